@@ -1,0 +1,92 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+if(DEFINED ENV{CCACHE_DISABLE})
+elseif(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(MG_CCACHE ccache)
+  if(MG_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${MG_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${MG_CCACHE})
+  endif()
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(MG_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(MG_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(MG_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(WARNING "MG_FUZZ needs clang; fuzz targets are not built")
+  set(MG_FUZZ OFF)
+endif()
+
+# Every include is written from the repository root: #include "platform/rtl/Variant.h".
+set(MG_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+
+# mg_library(<name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...] [EXCLUDE <files>...])
+# One static library made of the .cpp files in the calling folder (not its
+# sub-folders). A folder with no sources yet gives an interface library, so the
+# dependency graph is declared before the code arrives.
+function(mg_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${MG_SOURCE_ROOT})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${MG_SOURCE_ROOT})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+  endif()
+endfunction()
+
+# mg_test(<name> DEPS <targets>...)
+# One GoogleTest executable from the .cpp files of the calling folder; each
+# test case becomes a CTest test.
+function(mg_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} mg_test_support GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()
+
+# mg_fuzz(<name> SOURCE <file> DEPS <targets>... [CORPUS <dir>])
+# A libFuzzer target. The corpus folder, kept in the repository, is replayed by
+# CTest on every run; tools/test also fuzzes each target briefly.
+function(mg_fuzz name)
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  if(NOT MG_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCE})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY MG_FUZZ_TARGETS ${name})
+  if(ARG_CORPUS)
+    add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${ARG_CORPUS})
+  endif()
+endfunction()
+
+# mg_bench(<name> DEPS <targets>...)
+function(mg_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+endfunction()
