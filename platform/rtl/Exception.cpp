@@ -15,3 +15,10 @@ void RaiseLastOSError(int errorNumber)
                        std::strerror(errorNumber),
                    static_cast<unsigned>(errorNumber));
 }
+
+namespace {
+thread_local unsigned lastError = 0;
+}  // namespace
+
+unsigned GetLastError() { return lastError; }
+void SetLastError(unsigned errorCode) { lastError = errorCode; }

@@ -56,6 +56,10 @@ private:
     unsigned errorCode_;
 };
 
+// The calling thread's last error number, as the system calls set it.
+unsigned GetLastError();
+void SetLastError(unsigned errorCode);
+
 // Raised by Win32Check-style wrappers: the message names the error number and
 // the system's text for it.
 [[noreturn]] void RaiseLastOSError(int errorNumber);

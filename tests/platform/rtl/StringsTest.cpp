@@ -1,0 +1,107 @@
+#include "platform/rtl/Strings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CodePageCase {
+    const char* name;
+    std::string ansi;
+    std::u16string wide;
+    std::string utf8;
+};
+
+}  // namespace
+
+TEST(Strings, ConvertsWindows1252BothWays)
+{
+    const CodePageCase cases[] = {
+        {"ascii", "Marrowgate", u"Marrowgate", "Marrowgate"},
+        {"latin-1 letters", "r\xE9sum\xE9", u"r\u00E9sum\u00E9", "r\xC3\xA9sum\xC3\xA9"},
+        {"euro sign in the 0x80 block", "\x80" "5", u"\u20AC" "5", "\xE2\x82\xAC" "5"},
+        {"curly quotes", "\x93q\x94", u"\u201Cq\u201D", "\xE2\x80\x9Cq\xE2\x80\x9D"},
+        {"degree sign", "90\xB0", u"90\u00B0", "90\xC2\xB0"},
+        {"column separator control char", std::string("a\x06" "b"), u"a\u0006b", "a\x06" "b"},
+        {"embedded NUL", std::string("a\0b", 3), std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AnsiToWide(c.ansi), c.wide);
+        EXPECT_EQ(WideToAnsi(c.wide), c.ansi);
+        EXPECT_EQ(AnsiToUtf8(c.ansi), c.utf8);
+        EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi);
+        EXPECT_EQ(WideToUtf8(c.wide), c.utf8);
+        EXPECT_EQ(Utf8ToWide(c.utf8), c.wide);
+    }
+}
+
+TEST(Strings, UnmappableCharactersBecomeQuestionMarks)
+{
+    EXPECT_EQ(WideToAnsi(u"\u4E2D\u6587"), "??");
+    EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80!"), "?!");  // one character outside the BMP
+}
+
+TEST(Strings, MalformedUtf8BecomesReplacementCharacters)
+{
+    EXPECT_EQ(Utf8ToWide("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(WideToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(Strings, PositionsAreOneBased)
+{
+    EXPECT_EQ(Pos("EOT:0:", "abcEOT:0:"), 4);
+    EXPECT_EQ(Pos("x", "abc"), 0);
+    EXPECT_EQ(Pos("", "abc"), 0);
+    EXPECT_EQ(SubString("command:5", 1, 7), "command");
+    EXPECT_EQ(SubString("abc", 3, 10), "c");
+    EXPECT_EQ(SubString("abc", 4, 1), "");
+    EXPECT_EQ(SubString("abc", 0, 2), "ab");
+    EXPECT_EQ(SubString("abc", 2, 0), "");
+}
+
+TEST(Strings, TrimsControlCharactersAndBlanks)
+{
+    EXPECT_EQ(Trim(" \t\r\n x y \x01"), "x y");
+    EXPECT_EQ(TrimLeft("  x "), "x ");
+    EXPECT_EQ(TrimRight("  x \r\n"), "  x");
+    EXPECT_EQ(Trim("   "), "");
+    // Bytes above 0x7F are text, never trimmed.
+    EXPECT_EQ(Trim("\xA0x\xA0"), "\xA0x\xA0");
+}
+
+TEST(Strings, UpperCaseIsAsciiOnlyAnsiUpperCaseIsNot)
+{
+    EXPECT_EQ(UpperCase("r\xE9sum\xE9 abc"), "R\xE9SUM\xE9 ABC");
+    EXPECT_EQ(AnsiUpperCase("r\xE9sum\xE9 abc"), "R\xC9SUM\xC9 ABC");
+    EXPECT_EQ(AnsiUpperCase("\x9A\x9C\x9E\xFF\xDF\xF7"), "\x8A\x8C\x8E\x9F\xDF\xF7");
+    EXPECT_EQ(AnsiLowerCase("\x8A\x8C\x8E\x9F\xC0\xD7\xDE"), "\x9A\x9C\x9E\xFF\xE0\xD7\xFE");
+    EXPECT_EQ(LowerCase("ABC\xC9"), "abc\xC9");
+}
+
+TEST(Strings, WideCaseMappingMayGrowTheText)
+{
+    EXPECT_EQ(WideUpperCase(u"stra\u00DFe"), u"STRASSE");
+    EXPECT_EQ(WideLowerCase(u"\u00C9T\u00C9"), u"\u00E9t\u00E9");
+}
+
+TEST(Strings, CompareTextIgnoresAsciiCaseOnly)
+{
+    EXPECT_EQ(CompareText("FileTheme", "filetheme"), 0);
+    EXPECT_LT(CompareText("abc", "ABD"), 0);
+    EXPECT_GT(CompareText("abcd", "ABC"), 0);
+    EXPECT_NE(CompareText("\xE9", "\xC9"), 0);
+    EXPECT_TRUE(SameText(".JPG", ".jpg"));
+    EXPECT_FALSE(SameText(".jpg", ".jpeg"));
+    EXPECT_LT(CompareStr("B", "a"), 0);
+    EXPECT_GT(CompareStr("\x80", "z"), 0);  // bytes compare unsigned
+}
+
+TEST(Strings, StringReplace)
+{
+    EXPECT_EQ(StringReplace("a b  c", " ", "+", rfReplaceAll), "a+b++c");
+    EXPECT_EQ(StringReplace("a b c", " ", "+", 0), "a+b c");
+    EXPECT_EQ(StringReplace("xAxa", "a", "-", rfReplaceAll | rfIgnoreCase), "x-x-");
+    EXPECT_EQ(StringReplace("line1\r\nline2", "\r\n", "<BR>", rfReplaceAll), "line1<BR>line2");
+    EXPECT_EQ(StringReplace("aaa", "aa", "a", rfReplaceAll), "aa");
+    EXPECT_EQ(StringReplace("abc", "", "x", rfReplaceAll), "abc");
+}
