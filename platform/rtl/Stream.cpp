@@ -3,6 +3,7 @@
 #include "platform/rtl/Stream.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,24 +25,6 @@ constexpr std::int64_t kMaxSystemTransfer = std::int64_t{1} << 30;
 
 // The buffer CopyFrom moves data through.
 constexpr std::int64_t kCopyBufferSize = 64 * 1024;
-
-// Turns the Windows-style path the program builds into a native one:
-// backslashes become slashes, repeated separators collapse into one, and the
-// Windows-1252 name becomes UTF-8.
-// Replaced by NativePath() from Paths.h at merge.
-std::string OpenPath(std::string_view path)
-{
-    std::string native;
-    native.reserve(path.size());
-    for (char c : path) {
-        if (c == '\\')
-            c = '/';
-        if (c == '/' && !native.empty() && native.back() == '/')
-            continue;
-        native.push_back(c);
-    }
-    return AnsiToUtf8(native);
-}
 
 // `base + offset`, or -1 when the sum overflows or lies before the beginning.
 std::int64_t SeekTarget(std::int64_t base, std::int64_t offset)
@@ -90,7 +73,7 @@ int OpenFileHandle(const AnsiString& fileName, std::uint16_t mode)
     }
     int handle = -1;
     if (error == 0) {
-        const std::string path = OpenPath(fileName);
+        const std::string path = NativePath(fileName);
         handle = ::open(path.c_str(), flags, 0666);
         if (handle < 0) {
             error = errno;

@@ -1,6 +1,7 @@
 // C-style file access with the text-mode rules of the Windows C runtime.
 #include "platform/rtl/TextFile.h"
 
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/Strings.h"
 
 #include <algorithm>
@@ -18,24 +19,6 @@ constexpr char kCtrlZ = '\x1A';
 constexpr size_t kReadChunk = 16 * 1024;
 // Buffered output is written out once it reaches this size.
 constexpr size_t kWriteBufferLimit = 16 * 1024;
-
-// Turns the Windows-style path the program builds into a native one:
-// backslashes become slashes, repeated separators collapse into one, and the
-// Windows-1252 name becomes UTF-8.
-// Replaced by NativePath() from Paths.h at merge.
-std::string OpenPath(std::string_view path)
-{
-    std::string native;
-    native.reserve(path.size());
-    for (char c : path) {
-        if (c == '\\')
-            c = '/';
-        if (c == '/' && !native.empty() && native.back() == '/')
-            continue;
-        native.push_back(c);
-    }
-    return AnsiToUtf8(native);
-}
 
 struct OpenMode {
     int flags = 0;
@@ -202,7 +185,7 @@ std::unique_ptr<TTextFile> TTextFile::Open(std::string_view path, std::string_vi
         errno = EINVAL;
         return nullptr;
     }
-    const std::string native = OpenPath(path);
+    const std::string native = NativePath(path);
     const int handle = ::open(native.c_str(), parsed.flags, 0666);
     if (handle < 0)
         return nullptr;
