@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -394,7 +395,9 @@ TEST(Bcd, RandomDigitStringsRoundTrip)
         EXPECT_EQ(canonical.find_first_of("eE"), std::string::npos);
         TBcd normalized;
         if (NormalizeBcd(bcd, normalized, 64, BcdScale(bcd)))
+        {
             EXPECT_EQ(BcdCompare(normalized, bcd), 0);
+        }
     }
 }
 
