@@ -4,10 +4,11 @@
 // A TDateTime counts days since 1899-12-30 00:00; the fraction is the time of
 // day. Before that day the integer part is still the day and the fraction is
 // still added: -1.25 is 1899-12-29 06:00, not 1899-12-28 18:00. Every function
-// here reads a value to the nearest millisecond first (halves to even); a value
-// within half a millisecond of the next midnight therefore *is* that midnight,
-// except on 9999-12-31, where it stays at 23:59:59.999 so the calendar never
-// leaves its range. The valid range is 0001-01-01 00:00:00.000 (MinDateTime)
+// that works with calendar fields (decoding, text, period starts and ends, time
+// stamps, file dates) reads a value to the nearest millisecond first (halves to
+// even); a value within half a millisecond of the next midnight therefore *is*
+// that midnight, except on 9999-12-31, where it stays at 23:59:59.999 so the
+// calendar never leaves its range. The valid range is 0001-01-01 00:00:00.000 (MinDateTime)
 // to 9999-12-31 23:59:59.999 (MaxDateTime).
 //
 // A TDateTime carries no time zone. The clock functions (Now, Date, Time) give
