@@ -23,6 +23,11 @@ if(MG_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(WARNING "MG_FUZZ needs clang; fuzz targets are not built")
   set(MG_FUZZ OFF)
 endif()
+if(MG_FUZZ)
+  # Coverage instrumentation for all code, so a fuzz target is guided through
+  # the libraries it calls and not only through its own file.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # Every include is written from the repository root: #include "platform/rtl/Variant.h".
 set(MG_SOURCE_ROOT ${CMAKE_SOURCE_DIR})

@@ -1,5 +1,6 @@
 #include "platform/rtl/Paths.h"
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
 #include <fcntl.h>
@@ -238,6 +239,21 @@ bool ForceDirectories(std::string_view directory)
     if (!parent.empty() && parent != path && !ForceDirectories(parent))
         return false;
     return CreateDir(path) || DirectoryExists(path);
+}
+
+int32_t FileAge(std::string_view fileName)
+{
+    struct stat info {};
+    if (stat(NativePath(fileName).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    std::tm local {};
+    time_t when = info.st_mtime;
+    localtime_r(&when, &local);
+    TDateTime stamp = 0;
+    if (!TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                           local.tm_min, local.tm_sec, 0, stamp))
+        return -1;
+    return DateTimeToFileDate(stamp);
 }
 
 int64_t FileSizeOf(std::string_view fileName)

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -137,6 +142,28 @@ TEST(Paths, CopyFileHonoursFailIfExists)
     EXPECT_EQ(ReadAll(target), "newer");
     EXPECT_FALSE(CopyFile(scratch.Path() + "missing", target, false));
     EXPECT_EQ(ReadAll(target), "newer");
+}
+
+TEST(Paths, FileAgeIsTheDosDateOfTheLocalModificationTime)
+{
+    EXPECT_EQ(FileAge("/nonexistent/mg/file"), -1);
+
+    ScratchFolder scratch;
+    const AnsiString feed = scratch.Path() + "feed.csv";
+    WriteAll(feed, "1");
+    const char* saved = std::getenv("TZ");
+    const std::string savedTz = saved ? saved : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    // 2011-03-15 09:20:31 UTC is 10:20:31 in Berlin; DOS dates keep even seconds.
+    timespec times[2] = {{1300180831, 0}, {1300180831, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, NativePath(feed).c_str(), times, 0), 0);
+    EXPECT_EQ(FileAge(feed), 1047483023);
+    if (saved)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(TTempFile, IsDeletedWhenItGoes)
