@@ -1,6 +1,7 @@
 // String lists: the generic TStrings algorithms and the TStringList storage.
 #include "platform/rtl/StringList.h"
 
+#include "platform/rtl/Collation.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/List.h"
 #include "platform/rtl/Stream.h"
@@ -605,12 +606,11 @@ void TStringList::Move(int curIndex, int newIndex)
     Changed();
 }
 
-// The one place that decides how lines order.
-// TODO(merge): use AnsiCompareStr/AnsiCompareText from Collation.h, so that
-// lists sort as the user's language expects rather than by byte value.
+// The one place that decides how lines order: as the user's language
+// expects, not by byte value.
 int TStringList::CompareStrings(std::string_view a, std::string_view b) const
 {
-    return caseSensitive_ ? CompareStr(a, b) : CompareText(a, b);
+    return caseSensitive_ ? AnsiCompareStr(a, b) : AnsiCompareText(a, b);
 }
 
 int TStringList::CompareLines(TStringList* list, int index1, int index2)

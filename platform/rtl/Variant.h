@@ -93,6 +93,7 @@ public:
     WideString AsWideString() const;
     int32_t AsInteger() const;
     int64_t AsInt64() const;
+    uint64_t AsUInt64() const;
     double AsDouble() const;
     Currency AsCurrency() const;
     TBcd AsBcd() const;

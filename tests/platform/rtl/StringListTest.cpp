@@ -411,16 +411,18 @@ TEST(TStringList, SortIsStableAndHonoursCaseSensitivity)
     SetLines(list, {"b", "A", "a", "C", "B"});
     list.Sort();
     EXPECT_EQ(LinesOf(list), (Lines{"A", "a", "b", "B", "C"}));
+    // Case-sensitive order is the language's, not the bytes': a letter's
+    // lower case comes just before its capital.
     list.SetCaseSensitive(true);
     list.Sort();
-    EXPECT_EQ(LinesOf(list), (Lines{"A", "B", "C", "a", "b"}));
+    EXPECT_EQ(LinesOf(list), (Lines{"a", "A", "b", "B", "C"}));
 
     // Switching the rule re-sorts a sorted list.
     TStringList sorted;
     sorted.SetCaseSensitive(true);
     sorted.SetSorted(true);
     SetLines(sorted, {"b", "A", "a"});
-    EXPECT_EQ(LinesOf(sorted), (Lines{"A", "a", "b"}));
+    EXPECT_EQ(LinesOf(sorted), (Lines{"a", "A", "b"}));
     sorted.SetCaseSensitive(false);
     EXPECT_EQ(sorted.IndexOf("B"), 2);
 }
