@@ -13,6 +13,8 @@
 // Binary mode ("b") moves bytes unchanged.
 #pragma once
 
+#include "platform/rtl/Format.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -73,6 +75,14 @@ public:
     bool PutS(std::string_view text);
     // Answers `size`, or less when a write failed during the call.
     size_t Write(const void* data, size_t size);
+    // C printf into the file (see CFormat for the conversions); answers the
+    // number of characters given, or -1 on error, as fprintf does.
+    template <typename... Args>
+    int PrintF(std::string_view format, const Args&... args)
+    {
+        const std::string text = CFormat(format, args...);
+        return PutS(text) ? static_cast<int>(text.size()) : -1;
+    }
     // Hands buffered output to the system; false when that fails.
     bool Flush();
 

@@ -153,6 +153,20 @@ TEST(TTextFile, TextWriteTurnsLfIntoCrLf)
     EXPECT_EQ(TempDir::ReadAll(name), "a\nb\r\n");
 }
 
+TEST(TTextFile, PrintFWritesCFormattedTextInTextMode)
+{
+    TempDir dir;
+    const std::string name = dir.File("page.html");
+    {
+        auto file = TTextFile::Open(name, "a");
+        ASSERT_NE(file, nullptr);
+        // A lone '%' in page markup stays literal.
+        EXPECT_EQ(file->PrintF("<table width=100% border=0>\n"), 28);
+        EXPECT_EQ(file->PrintF("%s %.2f%%\n", "EURUSD", 1.2561), 13);
+    }
+    EXPECT_EQ(TempDir::ReadAll(name), "<table width=100% border=0>\r\nEURUSD 1.26%\r\n");
+}
+
 TEST(TTextFile, LargeWritesArriveWhole)
 {
     TempDir dir;
