@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "platform/gdi/Gdi.h"
+TEST(Gdi, Builds) { HDC dc = CreateCompatibleDC(nullptr); EXPECT_NE(dc, nullptr); DeleteDC(dc); }
