@@ -352,7 +352,7 @@ void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int
     }
     // Wide pen: the stroke along the centre line, the brush inside the shape
     // where the stroke does not reach.
-    const double inset = pp.pen.insideFrame ? std::floor((pp.pen.width - 1) / 2) : 0.0;
+    const double inset = pp.pen.insideFrame ? std::max(0.0, pp.pen.width / 2 - 0.5) : 0.0;
     std::vector<std::vector<TFixPoint>> contours;
     WideContours(pp.pen, ShapeCentreLine(shape, box, cw, ch, inset), true, dc.S.MiterLimit, contours);
     const TRegionSet stroke = WideSet(scope, contours);
@@ -434,12 +434,31 @@ TPointD RadialPoint(const TBox& b, POINT through)
     return TPointD{cx + k * ux, cy + k * uy};
 }
 
-POINT RadialPixel(const TBox& b, POINT through)
+// The pixel where a radial meets the outline: of the pixels touching that
+// point, the nearest one inside the sweep (the point may lie on a pixel
+// border).
+POINT RadialPixel(const TBox& b, POINT through, const TSweep& sweep)
 {
     const TPointD p = RadialPoint(b, through);
-    const auto x = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(p.x)), b.l, b.r - 1);
-    const auto y = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(p.y)), b.t, b.b - 1);
-    return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+    const double fx = std::floor(p.x);
+    const double fy = std::floor(p.y);
+    const double xs[2] = {fx, p.x == fx ? fx - 1 : fx};
+    const double ys[2] = {fy, p.y == fy ? fy - 1 : fy};
+    POINT best{};
+    bool found = false;
+    for (double x : xs)
+        for (double y : ys)
+        {
+            const auto cx = std::clamp<std::int64_t>(static_cast<std::int64_t>(x), b.l, b.r - 1);
+            const auto cy = std::clamp<std::int64_t>(static_cast<std::int64_t>(y), b.t, b.b - 1);
+            const POINT c{static_cast<LONG>(cx), static_cast<LONG>(cy)};
+            if (!found || (sweep.ContainsPixel(c.x, c.y) && !sweep.ContainsPixel(best.x, best.y)))
+            {
+                best = c;
+                found = true;
+            }
+        }
+    return best;
 }
 
 POINT CentrePixel(const TBox& b)
@@ -551,8 +570,8 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
     }
 
     const POINT centre = CentrePixel(box);
-    const POINT sp = RadialPixel(box, clockwise ? e : s);
-    const POINT ep = RadialPixel(box, clockwise ? s : e);
+    const POINT sp = RadialPixel(box, clockwise ? e : s, sweep);
+    const POINT ep = RadialPixel(box, clockwise ? s : e, sweep);
     if (pp.pen.cosmetic)
     {
         TSpanList ring;
@@ -601,7 +620,7 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
     }
 
     // Wide pen: stroke the arc's centre line (and the radii or chord).
-    const double inset = pp.pen.insideFrame ? std::floor((pp.pen.width - 1) / 2) : 0.0;
+    const double inset = pp.pen.insideFrame ? std::max(0.0, pp.pen.width / 2 - 0.5) : 0.0;
     const double cx = static_cast<double>(box.l + box.r) / 2;
     const double cy = static_cast<double>(box.t + box.b) / 2;
     const double rx = std::max(0.0, static_cast<double>(box.r - box.l - 1) / 2 - inset);
@@ -611,7 +630,7 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
     while (a1 <= a0) a1 += 2 * kPi;
     if (sweep.full) a1 = a0 + 2 * kPi;
     std::vector<TPointD> full;
-    FlattenEllipse(0, 0, 1, 1, full);
+    FlattenEllipse(0, 0, std::max(rx, 1.0), std::max(ry, 1.0), full);
     const int n = std::max(2, static_cast<int>(std::ceil(static_cast<double>(full.size()) * (a1 - a0) / (2 * kPi))));
     std::vector<TPointD> line;
     for (int i = 0; i <= n; ++i)
@@ -685,11 +704,13 @@ std::vector<TPointD> ArcPathPoints(const TGdiDC& dc, int l, int t, int r, int b,
 }
 
 // The logical end point of an arc (where ArcTo leaves the position).
-POINT ArcEndLogical(const TGdiDC& dc, int l, int t, int r, int b, int xe, int ye)
+POINT ArcEndLogical(const TGdiDC& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 {
     const TBox box = SurfaceBox(dc, l, t, r, b);
     if (!HasArea(box)) return ToLogical(dc.S, ToDevice(dc.S, POINT{xe, ye}));
-    const POINT p = RadialPixel(box, ToSurface(dc, POINT{xe, ye}));
+    const TSweep sweep = MakeSweep(box, ToSurface(dc, POINT{xs, ys}), ToSurface(dc, POINT{xe, ye}),
+                                   dc.S.ArcDirection == AD_CLOCKWISE);
+    const POINT p = RadialPixel(box, ToSurface(dc, POINT{xe, ye}), sweep);
     return ToLogical(dc.S, POINT{p.x - dc.Origin.x, p.y - dc.Origin.y});
 }
 
@@ -882,12 +903,14 @@ BOOL ArcTo(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
     const TBox box = SurfaceBox(*dc, l, t, r, b);
     if (HasArea(box))
     {
-        const POINT start = RadialPixel(box, ToSurface(*dc, POINT{xs, ys}));
+        const TSweep sweep = MakeSweep(box, ToSurface(*dc, POINT{xs, ys}), ToSurface(*dc, POINT{xe, ye}),
+                                       dc->S.ArcDirection == AD_CLOCKWISE);
+        const POINT start = RadialPixel(box, ToSurface(*dc, POINT{xs, ys}), sweep);
         const POINT startLogical = ToLogical(dc->S, POINT{start.x - dc->Origin.x, start.y - dc->Origin.y});
         (void)LineTo(h, startLogical.x, startLogical.y);
     }
     DrawArcShape(*dc, TArcKind::Arc, l, t, r, b, xs, ys, xe, ye);
-    dc->S.Position = ArcEndLogical(*dc, l, t, r, b, xe, ye);
+    dc->S.Position = ArcEndLogical(*dc, l, t, r, b, xs, ys, xe, ye);
     return TRUE;
 }
 
