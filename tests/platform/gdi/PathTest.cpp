@@ -18,7 +18,7 @@ TEST(Path, FilledRectangleCoversItsPixels)
     ASSERT_TRUE(EndPath(c.dc));
     EXPECT_FALSE(IsPathOpen(c.dc));
     ASSERT_TRUE(FillPath(c.dc));
-    EXPECT_EQ(c.Picture(), (TPicture{"......", ".####.", "....#.", "......"}));
+    EXPECT_EQ(c.Picture(), (TPicture{"......", ".####.", ".####.", "......"}));
     EXPECT_FALSE(FillPath(c.dc));  // the path was used up
 }
 
