@@ -420,9 +420,9 @@ BOOL PatBlt(HDC h, int x, int y, int width, int height, DWORD rop)
     }
     if (rop2 != 0)
     {
-        TSpanSink sink(scope.clip, brush.painter);
-        for (int row = std::max(a.y, scope.clip.Extents().y1); row < std::min(a.y + a.h, scope.clip.Extents().y2); ++row)
-            sink.Span(row, a.x, a.x + a.w);
+        const TPainter& painter = brush.painter;
+        scope.clip.Rect(a.x, a.y, a.x + a.w, a.y + a.h,
+                        [&painter](int x0, int y0, int x1, int y1) { painter.FillBlock(x0, y0, x1, y1); });
         return TRUE;
     }
     TBlitJob job;

@@ -1068,10 +1068,8 @@ bool SurfaceRect(const TGdiDC& dc, const RECT& r, RECT& out)
 
 void FillSurfaceRect(const TDrawScope& scope, const RECT& r, const TPainter& painter)
 {
-    TSpanSink sink(scope.clip, painter);
-    const int top = std::max<int>(r.top, scope.clip.Extents().y1);
-    const int bottom = std::min<int>(r.bottom, scope.clip.Extents().y2);
-    for (int y = top; y < bottom; ++y) sink.Span(y, r.left, r.right);
+    scope.clip.Rect(r.left, r.top, r.right, r.bottom,
+                    [&painter](int x0, int y0, int x1, int y1) { painter.FillBlock(x0, y0, x1, y1); });
 }
 
 void FrameSurfaceRect(const TDrawScope& scope, const RECT& r, const TPainter& painter)

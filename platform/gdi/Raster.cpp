@@ -246,6 +246,49 @@ void FillIndexed(const TPainter& p, int y, int x0, int x1)
 }
 
 using TFillFn = void (*)(const TPainter&, int, int, int);
+using TBlockFn = void (*)(const TPainter&, int, int, int, int);
+
+template <int R, bool Pat>
+void Block32(const TPainter& p, int x0, int y0, int x1, int y1)
+{
+    if constexpr (R == R2_COPYPEN && !Pat)
+    {
+        // Solid blocks go to pixman's vectorised fill, which walks rows in
+        // memory order: start from whichever end of the block comes first.
+        const std::ptrdiff_t pitch = p.target->pitch;
+        if (pitch % 4 == 0)
+        {
+            std::uint8_t* first = p.target->Row(pitch > 0 ? y0 : y1 - 1);
+            const std::ptrdiff_t stride = (pitch > 0 ? pitch : -pitch) / 4;
+            if (stride <= INT32_MAX &&
+                pixman_fill(reinterpret_cast<std::uint32_t*>(first), static_cast<int>(stride), 32, x0, 0, x1 - x0, y1 - y0,
+                            p.pixel) != 0)
+                return;
+        }
+    }
+    for (int y = y0; y < y1; ++y) Fill32<R, Pat>(p, y, x0, x1);
+}
+
+template <int R, bool Pat>
+void Block24(const TPainter& p, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y) Fill24<R, Pat>(p, y, x0, x1);
+}
+
+void BlockIndexed(const TPainter& p, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y) FillIndexed(p, y, x0, x1);
+}
+
+template <std::size_t... I>
+constexpr std::array<TBlockFn, 64> MakeBlockTable(std::index_sequence<I...>)
+{
+    return {{(I >= 32 ? ((I & 16) != 0 ? &Block24<static_cast<int>(I % 16) + 1, true>
+                                       : &Block24<static_cast<int>(I % 16) + 1, false>)
+                      : ((I & 16) != 0 ? &Block32<static_cast<int>(I % 16) + 1, true>
+                                       : &Block32<static_cast<int>(I % 16) + 1, false>))...}};
+}
+constexpr std::array<TBlockFn, 64> kBlockTable = MakeBlockTable(std::make_index_sequence<64>());
 
 template <std::size_t... I>
 constexpr std::array<TFillFn, 64> MakeFillTable(std::index_sequence<I...>)
@@ -300,12 +343,21 @@ void TPainter::Choose()
     if (rop2 == R2_NOP || (pattern != nullptr && (pattern->width <= 0 || pattern->height <= 0)))
     {
         fill_ = &NoFill;
+        block_ = &NoBlock;
         return;
     }
     if (target->bpp == 32 || target->bpp == 24)
-        fill_ = kFillTable[static_cast<std::size_t>((target->bpp == 24 ? 32 : 0) + (pattern != nullptr ? 16 : 0) + rop2 - 1)];
+    {
+        const auto index =
+            static_cast<std::size_t>((target->bpp == 24 ? 32 : 0) + (pattern != nullptr ? 16 : 0) + rop2 - 1);
+        fill_ = kFillTable[index];
+        block_ = kBlockTable[index];
+    }
     else
+    {
         fill_ = &FillIndexed;
+        block_ = &BlockIndexed;
+    }
 }
 
 // ===== 3. Clipping =========================================================

@@ -81,6 +81,8 @@ public:
 
     // Paints [x0, x1) of row y; the span must lie inside the target.
     void Fill(int y, int x0, int x1) const { fill_(*this, y, x0, x1); }
+    // Paints the rectangle [x0, x1) x [y0, y1), which must lie inside the target.
+    void FillBlock(int x0, int y0, int x1, int y1) const { block_(*this, x0, y0, x1, y1); }
     [[nodiscard]] bool Paints() const noexcept { return fill_ != &NoFill; }
 
     const TTarget* target = nullptr;
@@ -92,9 +94,12 @@ public:
 
 private:
     using TFillFn = void (*)(const TPainter&, int, int, int);
+    using TBlockFn = void (*)(const TPainter&, int, int, int, int);
     static void NoFill(const TPainter&, int, int, int) {}
+    static void NoBlock(const TPainter&, int, int, int, int) {}
     void Choose();
     TFillFn fill_ = &NoFill;
+    TBlockFn block_ = &NoBlock;
 };
 
 // ===== 3. Clipping and span sinks ==========================================
@@ -128,6 +133,30 @@ public:
         }
     }
     [[nodiscard]] bool Contains(int x, int y) const;
+    // Calls emit(x0, y0, x1, y1) for the visible parts of a rectangle.
+    template <class F>
+    void Rect(int x0, int y0, int x1, int y1, F&& emit) const
+    {
+        if (x0 < extents_.x1) x0 = extents_.x1;
+        if (y0 < extents_.y1) y0 = extents_.y1;
+        if (x1 > extents_.x2) x1 = extents_.x2;
+        if (y1 > extents_.y2) y1 = extents_.y2;
+        if (x0 >= x1 || y0 >= y1) return;
+        if (count_ == 1)
+        {
+            emit(x0, y0, x1, y1);
+            return;
+        }
+        for (int i = FirstBoxOfRow(y0); i < count_ && boxes_[i].y1 < y1; ++i)
+        {
+            const pixman_box32_t& b = boxes_[i];
+            const int a = x0 > b.x1 ? x0 : b.x1;
+            const int e = x1 < b.x2 ? x1 : b.x2;
+            const int t = y0 > b.y1 ? y0 : b.y1;
+            const int u = y1 < b.y2 ? y1 : b.y2;
+            if (a < e && t < u) emit(a, t, e, u);
+        }
+    }
 
 private:
     [[nodiscard]] int FirstBoxOfRow(int y) const;

@@ -304,3 +304,31 @@ TEST(PngFile, EncodesAnyBitmap)
     DeleteObject(mono);
     EXPECT_TRUE(EncodePng(nullptr).empty());
 }
+
+TEST(DibSection, FillsLandOnTheRightRowsBottomUp)
+{
+    for (int bpp : {24, 32})
+    {
+        SCOPED_TRACE(bpp);
+        TInfo info(4, 3, bpp);  // bottom-up
+        void* bits = nullptr;
+        HBITMAP bm = CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bm);
+        HBRUSH red = CreateSolidBrush(kRed);
+        const RECT top{1, 0, 3, 1};
+        FillRect(dc, &top, red);
+        DeleteObject(red);
+        // The top row is the last one in memory.
+        const int stride = ((4 * bpp + 31) / 32) * 4;
+        const auto* last = static_cast<const BYTE*>(bits) + 2 * stride;
+        EXPECT_EQ(last[bpp / 8 + 2], 0xFF);
+        EXPECT_EQ(last[2], 0x00);
+        EXPECT_EQ(static_cast<const BYTE*>(bits)[bpp / 8 + 2], 0x00);
+        EXPECT_EQ(GetPixel(dc, 2, 0), kRed);
+        EXPECT_EQ(GetPixel(dc, 2, 1), kBlack);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bm);
+    }
+}
