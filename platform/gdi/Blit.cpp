@@ -205,6 +205,7 @@ void RunBlit(const TBlitJob& job)
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(EffectiveClip(job.dest->dc).Raw(), &n);
     std::vector<std::uint32_t> rowBuffer;
+    std::vector<std::uint8_t> present;
     for (int bi = 0; bi < n; ++bi)
     {
         const pixman_box32_t& b = boxes[bi];
@@ -243,7 +244,7 @@ void RunBlit(const TBlitJob& job)
             }
             // Read the source row first, so overlapping blits stay correct.
             rowBuffer.assign(static_cast<std::size_t>(x1 - x0), 0);
-            std::vector<std::uint8_t> present(static_cast<std::size_t>(x1 - x0), 1);
+            present.assign(static_cast<std::size_t>(x1 - x0), 1);
             if (hasSource)
             {
                 for (int x = x0; x < x1; ++x)

@@ -457,8 +457,16 @@ TEST(Arc, DrawsTheOutlineInTheSweepOnly)
     const auto e = Painted(ellipse);
     for (const auto& p : a) EXPECT_EQ(e.count(p), 1U);
     for (const auto& [x, y] : e)
-        if (y < 4) EXPECT_EQ(a.count({x, y}), 1U) << x << "," << y;
-        else if (y > 4) EXPECT_EQ(a.count({x, y}), 0U) << x << "," << y;
+    {
+        if (y < 4)
+        {
+            EXPECT_EQ(a.count({x, y}), 1U) << x << "," << y;
+        }
+        else if (y > 4)
+        {
+            EXPECT_EQ(a.count({x, y}), 0U) << x << "," << y;
+        }
+    }
 }
 
 TEST(ArcTo, LinesToTheStartAndLeavesThePositionAtTheEnd)
