@@ -916,43 +916,35 @@ BOOL ArcTo(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 
 // ===== 3. Rectangles, ellipses, round rectangles ===========================
 
-BOOL Rectangle(HDC h, int l, int t, int r, int b)
+namespace {
+
+// A shape call: recorded into an open path, or drawn.
+BOOL ShapeCall(HDC h, TShape shape, int l, int t, int r, int b, int cw, int ch)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
     if (dc->Path.open)
-    {
-        (void)PathAddPolyline(*dc, ShapePath(*dc, TShape::Rect, l, t, r, b, 0, 0), true, true);
-        return TRUE;
-    }
-    DrawShape(*dc, TShape::Rect, l, t, r, b, 0, 0);
+        (void)PathAddPolyline(*dc, ShapePath(*dc, shape, l, t, r, b, cw, ch), true, true);
+    else
+        DrawShape(*dc, shape, l, t, r, b, cw, ch);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL Rectangle(HDC h, int l, int t, int r, int b)
+{
+    return ShapeCall(h, TShape::Rect, l, t, r, b, 0, 0);
 }
 
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int w, int hh)
 {
-    TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
-    if (dc->Path.open)
-    {
-        (void)PathAddPolyline(*dc, ShapePath(*dc, TShape::RoundRect, l, t, r, b, w, hh), true, true);
-        return TRUE;
-    }
-    DrawShape(*dc, TShape::RoundRect, l, t, r, b, w, hh);
-    return TRUE;
+    return ShapeCall(h, TShape::RoundRect, l, t, r, b, w, hh);
 }
 
 BOOL Ellipse(HDC h, int l, int t, int r, int b)
 {
-    TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
-    if (dc->Path.open)
-    {
-        (void)PathAddPolyline(*dc, ShapePath(*dc, TShape::Ellipse, l, t, r, b, 0, 0), true, true);
-        return TRUE;
-    }
-    DrawShape(*dc, TShape::Ellipse, l, t, r, b, 0, 0);
-    return TRUE;
+    return ShapeCall(h, TShape::Ellipse, l, t, r, b, 0, 0);
 }
 
 // ===== 4. Arcs, pies and chords ============================================

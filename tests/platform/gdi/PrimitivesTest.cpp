@@ -367,17 +367,6 @@ TEST(RoundRect, CornersAreQuarterEllipses)
                            }));
 }
 
-TEST(RoundRect, WithFullCornersIsTheEllipse)
-{
-    TTestCanvas a(12, 10);
-    TTestCanvas b(12, 10);
-    SelectObject(a.dc, GetStockObject(GRAY_BRUSH));
-    SelectObject(b.dc, GetStockObject(GRAY_BRUSH));
-    RoundRect(a.dc, 1, 1, 11, 8, 10, 7);
-    Ellipse(b.dc, 1, 1, 11, 8);
-    EXPECT_EQ(a.Raw(), b.Raw());
-}
-
 TEST(Pie, QuarterSweepStaysInItsQuadrant)
 {
     TTestCanvas c(11, 11);
@@ -399,15 +388,29 @@ TEST(Pie, QuarterSweepStaysInItsQuadrant)
                            }));
 }
 
-TEST(Pie, EqualRadialsDrawTheWholeEllipse)
+TEST(Ellipse, ShapesThatDegenerateToTheEllipseMatchItExactly)
 {
-    TTestCanvas a(12, 12);
-    TTestCanvas b(12, 12);
-    SelectObject(a.dc, GetStockObject(GRAY_BRUSH));
-    SelectObject(b.dc, GetStockObject(GRAY_BRUSH));
-    Pie(a.dc, 1, 1, 11, 10, 11, 5, 11, 5);
-    Ellipse(b.dc, 1, 1, 11, 10);
-    EXPECT_EQ(a.Raw(), b.Raw());
+    struct TCase
+    {
+        const char* name;
+        void (*draw)(HDC);
+    };
+    const TCase cases[] = {
+        {"round rectangle with full corners", [](HDC dc) { RoundRect(dc, 1, 1, 11, 10, 10, 9); }},
+        {"pie with equal radials", [](HDC dc) { Pie(dc, 1, 1, 11, 10, 11, 5, 11, 5); }},
+        {"chord with equal radials", [](HDC dc) { Chord(dc, 1, 1, 11, 10, 3, 0, 3, 0); }},
+    };
+    for (const TCase& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        TTestCanvas a(12, 12);
+        TTestCanvas b(12, 12);
+        SelectObject(a.dc, GetStockObject(GRAY_BRUSH));
+        SelectObject(b.dc, GetStockObject(GRAY_BRUSH));
+        t.draw(a.dc);
+        Ellipse(b.dc, 1, 1, 11, 10);
+        EXPECT_EQ(a.Raw(), b.Raw());
+    }
 }
 
 TEST(Pie, ClockwiseDirectionTakesTheOtherSide)
