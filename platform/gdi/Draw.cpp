@@ -873,17 +873,34 @@ BOOL PolyBezierTo(HDC h, const POINT* points, DWORD count)
     return DrawBeziers(*dc, all.data(), all.size(), true);
 }
 
-BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+namespace {
+
+// An arc, pie or chord call: recorded into an open path, or drawn.
+BOOL ArcCall(HDC h, TArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
-    if (dc->Path.open)
+    if (!dc->Path.open)
     {
-        (void)PathAddPolyline(*dc, ArcPathPoints(*dc, l, t, r, b, xs, ys, xe, ye), true, false);
+        DrawArcShape(*dc, kind, l, t, r, b, xs, ys, xe, ye);
         return TRUE;
     }
-    DrawArcShape(*dc, TArcKind::Arc, l, t, r, b, xs, ys, xe, ye);
+    std::vector<TPointD> pts = ArcPathPoints(*dc, l, t, r, b, xs, ys, xe, ye);
+    if (kind == TArcKind::Pie)
+    {
+        const TPointD a = ToDeviceD(dc->S, l, t);
+        const TPointD c = ToDeviceD(dc->S, r, b);
+        pts.push_back(TPointD{(a.x + c.x) / 2, (a.y + c.y) / 2});
+    }
+    (void)PathAddPolyline(*dc, pts, true, kind != TArcKind::Arc);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    return ArcCall(h, TArcKind::Arc, l, t, r, b, xs, ys, xe, ye);
 }
 
 BOOL ArcTo(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
@@ -951,32 +968,12 @@ BOOL Ellipse(HDC h, int l, int t, int r, int b)
 
 BOOL Pie(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 {
-    TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
-    if (dc->Path.open)
-    {
-        std::vector<TPointD> pts = ArcPathPoints(*dc, l, t, r, b, xs, ys, xe, ye);
-        const TPointD a = ToDeviceD(dc->S, l, t);
-        const TPointD c = ToDeviceD(dc->S, r, b);
-        pts.push_back(TPointD{(a.x + c.x) / 2, (a.y + c.y) / 2});
-        (void)PathAddPolyline(*dc, pts, true, true);
-        return TRUE;
-    }
-    DrawArcShape(*dc, TArcKind::Pie, l, t, r, b, xs, ys, xe, ye);
-    return TRUE;
+    return ArcCall(h, TArcKind::Pie, l, t, r, b, xs, ys, xe, ye);
 }
 
 BOOL Chord(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 {
-    TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
-    if (dc->Path.open)
-    {
-        (void)PathAddPolyline(*dc, ArcPathPoints(*dc, l, t, r, b, xs, ys, xe, ye), true, true);
-        return TRUE;
-    }
-    DrawArcShape(*dc, TArcKind::Chord, l, t, r, b, xs, ys, xe, ye);
-    return TRUE;
+    return ArcCall(h, TArcKind::Chord, l, t, r, b, xs, ys, xe, ye);
 }
 
 // ===== 5. Polygons =========================================================
