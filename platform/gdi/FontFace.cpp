@@ -24,6 +24,8 @@ void EscapementVector(int escapement, double& cos, double& sin)
     sin = std::sin(radians);
 }
 
+constexpr std::size_t MaxRememberedCodePoints = 65536;
+
 }  // namespace
 
 TFontFace::TFontFace(int escapement) : escapement_(escapement)
@@ -33,17 +35,25 @@ TFontFace::TFontFace(int escapement) : escapement_(escapement)
 
 const TGlyph& TFontFace::LoadCached(char32_t codePoint)
 {
-    auto found = glyphs_.find(codePoint);
-    if (found != glyphs_.end()) {
-        return *found->second;
+    auto known = byCodePoint_.find(codePoint);
+    if (known != byCodePoint_.end()) {
+        return *known->second;
     }
-    auto glyph = std::make_unique<TGlyph>();
-    Render(codePoint, *glyph);
-    ComputeGlyphBounds(*glyph);
-    const TGlyph* stored = glyph.get();
-    glyphs_.emplace(codePoint, std::move(glyph));
+    const std::uint32_t index = GlyphIndex(codePoint);
+    auto found = byIndex_.find(index);
+    if (found == byIndex_.end()) {
+        auto glyph = std::make_unique<TGlyph>();
+        Render(index, *glyph);
+        ComputeGlyphBounds(*glyph);
+        found = byIndex_.emplace(index, std::move(glyph)).first;
+    }
+    const TGlyph* stored = found->second.get();
     if (codePoint < fast_.size()) {
         fast_[codePoint] = stored;
+    } else if (byCodePoint_.size() < MaxRememberedCodePoints) {
+        // Text in any script stays cheap to look up; a stream of distinct
+        // characters (all of Unicode, say) cannot grow the table without end.
+        byCodePoint_.emplace(codePoint, stored);
     }
     return *stored;
 }
@@ -69,7 +79,8 @@ void ComputeGlyphBounds(TGlyph& glyph)
 void AppendRotatedRectSpans(double x0, double y0, double x1, double y1, double cos, double sin,
                             double fx, double fy, std::vector<TGlyphSpan>& spans)
 {
-    ForEachRotatedRectSpan(x0, y0, x1, y1, cos, sin, fx, fy, [&](int y, int left, int right) {
+    const TTextRect everywhere{INT16_MIN, INT16_MIN, INT16_MAX, INT16_MAX};
+    ForEachRotatedRectSpan(x0, y0, x1, y1, cos, sin, fx, fy, everywhere, [&](int y, int left, int right) {
         spans.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(left),
                          static_cast<std::int16_t>(right)});
     });

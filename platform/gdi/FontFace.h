@@ -108,7 +108,10 @@ public:
 
 protected:
     explicit TFontFace(int escapement);
-    virtual void Render(char32_t codePoint, TGlyph& glyph) = 0;
+    // Glyphs are rendered and kept per glyph of the face, so the many
+    // characters a face lacks share its one missing-character glyph.
+    virtual std::uint32_t GlyphIndex(char32_t codePoint) = 0;
+    virtual void Render(std::uint32_t glyphIndex, TGlyph& glyph) = 0;
 
     TFontMetrics metrics_;
     std::string family_;
@@ -120,7 +123,8 @@ private:
     double cos_;
     double sin_;
     std::array<const TGlyph*, 256> fast_{};
-    std::unordered_map<char32_t, std::unique_ptr<TGlyph>> glyphs_;
+    std::unordered_map<char32_t, const TGlyph*> byCodePoint_;
+    std::unordered_map<std::uint32_t, std::unique_ptr<TGlyph>> byIndex_;
 };
 
 // Builds the back end for a request; never fails (falls back to the test face
@@ -138,10 +142,11 @@ TFontFace* RealizedFace(HFONT font);
 // grid the spans are counted in. A pixel belongs to the rectangle when its
 // centre, mapped back into the baseline frame, lies inside it (left and top
 // edges in, right and bottom out), so a rectangle turned by a right angle
-// covers exactly the pixels it covers unturned.
+// covers exactly the pixels it covers unturned. Only pixels inside `window`
+// (on the same grid) are visited, which keeps a long turned run cheap.
 template <typename SpanFunction>
 void ForEachRotatedRectSpan(double x0, double y0, double x1, double y1, double cos, double sin,
-                            double fx, double fy, SpanFunction&& span)
+                            double fx, double fy, const TTextRect& window, SpanFunction&& span)
 {
     if (x1 <= x0 || y1 <= y0) {
         return;
@@ -152,10 +157,10 @@ void ForEachRotatedRectSpan(double x0, double y0, double x1, double y1, double c
     const double ys[4] = {deviceY(x0, y0), deviceY(x1, y0), deviceY(x1, y1), deviceY(x0, y1)};
     auto lowest = [](const double* v) { return std::min(std::min(v[0], v[1]), std::min(v[2], v[3])); };
     auto highest = [](const double* v) { return std::max(std::max(v[0], v[1]), std::max(v[2], v[3])); };
-    const int minX = static_cast<int>(std::floor(lowest(xs) + fx)) - 1;
-    const int maxX = static_cast<int>(std::ceil(highest(xs) + fx)) + 1;
-    const int minY = static_cast<int>(std::floor(lowest(ys) + fy)) - 1;
-    const int maxY = static_cast<int>(std::ceil(highest(ys) + fy)) + 1;
+    const int minX = std::max(window.left, static_cast<int>(std::floor(lowest(xs) + fx)) - 1);
+    const int maxX = std::min(window.right, static_cast<int>(std::ceil(highest(xs) + fx)) + 1);
+    const int minY = std::max(window.top, static_cast<int>(std::floor(lowest(ys) + fy)) - 1);
+    const int maxY = std::min(window.bottom, static_cast<int>(std::ceil(highest(ys) + fy)) + 1);
     const double eps = 1e-9;
     for (int py = minY; py < maxY; ++py) {
         int runStart = 0;
@@ -183,6 +188,14 @@ void ForEachRotatedRectSpan(double x0, double y0, double x1, double y1, double c
 // The same, appended to a glyph's span list.
 void AppendRotatedRectSpans(double x0, double y0, double x1, double y1, double cos, double sin,
                             double fx, double fy, std::vector<TGlyphSpan>& spans);
+
+// Text positions and widths are held within +-2^29 pixels, so that adding two
+// of them never overflows; nothing that far out can be on a surface.
+constexpr long long TextCoordinateLimit = 1 << 29;
+inline int ClampCoordinate(long long value)
+{
+    return static_cast<int>(std::clamp(value, -TextCoordinateLimit, TextCoordinateLimit));
+}
 
 // Sets left/top/right/bottom of a glyph from its spans.
 void ComputeGlyphBounds(TGlyph& glyph);

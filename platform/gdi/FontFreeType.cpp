@@ -178,7 +178,7 @@ public:
 
     void Outline(char32_t codePoint, double x, double y, TTextOutlineSink& sink) override
     {
-        FT_GlyphSlot slot = Load(codePoint);
+        FT_GlyphSlot slot = Load(FT_Get_Char_Index(face_, codePoint));
         if (!slot || slot->format != FT_GLYPH_FORMAT_OUTLINE) {
             return;
         }
@@ -226,9 +226,11 @@ public:
     }
 
 protected:
-    void Render(char32_t codePoint, TGlyph& glyph) override
+    std::uint32_t GlyphIndex(char32_t codePoint) override { return FT_Get_Char_Index(face_, codePoint); }
+
+    void Render(std::uint32_t glyphIndex, TGlyph& glyph) override
     {
-        FT_GlyphSlot slot = Load(codePoint);
+        FT_GlyphSlot slot = Load(glyphIndex);
         if (!slot) {
             return;
         }
@@ -281,11 +283,10 @@ protected:
     }
 
 private:
-    FT_GlyphSlot Load(char32_t codePoint)
+    FT_GlyphSlot Load(FT_UInt glyphIndex)
     {
         FT_Activate_Size(size_);
-        const FT_UInt index = FT_Get_Char_Index(face_, codePoint);
-        if (FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) {
+        if (FT_Load_Glyph(face_, glyphIndex, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) {
             return nullptr;
         }
         return face_->glyph;

@@ -66,10 +66,13 @@ public:
     }
 
 protected:
-    void Render(char32_t codePoint, TGlyph& glyph) override
+    // Two glyphs: the blank (0) and the box (1).
+    std::uint32_t GlyphIndex(char32_t codePoint) override { return IsBlank(codePoint) ? 0 : 1; }
+
+    void Render(std::uint32_t glyphIndex, TGlyph& glyph) override
     {
         glyph.advance = advance_;
-        if (IsBlank(codePoint)) {
+        if (glyphIndex == 0) {
             glyph.abcA = 0;
             glyph.abcB = 0;
             return;

@@ -28,27 +28,18 @@ TTextRun LayOut(TFontFace& face, Text text, int characterExtra, const int* dx)
         const std::size_t start = index;
         const char32_t codePoint = NextCodePoint(text, index);
         run.glyphs.push_back({codePoint, pen});
+        long long advance = 0;
         if (dx) {
             for (std::size_t unit = start; unit < index; ++unit) {
-                pen += dx[unit];
+                advance += dx[unit];
             }
         } else {
-            pen += face.Glyph(codePoint).advance + characterExtra;
+            advance = face.Glyph(codePoint).advance + static_cast<long long>(characterExtra);
         }
+        pen = ClampCoordinate(pen + advance);
     }
     run.width = pen;
     return run;
-}
-
-template <typename Text>
-int AdvanceWidth(TFontFace& face, Text text, int characterExtra)
-{
-    int width = 0;
-    std::size_t index = 0;
-    while (index < text.size()) {
-        width += face.Glyph(NextCodePoint(text, index)).advance + characterExtra;
-    }
-    return width;
 }
 
 // Where the pen starts, in device coordinates, for a run of the given width
@@ -91,8 +82,8 @@ TPenStart PlaceRun(TTextState& state, const TFontFace& face, int x, int y, int w
         case TA_CENTER: move = 0; break;
         default: move = width; break;
         }
-        state.currentPosition.x = reference.x + static_cast<int>(std::lround(move * cos));
-        state.currentPosition.y = reference.y - static_cast<int>(std::lround(move * sin));
+        state.currentPosition.x = ClampCoordinate(reference.x + std::llround(move * cos));
+        state.currentPosition.y = ClampCoordinate(reference.y - std::llround(move * sin));
     }
     return pen;
 }
@@ -111,8 +102,7 @@ bool ExtTextOutImpl(const TTextTarget& target, TTextState& state, int x, int y, 
     const TClipList deviceClip = TargetClip(target);
     TTextRect deviceRect{};
     if (rect) {
-        deviceRect = {rect->left + state.origin.x, rect->top + state.origin.y, rect->right + state.origin.x,
-                      rect->bottom + state.origin.y};
+        deviceRect = DeviceRect(*rect, state.origin);
         if (options & ETO_OPAQUE) {
             FillTextRect(target, deviceClip, deviceRect, state.backgroundColor);
         }
@@ -148,7 +138,8 @@ bool MeasureExImpl(const TTextState& state, Text text, int maxExtent, int* fit, 
     std::size_t index = 0;
     while (index < text.size()) {
         const std::size_t start = index;
-        width += face->Glyph(NextCodePoint(text, index)).advance + state.characterExtra;
+        width = ClampCoordinate(width + static_cast<long long>(face->Glyph(NextCodePoint(text, index)).advance) +
+                                state.characterExtra);
         if (fitting && width > maxExtent) {
             fitting = false;
         }

@@ -92,10 +92,11 @@ int Advance(const TLineRules& rules, std::u16string_view text, std::size_t& inde
         if (rules.tabWidth <= 0) {
             return pen;
         }
-        return (pen / rules.tabWidth + 1) * rules.tabWidth;
+        return ClampCoordinate((static_cast<long long>(pen) / rules.tabWidth + 1) * rules.tabWidth);
     }
     const char32_t codePoint = NextCodePoint(text, index);
-    return pen + rules.face->Glyph(codePoint).advance + rules.characterExtra;
+    return ClampCoordinate(static_cast<long long>(pen) + rules.face->Glyph(codePoint).advance +
+                           rules.characterExtra);
 }
 
 int LineWidth(const TLineRules& rules, std::u16string_view text)
@@ -219,26 +220,50 @@ std::size_t WholeUnits(const std::u16string& text, std::size_t count)
     return count;
 }
 
-// Keeps the longest head of the line that fits with "..." after it.
+// The longest head [0, keep) of `limit` units for which `make(keep)` fits in
+// `maxWidth`, found by bisection: a line never narrows as it gains
+// characters, so one pass over a very long line is not repeated per unit.
+template <typename MakeLine>
+TLine LongestFitting(const std::u16string& text, std::size_t limit, int maxWidth, MakeLine make)
+{
+    std::size_t low = 0;  // known to fit, or the last resort
+    std::size_t high = limit;
+    TLine best = make(0);
+    if (best.width > maxWidth) {
+        return best;
+    }
+    while (low < high) {
+        const std::size_t middle = WholeUnits(text, low + (high - low + 1) / 2);
+        if (middle <= low) {
+            break;
+        }
+        TLine candidate = make(middle);
+        if (candidate.width <= maxWidth) {
+            low = middle;
+            best = std::move(candidate);
+        } else {
+            high = middle - 1;
+        }
+    }
+    return best;
+}
+
+// Keeps the longest head of the line that fits with "..." after it, or just
+// "..." when none does.
 TLine EndEllipsis(const TLineRules& rules, const TLine& line, int maxWidth)
 {
-    std::size_t keep = line.content.Size();
-    TLine result;
-    while (true) {
-        keep = WholeUnits(line.content.text, keep);
-        result.content = TMarkedText{};
+    return LongestFitting(line.content.text, line.content.Size(), maxWidth, [&](std::size_t keep) {
+        TLine result;
         result.content.Append(line.content, 0, keep);
         result.content.Append(Ellipsis(), 0, Ellipsis().Size());
         result.width = LineWidth(rules, result.content.text);
-        if (result.width <= maxWidth || keep == 0) {
-            return result;
-        }
-        --keep;
-    }
+        return result;
+    });
 }
 
 // Replaces the end of the part before the last backslash by "...", keeping as
-// much of the head as fits.
+// much of that part as fits; when even "..." and the last part do not fit,
+// that is cut at its end instead.
 TLine PathEllipsis(const TLineRules& rules, const TLine& line, int maxWidth)
 {
     const std::u16string& text = line.content.text;
@@ -246,23 +271,15 @@ TLine PathEllipsis(const TLineRules& rules, const TLine& line, int maxWidth)
     if (slash == std::u16string::npos || slash == 0) {
         return EndEllipsis(rules, line, maxWidth);
     }
-    std::size_t keep = slash;
-    while (true) {
-        keep = WholeUnits(text, keep);
-        TLine result;
-        result.content.Append(line.content, 0, keep);
-        result.content.Append(Ellipsis(), 0, Ellipsis().Size());
-        result.content.Append(line.content, slash, text.size());
-        result.width = LineWidth(rules, result.content.text);
-        if (result.width <= maxWidth) {
-            return result;
-        }
-        if (keep == 0) {
-            // Even "..." and the last part do not fit: cut that at its end.
-            return EndEllipsis(rules, result, maxWidth);
-        }
-        --keep;
-    }
+    TLine result = LongestFitting(text, slash, maxWidth, [&](std::size_t keep) {
+        TLine candidate;
+        candidate.content.Append(line.content, 0, keep);
+        candidate.content.Append(Ellipsis(), 0, Ellipsis().Size());
+        candidate.content.Append(line.content, slash, text.size());
+        candidate.width = LineWidth(rules, candidate.content.text);
+        return candidate;
+    });
+    return result.width <= maxWidth ? result : EndEllipsis(rules, result, maxWidth);
 }
 
 // ---------------------------------------------------------------------------
@@ -305,8 +322,12 @@ void DrawLine(const TTextTarget& target, const TClipList& clip, const TTextState
 }
 
 template <typename Text>
-int DrawTextImpl(const TTextTarget* target, TTextState& state, Text input, TTextRect& rect, unsigned format)
+int DrawTextImpl(const TTextTarget* target, TTextState& state, Text input, TTextRect& given, unsigned format)
 {
+    // Work on a copy held within the coordinate limit, so that no sum below
+    // can overflow.
+    TTextRect rect{ClampCoordinate(given.left), ClampCoordinate(given.top), ClampCoordinate(given.right),
+                   ClampCoordinate(given.bottom)};
     TFontFace* face = FaceOfState(state);
     if (!face) {
         return 0;
@@ -364,11 +385,11 @@ int DrawTextImpl(const TTextTarget* target, TTextState& state, Text input, TText
     }
 
     const int lineHeight = metrics.height + ((format & DT_EXTERNALLEADING) ? metrics.externalLeading : 0);
-    const int textHeight = static_cast<int>(lines.size()) * lineHeight;
+    const int textHeight = ClampCoordinate(static_cast<long long>(lines.size()) * lineHeight);
     if (lines.empty()) {
         if (format & DT_CALCRECT) {
-            rect.right = rect.left;
-            rect.bottom = rect.top;
+            given.right = given.left;
+            given.bottom = given.top;
         }
         return 0;
     }
@@ -385,8 +406,8 @@ int DrawTextImpl(const TTextTarget* target, TTextState& state, Text input, TText
         for (const TLine& line : lines) {
             widest = std::max(widest, line.width);
         }
-        rect.right = rect.left + widest;
-        rect.bottom = rect.top + textHeight;
+        given.right = ClampCoordinate(static_cast<long long>(given.left) + widest);
+        given.bottom = ClampCoordinate(static_cast<long long>(given.top) + textHeight);
         return result;
     }
     if (!target || !IsUsableTarget(*target)) {
@@ -395,14 +416,16 @@ int DrawTextImpl(const TTextTarget* target, TTextState& state, Text input, TText
 
     TClipList clip = TargetClip(*target);
     if (!(format & DT_NOCLIP)) {
-        clip = IntersectClip(clip, {rect.left + state.origin.x, rect.top + state.origin.y,
-                                    rect.right + state.origin.x, rect.bottom + state.origin.y});
+        clip = IntersectClip(clip, DeviceRect(rect, state.origin));
     }
     const LOGFONTA description = FontDescription(state.font ? state.font : GetStockFont(SYSTEM_FONT));
     const bool prefixOnly = (format & DT_PREFIXONLY) != 0;
     const bool showPrefixes = !(format & DT_HIDEPREFIX);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int lineTop = top + static_cast<int>(i) * lineHeight;
+        const int lineTop = ClampCoordinate(top + static_cast<long long>(i) * lineHeight);
+        if (lineTop >= TextCoordinateLimit) {
+            break;
+        }
         if ((format & DT_EDITCONTROL) && !singleLine && i > 0 && lineTop + lineHeight > rect.bottom) {
             break;
         }
@@ -413,7 +436,8 @@ int DrawTextImpl(const TTextTarget* target, TTextState& state, Text input, TText
         } else if (format & DT_RIGHT) {
             x = rect.right - line.width;
         }
-        DrawLine(*target, clip, state, *face, line, x + state.origin.x, lineTop + state.origin.y, rules,
+        DrawLine(*target, clip, state, *face, line, ClampCoordinate(static_cast<long long>(x) + state.origin.x),
+                 ClampCoordinate(static_cast<long long>(lineTop) + state.origin.y), rules,
                  description.lfUnderline != 0, description.lfStrikeOut != 0, prefixOnly, showPrefixes);
     }
     return result;

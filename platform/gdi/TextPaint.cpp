@@ -22,6 +22,16 @@ bool IsEmpty(const TTextRect& r)
     return r.left >= r.right || r.top >= r.bottom;
 }
 
+TTextRect Bounds(const TClipList& clip)
+{
+    TTextRect bounds = clip.rects.front();
+    for (const TTextRect& r : clip.rects) {
+        bounds = {std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                  std::max(bounds.bottom, r.bottom)};
+    }
+    return bounds;
+}
+
 // Writes pixels [x0, x1) of row y, which the caller has clipped.
 class TPixelWriter {
 public:
@@ -127,7 +137,9 @@ void FillRunRect(const TPixelWriter& writer, const TClipList& clip, const TFontF
     const double baseY = std::floor(y);
     const int bx = static_cast<int>(baseX);
     const int by = static_cast<int>(baseY);
-    ForEachRotatedRectSpan(x0, y0, x1, y1, face.Cos(), face.Sin(), x - baseX, y - baseY,
+    const TTextRect bounds = Bounds(clip);
+    const TTextRect window{bounds.left - bx, bounds.top - by, bounds.right - bx, bounds.bottom - by};
+    ForEachRotatedRectSpan(x0, y0, x1, y1, face.Cos(), face.Sin(), x - baseX, y - baseY, window,
                            [&](int row, int left, int right) {
                                writer.ClippedRow(clip, by + row, bx + left, bx + right);
                            });
@@ -187,7 +199,7 @@ void FillTextRect(const TTextTarget& target, const TClipList& clip, const TTextR
 void PaintRun(const TTextTarget& target, const TClipList& clip, TFontFace& face, const TTextRun& run,
               double x, double y, const TRunStyle& style)
 {
-    if (clip.rects.empty()) {
+    if (clip.rects.empty() || std::abs(x) > TextCoordinateLimit || std::abs(y) > TextCoordinateLimit) {
         return;
     }
     const TFontMetrics& m = face.Metrics();

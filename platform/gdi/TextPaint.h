@@ -55,6 +55,15 @@ struct TRunStyle {
 void PaintRun(const TTextTarget& target, const TClipList& clip, TFontFace& face, const TTextRun& run,
               double x, double y, const TRunStyle& style);
 
+// A logical rectangle moved to the device, held within the coordinate limit.
+inline TTextRect DeviceRect(const TTextRect& rect, const TTextPoint& origin)
+{
+    return {ClampCoordinate(static_cast<long long>(rect.left) + origin.x),
+            ClampCoordinate(static_cast<long long>(rect.top) + origin.y),
+            ClampCoordinate(static_cast<long long>(rect.right) + origin.x),
+            ClampCoordinate(static_cast<long long>(rect.bottom) + origin.y)};
+}
+
 // Fills a device rectangle, clipped.
 void FillTextRect(const TTextTarget& target, const TClipList& clip, const TTextRect& rect, COLORREF color);
 
