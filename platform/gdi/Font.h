@@ -26,6 +26,12 @@
 //   - italic changes nothing; escapement rotates the boxes like any font.
 // So the default test font is a 6 x 13 cell with a 5 x 9 box on rows 1..9.
 //
+// Glyphs are always drawn aliased, whatever lfQuality asks, so that pixels are
+// the same everywhere and XOR drawing can undo them. lfOrientation follows
+// lfEscapement (the platform's compatible mode); lfCharSet is reported back in
+// the metrics but chooses no face; lfOutPrecision and lfClipPrecision are kept
+// for GetObject only.
+//
 // All functions run on the GUI thread.
 #pragma once
 

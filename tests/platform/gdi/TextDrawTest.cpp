@@ -30,6 +30,16 @@ TMeasured Measure(const char* text, int width, unsigned format)
     return {rect.right - rect.left, rect.bottom - rect.top, result};
 }
 
+// A white surface of the given size after one DrawText.
+TTextTestSurface Drawn(TTextState& state, const char* text, TTextRect rect, unsigned format, int width,
+                       int height, const std::vector<TTextRect>* clip = nullptr)
+{
+    TTextTestSurface surface(width, height);
+    TTextTarget target = clip ? surface.Target(*clip) : surface.Target();
+    DrawTextOnTarget(&target, state, text, rect, format);
+    return surface;
+}
+
 std::string Show(const TTextRect& r)
 {
     return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
@@ -170,11 +180,9 @@ TEST(DrawText, CentredLinesOfAWrappedParagraph)
 TEST(DrawText, PrefixUnderlinesTheNextCharacter)
 {
     TScopedFont font(MakeTestFont());
-    TTextTestSurface surface(24, 16);
     TTextState state = InkState(font);
-    TTextRect rect{0, 0, 24, 16};
-    TTextTarget target = surface.Target();
-    DrawTextOnTarget(&target, state, "a&bc", rect, DT_SINGLELINE);
+    const TTextRect rect{0, 0, 24, 16};
+    const TTextTestSurface surface = Drawn(state, "a&bc", rect, DT_SINGLELINE, 24, 16);
     EXPECT_EQ(surface.Picture(),
               "........................\n"
               "#####.#####.#####.......\n"
@@ -194,14 +202,10 @@ TEST(DrawText, PrefixUnderlinesTheNextCharacter)
               "........................\n");
 
     // Hidden prefixes draw no line; prefix-only draws nothing else.
-    TTextTestSurface hidden(24, 16);
-    target = hidden.Target();
-    DrawTextOnTarget(&target, state, "a&bc", rect, DT_SINGLELINE | DT_HIDEPREFIX);
+    const TTextTestSurface hidden = Drawn(state, "a&bc", rect, DT_SINGLELINE | DT_HIDEPREFIX, 24, 16);
     EXPECT_EQ(hidden.Count(Black), 3 * 45);
-    TTextTestSurface only(24, 16);
-    target = only.Target();
     state.backgroundMode = OPAQUE;
-    DrawTextOnTarget(&target, state, "a&bc", rect, DT_SINGLELINE | DT_PREFIXONLY);
+    const TTextTestSurface only = Drawn(state, "a&bc", rect, DT_SINGLELINE | DT_PREFIXONLY, 24, 16);
     EXPECT_EQ(only.Count(Black), 6);
     EXPECT_EQ(only.Count(Red), 0);
     EXPECT_EQ(only.Bounds(Black).top, 11);
@@ -211,15 +215,11 @@ TEST(DrawText, AcceleratorOfACaption)
 {
     // "Save && Exit" shows one ampersand and underlines nothing; "E&xit" the x.
     TScopedFont font(MakeTestFont());
-    TTextTestSurface surface(80, 16);
     TTextState state = InkState(font);
-    TTextRect rect{0, 0, 80, 16};
-    TTextTarget target = surface.Target();
-    DrawTextOnTarget(&target, state, "Save && Exit", rect, DT_SINGLELINE);
+    const TTextRect rect{0, 0, 80, 16};
+    const TTextTestSurface surface = Drawn(state, "Save && Exit", rect, DT_SINGLELINE, 80, 16);
     EXPECT_EQ(surface.Bounds(Black).bottom, 10);
-    TTextTestSurface second(80, 16);
-    target = second.Target();
-    DrawTextOnTarget(&target, state, "E&xit", rect, DT_SINGLELINE);
+    const TTextTestSurface second = Drawn(state, "E&xit", rect, DT_SINGLELINE, 80, 16);
     for (int x = 0; x < 80; ++x) {
         EXPECT_EQ(second.Pixel(x, 11), x >= 6 && x < 12 ? Black : White) << x;
     }
@@ -229,22 +229,16 @@ TEST(DrawText, OutputIsClippedToTheRectangleUnlessNoClip)
 {
     TScopedFont font(MakeTestFont());
     TTextState state = InkState(font);
-    TTextTestSurface clipped(40, 20);
-    TTextRect rect{2, 2, 10, 8};
-    TTextTarget target = clipped.Target();
-    DrawTextOnTarget(&target, state, "abc", rect, DT_SINGLELINE);
+    const TTextRect rect{2, 2, 10, 8};
+    const TTextTestSurface clipped = Drawn(state, "abc", rect, DT_SINGLELINE, 40, 20);
     EXPECT_EQ(Show(clipped.Bounds(Black)), Show({2, 3, 10, 8}));
 
-    TTextTestSurface open(40, 20);
-    target = open.Target();
-    DrawTextOnTarget(&target, state, "abc", rect, DT_SINGLELINE | DT_NOCLIP);
+    const TTextTestSurface open = Drawn(state, "abc", rect, DT_SINGLELINE | DT_NOCLIP, 40, 20);
     EXPECT_EQ(Show(open.Bounds(Black)), Show({2, 3, 19, 12}));
 
     // The device clip still applies with DT_NOCLIP.
-    TTextTestSurface device(40, 20);
     const std::vector<TTextRect> clip = {{0, 0, 5, 20}};
-    target = device.Target(clip);
-    DrawTextOnTarget(&target, state, "abc", rect, DT_SINGLELINE | DT_NOCLIP);
+    const TTextTestSurface device = Drawn(state, "abc", rect, DT_SINGLELINE | DT_NOCLIP, 40, 20, &clip);
     EXPECT_EQ(Show(device.Bounds(Black)), Show({2, 3, 5, 12}));
 }
 
@@ -252,14 +246,10 @@ TEST(DrawText, EditControlLeavesOutAPartlyVisibleLastLine)
 {
     TScopedFont font(MakeTestFont());
     TTextState state = InkState(font);
-    TTextRect rect{0, 0, 40, 20};
-    TTextTestSurface plain(40, 40);
-    TTextTarget target = plain.Target();
-    DrawTextOnTarget(&target, state, "ab\ncd", rect, 0);
+    const TTextRect rect{0, 0, 40, 20};
+    const TTextTestSurface plain = Drawn(state, "ab\ncd", rect, 0, 40, 40);
     EXPECT_EQ(plain.Bounds(Black).bottom, 20);  // the second line, cut
-    TTextTestSurface edit(40, 40);
-    target = edit.Target();
-    DrawTextOnTarget(&target, state, "ab\ncd", rect, DT_EDITCONTROL);
+    const TTextTestSurface edit = Drawn(state, "ab\ncd", rect, DT_EDITCONTROL, 40, 40);
     EXPECT_EQ(edit.Bounds(Black).bottom, 10);
 }
 
@@ -268,10 +258,7 @@ TEST(DrawText, OpaqueModeFillsEachLineCell)
     TScopedFont font(MakeTestFont());
     TTextState state = InkState(font);
     state.backgroundMode = OPAQUE;
-    TTextTestSurface surface(40, 40);
-    TTextRect rect{0, 0, 40, 40};
-    TTextTarget target = surface.Target();
-    DrawTextOnTarget(&target, state, "abc\nd", rect, 0);
+    const TTextTestSurface surface = Drawn(state, "abc\nd", {0, 0, 40, 40}, 0, 40, 40);
     EXPECT_EQ(surface.Pixel(17, 12), Red);
     EXPECT_EQ(surface.Pixel(18, 12), White);
     EXPECT_EQ(surface.Pixel(5, 25), Red);
@@ -283,19 +270,15 @@ TEST(DrawText, ExpandedTabsAreNotDrawn)
 {
     TScopedFont font(MakeTestFont());
     TTextState state = InkState(font);
-    TTextTestSurface surface(80, 16);
-    TTextRect rect{0, 0, 80, 16};
-    TTextTarget target = surface.Target();
-    DrawTextOnTarget(&target, state, "a\tb", rect, DT_SINGLELINE | DT_EXPANDTABS);
+    const TTextTestSurface surface = Drawn(state, "a\tb", {0, 0, 80, 16}, DT_SINGLELINE | DT_EXPANDTABS, 80, 16);
     EXPECT_EQ(surface.Count(Black), 2 * 45);
     EXPECT_EQ(surface.Pixel(48, 5), Black);
     EXPECT_EQ(surface.Pixel(6, 5), White);
 
     // DT_TABSTOP takes the characters per tab from bits 8..15 (3 here; those
     // bits then mean nothing else, so no DT_NOCLIP and no DT_EXTERNALLEADING).
-    TTextTestSurface stops(80, 16);
-    target = stops.Target();
-    DrawTextOnTarget(&target, state, "a\tb\tc", rect, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (3u << 8));
+    const unsigned stopsOfThree = DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (3u << 8);
+    const TTextTestSurface stops = Drawn(state, "a\tb\tc", {0, 0, 80, 16}, stopsOfThree, 80, 16);
     EXPECT_EQ(stops.Pixel(18, 5), Black);
     EXPECT_EQ(stops.Pixel(36, 5), Black);
     EXPECT_EQ(stops.Pixel(42, 5), White);
@@ -305,10 +288,8 @@ TEST(DrawText, EllipsisDrawsThreeDots)
 {
     TScopedFont font(MakeTestFont());
     TTextState state = InkState(font);
-    TTextTestSurface surface(60, 16);
-    TTextRect rect{0, 0, 40, 16};
-    TTextTarget target = surface.Target();
-    DrawTextOnTarget(&target, state, "abcdefghij", rect, DT_SINGLELINE | DT_END_ELLIPSIS);
+    const TTextTestSurface surface =
+        Drawn(state, "abcdefghij", {0, 0, 40, 16}, DT_SINGLELINE | DT_END_ELLIPSIS, 60, 16);
     // "abc..." is six boxes, all inside the rectangle.
     EXPECT_EQ(surface.Count(Black), 6 * 45);
     EXPECT_EQ(surface.Bounds(Black).right, 35);
