@@ -169,7 +169,7 @@ void InitState(TGdiDC& dc)
 {
     dc.S.Pen = TGdiRef(static_cast<TGdiObject*>(GetStockObject(BLACK_PEN)));
     dc.S.Brush = TGdiRef(static_cast<TGdiObject*>(GetStockObject(WHITE_BRUSH)));
-    dc.S.Font = TGdiRef(static_cast<TGdiObject*>(GetStockObject(SYSTEM_FONT)));
+    dc.S.Font = TFontRef(GetStockFont(SYSTEM_FONT));
     dc.S.Palette = TGdiRef(static_cast<TGdiObject*>(GetStockObject(DEFAULT_PALETTE)));
 }
 
@@ -255,6 +255,12 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
 {
     TGdiDC* dc = DcOf(handle);
     TGdiObject* o = FindGdiObject(object);
+    if (dc != nullptr && o == nullptr && IsFontHandle(static_cast<HFONT>(object)))
+    {
+        HFONT previous = dc->S.Font.Get();
+        dc->S.Font = TFontRef(static_cast<HFONT>(object));
+        return previous;
+    }
     if (dc == nullptr || o == nullptr) return nullptr;
     auto swap = [o](TGdiRef& slot) -> HGDIOBJ {
         TGdiObject* previous = slot.Get();
@@ -266,7 +272,6 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
         case OBJ_PEN:
         case OBJ_EXTPEN: return swap(dc->S.Pen);
         case OBJ_BRUSH: return swap(dc->S.Brush);
-        case OBJ_FONT: return swap(dc->S.Font);
         case OBJ_PAL: return swap(dc->S.Palette);
         case OBJ_BITMAP:
         {

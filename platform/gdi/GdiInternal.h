@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Raster.h"
@@ -122,11 +123,41 @@ struct TPath
 
 // ===== Device contexts =====================================================
 
+// A DC state's hold on its font: fonts belong to the text engine, which keeps
+// a font alive while any DC (or saved state) has it pinned.
+class TFontRef
+{
+public:
+    TFontRef() = default;
+    explicit TFontRef(HFONT font) : font_(font) { Pin(); }
+    TFontRef(const TFontRef& other) : font_(other.font_) { Pin(); }
+    TFontRef(TFontRef&& other) noexcept : font_(other.font_) { other.font_ = nullptr; }
+    TFontRef& operator=(TFontRef other) noexcept
+    {
+        HFONT t = font_;
+        font_ = other.font_;
+        other.font_ = t;
+        return *this;
+    }
+    ~TFontRef()
+    {
+        if (font_ != nullptr) UnpinFont(font_);
+    }
+    [[nodiscard]] HFONT Get() const noexcept { return font_; }
+
+private:
+    void Pin()
+    {
+        if (font_ != nullptr) PinFont(font_);
+    }
+    HFONT font_ = nullptr;
+};
+
 struct TDcState
 {
     TGdiRef Pen;
     TGdiRef Brush;
-    TGdiRef Font;
+    TFontRef Font;
     TGdiRef Bitmap;
     TGdiRef Palette;
     COLORREF TextColor = 0x000000;

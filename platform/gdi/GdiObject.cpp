@@ -151,6 +151,7 @@ const std::vector<PALETTEENTRY>& SystemPalette()
 HGDIOBJ GetStockObject(int index)
 {
     if (index < 0 || index > DC_PEN) return nullptr;
+    if (HFONT font = GetStockFont(index); font != nullptr) return font;
     auto& table = StockTable();
     TGdiObject*& slot = table[static_cast<std::size_t>(index)];
     if (slot != nullptr) return slot;
@@ -174,24 +175,23 @@ HGDIOBJ GetStockObject(int index)
         }
         case DC_BRUSH: slot = StockBrush(0xFFFFFF, BS_SOLID); break;
         case DC_PEN: slot = StockPen(0x000000, PS_SOLID); break;
-        default: return nullptr;  // fonts come from the text engine
+        default: return nullptr;
     }
     return slot;
 }
 
-void RegisterStockFont(int index, HFONT font)
-{
-    if (index < OEM_FIXED_FONT || index > DEFAULT_GUI_FONT || index == DEFAULT_PALETTE) return;
-    TGdiObject* object = FindGdiObject(font);
-    if (object == nullptr || object->Type != OBJ_FONT) return;
-    object->Stock = true;
-    StockTable()[static_cast<std::size_t>(index)] = object;
-}
-
+// Font handles are the text engine's objects, told apart by asking it.
 BOOL DeleteObject(HGDIOBJ handle)
 {
     TGdiObject* object = FindGdiObject(handle);
-    if (object == nullptr || object->Type == OBJ_DC || object->Type == OBJ_MEMDC) return FALSE;
+    if (object == nullptr)
+    {
+        const auto font = static_cast<HFONT>(handle);
+        if (!IsFontHandle(font)) return FALSE;
+        (void)DestroyFont(font);  // stock fonts stay, as other stock objects do
+        return TRUE;
+    }
+    if (object->Type == OBJ_DC || object->Type == OBJ_MEMDC) return FALSE;
     if (object->Stock) return TRUE;
     if (object->Selections > 0)
     {
@@ -205,13 +205,15 @@ BOOL DeleteObject(HGDIOBJ handle)
 DWORD GetObjectType(HGDIOBJ handle)
 {
     const TGdiObject* object = FindGdiObject(handle);
-    return object != nullptr ? object->Type : 0;
+    if (object == nullptr) return IsFontHandle(static_cast<HFONT>(handle)) ? OBJ_FONT : 0;
+    return object->Type;
 }
 
 int GetObject(HGDIOBJ handle, int size, void* buffer)
 {
     const TGdiObject* object = FindGdiObject(handle);
-    if (object == nullptr || size < 0) return 0;
+    if (size < 0) return 0;
+    if (object == nullptr) return GetFontObjectA(static_cast<HFONT>(handle), size, buffer);
     return object->GetObjectData(size, buffer);
 }
 

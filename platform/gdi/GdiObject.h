@@ -7,8 +7,10 @@
 // kept in a state saved by SaveDC) counts its selections; DeleteObject on it
 // only marks it, and the last DC to let it go destroys it.
 //
-// The text engine derives its font object from TGdiObject with OBJ_FONT and
-// overrides GetObjectData to hand out its LOGFONT.
+// Fonts are the exception: the text engine keeps its own table of font
+// handles (Font.h), and the object calls (SelectObject, DeleteObject,
+// GetObject, GetObjectType, GetStockObject) ask it about handles that are not
+// in this one.
 //
 // All of this is used from the one GUI thread only.
 #pragma once

@@ -5,8 +5,7 @@
 // - the text engine renders glyphs itself: GetDrawTarget hands it the DC's
 //   pixels, the visible clip as rectangles and where the DC's device origin
 //   lies on the surface; the path hooks let it add glyph outlines to an open
-//   path (BeginPath ... TextOut ... EndPath); RegisterStockFont gives the
-//   stock font handles a meaning;
+//   path (BeginPath ... TextOut ... EndPath);
 // - the window system makes window DCs: a DC over a top-level window's pixel
 //   buffer, moved to the window's origin and limited to its visible region.
 //
@@ -53,12 +52,6 @@ bool PathLineTo(HDC dc, double x, double y);
 // A cubic Bézier from the last point through two control points.
 bool PathBezierTo(HDC dc, double x1, double y1, double x2, double y2, double x3, double y3);
 bool PathCloseFigure(HDC dc);
-
-// Stock fonts (SYSTEM_FONT, DEFAULT_GUI_FONT, ...) are the text engine's. It
-// registers them once at start-up; GetStockObject returns them and new DCs
-// start with SYSTEM_FONT selected. The object must derive from TGdiObject
-// (GdiObject.h) and is marked as stock.
-void RegisterStockFont(int index, HFONT font);
 
 // ===== For the window system ===============================================
 
