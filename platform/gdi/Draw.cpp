@@ -158,11 +158,13 @@ struct TBox
     std::int64_t l, t, r, b;
 };
 
+// Held within +-2^29 so that the shape arithmetic cannot overflow.
 TBox SurfaceBox(const TGdiDC& dc, int l, int t, int r, int b)
 {
     const POINT a = ToSurface(dc, POINT{l, t});
     const POINT c = ToSurface(dc, POINT{r, b});
-    return TBox{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+    auto cl = [](LONG v) { return std::clamp<LONG>(v, -(1 << 29), 1 << 29); };
+    return TBox{cl(std::min(a.x, c.x)), cl(std::min(a.y, c.y)), cl(std::max(a.x, c.x)), cl(std::max(a.y, c.y))};
 }
 
 // Pixels in an order along a closed or open curve, for dash patterns: sorted
@@ -489,19 +491,19 @@ std::vector<TSpan> FilterSpans(const std::vector<TSpan>& spans, Keep&& keep)
     return out;
 }
 
-// The pixels of a cosmetic line with both ends, as spans.
-void LineSpans(POINT a, POINT b, std::vector<TSpan>& out)
+// The pixels of a cosmetic line with both ends, as spans; only those within
+// `bounds` (the clip's extents) matter.
+void LineSpans(POINT a, POINT b, const pixman_box32_t& bounds, std::vector<TSpan>& out)
 {
     TSpanList list;
-    const pixman_box32_t everything{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
-    RasterLine(a.x, a.y, b.x, b.y, true, everything, nullptr, list, nullptr);
+    RasterLine(a.x, a.y, b.x, b.y, true, bounds, nullptr, list, nullptr);
     out.insert(out.end(), list.spans.begin(), list.spans.end());
 }
 
-std::vector<POINT> LinePixels(POINT a, POINT b)
+std::vector<POINT> LinePixels(POINT a, POINT b, const pixman_box32_t& bounds)
 {
     std::vector<TSpan> spans;
-    LineSpans(a, b, spans);
+    LineSpans(a, b, bounds, spans);
     std::vector<POINT> out;
     // Spans come in drawing order; within a span the direction follows the line.
     const bool leftwards = b.x < a.x;
@@ -580,12 +582,12 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
         std::vector<TSpan> outline = arc;
         if (!sweep.full && kind == TArcKind::Pie)
         {
-            LineSpans(ep, centre, outline);
-            LineSpans(centre, sp, outline);
+            LineSpans(ep, centre, scope.clip.Extents(), outline);
+            LineSpans(centre, sp, scope.clip.Extents(), outline);
         }
         else if (!sweep.full && kind == TArcKind::Chord)
         {
-            LineSpans(ep, sp, outline);
+            LineSpans(ep, sp, scope.clip.Extents(), outline);
         }
         const TRegionSet pen = TRegionSet::FromSpans(outline);
         if (filled)
@@ -607,12 +609,12 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
             arc, sweep.cx2, sweep.cy2, std::atan2(static_cast<double>(sweep.sy), static_cast<double>(sweep.sx)), false);
         if (!sweep.full && kind == TArcKind::Pie)
         {
-            for (POINT p : LinePixels(ep, centre)) ordered.push_back(p);
-            for (POINT p : LinePixels(centre, sp)) ordered.push_back(p);
+            for (POINT p : LinePixels(ep, centre, scope.clip.Extents())) ordered.push_back(p);
+            for (POINT p : LinePixels(centre, sp, scope.clip.Extents())) ordered.push_back(p);
         }
         else if (!sweep.full && kind == TArcKind::Chord)
         {
-            for (POINT p : LinePixels(ep, sp)) ordered.push_back(p);
+            for (POINT p : LinePixels(ep, sp, scope.clip.Extents())) ordered.push_back(p);
         }
         TLineStyle style = pp.pen.style;
         PaintStyledPixels(scope, pp, ordered, style);
@@ -1012,7 +1014,7 @@ BOOL PolyPolygon(HDC h, const POINT* points, const int* counts, int polygons)
             for (int k = 0; k < counts[i]; ++k)
             {
                 const POINT p = all[offset + static_cast<std::size_t>(k)];
-                c.push_back(TFixPoint{p.x * kFixOne, p.y * kFixOne});
+                c.push_back(ToFix(static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y)));
             }
             offset += static_cast<std::size_t>(counts[i]);
             contours.push_back(std::move(c));

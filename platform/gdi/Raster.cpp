@@ -479,15 +479,16 @@ void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
             m = 0;
             e = -twoD;
         }
-        else if (sv > 0)
-        {
-            m = CeilDiv(2 * A * iLo - D, twoD);
-            e = 2 * A * iLo - D - twoD * m;
-        }
         else
         {
-            m = FloorDiv(2 * A * iLo + D, twoD);
-            e = 2 * A * iLo + D - twoD * m - twoD;
+            // In 128 bits: far-away end points make 2 * A * i exceed 64.
+            using i128 = __int128;
+            const i128 num = static_cast<i128>(2) * A * iLo + (sv > 0 ? -D : D);
+            i128 q = num / twoD;
+            if (sv > 0 && num % twoD != 0 && num > 0) ++q;  // ceiling
+            if (sv < 0 && num % twoD != 0 && num < 0) --q;  // floor
+            m = static_cast<std::int64_t>(q);
+            e = static_cast<std::int64_t>(num - static_cast<i128>(twoD) * q) - (sv > 0 ? 0 : twoD);
         }
         for (std::int64_t i = iLo; i < iHi; ++i)
         {

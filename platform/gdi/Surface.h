@@ -1,15 +1,15 @@
 // How other parts of the platform paint onto, and create, device contexts.
 //
-// The drawing core owns the rasteriser; two neighbours need lower-level
+// The drawing core owns the rasteriser; its neighbours need lower-level
 // access and get it here, in one stable place:
-// - the text engine renders glyphs itself: GetDrawTarget hands it the DC's
-//   pixels, the visible clip as rectangles and where the DC's device origin
-//   lies on the surface; the path hooks let it add glyph outlines to an open
-//   path (BeginPath ... TextOut ... EndPath);
+// - painters of their own (the text engine's glyphs, screenshots): GetDrawTarget
+//   hands out the DC's pixels, the visible clip as rectangles and where the
+//   DC's device origin lies on the surface; the path hooks add outlines to an
+//   open path (BeginPath ... TextOut ... EndPath);
 // - the window system makes window DCs: a DC over a top-level window's pixel
 //   buffer, moved to the window's origin and limited to its visible region.
 //
-// Every other caller draws through Gdi.h.
+// Every other caller draws through Gdi.h (and DeviceText.h for text).
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,7 @@ struct TSurfaceView
     int bitsPerPixel = 32;  // 24 or 32
 };
 
-// ===== For the text engine =================================================
+// ===== For painters of their own ===========================================
 
 // Fills `surface` with the DC's target, `deviceClip` with the part of the DC
 // that may be painted (rectangles in the DC's device coordinates, disjoint,
@@ -41,8 +41,8 @@ struct TSurfaceView
 // palette bitmap, or a deleted DC); the clip may be empty.
 bool GetDrawTarget(HDC dc, TSurfaceView& surface, std::vector<RECT>& deviceClip, POINT& deviceOrigin);
 
-// True between BeginPath and EndPath: text calls must then add their outlines
-// through the hooks below instead of painting.
+// True between BeginPath and EndPath: drawing calls must then add their
+// outlines through the hooks below instead of painting.
 [[nodiscard]] bool IsPathOpen(HDC dc);
 // Path hooks in device pixels (a FreeType 26.6 value v is v / 64.0), kept to
 // 1/16 pixel. A figure starts with PathMoveTo; PathCloseFigure

@@ -774,3 +774,25 @@ TEST(DrawFrameControl, CheckBoxIsThirteenPixelsCentred)
     DrawFrameControl(unchecked.dc, &r, DFC_BUTTON, DFCS_BUTTONCHECK);
     EXPECT_EQ(unchecked.At(10, 4), GetSysColor(COLOR_WINDOW));
 }
+
+TEST(Primitives, FarAwayCoordinatesAreClippedWithoutOverflow)
+{
+    TTestCanvas c(8, 8);
+    TTestCanvas reference(8, 8);
+    // A line through the buffer with both ends far outside draws the pixels
+    // the same line has inside.
+    MoveToEx(c.dc, -2000000000, 3, nullptr);
+    LineTo(c.dc, 2000000000, 3);
+    MoveToEx(reference.dc, 0, 3, nullptr);
+    LineTo(reference.dc, 8, 3);
+    EXPECT_EQ(c.Picture(), reference.Picture());
+    MoveToEx(c.dc, -2000000000, -2000000000, nullptr);
+    LineTo(c.dc, 2000000000, 2000000001);
+    SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+    Ellipse(c.dc, -2000000000, -2000000000, 2000000000, 2000000000);
+    const POINT huge[] = {{-2000000000, -2000000000}, {2000000000, 0}, {0, 2000000000}};
+    Polygon(c.dc, huge, 3);
+    RoundRect(c.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 5);
+    Pie(c.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0, 0, 5, 5);
+    EXPECT_EQ(c.At(4, 4), kBlack);
+}
