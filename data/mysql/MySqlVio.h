@@ -26,6 +26,9 @@ public:
     virtual int WriteNoWait(const std::uint8_t* bytes, int offset, int count) = 0;
     virtual void Connect() = 0;
     virtual void Close() = 0;
+    // Whether Close has something to close. A transport whose connect failed
+    // is still owned by the net, which must not close it again.
+    [[nodiscard]] virtual bool IsOpen() const { return true; }
 
     // Reads until `count` bytes arrived or a transfer gives none; answers the
     // total. A transfer giving none while bytes are missing costs one 10 ms

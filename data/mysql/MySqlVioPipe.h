@@ -25,6 +25,7 @@ public:
     int WriteNoWait(const std::uint8_t* bytes, int offset, int count) override;
     void Connect() override;
     void Close() override;
+    [[nodiscard]] bool IsOpen() const override { return Handle != INVALID_PIPE_HANDLE; }
 
     // "\\" + host + "\pipe\" + name, as Connect opens it.
     [[nodiscard]] AnsiString PipePath() const;
