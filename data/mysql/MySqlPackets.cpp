@@ -5,6 +5,7 @@
 #include "data/mysql/MySqlException.h"
 #include "platform/rtl/Exception.h"
 
+#include <algorithm>
 #include <cstring>
 
 // --- 1. TMySqlPacketReader ------------------------------------------------------
@@ -206,7 +207,7 @@ TMySqlGreeting DecodeGreeting(TByteSpan body)
     if (size >= p + 18) {
         greeting.ServerCharset = reader.ReadByte();
         greeting.ServerStatus = reader.ReadUInt16();
-        reader = TMySqlPacketReader(body, p + 19);
+        reader = TMySqlPacketReader(body, std::min(p + 19, size));
     }
     // The rest of the scramble follows the thirteen filler bytes; older
     // servers stop before it, and then only the first eight bytes exist.
