@@ -91,6 +91,8 @@ public:
     std::vector<int> timeoutsSet;
     bool connected = false;
     bool closed = false;
+    // Also receives every write, for tests that outlive the transport.
+    Bytes* mirror = nullptr;
 
     void Append(const Bytes& more) { incoming.insert(incoming.end(), more.begin(), more.end()); }
     [[nodiscard]] bool AllRead() const { return readPos == incoming.size(); }
@@ -118,6 +120,8 @@ public:
         if (Failing())
             return 0;
         written.insert(written.end(), bytes + offset, bytes + offset + count);
+        if (mirror)
+            mirror->insert(mirror->end(), bytes + offset, bytes + offset + count);
         return count;
     }
 
