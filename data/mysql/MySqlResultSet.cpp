@@ -39,6 +39,9 @@ void TMySqlResultSet::ReadRows()
             break;
         rows_->Add(std::move(row));
     }
+    // The end packet is read: nothing is pending on the wire any more.
+    if (session_->Status != msReady)
+        session_->Status = msReady;
     endOfRows_ = rows_->GetCount() == 0;
 }
 
