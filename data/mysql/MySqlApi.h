@@ -19,7 +19,7 @@
 //   4. The process-wide instances
 #pragma once
 
-#include "data/mysql/PendingCLRClasses.h"
+#include "data/engine/CLRClasses.h"
 #include "platform/rtl/DynLib.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Strings.h"

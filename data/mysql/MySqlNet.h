@@ -24,7 +24,7 @@
 
 #include "data/mysql/MySqlPackets.h"
 #include "data/mysql/MySqlVio.h"
-#include "data/mysql/PendingCLRClasses.h"
+#include "data/engine/CLRClasses.h"
 #include "platform/rtl/Object.h"
 
 #include <array>

@@ -14,7 +14,7 @@
 
 #include "data/mysql/MyCall.h"
 #include "data/mysql/MySqlBind.h"
-#include "data/mysql/PendingCLRClasses.h"
+#include "data/engine/CLRClasses.h"
 #include "platform/rtl/Object.h"
 
 #include <memory>
