@@ -12,20 +12,13 @@
 
 namespace {
 
-// pow10[i] = 10^i, pow1032[k] = 10^(32k), filled once before first use.
+// pow10[i] = 10^i, pow1032[k] = 10^(32k), each the double nearest the exact
+// power (written as literals, so no rounding accumulates).
 struct PowerTables {
-    std::array<double, 32> pow10{};
-    std::array<double, 10> pow1032{};
-    PowerTables()
-    {
-        double value = 1;
-        for (double& entry : pow10) {
-            entry = value;
-            value *= 10;
-        }
-        for (std::size_t k = 0; k < pow1032.size(); ++k)
-            pow1032[k] = std::pow(10.0, static_cast<double>(32 * k));
-    }
+    std::array<double, 32> pow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
+                                    1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
+                                    1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31};
+    std::array<double, 10> pow1032 = {1e0, 1e32, 1e64, 1e96, 1e128, 1e160, 1e192, 1e224, 1e256, 1e288};
 };
 
 const PowerTables& Tables()
