@@ -5,6 +5,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Numeric.h"
 
 #include <cmath>
 #include <cstring>
@@ -214,16 +215,13 @@ std::int64_t TMySqlBind::GetInt64() const
         Assert(Length >= 4, "float value shorter than 4 bytes", "MySqlBind");
         float value;
         std::memcpy(&value, p, 4);
-        return static_cast<std::int64_t>(std::isfinite(value) ? std::trunc(value) : 0);
+        return Trunc(value);  // saturating; NaN gives 0
     }
     case FIELD_TYPE_DOUBLE: {
         Assert(Length >= 8, "double value shorter than 8 bytes", "MySqlBind");
         double value;
         std::memcpy(&value, p, 8);
-        if (!std::isfinite(value) || std::fabs(value) >= 9.2233720368547758e18)
-            return value > 0 ? std::numeric_limits<std::int64_t>::max()
-                             : (value < 0 ? std::numeric_limits<std::int64_t>::min() : 0);
-        return static_cast<std::int64_t>(value);
+        return Trunc(value);
     }
     default: {  // FIELD_TYPE_LONGLONG
         Assert(Length >= 8, "8-byte value shorter than 8 bytes", "MySqlBind");
