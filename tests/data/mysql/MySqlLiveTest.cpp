@@ -186,8 +186,9 @@ TEST(MySqlLive, OldPasswordsLogInOnlyWithoutSecureAuth)
     admin.Exec("SET GLOBAL secure_auth=" + secureAuth);
 
     EXPECT_TRUE(connected) << acceptedError;
-    if (connected)
+    if (connected) {
         EXPECT_EQ(accepted.Value("SELECT 2+2"), "4");
+    }
     EXPECT_FALSE(wrongAccepted);
     EXPECT_EQ(wrongErrno, 1045u);
     EXPECT_FALSE(secureConnected);

@@ -53,10 +53,15 @@ Bytes Compressed(std::uint8_t sequence, const Bytes& data, bool deflate)
         uncompressed = static_cast<std::uint32_t>(data.size());
     }
     const auto length = static_cast<std::uint32_t>(payload.size());
-    Bytes out = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                 static_cast<std::uint8_t>(length >> 16), sequence, static_cast<std::uint8_t>(uncompressed),
-                 static_cast<std::uint8_t>(uncompressed >> 8), static_cast<std::uint8_t>(uncompressed >> 16)};
-    out.insert(out.end(), payload.begin(), payload.end());
+    Bytes out(7 + payload.size());
+    out[0] = static_cast<std::uint8_t>(length);
+    out[1] = static_cast<std::uint8_t>(length >> 8);
+    out[2] = static_cast<std::uint8_t>(length >> 16);
+    out[3] = sequence;
+    out[4] = static_cast<std::uint8_t>(uncompressed);
+    out[5] = static_cast<std::uint8_t>(uncompressed >> 8);
+    out[6] = static_cast<std::uint8_t>(uncompressed >> 16);
+    std::copy(payload.begin(), payload.end(), out.begin() + 7);
     return out;
 }
 
