@@ -423,7 +423,10 @@ PMYSQL TMySQLAPIClient::mysql_real_connect(PMYSQL m, const char* host, const cha
                                       static_cast<unsigned long>(clientFlag));
 }
 void TMySQLAPIClient::mysql_close(PMYSQL m) { Call<void(void*)>(eClose, m); }
-int TMySQLAPIClient::mysql_select_db(PMYSQL m, const char* db) { return Call<int(void*, const char*)>(eSelectDb, m, db); }
+int TMySQLAPIClient::mysql_select_db(PMYSQL m, const char* db)
+{
+    return Call<int(void*, const char*)>(eSelectDb, m, db);
+}
 int TMySQLAPIClient::mysql_real_query(PMYSQL m, const char* q, std::uint32_t length)
 {
     return Call<int(void*, const char*, unsigned long)>(eRealQuery, m, q, static_cast<unsigned long>(length));
@@ -433,7 +436,10 @@ int TMySQLAPIClient::mysql_kill(PMYSQL m, std::uint32_t pid)
     return Call<int(void*, unsigned long)>(eKill, m, static_cast<unsigned long>(pid));
 }
 int TMySQLAPIClient::mysql_ping(PMYSQL m) { return Call<int(void*)>(ePing, m); }
-AnsiString TMySQLAPIClient::mysql_get_server_info(PMYSQL m) { return Text(Call<const char*(void*)>(eGetServerInfo, m)); }
+AnsiString TMySQLAPIClient::mysql_get_server_info(PMYSQL m)
+{
+    return Text(Call<const char*(void*)>(eGetServerInfo, m));
+}
 AnsiString TMySQLAPIClient::mysql_get_client_info() { return Text(Call<const char*()>(eGetClientInfo)); }
 AnsiString TMySQLAPIClient::mysql_get_host_info(PMYSQL m) { return Text(Call<const char*(void*)>(eGetHostInfo, m)); }
 PMYSQL_RES TMySQLAPIClient::mysql_use_result(PMYSQL m) { return Call<void*(void*)>(eUseResult, m); }
@@ -443,7 +449,10 @@ int TMySQLAPIClient::mysql_options(PMYSQL m, TMySqlOption option, int& value)
 }
 void TMySQLAPIClient::mysql_free_result(PMYSQL_RES r) { Call<void(void*)>(eFreeResult, r); }
 PMYSQL_ROW TMySQLAPIClient::mysql_fetch_row(PMYSQL_RES r) { return Call<void*(void*)>(eFetchRow, r); }
-unsigned long* TMySQLAPIClient::mysql_fetch_lengths(PMYSQL_RES r) { return Call<unsigned long*(void*)>(eFetchLengths, r); }
+unsigned long* TMySQLAPIClient::mysql_fetch_lengths(PMYSQL_RES r)
+{
+    return Call<unsigned long*(void*)>(eFetchLengths, r);
+}
 int TMySQLAPIClient::mysql_server_init(int argc, char** argv, char** groups)
 {
     return Call<int(int, char**, char**)>(eServerInit, argc, argv, groups);
@@ -458,14 +467,23 @@ std::uint32_t TMySQLAPIClient::mysql_param_count(PMYSQL_STMT s)
 {
     return static_cast<std::uint32_t>(Call<unsigned long(void*)>(eParamCount, s));
 }
-int TMySQLAPIClient::mysql_bind_param(PMYSQL_STMT s, PMYSQL_BIND b) { return Call<char(void*, void*)>(eBindParam, s, b); }
-int TMySQLAPIClient::mysql_bind_result(PMYSQL_STMT s, PMYSQL_BIND b) { return Call<char(void*, void*)>(eBindResult, s, b); }
+int TMySQLAPIClient::mysql_bind_param(PMYSQL_STMT s, PMYSQL_BIND b)
+{
+    return Call<char(void*, void*)>(eBindParam, s, b);
+}
+int TMySQLAPIClient::mysql_bind_result(PMYSQL_STMT s, PMYSQL_BIND b)
+{
+    return Call<char(void*, void*)>(eBindResult, s, b);
+}
 int TMySQLAPIClient::mysql_stmt_close(PMYSQL_STMT s) { return Call<char(void*)>(eStmtClose, s); }
 std::uint32_t TMySQLAPIClient::mysql_stmt_errno(PMYSQL_STMT s) { return Call<unsigned(void*)>(eStmtErrno, s); }
 AnsiString TMySQLAPIClient::mysql_stmt_error(PMYSQL_STMT s) { return Text(Call<const char*(void*)>(eStmtError, s)); }
 int TMySQLAPIClient::mysql_commit(PMYSQL m) { return Call<char(void*)>(eCommit, m); }
 int TMySQLAPIClient::mysql_rollback(PMYSQL m) { return Call<char(void*)>(eRollback, m); }
-int TMySQLAPIClient::mysql_autocommit(PMYSQL m, bool mode) { return Call<char(void*, char)>(eAutocommit, m, static_cast<char>(mode)); }
+int TMySQLAPIClient::mysql_autocommit(PMYSQL m, bool mode)
+{
+    return Call<char(void*, char)>(eAutocommit, m, static_cast<char>(mode));
+}
 int TMySQLAPIClient::mysql_fetch(PMYSQL_STMT s) { return Call<int(void*)>(eFetch, s); }
 int TMySQLAPIClient::mysql_send_long_data(PMYSQL_STMT s, std::uint32_t parameter, const char* data,
                                           std::uint32_t length)

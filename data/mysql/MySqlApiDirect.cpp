@@ -73,10 +73,16 @@ std::uint32_t TMySQLAPIDirect::mysql_field_count(PMYSQL mysql)
 
 std::int64_t TMySQLAPIDirect::mysql_affected_rows(PMYSQL mysql) { return SessionOf(mysql).AffectedRows; }
 std::int64_t TMySQLAPIDirect::mysql_insert_id(PMYSQL mysql) { return SessionOf(mysql).InsertId; }
-std::uint32_t TMySQLAPIDirect::mysql_errno(PMYSQL mysql) { return static_cast<std::uint32_t>(SessionOf(mysql).ErrorCode); }
+std::uint32_t TMySQLAPIDirect::mysql_errno(PMYSQL mysql)
+{
+    return static_cast<std::uint32_t>(SessionOf(mysql).ErrorCode);
+}
 AnsiString TMySQLAPIDirect::mysql_error(PMYSQL mysql) { return SessionOf(mysql).ErrorMessage; }
 AnsiString TMySQLAPIDirect::mysql_info(PMYSQL mysql) { return SessionOf(mysql).Info; }
-std::uint32_t TMySQLAPIDirect::mysql_thread_id(PMYSQL mysql) { return static_cast<std::uint32_t>(SessionOf(mysql).ThreadId); }
+std::uint32_t TMySQLAPIDirect::mysql_thread_id(PMYSQL mysql)
+{
+    return static_cast<std::uint32_t>(SessionOf(mysql).ThreadId);
+}
 
 AnsiString TMySQLAPIDirect::mysql_character_set_name(PMYSQL mysql)
 {

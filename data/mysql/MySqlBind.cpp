@@ -321,35 +321,37 @@ bool TMySqlBind::GetBoolean() const
 
 // --- Text parsers -----------------------------------------------------------------
 
-std::int32_t TMySqlBind::GetInt32(const std::uint8_t* bytes, int offset, int length)
-{
-    bool negative;
-    std::uint64_t magnitude;
-    if (!ParseSigned(bytes, offset, length, negative, magnitude) ||
-        magnitude > (negative ? 2147483648ull : 2147483647ull))
-        InvalidInteger(bytes, offset, length);
-    return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                    : static_cast<std::int32_t>(magnitude);
-}
+namespace {
 
-std::int64_t TMySqlBind::GetInt64(const std::uint8_t* bytes, int offset, int length)
+// The text as an integer within [-negativeLimit, positiveLimit], or the
+// runtime's invalid-integer error.
+std::int64_t ParseInteger(const std::uint8_t* bytes, int offset, int length, std::uint64_t negativeLimit,
+                          std::uint64_t positiveLimit)
 {
     bool negative;
     std::uint64_t magnitude;
     if (!ParseSigned(bytes, offset, length, negative, magnitude) ||
-        magnitude > (negative ? 9223372036854775808ull : 9223372036854775807ull))
+        magnitude > (negative ? negativeLimit : positiveLimit))
         InvalidInteger(bytes, offset, length);
     return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
+}  // namespace
+
+std::int32_t TMySqlBind::GetInt32(const std::uint8_t* bytes, int offset, int length)
+{
+    return static_cast<std::int32_t>(ParseInteger(bytes, offset, length, 2147483648ull, 2147483647ull));
+}
+
+std::int64_t TMySqlBind::GetInt64(const std::uint8_t* bytes, int offset, int length)
+{
+    return ParseInteger(bytes, offset, length, 9223372036854775808ull, 9223372036854775807ull);
+}
+
 std::uint32_t TMySqlBind::GetUInt32(const std::uint8_t* bytes, int offset, int length)
 {
-    bool negative;
-    std::uint64_t magnitude;
-    if (!ParseSigned(bytes, offset, length, negative, magnitude) || magnitude > 4294967295ull ||
-        (negative && magnitude != 0))
-        InvalidInteger(bytes, offset, length);
-    return static_cast<std::uint32_t>(magnitude);
+    // "-0" is the only negative text that fits.
+    return static_cast<std::uint32_t>(ParseInteger(bytes, offset, length, 0, 4294967295ull));
 }
 
 std::int32_t TMySqlBind::GetIntAt(const std::uint8_t* bytes, int offset, int length)

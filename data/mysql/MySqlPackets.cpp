@@ -358,6 +358,13 @@ int ValueLength(TByteSpan row, std::size_t& pos, bool& isNull)
     }
 }
 
+void PlaceNull(TMySqlBind& bind)
+{
+    bind.IsNull = true;
+    bind.Offset = 0;
+    bind.Length = 0;
+}
+
 void PlaceValue(TByteSpan row, std::size_t& pos, int length, TMySqlBind& bind)
 {
     if (static_cast<std::size_t>(length) > row.size() - pos)
@@ -376,13 +383,10 @@ void DecodeTextRow(TByteSpan row, TMySqlBinds& binds)
     for (TMySqlBind& bind : binds.Binds) {
         bool isNull;
         const int length = ValueLength(row, pos, isNull);
-        if (isNull) {
-            bind.IsNull = true;
-            bind.Offset = 0;
-            bind.Length = 0;
-            continue;
-        }
-        PlaceValue(row, pos, length, bind);
+        if (isNull)
+            PlaceNull(bind);
+        else
+            PlaceValue(row, pos, length, bind);
     }
     if (pos != row.size())
         RaiseMalformedPacket();
@@ -410,9 +414,7 @@ void DecodeBinaryRow(TByteSpan row, const TMySqlFieldInfos& fields, TMySqlBinds&
             ++bitmapByte;
         }
         if (isNull) {
-            bind.IsNull = true;
-            bind.Offset = 0;
-            bind.Length = 0;
+            PlaceNull(bind);
             continue;
         }
         int length;
@@ -437,9 +439,7 @@ void DecodeBinaryRow(TByteSpan row, const TMySqlFieldInfos& fields, TMySqlBinds&
             bool lengthIsNull;
             length = ValueLength(row, pos, lengthIsNull);
             if (lengthIsNull) {
-                bind.IsNull = true;
-                bind.Offset = 0;
-                bind.Length = 0;
+                PlaceNull(bind);
                 continue;
             }
         }

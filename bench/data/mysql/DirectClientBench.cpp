@@ -87,7 +87,13 @@ void DirectFetch(benchmark::State& state)
     state.SetItemsProcessed(rows);
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
-BENCHMARK(DirectFetch)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(DirectFetch)
+    ->ArgName("compressed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -121,7 +127,8 @@ bool PrepareBenchTable(const BenchServer& server, std::string& error)
         "ratio DOUBLE, name VARCHAR(32), code CHAR(8), created DATETIME, day DATE, flag TINYINT, "
         "note VARCHAR(64) NULL)",
         "INSERT INTO mg_bench.rows10 SELECT seq, seq % 30000, seq * 1.2345, seq / 7, CONCAT('customer ', seq), "
-        "LPAD(HEX(seq), 8, '0'), '2020-01-01 00:00:00' + INTERVAL seq SECOND, '2000-01-01' + INTERVAL (seq % 9000) DAY, "
+        "LPAD(HEX(seq), 8, '0'), '2020-01-01 00:00:00' + INTERVAL seq SECOND, '2000-01-01' + INTERVAL (seq % 9000) "
+        "DAY, "
         "seq % 2, IF(seq % 3 = 0, NULL, CONCAT('note for row ', seq)) FROM mg_bench.seq_1_to_1000000",
     };
     for (const char* sql : statements) {

@@ -52,7 +52,10 @@ struct ApiFixture {
     }
     ~ApiFixture() { api.mysql_close(handle); }
     TMySqlSession& Session() { return *static_cast<TMySqlSession*>(handle); }
-    int Query(const std::string& sql) { return api.mysql_real_query(handle, sql.c_str(), static_cast<std::uint32_t>(sql.size())); }
+    int Query(const std::string& sql)
+    {
+        return api.mysql_real_query(handle, sql.c_str(), static_cast<std::uint32_t>(sql.size()));
+    }
 };
 
 }  // namespace

@@ -184,7 +184,8 @@ TEST(TMySQLAPIClient, AnEntryTheLibraryLacksRaisesWhenCalled)
         api.mysql_prepare(nullptr, "SELECT 1", 8);
         FAIL() << "called";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "MySQL API function is not linked. You should update MySQL client library (libmysql.dll).");
+        EXPECT_EQ(e.Message(),
+                  "MySQL API function is not linked. You should update MySQL client library (libmysql.dll).");
     }
     EXPECT_EQ(TMySQLAPIClient::EntryNames.front(), std::string("mysql_num_fields"));
     EXPECT_EQ(TMySQLAPIClient::EntryNames.back(), std::string("mysql_next_result"));

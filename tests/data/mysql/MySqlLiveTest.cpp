@@ -63,7 +63,10 @@ public:
     {
         ASSERT_TRUE(Connect(server, server.user, server.password, database, flags)) << Error();
     }
-    int Query(const std::string& sql) { return api_.mysql_real_query(handle_, sql.c_str(), static_cast<std::uint32_t>(sql.size())); }
+    int Query(const std::string& sql)
+    {
+        return api_.mysql_real_query(handle_, sql.c_str(), static_cast<std::uint32_t>(sql.size()));
+    }
     void Exec(const std::string& sql) { ASSERT_EQ(Query(sql), 0) << sql << ": " << Error(); }
     // Every row of a query, each value as text ("NULL" for null).
     std::vector<std::vector<std::string>> Rows(const std::string& sql)
@@ -77,7 +80,8 @@ public:
         while (PMYSQL_ROW row = api_.mysql_fetch_row(result)) {
             std::vector<std::string> values;
             for (std::uint32_t i = 0; i < columns; ++i)
-                values.push_back(api_._mysql_fetch_value_is_null(row, i) ? "NULL" : api_._mysql_fetch_value_str(row, i));
+                values.push_back(api_._mysql_fetch_value_is_null(row, i) ? "NULL"
+                                                                         : api_._mysql_fetch_value_str(row, i));
             rows.push_back(values);
         }
         EXPECT_EQ(api_.mysql_errno(handle_), 0u) << Error();

@@ -27,18 +27,6 @@ struct NetFixture {
     }
 };
 
-template <typename Body>
-void ExpectCode(int code, const std::string& message, Body body)
-{
-    try {
-        body();
-        ADD_FAILURE() << "no exception, expected " << code;
-    } catch (const EMySqlException& e) {
-        EXPECT_EQ(e.ErrorCode(), code);
-        EXPECT_EQ(e.Message(), message);
-    }
-}
-
 // A compressed packet: 3-byte payload length, sequence, 3-byte uncompressed
 // length (0 when stored), payload.
 Bytes Compressed(std::uint8_t sequence, const Bytes& data, bool deflate)
@@ -85,7 +73,8 @@ TEST(TMySqlNet, SendFramesTheBodyWithLengthAndSequence)
     f.net.Send();
     f.net.WriteByte(0x0e);
     f.net.Send();
-    EXPECT_EQ(f.vio->written, Concat({Packet(0, Concat({Hex("03"), Text("SELECT 1"), Hex("00")})), Packet(1, Hex("0e"))}));
+    EXPECT_EQ(f.vio->written,
+              Concat({Packet(0, Concat({Hex("03"), Text("SELECT 1"), Hex("00")})), Packet(1, Hex("0e"))}));
     EXPECT_EQ(f.net.GetLength(), NET_HEADER_SIZE);
     EXPECT_EQ(f.net.PacketNumber, 2);
 }
@@ -152,13 +141,14 @@ TEST(TMySqlNet, TheSequenceNumberWrapsAfter255BothWays)
 TEST(TMySqlNet, APacketOutOfOrderIs1156)
 {
     NetFixture f(Packet(3, Hex("00")));
-    ExpectCode(1156, "ReceiveHeader: Net packets out of order: received[3], expected[0]", [&] { f.net.Receive(); });
+    ExpectMySqlError(
+        1156, [&] { f.net.Receive(); }, "ReceiveHeader: Net packets out of order: received[3], expected[0]");
 }
 
 TEST(TMySqlNet, AnErrorPacketRaisesTheServersError)
 {
     NetFixture f(Packet(0, Concat({Hex("ff 28 04"), Text("You have an error in your SQL syntax")})));
-    ExpectCode(1064, "You have an error in your SQL syntax", [&] { f.net.Receive(); });
+    ExpectMySqlError(1064, [&] { f.net.Receive(); }, "You have an error in your SQL syntax");
 }
 
 TEST(TMySqlNet, ReadersFollowThePosition)
@@ -240,7 +230,7 @@ TEST(TMySqlNet, ReceiveBufferReadsOnePacketIntoAnArray)
     TBytes row;
     f.net.ReceiveBuffer(row);
     EXPECT_EQ(row, Text("row"));
-    ExpectCode(1045, "denied", [&] { f.net.ReceiveBuffer(row); });
+    ExpectMySqlError(1045, [&] { f.net.ReceiveBuffer(row); }, "denied");
 
     NetFixture huge(Packet(0, Bytes(MaxPacketLength, 0)));
     try {
@@ -256,12 +246,12 @@ TEST(TMySqlNet, ReceiveBufferReadsOnePacketIntoAnArray)
 TEST(TMySqlNet, ShortTransfersAreALostConnection)
 {
     NetFixture reading(Hex("05 00 00 00 01 02"));
-    ExpectCode(2013, "Lost connection to MySQL server during query", [&] { reading.net.Receive(); });
+    ExpectMySqlError(2013, [&] { reading.net.Receive(); }, "Lost connection to MySQL server during query");
 
     NetFixture writing;
     writing.vio->failAtTransfer = 0;
     writing.net.WriteByte(1);
-    ExpectCode(2013, "Lost connection to MySQL server during query", [&] { writing.net.Send(); });
+    ExpectMySqlError(2013, [&] { writing.net.Send(); }, "Lost connection to MySQL server during query");
 }
 
 TEST(TMySqlNet, NoTransportIsAnAssertion)
@@ -354,15 +344,15 @@ TEST(TMySqlNet, CompressedPacketsOutOfOrderAre1156)
 {
     NetFixture f(Compressed(4, Packet(0, Text("x")), false));
     f.net.Compress = true;
-    ExpectCode(1156, "ReceiveCompHeader: Net packets out of order: received[4], expected[0]",
-               [&] { f.net.Receive(); });
+    ExpectMySqlError(
+        1156, [&] { f.net.Receive(); }, "ReceiveCompHeader: Net packets out of order: received[4], expected[0]");
 }
 
 TEST(TMySqlNet, AChunkThatDoesNotInflateIs1157)
 {
     NetFixture f(Concat({Hex("05 00 00 00 40 00 00"), Hex("01 02 03 04 05")}));
     f.net.Compress = true;
-    ExpectCode(1157, "", [&] { f.net.Receive(); });
+    ExpectMySqlError(1157, [&] { f.net.Receive(); }, "");
 }
 
 TEST(TMySqlNet, ACompressedReadCutShortIs2013)
@@ -370,7 +360,7 @@ TEST(TMySqlNet, ACompressedReadCutShortIs2013)
     const Bytes whole = Compressed(0, Packet(0, Bytes(100, 'z')), true);
     NetFixture f(Bytes(whole.begin(), whole.end() - 3));
     f.net.Compress = true;
-    ExpectCode(2013, "Lost connection to MySQL server during query", [&] { f.net.Receive(); });
+    ExpectMySqlError(2013, [&] { f.net.Receive(); }, "Lost connection to MySQL server during query");
 }
 
 TEST(TMySqlNet, SetVioClosesThePreviousTransport)

@@ -8,18 +8,6 @@
 
 namespace {
 
-// Runs `body` and expects EMySqlException `code`.
-template <typename Body>
-void ExpectCode(int code, Body body)
-{
-    try {
-        body();
-        ADD_FAILURE() << "no exception, expected " << code;
-    } catch (const EMySqlException& e) {
-        EXPECT_EQ(e.ErrorCode(), code) << e.Message();
-    }
-}
-
 // The greeting of a MariaDB 10.11 server, with scramble "01234567" +
 // "89abcdefghij", capabilities 0xF7FE, character set 8 and status 2.
 Bytes MariaDbGreeting()
@@ -70,7 +58,7 @@ TEST(LengthCodedInteger, MarkerNullAndBadMarkers)
     const Bytes shortWide = Hex("fe 01 02 03");
     EXPECT_THROW(TMySqlPacketReader(shortWide).ReadFieldLength(), ArgumentException);
     const Bytes shortTwo = Hex("fc 01");
-    ExpectCode(2027, [&] { (void)TMySqlPacketReader(shortTwo).ReadFieldLength(); });
+    ExpectMySqlError(2027, [&] { (void)TMySqlPacketReader(shortTwo).ReadFieldLength(); });
 }
 
 TEST(TMySqlPacketReader, StringsEndAtAZeroByteOrTheEndOfTheBody)
@@ -87,12 +75,12 @@ TEST(TMySqlPacketReader, ReadsPastTheEndAreMalformed)
 {
     const Bytes body = Hex("01 02 03");
     TMySqlPacketReader reader(body);
-    ExpectCode(2027, [&] { (void)reader.ReadInt32(); });
+    ExpectMySqlError(2027, [&] { (void)reader.ReadInt32(); });
     EXPECT_EQ(reader.ReadInt24(), 0x030201);
-    ExpectCode(2027, [&] { (void)reader.ReadByte(); });
+    ExpectMySqlError(2027, [&] { (void)reader.ReadByte(); });
     EXPECT_THROW((void)TMySqlPacketReader(body).ReadInt64(), ArgumentException);
     EXPECT_THROW((void)TMySqlPacketReader(body).ReadDouble(), ArgumentException);
-    ExpectCode(2027, [&] { (void)TMySqlPacketReader(body).ReadString(4); });
+    ExpectMySqlError(2027, [&] { (void)TMySqlPacketReader(body).ReadString(4); });
 }
 
 // --- Greeting -------------------------------------------------------------------------
@@ -163,7 +151,7 @@ TEST(DecodeGreeting, RejectsOtherProtocolsAndTruncatedGreetings)
     };
     for (const auto& c : truncated) {
         SCOPED_TRACE(c.name);
-        ExpectCode(2027, [&] { (void)DecodeGreeting(Hex(c.hex)); });
+        ExpectMySqlError(2027, [&] { (void)DecodeGreeting(Hex(c.hex)); });
     }
 }
 
@@ -212,7 +200,7 @@ TEST(DecodeOkPacket, RejectsMalformedPackets)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectCode(2027, [&] { (void)DecodeOkPacket(Hex(c.hex), false, true); });
+        ExpectMySqlError(2027, [&] { (void)DecodeOkPacket(Hex(c.hex), false, true); });
     }
 }
 
@@ -239,8 +227,8 @@ TEST(DecodeErrorPacket, ReadsNumberAndText)
         EXPECT_EQ(error.Code, c.code);
         EXPECT_EQ(error.Message, c.message);
     }
-    ExpectCode(2027, [] { (void)DecodeErrorPacket(Hex("ff 01")); });
-    ExpectCode(2027, [] { (void)DecodeErrorPacket(Hex("00 01 02")); });
+    ExpectMySqlError(2027, [] { (void)DecodeErrorPacket(Hex("ff 01")); });
+    ExpectMySqlError(2027, [] { (void)DecodeErrorPacket(Hex("00 01 02")); });
     EXPECT_FALSE(IsErrorPacket(Hex("")));
 }
 
@@ -318,7 +306,7 @@ TEST(DecodeColumn, RejectsMalformedDescriptions)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectCode(2027, [&] { (void)DecodeColumn(Hex(c.hex), c.protocol41, true); });
+        ExpectMySqlError(2027, [&] { (void)DecodeColumn(Hex(c.hex), c.protocol41, true); });
     }
 }
 
@@ -371,7 +359,7 @@ TEST(DecodeTextRow, RejectsRowsThatDoNotMatchTheirColumns)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TMySqlBinds binds(c.columns);
-        ExpectCode(2027, [&] { DecodeTextRow(Hex(c.hex), binds); });
+        ExpectMySqlError(2027, [&] { DecodeTextRow(Hex(c.hex), binds); });
     }
     TMySqlBinds binds(1);
     EXPECT_THROW(DecodeTextRow(Hex("ff"), binds), ArgumentException);
@@ -395,5 +383,5 @@ TEST(DecodeBinaryRow, ReadsTheNullBitmapAndFixedWidths)
     EXPECT_EQ(binds[3].FieldType, FIELD_TYPE_LONGLONG);
 
     TMySqlBinds short_(4);
-    ExpectCode(2027, [&] { DecodeBinaryRow(Hex("00 00 07 00"), fields, short_); });
+    ExpectMySqlError(2027, [&] { DecodeBinaryRow(Hex("00 00 07 00"), fields, short_); });
 }

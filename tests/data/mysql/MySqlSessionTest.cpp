@@ -46,17 +46,6 @@ Bytes Greeting(std::uint16_t capabilities, bool full = true)
 constexpr std::uint16_t MariaDbCapabilities = 0xF7FE;
 const Bytes OkBody = Hex("00 00 00 02 00");
 
-template <typename Body>
-void ExpectCode(int code, Body body)
-{
-    try {
-        body();
-        ADD_FAILURE() << "no exception, expected " << code;
-    } catch (const EMySqlException& e) {
-        EXPECT_EQ(e.ErrorCode(), code) << e.Message();
-    }
-}
-
 // Replays an exchange once per transport transfer, failing there, and
 // expects each replay to end in "Lost connection" (2013) without harm.
 void ReplayFailingAtEachStep(const Bytes& script, const std::function<void(TMySqlSession&)>& exchange)
@@ -72,7 +61,7 @@ void ReplayFailingAtEachStep(const Bytes& script, const std::function<void(TMySq
         SCOPED_TRACE("transfer " + std::to_string(step));
         SessionFixture f(script);
         f.vio->failAtTransfer = step;
-        ExpectCode(2013, [&] { exchange(f.session); });
+        ExpectMySqlError(2013, [&] { exchange(f.session); });
     }
 }
 
@@ -136,7 +125,8 @@ TEST(TMySqlSession, TheFourOneScrambleIsWhatTheServerChecks)
     const auto key = TSHA1Managed::ComputeHash(salted);
     Bytes stage1(20);
     for (int i = 0; i < 20; ++i)
-        stage1[static_cast<std::size_t>(i)] = written[static_cast<std::size_t>(15 + i)] ^ key[static_cast<std::size_t>(i)];
+        stage1[static_cast<std::size_t>(i)] =
+            written[static_cast<std::size_t>(15 + i)] ^ key[static_cast<std::size_t>(i)];
     const auto check = TSHA1Managed::ComputeHash(stage1);
     EXPECT_EQ(Bytes(check.begin(), check.end()), stored);
 }
@@ -195,7 +185,8 @@ TEST(TMySqlSession, AnOldPasswordRequestIsAnsweredWithNineBytes)
 TEST(TMySqlSession, TheTwoStepExchangesAnswerTheirChallenges)
 {
     const Bytes starChallenge = Concat({Text("*xyz"), Text("ABCDEFGHIJKLMNOPQRST")});
-    SessionFixture star(Concat({Packet(0, Greeting(MariaDbCapabilities)), Packet(2, starChallenge), Packet(4, OkBody)}));
+    SessionFixture star(
+        Concat({Packet(0, Greeting(MariaDbCapabilities)), Packet(2, starChallenge), Packet(4, OkBody)}));
     ConnectAsRoot(star.session, "password");
     EXPECT_EQ(std::string(star.session.Scramble.begin(), star.session.Scramble.end()), "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(star.vio->written.size(), 4u + 5 + 5 + 21 + 1 + 4 + 9);
@@ -244,7 +235,7 @@ TEST(TMySqlSession, AnUnknownProtocolWithoutATransportIs2046)
 {
     TMySqlSession session;
     session.Protocol = MYSQL_PROTOCOL_MEMORY;
-    ExpectCode(2046, [&] { ConnectAsRoot(session); });
+    ExpectMySqlError(2046, [&] { ConnectAsRoot(session); });
 }
 
 TEST(TMySqlSession, TheConnectTimeOutIsSetBeforeConnecting)
@@ -314,7 +305,7 @@ TEST(TMySqlSession, ACommandWhileRowsArePendingIs2014UntilTheyAreDrained)
 {
     ConnectedFixture f(Concat({ResultSetScript(), Packet(1, OkBody)}));
     f.session.Query("SELECT id, name FROM t");
-    ExpectCode(2014, [&] { f.session.Query("DO 1"); });
+    ExpectMySqlError(2014, [&] { f.session.Query("DO 1"); });
     f.session.FreeQuery();
     EXPECT_EQ(f.session.Status, msReady);
     f.session.Query("DO 1");

@@ -31,17 +31,6 @@ struct StmtFixture {
     }
 };
 
-template <typename Body>
-void ExpectCode(int code, Body body)
-{
-    try {
-        body();
-        ADD_FAILURE() << "no exception, expected " << code;
-    } catch (const EMySqlException& e) {
-        EXPECT_EQ(e.ErrorCode(), code) << e.Message();
-    }
-}
-
 const std::string Query = "SELECT id, name FROM t WHERE id > ?";
 
 Bytes PrepareReply()
@@ -72,12 +61,12 @@ TEST(TMySqlStmt, BindingBeforePreparingOrWithoutPlacesFails)
     StmtFixture f(Packet(1, Hex("00 06 00 00 00 00 00 00 00")));
     TMySqlStmt stmt(&f.session);
     TMySqlBinds binds(1);
-    ExpectCode(2029, [&] { stmt.BindParams(&binds); });
-    ExpectCode(2029, [&] { stmt.BindResult(std::make_unique<TMySqlBinds>(1)); });
+    ExpectMySqlError(2029, [&] { stmt.BindParams(&binds); });
+    ExpectMySqlError(2029, [&] { stmt.BindResult(std::make_unique<TMySqlBinds>(1)); });
     const std::string sql = "DO 1";
     stmt.Prepare(reinterpret_cast<const std::uint8_t*>(sql.data()), 4);
-    ExpectCode(2032, [&] { stmt.BindParams(&binds); });
-    ExpectCode(2000, [&] { stmt.BindResult(std::make_unique<TMySqlBinds>(1)); });
+    ExpectMySqlError(2032, [&] { stmt.BindParams(&binds); });
+    ExpectMySqlError(2000, [&] { stmt.BindResult(std::make_unique<TMySqlBinds>(1)); });
     EXPECT_EQ(GetError(2032), "No parameters exists in the statement");
 }
 
@@ -159,7 +148,7 @@ TEST(TMySqlResultSet, DecodingWithoutBindsIs2028AndSeekNeedsStoredRows)
     EXPECT_EQ(result.Read(), nullptr);
     result.Clear();
     EXPECT_EQ(result.Session(), nullptr);
-    ExpectCode(2028, [&] { (void)result.FetchFields(); });
+    ExpectMySqlError(2028, [&] { (void)result.FetchFields(); });
 }
 
 TEST(TMySqlResultSet, AResultWithNoRowsEndsAtOnce)

@@ -9,7 +9,10 @@
 // failing at each step in turn.
 #pragma once
 
+#include "data/mysql/MySqlException.h"
 #include "data/mysql/MySqlVio.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +23,20 @@
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Runs `body` and expects EMySqlException `code`, and `message` when given.
+template <typename Body>
+void ExpectMySqlError(int code, Body body, const char* message = nullptr)
+{
+    try {
+        body();
+        ADD_FAILURE() << "no exception, expected " << code;
+    } catch (const EMySqlException& e) {
+        EXPECT_EQ(e.ErrorCode(), code) << e.Message();
+        if (message)
+            EXPECT_EQ(e.Message(), message);
+    }
+}
 
 // "0a 35 2e" (blanks and line breaks ignored) as bytes.
 inline Bytes Hex(std::string_view text)
