@@ -44,7 +44,11 @@ template <class... Is, class Self>
 HRESULT QueryInterfaceOf(Self* self, const TGUID& iid, void** object)
 {
     IInterface* found = nullptr;
-    ((found == nullptr && iid == Is::IID ? (found = static_cast<Is*>(self), true) : false), ...);
+    auto match = [&](IInterface* candidate, const TGUID& candidateIid) {
+        if (found == nullptr && iid == candidateIid)
+            found = candidate;
+    };
+    (match(static_cast<Is*>(self), Is::IID), ...);
     if (found == nullptr && iid == IInterface::IID && sizeof...(Is) > 0)
         found = static_cast<IInterface*>(static_cast<std::tuple_element_t<0, std::tuple<Is...>>*>(self));
     if (found == nullptr) {

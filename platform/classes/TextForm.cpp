@@ -533,6 +533,8 @@ private:
                 float_ = static_cast<double>(value);
                 token_ = Token::Float;
                 ReadFloatSuffix();
+            } else if (pos_ < text_.size() && (IsIdentStart(text_[pos_]) || text_[pos_] == '.')) {
+                Error("Invalid integer value");
             }
         }
     }
