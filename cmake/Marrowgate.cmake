@@ -10,6 +10,12 @@ elseif(NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ takes TObject's destroying operator delete for a mismatch with the
+  # plain operator new of every class derived from it (a false positive);
+  # the sanitized clang build checks new/delete pairs at run time instead.
+  add_compile_options(-Wno-mismatched-new-delete)
+endif()
 if(MG_WERROR)
   add_compile_options(-Werror)
 endif()

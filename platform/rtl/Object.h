@@ -21,6 +21,7 @@
 // observers can still inspect them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string>
