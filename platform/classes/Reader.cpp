@@ -370,7 +370,17 @@ TComponent* TReader::ReadRootComponent(TComponent* root)
     loaded_.clear();
     fixups_.clear();
     try {
-        root->SetName(name);
+        // A second instance of a form under the same owner takes the next
+        // free name ("Dialog_1"), as two windows of one kind may be open.
+        AnsiString rootName = name;
+        TComponent* rootOwner = root->Owner();
+        for (int n = 1; rootOwner != nullptr && !rootName.empty(); ++n) {
+            TComponent* existing = rootOwner->FindComponent(rootName);
+            if (existing == nullptr || existing == root)
+                break;
+            rootName = name + "_" + std::to_string(n);
+        }
+        root->SetName(rootName);
         root_ = root;
         owner_ = root->GetChildOwner() != nullptr ? root->GetChildOwner() : root;
         parent_ = root->GetChildParent();

@@ -422,3 +422,69 @@ TEST_F(Streaming, ExtendedNumbersConvertBothWays)
         EXPECT_EQ(ExtendedToDouble(c.bytes), c.value);
     }
 }
+
+TEST_F(Streaming, ASecondFormOfTheSameKindTakesTheNextFreeName)
+{
+    const std::string binary = ToBinary("object Dialog: TTestForm\nend\n");
+    TComponent application(nullptr);
+    auto* first = new TTestForm(&application);
+    auto* second = new TTestForm(&application);
+    TStringStream s1(binary);
+    ReadComponentFromStream(s1, first);
+    TStringStream s2(binary);
+    ReadComponentFromStream(s2, second);
+    EXPECT_EQ(first->Name(), "Dialog");
+    EXPECT_EQ(second->Name(), "Dialog_1");
+}
+
+TEST_F(Streaming, AnAncestorDecidesWhatADescendentWrites)
+{
+    TTestForm ancestor(nullptr);
+    ancestor.SetName("Base");
+    ancestor.SetCaption("Same");
+    ancestor.SetCount(3);
+    TTestForm form(nullptr);
+    form.SetName("Derived");
+    form.SetCaption("Same");
+    form.SetCount(0);
+    TMemoryStream stream;
+    TWriter writer(stream);
+    writer.WriteDescendent(&form, &ancestor);
+    const std::string binary(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+    // Caption equals the ancestor's and is skipped; Count differs from it
+    // (though it is the default) and is written.
+    EXPECT_EQ(ToText(binary), "object Derived: TTestForm\r\n  Count = 0\r\nend\r\n");
+}
+
+namespace {
+
+// Records its size at construction as the default of each instance.
+class TSizedShape : public TPersistent {
+    MG_CLASS(TSizedShape, TPersistent)
+
+    explicit TSizedShape(int initial = 20) : size_(initial), defaultSize_(initial) {}
+    static void Publish(TPublisher<TSizedShape>& p)
+    {
+        p.Property("Size", &TSizedShape::Size, &TSizedShape::SetSize).InstanceDefault(&TSizedShape::DefaultSize);
+    }
+    int Size() const { return size_; }
+    void SetSize(int v) { size_ = v; }
+    int DefaultSize() const { return defaultSize_; }
+
+private:
+    int size_;
+    int defaultSize_;
+};
+
+} // namespace
+
+TEST_F(Streaming, PerInstanceDefaultsAreRecordedByTheConstructor)
+{
+    TSizedShape bar(20);
+    TSizedShape pie(8);
+    const TPropInfo& size = *GetPropInfo(&bar, "Size");
+    EXPECT_TRUE(IsDefaultPropValue(&bar, size));
+    EXPECT_TRUE(IsDefaultPropValue(&pie, size));
+    pie.SetSize(20);
+    EXPECT_FALSE(IsDefaultPropValue(&pie, size));
+}
