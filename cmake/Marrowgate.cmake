@@ -105,6 +105,16 @@ function(mg_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
 endfunction()
 
+# Runs the resource compiler into <function>.cpp and adds it to the target.
+function(_mg_rescomp target function args deps)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
+  add_custom_command(OUTPUT ${out}
+                     COMMAND mg_rescomp ${out} ${function} ${args}
+                     DEPENDS mg_rescomp ${deps}
+                     COMMENT "Generating the resources of ${function}" VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
 # mg_resources(<target> FUNCTION <name> [TYPE <type>] FILES <file>...)
 # Embeds the files in <target> as resources named after their file names
 # without extension, upper-cased ("menu_checked.bmp" -> MENU_CHECKED). The
@@ -117,7 +127,6 @@ function(mg_resources target)
   if(NOT ARG_FUNCTION)
     message(FATAL_ERROR "mg_resources(${target}): FUNCTION is required")
   endif()
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${ARG_FUNCTION}.cpp)
   set(args "")
   set(deps "")
   foreach(file ${ARG_FILES})
@@ -142,11 +151,7 @@ function(mg_resources target)
     list(APPEND args res ${type} ${name} ${path})
     list(APPEND deps ${path})
   endforeach()
-  add_custom_command(OUTPUT ${out}
-                     COMMAND mg_rescomp ${out} ${ARG_FUNCTION} ${args}
-                     DEPENDS mg_rescomp ${deps}
-                     COMMENT "Embedding resources for ${ARG_FUNCTION}" VERBATIM)
-  target_sources(${target} PRIVATE ${out})
+  _mg_rescomp(${target} ${ARG_FUNCTION} "${args}" "${deps}")
 endfunction()
 
 # mg_forms(<target> FUNCTION <name> FILES <form.dfm>...)
@@ -158,7 +163,6 @@ function(mg_forms target)
   if(NOT ARG_FUNCTION)
     message(FATAL_ERROR "mg_forms(${target}): FUNCTION is required")
   endif()
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${ARG_FUNCTION}.cpp)
   set(args "")
   set(deps "")
   foreach(file ${ARG_FILES})
@@ -166,9 +170,5 @@ function(mg_forms target)
     list(APPEND args form ${path})
     list(APPEND deps ${path})
   endforeach()
-  add_custom_command(OUTPUT ${out}
-                     COMMAND mg_rescomp ${out} ${ARG_FUNCTION} ${args}
-                     DEPENDS mg_rescomp ${deps}
-                     COMMENT "Converting form files for ${ARG_FUNCTION}" VERBATIM)
-  target_sources(${target} PRIVATE ${out})
+  _mg_rescomp(${target} ${ARG_FUNCTION} "${args}" "${deps}")
 endfunction()

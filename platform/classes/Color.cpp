@@ -6,13 +6,8 @@
 
 namespace {
 
-struct ColorName {
-    TColor value;
-    const char* name;
-};
-
 // The order decides which name a value gets back.
-constexpr ColorName kColorNames[] = {
+constexpr TIdentMapEntry kColorNames[] = {
     {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
     {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
     {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
@@ -40,24 +35,12 @@ constexpr ColorName kColorNames[] = {
 
 bool IdentToColor(std::string_view ident, std::int32_t& color)
 {
-    for (const ColorName& entry : kColorNames) {
-        if (SameText(entry.name, ident)) {
-            color = entry.value;
-            return true;
-        }
-    }
-    return false;
+    return IdentToInt(ident, color, kColorNames);
 }
 
 bool ColorToIdent(std::int32_t color, AnsiString& ident)
 {
-    for (const ColorName& entry : kColorNames) {
-        if (entry.value == color) {
-            ident = entry.name;
-            return true;
-        }
-    }
-    return false;
+    return IntToIdent(color, ident, kColorNames);
 }
 
 TColor StringToColor(std::string_view text)

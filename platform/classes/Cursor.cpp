@@ -6,12 +6,7 @@
 
 namespace {
 
-struct CursorName {
-    TCursor value;
-    const char* name;
-};
-
-constexpr CursorName kCursorNames[] = {
+constexpr TIdentMapEntry kCursorNames[] = {
     {crDefault, "crDefault"}, {crNone, "crNone"}, {crArrow, "crArrow"}, {crCross, "crCross"},
     {crIBeam, "crIBeam"}, {crSizeNESW, "crSizeNESW"}, {crSizeNS, "crSizeNS"},
     {crSizeNWSE, "crSizeNWSE"}, {crSizeWE, "crSizeWE"}, {crUpArrow, "crUpArrow"},
@@ -27,24 +22,12 @@ constexpr CursorName kCursorNames[] = {
 
 bool IdentToCursor(std::string_view ident, std::int32_t& cursor)
 {
-    for (const CursorName& entry : kCursorNames) {
-        if (SameText(entry.name, ident)) {
-            cursor = entry.value;
-            return true;
-        }
-    }
-    return false;
+    return IdentToInt(ident, cursor, kCursorNames);
 }
 
 bool CursorToIdent(std::int32_t cursor, AnsiString& ident)
 {
-    for (const CursorName& entry : kCursorNames) {
-        if (entry.value == cursor) {
-            ident = entry.name;
-            return true;
-        }
-    }
-    return false;
+    return IntToIdent(cursor, ident, kCursorNames);
 }
 
 TCursor StringToCursor(std::string_view text)

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 class TStream;
 class TReader;
@@ -49,6 +50,21 @@ inline constexpr char kFilerSignature[4] = {'T', 'P', 'F', '0'};
 // 10-byte x87 extended numbers, as the stream stores floats.
 void DoubleToExtended(double value, std::uint8_t out[10]);
 [[nodiscard]] double ExtendedToDouble(const std::uint8_t in[10]);
+
+// Puts a variable back to the value it had, when the scope ends however it
+// ends: the reader and writer keep their position in the tree this way.
+template <class T>
+class TRestoreOnExit {
+public:
+    explicit TRestoreOnExit(T& variable) : variable_(variable), saved_(variable) {}
+    ~TRestoreOnExit() { variable_ = std::move(saved_); }
+    TRestoreOnExit(const TRestoreOnExit&) = delete;
+    TRestoreOnExit& operator=(const TRestoreOnExit&) = delete;
+
+private:
+    T& variable_;
+    T saved_;
+};
 
 using TReaderProc = std::function<void(TReader& reader)>;
 using TWriterProc = std::function<void(TWriter& writer)>;

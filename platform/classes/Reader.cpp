@@ -446,23 +446,14 @@ void TReader::ReadComponentBody(TComponent* component)
     while (!EndOfList())
         ReadProperty(component);
     ReadListEnd();
-    TComponent* savedOwner = owner_;
-    TComponent* savedParent = parent_;
-    TComponent* childOwner = component->GetChildOwner();
-    if (childOwner != nullptr)
+    TRestoreOnExit restoreOwner(owner_);
+    TRestoreOnExit restoreParent(parent_);
+    if (TComponent* childOwner = component->GetChildOwner())
         owner_ = childOwner;
     parent_ = component->GetChildParent();
-    try {
-        while (!EndOfList())
-            ReadComponent(nullptr);
-        ReadListEnd();
-    } catch (...) {
-        owner_ = savedOwner;
-        parent_ = savedParent;
-        throw;
-    }
-    owner_ = savedOwner;
-    parent_ = savedParent;
+    while (!EndOfList())
+        ReadComponent(nullptr);
+    ReadListEnd();
 }
 
 // ============================================================================
@@ -482,8 +473,8 @@ void TReader::PropertyError(const AnsiString& message) const
 void TReader::ReadProperty(TPersistent* instance)
 {
     NestingGuard guard(depth_);
-    TPersistent* savedInstance = instance_;
-    const AnsiString savedPath = propPath_;
+    TRestoreOnExit restoreInstance(instance_);
+    TRestoreOnExit restorePath(propPath_);
     const AnsiString path = ReadStr();
     instance_ = instance;
     propPath_ = path;
@@ -494,23 +485,7 @@ void TReader::ReadProperty(TPersistent* instance)
             const size_t dot = rest.find('.');
             const std::string_view part = rest.substr(0, dot);
             if (dot == std::string_view::npos) {
-                if (dynamic_cast<TStrings*>(target) != nullptr && SameText(part, "Strings")) {
-                    ReadStringsValue(target);
-                    break;
-                }
-                const TPropInfo* prop = GetPropInfo(target, part);
-                if (prop != nullptr) {
-                    ReadPropValue(target, *prop);
-                    break;
-                }
-                auto* persistent = dynamic_cast<TPersistent*>(target);
-                propName_ = AnsiString(part);
-                if (persistent != nullptr)
-                    persistent->DefineProperties(*this);
-                if (!propName_.empty()) {
-                    propName_.clear();
-                    PropertyError("Property " + AnsiString(part) + " does not exist");
-                }
+                ReadLastPart(target, part);
                 break;
             }
             const TPropInfo* prop = GetPropInfo(target, part);
@@ -522,39 +497,34 @@ void TReader::ReadProperty(TPersistent* instance)
             target = next;
             rest = rest.substr(dot + 1);
         }
-    } catch (const EReadError& e) {
-        // Errors already placed in a property pass unchanged; others get the
-        // property's name.
-        const bool placed = e.Message().rfind("Error reading ", 0) == 0;
-        const AnsiString message = e.Message();
-        instance_ = placed ? savedInstance : instance_;
-        if (placed) {
-            propPath_ = savedPath;
-            throw;
-        }
-        try {
-            PropertyError(message);
-        } catch (...) {
-            instance_ = savedInstance;
-            propPath_ = savedPath;
-            throw;
-        }
     } catch (const EClassNotFound&) {
-        instance_ = savedInstance;
-        propPath_ = savedPath;
         throw;
     } catch (const Exception& e) {
-        const AnsiString message = e.Message();
-        try {
-            PropertyError(message);
-        } catch (...) {
-            instance_ = savedInstance;
-            propPath_ = savedPath;
+        // Errors already placed in a property pass unchanged; others get the
+        // property's name.
+        if (dynamic_cast<const EReadError*>(&e) != nullptr && e.Message().rfind("Error reading ", 0) == 0)
             throw;
-        }
+        PropertyError(e.Message());
     }
-    instance_ = savedInstance;
-    propPath_ = savedPath;
+}
+
+void TReader::ReadLastPart(TObject* target, std::string_view part)
+{
+    if (dynamic_cast<TStrings*>(target) != nullptr && SameText(part, "Strings")) {
+        ReadStringsValue(target);
+        return;
+    }
+    if (const TPropInfo* prop = GetPropInfo(target, part)) {
+        ReadPropValue(target, *prop);
+        return;
+    }
+    propName_ = AnsiString(part);
+    if (auto* persistent = dynamic_cast<TPersistent*>(target))
+        persistent->DefineProperties(*this);
+    if (!propName_.empty()) {
+        propName_.clear();
+        PropertyError("Property " + AnsiString(part) + " does not exist");
+    }
 }
 
 void TReader::ReadStringsValue(TObject* object)

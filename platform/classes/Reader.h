@@ -20,6 +20,7 @@
 #include "platform/rtl/Currency.h"
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 class TCollection;
@@ -100,6 +101,7 @@ private:
         AnsiString name;
     };
 
+    void ReadLastPart(TObject* target, std::string_view part);
     void ReadPropValue(TObject* instance, const TPropInfo& prop);
     void ReadStringsValue(TObject* strings);
     void ReadComponentBody(TComponent* component);

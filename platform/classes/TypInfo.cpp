@@ -48,6 +48,28 @@ TTypeInfo MakeIntTypeInfo(const char* name, TOrdType ordType, TIdentToInt identT
     return t;
 }
 
+bool IdentToInt(std::string_view ident, std::int32_t& value, std::span<const TIdentMapEntry> map)
+{
+    for (const TIdentMapEntry& entry : map) {
+        if (SameText(entry.Name, ident)) {
+            value = entry.Value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IntToIdent(std::int32_t value, AnsiString& ident, std::span<const TIdentMapEntry> map)
+{
+    for (const TIdentMapEntry& entry : map) {
+        if (entry.Value == value) {
+            ident = entry.Name;
+            return true;
+        }
+    }
+    return false;
+}
+
 AnsiString GetEnumName(const TTypeInfo& type, std::int64_t value)
 {
     if (value < 0 || value >= static_cast<std::int64_t>(type.EnumNames.size()))

@@ -88,6 +88,16 @@ public:
     [[nodiscard]] bool IsBoolean() const { return Kind == tkEnumeration && Name == "Boolean"; }
 };
 
+// A table of names for integer values, searched in order by the two
+// functions below (names without regard to case; the first entry of a value
+// names it).
+struct TIdentMapEntry {
+    std::int32_t Value;
+    const char* Name;
+};
+[[nodiscard]] bool IdentToInt(std::string_view ident, std::int32_t& value, std::span<const TIdentMapEntry> map);
+[[nodiscard]] bool IntToIdent(std::int32_t value, AnsiString& ident, std::span<const TIdentMapEntry> map);
+
 // Makes the type information of an enumeration; declare it beside the enum:
 //   inline const TTypeInfo& EnumTypeInfo(TAlign)
 //   { static const TTypeInfo info = MakeEnumTypeInfo("TAlign", {"alNone", "alTop"}); return info; }

@@ -204,33 +204,32 @@ void TWriter::WriteDescendent(TComponent* root, TComponent* ancestor)
 
 void TWriter::WriteComponent(TComponent* component)
 {
-    const bool wasWriting = component->HasState(csWriting);
+    TComponentState state = component->ComponentState();
+    struct StateRestorer {
+        TComponent* component;
+        bool wasWriting;
+        ~StateRestorer()
+        {
+            if (!wasWriting)
+                component->ExcludeState(csWriting);
+        }
+    } restoreState{component, state.Contains(csWriting)};
     component->IncludeState(csWriting);
-    TPersistent* savedAncestor = ancestorInstance_;
-    try {
-        // The ancestor of the root is the given ancestor; a child's is the
-        // ancestor's component of the same name.
-        if (component == root_)
-            ancestorInstance_ = ancestor_;
-        else if (auto* ancestorRoot = dynamic_cast<TComponent*>(ancestor_))
-            ancestorInstance_ = ancestorRoot->FindComponent(component->Name());
-        else
-            ancestorInstance_ = nullptr;
-        WriteStr(component->ClassName());
-        WriteStr(component->Name());
-        WriteProperties(component);
-        WriteListEnd();
-        component->GetChildren([this](TComponent* child) { WriteComponent(child); }, root_);
-        WriteListEnd();
-    } catch (...) {
-        ancestorInstance_ = savedAncestor;
-        if (!wasWriting)
-            component->ExcludeState(csWriting);
-        throw;
-    }
-    ancestorInstance_ = savedAncestor;
-    if (!wasWriting)
-        component->ExcludeState(csWriting);
+    TRestoreOnExit restoreAncestor(ancestorInstance_);
+    // The ancestor of the root is the given ancestor; a child's is the
+    // ancestor's component of the same name.
+    if (component == root_)
+        ancestorInstance_ = ancestor_;
+    else if (auto* ancestorRoot = dynamic_cast<TComponent*>(ancestor_))
+        ancestorInstance_ = ancestorRoot->FindComponent(component->Name());
+    else
+        ancestorInstance_ = nullptr;
+    WriteStr(component->ClassName());
+    WriteStr(component->Name());
+    WriteProperties(component);
+    WriteListEnd();
+    component->GetChildren([this](TComponent* child) { WriteComponent(child); }, root_);
+    WriteListEnd();
 }
 
 void TWriter::WriteProperties(TPersistent* instance)
@@ -340,22 +339,14 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo& prop)
                 WriteString(strings->Strings(i));
             WriteListEnd();
         } else if (auto* persistent = dynamic_cast<TPersistent*>(value)) {
-            const AnsiString savedPath = propPath_;
-            TPersistent* savedAncestor = ancestorInstance_;
+            TRestoreOnExit restorePath(propPath_);
+            TRestoreOnExit restoreAncestor(ancestorInstance_);
             if (ancestorInstance_ != nullptr && ancestorInstance_->ClassType() == instance->ClassType())
                 ancestorInstance_ = dynamic_cast<TPersistent*>(prop.GetObj(ancestorInstance_));
             else
                 ancestorInstance_ = nullptr;
             propPath_ += prop.Name + ".";
-            try {
-                WriteProperties(persistent);
-            } catch (...) {
-                propPath_ = savedPath;
-                ancestorInstance_ = savedAncestor;
-                throw;
-            }
-            propPath_ = savedPath;
-            ancestorInstance_ = savedAncestor;
+            WriteProperties(persistent);
         }
         break;
     }
@@ -378,23 +369,17 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo& prop)
 void TWriter::WriteCollection(TCollection* collection)
 {
     WriteValue(vaCollection);
-    const AnsiString savedPath = propPath_;
-    TPersistent* savedAncestor = ancestorInstance_;
-    propPath_.clear();
-    ancestorInstance_ = nullptr;
-    try {
+    {
+        TRestoreOnExit restorePath(propPath_);
+        TRestoreOnExit restoreAncestor(ancestorInstance_);
+        propPath_.clear();
+        ancestorInstance_ = nullptr;
         for (int i = 0; i < collection->Count(); ++i) {
             WriteListBegin();
             WriteProperties(collection->Items(i));
             WriteListEnd();
         }
-    } catch (...) {
-        propPath_ = savedPath;
-        ancestorInstance_ = savedAncestor;
-        throw;
     }
-    propPath_ = savedPath;
-    ancestorInstance_ = savedAncestor;
     WriteListEnd();
 }
 
