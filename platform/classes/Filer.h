@@ -80,8 +80,9 @@ public:
     // The component being read or written at the top.
     [[nodiscard]] TComponent* Root() const { return root_; }
     void SetRoot(TComponent* root) { root_ = root; }
-    // The object whose values a descendent's are compared with when writing
-    // (nullptr: compare with the defaults).
+    // While writing: the ancestor's counterpart of the object being written,
+    // whose values a descendent's are compared with (nullptr: compare with
+    // the defaults). DefineProperties reads it to decide what to write.
     [[nodiscard]] TPersistent* Ancestor() const { return ancestor_; }
     void SetAncestor(TPersistent* ancestor) { ancestor_ = ancestor; }
 

@@ -17,6 +17,7 @@ TWriter::TWriter(TStream& stream) : TFiler(stream)
 TWriter::TWriter(TStream& stream, TWriter& outer) : TFiler(stream)
 {
     root_ = outer.root_;
+    ancestor_ = outer.ancestor_;
 }
 
 // ============================================================================
@@ -197,7 +198,7 @@ void TWriter::WriteRootComponent(TComponent* root)
 void TWriter::WriteDescendent(TComponent* root, TComponent* ancestor)
 {
     root_ = root;
-    ancestor_ = ancestor;
+    rootAncestor_ = ancestor;
     WriteSignature();
     WriteComponent(root);
 }
@@ -215,15 +216,15 @@ void TWriter::WriteComponent(TComponent* component)
         }
     } restoreState{component, state.Contains(csWriting)};
     component->IncludeState(csWriting);
-    TRestoreOnExit restoreAncestor(ancestorInstance_);
+    TRestoreOnExit restoreAncestor(ancestor_);
     // The ancestor of the root is the given ancestor; a child's is the
     // ancestor's component of the same name.
     if (component == root_)
-        ancestorInstance_ = ancestor_;
-    else if (auto* ancestorRoot = dynamic_cast<TComponent*>(ancestor_))
-        ancestorInstance_ = ancestorRoot->FindComponent(component->Name());
+        ancestor_ = rootAncestor_;
+    else if (auto* ancestorRoot = dynamic_cast<TComponent*>(rootAncestor_))
+        ancestor_ = ancestorRoot->FindComponent(component->Name());
     else
-        ancestorInstance_ = nullptr;
+        ancestor_ = nullptr;
     WriteStr(component->ClassName());
     WriteStr(component->Name());
     WriteProperties(component);
@@ -242,7 +243,7 @@ void TWriter::WriteProperties(TPersistent* instance)
 
 bool TWriter::EqualsAncestor(TObject* instance, const TPropInfo& prop) const
 {
-    TPersistent* ancestor = ancestorInstance_;
+    TPersistent* ancestor = ancestor_;
     if (ancestor == nullptr || ancestor->ClassType() != instance->ClassType())
         return IsDefaultPropValue(instance, prop);
     switch (prop.Kind()) {
@@ -340,11 +341,11 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo& prop)
             WriteListEnd();
         } else if (auto* persistent = dynamic_cast<TPersistent*>(value)) {
             TRestoreOnExit restorePath(propPath_);
-            TRestoreOnExit restoreAncestor(ancestorInstance_);
-            if (ancestorInstance_ != nullptr && ancestorInstance_->ClassType() == instance->ClassType())
-                ancestorInstance_ = dynamic_cast<TPersistent*>(prop.GetObj(ancestorInstance_));
+            TRestoreOnExit restoreAncestor(ancestor_);
+            if (ancestor_ != nullptr && ancestor_->ClassType() == instance->ClassType())
+                ancestor_ = dynamic_cast<TPersistent*>(prop.GetObj(ancestor_));
             else
-                ancestorInstance_ = nullptr;
+                ancestor_ = nullptr;
             propPath_ += prop.Name + ".";
             WriteProperties(persistent);
         }
@@ -371,9 +372,9 @@ void TWriter::WriteCollection(TCollection* collection)
     WriteValue(vaCollection);
     {
         TRestoreOnExit restorePath(propPath_);
-        TRestoreOnExit restoreAncestor(ancestorInstance_);
+        TRestoreOnExit restoreAncestor(ancestor_);
         propPath_.clear();
-        ancestorInstance_ = nullptr;
+        ancestor_ = nullptr;
         for (int i = 0; i < collection->Count(); ++i) {
             WriteListBegin();
             WriteProperties(collection->Items(i));

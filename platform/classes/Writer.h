@@ -71,7 +71,9 @@ private:
     [[nodiscard]] bool EqualsAncestor(TObject* instance, const TPropInfo& prop) const;
 
     AnsiString propPath_;
-    TPersistent* ancestorInstance_ = nullptr;
+    // The ancestor given for the root; Ancestor() follows the object being
+    // written (the ancestor's component of the same name, its sub-object).
+    TComponent* rootAncestor_ = nullptr;
 };
 
 // Writes `root` as a whole binary form stream.

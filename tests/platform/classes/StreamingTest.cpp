@@ -454,6 +454,28 @@ TEST_F(Streaming, AnAncestorDecidesWhatADescendentWrites)
     // Caption equals the ancestor's and is skipped; Count differs from it
     // (though it is the default) and is written.
     EXPECT_EQ(ToText(binary), "object Derived: TTestForm\r\n  Count = 0\r\nend\r\n");
+    EXPECT_EQ(form.ancestorSeen, &ancestor);
+}
+
+TEST_F(Streaming, DefinePropertiesSeesTheAncestorsComponentOfTheSameName)
+{
+    TTestForm ancestor(nullptr);
+    ancestor.SetName("Base");
+    auto* basePanel = new TWidget(&ancestor);
+    basePanel->SetName("Panel1");
+    TTestForm form(nullptr);
+    form.SetName("Derived");
+    auto* panel = new TWidget(&form);
+    panel->SetName("Panel1");
+    panel->SetParentComponent(&form);
+    auto* extra = new TWidget(&form);
+    extra->SetName("Extra");
+    extra->SetParentComponent(&form);
+    TMemoryStream stream;
+    TWriter writer(stream);
+    writer.WriteDescendent(&form, &ancestor);
+    EXPECT_EQ(panel->ancestorSeen, basePanel);
+    EXPECT_EQ(extra->ancestorSeen, nullptr);
 }
 
 namespace {

@@ -166,6 +166,7 @@ class TWidget : public TComponent {
     void DefineProperties(TFiler& filer) override
     {
         TComponent::DefineProperties(filer);
+        ancestorSeen = filer.Ancestor();
         filer.DefineBinaryProperty(
             "Blob", [this](TStream& s) {
                 blob_.resize(static_cast<size_t>(s.Size()));
@@ -292,6 +293,7 @@ class TWidget : public TComponent {
     const std::vector<TWidget*>& Children() const { return children_; }
     bool LoadingSeen() const { return loadingSeen_; }
 
+    TPersistent* ancestorSeen = nullptr;
     int uiStyleSets = 0;
     int fileThemeSets = 0;
     int clicks = 0;
