@@ -173,8 +173,12 @@ TObject* MgCreate(TObject* owner)
 
 // Declares the class identity of TThis, derived from TParent. Put it first in
 // the class body; it leaves the access at public. It also names the parent
-// `inherited`, as the class's own code calls it.
+// `inherited`, as the class's own code calls it. The class's static Publish
+// function (see platform/classes/TypInfo.h) may be private.
 #define MG_CLASS(TThis, TParent)                                                                 \
+    template <class MgT>                                                                         \
+    friend void MgPublish(TClassTables& tables);                                                 \
+                                                                                                 \
 public:                                                                                          \
     using inherited = TParent;                                                                   \
     static TClass StaticClass()                                                                  \

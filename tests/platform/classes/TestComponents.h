@@ -344,10 +344,6 @@ class TTestTimer : public TComponent {
     MG_CLASS(TTestTimer, TComponent)
 
     explicit TTestTimer(TComponent* owner) : TComponent(owner) {}
-    static void Publish(TPublisher<TTestTimer>& p)
-    {
-        p.Property("Interval", &TTestTimer::Interval, &TTestTimer::SetInterval).Default(1000);
-    }
     void Loaded() override
     {
         TComponent::Loaded();
@@ -357,6 +353,11 @@ class TTestTimer : public TComponent {
     void SetInterval(int v) { interval_ = v; }
 
 private:
+    static void Publish(TPublisher<TTestTimer>& p)
+    {
+        p.Property("Interval", &TTestTimer::Interval, &TTestTimer::SetInterval).Default(1000);
+    }
+
     int interval_ = 1000;
 };
 
