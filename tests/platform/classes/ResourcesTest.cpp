@@ -71,6 +71,8 @@ TEST(Resources, AFormReadsItsStreamFromTheResourceNamedAfterItsClass)
     auto* panel = dynamic_cast<TWidget*>(form.FindComponent("Panel1"));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->Color(), clWhite);
+    // Form files are UTF-8; their text arrives as Windows-1252.
+    EXPECT_EQ(panel->Caption(), "Caf\xE9");
     EXPECT_EQ(form.Buddy(), panel);
     ASSERT_TRUE(form.OnClick().Assigned());
     EXPECT_EQ(TestLog().back(), "loaded:Panel1");

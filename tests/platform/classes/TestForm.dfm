@@ -4,7 +4,7 @@ object TestForm: TTestForm
   OnClick = ButtonClick
   Buddy = Panel1
   object Panel1: TWidget
-    Caption = 'Panel'
+    Caption = 'Café'
     Color = clWhite
   end
 end
