@@ -41,6 +41,19 @@ namespace {
 
 const char* const kUnit = "MemData";
 
+// The record store's consistency checks sit on every item and field access;
+// the check itself stays inline and only the failure is a call.
+[[noreturn, gnu::noinline, gnu::cold]] void Fail(const char* text)
+{
+    throw EAssertionFailed(text, kUnit);
+}
+
+inline void Check(bool condition, const char* text)
+{
+    if (!condition) [[unlikely]]
+        Fail(text);
+}
+
 // A process-wide table from 32-bit handles to objects. Lookups take no lock:
 // the directory and its chunks are published with release stores and never
 // move or shrink. Adding and removing entries take the lock. Handle 0 is
@@ -56,7 +69,7 @@ public:
             handle = free_.back();
             free_.pop_back();
         } else {
-            Assert(next_ != 0, "Handle table exhausted", kUnit);
+            Check(next_ != 0, "Handle table exhausted");
             handle = next_++;
         }
         Entry(handle, true)->store(object, std::memory_order_release);
@@ -93,7 +106,7 @@ private:
         std::atomic<std::atomic<T*>*>& slot = directory_[handle >> kChunkBits];
         std::atomic<T*>* chunk = slot.load(std::memory_order_acquire);
         if (!chunk) {
-            Assert(create, "Unknown handle", kUnit);
+            Check(create, "Unknown handle");
             chunk = new std::atomic<T*>[size_t{1} << kChunkBits]();
             slot.store(chunk, std::memory_order_release);
         }
@@ -246,7 +259,7 @@ void TSharedObject::AddRef()
 
 void TSharedObject::Release()
 {
-    Assert(refCount_ >= 1, "Release of a shared object that is no longer referenced", kUnit);
+    Check(refCount_ >= 1, "Release of a shared object that is no longer referenced");
     if (refCount_ == 1)
         delete this;
     else
@@ -462,7 +475,7 @@ constexpr uint32_t kPieceHeaderSize = sizeof(TPieceHeader);
 TPieceHeader& Piece(TPieceHandle piece)
 {
     TPieceHeader* header = PieceHeader(piece);
-    Assert(header != nullptr, "Invalid blob piece", kUnit);
+    Check(header != nullptr, "Invalid blob piece");
     return *header;
 }
 
@@ -583,7 +596,7 @@ void TBlob::CheckValid() const
 
 TPieceHandle TBlob::AllocPiece(uint32_t size)
 {
-    Assert(size > 0, "Blob piece of size 0", kUnit);
+    Check(size > 0, "Blob piece of size 0");
     void* memory = std::malloc(kPieceHeaderSize + size);
     if (!memory)
         throw std::bad_alloc();
@@ -594,7 +607,7 @@ TPieceHandle TBlob::AllocPiece(uint32_t size)
 
 void TBlob::ReallocPiece(TPieceHandle piece, uint32_t size)
 {
-    Assert(size > 0, "Blob piece of size 0", kUnit);
+    Check(size > 0, "Blob piece of size 0");
     void* memory = std::realloc(&Piece(piece), kPieceHeaderSize + size);
     if (!memory)
         throw std::bad_alloc();
@@ -657,7 +670,7 @@ uint32_t TBlob::GetDataSize() const
     uint64_t size = 0;
     for (TPieceHandle p = firstPiece_; p != NoPiece; p = Piece(p).Next)
         size += Piece(p).Used;
-    Assert(size <= UINT32_MAX, "Blob larger than 4 GB", kUnit);
+    Check(size <= UINT32_MAX, "Blob larger than 4 GB");
     return static_cast<uint32_t>(size);
 }
 
@@ -702,7 +715,7 @@ void TBlob::Write(uint32_t position, uint32_t count, const void* source)
     const uint32_t size = GetDataSize();
     position = std::min(position, size);
     const uint64_t end = static_cast<uint64_t>(position) + count;
-    Assert(end <= UINT32_MAX, "Blob larger than 4 GB", kUnit);
+    Check(end <= UINT32_MAX, "Blob larger than 4 GB");
 
     // A piece may take data into its spare room only when the value ends in
     // it; a piece with spare room in the middle of the value (left by a
@@ -725,7 +738,7 @@ void TBlob::Write(uint32_t position, uint32_t count, const void* source)
         const uint64_t limit = tail ? header.Size : header.Used;
         if (offset + limit > position) {
             const uint64_t start = std::max<uint64_t>(position, offset) - offset;
-            Assert(header.Used >= start, "Blob write leaves a gap", kUnit);
+            Check(header.Used >= start, "Blob write leaves a gap");
             const uint64_t n = std::min<uint64_t>(limit - start, end - (offset + start));
             std::memcpy(PieceData(piece) + start,
                         Bytes(source) + (offset + start - position), static_cast<size_t>(n));
@@ -842,7 +855,7 @@ WideString TBlob::GetAsWideString()
         Read(0, 0, bytes.data());
     if (!isUnicode_)
         return AnsiToWide(bytes);
-    Assert(bytes.size() % 2 == 0, "A UTF-16 blob of odd size", kUnit);
+    Check(bytes.size() % 2 == 0, "A UTF-16 blob of odd size");
     return Utf16Text(bytes);
 }
 
@@ -1069,11 +1082,11 @@ uint8_t* TStringHeap::Data(THeapBuf buf) const
     const uint32_t raw = Raw(buf);
     if (raw & kLargeBit) {
         const uint32_t index = raw & ~kLargeBit;
-        Assert(index < large_.size() && large_[index].memory, "Invalid string buffer", kUnit);
+        Check(index < large_.size() && large_[index].memory, "Invalid string buffer");
         return large_[index].memory.get() + 2;
     }
     const uint32_t page = raw >> kOffsetBits;
-    Assert(raw != 0 && page < pages_.size(), "Invalid string buffer", kUnit);
+    Check(raw != 0 && page < pages_.size(), "Invalid string buffer");
     return pages_[page].get() + (raw & kOffsetMask);
 }
 
@@ -1113,7 +1126,7 @@ THeapBuf TStringHeap::Carve(int32_t bytes)
     if (bytes + 6 > free_) {
         // The rest of the page becomes a free buffer of the class it holds.
         const int32_t restClass = (free_ - 6) / 8;
-        Assert(restClass >= 1, "String heap page remainder too small", kUnit);
+        Check(restClass >= 1, "String heap page remainder too small");
         const int32_t pos = PageSize - free_;
         uint8_t* at = pages_.back().get() + pos;
         StoreAt<int32_t>(at, restClass * 8);
@@ -1158,7 +1171,7 @@ THeapBuf TStringHeap::NewBuf(int32_t size)
             index = freeLarge_.back();
             freeLarge_.pop_back();
         } else {
-            Assert(large_.size() < kLargeBit, "Too many large strings", kUnit);
+            Check(large_.size() < kLargeBit, "Too many large strings");
             index = static_cast<uint32_t>(large_.size());
             large_.emplace_back();
         }
@@ -1172,7 +1185,7 @@ THeapBuf TStringHeap::NewBuf(int32_t size)
     const auto c = static_cast<int>(cls);
     if (smallTab_[c] != NoHeapBuf) {
         const THeapBuf buf = smallTab_[c];
-        Assert(RefCount(buf) == kFreeCount, "String heap free list damaged", kUnit);
+        Check(RefCount(buf) == kFreeCount, "String heap free list damaged");
         smallTab_[c] = THeapBuf{Load<uint32_t>(Data(buf))};
         StoreAt<uint16_t>(CountPtr(buf), kOneOwner);
         return buf;
@@ -1236,7 +1249,7 @@ THeapBuf TStringHeap::ReAllocWideStr(THeapBuf buf, bool trim)
 void TStringHeap::AddRef(THeapBuf buf)
 {
     const uint16_t count = RefCount(buf);
-    Assert(count >= kOneOwner && count < UINT16_MAX, "AddRefStr failed", kUnit);
+    Check(count >= kOneOwner && count < UINT16_MAX, "AddRefStr failed");
     StoreAt<uint16_t>(CountPtr(buf), static_cast<uint16_t>(count + 1));
 }
 
@@ -1245,7 +1258,7 @@ bool TStringHeap::DisposeBuf(THeapBuf buf)
     if (buf == NoHeapBuf)
         return false;
     const uint16_t count = RefCount(buf);
-    Assert(count >= kOneOwner, "DisposeBuf failed", kUnit);
+    Check(count >= kOneOwner, "DisposeBuf failed");
     if (count > kOneOwner) {
         StoreAt<uint16_t>(CountPtr(buf), static_cast<uint16_t>(count - 1));
         return true;
@@ -1258,7 +1271,7 @@ bool TStringHeap::DisposeBuf(THeapBuf buf)
         return false;
     }
     const int cls = std::min(BufSize(buf) / 8, ClassCount);
-    Assert(cls != 0, "SmallTab in DisposeBuf failed", kUnit);
+    Check(cls != 0, "SmallTab in DisposeBuf failed");
     PushFree(cls, buf);
     return false;
 }
@@ -1287,7 +1300,7 @@ TBlockManager::~TBlockManager()
 const TBlockManager::BlockInfo& TBlockManager::Info(TBlockHandle block) const
 {
     const uint32_t raw = Raw(block);
-    Assert(raw != 0 && raw <= blocks_.size() && blocks_[raw - 1].memory, "Invalid block", kUnit);
+    Check(raw != 0 && raw <= blocks_.size() && blocks_[raw - 1].memory, "Invalid block");
     return blocks_[raw - 1];
 }
 
@@ -1299,14 +1312,14 @@ TBlockHeader* TBlockManager::Block(TBlockHandle block) const
 TItemHeader* TBlockManager::Item(TItemHandle item) const
 {
     const uint32_t raw = Raw(item);
-    Assert(raw < items_.size() && items_[raw], "Invalid item", kUnit);
+    Check(raw < items_.size() && items_[raw], "Invalid item");
     return reinterpret_cast<TItemHeader*>(items_[raw]);
 }
 
 TItemHandle TBlockManager::ItemOf(TBlockHandle block, int index) const
 {
     const BlockInfo& info = Info(block);
-    Assert(index >= 0 && index < Block(block)->ItemCount, "Item index out of the block", kUnit);
+    Check(index >= 0 && index < Block(block)->ItemCount, "Item index out of the block");
     return TItemHandle{info.firstItem + static_cast<uint32_t>(index)};
 }
 
@@ -1319,7 +1332,7 @@ bool TBlockManager::IsLiveItem(TItemHandle item) const
 
 TBlockHandle TBlockManager::AllocBlock(uint16_t itemCount)
 {
-    Assert(itemCount > 0, "Block without items", kUnit);
+    Check(itemCount > 0, "Block without items");
     const size_t itemSize = static_cast<size_t>(ItemSize());
     auto* memory = static_cast<uint8_t*>(std::calloc(1, sizeof(TBlockHeader) + itemCount * itemSize));
     if (!memory)
@@ -1330,7 +1343,7 @@ TBlockHandle TBlockManager::AllocBlock(uint16_t itemCount)
         slot = freeSlots_.back();
         freeSlots_.pop_back();
     } else {
-        Assert(blocks_.size() < UINT32_MAX - 1, "Too many blocks", kUnit);
+        Check(blocks_.size() < UINT32_MAX - 1, "Too many blocks");
         slot = static_cast<uint32_t>(blocks_.size());
         blocks_.emplace_back();
     }
@@ -1341,7 +1354,7 @@ TBlockHandle TBlockManager::AllocBlock(uint16_t itemCount)
         run->second.pop_back();
     }
     if (first == 0) {
-        Assert(items_.size() + itemCount < UINT32_MAX, "Too many items", kUnit);
+        Check(items_.size() + itemCount < UINT32_MAX, "Too many items");
         first = static_cast<uint32_t>(items_.size());
         items_.resize(items_.size() + itemCount, nullptr);
     }
@@ -1439,7 +1452,7 @@ TItemHandle TBlockManager::AllocItem()
         AddFreeBlock();
     const TItemHandle item = firstFree_;
     TItemHeader* header = Item(item);
-    Assert(header->Flag == ItemFree, "The free item is not marked free", kUnit);
+    Check(header->Flag == ItemFree, "The free item is not marked free");
     UnlinkFree(item);
     header->Flag = ItemInUse;
     header->Rollback = NoItem;
@@ -1453,7 +1466,7 @@ TItemHandle TBlockManager::AllocItem()
 void TBlockManager::FreeItem(TItemHandle item)
 {
     TItemHeader* header = Item(item);
-    Assert(header->Flag == ItemInUse, "Freeing an item that is not in use", kUnit);
+    Check(header->Flag == ItemInUse, "Freeing an item that is not in use");
     const TBlockHandle block = header->Block;
     TBlockHeader* blockHeader = Block(block);
     if (blockHeader->UsedItems > 1) {
@@ -1466,7 +1479,7 @@ void TBlockManager::FreeItem(TItemHandle item)
     for (int i = 0; i < blockHeader->ItemCount; ++i) {
         const TItemHandle other = ItemOf(block, i);
         if (other != item)
-            Assert(Item(other)->Flag == ItemFree, "A block item is not marked free", kUnit);
+            Check(Item(other)->Flag == ItemFree, "A block item is not marked free");
     }
     header->Flag = 0;  // not on the free list
     FreeBlock(block);
@@ -1475,7 +1488,7 @@ void TBlockManager::FreeItem(TItemHandle item)
 void TBlockManager::AddFreeItem(TItemHandle item)
 {
     TItemHeader* header = Item(item);
-    Assert(header->Flag != ItemFree, "The item is free already", kUnit);
+    Check(header->Flag != ItemFree, "The item is free already");
     header->Flag = ItemFree;
     PushFree(item);
     --Block(header->Block)->UsedItems;
@@ -1761,7 +1774,7 @@ void TData::FreeRecBuf(void* recBuf) const
 
 TFieldDesc& TData::FieldOf(int fieldNo) const
 {
-    Assert(fieldNo >= 1 && fieldNo <= fields_.Count(), "Field number out of range", kUnit);
+    Check(fieldNo >= 1 && fieldNo <= fields_.Count(), "Field number out of range");
     return *fields_.GetItems(fieldNo - 1);
 }
 
@@ -1819,7 +1832,7 @@ void TData::FreeComplexFields(void* recBuf, bool withBlob)
 
 void TData::CopyComplexFields(const void* source, void* dest, bool withBlob)
 {
-    Assert(!withBlob, "Blobs are not copied with a record", kUnit);
+    Check(!withBlob, "Blobs are not copied with a record");
     for (TFieldDesc* field : complexFields_) {
         const uint32_t slot = Slot(*field, source);
         switch (field->DataType) {
@@ -1876,9 +1889,21 @@ void TData::AddRefComplexFields(void* recBuf)
 
 namespace {
 
+// Most values are 1, 2, 4 or 8 bytes long; those are copied inline.
+void CopyFixed(void* dest, const void* source, size_t size)
+{
+    switch (size) {
+    case 1: std::memcpy(dest, source, 1); break;
+    case 2: std::memcpy(dest, source, 2); break;
+    case 4: std::memcpy(dest, source, 4); break;
+    case 8: std::memcpy(dest, source, 8); break;
+    default: std::memcpy(dest, source, size); break;
+    }
+}
+
 void CheckRoom(int32_t destSize, int32_t needed)
 {
-    Assert(destSize >= needed, "Destination buffer too small for the field value", kUnit);
+    Check(destSize >= needed, "Destination buffer too small for the field value");
 }
 
 // Copies NUL-terminated text of at most `length` characters into a buffer
@@ -2040,7 +2065,7 @@ void TData::GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest
         break;
     case dcExtString: {
         const uint32_t slot = Slot(field, recBuf);
-        Assert(slot != 0, "Missing heap string", kUnit);
+        Check(slot != 0, "Missing heap string");
         const char* text = stringHeap_->StrData(THeapBuf{slot});
         if (NeedConvertEOL())
             AddCRString(text, static_cast<char*>(dest), INT32_MAX, destSize);
@@ -2050,7 +2075,7 @@ void TData::GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest
     }
     case dcExtWideString: {
         const uint32_t slot = Slot(field, recBuf);
-        Assert(slot != 0, "Missing heap string", kUnit);
+        Check(slot != 0, "Missing heap string");
         const uint8_t* text = stringHeap_->Data(THeapBuf{slot});
         const int32_t length = WideLenMax(text, stringHeap_->BufSize(THeapBuf{slot}) / 2);
         if (NeedConvertEOL()) {
@@ -2064,7 +2089,7 @@ void TData::GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest
     }
     case dcExtVarBytes: {
         const uint32_t slot = Slot(field, recBuf);
-        Assert(slot != 0, "Missing heap string", kUnit);
+        Check(slot != 0, "Missing heap string");
         const uint8_t* bytes = stringHeap_->Data(THeapBuf{slot});
         CheckRoom(destSize, 2);
         const uint16_t length = static_cast<uint16_t>(
@@ -2097,7 +2122,7 @@ void TData::GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest
         break;
     default:
         CheckRoom(destSize, field.Size);
-        std::memcpy(dest, data, field.Size);
+        CopyFixed(dest, data, field.Size);
         break;
     }
 }
@@ -2107,14 +2132,14 @@ void TData::PutFieldData(const TFieldDesc& field, void* recBuf, const void* sour
     uint8_t* data = Bytes(recBuf) + field.Offset;
     switch (field.DataType) {
     case dcString: {
-        Assert(field.Size >= 1, "String field without room", kUnit);
+        Check(field.Size >= 1, "String field without room");
         const int32_t n = StrLenMax(static_cast<const char*>(source), field.Size - 1);
         std::memcpy(data, source, static_cast<size_t>(n));
         data[n] = 0;
         break;
     }
     case dcWideString: {
-        Assert(field.Size >= 2, "String field without room", kUnit);
+        Check(field.Size >= 2, "String field without room");
         const int32_t room = std::min<int32_t>(field.Length, field.Size / 2 - 1);
         const int32_t n = WideLenMax(source, room);
         std::memcpy(data, source, static_cast<size_t>(n) * 2);
@@ -2164,7 +2189,7 @@ void TData::PutFieldData(const TFieldDesc& field, void* recBuf, const void* sour
         StoreAt<double>(data, RoundToScale(Load<double>(source), field.Scale));
         break;
     default:
-        std::memcpy(data, source, field.Size);
+        CopyFixed(data, source, field.Size);
         break;
     }
 }
@@ -2269,7 +2294,7 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
         if (child)
             return Variant(AnsiString(reinterpret_cast<const char*>(data)));
         const uint32_t slot = Slot(field, recBuf);
-        Assert(slot != 0, "Missing heap string", kUnit);
+        Check(slot != 0, "Missing heap string");
         return Variant(AnsiString(stringHeap_->StrData(THeapBuf{slot}),
                                   static_cast<size_t>(StrLenMax(stringHeap_->StrData(THeapBuf{slot}),
                                                                 stringHeap_->BufSize(THeapBuf{slot})))));
@@ -2287,7 +2312,7 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
         const uint8_t* bytes = data;
         if (!child) {
             const uint32_t slot = Slot(field, recBuf);
-            Assert(slot != 0, "Missing heap string", kUnit);
+            Check(slot != 0, "Missing heap string");
             bytes = stringHeap_->Data(THeapBuf{slot});
         }
         return Variant::FromBytes(std::vector<uint8_t>(bytes + 2, bytes + 2 + Load<uint16_t>(bytes)));
@@ -2302,7 +2327,7 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
         if (child)
             return Variant(ReadWide(data, WideLenMax(data, 2000)));
         const uint32_t slot = Slot(field, recBuf);
-        Assert(slot != 0, "Missing heap string", kUnit);
+        Check(slot != 0, "Missing heap string");
         const uint8_t* text = stringHeap_->Data(THeapBuf{slot});
         return Variant(ReadWide(text, WideLenMax(text, stringHeap_->BufSize(THeapBuf{slot}) / 2)));
     }
@@ -2339,7 +2364,7 @@ void TData::PutFieldAsVariant(int fieldNo, void* recBuf, const Variant& value)
     switch (field.DataType) {
     case dcString:
     case dcGuid: {
-        Assert(field.Size >= 1, "String field without room", kUnit);
+        Check(field.Size >= 1, "String field without room");
         const AnsiString text = value.AsString();
         const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(field.Size - 1));
         std::memcpy(data, text.data(), n);
@@ -2447,7 +2472,7 @@ void TData::PutFieldAsVariant(int fieldNo, void* recBuf, const Variant& value)
         break;
     }
     case dcWideString: {
-        Assert(field.Size >= 2, "String field without room", kUnit);
+        Check(field.Size >= 2, "String field without room");
         const WideString text = value.AsWideString();
         const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(field.Size / 2 - 1));
         std::memcpy(data, text.data(), n * 2);
@@ -2478,7 +2503,7 @@ TSharedObject* TData::GetObject(int fieldNo, const void* recBuf)
     if (!IsBlobFieldType(field.DataType))
         DataError(DaMessage(SNeedBlobType));
     TSharedObject* object = TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)});
-    Assert(object != nullptr, "Blob field without a blob", kUnit);
+    Check(object != nullptr, "Blob field without a blob");
     return object;
 }
 
@@ -2493,7 +2518,7 @@ void TData::SetObject(int fieldNo, void* recBuf, TSharedObject* object)
 TBlob* TData::GetBlob(int fieldNo, const void* recBuf)
 {
     auto* blob = dynamic_cast<TBlob*>(GetObject(fieldNo, recBuf));
-    Assert(blob != nullptr, "Blob field without a blob", kUnit);
+    Check(blob != nullptr, "Blob field without a blob");
     return blob;
 }
 
@@ -3014,7 +3039,7 @@ void TMemData::SetToEnd()
 
 void TMemData::PutRecord(const void* recBuf)
 {
-    Assert(currentItem_ != NoItem, "PutRecord without a current record", kUnit);
+    Check(currentItem_ != NoItem, "PutRecord without a current record");
     blockManager_->PutRecord(currentItem_, recBuf);
 }
 
@@ -3181,14 +3206,14 @@ void TMemData::AppendRecord(void* recBuf)
 
 void TMemData::UpdateRecord(void* recBuf)
 {
-    Assert(currentItem_ != NoItem, "UpdateRecord without a current record", kUnit);
+    Check(currentItem_ != NoItem, "UpdateRecord without a current record");
     InternalUpdate(recBuf);
     blockManager_->PutRecord(currentItem_, recBuf);
 }
 
 void TMemData::DeleteRecord()
 {
-    Assert(currentItem_ != NoItem, "DeleteRecord without a current record", kUnit);
+    Check(currentItem_ != NoItem, "DeleteRecord without a current record");
     if (currentItem_ == lastItem_)
         Fetch(false);
     InternalDelete();
@@ -3197,7 +3222,7 @@ void TMemData::DeleteRecord()
 
 void TMemData::RemoveRecord()
 {
-    Assert(currentItem_ != NoItem, "RemoveRecord without a current record", kUnit);
+    Check(currentItem_ != NoItem, "RemoveRecord without a current record");
     const TItemHandle item = currentItem_;
     if (HasComplexFields())
         FreeComplexFields(blockManager_->GetRecordPtr(item), true);
@@ -3346,7 +3371,7 @@ void TMemData::LinkBlockItems(TBlockHandle block, int used)
         return;
     }
     const int count = blockManager_->Block(block)->ItemCount;
-    Assert(used <= count, "More items used than the block holds", kUnit);
+    Check(used <= count, "More items used than the block holds");
     for (int i = 0; i < count; ++i) {
         const TItemHandle item = blockManager_->ItemOf(block, i);
         if (i >= used) {
