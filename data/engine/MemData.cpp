@@ -234,6 +234,16 @@ double RoundToScale(double value, uint16_t scale)
     return StrToFloat(FloatToStrF(value, ffFixed, 18, scale));
 }
 
+// Holds a counted reference to `type` in `slot`, releasing the old one.
+void HoldObjectType(TObjectType*& slot, TObjectType* type)
+{
+    if (type)
+        type->AddRef();
+    if (slot)
+        slot->Release();
+    slot = type;
+}
+
 bool IsByteArray(const Variant& v)
 {
     return v.VarType() == (varArray | varByte);
@@ -376,11 +386,7 @@ TDBObject::~TDBObject()
 
 void TDBObject::SetObjectType(TObjectType* type)
 {
-    if (type)
-        type->AddRef();
-    if (objectType_)
-        objectType_->Release();
-    objectType_ = type;
+    HoldObjectType(objectType_, type);
 }
 
 void TDBObject::GetAttributeValue(std::string_view, void*, bool& isBlank)
@@ -401,11 +407,7 @@ TFieldDesc::~TFieldDesc()
 
 void TFieldDesc::SetObjectType(TObjectType* type)
 {
-    if (type)
-        type->AddRef();
-    if (objectType_)
-        objectType_->Release();
-    objectType_ = type;
+    HoldObjectType(objectType_, type);
 }
 
 void TFieldDesc::Assign(const TFieldDesc& source)
@@ -1960,6 +1962,16 @@ TDateTime DateTimeFromMSecs(double msecs)
 
 } // namespace
 
+TVariantObject* TData::VariantObjectOf(const TFieldDesc& field, void* recBuf)
+{
+    auto* object = dynamic_cast<TVariantObject*>(TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)}));
+    if (!object) {
+        object = new TVariantObject;
+        SetSlot(field, recBuf, Raw(object->GetHandle()));
+    }
+    return object;
+}
+
 bool TData::GetNull(int fieldNo, const void* recBuf)
 {
     const TFieldDesc& field = FieldOf(fieldNo);
@@ -2167,15 +2179,9 @@ void TData::PutFieldData(const TFieldDesc& field, void* recBuf, const void* sour
         SetSlot(field, recBuf, Raw(copy));
         break;
     }
-    case dcVariant: {
-        auto* object = dynamic_cast<TVariantObject*>(TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)}));
-        if (!object) {
-            object = new TVariantObject;
-            SetSlot(field, recBuf, Raw(object->GetHandle()));
-        }
-        object->Value = *static_cast<const Variant*>(source);
+    case dcVariant:
+        VariantObjectOf(field, recBuf)->Value = *static_cast<const Variant*>(source);
         break;
-    }
     case dcDate:
         PutDateToBuf(recBuf, field.Offset, source, dfDate);
         break;
@@ -2428,15 +2434,9 @@ void TData::PutFieldAsVariant(int fieldNo, void* recBuf, const Variant& value)
     case dcMemo:
         GetBlob(fieldNo, recBuf)->SetAsString(value.AsString());
         break;
-    case dcVariant: {
-        auto* object = dynamic_cast<TVariantObject*>(TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)}));
-        if (!object) {
-            object = new TVariantObject;
-            SetSlot(field, recBuf, Raw(object->GetHandle()));
-        }
-        object->Value = value;
+    case dcVariant:
+        VariantObjectOf(field, recBuf)->Value = value;
         break;
-    }
     case dcExtString: {
         const AnsiString text = value.AsString();
         replaceHeap(stringHeap_->AllocStr(text.c_str(), false, static_cast<int32_t>(text.size())));
@@ -2628,62 +2628,62 @@ void TData::PutChildField(const TFieldDesc& field, void* recBuf, const void* sou
         object->SetAttributeValue(path, source);
 }
 
-void TData::CancelRecord(void* recBuf)
+namespace {
+
+// A record buffer of a record set, freed on every way out of a scope.
+class TScopedRecBuf {
+public:
+    explicit TScopedRecBuf(const TData& data) : data_(data), buffer_(data.AllocRecBuf()) {}
+    ~TScopedRecBuf() { data_.FreeRecBuf(buffer_); }
+    TScopedRecBuf(const TScopedRecBuf&) = delete;
+    TScopedRecBuf& operator=(const TScopedRecBuf&) = delete;
+    [[nodiscard]] void* get() const { return buffer_; }
+
+private:
+    const TData& data_;
+    void* buffer_;
+};
+
+} // namespace
+
+void TData::ForEachBlob(const void* recBuf, const std::function<void(TBlob&)>& action) const
 {
     for (TFieldDesc* field : complexFields_) {
         if (!IsBlobFieldType(field->DataType))
             continue;
         if (auto* blob = dynamic_cast<TBlob*>(TSharedObject::FromHandle(TObjectHandle{Slot(*field, recBuf)})))
-            blob->Cancel();
+            action(*blob);
     }
+}
+
+void TData::CancelRecord(void* recBuf)
+{
+    ForEachBlob(recBuf, [](TBlob& blob) { blob.Cancel(); });
     FreeComplexFields(recBuf, false);
 }
 
 void TData::AppendBlankRecord()
 {
-    void* buffer = AllocRecBuf();
-    try {
-        InitRecord(buffer);
-        AppendRecord(buffer);
-    } catch (...) {
-        FreeRecBuf(buffer);
-        throw;
-    }
-    FreeRecBuf(buffer);
+    const TScopedRecBuf buffer(*this);
+    InitRecord(buffer.get());
+    AppendRecord(buffer.get());
 }
 
 void TData::EditRecord(void* recBuf)
 {
-    void* stored = AllocRecBuf();
-    try {
-        GetRecord(stored);
-        CopyComplexFields(recBuf, stored, false);
-        PutRecord(stored);
-    } catch (...) {
-        FreeRecBuf(stored);
-        throw;
-    }
-    FreeRecBuf(stored);
+    const TScopedRecBuf stored(*this);
+    GetRecord(stored.get());
+    CopyComplexFields(recBuf, stored.get(), false);
+    PutRecord(stored.get());
 }
 
 void TData::PostRecord(void* recBuf)
 {
-    void* previous = AllocRecBuf();
-    try {
-        GetRecord(previous);
-        UpdateRecord(recBuf);
-        for (TFieldDesc* field : complexFields_) {
-            if (!IsBlobFieldType(field->DataType))
-                continue;
-            if (auto* blob = dynamic_cast<TBlob*>(TSharedObject::FromHandle(TObjectHandle{Slot(*field, recBuf)})))
-                blob->Commit();
-        }
-        FreeComplexFields(previous, false);
-    } catch (...) {
-        FreeRecBuf(previous);
-        throw;
-    }
-    FreeRecBuf(previous);
+    const TScopedRecBuf previous(*this);
+    GetRecord(previous.get());
+    UpdateRecord(recBuf);
+    ForEachBlob(recBuf, [](TBlob& blob) { blob.Commit(); });
+    FreeComplexFields(previous.get(), false);
 }
 
 void TData::SetToBegin()
@@ -2977,46 +2977,39 @@ void TMemData::GetRecord(void* recBuf)
 
 void TMemData::GetNextRecord(void* recBuf)
 {
-    if (GetEOF())
-        return;
-    TItemHandle item;
-    if (GetBOF()) {
-        bof_ = false;
-        item = firstItem_;
-    } else {
-        item = currentItem_ != NoItem ? Header(currentItem_).Next : firstItem_;
-    }
-    while (item != NoItem && OmitRecord(item))
-        item = Header(item).Next;
-    currentItem_ = item;
-    if (item == NoItem) {
-        eof_ = true;
-        return;
-    }
-    bof_ = false;
-    if (recBuf)
-        blockManager_->GetRecord(item, recBuf);
+    Step(true, recBuf);
 }
 
 void TMemData::GetPriorRecord(void* recBuf)
 {
-    if (GetBOF())
+    Step(false, recBuf);
+}
+
+void TMemData::Step(bool forward, void* recBuf)
+{
+    // Moving forward leaves the beginning and may reach the end; moving back
+    // the other way round.
+    bool& leftEnd = forward ? bof_ : eof_;
+    bool& reachedEnd = forward ? eof_ : bof_;
+    if (forward ? GetEOF() : GetBOF())
         return;
+    auto neighbour = [&](TItemHandle item) { return forward ? Header(item).Next : Header(item).Prev; };
+    const TItemHandle start = forward ? firstItem_ : lastItem_;
     TItemHandle item;
-    if (GetEOF()) {
-        eof_ = false;
-        item = lastItem_;
+    if (forward ? GetBOF() : GetEOF()) {
+        leftEnd = false;
+        item = start;
     } else {
-        item = currentItem_ != NoItem ? Header(currentItem_).Prev : lastItem_;
+        item = currentItem_ != NoItem ? neighbour(currentItem_) : start;
     }
     while (item != NoItem && OmitRecord(item))
-        item = Header(item).Prev;
+        item = neighbour(item);
     currentItem_ = item;
     if (item == NoItem) {
-        bof_ = true;
+        reachedEnd = true;
         return;
     }
-    eof_ = false;
+    leftEnd = false;
     if (recBuf)
         blockManager_->GetRecord(item, recBuf);
 }

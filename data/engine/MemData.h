@@ -880,6 +880,9 @@ protected:
 private:
     void RenameDuplicates();
     [[nodiscard]] TBlob* BlobOf(int fieldNo, const void* recBuf, bool fromRollback);
+    void ForEachBlob(const void* recBuf, const std::function<void(TBlob&)>& action) const;
+    // The variant object of a dcVariant field, made when there is none.
+    TVariantObject* VariantObjectOf(const TFieldDesc& field, void* recBuf);
 
     TFieldDescs fields_;
     std::unique_ptr<TStringHeap> stringHeap_;
@@ -984,19 +987,22 @@ protected:
     // Unlinks and frees an item; a current item hands over to its successor
     // (its predecessor when it was last).
     void DeleteItem(TItemHandle item);
-    void SetCurrentItem(TItemHandle item) { currentItem_ = item; }
     [[nodiscard]] TItemHeader& Header(TItemHandle item) const { return *blockManager_->Item(item); }
-
-private:
     void FreeCacheItems();
+    // The next or prior visible record.
+    void Step(bool forward, void* recBuf);
 
+    // The list of records and the position in it; drivers that fetch in
+    // portions relink them (a one-way record set drops the rows it passed).
     TCacheItem* firstCacheItem_ = nullptr;
     TCacheItem* lastCacheItem_ = nullptr;
-    int32_t dataId_ = 0;
     TItemHandle firstItem_ = NoItem;
     TItemHandle lastItem_ = NoItem;
     TItemHandle currentItem_ = NoItem;
     TItemHandle newItem_ = NoItem;
+
+private:
+    int32_t dataId_ = 0;
     std::unique_ptr<TBlockManager> blockManager_;
 };
 

@@ -299,6 +299,79 @@ TEST(TData, RawValuesOfTheOtherTypes)
                            "Field number out of range");
 }
 
+namespace {
+
+std::string Raw(const void* p, size_t n)
+{
+    return std::string(static_cast<const char*>(p), n);
+}
+
+template <typename T>
+std::string RawOf(T value)
+{
+    return Raw(&value, sizeof value);
+}
+
+} // namespace
+
+TEST(TData, RawValuesRoundTripInTheCallersFormForEveryType)
+{
+    // The caller's form of each type: what PutField takes and GetField gives.
+    TBcd bcd = StrToBcd("-12.5");
+    const Variant held("held");
+    struct Case {
+        const char* name;
+        FieldSpec field;
+        std::string in;   // bytes handed to PutField
+        std::string out;  // bytes GetField delivers (empty: same as in)
+    };
+    const Case cases[] = {
+        {"unknown copies its size", {"f", dcUnknown, 3}, "xyz", ""},
+        {"string", {"f", dcString, 6, 5}, std::string("abc\0", 4), ""},
+        {"int8", {"f", dcInt8, 1}, RawOf<int8_t>(-3), ""},
+        {"int8 in two bytes", {"f", dcInt8, 2}, RawOf<int16_t>(-3), ""},
+        {"int16", {"f", dcInt16, 2}, RawOf<int16_t>(-300), ""},
+        {"int32", {"f", dcInt32, 4}, RawOf<int32_t>(-70000), ""},
+        {"float", {"f", dcFloat, 8}, RawOf<double>(0.1), ""},
+        {"date as its day number", {"f", dcDate, 8}, RawOf<int32_t>(730000), ""},
+        {"time as milliseconds", {"f", dcTime, 8}, RawOf<int32_t>(1234), ""},
+        {"date-time as milliseconds", {"f", dcDateTime, 8}, RawOf<double>(63000000000000.0), ""},
+        {"word", {"f", dcUInt16, 2}, RawOf<uint16_t>(65535), ""},
+        {"boolean", {"f", dcBoolean, 2}, RawOf<int16_t>(-1), ""},
+        {"int64", {"f", dcInt64, 8}, RawOf<int64_t>(-(int64_t{1} << 50)), ""},
+        {"double", {"f", dcDouble, 8}, RawOf<double>(1e300), ""},
+        {"heap string", {"f", dcExtString, 4}, std::string("heap\0", 5), ""},
+        {"bytes", {"f", dcBytes, 4, 4}, std::string("\1\2\3\4", 4), ""},
+        {"var bytes", {"f", dcVarBytes, 6, 4}, std::string("\2\0ab\0\0", 6), ""},
+        {"heap var bytes", {"f", dcExtVarBytes, 4}, std::string("\3\0abc", 5), ""},
+        {"long word as an int64", {"f", dcUInt32, 4}, RawOf<int64_t>(4000000000LL), ""},
+        {"wide string", {"f", dcWideString, 8, 3}, std::string("a\0b\0\0\0", 6), ""},
+        {"heap wide string", {"f", dcExtWideString, 4}, std::string("w\0\0\0", 4), ""},
+        {"currency", {"f", dcCurrency, 8}, RawOf<int64_t>(123456), ""},
+        {"packed decimal", {"f", dcFmtBCD, 34}, Raw(&bcd, sizeof bcd), ""},
+        {"guid", {"f", dcGuid, 39}, std::string("{0}\0", 4), std::string("{0}\0", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record r({c.field});
+        r.data.PutField(1, r.buffer, c.in.data());
+        EXPECT_FALSE(r.data.GetNull(1, r.buffer));
+        const std::string& expected = c.out.empty() ? c.in : c.out;
+        std::string out(64, '#');
+        bool blank = true;
+        r.data.GetField(1, r.buffer, out.data(), 64, blank);
+        EXPECT_FALSE(blank);
+        EXPECT_EQ(out.substr(0, expected.size()), expected);
+    }
+
+    Record v({{"v", dcVariant, 4}});
+    v.data.PutField(1, v.buffer, &held);
+    Variant back;
+    bool blank = true;
+    v.data.GetField(1, v.buffer, &back, sizeof back, blank);
+    EXPECT_EQ(back.AsString(), "held");
+}
+
 TEST(TData, FixedFieldsAreTrimmedWhenAsked)
 {
     Record r({{"s", dcString, 8, 7, 0, true}, {"w", dcWideString, 16, 7, 0, true}});
