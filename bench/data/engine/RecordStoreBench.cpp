@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -115,7 +116,9 @@ void ReadRow(const Row& row)
     std::memcpy(pair, row.pair, sizeof pair);
     double created = row.created;
     char note[41];
-    std::strncpy(note, row.note.c_str(), sizeof note);
+    const size_t n = std::min(row.note.size(), sizeof note - 1);
+    std::memcpy(note, row.note.data(), n);
+    note[n] = '\0';
     benchmark::DoNotOptimize(id);
     benchmark::DoNotOptimize(price);
     benchmark::DoNotOptimize(pair);
