@@ -91,6 +91,37 @@ int32_t Store(const TBytes& encoded, TBytes& bytes, int32_t byteIndex)
     return static_cast<int32_t>(encoded.size());
 }
 
+// Encodes `charCount` characters of `text` from `charIndex` into `bytes` at
+// `byteIndex`, answering the bytes written; a count below 1 writes nothing.
+template <typename Char, typename Encode>
+int32_t EncodeSlice(std::basic_string_view<Char> text, int32_t charIndex, int32_t charCount,
+                    TBytes& bytes, int32_t byteIndex, Encode encode)
+{
+    if (charCount < 1)
+        return 0;
+    if (!InRange(static_cast<int64_t>(text.size()), charIndex, charCount))
+        RangeError("Encoding.GetBytes");
+    return Store(encode(text.substr(static_cast<size_t>(charIndex), static_cast<size_t>(charCount))),
+                 bytes, byteIndex);
+}
+
+// Decodes `count` bytes from `index`; a count of 0 gives the empty text.
+template <typename Decode>
+auto DecodeSlice(const TBytes& bytes, int32_t index, int32_t count, Decode decode)
+    -> decltype(decode(View(bytes, 0, 0)))
+{
+    if (count == 0)
+        return {};
+    if (!InRange(static_cast<int64_t>(bytes.size()), index, count))
+        RangeError("Encoding");
+    return decode(View(bytes, index, count));
+}
+
+WideString Utf16LeView(std::string_view bytes)
+{
+    return Utf16LeChars(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 2);
+}
+
 const Encoding& DefaultEncoding()
 {
     static const Encoding instance;
@@ -220,23 +251,12 @@ const Encoding& Encoding::UTF8()
     return instance;
 }
 
-void Encoding::CheckRange(int64_t size, int32_t index, int32_t count)
-{
-    if (!InRange(size, index, count))
-        RangeError("Encoding");
-}
-
 TBytes Encoding::GetBytes(const AnsiString& s) const { return BytesOf(s); }
 
 int32_t Encoding::GetBytes(const AnsiString& s, int32_t charIndex, int32_t charCount,
                            TBytes& bytes, int32_t byteIndex) const
 {
-    if (charCount < 1)
-        return 0;
-    CheckRange(static_cast<int64_t>(s.size()), charIndex, charCount);
-    CheckRange(static_cast<int64_t>(bytes.size()), byteIndex, charCount);
-    std::memcpy(bytes.data() + byteIndex, s.data() + charIndex, static_cast<size_t>(charCount));
-    return charCount;
+    return EncodeSlice(std::string_view(s), charIndex, charCount, bytes, byteIndex, BytesOf);
 }
 
 TBytes Encoding::GetBytes(const WideString& s) const { return Utf16LeBytes(s); }
@@ -244,12 +264,7 @@ TBytes Encoding::GetBytes(const WideString& s) const { return Utf16LeBytes(s); }
 int32_t Encoding::GetBytes(const WideString& s, int32_t charIndex, int32_t charCount,
                            TBytes& bytes, int32_t byteIndex) const
 {
-    if (charCount < 1)
-        return 0;
-    CheckRange(static_cast<int64_t>(s.size()), charIndex, charCount);
-    return Store(Utf16LeBytes(std::u16string_view(s).substr(static_cast<size_t>(charIndex),
-                                                            static_cast<size_t>(charCount))),
-                 bytes, byteIndex);
+    return EncodeSlice(std::u16string_view(s), charIndex, charCount, bytes, byteIndex, Utf16LeBytes);
 }
 
 AnsiString Encoding::GetString(const TBytes& bytes) const
@@ -259,10 +274,7 @@ AnsiString Encoding::GetString(const TBytes& bytes) const
 
 AnsiString Encoding::GetString(const TBytes& bytes, int32_t index, int32_t count) const
 {
-    if (count == 0)
-        return {};
-    CheckRange(static_cast<int64_t>(bytes.size()), index, count);
-    return AnsiString(View(bytes, index, count));
+    return DecodeSlice(bytes, index, count, [](std::string_view v) { return AnsiString(v); });
 }
 
 WideString Encoding::GetWideString(const TBytes& bytes) const
@@ -294,10 +306,7 @@ WideString UnicodeEncoding::GetWideString(const TBytes& bytes) const
 
 WideString UnicodeEncoding::GetWideString(const TBytes& bytes, int32_t index, int32_t count) const
 {
-    if (count == 0)
-        return {};
-    CheckRange(static_cast<int64_t>(bytes.size()), index, count);
-    return Utf16LeChars(bytes.data() + index, static_cast<size_t>(count) / 2);
+    return DecodeSlice(bytes, index, count, Utf16LeView);
 }
 
 // --- UTF8Encoding ---------------------------------------------------------------------
@@ -307,12 +316,8 @@ TBytes UTF8Encoding::GetBytes(const AnsiString& s) const { return BytesOf(AnsiTo
 int32_t UTF8Encoding::GetBytes(const AnsiString& s, int32_t charIndex, int32_t charCount,
                                TBytes& bytes, int32_t byteIndex) const
 {
-    if (charCount < 1)
-        return 0;
-    CheckRange(static_cast<int64_t>(s.size()), charIndex, charCount);
-    return Store(BytesOf(AnsiToUtf8(std::string_view(s).substr(
-                     static_cast<size_t>(charIndex), static_cast<size_t>(charCount)))),
-                 bytes, byteIndex);
+    return EncodeSlice(std::string_view(s), charIndex, charCount, bytes, byteIndex,
+                       [](std::string_view v) { return BytesOf(AnsiToUtf8(v)); });
 }
 
 TBytes UTF8Encoding::GetBytes(const WideString& s) const { return BytesOf(WideToUtf8(s)); }
@@ -320,12 +325,8 @@ TBytes UTF8Encoding::GetBytes(const WideString& s) const { return BytesOf(WideTo
 int32_t UTF8Encoding::GetBytes(const WideString& s, int32_t charIndex, int32_t charCount,
                                TBytes& bytes, int32_t byteIndex) const
 {
-    if (charCount < 1)
-        return 0;
-    CheckRange(static_cast<int64_t>(s.size()), charIndex, charCount);
-    return Store(BytesOf(WideToUtf8(std::u16string_view(s).substr(
-                     static_cast<size_t>(charIndex), static_cast<size_t>(charCount)))),
-                 bytes, byteIndex);
+    return EncodeSlice(std::u16string_view(s), charIndex, charCount, bytes, byteIndex,
+                       [](std::u16string_view v) { return BytesOf(WideToUtf8(v)); });
 }
 
 AnsiString UTF8Encoding::GetString(const TBytes& bytes) const
@@ -335,10 +336,7 @@ AnsiString UTF8Encoding::GetString(const TBytes& bytes) const
 
 AnsiString UTF8Encoding::GetString(const TBytes& bytes, int32_t index, int32_t count) const
 {
-    if (count == 0)
-        return {};
-    CheckRange(static_cast<int64_t>(bytes.size()), index, count);
-    return Utf8ToAnsi(View(bytes, index, count));
+    return DecodeSlice(bytes, index, count, Utf8ToAnsi);
 }
 
 WideString UTF8Encoding::GetWideString(const TBytes& bytes) const
@@ -348,10 +346,7 @@ WideString UTF8Encoding::GetWideString(const TBytes& bytes) const
 
 WideString UTF8Encoding::GetWideString(const TBytes& bytes, int32_t index, int32_t count) const
 {
-    if (count == 0)
-        return {};
-    CheckRange(static_cast<int64_t>(bytes.size()), index, count);
-    return Utf8ToWide(View(bytes, index, count));
+    return DecodeSlice(bytes, index, count, Utf8ToWide);
 }
 
 // --- StringBuilder -----------------------------------------------------------------------

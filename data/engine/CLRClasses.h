@@ -145,9 +145,6 @@ public:
     [[nodiscard]] virtual WideString GetWideString(const TBytes& bytes, int32_t index,
                                                    int32_t count) const;
 
-protected:
-    // Raises ArgumentException unless [index, index + count) lies in 0..size.
-    static void CheckRange(int64_t size, int32_t index, int32_t count);
 };
 
 // UTF-16LE. Decoding to an 8-bit string narrows to the ANSI code page; a
