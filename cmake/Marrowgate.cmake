@@ -10,6 +10,12 @@ elseif(NOT CMAKE_CXX_COMPILER_LAUNCHER)
 endif()
 
 add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ takes TObject's destroying operator delete for a mismatch with the
+  # plain operator new of every class derived from it (a false positive);
+  # the sanitized clang build checks new/delete pairs at run time instead.
+  add_compile_options(-Wno-mismatched-new-delete)
+endif()
 if(MG_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -97,4 +103,72 @@ function(mg_bench name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+endfunction()
+
+# Runs the resource compiler into <function>.cpp and adds it to the target.
+function(_mg_rescomp target function args deps)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${function}.cpp)
+  add_custom_command(OUTPUT ${out}
+                     COMMAND mg_rescomp ${out} ${function} ${args}
+                     DEPENDS mg_rescomp ${deps}
+                     COMMENT "Generating the resources of ${function}" VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# mg_resources(<target> FUNCTION <name> [TYPE <type>] FILES <file>...)
+# Embeds the files in <target> as resources named after their file names
+# without extension, upper-cased ("menu_checked.bmp" -> MENU_CHECKED). The
+# type is TYPE (a number or a name such as JPEG) or follows the extension:
+# .bmp 2 (bitmap), .ico 14 (icon), .cur 12 (cursor), .jpg/.jpeg JPEG, else 10
+# (RCDATA). The bytes are the files' own. The generated source defines
+# `void <name>()` and `void Un<name>()`, which a unit's init and shutdown call.
+function(mg_resources target)
+  cmake_parse_arguments(ARG "" "FUNCTION;TYPE" "FILES" ${ARGN})
+  if(NOT ARG_FUNCTION)
+    message(FATAL_ERROR "mg_resources(${target}): FUNCTION is required")
+  endif()
+  set(args "")
+  set(deps "")
+  foreach(file ${ARG_FILES})
+    get_filename_component(path ${file} ABSOLUTE)
+    get_filename_component(stem ${file} NAME_WE)
+    get_filename_component(ext ${file} LAST_EXT)
+    string(TOLOWER "${ext}" ext)
+    string(TOUPPER "${stem}" name)
+    if(ARG_TYPE)
+      set(type ${ARG_TYPE})
+    elseif(ext STREQUAL ".bmp")
+      set(type 2)
+    elseif(ext STREQUAL ".ico")
+      set(type 14)
+    elseif(ext STREQUAL ".cur")
+      set(type 12)
+    elseif(ext STREQUAL ".jpg" OR ext STREQUAL ".jpeg")
+      set(type JPEG)
+    else()
+      set(type 10)
+    endif()
+    list(APPEND args res ${type} ${name} ${path})
+    list(APPEND deps ${path})
+  endforeach()
+  _mg_rescomp(${target} ${ARG_FUNCTION} "${args}" "${deps}")
+endfunction()
+
+# mg_forms(<target> FUNCTION <name> FILES <form.dfm>...)
+# Converts text form files into binary form streams and embeds each as an
+# RCDATA resource named after its root's class, where a form's constructor
+# finds it (InitComponentFromResource). Registration as for mg_resources.
+function(mg_forms target)
+  cmake_parse_arguments(ARG "" "FUNCTION" "FILES" ${ARGN})
+  if(NOT ARG_FUNCTION)
+    message(FATAL_ERROR "mg_forms(${target}): FUNCTION is required")
+  endif()
+  set(args "")
+  set(deps "")
+  foreach(file ${ARG_FILES})
+    get_filename_component(path ${file} ABSOLUTE)
+    list(APPEND args form ${path})
+    list(APPEND deps ${path})
+  endforeach()
+  _mg_rescomp(${target} ${ARG_FUNCTION} "${args}" "${deps}")
 endfunction()
