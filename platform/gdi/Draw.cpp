@@ -1170,7 +1170,11 @@ void DrawRadio(const TDrawScope& scope, int x, int y, UINT state)
 
 }  // namespace
 
-int FillRect(HDC h, const RECT* rect, HBRUSH brushHandle)
+namespace {
+
+// FillRect and FrameRect: the brush copied (PATCOPY) over the rectangle or
+// along its inside edge.
+int BrushRect(HDC h, const RECT* rect, HBRUSH brushHandle, bool frame)
 {
     TGdiDC* dc = DcOf(h);
     TGdiBrush* brush = ResolveBrush(brushHandle);
@@ -1179,21 +1183,24 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brushHandle)
     RECT r;
     if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
     TBrushUse use;
-    if (PrepareBrush(*dc, scope.target, brush, R2_COPYPEN, use)) FillSurfaceRect(scope, r, use.painter);
+    if (!PrepareBrush(*dc, scope.target, brush, R2_COPYPEN, use)) return TRUE;
+    if (frame)
+        FrameSurfaceRect(scope, r, use.painter);
+    else
+        FillSurfaceRect(scope, r, use.painter);
     return TRUE;
 }
 
-int FrameRect(HDC h, const RECT* rect, HBRUSH brushHandle)
+}  // namespace
+
+int FillRect(HDC h, const RECT* rect, HBRUSH brush)
 {
-    TGdiDC* dc = DcOf(h);
-    TGdiBrush* brush = ResolveBrush(brushHandle);
-    if (dc == nullptr || rect == nullptr || brush == nullptr) return FALSE;
-    TDrawScope scope(*dc);
-    RECT r;
-    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
-    TBrushUse use;
-    if (PrepareBrush(*dc, scope.target, brush, R2_COPYPEN, use)) FrameSurfaceRect(scope, r, use.painter);
-    return TRUE;
+    return BrushRect(h, rect, brush, false);
+}
+
+int FrameRect(HDC h, const RECT* rect, HBRUSH brush)
+{
+    return BrushRect(h, rect, brush, true);
 }
 
 BOOL InvertRect(HDC h, const RECT* rect)
