@@ -3966,7 +3966,7 @@ private:
             return ValueNode(Variant(std::move(text)));
         }
         case lcNumber: {
-            const double number = StrToFloat(lexem_);
+            const double number = Number();
             Next();
             return ValueNode(Variant(number));
         }
@@ -3976,7 +3976,7 @@ private:
             Next();
             if (code_ != lcNumber)
                 IllegalFilter();
-            const double number = StrToFloat(lexem_);
+            const double number = Number();
             Next();
             return ValueNode(Variant(negative ? -number : number));
         }
@@ -3990,6 +3990,16 @@ private:
         default:
             IllegalFilter();
         }
+    }
+
+    // The number lexeme as a double; one too large for a double is no
+    // number.
+    double Number() const
+    {
+        double number = 0;
+        if (!TryStrToFloat(lexem_, number))
+            IllegalFilter();
+        return number;
     }
 
     TExpressionNode* FieldNode(const AnsiString& name)
@@ -4590,23 +4600,204 @@ void TMemData::UpdateIndexFields()
     }
 }
 
+namespace {
+
+// Whether the first column's values can be taken into sort keys.
+bool IsKeyColumn(const TFieldDesc& field)
+{
+    if (field.HasParent())
+        return false;
+    switch (field.DataType) {
+    case dcInt8:
+    case dcInt16:
+    case dcInt32:
+    case dcUInt16:
+    case dcInt64:
+    case dcUInt32:
+    case dcBoolean:
+    case dcFloat:
+    case dcDate:
+    case dcTime:
+    case dcDateTime:
+    case dcDouble:
+    case dcCurrency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint64_t IntegerKey(int64_t value)
+{
+    return static_cast<uint64_t>(value) ^ (uint64_t{1} << 63);
+}
+
+// Doubles as keys: the sign bit flipped for positives, all bits for
+// negatives; -0 is 0, as the comparison of doubles has it.
+uint64_t DoubleKey(double value)
+{
+    if (value == 0)
+        value = 0;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & (uint64_t{1} << 63)) ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+void FillKey(TMemData::TSortEntry& entry, const TFieldDesc& field, const uint8_t* nulls)
+{
+    if (nulls[field.FieldNo - 1] != 0) {
+        entry.rank = 0;
+        entry.key = 0;
+        return;
+    }
+    const uint8_t* data = entry.record + field.Offset;
+    entry.rank = 2;
+    switch (field.DataType) {
+    case dcBoolean:
+        entry.key = Load<int16_t>(data) != 0;
+        return;
+    case dcCurrency:
+    case dcFloat:
+    case dcDate:
+    case dcTime:
+    case dcDateTime:
+    case dcDouble: {
+        const double value = field.DataType == dcCurrency
+                                 ? static_cast<double>(Load<int64_t>(data)) / 10000.0
+                                 : Load<double>(data);
+        if (std::isnan(value)) {
+            entry.rank = 1;
+            entry.key = 0;
+        } else {
+            entry.key = DoubleKey(value);
+        }
+        return;
+    }
+    default:
+        entry.key = IntegerKey(ReadInteger(data, field.DataType, field.Size));
+        return;
+    }
+}
+
+} // namespace
+
 void TMemData::SortItems()
 {
     if (sortColumns_.Count() == 0 || firstItem_ == NoItem)
         return;
+    // The items are ordered through an array of entries and then relinked
+    // in one pass: the records stay where they are, and the first column's
+    // numbers, read once into the entries, decide most comparisons without
+    // touching the scattered records.
+    std::vector<TSortEntry> entries;
+    entries.reserve(static_cast<size_t>(recordCount_));
+    const TSortColumn& first = *sortColumns_.GetItems(0);
+    const bool keyed = IsKeyColumn(*first.FieldDesc);
+    for (TItemHandle item = firstItem_; item != NoItem; item = Header(item).Next) {
+        TSortEntry entry{0, blockManager_->GetRecordPtr(item), item, 0};
+        if (keyed)
+            FillKey(entry, *first.FieldDesc, entry.record + DataSize());
+        entries.push_back(entry);
+    }
+    if (keyed) {
+        // First by the keys alone; then each run of equal keys by the
+        // other columns. A run's records are few enough to stay in the
+        // cache while it is sorted.
+        const bool descending = first.DescendingOrder;
+        auto sameKey = [](const TSortEntry& a, const TSortEntry& b) {
+            return a.rank == b.rank && a.key == b.key;
+        };
+        std::stable_sort(entries.begin(), entries.end(), [descending](const TSortEntry& a, const TSortEntry& b) {
+            const bool below = a.rank != b.rank ? a.rank < b.rank : a.key < b.key;
+            const bool above = a.rank != b.rank ? a.rank > b.rank : a.key > b.key;
+            return descending ? above : below;
+        });
+        if (sortColumns_.Count() > 1) {
+            for (auto run = entries.begin(); run != entries.end();) {
+                auto end = run + 1;
+                while (end != entries.end() && sameKey(*run, *end))
+                    ++end;
+                if (end - run > 1)
+                    SortRun(&*run, static_cast<size_t>(end - run));
+                run = end;
+            }
+        }
+    } else {
+        std::stable_sort(entries.begin(), entries.end(), [this](const TSortEntry& a, const TSortEntry& b) {
+            return CompareRecords(a.record, b.record, 0) < 0;
+        });
+    }
+    // Relinked and numbered in one pass.
+    TItemHandle previous = NoItem;
     int32_t count = 0;
-    for (TItemHandle i = firstItem_; i != NoItem; i = Header(i).Next)
-        ++count;
-    QuickSort(firstItem_, lastItem_, count, firstItem_);
-    ReorderItems(NoItem, roFull);
+    for (const TSortEntry& entry : entries) {
+        TItemHeader& header = Header(entry.item);
+        header.Prev = previous;
+        header.Next = NoItem;
+        if (previous != NoItem)
+            Header(previous).Next = entry.item;
+        previous = entry.item;
+        if (!OmitRecord(entry.item))
+            Header(entry.item).Order = ++count;
+    }
+    firstItem_ = entries.front().item;
+    lastItem_ = entries.back().item;
+    recordCount_ = count;
+    recNoOffset_ = 0;
 }
 
-int TMemData::CompareRecords(const void* rec1, const void* rec2)
+void TMemData::SortRun(TSortEntry* run, size_t count)
 {
-    for (const auto& column : sortColumns_) {
-        const int result = CompareFields(rec1, rec2, *column);
+    // Asking for all the run's records at once lets their loads overlap
+    // instead of waiting for each in turn.
+    for (size_t i = 0; i < count; ++i)
+        __builtin_prefetch(run[i].record);
+    const TSortColumn& second = *sortColumns_.GetItems(1);
+    const TFieldDesc& field = *second.FieldDesc;
+    const bool text = !field.HasParent() &&
+                      (field.DataType == dcString || field.DataType == dcGuid || field.DataType == dcExtString);
+    if (!text) {
+        std::stable_sort(run, run + count, [this](const TSortEntry& a, const TSortEntry& b) {
+            return CompareRecords(a.record, b.record, 1) < 0;
+        });
+        return;
+    }
+    // A text second column is read once per record, not once per
+    // comparison.
+    struct TTextEntry {
+        TSortEntry entry;
+        std::string_view text;
+        bool null;
+    };
+    std::vector<TTextEntry> texts;
+    texts.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const bool null = *NullByte(field.FieldNo, run[i].record) != 0;
+        texts.push_back({run[i], null ? std::string_view() : FieldText(field, run[i].record), null});
+    }
+    const TLocateExOptions options = second.CaseSensitive ? 0 : LocateBit(lxCaseInsensitive);
+    const bool descending = second.DescendingOrder;
+    const bool more = sortColumns_.Count() > 2;
+    std::stable_sort(texts.begin(), texts.end(), [&](const TTextEntry& a, const TTextEntry& b) {
+        int result = a.null || b.null ? (a.null == b.null ? 0 : (a.null ? -1 : 1))
+                                      : CompareStrValues(a.text, b.text, options);
+        if (descending)
+            result = -result;
+        if (result == 0 && more)
+            result = CompareRecords(a.entry.record, b.entry.record, 2);
+        return result < 0;
+    });
+    for (size_t i = 0; i < count; ++i)
+        run[i] = texts[i].entry;
+}
+
+int TMemData::CompareRecords(const void* rec1, const void* rec2, int from)
+{
+    for (int i = from; i < sortColumns_.Count(); ++i) {
+        const TSortColumn& column = *sortColumns_.GetItems(i);
+        const int result = CompareFields(rec1, rec2, column);
         if (result != 0)
-            return column->DescendingOrder ? -result : result;
+            return column.DescendingOrder ? -result : result;
     }
     return 0;
 }
@@ -4615,10 +4806,41 @@ int TMemData::CompareFields(const void* rec1, const void* rec2, const TSortColum
 {
     const TFieldDesc& field = *column.FieldDesc;
     const TLocateExOptions options = column.CaseSensitive ? 0 : LocateBit(lxCaseInsensitive);
-    const bool null1 = GetNull(field.FieldNo, rec1);
-    const bool null2 = GetNull(field.FieldNo, rec2);
+    const bool child = field.HasParent();
+    const bool null1 = child ? GetNull(field.FieldNo, rec1) : *NullByte(field.FieldNo, rec1) != 0;
+    const bool null2 = child ? GetNull(field.FieldNo, rec2) : *NullByte(field.FieldNo, rec2) != 0;
     if (null1 || null2)
         return null1 == null2 ? 0 : (null1 ? -1 : 1);
+
+    // The common kinds are compared straight from the two buffers.
+    if (!child) {
+        const uint8_t* data1 = Bytes(rec1) + field.Offset;
+        const uint8_t* data2 = Bytes(rec2) + field.Offset;
+        switch (field.DataType) {
+        case dcInt8:
+        case dcInt16:
+        case dcInt32:
+        case dcUInt16:
+        case dcInt64:
+        case dcUInt32:
+            return ThreeWay(ReadInteger(data1, field.DataType, field.Size),
+                            ReadInteger(data2, field.DataType, field.Size));
+        case dcFloat:
+        case dcDate:
+        case dcTime:
+        case dcDateTime:
+        case dcDouble:
+            return CompareDoubles(Load<double>(data1), Load<double>(data2));
+        case dcString:
+        case dcGuid:
+        case dcExtString:
+            // Both texts trimmed alike, so that the order is the same
+            // whichever record comes first.
+            return CompareStrValues(FieldText(field, rec1), FieldText(field, rec2), options);
+        default:
+            break;
+        }
+    }
 
     const uint8_t* data = Bytes(rec1) + field.Offset;
     std::vector<uint8_t> scratch;
@@ -4655,17 +4877,6 @@ int TMemData::CompareFields(const void* rec1, const void* rec2, const TSortColum
         std::memcpy(scratch.data() + 2, data, static_cast<size_t>(length));
         return CompareFieldValue(scratch.data(), dcBytes, field, rec2, options);
     }
-    case dcString:
-    case dcGuid: {
-        // Kept NUL-terminated within the field's room.
-        const auto* text = reinterpret_cast<const char*>(data);
-        const int32_t length = StrLenMax(text, field.Size);
-        if (length < field.Size)
-            return CompareFieldValue(text, field.DataType, field, rec2, options);
-        scratch.assign(data, data + length);
-        scratch.push_back(0);
-        return CompareFieldValue(scratch.data(), field.DataType, field, rec2, options);
-    }
     case dcBlob:
     case dcMemo: {
         // A blob is ordered by its whole content, as text.
@@ -4676,6 +4887,25 @@ int TMemData::CompareFields(const void* rec1, const void* rec2, const TSortColum
     default:
         return CompareFieldValue(data, field.DataType, field, rec2, options);
     }
+}
+
+std::string_view TMemData::FieldText(const TFieldDesc& field, const void* recBuf)
+{
+    std::string_view text;
+    if (field.DataType == dcExtString) {
+        const THeapBuf buf{Slot(field, recBuf)};
+        Check(buf != NoHeapBuf, "Missing heap string");
+        const char* chars = StringHeap().StrData(buf);
+        text = std::string_view(chars, static_cast<size_t>(StrLenMax(chars, StringHeap().BufSize(buf))));
+    } else {
+        const auto* chars = reinterpret_cast<const char*>(recBuf) + field.Offset;
+        text = std::string_view(chars, static_cast<size_t>(StrLenMax(chars, field.Size)));
+    }
+    if (field.Fixed && TrimFixedChar) {
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
+    }
+    return text;
 }
 
 int TMemData::CompareFieldValue(const void* value, uint16_t dataType, const TFieldDesc& field,
@@ -4927,83 +5157,6 @@ void TMemData::ExchangeItems(TItemHandle a, TItemHandle b)
         link(b, aNext);
         link(bPrev, a);
         link(a, bNext);
-    }
-}
-
-void TMemData::QuickSort(TItemHandle left, TItemHandle right, int32_t count, TItemHandle pivot)
-{
-    // Each pass partitions the range around the pivot's value (the pivot
-    // item keeps its value wherever it moves). Two markers trail the
-    // cursors at half their speed; they end near the middles of the two
-    // parts and become their pivots. The smaller part is sorted by a
-    // nested call and the larger one by the next pass, so the nesting
-    // stays logarithmic.
-    while (count > 1) {
-        TItemHandle i = left;
-        TItemHandle j = right;
-        int32_t iPos = 0;
-        int32_t jPos = count - 1;
-        TItemHandle iMarker = left;
-        TItemHandle jMarker = right;
-        int32_t iSteps = 0;
-        int32_t jSteps = 0;
-        auto forward = [&] {
-            i = Header(i).Next;
-            ++iPos;
-            if (++iSteps % 2 == 0)
-                iMarker = Header(iMarker).Next;
-        };
-        auto backward = [&] {
-            j = Header(j).Prev;
-            --jPos;
-            if (++jSteps % 2 == 0)
-                jMarker = Header(jMarker).Prev;
-        };
-        for (;;) {
-            while (i != pivot && CompareItems(i, pivot) < 0)
-                forward();
-            while (j != pivot && CompareItems(j, pivot) > 0)
-                backward();
-            if (iPos > jPos)
-                break;
-            if (iPos < jPos && CompareItems(i, j) != 0) {
-                // The cursors, range ends and markers stay at their places
-                // and so now name the other item.
-                ExchangeItems(i, j);
-                auto follow = [&](TItemHandle& h) {
-                    if (h == i)
-                        h = j;
-                    else if (h == j)
-                        h = i;
-                };
-                follow(left);
-                follow(right);
-                follow(iMarker);
-                follow(jMarker);
-                std::swap(i, j);
-            }
-            if (iPos < count - 1)
-                forward();
-            if (jPos > 0)
-                backward();
-            if (iPos > jPos)
-                break;
-        }
-        const int32_t leftCount = jPos + 1;     // left .. j
-        const int32_t rightCount = count - iPos; // i .. right
-        if (leftCount <= rightCount) {
-            if (leftCount > 1)
-                QuickSort(left, j, leftCount, iMarker);
-            left = i;
-            count = rightCount;
-            pivot = jMarker;
-        } else {
-            if (rightCount > 1)
-                QuickSort(i, right, rightCount, jMarker);
-            right = j;
-            count = leftCount;
-            pivot = iMarker;
-        }
     }
 }
 

@@ -1166,10 +1166,13 @@ public:
     void UpdateIndexFields();
     [[nodiscard]] const TSortColumns& SortColumns() const { return sortColumns_; }
     // Sorts the whole list by the sort columns and renumbers it. Drivers
-    // fetch every row first.
+    // fetch every row first. The items are ordered through an array of
+    // entries (first-column keys and record addresses) and relinked; equal
+    // records keep their order.
     virtual void SortItems();
-    // The first nonzero column comparison (negated for descending columns).
-    [[nodiscard]] int CompareRecords(const void* rec1, const void* rec2);
+    // The first nonzero column comparison (negated for descending columns),
+    // from the column `from` (0-based) on.
+    [[nodiscard]] int CompareRecords(const void* rec1, const void* rec2, int from = 0);
     // The sign of rec1's value minus rec2's of the column's field; a null
     // is below every value.
     [[nodiscard]] virtual int CompareFields(const void* rec1, const void* rec2,
@@ -1200,6 +1203,17 @@ public:
 
     // Asks the driver for more rows; answers whether any came. None here.
     virtual bool Fetch(bool fetchBack);
+
+    // One item while the list is sorted: where its record is and, when the
+    // first sort column holds numbers, that column's value as an unsigned
+    // key whose order is the value's order (rank: 0 null, 1 NaN, 2 a
+    // number).
+    struct TSortEntry {
+        uint64_t key;
+        const uint8_t* record;
+        TItemHandle item;
+        uint8_t rank;
+    };
 
     [[nodiscard]] TBlockManager& BlockManager() { return *blockManager_; }
     [[nodiscard]] int32_t DataId() const { return dataId_; }
@@ -1256,9 +1270,11 @@ protected:
     TItemHandle newItem_ = NoItem;
 
 private:
-    // Sorting: the list from `left` to `right` (`count` items), around the
-    // value of the `pivot` item.
-    void QuickSort(TItemHandle left, TItemHandle right, int32_t count, TItemHandle pivot);
+    // Sorts entries whose first-column keys are equal by the other columns.
+    void SortRun(TSortEntry* run, size_t count);
+    // The text of a top-level 8-bit text field (dcString, dcGuid,
+    // dcExtString), trimmed for a fixed field when TrimFixedChar.
+    [[nodiscard]] std::string_view FieldText(const TFieldDesc& field, const void* recBuf);
     // Exchanges the places of two items in the list.
     void ExchangeItems(TItemHandle a, TItemHandle b);
     [[nodiscard]] int CompareItems(TItemHandle a, TItemHandle b)

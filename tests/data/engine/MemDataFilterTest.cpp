@@ -210,6 +210,9 @@ TEST(TData, RefusesMalformedExpressions)
         ExpectError([&] { data.CreateFilterExpression(c.text); }, c.message);
         EXPECT_EQ(data.FilterExpression(), nullptr);
     }
+    // A number too large for a double is no number.
+    ExpectError([&] { data.CreateFilterExpression("Qty = 1" + std::string(400, '0')); },
+                "Illegal filter expression.");
 }
 
 TEST(TData, LimitsHowDeepConditionsNest)

@@ -438,3 +438,49 @@ TEST(TMemData, SortsByChildFieldsReadIntoBuffersOfTheirOwnSize)
     for (TLabelObject* object : objects)
         object->Release();
 }
+
+TEST(TMemData, SortsRunsOfEqualKeysByTheOtherColumns)
+{
+    TTestData data({{"Key", dcFloat, 8}, {"Name", dcString, 11, 10, 0, true}, {"Id", dcInt32, 4}});
+    data.TrimFixedChar = true;
+    data.Start();
+    const double nan = std::nan("");
+    const struct {
+        double key;
+        const char* name;
+        int id;
+    } rows[] = {
+        {1.0, "b", 1}, {-0.0, "a", 2}, {0.0, "B", 3}, {nan, "x", 4}, {1.0, "A", 5},
+        {1.0, "a  ", 6}, {nan, "y", 7}, {1.0, "a", 8}, {-2.0, "z", 9},
+    };
+    for (const auto& row : rows)
+        data.AppendValues({Variant(row.key), Variant(row.name), Variant(row.id)});
+    data.AppendValues({Variant::Null(), Variant("n"), Variant(10)});
+    auto ids = [&] {
+        std::vector<int> result;
+        void* buffer = data.AllocRecBuf();
+        data.SetToBegin();
+        for (;;) {
+            data.GetNextRecord(buffer);
+            if (data.GetEOF())
+                break;
+            result.push_back(data.GetFieldAsVariant(3, buffer).AsInteger());
+        }
+        data.FreeRecBuf(buffer);
+        return result;
+    };
+    // Null, then NaN, then numbers; -0 equals 0; the fixed name is trimmed,
+    // so "a  " equals "a" and the id decides.
+    data.SetIndexFieldNames("Key; Name DESC CIS; Id");
+    EXPECT_EQ(ids(), (std::vector<int>{10, 7, 4, 9, 3, 2, 1, 5, 6, 8}));
+    data.SetIndexFieldNames("Key DESC; Name; Id DESC");
+    EXPECT_EQ(ids(), (std::vector<int>{8, 6, 5, 1, 2, 3, 9, 4, 7, 10}));
+    // Hidden records keep their place but take no number.
+    data.OnFilterRecord = [](TData* sender, void* recBuf) { return sender->GetFieldAsVariant(3, recBuf).AsInteger() % 2 == 0; };
+    data.SetIndexFieldNames("Key; Id");
+    EXPECT_EQ(ids(), (std::vector<int>{10, 4, 2, 6, 8}));
+    EXPECT_EQ(data.GetRecordCount(), 5);
+    data.OnFilterRecord = nullptr;
+    data.FilterUpdated();
+    EXPECT_EQ(ids(), (std::vector<int>{10, 4, 7, 9, 2, 3, 1, 5, 6, 8}));
+}
