@@ -13,7 +13,9 @@
 
 #include <cstdint>
 
-using COLORREF = std::uint32_t;
+// COLORREF, the stock object numbers, the background modes and the text
+// alignment flags are the drawing layer's common numbers.
+#include "platform/gdi/WinTypes.h"
 
 struct TTextPoint {
     int x = 0;
@@ -115,15 +117,6 @@ constexpr int FF_MODERN = 0x30;
 constexpr int FF_SCRIPT = 0x40;
 constexpr int FF_DECORATIVE = 0x50;
 
-// --- Stock fonts (GetStockObject numbers) --------------------------------------
-constexpr int OEM_FIXED_FONT = 10;
-constexpr int ANSI_FIXED_FONT = 11;
-constexpr int ANSI_VAR_FONT = 12;
-constexpr int SYSTEM_FONT = 13;
-constexpr int DEVICE_DEFAULT_FONT = 14;
-constexpr int SYSTEM_FIXED_FONT = 16;
-constexpr int DEFAULT_GUI_FONT = 17;
-
 // --- TEXTMETRIC ----------------------------------------------------------------
 struct TEXTMETRICA {
     std::int32_t tmHeight;
@@ -186,21 +179,6 @@ struct ABC {
     unsigned abcB;
     int abcC;
 };
-
-// --- Background modes ------------------------------------------------------------
-constexpr int TRANSPARENT = 1;
-constexpr int OPAQUE = 2;
-
-// --- Text alignment (SetTextAlign) ----------------------------------------------
-constexpr unsigned TA_NOUPDATECP = 0;
-constexpr unsigned TA_UPDATECP = 1;
-constexpr unsigned TA_LEFT = 0;
-constexpr unsigned TA_RIGHT = 2;
-constexpr unsigned TA_CENTER = 6;
-constexpr unsigned TA_TOP = 0;
-constexpr unsigned TA_BOTTOM = 8;
-constexpr unsigned TA_BASELINE = 24;
-constexpr unsigned TA_RTLREADING = 256;
 
 // --- ExtTextOut options ----------------------------------------------------------
 constexpr unsigned ETO_OPAQUE = 0x0002;

@@ -1,0 +1,1393 @@
+// The drawing primitives: lines and curves, shapes, rectangle fills, frame
+// controls and single pixels, following the pixel rules written in Gdi.h.
+//
+// Contents
+//   1. Shared helpers: sinks, outlines, sweeps
+//   2. Lines and curves
+//   3. Rectangles, ellipses, round rectangles
+//   4. Arcs, pies and chords
+//   5. Polygons
+//   6. Rectangle fills and frame controls
+//   7. Pixels
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/GdiInternal.h"
+
+using namespace gdi;
+
+namespace {
+
+// ===== 1. Shared helpers ===================================================
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The pen's painters for one call: strokes, and the gaps of styled cosmetic
+// lines in OPAQUE mode.
+struct TPenPaint
+{
+    TPenUse pen;
+    TPainter on;
+    TPainter off;
+    bool hasOff = false;
+};
+
+TPenPaint PreparePenPaint(TDrawScope& scope)
+{
+    TPenPaint p;
+    p.pen = PreparePen(scope.dc);
+    if (p.pen.null) return p;
+    p.on = TPainter(scope.target, ColorToPixel(scope.target, p.pen.color), scope.dc.S.Rop2);
+    if (p.pen.cosmetic && !p.pen.style.Solid() && scope.dc.S.BkMode == OPAQUE)
+    {
+        p.off = TPainter(scope.target, ColorToPixel(scope.target, Resolve(scope.dc.S.BkColor)), scope.dc.S.Rop2);
+        p.hasOff = true;
+    }
+    return p;
+}
+
+// Paints every box of a region (surface pixels) through the clip.
+void PaintSet(const TRegionSet& set, const TClip& clip, const TPainter& painter)
+{
+    TSpanSink sink(clip, painter);
+    int n = 0;
+    const pixman_box32_t* b = pixman_region32_rectangles(set.Raw(), &n);
+    for (int i = 0; i < n; ++i)
+        for (int y = b[i].y1; y < b[i].y2; ++y) sink.Span(y, b[i].x1, b[i].x2);
+}
+
+TRegionSet RowsToSet(const TRows& rows, TRowPart part)
+{
+    TSpanList list;
+    EmitRows(rows, part, list);
+    return TRegionSet::FromSpans(list.spans);
+}
+
+// Draws a cosmetic polyline (surface pixels), each segment end-exclusive; a
+// closed one returns to its first point.
+void CosmeticPolyline(const TDrawScope& scope, TPenPaint& pp, const std::vector<POINT>& pts, bool closed,
+                      TLineStyle& style)
+{
+    TSpanSink on(scope.clip, pp.on);
+    TSpanSink off(scope.clip, pp.off);
+    const std::size_t n = pts.size();
+    const std::size_t segments = closed ? n : (n == 0 ? 0 : n - 1);
+    for (std::size_t i = 0; i < segments; ++i)
+    {
+        const POINT a = pts[i];
+        const POINT b = pts[(i + 1) % n];
+        RasterLine(a.x, a.y, b.x, b.y, false, scope.clip.Extents(), &style, on, pp.hasOff ? &off : nullptr);
+    }
+}
+
+// The contours of a wide stroke along surface points (as pixel centres).
+void WideContours(const TPenUse& pen, const std::vector<TPointD>& centres, bool closed, double miterLimit,
+                  std::vector<std::vector<TFixPoint>>& contours)
+{
+    TStrokeStyle style;
+    style.width = pen.width;
+    style.endCap = pen.endCap;
+    style.join = pen.join;
+    style.miterLimit = miterLimit;
+    if (pen.dashes.empty())
+    {
+        StrokeOutline(centres, closed, style, contours);
+        return;
+    }
+    std::vector<std::vector<TPointD>> pieces;
+    (void)DashPolyline(centres, closed, pen.dashes, 0, pieces);
+    for (const auto& piece : pieces) StrokeOutline(piece, false, style, contours);
+}
+
+std::vector<TPointD> Centres(const std::vector<POINT>& pts)
+{
+    std::vector<TPointD> c;
+    c.reserve(pts.size());
+    for (const POINT& p : pts) c.push_back(TPointD{p.x + 0.5, p.y + 0.5});
+    return c;
+}
+
+void FillWide(const TDrawScope& scope, const TPenPaint& pp, const std::vector<std::vector<TFixPoint>>& contours)
+{
+    TSpanSink sink(scope.clip, pp.on);
+    FillContours(contours, WINDING, scope.clip.Extents().y1, scope.clip.Extents().y2, sink);
+}
+
+TRegionSet WideSet(const TDrawScope& scope, const std::vector<std::vector<TFixPoint>>& contours)
+{
+    TSpanList list;
+    FillContours(contours, WINDING, scope.clip.Extents().y1, scope.clip.Extents().y2, list);
+    return TRegionSet::FromSpans(list.spans);
+}
+
+// Strokes a polyline of surface points with the pen: cosmetic rules or a
+// wide stroke. `style` carries the dash phase of cosmetic pens.
+void StrokePoints(const TDrawScope& scope, TPenPaint& pp, const std::vector<POINT>& pts, bool closed,
+                  TLineStyle& style)
+{
+    if (pp.pen.null || pts.empty()) return;
+    if (pp.pen.cosmetic)
+    {
+        CosmeticPolyline(scope, pp, pts, closed, style);
+        return;
+    }
+    std::vector<std::vector<TFixPoint>> contours;
+    WideContours(pp.pen, Centres(pts), closed, scope.dc.S.MiterLimit, contours);
+    FillWide(scope, pp, contours);
+}
+
+std::vector<POINT> SurfacePoints(const TGdiDC& dc, const POINT* pts, std::size_t n)
+{
+    std::vector<POINT> out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(ToSurface(dc, pts[i]));
+    return out;
+}
+
+std::vector<TPointD> DevicePoints(const TGdiDC& dc, const POINT* pts, std::size_t n)
+{
+    std::vector<TPointD> out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(ToDeviceD(dc.S, pts[i].x, pts[i].y));
+    return out;
+}
+
+// A box in surface pixels, normalised so that left <= right and top <= bottom.
+struct TBox
+{
+    std::int64_t l, t, r, b;
+};
+
+// Held within +-2^29 so that the shape arithmetic cannot overflow.
+TBox SurfaceBox(const TGdiDC& dc, int l, int t, int r, int b)
+{
+    const POINT a = ToSurface(dc, POINT{l, t});
+    const POINT c = ToSurface(dc, POINT{r, b});
+    auto cl = [](LONG v) { return std::clamp<LONG>(v, -(1 << 29), 1 << 29); };
+    return TBox{cl(std::min(a.x, c.x)), cl(std::min(a.y, c.y)), cl(std::max(a.x, c.x)), cl(std::max(a.y, c.y))};
+}
+
+// Pixels in an order along a closed or open curve, for dash patterns: sorted
+// by angle around (cx2/2, cy2/2) (doubled coordinates), counter-clockwise on
+// screen from `startAngle`, or clockwise when `clockwise`.
+std::vector<POINT> OrderByAngle(const std::vector<TSpan>& spans, std::int64_t cx2, std::int64_t cy2, double startAngle,
+                                bool clockwise)
+{
+    struct TItem
+    {
+        double angle;
+        double distance;
+        POINT p;
+    };
+    std::vector<TItem> items;
+    for (const TSpan& s : spans)
+        for (int x = s.x0; x < s.x1; ++x)
+        {
+            const double vx = static_cast<double>(2 * static_cast<std::int64_t>(x) + 1 - cx2);
+            const double vy = static_cast<double>(cy2 - (2 * static_cast<std::int64_t>(s.y) + 1));
+            double a = std::atan2(vy, vx) - startAngle;
+            if (clockwise) a = -a;
+            a = std::fmod(a, 2 * kPi);
+            if (a < 0) a += 2 * kPi;
+            items.push_back(TItem{a, vx * vx + vy * vy, POINT{x, s.y}});
+        }
+    std::sort(items.begin(), items.end(), [](const TItem& a, const TItem& b) {
+        return a.angle != b.angle ? a.angle < b.angle : a.distance < b.distance;
+    });
+    std::vector<POINT> out;
+    out.reserve(items.size());
+    for (const TItem& i : items) out.push_back(i.p);
+    return out;
+}
+
+// Paints pixels in order with a cosmetic dash pattern.
+void PaintStyledPixels(const TDrawScope& scope, TPenPaint& pp, const std::vector<POINT>& pixels, TLineStyle& style)
+{
+    TSpanSink on(scope.clip, pp.on);
+    TSpanSink off(scope.clip, pp.off);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+    {
+        const POINT p = pixels[i];
+        if (style.On(static_cast<std::int64_t>(i))) on.Span(p.y, p.x, p.x + 1);
+        else if (pp.hasOff) off.Span(p.y, p.x, p.x + 1);
+    }
+    style.position += static_cast<std::int64_t>(pixels.size());
+}
+
+// The rows a shape computation needs: the clip's rows, or the whole shape
+// when a dash pattern must run around all of it (bounded for sanity).
+void RowWindow(const TDrawScope& scope, const TBox& box, bool whole, int& top, int& bottom)
+{
+    top = scope.clip.Extents().y1;
+    bottom = scope.clip.Extents().y2;
+    if (whole && box.b - box.t <= (1 << 16))
+    {
+        top = static_cast<int>(box.t);
+        bottom = static_cast<int>(box.b);
+    }
+}
+
+bool HasArea(const TBox& b)
+{
+    return b.r > b.l && b.b > b.t;
+}
+
+// ===== Shapes with an outline and an interior ==============================
+
+enum class TShape
+{
+    Rect,
+    Ellipse,
+    RoundRect
+};
+
+TRows ShapeRows(TShape shape, const TBox& b, std::int64_t cw, std::int64_t ch, int top, int bottom)
+{
+    switch (shape)
+    {
+        case TShape::Rect: return RectRows(b.l, b.t, b.r, b.b, top, bottom);
+        case TShape::Ellipse: return EllipseRows(b.l, b.t, b.r, b.b, top, bottom);
+        default: return RoundRectRows(b.l, b.t, b.r, b.b, cw, ch, top, bottom);
+    }
+}
+
+// The centre line of a shape's outline through pixel centres, shrunk by
+// `inset` pixels (for inside-frame pens).
+std::vector<TPointD> ShapeCentreLine(TShape shape, const TBox& b, std::int64_t cw, std::int64_t ch, double inset)
+{
+    const double l = static_cast<double>(b.l) + 0.5 + inset;
+    const double t = static_cast<double>(b.t) + 0.5 + inset;
+    const double r = static_cast<double>(b.r) - 0.5 - inset;
+    const double bt = static_cast<double>(b.b) - 0.5 - inset;
+    std::vector<TPointD> pts;
+    if (shape == TShape::Rect || (shape == TShape::RoundRect && (cw < 2 || ch < 2)))
+    {
+        pts = {{l, t}, {r, t}, {r, bt}, {l, bt}};
+        return pts;
+    }
+    if (shape == TShape::Ellipse)
+    {
+        FlattenEllipse((l + r) / 2, (t + bt) / 2, std::max(0.0, (r - l) / 2), std::max(0.0, (bt - t) / 2), pts);
+        return pts;
+    }
+    const double rx = std::max(0.0, std::min(static_cast<double>(cw) / 2 - 0.5, (r - l) / 2));
+    const double ry = std::max(0.0, std::min(static_cast<double>(ch) / 2 - 0.5, (bt - t) / 2));
+    std::vector<TPointD> quarter;
+    FlattenEllipse(0, 0, rx, ry, quarter);
+    const std::size_t n = quarter.size();
+    // Corners counter-clockwise on screen starting with the top-right one;
+    // each takes its quarter of the flattened ellipse.
+    const TPointD centres[4] = {{r - rx, t + ry}, {l + rx, t + ry}, {l + rx, bt - ry}, {r - rx, bt - ry}};
+    for (int c = 0; c < 4; ++c)
+    {
+        const std::size_t from = n * static_cast<std::size_t>(c) / 4;
+        const std::size_t to = n * static_cast<std::size_t>(c + 1) / 4;
+        for (std::size_t i = from; i <= to; ++i)
+        {
+            const TPointD q = quarter[i % n];
+            pts.push_back(TPointD{centres[c].x + q.x, centres[c].y + q.y});
+        }
+    }
+    return pts;
+}
+
+void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int ch)
+{
+    TDrawScope scope(dc);
+    if (!scope.Ok()) return;
+    TBox box = SurfaceBox(dc, l, t, r, b);
+    if (shape == TShape::RoundRect)
+    {
+        cw = static_cast<int>(std::lround(ScaleX(dc.S, cw)));
+        ch = static_cast<int>(std::lround(std::fabs(static_cast<double>(ToDevice(dc.S, POINT{0, ch}).y -
+                                                                         ToDevice(dc.S, POINT{0, 0}).y))));
+    }
+    TPenPaint pp = PreparePenPaint(scope);
+    TBrushUse brush;
+    const bool filled = PrepareBrush(dc, scope.target, nullptr, dc.S.Rop2, brush);
+    if (pp.pen.null)
+    {
+        // Without a pen the fill covers what the outline would have, less the
+        // right column and bottom row.
+        --box.r;
+        --box.b;
+        if (!filled || !HasArea(box)) return;
+        TSpanSink sink(scope.clip, brush.painter);
+        EmitRows(ShapeRows(shape, box, cw, ch, scope.clip.Extents().y1, scope.clip.Extents().y2), TRowPart::All, sink);
+        return;
+    }
+    if (!HasArea(box)) return;
+    if (pp.pen.cosmetic)
+    {
+        const bool styled = !pp.pen.style.Solid();
+        int top = 0;
+        int bottom = 0;
+        RowWindow(scope, box, styled, top, bottom);
+        const TRows rows = ShapeRows(shape, box, cw, ch, top, bottom);
+        if (filled)
+        {
+            TSpanSink sink(scope.clip, brush.painter);
+            EmitRows(rows, TRowPart::Interior, sink);
+        }
+        if (!styled)
+        {
+            TSpanSink sink(scope.clip, pp.on);
+            EmitRows(rows, TRowPart::Ring, sink);
+        }
+        else if (shape == TShape::Rect)
+        {
+            const std::vector<POINT> corners{{static_cast<LONG>(box.l), static_cast<LONG>(box.t)},
+                                             {static_cast<LONG>(box.r - 1), static_cast<LONG>(box.t)},
+                                             {static_cast<LONG>(box.r - 1), static_cast<LONG>(box.b - 1)},
+                                             {static_cast<LONG>(box.l), static_cast<LONG>(box.b - 1)}};
+            TLineStyle style = pp.pen.style;
+            CosmeticPolyline(scope, pp, corners, true, style);
+        }
+        else
+        {
+            TSpanList ring;
+            EmitRows(rows, TRowPart::Ring, ring);
+            TLineStyle style = pp.pen.style;
+            PaintStyledPixels(scope, pp, OrderByAngle(ring.spans, box.l + box.r, box.t + box.b, 0, false), style);
+        }
+        return;
+    }
+    // Wide pen: the stroke along the centre line, the brush inside the shape
+    // where the stroke does not reach.
+    const double inset = pp.pen.insideFrame ? std::max(0.0, pp.pen.width / 2 - 0.5) : 0.0;
+    std::vector<std::vector<TFixPoint>> contours;
+    WideContours(pp.pen, ShapeCentreLine(shape, box, cw, ch, inset), true, dc.S.MiterLimit, contours);
+    const TRegionSet stroke = WideSet(scope, contours);
+    if (filled)
+    {
+        TRegionSet inside =
+            RowsToSet(ShapeRows(shape, box, cw, ch, scope.clip.Extents().y1, scope.clip.Extents().y2), TRowPart::All);
+        inside.Subtract(stroke);
+        PaintSet(inside, scope.clip, brush.painter);
+    }
+    PaintSet(stroke, scope.clip, pp.on);
+}
+
+// ===== Sweeps for arcs, pies and chords =====================================
+
+// A box and two radials in doubled surface coordinates (so that pixel centres
+// and the box centre are integers); y points up.
+struct TSweep
+{
+    std::int64_t cx2, cy2;  // doubled centre
+    std::int64_t sx, sy;    // start direction
+    std::int64_t ex, ey;    // end direction
+    bool full = false;
+
+    [[nodiscard]] bool Contains(std::int64_t vx, std::int64_t vy) const
+    {
+        if (full || (vx == 0 && vy == 0)) return true;
+        const std::int64_t c = sx * ey - sy * ex;
+        const std::int64_t fromStart = sx * vy - sy * vx;
+        const std::int64_t toEnd = vx * ey - vy * ex;
+        if (c > 0) return fromStart >= 0 && toEnd >= 0;
+        if (c < 0) return fromStart >= 0 || toEnd >= 0;
+        return fromStart >= 0;  // a half turn
+    }
+    [[nodiscard]] bool ContainsPixel(int x, int y) const
+    {
+        return Contains(2 * static_cast<std::int64_t>(x) + 1 - cx2, cy2 - (2 * static_cast<std::int64_t>(y) + 1));
+    }
+};
+
+TSweep MakeSweep(const TBox& b, POINT s, POINT e, bool clockwise)
+{
+    TSweep w;
+    w.cx2 = b.l + b.r;
+    w.cy2 = b.t + b.b;
+    w.sx = 2 * static_cast<std::int64_t>(s.x) - w.cx2;
+    w.sy = w.cy2 - 2 * static_cast<std::int64_t>(s.y);
+    w.ex = 2 * static_cast<std::int64_t>(e.x) - w.cx2;
+    w.ey = w.cy2 - 2 * static_cast<std::int64_t>(e.y);
+    if (w.sx == 0 && w.sy == 0) w.sx = 1;
+    if (w.ex == 0 && w.ey == 0) w.ex = 1;
+    if (clockwise)
+    {
+        std::swap(w.sx, w.ex);
+        std::swap(w.sy, w.ey);
+    }
+    // The same radial at both ends: the whole ellipse.
+    w.full = w.sx * w.ey - w.sy * w.ex == 0 && w.sx * w.ex + w.sy * w.ey > 0;
+    return w;
+}
+
+// Where a radial meets the outline's centre line (continuous surface
+// coordinates), and the pixel there.
+TPointD RadialPoint(const TBox& b, POINT through)
+{
+    const double cx = static_cast<double>(b.l + b.r) / 2;
+    const double cy = static_cast<double>(b.t + b.b) / 2;
+    const double rx = std::max(0.0, static_cast<double>(b.r - b.l - 1) / 2);
+    const double ry = std::max(0.0, static_cast<double>(b.b - b.t - 1) / 2);
+    double ux = through.x - cx;
+    double uy = through.y - cy;
+    if (ux == 0 && uy == 0) ux = 1;
+    if (rx == 0 || ry == 0)
+    {
+        const double len = std::hypot(ux, uy);
+        return TPointD{cx + (rx == 0 ? 0 : ux / len * rx), cy + (ry == 0 ? 0 : uy / len * ry)};
+    }
+    const double k = 1 / std::sqrt((ux / rx) * (ux / rx) + (uy / ry) * (uy / ry));
+    return TPointD{cx + k * ux, cy + k * uy};
+}
+
+// The pixel where a radial meets the outline: of the pixels touching that
+// point, the nearest one inside the sweep (the point may lie on a pixel
+// border).
+POINT RadialPixel(const TBox& b, POINT through, const TSweep& sweep)
+{
+    const TPointD p = RadialPoint(b, through);
+    const double fx = std::floor(p.x);
+    const double fy = std::floor(p.y);
+    const double xs[2] = {fx, p.x == fx ? fx - 1 : fx};
+    const double ys[2] = {fy, p.y == fy ? fy - 1 : fy};
+    POINT best{};
+    bool found = false;
+    for (double x : xs)
+        for (double y : ys)
+        {
+            const auto cx = std::clamp<std::int64_t>(static_cast<std::int64_t>(x), b.l, b.r - 1);
+            const auto cy = std::clamp<std::int64_t>(static_cast<std::int64_t>(y), b.t, b.b - 1);
+            const POINT c{static_cast<LONG>(cx), static_cast<LONG>(cy)};
+            if (!found || (sweep.ContainsPixel(c.x, c.y) && !sweep.ContainsPixel(best.x, best.y)))
+            {
+                best = c;
+                found = true;
+            }
+        }
+    return best;
+}
+
+POINT CentrePixel(const TBox& b)
+{
+    const auto x = (b.l + b.r - 1) >= 0 ? (b.l + b.r - 1) / 2 : -((-(b.l + b.r - 1) + 1) / 2);
+    const auto y = (b.t + b.b - 1) >= 0 ? (b.t + b.b - 1) / 2 : -((-(b.t + b.b - 1) + 1) / 2);
+    return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+}
+
+// Keeps the pixels of spans for which keep(x, y) holds.
+template <class Keep>
+std::vector<TSpan> FilterSpans(const std::vector<TSpan>& spans, Keep&& keep)
+{
+    std::vector<TSpan> out;
+    for (const TSpan& s : spans)
+    {
+        int run = s.x0;
+        for (int x = s.x0; x <= s.x1; ++x)
+        {
+            const bool in = x < s.x1 && keep(x, s.y);
+            if (!in)
+            {
+                if (run < x) out.push_back(TSpan{s.y, run, x});
+                run = x + 1;
+            }
+        }
+    }
+    return out;
+}
+
+// The pixels of a cosmetic line with both ends, as spans; only those within
+// `bounds` (the clip's extents) matter.
+void LineSpans(POINT a, POINT b, const pixman_box32_t& bounds, std::vector<TSpan>& out)
+{
+    TSpanList list;
+    RasterLine(a.x, a.y, b.x, b.y, true, bounds, nullptr, list, nullptr);
+    out.insert(out.end(), list.spans.begin(), list.spans.end());
+}
+
+std::vector<POINT> LinePixels(POINT a, POINT b, const pixman_box32_t& bounds)
+{
+    std::vector<TSpan> spans;
+    LineSpans(a, b, bounds, spans);
+    std::vector<POINT> out;
+    // Spans come in drawing order; within a span the direction follows the line.
+    const bool leftwards = b.x < a.x;
+    for (const TSpan& s : spans)
+    {
+        if (leftwards)
+            for (int x = s.x1 - 1; x >= s.x0; --x) out.push_back(POINT{x, s.y});
+        else
+            for (int x = s.x0; x < s.x1; ++x) out.push_back(POINT{x, s.y});
+    }
+    return out;
+}
+
+enum class TArcKind
+{
+    Arc,
+    Pie,
+    Chord
+};
+
+void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    TDrawScope scope(dc);
+    if (!scope.Ok()) return;
+    TBox box = SurfaceBox(dc, l, t, r, b);
+    const POINT s = ToSurface(dc, POINT{xs, ys});
+    const POINT e = ToSurface(dc, POINT{xe, ye});
+    const bool clockwise = dc.S.ArcDirection == AD_CLOCKWISE;
+    TPenPaint pp = PreparePenPaint(scope);
+    TBrushUse brush;
+    const bool filled = kind != TArcKind::Arc && PrepareBrush(dc, scope.target, nullptr, dc.S.Rop2, brush);
+    if (pp.pen.null)
+    {
+        if (kind == TArcKind::Arc || !filled) return;
+        --box.r;
+        --box.b;
+    }
+    if (!HasArea(box)) return;
+    const TSweep sweep = MakeSweep(box, s, e, clockwise);
+    const TPointD ps = RadialPoint(box, s);
+    const TPointD pe = RadialPoint(box, e);
+    // Inside the figure: the sector for a pie, the arc's side of the chord
+    // for a chord.
+    auto inside = [&](int x, int y) {
+        if (kind == TArcKind::Pie) return sweep.ContainsPixel(x, y);
+        if (sweep.full) return true;
+        const TPointD from = clockwise ? pe : ps;
+        const TPointD to = clockwise ? ps : pe;
+        // With y growing downwards the arc lies where this cross product is
+        // positive (the centre of a small chord gives a negative one).
+        const double cross = (to.x - from.x) * (y + 0.5 - from.y) - (to.y - from.y) * (x + 0.5 - from.x);
+        return cross >= 0;
+    };
+    const bool styled = !pp.pen.null && pp.pen.cosmetic && !pp.pen.style.Solid();
+    int top = 0;
+    int bottom = 0;
+    RowWindow(scope, box, styled, top, bottom);
+    const TRows rows = EllipseRows(box.l, box.t, box.r, box.b, top, bottom);
+
+    if (pp.pen.null)
+    {
+        TSpanList all;
+        EmitRows(rows, TRowPart::All, all);
+        PaintSet(TRegionSet::FromSpans(FilterSpans(all.spans, inside)), scope.clip, brush.painter);
+        return;
+    }
+
+    const POINT centre = CentrePixel(box);
+    const POINT sp = RadialPixel(box, clockwise ? e : s, sweep);
+    const POINT ep = RadialPixel(box, clockwise ? s : e, sweep);
+    if (pp.pen.cosmetic)
+    {
+        TSpanList ring;
+        EmitRows(rows, TRowPart::Ring, ring);
+        const std::vector<TSpan> arc = FilterSpans(ring.spans, [&](int x, int y) { return sweep.ContainsPixel(x, y); });
+        std::vector<TSpan> outline = arc;
+        if (!sweep.full && kind == TArcKind::Pie)
+        {
+            LineSpans(ep, centre, scope.clip.Extents(), outline);
+            LineSpans(centre, sp, scope.clip.Extents(), outline);
+        }
+        else if (!sweep.full && kind == TArcKind::Chord)
+        {
+            LineSpans(ep, sp, scope.clip.Extents(), outline);
+        }
+        const TRegionSet pen = TRegionSet::FromSpans(outline);
+        if (filled)
+        {
+            TSpanList interior;
+            EmitRows(rows, TRowPart::Interior, interior);
+            TRegionSet fill = TRegionSet::FromSpans(FilterSpans(interior.spans, inside));
+            fill.Subtract(pen);
+            PaintSet(fill, scope.clip, brush.painter);
+        }
+        if (!styled)
+        {
+            PaintSet(pen, scope.clip, pp.on);
+            return;
+        }
+        // Styled: the arc counter-clockwise from the sweep's start, then the
+        // straight lines back to it.
+        std::vector<POINT> ordered = OrderByAngle(
+            arc, sweep.cx2, sweep.cy2, std::atan2(static_cast<double>(sweep.sy), static_cast<double>(sweep.sx)), false);
+        if (!sweep.full && kind == TArcKind::Pie)
+        {
+            for (POINT p : LinePixels(ep, centre, scope.clip.Extents())) ordered.push_back(p);
+            for (POINT p : LinePixels(centre, sp, scope.clip.Extents())) ordered.push_back(p);
+        }
+        else if (!sweep.full && kind == TArcKind::Chord)
+        {
+            for (POINT p : LinePixels(ep, sp, scope.clip.Extents())) ordered.push_back(p);
+        }
+        TLineStyle style = pp.pen.style;
+        PaintStyledPixels(scope, pp, ordered, style);
+        return;
+    }
+
+    // Wide pen: stroke the arc's centre line (and the radii or chord).
+    const double inset = pp.pen.insideFrame ? std::max(0.0, pp.pen.width / 2 - 0.5) : 0.0;
+    const double cx = static_cast<double>(box.l + box.r) / 2;
+    const double cy = static_cast<double>(box.t + box.b) / 2;
+    const double rx = std::max(0.0, static_cast<double>(box.r - box.l - 1) / 2 - inset);
+    const double ry = std::max(0.0, static_cast<double>(box.b - box.t - 1) / 2 - inset);
+    const double a0 = std::atan2(static_cast<double>(sweep.sy), static_cast<double>(sweep.sx));
+    double a1 = std::atan2(static_cast<double>(sweep.ey), static_cast<double>(sweep.ex));
+    while (a1 <= a0) a1 += 2 * kPi;
+    if (sweep.full) a1 = a0 + 2 * kPi;
+    std::vector<TPointD> full;
+    FlattenEllipse(0, 0, std::max(rx, 1.0), std::max(ry, 1.0), full);
+    const int n = std::max(2, static_cast<int>(std::ceil(static_cast<double>(full.size()) * (a1 - a0) / (2 * kPi))));
+    std::vector<TPointD> line;
+    for (int i = 0; i <= n; ++i)
+    {
+        // Parametric angles matching the geometric radial angles.
+        const double a = a0 + (a1 - a0) * i / n;
+        const double ux = std::cos(a);
+        const double uy = -std::sin(a);
+        const double k = (rx == 0 || ry == 0) ? 0 : 1 / std::sqrt((ux / rx) * (ux / rx) + (uy / ry) * (uy / ry));
+        line.push_back(TPointD{cx + k * ux, cy + k * uy});
+    }
+    bool closed = false;
+    if (kind == TArcKind::Pie && !sweep.full)
+    {
+        line.push_back(TPointD{cx, cy});
+        closed = true;
+    }
+    else if (kind != TArcKind::Arc)
+    {
+        closed = true;
+    }
+    std::vector<std::vector<TFixPoint>> contours;
+    WideContours(pp.pen, line, closed, dc.S.MiterLimit, contours);
+    const TRegionSet stroke = WideSet(scope, contours);
+    if (filled)
+    {
+        TSpanList all;
+        EmitRows(rows, TRowPart::All, all);
+        TRegionSet fill = TRegionSet::FromSpans(FilterSpans(all.spans, inside));
+        fill.Subtract(stroke);
+        PaintSet(fill, scope.clip, brush.painter);
+    }
+    PaintSet(stroke, scope.clip, pp.on);
+}
+
+// The arc's centre line in device coordinates, for paths.
+std::vector<TPointD> ArcPathPoints(const TGdiDC& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    const TPointD a = ToDeviceD(dc.S, l, t);
+    const TPointD c = ToDeviceD(dc.S, r, b);
+    const double cx = (a.x + c.x) / 2;
+    const double cy = (a.y + c.y) / 2;
+    const double rx = std::fabs(c.x - a.x) / 2;
+    const double ry = std::fabs(c.y - a.y) / 2;
+    const TPointD s = ToDeviceD(dc.S, xs, ys);
+    const TPointD e = ToDeviceD(dc.S, xe, ye);
+    double a0 = std::atan2(cy - s.y, s.x - cx);
+    double a1 = std::atan2(cy - e.y, e.x - cx);
+    const bool clockwise = dc.S.ArcDirection == AD_CLOCKWISE;
+    if (clockwise)
+    {
+        while (a1 >= a0) a1 -= 2 * kPi;
+    }
+    else
+    {
+        while (a1 <= a0) a1 += 2 * kPi;
+    }
+    std::vector<TPointD> unit;
+    FlattenEllipse(0, 0, std::max(rx, 1.0), std::max(ry, 1.0), unit);
+    const int n = std::max(2, static_cast<int>(std::ceil(static_cast<double>(unit.size()) * std::fabs(a1 - a0) / (2 * kPi))));
+    std::vector<TPointD> pts;
+    for (int i = 0; i <= n; ++i)
+    {
+        const double ang = a0 + (a1 - a0) * i / n;
+        const double ux = std::cos(ang);
+        const double uy = -std::sin(ang);
+        const double k = (rx == 0 || ry == 0) ? 0 : 1 / std::sqrt((ux / rx) * (ux / rx) + (uy / ry) * (uy / ry));
+        pts.push_back(TPointD{cx + k * ux, cy + k * uy});
+    }
+    return pts;
+}
+
+// The logical end point of an arc (where ArcTo leaves the position).
+POINT ArcEndLogical(const TGdiDC& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    const TBox box = SurfaceBox(dc, l, t, r, b);
+    if (!HasArea(box)) return ToLogical(dc.S, ToDevice(dc.S, POINT{xe, ye}));
+    const TSweep sweep = MakeSweep(box, ToSurface(dc, POINT{xs, ys}), ToSurface(dc, POINT{xe, ye}),
+                                   dc.S.ArcDirection == AD_CLOCKWISE);
+    const POINT p = RadialPixel(box, ToSurface(dc, POINT{xe, ye}), sweep);
+    return ToLogical(dc.S, POINT{p.x - dc.Origin.x, p.y - dc.Origin.y});
+}
+
+// The device outline of a closed shape for paths.
+std::vector<TPointD> ShapePath(const TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int ch)
+{
+    const TPointD a = ToDeviceD(dc.S, l, t);
+    const TPointD c = ToDeviceD(dc.S, r, b);
+    const double x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x);
+    const double y0 = std::min(a.y, c.y), y1 = std::max(a.y, c.y);
+    std::vector<TPointD> pts;
+    if (shape == TShape::Rect) return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (shape == TShape::Ellipse)
+    {
+        FlattenEllipse((x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2, pts);
+        return pts;
+    }
+    const TBox box{static_cast<std::int64_t>(std::lround(x0)), static_cast<std::int64_t>(std::lround(y0)),
+                   static_cast<std::int64_t>(std::lround(x1)), static_cast<std::int64_t>(std::lround(y1))};
+    pts = ShapeCentreLine(shape, box, cw, ch, -0.5);
+    return pts;
+}
+
+}  // namespace
+
+// ===== 2. Lines and curves =================================================
+
+BOOL LineTo(HDC h, int x, int y)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr) return FALSE;
+    const POINT from = dc->S.Position;
+    dc->S.Position = POINT{x, y};
+    if (dc->Path.open)
+    {
+        (void)PathAddPolyline(*dc, {ToDeviceD(dc->S, from.x, from.y), ToDeviceD(dc->S, x, y)}, false, false);
+        return TRUE;
+    }
+    TDrawScope scope(*dc);
+    if (!scope.Ok()) return TRUE;
+    TPenPaint pp = PreparePenPaint(scope);
+    if (pp.pen.null) return TRUE;
+    TLineStyle style = pp.pen.style;
+    style.position = dc->S.StylePosition;
+    StrokePoints(scope, pp, {ToSurface(*dc, from), ToSurface(*dc, POINT{x, y})}, false, style);
+    dc->S.StylePosition = style.position;
+    return TRUE;
+}
+
+BOOL Polyline(HDC h, const POINT* points, int count)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr || points == nullptr || count < 2) return FALSE;
+    const auto n = static_cast<std::size_t>(count);
+    if (dc->Path.open)
+    {
+        (void)PathAddPolyline(*dc, DevicePoints(*dc, points, n), true, false);
+        return TRUE;
+    }
+    TDrawScope scope(*dc);
+    if (!scope.Ok()) return TRUE;
+    TPenPaint pp = PreparePenPaint(scope);
+    TLineStyle style = pp.pen.style;
+    StrokePoints(scope, pp, SurfacePoints(*dc, points, n), false, style);
+    return TRUE;
+}
+
+BOOL PolylineTo(HDC h, const POINT* points, DWORD count)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr || points == nullptr) return FALSE;
+    if (count == 0) return TRUE;
+    std::vector<POINT> all;
+    all.reserve(count + 1);
+    all.push_back(dc->S.Position);
+    all.insert(all.end(), points, points + count);
+    dc->S.Position = points[count - 1];
+    if (dc->Path.open)
+    {
+        (void)PathAddPolyline(*dc, DevicePoints(*dc, all.data(), all.size()), false, false);
+        return TRUE;
+    }
+    TDrawScope scope(*dc);
+    if (!scope.Ok()) return TRUE;
+    TPenPaint pp = PreparePenPaint(scope);
+    TLineStyle style = pp.pen.style;
+    style.position = dc->S.StylePosition;
+    StrokePoints(scope, pp, SurfacePoints(*dc, all.data(), all.size()), false, style);
+    dc->S.StylePosition = style.position;
+    return TRUE;
+}
+
+BOOL PolyPolyline(HDC h, const POINT* points, const DWORD* counts, DWORD polylines)
+{
+    if (DcOf(h) == nullptr || points == nullptr || counts == nullptr) return FALSE;
+    std::size_t offset = 0;
+    for (DWORD i = 0; i < polylines; ++i)
+    {
+        if (counts[i] < 2) return FALSE;
+        (void)Polyline(h, points + offset, static_cast<int>(counts[i]));
+        offset += counts[i];
+    }
+    return TRUE;
+}
+
+namespace {
+
+std::vector<POINT> FlattenBeziers(const TGdiDC& dc, const POINT* points, std::size_t count, std::vector<TPointD>& device)
+{
+    device.push_back(ToDeviceD(dc.S, points[0].x, points[0].y));
+    for (std::size_t i = 1; i + 2 < count; i += 3)
+    {
+        const TPointD p0 = ToDeviceD(dc.S, points[i - 1].x, points[i - 1].y);
+        const TPointD p1 = ToDeviceD(dc.S, points[i].x, points[i].y);
+        const TPointD p2 = ToDeviceD(dc.S, points[i + 1].x, points[i + 1].y);
+        const TPointD p3 = ToDeviceD(dc.S, points[i + 2].x, points[i + 2].y);
+        FlattenBezier(p0, p1, p2, p3, device);
+    }
+    std::vector<POINT> surface;
+    surface.reserve(device.size());
+    for (const TPointD& p : device)
+        surface.push_back(POINT{static_cast<LONG>(std::lround(p.x)) + dc.Origin.x, static_cast<LONG>(std::lround(p.y)) + dc.Origin.y});
+    return surface;
+}
+
+BOOL DrawBeziers(TGdiDC& dc, const POINT* points, std::size_t count, bool fromPosition)
+{
+    std::vector<TPointD> device;
+    const std::vector<POINT> pts = FlattenBeziers(dc, points, count, device);
+    if (dc.Path.open)
+    {
+        (void)PathAddPolyline(dc, device, !fromPosition, false);
+        return TRUE;
+    }
+    TDrawScope scope(dc);
+    if (!scope.Ok()) return TRUE;
+    TPenPaint pp = PreparePenPaint(scope);
+    TLineStyle style = pp.pen.style;
+    StrokePoints(scope, pp, pts, false, style);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL PolyBezier(HDC h, const POINT* points, DWORD count)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr || points == nullptr || count < 4 || (count - 1) % 3 != 0) return FALSE;
+    return DrawBeziers(*dc, points, count, false);
+}
+
+BOOL PolyBezierTo(HDC h, const POINT* points, DWORD count)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr || points == nullptr || count == 0 || count % 3 != 0) return FALSE;
+    std::vector<POINT> all;
+    all.push_back(dc->S.Position);
+    all.insert(all.end(), points, points + count);
+    dc->S.Position = points[count - 1];
+    return DrawBeziers(*dc, all.data(), all.size(), true);
+}
+
+namespace {
+
+// An arc, pie or chord call: recorded into an open path, or drawn.
+BOOL ArcCall(HDC h, TArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr) return FALSE;
+    if (!dc->Path.open)
+    {
+        DrawArcShape(*dc, kind, l, t, r, b, xs, ys, xe, ye);
+        return TRUE;
+    }
+    std::vector<TPointD> pts = ArcPathPoints(*dc, l, t, r, b, xs, ys, xe, ye);
+    if (kind == TArcKind::Pie)
+    {
+        const TPointD a = ToDeviceD(dc->S, l, t);
+        const TPointD c = ToDeviceD(dc->S, r, b);
+        pts.push_back(TPointD{(a.x + c.x) / 2, (a.y + c.y) / 2});
+    }
+    (void)PathAddPolyline(*dc, pts, true, kind != TArcKind::Arc);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    return ArcCall(h, TArcKind::Arc, l, t, r, b, xs, ys, xe, ye);
+}
+
+BOOL ArcTo(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr) return FALSE;
+    if (dc->Path.open)
+    {
+        std::vector<TPointD> pts = ArcPathPoints(*dc, l, t, r, b, xs, ys, xe, ye);
+        pts.insert(pts.begin(), ToDeviceD(dc->S, dc->S.Position.x, dc->S.Position.y));
+        (void)PathAddPolyline(*dc, pts, false, false);
+        const TPointD end = pts.back();
+        dc->S.Position = ToLogical(dc->S, POINT{static_cast<LONG>(std::lround(end.x)), static_cast<LONG>(std::lround(end.y))});
+        return TRUE;
+    }
+    // The line to the arc's start, then the arc.
+    const TBox box = SurfaceBox(*dc, l, t, r, b);
+    if (HasArea(box))
+    {
+        const TSweep sweep = MakeSweep(box, ToSurface(*dc, POINT{xs, ys}), ToSurface(*dc, POINT{xe, ye}),
+                                       dc->S.ArcDirection == AD_CLOCKWISE);
+        const POINT start = RadialPixel(box, ToSurface(*dc, POINT{xs, ys}), sweep);
+        const POINT startLogical = ToLogical(dc->S, POINT{start.x - dc->Origin.x, start.y - dc->Origin.y});
+        (void)LineTo(h, startLogical.x, startLogical.y);
+    }
+    DrawArcShape(*dc, TArcKind::Arc, l, t, r, b, xs, ys, xe, ye);
+    dc->S.Position = ArcEndLogical(*dc, l, t, r, b, xs, ys, xe, ye);
+    return TRUE;
+}
+
+// ===== 3. Rectangles, ellipses, round rectangles ===========================
+
+namespace {
+
+// A shape call: recorded into an open path, or drawn.
+BOOL ShapeCall(HDC h, TShape shape, int l, int t, int r, int b, int cw, int ch)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr) return FALSE;
+    if (dc->Path.open)
+        (void)PathAddPolyline(*dc, ShapePath(*dc, shape, l, t, r, b, cw, ch), true, true);
+    else
+        DrawShape(*dc, shape, l, t, r, b, cw, ch);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL Rectangle(HDC h, int l, int t, int r, int b)
+{
+    return ShapeCall(h, TShape::Rect, l, t, r, b, 0, 0);
+}
+
+BOOL RoundRect(HDC h, int l, int t, int r, int b, int w, int hh)
+{
+    return ShapeCall(h, TShape::RoundRect, l, t, r, b, w, hh);
+}
+
+BOOL Ellipse(HDC h, int l, int t, int r, int b)
+{
+    return ShapeCall(h, TShape::Ellipse, l, t, r, b, 0, 0);
+}
+
+// ===== 4. Arcs, pies and chords ============================================
+
+BOOL Pie(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    return ArcCall(h, TArcKind::Pie, l, t, r, b, xs, ys, xe, ye);
+}
+
+BOOL Chord(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
+{
+    return ArcCall(h, TArcKind::Chord, l, t, r, b, xs, ys, xe, ye);
+}
+
+// ===== 5. Polygons =========================================================
+
+BOOL PolyPolygon(HDC h, const POINT* points, const int* counts, int polygons)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr || points == nullptr || counts == nullptr || polygons <= 0) return FALSE;
+    std::size_t total = 0;
+    for (int i = 0; i < polygons; ++i)
+    {
+        if (counts[i] < 2) return FALSE;
+        total += static_cast<std::size_t>(counts[i]);
+    }
+    if (dc->Path.open)
+    {
+        std::size_t offset = 0;
+        for (int i = 0; i < polygons; ++i)
+        {
+            (void)PathAddPolyline(*dc, DevicePoints(*dc, points + offset, static_cast<std::size_t>(counts[i])), true, true);
+            offset += static_cast<std::size_t>(counts[i]);
+        }
+        return TRUE;
+    }
+    TDrawScope scope(*dc);
+    if (!scope.Ok()) return TRUE;
+    const std::vector<POINT> all = SurfacePoints(*dc, points, total);
+    TBrushUse brush;
+    if (PrepareBrush(*dc, scope.target, nullptr, dc->S.Rop2, brush))
+    {
+        std::vector<std::vector<TFixPoint>> contours;
+        std::size_t offset = 0;
+        for (int i = 0; i < polygons; ++i)
+        {
+            std::vector<TFixPoint> c;
+            for (int k = 0; k < counts[i]; ++k)
+            {
+                const POINT p = all[offset + static_cast<std::size_t>(k)];
+                c.push_back(ToFix(static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y)));
+            }
+            offset += static_cast<std::size_t>(counts[i]);
+            contours.push_back(std::move(c));
+        }
+        TSpanSink sink(scope.clip, brush.painter);
+        FillContours(contours, dc->S.PolyFillMode, scope.clip.Extents().y1, scope.clip.Extents().y2, sink);
+    }
+    TPenPaint pp = PreparePenPaint(scope);
+    if (!pp.pen.null)
+    {
+        std::size_t offset = 0;
+        for (int i = 0; i < polygons; ++i)
+        {
+            const std::vector<POINT> poly(all.begin() + static_cast<std::ptrdiff_t>(offset),
+                                          all.begin() + static_cast<std::ptrdiff_t>(offset + static_cast<std::size_t>(counts[i])));
+            offset += static_cast<std::size_t>(counts[i]);
+            TLineStyle style = pp.pen.style;
+            StrokePoints(scope, pp, poly, true, style);
+        }
+    }
+    return TRUE;
+}
+
+BOOL Polygon(HDC h, const POINT* points, int count)
+{
+    return PolyPolygon(h, points, &count, 1);
+}
+
+// ===== 6. Rectangle fills and frame controls ===============================
+
+namespace {
+
+// A logical rectangle in surface pixels, not normalised (an inverted one is
+// empty).
+bool SurfaceRect(const TGdiDC& dc, const RECT& r, RECT& out)
+{
+    const POINT a = ToSurface(dc, POINT{r.left, r.top});
+    const POINT b = ToSurface(dc, POINT{r.right, r.bottom});
+    out = RECT{a.x, a.y, b.x, b.y};
+    return out.right > out.left && out.bottom > out.top;
+}
+
+void FillSurfaceRect(const TDrawScope& scope, const RECT& r, const TPainter& painter)
+{
+    scope.clip.Rect(r.left, r.top, r.right, r.bottom,
+                    [&painter](int x0, int y0, int x1, int y1) { painter.FillBlock(x0, y0, x1, y1); });
+}
+
+void FrameSurfaceRect(const TDrawScope& scope, const RECT& r, const TPainter& painter)
+{
+    TSpanSink sink(scope.clip, painter);
+    EmitRows(RectRows(r.left, r.top, r.right, r.bottom, scope.clip.Extents().y1, scope.clip.Extents().y2),
+             TRowPart::Ring, sink);
+}
+
+void FillColor(const TDrawScope& scope, const RECT& r, COLORREF color)
+{
+    FillSurfaceRect(scope, r, TPainter(scope.target, ColorToPixel(scope.target, color), R2_COPYPEN));
+}
+
+void PixelColor(const TDrawScope& scope, int x, int y, COLORREF color)
+{
+    FillColor(scope, RECT{x, y, x + 1, y + 1}, color);
+}
+
+// A 2-pixel sunken frame: shadow and dark shadow at the top and left,
+// highlight and light at the bottom and right.
+void SunkenFrame(const TDrawScope& scope, const RECT& r)
+{
+    auto line = [&](int x0, int y0, int x1, int y1, int color) {
+        FillColor(scope, RECT{x0, y0, x1, y1}, GetSysColor(color));
+    };
+    line(r.left, r.top, r.right - 1, r.top + 1, COLOR_BTNSHADOW);
+    line(r.left, r.top, r.left + 1, r.bottom - 1, COLOR_BTNSHADOW);
+    line(r.left + 1, r.top + 1, r.right - 2, r.top + 2, COLOR_3DDKSHADOW);
+    line(r.left + 1, r.top + 1, r.left + 2, r.bottom - 2, COLOR_3DDKSHADOW);
+    line(r.left, r.bottom - 1, r.right, r.bottom, COLOR_BTNHIGHLIGHT);
+    line(r.right - 1, r.top, r.right, r.bottom, COLOR_BTNHIGHLIGHT);
+    line(r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 1, COLOR_3DLIGHT);
+    line(r.right - 2, r.top + 1, r.right - 1, r.bottom - 1, COLOR_3DLIGHT);
+}
+
+void RaisedFrame(const TDrawScope& scope, const RECT& r, bool pushed)
+{
+    auto line = [&](int x0, int y0, int x1, int y1, int color) {
+        FillColor(scope, RECT{x0, y0, x1, y1}, GetSysColor(color));
+    };
+    if (pushed)
+    {
+        SunkenFrame(scope, r);
+        return;
+    }
+    line(r.left, r.top, r.right - 1, r.top + 1, COLOR_3DLIGHT);
+    line(r.left, r.top, r.left + 1, r.bottom - 1, COLOR_3DLIGHT);
+    line(r.left + 1, r.top + 1, r.right - 2, r.top + 2, COLOR_BTNHIGHLIGHT);
+    line(r.left + 1, r.top + 1, r.left + 2, r.bottom - 2, COLOR_BTNHIGHLIGHT);
+    line(r.left, r.bottom - 1, r.right, r.bottom, COLOR_3DDKSHADOW);
+    line(r.right - 1, r.top, r.right, r.bottom, COLOR_3DDKSHADOW);
+    line(r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 1, COLOR_BTNSHADOW);
+    line(r.right - 2, r.top + 1, r.right - 1, r.bottom - 1, COLOR_BTNSHADOW);
+}
+
+// The check mark, 7 x 7, drawn at offset (3, 3) of the 13 x 13 box.
+constexpr const char* kCheckMark[7] = {
+    "......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#....",
+};
+
+void DrawCheckBox(const TDrawScope& scope, int x, int y, UINT state)
+{
+    const RECT box{x, y, x + 13, y + 13};
+    SunkenFrame(scope, box);
+    const bool grey = (state & (DFCS_INACTIVE | DFCS_PUSHED)) != 0;
+    FillColor(scope, RECT{x + 2, y + 2, x + 11, y + 11}, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
+    if ((state & DFCS_CHECKED) == 0) return;
+    const COLORREF mark = GetSysColor((state & DFCS_INACTIVE) != 0 ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
+    for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 7; ++col)
+            if (kCheckMark[row][col] == '#') PixelColor(scope, x + 3 + col, y + 3 + row, mark);
+}
+
+void DrawRadio(const TDrawScope& scope, int x, int y, UINT state)
+{
+    // Outer ring: upper-left half in shadows, lower-right half in lights;
+    // inside the window colour, and a dot when checked.
+    auto ring = [&](int inset, int upper, int lower) {
+        const TRows rows = EllipseRows(x + inset, y + inset, x + 12 - inset, y + 12 - inset, INT32_MIN / 2, INT32_MAX / 2);
+        TSpanList list;
+        EmitRows(rows, TRowPart::Ring, list);
+        for (const TSpan& s : list.spans)
+            for (int px = s.x0; px < s.x1; ++px)
+            {
+                const int dx = 2 * px + 1 - (2 * x + 12);
+                const int dy = 2 * s.y + 1 - (2 * y + 12);
+                PixelColor(scope, px, s.y, GetSysColor(dx + dy < 0 ? upper : lower));
+            }
+    };
+    const bool grey = (state & (DFCS_INACTIVE | DFCS_PUSHED)) != 0;
+    {
+        const TRows inner = EllipseRows(x + 2, y + 2, x + 10, y + 10, INT32_MIN / 2, INT32_MAX / 2);
+        TSpanSink sink(scope.clip, TPainter(scope.target, ColorToPixel(scope.target, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW)), R2_COPYPEN));
+        EmitRows(inner, TRowPart::All, sink);
+    }
+    ring(0, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    ring(1, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    if ((state & DFCS_CHECKED) != 0)
+    {
+        const COLORREF dot = GetSysColor((state & DFCS_INACTIVE) != 0 ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
+        const TPainter painter(scope.target, ColorToPixel(scope.target, dot), R2_COPYPEN);
+        TSpanSink sink(scope.clip, painter);
+        EmitRows(EllipseRows(x + 4, y + 4, x + 8, y + 8, INT32_MIN / 2, INT32_MAX / 2), TRowPart::All, sink);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// FillRect and FrameRect: the brush copied (PATCOPY) over the rectangle or
+// along its inside edge.
+int BrushRect(HDC h, const RECT* rect, HBRUSH brushHandle, bool frame)
+{
+    TGdiDC* dc = DcOf(h);
+    TGdiBrush* brush = ResolveBrush(brushHandle);
+    if (dc == nullptr || rect == nullptr || brush == nullptr) return FALSE;
+    TDrawScope scope(*dc);
+    RECT r;
+    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
+    TBrushUse use;
+    if (!PrepareBrush(*dc, scope.target, brush, R2_COPYPEN, use)) return TRUE;
+    if (frame)
+        FrameSurfaceRect(scope, r, use.painter);
+    else
+        FillSurfaceRect(scope, r, use.painter);
+    return TRUE;
+}
+
+}  // namespace
+
+int FillRect(HDC h, const RECT* rect, HBRUSH brush)
+{
+    return BrushRect(h, rect, brush, false);
+}
+
+int FrameRect(HDC h, const RECT* rect, HBRUSH brush)
+{
+    return BrushRect(h, rect, brush, true);
+}
+
+BOOL InvertRect(HDC h, const RECT* rect)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr || rect == nullptr) return FALSE;
+    TDrawScope scope(*dc);
+    RECT r;
+    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
+    FillSurfaceRect(scope, r, TPainter(scope.target, 0, R2_NOT));
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC h, const RECT* rect)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr || rect == nullptr) return FALSE;
+    TDrawScope scope(*dc);
+    RECT r;
+    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
+    // Every other pixel of the frame, on the device's checkerboard, inverted
+    // by XOR with white.
+    TPattern checker;
+    checker.width = checker.height = 2;
+    const std::uint32_t white = ColorToPixel(scope.target, 0xFFFFFF);
+    checker.pixels = {white, 0, 0, white};
+    const TPainter painter(scope.target, &checker, dc->Origin.x, dc->Origin.y, R2_XORPEN);
+    FrameSurfaceRect(scope, r, painter);
+    return TRUE;
+}
+
+BOOL DrawFrameControl(HDC h, RECT* rect, UINT type, UINT state)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr || rect == nullptr || type != DFC_BUTTON) return FALSE;
+    TDrawScope scope(*dc);
+    RECT r;
+    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
+    if ((state & DFCS_BUTTONPUSH) != 0)
+    {
+        FillColor(scope, r, GetSysColor(COLOR_BTNFACE));
+        RaisedFrame(scope, r, (state & DFCS_PUSHED) != 0);
+        return TRUE;
+    }
+    const int x = r.left + (r.right - r.left - 13) / 2;
+    const int y = r.top + (r.bottom - r.top - 13) / 2;
+    if ((state & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE)) != 0)
+        DrawRadio(scope, x, y, state);
+    else
+        DrawCheckBox(scope, x, y, state);
+    return TRUE;
+}
+
+// ===== 7. Pixels ===========================================================
+
+COLORREF GetPixel(HDC h, int x, int y)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr) return CLR_INVALID;
+    TDrawScope scope(*dc);
+    if (!scope.Ok()) return CLR_INVALID;
+    const POINT p = ToSurface(*dc, POINT{x, y});
+    if (!scope.clip.Contains(p.x, p.y)) return CLR_INVALID;
+    return PixelToColor(scope.target, ReadPixel(scope.target, p.x, p.y));
+}
+
+COLORREF SetPixel(HDC h, int x, int y, COLORREF color)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr) return CLR_INVALID;
+    TDrawScope scope(*dc);
+    if (!scope.Ok()) return CLR_INVALID;
+    const POINT p = ToSurface(*dc, POINT{x, y});
+    if (!scope.clip.Contains(p.x, p.y)) return CLR_INVALID;
+    const std::uint32_t value = ColorToPixel(scope.target, Resolve(color));
+    WritePixel(scope.target, p.x, p.y, value);
+    return PixelToColor(scope.target, value);
+}
+
+BOOL SetPixelV(HDC h, int x, int y, COLORREF color)
+{
+    return SetPixel(h, x, y, color) != CLR_INVALID ? TRUE : FALSE;
+}
+
+// ===== 8. Paths ============================================================
+
+namespace gdi {
+
+namespace {
+
+std::vector<std::vector<TFixPoint>> FigureContours(const std::vector<TFigure>& figures, double dx, double dy)
+{
+    std::vector<std::vector<TFixPoint>> contours;
+    for (const TFigure& f : figures)
+    {
+        std::vector<TFixPoint> c;
+        c.reserve(f.points.size());
+        for (const TPointD& p : f.points) c.push_back(ToFix(p.x + dx, p.y + dy));
+        contours.push_back(std::move(c));
+    }
+    return contours;
+}
+
+}  // namespace
+
+void StrokeFigures(TGdiDC& dc, const std::vector<TFigure>& figures)
+{
+    TDrawScope scope(dc);
+    if (!scope.Ok()) return;
+    TPenPaint pp = PreparePenPaint(scope);
+    if (pp.pen.null) return;
+    TLineStyle style = pp.pen.style;
+    for (const TFigure& f : figures)
+    {
+        if (pp.pen.cosmetic)
+        {
+            std::vector<POINT> pts;
+            for (const TPointD& p : f.points)
+                pts.push_back(POINT{static_cast<LONG>(std::lround(p.x)) + dc.Origin.x,
+                                    static_cast<LONG>(std::lround(p.y)) + dc.Origin.y});
+            CosmeticPolyline(scope, pp, pts, f.closed, style);
+            continue;
+        }
+        std::vector<TPointD> centres;
+        for (const TPointD& p : f.points) centres.push_back(TPointD{p.x + dc.Origin.x + 0.5, p.y + dc.Origin.y + 0.5});
+        std::vector<std::vector<TFixPoint>> contours;
+        WideContours(pp.pen, centres, f.closed, dc.S.MiterLimit, contours);
+        FillWide(scope, pp, contours);
+    }
+}
+
+void FillFigures(TGdiDC& dc, const std::vector<TFigure>& figures, int fillMode)
+{
+    TDrawScope scope(dc);
+    if (!scope.Ok()) return;
+    TBrushUse brush;
+    if (!PrepareBrush(dc, scope.target, nullptr, dc.S.Rop2, brush)) return;
+    TSpanSink sink(scope.clip, brush.painter);
+    FillContours(FigureContours(figures, dc.Origin.x, dc.Origin.y), fillMode, scope.clip.Extents().y1,
+                 scope.clip.Extents().y2, sink);
+}
+
+TRegionSet FiguresToSet(const std::vector<TFigure>& figures, int fillMode)
+{
+    double top = 0;
+    double bottom = 0;
+    bool any = false;
+    for (const TFigure& f : figures)
+        for (const TPointD& p : f.points)
+        {
+            top = any ? std::min(top, p.y) : p.y;
+            bottom = any ? std::max(bottom, p.y) : p.y;
+            any = true;
+        }
+    if (!any) return TRegionSet();
+    constexpr double lim = 1 << 20;
+    TSpanList list;
+    FillContours(FigureContours(figures, 0, 0), fillMode, static_cast<int>(std::floor(std::max(top, -lim))),
+                 static_cast<int>(std::ceil(std::min(bottom, lim))) + 1, list);
+    return TRegionSet::FromSpans(list.spans);
+}
+
+void WidenFigures(const TGdiDC& dc, std::vector<TFigure>& figures)
+{
+    TPenUse pen = PreparePen(dc);
+    if (pen.null) return;
+    if (pen.cosmetic)
+    {
+        pen.width = 1;
+        pen.dashes.clear();
+    }
+    std::vector<std::vector<TFixPoint>> contours;
+    for (const TFigure& f : figures)
+    {
+        std::vector<TPointD> centres;
+        for (const TPointD& p : f.points) centres.push_back(TPointD{p.x + 0.5, p.y + 0.5});
+        WideContours(pen, centres, f.closed, dc.S.MiterLimit, contours);
+    }
+    std::vector<TFigure> widened;
+    for (const auto& c : contours)
+    {
+        TFigure f;
+        f.closed = true;
+        for (const TFixPoint& p : c) f.points.push_back(TPointD{static_cast<double>(p.x) / kFixOne, static_cast<double>(p.y) / kFixOne});
+        widened.push_back(std::move(f));
+    }
+    figures = std::move(widened);
+}
+
+}  // namespace gdi

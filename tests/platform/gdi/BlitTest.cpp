@@ -1,0 +1,240 @@
+// BitBlt, StretchBlt, PatBlt with ternary raster operations, AlphaBlend and
+// TransparentBlt.
+#include <gtest/gtest.h>
+
+#include "platform/gdi/Surface.h"
+#include "platform/rtl/DynLib.h"
+#include "tests/platform/gdi/TestCanvas.h"
+
+using TPicture = std::vector<std::string>;
+
+namespace {
+
+// The ternary operation evaluated bit by bit from its truth table, as the
+// definition says: bit (4p + 2s + d) of the code is the result.
+std::uint32_t TruthTable(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d)
+{
+    std::uint32_t r = 0;
+    for (int bit = 0; bit < 32; ++bit)
+    {
+        const unsigned k = (((p >> bit) & 1) << 2) | (((s >> bit) & 1) << 1) | ((d >> bit) & 1);
+        r |= ((code >> k) & 1u) << bit;
+    }
+    return r;
+}
+
+// One pixel of destination, source and pattern, blitted with `rop`.
+std::uint32_t BlitOne(DWORD rop, std::uint32_t d, std::uint32_t s, COLORREF pattern)
+{
+    TTestCanvas dst(1, 1);
+    TTestCanvas src(1, 1);
+    *static_cast<std::uint32_t*>(dst.bits) = d;
+    *static_cast<std::uint32_t*>(src.bits) = s;
+    TSelected brush(dst.dc, CreateSolidBrush(pattern));
+    EXPECT_TRUE(BitBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, rop));
+    return *static_cast<std::uint32_t*>(dst.bits);
+}
+
+}  // namespace
+
+TEST(BitBlt, NamedTernaryOperations)
+{
+    const std::uint32_t d = 0x00A5C30F;
+    const std::uint32_t s = 0x005A3CF0;
+    const COLORREF pattern = RGB(0x66, 0x99, 0x3C);  // stored as 0x0066993C
+    const std::uint32_t p = 0x0066993C;
+    struct TCase
+    {
+        const char* name;
+        DWORD rop;
+        std::uint32_t expected;
+    };
+    const TCase cases[] = {
+        {"SRCCOPY", SRCCOPY, s},
+        {"SRCPAINT", SRCPAINT, s | d},
+        {"SRCAND", SRCAND, s & d},
+        {"SRCINVERT", SRCINVERT, s ^ d},
+        {"SRCERASE", SRCERASE, s & ~d},
+        {"NOTSRCCOPY", NOTSRCCOPY, ~s},
+        {"NOTSRCERASE", NOTSRCERASE, ~(s | d)},
+        {"MERGECOPY", MERGECOPY, s & p},
+        {"MERGEPAINT", MERGEPAINT, ~s | d},
+        {"PATCOPY", PATCOPY, p},
+        {"PATPAINT", PATPAINT, p | ~s | d},
+        {"PATINVERT", PATINVERT, p ^ d},
+        {"DSTINVERT", DSTINVERT, ~d},
+        {"BLACKNESS", BLACKNESS, 0},
+        {"WHITENESS", WHITENESS, 0xFFFFFFFF},
+    };
+    for (const TCase& t : cases)
+    {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(BlitOne(t.rop, d, s, pattern), t.expected);
+    }
+}
+
+TEST(BitBlt, AnyTernaryCodeFollowsItsTruthTable)
+{
+    const std::uint32_t d = 0x00A5C30F;
+    const std::uint32_t s = 0x005A3CF0;
+    const std::uint32_t p = 0x0066993C;
+    for (unsigned code = 0; code < 256; ++code)
+    {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(BlitOne(code << 16, d, s, RGB(0x66, 0x99, 0x3C)), TruthTable(code, p, s, d));
+    }
+}
+
+TEST(BitBlt, CopiesOneToOneInsideTheClip)
+{
+    TTestCanvas src(4, 4, 32, kRed);
+    TTestCanvas dst(6, 6);
+    SetPixel(src.dc, 0, 0, kBlue);
+    IntersectClipRect(dst.dc, 0, 0, 4, 6);
+    BitBlt(dst.dc, 1, 1, 4, 4, src.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(dst.Picture(), (TPicture{
+                                 "......",
+                                 ".brr..",
+                                 ".rrr..",
+                                 ".rrr..",
+                                 ".rrr..",
+                                 "......",
+                             }));
+}
+
+TEST(BitBlt, OverlappingCopyWithinOneBitmapScrolls)
+{
+    TTestCanvas c(4, 4);
+    for (int y = 0; y < 4; ++y) SetPixel(c.dc, 0, y, y == 0 ? kRed : y == 1 ? kGreen : y == 2 ? kBlue : kBlack);
+    BitBlt(c.dc, 0, 1, 4, 3, c.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(c.Picture(), (TPicture{"r...", "r...", "g...", "b..."}));
+    BitBlt(c.dc, 0, 0, 4, 3, c.dc, 0, 1, SRCCOPY);
+    EXPECT_EQ(c.Picture(), (TPicture{"r...", "g...", "b...", "b..."}));
+}
+
+TEST(BitBlt, MonochromeSourcePaintsTextAndBackgroundColours)
+{
+    const BYTE bits[] = {0xA0, 0x00};  // 1010 in a word-aligned row
+    HBITMAP mono = CreateBitmap(4, 1, 1, 1, bits);
+    HDC monoDc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(monoDc, mono);
+    TTestCanvas c(4, 1);
+    SetTextColor(c.dc, kRed);
+    SetBkColor(c.dc, kBlue);
+    BitBlt(c.dc, 0, 0, 4, 1, monoDc, 0, 0, SRCCOPY);
+    EXPECT_EQ(c.Picture()[0], "brbr");
+    SelectObject(monoDc, old);
+    DeleteDC(monoDc);
+    DeleteObject(mono);
+}
+
+TEST(BitBlt, ColourIntoMonochromeMatchesTheSourceBackground)
+{
+    // The classic mask: pixels of the source's background colour become 1.
+    TTestCanvas src(4, 1, 32, kRed);
+    SetPixel(src.dc, 1, 0, kBlue);
+    SetBkColor(src.dc, kRed);
+    HDC maskDc = CreateCompatibleDC(nullptr);
+    HBITMAP mask = CreateCompatibleBitmap(maskDc, 4, 1);  // monochrome, like the DC's own bitmap
+    HGDIOBJ old = SelectObject(maskDc, mask);
+    BitBlt(maskDc, 0, 0, 4, 1, src.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(maskDc, 0, 0), kWhite);
+    EXPECT_EQ(GetPixel(maskDc, 1, 0), kBlack);
+    SelectObject(maskDc, old);
+    DeleteDC(maskDc);
+    DeleteObject(mask);
+}
+
+TEST(StretchBlt, NearestPixelAndMirroring)
+{
+    TTestCanvas src(2, 1);
+    SetPixel(src.dc, 0, 0, kRed);
+    SetPixel(src.dc, 1, 0, kBlue);
+    TTestCanvas dst(6, 2);
+    StretchBlt(dst.dc, 0, 0, 6, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
+    StretchBlt(dst.dc, 6, 1, -6, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
+    EXPECT_EQ(dst.Picture(), (TPicture{"rrrbbb", "bbbrrr"}));
+}
+
+TEST(StretchBlt, HalftoneAveragesWhenShrinking)
+{
+    TTestCanvas src(2, 2);
+    SetPixel(src.dc, 0, 0, RGB(0, 0, 0));
+    SetPixel(src.dc, 1, 0, RGB(100, 0, 0));
+    SetPixel(src.dc, 0, 1, RGB(0, 200, 0));
+    SetPixel(src.dc, 1, 1, RGB(0, 0, 40));
+    TTestCanvas dst(1, 1);
+    SetStretchBltMode(dst.dc, HALFTONE);
+    StretchBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 2, 2, SRCCOPY);
+    EXPECT_EQ(dst.At(0, 0), RGB(25, 50, 10));
+}
+
+TEST(PatBlt, BrushOperationsAndNegativeExtents)
+{
+    TTestCanvas c(6, 3);
+    TSelected brush(c.dc, CreateSolidBrush(kRed));
+    PatBlt(c.dc, 1, 0, 3, 1, PATCOPY);
+    PatBlt(c.dc, 5, 1, -2, 1, PATCOPY);  // x 3..4
+    PatBlt(c.dc, 0, 2, 2, 1, BLACKNESS);
+    PatBlt(c.dc, 1, 2, 2, 1, DSTINVERT);
+    EXPECT_EQ(c.Picture(), (TPicture{".rrr..", "...rr.", "#.#..."}));
+    EXPECT_FALSE(PatBlt(c.dc, 0, 0, 1, 1, SRCCOPY));
+}
+
+TEST(AlphaBlend, ConstantAlphaRoundsOnce)
+{
+    TTestCanvas dst(1, 1, 32, RGB(100, 0, 255));
+    TTestCanvas src(1, 1, 32, RGB(200, 255, 0));
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 128, 0};
+    ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 1, 1, bf));
+    // (s * a + d * (255 - a) + 127) / 255 per channel.
+    EXPECT_EQ(dst.At(0, 0), RGB((200 * 128 + 100 * 127 + 127) / 255, (255 * 128 + 127) / 255, (255 * 127 + 127) / 255));
+}
+
+TEST(AlphaBlend, PerPixelPremultipliedAlpha)
+{
+    TTestCanvas dst(2, 1, 32, RGB(200, 100, 50));
+    TTestCanvas src(2, 1);
+    auto* s = static_cast<std::uint32_t*>(src.bits);
+    s[0] = 0x80400000;  // alpha 128, red 64 premultiplied
+    s[1] = 0x00000000;  // fully transparent
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, 2, 1, bf));
+    const std::uint32_t keep = 255 - 128;
+    EXPECT_EQ(dst.At(0, 0), RGB(64 + (200 * keep + 127) / 255, (100 * keep + 127) / 255, (50 * keep + 127) / 255));
+    EXPECT_EQ(dst.At(1, 0), RGB(200, 100, 50));
+    // Per-pixel alpha needs a 32-bit source.
+    TTestCanvas src24(2, 1, 24);
+    EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 2, 1, src24.dc, 0, 0, 2, 1, bf));
+}
+
+TEST(AlphaBlend, SourceOutsideItsBitmapFails)
+{
+    TTestCanvas dst(2, 2);
+    TTestCanvas src(2, 2);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 100, 0};
+    EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 2, 2, src.dc, 1, 0, 2, 2, bf));
+}
+
+TEST(TransparentBlt, SkipsTheTransparentColour)
+{
+    TTestCanvas src(3, 1, 32, RGB(255, 0, 255));
+    SetPixel(src.dc, 1, 0, kRed);
+    TTestCanvas dst(6, 1, 32, kBlue);
+    ASSERT_TRUE(TransparentBlt(dst.dc, 0, 0, 6, 1, src.dc, 0, 0, 3, 1, RGB(255, 0, 255)));
+    EXPECT_EQ(dst.Picture()[0], "bbrrbb");
+}
+
+TEST(GdiInit, PublishesTheExtensionsByName)
+{
+    GdiInit();
+    HMODULE msimg = LoadLibrary("msimg32.dll");
+    ASSERT_NE(msimg, nullptr);
+    EXPECT_EQ(GetProcAddress(msimg, "AlphaBlend"), reinterpret_cast<void*>(&AlphaBlend));
+    FreeLibrary(msimg);
+    HMODULE gdi = LoadLibrary("gdi32.dll");
+    ASSERT_NE(gdi, nullptr);
+    EXPECT_EQ(GetProcAddress(gdi, "SetDCBrushColor"), reinterpret_cast<void*>(&SetDCBrushColor));
+    FreeLibrary(gdi);
+    GdiShutdown();
+}
