@@ -88,6 +88,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/Variant.h"
 
 #include <cstdint>
@@ -100,7 +101,6 @@ class TDataSource;
 class TDataLink;
 class TFieldDefs;
 class TParams;
-class TStream;
 class TStrings;
 class TDataSetField;
 

@@ -300,8 +300,9 @@ TFieldDef* TFieldDefs::Add(const AnsiString& name, TFieldType dataType, int size
     try {
         def = AddFieldDef();
         def->SetName(name);
-        def->SetDataType(dataType);
+        // The type last: a type with a fixed size (a GUID) sets it.
         def->SetSize(size);
+        def->SetDataType(dataType);
         def->SetRequired(required);
         def->SetFieldNo(Count());
     } catch (...) {
