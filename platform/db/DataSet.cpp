@@ -1357,6 +1357,10 @@ void TDataSet::DataConvert(TField* field, const void* source, void* dest, bool t
         }
         break;
     }
+    case ftVariant:
+        // A variant's native form is a live object, never bytes to copy.
+        *static_cast<Variant*>(dest) = *static_cast<const Variant*>(source);
+        break;
     default:
         std::memcpy(dest, source, static_cast<size_t>(field->DataSize()));
         break;

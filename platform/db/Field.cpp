@@ -682,7 +682,9 @@ bool TField::GetData(void* buffer, bool nativeFormat)
         if (valueBuffer_ == nullptr)
             return false;
         if (buffer != nullptr) {
-            if (nativeFormat)
+            if (dataType_ == ftVariant)
+                *static_cast<Variant*>(buffer) = *static_cast<const Variant*>(valueBuffer_);
+            else if (nativeFormat)
                 std::memcpy(buffer, valueBuffer_, static_cast<size_t>(DataSize()));
             else
                 dataSet_->DataConvert(this, valueBuffer_, buffer, false);

@@ -510,6 +510,45 @@ TEST(TDataSet, CalculatedFieldsAreComputedForEveryRecord)
     EXPECT_EQ(DbErrorText([&] { label->SetSize(5); }), "<no error>") << "and may change while closed";
 }
 
+TEST(TDataSet, LookupFieldsShowAValueOfAnotherDataset)
+{
+    TVectorDataSet depts(nullptr);
+    depts.AddDef("Code", ftInteger);
+    depts.AddDef("Title", ftString, 10);
+    depts.AddRow({1, "Sales"});
+    depts.AddRow({3, "Legal"});
+    TPeopleDataSet people(nullptr);
+    auto* id = new TIntegerField(&people);
+    id->SetFieldName("ID");
+    id->SetDataSet(&people);
+    auto* dept = new TStringField(&people);
+    dept->SetFieldName("Dept");
+    dept->SetSize(10);
+    dept->SetFieldKind(fkLookup);
+    dept->SetDataSet(&people);
+    EXPECT_EQ(DbErrorText([&] { people.Open(); }), "Lookup information for field 'Dept' is incomplete");
+    dept->SetKeyFields("ID");
+    dept->SetLookupDataSet(&depts);
+    dept->SetLookupKeyFields("Code");
+    dept->SetLookupResultField("Title");
+    people.Open();
+
+    EXPECT_TRUE(depts.Active()) << "binding opens the lookup dataset";
+    EXPECT_EQ(dept->AsString(), "Sales");
+    people.Next();
+    EXPECT_TRUE(dept->IsNull());
+    people.Next();
+    EXPECT_EQ(dept->AsString(), "Legal");
+    EXPECT_EQ(depts.RecNo(), 1) << "looking up never moves the lookup dataset";
+    EXPECT_TRUE(dept->CanModify()) << "through its key field";
+
+    people.Edit();
+    dept->SetValue(Variant("Sales"));
+    EXPECT_EQ(id->AsInteger(), 1) << "setting a lookup field sets its key";
+    EXPECT_EQ(dept->AsString(), "Sales");
+    people.Cancel();
+}
+
 TEST(TDataSet, APersistentFieldWithoutAColumnStopsTheOpen)
 {
     TPeopleDataSet people(nullptr);

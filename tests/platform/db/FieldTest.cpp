@@ -119,8 +119,7 @@ TEST(TField, NullValuesReadAsEmptyAndZero)
         SCOPED_TRACE(field->FieldName());
         EXPECT_TRUE(field->IsNull());
         EXPECT_TRUE(field->Value().IsNull());
-        if (field->FieldName() != "M")
-            EXPECT_EQ(field->AsString(), "");
+        EXPECT_EQ(field->AsString(), "");
     }
     EXPECT_EQ(values->FieldByName("I")->AsInteger(), 0);
     EXPECT_EQ(values->FieldByName("F")->AsFloat(), 0.0);
