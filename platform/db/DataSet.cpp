@@ -24,20 +24,27 @@ namespace {
 
 constexpr const char* kUnit = "DataSet";
 
-// Runs `body`; then `cleanup`, also when `body` raised. A failure of the
-// cleanup during an error is dropped: the first error is the one to report.
-template <class Body, class Cleanup>
-void Finally(Body body, Cleanup cleanup)
+// Runs `body`; when it raises, runs `undo` and raises the body's error again.
+// A failure of `undo` is dropped: the first error is the one to report.
+template <class Body, class Undo>
+void UndoOnFailure(Body body, Undo undo)
 {
     try {
         body();
     } catch (...) {
         try {
-            cleanup();
+            undo();
         } catch (...) {
         }
         throw;
     }
+}
+
+// Runs `body`, then `cleanup` whether or not `body` raised.
+template <class Body, class Cleanup>
+void Finally(Body body, Cleanup cleanup)
+{
+    UndoOnFailure(body, cleanup);
     cleanup();
 }
 
@@ -305,17 +312,8 @@ void TDataSet::SetActive(bool value)
         return;
     if (value) {
         DoBeforeOpen();
-        try {
-            OpenCursor(false);
-        } catch (...) {
-            // Whatever the cursor opened is closed again; the open error is
-            // the one the caller sees.
-            try {
-                CloseCursor();
-            } catch (...) {
-            }
-            throw;
-        }
+        // Whatever the cursor opened is closed again on an error.
+        UndoOnFailure([this] { OpenCursor(false); }, [this] { CloseCursor(); });
         OpenCursorComplete();
     } else {
         const bool destroying = HasState(csDestroying);
@@ -896,21 +894,16 @@ void TDataSet::BeginInsertAppend()
 void TDataSet::EndInsertAppend()
 {
     SetState(dsInsert);
-    try {
-        DoOnNewRecord();
-    } catch (...) {
-        // The new record is given up: the subclass frees what it made for
-        // it, and the window is rebuilt without it.
-        try {
-            UpdateCursorPos();
-            InternalCancel();
-            FreeFieldBuffers();
-            SetState(dsBrowse);
-            Resync({});
-        } catch (...) {
-        }
-        throw;
-    }
+    // On an error the new record is given up: the subclass frees what it made
+    // for it, and the window is rebuilt without it.
+    UndoOnFailure([this] { DoOnNewRecord(); },
+                  [this] {
+                      UpdateCursorPos();
+                      InternalCancel();
+                      FreeFieldBuffers();
+                      SetState(dsBrowse);
+                      Resync({});
+                  });
     modified_ = false;
     DataEvent(deDataSetChange, 0);
     DoAfterInsert();

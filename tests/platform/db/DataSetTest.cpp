@@ -5,6 +5,7 @@
 
 #include "platform/db/BlobField.h"
 #include "platform/db/DBConsts.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/NumericField.h"
 #include "platform/db/StringField.h"
 
@@ -348,6 +349,19 @@ TEST(TDataSet, CancellingAnInsertLeavesTheDataAlone)
     people->Delete();
     EXPECT_EQ(people->State(), dsBrowse) << "deleting a new record cancels it";
     EXPECT_EQ(people->RowCount(), 5);
+}
+
+TEST(TDataSet, AFailingOnNewRecordGivesTheNewRecordUp)
+{
+    auto people = OpenPeople();
+    people->Next();
+    people->OnNewRecord = TDataSetNotifyEvent::FromFunction([](TDataSet*) { DatabaseError("No new people"); });
+    EXPECT_EQ(DbErrorText([&] { people->Insert(); }), "No new people");
+    EXPECT_EQ(people->State(), dsBrowse);
+    EXPECT_EQ(people->FieldByName("Name")->AsString(), "bob");
+    EXPECT_EQ(people->RowCount(), 5);
+    people->Next();
+    EXPECT_EQ(people->FieldByName("Name")->AsString(), "Cleo");
 }
 
 TEST(TDataSet, DeleteRemovesTheActiveRecordAndMovesOn)
