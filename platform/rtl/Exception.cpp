@@ -16,6 +16,11 @@ void RaiseLastOSError(int errorNumber)
                    static_cast<unsigned>(errorNumber));
 }
 
+std::string SysErrorMessage(unsigned errorCode)
+{
+    return std::strerror(static_cast<int>(errorCode));
+}
+
 namespace {
 thread_local unsigned lastError = 0;
 }  // namespace

@@ -60,6 +60,9 @@ private:
 unsigned GetLastError();
 void SetLastError(unsigned errorCode);
 
+// The system's text for an error number as GetLastError reports it.
+std::string SysErrorMessage(unsigned errorCode);
+
 // Raised by Win32Check-style wrappers: the message names the error number and
 // the system's text for it.
 [[noreturn]] void RaiseLastOSError(int errorNumber);

@@ -1,0 +1,37 @@
+// What the MySQL client benchmarks share: the server from MG_TEST_DB_* and
+// the table they read. Each client lives in its own file, because the peer
+// library's header declares the same C names as the in-process client.
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+struct BenchServer {
+    std::string host;
+    unsigned port = 0;
+    std::string user;
+    std::string password;
+};
+
+inline std::optional<BenchServer> FindBenchServer()
+{
+    const char* host = std::getenv("MG_TEST_DB_HOST");
+    const char* port = std::getenv("MG_TEST_DB_PORT");
+    const char* user = std::getenv("MG_TEST_DB_USER");
+    const char* password = std::getenv("MG_TEST_DB_PASSWORD");
+    if (!host || !port || !user)
+        return std::nullopt;
+    return BenchServer{host, static_cast<unsigned>(std::atoi(port)), user, password ? password : ""};
+}
+
+inline constexpr const char* NoServerMessage =
+    "no server: start one with tools/test-server and export its MG_TEST_DB_* variables";
+
+// One million rows of ten columns of mixed types, some of them null.
+inline constexpr int BenchRows = 1000000;
+inline constexpr const char* BenchQuery = "SELECT * FROM mg_bench.rows10";
+
+// Creates the benchmark table once (through the in-process client); false
+// with a message when the server cannot be reached.
+bool PrepareBenchTable(const BenchServer& server, std::string& error);

@@ -1,0 +1,3419 @@
+// The record store of the dataset engine; see MemData.h.
+//
+// Contents
+//   1. Internals: handle tables, byte access, text helpers
+//   2. Shared objects
+//   3. Field descriptors
+//   4. Blobs
+//   5. The string heap
+//   6. Blocks and items
+//   7. TData: layout and lifecycle
+//   8. TData: field values
+//   9. TData: blobs, child fields, records, line ends
+//  10. TMemData
+//  11. Unit routines
+#include "data/engine/MemData.h"
+
+#include "data/engine/Daconsts.h"
+#include "platform/rtl/Bcd.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/List.h"
+#include "platform/rtl/Stream.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+// =============================================================================
+// 1. Internals
+// =============================================================================
+
+namespace {
+
+const char* const kUnit = "MemData";
+
+// The record store's consistency checks sit on every item and field access;
+// the check itself stays inline and only the failure is a call.
+[[noreturn, gnu::noinline, gnu::cold]] void Fail(const char* text)
+{
+    throw EAssertionFailed(text, kUnit);
+}
+
+inline void Check(bool condition, const char* text)
+{
+    if (!condition) [[unlikely]]
+        Fail(text);
+}
+
+// A process-wide table from 32-bit handles to objects. Lookups take no lock:
+// the directory and its chunks are published with release stores and never
+// move or shrink. Adding and removing entries take the lock. Handle 0 is
+// none; freed handles are given out again.
+template <typename T>
+class THandleTable {
+public:
+    uint32_t Add(T* object)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        uint32_t handle;
+        if (!free_.empty()) {
+            handle = free_.back();
+            free_.pop_back();
+        } else {
+            Check(next_ != 0, "Handle table exhausted");
+            handle = next_++;
+        }
+        Entry(handle, true)->store(object, std::memory_order_release);
+        return handle;
+    }
+
+    void Set(uint32_t handle, T* object)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Entry(handle, false)->store(object, std::memory_order_release);
+    }
+
+    void Remove(uint32_t handle)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Entry(handle, false)->store(nullptr, std::memory_order_release);
+        free_.push_back(handle);
+    }
+
+    [[nodiscard]] T* Get(uint32_t handle) const
+    {
+        if (handle == 0)
+            return nullptr;
+        const std::atomic<T*>* chunk = directory_[handle >> kChunkBits].load(std::memory_order_acquire);
+        return chunk ? chunk[handle & kChunkMask].load(std::memory_order_acquire) : nullptr;
+    }
+
+private:
+    static constexpr uint32_t kChunkBits = 16;
+    static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
+
+    std::atomic<T*>* Entry(uint32_t handle, bool create)
+    {
+        std::atomic<std::atomic<T*>*>& slot = directory_[handle >> kChunkBits];
+        std::atomic<T*>* chunk = slot.load(std::memory_order_acquire);
+        if (!chunk) {
+            Check(create, "Unknown handle");
+            chunk = new std::atomic<T*>[size_t{1} << kChunkBits]();
+            slot.store(chunk, std::memory_order_release);
+        }
+        return &chunk[handle & kChunkMask];
+    }
+
+    std::array<std::atomic<std::atomic<T*>*>, (size_t{1} << (32 - kChunkBits))> directory_{};
+    std::mutex mutex_;
+    std::vector<uint32_t> free_;
+    uint32_t next_ = 1;
+};
+
+// Both tables live as long as the process: objects may be released by
+// other objects' destruction at exit, in any order.
+THandleTable<TSharedObject>& ObjectTable()
+{
+    static auto* table = new THandleTable<TSharedObject>();
+    return *table;
+}
+
+THandleTable<uint8_t>& PieceTable()
+{
+    static auto* table = new THandleTable<uint8_t>();
+    return *table;
+}
+
+// Every InitData takes a new identity for the record set's contents.
+std::atomic<int32_t> g_dataIdCounter{1};
+
+template <typename T>
+T Load(const void* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    return value;
+}
+
+template <typename T>
+void StoreAt(void* p, T value)
+{
+    std::memcpy(p, &value, sizeof(T));
+}
+
+uint8_t* Bytes(void* p) { return static_cast<uint8_t*>(p); }
+const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
+
+uint32_t Raw(TObjectHandle h) { return static_cast<uint32_t>(h); }
+uint32_t Raw(TPieceHandle h) { return static_cast<uint32_t>(h); }
+uint32_t Raw(TBlockHandle h) { return static_cast<uint32_t>(h); }
+uint32_t Raw(TItemHandle h) { return static_cast<uint32_t>(h); }
+uint32_t Raw(THeapBuf h) { return static_cast<uint32_t>(h); }
+
+// Length of NUL-terminated text, looking at no more than `max` characters.
+int32_t StrLenMax(const char* s, int32_t max)
+{
+    if (max <= 0)
+        return 0;
+    const void* nul = std::memchr(s, 0, static_cast<size_t>(max));
+    return nul ? static_cast<int32_t>(static_cast<const char*>(nul) - s) : max;
+}
+
+// The same for UTF-16 characters that may sit unaligned.
+int32_t WideLenMax(const void* s, int32_t max)
+{
+    int32_t n = 0;
+    while (n < max && Load<char16_t>(Bytes(s) + 2 * n) != 0)
+        ++n;
+    return n;
+}
+
+WideString ReadWide(const void* s, int32_t count)
+{
+    WideString text(static_cast<size_t>(std::max(count, 0)), u'\0');
+    if (count > 0)
+        std::memcpy(text.data(), s, static_cast<size_t>(count) * 2);
+    return text;
+}
+
+// UTF-16LE bytes of a wide string and back.
+std::string Utf16Bytes(std::u16string_view text)
+{
+    std::string bytes(text.size() * 2, '\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
+    return bytes;
+}
+
+WideString Utf16Text(const std::string& bytes)
+{
+    WideString text(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                        (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    return text;
+}
+
+AnsiString UpperName(std::string_view name)
+{
+    return AnsiUpperCase(name);
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && AnsiUpperCase(a) == AnsiUpperCase(b);
+}
+
+bool IsHeapType(uint16_t type)
+{
+    return type == dcExtString || type == dcExtVarBytes || type == dcExtWideString;
+}
+
+[[noreturn]] void CannotConvert()
+{
+    DataError(DaMessage(SCannotConvertType));
+}
+
+// A double rounded to `scale` decimals by way of its fixed-point text with
+// 18 significant digits, as values written to float fields are.
+double RoundToScale(double value, uint16_t scale)
+{
+    if (scale == 0 || !std::isfinite(value))
+        return value;
+    return StrToFloat(FloatToStrF(value, ffFixed, 18, scale));
+}
+
+// Holds a counted reference to `type` in `slot`, releasing the old one.
+void HoldObjectType(TObjectType*& slot, TObjectType* type)
+{
+    if (type)
+        type->AddRef();
+    if (slot)
+        slot->Release();
+    slot = type;
+}
+
+bool IsByteArray(const Variant& v)
+{
+    return v.VarType() == (varArray | varByte);
+}
+
+} // namespace
+
+// =============================================================================
+// 2. Shared objects
+// =============================================================================
+
+TSharedObject::~TSharedObject()
+{
+    refCount_ = 0;
+    if (handle_ != NoObject)
+        ObjectTable().Remove(Raw(handle_));
+}
+
+void TSharedObject::AddRef()
+{
+    ++refCount_;
+}
+
+void TSharedObject::Release()
+{
+    Check(refCount_ >= 1, "Release of a shared object that is no longer referenced");
+    if (refCount_ == 1)
+        delete this;
+    else
+        --refCount_;
+}
+
+void TSharedObject::CheckValid() const
+{
+    if (refCount_ == 0)
+        DataError(DaMessage(SInvalidSharedObject));
+}
+
+TObjectHandle TSharedObject::GetHandle()
+{
+    if (handle_ == NoObject)
+        handle_ = TObjectHandle{ObjectTable().Add(this)};
+    return handle_;
+}
+
+TSharedObject* TSharedObject::FromHandle(TObjectHandle handle)
+{
+    return ObjectTable().Get(Raw(handle));
+}
+
+TAttribute::TAttribute(TObjectType* owner, AnsiString name, uint16_t dataType, uint16_t length,
+                       uint8_t fixed)
+    : Name(std::move(name)), DataType(dataType), Length(length), Fixed(fixed), owner_(owner)
+{
+}
+
+TAttribute::~TAttribute()
+{
+    SetObjectType(nullptr);
+}
+
+void TAttribute::SetObjectType(TObjectType* type)
+{
+    if (counted_ && objectType_)
+        objectType_->Release();
+    objectType_ = type;
+    counted_ = type && !(owner_ && SameName(type->Name, owner_->Name));
+    if (counted_)
+        type->AddRef();
+}
+
+TObjectType::~TObjectType()
+{
+    ClearAttributes();
+}
+
+TAttribute* TObjectType::AddAttribute(AnsiString name, uint16_t dataType, uint16_t length,
+                                      uint8_t fixed)
+{
+    attributes_.push_back(std::make_unique<TAttribute>(this, std::move(name), dataType, length, fixed));
+    return attributes_.back().get();
+}
+
+void TObjectType::ClearAttributes()
+{
+    attributes_.clear();
+}
+
+TAttribute* TObjectType::GetAttributes(int index) const
+{
+    if (index < 0 || index >= GetAttributeCount())
+        RaiseListIndexError(index);
+    return attributes_[static_cast<size_t>(index)].get();
+}
+
+TAttribute* TObjectType::FindAttribute(std::string_view name) const
+{
+    const TObjectType* type = this;
+    size_t i = 0;
+    for (;;) {
+        AnsiString part;
+        if (i < name.size() && name[i] == '[') {
+            const size_t close = name.find(']', i);
+            part = "ELEMENT";
+            i = close == std::string_view::npos ? name.size() : close + 1;
+        } else {
+            const size_t end = std::min(name.find_first_of(".[", i), name.size());
+            part = AnsiString(name.substr(i, end - i));
+            i = end;
+        }
+        TAttribute* found = nullptr;
+        for (const auto& attribute : type->attributes_) {
+            if (UpperName(attribute->Name) == UpperName(part)) {
+                found = attribute.get();
+                break;
+            }
+        }
+        if (!found || i >= name.size())
+            return found;
+        if (name[i] == '.')
+            ++i;
+        if (found->DataType < dcObject || found->DataType > dcTable || !found->ObjectType())
+            return nullptr;
+        type = found->ObjectType();
+    }
+}
+
+TAttribute* TObjectType::AttributeByName(std::string_view name) const
+{
+    TAttribute* attribute = FindAttribute(name);
+    if (!attribute)
+        DataError(Format(DaMessage(SAttributeNotFount), AnsiString(name)));
+    return attribute;
+}
+
+TDBObject::~TDBObject()
+{
+    SetObjectType(nullptr);
+}
+
+void TDBObject::SetObjectType(TObjectType* type)
+{
+    HoldObjectType(objectType_, type);
+}
+
+void TDBObject::GetAttributeValue(std::string_view, void*, bool& isBlank)
+{
+    isBlank = true;
+}
+
+void TDBObject::SetAttributeValue(std::string_view, const void*) {}
+
+// =============================================================================
+// 3. Field descriptors
+// =============================================================================
+
+TFieldDesc::~TFieldDesc()
+{
+    SetObjectType(nullptr);
+}
+
+void TFieldDesc::SetObjectType(TObjectType* type)
+{
+    HoldObjectType(objectType_, type);
+}
+
+void TFieldDesc::Assign(const TFieldDesc& source)
+{
+    Name = source.Name;
+    ActualName = source.ActualName;
+    DataType = source.DataType;
+    Length = source.Length;
+    Scale = source.Scale;
+    Size = source.Size;
+    Offset = source.Offset;
+    Required = source.Required;
+    FieldNo = source.FieldNo;
+}
+
+int TFieldDescs::Add(TFieldDesc* field)
+{
+    items_.emplace_back(field);
+    return Count() - 1;
+}
+
+TFieldDesc* TFieldDescs::GetItems(int index) const
+{
+    if (index < 0 || index >= Count())
+        RaiseListIndexError(index);
+    return items_[static_cast<size_t>(index)].get();
+}
+
+TFieldDesc* TFieldDescs::FindField(std::string_view name) const
+{
+    const bool plain = name.find_first_of(".[") == std::string_view::npos;
+    const AnsiString upper = UpperName(name);
+    auto same = [&](const AnsiString& candidate) {
+        return candidate.size() == upper.size() && UpperName(candidate) == upper;
+    };
+    if (plain) {
+        for (const auto& field : items_) {
+            if (!field->HasParent() && same(field->Name))
+                return field.get();
+        }
+    }
+    for (const auto& field : items_) {
+        if (plain ? (field->HasParent() && same(field->Name)) : same(field->ActualName))
+            return field.get();
+    }
+    return nullptr;
+}
+
+TFieldDesc* TFieldDescs::FieldByName(std::string_view name) const
+{
+    TFieldDesc* field = FindField(name);
+    if (!field)
+        DataError(Format(DaMessage(SFieldNotFound), AnsiString(name)));
+    return field;
+}
+
+// =============================================================================
+// 4. Blobs
+// =============================================================================
+
+uint32_t DefaultPieceSize = 65514;
+
+namespace {
+
+constexpr uint32_t kPieceHeaderSize = sizeof(TPieceHeader);
+
+TPieceHeader& Piece(TPieceHandle piece)
+{
+    TPieceHeader* header = PieceHeader(piece);
+    Check(header != nullptr, "Invalid blob piece");
+    return *header;
+}
+
+// Reads the units of a piece chain in order, freeing each piece once it
+// has been read, and writes the converted units into a new chain whose
+// pieces are sized by the rule of the conversion.
+class TChainConverter {
+public:
+    TChainConverter(TPieceHandle first, uint32_t total, uint32_t unit)
+        : piece_(first), remaining_(total), unit_(unit)
+    {
+        Skip();
+    }
+
+    [[nodiscard]] bool AtEnd() const { return remaining_ == 0; }
+    [[nodiscard]] uint32_t Remaining() const { return remaining_; }
+
+    // The next unit (1 or 2 bytes, little-endian), or the trailing odd byte.
+    uint32_t Take(uint32_t& width)
+    {
+        width = std::min(unit_, remaining_);
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < width; ++i) {
+            value |= static_cast<uint32_t>(PieceData(piece_)[index_]) << (8 * i);
+            ++index_;
+            --remaining_;
+            Skip();
+        }
+        return value;
+    }
+
+    // The unit after the next one would be read, without taking it.
+    [[nodiscard]] bool PeekIs(uint32_t expected) const
+    {
+        if (remaining_ < unit_)
+            return false;
+        TPieceHandle p = piece_;
+        uint32_t index = index_;
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < unit_; ++i) {
+            while (index >= Piece(p).Used) {
+                p = Piece(p).Next;
+                index = 0;
+            }
+            value |= static_cast<uint32_t>(PieceData(p)[index]) << (8 * i);
+            ++index;
+        }
+        return value == expected;
+    }
+
+private:
+    // Moves past exhausted pieces, freeing them.
+    void Skip()
+    {
+        while (piece_ != NoPiece && index_ >= Piece(piece_).Used) {
+            const TPieceHandle next = Piece(piece_).Next;
+            TBlob::FreePiece(piece_);
+            piece_ = next;
+            index_ = 0;
+        }
+        if (remaining_ == 0) {
+            while (piece_ != NoPiece) {
+                const TPieceHandle next = Piece(piece_).Next;
+                TBlob::FreePiece(piece_);
+                piece_ = next;
+            }
+        }
+    }
+
+    TPieceHandle piece_;
+    uint32_t index_ = 0;
+    uint32_t remaining_;
+    uint32_t unit_;
+};
+
+} // namespace
+
+TPieceHeader* PieceHeader(TPieceHandle piece)
+{
+    return reinterpret_cast<TPieceHeader*>(PieceTable().Get(Raw(piece)));
+}
+
+TPieceHandle NextPiece(TPieceHandle piece)
+{
+    TPieceHeader* header = PieceHeader(piece);
+    return header ? header->Next : NoPiece;
+}
+
+uint8_t* PieceData(TPieceHandle piece)
+{
+    TPieceHeader* header = PieceHeader(piece);
+    return header ? reinterpret_cast<uint8_t*>(header) + kPieceHeaderSize : nullptr;
+}
+
+void* PieceUsedPtr(TPieceHandle piece)
+{
+    TPieceHeader* header = PieceHeader(piece);
+    return header ? reinterpret_cast<uint8_t*>(header) + offsetof(TPieceHeader, Used) : nullptr;
+}
+
+TBlob::TBlob(bool isUnicode) : PieceSize(DefaultPieceSize), isUnicode_(isUnicode) {}
+
+TBlob::~TBlob()
+{
+    FreeChain();
+    if (rollback_) {
+        rollback_->Release();
+        rollback_ = nullptr;
+    }
+    test_ = 0;
+}
+
+void TBlob::CheckValid() const
+{
+    if (test_ != 221)
+        DataError(DaMessage(SInvalidBlob));
+}
+
+TPieceHandle TBlob::AllocPiece(uint32_t size)
+{
+    Check(size > 0, "Blob piece of size 0");
+    void* memory = std::malloc(kPieceHeaderSize + size);
+    if (!memory)
+        throw std::bad_alloc();
+    TPieceHeader header{NoObject, size, 0, NoPiece, NoPiece, 0};
+    std::memcpy(memory, &header, sizeof header);
+    return TPieceHandle{PieceTable().Add(static_cast<uint8_t*>(memory))};
+}
+
+void TBlob::ReallocPiece(TPieceHandle piece, uint32_t size)
+{
+    Check(size > 0, "Blob piece of size 0");
+    void* memory = std::realloc(&Piece(piece), kPieceHeaderSize + size);
+    if (!memory)
+        throw std::bad_alloc();
+    PieceTable().Set(Raw(piece), static_cast<uint8_t*>(memory));
+    TPieceHeader& header = Piece(piece);
+    header.Size = size;
+    header.Used = std::min(header.Used, size);
+}
+
+void TBlob::FreePiece(TPieceHandle piece)
+{
+    if (piece == NoPiece)
+        return;
+    std::free(&Piece(piece));
+    PieceTable().Remove(Raw(piece));
+}
+
+void TBlob::AppendPiece(TPieceHandle piece)
+{
+    TPieceHeader& header = Piece(piece);
+    header.Blob = GetHandle();
+    header.Next = NoPiece;
+    if (firstPiece_ == NoPiece) {
+        header.Prev = NoPiece;
+        firstPiece_ = piece;
+        return;
+    }
+    TPieceHandle last = firstPiece_;
+    while (Piece(last).Next != NoPiece)
+        last = Piece(last).Next;
+    Piece(last).Next = piece;
+    Piece(piece).Prev = last;
+}
+
+void TBlob::DeletePiece(TPieceHandle piece)
+{
+    TPieceHeader& header = Piece(piece);
+    if (header.Prev != NoPiece)
+        Piece(header.Prev).Next = header.Next;
+    else
+        firstPiece_ = header.Next;
+    if (header.Next != NoPiece)
+        Piece(header.Next).Prev = header.Prev;
+    FreePiece(piece);
+}
+
+void TBlob::FreeChain()
+{
+    TPieceHandle piece = firstPiece_;
+    firstPiece_ = NoPiece;
+    while (piece != NoPiece) {
+        const TPieceHandle next = Piece(piece).Next;
+        FreePiece(piece);
+        piece = next;
+    }
+}
+
+uint32_t TBlob::GetDataSize() const
+{
+    uint64_t size = 0;
+    for (TPieceHandle p = firstPiece_; p != NoPiece; p = Piece(p).Next)
+        size += Piece(p).Used;
+    Check(size <= UINT32_MAX, "Blob larger than 4 GB");
+    return static_cast<uint32_t>(size);
+}
+
+void TBlob::SetIsUnicode(bool value)
+{
+    if (value != isUnicode_ && GetSize() > 0)
+        DataError(DaMessage(SCannotChangeIsUnicode));
+    isUnicode_ = value;
+}
+
+uint32_t TBlob::Read(uint32_t position, uint32_t count, void* dest)
+{
+    CheckValid();
+    const uint32_t size = GetDataSize();
+    if (firstPiece_ == NoPiece || position >= size)
+        return 0;
+    if (count == 0 || count > size - position)
+        count = size - position;
+    uint32_t offset = 0;
+    uint32_t copied = 0;
+    for (TPieceHandle p = firstPiece_; p != NoPiece && copied < count; p = Piece(p).Next) {
+        const TPieceHeader& header = Piece(p);
+        const uint32_t from = position + copied;
+        if (offset + header.Used > from) {
+            const uint32_t start = from - offset;
+            const uint32_t n = std::min(header.Used - start, count - copied);
+            std::memcpy(Bytes(dest) + copied, PieceData(p) + start, n);
+            copied += n;
+        }
+        offset += header.Used;
+    }
+    return copied;
+}
+
+void TBlob::Write(uint32_t position, uint32_t count, const void* source)
+{
+    CheckValid();
+    if (needRollback_ && !rollback_)
+        SaveToRollback();
+    if (count == 0)
+        return;
+    const uint32_t size = GetDataSize();
+    position = std::min(position, size);
+    const uint64_t end = static_cast<uint64_t>(position) + count;
+    Check(end <= UINT32_MAX, "Blob larger than 4 GB");
+
+    // A piece may take data into its spare room only when the value ends in
+    // it; a piece with spare room in the middle of the value (left by a
+    // truncation and a later growth) holds just its used bytes.
+    uint64_t offset = 0;
+    TPieceHandle piece = firstPiece_;
+    TPieceHandle last = NoPiece;
+    while (offset < end) {
+        if (piece == NoPiece) {
+            piece = AllocPiece(count <= PieceSize ? count : PieceSize);
+            Piece(piece).Blob = GetHandle();
+            Piece(piece).Prev = last;
+            if (last != NoPiece)
+                Piece(last).Next = piece;
+            else
+                firstPiece_ = piece;
+        }
+        TPieceHeader& header = Piece(piece);
+        const bool tail = offset + header.Used >= size;
+        const uint64_t limit = tail ? header.Size : header.Used;
+        if (offset + limit > position) {
+            const uint64_t start = std::max<uint64_t>(position, offset) - offset;
+            Check(header.Used >= start, "Blob write leaves a gap");
+            const uint64_t n = std::min<uint64_t>(limit - start, end - (offset + start));
+            std::memcpy(PieceData(piece) + start,
+                        Bytes(source) + (offset + start - position), static_cast<size_t>(n));
+            header.Used = static_cast<uint32_t>(std::max<uint64_t>(header.Used, start + n));
+        }
+        offset += Piece(piece).Used;
+        last = piece;
+        piece = Piece(piece).Next;
+    }
+}
+
+void TBlob::Clear()
+{
+    if (needRollback_ && !rollback_)
+        SaveToRollback();
+    FreeChain();
+}
+
+void TBlob::Truncate(uint32_t newSize)
+{
+    if (newSize == 0) {
+        Clear();
+        return;
+    }
+    if (needRollback_ && !rollback_)
+        SaveToRollback();
+    uint32_t remaining = newSize;
+    for (TPieceHandle p = firstPiece_; p != NoPiece; p = Piece(p).Next) {
+        TPieceHeader& header = Piece(p);
+        if (header.Used > remaining)
+            header.Used = remaining;
+        remaining -= header.Used;
+    }
+}
+
+void TBlob::SetSize(uint32_t newSize)
+{
+    const uint32_t size = GetDataSize();
+    if (newSize < size) {
+        Truncate(newSize);
+    } else if (newSize > size) {
+        if (needRollback_ && !rollback_)
+            SaveToRollback();
+        const TPieceHandle piece = AllocPiece(newSize - size);
+        std::memset(PieceData(piece), 0, newSize - size);
+        Piece(piece).Used = newSize - size;
+        AppendPiece(piece);
+    }
+}
+
+void TBlob::Compress()
+{
+    TPieceHandle p = firstPiece_;
+    while (p != NoPiece) {
+        const TPieceHandle next = Piece(p).Next;
+        const TPieceHeader& header = Piece(p);
+        if (header.Used == 0)
+            DeletePiece(p);
+        else if (header.Used < header.Size)
+            ReallocPiece(p, header.Used);
+        p = next;
+    }
+}
+
+void TBlob::Defrag()
+{
+    CheckValid();
+    if (firstPiece_ == NoPiece)
+        return;
+    const uint32_t size = GetDataSize();
+    if (size == 0) {
+        FreeChain();
+        return;
+    }
+    const TPieceHandle first = firstPiece_;
+    if (Piece(first).Size < size)
+        ReallocPiece(first, size);
+    uint32_t used = Piece(first).Used;
+    TPieceHandle p = Piece(first).Next;
+    while (p != NoPiece) {
+        const TPieceHandle next = Piece(p).Next;
+        std::memcpy(PieceData(first) + used, PieceData(p), Piece(p).Used);
+        used += Piece(p).Used;
+        FreePiece(p);
+        p = next;
+    }
+    Piece(first).Next = NoPiece;
+    Piece(first).Used = used;
+    if (Piece(first).Size > size)
+        ReallocPiece(first, size);
+}
+
+AnsiString TBlob::GetAsString()
+{
+    CheckValid();
+    std::string bytes(GetDataSize(), '\0');
+    if (!bytes.empty())
+        Read(0, 0, bytes.data());
+    return isUnicode_ ? WideToAnsi(Utf16Text(bytes)) : bytes;
+}
+
+void TBlob::SetAsString(std::string_view value)
+{
+    Clear();
+    const std::string bytes = isUnicode_ ? Utf16Bytes(AnsiToWide(value)) : std::string(value);
+    Write(0, static_cast<uint32_t>(bytes.size()), bytes.data());
+}
+
+WideString TBlob::GetAsWideString()
+{
+    CheckValid();
+    std::string bytes(GetDataSize(), '\0');
+    if (!bytes.empty())
+        Read(0, 0, bytes.data());
+    if (!isUnicode_)
+        return AnsiToWide(bytes);
+    Check(bytes.size() % 2 == 0, "A UTF-16 blob of odd size");
+    return Utf16Text(bytes);
+}
+
+void TBlob::SetAsWideString(std::u16string_view value)
+{
+    Clear();
+    const std::string bytes = isUnicode_ ? Utf16Bytes(value) : WideToAnsi(value);
+    Write(0, static_cast<uint32_t>(bytes.size()), bytes.data());
+}
+
+void TBlob::LoadFromStream(TStream& stream)
+{
+    Clear();
+    stream.Seek(0, soBeginning);
+    for (;;) {
+        const int64_t left = stream.Size() - stream.Position();
+        if (left <= 0)
+            break;
+        const auto want = static_cast<uint32_t>(std::min<int64_t>(left, PieceSize));
+        const TPieceHandle piece = AllocPiece(want);
+        const int64_t got = stream.Read(PieceData(piece), want);
+        if (got <= 0) {
+            FreePiece(piece);
+            break;
+        }
+        if (static_cast<uint32_t>(got) < want)
+            ReallocPiece(piece, static_cast<uint32_t>(got));
+        Piece(piece).Used = static_cast<uint32_t>(got);
+        AppendPiece(piece);
+        if (static_cast<uint32_t>(got) < want)
+            break;
+    }
+}
+
+void TBlob::SaveToStream(TStream& stream)
+{
+    CheckValid();
+    stream.SetSize(0);
+    for (TPieceHandle p = firstPiece_; p != NoPiece; p = Piece(p).Next)
+        stream.WriteBuffer(PieceData(p), Piece(p).Used);
+}
+
+void TBlob::LoadFromFile(const AnsiString& fileName)
+{
+    TFileStream stream(fileName, fmOpenRead | fmShareDenyNone);
+    LoadFromStream(stream);
+}
+
+void TBlob::SaveToFile(const AnsiString& fileName)
+{
+    TFileStream stream(fileName, fmCreate);
+    SaveToStream(stream);
+}
+
+void TBlob::Assign(TBlob& source)
+{
+    if (&source == this)
+        return;
+    Clear();
+    std::vector<uint8_t> buffer(65536);
+    uint32_t position = 0;
+    for (;;) {
+        const uint32_t n = source.Read(position, static_cast<uint32_t>(buffer.size()), buffer.data());
+        if (n == 0)
+            break;
+        Write(position, n, buffer.data());
+        position += n;
+    }
+}
+
+void TBlob::CheckCached() const
+{
+    if (!needRollback_)
+        DataError(DaMessage(SBlobMustBeCached));
+}
+
+TBlob* TBlob::TakeRollback()
+{
+    TBlob* rollback = rollback_;
+    rollback_ = nullptr;
+    return rollback;
+}
+
+void TBlob::Commit()
+{
+    if (rollback_) {
+        rollback_->Release();
+        rollback_ = nullptr;
+    }
+    needRollback_ = false;
+}
+
+void TBlob::Cancel()
+{
+    if (rollback_) {
+        std::swap(firstPiece_, rollback_->firstPiece_);
+        for (TPieceHandle p = firstPiece_; p != NoPiece; p = Piece(p).Next)
+            Piece(p).Blob = GetHandle();
+        for (TPieceHandle p = rollback_->firstPiece_; p != NoPiece; p = Piece(p).Next)
+            Piece(p).Blob = rollback_->GetHandle();
+        rollback_->Release();
+        rollback_ = nullptr;
+    }
+    needRollback_ = false;
+}
+
+void TBlob::SaveToRollback()
+{
+    CheckCached();
+    auto* rollback = new TBlob(isUnicode_);
+    rollback->PieceSize = PieceSize;
+    const uint32_t size = GetDataSize();
+    if (size > 0) {
+        const TPieceHandle copy = AllocPiece(size);
+        Read(0, size, PieceData(copy));
+        Piece(copy).Used = size;
+        rollback->firstPiece_ = firstPiece_;
+        for (TPieceHandle p = firstPiece_; p != NoPiece; p = Piece(p).Next)
+            Piece(p).Blob = rollback->GetHandle();
+        firstPiece_ = NoPiece;
+        AppendPiece(copy);
+    }
+    rollback_ = rollback;
+}
+
+void TBlob::AddCR()
+{
+    Convert(true);
+}
+
+void TBlob::RemoveCR()
+{
+    Convert(false);
+}
+
+void TBlob::Convert(bool addCR)
+{
+    CheckValid();
+    const uint32_t total = GetDataSize();
+    if (total == 0)
+        return;
+    if (needRollback_ && !rollback_)
+        SaveToRollback();
+    const uint32_t unit = isUnicode_ ? 2 : 1;
+    const uint32_t cr = 13;
+    const uint32_t lf = 10;
+
+    TChainConverter input(firstPiece_, total, unit);
+    firstPiece_ = NoPiece;
+    TPieceHandle out = NoPiece;
+    uint32_t outUsed = 0;
+
+    auto put = [&](uint32_t value, uint32_t width) {
+        for (uint32_t i = 0; i < width; ++i) {
+            if (out == NoPiece || outUsed == Piece(out).Size) {
+                if (out != NoPiece)
+                    Piece(out).Used = outUsed;
+                // Adding CRs can double the rest of the text; removing them
+                // only shrinks it.
+                const uint64_t rest = static_cast<uint64_t>(input.Remaining()) + width - i;
+                uint64_t size = addCR ? (rest < PieceSize / 2 ? 2 * rest : PieceSize)
+                                      : (rest < PieceSize ? rest : PieceSize);
+                size = std::max<uint64_t>(size - size % unit, unit);
+                out = AllocPiece(static_cast<uint32_t>(size));
+                AppendPiece(out);
+                outUsed = 0;
+            }
+            PieceData(out)[outUsed++] = static_cast<uint8_t>(value >> (8 * i));
+        }
+    };
+
+    while (!input.AtEnd()) {
+        uint32_t width = 0;
+        const uint32_t value = input.Take(width);
+        if (width < unit) {
+            put(value, width);  // a trailing odd byte passes as it is
+        } else if (value == cr && input.PeekIs(lf)) {
+            input.Take(width);
+            if (addCR)
+                put(cr, unit);
+            put(lf, unit);
+        } else if (value == lf && addCR) {
+            put(cr, unit);
+            put(lf, unit);
+        } else {
+            put(value, unit);
+        }
+    }
+    if (out != NoPiece)
+        Piece(out).Used = outUsed;
+}
+
+// =============================================================================
+// 5. The string heap
+// =============================================================================
+//
+// A page buffer is a 32-bit size, a 16-bit count and the data; its handle is
+// the page index times 16384 plus the offset of the data in the page. A
+// large buffer is a 16-bit count and the data, allocated on its own; its
+// handle is the top bit and its index in the table of large buffers.
+
+namespace {
+
+constexpr uint32_t kLargeBit = 0x80000000u;
+constexpr uint32_t kOffsetBits = 14;
+constexpr uint32_t kOffsetMask = (1u << kOffsetBits) - 1;
+constexpr uint32_t kMaxPages = 1u << (31 - kOffsetBits);
+constexpr uint16_t kFreeCount = 100;
+constexpr uint16_t kOneOwner = 101;
+constexpr int32_t kMinRest = 14;  // smallest page remainder worth a buffer
+
+} // namespace
+
+TStringHeap::TStringHeap() = default;
+TStringHeap::~TStringHeap() = default;
+
+bool TStringHeap::IsLarge(THeapBuf buf) const
+{
+    return (Raw(buf) & kLargeBit) != 0;
+}
+
+uint8_t* TStringHeap::Data(THeapBuf buf) const
+{
+    const uint32_t raw = Raw(buf);
+    if (raw & kLargeBit) {
+        const uint32_t index = raw & ~kLargeBit;
+        Check(index < large_.size() && large_[index].memory, "Invalid string buffer");
+        return large_[index].memory.get() + 2;
+    }
+    const uint32_t page = raw >> kOffsetBits;
+    Check(raw != 0 && page < pages_.size(), "Invalid string buffer");
+    return pages_[page].get() + (raw & kOffsetMask);
+}
+
+uint8_t* TStringHeap::CountPtr(THeapBuf buf) const
+{
+    return Data(buf) - 2;
+}
+
+uint16_t TStringHeap::RefCount(THeapBuf buf) const
+{
+    return Load<uint16_t>(CountPtr(buf));
+}
+
+int32_t TStringHeap::BufSize(THeapBuf buf) const
+{
+    if (IsLarge(buf))
+        return large_[Raw(buf) & ~kLargeBit].size;
+    return Load<int32_t>(Data(buf) - 6);
+}
+
+void TStringHeap::NewPage()
+{
+    if (pages_.size() >= kMaxPages)
+        throw EOutOfMemory("The string heap is full");
+    auto page = std::make_unique<uint8_t[]>(PageSize);
+    // The page begins with the number of the page before it (0 for none).
+    StoreAt<uint32_t>(page.get(), static_cast<uint32_t>(pages_.size()));
+    pages_.push_back(std::move(page));
+    free_ = PageSize - 4;
+    hasPage_ = true;
+}
+
+THeapBuf TStringHeap::Carve(int32_t bytes)
+{
+    if (!hasPage_)
+        NewPage();
+    if (bytes + 6 > free_) {
+        // The rest of the page becomes a free buffer of the class it holds.
+        const int32_t restClass = (free_ - 6) / 8;
+        Check(restClass >= 1, "String heap page remainder too small");
+        const int32_t pos = PageSize - free_;
+        uint8_t* at = pages_.back().get() + pos;
+        StoreAt<int32_t>(at, restClass * 8);
+        const THeapBuf rest{static_cast<uint32_t>(((pages_.size() - 1) << kOffsetBits) | (pos + 6))};
+        PushFree(restClass, rest);
+        NewPage();
+    }
+    const int32_t pos = PageSize - free_;
+    uint8_t* at = pages_.back().get() + pos;
+    int32_t size = bytes;
+    free_ -= bytes + 6;
+    const THeapBuf buf{static_cast<uint32_t>(((pages_.size() - 1) << kOffsetBits) | (pos + 6))};
+    if (free_ < kMinRest) {
+        // Too little is left for another buffer: this one takes it.
+        size += free_ / 8 * 8;
+        StoreAt<int32_t>(at, size);
+        StoreAt<uint16_t>(at + 4, kOneOwner);
+        NewPage();
+        return buf;
+    }
+    StoreAt<int32_t>(at, size);
+    StoreAt<uint16_t>(at + 4, kOneOwner);
+    return buf;
+}
+
+void TStringHeap::PushFree(int cls, THeapBuf buf)
+{
+    StoreAt<uint16_t>(CountPtr(buf), kFreeCount);
+    StoreAt<uint32_t>(Data(buf), Raw(smallTab_[cls]));
+    smallTab_[cls] = buf;
+}
+
+THeapBuf TStringHeap::NewBuf(int32_t size)
+{
+    if (size < 1)
+        return NoHeapBuf;
+    empty_ = false;
+    const int64_t cls = (static_cast<int64_t>(size) + 7) / 8;
+    if (cls > ClassCount) {
+        uint32_t index;
+        if (!freeLarge_.empty()) {
+            index = freeLarge_.back();
+            freeLarge_.pop_back();
+        } else {
+            Check(large_.size() < kLargeBit, "Too many large strings");
+            index = static_cast<uint32_t>(large_.size());
+            large_.emplace_back();
+        }
+        Large& large = large_[index];
+        large.memory.reset(new uint8_t[static_cast<size_t>(cls * 8 + 2)]);
+        large.size = static_cast<int32_t>(cls * 8);
+        StoreAt<uint16_t>(large.memory.get(), kOneOwner);
+        hasLarge_ = true;
+        return THeapBuf{kLargeBit | index};
+    }
+    const auto c = static_cast<int>(cls);
+    if (smallTab_[c] != NoHeapBuf) {
+        const THeapBuf buf = smallTab_[c];
+        Check(RefCount(buf) == kFreeCount, "String heap free list damaged");
+        smallTab_[c] = THeapBuf{Load<uint32_t>(Data(buf))};
+        StoreAt<uint16_t>(CountPtr(buf), kOneOwner);
+        return buf;
+    }
+    return Carve(c * 8);
+}
+
+THeapBuf TStringHeap::AllocStr(const char* source, bool trim, int32_t len)
+{
+    if (!source)
+        return NoHeapBuf;
+    if (len < 0)
+        len = static_cast<int32_t>(std::strlen(source));
+    if (trim) {
+        while (len > 0 && source[len - 1] == ' ')
+            --len;
+    }
+    const THeapBuf buf = NewBuf(len + 1);
+    char* data = StrData(buf);
+    std::memcpy(data, source, static_cast<size_t>(len));
+    data[len] = '\0';
+    return buf;
+}
+
+THeapBuf TStringHeap::AllocWideStr(const char16_t* source, bool trim, int32_t len)
+{
+    if (!source)
+        return NoHeapBuf;
+    if (len < 0)
+        len = WideLenMax(source, INT32_MAX / 2 - 1);
+    if (trim) {
+        while (len > 0 && Load<char16_t>(Bytes(source) + 2 * (len - 1)) == u' ')
+            --len;
+    }
+    const THeapBuf buf = NewBuf((len + 1) * 2);
+    uint8_t* data = Data(buf);
+    std::memcpy(data, source, static_cast<size_t>(len) * 2);
+    StoreAt<char16_t>(data + 2 * len, 0);
+    return buf;
+}
+
+THeapBuf TStringHeap::ReAllocStr(THeapBuf buf, bool trim)
+{
+    if (buf == NoHeapBuf)
+        return NoHeapBuf;
+    const THeapBuf copy = AllocStr(StrData(buf), trim);
+    DisposeBuf(buf);
+    return copy;
+}
+
+THeapBuf TStringHeap::ReAllocWideStr(THeapBuf buf, bool trim)
+{
+    if (buf == NoHeapBuf)
+        return NoHeapBuf;
+    const std::u16string text = ReadWide(Data(buf), WideLenMax(Data(buf), BufSize(buf) / 2));
+    const THeapBuf copy = AllocWideStr(text.c_str(), trim);
+    DisposeBuf(buf);
+    return copy;
+}
+
+void TStringHeap::AddRef(THeapBuf buf)
+{
+    const uint16_t count = RefCount(buf);
+    Check(count >= kOneOwner && count < UINT16_MAX, "AddRefStr failed");
+    StoreAt<uint16_t>(CountPtr(buf), static_cast<uint16_t>(count + 1));
+}
+
+bool TStringHeap::DisposeBuf(THeapBuf buf)
+{
+    if (buf == NoHeapBuf)
+        return false;
+    const uint16_t count = RefCount(buf);
+    Check(count >= kOneOwner, "DisposeBuf failed");
+    if (count > kOneOwner) {
+        StoreAt<uint16_t>(CountPtr(buf), static_cast<uint16_t>(count - 1));
+        return true;
+    }
+    if (IsLarge(buf)) {
+        const uint32_t index = Raw(buf) & ~kLargeBit;
+        large_[index].memory.reset();
+        large_[index].size = 0;
+        freeLarge_.push_back(index);
+        return false;
+    }
+    const int cls = std::min(BufSize(buf) / 8, ClassCount);
+    Check(cls != 0, "SmallTab in DisposeBuf failed");
+    PushFree(cls, buf);
+    return false;
+}
+
+void TStringHeap::Clear()
+{
+    if (empty_)
+        return;
+    pages_.clear();
+    std::fill(std::begin(smallTab_), std::end(smallTab_), NoHeapBuf);
+    free_ = PageSize - 4;
+    hasPage_ = false;
+    empty_ = true;
+    hasLarge_ = false;
+}
+
+// =============================================================================
+// 6. Blocks and items
+// =============================================================================
+
+TBlockManager::~TBlockManager()
+{
+    FreeAllBlock();
+}
+
+const TBlockManager::BlockInfo& TBlockManager::Info(TBlockHandle block) const
+{
+    const uint32_t raw = Raw(block);
+    Check(raw != 0 && raw <= blocks_.size() && blocks_[raw - 1].memory, "Invalid block");
+    return blocks_[raw - 1];
+}
+
+TBlockHeader* TBlockManager::Block(TBlockHandle block) const
+{
+    return reinterpret_cast<TBlockHeader*>(Info(block).memory);
+}
+
+TItemHeader* TBlockManager::Item(TItemHandle item) const
+{
+    const uint32_t raw = Raw(item);
+    Check(raw < items_.size() && items_[raw], "Invalid item");
+    return reinterpret_cast<TItemHeader*>(items_[raw]);
+}
+
+TItemHandle TBlockManager::ItemOf(TBlockHandle block, int index) const
+{
+    const BlockInfo& info = Info(block);
+    Check(index >= 0 && index < Block(block)->ItemCount, "Item index out of the block");
+    return TItemHandle{info.firstItem + static_cast<uint32_t>(index)};
+}
+
+bool TBlockManager::IsLiveItem(TItemHandle item) const
+{
+    const uint32_t raw = Raw(item);
+    return raw != 0 && raw < items_.size() && items_[raw] &&
+           reinterpret_cast<const TItemHeader*>(items_[raw])->Flag == ItemInUse;
+}
+
+TBlockHandle TBlockManager::AllocBlock(uint16_t itemCount)
+{
+    Check(itemCount > 0, "Block without items");
+    const size_t itemSize = static_cast<size_t>(ItemSize());
+    auto* memory = static_cast<uint8_t*>(std::calloc(1, sizeof(TBlockHeader) + itemCount * itemSize));
+    if (!memory)
+        throw std::bad_alloc();
+
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        Check(blocks_.size() < UINT32_MAX - 1, "Too many blocks");
+        slot = static_cast<uint32_t>(blocks_.size());
+        blocks_.emplace_back();
+    }
+    // Item handles come in runs, one run per block.
+    uint32_t first = 0;
+    if (auto run = freeRuns_.find(itemCount); run != freeRuns_.end() && !run->second.empty()) {
+        first = run->second.back();
+        run->second.pop_back();
+    }
+    if (first == 0) {
+        Check(items_.size() + itemCount < UINT32_MAX, "Too many items");
+        first = static_cast<uint32_t>(items_.size());
+        items_.resize(items_.size() + itemCount, nullptr);
+    }
+    const TBlockHandle block{slot + 1};
+    blocks_[slot] = BlockInfo{memory, first};
+    for (uint32_t i = 0; i < itemCount; ++i) {
+        uint8_t* at = memory + sizeof(TBlockHeader) + i * itemSize;
+        items_[first + i] = at;
+        reinterpret_cast<TItemHeader*>(at)->Block = block;
+    }
+    TBlockHeader* header = Block(block);
+    header->ItemCount = itemCount;
+    header->UsedItems = itemCount;
+    header->Prev = NoBlock;
+    header->Next = firstBlock_;
+    if (firstBlock_ != NoBlock)
+        Block(firstBlock_)->Prev = block;
+    firstBlock_ = block;
+    return block;
+}
+
+void TBlockManager::FreeBlock(TBlockHandle block)
+{
+    const BlockInfo info = Info(block);
+    TBlockHeader* header = Block(block);
+    // Items of the block that wait on the free list leave it first.
+    for (int i = 0; i < header->ItemCount; ++i) {
+        const TItemHandle item{info.firstItem + static_cast<uint32_t>(i)};
+        if (Item(item)->Flag == ItemFree)
+            UnlinkFree(item);
+    }
+    if (header->Prev != NoBlock)
+        Block(header->Prev)->Next = header->Next;
+    else
+        firstBlock_ = header->Next;
+    if (header->Next != NoBlock)
+        Block(header->Next)->Prev = header->Prev;
+    for (int i = 0; i < header->ItemCount; ++i)
+        items_[info.firstItem + static_cast<uint32_t>(i)] = nullptr;
+    freeRuns_[header->ItemCount].push_back(info.firstItem);
+    std::free(info.memory);
+    blocks_[Raw(block) - 1] = BlockInfo{};
+    freeSlots_.push_back(Raw(block) - 1);
+}
+
+void TBlockManager::FreeAllBlock()
+{
+    for (BlockInfo& info : blocks_)
+        std::free(info.memory);
+    blocks_.clear();
+    freeSlots_.clear();
+    items_.assign(1, nullptr);
+    freeRuns_.clear();
+    firstFree_ = NoItem;
+    firstBlock_ = NoBlock;
+}
+
+void TBlockManager::PushFree(TItemHandle item)
+{
+    TItemHeader* header = Item(item);
+    header->Prev = NoItem;
+    header->Next = firstFree_;
+    if (firstFree_ != NoItem)
+        Item(firstFree_)->Prev = item;
+    firstFree_ = item;
+}
+
+void TBlockManager::UnlinkFree(TItemHandle item)
+{
+    TItemHeader* header = Item(item);
+    if (header->Prev != NoItem)
+        Item(header->Prev)->Next = header->Next;
+    else if (firstFree_ == item)
+        firstFree_ = header->Next;
+    if (header->Next != NoItem)
+        Item(header->Next)->Prev = header->Prev;
+    header->Prev = NoItem;
+    header->Next = NoItem;
+}
+
+void TBlockManager::AddFreeBlock()
+{
+    const TBlockHandle block = AllocBlock(DefaultItemCount);
+    for (int i = 0; i < DefaultItemCount; ++i) {
+        const TItemHandle item = ItemOf(block, i);
+        Item(item)->Flag = ItemFree;
+        PushFree(item);
+    }
+    Block(block)->UsedItems = 0;
+}
+
+TItemHandle TBlockManager::AllocItem()
+{
+    if (firstFree_ == NoItem)
+        AddFreeBlock();
+    const TItemHandle item = firstFree_;
+    TItemHeader* header = Item(item);
+    Check(header->Flag == ItemFree, "The free item is not marked free");
+    UnlinkFree(item);
+    header->Flag = ItemInUse;
+    header->Rollback = NoItem;
+    header->Status = isUnmodified;
+    header->UpdateResult = urNone;
+    header->Order = 0;
+    ++Block(header->Block)->UsedItems;
+    return item;
+}
+
+void TBlockManager::FreeItem(TItemHandle item)
+{
+    TItemHeader* header = Item(item);
+    Check(header->Flag == ItemInUse, "Freeing an item that is not in use");
+    const TBlockHandle block = header->Block;
+    TBlockHeader* blockHeader = Block(block);
+    if (blockHeader->UsedItems > 1) {
+        header->Flag = ItemFree;
+        PushFree(item);
+        --blockHeader->UsedItems;
+        return;
+    }
+    // The block's last item in use: the whole block goes.
+    for (int i = 0; i < blockHeader->ItemCount; ++i) {
+        const TItemHandle other = ItemOf(block, i);
+        if (other != item)
+            Check(Item(other)->Flag == ItemFree, "A block item is not marked free");
+    }
+    header->Flag = 0;  // not on the free list
+    FreeBlock(block);
+}
+
+void TBlockManager::AddFreeItem(TItemHandle item)
+{
+    TItemHeader* header = Item(item);
+    Check(header->Flag != ItemFree, "The item is free already");
+    header->Flag = ItemFree;
+    PushFree(item);
+    --Block(header->Block)->UsedItems;
+}
+
+void TBlockManager::InitItem(TItemHandle item)
+{
+    TItemHeader* header = Item(item);
+    header->Rollback = NoItem;
+    header->Status = isUnmodified;
+    header->UpdateResult = urNone;
+}
+
+uint8_t* TBlockManager::GetRecordPtr(TItemHandle item) const
+{
+    return reinterpret_cast<uint8_t*>(Item(item)) + sizeof(TItemHeader);
+}
+
+void TBlockManager::PutRecord(TItemHandle item, const void* recBuf)
+{
+    std::memcpy(GetRecordPtr(item), recBuf, static_cast<size_t>(RecordSize));
+}
+
+void TBlockManager::GetRecord(TItemHandle item, void* recBuf) const
+{
+    std::memcpy(recBuf, GetRecordPtr(item), static_cast<size_t>(RecordSize));
+}
+
+void TBlockManager::CopyRecord(TItemHandle source, TItemHandle dest)
+{
+    std::memmove(GetRecordPtr(dest), GetRecordPtr(source), static_cast<size_t>(RecordSize));
+}
+
+// =============================================================================
+// 7. TData: layout and lifecycle
+// =============================================================================
+
+TData::TData() : stringHeap_(std::make_unique<TStringHeap>()) {}
+
+TData::~TData()
+{
+    // Descendants close in their own destructors, where their overrides
+    // still run; this only releases what is left.
+    TData::Close();
+    fields_.Clear();
+}
+
+void TData::InitData()
+{
+    bof_ = true;
+    eof_ = true;
+    recordCount_ = 0;
+    recNoOffset_ = 0;
+}
+
+void TData::FreeData()
+{
+    InitData();
+}
+
+void TData::Open()
+{
+    if (active_)
+        return;
+    InitData();
+    try {
+        InternalOpen();
+    } catch (...) {
+        FreeData();
+        throw;
+    }
+    active_ = true;
+}
+
+void TData::Close()
+{
+    if (active_)
+        InternalClose();
+    active_ = false;
+    FreeData();
+    if (AutoInitFields && !prepared_)
+        ClearFields();
+}
+
+void TData::Prepare()
+{
+    if (prepared_)
+        return;
+    InternalPrepare();
+    prepared_ = true;
+}
+
+void TData::UnPrepare()
+{
+    if (!prepared_)
+        return;
+    prepared_ = false;
+    if (AutoInitFields)
+        ClearFields();
+    InternalUnPrepare();
+}
+
+void TData::Reopen()
+{
+    Close();
+    Open();
+}
+
+void TData::InitFields()
+{
+    if (AutoInitFields) {
+        ClearFields();
+        InternalInitFields();
+        RenameDuplicates();
+    }
+    dataSize_ = 0;
+    int fieldNo = 0;
+    for (const auto& field : fields_) {
+        field->FieldNo = static_cast<uint16_t>(++fieldNo);
+        field->Offset = dataSize_;
+        if (field->HasParent())
+            continue;  // child fields take no room
+        // Wide strings start at an even offset.
+        if (field->DataType == dcWideString && (field->Offset & 1)) {
+            ++field->Offset;
+            ++dataSize_;
+        }
+        dataSize_ += field->Size;
+    }
+    recordSize_ = dataSize_ + GetIndicatorSize();
+    // An odd record size behind the 23-byte item headers keeps every
+    // record, and so every wide string, at an even address.
+    if (recordSize_ % 2 == 0)
+        ++recordSize_;
+    CheckHasComplexFields();
+}
+
+void TData::ClearFields()
+{
+    fields_.Clear();
+    complexFields_.clear();
+    hasComplexFields_ = false;
+}
+
+void TData::RenameDuplicates()
+{
+    std::vector<TFieldDesc*> top;
+    for (const auto& field : fields_) {
+        if (!field->HasParent())
+            top.push_back(field.get());
+    }
+    std::stable_sort(top.begin(), top.end(), [](const TFieldDesc* a, const TFieldDesc* b) {
+        return UpperName(a->Name) < UpperName(b->Name);
+    });
+    auto taken = [&](const AnsiString& name, const TFieldDesc* self) {
+        for (const TFieldDesc* other : top) {
+            if (other != self && SameName(other->Name, name))
+                return true;
+        }
+        return false;
+    };
+    int counter = 0;
+    bool havePrevious = false;
+    AnsiString previous;  // upper-cased name of the run, without suffix
+    for (TFieldDesc* field : top) {
+        const AnsiString name = field->Name;
+        const AnsiString upper = UpperName(name);
+        if (!field->RenameIfDuplicate && !name.empty()) {
+            counter = 0;
+            previous = upper;
+            havePrevious = true;
+            continue;
+        }
+        if (havePrevious && upper == previous) {
+            // A further field of the run gets the next suffix that no other
+            // field bears.
+            AnsiString candidate;
+            do {
+                candidate = name + "_" + IntToStr(++counter);
+            } while (taken(candidate, field));
+            field->Name = candidate;
+        } else {
+            counter = 0;
+            previous = upper;
+            havePrevious = true;
+            if (name.empty())
+                field->Name = "_0";
+        }
+    }
+}
+
+int TData::GetIndicatorSize() const
+{
+    return fields_.Count();
+}
+
+bool TData::IsBlobFieldType(uint16_t dataType) const
+{
+    return dataType == dcBlob || dataType == dcMemo;
+}
+
+bool TData::IsComplexFieldType(uint16_t dataType) const
+{
+    return dataType == dcVariant || IsHeapType(dataType) || IsBlobFieldType(dataType);
+}
+
+bool TData::HasFields(uint32_t codes) const
+{
+    for (const auto& field : fields_) {
+        if (field->DataType < 32 && (codes & (1u << field->DataType)))
+            return true;
+    }
+    return false;
+}
+
+bool TData::HasBlobFields() const
+{
+    for (const auto& field : fields_) {
+        if (IsBlobFieldType(field->DataType))
+            return true;
+    }
+    return false;
+}
+
+void TData::CheckHasComplexFields()
+{
+    complexFields_.clear();
+    for (const auto& field : fields_) {
+        if (!field->HasParent() && IsComplexFieldType(field->DataType))
+            complexFields_.push_back(field.get());
+    }
+    hasComplexFields_ = !complexFields_.empty();
+}
+
+void TData::InitObjectFields(TObjectType* objectType, TFieldDesc* parent)
+{
+    if (!objectType)
+        return;
+    const AnsiString path = parent ? (parent->ActualName.empty() ? parent->Name : parent->ActualName)
+                                   : AnsiString();
+    auto addChild = [&](const TAttribute& attribute, AnsiString name, AnsiString actualName) {
+        auto* child = new TFieldDesc;
+        child->Name = std::move(name);
+        child->ActualName = std::move(actualName);
+        child->DataType = attribute.DataType;
+        child->Length = attribute.Length;
+        child->Fixed = attribute.Fixed != 0;
+        child->Size = 0;
+        child->ParentField = parent;
+        child->FieldNo = static_cast<uint16_t>(fields_.Count() + 1);
+        child->SetObjectType(attribute.ObjectType());
+        fields_.Add(child);
+        if (attribute.DataType == dcObject || attribute.DataType == dcArray)
+            InitObjectFields(attribute.ObjectType(), child);
+    };
+    if (objectType->DataType == dcObject || objectType->DataType == dcTable) {
+        for (int i = 0; i < objectType->GetAttributeCount(); ++i) {
+            const TAttribute& attribute = *objectType->GetAttributes(i);
+            addChild(attribute, attribute.Name, path + "." + attribute.Name);
+        }
+    } else if (objectType->GetAttributeCount() > 0) {
+        const TAttribute& element = *objectType->GetAttributes(0);
+        const int count = std::min(objectType->Size, MaxArrayItem);
+        for (int i = 0; i < count; ++i) {
+            const AnsiString index = "[" + IntToStr(i) + "]";
+            addChild(element, index, path + index);
+        }
+    }
+}
+
+void* TData::AllocRecBuf() const
+{
+    void* buffer = std::calloc(1, static_cast<size_t>(std::max(recordSize_, 1)));
+    if (!buffer)
+        throw std::bad_alloc();
+    return buffer;
+}
+
+void TData::FreeRecBuf(void* recBuf) const
+{
+    std::free(recBuf);
+}
+
+TFieldDesc& TData::FieldOf(int fieldNo) const
+{
+    Check(fieldNo >= 1 && fieldNo <= fields_.Count(), "Field number out of range");
+    return *fields_.GetItems(fieldNo - 1);
+}
+
+uint32_t TData::Slot(const TFieldDesc& field, const void* recBuf) const
+{
+    return Load<uint32_t>(Bytes(recBuf) + field.Offset);
+}
+
+void TData::SetSlot(const TFieldDesc& field, void* recBuf, uint32_t value) const
+{
+    StoreAt<uint32_t>(Bytes(recBuf) + field.Offset, value);
+}
+
+uint8_t* TData::NullByte(int fieldNo, const void* recBuf) const
+{
+    return const_cast<uint8_t*>(Bytes(recBuf)) + dataSize_ + fieldNo - 1;
+}
+
+void TData::InitRecord(void* recBuf)
+{
+    if (hasComplexFields_)
+        std::memset(recBuf, 0, static_cast<size_t>(recordSize_));
+    for (int fieldNo = 1; fieldNo <= fields_.Count(); ++fieldNo)
+        SetNull(fieldNo, recBuf, true);
+}
+
+void TData::CreateComplexFields(void* recBuf, bool withBlob)
+{
+    for (TFieldDesc* field : complexFields_) {
+        if (IsBlobFieldType(field->DataType)) {
+            if (withBlob)
+                SetSlot(*field, recBuf, Raw((new TBlob(false))->GetHandle()));
+        } else if (field->DataType == dcVariant) {
+            SetSlot(*field, recBuf, Raw((new TVariantObject)->GetHandle()));
+        } else {
+            SetSlot(*field, recBuf, 0);
+        }
+    }
+}
+
+void TData::FreeComplexFields(void* recBuf, bool withBlob)
+{
+    for (TFieldDesc* field : complexFields_) {
+        const uint32_t slot = Slot(*field, recBuf);
+        if (IsHeapType(field->DataType)) {
+            if (!stringHeap_->Empty() && slot != 0 && !stringHeap_->DisposeBuf(THeapBuf{slot}))
+                SetSlot(*field, recBuf, 0);
+        } else if (withBlob || !IsBlobFieldType(field->DataType)) {
+            if (TSharedObject* object = TSharedObject::FromHandle(TObjectHandle{slot}))
+                object->Release();
+            SetSlot(*field, recBuf, 0);
+        }
+    }
+}
+
+void TData::CopyComplexFields(const void* source, void* dest, bool withBlob)
+{
+    Check(!withBlob, "Blobs are not copied with a record");
+    for (TFieldDesc* field : complexFields_) {
+        const uint32_t slot = Slot(*field, source);
+        switch (field->DataType) {
+        case dcExtString:
+            SetSlot(*field, dest, Raw(slot ? stringHeap_->AllocStr(stringHeap_->StrData(THeapBuf{slot}))
+                                           : NoHeapBuf));
+            break;
+        case dcExtWideString:
+            SetSlot(*field, dest,
+                    Raw(slot ? stringHeap_->AllocWideStr(reinterpret_cast<const char16_t*>(
+                                   stringHeap_->Data(THeapBuf{slot})))
+                             : NoHeapBuf));
+            break;
+        case dcExtVarBytes:
+            if (slot) {
+                const uint8_t* data = stringHeap_->Data(THeapBuf{slot});
+                const int32_t size = Load<uint16_t>(data) + 2;
+                const THeapBuf copy = stringHeap_->NewBuf(size);
+                std::memcpy(stringHeap_->Data(copy), data, static_cast<size_t>(size));
+                SetSlot(*field, dest, Raw(copy));
+            } else {
+                SetSlot(*field, dest, 0);
+            }
+            break;
+        case dcVariant: {
+            auto* copy = new TVariantObject;
+            if (auto* original = dynamic_cast<TVariantObject*>(TSharedObject::FromHandle(TObjectHandle{slot})))
+                copy->Value = original->Value;
+            SetSlot(*field, dest, Raw(copy->GetHandle()));
+            break;
+        }
+        default:
+            break;  // blobs stay as they are
+        }
+    }
+}
+
+void TData::AddRefComplexFields(void* recBuf)
+{
+    for (TFieldDesc* field : complexFields_) {
+        const uint32_t slot = Slot(*field, recBuf);
+        if (slot == 0)
+            continue;
+        if (IsHeapType(field->DataType))
+            stringHeap_->AddRef(THeapBuf{slot});
+        else if (TSharedObject* object = TSharedObject::FromHandle(TObjectHandle{slot}))
+            object->AddRef();
+    }
+}
+
+// =============================================================================
+// 8. TData: field values
+// =============================================================================
+
+namespace {
+
+// Most values are 1, 2, 4 or 8 bytes long; those are copied inline.
+void CopyFixed(void* dest, const void* source, size_t size)
+{
+    switch (size) {
+    case 1: std::memcpy(dest, source, 1); break;
+    case 2: std::memcpy(dest, source, 2); break;
+    case 4: std::memcpy(dest, source, 4); break;
+    case 8: std::memcpy(dest, source, 8); break;
+    default: std::memcpy(dest, source, size); break;
+    }
+}
+
+void CheckRoom(int32_t destSize, int32_t needed)
+{
+    Check(destSize >= needed, "Destination buffer too small for the field value");
+}
+
+// Copies NUL-terminated text of at most `length` characters into a buffer
+// of `destSize` bytes, always terminated.
+void CopyText(const char* text, int32_t length, void* dest, int32_t destSize)
+{
+    CheckRoom(destSize, 1);
+    const int32_t n = std::min(length, destSize - 1);
+    std::memcpy(dest, text, static_cast<size_t>(n));
+    Bytes(dest)[n] = 0;
+}
+
+void CopyWide(const void* text, int32_t length, void* dest, int32_t destSize)
+{
+    CheckRoom(destSize, 2);
+    const int32_t n = std::min(length, destSize / 2 - 1);
+    std::memcpy(dest, text, static_cast<size_t>(n) * 2);
+    StoreAt<char16_t>(Bytes(dest) + 2 * n, 0);
+}
+
+// Cuts trailing blanks of text read from a fixed-width field.
+void TrimFixed(void* dest, uint16_t dataType, int32_t length)
+{
+    if (dataType == dcString) {
+        char* text = static_cast<char*>(dest);
+        int32_t n = StrLenMax(text, length);
+        while (n > 0 && text[n - 1] == ' ')
+            text[--n] = '\0';
+    } else {
+        int32_t n = WideLenMax(dest, length);
+        while (n > 0 && Load<char16_t>(Bytes(dest) + 2 * (n - 1)) == u' ')
+            StoreAt<char16_t>(Bytes(dest) + 2 * --n, 0);
+    }
+}
+
+AnsiString TrimRightBlanks(AnsiString text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+WideString TrimRightBlanks(WideString text)
+{
+    while (!text.empty() && text.back() == u' ')
+        text.pop_back();
+    return text;
+}
+
+TDateTime DateTimeFromMSecs(double msecs)
+{
+    return TimeStampToDateTime(MSecsToTimeStamp(msecs));
+}
+
+} // namespace
+
+TVariantObject* TData::VariantObjectOf(const TFieldDesc& field, void* recBuf)
+{
+    auto* object = dynamic_cast<TVariantObject*>(TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)}));
+    if (!object) {
+        object = new TVariantObject;
+        SetSlot(field, recBuf, Raw(object->GetHandle()));
+    }
+    return object;
+}
+
+bool TData::GetNull(int fieldNo, const void* recBuf)
+{
+    const TFieldDesc& field = FieldOf(fieldNo);
+    if (field.HasParent()) {
+        bool isBlank = true;
+        GetChildField(field, recBuf, nullptr, isBlank);
+        return isBlank;
+    }
+    return *NullByte(fieldNo, recBuf) != 0;
+}
+
+void TData::SetNull(int fieldNo, void* recBuf, bool value)
+{
+    const TFieldDesc& field = FieldOf(fieldNo);
+    *NullByte(fieldNo, recBuf) = value ? 1 : 0;
+    if (value && !field.HasParent() && IsBlobFieldType(field.DataType)) {
+        if (auto* blob = dynamic_cast<TBlob*>(TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)})))
+            blob->Clear();
+    }
+}
+
+bool TData::GetNullByBlob(int fieldNo, void* recBuf)
+{
+    const TFieldDesc& field = FieldOf(fieldNo);
+    if (!IsBlobFieldType(field.DataType))
+        return GetNull(fieldNo, recBuf);
+    auto* blob = dynamic_cast<TBlob*>(TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)}));
+    if (blob && blob->GetSize() > 0) {
+        *NullByte(fieldNo, recBuf) = 0;
+        return false;
+    }
+    return true;
+}
+
+void TData::GetField(int fieldNo, const void* recBuf, void* dest, int32_t destSize, bool& isBlank)
+{
+    const TFieldDesc& field = FieldOf(fieldNo);
+    isBlank = GetNull(fieldNo, recBuf);
+    if (!dest)
+        return;
+    if (isBlank) {
+        // Blob and object fields still hand out their reference.
+        if (!field.HasParent() && IsComplexFieldType(field.DataType) && !IsHeapType(field.DataType)) {
+            CheckRoom(destSize, 4);
+            StoreAt<uint32_t>(dest, Slot(field, recBuf));
+        }
+        return;
+    }
+    if (field.HasParent())
+        GetChildField(field, recBuf, dest, isBlank);
+    else
+        GetFieldData(field, recBuf, dest, destSize);
+    if ((field.DataType == dcString || field.DataType == dcWideString) && field.Fixed &&
+        TrimFixedChar)
+        TrimFixed(dest, field.DataType, field.Length);
+}
+
+void TData::PutField(int fieldNo, void* recBuf, const void* source)
+{
+    const TFieldDesc& field = FieldOf(fieldNo);
+    if (!source) {
+        SetNull(fieldNo, recBuf, true);
+        return;
+    }
+    if (field.HasParent()) {
+        PutChildField(field, recBuf, source);
+        return;
+    }
+    if (!EnableEmptyStrings) {
+        const bool empty8 = (field.DataType == dcString || field.DataType == dcExtString) &&
+                            Bytes(source)[0] == 0;
+        const bool emptyWide = (field.DataType == dcWideString || field.DataType == dcExtWideString) &&
+                               Load<char16_t>(source) == 0;
+        if (empty8 || emptyWide) {
+            SetNull(fieldNo, recBuf, true);
+            return;
+        }
+    }
+    PutFieldData(field, recBuf, source);
+    *NullByte(fieldNo, recBuf) = 0;
+}
+
+void TData::GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest, int32_t destSize)
+{
+    const uint8_t* data = Bytes(recBuf) + field.Offset;
+    switch (field.DataType) {
+    case dcString: {
+        const auto* text = reinterpret_cast<const char*>(data);
+        if (NeedConvertEOL())
+            AddCRString(text, static_cast<char*>(dest), field.Size, destSize);
+        else
+            CopyText(text, StrLenMax(text, field.Size), dest, destSize);
+        break;
+    }
+    case dcWideString:
+        if (NeedConvertEOL()) {
+            CheckRoom(destSize, 2);
+            AddCRUnicode(reinterpret_cast<const char16_t*>(data), static_cast<char16_t*>(dest),
+                         field.Size / 2, destSize / 2);
+        } else {
+            CopyWide(data, WideLenMax(data, field.Size / 2), dest, destSize);
+        }
+        break;
+    case dcExtString: {
+        const uint32_t slot = Slot(field, recBuf);
+        Check(slot != 0, "Missing heap string");
+        const char* text = stringHeap_->StrData(THeapBuf{slot});
+        if (NeedConvertEOL())
+            AddCRString(text, static_cast<char*>(dest), INT32_MAX, destSize);
+        else
+            CopyText(text, StrLenMax(text, stringHeap_->BufSize(THeapBuf{slot})), dest, destSize);
+        break;
+    }
+    case dcExtWideString: {
+        const uint32_t slot = Slot(field, recBuf);
+        Check(slot != 0, "Missing heap string");
+        const uint8_t* text = stringHeap_->Data(THeapBuf{slot});
+        const int32_t length = WideLenMax(text, stringHeap_->BufSize(THeapBuf{slot}) / 2);
+        if (NeedConvertEOL()) {
+            CheckRoom(destSize, 2);
+            AddCRUnicode(reinterpret_cast<const char16_t*>(text), static_cast<char16_t*>(dest),
+                         length, destSize / 2);
+        } else {
+            CopyWide(text, length, dest, destSize);
+        }
+        break;
+    }
+    case dcExtVarBytes: {
+        const uint32_t slot = Slot(field, recBuf);
+        Check(slot != 0, "Missing heap string");
+        const uint8_t* bytes = stringHeap_->Data(THeapBuf{slot});
+        CheckRoom(destSize, 2);
+        const uint16_t length = static_cast<uint16_t>(
+            std::min<int32_t>(Load<uint16_t>(bytes), destSize - 2));
+        StoreAt<uint16_t>(dest, length);
+        std::memcpy(Bytes(dest) + 2, bytes + 2, length);
+        break;
+    }
+    case dcVariant: {
+        CheckRoom(destSize, static_cast<int32_t>(sizeof(Variant)));
+        auto* object = dynamic_cast<TVariantObject*>(TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)}));
+        *static_cast<Variant*>(dest) = object ? object->Value : Variant();
+        break;
+    }
+    case dcDate:
+        CheckRoom(destSize, 4);
+        GetDateFromBuf(recBuf, field.Offset, dest, dfDate);
+        break;
+    case dcTime:
+        CheckRoom(destSize, 4);
+        GetDateFromBuf(recBuf, field.Offset, dest, dfTime);
+        break;
+    case dcDateTime:
+        CheckRoom(destSize, 8);
+        GetDateFromBuf(recBuf, field.Offset, dest, dfMSecs);
+        break;
+    case dcUInt32:
+        CheckRoom(destSize, 8);
+        StoreAt<int64_t>(dest, Load<uint32_t>(data));
+        break;
+    default:
+        CheckRoom(destSize, field.Size);
+        CopyFixed(dest, data, field.Size);
+        break;
+    }
+}
+
+void TData::PutFieldData(const TFieldDesc& field, void* recBuf, const void* source)
+{
+    uint8_t* data = Bytes(recBuf) + field.Offset;
+    switch (field.DataType) {
+    case dcString: {
+        Check(field.Size >= 1, "String field without room");
+        const int32_t n = StrLenMax(static_cast<const char*>(source), field.Size - 1);
+        std::memcpy(data, source, static_cast<size_t>(n));
+        data[n] = 0;
+        break;
+    }
+    case dcWideString: {
+        Check(field.Size >= 2, "String field without room");
+        const int32_t room = std::min<int32_t>(field.Length, field.Size / 2 - 1);
+        const int32_t n = WideLenMax(source, room);
+        std::memcpy(data, source, static_cast<size_t>(n) * 2);
+        StoreAt<char16_t>(data + 2 * n, 0);
+        break;
+    }
+    case dcExtString: {
+        // The new copy is made first: the source may be the old string.
+        const THeapBuf copy = stringHeap_->AllocStr(static_cast<const char*>(source));
+        stringHeap_->DisposeBuf(THeapBuf{Slot(field, recBuf)});
+        SetSlot(field, recBuf, Raw(copy));
+        break;
+    }
+    case dcExtWideString: {
+        const THeapBuf copy = stringHeap_->AllocWideStr(static_cast<const char16_t*>(source));
+        stringHeap_->DisposeBuf(THeapBuf{Slot(field, recBuf)});
+        SetSlot(field, recBuf, Raw(copy));
+        break;
+    }
+    case dcExtVarBytes: {
+        const int32_t size = Load<uint16_t>(source) + 2;
+        const THeapBuf copy = stringHeap_->NewBuf(size);
+        std::memcpy(stringHeap_->Data(copy), source, static_cast<size_t>(size));
+        stringHeap_->DisposeBuf(THeapBuf{Slot(field, recBuf)});
+        SetSlot(field, recBuf, Raw(copy));
+        break;
+    }
+    case dcVariant:
+        VariantObjectOf(field, recBuf)->Value = *static_cast<const Variant*>(source);
+        break;
+    case dcDate:
+        PutDateToBuf(recBuf, field.Offset, source, dfDate);
+        break;
+    case dcTime:
+        PutDateToBuf(recBuf, field.Offset, source, dfTime);
+        break;
+    case dcDateTime:
+        PutDateToBuf(recBuf, field.Offset, source, dfMSecs);
+        break;
+    case dcFloat:
+        StoreAt<double>(data, RoundToScale(Load<double>(source), field.Scale));
+        break;
+    default:
+        CopyFixed(data, source, field.Size);
+        break;
+    }
+}
+
+void TData::GetDateFromBuf(const void* recBuf, int32_t offset, void* dest, TDateFormat format)
+{
+    const double value = Load<double>(Bytes(recBuf) + offset);
+    switch (format) {
+    case dfDateTime:
+        StoreAt<double>(dest, value);
+        break;
+    case dfMSecs:
+        StoreAt<double>(dest, TimeStampToMSecs(DateTimeToTimeStamp(value)));
+        break;
+    case dfDate:
+        StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Date);
+        break;
+    case dfTime:
+        StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Time);
+        break;
+    }
+}
+
+void TData::PutDateToBuf(void* recBuf, int32_t offset, const void* source, TDateFormat format)
+{
+    double value = 0;
+    switch (format) {
+    case dfDateTime:
+        value = Load<double>(source);
+        break;
+    case dfMSecs:
+        value = DateTimeFromMSecs(Load<double>(source));
+        break;
+    case dfDate:
+        value = TimeStampToDateTime(TTimeStamp{0, Load<int32_t>(source)});
+        break;
+    case dfTime:
+        value = TimeStampToDateTime(TTimeStamp{Load<int32_t>(source), DateDelta});
+        break;
+    }
+    StoreAt<double>(Bytes(recBuf) + offset, value);
+}
+
+Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
+{
+    const TFieldDesc& field = FieldOf(fieldNo);
+    if (GetNull(fieldNo, recBuf))
+        return Variant::Null();
+
+    const uint8_t* data = Bytes(recBuf) + field.Offset;
+    // A child field's value comes from its object in the caller's form.
+    std::vector<uint8_t> childValue;
+    if (field.HasParent()) {
+        childValue.assign(4001, 0);
+        bool isBlank = true;
+        GetChildField(field, recBuf, childValue.data(), isBlank);
+        if (isBlank)
+            return Variant::Null();
+        data = childValue.data();
+    }
+    const bool child = field.HasParent();
+    const bool trim = field.Fixed && TrimFixedChar;
+    switch (field.DataType) {
+    case dcString:
+    case dcGuid: {
+        const auto* text = reinterpret_cast<const char*>(data);
+        AnsiString value(text, static_cast<size_t>(StrLenMax(text, child ? 4000 : field.Size)));
+        return trim ? Variant(TrimRightBlanks(std::move(value))) : Variant(std::move(value));
+    }
+    case dcInt8:
+        return Variant(static_cast<int8_t>(field.Size == 2 ? Load<int16_t>(data) : Load<int8_t>(data)));
+    case dcInt16:
+        return Variant(Load<int16_t>(data));
+    case dcInt32:
+        return Variant(Load<int32_t>(data));
+    case dcFloat:
+    case dcDouble:
+        return Variant(Load<double>(data));
+    case dcDate:
+    case dcTime:
+    case dcDateTime:
+        return Variant::FromDate(child ? DateTimeFromMSecs(Load<double>(data)) : Load<double>(data));
+    case dcUInt16:
+        return Variant(Load<uint16_t>(data));
+    case dcBoolean:
+        return Variant(Load<int16_t>(data) != 0);
+    case dcInt64:
+        return Variant(static_cast<long long>(Load<int64_t>(data)));
+    case dcMemo: {
+        if (child)
+            CannotConvert();
+        TBlob* blob = dynamic_cast<TBlob*>(TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)}));
+        return Variant(blob ? blob->GetAsString() : AnsiString());
+    }
+    case dcVariant: {
+        if (child)
+            CannotConvert();
+        auto* object = dynamic_cast<TVariantObject*>(TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)}));
+        return object ? object->Value : Variant();
+    }
+    case dcExtString: {
+        if (child)
+            return Variant(AnsiString(reinterpret_cast<const char*>(data)));
+        const uint32_t slot = Slot(field, recBuf);
+        Check(slot != 0, "Missing heap string");
+        return Variant(AnsiString(stringHeap_->StrData(THeapBuf{slot}),
+                                  static_cast<size_t>(StrLenMax(stringHeap_->StrData(THeapBuf{slot}),
+                                                                stringHeap_->BufSize(THeapBuf{slot})))));
+    }
+    case dcBytes: {
+        const int32_t length = child ? field.Length : std::min<int32_t>(field.Length, field.Size);
+        return Variant::FromBytes(std::vector<uint8_t>(data, data + length));
+    }
+    case dcVarBytes: {
+        const int32_t length = child ? Load<uint16_t>(data)
+                                     : std::min<int32_t>(Load<uint16_t>(data), field.Size - 2);
+        return Variant::FromBytes(std::vector<uint8_t>(data + 2, data + 2 + std::max(length, 0)));
+    }
+    case dcExtVarBytes: {
+        const uint8_t* bytes = data;
+        if (!child) {
+            const uint32_t slot = Slot(field, recBuf);
+            Check(slot != 0, "Missing heap string");
+            bytes = stringHeap_->Data(THeapBuf{slot});
+        }
+        return Variant::FromBytes(std::vector<uint8_t>(bytes + 2, bytes + 2 + Load<uint16_t>(bytes)));
+    }
+    case dcUInt32:
+        return Variant(child ? static_cast<uint32_t>(Load<int64_t>(data)) : Load<uint32_t>(data));
+    case dcWideString: {
+        WideString value = ReadWide(data, WideLenMax(data, child ? 2000 : field.Size / 2));
+        return trim ? Variant(TrimRightBlanks(std::move(value))) : Variant(std::move(value));
+    }
+    case dcExtWideString: {
+        if (child)
+            return Variant(ReadWide(data, WideLenMax(data, 2000)));
+        const uint32_t slot = Slot(field, recBuf);
+        Check(slot != 0, "Missing heap string");
+        const uint8_t* text = stringHeap_->Data(THeapBuf{slot});
+        return Variant(ReadWide(text, WideLenMax(text, stringHeap_->BufSize(THeapBuf{slot}) / 2)));
+    }
+    case dcCurrency:
+        return Variant(Currency::FromRaw(Load<int64_t>(data)));
+    case dcFmtBCD: {
+        TBcd bcd;
+        std::memcpy(&bcd, data, sizeof bcd);
+        return Variant(bcd);
+    }
+    default:
+        CannotConvert();
+    }
+}
+
+void TData::PutFieldAsVariant(int fieldNo, void* recBuf, const Variant& value)
+{
+    const TFieldDesc& field = FieldOf(fieldNo);
+    if (VarIsClear(value)) {
+        SetNull(fieldNo, recBuf, true);
+        return;
+    }
+    uint8_t* data = Bytes(recBuf) + field.Offset;
+    const uint16_t kind = value.VarType();
+    const bool isString = kind == varString || kind == varOleStr;
+    auto oneOf = [kind](std::initializer_list<uint16_t> kinds) {
+        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    };
+    auto replaceHeap = [&](THeapBuf copy) {
+        stringHeap_->DisposeBuf(THeapBuf{Slot(field, recBuf)});
+        SetSlot(field, recBuf, Raw(copy));
+    };
+
+    switch (field.DataType) {
+    case dcString:
+    case dcGuid: {
+        Check(field.Size >= 1, "String field without room");
+        const AnsiString text = value.AsString();
+        const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(field.Size - 1));
+        std::memcpy(data, text.data(), n);
+        data[n] = 0;
+        break;
+    }
+    case dcInt8: {
+        const int32_t v = value.AsInteger();
+        if (field.Size == 1)
+            StoreAt<int8_t>(data, static_cast<int8_t>(v));
+        else
+            StoreAt<int16_t>(data, static_cast<int16_t>(v));
+        break;
+    }
+    case dcInt16:
+    case dcUInt16:
+        if (!oneOf({varSmallint, varInteger, varByte, varWord}))
+            CannotConvert();
+        StoreAt<uint16_t>(data, static_cast<uint16_t>(value.AsInteger()));
+        break;
+    case dcInt32:
+        if (oneOf({varSmallint, varInteger, varSingle, varDouble, varCurrency, varByte, varWord}))
+            StoreAt<int32_t>(data, value.AsInteger());
+        else if (isString)
+            StoreAt<int32_t>(data, StrToInt(value.AsString()));
+        else
+            CannotConvert();
+        break;
+    case dcFloat:
+    case dcDouble:
+        if (oneOf({varSmallint, varInteger, varByte}))
+            StoreAt<double>(data, value.AsDouble());
+        else if (oneOf({varSingle, varDouble, varCurrency}))
+            StoreAt<double>(data, RoundToScale(value.AsDouble(), field.Scale));
+        else if (isString)
+            StoreAt<double>(data, RoundToScale(StrToFloat(value.AsString()), field.Scale));
+        else
+            CannotConvert();
+        break;
+    case dcDate:
+    case dcTime:
+    case dcDateTime:
+        StoreAt<double>(data, value.AsDate());
+        break;
+    case dcBoolean:
+        if (kind != varBoolean)
+            CannotConvert();
+        StoreAt<int16_t>(data, value.AsBoolean() ? 1 : 0);
+        break;
+    case dcInt64:
+        if (kind != varInt64)
+            CannotConvert();
+        StoreAt<int64_t>(data, value.AsInt64());
+        break;
+    case dcUInt32:
+        if (kind != varLongWord)
+            CannotConvert();
+        StoreAt<uint32_t>(data, static_cast<uint32_t>(value.AsInt64()));
+        break;
+    case dcBlob:
+    case dcMemo:
+        GetBlob(fieldNo, recBuf)->SetAsString(value.AsString());
+        break;
+    case dcVariant:
+        VariantObjectOf(field, recBuf)->Value = value;
+        break;
+    case dcExtString: {
+        const AnsiString text = value.AsString();
+        replaceHeap(stringHeap_->AllocStr(text.c_str(), false, static_cast<int32_t>(text.size())));
+        break;
+    }
+    case dcExtWideString: {
+        const WideString text = value.AsWideString();
+        replaceHeap(stringHeap_->AllocWideStr(text.c_str(), false, static_cast<int32_t>(text.size())));
+        break;
+    }
+    case dcBytes: {
+        if (!IsByteArray(value) || value.Bytes().size() != field.Length || field.Length > field.Size)
+            CannotConvert();
+        std::memcpy(data, value.Bytes().data(), field.Length);
+        break;
+    }
+    case dcVarBytes: {
+        if (!IsByteArray(value) || value.Bytes().size() > field.Length ||
+            value.Bytes().size() + 2 > field.Size)
+            CannotConvert();
+        StoreAt<uint16_t>(data, static_cast<uint16_t>(value.Bytes().size()));
+        std::memcpy(data + 2, value.Bytes().data(), value.Bytes().size());
+        break;
+    }
+    case dcExtVarBytes: {
+        if (!IsByteArray(value) || value.Bytes().size() > UINT16_MAX)
+            CannotConvert();
+        const auto length = static_cast<uint16_t>(value.Bytes().size());
+        const THeapBuf copy = stringHeap_->NewBuf(length + 2);
+        StoreAt<uint16_t>(stringHeap_->Data(copy), length);
+        std::memcpy(stringHeap_->Data(copy) + 2, value.Bytes().data(), length);
+        replaceHeap(copy);
+        break;
+    }
+    case dcWideString: {
+        Check(field.Size >= 2, "String field without room");
+        const WideString text = value.AsWideString();
+        const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(field.Size / 2 - 1));
+        std::memcpy(data, text.data(), n * 2);
+        StoreAt<char16_t>(data + 2 * n, 0);
+        break;
+    }
+    case dcCurrency:
+        StoreAt<int64_t>(data, value.AsCurrency().Raw());
+        break;
+    case dcFmtBCD: {
+        const TBcd bcd = kind == varFMTBcd ? value.AsBcd() : StrToBcd(value.AsString());
+        std::memcpy(data, &bcd, sizeof bcd);
+        break;
+    }
+    default:
+        CannotConvert();
+    }
+    *NullByte(fieldNo, recBuf) = 0;
+}
+
+// =============================================================================
+// 9. TData: blobs, child fields, records, line ends
+// =============================================================================
+
+TSharedObject* TData::GetObject(int fieldNo, const void* recBuf)
+{
+    const TFieldDesc& field = FieldOf(fieldNo);
+    if (!IsBlobFieldType(field.DataType))
+        DataError(DaMessage(SNeedBlobType));
+    TSharedObject* object = TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)});
+    Check(object != nullptr, "Blob field without a blob");
+    return object;
+}
+
+void TData::SetObject(int fieldNo, void* recBuf, TSharedObject* object)
+{
+    const TFieldDesc& field = FieldOf(fieldNo);
+    if (!IsBlobFieldType(field.DataType))
+        DataError(DaMessage(SNeedBlobType));
+    SetSlot(field, recBuf, object ? Raw(object->GetHandle()) : 0);
+}
+
+TBlob* TData::GetBlob(int fieldNo, const void* recBuf)
+{
+    auto* blob = dynamic_cast<TBlob*>(GetObject(fieldNo, recBuf));
+    Check(blob != nullptr, "Blob field without a blob");
+    return blob;
+}
+
+TBlob* TData::BlobOf(int fieldNo, const void* recBuf, bool fromRollback)
+{
+    TBlob* blob = GetBlob(fieldNo, recBuf);
+    return fromRollback && blob->Rollback() ? blob->Rollback() : blob;
+}
+
+uint32_t TData::ReadBlob(int fieldNo, const void* recBuf, uint32_t position, uint32_t count,
+                         void* dest, bool fromRollback)
+{
+    TBlob* blob = BlobOf(fieldNo, recBuf, fromRollback);
+    if (!blob->IsUnicode())
+        return blob->Read(position, count, dest);
+    // Characters of UTF-16 text, handed out as 8-bit text.
+    const uint32_t chars = blob->GetSize() / 2;
+    if (position >= chars)
+        return 0;
+    if (count == 0 || count > chars - position)
+        count = chars - position;
+    std::string bytes(static_cast<size_t>(count) * 2, '\0');
+    const uint32_t read = blob->Read(position * 2, count * 2, bytes.data());
+    bytes.resize(read);
+    const AnsiString text = WideToAnsi(Utf16Text(bytes));
+    const auto n = static_cast<uint32_t>(std::min<size_t>(text.size(), count));
+    std::memcpy(dest, text.data(), n);
+    return n;
+}
+
+void TData::WriteBlob(int fieldNo, void* recBuf, uint32_t position, uint32_t count,
+                      const void* source)
+{
+    TBlob* blob = GetBlob(fieldNo, recBuf);
+    blob->EnableRollback();
+    if (blob->IsUnicode()) {
+        const std::string bytes =
+            Utf16Bytes(AnsiToWide(std::string_view(static_cast<const char*>(source), count)));
+        blob->Write(position * 2, static_cast<uint32_t>(bytes.size()), bytes.data());
+    } else {
+        blob->Write(position, count, source);
+    }
+    *NullByte(fieldNo, recBuf) = 0;
+}
+
+void TData::TruncateBlob(int fieldNo, void* recBuf, uint32_t size)
+{
+    TBlob* blob = GetBlob(fieldNo, recBuf);
+    blob->EnableRollback();
+    blob->Truncate(blob->IsUnicode() ? size * 2 : size);
+    if (size == 0)
+        *NullByte(fieldNo, recBuf) = 1;
+}
+
+uint32_t TData::GetBlobSize(int fieldNo, const void* recBuf, bool fromRollback)
+{
+    if (GetNull(fieldNo, recBuf))
+        return 0;
+    TBlob* blob = BlobOf(fieldNo, recBuf, fromRollback);
+    return blob->IsUnicode() ? blob->GetSize() / 2 : blob->GetSize();
+}
+
+void TData::SetBlobSize(int fieldNo, void* recBuf, uint32_t newSize)
+{
+    TBlob* blob = GetBlob(fieldNo, recBuf);
+    blob->SetSize(blob->IsUnicode() ? newSize * 2 : newSize);
+}
+
+void TData::GetChildFieldInfo(const TFieldDesc& field, TFieldDesc*& rootField, AnsiString& path) const
+{
+    std::vector<const TFieldDesc*> chain;
+    const TFieldDesc* f = &field;
+    while (f->ParentField) {
+        chain.push_back(f);
+        f = f->ParentField;
+    }
+    rootField = const_cast<TFieldDesc*>(f);
+    path.clear();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const AnsiString& name = (*it)->Name;
+        // Array elements follow their array directly; attributes after a point.
+        if (!path.empty() && (name.empty() || name[0] != '['))
+            path += '.';
+        path += name;
+    }
+}
+
+void TData::GetChildField(const TFieldDesc& field, const void* recBuf, void* dest, bool& isBlank)
+{
+    TFieldDesc* root = nullptr;
+    AnsiString path;
+    GetChildFieldInfo(field, root, path);
+    auto* object = dynamic_cast<TDBObject*>(TSharedObject::FromHandle(TObjectHandle{Slot(*root, recBuf)}));
+    if (!object) {
+        isBlank = true;
+        return;
+    }
+    object->GetAttributeValue(path, dest, isBlank);
+}
+
+void TData::PutChildField(const TFieldDesc& field, void* recBuf, const void* source)
+{
+    TFieldDesc* root = nullptr;
+    AnsiString path;
+    GetChildFieldInfo(field, root, path);
+    if (auto* object = dynamic_cast<TDBObject*>(TSharedObject::FromHandle(TObjectHandle{Slot(*root, recBuf)})))
+        object->SetAttributeValue(path, source);
+}
+
+namespace {
+
+// A record buffer of a record set, freed on every way out of a scope.
+class TScopedRecBuf {
+public:
+    explicit TScopedRecBuf(const TData& data) : data_(data), buffer_(data.AllocRecBuf()) {}
+    ~TScopedRecBuf() { data_.FreeRecBuf(buffer_); }
+    TScopedRecBuf(const TScopedRecBuf&) = delete;
+    TScopedRecBuf& operator=(const TScopedRecBuf&) = delete;
+    [[nodiscard]] void* get() const { return buffer_; }
+
+private:
+    const TData& data_;
+    void* buffer_;
+};
+
+} // namespace
+
+void TData::ForEachBlob(const void* recBuf, const std::function<void(TBlob&)>& action) const
+{
+    for (TFieldDesc* field : complexFields_) {
+        if (!IsBlobFieldType(field->DataType))
+            continue;
+        if (auto* blob = dynamic_cast<TBlob*>(TSharedObject::FromHandle(TObjectHandle{Slot(*field, recBuf)})))
+            action(*blob);
+    }
+}
+
+void TData::CancelRecord(void* recBuf)
+{
+    ForEachBlob(recBuf, [](TBlob& blob) { blob.Cancel(); });
+    FreeComplexFields(recBuf, false);
+}
+
+void TData::AppendBlankRecord()
+{
+    const TScopedRecBuf buffer(*this);
+    InitRecord(buffer.get());
+    AppendRecord(buffer.get());
+}
+
+void TData::EditRecord(void* recBuf)
+{
+    const TScopedRecBuf stored(*this);
+    GetRecord(stored.get());
+    CopyComplexFields(recBuf, stored.get(), false);
+    PutRecord(stored.get());
+}
+
+void TData::PostRecord(void* recBuf)
+{
+    const TScopedRecBuf previous(*this);
+    GetRecord(previous.get());
+    UpdateRecord(recBuf);
+    ForEachBlob(recBuf, [](TBlob& blob) { blob.Commit(); });
+    FreeComplexFields(previous.get(), false);
+}
+
+void TData::SetToBegin()
+{
+    bof_ = true;
+}
+
+void TData::SetToEnd()
+{
+    eof_ = true;
+}
+
+void TData::GetBookmark(TRecBookmark* bookmark)
+{
+    bookmark->DataId = 0;
+    bookmark->Item = NoItem;
+    bookmark->RecNo = GetRecordNo();
+}
+
+void TData::SetToBookmark(const TRecBookmark* bookmark)
+{
+    if (bookmark && bookmark->RecNo != -1)
+        SetRecordNo(bookmark->RecNo);
+}
+
+bool TData::BookmarkValid(const TRecBookmark* bookmark)
+{
+    return bookmark && bookmark->RecNo != -1;
+}
+
+int TData::CompareBookmarks(const TRecBookmark* a, const TRecBookmark* b)
+{
+    if (!a && !b)
+        return 0;
+    if (!a)
+        return 1;
+    if (!b)
+        return -1;
+    return (a->RecNo > b->RecNo) - (a->RecNo < b->RecNo);
+}
+
+void TData::SetCacheRecBuf(void* newBuf, void* oldBuf)
+{
+    newCacheRecBuf_ = newBuf;
+    oldCacheRecBuf_ = oldBuf;
+}
+
+void TData::ApplyRecord(TUpdateRecKind kind, TUpdateRecAction& action)
+{
+    if (OnApplyRecord)
+        OnApplyRecord(kind, action);
+}
+
+void TData::InternalAppend(void* recBuf)
+{
+    if (OnAppend)
+        OnAppend(recBuf);
+}
+
+void TData::InternalDelete()
+{
+    if (OnDelete)
+        OnDelete();
+}
+
+void TData::InternalUpdate(void* recBuf)
+{
+    if (OnUpdate)
+        OnUpdate(recBuf);
+}
+
+// --- Line ends -------------------------------------------------------------------------
+
+namespace {
+
+// The conversions, on 8-bit or (possibly unaligned) UTF-16 characters.
+template <typename Char>
+Char At(const Char* s, int32_t i)
+{
+    return Load<Char>(Bytes(s) + static_cast<size_t>(i) * sizeof(Char));
+}
+
+template <typename Char>
+void Put(Char* s, int32_t i, Char c)
+{
+    StoreAt<Char>(Bytes(s) + static_cast<size_t>(i) * sizeof(Char), c);
+}
+
+template <typename Char>
+int32_t AddCR(const Char* source, Char* dest, int32_t count, int32_t destSize)
+{
+    if (destSize <= 0)
+        return 0;
+    const int32_t room = destSize - 1;
+    int32_t out = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Char c = At(source, i);
+        if (c == 0)
+            break;
+        const bool pair = c == Char('\r') && i + 1 < count && At(source, i + 1) == Char('\n');
+        if (pair || c == Char('\n')) {
+            // A line end is written whole or not at all.
+            if (out + 2 > room)
+                break;
+            Put(dest, out++, Char('\r'));
+            Put(dest, out++, Char('\n'));
+            if (pair)
+                ++i;
+        } else {
+            if (out + 1 > room)
+                break;
+            Put(dest, out++, c);
+        }
+    }
+    Put(dest, out, Char(0));
+    return out;
+}
+
+template <typename Char>
+int32_t RemoveCR(const Char* source, Char* dest, int32_t room, int32_t count)
+{
+    room = std::max(room, 0);
+    int32_t out = 0;
+    int32_t removed = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Char c = At(source, i);
+        if (c == Char('\r') && i + 1 < count && At(source, i + 1) == Char('\n')) {
+            ++removed;
+            continue;
+        }
+        if (out < room)
+            Put(dest, out++, c);
+    }
+    Put(dest, out, Char(0));
+    return count - removed;
+}
+
+} // namespace
+
+int32_t TData::AddCRString(const char* source, char* dest, int32_t count, int32_t destSize)
+{
+    return AddCR(source, dest, count, destSize);
+}
+
+int32_t TData::RemoveCRString(const char* source, char* dest, int32_t room, int32_t count)
+{
+    return RemoveCR(source, dest, room, count);
+}
+
+int32_t TData::AddCRUnicode(const char16_t* source, char16_t* dest, int32_t count, int32_t destSize)
+{
+    return AddCR(source, dest, count, destSize);
+}
+
+int32_t TData::RemoveCRUnicode(const char16_t* source, char16_t* dest, int32_t room, int32_t count)
+{
+    return RemoveCR(source, dest, room, count);
+}
+
+// =============================================================================
+// 10. TMemData
+// =============================================================================
+
+TMemData::TMemData() : blockManager_(std::make_unique<TBlockManager>())
+{
+    TMemData::InitData();
+}
+
+TMemData::~TMemData()
+{
+    Close();
+    FreeCacheItems();
+}
+
+void TMemData::InitData()
+{
+    TData::InitData();
+    FreeCacheItems();
+    firstItem_ = NoItem;
+    lastItem_ = NoItem;
+    currentItem_ = NoItem;
+    newItem_ = NoItem;
+    blockManager_->ResetFreeList();
+    dataId_ = g_dataIdCounter.fetch_add(1) + 1;
+}
+
+void TMemData::FreeData()
+{
+    bool objects = false;
+    bool heapStrings = false;
+    for (TFieldDesc* field : ComplexFields()) {
+        if (IsHeapType(field->DataType))
+            heapStrings = true;
+        else
+            objects = true;
+    }
+    // Heap strings need releasing one by one only when some live outside the
+    // pages; otherwise clearing the heap frees them all at once.
+    if (objects || (heapStrings && StringHeap().HasLarge())) {
+        for (TItemHandle item = firstItem_; item != NoItem; item = Header(item).Next)
+            FreeComplexFields(blockManager_->GetRecordPtr(item), true);
+        for (TCacheItem* entry = firstCacheItem_; entry; entry = entry->Next) {
+            const TItemHandle rollback = Header(entry->Item).Rollback;
+            if (rollback != NoItem)
+                FreeComplexFields(blockManager_->GetRecordPtr(rollback), true);
+        }
+    }
+    FreeCacheItems();
+    StringHeap().Clear();
+    blockManager_->FreeAllBlock();
+    InitData();
+}
+
+void TMemData::FreeCacheItems()
+{
+    while (firstCacheItem_) {
+        TCacheItem* next = firstCacheItem_->Next;
+        delete firstCacheItem_;
+        firstCacheItem_ = next;
+    }
+    lastCacheItem_ = nullptr;
+}
+
+void TMemData::AddCacheItem(TCacheItem* entry)
+{
+    entry->Next = nullptr;
+    if (lastCacheItem_)
+        lastCacheItem_->Next = entry;
+    else
+        firstCacheItem_ = entry;
+    lastCacheItem_ = entry;
+}
+
+void TMemData::InitFields()
+{
+    TData::InitFields();
+    blockManager_->RecordSize = RecordSize();
+}
+
+void TMemData::ClearFields()
+{
+    TData::ClearFields();
+}
+
+bool TMemData::GetEOF() const
+{
+    return currentItem_ == NoItem && eof_;
+}
+
+bool TMemData::GetBOF() const
+{
+    return currentItem_ == NoItem && bof_;
+}
+
+int32_t TMemData::RecNoOf(TItemHandle item) const
+{
+    return Header(item).Order + recNoOffset_;
+}
+
+int32_t TMemData::GetRecordNo() const
+{
+    return currentItem_ == NoItem ? 0 : RecNoOf(currentItem_);
+}
+
+bool TMemData::Fetch(bool)
+{
+    return false;
+}
+
+bool TMemData::OmitRecord(TItemHandle item)
+{
+    if (item == NoItem)
+        return true;
+    if (!cachedUpdates_ && !OnFilterRecord)
+        return false;
+    const TItemHeader& header = Header(item);
+    if (cachedUpdates_ && !(filterItemTypes_ & ItemTypeBit(header.Status)))
+        return true;
+    return OnFilterRecord && !OnFilterRecord(this, blockManager_->GetRecordPtr(item));
+}
+
+void TMemData::GetRecord(void* recBuf)
+{
+    if (GetBOF() || GetEOF() || currentItem_ == NoItem)
+        return;
+    if (OmitRecord(currentItem_))
+        GetNextRecord(recBuf);
+    else
+        blockManager_->GetRecord(currentItem_, recBuf);
+}
+
+void TMemData::GetNextRecord(void* recBuf)
+{
+    Step(true, recBuf);
+}
+
+void TMemData::GetPriorRecord(void* recBuf)
+{
+    Step(false, recBuf);
+}
+
+void TMemData::Step(bool forward, void* recBuf)
+{
+    // Moving forward leaves the beginning and may reach the end; moving back
+    // the other way round.
+    bool& leftEnd = forward ? bof_ : eof_;
+    bool& reachedEnd = forward ? eof_ : bof_;
+    if (forward ? GetEOF() : GetBOF())
+        return;
+    auto neighbour = [&](TItemHandle item) { return forward ? Header(item).Next : Header(item).Prev; };
+    const TItemHandle start = forward ? firstItem_ : lastItem_;
+    TItemHandle item;
+    if (forward ? GetBOF() : GetEOF()) {
+        leftEnd = false;
+        item = start;
+    } else {
+        item = currentItem_ != NoItem ? neighbour(currentItem_) : start;
+    }
+    while (item != NoItem && OmitRecord(item))
+        item = neighbour(item);
+    currentItem_ = item;
+    if (item == NoItem) {
+        reachedEnd = true;
+        return;
+    }
+    leftEnd = false;
+    if (recBuf)
+        blockManager_->GetRecord(item, recBuf);
+}
+
+void TMemData::SetToBegin()
+{
+    currentItem_ = NoItem;
+    bof_ = true;
+    if (firstItem_ != NoItem)
+        eof_ = false;
+}
+
+void TMemData::SetToEnd()
+{
+    currentItem_ = NoItem;
+    eof_ = true;
+    if (firstItem_ != NoItem)
+        bof_ = false;
+}
+
+void TMemData::PutRecord(const void* recBuf)
+{
+    Check(currentItem_ != NoItem, "PutRecord without a current record");
+    blockManager_->PutRecord(currentItem_, recBuf);
+}
+
+TItemHandle TMemData::AppendItem()
+{
+    const TItemHandle item = blockManager_->AllocItem();
+    TItemHeader& header = Header(item);
+    header.Prev = lastItem_;
+    header.Next = NoItem;
+    header.Order = lastItem_ != NoItem ? Header(lastItem_).Order + 1 : 1;
+    if (lastItem_ != NoItem)
+        Header(lastItem_).Next = item;
+    else
+        firstItem_ = item;
+    lastItem_ = item;
+    return item;
+}
+
+TItemHandle TMemData::InsertItem()
+{
+    if (GetEOF())
+        return AppendItem();
+    if (GetBOF())
+        currentItem_ = firstItem_;
+    if (currentItem_ == NoItem)
+        return AppendItem();
+    const TItemHandle item = blockManager_->AllocItem();
+    TItemHeader& header = Header(item);
+    TItemHeader& current = Header(currentItem_);
+    header.Prev = current.Prev;
+    header.Next = currentItem_;
+    header.Order = current.Order;
+    if (current.Prev != NoItem)
+        Header(current.Prev).Next = item;
+    current.Prev = item;
+    if (firstItem_ == currentItem_)
+        firstItem_ = item;
+    return item;
+}
+
+void TMemData::DeleteItem(TItemHandle item)
+{
+    const TItemHeader& header = Header(item);
+    const TItemHandle prev = header.Prev;
+    const TItemHandle next = header.Next;
+    if (prev != NoItem)
+        Header(prev).Next = next;
+    else
+        firstItem_ = next;
+    if (next != NoItem)
+        Header(next).Prev = prev;
+    else
+        lastItem_ = prev;
+    if (currentItem_ == item)
+        currentItem_ = next != NoItem ? next : prev;
+    if (firstItem_ == NoItem) {
+        currentItem_ = NoItem;
+        bof_ = true;
+        eof_ = true;
+    }
+    blockManager_->FreeItem(item);
+}
+
+void TMemData::ReorderItems(TItemHandle item, TReorderOption option)
+{
+    if (option == roFull) {
+        if (firstItem_ == NoItem)
+            return;
+        int32_t count = 0;
+        for (TItemHandle i = firstItem_; i != NoItem; i = Header(i).Next) {
+            if (!OmitRecord(i))
+                Header(i).Order = ++count;
+        }
+        recordCount_ = count;
+        recNoOffset_ = 0;
+        return;
+    }
+    if (item == NoItem)
+        return;
+    TItemHeader& header = Header(item);
+    if (header.Prev == NoItem && header.Next == NoItem) {
+        header.Order = 1;
+        recNoOffset_ = 0;
+        return;
+    }
+    // Only the shorter side of the list is renumbered.
+    const int32_t neighbour = header.Next != NoItem ? Header(header.Next).Order : Header(header.Prev).Order;
+    if (neighbour <= (recordCount_ + recNoOffset_) / 2) {
+        TItemHandle following = header.Next;
+        while (following != NoItem && OmitRecord(following))
+            following = Header(following).Next;
+        int32_t order;
+        if (following != NoItem) {
+            order = Header(following).Order - 1;
+            recNoOffset_ += option == roInsert ? 1 : -1;
+        } else {
+            order = recordCount_;
+            recNoOffset_ = 0;
+        }
+        for (TItemHandle i = item; i != NoItem; i = Header(i).Prev) {
+            if (!OmitRecord(i))
+                Header(i).Order = order--;
+        }
+    } else {
+        TItemHandle preceding = header.Prev;
+        while (preceding != NoItem && OmitRecord(preceding))
+            preceding = Header(preceding).Prev;
+        int32_t order;
+        if (preceding != NoItem) {
+            order = Header(preceding).Order + 1;
+        } else {
+            order = 1;
+            recNoOffset_ = 0;
+        }
+        for (TItemHandle i = item; i != NoItem; i = Header(i).Next) {
+            if (!OmitRecord(i))
+                Header(i).Order = order++;
+        }
+    }
+}
+
+void TMemData::InsertRecord(void* recBuf)
+{
+    const TItemHandle previous = currentItem_;
+    const bool previousBof = bof_;
+    const bool previousEof = eof_;
+    const TItemHandle item = InsertItem();
+    currentItem_ = item;
+    bof_ = false;
+    eof_ = false;
+    if (!cachedUpdates_) {
+        // The driver writes the record first; when it refuses, the new item
+        // goes again and the position is as it was.
+        newItem_ = item;
+        try {
+            InternalAppend(recBuf);
+        } catch (...) {
+            newItem_ = NoItem;
+            DeleteItem(item);
+            currentItem_ = previous;
+            bof_ = previousBof;
+            eof_ = previousEof;
+            throw;
+        }
+        newItem_ = NoItem;
+    }
+    blockManager_->PutRecord(item, recBuf);
+    if (cachedUpdates_) {
+        auto* entry = new TCacheItem;
+        entry->Item = item;
+        AddCacheItem(entry);
+        Header(item).Status = isAppended;
+        Header(item).UpdateResult = urNone;
+    }
+    ++recordCount_;
+    ReorderItems(item, roInsert);
+}
+
+void TMemData::AppendRecord(void* recBuf)
+{
+    SetToEnd();
+    InsertRecord(recBuf);
+}
+
+void TMemData::UpdateRecord(void* recBuf)
+{
+    Check(currentItem_ != NoItem, "UpdateRecord without a current record");
+    InternalUpdate(recBuf);
+    blockManager_->PutRecord(currentItem_, recBuf);
+}
+
+void TMemData::DeleteRecord()
+{
+    Check(currentItem_ != NoItem, "DeleteRecord without a current record");
+    if (currentItem_ == lastItem_)
+        Fetch(false);
+    InternalDelete();
+    RemoveRecord();
+}
+
+void TMemData::RemoveRecord()
+{
+    Check(currentItem_ != NoItem, "RemoveRecord without a current record");
+    const TItemHandle item = currentItem_;
+    if (HasComplexFields())
+        FreeComplexFields(blockManager_->GetRecordPtr(item), true);
+    DeleteItem(item);
+    --recordCount_;
+    ReorderItems(currentItem_, roDelete);
+}
+
+void TMemData::SetRecordNo(int32_t value)
+{
+    if (firstItem_ == NoItem || value < 1)
+        return;
+    const TItemHandle current = currentItem_ != NoItem ? currentItem_ : firstItem_;
+    auto distance = [&](TItemHandle item) {
+        return std::llabs(static_cast<long long>(value) - RecNoOf(item));
+    };
+    // Start from the nearest of the first, current and last items.
+    TItemHandle start;
+    if (value < distance(lastItem_) && value < distance(current))
+        start = firstItem_;
+    else if (distance(current) <= distance(lastItem_))
+        start = current;
+    else
+        start = lastItem_;
+    // A hidden item carries no valid number to decide the direction by.
+    if (OmitRecord(start))
+        start = firstItem_;
+    const bool forward = OmitRecord(start) || value > RecNoOf(start);
+
+    TItemHandle item = start;
+    while (item != NoItem) {
+        if (!OmitRecord(item)) {
+            const int32_t recNo = RecNoOf(item);
+            if (recNo == value) {
+                currentItem_ = item;
+                bof_ = false;
+                eof_ = false;
+                return;
+            }
+            // Visible items are numbered in order: once past it, it is not there.
+            if (forward ? recNo > value : recNo < value)
+                return;
+        }
+        TItemHandle next = forward ? Header(item).Next : Header(item).Prev;
+        if (next == NoItem && forward && Fetch(false))
+            next = Header(item).Next;
+        item = next;
+    }
+}
+
+void TMemData::GetBookmark(TRecBookmark* bookmark)
+{
+    bookmark->DataId = dataId_;
+    bookmark->Item = currentItem_;
+    bookmark->RecNo = currentItem_ != NoItem ? RecNoOf(currentItem_) : -1;
+}
+
+void TMemData::SetToBookmark(const TRecBookmark* bookmark)
+{
+    if (!bookmark)
+        return;
+    // The item is looked at only when the handle names an item in use of a
+    // live block; a deleted record's item may have been freed.
+    if (bookmark->DataId == dataId_ && bookmark->Item != NoItem &&
+        blockManager_->IsLiveItem(bookmark->Item)) {
+        currentItem_ = bookmark->Item;
+        bof_ = false;
+        eof_ = false;
+    } else if (bookmark->RecNo != -1) {
+        SetRecordNo(bookmark->RecNo);
+    }
+}
+
+bool TMemData::BookmarkValid(const TRecBookmark* bookmark)
+{
+    if (!bookmark || (bookmark->RecNo == -1 && bookmark->Item == NoItem))
+        return false;
+    if (Filtered())
+        return bookmark->DataId == dataId_ && blockManager_->IsLiveItem(bookmark->Item) &&
+               !OmitRecord(bookmark->Item);
+    return true;
+}
+
+int TMemData::CompareBookmarks(const TRecBookmark* a, const TRecBookmark* b)
+{
+    if (a && b && a->DataId == b->DataId && a->Item != NoItem && a->Item == b->Item)
+        return 0;
+    return TData::CompareBookmarks(a, b);
+}
+
+TItemStatus TMemData::GetUpdateStatus() const
+{
+    return currentItem_ != NoItem ? Header(currentItem_).Status : isUnmodified;
+}
+
+TUpdateRecAction TMemData::GetUpdateResult() const
+{
+    return currentItem_ != NoItem ? Header(currentItem_).UpdateResult : urNone;
+}
+
+bool TMemData::GetUpdatesPending() const
+{
+    for (TCacheItem* entry = firstCacheItem_; entry; entry = entry->Next) {
+        if (Header(entry->Item).UpdateResult != urApplied)
+            return true;
+    }
+    return false;
+}
+
+void TMemData::GetOldRecord(void* recBuf)
+{
+    if (GetBOF() || GetEOF() || currentItem_ == NoItem)
+        return;
+    if (OmitRecord(currentItem_))
+        GetNextRecord(nullptr);
+    if (currentItem_ == NoItem)
+        return;
+    const TItemHandle rollback = Header(currentItem_).Rollback;
+    blockManager_->GetRecord(rollback != NoItem ? rollback : currentItem_, recBuf);
+}
+
+void TMemData::SetFilterItemTypes(TItemTypes value)
+{
+    if (value == FilterItemTypes())
+        return;
+    TData::SetFilterItemTypes(value);
+    FilterUpdated();
+}
+
+void TMemData::FilterUpdated()
+{
+    ReorderItems(NoItem, roFull);
+    bool anyVisible = false;
+    for (TItemHandle i = firstItem_; i != NoItem && !anyVisible; i = Header(i).Next)
+        anyVisible = !OmitRecord(i);
+    if (!anyVisible) {
+        recordCount_ = 0;
+        eof_ = true;
+    }
+}
+
+void TMemData::LinkBlockItems(TBlockHandle block, int used)
+{
+    if (used <= 0) {
+        blockManager_->FreeBlock(block);
+        return;
+    }
+    const int count = blockManager_->Block(block)->ItemCount;
+    Check(used <= count, "More items used than the block holds");
+    for (int i = 0; i < count; ++i) {
+        const TItemHandle item = blockManager_->ItemOf(block, i);
+        if (i >= used) {
+            blockManager_->AddFreeItem(item);
+            continue;
+        }
+        TItemHeader& header = Header(item);
+        header.Flag = ItemInUse;
+        header.Rollback = NoItem;
+        header.Status = isUnmodified;
+        header.UpdateResult = urNone;
+        header.Prev = lastItem_;
+        header.Next = NoItem;
+        header.Order = lastItem_ != NoItem ? Header(lastItem_).Order + 1 : 1;
+        if (lastItem_ != NoItem)
+            Header(lastItem_).Next = item;
+        else
+            firstItem_ = item;
+        lastItem_ = item;
+        ++recordCount_;
+    }
+}
+
+// =============================================================================
+// 11. Unit routines
+// =============================================================================
+
+std::function<void()> StartWaitProc;
+std::function<void()> StopWaitProc;
+std::function<AnsiString()> ApplicationTitleProc;
+
+void DataError(const AnsiString& message)
+{
+    throw Exception(message);
+}
+
+void StartWait()
+{
+    if (StartWaitProc)
+        StartWaitProc();
+}
+
+void StopWait()
+{
+    if (StopWaitProc)
+        StopWaitProc();
+}
+
+AnsiString ApplicationTitle()
+{
+    return ApplicationTitleProc ? ApplicationTitleProc() : AnsiString();
+}

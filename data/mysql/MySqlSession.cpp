@@ -1,0 +1,546 @@
+// The session: connect sequence, login reply, authentication, password
+// scrambles, commands and the reading of query replies.
+//
+// Contents
+//   1. Construction
+//   2. Connect: transport, greeting, login reply
+//   3. Authentication and the password scrambles
+//   4. Commands
+//   5. Query replies and LOCAL INFILE
+#include "data/mysql/MySqlSession.h"
+
+#include "data/mysql/MySqlException.h"
+#include "data/mysql/MySqlResultSet.h"
+#include "data/mysql/MySqlVioPipe.h"
+#include "data/mysql/MySqlVioTcp.h"
+#include "data/mysql/SHA1Managed.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+// The flags every login asks for: long password, long column flags, connect
+// with database, local files, transactions, early 4.1 protocol and secure
+// authentication.
+constexpr std::int32_t DefaultClientFlags = 0xE08D;
+
+std::span<const std::uint8_t> BytesOf(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+// --- 1. Construction ---------------------------------------------------------------------
+
+TMySqlSession::TMySqlSession() : Net(std::make_unique<TMySqlNet>()) {}
+
+TMySqlSession::~TMySqlSession() = default;
+
+// --- 2. Connect ------------------------------------------------------------------------------
+
+void TMySqlSession::Connect(const AnsiString& host, const AnsiString& user, const AnsiString& password,
+                            const AnsiString& database, int port, const AnsiString& pipeName,
+                            std::int32_t clientFlags)
+{
+    AnsiString useHost = host.empty() ? Host : host;
+    const AnsiString useUser = user.empty() ? User : user;
+    const AnsiString usePassword = password.empty() ? Password : password;
+    const AnsiString useDatabase = database.empty() ? Database : database;
+    int usePort = port == 0 ? Port : port;
+    ServerStatus = SERVER_STATUS_AUTOCOMMIT;
+
+    switch (Protocol) {
+    case MYSQL_PROTOCOL_DEFAULT:
+    case MYSQL_PROTOCOL_TCP:
+    case MYSQL_PROTOCOL_PIPE:
+        if (usePort == 0)
+            usePort = 3306;
+        if (useHost.empty())
+            useHost = "localhost";
+        if (Protocol == MYSQL_PROTOCOL_PIPE) {
+            Net->SetVio(std::make_unique<TMySqlVioPipe>(useHost, usePort, pipeName));
+            HostInfo = useHost + " via pipes";
+        } else {
+            Net->SetVio(std::make_unique<TMySqlVioTcp>(useHost, usePort));
+            HostInfo = useHost + " via TCP/IP";
+        }
+        break;
+    default:
+        // Another kind of transport may have been handed to the net already.
+        if (!Net->Vio())
+            throw EMySqlException(CR_UNKNOWN_PROTOCOL);
+        break;
+    }
+    Net->Vio()->SetTimeout(ConnectTimeoutSeconds);
+    Net->Vio()->Connect();
+    Closed = false;
+    Status = msReady;
+
+    ReadGreeting();
+    Host = useHost;
+    Port = usePort;
+    User = useUser;
+    Password = usePassword;
+    Net->Clear();
+
+    std::int32_t flags = clientFlags | ClientFlags | DefaultClientFlags;
+    const std::int32_t negotiable = CLIENT_PROTOCOL_41_EARLY | CLIENT_SSL | CLIENT_COMPRESS;
+    flags &= ~negotiable | (ServerCapabilities & negotiable);
+    // A server that speaks the final 4.1 protocol reads 0x4000 without 0x0200
+    // as the old layout anyway; say so, and use that layout throughout.
+    if (ServerCapabilities & CLIENT_PROTOCOL_41)
+        flags &= ~CLIENT_PROTOCOL_41_EARLY;
+    ClientFlags = flags;
+
+    WriteLoginReply(useUser, usePassword, useDatabase);
+    Authenticate(usePassword);
+    Net->Compress = (ClientFlags & CLIENT_COMPRESS) != 0;
+}
+
+void TMySqlSession::ReadGreeting()
+{
+    Net->NewCommand();
+    Net->Receive();
+    const TMySqlGreeting greeting = DecodeGreeting(Net->Body());
+    ServerVersion = greeting.ServerVersion;
+    ThreadId = greeting.ThreadId;
+    Scramble = greeting.Scramble;
+    fullScramble_ = greeting.FullScramble;
+    ServerCapabilities = greeting.ServerCapabilities;
+    ServerCharset = greeting.ServerCharset;
+    ServerStatus = greeting.ServerStatus;
+}
+
+void TMySqlSession::WriteLoginReply(const AnsiString& user, const AnsiString& password,
+                                    const AnsiString& database)
+{
+    if (ClientFlags & CLIENT_PROTOCOL_41_EARLY) {
+        Net->WriteInt32(ClientFlags);
+        Net->WriteInt32(MaxAllowedPacket);
+    } else {
+        Net->WriteInt16(static_cast<std::int16_t>(ClientFlags));
+        Net->WriteInt24(MaxAllowedPacket & 0xFFFF);
+    }
+    Net->WriteString(user);
+    if (ServerCapabilities & CLIENT_SECURE_CONNECTION) {
+        if (password.empty()) {
+            Net->WriteByte(0);
+        } else if (fullScramble_) {
+            Net->WriteByte(SHA1HashSize);
+            scramble41(password);
+        } else {
+            Net->Fill('x', 8);
+            Net->WriteByte(0);
+        }
+    } else {
+        scramble(password);
+    }
+    if (ServerCapabilities & CLIENT_CONNECT_WITH_DB) {
+        Net->WriteString(database);
+        Database = database;
+        // A database name goes without its terminating zero. Only that byte
+        // may go: cutting the empty name's zero makes the server refuse the
+        // reply ("Bad handshake"), and without a database the last byte
+        // belongs to the password.
+        if (!database.empty()) {
+            Net->SetLength(Net->GetLength() - 1);
+            Net->SetPosition(Net->GetLength());
+        }
+    }
+    Net->Send();
+}
+
+// --- 3. Authentication and scrambles --------------------------------------------------------------
+
+void TMySqlSession::Authenticate(const AnsiString& password)
+{
+    Net->Receive();
+    if (!(ServerCapabilities & CLIENT_SECURE_CONNECTION))
+        return;
+    const TByteSpan answer = Net->Body();
+    if (answer.size() == 1 && answer[0] == 254) {
+        // The account has an old-style password: answer with the old scramble.
+        Net->Clear();
+        scramble(password);
+        Net->Send();
+        Net->Receive();
+        return;
+    }
+    if (answer.size() == 24 && answer[0] != 0) {
+        const std::array<std::uint8_t, 24> challenge = [&] {
+            std::array<std::uint8_t, 24> copy{};
+            std::copy(answer.begin(), answer.end(), copy.begin());
+            return copy;
+        }();
+        Net->Clear();
+        if (challenge[0] == '*') {
+            for (int i = 0; i < SHA1HashSize; ++i)
+                Scramble[static_cast<std::size_t>(i)] = challenge[static_cast<std::size_t>(4 + i)];
+            scramble(password);
+        } else {
+            const auto s1 = PasswordHashStage1(password);
+            const auto s2 = PasswordHashStage2(s1, challenge, 0);
+            std::array<std::uint8_t, 20> reply{};
+            for (std::size_t i = 0; i < 20; ++i) {
+                Scramble[i] = static_cast<std::uint8_t>(challenge[4 + i] ^ s2[i]);
+                reply[i] = static_cast<std::uint8_t>(Scramble[i] ^ s1[i]);
+            }
+            Net->WriteBytes(reply.data(), 0, 20);
+        }
+        Net->Send();
+        Net->Receive();
+    }
+}
+
+bool TMySqlSession::Getprotocol41() const
+{
+    return (ClientFlags & CLIENT_PROTOCOL_41_EARLY) != 0;
+}
+
+std::array<std::int64_t, 2> TMySqlSession::hashPassword(std::span<const std::uint8_t> bytes)
+{
+    // Unsigned arithmetic: only the low 31 bits are kept, and they are the
+    // same whether the intermediate values wrap at 32 or at 64 bits.
+    std::uint64_t nr = 1345345333;
+    std::uint64_t add = 7;
+    std::uint64_t nr2 = 0x12345671;
+    for (const std::uint8_t c : bytes) {
+        if (c == ' ' || c == '\t')
+            continue;
+        nr ^= (((nr & 63) + add) * c) + (nr << 8);
+        nr2 += (nr2 << 8) ^ nr;
+        add += c;
+    }
+    return {static_cast<std::int64_t>(nr & 0x7FFFFFFF), static_cast<std::int64_t>(nr2 & 0x7FFFFFFF)};
+}
+
+void TMySqlSession::randominit(TRandState& state, std::int64_t seed1, std::int64_t seed2)
+{
+    state.maxValue = 0x3FFFFFFF;
+    state.seed1 = seed1 % state.maxValue;
+    state.seed2 = seed2 % state.maxValue;
+}
+
+double TMySqlSession::MyRandom(TRandState& state)
+{
+    state.seed1 = (state.seed1 * 3 + state.seed2) % state.maxValue;
+    state.seed2 = (state.seed1 + state.seed2 + 33) % state.maxValue;
+    return static_cast<double>(state.seed1) / static_cast<double>(state.maxValue);
+}
+
+void TMySqlSession::scramble(const AnsiString& password)
+{
+    if (password.empty()) {
+        Net->WriteByte(0);
+        return;
+    }
+    const auto hp = hashPassword(BytesOf(password));
+    const auto hm = hashPassword(std::span<const std::uint8_t>(Scramble.data(), 8));
+    TRandState state;
+    randominit(state, hp[0] ^ hm[0], hp[1] ^ hm[1]);
+    std::array<std::uint8_t, 8> out{};
+    for (std::uint8_t& byte : out)
+        byte = static_cast<std::uint8_t>(std::floor(MyRandom(state) * 31) + 64);
+    const auto extra = static_cast<std::uint8_t>(std::floor(MyRandom(state) * 31));
+    for (std::uint8_t& byte : out)
+        byte ^= extra;
+    Net->WriteBytes(out.data(), 0, 8);
+    Net->WriteByte(0);
+}
+
+void TMySqlSession::scramble41(const AnsiString& password)
+{
+    const TSHA1Managed::Digest stage1 = TSHA1Managed::ComputeHash(password);
+    const TSHA1Managed::Digest stage2 = TSHA1Managed::ComputeHash(stage1);
+    std::array<std::uint8_t, 20 + SHA1HashSize> salted{};
+    std::copy(Scramble.begin(), Scramble.end(), salted.begin());
+    std::copy(stage2.begin(), stage2.end(), salted.begin() + 20);
+    TSHA1Managed::Digest h = TSHA1Managed::ComputeHash(salted);
+    MyCrypt(h, stage1, SHA1HashSize);
+    Net->WriteBytes(h.data(), 0, SHA1HashSize);
+}
+
+std::array<std::uint8_t, 20> TMySqlSession::PasswordHashStage1(std::string_view password)
+{
+    std::string compact;
+    compact.reserve(password.size());
+    for (const char c : password) {
+        if (c != ' ' && c != '\t')
+            compact.push_back(c);
+    }
+    return TSHA1Managed::ComputeHash(compact);
+}
+
+std::array<std::uint8_t, 20> TMySqlSession::PasswordHashStage2(const std::array<std::uint8_t, 20>& hash,
+                                                               std::span<const std::uint8_t> salt, int saltOffset)
+{
+    std::array<std::uint8_t, 24> input{};
+    const auto from = salt.subspan(static_cast<std::size_t>(saltOffset), 4);
+    std::copy(from.begin(), from.end(), input.begin());
+    std::copy(hash.begin(), hash.end(), input.begin() + 4);
+    return TSHA1Managed::ComputeHash(input);
+}
+
+void TMySqlSession::PasswordCrypt(std::span<const std::uint8_t> from, int fromOffset, std::span<std::uint8_t> to,
+                                  std::span<const std::uint8_t> key, int length)
+{
+    for (std::size_t i = 0; i < static_cast<std::size_t>(length); ++i)
+        to[i] = static_cast<std::uint8_t>(from[static_cast<std::size_t>(fromOffset) + i] ^ key[i]);
+}
+
+void TMySqlSession::MyCrypt(std::span<std::uint8_t> data, std::span<const std::uint8_t> key, int length)
+{
+    for (std::size_t i = 0; i < static_cast<std::size_t>(length); ++i)
+        data[i] ^= key[i];
+}
+
+// --- 4. Commands ---------------------------------------------------------------------------------
+
+void TMySqlSession::WriteCommand(TServerCommand command)
+{
+    if (Status != msReady)
+        throw EMySqlException(CR_COMMANDS_OUT_OF_SYNC);
+    Info.clear();
+    AffectedRows = 0;
+    Net->NewCommand();
+    Net->WriteByte(command);
+}
+
+void TMySqlSession::SimpleCommand(TServerCommand command, const std::uint8_t* data, int length, bool noReply)
+{
+    if (!Net->Vio())
+        return;
+    Net->Vio()->SetTimeout(CommandTimeout);
+    WriteCommand(command);
+    if (command == scQuery)
+        lastQuery_.assign(reinterpret_cast<const char*>(data), data ? static_cast<std::size_t>(length) : 0);
+    if (data && length > 0)
+        Net->WriteBytes(data, 0, length);
+    Net->Send();
+    if (!noReply)
+        Net->Receive();
+}
+
+void TMySqlSession::Close()
+{
+    if (Closed)
+        return;
+    Closed = true;
+    Status = msReady;
+    try {
+        SimpleCommand(scQuit, nullptr, 0, true);
+    } catch (...) {
+        Net->Close();
+        throw;
+    }
+    Net->Close();
+}
+
+void TMySqlSession::SelectDb(const AnsiString& name)
+{
+    SimpleCommand(scInitDb, reinterpret_cast<const std::uint8_t*>(name.data()), static_cast<int>(name.size()), false);
+    Database = name;
+}
+
+AnsiString TMySqlSession::Statistics()
+{
+    SimpleCommand(scStatistics, nullptr, 0, false);
+    const TByteSpan body = Net->Body();
+    return AnsiString(reinterpret_cast<const char*>(body.data()), body.size());
+}
+
+bool TMySqlSession::Ping()
+{
+    try {
+        SimpleCommand(scPing, nullptr, 0, false);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TMySqlSession::Kill(std::int32_t threadId)
+{
+    const auto id = static_cast<std::uint32_t>(threadId);
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8),
+                                   static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 24)};
+    SimpleCommand(scProcessKill, bytes, 4, false);
+}
+
+void TMySqlSession::Query(std::string_view text)
+{
+    SimpleCommand(scQuery, reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()), true);
+    ReadQueryResult();
+}
+
+// --- 5. Query replies ------------------------------------------------------------------------------
+
+void TMySqlSession::ReadQueryResult()
+{
+    Net->Receive();
+    for (;;) {
+        const std::int64_t count = Net->ReadFieldLength();
+        if (count == 0) {
+            const TMySqlOkPacket ok = DecodeOkPacket(Net->Body(), Getprotocol41(),
+                                                     (ServerCapabilities & CLIENT_TRANSACTIONS) != 0);
+            FieldCount = 0;
+            AffectedRows = ok.AffectedRows;
+            InsertId = ok.InsertId;
+            if (ok.HasStatus)
+                ServerStatus = ok.ServerStatus;
+            if (Getprotocol41())
+                WarningCount = ok.WarningCount;
+            Info = ok.Info;
+            return;
+        }
+        if (count == NullLength) {
+            FieldCount = -1;
+            SendLocalFile(Net->ReadString());
+            Net->Receive();
+            continue;
+        }
+        // A result set: its column count, then its column descriptions.
+        if (count < 0 || count > 0xFFFF)
+            RaiseMalformedPacket();
+        FieldCount = static_cast<int>(count);
+        if (!(ServerStatus & SERVER_STATUS_AUTOCOMMIT))
+            ServerStatus |= SERVER_STATUS_IN_TRANS;
+        if (Net->GetPosition() < Net->GetLength())
+            ExtraInfo = Net->ReadFieldLength();
+        TMySqlResultSet columns(this, TMySqlFieldInfos(), Getprotocol41() ? 6 : 5, nullptr);
+        columns.ReadRows();
+        Fields = columns.ReadFieldsInfo(FieldCount);
+        Status = msGetResult;
+        WarningCount = 0;
+        return;
+    }
+}
+
+void TMySqlSession::SendLocalFile(const AnsiString& fileName)
+{
+    Net->Clear();
+    const std::vector<AnsiString> named = LocalInfileNames(lastQuery_);
+    if (std::find(named.begin(), named.end(), fileName) == named.end()) {
+        // Only the file the statement itself names is ever sent; any other
+        // request gets an empty file.
+        Net->SendEmpty();
+        return;
+    }
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = std::make_unique<TFileStream>(fileName, fmOpenRead | fmShareDenyWrite);
+    } catch (const EStreamError&) {
+        // End the request with an empty file and take the server's answer,
+        // so the connection stays usable, then report the file.
+        Net->SendEmpty();
+        try {
+            Net->Receive();
+        } catch (const EMySqlException& e) {
+            if (e.ErrorCode() >= CR_MIN_ERROR)
+                throw;
+        }
+        throw;
+    }
+    // Chunks of (BufferLength - 16) rounded up to a multiple of 4096.
+    constexpr int Chunk = (BufferLength - 16 + 4095) / 4096 * 4096;
+    std::vector<std::uint8_t> chunk(Chunk);
+    std::int64_t remaining = file->Size();
+    while (remaining > 0) {
+        const auto wanted = static_cast<int>(std::min<std::int64_t>(Chunk, remaining));
+        const auto got = static_cast<int>(file->Read(chunk.data(), wanted));
+        if (got <= 0)
+            break;  // the file shrank while it was read
+        Net->WriteBytes(chunk.data(), 0, got);
+        Net->Send();
+        remaining -= got;
+    }
+    file.reset();
+    Net->SendEmpty();
+}
+
+void TMySqlSession::FreeQuery()
+{
+    if (Status == msReady || !Net)
+        return;
+    TBytes row;
+    do {
+        Net->ReceiveBuffer(row);
+    } while (!IsEndPacket(row));
+    Status = msReady;
+}
+
+// --- LOCAL INFILE names ------------------------------------------------------------------------------
+
+std::vector<AnsiString> LocalInfileNames(std::string_view statement)
+{
+    std::vector<AnsiString> names;
+    const std::size_t size = statement.size();
+    std::size_t i = 0;
+    bool afterInfile = false;
+    auto isWordChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+    };
+    while (i < size) {
+        const char c = statement[i];
+        if (c == '\'' || c == '"') {
+            // A quoted literal: backslash escapes and doubled quotes.
+            AnsiString literal;
+            std::size_t j = i + 1;
+            for (; j < size; ++j) {
+                const char d = statement[j];
+                if (d == '\\' && j + 1 < size) {
+                    const char e = statement[++j];
+                    switch (e) {
+                    case 'n': literal.push_back('\n'); break;
+                    case 't': literal.push_back('\t'); break;
+                    case 'r': literal.push_back('\r'); break;
+                    case '0': literal.push_back('\0'); break;
+                    case 'b': literal.push_back('\b'); break;
+                    case 'Z': literal.push_back('\x1A'); break;
+                    default: literal.push_back(e); break;
+                    }
+                } else if (d == c) {
+                    if (j + 1 < size && statement[j + 1] == c) {
+                        literal.push_back(c);
+                        ++j;
+                    } else {
+                        break;
+                    }
+                } else {
+                    literal.push_back(d);
+                }
+            }
+            if (afterInfile)
+                names.push_back(literal);
+            afterInfile = false;
+            i = j + 1;
+        } else if (c == '`') {
+            const std::size_t end = statement.find('`', i + 1);
+            i = end == std::string_view::npos ? size : end + 1;
+            afterInfile = false;
+        } else if (c == '#' || (c == '-' && i + 2 < size && statement[i + 1] == '-' &&
+                                (statement[i + 2] == ' ' || statement[i + 2] == '\t'))) {
+            const std::size_t end = statement.find('\n', i);
+            i = end == std::string_view::npos ? size : end + 1;
+        } else if (c == '/' && i + 1 < size && statement[i + 1] == '*') {
+            const std::size_t end = statement.find("*/", i + 2);
+            i = end == std::string_view::npos ? size : end + 2;
+        } else if (isWordChar(c)) {
+            std::size_t j = i;
+            while (j < size && isWordChar(statement[j]))
+                ++j;
+            afterInfile = SameText(statement.substr(i, j - i), "INFILE");
+            i = j;
+        } else {
+            if (!std::isspace(static_cast<unsigned char>(c)))
+                afterInfile = false;
+            ++i;
+        }
+    }
+    return names;
+}

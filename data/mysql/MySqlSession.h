@@ -1,0 +1,198 @@
+// One client connection of the in-process MySQL protocol: connecting,
+// authenticating, sending commands and reading their replies.
+//
+// States of a session, and what moves it:
+//
+//     created --Connect--> ready <--------------------------+
+//                           |  query whose reply has columns |
+//                           v                               | end packet read,
+//                       GetResult --mysql_use_result--> UseResult  or FreeQuery
+//                           |                               |
+//                           +-----------FreeQuery-----------+
+//     any state --Close--> closed (quit sent, no reply awaited)
+//
+// A command while rows are pending (status not ready) is error 2014.
+//
+// The client speaks the protocol's 4.0 layouts to a server of this age: a
+// greeting that announces the 4.1 protocol bit (0x0200) makes the session
+// drop its early-4.1 flag (0x4000), so server and client agree on the older
+// layouts of the login reply, OK, end, error and column packets. A greeting
+// with 0x4000 and without 0x0200 keeps the early 4.1 layouts.
+#pragma once
+
+#include "data/mysql/MyCall.h"
+#include "data/mysql/MySqlNet.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/Strings.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class TMySqlResultSet;
+
+enum TMySqlStatus { msReady = 0, msGetResult = 1, msUseResult = 2 };
+
+enum MYSQL_PROTOCOL_TYPE {
+    MYSQL_PROTOCOL_DEFAULT = 0,
+    MYSQL_PROTOCOL_TCP = 1,
+    MYSQL_PROTOCOL_SOCKET = 2,
+    MYSQL_PROTOCOL_PIPE = 3,
+    MYSQL_PROTOCOL_MEMORY = 4,
+};
+
+enum TServerCommand : std::uint8_t {
+    scSleep = 0,
+    scQuit = 1,
+    scInitDb = 2,
+    scQuery = 3,
+    scFieldList = 4,
+    scCreateDb = 5,
+    scDropDb = 6,
+    scRefresh = 7,
+    scShutdown = 8,
+    scStatistics = 9,
+    scProcessInfo = 10,
+    scConnect = 11,
+    scProcessKill = 12,
+    scDebug = 13,
+    scPing = 14,
+    scTime = 15,
+    scDelayedInsert = 16,
+    scChangeUser = 17,
+    scBunLogDump = 18,
+    scTableDump = 19,
+    scConnectOut = 20,
+    scRegisterSlave = 21,
+    scPrepare = 22,
+    scExecute = 23,
+    scLongData = 24,
+    scCloseStmt = 25,
+};
+
+// Capability bits of the protocol.
+enum : std::int32_t {
+    CLIENT_LONG_PASSWORD = 0x0001,
+    CLIENT_FOUND_ROWS = 0x0002,
+    CLIENT_LONG_FLAG = 0x0004,
+    CLIENT_CONNECT_WITH_DB = 0x0008,
+    CLIENT_COMPRESS = 0x0020,
+    CLIENT_LOCAL_FILES = 0x0080,
+    CLIENT_PROTOCOL_41 = 0x0200,
+    CLIENT_SSL = 0x0800,
+    CLIENT_TRANSACTIONS = 0x2000,
+    CLIENT_PROTOCOL_41_EARLY = 0x4000,
+    CLIENT_SECURE_CONNECTION = 0x8000,
+    CLIENT_MULTI_STATEMENTS = 0x10000,
+};
+
+// Server status bits.
+enum : int { SERVER_STATUS_IN_TRANS = 1, SERVER_STATUS_AUTOCOMMIT = 2 };
+
+// Unit constants.
+inline constexpr int SHA1HashSize = 20;
+inline constexpr int ConnectTimeout = 20;  // declared for callers; no operation reads it
+
+// The old (pre-4.1) scramble's random generator.
+struct TRandState {
+    std::int64_t seed1 = 0;
+    std::int64_t seed2 = 0;
+    std::int64_t maxValue = 0;
+};
+
+class TMySqlSession : public TObject {
+public:
+    TMySqlSession();
+    ~TMySqlSession() override;
+    TMySqlSession(const TMySqlSession&) = delete;
+    TMySqlSession& operator=(const TMySqlSession&) = delete;
+
+    // --- Connecting (raises EMySqlException or SocketException) -----------------
+    void Connect(const AnsiString& host, const AnsiString& user, const AnsiString& password,
+                 const AnsiString& database, int port, const AnsiString& pipeName, std::int32_t clientFlags);
+    // Reads the server's answer to the login reply, completing the old or
+    // two-step exchanges the server asks for.
+    void Authenticate(const AnsiString& password);
+    // Writes the pre-4.1 scramble of the password (8 bytes and a zero; only
+    // the zero for an empty password) into the packet.
+    void scramble(const AnsiString& password);
+    // Writes the 4.1 scramble (20 bytes).
+    void scramble41(const AnsiString& password);
+    // Whether the negotiated flags keep the early 4.1 protocol.
+    [[nodiscard]] bool Getprotocol41() const;
+
+    // --- Commands ---------------------------------------------------------------------
+    void WriteCommand(TServerCommand command);
+    // With a transport: time-out, command byte, data, send, and the reply
+    // unless `noReply`. Without one it does nothing.
+    void SimpleCommand(TServerCommand command, const std::uint8_t* data, int length, bool noReply);
+    // Sends quit (no reply awaited) and closes the transport; only once.
+    void Close();
+    void SelectDb(const AnsiString& name);
+    AnsiString Statistics();
+    // False when anything failed.
+    bool Ping();
+    void Kill(std::int32_t threadId);
+    // Sends the query and reads its reply.
+    void Query(std::string_view text);
+    // Reads the reply to a query: an OK packet, a result-set header with its
+    // column descriptions, or a LOCAL INFILE request (answered, then looped).
+    void ReadQueryResult();
+    // Drains unread rows so that the next command can be sent.
+    void FreeQuery();
+
+    // --- Password helpers (class operations) ----------------------------------------
+    static std::array<std::int64_t, 2> hashPassword(std::span<const std::uint8_t> bytes);
+    static void randominit(TRandState& state, std::int64_t seed1, std::int64_t seed2);
+    static double MyRandom(TRandState& state);
+    static std::array<std::uint8_t, 20> PasswordHashStage1(std::string_view password);
+    static std::array<std::uint8_t, 20> PasswordHashStage2(const std::array<std::uint8_t, 20>& hash,
+                                                           std::span<const std::uint8_t> salt, int saltOffset);
+    static void PasswordCrypt(std::span<const std::uint8_t> from, int fromOffset, std::span<std::uint8_t> to,
+                              std::span<const std::uint8_t> key, int length);
+    static void MyCrypt(std::span<std::uint8_t> data, std::span<const std::uint8_t> key, int length);
+
+    // --- State ---------------------------------------------------------------------
+    int ErrorCode = 0;
+    AnsiString ErrorMessage;
+    bool Closed = false;
+    TMySqlResultSet* CurrentResult = nullptr;  // not owned: the API's result handle
+    std::unique_ptr<TMySqlNet> Net;
+    AnsiString Host;
+    AnsiString User;
+    AnsiString Password;
+    AnsiString Database;
+    AnsiString ServerVersion;
+    AnsiString HostInfo;
+    AnsiString Info;
+    std::int32_t ClientFlags = 0;
+    int Port = 0;
+    int ConnectTimeoutSeconds = 0;
+    int CommandTimeout = 0;
+    std::int32_t ThreadId = 0;
+    std::int32_t ServerCapabilities = 0;
+    int ServerStatus = SERVER_STATUS_AUTOCOMMIT;
+    int ServerCharset = 0;
+    int WarningCount = 0;
+    TMySqlStatus Status = msReady;
+    std::array<std::uint8_t, 20> Scramble{};
+    MYSQL_PROTOCOL_TYPE Protocol = MYSQL_PROTOCOL_DEFAULT;
+    TMySqlFieldInfos Fields;
+    std::int64_t AffectedRows = 0;
+    std::int64_t InsertId = 0;
+    std::int64_t ExtraInfo = 0;
+    int FieldCount = 0;
+
+private:
+    void ReadGreeting();
+    void WriteLoginReply(const AnsiString& user, const AnsiString& password, const AnsiString& database);
+    void SendLocalFile(const AnsiString& fileName);
+
+    bool fullScramble_ = false;
+    // The statement last sent, so that a LOCAL INFILE request can be checked
+    // against the file it names.
+    std::string lastQuery_;
+};
+
+// The file names a statement gives after INFILE (unquoted), in order.
+std::vector<AnsiString> LocalInfileNames(std::string_view statement);

@@ -1,0 +1,24 @@
+// The contract every MySQL decoder fuzz target checks: bad input raises the
+// protocol's errors (EMySqlException, ArgumentException), nothing else, and
+// never crashes or hangs.
+#pragma once
+
+#include "data/mysql/MySqlException.h"
+#include "platform/rtl/Exception.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+template <typename Body>
+void ExpectOnlyProtocolErrors(Body body)
+{
+    try {
+        body();
+    } catch (const EMySqlException&) {
+    } catch (const ArgumentException&) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "unexpected exception: %s\n", e.what());
+        std::abort();
+    }
+}
