@@ -128,7 +128,7 @@ TCRConnection* TConnectionPool::GetConnection()
     case TPoolGate::pwSignaled:
         break;
     case TPoolGate::pwTimeout:
-        DataError(DaMessage(SMaxConnectionsReached));
+        DataError(DaMessage(TDaMessage::SMaxConnectionsReached));
     case TPoolGate::pwFailed:
         Assert(false, "Waiting for a free connection failed", kUnit);
     }

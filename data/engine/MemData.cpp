@@ -228,7 +228,7 @@ bool IsHeapType(uint16_t type)
 
 [[noreturn]] void CannotConvert()
 {
-    DataError(DaMessage(SCannotConvertType));
+    DataError(DaMessage(TDaMessage::SCannotConvertType));
 }
 
 // A double rounded to `scale` decimals by way of its fixed-point text with
@@ -285,7 +285,7 @@ void TSharedObject::Release()
 void TSharedObject::CheckValid() const
 {
     if (refCount_ == 0)
-        DataError(DaMessage(SInvalidSharedObject));
+        DataError(DaMessage(TDaMessage::SInvalidSharedObject));
 }
 
 TObjectHandle TSharedObject::GetHandle()
@@ -381,7 +381,7 @@ TAttribute* TObjectType::AttributeByName(std::string_view name) const
 {
     TAttribute* attribute = FindAttribute(name);
     if (!attribute)
-        DataError(Format(DaMessage(SAttributeNotFount), AnsiString(name)));
+        DataError(Format(DaMessage(TDaMessage::SAttributeNotFount), AnsiString(name)));
     return attribute;
 }
 
@@ -466,7 +466,7 @@ TFieldDesc* TFieldDescs::FieldByName(std::string_view name) const
 {
     TFieldDesc* field = FindField(name);
     if (!field)
-        DataError(Format(DaMessage(SFieldNotFound), AnsiString(name)));
+        DataError(Format(DaMessage(TDaMessage::SFieldNotFound), AnsiString(name)));
     return field;
 }
 
@@ -599,7 +599,7 @@ TBlob::~TBlob()
 void TBlob::CheckValid() const
 {
     if (test_ != 221)
-        DataError(DaMessage(SInvalidBlob));
+        DataError(DaMessage(TDaMessage::SInvalidBlob));
 }
 
 TPieceHandle TBlob::AllocPiece(uint32_t size)
@@ -685,7 +685,7 @@ uint32_t TBlob::GetDataSize() const
 void TBlob::SetIsUnicode(bool value)
 {
     if (value != isUnicode_ && GetSize() > 0)
-        DataError(DaMessage(SCannotChangeIsUnicode));
+        DataError(DaMessage(TDaMessage::SCannotChangeIsUnicode));
     isUnicode_ = value;
 }
 
@@ -937,7 +937,7 @@ void TBlob::Assign(TBlob& source)
 void TBlob::CheckCached() const
 {
     if (!needRollback_)
-        DataError(DaMessage(SBlobMustBeCached));
+        DataError(DaMessage(TDaMessage::SBlobMustBeCached));
 }
 
 TBlob* TBlob::TakeRollback()
@@ -2514,7 +2514,7 @@ TSharedObject* TData::GetObject(int fieldNo, const void* recBuf)
 {
     const TFieldDesc& field = FieldOf(fieldNo);
     if (!IsBlobFieldType(field.DataType))
-        DataError(DaMessage(SNeedBlobType));
+        DataError(DaMessage(TDaMessage::SNeedBlobType));
     TSharedObject* object = TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)});
     Check(object != nullptr, "Blob field without a blob");
     return object;
@@ -2524,7 +2524,7 @@ void TData::SetObject(int fieldNo, void* recBuf, TSharedObject* object)
 {
     const TFieldDesc& field = FieldOf(fieldNo);
     if (!IsBlobFieldType(field.DataType))
-        DataError(DaMessage(SNeedBlobType));
+        DataError(DaMessage(TDaMessage::SNeedBlobType));
     SetSlot(field, recBuf, object ? Raw(object->GetHandle()) : 0);
 }
 
@@ -3634,7 +3634,7 @@ void TMemData::ApplyUpdates()
         case isUpdated:
             blockManager_->GetRecord(item, newBuf);
             blockManager_->GetRecord(Header(item).Rollback, oldBuf);
-            ApplyRecord(ukUpdate, action);
+            ApplyRecord(TUpdateRecKind::ukUpdate, action);
             // The owner may have changed values (keys the database gave).
             if (blockManager_->IsLiveItem(item))
                 blockManager_->PutRecord(item, newBuf);
@@ -3642,14 +3642,14 @@ void TMemData::ApplyUpdates()
         case isAppended:
             blockManager_->GetRecord(item, newBuf);
             blockManager_->GetRecord(item, oldBuf);
-            ApplyRecord(ukInsert, action);
+            ApplyRecord(TUpdateRecKind::ukInsert, action);
             if (blockManager_->IsLiveItem(item))
                 blockManager_->PutRecord(item, newBuf);
             break;
         case isDeleted:
             blockManager_->GetRecord(item, newBuf);
             blockManager_->GetRecord(item, oldBuf);
-            ApplyRecord(ukDelete, action);
+            ApplyRecord(TUpdateRecKind::ukDelete, action);
             break;
         default:
             Fail("A listed change of an unmodified record");
@@ -3773,12 +3773,12 @@ const TStringList& BoolKeywordLexems()
 
 [[noreturn]] void IllegalFilter()
 {
-    DataError(DaMessage(SIllegalFilter));
+    DataError(DaMessage(TDaMessage::SIllegalFilter));
 }
 
 [[noreturn]] void FieldNotFound(std::string_view name)
 {
-    DataError(Format(DaMessage(SFieldNotFound), AnsiString(name)));
+    DataError(Format(DaMessage(TDaMessage::SFieldNotFound), AnsiString(name)));
 }
 
 // Parentheses and NOTs nest at most this deep, so that no text can exhaust
@@ -4572,7 +4572,7 @@ void TMemData::UpdateIndexFields()
         if (!field)
             FieldNotFound(name);
         if (field->DataType >= dcObject && field->DataType <= dcVariant)
-            DataError(DaMessage(SDataTypeNotSupported));
+            DataError(DaMessage(TDaMessage::SDataTypeNotSupported));
         TSortColumn* column = sortColumns_.Add();
         column->FieldDesc = field;
         bool orderGiven = false;

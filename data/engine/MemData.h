@@ -123,7 +123,8 @@ enum TUpdateRecAction : uint8_t {
     urApplied = 4,
     urNone = 5,
 };
-enum TUpdateRecKind : uint8_t { ukUpdate = 0, ukInsert = 1, ukDelete = 2 };
+// Scoped: the platform's TUpdateKind has enumerators of the same names.
+enum class TUpdateRecKind : uint8_t { ukUpdate = 0, ukInsert = 1, ukDelete = 2 };
 enum TReorderOption : uint8_t { roInsert = 0, roDelete = 1, roFull = 2 };
 
 // The kinds of node of a filter expression.
@@ -803,7 +804,7 @@ using TRecBufUpdateEvent = std::function<void(void* recBuf)>;
 using TDeleteEvent = std::function<void()>;
 using TApplyRecordEvent = std::function<void(TUpdateRecKind kind, TUpdateRecAction& action)>;
 // Answers whether the record is to be shown.
-using TFilterRecordEvent = std::function<bool(TData* sender, void* recBuf)>;
+using TFilterRecordProc = std::function<bool(TData* sender, void* recBuf)>;
 
 // A record set: field descriptors, the record layout and the values of
 // record buffers, with the navigation, bookmark and editing interface that
@@ -1002,7 +1003,7 @@ public:
     TDeleteEvent OnDelete;
     TRecBufUpdateEvent OnUpdate;
     TApplyRecordEvent OnApplyRecord;
-    TFilterRecordEvent OnFilterRecord;
+    TFilterRecordProc OnFilterRecord;
 
     // --- Line ends ---------------------------------------------------------------------
     // Copies up to `count` characters from `source` to `dest`, stopping at a

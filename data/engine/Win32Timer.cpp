@@ -135,7 +135,7 @@ void TWin32Timer::UpdateTimer()
         return;
     TTimerService& service = CurrentTimerService();
     if (!service.SetTimer(*this, interval_))
-        throw EOutOfResources(DaMessage(SNoTimers));
+        throw EOutOfResources(DaMessage(TDaMessage::SNoTimers));
     service_ = &service;
 }
 

@@ -139,7 +139,7 @@ struct TOwner {
         target.SetCacheRecBuf(newBuf, oldBuf);
         target.OnApplyRecord = [this](TUpdateRecKind kind, TUpdateRecAction& action) {
             static const char* const kKind[] = {"update", "insert", "delete"};
-            calls.push_back(std::string(kKind[kind]) + " " + VarToStr(data->GetFieldAsVariant(2, oldBuf)) + ">" +
+            calls.push_back(std::string(kKind[static_cast<int>(kind)]) + " " + VarToStr(data->GetFieldAsVariant(2, oldBuf)) + ">" +
                             VarToStr(data->GetFieldAsVariant(2, newBuf)));
             if (during)
                 during();
