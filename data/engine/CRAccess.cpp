@@ -246,8 +246,9 @@ void TCRRecordSet::ExecFetch()
     const TCommandType before = CommandType;
     ExecCommand();
     // A command not known to return rows has its fields described now,
-    // from the result it gave.
-    if (before != ctCursor)
+    // from the result it gave; so has one whose fields went with an earlier
+    // close.
+    if (before != ctCursor || Fields().Count() == 0)
         InitFields();
     if (fetchAll_)
         FetchAll();

@@ -716,6 +716,17 @@ Variant TMemDataSet::GetStateFieldValue(TDataSetState state, TField* field)
     return TDataSet::GetStateFieldValue(state, field);
 }
 
+void TMemDataSet::CopyRecordBuffer(TRecordBuffer source, TRecordBuffer dest)
+{
+    FreeRefs(dest);
+    std::memcpy(dest, source, static_cast<size_t>(recBufSize_));
+    dest[recInfoOffset_ + TRecInfo::ComplexRefs] = 0;
+    if (Data()->HasComplexFields()) {
+        Data()->AddRefComplexFields(dest);
+        dest[recInfoOffset_ + TRecInfo::ComplexRefs] = 1;
+    }
+}
+
 TRecordBuffer TMemDataSet::GetOldRecord()
 {
     UpdateCursorPos();
@@ -893,6 +904,20 @@ void TMemDataSet::InternalCancel()
         insertOwnsRefs_ = false;
         data->InitRecord(buffer);
     }
+}
+
+void TMemDataSet::DoOnNewRecord()
+{
+    for (TField* field : Fields()->List()) {
+        if (field->DefaultExpression().empty())
+            continue;
+        try {
+            field->SetAsString(field->DefaultExpression());
+        } catch (const Exception&) {
+            // A default that does not fit the field is no value for it.
+        }
+    }
+    TDataSet::DoOnNewRecord();
 }
 
 void TMemDataSet::InternalDelete()
@@ -1574,7 +1599,9 @@ std::int64_t TBlobStream::Read(void* buffer, std::int64_t count)
 
 std::int64_t TBlobStream::Write(const void* buffer, std::int64_t count)
 {
-    if (!opened_ || count <= 0)
+    // A stream opened for reading changes nothing: its record need not be
+    // in edit state.
+    if (!opened_ || mode_ == bmRead || count <= 0)
         return 0;
     const auto n = static_cast<uint32_t>(std::min<std::int64_t>(count, UINT32_MAX));
     dataSet_->Data()->WriteBlob(fieldNo_, buffer_, static_cast<uint32_t>(position_), n, buffer);
@@ -1604,7 +1631,7 @@ std::int64_t TBlobStream::Size()
 
 void TBlobStream::SetSize(std::int64_t size)
 {
-    if (!opened_)
+    if (!opened_ || mode_ == bmRead)
         return;
     dataSet_->Data()->SetBlobSize(fieldNo_, buffer_, static_cast<uint32_t>(std::max<std::int64_t>(size, 0)));
     modified_ = true;
@@ -1614,7 +1641,7 @@ void TBlobStream::SetSize(std::int64_t size)
 
 void TBlobStream::Truncate()
 {
-    if (!opened_)
+    if (!opened_ || mode_ == bmRead)
         return;
     dataSet_->Data()->TruncateBlob(fieldNo_, buffer_, static_cast<uint32_t>(position_));
     modified_ = true;

@@ -206,10 +206,16 @@ protected:
     void InternalCancel() override;
     void InternalDelete() override;
     void AssignTo(TPersistent* dest) override;
+    // Fields with a default expression take it as their value (a value that
+    // does not fit is left out), then OnNewRecord runs.
+    void DoOnNewRecord() override;
 
     // --- Helpers for derived datasets -------------------------------------------------------
     // The store's current record with its values before the edit.
     [[nodiscard]] TRecordBuffer GetOldRecord();
+    // A copy of a record buffer that holds references of its own to the
+    // record's strings, blobs and objects (released with the buffer).
+    void CopyRecordBuffer(TRecordBuffer source, TRecordBuffer dest);
     [[nodiscard]] int RecInfoOffset() const { return recInfoOffset_; }
     [[nodiscard]] int BookmarkOffset() const { return recInfoOffset_ + 7; }
     [[nodiscard]] int RecBufSize() const { return recBufSize_; }
@@ -267,7 +273,8 @@ private:
 
 // A stream over one blob field of the dataset's active record. Reading and
 // writing go through the store's blob access; writing needs the dataset in
-// edit or insert state and a field that may change.
+// edit or insert state and a field that may change, and a stream opened for
+// reading writes nothing.
 class TBlobStream : public TStream {
 public:
     // Raises "Field 'x' cannot be modified" (a read-only field) or "Dataset

@@ -3380,13 +3380,17 @@ void TMemData::LinkBlockItems(TBlockHandle block, int used)
         header.UpdateResult = urNone;
         header.Prev = lastItem_;
         header.Next = NoItem;
-        header.Order = lastItem_ != NoItem ? Header(lastItem_).Order + 1 : 1;
         if (lastItem_ != NoItem)
             Header(lastItem_).Next = item;
         else
             firstItem_ = item;
         lastItem_ = item;
-        ++recordCount_;
+        // Only the records the filter lets through are numbered and counted:
+        // the visible records are numbered 1 to RecordCount in list order.
+        if (!OmitRecord(item)) {
+            ++recordCount_;
+            header.Order = recordCount_ - recNoOffset_;
+        }
     }
 }
 

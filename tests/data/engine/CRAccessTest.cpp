@@ -310,7 +310,7 @@ TEST(TCRRecordSet, AOneWayRecordSetDropsPassedRowsAndCannotGoBack)
         f.records.GetNextRecord(buffer);
     EXPECT_EQ(f.records.GetFieldAsVariant(1, buffer).AsInteger(), 12);
     EXPECT_EQ(f.records.GetRecordNo(), 12);
-    EXPECT_EQ(f.records.GetRecordCount(), 10);  // only the current block is kept
+    EXPECT_EQ(f.records.GetRecordCount(), 20);  // rows read, though only the current block is kept
     f.records.GetPriorRecord(buffer);
     EXPECT_TRUE(f.records.GetBOF());
     EXPECT_EQ(f.records.CurrentItem(), NoItem);

@@ -88,8 +88,6 @@ void TTestRecordSet::InternalInitFields()
         field->ReadOnly = column.readOnly;
         Fields().Add(field);
     }
-    if (!result->columns.empty())
-        CommandType = ctCursor;
 }
 
 void TTestRecordSet::InternalClose()
@@ -101,18 +99,15 @@ void TTestRecordSet::InternalClose()
 
 void TTestRecordSet::DropReadRows()
 {
-    int32_t dropped = 0;
     for (TItemHandle item = firstItem_; item != NoItem;) {
         const TItemHandle next = Header(item).Next;
         if (HasComplexFields())
             FreeComplexFields(BlockManager().GetRecordPtr(item), true);
         BlockManager().FreeItem(item);
-        ++dropped;
         item = next;
     }
+    // Record numbers and the count go on from the rows dropped.
     firstItem_ = lastItem_ = currentItem_ = NoItem;
-    recordCount_ -= dropped;
-    recNoOffset_ += dropped;
 }
 
 bool TTestRecordSet::Fetch(bool)
