@@ -431,9 +431,15 @@ void TMemDataSet::InternalInitRecord(TRecordBuffer buffer)
         data->FreeComplexFields(buffer, true);
     FreeRefs(buffer);
     data->InitRecord(buffer);
-    if (data->HasComplexFields())
+    if (data->HasComplexFields()) {
         data->CreateComplexFields(buffer, true);
-    insertOwnsRefs_ = inserting && data->HasComplexFields();
+        // Values made for a buffer that is not being inserted are its own,
+        // released with it.
+        if (buffer != ActiveBuffer())
+            buffer[recInfoOffset_ + TRecInfo::ComplexRefs] = 1;
+    }
+    if (buffer == ActiveBuffer())
+        insertOwnsRefs_ = inserting && data->HasComplexFields();
 }
 
 void TMemDataSet::InitRecord(TRecordBuffer buffer)
