@@ -12,7 +12,6 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/ObjectField.h"
 #include "platform/db/Params.h"
-#include "platform/db/StringField.h"
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"

@@ -29,22 +29,23 @@
 // Only these transitions exist; every other SetState is a consistency failure
 // (EAssertionFailed naming the unit "DataSet"), checked in every build:
 //
-//                         Open                          Edit
-//          +------------+ -----> +----------+ ------------------> +--------+
-//          | dsInactive |        | dsBrowse |                     | dsEdit |
-//          +------------+ <----- +----------+ <------------------ +--------+
-//             ^   ^  ^    Close   | ^  |   ^   Post, Cancel, Delete    |
-//             |   |  |            | |  |   |                           |
-//             |   |  +------------|-|--|---|------- Close -------------+
-//             |   |      Insert,  | |  |   | Post, Cancel,
-//             |   |      Append   v |  |   | Delete
-//             |   |         +----------+  |
-//             |   +- Close -| dsInsert |  | SetBlockReadSize(n > 0) / (0)
-//             |             +----------+  v
-//             |                      +-------------+
-//             +------- Close --------| dsBlockRead |     (dsSetKey: entered
-//                                    +-------------+      from and left to
-//                                                         dsBrowse by subclasses)
+//                       +------------+
+//                       | dsInactive |
+//                       +------------+
+//                          |      ^
+//                     Open |      | Close (from every state)
+//                          v      |
+//   +--------+   Edit   +----------+  Insert, Append  +----------+
+//   | dsEdit | <------- | dsBrowse | ---------------> | dsInsert |
+//   |        | -------> |          | <--------------- |          |
+//   +--------+  Post,   +----------+  Post, Cancel,   +----------+
+//               Cancel,    |    ^     Delete
+//               Delete     |    |
+//     SetBlockReadSize(n>0)|    | SetBlockReadSize(0);
+//     or a key search      v    | Post, Cancel
+//                   +------------------------+
+//                   | dsBlockRead / dsSetKey |
+//                   +------------------------+
 //
 //   | from               | to          | method                                        |
 //   |--------------------|-------------|-----------------------------------------------|

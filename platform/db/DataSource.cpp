@@ -264,12 +264,12 @@ int TDataLink::RecordCount() const
 
 bool TDataLink::Bof() const
 {
-    return DataSet()->Bof();
+    return DataSet() == nullptr || DataSet()->Bof();
 }
 
 bool TDataLink::Eof() const
 {
-    return DataSet()->Eof();
+    return DataSet() == nullptr || DataSet()->Eof();
 }
 
 bool TDataLink::Edit()
@@ -293,7 +293,7 @@ void TDataLink::UpdateRecord()
 
 int TDataLink::MoveBy(int distance)
 {
-    return DataSet()->MoveBy(distance);
+    return DataSet() != nullptr ? DataSet()->MoveBy(distance) : 0;
 }
 
 void TDataLink::DataEvent(TDataEvent event, std::intptr_t info)
