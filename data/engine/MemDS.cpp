@@ -12,6 +12,7 @@
 //   9. Blob streams
 #include "data/engine/MemDS.h"
 
+#include "data/engine/CLRClasses.h"
 #include "data/engine/Daconsts.h"
 #include "platform/db/BlobField.h"
 #include "platform/db/DBConsts.h"
@@ -28,20 +29,6 @@
 namespace {
 
 const char* const kUnit = "MemDS";
-
-template <typename T>
-T Load(const void* p)
-{
-    T value;
-    std::memcpy(&value, p, sizeof(T));
-    return value;
-}
-
-template <typename T>
-void StoreAt(void* p, T value)
-{
-    std::memcpy(p, &value, sizeof(T));
-}
 
 bool IsTextType(TFieldType type)
 {
@@ -66,8 +53,8 @@ void Finally(Body body, Cleanup cleanup)
 
 // The record info at RecInfoOffset.
 struct TMemDataSet::TRecInfo {
-    static int32_t RecordNumber(const uint8_t* info) { return Load<int32_t>(info); }
-    static void SetRecordNumber(uint8_t* info, int32_t value) { StoreAt(info, value); }
+    static int32_t RecordNumber(const uint8_t* info) { return Marshal::ReadInt32(info); }
+    static void SetRecordNumber(uint8_t* info, int32_t value) { Marshal::WriteInt32(info, value); }
     static constexpr int UpdateStatus = 4;
     static constexpr int BookmarkFlag = 5;
     static constexpr int ComplexRefs = 6;
@@ -659,7 +646,7 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer)
         int8_t value = 0;
         data->GetField(field->FieldNo(), recBuf, &value, 1, isBlank);
         if (!isBlank)
-            StoreAt<int16_t>(buffer, value);
+            Marshal::WriteInt16(buffer, value);
         return !isBlank;
     }
     // Whether there is a value first: a null object field would still hand
@@ -694,7 +681,7 @@ void TMemDataSet::SetFieldData(TField* field, const void* buffer)
         if (field->FieldKind() != fkInternalCalc) {
             const TFieldDesc& desc = StoreField(field);
             if (buffer && desc.DataType == dcInt8 && !desc.HasParent() && desc.Size == 1) {
-                const auto value = static_cast<int8_t>(Load<int16_t>(buffer));
+                const auto value = static_cast<int8_t>(Marshal::ReadInt16(buffer));
                 Data()->PutField(field->FieldNo(), recBuf, &value);
             } else {
                 Data()->PutField(field->FieldNo(), recBuf, buffer);

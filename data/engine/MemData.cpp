@@ -3634,30 +3634,22 @@ void TMemData::ApplyUpdates()
         eof_ = false;
         TUpdateRecAction action = urFail;
         const uint64_t removalsBefore = cacheRemovals_;
+        // The record goes into both buffers, its old version (an update's
+        // rollback record) into the old one; after an update or insert the
+        // owner's changes to it (keys the database gave) are kept.
+        TUpdateRecKind kind;
         switch (Header(item).Status) {
-        case isUpdated:
-            blockManager_->GetRecord(item, newBuf);
-            blockManager_->GetRecord(Header(item).Rollback, oldBuf);
-            ApplyRecord(TUpdateRecKind::ukUpdate, action);
-            // The owner may have changed values (keys the database gave).
-            if (blockManager_->IsLiveItem(item))
-                blockManager_->PutRecord(item, newBuf);
-            break;
-        case isAppended:
-            blockManager_->GetRecord(item, newBuf);
-            blockManager_->GetRecord(item, oldBuf);
-            ApplyRecord(TUpdateRecKind::ukInsert, action);
-            if (blockManager_->IsLiveItem(item))
-                blockManager_->PutRecord(item, newBuf);
-            break;
-        case isDeleted:
-            blockManager_->GetRecord(item, newBuf);
-            blockManager_->GetRecord(item, oldBuf);
-            ApplyRecord(TUpdateRecKind::ukDelete, action);
-            break;
-        default:
-            Fail("A listed change of an unmodified record");
+        case isUpdated: kind = TUpdateRecKind::ukUpdate; break;
+        case isAppended: kind = TUpdateRecKind::ukInsert; break;
+        case isDeleted: kind = TUpdateRecKind::ukDelete; break;
+        default: Fail("A listed change of an unmodified record");
         }
+        const TItemHandle old = kind == TUpdateRecKind::ukUpdate ? Header(item).Rollback : item;
+        blockManager_->GetRecord(item, newBuf);
+        blockManager_->GetRecord(old, oldBuf);
+        ApplyRecord(kind, action);
+        if (kind != TUpdateRecKind::ukDelete && blockManager_->IsLiveItem(item))
+            blockManager_->PutRecord(item, newBuf);
         // The owner may have removed the entry while applying it.
         bool listed = cacheRemovals_ == removalsBefore;
         if (!listed) {

@@ -2,7 +2,7 @@
 // SQLite's in-memory WHERE on the same rows: count the records for which
 // Price > 50 AND Qty <> 0 AND Name = 'EUR*' holds (the equality of texts is
 // a pattern match; SQLite's GLOB is the same case-sensitive match).
-#include "data/engine/MemData.h"
+#include "bench/data/engine/BenchStore.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -41,12 +41,11 @@ const Source& Rows()
     return source;
 }
 
-class TFilterData : public TMemData {
+class TFilterData : public TBenchStore {
 public:
     TFilterData()
+        : TBenchStore({{"Id", dcInt32, 4, 0}, {"Price", dcFloat, 8, 0}, {"Qty", dcInt32, 4, 0}, {"Name", dcString, 11, 10}})
     {
-        InitFields();
-        Open();
         const Source& source = Rows();
         void* buffer = AllocRecBuf();
         for (int i = 0; i < kRecords; ++i) {
@@ -59,27 +58,6 @@ public:
             AppendRecord(buffer);
         }
         FreeRecBuf(buffer);
-    }
-    ~TFilterData() override { Close(); }
-
-protected:
-    void InternalInitFields() override
-    {
-        Add("Id", dcInt32, 4, 0);
-        Add("Price", dcFloat, 8, 0);
-        Add("Qty", dcInt32, 4, 0);
-        Add("Name", dcString, 11, 10);
-    }
-
-private:
-    void Add(const char* name, uint16_t type, uint16_t size, uint16_t length)
-    {
-        auto* field = new TFieldDesc;
-        field->Name = name;
-        field->DataType = type;
-        field->Size = size;
-        field->Length = length;
-        Fields().Add(field);
     }
 };
 

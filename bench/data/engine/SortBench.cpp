@@ -5,7 +5,7 @@
 // The keys repeat (a thousand integers), so the text decides often and the
 // collation is part of both sides' cost. Each iteration sorts a freshly
 // filled, unsorted list; filling is not timed.
-#include "data/engine/MemData.h"
+#include "bench/data/engine/BenchStore.h"
 
 #include "platform/rtl/Collation.h"
 
@@ -46,12 +46,10 @@ const Source& Rows()
     return source;
 }
 
-class TSortData : public TMemData {
+class TSortData : public TBenchStore {
 public:
-    TSortData()
+    TSortData() : TBenchStore({{"Key", dcInt32, 4, 0}, {"Name", dcString, 21, 20}})
     {
-        InitFields();
-        Open();
         const Source& source = Rows();
         void* buffer = AllocRecBuf();
         for (int i = 0; i < kRecords; ++i) {
@@ -61,23 +59,6 @@ public:
             AppendRecord(buffer);
         }
         FreeRecBuf(buffer);
-    }
-    ~TSortData() override { Close(); }
-
-protected:
-    void InternalInitFields() override
-    {
-        auto* key = new TFieldDesc;
-        key->Name = "Key";
-        key->DataType = dcInt32;
-        key->Size = 4;
-        Fields().Add(key);
-        auto* name = new TFieldDesc;
-        name->Name = "Name";
-        name->DataType = dcString;
-        name->Size = 21;
-        name->Length = 20;
-        Fields().Add(name);
     }
 };
 

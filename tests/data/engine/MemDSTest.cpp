@@ -29,7 +29,7 @@ TTestResult Trades(int count = 10)
 {
     TTestResult result;
     result.columns = {
-        {"id", dcInt32, 4, 0, 0, true},
+        {"id", dcInt32, 4, 0, 0, false, true},
         {"pair", dcExtString, 4, 10},
         {"price", dcFloat, 8, 10, 2},
         {"qty", dcInt16, 2},
@@ -43,7 +43,7 @@ TTestResult Trades(int count = 10)
         {"code", dcWideString, 12, 5},
         {"tiny", dcInt8, 1},
         {"big", dcInt64, 8},
-        {"ticket", dcString, 9, 8, 0, false, true},
+        {"ticket", dcString, 9, 8, 0, false, false, true},
     };
     static const char* const kPairs[] = {"EURUSD", "GBPJPY", "AUDCAD", "usdchf", "EURGBP"};
     for (int i = 1; i <= count; ++i) {

@@ -103,11 +103,13 @@ std::string Listed(TTestData& data)
             text += " ";
         text += kStatus[data.BlockManager().Item(entry->Item)->Status];
         text += data.GetFieldAsVariant(1, record).AsString();
-        if (!entry->Next)
+        if (!entry->Next) {
             EXPECT_EQ(entry, data.LastCacheItem());
+        }
     }
-    if (!data.FirstCacheItem())
+    if (!data.FirstCacheItem()) {
         EXPECT_EQ(data.LastCacheItem(), nullptr);
+    }
     return text;
 }
 

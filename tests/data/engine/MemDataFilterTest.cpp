@@ -49,17 +49,7 @@ void FillShop(TTestData& data)
 std::vector<int> VisibleIds(TTestData& data)
 {
     data.FilterUpdated();
-    std::vector<int> ids;
-    void* buffer = data.AllocRecBuf();
-    data.SetToBegin();
-    for (;;) {
-        data.GetNextRecord(buffer);
-        if (data.GetEOF())
-            break;
-        ids.push_back(data.GetFieldAsVariant(1, buffer).AsInteger());
-    }
-    data.FreeRecBuf(buffer);
-    return ids;
+    return WalkInts(data, 1);
 }
 
 struct FilterCase {

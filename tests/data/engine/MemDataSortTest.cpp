@@ -64,18 +64,7 @@ void FillMixed(TTestData& data)
 // The values of field 1 (integers) in list order.
 std::vector<int> Ids(TTestData& data)
 {
-    std::vector<int> ids;
-    void* buffer = data.AllocRecBuf();
-    data.SetToBegin();
-    for (;;) {
-        data.GetNextRecord(buffer);
-        if (data.GetEOF())
-            break;
-        ids.push_back(data.GetFieldAsVariant(1, buffer).AsInteger());
-        EXPECT_EQ(data.GetRecordNo(), static_cast<int32_t>(ids.size()));
-    }
-    data.FreeRecBuf(buffer);
-    return ids;
+    return WalkInts(data, 1);
 }
 
 // Walks the list both ways and checks the links, ends and numbering.
@@ -250,20 +239,7 @@ TEST(TMemData, NewRecordsTakeTheirPlaceInTheOrder)
     data.AppendValues({Variant(15)});  // appended: moves back
     data.AppendValues({Variant(40)});
     data.AppendValues({Variant(5)});
-    auto keys = [&] {
-        std::vector<int> k;
-        void* buffer = data.AllocRecBuf();
-        data.SetToBegin();
-        for (;;) {
-            data.GetNextRecord(buffer);
-            if (data.GetEOF())
-                break;
-            k.push_back(data.GetFieldAsVariant(1, buffer).AsInteger());
-            EXPECT_EQ(data.GetRecordNo(), static_cast<int32_t>(k.size()));
-        }
-        data.FreeRecBuf(buffer);
-        return k;
-    };
+    auto keys = [&] { return WalkInts(data, 1); };
     EXPECT_EQ(keys(), (std::vector<int>{5, 10, 15, 20, 30, 40}));
     // Inserted before 10 (record 2) with a larger key: moves forward.
     data.SetRecordNo(2);
@@ -456,19 +432,7 @@ TEST(TMemData, SortsRunsOfEqualKeysByTheOtherColumns)
     for (const auto& row : rows)
         data.AppendValues({Variant(row.key), Variant(row.name), Variant(row.id)});
     data.AppendValues({Variant::Null(), Variant("n"), Variant(10)});
-    auto ids = [&] {
-        std::vector<int> result;
-        void* buffer = data.AllocRecBuf();
-        data.SetToBegin();
-        for (;;) {
-            data.GetNextRecord(buffer);
-            if (data.GetEOF())
-                break;
-            result.push_back(data.GetFieldAsVariant(3, buffer).AsInteger());
-        }
-        data.FreeRecBuf(buffer);
-        return result;
-    };
+    auto ids = [&] { return WalkInts(data, 3); };
     // Null, then NaN, then numbers; -0 equals 0; the fixed name is trimmed,
     // so "a  " equals "a" and the id decides.
     data.SetIndexFieldNames("Key; Name DESC CIS; Id");

@@ -76,18 +76,7 @@ void TTestRecordSet::InternalInitFields()
     const TTestResult* result = Command().Result() ? Command().Result() : Command().Lookup();
     if (!result)
         return;
-    for (const TTestColumn& column : result->columns) {
-        auto* field = new TFieldDesc;
-        field->Name = column.name;
-        field->ActualName = column.name;
-        field->DataType = column.type;
-        field->Size = column.size;
-        field->Length = column.length;
-        field->Scale = column.scale;
-        field->Required = column.required;
-        field->ReadOnly = column.readOnly;
-        Fields().Add(field);
-    }
+    AddFieldDescs(Fields(), result->columns);
 }
 
 void TTestRecordSet::InternalClose()

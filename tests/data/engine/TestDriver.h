@@ -10,23 +10,14 @@
 #pragma once
 
 #include "data/engine/CRAccess.h"
+#include "tests/data/engine/EngineTestSupport.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-struct TTestColumn {
-    const char* name;
-    uint16_t type;
-    uint16_t size;
-    uint16_t length = 0;
-    uint16_t scale = 0;
-    bool required = false;
-    bool readOnly = false;
-};
-
 struct TTestResult {
-    std::vector<TTestColumn> columns;  // none: a statement without rows
+    std::vector<FieldSpec> columns;  // none: a statement without rows
     std::vector<std::vector<Variant>> rows;
     int32_t rowsAffected = 0;
     AnsiString executeError;           // raised by Execute when set
