@@ -262,25 +262,29 @@ void TCRRecordSet::FetchAll()
     }
 }
 
-void TCRRecordSet::GetNextRecord(void* recBuf)
+void TCRRecordSet::Walk(bool forward, void* recBuf)
 {
-    if (GetEOF())
+    // Moving forward reads further blocks past the last row read; a driver
+    // that can fetch backwards does the same before the first row.
+    if (forward ? GetEOF() : GetBOF())
         return;
+    auto neighbour = [&](TItemHandle item) { return forward ? Header(item).Next : Header(item).Prev; };
+    auto edge = [&] { return forward ? firstItem_ : lastItem_; };
     TItemHandle item;
-    if (GetBOF() || currentItem_ == NoItem) {
-        if (firstItem_ == NoItem && !Fetch(false)) {
-            eof_ = true;
+    if ((forward ? GetBOF() : GetEOF()) || currentItem_ == NoItem) {
+        if (edge() == NoItem && !Fetch(!forward)) {
+            (forward ? eof_ : bof_) = true;
             return;
         }
-        item = firstItem_;
+        item = edge();
     } else {
-        item = Header(currentItem_).Next;
+        item = neighbour(currentItem_);
     }
     for (;;) {
         if (item == NoItem) {
             // Past the rows read so far: the next block.
-            const TItemHandle last = lastItem_;
-            if (!Fetch(false))
+            const TItemHandle outermost = forward ? lastItem_ : firstItem_;
+            if (!Fetch(!forward))
                 break;
             if (UniDirectional || CanFetchBack()) {
                 // Rows dropped by the fetch leave no links behind.
@@ -289,11 +293,11 @@ void TCRRecordSet::GetNextRecord(void* recBuf)
                 if (lastItem_ != NoItem)
                     Header(lastItem_).Next = NoItem;
             }
-            item = last == NoItem || UniDirectional ? firstItem_ : Header(last).Next;
+            item = outermost == NoItem || UniDirectional ? edge() : neighbour(outermost);
             continue;
         }
         if (OmitRecord(item)) {
-            item = Header(item).Next;
+            item = neighbour(item);
             continue;
         }
         currentItem_ = item;
@@ -304,7 +308,12 @@ void TCRRecordSet::GetNextRecord(void* recBuf)
         return;
     }
     currentItem_ = NoItem;
-    eof_ = true;
+    (forward ? eof_ : bof_) = true;
+}
+
+void TCRRecordSet::GetNextRecord(void* recBuf)
+{
+    Walk(true, recBuf);
 }
 
 void TCRRecordSet::GetPriorRecord(void* recBuf)
@@ -314,7 +323,10 @@ void TCRRecordSet::GetPriorRecord(void* recBuf)
         currentItem_ = NoItem;
         return;
     }
-    TMemData::GetPriorRecord(recBuf);
+    if (CanFetchBack())
+        Walk(false, recBuf);
+    else
+        TMemData::GetPriorRecord(recBuf);
 }
 
 void TCRRecordSet::FilterUpdated()

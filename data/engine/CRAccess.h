@@ -301,7 +301,8 @@ public:
     // Moves forward, fetching the next block when the rows read so far are
     // passed.
     void GetNextRecord(void* recBuf) override;
-    // A one-way record set cannot go back: it goes to the beginning.
+    // A one-way record set cannot go back: it goes to the beginning. A
+    // driver that can fetch backwards reads blocks before the first row.
     void GetPriorRecord(void* recBuf) override;
     void FilterUpdated() override;
     // Reads every row first.
@@ -330,6 +331,9 @@ protected:
     void InternalOpen() override;
 
 private:
+    // The next (or prior) visible record, fetching past the rows read.
+    void Walk(bool forward, void* recBuf);
+
     std::unique_ptr<TCRCommand> command_;
     bool fetchAll_ = false;
 };

@@ -424,3 +424,63 @@ TEST(TCRRecordSet, HandlesItsPropertyNumbers)
     f.records.SetCommand(other);
     EXPECT_EQ(f.records.GetCommand(), other);
 }
+
+TEST(TCRRecordSet, ADriverThatFetchesBackwardsReadsBlocksBeforeTheFirstRow)
+{
+    // A driver that reads the result from its end: its first block is the
+    // last rows, and moving back fetches earlier ones. (Record numbers are
+    // not kept right by it; only the values are looked at.)
+    class TBackwardRecordSet : public TTestRecordSet {
+    public:
+        bool CanFetchBack() const override { return true; }
+        bool Fetch(bool fetchBack) override
+        {
+            directions.push_back(fetchBack);
+            if (next < 1)
+                return false;
+            // The block holds the two rows before those read so far, in
+            // order, and goes in front of them.
+            const int count = std::min(2, next);
+            const TBlockHandle block = BlockManager().AllocBlock(2);
+            for (int i = 0; i < count; ++i) {
+                void* record = BlockManager().GetRecordPtr(BlockManager().ItemOf(block, i));
+                InitRecord(record);
+                CreateComplexFields(record, true);
+                PutFieldAsVariant(1, record, Variant(next - count + 1 + i));
+            }
+            next -= count;
+            const TItemHandle oldFirst = firstItem_;
+            const TItemHandle oldLast = lastItem_;
+            firstItem_ = lastItem_ = NoItem;
+            LinkBlockItems(block, count);
+            if (oldFirst != NoItem) {
+                Header(lastItem_).Next = oldFirst;
+                Header(oldFirst).Prev = lastItem_;
+                lastItem_ = oldLast;
+            }
+            return true;
+        }
+        std::vector<bool> directions;
+        int next = 5;
+    };
+    TTestServer server;
+    server.Add("select n", Numbers(0));
+    TTestConnection connection(server);
+    connection.SetConnected(true);
+    TBackwardRecordSet records;
+    records.SetConnection(&connection);
+    records.SetSQL("select n");
+    records.Open();  // the first fetch reads 5 and 4
+    records.SetToEnd();
+    std::vector<int> values;
+    void* buffer = records.AllocRecBuf();
+    for (;;) {
+        records.GetPriorRecord(buffer);
+        if (records.GetBOF())
+            break;
+        values.push_back(records.GetFieldAsVariant(1, buffer).AsInteger());
+    }
+    records.FreeRecBuf(buffer);
+    EXPECT_EQ(values, (std::vector<int>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(records.directions, (std::vector<bool>{false, true, true, true}));
+}
