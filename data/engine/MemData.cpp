@@ -4840,18 +4840,8 @@ int TMemData::CompareFields(const void* rec1, const void* rec2, const TSortColum
 
     const uint8_t* data = Bytes(rec1) + field.Offset;
     std::vector<uint8_t> scratch;
-    if (field.HasParent()) {
-        // The child's value in the caller's form, in a buffer sized from
-        // the field; dates come as milliseconds.
-        scratch.assign(static_cast<size_t>(ChildValueSize(field)) + 2, 0);
-        bool isBlank = true;
-        GetField(field.FieldNo, rec1, scratch.data(), static_cast<int32_t>(scratch.size()), isBlank);
-        if (IsDateType(field.DataType)) {
-            const double dateTime = DateTimeFromMSecs(Load<double>(scratch.data()));
-            StoreAt<double>(scratch.data(), dateTime);
-        }
-        return CompareFieldValue(scratch.data(), field.DataType, field, rec2, options);
-    }
+    if (field.HasParent())
+        return CompareFieldValue(ChildValue(field, rec1, scratch), field.DataType, field, rec2, options);
     switch (field.DataType) {
     case dcExtString:
         return CompareFieldValue(StringHeap().StrData(THeapBuf{Slot(field, rec1)}), dcString, field,
@@ -4883,6 +4873,18 @@ int TMemData::CompareFields(const void* rec1, const void* rec2, const TSortColum
     default:
         return CompareFieldValue(data, field.DataType, field, rec2, options);
     }
+}
+
+const uint8_t* TMemData::ChildValue(const TFieldDesc& field, const void* recBuf, std::vector<uint8_t>& scratch)
+{
+    // In the caller's form, in a buffer sized from the field; a date comes
+    // as milliseconds and is turned back into a date-time.
+    scratch.assign(static_cast<size_t>(ChildValueSize(field)) + 2, 0);
+    bool isBlank = true;
+    GetField(field.FieldNo, recBuf, scratch.data(), static_cast<int32_t>(scratch.size()), isBlank);
+    if (IsDateType(field.DataType))
+        StoreAt<double>(scratch.data(), DateTimeFromMSecs(Load<double>(scratch.data())));
+    return scratch.data();
 }
 
 std::string_view TMemData::FieldText(const TFieldDesc& field, const void* recBuf)
@@ -4944,16 +4946,8 @@ int TMemData::CompareFieldValue(const void* value, uint16_t dataType, const TFie
     b.type = field.DataType;
     b.kind = KindOf(field.DataType);
     Check(b.kind != TValueKind::None, "A field of this type cannot be compared");
-    const uint8_t* data = Bytes(recBuf) + field.Offset;
     std::vector<uint8_t> scratch;
-    if (field.HasParent()) {
-        scratch.assign(static_cast<size_t>(ChildValueSize(field)) + 2, 0);
-        bool isBlank = true;
-        GetField(field.FieldNo, recBuf, scratch.data(), static_cast<int32_t>(scratch.size()), isBlank);
-        data = scratch.data();
-        if (IsDateType(field.DataType))
-            StoreAt<double>(scratch.data(), DateTimeFromMSecs(Load<double>(data)));
-    }
+    const uint8_t* data = field.HasParent() ? ChildValue(field, recBuf, scratch) : Bytes(recBuf) + field.Offset;
     const bool child = field.HasParent();
     switch (field.DataType) {
     case dcString:

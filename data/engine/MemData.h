@@ -1273,6 +1273,8 @@ protected:
 private:
     // Sorts entries whose first-column keys are equal by the other columns.
     void SortRun(TSortEntry* run, size_t count);
+    // The value of a child field, read through its object into `scratch`.
+    const uint8_t* ChildValue(const TFieldDesc& field, const void* recBuf, std::vector<uint8_t>& scratch);
     // The text of a top-level 8-bit text field (dcString, dcGuid,
     // dcExtString), trimmed for a fixed field when TrimFixedChar.
     [[nodiscard]] std::string_view FieldText(const TFieldDesc& field, const void* recBuf);

@@ -24,6 +24,17 @@ void Fill(TTestData& data, int count)
         data.AppendValues({Variant(i), Variant("name" + std::to_string(i)), Variant("memo" + std::to_string(i))});
 }
 
+// An open record set of `count` records in cached-update mode.
+struct TCachedData {
+    explicit TCachedData(int count)
+    {
+        data.Start();
+        Fill(data, count);
+        data.SetCachedUpdates(true);
+    }
+    TTestData data{Fields()};
+};
+
 // Edits the current record as the dataset does: the edit buffer takes
 // over the stored strings, the stored record gets copies, and posting
 // writes the buffer back.
@@ -167,10 +178,8 @@ void RewriteMemo(TTestData& data, const std::string& text)
 
 TEST(TMemData, SwitchingCachedUpdatesOnHidesDeletedRecords)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 3);
-    data.SetCachedUpdates(true);
+    TCachedData cached(3);
+    TTestData& data = cached.data;
     EXPECT_TRUE(data.CachedUpdates());
     EXPECT_EQ(data.FilterItemTypes(),
               ItemTypeBit(isUnmodified) | ItemTypeBit(isUpdated) | ItemTypeBit(isAppended));
@@ -183,10 +192,8 @@ TEST(TMemData, SwitchingCachedUpdatesOnHidesDeletedRecords)
 
 TEST(TMemData, UpdateThenDeleteKeepsTheValuesBeforeTheUpdate)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 3);
-    data.SetCachedUpdates(true);
+    TCachedData cached(3);
+    TTestData& data = cached.data;
     GoTo(data, 2);
     SetName(data, "changed");
     EXPECT_EQ(data.GetUpdateStatus(), isUpdated);
@@ -203,10 +210,8 @@ TEST(TMemData, UpdateThenDeleteKeepsTheValuesBeforeTheUpdate)
 
 TEST(TMemData, InsertThenDeleteLeavesNothingPending)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 2);
-    data.SetCachedUpdates(true);
+    TCachedData cached(2);
+    TTestData& data = cached.data;
     Append(data, 3, "third");
     EXPECT_EQ(data.GetUpdateStatus(), isAppended);
     EXPECT_EQ(Listed(data), "A3");
@@ -219,10 +224,8 @@ TEST(TMemData, InsertThenDeleteLeavesNothingPending)
 
 TEST(TMemData, TwoUpdatesKeepTheRollbackOfTheFirst)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 2);
-    data.SetCachedUpdates(true);
+    TCachedData cached(2);
+    TTestData& data = cached.data;
     GoTo(data, 1);
     SetName(data, "once");
     SetName(data, "twice");
@@ -245,10 +248,8 @@ TEST(TMemData, TwoUpdatesKeepTheRollbackOfTheFirst)
 
 TEST(TMemData, ApplyHandsChangesOverInTheOrderTheyWereFirstMade)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 4);
-    data.SetCachedUpdates(true);
+    TCachedData cached(4);
+    TTestData& data = cached.data;
     GoTo(data, 3);
     SetName(data, "three");
     Append(data, 5, "five");
@@ -278,10 +279,8 @@ TEST(TMemData, ApplyHandsChangesOverInTheOrderTheyWereFirstMade)
 
 TEST(TMemData, RetryAppliesAgainAndSkipLeavesTheChangeListed)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 3);
-    data.SetCachedUpdates(true);
+    TCachedData cached(3);
+    TTestData& data = cached.data;
     for (int id : {1, 2, 3}) {
         GoTo(data, id);
         SetName(data, "n" + std::to_string(id));
@@ -314,10 +313,8 @@ TEST(TMemData, RetryAppliesAgainAndSkipLeavesTheChangeListed)
 
 TEST(TMemData, CommitKeepsTheUnappliedChangesLinkedInOrder)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 5);
-    data.SetCachedUpdates(true);
+    TCachedData cached(5);
+    TTestData& data = cached.data;
     for (int id : {1, 2, 3, 4, 5}) {
         GoTo(data, id);
         SetName(data, "x" + std::to_string(id));
@@ -335,10 +332,8 @@ TEST(TMemData, CommitKeepsTheUnappliedChangesLinkedInOrder)
 
 TEST(TMemData, AnExceptionFromTheOwnerStopsTheRunAtTheFailingRecord)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 3);
-    data.SetCachedUpdates(true);
+    TCachedData cached(3);
+    TTestData& data = cached.data;
     for (int id : {1, 2, 3}) {
         GoTo(data, id);
         SetName(data, "n" + std::to_string(id));
@@ -365,10 +360,8 @@ TEST(TMemData, AnExceptionFromTheOwnerStopsTheRunAtTheFailingRecord)
 
 TEST(TMemData, RevertingTheLastListedChangeKeepsTheListSound)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 3);
-    data.SetCachedUpdates(true);
+    TCachedData cached(3);
+    TTestData& data = cached.data;
     GoTo(data, 1);
     SetName(data, "one");
     GoTo(data, 3);
@@ -394,10 +387,8 @@ TEST(TMemData, RevertingTheLastListedChangeKeepsTheListSound)
 
 TEST(TMemData, CancelUndoesEveryChangeAndSwitchingOffCancels)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 4);
-    data.SetCachedUpdates(true);
+    TCachedData cached(4);
+    TTestData& data = cached.data;
     GoTo(data, 2);
     SetName(data, "two");
     RewriteMemo(data, "memo changed");
@@ -426,10 +417,8 @@ TEST(TMemData, CancelUndoesEveryChangeAndSwitchingOffCancels)
 
 TEST(TMemData, RestoreMakesEveryChangeApplyAgain)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 2);
-    data.SetCachedUpdates(true);
+    TCachedData cached(2);
+    TTestData& data = cached.data;
     GoTo(data, 1);
     SetName(data, "a");
     Append(data, 3, "c");
@@ -444,10 +433,8 @@ TEST(TMemData, RestoreMakesEveryChangeApplyAgain)
 
 TEST(TMemData, AnOwnerThatRevertsTheRecordItAppliesEndsItsListing)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 2);
-    data.SetCachedUpdates(true);
+    TCachedData cached(2);
+    TTestData& data = cached.data;
     Append(data, 3, "c");
     GoTo(data, 1);
     SetName(data, "a");
@@ -514,10 +501,8 @@ TEST(TMemData, DirectChangesCallTheOwnerAtOnce)
 
 TEST(TMemData, RemoveRecordDropsARecordForGood)
 {
-    TTestData data(Fields());
-    data.Start();
-    Fill(data, 3);
-    data.SetCachedUpdates(true);
+    TCachedData cached(3);
+    TTestData& data = cached.data;
     GoTo(data, 2);
     SetName(data, "two");
     data.RemoveRecord();
