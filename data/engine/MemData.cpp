@@ -255,6 +255,32 @@ bool IsByteArray(const Variant& v)
     return v.VarType() == (varArray | varByte);
 }
 
+// The bytes a child field's value needs in the caller's form (its Size is
+// 0; its Length gives the characters or bytes).
+int32_t ChildValueSize(const TFieldDesc& field)
+{
+    const int32_t length = field.Length;
+    switch (field.DataType) {
+    case dcString:
+    case dcExtString:
+    case dcGuid:
+        return length + 1;
+    case dcWideString:
+    case dcExtWideString:
+        return (length + 1) * 2;
+    case dcBytes:
+    case dcVarBytes:
+    case dcExtVarBytes:
+        return length + 2;
+    case dcFmtBCD:
+        return static_cast<int32_t>(sizeof(TBcd));
+    case dcVariant:
+        return static_cast<int32_t>(sizeof(Variant));
+    default:
+        return 8;
+    }
+}
+
 } // namespace
 
 // =============================================================================
@@ -2262,7 +2288,8 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
     // A child field's value comes from its object in the caller's form.
     std::vector<uint8_t> childValue;
     if (field.HasParent()) {
-        childValue.assign(4001, 0);
+        // A buffer sized from the field, its last bytes kept zero.
+        childValue.assign(static_cast<size_t>(ChildValueSize(field)) + 2, 0);
         bool isBlank = true;
         GetChildField(field, recBuf, childValue.data(), isBlank);
         if (isBlank)
@@ -2275,7 +2302,7 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
     case dcString:
     case dcGuid: {
         const auto* text = reinterpret_cast<const char*>(data);
-        AnsiString value(text, static_cast<size_t>(StrLenMax(text, child ? 4000 : field.Size)));
+        AnsiString value(text, static_cast<size_t>(StrLenMax(text, child ? static_cast<int32_t>(childValue.size()) - 1 : field.Size)));
         return trim ? Variant(TrimRightBlanks(std::move(value))) : Variant(std::move(value));
     }
     case dcInt8:
@@ -2311,7 +2338,9 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
     }
     case dcExtString: {
         if (child)
-            return Variant(AnsiString(reinterpret_cast<const char*>(data)));
+            return Variant(AnsiString(reinterpret_cast<const char*>(data),
+                                      static_cast<size_t>(StrLenMax(reinterpret_cast<const char*>(data),
+                                                                    static_cast<int32_t>(childValue.size()) - 1))));
         const uint32_t slot = Slot(field, recBuf);
         Check(slot != 0, "Missing heap string");
         return Variant(AnsiString(stringHeap_->StrData(THeapBuf{slot}),
@@ -2339,12 +2368,12 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
     case dcUInt32:
         return Variant(child ? static_cast<uint32_t>(Load<int64_t>(data)) : Load<uint32_t>(data));
     case dcWideString: {
-        WideString value = ReadWide(data, WideLenMax(data, child ? 2000 : field.Size / 2));
+        WideString value = ReadWide(data, WideLenMax(data, child ? static_cast<int32_t>(childValue.size()) / 2 - 1 : field.Size / 2));
         return trim ? Variant(TrimRightBlanks(std::move(value))) : Variant(std::move(value));
     }
     case dcExtWideString: {
         if (child)
-            return Variant(ReadWide(data, WideLenMax(data, 2000)));
+            return Variant(ReadWide(data, WideLenMax(data, static_cast<int32_t>(childValue.size()) / 2 - 1)));
         const uint32_t slot = Slot(field, recBuf);
         Check(slot != 0, "Missing heap string");
         const uint8_t* text = stringHeap_->Data(THeapBuf{slot});
@@ -4431,32 +4460,6 @@ void TakeWide(TComparable& c, const uint8_t* data, int32_t maxChars)
 {
     c.ownedWide = ReadWide(data, WideLenMax(data, maxChars));
     c.wide = c.ownedWide;
-}
-
-// The bytes a child field's value needs in the caller's form (its Size is
-// 0; its Length gives the characters or bytes).
-int32_t ChildValueSize(const TFieldDesc& field)
-{
-    const int32_t length = field.Length;
-    switch (field.DataType) {
-    case dcString:
-    case dcExtString:
-    case dcGuid:
-        return length + 1;
-    case dcWideString:
-    case dcExtWideString:
-        return (length + 1) * 2;
-    case dcBytes:
-    case dcVarBytes:
-    case dcExtVarBytes:
-        return length + 2;
-    case dcFmtBCD:
-        return static_cast<int32_t>(sizeof(TBcd));
-    case dcVariant:
-        return static_cast<int32_t>(sizeof(Variant));
-    default:
-        return 8;
-    }
 }
 
 // The text form of a value that is compared with a text.

@@ -386,7 +386,7 @@ private:
 
 } // namespace
 
-TEST(TMemData, SortsByChildFieldsReadIntoBuffersOfTheirOwnSize)
+TEST(TMemData, ChildFieldsAreReadIntoBuffersOfTheirOwnSize)
 {
     auto* type = new TObjectType;
     type->Name = "TAGGED";
@@ -411,6 +411,10 @@ TEST(TMemData, SortsByChildFieldsReadIntoBuffersOfTheirOwnSize)
     data.FreeRecBuf(buffer);
     data.SetIndexFieldNames("'Obj.LABEL'");
     EXPECT_EQ(Ids(data), (std::vector<int>{3, 2, 1}));
+    // The filter reads the same values.
+    data.SetFilterText("Obj.LABEL = '*b'");
+    data.FilterUpdated();
+    EXPECT_EQ(Ids(data), std::vector<int>{2});
     for (TLabelObject* object : objects)
         object->Release();
 }
