@@ -1233,7 +1233,9 @@ void DrawRadio(const TDrawScope& scope, int x, int y, UINT state)
     const bool grey = (state & (DFCS_INACTIVE | DFCS_PUSHED)) != 0;
     {
         const TRows inner = EllipseRows(x + 2, y + 2, x + 10, y + 10, INT32_MIN / 2, INT32_MAX / 2);
-        TSpanSink sink(scope.clip, TPainter(scope.target, ColorToPixel(scope.target, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW)), R2_COPYPEN));
+        const TPainter face(scope.target, ColorToPixel(scope.target, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW)),
+                            R2_COPYPEN);
+        TSpanSink sink(scope.clip, face);
         EmitRows(inner, TRowPart::All, sink);
     }
     ring(0, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
