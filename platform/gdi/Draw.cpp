@@ -81,8 +81,18 @@ void CosmeticPolyline(const TDrawScope& scope, TPenPaint& pp, const std::vector<
 }
 
 // The contours of a wide stroke along surface points (as pixel centres).
+// The window beyond which a wide stroke cannot reach the clip.
+TWindowD StrokeWindow(const TClip& clip, double width)
+{
+    const pixman_box32_t& e = clip.Extents();
+    const double margin = width + 2;
+    return TWindowD{e.x1 - margin, e.y1 - margin, e.x2 + margin, e.y2 + margin};
+}
+
+// The outline of a wide stroke; with a window, dashes outside it are left
+// out.
 void WideContours(const TPenUse& pen, const std::vector<TPointD>& centres, bool closed, double miterLimit,
-                  std::vector<std::vector<TFixPoint>>& contours)
+                  std::vector<std::vector<TFixPoint>>& contours, const TWindowD* window = nullptr)
 {
     TStrokeStyle style;
     style.width = pen.width;
@@ -95,7 +105,7 @@ void WideContours(const TPenUse& pen, const std::vector<TPointD>& centres, bool 
         return;
     }
     std::vector<std::vector<TPointD>> pieces;
-    (void)DashPolyline(centres, closed, pen.dashes, 0, pieces);
+    (void)DashPolyline(centres, closed, pen.dashes, 0, pieces, window);
     for (const auto& piece : pieces) StrokeOutline(piece, false, style, contours);
 }
 
@@ -132,7 +142,8 @@ void StrokePoints(const TDrawScope& scope, TPenPaint& pp, const std::vector<POIN
         return;
     }
     std::vector<std::vector<TFixPoint>> contours;
-    WideContours(pp.pen, Centres(pts), closed, scope.dc.S.MiterLimit, contours);
+    const TWindowD window = StrokeWindow(scope.clip, pp.pen.width);
+    WideContours(pp.pen, Centres(pts), closed, scope.dc.S.MiterLimit, contours, &window);
     FillWide(scope, pp, contours);
 }
 
@@ -356,7 +367,8 @@ void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int
     // where the stroke does not reach.
     const double inset = pp.pen.insideFrame ? std::max(0.0, pp.pen.width / 2 - 0.5) : 0.0;
     std::vector<std::vector<TFixPoint>> contours;
-    WideContours(pp.pen, ShapeCentreLine(shape, box, cw, ch, inset), true, dc.S.MiterLimit, contours);
+    const TWindowD window = StrokeWindow(scope.clip, pp.pen.width);
+    WideContours(pp.pen, ShapeCentreLine(shape, box, cw, ch, inset), true, dc.S.MiterLimit, contours, &window);
     const TRegionSet stroke = WideSet(scope, contours);
     if (filled)
     {
@@ -677,7 +689,8 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
         closed = true;
     }
     std::vector<std::vector<TFixPoint>> contours;
-    WideContours(pp.pen, line, closed, dc.S.MiterLimit, contours);
+    const TWindowD window = StrokeWindow(scope.clip, pp.pen.width);
+    WideContours(pp.pen, line, closed, dc.S.MiterLimit, contours, &window);
     const TRegionSet stroke = WideSet(scope, contours);
     if (filled)
     {
@@ -1439,7 +1452,8 @@ void StrokeFigures(TGdiDC& dc, const std::vector<TFigure>& figures)
         std::vector<TPointD> centres;
         for (const TPointD& p : f.points) centres.push_back(TPointD{p.x + dc.Origin.x + 0.5, p.y + dc.Origin.y + 0.5});
         std::vector<std::vector<TFixPoint>> contours;
-        WideContours(pp.pen, centres, f.closed, dc.S.MiterLimit, contours);
+        const TWindowD window = StrokeWindow(scope.clip, pp.pen.width);
+        WideContours(pp.pen, centres, f.closed, dc.S.MiterLimit, contours, &window);
         FillWide(scope, pp, contours);
     }
 }

@@ -156,6 +156,18 @@ int DibTableEntries(const BITMAPINFOHEADER& h)
     return static_cast<int>(h.biClrUsed != 0 ? std::min(h.biClrUsed, maxColors) : maxColors);
 }
 
+// Right and bottom edges: exclusive in memory, inclusive in the file. The
+// arithmetic wraps like the file's 32-bit fields, so no value overflows.
+LONG Inclusive(LONG edge)
+{
+    return static_cast<LONG>(static_cast<DWORD>(edge) - 1U);
+}
+
+LONG Exclusive(LONG edge)
+{
+    return static_cast<LONG>(static_cast<DWORD>(edge) + 1U);
+}
+
 BITMAPINFOHEADER HeaderOf(const TGdiBits& bits)
 {
     BITMAPINFOHEADER h;
@@ -271,8 +283,8 @@ private:
         const RECT& f = picture_.Frame;
         const std::size_t descUnits = picture_.Description.size();
         const std::size_t r = Begin(EMR_HEADER);
-        PutRect(empty ? RECT{0, 0, -1, -1} : RECT{fp.left, fp.top, fp.right - 1, fp.bottom - 1});
-        PutRect(RECT{f.left, f.top, f.right - 1, f.bottom - 1});
+        PutRect(empty ? RECT{0, 0, -1, -1} : RECT{fp.left, fp.top, Inclusive(fp.right), Inclusive(fp.bottom)});
+        PutRect(RECT{f.left, f.top, Inclusive(f.right), Inclusive(f.bottom)});
         Put32(ENHMETA_SIGNATURE);
         Put32(0x10000);
         Put32(0);  // nBytes, patched
@@ -284,8 +296,8 @@ private:
         Put32(0);  // nPalEntries
         PutLong(picture_.DevicePixels.cx);
         PutLong(picture_.DevicePixels.cy);
-        PutLong((picture_.DeviceMicrometers.cx + 500) / 1000);
-        PutLong((picture_.DeviceMicrometers.cy + 500) / 1000);
+        PutLong(static_cast<LONG>((static_cast<std::int64_t>(picture_.DeviceMicrometers.cx) + 500) / 1000));
+        PutLong(static_cast<LONG>((static_cast<std::int64_t>(picture_.DeviceMicrometers.cy) + 500) / 1000));
         Put32(0);  // cbPixelFormat
         Put32(0);  // offPixelFormat
         Put32(0);  // bOpenGL
@@ -979,16 +991,17 @@ private:
         handles_ = Read16(p + 56);
         const TRecord header(p, size, EMR_HEADER, 0);
         RECT frame = header.Rect(24);
-        frame.right += 1;  // inclusive in the file
-        frame.bottom += 1;
+        frame.right = Exclusive(frame.right);
+        frame.bottom = Exclusive(frame.bottom);
         picture.Frame = frame;
         picture.DevicePixels = SIZE{header.L(72), header.L(76)};
         const SIZE millimetres{header.L(80), header.L(84)};
         picture.DeviceMicrometers = size >= 108 ? SIZE{header.L(100), header.L(104)} : SIZE{};
-        if (picture.DeviceMicrometers.cx <= 0 || picture.DeviceMicrometers.cy <= 0)
+        if ((picture.DeviceMicrometers.cx <= 0 || picture.DeviceMicrometers.cy <= 0) && millimetres.cx > 0 &&
+            millimetres.cy > 0 && millimetres.cx <= INT32_MAX / 1000 && millimetres.cy <= INT32_MAX / 1000)
             picture.DeviceMicrometers = SIZE{millimetres.cx * 1000, millimetres.cy * 1000};
         if (picture.DevicePixels.cx <= 0 || picture.DevicePixels.cy <= 0 || picture.DeviceMicrometers.cx <= 0 ||
-            picture.DeviceMicrometers.cy <= 0 || millimetres.cx > INT32_MAX / 1000 || millimetres.cy > INT32_MAX / 1000)
+            picture.DeviceMicrometers.cy <= 0)
             Refuse("The header gives no usable size of the reference device");
         picture.FramePixels = FrameToPixels(frame, picture.DevicePixels, picture.DeviceMicrometers);
         const DWORD units = header.U32(60);

@@ -273,7 +273,11 @@ private:
 [[nodiscard]] inline POINT ToSurface(const TGdiDC& dc, POINT p)
 {
     const POINT d = ToDevice(dc.S, p);
-    return POINT{d.x + dc.Origin.x, d.y + dc.Origin.y};
+    const auto add = [](LONG a, LONG b) {
+        const std::int64_t sum = static_cast<std::int64_t>(a) + b;
+        return static_cast<LONG>(sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : sum);
+    };
+    return POINT{add(d.x, dc.Origin.x), add(d.y, dc.Origin.y)};
 }
 // A logical length along x in device pixels (for pen widths).
 [[nodiscard]] double ScaleX(const TDcState& s, double length);

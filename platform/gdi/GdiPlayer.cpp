@@ -749,6 +749,8 @@ bool PlayCalls(HDC handle, const std::vector<TGdiCall>& calls, const TPlayFrame*
 {
     TGdiDC* dc = DcOf(handle);
     if (dc == nullptr || gPlayDepth >= kMaxPlayDepth) return false;
+    // A rectangle without width or height shows nothing of the picture.
+    if (frame != nullptr && (frame->To.right == frame->To.left || frame->To.bottom == frame->To.top)) return true;
     ++gPlayDepth;
     {
         TPlayer player(handle, *dc, frame);

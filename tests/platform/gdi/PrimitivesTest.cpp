@@ -791,6 +791,25 @@ TEST(DrawFrameControl, RadioButtonIsARoundBoxWithADotWhenChecked)
     EXPECT_EQ(pushed.At(7, 7), GetSysColor(COLOR_BTNFACE));
 }
 
+TEST(Primitives, ADashedWidePenFarBeyondTheBufferDrawsOnlyTheDashesThatShow)
+{
+    // Dashes of 6 on, 2 off: 800 000 000 is a whole number of periods, so
+    // the visible part matches a line that starts at 0.
+    LOGBRUSH lb{BS_SOLID, kBlack, 0};
+    const DWORD style = PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT;
+    TTestCanvas c(32, 8);
+    TSelected pen(c.dc, ExtCreatePen(style, 2, &lb, 0, nullptr));
+    MoveToEx(c.dc, -800000000, 4, nullptr);
+    LineTo(c.dc, 800000000, 4);
+    TTestCanvas reference(32, 8);
+    TSelected referencePen(reference.dc, ExtCreatePen(style, 2, &lb, 0, nullptr));
+    MoveToEx(reference.dc, 0, 4, nullptr);
+    LineTo(reference.dc, 48, 4);
+    EXPECT_EQ(c.Picture(), reference.Picture());
+    EXPECT_EQ(c.At(2, 4), kBlack);
+    EXPECT_EQ(c.At(6, 4), kWhite);
+}
+
 TEST(Primitives, FarAwayCoordinatesAreClippedWithoutOverflow)
 {
     TTestCanvas c(8, 8);
