@@ -68,13 +68,19 @@ struct TArea
     int h;
 };
 
-// Logical (x, y, w, h) to surface pixels through the DC's mapping.
+// Logical (x, y, w, h) to surface pixels through the DC's mapping. Corners
+// and extents are kept within 2^29 pixels, so that the blit loops can add
+// them up without overflow; no surface comes near.
 TArea MapArea(const TGdiDC& dc, int x, int y, int w, int h)
 {
+    const auto cut = [](std::int64_t v) {
+        constexpr std::int64_t limit = std::int64_t{1} << 29;
+        return static_cast<int>(std::clamp(v, -limit, limit));
+    };
     const POINT a = ToSurface(dc, POINT{x, y});
-    const POINT b = ToSurface(dc, POINT{static_cast<LONG>(static_cast<std::int64_t>(x) + w),
-                                        static_cast<LONG>(static_cast<std::int64_t>(y) + h)});
-    return TArea{a.x, a.y, b.x - a.x, b.y - a.y};
+    const POINT b = ToSurface(dc, POINT{static_cast<LONG>(std::clamp<std::int64_t>(static_cast<std::int64_t>(x) + w, INT32_MIN, INT32_MAX)),
+                                        static_cast<LONG>(std::clamp<std::int64_t>(static_cast<std::int64_t>(y) + h, INT32_MIN, INT32_MAX))});
+    return TArea{cut(a.x), cut(a.y), cut(static_cast<std::int64_t>(b.x) - a.x), cut(static_cast<std::int64_t>(b.y) - a.y)};
 }
 
 // The source pixel sampled for destination offset i of n (nearest, centred),

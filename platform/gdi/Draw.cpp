@@ -238,6 +238,17 @@ void RowWindow(const TDrawScope& scope, const TBox& box, bool whole, int& top, i
     }
 }
 
+void ColumnWindow(const TDrawScope& scope, const TBox& box, bool whole, int& left, int& right)
+{
+    left = scope.clip.Extents().x1;
+    right = scope.clip.Extents().x2;
+    if (whole && box.r - box.l <= (1 << 16))
+    {
+        left = static_cast<int>(box.l);
+        right = static_cast<int>(box.r);
+    }
+}
+
 bool HasArea(const TBox& b)
 {
     return b.r > b.l && b.b > b.t;
@@ -358,8 +369,17 @@ void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int
         {
             TSpanList ring;
             EmitRows(rows, TRowPart::Ring, ring);
+            // Only the columns that can show are ordered: the ring of a shape
+            // far larger than the surface has billions of pixels.
+            int left = 0;
+            int right = 0;
+            ColumnWindow(scope, box, true, left, right);
+            std::vector<TSpan> shown;
+            for (const TSpan& span : ring.spans)
+                if (std::max(span.x0, left) < std::min(span.x1, right))
+                    shown.push_back(TSpan{span.y, std::max(span.x0, left), std::min(span.x1, right)});
             TLineStyle style = pp.pen.style;
-            PaintStyledPixels(scope, pp, OrderByAngle(ring.spans, box.l + box.r, box.t + box.b, 0, false), style);
+            PaintStyledPixels(scope, pp, OrderByAngle(shown, box.l + box.r, box.t + box.b, 0, false), style);
         }
         return;
     }
@@ -485,17 +505,6 @@ POINT CentrePixel(const TBox& b)
 // The columns whose pixels matter, like RowWindow for rows: the clip's, or
 // the whole shape when a dash pattern must count every pixel of a shape of
 // sane size.
-void ColumnWindow(const TDrawScope& scope, const TBox& box, bool whole, int& left, int& right)
-{
-    left = scope.clip.Extents().x1;
-    right = scope.clip.Extents().x2;
-    if (whole && box.r - box.l <= (1 << 16))
-    {
-        left = static_cast<int>(box.l);
-        right = static_cast<int>(box.r);
-    }
-}
-
 // Keeps the pixels of spans, within columns [left, right), for which
 // keep(x, y) holds. Testing pixel by pixel is only affordable over the
 // columns that can show: a shape far larger than the surface has spans

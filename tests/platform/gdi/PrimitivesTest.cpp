@@ -810,6 +810,20 @@ TEST(Primitives, ADashedWidePenFarBeyondTheBufferDrawsOnlyTheDashesThatShow)
     EXPECT_EQ(c.At(6, 4), kWhite);
 }
 
+TEST(Primitives, AStyledOutlineFarWiderThanTheBufferOrdersOnlyWhatShows)
+{
+    TTestCanvas c(16, 8);
+    TSelected pen(c.dc, CreatePen(PS_DOT, 1, kBlack));
+    SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+    // A ring of billions of pixels, of which one row of 16 can show.
+    RoundRect(c.dc, -1000000000, 4, 1000000000, 60000, 10, 10);
+    int black = 0;
+    for (int x = 0; x < 16; ++x) black += c.At(x, 4) == kBlack ? 1 : 0;
+    EXPECT_GT(black, 4);
+    EXPECT_LT(black, 12);  // dotted
+    EXPECT_EQ(c.At(3, 5), kWhite);
+}
+
 TEST(Primitives, FarAwayCoordinatesAreClippedWithoutOverflow)
 {
     TTestCanvas c(8, 8);
