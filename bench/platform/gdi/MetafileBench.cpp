@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "bench/platform/gdi/BenchDC.h"
 #include "platform/gdi/DeviceText.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
@@ -19,28 +20,9 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-struct TCanvas
+struct TCanvas : TBenchDC
 {
-    TCanvas()
-    {
-        BITMAPINFO info{};
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-    }
-    ~TCanvas()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
+    TCanvas() : TBenchDC(kWidth, kHeight) {}
 };
 
 void DrawChart(HDC dc)
