@@ -54,7 +54,7 @@ std::uint32_t Rop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_
     return r;
 }
 
-bool UsesSource(unsigned code) noexcept { return ((code >> 2) ^ code) & 0x33; }
+bool UsesSource(unsigned code) noexcept { return RopUsesSource(static_cast<DWORD>(code) << 16); }
 bool UsesPattern(unsigned code) noexcept { return ((code >> 4) ^ code) & 0x0F; }
 
 // ===== Geometry ============================================================

@@ -1233,8 +1233,7 @@ private:
             // No source: a pattern operation.
             if (type == EMR_BITBLT || type == EMR_STRETCHBLT)
             {
-                const unsigned code = (static_cast<DWORD>(rop) >> 16) & 0xFF;
-                if ((((code >> 2) ^ code) & 0x33) == 0)
+                if (!RopUsesSource(static_cast<DWORD>(rop)))
                     calls.push_back(Call(TGdiOp::PatBlt, {x, y, w, h, rop}));
                 else if (type == EMR_BITBLT)
                     calls.push_back(Call(TGdiOp::BitBlt, {x, y, w, h, xSrc, ySrc, rop}));

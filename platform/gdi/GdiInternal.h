@@ -310,6 +310,14 @@ struct TPenUse
 };
 [[nodiscard]] TPenUse PreparePen(const TGdiDC& dc);
 
+// Whether a ternary raster operation reads the source: its truth table (bits
+// 16..23) differs between source 0 and source 1 somewhere.
+[[nodiscard]] inline bool RopUsesSource(DWORD rop) noexcept
+{
+    const unsigned code = (rop >> 16) & 0xFF;
+    return (((code >> 2) ^ code) & 0x33) != 0;
+}
+
 // The resolved colour of a COLORREF for drawing (only the low 24 bits).
 [[nodiscard]] inline COLORREF Resolve(COLORREF c) noexcept { return c & 0x00FFFFFF; }
 

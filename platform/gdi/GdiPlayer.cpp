@@ -447,11 +447,13 @@ void TPlayer::Blit(const TGdiCall& call)
     }
     const bool bitBlt = call.Op == TGdiOp::BitBlt;
     const auto rop = static_cast<DWORD>(bitBlt ? arg(6) : arg(8));
-    const unsigned code = (rop >> 16) & 0xFF;
-    const bool usesSource = (((code >> 2) ^ code) & 0x33) != 0;
-    if (bitBlt && !usesSource)
+    // (AlphaBlend's and TransparentBlt's last argument is not an operation.)
+    if ((bitBlt || call.Op == TGdiOp::StretchBlt) && !RopUsesSource(rop))
     {
-        BitBlt(h_, arg(0), arg(1), arg(2), arg(3), nullptr, 0, 0, rop);
+        if (bitBlt)
+            BitBlt(h_, arg(0), arg(1), arg(2), arg(3), nullptr, 0, 0, rop);
+        else
+            StretchBlt(h_, arg(0), arg(1), arg(2), arg(3), nullptr, 0, 0, 0, 0, rop);
         return;
     }
     // The capture lies where the call read; an empty one means the call read

@@ -446,3 +446,26 @@ TEST(EnhMetaFile, RectangleFillsAreWrittenForOtherProgramsTooAndReadOnce)
     EXPECT_EQ(DumpGdiCalls(picture->Calls), "FillRect(1, 1, 5, 5, brush GRAY_BRUSH)\nInvertRect(1, 1, 5, 5)\n");
     DeleteEnhMetaFile(m);
 }
+
+TEST(EnhMetaFile, BlendsAndKeyedBlitsPlayWhateverTheirAlphaOrKey)
+{
+    // Alpha 0xF0 and key 0xF00000 look like an operation that reads no
+    // source; they are not operations and must play as recorded.
+    TTestCanvas source(4, 4);
+    source.Noise(5);
+    const auto draw = [&source](HDC dc) {
+        BLENDFUNCTION blend;
+        blend.SourceConstantAlpha = 0xF0;
+        AlphaBlend(dc, 0, 0, 4, 4, source.dc, 0, 0, 4, 4, blend);
+        TransparentBlt(dc, 4, 0, 4, 4, source.dc, 0, 0, 4, 4, 0xF00000);
+    };
+    TTestCanvas direct(8, 4);
+    draw(direct.dc);
+    HENHMETAFILE m = Picture(8, 4, draw);
+    TTestCanvas played(8, 4);
+    const RECT rect{0, 0, 8, 4};
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc, m, &rect));
+    EXPECT_EQ(played.Raw(), direct.Raw());
+    EXPECT_NE(played.At(1, 1), kWhite);
+    DeleteEnhMetaFile(m);
+}
