@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace gdi {
@@ -387,6 +388,8 @@ int TClip::FirstBoxOfRow(int y) const
 
 bool TClip::Contains(int x, int y) const
 {
+    // No clip box reaches the last int (they lie inside surfaces).
+    if (x == std::numeric_limits<int>::max()) return false;
     bool found = false;
     Span(y, x, x + 1, [&found](int, int, int) { found = true; });
     return found;
@@ -994,8 +997,35 @@ void StrokeOutline(const std::vector<TPointD>& input, bool closed, const TStroke
     }
 }
 
+namespace {
+
+// The part [tIn, tOut] of the segment a -> b (t in units of its length `len`)
+// that lies in the window; false when none does.
+bool ClipToWindow(TPointD a, TPointD b, double len, const TWindowD& w, double& tIn, double& tOut)
+{
+    double u0 = 0;
+    double u1 = 1;
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const auto edge = [&u0, &u1](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0)
+            u0 = std::max(u0, r);
+        else
+            u1 = std::min(u1, r);
+        return u0 <= u1;
+    };
+    if (!edge(-dx, a.x - w.x0) || !edge(dx, w.x1 - a.x) || !edge(-dy, a.y - w.y0) || !edge(dy, w.y1 - a.y)) return false;
+    tIn = u0 * len;
+    tOut = u1 * len;
+    return true;
+}
+
+}  // namespace
+
 double DashPolyline(const std::vector<TPointD>& points, bool closed, const std::vector<double>& dashes, double offset,
-                    std::vector<std::vector<TPointD>>& pieces)
+                    std::vector<std::vector<TPointD>>& pieces, const TWindowD* window)
 {
     double period = 0;
     for (double d : dashes) period += std::max(d, 0.0);
@@ -1020,8 +1050,36 @@ double DashPolyline(const std::vector<TPointD>& points, bool closed, const std::
     }
     left -= pos;
     bool on = (k % 2) == 0;
+    const auto step = [&] {
+        on = !on;
+        k = (k + 1) % dashes.size();
+        left = std::max(dashes[k], 0.0);
+    };
+    // Moves along the pattern without producing dashes. Whole cycles (an even
+    // number of dashes, so on and off stay in step) are jumped over.
+    const double cycle = dashes.size() % 2 == 0 ? period : 2 * period;
+    const auto skip = [&](double d) {
+        if (d < left)
+        {
+            left -= d;
+            return;
+        }
+        d -= left;
+        step();
+        d = std::fmod(d, cycle);
+        while (d >= left)
+        {
+            d -= left;
+            step();
+        }
+        left -= d;
+    };
     std::vector<TPointD> current;
     if (on && !pts.empty()) current.push_back(pts[0]);
+    const auto finish = [&pieces, &current] {
+        if (current.size() >= 2) pieces.push_back(std::move(current));
+        current.clear();
+    };
     double total = 0;
     for (std::size_t i = 0; i + 1 < pts.size(); ++i)
     {
@@ -1029,12 +1087,26 @@ double DashPolyline(const std::vector<TPointD>& points, bool closed, const std::
         const TPointD b = pts[i + 1];
         const double len = std::hypot(b.x - a.x, b.y - a.y);
         total += len;
+        const auto at = [&a, &b, len](double t) {
+            const double f = len > 0 ? t / len : 0;
+            return TPointD{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+        };
+        double tIn = 0;
+        double tOut = len;
+        if (window != nullptr && !ClipToWindow(a, b, len, *window, tIn, tOut)) tIn = tOut = len;
         double t0 = 0;
-        while (len - t0 > left)
+        if (tIn > 0)
+        {
+            // Outside the window up to tIn.
+            finish();
+            skip(tIn);
+            t0 = tIn;
+            if (on) current.push_back(at(tIn));
+        }
+        while (tOut - t0 > left)
         {
             t0 += left;
-            const double f = len > 0 ? t0 / len : 0;
-            const TPointD m{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+            const TPointD m = at(t0);
             if (on)
             {
                 current.push_back(m);
@@ -1045,11 +1117,16 @@ double DashPolyline(const std::vector<TPointD>& points, bool closed, const std::
             {
                 current.assign(1, m);
             }
-            on = !on;
-            k = (k + 1) % dashes.size();
-            left = std::max(dashes[k], 0.0);
+            step();
         }
-        left -= len - t0;
+        left -= tOut - t0;
+        if (tOut < len)
+        {
+            // Out of the window from tOut: the dash ends at its edge.
+            if (on) current.push_back(at(tOut));
+            finish();
+            skip(len - tOut);
+        }
         if (on) current.push_back(b);
     }
     if (on && current.size() >= 2) pieces.push_back(std::move(current));

@@ -181,6 +181,9 @@ class TSpanSink final : public ISpanOut
 {
 public:
     TSpanSink(const TClip& clip, const TPainter& painter) : clip_(clip), painter_(painter) {}
+    // The sink keeps a reference: a temporary painter would be gone before
+    // the first span.
+    TSpanSink(const TClip& clip, TPainter&& painter) = delete;
     void Span(int y, int x0, int x1) override
     {
         clip_.Span(y, x0, x1, [this](int yy, int a, int b) { painter_.Fill(yy, a, b); });
@@ -310,11 +313,23 @@ struct TStrokeStyle
 void StrokeOutline(const std::vector<TPointD>& points, bool closed, const TStrokeStyle& style,
                    std::vector<std::vector<TFixPoint>>& contours);
 
+// A rectangle in continuous coordinates.
+struct TWindowD
+{
+    double x0;
+    double y0;
+    double x1;
+    double y1;
+};
+
 // Splits a polyline into its dashes. `dashes` alternates on and off lengths in
 // pixels, starting at `offset` into the pattern; the offset reached is
-// returned. Empty dashes mean solid (one piece).
+// returned. Empty dashes mean solid (one piece). With a window, only the
+// dashes inside it are produced, cut at its edges (the pattern still runs
+// along the length outside), so a long line far beyond the surface costs no
+// more than the part that can show.
 double DashPolyline(const std::vector<TPointD>& points, bool closed, const std::vector<double>& dashes,
-                    double offset, std::vector<std::vector<TPointD>>& pieces);
+                    double offset, std::vector<std::vector<TPointD>>& pieces, const TWindowD* window = nullptr);
 
 // The points of an ellipse's outline (counter-clockwise on screen from angle
 // 0), enough for pixel accuracy.

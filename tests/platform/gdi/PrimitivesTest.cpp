@@ -775,6 +775,55 @@ TEST(DrawFrameControl, CheckBoxIsThirteenPixelsCentred)
     EXPECT_EQ(unchecked.At(10, 4), GetSysColor(COLOR_WINDOW));
 }
 
+TEST(DrawFrameControl, RadioButtonIsARoundBoxWithADotWhenChecked)
+{
+    TTestCanvas c(15, 15, 32, kRed);
+    RECT r{0, 0, 15, 15};
+    DrawFrameControl(c.dc, &r, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED);
+    EXPECT_EQ(c.At(0, 0), kRed);  // outside the circle
+    EXPECT_EQ(c.At(7, 1), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(c.At(7, 12), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(c.At(7, 13), kRed);
+    EXPECT_EQ(c.At(4, 7), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(c.At(7, 7), GetSysColor(COLOR_WINDOWTEXT));  // the dot
+    TTestCanvas pushed(15, 15, 32, kRed);
+    DrawFrameControl(pushed.dc, &r, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_PUSHED);
+    EXPECT_EQ(pushed.At(7, 7), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST(Primitives, ADashedWidePenFarBeyondTheBufferDrawsOnlyTheDashesThatShow)
+{
+    // Dashes of 6 on, 2 off: 800 000 000 is a whole number of periods, so
+    // the visible part matches a line that starts at 0.
+    LOGBRUSH lb{BS_SOLID, kBlack, 0};
+    const DWORD style = PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT;
+    TTestCanvas c(32, 8);
+    TSelected pen(c.dc, ExtCreatePen(style, 2, &lb, 0, nullptr));
+    MoveToEx(c.dc, -800000000, 4, nullptr);
+    LineTo(c.dc, 800000000, 4);
+    TTestCanvas reference(32, 8);
+    TSelected referencePen(reference.dc, ExtCreatePen(style, 2, &lb, 0, nullptr));
+    MoveToEx(reference.dc, 0, 4, nullptr);
+    LineTo(reference.dc, 48, 4);
+    EXPECT_EQ(c.Picture(), reference.Picture());
+    EXPECT_EQ(c.At(2, 4), kBlack);
+    EXPECT_EQ(c.At(6, 4), kWhite);
+}
+
+TEST(Primitives, AStyledOutlineFarWiderThanTheBufferOrdersOnlyWhatShows)
+{
+    TTestCanvas c(16, 8);
+    TSelected pen(c.dc, CreatePen(PS_DOT, 1, kBlack));
+    SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+    // A ring of billions of pixels, of which one row of 16 can show.
+    RoundRect(c.dc, -1000000000, 4, 1000000000, 60000, 10, 10);
+    int black = 0;
+    for (int x = 0; x < 16; ++x) black += c.At(x, 4) == kBlack ? 1 : 0;
+    EXPECT_GT(black, 4);
+    EXPECT_LT(black, 12);  // dotted
+    EXPECT_EQ(c.At(3, 5), kWhite);
+}
+
 TEST(Primitives, FarAwayCoordinatesAreClippedWithoutOverflow)
 {
     TTestCanvas c(8, 8);
