@@ -164,11 +164,12 @@ TEST(TPen, AnAdoptedHandleSurvivesAModeChange)
     pen.SetHandle(dots);
     pen.SetMode(pmXor);
     EXPECT_EQ(pen.Handle(), dots);
+    EXPECT_EQ(GetObjectType(pen.Handle()), OBJ_EXTPEN);
     EXPECT_EQ(pen.Color(), static_cast<TColor>(RGB(255, 0, 0)));
     EXPECT_EQ(counter.count, 2);
-    // A change of what the handle is made of makes a new one.
+    // A change of what the handle is made of makes a new, plain pen.
     pen.SetWidth(3);
-    EXPECT_NE(pen.Handle(), dots);
+    EXPECT_EQ(GetObjectType(pen.Handle()), OBJ_PEN);
 }
 
 TEST(PenModes, MapToTheBinaryRasterOperations)
@@ -220,9 +221,13 @@ TEST(TBrush, HandleFollowsTheStyle)
         ASSERT_EQ(GetObject(brush.Handle(), sizeof logBrush, &logBrush), static_cast<int>(sizeof logBrush));
         EXPECT_EQ(logBrush.lbStyle, c.gdiStyle);
         if (c.gdiStyle != BS_HOLLOW)
+        {
             EXPECT_EQ(logBrush.lbColor, RGB(255, 0, 0));
+        }
         if (c.gdiStyle == BS_HATCHED)
+        {
             EXPECT_EQ(logBrush.lbHatch, c.hatch);
+        }
         // Reading the adopted handle back gives the same style.
         TBrush adopted;
         LOGBRUSH copy = logBrush;

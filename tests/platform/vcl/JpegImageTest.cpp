@@ -133,7 +133,7 @@ TEST(TJPEGImage, LibraryErrorsBecomeExceptionsWithTheMessageCode)
     };
     const Case cases[] = {
         {"not JPEG data", "GIF89a and the rest", JERR_NO_SOI},
-        {"a start marker and nothing", std::string("\xFF\xD8", 2), JERR_NO_SOI},
+        {"a start marker and nothing", std::string("\xFF\xD8", 2), -1},
     };
     for (const Case& c : cases)
     {
@@ -149,8 +149,10 @@ TEST(TJPEGImage, LibraryErrorsBecomeExceptionsWithTheMessageCode)
         {
             EXPECT_EQ(e.Message(), "JPEG error #" + std::to_string(e.Code()));
             EXPECT_FALSE(e.Detail().empty());
-            if (c.code == JERR_NO_SOI && std::string(c.bytes, 0, 2) != "\xFF\xD8")
-                EXPECT_EQ(e.Code(), JERR_NO_SOI);
+            if (c.code >= 0)
+            {
+                EXPECT_EQ(e.Code(), c.code);
+            }
         }
         EXPECT_TRUE(jpeg.Empty());
     }
