@@ -255,17 +255,6 @@ HPALETTE ClonePalette(HPALETTE palette)
     return CreatePalette(logPalette);
 }
 
-std::uint32_t ReadLE32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint16_t ReadLE16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
 }  // namespace
 
 // ===== 2. The bitmap's canvas ==============================================
@@ -590,7 +579,8 @@ void TBitmap::LoadFromStream(TStream& stream)
         InvalidBitmap();
     // The header's file size, when it is plausible, says where the file ends
     // (the stream may hold more after it); otherwise the rest is the file.
-    const std::uint32_t fileSize = ReadLE32(header + 2);
+    std::uint32_t fileSize = 0;
+    std::memcpy(&fileSize, header + 2, sizeof fileSize);  // little-endian, as the host
     const std::int64_t length = fileSize > sizeof header && fileSize <= remaining ? fileSize : remaining;
     if (length > kMaxBmpBytes)
         InvalidBitmap();
@@ -650,10 +640,12 @@ void TBitmap::LoadFromResourceName(HINSTANCE instance, const AnsiString& name)
     // put the header in front (the pixels follow the colour table).
     if (data.size() < sizeof(BITMAPINFOHEADER))
         InvalidBitmap();
-    const std::uint32_t headerSize = ReadLE32(data.data());
-    const int bpp = ReadLE16(data.data() + 14);
-    const std::uint32_t compression = ReadLE32(data.data() + 16);
-    const std::uint32_t used = ReadLE32(data.data() + 32);
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, data.data(), sizeof info);  // byte-exact and little-endian, as the host
+    const std::uint32_t headerSize = info.biSize;
+    const int bpp = info.biBitCount;
+    const std::uint32_t compression = info.biCompression;
+    const std::uint32_t used = info.biClrUsed;
     if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > data.size())
         InvalidBitmap();
     std::uint64_t colors = bpp <= 8 ? (used != 0 ? used : (std::uint64_t{1} << bpp)) : 0;

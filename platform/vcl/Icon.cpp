@@ -371,6 +371,41 @@ std::size_t IconFileExtent(std::span<const std::uint8_t> data)
     return end <= data.size() ? static_cast<std::size_t>(end) : 0;
 }
 
+void DrawArgbPixels(HDC dc, const RECT& rect, int width, int height, std::span<const std::uint32_t> argb)
+{
+    if (width <= 0 || height <= 0 || argb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return;
+    // A premultiplied 32-bit copy blended with per-pixel alpha: opaque pixels
+    // replace the background exactly, transparent ones leave it exactly.
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP image = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (image == nullptr)
+        return;
+    auto* out = static_cast<std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i)
+    {
+        const std::uint32_t p = argb[i];
+        const std::uint32_t a = p >> 24;
+        const auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+        out[i] = a << 24 | scale((p >> 16) & 0xFF) << 16 | scale((p >> 8) & 0xFF) << 8 | scale(p & 0xFF);
+    }
+    HDC source = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(source, image);
+    BLENDFUNCTION blend;
+    blend.BlendOp = AC_SRC_OVER;
+    blend.SourceConstantAlpha = 255;
+    blend.AlphaFormat = AC_SRC_ALPHA;
+    AlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source, 0, 0, width, height,
+               blend);
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(image);
+}
+
 // ===== TIcon ===============================================================
 
 TIcon::TIcon()
@@ -566,35 +601,6 @@ void TIcon::Draw(TCanvas* canvas, const RECT& rect)
     std::vector<std::uint32_t> argb;
     int width = 0;
     int height = 0;
-    if (!GetPixels(rect.right - rect.left, rect.bottom - rect.top, argb, width, height))
-        return;
-    // A premultiplied 32-bit copy blended with per-pixel alpha: opaque pixels
-    // replace the background exactly, transparent ones leave it exactly.
-    BITMAPINFO info{};
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP image = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (image == nullptr)
-        return;
-    auto* out = static_cast<std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < argb.size(); ++i)
-    {
-        const std::uint32_t p = argb[i];
-        const std::uint32_t a = p >> 24;
-        const auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-        out[i] = a << 24 | scale((p >> 16) & 0xFF) << 16 | scale((p >> 8) & 0xFF) << 8 | scale(p & 0xFF);
-    }
-    HDC source = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(source, image);
-    BLENDFUNCTION blend;
-    blend.BlendOp = AC_SRC_OVER;
-    blend.SourceConstantAlpha = 255;
-    blend.AlphaFormat = AC_SRC_ALPHA;
-    AlphaBlend(CanvasDC(canvas), rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source, 0, 0,
-               width, height, blend);
-    SelectObject(source, old);
-    DeleteDC(source);
-    DeleteObject(image);
+    if (GetPixels(rect.right - rect.left, rect.bottom - rect.top, argb, width, height))
+        DrawArgbPixels(CanvasDC(canvas), rect, width, height, argb);
 }

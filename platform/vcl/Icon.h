@@ -47,6 +47,10 @@ struct TIconEntry {
 // The number of bytes an icon file at the start of `data` occupies (the end
 // of its furthest image), or 0 when the directory is not readable.
 [[nodiscard]] std::size_t IconFileExtent(std::span<const std::uint8_t> data);
+// Draws 0xAARRGGBB pixels (not premultiplied, top row first) stretched into
+// the rectangle of the DC, blended by their alpha: alpha 255 replaces the
+// background exactly, alpha 0 leaves it exactly.
+void DrawArgbPixels(HDC dc, const RECT& rect, int width, int height, std::span<const std::uint32_t> argb);
 
 class TIcon : public TGraphic {
     MG_CLASS(TIcon, TGraphic)

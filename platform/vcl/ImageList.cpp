@@ -74,32 +74,6 @@ std::vector<std::uint32_t> PixelsOf(TBitmap* bitmap)
     return pixels;
 }
 
-// Blends premultiplied pixels (alpha 0 or 255, so the copy is exact) into the
-// rectangle of the DC.
-void Blend(HDC dc, const RECT& rect, int width, int height, const std::vector<std::uint32_t>& premultiplied)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP image = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (image == nullptr)
-        return;
-    std::memcpy(bits, premultiplied.data(), premultiplied.size() * sizeof(std::uint32_t));
-    HDC source = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(source, image);
-    BLENDFUNCTION blend;
-    blend.BlendOp = AC_SRC_OVER;
-    blend.SourceConstantAlpha = 255;
-    blend.AlphaFormat = AC_SRC_ALPHA;
-    AlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source, 0, 0, width, height,
-               blend);
-    SelectObject(source, old);
-    DeleteDC(source);
-    DeleteObject(image);
-}
-
 std::uint32_t Mix(std::uint32_t color, std::uint32_t with, int percent)
 {
     std::uint32_t out = 0;
@@ -435,9 +409,9 @@ void TCustomImageList::DrawImage(TCanvas* canvas, const RECT& rect, const TImage
             }
         };
         shape(clBtnHighlight);
-        Blend(dc, RECT{rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1}, width_, height_, out);
+        DrawArgbPixels(dc, RECT{rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1}, width_, height_, out);
         shape(clBtnShadow);
-        Blend(dc, rect, width_, height_, out);
+        DrawArgbPixels(dc, rect, width_, height_, out);
         return;
     }
     if (bkColor_ != clNone && style != dsTransparent)
@@ -451,7 +425,7 @@ void TCustomImageList::DrawImage(TCanvas* canvas, const RECT& rect, const TImage
         // Black where the image shows, white where it is transparent.
         for (std::size_t i = 0; i < n; ++i)
             out[i] = (!masked_ || (image.argb[i] & kOpaque) != 0) ? kOpaque : 0xFFFFFFFFu;
-        Blend(dc, rect, width_, height_, out);
+        DrawArgbPixels(dc, rect, width_, height_, out);
         return;
     }
     int percent = 0;
@@ -465,7 +439,7 @@ void TCustomImageList::DrawImage(TCanvas* canvas, const RECT& rect, const TImage
             continue;  // transparent: alpha 0, no colour
         out[i] = (percent != 0 ? Mix(Rgb(p), blendWith, percent) : Rgb(p)) | kOpaque;
     }
-    Blend(dc, rect, width_, height_, out);
+    DrawArgbPixels(dc, rect, width_, height_, out);
 }
 
 void TCustomImageList::GetBitmap(int index, TBitmap* image)

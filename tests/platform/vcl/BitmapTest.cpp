@@ -32,19 +32,6 @@ void MakeSample(TBitmap& bitmap, TPixelFormat format)
 
 const std::vector<std::string> kSample{"rgb", ".#m"};
 
-std::string ExpectMessage(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.Message();
-    }
-    return "no error";
-}
-
 }  // namespace
 
 TEST(TBitmap, StartsEmptyAndNewPixelsAreWhite)

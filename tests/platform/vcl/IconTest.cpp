@@ -12,19 +12,6 @@
 
 namespace {
 
-std::string ExpectMessage(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.Message();
-    }
-    return "no error";
-}
-
 // The test icon: 16 x 16 (4 bits, a red square on 4..11 with a mask) and
 // 32 x 32 (32 bits with alpha, a blue square on 8..23).
 void LoadMainIcon(TIcon& icon)

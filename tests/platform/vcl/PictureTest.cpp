@@ -46,19 +46,6 @@ private:
     std::unique_ptr<TPicture> picture_;
 };
 
-std::string ExpectMessage(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.Message();
-    }
-    return "no error";
-}
-
 }  // namespace
 
 TEST(TPicture, ThePlatformFormatsAreRegisteredFromTheStart)

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
@@ -54,4 +55,17 @@ TTempPath::TTempPath(const char* extension)
 TTempPath::~TTempPath()
 {
     DeleteFile(name_);
+}
+
+std::string ExpectMessage(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const Exception& e)
+    {
+        return e.Message();
+    }
+    return "no error";
 }

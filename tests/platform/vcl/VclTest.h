@@ -2,6 +2,7 @@
 // resources, temporary files with an extension.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ const std::map<COLORREF, char>& DefaultLegend();
 std::vector<std::string> Picture(TBitmap& bitmap, const std::map<COLORREF, char>& legend = DefaultLegend());
 // The pixel's RGB through the bitmap's canvas.
 COLORREF PixelAt(TBitmap& bitmap, int x, int y);
+// The message of the exception the action raises, or "no error".
+std::string ExpectMessage(const std::function<void()>& action);
 // A bitmap of the size and format filled with one colour.
 void MakeBitmap(TBitmap& bitmap, int width, int height, COLORREF fill);
 
