@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/RecordHook.h"
 
 using namespace gdi;
 
@@ -380,7 +380,17 @@ struct TDibSource
 int StretchDIBits(HDC h, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
-    if (DcOf(h) == nullptr) return 0;
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr) return 0;
+    TRecordScope rec(*dc);
+    if (rec && bits != nullptr && info != nullptr && ValidHeader(info->bmiHeader))
+    {
+        TGdiCall call = TRecordScope::Call(TGdiOp::StretchDIBits, {xDest, yDest, destWidth, destHeight, xSrc, ySrc,
+                                                                  srcWidth, srcHeight, static_cast<LONG>(rop)});
+        const LONG height = info->bmiHeader.biHeight;
+        call.Bits = CaptureDib(*dc, bits, info, usage, height < 0 ? -height : height);
+        rec.Put(std::move(call));
+    }
     TDibSource src;
     if (!src.Make(h, bits, info, usage)) return 0;
     // Source y is measured from the bottom of a bottom-up DIB.
@@ -393,9 +403,19 @@ int StretchDIBits(HDC h, int xDest, int yDest, int destWidth, int destHeight, in
 int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
                       UINT lines, const void* bits, const BITMAPINFO* info, UINT usage)
 {
-    if (DcOf(h) == nullptr || info == nullptr || width > INT32_MAX || height > INT32_MAX || lines == 0 ||
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr || info == nullptr || width > INT32_MAX || height > INT32_MAX || lines == 0 ||
         lines > INT32_MAX || !ValidHeader(info->bmiHeader))
         return 0;
+    TRecordScope rec(*dc);
+    if (rec && bits != nullptr)
+    {
+        TGdiCall call = TRecordScope::Call(
+            TGdiOp::SetDIBitsToDevice, {xDest, yDest, static_cast<LONG>(width), static_cast<LONG>(height), xSrc, ySrc,
+                                        static_cast<LONG>(startScan), static_cast<LONG>(lines)});
+        call.Bits = CaptureDib(*dc, bits, info, usage, static_cast<int>(lines));
+        rec.Put(std::move(call));
+    }
     // The bits hold only the scan lines [startScan, startScan + lines): they
     // form a DIB of `lines` rows, drawn like StretchDIBits at 1:1.
     const BITMAPINFOHEADER& hdr = info->bmiHeader;
@@ -454,3 +474,58 @@ long GetBitmapRowStep(HBITMAP bitmap)
     if (bm == nullptr) return 0;
     return static_cast<long>(bm->TopDown ? bm->Stride : -bm->Stride);
 }
+
+// ===== DIBs for the recorder and the metafile reader =======================
+
+namespace gdi {
+
+bool UsableDibHeader(const BITMAPINFOHEADER& header)
+{
+    return ValidHeader(header);
+}
+
+std::size_t DibStride(int width, int bitsPerPixel)
+{
+    return static_cast<std::size_t>(StrideOf(width, bitsPerPixel));
+}
+
+bool UsableBits(const TGdiBits& bits, int rows)
+{
+    BITMAPINFOHEADER header;
+    if (bits.Info.size() < sizeof header) return false;
+    std::memcpy(&header, bits.Info.data(), sizeof header);
+    if (header.biSize != sizeof header || !ValidHeader(header)) return false;
+    std::size_t entries = 0;
+    if (header.biBitCount <= 8)
+    {
+        const DWORD maxColors = 1u << header.biBitCount;
+        entries = header.biClrUsed != 0 ? std::min(header.biClrUsed, maxColors) : maxColors;
+    }
+    if (bits.Info.size() < sizeof header + entries * sizeof(RGBQUAD)) return false;
+    const std::int64_t height = header.biHeight < 0 ? -static_cast<std::int64_t>(header.biHeight) : header.biHeight;
+    const std::int64_t needed = rows < 0 ? height : rows;
+    return static_cast<std::int64_t>(bits.Data.size()) >= StrideOf(header.biWidth, header.biBitCount) * needed;
+}
+
+std::shared_ptr<const TGdiBits> CaptureDib(const TGdiDC& dc, const void* bits, const BITMAPINFO* info, UINT usage,
+                                           int rows)
+{
+    if (bits == nullptr || info == nullptr || !ValidHeader(info->bmiHeader) || rows <= 0) return nullptr;
+    BITMAPINFOHEADER header = info->bmiHeader;
+    const std::vector<RGBQUAD> colors = DibColors(info, usage, &dc);
+    // One layout for every DIB kept: the 40-byte header, an RGB table,
+    // BI_RGB (the drawing core reads BI_BITFIELDS as B, G, R, X anyway).
+    header.biSize = sizeof header;
+    header.biCompression = BI_RGB;
+    header.biClrUsed = static_cast<DWORD>(colors.size());
+    auto captured = std::make_shared<TGdiBits>();
+    captured->Info.resize(sizeof header + colors.size() * sizeof(RGBQUAD));
+    std::memcpy(captured->Info.data(), &header, sizeof header);
+    if (!colors.empty())
+        std::memcpy(captured->Info.data() + sizeof header, colors.data(), colors.size() * sizeof(RGBQUAD));
+    const auto* data = static_cast<const std::uint8_t*>(bits);
+    captured->Data.assign(data, data + DibStride(header.biWidth, header.biBitCount) * static_cast<std::size_t>(rows));
+    return captured;
+}
+
+}  // namespace gdi

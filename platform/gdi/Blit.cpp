@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/RecordHook.h"
 
 using namespace gdi;
 
@@ -321,6 +321,27 @@ void RunBlit(const TBlitJob& job)
     }
 }
 
+// Records BitBlt or StretchBlt with the source pixels the call reads.
+void RecordStretch(TRecordScope& rec, TGdiDC& dc, TGdiDC* sdc, int x, int y, int w, int h, int xs, int ys, int ws,
+                   int hs, DWORD rop, bool stretch)
+{
+    TGdiCall call = stretch ? TRecordScope::Call(TGdiOp::StretchBlt, {x, y, w, h, xs, ys, ws, hs, static_cast<LONG>(rop)})
+                            : TRecordScope::Call(TGdiOp::BitBlt, {x, y, w, h, xs, ys, static_cast<LONG>(rop)});
+    if (sdc != nullptr)
+    {
+        TArea src = stretch ? MapArea(*sdc, xs, ys, ws, hs) : MapArea(*sdc, xs, ys, w, h);
+        if (!stretch)
+        {
+            // BitBlt reads the destination's device size of source pixels.
+            const TArea dst = MapArea(dc, x, y, w, h);
+            src.w = dst.w;
+            src.h = dst.h;
+        }
+        call.Bits = CaptureSource(*sdc, src.x, src.y, src.w, src.h);
+    }
+    rec.Put(std::move(call));
+}
+
 bool StretchCore(HDC destHandle, int x, int y, int w, int h, HDC sourceHandle, int xs, int ys, int ws, int hs, DWORD rop,
                  bool stretch)
 {
@@ -333,6 +354,8 @@ bool StretchCore(HDC destHandle, int x, int y, int w, int h, HDC sourceHandle, i
         sdc = DcOf(sourceHandle);
         if (sdc == nullptr) return false;
     }
+    TRecordScope rec(*dc);
+    if (rec) RecordStretch(rec, *dc, sdc, x, y, w, h, xs, ys, ws, hs, rop, stretch);
     TDrawScope scope(*dc);
     if (!scope.Ok()) return true;
     TBlitJob job;
@@ -385,6 +408,8 @@ BOOL PatBlt(HDC h, int x, int y, int width, int height, DWORD rop)
     if (UsesSource(code)) return FALSE;
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::PatBlt, {x, y, width, height, static_cast<LONG>(rop)});
     TDrawScope scope(*dc);
     if (!scope.Ok()) return TRUE;
     TArea a = MapArea(*dc, x, y, width, height);
@@ -496,6 +521,18 @@ bool PreparePair(HDC dest, int x, int y, int w, int h, HDC source, int xs, int y
     return src.x >= 0 && src.y >= 0 && src.x + src.w <= view.target.width && src.y + src.h <= view.target.height;
 }
 
+// Records AlphaBlend or TransparentBlt (whose last argument is `last`) with
+// the source pixels.
+void RecordPair(TGdiDC& dc, TGdiDC& sdc, TGdiOp op, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
+                LONG last, const TArea& src)
+{
+    TRecordScope rec(dc);
+    if (!rec) return;
+    TGdiCall call = TRecordScope::Call(op, {x, y, w, h, xs, ys, ws, hs, last});
+    call.Bits = CaptureSource(sdc, src.x, src.y, src.w, src.h);
+    rec.Put(std::move(call));
+}
+
 }  // namespace
 
 BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC source, int xs, int ys, int ws, int hs, BLENDFUNCTION blend)
@@ -507,6 +544,13 @@ BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC source, int xs, int ys
     TArea dst{};
     TArea src{};
     if (!PreparePair(dest, x, y, w, h, source, xs, ys, ws, hs, dc, sdc, view, dst, src)) return FALSE;
+    if (dc->Recorder != nullptr)
+    {
+        const auto packed = static_cast<LONG>(static_cast<DWORD>(blend.BlendOp) | static_cast<DWORD>(blend.BlendFlags) << 8 |
+                                              static_cast<DWORD>(blend.SourceConstantAlpha) << 16 |
+                                              static_cast<DWORD>(blend.AlphaFormat) << 24);
+        RecordPair(*dc, *sdc, TGdiOp::AlphaBlend, x, y, w, h, xs, ys, ws, hs, packed, src);
+    }
     const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
     if (perPixel && view.target.bpp != 32) return FALSE;
     TDrawScope scope(*dc);
@@ -553,6 +597,8 @@ BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC source, int xs, in
     TArea dst{};
     TArea src{};
     if (!PreparePair(dest, x, y, w, h, source, xs, ys, ws, hs, dc, sdc, view, dst, src)) return FALSE;
+    if (dc->Recorder != nullptr)
+        RecordPair(*dc, *sdc, TGdiOp::TransparentBlt, x, y, w, h, xs, ys, ws, hs, static_cast<LONG>(transparent), src);
     TDrawScope scope(*dc);
     if (!scope.Ok() || dst.w == 0 || dst.h == 0 || src.w == 0 || src.h == 0) return TRUE;
     const TTarget& dt = scope.target;
@@ -571,3 +617,59 @@ BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC source, int xs, in
     });
     return TRUE;
 }
+
+// ===== Source captures for the recorder ====================================
+
+namespace gdi {
+
+std::shared_ptr<const TGdiBits> CaptureSource(TGdiDC& source, int x, int y, int w, int h)
+{
+    TTarget t;
+    if (!DcTarget(source, t)) return nullptr;
+    const TGdiBitmap* bm = source.HasSurface ? nullptr : source.S.Bitmap.As<TGdiBitmap>();
+    auto bits = std::make_shared<TGdiBits>();
+    bits->MonoDdb = t.bpp == 1 && bm != nullptr && !bm->Dib;
+    bits->SrcBkColor = Resolve(source.S.BkColor);
+    bits->SrcWidth = w;
+    bits->SrcHeight = h;
+    // The part of the source rectangle that lies on the surface; sub-byte
+    // formats start on a byte so that rows copy as bytes.
+    const std::int64_t ax = x;
+    const std::int64_t ay = y;
+    std::int64_t x0 = std::clamp<std::int64_t>(std::min(ax, ax + w), 0, t.width);
+    const std::int64_t x1 = std::clamp<std::int64_t>(std::max(ax, ax + w), 0, t.width);
+    const std::int64_t y0 = std::clamp<std::int64_t>(std::min(ay, ay + h), 0, t.height);
+    const std::int64_t y1 = std::clamp<std::int64_t>(std::max(ay, ay + h), 0, t.height);
+    if (x1 <= x0 || y1 <= y0) return bits;  // nothing of it: an empty capture
+    const int perByte = t.bpp < 8 ? 8 / t.bpp : 1;
+    x0 -= x0 % perByte;
+    const auto width = static_cast<int>(x1 - x0);
+    const auto height = static_cast<int>(y1 - y0);
+    bits->SrcX = static_cast<LONG>(ax - x0);
+    bits->SrcY = static_cast<LONG>(ay - y0);
+
+    BITMAPINFOHEADER header;
+    header.biWidth = width;
+    header.biHeight = -height;  // rows from the top
+    header.biBitCount = static_cast<WORD>(t.bpp);
+    std::vector<RGBQUAD> colors;
+    if (bits->MonoDdb)
+        colors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    else if (t.bpp <= 8)
+        colors.assign(t.colors, t.colors + t.colorCount);
+    header.biClrUsed = static_cast<DWORD>(colors.size());
+    bits->Info.resize(sizeof header + colors.size() * sizeof(RGBQUAD));
+    std::memcpy(bits->Info.data(), &header, sizeof header);
+    if (!colors.empty()) std::memcpy(bits->Info.data() + sizeof header, colors.data(), colors.size() * sizeof(RGBQUAD));
+
+    const std::size_t stride = DibStride(width, t.bpp);
+    const auto rowBytes = static_cast<std::size_t>((static_cast<std::int64_t>(width) * t.bpp + 7) / 8);
+    const auto offset = static_cast<std::size_t>(x0 * t.bpp / 8);
+    bits->Data.assign(stride * static_cast<std::size_t>(height), 0);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(bits->Data.data() + static_cast<std::size_t>(row) * stride, t.Row(static_cast<int>(y0) + row) + offset,
+                    rowBytes);
+    return bits;
+}
+
+}  // namespace gdi

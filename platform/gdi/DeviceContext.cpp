@@ -3,8 +3,9 @@
 // platform use (Surface.h).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/RecordHook.h"
 
 using gdi::TRegionSet;
 
@@ -15,7 +16,9 @@ namespace gdi {
 TGdiDC* DcOf(HDC dc)
 {
     TGdiObject* o = FindGdiObject(dc);
-    return o != nullptr && (o->Type == OBJ_DC || o->Type == OBJ_MEMDC) ? static_cast<TGdiDC*>(o) : nullptr;
+    return o != nullptr && (o->Type == OBJ_DC || o->Type == OBJ_MEMDC || o->Type == OBJ_ENHMETADC)
+               ? static_cast<TGdiDC*>(o)
+               : nullptr;
 }
 
 TGdiBitmap* BitmapOf(HGDIOBJ bitmap)
@@ -51,7 +54,7 @@ bool DcTarget(const TGdiDC& dc, TTarget& target)
 RECT DcBounds(const TGdiDC& dc)
 {
     TTarget t;
-    if (!DcTarget(dc, t)) return RECT{};
+    if (!DcTarget(dc, t)) return dc.Extent.value_or(RECT{});
     return RECT{-dc.Origin.x, -dc.Origin.y, t.width - dc.Origin.x, t.height - dc.Origin.y};
 }
 
@@ -59,6 +62,7 @@ TRegionSet DeviceArea(const TGdiDC& dc)
 {
     TRegionSet area(DcBounds(dc));
     if (dc.Visible) area.Intersect(*dc.Visible);
+    if (dc.MetaClip) area.Intersect(*dc.MetaClip);
     return area;
 }
 
@@ -184,6 +188,27 @@ void SetSelectedBitmap(TGdiDC& dc, TGdiBitmap* bitmap)
 
 }  // namespace
 
+namespace gdi {
+
+TDcState DefaultState(const TGdiDC& dc)
+{
+    TGdiDC fresh(OBJ_DC);
+    InitState(fresh);
+    TDcState state = fresh.S;
+    state.Bitmap = dc.S.Bitmap;
+    return state;
+}
+
+TGdiDC* NewDeviceContext(DWORD type)
+{
+    auto* dc = new TGdiDC(type);
+    InitState(*dc);
+    if (type == OBJ_MEMDC) SetSelectedBitmap(*dc, StockBitmap());
+    return dc;
+}
+
+}  // namespace gdi
+
 TGdiDC::~TGdiDC()
 {
     if (TGdiBitmap* bm = S.Bitmap.As<TGdiBitmap>(); bm != nullptr && bm->SelectedInto == this) bm->SelectedInto = nullptr;
@@ -195,12 +220,11 @@ TGdiDC::~TGdiDC()
 HDC CreateCompatibleDC(HDC reference)
 {
     if (reference != nullptr && DcOf(reference) == nullptr) return nullptr;
-    auto* dc = new TGdiDC(OBJ_MEMDC);
-    InitState(*dc);
-    SetSelectedBitmap(*dc, StockBitmap());
+    TGdiDC* dc = gdi::NewDeviceContext(OBJ_MEMDC);
     if (const TGdiDC* ref = DcOf(reference); ref != nullptr)
     {
         dc->LogPixels = ref->LogPixels;
+        dc->LogPixelsY = ref->LogPixelsY;
         dc->Technology = ref->Technology;
     }
     return dc;
@@ -209,8 +233,7 @@ HDC CreateCompatibleDC(HDC reference)
 HDC CreateSurfaceDC(const TSurfaceView& surface, POINT origin, HRGN visible)
 {
     if (surface.bitsPerPixel != 24 && surface.bitsPerPixel != 32) return nullptr;
-    auto* dc = new TGdiDC(OBJ_DC);
-    InitState(*dc);
+    TGdiDC* dc = gdi::NewDeviceContext(OBJ_DC);
     if (!SetSurfaceDCTarget(dc, surface, origin, visible))
     {
         delete dc;
@@ -251,17 +274,41 @@ BOOL DeleteDC(HDC handle)
 
 // ===== Selection ===========================================================
 
+namespace {
+
+void RecordSelection(gdi::TRecordScope& rec, std::shared_ptr<const TGdiObjectInfo> info)
+{
+    if (!rec || info == nullptr) return;
+    TGdiCall call = gdi::TRecordScope::Call(TGdiOp::SelectObject);
+    call.Object = std::move(info);
+    rec.Put(std::move(call));
+}
+
+// SelectObject of a region: SelectClipRgn, recorded as that.
+HGDIOBJ SelectClipRegion(HDC handle, HRGN region)
+{
+    const int result = SelectClipRgn(handle, region);
+    return result == RGN_ERROR ? HGDI_ERROR : reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(result));
+}
+
+}  // namespace
+
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
 {
     TGdiDC* dc = DcOf(handle);
     TGdiObject* o = FindGdiObject(object);
     if (dc != nullptr && o == nullptr && IsFontHandle(static_cast<HFONT>(object)))
     {
+        gdi::TRecordScope rec(*dc);
+        RecordSelection(rec, gdi::DescribeFont(static_cast<HFONT>(object)));
         HFONT previous = dc->S.Font.Get();
         dc->S.Font = TFontRef(static_cast<HFONT>(object));
         return previous;
     }
     if (dc == nullptr || o == nullptr) return nullptr;
+    if (o->Type == OBJ_REGION) return SelectClipRegion(handle, static_cast<HRGN>(object));
+    gdi::TRecordScope rec(*dc);
+    if (o->Type != OBJ_BITMAP || dc->Type == OBJ_MEMDC) RecordSelection(rec, gdi::DescribeObject(o));
     auto swap = [o](TGdiRef& slot) -> HGDIOBJ {
         TGdiObject* previous = slot.Get();
         slot = TGdiRef(o);
@@ -281,11 +328,6 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
             TGdiObject* previous = dc->S.Bitmap.Get();
             SetSelectedBitmap(*dc, bm);
             return previous;
-        }
-        case OBJ_REGION:
-        {
-            const int result = SelectClipRgn(handle, static_cast<HRGN>(object));
-            return result == RGN_ERROR ? HGDI_ERROR : reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(result));
         }
         default: return nullptr;
     }
@@ -307,11 +349,18 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type)
     }
 }
 
-HPALETTE SelectPalette(HDC handle, HPALETTE palette, BOOL)
+HPALETTE SelectPalette(HDC handle, HPALETTE palette, BOOL forceBackground)
 {
     TGdiDC* dc = DcOf(handle);
     TGdiObject* o = FindGdiObject(palette);
     if (dc == nullptr || o == nullptr || o->Type != OBJ_PAL) return nullptr;
+    gdi::TRecordScope rec(*dc);
+    if (rec)
+    {
+        TGdiCall call = gdi::TRecordScope::Call(TGdiOp::SelectPalette, {forceBackground});
+        call.Object = gdi::DescribeObject(o);
+        rec.Put(std::move(call));
+    }
     TGdiObject* previous = dc->S.Palette.Get();
     dc->S.Palette = TGdiRef(o);
     return static_cast<HPALETTE>(previous);
@@ -319,7 +368,11 @@ HPALETTE SelectPalette(HDC handle, HPALETTE palette, BOOL)
 
 UINT RealizePalette(HDC handle)
 {
-    return DcOf(handle) != nullptr ? 0 : GDI_ERROR;
+    TGdiDC* dc = DcOf(handle);
+    if (dc == nullptr) return GDI_ERROR;
+    gdi::TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::RealizePalette, {});
+    return 0;
 }
 
 COLORREF GetNearestColor(HDC handle, COLORREF color)
@@ -337,6 +390,8 @@ int SaveDC(HDC handle)
 {
     TGdiDC* dc = DcOf(handle);
     if (dc == nullptr) return 0;
+    gdi::TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::SaveDC, {});
     dc->Saved.push_back(dc->S);
     return static_cast<int>(dc->Saved.size());
 }
@@ -345,6 +400,8 @@ BOOL RestoreDC(HDC handle, int saved)
 {
     TGdiDC* dc = DcOf(handle);
     if (dc == nullptr || saved == 0) return FALSE;
+    gdi::TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::RestoreDC, {saved});
     const auto depth = static_cast<int>(dc->Saved.size());
     const int index = saved > 0 ? saved : depth + 1 + saved;
     if (index < 1 || index > depth) return FALSE;
@@ -373,6 +430,22 @@ T SetField(HDC handle, T failure, Apply&& apply)
     return dc != nullptr ? apply(*dc) : failure;
 }
 
+// A state change: recorded, then applied.
+template <class T, class Apply>
+T Change(HDC handle, T failure, TGdiOp op, std::initializer_list<LONG> args, Apply&& apply)
+{
+    TGdiDC* dc = DcOf(handle);
+    if (dc == nullptr) return failure;
+    gdi::TRecordScope rec(*dc);
+    if (rec) rec.Put(op, args);
+    return apply(*dc);
+}
+
+LONG AsArg(DWORD value)
+{
+    return static_cast<LONG>(value);
+}
+
 template <class T>
 T Exchange(T& field, T value)
 {
@@ -385,7 +458,7 @@ T Exchange(T& field, T value)
 
 COLORREF SetBkColor(HDC h, COLORREF c)
 {
-    return SetField(h, CLR_INVALID, [c](TGdiDC& dc) { return Exchange(dc.S.BkColor, c); });
+    return Change(h, CLR_INVALID, TGdiOp::SetBkColor, {AsArg(c)}, [c](TGdiDC& dc) { return Exchange(dc.S.BkColor, c); });
 }
 COLORREF GetBkColor(HDC h)
 {
@@ -394,7 +467,7 @@ COLORREF GetBkColor(HDC h)
 int SetBkMode(HDC h, int mode)
 {
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-    return SetField(h, 0, [mode](TGdiDC& dc) { return Exchange(dc.S.BkMode, mode); });
+    return Change(h, 0, TGdiOp::SetBkMode, {mode}, [mode](TGdiDC& dc) { return Exchange(dc.S.BkMode, mode); });
 }
 int GetBkMode(HDC h)
 {
@@ -402,7 +475,7 @@ int GetBkMode(HDC h)
 }
 COLORREF SetTextColor(HDC h, COLORREF c)
 {
-    return SetField(h, CLR_INVALID, [c](TGdiDC& dc) { return Exchange(dc.S.TextColor, c); });
+    return Change(h, CLR_INVALID, TGdiOp::SetTextColor, {AsArg(c)}, [c](TGdiDC& dc) { return Exchange(dc.S.TextColor, c); });
 }
 COLORREF GetTextColor(HDC h)
 {
@@ -410,7 +483,7 @@ COLORREF GetTextColor(HDC h)
 }
 UINT SetTextAlign(HDC h, UINT align)
 {
-    return SetField(h, GDI_ERROR, [align](TGdiDC& dc) { return Exchange(dc.S.TextAlign, align); });
+    return Change(h, GDI_ERROR, TGdiOp::SetTextAlign, {AsArg(align)}, [align](TGdiDC& dc) { return Exchange(dc.S.TextAlign, align); });
 }
 UINT GetTextAlign(HDC h)
 {
@@ -418,7 +491,7 @@ UINT GetTextAlign(HDC h)
 }
 int SetTextCharacterExtra(HDC h, int extra)
 {
-    return SetField(h, static_cast<int>(0x80000000), [extra](TGdiDC& dc) { return Exchange(dc.S.CharExtra, extra); });
+    return Change(h, static_cast<int>(0x80000000), TGdiOp::SetTextCharacterExtra, {extra}, [extra](TGdiDC& dc) { return Exchange(dc.S.CharExtra, extra); });
 }
 int GetTextCharacterExtra(HDC h)
 {
@@ -427,7 +500,7 @@ int GetTextCharacterExtra(HDC h)
 int SetROP2(HDC h, int rop)
 {
     if (rop < R2_BLACK || rop > R2_WHITE) return 0;
-    return SetField(h, 0, [rop](TGdiDC& dc) { return Exchange(dc.S.Rop2, rop); });
+    return Change(h, 0, TGdiOp::SetROP2, {rop}, [rop](TGdiDC& dc) { return Exchange(dc.S.Rop2, rop); });
 }
 int GetROP2(HDC h)
 {
@@ -436,7 +509,7 @@ int GetROP2(HDC h)
 int SetPolyFillMode(HDC h, int mode)
 {
     if (mode != ALTERNATE && mode != WINDING) return 0;
-    return SetField(h, 0, [mode](TGdiDC& dc) { return Exchange(dc.S.PolyFillMode, mode); });
+    return Change(h, 0, TGdiOp::SetPolyFillMode, {mode}, [mode](TGdiDC& dc) { return Exchange(dc.S.PolyFillMode, mode); });
 }
 int GetPolyFillMode(HDC h)
 {
@@ -445,7 +518,7 @@ int GetPolyFillMode(HDC h)
 int SetStretchBltMode(HDC h, int mode)
 {
     if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-    return SetField(h, 0, [mode](TGdiDC& dc) { return Exchange(dc.S.StretchMode, mode); });
+    return Change(h, 0, TGdiOp::SetStretchBltMode, {mode}, [mode](TGdiDC& dc) { return Exchange(dc.S.StretchMode, mode); });
 }
 int GetStretchBltMode(HDC h)
 {
@@ -454,7 +527,7 @@ int GetStretchBltMode(HDC h)
 int SetArcDirection(HDC h, int direction)
 {
     if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE) return 0;
-    return SetField(h, 0, [direction](TGdiDC& dc) { return Exchange(dc.S.ArcDirection, direction); });
+    return Change(h, 0, TGdiOp::SetArcDirection, {direction}, [direction](TGdiDC& dc) { return Exchange(dc.S.ArcDirection, direction); });
 }
 int GetArcDirection(HDC h)
 {
@@ -462,7 +535,7 @@ int GetArcDirection(HDC h)
 }
 BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* previous)
 {
-    return SetField(h, FALSE, [&](TGdiDC& dc) {
+    return Change(h, FALSE, TGdiOp::SetBrushOrgEx, {x, y}, [&](TGdiDC& dc) {
         if (previous != nullptr) *previous = dc.S.BrushOrg;
         dc.S.BrushOrg = POINT{x, y};
         return TRUE;
@@ -478,7 +551,7 @@ BOOL GetBrushOrgEx(HDC h, POINT* origin)
 }
 COLORREF SetDCBrushColor(HDC h, COLORREF c)
 {
-    return SetField(h, CLR_INVALID, [c](TGdiDC& dc) { return Exchange(dc.S.DcBrushColor, c); });
+    return Change(h, CLR_INVALID, TGdiOp::SetDCBrushColor, {AsArg(c)}, [c](TGdiDC& dc) { return Exchange(dc.S.DcBrushColor, c); });
 }
 COLORREF GetDCBrushColor(HDC h)
 {
@@ -486,7 +559,7 @@ COLORREF GetDCBrushColor(HDC h)
 }
 COLORREF SetDCPenColor(HDC h, COLORREF c)
 {
-    return SetField(h, CLR_INVALID, [c](TGdiDC& dc) { return Exchange(dc.S.DcPenColor, c); });
+    return Change(h, CLR_INVALID, TGdiOp::SetDCPenColor, {AsArg(c)}, [c](TGdiDC& dc) { return Exchange(dc.S.DcPenColor, c); });
 }
 COLORREF GetDCPenColor(HDC h)
 {
@@ -495,7 +568,9 @@ COLORREF GetDCPenColor(HDC h)
 BOOL SetMiterLimit(HDC h, float limit, float* previous)
 {
     if (!(limit >= 1.0F)) return FALSE;
-    return SetField(h, FALSE, [&](TGdiDC& dc) {
+    LONG bits = 0;
+    std::memcpy(&bits, &limit, sizeof bits);
+    return Change(h, FALSE, TGdiOp::SetMiterLimit, {bits}, [&](TGdiDC& dc) {
         if (previous != nullptr) *previous = dc.S.MiterLimit;
         dc.S.MiterLimit = limit;
         return TRUE;
@@ -515,7 +590,7 @@ BOOL GetMiterLimit(HDC h, float* limit)
 int SetMapMode(HDC h, int mode)
 {
     if (mode != MM_TEXT && mode != MM_ANISOTROPIC) return 0;
-    return SetField(h, 0, [mode](TGdiDC& dc) {
+    return Change(h, 0, TGdiOp::SetMapMode, {mode}, [mode](TGdiDC& dc) {
         const int old = Exchange(dc.S.MapMode, mode);
         if (mode == MM_TEXT)
         {
@@ -532,9 +607,9 @@ int GetMapMode(HDC h)
 
 namespace {
 
-BOOL SetPoint(HDC h, POINT TDcState::*field, int x, int y, POINT* previous, bool offset)
+BOOL SetPoint(HDC h, TGdiOp op, POINT TDcState::*field, int x, int y, POINT* previous, bool offset)
 {
-    return SetField(h, FALSE, [&](TGdiDC& dc) {
+    return Change(h, FALSE, op, {x, y}, [&](TGdiDC& dc) {
         POINT& p = dc.S.*field;
         if (previous != nullptr) *previous = p;
         p = offset ? POINT{p.x + x, p.y + y} : POINT{x, y};
@@ -551,9 +626,9 @@ BOOL GetPoint(HDC h, POINT TDcState::*field, POINT* out)
     });
 }
 
-BOOL SetExtent(HDC h, SIZE TDcState::*field, int cx, int cy, SIZE* previous)
+BOOL SetExtent(HDC h, TGdiOp op, SIZE TDcState::*field, int cx, int cy, SIZE* previous)
 {
-    return SetField(h, FALSE, [&](TGdiDC& dc) {
+    return Change(h, FALSE, op, {cx, cy}, [&](TGdiDC& dc) {
         SIZE& s = dc.S.*field;
         if (previous != nullptr) *previous = s;
         // Fixed modes ignore extents, as the original platform does.
@@ -575,15 +650,33 @@ BOOL GetExtent(HDC h, SIZE TDcState::*field, SIZE* out)
 
 }  // namespace
 
-BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* p) { return SetPoint(h, &TDcState::WindowOrg, x, y, p, false); }
+BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* p)
+{
+    return SetPoint(h, TGdiOp::SetWindowOrgEx, &TDcState::WindowOrg, x, y, p, false);
+}
 BOOL GetWindowOrgEx(HDC h, POINT* p) { return GetPoint(h, &TDcState::WindowOrg, p); }
-BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, POINT* p) { return SetPoint(h, &TDcState::WindowOrg, dx, dy, p, true); }
-BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* p) { return SetPoint(h, &TDcState::ViewportOrg, x, y, p, false); }
+BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, POINT* p)
+{
+    return SetPoint(h, TGdiOp::OffsetWindowOrgEx, &TDcState::WindowOrg, dx, dy, p, true);
+}
+BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* p)
+{
+    return SetPoint(h, TGdiOp::SetViewportOrgEx, &TDcState::ViewportOrg, x, y, p, false);
+}
 BOOL GetViewportOrgEx(HDC h, POINT* p) { return GetPoint(h, &TDcState::ViewportOrg, p); }
-BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* p) { return SetPoint(h, &TDcState::ViewportOrg, dx, dy, p, true); }
-BOOL SetWindowExtEx(HDC h, int cx, int cy, SIZE* s) { return SetExtent(h, &TDcState::WindowExt, cx, cy, s); }
+BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* p)
+{
+    return SetPoint(h, TGdiOp::OffsetViewportOrgEx, &TDcState::ViewportOrg, dx, dy, p, true);
+}
+BOOL SetWindowExtEx(HDC h, int cx, int cy, SIZE* s)
+{
+    return SetExtent(h, TGdiOp::SetWindowExtEx, &TDcState::WindowExt, cx, cy, s);
+}
 BOOL GetWindowExtEx(HDC h, SIZE* s) { return GetExtent(h, &TDcState::WindowExt, s); }
-BOOL SetViewportExtEx(HDC h, int cx, int cy, SIZE* s) { return SetExtent(h, &TDcState::ViewportExt, cx, cy, s); }
+BOOL SetViewportExtEx(HDC h, int cx, int cy, SIZE* s)
+{
+    return SetExtent(h, TGdiOp::SetViewportExtEx, &TDcState::ViewportExt, cx, cy, s);
+}
 BOOL GetViewportExtEx(HDC h, SIZE* s) { return GetExtent(h, &TDcState::ViewportExt, s); }
 
 BOOL LPtoDP(HDC h, POINT* points, int count)
@@ -606,6 +699,8 @@ BOOL MoveToEx(HDC h, int x, int y, POINT* previous)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
+    gdi::TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::MoveToEx, {x, y});
     if (previous != nullptr) *previous = dc->S.Position;
     dc->S.Position = POINT{x, y};
     dc->S.StylePosition = 0;
@@ -658,15 +753,23 @@ int CombineClip(TGdiDC& dc, const TRegionSet& region, int mode)
 
 }  // namespace
 
-int SelectClipRgn(HDC h, HRGN region)
-{
-    return ExtSelectClipRgn(h, region, RGN_COPY);
-}
+namespace {
 
-int ExtSelectClipRgn(HDC h, HRGN region, int mode)
+// A clip-region call: recorded with the region's rectangles, then applied.
+int SelectClip(HDC h, HRGN region, int mode, TGdiOp op)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return RGN_ERROR;
+    gdi::TRecordScope rec(*dc);
+    const TGdiRegion* given = gdi::RegionOf(region);
+    if (rec && (region == nullptr || given != nullptr))
+    {
+        TGdiCall call = op == TGdiOp::SelectClipRgn
+                            ? gdi::TRecordScope::Call(op, {region != nullptr})
+                            : gdi::TRecordScope::Call(op, {mode, region != nullptr});
+        if (given != nullptr) call.Region = given->Set.Rects();
+        rec.Put(std::move(call));
+    }
     if (region == nullptr)
     {
         if (mode != RGN_COPY) return RGN_ERROR;
@@ -674,15 +777,28 @@ int ExtSelectClipRgn(HDC h, HRGN region, int mode)
         dc->InvalidateClip();
         return VisibleComplexity(*dc);
     }
-    const TGdiRegion* r = gdi::RegionOf(region);
-    if (r == nullptr) return RGN_ERROR;
-    return CombineClip(*dc, r->Set, mode);
+    if (given == nullptr) return RGN_ERROR;
+    return CombineClip(*dc, given->Set, mode);
+}
+
+}  // namespace
+
+int SelectClipRgn(HDC h, HRGN region)
+{
+    return SelectClip(h, region, RGN_COPY, TGdiOp::SelectClipRgn);
+}
+
+int ExtSelectClipRgn(HDC h, HRGN region, int mode)
+{
+    return SelectClip(h, region, mode, TGdiOp::ExtSelectClipRgn);
 }
 
 int IntersectClipRect(HDC h, int l, int t, int r, int b)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return RGN_ERROR;
+    gdi::TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::IntersectClipRect, {l, t, r, b});
     return CombineClip(*dc, DeviceRect(*dc, l, t, r, b), RGN_AND);
 }
 
@@ -690,6 +806,8 @@ int ExcludeClipRect(HDC h, int l, int t, int r, int b)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return RGN_ERROR;
+    gdi::TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::ExcludeClipRect, {l, t, r, b});
     return CombineClip(*dc, DeviceRect(*dc, l, t, r, b), RGN_DIFF);
 }
 
@@ -697,6 +815,8 @@ int OffsetClipRgn(HDC h, int dx, int dy)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return RGN_ERROR;
+    gdi::TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::OffsetClipRgn, {dx, dy});
     if (dc->S.Clip)
     {
         const POINT a = gdi::ToDevice(dc->S, POINT{0, 0});
@@ -756,6 +876,8 @@ int SaveClipRgn(HDC h)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return 0;
+    gdi::TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::SaveClipRgn, {});
     dc->ClipStack.push_back(dc->S.Clip);
     return static_cast<int>(dc->ClipStack.size());
 }
@@ -764,6 +886,8 @@ BOOL RestoreClipRgn(HDC h)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr || dc->ClipStack.empty()) return FALSE;
+    gdi::TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::RestoreClipRgn, {});
     dc->S.Clip = std::move(dc->ClipStack.back());
     dc->ClipStack.pop_back();
     dc->InvalidateClip();
@@ -776,16 +900,17 @@ int GetDeviceCaps(HDC h, int index)
 {
     const TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return 0;
-    gdi::TTarget t;
-    const bool hasTarget = gdi::DcTarget(*dc, t);
-    const int width = hasTarget ? t.width : 0;
-    const int height = hasTarget ? t.height : 0;
+    // The device's size: its pixels, or the extent of a DC that has none.
+    const RECT area = gdi::DcBounds(*dc);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    const bool printer = dc->Technology == DT_RASPRINTER;
     switch (index)
     {
         case DRIVERVERSION: return 0x4000;
         case TECHNOLOGY: return dc->Technology;
-        case HORZSIZE: return width * 254 / (dc->LogPixels * 10);
-        case VERTSIZE: return height * 254 / (dc->LogPixels * 10);
+        case HORZSIZE: return static_cast<int>(static_cast<std::int64_t>(width) * 254 / (dc->LogPixels * 10));
+        case VERTSIZE: return static_cast<int>(static_cast<std::int64_t>(height) * 254 / (dc->LogPixelsY * 10));
         case HORZRES: return width;
         case VERTRES: return height;
         case BITSPIXEL: return 32;
@@ -795,12 +920,16 @@ int GetDeviceCaps(HDC h, int index)
         case NUMCOLORS: return -1;
         case NUMFONTS: return 0;
         case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
-        case LOGPIXELSX:
-        case LOGPIXELSY: return dc->LogPixels;
+        case LOGPIXELSX: return dc->LogPixels;
+        case LOGPIXELSY: return dc->LogPixelsY;
         case SIZEPALETTE:
         case NUMRESERVED: return 0;
         case COLORRES: return 24;
-        case VREFRESH: return 60;
+        case PHYSICALWIDTH: return printer ? dc->PhysicalSize.cx : 0;
+        case PHYSICALHEIGHT: return printer ? dc->PhysicalSize.cy : 0;
+        case PHYSICALOFFSETX: return printer ? dc->PhysicalOffset.x : 0;
+        case PHYSICALOFFSETY: return printer ? dc->PhysicalOffset.y : 0;
+        case VREFRESH: return printer ? 0 : 60;
         case SHADEBLENDCAPS: return SB_CONST_ALPHA | SB_PIXEL_ALPHA | SB_PREMULT_ALPHA;
         default: return 0;
     }

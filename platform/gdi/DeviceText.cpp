@@ -2,32 +2,140 @@
 // DeviceText.h); the text engine does the layout and the glyphs.
 #include "platform/gdi/DeviceText.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
-#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/FontFace.h"
+#include "platform/gdi/RecordHook.h"
 #include "platform/gdi/Text.h"
 
 using namespace gdi;
 
 namespace {
 
-// The text state of a DC, with logical coordinates moved to surface pixels
-// (or to device coordinates for paths).
-TTextState StateOf(const TGdiDC& dc, bool forPath)
+// A length in logical units at the DC's scale, never rounded to nothing.
+int ScaleLength(int length, double scale)
 {
-    TTextState s;
-    s.font = dc.S.Font.Get();
-    s.textColor = Resolve(dc.S.TextColor);
-    s.backgroundColor = Resolve(dc.S.BkColor);
-    s.backgroundMode = dc.S.BkMode;
-    s.textAlign = dc.S.TextAlign;
-    s.currentPosition = TTextPoint{dc.S.Position.x, dc.S.Position.y};
-    s.characterExtra = dc.S.CharExtra;
-    const POINT o = forPath ? ToDevice(dc.S, POINT{0, 0}) : ToSurface(dc, POINT{0, 0});
-    s.origin = TTextPoint{o.x, o.y};
-    return s;
+    const double scaled = std::round(length * scale);
+    const auto limit = static_cast<double>(TextCoordinateLimit);
+    const int value = static_cast<int>(std::clamp(scaled, -limit, limit));
+    if (value == 0 && length != 0) return length < 0 ? -1 : 1;
+    return value;
 }
+
+// The font a DC draws text with. Under a scaling mapping (MM_ANISOTROPIC with
+// unequal extents) the height and width of the selected font are logical
+// units, so a font of the device size stands in for it while the call runs.
+class TDrawFont
+{
+public:
+    explicit TDrawFont(const TGdiDC& dc)
+    {
+        HFONT selected = dc.S.Font.Get() != nullptr ? dc.S.Font.Get() : GetStockFont(SYSTEM_FONT);
+        font_ = selected;
+        if (IsIdentityScale(dc.S)) return;
+        LOGFONTA d = FontDescription(selected);
+        if (d.lfHeight == 0)
+        {
+            TEXTMETRICA metrics{};
+            if (GetFontTextMetrics(selected, &metrics)) d.lfHeight = metrics.tmHeight;
+        }
+        d.lfHeight = ScaleLength(d.lfHeight, std::fabs(static_cast<double>(dc.S.ViewportExt.cy) / dc.S.WindowExt.cy));
+        d.lfWidth = ScaleLength(d.lfWidth, std::fabs(static_cast<double>(dc.S.ViewportExt.cx) / dc.S.WindowExt.cx));
+        owned_ = CreateFontIndirectA(&d);
+        if (owned_ != nullptr) font_ = owned_;
+    }
+    ~TDrawFont()
+    {
+        if (owned_ != nullptr) (void)DestroyFont(owned_);
+    }
+    TDrawFont(const TDrawFont&) = delete;
+    TDrawFont& operator=(const TDrawFont&) = delete;
+    [[nodiscard]] HFONT Get() const { return font_; }
+
+private:
+    HFONT font_ = nullptr;
+    HFONT owned_ = nullptr;
+};
+
+// A DC's text state for one drawing call, with the places the text engine
+// takes: with a plain mapping logical coordinates and an offset to surface
+// pixels (or to device coordinates for paths); with a scaling mapping every
+// point, rectangle and length is mapped to device pixels first.
+class TDcText
+{
+public:
+    TDcText(const TGdiDC& dc, bool forPath) : dc_(dc), font_(dc), scaled_(!IsIdentityScale(dc.S))
+    {
+        state.font = font_.Get();
+        state.textColor = Resolve(dc.S.TextColor);
+        state.backgroundColor = Resolve(dc.S.BkColor);
+        state.backgroundMode = dc.S.BkMode;
+        state.textAlign = dc.S.TextAlign;
+        state.characterExtra = scaled_ ? ScaleLength(dc.S.CharExtra, ScaleX(dc.S, 1.0)) : dc.S.CharExtra;
+        const POINT position = scaled_ ? ToDevice(dc.S, dc.S.Position) : dc.S.Position;
+        state.currentPosition = TTextPoint{position.x, position.y};
+        POINT origin{0, 0};
+        if (!scaled_) origin = forPath ? ToDevice(dc.S, POINT{0, 0}) : ToSurface(dc, POINT{0, 0});
+        else if (!forPath) origin = dc.Origin;
+        state.origin = TTextPoint{origin.x, origin.y};
+    }
+
+    // A reference point as the engine takes it.
+    [[nodiscard]] POINT Point(int x, int y) const { return scaled_ ? ToDevice(dc_.S, POINT{x, y}) : POINT{x, y}; }
+    [[nodiscard]] TTextRect Rect(const RECT& r) const
+    {
+        if (!scaled_) return TTextRect{r.left, r.top, r.right, r.bottom};
+        const POINT a = ToDevice(dc_.S, POINT{r.left, r.top});
+        const POINT b = ToDevice(dc_.S, POINT{r.right, r.bottom});
+        return TTextRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+    // Advances in device pixels: the running sum is scaled, so rounding does
+    // not add up along the text.
+    [[nodiscard]] const INT* Advances(const INT* dx, std::size_t count)
+    {
+        if (!scaled_ || dx == nullptr) return dx;
+        const double sx = ScaleX(dc_.S, 1.0);
+        advances_.resize(count);
+        long long sum = 0;
+        int previous = 0;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            sum += dx[i];
+            const auto at = static_cast<int>(std::clamp<double>(std::round(static_cast<double>(sum) * sx),
+                                                                -TextCoordinateLimit, TextCoordinateLimit));
+            advances_[i] = at - previous;
+            previous = at;
+        }
+        return advances_.data();
+    }
+    // Takes the current position the engine moved back into the DC.
+    void StorePosition(TGdiDC& dc) const
+    {
+        const POINT p{state.currentPosition.x, state.currentPosition.y};
+        dc.S.Position = scaled_ ? ToLogical(dc.S, p) : p;
+    }
+    // A device extent back in logical units (DrawText's measurements).
+    [[nodiscard]] int LogicalHeight(int height) const
+    {
+        return scaled_ ? ScaleLength(height, 1.0 / std::fabs(static_cast<double>(dc_.S.ViewportExt.cy) / dc_.S.WindowExt.cy))
+                       : height;
+    }
+    [[nodiscard]] int LogicalWidth(int width) const
+    {
+        return scaled_ ? ScaleLength(width, 1.0 / ScaleX(dc_.S, 1.0)) : width;
+    }
+
+    TTextState state;
+
+private:
+    const TGdiDC& dc_;
+    TDrawFont font_;
+    bool scaled_;
+    std::vector<INT> advances_;
+};
 
 // The DC's pixels and visible rectangles as the text engine takes them.
 struct TTextScope
@@ -82,6 +190,18 @@ private:
     TPointD last_{0, 0};
 };
 
+// Takes outlines nowhere: text on a DC without pixels still moves the
+// current position under TA_UPDATECP.
+class TNoSink final : public TTextOutlineSink
+{
+public:
+    void MoveTo(double, double) override {}
+    void LineTo(double, double) override {}
+    void QuadTo(double, double, double, double) override {}
+    void CubicTo(double, double, double, double, double, double) override {}
+    void Close() override {}
+};
+
 template <class Char>
 std::basic_string_view<Char> View(const Char* text, long long count)
 {
@@ -90,25 +210,70 @@ std::basic_string_view<Char> View(const Char* text, long long count)
     return std::basic_string_view<Char>(text, static_cast<std::size_t>(count));
 }
 
+// The text of a recorded call, in the field of its form.
+void PutText(TGdiCall& call, std::string_view text)
+{
+    call.Text.assign(text);
+}
+
+void PutText(TGdiCall& call, std::u16string_view text)
+{
+    call.WideText.assign(text);
+}
+
+template <class Char>
+constexpr TGdiOp OpOf(TGdiOp ansi, TGdiOp wide)
+{
+    return sizeof(Char) == 1 ? ansi : wide;
+}
+
+// Text into the open path, or (on a DC without pixels) only the move of the
+// current position; true when one of them applied.
+template <class Char>
+bool TextWithoutPixels(HDC h, TGdiDC& dc, int x, int y, std::basic_string_view<Char> text, const INT* dx)
+{
+    if (dc.Path.open)
+    {
+        TDcText t(dc, true);
+        const POINT p = t.Point(x, y);
+        TPathSink sink(h);
+        TextOutlineOnState(t.state, p.x, p.y, text, sink, t.Advances(dx, text.size()));
+        t.StorePosition(dc);
+        return true;
+    }
+    TTarget target;
+    if (DcTarget(dc, target)) return false;
+    if ((dc.S.TextAlign & TA_UPDATECP) != 0)
+    {
+        TDcText t(dc, true);
+        const POINT p = t.Point(x, y);
+        TNoSink sink;
+        TextOutlineOnState(t.state, p.x, p.y, text, sink, t.Advances(dx, text.size()));
+        t.StorePosition(dc);
+    }
+    return true;
+}
+
 template <class Char>
 BOOL TextOutAny(HDC h, int x, int y, std::basic_string_view<Char> text)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
-    if (dc->Path.open)
+    TRecordScope rec(*dc);
+    if (rec)
     {
-        TTextState state = StateOf(*dc, true);
-        TPathSink sink(h);
-        TextOutlineOnState(state, x, y, text, sink);
-        dc->S.Position = POINT{state.currentPosition.x, state.currentPosition.y};
-        return TRUE;
+        TGdiCall call = TRecordScope::Call(OpOf<Char>(TGdiOp::TextOutA, TGdiOp::TextOutW), {x, y});
+        PutText(call, text);
+        rec.Put(std::move(call));
     }
+    if (TextWithoutPixels(h, *dc, x, y, text, nullptr)) return TRUE;
     TTextScope scope(*dc);
     if (!scope.scope.Ok()) return TRUE;
     if (!scope.Ok()) return FALSE;
-    TTextState state = StateOf(*dc, false);
-    const bool ok = TextOutOnTarget(scope.target, state, x, y, text);
-    dc->S.Position = POINT{state.currentPosition.x, state.currentPosition.y};
+    TDcText t(*dc, false);
+    const POINT p = t.Point(x, y);
+    const bool ok = TextOutOnTarget(scope.target, t.state, p.x, p.y, text);
+    t.StorePosition(*dc);
     return ok ? TRUE : FALSE;
 }
 
@@ -118,14 +283,27 @@ BOOL ExtTextOutAny(HDC h, int x, int y, UINT options, const RECT* rect, std::bas
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec)
+    {
+        TGdiCall call = TRecordScope::Call(OpOf<Char>(TGdiOp::ExtTextOutA, TGdiOp::ExtTextOutW),
+                                           {x, y, static_cast<LONG>(options)});
+        if (rect != nullptr) call.Args.insert(call.Args.end(), {rect->left, rect->top, rect->right, rect->bottom});
+        PutText(call, text);
+        if (dx != nullptr) call.Dx.assign(dx, dx + text.size());
+        rec.Put(std::move(call));
+    }
+    if (TextWithoutPixels(h, *dc, x, y, text, dx)) return TRUE;
     TTextScope scope(*dc);
     if (!scope.scope.Ok()) return TRUE;
     if (!scope.Ok()) return FALSE;
-    TTextState state = StateOf(*dc, false);
+    TDcText t(*dc, false);
+    const POINT p = t.Point(x, y);
     TTextRect r{};
-    if (rect != nullptr) r = TTextRect{rect->left, rect->top, rect->right, rect->bottom};
-    const bool ok = ExtTextOutOnTarget(scope.target, state, x, y, options, rect != nullptr ? &r : nullptr, text, dx);
-    dc->S.Position = POINT{state.currentPosition.x, state.currentPosition.y};
+    if (rect != nullptr) r = t.Rect(*rect);
+    const bool ok = ExtTextOutOnTarget(scope.target, t.state, p.x, p.y, options, rect != nullptr ? &r : nullptr, text,
+                                       t.Advances(dx, text.size()));
+    t.StorePosition(*dc);
     return ok ? TRUE : FALSE;
 }
 
@@ -134,21 +312,43 @@ int DrawTextAny(HDC h, std::basic_string_view<Char> text, RECT* rect, UINT forma
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr || rect == nullptr) return 0;
-    TTextRect r{rect->left, rect->top, rect->right, rect->bottom};
-    TTextState state = StateOf(*dc, false);
-    int height = 0;
-    if ((format & DT_CALCRECT) != 0)
+    TRecordScope rec(*dc);
+    if (rec)
     {
-        height = DrawTextOnTarget(nullptr, state, text, r, format);
+        TGdiCall call = TRecordScope::Call(OpOf<Char>(TGdiOp::DrawTextA, TGdiOp::DrawTextW),
+                                           {rect->left, rect->top, rect->right, rect->bottom, static_cast<LONG>(format)});
+        PutText(call, text);
+        rec.Put(std::move(call));
+    }
+    TDcText t(*dc, false);
+    TTextRect r = t.Rect(*rect);
+    int height = 0;
+    TTextScope scope(*dc);
+    if ((format & DT_CALCRECT) != 0 || !scope.scope.Ok())
+    {
+        // Measuring, or nothing to paint: the height (and the rectangle) only.
+        height = DrawTextOnTarget(nullptr, t.state, text, r, format);
     }
     else
     {
-        TTextScope scope(*dc);
         if (!scope.Ok()) return 0;
-        height = DrawTextOnTarget(&scope.target, state, text, r, format);
+        height = DrawTextOnTarget(&scope.target, t.state, text, r, format);
     }
-    *rect = RECT{r.left, r.top, r.right, r.bottom};
-    return height;
+    if ((format & DT_CALCRECT) != 0)
+    {
+        rect->right = static_cast<LONG>(static_cast<std::int64_t>(rect->left) + t.LogicalWidth(r.right - r.left));
+        rect->bottom = static_cast<LONG>(static_cast<std::int64_t>(rect->top) + t.LogicalHeight(r.bottom - r.top));
+    }
+    return t.LogicalHeight(height);
+}
+
+// Measurements answer in logical units with the selected font as it is.
+TTextState MeasuringState(const TGdiDC& dc)
+{
+    TTextState s;
+    s.font = dc.S.Font.Get();
+    s.characterExtra = dc.S.CharExtra;
+    return s;
 }
 
 template <class Char>
@@ -156,7 +356,7 @@ BOOL ExtentAny(HDC h, std::basic_string_view<Char> text, SIZE* size)
 {
     const TGdiDC* dc = DcOf(h);
     if (dc == nullptr || size == nullptr) return FALSE;
-    const TTextSize s = MeasureText(StateOf(*dc, false), text);
+    const TTextSize s = MeasureText(MeasuringState(*dc), text);
     *size = SIZE{s.cx, s.cy};
     return TRUE;
 }
@@ -209,7 +409,8 @@ BOOL GetTextExtentExPointA(HDC h, const char* text, int count, int maxExtent, in
     const TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
     TTextSize s{};
-    if (!MeasureTextEx(StateOf(*dc, false), View(text, count < 0 ? 0 : count), maxExtent, fit, extents, &s)) return FALSE;
+    if (!MeasureTextEx(MeasuringState(*dc), View(text, count < 0 ? 0 : count), maxExtent, fit, extents, &s))
+        return FALSE;
     if (size != nullptr) *size = SIZE{s.cx, s.cy};
     return TRUE;
 }

@@ -2,10 +2,16 @@
 // metric queries, with the platform's names. Each call hands the DC's
 // target, visible clip and text state (font, colours, background mode,
 // alignment, character extra, current position) to the text engine (Text.h).
-// Inside BeginPath/EndPath, TextOut adds the glyph outlines to the path.
+// Inside BeginPath/EndPath, TextOut and ExtTextOut add the glyph outlines to
+// the path. On a DC without pixels (a recording, metafile or idle printer DC)
+// they are recorded and only move the current position.
 //
-// Text positions follow the DC's origins; the extents of MM_ANISOTROPIC do
-// not scale text.
+// Text follows the DC's mapping like every other drawing: reference points
+// and rectangles are mapped, and under MM_ANISOTROPIC with unequal extents
+// the font's height and width, the character extra and ExtTextOut's advances
+// are logical units, scaled to the device (a chart printed on a 600 dpi page
+// keeps its proportions). The measuring calls answer in logical units with
+// the font as selected.
 #pragma once
 
 #include "platform/gdi/FontTypes.h"

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/RecordHook.h"
 
 using namespace gdi;
 
@@ -762,10 +762,27 @@ std::vector<TPointD> ShapePath(const TGdiDC& dc, TShape shape, int l, int t, int
 
 // ===== 2. Lines and curves =================================================
 
+namespace {
+
+// Records a call that takes a point list (and figure sizes).
+void RecordPoints(TRecordScope& rec, TGdiOp op, const POINT* points, std::size_t count, const LONG* counts = nullptr,
+                  std::size_t figures = 0)
+{
+    if (!rec) return;
+    TGdiCall call = TRecordScope::Call(op);
+    call.Points.assign(points, points + count);
+    if (counts != nullptr) call.Counts.assign(counts, counts + figures);
+    rec.Put(std::move(call));
+}
+
+}  // namespace
+
 BOOL LineTo(HDC h, int x, int y)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::LineTo, {x, y});
     const POINT from = dc->S.Position;
     dc->S.Position = POINT{x, y};
     if (dc->Path.open)
@@ -789,6 +806,8 @@ BOOL Polyline(HDC h, const POINT* points, int count)
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr || points == nullptr || count < 2) return FALSE;
     const auto n = static_cast<std::size_t>(count);
+    TRecordScope rec(*dc);
+    RecordPoints(rec, TGdiOp::Polyline, points, n);
     if (dc->Path.open)
     {
         (void)PathAddPolyline(*dc, DevicePoints(*dc, points, n), true, false);
@@ -806,6 +825,8 @@ BOOL PolylineTo(HDC h, const POINT* points, DWORD count)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr || points == nullptr) return FALSE;
+    TRecordScope rec(*dc);
+    RecordPoints(rec, TGdiOp::PolylineTo, points, count);
     if (count == 0) return TRUE;
     std::vector<POINT> all;
     all.reserve(count + 1);
@@ -829,11 +850,23 @@ BOOL PolylineTo(HDC h, const POINT* points, DWORD count)
 
 BOOL PolyPolyline(HDC h, const POINT* points, const DWORD* counts, DWORD polylines)
 {
-    if (DcOf(h) == nullptr || points == nullptr || counts == nullptr) return FALSE;
-    std::size_t offset = 0;
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr || points == nullptr || counts == nullptr) return FALSE;
+    std::size_t total = 0;
     for (DWORD i = 0; i < polylines; ++i)
     {
         if (counts[i] < 2) return FALSE;
+        total += counts[i];
+    }
+    TRecordScope rec(*dc);
+    if (rec)
+    {
+        const std::vector<LONG> sizes(counts, counts + polylines);
+        RecordPoints(rec, TGdiOp::PolyPolyline, points, total, sizes.data(), sizes.size());
+    }
+    std::size_t offset = 0;
+    for (DWORD i = 0; i < polylines; ++i)
+    {
         (void)Polyline(h, points + offset, static_cast<int>(counts[i]));
         offset += counts[i];
     }
@@ -883,6 +916,8 @@ BOOL PolyBezier(HDC h, const POINT* points, DWORD count)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr || points == nullptr || count < 4 || (count - 1) % 3 != 0) return FALSE;
+    TRecordScope rec(*dc);
+    RecordPoints(rec, TGdiOp::PolyBezier, points, count);
     return DrawBeziers(*dc, points, count, false);
 }
 
@@ -890,6 +925,8 @@ BOOL PolyBezierTo(HDC h, const POINT* points, DWORD count)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr || points == nullptr || count == 0 || count % 3 != 0) return FALSE;
+    TRecordScope rec(*dc);
+    RecordPoints(rec, TGdiOp::PolyBezierTo, points, count);
     std::vector<POINT> all;
     all.push_back(dc->S.Position);
     all.insert(all.end(), points, points + count);
@@ -904,6 +941,10 @@ BOOL ArcCall(HDC h, TArcKind kind, int l, int t, int r, int b, int xs, int ys, i
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec)
+        rec.Put(kind == TArcKind::Arc ? TGdiOp::Arc : kind == TArcKind::Pie ? TGdiOp::Pie : TGdiOp::Chord,
+                {l, t, r, b, xs, ys, xe, ye});
     if (!dc->Path.open)
     {
         DrawArcShape(*dc, kind, l, t, r, b, xs, ys, xe, ye);
@@ -931,6 +972,8 @@ BOOL ArcTo(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::ArcTo, {l, t, r, b, xs, ys, xe, ye});
     if (dc->Path.open)
     {
         std::vector<TPointD> pts = ArcPathPoints(*dc, l, t, r, b, xs, ys, xe, ye);
@@ -964,6 +1007,14 @@ BOOL ShapeCall(HDC h, TShape shape, int l, int t, int r, int b, int cw, int ch)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec)
+    {
+        if (shape == TShape::RoundRect)
+            rec.Put(TGdiOp::RoundRect, {l, t, r, b, cw, ch});
+        else
+            rec.Put(shape == TShape::Rect ? TGdiOp::Rectangle : TGdiOp::Ellipse, {l, t, r, b});
+    }
     if (dc->Path.open)
         (void)PathAddPolyline(*dc, ShapePath(*dc, shape, l, t, r, b, cw, ch), true, true);
     else
@@ -1012,6 +1063,8 @@ BOOL PolyPolygon(HDC h, const POINT* points, const int* counts, int polygons)
         if (counts[i] < 2) return FALSE;
         total += static_cast<std::size_t>(counts[i]);
     }
+    TRecordScope rec(*dc);
+    RecordPoints(rec, TGdiOp::PolyPolygon, points, total, counts, static_cast<std::size_t>(polygons));
     if (dc->Path.open)
     {
         std::size_t offset = 0;
@@ -1062,6 +1115,10 @@ BOOL PolyPolygon(HDC h, const POINT* points, const int* counts, int polygons)
 
 BOOL Polygon(HDC h, const POINT* points, int count)
 {
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr || points == nullptr || count < 2) return FALSE;
+    TRecordScope rec(*dc);
+    RecordPoints(rec, TGdiOp::Polygon, points, static_cast<std::size_t>(count));
     return PolyPolygon(h, points, &count, 1);
 }
 
@@ -1176,7 +1233,9 @@ void DrawRadio(const TDrawScope& scope, int x, int y, UINT state)
     const bool grey = (state & (DFCS_INACTIVE | DFCS_PUSHED)) != 0;
     {
         const TRows inner = EllipseRows(x + 2, y + 2, x + 10, y + 10, INT32_MIN / 2, INT32_MAX / 2);
-        TSpanSink sink(scope.clip, TPainter(scope.target, ColorToPixel(scope.target, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW)), R2_COPYPEN));
+        const TPainter face(scope.target, ColorToPixel(scope.target, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW)),
+                            R2_COPYPEN);
+        TSpanSink sink(scope.clip, face);
         EmitRows(inner, TRowPart::All, sink);
     }
     ring(0, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
@@ -1201,6 +1260,14 @@ int BrushRect(HDC h, const RECT* rect, HBRUSH brushHandle, bool frame)
     TGdiDC* dc = DcOf(h);
     TGdiBrush* brush = ResolveBrush(brushHandle);
     if (dc == nullptr || rect == nullptr || brush == nullptr) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec)
+    {
+        TGdiCall call = TRecordScope::Call(frame ? TGdiOp::FrameRect : TGdiOp::FillRect,
+                                           {rect->left, rect->top, rect->right, rect->bottom});
+        call.Object = DescribeBrushHandle(brushHandle);
+        rec.Put(std::move(call));
+    }
     TDrawScope scope(*dc);
     RECT r;
     if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
@@ -1229,6 +1296,8 @@ BOOL InvertRect(HDC h, const RECT* rect)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr || rect == nullptr) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::InvertRect, {rect->left, rect->top, rect->right, rect->bottom});
     TDrawScope scope(*dc);
     RECT r;
     if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
@@ -1240,6 +1309,8 @@ BOOL DrawFocusRect(HDC h, const RECT* rect)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr || rect == nullptr) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::DrawFocusRect, {rect->left, rect->top, rect->right, rect->bottom});
     TDrawScope scope(*dc);
     RECT r;
     if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
@@ -1258,6 +1329,10 @@ BOOL DrawFrameControl(HDC h, RECT* rect, UINT type, UINT state)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr || rect == nullptr || type != DFC_BUTTON) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec)
+        rec.Put(TGdiOp::DrawFrameControl, {rect->left, rect->top, rect->right, rect->bottom, static_cast<LONG>(type),
+                                           static_cast<LONG>(state)});
     TDrawScope scope(*dc);
     RECT r;
     if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
@@ -1289,22 +1364,37 @@ COLORREF GetPixel(HDC h, int x, int y)
     return PixelToColor(scope.target, ReadPixel(scope.target, p.x, p.y));
 }
 
-COLORREF SetPixel(HDC h, int x, int y, COLORREF color)
+namespace {
+
+COLORREF PutPixel(TGdiDC& dc, int x, int y, COLORREF color)
 {
-    TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return CLR_INVALID;
-    TDrawScope scope(*dc);
+    TDrawScope scope(dc);
     if (!scope.Ok()) return CLR_INVALID;
-    const POINT p = ToSurface(*dc, POINT{x, y});
+    const POINT p = ToSurface(dc, POINT{x, y});
     if (!scope.clip.Contains(p.x, p.y)) return CLR_INVALID;
     const std::uint32_t value = ColorToPixel(scope.target, Resolve(color));
     WritePixel(scope.target, p.x, p.y, value);
     return PixelToColor(scope.target, value);
 }
 
+}  // namespace
+
+COLORREF SetPixel(HDC h, int x, int y, COLORREF color)
+{
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr) return CLR_INVALID;
+    TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::SetPixel, {x, y, static_cast<LONG>(color)});
+    return PutPixel(*dc, x, y, color);
+}
+
 BOOL SetPixelV(HDC h, int x, int y, COLORREF color)
 {
-    return SetPixel(h, x, y, color) != CLR_INVALID ? TRUE : FALSE;
+    TGdiDC* dc = DcOf(h);
+    if (dc == nullptr) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::SetPixelV, {x, y, static_cast<LONG>(color)});
+    return PutPixel(*dc, x, y, color) != CLR_INVALID ? TRUE : FALSE;
 }
 
 // ===== 8. Paths ============================================================

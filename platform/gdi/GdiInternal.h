@@ -20,6 +20,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Raster.h"
+#include "platform/gdi/Recording.h"
 #include "platform/gdi/RegionSet.h"
 #include "platform/gdi/Surface.h"
 
@@ -183,6 +184,16 @@ struct TDcState
     std::optional<gdi::TRegionSet> Clip;  // device coordinates
 };
 
+// What a DC of a special kind keeps besides its state: a recording DC's
+// recording, a metafile DC's frame, a printer DC's job. Destroyed with the DC.
+struct TDcExtra
+{
+    TDcExtra() = default;
+    TDcExtra(const TDcExtra&) = delete;
+    TDcExtra& operator=(const TDcExtra&) = delete;
+    virtual ~TDcExtra() = default;
+};
+
 struct TGdiDC final : TGdiObject
 {
     explicit TGdiDC(DWORD type) : TGdiObject(type) {}
@@ -192,12 +203,26 @@ struct TGdiDC final : TGdiObject
     TSurfaceView Surface;
     POINT Origin;                                  // device (0, 0) on the surface
     std::optional<gdi::TRegionSet> Visible;        // device coordinates; none = all
+    // The device area of a DC without pixels (a recording, metafile or
+    // printer DC between pages), device coordinates.
+    std::optional<RECT> Extent;
+    // While a metafile plays on the DC: the clip it started with, which the
+    // metafile's own clipping can only narrow (device coordinates).
+    std::optional<gdi::TRegionSet> MetaClip;
     TDcState S;
     std::vector<TDcState> Saved;
     std::vector<std::optional<gdi::TRegionSet>> ClipStack;
     gdi::TPath Path;
     int Technology = DT_RASDISPLAY;
-    int LogPixels = 96;
+    int LogPixels = 96;   // horizontal
+    int LogPixelsY = 96;
+    // Printers: the whole sheet and where the printable area starts on it, in
+    // device pixels (zero: the device area is the sheet).
+    SIZE PhysicalSize;
+    POINT PhysicalOffset;
+    // Calls are reported here first (Recording.h); nullptr for most DCs.
+    TGdiRecorder* Recorder = nullptr;
+    std::unique_ptr<TDcExtra> Extra;
 
     // The visible part in surface pixels, cached until the clip, the visible
     // region or the target changes.
@@ -208,10 +233,15 @@ struct TGdiDC final : TGdiObject
 
 namespace gdi {
 
-// The DC behind a handle (memory or surface DC), or nullptr.
+// The DC behind a handle (memory, surface, printer, recording or metafile
+// DC), or nullptr.
 [[nodiscard]] TGdiDC* DcOf(HDC dc);
 [[nodiscard]] TGdiBitmap* BitmapOf(HGDIOBJ bitmap);
 [[nodiscard]] TGdiRegion* RegionOf(HGDIOBJ region);
+
+// A new DC of the given type (OBJ_DC, OBJ_MEMDC with the stock monochrome
+// bitmap, OBJ_ENHMETADC) with the default state and objects selected.
+[[nodiscard]] TGdiDC* NewDeviceContext(DWORD type);
 
 // The target of a DC; false when there is none.
 [[nodiscard]] bool DcTarget(const TGdiDC& dc, TTarget& target);

@@ -191,7 +191,10 @@ BOOL DeleteObject(HGDIOBJ handle)
         (void)DestroyFont(font);  // stock fonts stay, as other stock objects do
         return TRUE;
     }
-    if (object->Type == OBJ_DC || object->Type == OBJ_MEMDC) return FALSE;
+    // Device contexts and metafiles have calls of their own to go.
+    if (object->Type == OBJ_DC || object->Type == OBJ_MEMDC || object->Type == OBJ_ENHMETADC ||
+        object->Type == OBJ_ENHMETAFILE)
+        return FALSE;
     if (object->Stock) return TRUE;
     if (object->Selections > 0)
     {

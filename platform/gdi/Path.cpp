@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/RecordHook.h"
 
 using namespace gdi;
 
@@ -20,6 +20,14 @@ TGdiDC* ReadyPath(HDC h)
 {
     TGdiDC* dc = DcOf(h);
     return dc != nullptr && dc->Path.ready ? dc : nullptr;
+}
+
+// Records a path call on a valid DC.
+void RecordPathCall(TGdiDC* dc, TGdiOp op, std::initializer_list<LONG> args = {})
+{
+    if (dc == nullptr || dc->Recorder == nullptr) return;
+    TRecordScope rec(*dc);
+    rec.Put(op, args);
 }
 
 }  // namespace
@@ -56,6 +64,7 @@ BOOL BeginPath(HDC h)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
+    RecordPathCall(dc, TGdiOp::BeginPath);
     dc->Path.Clear();
     dc->Path.open = true;
     // A figure starts at the current position.
@@ -70,6 +79,7 @@ BOOL EndPath(HDC h)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr || !dc->Path.open) return FALSE;
+    RecordPathCall(dc, TGdiOp::EndPath);
     dc->Path.open = false;
     dc->Path.ready = true;
     dc->Path.figureOpen = false;
@@ -83,6 +93,7 @@ BOOL AbortPath(HDC h)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
+    RecordPathCall(dc, TGdiOp::AbortPath);
     dc->Path.Clear();
     return TRUE;
 }
@@ -91,6 +102,7 @@ BOOL CloseFigure(HDC h)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr || !dc->Path.open || dc->Path.figures.empty() || !dc->Path.figureOpen) return FALSE;
+    RecordPathCall(dc, TGdiOp::CloseFigure);
     dc->Path.figures.back().closed = true;
     dc->Path.figureOpen = false;
     return TRUE;
@@ -100,6 +112,7 @@ BOOL FillPath(HDC h)
 {
     TGdiDC* dc = ReadyPath(h);
     if (dc == nullptr) return FALSE;
+    RecordPathCall(dc, TGdiOp::FillPath);
     FillFigures(*dc, dc->Path.figures, dc->Path.widened ? WINDING : dc->S.PolyFillMode);
     dc->Path.Clear();
     return TRUE;
@@ -109,6 +122,7 @@ BOOL StrokePath(HDC h)
 {
     TGdiDC* dc = ReadyPath(h);
     if (dc == nullptr) return FALSE;
+    RecordPathCall(dc, TGdiOp::StrokePath);
     StrokeFigures(*dc, dc->Path.figures);
     dc->Path.Clear();
     return TRUE;
@@ -118,6 +132,7 @@ BOOL StrokeAndFillPath(HDC h)
 {
     TGdiDC* dc = ReadyPath(h);
     if (dc == nullptr) return FALSE;
+    RecordPathCall(dc, TGdiOp::StrokeAndFillPath);
     // Filling closes every figure; the stroke follows the figures as drawn.
     FillFigures(*dc, dc->Path.figures, dc->Path.widened ? WINDING : dc->S.PolyFillMode);
     std::vector<TFigure> closed = dc->Path.figures;
@@ -131,6 +146,7 @@ HRGN PathToRegion(HDC h)
 {
     TGdiDC* dc = ReadyPath(h);
     if (dc == nullptr) return nullptr;
+    RecordPathCall(dc, TGdiOp::AbortPath);
     auto* region = new TGdiRegion();
     region->Set = FiguresToSet(dc->Path.figures, dc->Path.widened ? WINDING : dc->S.PolyFillMode);
     dc->Path.Clear();
@@ -141,6 +157,8 @@ BOOL SelectClipPath(HDC h, int mode)
 {
     TGdiDC* dc = ReadyPath(h);
     if (dc == nullptr || mode < RGN_AND || mode > RGN_COPY) return FALSE;
+    TRecordScope rec(*dc);
+    if (rec) rec.Put(TGdiOp::SelectClipPath, {mode});
     HRGN region = PathToRegion(h);
     const int result = ExtSelectClipRgn(h, region, mode);
     DeleteObject(region);
@@ -151,6 +169,7 @@ BOOL WidenPath(HDC h)
 {
     TGdiDC* dc = ReadyPath(h);
     if (dc == nullptr) return FALSE;
+    RecordPathCall(dc, TGdiOp::WidenPath);
     WidenFigures(*dc, dc->Path.figures);
     dc->Path.widened = true;
     return TRUE;
@@ -159,7 +178,9 @@ BOOL WidenPath(HDC h)
 BOOL FlattenPath(HDC h)
 {
     // Curves are flattened as they are added.
-    return ReadyPath(h) != nullptr ? TRUE : FALSE;
+    TGdiDC* dc = ReadyPath(h);
+    RecordPathCall(dc, TGdiOp::FlattenPath);
+    return dc != nullptr ? TRUE : FALSE;
 }
 
 // ===== Hooks for the text engine ===========================================

@@ -181,6 +181,9 @@ class TSpanSink final : public ISpanOut
 {
 public:
     TSpanSink(const TClip& clip, const TPainter& painter) : clip_(clip), painter_(painter) {}
+    // The sink keeps a reference: a temporary painter would be gone before
+    // the first span.
+    TSpanSink(const TClip& clip, TPainter&& painter) = delete;
     void Span(int y, int x0, int x1) override
     {
         clip_.Span(y, x0, x1, [this](int yy, int a, int b) { painter_.Fill(yy, a, b); });

@@ -2,7 +2,7 @@
 // combination, queries, and the region drawing calls.
 #include <algorithm>
 
-#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/RecordHook.h"
 
 using namespace gdi;
 
@@ -198,11 +198,19 @@ void PaintRegion(TDrawScope& scope, const TRegionSet& set, const TPainter& paint
     }
 }
 
-BOOL FillWith(HDC h, HRGN region, TGdiBrush* brush, int rop2, bool frame, int fw, int fh)
+BOOL FillWith(TGdiOp op, HDC h, HRGN region, TGdiBrush* brush, int rop2, bool frame, int fw, int fh)
 {
     TGdiDC* dc = DcOf(h);
     const TGdiRegion* r = RegionOf(region);
     if (dc == nullptr || r == nullptr) return FALSE;
+    if (dc->Recorder != nullptr)
+    {
+        TRecordScope rec(*dc);
+        TGdiCall call = op == TGdiOp::FrameRgn ? TRecordScope::Call(op, {fw, fh}) : TRecordScope::Call(op);
+        call.Region = r->Set.Rects();
+        if (brush != nullptr) call.Object = DescribeObject(brush);
+        rec.Put(std::move(call));
+    }
     TDrawScope scope(*dc);
     if (!scope.Ok()) return TRUE;
     TRegionSet set = ToSurfaceSet(*dc, r->Set);
@@ -234,24 +242,24 @@ BOOL FillRgn(HDC h, HRGN region, HBRUSH brush)
 {
     TGdiBrush* b = ResolveBrush(brush);
     if (b == nullptr) return FALSE;
-    return FillWith(h, region, b, R2_COPYPEN, false, 0, 0);
+    return FillWith(TGdiOp::FillRgn, h, region, b, R2_COPYPEN, false, 0, 0);
 }
 
 BOOL FrameRgn(HDC h, HRGN region, HBRUSH brush, int width, int height)
 {
     TGdiBrush* b = ResolveBrush(brush);
     if (b == nullptr || width <= 0 || height <= 0) return FALSE;
-    return FillWith(h, region, b, R2_COPYPEN, true, width, height);
+    return FillWith(TGdiOp::FrameRgn, h, region, b, R2_COPYPEN, true, width, height);
 }
 
 BOOL PaintRgn(HDC h, HRGN region)
 {
     TGdiDC* dc = DcOf(h);
     if (dc == nullptr) return FALSE;
-    return FillWith(h, region, nullptr, dc->S.Rop2, false, 0, 0);
+    return FillWith(TGdiOp::PaintRgn, h, region, nullptr, dc->S.Rop2, false, 0, 0);
 }
 
 BOOL InvertRgn(HDC h, HRGN region)
 {
-    return FillWith(h, region, nullptr, R2_NOT, false, 0, 0);
+    return FillWith(TGdiOp::InvertRgn, h, region, nullptr, R2_NOT, false, 0, 0);
 }

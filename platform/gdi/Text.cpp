@@ -162,13 +162,13 @@ bool MeasureExImpl(const TTextState& state, Text text, int maxExtent, int* fit, 
 }
 
 template <typename Text>
-void OutlineImpl(TTextState& state, int x, int y, Text text, TTextOutlineSink& sink)
+void OutlineImpl(TTextState& state, int x, int y, Text text, TTextOutlineSink& sink, const int* dx)
 {
     TFontFace* face = FaceOfState(state);
     if (!face) {
         return;
     }
-    const TTextRun run = LayOut(*face, text, state.characterExtra, nullptr);
+    const TTextRun run = LayOut(*face, text, state.characterExtra, dx);
     const TPenStart pen = PlaceRun(state, *face, x, y, run.width);
     for (const TPlacedGlyph& placed : run.glyphs) {
         face->Outline(placed.codePoint, pen.x + placed.offset * face->Cos(), pen.y - placed.offset * face->Sin(),
@@ -377,12 +377,14 @@ int GetFontTextFace(HFONT font, int count, char* faceName)
     return static_cast<int>(copied) + 1;
 }
 
-void TextOutlineOnState(TTextState& state, int x, int y, std::string_view text, TTextOutlineSink& sink)
+void TextOutlineOnState(TTextState& state, int x, int y, std::string_view text, TTextOutlineSink& sink,
+                        const int* dx)
 {
-    OutlineImpl(state, x, y, text, sink);
+    OutlineImpl(state, x, y, text, sink, dx);
 }
 
-void TextOutlineOnState(TTextState& state, int x, int y, std::u16string_view text, TTextOutlineSink& sink)
+void TextOutlineOnState(TTextState& state, int x, int y, std::u16string_view text, TTextOutlineSink& sink,
+                        const int* dx)
 {
-    OutlineImpl(state, x, y, text, sink);
+    OutlineImpl(state, x, y, text, sink, dx);
 }

@@ -146,6 +146,9 @@ public:
 };
 
 // The glyph outlines TextOut would fill, placed by the same alignment rules
-// (and moving the current position the same way).
-void TextOutlineOnState(TTextState& state, int x, int y, std::string_view text, TTextOutlineSink& sink);
-void TextOutlineOnState(TTextState& state, int x, int y, std::u16string_view text, TTextOutlineSink& sink);
+// (and moving the current position the same way); `dx`, when given, replaces
+// the advances as for ExtTextOut.
+void TextOutlineOnState(TTextState& state, int x, int y, std::string_view text, TTextOutlineSink& sink,
+                        const int* dx = nullptr);
+void TextOutlineOnState(TTextState& state, int x, int y, std::u16string_view text, TTextOutlineSink& sink,
+                        const int* dx = nullptr);

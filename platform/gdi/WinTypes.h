@@ -81,6 +81,7 @@ struct TGdiFont;     // owned by the text engine
 struct TGdiBitmap;
 struct TGdiRegion;
 struct TGdiPalette;
+struct TGdiEnhMetaFile;
 using HDC = TGdiDC*;
 using HPEN = TGdiPen*;
 using HBRUSH = TGdiBrush*;
@@ -88,6 +89,7 @@ using HFONT = TGdiFont*;
 using HBITMAP = TGdiBitmap*;
 using HRGN = TGdiRegion*;
 using HPALETTE = TGdiPalette*;
+using HENHMETAFILE = TGdiEnhMetaFile*;
 
 // Object types (GetObjectType).
 constexpr DWORD OBJ_PEN = 1;

@@ -60,6 +60,15 @@ private:
 unsigned GetLastError();
 void SetLastError(unsigned errorCode);
 
+// The system's error numbers that more than one unit of the platform sets
+// (units keep numbers only they use to themselves).
+constexpr unsigned ERROR_FILE_NOT_FOUND = 2;
+constexpr unsigned ERROR_INVALID_HANDLE = 6;
+constexpr unsigned ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr unsigned ERROR_INVALID_DATA = 13;
+constexpr unsigned ERROR_WRITE_FAULT = 29;
+constexpr unsigned ERROR_INVALID_PARAMETER = 87;
+
 // The system's text for an error number as GetLastError reports it.
 std::string SysErrorMessage(unsigned errorCode);
 

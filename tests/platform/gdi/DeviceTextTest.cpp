@@ -110,3 +110,33 @@ TEST(DeviceText, TextInAPathBecomesItsOutline)
     for (int y = 1; y <= 9; ++y) expected[static_cast<std::size_t>(y)] = ".#####..";
     EXPECT_EQ(c.Picture(), expected);
 }
+
+TEST(DeviceText, UnderAScalingMappingTextScalesWithTheDrawing)
+{
+    TTestCanvas c(16, 20);
+    SetMapMode(c.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(c.dc, 1, 1, nullptr);
+    SetViewportExtEx(c.dc, 2, 2, nullptr);
+    TSelected font(c.dc, TestFont(6));
+    SetBkMode(c.dc, TRANSPARENT);
+    // The 6-pixel font at twice the size: a 12-pixel cell (ascent 9) whose
+    // box covers columns 0..4 and rows 1..8, placed at device (2, 2).
+    ASSERT_TRUE(TextOutA(c.dc, 1, 1, "A", 1));
+    TPicture expected(20, "................");
+    for (int y = 3; y <= 10; ++y) expected[static_cast<std::size_t>(y)] = "..#####.........";
+    EXPECT_EQ(c.Picture(), expected);
+
+    // Advances are logical units too; measurements answer in them.
+    c.Fill(kWhite);
+    const INT dx[] = {4, 4};
+    ASSERT_TRUE(ExtTextOutA(c.dc, 0, 0, 0, nullptr, "AB", 2, dx));
+    EXPECT_EQ(c.At(0, 1), kBlack);
+    EXPECT_EQ(c.At(8, 1), kBlack);
+    EXPECT_EQ(c.At(5, 1), kWhite);
+    SIZE size;
+    ASSERT_TRUE(GetTextExtentPoint32A(c.dc, "AB", 2, &size));
+    EXPECT_EQ(size, (SIZE{6, 6}));
+    RECT r{0, 0, 100, 100};
+    EXPECT_EQ(DrawTextA(c.dc, "AB", 2, &r, DT_CALCRECT | DT_SINGLELINE), 6);
+    EXPECT_EQ(r, (RECT{0, 0, 6, 6}));
+}

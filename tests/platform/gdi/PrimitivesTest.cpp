@@ -775,6 +775,22 @@ TEST(DrawFrameControl, CheckBoxIsThirteenPixelsCentred)
     EXPECT_EQ(unchecked.At(10, 4), GetSysColor(COLOR_WINDOW));
 }
 
+TEST(DrawFrameControl, RadioButtonIsARoundBoxWithADotWhenChecked)
+{
+    TTestCanvas c(15, 15, 32, kRed);
+    RECT r{0, 0, 15, 15};
+    DrawFrameControl(c.dc, &r, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED);
+    EXPECT_EQ(c.At(0, 0), kRed);  // outside the circle
+    EXPECT_EQ(c.At(7, 1), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(c.At(7, 12), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(c.At(7, 13), kRed);
+    EXPECT_EQ(c.At(4, 7), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(c.At(7, 7), GetSysColor(COLOR_WINDOWTEXT));  // the dot
+    TTestCanvas pushed(15, 15, 32, kRed);
+    DrawFrameControl(pushed.dc, &r, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_PUSHED);
+    EXPECT_EQ(pushed.At(7, 7), GetSysColor(COLOR_BTNFACE));
+}
+
 TEST(Primitives, FarAwayCoordinatesAreClippedWithoutOverflow)
 {
     TTestCanvas c(8, 8);
