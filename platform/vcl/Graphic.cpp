@@ -18,6 +18,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Icon.h"
+#include "platform/vcl/Metafile.h"
 
 const TTypeInfo& EnumTypeInfo(TProgressStage)
 {
@@ -134,6 +135,8 @@ AnsiString NormalExtension(const AnsiString& extension)
 std::vector<TFileFormat>& FileFormats()
 {
     static std::vector<TFileFormat> formats{
+        {"wmf", "Metafiles", TMetafile::StaticClass()},
+        {"emf", "Enhanced Metafiles", TMetafile::StaticClass()},
         {"ico", "Icons", TIcon::StaticClass()},
         {"bmp", "Bitmaps", TBitmap::StaticClass()},
     };
@@ -300,6 +303,16 @@ TIcon* TPicture::Icon()
 void TPicture::SetIcon(TIcon* icon)
 {
     SetGraphic(icon);
+}
+
+TMetafile* TPicture::Metafile()
+{
+    return ForceType<TMetafile>();
+}
+
+void TPicture::SetMetafile(TMetafile* metafile)
+{
+    SetGraphic(metafile);
 }
 
 int TPicture::Width() const

@@ -12,6 +12,7 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Icon.h"
 #include "platform/vcl/JpegImage.h"
+#include "platform/vcl/Metafile.h"
 #include "tests/platform/vcl/VclTest.h"
 
 namespace {
@@ -53,6 +54,8 @@ TEST(TPicture, ThePlatformFormatsAreRegisteredFromTheStart)
     EXPECT_EQ(TPicture::FileFormatClass("bmp"), TBitmap::StaticClass());
     EXPECT_EQ(TPicture::FileFormatClass(".BMP"), TBitmap::StaticClass());
     EXPECT_EQ(TPicture::FileFormatClass("ico"), TIcon::StaticClass());
+    EXPECT_EQ(TPicture::FileFormatClass("emf"), TMetafile::StaticClass());
+    EXPECT_EQ(TPicture::FileFormatClass("wmf"), TMetafile::StaticClass());
     EXPECT_EQ(TPicture::FileFormatClass("xyz"), nullptr);
     EXPECT_EQ(GraphicExtension(TBitmap::StaticClass()), "bmp");
 }
@@ -215,6 +218,14 @@ TEST(TPicture, TravelsInFormStreamsWithItsClassName)
              p->SetGraphic(&jpeg);
          },
          TJPEGImage::StaticClass()},
+        {"metafile",
+         [](TPicture* p) {
+             p->Metafile()->SetWidth(3);
+             p->Metafile()->SetHeight(2);
+             TMetafileCanvas canvas(p->Metafile(), nullptr);
+             canvas.Ellipse(0, 0, 3, 2);
+         },
+         TMetafile::StaticClass()},
     };
     for (const Case& c : cases)
     {
