@@ -2,10 +2,11 @@
 //
 // The pixels live in one GDI bitmap: a device bitmap for pfDevice (32-bit
 // B, G, R, X, or 1-bit when Monochrome), a DIB section of the format's depth
-// otherwise, its rows bottom-up as on the original platform (ScanLine(0) is
-// the top row; the distance between rows is negative). The canvas draws into
-// the same memory at once, so scan lines read what it drew and the canvas
-// draws over what was written through them.
+// otherwise. DIB sections keep their rows bottom-up as on the original
+// platform (the distance between rows is negative), device bitmaps top-down;
+// either way ScanLine(0) is the top row and RowStep the distance. The canvas
+// draws into the same memory at once, so scan lines read what it drew and
+// the canvas draws over what was written through them.
 //
 // New pixels are white: a fresh bitmap, and the part added when it grows
 // (setting Width, then Height, keeps the top-left part of the old picture).
