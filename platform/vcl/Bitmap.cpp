@@ -734,11 +734,6 @@ void TBitmap::Assign(TPersistent* source)
         Changed(this);
         return;
     }
-    if (auto* picture = dynamic_cast<TPicture*>(source))
-    {
-        Assign(picture->Graphic());
-        return;
-    }
     if (auto* graphic = dynamic_cast<TGraphic*>(source))
     {
         // Another kind of picture is drawn into a bitmap of its size.

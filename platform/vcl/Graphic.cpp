@@ -28,6 +28,14 @@ const TTypeInfo& EnumTypeInfo(TProgressStage)
 
 // ===== 1. TGraphic =========================================================
 
+void TGraphic::Assign(TPersistent* source)
+{
+    if (auto* picture = dynamic_cast<TPicture*>(source))
+        Assign(picture->Graphic());
+    else
+        inherited::Assign(source);
+}
+
 void TGraphic::SetTransparent(bool transparent)
 {
     if (transparent == transparent_)

@@ -55,6 +55,10 @@ class TGraphic : public TPersistent {
     TGraphic(const TGraphic&) = delete;
     TGraphic& operator=(const TGraphic&) = delete;
 
+    // A picture assigns its graphic (nullptr when it has none); the kinds of
+    // graphic handle the rest.
+    void Assign(TPersistent* source) override;
+
     [[nodiscard]] virtual bool Empty() const = 0;
     [[nodiscard]] virtual int Width() const = 0;
     virtual void SetWidth(int width) = 0;

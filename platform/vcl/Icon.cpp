@@ -443,11 +443,6 @@ void TIcon::Assign(TPersistent* source)
         LoadBytes(icon->data_);
         return;
     }
-    if (auto* picture = dynamic_cast<TPicture*>(source))
-    {
-        Assign(picture->Graphic());
-        return;
-    }
     inherited::Assign(source);
 }
 

@@ -635,11 +635,6 @@ void TJPEGImage::Assign(TPersistent* source)
         Changed(this);
         return;
     }
-    if (auto* picture = dynamic_cast<TPicture*>(source))
-    {
-        Assign(picture->Graphic());
-        return;
-    }
     inherited::Assign(source);
 }
 

@@ -97,11 +97,6 @@ void TMetafile::Assign(TPersistent* source)
         Changed(this);
         return;
     }
-    if (auto* picture = dynamic_cast<TPicture*>(source))
-    {
-        Assign(picture->Graphic());
-        return;
-    }
     inherited::Assign(source);
 }
 
