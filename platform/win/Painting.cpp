@@ -594,11 +594,11 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
             outside.Subtract(RECT{0, 0, Width(w->client), Height(w->client)});
             if (whole || !outside.Empty()) w->framePending = true;
         }
-        if ((flags & RDW_INTERNALPAINT) != 0)
-        {
-            w->internalPaint = true;
-            w->paintServed = false;
-        }
+    }
+    if ((flags & RDW_INTERNALPAINT) != 0)
+    {
+        w->internalPaint = true;
+        w->paintServed = false;
     }
     if ((flags & RDW_VALIDATE) != 0)
     {
