@@ -58,12 +58,12 @@ LRESULT OnSetCursor(TWindow* w, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
-LRESULT OnSysCommand(TWindow* w, WPARAM wParam, LPARAM)
+LRESULT OnSysCommand(TWindow* w, WPARAM wParam, LPARAM lParam)
 {
     switch (wParam & 0xFFF0)
     {
     case SC_MOVE:
-    case SC_SIZE: RunMoveSizeLoop(w, wParam); return 0;
+    case SC_SIZE: RunMoveSizeLoop(w, wParam, lParam); return 0;
     case SC_MINIMIZE: ShowWindow(w->handle, SW_MINIMIZE); return 0;
     case SC_MAXIMIZE: ShowWindow(w->handle, SW_MAXIMIZE); return 0;
     case SC_RESTORE: ShowWindow(w->handle, SW_RESTORE); return 0;
@@ -264,8 +264,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             Send(w, WM_SYSCOMMAND, (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) != 0 ? SC_RESTORE : SC_MAXIMIZE, lParam);
         else if (wParam == HTSYSMENU)
             Send(w, WM_SYSCOMMAND, SC_CLOSE, lParam);
-        else if (wParam == HTVSCROLL || wParam == HTHSCROLL)
-            return OnNcLButtonDown(w, wParam, lParam);
+        else if (wParam == HTVSCROLL || wParam == HTHSCROLL || wParam == HTMINBUTTON || wParam == HTMAXBUTTON ||
+                 wParam == HTCLOSE)
+            return OnNcLButtonDown(w, wParam, lParam);  // a quick second press is a press
         return 0;
     case WM_RBUTTONUP:
     {

@@ -593,11 +593,16 @@ UINT SendInput(UINT count, const INPUT* inputs, int size)
             const POINT p = (mi.dwFlags & MOUSEEVENTF_ABSOLUTE) != 0
                                 ? POINT{mi.dx, mi.dy}
                                 : POINT{s.cursorPos.x + mi.dx, s.cursorPos.y + mi.dy};
-            s.cursorPos = ClampToScreen(p);
-            raw.mouseFlags = MOUSEEVENTF_MOVE;
-            raw.point = s.cursorPos;
-            raw.mk = MouseFlagsOf(s.asyncKeyState);
-            QueueRawInput(raw);
+            const POINT to = ClampToScreen(p);
+            // Staying in place is no move (SetCursorPos to where it is).
+            if (to != s.cursorPos)
+            {
+                s.cursorPos = to;
+                raw.mouseFlags = MOUSEEVENTF_MOVE;
+                raw.point = s.cursorPos;
+                raw.mk = MouseFlagsOf(s.asyncKeyState);
+                QueueRawInput(raw);
+            }
         }
         const std::pair<DWORD, std::pair<BYTE, bool>> buttons[] = {
             {MOUSEEVENTF_LEFTDOWN, {VK_LBUTTON, true}},   {MOUSEEVENTF_LEFTUP, {VK_LBUTTON, false}},

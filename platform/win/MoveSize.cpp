@@ -75,7 +75,7 @@ WORD PartAt(TWindow* w, int bar, POINT screen, int& offset)
 
 }  // namespace
 
-void RunMoveSizeLoop(TWindow* w, WPARAM command)
+void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where)
 {
     TWinState& s = State();
     TWindowRef ref(w);
@@ -86,7 +86,8 @@ void RunMoveSizeLoop(TWindow* w, WPARAM command)
     // Only a drag with the left button held; the button went down with the
     // message that started this.
     if (GetKeyState(VK_LBUTTON) >= 0) return;
-    const POINT start = s.cursorPos;
+    // Where the button went down: the message that started this carries it.
+    const POINT start = where != 0 ? POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)} : s.lastMessage.pt;
     const RECT startRect = w->rect;
     RECT current = startRect;
     MINMAXINFO mmi;

@@ -430,7 +430,7 @@ void KillWindowTimers(HWND hwnd);
 [[nodiscard]] bool IsTimerProc(TIMERPROC proc);
 
 // Move and size loops (MoveSize.cpp).
-void RunMoveSizeLoop(TWindow* w, WPARAM command);
+void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where);
 void TrackCaptionButton(TWindow* w, LRESULT hit);
 void TrackScrollBar(TWindow* w, int bar, POINT screen);
 void DrawCaptionButtons(TWindow* w, HDC windowDC);
