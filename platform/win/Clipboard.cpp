@@ -148,15 +148,15 @@ HBITMAP CopyBitmap32(HBITMAP bitmap)
     BITMAP bm;
     if (bitmap == nullptr || GetObject(bitmap, sizeof(BITMAP), &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight <= 0)
         return nullptr;
+    void* bits = nullptr;
+    HBITMAP copy = win::NewDib32(bm.bmWidth, bm.bmHeight, &bits);
+    if (copy == nullptr) return nullptr;
     BITMAPINFO bmi{};
     bmi.bmiHeader.biWidth = bm.bmWidth;
     bmi.bmiHeader.biHeight = -bm.bmHeight;
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP copy = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (copy == nullptr) return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     GetDIBits(dc, bitmap, 0, static_cast<UINT>(bm.bmHeight), bits, &bmi, DIB_RGB_COLORS);
     DeleteDC(dc);

@@ -7,21 +7,9 @@
 #include "platform/gdi/PngFile.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
+#include "platform/win/WinInternal.h"
 
-namespace {
-
-HBITMAP NewDib(int width, int height, void** bits)
-{
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    return CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, bits, nullptr, 0);
-}
-
-}  // namespace
+using win::NewDib32;
 
 THeadlessDisplay::THeadlessDisplay(std::vector<TMonitor> monitors) : monitors_(std::move(monitors))
 {
@@ -145,7 +133,7 @@ HBITMAP THeadlessDisplay::Screenshot(HWND hwnd)
     TSurfaceView view;
     if (!DisplayPixels(hwnd, view)) return nullptr;
     void* bits = nullptr;
-    HBITMAP b = NewDib(view.width, view.height, &bits);
+    HBITMAP b = NewDib32(view.width, view.height, &bits);
     if (b == nullptr) return nullptr;
     for (int y = 0; y < view.height; ++y)
         std::copy_n(view.bits + y * view.stride, static_cast<std::size_t>(view.width) * 4,
@@ -165,7 +153,7 @@ HBITMAP THeadlessDisplay::ScreenshotScreen()
     const int width = screen.right - screen.left;
     const int height = screen.bottom - screen.top;
     void* bits = nullptr;
-    HBITMAP shot = NewDib(width, height, &bits);
+    HBITMAP shot = NewDib32(width, height, &bits);
     if (shot == nullptr) return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, shot);

@@ -93,9 +93,13 @@ void PostInternal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = MessageTime();
-    m.pt = s.cursorPos;
-    std::lock_guard<std::mutex> lock(s.lock);
-    s.posted.push_back(m);
+    // The cursor position belongs to the GUI thread; other threads post without it.
+    if (IsGuiThread()) m.pt = s.cursorPos;
+    {
+        std::lock_guard<std::mutex> lock(s.lock);
+        s.posted.push_back(m);
+    }
+    if (!IsGuiThread()) s.display->Wake();
 }
 
 }  // namespace win
@@ -124,7 +128,6 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    TWinState& s = State();
     const bool gui = IsGuiThread();
     if (hwnd == HWND_BROADCAST)
     {
@@ -137,22 +140,7 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    if (gui)
-    {
-        PostInternal(hwnd, message, wParam, lParam);
-        return TRUE;
-    }
-    MSG m;
-    m.hwnd = hwnd;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = MessageTime();
-    {
-        std::lock_guard<std::mutex> lock(s.lock);
-        s.posted.push_back(m);
-    }
-    s.display->Wake();
+    PostInternal(hwnd, message, wParam, lParam);
     return TRUE;
 }
 

@@ -32,15 +32,9 @@ std::unique_ptr<TSurface> MakeSurface(int width, int height)
 {
     width = std::clamp(width, 1, kMaxSurface);
     height = std::clamp(height, 1, kMaxSurface);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     auto s = std::make_unique<TSurface>();
-    s->bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    s->bitmap = NewDib32(width, height, &bits);
     s->view.bits = static_cast<std::uint8_t*>(bits);
     s->view.width = width;
     s->view.height = height;
@@ -275,6 +269,17 @@ TWindow* Scan(TWindow* w, TWindow*& frameOnly)
 }
 
 }  // namespace
+
+HBITMAP NewDib32(int width, int height, void** bits)
+{
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biWidth = width;
+    bmi.bmiHeader.biHeight = -height;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, bits, nullptr, 0);
+}
 
 TSurface::~TSurface()
 {

@@ -429,14 +429,8 @@ public:
         if (it == windows_.end() || it->second.window == nullptr) return nullptr;
         SDL_Surface* surface = SDL_GetWindowSurface(it->second.window);
         if (surface == nullptr) return nullptr;
-        BITMAPINFO bmi{};
-        bmi.bmiHeader.biWidth = surface->w;
-        bmi.bmiHeader.biHeight = -surface->h;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        HBITMAP shot = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HBITMAP shot = win::NewDib32(surface->w, surface->h, &bits);
         if (shot == nullptr) return nullptr;
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,

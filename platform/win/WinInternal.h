@@ -404,6 +404,8 @@ void PaintNow(TWindow* w, bool erase, bool paint, bool children);
 void AfterPaintDispatch(TWindow* w);
 void SendNcPaint(TWindow* w);
 [[nodiscard]] HBITMAP CopySurface(const TSurface& s);
+// A 32-bit top-down DIB section; *bits receives its pixels.
+[[nodiscard]] HBITMAP NewDib32(int width, int height, void** bits);
 
 // Focus and activation (Focus.cpp).
 void ActivateWindow(TWindow* w, WORD how);

@@ -66,6 +66,14 @@ TWindow* MakeRoot(const char* className, const RECT& rect, DWORD style)
     return w;
 }
 
+// The extra value at a byte offset (a multiple of sizeof(LONG_PTR)), or nullptr.
+LONG_PTR* ExtraSlot(std::vector<LONG_PTR>& extra, int index)
+{
+    if (index < 0 || index % static_cast<int>(sizeof(LONG_PTR)) != 0) return nullptr;
+    const std::size_t i = static_cast<std::size_t>(index) / sizeof(LONG_PTR);
+    return i < extra.size() ? &extra[i] : nullptr;
+}
+
 std::size_t FirstNonTopmost(const std::vector<TWindow*>& v)
 {
     std::size_t i = 0;
@@ -538,9 +546,7 @@ LONG_PTR GetClassLongPtr(HWND hwnd, int index)
     case GCW_ATOM: return c->atom;
     default: break;
     }
-    if (index >= 0 && index % static_cast<int>(sizeof(LONG_PTR)) == 0 &&
-        static_cast<std::size_t>(index) / sizeof(LONG_PTR) < c->extra.size())
-        return c->extra[static_cast<std::size_t>(index) / sizeof(LONG_PTR)];
+    if (const LONG_PTR* slot = ExtraSlot(c->extra, index)) return *slot;
     SetLastError(ERROR_INVALID_INDEX);
     return 0;
 }
@@ -561,10 +567,9 @@ LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value)
     case GCL_STYLE: c->style = static_cast<UINT>(value); return old;
     default: break;
     }
-    if (index >= 0 && index % static_cast<int>(sizeof(LONG_PTR)) == 0 &&
-        static_cast<std::size_t>(index) / sizeof(LONG_PTR) < c->extra.size())
+    if (LONG_PTR* slot = ExtraSlot(c->extra, index))
     {
-        c->extra[static_cast<std::size_t>(index) / sizeof(LONG_PTR)] = value;
+        *slot = value;
         return old;
     }
     SetLastError(ERROR_INVALID_INDEX);
@@ -928,9 +933,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
     case GWL_USERDATA: return w->userData;
     default: break;
     }
-    if (index >= 0 && index % static_cast<int>(sizeof(LONG_PTR)) == 0 &&
-        static_cast<std::size_t>(index) / sizeof(LONG_PTR) < w->extra.size())
-        return w->extra[static_cast<std::size_t>(index) / sizeof(LONG_PTR)];
+    if (const LONG_PTR* slot = ExtraSlot(w->extra, index)) return *slot;
     SetLastError(ERROR_INVALID_INDEX);
     return 0;
 }
@@ -1008,12 +1011,10 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
     }
     default: break;
     }
-    if (index >= 0 && index % static_cast<int>(sizeof(LONG_PTR)) == 0 &&
-        static_cast<std::size_t>(index) / sizeof(LONG_PTR) < w->extra.size())
+    if (LONG_PTR* slot = ExtraSlot(w->extra, index))
     {
-        LONG_PTR& slot = w->extra[static_cast<std::size_t>(index) / sizeof(LONG_PTR)];
-        old = slot;
-        slot = value;
+        old = *slot;
+        *slot = value;
         return old;
     }
     SetLastError(ERROR_INVALID_INDEX);

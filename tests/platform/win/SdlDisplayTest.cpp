@@ -75,7 +75,10 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
     // Text goes to the system clipboard.
     display->SetClipboardText("Marrowgate");
     std::string text;
-    if (display->GetClipboardText(text)) EXPECT_EQ(text, "Marrowgate");
+    if (display->GetClipboardText(text))
+    {
+        EXPECT_EQ(text, "Marrowgate");
+    }
     DestroyWindow(h);
     WinShutdown();
 }
