@@ -1,6 +1,12 @@
-// The platform's field types, by the ordinals the data-access runtime and
-// the dataset engine share: the engine maps its own type codes to these,
-// and parameters and field definitions carry them.
+// The field types of the data-access runtime, by their ordinals. Fields,
+// field definitions and parameters carry them; the dataset engine maps its own
+// type codes onto them and parameter values are written by them, so the
+// ordinals are part of the contract and never change: 0 unknown, 1-8 the text,
+// integer, boolean and decimal kinds, 9-11 dates and times, 12-13 fixed and
+// variable bytes, 14 auto-increment, 15-21 the large-object kinds, 22 cursor,
+// 23 fixed-width text, 24 wide text, 25 64-bit integer, 26-29 structured kinds,
+// 30-31 the server large objects, 32-34 variant and interfaces, 35 GUID,
+// 36 time stamp and 37 packed decimal.
 #pragma once
 
 enum TFieldType {
@@ -23,8 +29,8 @@ enum TFieldType {
     ftMemo = 16,
     ftGraphic = 17,
     ftFmtMemo = 18,
-    ftOleObject = 19,      // the two embedded-object kinds
-    ftOleDocument = 20,
+    ftParadoxOle = 19,
+    ftDBaseOle = 20,
     ftTypedBinary = 21,
     ftCursor = 22,
     ftFixedChar = 23,
@@ -34,8 +40,8 @@ enum TFieldType {
     ftArray = 27,
     ftReference = 28,
     ftDataSet = 29,
-    ftServerBlob = 30,     // the two server-side large-object kinds
-    ftServerClob = 31,
+    ftOraBlob = 30,
+    ftOraClob = 31,
     ftVariant = 32,
     ftInterface = 33,
     ftIDispatch = 34,

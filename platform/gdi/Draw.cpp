@@ -470,13 +470,32 @@ POINT CentrePixel(const TBox& b)
     return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
 }
 
-// Keeps the pixels of spans for which keep(x, y) holds.
+// The columns whose pixels matter, like RowWindow for rows: the clip's, or
+// the whole shape when a dash pattern must count every pixel of a shape of
+// sane size.
+void ColumnWindow(const TDrawScope& scope, const TBox& box, bool whole, int& left, int& right)
+{
+    left = scope.clip.Extents().x1;
+    right = scope.clip.Extents().x2;
+    if (whole && box.r - box.l <= (1 << 16))
+    {
+        left = static_cast<int>(box.l);
+        right = static_cast<int>(box.r);
+    }
+}
+
+// Keeps the pixels of spans, within columns [left, right), for which
+// keep(x, y) holds. Testing pixel by pixel is only affordable over the
+// columns that can show: a shape far larger than the surface has spans
+// billions of pixels wide.
 template <class Keep>
-std::vector<TSpan> FilterSpans(const std::vector<TSpan>& spans, Keep&& keep)
+std::vector<TSpan> FilterSpans(const std::vector<TSpan>& spans, int left, int right, Keep&& keep)
 {
     std::vector<TSpan> out;
-    for (const TSpan& s : spans)
+    for (const TSpan& whole : spans)
     {
+        const TSpan s{whole.y, std::max(whole.x0, left), std::min(whole.x1, right)};
+        if (s.x0 >= s.x1) continue;
         int run = s.x0;
         for (int x = s.x0; x <= s.x1; ++x)
         {
@@ -562,12 +581,15 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
     int bottom = 0;
     RowWindow(scope, box, styled, top, bottom);
     const TRows rows = EllipseRows(box.l, box.t, box.r, box.b, top, bottom);
+    int left = 0;
+    int right = 0;
+    ColumnWindow(scope, box, styled, left, right);
 
     if (pp.pen.null)
     {
         TSpanList all;
         EmitRows(rows, TRowPart::All, all);
-        PaintSet(TRegionSet::FromSpans(FilterSpans(all.spans, inside)), scope.clip, brush.painter);
+        PaintSet(TRegionSet::FromSpans(FilterSpans(all.spans, left, right, inside)), scope.clip, brush.painter);
         return;
     }
 
@@ -578,7 +600,7 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
     {
         TSpanList ring;
         EmitRows(rows, TRowPart::Ring, ring);
-        const std::vector<TSpan> arc = FilterSpans(ring.spans, [&](int x, int y) { return sweep.ContainsPixel(x, y); });
+        const std::vector<TSpan> arc = FilterSpans(ring.spans, left, right, [&](int x, int y) { return sweep.ContainsPixel(x, y); });
         std::vector<TSpan> outline = arc;
         if (!sweep.full && kind == TArcKind::Pie)
         {
@@ -594,7 +616,7 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
         {
             TSpanList interior;
             EmitRows(rows, TRowPart::Interior, interior);
-            TRegionSet fill = TRegionSet::FromSpans(FilterSpans(interior.spans, inside));
+            TRegionSet fill = TRegionSet::FromSpans(FilterSpans(interior.spans, left, right, inside));
             fill.Subtract(pen);
             PaintSet(fill, scope.clip, brush.painter);
         }
@@ -661,7 +683,7 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
     {
         TSpanList all;
         EmitRows(rows, TRowPart::All, all);
-        TRegionSet fill = TRegionSet::FromSpans(FilterSpans(all.spans, inside));
+        TRegionSet fill = TRegionSet::FromSpans(FilterSpans(all.spans, left, right, inside));
         fill.Subtract(stroke);
         PaintSet(fill, scope.clip, brush.painter);
     }

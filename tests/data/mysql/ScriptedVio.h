@@ -33,8 +33,9 @@ void ExpectMySqlError(int code, Body body, const char* message = nullptr)
         ADD_FAILURE() << "no exception, expected " << code;
     } catch (const EMySqlException& e) {
         EXPECT_EQ(e.ErrorCode(), code) << e.Message();
-        if (message)
+        if (message) {
             EXPECT_EQ(e.Message(), message);
+        }
     }
 }
 
