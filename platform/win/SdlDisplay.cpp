@@ -327,6 +327,15 @@ public:
 
     void PumpEvents() override
     {
+        // A window procedure called from here (SDL's hit test, a notice) may
+        // run a loop of its own; the events are taken by the outer pump.
+        if (pumping_) return;
+        pumping_ = true;
+        struct TDone
+        {
+            bool& flag;
+            ~TDone() { flag = false; }
+        } done{pumping_};
         SDL_Event e;
         HWND activated = nullptr;
         bool deactivated = false;
@@ -592,6 +601,7 @@ private:
     SDL_Cursor* custom_ = nullptr;
     HWND top_ = nullptr;
     Uint32 wakeEvent_;
+    bool pumping_ = false;
 };
 
 }  // namespace

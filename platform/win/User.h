@@ -4,8 +4,8 @@
 // metrics. Names, numbers and behaviours are the original platform's (the
 // numbers are in UserTypes.h); where this system differs, the comment says so.
 //
-// Everything runs on one GUI thread, except PostMessage, PostThreadMessage
-// and SendInput, which may be called from any thread. The display the
+// Everything runs on one GUI thread, except PostMessage and
+// PostThreadMessage, which may be called from any thread. The display the
 // windows appear on (headless or a real screen) is chosen at start-up
 // (Display.h); nothing here depends on which one it is.
 //
