@@ -404,3 +404,59 @@ TEST_F(WinTest, ScreenshotsComeOutAsPng)
     DeleteDC(dc);
     DeleteObject(screen);
 }
+
+TEST_F(WinTest, ATransparentWindowLetsTheSiblingsBelowPaintUnderIt)
+{
+    HWND top = Create(WS_POPUP | WS_VISIBLE, 0, 0, 60, 60);
+    HWND lower = Create(WS_CHILD | WS_VISIBLE, 0, 0, 60, 60, top);
+    HWND glass = Create(WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, top, WS_EX_TRANSPARENT);
+    Handle(top, PaintWith(kBlack));
+    Handle(lower, PaintWith(kRed));
+    Handle(glass, [](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_ERASEBKGND) return 1;
+        if (m != WM_PAINT) return std::nullopt;
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);  // paints nothing: what is below shows
+        EndPaint(hwnd, &ps);
+        return 0;
+    });
+    ClearLog();
+    Pump();
+    EXPECT_EQ(Pixel(top, 15, 15), kRed);
+    std::vector<HWND> order;
+    for (const TLogged& l : Log())
+        if (l.message == WM_PAINT) order.push_back(l.hwnd);
+    EXPECT_EQ(order, (std::vector<HWND>{top, lower, glass}));
+}
+
+TEST_F(WinTest, RedrawOffStopsPaintingUntilItIsOnAgain)
+{
+    HWND h = Create(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    Handle(h, PaintWith(kRed));
+    Pump();
+    SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+    Handle(h, PaintWith(kGreen));
+    InvalidateRect(h, nullptr, TRUE);
+    ClearLog();
+    Pump();
+    EXPECT_TRUE(Of(h, WM_PAINT).empty());
+    EXPECT_EQ(Pixel(h, 5, 5), kRed);
+    SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+    Pump();
+    EXPECT_EQ(Pixel(h, 5, 5), kGreen);  // the invalidation made meanwhile is kept
+}
+
+TEST_F(WinTest, AHiddenWindowIsPaintedWhenShown)
+{
+    HWND h = Create(WS_POPUP, 0, 0, 20, 20);
+    HWND child = Create(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, h);
+    Handle(h, PaintWith(kRed));
+    Handle(child, PaintWith(kGreen));
+    Pump();
+    EXPECT_TRUE(Of(h, WM_PAINT).empty());
+    ShowWindow(h, SW_SHOWNA);
+    Pump();
+    EXPECT_EQ(Pixel(h, 15, 15), kRed);
+    EXPECT_EQ(Pixel(h, 5, 5), kGreen);
+    EXPECT_GE(display->Record(h)->presents, 1);  // shown when the loop ran out of work
+}
