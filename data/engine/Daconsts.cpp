@@ -8,7 +8,9 @@
 namespace {
 
 // In the order of the enumeration.
-constexpr const char* kOriginal[DaMessageCount] = {
+constexpr int kCount = static_cast<int>(TDaMessage::DaMessageCount);
+
+constexpr const char* kOriginal[kCount] = {
     "Unknown data type.",
     "Data type is not supported.",
     "Field %s not found.",
@@ -43,11 +45,11 @@ constexpr const char* kOriginal[DaMessageCount] = {
     "Not enough timers available",
 };
 
-std::array<AnsiString, DaMessageCount>& Table()
+std::array<AnsiString, kCount>& Table()
 {
-    static std::array<AnsiString, DaMessageCount> table = [] {
-        std::array<AnsiString, DaMessageCount> t;
-        for (int i = 0; i < DaMessageCount; ++i)
+    static std::array<AnsiString, kCount> table = [] {
+        std::array<AnsiString, kCount> t;
+        for (int i = 0; i < kCount; ++i)
             t[static_cast<size_t>(i)] = kOriginal[i];
         return t;
     }();
@@ -56,8 +58,9 @@ std::array<AnsiString, DaMessageCount>& Table()
 
 size_t Index(TDaMessage id)
 {
-    Assert(id >= 0 && id < DaMessageCount, "Unknown message id", "Daconsts");
-    return static_cast<size_t>(id);
+    const auto index = static_cast<int>(id);
+    Assert(index >= 0 && index < kCount, "Unknown message id", "Daconsts");
+    return static_cast<size_t>(index);
 }
 
 } // namespace
@@ -74,6 +77,6 @@ void SetDaMessage(TDaMessage id, std::string_view text)
 
 void ResetDaMessages()
 {
-    for (int i = 0; i < DaMessageCount; ++i)
+    for (int i = 0; i < kCount; ++i)
         Table()[static_cast<size_t>(i)] = kOriginal[i];
 }

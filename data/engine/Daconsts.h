@@ -6,11 +6,15 @@
 // text by name at start-up (SetDaMessage); the names never change, and
 // ResetDaMessages brings the original texts back. The MySQL layer keeps a
 // table of its own.
+//
+// The names are scoped (TDaMessage::SFieldNotFound): the data-access
+// runtime's message texts (platform/db/DBConsts.h) use some of the same
+// names, and both are needed in one place.
 #pragma once
 
 #include "platform/rtl/Strings.h"
 
-enum TDaMessage {
+enum class TDaMessage {
     SUnknownDataType,         // "Unknown data type."
     SDataTypeNotSupported,    // "Data type is not supported."
     SFieldNotFound,           // "Field %s not found."

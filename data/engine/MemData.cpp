@@ -11,18 +11,24 @@
 //   8. TData: field values
 //   9. TData: blobs, child fields, records, line ends
 //  10. TMemData
-//  11. Unit routines
+//  11. TMemData: cached updates
+//  12. Filter expressions
+//  13. Sorting
+//  14. Unit routines
 #include "data/engine/MemData.h"
 
 #include "data/engine/Daconsts.h"
+#include "data/engine/MemUtils.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Collation.h"
 #include "platform/rtl/List.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 
 #include <algorithm>
 #include <array>
@@ -222,7 +228,7 @@ bool IsHeapType(uint16_t type)
 
 [[noreturn]] void CannotConvert()
 {
-    DataError(DaMessage(SCannotConvertType));
+    DataError(DaMessage(TDaMessage::SCannotConvertType));
 }
 
 // A double rounded to `scale` decimals by way of its fixed-point text with
@@ -247,6 +253,32 @@ void HoldObjectType(TObjectType*& slot, TObjectType* type)
 bool IsByteArray(const Variant& v)
 {
     return v.VarType() == (varArray | varByte);
+}
+
+// The bytes a child field's value needs in the caller's form (its Size is
+// 0; its Length gives the characters or bytes).
+int32_t ChildValueSize(const TFieldDesc& field)
+{
+    const int32_t length = field.Length;
+    switch (field.DataType) {
+    case dcString:
+    case dcExtString:
+    case dcGuid:
+        return length + 1;
+    case dcWideString:
+    case dcExtWideString:
+        return (length + 1) * 2;
+    case dcBytes:
+    case dcVarBytes:
+    case dcExtVarBytes:
+        return length + 2;
+    case dcFmtBCD:
+        return static_cast<int32_t>(sizeof(TBcd));
+    case dcVariant:
+        return static_cast<int32_t>(sizeof(Variant));
+    default:
+        return 8;
+    }
 }
 
 } // namespace
@@ -279,7 +311,7 @@ void TSharedObject::Release()
 void TSharedObject::CheckValid() const
 {
     if (refCount_ == 0)
-        DataError(DaMessage(SInvalidSharedObject));
+        DataError(DaMessage(TDaMessage::SInvalidSharedObject));
 }
 
 TObjectHandle TSharedObject::GetHandle()
@@ -375,7 +407,7 @@ TAttribute* TObjectType::AttributeByName(std::string_view name) const
 {
     TAttribute* attribute = FindAttribute(name);
     if (!attribute)
-        DataError(Format(DaMessage(SAttributeNotFount), AnsiString(name)));
+        DataError(Format(DaMessage(TDaMessage::SAttributeNotFount), AnsiString(name)));
     return attribute;
 }
 
@@ -460,7 +492,7 @@ TFieldDesc* TFieldDescs::FieldByName(std::string_view name) const
 {
     TFieldDesc* field = FindField(name);
     if (!field)
-        DataError(Format(DaMessage(SFieldNotFound), AnsiString(name)));
+        DataError(Format(DaMessage(TDaMessage::SFieldNotFound), AnsiString(name)));
     return field;
 }
 
@@ -593,7 +625,7 @@ TBlob::~TBlob()
 void TBlob::CheckValid() const
 {
     if (test_ != 221)
-        DataError(DaMessage(SInvalidBlob));
+        DataError(DaMessage(TDaMessage::SInvalidBlob));
 }
 
 TPieceHandle TBlob::AllocPiece(uint32_t size)
@@ -679,7 +711,7 @@ uint32_t TBlob::GetDataSize() const
 void TBlob::SetIsUnicode(bool value)
 {
     if (value != isUnicode_ && GetSize() > 0)
-        DataError(DaMessage(SCannotChangeIsUnicode));
+        DataError(DaMessage(TDaMessage::SCannotChangeIsUnicode));
     isUnicode_ = value;
 }
 
@@ -931,7 +963,7 @@ void TBlob::Assign(TBlob& source)
 void TBlob::CheckCached() const
 {
     if (!needRollback_)
-        DataError(DaMessage(SBlobMustBeCached));
+        DataError(DaMessage(TDaMessage::SBlobMustBeCached));
 }
 
 TBlob* TBlob::TakeRollback()
@@ -1558,8 +1590,12 @@ void TData::Open()
     InitData();
     try {
         InternalOpen();
+        // The expression names fields, which the driver may only describe
+        // while opening.
+        CreateFilterExpression(filterText_);
     } catch (...) {
         FreeData();
+        FreeFilterExpression();
         throw;
     }
     active_ = true;
@@ -1573,6 +1609,7 @@ void TData::Close()
     FreeData();
     if (AutoInitFields && !prepared_)
         ClearFields();
+    FreeFilterExpression();
 }
 
 void TData::Prepare()
@@ -1630,6 +1667,8 @@ void TData::InitFields()
 
 void TData::ClearFields()
 {
+    // The filter expression points at the descriptors.
+    FreeFilterExpression();
     fields_.Clear();
     complexFields_.clear();
     hasComplexFields_ = false;
@@ -2249,7 +2288,8 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
     // A child field's value comes from its object in the caller's form.
     std::vector<uint8_t> childValue;
     if (field.HasParent()) {
-        childValue.assign(4001, 0);
+        // A buffer sized from the field, its last bytes kept zero.
+        childValue.assign(static_cast<size_t>(ChildValueSize(field)) + 2, 0);
         bool isBlank = true;
         GetChildField(field, recBuf, childValue.data(), isBlank);
         if (isBlank)
@@ -2262,7 +2302,7 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
     case dcString:
     case dcGuid: {
         const auto* text = reinterpret_cast<const char*>(data);
-        AnsiString value(text, static_cast<size_t>(StrLenMax(text, child ? 4000 : field.Size)));
+        AnsiString value(text, static_cast<size_t>(StrLenMax(text, child ? static_cast<int32_t>(childValue.size()) - 1 : field.Size)));
         return trim ? Variant(TrimRightBlanks(std::move(value))) : Variant(std::move(value));
     }
     case dcInt8:
@@ -2298,7 +2338,9 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
     }
     case dcExtString: {
         if (child)
-            return Variant(AnsiString(reinterpret_cast<const char*>(data)));
+            return Variant(AnsiString(reinterpret_cast<const char*>(data),
+                                      static_cast<size_t>(StrLenMax(reinterpret_cast<const char*>(data),
+                                                                    static_cast<int32_t>(childValue.size()) - 1))));
         const uint32_t slot = Slot(field, recBuf);
         Check(slot != 0, "Missing heap string");
         return Variant(AnsiString(stringHeap_->StrData(THeapBuf{slot}),
@@ -2326,12 +2368,12 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
     case dcUInt32:
         return Variant(child ? static_cast<uint32_t>(Load<int64_t>(data)) : Load<uint32_t>(data));
     case dcWideString: {
-        WideString value = ReadWide(data, WideLenMax(data, child ? 2000 : field.Size / 2));
+        WideString value = ReadWide(data, WideLenMax(data, child ? static_cast<int32_t>(childValue.size()) / 2 - 1 : field.Size / 2));
         return trim ? Variant(TrimRightBlanks(std::move(value))) : Variant(std::move(value));
     }
     case dcExtWideString: {
         if (child)
-            return Variant(ReadWide(data, WideLenMax(data, 2000)));
+            return Variant(ReadWide(data, WideLenMax(data, static_cast<int32_t>(childValue.size()) / 2 - 1)));
         const uint32_t slot = Slot(field, recBuf);
         Check(slot != 0, "Missing heap string");
         const uint8_t* text = stringHeap_->Data(THeapBuf{slot});
@@ -2501,7 +2543,7 @@ TSharedObject* TData::GetObject(int fieldNo, const void* recBuf)
 {
     const TFieldDesc& field = FieldOf(fieldNo);
     if (!IsBlobFieldType(field.DataType))
-        DataError(DaMessage(SNeedBlobType));
+        DataError(DaMessage(TDaMessage::SNeedBlobType));
     TSharedObject* object = TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)});
     Check(object != nullptr, "Blob field without a blob");
     return object;
@@ -2511,7 +2553,7 @@ void TData::SetObject(int fieldNo, void* recBuf, TSharedObject* object)
 {
     const TFieldDesc& field = FieldOf(fieldNo);
     if (!IsBlobFieldType(field.DataType))
-        DataError(DaMessage(SNeedBlobType));
+        DataError(DaMessage(TDaMessage::SNeedBlobType));
     SetSlot(field, recBuf, object ? Raw(object->GetHandle()) : 0);
 }
 
@@ -2921,10 +2963,12 @@ void TMemData::InitFields()
 {
     TData::InitFields();
     blockManager_->RecordSize = RecordSize();
+    UpdateIndexFields();
 }
 
 void TMemData::ClearFields()
 {
+    sortColumns_.Clear();
     TData::ClearFields();
 }
 
@@ -2957,12 +3001,16 @@ bool TMemData::OmitRecord(TItemHandle item)
 {
     if (item == NoItem)
         return true;
-    if (!cachedUpdates_ && !OnFilterRecord)
+    if (!cachedUpdates_ && !OnFilterRecord && !FilterExpression())
         return false;
     const TItemHeader& header = Header(item);
     if (cachedUpdates_ && !(filterItemTypes_ & ItemTypeBit(header.Status)))
         return true;
-    return OnFilterRecord && !OnFilterRecord(this, blockManager_->GetRecordPtr(item));
+    uint8_t* record = blockManager_->GetRecordPtr(item);
+    SetFilterRecBuf(record);
+    if (OnFilterRecord && !OnFilterRecord(this, record))
+        return true;
+    return FilterExpression() && !Eval(FilterExpression());
 }
 
 void TMemData::GetRecord(void* recBuf)
@@ -3189,39 +3237,22 @@ void TMemData::InsertRecord(void* recBuf)
     }
     ++recordCount_;
     ReorderItems(item, roInsert);
+    if (sortColumns_.Count() > 0) {
+        // The new record moves to its place: forward when it sorts above
+        // the record it was put before, back when it was appended.
+        const TItemHandle following = Header(item).Next;
+        const int direction = following != NoItem
+                                  ? CompareRecords(recBuf, blockManager_->GetRecordPtr(following))
+                                  : -1;
+        if (MoveSortedRecord(direction))
+            ReorderItems(NoItem, roFull);
+    }
 }
 
 void TMemData::AppendRecord(void* recBuf)
 {
     SetToEnd();
     InsertRecord(recBuf);
-}
-
-void TMemData::UpdateRecord(void* recBuf)
-{
-    Check(currentItem_ != NoItem, "UpdateRecord without a current record");
-    InternalUpdate(recBuf);
-    blockManager_->PutRecord(currentItem_, recBuf);
-}
-
-void TMemData::DeleteRecord()
-{
-    Check(currentItem_ != NoItem, "DeleteRecord without a current record");
-    if (currentItem_ == lastItem_)
-        Fetch(false);
-    InternalDelete();
-    RemoveRecord();
-}
-
-void TMemData::RemoveRecord()
-{
-    Check(currentItem_ != NoItem, "RemoveRecord without a current record");
-    const TItemHandle item = currentItem_;
-    if (HasComplexFields())
-        FreeComplexFields(blockManager_->GetRecordPtr(item), true);
-    DeleteItem(item);
-    --recordCount_;
-    ReorderItems(currentItem_, roDelete);
 }
 
 void TMemData::SetRecordNo(int32_t value)
@@ -3378,18 +3409,1774 @@ void TMemData::LinkBlockItems(TBlockHandle block, int used)
         header.UpdateResult = urNone;
         header.Prev = lastItem_;
         header.Next = NoItem;
-        header.Order = lastItem_ != NoItem ? Header(lastItem_).Order + 1 : 1;
         if (lastItem_ != NoItem)
             Header(lastItem_).Next = item;
         else
             firstItem_ = item;
         lastItem_ = item;
-        ++recordCount_;
+        // Only the records the filter lets through are numbered and counted:
+        // the visible records are numbered 1 to RecordCount in list order.
+        if (!OmitRecord(item)) {
+            ++recordCount_;
+            header.Order = recordCount_ - recNoOffset_;
+        }
     }
 }
 
 // =============================================================================
-// 11. Unit routines
+// 11. TMemData: cached updates
+// =============================================================================
+
+void TData::SetCachedUpdates(bool value)
+{
+    if (value == cachedUpdates_)
+        return;
+    if (!value) {
+        CancelUpdates();
+        cachedUpdates_ = false;
+        return;
+    }
+    cachedUpdates_ = true;
+    // Deleted records are hidden until their deletion is applied.
+    SetFilterItemTypes(ItemTypeBit(isUnmodified) | ItemTypeBit(isUpdated) | ItemTypeBit(isAppended));
+}
+
+void TMemData::FreeItemComplexFields(TItemHandle item)
+{
+    if (HasComplexFields())
+        FreeComplexFields(blockManager_->GetRecordPtr(item), true);
+}
+
+void TMemData::FreeRollback(TItemHandle item)
+{
+    const TItemHandle rollback = Header(item).Rollback;
+    if (rollback == NoItem)
+        return;
+    FreeItemComplexFields(rollback);
+    blockManager_->FreeItem(rollback);
+    Header(item).Rollback = NoItem;
+}
+
+void TMemData::RemoveCacheItem(TItemHandle item)
+{
+    TCacheItem* previous = nullptr;
+    for (TCacheItem* entry = firstCacheItem_; entry; previous = entry, entry = entry->Next) {
+        if (entry->Item != item)
+            continue;
+        (previous ? previous->Next : firstCacheItem_) = entry->Next;
+        if (lastCacheItem_ == entry)
+            lastCacheItem_ = previous;
+        delete entry;
+        ++cacheRemovals_;
+        return;
+    }
+}
+
+bool TMemData::RevertItem(TItemHandle item)
+{
+    TItemHeader& header = Header(item);
+    switch (header.Status) {
+    case isUpdated: {
+        // The record as it was before its first update comes back, with the
+        // references its rollback copy held.
+        FreeItemComplexFields(item);
+        const TItemHandle rollback = header.Rollback;
+        if (rollback != NoItem) {
+            blockManager_->CopyRecord(rollback, item);
+            blockManager_->FreeItem(rollback);
+        }
+        header.Rollback = NoItem;
+        break;
+    }
+    case isAppended:
+        FreeItemComplexFields(item);
+        DeleteItem(item);
+        return false;
+    default:
+        break;
+    }
+    header.Status = isUnmodified;
+    header.UpdateResult = urNone;
+    return true;
+}
+
+void TMemData::Renumber()
+{
+    if (firstItem_ == NoItem) {
+        recordCount_ = 0;
+        recNoOffset_ = 0;
+        return;
+    }
+    ReorderItems(NoItem, roFull);
+}
+
+void TMemData::UpdateRecord(void* recBuf)
+{
+    Check(currentItem_ != NoItem, "UpdateRecord without a current record");
+    const TItemHandle item = currentItem_;
+    if (cachedUpdates_) {
+        TItemHeader& header = Header(item);
+        if (header.Status == isUnmodified) {
+            auto* entry = new TCacheItem;
+            entry->Item = item;
+            AddCacheItem(entry);
+        }
+        // An appended record not applied yet stays appended: there is no
+        // old version of it to go back to.
+        if (header.Status != isAppended || header.UpdateResult == urApplied) {
+            header.Status = isUpdated;
+            if (header.Rollback == NoItem) {
+                // The first update keeps the record as it was; the copy
+                // shares its strings and blobs.
+                const TItemHandle rollback = blockManager_->AllocItem();
+                blockManager_->CopyRecord(item, rollback);
+                if (HasComplexFields())
+                    AddRefComplexFields(blockManager_->GetRecordPtr(rollback));
+                Header(item).Rollback = rollback;
+            }
+            // A blob changed by this edit saved its old content; the
+            // rollback copy takes that content over.
+            uint8_t* rollbackRecord = blockManager_->GetRecordPtr(Header(item).Rollback);
+            const uint8_t* record = blockManager_->GetRecordPtr(item);
+            for (TFieldDesc* field : ComplexFields()) {
+                if (!IsBlobFieldType(field->DataType) || Slot(*field, rollbackRecord) != Slot(*field, record))
+                    continue;
+                auto* blob = dynamic_cast<TBlob*>(TSharedObject::FromHandle(TObjectHandle{Slot(*field, record)}));
+                if (!blob || !blob->CanRollback())
+                    continue;
+                TBlob* old = blob->TakeRollback();
+                SetSlot(*field, rollbackRecord, Raw(old->GetHandle()));
+                blob->Release();
+            }
+        }
+        Header(item).UpdateResult = urNone;
+    } else {
+        InternalUpdate(recBuf);
+    }
+    const bool sorted = sortColumns_.Count() > 0;
+    const int direction = sorted ? CompareRecords(recBuf, blockManager_->GetRecordPtr(item)) : 0;
+    blockManager_->PutRecord(item, recBuf);
+    if (sorted) {
+        MoveSortedRecord(direction);
+        ReorderItems(NoItem, roFull);
+    }
+}
+
+void TMemData::DeleteRecord()
+{
+    Check(currentItem_ != NoItem, "DeleteRecord without a current record");
+    if (currentItem_ == lastItem_)
+        Fetch(false);
+    if (!cachedUpdates_) {
+        InternalDelete();
+        RemoveRecord();
+        return;
+    }
+    const TItemHandle item = currentItem_;
+    const bool wasVisible = !OmitRecord(item);
+    switch (Header(item).Status) {
+    case isUnmodified: {
+        auto* entry = new TCacheItem;
+        entry->Item = item;
+        AddCacheItem(entry);
+        break;
+    }
+    case isUpdated:
+        // The deletion applies to the record as it was read.
+        RevertItem(item);
+        break;
+    case isAppended:
+        // Never written: it simply goes.
+        RemoveCacheItem(item);
+        FreeItemComplexFields(item);
+        DeleteItem(item);
+        if (wasVisible) {
+            --recordCount_;
+            ReorderItems(currentItem_, roDelete);
+        }
+        return;
+    case isDeleted:
+        return;
+    }
+    Header(item).Status = isDeleted;
+    Header(item).UpdateResult = urNone;
+    // The record stays in the list, hidden while deleted records are.
+    if (wasVisible && OmitRecord(item)) {
+        --recordCount_;
+        ReorderItems(item, roDelete);
+    }
+}
+
+void TMemData::RemoveRecord()
+{
+    Check(currentItem_ != NoItem, "RemoveRecord without a current record");
+    const TItemHandle item = currentItem_;
+    const bool wasVisible = !OmitRecord(item);
+    if (cachedUpdates_) {
+        RemoveCacheItem(item);
+        if (!RevertItem(item)) {
+            // An appended record: reverting it removed it.
+            if (wasVisible) {
+                --recordCount_;
+                ReorderItems(currentItem_, roDelete);
+            }
+            return;
+        }
+    }
+    FreeItemComplexFields(item);
+    DeleteItem(item);
+    if (wasVisible) {
+        --recordCount_;
+        ReorderItems(currentItem_, roDelete);
+    }
+}
+
+void TMemData::ApplyUpdates()
+{
+    if (!cachedUpdates_)
+        return;
+    // Without buffers from the owner, the run brings its own.
+    std::unique_ptr<TScopedRecBuf> ownNew;
+    std::unique_ptr<TScopedRecBuf> ownOld;
+    void* newBuf = newCacheRecBuf_;
+    void* oldBuf = oldCacheRecBuf_;
+    if (!newBuf) {
+        ownNew = std::make_unique<TScopedRecBuf>(*this);
+        newBuf = ownNew->get();
+    }
+    if (!oldBuf) {
+        ownOld = std::make_unique<TScopedRecBuf>(*this);
+        oldBuf = ownOld->get();
+    }
+
+    const TItemHandle saved = currentItem_;
+    TCacheItem* entry = firstCacheItem_;
+    while (entry) {
+        const TItemHandle item = entry->Item;
+        if (Header(item).UpdateResult == urApplied) {
+            entry = entry->Next;
+            continue;
+        }
+        TCacheItem* const next = entry->Next;
+        currentItem_ = item;
+        bof_ = false;
+        eof_ = false;
+        TUpdateRecAction action = urFail;
+        const uint64_t removalsBefore = cacheRemovals_;
+        // The record goes into both buffers, its old version (an update's
+        // rollback record) into the old one; after an update or insert the
+        // owner's changes to it (keys the database gave) are kept.
+        TUpdateRecKind kind;
+        switch (Header(item).Status) {
+        case isUpdated: kind = TUpdateRecKind::ukUpdate; break;
+        case isAppended: kind = TUpdateRecKind::ukInsert; break;
+        case isDeleted: kind = TUpdateRecKind::ukDelete; break;
+        default: Fail("A listed change of an unmodified record");
+        }
+        const TItemHandle old = kind == TUpdateRecKind::ukUpdate ? Header(item).Rollback : item;
+        blockManager_->GetRecord(item, newBuf);
+        blockManager_->GetRecord(old, oldBuf);
+        ApplyRecord(kind, action);
+        if (kind != TUpdateRecKind::ukDelete && blockManager_->IsLiveItem(item))
+            blockManager_->PutRecord(item, newBuf);
+        // The owner may have removed the entry while applying it.
+        bool listed = cacheRemovals_ == removalsBefore;
+        if (!listed) {
+            for (TCacheItem* e = firstCacheItem_; e && !listed; e = e->Next)
+                listed = e == entry;
+        }
+        if (!listed) {
+            entry = next;
+            continue;
+        }
+        Header(item).UpdateResult = action;
+        if (action != urRetry)
+            entry = next;
+    }
+    if (saved != NoItem && blockManager_->IsLiveItem(saved))
+        currentItem_ = saved;
+}
+
+void TMemData::CommitUpdates()
+{
+    if (GetUpdatesPending())
+        ApplyUpdates();
+    TCacheItem* previous = nullptr;
+    TCacheItem* entry = firstCacheItem_;
+    bool renumber = false;  // a deleted record that was shown went
+    while (entry) {
+        TCacheItem* const next = entry->Next;
+        const TItemHandle item = entry->Item;
+        if (Header(item).UpdateResult != urApplied) {
+            previous = entry;
+            entry = next;
+            continue;
+        }
+        (previous ? previous->Next : firstCacheItem_) = next;
+        delete entry;
+        ++cacheRemovals_;
+        FreeRollback(item);
+        if (Header(item).Status == isDeleted) {
+            renumber = renumber || !OmitRecord(item);
+            FreeItemComplexFields(item);
+            DeleteItem(item);
+        } else {
+            Header(item).Status = isUnmodified;
+            Header(item).UpdateResult = urNone;
+        }
+        entry = next;
+    }
+    lastCacheItem_ = previous;
+    if (renumber)
+        Renumber();
+}
+
+void TMemData::CancelUpdates()
+{
+    if (!firstCacheItem_)
+        return;
+    while (firstCacheItem_) {
+        TCacheItem* entry = firstCacheItem_;
+        firstCacheItem_ = entry->Next;
+        const TItemHandle item = entry->Item;
+        delete entry;
+        ++cacheRemovals_;
+        RevertItem(item);
+    }
+    lastCacheItem_ = nullptr;
+    Renumber();
+}
+
+void TMemData::RestoreUpdates()
+{
+    if (!cachedUpdates_)
+        return;
+    for (TCacheItem* entry = firstCacheItem_; entry; entry = entry->Next)
+        Header(entry->Item).UpdateResult = urNone;
+}
+
+void TMemData::RevertRecord()
+{
+    if (currentItem_ == NoItem)
+        return;
+    const TItemHandle item = currentItem_;
+    RemoveCacheItem(item);
+    RevertItem(item);
+    // A deleted record may show again and an appended one is gone.
+    Renumber();
+}
+
+// =============================================================================
+// 12. Filter expressions
+// =============================================================================
+
+namespace {
+
+const TStringList& BoolSymbolLexems()
+{
+    static const TStringList* const list = [] {
+        auto* l = new TStringList;
+        FillLexemList(*l, {{"=", blEqual}, {">", blMore}, {"<", blLess}, {">=", blMoreEqual},
+                           {"<=", blLessEqual}, {"<>", blNoEqual}, {"(", blLeftParen},
+                           {")", blRightParen}, {"-", blMinus}, {"+", blPlus},
+                           {"[", blLeftBracket}, {"]", blRightBracket}});
+        return l;
+    }();
+    return *list;
+}
+
+const TStringList& BoolKeywordLexems()
+{
+    static const TStringList* const list = [] {
+        auto* l = new TStringList;
+        FillLexemList(*l, {{"AND", blAnd}, {"FALSE", blFalse}, {"IS", blIs}, {"LIKE", blLike},
+                           {"NOT", blNot}, {"NULL", blNull}, {"OR", blOr}, {"TRUE", blTrue}});
+        return l;
+    }();
+    return *list;
+}
+
+[[noreturn]] void IllegalFilter()
+{
+    DataError(DaMessage(TDaMessage::SIllegalFilter));
+}
+
+[[noreturn]] void FieldNotFound(std::string_view name)
+{
+    DataError(Format(DaMessage(TDaMessage::SFieldNotFound), AnsiString(name)));
+}
+
+// Parentheses and NOTs nest at most this deep, so that no text can exhaust
+// the stack of the parser.
+constexpr int kMaxFilterDepth = 256;
+
+bool IsDateType(uint16_t type)
+{
+    return type == dcDate || type == dcTime || type == dcDateTime;
+}
+
+bool IsComparison(TExpressionType type)
+{
+    return type <= ntNoEqual || type == ntLike;
+}
+
+// Reads a filter text into nodes (recursive descent over TBoolParser; each
+// step starts at the current lexeme and leaves the next one current).
+// Chains of AND and of OR are built leaning right, a AND (b AND c), which
+// evaluates in the same order and lets evaluation walk a chain in a loop.
+class TFilterCompiler {
+public:
+    TFilterCompiler(const AnsiString& text, const TFieldDescs& fields,
+                    std::vector<std::unique_ptr<TExpressionNode>>& nodes)
+        : parser_(text), fields_(fields), nodes_(nodes)
+    {
+    }
+
+    TExpressionNode* Compile()
+    {
+        Next();
+        TExpressionNode* root = OrExpr();
+        if (code_ != lcEnd)
+            IllegalFilter();
+        return root;
+    }
+
+private:
+    void Next()
+    {
+        try {
+            code_ = parser_.GetNext(lexem_);
+        } catch (const EAssertionFailed&) {
+            throw;
+        } catch (const Exception&) {
+            IllegalFilter();  // a character the lexer does not know
+        }
+        if (code_ == lcString && !parser_.LastStringClosed())
+            IllegalFilter();
+    }
+
+    TExpressionNode* NewNode(TExpressionType type, TExpressionNode* left = nullptr,
+                             TExpressionNode* right = nullptr)
+    {
+        nodes_.push_back(std::make_unique<TExpressionNode>());
+        TExpressionNode* node = nodes_.back().get();
+        node->NodeType = type;
+        node->LeftOperand = left;
+        node->RightOperand = right;
+        return node;
+    }
+
+    // Terms joined by `op`, built leaning right.
+    template <typename Term>
+    TExpressionNode* Chain(int32_t op, TExpressionType type, Term term)
+    {
+        std::vector<TExpressionNode*> terms{term()};
+        while (code_ == op) {
+            Next();
+            terms.push_back(term());
+        }
+        TExpressionNode* node = terms.back();
+        for (size_t i = terms.size() - 1; i-- > 0;)
+            node = NewNode(type, terms[i], node);
+        return node;
+    }
+
+    TExpressionNode* OrExpr()
+    {
+        return Chain(blOr, ntOr, [this] { return AndExpr(); });
+    }
+
+    TExpressionNode* AndExpr()
+    {
+        return Chain(blAnd, ntAnd, [this] { return Condition(); });
+    }
+
+    TExpressionNode* Condition()
+    {
+        if (++depth_ > kMaxFilterDepth)
+            IllegalFilter();
+        TExpressionNode* node = nullptr;
+        switch (code_) {
+        case lcIdent:
+        case lcNumber:
+        case lcString:
+        case blMinus:
+        case blPlus:
+        case blLeftBracket:
+        case blRightBracket:
+            node = Comparison();
+            break;
+        case blNot:
+            Next();
+            node = NewNode(ntNot, Condition());
+            break;
+        case blTrue:
+        case blFalse:
+            node = NewNode(code_ == blTrue ? ntTrue : ntFalse);
+            Next();
+            break;
+        case blLeftParen:
+            Next();
+            node = OrExpr();
+            if (code_ != blRightParen)
+                IllegalFilter();
+            Next();
+            break;
+        default:
+            IllegalFilter();
+        }
+        --depth_;
+        return node;
+    }
+
+    TExpressionNode* Comparison()
+    {
+        TExpressionNode* left = Argument();
+        TExpressionType type;
+        switch (code_) {
+        case blEqual: type = ntEqual; break;
+        case blIs: type = ntEqual; break;
+        case blMore: type = ntMore; break;
+        case blLess: type = ntLess; break;
+        case blMoreEqual: type = ntMoreEqual; break;
+        case blLessEqual: type = ntLessEqual; break;
+        case blNoEqual: type = ntNoEqual; break;
+        case blLike: type = ntLike; break;
+        default: IllegalFilter();
+        }
+        if (code_ == blIs) {
+            // IS NULL and IS NOT NULL; the NULL is read as the right operand.
+            Next();
+            if (code_ == blNot) {
+                type = ntNoEqual;
+                Next();
+            }
+            if (code_ != blNull)
+                IllegalFilter();
+        } else {
+            Next();
+        }
+        TExpressionNode* right = Argument();
+        TExpressionNode* node = NewNode(type, left, right);
+        ChooseShortcut(*node);
+        return node;
+    }
+
+    TExpressionNode* Argument()
+    {
+        switch (code_) {
+        case lcIdent: {
+            AnsiString name = lexem_;
+            Next();
+            // A dotted path names a child field.
+            while (code_ == lcSymbol && lexem_ == ".") {
+                Next();
+                if (code_ != lcIdent)
+                    IllegalFilter();
+                name += "." + lexem_;
+                Next();
+            }
+            return FieldNode(name);
+        }
+        case blLeftBracket: {
+            const AnsiString name = parser_.TakeBracketedName();
+            Next();
+            return FieldNode(name);
+        }
+        case lcString: {
+            const char quote = parser_.LastQuote();
+            const AnsiString doubled(2, quote);
+            AnsiString text = StringReplace(lexem_, doubled, AnsiString(1, quote), rfReplaceAll);
+            Next();
+            return ValueNode(Variant(std::move(text)));
+        }
+        case lcNumber: {
+            const double number = Number();
+            Next();
+            return ValueNode(Variant(number));
+        }
+        case blMinus:
+        case blPlus: {
+            const bool negative = code_ == blMinus;
+            Next();
+            if (code_ != lcNumber)
+                IllegalFilter();
+            const double number = Number();
+            Next();
+            return ValueNode(Variant(negative ? -number : number));
+        }
+        case blTrue:
+        case blFalse:
+        case blNull: {
+            const Variant value = code_ == blNull ? Variant::Null() : Variant(code_ == blTrue);
+            Next();
+            return ValueNode(value);
+        }
+        default:
+            IllegalFilter();
+        }
+    }
+
+    // The number lexeme as a double; one too large for a double is no
+    // number.
+    double Number() const
+    {
+        double number = 0;
+        if (!TryStrToFloat(lexem_, number))
+            IllegalFilter();
+        return number;
+    }
+
+    TExpressionNode* FieldNode(const AnsiString& name)
+    {
+        TFieldDesc* field = fields_.FindField(name);
+        if (!field)
+            FieldNotFound(name);
+        TExpressionNode* node = NewNode(ntField);
+        node->FieldDesc = field;
+        node->Value = Variant(name);
+        return node;
+    }
+
+    TExpressionNode* ValueNode(Variant value)
+    {
+        TExpressionNode* node = NewNode(ntValue);
+        node->Value = std::move(value);
+        return node;
+    }
+
+    // A top-level field against a constant can mostly be compared straight
+    // from the record buffer, with the result the variants would give.
+    static void ChooseShortcut(TExpressionNode& node)
+    {
+        const TExpressionNode& left = *node.LeftOperand;
+        const TExpressionNode& right = *node.RightOperand;
+        if (left.NodeType != ntField || right.NodeType != ntValue || left.FieldDesc->HasParent())
+            return;
+        const uint16_t type = left.FieldDesc->DataType;
+        const uint16_t kind = right.Value.VarType();
+        switch (type) {
+        case dcInt8:
+        case dcInt16:
+        case dcInt32:
+        case dcUInt16:
+        case dcInt64:
+        case dcUInt32:
+        case dcFloat:
+        case dcDouble:
+        case dcDate:
+        case dcTime:
+        case dcDateTime:
+            if (kind == varDouble) {
+                node.Shortcut = TExpressionNode::scNumber;
+                node.Number = right.Value.AsDouble();
+            } else if (kind == varString && IsDateType(type)) {
+                node.Shortcut = TExpressionNode::scDate;
+            }
+            break;
+        case dcString:
+        case dcExtString:
+            if (kind == varString) {
+                node.Shortcut = TExpressionNode::scText;
+                node.Text = right.Value.AsString();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    TBoolParser parser_;
+    const TFieldDescs& fields_;
+    std::vector<std::unique_ptr<TExpressionNode>>& nodes_;
+    AnsiString lexem_;
+    int32_t code_ = lcEnd;
+    int depth_ = 0;
+};
+
+// "*" matches any run of characters, "_" any one character, every other
+// character itself; the whole text must match. One backtracking point (the
+// last "*" seen) suffices for these patterns, so the time stays linear in
+// practice and never explodes on many stars.
+template <typename Char>
+bool MatchPattern(std::basic_string_view<Char> text, std::basic_string_view<Char> pattern)
+{
+    size_t t = 0;
+    size_t p = 0;
+    size_t starP = std::basic_string_view<Char>::npos;
+    size_t starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == Char('*')) {
+            starP = p++;
+            starT = t;
+        } else if (p < pattern.size() && (pattern[p] == Char('_') || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (starP != std::basic_string_view<Char>::npos) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+bool IsText(const Variant& v)
+{
+    return v.VarType() == varString || v.VarType() == varOleStr;
+}
+
+bool MatchVariants(const Variant& text, const Variant& pattern)
+{
+    if (text.VarType() == varString && pattern.VarType() == varString) {
+        const AnsiString a = text.AsString();
+        const AnsiString b = pattern.AsString();
+        return MatchPattern<char>(a, b);
+    }
+    const WideString a = text.AsWideString();
+    const WideString b = pattern.AsWideString();
+    return MatchPattern<char16_t>(a, b);
+}
+
+// Orders two doubles as the variants do: NaN below every number.
+int CompareDoubles(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) ? (std::isnan(b) ? 0 : -1) : 1;
+    return (a > b) - (a < b);
+}
+
+bool ComparisonHolds(TExpressionType type, int order)
+{
+    switch (type) {
+    case ntEqual:
+    case ntLike: return order == 0;
+    case ntNoEqual: return order != 0;
+    case ntMore: return order > 0;
+    case ntLess: return order < 0;
+    case ntMoreEqual: return order >= 0;
+    case ntLessEqual: return order <= 0;
+    default: return false;
+    }
+}
+
+} // namespace
+
+TBoolParser::TBoolParser(const AnsiString& text) : TParser(text)
+{
+    SetSymbolLexems(&BoolSymbolLexems());
+    SetKeywordLexems(&BoolKeywordLexems());
+}
+
+void TBoolParser::ToRightQuote(char c)
+{
+    lastQuote_ = c;
+    while (pos_ <= textLength_) {
+        if (CharAt(pos_) == c) {
+            if (CharAt(pos_ + 1) != c)
+                break;
+            ++pos_;  // a doubled quote stands for one
+        }
+        ++pos_;
+    }
+    lastStringClosed_ = pos_ <= textLength_;
+}
+
+AnsiString TBoolParser::TakeBracketedName()
+{
+    const int32_t start = pos_;
+    while (pos_ <= textLength_ && CharAt(pos_) != ']')
+        ++pos_;
+    AnsiString name = text_.substr(static_cast<size_t>(start - 1), static_cast<size_t>(pos_ - start));
+    if (pos_ <= textLength_)
+        ++pos_;
+    return name;
+}
+
+void TData::SetFilterText(const AnsiString& text)
+{
+    if (text == filterText_)
+        return;
+    if (active_) {
+        // The new text is parsed before the old expression goes, so that a
+        // text that does not parse leaves the filter as it was, expression
+        // and text alike.
+        std::vector<std::unique_ptr<TExpressionNode>> nodes;
+        TExpressionNode* root = nullptr;
+        if (!Trim(text).empty())
+            root = TFilterCompiler(text, fields_, nodes).Compile();
+        filterNodes_ = std::move(nodes);
+        filterExpression_ = root;
+    }
+    filterText_ = text;
+}
+
+void TData::CreateFilterExpression(const AnsiString& text)
+{
+    FreeFilterExpression();
+    if (Trim(text).empty())
+        return;
+    std::vector<std::unique_ptr<TExpressionNode>> nodes;
+    TExpressionNode* root = TFilterCompiler(text, fields_, nodes).Compile();
+    filterNodes_ = std::move(nodes);
+    filterExpression_ = root;
+}
+
+void TData::FreeFilterExpression()
+{
+    filterExpression_ = nullptr;
+    filterNodes_.clear();
+}
+
+bool TData::Eval(const TExpressionNode* node)
+{
+    // Chains of AND and OR lean right and are walked in a loop.
+    for (;;) {
+        Check(node != nullptr, "Filter node without an operand");
+        switch (node->NodeType) {
+        case ntAnd:
+            if (!Eval(node->LeftOperand))
+                return false;
+            node = node->RightOperand;
+            continue;
+        case ntOr:
+            if (Eval(node->LeftOperand))
+                return true;
+            node = node->RightOperand;
+            continue;
+        case ntNot:
+            return !Eval(node->LeftOperand);
+        case ntTrue:
+            return true;
+        case ntFalse:
+            return false;
+        case ntField:
+        case ntValue:
+            Fail("A filter operand stands where a condition belongs");
+        default:
+            return EvalComparison(*node);
+        }
+    }
+}
+
+Variant TData::OperandValue(const TExpressionNode& operand)
+{
+    if (operand.NodeType == ntValue)
+        return operand.Value;
+    Check(operand.NodeType == ntField && operand.FieldDesc, "Filter operand without a value");
+    return GetFieldAsVariant(operand.FieldDesc->FieldNo, filterRecBuf_);
+}
+
+bool TData::EvalComparison(const TExpressionNode& node)
+{
+    Check(IsComparison(node.NodeType) && node.LeftOperand && node.RightOperand,
+          "Filter comparison without two operands");
+    const TExpressionType type = node.NodeType;
+
+    if (node.Shortcut != TExpressionNode::scNone &&
+        (node.Shortcut != TExpressionNode::scText || !FilterCaseInsensitive)) {
+        const TFieldDesc& field = *node.LeftOperand->FieldDesc;
+        // A null field equals nothing but null and has no order.
+        if (*NullByte(field.FieldNo, filterRecBuf_) != 0)
+            return type == ntNoEqual;
+        const uint8_t* data = Bytes(filterRecBuf_) + field.Offset;
+        if (node.Shortcut == TExpressionNode::scText) {
+            std::string_view text;
+            if (field.DataType == dcString) {
+                const auto* chars = reinterpret_cast<const char*>(data);
+                text = std::string_view(chars, static_cast<size_t>(StrLenMax(chars, field.Size)));
+            } else {
+                const THeapBuf buf{Slot(field, filterRecBuf_)};
+                Check(buf != NoHeapBuf, "Missing heap string");
+                const char* chars = stringHeap_->StrData(buf);
+                text = std::string_view(chars, static_cast<size_t>(StrLenMax(chars, stringHeap_->BufSize(buf))));
+            }
+            if (field.Fixed && TrimFixedChar) {
+                while (!text.empty() && text.back() == ' ')
+                    text.remove_suffix(1);
+            }
+            const std::string_view constant = node.Text;
+            switch (type) {
+            case ntEqual:
+            case ntLike:
+                return MatchPattern<char>(text, constant);
+            case ntNoEqual:
+                return FilterNoPartialCompare ? text != constant
+                                              : !MatchPattern<char>(text, constant);
+            default:
+                return ComparisonHolds(type, CompareStr(text, constant));
+            }
+        }
+        double value = 0;
+        switch (field.DataType) {
+        case dcInt8:
+            value = field.Size == 2 ? Load<int16_t>(data) : Load<int8_t>(data);
+            break;
+        case dcInt16: value = Load<int16_t>(data); break;
+        case dcInt32: value = Load<int32_t>(data); break;
+        case dcUInt16: value = Load<uint16_t>(data); break;
+        case dcInt64: value = static_cast<double>(Load<int64_t>(data)); break;
+        case dcUInt32: value = Load<uint32_t>(data); break;
+        default: value = Load<double>(data); break;
+        }
+        if (node.Shortcut == TExpressionNode::scDate && !node.DateReady) {
+            // The text is read as a date once; a text that is no date
+            // raises here, as the variant conversion would.
+            auto& mutableNode = const_cast<TExpressionNode&>(node);
+            mutableNode.Number = Variant(node.RightOperand->Value).AsDate();
+            mutableNode.DateReady = true;
+        }
+        return ComparisonHolds(type, CompareDoubles(value, node.Number));
+    }
+
+    Variant left = OperandValue(*node.LeftOperand);
+    Variant right = OperandValue(*node.RightOperand);
+    // A text compared with a date field is read as a date.
+    auto isDateField = [](const TExpressionNode& operand) {
+        return operand.NodeType == ntField && IsDateType(operand.FieldDesc->DataType);
+    };
+    if (isDateField(*node.LeftOperand) && IsText(right))
+        right = Variant::FromDate(right.AsDate());
+    else if (isDateField(*node.RightOperand) && IsText(left))
+        left = Variant::FromDate(left.AsDate());
+    if (FilterCaseInsensitive) {
+        for (Variant* v : {&left, &right}) {
+            if (v->VarType() == varString)
+                *v = Variant(AnsiUpperCase(v->AsString()));
+            else if (v->VarType() == varOleStr)
+                *v = Variant(WideUpperCase(v->AsWideString()));
+        }
+    }
+    const bool leftNull = VarIsNull(left);
+    const bool rightNull = VarIsNull(right);
+    if (leftNull || rightNull) {
+        // Null equals null and nothing else, and has no order.
+        switch (type) {
+        case ntEqual:
+        case ntLike: return leftNull && rightNull;
+        case ntNoEqual: return !(leftNull && rightNull);
+        default: return false;
+        }
+    }
+    switch (type) {
+    case ntEqual:
+    case ntLike:
+        return IsText(left) ? MatchVariants(left, right) : VarEqual(left, right);
+    case ntNoEqual:
+        if (FilterNoPartialCompare || !IsText(left))
+            return !VarEqual(left, right);
+        return !MatchVariants(left, right);
+    default:
+        return ComparisonHolds(type, VarCompare(left, right));
+    }
+}
+
+// =============================================================================
+// 13. Sorting
+// =============================================================================
+
+namespace {
+
+[[noreturn]] void InvalidIndexFieldNames()
+{
+    DataError("Invalid IndexFieldNames format!");
+}
+
+// The kinds of value that compare with one another.
+enum class TValueKind { None, Integer, Double, Boolean, Decimal, Text, Wide, Bytes };
+
+TValueKind KindOf(uint16_t type)
+{
+    switch (type) {
+    case dcInt8:
+    case dcInt16:
+    case dcInt32:
+    case dcUInt16:
+    case dcInt64:
+    case dcUInt32:
+        return TValueKind::Integer;
+    case dcFloat:
+    case dcDate:
+    case dcTime:
+    case dcDateTime:
+    case dcDouble:
+    case dcCurrency:
+        return TValueKind::Double;
+    case dcBoolean:
+        return TValueKind::Boolean;
+    case dcFmtBCD:
+        return TValueKind::Decimal;
+    case dcString:
+    case dcExtString:
+    case dcGuid:
+    case dcBlob:
+    case dcMemo:
+        return TValueKind::Text;
+    case dcWideString:
+    case dcExtWideString:
+        return TValueKind::Wide;
+    case dcBytes:
+    case dcVarBytes:
+    case dcExtVarBytes:
+        return TValueKind::Bytes;
+    default:
+        return TValueKind::None;
+    }
+}
+
+// One side of a comparison, read out of its storage: numbers by value,
+// texts and byte strings as views (`owned` keeps copies alive).
+struct TComparable {
+    TValueKind kind = TValueKind::None;
+    uint16_t type = dcUnknown;
+    int64_t integer = 0;
+    double number = 0;
+    TBcd decimal{};
+    std::string_view text;
+    std::u16string_view wide;
+    const uint8_t* bytes = nullptr;
+    int32_t length = 0;
+    AnsiString ownedText;
+    WideString ownedWide;
+};
+
+int64_t ReadInteger(const uint8_t* data, uint16_t type, int32_t int8Size)
+{
+    switch (type) {
+    case dcInt8: return int8Size == 2 ? Load<int16_t>(data) : Load<int8_t>(data);
+    case dcInt16: return Load<int16_t>(data);
+    case dcInt32: return Load<int32_t>(data);
+    case dcUInt16: return Load<uint16_t>(data);
+    case dcInt64: return Load<int64_t>(data);
+    default: return Load<uint32_t>(data);  // dcUInt32
+    }
+}
+
+// Wide text that may sit unaligned in a buffer, as a view of a copy.
+void TakeWide(TComparable& c, const uint8_t* data, int32_t maxChars)
+{
+    c.ownedWide = ReadWide(data, WideLenMax(data, maxChars));
+    c.wide = c.ownedWide;
+}
+
+// The text form of a value that is compared with a text.
+AnsiString ComparableAsText(const TComparable& c)
+{
+    switch (c.kind) {
+    case TValueKind::Integer:
+        return IntToStr(c.integer);
+    case TValueKind::Double:
+        switch (c.type) {
+        case dcDate: return DateToStr(c.number);
+        case dcTime: return TimeToStr(c.number);
+        case dcDateTime: return DateTimeToStr(c.number);
+        case dcCurrency: return CurrToStr(Currency::FromDouble(c.number));
+        default: return FloatToStr(c.number);
+        }
+    case TValueKind::Boolean:
+        return c.integer != 0 ? "True" : "False";
+    case TValueKind::Decimal:
+        return BcdToStr(c.decimal);
+    case TValueKind::Text:
+        return AnsiString(c.text);
+    case TValueKind::Wide:
+        return WideToAnsi(c.wide);
+    default:
+        Fail("A value of this kind has no text form to compare");
+    }
+}
+
+template <typename T>
+int ThreeWay(T a, T b)
+{
+    return (a > b) - (a < b);
+}
+
+// Byte string `needle` somewhere in `haystack`.
+bool ContainsBytes(const uint8_t* haystack, int32_t haystackLen, const uint8_t* needle, int32_t needleLen)
+{
+    if (needleLen > haystackLen)
+        return false;
+    if (needleLen == 0)
+        return true;
+    return std::search(haystack, haystack + haystackLen, needle, needle + needleLen) !=
+           haystack + haystackLen;
+}
+
+// Upper case of the letters a-z only.
+std::string AsciiUpper(std::string_view s)
+{
+    std::string result(s);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return result;
+}
+
+} // namespace
+
+TSortColumn* TSortColumns::Add()
+{
+    items_.push_back(std::make_unique<TSortColumn>());
+    return items_.back().get();
+}
+
+void TMemData::SetIndexFieldNames(const AnsiString& names)
+{
+    indexFieldNames_ = names;
+    if (Active()) {
+        UpdateIndexFields();
+        SortItems();
+    }
+}
+
+void TMemData::UpdateIndexFields()
+{
+    sortColumns_.Clear();
+    const AnsiString text = Trim(indexFieldNames_);
+    if (text.empty())
+        return;
+    TBoolParser parser(text);
+    AnsiString lexem;
+    auto next = [&] {
+        int32_t code;
+        try {
+            code = parser.GetNext(lexem);
+        } catch (const EAssertionFailed&) {
+            throw;
+        } catch (const Exception&) {
+            InvalidIndexFieldNames();
+        }
+        if (code == lcString && !parser.LastStringClosed())
+            InvalidIndexFieldNames();
+        return code;
+    };
+    auto isSeparator = [&](int32_t code) {
+        return code == lcSymbol && (lexem == ";" || lexem == ",");
+    };
+    int32_t code = next();
+    while (code != lcEnd) {
+        if (code != lcIdent && code != lcString)
+            InvalidIndexFieldNames();
+        AnsiString name = lexem;
+        if (code == lcString) {
+            const char quote = parser.LastQuote();
+            name = StringReplace(name, AnsiString(2, quote), AnsiString(1, quote), rfReplaceAll);
+        }
+        TFieldDesc* field = FindField(name);
+        if (!field)
+            FieldNotFound(name);
+        if (field->DataType >= dcObject && field->DataType <= dcVariant)
+            DataError(DaMessage(TDaMessage::SDataTypeNotSupported));
+        TSortColumn* column = sortColumns_.Add();
+        column->FieldDesc = field;
+        bool orderGiven = false;
+        bool caseGiven = false;
+        for (code = next(); code != lcEnd && !isSeparator(code); code = next()) {
+            if (code != lcIdent)
+                InvalidIndexFieldNames();
+            const AnsiString word = UpperCase(lexem);
+            if (word == "DESC" || word == "ASC") {
+                if (orderGiven)
+                    InvalidIndexFieldNames();
+                orderGiven = true;
+                column->DescendingOrder = word == "DESC";
+            } else if (word == "CIS" || word == "CS") {
+                if (caseGiven)
+                    InvalidIndexFieldNames();
+                caseGiven = true;
+                column->CaseSensitive = word == "CS";
+            } else {
+                InvalidIndexFieldNames();
+            }
+        }
+        if (code != lcEnd)
+            code = next();
+    }
+}
+
+namespace {
+
+// Whether the first column's values can be taken into sort keys.
+bool IsKeyColumn(const TFieldDesc& field)
+{
+    if (field.HasParent())
+        return false;
+    switch (field.DataType) {
+    case dcInt8:
+    case dcInt16:
+    case dcInt32:
+    case dcUInt16:
+    case dcInt64:
+    case dcUInt32:
+    case dcBoolean:
+    case dcFloat:
+    case dcDate:
+    case dcTime:
+    case dcDateTime:
+    case dcDouble:
+    case dcCurrency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint64_t IntegerKey(int64_t value)
+{
+    return static_cast<uint64_t>(value) ^ (uint64_t{1} << 63);
+}
+
+// Doubles as keys: the sign bit flipped for positives, all bits for
+// negatives; -0 is 0, as the comparison of doubles has it.
+uint64_t DoubleKey(double value)
+{
+    if (value == 0)
+        value = 0;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & (uint64_t{1} << 63)) ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+void FillKey(TMemData::TSortEntry& entry, const TFieldDesc& field, const uint8_t* nulls)
+{
+    if (nulls[field.FieldNo - 1] != 0) {
+        entry.rank = 0;
+        entry.key = 0;
+        return;
+    }
+    const uint8_t* data = entry.record + field.Offset;
+    entry.rank = 2;
+    switch (field.DataType) {
+    case dcBoolean:
+        entry.key = Load<int16_t>(data) != 0;
+        return;
+    case dcCurrency:
+    case dcFloat:
+    case dcDate:
+    case dcTime:
+    case dcDateTime:
+    case dcDouble: {
+        const double value = field.DataType == dcCurrency
+                                 ? static_cast<double>(Load<int64_t>(data)) / 10000.0
+                                 : Load<double>(data);
+        if (std::isnan(value)) {
+            entry.rank = 1;
+            entry.key = 0;
+        } else {
+            entry.key = DoubleKey(value);
+        }
+        return;
+    }
+    default:
+        entry.key = IntegerKey(ReadInteger(data, field.DataType, field.Size));
+        return;
+    }
+}
+
+} // namespace
+
+void TMemData::SortItems()
+{
+    if (sortColumns_.Count() == 0 || firstItem_ == NoItem)
+        return;
+    // The items are ordered through an array of entries and then relinked
+    // in one pass: the records stay where they are, and the first column's
+    // numbers, read once into the entries, decide most comparisons without
+    // touching the scattered records.
+    std::vector<TSortEntry> entries;
+    entries.reserve(static_cast<size_t>(recordCount_));
+    const TSortColumn& first = *sortColumns_.GetItems(0);
+    const bool keyed = IsKeyColumn(*first.FieldDesc);
+    for (TItemHandle item = firstItem_; item != NoItem; item = Header(item).Next) {
+        TSortEntry entry{0, blockManager_->GetRecordPtr(item), item, 0};
+        if (keyed)
+            FillKey(entry, *first.FieldDesc, entry.record + DataSize());
+        entries.push_back(entry);
+    }
+    if (keyed) {
+        // First by the keys alone; then each run of equal keys by the
+        // other columns. A run's records are few enough to stay in the
+        // cache while it is sorted.
+        const bool descending = first.DescendingOrder;
+        auto sameKey = [](const TSortEntry& a, const TSortEntry& b) {
+            return a.rank == b.rank && a.key == b.key;
+        };
+        std::stable_sort(entries.begin(), entries.end(), [descending](const TSortEntry& a, const TSortEntry& b) {
+            const bool below = a.rank != b.rank ? a.rank < b.rank : a.key < b.key;
+            const bool above = a.rank != b.rank ? a.rank > b.rank : a.key > b.key;
+            return descending ? above : below;
+        });
+        if (sortColumns_.Count() > 1) {
+            for (auto run = entries.begin(); run != entries.end();) {
+                auto end = run + 1;
+                while (end != entries.end() && sameKey(*run, *end))
+                    ++end;
+                if (end - run > 1)
+                    SortRun(&*run, static_cast<size_t>(end - run));
+                run = end;
+            }
+        }
+    } else {
+        std::stable_sort(entries.begin(), entries.end(), [this](const TSortEntry& a, const TSortEntry& b) {
+            return CompareRecords(a.record, b.record, 0) < 0;
+        });
+    }
+    // Relinked and numbered in one pass.
+    TItemHandle previous = NoItem;
+    int32_t count = 0;
+    for (const TSortEntry& entry : entries) {
+        TItemHeader& header = Header(entry.item);
+        header.Prev = previous;
+        header.Next = NoItem;
+        if (previous != NoItem)
+            Header(previous).Next = entry.item;
+        previous = entry.item;
+        if (!OmitRecord(entry.item))
+            Header(entry.item).Order = ++count;
+    }
+    firstItem_ = entries.front().item;
+    lastItem_ = entries.back().item;
+    recordCount_ = count;
+    recNoOffset_ = 0;
+}
+
+void TMemData::SortRun(TSortEntry* run, size_t count)
+{
+    // Asking for all the run's records at once lets their loads overlap
+    // instead of waiting for each in turn.
+    for (size_t i = 0; i < count; ++i)
+        __builtin_prefetch(run[i].record);
+    const TSortColumn& second = *sortColumns_.GetItems(1);
+    const TFieldDesc& field = *second.FieldDesc;
+    const bool text = !field.HasParent() &&
+                      (field.DataType == dcString || field.DataType == dcGuid || field.DataType == dcExtString);
+    if (!text) {
+        std::stable_sort(run, run + count, [this](const TSortEntry& a, const TSortEntry& b) {
+            return CompareRecords(a.record, b.record, 1) < 0;
+        });
+        return;
+    }
+    // A text second column is read once per record, not once per
+    // comparison.
+    struct TTextEntry {
+        TSortEntry entry;
+        std::string_view text;
+        bool null;
+    };
+    std::vector<TTextEntry> texts;
+    texts.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const bool null = *NullByte(field.FieldNo, run[i].record) != 0;
+        texts.push_back({run[i], null ? std::string_view() : FieldText(field, run[i].record), null});
+    }
+    const TLocateExOptions options = second.CaseSensitive ? 0 : LocateBit(lxCaseInsensitive);
+    const bool descending = second.DescendingOrder;
+    const bool more = sortColumns_.Count() > 2;
+    std::stable_sort(texts.begin(), texts.end(), [&](const TTextEntry& a, const TTextEntry& b) {
+        int result = a.null || b.null ? (a.null == b.null ? 0 : (a.null ? -1 : 1))
+                                      : CompareStrValues(a.text, b.text, options);
+        if (descending)
+            result = -result;
+        if (result == 0 && more)
+            result = CompareRecords(a.entry.record, b.entry.record, 2);
+        return result < 0;
+    });
+    for (size_t i = 0; i < count; ++i)
+        run[i] = texts[i].entry;
+}
+
+int TMemData::CompareRecords(const void* rec1, const void* rec2, int from)
+{
+    for (int i = from; i < sortColumns_.Count(); ++i) {
+        const TSortColumn& column = *sortColumns_.GetItems(i);
+        const int result = CompareFields(rec1, rec2, column);
+        if (result != 0)
+            return column.DescendingOrder ? -result : result;
+    }
+    return 0;
+}
+
+int TMemData::CompareFields(const void* rec1, const void* rec2, const TSortColumn& column)
+{
+    const TFieldDesc& field = *column.FieldDesc;
+    const TLocateExOptions options = column.CaseSensitive ? 0 : LocateBit(lxCaseInsensitive);
+    const bool child = field.HasParent();
+    const bool null1 = child ? GetNull(field.FieldNo, rec1) : *NullByte(field.FieldNo, rec1) != 0;
+    const bool null2 = child ? GetNull(field.FieldNo, rec2) : *NullByte(field.FieldNo, rec2) != 0;
+    if (null1 || null2)
+        return null1 == null2 ? 0 : (null1 ? -1 : 1);
+
+    // The common kinds are compared straight from the two buffers.
+    if (!child) {
+        const uint8_t* data1 = Bytes(rec1) + field.Offset;
+        const uint8_t* data2 = Bytes(rec2) + field.Offset;
+        switch (field.DataType) {
+        case dcInt8:
+        case dcInt16:
+        case dcInt32:
+        case dcUInt16:
+        case dcInt64:
+        case dcUInt32:
+            return ThreeWay(ReadInteger(data1, field.DataType, field.Size),
+                            ReadInteger(data2, field.DataType, field.Size));
+        case dcFloat:
+        case dcDate:
+        case dcTime:
+        case dcDateTime:
+        case dcDouble:
+            return CompareDoubles(Load<double>(data1), Load<double>(data2));
+        case dcString:
+        case dcGuid:
+        case dcExtString:
+            // Both texts trimmed alike, so that the order is the same
+            // whichever record comes first.
+            return CompareStrValues(FieldText(field, rec1), FieldText(field, rec2), options);
+        default:
+            break;
+        }
+    }
+
+    const uint8_t* data = Bytes(rec1) + field.Offset;
+    std::vector<uint8_t> scratch;
+    if (field.HasParent())
+        return CompareFieldValue(ChildValue(field, rec1, scratch), field.DataType, field, rec2, options);
+    switch (field.DataType) {
+    case dcExtString:
+        return CompareFieldValue(StringHeap().StrData(THeapBuf{Slot(field, rec1)}), dcString, field,
+                                 rec2, options);
+    case dcExtWideString:
+        return CompareFieldValue(StringHeap().Data(THeapBuf{Slot(field, rec1)}), dcWideString, field,
+                                 rec2, options);
+    case dcExtVarBytes:
+        return CompareFieldValue(StringHeap().Data(THeapBuf{Slot(field, rec1)}), dcExtVarBytes, field,
+                                 rec2, options);
+    case dcCurrency: {
+        const double value = static_cast<double>(Load<int64_t>(data)) / 10000.0;
+        return CompareFieldValue(&value, dcCurrency, field, rec2, options);
+    }
+    case dcBytes: {
+        const int32_t length = std::min<int32_t>(field.Length, field.Size);
+        scratch.resize(static_cast<size_t>(length) + 2);
+        StoreAt<uint16_t>(scratch.data(), static_cast<uint16_t>(length));
+        std::memcpy(scratch.data() + 2, data, static_cast<size_t>(length));
+        return CompareFieldValue(scratch.data(), dcBytes, field, rec2, options);
+    }
+    case dcBlob:
+    case dcMemo: {
+        // A blob is ordered by its whole content, as text.
+        const TBlob* blob = dynamic_cast<TBlob*>(TSharedObject::FromHandle(TObjectHandle{Slot(field, rec1)}));
+        const AnsiString text = blob ? const_cast<TBlob*>(blob)->GetAsString() : AnsiString();
+        return CompareFieldValue(text.c_str(), dcString, field, rec2, options);
+    }
+    default:
+        return CompareFieldValue(data, field.DataType, field, rec2, options);
+    }
+}
+
+const uint8_t* TMemData::ChildValue(const TFieldDesc& field, const void* recBuf, std::vector<uint8_t>& scratch)
+{
+    // In the caller's form, in a buffer sized from the field; a date comes
+    // as milliseconds and is turned back into a date-time.
+    scratch.assign(static_cast<size_t>(ChildValueSize(field)) + 2, 0);
+    bool isBlank = true;
+    GetField(field.FieldNo, recBuf, scratch.data(), static_cast<int32_t>(scratch.size()), isBlank);
+    if (IsDateType(field.DataType))
+        StoreAt<double>(scratch.data(), DateTimeFromMSecs(Load<double>(scratch.data())));
+    return scratch.data();
+}
+
+std::string_view TMemData::FieldText(const TFieldDesc& field, const void* recBuf)
+{
+    std::string_view text;
+    if (field.DataType == dcExtString) {
+        const THeapBuf buf{Slot(field, recBuf)};
+        Check(buf != NoHeapBuf, "Missing heap string");
+        const char* chars = StringHeap().StrData(buf);
+        text = std::string_view(chars, static_cast<size_t>(StrLenMax(chars, StringHeap().BufSize(buf))));
+    } else {
+        const auto* chars = reinterpret_cast<const char*>(recBuf) + field.Offset;
+        text = std::string_view(chars, static_cast<size_t>(StrLenMax(chars, field.Size)));
+    }
+    if (field.Fixed && TrimFixedChar) {
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
+    }
+    return text;
+}
+
+int TMemData::CompareFieldValue(const void* value, uint16_t dataType, const TFieldDesc& field,
+                                const void* recBuf, TLocateExOptions options)
+{
+    // The given value.
+    TComparable a;
+    a.type = dataType;
+    a.kind = KindOf(dataType);
+    const uint8_t* v = Bytes(value);
+    switch (a.kind) {
+    case TValueKind::Integer:
+        a.integer = ReadInteger(v, dataType, dataType == field.DataType ? field.Size : 1);
+        break;
+    case TValueKind::Double:
+        a.number = Load<double>(v);
+        break;
+    case TValueKind::Boolean:
+        a.integer = Load<int16_t>(v) != 0;
+        break;
+    case TValueKind::Decimal:
+        std::memcpy(&a.decimal, v, sizeof a.decimal);
+        break;
+    case TValueKind::Text:
+        a.text = reinterpret_cast<const char*>(v);
+        break;
+    case TValueKind::Wide:
+        TakeWide(a, v, INT32_MAX / 2);
+        break;
+    case TValueKind::Bytes:
+        a.length = Load<uint16_t>(v);
+        a.bytes = v + 2;
+        break;
+    case TValueKind::None:
+        Fail("A value of this type cannot be compared");
+    }
+
+    // The field's value.
+    TComparable b;
+    b.type = field.DataType;
+    b.kind = KindOf(field.DataType);
+    Check(b.kind != TValueKind::None, "A field of this type cannot be compared");
+    std::vector<uint8_t> scratch;
+    const uint8_t* data = field.HasParent() ? ChildValue(field, recBuf, scratch) : Bytes(recBuf) + field.Offset;
+    const bool child = field.HasParent();
+    switch (field.DataType) {
+    case dcString:
+    case dcGuid: {
+        const auto* text = reinterpret_cast<const char*>(data);
+        b.text = std::string_view(text, static_cast<size_t>(StrLenMax(text, child ? INT32_MAX : field.Size)));
+        break;
+    }
+    case dcExtString:
+        if (child) {
+            b.text = reinterpret_cast<const char*>(data);
+        } else {
+            const THeapBuf buf{Slot(field, recBuf)};
+            Check(buf != NoHeapBuf, "Missing heap string");
+            const char* text = StringHeap().StrData(buf);
+            b.text = std::string_view(text, static_cast<size_t>(StrLenMax(text, StringHeap().BufSize(buf))));
+        }
+        break;
+    case dcBlob:
+    case dcMemo: {
+        Check(!child, "A child blob cannot be compared");
+        auto* blob = dynamic_cast<TBlob*>(TSharedObject::FromHandle(TObjectHandle{Slot(field, recBuf)}));
+        b.ownedText = blob ? blob->GetAsString() : AnsiString();
+        b.text = b.ownedText;
+        break;
+    }
+    case dcWideString:
+        TakeWide(b, data, child ? INT32_MAX / 2 : field.Size / 2);
+        break;
+    case dcExtWideString:
+        if (child) {
+            TakeWide(b, data, INT32_MAX / 2);
+        } else {
+            const THeapBuf buf{Slot(field, recBuf)};
+            Check(buf != NoHeapBuf, "Missing heap string");
+            TakeWide(b, StringHeap().Data(buf), StringHeap().BufSize(buf) / 2);
+        }
+        break;
+    case dcBytes:
+        b.bytes = data;
+        b.length = child ? field.Length : std::min<int32_t>(field.Length, field.Size);
+        break;
+    case dcVarBytes:
+        b.bytes = data + 2;
+        b.length = child ? Load<uint16_t>(data) : std::min<int32_t>(Load<uint16_t>(data), field.Size - 2);
+        break;
+    case dcExtVarBytes: {
+        const uint8_t* buffer = data;
+        if (!child) {
+            const THeapBuf buf{Slot(field, recBuf)};
+            Check(buf != NoHeapBuf, "Missing heap string");
+            buffer = StringHeap().Data(buf);
+        }
+        b.bytes = buffer + 2;
+        b.length = Load<uint16_t>(buffer);
+        break;
+    }
+    case dcCurrency:
+        b.number = static_cast<double>(Load<int64_t>(data)) / 10000.0;
+        break;
+    case dcFmtBCD:
+        std::memcpy(&b.decimal, data, sizeof b.decimal);
+        break;
+    case dcBoolean:
+        b.integer = Load<int16_t>(data) != 0;
+        break;
+    default:
+        if (b.kind == TValueKind::Integer)
+            b.integer = ReadInteger(data, field.DataType, field.Size);
+        else
+            b.number = Load<double>(data);
+        break;
+    }
+    if (field.Fixed && TrimFixedChar) {
+        while (!b.text.empty() && b.text.back() == ' ')
+            b.text.remove_suffix(1);
+        while (!b.wide.empty() && b.wide.back() == u' ')
+            b.wide.remove_suffix(1);
+    }
+
+    if (a.kind == TValueKind::Text && b.kind != TValueKind::Text) {
+        const AnsiString fieldText = ComparableAsText(b);
+        return CompareStrValues(a.text, fieldText, options);
+    }
+    Check(a.kind == b.kind, "Values of different kinds cannot be compared");
+    switch (a.kind) {
+    case TValueKind::Integer:
+    case TValueKind::Boolean:
+        return ThreeWay(a.integer, b.integer);
+    case TValueKind::Double:
+        return CompareDoubles(a.number, b.number);
+    case TValueKind::Decimal:
+        return BcdCompare(a.decimal, b.decimal);
+    case TValueKind::Text:
+        return CompareStrValues(a.text, b.text, options);
+    case TValueKind::Wide:
+        return CompareWideStrValues(a.wide, b.wide, options);
+    case TValueKind::Bytes:
+        return CompareBinValues(a.bytes, a.length, b.bytes, b.length, options);
+    default:
+        Fail("A value of this type cannot be compared");
+    }
+}
+
+int TMemData::CompareStrValues(std::string_view s1, std::string_view s2, TLocateExOptions options)
+{
+    const bool ignoreCase = (options & LocateBit(lxCaseInsensitive)) != 0;
+    if (options & LocateBit(lxPartialCompare)) {
+        if (ignoreCase)
+            return AnsiUpperCase(s2).find(AnsiUpperCase(s1)) != AnsiString::npos ? 0 : 1;
+        return s2.find(s1) != std::string_view::npos ? 0 : 1;
+    }
+    if (options & LocateBit(lxPartialKey)) {
+        if (s2.size() < s1.size())
+            return 1;
+        s2 = s2.substr(0, s1.size());
+    }
+    return ignoreCase ? AnsiCompareText(s1, s2) : AnsiCompareStr(s1, s2);
+}
+
+int TMemData::CompareWideStrValues(std::u16string_view s1, std::u16string_view s2,
+                                   TLocateExOptions options)
+{
+    if (IsWin9x())
+        return CompareStrValues(WideToAnsi(s1), WideToAnsi(s2), options);
+    const bool ignoreCase = (options & LocateBit(lxCaseInsensitive)) != 0;
+    if (options & LocateBit(lxPartialCompare)) {
+        if (ignoreCase)
+            return AsciiUpper(WideToAnsi(s2)).find(AsciiUpper(WideToAnsi(s1))) != std::string::npos ? 0 : 1;
+        return s2.find(s1) != std::u16string_view::npos ? 0 : 1;
+    }
+    if (options & LocateBit(lxPartialKey)) {
+        if (s2.size() < s1.size())
+            return 1;
+        s2 = s2.substr(0, s1.size());
+    }
+    return ignoreCase ? WideCompareText(s1, s2) : WideCompareStr(s1, s2);
+}
+
+int TMemData::CompareBinValues(const void* value1, int32_t len1, const void* value2, int32_t len2,
+                               TLocateExOptions options)
+{
+    const uint8_t* a = Bytes(value1);
+    const uint8_t* b = Bytes(value2);
+    if (options & LocateBit(lxPartialCompare))
+        return ContainsBytes(b, len2, a, len1) ? 0 : 1;
+    if (options & LocateBit(lxPartialKey)) {
+        if (len1 > len2)
+            return 1;
+    } else if (len1 != len2) {
+        return 1;
+    }
+    // Groups of four bytes compare as unsigned little-endian numbers, the
+    // rest byte by byte.
+    int32_t i = 0;
+    for (; i + 4 <= len1; i += 4) {
+        const uint32_t x = Load<uint32_t>(a + i);
+        const uint32_t y = Load<uint32_t>(b + i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    for (; i < len1; ++i) {
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+void TMemData::ExchangeItems(TItemHandle a, TItemHandle b)
+{
+    if (a == b)
+        return;
+    auto link = [this](TItemHandle x, TItemHandle y) {
+        if (x != NoItem)
+            Header(x).Next = y;
+        else
+            firstItem_ = y;
+        if (y != NoItem)
+            Header(y).Prev = x;
+        else
+            lastItem_ = x;
+    };
+    const TItemHandle aPrev = Header(a).Prev;
+    const TItemHandle aNext = Header(a).Next;
+    const TItemHandle bPrev = Header(b).Prev;
+    const TItemHandle bNext = Header(b).Next;
+    if (aNext == b) {
+        link(aPrev, b);
+        link(b, a);
+        link(a, bNext);
+    } else if (bNext == a) {
+        link(bPrev, a);
+        link(a, b);
+        link(b, aNext);
+    } else {
+        link(aPrev, b);
+        link(b, aNext);
+        link(bPrev, a);
+        link(a, bNext);
+    }
+}
+
+bool TMemData::MoveSortedRecord(int direction)
+{
+    if (currentItem_ == NoItem || direction == 0)
+        return false;
+    bool moved = false;
+    const TItemHandle item = currentItem_;
+    if (direction > 0) {
+        for (TItemHandle next = Header(item).Next; next != NoItem && CompareItems(item, next) > 0;
+             next = Header(item).Next) {
+            ExchangeItems(item, next);
+            moved = true;
+        }
+    } else {
+        for (TItemHandle prev = Header(item).Prev; prev != NoItem && CompareItems(item, prev) < 0;
+             prev = Header(item).Prev) {
+            ExchangeItems(prev, item);
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+// =============================================================================
+// 14. Unit routines
 // =============================================================================
 
 std::function<void()> StartWaitProc;

@@ -30,15 +30,19 @@
 //   4. Blobs: pieces and TBlob
 //   5. The string heap: TStringHeap
 //   6. Blocks and items: TBlockManager
-//   7. The abstract record set: TData
-//   8. The in-memory record set: TMemData
-//   9. Unit routines
+//   7. Filter expressions and sort columns: TBoolParser, TExpressionNode,
+//      TSortColumn, TSortColumns
+//   8. The abstract record set: TData
+//   9. The in-memory record set: TMemData
+//  10. Unit routines
 //
-// Ownership: a TData owns its field descriptors and string heap; a TMemData
-// owns its block manager and cache entries; shared objects are reference
-// counted and freed by their last Release.
+// Ownership: a TData owns its field descriptors, string heap and filter
+// expression; a TMemData owns its block manager, sort columns and cache
+// entries; shared objects are reference counted and freed by their last
+// Release.
 #pragma once
 
+#include "data/engine/CRParser.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Variant.h"
@@ -119,8 +123,44 @@ enum TUpdateRecAction : uint8_t {
     urApplied = 4,
     urNone = 5,
 };
-enum TUpdateRecKind : uint8_t { ukUpdate = 0, ukInsert = 1, ukDelete = 2 };
+// Scoped: the platform's TUpdateKind has enumerators of the same names.
+enum class TUpdateRecKind : uint8_t { ukUpdate = 0, ukInsert = 1, ukDelete = 2 };
 enum TReorderOption : uint8_t { roInsert = 0, roDelete = 1, roFull = 2 };
+
+// The kinds of node of a filter expression.
+enum TExpressionType : uint8_t {
+    ntEqual = 0,
+    ntMore = 1,
+    ntLess = 2,
+    ntMoreEqual = 3,
+    ntLessEqual = 4,
+    ntNoEqual = 5,
+    ntAnd = 6,
+    ntOr = 7,
+    ntNot = 8,
+    ntField = 9,
+    ntValue = 10,
+    ntTrue = 11,
+    ntFalse = 12,
+    ntLike = 13,
+};
+
+// How values are compared when sorting and searching. Sorting uses only
+// lxCaseInsensitive; the others serve locate.
+enum TLocateExOption : uint8_t {
+    lxCaseInsensitive = 0,
+    lxPartialKey = 1,     // the value matches the start of the field's text
+    lxNearest = 2,        // a field value above the key also matches
+    lxNext = 3,           // search on from the current record
+    lxUp = 4,             // search backwards
+    lxPartialCompare = 5, // the value matches anywhere in the field's text
+};
+// A set of locate options, one bit per option.
+using TLocateExOptions = uint8_t;
+[[nodiscard]] constexpr TLocateExOptions LocateBit(TLocateExOption option)
+{
+    return static_cast<TLocateExOptions>(1u << option);
+}
 
 // Handles. Each kind is its own type so that one cannot stand for another.
 enum class TObjectHandle : uint32_t {};
@@ -643,7 +683,110 @@ private:
 };
 
 // =============================================================================
-// 7. The abstract record set
+// 7. Filter expressions and sort columns
+// =============================================================================
+
+// Lexeme codes of the filter lexer (the entries of its symbol and keyword
+// lists); the negative classes and 0 are those of TParser.
+enum TBoolLexeme : int32_t {
+    blEqual = 1,         // =
+    blMore = 2,          // >
+    blLess = 3,          // <
+    blMoreEqual = 4,     // >=
+    blLessEqual = 5,     // <=
+    blNoEqual = 6,       // <>
+    blLeftParen = 7,     // (
+    blRightParen = 8,    // )
+    blMinus = 9,         // -
+    blPlus = 10,         // +
+    blLeftBracket = 11,  // [
+    blRightBracket = 12, // ]
+    blAnd = 13,
+    blFalse = 14,
+    blIs = 15,
+    blLike = 16,
+    blNot = 17,
+    blNull = 18,
+    blOr = 19,
+    blTrue = 20,
+};
+
+// The lexer of filter expressions and index field lists: TParser with its
+// own symbols and keywords, in whose strings two quotes in a row stand for
+// one quote and do not end the string.
+class TBoolParser : public TParser {
+public:
+    explicit TBoolParser(const AnsiString& text);
+
+    // After a "[": the raw text up to the next "]" (or the end), blanks
+    // included; reading goes on after the "]".
+    [[nodiscard]] AnsiString TakeBracketedName();
+    // The quote character of the last string read, and whether the string
+    // was closed before the end of the text.
+    [[nodiscard]] char LastQuote() const { return lastQuote_; }
+    [[nodiscard]] bool LastStringClosed() const { return lastStringClosed_; }
+
+protected:
+    void ToRightQuote(char c) override;
+
+private:
+    char lastQuote_ = '\'';
+    bool lastStringClosed_ = true;
+};
+
+// One node of a parsed filter expression. Comparisons (ntEqual to
+// ntNoEqual, ntLike) hold two operands, ntNot one; an ntField node names its
+// field (Value holds the name), an ntValue node holds a constant.
+class TExpressionNode : public TObject {
+public:
+    TExpressionType NodeType = ntTrue;
+    TExpressionNode* LeftOperand = nullptr;
+    TExpressionNode* RightOperand = nullptr;
+    TFieldDesc* FieldDesc = nullptr;
+    Variant Value;
+
+    // How a comparison of a field with a constant is evaluated; filled by
+    // the parser (see TData::Eval).
+    enum TShortcut : uint8_t {
+        scNone,    // through variants
+        scNumber,  // a numeric or date field against a number
+        scDate,    // a date field against a date text, converted once
+        scText,    // an 8-bit text field against a text, case-sensitive
+    };
+    TShortcut Shortcut = scNone;
+    bool DateReady = false;  // scDate: Number holds the converted date
+    double Number = 0;       // scNumber, scDate: the constant
+    AnsiString Text;         // scText: the constant
+};
+
+// One index field: ascending unless DESC, case-sensitive unless CIS.
+class TSortColumn : public TObject {
+public:
+    TFieldDesc* FieldDesc = nullptr;
+    bool DescendingOrder = false;
+    bool CaseSensitive = true;
+};
+
+// The owning list of a record set's sort columns.
+class TSortColumns : public TObject {
+public:
+    TSortColumns() = default;
+    TSortColumns(const TSortColumns&) = delete;
+    TSortColumns& operator=(const TSortColumns&) = delete;
+
+    TSortColumn* Add();
+    void Clear() { items_.clear(); }
+    [[nodiscard]] int Count() const { return static_cast<int>(items_.size()); }
+    [[nodiscard]] TSortColumn* GetItems(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
+    [[nodiscard]] auto begin() const { return items_.begin(); }
+    [[nodiscard]] auto end() const { return items_.end(); }
+
+private:
+    std::vector<std::unique_ptr<TSortColumn>> items_;
+};
+
+// =============================================================================
+// 8. The abstract record set
 // =============================================================================
 
 #pragma pack(push, 1)
@@ -661,7 +804,7 @@ using TRecBufUpdateEvent = std::function<void(void* recBuf)>;
 using TDeleteEvent = std::function<void()>;
 using TApplyRecordEvent = std::function<void(TUpdateRecKind kind, TUpdateRecAction& action)>;
 // Answers whether the record is to be shown.
-using TFilterRecordEvent = std::function<bool(TData* sender, void* recBuf)>;
+using TFilterRecordProc = std::function<bool(TData* sender, void* recBuf)>;
 
 // A record set: field descriptors, the record layout and the values of
 // record buffers, with the navigation, bookmark and editing interface that
@@ -802,11 +945,16 @@ public:
     [[nodiscard]] virtual bool BookmarkValid(const TRecBookmark* bookmark);
     [[nodiscard]] virtual int CompareBookmarks(const TRecBookmark* a, const TRecBookmark* b);
 
-    // --- Cached updates and filtering (state kept here) ----------------------------------
+    // --- Cached updates ---------------------------------------------------------------------
     [[nodiscard]] bool CachedUpdates() const { return cachedUpdates_; }
+    // Switching off first cancels every pending change; switching on hides
+    // deleted records (FilterItemTypes: unmodified, updated, appended).
+    void SetCachedUpdates(bool value);
     [[nodiscard]] virtual TItemStatus GetUpdateStatus() const { return isUnmodified; }
     [[nodiscard]] virtual TUpdateRecAction GetUpdateResult() const { return urNone; }
     [[nodiscard]] virtual bool GetUpdatesPending() const { return false; }
+    // The two buffers ApplyUpdates fills before each ApplyRecord: the record
+    // being applied and its old values.
     virtual void SetCacheRecBuf(void* newBuf, void* oldBuf);
     virtual void ApplyUpdates() {}
     virtual void CommitUpdates() {}
@@ -815,11 +963,37 @@ public:
     virtual void RevertRecord() {}
     virtual void ApplyRecord(TUpdateRecKind kind, TUpdateRecAction& action);
     virtual void GetOldRecord(void*) {}
+
+    // --- Filtering ------------------------------------------------------------------------
     [[nodiscard]] TItemTypes FilterItemTypes() const { return filterItemTypes_; }
     virtual void SetFilterItemTypes(TItemTypes value) { filterItemTypes_ = value; }
+    // Renumbers the records after the filter changed (TMemData).
     virtual void FilterUpdated() {}
-    // Whether records are filtered on the client.
-    [[nodiscard]] virtual bool Filtered() const { return static_cast<bool>(OnFilterRecord); }
+    // Whether records are filtered on the client: by the callback or by an
+    // expression.
+    [[nodiscard]] virtual bool Filtered() const
+    {
+        return static_cast<bool>(OnFilterRecord) || filterExpression_ != nullptr;
+    }
+    [[nodiscard]] const AnsiString& FilterText() const { return filterText_; }
+    // On an open record set the text is parsed at once; a text that does
+    // not parse raises and leaves the filter (text and expression) as it
+    // was.
+    void SetFilterText(const AnsiString& text);
+    // Parses `text` into the filter expression (none for blank text).
+    // Raises "Illegal filter expression." for a syntax error and "Field %s
+    // not found." for an unknown field; no expression is left then.
+    void CreateFilterExpression(const AnsiString& text);
+    void FreeFilterExpression();
+    [[nodiscard]] TExpressionNode* FilterExpression() const { return filterExpression_; }
+    // Evaluates a condition against FilterRecBuf. A comparison whose values
+    // have no order (a text that reads as no number against a number)
+    // raises EConvertError.
+    [[nodiscard]] bool Eval(const TExpressionNode* node);
+    [[nodiscard]] const void* FilterRecBuf() const { return filterRecBuf_; }
+    void SetFilterRecBuf(const void* recBuf) { filterRecBuf_ = recBuf; }
+    bool FilterCaseInsensitive = false;  // text operands are upper-cased
+    bool FilterNoPartialCompare = false; // <> on texts compares plainly
 
     // --- Settings and events -------------------------------------------------------------
     bool AutoInitFields = true;
@@ -829,7 +1003,7 @@ public:
     TDeleteEvent OnDelete;
     TRecBufUpdateEvent OnUpdate;
     TApplyRecordEvent OnApplyRecord;
-    TFilterRecordEvent OnFilterRecord;
+    TFilterRecordProc OnFilterRecord;
 
     // --- Line ends ---------------------------------------------------------------------
     // Copies up to `count` characters from `source` to `dest`, stopping at a
@@ -876,6 +1050,7 @@ protected:
     TItemTypes filterItemTypes_ = 0;
     void* newCacheRecBuf_ = nullptr;
     void* oldCacheRecBuf_ = nullptr;
+    const void* filterRecBuf_ = nullptr;
 
 private:
     void RenameDuplicates();
@@ -884,8 +1059,15 @@ private:
     // The variant object of a dcVariant field, made when there is none.
     TVariantObject* VariantObjectOf(const TFieldDesc& field, void* recBuf);
 
+    [[nodiscard]] bool EvalComparison(const TExpressionNode& node);
+    [[nodiscard]] Variant OperandValue(const TExpressionNode& operand);
+
     TFieldDescs fields_;
     std::unique_ptr<TStringHeap> stringHeap_;
+    AnsiString filterText_;
+    TExpressionNode* filterExpression_ = nullptr;
+    // Every node of the expression; freed together.
+    std::vector<std::unique_ptr<TExpressionNode>> filterNodes_;
     std::vector<TFieldDesc*> complexFields_;
     int32_t recordSize_ = 0;
     int32_t dataSize_ = 0;
@@ -895,7 +1077,7 @@ private:
 };
 
 // =============================================================================
-// 8. The in-memory record set
+// 9. The in-memory record set
 // =============================================================================
 
 // An entry of the list of changed items, in the order of their first change.
@@ -944,19 +1126,95 @@ public:
     [[nodiscard]] bool BookmarkValid(const TRecBookmark* bookmark) override;
     [[nodiscard]] int CompareBookmarks(const TRecBookmark* a, const TRecBookmark* b) override;
 
+    // --- Cached updates ---------------------------------------------------------------------
     [[nodiscard]] TItemStatus GetUpdateStatus() const override;
     [[nodiscard]] TUpdateRecAction GetUpdateResult() const override;
+    // Whether some listed change is not applied yet.
     [[nodiscard]] bool GetUpdatesPending() const override;
+    // The current record as it was before its first cached update.
     void GetOldRecord(void* recBuf) override;
+    // Hands every listed change that is not applied yet to ApplyRecord, in
+    // the order the changes were first made. An exception from the owner
+    // stops the run with the failing record current.
+    void ApplyUpdates() override;
+    // Applies what is pending, then makes the applied changes final.
+    void CommitUpdates() override;
+    // Undoes every listed change.
+    void CancelUpdates() override;
+    // Marks every listed change as not applied, to be applied again.
+    void RestoreUpdates() override;
+    // Undoes the current record's change.
+    void RevertRecord() override;
+
+    // --- Filtering ------------------------------------------------------------------------
     void SetFilterItemTypes(TItemTypes value) override;
     void FilterUpdated() override;
+    // Whether an item is hidden: in cached-update mode its status must be in
+    // FilterItemTypes, the filter callback must accept it and the filter
+    // expression must hold for it.
+    [[nodiscard]] bool OmitRecord(TItemHandle item);
+
+    // --- Sorting --------------------------------------------------------------------------
+    // A list such as "Name DESC CIS; Id": fields (identifiers or quoted
+    // names) separated by ";" or ",", each optionally followed by ASC or
+    // DESC and by CS or CIS. On an open record set the columns are rebuilt
+    // and the records sorted at once.
+    void SetIndexFieldNames(const AnsiString& names);
+    [[nodiscard]] const AnsiString& IndexFieldNames() const { return indexFieldNames_; }
+    // Rebuilds the sort columns from IndexFieldNames: "Field %s not found."
+    // for an unknown field, "Invalid IndexFieldNames format!" for any other
+    // fault, "Data type is not supported." for a field that has no order.
+    void UpdateIndexFields();
+    [[nodiscard]] const TSortColumns& SortColumns() const { return sortColumns_; }
+    // Sorts the whole list by the sort columns and renumbers it. Drivers
+    // fetch every row first. The items are ordered through an array of
+    // entries (first-column keys and record addresses) and relinked; equal
+    // records keep their order.
+    virtual void SortItems();
+    // The first nonzero column comparison (negated for descending columns),
+    // from the column `from` (0-based) on.
+    [[nodiscard]] int CompareRecords(const void* rec1, const void* rec2, int from = 0);
+    // The sign of rec1's value minus rec2's of the column's field; a null
+    // is below every value.
+    [[nodiscard]] virtual int CompareFields(const void* rec1, const void* rec2,
+                                            const TSortColumn& column);
+    // The sign of `value` minus the field's value in `recBuf`. The value is
+    // in the storage form of `dataType`, except that a currency value
+    // (dcCurrency) is given as a double. A text value (dcString) against a
+    // field of another kind compares with the field's value as text. The
+    // field must not be null.
+    [[nodiscard]] virtual int CompareFieldValue(const void* value, uint16_t dataType,
+                                                const TFieldDesc& field, const void* recBuf,
+                                                TLocateExOptions options);
+    // s1 is the value, s2 the field's text; with lxPartialCompare 0 when s1
+    // occurs in s2 (else 1), with lxPartialKey s1 against the start of s2.
+    [[nodiscard]] virtual int CompareStrValues(std::string_view s1, std::string_view s2,
+                                               TLocateExOptions options);
+    [[nodiscard]] virtual int CompareWideStrValues(std::u16string_view s1, std::u16string_view s2,
+                                                   TLocateExOptions options);
+    // Byte strings, compared in 4-byte groups read as unsigned little-endian
+    // numbers and then byte by byte; different lengths differ (1) unless a
+    // partial option applies.
+    [[nodiscard]] static int CompareBinValues(const void* value1, int32_t len1, const void* value2,
+                                              int32_t len2, TLocateExOptions options);
+    // Moves the current item forward (direction > 0) while it sorts above
+    // its successor, or back (direction < 0) while it sorts below its
+    // predecessor; answers whether it moved.
+    bool MoveSortedRecord(int direction);
 
     // Asks the driver for more rows; answers whether any came. None here.
     virtual bool Fetch(bool fetchBack);
 
-    // Whether an item is hidden: in cached-update mode its status must be in
-    // FilterItemTypes, and the filter callback must accept it.
-    [[nodiscard]] bool OmitRecord(TItemHandle item);
+    // One item while the list is sorted: where its record is and, when the
+    // first sort column holds numbers, that column's value as an unsigned
+    // key whose order is the value's order (rank: 0 null, 1 NaN, 2 a
+    // number).
+    struct TSortEntry {
+        uint64_t key;
+        const uint8_t* record;
+        TItemHandle item;
+        uint8_t rank;
+    };
 
     [[nodiscard]] TBlockManager& BlockManager() { return *blockManager_; }
     [[nodiscard]] int32_t DataId() const { return dataId_; }
@@ -991,6 +1249,17 @@ protected:
     void FreeCacheItems();
     // The next or prior visible record.
     void Step(bool forward, void* recBuf);
+    // Unlinks and frees the list entry of an item, if it has one.
+    void RemoveCacheItem(TItemHandle item);
+    // Undoes the cached change of an item (its entry already gone). Answers
+    // whether the item still exists (an appended one is deleted).
+    bool RevertItem(TItemHandle item);
+    // Frees an item's complex fields (blobs included) when there are any.
+    void FreeItemComplexFields(TItemHandle item);
+    // The rollback item of an item, freed with its complex fields.
+    void FreeRollback(TItemHandle item);
+    // Numbers every visible item afresh (and counts them).
+    void Renumber();
 
     // The list of records and the position in it; drivers that fetch in
     // portions relink them (a one-way record set drops the rows it passed).
@@ -1002,12 +1271,31 @@ protected:
     TItemHandle newItem_ = NoItem;
 
 private:
+    // Sorts entries whose first-column keys are equal by the other columns.
+    void SortRun(TSortEntry* run, size_t count);
+    // The value of a child field, read through its object into `scratch`.
+    const uint8_t* ChildValue(const TFieldDesc& field, const void* recBuf, std::vector<uint8_t>& scratch);
+    // The text of a top-level 8-bit text field (dcString, dcGuid,
+    // dcExtString), trimmed for a fixed field when TrimFixedChar.
+    [[nodiscard]] std::string_view FieldText(const TFieldDesc& field, const void* recBuf);
+    // Exchanges the places of two items in the list.
+    void ExchangeItems(TItemHandle a, TItemHandle b);
+    [[nodiscard]] int CompareItems(TItemHandle a, TItemHandle b)
+    {
+        return CompareRecords(blockManager_->GetRecordPtr(a), blockManager_->GetRecordPtr(b));
+    }
+
     int32_t dataId_ = 0;
     std::unique_ptr<TBlockManager> blockManager_;
+    AnsiString indexFieldNames_;
+    TSortColumns sortColumns_;
+    // Counts list entries removed, so that ApplyUpdates can tell cheaply
+    // whether the owner removed the entry it was applying.
+    uint64_t cacheRemovals_ = 0;
 };
 
 // =============================================================================
-// 9. Unit routines
+// 10. Unit routines
 // =============================================================================
 
 // Raises a plain exception with the message.

@@ -2,7 +2,7 @@
 // structs: append a million records of five mixed fields (an integer, a
 // float, a short string, a date-time and a heap string), then walk them
 // forward and back reading every field.
-#include "data/engine/MemData.h"
+#include "bench/data/engine/BenchStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,34 +18,15 @@ constexpr int kRecords = 1000000;
 const char* const kNames[] = {"EURUSD", "GBPJPY", "AUDCAD", "USDCHF"};
 const char* const kNotes[] = {"pending order", "live", "completed with profit", "deleted by admin"};
 
-class TBenchData : public TMemData {
+class TBenchData : public TBenchStore {
 public:
     TBenchData()
+        : TBenchStore({{"id", dcInt32, 4, 0},
+                       {"price", dcFloat, 8, 10},
+                       {"pair", dcString, 21, 20},
+                       {"created", dcDateTime, 8, 0},
+                       {"note", dcExtString, 4, 40}})
     {
-        InitFields();
-        Open();
-    }
-    ~TBenchData() override { Close(); }
-
-protected:
-    void InternalInitFields() override
-    {
-        Add("id", dcInt32, 4, 0);
-        Add("price", dcFloat, 8, 10);
-        Add("pair", dcString, 21, 20);
-        Add("created", dcDateTime, 8, 0);
-        Add("note", dcExtString, 4, 40);
-    }
-
-private:
-    void Add(const char* name, uint16_t type, uint16_t size, uint16_t length)
-    {
-        auto* field = new TFieldDesc;
-        field->Name = name;
-        field->DataType = type;
-        field->Size = size;
-        field->Length = length;
-        Fields().Add(field);
     }
 };
 

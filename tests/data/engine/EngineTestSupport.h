@@ -20,7 +20,27 @@ struct FieldSpec {
     uint16_t length = 0;
     uint16_t scale = 0;
     bool fixed = false;
+    bool required = false;
+    bool readOnly = false;
 };
+
+// Adds one descriptor per spec.
+inline void AddFieldDescs(TFieldDescs& fields, const std::vector<FieldSpec>& specs)
+{
+    for (const FieldSpec& spec : specs) {
+        auto* field = new TFieldDesc;
+        field->Name = spec.name;
+        field->ActualName = spec.name;
+        field->DataType = spec.type;
+        field->Size = spec.size;
+        field->Length = spec.length;
+        field->Scale = spec.scale;
+        field->Fixed = spec.fixed;
+        field->Required = spec.required;
+        field->ReadOnly = spec.readOnly;
+        fields.Add(field);
+    }
+}
 
 class TTestData : public TMemData {
 public:
@@ -87,17 +107,7 @@ public:
 protected:
     void InternalInitFields() override
     {
-        for (const FieldSpec& spec : specs_) {
-            auto* field = new TFieldDesc;
-            field->Name = spec.name;
-            field->ActualName = spec.name;
-            field->DataType = spec.type;
-            field->Size = spec.size;
-            field->Length = spec.length;
-            field->Scale = spec.scale;
-            field->Fixed = spec.fixed;
-            Fields().Add(field);
-        }
+        AddFieldDescs(Fields(), specs_);
         if (describeMore)
             describeMore(*this);
     }
@@ -105,6 +115,24 @@ protected:
 private:
     std::vector<FieldSpec> specs_;
 };
+
+// The integer values of one field of the visible records, walked from the
+// beginning; their record numbers must run 1, 2, 3...
+inline std::vector<int> WalkInts(TData& data, int fieldNo)
+{
+    std::vector<int> values;
+    void* buffer = data.AllocRecBuf();
+    data.SetToBegin();
+    for (;;) {
+        data.GetNextRecord(buffer);
+        if (data.GetEOF())
+            break;
+        values.push_back(data.GetFieldAsVariant(fieldNo, buffer).AsInteger());
+        EXPECT_EQ(data.GetRecordNo(), static_cast<int32_t>(values.size()));
+    }
+    data.FreeRecBuf(buffer);
+    return values;
+}
 
 // The 32-bit reference stored at `p` (record data is not aligned).
 inline uint32_t SlotAt(const void* p)
