@@ -1,0 +1,422 @@
+// DBAccess: the connection component, its options, the engine error class
+// and the unit globals.
+#include "data/engine/DBAccess.h"
+
+#include "data/engine/CRAccess.h"
+#include "data/engine/CRConnectionPool.h"
+#include "data/engine/Daconsts.h"
+#include "data/engine/MemDS.h"
+#include "data/engine/MemData.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/rtl/StringList.h"
+
+// --- Unit globals ----------------------------------------------------------------------
+
+bool ChangeCursor = true;
+char MacroChar = '&';
+std::function<void(int32_t)> SetCursorProc;
+
+void SetCursor(int32_t value)
+{
+    if (SetCursorProc)
+        SetCursorProc(value);
+}
+
+// --- Options ---------------------------------------------------------------------------
+
+void TDAConnectionOptions::AssignTo(TPersistent* dest)
+{
+    if (auto* target = dynamic_cast<TDAConnectionOptions*>(dest))
+        target->KeepDesignConnected = KeepDesignConnected;
+    else
+        inherited::AssignTo(dest);
+}
+
+void TPoolingOptions::AssignTo(TPersistent* dest)
+{
+    if (auto* target = dynamic_cast<TPoolingOptions*>(dest)) {
+        target->MaxPoolSize = MaxPoolSize;
+        target->MinPoolSize = MinPoolSize;
+        target->ConnectionLifetime = ConnectionLifetime;
+    } else {
+        inherited::AssignTo(dest);
+    }
+}
+
+// --- Connection: life ------------------------------------------------------------------
+
+TCustomDAConnection::TCustomDAConnection(TComponent* owner) : TCustomConnection(owner)
+{
+    SetLoginPrompt(true);
+    // CreateOptions is virtual; a descendant that adds driver options
+    // replaces this object from its own constructor.
+    options_ = CreateOptions();
+    poolingOptions_ = new TPoolingOptions();
+}
+
+TCustomDAConnection::~TCustomDAConnection()
+{
+    // Closing may fail on a lost link; the component goes away regardless.
+    try {
+        Disconnect();
+    } catch (const Exception&) {
+    }
+    FreeIConnection();
+    delete poolingOptions_;
+    delete options_;
+}
+
+bool TCustomDAConnection::GetConnected()
+{
+    return iConnection_ != nullptr && iConnection_->GetConnected();
+}
+
+// --- Connection: login values ----------------------------------------------------------
+
+void TCustomDAConnection::SetUsername(const AnsiString& value)
+{
+    if (value == username_)
+        return;
+    Disconnect();
+    username_ = value;
+}
+
+void TCustomDAConnection::SetPassword(const AnsiString& value)
+{
+    if (value == password_)
+        return;
+    Disconnect();
+    password_ = value;
+}
+
+void TCustomDAConnection::SetServer(const AnsiString& value)
+{
+    if (value == server_)
+        return;
+    Disconnect();
+    server_ = value;
+}
+
+void TCustomDAConnection::SetAutoCommit(bool value)
+{
+    autoCommit_ = value;
+    if (iConnection_ != nullptr)
+        iConnection_->SetProp(prAutoCommit, Variant(value));
+}
+
+void TCustomDAConnection::SetConvertEOL(bool value)
+{
+    convertEOL_ = value;
+    if (iConnection_ != nullptr)
+        iConnection_->SetProp(prConvertEOL, Variant(value));
+}
+
+void TCustomDAConnection::SetPooling(bool value)
+{
+    if (value == pooling_)
+        return;
+    Disconnect();
+    FreeIConnection();
+    pooling_ = value;
+}
+
+void TCustomDAConnection::AssignTo(TPersistent* dest)
+{
+    auto* target = dynamic_cast<TCustomDAConnection*>(dest);
+    if (target == nullptr) {
+        inherited::AssignTo(dest);
+        return;
+    }
+    target->SetUsername(username_);
+    target->SetPassword(password_);
+    target->SetServer(server_);
+    target->SetLoginPrompt(LoginPrompt());
+    target->SetPoolingOptions(poolingOptions_);
+    target->SetPooling(pooling_);
+    target->OnError = OnError;
+    target->SetConvertEOL(convertEOL_);
+    target->SetOptions(options_);
+    target->SetAutoCommit(autoCommit_);
+    target->AfterConnect = AfterConnect;
+    target->AfterDisconnect = AfterDisconnect;
+    target->BeforeConnect = BeforeConnect;
+    target->BeforeDisconnect = BeforeDisconnect;
+    target->OnLogin = OnLogin;
+}
+
+// --- Connection: driver connection -----------------------------------------------------
+
+void TCustomDAConnection::SetIConnection(TCRConnection* connection)
+{
+    iConnection_ = connection;
+    if (connection == nullptr)
+        return;
+    connection->OnError = [this](const Exception& e, bool& fail, bool& reconnect) { DoError(e, fail, reconnect); };
+    connection->OnReconnectError = [this] { Disconnect(); };
+}
+
+void TCustomDAConnection::FreeIConnection()
+{
+    if (iConnection_ == nullptr)
+        return;
+    if (iConnection_->Pool != nullptr && ConnectionPoolManager() != nullptr)
+        ConnectionPoolManager()->ReturnConnection(iConnection_);
+    else
+        delete iConnection_;
+    SetIConnection(nullptr);
+}
+
+// --- Connection: connecting ------------------------------------------------------------
+
+bool TCustomDAConnection::NeedPrompt()
+{
+    const bool designing = HasState(csDesigning);
+    const bool wanted = LoginPrompt() || (designing && (username_.empty() || password_.empty()));
+    const bool fromStream = HasState(csLoading) || StreamedConnected();
+    return wanted && (!designing || !fromStream);
+}
+
+void TCustomDAConnection::SetConnected(bool value)
+{
+    if (GetConnected() == value)
+        return;
+    std::exception_ptr pending;
+    if (!value) {
+        if (BeforeDisconnect.Assigned())
+            BeforeDisconnect(this);
+        try {
+            SendConnectEvent(false);
+        } catch (const EDAError& e) {
+            if (!IsFatalError(e))
+                pending = std::current_exception();
+        }
+    }
+    // What follows runs also when closing the clients failed; the error is
+    // raised again at the end.
+    if (HasState(csLoading)) {
+        if (options_->KeepDesignConnected || HasState(csDesigning))
+            SetStreamedConnected(value);
+    } else if (value) {
+        if (NeedPrompt()) {
+            if (!ExecuteConnectDialog()) {
+                if (HasState(csDesigning) || StreamedConnected())
+                    DatabaseError(DaMessage(TDaMessage::SCannotConnect), this);
+                Abort();
+            }
+        } else {
+            PerformConnect(false);
+        }
+    } else {
+        // The clients were told above; the inherited close must not call
+        // BeforeDisconnect a second time.
+        TNotifyEvent beforeDisconnect = BeforeDisconnect;
+        BeforeDisconnect = TNotifyEvent();
+        try {
+            try {
+                inherited::SetConnected(false);
+            } catch (const EDAError& e) {
+                // A fatal error of a client while closing leaves the
+                // connection closed all the same.
+                if (!IsFatalError(e))
+                    throw;
+                DoDisconnect();
+                if (AfterDisconnect.Assigned())
+                    AfterDisconnect(this);
+            }
+            transactionMarker_.clear();
+        } catch (...) {
+            BeforeDisconnect = beforeDisconnect;
+            throw;
+        }
+        BeforeDisconnect = beforeDisconnect;
+    }
+    if (pending)
+        std::rethrow_exception(pending);
+}
+
+void TCustomDAConnection::PerformConnect(bool retry)
+{
+    if (HasState(csLoading)) {
+        SetStreamedConnected(true);
+        return;
+    }
+    if (GetConnected())
+        return;
+    if (!retry && BeforeConnect.Assigned())
+        BeforeConnect(this);
+    DoConnect();
+    SendConnectEvent(true);
+    if (AfterConnect.Assigned())
+        AfterConnect(this);
+}
+
+void TCustomDAConnection::DoConnect()
+{
+    CreateIConnection();
+    if (iConnection_ == nullptr)
+        DatabaseError(DaMessage(TDaMessage::SCannotConnect), this);
+    StartWait();
+    try {
+        iConnection_->SetUsername(username_);
+        iConnection_->SetPassword(password_);
+        iConnection_->SetServer(server_);
+        iConnection_->SetProp(prAutoCommit, Variant(autoCommit_));
+        iConnection_->SetProp(prConvertEOL, Variant(convertEOL_));
+        iConnection_->Connect(AnsiString());
+    } catch (...) {
+        StopWait();
+        throw;
+    }
+    StopWait();
+}
+
+void TCustomDAConnection::DoDisconnect()
+{
+    std::exception_ptr pending;
+    if (InTransaction() && !inProcessError_) {
+        try {
+            if (CommitOnDisconnect())
+                Commit();
+            else
+                Rollback();
+        } catch (...) {
+            pending = std::current_exception();
+        }
+    }
+    try {
+        if (iConnection_ != nullptr) {
+            if (iConnection_->Pool != nullptr && ConnectionPoolManager() != nullptr) {
+                ConnectionPoolManager()->ReturnConnection(iConnection_);
+                SetIConnection(nullptr);
+            } else {
+                iConnection_->Disconnect();
+            }
+        }
+    } catch (...) {
+        if (!pending)
+            pending = std::current_exception();
+    }
+    if (!pending)
+        return;
+    try {
+        std::rethrow_exception(pending);
+    } catch (const EDAError& e) {
+        if (!(HasState(csDestroying) && IsFatalError(e)))
+            throw;
+    }
+}
+
+void TCustomDAConnection::Loaded()
+{
+    TComponent::Loaded();
+    try {
+        if (StreamedConnected())
+            SetConnected(true);
+    } catch (...) {
+        SetStreamedConnected(false);
+        throw;
+    }
+    SetStreamedConnected(false);
+}
+
+// --- Connection: transactions ----------------------------------------------------------
+
+void TCustomDAConnection::StartTransaction()
+{
+    if (!GetConnected())
+        DatabaseError(DaMessage(TDaMessage::SConnectionIsClosed), this);
+    if (InTransaction())
+        DatabaseError(DaMessage(TDaMessage::STransactionInProgress), this);
+    iConnection_->StartTransaction();
+    transactionMarker_ = "Local";
+    iConnection_->SetProp(prAutoCommit, Variant(false));
+}
+
+void TCustomDAConnection::Commit()
+{
+    if (!GetConnected())
+        DatabaseError(DaMessage(TDaMessage::SConnectionIsClosed), this);
+    iConnection_->Commit();
+    transactionMarker_.clear();
+    iConnection_->SetProp(prAutoCommit, Variant(autoCommit_));
+}
+
+void TCustomDAConnection::Rollback()
+{
+    if (!GetConnected())
+        DatabaseError(DaMessage(TDaMessage::SConnectionIsClosed), this);
+    iConnection_->Rollback();
+    transactionMarker_.clear();
+    iConnection_->SetProp(prAutoCommit, Variant(autoCommit_));
+}
+
+void TCustomDAConnection::ApplyUpdates()
+{
+    const auto cachedClients = [this] {
+        std::vector<TMemDataSet*> result;
+        for (int i = 0; i < DataSetCount(); ++i) {
+            auto* dataSet = dynamic_cast<TMemDataSet*>(DataSets(i));
+            if (dataSet != nullptr && dataSet->Active() && dataSet->CachedUpdates())
+                result.push_back(dataSet);
+        }
+        return result;
+    };
+    StartTransaction();
+    try {
+        for (TMemDataSet* dataSet : cachedClients())
+            dataSet->ApplyUpdates();
+        Commit();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    for (TMemDataSet* dataSet : cachedClients())
+        dataSet->CommitUpdates();
+}
+
+// --- Connection: errors ----------------------------------------------------------------
+
+void TCustomDAConnection::DoError(const Exception& e, bool& fail, bool& reconnect)
+{
+    const auto* daError = dynamic_cast<const EDAError*>(&e);
+    if (daError != nullptr && OnError.Assigned())
+        OnError(this, *daError, fail);
+    const bool fatal = daError != nullptr && IsFatalError(*daError);
+    reconnect = GetConnected() && !InTransaction() && fatal;
+    if (reconnect) {
+        for (int i = 0; i < DataSetCount(); ++i) {
+            auto* dataSet = dynamic_cast<TMemDataSet*>(DataSets(i));
+            if (dataSet != nullptr && dataSet->GetPrepared()) {
+                reconnect = false;
+                return;
+            }
+        }
+    }
+    if (inProcessError_)
+        return;
+    if (!reconnect && fatal) {
+        inProcessError_ = true;
+        try {
+            Disconnect();
+        } catch (const Exception&) {
+        }
+        inProcessError_ = false;
+    }
+}
+
+// --- Connection: catalogue -------------------------------------------------------------
+
+void TCustomDAConnection::GetTableNames(TStrings& list)
+{
+    list.Clear();
+}
+
+void TCustomDAConnection::GetDatabaseNames(TStrings& list)
+{
+    list.Clear();
+}
+
+void TCustomDAConnection::GetStoredProcNames(TStrings& list)
+{
+    list.Clear();
+}

@@ -1,0 +1,173 @@
+// DBAccess: the engine's connection component and what goes with it: the
+// engine error class EDAError, the connection and pooling options, and the
+// unit globals (the macro character, the cursor hook).
+//
+// TCustomDAConnection does not talk to a server itself. A driver-specific
+// descendant makes the driver connection (TCRConnection); this component
+// hands it the login values, connects it, runs the user-level transaction and
+// decides what a server error means: report it, disconnect, or let the
+// driver connection reconnect its link.
+//
+// Ownership: the component owns its options and, unless it was lent by a
+// pool, its driver connection. Clients (datasets) are not owned.
+#pragma once
+
+#include "platform/db/CustomConnection.h"
+#include "platform/rtl/Variant.h"
+
+#include <functional>
+
+class TCRConnection;
+class TStrings;
+
+// --- Errors ----------------------------------------------------------------------------
+
+// A server or driver error with the server's error code. Driver error
+// classes derive from it.
+class EDAError : public EDatabaseError {
+public:
+    EDAError(int32_t errorCode, const AnsiString& message) : EDatabaseError(message), errorCode_(errorCode) {}
+    [[nodiscard]] int32_t ErrorCode() const { return errorCode_; }
+
+private:
+    int32_t errorCode_;
+};
+
+class TCustomDAConnection;
+
+using TDAConnectionErrorEvent = TEvent<void(TObject* Sender, const EDAError& E, bool& Fail)>;
+
+// --- Unit globals ----------------------------------------------------------------------
+
+extern bool ChangeCursor;
+// The prefix of macros in SQL texts.
+extern char MacroChar;
+// Set by a host that shows a wait cursor; nothing here sets it.
+extern std::function<void(int32_t)> SetCursorProc;
+// Calls SetCursorProc when a host set it; does nothing otherwise.
+void SetCursor(int32_t value);
+
+// --- Options ---------------------------------------------------------------------------
+
+class TDAConnectionOptions : public TPersistent {
+    MG_CLASS(TDAConnectionOptions, TPersistent)
+
+    explicit TDAConnectionOptions(TCustomDAConnection* owner = nullptr) : owner_(owner) {}
+
+    // Whether a connection stored as connected reconnects when loaded.
+    bool KeepDesignConnected = true;
+    [[nodiscard]] TCustomDAConnection* Owner() const { return owner_; }
+
+protected:
+    void AssignTo(TPersistent* dest) override;
+
+private:
+    TCustomDAConnection* owner_;
+};
+
+class TPoolingOptions : public TPersistent {
+    MG_CLASS(TPoolingOptions, TPersistent)
+
+    int32_t MaxPoolSize = 100;
+    int32_t MinPoolSize = 0;
+    // Milliseconds; 0 = unlimited.
+    int32_t ConnectionLifetime = 0;
+
+protected:
+    void AssignTo(TPersistent* dest) override;
+};
+
+// --- Connection component --------------------------------------------------------------
+
+class TCustomDAConnection : public TCustomConnection {
+    MG_CLASS(TCustomDAConnection, TCustomConnection)
+
+    explicit TCustomDAConnection(TComponent* owner);
+    ~TCustomDAConnection() override;
+
+    void Connect() { SetConnected(true); }
+    void Disconnect() { SetConnected(false); }
+    void SetConnected(bool value) override;
+
+    [[nodiscard]] const AnsiString& Username() const { return username_; }
+    [[nodiscard]] const AnsiString& Password() const { return password_; }
+    [[nodiscard]] const AnsiString& Server() const { return server_; }
+    // A different value (case-sensitive) disconnects first; the same value
+    // does nothing.
+    void SetUsername(const AnsiString& value);
+    void SetPassword(const AnsiString& value);
+    void SetServer(const AnsiString& value);
+
+    [[nodiscard]] bool AutoCommit() const { return autoCommit_; }
+    void SetAutoCommit(bool value);
+    [[nodiscard]] bool ConvertEOL() const { return convertEOL_; }
+    void SetConvertEOL(bool value);
+    [[nodiscard]] bool Pooling() const { return pooling_; }
+    // A change disconnects and releases the driver connection.
+    void SetPooling(bool value);
+    [[nodiscard]] TDAConnectionOptions* Options() const { return options_; }
+    void SetOptions(TDAConnectionOptions* value) { options_->Assign(value); }
+    [[nodiscard]] TPoolingOptions* PoolingOptions() const { return poolingOptions_; }
+    void SetPoolingOptions(TPoolingOptions* value) { poolingOptions_->Assign(value); }
+
+    [[nodiscard]] TCRConnection* IConnection() const { return iConnection_; }
+    // Releases the driver connection: back to its pool, or freed.
+    void FreeIConnection();
+
+    // --- Transactions ---------------------------------------------------------------
+    virtual void StartTransaction();
+    void Commit();
+    void Rollback();
+    [[nodiscard]] bool InTransaction() { return GetInTransaction(); }
+    // Applies the cached updates of every active dataset client in one
+    // transaction.
+    void ApplyUpdates();
+
+    [[nodiscard]] virtual AnsiString GetConnectString() { return AnsiString(); }
+    virtual void SetConnectString(const AnsiString&) {}
+    // Runs one statement at once.
+    virtual Variant ExecSQL(const AnsiString& text, const std::vector<Variant>& params) = 0;
+    virtual void GetTableNames(TStrings& list);
+    virtual void GetDatabaseNames(TStrings& list);
+    virtual void GetStoredProcNames(TStrings& list);
+
+    TDAConnectionErrorEvent OnError;
+
+    void Loaded() override;
+
+    // The error handler installed into the driver connection.
+    virtual void DoError(const Exception& e, bool& fail, bool& reconnect);
+
+protected:
+    void AssignTo(TPersistent* dest) override;
+    void DoConnect() override;
+    void DoDisconnect() override;
+    [[nodiscard]] bool GetConnected() override;
+
+    // Makes the driver connection; the base has none.
+    virtual void CreateIConnection() { SetIConnection(nullptr); }
+    virtual void SetIConnection(TCRConnection* connection);
+    [[nodiscard]] virtual bool CommitOnDisconnect() { return true; }
+    [[nodiscard]] virtual bool NeedPrompt();
+    [[nodiscard]] virtual bool IsFatalError(const EDAError&) { return false; }
+    [[nodiscard]] virtual bool GetInTransaction() { return !transactionMarker_.empty(); }
+    [[nodiscard]] virtual TDAConnectionOptions* CreateOptions() { return new TDAConnectionOptions(this); }
+    // Runs the login dialog; true when it connected. Without a dialog form
+    // (none is built yet) the login cannot be asked for: false.
+    [[nodiscard]] virtual bool ExecuteConnectDialog() { return false; }
+
+    void PerformConnect(bool retry);
+
+private:
+    AnsiString username_;
+    AnsiString server_;
+    bool autoCommit_ = true;
+    bool inProcessError_ = false;
+    bool convertEOL_ = false;
+    TDAConnectionOptions* options_ = nullptr;
+    TPoolingOptions* poolingOptions_ = nullptr;
+    bool pooling_ = false;
+    TCRConnection* iConnection_ = nullptr;
+    AnsiString password_;
+    AnsiString transactionMarker_;
+};
