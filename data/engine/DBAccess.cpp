@@ -8,6 +8,7 @@
 #include "data/engine/MemDS.h"
 #include "data/engine/MemData.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
 // --- Unit globals ----------------------------------------------------------------------
@@ -419,4 +420,257 @@ void TCustomDAConnection::GetDatabaseNames(TStrings& list)
 void TCustomDAConnection::GetStoredProcNames(TStrings& list)
 {
     list.Clear();
+}
+
+// --- Parameters ------------------------------------------------------------------------
+
+TDAParam::TDAParam(TCollection* collection) : TParam(collection) {}
+
+TDAParam::~TDAParam()
+{
+    FreeObject();
+}
+
+void TDAParam::CreateObject()
+{
+    Assert(paramObject_ == nullptr, "Parameter already holds an object", "DBAccess");
+    if (IsBlobDataType())
+        paramObject_ = new TBlob(false);
+}
+
+void TDAParam::FreeObject()
+{
+    if (paramObject_ != nullptr)
+        paramObject_->Release();
+    paramObject_ = nullptr;
+}
+
+void TDAParam::SetParamObject(TSharedObject* object)
+{
+    // Take the new reference first: the object may be the one held now.
+    if (object != nullptr)
+        object->AddRef();
+    FreeObject();
+    paramObject_ = object;
+    if (object != nullptr)
+        MarkBound();
+}
+
+void TDAParam::MarkBound()
+{
+    TParam::SetAsVariant(Variant(AnsiString("Object")));
+}
+
+TBlob* TDAParam::Blob()
+{
+    auto* blob = dynamic_cast<TBlob*>(paramObject_);
+    Assert(blob != nullptr, "Parameter holds no blob", "DBAccess");
+    return blob;
+}
+
+void TDAParam::SetDataType(TFieldType value)
+{
+    if (value == GetDataType())
+        return;
+    if (IsObjectDataType())
+        FreeObject();
+    TParam::SetDataType(value);
+    if (IsObjectDataType(value))
+        CreateObject();
+}
+
+AnsiString TDAParam::GetAsString()
+{
+    if (IsBlobDataType())
+        return Blob()->GetAsString();
+    const TFieldType type = GetDataType();
+    if ((type == ftDate || type == ftDateTime) && !GetIsNull())
+        return DateToStr(AsDateTime());
+    return TParam::GetAsString();
+}
+
+void TDAParam::SetAsString(const AnsiString& value)
+{
+    if (IsBlobDataType()) {
+        Blob()->SetAsString(value);
+        MarkBound();
+    } else if (GetDataType() == ftWideString) {
+        SetAsWideString(AnsiToWide(value));
+    } else {
+        TParam::SetAsString(value);
+    }
+}
+
+WideString TDAParam::GetAsWideString()
+{
+    if (IsBlobDataType())
+        return Blob()->GetAsWideString();
+    return TParam::GetAsVariant().AsWideString();
+}
+
+void TDAParam::SetAsWideString(const WideString& value)
+{
+    if (IsBlobDataType()) {
+        Blob()->SetAsWideString(value);
+        MarkBound();
+    } else {
+        TParam::SetAsVariant(Variant(value));
+    }
+}
+
+void TDAParam::SetAsBlob(const AnsiString& value)
+{
+    SetDataType(ftBlob);
+    Blob()->SetAsString(value);
+    MarkBound();
+}
+
+void TDAParam::SetAsMemo(const AnsiString& value)
+{
+    SetDataType(ftMemo);
+    Blob()->SetAsString(value);
+    MarkBound();
+}
+
+Variant TDAParam::GetAsVariant()
+{
+    if (IsBlobDataType())
+        return Variant(Blob()->GetAsString());
+    return TParam::GetAsVariant();
+}
+
+void TDAParam::SetAsVariant(const Variant& value)
+{
+    if (IsBlobDataType()) {
+        Blob()->SetAsString(VarIsNull(value) || VarIsEmpty(value) ? AnsiString() : value.AsString());
+        MarkBound();
+    } else {
+        TParam::SetAsVariant(value);
+    }
+}
+
+void TDAParam::SetText(const AnsiString& value)
+{
+    if (IsBlobDataType())
+        SetAsVariant(Variant(value));
+    else
+        TParam::SetText(value);
+}
+
+bool TDAParam::GetIsNull()
+{
+    if (IsBlobDataType())
+        return paramObject_ == nullptr || Blob()->GetSize() == 0;
+    return TParam::GetIsNull();
+}
+
+void TDAParam::Clear()
+{
+    if (IsBlobDataType() && paramObject_ != nullptr)
+        Blob()->Clear();
+    else
+        TParam::Clear();
+}
+
+void TDAParam::LoadFromStream(TStream& stream, TFieldType blobType)
+{
+    SetDataType(blobType);
+    stream.SetPosition(0);
+    if (IsBlobDataType()) {
+        Blob()->LoadFromStream(stream);
+        MarkBound();
+    } else {
+        TParam::LoadFromStream(stream, blobType);
+    }
+}
+
+TBlob* TDAParam::GetAsBlobRef()
+{
+    if (GetDataType() == ftUnknown)
+        SetDataType(ftBlob);
+    return IsBlobDataType() ? Blob() : nullptr;
+}
+
+TBlob* TDAParam::GetAsMemoRef()
+{
+    if (GetDataType() == ftUnknown)
+        SetDataType(ftMemo);
+    return IsBlobDataType() ? Blob() : nullptr;
+}
+
+void TDAParam::SetAsBlobRef(TBlob* blob)
+{
+    if (blob != nullptr)
+        blob->AddRef();
+    FreeObject();
+    SetRawDataType(ftBlob);
+    SetParamObject(blob);
+    if (blob != nullptr)
+        blob->Release();
+}
+
+void TDAParam::SetAsMemoRef(TBlob* blob)
+{
+    if (blob != nullptr)
+        blob->AddRef();
+    FreeObject();
+    SetRawDataType(ftMemo);
+    SetParamObject(blob);
+    if (blob != nullptr)
+        blob->Release();
+}
+
+void TDAParam::SetBlobData(const uint8_t* data, int count)
+{
+    SetAsBlob(count > 0 ? AnsiString(reinterpret_cast<const char*>(data), static_cast<size_t>(count)) : AnsiString());
+}
+
+void TDAParam::Assign(TPersistent* source)
+{
+    if (auto* param = dynamic_cast<TDAParam*>(source)) {
+        AssignParam(param);
+        SetSize(param->GetSize());
+        SetParamObject(param->ParamObject());
+        return;
+    }
+    if (auto* param = dynamic_cast<TParam*>(source)) {
+        AssignParam(param);
+        return;
+    }
+    TParam::Assign(source);
+}
+
+void TDAParam::Assign(const TStrings& lines)
+{
+    SetAsMemo(lines.Text());
+}
+
+void TDAParam::AssignParam(TParam* param)
+{
+    if (param == nullptr)
+        return;
+    auto* daParam = dynamic_cast<TDAParam*>(param);
+    SetDataType(param->GetDataType());
+    if (param->IsNull()) {
+        Clear();
+    } else if (IsBlobDataType() && daParam == nullptr) {
+        SetAsVariant(param->GetAsVariant());
+    } else if (daParam != nullptr && daParam->IsBlobDataType()) {
+        // The blob itself is shared by the caller (Assign).
+        MarkBound();
+    } else {
+        TParam::SetAsVariant(param->GetAsVariant());
+    }
+    SetName(param->Name());
+    if (ParamType() == ptUnknown)
+        SetParamType(param->ParamType());
+}
+
+TDAParams::TDAParams(TPersistent* owner) : TParams(owner, TDAParam::StaticClass()) {}
+
+TDAParam* TDAParams::CreateParam(TFieldType fieldType, const AnsiString& name, TParamType paramType)
+{
+    auto* param = static_cast<TDAParam*>(TParams::CreateParam(ftUnknown, name, paramType));
+    param->SetDataType(fieldType);
+    return param;
 }

@@ -13,11 +13,14 @@
 #pragma once
 
 #include "platform/db/CustomConnection.h"
+#include "platform/db/Params.h"
 #include "platform/rtl/Variant.h"
 
 #include <functional>
 
+class TBlob;
 class TCRConnection;
+class TSharedObject;
 class TStrings;
 
 // --- Errors ----------------------------------------------------------------------------
@@ -170,4 +173,86 @@ private:
     TCRConnection* iConnection_ = nullptr;
     AnsiString password_;
     AnsiString transactionMarker_;
+};
+
+// --- Parameters ------------------------------------------------------------------------
+
+// A statement parameter. Blob and memo parameters keep their value in a
+// shared TBlob (ParamObject) so that large values are not copied; the
+// variant then holds the text "Object" to mark the parameter bound.
+class TDAParam : public TParam {
+    MG_CLASS(TDAParam, TParam)
+
+    explicit TDAParam(TCollection* collection);
+    ~TDAParam() override;
+
+    // The shared object of a blob kind, or none. The parameter holds one
+    // reference.
+    [[nodiscard]] TSharedObject* ParamObject() const { return paramObject_; }
+    void SetParamObject(TSharedObject* object);
+
+    [[nodiscard]] virtual bool IsObjectDataType(TFieldType type) const { return type == ftBlob || type == ftMemo; }
+    [[nodiscard]] bool IsObjectDataType() { return IsObjectDataType(GetDataType()); }
+    [[nodiscard]] virtual bool IsBlobDataType(TFieldType type) const { return type == ftBlob || type == ftMemo; }
+    [[nodiscard]] bool IsBlobDataType() { return IsBlobDataType(GetDataType()); }
+
+    void SetDataType(TFieldType value) override;
+    AnsiString GetAsString() override;
+    void SetAsString(const AnsiString& value) override;
+    WideString GetAsWideString() override;
+    void SetAsWideString(const WideString& value) override;
+    void SetAsBlob(const AnsiString& value) override;
+    void SetAsMemo(const AnsiString& value) override;
+    Variant GetAsVariant() override;
+    void SetAsVariant(const Variant& value) override;
+    void SetText(const AnsiString& value) override;
+    bool GetIsNull() override;
+    // A blob kind empties its blob and keeps it.
+    void Clear() override;
+    void LoadFromStream(TStream& stream, TFieldType blobType) override;
+
+    // The blob, the type becoming blob / memo when it is still unknown.
+    [[nodiscard]] virtual TBlob* GetAsBlobRef();
+    [[nodiscard]] virtual TBlob* GetAsMemoRef();
+    // Shares the caller's blob.
+    virtual void SetAsBlobRef(TBlob* blob);
+    virtual void SetAsMemoRef(TBlob* blob);
+    // The bytes as single-byte text, stored as a blob.
+    void SetBlobData(const uint8_t* data, int count);
+
+    // A TDAParam source shares its blob.
+    void Assign(TPersistent* source) override;
+    // A string list (not a persistent object here) becomes a memo value.
+    void Assign(const TStrings& lines);
+    void AssignParam(TParam* param);
+
+protected:
+    virtual void CreateObject();
+    virtual void FreeObject();
+
+private:
+    [[nodiscard]] TBlob* Blob();
+    // Puts the "Object" marker into the variant: the blob holds the value.
+    void MarkBound();
+
+    TSharedObject* paramObject_ = nullptr;
+};
+
+class TDAParams : public TParams {
+    MG_CLASS(TDAParams, TParams)
+
+    explicit TDAParams(TPersistent* owner = nullptr);
+
+    [[nodiscard]] TDAParam* Items(int index) const { return static_cast<TDAParam*>(TParams::Items(index)); }
+    [[nodiscard]] TDAParam* operator[](int index) const { return Items(index); }
+    [[nodiscard]] TDAParam* FindParam(std::string_view name) const
+    {
+        return static_cast<TDAParam*>(TParams::FindParam(name));
+    }
+    [[nodiscard]] TDAParam* ParamByName(std::string_view name) const
+    {
+        return static_cast<TDAParam*>(TParams::ParamByName(name));
+    }
+    // Goes through the virtual type setter so that blob kinds get their object.
+    TDAParam* CreateParam(TFieldType fieldType, const AnsiString& name, TParamType paramType);
 };
