@@ -7,9 +7,14 @@
 #include "data/engine/Daconsts.h"
 #include "data/engine/MemDS.h"
 #include "data/engine/MemData.h"
+#include "data/engine/CRParser.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
 
 // --- Unit globals ----------------------------------------------------------------------
 
@@ -62,6 +67,7 @@ TCustomDAConnection::~TCustomDAConnection()
         Disconnect();
     } catch (const Exception&) {
     }
+    ClearRefs();
     FreeIConnection();
     delete poolingOptions_;
     delete options_;
@@ -154,6 +160,39 @@ void TCustomDAConnection::SetIConnection(TCRConnection* connection)
         return;
     connection->OnError = [this](const Exception& e, bool& fail, bool& reconnect) { DoError(e, fail, reconnect); };
     connection->OnReconnectError = [this] { Disconnect(); };
+    for (TCustomDASQL* sql : sqls_) {
+        sql->CheckICommand();
+        if (sql->ICommand() != nullptr)
+            sql->ICommand()->SetConnection(connection);
+    }
+}
+
+void TCustomDAConnection::RegisterClient(TObject* client, const TConnectChangeEvent& connectEvent)
+{
+    inherited::RegisterClient(client, connectEvent);
+    if (auto* sql = dynamic_cast<TCustomDASQL*>(client))
+        sqls_.push_back(sql);
+}
+
+void TCustomDAConnection::UnRegisterClient(TObject* client)
+{
+    inherited::UnRegisterClient(client);
+    const auto it = std::find(sqls_.begin(), sqls_.end(), client);
+    if (it != sqls_.end())
+        sqls_.erase(it);
+}
+
+void TCustomDAConnection::ClearRefs()
+{
+    while (!sqls_.empty())
+        sqls_.front()->SetConnection(nullptr);
+}
+
+TCustomDASQL* TCustomDAConnection::CreateSQL()
+{
+    auto* sql = new TCustomDASQL(nullptr);
+    sql->SetConnection(this);
+    return sql;
 }
 
 void TCustomDAConnection::FreeIConnection()
@@ -673,4 +712,361 @@ TDAParam* TDAParams::CreateParam(TFieldType fieldType, const AnsiString& name, T
     auto* param = static_cast<TDAParam*>(TParams::CreateParam(ftUnknown, name, paramType));
     param->SetDataType(fieldType);
     return param;
+}
+
+// --- SQL command component -------------------------------------------------------------
+
+TCustomDASQL::TCustomDASQL(TComponent* owner) : TComponent(owner)
+{
+    sql_ = new TStringList();
+    sql_->OnChange = [this](TStrings*) { SQLChanged(); };
+    params_ = new TDAParams(this);
+    macros_ = new TMacros(this);
+    CreateICommand();
+}
+
+TCustomDASQL::~TCustomDASQL()
+{
+    try {
+        UnPrepare();
+    } catch (const Exception&) {
+    }
+    if (connection_ != nullptr)
+        connection_->UnRegisterClient(this);
+    delete macros_;
+    delete params_;
+    delete sql_;
+    delete iCommand_;
+}
+
+void TCustomDASQL::CreateICommand()
+{
+    SetICommand(connection_ != nullptr ? connection_->CreateICommand() : nullptr);
+}
+
+void TCustomDASQL::FreeICommand()
+{
+    delete iCommand_;
+    iCommand_ = nullptr;
+    SetICommand(nullptr);
+}
+
+void TCustomDASQL::SetICommand(TCRCommand* command)
+{
+    iCommand_ = command;
+    if (command == nullptr)
+        return;
+    command->SetConnection(connection_ != nullptr ? connection_->IConnection() : nullptr);
+    command->SetSQL(finalSQL_);
+    command->SetProp(prAutoCommit, Variant(autoCommit_));
+    command->AfterExecute = [this](bool result) { DoAfterExecute(result); };
+    Variant driverParses;
+    if (!(command->GetProp(prParamCheck, driverParses) && driverParses.AsBoolean()))
+        WriteParams(false);
+}
+
+void TCustomDASQL::CheckICommand()
+{
+    if (connection_ == nullptr)
+        return;
+    std::unique_ptr<TCRCommand> probe(connection_->CreateICommand());
+    if (iCommand_ != nullptr && probe != nullptr) {
+        const TCRCommand& current = *iCommand_;
+        const TCRCommand& wanted = *probe;
+        if (typeid(current) == typeid(wanted))
+            return;
+    }
+    FreeICommand();
+    SetICommand(probe.release());
+}
+
+void TCustomDASQL::CheckConnection()
+{
+    if (connection_ == nullptr)
+        DatabaseError(DaMessage(TDaMessage::SConnectionNotDefined), this);
+    if (!connection_->Connected())
+        connection_->Connect();
+    if (iCommand_ != nullptr)
+        iCommand_->SetConnection(connection_->IConnection());
+}
+
+void TCustomDASQL::SetConnection(TCustomDAConnection* value)
+{
+    if (value == connection_)
+        return;
+    UnPrepare();
+    if (connection_ != nullptr)
+        connection_->UnRegisterClient(this);
+    connection_ = value;
+    if (connection_ != nullptr) {
+        connection_->RegisterClient(this, TConnectChangeEvent::Bind<&TCustomDASQL::ConnectChange>(this));
+        CheckICommand();
+    }
+    if (iCommand_ != nullptr)
+        iCommand_->SetConnection(connection_ != nullptr ? connection_->IConnection() : nullptr);
+}
+
+void TCustomDASQL::ConnectChange(TObject*, bool connecting)
+{
+    if (!connecting)
+        UnPrepare();
+}
+
+void TCustomDASQL::SetSQL(const TStrings& lines)
+{
+    if (lines.Text() == sql_->Text())
+        return;
+    sql_->BeginUpdate();
+    try {
+        sql_->Assign(lines);
+    } catch (...) {
+        sql_->EndUpdate();
+        throw;
+    }
+    sql_->EndUpdate();
+}
+
+void TCustomDASQL::SQLChanged()
+{
+    UnPrepare();
+    macros_->Scan(sql_->Text());
+    AssembleSQL();
+}
+
+void TCustomDASQL::MacroChanged(TMacro*)
+{
+    AssembleSQL();
+}
+
+void TCustomDASQL::SetParamCheck(bool value)
+{
+    paramCheck_ = value;
+    const bool check = value || HasState(csDesigning);
+    if (iCommand_ != nullptr)
+        iCommand_->SetProp(prParamCheck, Variant(check));
+    if (check)
+        AssembleSQL();
+}
+
+void TCustomDASQL::SetAutoCommit(bool value)
+{
+    autoCommit_ = value;
+    if (iCommand_ != nullptr)
+        iCommand_->SetProp(prAutoCommit, Variant(value));
+}
+
+AnsiString TCustomDASQL::GetFinalSQL()
+{
+    AnsiString text = TrimRight(sql_->Text());
+    if (macros_->Count() > 0)
+        macros_->Expand(text);
+    return text;
+}
+
+std::unique_ptr<TParser> TCustomDASQL::CreateParser(const AnsiString& text)
+{
+    return std::make_unique<TParser>(text);
+}
+
+AnsiString TCustomDASQL::ParseSQL(TDAParams& params)
+{
+    const char openQuote = '"';
+    const char closeQuote = '"';
+    std::unique_ptr<TParser> parser = CreateParser(finalSQL_);
+    parser->OmitBlank = false;
+    parser->OmitComment = true;
+    parser->Uppercase = false;
+    parser->QuotedString = true;
+    params.BeginUpdate();
+    params.Clear();
+    AnsiString result;
+    result.reserve(finalSQL_.size());
+    AnsiString lexeme;
+    const AnsiString& text = finalSQL_;
+    // The source text of the lexeme just read, blanks and comments before it
+    // included, so that the output is the input but for the parameters.
+    const auto source = [&] {
+        return text.substr(static_cast<size_t>(parser->PrevPos()),
+                           static_cast<size_t>(parser->CurrPos() - parser->PrevPos()));
+    };
+    try {
+        for (int32_t code = parser->GetNext(lexeme); code != lcEnd; code = parser->GetNext(lexeme)) {
+            if (lexeme != ":" || code == lcString) {
+                result += source();
+                continue;
+            }
+            AnsiString copied = source();
+            code = parser->GetNext(lexeme);
+            AnsiString name;
+            if (code != lcEnd && lexeme == "@") {
+                copied += source();
+                name = "@";
+                code = parser->GetNext(lexeme);
+            }
+            const bool isName = code == lcIdent || code == lcNumber ||
+                                (code > 0 && !lexeme.empty() &&
+                                 (std::isalpha(static_cast<unsigned char>(lexeme[0])) != 0 || lexeme[0] == '_'));
+            if (!isName) {
+                // Not a parameter: the colon and the lexeme after it stay
+                // as they are ("::", ": ").
+                result += copied;
+                if (code != lcEnd)
+                    result += source();
+                continue;
+            }
+            name += lexeme;
+            if (name.size() >= 2 && name.front() == openQuote && name.back() == closeQuote)
+                name = name.substr(1, name.size() - 2);
+            params.CreateParam(ftUnknown, name, ptUnknown);
+            result += "?";
+        }
+    } catch (...) {
+        params.EndUpdate();
+        throw;
+    }
+    params.EndUpdate();
+    return result;
+}
+
+void TCustomDASQL::AssembleSQL()
+{
+    finalSQL_ = GetFinalSQL();
+    if (!paramCheck_ && !HasState(csDesigning)) {
+        if (iCommand_ != nullptr)
+            iCommand_->SetSQL(finalSQL_);
+        return;
+    }
+    TDAParams parsed(nullptr);
+    finalSQL_ = ParseSQL(parsed);
+    for (int i = 0; i < parsed.Count(); ++i) {
+        if (TDAParam* old = params_->FindParam(parsed[i]->Name())) {
+            // The value survives; the name is written as the new text has it.
+            const AnsiString name = parsed[i]->Name();
+            parsed[i]->Assign(old);
+            parsed[i]->SetName(name);
+        }
+    }
+    params_->Assign(&parsed);
+    if (iCommand_ != nullptr)
+        iCommand_->SetSQL(finalSQL_);
+    WriteParams(false);
+}
+
+void TCustomDASQL::WriteParams(bool writeValue)
+{
+    if (iCommand_ == nullptr)
+        return;
+    for (int i = 0; i < params_->Count(); ++i) {
+        TDAParam* param = params_->Items(i);
+        TParamDesc* desc = i < iCommand_->GetParamCount() ? iCommand_->GetParam(i) : iCommand_->AddParam();
+        desc->SetName(param->Name());
+        const uint16_t dataType = GetDataType(param->DataType());
+        desc->SetDataType(dataType);
+        desc->SetParamType(static_cast<TParamDirection>(param->ParamType()));
+        if (!writeValue)
+            continue;
+        if (param->IsObjectDataType()) {
+            desc->SetNull(param->IsNull());
+            if (!param->IsNull())
+                desc->SetObject(param->ParamObject());
+            continue;
+        }
+        Variant value = param->Value();
+        if (param->DataType() == ftDate && !VarIsClear(value))
+            value = Variant(static_cast<int32_t>(std::floor(value.AsDouble())));
+        else if ((dataType == dcBytes || dataType == dcVarBytes || dataType == dcBlob) && value.VarType() == varString) {
+            const AnsiString bytes = value.AsString();
+            value = Variant::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        }
+        desc->SetValue(value);
+    }
+    while (iCommand_->GetParamCount() > params_->Count())
+        iCommand_->DeleteParam(iCommand_->GetParamCount() - 1);
+}
+
+void TCustomDASQL::ReadParams()
+{
+    if (iCommand_ == nullptr)
+        return;
+    for (int i = 0; i < params_->Count() && i < iCommand_->GetParamCount(); ++i) {
+        TDAParam* param = params_->Items(i);
+        if (param->IsObjectDataType())
+            continue;
+        const TParamType direction = param->ParamType();
+        if (direction == ptUnknown || direction == ptOutput || direction == ptInputOutput || direction == ptResult)
+            param->SetValue(iCommand_->GetParam(i)->GetValue());
+    }
+}
+
+void TCustomDASQL::Prepare()
+{
+    if (Prepared())
+        return;
+    CheckConnection();
+    iCommand_->Prepare();
+}
+
+void TCustomDASQL::UnPrepare()
+{
+    if (Prepared())
+        iCommand_->Unprepare();
+}
+
+bool TCustomDASQL::Prepared() const
+{
+    return iCommand_ != nullptr && iCommand_->GetPrepared();
+}
+
+bool TCustomDASQL::Executing() const
+{
+    Variant value;
+    return iCommand_ != nullptr && iCommand_->GetProp(prExecuting, value) && value.AsBoolean();
+}
+
+int32_t TCustomDASQL::RowsAffected() const
+{
+    Variant value;
+    return iCommand_ != nullptr && iCommand_->GetProp(prRowsAffected, value) ? value.AsInteger() : 0;
+}
+
+void TCustomDASQL::Execute(int32_t iters)
+{
+    if (Executing())
+        return;
+    CheckConnection();
+    if (iCommand_ == nullptr)
+        DatabaseError(DaMessage(TDaMessage::SConnectionNotDefined), this);
+    StartWait();
+    try {
+        WriteParams(true);
+        iCommand_->Execute(iters);
+    } catch (...) {
+        StopWait();
+        throw;
+    }
+    StopWait();
+}
+
+void TCustomDASQL::DoAfterExecute(bool result)
+{
+    if (result)
+        ReadParams();
+    if (AfterExecute.Assigned())
+        AfterExecute(this, result);
+}
+
+void TCustomDASQL::AssignTo(TPersistent* dest)
+{
+    auto* target = dynamic_cast<TCustomDASQL*>(dest);
+    if (target == nullptr) {
+        inherited::AssignTo(dest);
+        return;
+    }
+    target->SetConnection(connection_);
+    target->SetParamCheck(paramCheck_);
+    target->SQL()->SetText(sql_->Text());
+    target->Macros()->Assign(macros_);
+    target->Params()->Assign(params_);
+    target->Debug = Debug;
+    target->SetAutoCommit(autoCommit_);
 }

@@ -13,13 +13,17 @@
 #pragma once
 
 #include "platform/db/CustomConnection.h"
+#include "data/engine/Macros.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/Variant.h"
 
 #include <functional>
 
 class TBlob;
+class TCRCommand;
 class TCRConnection;
+class TCustomDASQL;
+class TStringList;
 class TSharedObject;
 class TStrings;
 
@@ -114,6 +118,16 @@ class TCustomDAConnection : public TCustomConnection {
     void SetPoolingOptions(TPoolingOptions* value) { poolingOptions_->Assign(value); }
 
     [[nodiscard]] TCRConnection* IConnection() const { return iConnection_; }
+    // A new driver command for this connection; the caller owns it.
+    [[nodiscard]] virtual TCRCommand* CreateICommand() = 0;
+    // A new command component on this connection, with no owner.
+    [[nodiscard]] virtual TCustomDASQL* CreateSQL();
+    // Datasets are told through the client machinery; command components
+    // are kept in their own list as well.
+    void RegisterClient(TObject* client, const TConnectChangeEvent& connectEvent = TConnectChangeEvent()) override;
+    void UnRegisterClient(TObject* client) override;
+    [[nodiscard]] int SQLCount() const { return static_cast<int>(sqls_.size()); }
+    [[nodiscard]] TCustomDASQL* SQLs(int index) const { return sqls_[static_cast<size_t>(index)]; }
     // Releases the driver connection: back to its pool, or freed.
     void FreeIConnection();
 
@@ -161,7 +175,11 @@ protected:
 
     void PerformConnect(bool retry);
 
+    // Detaches every command component and dataset from this connection.
+    void ClearRefs();
+
 private:
+    std::vector<TCustomDASQL*> sqls_;
     AnsiString username_;
     AnsiString server_;
     bool autoCommit_ = true;
@@ -255,4 +273,86 @@ class TDAParams : public TParams {
     }
     // Goes through the virtual type setter so that blob kinds get their object.
     TDAParam* CreateParam(TFieldType fieldType, const AnsiString& name, TParamType paramType);
+};
+
+// --- SQL command component -------------------------------------------------------------
+
+using TAfterExecuteEvent = TEvent<void(TObject* Sender, bool Result)>;
+
+// Runs SQL that returns no rows on a connection, with parameters (":name",
+// handed to the driver as "?") and macros. The driver command is owned.
+class TCustomDASQL : public TComponent, public TMacroOwner {
+    MG_CLASS(TCustomDASQL, TComponent)
+
+    explicit TCustomDASQL(TComponent* owner);
+    ~TCustomDASQL() override;
+
+    [[nodiscard]] TCustomDAConnection* Connection() const { return connection_; }
+    virtual void SetConnection(TCustomDAConnection* value);
+    [[nodiscard]] TStringList* SQL() const { return sql_; }
+    // Takes the lines when their text differs.
+    void SetSQL(const TStrings& lines);
+    [[nodiscard]] TDAParams* Params() const { return params_; }
+    [[nodiscard]] TMacros* Macros() const { return macros_; }
+    [[nodiscard]] bool ParamCheck() const { return paramCheck_; }
+    void SetParamCheck(bool value);
+    [[nodiscard]] bool AutoCommit() const { return autoCommit_; }
+    void SetAutoCommit(bool value);
+    // The text handed to the driver (parameters replaced by "?").
+    [[nodiscard]] const AnsiString& FinalSQL() const { return finalSQL_; }
+    bool Debug = false;
+
+    void Prepare();
+    void UnPrepare();
+    [[nodiscard]] bool Prepared() const;
+    void Execute() { Execute(1); }
+    virtual void Execute(int32_t iters);
+    [[nodiscard]] bool Executing() const;
+    [[nodiscard]] int32_t RowsAffected() const;
+
+    [[nodiscard]] TDAParam* ParamByName(std::string_view name) const { return params_->ParamByName(name); }
+    [[nodiscard]] TDAParam* FindParam(std::string_view name) const { return params_->FindParam(name); }
+    [[nodiscard]] TMacro* MacroByName(std::string_view name) const { return macros_->MacroByName(name); }
+    [[nodiscard]] TMacro* FindMacro(std::string_view name) const { return macros_->FindMacro(name); }
+    [[nodiscard]] int ParamCount() const { return params_->Count(); }
+    [[nodiscard]] int MacroCount() const { return macros_->Count(); }
+
+    [[nodiscard]] TCRCommand* ICommand() const { return iCommand_; }
+    // Makes sure the driver command is of the connection's class.
+    void CheckICommand();
+    void SetICommand(TCRCommand* command);
+
+    // The SQL text without trailing blanks, macros expanded.
+    [[nodiscard]] virtual AnsiString GetFinalSQL();
+    // Makes the final SQL and the parameters from the text.
+    virtual void AssembleSQL();
+    // The final SQL with "?" for each parameter; `params` gets one
+    // parameter per occurrence.
+    [[nodiscard]] AnsiString ParseSQL(TDAParams& params);
+
+    void MacroChanged(TMacro* macro) override;
+
+    TAfterExecuteEvent AfterExecute;
+
+protected:
+    void AssignTo(TPersistent* dest) override;
+    [[nodiscard]] virtual std::unique_ptr<TParser> CreateParser(const AnsiString& text);
+    virtual void CreateICommand();
+    void FreeICommand();
+    void CheckConnection();
+    virtual void WriteParams(bool writeValue);
+    virtual void ReadParams();
+    void SQLChanged();
+    void ConnectChange(TObject* sender, bool connecting);
+    void DoAfterExecute(bool result);
+
+private:
+    TCustomDAConnection* connection_ = nullptr;
+    TStringList* sql_ = nullptr;
+    TDAParams* params_ = nullptr;
+    TMacros* macros_ = nullptr;
+    bool paramCheck_ = true;
+    bool autoCommit_ = true;
+    TCRCommand* iCommand_ = nullptr;
+    AnsiString finalSQL_;
 };

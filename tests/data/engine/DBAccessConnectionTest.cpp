@@ -3,7 +3,7 @@
 // transactions, and what a fatal or ordinary server error does.
 #include "data/engine/DBAccess.h"
 
-#include "tests/data/engine/TestDriver.h"
+#include "tests/data/engine/TestDAConnection.h"
 
 #include "data/engine/Daconsts.h"
 #include "platform/rtl/StringList.h"
@@ -14,53 +14,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t kLostLink = 2013;
-
-// A connection component whose driver connections come from a test server;
-// error code kLostLink counts as fatal.
-class TTestDAConnection : public TCustomDAConnection {
-public:
-    explicit TTestDAConnection(TTestServer& server) : TCustomDAConnection(nullptr), server_(server)
-    {
-        SetLoginPrompt(false);
-    }
-    ~TTestDAConnection() override
-    {
-        Disconnect();
-        FreeIConnection();
-    }
-
-    Variant ExecSQL(const AnsiString&, const std::vector<Variant>&) override { return Variant(); }
-
-    TTestConnection* Driver() { return dynamic_cast<TTestConnection*>(IConnection()); }
-    void RaiseServerError(int32_t code, bool& fail, bool& reconnect)
-    {
-        DoError(EDAError(code, "server error"), fail, reconnect);
-    }
-
-    bool dialogAnswer = false;
-    int dialogRuns = 0;
-    std::vector<std::string> events;
-
-protected:
-    void CreateIConnection() override
-    {
-        if (IConnection() == nullptr)
-            SetIConnection(new TTestConnection(server_));
-    }
-    bool IsFatalError(const EDAError& e) override { return e.ErrorCode() == kLostLink; }
-    bool ExecuteConnectDialog() override
-    {
-        ++dialogRuns;
-        if (dialogAnswer)
-            PerformConnect(false);
-        return dialogAnswer;
-    }
-
-private:
-    TTestServer& server_;
-};
 
 struct Fixture {
     TTestServer server;

@@ -1,12 +1,15 @@
-// Feeds arbitrary SQL text to macro scanning and expansion, and arbitrary
+// Feeds arbitrary SQL text to macro scanning and expansion, to the command
+// component's parameter finder, and arbitrary
 // bytes to the older stored form of macro values. Errors of the lexer
 // (unknown characters) and of a short or inconsistent stream are allowed;
 // crashes and hangs are not. Expanding with every macro empty and inactive
 // must never make the text longer.
+#include "data/engine/DBAccess.h"
 #include "data/engine/Macros.h"
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             macros[i]->SetValue("v");
         sql = text;
         macros.Expand(sql);
+    } catch (const Exception&) {
+    }
+    try {
+        TCustomDASQL sql(nullptr);
+        sql.SQL()->SetText(text);
     } catch (const Exception&) {
     }
     try {
