@@ -8,6 +8,7 @@
 #include "data/engine/MemDS.h"
 #include "data/engine/MemData.h"
 #include "data/engine/CRParser.h"
+#include "data/engine/DASQLMonitor.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -290,8 +291,15 @@ void TCustomDAConnection::PerformConnect(bool retry)
         AfterConnect(this);
 }
 
+TClass TCustomDAConnection::SQLMonitorClass()
+{
+    return TCustomDASQLMonitor::StaticClass();
+}
+
 void TCustomDAConnection::DoConnect()
 {
+    int32_t messageID = 0;
+    TCustomDASQLMonitor::DBConnect(SQLMonitorClass(), this, messageID, true);
     CreateIConnection();
     if (iConnection_ == nullptr)
         DatabaseError(DaMessage(TDaMessage::SCannotConnect), this);
@@ -308,6 +316,7 @@ void TCustomDAConnection::DoConnect()
         throw;
     }
     StopWait();
+    TCustomDASQLMonitor::DBConnect(SQLMonitorClass(), this, messageID, false);
 }
 
 void TCustomDAConnection::DoDisconnect()
@@ -324,6 +333,8 @@ void TCustomDAConnection::DoDisconnect()
         }
     }
     try {
+        int32_t messageID = 0;
+        TCustomDASQLMonitor::DBDisconnect(SQLMonitorClass(), this, messageID, true);
         if (iConnection_ != nullptr) {
             if (iConnection_->Pool != nullptr && ConnectionPoolManager() != nullptr) {
                 ConnectionPoolManager()->ReturnConnection(iConnection_);
@@ -332,6 +343,7 @@ void TCustomDAConnection::DoDisconnect()
                 iConnection_->Disconnect();
             }
         }
+        TCustomDASQLMonitor::DBDisconnect(SQLMonitorClass(), this, messageID, false);
     } catch (...) {
         if (!pending)
             pending = std::current_exception();
@@ -367,27 +379,36 @@ void TCustomDAConnection::StartTransaction()
         DatabaseError(DaMessage(TDaMessage::SConnectionIsClosed), this);
     if (InTransaction())
         DatabaseError(DaMessage(TDaMessage::STransactionInProgress), this);
+    int32_t messageID = 0;
+    TCustomDASQLMonitor::TRStart(SQLMonitorClass(), this, messageID, true);
     iConnection_->StartTransaction();
     transactionMarker_ = "Local";
     iConnection_->SetProp(prAutoCommit, Variant(false));
+    TCustomDASQLMonitor::TRStart(SQLMonitorClass(), this, messageID, false);
 }
 
 void TCustomDAConnection::Commit()
 {
     if (!GetConnected())
         DatabaseError(DaMessage(TDaMessage::SConnectionIsClosed), this);
+    int32_t messageID = 0;
+    TCustomDASQLMonitor::TRCommit(SQLMonitorClass(), this, messageID, true);
     iConnection_->Commit();
     transactionMarker_.clear();
     iConnection_->SetProp(prAutoCommit, Variant(autoCommit_));
+    TCustomDASQLMonitor::TRCommit(SQLMonitorClass(), this, messageID, false);
 }
 
 void TCustomDAConnection::Rollback()
 {
     if (!GetConnected())
         DatabaseError(DaMessage(TDaMessage::SConnectionIsClosed), this);
+    int32_t messageID = 0;
+    TCustomDASQLMonitor::TRRollback(SQLMonitorClass(), this, messageID, true);
     iConnection_->Rollback();
     transactionMarker_.clear();
     iConnection_->SetProp(prAutoCommit, Variant(autoCommit_));
+    TCustomDASQLMonitor::TRRollback(SQLMonitorClass(), this, messageID, false);
 }
 
 void TCustomDAConnection::ApplyUpdates()
@@ -418,6 +439,8 @@ void TCustomDAConnection::ApplyUpdates()
 
 void TCustomDAConnection::DoError(const Exception& e, bool& fail, bool& reconnect)
 {
+    int32_t messageID = 0;
+    TCustomDASQLMonitor::DBError(SQLMonitorClass(), e, messageID, true);
     const auto* daError = dynamic_cast<const EDAError*>(&e);
     if (daError != nullptr && OnError.Assigned())
         OnError(this, *daError, fail);
@@ -1003,7 +1026,10 @@ void TCustomDASQL::Prepare()
     if (Prepared())
         return;
     CheckConnection();
+    int32_t messageID = 0;
+    TCustomDASQLMonitor::SQLPrepare(connection_->SQLMonitorClass(), this, finalSQL_, params_, messageID, true);
     iCommand_->Prepare();
+    TCustomDASQLMonitor::SQLPrepare(connection_->SQLMonitorClass(), this, finalSQL_, params_, messageID, false);
 }
 
 void TCustomDASQL::UnPrepare()
@@ -1036,6 +1062,9 @@ void TCustomDASQL::Execute(int32_t iters)
     CheckConnection();
     if (iCommand_ == nullptr)
         DatabaseError(DaMessage(TDaMessage::SConnectionNotDefined), this);
+    int32_t messageID = 0;
+    const TClass monitorClass = connection_->SQLMonitorClass();
+    TCustomDASQLMonitor::SQLExecute(monitorClass, this, finalSQL_, params_, AnsiString(), messageID, true);
     StartWait();
     try {
         WriteParams(true);
@@ -1045,6 +1074,7 @@ void TCustomDASQL::Execute(int32_t iters)
         throw;
     }
     StopWait();
+    TCustomDASQLMonitor::SQLExecute(monitorClass, this, finalSQL_, params_, AnsiString(), messageID, false);
 }
 
 void TCustomDASQL::DoAfterExecute(bool result)

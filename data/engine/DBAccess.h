@@ -165,6 +165,11 @@ protected:
     virtual void CreateIConnection() { SetIConnection(nullptr); }
     virtual void SetIConnection(TCRConnection* connection);
     [[nodiscard]] virtual bool CommitOnDisconnect() { return true; }
+public:
+    // The monitor class whose active monitor hears this connection and its
+    // commands.
+    [[nodiscard]] virtual TClass SQLMonitorClass();
+protected:
     [[nodiscard]] virtual bool NeedPrompt();
     [[nodiscard]] virtual bool IsFatalError(const EDAError&) { return false; }
     [[nodiscard]] virtual bool GetInTransaction() { return !transactionMarker_.empty(); }

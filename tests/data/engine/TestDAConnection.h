@@ -35,6 +35,9 @@ public:
         DoError(EDAError(code, "server error"), fail, reconnect);
     }
 
+    TClass SQLMonitorClass() override { return monitorClass != nullptr ? monitorClass : TCustomDAConnection::SQLMonitorClass(); }
+
+    TClass monitorClass = nullptr;
     bool dialogAnswer = false;
     int dialogRuns = 0;
     std::vector<std::string> events;
