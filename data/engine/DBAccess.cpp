@@ -9,6 +9,7 @@
 #include "data/engine/MemData.h"
 #include "data/engine/CRParser.h"
 #include "data/engine/DASQLMonitor.h"
+#include "platform/classes/Registry.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -150,6 +151,49 @@ void TCustomDAConnection::AssignTo(TPersistent* dest)
     target->BeforeConnect = BeforeConnect;
     target->BeforeDisconnect = BeforeDisconnect;
     target->OnLogin = OnLogin;
+}
+
+// --- Connection: login dialog ---------------------------------------------------------
+
+void TCustomDAConnection::SetConnectDialog(TCustomConnectDialog* value)
+{
+    if (value == connectDialog_)
+        return;
+    if (connectDialog_ != nullptr) {
+        connectDialog_->RemoveFreeNotification(this);
+        if (connectDialog_->Connection() == this)
+            connectDialog_->SetConnection(nullptr);
+    }
+    connectDialog_ = value;
+    if (connectDialog_ != nullptr) {
+        connectDialog_->FreeNotification(this);
+        connectDialog_->SetConnection(this);
+    }
+}
+
+void TCustomDAConnection::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == connectDialog_)
+        connectDialog_ = nullptr;
+}
+
+TCustomConnectDialog* TCustomDAConnection::CreateConnectDialog()
+{
+    return new TCustomConnectDialog(nullptr);
+}
+
+bool TCustomDAConnection::ExecuteConnectDialog()
+{
+    if (connectDialog_ != nullptr) {
+        connectDialog_->SetConnection(this);
+        return connectDialog_->Execute();
+    }
+    std::unique_ptr<TCustomConnectDialog> dialog(CreateConnectDialog());
+    if (dialog == nullptr)
+        return false;
+    dialog->SetConnection(this);
+    return dialog->Execute();
 }
 
 // --- Connection: driver connection -----------------------------------------------------
@@ -1099,4 +1143,115 @@ void TCustomDASQL::AssignTo(TPersistent* dest)
     target->Params()->Assign(params_);
     target->Debug = Debug;
     target->SetAutoCommit(autoCommit_);
+}
+
+// --- Connect dialog --------------------------------------------------------------------
+
+std::function<bool(TCustomConnectDialog*)> ShowConnectFormProc;
+
+namespace {
+
+// The six texts of each label set; the custom set has none.
+const char16_t* const LabelTexts[][6] = {
+    {u"", u"", u"", u"", u"", u""},
+    {u"Connect", u"User Name", u"Password", u"Server", u"Connect", u"Cancel"},
+    {u"Ouverture de session", u"Nom utilisateur", u"Mot de passe", u"Serveur", u"Ok", u"Annuler"},
+    {u"Anmeldung", u"Benutzername", u"Kennwort", u"Host-Zeichenfolge", u"Ok", u"Abbrechen"},
+    {u"Connessione", u"Nome Utente", u"Parola d'ordine", u"Stringa Conn.Host", u"Ok", u"Elimina"},
+    {u"Rejestracja", u"Uiytkowhik", u"Hasio", u"Opis hosta", u"Ok", u"Anuluj"},
+    {u"Entrar em Sess\u00E3o", u"Nome de Utilizador", u"Senha", u"Liga\u00E7\u00E3o ao Host", u"Ok", u"Cancelar"},
+    {u"\u0421\u043E\u0435\u0434\u0438\u043D\u0435\u043D\u0438\u0435", u"\u0418\u043C\u044F",
+     u"\u041F\u0430\u0440\u043E\u043B\u044C", u"\u0421\u0435\u0440\u0432\u0435\u0440",
+     u"\u0421\u043E\u0435\u0434\u0438\u043D\u0438\u0442\u044C", u"\u041E\u0442\u043C\u0435\u043D\u0430"},
+    {u"Conectar", u"Usuario", u"Clave", u"Cadena Conexiyn", u"Ok", u"Cancelar"},
+};
+
+}  // namespace
+
+TCustomConnectDialog::TCustomConnectDialog(TComponent* owner) : TComponent(owner)
+{
+    SetLabelSet(lsEnglish);
+}
+
+void TCustomConnectDialog::SetLabelSet(TLabelSet value)
+{
+    labelSet_ = value;
+    if (value == lsCustom)
+        return;
+    for (int i = 0; i < 6; ++i)
+        labels_[i] = LabelTexts[value][i];
+}
+
+void TCustomConnectDialog::SetLabelText(TLabelText which, const WideString& value)
+{
+    if (!HasState(csLoading))
+        labelSet_ = lsCustom;
+    labels_[which] = value;
+}
+
+void TCustomConnectDialog::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == connection_)
+        connection_ = nullptr;
+}
+
+bool TCustomConnectDialog::Execute()
+{
+    if (connection_ == nullptr)
+        DatabaseError(DaMessage(TDaMessage::SConnectionNotDefined), this);
+    const AnsiString oldUsername = connection_->Username();
+    const AnsiString oldPassword = connection_->Password();
+    const AnsiString oldServer = connection_->Server();
+    const AnsiString key = GetKeyPath() + "Connect\\" + ApplicationTitle();
+    const AnsiString serverName = GetServerStoreName();
+    // This program never runs inside a development environment, so the
+    // design-time exceptions of the login rules never apply.
+    if (RememberLogin) {
+        TRegistry registry(HKEY_CURRENT_USER);
+        const bool opened = registry.OpenKey(key, false);
+        if (opened && registry.ValueExists("Username"))
+            connection_->SetUsername(registry.ReadString("Username"));
+        if (!(KeepPassword && SameText(connection_->Username(), oldUsername)))
+            connection_->SetPassword(AnsiString());
+        if (opened && registry.ValueExists(serverName))
+            connection_->SetServer(registry.ReadString(serverName));
+        registry.CloseKey();
+    } else if (!(KeepPassword && SameText(connection_->Username(), oldUsername))) {
+        connection_->SetPassword(AnsiString());
+    }
+    bool result = false;
+    try {
+        result = ShowConnectFormProc ? ShowConnectFormProc(this) : false;
+    } catch (...) {
+        connection_->SetUsername(oldUsername);
+        connection_->SetPassword(oldPassword);
+        connection_->SetServer(oldServer);
+        throw;
+    }
+    if (result && RememberLogin) {
+        TRegistry registry(HKEY_CURRENT_USER);
+        if (registry.OpenKey(key, true)) {
+            registry.WriteString("Username", connection_->Username());
+            registry.WriteString(serverName, connection_->Server());
+            registry.CloseKey();
+        }
+        if (registry.OpenKey(GetKeyPath() + "Connect", false)) {
+            registry.WriteString(serverName + "1", connection_->Server());
+            TStringList servers;
+            GetServerList(servers);
+            int number = 2;
+            for (int i = 0; i < servers.Count(); ++i) {
+                if (!SameText(servers[i], connection_->Server()))
+                    registry.WriteString(serverName + IntToStr(number++), servers[i]);
+            }
+            registry.CloseKey();
+        }
+    }
+    if (!result) {
+        connection_->SetUsername(oldUsername);
+        connection_->SetPassword(oldPassword);
+        connection_->SetServer(oldServer);
+    }
+    return result;
 }

@@ -22,6 +22,7 @@
 class TBlob;
 class TCRCommand;
 class TCRConnection;
+class TCustomConnectDialog;
 class TCustomDASQL;
 class TStringList;
 class TSharedObject;
@@ -117,6 +118,11 @@ class TCustomDAConnection : public TCustomConnection {
     [[nodiscard]] TPoolingOptions* PoolingOptions() const { return poolingOptions_; }
     void SetPoolingOptions(TPoolingOptions* value) { poolingOptions_->Assign(value); }
 
+    // The login dialog used when a prompt is needed; not owned.
+    [[nodiscard]] TCustomConnectDialog* ConnectDialog() const { return connectDialog_; }
+    void SetConnectDialog(TCustomConnectDialog* value);
+    void Notification(TComponent* component, TOperation operation) override;
+
     [[nodiscard]] TCRConnection* IConnection() const { return iConnection_; }
     // A new driver command for this connection; the caller owns it.
     [[nodiscard]] virtual TCRCommand* CreateICommand() = 0;
@@ -174,9 +180,11 @@ protected:
     [[nodiscard]] virtual bool IsFatalError(const EDAError&) { return false; }
     [[nodiscard]] virtual bool GetInTransaction() { return !transactionMarker_.empty(); }
     [[nodiscard]] virtual TDAConnectionOptions* CreateOptions() { return new TDAConnectionOptions(this); }
-    // Runs the login dialog; true when it connected. Without a dialog form
-    // (none is built yet) the login cannot be asked for: false.
-    [[nodiscard]] virtual bool ExecuteConnectDialog() { return false; }
+    // Runs ConnectDialog, or a temporary dialog of the connection's dialog
+    // class; true when the user confirmed and the form connected.
+    [[nodiscard]] virtual bool ExecuteConnectDialog();
+    // A new dialog of the driver's class, with no owner.
+    [[nodiscard]] virtual TCustomConnectDialog* CreateConnectDialog();
 
     void PerformConnect(bool retry);
 
@@ -185,6 +193,7 @@ protected:
 
 private:
     std::vector<TCustomDASQL*> sqls_;
+    TCustomConnectDialog* connectDialog_ = nullptr;
     AnsiString username_;
     AnsiString server_;
     bool autoCommit_ = true;
@@ -360,4 +369,52 @@ private:
     bool autoCommit_ = true;
     TCRCommand* iCommand_ = nullptr;
     AnsiString finalSQL_;
+};
+
+// --- Connect dialog --------------------------------------------------------------------
+
+enum TLabelSet { lsCustom, lsEnglish, lsFrench, lsGerman, lsItalian, lsPolish, lsPortuguese, lsRussian, lsSpanish };
+
+// Shows the login form for a dialog and answers whether the user confirmed
+// (the form connects). The form belongs to the windowing layer, which
+// installs this hook; without it no login can be asked for.
+extern std::function<bool(TCustomConnectDialog* dialog)> ShowConnectFormProc;
+
+// The login dialog's logic: it fills the connection's user name and server
+// from the registry, lets the form ask, remembers what was entered (never the
+// password) and restores the old values when the user cancels. The label
+// texts are wide so that every label set keeps its own letters.
+class TCustomConnectDialog : public TComponent {
+    MG_CLASS(TCustomConnectDialog, TComponent)
+
+    explicit TCustomConnectDialog(TComponent* owner);
+
+    [[nodiscard]] TCustomDAConnection* Connection() const { return connection_; }
+    void SetConnection(TCustomDAConnection* value) { connection_ = value; }
+    uint16_t RetryCount = 3;
+    bool KeepPassword = false;
+    bool RememberLogin = true;
+
+    [[nodiscard]] TLabelSet LabelSet() const { return labelSet_; }
+    void SetLabelSet(TLabelSet value);
+    // The six texts; setting one switches the label set to lsCustom.
+    enum TLabelText { ltCaption, ltUsername, ltPassword, ltServer, ltConnectButton, ltCancelButton };
+    [[nodiscard]] const WideString& LabelText(TLabelText which) const { return labels_[which]; }
+    void SetLabelText(TLabelText which, const WideString& value);
+
+    // Whether the user confirmed; raises "Connection is not defined."
+    // without a connection.
+    virtual bool Execute();
+    // The registry path before "Connect\"; the base has none.
+    [[nodiscard]] virtual AnsiString GetKeyPath() { return AnsiString(); }
+    [[nodiscard]] virtual AnsiString GetServerStoreName() { return "Server"; }
+    // The servers the form may offer; the base knows none.
+    virtual void GetServerList(TStrings&) {}
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TCustomDAConnection* connection_ = nullptr;
+    TLabelSet labelSet_ = lsEnglish;
+    WideString labels_[6];
 };

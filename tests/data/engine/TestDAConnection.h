@@ -51,6 +51,8 @@ protected:
     bool IsFatalError(const EDAError& e) override { return e.ErrorCode() == kLostLink; }
     bool ExecuteConnectDialog() override
     {
+        if (ConnectDialog() != nullptr)
+            return TCustomDAConnection::ExecuteConnectDialog();
         ++dialogRuns;
         if (dialogAnswer)
             PerformConnect(false);
