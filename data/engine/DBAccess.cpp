@@ -433,26 +433,28 @@ void TCustomDAConnection::StartTransaction()
 
 void TCustomDAConnection::Commit()
 {
-    if (!GetConnected())
-        DatabaseError(DaMessage(TDaMessage::SConnectionIsClosed), this);
-    int32_t messageID = 0;
-    TCustomDASQLMonitor::TRCommit(SQLMonitorClass(), this, messageID, true);
-    iConnection_->Commit();
-    transactionMarker_.clear();
-    iConnection_->SetProp(prAutoCommit, Variant(autoCommit_));
-    TCustomDASQLMonitor::TRCommit(SQLMonitorClass(), this, messageID, false);
+    EndTransaction(true);
 }
 
 void TCustomDAConnection::Rollback()
 {
+    EndTransaction(false);
+}
+
+void TCustomDAConnection::EndTransaction(bool commit)
+{
     if (!GetConnected())
         DatabaseError(DaMessage(TDaMessage::SConnectionIsClosed), this);
+    const auto trace = commit ? &TCustomDASQLMonitor::TRCommit : &TCustomDASQLMonitor::TRRollback;
     int32_t messageID = 0;
-    TCustomDASQLMonitor::TRRollback(SQLMonitorClass(), this, messageID, true);
-    iConnection_->Rollback();
+    trace(SQLMonitorClass(), this, messageID, true);
+    if (commit)
+        iConnection_->Commit();
+    else
+        iConnection_->Rollback();
     transactionMarker_.clear();
     iConnection_->SetProp(prAutoCommit, Variant(autoCommit_));
-    TCustomDASQLMonitor::TRRollback(SQLMonitorClass(), this, messageID, false);
+    trace(SQLMonitorClass(), this, messageID, false);
 }
 
 void TCustomDAConnection::ApplyUpdates()
@@ -706,21 +708,21 @@ TBlob* TDAParam::GetAsMemoRef()
 
 void TDAParam::SetAsBlobRef(TBlob* blob)
 {
-    if (blob != nullptr)
-        blob->AddRef();
-    FreeObject();
-    SetRawDataType(ftBlob);
-    SetParamObject(blob);
-    if (blob != nullptr)
-        blob->Release();
+    ShareBlob(blob, ftBlob);
 }
 
 void TDAParam::SetAsMemoRef(TBlob* blob)
 {
+    ShareBlob(blob, ftMemo);
+}
+
+void TDAParam::ShareBlob(TBlob* blob, TFieldType type)
+{
+    // Held across FreeObject: the blob may be the one this parameter holds.
     if (blob != nullptr)
         blob->AddRef();
     FreeObject();
-    SetRawDataType(ftMemo);
+    SetRawDataType(type);
     SetParamObject(blob);
     if (blob != nullptr)
         blob->Release();

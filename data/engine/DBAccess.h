@@ -190,6 +190,7 @@ protected:
 
     // Detaches every command component and dataset from this connection.
     void ClearRefs();
+    void EndTransaction(bool commit);
 
 private:
     std::vector<TCustomDASQL*> sqls_;
@@ -264,6 +265,8 @@ protected:
 
 private:
     [[nodiscard]] TBlob* Blob();
+    // Shares the caller's blob as the value of a blob kind `type`.
+    void ShareBlob(TBlob* blob, TFieldType type);
     // Puts the "Object" marker into the variant: the blob holds the value.
     void MarkBound();
 
