@@ -1206,8 +1206,8 @@ constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
 // Error numbers (GetLastError) of the window system.
-constexpr unsigned ERROR_NOT_ENOUGH_MEMORY = 8;
-constexpr unsigned ERROR_INVALID_PARAMETER = 87;
+// (ERROR_NOT_ENOUGH_MEMORY and ERROR_INVALID_PARAMETER come with the runtime's
+// shared error numbers in platform/rtl/Exception.h.)
 constexpr unsigned ERROR_INVALID_FLAGS = 1004;
 constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr unsigned ERROR_INVALID_CURSOR_HANDLE = 1402;
