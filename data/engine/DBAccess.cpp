@@ -500,6 +500,13 @@ void TCustomDAConnection::DoError(const Exception& e, bool& fail, bool& reconnec
                 return;
             }
         }
+        // A prepared statement would not survive a new link either.
+        for (TCustomDASQL* sql : sqls_) {
+            if (sql->Prepared()) {
+                reconnect = false;
+                return;
+            }
+        }
     }
     if (inProcessError_)
         return;

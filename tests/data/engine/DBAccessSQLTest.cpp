@@ -158,3 +158,16 @@ TEST(TCustomDASQL, DisconnectUnpreparesAndFreeingTheConnectionDetaches)
     delete connection;
     EXPECT_EQ(sql.Connection(), nullptr);
 }
+
+TEST(TCustomDASQL, APreparedCommandStopsTheReconnectAfterAFatalError)
+{
+    Fixture f;
+    f.sql.SQL()->SetText("select 1");
+    f.sql.Prepare();
+    bool fail = true;
+    bool reconnect = false;
+    f.connection.RaiseServerError(kLostLink, fail, reconnect);
+    EXPECT_FALSE(reconnect);
+    // The handler ends there: the connection stays as the driver left it.
+    EXPECT_TRUE(f.connection.Connected());
+}
