@@ -113,7 +113,9 @@ UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entri
 // ===== 3. Device contexts and their state ==================================
 
 // A memory DC with the stock 1 x 1 monochrome bitmap selected. `reference`
-// may be nullptr (the screen) or any DC.
+// may be nullptr (the screen) or any DC, whose resolution it takes.
+// Recording DCs are in Recording.h, metafile DCs in Metafile.h, printer DCs
+// in Printer.h.
 [[nodiscard]] HDC CreateCompatibleDC(HDC reference);
 BOOL DeleteDC(HDC dc);
 
@@ -369,7 +371,9 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
 
 // Screen-like answers for memory and window DCs: 96 pixels per inch, 32 bits
-// per pixel, the surface's size as the resolution.
+// per pixel, the surface's size as the resolution. A DC without pixels (a
+// recording or metafile DC, a printer DC between pages) answers with its
+// device area; printer DCs add the PHYSICAL* values (Printer.h).
 [[nodiscard]] int GetDeviceCaps(HDC dc, int index);
 
 // The fixed classic colour scheme; SetSysColors changes it for tests and

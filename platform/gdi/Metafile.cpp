@@ -120,7 +120,7 @@ HDC CreateMetafileDC(HDC reference, std::string fileName, const RECT* frame, std
     extra->FileName = std::move(fileName);
 
     TGdiDC* dc = NewDeviceContext(OBJ_ENHMETADC);
-    dc->Extent = RECT{0, 0, std::max(pixels.cx, p.FramePixels.right), std::max(pixels.cy, p.FramePixels.bottom)};
+    dc->Extent = RECT{0, 0, pixels.cx, pixels.cy};  // the reference device's area
     dc->LogPixels = dpiX;
     dc->LogPixelsY = dpiY;
     dc->Recorder = &extra->Recording;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/platform/gdi/BenchDC.h"
 #include "platform/gdi/Gdi.h"
 
 namespace {
@@ -16,29 +17,10 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-// A 32-bit DIB section selected into a memory DC.
-struct TOurs
+// Our side: a DIB section of the benchmark's size.
+struct TOurs : TBenchDC
 {
-    TOurs()
-    {
-        BITMAPINFO info{};
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-    }
-    ~TOurs()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    void* bits = nullptr;
+    TOurs() : TBenchDC(kWidth, kHeight) {}
 };
 
 struct TCairo
