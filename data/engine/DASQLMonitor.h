@@ -48,7 +48,7 @@ struct TSQLParam {
     AnsiString Value;
 };
 
-using TOnSQLEvent = TEvent<void(TObject* Sender, const AnsiString& Text, TDATraceFlag Flag)>;
+using TOnSQLEvent = TDelegate<void(TObject* Sender, const AnsiString& Text, TDATraceFlag Flag)>;
 
 // The SQL-monitor program's statement interface.
 class ISQLMonitorClient {

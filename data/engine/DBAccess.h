@@ -43,7 +43,7 @@ private:
 
 class TCustomDAConnection;
 
-using TDAConnectionErrorEvent = TEvent<void(TObject* Sender, const EDAError& E, bool& Fail)>;
+using TDAConnectionErrorEvent = TDelegate<void(TObject* Sender, const EDAError& E, bool& Fail)>;
 
 // --- Unit globals ----------------------------------------------------------------------
 
@@ -294,7 +294,7 @@ class TDAParams : public TParams {
 
 // --- SQL command component -------------------------------------------------------------
 
-using TAfterExecuteEvent = TEvent<void(TObject* Sender, bool Result)>;
+using TAfterExecuteEvent = TDelegate<void(TObject* Sender, bool Result)>;
 
 // Runs SQL that returns no rows on a connection, with parameters (":name",
 // handed to the driver as "?") and macros. The driver command is owned.

@@ -38,7 +38,7 @@ const TTypeInfo& EnumTypeInfo(TProgressStage);
 
 // Progress of a long load or save: the stage, the percentage done, whether
 // the part in R may be redrawn now, and a text for a status line.
-using TProgressEvent = TEvent<void(TObject* Sender, TProgressStage Stage, std::uint8_t PercentDone, bool RedrawNow,
+using TProgressEvent = TDelegate<void(TObject* Sender, TProgressStage Stage, std::uint8_t PercentDone, bool RedrawNow,
                                    const RECT& R, const AnsiString& Msg)>;
 
 // A class reference to a TGraphic descendant.
