@@ -190,8 +190,7 @@ private:
     TPointD last_{0, 0};
 };
 
-// Takes outlines nowhere: text on a DC without pixels still moves the
-// current position under TA_UPDATECP.
+// Takes outlines nowhere (for MoveAsText).
 class TNoSink final : public TTextOutlineSink
 {
 public:
@@ -227,31 +226,30 @@ constexpr TGdiOp OpOf(TGdiOp ansi, TGdiOp wide)
     return sizeof(Char) == 1 ? ansi : wide;
 }
 
-// Text into the open path, or (on a DC without pixels) only the move of the
-// current position; true when one of them applied.
+// Text into the open path; false when no path is open.
 template <class Char>
-bool TextWithoutPixels(HDC h, TGdiDC& dc, int x, int y, std::basic_string_view<Char> text, const INT* dx)
+bool TextIntoPath(HDC h, TGdiDC& dc, int x, int y, std::basic_string_view<Char> text, const INT* dx)
 {
-    if (dc.Path.open)
-    {
-        TDcText t(dc, true);
-        const POINT p = t.Point(x, y);
-        TPathSink sink(h);
-        TextOutlineOnState(t.state, p.x, p.y, text, sink, t.Advances(dx, text.size()));
-        t.StorePosition(dc);
-        return true;
-    }
-    TTarget target;
-    if (DcTarget(dc, target)) return false;
-    if ((dc.S.TextAlign & TA_UPDATECP) != 0)
-    {
-        TDcText t(dc, true);
-        const POINT p = t.Point(x, y);
-        TNoSink sink;
-        TextOutlineOnState(t.state, p.x, p.y, text, sink, t.Advances(dx, text.size()));
-        t.StorePosition(dc);
-    }
+    if (!dc.Path.open) return false;
+    TDcText t(dc, true);
+    const POINT p = t.Point(x, y);
+    TPathSink sink(h);
+    TextOutlineOnState(t.state, p.x, p.y, text, sink, t.Advances(dx, text.size()));
+    t.StorePosition(dc);
     return true;
+}
+
+// Text that paints nothing (no pixels, or none visible) still moves the
+// current position under TA_UPDATECP.
+template <class Char>
+void MoveAsText(TGdiDC& dc, int x, int y, std::basic_string_view<Char> text, const INT* dx)
+{
+    if ((dc.S.TextAlign & TA_UPDATECP) == 0) return;
+    TDcText t(dc, true);
+    const POINT p = t.Point(x, y);
+    TNoSink sink;
+    TextOutlineOnState(t.state, p.x, p.y, text, sink, t.Advances(dx, text.size()));
+    t.StorePosition(dc);
 }
 
 template <class Char>
@@ -266,9 +264,13 @@ BOOL TextOutAny(HDC h, int x, int y, std::basic_string_view<Char> text)
         PutText(call, text);
         rec.Put(std::move(call));
     }
-    if (TextWithoutPixels(h, *dc, x, y, text, nullptr)) return TRUE;
+    if (TextIntoPath(h, *dc, x, y, text, nullptr)) return TRUE;
     TTextScope scope(*dc);
-    if (!scope.scope.Ok()) return TRUE;
+    if (!scope.scope.Ok())
+    {
+        MoveAsText(*dc, x, y, text, nullptr);
+        return TRUE;
+    }
     if (!scope.Ok()) return FALSE;
     TDcText t(*dc, false);
     const POINT p = t.Point(x, y);
@@ -293,9 +295,13 @@ BOOL ExtTextOutAny(HDC h, int x, int y, UINT options, const RECT* rect, std::bas
         if (dx != nullptr) call.Dx.assign(dx, dx + text.size());
         rec.Put(std::move(call));
     }
-    if (TextWithoutPixels(h, *dc, x, y, text, dx)) return TRUE;
+    if (TextIntoPath(h, *dc, x, y, text, dx)) return TRUE;
     TTextScope scope(*dc);
-    if (!scope.scope.Ok()) return TRUE;
+    if (!scope.scope.Ok())
+    {
+        MoveAsText(*dc, x, y, text, dx);
+        return TRUE;
+    }
     if (!scope.Ok()) return FALSE;
     TDcText t(*dc, false);
     const POINT p = t.Point(x, y);

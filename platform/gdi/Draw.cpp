@@ -1360,12 +1360,21 @@ BOOL DrawFrameControl(HDC h, RECT* rect, UINT type, UINT state)
     if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
     if ((state & DFCS_BUTTONPUSH) != 0)
     {
+        // Edges far outside the clip are brought in to just outside it: the
+        // frame lines there never show, and the arithmetic stays in range.
+        const pixman_box32_t& e = scope.clip.Extents();
+        r = RECT{std::max(r.left, e.x1 - 4), std::max(r.top, e.y1 - 4), std::min(r.right, e.x2 + 4),
+                 std::min(r.bottom, e.y2 + 4)};
         FillColor(scope, r, GetSysColor(COLOR_BTNFACE));
         RaisedFrame(scope, r, (state & DFCS_PUSHED) != 0);
         return TRUE;
     }
-    const int x = r.left + (r.right - r.left - 13) / 2;
-    const int y = r.top + (r.bottom - r.top - 13) / 2;
+    const std::int64_t cx = r.left + (static_cast<std::int64_t>(r.right) - r.left - 13) / 2;
+    const std::int64_t cy = r.top + (static_cast<std::int64_t>(r.bottom) - r.top - 13) / 2;
+    constexpr std::int64_t far = std::int64_t{1} << 30;
+    if (cx < -far || cx > far || cy < -far || cy > far) return TRUE;  // nowhere near the surface
+    const auto x = static_cast<int>(cx);
+    const auto y = static_cast<int>(cy);
     if ((state & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE)) != 0)
         DrawRadio(scope, x, y, state);
     else

@@ -510,6 +510,23 @@ private:
     }
     static DWORD RegionBytes(const std::vector<RECT>& rects) { return static_cast<DWORD>(32 + rects.size() * 16); }
 
+    // EMR_FILLRGN (with a brush), EMR_FRAMERGN (a brush and the frame's
+    // width and height), EMR_PAINTRGN or EMR_INVERTRGN.
+    void RegionCall(DWORD type, const std::vector<RECT>& region, DWORD brush, LONG width = 1, LONG height = 1)
+    {
+        const std::size_t r = Begin(type);
+        PutNoBounds();
+        Put32(RegionBytes(region));
+        if (type == EMR_FILLRGN || type == EMR_FRAMERGN) Put32(brush);
+        if (type == EMR_FRAMERGN)
+        {
+            PutLong(width);
+            PutLong(height);
+        }
+        PutRegion(region);
+        End(r);
+    }
+
     void Points(DWORD type, const TGdiCall& call)
     {
         const std::size_t r = Begin(type);
@@ -532,15 +549,17 @@ private:
         End(r);
     }
 
-    // A private record; `body` writes what follows the code.
+    // A private record: the tag, the code, how many standard records follow
+    // as its stand-in for other programs, and what `body` writes.
     template <class Body>
-    void Private(TPrivate code, Body&& body)
+    void Private(TPrivate code, Body&& body, DWORD standIns = 0)
     {
         const std::size_t r = Begin(EMR_GDICOMMENT);
         Put32(0);  // cbData, patched
         const std::size_t data = out_.size();
         PutBytes(kPrivateTag, 4);
         Put32(static_cast<DWORD>(code));
+        Put32(standIns);
         body();
         Patch32(r + 8, static_cast<DWORD>(out_.size() - data));
         End(r);
@@ -758,16 +777,31 @@ private:
             case TGdiOp::RoundRect: Simple(EMR_ROUNDRECT, {a(0), a(1), a(2), a(3), a(4), a(5)}); break;
             case TGdiOp::FillRect:
             case TGdiOp::FrameRect:
+            case TGdiOp::InvertRect:
             {
+                // For other programs, the same as a region fill of the
+                // rectangle (this reader takes the exact call instead).
+                const RECT r = call.ArgRect(0);
+                const bool shows = r.right > r.left && r.bottom > r.top;
+                if (call.Op == TGdiOp::InvertRect)
+                {
+                    Private(TPrivate::InvertRect, [&] { PutRect(r); }, shows ? 1 : 0);
+                    if (shows) RegionCall(EMR_INVERTRGN, {r}, 0);
+                    break;
+                }
                 if (call.Object == nullptr) break;
                 const DWORD brush = ObjectIndex(*call.Object);
-                Private(call.Op == TGdiOp::FillRect ? TPrivate::FillRect : TPrivate::FrameRect, [&] {
-                    PutRect(call.ArgRect(0));
-                    Put32(brush);
-                });
+                const bool fill = call.Op == TGdiOp::FillRect;
+                Private(
+                    fill ? TPrivate::FillRect : TPrivate::FrameRect,
+                    [&] {
+                        PutRect(r);
+                        Put32(brush);
+                    },
+                    shows ? 1 : 0);
+                if (shows) RegionCall(fill ? EMR_FILLRGN : EMR_FRAMERGN, {r}, brush);
                 break;
             }
-            case TGdiOp::InvertRect: Private(TPrivate::InvertRect, [&] { PutRect(call.ArgRect(0)); }); break;
             case TGdiOp::DrawFocusRect: Private(TPrivate::DrawFocusRect, [&] { PutRect(call.ArgRect(0)); }); break;
             case TGdiOp::DrawFrameControl:
                 Private(TPrivate::DrawFrameControl, [&] {
@@ -778,33 +812,12 @@ private:
                 break;
             case TGdiOp::FillRgn:
             case TGdiOp::FrameRgn:
-            {
                 if (call.Object == nullptr) break;
-                const DWORD brush = ObjectIndex(*call.Object);
-                const bool frame = call.Op == TGdiOp::FrameRgn;
-                const std::size_t r = Begin(frame ? EMR_FRAMERGN : EMR_FILLRGN);
-                PutNoBounds();
-                Put32(RegionBytes(call.Region));
-                Put32(brush);
-                if (frame)
-                {
-                    PutLong(a(0));
-                    PutLong(a(1));
-                }
-                PutRegion(call.Region);
-                End(r);
+                RegionCall(call.Op == TGdiOp::FrameRgn ? EMR_FRAMERGN : EMR_FILLRGN, call.Region,
+                           ObjectIndex(*call.Object), a(0), a(1));
                 break;
-            }
-            case TGdiOp::PaintRgn:
-            case TGdiOp::InvertRgn:
-            {
-                const std::size_t r = Begin(call.Op == TGdiOp::PaintRgn ? EMR_PAINTRGN : EMR_INVERTRGN);
-                PutNoBounds();
-                Put32(RegionBytes(call.Region));
-                PutRegion(call.Region);
-                End(r);
-                break;
-            }
+            case TGdiOp::PaintRgn: RegionCall(EMR_PAINTRGN, call.Region, 0); break;
+            case TGdiOp::InvertRgn: RegionCall(EMR_INVERTRGN, call.Region, 0); break;
             case TGdiOp::SetPixel:
             case TGdiOp::SetPixelV: Simple(EMR_SETPIXELV, {a(0), a(1), a(2)}); break;
 
@@ -965,7 +978,10 @@ public:
                                          : std::string("is not a multiple of 4 of at least 8")));
             const TRecord record(data_.data() + at, size, type, number);
             ended = type == EMR_EOF;
-            if (!ended) ReadRecord(record, picture->Calls);
+            if (!ended && skip_ > 0)
+                --skip_;
+            else if (!ended)
+                ReadRecord(record, picture->Calls);
             at += size;
             ++number;
         }
@@ -1320,9 +1336,11 @@ private:
     {
         const DWORD bytes = r.U32(8);
         (void)r.Span(12, bytes, 1, "comment");
-        if (bytes < 8 || Read32(kPrivateTag) != r.U32(12)) return;  // someone else's comment
+        if (bytes < 12 || Read32(kPrivateTag) != r.U32(12)) return;  // someone else's comment
         const auto code = static_cast<TPrivate>(r.U32(16));
-        constexpr std::size_t at = 20;
+        // The stand-ins for other programs that follow are not read.
+        skip_ = r.U32(20);
+        constexpr std::size_t at = 24;
         switch (code)
         {
             case TPrivate::DrawTextA:
@@ -1604,6 +1622,7 @@ private:
     std::size_t end_ = 0;
     std::size_t headerSize_ = 0;
     DWORD handles_ = 0;
+    DWORD skip_ = 0;  // records still to pass over
     std::map<DWORD, std::shared_ptr<const TGdiObjectInfo>> objects_;
 };
 

@@ -11,7 +11,11 @@
 // InvertRect, DrawFocusRect, DrawFrameControl, SetTextCharacterExtra, the DC
 // pen and brush colours, the origin offsets, the clip stack, a played
 // metafile, notes) go into private GDI comments ("MGDR"): this reader reads
-// them back exactly; other programs skip them.
+// them back exactly; other programs skip them. FillRect, FrameRect and
+// InvertRect are also followed by the region record that draws the same
+// (EMR_FILLRGN, EMR_FRAMERGN, EMR_INVERTRGN), for other programs; the
+// private record says how many such stand-ins follow, and this reader passes
+// over them.
 //
 // Object-table entries are shared by equal descriptions and never deleted.
 // Record bounds are written empty (0, 0, -1, -1); the header's bounds are the

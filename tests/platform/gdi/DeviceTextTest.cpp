@@ -140,3 +140,20 @@ TEST(DeviceText, UnderAScalingMappingTextScalesWithTheDrawing)
     EXPECT_EQ(DrawTextA(c.dc, "AB", 2, &r, DT_CALCRECT | DT_SINGLELINE), 6);
     EXPECT_EQ(r, (RECT{0, 0, 6, 6}));
 }
+
+TEST(DeviceText, TextThatShowsNothingStillMovesTheCurrentPosition)
+{
+    TTestCanvas c(8, 8);
+    TSelected font(c.dc, TestFont());
+    IntersectClipRect(c.dc, 0, 0, 0, 0);  // nothing visible
+    SetTextAlign(c.dc, TA_UPDATECP);
+    MoveToEx(c.dc, 1, 2, nullptr);
+    ASSERT_TRUE(TextOutA(c.dc, 0, 0, "ab", 2));
+    POINT p;
+    GetCurrentPositionEx(c.dc, &p);
+    EXPECT_EQ(p, (POINT{13, 2}));
+    const INT dx[] = {4, 4};
+    ASSERT_TRUE(ExtTextOutA(c.dc, 0, 0, 0, nullptr, "ab", 2, dx));
+    GetCurrentPositionEx(c.dc, &p);
+    EXPECT_EQ(p, (POINT{21, 2}));
+}

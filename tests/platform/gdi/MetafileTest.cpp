@@ -419,3 +419,30 @@ TEST(EnhMetaFile, WithoutAFrameThePictureIsTheReferenceDevice)
     DeleteEnhMetaFile(m);
     DeleteDC(reference);
 }
+
+TEST(EnhMetaFile, RectangleFillsAreWrittenForOtherProgramsTooAndReadOnce)
+{
+    HENHMETAFILE m = Picture(8, 8, [](HDC dc) {
+        const RECT r{1, 1, 5, 5};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        InvertRect(dc, &r);
+    });
+    const std::vector<std::uint8_t> bytes = BitsOf(m);
+    std::vector<std::uint32_t> types;
+    for (std::size_t at = 0; at + 8 <= bytes.size();)
+    {
+        std::uint32_t type = 0;
+        std::uint32_t size = 0;
+        std::memcpy(&type, bytes.data() + at, 4);
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        types.push_back(type);
+        at += size;
+    }
+    // Header, comment + EMR_FILLRGN, comment + EMR_INVERTRGN, end.
+    EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 70, 71, 70, 73, 14}));
+    std::string error;
+    const std::shared_ptr<TEnhMetaPicture> picture = ReadEnhMetaFileBytes(bytes, error);
+    ASSERT_NE(picture, nullptr) << error;
+    EXPECT_EQ(DumpGdiCalls(picture->Calls), "FillRect(1, 1, 5, 5, brush GRAY_BRUSH)\nInvertRect(1, 1, 5, 5)\n");
+    DeleteEnhMetaFile(m);
+}

@@ -791,6 +791,17 @@ TEST(DrawFrameControl, RadioButtonIsARoundBoxWithADotWhenChecked)
     EXPECT_EQ(pushed.At(7, 7), GetSysColor(COLOR_BTNFACE));
 }
 
+TEST(DrawFrameControl, FarAwayRectanglesAreHandledWithoutOverflow)
+{
+    TTestCanvas c(8, 8);
+    RECT far{2147483000, -2147483000, 2147483647, 2147483600};
+    EXPECT_TRUE(DrawFrameControl(c.dc, &far, DFC_BUTTON, DFCS_BUTTONCHECK));
+    // A push button over everything: its face shows, its frame does not.
+    RECT huge{-2147483647, -2147483647, 2147483647, 2147483647};
+    EXPECT_TRUE(DrawFrameControl(c.dc, &huge, DFC_BUTTON, DFCS_BUTTONPUSH));
+    for (const POINT p : {POINT{0, 0}, POINT{7, 7}, POINT{3, 4}}) EXPECT_EQ(c.At(p.x, p.y), GetSysColor(COLOR_BTNFACE));
+}
+
 TEST(Primitives, ADashedWidePenFarBeyondTheBufferDrawsOnlyTheDashesThatShow)
 {
     // Dashes of 6 on, 2 off: 800 000 000 is a whole number of periods, so
