@@ -64,6 +64,7 @@ using TFetchProc = std::function<void(bool before, bool& cancel)>;
 
 inline constexpr int prAutoCommit = 5;          // connection, command: bool
 inline constexpr int prParamCheck = 11;         // command: read false here; drivers accept it
+inline constexpr int prRowsAffected = 13;        // command: rows the last statement touched (get)
 inline constexpr int prUniDirectional = 20;     // record set: bool
 inline constexpr int prFetchRows = 21;          // record set: rows per fetch
 inline constexpr int prFetchAll = 22;           // record set: bool (set and get)

@@ -1,10 +1,8 @@
 // The lock and the free-slot event of a connection pool.
 //
-// They live behind this small class, apart from the pool's own header: the
-// runtime library's event object (platform/rtl/Sync.h) and the component
-// model's method events (platform/classes/Event.h) share the name TEvent and
-// cannot meet in one translation unit, and the pool needs both (its timer is
-// a component). Only PoolGate.cpp sees the synchronisation objects.
+// They live behind this small class, apart from the pool's own header, so
+// that the pool's header stays light: only PoolGate.cpp sees the
+// synchronisation objects.
 #pragma once
 
 #include <cstdint>

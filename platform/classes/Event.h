@@ -10,7 +10,7 @@
 //     if (OnChange.Assigned()) OnChange(this);
 //
 // Events whose handler changes an argument take it by reference:
-// TEvent<void(TObject* Sender, bool& Handled)>.
+// TDelegate<void(TObject* Sender, bool& Handled)>.
 #pragma once
 
 #include "platform/rtl/Exception.h"
@@ -40,21 +40,21 @@ struct TMethod {
 };
 
 template <class Signature>
-class TEvent;
+class TDelegate;
 
 template <class R, class... Args>
-class TEvent<R(Args...)> {
+class TDelegate<R(Args...)> {
 public:
     using Thunk = R (*)(void* data, Args... args);
 
-    TEvent() = default;
-    TEvent(std::nullptr_t) {}
+    TDelegate() = default;
+    TDelegate(std::nullptr_t) {}
 
     // Binds `Method` (a member function of C or of one of its bases) to `object`.
     template <auto Method, class C>
-    [[nodiscard]] static TEvent Bind(C* object)
+    [[nodiscard]] static TDelegate Bind(C* object)
     {
-        TEvent e;
+        TDelegate e;
         e.data_ = static_cast<void*>(object);
         e.thunk_ = &CallMethod<Method, C>;
         return e;
@@ -63,10 +63,10 @@ public:
     // Binds a function object; its identity is that of the stored copy, so
     // only copies of this event compare equal to it.
     template <class F>
-    [[nodiscard]] static TEvent FromFunction(F function)
+    [[nodiscard]] static TDelegate FromFunction(F function)
     {
         auto holder = std::make_shared<F>(std::move(function));
-        TEvent e;
+        TDelegate e;
         e.data_ = holder.get();
         e.thunk_ = &CallFunction<F>;
         e.closure_ = std::move(holder);
@@ -83,7 +83,7 @@ public:
         return thunk_(data_, std::forward<Args>(args)...);
     }
 
-    friend bool operator==(const TEvent& a, const TEvent& b)
+    friend bool operator==(const TDelegate& a, const TDelegate& b)
     {
         return a.thunk_ == b.thunk_ && a.data_ == b.data_;
     }
@@ -93,18 +93,18 @@ public:
         TMethod m;
         m.Data = data_;
         m.Code = reinterpret_cast<void (*)()>(thunk_);
-        m.Signature = thunk_ ? &typeid(TEvent) : nullptr;
+        m.Signature = thunk_ ? &typeid(TDelegate) : nullptr;
         m.Closure = closure_;
         return m;
     }
     // An unassigned method gives an unassigned event; a method made from
     // another event type raises EConvertError.
-    [[nodiscard]] static TEvent FromMethod(const TMethod& m)
+    [[nodiscard]] static TDelegate FromMethod(const TMethod& m)
     {
-        TEvent e;
+        TDelegate e;
         if (!m.Assigned())
             return e;
-        if (m.Signature == nullptr || *m.Signature != typeid(TEvent))
+        if (m.Signature == nullptr || *m.Signature != typeid(TDelegate))
             throw EConvertError("Incompatible event handler");
         e.data_ = m.Data;
         e.thunk_ = reinterpret_cast<Thunk>(m.Code);
@@ -137,17 +137,17 @@ private:
     std::shared_ptr<void> closure_;
 };
 
-// The event type of a member function: TEvent<R(Args...)> for R (C::*)(Args...).
+// The event type of a member function: TDelegate<R(Args...)> for R (C::*)(Args...).
 template <class M>
-struct TEventOfMember;
+struct TDelegateOfMember;
 template <class C, class R, class... Args>
-struct TEventOfMember<R (C::*)(Args...)> {
-    using Event = TEvent<R(Args...)>;
+struct TDelegateOfMember<R (C::*)(Args...)> {
+    using Event = TDelegate<R(Args...)>;
     using Class = C;
 };
 template <class C, class R, class... Args>
-struct TEventOfMember<R (C::*)(Args...) const> {
-    using Event = TEvent<R(Args...)>;
+struct TDelegateOfMember<R (C::*)(Args...) const> {
+    using Event = TDelegate<R(Args...)>;
     using Class = C;
 };
 
@@ -155,13 +155,13 @@ struct TEventOfMember<R (C::*)(Args...) const> {
 template <auto Method, class C>
 [[nodiscard]] auto MakeEvent(C* object)
 {
-    return TEventOfMember<decltype(Method)>::Event::template Bind<Method>(object);
+    return TDelegateOfMember<decltype(Method)>::Event::template Bind<Method>(object);
 }
 
 template <class T>
 inline constexpr bool IsEventType = false;
 template <class S>
-inline constexpr bool IsEventType<TEvent<S>> = true;
+inline constexpr bool IsEventType<TDelegate<S>> = true;
 
 // The plain notification: "something happened to Sender".
-using TNotifyEvent = TEvent<void(TObject* Sender)>;
+using TNotifyEvent = TDelegate<void(TObject* Sender)>;

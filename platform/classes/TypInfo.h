@@ -17,7 +17,7 @@
 // The kind follows from the getter's type: bool, enumerations (which need an
 // EnumTypeInfo overload beside them), TSet<E>, integers of any width, double,
 // AnsiString, WideString, object pointers (sub-objects, collections, string
-// lists and component references) and TEvent<...>. Integers that stream as
+// lists and component references) and TDelegate<...>. Integers that stream as
 // identifiers (TColor, TCursor) use Color() and Cursor(), or Typed() with
 // their own identifier map.
 //
@@ -368,7 +368,7 @@ public:
     template <auto M>
     void Method(const char* name)
     {
-        using Event = typename TEventOfMember<decltype(M)>::Event;
+        using Event = typename TDelegateOfMember<decltype(M)>::Event;
         TMethodEntry entry;
         entry.Name = name;
         entry.Code = Event::template MethodCode<M, T>();

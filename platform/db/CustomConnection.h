@@ -22,8 +22,8 @@
 
 class TDataSet;
 
-using TConnectChangeEvent = TEvent<void(TObject* Sender, bool Connecting)>;
-using TLoginEvent = TEvent<void(TObject* Sender, const AnsiString& Username, const AnsiString& Password)>;
+using TConnectChangeEvent = TDelegate<void(TObject* Sender, bool Connecting)>;
+using TLoginEvent = TDelegate<void(TObject* Sender, const AnsiString& Username, const AnsiString& Password)>;
 
 class TCustomConnection : public TComponent {
     MG_CLASS(TCustomConnection, TComponent)

@@ -163,12 +163,12 @@ using TRecordBuffer = std::uint8_t*;
 using TBookmark = std::vector<std::uint8_t>;
 
 class TDataSet;
-using TDataSetNotifyEvent = TEvent<void(TDataSet* DataSet)>;
-using TDataSetErrorEvent = TEvent<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
-using TFilterRecordEvent = TEvent<void(TDataSet* DataSet, bool& Accept)>;
-using TUpdateRecordEvent = TEvent<void(TDataSet* DataSet, TUpdateKind UpdateKind, TUpdateAction& UpdateAction)>;
+using TDataSetNotifyEvent = TDelegate<void(TDataSet* DataSet)>;
+using TDataSetErrorEvent = TDelegate<void(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action)>;
+using TFilterRecordEvent = TDelegate<void(TDataSet* DataSet, bool& Accept)>;
+using TUpdateRecordEvent = TDelegate<void(TDataSet* DataSet, TUpdateKind UpdateKind, TUpdateAction& UpdateAction)>;
 using TUpdateErrorEvent =
-    TEvent<void(TDataSet* DataSet, EDatabaseError& E, TUpdateKind UpdateKind, TUpdateAction& UpdateAction)>;
+    TDelegate<void(TDataSet* DataSet, EDatabaseError& E, TUpdateKind UpdateKind, TUpdateAction& UpdateAction)>;
 
 inline const TTypeInfo& EnumTypeInfo(TFilterOption)
 {

@@ -30,7 +30,7 @@
 
 class TDataLink;
 
-using TDataChangeEvent = TEvent<void(TObject* Sender, TField* Field)>;
+using TDataChangeEvent = TDelegate<void(TObject* Sender, TField* Field)>;
 
 class TDataSource : public TComponent {
     MG_CLASS(TDataSource, TComponent)

@@ -89,9 +89,9 @@ const TTypeInfo& EnumTypeInfo(TProviderFlag);
 // The platform's cap on the element count of an array field.
 inline constexpr int MaxArrayElementCount = 100;
 
-using TFieldNotifyEvent = TEvent<void(TField* Sender)>;
-using TFieldGetTextEvent = TEvent<void(TField* Sender, AnsiString& Text, bool DisplayText)>;
-using TFieldSetTextEvent = TEvent<void(TField* Sender, const AnsiString& Text)>;
+using TFieldNotifyEvent = TDelegate<void(TField* Sender)>;
+using TFieldGetTextEvent = TDelegate<void(TField* Sender, AnsiString& Text, bool DisplayText)>;
+using TFieldSetTextEvent = TDelegate<void(TField* Sender, const AnsiString& Text)>;
 
 // ============================================================================
 // TField

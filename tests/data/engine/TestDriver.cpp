@@ -57,6 +57,15 @@ bool TTestCommand::SetProp(int prop, const Variant& value)
     return TCRCommand::SetProp(prop, value);
 }
 
+bool TTestCommand::GetProp(int prop, Variant& value)
+{
+    if (prop == prRowsAffected) {
+        value = Variant(RowsAffected);
+        return true;
+    }
+    return TCRCommand::GetProp(prop, value);
+}
+
 void TTestRecordSet::ExecCommand()
 {
     TCRRecordSet::ExecCommand();

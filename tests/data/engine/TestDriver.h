@@ -70,6 +70,8 @@ public:
     void SetCursorState(TCursorState value) override { cursorState_ = value; }
     // The parameter-check flag is accepted and ignored, as drivers do.
     bool SetProp(int prop, const Variant& value) override;
+    // Answers prRowsAffected too.
+    bool GetProp(int prop, Variant& value) override;
 
     // The result the server gave for the SQL text (looked up without
     // running it when the record set describes fields before executing).

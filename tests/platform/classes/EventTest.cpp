@@ -46,7 +46,7 @@ TEST(TEvent, ByReferenceArgumentsReachTheHandler)
     AnsiString text = "mark";
     e(nullptr, text);
     EXPECT_EQ(text, "mark!");
-    auto lambda = TEvent<void(TObject*, AnsiString&)>::FromFunction([](TObject*, AnsiString& s) { s = "set"; });
+    auto lambda = TDelegate<void(TObject*, AnsiString&)>::FromFunction([](TObject*, AnsiString& s) { s = "set"; });
     lambda(nullptr, text);
     EXPECT_EQ(text, "set");
     EXPECT_TRUE(lambda == lambda);
@@ -59,7 +59,7 @@ TEST(TEvent, MethodsConvertBackOnlyToTheirOwnEventType)
     TNotifyEvent back = TNotifyEvent::FromMethod(m);
     back(nullptr);
     EXPECT_EQ(t.clicks, 1);
-    using TLabelEvent = TEvent<void(TObject*, AnsiString&)>;
+    using TLabelEvent = TDelegate<void(TObject*, AnsiString&)>;
     EXPECT_THROW((void)TLabelEvent::FromMethod(m), EConvertError);
     EXPECT_FALSE(TNotifyEvent::FromMethod(TMethod{}).Assigned());
 }

@@ -1,0 +1,31 @@
+// The beeper seam and MessageBeep.
+#include "platform/win/Beeper.h"
+
+#include "platform/win/User.h"
+
+namespace {
+
+std::unique_ptr<TBeeper>& Installed()
+{
+    static std::unique_ptr<TBeeper> beeper;
+    return beeper;
+}
+
+}  // namespace
+
+void SetBeeper(std::unique_ptr<TBeeper> beeper)
+{
+    Installed() = std::move(beeper);
+}
+
+TBeeper& CurrentBeeper()
+{
+    if (!Installed()) Installed() = std::make_unique<TRecordingBeeper>();
+    return *Installed();
+}
+
+BOOL MessageBeep(UINT type)
+{
+    CurrentBeeper().Beep(type);
+    return TRUE;
+}

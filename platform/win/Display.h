@@ -1,0 +1,113 @@
+// The display: where top-level windows appear and where input comes from.
+//
+// The window system keeps every window, message and pixel itself; a display
+// only presents the pixel buffers of top-level windows and turns the outside
+// world's events into injected input (SendInput) and window notices. Two
+// displays implement the interface: the headless one (HeadlessDisplay.h),
+// used by every test, keeps the buffers off-screen and gets its input from
+// the test; the SDL2 one (SdlDisplay.h) shows real borderless windows.
+//
+// WinInit takes the display installed with SetDisplay, or chooses one from
+// the environment: MG_DISPLAY=headless or MG_DISPLAY=sdl; without it, SDL2
+// when a display server is reachable (DISPLAY or WAYLAND_DISPLAY set), else
+// headless.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Surface.h"
+#include "platform/win/UserTypes.h"
+
+constexpr std::uint32_t INFINITE = 0xFFFFFFFF;
+
+struct TMonitor
+{
+    RECT bounds;  // screen coordinates
+    RECT work;    // the part not taken by task bars and docks
+};
+
+class TDisplay
+{
+public:
+    virtual ~TDisplay() = default;
+
+    [[nodiscard]] virtual const char* Name() const = 0;
+    // The monitors, the primary first; never empty.
+    [[nodiscard]] virtual std::vector<TMonitor> Monitors() = 0;
+
+    // --- Top-level windows (GUI thread) ---------------------------------
+    // A top-level window became visible, moved or changed size (screen
+    // coordinates), or was hidden or destroyed.
+    virtual void ShowTopLevel(HWND hwnd, const RECT& screen) = 0;
+    virtual void MoveTopLevel(HWND hwnd, const RECT& screen) = 0;
+    virtual void HideTopLevel(HWND hwnd) = 0;
+    virtual void DestroyTopLevel(HWND hwnd) = 0;
+    // The z-order of the visible top-level windows changed (topmost first).
+    virtual void RestackTopLevels(const std::vector<HWND>& topFirst) = 0;
+    virtual void SetTitle(HWND hwnd, const char* windows1252) = 0;
+    // The window region changed (window coordinates; nullptr = none).
+    virtual void SetShape(HWND hwnd, HRGN region) = 0;
+    // LWA_ALPHA opacity (255 = opaque).
+    virtual void SetOpacity(HWND hwnd, BYTE alpha) = 0;
+    virtual void SetMinimized(HWND hwnd, bool minimized) = 0;
+    // The pixels changed inside `dirty` (window coordinates).
+    virtual void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) = 0;
+    // Whether AnimateWindow can run here.
+    [[nodiscard]] virtual bool CanAnimate() const = 0;
+
+    // --- Pointer ----------------------------------------------------------
+    // The cursor to show (nullptr: none). The cursor object stays valid until
+    // the next call.
+    virtual void ShowCursorImage(HCURSOR cursor) = 0;
+    // Mouse capture: while on, motion outside the windows is still reported.
+    virtual void CaptureMouse(bool on) = 0;
+
+    // --- Events -----------------------------------------------------------
+    // Turns the events that arrived into input and window notices (GUI
+    // thread; never blocks).
+    virtual void PumpEvents() = 0;
+    // Blocks until an event arrives, Wake is called or `milliseconds` pass
+    // on the clock (INFINITE: no limit).
+    virtual void Wait(std::uint32_t milliseconds) = 0;
+    // Ends a Wait; any thread.
+    virtual void Wake() = 0;
+
+    // --- Clipboard text (Windows-1252 text; displays without a system
+    // clipboard keep it in-process, see Clipboard.h) ------------------------
+    [[nodiscard]] virtual bool HasSystemClipboard() const = 0;
+    virtual void SetClipboardText(const char* windows1252) = 0;
+    [[nodiscard]] virtual bool GetClipboardText(std::string& windows1252) = 0;
+
+    // --- Reading back -----------------------------------------------------
+    // The window's pixels as the display shows them (a 32-bit DIB section the
+    // caller deletes), nullptr when it cannot tell.
+    [[nodiscard]] virtual HBITMAP Screenshot(HWND hwnd) = 0;
+};
+
+// The display in use; WinInit must have run.
+[[nodiscard]] TDisplay& CurrentDisplay();
+// Installs the display WinInit will use (before WinInit, or after the last
+// WinShutdown). The window system owns it from then on.
+void SetDisplay(std::unique_ptr<TDisplay> display);
+// The display the environment asks for (see the top of this file).
+[[nodiscard]] std::unique_ptr<TDisplay> CreateDisplayFromEnvironment();
+
+// ===== Notices from displays (GUI thread, inside PumpEvents) ================
+
+// The system moved or resized a top-level window (the user dragged it):
+// the window system repositions it as SetWindowPos would.
+void DisplayMovedWindow(HWND hwnd, const RECT& screen);
+// The user asked the system to close the window: WM_SYSCOMMAND SC_CLOSE.
+void DisplayCloseRequest(HWND hwnd);
+// The application gained or lost the input focus as a whole.
+void DisplayActivated(HWND hwnd, bool active);
+// The window's pixels must be shown again (presents the buffer).
+void DisplayExposed(HWND hwnd);
+// The system asks what lies under a point of a top-level window (screen
+// coordinates): WM_NCHITTEST's answer.
+[[nodiscard]] LRESULT DisplayHitTest(HWND hwnd, POINT screen);
+// The pixel buffer of a top-level window (what it shows), for displays.
+[[nodiscard]] bool DisplayPixels(HWND hwnd, TSurfaceView& pixels);

@@ -1,0 +1,98 @@
+// The headless display: every top-level window stays an off-screen buffer,
+// input comes only from SendInput, and what the window system told the
+// display is kept for tests to read. Used by every test.
+//
+// When the message loop has nothing to do and would wait, the display calls
+// the idle handler a test installed (which may inject input or post a
+// message); on a manual clock a wait with nothing that could ever end it
+// raises EInvalidOperation instead of hanging the test.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/win/Display.h"
+
+class THeadlessDisplay final : public TDisplay
+{
+public:
+    // One 1024 x 768 monitor whose work area is the whole screen, unless given.
+    explicit THeadlessDisplay(std::vector<TMonitor> monitors = {});
+    ~THeadlessDisplay() override;
+    THeadlessDisplay(const THeadlessDisplay&) = delete;
+    THeadlessDisplay& operator=(const THeadlessDisplay&) = delete;
+
+    [[nodiscard]] const char* Name() const override { return "headless"; }
+    [[nodiscard]] std::vector<TMonitor> Monitors() override { return monitors_; }
+
+    void ShowTopLevel(HWND hwnd, const RECT& screen) override;
+    void MoveTopLevel(HWND hwnd, const RECT& screen) override;
+    void HideTopLevel(HWND hwnd) override;
+    void DestroyTopLevel(HWND hwnd) override;
+    void RestackTopLevels(const std::vector<HWND>& topFirst) override;
+    void SetTitle(HWND hwnd, const char* windows1252) override;
+    void SetShape(HWND hwnd, HRGN region) override;
+    void SetOpacity(HWND hwnd, BYTE alpha) override;
+    void SetMinimized(HWND hwnd, bool minimized) override;
+    void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override;
+    [[nodiscard]] bool CanAnimate() const override { return true; }
+    void ShowCursorImage(HCURSOR cursor) override { cursor_ = cursor; }
+    void CaptureMouse(bool on) override { captured_ = on; }
+    void PumpEvents() override {}
+    void Wait(std::uint32_t milliseconds) override;
+    void Wake() override;
+    [[nodiscard]] bool HasSystemClipboard() const override { return false; }
+    void SetClipboardText(const char*) override {}
+    [[nodiscard]] bool GetClipboardText(std::string&) override { return false; }
+    // A copy of the window's buffer.
+    [[nodiscard]] HBITMAP Screenshot(HWND hwnd) override;
+
+    // --- For tests ------------------------------------------------------
+    // Called when the loop would wait; returns true when it made something
+    // happen. nullptr removes it.
+    void SetIdleHandler(std::function<bool()> handler) { idle_ = std::move(handler); }
+
+    struct TWindowRecord
+    {
+        bool visible = false;
+        RECT screen{};
+        std::string title;  // Windows-1252
+        bool shaped = false;
+        RECT shapeBox{};
+        BYTE opacity = 255;
+        bool minimized = false;
+        int presents = 0;
+        RECT lastDirty{};
+    };
+    // What the display knows of a top-level window (nullptr: never shown).
+    [[nodiscard]] const TWindowRecord* Record(HWND hwnd) const;
+    // The visible top-level windows, top first, as last told.
+    [[nodiscard]] const std::vector<HWND>& Stack() const { return stack_; }
+    [[nodiscard]] HCURSOR ShownCursor() const { return cursor_; }
+    [[nodiscard]] bool MouseCaptured() const { return captured_; }
+    [[nodiscard]] int Waits() const { return waits_; }
+
+    // The screen as the windows show on it: the desktop colour, then every
+    // visible window from the bottom up, cut to its shape, with its opacity.
+    // A 32-bit DIB section the caller deletes.
+    [[nodiscard]] HBITMAP ScreenshotScreen();
+    // A PNG of a window (nullptr: the screen).
+    bool SaveScreenshot(HWND hwnd, const std::string& path);
+
+private:
+    std::vector<TMonitor> monitors_;
+    std::map<HWND, TWindowRecord> records_;
+    std::map<HWND, HRGN> shapes_;
+    std::vector<HWND> stack_;
+    HCURSOR cursor_ = nullptr;
+    bool captured_ = false;
+    std::function<bool()> idle_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool woken_ = false;
+    int waits_ = 0;
+};

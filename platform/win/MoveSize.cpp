@@ -1,0 +1,265 @@
+// The modal loops the default window procedure runs for the mouse: moving
+// and sizing a window from its caption or edges (WM_SYSCOMMAND SC_MOVE /
+// SC_SIZE), pressing a caption button, and holding a scroll-bar part.
+//
+// Each loop captures the mouse and pulls messages itself until the button is
+// released; other messages (timers, paint, posted ones) are dispatched on
+// the way, as in any nested loop. WM_QUIT ends a loop and is posted again for
+// the loop outside.
+#include <algorithm>
+
+#include "platform/win/WinInternal.h"
+
+namespace win {
+
+namespace {
+
+constexpr UINT_PTR kScrollTimer = 0xFFF0;
+
+// Takes the next message; false (with WM_QUIT posted again) when the loop must end.
+bool Next(MSG& m)
+{
+    const BOOL r = GetMessageA(&m, nullptr, 0, 0);
+    if (r == 0)
+    {
+        PostQuitMessage(static_cast<int>(m.wParam));
+        return false;
+    }
+    return r > 0;
+}
+
+void Dispatch(const MSG& m)
+{
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+}
+
+RECT SizedRect(const RECT& start, WPARAM edge, int dx, int dy, const MINMAXINFO& mmi)
+{
+    RECT r = start;
+    const bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+    const bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
+    const bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+    const bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
+    const int minX = mmi.ptMinTrackSize.x;
+    const int maxX = std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
+    const int minY = mmi.ptMinTrackSize.y;
+    const int maxY = std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y);
+    if (left) r.left = r.right - std::clamp(Width(start) - dx, minX, maxX);
+    if (right) r.right = r.left + std::clamp(Width(start) + dx, minX, maxX);
+    if (top) r.top = r.bottom - std::clamp(Height(start) - dy, minY, maxY);
+    if (bottom) r.bottom = r.top + std::clamp(Height(start) + dy, minY, maxY);
+    return r;
+}
+
+// Which part of the bar a point falls on: SB_LINEUP, SB_PAGEUP, SB_THUMBTRACK, SB_PAGEDOWN, SB_LINEDOWN.
+WORD PartAt(TWindow* w, int bar, POINT screen, int& offset)
+{
+    const RECT r = OffsetRectBy(ScrollBarRect(w, bar), WindowOrigin(w).x, WindowOrigin(w).y);
+    offset = bar == SB_VERT ? screen.y - r.top : screen.x - r.left;
+    const int length = bar == SB_VERT ? Height(r) : Width(r);
+    int top = 0;
+    int bottom = 0;
+    int arrow = 0;
+    ScrollBarThumb(w, bar, top, bottom, arrow);
+    if (offset < arrow) return SB_LINEUP;
+    if (offset >= length - arrow) return SB_LINEDOWN;
+    if (bottom > top)
+    {
+        if (offset < top) return SB_PAGEUP;
+        if (offset >= bottom) return SB_PAGEDOWN;
+        return SB_THUMBTRACK;
+    }
+    return SB_ENDSCROLL;
+}
+
+}  // namespace
+
+void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where)
+{
+    TWinState& s = State();
+    TWindowRef ref(w);
+    const bool move = (command & 0xFFF0) == SC_MOVE;
+    const WPARAM edge = command & 0x000F;
+    if ((w->style & WS_MAXIMIZE) != 0) return;
+    if (!move && (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT)) return;
+    // Only a drag with the left button held; the button went down with the
+    // message that started this.
+    if (GetKeyState(VK_LBUTTON) >= 0) return;
+    // Where the button went down: the message that started this carries it.
+    const POINT start = where != 0 ? POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)} : s.lastMessage.pt;
+    const RECT startRect = w->rect;
+    RECT current = startRect;
+    MINMAXINFO mmi;
+    GetMinMaxInfo(w, mmi);
+    if (!ref.Alive()) return;
+    Send(w, WM_ENTERSIZEMOVE, 0, 0);
+    if (!ref.Alive()) return;
+    SetCapture(w->handle);
+    bool cancel = false;
+    MSG m;
+    while (ref.Alive() && s.capture == w && Next(m))
+    {
+        if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP))
+        {
+            const int dx = m.pt.x - start.x;
+            const int dy = m.pt.y - start.y;
+            RECT r = move ? OffsetRectBy(startRect, dx, dy) : SizedRect(startRect, edge, dx, dy, mmi);
+            Send(w, move ? WM_MOVING : WM_SIZING, move ? 0 : edge, reinterpret_cast<LPARAM>(&r));
+            if (!ref.Alive()) break;
+            if (!EqualRect(&r, &current))
+            {
+                current = r;
+                SetWindowPos(w->handle, nullptr, r.left, r.top, Width(r), Height(r),
+                             SWP_NOZORDER | SWP_NOACTIVATE | (move ? SWP_NOSIZE : 0));
+            }
+            if (m.message == WM_LBUTTONUP) break;
+            continue;
+        }
+        if (m.message == WM_KEYDOWN && (m.wParam == VK_ESCAPE || m.wParam == VK_RETURN))
+        {
+            cancel = m.wParam == VK_ESCAPE;
+            break;
+        }
+        Dispatch(m);
+    }
+    if (s.capture == w) ReleaseCapture();
+    if (!ref.Alive()) return;
+    if (cancel)
+        SetWindowPos(w->handle, nullptr, startRect.left, startRect.top, Width(startRect), Height(startRect),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (ref.Alive()) Send(w, WM_EXITSIZEMOVE, 0, 0);
+}
+
+void TrackCaptionButton(TWindow* w, LRESULT hit)
+{
+    TWinState& s = State();
+    TWindowRef ref(w);
+    auto repaint = [&] {
+        if (HDC dc = GetWindowDC(w->handle))
+        {
+            DrawCaptionButtons(w, dc);
+            ReleaseDC(w->handle, dc);
+        }
+    };
+    w->hotCaptionButton = static_cast<int>(hit);
+    repaint();
+    SetCapture(w->handle);
+    bool over = true;
+    MSG m;
+    while (ref.Alive() && s.capture == w && Next(m))
+    {
+        if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP))
+        {
+            const RECT b = OffsetRectBy(CaptionButtonRect(w, hit), WindowOrigin(w).x, WindowOrigin(w).y);
+            over = PtInRect(&b, m.pt) != FALSE;
+            const int hot = over ? static_cast<int>(hit) : 0;
+            if (hot != w->hotCaptionButton)
+            {
+                w->hotCaptionButton = hot;
+                repaint();
+            }
+            if (m.message == WM_LBUTTONUP) break;
+            continue;
+        }
+        Dispatch(m);
+    }
+    if (s.capture == w) ReleaseCapture();
+    if (!ref.Alive()) return;
+    w->hotCaptionButton = 0;
+    repaint();
+    if (!over) return;
+    const POINT pt = s.cursorPos;
+    const LPARAM at = MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y));
+    if (hit == HTCLOSE)
+        Send(w, WM_SYSCOMMAND, SC_CLOSE, at);
+    else if (hit == HTMAXBUTTON)
+        Send(w, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) != 0 ? SC_RESTORE : SC_MAXIMIZE, at);
+    else if (hit == HTMINBUTTON)
+        Send(w, WM_SYSCOMMAND, SC_MINIMIZE, at);
+}
+
+void TrackScrollBar(TWindow* w, int bar, POINT screen)
+{
+    TWinState& s = State();
+    TWindowRef ref(w);
+    int offset = 0;
+    const WORD part = PartAt(w, bar, screen, offset);
+    if (part == SB_ENDSCROLL) return;
+    const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    TScrollBar& b = BarOf(w, bar);
+    auto redraw = [&] {
+        if (HDC dc = GetWindowDC(w->handle))
+        {
+            DrawScrollBars(w, dc);
+            ReleaseDC(w->handle, dc);
+        }
+    };
+    SetCapture(w->handle);
+    if (part == SB_THUMBTRACK)
+    {
+        int top = 0;
+        int bottom = 0;
+        int arrow = 0;
+        ScrollBarThumb(w, bar, top, bottom, arrow);
+        const int grab = offset - top;
+        b.tracking = true;
+        b.trackPos = b.pos;
+        MSG m;
+        while (ref.Alive() && s.capture == w && Next(m))
+        {
+            if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP))
+            {
+                const RECT r = OffsetRectBy(ScrollBarRect(w, bar), WindowOrigin(w).x, WindowOrigin(w).y);
+                const int length = bar == SB_VERT ? Height(r) : Width(r);
+                const int at = (bar == SB_VERT ? m.pt.y - r.top : m.pt.x - r.left) - grab;
+                const int thumb = bottom - top;
+                const int track = length - 2 * arrow - thumb;
+                const long long last = static_cast<long long>(b.max) - std::max<long long>(static_cast<long long>(b.page) - 1, 0);
+                const long long span = last - b.min;
+                const long long pos = track > 0 ? b.min + span * std::clamp(at - arrow, 0, track) / track : b.min;
+                if (pos != b.trackPos)
+                {
+                    b.trackPos = static_cast<int>(pos);
+                    Send(w, message, MAKEWPARAM(SB_THUMBTRACK, static_cast<unsigned>(b.trackPos)), 0);
+                    if (ref.Alive()) redraw();
+                }
+                if (m.message == WM_LBUTTONUP)
+                {
+                    if (ref.Alive())
+                        Send(w, message, MAKEWPARAM(SB_THUMBPOSITION, static_cast<unsigned>(b.trackPos)), 0);
+                    break;
+                }
+                continue;
+            }
+            Dispatch(m);
+        }
+        if (ref.Alive()) b.tracking = false;
+    }
+    else
+    {
+        Send(w, message, MAKEWPARAM(part, 0), 0);
+        if (ref.Alive()) SetTimer(w->handle, kScrollTimer, 400, nullptr);
+        MSG m;
+        while (ref.Alive() && s.capture == w && Next(m))
+        {
+            if (m.hwnd == w->handle && m.message == WM_LBUTTONUP) break;
+            if (m.hwnd == w->handle && m.message == WM_TIMER && m.wParam == kScrollTimer)
+            {
+                int now = 0;
+                if (PartAt(w, bar, s.cursorPos, now) == part) Send(w, message, MAKEWPARAM(part, 0), 0);
+                if (ref.Alive()) SetTimer(w->handle, kScrollTimer, 100, nullptr);
+                continue;
+            }
+            if (m.hwnd == w->handle && m.message == WM_MOUSEMOVE) continue;
+            Dispatch(m);
+        }
+        if (ref.Alive()) KillTimer(w->handle, kScrollTimer);
+    }
+    if (s.capture == w) ReleaseCapture();
+    if (!ref.Alive()) return;
+    Send(w, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    if (ref.Alive()) redraw();
+}
+
+}  // namespace win

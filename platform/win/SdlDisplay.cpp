@@ -1,0 +1,617 @@
+// The SDL2 display.
+//
+// Each visible top-level window is a borderless SDL window whose surface
+// receives the window's buffer when it is presented. SDL's events become
+// injected input (SendInput and keys with the text they typed) and window
+// notices; SDL's hit test asks the window with WM_NCHITTEST, so captions
+// drag and edges size the real window. A window with a region is created as
+// an SDL shaped window where the video driver supports it; elsewhere its
+// painting is still clipped and its corners stay square.
+#include <SDL.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/rtl/Clock.h"
+#include "platform/win/CursorImage.h"
+#include "platform/win/SdlDisplay.h"
+#include "platform/win/WinInternal.h"
+
+namespace {
+
+BYTE VirtualKey(const SDL_Keysym& key, bool& extended)
+{
+    extended = false;
+    const SDL_Keycode k = key.sym;
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<BYTE>('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<BYTE>('0' + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<BYTE>(VK_F1 + (k - SDLK_F1));
+    switch (key.scancode)
+    {
+    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_1: return VK_NUMPAD1;
+    case SDL_SCANCODE_KP_2: return VK_NUMPAD2;
+    case SDL_SCANCODE_KP_3: return VK_NUMPAD3;
+    case SDL_SCANCODE_KP_4: return VK_NUMPAD4;
+    case SDL_SCANCODE_KP_5: return VK_NUMPAD5;
+    case SDL_SCANCODE_KP_6: return VK_NUMPAD6;
+    case SDL_SCANCODE_KP_7: return VK_NUMPAD7;
+    case SDL_SCANCODE_KP_8: return VK_NUMPAD8;
+    case SDL_SCANCODE_KP_9: return VK_NUMPAD9;
+    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+    case SDL_SCANCODE_KP_DIVIDE: extended = true; return VK_DIVIDE;
+    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+    case SDL_SCANCODE_KP_ENTER: extended = true; return VK_RETURN;
+    default: break;
+    }
+    switch (k)
+    {
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_LEFT: extended = true; return VK_LEFT;
+    case SDLK_RIGHT: extended = true; return VK_RIGHT;
+    case SDLK_UP: extended = true; return VK_UP;
+    case SDLK_DOWN: extended = true; return VK_DOWN;
+    case SDLK_HOME: extended = true; return VK_HOME;
+    case SDLK_END: extended = true; return VK_END;
+    case SDLK_PAGEUP: extended = true; return VK_PRIOR;
+    case SDLK_PAGEDOWN: extended = true; return VK_NEXT;
+    case SDLK_INSERT: extended = true; return VK_INSERT;
+    case SDLK_DELETE: extended = true; return VK_DELETE;
+    case SDLK_LSHIFT: return VK_LSHIFT;
+    case SDLK_RSHIFT: return VK_RSHIFT;
+    case SDLK_LCTRL: return VK_LCONTROL;
+    case SDLK_RCTRL: extended = true; return VK_RCONTROL;
+    case SDLK_LALT: return VK_LMENU;
+    case SDLK_RALT: extended = true; return VK_RMENU;
+    case SDLK_LGUI: extended = true; return VK_LWIN;
+    case SDLK_RGUI: extended = true; return VK_RWIN;
+    case SDLK_APPLICATION: extended = true; return VK_APPS;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_PRINTSCREEN: extended = true; return VK_SNAPSHOT;
+    case SDLK_SEMICOLON: return VK_OEM_1;
+    case SDLK_EQUALS: return VK_OEM_PLUS;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_SLASH: return VK_OEM_2;
+    case SDLK_BACKQUOTE: return VK_OEM_3;
+    case SDLK_LEFTBRACKET: return VK_OEM_4;
+    case SDLK_BACKSLASH: return VK_OEM_5;
+    case SDLK_RIGHTBRACKET: return VK_OEM_6;
+    case SDLK_QUOTE: return VK_OEM_7;
+    default: return 0;
+    }
+}
+
+SDL_SystemCursor SystemCursor(int id)
+{
+    switch (id)
+    {
+    case IDC_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
+    case IDC_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
+    case IDC_CROSS: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case IDC_APPSTARTING: return SDL_SYSTEM_CURSOR_WAITARROW;
+    case IDC_SIZENWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case IDC_SIZENESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case IDC_SIZEWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case IDC_SIZENS: return SDL_SYSTEM_CURSOR_SIZENS;
+    case IDC_SIZE:
+    case IDC_SIZEALL: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case IDC_NO: return SDL_SYSTEM_CURSOR_NO;
+    case IDC_HAND: return SDL_SYSTEM_CURSOR_HAND;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+SDL_HitTestResult HitResult(LRESULT hit)
+{
+    switch (hit)
+    {
+    case HTCAPTION: return SDL_HITTEST_DRAGGABLE;
+    case HTLEFT: return SDL_HITTEST_RESIZE_LEFT;
+    case HTRIGHT: return SDL_HITTEST_RESIZE_RIGHT;
+    case HTTOP: return SDL_HITTEST_RESIZE_TOP;
+    case HTBOTTOM: return SDL_HITTEST_RESIZE_BOTTOM;
+    case HTTOPLEFT: return SDL_HITTEST_RESIZE_TOPLEFT;
+    case HTTOPRIGHT: return SDL_HITTEST_RESIZE_TOPRIGHT;
+    case HTBOTTOMLEFT: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    case HTBOTTOMRIGHT:
+    case HTSIZE: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    default: return SDL_HITTEST_NORMAL;
+    }
+}
+
+class TSdlDisplay final : public TDisplay
+{
+public:
+    TSdlDisplay() : wakeEvent_(SDL_RegisterEvents(1)) { SDL_StartTextInput(); }
+
+    ~TSdlDisplay() override
+    {
+        for (auto& [h, w] : windows_)
+        {
+            if (w.shape != nullptr) DeleteObject(w.shape);
+            if (w.window != nullptr) SDL_DestroyWindow(w.window);
+        }
+        if (custom_ != nullptr) SDL_FreeCursor(custom_);
+        for (auto& [id, c] : system_) SDL_FreeCursor(c);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    [[nodiscard]] const char* Name() const override { return "sdl"; }
+
+    [[nodiscard]] std::vector<TMonitor> Monitors() override
+    {
+        std::vector<TMonitor> out;
+        const int n = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < n; ++i)
+        {
+            SDL_Rect b;
+            SDL_Rect u;
+            if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+            if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+            out.push_back(TMonitor{RECT{b.x, b.y, b.x + b.w, b.y + b.h}, RECT{u.x, u.y, u.x + u.w, u.y + u.h}});
+        }
+        if (out.empty()) out.push_back(TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}});
+        return out;
+    }
+
+    void ShowTopLevel(HWND hwnd, const RECT& screen) override
+    {
+        TWin& w = Ensure(hwnd, screen);
+        MoveTopLevel(hwnd, screen);
+        if (w.window != nullptr) SDL_ShowWindow(w.window);
+        w.visible = true;
+    }
+
+    void MoveTopLevel(HWND hwnd, const RECT& screen) override
+    {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || it->second.window == nullptr) return;
+        TWin& w = it->second;
+        const bool sized = win::Width(screen) != win::Width(w.screen) || win::Height(screen) != win::Height(w.screen);
+        w.screen = screen;
+        w.requested.push_back(POINT{screen.left, screen.top});
+        if (w.requested.size() > 16) w.requested.pop_front();
+        SDL_SetWindowPosition(w.window, screen.left, screen.top);
+        if (sized)
+        {
+            SDL_SetWindowSize(w.window, std::max(1, win::Width(screen)), std::max(1, win::Height(screen)));
+            if (w.shaped) ApplyShape(w);
+        }
+    }
+
+    void HideTopLevel(HWND hwnd) override
+    {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end()) return;
+        it->second.visible = false;
+        if (it->second.window != nullptr) SDL_HideWindow(it->second.window);
+    }
+
+    void DestroyTopLevel(HWND hwnd) override
+    {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end()) return;
+        if (it->second.window != nullptr)
+        {
+            byId_.erase(SDL_GetWindowID(it->second.window));
+            SDL_DestroyWindow(it->second.window);
+        }
+        if (it->second.shape != nullptr) DeleteObject(it->second.shape);
+        windows_.erase(it);
+        if (top_ == hwnd) top_ = nullptr;
+    }
+
+    void RestackTopLevels(const std::vector<HWND>& topFirst) override
+    {
+        if (topFirst.empty() || topFirst.front() == top_) return;
+        top_ = topFirst.front();
+        auto it = windows_.find(top_);
+        if (it != windows_.end() && it->second.window != nullptr) SDL_RaiseWindow(it->second.window);
+    }
+
+    void SetTitle(HWND hwnd, const char* windows1252) override
+    {
+        TWin& w = windows_[hwnd];
+        w.title = AnsiToUtf8(windows1252 != nullptr ? windows1252 : "");
+        if (w.window != nullptr) SDL_SetWindowTitle(w.window, w.title.c_str());
+    }
+
+    void SetShape(HWND hwnd, HRGN region) override
+    {
+        TWin& w = windows_[hwnd];
+        if (w.shape != nullptr) DeleteObject(w.shape);
+        w.shape = nullptr;
+        if (region != nullptr)
+        {
+            w.shape = CreateRectRgn(0, 0, 0, 0);
+            CombineRgn(w.shape, region, nullptr, RGN_COPY);
+        }
+        if (w.window == nullptr) return;
+        if (w.shape != nullptr && !w.shaped)
+        {
+            // Only a window created shaped can take a shape: make it again.
+            const bool visible = w.visible;
+            byId_.erase(SDL_GetWindowID(w.window));
+            SDL_DestroyWindow(w.window);
+            w.window = nullptr;
+            Create(hwnd, w);
+            if (visible && w.window != nullptr) SDL_ShowWindow(w.window);
+        }
+        if (w.shaped) ApplyShape(w);
+    }
+
+    void SetOpacity(HWND hwnd, BYTE alpha) override
+    {
+        TWin& w = windows_[hwnd];
+        w.opacity = alpha;
+        if (w.window != nullptr) SDL_SetWindowOpacity(w.window, static_cast<float>(alpha) / 255.0f);
+    }
+
+    void SetMinimized(HWND hwnd, bool minimized) override
+    {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || it->second.window == nullptr) return;
+        if (minimized)
+            SDL_MinimizeWindow(it->second.window);
+        else
+            SDL_RestoreWindow(it->second.window);
+    }
+
+    void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override
+    {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || it->second.window == nullptr) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(it->second.window);
+        if (surface == nullptr) return;
+        const RECT r = win::Intersection(dirty, RECT{0, 0, std::min(pixels.width, surface->w), std::min(pixels.height, surface->h)});
+        if (IsRectEmpty(&r)) return;
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        const std::uint8_t* src = pixels.bits + r.top * pixels.stride + r.left * 4;
+        auto* dst = static_cast<std::uint8_t*>(surface->pixels) + r.top * surface->pitch +
+                    r.left * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(win::Width(r), win::Height(r), SDL_PIXELFORMAT_RGB888, src, static_cast<int>(pixels.stride),
+                          surface->format->format, dst, surface->pitch);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        const SDL_Rect rect{r.left, r.top, win::Width(r), win::Height(r)};
+        SDL_UpdateWindowSurfaceRects(it->second.window, &rect, 1);
+    }
+
+    [[nodiscard]] bool CanAnimate() const override { return true; }
+
+    void ShowCursorImage(HCURSOR cursor) override
+    {
+        if (cursor == nullptr)
+        {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        SDL_ShowCursor(SDL_ENABLE);
+        SDL_Cursor* next = nullptr;
+        if (cursor->standardId != 0 || cursor->image.argb.empty())
+        {
+            const SDL_SystemCursor id = SystemCursor(cursor->standardId);
+            SDL_Cursor*& slot = system_[id];
+            if (slot == nullptr) slot = SDL_CreateSystemCursor(id);
+            next = slot;
+        }
+        else
+        {
+            const TCursorImage& img = cursor->image;
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(img.argb.data()), img.width,
+                                                                img.height, 32, img.width * 4, SDL_PIXELFORMAT_ARGB8888);
+            if (s != nullptr)
+            {
+                next = SDL_CreateColorCursor(s, img.hotspot.x, img.hotspot.y);
+                SDL_FreeSurface(s);
+            }
+            if (custom_ != nullptr && custom_ != next) SDL_FreeCursor(custom_);
+            custom_ = next;
+        }
+        if (next != nullptr) SDL_SetCursor(next);
+    }
+
+    void CaptureMouse(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+
+    void PumpEvents() override
+    {
+        // A window procedure called from here (SDL's hit test, a notice) may
+        // run a loop of its own; the events are taken by the outer pump.
+        if (pumping_) return;
+        pumping_ = true;
+        struct TDone
+        {
+            bool& flag;
+            ~TDone() { flag = false; }
+        } done{pumping_};
+        SDL_Event e;
+        HWND activated = nullptr;
+        bool deactivated = false;
+        while (SDL_PollEvent(&e) != 0)
+        {
+            switch (e.type)
+            {
+            case SDL_MOUSEMOTION: MoveTo(e.motion.windowID, e.motion.x, e.motion.y); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            {
+                MoveTo(e.button.windowID, e.button.x, e.button.y);
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                DWORD flags = 0;
+                if (e.button.button == SDL_BUTTON_LEFT) flags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+                if (e.button.button == SDL_BUTTON_RIGHT) flags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+                if (e.button.button == SDL_BUTTON_MIDDLE) flags = down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
+                if (flags != 0) mouse_event(flags, 0, 0, 0, 0);
+                break;
+            }
+            case SDL_MOUSEWHEEL:
+            {
+                int delta = e.wheel.y * WHEEL_DELTA;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+                if (delta != 0) mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(delta), 0);
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: Key(e.key); break;
+            case SDL_TEXTINPUT: Type(Utf8ToWide(e.text.text)); break;
+            case SDL_WINDOWEVENT:
+            {
+                const HWND h = WindowOf(e.window.windowID);
+                if (h == nullptr) break;
+                switch (e.window.event)
+                {
+                case SDL_WINDOWEVENT_MOVED: Moved(h); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: Moved(h); break;
+                case SDL_WINDOWEVENT_CLOSE: DisplayCloseRequest(h); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: activated = h; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: deactivated = true; break;
+                case SDL_WINDOWEVENT_EXPOSED: DisplayExposed(h); break;
+                default: break;
+                }
+                break;
+            }
+            case SDL_DISPLAYEVENT: win::State().monitors = Monitors(); break;
+            default: break;
+            }
+        }
+        if (activated != nullptr)
+            DisplayActivated(activated, true);
+        else if (deactivated)
+            DisplayActivated(nullptr, false);
+    }
+
+    void Wait(std::uint32_t milliseconds) override
+    {
+        if (dynamic_cast<ManualClock*>(&CurrentClock()) != nullptr)
+        {
+            if (milliseconds != INFINITE)
+                CurrentClock().Sleep(milliseconds);
+            else
+                SDL_WaitEventTimeout(nullptr, 50);
+            return;
+        }
+        if (milliseconds == INFINITE)
+            SDL_WaitEvent(nullptr);
+        else
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF)));
+    }
+
+    void Wake() override
+    {
+        SDL_Event e{};
+        e.type = wakeEvent_;
+        SDL_PushEvent(&e);
+    }
+
+    [[nodiscard]] bool HasSystemClipboard() const override { return true; }
+
+    void SetClipboardText(const char* windows1252) override
+    {
+        SDL_SetClipboardText(AnsiToUtf8(windows1252 != nullptr ? windows1252 : "").c_str());
+    }
+
+    [[nodiscard]] bool GetClipboardText(std::string& windows1252) override
+    {
+        if (SDL_HasClipboardText() == SDL_FALSE) return false;
+        char* text = SDL_GetClipboardText();
+        if (text == nullptr) return false;
+        windows1252 = Utf8ToAnsi(text);
+        SDL_free(text);
+        return true;
+    }
+
+    [[nodiscard]] HBITMAP Screenshot(HWND hwnd) override
+    {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || it->second.window == nullptr) return nullptr;
+        SDL_Surface* surface = SDL_GetWindowSurface(it->second.window);
+        if (surface == nullptr) return nullptr;
+        void* bits = nullptr;
+        HBITMAP shot = win::NewDib32(surface->w, surface->h, &bits);
+        if (shot == nullptr) return nullptr;
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_RGB888, bits, surface->w * 4);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        return shot;
+    }
+
+private:
+    struct TWin
+    {
+        SDL_Window* window = nullptr;
+        bool shaped = false;
+        HRGN shape = nullptr;
+        RECT screen{};
+        bool visible = false;
+        std::string title;
+        BYTE opacity = 255;
+        std::deque<POINT> requested;  // positions we asked for, whose move events come back later
+    };
+
+    static SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* area, void* data)
+    {
+        auto* self = static_cast<TSdlDisplay*>(data);
+        const HWND h = self->WindowOf(SDL_GetWindowID(window));
+        if (h == nullptr) return SDL_HITTEST_NORMAL;
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        return HitResult(DisplayHitTest(h, POINT{x + area->x, y + area->y}));
+    }
+
+    TWin& Ensure(HWND hwnd, const RECT& screen)
+    {
+        TWin& w = windows_[hwnd];
+        if (w.window == nullptr)
+        {
+            w.screen = screen;
+            Create(hwnd, w);
+        }
+        return w;
+    }
+
+    void Create(HWND hwnd, TWin& w)
+    {
+        const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+        const int width = std::max(1, win::Width(w.screen));
+        const int height = std::max(1, win::Height(w.screen));
+        if (w.shape != nullptr && w.screen.left >= 0 && w.screen.top >= 0)
+        {
+            w.window = SDL_CreateShapedWindow(w.title.c_str(), static_cast<unsigned>(w.screen.left),
+                                              static_cast<unsigned>(w.screen.top), static_cast<unsigned>(width),
+                                              static_cast<unsigned>(height), flags);
+            w.shaped = w.window != nullptr;
+        }
+        if (w.window == nullptr)
+        {
+            w.window = SDL_CreateWindow(w.title.c_str(), w.screen.left, w.screen.top, width, height, flags);
+            w.shaped = false;
+        }
+        if (w.window == nullptr) return;
+        byId_[SDL_GetWindowID(w.window)] = hwnd;
+        SDL_SetWindowHitTest(w.window, &TSdlDisplay::HitTest, this);
+        if (w.opacity != 255) SDL_SetWindowOpacity(w.window, static_cast<float>(w.opacity) / 255.0f);
+        if (w.shaped) ApplyShape(w);
+    }
+
+    void ApplyShape(TWin& w)
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(w.window, &width, &height);
+        SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (mask == nullptr) return;
+        SDL_LockSurface(mask);
+        for (int y = 0; y < height; ++y)
+        {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(mask->pixels) + y * mask->pitch);
+            for (int x = 0; x < width; ++x)
+                row[x] = w.shape == nullptr || PtInRegion(w.shape, x, y) ? 0xFFFFFFFFu : 0u;
+        }
+        SDL_UnlockSurface(mask);
+        SDL_WindowShapeMode mode;
+        mode.mode = ShapeModeDefault;
+        SDL_SetWindowShape(w.window, mask, &mode);
+        SDL_FreeSurface(mask);
+    }
+
+    HWND WindowOf(Uint32 id) const
+    {
+        auto it = byId_.find(id);
+        return it == byId_.end() ? nullptr : it->second;
+    }
+
+    void MoveTo(Uint32 windowId, int x, int y)
+    {
+        int wx = 0;
+        int wy = 0;
+        if (SDL_Window* w = SDL_GetWindowFromID(windowId)) SDL_GetWindowPosition(w, &wx, &wy);
+        mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, static_cast<DWORD>(wx + x), static_cast<DWORD>(wy + y), 0, 0);
+    }
+
+    void Moved(HWND h)
+    {
+        auto it = windows_.find(h);
+        if (it == windows_.end() || it->second.window == nullptr) return;
+        TWin& w = it->second;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowPosition(w.window, &x, &y);
+        SDL_GetWindowSize(w.window, &width, &height);
+        const bool ours = std::any_of(w.requested.begin(), w.requested.end(),
+                                      [&](const POINT& p) { return p.x == x && p.y == y; });
+        if (ours && width == win::Width(w.screen) && height == win::Height(w.screen)) return;
+        w.requested.clear();
+        w.screen = RECT{x, y, x + width, y + height};
+        DisplayMovedWindow(h, w.screen);
+    }
+
+    void Key(const SDL_KeyboardEvent& key)
+    {
+        bool extended = false;
+        const BYTE vk = VirtualKey(key.keysym, extended);
+        if (vk == 0) return;
+        const bool up = key.type == SDL_KEYUP;
+        char16_t character = 0;
+        std::u16string rest;
+        SDL_Event next;
+        if (!up && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            next.type == SDL_TEXTINPUT)
+        {
+            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+            const std::u16string text = Utf8ToWide(next.text.text);
+            if (!text.empty()) character = text.front();
+            if (text.size() > 1) rest = text.substr(1);
+        }
+        win::InjectKey(vk, static_cast<WORD>(MapVirtualKeyA(vk, 0)), up, extended, character, 0);
+        Type(rest);
+    }
+
+    static void Type(const std::u16string& text)
+    {
+        for (char16_t c : text)
+        {
+            INPUT in[2];
+            in[0].type = in[1].type = INPUT_KEYBOARD;
+            in[0].ki.wScan = in[1].ki.wScan = c;
+            in[0].ki.dwFlags = KEYEVENTF_UNICODE;
+            in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+            SendInput(2, in, sizeof(INPUT));
+        }
+    }
+
+    std::map<HWND, TWin> windows_;
+    std::map<Uint32, HWND> byId_;
+    std::map<int, SDL_Cursor*> system_;
+    SDL_Cursor* custom_ = nullptr;
+    HWND top_ = nullptr;
+    Uint32 wakeEvent_;
+    bool pumping_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TDisplay> CreateSdlDisplay(std::string* error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        if (error != nullptr) *error = SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<TSdlDisplay>();
+}

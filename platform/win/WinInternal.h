@@ -1,0 +1,459 @@
+// Internal to the window system: the window objects, the classes, the queue,
+// the timers, the input state and the helpers the units share.
+//
+// One TWinState holds everything; it lives from the first WinInit to the
+// last WinShutdown and is used only on the GUI thread, except the posted
+// queue and the raw input queue, which a mutex guards so that other threads
+// may post and inject.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Surface.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Strings.h"
+#include "platform/win/Display.h"
+#include "platform/win/User.h"
+
+namespace win {
+
+// ===== Regions =============================================================
+
+// An owned HRGN.
+class TRegion
+{
+public:
+    TRegion() : h_(CreateRectRgn(0, 0, 0, 0)) {}
+    explicit TRegion(const RECT& r) : h_(CreateRectRgn(r.left, r.top, r.right, r.bottom)) {}
+    explicit TRegion(HRGN adopt) : h_(adopt) {}
+    TRegion(const TRegion& other) : TRegion() { CombineRgn(h_, other.h_, nullptr, RGN_COPY); }
+    TRegion& operator=(const TRegion& other)
+    {
+        CombineRgn(h_, other.h_, nullptr, RGN_COPY);
+        return *this;
+    }
+    ~TRegion() { DeleteObject(h_); }
+
+    [[nodiscard]] HRGN Get() const { return h_; }
+    [[nodiscard]] bool Empty() const
+    {
+        RECT box;
+        return GetRgnBox(h_, &box) == NULLREGION;
+    }
+    [[nodiscard]] RECT Box() const
+    {
+        RECT box;
+        GetRgnBox(h_, &box);
+        return box;
+    }
+    void Clear() { SetRectRgn(h_, 0, 0, 0, 0); }
+    void Set(const RECT& r) { SetRectRgn(h_, r.left, r.top, r.right, r.bottom); }
+    void Unite(HRGN other) { CombineRgn(h_, h_, other, RGN_OR); }
+    void Unite(const RECT& r) { Unite(TRegion(r).Get()); }
+    void Intersect(HRGN other) { CombineRgn(h_, h_, other, RGN_AND); }
+    void Intersect(const RECT& r) { Intersect(TRegion(r).Get()); }
+    void Subtract(HRGN other) { CombineRgn(h_, h_, other, RGN_DIFF); }
+    void Subtract(const RECT& r) { Subtract(TRegion(r).Get()); }
+    void Offset(int dx, int dy) { OffsetRgn(h_, dx, dy); }
+    [[nodiscard]] bool Contains(POINT p) const { return PtInRegion(h_, p.x, p.y) != FALSE; }
+    // Hands the handle over.
+    [[nodiscard]] HRGN Release()
+    {
+        HRGN h = h_;
+        h_ = CreateRectRgn(0, 0, 0, 0);
+        return h;
+    }
+
+private:
+    HRGN h_;
+};
+
+[[nodiscard]] inline RECT OffsetRectBy(RECT r, int dx, int dy)
+{
+    OffsetRect(&r, dx, dy);
+    return r;
+}
+[[nodiscard]] inline RECT Intersection(const RECT& a, const RECT& b)
+{
+    RECT r;
+    IntersectRect(&r, &a, &b);
+    return r;
+}
+[[nodiscard]] inline int Width(const RECT& r) { return r.right - r.left; }
+[[nodiscard]] inline int Height(const RECT& r) { return r.bottom - r.top; }
+
+// ===== Classes and windows =================================================
+
+struct TWindowClass
+{
+    AnsiString name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;
+    HINSTANCE instance = 0;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    AnsiString menuName;
+    std::vector<LONG_PTR> extra;
+    int windows = 0;
+    bool system = false;  // the desktop's and the message root's: never unregistered
+};
+
+struct TScrollBar
+{
+    int min = 0;
+    int max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    UINT disabledArrows = ESB_ENABLE_BOTH;
+    bool tracking = false;  // the thumb is being dragged (trackPos is where)
+    bool used = false;      // set at least once
+};
+
+// A top-level window's pixels: a 32-bit top-down DIB section.
+struct TSurface
+{
+    HBITMAP bitmap = nullptr;
+    TSurfaceView view;
+    RECT dirty{};  // not yet presented, window coordinates
+    ~TSurface();
+};
+
+struct TWindow
+{
+    HWND handle = nullptr;
+    TWindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;
+    HINSTANCE instance = 0;
+    std::vector<LONG_PTR> extra;
+    TWindow* parent = nullptr;  // top-level windows: the desktop (or the message root)
+    TWindow* owner = nullptr;
+    std::vector<TWindow*> children;  // z-order, the top one first
+    RECT rect{};    // window rectangle in the parent's client coordinates (the screen's for top-level windows)
+    RECT client{};  // client rectangle, same coordinates (may reach beyond `rect`)
+    AnsiString text;
+    HRGN region = nullptr;  // window coordinates, owned
+    TRegion update;         // client coordinates
+    bool erasePending = false;
+    bool framePending = false;
+    bool internalPaint = false;
+    bool paintServed = false;  // had its WM_PAINT and left the region unvalidated
+    bool inBeginPaint = false;
+    bool destroying = false;
+    bool dead = false;
+    int busy = 0;
+    RECT normal{};  // the restored rectangle of a minimised or maximised window
+    POINT maxPosition{-1, -1};
+    POINT minPosition{-1, -1};
+    bool restoreToMaximized = false;
+    std::map<AnsiString, HANDLE> props;  // upper-cased names
+    TScrollBar hscroll;
+    TScrollBar vscroll;
+    std::unique_ptr<TSurface> surface;  // top-level windows
+    BYTE alpha = 255;
+    COLORREF colorKey = 0;
+    DWORD layeredFlags = 0;
+    HICON bigIcon = nullptr;
+    HICON smallIcon = nullptr;
+    int hotCaptionButton = 0;  // HT code of a pressed caption button
+    bool ncActive = false;     // the frame shows the active colours (WM_NCACTIVATE)
+};
+
+// Keeps a window object alive across calls into window procedures; the
+// object goes when it is dead and no reference is left.
+class TWindowRef
+{
+public:
+    explicit TWindowRef(TWindow* w);
+    ~TWindowRef();
+    TWindowRef(const TWindowRef&) = delete;
+    TWindowRef& operator=(const TWindowRef&) = delete;
+    [[nodiscard]] TWindow* Get() const { return w_; }
+    [[nodiscard]] bool Alive() const { return w_ != nullptr && !w_->dead; }
+
+private:
+    TWindow* w_;
+};
+
+// ===== Timers, DCs, input ==================================================
+
+struct TTimer
+{
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT interval = 0;
+    TIMERPROC proc = nullptr;
+    std::uint64_t due = 0;
+    std::uint64_t serial = 0;  // creation order breaks ties
+};
+
+enum class TDCKind { Client, Window, Paint, Screen };
+
+struct TWindowDC
+{
+    HDC dc = nullptr;
+    HWND hwnd = nullptr;
+    TDCKind kind = TDCKind::Client;
+    DWORD flags = 0;
+    std::optional<TRegion> clip;  // window coordinates of hwnd (client coordinates for Paint)
+    bool exclude = false;         // clip is excluded rather than intersected
+};
+
+struct TRawInput
+{
+    enum class Kind { Mouse, Key } kind = Kind::Mouse;
+    DWORD mouseFlags = 0;
+    POINT point;          // screen position after the event
+    int wheel = 0;
+    BYTE vk = 0;
+    WORD scan = 0;
+    bool up = false;
+    bool extended = false;
+    char16_t character = 0;  // KEYEVENTF_UNICODE, or the text a display's key typed
+    DWORD time = 0;
+    WPARAM mk = 0;              // MK_* after the event
+    bool alt = false;           // Alt held (after the event)
+    bool ctrl = false;          // Ctrl held
+    bool previousDown = false;  // the key was down before (auto-repeat)
+};
+
+// ===== The state ===========================================================
+
+struct TWinState
+{
+    std::unique_ptr<TDisplay> display;
+    std::vector<TMonitor> monitors;  // the display's, the primary first
+
+    // Windows.
+    std::unordered_map<HWND, TWindow*> windows;
+    std::uintptr_t nextHandle = 0x00010020;
+    TWindow* desktop = nullptr;
+    TWindow* messageRoot = nullptr;
+    std::vector<std::unique_ptr<TWindowClass>> classes;
+    ATOM nextAtom = 0xC000;
+    std::map<AnsiString, UINT> registeredMessages;
+    int defaultPositionCount = 0;
+
+    // Queue (guarded by `lock`).
+    std::mutex lock;
+    std::deque<MSG> posted;
+    std::deque<TRawInput> rawInput;
+    bool quitPosted = false;
+    int quitCode = 0;
+    std::optional<MSG> cookedInput;   // the next input message, already addressed
+    std::optional<TRawInput> cookedRaw;
+    bool converting = false;
+    MSG lastMessage{};
+    int sendDepth = 0;
+
+    // The last key message retrieved and the character its input carried.
+    MSG lastKey{};
+    char16_t lastKeyCharacter = 0;
+
+    // Timers.
+    std::vector<TTimer> timers;
+    std::uint64_t timerSerial = 0;
+    UINT_PTR nextThreadTimerId = 0x7FF0;
+
+    // Painting.
+    std::vector<TWindowDC> dcs;
+    std::unique_ptr<TSurface> screen;  // GetDC(nullptr)'s surface
+    std::unique_ptr<TSurface> dummy;   // for DCs of windows that show nothing
+
+    // Focus, activation, capture.
+    TWindow* focus = nullptr;
+    TWindow* active = nullptr;
+    TWindow* capture = nullptr;
+    bool appActive = false;
+    TWindow* lockedUpdate = nullptr;
+
+    // Input state.
+    BYTE keyState[256] = {};       // bit 7 down, bit 0 toggled
+    BYTE asyncKeyState[256] = {};
+    POINT cursorPos{};
+    HCURSOR cursor = nullptr;
+    int cursorShowCount = 0;
+    UINT doubleClickTime = 500;
+    struct
+    {
+        HWND hwnd = nullptr;
+        UINT message = 0;  // the button-down message (client or non-client)
+        DWORD time = 0;
+        POINT pt{};
+        bool valid = false;
+    } lastClick;
+    HWND mouseWindow = nullptr;  // the window under the cursor at the last move
+    LRESULT mouseHit = HTNOWHERE;
+    struct
+    {
+        HWND hwnd = nullptr;
+        DWORD flags = 0;
+        DWORD hoverTime = 0;
+        POINT hoverOrigin{};
+        std::uint64_t hoverStart = 0;
+    } tracking;
+};
+
+[[nodiscard]] TWinState& State();
+[[nodiscard]] bool Started();
+// Creates the state on `display` (first WinInit) and ends it (last WinShutdown).
+void StartState(std::unique_ptr<TDisplay> display);
+// The thread that started the window system.
+void MarkGuiThread();
+[[nodiscard]] bool IsGuiThread();
+
+// ===== Shared helpers ======================================================
+
+// The live window of a handle, or nullptr (and ERROR_INVALID_WINDOW_HANDLE).
+[[nodiscard]] TWindow* Find(HWND hwnd);
+[[nodiscard]] TWindow* Check(HWND hwnd);
+[[nodiscard]] inline bool IsTopLevel(const TWindow* w)
+{
+    return w->parent != nullptr && (w->parent == State().desktop || w->parent == State().messageRoot);
+}
+[[nodiscard]] TWindow* TopLevelOf(TWindow* w);
+[[nodiscard]] bool IsDescendant(const TWindow* ancestor, const TWindow* w);
+// Visible itself and every ancestor up to the desktop.
+[[nodiscard]] bool IsReallyVisible(const TWindow* w);
+[[nodiscard]] bool IsReallyEnabled(const TWindow* w);
+
+// Screen coordinates of the window's top-left corner and client origin.
+[[nodiscard]] POINT WindowOrigin(const TWindow* w);
+[[nodiscard]] POINT ClientOrigin(const TWindow* w);
+[[nodiscard]] RECT ScreenRect(const TWindow* w);
+[[nodiscard]] RECT ClientScreenRect(const TWindow* w);
+// The client rectangle in window coordinates.
+[[nodiscard]] RECT ClientInWindow(const TWindow* w);
+
+// Whether a message passes a PeekMessage filter (window and range).
+[[nodiscard]] bool MessageMatches(const MSG& msg, HWND filter, UINT min, UINT max);
+
+// Calls the window's procedure, keeping the object alive.
+LRESULT Send(TWindow* w, UINT message, WPARAM wParam, LPARAM lParam);
+void PostInternal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Window objects (Window.cpp).
+void ZOrderInsert(TWindow* w, HWND insertAfter);
+void ZOrderRemove(TWindow* w);
+[[nodiscard]] std::vector<HWND> VisibleTopLevels();  // top first
+void Teardown();
+
+// Non-client model (NonClient.cpp).
+struct TFrame
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int caption = 0;  // caption height inside the frame (0: none)
+};
+[[nodiscard]] TFrame FrameOf(DWORD style, DWORD exStyle);
+[[nodiscard]] bool HasVisibleScrollBar(const TWindow* w, int bar);
+// The default client rectangle for a window rectangle (same coordinates).
+[[nodiscard]] RECT DefaultClientRect(const TWindow* w, const RECT& window);
+[[nodiscard]] LRESULT DefaultHitTest(TWindow* w, POINT screen);
+void DefaultNcPaint(TWindow* w, HRGN screenClip);
+// The standard frame, caption and scroll bars drawn on a DC whose origin is
+// the window's top-left corner.
+void DrawFrame(TWindow* w, HDC dc);
+// Caption buttons in window coordinates (empty when absent).
+[[nodiscard]] RECT CaptionButtonRect(const TWindow* w, LRESULT which);
+// Scroll-bar geometry in window coordinates.
+[[nodiscard]] RECT ScrollBarRect(const TWindow* w, int bar);
+void ScrollBarThumb(const TWindow* w, int bar, int& top, int& bottom, int& arrow);
+void DrawScrollBars(TWindow* w, HDC windowDC);
+
+// Positions (WindowPos.cpp).
+void GetMinMaxInfo(TWindow* w, MINMAXINFO& info);
+void NotifyDisplayGeometry(TWindow* w);
+void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags);
+
+// Painting (Painting.cpp).
+void InvalidateArea(TWindow* w, HRGN clientArea, bool erase, bool withChildren);
+void InvalidateWhole(TWindow* w, bool erase);
+void InvalidateFrame(TWindow* w);
+// Invalidates what `w` covered in its parent (parent client coordinates).
+void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion);
+[[nodiscard]] TRegion VisibleRegion(TWindow* w, bool client, bool clipChildren);
+[[nodiscard]] TSurface* SurfaceOf(TWindow* top, bool create);
+void ResizeSurface(TWindow* top);
+void RetargetDCs();
+void OrphanDCs(TWindow* w);
+void MarkDirty(TWindow* top, const RECT& windowArea);
+void PresentDirty();
+[[nodiscard]] TWindow* NextWindowToPaint();
+void PaintNow(TWindow* w, bool erase, bool paint, bool children);
+void AfterPaintDispatch(TWindow* w);
+void SendNcPaint(TWindow* w);
+[[nodiscard]] HBITMAP CopySurface(const TSurface& s);
+// A 32-bit top-down DIB section; *bits receives its pixels.
+[[nodiscard]] HBITMAP NewDib32(int width, int height, void** bits);
+
+// Focus and activation (Focus.cpp).
+void ActivateWindow(TWindow* w, WORD how);
+void OnWindowHidden(TWindow* w);
+void OnWindowDestroyed(TWindow* w);
+void ActivateNextAfter(TWindow* w);
+
+// Input (Input.cpp).
+[[nodiscard]] bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove);
+void QueueRawInput(const TRawInput& input);
+[[nodiscard]] std::uint64_t NextHoverDue();
+void CheckHover();
+void ForgetWindowInput(TWindow* w);
+[[nodiscard]] WPARAM MouseKeyFlags();
+[[nodiscard]] HWND HitWindow(POINT screen, LRESULT& hit);
+// Queues a key as SendInput would; `character` is the text the key typed when
+// the display knows it (0: TranslateMessage works it out).
+void InjectKey(BYTE vk, WORD scan, bool up, bool extended, char16_t character, DWORD time);
+
+// Timers (Timers.cpp).
+[[nodiscard]] bool NextTimerMessage(MSG& msg, HWND filter, bool remove);
+[[nodiscard]] std::uint64_t NextTimerDue();  // UINT64_MAX: none
+void KillWindowTimers(HWND hwnd);
+[[nodiscard]] bool IsTimerProc(TIMERPROC proc);
+
+// Move and size loops (MoveSize.cpp).
+void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where);
+void TrackCaptionButton(TWindow* w, LRESULT hit);
+void TrackScrollBar(TWindow* w, int bar, POINT screen);
+void DrawCaptionButtons(TWindow* w, HDC windowDC);
+
+// Cursors (Cursors.cpp).
+[[nodiscard]] HCURSOR StandardCursor(int idc);
+void ReleaseCursors();
+
+// Scroll bars (ScrollBars.cpp).
+[[nodiscard]] TScrollBar& BarOf(TWindow* w, int bar);
+[[nodiscard]] int ClampedPos(const TScrollBar& b, int pos);
+
+// Metrics (Metrics.cpp).
+[[nodiscard]] RECT PrimaryWorkArea();
+[[nodiscard]] RECT PrimaryScreen();
+
+// Clipboard and beeps (Clipboard.cpp, Beeper.cpp).
+void ResetClipboard();
+
+// The clock in milliseconds (64-bit) and as message time.
+[[nodiscard]] std::uint64_t Now();
+[[nodiscard]] DWORD MessageTime();
+
+}  // namespace win

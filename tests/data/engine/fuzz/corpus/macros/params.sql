@@ -1,0 +1,1 @@
+update t set a = :a, b = :@b where c = ':c' and d::int = :1 &m

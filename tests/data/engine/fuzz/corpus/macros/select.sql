@@ -1,0 +1,1 @@
+select * from &tab where &cond and x = '&lit' order by &order

@@ -1,0 +1,176 @@
+// Focus, activation, enabling and capture.
+#include "tests/platform/win/WinTest.h"
+
+using TNames = std::vector<std::string>;
+
+TEST_F(WinTest, FocusMovesWithKillFocusThenSetFocus)
+{
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    HWND a = Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top);
+    HWND b = Create(WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, top);
+    EXPECT_EQ(SetFocus(a), top);
+    ClearLog();
+    EXPECT_EQ(SetFocus(b), a);
+    ASSERT_EQ(Log().size(), 2u);
+    EXPECT_EQ(Log()[0].hwnd, a);
+    EXPECT_EQ(Log()[0].message, WM_KILLFOCUS);
+    EXPECT_EQ(reinterpret_cast<HWND>(Log()[0].wParam), b);  // the window getting the focus
+    EXPECT_EQ(Log()[1].hwnd, b);
+    EXPECT_EQ(Log()[1].message, WM_SETFOCUS);
+    EXPECT_EQ(reinterpret_cast<HWND>(Log()[1].wParam), a);  // the window that had it
+    EXPECT_EQ(GetFocus(), b);
+    ClearLog();
+    EXPECT_EQ(SetFocus(b), b);
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(SetFocus(nullptr), b);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(Of(b, WM_KILLFOCUS)[0].wParam, 0u);
+}
+
+TEST_F(WinTest, FocusingAWindowOfAnInactiveTopLevelActivatesIt)
+{
+    HWND first = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    HWND edit = Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, first);
+    HWND second = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 200);
+    EXPECT_EQ(GetActiveWindow(), second);
+    ClearLog();
+    SetFocus(edit);
+    EXPECT_EQ(GetActiveWindow(), first);
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(Names(second), (TNames{"WM_NCACTIVATE", "WM_ACTIVATE", "WM_KILLFOCUS"}));
+    const auto deactivate = Of(second, WM_ACTIVATE);
+    EXPECT_EQ(LOWORD(deactivate[0].wParam), WA_INACTIVE);
+    EXPECT_EQ(reinterpret_cast<HWND>(deactivate[0].lParam), first);
+    const auto activate = Of(first, WM_ACTIVATE);
+    ASSERT_EQ(activate.size(), 1u);
+    EXPECT_EQ(LOWORD(activate[0].wParam), WA_ACTIVE);
+    EXPECT_EQ(reinterpret_cast<HWND>(activate[0].lParam), second);
+    EXPECT_EQ(Of(first, WM_NCACTIVATE)[0].wParam, static_cast<WPARAM>(TRUE));
+    EXPECT_EQ(GetTopWindow(nullptr), first);
+}
+
+TEST_F(WinTest, TheApplicationIsToldWhenItBecomesActiveOrInactive)
+{
+    HWND a = Create(WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+    HWND b = Create(WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+    ShowWindow(a, SW_SHOW);
+    EXPECT_EQ(Of(a, WM_ACTIVATEAPP).size(), 1u);
+    EXPECT_EQ(Of(b, WM_ACTIVATEAPP).size(), 1u);  // every top-level window hears it
+    EXPECT_EQ(Of(a, WM_ACTIVATEAPP)[0].wParam, static_cast<WPARAM>(TRUE));
+    ShowWindow(b, SW_SHOW);
+    EXPECT_EQ(Of(a, WM_ACTIVATEAPP).size(), 1u);  // within the application: no news
+    ClearLog();
+    DisplayActivated(nullptr, false);  // another program took the focus
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    ASSERT_EQ(Of(a, WM_ACTIVATEAPP).size(), 1u);
+    EXPECT_EQ(Of(a, WM_ACTIVATEAPP)[0].wParam, static_cast<WPARAM>(FALSE));
+}
+
+TEST_F(WinTest, HidingOrDestroyingTheFocusMovesIt)
+{
+    HWND owner = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    HWND dialog = Create(WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 100, owner);
+    HWND edit = Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, dialog);
+    SetFocus(edit);
+    ShowWindow(edit, SW_HIDE);
+    EXPECT_EQ(GetFocus(), dialog);
+    ShowWindow(edit, SW_SHOW);
+    SetFocus(edit);
+    DestroyWindow(dialog);  // the owner is activated again
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(GetFocus(), owner);
+}
+
+TEST_F(WinTest, DisablingTakesTheFocusAndInput)
+{
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    HWND panel = Create(WS_CHILD | WS_VISIBLE, 10, 30, 100, 100, top);
+    HWND button = Create(WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, panel);
+    SetFocus(button);
+    ClearLog();
+    EXPECT_FALSE(EnableWindow(panel, FALSE));
+    EXPECT_FALSE(IsWindowEnabled(panel));
+    EXPECT_TRUE(IsWindowEnabled(button));
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(Of(panel, WM_ENABLE)[0].wParam, static_cast<WPARAM>(FALSE));
+    // A click on the button inside the disabled panel goes to the panel's parent.
+    POINT p{25, 15};
+    ClientToScreen(button, &p);
+    ClearLog();
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_TRUE(Of(button, WM_LBUTTONDOWN).empty());
+    EXPECT_TRUE(Of(panel, WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(Of(top, WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_TRUE(EnableWindow(panel, TRUE));
+}
+
+TEST_F(WinTest, ClicksOnADisabledTopLevelWindowAreDroppedWithABeep)
+{
+    HWND owner = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    HWND modal = Create(WS_POPUP | WS_CAPTION | WS_VISIBLE, 300, 0, 100, 100, owner);
+    EnableWindow(owner, FALSE);
+    SetActiveWindow(modal);
+    ClearLog();
+    Click(100, 100);
+    Pump();
+    EXPECT_TRUE(Of(owner, WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(GetActiveWindow(), modal);
+}
+
+TEST_F(WinTest, CaptureRoutesTheMouseAndAnnouncesItsLoss)
+{
+    HWND top = Create(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    HWND a = Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top);
+    HWND b = Create(WS_CHILD | WS_VISIBLE, 100, 100, 50, 50, top);
+    EXPECT_EQ(SetCapture(a), nullptr);
+    EXPECT_EQ(GetCapture(), a);
+    EXPECT_TRUE(display->MouseCaptured());
+    ClearLog();
+    MouseMove(120, 130);  // over b, and even outside every window
+    MouseMove(500, 500);
+    Pump();
+    const auto moves = Of(a, WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);  // consecutive moves are merged
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 500);
+    EXPECT_TRUE(Of(b, WM_MOUSEMOVE).empty());
+    EXPECT_TRUE(Of(a, WM_SETCURSOR).empty());
+    EXPECT_EQ(SetCapture(b), a);
+    ASSERT_EQ(Of(a, WM_CAPTURECHANGED).size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(Of(a, WM_CAPTURECHANGED)[0].lParam), b);
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(Of(b, WM_CAPTURECHANGED)[0].lParam, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(display->MouseCaptured());
+    SetCapture(a);
+    DestroyWindow(a);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(WinTest, ClickingAnInactiveWindowActivatesIt)
+{
+    HWND first = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    HWND second = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 200);
+    ClearLog();
+    Click(100, 100);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), first);
+    const auto ma = Of(first, WM_MOUSEACTIVATE);
+    ASSERT_EQ(ma.size(), 1u);
+    EXPECT_EQ(LOWORD(ma[0].lParam), HTCLIENT);
+    EXPECT_EQ(HIWORD(ma[0].lParam), WM_LBUTTONDOWN);
+    EXPECT_EQ(LOWORD(Of(first, WM_ACTIVATE)[0].wParam), WA_CLICKACTIVE);
+    EXPECT_EQ(Of(first, WM_LBUTTONDOWN).size(), 1u);
+    (void)second;
+    // A window may refuse to take the click that activated it.
+    Handle(second, [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_MOUSEACTIVATE) return MA_ACTIVATEANDEAT;
+        return std::nullopt;
+    });
+    ClearLog();
+    Click(400, 100);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_TRUE(Of(second, WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(Of(second, WM_LBUTTONUP).size(), 1u);
+}

@@ -1,0 +1,305 @@
+// Keyboard and mouse: messages for the right window, key state, translation
+// to characters, double clicks, the wheel, hover and leave tracking, cursors.
+#include "tests/platform/win/WinTest.h"
+
+#include "platform/classes/Resources.h"
+#include "platform/rtl/Exception.h"
+#include "platform/win/CursorImage.h"
+
+using TNames = std::vector<std::string>;
+
+TEST_F(WinTest, MouseMessagesCarryClientCoordinatesAndButtons)
+{
+    HWND top = Create(WS_POPUP | WS_BORDER | WS_VISIBLE, 100, 100, 200, 200);
+    HWND child = Create(WS_CHILD | WS_VISIBLE, 20, 30, 50, 50, top);
+    Pump();
+    ClearLog();
+    MouseMove(130, 140);
+    MouseDown(131, 141);
+    MouseUp(131, 141);
+    Pump();
+    EXPECT_EQ(Names(child), (TNames{"WM_MOUSEMOVE", "WM_LBUTTONDOWN", "WM_LBUTTONUP"}));
+    const auto down = Of(child, WM_LBUTTONDOWN)[0];
+    EXPECT_EQ(GET_X_LPARAM(down.lParam), 10);  // 131 - 100 - 1 (border) - 20
+    EXPECT_EQ(GET_Y_LPARAM(down.lParam), 10);
+    EXPECT_EQ(down.wParam, MK_LBUTTON);
+    EXPECT_EQ(Of(child, WM_LBUTTONUP)[0].wParam, 0u);
+    const auto cursor = Of(child, WM_SETCURSOR);
+    ASSERT_FALSE(cursor.empty());
+    EXPECT_EQ(LOWORD(cursor[0].lParam), HTCLIENT);
+    EXPECT_EQ(reinterpret_cast<HWND>(cursor[0].wParam), child);
+    // Non-client clicks carry the hit code and screen coordinates.
+    ClearLog();
+    Click(100, 150);
+    Pump();
+    const auto nc = Of(top, WM_NCLBUTTONDOWN);
+    ASSERT_EQ(nc.size(), 1u);
+    EXPECT_EQ(nc[0].wParam, static_cast<WPARAM>(HTBORDER));
+    EXPECT_EQ(nc[0].lParam, MAKELPARAM(100, 150));
+}
+
+TEST_F(WinTest, DoubleClicksOnlyForClassesThatAskForThem)
+{
+    HWND plain = Create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND dbl = Create(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, 0, "MgTestDbl");
+    struct TCase
+    {
+        const char* name;
+        HWND hwnd;
+        int x;
+        std::uint64_t pause;
+        int secondDx;
+        TNames expected;
+    };
+    const TCase cases[] = {
+        {"plain class: two clicks", plain, 50, 100, 0,
+         {"WM_LBUTTONDOWN", "WM_LBUTTONUP", "WM_LBUTTONDOWN", "WM_LBUTTONUP"}},
+        {"double-click class", dbl, 250, 100, 0,
+         {"WM_LBUTTONDOWN", "WM_LBUTTONUP", "WM_LBUTTONDBLCLK", "WM_LBUTTONUP"}},
+        {"too slow", dbl, 250, 501, 0, {"WM_LBUTTONDOWN", "WM_LBUTTONUP", "WM_LBUTTONDOWN", "WM_LBUTTONUP"}},
+        {"too far", dbl, 250, 100, 3, {"WM_LBUTTONDOWN", "WM_LBUTTONUP", "WM_LBUTTONDOWN", "WM_LBUTTONUP"}},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        clock.Advance(1000);
+        Pump();
+        ClearLog();
+        Click(c.x, 50);
+        Pump();
+        clock.Advance(c.pause);
+        Click(c.x + c.secondDx, 50);
+        Pump();
+        EXPECT_EQ(Names(c.hwnd, {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, WM_MOUSEMOVE, WM_ACTIVATE,
+                                 WM_NCACTIVATE, WM_ACTIVATEAPP, WM_SETFOCUS, WM_KILLFOCUS, WM_WINDOWPOSCHANGING,
+                                 WM_WINDOWPOSCHANGED, WM_NCPAINT, WM_PAINT, WM_ERASEBKGND}),
+                  c.expected);
+    }
+}
+
+TEST_F(WinTest, CaptionDoubleClicksMaximiseAnyWindow)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    Pump();
+    Click(200, 112);
+    Pump();
+    clock.Advance(100);
+    Click(200, 112);
+    Pump();
+    EXPECT_EQ(Of(h, WM_NCLBUTTONDBLCLK).size(), 1u);
+    EXPECT_TRUE(IsZoomed(h));
+}
+
+TEST_F(WinTest, KeysGoToTheFocusAndTranslateToCharacters)
+{
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    HWND edit = Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, top);
+    SetFocus(edit);
+    ClearLog();
+    Key(VK_SHIFT, false);
+    Press('A');
+    Key(VK_SHIFT, true);
+    Press('B');
+    Press(VK_RETURN);
+    Press(VK_LEFT);
+    Pump();
+    std::string typed;
+    for (const TLogged& l : Of(edit, WM_CHAR)) typed.push_back(static_cast<char>(l.wParam));
+    EXPECT_EQ(typed, "Ab\r");
+    const auto downs = Of(edit, WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 5u);
+    EXPECT_EQ(downs[0].wParam, static_cast<WPARAM>(VK_SHIFT));
+    EXPECT_EQ(downs[4].wParam, static_cast<WPARAM>(VK_LEFT));
+    EXPECT_EQ((downs[4].lParam >> 16) & 0xFF, 0x4B);  // scan code
+    EXPECT_NE(downs[4].lParam & (1 << 24), 0);        // an extended key
+    const auto ups = Of(edit, WM_KEYUP);
+    ASSERT_EQ(ups.size(), 5u);
+    EXPECT_NE(static_cast<std::uint32_t>(ups[1].lParam) & 0xC0000000u, 0u);  // previous state and transition
+    EXPECT_TRUE(Of(top, WM_KEYDOWN).empty());
+}
+
+TEST_F(WinTest, ControlAndAltKeysMakeTheirCharacters)
+{
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    ClearLog();
+    Key(VK_CONTROL, false);
+    Press('C');
+    Key(VK_CONTROL, true);
+    Key(VK_MENU, false);
+    Press(VK_SPACE);
+    Key(VK_MENU, true);
+    Pump();
+    const auto chars = Of(top, WM_CHAR);
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].wParam, 3u);  // Ctrl+C
+    const auto sys = Of(top, WM_SYSCHAR);
+    ASSERT_EQ(sys.size(), 1u);
+    EXPECT_EQ(sys[0].wParam, static_cast<WPARAM>(0x20));  // Alt+Space opens the window menu
+    EXPECT_EQ(Of(top, WM_SYSKEYDOWN).size(), 2u);         // Alt and Space
+    EXPECT_EQ(Of(top, WM_SYSCOMMAND)[0].wParam, SC_KEYMENU);
+}
+
+TEST_F(WinTest, AltF4Closes)
+{
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    Key(VK_MENU, false);
+    Press(VK_F4);
+    Key(VK_MENU, true);
+    Pump();
+    EXPECT_EQ(Of(top, WM_CLOSE).size(), 1u);
+    EXPECT_FALSE(IsWindow(top));
+}
+
+TEST_F(WinTest, KeyStateFollowsTheMessagesAndAsyncStateTheInput)
+{
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    Key(VK_CONTROL, false);
+    EXPECT_LT(GetAsyncKeyState(VK_CONTROL), 0);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);  // not yet retrieved
+    SHORT inHandler = 0;
+    Handle(top, [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_KEYDOWN) inHandler = GetKeyState(VK_CONTROL);
+        return std::nullopt;
+    });
+    Pump();
+    EXPECT_LT(inHandler, 0);
+    EXPECT_LT(GetKeyState(VK_LCONTROL), 0);
+    Key(VK_CONTROL, true);
+    Pump();
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    Press(VK_CAPITAL);
+    Pump();
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);  // toggled on
+    MouseDown(10, 50);
+    EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
+    Pump();
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+    MouseUp(10, 50);
+    Pump();
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+}
+
+TEST_F(WinTest, UnicodeInputTypesWindows1252Characters)
+{
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    INPUT in[4];
+    in[0].type = in[1].type = in[2].type = in[3].type = INPUT_KEYBOARD;
+    in[0].ki.wScan = in[1].ki.wScan = u'\u20AC';  // the euro sign, 0x80 in Windows-1252
+    in[2].ki.wScan = in[3].ki.wScan = u'\u4E00';  // not in Windows-1252
+    in[0].ki.dwFlags = in[2].ki.dwFlags = KEYEVENTF_UNICODE;
+    in[1].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+    EXPECT_EQ(SendInput(4, in, sizeof(INPUT)), 4u);
+    Pump();
+    const auto chars = Of(top, WM_CHAR);
+    ASSERT_EQ(chars.size(), 2u);
+    EXPECT_EQ(chars[0].wParam, 0x80u);
+    EXPECT_EQ(chars[1].wParam, static_cast<WPARAM>('?'));
+    EXPECT_EQ(Of(top, WM_KEYDOWN)[0].wParam, static_cast<WPARAM>(VK_PACKET));
+    EXPECT_EQ(SendInput(1, in, 3), 0u);
+}
+
+TEST_F(WinTest, TheWheelGoesToTheFocusAndUpToItsParents)
+{
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    HWND child = Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top);
+    SetFocus(child);
+    ClearLog();
+    SetCursorPos(150, 150);
+    mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(-WHEEL_DELTA), 0);
+    Pump();
+    const auto wheel = Of(child, WM_MOUSEWHEEL);
+    ASSERT_EQ(wheel.size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -WHEEL_DELTA);
+    EXPECT_EQ(wheel[0].lParam, MAKELPARAM(150, 150));
+    EXPECT_EQ(Of(top, WM_MOUSEWHEEL).size(), 1u);  // passed on by the default procedure
+}
+
+TEST_F(WinTest, MouseLeaveAndHoverAreTracked)
+{
+    HWND top = Create(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    HWND button = Create(WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top);
+    MouseMove(20, 20);
+    Pump();
+    TRACKMOUSEEVENT t;
+    t.dwFlags = TME_LEAVE | TME_HOVER;
+    t.hwndTrack = button;
+    t.dwHoverTime = HOVER_DEFAULT;
+    ASSERT_TRUE(TrackMouseEvent(&t));
+    TRACKMOUSEEVENT q;
+    q.dwFlags = TME_QUERY;
+    TrackMouseEvent(&q);
+    EXPECT_EQ(q.hwndTrack, button);
+    EXPECT_EQ(q.dwHoverTime, 400u);
+    ClearLog();
+    RunFor(399);
+    EXPECT_TRUE(Of(button, WM_MOUSEHOVER).empty());
+    RunFor(1);
+    ASSERT_EQ(Of(button, WM_MOUSEHOVER).size(), 1u);
+    EXPECT_EQ(Of(button, WM_MOUSEHOVER)[0].lParam, MAKELPARAM(10, 10));
+    RunFor(1000);
+    EXPECT_EQ(Of(button, WM_MOUSEHOVER).size(), 1u);  // once per request
+    MouseMove(100, 100);
+    Pump();
+    EXPECT_EQ(Of(button, WM_MOUSELEAVE).size(), 1u);
+    MouseMove(20, 20);
+    MouseMove(100, 100);
+    Pump();
+    EXPECT_EQ(Of(button, WM_MOUSELEAVE).size(), 1u);  // no request, no message
+    // Asking while the mouse is elsewhere gives the leave at once.
+    TrackMouseEvent(&t);
+    Pump();
+    EXPECT_EQ(Of(button, WM_MOUSELEAVE).size(), 2u);
+}
+
+TEST_F(WinTest, TheClassCursorIsSetOverTheClientAndSizingCursorsOnEdges)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    SetClassLongPtr(h, GCL_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(0, IDC_CROSS)));
+    MouseMove(200, 200);
+    Pump();
+    EXPECT_EQ(StandardCursorId(GetCursor()), IDC_CROSS);
+    EXPECT_EQ(display->ShownCursor(), GetCursor());
+    MouseMove(101, 200);
+    Pump();
+    EXPECT_EQ(StandardCursorId(GetCursor()), IDC_SIZEWE);
+    MouseMove(101, 101);
+    Pump();
+    EXPECT_EQ(StandardCursorId(GetCursor()), IDC_SIZENWSE);
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(display->ShownCursor(), nullptr);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+    EXPECT_NE(display->ShownCursor(), nullptr);
+}
+
+namespace {
+
+// A 2 x 2 cursor file: 32 bits per pixel with alpha, hot spot (1, 0).
+const std::uint8_t kCursorFile[] = {
+    0, 0, 2, 0, 1, 0,                                  // directory: cursor, one image
+    2, 2, 0, 0, 1, 0, 0, 0, 56, 0, 0, 0, 22, 0, 0, 0,  // 2 x 2, hot spot (1, 0), 56 bytes at 22
+    40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0,  // header: 2 x (2 * 2), 32 bits
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x80,  // bottom row: red, half-transparent green
+    0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,  // top row: blue, transparent
+};
+
+}  // namespace
+
+TEST_F(WinTest, CursorsComeFromResources)
+{
+    RegisterResource(RT_GROUP_CURSOR, "TEE_CURSOR_HAND", kCursorFile, sizeof kCursorFile);
+    HCURSOR hand = LoadCursor(HInstance, "TEE_CURSOR_HAND");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(LoadCursor(HInstance, "tee_cursor_hand"), hand);  // shared
+    EXPECT_EQ(StandardCursorId(hand), 0);
+    EXPECT_EQ(hand->image.width, 2);
+    EXPECT_EQ(hand->image.hotspot, (POINT{1, 0}));
+    EXPECT_EQ(hand->image.argb[0], 0xFF0000FFu);  // top-left blue
+    EXPECT_EQ(hand->image.argb[2], 0xFFFF0000u);  // bottom-left red
+    EXPECT_EQ(hand->image.argb[3], 0x8000FF00u);
+    EXPECT_EQ(LoadCursor(HInstance, "NO_SUCH_CURSOR"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    SetCursor(hand);
+    EXPECT_EQ(display->ShownCursor(), hand);
+    UnRegisterResource(RT_GROUP_CURSOR, "TEE_CURSOR_HAND");
+}

@@ -1,0 +1,130 @@
+// The move and size loops started from non-client clicks, and the caption
+// buttons.
+#include "tests/platform/win/WinTest.h"
+
+using TNames = std::vector<std::string>;
+
+TEST_F(WinTest, DraggingTheCaptionMovesTheWindow)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    Pump();
+    ClearLog();
+    MouseDown(200, 110);
+    MouseMove(230, 150);
+    MouseMove(250, 170);
+    MouseUp(250, 170);
+    Pump();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{150, 160, 450, 360}));
+    EXPECT_EQ(display->Record(h)->screen, r);
+    const TNames names = Names(h, {WM_NCHITTEST, WM_SETCURSOR, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGING,
+                                   WM_WINDOWPOSCHANGED, WM_MOVE, WM_NCPAINT, WM_PAINT, WM_ERASEBKGND});
+    EXPECT_EQ(names, (TNames{"WM_NCMOUSEMOVE", "WM_NCLBUTTONDOWN", "WM_SYSCOMMAND", "WM_ENTERSIZEMOVE", "WM_MOVING",
+                             "WM_MOVING", "WM_CAPTURECHANGED", "WM_EXITSIZEMOVE"}));
+    EXPECT_EQ(Of(h, WM_SYSCOMMAND)[0].wParam, SC_MOVE | HTCAPTION);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(WinTest, ATitleBarStartsTheMoveByForwardingTheClick)
+{
+    // A painted title bar (a child in the client area) releases the capture
+    // and sends WM_NCLBUTTONDOWN with HTCAPTION to its form.
+    HWND form = Create(WS_POPUP | WS_VISIBLE, 100, 100, 300, 200);
+    HWND title = Create(WS_CHILD | WS_VISIBLE, 0, 0, 300, 20, form);
+    Handle(title, [form](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_LBUTTONDOWN) return std::nullopt;
+        POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        ClientToScreen(form, &p);
+        ReleaseCapture();
+        SendMessageA(form, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(p.x, p.y));
+        return 0;
+    });
+    MouseDown(150, 110);
+    MouseMove(160, 130);
+    MouseUp(160, 130);
+    Pump();
+    RECT r;
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r, (RECT{110, 120, 410, 320}));
+}
+
+TEST_F(WinTest, DraggingAnEdgeSizesTheWindowWithinItsLimits)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    Handle(h, [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_GETMINMAXINFO) return std::nullopt;
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(l);
+        mmi->ptMinTrackSize = POINT{200, 150};
+        return 0;
+    });
+    MouseDown(398, 200);  // right edge
+    MouseMove(500, 200);
+    MouseUp(500, 200);
+    Pump();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{100, 100, 502, 300}));
+    const auto sizing = Of(h, WM_SIZING);
+    ASSERT_FALSE(sizing.empty());
+    EXPECT_EQ(sizing[0].wParam, WMSZ_RIGHT);
+    MouseDown(101, 101);  // top-left corner, dragged far in: stops at the minimum
+    MouseMove(450, 450);
+    MouseUp(450, 450);
+    Pump();
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{302, 150, 502, 300}));
+}
+
+TEST_F(WinTest, EscapeCancelsAMove)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    MouseDown(200, 110);
+    MouseMove(300, 300);
+    Press(VK_ESCAPE);
+    Pump();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{100, 100, 400, 300}));
+    EXPECT_EQ(Of(h, WM_EXITSIZEMOVE).size(), 1u);
+}
+
+TEST_F(WinTest, AMaximisedWindowDoesNotMove)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    ShowWindow(h, SW_MAXIMIZE);
+    Pump();
+    MouseDown(200, 5);
+    MouseMove(300, 300);
+    MouseUp(300, 300);
+    Pump();
+    EXPECT_TRUE(Of(h, WM_ENTERSIZEMOVE).empty());
+    EXPECT_TRUE(IsZoomed(h));
+}
+
+TEST_F(WinTest, CaptionButtonsActWhenReleasedOverThem)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    // Pressed on the maximise button, released elsewhere: nothing.
+    MouseDown(368, 112);
+    MouseUp(300, 150);
+    Pump();
+    EXPECT_FALSE(IsZoomed(h));
+    Click(368, 112);
+    Pump();
+    EXPECT_TRUE(IsZoomed(h));
+    Click(1024 - 4 - 2 - 8, 12);  // the maximised window's close button
+    Pump();
+    EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(WinTest, MinimisingTheActiveWindowActivatesTheNext)
+{
+    HWND back = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    HWND front = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    SendMessageA(front, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(front));
+    EXPECT_EQ(GetActiveWindow(), back);
+    SendMessageA(front, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(front));
+}

@@ -1,0 +1,296 @@
+// The non-client model: client rectangles through WM_NCCALCSIZE, hit
+// testing, SetWindowPos and its flags, show states.
+#include "tests/platform/win/WinTest.h"
+
+using TNames = std::vector<std::string>;
+
+namespace {
+
+RECT ClientOnScreen(HWND h)
+{
+    RECT r;
+    GetClientRect(h, &r);
+    POINT p{0, 0};
+    ClientToScreen(h, &p);
+    OffsetRect(&r, p.x, p.y);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(WinTest, TheDefaultClientRectangleFollowsTheStyles)
+{
+    struct TCase
+    {
+        const char* name;
+        DWORD style;
+        DWORD exStyle;
+        RECT client;  // on the screen, for a window at (100, 50) of 400 x 300
+    };
+    const TCase cases[] = {
+        {"popup", WS_POPUP, 0, {100, 50, 500, 350}},
+        {"thin border", WS_POPUP | WS_BORDER, 0, {101, 51, 499, 349}},
+        {"dialog frame", WS_POPUP | WS_DLGFRAME, 0, {103, 53, 497, 347}},
+        {"sizing frame", WS_POPUP | WS_THICKFRAME, 0, {104, 54, 496, 346}},
+        {"overlapped window", WS_OVERLAPPEDWINDOW, 0, {104, 73, 496, 346}},
+        {"caption and border", WS_POPUP | WS_CAPTION, 0, {103, 72, 497, 347}},
+        {"tool window caption", WS_POPUP | WS_CAPTION, WS_EX_TOOLWINDOW, {103, 68, 497, 347}},
+        {"client edge", WS_POPUP, WS_EX_CLIENTEDGE, {102, 52, 498, 348}},
+        {"static edge", WS_POPUP, WS_EX_STATICEDGE, {101, 51, 499, 349}},
+        {"scroll bars", WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, {100, 50, 484, 334}},
+        {"left scroll bar", WS_POPUP | WS_VSCROLL, WS_EX_LEFTSCROLLBAR, {116, 50, 500, 350}},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HWND h = Create(c.style, 100, 50, 400, 300, nullptr, c.exStyle);
+        EXPECT_EQ(ClientOnScreen(h), c.client);
+        RECT adjusted = c.client;
+        RECT scrollFree = c.client;
+        if ((c.style & (WS_VSCROLL | WS_HSCROLL)) == 0)
+        {
+            AdjustWindowRectEx(&adjusted, c.style, FALSE, c.exStyle);
+            EXPECT_EQ(adjusted, (RECT{100, 50, 500, 350}));
+        }
+        (void)scrollFree;
+        DestroyWindow(h);
+    }
+}
+
+TEST_F(WinTest, ACustomNcCalcSizeMakesTheClientRectangle)
+{
+    // A skinned frame with border width 1: the client reaches one pixel
+    // below the window, as that frame computes it.
+    HWND h = Create(WS_POPUP, 100, 50, 400, 300);
+    Handle(h, [](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_NCCALCSIZE || w == 0) return std::nullopt;
+        auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(l);
+        const RECT proposed = p->rgrc[0];
+        p->rgrc[0] = RECT{proposed.left, proposed.top, proposed.right, proposed.bottom - 1 + 2};
+        p->rgrc[1] = p->rgrc[0];
+        return WVR_VALIDRECTS;
+    });
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, 0x37);
+    EXPECT_EQ(ClientOnScreen(h), (RECT{100, 50, 500, 351}));
+    RECT r;
+    GetClientRect(h, &r);
+    EXPECT_EQ(r, (RECT{0, 0, 400, 301}));
+}
+
+TEST_F(WinTest, FrameChangedRereadsTheFrameAndRepaintsIt)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150);
+    Pump();
+    const LONG_PTR style = GetWindowLongPtr(h, GWL_STYLE);
+    SetWindowLongPtr(h, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_CAPTION));
+    RECT before = ClientOnScreen(h);
+    EXPECT_EQ(before.top, 23);  // the frame is only re-read on request
+    ClearLog();
+    // flags 0x37: no size, no move, no z-order, no activation, frame changed
+    ASSERT_TRUE(SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED));
+    EXPECT_EQ(ClientOnScreen(h), (RECT{4, 4, 196, 146}));
+    EXPECT_EQ(Names(h), (TNames{"WM_WINDOWPOSCHANGING", "WM_NCCALCSIZE", "WM_WINDOWPOSCHANGED", "WM_MOVE", "WM_SIZE"}));
+    const auto calc = Of(h, WM_NCCALCSIZE);
+    EXPECT_EQ(calc[0].wParam, static_cast<WPARAM>(TRUE));
+    ClearLog();
+    Pump();
+    EXPECT_EQ(Names(h), (TNames{"WM_PAINT", "WM_NCPAINT", "WM_ERASEBKGND"}));
+}
+
+TEST_F(WinTest, HitTestingFollowsTheFrame)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL, 100, 100, 300, 200);
+    struct TCase
+    {
+        const char* name;
+        POINT at;
+        LRESULT hit;
+    };
+    const TCase cases[] = {
+        {"outside", {99, 150}, HTNOWHERE},
+        {"left edge", {101, 200}, HTLEFT},
+        {"right edge", {398, 200}, HTRIGHT},
+        {"top edge", {250, 101}, HTTOP},
+        {"bottom edge", {250, 298}, HTBOTTOM},
+        {"top-left corner", {101, 101}, HTTOPLEFT},
+        {"top-left along the top", {115, 101}, HTTOPLEFT},
+        {"top-right corner", {398, 101}, HTTOPRIGHT},
+        {"bottom-left corner", {101, 298}, HTBOTTOMLEFT},
+        {"bottom-right corner", {398, 298}, HTBOTTOMRIGHT},
+        {"caption", {200, 112}, HTCAPTION},
+        {"close button", {386, 112}, HTCLOSE},
+        {"maximise button", {368, 112}, HTMAXBUTTON},
+        {"minimise button", {352, 112}, HTMINBUTTON},
+        {"system menu", {110, 112}, HTSYSMENU},
+        {"client", {200, 200}, HTCLIENT},
+        {"vertical scroll bar", {390, 200}, HTVSCROLL},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(c.at.x, c.at.y)), c.hit);
+    }
+}
+
+TEST_F(WinTest, AFrameCanTurnSizingEdgesIntoABorder)
+{
+    // An MDI child of single border style answers sizing codes with HTBORDER.
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    Handle(h, [](HWND hwnd, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_NCHITTEST) return std::nullopt;
+        const LRESULT hit = DefWindowProcA(hwnd, m, w, l);
+        return hit >= HTLEFT && hit <= HTBOTTOMRIGHT ? HTBORDER : hit;
+    });
+    EXPECT_EQ(WindowFromPoint(POINT{101, 200}), h);
+    MouseDown(101, 200);
+    MouseUp(120, 200);
+    Pump();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{100, 100, 400, 300}));  // not resized
+    EXPECT_EQ(Of(h, WM_NCLBUTTONDOWN)[0].wParam, static_cast<WPARAM>(HTBORDER));
+}
+
+TEST_F(WinTest, MovingAndSizingSendTheirMessages)
+{
+    HWND h = Create(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+    Pump();
+    ClearLog();
+    ASSERT_TRUE(MoveWindow(h, 20, 30, 150, 120, TRUE));
+    EXPECT_EQ(Names(h), (TNames{"WM_WINDOWPOSCHANGING", "WM_NCCALCSIZE", "WM_WINDOWPOSCHANGED", "WM_MOVE", "WM_SIZE"}));
+    const auto size = Of(h, WM_SIZE);
+    EXPECT_EQ(size[0].wParam, SIZE_RESTORED);
+    EXPECT_EQ(size[0].lParam, MAKELPARAM(150, 120));
+    const auto move = Of(h, WM_MOVE);
+    EXPECT_EQ(move[0].lParam, MAKELPARAM(20, 30));
+    EXPECT_EQ(display->Record(h)->screen, (RECT{20, 30, 170, 150}));
+    ClearLog();
+    MoveWindow(h, 20, 30, 150, 120, TRUE);  // nothing changes: only the question is asked
+    EXPECT_EQ(Names(h), (TNames{"WM_WINDOWPOSCHANGING"}));
+}
+
+TEST_F(WinTest, WindowPosChangingCanAlterTheMove)
+{
+    HWND h = Create(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+    Handle(h, [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_WINDOWPOSCHANGING) return std::nullopt;
+        auto* wp = reinterpret_cast<WINDOWPOS*>(l);
+        if ((wp->flags & SWP_NOSIZE) == 0) wp->cx = std::max(wp->cx, 80);  // a minimum width
+        return 0;
+    });
+    SetWindowPos(h, nullptr, 0, 0, 30, 40, SWP_NOMOVE | SWP_NOZORDER);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{10, 10, 90, 50}));
+}
+
+TEST_F(WinTest, SizeableWindowsKeepTheMinimumTrackingSize)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW, 0, 0, 300, 300);
+    SetWindowPos(h, nullptr, 0, 0, 20, 10, SWP_NOMOVE | SWP_NOZORDER);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{0, 0, GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)}));
+    HWND popup = Create(WS_POPUP, 0, 0, 300, 300);
+    SetWindowPos(popup, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(popup, &r);
+    EXPECT_EQ(r, (RECT{0, 0, 1, 1}));
+}
+
+TEST_F(WinTest, NoActivateLeavesTheActiveWindowAlone)
+{
+    HWND a = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+    HWND b = Create(WS_POPUP, 0, 0, 100, 100);
+    EXPECT_EQ(GetActiveWindow(), a);
+    SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetTopWindow(nullptr), b);
+    SetWindowPos(b, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(GetActiveWindow(), b);  // without the flag the window is activated
+}
+
+TEST_F(WinTest, TopmostWindowsStayAboveTheOthers)
+{
+    HWND notifier = Create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, WS_EX_TOOLWINDOW);
+    HWND main = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+    EXPECT_EQ(GetTopWindow(nullptr), main);
+    // HWND_TOPMOST with 19: no size, no move, no activation.
+    SetWindowPos(notifier, HWND_TOPMOST, 0, 0, 0, 0, 19);
+    EXPECT_EQ(GetTopWindow(nullptr), notifier);
+    EXPECT_NE(GetWindowLongPtr(notifier, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(GetActiveWindow(), main);
+    SetActiveWindow(main);
+    SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetTopWindow(nullptr), notifier);
+    EXPECT_EQ(display->Stack().front(), notifier);
+    SetWindowPos(notifier, HWND_NOTOPMOST, 0, 0, 0, 0, 19);
+    EXPECT_EQ(GetWindowLongPtr(notifier, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+}
+
+TEST_F(WinTest, ShowStatesMinimiseMaximiseAndRestore)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 300, 200);
+    Pump();
+    ClearLog();
+    ShowWindow(h, SW_MAXIMIZE);
+    EXPECT_TRUE(IsZoomed(h));
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{-4, -4, 1028, 772}));  // the frame lies outside the work area
+    EXPECT_EQ(Of(h, WM_SIZE).back().wParam, SIZE_MAXIMIZED);
+    EXPECT_EQ(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(-2), 400)), HTBORDER);  // no sizing while maximised
+
+    ShowWindow(h, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(h));
+    EXPECT_FALSE(IsZoomed(h));
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, -32000);
+    GetClientRect(h, &r);
+    EXPECT_TRUE(IsRectEmpty(&r));
+    EXPECT_EQ(Of(h, WM_SIZE).back().wParam, SIZE_MINIMIZED);
+    EXPECT_TRUE(display->Record(h)->minimized);
+
+    ShowWindow(h, SW_RESTORE);  // back to maximised, as it was before
+    EXPECT_TRUE(IsZoomed(h));
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_FALSE(IsZoomed(h));
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{50, 60, 350, 260}));
+    EXPECT_EQ(Of(h, WM_SIZE).back().wParam, SIZE_RESTORED);
+    WINDOWPLACEMENT wp;
+    ASSERT_TRUE(GetWindowPlacement(h, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+    EXPECT_EQ(wp.rcNormalPosition, (RECT{50, 60, 350, 260}));
+}
+
+TEST_F(WinTest, ShowWindowReportsThePreviousVisibility)
+{
+    HWND h = Create(WS_POPUP, 0, 0, 50, 50);
+    ClearLog();
+    EXPECT_FALSE(ShowWindow(h, SW_SHOWNA));
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_EQ(Names(h), (TNames{"WM_SHOWWINDOW", "WM_WINDOWPOSCHANGING", "WM_WINDOWPOSCHANGED"}));
+    EXPECT_TRUE(ShowWindow(h, SW_HIDE));
+    EXPECT_FALSE(IsWindowVisible(h));
+    EXPECT_FALSE(ShowWindow(h, SW_HIDE));
+    HWND child = Create(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, h);
+    EXPECT_FALSE(IsWindowVisible(child));  // its parent is hidden
+}
+
+TEST_F(WinTest, CoordinatesMapBetweenWindows)
+{
+    HWND top = Create(WS_POPUP | WS_BORDER, 100, 200, 300, 300);
+    HWND child = Create(WS_CHILD | WS_VISIBLE, 10, 20, 50, 50, top);
+    POINT p{1, 2};
+    ClientToScreen(child, &p);
+    EXPECT_EQ(p, (POINT{112, 223}));
+    ScreenToClient(top, &p);
+    EXPECT_EQ(p, (POINT{11, 22}));
+    POINT q[2] = {{0, 0}, {5, 5}};
+    MapWindowPoints(child, top, q, 2);
+    EXPECT_EQ(q[0], (POINT{10, 20}));
+    EXPECT_EQ(q[1], (POINT{15, 25}));
+    RECT r;
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r, (RECT{111, 221, 161, 271}));
+}
