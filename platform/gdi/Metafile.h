@@ -10,10 +10,11 @@
 // rectangle lies. The file format is the platform's EMF (EmfFile.h).
 //
 // Frames: CreateEnhMetaFile takes the frame in 0.01 mm and converts it to
-// the reference device's pixels (its resolution from GetDeviceCaps, 96 dpi
-// for the screen); that pixel rectangle, right and bottom exclusive, is what
+// the reference device's pixels (its resolution from GetDeviceCaps; without
+// a reference DC, a screen of 1024 x 768 pixels at 96 dpi); that pixel
+// rectangle, right and bottom exclusive, is what
 // PlayEnhMetaFile maps onto its rectangle. Without a frame the picture's
-// frame is the reference device's whole area. A recording DC answers
+// frame is the reference device's whole area. A metafile DC answers
 // GetDeviceCaps and GetClipBox like its reference device.
 //
 // Failures return nullptr, 0 or FALSE and set GetLastError:
