@@ -24,7 +24,7 @@ struct FieldSpec {
     bool readOnly = false;
 };
 
-// Adds one descriptor per spec.
+// Adds one field descriptor for each entry of the list.
 inline void AddFieldDescs(TFieldDescs& fields, const std::vector<FieldSpec>& specs)
 {
     for (const FieldSpec& spec : specs) {
