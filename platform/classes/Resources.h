@@ -17,8 +17,9 @@
 #include <span>
 #include <string_view>
 
+// Resource lookups take an instance handle; library handles (HMODULE) are
+// DynLib.h's and unrelated.
 using HINSTANCE = std::uintptr_t;
-using HMODULE = HINSTANCE;
 // The program's own module.
 inline constexpr HINSTANCE HInstance = 0x00400000;
 
