@@ -700,6 +700,20 @@ void TJPEGCompressor::Bitmap2DIB(TBitmap* bitmap, TBitmapResolution resolution, 
 
 void TJPEGCompressor::WriteBitmap(TBitmap* bitmap)
 {
+    // A 24-bit bitmap already holds its pixels as a bottom-up DIB: those
+    // are the very bytes the copy below would make, so they go as they are.
+    if (bitmap->PixelFormat() == pf24bit && !bitmap->Empty())
+    {
+        BITMAPINFO info{};
+        GetBitmapInfoHeader(bitmap->Handle(), bmDefault, info.bmiHeader);
+        const std::int64_t rowLength = Round4(static_cast<std::int64_t>(bitmap->Width()) * 3);
+        if (info.bmiHeader.biBitCount == 24 && info.bmiHeader.biHeight == bitmap->Height() &&
+            bitmap->RowStep() == -rowLength)
+        {
+            WriteDIBitmap(info, bitmap->ScanLine(bitmap->Height() - 1));
+            return;
+        }
+    }
     std::int64_t headerSize = 0;
     std::int64_t imageSize = 0;
     GetDIBSizes(bitmap->Handle(), bmDefault, headerSize, imageSize);
@@ -975,8 +989,15 @@ void TJPEGDecompressor::CheckOutputSize() const
                                static_cast<std::int64_t>(cinfo_.output_height)));
 }
 
+void TJPEGDecompressor::UpdateOutputSize()
+{
+    CallLibrary([this] { jpeg_calc_output_dimensions(&cinfo_); });
+}
+
 std::int64_t TJPEGDecompressor::GetDIBitsSize(TJPEGOutputType outputType)
 {
+    // The scale may have changed since the header was read.
+    UpdateOutputSize();
     CheckOutputSize();
     const std::int64_t width = cinfo_.output_width;
     std::int64_t rowBytes = width;
@@ -1116,6 +1137,24 @@ void TJPEGDecompressor::ReadDIBtoStream(TStream& stream, TJPEGOutputType outputT
 TBitmap* TJPEGDecompressor::ReadBitmap()
 {
     const bool grey = grayScaleOutput_ || cinfo_.out_color_space == JCS_GRAYSCALE;
+    if (!grey)
+    {
+        // A 24-bit bitmap keeps its pixels as a bottom-up DIB, so the rows are
+        // decoded straight into it: the same picture the BMP stream below
+        // would give, without the two copies.
+        UpdateOutputSize();
+        CheckOutputSize();
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->SetPixelFormat(pf24bit);
+        bitmap->SetSize(OutputWidth(), OutputHeight());
+        const std::int64_t rowLength = Round4(static_cast<std::int64_t>(OutputWidth()) * 3);
+        if (!bitmap->Empty() && bitmap->RowStep() == -rowLength)
+        {
+            BITMAPINFO info{};
+            ReadDIBitmap(info, jp24bit, bitmap->ScanLine(OutputHeight() - 1));
+            return bitmap.release();
+        }
+    }
     TMemoryStream memory;
     ReadDIBtoStream(memory, grey ? jpGrayscale : jp24bit);
     memory.SetPosition(0);

@@ -418,6 +418,8 @@ protected:
     jpeg_source_mgr src_{};
 
 private:
+    // The output size for the current scale (the library's computation).
+    void UpdateOutputSize();
     // Raises when the output is beyond the size the wrapper decodes.
     void CheckOutputSize() const;
 

@@ -232,6 +232,36 @@ TEST(TJPEGCompressor, RoundTripsA24BitBitmapAtTheUsualQualities)
     }
 }
 
+TEST(TJPEGCompressor, WritesWhatTheLibraryWritesWithTheSameSettings)
+{
+    TBitmap bitmap;
+    FillPhoto(bitmap, 37, 23);
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 37;
+    info.image_height = 23;
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 75, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    for (int y = 0; y < 23; ++y)
+    {
+        JSAMPROW row = bitmap.ScanLine(y);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    const std::string direct(reinterpret_cast<const char*>(out), size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    EXPECT_EQ(Compress(bitmap), direct);
+}
+
 TEST(TJPEGCompressor, KeepsColoursInDibOrder)
 {
     TBitmap bitmap;
