@@ -388,6 +388,10 @@ void TJPEGBase::CallLibrary(F&& call)
     if (pending_)
         std::rethrow_exception(std::exchange(pending_, nullptr));
     Error();
+    // An Error that returned (a descendant's) must not make the failed call
+    // look like a success; only an abort may end quietly.
+    if (!aborting_)
+        throw Exception(link_->error.message);
 }
 
 void TJPEGBase::RaiseLibraryError(int code)

@@ -622,8 +622,12 @@ TEST(TJPEGDecompressor, ReadsEightBitDibsWithAtMostTheColoursAsked)
     EXPECT_LE(dib.Header().biClrUsed, 32u);
     EXPECT_EQ(dib.bits.size(), 44u * 30);
     for (std::size_t i = 0; i < dib.bits.size(); ++i)
+    {
         if (i % 44 < 41)
+        {
             ASSERT_LT(dib.bits[i], dib.Header().biClrUsed);
+        }
+    }
 }
 
 TEST(TJPEGDecompressor, PacksFourBitDibsWithoutReadingPastTheRow)
