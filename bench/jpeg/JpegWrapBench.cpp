@@ -181,27 +181,33 @@ void Wrapper_CompressBitmap(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kRowBytes * kSide);
 }
 
-void Direct_Decompress(benchmark::State& state)
+void DirectDecompress(std::uint8_t* bits)
 {
     const std::string& data = PhotoJpeg();
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = bits + static_cast<std::size_t>(kSide - 1 - info.output_scanline) * kRowBytes;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+}
+
+void Direct_Decompress(benchmark::State& state)
+{
+    (void)PhotoJpeg();
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(kRowBytes) * kSide);
     for (auto _ : state)
     {
-        jpeg_decompress_struct info;
-        jpeg_error_mgr error;
-        info.err = jpeg_std_error(&error);
-        jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-        jpeg_read_header(&info, TRUE);
-        info.out_color_space = JCS_EXT_BGR;
-        jpeg_start_decompress(&info);
-        while (info.output_scanline < info.output_height)
-        {
-            JSAMPROW row = bits.data() + static_cast<std::size_t>(kSide - 1 - info.output_scanline) * kRowBytes;
-            jpeg_read_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
+        DirectDecompress(bits.data());
         benchmark::DoNotOptimize(bits.data());
     }
     state.SetBytesProcessed(state.iterations() * kRowBytes * kSide);
@@ -212,25 +218,11 @@ void Direct_Decompress(benchmark::State& state)
 // Wrapper_DecompressBitmap.
 void Direct_DecompressNewBlock(benchmark::State& state)
 {
-    const std::string& data = PhotoJpeg();
+    (void)PhotoJpeg();
     for (auto _ : state)
     {
         std::vector<std::uint8_t> bits(static_cast<std::size_t>(kRowBytes) * kSide);
-        jpeg_decompress_struct info;
-        jpeg_error_mgr error;
-        info.err = jpeg_std_error(&error);
-        jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-        jpeg_read_header(&info, TRUE);
-        info.out_color_space = JCS_EXT_BGR;
-        jpeg_start_decompress(&info);
-        while (info.output_scanline < info.output_height)
-        {
-            JSAMPROW row = bits.data() + static_cast<std::size_t>(kSide - 1 - info.output_scanline) * kRowBytes;
-            jpeg_read_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
+        DirectDecompress(bits.data());
         benchmark::DoNotOptimize(bits.data());
     }
     state.SetBytesProcessed(state.iterations() * kRowBytes * kSide);

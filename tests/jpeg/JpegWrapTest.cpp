@@ -4,14 +4,12 @@
 // and TJPEGBitmap with its registration.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "jpeg/JpegWrap.h"
@@ -24,40 +22,11 @@
 #include "platform/vcl/Icon.h"
 #include "platform/vcl/JpegImage.h"
 #include "platform/vcl/Metafile.h"
+#include "tests/platform/vcl/VclTest.h"
 
 namespace {
 
-// ----- Helpers -----------------------------------------------------------------
-
-std::string ExpectMessage(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.Message();
-    }
-    return "no error";
-}
-
-class TTempPath {
-public:
-    explicit TTempPath(const char* extension)
-    {
-        static std::atomic<int> counter{0};
-        name_ = TempFolder() + "mg_jpeg_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) +
-                extension;
-    }
-    ~TTempPath() { DeleteFile(name_); }
-    TTempPath(const TTempPath&) = delete;
-    TTempPath& operator=(const TTempPath&) = delete;
-    [[nodiscard]] const AnsiString& Name() const { return name_; }
-
-private:
-    AnsiString name_;
-};
+// ----- Helpers (with those of the graphics tests, VclTest.h) ------------------------
 
 // A smooth, photograph-like picture: gradients with a gentle ripple, no
 // sharp edges for the lossy coding to smear.
@@ -114,16 +83,19 @@ COLORREF Pixel24(TBitmap& bitmap, int x, int y)
     return RGB(p[2], p[1], p[0]);
 }
 
-::testing::AssertionResult Near(COLORREF actual, COLORREF expected, int tolerance = 6)
+// A metafile of width x height: the left half filled with `left`, the right
+// half with `right` (CLR_INVALID: left alone).
+void RecordHalves(TMetafile& metafile, int width, int height, COLORREF left, COLORREF right)
 {
-    const int dr = std::abs(GetRValue(actual) - GetRValue(expected));
-    const int dg = std::abs(GetGValue(actual) - GetGValue(expected));
-    const int db = std::abs(GetBValue(actual) - GetBValue(expected));
-    if (dr <= tolerance && dg <= tolerance && db <= tolerance)
-        return ::testing::AssertionSuccess();
-    char text[64];
-    std::snprintf(text, sizeof text, "got %06X, expected %06X", actual, expected);
-    return ::testing::AssertionFailure() << text;
+    metafile.SetWidth(width);
+    metafile.SetHeight(height);
+    TMetafileCanvas canvas(&metafile, nullptr);
+    canvas.Brush()->SetColor(static_cast<TColor>(left));
+    canvas.FillRect(RECT{0, 0, width / 2, height});
+    if (right == CLR_INVALID)
+        return;
+    canvas.Brush()->SetColor(static_cast<TColor>(right));
+    canvas.FillRect(RECT{width / 2, 0, width, height});
 }
 
 std::string Bytes(TMemoryStream& stream)
@@ -550,15 +522,7 @@ TEST(TJPEGStreamCompressor, SavesPicturesOfBitmapsAndMetafilesOnly)
 TEST(TJPEGStreamCompressor, RendersMetafilesAtTheGivenSize)
 {
     TMetafile metafile;
-    metafile.SetWidth(100);
-    metafile.SetHeight(50);
-    {
-        TMetafileCanvas canvas(&metafile, nullptr);
-        canvas.Brush()->SetColor(static_cast<TColor>(RGB(0, 0, 255)));
-        canvas.FillRect(RECT{0, 0, 50, 50});
-        canvas.Brush()->SetColor(static_cast<TColor>(RGB(255, 0, 0)));
-        canvas.FillRect(RECT{50, 0, 100, 50});
-    }
+    RecordHalves(metafile, 100, 50, RGB(0, 0, 255), RGB(255, 0, 0));
     TJPEGStreamCompressor compressor(nullptr);
     compressor.SetQuality(95);
     TMemoryStream stream;
@@ -932,13 +896,7 @@ TEST(BitmapRoutines, CropAndResizeStretchThePart)
 TEST(BitmapRoutines, MetaToBitmapFillsWithTheBrushAndPlays)
 {
     TMetafile metafile;
-    metafile.SetWidth(10);
-    metafile.SetHeight(10);
-    {
-        TMetafileCanvas canvas(&metafile, nullptr);
-        canvas.Brush()->SetColor(static_cast<TColor>(RGB(0, 0, 255)));
-        canvas.FillRect(RECT{0, 0, 5, 10});
-    }
+    RecordHalves(metafile, 10, 10, RGB(0, 0, 255), CLR_INVALID);
     std::unique_ptr<TBitmap> bitmap(MetaToBitmap(&metafile, 20, 20));
     EXPECT_EQ(bitmap->Canvas()->Pixels(2, 10), static_cast<TColor>(RGB(0, 0, 255)));
     EXPECT_EQ(bitmap->Canvas()->Pixels(18, 10), static_cast<TColor>(RGB(255, 255, 255)));
