@@ -1558,9 +1558,10 @@ const TTypeInfo& EnumTypeInfo(J_DITHER_MODE)
 void TJPEGFileCompressor::Publish(TPublisher<TJPEGFileCompressor>& p)
 {
     using T = TJPEGFileCompressor;
-    p.Property("Warnings", &T::Warnings);
+    // Read-only counters: published for the inspector, never streamed.
+    p.Property("Warnings", &T::Warnings).Stored([](T*) { return false; });
     p.Property("Trace_Level", &T::Trace_Level, &T::SetTrace_Level);
-    p.Property("PercentDone", &T::PercentDone);
+    p.Property("PercentDone", &T::PercentDone).Stored([](T*) { return false; });
     p.Property("GrayscaleOutput", &T::GrayscaleOutput, &T::SetGrayscaleOutput).Default(false);
     p.Property("Comment", &T::Comment, &T::SetComment);
     p.Property("Quality", &T::Quality, &T::SetQuality).Default(75);
@@ -1588,9 +1589,10 @@ void TJPEGFileCompressor::Publish(TPublisher<TJPEGFileCompressor>& p)
 void TJPEGFileDecompressor::Publish(TPublisher<TJPEGFileDecompressor>& p)
 {
     using T = TJPEGFileDecompressor;
-    p.Property("Warnings", &T::Warnings);
+    // Read-only counters: published for the inspector, never streamed.
+    p.Property("Warnings", &T::Warnings).Stored([](T*) { return false; });
     p.Property("Trace_Level", &T::Trace_Level, &T::SetTrace_Level);
-    p.Property("PercentDone", &T::PercentDone);
+    p.Property("PercentDone", &T::PercentDone).Stored([](T*) { return false; });
     p.Property("ColoursIn8bitMode", &T::ColoursIn8bitMode, &T::SetColoursIn8bitMode).Default(64);
     p.Property("GrayScaleOutput", &T::GrayScaleOutput, &T::SetGrayScaleOutput).Default(false);
     p.Property("OnJPEGComment", [](T* o) { return o->OnJPEGComment; },

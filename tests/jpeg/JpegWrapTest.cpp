@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "jpeg/JpegWrap.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
+#include "platform/classes/Writer.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
@@ -570,6 +573,30 @@ TEST(TJPEGFileCompressor, PublishesItsSettings)
     TJPEGFileDecompressor decompressor(nullptr);
     EXPECT_EQ(GetOrdProp(&decompressor, "ColoursIn8bitMode"), 64);
     EXPECT_EQ(GetEnumProp(&decompressor, "DitherMode"), "JDITHER_FS");
+}
+
+TEST(TJPEGFileCompressor, StreamsItsPublishedSettings)
+{
+    TJPEGFileCompressor compressor(nullptr);
+    compressor.SetName("Saver");
+    compressor.SetQuality(40);
+    compressor.SetComment("chart");
+    TMemoryStream binary;
+    WriteComponentToStream(binary, &compressor);
+    binary.SetPosition(0);
+    TMemoryStream text;
+    ObjectBinaryToText(binary, text);
+    const std::string form = Bytes(text);
+    EXPECT_NE(form.find("Quality = 40"), std::string::npos) << form;
+    EXPECT_NE(form.find("Comment = 'chart'"), std::string::npos) << form;
+    EXPECT_EQ(form.find("Warnings"), std::string::npos) << form;
+    EXPECT_EQ(form.find("PercentDone"), std::string::npos) << form;
+
+    TJPEGFileCompressor loaded(nullptr);
+    binary.SetPosition(0);
+    ReadComponentFromStream(binary, &loaded);
+    EXPECT_EQ(loaded.Quality(), 40);
+    EXPECT_EQ(loaded.Comment(), "chart");
 }
 
 // ----- Decompression -------------------------------------------------------------
