@@ -331,6 +331,17 @@ TEST(TJPEGCompressor, WritesTheCommentAsAComMarkerOnlyWhenThereIsOne)
         d.OnJPEGComment = TJPEGCommentEvent::Bind<&TListener::Comment>(&listener);
     });
     EXPECT_EQ(listener.comments, std::vector<std::string>{"Marrowgate chart"});
+
+    // A comment segment without text (length 2) calls no comment event.
+    const std::string bare = Compress(bitmap, [](TJPEGStreamCompressor& c) {
+        c.OnWriteMarkers = TNotifyEvent::FromFunction([&c](TObject*) { c.WriteMarker(JPEG_COM, "", 0); });
+    });
+    EXPECT_EQ(CountMarker(bare, 0xFE), 1u);
+    listener.comments.clear();
+    Decompress(bare, [&](TJPEGStreamDecompressor& d) {
+        d.OnJPEGComment = TJPEGCommentEvent::Bind<&TListener::Comment>(&listener);
+    });
+    EXPECT_TRUE(listener.comments.empty());
 }
 
 TEST(TJPEGCompressor, LetsOnWriteMarkersAddApplicationMarkers)
