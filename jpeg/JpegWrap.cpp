@@ -473,7 +473,8 @@ int TJPEGBase::PercentDone() const
     const jpeg_progress_mgr& p = link_->progress;
     if (p.total_passes <= 0)
         return 0;
-    const double pass = p.pass_limit > 0 ? static_cast<double>(p.pass_counter) / static_cast<double>(p.pass_limit) : 0.0;
+    const double pass =
+        p.pass_limit > 0 ? static_cast<double>(p.pass_counter) / static_cast<double>(p.pass_limit) : 0.0;
     return static_cast<int>(Round((pass + p.completed_passes) / p.total_passes * 100.0));
 }
 

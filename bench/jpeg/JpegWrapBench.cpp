@@ -133,7 +133,8 @@ std::string DirectCompress()
     const std::uint8_t* bits = Photo().bits.data();
     while (info.next_scanline < info.image_height)
     {
-        JSAMPROW row = const_cast<JSAMPROW>(bits + static_cast<std::size_t>(kSide - 1 - info.next_scanline) * kRowBytes);
+        const std::size_t offset = static_cast<std::size_t>(kSide - 1 - info.next_scanline) * kRowBytes;
+        JSAMPROW row = const_cast<JSAMPROW>(bits + offset);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
