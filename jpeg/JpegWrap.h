@@ -115,7 +115,7 @@ protected:
 
     // Runs `call` (which calls the library) under the jump guard; a library
     // error ends in Error(), an exception raised by a callback is raised
-    // again here.
+    // again here. Defined in JpegWrap.cpp, for the classes of this unit.
     template <class F>
     void CallLibrary(F&& call);
     // Raises the library's own error `code` from a callback, as the library
