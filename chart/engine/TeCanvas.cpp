@@ -20,6 +20,7 @@
 #include "chart/engine/TeCanvas.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -56,9 +57,17 @@ namespace
 using TAlphaBlendProc = BOOL (*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
 TAlphaBlendProc gAlphaBlend = nullptr;
 
-// Pixel arithmetic saturates: a coordinate computed from doubles never wraps.
-[[nodiscard]] int RoundI(double value)
+// Rounds halves to even and saturates, as RoundToInt does. Pixel positions
+// are rounded millions of times a frame, so values of pixel size take a
+// short way while the hardware rounds to nearest (its default): adding and
+// taking away 1.5 * 2^52 leaves the nearest integer, halves to even.
+[[nodiscard]] inline int RoundI(double value)
 {
+    constexpr double kMagic = 6755399441055744.0;
+    if (value > -1073741824.0 && value < 1073741824.0 && std::fegetround() == FE_TONEAREST)
+    {
+        return static_cast<int>((value + kMagic) - kMagic);
+    }
     return RoundToInt(value);
 }
 
@@ -70,6 +79,13 @@ TAlphaBlendProc gAlphaBlend = nullptr;
 [[nodiscard]] TColor PackRGB(int r, int g, int b)
 {
     return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+
+// The stock DC brush; stock objects live for the whole run.
+[[nodiscard]] HGDIOBJ StockDCBrush()
+{
+    static const HGDIOBJ brush = GetStockObject(DC_BRUSH);
+    return brush;
 }
 
 [[nodiscard]] COLORREF ToRGB(TColor color)
@@ -1122,24 +1138,31 @@ void TCanvas3D::FrontPlaneEnd()
 
 void TCanvas3D::PolygonWithZ(std::span<const TPoint> points, int z)
 {
-    const TPointArray p = Calc3DPoints(points, z);
-    Polygon(p);
+    scratch_.resize(points.size());
+    ProjectPoints(points, z, scratch_.data());
+    Polygon(scratch_);
 }
 
 void TCanvas3D::Polyline(std::span<const TPoint> points, int z)
 {
-    const TPointArray p = Calc3DPoints(points, z);
-    Polyline(std::span<const TPoint>(p));
+    scratch_.resize(points.size());
+    ProjectPoints(points, z, scratch_.data());
+    Polyline(std::span<const TPoint>(scratch_));
 }
 
 TPointArray TCanvas3D::Calc3DPoints(std::span<const TPoint> points, int z)
 {
     TPointArray result(points.size());
+    ProjectPoints(points, z, result.data());
+    return result;
+}
+
+void TCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* result)
+{
     for (std::size_t i = 0; i < points.size(); ++i)
     {
         result[i] = Calculate3DPosition(points[i].x, points[i].y, z);
     }
-    return result;
 }
 
 TRect TCanvas3D::CalcRect3D(const TRect& rect, int z)
@@ -1261,7 +1284,7 @@ void TCanvas3D::StretchDraw(const TRect& rect, TGraphic* graphic, int position, 
     HGDIOBJ oldBrush = nullptr;
     if (dcBrush)
     {
-        oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+        oldBrush = SelectObject(dc, StockDCBrush());
     }
     for (int row = 0; row < h; ++row)
     {
@@ -1839,6 +1862,41 @@ void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
     y = SaturateToInt32(std::int64_t{RoundI(py)} + yCenterOffset_);
 }
 
+void TTeeCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* result)
+{
+    if (!orthogonal_ || std::fegetround() != FE_TONEAREST)
+    {
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            int x = points[i].x;
+            int y = points[i].y;
+            Calc3DPos(x, y, z);
+            result[i] = TPoint{x, y};
+        }
+        return;
+    }
+    // The orthogonal projection of a whole series at one depth: the depth
+    // shift is the same for every point, and with the default rounding mode
+    // the hardware rounds halves to even as Round does.
+    const double zx = z * orthoX_;
+    const double zy = z * orthoY_;
+    // Adding and taking away 1.5 * 2^52 leaves the nearest integer, halves
+    // to even, for every value the range test lets through.
+    constexpr double kMagic = 6755399441055744.0;
+    const auto pixel = [](double v, int offset) {
+        if (!(v > -1073741824.0 && v < 1073741824.0))
+        {
+            return SaturateToInt32(std::int64_t{RoundI(v)} + offset);
+        }
+        return SaturateToInt32(static_cast<std::int64_t>((v + kMagic) - kMagic) + offset);
+    };
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        result[i] = TPoint{pixel((zx + (double(points[i].x) - xCenter_)) * zoom_, xCenterOffset_),
+                           pixel(((double(points[i].y) - yCenter_) - zy) * zoom_, yCenterOffset_)};
+    }
+}
+
 void TTeeCanvas3D::Calc3DPoint(TPoint& point, int x, int y, int z) const
 {
     Calc3DPos(x, y, z);
@@ -2276,6 +2334,13 @@ std::int64_t TTeeCanvas3D::FaceValue(const TPoint* q)
 
 void TTeeCanvas3D::DrawFace(TColor base, int darken, bool darkSides)
 {
+    if (faceDC_ != nullptr)
+    {
+        const TColor fill = darkSides && darken > 0 ? ApplyDark(base, darken) : base;
+        TeeSetDCBrushColor(faceDC_, ToRGB(fill));
+        ::Polygon(faceDC_, FourPoints, 4);
+        return;
+    }
     if (darkSides && darken > 0)
     {
         InternalDark(base, darken);
@@ -2292,6 +2357,14 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
     const TColor base = BaseColor();
     const bool clear = Brush()->Style() == bsClear;
     auto set = [this](int i, int x, int y, int z) { Calc3DPoint(FourPoints[i], x, y, z); };
+    // A solid fill paints its shaded faces with the DC brush, as gradients
+    // do, instead of making a brush for every shade of every cube.
+    HGDIOBJ oldBrush = nullptr;
+    if (TeeSetDCBrushColor != nullptr && Brush()->Style() == bsSolid && Brush()->Bitmap() == nullptr)
+    {
+        faceDC_ = GetHandle();
+        oldBrush = SelectObject(faceDC_, StockDCBrush());
+    }
 
     // Front face, or the back face when the front looks away.
     set(0, left, top, z0);
@@ -2353,7 +2426,12 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
         DrawFace(base, DarkColorQuantity, darkSides);
     }
 
-    if (!clear && Brush()->Style() == bsSolid)
+    if (faceDC_ != nullptr)
+    {
+        SelectObject(faceDC_, oldBrush);
+        faceDC_ = nullptr;
+    }
+    else if (!clear && Brush()->Style() == bsSolid)
     {
         Brush()->SetColor(base);
     }
@@ -3009,7 +3087,7 @@ public:
     {
         if (TeeSetDCBrushColor != nullptr)
         {
-            old_ = SelectObject(dc_, GetStockObject(DC_BRUSH));
+            old_ = SelectObject(dc_, StockDCBrush());
         }
     }
     ~TBandPainter()
@@ -4195,7 +4273,7 @@ void TCustomTeeGradient::DrawRadial(TTeeCanvas* canvas, const TRect& rect)
     HGDIOBJ old = nullptr;
     if (dcBrush)
     {
-        old = SelectObject(dc, GetStockObject(DC_BRUSH));
+        old = SelectObject(dc, StockDCBrush());
     }
     for (int i = n; i >= 0; --i)
     {

@@ -835,6 +835,9 @@ class TCanvas3D : public TTeeCanvas {
     static void CalcPieAngles(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, double& startAngle,
                               double& endAngle);
     [[nodiscard]] TPointArray Calc3DPoints(std::span<const TPoint> points, int z);
+    // Projects many points at one depth; the base calls Calculate3DPosition
+    // for each, the GDI canvas runs one tight loop.
+    virtual void ProjectPoints(std::span<const TPoint> points, int z, TPoint* result);
     [[nodiscard]] TRect CalcRect3D(const TRect& rect, int z);
     void FourPointsFromRect(const TRect& rect, int z, TPoint* points);
     [[nodiscard]] TRect RectFromRectZ(const TRect& rect, int z);
@@ -854,6 +857,11 @@ protected:
 
     TView3DOptions* view3DOptions_ = nullptr;
     int frontPlane_ = 0;
+
+private:
+    // Projected points of the last series drawn at a depth, kept so that a
+    // frame does not allocate them again.
+    TPointArray scratch_;
 };
 
 // ===== 6. The GDI 3D canvas =================================================
@@ -970,6 +978,7 @@ class TTeeCanvas3D : public TCanvas3D {
     void Calc3DPoint(TPoint& point, double x, double y, int z) const;
     void Calc3DTPoint(TPoint& point, int z) const;
     void Calc3DTPoint3D(const TPoint3D& point, TPoint& result) const;
+    void ProjectPoints(std::span<const TPoint> points, int z, TPoint* result) override;
 
     // --- State the engine reads -------------------------------------------------
     [[nodiscard]] TBitmap* Bitmap() const { return bitmap_.get(); }
@@ -1019,6 +1028,8 @@ private:
     bool is3D_ = false;
     int xCenterOffset_ = 0;
     int yCenterOffset_ = 0;
+    // While a cube paints its faces with the DC brush: the DC it selected it in.
+    HDC faceDC_ = nullptr;
 };
 
 // ===== 7. Clipping functions ================================================

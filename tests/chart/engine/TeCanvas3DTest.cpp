@@ -141,6 +141,45 @@ TEST(TTeeCanvas3D, InverseProjectionFindsThePointAgain)
     }
 }
 
+TEST(TTeeCanvas3D, SeriesProjectionMatchesPointProjection)
+{
+    struct TCase
+    {
+        const char* Name;
+        bool Orthogonal;
+        int Angle;
+        int Zoom;
+    };
+    const TCase cases[] = {{"orthogonal 45 at 50 %", true, 45, 50},
+                           {"orthogonal 30 at 130 %", true, 30, 130},
+                           {"orthogonal 135", true, 135, 100},
+                           {"rotated", false, 45, 100}};
+    for (const TCase& t : cases)
+    {
+        SCOPED_TRACE(t.Name);
+        TView3DOptions options;
+        options.SetOrthogonal(t.Orthogonal);
+        options.SetOrthoAngle(t.Angle);
+        options.SetZoom(t.Zoom);
+        TRecordingChartCanvas c(true, &options);
+        TPointArray points;
+        for (int i = -40; i <= 40; ++i)
+        {
+            points.push_back(TPoint{kCx + i * 7, kCy - i * 3});
+        }
+        for (int z : {0, 1, 7, 33})
+        {
+            const TPointArray series = c.Chart.Calc3DPoints(points, z);
+            for (std::size_t i = 0; i < points.size(); ++i)
+            {
+                const TPoint one = Project(c.Chart, points[i].x, points[i].y, z);
+                EXPECT_EQ(series[i].x, one.x);
+                EXPECT_EQ(series[i].y, one.y);
+            }
+        }
+    }
+}
+
 TEST(TTeeCanvas3D, PerspectiveShrinksFarPoints)
 {
     TView3DOptions options;
