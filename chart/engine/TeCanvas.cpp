@@ -4771,11 +4771,14 @@ void TTeeFilter::Apply(TBitmap* bitmap)
     TRect r{0, 0, w - 1, h - 1};
     if (region_ != nullptr)
     {
+        // Sums in 64 bits: a streamed region may hold any values.
         const TFilterRegion& g = *region_;
         r.left = g.Left;
         r.top = g.Top;
-        r.right = g.Width != 0 ? std::min(w - 1, g.Left + g.Width) : std::max(g.Left, w - 1);
-        r.bottom = g.Height != 0 ? std::min(h - 1, g.Top + g.Height) : std::max(g.Top, h - 1);
+        r.right = g.Width != 0 ? static_cast<int>(std::min<std::int64_t>(w - 1, std::int64_t{g.Left} + g.Width))
+                               : std::max(g.Left, w - 1);
+        r.bottom = g.Height != 0 ? static_cast<int>(std::min<std::int64_t>(h - 1, std::int64_t{g.Top} + g.Height))
+                                 : std::max(g.Top, h - 1);
     }
     Apply(bitmap, r);
 }
@@ -5077,7 +5080,11 @@ void TTeePicture::WriteFilters(TWriter& writer)
         writer.WriteListBegin();
         writer.WriteStr("ItemClass");
         writer.WriteString(filter->ClassName());
-        writer.WriteProperties(filter);
+        // An item's properties are named from the item, not from the path of
+        // the picture: a nested writer starts without one.
+        TWriter item(writer.Stream(), writer);
+        item.SetAncestor(nullptr);
+        item.WriteProperties(filter);
         writer.WriteListEnd();
     }
     writer.WriteListEnd();
