@@ -2986,12 +2986,14 @@ void TTeeCanvas3D::PyramidTrunc(const TRect& r, int startZ, int endZ, int truncX
     // Each side runs along its bottom edge (A to B, counter-clockwise seen
     // from outside), then back along its top edge.
     const bool expected = r.top > r.bottom;
+    // A frustum without depth is one flat face, seen from either side.
+    const bool flat = startZ == endZ;
     auto side = [&](TPoint3D a, TPoint3D b, TPoint3D bTop, TPoint3D aTop) {
         Calc3DTPoint3D(a, FourPoints[0]);
         Calc3DTPoint3D(b, FourPoints[1]);
         Calc3DTPoint3D(bTop, FourPoints[2]);
         Calc3DTPoint3D(aTop, FourPoints[3]);
-        if (TeeCull(FourPoints[0], FourPoints[1], FourPoints[2]) == expected)
+        if (flat || TeeCull(FourPoints[0], FourPoints[1], FourPoints[2]) == expected)
         {
             PolygonFour();
         }

@@ -846,3 +846,134 @@ TEST(TTeeShadow, CalcLinesWorksForOneRow)
     EXPECT_EQ(lines[0], bitmap.ScanLine(0));
     EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
 }
+
+// ===== More solids, pictures and pens ============================================
+
+TEST(TTeeCanvas3D, ConeOfZeroPercentEndsInAPoint)
+{
+    TView3DOptions options;
+    options.SetOrthogonal(false);
+    options.SetElevation(340);
+    options.SetRotation(20);
+    options.SetPerspective(0);
+    TRecordingChartCanvas c(true, &options);
+    c.Chart.Cone(true, 180, 100, 220, 200, 0, 40, false, 0);
+    const auto polygons = c.Calls(TGdiOp::Polygon);
+    ASSERT_FALSE(polygons.empty());
+    const std::vector<TPoint>& cap = polygons.back()->Points;
+    for (const TPoint& p : cap)
+    {
+        EXPECT_EQ(p.x, cap[0].x);
+        EXPECT_EQ(p.y, cap[0].y);
+    }
+}
+
+TEST(TTeeCanvas3D, FrustumDrawsBothEndsAndTheVisibleSides)
+{
+    TView3DOptions options;
+    TRecordingChartCanvas c(true, &options);
+    c.Chart.PyramidTrunc(TRect{100, 100, 140, 160}, 0, 20, 5, 4);
+    // Full base, front and right sides, the shrunk top.
+    EXPECT_EQ(c.Calls(TGdiOp::Polygon).size(), 4u);
+    c.Clear();
+    c.Chart.PyramidTrunc(TRect{100, 100, 140, 160}, 10, 10, 0, 0);
+    EXPECT_EQ(c.Calls(TGdiOp::Polygon).size(), 2u);  // the base and the back side only
+}
+
+TEST(TTeeCanvas3D, DonutPieHasAnInnerWall)
+{
+    TView3DOptions options;
+    options.SetOrthogonal(false);
+    options.SetElevation(315);
+    options.SetPerspective(0);
+    TRecordingChartCanvas c(true, &options);
+    c.Chart.Brush()->SetColor(clRed);
+    c.Chart.Pie3D(200, 150, 80, 60, 0, 20, 0, 3.141592653589793, true, true, 50, nullptr);
+    const auto polygons = c.Calls(TGdiOp::Polygon);
+    ASSERT_GE(polygons.size(), 2u);
+    EXPECT_EQ(polygons[0]->Points.size(), 2u * 92u);  // inner wall: 92 points at each depth
+}
+
+TEST(TCanvas3D, PictureOnAPlaneIsPaintedCellByCell)
+{
+    TView3DOptions options;
+    TRecordingChartCanvas c(true, &options);
+    TBitmap picture;
+    picture.SetPixelFormat(pf24bit);
+    picture.SetSize(2, 3);
+    picture.Canvas()->SetPixels(1, 2, clRed);
+    c.Chart.StretchDraw(TRect{100, 100, 140, 160}, &picture, 10, cpZ);
+    const auto cells = c.Calls(TGdiOp::Polygon);
+    ASSERT_EQ(cells.size(), 6u);
+    // The last cell (column 1, row 2) is red, at depth 10.
+    EXPECT_EQ(cells[5]->State->Brush->Color, 0x0000FFu);
+    EXPECT_EQ(cells[5]->Points[0].x, 120 + 10);
+    EXPECT_EQ(cells[5]->Points[0].y, 140 - 10);
+}
+
+TEST(TTeeCanvas, WideChartPensAreGeometric)
+{
+    TRecordingChartCanvas c;
+    TChartPen pen;
+    pen.SetWidth(3);
+    pen.SetEndStyle(esFlat);
+    pen.SetColor(clBlue);
+    c.Chart.AssignVisiblePen(&pen);
+    c.Chart.Line(0, 0, 10, 10);
+    const auto lines = c.Calls(TGdiOp::LineTo);
+    ASSERT_EQ(lines.size(), 1u);
+    const TGdiObjectInfo& info = *lines[0]->State->Pen;
+    EXPECT_EQ(info.Type, static_cast<DWORD>(OBJ_EXTPEN));
+    EXPECT_EQ(info.Width, 3);
+    EXPECT_EQ(info.Style & PS_ENDCAP_MASK, PS_ENDCAP_FLAT);
+    EXPECT_EQ(info.Color, 0xFF0000u);
+}
+
+TEST(TTeeShadow, EllipseAndPolygonShadowsWithoutBlur)
+{
+    TRecordingChartCanvas c;
+    TTeeShadow shadow;
+    shadow.SetSmooth(false);
+    shadow.SetSize(3);
+    shadow.DrawEllipse(&c.Chart, TRect{10, 10, 50, 40}, 0);
+    const auto ellipses = c.Calls(TGdiOp::Ellipse);
+    ASSERT_EQ(ellipses.size(), 1u);
+    EXPECT_EQ(ellipses[0]->ArgRect(0).left, 13);
+    EXPECT_EQ(ellipses[0]->ArgRect(0).right, 54);  // flat canvas: one larger
+    const TPoint triangle[3] = {{10, 10}, {30, 10}, {20, 30}};
+    shadow.Draw(&c.Chart, triangle);
+    const auto polygons = c.Calls(TGdiOp::Polygon);
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(polygons[0]->Points[2].x, 23);
+    EXPECT_EQ(polygons[0]->Points[2].y, 33);
+}
+
+TEST(TCustomTeeGradient, SubGradientIsBlendedOver)
+{
+    TPixelChartCanvas c(20, 20);
+    TTeeGradient g;
+    g.SetStartColor(clBlack);
+    g.SetEndColor(clBlack);
+    g.SubGradient()->SetStartColor(clWhite);
+    g.SubGradient()->SetEndColor(clWhite);
+    g.SubGradient()->SetVisible(true);
+    g.Draw(&c.Chart, TRect{0, 0, 20, 20});
+    const int grey = Red(c.Pixel(10, 10));
+    EXPECT_GT(grey, 100);  // half of the white sub-gradient over black
+    EXPECT_LT(grey, 160);
+}
+
+TEST(TFloatXYZ, NotifiesRealChanges)
+{
+    int changes = 0;
+    TFloatXYZ xyz;
+    xyz.OnChange = TNotifyEvent::FromFunction([&](TObject*) { ++changes; });
+    xyz.SetX(1.5);
+    xyz.SetX(1.5);
+    xyz.SetZ(-2);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(xyz.Point().x, 1.5);
+    TFloatXYZ copy;
+    copy.Assign(&xyz);
+    EXPECT_EQ(copy.Z(), -2);
+}
