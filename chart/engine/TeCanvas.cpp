@@ -1749,7 +1749,11 @@ TRect TTeeCanvas3D::InitWindow(TCanvas* destCanvas, TView3DOptions* options, TCo
         const int h = userRect.bottom - userRect.top;
         if (bitmap_ == nullptr)
         {
+            // 24 bits a pixel from the start: shadows, blends and filters
+            // work on 24-bit scan lines, and converting later would remake
+            // the device context in the middle of a drawing.
             bitmap_ = std::make_unique<TBitmap>();
+            bitmap_->SetPixelFormat(pf24bit);
         }
         TeeSetBitmapSize(bitmap_.get(), w + 1, h + 1);
         SetCanvas(bitmap_->Canvas());
