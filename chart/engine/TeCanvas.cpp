@@ -100,6 +100,31 @@ TAlphaBlendProc gAlphaBlend = nullptr;
     return std::int64_t{a.x - o.x} * (b.y - o.y) - std::int64_t{b.x - o.x} * (a.y - o.y);
 }
 
+// A sub-object made on first use.
+template <class T, class Make>
+T* MadeOnDemand(std::unique_ptr<T>& object, Make make)
+{
+    if (object == nullptr)
+    {
+        object = make();
+    }
+    return object.get();
+}
+
+// Writing a sub-object: nullptr frees it, anything else is copied into it.
+template <class T, class Make>
+void AssignOrFree(std::unique_ptr<T>& object, TPersistent* value, Make make)
+{
+    if (value == nullptr)
+    {
+        object.reset();
+    }
+    else
+    {
+        MadeOnDemand(object, make)->Assign(value);
+    }
+}
+
 }  // namespace
 
 bool PointInRect(const TRect& rect, int x, int y)
@@ -283,42 +308,6 @@ void TChartPen::Assign(TPersistent* source)
     inherited::Assign(source);
 }
 
-void TChartPen::SetEndStyle(TPenEndStyle style)
-{
-    if (endStyle_ != style)
-    {
-        endStyle_ = style;
-        Signal();
-    }
-}
-
-void TChartPen::SetSmallDots(bool value)
-{
-    if (smallDots_ != value)
-    {
-        smallDots_ = value;
-        Signal();
-    }
-}
-
-void TChartPen::SetSmallSpace(int value)
-{
-    if (smallSpace_ != value)
-    {
-        smallSpace_ = value;
-        Signal();
-    }
-}
-
-void TChartPen::SetVisible(bool value)
-{
-    if (visible_ != value)
-    {
-        visible_ = value;
-        Signal();
-    }
-}
-
 TChartHiddenPen::TChartHiddenPen(const TNotifyEvent& onChange) : TChartPen(onChange)
 {
     SetVisible(false);
@@ -402,12 +391,11 @@ void TChartBrush::SetBackColor(TColor color)
 
 TTeePicture* TChartBrush::Image()
 {
-    if (image_ == nullptr)
-    {
-        image_ = std::make_unique<TTeePicture>();
-        image_->OnChange = MakeEvent<&TChartBrush::ImageChanged>(this);
-    }
-    return image_.get();
+    return MadeOnDemand(image_, [this] {
+        auto picture = std::make_unique<TTeePicture>();
+        picture->OnChange = MakeEvent<&TChartBrush::ImageChanged>(this);
+        return picture;
+    });
 }
 
 void TChartBrush::ImageChanged(TObject*)
@@ -2360,7 +2348,13 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
 {
     const TColor base = BaseColor();
     const bool clear = Brush()->Style() == bsClear;
-    auto set = [this](int i, int x, int y, int z) { Calc3DPoint(FourPoints[i], x, y, z); };
+    // Projects the corners of one face into the four points field.
+    auto face = [this](TPoint3D a, TPoint3D b, TPoint3D c, TPoint3D d) {
+        Calc3DTPoint3D(a, FourPoints[0]);
+        Calc3DTPoint3D(b, FourPoints[1]);
+        Calc3DTPoint3D(c, FourPoints[2]);
+        Calc3DTPoint3D(d, FourPoints[3]);
+    };
     // A solid fill paints its shaded faces with the DC brush, as gradients
     // do, instead of making a brush for every shade of every cube.
     HGDIOBJ oldBrush = nullptr;
@@ -2371,48 +2365,33 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
     }
 
     // Front face, or the back face when the front looks away.
-    set(0, left, top, z0);
-    set(1, right, top, z0);
-    set(2, right, bottom, z0);
-    set(3, left, bottom, z0);
+    face({left, top, z0}, {right, top, z0}, {right, bottom, z0}, {left, bottom, z0});
     if (clear || FaceValue(FourPoints) > 0)
     {
         DrawFace(base, 0, darkSides);
     }
     else
     {
-        set(0, left, top, z1);
-        set(1, right, top, z1);
-        set(2, right, bottom, z1);
-        set(3, left, bottom, z1);
+        face({left, top, z1}, {right, top, z1}, {right, bottom, z1}, {left, bottom, z1});
         DrawFace(base, 0, darkSides);
     }
 
     // Right face.
-    set(0, right, top, z0);
-    set(1, right, top, z1);
-    set(2, right, bottom, z1);
-    set(3, right, bottom, z0);
+    face({right, top, z0}, {right, top, z1}, {right, bottom, z1}, {right, bottom, z0});
     if (clear || FaceValue(FourPoints) > 0)
     {
         DrawFace(base, DarkerColorQuantity, darkSides);
     }
 
     // Left face.
-    set(0, left, top, z0);
-    set(1, left, top, z1);
-    set(2, left, bottom, z1);
-    set(3, left, bottom, z0);
+    face({left, top, z0}, {left, top, z1}, {left, bottom, z1}, {left, bottom, z0});
     if (clear || Cross(FourPoints[3], FourPoints[0], FourPoints[1]) > 0)
     {
         DrawFace(base, DarkerColorQuantity, darkSides);
     }
 
     // Top face.
-    set(0, left, top, z0);
-    set(1, right, top, z0);
-    set(2, right, top, z1);
-    set(3, left, top, z1);
+    face({left, top, z0}, {right, top, z0}, {right, top, z1}, {left, top, z1});
     if (clear || Cross(FourPoints[0], FourPoints[1], FourPoints[2]) > 0)
     {
         DrawFace(base, DarkColorQuantity, darkSides);
@@ -2421,10 +2400,7 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
     // Bottom face: its corners wind the other way round from the top's, so
     // it faces the viewer when the face value is negative. Drawing it
     // otherwise would paint it over the lower strip of the front face.
-    set(0, left, bottom, z0);
-    set(1, left, bottom, z1);
-    set(2, right, bottom, z1);
-    set(3, right, bottom, z0);
+    face({left, bottom, z0}, {left, bottom, z1}, {right, bottom, z1}, {right, bottom, z0});
     if (clear || FaceValue(FourPoints) < 0)
     {
         DrawFace(base, DarkColorQuantity, darkSides);
@@ -3390,70 +3366,6 @@ void TTeeShadow::InitValues(TColor color, int size)
     defaultSize_ = size;
 }
 
-void TTeeShadow::SetClip(bool value)
-{
-    if (Store(clip_, value))
-    {
-        Changed();
-    }
-}
-
-void TTeeShadow::SetColor(TColor value)
-{
-    if (Store(color_, value))
-    {
-        Changed();
-    }
-}
-
-void TTeeShadow::SetHorizSize(int value)
-{
-    if (Store(horizSize_, value))
-    {
-        Changed();
-    }
-}
-
-void TTeeShadow::SetVertSize(int value)
-{
-    if (Store(vertSize_, value))
-    {
-        Changed();
-    }
-}
-
-void TTeeShadow::SetSmooth(bool value)
-{
-    if (Store(smooth_, value))
-    {
-        Changed();
-    }
-}
-
-void TTeeShadow::SetSmoothBlur(int value)
-{
-    if (Store(smoothBlur_, value))
-    {
-        Changed();
-    }
-}
-
-void TTeeShadow::SetTransparency(TTeeTransparency value)
-{
-    if (Store(transparency_, value))
-    {
-        Changed();
-    }
-}
-
-void TTeeShadow::SetVisible(bool value)
-{
-    if (Store(visible_, value))
-    {
-        Changed();
-    }
-}
-
 int TTeeShadow::Size() const
 {
     return std::max(horizSize_, vertSize_);
@@ -3930,70 +3842,6 @@ void TCustomTeeGradient::Changed()
     }
 }
 
-void TCustomTeeGradient::SetAngle(int value)
-{
-    if (Store(angle_, value))
-    {
-        Changed();
-    }
-}
-
-void TCustomTeeGradient::SetBalance(int value)
-{
-    if (Store(balance_, value))
-    {
-        Changed();
-    }
-}
-
-void TCustomTeeGradient::SetDirection(TGradientDirection value)
-{
-    if (Store(direction_, value))
-    {
-        Changed();
-    }
-}
-
-void TCustomTeeGradient::SetEndColor(TColor value)
-{
-    if (Store(endColor_, value))
-    {
-        Changed();
-    }
-}
-
-void TCustomTeeGradient::SetStartColor(TColor value)
-{
-    if (Store(startColor_, value))
-    {
-        Changed();
-    }
-}
-
-void TCustomTeeGradient::SetRadialX(int value)
-{
-    if (Store(radialX_, value))
-    {
-        Changed();
-    }
-}
-
-void TCustomTeeGradient::SetRadialY(int value)
-{
-    if (Store(radialY_, value))
-    {
-        Changed();
-    }
-}
-
-void TCustomTeeGradient::SetVisible(bool value)
-{
-    if (Store(visible_, value))
-    {
-        Changed();
-    }
-}
-
 void TCustomTeeGradient::SetMidColor(TColor value)
 {
     if (useMiddle_)
@@ -4027,11 +3875,7 @@ void TCustomTeeGradient::UseMiddleColor()
 
 TSubGradient* TCustomTeeGradient::SubGradient()
 {
-    if (sub_ == nullptr)
-    {
-        sub_ = std::make_unique<TSubGradient>(onChange_);
-    }
-    return sub_.get();
+    return MadeOnDemand(sub_, [this] { return std::make_unique<TSubGradient>(onChange_); });
 }
 
 void TCustomTeeGradient::SetSubGradient(TSubGradient* value)
@@ -4079,14 +3923,6 @@ void TSubGradient::Assign(TPersistent* source)
     inherited::Assign(source);
 }
 
-void TSubGradient::SetTransparency(TTeeTransparency value)
-{
-    if (Store(transparency_, value))
-    {
-        Changed();
-    }
-}
-
 void TTeeFontGradient::Assign(TPersistent* source)
 {
     if (auto* s = dynamic_cast<TTeeFontGradient*>(source))
@@ -4094,14 +3930,6 @@ void TTeeFontGradient::Assign(TPersistent* source)
         outline_ = s->outline_;
     }
     inherited::Assign(source);
-}
-
-void TTeeFontGradient::SetOutline(bool value)
-{
-    if (Store(outline_, value))
-    {
-        Changed();
-    }
 }
 
 namespace
@@ -4409,96 +4237,60 @@ void TTeeFont::SubChanged(TObject*)
     Changed();
 }
 
+// The parts tell the font's own OnChange when they change.
+std::unique_ptr<TTeeFontGradient> TTeeFont::NewGradient()
+{
+    return std::make_unique<TTeeFontGradient>(MakeEvent<&TTeeFont::SubChanged>(this));
+}
+
+std::unique_ptr<TChartHiddenPen> TTeeFont::NewOutLine()
+{
+    return std::make_unique<TChartHiddenPen>(MakeEvent<&TTeeFont::SubChanged>(this));
+}
+
+std::unique_ptr<TTeeShadow> TTeeFont::NewShadow()
+{
+    return std::make_unique<TTeeShadow>(MakeEvent<&TTeeFont::SubChanged>(this));
+}
+
 TTeeFontGradient* TTeeFont::Gradient()
 {
-    if (gradient_ == nullptr)
-    {
-        gradient_ = std::make_unique<TTeeFontGradient>(MakeEvent<&TTeeFont::SubChanged>(this));
-    }
-    return gradient_.get();
+    return MadeOnDemand(gradient_, [this] { return NewGradient(); });
 }
 
 void TTeeFont::SetGradient(TTeeFontGradient* value)
 {
-    if (value == nullptr)
-    {
-        gradient_.reset();
-    }
-    else
-    {
-        Gradient()->Assign(value);
-    }
+    AssignOrFree(gradient_, value, [this] { return NewGradient(); });
 }
 
 TChartHiddenPen* TTeeFont::OutLine()
 {
-    if (outline_ == nullptr)
-    {
-        outline_ = std::make_unique<TChartHiddenPen>(MakeEvent<&TTeeFont::SubChanged>(this));
-    }
-    return outline_.get();
+    return MadeOnDemand(outline_, [this] { return NewOutLine(); });
 }
 
 void TTeeFont::SetOutLine(TChartHiddenPen* value)
 {
-    if (value == nullptr)
-    {
-        outline_.reset();
-    }
-    else
-    {
-        OutLine()->Assign(value);
-    }
+    AssignOrFree(outline_, value, [this] { return NewOutLine(); });
 }
 
 TTeePicture* TTeeFont::Picture()
 {
-    if (picture_ == nullptr)
-    {
-        picture_ = std::make_unique<TTeePicture>();
-    }
-    return picture_.get();
+    return MadeOnDemand(picture_, [] { return std::make_unique<TTeePicture>(); });
 }
 
 void TTeeFont::SetPicture(TTeePicture* value)
 {
-    if (value == nullptr)
-    {
-        picture_.reset();
-    }
-    else
-    {
-        Picture()->Assign(value);
-    }
+    AssignOrFree(picture_, value, [] { return std::make_unique<TTeePicture>(); });
 }
 
 TTeeShadow* TTeeFont::Shadow()
 {
-    if (shadow_ == nullptr)
-    {
-        shadow_ = std::make_unique<TTeeShadow>(MakeEvent<&TTeeFont::SubChanged>(this));
-    }
-    return shadow_.get();
+    return MadeOnDemand(shadow_, [this] { return NewShadow(); });
 }
 
 void TTeeFont::SetShadow(TTeeShadow* value)
 {
-    if (value == nullptr)
-    {
-        shadow_.reset();
-    }
-    else
-    {
-        Shadow()->Assign(value);
-    }
-}
-
-void TTeeFont::SetInterCharSize(int value)
-{
-    if (Store(interCharSize_, value))
-    {
-        Changed();
-    }
+    AssignOrFree(shadow_, value, [this] { return NewShadow(); });
 }
 
 void TTeeFont::Assign(TPersistent* source)
@@ -4736,11 +4528,7 @@ void TTeeFilter::Publish(TPublisher<TTeeFilter>& p)
 
 TFilterRegion* TTeeFilter::Region()
 {
-    if (region_ == nullptr)
-    {
-        region_ = std::make_unique<TFilterRegion>();
-    }
-    return region_.get();
+    return MadeOnDemand(region_, [] { return std::make_unique<TFilterRegion>(); });
 }
 
 void TTeeFilter::SetRegion(TFilterRegion* value)
@@ -4971,23 +4759,12 @@ TTeePicture::~TTeePicture() = default;
 
 TFilterItems* TTeePicture::Filters()
 {
-    if (filters_ == nullptr)
-    {
-        filters_ = std::make_unique<TFilterItems>(this);
-    }
-    return filters_.get();
+    return MadeOnDemand(filters_, [this] { return std::make_unique<TFilterItems>(this); });
 }
 
 void TTeePicture::SetFilters(TFilterItems* value)
 {
-    if (value == nullptr)
-    {
-        filters_.reset();
-    }
-    else
-    {
-        Filters()->Assign(value);
-    }
+    AssignOrFree(filters_, value, [this] { return std::make_unique<TFilterItems>(this); });
 }
 
 TGraphic* TTeePicture::Filtered()

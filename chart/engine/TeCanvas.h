@@ -151,13 +151,13 @@ class TChartPen : public TPen {
     void Assign(TPersistent* source) override;
 
     [[nodiscard]] TPenEndStyle EndStyle() const { return endStyle_; }
-    void SetEndStyle(TPenEndStyle style);
+    void SetEndStyle(TPenEndStyle value) { Set(endStyle_, value); }
     [[nodiscard]] bool SmallDots() const { return smallDots_; }
-    void SetSmallDots(bool value);
+    void SetSmallDots(bool value) { Set(smallDots_, value); }
     [[nodiscard]] int SmallSpace() const { return smallSpace_; }
-    void SetSmallSpace(int value);
+    void SetSmallSpace(int value) { Set(smallSpace_, value); }
     [[nodiscard]] bool Visible() const { return visible_; }
-    void SetVisible(bool value);
+    void SetVisible(bool value) { Set(visible_, value); }
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
 
@@ -172,7 +172,16 @@ protected:
     bool defaultVisible_ = true;
 
 private:
-    void Signal() { Changed(); }
+    // Stores a differing value and tells the owner.
+    template <class T>
+    void Set(T& field, T value)
+    {
+        if (field != value)
+        {
+            field = value;
+            Changed();
+        }
+    }
 
     TPenEndStyle endStyle_ = esRound;
     bool smallDots_ = false;
@@ -339,21 +348,21 @@ class TTeeShadow : public TPersistent {
     void InitValues(TColor color, int size);
 
     [[nodiscard]] bool Clip() const { return clip_; }
-    void SetClip(bool value);
+    void SetClip(bool value) { Set(clip_, value); }
     [[nodiscard]] TColor Color() const { return color_; }
-    void SetColor(TColor value);
+    void SetColor(TColor value) { Set(color_, value); }
     [[nodiscard]] int HorizSize() const { return horizSize_; }
-    void SetHorizSize(int value);
+    void SetHorizSize(int value) { Set(horizSize_, value); }
     [[nodiscard]] int VertSize() const { return vertSize_; }
-    void SetVertSize(int value);
+    void SetVertSize(int value) { Set(vertSize_, value); }
     [[nodiscard]] bool Smooth() const { return smooth_; }
-    void SetSmooth(bool value);
+    void SetSmooth(bool value) { Set(smooth_, value); }
     [[nodiscard]] int SmoothBlur() const { return smoothBlur_; }
-    void SetSmoothBlur(int value);
+    void SetSmoothBlur(int value) { Set(smoothBlur_, value); }
     [[nodiscard]] TTeeTransparency Transparency() const { return transparency_; }
-    void SetTransparency(TTeeTransparency value);
+    void SetTransparency(TTeeTransparency value) { Set(transparency_, value); }
     [[nodiscard]] bool Visible() const { return visible_; }
-    void SetVisible(bool value);
+    void SetVisible(bool value) { Set(visible_, value); }
     // The larger of the two sizes; writing sets both.
     [[nodiscard]] int Size() const;
     void SetSize(int value);
@@ -375,6 +384,16 @@ private:
     void DrawSmooth(TCanvas3D* canvas, const TRect& rect, bool isEllipse, bool isPolygon, int roundSize,
                     std::span<const TPoint> points);
     void Changed();
+    // Stores a differing value and tells the owner.
+    template <class T>
+    void Set(T& field, T value)
+    {
+        if (field != value)
+        {
+            field = value;
+            Changed();
+        }
+    }
 
     bool clip_ = false;
     TColor color_ = 0xC0C0C0;
@@ -411,26 +430,26 @@ class TCustomTeeGradient : public TPersistent {
     void Assign(TPersistent* source) override;
 
     [[nodiscard]] int Angle() const { return angle_; }
-    void SetAngle(int value);
+    void SetAngle(int value) { Set(angle_, value); }
     [[nodiscard]] int Balance() const { return balance_; }
-    void SetBalance(int value);
+    void SetBalance(int value) { Set(balance_, value); }
     [[nodiscard]] TGradientDirection Direction() const { return direction_; }
-    void SetDirection(TGradientDirection value);
+    void SetDirection(TGradientDirection value) { Set(direction_, value); }
     [[nodiscard]] TColor EndColor() const { return endColor_; }
-    void SetEndColor(TColor value);
+    void SetEndColor(TColor value) { Set(endColor_, value); }
     // clNone while no middle colour is in use.
     [[nodiscard]] TColor MidColor() const { return useMiddle_ ? midColor_ : clNone; }
     void SetMidColor(TColor value);
     void UseMiddleColor();
     [[nodiscard]] bool UsesMiddleColor() const { return useMiddle_; }
     [[nodiscard]] int RadialX() const { return radialX_; }
-    void SetRadialX(int value);
+    void SetRadialX(int value) { Set(radialX_, value); }
     [[nodiscard]] int RadialY() const { return radialY_; }
-    void SetRadialY(int value);
+    void SetRadialY(int value) { Set(radialY_, value); }
     [[nodiscard]] TColor StartColor() const { return startColor_; }
-    void SetStartColor(TColor value);
+    void SetStartColor(TColor value) { Set(startColor_, value); }
     [[nodiscard]] bool Visible() const { return visible_; }
-    void SetVisible(bool value);
+    void SetVisible(bool value) { Set(visible_, value); }
     // Created on first read (transparency 50).
     [[nodiscard]] TSubGradient* SubGradient();
     [[nodiscard]] TSubGradient* SubGradientIfAny() const { return sub_.get(); }
@@ -448,6 +467,16 @@ protected:
     static void Publish(TPublisher<TCustomTeeGradient>& p);
     friend void MgPublish<TCustomTeeGradient>(TClassTables&);
     void Changed();
+    // Stores a differing value and tells the owner.
+    template <class T>
+    void Set(T& field, T value)
+    {
+        if (field != value)
+        {
+            field = value;
+            Changed();
+        }
+    }
 
     TNotifyEvent onChange_;
 
@@ -483,7 +512,7 @@ class TSubGradient : public TCustomTeeGradient {
 
     void Assign(TPersistent* source) override;
     [[nodiscard]] TTeeTransparency Transparency() const { return transparency_; }
-    void SetTransparency(TTeeTransparency value);
+    void SetTransparency(TTeeTransparency value) { Set(transparency_, value); }
 
 private:
     static void Publish(TPublisher<TSubGradient>& p);
@@ -498,7 +527,7 @@ class TTeeFontGradient : public TTeeGradient {
 
     void Assign(TPersistent* source) override;
     [[nodiscard]] bool Outline() const { return outline_; }
-    void SetOutline(bool value);
+    void SetOutline(bool value) { Set(outline_, value); }
 
 private:
     static void Publish(TPublisher<TTeeFontGradient>& p);
@@ -532,7 +561,7 @@ class TTeeFont : public TFont {
     [[nodiscard]] TTeeShadow* Shadow();
     void SetShadow(TTeeShadow* value);
     [[nodiscard]] int InterCharSize() const { return interCharSize_; }
-    void SetInterCharSize(int value);
+    void SetInterCharSize(int value) { Set(interCharSize_, value); }
 
     // The sub-objects without creating them.
     [[nodiscard]] TTeeFontGradient* GradientIfAny() const { return gradient_.get(); }
@@ -546,6 +575,20 @@ class TTeeFont : public TFont {
 private:
     static void Publish(TPublisher<TTeeFont>& p);
     void SubChanged(TObject* sender);
+    // Makers of the parts, with the font's change notification.
+    std::unique_ptr<TTeeFontGradient> NewGradient();
+    std::unique_ptr<TChartHiddenPen> NewOutLine();
+    std::unique_ptr<TTeeShadow> NewShadow();
+    // Stores a differing value and tells the owner.
+    template <class T>
+    void Set(T& field, T value)
+    {
+        if (field != value)
+        {
+            field = value;
+            Changed();
+        }
+    }
 
     std::unique_ptr<TTeeFontGradient> gradient_;
     int interCharSize_ = 0;

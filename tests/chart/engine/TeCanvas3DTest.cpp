@@ -19,6 +19,16 @@ TPoint Project(TTeeCanvas3D& canvas, int x, int y, int z)
     return canvas.Calculate3DPosition(x, y, z);
 }
 
+void ExpectClipBox(HDC dc, const TRect& expected)
+{
+    RECT box{};
+    GetClipBox(dc, &box);
+    EXPECT_EQ(box.left, expected.left);
+    EXPECT_EQ(box.top, expected.top);
+    EXPECT_EQ(box.right, expected.right);
+    EXPECT_EQ(box.bottom, expected.bottom);
+}
+
 }  // namespace
 
 // ===== Projection ==============================================================
@@ -441,14 +451,9 @@ TEST(TTeeCanvas, ClipAndUnclipNest)
     HRGN region = CreateRectRgn(0, 0, 1, 1);
     c.Chart.ClipRectangle(TRect{10, 10, 100, 100});
     c.Chart.ClipRectangle(TRect{20, 20, 50, 50});
-    RECT box{};
-    GetClipBox(dc, &box);
-    EXPECT_EQ(box.left, 20);
-    EXPECT_EQ(box.right, 50);
+    ExpectClipBox(dc, TRect{20, 20, 50, 50});
     c.Chart.UnClipRectangle();
-    GetClipBox(dc, &box);
-    EXPECT_EQ(box.left, 10);
-    EXPECT_EQ(box.right, 100);
+    ExpectClipBox(dc, TRect{10, 10, 100, 100});
     c.Chart.UnClipRectangle();
     EXPECT_EQ(GetClipRgn(dc, region), 0);  // no clipping at all
     EXPECT_EQ(c.Chart.ClipDepth(), 0);
@@ -486,12 +491,7 @@ TEST(TTeeCanvas3D, ClipCubeOnAFlatCanvas)
 {
     TRecordingChartCanvas c;
     c.Chart.ClipCube(TRect{10, 20, 110, 120}, 0, 50);
-    RECT box{};
-    GetClipBox(c.Dc, &box);
-    EXPECT_EQ(box.left, 11);
-    EXPECT_EQ(box.top, 21);
-    EXPECT_EQ(box.right, 110);
-    EXPECT_EQ(box.bottom, 119);
+    ExpectClipBox(c.Dc, TRect{11, 21, 110, 119});
     c.Chart.UnClipRectangle();
 }
 
@@ -500,12 +500,7 @@ TEST(TTeeCanvas3D, ClipCubeIn3DIsTheProjectedOutline)
     TView3DOptions options;
     TRecordingChartCanvas c(true, &options);
     c.Chart.ClipCube(TRect{150, 100, 250, 200}, 0, 50);
-    RECT box{};
-    GetClipBox(c.Dc, &box);
-    EXPECT_EQ(box.left, 150);
-    EXPECT_EQ(box.top, 50);
-    EXPECT_EQ(box.right, 300);
-    EXPECT_EQ(box.bottom, 200);
+    ExpectClipBox(c.Dc, TRect{150, 50, 300, 200});
     c.Chart.UnClipRectangle();
 }
 
