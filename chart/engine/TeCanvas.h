@@ -39,6 +39,7 @@
 #include "platform/classes/Color.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Event.h"
+#include "platform/classes/Interface.h"
 #include "platform/classes/Persistent.h"
 #include "platform/gdi/WinTypes.h"
 #include "platform/vcl/Graphic.h"
@@ -797,12 +798,17 @@ private:
 };
 
 // The canvas with depth.
-class TCanvas3D : public TTeeCanvas {
+class TCanvas3D : public TTeeCanvas, public IInterface {
     MG_CLASS(TCanvas3D, TTeeCanvas)
 
-    // Interfaces without lifetime control: the counts always answer -1.
-    int _AddRef() { return -1; }
-    int _Release() { return -1; }
+    // An interface without lifetime control: the counts always answer -1
+    // and never free the canvas; only IInterface itself is supported.
+    HRESULT QueryInterface(const TGUID& iid, void** object) override
+    {
+        return QueryInterfaceOf<IInterface>(this, iid, object);
+    }
+    int _AddRef() override { return -1; }
+    int _Release() override { return -1; }
 
     [[nodiscard]] virtual TColor GetPixel3D(int x, int y, int z) = 0;
     [[nodiscard]] virtual bool GetSupports3DText() = 0;

@@ -412,3 +412,16 @@ TEST(TCanvas3D, PieAngles)
     EXPECT_DOUBLE_EQ(start, 90.0);
     EXPECT_EQ(end, 361.0);  // exactly on the positive x axis
 }
+
+TEST(TCanvas3D, InterfaceCountsDoNotControlLifetime)
+{
+    TTeeCanvas3D canvas;
+    EXPECT_EQ(canvas._AddRef(), -1);
+    EXPECT_EQ(canvas._Release(), -1);
+    void* object = nullptr;
+    EXPECT_EQ(canvas.QueryInterface(IInterface::IID, &object), S_OK);
+    EXPECT_EQ(object, static_cast<IInterface*>(&canvas));
+    const TGUID other{0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    EXPECT_EQ(canvas.QueryInterface(other, &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+}
