@@ -49,6 +49,7 @@ AnsiString GetDefaultFontName = "Arial";
 TTeeSetDCColor TeeSetDCBrushColor = nullptr;
 TTeeSetDCColor TeeSetDCPenColor = nullptr;
 TTeeGradientRotate TeeGradientRotate = nullptr;
+TTeeHtmlTextOut TeeHtmlTextOut = nullptr;
 bool TeeAlphaBlendAvailable = false;
 
 namespace
@@ -904,9 +905,11 @@ int TTeeCanvas::TextHeight(const WideString& text)
 
 void TTeeCanvas::TextOut(int x, int y, const AnsiString& text, bool markup)
 {
-    // The text-markup painter lives beside this unit and is not built yet;
-    // until it is, marked-up text is painted as it stands.
-    (void)markup;
+    if (markup && TeeHtmlTextOut != nullptr)
+    {
+        TeeHtmlTextOut(this, x, y, text);
+        return;
+    }
     TextOut(x, y, text);
 }
 

@@ -660,6 +660,12 @@ enum TCanvas3DPlane { cpX, cpY, cpZ };
 // The points of a surface cell, asked for by Surface3D.
 using TTeeCanvasCalcPoints = TDelegate<bool(int x, int z, TPoint3D& p0, TPoint3D& p1, TColor& c0, TColor& c1)>;
 
+// The chart text-markup painter, a unit of its own that installs itself
+// here: TextOut with the markup flag hands the text to it, and writes the
+// text as it stands while none is installed.
+using TTeeHtmlTextOut = void (*)(TTeeCanvas* canvas, int x, int y, const AnsiString& text);
+extern TTeeHtmlTextOut TeeHtmlTextOut;
+
 // The abstract 2D drawing surface of every chart element.
 class TTeeCanvas : public TObject {
     MG_CLASS(TTeeCanvas, TObject)

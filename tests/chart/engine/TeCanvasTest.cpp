@@ -425,3 +425,40 @@ TEST(TCanvas3D, InterfaceCountsDoNotControlLifetime)
     EXPECT_EQ(canvas.QueryInterface(other, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
 }
+
+TEST(TTeeCanvas, MarkedUpTextGoesToTheMarkupPainter)
+{
+    TRecordingChartCanvas c;
+    c.Chart.TextOut(5, 6, "<b>Hi</b>", true);
+    const auto plain = c.Calls(TGdiOp::TextOutA);
+    ASSERT_EQ(plain.size(), 1u);  // no painter installed: the text as it stands
+    EXPECT_EQ(plain[0]->Text, "<b>Hi</b>");
+    static std::string painted;
+    TeeHtmlTextOut = [](TTeeCanvas*, int x, int y, const AnsiString& text) {
+        painted = std::to_string(x) + "," + std::to_string(y) + ":" + text;
+    };
+    c.Chart.TextOut(5, 6, "<b>Hi</b>", true);
+    c.Chart.TextOut(7, 8, "plain", false);
+    TeeHtmlTextOut = nullptr;
+    EXPECT_EQ(painted, "5,6:<b>Hi</b>");
+    EXPECT_EQ(c.Calls(TGdiOp::TextOutA).size(), 2u);
+}
+
+TEST(TTeeCanvas, BrushPictureBecomesThePattern)
+{
+    TPixelChartCanvas c(8, 8);
+    TChartBrush brush;
+    TBitmap tile;
+    tile.SetPixelFormat(pf24bit);
+    tile.SetSize(2, 2);
+    tile.Canvas()->SetPixels(0, 0, clRed);
+    tile.Canvas()->SetPixels(1, 1, clBlue);
+    brush.Image()->SetGraphic(&tile);
+    c.Chart.AssignBrush(&brush, clBlack, clWhite);
+    EXPECT_EQ(c.Chart.Brush()->Style(), bsClear);
+    ASSERT_NE(c.Chart.Brush()->Bitmap(), nullptr);
+    c.Chart.FillRect(TRect{0, 0, 8, 8});
+    EXPECT_EQ(c.Pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(c.Pixel(3, 3), 0xFF0000u);
+    EXPECT_EQ(c.Pixel(4, 2), 0x0000FFu);
+}
