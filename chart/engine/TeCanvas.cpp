@@ -3548,7 +3548,10 @@ void TTeeShadow::Draw(TCanvas3D* canvas, std::span<const TPoint> points)
         p.y += vertSize_;
     }
     const TRect bounds = PolygonBounds(moved);
-    if (!PrepareCanvas(canvas, bounds, 0))
+    // PrepareCanvas moves the rectangle it blends by the shadow's offset
+    // itself: it gets the bounds of the polygon before the move, so that the
+    // blend covers the shadow and not a place one offset beyond it.
+    if (!PrepareCanvas(canvas, PolygonBounds(points), 0))
     {
         return;
     }

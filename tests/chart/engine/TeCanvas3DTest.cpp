@@ -972,3 +972,19 @@ TEST(TFloatXYZ, NotifiesRealChanges)
     copy.Assign(&xyz);
     EXPECT_EQ(copy.Z(), -2);
 }
+
+TEST(TTeeShadow, TransparentPolygonShadowIsBlendedWhereItLies)
+{
+    TPixelChartCanvas c(60, 60);
+    TTeeShadow shadow;
+    shadow.SetSmooth(false);
+    shadow.SetColor(clBlack);
+    shadow.SetSize(10);
+    shadow.SetTransparency(50);
+    const TPoint square[4] = {{5, 5}, {25, 5}, {25, 25}, {5, 25}};
+    shadow.Draw(&c.Chart, square);
+    // The shadow covers 15..35; all of it is half transparent.
+    EXPECT_EQ(Red(c.Pixel(16, 16)), 128);
+    EXPECT_EQ(Red(c.Pixel(33, 33)), 128);
+    EXPECT_EQ(c.Pixel(40, 40), 0xFFFFFFu);
+}
