@@ -178,6 +178,18 @@ void PolylineRaw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
+// The projection of the polyline alone, the canvas's share of its time.
+void ProjectOnly(benchmark::State& state)
+{
+    TScene scene(true);
+    const std::vector<TPoint> points = Wave();
+    for (auto _ : state)
+    {
+        TPointArray p = scene.canvas.Calc3DPoints(points, 40);
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+
 void Cubes_Orthogonal_Canvas(benchmark::State& state) { CubesThroughCanvas(state, true); }
 void Cubes_Orthogonal_Raw(benchmark::State& state) { CubesRaw(state, true); }
 void Cubes_Rotated_Canvas(benchmark::State& state) { CubesThroughCanvas(state, false); }
@@ -191,18 +203,4 @@ BENCHMARK(Cubes_Rotated_Canvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(Cubes_Rotated_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(PolylineThroughCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(PolylineRaw)->Unit(benchmark::kMillisecond);
-
-namespace
-{
-void ProjectOnly(benchmark::State& state)
-{
-    TScene scene(true);
-    const std::vector<TPoint> points = Wave();
-    for (auto _ : state)
-    {
-        TPointArray p = scene.canvas.Calc3DPoints(points, 40);
-        benchmark::DoNotOptimize(p.data());
-    }
-}
-}  // namespace
 BENCHMARK(ProjectOnly)->Unit(benchmark::kMillisecond);
