@@ -50,6 +50,9 @@ class TTestDADataSet : public TCustomDADataSet {
 public:
     explicit TTestDADataSet(TComponent* owner = nullptr) : TCustomDADataSet(owner) { SetQuoteChars('`', '`'); }
 
+    // Takes the master's current values into the parameters.
+    bool MasterParamsChanged() { return SetMasterParams(Params()); }
+
 protected:
     std::unique_ptr<TParser> CreateParser(const AnsiString& text) override
     {
