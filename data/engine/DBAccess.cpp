@@ -2935,13 +2935,8 @@ void TCustomDADataSet::InternalDeferredPost()
 
 void TCustomDADataSet::InternalEdit()
 {
+    // A driver reads the row again here when roBeforeEdit asks for it.
     InternalBeforeEdit();
-    if (refreshOptions_.Contains(roBeforeEdit) && !CachedUpdates()) {
-        // The row is read again before it is edited.
-        UpdateCursorPos();
-        InternalRefreshRecord();
-        Data()->PutRecord(ActiveBuffer());
-    }
     TMemDataSet::InternalEdit();
 }
 
