@@ -16,6 +16,8 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/rtl/Clock.h"
+#include "platform/win/User.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -1243,6 +1245,26 @@ void TCustomDASQL::Execute(int32_t iters)
     StopWait();
     if (Traced())
         TCustomDASQLMonitor::SQLExecute(monitorClass, this, finalSQL_, params_, AnsiString(), messageID, false);
+}
+
+bool TCustomDASQL::WaitExecuting(int timeoutSeconds)
+{
+    const uint32_t start = GetTickCount();
+    while (Executing()) {
+        if (timeoutSeconds != 0 && GetTickCount() - start >= static_cast<uint32_t>(timeoutSeconds) * 1000u)
+            return false;
+        MSG message{};
+        if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+            // A quit message is taken off the queue but not acted on here.
+            if (message.message != WM_QUIT) {
+                TranslateMessage(&message);
+                DispatchMessage(&message);
+            }
+        } else {
+            Sleep(1);
+        }
+    }
+    return true;
 }
 
 void TCustomDASQL::DoAfterExecute(bool result)
