@@ -22,34 +22,13 @@
 
 namespace {
 
-const std::vector<FieldSpec> kPeople = {
-    {"id", dcInt32, 4, 0, 0, false, false, false, true},
-    {"name", dcString, 21, 20},
-};
 const std::vector<FieldSpec> kOrders = {
     {"no", dcInt32, 4, 0, 0, false, false, false, true},
     {"person", dcInt32, 4},
 };
 
-TTestResult Rows(const std::vector<std::vector<Variant>>& rows, std::vector<FieldSpec> columns)
-{
-    TTestResult result;
-    result.columns = std::move(columns);
-    result.rows = rows;
-    return result;
-}
 
-TTestResult Statement(int32_t rows)
-{
-    TTestResult result;
-    result.rowsAffected = rows;
-    return result;
-}
 
-Variant S(const char* text)
-{
-    return Variant(AnsiString(text));
-}
 
 struct MasterDetail {
     ManualClock clock;

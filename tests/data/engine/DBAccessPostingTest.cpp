@@ -18,30 +18,9 @@
 
 namespace {
 
-const std::vector<FieldSpec> kPeople = {
-    {"id", dcInt32, 4, 0, 0, false, false, false, true},
-    {"name", dcString, 21, 20},
-};
 
-TTestResult Rows(const std::vector<std::vector<Variant>>& rows, std::vector<FieldSpec> columns = kPeople)
-{
-    TTestResult result;
-    result.columns = std::move(columns);
-    result.rows = rows;
-    return result;
-}
 
-TTestResult Statement(int32_t rows)
-{
-    TTestResult result;
-    result.rowsAffected = rows;
-    return result;
-}
 
-Variant S(const char* text)
-{
-    return Variant(AnsiString(text));
-}
 
 struct Fixture {
     TTestServer server;
