@@ -789,6 +789,10 @@ protected:
     void DoAfterExecute(bool result);
     // Whether the monitor hears this dataset.
     [[nodiscard]] bool Traced();
+    // Runs `body` between the monitor's before- and after-phase of an
+    // execution (when the monitor hears this dataset).
+    void TraceExecute(const AnsiString& sql, TDAParams* params, const AnsiString& caption,
+                      const std::function<void()>& body);
     // Sets the detail parameters from the master's current row; answers
     // whether any changed.
     bool SetMasterParams(TDAParams* params);
