@@ -2828,6 +2828,9 @@ void TCustomDADataSet::MergeChangedRows()
     std::vector<TField*> dataFields;
     GetKeyAndDataFields(keys, dataFields);
     const std::vector<TField*>& used = keys.empty() ? dataFields : keys;
+    AnsiString keyFields;
+    for (TField* field : used)
+        keyFields += (keyFields.empty() ? "" : ";") + field->FieldName();
     TMemData& store = MemData();
     TData* sourceData = query->Data();
     void* buffer = store.AllocRecBuf();
@@ -2842,7 +2845,7 @@ void TCustomDADataSet::MergeChangedRows()
                                                    : Variant());
             }
             // Only a row with exactly this key takes the server's values;
-            // the nearest match merely says where a new row would go.
+            // the nearest match merely says where a new row goes.
             const bool exact = !used.empty() && SeekStoreRow(used, values);
             if (exact) {
                 store.GetRecord(buffer);
@@ -2850,6 +2853,9 @@ void TCustomDADataSet::MergeChangedRows()
                 store.PutRecord(buffer);
                 continue;
             }
+            const bool before = !used.empty() &&
+                                LocateRecord(keyFields, values.size() == 1 ? values.front() : Variant::FromArray(values),
+                                             LocateBit(lxNearest), false);
             // A new row: the store takes the buffer's values; it is the
             // server's row already, so nothing is written back.
             store.InitRecord(buffer);
@@ -2858,7 +2864,10 @@ void TCustomDADataSet::MergeChangedRows()
             const auto onAppend = std::move(store.OnAppend);
             store.OnAppend = nullptr;
             try {
-                store.AppendRecord(buffer);
+                if (before)
+                    store.InsertRecord(buffer);
+                else
+                    store.AppendRecord(buffer);
             } catch (...) {
                 store.OnAppend = onAppend;
                 throw;

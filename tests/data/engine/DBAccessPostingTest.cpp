@@ -232,15 +232,17 @@ TEST(TCustomDADataSetPosting, TheOptimisticCheckFindsAChangedRow)
 TEST(TCustomDADataSetPosting, QuickRefreshUpdatesExactKeysAndAppendsTheRest)
 {
     Fixture f({{Variant(1), S("a")}, {Variant(3), S("c")}, {Variant(5), S("e")}});
-    // 3 changed; 4 is new and its nearest neighbour 5 must stay as it is.
-    f.server.Add("select * from people where changed", Rows({{Variant(3), S("C")}, {Variant(4), S("d")}}));
+    // 3 changed; 4 is new: it goes before its nearest match 5, which stays
+    // as it is; 9 matches nothing and goes last.
+    f.server.Add("select * from people where changed",
+                 Rows({{Variant(3), S("C")}, {Variant(4), S("d")}, {Variant(9), S("i")}}));
     f.dataSet.Open();
     EXPECT_TRUE(f.dataSet.PerformSQL("select * from people where changed", {stRefreshQuick}));
-    EXPECT_EQ(f.dataSet.RowsAffected(), 2);
+    EXPECT_EQ(f.dataSet.RowsAffected(), 3);
     std::vector<std::string> rows;
     for (f.dataSet.First(); !f.dataSet.Eof(); f.dataSet.Next())
         rows.push_back(f.dataSet.FieldByName("id")->AsString() + f.dataSet.FieldByName("name")->AsString());
-    EXPECT_EQ(rows, (std::vector<std::string>{"1a", "3C", "5e", "4d"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1a", "3C", "4d", "5e", "9i"}));
 }
 
 TEST(TCustomDADataSetPosting, CheckDeletedRemovesRowsTheServerNoLongerHas)
