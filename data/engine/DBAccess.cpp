@@ -793,11 +793,29 @@ void TDAParam::Assign(TPersistent* source)
     TParam::Assign(source);
 }
 
+namespace {
+
+// A type beyond the platform's field types (a driver's own), which travels
+// as its ordinal.
+bool IsExtendedDataType(TFieldType type)
+{
+    return (static_cast<int>(type) & 0x7F) >= 38;
+}
+
+}  // namespace
+
+void TDAParam::Publish(TPublisher<TDAParam>& p)
+{
+    p.Property("DataType", &TParam::DataType, &TParam::SetDataType).Stored([](TDAParam* param) {
+        const TFieldType type = param->GetDataType();
+        return type != ftUnknown && !IsExtendedDataType(type);
+    });
+}
+
 void TDAParam::DefineProperties(TFiler& filer)
 {
     TParam::DefineProperties(filer);
-    // Types beyond the platform's field types travel as their ordinal.
-    const bool extended = (static_cast<int>(GetDataType()) & 0x7F) >= 38;
+    const bool extended = IsExtendedDataType(GetDataType());
     filer.DefineProperty(
         "ExtDataType", [this](TReader& reader) { SetDataType(static_cast<TFieldType>(reader.ReadInteger())); },
         [this](TWriter& writer) { writer.WriteInteger(static_cast<int>(GetDataType()) & 0xFF); }, extended);

@@ -241,6 +241,8 @@ class TDAParam : public TParam {
 
     explicit TDAParam(TCollection* collection);
     ~TDAParam() override;
+    // DataType is stored unless it is an extended type ("ExtDataType").
+    static void Publish(TPublisher<TDAParam>& p);
 
     // The shared object of a blob kind, or none. The parameter holds one
     // reference.

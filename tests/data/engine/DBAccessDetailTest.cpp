@@ -13,6 +13,9 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Stream.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
+#include "platform/classes/Writer.h"
 #include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
@@ -248,4 +251,48 @@ TEST(TDAParam, ALargeObjectSourceLoadsItsContents)
     } catch (const Exception& e) {
         EXPECT_EQ(AnsiString(e.Message()), "Data type is not supported.");
     }
+}
+
+TEST(TCustomDADataSet, ParametersAndMacrosStreamWithTheDataset)
+{
+    TCustomDADataSet source(nullptr);
+    source.SetName("Query");
+    source.SQL()->SetText("select * from t where id = :id &more");
+    source.ParamByName("id")->SetAsInteger(12);
+    source.MacroByName("more")->SetValue("and 1=1");
+    TMemoryStream binary;
+    WriteComponentToStream(binary, &source);
+    binary.SetPosition(0);
+    TStringStream text;
+    ObjectBinaryToText(binary, text);
+    EXPECT_NE(text.DataString().find("ParamData = <"), std::string::npos) << text.DataString();
+    EXPECT_NE(text.DataString().find("MacroData = <"), std::string::npos) << text.DataString();
+
+    TCustomDADataSet target(nullptr);
+    target.SQL()->SetText("select * from t where id = :id &more");
+    binary.SetPosition(0);
+    ReadComponentFromStream(binary, &target);
+    EXPECT_EQ(target.ParamByName("id")->AsInteger(), 12);
+    EXPECT_EQ(target.MacroByName("more")->Value(), "and 1=1");
+    EXPECT_EQ(target.FinalSQL(), "select * from t where id = ? and 1=1");
+}
+
+TEST(TDAParam, AnExtendedTypeTravelsAsExtDataType)
+{
+    TCustomDADataSet source(nullptr);
+    source.SetName("Query");
+    source.SQL()->SetText("select * from t where id = :id");
+    source.ParamByName("id")->SetDataType(static_cast<TFieldType>(40));
+    TMemoryStream binary;
+    WriteComponentToStream(binary, &source);
+    binary.SetPosition(0);
+    TStringStream text;
+    ObjectBinaryToText(binary, text);
+    EXPECT_NE(text.DataString().find("ExtDataType = 40"), std::string::npos) << text.DataString();
+    EXPECT_EQ(text.DataString().find("DataType = "), text.DataString().find("ExtDataType = ") + 3) << text.DataString();
+    TCustomDADataSet target(nullptr);
+    target.SQL()->SetText("select * from t where id = :id");
+    binary.SetPosition(0);
+    ReadComponentFromStream(binary, &target);
+    EXPECT_EQ(static_cast<int>(target.ParamByName("id")->DataType()), 40);
 }
