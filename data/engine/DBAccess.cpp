@@ -2607,14 +2607,6 @@ void TCustomDADataSet::DoAfterUpdateExecute(TDataSet* sender, TStatementTypes ty
         AfterUpdateExecute(sender, types, params);
 }
 
-void TCustomDADataSet::WriteFieldValue(TField* field, const Variant& value)
-{
-    TRecordBuffer buffer = nullptr;
-    if (field->FieldNo() < 1 || !GetActiveRecBuf(buffer))
-        return;
-    Data()->PutFieldAsVariant(field->FieldNo(), buffer, value);
-}
-
 void TCustomDADataSet::CopyReturnedRow(TStatementTypes types)
 {
     TCustomDADataSet* source = updateQuery_;
@@ -2945,16 +2937,9 @@ void TCustomDADataSet::InternalRefreshRecord()
 
 void TCustomDADataSet::InternalDeferredPost()
 {
-    posting_ = true;
-    try {
-        TMemDataSet::InternalDeferredPost();
-        if (State() == dsInsert && !CachedUpdates() && refreshOptions_.Contains(roAfterInsert))
-            InternalRefreshRecord();
-    } catch (...) {
-        posting_ = false;
-        throw;
-    }
-    posting_ = false;
+    TMemDataSet::InternalDeferredPost();
+    if (State() == dsInsert && !CachedUpdates() && refreshOptions_.Contains(roAfterInsert))
+        InternalRefreshRecord();
 }
 
 void TCustomDADataSet::InternalEdit()

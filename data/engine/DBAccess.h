@@ -801,9 +801,6 @@ protected:
     void RefreshDetailSQL();
     void SaveModifiedSQL(const AnsiString& text);
     void AssembleSQL();
-    // Writes `value` into the field of the current row, under a temporary
-    // state when the field is read-only or the row is being posted.
-    void WriteFieldValue(TField* field, const Variant& value);
     // Copies the update query's current row into the active row.
     void CopyReturnedRow(TStatementTypes statementTypes);
     // Writes returned parameter values into the current row.
@@ -847,8 +844,6 @@ private:
     TRefreshOptions refreshOptions_;
     bool designCreate_ = false;
     bool loading_ = false;
-    bool posting_ = false;     // InternalDeferredPost runs
-    bool refreshed_ = false;   // the row refresh found its row
     int32_t rowsAffected_ = -1;
     int32_t recordCountFromServer_ = 0;
     char openQuote_ = '"';
