@@ -1523,8 +1523,8 @@ TCustomDADataSet::TCustomDADataSet(TComponent* owner) : TMemDataSet(owner)
     SetupUpdateSQLList(sqlDelete_);
     SetupUpdateSQLList(sqlUpdate_);
     SetupUpdateSQLList(sqlRefresh_);
-    // A driver's dataset replaces the command from its own constructor when
-    // it needs its own class (a virtual call here reaches only this class).
+    // A driver's dataset makes its own command and options from its own
+    // constructor (RecreateCommand, RecreateOptions).
     command_ = CreateCommand();
     options_ = CreateOptions();
     CreateIRecordSet();
@@ -1585,6 +1585,29 @@ void TCustomDADataSet::AssignLines(TStringList& target, const TStrings& lines)
 TCustomDASQL* TCustomDADataSet::CreateCommand()
 {
     return new TCustomDASQL(this);
+}
+
+void TCustomDADataSet::RecreateCommand()
+{
+    TCustomDASQL* old = command_;
+    old->SetICommand(nullptr);
+    command_ = CreateCommand();
+    command_->SQL()->SetText(old->SQL()->Text());
+    delete old;
+    // The new command takes the record set's driver command.
+    SetIRecordSet(Data());
+}
+
+void TCustomDADataSet::RecreateOptions()
+{
+    TDADataSetOptions* old = options_;
+    options_ = CreateOptions();
+    delete old;
+    // The owner's flags and the record set follow the new defaults.
+    options_->SetRequiredFields(options_->RequiredFields());
+    options_->SetNumberRange(options_->NumberRange());
+    Data()->TrimFixedChar = options_->TrimFixedChar();
+    ApplyRecordSetProps();
 }
 
 std::unique_ptr<TParser> TCustomDADataSet::CreateParser(const AnsiString& text)

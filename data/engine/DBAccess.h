@@ -726,6 +726,11 @@ protected:
     friend class TCustomDAConnection;
 
     // --- What drivers supply or change ------------------------------------------------
+    // The constructor makes the base classes' command and options (a
+    // virtual call there reaches only this class); a driver's constructor
+    // calls these to make its own through CreateCommand / CreateOptions.
+    void RecreateCommand();
+    void RecreateOptions();
     [[nodiscard]] virtual TCustomDASQL* CreateCommand();
     // The lexer the internal command finds parameters with (a driver's
     // dataset answers its own, so that its quoted names are known).

@@ -296,3 +296,48 @@ TEST(TDAParam, AnExtendedTypeTravelsAsExtDataType)
     ReadComponentFromStream(binary, &target);
     EXPECT_EQ(static_cast<int>(target.ParamByName("id")->DataType()), 40);
 }
+
+namespace {
+
+class TDriverOptions : public TDADataSetOptions {
+public:
+    explicit TDriverOptions(TCustomDADataSet* owner) : TDADataSetOptions(owner) { SetRequiredFields(false); }
+};
+
+class TDriverCommand : public TCustomDASQL {
+public:
+    using TCustomDASQL::TCustomDASQL;
+};
+
+class TDriverDataSet : public TTestDADataSet {
+public:
+    TDriverDataSet()
+    {
+        RecreateCommand();
+        RecreateOptions();
+    }
+
+protected:
+    TCustomDASQL* CreateCommand() override { return new TDriverCommand(this); }
+    TDADataSetOptions* CreateOptions() override { return new TDriverOptions(this); }
+};
+
+}  // namespace
+
+TEST(TCustomDADataSet, ADriversDatasetMakesItsOwnCommandAndOptions)
+{
+    TTestServer server;
+    TTestDAConnection connection(server);
+    server.Add("select * from people where id = ?", Rows({{Variant(1), S("a")}}));
+    TDriverDataSet dataSet;
+    EXPECT_NE(dynamic_cast<TDriverCommand*>(dataSet.Command()), nullptr);
+    EXPECT_NE(dynamic_cast<TDriverOptions*>(dataSet.Options()), nullptr);
+    EXPECT_FALSE(dataSet.RequiredFields);
+    dataSet.SetConnection(&connection);
+    dataSet.SQL()->SetText("select * from people where id = :id");
+    dataSet.ParamByName("id")->SetAsInteger(1);
+    dataSet.Open();
+    EXPECT_EQ(dataSet.FieldByName("name")->AsString(), "a");
+    EXPECT_EQ(server.params.back(), (std::vector<Variant>{Variant(1)}));
+    dataSet.SetConnection(nullptr);
+}
