@@ -347,3 +347,25 @@ TEST(TCustomDADataSet, ProviderCallsRunStatementsAndTransactions)
     EXPECT_EQ(f.dataSet.FinalSQL(), "select * from people");
     EXPECT_EQ(f.dataSet.PSGetParams(), f.dataSet.Params());
 }
+
+TEST(TCustomDADataSet, AssignCopiesTextParametersAndSettings)
+{
+    Fixture f;
+    f.dataSet.SQL()->SetText("SELECT * FROM people WHERE id = :id");
+    f.dataSet.SQLUpdate()->SetText("update people set name = :name");
+    f.dataSet.ParamByName("id")->SetAsInteger(4);
+    f.dataSet.SetFilterSQL("name <> ''");
+    f.dataSet.SetFetchRows(7);
+    f.dataSet.SetRefreshOptions({roAfterInsert});
+    TTestDADataSet copy;
+    copy.Assign(&f.dataSet);
+    EXPECT_EQ(copy.Connection(), &f.connection);
+    EXPECT_EQ(copy.SQL()->Text(), f.dataSet.SQL()->Text());
+    EXPECT_EQ(copy.SQLUpdate()->Text(), f.dataSet.SQLUpdate()->Text());
+    EXPECT_EQ(copy.ParamByName("id")->AsInteger(), 4);
+    EXPECT_EQ(copy.FilterSQL(), "name <> ''");
+    EXPECT_EQ(copy.FinalSQL(), f.dataSet.FinalSQL());
+    EXPECT_EQ(copy.FetchRows(), 7);
+    EXPECT_TRUE(copy.RefreshOptions().Contains(roAfterInsert));
+    copy.SetConnection(nullptr);
+}
