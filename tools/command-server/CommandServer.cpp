@@ -798,7 +798,7 @@ void TCommandServer::Start()
     s.http.new_task_queue = [] { return new httplib::ThreadPool(1); };
     s.http.set_keep_alive_max_count(1);
     const auto serve = [this](const httplib::Request& request, httplib::Response& response) {
-        const std::string body = Handle(request.path, request.body);
+        const std::string body = Handle(request.path, request.body, request.get_header_value("User-Agent"));
         response.set_header("Connection", "close");
         response.set_content(body, "text/plain; charset=ISO-8859-1");
     };
@@ -897,13 +897,14 @@ std::string TCommandServer::HostText() const
     return state_->options.listenHost + ":" + std::to_string(state_->port);
 }
 
-std::string TCommandServer::Handle(const std::string& path, const std::string& body)
+std::string TCommandServer::Handle(const std::string& path, const std::string& body, const std::string& userAgent)
 {
     TState& s = *state_;
     std::lock_guard lock(s.mutex);
     TDoubleRequest entry;
     entry.path = path;
     entry.body = body;
+    entry.userAgent = userAgent;
     entry.fields = ParseFields(body);
     s.log.push_back(entry);
     std::string reply;

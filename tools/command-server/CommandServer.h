@@ -53,6 +53,7 @@ struct TCommandServerOptions {
 struct TDoubleRequest {
     std::string path;
     std::string body;
+    std::string userAgent;
     std::map<std::string, std::string> fields;
     std::string session;  // "U S", or "" when none applied
     std::string reply;
@@ -87,7 +88,7 @@ public:
 
     // The core: one request body in, one reply body out (also used by the
     // HTTP handler).
-    std::string Handle(const std::string& path, const std::string& body);
+    std::string Handle(const std::string& path, const std::string& body, const std::string& userAgent = "");
 
     // --- Test hooks ---
     // Appends raw reply text to the next reply of one user's session ("" for
