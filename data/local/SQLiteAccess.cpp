@@ -262,11 +262,20 @@ void TSQLiteCommand::Bind()
     sqlite3_clear_bindings(stmt_);
     for (int i = 0; i < params_.Count(); ++i) {
         TParamDesc* param = params_.GetItems(i);
+        // A named marker binds by name; the components hand over "?" markers,
+        // which bind in order.
         const AnsiString name = ":" + param->GetName();
-        const int index = sqlite3_bind_parameter_index(stmt_, name.c_str());
+        int index = sqlite3_bind_parameter_index(stmt_, name.c_str());
+        if (index == 0 && i < sqlite3_bind_parameter_count(stmt_) && sqlite3_bind_parameter_name(stmt_, i + 1) == nullptr)
+            index = i + 1;
         if (index == 0)
             continue;
-        const Variant value = param->GetValue();
+        Variant value = param->GetValue();
+        if (value.VarType() == varByRef) {
+            // Memo and blob parameters hold their value in a shared blob.
+            auto* blob = dynamic_cast<TBlob*>(param->GetObject());
+            value = blob != nullptr ? Variant(blob->GetAsString()) : Variant::Null();
+        }
         int code = SQLITE_OK;
         switch (param->GetNull() ? varNull : value.VarType() & varTypeMask) {
         case varEmpty:
