@@ -244,6 +244,8 @@ std::string NowClock()
 }  // namespace
 
 // --- 4. State --------------------------------------------------------------------------------
+namespace {
+
 using TPairs = std::vector<std::pair<std::string, std::string>>;
 
 struct TNotice {
@@ -262,6 +264,8 @@ struct TSession {
     std::deque<TNotice> queue;
     std::string injected;
 };
+
+}  // namespace
 
 struct TCommandServer::TState {
     TCommandServerOptions options;
