@@ -64,18 +64,14 @@ public:
     std::vector<std::string> seen;
 };
 
-class ServerDMTest : public ::testing::Test
+class ServerDMTest : public TCommandDoubleTest
 {
 protected:
+    ServerDMTest() : TCommandDoubleTest(false) {}
+
     void SetUp() override
     {
-        const std::optional<TestServer> db = FindTestServer();
-        if (!db) {
-            if (RunningUnderCI())
-                FAIL() << "no test server under CI: MG_TEST_DB_* are unset";
-            GTEST_SKIP() << "skipped: no test server";
-        }
-        server = std::make_unique<TPrivateCommandServer>(*db, false);
+        TCommandDoubleTest::SetUp();
         previous_ = SetMessageSink([this](const AnsiString& text) { messages.push_back(text); });
     }
     void TearDown() override { SetMessageSink(std::move(previous_)); }
@@ -84,13 +80,12 @@ protected:
     std::vector<std::string> Bodies(std::size_t from = 0)
     {
         std::vector<std::string> bodies;
-        const auto log = (*server)->RequestLog();
+        const auto log = Server().RequestLog();
         for (std::size_t i = from; i < log.size(); ++i)
             bodies.push_back(log[i].body);
         return bodies;
     }
 
-    std::unique_ptr<TPrivateCommandServer> server;
     std::vector<std::string> messages;
 
 private:
@@ -99,9 +94,9 @@ private:
 
 TEST_F(ServerDMTest, DispatchesRecordsInReplyOrder)
 {
-    TClient admin(**server, "testadmin", "1-2-3-4");
+    TClient admin(Server(), "testadmin", "1-2-3-4");
     admin.Login("adminpass1");
-    (*server)->Inject("testadmin", "command:4:PINGvalue:14:1:6:result:1:0EOT:0:command:5:ERRORvalue:19:1:7:message:5:"
+    Server().Inject("testadmin", "command:4:PINGvalue:14:1:6:result:1:0EOT:0:command:5:ERRORvalue:19:1:7:message:5:"
                                    "helloEOT:0:command:4:TESTvalue:0:EOT:0:xcommand:4:PINGvalue:0:EOT:0:"
                                    "command:7:NOTHINGvalue:0:EOT:0:command:5:ERRORvalue:0:EOT:0:");
     admin.seen.clear();
@@ -115,15 +110,15 @@ TEST_F(ServerDMTest, DispatchesRecordsInReplyOrder)
 
 TEST_F(ServerDMTest, ANoticeIsAckedOnceThenRun)
 {
-    TClient admin(**server, "testadmin", "1-2-3-4");
-    TClient member(**server, "testmember", "5-6-7-8");
+    TClient admin(Server(), "testadmin", "1-2-3-4");
+    TClient member(Server(), "testmember", "5-6-7-8");
     admin.Login("adminpass1");
     member.Login("memberpass1");
     admin.Post("username=testadmin&session_id=1-2-3-4&message=hi%& there&room=General &command=send-message");
-    const std::size_t before = (*server)->RequestLog().size();
+    const std::size_t before = Server().RequestLog().size();
     member.seen.clear();
     member.Refresh();
-    const std::int64_t id = (*server)->LastNoticeId();
+    const std::int64_t id = Server().LastNoticeId();
     EXPECT_EQ(member.module->LastNoticeId, id);
     EXPECT_EQ(Bodies(before), (std::vector<std::string>{"command=refresh&username=testmember&session_id=5-6-7-8",
                                                         "command=refresh-ack&username=testmember&session_id=5-6-7-8&"
@@ -142,11 +137,11 @@ TEST_F(ServerDMTest, ANoticeIsAckedOnceThenRun)
 
 TEST_F(ServerDMTest, OldIdsAreNeitherAckedNorRun)
 {
-    TClient admin(**server, "testadmin", "1-2-3-4");
+    TClient admin(Server(), "testadmin", "1-2-3-4");
     admin.Login("adminpass1");
-    (*server)->QueueNotice("testadmin", "CHAT-MESSAGE", "1:6:result:1:0");
-    admin.module->LastNoticeId = static_cast<std::int32_t>((*server)->LastNoticeId());
-    const std::size_t before = (*server)->RequestLog().size();
+    Server().QueueNotice("testadmin", "CHAT-MESSAGE", "1:6:result:1:0");
+    admin.module->LastNoticeId = static_cast<std::int32_t>(Server().LastNoticeId());
+    const std::size_t before = Server().RequestLog().size();
     admin.seen.clear();
     admin.Refresh();
     EXPECT_TRUE(admin.seen.empty());
@@ -155,11 +150,11 @@ TEST_F(ServerDMTest, OldIdsAreNeitherAckedNorRun)
 
 TEST_F(ServerDMTest, NotLoggedInDoesNothingAndInitialisingAcksAndDrops)
 {
-    TClient admin(**server, "testadmin", "1-2-3-4");
+    TClient admin(Server(), "testadmin", "1-2-3-4");
     admin.Login("adminpass1");
     admin.host.loggedIn = false;
-    (*server)->QueueNotice("testadmin", "CHAT-MESSAGE", "1:6:result:1:0");
-    std::size_t before = (*server)->RequestLog().size();
+    Server().QueueNotice("testadmin", "CHAT-MESSAGE", "1:6:result:1:0");
+    std::size_t before = Server().RequestLog().size();
     admin.seen.clear();
     admin.Refresh();
     EXPECT_EQ(Bodies(before).size(), 1u);
@@ -167,7 +162,7 @@ TEST_F(ServerDMTest, NotLoggedInDoesNothingAndInitialisingAcksAndDrops)
 
     admin.host.loggedIn = true;
     admin.host.initialising = true;
-    before = (*server)->RequestLog().size();
+    before = Server().RequestLog().size();
     admin.Refresh();
     EXPECT_EQ(Bodies(before).size(), 2u);
     EXPECT_TRUE(admin.seen.empty());
@@ -178,12 +173,12 @@ TEST_F(ServerDMTest, NotLoggedInDoesNothingAndInitialisingAcksAndDrops)
 
 TEST_F(ServerDMTest, MalformedNoticesAreReportedAfterTheAck)
 {
-    TClient admin(**server, "testadmin", "1-2-3-4");
+    TClient admin(Server(), "testadmin", "1-2-3-4");
     admin.Login("adminpass1");
-    (*server)->Inject("testadmin", "command:7:REFRESHvalue:37:2:6:result:1:0:10:command_id:6:900000EOT:0:"
+    Server().Inject("testadmin", "command:7:REFRESHvalue:37:2:6:result:1:0:10:command_id:6:900000EOT:0:"
                                    "command:7:REFRESHvalue:14:1:6:result:1:0EOT:0:"
                                    "command:7:REFRESHvalue:0:EOT:0:");
-    const std::size_t before = (*server)->RequestLog().size();
+    const std::size_t before = Server().RequestLog().size();
     admin.Refresh();
     EXPECT_EQ(Bodies(before).back(), "command=refresh-ack&username=testadmin&session_id=1-2-3-4&command_id=900000");
     EXPECT_EQ(messages, (std::vector<std::string>{"command not provided: 2:6:result:1:0:10:command_id:6:900000",
@@ -193,8 +188,8 @@ TEST_F(ServerDMTest, MalformedNoticesAreReportedAfterTheAck)
 
 TEST_F(ServerDMTest, SettingsNoticeGetsTheWholeRefreshValue)
 {
-    TClient admin(**server, "testadmin", "1-2-3-4");
-    TClient member(**server, "testmember", "5-6-7-8");
+    TClient admin(Server(), "testadmin", "1-2-3-4");
+    TClient member(Server(), "testmember", "5-6-7-8");
     admin.Login("adminpass1");
     member.Login("memberpass1");
     member.Refresh();
@@ -208,9 +203,9 @@ TEST_F(ServerDMTest, SettingsNoticeGetsTheWholeRefreshValue)
 
 TEST_F(ServerDMTest, BlanksInTheUrlBecomePlusAndFieldsKeepTheirs)
 {
-    TClient admin(**server, "testadmin", "1-2-3-4");
-    admin.module->PostCommand((*server)->HostText() + "/cgi-bin/http site", "command=x&a=b c\r\n\r\n\r\nd");
-    const auto log = (*server)->RequestLog();
+    TClient admin(Server(), "testadmin", "1-2-3-4");
+    admin.module->PostCommand(Server().HostText() + "/cgi-bin/http site", "command=x&a=b c\r\n\r\n\r\nd");
+    const auto log = Server().RequestLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].path, "/cgi-bin/http+site");
     EXPECT_EQ(log[0].body, "command=x&a=b c\r\n\r\nd");

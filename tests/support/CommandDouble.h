@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 
 class TPrivateCommandServer
@@ -42,4 +44,29 @@ public:
 
 private:
     std::unique_ptr<TCommandServer> server_;
+};
+
+// A fixture whose tests each get a private double; skipped without the test
+// database (a failure under CI).
+class TCommandDoubleTest : public ::testing::Test
+{
+protected:
+    explicit TCommandDoubleTest(bool ping = true) : ping_(ping) {}
+
+    void SetUp() override
+    {
+        const std::optional<TestServer> db = FindTestServer();
+        if (!db) {
+            if (RunningUnderCI())
+                FAIL() << "no test server under CI: MG_TEST_DB_* are unset";
+            GTEST_SKIP() << "skipped: no test server";
+        }
+        double_ = std::make_unique<TPrivateCommandServer>(*db, ping_);
+    }
+
+    TCommandServer& Server() { return **double_; }
+
+private:
+    bool ping_;
+    std::unique_ptr<TPrivateCommandServer> double_;
 };

@@ -12,23 +12,12 @@ namespace {
 
 const char* const kPath = "/cgi-bin/http-site-manager-server.cgi";
 
-class CommandServerTest : public ::testing::Test
+class CommandServerTest : public TCommandDoubleTest
 {
 protected:
-    void SetUp() override
-    {
-        const std::optional<TestServer> db = FindTestServer();
-        if (!db) {
-            if (RunningUnderCI())
-                FAIL() << "no test server under CI: MG_TEST_DB_* are unset";
-            GTEST_SKIP() << "skipped: no test server";
-        }
-        server_ = std::make_unique<TPrivateCommandServer>(*db);
-    }
-
     std::string Post(const std::string& body, const std::string& path = kPath)
     {
-        httplib::Client client("127.0.0.1", (*server_)->Port());
+        httplib::Client client("127.0.0.1", Server().Port());
         const httplib::Result result = client.Post(path, body, "application/x-www-form-urlencoded");
         EXPECT_TRUE(result) << "no HTTP reply";
         if (!result)
@@ -40,10 +29,6 @@ protected:
     std::string LoginMember() { return Post("command=login&username=testmember&session_id=5-6-7-8&password=memberpass1&reconnect_flag=0"); }
     std::string Admin(const std::string& fields) { return Post(fields + "&username=testadmin&session_id=1-2-3-4"); }
     std::string Member(const std::string& fields) { return Post(fields + "&username=testmember&session_id=5-6-7-8"); }
-
-    TCommandServer& Server() { return **server_; }
-
-    std::unique_ptr<TPrivateCommandServer> server_;
 };
 
 const std::string kPing = "command:4:PINGvalue:14:1:6:result:1:0EOT:0:";
@@ -245,8 +230,8 @@ TEST_F(CommandServerTest, HooksOverHttp)
 {
     LoginAdmin();
     Post("", "/__double/force?ping=0");
-    EXPECT_EQ(Post("1:6:result:1:0", "/__double/notice?username=testadmin&command=TEST"),
-              std::to_string(Server().LastNoticeId()));
+    const std::string id = Post("1:6:result:1:0", "/__double/notice?username=testadmin&command=TEST");
+    EXPECT_EQ(id, std::to_string(Server().LastNoticeId()));
     EXPECT_NE(Admin("command=refresh").find("7:command:4:TEST:"), std::string::npos);
     httplib::Client client("127.0.0.1", Server().Port());
     const auto log = client.Get("/__double/log");
