@@ -1279,6 +1279,7 @@ const TMessageMap& TWinControl::MessageMap()
         OnMessage<&TWinControl::WMPrintClient>(WM_PRINTCLIENT),
         OnMessage<&TWinControl::WMWindowPosChanged>(WM_WINDOWPOSCHANGED),
         OnMessage<&TWinControl::WMNCCalcSize>(WM_NCCALCSIZE),
+        OnMessage<&TWinControl::WMNCPaint>(WM_NCPAINT),
         OnMessage<&TWinControl::WMSetFocus>(WM_SETFOCUS),
         OnMessage<&TWinControl::WMKillFocus>(WM_KILLFOCUS),
         OnMessage<&TWinControl::WMKeyDown>(WM_KEYDOWN),
@@ -1333,6 +1334,32 @@ void TWinControl::WMNCCalcSize(TMessage& message)
         r.right = std::max(r.left, r.right - borderWidth_);
         r.bottom = std::max(r.top, r.bottom - borderWidth_);
     }
+}
+
+void TWinControl::WMNCPaint(TMessage& message)
+{
+    Inherited<TWinControl>(message);
+    if (borderWidth_ <= 0 || handle_ == nullptr)
+        return;
+    // The border margin takes the control's colour.
+    RECT window{};
+    GetWindowRect(handle_, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(handle_, &origin);
+    RECT client{};
+    GetClientRect(handle_, &client);
+    const int cx = origin.x - window.left;
+    const int cy = origin.y - window.top;
+    HDC dc = GetWindowDC(handle_);
+    if (dc == nullptr)
+        return;
+    RECT outer{cx - borderWidth_, cy - borderWidth_, cx + client.right + borderWidth_,
+               cy + client.bottom + borderWidth_};
+    ExcludeClipRect(dc, cx, cy, cx + client.right, cy + client.bottom);
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+    FillRect(dc, &outer, brush);
+    DeleteObject(brush);
+    ReleaseDC(handle_, dc);
 }
 
 void TWinControl::WMSetText(TMessage& message)

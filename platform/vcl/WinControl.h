@@ -209,6 +209,7 @@ protected:
     void WMPrintClient(TMessage& message);
     void WMWindowPosChanged(TMessage& message);
     void WMNCCalcSize(TMessage& message);
+    void WMNCPaint(TMessage& message);
     void WMSetFocus(TMessage& message);
     void WMKillFocus(TMessage& message);
     void WMKeyDown(TMessage& message);
