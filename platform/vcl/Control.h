@@ -453,6 +453,52 @@ private:
     TBiDiMode biDiMode_ = bdLeftToRight;
 };
 
+// Lets a control canvas draw on a paint DC for the length of a scope: a DC
+// the canvas had taken for drawing outside a paint is given back first, and
+// the canvas is locked so FreeDeviceContexts leaves it alone.
+class TCanvasPaintScope {
+public:
+    TCanvasPaintScope(TControlCanvas& canvas, HDC dc) : canvas_(canvas)
+    {
+        canvas_.FreeHandle();
+        canvas_.Lock();
+        canvas_.SetHandle(dc);
+    }
+    ~TCanvasPaintScope()
+    {
+        canvas_.SetHandle(nullptr);
+        canvas_.Unlock();
+    }
+    TCanvasPaintScope(const TCanvasPaintScope&) = delete;
+    TCanvasPaintScope& operator=(const TCanvasPaintScope&) = delete;
+
+private:
+    TControlCanvas& canvas_;
+};
+
+// Includes a control-state flag for the length of a scope (csCustomPaint
+// while a control paints itself), leaving it as it was afterwards.
+class TControlStateScope {
+public:
+    TControlStateScope(TControlState& state, TControlStateFlag flag)
+        : state_(state), flag_(flag), had_(state.Contains(flag))
+    {
+        state_.Include(flag);
+    }
+    ~TControlStateScope()
+    {
+        if (!had_)
+            state_.Exclude(flag_);
+    }
+    TControlStateScope(const TControlStateScope&) = delete;
+    TControlStateScope& operator=(const TControlStateScope&) = delete;
+
+private:
+    TControlState& state_;
+    TControlStateFlag flag_;
+    bool had_;
+};
+
 // Whether `caption` marks `ch` as its accelerator ("&Save" for 's' or 'S';
 // "&&" is a plain '&').
 [[nodiscard]] bool IsAccel(char ch, const AnsiString& caption);

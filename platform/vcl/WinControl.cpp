@@ -1010,11 +1010,8 @@ void TWinControl::WMPrintClient(TMessage& message)
     if (dc == nullptr)
         return;
     Perform(WM_ERASEBKGND, message.WParam, 0);
-    const bool custom = controlState_.Contains(csCustomPaint);
-    controlState_ << csCustomPaint;
+    TControlStateScope custom(controlState_, csCustomPaint);
     Perform(WM_PAINT, message.WParam, 0);
-    if (!custom)
-        controlState_ >> csCustomPaint;
 }
 
 HDC TWinControl::AcquireCanvasDC()
