@@ -21,6 +21,7 @@
 #include "platform/vcl/ProgressBar.h"
 #include "platform/vcl/RadioButton.h"
 #include "platform/vcl/RadioGroup.h"
+#include "platform/vcl/Screen.h"
 #include "platform/vcl/ScrollBar.h"
 #include "platform/vcl/SpeedButton.h"
 #include "platform/vcl/StatusBar.h"
@@ -600,4 +601,83 @@ TEST_F(StandardControlsTest, AWindowlessImagePaintsItsBitmapOnItsParent)
     EXPECT_EQ(ClientPixel(form->Handle(), 30, 20), RGB(0, 0, 255));
     EXPECT_EQ(ClientPixel(form->Handle(), 37, 27), RGB(0, 0, 255));
     EXPECT_EQ(ClientPixel(form->Handle(), 38, 27), RGB(255, 255, 255));
+}
+
+TEST_F(StandardControlsTest, ControlsPaintIntoADcGivenWithTheirPaintMessages)
+{
+    // As a skin's transparency does: WM_ERASEBKGND and WM_PAINT with a DC of
+    // the caller's, moved to where the control should land.
+    TForm* form = MakeForm();
+    auto* panel = New<TPanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 20, 10);
+    panel->SetColor(clRed);
+    panel->SetBevelOuter(bvNone);
+    panel->SetCaption("");
+    auto target = std::make_unique<TBitmap>();
+    target->SetSize(40, 20);
+    target->Canvas()->Brush()->SetColor(clWhite);
+    target->Canvas()->FillRect({0, 0, 40, 20});
+    HDC dc = target->Canvas()->Handle();
+    const int saved = SaveDC(dc);
+    OffsetViewportOrgEx(dc, 10, 5, nullptr);
+    panel->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    panel->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    RestoreDC(dc, saved);
+    EXPECT_EQ(GetPixel(dc, 10, 5), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 29, 14), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 30, 14), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 9, 5), RGB(255, 255, 255));
+
+    // WM_PRINTCLIENT paints the client area (background and content).
+    target->Canvas()->FillRect({0, 0, 40, 20});
+    panel->Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(target->Canvas()->Handle()), PRF_CLIENT);
+    EXPECT_EQ(GetPixel(target->Canvas()->Handle(), 19, 9), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(target->Canvas()->Handle(), 20, 9), RGB(255, 255, 255));
+}
+
+TEST_F(StandardControlsTest, ADisabledPanelTakesInputFromItsChildren)
+{
+    TForm* form = MakeForm();
+    auto* panel = New<TPanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(10, 10, 200, 100);
+    auto* button = New<TButton>(form);
+    button->SetParent(panel);
+    button->SetBounds(10, 10, 75, 25);
+    int clicks = 0;
+    button->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++clicks; });
+    form->Show();
+    Pump();
+    panel->SetEnabled(false);
+    POINT p = ScreenPoint(button, 10, 10);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->CanFocus());
+    panel->SetEnabled(true);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(StandardControlsTest, AFormMadeInCodeReleasesItselfFromItsOwnKeyHandler)
+{
+    // A full-screen form made at run time that frees itself on a key.
+    TForm* form = TForm::CreateNew(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetKeyPreview(true);
+    form->SetBoundsRect(Screen->DesktopRect());
+    bool destroyed = false;
+    form->OnDestroy = TNotifyEvent::FromFunction([&](TObject*) { destroyed = true; });
+    form->OnKeyUp = TKeyEvent::FromFunction([&](TObject*, WORD& key, TShiftState) {
+        if (key == VK_ESCAPE)
+            form->Release();
+    });
+    form->Show();
+    Pump();
+    EXPECT_EQ(form->Width(), Screen->Width());
+    Press(VK_ESCAPE);
+    Pump();
+    EXPECT_TRUE(destroyed);
 }
