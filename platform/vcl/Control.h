@@ -403,6 +403,7 @@ protected:
     void CMEnabledChanged(TMessage& message);
     void CMTextChanged(TMessage& message);
     void CMHitTest(TMessage& message);
+    void WMContextMenu(TMessage& message);
 
     // Sets the flag without notifications (constructors of hidden controls).
     void SetVisibleFlag(bool value) { visible_ = value; }
@@ -510,6 +511,12 @@ private:
 // when there is none.
 [[nodiscard]] HCURSOR CursorHandle(TCursor cursor);
 void SetCursorHandle(TCursor cursor, HCURSOR handle);
+
+// Shows a control's pop-up menu at a screen point; answers whether it did.
+// The menus unit installs it; without one no menu shows.
+using TPopupMenuHook = bool (*)(TControl* control, TPopupMenu* menu, POINT screenPos);
+void SetPopupMenuHook(TPopupMenuHook hook);
+[[nodiscard]] TPopupMenuHook PopupMenuHook();
 
 // The control that has the mouse over it (hover tracking), or nullptr.
 [[nodiscard]] TControl* MouseControl();

@@ -623,6 +623,28 @@ void TWinControl::DoAnchors(const RECT& clientRect)
     }
 }
 
+void TWinControl::ScrollBy(int dx, int dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    // The children move as a whole; their anchors keep the old distances.
+    DisableAlign();
+    const bool wasAligning = aligning_;
+    aligning_ = true;
+    for (TControl* c : controls_)
+        c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+    aligning_ = wasAligning;
+    alignPending_ = false;
+    EnableAlign();
+    Invalidate();
+}
+
+void TWinControl::ShowControl(TControl* control)
+{
+    if (parent_ != nullptr)
+        parent_->ShowControl(control != nullptr ? this : nullptr);
+}
+
 void TWinControl::SetBorderWidth(int value)
 {
     value = std::max(value, 0);
@@ -1194,7 +1216,14 @@ bool TWinControl::RouteMouseMessage(TMessage& message)
         return false;
     const int x = message.XPos() - target->Left();
     const int y = message.YPos() - target->Top();
+    const TMessage original = message;
     message.Result = target->Perform(message.Msg, message.WParam, MakePointParam(x, y));
+    // The window's own release still becomes WM_CONTEXTMENU.
+    if (original.Msg == WM_RBUTTONUP)
+    {
+        TMessage release = original;
+        DefaultHandler(release);
+    }
     return true;
 }
 
@@ -1247,6 +1276,17 @@ void TWinControl::WndProc(TMessage& message)
         }
         if (RouteMouseMessage(message))
             return;
+    }
+    if (message.Msg == WM_CONTEXTMENU && handle_ != nullptr && message.LParam != -1)
+    {
+        // The windowless child under the point has the first say.
+        const POINT client = ScreenToClient({message.XPos(), message.YPos()});
+        if (TControl* child = ControlAtPos(client, false))
+        {
+            message.Result = child->Perform(WM_CONTEXTMENU, message.WParam, message.LParam);
+            if (message.Result != 0)
+                return;
+        }
     }
     if (message.Msg == WM_CAPTURECHANGED)
     {

@@ -91,6 +91,10 @@ class TWinControl : public TControl {
     void DisableAlign() { ++alignDisabled_; }
     void EnableAlign();
     [[nodiscard]] bool AlignDisabled() const { return alignDisabled_ > 0; }
+    // Moves every child by (dx, dy) (contents scrolled by a skin's frame).
+    void ScrollBy(int dx, int dy);
+    // Brings a child into view; the default asks the parent to show this.
+    virtual void ShowControl(TControl* control);
     [[nodiscard]] int BorderWidth() const { return borderWidth_; }
     void SetBorderWidth(int value);
 
