@@ -11,6 +11,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/User.h"
 
 #include <algorithm>
@@ -1238,6 +1239,13 @@ void TWinControl::WMMouseLeave(TMessage& message)
 
 void TWinControl::WMSetCursor(TMessage& message)
 {
+    // A screen cursor (the wait cursor) overrides every control's own.
+    if (Screen != nullptr && Screen->Cursor() != crDefault)
+    {
+        ::SetCursor(CursorHandle(Screen->Cursor()));
+        message.Result = 1;
+        return;
+    }
     if (reinterpret_cast<HWND>(message.WParam) == handle_ && message.LParamLo() == HTCLIENT)
     {
         POINT pos{};
