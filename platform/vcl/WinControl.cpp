@@ -150,6 +150,10 @@ void TWinControl::Publish(TPublisher<TWinControl>& p)
     p.Property("OnKeyDown", &TWinControl::GetOnKeyDown, &TWinControl::SetOnKeyDown);
     p.Property("OnKeyPress", &TWinControl::GetOnKeyPress, &TWinControl::SetOnKeyPress);
     p.Property("OnKeyUp", &TWinControl::GetOnKeyUp, &TWinControl::SetOnKeyUp);
+    p.Property("OnDockDrop", &TWinControl::GetOnDockDrop, &TWinControl::SetOnDockDrop);
+    p.Property("OnDockOver", &TWinControl::GetOnDockOver, &TWinControl::SetOnDockOver);
+    p.Property("OnGetSiteInfo", &TWinControl::GetOnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);
+    p.Property("OnUnDock", &TWinControl::GetOnUnDock, &TWinControl::SetOnUnDock);
 }
 
 // ===== The window ==========================================================
@@ -357,6 +361,8 @@ void TWinControl::InsertControl(TControl* control)
     control->ParentColorChanged();
     if (control->ParentShowHint())
         control->Perform(CM_PARENTSHOWHINTCHANGED);
+    if (control->ParentBiDiMode())
+        control->Perform(CM_PARENTBIDIMODECHANGED);
     control->UpdateAnchorRules();
     if (w != nullptr && handle_ != nullptr && !HasState(csLoading) && !w->HasState(csLoading))
     {
@@ -668,12 +674,12 @@ void TWinControl::CMBorderChanged(TMessage&)
 
 void TWinControl::SetBounds(int left, int top, int width, int height)
 {
-    constraints_->Apply(width, height);
     if (handle_ == nullptr)
     {
         TControl::SetBounds(left, top, width, height);
         return;
     }
+    ApplySizeRules(width, height);
     if (left == left_ && top == top_ && width == width_ && height == height_)
         return;
     // The window tells us the result through WM_WINDOWPOSCHANGED.
@@ -1217,14 +1223,7 @@ bool TWinControl::RouteMouseMessage(TMessage& message)
         return false;
     const int x = message.XPos() - target->Left();
     const int y = message.YPos() - target->Top();
-    const TMessage original = message;
     message.Result = target->Perform(message.Msg, message.WParam, MakePointParam(x, y));
-    // The window's own release still becomes WM_CONTEXTMENU.
-    if (original.Msg == WM_RBUTTONUP)
-    {
-        TMessage release = original;
-        DefaultHandler(release);
-    }
     return true;
 }
 
@@ -1285,17 +1284,6 @@ void TWinControl::WndProc(TMessage& message)
         if (RouteMouseMessage(message))
             return;
     }
-    if (message.Msg == WM_CONTEXTMENU && handle_ != nullptr && message.LParam != -1)
-    {
-        // The windowless child under the point has the first say.
-        const POINT client = ScreenToClient({message.XPos(), message.YPos()});
-        if (TControl* child = ControlAtPos(client, false))
-        {
-            message.Result = child->Perform(WM_CONTEXTMENU, message.WParam, message.LParam);
-            if (message.Result != 0)
-                return;
-        }
-    }
     if (message.Msg == WM_CAPTURECHANGED)
     {
         TControl* capture = CaptureControl();
@@ -1355,6 +1343,7 @@ const TMessageMap& TWinControl::MessageMap()
         OnMessage<&TWinControl::CMFontChanged>(CM_FONTCHANGED),
         OnMessage<&TWinControl::CMColorChanged>(CM_COLORCHANGED),
         OnMessage<&TWinControl::CMShowHintChanged>(CM_SHOWHINTCHANGED),
+        OnMessage<&TWinControl::CMBiDiModeChanged>(CM_BIDIMODECHANGED),
     });
     return map;
 }
@@ -1494,6 +1483,13 @@ void TWinControl::CMColorChanged(TMessage& message)
 void TWinControl::CMShowHintChanged(TMessage&)
 {
     NotifyControls(CM_PARENTSHOWHINTCHANGED);
+}
+
+void TWinControl::CMBiDiModeChanged(TMessage& message)
+{
+    Inherited<TWinControl>(message);
+    NotifyControls(CM_PARENTBIDIMODECHANGED);
+    Invalidate();
 }
 
 void TWinControl::Loaded()

@@ -485,57 +485,6 @@ TEST_F(ControlsTest, RecreatingTheWindowKeepsStateAndPassesThroughTheHook)
     top->SetWindowProc(saved);
 }
 
-namespace {
-
-std::vector<std::string> popups;
-
-bool RecordPopup(TControl* control, TPopupMenu* menu, POINT pos)
-{
-    popups.push_back(control->Name() + "@" + std::to_string(pos.x) + "," + std::to_string(pos.y) +
-                     (menu != nullptr ? "" : "!"));
-    return true;
-}
-
-// Stands for a pop-up menu: any component does for the slot.
-class TFakeMenu : public TComponent {
-    MG_CLASS(TFakeMenu, TComponent)
-
-    explicit TFakeMenu(TComponent* owner) : TComponent(owner) {}
-};
-
-}  // namespace
-
-TEST_F(ControlsTest, ARightClickShowsTheNearestPopupMenuThroughTheHook)
-{
-    popups.clear();
-    SetPopupMenuHook(RecordPopup);
-    auto top = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
-    top->SetName("Top");
-    top->SetBounds(100, 100, 200, 100);
-    auto* graphic = New<TRecordingGraphic>(top.get());
-    graphic->SetName("Graphic");
-    graphic->SetBounds(10, 10, 30, 30);
-    graphic->SetParent(top.get());
-    auto* menu = New<TFakeMenu>(top.get());
-    // The menu type is only declared here; the slot takes any pointer the
-    // menus unit hands it.
-    top->SetPopupMenuSlot(reinterpret_cast<TPopupMenu*>(menu), menu);
-    top->HandleNeeded();
-    ShowWindow(top->Handle(), SW_SHOW);
-    Pump();
-    POINT p = ScreenPoint(graphic, 5, 5);
-    SetCursorPos(p.x, p.y);
-    mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
-    mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
-    Pump();
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0], "Top@" + std::to_string(p.x) + "," + std::to_string(p.y));
-    // The slot is cleared when the menu goes.
-    delete menu;
-    EXPECT_EQ(top->PopupMenu(), nullptr);
-    SetPopupMenuHook(nullptr);
-}
-
 TEST_F(ControlsTest, ScrollByMovesEveryChild)
 {
     auto top = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
@@ -553,4 +502,40 @@ TEST_F(ControlsTest, ScrollByMovesEveryChild)
     // The anchors still keep the distance from before the scroll.
     top->SetWidth(300);
     EXPECT_EQ(a->Width(), 130);
+}
+
+TEST_F(ControlsTest, ResizeEventsMayRefuseOrLimitASize)
+{
+    auto c = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    c->SetBounds(0, 0, 50, 20);
+    bool allow = false;
+    c->OnCanResize = TCanResizeEvent::FromFunction([&](TObject*, int& w, int&, bool& resize) {
+        resize = allow;
+        w += 1;
+    });
+    c->SetBounds(5, 5, 80, 30);
+    EXPECT_EQ(c->Left(), 5);  // moves, keeps its size
+    EXPECT_EQ(c->Width(), 50);
+    allow = true;
+    c->SetBounds(5, 5, 80, 30);
+    EXPECT_EQ(c->Width(), 81);
+    c->OnConstrainedResize =
+        TConstrainedResizeEvent::FromFunction([](TObject*, int&, int&, int& maxW, int&) { maxW = 60; });
+    c->SetWidth(100);
+    EXPECT_EQ(c->Width(), 60);
+}
+
+TEST_F(ControlsTest, ChildrenTakeTheirParentsTextDirection)
+{
+    auto parent = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    auto* child = New<TRecordingControl>(parent.get());
+    child->SetParent(parent.get());
+    auto* own = New<TRecordingControl>(parent.get());
+    own->SetParent(parent.get());
+    own->SetBiDiMode(bdLeftToRight);
+    parent->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(child->BiDiMode(), bdRightToLeft);
+    EXPECT_TRUE(child->UseRightToLeftAlignment());
+    EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
+    EXPECT_FALSE(own->ParentBiDiMode());
 }
