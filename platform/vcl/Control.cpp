@@ -52,9 +52,15 @@ int StandardCursorResource(TCursor cursor)
 }
 
 TControl* gMouseControl = nullptr;
+TPopupMenuCast gPopupMenuCast = nullptr;
 TControl* gCaptureControl = nullptr;
 
 }  // namespace
+
+void SetPopupMenuCast(TPopupMenuCast cast)
+{
+    gPopupMenuCast = cast;
+}
 
 HCURSOR CursorHandle(TCursor cursor)
 {
@@ -373,6 +379,16 @@ void TControl::SetPopupMenuSlot(TPopupMenu* menu, TComponent* component)
         component->FreeNotification(this);
 }
 
+void TControl::SetPopupMenuComponent(TComponent* component)
+{
+    if (component != nullptr && gPopupMenuCast == nullptr)
+        throw EPropertyError("Invalid property value");
+    TPopupMenu* menu = component != nullptr ? gPopupMenuCast(component) : nullptr;
+    if (component != nullptr && menu == nullptr)
+        throw EPropertyError("Invalid property value");
+    SetPopupMenuSlot(menu, component);
+}
+
 void TControl::Publish(TPublisher<TControl>& p)
 {
     p.Property("Left", &TControl::Left, &TControl::SetLeft);
@@ -391,6 +407,7 @@ void TControl::Publish(TPublisher<TControl>& p)
     p.Property("Hint", &TControl::Hint, &TControl::SetHint);
     p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
     p.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
+    p.Property("PopupMenu", &TControl::PopupMenuComponent, &TControl::SetPopupMenuComponent);
     p.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
     p.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
         .Stored([](TControl* c) { return !c->ParentShowHint(); });

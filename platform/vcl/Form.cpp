@@ -22,6 +22,7 @@ TModalScript gModalScript;
 TModalResult gModalDefault = mrCancel;
 bool gModalScriptInstalled = false;
 TFormMenuHook gFormMenuHook = nullptr;
+TMainMenuCast gMainMenuCast = nullptr;
 
 constexpr const char* kMdiClientClass = "MDICLIENT";
 
@@ -154,6 +155,11 @@ void SetFormMenuHook(TFormMenuHook hook)
     gFormMenuHook = hook;
 }
 
+void SetMainMenuCast(TMainMenuCast cast)
+{
+    gMainMenuCast = cast;
+}
+
 TCustomForm* GetParentForm(const TControl* control)
 {
     return control != nullptr ? control->GetParentForm() : nullptr;
@@ -236,6 +242,7 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p)
     p.Property("ClientHeight", &TCustomForm::FormClientHeight, &TCustomForm::SetFormClientHeight);
     p.Property("ClientWidth", &TCustomForm::FormClientWidth, &TCustomForm::SetFormClientWidth);
     p.Property("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+    p.Property("Menu", &TCustomForm::MenuComponent, &TCustomForm::SetMenuComponent);
     p.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
     p.Property("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder);
     p.Property("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch);
@@ -922,6 +929,14 @@ void TCustomForm::SetMenuSlot(TMainMenu* menu, TComponent* component)
         component->FreeNotification(this);
     if (!HasState(csLoading))
         MenuChanged(true);
+}
+
+void TCustomForm::SetMenuComponent(TComponent* component)
+{
+    TMainMenu* menu = component != nullptr && gMainMenuCast != nullptr ? gMainMenuCast(component) : nullptr;
+    if (component != nullptr && menu == nullptr)
+        throw EPropertyError("Invalid property value");
+    SetMenuSlot(menu, component);
 }
 
 void TCustomForm::MenuChanged(bool rebuild)
