@@ -7,6 +7,7 @@
 #include "platform/vcl/ApplicationEvents.h"
 #include "platform/vcl/DataModule.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Screen.h"
 
 namespace {
@@ -514,4 +515,45 @@ TEST_F(FormsTest, AnMdiChildNeedsAnMdiFrame)
     TForm* child = New<TForm>(Application);
     child->SetFormStyle(fsMDIChild);
     EXPECT_THROW(child->Show(), EInvalidOperation);
+}
+
+TEST_F(FormsTest, TheHintFollowsTheControlUnderTheMouse)
+{
+    TRecordingControl* a = nullptr;
+    TForm* form = MakeForm(&a);
+    a->SetHint("Save|Saves the ticket");
+    a->SetShowHint(true);
+    form->Show();
+    Pump();
+    std::vector<std::string> hints;
+    Application->OnHint = TNotifyEvent::FromFunction([&](TObject*) { hints.push_back(Application->Hint()); });
+    // Idle without waiting, as a busy program would.
+    Application->OnIdle = TIdleEvent::FromFunction([](TObject*, bool& done) { done = false; });
+    POINT p = ScreenPoint(a, 5, 5);
+    MouseMove(p.x, p.y);
+    Application->ProcessMessages();
+    Application->HandleMessage();
+    EXPECT_EQ(hints, (std::vector<std::string>{"Saves the ticket"}));
+    Application->ActivateHint(p);
+    EXPECT_TRUE(Application->HintShowing());
+    EXPECT_EQ(Application->HintShownText(), "Save");
+    Application->CancelHint();
+    EXPECT_FALSE(Application->HintShowing());
+    EXPECT_EQ(Application->HintPause(), 500);
+    EXPECT_EQ(Application->HintHidePause(), 2500);
+}
+
+TEST_F(FormsTest, OnPaintDrawsOnTheFormsCanvas)
+{
+    TForm* form = MakeForm();
+    form->SetBorderStyle(bsNone);
+    form->SetColor(clWhite);
+    form->OnPaint = TNotifyEvent::FromFunction([&](TObject*) {
+        form->Canvas()->Brush()->SetColor(clGreen);
+        form->Canvas()->FillRect({5, 5, 15, 15});
+    });
+    form->Show();
+    Pump();
+    EXPECT_EQ(ClientPixel(form->Handle(), 5, 5), RGB(0, 128, 0));
+    EXPECT_EQ(ClientPixel(form->Handle(), 15, 40), RGB(255, 255, 255));
 }
