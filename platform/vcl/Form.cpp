@@ -199,15 +199,7 @@ void TCustomForm::BeforeDestruction()
     if (created_)
     {
         created_ = false;
-        try
-        {
-            DoDestroy();
-        }
-        catch (...)
-        {
-            if (Application != nullptr)
-                Application->HandleException(this);
-        }
+        RunHandlingExceptions(this, [this] { DoDestroy(); });
     }
     if (Screen != nullptr)
         Screen->RemoveForm(this);

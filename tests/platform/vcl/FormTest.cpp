@@ -557,3 +557,18 @@ TEST_F(FormsTest, OnPaintDrawsOnTheFormsCanvas)
     EXPECT_EQ(ClientPixel(form->Handle(), 5, 5), RGB(0, 128, 0));
     EXPECT_EQ(ClientPixel(form->Handle(), 15, 40), RGB(255, 255, 255));
 }
+
+TEST_F(FormsTest, AnExceptionFromOnDestroyGoesToTheApplication)
+{
+    std::vector<std::string> seen;
+    Application->OnException = TExceptionEvent::FromFunction([&](TObject*, Exception* e) {
+        seen.push_back(e->Message());
+    });
+    TForm* form = MakeForm();
+    form->OnDestroy = TNotifyEvent::FromFunction([](TObject*) { throw EInvalidOperation("late"); });
+    auto* module = New<TDataModule>(Application);
+    module->OnDestroy = TNotifyEvent::FromFunction([](TObject*) { throw EInvalidOperation("later"); });
+    delete form;
+    delete module;
+    EXPECT_EQ(seen, (std::vector<std::string>{"late", "later"}));
+}
