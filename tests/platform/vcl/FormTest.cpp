@@ -572,3 +572,20 @@ TEST_F(FormsTest, AnExceptionFromOnDestroyGoesToTheApplication)
     delete module;
     EXPECT_EQ(seen, (std::vector<std::string>{"late", "later"}));
 }
+
+TEST_F(FormsTest, AFormPlacedOnAnotherControlIsAChildWindow)
+{
+    TForm* host = MakeForm();
+    host->Show();
+    TForm* inner = New<TForm>(Application);
+    inner->SetBorderStyle(bsSingle);
+    inner->SetParent(host);
+    inner->SetBounds(5, 5, 100, 50);
+    inner->Show();
+    Pump();
+    ASSERT_TRUE(inner->HandleAllocated());
+    EXPECT_EQ(GetParent(inner->Handle()), host->Handle());
+    EXPECT_TRUE(GetWindowLongA(inner->Handle(), GWL_STYLE) & WS_CHILD);
+    EXPECT_EQ(inner->ClientWidth(), 100);
+    EXPECT_TRUE(IsWindowVisible(inner->Handle()));
+}
