@@ -589,3 +589,16 @@ TEST_F(FormsTest, AFormPlacedOnAnotherControlIsAChildWindow)
     EXPECT_EQ(inner->ClientWidth(), 100);
     EXPECT_TRUE(IsWindowVisible(inner->Handle()));
 }
+
+TEST_F(FormsTest, HidingTheFocusedControlPassesTheFocusOn)
+{
+    TRecordingControl* a = nullptr;
+    TRecordingControl* b = nullptr;
+    TForm* form = MakeForm(&a, &b);
+    form->Show();
+    a->SetFocus();
+    Pump();
+    a->SetVisible(false);
+    EXPECT_TRUE(b->Focused());
+    EXPECT_EQ(form->ActiveControl(), b);
+}
