@@ -1,0 +1,99 @@
+// The skin drawing routines: how the skinned controls turn theme pictures
+// into pixels, plus small helpers for rectangles, published properties and
+// the user32 entry points that older systems lack.
+//
+// Pictures are horizontal strips of equal frames numbered from 1; magenta
+// (0x00FF00FF, SUITransparentColor) is their transparent colour. Apart from
+// the lazily resolved user32 entry points every routine is stateless; every
+// temporary bitmap and image list is freed before it returns.
+//
+// Contents: frames and nine-part drawing; tiling and turning; window
+// regions; rectangles and text; user32 entry points and the XP flag.
+#pragma once
+
+#include "platform/classes/Color.h"
+#include "platform/rtl/Strings.h"
+#include "platform/win/UserTypes.h"
+
+class TBitmap;
+class TCanvas;
+class TPicture;
+
+// The transparent colour of the theme pictures.
+inline constexpr TColor SUITransparentColor = 0x00FF00FF;
+
+// ============================================================================
+// Frames and nine-part drawing
+// ============================================================================
+
+// Cuts frame `frameNumber` (1-based) of `frameCount` equal frames laid side
+// by side in `source` into `destination`, which takes the frame's size
+// (source width / frameCount x source height; empty when that is 0).
+void SpitBitmap(TBitmap* source, TBitmap* destination, int frameCount, int frameNumber);
+
+// Nine-part drawing of `source` over `rect`, a rectangle that starts at the
+// canvas origin: the four corners are kept at their size (cut to half the
+// target when the target is smaller), the edges and the centre stretched.
+// Corners are masked with magenta when `transparent`; edges and centre
+// always are. With an odd source size the edges and the centre stretch a
+// band one or two pixels wide from the middle of the source.
+void SpitDraw(TBitmap* source, TCanvas* canvas, const RECT& rect, bool transparent);
+
+// Three-part drawing: the source's left and right thirds kept at the ends
+// of `rect`, its middle third stretched (opaque) between them. The masked
+// colour is magenta, or with `sampleTransparent` the source's pixel at
+// (0, 0) (`topPixel`) or at its bottom-left.
+void SpitDrawHorizontal(TBitmap* source, TCanvas* canvas, const RECT& rect, bool sampleTransparent, bool topPixel);
+
+// ============================================================================
+// Tiling and turning
+// ============================================================================
+
+// Tiles the picture from the canvas origin over the rectangle's size.
+void TileDraw(TCanvas* canvas, TPicture* picture, const RECT& rect);
+// Turns the bitmap in place: a quarter turn counter-clockwise, a half turn,
+// a quarter turn clockwise.
+void RoundPicture(TBitmap* bitmap);
+void RoundPicture2(TBitmap* bitmap);
+void RoundPicture3(TBitmap* bitmap);
+
+// ============================================================================
+// Window regions
+// ============================================================================
+
+// The region of the bitmap's pixels whose colour is not `transparentColor`,
+// row by row in runs. As the skins have always shaped their windows, the
+// last column of the bitmap never belongs to the region. The caller owns it.
+[[nodiscard]] HRGN CreateBitmapRegion(TBitmap* bitmap, TColor transparentColor);
+// Sets that region as the window's region (with redraw); the window owns it.
+void SetBitmapWindow(HWND window, TBitmap* bitmap, TColor transparentColor);
+
+// ============================================================================
+// Rectangles and text
+// ============================================================================
+
+// True when left <= x <= right and top <= y <= bottom: all edges count.
+[[nodiscard]] bool InRect(const POINT& point, const RECT& rect);
+[[nodiscard]] bool InRect(int x, int y, const RECT& rect);
+// The text of zero-terminated characters; empty for null or empty input.
+[[nodiscard]] AnsiString PCharToStr(const char* text);
+
+// IsHasProperty(component, name), the published-property test by name
+// without regard to case, is the component model's (platform/classes/TypInfo.h).
+
+// ============================================================================
+// User32 entry points and the XP flag
+// ============================================================================
+
+// Each calls the user32 entry of that name when the system has it, and
+// answers false when it does not. The scroll-bar and combo-box lookups share
+// one "unavailable" flag: a missing entry silences both.
+bool SUIGetScrollBarInfo(HWND window, LONG objectId, SCROLLBARINFO* info);
+bool SUIGetComboBoxInfo(HWND window, COMBOBOXINFO* info);
+bool SUIAnimateWindow(HWND window, DWORD time, DWORD flags);
+// Frees "User32.dll" and forgets the entries (the unit's finalisation; the
+// next call looks them up again).
+void SUIFreeUser32();
+
+// True on Windows XP and later NT systems, as the platform reports itself.
+[[nodiscard]] bool IsWinXP();
