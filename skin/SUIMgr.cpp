@@ -8,6 +8,8 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/WinControl.h"
+#include "platform/win/User.h"
 #include "skin/SUIThemeFile.h"
 #include "skin/Suipublic.h"
 
@@ -35,7 +37,10 @@ AnsiString FindThemeFile(const AnsiString& path)
 // paints again.
 void RepaintFrame(TComponent* form)
 {
-    (void)form;
+    auto* window = dynamic_cast<TWinControl*>(form);
+    if (window == nullptr || !window->HandleAllocated()) return;
+    SetWindowPos(window->Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 }  // namespace

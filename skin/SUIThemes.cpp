@@ -7,6 +7,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/WinControl.h"
 #include "skin/SUIThemeFile.h"
 #include "skin/Suipublic.h"
 
@@ -221,11 +222,12 @@ void GetInsideThemeBitmap(TsuiUIStyle style, int index, TBitmap* bitmap, int fra
 
 TsuiUIStyle GetSUIFormStyle(TComponent* owner)
 {
-    if (owner == nullptr || !InheritsFromName(owner, "TCustomForm")) return DeepBlue;
-    for (int i = 0; i < owner->ComponentCount(); ++i) {
-        TComponent* component = owner->Components(i);
-        if (InheritsFromName(component, "TsuiForm") && IsHasProperty(component, "UIStyle"))
-            return static_cast<TsuiUIStyle>(GetOrdProp(component, "UIStyle"));
+    auto* form = dynamic_cast<TWinControl*>(owner);
+    if (form == nullptr || !InheritsFromName(owner, "TCustomForm")) return DeepBlue;
+    for (int i = 0; i < form->ControlCount(); ++i) {
+        TControl* control = form->Controls(i);
+        if (InheritsFromName(control, "TsuiForm") && IsHasProperty(control, "UIStyle"))
+            return static_cast<TsuiUIStyle>(GetOrdProp(control, "UIStyle"));
     }
     return DeepBlue;
 }

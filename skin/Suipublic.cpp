@@ -8,6 +8,10 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/ImageList.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/vcl/Control.h"
+#include "platform/vcl/WinControl.h"
+#include "skin/SUIMgr.h"
 #include "platform/win/User.h"
 
 #include <algorithm>
@@ -331,6 +335,89 @@ HRGN CreateBitmapRegion(TBitmap* bitmap, TColor transparentColor)
 void SetBitmapWindow(HWND window, TBitmap* bitmap, TColor transparentColor)
 {
     SetWindowRgn(window, CreateBitmapRegion(bitmap, transparentColor), TRUE);
+}
+
+// ============================================================================
+// Controls
+// ============================================================================
+
+void DoTrans(TCanvas* canvas, TControl* control)
+{
+    if (canvas == nullptr || control == nullptr) return;
+    TWinControl* parent = control->Parent();
+    if (parent == nullptr) return;
+    HDC dc = canvas->Handle();
+    const int saved = SaveDC(dc);
+    OffsetViewportOrgEx(dc, -control->Left(), -control->Top(), nullptr);
+    IntersectClipRect(dc, 0, 0, parent->ClientWidth(), parent->ClientHeight());
+    parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    RestoreDC(dc, saved);
+}
+
+void SetWinControlTransparent(TWinControl* control)
+{
+    if (control == nullptr) return;
+    TControlStyle style = control->ControlStyle();
+    style.Exclude(csOpaque);
+    control->SetControlStyle(style);
+    HWND window = control->Handle();
+    SetWindowLong(window, GWL_EXSTYLE, GetWindowLong(window, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+}
+
+void DrawControlBorder(TWinControl* control, TColor color, TColor innerColor, bool inner)
+{
+    if (control == nullptr) return;
+    HWND window = control->Handle();
+    HDC dc = GetWindowDC(window);
+    if (dc == nullptr) return;
+    RECT r{};
+    GetWindowRect(window, &r);
+    r = Rect(0, 0, Width(r), Height(r));
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
+    FrameRect(dc, &r, brush);
+    DeleteObject(brush);
+    if (inner) {
+        r = Rect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+        brush = CreateSolidBrush(ColorToRGB(innerColor));
+        FrameRect(dc, &r, brush);
+        DeleteObject(brush);
+    }
+    ReleaseDC(window, dc);
+}
+
+void PlaceControl(TControl* control, const POINT& point)
+{
+    if (control == nullptr) return;
+    control->SetLeft(point.x);
+    control->SetTop(point.y);
+}
+
+void PlaceControl(TControl* control, const RECT& rect)
+{
+    if (control == nullptr) return;
+    control->SetLeft(rect.left);
+    control->SetTop(rect.top);
+    control->SetWidth(Width(rect));
+    control->SetHeight(Height(rect));
+}
+
+RECT GetWorkAreaRect()
+{
+    RECT area{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+void ContainerApplyUIStyle(TWinControl* container, TsuiUIStyle style, TsuiFileTheme* fileTheme)
+{
+    if (container == nullptr) return;
+    for (int i = 0; i < container->ControlCount(); ++i) {
+        TControl* child = container->Controls(i);
+        if (!IsHasProperty(child, "FileTheme") || !IsHasProperty(child, "UIStyle")) continue;
+        SetObjectProp(child, "FileTheme", fileTheme);
+        SetOrdProp(child, "UIStyle", style);
+    }
 }
 
 // ============================================================================

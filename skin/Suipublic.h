@@ -8,16 +8,21 @@
 // temporary bitmap and image list is freed before it returns.
 //
 // Contents: frames and nine-part drawing; tiling and turning; window
-// regions; rectangles and text; user32 entry points and the XP flag.
+// regions; controls (transparency, borders, placement, passing the style
+// on); rectangles and text; user32 entry points and the XP flag.
 #pragma once
 
 #include "platform/classes/Color.h"
 #include "platform/rtl/Strings.h"
 #include "platform/win/UserTypes.h"
+#include "skin/SUIThemes.h"
 
 class TBitmap;
 class TCanvas;
+class TControl;
 class TPicture;
+class TWinControl;
+class TsuiFileTheme;
 
 // The transparent colour of the theme pictures.
 inline constexpr TColor SUITransparentColor = 0x00FF00FF;
@@ -67,6 +72,31 @@ void RoundPicture3(TBitmap* bitmap);
 [[nodiscard]] HRGN CreateBitmapRegion(TBitmap* bitmap, TColor transparentColor);
 // Sets that region as the window's region (with redraw); the window owns it.
 void SetBitmapWindow(HWND window, TBitmap* bitmap, TColor transparentColor);
+
+// ============================================================================
+// Controls
+// ============================================================================
+
+// Paints what lies behind `control` onto `canvas`: its parent's background
+// and content, shifted by the control's position and clipped to the
+// parent's client area (the parent gets WM_ERASEBKGND and WM_PAINT with the
+// canvas's DC). Nothing without a parent.
+void DoTrans(TCanvas* canvas, TControl* control);
+// Drops csOpaque from the control's style and adds WS_EX_TRANSPARENT to its
+// window's extended style.
+void SetWinControlTransparent(TWinControl* control);
+// Frames the control's whole window (frame included) with a 1-pixel line of
+// `color`, and with `inner` a second line of `innerColor` just inside it.
+void DrawControlBorder(TWinControl* control, TColor color, TColor innerColor, bool inner);
+// Moves the control to the point, or to the rectangle (position and size).
+void PlaceControl(TControl* control, const POINT& point);
+void PlaceControl(TControl* control, const RECT& rect);
+// The desktop's work area (the screen less the task bar).
+[[nodiscard]] RECT GetWorkAreaRect();
+// Gives every direct child control that publishes both "FileTheme" and
+// "UIStyle" the file theme, then the style. Grandchildren are the
+// children's own business.
+void ContainerApplyUIStyle(TWinControl* container, TsuiUIStyle style, TsuiFileTheme* fileTheme);
 
 // ============================================================================
 // Rectangles and text

@@ -356,3 +356,47 @@ TEST(BrantorTheme, TheBuildWritesAPackThatLoads)
     theme->GetBitmap(SUI_THEME::TitleBarMinimizedImage, &none);
     EXPECT_TRUE(none.Empty());
 }
+
+namespace {
+
+// A form that counts the frame changes its window is told of.
+class TCountingForm : public skintest::TCustomForm {
+    MG_CLASS(TCountingForm, skintest::TCustomForm)
+
+    using skintest::TCustomForm::TCustomForm;
+
+    int frameChanges = 0;
+
+protected:
+    void WndProc(TMessage& message) override
+    {
+        if (message.Msg == WM_WINDOWPOSCHANGING &&
+            (reinterpret_cast<WINDOWPOS*>(message.LParam)->flags & SWP_FRAMECHANGED) != 0)
+            ++frameChanges;
+        skintest::TCustomForm::WndProc(message);
+    }
+};
+
+}  // namespace
+
+using FileThemeWindowTest = SkinWindowTest;
+
+TEST_F(FileThemeWindowTest, ALaterLoadRepaintsTheFormsFrame)
+{
+    auto form = std::unique_ptr<TCountingForm>(New<TCountingForm>(nullptr));
+    form->SetBounds(0, 0, 100, 80);
+    form->HandleNeeded();
+    auto* theme = New<TsuiFileTheme>(form.get());
+    auto* frame = New<skintest::TsuiForm>(form.get());
+    frame->fileTheme = theme;
+    TTempFile first("sui");
+    WritePack(first.Name(), 1);
+    TTempFile second("sui");
+    WritePack(second.Name(), 2);
+
+    theme->SetThemeFile(first.Name());
+    EXPECT_EQ(form->frameChanges, 0);  // the first load: the frame paints anyway
+    theme->SetThemeFile(second.Name());
+    EXPECT_EQ(form->frameChanges, 1);
+    EXPECT_EQ(frame->themeWrites, 2);
+}

@@ -162,10 +162,18 @@ TEST(GetSUIFormStyle, TakesTheStyleOfTheFormsSkinnedFrame)
     delete dataModule;
     auto* form = New<skintest::TCustomForm>(nullptr);
     EXPECT_EQ(GetSUIFormStyle(form), DeepBlue);
-    New<skintest::TsuiWidget>(form)->style = Protein;  // not a frame
+    auto* widget = New<skintest::TsuiWidget>(form);  // not a frame
+    widget->style = Protein;
+    widget->SetParent(form);
+    auto* owned = New<skintest::TsuiForm>(form);  // a frame, but no child control
+    owned->style = BlueGlass;
+    EXPECT_EQ(GetSUIFormStyle(form), DeepBlue);
     auto* frame = New<skintest::TsuiForm>(form);
     frame->style = WinXP;
-    New<skintest::TsuiForm>(form)->style = MacOS;
+    frame->SetParent(form);
+    auto* second = New<skintest::TsuiForm>(form);
+    second->style = MacOS;
+    second->SetParent(form);
     EXPECT_EQ(GetSUIFormStyle(form), WinXP);
     delete form;
 }

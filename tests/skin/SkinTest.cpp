@@ -3,6 +3,9 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/win/Display.h"
+#include "platform/win/HeadlessDisplay.h"
+#include "platform/win/User.h"
 #include "skin/SkinInit.h"
 
 namespace {
@@ -24,6 +27,17 @@ TSkinScope::TSkinScope()
 TSkinScope::~TSkinScope()
 {
     SkinShutdown();
+}
+
+void SkinWindowTest::SetUp()
+{
+    SetDisplay(std::make_unique<THeadlessDisplay>());
+    WinInit();
+}
+
+void SkinWindowTest::TearDown()
+{
+    WinShutdown();
 }
 
 std::vector<std::string> Rows(TBitmap& bitmap)

@@ -6,8 +6,13 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/gdi/WinTypes.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Paths.h"
+#include "platform/vcl/Control.h"
+#include "platform/vcl/WinControl.h"
 #include "skin/SUIMgr.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -40,20 +45,30 @@ void MakeCoded(TBitmap& bitmap, int width, int height);
 [[nodiscard]] std::string ReadAll(const AnsiString& path);
 void WriteAll(const AnsiString& path, const std::string& bytes);
 
+// Each test on a fresh headless window system and a manual clock.
+class SkinWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ManualClock clock;
+    ScopedClock scopedClock{clock};
+};
+
 // Stand-ins for the form and frame classes, which the theme code knows by
 // their class names.
 namespace skintest {
 
-class TCustomForm : public TComponent {
-    MG_CLASS(TCustomForm, TComponent)
-    using TComponent::TComponent;
+class TCustomForm : public TWinControl {
+    MG_CLASS(TCustomForm, TWinControl)
+    using TWinControl::TWinControl;
 };
 
-// A skinned component: counts how often it is themed.
-class TsuiWidget : public TComponent {
-    MG_CLASS(TsuiWidget, TComponent)
+// A skinned control: counts how often it is themed.
+class TsuiWidget : public TControl {
+    MG_CLASS(TsuiWidget, TControl)
 
-    using TComponent::TComponent;
+    using TControl::TControl;
     static void Publish(TPublisher<TsuiWidget>& p)
     {
         p.Property("UIStyle", &TsuiWidget::UIStyle, &TsuiWidget::SetUIStyle);

@@ -6,7 +6,9 @@
 #include "platform/rtl/DynLib.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/CustomControl.h"
 #include "platform/vcl/Graphic.h"
+#include "platform/win/User.h"
 #include "skin/Suipublic.h"
 #include "tests/skin/SkinTest.h"
 
@@ -326,4 +328,115 @@ TEST(SUIUser32, AMissingAnimateEntryAnswersFalse)
     EXPECT_FALSE(SUIAnimateWindow(nullptr, 200, 0x40008));
     SCROLLBARINFO scroll;
     EXPECT_TRUE(SUIGetScrollBarInfo(nullptr, 0, &scroll));
+}
+
+// --- Controls ---------------------------------------------------------------------------------
+
+namespace {
+
+// A container that paints itself red with a blue pixel at (5, 5), and
+// records the background and paint messages it gets with a DC.
+class TPaintedParent : public TCustomControl {
+    MG_CLASS(TPaintedParent, TCustomControl)
+
+    using TCustomControl::TCustomControl;
+
+    int erased = 0;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(0x0000FF);
+        Canvas()->FillRect(RECT{0, 0, Width(), Height()});
+        Canvas()->SetPixels(5, 5, 0xFF0000);
+    }
+    void WndProc(TMessage& message) override
+    {
+        if (message.Msg == WM_ERASEBKGND && message.WParam != 0) ++erased;
+        TCustomControl::WndProc(message);
+    }
+};
+
+}  // namespace
+
+using SkinControlsTest = SkinWindowTest;
+
+TEST_F(SkinControlsTest, DoTransPaintsTheParentAsSeenBehindTheControl)
+{
+    auto parent = std::unique_ptr<TPaintedParent>(New<TPaintedParent>(nullptr));
+    parent->SetBounds(0, 0, 20, 10);
+    auto* child = New<skintest::TsuiWidget>(parent.get());
+    child->SetBounds(4, 4, 3, 3);
+    child->SetParent(parent.get());
+
+    TBitmap behind;
+    White(behind, 3, 3);
+    DoTrans(behind.Canvas(), child);
+    EXPECT_EQ(Rows(behind), (std::vector<std::string>{"rrr", "rbr", "rrr"}));
+    EXPECT_EQ(parent->erased, 1);
+    // The canvas's origin and clip are back as they were.
+    behind.Canvas()->SetPixels(0, 0, 0x00FF00);
+    EXPECT_EQ(Rows(behind)[0], "grr");
+
+    // Near the parent's edge only its client area is copied.
+    child->SetBounds(18, 8, 3, 3);
+    White(behind, 3, 3);
+    DoTrans(behind.Canvas(), child);
+    EXPECT_EQ(Rows(behind), (std::vector<std::string>{"rr.", "rr.", "..."}));
+
+    auto orphan = std::unique_ptr<skintest::TsuiWidget>(New<skintest::TsuiWidget>(nullptr));
+    White(behind, 3, 3);
+    DoTrans(behind.Canvas(), orphan.get());
+    EXPECT_EQ(Rows(behind)[1], "...");
+}
+
+TEST_F(SkinControlsTest, ContainerApplyUIStyleReachesDirectChildrenWithBothProperties)
+{
+    auto form = std::unique_ptr<skintest::TCustomForm>(New<skintest::TCustomForm>(nullptr));
+    auto* panel = New<skintest::TCustomForm>(form.get());
+    panel->SetParent(form.get());
+    auto* first = New<skintest::TsuiWidget>(form.get());
+    first->SetParent(form.get());
+    auto* inner = New<skintest::TsuiWidget>(form.get());
+    inner->SetParent(panel);
+    auto* plain = New<TPaintedParent>(form.get());
+    plain->SetParent(form.get());
+    auto theme = std::unique_ptr<TsuiFileTheme>(New<TsuiFileTheme>(nullptr));
+
+    ContainerApplyUIStyle(form.get(), Protein, theme.get());
+    EXPECT_EQ(first->style, Protein);
+    EXPECT_EQ(first->fileTheme, theme.get());
+    EXPECT_EQ(first->themeWrites, 1);
+    EXPECT_EQ(inner->styleWrites, 0);  // a grandchild
+}
+
+TEST_F(SkinControlsTest, TransparencyBordersAndPlacement)
+{
+    auto control = std::unique_ptr<TPaintedParent>(New<TPaintedParent>(nullptr));
+    control->SetBounds(0, 0, 8, 6);
+    TControlStyle style = control->ControlStyle();
+    style.Include(csOpaque);
+    control->SetControlStyle(style);
+    SetWinControlTransparent(control.get());
+    EXPECT_FALSE(control->ControlStyle().Contains(csOpaque));
+    EXPECT_NE(GetWindowLong(control->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
+
+    DrawControlBorder(control.get(), 0x00FF0000, 0x0000FF00, true);
+    HDC dc = GetWindowDC(control->Handle());
+    EXPECT_EQ(GetPixel(dc, 0, 0), 0x00FF0000u);
+    EXPECT_EQ(GetPixel(dc, 7, 5), 0x00FF0000u);
+    EXPECT_EQ(GetPixel(dc, 1, 1), 0x0000FF00u);
+    EXPECT_EQ(GetPixel(dc, 6, 4), 0x0000FF00u);
+    ReleaseDC(control->Handle(), dc);
+
+    PlaceControl(control.get(), POINT{3, 4});
+    EXPECT_EQ(control->Left(), 3);
+    EXPECT_EQ(control->Width(), 8);
+    PlaceControl(control.get(), RECT{1, 2, 11, 22});
+    EXPECT_EQ(control->Top(), 2);
+    EXPECT_EQ(control->Width(), 10);
+    EXPECT_EQ(control->Height(), 20);
+
+    RECT area = GetWorkAreaRect();
+    EXPECT_GT(area.right - area.left, 0);
 }
