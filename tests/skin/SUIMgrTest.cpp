@@ -82,8 +82,9 @@ TEST(UsingFileTheme, ElementsComeFromTheThemeItChooses)
     // What a skinned control reads for element 15 under each style.
     const auto colour = [&](TsuiUIStyle uiStyle, TsuiFileTheme* fileTheme) {
         TsuiUIStyle style = DeepBlue;
-        return UsingFileTheme(fileTheme, uiStyle, style) ? fileTheme->GetColor(SUI_THEME::FormBackgroundColor)
-                                                         : GetInsideThemeColor(style, SUI_THEME::FormBackgroundColor);
+        const bool fromFile = UsingFileTheme(fileTheme, uiStyle, style);
+        if (fromFile && fileTheme != nullptr) return fileTheme->GetColor(SUI_THEME::FormBackgroundColor);
+        return GetInsideThemeColor(style, SUI_THEME::FormBackgroundColor);
     };
     EXPECT_EQ(colour(FromThemeFile, theme.get()), 0x00112233);
     EXPECT_EQ(colour(FromThemeFile, nullptr), 0x00E8E8E8);  // DeepBlue stands in
