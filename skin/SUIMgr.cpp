@@ -15,13 +15,6 @@
 
 namespace {
 
-bool InheritsFromName(const TObject* object, std::string_view className)
-{
-    for (TClass c = object->ClassType(); c != nullptr; c = c->ClassParent())
-        if (c->ClassName() == className) return true;
-    return false;
-}
-
 // The theme file as the four-place search finds it: the value itself, then
 // its file name in the program folder. The Windows and system folders of the
 // original search do not exist here. "" when neither exists.
@@ -47,12 +40,12 @@ void RepaintFrame(TComponent* form)
 
 bool SUIIsForm(const TComponent* component)
 {
-    return component != nullptr && InheritsFromName(component, "TCustomForm");
+    return component != nullptr && SUIInheritsFromName(component, "TCustomForm");
 }
 
 bool SUIIsFormOrFrame(const TComponent* component)
 {
-    return component != nullptr && (SUIIsForm(component) || InheritsFromName(component, "TCustomFrame"));
+    return component != nullptr && (SUIIsForm(component) || SUIInheritsFromName(component, "TCustomFrame"));
 }
 
 bool UsingFileTheme(TsuiFileTheme* fileTheme, TsuiUIStyle style, TsuiUIStyle& effectiveStyle)
@@ -121,7 +114,7 @@ void TsuiFileTheme::ApplyToOwner(bool firstLoad)
         const bool usesThis =
             IsHasProperty(component, "FileTheme") && GetObjectProp(component, "FileTheme") == this;
         if (!usesThis) continue;
-        if (InheritsFromName(component, "TsuiForm") || InheritsFromName(component, "TsuiMDIForm"))
+        if (SUIInheritsFromName(component, "TsuiForm") || SUIInheritsFromName(component, "TsuiMDIForm"))
             frameFound = true;
         // Assigning the value it holds makes a skinned component re-read its theme.
         if (component->ClassName().compare(0, 4, "Tsui") == 0) SetObjectProp(component, "FileTheme", this);

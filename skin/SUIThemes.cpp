@@ -159,13 +159,6 @@ TLookup Lookup(TsuiUIStyle style, int index)
     return {kElements[row].kind, kThemes[static_cast<std::size_t>(style) - 1][row]};
 }
 
-bool InheritsFromName(const TObject* object, std::string_view className)
-{
-    for (TClass c = object->ClassType(); c != nullptr; c = c->ClassParent())
-        if (c->ClassName() == className) return true;
-    return false;
-}
-
 }  // namespace
 
 // ============================================================================
@@ -220,13 +213,21 @@ void GetInsideThemeBitmap(TsuiUIStyle style, int index, TBitmap* bitmap, int fra
     SpitBitmap(&strip, bitmap, frameCount, frameNumber);
 }
 
+bool SUIInheritsFromName(const TObject* object, std::string_view className)
+{
+    if (object == nullptr) return false;
+    for (TClass c = object->ClassType(); c != nullptr; c = c->ClassParent())
+        if (c->ClassName() == className) return true;
+    return false;
+}
+
 TsuiUIStyle GetSUIFormStyle(TComponent* owner)
 {
     auto* form = dynamic_cast<TWinControl*>(owner);
-    if (form == nullptr || !InheritsFromName(owner, "TCustomForm")) return DeepBlue;
+    if (form == nullptr || !SUIInheritsFromName(owner, "TCustomForm")) return DeepBlue;
     for (int i = 0; i < form->ControlCount(); ++i) {
         TControl* control = form->Controls(i);
-        if (InheritsFromName(control, "TsuiForm") && IsHasProperty(control, "UIStyle"))
+        if (SUIInheritsFromName(control, "TsuiForm") && IsHasProperty(control, "UIStyle"))
             return static_cast<TsuiUIStyle>(GetOrdProp(control, "UIStyle"));
     }
     return DeepBlue;

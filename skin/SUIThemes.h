@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class TBitmap;
 class TComponent;
@@ -110,6 +111,11 @@ inline constexpr int Count = 48;
 // element without a picture in that style raises EResNotFound, like any
 // missing resource.
 void GetInsideThemeBitmap(TsuiUIStyle style, int index, TBitmap* bitmap, int frameCount = 0, int frameNumber = 0);
+
+// True when the object's class or one of its ancestors has that name. The
+// theme code knows forms, frames and the skinned frames by their class
+// names, so it needs none of the units that define them.
+[[nodiscard]] bool SUIInheritsFromName(const TObject* object, std::string_view className);
 
 // The style a new skinned component adopts: that of the first TsuiForm among
 // the child controls of its owner form; DeepBlue when the owner is null, no
