@@ -2,11 +2,14 @@
 // file theme and the theme manager.
 #include <gtest/gtest.h>
 
+#include "platform/classes/Reader.h"
+#include "platform/classes/Writer.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/win/User.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIThemeFile.h"
 #include "tests/skin/SkinTest.h"
@@ -400,4 +403,59 @@ TEST_F(FileThemeWindowTest, ALaterLoadRepaintsTheFormsFrame)
     theme->SetThemeFile(second.Name());
     EXPECT_EQ(form->frameChanges, 1);
     EXPECT_EQ(frame->themeWrites, 2);
+}
+
+// --- Form streams ---------------------------------------------------------------------------------
+
+namespace {
+
+// A root that streams the components it owns, as a data module does.
+class TThemeRoot : public TComponent {
+    MG_CLASS(TThemeRoot, TComponent)
+
+    using TComponent::TComponent;
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override
+    {
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (Components(i)->Owner() == root) proc(Components(i));
+    }
+};
+
+}  // namespace
+
+TEST(SkinStreams, ThemeComponentsAndTheEmbeddedPackSurviveAFormStream)
+{
+    const TSkinScope skin;
+    TTempFile pack("sui");
+    WritePack(pack.Name(), 0x00345678);
+    TMemoryStream stream;
+    {
+        auto root = std::unique_ptr<TThemeRoot>(New<TThemeRoot>(nullptr));
+        root->SetName("Root");
+        auto* embedded = New<TsuiBuiltInFileTheme>(root.get());
+        embedded->SetName("Embedded");
+        embedded->SetThemeFile2(pack.Name());
+        auto* manager = New<TsuiThemeManager>(root.get());
+        manager->SetName("Manager");
+        manager->CompList()->Add("Frame");
+        manager->CompList()->Add("Menu");
+        manager->SetFileTheme(embedded);
+        manager->SetUIStyle(FromThemeFile);
+        WriteComponentToStream(stream, root.get());
+    }
+    // The pack travels inside the stream: the file may go.
+    WriteAll(pack.Name(), "gone");
+    stream.SetPosition(0);
+    auto root = std::unique_ptr<TThemeRoot>(New<TThemeRoot>(nullptr));
+    ReadComponentFromStream(stream, root.get());
+    auto* embedded = dynamic_cast<TsuiBuiltInFileTheme*>(root->FindComponent("Embedded"));
+    auto* manager = dynamic_cast<TsuiThemeManager*>(root->FindComponent("Manager"));
+    ASSERT_NE(embedded, nullptr);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(embedded->CanUse());
+    EXPECT_EQ(embedded->GetColor(SUI_THEME::FormBackgroundColor), 0x00345678);
+    EXPECT_EQ(embedded->ThemeFile2(), pack.Name());
+    EXPECT_EQ(manager->UIStyle(), FromThemeFile);
+    EXPECT_EQ(manager->FileTheme(), embedded);
+    EXPECT_EQ(manager->CompList()->CommaText(), "Frame,Menu");
 }
