@@ -52,9 +52,20 @@ int StandardCursorResource(TCursor cursor)
 }
 
 TControl* gMouseControl = nullptr;
+TPopupMenuHook gPopupMenuHook = nullptr;
 TControl* gCaptureControl = nullptr;
 
 }  // namespace
+
+void SetPopupMenuHook(TPopupMenuHook hook)
+{
+    gPopupMenuHook = hook;
+}
+
+TPopupMenuHook PopupMenuHook()
+{
+    return gPopupMenuHook;
+}
 
 HCURSOR CursorHandle(TCursor cursor)
 {
@@ -418,6 +429,7 @@ const TMessageMap& TControl::MessageMap()
         OnMessage<&TControl::CMEnabledChanged>(CM_ENABLEDCHANGED),
         OnMessage<&TControl::CMTextChanged>(CM_TEXTCHANGED),
         OnMessage<&TControl::CMHitTest>(CM_HITTEST),
+        OnMessage<&TControl::WMContextMenu>(WM_CONTEXTMENU),
     });
     return map;
 }
@@ -1091,6 +1103,25 @@ void TControl::CMEnabledChanged(TMessage&)
 void TControl::CMTextChanged(TMessage&)
 {
     Invalidate();
+}
+
+// The control's pop-up menu, else its parent's: a right click anywhere on
+// a panel shows the panel's menu. lParam -1 (from the keyboard) shows it at
+// the control's top-left.
+void TControl::WMContextMenu(TMessage& message)
+{
+    POINT pos{message.XPos(), message.YPos()};
+    if (message.LParam == -1)
+        pos = ClientToScreen({0, 0});
+    for (TControl* c = this; c != nullptr; c = c->parent_)
+    {
+        if (c->popupMenu_ != nullptr && gPopupMenuHook != nullptr && gPopupMenuHook(c, c->popupMenu_, pos))
+        {
+            message.Result = 1;
+            return;
+        }
+    }
+    DefaultHandler(message);
 }
 
 void TControl::CMHitTest(TMessage& message)

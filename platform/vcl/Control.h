@@ -403,6 +403,10 @@ protected:
     void CMEnabledChanged(TMessage& message);
     void CMTextChanged(TMessage& message);
     void CMHitTest(TMessage& message);
+    void WMContextMenu(TMessage& message);
+
+    // Sets the flag without notifications (constructors of hidden controls).
+    void SetVisibleFlag(bool value) { visible_ = value; }
 
     TControlStyle controlStyle_;
     TControlState controlState_;
@@ -450,6 +454,52 @@ private:
     TBiDiMode biDiMode_ = bdLeftToRight;
 };
 
+// Lets a control canvas draw on a paint DC for the length of a scope: a DC
+// the canvas had taken for drawing outside a paint is given back first, and
+// the canvas is locked so FreeDeviceContexts leaves it alone.
+class TCanvasPaintScope {
+public:
+    TCanvasPaintScope(TControlCanvas& canvas, HDC dc) : canvas_(canvas)
+    {
+        canvas_.FreeHandle();
+        canvas_.Lock();
+        canvas_.SetHandle(dc);
+    }
+    ~TCanvasPaintScope()
+    {
+        canvas_.SetHandle(nullptr);
+        canvas_.Unlock();
+    }
+    TCanvasPaintScope(const TCanvasPaintScope&) = delete;
+    TCanvasPaintScope& operator=(const TCanvasPaintScope&) = delete;
+
+private:
+    TControlCanvas& canvas_;
+};
+
+// Includes a control-state flag for the length of a scope (csCustomPaint
+// while a control paints itself), leaving it as it was afterwards.
+class TControlStateScope {
+public:
+    TControlStateScope(TControlState& state, TControlStateFlag flag)
+        : state_(state), flag_(flag), had_(state.Contains(flag))
+    {
+        state_.Include(flag);
+    }
+    ~TControlStateScope()
+    {
+        if (!had_)
+            state_.Exclude(flag_);
+    }
+    TControlStateScope(const TControlStateScope&) = delete;
+    TControlStateScope& operator=(const TControlStateScope&) = delete;
+
+private:
+    TControlState& state_;
+    TControlStateFlag flag_;
+    bool had_;
+};
+
 // Whether `caption` marks `ch` as its accelerator ("&Save" for 's' or 'S';
 // "&&" is a plain '&').
 [[nodiscard]] bool IsAccel(char ch, const AnsiString& caption);
@@ -461,6 +511,12 @@ private:
 // when there is none.
 [[nodiscard]] HCURSOR CursorHandle(TCursor cursor);
 void SetCursorHandle(TCursor cursor, HCURSOR handle);
+
+// Shows a control's pop-up menu at a screen point; answers whether it did.
+// The menus unit installs it; without one no menu shows.
+using TPopupMenuHook = bool (*)(TControl* control, TPopupMenu* menu, POINT screenPos);
+void SetPopupMenuHook(TPopupMenuHook hook);
+[[nodiscard]] TPopupMenuHook PopupMenuHook();
 
 // The control that has the mouse over it (hover tracking), or nullptr.
 [[nodiscard]] TControl* MouseControl();

@@ -9,6 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
 
@@ -87,9 +88,12 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (control == nullptr)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     TMessage message{msg, wParam, lParam, 0};
+    // A copy: the handler may free the control (Release), and with it the
+    // procedure being run.
+    const TWndMethod proc = control->WindowProc();
     try
     {
-        control->WindowProc()(message);
+        proc(message);
     }
     catch (...)
     {
@@ -400,6 +404,8 @@ void TWinControl::ForgetFocusIn(const TControl* control)
         c = c->parent_;
     if (c != nullptr)
         top->focusedControl_ = nullptr;
+    if (TCustomForm* form = top->AsForm())
+        form->ControlRemoved(control);
 }
 
 bool TWinControl::ContainsControl(const TControl* control) const
@@ -617,6 +623,28 @@ void TWinControl::DoAnchors(const RECT& clientRect)
     }
 }
 
+void TWinControl::ScrollBy(int dx, int dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    // The children move as a whole; their anchors keep the old distances.
+    DisableAlign();
+    const bool wasAligning = aligning_;
+    aligning_ = true;
+    for (TControl* c : controls_)
+        c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+    aligning_ = wasAligning;
+    alignPending_ = false;
+    EnableAlign();
+    Invalidate();
+}
+
+void TWinControl::ShowControl(TControl* control)
+{
+    if (parent_ != nullptr)
+        parent_->ShowControl(control != nullptr ? this : nullptr);
+}
+
 void TWinControl::SetBorderWidth(int value)
 {
     value = std::max(value, 0);
@@ -783,6 +811,7 @@ void TWinControl::SetFocus()
         top->SetFocusedControl(this);
         return;
     }
+    top->PrepareFocus(this);
     ::SetFocus(Handle());
 }
 
@@ -1003,11 +1032,8 @@ void TWinControl::WMPrintClient(TMessage& message)
     if (dc == nullptr)
         return;
     Perform(WM_ERASEBKGND, message.WParam, 0);
-    const bool custom = controlState_.Contains(csCustomPaint);
-    controlState_ << csCustomPaint;
+    TControlStateScope custom(controlState_, csCustomPaint);
     Perform(WM_PAINT, message.WParam, 0);
-    if (!custom)
-        controlState_ >> csCustomPaint;
 }
 
 HDC TWinControl::AcquireCanvasDC()
@@ -1190,7 +1216,14 @@ bool TWinControl::RouteMouseMessage(TMessage& message)
         return false;
     const int x = message.XPos() - target->Left();
     const int y = message.YPos() - target->Top();
+    const TMessage original = message;
     message.Result = target->Perform(message.Msg, message.WParam, MakePointParam(x, y));
+    // The window's own release still becomes WM_CONTEXTMENU.
+    if (original.Msg == WM_RBUTTONUP)
+    {
+        TMessage release = original;
+        DefaultHandler(release);
+    }
     return true;
 }
 
@@ -1244,6 +1277,17 @@ void TWinControl::WndProc(TMessage& message)
         if (RouteMouseMessage(message))
             return;
     }
+    if (message.Msg == WM_CONTEXTMENU && handle_ != nullptr && message.LParam != -1)
+    {
+        // The windowless child under the point has the first say.
+        const POINT client = ScreenToClient({message.XPos(), message.YPos()});
+        if (TControl* child = ControlAtPos(client, false))
+        {
+            message.Result = child->Perform(WM_CONTEXTMENU, message.WParam, message.LParam);
+            if (message.Result != 0)
+                return;
+        }
+    }
     if (message.Msg == WM_CAPTURECHANGED)
     {
         TControl* capture = CaptureControl();
@@ -1272,6 +1316,7 @@ const TMessageMap& TWinControl::MessageMap()
         OnMessage<&TWinControl::WMPrintClient>(WM_PRINTCLIENT),
         OnMessage<&TWinControl::WMWindowPosChanged>(WM_WINDOWPOSCHANGED),
         OnMessage<&TWinControl::WMNCCalcSize>(WM_NCCALCSIZE),
+        OnMessage<&TWinControl::WMNCPaint>(WM_NCPAINT),
         OnMessage<&TWinControl::WMSetFocus>(WM_SETFOCUS),
         OnMessage<&TWinControl::WMKillFocus>(WM_KILLFOCUS),
         OnMessage<&TWinControl::WMKeyDown>(WM_KEYDOWN),
@@ -1326,6 +1371,32 @@ void TWinControl::WMNCCalcSize(TMessage& message)
         r.right = std::max(r.left, r.right - borderWidth_);
         r.bottom = std::max(r.top, r.bottom - borderWidth_);
     }
+}
+
+void TWinControl::WMNCPaint(TMessage& message)
+{
+    Inherited<TWinControl>(message);
+    if (borderWidth_ <= 0 || handle_ == nullptr)
+        return;
+    // The border margin takes the control's colour.
+    RECT window{};
+    GetWindowRect(handle_, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(handle_, &origin);
+    RECT client{};
+    GetClientRect(handle_, &client);
+    const int cx = origin.x - window.left;
+    const int cy = origin.y - window.top;
+    HDC dc = GetWindowDC(handle_);
+    if (dc == nullptr)
+        return;
+    RECT outer{cx - borderWidth_, cy - borderWidth_, cx + client.right + borderWidth_,
+               cy + client.bottom + borderWidth_};
+    ExcludeClipRect(dc, cx, cy, cx + client.right, cy + client.bottom);
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+    FillRect(dc, &outer, brush);
+    DeleteObject(brush);
+    ReleaseDC(handle_, dc);
 }
 
 void TWinControl::WMSetText(TMessage& message)

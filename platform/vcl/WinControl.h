@@ -91,6 +91,10 @@ class TWinControl : public TControl {
     void DisableAlign() { ++alignDisabled_; }
     void EnableAlign();
     [[nodiscard]] bool AlignDisabled() const { return alignDisabled_ > 0; }
+    // Moves every child by (dx, dy) (contents scrolled by a skin's frame).
+    void ScrollBy(int dx, int dy);
+    // Brings a child into view; the default asks the parent to show this.
+    virtual void ShowControl(TControl* control);
     [[nodiscard]] int BorderWidth() const { return borderWidth_; }
     void SetBorderWidth(int value);
 
@@ -124,6 +128,9 @@ class TWinControl : public TControl {
     // Records a focus change inside this tree (the top-level control only):
     // CM_EXIT, CM_ENTER, CM_FOCUSCHANGED.
     virtual void SetFocusedControl(TWinControl* control);
+    // Told (on the top-level control) which control is about to take the
+    // focus through SetFocus, before the window system moves it.
+    virtual void PrepareFocus(TWinControl*) {}
     // The form this control is (TCustomForm answers itself), or nullptr.
     [[nodiscard]] virtual TCustomForm* AsForm() { return nullptr; }
     // Whether this top-level control sees its children's keys first.
@@ -206,6 +213,7 @@ protected:
     void WMPrintClient(TMessage& message);
     void WMWindowPosChanged(TMessage& message);
     void WMNCCalcSize(TMessage& message);
+    void WMNCPaint(TMessage& message);
     void WMSetFocus(TMessage& message);
     void WMKillFocus(TMessage& message);
     void WMKeyDown(TMessage& message);

@@ -484,3 +484,73 @@ TEST_F(ControlsTest, RecreatingTheWindowKeepsStateAndPassesThroughTheHook)
     EXPECT_EQ(seen, (std::vector<UINT>{0xB033, 0xB03A}));
     top->SetWindowProc(saved);
 }
+
+namespace {
+
+std::vector<std::string> popups;
+
+bool RecordPopup(TControl* control, TPopupMenu* menu, POINT pos)
+{
+    popups.push_back(control->Name() + "@" + std::to_string(pos.x) + "," + std::to_string(pos.y) +
+                     (menu != nullptr ? "" : "!"));
+    return true;
+}
+
+// Stands for a pop-up menu: any component does for the slot.
+class TFakeMenu : public TComponent {
+    MG_CLASS(TFakeMenu, TComponent)
+
+    explicit TFakeMenu(TComponent* owner) : TComponent(owner) {}
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, ARightClickShowsTheNearestPopupMenuThroughTheHook)
+{
+    popups.clear();
+    SetPopupMenuHook(RecordPopup);
+    auto top = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    top->SetName("Top");
+    top->SetBounds(100, 100, 200, 100);
+    auto* graphic = New<TRecordingGraphic>(top.get());
+    graphic->SetName("Graphic");
+    graphic->SetBounds(10, 10, 30, 30);
+    graphic->SetParent(top.get());
+    auto* menu = New<TFakeMenu>(top.get());
+    // The menu type is only declared here; the slot takes any pointer the
+    // menus unit hands it.
+    top->SetPopupMenuSlot(reinterpret_cast<TPopupMenu*>(menu), menu);
+    top->HandleNeeded();
+    ShowWindow(top->Handle(), SW_SHOW);
+    Pump();
+    POINT p = ScreenPoint(graphic, 5, 5);
+    SetCursorPos(p.x, p.y);
+    mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
+    Pump();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], "Top@" + std::to_string(p.x) + "," + std::to_string(p.y));
+    // The slot is cleared when the menu goes.
+    delete menu;
+    EXPECT_EQ(top->PopupMenu(), nullptr);
+    SetPopupMenuHook(nullptr);
+}
+
+TEST_F(ControlsTest, ScrollByMovesEveryChild)
+{
+    auto top = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    top->SetBounds(0, 0, 200, 100);
+    auto* a = New<TRecordingControl>(top.get());
+    a->SetParent(top.get());
+    a->SetBounds(10, 20, 30, 10);
+    a->SetAnchors({akLeft, akTop, akRight});
+    auto* g = New<TRecordingGraphic>(top.get());
+    g->SetParent(top.get());
+    g->SetBounds(50, 60, 5, 5);
+    top->ScrollBy(0, -16);
+    EXPECT_EQ(a->Top(), 4);
+    EXPECT_EQ(g->Top(), 44);
+    // The anchors still keep the distance from before the scroll.
+    top->SetWidth(300);
+    EXPECT_EQ(a->Width(), 130);
+}
