@@ -8,6 +8,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Form.h"
 #include "platform/vcl/WinControl.h"
 #include "platform/win/User.h"
 #include "skin/SUIThemeFile.h"
@@ -40,7 +41,7 @@ void RepaintFrame(TComponent* form)
 
 bool SUIIsForm(const TComponent* component)
 {
-    return component != nullptr && SUIInheritsFromName(component, "TCustomForm");
+    return dynamic_cast<const TCustomForm*>(component) != nullptr;
 }
 
 bool SUIIsFormOrFrame(const TComponent* component)

@@ -161,5 +161,5 @@ private:
 
 // True for a form (TCustomForm and its descendants).
 [[nodiscard]] bool SUIIsForm(const TComponent* component);
-// True for a form or a frame.
+// True for a form or a frame (a frame is known by its class name).
 [[nodiscard]] bool SUIIsFormOrFrame(const TComponent* component);

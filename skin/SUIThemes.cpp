@@ -7,7 +7,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
-#include "platform/vcl/WinControl.h"
+#include "platform/vcl/Form.h"
 #include "skin/SUIThemeFile.h"
 #include "skin/Suipublic.h"
 
@@ -223,8 +223,8 @@ bool SUIInheritsFromName(const TObject* object, std::string_view className)
 
 TsuiUIStyle GetSUIFormStyle(TComponent* owner)
 {
-    auto* form = dynamic_cast<TWinControl*>(owner);
-    if (form == nullptr || !SUIInheritsFromName(owner, "TCustomForm")) return DeepBlue;
+    auto* form = dynamic_cast<TCustomForm*>(owner);
+    if (form == nullptr) return DeepBlue;
     for (int i = 0; i < form->ControlCount(); ++i) {
         TControl* control = form->Controls(i);
         if (SUIInheritsFromName(control, "TsuiForm") && IsHasProperty(control, "UIStyle"))

@@ -9,7 +9,9 @@
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Control.h"
+#include "platform/vcl/Form.h"
 #include "platform/vcl/WinControl.h"
 #include "skin/SUIMgr.h"
 #include "platform/win/User.h"
@@ -404,9 +406,32 @@ void PlaceControl(TControl* control, const RECT& rect)
 
 RECT GetWorkAreaRect()
 {
+    TCustomForm* mainForm = Application != nullptr ? Application->MainForm() : nullptr;
+    if (mainForm != nullptr) {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (GetMonitorInfo(MonitorFromWindow(mainForm->Handle(), MONITOR_DEFAULTTONEAREST), &info) != FALSE)
+            return info.rcWork;
+    }
     RECT area{};
     SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
     return area;
+}
+
+bool FormHasFocus(TCustomForm* form)
+{
+    TCustomForm* mainForm = Application != nullptr ? Application->MainForm() : nullptr;
+    if (mainForm == nullptr) return form != nullptr && form->Active();
+    const bool mdiMain = mainForm->FormStyle() == fsMDIForm;
+    if (mdiMain && mainForm == form) return true;
+    if (!Application->Active()) return false;
+    if (form == nullptr || form == mainForm) return true;
+    if (mdiMain) {
+        const auto active = reinterpret_cast<HWND>(SendMessage(mainForm->ClientHandle(), WM_MDIGETACTIVE, 0, 0));
+        const bool activeChild = form->HandleAllocated() && active == form->Handle();
+        return activeChild || form->Active();
+    }
+    return form->Active();
 }
 
 void ContainerApplyUIStyle(TWinControl* container, TsuiUIStyle style, TsuiFileTheme* fileTheme)

@@ -20,6 +20,7 @@
 class TBitmap;
 class TCanvas;
 class TControl;
+class TCustomForm;
 class TPicture;
 class TWinControl;
 class TsuiFileTheme;
@@ -91,8 +92,14 @@ void DrawControlBorder(TWinControl* control, TColor color, TColor innerColor, bo
 // Moves the control to the point, or to the rectangle (position and size).
 void PlaceControl(TControl* control, const POINT& point);
 void PlaceControl(TControl* control, const RECT& rect);
-// The desktop's work area (the screen less the task bar).
+// The work area (the screen less the task bar) of the monitor nearest the
+// application's main form, or of the desktop when there is none.
 [[nodiscard]] RECT GetWorkAreaRect();
+// Whether the form counts as focused for drawing its frame: its own active
+// state, except that under an MDI main form only the active child (and the
+// main form itself) count, and nothing counts while the application is
+// inactive. A null form counts as focused while the application is active.
+[[nodiscard]] bool FormHasFocus(TCustomForm* form);
 // Gives every direct child control that publishes both "FileTheme" and
 // "UIStyle" the file theme, then the style. Grandchildren are the
 // children's own business.

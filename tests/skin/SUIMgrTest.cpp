@@ -9,6 +9,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/DataModule.h"
 #include "platform/win/User.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIThemeFile.h"
@@ -186,7 +187,7 @@ TEST(TsuiFileTheme, AFileThatIsNoPackRaisesAndKeepsTheTheme)
 
 TEST(TsuiFileTheme, ALoadRethemesTheOwnerFormsSkinnedComponentsThatUseIt)
 {
-    auto* form = New<skintest::TCustomForm>(nullptr);
+    auto* form = New<TForm>(nullptr);
     auto* theme = New<TsuiFileTheme>(form);
     auto* user = New<skintest::TsuiWidget>(form);
     auto* other = New<skintest::TsuiWidget>(form);
@@ -204,7 +205,7 @@ TEST(TsuiFileTheme, ALoadRethemesTheOwnerFormsSkinnedComponentsThatUseIt)
 
     // Owned by no form: nobody is re-themed.
     auto* lone = New<TsuiFileTheme>(nullptr);
-    auto* holder = New<skintest::TCustomForm>(nullptr);
+    auto* holder = New<TForm>(nullptr);
     auto* widget = New<skintest::TsuiWidget>(holder);
     widget->fileTheme = lone;
     lone->SetThemeFile(pack.Name());
@@ -242,7 +243,7 @@ TEST(TsuiBuiltInFileTheme, LoadsThePackFromTheFormStreamsBytes)
 
 TEST(TsuiThemeManager, PushesStyleAndFileThemeToTheListedComponents)
 {
-    auto* form = New<skintest::TCustomForm>(nullptr);
+    auto* form = New<TForm>(nullptr);
     auto* theme = New<TsuiFileTheme>(form);
     auto* manager = New<TsuiThemeManager>(form);
     auto* first = New<skintest::TsuiWidget>(form);
@@ -284,7 +285,7 @@ TEST(TsuiThemeManager, PushesStyleAndFileThemeToTheListedComponents)
 
 TEST(TsuiThemeManager, AListedComponentWithoutTheStylePropertiesRaises)
 {
-    auto* form = New<skintest::TCustomForm>(nullptr);
+    auto* form = New<TForm>(nullptr);
     auto* manager = New<TsuiThemeManager>(form);
     New<TComponent>(form)->SetName("Plain");
     manager->CompList()->Add("Plain");
@@ -294,7 +295,7 @@ TEST(TsuiThemeManager, AListedComponentWithoutTheStylePropertiesRaises)
 
 TEST(TsuiThemeManager, DoesNothingOutsideAFormOrFrame)
 {
-    auto* dataModule = New<TComponent>(nullptr);
+    auto* dataModule = New<TDataModule>(nullptr);
     auto* manager = New<TsuiThemeManager>(dataModule);
     auto* widget = New<skintest::TsuiWidget>(dataModule);
     widget->SetName("Widget");
@@ -306,7 +307,7 @@ TEST(TsuiThemeManager, DoesNothingOutsideAFormOrFrame)
 
 TEST(TsuiThemeManager, ForgetsComponentsThatGo)
 {
-    auto* form = New<skintest::TCustomForm>(nullptr);
+    auto* form = New<TForm>(nullptr);
     auto* manager = New<TsuiThemeManager>(form);
     auto* widget = New<skintest::TsuiWidget>(form);
     widget->SetName("Widget");
@@ -364,10 +365,10 @@ TEST(BrantorTheme, TheBuildWritesAPackThatLoads)
 namespace {
 
 // A form that counts the frame changes its window is told of.
-class TCountingForm : public skintest::TCustomForm {
-    MG_CLASS(TCountingForm, skintest::TCustomForm)
+class TCountingForm : public TForm {
+    MG_CLASS(TCountingForm, TForm)
 
-    using skintest::TCustomForm::TCustomForm;
+    using TForm::TForm;
 
     int frameChanges = 0;
 
@@ -377,7 +378,7 @@ protected:
         if (message.Msg == WM_WINDOWPOSCHANGING &&
             (reinterpret_cast<WINDOWPOS*>(message.LParam)->flags & SWP_FRAMECHANGED) != 0)
             ++frameChanges;
-        skintest::TCustomForm::WndProc(message);
+        TForm::WndProc(message);
     }
 };
 

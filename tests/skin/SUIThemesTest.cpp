@@ -5,6 +5,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/DataModule.h"
 #include "skin/SUIThemeFile.h"
 #include "skin/SUIThemes.h"
 #include "tests/skin/SkinTest.h"
@@ -157,10 +158,10 @@ TEST(SUIThemes, ElementsWithoutAPictureRaiseLikeAMissingResource)
 TEST(GetSUIFormStyle, TakesTheStyleOfTheFormsSkinnedFrame)
 {
     EXPECT_EQ(GetSUIFormStyle(nullptr), DeepBlue);
-    auto* dataModule = New<TComponent>(nullptr);
+    auto* dataModule = New<TDataModule>(nullptr);
     EXPECT_EQ(GetSUIFormStyle(dataModule), DeepBlue);
     delete dataModule;
-    auto* form = New<skintest::TCustomForm>(nullptr);
+    auto* form = New<TForm>(nullptr);
     EXPECT_EQ(GetSUIFormStyle(form), DeepBlue);
     auto* widget = New<skintest::TsuiWidget>(form);  // not a frame
     widget->style = Protein;

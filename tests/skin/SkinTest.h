@@ -9,6 +9,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Control.h"
+#include "platform/vcl/Form.h"
 #include "platform/vcl/WinControl.h"
 #include "skin/SUIMgr.h"
 
@@ -55,14 +56,9 @@ protected:
     ScopedClock scopedClock{clock};
 };
 
-// Stand-ins for the form and frame classes, which the theme code knows by
-// their class names.
+// Stand-ins for skinned controls and the skinned form frame, which the
+// theme code knows by its class name.
 namespace skintest {
-
-class TCustomForm : public TWinControl {
-    MG_CLASS(TCustomForm, TWinControl)
-    using TWinControl::TWinControl;
-};
 
 // A skinned control: counts how often it is themed.
 class TsuiWidget : public TControl {

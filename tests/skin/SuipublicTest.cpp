@@ -6,7 +6,9 @@
 #include "platform/rtl/DynLib.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/CustomControl.h"
+#include "platform/vcl/Form.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/win/User.h"
 #include "skin/Suipublic.h"
@@ -392,8 +394,8 @@ TEST_F(SkinControlsTest, DoTransPaintsTheParentAsSeenBehindTheControl)
 
 TEST_F(SkinControlsTest, ContainerApplyUIStyleReachesDirectChildrenWithBothProperties)
 {
-    auto form = std::unique_ptr<skintest::TCustomForm>(New<skintest::TCustomForm>(nullptr));
-    auto* panel = New<skintest::TCustomForm>(form.get());
+    auto form = std::unique_ptr<TForm>(New<TForm>(nullptr));
+    auto* panel = New<TPaintedParent>(form.get());
     panel->SetParent(form.get());
     auto* first = New<skintest::TsuiWidget>(form.get());
     first->SetParent(form.get());
@@ -439,4 +441,68 @@ TEST_F(SkinControlsTest, TransparencyBordersAndPlacement)
 
     RECT area = GetWorkAreaRect();
     EXPECT_GT(area.right - area.left, 0);
+}
+
+namespace {
+
+class SkinFormsTest : public SkinWindowTest {
+protected:
+    void SetUp() override
+    {
+        SkinWindowTest::SetUp();
+        FormsInit();
+    }
+    void TearDown() override
+    {
+        FormsShutdown();
+        SkinWindowTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(SkinFormsTest, FormHasFocusFollowsTheActiveForm)
+{
+    TForm* lone = New<TForm>(Application);
+    EXPECT_FALSE(FormHasFocus(lone));  // no main form: its own state
+    EXPECT_FALSE(FormHasFocus(nullptr));
+
+    TForm* main = nullptr;
+    Application->CreateForm(&main);
+    ASSERT_EQ(Application->MainForm(), main);
+    main->SetBounds(10, 10, 200, 100);
+    main->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(Application->Active());
+    EXPECT_TRUE(FormHasFocus(main));
+    EXPECT_TRUE(FormHasFocus(nullptr));
+    EXPECT_FALSE(FormHasFocus(lone));
+
+    lone->SetBounds(30, 30, 100, 80);
+    lone->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(lone->Active());
+    EXPECT_TRUE(FormHasFocus(lone));
+    EXPECT_TRUE(FormHasFocus(main));  // the main form always counts while the program is active
+}
+
+TEST_F(SkinFormsTest, AnMDIMainFormAlwaysHasFocusItself)
+{
+    TForm* main = nullptr;
+    Application->CreateForm(&main);
+    main->SetFormStyle(fsMDIForm);
+    EXPECT_TRUE(FormHasFocus(main));
+}
+
+TEST_F(SkinFormsTest, TheWorkAreaIsTheMainFormsMonitors)
+{
+    RECT desktop{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &desktop, 0);
+    RECT area = GetWorkAreaRect();
+    EXPECT_EQ(area.right, desktop.right);
+    TForm* main = nullptr;
+    Application->CreateForm(&main);
+    area = GetWorkAreaRect();
+    EXPECT_EQ(area.bottom, desktop.bottom);
+    EXPECT_EQ(area.left, desktop.left);
 }
