@@ -376,6 +376,22 @@ bool TCustomEdit::ReplaceSelection(AnsiString text, bool canUndo, bool fromUser,
     return true;
 }
 
+void TCustomEdit::ReplaceRange(int start, int length, const AnsiString& text)
+{
+    const AnsiString& current = Text();
+    const int n = static_cast<int>(current.size());
+    start = std::clamp(start, 0, n);
+    length = std::clamp(length, 0, n - start);
+    AnsiString next = current.substr(0, static_cast<std::size_t>(start));
+    next += text;
+    next += current.substr(static_cast<std::size_t>(start + length));
+    anchor_ = caret_ = start + static_cast<int>(text.size());
+    typingRun_ = false;
+    if (next == current)
+        return;
+    CommitText(next);
+}
+
 void TCustomEdit::CommitText(const AnsiString& text)
 {
     SetTextQuietly(text);

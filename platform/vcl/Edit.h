@@ -134,6 +134,10 @@ protected:
     [[nodiscard]] virtual bool WantsTabs() { return false; }
     // The alignment in the window style (ES_LEFT, ES_CENTER or ES_RIGHT).
     [[nodiscard]] DWORD AlignmentStyle();
+    // Replaces `length` characters at `start` with `text` as a change that
+    // cannot be undone and knows no limit (the memo's Lines); the caret
+    // goes after the new text. Runs Change when the text changed.
+    void ReplaceRange(int start, int length, const AnsiString& text);
 
     void WMLButtonDown(TMessage& message);
     void WMLButtonDblClk(TMessage& message);
