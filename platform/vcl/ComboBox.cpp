@@ -370,6 +370,7 @@ void TCustomComboBox::Publish(TPublisher<TCustomComboBox>& p)
     p.Property("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown);
     p.Property("Items", &TCustomComboBox::Items, &TCustomComboBox::SetItems);
     p.Property("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
+    p.Property("Text", &TCustomComboBox::Text, &TCustomComboBox::SetText);
     p.Property("OnChange", &TCustomComboBox::GetOnChange, &TCustomComboBox::SetOnChange);
     p.Property("OnSelect", &TCustomComboBox::GetOnSelect, &TCustomComboBox::SetOnSelect);
     p.Property("OnDropDown", &TCustomComboBox::GetOnDropDown, &TCustomComboBox::SetOnDropDown);

@@ -84,6 +84,7 @@ void TCustomEdit::Publish(TPublisher<TCustomEdit>& p)
     p.Property("OEMConvert", &TCustomEdit::OEMConvert, &TCustomEdit::SetOEMConvert).Default(false);
     p.Property("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default('\0');
     p.Property("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(false);
+    p.Property("Text", &TCustomEdit::Text, &TCustomEdit::SetText);
     p.Property("OnChange", &TCustomEdit::GetOnChange, &TCustomEdit::SetOnChange);
 }
 

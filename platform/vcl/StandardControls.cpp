@@ -11,6 +11,7 @@
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/ListBox.h"
+#include "platform/vcl/MaskEdit.h"
 #include "platform/vcl/Memo.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/ProgressBar.h"
@@ -27,6 +28,7 @@ void RegisterStandardControls()
                      TSpeedButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
                      TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TProgressBar::StaticClass(),
                      TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TScrollBar::StaticClass(),
-                     TTrackBar::StaticClass(), TEdit::StaticClass(), TMemo::StaticClass(),
+                     TTrackBar::StaticClass(), TEdit::StaticClass(), TMaskEdit::StaticClass(),
+                     TMemo::StaticClass(),
                      TComboBox::StaticClass(), TListBox::StaticClass(), TCheckListBox::StaticClass()});
 }
