@@ -539,3 +539,18 @@ TEST_F(ControlsTest, ChildrenTakeTheirParentsTextDirection)
     EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
     EXPECT_FALSE(own->ParentBiDiMode());
 }
+
+TEST_F(ControlsTest, FormFilesReachThePopupMenuSlotThroughTheMenusCast)
+{
+    auto top = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    auto* menu = New<TRecordingGraphic>(top.get());  // stands for a menu
+    // Without the menus unit a form file cannot name a pop-up menu.
+    EXPECT_THROW(SetObjectProp(top.get(), "PopupMenu", menu), EPropertyError);
+    SetPopupMenuCast([](TComponent* c) { return reinterpret_cast<TPopupMenu*>(dynamic_cast<TRecordingGraphic*>(c)); });
+    SetObjectProp(top.get(), "PopupMenu", menu);
+    EXPECT_EQ(top->PopupMenuComponent(), menu);
+    EXPECT_EQ(top->PopupMenu(), reinterpret_cast<TPopupMenu*>(menu));
+    delete menu;
+    EXPECT_EQ(top->PopupMenu(), nullptr);
+    SetPopupMenuCast(nullptr);
+}
