@@ -48,6 +48,9 @@
 // display go.
 void WinInit();
 void WinShutdown();
+// Whether the window system is running (between the first WinInit and the
+// last WinShutdown).
+[[nodiscard]] bool WinStarted();
 
 // ===== 2. Window classes ===================================================
 
