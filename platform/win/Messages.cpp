@@ -204,7 +204,15 @@ BOOL PeekMessageA(MSG* msg, HWND filter, UINT min, UINT max, UINT removeFlags)
         if (remove) s.quitPosted = false;
         found = true;
     }
-    if (!found && filter != threadOnly) found = NextInputMessage(m, filter, min, max, remove);
+    if (!found && filter != threadOnly)
+    {
+        found = NextInputMessage(m, filter, min, max, remove);
+        // Turning input into messages can post some (WM_MOUSELEAVE when the
+        // cursor left a tracked window for no window at all): take them now
+        // rather than report an empty queue.
+        if (!found)
+            found = TakePosted(m, filter, min, max, remove);
+    }
     if (!found && filter != threadOnly && InRange(WM_PAINT, min, max))
     {
         if (TWindow* w = NextWindowToPaint(); w != nullptr && MatchesWindow(w->handle, filter))

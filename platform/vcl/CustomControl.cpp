@@ -1,0 +1,68 @@
+// TCustomControl: painting a windowed control through its canvas.
+#include "platform/vcl/CustomControl.h"
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner), canvas_(std::make_unique<TControlCanvas>())
+{
+    canvas_->SetControl(this);
+}
+
+TCustomControl::~TCustomControl()
+{
+    canvas_->SetControl(nullptr);
+}
+
+const TMessageMap& TCustomControl::MessageMap()
+{
+    static const TMessageMap map(&TWinControl::MessageMap(), {
+        OnMessage<&TCustomControl::WMPaint>(WM_PAINT),
+    });
+    return map;
+}
+
+void TCustomControl::Paint()
+{
+}
+
+void TCustomControl::DestroyWnd()
+{
+    // The canvas may hold a DC of the window that is going.
+    canvas_->FreeHandle();
+    TWinControl::DestroyWnd();
+}
+
+void TCustomControl::PaintWindow(HDC dc)
+{
+    canvas_->FreeHandle();
+    canvas_->Lock();
+    canvas_->SetHandle(dc);
+    try
+    {
+        Paint();
+    }
+    catch (...)
+    {
+        canvas_->SetHandle(nullptr);
+        canvas_->Unlock();
+        throw;
+    }
+    canvas_->SetHandle(nullptr);
+    canvas_->Unlock();
+}
+
+void TCustomControl::WMPaint(TMessage& message)
+{
+    const bool custom = controlState_.Contains(csCustomPaint);
+    controlState_ << csCustomPaint;
+    try
+    {
+        Inherited<TCustomControl>(message);
+    }
+    catch (...)
+    {
+        if (!custom)
+            controlState_ >> csCustomPaint;
+        throw;
+    }
+    if (!custom)
+        controlState_ >> csCustomPaint;
+}

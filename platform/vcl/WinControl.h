@@ -1,0 +1,269 @@
+// TWinControl: a control with a window of its own. It makes the window on
+// demand (CreateParams -> CreateWnd -> CreateWindowHandle), keeps the child
+// controls in z-order and in tab order, aligns and anchors them, moves the
+// focus among them, paints its children without windows during its own
+// WM_PAINT, and passes what no handler takes to the window class's own
+// procedure (DefaultHandler).
+//
+// How a window meets its control: every window the framework makes belongs
+// to a class registered under the control's class name whose procedure looks
+// the control up by handle and calls its WindowProc; the class's "saved"
+// procedure (DefWindowProc unless CreateParams names another) is what
+// DefaultHandler calls. The handle exists from CreateHandle to DestroyHandle
+// (or until the window system destroys the window, WM_NCDESTROY); making a
+// control's handle makes those of its windowed children.
+//
+// Focus: the top-level control (normally the form) keeps the focused control
+// of its window tree; when the focus moves inside that tree, CM_EXIT goes to
+// the controls left (innermost first) and CM_ENTER to those entered
+// (outermost first), then CM_FOCUSCHANGED is broadcast with the new control.
+//
+// Ownership: a parent destroys the child controls still in its list when it
+// is destroyed.
+//
+// Contents: TCreateParams | TWinControl
+#pragma once
+
+#include "platform/vcl/Control.h"
+
+#include <vector>
+
+// What CreateWnd makes the window from (CreateParams fills it).
+struct TCreateParams {
+    AnsiString Caption;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    HWND WndParent = nullptr;
+    void* Param = nullptr;
+    WNDCLASSA WindowClass{};
+    // The class the window is registered under (the control's class name).
+    AnsiString WinClassName;
+};
+
+using TTabOrder = int;
+
+class TWinControl : public TControl {
+    MG_CLASS(TWinControl, TControl)
+
+    explicit TWinControl(TComponent* owner);
+    ~TWinControl() override;
+
+    static void Publish(TPublisher<TWinControl>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    void BeforeDestruction() override;
+
+    // --- The window -----------------------------------------------------------
+    // Makes the window (and the parents' first) when there is none.
+    [[nodiscard]] HWND Handle();
+    [[nodiscard]] bool HandleAllocated() const { return handle_ != nullptr; }
+    void HandleNeeded() { (void)Handle(); }
+    // Destroys the window and makes it again from CreateParams, through
+    // CM_RECREATEWND (a hook on WindowProc sees it pass).
+    void RecreateWnd();
+    // A window this control is a child of without a parent control.
+    [[nodiscard]] HWND ParentWindow() const { return parentWindow_; }
+    void SetParentWindow(HWND parent);
+
+    // --- Children -----------------------------------------------------------------
+    [[nodiscard]] int ControlCount() const { return static_cast<int>(controls_.size()); }
+    // In z-order, bottom first. Raises EListError outside the list.
+    [[nodiscard]] TControl* Controls(int index) const;
+    void InsertControl(TControl* control);
+    void RemoveControl(TControl* control);
+    [[nodiscard]] bool ContainsControl(const TControl* control) const;
+    // The visible child under the client point: windowless ones only unless
+    // `allowWinControls`; disabled ones only when `allowDisabled`.
+    [[nodiscard]] TControl* ControlAtPos(POINT pos, bool allowDisabled, bool allowWinControls = false);
+    // Sends the message to every child until one answers a non-zero Result.
+    void Broadcast(TMessage& message);
+    void NotifyControls(UINT msg);
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+
+    // --- Alignment --------------------------------------------------------------
+    // Places the aligned children, then the anchored ones.
+    void Realign();
+    void DisableAlign() { ++alignDisabled_; }
+    void EnableAlign();
+    [[nodiscard]] bool AlignDisabled() const { return alignDisabled_ > 0; }
+    [[nodiscard]] int BorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(int value);
+
+    // --- Geometry ----------------------------------------------------------------
+    void SetBounds(int left, int top, int width, int height) override;
+    [[nodiscard]] RECT ClientRect() override;
+    [[nodiscard]] POINT ClientOrigin() override;
+    void SetVisible(bool value) override;
+    void SetEnabled(bool value) override;
+    void SetParent(TWinControl* parent) override;
+
+    // --- Focus and tab order -------------------------------------------------
+    [[nodiscard]] bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool value);
+    // The position among the parent's tab list; -1 without a parent.
+    [[nodiscard]] TTabOrder TabOrder() const;
+    void SetTabOrder(TTabOrder value);
+    // Visible and enabled up to the top-level control.
+    [[nodiscard]] virtual bool CanFocus() const;
+    [[nodiscard]] bool Focused() const;
+    // Raises EInvalidOperation "Cannot focus a disabled or invisible window"
+    // when the control cannot take the focus.
+    virtual void SetFocus();
+    // The descendants in tab order (depth first).
+    void GetTabOrderList(std::vector<TWinControl*>& list);
+    [[nodiscard]] TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                               bool checkParent);
+    void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
+    // The focused control of this top-level control's window tree.
+    [[nodiscard]] TWinControl* FocusedControl() const { return focusedControl_; }
+    // Records a focus change inside this tree (the top-level control only):
+    // CM_EXIT, CM_ENTER, CM_FOCUSCHANGED.
+    virtual void SetFocusedControl(TWinControl* control);
+    // The form this control is (TCustomForm answers itself), or nullptr.
+    [[nodiscard]] virtual TCustomForm* AsForm() { return nullptr; }
+    // Whether this top-level control sees its children's keys first.
+    [[nodiscard]] virtual bool KeyPreviewActive() const { return false; }
+    [[nodiscard]] bool Ctl3D() const { return ctl3D_; }
+    void SetCtl3D(bool value) { ctl3D_ = value; }
+
+    // --- Painting ----------------------------------------------------------------
+    void Invalidate() override;
+    void Update() override;
+    void Repaint() override;
+    // Paints the windowless children from `first` (nullptr: all) on `dc`.
+    void PaintControls(HDC dc, TControl* first);
+    void PaintHandler(HDC dc);
+
+    // --- Events -----------------------------------------------------------------------
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TKeyEvent OnKeyUp;
+
+    [[nodiscard]] TNotifyEvent GetOnEnter() const { return OnEnter; }
+    void SetOnEnter(const TNotifyEvent& e) { OnEnter = e; }
+    [[nodiscard]] TNotifyEvent GetOnExit() const { return OnExit; }
+    void SetOnExit(const TNotifyEvent& e) { OnExit = e; }
+    [[nodiscard]] TKeyEvent GetOnKeyDown() const { return OnKeyDown; }
+    void SetOnKeyDown(const TKeyEvent& e) { OnKeyDown = e; }
+    [[nodiscard]] TKeyPressEvent GetOnKeyPress() const { return OnKeyPress; }
+    void SetOnKeyPress(const TKeyPressEvent& e) { OnKeyPress = e; }
+    [[nodiscard]] TKeyEvent GetOnKeyUp() const { return OnKeyUp; }
+    void SetOnKeyUp(const TKeyEvent& e) { OnKeyUp = e; }
+
+    void Loaded() override;
+    void WndProc(TMessage& message) override;
+    void DefaultHandler(TMessage& message) override;
+
+    [[nodiscard]] HDC AcquireCanvasDC() override;
+    void ReleaseCanvasDC(HDC dc) override;
+
+    // Key events: the form's preview first (KeyPreview), then the control's
+    // own. True when the key was consumed (set to 0).
+    bool DoKeyDown(TMessage& message);
+    bool DoKeyPress(TMessage& message);
+    bool DoKeyUp(TMessage& message);
+
+protected:
+    // --- Making the window ------------------------------------------------------
+    virtual void CreateParams(TCreateParams& params);
+    virtual void CreateWnd();
+    virtual void CreateWindowHandle(const TCreateParams& params);
+    virtual void DestroyWnd();
+    void CreateHandle();
+    void DestroyHandle();
+    // Takes a registered class's procedure as the saved one (subclassing a
+    // class the window system knows, such as "BUTTON").
+    void CreateSubClass(TCreateParams& params, const char* className);
+
+    // --- Layout -------------------------------------------------------------------
+    virtual void AlignControls(TControl* control, RECT& rect);
+    // The rectangle the children are aligned in; the default is ClientRect.
+    virtual void AdjustClientRect(RECT& rect);
+    void BoundsChanged(bool sizeChanged) override;
+
+    // --- Painting and input overridables ------------------------------------------
+    // Paints the window's own content on `dc` (the default paints nothing).
+    virtual void PaintWindow(HDC dc);
+    virtual void KeyDown(WORD& key, TShiftState shift);
+    virtual void KeyPress(char& key);
+    virtual void KeyUp(WORD& key, TShiftState shift);
+    virtual void DoEnter();
+    virtual void DoExit();
+    // Whether this control takes the dialog key itself (Tab, arrows, Enter,
+    // Escape) instead of passing it to the form, from WM_GETDLGCODE.
+    [[nodiscard]] bool WantsKey(WORD key);
+
+    // Message handlers.
+    void WMPaint(TMessage& message);
+    void WMEraseBkgnd(TMessage& message);
+    void WMPrintClient(TMessage& message);
+    void WMWindowPosChanged(TMessage& message);
+    void WMNCCalcSize(TMessage& message);
+    void WMSetFocus(TMessage& message);
+    void WMKillFocus(TMessage& message);
+    void WMKeyDown(TMessage& message);
+    void WMKeyUp(TMessage& message);
+    void WMChar(TMessage& message);
+    void WMSysChar(TMessage& message);
+    void WMSetText(TMessage& message);
+    void WMSetCursor(TMessage& message);
+    void WMMouseLeave(TMessage& message);
+    void WMCommand(TMessage& message);
+    void WMNotifyChild(TMessage& message);
+    void CMRecreateWnd(TMessage& message);
+    void CMBorderChanged(TMessage& message);
+    void CMDialogKey(TMessage& message);
+    void CMDialogChar(TMessage& message);
+    void CMEnter(TMessage& message);
+    void CMExit(TMessage& message);
+    void CMFocusChanged(TMessage& message);
+    void CMEnabledChanged(TMessage& message);
+    void CMVisibleChanged(TMessage& message);
+    void CMFontChanged(TMessage& message);
+    void CMColorChanged(TMessage& message);
+    void CMShowHintChanged(TMessage& message);
+
+private:
+    friend class TControl;
+    friend LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Mouse messages for windowless children (hover, capture, routing);
+    // true when one took the message.
+    bool RouteMouseMessage(TMessage& message);
+    void UpdateBoundsFromWindow();
+    void DoAnchors(const RECT& clientRect);
+    void AlignChildren(TControl* control);
+    void ForgetFocusIn(const TControl* control);
+    [[nodiscard]] TWinControl* TopLevel();
+    void ClearHandle();
+
+    HWND handle_ = nullptr;
+    HWND parentWindow_ = nullptr;
+    WNDPROC defWndProc_ = nullptr;
+    std::vector<TControl*> controls_;      // z-order, bottom first
+    std::vector<TWinControl*> tabList_;    // tab order
+    TWinControl* focusedControl_ = nullptr; // top-level controls only
+    int alignDisabled_ = 0;
+    bool aligning_ = false;
+    bool alignPending_ = false;
+    int borderWidth_ = 0;
+    bool tabStop_ = false;
+    bool ctl3D_ = true;
+    HBRUSH brush_ = nullptr;
+    TColor brushColor_ = clNone;
+};
+
+// The procedure of every window the framework makes.
+LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// What happens to an exception escaping a message handler: the application
+// installs its HandleException here; without one the exception propagates.
+using TWindowProcExceptionHook = void (*)();
+void SetWindowProcExceptionHook(TWindowProcExceptionHook hook);
