@@ -1,26 +1,12 @@
 // Small value types of the component model that the framework's units share:
-// the shift state of keys and mouse buttons, text direction, shortcuts (a
-// virtual key with modifier bits, as menu items and actions hold them) and
-// the state of an owner-drawn item.
+// shortcuts (a virtual key with modifier bits, as menu items and actions hold
+// them) and the state of an owner-drawn item. (The shift state and the text
+// direction are the controls' own, in platform/vcl/Control.h.)
 #pragma once
 
 #include <cstdint>
 
 #include "platform/classes/Set.h"
-#include "platform/classes/TypInfo.h"
-
-// Which modifier keys and mouse buttons are down (and whether a click was
-// the second of a double click).
-enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
-using TShiftState = TSet<TShiftStateFlag>;
-
-enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
-inline const TTypeInfo& EnumTypeInfo(TBiDiMode)
-{
-    static const TTypeInfo info = MakeEnumTypeInfo(
-        "TBiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
-    return info;
-}
 
 // A virtual key in the low byte with scShift, scCtrl and scAlt; 0 is none.
 using TShortCut = std::uint16_t;

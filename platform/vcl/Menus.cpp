@@ -208,23 +208,6 @@ HWND PopupListWindow()
     return window;
 }
 
-AnsiString StripHotkey(const AnsiString& text)
-{
-    AnsiString out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&')
-                out += '&';
-            ++i;
-            if (i < text.size() && text[i] != '&')
-                out += text[i];
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 // The upper-cased hot key of a caption, 0 when none.
 char HotkeyOf(const AnsiString& text)
 {

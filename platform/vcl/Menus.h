@@ -40,6 +40,7 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/Event.h"
 #include "platform/vcl/ActionList.h"
+#include "platform/vcl/Control.h"
 #include "platform/win/UserTypes.h"
 
 class TBitmap;
