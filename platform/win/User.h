@@ -31,6 +31,7 @@
 //  15. Metrics, parameters, monitors
 //  16. Beeps
 //  17. Menus
+//  18. Message boxes
 #pragma once
 
 #include <cstddef>
@@ -621,3 +622,20 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
 // Ends the menu being tracked (as if cancelled).
 BOOL EndMenu();
+
+// ===== 18. Message boxes ===================================================
+//
+// MessageBoxA goes to the hook installed with SetMessageBoxHook (the
+// framework routes it through its dialog service, where tests script the
+// answers); without one it runs the window system's own modal dialog
+// (ShowMessageDialog in MessageDialog.h). MB_OK, MB_OKCANCEL,
+// MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO, MB_RETRYCANCEL with
+// MB_DEFBUTTON1..3; returns IDOK..IDNO, 0 for invalid flags.
+using MESSAGEBOXHOOK = int (*)(HWND owner, const char* text, const char* caption, UINT type);
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+inline int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    return MessageBoxA(owner, text, caption, type);
+}
+// Returns the previous hook; nullptr removes it.
+MESSAGEBOXHOOK SetMessageBoxHook(MESSAGEBOXHOOK hook);
