@@ -404,6 +404,9 @@ protected:
     void CMTextChanged(TMessage& message);
     void CMHitTest(TMessage& message);
 
+    // Sets the flag without notifications (constructors of hidden controls).
+    void SetVisibleFlag(bool value) { visible_ = value; }
+
     TControlStyle controlStyle_;
     TControlState controlState_;
     int left_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
 
@@ -87,9 +88,12 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (control == nullptr)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     TMessage message{msg, wParam, lParam, 0};
+    // A copy: the handler may free the control (Release), and with it the
+    // procedure being run.
+    const TWndMethod proc = control->WindowProc();
     try
     {
-        control->WindowProc()(message);
+        proc(message);
     }
     catch (...)
     {
@@ -400,6 +404,8 @@ void TWinControl::ForgetFocusIn(const TControl* control)
         c = c->parent_;
     if (c != nullptr)
         top->focusedControl_ = nullptr;
+    if (TCustomForm* form = top->AsForm())
+        form->ControlRemoved(control);
 }
 
 bool TWinControl::ContainsControl(const TControl* control) const
@@ -783,6 +789,7 @@ void TWinControl::SetFocus()
         top->SetFocusedControl(this);
         return;
     }
+    top->PrepareFocus(this);
     ::SetFocus(Handle());
 }
 

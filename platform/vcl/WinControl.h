@@ -124,6 +124,9 @@ class TWinControl : public TControl {
     // Records a focus change inside this tree (the top-level control only):
     // CM_EXIT, CM_ENTER, CM_FOCUSCHANGED.
     virtual void SetFocusedControl(TWinControl* control);
+    // Told (on the top-level control) which control is about to take the
+    // focus through SetFocus, before the window system moves it.
+    virtual void PrepareFocus(TWinControl*) {}
     // The form this control is (TCustomForm answers itself), or nullptr.
     [[nodiscard]] virtual TCustomForm* AsForm() { return nullptr; }
     // Whether this top-level control sees its children's keys first.

@@ -1,0 +1,390 @@
+// TApplication: the loop, the message filter, exceptions, idle and hints;
+// FormsInit and FormsShutdown.
+#include "platform/vcl/Application.h"
+
+#include "platform/classes/ClassRegistry.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Paths.h"
+#include "platform/vcl/ApplicationEvents.h"
+#include "platform/vcl/ControlCanvas.h"
+#include "platform/vcl/DataModule.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Icon.h"
+#include "platform/vcl/Screen.h"
+#include "platform/win/User.h"
+
+#include <algorithm>
+#include <cstdio>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+int DefaultMessageBox(const AnsiString& text, const AnsiString& caption, UINT flags)
+{
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    switch (flags & 0x0Fu)  // the buttons
+    {
+    case MB_OKCANCEL: return IDCANCEL;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNOCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_RETRYCANCEL: return IDCANCEL;
+    default: return IDOK;
+    }
+}
+
+TMessageBoxHandler gMessageBox = DefaultMessageBox;
+int gFormsInitCount = 0;
+
+// Exceptions escaping message handlers reach the application.
+void HandleWindowProcException()
+{
+    if (Application == nullptr)
+        throw;
+    Application->HandleException(nullptr);
+}
+
+}  // namespace
+
+void SetMessageBoxHandler(TMessageBoxHandler handler)
+{
+    gMessageBox = handler != nullptr ? handler : DefaultMessageBox;
+}
+
+TMessageBoxHandler MessageBoxHandler()
+{
+    return gMessageBox;
+}
+
+AnsiString GetLongHint(const AnsiString& hint)
+{
+    const std::size_t bar = hint.find('|');
+    return bar == AnsiString::npos ? hint : hint.substr(bar + 1);
+}
+
+AnsiString GetShortHint(const AnsiString& hint)
+{
+    const std::size_t bar = hint.find('|');
+    return bar == AnsiString::npos ? hint : hint.substr(0, bar);
+}
+
+// ===== TApplication ========================================================
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner), icon_(std::make_unique<TIcon>())
+{
+    title_ = "";
+}
+
+TApplication::~TApplication()
+{
+    // The forms it owns go first (the component base would do it later,
+    // after the members they may still reach are gone).
+    DestroyComponents();
+}
+
+void TApplication::Initialize()
+{
+}
+
+void TApplication::FormCreated(TCustomForm* form)
+{
+    if (mainForm_ == nullptr)
+    {
+        mainForm_ = form;
+        form->HandleNeeded();
+    }
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == opRemove)
+    {
+        if (component == mainForm_)
+            mainForm_ = nullptr;
+        if (component == hintControl_)
+            hintControl_ = nullptr;
+    }
+    TComponent::Notification(component, operation);
+}
+
+void TApplication::Run()
+{
+    running_ = true;
+    try
+    {
+        if (mainForm_ != nullptr && showMainForm_)
+            mainForm_->Show();
+        while (!terminated_)
+        {
+            try
+            {
+                HandleMessage();
+            }
+            catch (...)
+            {
+                HandleException(this);
+            }
+        }
+    }
+    catch (...)
+    {
+        running_ = false;
+        throw;
+    }
+    running_ = false;
+}
+
+void TApplication::Terminate()
+{
+    if (terminated_)
+        return;
+    terminated_ = true;
+    PostQuitMessage(0);
+}
+
+bool TApplication::FilterMessage(MSG& msg)
+{
+    bool handled = false;
+    if (OnMessage.Assigned())
+        OnMessage(msg, handled);
+    // A copy: a handler may create or free event components.
+    const std::vector<TApplicationEvents*> events = events_;
+    for (TApplicationEvents* e : events)
+    {
+        if (handled)
+            break;
+        if (std::find(events_.begin(), events_.end(), e) == events_.end())
+            continue;
+        if (e->OnMessage.Assigned())
+            e->OnMessage(msg, handled);
+    }
+    return handled;
+}
+
+bool TApplication::ProcessMessage(MSG& msg)
+{
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    if (msg.message == WM_QUIT)
+    {
+        terminated_ = true;
+        return true;
+    }
+    if (!FilterMessage(msg))
+    {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return true;
+}
+
+void TApplication::ProcessMessages()
+{
+    MSG msg;
+    while (ProcessMessage(msg))
+    {
+    }
+}
+
+void TApplication::HandleMessage()
+{
+    MSG msg;
+    if (!ProcessMessage(msg))
+        Idle(msg);
+}
+
+void TApplication::Idle(const MSG&)
+{
+    // The hint follows the control under the mouse.
+    TControl* control = MouseControl();
+    if (control != hintControl_)
+    {
+        if (hintControl_ != nullptr)
+            hintControl_->RemoveFreeNotification(this);
+        hintControl_ = control;
+        if (control != nullptr)
+            control->FreeNotification(this);
+        SetHint(control != nullptr ? GetLongHint(control->Hint()) : AnsiString());
+    }
+    bool done = true;
+    if (OnIdle.Assigned())
+        OnIdle(this, done);
+    const std::vector<TApplicationEvents*> events = events_;
+    for (TApplicationEvents* e : events)
+    {
+        if (std::find(events_.begin(), events_.end(), e) != events_.end() && e->OnIdle.Assigned())
+            e->OnIdle(this, done);
+    }
+    // Activation of the application as a whole.
+    const bool active = Active();
+    if (active != wasActive_)
+    {
+        wasActive_ = active;
+        TNotifyEvent TApplication::*own = active ? &TApplication::OnActivate : &TApplication::OnDeactivate;
+        if ((this->*own).Assigned())
+            (this->*own)(this);
+        for (TApplicationEvents* e : events_)
+        {
+            const TNotifyEvent& ev = active ? e->OnActivate : e->OnDeactivate;
+            if (ev.Assigned())
+                ev(this);
+        }
+    }
+    TControlCanvas::FreeDeviceContexts();
+    if (done && !terminated_)
+        WaitMessage();
+}
+
+void TApplication::HandleException(TObject* sender)
+{
+    std::exception_ptr current = std::current_exception();
+    if (!current)
+        return;
+    try
+    {
+        std::rethrow_exception(current);
+    }
+    catch (EAbort&)
+    {
+        return;
+    }
+    catch (Exception& e)
+    {
+        if (OnException.Assigned())
+        {
+            OnException(sender, &e);
+            return;
+        }
+        for (TApplicationEvents* events : events_)
+        {
+            if (events->OnException.Assigned())
+            {
+                events->OnException(sender, &e);
+                return;
+            }
+        }
+        ShowException(e);
+    }
+    catch (std::exception& e)
+    {
+        Exception wrapped(e.what());
+        if (OnException.Assigned())
+        {
+            OnException(sender, &wrapped);
+            return;
+        }
+        ShowException(wrapped);
+    }
+}
+
+void TApplication::ShowException(const Exception& e)
+{
+    AnsiString text = e.Message();
+    if (!text.empty() && text.back() > '.')
+        text += '.';
+    MessageBox(text, title_, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::SetIcon(TIcon* value)
+{
+    icon_->Assign(value);
+}
+
+AnsiString TApplication::ExeName() const
+{
+    return ::ExeName();
+}
+
+bool TApplication::Active() const
+{
+    HWND active = GetActiveWindow();
+    return active != nullptr && FindControl(active) != nullptr;
+}
+
+int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, UINT flags)
+{
+    return gMessageBox(text, caption, flags);
+}
+
+void TApplication::Minimize()
+{
+    if (mainForm_ != nullptr)
+        mainForm_->SetWindowState(wsMinimized);
+}
+
+void TApplication::Restore()
+{
+    if (mainForm_ != nullptr)
+        mainForm_->SetWindowState(wsNormal);
+}
+
+void TApplication::BringToFront()
+{
+    if (mainForm_ != nullptr)
+        mainForm_->BringToFront();
+}
+
+void TApplication::SetHint(const AnsiString& value)
+{
+    if (value == hint_)
+        return;
+    hint_ = value;
+    if (OnHint.Assigned())
+        OnHint(this);
+    for (TApplicationEvents* e : events_)
+        if (e->OnHint.Assigned())
+            e->OnHint(this);
+}
+
+void TApplication::ActivateHint(POINT cursorPos)
+{
+    TControl* control = FindDragTarget(cursorPos, false);
+    if (control == nullptr || !showHint_ || !control->ShowHint() || control->Hint().empty())
+    {
+        CancelHint();
+        return;
+    }
+    hintShowing_ = true;
+    hintShownText_ = GetShortHint(control->Hint());
+    hintShownAt_ = cursorPos;
+}
+
+void TApplication::CancelHint()
+{
+    hintShowing_ = false;
+    hintShownText_.clear();
+}
+
+void TApplication::RegisterEvents(TApplicationEvents* events)
+{
+    events_.push_back(events);
+}
+
+void TApplication::UnregisterEvents(TApplicationEvents* events)
+{
+    std::erase(events_, events);
+}
+
+// ===== Start-up ============================================================
+
+void FormsInit()
+{
+    if (gFormsInitCount++ > 0)
+        return;
+    Application = new TApplication(nullptr);
+    Screen = new TScreen(nullptr);
+    SetWindowProcExceptionHook(HandleWindowProcException);
+    RegisterClasses({TForm::StaticClass(), TDataModule::StaticClass(), TApplicationEvents::StaticClass()});
+}
+
+void FormsShutdown()
+{
+    if (gFormsInitCount == 0 || --gFormsInitCount > 0)
+        return;
+    SetWindowProcExceptionHook(nullptr);
+    delete Application;
+    Application = nullptr;
+    delete Screen;
+    Screen = nullptr;
+}

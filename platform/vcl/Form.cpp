@@ -1,0 +1,1099 @@
+// TCustomForm: top-level windows, showing, modal runs, closing, activation.
+//
+// Contents: type information | seams | life | streaming | the window |
+// showing | modal runs | closing | appearance | focus | menu | MDI | handlers
+#include "platform/vcl/Form.h"
+
+#include "platform/classes/Resources.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Icon.h"
+#include "platform/vcl/Screen.h"
+#include "platform/win/User.h"
+
+#include <algorithm>
+
+namespace {
+
+TModalScript gModalScript;
+TModalResult gModalDefault = mrCancel;
+bool gModalScriptInstalled = false;
+TFormMenuHook gFormMenuHook = nullptr;
+
+constexpr const char* kMdiClientClass = "MDICLIENT";
+
+TCustomForm* FrameOfClient(HWND client)
+{
+    TWinControl* control = FindControl(GetParent(client));
+    return control != nullptr ? control->AsForm() : nullptr;
+}
+
+// The client window of an MDI frame: it answers the MDI messages for the
+// frame's children.
+LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg)
+    {
+    case WM_MDIGETACTIVE:
+        if (TCustomForm* frame = FrameOfClient(hwnd))
+        {
+            TCustomForm* child = frame->ActiveMDIChild();
+            return child != nullptr ? reinterpret_cast<LRESULT>(child->Handle()) : 0;
+        }
+        return 0;
+    case WM_MDIACTIVATE:
+        if (wParam != 0)
+        {
+            SetWindowPos(reinterpret_cast<HWND>(wParam), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetFocus(reinterpret_cast<HWND>(wParam));
+        }
+        return 0;
+    case WM_MDICASCADE:
+        if (TCustomForm* frame = FrameOfClient(hwnd))
+            frame->Cascade();
+        return 1;
+    case WM_MDITILE:
+        if (TCustomForm* frame = FrameOfClient(hwnd))
+            frame->Tile();
+        return 1;
+    default:
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}
+
+void EnsureMdiClientClass()
+{
+    WNDCLASSA wc{};
+    if (GetClassInfoA(HInstance, kMdiClientClass, &wc))
+        return;
+    wc.lpfnWndProc = MdiClientProc;
+    wc.hInstance = HInstance;
+    wc.hCursor = LoadCursorA(0, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_APPWORKSPACE + 1));
+    wc.lpszClassName = kMdiClientClass;
+    RegisterClassA(&wc);
+}
+
+}  // namespace
+
+// ===== Type information ====================================================
+
+const TTypeInfo& EnumTypeInfo(TFormBorderStyle)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo(
+        "TFormBorderStyle", {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TBorderIcon)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TBorderIcon", {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TFormStyle)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TFormStyle", {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TWindowState)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TPosition)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo(
+        "TPosition", {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
+                      "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TCloseAction)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TCloseAction", {"caNone", "caHide", "caFree", "caMinimize"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TTileMode)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TTileMode", {"tbHorizontal", "tbVertical"});
+    return info;
+}
+
+// ===== Seams ===============================================================
+
+void SetModalScript(TModalScript script, TModalResult defaultResult)
+{
+    gModalScript = std::move(script);
+    gModalDefault = defaultResult;
+    gModalScriptInstalled = true;
+}
+
+void ClearModalScript()
+{
+    gModalScript = nullptr;
+    gModalDefault = mrCancel;
+    gModalScriptInstalled = false;
+}
+
+bool ModalScriptInstalled()
+{
+    return gModalScriptInstalled;
+}
+
+void SetFormMenuHook(TFormMenuHook hook)
+{
+    gFormMenuHook = hook;
+}
+
+TCustomForm* GetParentForm(const TControl* control)
+{
+    return control != nullptr ? control->GetParentForm() : nullptr;
+}
+
+// ===== Life ================================================================
+
+TCustomForm::TCustomForm(TComponent* owner)
+    : TWinControl(owner), icon_(std::make_unique<TIcon>()), canvas_(std::make_unique<TControlCanvas>())
+{
+    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    SetVisibleFlag(false);
+    SetColor(clBtnFace);
+    SetParentFont(false);
+    SetParentShowHint(false);
+    SetBounds(0, 0, 320, 240);
+    canvas_->SetControl(this);
+    if (Screen != nullptr)
+        Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm()
+{
+    canvas_->SetControl(nullptr);
+}
+
+void TCustomForm::AfterConstruction()
+{
+    TWinControl::AfterConstruction();
+    created_ = true;
+    DoCreate();
+}
+
+void TCustomForm::BeforeDestruction()
+{
+    // OnDestroy sees the form whole, with its controls.
+    if (created_)
+    {
+        created_ = false;
+        try
+        {
+            DoDestroy();
+        }
+        catch (...)
+        {
+            if (Application != nullptr)
+                Application->HandleException(this);
+        }
+    }
+    if (Screen != nullptr)
+        Screen->RemoveForm(this);
+    if (menuComponent_ != nullptr)
+        menuComponent_->RemoveFreeNotification(this);
+    TWinControl::BeforeDestruction();
+}
+
+void TCustomForm::DoCreate()
+{
+    if (OnCreate.Assigned())
+        OnCreate(this);
+}
+
+void TCustomForm::DoDestroy()
+{
+    if (OnDestroy.Assigned())
+        OnDestroy(this);
+}
+
+// ===== Streaming ===========================================================
+
+void TCustomForm::Publish(TPublisher<TCustomForm>& p)
+{
+    p.Property("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+    p.Property("AlphaBlend", &TCustomForm::AlphaBlend, &TCustomForm::SetAlphaBlend).Default(false);
+    p.Property("AlphaBlendValue", &TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue).Default(255);
+    p.Property("AutoScroll", &TCustomForm::AutoScroll, &TCustomForm::SetAutoScroll).Default(false);
+    p.Property("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
+        .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
+    p.Property("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
+    p.Property("ClientHeight", &TCustomForm::FormClientHeight, &TCustomForm::SetFormClientHeight);
+    p.Property("ClientWidth", &TCustomForm::FormClientWidth, &TCustomForm::SetFormClientWidth);
+    p.Property("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+    p.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
+    p.Property("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder);
+    p.Property("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch);
+    p.Property("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
+    p.Property("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled).Default(true);
+    p.Property("TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight);
+    p.Property("TileMode", &TCustomForm::TileMode, &TCustomForm::SetTileMode).Default(tbHorizontal);
+    p.Property("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
+    p.Property("OnActivate", &TCustomForm::GetOnActivate, &TCustomForm::SetOnActivate);
+    p.Property("OnClose", &TCustomForm::GetOnClose, &TCustomForm::SetOnClose);
+    p.Property("OnCloseQuery", &TCustomForm::GetOnCloseQuery, &TCustomForm::SetOnCloseQuery);
+    p.Property("OnCreate", &TCustomForm::GetOnCreate, &TCustomForm::SetOnCreate);
+    p.Property("OnDeactivate", &TCustomForm::GetOnDeactivate, &TCustomForm::SetOnDeactivate);
+    p.Property("OnDestroy", &TCustomForm::GetOnDestroy, &TCustomForm::SetOnDestroy);
+    p.Property("OnHide", &TCustomForm::GetOnHide, &TCustomForm::SetOnHide);
+    p.Property("OnPaint", &TCustomForm::GetOnPaint, &TCustomForm::SetOnPaint);
+    p.Property("OnShow", &TCustomForm::GetOnShow, &TCustomForm::SetOnShow);
+}
+
+void TCustomForm::SetFormClientWidth(int value)
+{
+    if (HasState(csLoading))
+        pendingClientWidth_ = value;
+    else
+        SetClientWidth(value);
+}
+
+void TCustomForm::SetFormClientHeight(int value)
+{
+    if (HasState(csLoading))
+        pendingClientHeight_ = value;
+    else
+        SetClientHeight(value);
+}
+
+void TCustomForm::Loaded()
+{
+    TWinControl::Loaded();
+    if (pendingClientWidth_ >= 0 || pendingClientHeight_ >= 0)
+    {
+        SetClientSize(pendingClientWidth_ >= 0 ? pendingClientWidth_ : ClientWidth(),
+                      pendingClientHeight_ >= 0 ? pendingClientHeight_ : ClientHeight());
+        pendingClientWidth_ = -1;
+        pendingClientHeight_ = -1;
+    }
+    // A form file that says Visible = True shows the form once it is whole.
+    if (Visible())
+    {
+        SetVisibleFlag(false);
+        SetVisible(true);
+    }
+}
+
+void TCustomForm::GetChildren(const TGetChildProc& proc, TComponent* root)
+{
+    // The components without a parent (timers, menus, data sets) come first.
+    if (root == this)
+    {
+        for (int i = 0; i < ComponentCount(); ++i)
+        {
+            TComponent* c = Components(i);
+            if (!c->HasParent())
+                proc(c);
+        }
+    }
+    TWinControl::GetChildren(proc, root);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == opRemove)
+    {
+        if (component == menuComponent_)
+        {
+            menu_ = nullptr;
+            menuComponent_ = nullptr;
+        }
+        if (component == windowMenu_)
+            windowMenu_ = nullptr;
+        if (component == activeControl_)
+            activeControl_ = nullptr;
+    }
+    TWinControl::Notification(component, operation);
+}
+
+// ===== The window ==========================================================
+
+void TCustomForm::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.Style &= ~(WS_CHILD | WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS);
+    params.Style |= WS_CLIPCHILDREN;
+    params.WndParent = nullptr;
+    switch (borderStyle_)
+    {
+    case bsNone: params.Style |= WS_POPUP; break;
+    case bsSingle: params.Style |= WS_CAPTION | WS_BORDER; break;
+    case bsSizeable: params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog:
+        params.Style |= WS_POPUP | WS_CAPTION;
+        params.ExStyle |= WS_EX_DLGMODALFRAME;
+        break;
+    case bsToolWindow:
+        params.Style |= WS_CAPTION;
+        params.ExStyle |= WS_EX_TOOLWINDOW;
+        break;
+    case bsSizeToolWin:
+        params.Style |= WS_CAPTION | WS_THICKFRAME;
+        params.ExStyle |= WS_EX_TOOLWINDOW;
+        break;
+    }
+    if (borderStyle_ != bsNone)
+    {
+        if (borderIcons_.Contains(biSystemMenu))
+            params.Style |= WS_SYSMENU;
+        if (borderStyle_ == bsSingle || borderStyle_ == bsSizeable)
+        {
+            if (borderIcons_.Contains(biMinimize))
+                params.Style |= WS_MINIMIZEBOX;
+            if (borderIcons_.Contains(biMaximize))
+                params.Style |= WS_MAXIMIZEBOX;
+        }
+    }
+    if (formStyle_ == fsStayOnTop)
+        params.ExStyle |= WS_EX_TOPMOST;
+    if (alphaBlend_)
+        params.ExStyle |= WS_EX_LAYERED;
+    if (formStyle_ == fsMDIChild)
+    {
+        TCustomForm* frame = Application != nullptr ? Application->MainForm() : nullptr;
+        if (frame == nullptr || frame == this || frame->FormStyle() != fsMDIForm)
+            throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
+        params.Style = (params.Style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS;
+        params.WndParent = frame->clientHandle_ != nullptr ? frame->clientHandle_ : frame->Handle();
+    }
+}
+
+void TCustomForm::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    UpdateLayered();
+    if (formStyle_ == fsMDIForm && clientHandle_ == nullptr)
+    {
+        EnsureMdiClientClass();
+        const RECT r = ClientRect();
+        clientHandle_ = CreateWindowExA(0, kMdiClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                        r.right, r.bottom, Handle(), nullptr, HInstance, nullptr);
+    }
+    if (menu_ != nullptr)
+        MenuChanged(true);
+}
+
+void TCustomForm::DestroyWnd()
+{
+    canvas_->FreeHandle();
+    clientHandle_ = nullptr;  // goes with the frame window
+    TWinControl::DestroyWnd();
+}
+
+void TCustomForm::PaintWindow(HDC dc)
+{
+    canvas_->FreeHandle();
+    canvas_->Lock();
+    canvas_->SetHandle(dc);
+    try
+    {
+        Paint();
+    }
+    catch (...)
+    {
+        canvas_->SetHandle(nullptr);
+        canvas_->Unlock();
+        throw;
+    }
+    canvas_->SetHandle(nullptr);
+    canvas_->Unlock();
+}
+
+void TCustomForm::Paint()
+{
+    if (OnPaint.Assigned())
+        OnPaint(this);
+}
+
+// ===== Showing =============================================================
+
+bool TCustomForm::Showing() const
+{
+    return Visible();
+}
+
+void TCustomForm::SetVisible(bool value)
+{
+    if (HasState(csLoading))
+    {
+        SetVisibleFlag(value);
+        return;
+    }
+    if (value == Visible())
+        return;
+    if (value)
+        DoShow();
+    else
+        DoHide();
+    SetVisibleFlag(value);
+    Perform(CM_VISIBLECHANGED, value ? 1 : 0);
+}
+
+void TCustomForm::Show()
+{
+    SetVisible(true);
+    BringToFront();
+}
+
+void TCustomForm::Hide()
+{
+    SetVisible(false);
+}
+
+void TCustomForm::BringToFront()
+{
+    if (HandleAllocated() && Visible())
+        SetActiveWindow(Handle());
+}
+
+void TCustomForm::DoShow()
+{
+    if (OnShow.Assigned())
+        OnShow(this);
+}
+
+void TCustomForm::DoHide()
+{
+    if (OnHide.Assigned())
+        OnHide(this);
+}
+
+void TCustomForm::ApplyPosition()
+{
+    positioned_ = true;
+    int x = Left();
+    int y = Top();
+    auto centreOn = [&](const RECT& r) {
+        x = r.left + ((r.right - r.left) - Width()) / 2;
+        y = r.top + ((r.bottom - r.top) - Height()) / 2;
+    };
+    switch (position_)
+    {
+    case poScreenCenter:
+    case poDesktopCenter:
+        if (Screen != nullptr)
+            centreOn(Screen->DesktopRect());
+        break;
+    case poMainFormCenter:
+        if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm() != this)
+            centreOn(Application->MainForm()->BoundsRect());
+        else if (Screen != nullptr)
+            centreOn(Screen->DesktopRect());
+        break;
+    case poOwnerFormCenter:
+        if (auto* ownerForm = dynamic_cast<TCustomForm*>(Owner()))
+            centreOn(ownerForm->BoundsRect());
+        else if (Screen != nullptr)
+            centreOn(Screen->DesktopRect());
+        break;
+    default:
+        return;
+    }
+    // Never off the top-left of the screen.
+    SetBounds(std::max(x, 0), std::max(y, 0), Width(), Height());
+}
+
+void TCustomForm::ShowWindowNow()
+{
+    int command = SW_SHOWNORMAL;
+    if (windowState_ == wsMaximized)
+        command = SW_SHOWMAXIMIZED;
+    else if (windowState_ == wsMinimized)
+        command = SW_SHOWMINIMIZED;
+    ShowWindow(Handle(), command);
+}
+
+void TCustomForm::CMVisibleChanged(TMessage& message)
+{
+    if (Visible())
+    {
+        HandleNeeded();
+        if (!positioned_)
+            ApplyPosition();
+        ShowWindowNow();
+    }
+    else if (HandleAllocated())
+    {
+        ShowWindow(Handle(), SW_HIDE);
+    }
+    // TWinControl's handling would show the window without activating it.
+    Inherited<TWinControl>(message);
+}
+
+// ===== Modal runs ==========================================================
+
+TModalResult TCustomForm::ShowModal()
+{
+    if (Visible() || !Enabled() || modal_ || formStyle_ == fsMDIChild)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    if (GetCapture() != nullptr)
+        ReleaseCapture();
+    HWND activeBefore = GetActiveWindow();
+    // The other forms take no input while this one runs.
+    std::vector<HWND> disabled;
+    if (Screen != nullptr)
+    {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+        {
+            TCustomForm* f = Screen->Forms(i);
+            if (f == this || !f->HandleAllocated() || !IsWindowVisible(f->Handle()) || !IsWindowEnabled(f->Handle()))
+                continue;
+            disabled.push_back(f->Handle());
+        }
+    }
+    for (HWND h : disabled)
+        EnableWindow(h, FALSE);
+    modal_ = true;
+    modalResult_ = mrNone;
+    if (Application != nullptr)
+        Application->ModalStarted();
+    auto finish = [&] {
+        for (HWND h : disabled)
+            if (IsWindow(h))
+                EnableWindow(h, TRUE);
+        modal_ = false;
+        if (Application != nullptr)
+            Application->ModalFinished();
+    };
+    try
+    {
+        Show();
+        const bool scripted = gModalScriptInstalled;
+        if (scripted && gModalScript)
+        {
+            TModalScript script = gModalScript;  // the script may run nested modal forms
+            script(*this);
+        }
+        for (;;)
+        {
+            if (modalResult_ != mrNone)
+            {
+                // The end of the run is asked for: OnCloseQuery may refuse it.
+                CloseModal();
+                if (modalResult_ != mrNone)
+                    break;
+            }
+            if (Application == nullptr || Application->Terminated() || !Visible())
+            {
+                modalResult_ = mrCancel;
+                break;
+            }
+            if (!scripted)
+            {
+                Application->HandleMessage();
+                continue;
+            }
+            MSG msg;
+            if (!Application->ProcessMessage(msg) && modalResult_ == mrNone)
+            {
+                // The script is done and nothing is left to happen: the
+                // default answer ends the run, asked like any other.
+                modalResult_ = gModalDefault;
+                CloseModal();
+                if (modalResult_ == mrNone)
+                    modalResult_ = gModalDefault;
+                break;
+            }
+        }
+        if (!releasing_)
+            Hide();
+    }
+    catch (...)
+    {
+        finish();
+        if (HandleAllocated() && !releasing_)
+            ShowWindow(Handle(), SW_HIDE);
+        SetVisibleFlag(false);
+        throw;
+    }
+    const TModalResult result = modalResult_;
+    finish();
+    if (activeBefore != nullptr && IsWindow(activeBefore) && IsWindowVisible(activeBefore))
+        SetActiveWindow(activeBefore);
+    return result;
+}
+
+void TCustomForm::CloseModal()
+{
+    TCloseAction action = caNone;
+    if (CloseQuery())
+    {
+        action = caHide;
+        DoClose(action);
+    }
+    switch (action)
+    {
+    case caNone: modalResult_ = mrNone; break;
+    case caFree: Release(); break;
+    default: break;
+    }
+}
+
+// ===== Closing =============================================================
+
+bool TCustomForm::CloseQuery()
+{
+    if (formStyle_ == fsMDIForm)
+    {
+        for (int i = 0; i < MDIChildCount(); ++i)
+            if (!MDIChildren(i)->CloseQuery())
+                return false;
+    }
+    bool canClose = true;
+    if (OnCloseQuery.Assigned())
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::DoClose(TCloseAction& action)
+{
+    if (OnClose.Assigned())
+        OnClose(this, action);
+}
+
+void TCustomForm::Close()
+{
+    if (modal_)
+    {
+        modalResult_ = mrCancel;
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = caHide;
+    if (formStyle_ == fsMDIChild)
+        action = borderIcons_.Contains(biMinimize) ? caMinimize : caNone;
+    DoClose(action);
+    if (action == caNone)
+        return;
+    if (Application != nullptr && Application->MainForm() == this)
+    {
+        Application->Terminate();
+        return;
+    }
+    switch (action)
+    {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    default: Release(); break;
+    }
+}
+
+void TCustomForm::Release()
+{
+    if (releasing_)
+        return;
+    releasing_ = true;
+    PostMessageA(Handle(), CM_RELEASE, 0, 0);
+}
+
+void TCustomForm::CMRelease(TMessage&)
+{
+    delete this;
+}
+
+void TCustomForm::WMClose(TMessage&)
+{
+    Close();
+}
+
+// ===== Appearance ==========================================================
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value)
+{
+    if (value == borderStyle_)
+        return;
+    borderStyle_ = value;
+    if (!HasState(csLoading))
+        RecreateWnd();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons value)
+{
+    if (value == borderIcons_)
+        return;
+    borderIcons_ = value;
+    if (!HasState(csLoading))
+        RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle value)
+{
+    if (value == formStyle_)
+        return;
+    const TFormStyle old = formStyle_;
+    formStyle_ = value;
+    if (HasState(csLoading) || !HandleAllocated())
+        return;
+    if ((old == fsStayOnTop) != (value == fsStayOnTop) && old != fsMDIChild && value != fsMDIChild &&
+        old != fsMDIForm && value != fsMDIForm)
+    {
+        SetWindowPos(Handle(), value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return;
+    }
+    RecreateWnd();
+}
+
+void TCustomForm::SetWindowState(TWindowState value)
+{
+    if (value == windowState_)
+        return;
+    windowState_ = value;
+    if (!HandleAllocated() || !Visible())
+        return;
+    switch (value)
+    {
+    case wsMaximized: ShowWindow(Handle(), SW_SHOWMAXIMIZED); break;
+    case wsMinimized: ShowWindow(Handle(), SW_MINIMIZE); break;
+    case wsNormal: ShowWindow(Handle(), SW_RESTORE); break;
+    }
+}
+
+void TCustomForm::SetAlphaBlend(bool value)
+{
+    if (value == alphaBlend_)
+        return;
+    alphaBlend_ = value;
+    UpdateLayered();
+}
+
+void TCustomForm::SetAlphaBlendValue(int value)
+{
+    value = std::clamp(value, 0, 255);
+    if (value == alphaBlendValue_)
+        return;
+    alphaBlendValue_ = value;
+    UpdateLayered();
+}
+
+void TCustomForm::UpdateLayered()
+{
+    if (!HandleAllocated())
+        return;
+    const LONG_PTR ex = GetWindowLongA(Handle(), GWL_EXSTYLE);
+    if (alphaBlend_)
+    {
+        if ((ex & WS_EX_LAYERED) == 0)
+            SetWindowLongA(Handle(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
+        SetLayeredWindowAttributes(Handle(), 0, static_cast<BYTE>(alphaBlendValue_), LWA_ALPHA);
+    }
+    else if ((ex & WS_EX_LAYERED) != 0)
+    {
+        SetWindowLongA(Handle(), GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    }
+}
+
+void TCustomForm::SetIcon(TIcon* value)
+{
+    icon_->Assign(value);
+}
+
+// ===== Focus ===============================================================
+
+void TCustomForm::SetActiveControl(TWinControl* control)
+{
+    if (control == activeControl_)
+        return;
+    if (control != nullptr &&
+        (control == this || control->GetParentForm() != this || (!HasState(csLoading) && !control->CanFocus())))
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    activeControl_ = control;
+    if (control != nullptr && !HasState(csLoading) && active_ && HandleAllocated())
+        ::SetFocus(control->Handle());
+}
+
+void TCustomForm::FocusControl(TWinControl* control)
+{
+    if (active_ && HandleAllocated() && control != nullptr && control->CanFocus())
+        control->SetFocus();
+    else
+        SetActiveControl(control);
+}
+
+void TCustomForm::PrepareFocus(TWinControl* control)
+{
+    if (control != this)
+        activeControl_ = control;
+}
+
+void TCustomForm::SetFocusedControl(TWinControl* control)
+{
+    if (control != nullptr && control != this)
+        activeControl_ = control;
+    TWinControl::SetFocusedControl(control);
+    if (Screen != nullptr && Screen->ActiveForm() == this)
+        Screen->ActiveControlChanged();
+}
+
+void TCustomForm::ControlRemoved(const TControl* control)
+{
+    for (const TControl* c = activeControl_; c != nullptr; c = c->Parent())
+    {
+        if (c == control)
+        {
+            activeControl_ = nullptr;
+            return;
+        }
+    }
+}
+
+void TCustomForm::SetFocusToActiveControl()
+{
+    TWinControl* c = activeControl_;
+    if (c == nullptr || !c->CanFocus())
+        c = FindNextControl(nullptr, true, true, false);
+    if (c != nullptr && c->CanFocus())
+        ::SetFocus(c->Handle());
+    else
+        ::SetFocus(Handle());
+}
+
+void TCustomForm::Activate()
+{
+    if (OnActivate.Assigned())
+        OnActivate(this);
+}
+
+void TCustomForm::Deactivate()
+{
+    if (OnDeactivate.Assigned())
+        OnDeactivate(this);
+}
+
+void TCustomForm::WMActivate(TMessage& message)
+{
+    // The default handling would give the focus to the form's own window.
+    if (message.WParamLo() != WA_INACTIVE)
+    {
+        active_ = true;
+        if (Screen != nullptr)
+            Screen->SetActiveForm(this);
+        SetFocusToActiveControl();
+        Activate();
+    }
+    else
+    {
+        active_ = false;
+        Deactivate();
+    }
+}
+
+void TCustomForm::CMDialogKey(TMessage& message)
+{
+    Inherited<TCustomForm>(message);
+    if (message.Result != 0)
+        return;
+    const WORD key = static_cast<WORD>(message.WParam);
+    if (GetKeyState(VK_MENU) < 0 || GetKeyState(VK_CONTROL) < 0)
+        return;
+    switch (key)
+    {
+    case VK_TAB:
+        SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
+        message.Result = 1;
+        break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        if (activeControl_ != nullptr && activeControl_->Parent() != nullptr)
+        {
+            activeControl_->Parent()->SelectNext(activeControl_, key == VK_RIGHT || key == VK_DOWN, false);
+            message.Result = 1;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ===== Menu ================================================================
+
+void TCustomForm::SetMenuSlot(TMainMenu* menu, TComponent* component)
+{
+    if (menuComponent_ != nullptr && menuComponent_ != component)
+        menuComponent_->RemoveFreeNotification(this);
+    menu_ = menu;
+    menuComponent_ = component;
+    if (component != nullptr)
+        component->FreeNotification(this);
+    if (!HasState(csLoading))
+        MenuChanged(true);
+}
+
+void TCustomForm::MenuChanged(bool rebuild)
+{
+    if (HandleAllocated())
+        Perform(CM_MENUCHANGED, rebuild ? 1 : 0);
+    if (gFormMenuHook != nullptr)
+        gFormMenuHook(this, menu_);
+}
+
+// ===== MDI =================================================================
+
+int TCustomForm::MDIChildCount() const
+{
+    if (formStyle_ != fsMDIForm || clientHandle_ == nullptr || Screen == nullptr)
+        return 0;
+    int n = 0;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+    {
+        TCustomForm* f = Screen->Forms(i);
+        if (f->FormStyle() == fsMDIChild && f->HandleAllocated() && GetParent(f->Handle()) == clientHandle_)
+            ++n;
+    }
+    return n;
+}
+
+TCustomForm* TCustomForm::MDIChildren(int index) const
+{
+    if (Screen != nullptr && clientHandle_ != nullptr)
+    {
+        int n = 0;
+        for (int i = 0; i < Screen->FormCount(); ++i)
+        {
+            TCustomForm* f = Screen->Forms(i);
+            if (f->FormStyle() == fsMDIChild && f->HandleAllocated() && GetParent(f->Handle()) == clientHandle_ &&
+                n++ == index)
+                return f;
+        }
+    }
+    throw EListError(Format("List index out of bounds (%d)", index));
+}
+
+TCustomForm* TCustomForm::ActiveMDIChild() const
+{
+    if (clientHandle_ == nullptr)
+        return nullptr;
+    // The top child window of the client area is the active child.
+    for (HWND h = GetWindow(clientHandle_, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
+    {
+        if (!IsWindowVisible(h))
+            continue;
+        if (TWinControl* c = FindControl(h); c != nullptr && c->AsForm() != nullptr)
+            return c->AsForm();
+    }
+    return nullptr;
+}
+
+void TCustomForm::Cascade()
+{
+    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    const int count = MDIChildCount();
+    RECT client{};
+    if (clientHandle_ != nullptr)
+        GetClientRect(clientHandle_, &client);
+    for (int i = 0; i < count; ++i)
+    {
+        TCustomForm* f = MDIChildren(i);
+        f->SetBounds(i * step, i * step, client.right * 2 / 3, client.bottom * 2 / 3);
+    }
+}
+
+void TCustomForm::Tile()
+{
+    const int count = MDIChildCount();
+    if (count == 0 || clientHandle_ == nullptr)
+        return;
+    RECT client{};
+    GetClientRect(clientHandle_, &client);
+    for (int i = 0; i < count; ++i)
+    {
+        TCustomForm* f = MDIChildren(i);
+        if (tileMode_ == tbHorizontal)
+        {
+            const int h = client.bottom / count;
+            f->SetBounds(0, i * h, client.right, h);
+        }
+        else
+        {
+            const int w = client.right / count;
+            f->SetBounds(i * w, 0, w, client.bottom);
+        }
+    }
+}
+
+void TCustomForm::Next()
+{
+    TCustomForm* active = ActiveMDIChild();
+    if (active != nullptr && MDIChildCount() > 1)
+        SetWindowPos(active->Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TCustomForm::Previous()
+{
+    if (clientHandle_ == nullptr || MDIChildCount() < 2)
+        return;
+    HWND last = GetWindow(GetWindow(clientHandle_, GW_CHILD), GW_HWNDLAST);
+    if (last != nullptr)
+        SetWindowPos(last, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// ===== Handlers ============================================================
+
+const TMessageMap& TCustomForm::MessageMap()
+{
+    static const TMessageMap map(&TWinControl::MessageMap(), {
+        OnMessage<&TCustomForm::WMActivate>(WM_ACTIVATE),
+        OnMessage<&TCustomForm::WMClose>(WM_CLOSE),
+        OnMessage<&TCustomForm::WMSize>(WM_SIZE),
+        OnMessage<&TCustomForm::WMPaint>(WM_PAINT),
+        OnMessage<&TCustomForm::CMVisibleChanged>(CM_VISIBLECHANGED),
+        OnMessage<&TCustomForm::CMDialogKey>(CM_DIALOGKEY),
+        OnMessage<&TCustomForm::CMRelease>(CM_RELEASE),
+    });
+    return map;
+}
+
+void TCustomForm::WMSize(TMessage& message)
+{
+    switch (message.WParam)
+    {
+    case SIZE_MINIMIZED: windowState_ = wsMinimized; break;
+    case SIZE_MAXIMIZED: windowState_ = wsMaximized; break;
+    case SIZE_RESTORED: windowState_ = wsNormal; break;
+    default: break;
+    }
+    Inherited<TCustomForm>(message);
+    if (clientHandle_ != nullptr)
+    {
+        RECT r = ClientRect();
+        MoveWindow(clientHandle_, 0, 0, r.right, r.bottom, TRUE);
+    }
+}
+
+void TCustomForm::WMPaint(TMessage& message)
+{
+    // OnPaint makes the form paint itself like a custom control.
+    const bool custom = controlState_.Contains(csCustomPaint);
+    if (OnPaint.Assigned())
+        controlState_ << csCustomPaint;
+    try
+    {
+        Inherited<TCustomForm>(message);
+    }
+    catch (...)
+    {
+        if (!custom)
+            controlState_ >> csCustomPaint;
+        throw;
+    }
+    if (!custom)
+        controlState_ >> csCustomPaint;
+}

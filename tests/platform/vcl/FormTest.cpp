@@ -1,0 +1,476 @@
+// TCustomForm, TApplication, TApplicationEvents, TScreen and TDataModule:
+// showing and closing, modal runs, keys and focus on a form, the message
+// filter, exceptions, CreateForm.
+#include "tests/platform/vcl/ControlsTest.h"
+
+#include "platform/vcl/Application.h"
+#include "platform/vcl/ApplicationEvents.h"
+#include "platform/vcl/DataModule.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Screen.h"
+
+namespace {
+
+class FormsTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        FormsInit();
+    }
+    void TearDown() override
+    {
+        ClearModalScript();
+        FormsShutdown();
+        ControlsTest::TearDown();
+    }
+
+    int formCount_ = 0;
+
+    // A form with three focusable children A, B, C.
+    TForm* MakeForm(TRecordingControl** a = nullptr, TRecordingControl** b = nullptr,
+                    TRecordingControl** c = nullptr)
+    {
+        TForm* form = New<TForm>(Application);
+        form->SetName("Form" + std::to_string(++formCount_));
+        form->SetBounds(100, 100, 300, 200);
+        TRecordingControl* controls[3];
+        const char* names[] = {"A", "B", "C"};
+        for (int i = 0; i < 3; ++i)
+        {
+            controls[i] = New<TRecordingControl>(form);
+            controls[i]->SetName(names[i]);
+            controls[i]->SetBounds(10 + 60 * i, 10, 50, 20);
+            controls[i]->SetTabStop(true);
+            controls[i]->SetParent(form);
+        }
+        if (a != nullptr)
+            *a = controls[0];
+        if (b != nullptr)
+            *b = controls[1];
+        if (c != nullptr)
+            *c = controls[2];
+        return form;
+    }
+};
+
+class TGlobalReadingForm;
+TGlobalReadingForm* gReadingForm = nullptr;
+
+// Reads the program's variable for it in its constructor, as the main
+// window's constructor does.
+class TGlobalReadingForm : public TForm {
+    MG_CLASS(TGlobalReadingForm, TForm)
+
+    explicit TGlobalReadingForm(TComponent* owner) : TForm(owner) { sawItself = gReadingForm == this; }
+    bool sawItself = false;
+};
+
+class TFailingForm : public TForm {
+    MG_CLASS(TFailingForm, TForm)
+
+    explicit TFailingForm(TComponent* owner) : TForm(owner) { throw EInvalidOperation("no"); }
+};
+
+}  // namespace
+
+TEST_F(FormsTest, CreateFormSetsTheVariableBeforeTheConstructorRuns)
+{
+    gReadingForm = nullptr;
+    Application->CreateForm(&gReadingForm);
+    ASSERT_NE(gReadingForm, nullptr);
+    EXPECT_TRUE(gReadingForm->sawItself);
+    EXPECT_EQ(Application->MainForm(), gReadingForm);
+    EXPECT_EQ(gReadingForm->Owner(), Application);
+    EXPECT_TRUE(gReadingForm->HandleAllocated());
+
+    // The first form stays the main form.
+    TForm* second = nullptr;
+    Application->CreateForm(&second);
+    EXPECT_EQ(Application->MainForm(), gReadingForm);
+
+    // A constructor that fails leaves the variable cleared.
+    TFailingForm* failing = nullptr;
+    EXPECT_THROW(Application->CreateForm(&failing), EInvalidOperation);
+    EXPECT_EQ(failing, nullptr);
+    gReadingForm = nullptr;
+}
+
+TEST_F(FormsTest, ShowModalReturnsTheModalResultTheScriptSets)
+{
+    TForm* form = MakeForm();
+    std::vector<std::string> log;
+    form->OnShow = TNotifyEvent::FromFunction([&](TObject*) { log.push_back("show"); });
+    form->OnClose = TCloseEvent::FromFunction([&](TObject*, TCloseAction& a) {
+        log.push_back("close:" + std::to_string(static_cast<int>(a)));
+    });
+    form->OnHide = TNotifyEvent::FromFunction([&](TObject*) { log.push_back("hide"); });
+    SetModalScript([&](TCustomForm& f) {
+        EXPECT_TRUE(f.Visible());
+        EXPECT_EQ(Application->ModalLevel(), 1);
+        f.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(log, (std::vector<std::string>{"show", "close:1", "hide"}));
+    EXPECT_EQ(Application->ModalLevel(), 0);
+
+    // Without a result from the script the default ends the run.
+    SetModalScript([](TCustomForm&) {}, mrAbort);
+    EXPECT_EQ(form->ShowModal(), mrAbort);
+
+    // Close on a modal form gives mrCancel.
+    SetModalScript([](TCustomForm& f) { f.Close(); });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+
+    // A visible form cannot be made modal.
+    form->Show();
+    EXPECT_THROW(form->ShowModal(), EInvalidOperation);
+}
+
+TEST_F(FormsTest, OnCloseQueryCanVetoTheEndOfAModalRun)
+{
+    TForm* form = MakeForm();
+    int asked = 0;
+    form->OnCloseQuery = TCloseQueryEvent::FromFunction([&](TObject*, bool& canClose) {
+        ++asked;
+        canClose = asked > 1;
+    });
+    SetModalScript([&](TCustomForm& f) {
+        f.SetModalResult(mrYes);
+        // The run sees the result, asks, is refused and goes on.
+        PostMessageA(f.Handle(), WM_USER, 0, 0);
+    });
+    TForm* other = MakeForm();
+    other->Show();
+    // The second answer is only reached through the loop: post a message
+    // whose handling sets the result again.
+    TWndMethod saved = form->WindowProc();
+    form->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_USER)
+        {
+            EXPECT_FALSE(IsWindowEnabled(other->Handle()));
+            form->SetModalResult(mrNo);
+        }
+        saved(m);
+    }));
+    EXPECT_EQ(form->ShowModal(), mrNo);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+    form->SetWindowProc(saved);
+}
+
+TEST_F(FormsTest, ModalRunsNest)
+{
+    TForm* outer = MakeForm();
+    outer->SetName("Outer");
+    TForm* inner = MakeForm();
+    inner->SetName("Inner");
+    std::vector<std::string> order;
+    SetModalScript([&](TCustomForm& f) {
+        order.push_back(f.Name() + ":" + std::to_string(Application->ModalLevel()));
+        if (&f == outer)
+        {
+            EXPECT_EQ(inner->ShowModal(), mrRetry);
+            f.SetModalResult(mrOk);
+        }
+        else
+        {
+            f.SetModalResult(mrRetry);
+        }
+    });
+    EXPECT_EQ(outer->ShowModal(), mrOk);
+    EXPECT_EQ(order, (std::vector<std::string>{"Outer:1", "Inner:2"}));
+}
+
+TEST_F(FormsTest, CloseHidesFreesOrTerminatesAsOnCloseDecides)
+{
+    TForm* main = nullptr;
+    Application->CreateForm(&main);  // the first one made by CreateForm is the main form
+    main->SetBounds(100, 100, 300, 200);
+    ASSERT_EQ(Application->MainForm(), main);
+    TForm* second = MakeForm();
+    second->Show();
+    second->Close();
+    EXPECT_FALSE(second->Visible());
+
+    bool destroyed = false;
+    second->OnDestroy = TNotifyEvent::FromFunction([&](TObject*) { destroyed = true; });
+    second->OnClose = TCloseEvent::FromFunction([](TObject*, TCloseAction& a) { a = caFree; });
+    second->Show();
+    second->Close();
+    EXPECT_FALSE(destroyed);  // freed after the current message
+    Pump();
+    EXPECT_TRUE(destroyed);
+
+    // A refusal keeps the form.
+    main->Show();
+    main->OnCloseQuery = TCloseQueryEvent::FromFunction([](TObject*, bool& c) { c = false; });
+    SendMessageA(main->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(main->Visible());
+    EXPECT_FALSE(Application->Terminated());
+    // Closing the main form ends the application; the code after goes on.
+    main->OnCloseQuery = nullptr;
+    SendMessageA(main->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(FormsTest, TabAndShiftTabMoveTheFocusInTabOrder)
+{
+    TRecordingControl* a = nullptr;
+    TRecordingControl* b = nullptr;
+    TRecordingControl* c = nullptr;
+    TForm* form = MakeForm(&a, &b, &c);
+    c->SetTabOrder(0);  // C, A, B
+    form->Show();
+    Pump();
+    EXPECT_TRUE(c->Focused());
+    EXPECT_EQ(form->ActiveControl(), c);
+    EXPECT_EQ(Screen->ActiveForm(), form);
+    Press(VK_TAB);
+    EXPECT_TRUE(a->Focused());
+    Press(VK_TAB);
+    EXPECT_TRUE(b->Focused());
+    Press(VK_TAB);
+    EXPECT_TRUE(c->Focused());
+    PressWith(VK_SHIFT, VK_TAB);
+    EXPECT_TRUE(b->Focused());
+    // A control that takes Tab itself keeps it.
+    b->dialogCode = DLGC_WANTTAB;
+    Press(VK_TAB);
+    EXPECT_TRUE(b->Focused());
+    // A control without TabStop is passed over.
+    b->dialogCode = 0;
+    c->SetTabStop(false);
+    Press(VK_TAB);
+    EXPECT_TRUE(a->Focused());
+}
+
+TEST_F(FormsTest, KeyPreviewLetsTheFormSeeAndEatKeysFirst)
+{
+    TRecordingControl* a = nullptr;
+    TForm* form = MakeForm(&a);
+    std::vector<std::string> log;
+    form->OnKeyDown = TKeyEvent::FromFunction([&](TObject*, WORD& key, TShiftState) {
+        log.push_back("form:" + std::to_string(key));
+        if (key == 'X')
+            key = 0;
+    });
+    a->OnKeyDown = TKeyEvent::FromFunction([&](TObject*, WORD& key, TShiftState) {
+        log.push_back("a:" + std::to_string(key));
+    });
+    a->OnKeyPress = TKeyPressEvent::FromFunction([&](TObject*, char& key) { log.push_back(std::string("press:") + key); });
+    form->Show();
+    a->SetFocus();
+    Pump();
+    Press('Y');
+    EXPECT_EQ(log, (std::vector<std::string>{"a:89", "press:y"}));
+    log.clear();
+    form->SetKeyPreview(true);
+    Press('Y');
+    Press('X');
+    EXPECT_EQ(log, (std::vector<std::string>{"form:89", "a:89", "press:y", "form:88", "press:x"}));
+}
+
+TEST_F(FormsTest, ActiveControlIsRememberedAcrossDeactivation)
+{
+    TRecordingControl* a = nullptr;
+    TRecordingControl* b = nullptr;
+    TForm* first = MakeForm(&a, &b);
+    TForm* second = MakeForm();
+    first->Show();
+    b->SetFocus();
+    Pump();
+    int activations = 0;
+    first->OnActivate = TNotifyEvent::FromFunction([&](TObject*) { ++activations; });
+    second->Show();
+    Pump();
+    EXPECT_FALSE(first->Active());
+    EXPECT_TRUE(second->Active());
+    EventLog().clear();
+    first->Show();
+    Pump();
+    EXPECT_TRUE(first->Active());
+    EXPECT_TRUE(b->Focused());
+    EXPECT_EQ(activations, 1);
+    // Coming back is no focus change inside the form: no exit or enter.
+    for (const std::string& e : EventLog())
+        EXPECT_EQ(e.find(":exit"), std::string::npos) << e;
+}
+
+TEST_F(FormsTest, ApplicationEventsSeeEveryMessageInCreationOrderUntilHandled)
+{
+    TForm* form = MakeForm();
+    form->Show();
+    Pump();
+    std::vector<std::string> log;
+    auto make = [&](const char* name, bool handles) {
+        auto* e = New<TApplicationEvents>(form);
+        e->OnMessage = TMessageEvent::FromFunction([&log, name, handles](MSG& msg, bool& handled) {
+            if (msg.message == WM_USER + 5)
+            {
+                log.push_back(name);
+                handled = handles;
+            }
+        });
+        return e;
+    };
+    make("first", false);
+    TApplicationEvents* second = make("second", true);
+    make("third", false);
+    bool reached = false;
+    TWndMethod saved = form->WindowProc();
+    form->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_USER + 5)
+            reached = true;
+        saved(m);
+    }));
+    PostMessageA(form->Handle(), WM_USER + 5, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    EXPECT_FALSE(reached);
+
+    // Without the one that handles it, all see it and the window gets it.
+    delete second;
+    log.clear();
+    PostMessageA(form->Handle(), WM_USER + 5, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "third"}));
+    EXPECT_TRUE(reached);
+    form->SetWindowProc(saved);
+}
+
+TEST_F(FormsTest, ExceptionsFromHandlersGoToOnExceptionAndAbortIsSilent)
+{
+    TRecordingControl* a = nullptr;
+    TForm* form = MakeForm(&a);
+    form->Show();
+    Pump();
+    std::vector<std::string> seen;
+    Application->OnException = TExceptionEvent::FromFunction([&](TObject*, Exception* e) {
+        seen.push_back(e->Message());
+    });
+    bool abort = false;
+    a->OnClick = TNotifyEvent::FromFunction([&](TObject*) {
+        if (abort)
+            throw EAbort("quiet");
+        throw EConvertError("'x' is not a valid integer value");
+    });
+    POINT p = ScreenPoint(a, 5, 5);
+    Click(p.x, p.y);
+    Application->ProcessMessages();
+    abort = true;
+    Click(p.x, p.y);
+    Application->ProcessMessages();
+    EXPECT_EQ(seen, (std::vector<std::string>{"'x' is not a valid integer value"}));
+
+    // Without OnException the message box seam shows it.
+    Application->OnException = nullptr;
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    SetMessageBoxHandler([](const AnsiString& text, const AnsiString&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    abort = false;
+    Click(p.x, p.y);
+    Application->ProcessMessages();
+    SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"'x' is not a valid integer value."}));
+}
+
+TEST_F(FormsTest, TerminateEndsRunAndModalRuns)
+{
+    TForm* main = nullptr;
+    Application->CreateForm(&main);
+    main->SetBounds(10, 10, 200, 100);
+    bool shown = false;
+    main->OnShow = TNotifyEvent::FromFunction([&](TObject*) {
+        shown = true;
+        PostMessageA(main->Handle(), WM_USER, 0, 0);
+    });
+    TWndMethod saved = main->WindowProc();
+    main->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_USER)
+            Application->Terminate();
+        saved(m);
+    }));
+    Application->Run();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(Application->Terminated());
+    main->SetWindowProc(saved);
+}
+
+TEST_F(FormsTest, FormsPlaceThemselvesAndKeepTheirState)
+{
+    TForm* form = MakeForm();
+    form->SetPosition(poScreenCenter);
+    form->SetBounds(0, 0, 200, 100);
+    form->Show();
+    EXPECT_EQ(form->Left(), (Screen->Width() - 200) / 2);
+    EXPECT_EQ(form->Top(), (Screen->Height() - 100) / 2);
+
+    // Client sizes follow the border.
+    form->SetClientWidth(150);
+    EXPECT_EQ(form->ClientWidth(), 150);
+    EXPECT_GT(form->Width(), 150);
+    form->SetBorderStyle(bsNone);
+    EXPECT_EQ(form->ClientWidth(), form->Width());
+
+    form->SetWindowState(wsMaximized);
+    EXPECT_TRUE(IsZoomed(form->Handle()));
+    form->SetWindowState(wsNormal);
+    EXPECT_FALSE(IsZoomed(form->Handle()));
+
+    // AlphaBlend makes the window layered with the value as its opacity.
+    form->SetAlphaBlend(true);
+    form->SetAlphaBlendValue(0);
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(form->Handle(), nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 0);
+    EXPECT_TRUE(flags & LWA_ALPHA);
+    form->SetAlphaBlendValue(300);
+    EXPECT_EQ(form->AlphaBlendValue(), 255);
+}
+
+TEST_F(FormsTest, ScreenListsFormsAndCustomCursors)
+{
+    const int before = Screen->FormCount();
+    TForm* form = MakeForm();
+    EXPECT_EQ(Screen->FormCount(), before + 1);
+    EXPECT_EQ(Screen->Forms(before), form);
+    auto* module = New<TDataModule>(Application);
+    EXPECT_EQ(Screen->DataModuleCount(), 1);
+    delete module;
+    EXPECT_EQ(Screen->DataModuleCount(), 0);
+    delete form;
+    EXPECT_EQ(Screen->FormCount(), before);
+
+    EXPECT_GT(Screen->Width(), 0);
+    EXPECT_GT(Screen->Height(), 0);
+    const RECT work = Screen->WorkAreaRect();
+    EXPECT_GT(work.right, work.left);
+    EXPECT_EQ(Screen->PixelsPerInch(), 96);
+
+    // A custom cursor under 2020, and the standard ones by number.
+    EXPECT_EQ(Screen->Cursors(2020), nullptr);
+    HCURSOR hand = LoadCursorA(0, IDC_HAND);
+    Screen->SetCursors(2020, hand);
+    EXPECT_EQ(Screen->Cursors(2020), hand);
+    Screen->SetCursors(2020, nullptr);
+    EXPECT_EQ(Screen->Cursors(2020), nullptr);
+    EXPECT_EQ(Screen->Cursors(crHandPoint), hand);
+    Screen->SetCursor(crHourGlass);
+    EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_WAIT));
+    Screen->SetCursor(crDefault);
+}
+
+TEST_F(FormsTest, DataModulesRunTheirCreationAndDestructionEvents)
+{
+    std::vector<std::string> log;
+    auto* module = new TDataModule(Application);
+    module->OnDestroy = TNotifyEvent::FromFunction([&](TObject*) { log.push_back("destroy"); });
+    delete module;
+    EXPECT_EQ(log, (std::vector<std::string>{"destroy"}));
+}
