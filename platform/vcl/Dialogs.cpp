@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/rtl/Paths.h"
+#include "platform/vcl/Application.h"
 #include "platform/win/Display.h"
 #include "platform/win/MessageDialog.h"
 #include "platform/win/User.h"
@@ -210,6 +211,8 @@ AnsiString DialogsTitle()
 {
     if (!Title().empty())
         return Title();
+    if (Application != nullptr && !Application->Title().empty())
+        return Application->Title();
     return ChangeFileExt(ExtractFileName(ExeName()), "");
 }
 
@@ -268,7 +271,17 @@ AnsiString InputBox(const AnsiString& caption, const AnsiString& prompt, const A
     return value;
 }
 
+namespace {
+
+int ApplicationMessageBox(const AnsiString& text, const AnsiString& caption, UINT flags)
+{
+    return MessageBox(text, caption, flags);
+}
+
+}  // namespace
+
 void DialogsInit()
 {
     SetMessageBoxHook(&RoutedMessageBox);
+    SetMessageBoxHandler(&ApplicationMessageBox);
 }

@@ -17,8 +17,8 @@
 //
 // Captions: MessageDlg uses "Warning", "Error", "Information", "Confirm" by
 // type and the application title for mtCustom; ShowMessage and InputBox
-// callers give theirs or get the application title (SetDialogsTitle; the
-// program's name until the application sets one).
+// get the title set with SetDialogsTitle, else Application->Title, else the
+// program's name.
 #pragma once
 
 #include <deque>
@@ -27,7 +27,7 @@
 
 #include "platform/classes/Set.h"
 #include "platform/rtl/Strings.h"
-#include "platform/vcl/ModalResult.h"
+#include "platform/vcl/Form.h"
 #include "platform/win/UserTypes.h"
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -127,5 +127,6 @@ void ShowMessage(const AnsiString& text);
 // True (and `value` replaced) when OK was chosen.
 bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value);
 
-// Routes the window system's MessageBoxA through the dialog service.
+// Routes the window system's MessageBoxA and Application->MessageBox
+// through the dialog service.
 void DialogsInit();

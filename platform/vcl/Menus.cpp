@@ -7,6 +7,7 @@
 //   4. Owner drawing
 //   5. TMenu, TMainMenu, TPopupMenu
 //   6. TMenuActionLink
+//   7. Menus in forms and controls
 #include "platform/vcl/Menus.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Form.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/win/User.h"
 
@@ -1374,7 +1376,92 @@ void TMenuActionLink::SetOnExecute(const TNotifyEvent& value)
         Item()->SetOnClick(value);
 }
 
+// ===== 7. Menus in forms and controls ======================================
+
+namespace {
+
+// The form shows its main menu as its window's menu bar, or none.
+void FormMenu(TCustomForm* form, TMainMenu* menu)
+{
+    if (!form->HandleAllocated())
+        return;
+    HWND hwnd = form->Handle();
+    if (menu != nullptr)
+        menu->SetWindowHandle(hwnd);
+    else if (GetMenu(hwnd) != nullptr)
+        ::SetMenu(hwnd, nullptr);
+}
+
+// Menu shortcuts: the pop-up menus of the control and its parents, then the
+// form's main menu.
+bool ShortCutKey(TWinControl* control, TMessage& message)
+{
+    const auto key = static_cast<WORD>(message.WParam);
+    for (TControl* c = control; c != nullptr; c = c->Parent())
+        if (TPopupMenu* popup = c->PopupMenu(); popup != nullptr && popup->IsShortCut(key, message.LParam))
+            return true;
+    TCustomForm* form = GetParentForm(control);
+    return form != nullptr && form->Menu() != nullptr && form->Menu()->IsShortCut(key, message.LParam);
+}
+
+// WM_CONTEXTMENU: the pop-up menu of the windowless control under the point
+// or of the control itself; without one the message goes on to the parent.
+bool ContextMenu(TWinControl* control, TMessage& message)
+{
+    if (reinterpret_cast<HWND>(message.WParam) != control->Handle())
+        return false;
+    POINT screen{message.XPos(), message.YPos()};
+    const bool fromKeyboard = screen.x == -1 && screen.y == -1;
+    TControl* target = control;
+    if (!fromKeyboard)
+        if (TControl* child = control->ControlAtPos(control->ScreenToClient(screen), false);
+            child != nullptr && child->PopupMenu() != nullptr)
+            target = child;
+    TPopupMenu* popup = target->PopupMenu();
+    if (popup == nullptr || !popup->AutoPopup())
+        return false;
+    if (fromKeyboard)
+        screen = target->ClientToScreen(POINT{0, 0});
+    popup->SetPopupComponent(target);
+    popup->Popup(screen.x, screen.y);
+    message.Result = 1;
+    return true;
+}
+
+bool IsMenuMessage(const TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_COMMAND: return message.LParam == 0 && HIWORD(message.WParam) == 0;
+    case WM_INITMENUPOPUP: return true;
+    case WM_MEASUREITEM:
+        return message.LParam != 0 && reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam)->CtlType == ODT_MENU;
+    case WM_DRAWITEM:
+        return message.LParam != 0 && reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam)->CtlType == ODT_MENU;
+    default: return false;
+    }
+}
+
+bool MenuMessages(TWinControl* control, TMessage& message)
+{
+    switch (message.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: return ShortCutKey(control, message);
+    case WM_CONTEXTMENU: return ContextMenu(control, message);
+    default: break;
+    }
+    if (!IsMenuMessage(message))
+        return false;
+    auto* form = dynamic_cast<TCustomForm*>(control);
+    if (form == nullptr || form->Menu() == nullptr)
+        return false;
+    return form->Menu()->HandleMenuMessage(message.Msg, message.WParam, message.LParam, message.Result);
+}
+
+}  // namespace
+
 void MenusInit()
 {
     RegisterClasses({TMenuItem::StaticClass(), TMainMenu::StaticClass(), TPopupMenu::StaticClass()});
+    SetFormMenuHook(&FormMenu);
+    SetMenuMessageHook(&MenuMessages);
 }

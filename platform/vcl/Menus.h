@@ -410,5 +410,11 @@ private:
     [[nodiscard]] TCustomAction* Custom() const;
 };
 
-// Registers the menu classes for form streams.
+// Registers the menu classes for form streams and gives forms and controls
+// their menu behaviour: a form shows its Menu as its menu bar (none without
+// one) and passes the menu's messages to it; a key-down is first offered as
+// a shortcut to the pop-up menus of the focused control and its parents,
+// then to the form's menu; WM_CONTEXTMENU pops up the PopupMenu (AutoPopup)
+// of the windowless control under the point or of the control, with
+// PopupComponent set (at the control's top-left for the keyboard's menu key).
 void MenusInit();

@@ -32,6 +32,7 @@ std::unordered_map<HWND, TWinControl*>& WindowControls()
 // CreateWindowEx returns the handle.
 TWinControl* gCreatingControl = nullptr;
 TWindowProcExceptionHook gExceptionHook = nullptr;
+TMenuMessageHook gMenuMessageHook = nullptr;
 
 bool IsMouseMessage(UINT msg)
 {
@@ -56,6 +57,11 @@ TWinControl* FindControl(HWND hwnd)
 void SetWindowProcExceptionHook(TWindowProcExceptionHook hook)
 {
     gExceptionHook = hook;
+}
+
+void SetMenuMessageHook(TMenuMessageHook hook)
+{
+    gMenuMessageHook = hook;
 }
 
 TControl* FindDragTarget(POINT screenPos, bool allowDisabled)
@@ -1240,6 +1246,8 @@ void TWinControl::WMSetCursor(TMessage& message)
 
 void TWinControl::WndProc(TMessage& message)
 {
+    if (gMenuMessageHook != nullptr && gMenuMessageHook(this, message))
+        return;
     if (IsMouseMessage(message.Msg) && handle_ != nullptr)
     {
         if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK)
