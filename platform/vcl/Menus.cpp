@@ -335,15 +335,16 @@ void TMenuItem::Remove(TMenuItem* item)
 
 void TMenuItem::Delete(int index)
 {
-    TMenuItem* item = Items(index);
-    Remove(item);
-    delete item;
+    Remove(Items(index));
 }
 
 void TMenuItem::Clear()
 {
-    while (!items_.empty())
-        Delete(Count() - 1);
+    while (!items_.empty()) {
+        TMenuItem* item = items_.back();
+        Remove(item);
+        delete item;
+    }
 }
 
 int TMenuItem::IndexOf(const TMenuItem* item) const

@@ -95,9 +95,9 @@ class TMenuItem : public TComponent {
     // Raises EMenuError "Menu inserted twice" for an item that has a parent.
     void Add(TMenuItem* item);
     void Insert(int index, TMenuItem* item);
-    // Takes the item out (it is not destroyed).
+    // Take the item out; it is not destroyed (a tool bar lends sub-items to
+    // a pop-up menu this way and puts them back).
     void Remove(TMenuItem* item);
-    // Destroys the item at the index.
     void Delete(int index);
     // Destroys every sub-item.
     void Clear();

@@ -381,3 +381,32 @@ TEST_F(MenusTest, MenusStreamWithTheirItemsOwnedByTheForm)
     ObjectBinaryToText(written, textOut);
     EXPECT_EQ(textOut.DataString(), text);
 }
+
+TEST_F(MenusTest, ItemsCanBeLentToAnotherMenuAndClearDestroysThem)
+{
+    auto* bar = New<TMainMenu>(&root);
+    TMenuItem* file = Item(bar->Items(), "File1", "&File");
+    Item(file, "Open1", "&Open");
+    Item(file, "Close1", "&Close");
+    auto* popup = New<TPopupMenu>(&root);
+    // Lend the sub-items to the pop-up menu, last first, as a tool bar does.
+    for (int i = file->Count() - 1; i >= 0; --i) {
+        TMenuItem* item = file->Items(i);
+        file->Delete(i);
+        popup->Items()->Insert(0, item);
+    }
+    EXPECT_EQ(file->Count(), 0);
+    ASSERT_EQ(popup->Items()->Count(), 2);
+    EXPECT_EQ(popup->Items()->Items(0)->Name(), "Open1");
+    EXPECT_EQ(popup->Items()->Items(0)->GetParentMenu(), popup);
+    EXPECT_EQ(GetMenuItemCount(popup->Handle()), 2);
+    for (int i = popup->Items()->Count() - 1; i >= 0; --i) {
+        TMenuItem* item = popup->Items()->Items(i);
+        popup->Items()->Delete(i);
+        file->Insert(0, item);
+    }
+    EXPECT_EQ(file->Count(), 2);
+    EXPECT_THROW(popup->Items()->Add(file->Items(0)), EMenuError);  // still in "File"
+    file->Clear();
+    EXPECT_EQ(root.FindComponent("Open1"), nullptr);
+}
