@@ -96,8 +96,9 @@ TEST(ShortCuts, TextsOfShortCuts)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ShortCutToText(c.shortCut), c.text);
-        if (*c.text != '\0')
+        if (*c.text != '\0') {
             EXPECT_EQ(TextToShortCut(c.text), c.shortCut);
+        }
     }
     EXPECT_EQ(TextToShortCut("ctrl+shift+s"), static_cast<TShortCut>('S' | scCtrl | scShift));
     EXPECT_EQ(TextToShortCut("Ctrl+"), 0);
