@@ -1372,19 +1372,36 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA
     return TRUE;
 }
 
-BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info)
+namespace {
+
+// The item a MENUITEMINFO call names, or none (with the error set).
+TItemRef InfoItem(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info)
 {
     if (info == nullptr || !ValidInfoSize(info->cbSize))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return {};
     }
     TItemRef r = FindItem(menu, item, byPosition != FALSE);
-    if (!r)
-    {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    if (!r) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return r;
+}
+
+// Copies at most size - 1 characters and a zero; returns the count copied.
+UINT CopyText(const AnsiString& text, char* buffer, UINT size)
+{
+    const UINT copied = std::min(static_cast<UINT>(text.size()), size - 1);
+    std::copy_n(text.data(), copied, buffer);
+    buffer[copied] = '\0';
+    return copied;
+}
+
+}  // namespace
+
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info)
+{
+    TItemRef r = InfoItem(menu, item, byPosition, info);
+    if (!r) return FALSE;
     const TMenuItemRec& it = r.Item();
     const UINT mask = info->fMask;
     if ((mask & (MIIM_TYPE | MIIM_FTYPE)) != 0) info->fType = it.type;
@@ -1403,35 +1420,18 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* inf
         info->dwTypeData = reinterpret_cast<char*>(it.bitmap);
     else if (wantsText)
     {
-        const UINT length = static_cast<UINT>(it.text.size());
         if (info->dwTypeData != nullptr && info->cch > 0)
-        {
-            const UINT copied = std::min(length, info->cch - 1);
-            std::copy_n(it.text.data(), copied, info->dwTypeData);
-            info->dwTypeData[copied] = '\0';
-            info->cch = copied;
-        }
+            info->cch = CopyText(it.text, info->dwTypeData, info->cch);
         else
-        {
-            info->cch = length;
-        }
+            info->cch = static_cast<UINT>(it.text.size());
     }
     return TRUE;
 }
 
 BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info)
 {
-    if (info == nullptr || !ValidInfoSize(info->cbSize))
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    TItemRef r = FindItem(menu, item, byPosition != FALSE);
-    if (!r)
-    {
-        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-        return FALSE;
-    }
+    TItemRef r = InfoItem(menu, item, byPosition, info);
+    if (!r) return FALSE;
     ApplyInfo(r.Item(), *info);
     MenuChanged(menu);
     return TRUE;
@@ -1499,10 +1499,7 @@ int GetMenuStringA(HMENU menu, UINT item, char* buffer, int size, UINT flags)
     if (!r) return 0;
     const AnsiString& text = r.Item().text;
     if (buffer == nullptr || size <= 0) return static_cast<int>(text.size());
-    const int copied = std::min(static_cast<int>(text.size()), size - 1);
-    std::copy_n(text.data(), copied, buffer);
-    buffer[copied] = '\0';
-    return copied;
+    return static_cast<int>(CopyText(text, buffer, static_cast<UINT>(size)));
 }
 
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT check)
