@@ -54,10 +54,23 @@ struct TMenuRec
     std::vector<TMenuItemRec> items;
 };
 
+// A window's bar as last laid out; the frame asks for it on every hit test.
+struct TBarLayout
+{
+    HMENU menu = nullptr;
+    int width = -1;
+    std::uint64_t generation = 0;
+    std::vector<RECT> items;
+    int rows = 0;
+};
+
 struct TMenus
 {
     std::unordered_map<HMENU, std::unique_ptr<TMenuRec>> menus;
     std::uintptr_t next = 0x00030000;
+    // Moves on with every change of any menu: layouts older than it are stale.
+    std::uint64_t generation = 1;
+    std::unordered_map<HWND, TBarLayout> bars;
 };
 
 TMenus& Menus()
@@ -371,13 +384,37 @@ TPopupLayout LayoutPopup(TMenuRec* m, HWND owner)
     return l;
 }
 
+std::vector<RECT> MeasureBar(TWindow* w, TMenuRec* m, int windowWidth, int& rows);
+
 // Bar items in window coordinates of `w` (empty when it has no bar).
 std::vector<RECT> LayoutBar(TWindow* w, int windowWidth, int& rows)
 {
     rows = 0;
-    std::vector<RECT> out;
     TMenuRec* m = w->menu != nullptr ? FindMenu(w->menu) : nullptr;
-    if (m == nullptr || (w->style & WS_CHILD) != 0) return out;
+    if (m == nullptr || (w->style & WS_CHILD) != 0) return {};
+    TMenus& all = Menus();
+    TBarLayout& cached = all.bars[w->handle];
+    if (cached.menu != w->menu || cached.width != windowWidth || cached.generation != all.generation)
+    {
+        int measuredRows = 0;
+        std::vector<RECT> items = MeasureBar(w, m, windowWidth, measuredRows);
+        // Measuring asks the owner, which may have changed anything.
+        TBarLayout& fresh = Menus().bars[w->handle];
+        fresh.menu = w->menu;
+        fresh.width = windowWidth;
+        fresh.generation = Menus().generation;
+        fresh.items = std::move(items);
+        fresh.rows = measuredRows;
+        rows = fresh.rows;
+        return fresh.items;
+    }
+    rows = cached.rows;
+    return cached.items;
+}
+
+std::vector<RECT> MeasureBar(TWindow* w, TMenuRec* m, int windowWidth, int& rows)
+{
+    std::vector<RECT> out;
     const TFrame f = FrameOf(w->style, w->exStyle);
     const int left = f.left;
     const int right = windowWidth - f.right;
@@ -609,13 +646,19 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         {
             if (TMenuRec* m = FindMenu(l->menu))
             {
+                // The owner draws owner-drawn items and might change the
+                // menu meanwhile: draw from copies.
+                const TMenuRec items = *m;
+                const std::vector<RECT> rects = l->layout.items;
+                const int selected = l->selected;
+                const int shortcutLeft = l->layout.shortcutLeft;
+                const HWND owner = g_tracker->owner;
                 TMenuDC mdc(dc);
-                for (std::size_t i = 0; i < m->items.size() && i < l->layout.items.size(); ++i)
+                for (std::size_t i = 0; i < items.items.size() && i < rects.size(); ++i)
                 {
                     RECT overlap;
-                    if (!IntersectRect(&overlap, &l->layout.items[i], &ps.rcPaint)) continue;
-                    DrawItem(mdc, m, i, l->layout.items[i], static_cast<int>(i) == l->selected, false,
-                             g_tracker->owner, l->layout.shortcutLeft);
+                    if (!IntersectRect(&overlap, &rects[i], &ps.rcPaint)) continue;
+                    DrawItem(mdc, &items, i, rects[i], static_cast<int>(i) == selected, false, owner, shortcutLeft);
                 }
             }
         }
@@ -867,7 +910,11 @@ void OnMouse(TTracker& t, const MSG& m)
     if (index < 0) return;
     TMenuRec* menu = FindMenu(l.menu);
     if (menu == nullptr) return;
+    // Copies: the owner may rebuild the menu while a sub-menu opens.
     const TMenuItemRec& item = menu->items[static_cast<std::size_t>(index)];
+    const bool hasSub = item.sub != nullptr;
+    const bool disabled = IsDisabled(item);
+    const bool separator = IsSeparator(item);
     if (onBar)
     {
         if (down && l.selected == index && t.barOpen)
@@ -882,12 +929,21 @@ void OnMouse(TTracker& t, const MSG& m)
         }
         return;
     }
-    if (l.selected != index || level + 1 < t.levels.size())
+    if (l.selected != index)
     {
-        if (l.selected != index) Select(t, level, IsSeparator(item) ? -1 : index, true);
-        if (item.sub != nullptr && !IsDisabled(item) && level + 1 == t.levels.size()) OpenSelectedSub(t, level, false);
+        Select(t, level, separator ? -1 : index, true);
+        if (hasSub && !disabled) OpenSelectedSub(t, level, false);
     }
-    if (up && item.sub == nullptr) Choose(t, level, false);
+    else if (level + 1 < t.levels.size())
+    {
+        // Back on the item whose sub-menu is open: the sub-menu stays, with
+        // nothing selected in it.
+        if (hasSub)
+            Select(t, level + 1, -1, true);
+        else
+            CloseAbove(t, level);
+    }
+    if (up && !hasSub && !separator) Choose(t, level, false);
 }
 
 LRESULT AskMenuChar(TTracker& t, TLevel& l, char16_t ch)
@@ -1131,6 +1187,7 @@ namespace {
 
 void MenuChanged(HMENU menu)
 {
+    ++Menus().generation;
     if (!Started()) return;
     for (auto& [h, w] : State().windows)
         if (w->menu == menu && !w->dead) SetWindowPos(h, nullptr, 0, 0, 0, 0,
@@ -1213,9 +1270,10 @@ void DrawMenuBarItems(TWindow* w, HDC dc)
     if (g_tracker != nullptr && g_tracker->owner == w->handle && !g_tracker->levels.empty() &&
         g_tracker->levels.front().window == nullptr)
         selected = g_tracker->levels.front().selected;
+    const TMenuRec copy = *m;  // the owner draws owner-drawn items: see the pop-up's painting
     TMenuDC mdc(dc);
-    for (std::size_t i = 0; i < items.size() && i < m->items.size(); ++i)
-        DrawItem(mdc, m, i, items[i], static_cast<int>(i) == selected, true, w->handle, 0);
+    for (std::size_t i = 0; i < items.size() && i < copy.items.size(); ++i)
+        DrawItem(mdc, &copy, i, items[i], static_cast<int>(i) == selected, true, w->handle, 0);
 }
 
 LRESULT MenuSysCommand(TWindow* w, WPARAM command, LPARAM lParam)
@@ -1271,6 +1329,7 @@ LRESULT MenuSysCommand(TWindow* w, WPARAM command, LPARAM lParam)
 
 void ForgetWindowMenus(TWindow* w)
 {
+    Menus().bars.erase(w->handle);
     if (w->sysMenu != nullptr) DestroyTree(w->sysMenu, 0);
     w->sysMenu = nullptr;
     w->menu = nullptr;
@@ -1280,6 +1339,7 @@ void ForgetWindowMenus(TWindow* w)
 void ReleaseMenus()
 {
     Menus().menus.clear();
+    Menus().bars.clear();
     g_tracker = nullptr;
 }
 
@@ -1303,6 +1363,7 @@ BOOL DestroyMenu(HMENU menu)
 {
     if (FindMenu(menu) == nullptr) return FALSE;
     DestroyTree(menu, 0);
+    ++Menus().generation;
     if (Started())
         for (auto& [h, w] : State().windows)
             if (w->menu == menu) w->menu = nullptr;
@@ -1662,6 +1723,7 @@ BOOL DrawMenuBar(HWND hwnd)
 {
     TWindow* w = Check(hwnd);
     if (w == nullptr || w->menu == nullptr) return FALSE;
+    ++Menus().generation;  // owner-drawn items may measure differently now
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
