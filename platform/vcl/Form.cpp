@@ -22,6 +22,7 @@ TModalScript gModalScript;
 TModalResult gModalDefault = mrCancel;
 bool gModalScriptInstalled = false;
 TFormMenuHook gFormMenuHook = nullptr;
+TMainMenuCast gMainMenuCast = nullptr;
 
 constexpr const char* kMdiClientClass = "MDICLIENT";
 
@@ -154,6 +155,11 @@ void SetFormMenuHook(TFormMenuHook hook)
     gFormMenuHook = hook;
 }
 
+void SetMainMenuCast(TMainMenuCast cast)
+{
+    gMainMenuCast = cast;
+}
+
 TCustomForm* GetParentForm(const TControl* control)
 {
     return control != nullptr ? control->GetParentForm() : nullptr;
@@ -236,6 +242,7 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p)
     p.Property("ClientHeight", &TCustomForm::FormClientHeight, &TCustomForm::SetFormClientHeight);
     p.Property("ClientWidth", &TCustomForm::FormClientWidth, &TCustomForm::SetFormClientWidth);
     p.Property("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+    p.Property("Menu", &TCustomForm::MenuComponent, &TCustomForm::SetMenuComponent);
     p.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
     p.Property("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder);
     p.Property("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch);
@@ -397,21 +404,8 @@ void TCustomForm::DestroyWnd()
 
 void TCustomForm::PaintWindow(HDC dc)
 {
-    canvas_->FreeHandle();
-    canvas_->Lock();
-    canvas_->SetHandle(dc);
-    try
-    {
-        Paint();
-    }
-    catch (...)
-    {
-        canvas_->SetHandle(nullptr);
-        canvas_->Unlock();
-        throw;
-    }
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
+    TCanvasPaintScope scope(*canvas_, dc);
+    Paint();
 }
 
 void TCustomForm::Paint()
@@ -937,6 +931,14 @@ void TCustomForm::SetMenuSlot(TMainMenu* menu, TComponent* component)
         MenuChanged(true);
 }
 
+void TCustomForm::SetMenuComponent(TComponent* component)
+{
+    TMainMenu* menu = component != nullptr && gMainMenuCast != nullptr ? gMainMenuCast(component) : nullptr;
+    if (component != nullptr && menu == nullptr)
+        throw EPropertyError("Invalid property value");
+    SetMenuSlot(menu, component);
+}
+
 void TCustomForm::MenuChanged(bool rebuild)
 {
     if (HandleAllocated())
@@ -1081,19 +1083,11 @@ void TCustomForm::WMSize(TMessage& message)
 void TCustomForm::WMPaint(TMessage& message)
 {
     // OnPaint makes the form paint itself like a custom control.
-    const bool custom = controlState_.Contains(csCustomPaint);
-    if (OnPaint.Assigned())
-        controlState_ << csCustomPaint;
-    try
+    if (!OnPaint.Assigned())
     {
         Inherited<TCustomForm>(message);
+        return;
     }
-    catch (...)
-    {
-        if (!custom)
-            controlState_ >> csCustomPaint;
-        throw;
-    }
-    if (!custom)
-        controlState_ >> csCustomPaint;
+    TControlStateScope custom(controlState_, csCustomPaint);
+    Inherited<TCustomForm>(message);
 }
