@@ -840,6 +840,12 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
         message.Result = 0;
         return true;
     }
+    case WM_CONTEXTMENU:
+        if (!HandleAllocated() || reinterpret_cast<HWND>(message.WParam) != Handle())
+            return false;
+        ShowEditMenu(message.XPos(), message.YPos());
+        message.Result = 0;
+        return true;
     case WM_MOUSEWHEEL:
         if (!IsMultiLine())
             return false;
@@ -1085,6 +1091,38 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
     default:
         return false;
     }
+}
+
+void TCustomEdit::ShowEditMenu(int x, int y)
+{
+    // The edit's own menu; each item's id is the message it sends.
+    if (x == -1 && y == -1)
+    {
+        const POINT p = ClientToScreen(PosFromChar(caret_));
+        x = p.x;
+        y = p.y;
+    }
+    if (CanFocus() && !Focused())
+        SetFocus();
+    const bool hasSelection = SelLength() > 0;
+    const bool secret = passwordChar_ != '\0';
+    auto flags = [](bool enabled) { return MF_STRING | (enabled ? 0u : MF_GRAYED); };
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, flags(undoValid_ && !readOnly_), WM_UNDO, "&Undo");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, flags(hasSelection && !readOnly_ && !secret), WM_CUT, "Cu&t");
+    AppendMenuA(menu, flags(hasSelection && !secret), WM_COPY, "&Copy");
+    AppendMenuA(menu, flags(!readOnly_ && IsClipboardFormatAvailable(CF_TEXT)), WM_PASTE, "&Paste");
+    AppendMenuA(menu, flags(hasSelection && !readOnly_), WM_CLEAR, "&Delete");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, flags(SelLength() < static_cast<int>(Text().size())), EM_SETSEL, "Select &All");
+    const auto chosen = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN, x, y, 0, Handle(), nullptr));
+    DestroyMenu(menu);
+    if (chosen == EM_SETSEL)
+        SelectAll();
+    else if (chosen != 0)
+        Perform(chosen, 0, 0);
 }
 
 void TCustomEdit::KeyDownEdit(WORD key)

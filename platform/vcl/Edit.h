@@ -15,6 +15,10 @@
 // real scroll state (vertical in lines, horizontal in pixels) and
 // WM_VSCROLL / WM_HSCROLL move the text.
 //
+// Without a PopupMenu, a right click or the menu key shows the edit's own
+// menu: Undo, Cut, Copy, Paste, Delete and Select All, each enabled when it
+// can act.
+//
 // Change events: Change (OnChange) runs whenever the text really changes,
 // from the user, from EM_* and clipboard messages and from code (Text,
 // WM_SETTEXT), never when the new text equals the old and never while the
@@ -162,6 +166,9 @@ private:
     void KeyDownEdit(WORD key);
     void CharEdit(char ch);
     void ScrollMessage(int bar, WORD code, int thumb);
+    // The edit's own context menu (Undo, Cut, Copy, Paste, Delete, Select
+    // All) at a screen point, or at the caret for (-1, -1).
+    void ShowEditMenu(int x, int y);
 
     // --- Text changes -----------------------------------------------------------
     // Replaces the selection with `text` as the user would (limit, case,

@@ -320,3 +320,42 @@ TEST_F(EditTest, TheEditPaintsItsTextAndTheSelectionHighlight)
     EXPECT_EQ(ClientPixel(edit->Handle(), LOWORD(p0) + 2, y), ColorToRGB(clBlack));
     EXPECT_EQ(ClientPixel(edit->Handle(), LOWORD(p1) + 2, y), ColorToRGB(clHighlightText));
 }
+
+TEST_F(EditTest, WithoutAPopupMenuTheEditShowsItsOwnMenu)
+{
+    auto store = std::make_unique<TMemoryClipboard>();
+    TMemoryClipboard* clipboard = store.get();
+    SetClipboardStore(std::move(store));
+    TEdit* edit = MakeEdit();
+    edit->SetText("hello");
+    const POINT p = ScreenPoint(edit, 5, 5);
+    auto choose = [&](BYTE mnemonic) {
+        // The keys wait in the input queue for the menu's loop.
+        Key(mnemonic, false);
+        Key(mnemonic, true);
+        SendMessageA(edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit->Handle()),
+                     MAKELPARAM(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y)));
+        Pump();
+    };
+    choose('A');
+    EXPECT_EQ(edit->SelLength(), 5);
+    choose('C');
+    AnsiString text;
+    ASSERT_TRUE(clipboard->GetText(text));
+    EXPECT_EQ(text, "hello");
+    choose('D');
+    EXPECT_EQ(edit->Text(), "");
+    choose('U');
+    EXPECT_EQ(edit->Text(), "hello");
+    // Cut is disabled without a selection: its mnemonic does nothing.
+    edit->SetSelStart(5);
+    Key('T', false);
+    Key('T', true);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    SendMessageA(edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit->Handle()),
+                 MAKELPARAM(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y)));
+    Pump();
+    EXPECT_EQ(edit->Text(), "hello");
+    SetClipboardStore(nullptr);
+}
