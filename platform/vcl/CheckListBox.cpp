@@ -5,6 +5,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/List.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
@@ -33,7 +34,7 @@ const TMessageMap& TCheckListBox::MessageMap()
 void TCheckListBox::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        RaiseListIndexError(index);
 }
 
 bool TCheckListBox::Checked(int index) const

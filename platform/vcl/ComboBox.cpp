@@ -18,16 +18,12 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/List.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
 
 namespace {
-
-[[nodiscard]] bool KeyIsDown(int vk)
-{
-    return (GetKeyState(vk) & 0x8000) != 0;
-}
 
 // A two-pixel sunken edge around `r`.
 void DrawSunkenEdge(HDC dc, const RECT& r)
@@ -263,7 +259,7 @@ protected:
 void TComboBoxStrings::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        RaiseListIndexError(index);
 }
 
 int TComboBoxStrings::Count() const
@@ -312,7 +308,7 @@ int TComboBoxStrings::Add(const AnsiString& s)
 void TComboBoxStrings::Insert(int index, const AnsiString& s)
 {
     if (index < 0 || index > Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        RaiseListIndexError(index);
     if (comboBox_->Perform(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.c_str())) < 0)
         throw EOutOfResources("Insufficient memory for this operation");
 }
@@ -1084,7 +1080,7 @@ void TCustomComboBox::WMKillFocus(TMessage& message)
 void TCustomComboBox::WMSysKeyDown(TMessage& message)
 {
     // Alt+Down and Alt+Up open and close the list.
-    if ((message.WParam == VK_DOWN || message.WParam == VK_UP) && KeyIsDown(VK_MENU))
+    if ((message.WParam == VK_DOWN || message.WParam == VK_UP) && KeyboardStateToShiftState().Contains(ssAlt))
     {
         SetDroppedDown(!dropped_);
         message.Result = 0;

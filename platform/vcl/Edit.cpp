@@ -30,11 +30,6 @@ constexpr WPARAM kRightMarginFlag = 2;  // EC_RIGHTMARGIN
     return ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n';
 }
 
-[[nodiscard]] bool KeyIsDown(int vk)
-{
-    return (GetKeyState(vk) & 0x8000) != 0;
-}
-
 // The length of the line break at `index`, 0 when there is none.
 [[nodiscard]] int BreakLength(const AnsiString& text, int index)
 {
@@ -1127,8 +1122,8 @@ void TCustomEdit::ShowEditMenu(int x, int y)
 
 void TCustomEdit::KeyDownEdit(WORD key)
 {
-    const bool shift = KeyIsDown(VK_SHIFT);
-    const bool ctrl = KeyIsDown(VK_CONTROL);
+    const bool shift = KeyboardStateToShiftState().Contains(ssShift);
+    const bool ctrl = KeyboardStateToShiftState().Contains(ssCtrl);
     const AnsiString& text = Text();
     const int n = static_cast<int>(text.size());
     const bool multi = IsMultiLine();

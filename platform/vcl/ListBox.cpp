@@ -18,16 +18,12 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/List.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
 
 namespace {
-
-[[nodiscard]] bool KeyIsDown(int vk)
-{
-    return (GetKeyState(vk) & 0x8000) != 0;
-}
 
 [[nodiscard]] AnsiString TextOf(LPARAM lParam)
 {
@@ -70,7 +66,7 @@ const TTypeInfo& EnumTypeInfo(TListBoxStyle)
 void TListBoxStrings::CheckIndex(int index) const
 {
     if (index < 0 || index >= listBox_->Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        RaiseListIndexError(index);
 }
 
 int TListBoxStrings::Count() const
@@ -125,7 +121,7 @@ int TListBoxStrings::Add(const AnsiString& s)
 void TListBoxStrings::Insert(int index, const AnsiString& s)
 {
     if (index < 0 || index > listBox_->Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        RaiseListIndexError(index);
     if (listBox_->Perform(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.c_str())) < 0)
         throw EOutOfResources("Insufficient memory for this operation");
 }
@@ -237,14 +233,14 @@ void TCustomListBox::SetItemIndex(int value)
 bool TCustomListBox::Selected(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        RaiseListIndexError(index);
     return list_[static_cast<std::size_t>(index)].Selected;
 }
 
 void TCustomListBox::SetSelected(int index, bool value)
 {
     if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        RaiseListIndexError(index);
     if (multiSelect_)
         Perform(LB_SETSEL, value ? TRUE : FALSE, index);
     else if (value)
@@ -458,7 +454,7 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
         if (n == 0)
             return true;
         target = std::clamp(target, 0, n - 1);
-        const bool extend = multiSelect_ && extendedSelect_ && KeyIsDown(VK_SHIFT);
+        const bool extend = multiSelect_ && extendedSelect_ && KeyboardStateToShiftState().Contains(ssShift);
         if (multiSelect_ && !extendedSelect_)
         {
             caret_ = target;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/List.h"
 
 // ===== TMemoStrings ========================================================
 
@@ -33,7 +34,7 @@ std::vector<TMemoStrings::TSpan> TMemoStrings::CheckedSpans(int index) const
 {
     std::vector<TSpan> spans = Spans();
     if (index < 0 || index >= static_cast<int>(spans.size()))
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        RaiseListIndexError(index);
     return spans;
 }
 
@@ -61,7 +62,7 @@ void TMemoStrings::Insert(int index, const AnsiString& s)
     const std::vector<TSpan> spans = Spans();
     const int count = static_cast<int>(spans.size());
     if (index < 0 || index > count)
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        RaiseListIndexError(index);
     const AnsiString& text = memo_->Text();
     const int n = static_cast<int>(text.size());
     if (index < count)
