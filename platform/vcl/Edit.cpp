@@ -620,8 +620,20 @@ POINT TCustomEdit::CaretPos()
     return {caret_ - lines_[static_cast<std::size_t>(li)].Start, li};
 }
 
+void TCustomEdit::LockLayout(bool locked)
+{
+    layoutLock_ = std::max(0, layoutLock_ + (locked ? 1 : -1));
+    if (layoutLock_ > 0)
+        return;
+    TextLayoutChanged();
+    ScrollToCaret();
+    Invalidate();
+}
+
 void TCustomEdit::ScrollToCaret()
 {
+    if (layoutLock_ > 0)
+        return;
     EnsureLayout();
     const int li = LineOfChar(caret_);
     const TLine& line = lines_[static_cast<std::size_t>(li)];
@@ -678,7 +690,7 @@ void TCustomEdit::SetScrollX(int x)
 
 void TCustomEdit::UpdateScrollState()
 {
-    if (!HandleAllocated() || updatingScroll_)
+    if (!HandleAllocated() || updatingScroll_ || layoutLock_ > 0)
         return;
     const DWORD style = EditStyle();
     if ((style & (WS_VSCROLL | WS_HSCROLL)) == 0)

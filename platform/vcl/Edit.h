@@ -138,6 +138,9 @@ protected:
     [[nodiscard]] virtual bool WantsTabs() { return false; }
     // The alignment in the window style (ES_LEFT, ES_CENTER or ES_RIGHT).
     [[nodiscard]] DWORD AlignmentStyle();
+    // While locked (nested), changes leave the scroll position and the
+    // scroll bars alone; the last unlock brings the caret into view once.
+    void LockLayout(bool locked);
     // Replaces `length` characters at `start` with `text` as a change that
     // cannot be undone and knows no limit (the memo's Lines); the caret
     // goes after the new text. Runs Change when the text changed.
@@ -231,6 +234,7 @@ private:
     int scrollX_ = 0;
     bool selecting_ = false;
     bool updatingScroll_ = false;
+    int layoutLock_ = 0;
 };
 
 class TEdit : public TCustomEdit {

@@ -103,6 +103,11 @@ void TMemoStrings::Delete(int index)
         memo_->ReplaceRange(0, n, "");
 }
 
+void TMemoStrings::SetUpdateState(bool updating)
+{
+    memo_->LockLayout(updating);
+}
+
 void TMemoStrings::Clear()
 {
     memo_->SetText("");

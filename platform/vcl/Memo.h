@@ -31,6 +31,10 @@ public:
     void Delete(int index) override;
     void Clear() override;
 
+protected:
+    // A batch of changes lays the memo out once, at its end.
+    void SetUpdateState(bool updating) override;
+
 private:
     // Where each hard line starts and how long it is (without its break).
     struct TSpan {

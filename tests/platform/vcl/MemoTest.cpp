@@ -150,6 +150,14 @@ TEST_F(MemoTest, TheVerticalBarCarriesTheScrollStateAndObeysScrollMessages)
     EXPECT_EQ(si.nPos, 0);
     // Scrolling by the message the skinned bars send.
     EXPECT_EQ(SendMessageA(h, EM_SCROLL, SB_PAGEDOWN, 0), MAKELRESULT(static_cast<unsigned>(page), TRUE));
+    // A batch of changes to Lines ends with the same state.
+    AnsiString text;
+    for (int i = 0; i < 60; ++i)
+        text += "row\r\n";
+    memo->Lines()->SetText(text);
+    ASSERT_TRUE(GetScrollInfo(h, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 60);
+    EXPECT_EQ(si.nPos, 61 - page);
 }
 
 TEST_F(MemoTest, TheHorizontalBarScrollsInPixels)
