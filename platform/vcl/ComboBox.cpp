@@ -20,6 +20,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/List.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ControlWindow.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
 
@@ -644,20 +645,10 @@ bool TCustomComboBox::HandleComboMessage(TMessage& message)
     switch (message.Msg)
     {
     case WM_PAINT:
-    {
         if (!HandleAllocated())
             return false;
-        if (message.WParam != 0)
-        {
-            PaintCombo(reinterpret_cast<HDC>(message.WParam));
-            return true;
-        }
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(Handle(), &ps);
-        PaintCombo(dc);
-        EndPaint(Handle(), &ps);
+        PaintOnMessage(this, message, [this](HDC dc) { PaintCombo(dc); });
         return true;
-    }
     case WM_SIZE:
         PlaceEdit();
         return false;
@@ -1091,25 +1082,9 @@ void TCustomComboBox::WMSysKeyDown(TMessage& message)
 
 void TCustomComboBox::CNDrawItem(TMessage& message)
 {
-    const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
-    if (dis == nullptr)
-        return;
-    const TOwnerDrawState state = OwnerDrawStateFromODS(dis->itemState);
-    TCanvasPaintScope scope(*canvas_, dis->hDC);
-    canvas_->Font()->Assign(Font());
-    canvas_->Brush()->SetColor(Color());
-    if (state.Contains(odSelected))
-    {
-        canvas_->Brush()->SetColor(clHighlight);
-        canvas_->Font()->SetColor(clHighlightText);
-    }
-    const auto index = static_cast<int>(dis->itemID);
-    if (index >= 0)
-        DrawItem(index, dis->rcItem, state);
-    else
-        canvas_->FillRect(dis->rcItem);
-    if (state.Contains(odFocused))
-        canvas_->DrawFocusRect(dis->rcItem);
+    AnswerDrawItem(*canvas_, this, message, [this](int index, const RECT& rect, UINT state) {
+        DrawItem(index, rect, OwnerDrawStateFromODS(state));
+    });
     message.Result = 1;
 }
 

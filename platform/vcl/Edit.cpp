@@ -15,6 +15,7 @@
 
 #include "platform/gdi/DeviceText.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/vcl/ControlWindow.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/User.h"
@@ -798,21 +799,11 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
     switch (message.Msg)
     {
     case WM_PAINT:
-    {
         if (!HandleAllocated())
             return false;
-        if (message.WParam != 0)
-        {
-            PaintEdit(reinterpret_cast<HDC>(message.WParam));
-            return true;
-        }
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(Handle(), &ps);
-        PaintEdit(dc);
-        EndPaint(Handle(), &ps);
+        PaintOnMessage(this, message, [this](HDC dc) { PaintEdit(dc); });
         message.Result = 0;
         return true;
-    }
     case WM_SIZE:
         formatRectSet_ = false;
         TextLayoutChanged();
@@ -832,18 +823,7 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
         if (message.LParam != 0)
             return false;
         const int bar = message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
-        const WORD code = message.WParamLo();
-        int thumb = message.WParamHi();
-        if (code == SB_THUMBTRACK && HandleAllocated())
-        {
-            // The window's own bar knows the full 32-bit track position.
-            SCROLLINFO si{};
-            si.cbSize = sizeof(si);
-            si.fMask = SIF_TRACKPOS;
-            if (GetScrollInfo(Handle(), bar, &si))
-                thumb = si.nTrackPos;
-        }
-        ScrollMessage(bar, code, thumb);
+        ScrollMessage(bar, message.WParamLo(), ScrollThumbPosition(this, bar, message));
         message.Result = 0;
         return true;
     }

@@ -20,6 +20,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/List.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ControlWindow.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
 
@@ -420,20 +421,10 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
     switch (message.Msg)
     {
     case WM_PAINT:
-    {
         if (!HandleAllocated())
             return false;
-        if (message.WParam != 0)
-        {
-            PaintList(reinterpret_cast<HDC>(message.WParam));
-            return true;
-        }
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(Handle(), &ps);
-        PaintList(dc);
-        EndPaint(Handle(), &ps);
+        PaintOnMessage(this, message, [this](HDC dc) { PaintList(dc); });
         return true;
-    }
     case WM_SIZE:
         ItemsChanged();
         return false;
@@ -488,15 +479,7 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
         if (message.LParam != 0)
             return false;
         const int visible = VisibleCount();
-        int thumb = message.WParamHi();
-        if (message.WParamLo() == SB_THUMBTRACK && HandleAllocated())
-        {
-            SCROLLINFO si{};
-            si.cbSize = sizeof(si);
-            si.fMask = SIF_TRACKPOS;
-            if (GetScrollInfo(Handle(), SB_VERT, &si))
-                thumb = si.nTrackPos;
-        }
+        const int thumb = ScrollThumbPosition(this, SB_VERT, message);
         switch (message.WParamLo())
         {
         case SB_LINEUP: SetTopIndexInternal(topIndex_ - 1); break;
@@ -1031,25 +1014,9 @@ void TCustomListBox::WMKillFocus(TMessage& message)
 
 void TCustomListBox::CNDrawItem(TMessage& message)
 {
-    const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
-    if (dis == nullptr)
-        return;
-    const TOwnerDrawState state = OwnerDrawStateFromODS(dis->itemState);
-    TCanvasPaintScope scope(*canvas_, dis->hDC);
-    canvas_->Font()->Assign(Font());
-    canvas_->Brush()->SetColor(Color());
-    if (state.Contains(odSelected))
-    {
-        canvas_->Brush()->SetColor(clHighlight);
-        canvas_->Font()->SetColor(clHighlightText);
-    }
-    const auto index = static_cast<int>(dis->itemID);
-    if (index >= 0)
-        DrawItem(index, dis->rcItem, state);
-    else
-        canvas_->FillRect(dis->rcItem);
-    if (state.Contains(odFocused))
-        canvas_->DrawFocusRect(dis->rcItem);
+    AnswerDrawItem(*canvas_, this, message, [this](int index, const RECT& rect, UINT state) {
+        DrawItem(index, rect, OwnerDrawStateFromODS(state));
+    });
     message.Result = 1;
 }
 

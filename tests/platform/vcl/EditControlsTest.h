@@ -15,5 +15,21 @@ protected:
     // Types the characters (Windows-1252) as keyboard input and pumps.
     void TypeText(const char* text);
 
+    // An edit of class T on the shown form, focused, counting its changes.
+    template <class T>
+    T* MakeFocusedEdit()
+    {
+        auto* edit = New<T>(form);
+        edit->SetParent(form);
+        edit->SetBounds(10, 10, 150, 21);
+        edit->OnChange = TNotifyEvent::FromFunction([this](TObject*) { ++changes; });
+        form->Show();
+        Pump();
+        edit->SetFocus();
+        Pump();
+        return edit;
+    }
+
     TForm* form = nullptr;
+    int changes = 0;
 };

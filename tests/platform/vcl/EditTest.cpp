@@ -12,20 +12,7 @@ namespace {
 
 class EditTest : public EditControlsTest {
 protected:
-    TEdit* MakeEdit()
-    {
-        auto* edit = New<TEdit>(form);
-        edit->SetParent(form);
-        edit->SetBounds(10, 10, 150, 21);
-        edit->OnChange = TNotifyEvent::FromFunction([this](TObject*) { ++changes; });
-        form->Show();
-        Pump();
-        edit->SetFocus();
-        Pump();
-        return edit;
-    }
-
-    int changes = 0;
+    TEdit* MakeEdit() { return MakeFocusedEdit<TEdit>(); }
 };
 
 }  // namespace

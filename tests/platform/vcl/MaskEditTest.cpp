@@ -9,20 +9,7 @@ namespace {
 
 class MaskEditTest : public EditControlsTest {
 protected:
-    TMaskEdit* MakeMaskEdit()
-    {
-        auto* edit = New<TMaskEdit>(form);
-        edit->SetParent(form);
-        edit->SetBounds(10, 10, 150, 21);
-        edit->OnChange = TNotifyEvent::FromFunction([this](TObject*) { ++changes; });
-        form->Show();
-        Pump();
-        edit->SetFocus();
-        Pump();
-        return edit;
-    }
-
-    int changes = 0;
+    TMaskEdit* MakeMaskEdit() { return MakeFocusedEdit<TMaskEdit>(); }
 };
 
 }  // namespace

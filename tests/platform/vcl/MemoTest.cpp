@@ -25,8 +25,6 @@ protected:
         Pump();
         return memo;
     }
-
-    int changes = 0;
 };
 
 }  // namespace
