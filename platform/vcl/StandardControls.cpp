@@ -4,9 +4,15 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/CheckBox.h"
+#include "platform/vcl/CheckListBox.h"
+#include "platform/vcl/ComboBox.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/ListBox.h"
+#include "platform/vcl/MaskEdit.h"
+#include "platform/vcl/Memo.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/ProgressBar.h"
 #include "platform/vcl/RadioButton.h"
@@ -35,6 +41,7 @@ const std::vector<TClass>& StandardClasses()
 
 void RegisterStandardControls()
 {
+<<<<<<< HEAD
     for (TClass cls : StandardClasses())
         RegisterClass(cls);
 }
@@ -43,4 +50,13 @@ void UnregisterStandardControls()
 {
     for (TClass cls : StandardClasses())
         UnRegisterClass(cls);
+=======
+    RegisterClasses({TPanel::StaticClass(), TLabel::StaticClass(), TImage::StaticClass(), TButton::StaticClass(),
+                     TSpeedButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
+                     TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TProgressBar::StaticClass(),
+                     TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TScrollBar::StaticClass(),
+                     TTrackBar::StaticClass(), TEdit::StaticClass(), TMaskEdit::StaticClass(),
+                     TMemo::StaticClass(),
+                     TComboBox::StaticClass(), TListBox::StaticClass(), TCheckListBox::StaticClass()});
+>>>>>>> fw2-edits
 }
