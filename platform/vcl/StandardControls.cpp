@@ -6,6 +6,7 @@
 #include "platform/vcl/CheckBox.h"
 #include "platform/vcl/CheckListBox.h"
 #include "platform/vcl/ComboBox.h"
+#include "platform/vcl/DBGrid.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
@@ -33,7 +34,10 @@ const std::vector<TClass>& StandardClasses()
         TButton::StaticClass(),      TSpeedButton::StaticClass(), TCheckBox::StaticClass(),
         TRadioButton::StaticClass(), TGroupBox::StaticClass(),    TRadioGroup::StaticClass(),
         TProgressBar::StaticClass(), TStatusBar::StaticClass(),   TStatusPanel::StaticClass(),
-        TScrollBar::StaticClass(),   TTrackBar::StaticClass()};
+        TScrollBar::StaticClass(),   TTrackBar::StaticClass(),    TEdit::StaticClass(),
+        TMaskEdit::StaticClass(),    TMemo::StaticClass(),        TComboBox::StaticClass(),
+        TListBox::StaticClass(),     TCheckListBox::StaticClass(), TDrawGrid::StaticClass(),
+        TDBGrid::StaticClass()};
     return classes;
 }
 
@@ -41,7 +45,6 @@ const std::vector<TClass>& StandardClasses()
 
 void RegisterStandardControls()
 {
-<<<<<<< HEAD
     for (TClass cls : StandardClasses())
         RegisterClass(cls);
 }
@@ -50,13 +53,4 @@ void UnregisterStandardControls()
 {
     for (TClass cls : StandardClasses())
         UnRegisterClass(cls);
-=======
-    RegisterClasses({TPanel::StaticClass(), TLabel::StaticClass(), TImage::StaticClass(), TButton::StaticClass(),
-                     TSpeedButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
-                     TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TProgressBar::StaticClass(),
-                     TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TScrollBar::StaticClass(),
-                     TTrackBar::StaticClass(), TEdit::StaticClass(), TMaskEdit::StaticClass(),
-                     TMemo::StaticClass(),
-                     TComboBox::StaticClass(), TListBox::StaticClass(), TCheckListBox::StaticClass()});
->>>>>>> fw2-edits
 }
