@@ -6,7 +6,12 @@
 #include "platform/vcl/CheckBox.h"
 #include "platform/vcl/CheckListBox.h"
 #include "platform/vcl/ComboBox.h"
+#include "platform/vcl/DBCheckBox.h"
+#include "platform/vcl/DBEdit.h"
 #include "platform/vcl/DBGrid.h"
+#include "platform/vcl/DBMemo.h"
+#include "platform/vcl/DBRadioGroup.h"
+#include "platform/vcl/DBText.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
@@ -37,7 +42,8 @@ const std::vector<TClass>& StandardClasses()
         TScrollBar::StaticClass(),   TTrackBar::StaticClass(),    TEdit::StaticClass(),
         TMaskEdit::StaticClass(),    TMemo::StaticClass(),        TComboBox::StaticClass(),
         TListBox::StaticClass(),     TCheckListBox::StaticClass(), TDrawGrid::StaticClass(),
-        TDBGrid::StaticClass()};
+        TDBGrid::StaticClass(),      TDBEdit::StaticClass(),      TDBMemo::StaticClass(),
+        TDBText::StaticClass(),      TDBCheckBox::StaticClass(),  TDBRadioGroup::StaticClass()};
     return classes;
 }
 
