@@ -9,6 +9,8 @@
 #include "platform/vcl/DBCheckBox.h"
 #include "platform/vcl/DBEdit.h"
 #include "platform/vcl/DBGrid.h"
+#include "platform/vcl/DBListBox.h"
+#include "platform/vcl/DBLookupControls.h"
 #include "platform/vcl/DBMemo.h"
 #include "platform/vcl/DBRadioGroup.h"
 #include "platform/vcl/DBText.h"
@@ -43,7 +45,9 @@ const std::vector<TClass>& StandardClasses()
         TMaskEdit::StaticClass(),    TMemo::StaticClass(),        TComboBox::StaticClass(),
         TListBox::StaticClass(),     TCheckListBox::StaticClass(), TDrawGrid::StaticClass(),
         TDBGrid::StaticClass(),      TDBEdit::StaticClass(),      TDBMemo::StaticClass(),
-        TDBText::StaticClass(),      TDBCheckBox::StaticClass(),  TDBRadioGroup::StaticClass()};
+        TDBText::StaticClass(),      TDBCheckBox::StaticClass(),  TDBRadioGroup::StaticClass(),
+        TDBListBox::StaticClass(),   TDBComboBox::StaticClass(),  TDBLookupListBox::StaticClass(),
+        TDBLookupComboBox::StaticClass()};
     return classes;
 }
 
