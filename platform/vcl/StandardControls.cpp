@@ -9,6 +9,7 @@
 #include "platform/vcl/DBCheckBox.h"
 #include "platform/vcl/DBEdit.h"
 #include "platform/vcl/DBGrid.h"
+#include "platform/vcl/DBImage.h"
 #include "platform/vcl/DBListBox.h"
 #include "platform/vcl/DBLookupControls.h"
 #include "platform/vcl/DBMemo.h"
@@ -47,7 +48,7 @@ const std::vector<TClass>& StandardClasses()
         TDBGrid::StaticClass(),      TDBEdit::StaticClass(),      TDBMemo::StaticClass(),
         TDBText::StaticClass(),      TDBCheckBox::StaticClass(),  TDBRadioGroup::StaticClass(),
         TDBListBox::StaticClass(),   TDBComboBox::StaticClass(),  TDBLookupListBox::StaticClass(),
-        TDBLookupComboBox::StaticClass()};
+        TDBLookupComboBox::StaticClass(), TDBImage::StaticClass()};
     return classes;
 }
 
