@@ -1,5 +1,5 @@
 // A form with a panel, buttons, a status bar, an edit, a memo, a combo box,
-// a list box and a check list box shown through the SDL2 display on a real
+// a list box, a check list box and a data grid over a small table shown through the SDL2 display on a real
 // (virtual) X server: CTest runs this under xvfb-run as
 // vcl.sdl_under_xvfb; without an X display it skips. The screenshot is also
 // written to sdl_form.png in the working folder for a look by eye.
@@ -7,12 +7,15 @@
 
 #include <cstdlib>
 
+#include "tests/platform/db/DbTestSupport.h"
+
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/CheckListBox.h"
 #include "platform/vcl/ComboBox.h"
+#include "platform/vcl/DBGrid.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/ListBox.h"
@@ -95,6 +98,18 @@ TEST(SdlForm, ShowsAFormWithItsControls)
     checks->Items()->Add("E-mail");
     checks->Items()->Add("SMS");
     checks->SetChecked(0, true);
+    auto* people = New<TPeopleDataSet>(form);
+    auto* source = New<TDataSource>(form);
+    source->SetDataSet(people);
+    people->Open();
+    auto* grid = New<TDBGrid>(form);
+    grid->SetParent(form);
+    grid->SetBorderStyle(bsNone);
+    grid->SetBounds(10, 176, 460, 62);
+    grid->SetOptions(grid->Options() + TDBGridOptions{dgRowSelect});
+    for (const char* name : {"ID", "Name", "Salary", "Hired"})
+        grid->Columns()->Add()->SetFieldName(name);
+    grid->SetDataSource(source);
     form->Show();
     for (int i = 0; i < 50; ++i)
         Application->ProcessMessages();
@@ -131,6 +146,16 @@ TEST(SdlForm, ShowsAFormWithItsControls)
     EXPECT_EQ(GetPixel(dc, 140 + 90, 90 + 2 + 13 + 6), ColorToRGB(clHighlight));
     // The check list box's check mark on its first item.
     EXPECT_TRUE(darkIn(252, 92, 252 + 15, 92 + 13));
+    // The grid: a title in the fixed colour with text, the current record's
+    // row in the highlight colour, the next record's name in black.
+    const RECT title = grid->CellRect(2, 0);
+    const RECT current = grid->CellRect(2, 1);
+    const RECT next = grid->CellRect(2, 2);
+    ASSERT_GT(next.bottom, next.top);
+    EXPECT_EQ(GetPixel(dc, 10 + title.right - 3, 176 + title.top + 3), face);
+    EXPECT_TRUE(darkIn(10 + title.left, 176 + title.top, 10 + title.right, 176 + title.bottom));
+    EXPECT_EQ(GetPixel(dc, 10 + current.right - 3, 176 + current.top + 3), ColorToRGB(clHighlight));
+    EXPECT_TRUE(darkIn(10 + next.left, 176 + next.top, 10 + next.right, 176 + next.bottom));
     // The buttons have frames: a dark pixel at each button's bottom-right.
     EXPECT_NE(GetPixel(dc, 10 + 74, 12 + 24), face);
     SelectObject(dc, old);
