@@ -148,7 +148,6 @@ const TMessageMap& TCustomGrid::MessageMap()
         OnMessage<&TCustomGrid::WMSetFocus>(WM_SETFOCUS),
         OnMessage<&TCustomGrid::WMKillFocus>(WM_KILLFOCUS),
         OnMessage<&TCustomGrid::WMEraseBkgnd>(WM_ERASEBKGND),
-        OnMessage<&TCustomGrid::WMMouseWheel>(WM_MOUSEWHEEL),
         OnMessage<&TCustomGrid::CMFontChanged>(CM_FONTCHANGED),
     });
     return map;
@@ -861,16 +860,23 @@ void TCustomGrid::WMHScroll(TMessage& message)
     message.Result = 0;
 }
 
-void TCustomGrid::WMMouseWheel(TMessage& message)
+bool TCustomGrid::DoMouseWheelDown(TShiftState shift, POINT mousePos)
 {
-    const int delta = GET_WHEEL_DELTA_WPARAM(message.WParam);
-    WORD key = delta > 0 ? VK_UP : VK_DOWN;
-    for (int i = 0; i < std::max(1, std::abs(delta) / WHEEL_DELTA); ++i)
-    {
-        WORD k = key;
-        KeyDown(k, {});
-    }
-    message.Result = 0;
+    // Unless an event took it, a notch down moves one row down.
+    if (TCustomControl::DoMouseWheelDown(shift, mousePos))
+        return true;
+    WORD key = VK_DOWN;
+    KeyDown(key, {});
+    return true;
+}
+
+bool TCustomGrid::DoMouseWheelUp(TShiftState shift, POINT mousePos)
+{
+    if (TCustomControl::DoMouseWheelUp(shift, mousePos))
+        return true;
+    WORD key = VK_UP;
+    KeyDown(key, {});
+    return true;
 }
 
 // ===== TCustomGrid: editing ================================================

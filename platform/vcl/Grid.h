@@ -247,6 +247,9 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void DoExit() override;
     void BoundsChanged(bool sizeChanged) override;
+    // A notch of the wheel moves the current row (the data grid: the record).
+    bool DoMouseWheelDown(TShiftState shift, POINT mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, POINT mousePos) override;
 
     void WMGetDlgCode(TMessage& message);
     void WMVScroll(TMessage& message);
@@ -254,7 +257,6 @@ protected:
     void WMSetFocus(TMessage& message);
     void WMKillFocus(TMessage& message);
     void WMEraseBkgnd(TMessage& message);
-    void WMMouseWheel(TMessage& message);
     void CMFontChanged(TMessage& message);
 
     // The current cell and the selection's other corner.

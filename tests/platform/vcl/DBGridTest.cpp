@@ -228,6 +228,27 @@ TEST_F(DBGridTest, ClickingARowMovesToItsRecordAndReportsTheColumn)
     EXPECT_EQ(CurrentName(), "Cleo");
 }
 
+TEST_F(DBGridTest, ADoubleClickOnARowOpensItAndTheWheelMovesByRecords)
+{
+    std::vector<std::string> opened;
+    grid->OnDblClick = TNotifyEvent::FromFunction([&](TObject*) { opened.push_back(CurrentName()); });
+    const POINT p = ScreenPoint(grid, kNameLeft + 10, RowTop(1) + 5);
+    Click(p.x, p.y);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(opened, (std::vector<std::string>{"bob"}));
+    EXPECT_FALSE(grid->EditorMode());
+    SendMessage(grid->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(CurrentName(), "Cleo");
+    SendMessage(grid->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(CurrentName(), "bob");
+    // An OnMouseWheel handler that takes the notch keeps the record.
+    grid->OnMouseWheel = TMouseWheelEvent::FromFunction(
+        [](TObject*, TShiftState, int, POINT, bool& handled) { handled = true; });
+    SendMessage(grid->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(CurrentName(), "bob");
+}
+
 TEST_F(DBGridTest, EditingACellWritesTheFieldAndMovingOnPostsIt)
 {
     grid->SetFocus();
