@@ -22,6 +22,7 @@ struct FieldSpec {
     bool fixed = false;
     bool required = false;
     bool readOnly = false;
+    bool isKey = false;
 };
 
 // Adds one field descriptor for each entry of the list.
@@ -38,6 +39,7 @@ inline void AddFieldDescs(TFieldDescs& fields, const std::vector<FieldSpec>& spe
         field->Fixed = spec.fixed;
         field->Required = spec.required;
         field->ReadOnly = spec.readOnly;
+        field->IsKey = spec.isKey;
         fields.Add(field);
     }
 }

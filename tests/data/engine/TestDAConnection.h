@@ -28,6 +28,7 @@ public:
 
     Variant ExecSQL(const AnsiString&, const std::vector<Variant>&) override { return Variant(); }
     TCRCommand* CreateICommand() override { return new TTestCommand; }
+    TCRRecordSet* CreateIRecordSet() override { return new TTestRecordSet; }
 
     TTestConnection* Driver() { return dynamic_cast<TTestConnection*>(IConnection()); }
     void RaiseServerError(int32_t code, bool& fail, bool& reconnect)

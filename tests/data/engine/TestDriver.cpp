@@ -38,6 +38,16 @@ void TTestCommand::Execute(int32_t)
     if (!connection || !connection->GetConnected())
         throw EDatabaseError("Not connected");
     connection->Server().log.push_back(sql_);
+    std::vector<Variant> values;
+    for (int i = 0; i < GetParamCount(); ++i) {
+        const TParamDesc* param = GetParam(i);
+        if (param->GetDataType() == dcBlob || param->GetDataType() == dcMemo) {
+            auto* blob = dynamic_cast<TBlob*>(param->GetNull() ? nullptr : param->GetObject());
+            values.push_back(blob != nullptr ? Variant(blob->GetAsString()) : Variant::Null());
+        } else
+            values.push_back(param->GetNull() ? Variant::Null() : param->GetValue());
+    }
+    connection->Server().params.push_back(std::move(values));
     result_ = connection->Server().Find(sql_);
     if (!result_)
         throw EDatabaseError("Unknown statement: " + sql_);

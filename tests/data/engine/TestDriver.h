@@ -31,6 +31,9 @@ public:
     [[nodiscard]] const TTestResult* Find(const AnsiString& sql) const;
 
     std::vector<std::string> log;  // statements run and transaction calls, in order
+    // The parameter values of each statement run, in the order of `log`'s
+    // statements: the value, a blob's text, or Null.
+    std::vector<std::vector<Variant>> params;
     AnsiString connectError;       // Connect raises it when set
     bool valid = true;             // what CheckIsValid answers while connected
     int connects = 0;
