@@ -8,17 +8,23 @@
 //   1. TMyConnectionOptions
 //   2. TMyConnection
 //   3. TMyCommand
-//   4. Free functions
+//   4. TMyDataSetOptions, TCustomMyDataSet, TMyQuery, TMyUpdateSQL
+//   5. TMyTable and TMyStoredProc
+//   6. Free functions
 //
 // Ownership: a connection owns its options, its internal command and (unless
-// a pool lent it) its driver connection; a command owns its driver command.
+// a pool lent it) its driver connection; a command owns its driver command;
+// a dataset owns its MySQL options and a table its index definitions.
 #pragma once
 
 #include "data/engine/DBAccess.h"
 #include "data/mysql/MyClasses.h"
 
+#include "platform/db/FieldDefs.h"
+
 #include <functional>
 
+class TCustomMyDataSet;
 class TMyConnection;
 class TMyCommand;
 class TMySQLAPI;
@@ -111,7 +117,9 @@ class TMyConnection : public TCustomDAConnection {
     void GetStoredProcNames(TStrings& list) override;
 
     [[nodiscard]] TCRCommand* CreateICommand() override;
+    [[nodiscard]] TCRRecordSet* CreateIRecordSet() override;
     [[nodiscard]] TCustomDASQL* CreateSQL() override;
+    [[nodiscard]] TCustomDADataSet* CreateDataSet() override;
     [[nodiscard]] TClass SQLMonitorClass() override;
 
     // A new driver connection with this component's values (or one from the
@@ -182,7 +190,249 @@ private:
 };
 
 // =============================================================================
-// 4. Free functions
+// 4. TMyDataSetOptions, TCustomMyDataSet, TMyQuery, TMyUpdateSQL
+// =============================================================================
+
+// The MySQL options of a dataset (the engine's own stay in Options()).
+class TMyDataSetOptions : public TPersistent {
+    MG_CLASS(TMyDataSetOptions, TPersistent)
+
+    explicit TMyDataSetOptions(TCustomMyDataSet* owner = nullptr) : owner_(owner) {}
+
+    // Fields outside the updating table, and auto-increment fields, are
+    // read-only.
+    bool SetFieldsReadOnly = false;
+    // A refresh runs the whole query again; key detection uses every field.
+    bool FullRefresh = false;
+    // UPDATE and DELETE compare every field, not only the keys.
+    bool CheckRowVersion = false;
+    [[nodiscard]] bool FieldsAsString() const { return fieldsAsString_; }
+    [[nodiscard]] bool NullForZeroDate() const { return nullForZeroDate_; }
+    [[nodiscard]] bool EnableBoolean() const { return enableBoolean_; }
+    // Only while the dataset is closed; passed to the record set.
+    void SetFieldsAsString(bool value);
+    void SetNullForZeroDate(bool value);
+    void SetEnableBoolean(bool value);
+
+protected:
+    void AssignTo(TPersistent* dest) override;
+
+private:
+    TCustomMyDataSet* owner_;
+    bool fieldsAsString_ = false;
+    bool nullForZeroDate_ = true;
+    bool enableBoolean_ = true;
+};
+
+using TMyUpdateExecuteEvent = TUpdateExecuteEvent;
+enum TLockType { ltRead, ltReadLocal, ltWrite, ltWriteLowPriority };
+enum TLockRecordType { lrImmediately, lrDelayed };
+
+// The MySQL dataset: backquoted names, the statements that write an edited
+// row back and read it again, locks, the row count, keys from the column
+// flags, and the last insert id.
+class TCustomMyDataSet : public TCustomDADataSet {
+    MG_CLASS(TCustomMyDataSet, TCustomDADataSet)
+
+    explicit TCustomMyDataSet(TComponent* owner);
+    ~TCustomMyDataSet() override;
+
+    [[nodiscard]] TMyConnection* Connection() const
+    {
+        return dynamic_cast<TMyConnection*>(TCustomDADataSet::Connection());
+    }
+    [[nodiscard]] TMyDataSetOptions* MyOptions() const { return myOptions_; }
+    [[nodiscard]] TMySQLRecordset* IMyRecordSet() const { return dynamic_cast<TMySQLRecordset*>(IRecordSet()); }
+
+    [[nodiscard]] int32_t CommandTimeout() const { return commandTimeout_; }
+    void SetCommandTimeout(int32_t value);
+    // The id the last INSERT generated, read after Execute.
+    [[nodiscard]] int64_t InsertId() const { return insertId_; }
+    [[nodiscard]] const AnsiString& UpdatingTable() const { return updatingTable_; }
+    // "Wrong UpdatingTable value - table %s is unknown" for a table the
+    // open result does not know.
+    void SetUpdatingTable(const AnsiString& value);
+
+    void Execute() override;
+    void Prepare() override;
+    [[nodiscard]] AnsiString QuoteName(const AnsiString& name) override;
+    [[nodiscard]] AnsiString PSGetTableName() override;
+    [[nodiscard]] AnsiString PSGetQuoteChar() override { return "`"; }
+
+    // "LOCK TABLES <updating table> READ|READ LOCAL|WRITE|LOW_PRIORITY WRITE".
+    void LockTable(TLockType lockType);
+    void UnLockTable();
+    // Locks the current row inside a transaction (FOR UPDATE or LOCK IN
+    // SHARE MODE).
+    void Lock(TLockRecordType lockType = lrImmediately);
+
+    // The statement of a kind for the updating table (empty without one).
+    [[nodiscard]] virtual AnsiString GenerateSQL(TStatementType statementType, bool modifiedFieldsOnly);
+    // The keys and writable fields of the updating table.
+    void GetKeyAndDataFieldsEx(std::vector<TField*>& keyFields, std::vector<TField*>& dataFields,
+                               bool forceUseAllKeyFields);
+
+    [[nodiscard]] AnsiString SQLAddWhere(const AnsiString& sql, const AnsiString& condition) override;
+    [[nodiscard]] AnsiString SQLDeleteWhere(const AnsiString& sql) override;
+    [[nodiscard]] AnsiString SQLSetOrderBy(const AnsiString& sql, const AnsiString& fields) override;
+    [[nodiscard]] AnsiString SQLGetOrderBy(const AnsiString& sql) override;
+    // The row count statement of a query (see GetRecCount).
+    [[nodiscard]] AnsiString RecCountSQL();
+
+protected:
+    void CreateIRecordSet() override;
+    void SetIRecordSet(TData* value) override;
+    [[nodiscard]] std::unique_ptr<TParser> CreateParser(const AnsiString& text) override;
+    void OpenCursor(bool infoQuery = false) override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalExecute() override;
+    [[nodiscard]] bool GetCanModify() override;
+    [[nodiscard]] int32_t GetRecCount() override;
+    [[nodiscard]] AnsiString GetInsertSQL() override;
+    [[nodiscard]] AnsiString GetDeleteSQL() override;
+    [[nodiscard]] AnsiString GetUpdateSQL() override;
+    [[nodiscard]] AnsiString GetRefreshSQL() override;
+    void GetKeyAndDataFields(std::vector<TField*>& keyFields, std::vector<TField*>& dataFields) override;
+    void GetIdentityField() override;
+    void CheckUpdateQuery() override;
+    using TCustomDADataSet::GetFieldType;
+    [[nodiscard]] TFieldType GetFieldType(uint16_t dataType) override;
+    void SetNumberRange(TField* field, const TFieldDesc& fieldDesc) override;
+
+    // The table of the statements a dataset writes itself (a table
+    // component names it; a query's comes from its result).
+    [[nodiscard]] virtual bool IsTableComponent() const { return false; }
+    [[nodiscard]] const TSQLObject* UpdatingObject();
+    [[nodiscard]] AnsiString GenerateSQLforUpdTable(const TSQLObject& object, const std::vector<TField*>& keyFields,
+                                                    const std::vector<TField*>& dataFields,
+                                                    TStatementType statementType, bool modifiedFieldsOnly);
+    void PerformLockSQL(const AnsiString& text, TStatementTypes types);
+    [[nodiscard]] TMySQLFieldDesc* MyFieldDesc(TField* field);
+
+    int32_t updatingIndex_ = -1;
+    TSQLObject tableObject_;  // the table component's own object
+
+private:
+    [[nodiscard]] bool FieldModified(TField* field);
+    [[nodiscard]] AnsiString WhereCondition(const std::vector<TField*>& keyFields,
+                                            const std::vector<TField*>& dataFields, bool forceUseAll,
+                                            bool modifiedFieldsOnly, bool forRefresh, const TSQLObject& object);
+    [[nodiscard]] AnsiString ParamName(TField* field);
+    void ApplyMyProps();
+
+    TMyDataSetOptions* myOptions_;
+    AnsiString updatingTable_;
+    AnsiString cachedTableName_;
+    TField* identityField_ = nullptr;
+    bool hasWritableColumn_ = false;
+    int32_t commandTimeout_ = 0;
+    int64_t insertId_ = 0;
+};
+
+class TMyQuery : public TCustomMyDataSet {
+    MG_CLASS(TMyQuery, TCustomMyDataSet)
+
+    explicit TMyQuery(TComponent* owner) : TCustomMyDataSet(owner) {}
+};
+
+// The engine's update-SQL component for MySQL datasets.
+class TMyUpdateSQL : public TCustomDAUpdateSQL {
+    MG_CLASS(TMyUpdateSQL, TCustomDAUpdateSQL)
+
+    explicit TMyUpdateSQL(TComponent* owner) : TCustomDAUpdateSQL(owner) {}
+};
+
+// =============================================================================
+// 5. TMyTable and TMyStoredProc
+// =============================================================================
+
+// One table, optionally sorted and limited: "SELECT * FROM name [ORDER BY
+// ...] [LIMIT offset, limit]".
+class TCustomMyTable : public TCustomMyDataSet {
+    MG_CLASS(TCustomMyTable, TCustomMyDataSet)
+
+    explicit TCustomMyTable(TComponent* owner);
+    ~TCustomMyTable() override;
+
+    [[nodiscard]] const AnsiString& TableName() const { return tableName_; }
+    // Closes; the name is stored trimmed and unquoted; the SQL is made again.
+    void SetTableName(const AnsiString& value);
+    [[nodiscard]] const AnsiString& OrderFields() const { return orderFields_; }
+    void SetOrderFields(const AnsiString& value);
+    [[nodiscard]] int32_t Limit() const { return limit_; }
+    void SetLimit(int32_t value);
+    [[nodiscard]] int32_t Offset() const { return offset_; }
+    void SetOffset(int32_t value);
+    // The indexes of the table, read with SHOW INDEX while connected.
+    [[nodiscard]] TIndexDefs* GetIndexDefs();
+
+    // "TableName must be defined." without a name; an empty SQL becomes the
+    // table's SELECT.
+    void PrepareSQL();
+    void Execute() override;
+    // "TRUNCATE TABLE" with the quoted name, through the connection.
+    void EmptyTable();
+    [[nodiscard]] AnsiString PSGetTableName() override { return tableName_; }
+    void PSSetCommandText(const AnsiString& text) override;
+    [[nodiscard]] AnsiString GenerateSQL(TStatementType statementType, bool modifiedFieldsOnly) override;
+
+protected:
+    [[nodiscard]] bool IsTableComponent() const override { return true; }
+    void OpenCursor(bool infoQuery = false) override;
+
+private:
+    void UpdateIndexDefs();
+
+    AnsiString tableName_;
+    AnsiString orderFields_;
+    int32_t limit_ = -1;
+    int32_t offset_ = 0;
+    TIndexDefs* indexDefs_;
+};
+
+class TMyTable : public TCustomMyTable {
+    MG_CLASS(TMyTable, TCustomMyTable)
+
+    explicit TMyTable(TComponent* owner) : TCustomMyTable(owner) {}
+};
+
+// Calls a stored procedure or function: its parameters are read from the
+// server's catalogue; a function's result is the first parameter.
+class TCustomMyStoredProc : public TCustomMyDataSet {
+    MG_CLASS(TCustomMyStoredProc, TCustomMyDataSet)
+
+    explicit TCustomMyStoredProc(TComponent* owner);
+
+    [[nodiscard]] const AnsiString& StoredProcName() const { return storedProcName_; }
+    void SetStoredProcName(const AnsiString& value);
+    // "StoredProcName must be defined." without a name; an empty SQL becomes
+    // the routine's CALL or SELECT with its parameters.
+    void PrepareSQL();
+    void Execute() override;
+    void ExecProc() { Execute(); }
+    void PSSetCommandText(const AnsiString& text) override;
+
+protected:
+    void CreateIRecordSet() override;
+    void OpenCursor(bool infoQuery = false) override;
+
+private:
+    AnsiString storedProcName_;
+};
+
+class TMyStoredProc : public TCustomMyStoredProc {
+    MG_CLASS(TMyStoredProc, TCustomMyStoredProc)
+
+    explicit TMyStoredProc(TComponent* owner) : TCustomMyStoredProc(owner) {}
+};
+
+// Fills `params` from the catalogue description of routine `name` and
+// answers its call statement in `sql`.
+void CreateProcCall(TMyConnection* connection, TDAParams* params, const AnsiString& name, AnsiString& sql);
+
+// =============================================================================
+// 6. Free functions
 // =============================================================================
 
 void GetDatabasesList(TMyConnection* connection, TStrings& list);
