@@ -140,6 +140,26 @@ TMyConnection::~TMyConnection()
     delete myOptions_;
 }
 
+void TMyConnection::Publish(TPublisher<TMyConnection>& p)
+{
+    p.Property("Database", &TMyConnection::Database, &TMyConnection::SetDatabase);
+    p.Property("Port", &TMyConnection::Port, &TMyConnection::SetPort).Default(3306);
+    p.Property("ConnectionTimeout", &TMyConnection::ConnectionTimeout, &TMyConnection::SetConnectionTimeout)
+        .Default(15);
+    p.Property("Username", &TMyConnection::Username, &TMyConnection::SetUsername);
+    p.Property("Password", &TMyConnection::Password, &TMyConnection::SetPassword);
+    p.Property("Server", &TMyConnection::Server, &TMyConnection::SetServer);
+    TCustomConnection::PublishStandard(p);
+}
+
+TCustomConnectDialog* TMyConnection::CreateConnectDialog()
+{
+    if (!DefConnectDialogClassProc)
+        return nullptr;
+    TClass dialogClass = DefConnectDialogClassProc();
+    return dialogClass ? dynamic_cast<TCustomConnectDialog*>(dialogClass->Create()) : nullptr;
+}
+
 void TMyConnection::CheckInactive()
 {
     if (!Connected())
@@ -600,6 +620,19 @@ TCustomMyDataSet::TCustomMyDataSet(TComponent* owner)
     Options()->SetLongStrings(true);
     Command()->Macros()->SetParserClass([](const AnsiString& text) { return std::make_unique<TMyParser>(text); });
     ApplyMyProps();
+}
+
+void TMyQuery::Publish(TPublisher<TMyQuery>& p)
+{
+    p.Property("Connection", &TMyQuery::Connection, &TMyQuery::SetMyConnection);
+    p.Property("SQL", &TMyQuery::SQL);
+    p.Property("FetchRows", &TMyQuery::FetchRows, &TMyQuery::SetFetchRows).Default(25);
+    p.Property("ReadOnly", &TMyQuery::ReadOnly, &TMyQuery::SetReadOnly).Default(false);
+    p.Property("UniDirectional", &TMyQuery::UniDirectional, &TMyQuery::SetUniDirectional).Default(false);
+    TDataSet::PublishStandard(p);
+    p.Property("FetchAll", &TMyQuery::FetchAll, &TMyQuery::SetFetchAll);
+    p.Property("UpdatingTable", &TMyQuery::UpdatingTable, &TMyQuery::SetUpdatingTable);
+    p.Property("CommandTimeout", &TMyQuery::CommandTimeout, &TMyQuery::SetCommandTimeout).Default(0);
 }
 
 TCustomMyDataSet::~TCustomMyDataSet()

@@ -78,6 +78,7 @@ class TMyConnection : public TCustomDAConnection {
 
     explicit TMyConnection(TComponent* owner);
     ~TMyConnection() override;
+    static void Publish(TPublisher<TMyConnection>& p);
 
     [[nodiscard]] const AnsiString& Database() const { return database_; }
     // A different name (case-sensitive) is stored and, on an open link,
@@ -133,6 +134,8 @@ class TMyConnection : public TCustomDAConnection {
 
 protected:
     void DoConnect() override;
+    // Only a host's dialog class (DefConnectDialogClassProc); none by default.
+    [[nodiscard]] TCustomConnectDialog* CreateConnectDialog() override;
     void CreateIConnection() override;
     void SetIConnection(TCRConnection* connection) override;
     [[nodiscard]] bool CommitOnDisconnect() override { return false; }
@@ -334,6 +337,10 @@ class TMyQuery : public TCustomMyDataSet {
     MG_CLASS(TMyQuery, TCustomMyDataSet)
 
     explicit TMyQuery(TComponent* owner) : TCustomMyDataSet(owner) {}
+    static void Publish(TPublisher<TMyQuery>& p);
+
+    // Typed for publishing.
+    void SetMyConnection(TMyConnection* value) { SetConnection(value); }
 };
 
 // The engine's update-SQL component for MySQL datasets.

@@ -4,6 +4,7 @@
 
 #include "data/engine/CRConnectionPool.h"
 #include "data/mysql/MySQLMonitor.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
@@ -290,4 +291,25 @@ TEST(TMySQLMonitor, ReportsTheSentTextWithMisc)
     }
     EXPECT_EQ(misc, 1);
     monitor.SetActive(false);
+}
+
+TEST(TMyConnection, PublishesItsLoginValues)
+{
+    TMyConnection connection(nullptr);
+    const TPropInfo* database = GetPropInfo(&connection, "Database");
+    ASSERT_NE(database, nullptr);
+    SetStrProp(&connection, *database, "shop");
+    EXPECT_EQ(connection.Database(), "shop");
+    const TPropInfo* port = GetPropInfo(&connection, "Port");
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(GetOrdProp(&connection, *port), 3306);
+    EXPECT_TRUE(IsPublishedProp(&connection, "LoginPrompt"));
+    TMyQuery query(nullptr);
+    const TPropInfo* link = GetPropInfo(&query, "Connection");
+    ASSERT_NE(link, nullptr);
+    SetObjectProp(&query, *link, &connection);
+    EXPECT_EQ(query.Connection(), &connection);
+    EXPECT_TRUE(IsPublishedProp(&query, "SQL"));
+    EXPECT_TRUE(IsPublishedProp(&query, "Active"));
+    query.SetConnection(nullptr);
 }
