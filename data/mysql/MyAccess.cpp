@@ -22,17 +22,31 @@
 #include "data/engine/MemDS.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
+#include "platform/db/NumericField.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <memory>
 
 namespace {
 
 const char* const kUnit = "MyAccess";
+
+const TFormatSettings& Invariant()
+{
+    static const TFormatSettings settings = [] {
+        TFormatSettings s;
+        s.DecimalSeparator = '.';
+        return s;
+    }();
+    return settings;
+}
 
 // A database name without its backquotes; "mysql" for none.
 AnsiString PlainName(const AnsiString& name)
@@ -951,9 +965,75 @@ TFieldType TCustomMyDataSet::GetFieldType(uint16_t dataType)
 
 void TCustomMyDataSet::SetNumberRange(TField* field, const TFieldDesc& fieldDesc)
 {
-    // Ranges are the platform's when the option is off or the column is
-    // not a MySQL one.
-    TCustomDADataSet::SetNumberRange(field, fieldDesc);
+    const auto* desc = dynamic_cast<const TMySQLFieldDesc*>(&fieldDesc);
+    if (!desc) {
+        TCustomDADataSet::SetNumberRange(field, fieldDesc);
+        return;
+    }
+    auto* integer = dynamic_cast<TIntegerField*>(field);
+    auto setInteger = [&](int32_t minimum, int32_t maximum) {
+        if (integer) {
+            integer->SetMinValue(minimum);
+            integer->SetMaxValue(maximum);
+        }
+    };
+    const bool isUnsigned = desc->IsUnsigned;
+    switch (desc->MySQLType) {
+    case FIELD_TYPE_DECIMAL:
+    case FIELD_TYPE_NEWDECIMAL: {
+        // The server's column length counts the sign and the decimal point
+        // besides the digits.
+        const int scale = desc->Scale;
+        const int digits = desc->Length - (scale > 0 ? 1 : 0) - (desc->IsUnsigned ? 0 : 1);
+        const double maximum = std::pow(10.0, digits - scale) - std::pow(10.0, -scale);
+        if (auto* number = dynamic_cast<TFloatField*>(field)) {
+            number->SetMaxValue(maximum);
+            number->SetMinValue(-maximum);
+        } else if (auto* bcd = dynamic_cast<TBCDField*>(field)) {
+            bcd->SetMaxValue(Currency::FromDouble(maximum));
+            bcd->SetMinValue(Currency::FromDouble(-maximum));
+        } else if (auto* fmt = dynamic_cast<TFMTBCDField*>(field)) {
+            fmt->SetMaxValue(FloatToStr(maximum, Invariant()));
+            fmt->SetMinValue(FloatToStr(-maximum, Invariant()));
+        } else {
+            throw EAssertionFailed("DECIMAL field of another numeric class", kUnit);
+        }
+        break;
+    }
+    case FIELD_TYPE_TINY:
+        setInteger(isUnsigned ? 0 : -128, isUnsigned ? 255 : 127);
+        break;
+    case FIELD_TYPE_SHORT:
+        setInteger(isUnsigned ? 0 : -32768, isUnsigned ? 65535 : 32767);
+        break;
+    case FIELD_TYPE_LONG:
+        // An unsigned INT has no range an integer field can hold.
+        if (integer)
+            setInteger(isUnsigned ? 0 : -2147483647, isUnsigned ? 0 : 2147483647);
+        break;
+    case FIELD_TYPE_INT24:
+        Assert(integer != nullptr, "INT24 field that is not an integer field", kUnit);
+        setInteger(isUnsigned ? 0 : -8388608, isUnsigned ? 16777215 : 8388607);
+        break;
+    case FIELD_TYPE_FLOAT:
+    case FIELD_TYPE_DOUBLE:
+        if (auto* number = dynamic_cast<TFloatField*>(field)) {
+            const double maximum =
+                desc->MySQLType == FIELD_TYPE_FLOAT ? 3.402823466e+38 : 1.7976931348623157e+308;
+            number->SetPrecision(desc->Length);
+            number->SetMaxValue(maximum);
+            number->SetMinValue(-maximum);
+        }
+        break;
+    case FIELD_TYPE_YEAR:
+        if (integer) {
+            Assert(desc->Length == 2 || desc->Length == 4, "YEAR of a length other than 2 or 4", kUnit);
+            setInteger(0, desc->Length == 2 ? 99 : 255);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 AnsiString TCustomMyDataSet::RecCountSQL()

@@ -3,6 +3,7 @@
 #include "data/mysql/MyAccess.h"
 
 #include "platform/db/Field.h"
+#include "platform/db/NumericField.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
@@ -344,4 +345,29 @@ TEST(TMyStoredProc, CallsAFunctionAndAProcedure)
     procedure.ParamByName("v")->SetValue(Variant(7));
     procedure.ExecProc();
     EXPECT_EQ(ServerValue(*connection, "SELECT v FROM log"), "7");
+}
+
+TEST(TMyQuery, NumberRangesFollowTheColumnTypes)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    auto connection = NewMyConnection(s, db.Name());
+    connection->ExecSQL("CREATE TABLE t (d DECIMAL(5,2), tu TINYINT UNSIGNED, si SMALLINT, m MEDIUMINT)", {});
+    TMyQuery query(nullptr);
+    query.SetConnection(connection.get());
+    query.Options()->SetNumberRange(true);
+    query.MyOptions()->SetEnableBoolean(false);
+    query.SQL()->SetText("SELECT * FROM t");
+    query.Open();
+    auto* d = dynamic_cast<TFloatField*>(query.FieldByName("d"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_DOUBLE_EQ(d->MaxValue(), 999.99);
+    EXPECT_DOUBLE_EQ(d->MinValue(), -999.99);
+    auto* tu = dynamic_cast<TIntegerField*>(query.FieldByName("tu"));
+    ASSERT_NE(tu, nullptr);
+    EXPECT_EQ(tu->MinValue(), 0);
+    EXPECT_EQ(tu->MaxValue(), 255);
+    auto* m = dynamic_cast<TIntegerField*>(query.FieldByName("m"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->MaxValue(), 8388607);
 }
