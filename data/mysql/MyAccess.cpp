@@ -1105,34 +1105,30 @@ int32_t TCustomMyDataSet::GetRecCount()
 // 5. TCustomMyDataSet: the statements it writes, clauses and locks
 // =============================================================================
 
-AnsiString TCustomMyDataSet::GetInsertSQL()
+AnsiString TCustomMyDataSet::PostingSQL(const AnsiString& objectText, const TStringList& own,
+                                        TStatementType statementType)
 {
-    AnsiString text = UpdateObject() ? TCustomDADataSet::GetInsertSQL() : SQLInsert()->Text();
+    AnsiString text = UpdateObject() ? objectText : own.Text();
     if (!UpdateObject() && MacroCount() > 0)
         Macros()->Expand(text);
     if (Trim(text).empty())
-        text = GenerateSQL(stInsert, !HasState(csDesigning));
+        text = GenerateSQL(statementType, !HasState(csDesigning));
     return text;
+}
+
+AnsiString TCustomMyDataSet::GetInsertSQL()
+{
+    return PostingSQL(TCustomDADataSet::GetInsertSQL(), *SQLInsert(), stInsert);
 }
 
 AnsiString TCustomMyDataSet::GetUpdateSQL()
 {
-    AnsiString text = UpdateObject() ? TCustomDADataSet::GetUpdateSQL() : SQLUpdate()->Text();
-    if (!UpdateObject() && MacroCount() > 0)
-        Macros()->Expand(text);
-    if (Trim(text).empty())
-        text = GenerateSQL(stUpdate, !HasState(csDesigning));
-    return text;
+    return PostingSQL(TCustomDADataSet::GetUpdateSQL(), *SQLUpdate(), stUpdate);
 }
 
 AnsiString TCustomMyDataSet::GetDeleteSQL()
 {
-    AnsiString text = UpdateObject() ? TCustomDADataSet::GetDeleteSQL() : SQLDelete()->Text();
-    if (!UpdateObject() && MacroCount() > 0)
-        Macros()->Expand(text);
-    if (Trim(text).empty())
-        text = GenerateSQL(stDelete, !HasState(csDesigning));
-    return text;
+    return PostingSQL(TCustomDADataSet::GetDeleteSQL(), *SQLDelete(), stDelete);
 }
 
 AnsiString TCustomMyDataSet::GetRefreshSQL()

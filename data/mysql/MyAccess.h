@@ -318,6 +318,10 @@ protected:
 
 private:
     [[nodiscard]] bool FieldModified(TField* field);
+    // The update object's statement, else the dataset's own list (macros
+    // expanded), else the generated one.
+    [[nodiscard]] AnsiString PostingSQL(const AnsiString& objectText, const TStringList& own,
+                                        TStatementType statementType);
     [[nodiscard]] AnsiString WhereCondition(const std::vector<TField*>& keyFields,
                                             const std::vector<TField*>& dataFields, bool forceUseAll,
                                             bool modifiedFieldsOnly, bool forRefresh, const TSQLObject& object);

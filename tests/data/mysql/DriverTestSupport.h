@@ -1,8 +1,9 @@
-// Shared helpers of the live tests of the MySQL driver and components: a
-// connected driver connection to the private test server, a scratch
+// Shared helpers of the live tests of the MySQL driver and components:
+// driver connections and connection components for the private test server, a scratch
 // database of a unique name, and every row of a query as variants.
 #pragma once
 
+#include "data/mysql/MyAccess.h"
 #include "data/mysql/MyClasses.h"
 #include "tests/support/TestServer.h"
 
@@ -32,6 +33,20 @@ inline std::unique_ptr<TMySQLConnection> NewConnection(const TestServer& server,
     connection->SetProp(prPort, Variant(server.port));
     if (!database.empty())
         connection->SetProp(prDatabase, Variant(AnsiString(database)));
+    return connection;
+}
+
+// A connection component with the server's login values and no login
+// prompt, not yet connected.
+inline std::unique_ptr<TMyConnection> NewMyConnection(const TestServer& server, const std::string& database = "")
+{
+    auto connection = std::make_unique<TMyConnection>(nullptr);
+    connection->SetServer(server.host);
+    connection->SetUsername(server.user);
+    connection->SetPassword(server.password);
+    connection->SetPort(server.port);
+    connection->SetLoginPrompt(false);
+    connection->SetDatabase(database);
     return connection;
 }
 

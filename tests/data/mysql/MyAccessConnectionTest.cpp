@@ -18,18 +18,6 @@ using namespace drivertest;
 
 namespace {
 
-std::unique_ptr<TMyConnection> NewMyConnection(const TestServer& server, const std::string& database = "")
-{
-    auto connection = std::make_unique<TMyConnection>(nullptr);
-    connection->SetServer(server.host);
-    connection->SetUsername(server.user);
-    connection->SetPassword(server.password);
-    connection->SetPort(server.port);
-    connection->SetLoginPrompt(false);
-    connection->SetDatabase(database);
-    return connection;
-}
-
 AnsiString Query(TMyConnection& connection, const AnsiString& sql)
 {
     return VarToStr(Value(*connection.IMyConnection(), sql));

@@ -9,25 +9,11 @@
 #include "data/mysql/MySqlSession.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
-#include "tests/data/mysql/ScriptedVio.h"
+#include "tests/data/mysql/ScriptedApi.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The in-process API whose links answer from a script.
-class ScriptedApi : public TMySQLAPIDirect {
-public:
-    Bytes Script;
-
-    PMYSQL mysql_init(PMYSQL) override
-    {
-        auto* session = new TMySqlSession();
-        session->Protocol = MYSQL_PROTOCOL_MEMORY;
-        session->Net->SetVio(std::make_unique<ScriptedVio>(Script));
-        return session;
-    }
-};
 
 struct TColumn {
     std::string name;

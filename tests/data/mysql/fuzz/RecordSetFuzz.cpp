@@ -8,28 +8,10 @@
 #include "data/mysql/MySqlSession.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
-#include "tests/data/mysql/ScriptedVio.h"
+#include "tests/data/mysql/ScriptedApi.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// The in-process API whose links talk to the scripted bytes.
-class ScriptedApi : public TMySQLAPIDirect {
-public:
-    Bytes Script;
-
-    PMYSQL mysql_init(PMYSQL) override
-    {
-        auto* session = new TMySqlSession();
-        session->Protocol = MYSQL_PROTOCOL_MEMORY;
-        session->Net->SetVio(std::make_unique<ScriptedVio>(Script));
-        return session;
-    }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
