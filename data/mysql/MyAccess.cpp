@@ -33,6 +33,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -56,6 +57,23 @@ AnsiString PlainName(const AnsiString& name)
     if (name.size() >= 2 && name.front() == '`' && name.back() == '`')
         return name.substr(1, name.size() - 2);
     return name;
+}
+
+// Stores a changed value and hands it to the driver connection, when there
+// is one, as driver property `prop` (enumerations as their ordinals); with
+// `always` an equal value is passed on too.
+template <typename T>
+void StoreAndPass(T& field, const T& value, TMySQLConnection* driver, int prop, bool always = false)
+{
+    if (value == field && !always)
+        return;
+    field = value;
+    if (!driver)
+        return;
+    if constexpr (std::is_enum_v<T>)
+        driver->SetProp(prop, Variant(static_cast<int>(value)));
+    else
+        driver->SetProp(prop, Variant(value));
 }
 
 }  // namespace
@@ -83,27 +101,21 @@ void TMyConnectionOptions::SetCompress(bool value)
 {
     if (myOwner_)
         myOwner_->CheckInactive();
-    compress_ = value;
-    if (myOwner_ && myOwner_->IMyConnection())
-        myOwner_->IMyConnection()->SetProp(prCompress, Variant(value));
+    StoreAndPass(compress_, value, myOwner_ ? myOwner_->IMyConnection() : nullptr, prCompress, true);
 }
 
 void TMyConnectionOptions::SetProtocol(TMyProtocol value)
 {
     if (myOwner_)
         myOwner_->CheckInactive();
-    protocol_ = value;
-    if (myOwner_ && myOwner_->IMyConnection())
-        myOwner_->IMyConnection()->SetProp(prProtocol, Variant(static_cast<int>(value)));
+    StoreAndPass(protocol_, value, myOwner_ ? myOwner_->IMyConnection() : nullptr, prProtocol, true);
 }
 
 void TMyConnectionOptions::SetNumericType(TDANumericType value)
 {
     if (myOwner_)
         myOwner_->CheckInactive();
-    numericType_ = value;
-    if (myOwner_ && myOwner_->IMyConnection())
-        myOwner_->IMyConnection()->SetProp(prNumericType, Variant(static_cast<int>(value)));
+    StoreAndPass(numericType_, value, myOwner_ ? myOwner_->IMyConnection() : nullptr, prNumericType, true);
 }
 
 void TMyConnectionOptions::SetEmbedded(bool value)
@@ -186,38 +198,22 @@ void TMyConnection::CheckInactive()
 
 void TMyConnection::SetDatabase(const AnsiString& value)
 {
-    if (value == database_)
-        return;
-    database_ = value;
-    if (iMyConnection_)
-        iMyConnection_->SetProp(prDatabase, Variant(value));
+    StoreAndPass(database_, value, iMyConnection_, prDatabase);
 }
 
 void TMyConnection::SetPort(int32_t value)
 {
-    if (value == port_)
-        return;
-    port_ = value;
-    if (iMyConnection_)
-        iMyConnection_->SetProp(prPort, Variant(value));
+    StoreAndPass(port_, value, iMyConnection_, prPort);
 }
 
 void TMyConnection::SetConnectionTimeout(int32_t value)
 {
-    if (value == connectionTimeout_)
-        return;
-    connectionTimeout_ = value;
-    if (iMyConnection_)
-        iMyConnection_->SetProp(prConnectionTimeout, Variant(value));
+    StoreAndPass(connectionTimeout_, value, iMyConnection_, prConnectionTimeout);
 }
 
 void TMyConnection::SetIsolationLevel(TMyIsolationLevel value)
 {
-    if (value == isolationLevel_)
-        return;
-    isolationLevel_ = value;
-    if (iMyConnection_)
-        iMyConnection_->SetProp(prIsolationLevel, Variant(static_cast<int>(value)));
+    StoreAndPass(isolationLevel_, value, iMyConnection_, prIsolationLevel);
 }
 
 void TMyConnection::SetOptions(TMyConnectionOptions* value)
