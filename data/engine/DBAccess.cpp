@@ -16,6 +16,8 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/rtl/Clock.h"
+#include "platform/win/User.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -1245,6 +1247,26 @@ void TCustomDASQL::Execute(int32_t iters)
         TCustomDASQLMonitor::SQLExecute(monitorClass, this, finalSQL_, params_, AnsiString(), messageID, false);
 }
 
+bool TCustomDASQL::WaitExecuting(int timeoutSeconds)
+{
+    const uint32_t start = GetTickCount();
+    while (Executing()) {
+        if (timeoutSeconds != 0 && GetTickCount() - start >= static_cast<uint32_t>(timeoutSeconds) * 1000u)
+            return false;
+        MSG message{};
+        if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+            // A quit message is taken off the queue but not acted on here.
+            if (message.message != WM_QUIT) {
+                TranslateMessage(&message);
+                DispatchMessage(&message);
+            }
+        } else {
+            Sleep(1);
+        }
+    }
+    return true;
+}
+
 void TCustomDASQL::DoAfterExecute(bool result)
 {
     if (result)
@@ -1428,6 +1450,15 @@ AnsiString StatementTypesText(TStatementTypes types)
     }
     return result;
 }
+
+// The wait cursor for the life of a scope.
+class TWaitScope {
+public:
+    TWaitScope() { StartWait(); }
+    ~TWaitScope() { StopWait(); }
+    TWaitScope(const TWaitScope&) = delete;
+    TWaitScope& operator=(const TWaitScope&) = delete;
+};
 
 // Whether a parameter name carries the old-value prefix "OLD_" (any case).
 bool HasOldPrefix(const AnsiString& name)
@@ -1989,15 +2020,11 @@ void TCustomDADataSet::Prepare()
     const TClass monitorClass = traced ? UsedConnection()->SQLMonitorClass() : nullptr;
     if (traced)
         TCustomDASQLMonitor::SQLPrepare(monitorClass, this, FinalSQL(), Params(), messageID, true);
-    StartWait();
-    try {
+    {
+        TWaitScope wait;
         command_->WriteParams(true);
         TMemDataSet::Prepare();
-    } catch (...) {
-        StopWait();
-        throw;
     }
-    StopWait();
     if (traced)
         TCustomDASQLMonitor::SQLPrepare(monitorClass, this, FinalSQL(), Params(), messageID, false);
 }
@@ -2041,15 +2068,11 @@ void TCustomDADataSet::OpenCursor(bool infoQuery)
     if (IsConnectedToMaster() && masterLink_->DataSet() != nullptr && masterLink_->DataSet()->Active())
         SetMasterParams(Params());
     recordCountFromServer_ = options_->QueryRecCount ? GetRecCount() : 0;
-    StartWait();
-    try {
+    {
+        TWaitScope wait;
         command_->WriteParams(true);
         TMemDataSet::OpenCursor(infoQuery);
-    } catch (...) {
-        StopWait();
-        throw;
     }
-    StopWait();
     rowsAffected_ = -1;
 }
 
@@ -2062,15 +2085,28 @@ void TCustomDADataSet::InternalOpen()
 {
     if (options_->AutoPrepare())
         Prepare();
+    // A statement Execute ran already was traced there.
     TCRCommand* command = ICommand();
-    const bool traced = Traced() && !(command != nullptr && command->GetCursorState() == csExecuted);
+    if (command != nullptr && command->GetCursorState() == csExecuted)
+        TMemDataSet::InternalOpen();
+    else
+        TraceExecute(FinalSQL(), Params(), AnsiString(), [this] { TMemDataSet::InternalOpen(); });
+}
+
+void TCustomDADataSet::TraceExecute(const AnsiString& sql, TDAParams* params, const AnsiString& caption,
+                                    const std::function<void()>& body)
+{
+    if (!Traced()) {
+        body();
+        return;
+    }
+    // Without an after-phase when the statement fails: the monitor hears
+    // the error through the connection.
+    const TClass monitorClass = UsedConnection()->SQLMonitorClass();
     int32_t messageID = 0;
-    const TClass monitorClass = traced ? UsedConnection()->SQLMonitorClass() : nullptr;
-    if (traced)
-        TCustomDASQLMonitor::SQLExecute(monitorClass, this, FinalSQL(), Params(), AnsiString(), messageID, true);
-    TMemDataSet::InternalOpen();
-    if (traced)
-        TCustomDASQLMonitor::SQLExecute(monitorClass, this, FinalSQL(), Params(), AnsiString(), messageID, false);
+    TCustomDASQLMonitor::SQLExecute(monitorClass, this, sql, params, caption, messageID, true);
+    body();
+    TCustomDASQLMonitor::SQLExecute(monitorClass, this, sql, params, caption, messageID, false);
 }
 
 void TCustomDADataSet::InternalClose()
@@ -2091,37 +2127,24 @@ void TCustomDADataSet::Execute()
     CheckConnection();
     if (Active())
         Close();
-    StartWait();
-    try {
-        if (options_->AutoPrepare())
-            Prepare();
-        if (GetIsQuery()) {
-            Open();
-        } else {
-            if (IsConnectedToMaster() && masterLink_->DataSet() != nullptr && masterLink_->DataSet()->Active())
-                SetMasterParams(Params());
-            command_->WriteParams(true);
-            InternalExecute();
-            if (GetIsQuery())
-                Open();
-        }
-    } catch (...) {
-        StopWait();
-        throw;
+    TWaitScope wait;
+    if (options_->AutoPrepare())
+        Prepare();
+    if (GetIsQuery()) {
+        Open();
+        return;
     }
-    StopWait();
+    if (IsConnectedToMaster() && masterLink_->DataSet() != nullptr && masterLink_->DataSet()->Active())
+        SetMasterParams(Params());
+    command_->WriteParams(true);
+    InternalExecute();
+    if (GetIsQuery())
+        Open();
 }
 
 void TCustomDADataSet::InternalExecute()
 {
-    const bool traced = Traced();
-    int32_t messageID = 0;
-    const TClass monitorClass = traced ? UsedConnection()->SQLMonitorClass() : nullptr;
-    if (traced)
-        TCustomDASQLMonitor::SQLExecute(monitorClass, this, FinalSQL(), Params(), AnsiString(), messageID, true);
-    IRecordSet()->ExecCommand();
-    if (traced)
-        TCustomDASQLMonitor::SQLExecute(monitorClass, this, FinalSQL(), Params(), AnsiString(), messageID, false);
+    TraceExecute(FinalSQL(), Params(), AnsiString(), [this] { IRecordSet()->ExecCommand(); });
 }
 
 void TCustomDADataSet::DoAfterExecute(bool result)
@@ -2233,22 +2256,11 @@ void TCustomDADataSet::InternalRefresh()
             keyValues.push_back(field->Value());
     }
     recordCountFromServer_ = options_->QueryRecCount ? GetRecCount() : 0;
-    const bool traced = Traced();
-    int32_t messageID = 0;
-    const TClass monitorClass = traced ? UsedConnection()->SQLMonitorClass() : nullptr;
-    if (traced)
-        TCustomDASQLMonitor::SQLExecute(monitorClass, this, "Refresh", Params(), AnsiString(), messageID, true);
-    StartWait();
-    try {
+    TraceExecute("Refresh", Params(), AnsiString(), [this] {
+        TWaitScope wait;
         command_->WriteParams(true);
         TMemDataSet::InternalRefresh();
-    } catch (...) {
-        StopWait();
-        throw;
-    }
-    StopWait();
-    if (traced)
-        TCustomDASQLMonitor::SQLExecute(monitorClass, this, "Refresh", Params(), AnsiString(), messageID, false);
+    });
     rowsAffected_ = -1;
     if (keys.empty() || !SeekStoreRow(keys, keyValues))
         InternalFirst();
@@ -2384,27 +2396,20 @@ void TCustomDADataSet::RefreshDetail()
     detailTimer_->SetEnabled(false);
     if (!Active())
         return;
-    const bool traced = Traced();
-    int32_t messageID = 0;
-    const TClass monitorClass = traced ? UsedConnection()->SQLMonitorClass() : nullptr;
-    if (traced)
-        TCustomDASQLMonitor::SQLExecute(monitorClass, this, "Refresh", Params(), AnsiString(), messageID, true);
-    DisableControls();
-    StartWait();
-    try {
-        command_->WriteParams(true);
-        CheckBrowseMode();
-        TMemDataSet::InternalRefresh();
-        First();
-    } catch (...) {
-        StopWait();
+    TraceExecute("Refresh", Params(), AnsiString(), [this] {
+        DisableControls();
+        TWaitScope wait;
+        try {
+            command_->WriteParams(true);
+            CheckBrowseMode();
+            TMemDataSet::InternalRefresh();
+            First();
+        } catch (...) {
+            EnableControls();
+            throw;
+        }
         EnableControls();
-        throw;
-    }
-    StopWait();
-    EnableControls();
-    if (traced)
-        TCustomDASQLMonitor::SQLExecute(monitorClass, this, "Refresh", Params(), AnsiString(), messageID, false);
+    });
     recordCountFromServer_ = options_->QueryRecCount ? GetRecCount() : 0;
     rowsAffected_ = -1;
 }
@@ -2711,15 +2716,7 @@ bool TCustomDADataSet::PerformSQL(const AnsiString& sql, TStatementTypes types)
                     DatabaseErrorFmt(DaMessage(TDaMessage::SUnknownParamDataType), {params->Items(i)->Name()}, this);
             }
         }
-        const bool traced = Traced();
-        int32_t messageID = 0;
-        const TClass monitorClass = traced ? UsedConnection()->SQLMonitorClass() : nullptr;
-        const AnsiString caption = StatementTypesText(types);
-        if (traced)
-            TCustomDASQLMonitor::SQLExecute(monitorClass, this, query->FinalSQL(), params, caption, messageID, true);
-        UpdateExecute(types);
-        if (traced)
-            TCustomDASQLMonitor::SQLExecute(monitorClass, this, query->FinalSQL(), params, caption, messageID, false);
+        TraceExecute(query->FinalSQL(), params, StatementTypesText(types), [&] { UpdateExecute(types); });
 
         if (types == TStatementTypes{stRefreshCheckDeteted}) {
             RemoveDeletedRows();
@@ -2831,6 +2828,9 @@ void TCustomDADataSet::MergeChangedRows()
     std::vector<TField*> dataFields;
     GetKeyAndDataFields(keys, dataFields);
     const std::vector<TField*>& used = keys.empty() ? dataFields : keys;
+    AnsiString keyFields;
+    for (TField* field : used)
+        keyFields += (keyFields.empty() ? "" : ";") + field->FieldName();
     TMemData& store = MemData();
     TData* sourceData = query->Data();
     void* buffer = store.AllocRecBuf();
@@ -2845,7 +2845,7 @@ void TCustomDADataSet::MergeChangedRows()
                                                    : Variant());
             }
             // Only a row with exactly this key takes the server's values;
-            // the nearest match merely says where a new row would go.
+            // the nearest match merely says where a new row goes.
             const bool exact = !used.empty() && SeekStoreRow(used, values);
             if (exact) {
                 store.GetRecord(buffer);
@@ -2853,6 +2853,9 @@ void TCustomDADataSet::MergeChangedRows()
                 store.PutRecord(buffer);
                 continue;
             }
+            const bool before = !used.empty() &&
+                                LocateRecord(keyFields, values.size() == 1 ? values.front() : Variant::FromArray(values),
+                                             LocateBit(lxNearest), false);
             // A new row: the store takes the buffer's values; it is the
             // server's row already, so nothing is written back.
             store.InitRecord(buffer);
@@ -2861,7 +2864,10 @@ void TCustomDADataSet::MergeChangedRows()
             const auto onAppend = std::move(store.OnAppend);
             store.OnAppend = nullptr;
             try {
-                store.AppendRecord(buffer);
+                if (before)
+                    store.InsertRecord(buffer);
+                else
+                    store.AppendRecord(buffer);
             } catch (...) {
                 store.OnAppend = onAppend;
                 throw;
@@ -2935,13 +2941,8 @@ void TCustomDADataSet::InternalDeferredPost()
 
 void TCustomDADataSet::InternalEdit()
 {
+    // A driver reads the row again here when roBeforeEdit asks for it.
     InternalBeforeEdit();
-    if (refreshOptions_.Contains(roBeforeEdit) && !CachedUpdates()) {
-        // The row is read again before it is edited.
-        UpdateCursorPos();
-        InternalRefreshRecord();
-        Data()->PutRecord(ActiveBuffer());
-    }
     TMemDataSet::InternalEdit();
 }
 

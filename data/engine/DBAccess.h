@@ -362,6 +362,15 @@ class TCustomDASQL : public TComponent, public TMacroOwner {
     [[nodiscard]] TMacro* FindMacro(std::string_view name) const { return macros_->FindMacro(name); }
     [[nodiscard]] int ParamCount() const { return params_->Count(); }
     [[nodiscard]] int MacroCount() const { return macros_->Count(); }
+    // Values of one or several ";"-separated parameters.
+    [[nodiscard]] Variant ParamValues(std::string_view names) const { return params_->ParamValues(names); }
+    void SetParamValues(std::string_view names, const Variant& value) { params_->SetParamValues(names, value); }
+    // Takes the values of `params`' parameters by name.
+    void SetParams(const TDAParams& params) { params_->AssignValues(params); }
+    void SetMacros(TMacros* macros) { macros_->Assign(macros); }
+    // Keeps the message loop going while the statement runs; false when
+    // `timeoutSeconds` (0: no limit) passed first.
+    bool WaitExecuting(int timeoutSeconds = 0);
 
     [[nodiscard]] TCRCommand* ICommand() const { return iCommand_; }
     // Makes sure the driver command is of the connection's class.
@@ -780,6 +789,10 @@ protected:
     void DoAfterExecute(bool result);
     // Whether the monitor hears this dataset.
     [[nodiscard]] bool Traced();
+    // Runs `body` between the monitor's before- and after-phase of an
+    // execution (when the monitor hears this dataset).
+    void TraceExecute(const AnsiString& sql, TDAParams* params, const AnsiString& caption,
+                      const std::function<void()>& body);
     // Sets the detail parameters from the master's current row; answers
     // whether any changed.
     bool SetMasterParams(TDAParams* params);

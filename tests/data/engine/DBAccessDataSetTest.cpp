@@ -18,10 +18,6 @@
 
 namespace {
 
-const std::vector<FieldSpec> kPeople = {
-    {"id", dcInt32, 4, 0, 0, false, false, false, true},
-    {"name", dcString, 21, 20},
-};
 
 TTestResult People(int count)
 {
@@ -32,12 +28,6 @@ TTestResult People(int count)
     return result;
 }
 
-TTestResult Statement(int32_t rows)
-{
-    TTestResult result;
-    result.rowsAffected = rows;
-    return result;
-}
 
 struct Fixture {
     TTestServer server;

@@ -23,6 +23,7 @@ struct FieldSpec {
     bool required = false;
     bool readOnly = false;
     bool isKey = false;
+    bool hidden = false;
 };
 
 // Adds one field descriptor for each entry of the list.
@@ -40,6 +41,7 @@ inline void AddFieldDescs(TFieldDescs& fields, const std::vector<FieldSpec>& spe
         field->Required = spec.required;
         field->ReadOnly = spec.readOnly;
         field->IsKey = spec.isKey;
+        field->Hidden = spec.hidden;
         fields.Add(field);
     }
 }

@@ -6,9 +6,39 @@
 
 #include "data/engine/CRParser.h"
 #include "data/engine/DBAccess.h"
+#include "tests/data/engine/TestDriver.h"
 #include "platform/rtl/StringList.h"
 
 #include <memory>
+#include <vector>
+
+// The columns most dataset tests read: a key "id" and a "name".
+inline const std::vector<FieldSpec> kPeople = {
+    {"id", dcInt32, 4, 0, 0, false, false, false, true},
+    {"name", dcString, 21, 20},
+};
+
+// A query's result: these columns and rows.
+inline TTestResult Rows(const std::vector<std::vector<Variant>>& rows, std::vector<FieldSpec> columns = kPeople)
+{
+    TTestResult result;
+    result.columns = std::move(columns);
+    result.rows = rows;
+    return result;
+}
+
+// A statement's result: the rows it touched.
+inline TTestResult Statement(int32_t rows)
+{
+    TTestResult result;
+    result.rowsAffected = rows;
+    return result;
+}
+
+inline Variant S(const char* text)
+{
+    return Variant(AnsiString(text));
+}
 
 // The keyword codes of the test lexer.
 inline constexpr int32_t kSelectCode = 40;
@@ -49,6 +79,9 @@ private:
 class TTestDADataSet : public TCustomDADataSet {
 public:
     explicit TTestDADataSet(TComponent* owner = nullptr) : TCustomDADataSet(owner) { SetQuoteChars('`', '`'); }
+
+    // Takes the master's current values into the parameters.
+    bool MasterParamsChanged() { return SetMasterParams(Params()); }
 
 protected:
     std::unique_ptr<TParser> CreateParser(const AnsiString& text) override
