@@ -726,6 +726,16 @@ void TCustomMyDataSet::InternalExecute()
         recordSet->GetCommand()->SetCursorState(csInactive);
 }
 
+void TCustomMyDataSet::InternalBeforeEdit()
+{
+    if (RefreshOptions().Contains(roBeforeEdit) && !CachedUpdates()) {
+        UpdateCursorPos();
+        InternalRefreshRecord();
+        Data()->PutRecord(ActiveBuffer());
+    }
+    TCustomDADataSet::InternalBeforeEdit();
+}
+
 void TCustomMyDataSet::OpenCursor(bool infoQuery)
 {
     if (Trim(SQL()->Text()).empty())

@@ -290,6 +290,8 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void InternalExecute() override;
+    // With roBeforeEdit the row is read again from the server first.
+    void InternalBeforeEdit() override;
     [[nodiscard]] bool GetCanModify() override;
     [[nodiscard]] int32_t GetRecCount() override;
     [[nodiscard]] AnsiString GetInsertSQL() override;

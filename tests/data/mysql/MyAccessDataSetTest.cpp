@@ -359,3 +359,22 @@ TEST(TMyQuery, NumberRangesFollowTheColumnTypes)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->MaxValue(), 8388607);
 }
+
+TEST(TMyQuery, RefreshBeforeEditReadsTheRowAgain)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    auto connection = NewMyConnection(s, db.Name());
+    connection->ExecSQL("CREATE TABLE t (id INT PRIMARY KEY, a VARCHAR(10))", {});
+    connection->ExecSQL("INSERT INTO t VALUES (1, 'old')", {});
+    TMyQuery query(nullptr);
+    query.SetConnection(connection.get());
+    query.SQL()->SetText("SELECT * FROM t");
+    query.SetRefreshOptions(TRefreshOptions{roBeforeEdit});
+    query.Open();
+    connection->ExecSQL("UPDATE t SET a = 'new' WHERE id = 1", {});
+    EXPECT_EQ(query.FieldByName("a")->AsString(), "old");
+    query.Edit();
+    EXPECT_EQ(query.FieldByName("a")->AsString(), "new");
+    query.Cancel();
+}
