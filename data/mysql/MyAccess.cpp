@@ -720,7 +720,10 @@ void TCustomMyDataSet::Execute()
 
 void TCustomMyDataSet::InternalExecute()
 {
-    TCustomDADataSet::InternalExecute();
+    {
+        TMySQLMonitor::TNativeHook hook(IMyRecordSet() ? &IMyRecordSet()->Command() : nullptr);
+        TCustomDADataSet::InternalExecute();
+    }
     TMySQLRecordset* recordSet = IMyRecordSet();
     if (recordSet && recordSet->CommandType != ctCursor)
         recordSet->GetCommand()->SetCursorState(csInactive);
@@ -796,7 +799,10 @@ void TCustomMyDataSet::SetUpdatingTable(const AnsiString& value)
 
 void TCustomMyDataSet::InternalOpen()
 {
-    TCustomDADataSet::InternalOpen();
+    {
+        TMySQLMonitor::TNativeHook hook(IMyRecordSet() ? &IMyRecordSet()->Command() : nullptr);
+        TCustomDADataSet::InternalOpen();
+    }
     updatingIndex_ = -1;
     identityField_ = nullptr;
     TMySQLRecordset* recordSet = IMyRecordSet();

@@ -70,12 +70,25 @@ bool IsQuoteChar(char c)
     return c == '`' || c == '"' || c == '\'';
 }
 
+// Whether the name is one quoted name: it begins and ends with the same
+// quote character and holds that character inside only doubled, so that
+// text such as `a` ; `b` does not pass for a quoted name.
 bool IsBracketPresent(std::string_view name)
 {
-    Assert(name.find('.') == std::string_view::npos || (name.size() >= 2 && IsQuoteChar(name.front()) &&
-                                                         name.front() == name.back()),
+    const bool enclosed = name.size() >= 2 && IsQuoteChar(name.front()) && name.front() == name.back();
+    Assert(name.find('.') == std::string_view::npos || enclosed,
            "In func IsBracketPresent delimited values not allowed", kUnit);
-    return name.size() >= 2 && IsQuoteChar(name.front()) && name.front() == name.back();
+    if (!enclosed)
+        return false;
+    const std::string_view inner = name.substr(1, name.size() - 2);
+    for (size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] != name.front())
+            continue;
+        if (i + 1 >= inner.size() || inner[i + 1] != name.front())
+            return false;
+        ++i;
+    }
+    return true;
 }
 
 bool IsPlainNameChar(char c)
@@ -134,8 +147,17 @@ AnsiString BracketIfNeed(const AnsiString& name, char leftQuote, char rightQuote
     }
     if (IsBracketPresent(name))
         return name;
-    if (force || IsBracketNeeds(name))
-        return AnsiString(1, leftQuote) + name + AnsiString(1, rightQuote);
+    if (force || IsBracketNeeds(name)) {
+        // A closing quote inside the name is doubled, so that it cannot end
+        // the quoted name early.
+        AnsiString inner;
+        for (const char c : name) {
+            inner += c;
+            if (c == rightQuote)
+                inner += c;
+        }
+        return AnsiString(1, leftQuote) + inner + AnsiString(1, rightQuote);
+    }
     return name;
 }
 

@@ -278,6 +278,23 @@ TEST(TMySQLMonitor, ReportsTheSentTextWithMisc)
         }
     }
     EXPECT_EQ(misc, 1);
+
+    // A dataset's statements are reported the same way.
+    seen.clear();
+    TMyQuery query(nullptr);
+    query.SetConnection(connection.get());
+    query.SQL()->SetText("SELECT a FROM t WHERE a = :a");
+    query.ParamByName("a")->SetValue(Variant(AnsiString("it's")));
+    query.Open();
+    misc = 0;
+    for (const auto& entry : seen) {
+        if (entry.second == tfMisc) {
+            ++misc;
+            EXPECT_EQ(entry.first, "SELECT a FROM t WHERE a = 'it\\'s'");
+        }
+    }
+    EXPECT_EQ(misc, 1);
+    query.Close();
     monitor.SetActive(false);
 }
 

@@ -378,3 +378,29 @@ TEST(TMyQuery, RefreshBeforeEditReadsTheRowAgain)
     EXPECT_EQ(query.FieldByName("a")->AsString(), "new");
     query.Cancel();
 }
+
+TEST(TMyQuery, StreamingLeavesTheConnectionUsable)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    auto connection = NewMyConnection(s, db.Name());
+    connection->ExecSQL("CREATE TABLE t (id INT PRIMARY KEY)", {});
+    connection->ExecSQL("INSERT INTO t VALUES (1), (2), (3), (4), (5), (6), (7)", {});
+    TMyQuery query(nullptr);
+    query.SetConnection(connection.get());
+    query.SetFetchAll(false);
+    query.SetFetchRows(2);
+    query.SQL()->SetText("SELECT id FROM t ORDER BY id");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("id")->AsInteger(), 1);
+    // The rows stream on a second link; the connection itself still works.
+    connection->ExecSQL("INSERT INTO t VALUES (8)", {});
+    EXPECT_EQ(ServerValue(*connection, "SELECT COUNT(*) FROM t"), "8");
+    query.Last();
+    EXPECT_EQ(query.FieldByName("id")->AsInteger(), 7);
+    EXPECT_EQ(query.RecordCount(), 7);
+    query.Close();
+    query.Open();
+    query.Last();
+    EXPECT_EQ(query.RecordCount(), 8);
+}

@@ -37,6 +37,9 @@ TEST(MyClassesNames, BracketIfNeedQuotesOnlyWhatNeedsIt)
         {"`already quoted`", false, "`already quoted`"},
         {"$x#y@z", false, "$x#y@z"},
         {"caf\xE9", false, "`caf\xE9`"},
+        {"t`x", false, "`t``x`"},
+        {"`a` ; `b`", false, "```a`` ; ``b```"},
+        {"`a``b`", false, "`a``b`"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
