@@ -878,6 +878,34 @@ AnsiString TCustomMyDataSet::PSGetTableName()
     return updatingTable_;
 }
 
+AnsiString TCustomMyDataSet::PSGetKeyFields()
+{
+    AnsiString result = TCustomDADataSet::PSGetKeyFields();
+    if (!result.empty())
+        return result;
+    auto keyText = [this] {
+        std::vector<TField*> keys;
+        std::vector<TField*> data;
+        GetKeyAndDataFieldsEx(keys, data, false);
+        AnsiString text;
+        for (TField* field : keys)
+            text += (text.empty() ? "" : ";") + field->FieldName();
+        return text;
+    };
+    if (Active() || !Connection())
+        return keyText();
+    TDADataSetUtils utils;
+    utils.QuickOpen(this);
+    try {
+        result = keyText();
+    } catch (...) {
+        utils.Restore();
+        throw;
+    }
+    utils.Restore();
+    return result;
+}
+
 bool TCustomMyDataSet::GetCanModify()
 {
     if (TCustomDADataSet::GetCanModify())

@@ -261,6 +261,9 @@ class TCustomMyDataSet : public TCustomDADataSet {
     [[nodiscard]] AnsiString QuoteName(const AnsiString& name) override;
     [[nodiscard]] AnsiString PSGetTableName() override;
     [[nodiscard]] AnsiString PSGetQuoteChar() override { return "`"; }
+    // The platform's key fields, else those of the server's column flags
+    // (a closed dataset opens briefly for them).
+    [[nodiscard]] AnsiString PSGetKeyFields() override;
 
     // "LOCK TABLES <updating table> READ|READ LOCAL|WRITE|LOW_PRIORITY WRITE".
     void LockTable(TLockType lockType);

@@ -1177,19 +1177,30 @@ bool TMySQLRecordset::GetProp(int prop, Variant& value)
     }
 }
 
+// While rows stream, errors are those of the second link, whatever link the
+// command was pointed at meanwhile.
 void TMySQLRecordset::Check(const void* result)
 {
-    Command().Check(result);
+    if (swapSecond_)
+        swapSecond_->Check(result);
+    else
+        Command().Check(result);
 }
 
 void TMySQLRecordset::Check(int result)
 {
-    Command().Check(result);
+    if (swapSecond_)
+        swapSecond_->Check(result);
+    else
+        Command().Check(result);
 }
 
 void TMySQLRecordset::Check()
 {
-    Command().Check();
+    if (swapSecond_)
+        swapSecond_->Check();
+    else
+        Command().Check();
 }
 
 void TMySQLRecordset::InternalPrepare()
@@ -1488,6 +1499,7 @@ void TMySQLRecordset::QuerySwapConnection()
         second = new TMySQLConnection;
         second->Assign(*main);
     }
+    swapSecond_ = second;
     command.SetConnection(second);
     second->Connect("");
     if (main->InTransaction())
@@ -1499,11 +1511,12 @@ void TMySQLRecordset::ReleaseSwapConnection()
     if (!swapConnection_)
         return;
     TMySQLCommand& command = Command();
-    TMySQLConnection* second = command.Connection();
+    TMySQLConnection* second = swapSecond_;
     TMySQLConnection* main = swapConnection_;
     swapConnection_ = nullptr;
+    swapSecond_ = nullptr;
     command.SetConnection(main);
-    if (second) {
+    if (second && second != main) {
         second->Disconnect();
         if (main->ReturnMySQLConnection) {
             second->IsValid = false;
@@ -1512,6 +1525,16 @@ void TMySQLRecordset::ReleaseSwapConnection()
             delete second;
         }
     }
+}
+
+void TMySQLRecordset::SetConnection(TCRConnection* value)
+{
+    if (swapConnection_) {
+        if (value == swapConnection_ || value == swapSecond_)
+            return;
+        FreeResult();
+    }
+    TCRRecordSet::SetConnection(value);
 }
 
 void TMySQLRecordset::FreeResult()

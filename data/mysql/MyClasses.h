@@ -275,6 +275,9 @@ public:
 
     [[nodiscard]] TCRCommand* CreateCommand() override;
     void SetCommand(TCRCommand* value) override;
+    // While rows stream on the second link, the main connection given
+    // again changes nothing; another one ends the streaming first.
+    void SetConnection(TCRConnection* value) override;
     void ExecCommand() override;
     bool Fetch(bool fetchBack) override;
     [[nodiscard]] bool RowsReturn() const override;
@@ -321,7 +324,8 @@ private:
     void ReadValues(void* row, uint8_t* record, uint8_t* nulls);
     void ReadDate(const TMySQLFieldDesc& field, std::string_view text, uint8_t* dest, uint8_t& isNull);
 
-    TMySQLConnection* swapConnection_ = nullptr;
+    TMySQLConnection* swapConnection_ = nullptr;  // the main link while swapped
+    TMySQLConnection* swapSecond_ = nullptr;      // the link the rows stream on
     void* result_ = nullptr;
     std::vector<TSQLObject> sqlObjects_;
     std::vector<uint32_t> lengths_;

@@ -404,3 +404,42 @@ TEST(TMyQuery, StreamingLeavesTheConnectionUsable)
     query.Last();
     EXPECT_EQ(query.RecordCount(), 8);
 }
+
+TEST(TMyQuery, UpdatingTableOfAJoinAndRowVersionChecks)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    auto connection = NewMyConnection(s, db.Name());
+    connection->ExecSQL("CREATE TABLE a (id INT PRIMARY KEY, x INT, u INT UNIQUE)", {});
+    connection->ExecSQL("CREATE TABLE b (id INT PRIMARY KEY, y INT)", {});
+    connection->ExecSQL("INSERT INTO a VALUES (1, 10, 100)", {});
+    connection->ExecSQL("INSERT INTO b VALUES (1, 20)", {});
+    ProbeQuery query;
+    query.SetConnection(connection.get());
+    query.SQL()->SetText("SELECT a.id, a.x, b.y FROM a, b WHERE a.id = b.id");
+    // Closed, the key fields come from a brief open.
+    EXPECT_EQ(query.PSGetKeyFields(), "id");
+    EXPECT_FALSE(query.Active());
+    query.Open();
+    EXPECT_EQ(query.PSGetTableName(), "a");
+    try {
+        query.SetUpdatingTable("c");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Wrong UpdatingTable value - table c is unknown");
+    }
+    EXPECT_EQ(query.PSGetTableName(), "a");
+    query.SetUpdatingTable("b");
+    EXPECT_EQ(query.PSGetTableName(), "b");
+    query.Edit();
+    query.FieldByName("y")->SetAsInteger(21);
+    EXPECT_EQ(query.Update(), "UPDATE b\rSET\r  y = :3\rWHERE\r  y = :Old_3");
+    query.MyOptions()->CheckRowVersion = true;
+    query.SetUpdatingTable("a");
+    query.Cancel();
+    query.Edit();
+    query.FieldByName("x")->SetAsInteger(11);
+    EXPECT_EQ(query.Update(), "UPDATE a\rSET\r  x = :2\rWHERE\r  id = :Old_1 AND x = :Old_2");
+    query.Post();
+    EXPECT_EQ(ServerValue(*connection, "SELECT x FROM a"), "11");
+}
