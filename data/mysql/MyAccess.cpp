@@ -16,6 +16,7 @@
 #include "data/mysql/MySQLMonitor.h"
 #include "data/mysql/MySqlApi.h"
 #include "data/mysql/Myconsts.h"
+#include "platform/classes/ClassRegistry.h"
 #include "platform/classes/TypInfo.h"
 #include "data/engine/Daconsts.h"
 #include "data/engine/DASQLMonitor.h"
@@ -30,6 +31,7 @@
 #include "platform/rtl/StringList.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -498,6 +500,14 @@ void TMyConnection::GetStoredProcNames(TStrings& list)
 TMyCommand::TMyCommand(TComponent* owner) : TCustomDASQL(owner)
 {
     Macros()->SetParserClass([](const AnsiString& text) { return std::make_unique<TMyParser>(text); });
+}
+
+void TMyCommand::Publish(TPublisher<TMyCommand>& p)
+{
+    p.Property("Connection", &TMyCommand::Connection, &TMyCommand::SetMyConnection);
+    p.Property("CommandTimeout", &TMyCommand::CommandTimeout, &TMyCommand::SetCommandTimeout).Default(0);
+    p.Property("ParamCheck", &TMyCommand::ParamCheck, &TMyCommand::SetParamCheck).Default(true);
+    p.Property("SQL", &TMyCommand::SQL);
 }
 
 void TMyCommand::CreateICommand()
@@ -1619,6 +1629,31 @@ void TCustomMyDataSet::Lock(TLockRecordType lockType)
 // 6. TMyTable and TMyStoredProc
 // =============================================================================
 
+void TMyTable::Publish(TPublisher<TMyTable>& p)
+{
+    p.Property("TableName", &TMyTable::TableName, &TMyTable::SetTableName);
+    p.Property("OrderFields", &TMyTable::OrderFields, &TMyTable::SetOrderFields);
+    p.Property("Limit", &TMyTable::Limit, &TMyTable::SetLimit).Default(-1);
+    p.Property("Offset", &TMyTable::Offset, &TMyTable::SetOffset).Default(0);
+    p.Property("ReadOnly", &TMyTable::ReadOnly, &TMyTable::SetReadOnly).Default(false);
+    p.Property("Connection", &TMyTable::Connection, &TMyTable::SetMyConnection);
+    p.Property("FetchRows", &TMyTable::FetchRows, &TMyTable::SetFetchRows).Default(25);
+    TDataSet::PublishStandard(p);
+    p.Property("FetchAll", &TMyTable::FetchAll, &TMyTable::SetFetchAll);
+    p.Property("CommandTimeout", &TMyTable::CommandTimeout, &TMyTable::SetCommandTimeout).Default(0);
+}
+
+void TMyStoredProc::Publish(TPublisher<TMyStoredProc>& p)
+{
+    p.Property("StoredProcName", &TMyStoredProc::StoredProcName, &TMyStoredProc::SetStoredProcName);
+    p.Property("Connection", &TMyStoredProc::Connection, &TMyStoredProc::SetMyConnection);
+    p.Property("SQL", &TMyStoredProc::SQL);
+    p.Property("FetchRows", &TMyStoredProc::FetchRows, &TMyStoredProc::SetFetchRows).Default(25);
+    TDataSet::PublishStandard(p);
+    p.Property("FetchAll", &TMyStoredProc::FetchAll, &TMyStoredProc::SetFetchAll).Default(false);
+    p.Property("CommandTimeout", &TMyStoredProc::CommandTimeout, &TMyStoredProc::SetCommandTimeout).Default(0);
+}
+
 TCustomMyTable::TCustomMyTable(TComponent* owner) : TCustomMyDataSet(owner), indexDefs_(new TIndexDefs(this)) {}
 
 TCustomMyTable::~TCustomMyTable()
@@ -1839,6 +1874,12 @@ void TCustomMyStoredProc::PrepareSQL()
     }
 }
 
+void TCustomMyStoredProc::Prepare()
+{
+    PrepareSQL();
+    TCustomMyDataSet::Prepare();
+}
+
 void TCustomMyStoredProc::OpenCursor(bool infoQuery)
 {
     PrepareSQL();
@@ -1962,4 +2003,36 @@ void TableNamesToList(const AnsiString& text, TStrings& list)
 TMySQLCommand* MyCommandOf(TMyCommand* command)
 {
     return command ? command->IMyCommand() : nullptr;
+}
+
+namespace {
+
+int myAccessUsers = 0;
+
+// The classes a form may name.
+std::array<TClass, 7> StreamedClasses()
+{
+    return {TMyConnection::StaticClass(), TMyQuery::StaticClass(),   TMyTable::StaticClass(),
+            TMyStoredProc::StaticClass(), TMyCommand::StaticClass(), TMyUpdateSQL::StaticClass(),
+            TMySQLMonitor::StaticClass()};
+}
+
+}  // namespace
+
+void MyAccessInit()
+{
+    if (myAccessUsers++ > 0)
+        return;
+    for (TClass cls : StreamedClasses())
+        RegisterClass(cls);
+}
+
+void MyAccessShutdown()
+{
+    if (myAccessUsers == 0 || --myAccessUsers > 0)
+        return;
+    for (TClass cls : StreamedClasses())
+        UnRegisterClass(cls);
+    if (dynamic_cast<TMyConnectionPoolManager*>(ConnectionPoolManager()))
+        TCRConnectionPoolManager::Clear();
 }

@@ -168,6 +168,8 @@ class TMyCommand : public TCustomDASQL {
     MG_CLASS(TMyCommand, TCustomDASQL)
 
     explicit TMyCommand(TComponent* owner);
+    static void Publish(TPublisher<TMyCommand>& p);
+    void SetMyConnection(TMyConnection* value) { SetConnection(value); }
 
     [[nodiscard]] TMyConnection* Connection() const { return dynamic_cast<TMyConnection*>(TCustomDASQL::Connection()); }
     [[nodiscard]] int32_t CommandTimeout() const { return commandTimeout_; }
@@ -411,6 +413,8 @@ class TMyTable : public TCustomMyTable {
     MG_CLASS(TMyTable, TCustomMyTable)
 
     explicit TMyTable(TComponent* owner) : TCustomMyTable(owner) {}
+    static void Publish(TPublisher<TMyTable>& p);
+    void SetMyConnection(TMyConnection* value) { SetConnection(value); }
 };
 
 // Calls a stored procedure or function: its parameters are read from the
@@ -427,6 +431,8 @@ class TCustomMyStoredProc : public TCustomMyDataSet {
     void PrepareSQL();
     void Execute() override;
     void ExecProc() { Execute(); }
+    // PrepareSQL, then the dataset's (refused with the direct protocol).
+    void Prepare() override;
     void PSSetCommandText(const AnsiString& text) override;
 
 protected:
@@ -441,6 +447,8 @@ class TMyStoredProc : public TCustomMyStoredProc {
     MG_CLASS(TMyStoredProc, TCustomMyStoredProc)
 
     explicit TMyStoredProc(TComponent* owner) : TCustomMyStoredProc(owner) {}
+    static void Publish(TPublisher<TMyStoredProc>& p);
+    void SetMyConnection(TMyConnection* value) { SetConnection(value); }
 };
 
 // Fills `params` from the catalogue description of routine `name` and
@@ -459,3 +467,8 @@ void GetTablesList(TMyConnection* connection, TStrings& list);
 void TableNamesToList(const AnsiString& text, TStrings& list);
 // The driver command of a command component (for the monitor and tools).
 [[nodiscard]] TMySQLCommand* MyCommandOf(TMyCommand* command);
+
+// Registers the components for form streaming (counted: each init needs its
+// shutdown); the shutdown also clears the MySQL connection pools.
+void MyAccessInit();
+void MyAccessShutdown();

@@ -4,6 +4,7 @@
 
 #include "data/engine/CRConnectionPool.h"
 #include "data/mysql/MySQLMonitor.h"
+#include "platform/classes/ClassRegistry.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -317,4 +318,18 @@ TEST(TMyConnection, PublishesItsLoginValues)
     EXPECT_TRUE(IsPublishedProp(&query, "SQL"));
     EXPECT_TRUE(IsPublishedProp(&query, "Active"));
     query.SetConnection(nullptr);
+}
+
+TEST(MyAccess, RegistersTheComponentsForForms)
+{
+    MyAccessInit();
+    EXPECT_EQ(GetClass("TMyQuery"), TMyQuery::StaticClass());
+    EXPECT_EQ(GetClass("TMyConnection"), TMyConnection::StaticClass());
+    EXPECT_EQ(GetClass("TMyStoredProc"), TMyStoredProc::StaticClass());
+    MyAccessShutdown();
+    EXPECT_EQ(GetClass("TMyQuery"), nullptr);
+    TMyTable table(nullptr);
+    EXPECT_TRUE(IsPublishedProp(&table, "TableName"));
+    TMyCommand command(nullptr);
+    EXPECT_TRUE(IsPublishedProp(&command, "CommandTimeout"));
 }
