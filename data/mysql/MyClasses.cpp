@@ -1923,12 +1923,10 @@ bool TMySQLRecordset::Fetch(bool)
         OnFetch(true, cancel);
     if (cancel)
         return false;
-    if (fieldList_.size() != static_cast<size_t>(Fields().Count()) ||
-        (!fieldList_.empty() && fieldList_[0] != Fields().GetItems(0))) {
-        fieldList_.clear();
-        for (int i = 0; i < Fields().Count(); ++i)
-            fieldList_.push_back(static_cast<TMySQLFieldDesc*>(Fields().GetItems(i)));
-    }
+    // The descriptors may have been made anew since the last block.
+    fieldList_.clear();
+    for (int i = 0; i < Fields().Count(); ++i)
+        fieldList_.push_back(static_cast<TMySQLFieldDesc*>(Fields().GetItems(i)));
     if (UniDirectional) {
         // Rows already passed are dropped before the next block comes in.
         for (TItemHandle item = firstItem_; item != NoItem;) {

@@ -443,3 +443,46 @@ TEST(TMyQuery, UpdatingTableOfAJoinAndRowVersionChecks)
     query.Post();
     EXPECT_EQ(ServerValue(*connection, "SELECT x FROM a"), "11");
 }
+
+TEST(TMyQuery, OpeningRunsTheStatementOnce)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    auto connection = NewMyConnection(s, db.Name());
+    connection->ExecSQL("SET GLOBAL log_output = 'TABLE'", {});
+    connection->ExecSQL("SET GLOBAL general_log = 'ON'", {});
+    connection->ExecSQL("CREATE TABLE t (id INT)", {});
+    TMyQuery query(nullptr);
+    query.SetConnection(connection.get());
+    query.SQL()->SetText("SELECT id, 'marker-once' FROM t");
+    query.Open();
+    query.Close();
+    query.Open();
+    EXPECT_EQ(ServerValue(*connection, "SELECT COUNT(*) FROM mysql.general_log WHERE thread_id = " +
+                                           IntToStr(connection->GetThreadId()) +
+                                           " AND argument = 'SELECT id, ''marker-once'' FROM t'"),
+              "2");
+}
+
+TEST(TMyQuery, ALostLinkFailsOnceAndTheNextOpenReconnects)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    auto connection = NewMyConnection(s);
+    TMyQuery query(nullptr);
+    query.SetConnection(connection.get());
+    query.SQL()->SetText("SELECT 1 AS one");
+    query.Open();
+    query.Close();
+    auto killer = NewConnection(s);
+    killer->Connect("");
+    killer->ExecStatement("KILL " + IntToStr(connection->GetThreadId()));
+    try {
+        query.Open();
+        FAIL() << "a killed link answered";
+    } catch (const EMyError& e) {
+        EXPECT_TRUE(e.ErrorCode() == 2013 || e.ErrorCode() == 2006) << e.ErrorCode();
+    }
+    EXPECT_FALSE(query.Active());
+    query.Open();
+    EXPECT_EQ(query.FieldByName("one")->AsInteger(), 1);
+}
