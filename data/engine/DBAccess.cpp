@@ -793,11 +793,29 @@ void TDAParam::Assign(TPersistent* source)
     TParam::Assign(source);
 }
 
+namespace {
+
+// A type beyond the platform's field types (a driver's own), which travels
+// as its ordinal.
+bool IsExtendedDataType(TFieldType type)
+{
+    return (static_cast<int>(type) & 0x7F) >= 38;
+}
+
+}  // namespace
+
+void TDAParam::Publish(TPublisher<TDAParam>& p)
+{
+    p.Property("DataType", &TParam::DataType, &TParam::SetDataType).Stored([](TDAParam* param) {
+        const TFieldType type = param->GetDataType();
+        return type != ftUnknown && !IsExtendedDataType(type);
+    });
+}
+
 void TDAParam::DefineProperties(TFiler& filer)
 {
     TParam::DefineProperties(filer);
-    // Types beyond the platform's field types travel as their ordinal.
-    const bool extended = (static_cast<int>(GetDataType()) & 0x7F) >= 38;
+    const bool extended = IsExtendedDataType(GetDataType());
     filer.DefineProperty(
         "ExtDataType", [this](TReader& reader) { SetDataType(static_cast<TFieldType>(reader.ReadInteger())); },
         [this](TWriter& writer) { writer.WriteInteger(static_cast<int>(GetDataType()) & 0xFF); }, extended);
@@ -1505,8 +1523,8 @@ TCustomDADataSet::TCustomDADataSet(TComponent* owner) : TMemDataSet(owner)
     SetupUpdateSQLList(sqlDelete_);
     SetupUpdateSQLList(sqlUpdate_);
     SetupUpdateSQLList(sqlRefresh_);
-    // A driver's dataset replaces the command from its own constructor when
-    // it needs its own class (a virtual call here reaches only this class).
+    // A driver's dataset makes its own command and options from its own
+    // constructor (RecreateCommand, RecreateOptions).
     command_ = CreateCommand();
     options_ = CreateOptions();
     CreateIRecordSet();
@@ -1567,6 +1585,29 @@ void TCustomDADataSet::AssignLines(TStringList& target, const TStrings& lines)
 TCustomDASQL* TCustomDADataSet::CreateCommand()
 {
     return new TCustomDASQL(this);
+}
+
+void TCustomDADataSet::RecreateCommand()
+{
+    TCustomDASQL* old = command_;
+    old->SetICommand(nullptr);
+    command_ = CreateCommand();
+    command_->SQL()->SetText(old->SQL()->Text());
+    delete old;
+    // The new command takes the record set's driver command.
+    SetIRecordSet(Data());
+}
+
+void TCustomDADataSet::RecreateOptions()
+{
+    TDADataSetOptions* old = options_;
+    options_ = CreateOptions();
+    delete old;
+    // The owner's flags and the record set follow the new defaults.
+    options_->SetRequiredFields(options_->RequiredFields());
+    options_->SetNumberRange(options_->NumberRange());
+    Data()->TrimFixedChar = options_->TrimFixedChar();
+    ApplyRecordSetProps();
 }
 
 std::unique_ptr<TParser> TCustomDADataSet::CreateParser(const AnsiString& text)
@@ -2589,14 +2630,6 @@ void TCustomDADataSet::DoAfterUpdateExecute(TDataSet* sender, TStatementTypes ty
         AfterUpdateExecute(sender, types, params);
 }
 
-void TCustomDADataSet::WriteFieldValue(TField* field, const Variant& value)
-{
-    TRecordBuffer buffer = nullptr;
-    if (field->FieldNo() < 1 || !GetActiveRecBuf(buffer))
-        return;
-    Data()->PutFieldAsVariant(field->FieldNo(), buffer, value);
-}
-
 void TCustomDADataSet::CopyReturnedRow(TStatementTypes types)
 {
     TCustomDADataSet* source = updateQuery_;
@@ -2927,16 +2960,9 @@ void TCustomDADataSet::InternalRefreshRecord()
 
 void TCustomDADataSet::InternalDeferredPost()
 {
-    posting_ = true;
-    try {
-        TMemDataSet::InternalDeferredPost();
-        if (State() == dsInsert && !CachedUpdates() && refreshOptions_.Contains(roAfterInsert))
-            InternalRefreshRecord();
-    } catch (...) {
-        posting_ = false;
-        throw;
-    }
-    posting_ = false;
+    TMemDataSet::InternalDeferredPost();
+    if (State() == dsInsert && !CachedUpdates() && refreshOptions_.Contains(roAfterInsert))
+        InternalRefreshRecord();
 }
 
 void TCustomDADataSet::InternalEdit()

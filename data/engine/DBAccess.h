@@ -241,6 +241,8 @@ class TDAParam : public TParam {
 
     explicit TDAParam(TCollection* collection);
     ~TDAParam() override;
+    // DataType is stored unless it is an extended type ("ExtDataType").
+    static void Publish(TPublisher<TDAParam>& p);
 
     // The shared object of a blob kind, or none. The parameter holds one
     // reference.
@@ -724,6 +726,11 @@ protected:
     friend class TCustomDAConnection;
 
     // --- What drivers supply or change ------------------------------------------------
+    // The constructor makes the base classes' command and options (a
+    // virtual call there reaches only this class); a driver's constructor
+    // calls these to make its own through CreateCommand / CreateOptions.
+    void RecreateCommand();
+    void RecreateOptions();
     [[nodiscard]] virtual TCustomDASQL* CreateCommand();
     // The lexer the internal command finds parameters with (a driver's
     // dataset answers its own, so that its quoted names are known).
@@ -799,9 +806,6 @@ protected:
     void RefreshDetailSQL();
     void SaveModifiedSQL(const AnsiString& text);
     void AssembleSQL();
-    // Writes `value` into the field of the current row, under a temporary
-    // state when the field is read-only or the row is being posted.
-    void WriteFieldValue(TField* field, const Variant& value);
     // Copies the update query's current row into the active row.
     void CopyReturnedRow(TStatementTypes statementTypes);
     // Writes returned parameter values into the current row.
@@ -845,8 +849,6 @@ private:
     TRefreshOptions refreshOptions_;
     bool designCreate_ = false;
     bool loading_ = false;
-    bool posting_ = false;     // InternalDeferredPost runs
-    bool refreshed_ = false;   // the row refresh found its row
     int32_t rowsAffected_ = -1;
     int32_t recordCountFromServer_ = 0;
     char openQuote_ = '"';

@@ -9,6 +9,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
@@ -307,4 +308,64 @@ TEST(TCustomDADataSet, GetCurrentKeysGivesTheKeyFieldsAndValues)
     f.dataSet.GetCurrentKeys(keys, values);
     EXPECT_EQ(keys, "id");
     EXPECT_EQ(values, Variant(2));
+}
+
+TEST(TCustomDADataSet, BlobsOfTheCurrentRowAndTheirLineEnds)
+{
+    Fixture f;
+    f.server.Add("select * from docs",
+                 Rows({{Variant(1), S("line1\nline2")}},
+                      {{"id", dcInt32, 4, 0, 0, false, false, false, true}, {"body", dcMemo, 4}}));
+    f.dataSet.SQL()->SetText("select * from docs");
+    f.dataSet.Open();
+    EXPECT_EQ(f.dataSet.GetBlob("body")->GetAsString(), "line1\nline2");
+    try {
+        (void)f.dataSet.GetFieldObject("id");
+        FAIL() << "an integer has no object";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(AnsiString(e.Message()), "Field is not BLOB.");
+    }
+    f.connection.SetConvertEOL(true);
+    std::unique_ptr<TStream> stream = f.dataSet.CreateBlobStream(f.dataSet.FieldByName("body"), bmRead);
+    AnsiString text(static_cast<size_t>(stream->Size()), '\0');
+    stream->Read(text.data(), stream->Size());
+    EXPECT_EQ(text, "line1\r\nline2");
+}
+
+TEST(TCustomDADataSet, ProviderCallsRunStatementsAndTransactions)
+{
+    Fixture f;
+    f.connection.Connect();
+    EXPECT_TRUE(f.dataSet.PSIsSQLBased());
+    EXPECT_EQ(f.dataSet.PSGetQuoteChar(), "\"");
+    f.dataSet.PSStartTransaction();
+    EXPECT_TRUE(f.dataSet.PSInTransaction());
+    f.dataSet.PSEndTransaction(false);
+    EXPECT_FALSE(f.dataSet.PSInTransaction());
+    EXPECT_EQ(f.server.log, (std::vector<std::string>{"start transaction", "rollback"}));
+    f.dataSet.PSSetCommandText("select * from people");
+    EXPECT_EQ(f.dataSet.FinalSQL(), "select * from people");
+    EXPECT_EQ(f.dataSet.PSGetParams(), f.dataSet.Params());
+}
+
+TEST(TCustomDADataSet, AssignCopiesTextParametersAndSettings)
+{
+    Fixture f;
+    f.dataSet.SQL()->SetText("SELECT * FROM people WHERE id = :id");
+    f.dataSet.SQLUpdate()->SetText("update people set name = :name");
+    f.dataSet.ParamByName("id")->SetAsInteger(4);
+    f.dataSet.SetFilterSQL("name <> ''");
+    f.dataSet.SetFetchRows(7);
+    f.dataSet.SetRefreshOptions({roAfterInsert});
+    TTestDADataSet copy;
+    copy.Assign(&f.dataSet);
+    EXPECT_EQ(copy.Connection(), &f.connection);
+    EXPECT_EQ(copy.SQL()->Text(), f.dataSet.SQL()->Text());
+    EXPECT_EQ(copy.SQLUpdate()->Text(), f.dataSet.SQLUpdate()->Text());
+    EXPECT_EQ(copy.ParamByName("id")->AsInteger(), 4);
+    EXPECT_EQ(copy.FilterSQL(), "name <> ''");
+    EXPECT_EQ(copy.FinalSQL(), f.dataSet.FinalSQL());
+    EXPECT_EQ(copy.FetchRows(), 7);
+    EXPECT_TRUE(copy.RefreshOptions().Contains(roAfterInsert));
+    copy.SetConnection(nullptr);
 }

@@ -13,6 +13,9 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Stream.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
+#include "platform/classes/Writer.h"
 #include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
@@ -248,4 +251,93 @@ TEST(TDAParam, ALargeObjectSourceLoadsItsContents)
     } catch (const Exception& e) {
         EXPECT_EQ(AnsiString(e.Message()), "Data type is not supported.");
     }
+}
+
+TEST(TCustomDADataSet, ParametersAndMacrosStreamWithTheDataset)
+{
+    TCustomDADataSet source(nullptr);
+    source.SetName("Query");
+    source.SQL()->SetText("select * from t where id = :id &more");
+    source.ParamByName("id")->SetAsInteger(12);
+    source.MacroByName("more")->SetValue("and 1=1");
+    TMemoryStream binary;
+    WriteComponentToStream(binary, &source);
+    binary.SetPosition(0);
+    TStringStream text;
+    ObjectBinaryToText(binary, text);
+    EXPECT_NE(text.DataString().find("ParamData = <"), std::string::npos) << text.DataString();
+    EXPECT_NE(text.DataString().find("MacroData = <"), std::string::npos) << text.DataString();
+
+    TCustomDADataSet target(nullptr);
+    target.SQL()->SetText("select * from t where id = :id &more");
+    binary.SetPosition(0);
+    ReadComponentFromStream(binary, &target);
+    EXPECT_EQ(target.ParamByName("id")->AsInteger(), 12);
+    EXPECT_EQ(target.MacroByName("more")->Value(), "and 1=1");
+    EXPECT_EQ(target.FinalSQL(), "select * from t where id = ? and 1=1");
+}
+
+TEST(TDAParam, AnExtendedTypeTravelsAsExtDataType)
+{
+    TCustomDADataSet source(nullptr);
+    source.SetName("Query");
+    source.SQL()->SetText("select * from t where id = :id");
+    source.ParamByName("id")->SetDataType(static_cast<TFieldType>(40));
+    TMemoryStream binary;
+    WriteComponentToStream(binary, &source);
+    binary.SetPosition(0);
+    TStringStream text;
+    ObjectBinaryToText(binary, text);
+    EXPECT_NE(text.DataString().find("ExtDataType = 40"), std::string::npos) << text.DataString();
+    EXPECT_EQ(text.DataString().find("DataType = "), text.DataString().find("ExtDataType = ") + 3) << text.DataString();
+    TCustomDADataSet target(nullptr);
+    target.SQL()->SetText("select * from t where id = :id");
+    binary.SetPosition(0);
+    ReadComponentFromStream(binary, &target);
+    EXPECT_EQ(static_cast<int>(target.ParamByName("id")->DataType()), 40);
+}
+
+namespace {
+
+class TDriverOptions : public TDADataSetOptions {
+public:
+    explicit TDriverOptions(TCustomDADataSet* owner) : TDADataSetOptions(owner) { SetRequiredFields(false); }
+};
+
+class TDriverCommand : public TCustomDASQL {
+public:
+    using TCustomDASQL::TCustomDASQL;
+};
+
+class TDriverDataSet : public TTestDADataSet {
+public:
+    TDriverDataSet()
+    {
+        RecreateCommand();
+        RecreateOptions();
+    }
+
+protected:
+    TCustomDASQL* CreateCommand() override { return new TDriverCommand(this); }
+    TDADataSetOptions* CreateOptions() override { return new TDriverOptions(this); }
+};
+
+}  // namespace
+
+TEST(TCustomDADataSet, ADriversDatasetMakesItsOwnCommandAndOptions)
+{
+    TTestServer server;
+    TTestDAConnection connection(server);
+    server.Add("select * from people where id = ?", Rows({{Variant(1), S("a")}}));
+    TDriverDataSet dataSet;
+    EXPECT_NE(dynamic_cast<TDriverCommand*>(dataSet.Command()), nullptr);
+    EXPECT_NE(dynamic_cast<TDriverOptions*>(dataSet.Options()), nullptr);
+    EXPECT_FALSE(dataSet.RequiredFields);
+    dataSet.SetConnection(&connection);
+    dataSet.SQL()->SetText("select * from people where id = :id");
+    dataSet.ParamByName("id")->SetAsInteger(1);
+    dataSet.Open();
+    EXPECT_EQ(dataSet.FieldByName("name")->AsString(), "a");
+    EXPECT_EQ(server.params.back(), (std::vector<Variant>{Variant(1)}));
+    dataSet.SetConnection(nullptr);
 }
