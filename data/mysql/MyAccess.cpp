@@ -985,7 +985,11 @@ void TCustomMyDataSet::GetIdentityField()
         else
             value = Variant(static_cast<int32_t>(id.AsInt64()));
     }
-    WriteFieldValue(identityField_, value);
+    // Written straight into the row being posted: the field is read-only to
+    // callers, and the row is not in an editing state here.
+    TRecordBuffer buffer = nullptr;
+    if (GetActiveRecBuf(buffer))
+        Data()->PutFieldAsVariant(identityField_->FieldNo(), buffer, value);
 }
 
 void TCustomMyDataSet::CheckUpdateQuery()
