@@ -992,6 +992,16 @@ void TCustomMyDataSet::GetIdentityField()
         Data()->PutFieldAsVariant(identityField_->FieldNo(), buffer, value);
 }
 
+void TCustomMyDataSet::AssignTo(TPersistent* dest)
+{
+    TCustomDADataSet::AssignTo(dest);
+    if (auto* target = dynamic_cast<TCustomMyDataSet*>(dest)) {
+        target->MyOptions()->Assign(myOptions_);
+        target->SetCommandTimeout(commandTimeout_);
+        target->SetUpdatingTable(updatingTable_);
+    }
+}
+
 void TCustomMyDataSet::CheckUpdateQuery()
 {
     TCustomDADataSet::CheckUpdateQuery();
@@ -1749,6 +1759,18 @@ AnsiString TCustomMyTable::GenerateSQL(TStatementType statementType, bool modifi
     return GenerateSQLforUpdTable(tableObject_, keyFields, dataFields, statementType, modifiedFieldsOnly);
 }
 
+void TCustomMyTable::AssignTo(TPersistent* dest)
+{
+    TCustomMyDataSet::AssignTo(dest);
+    if (auto* target = dynamic_cast<TCustomMyTable*>(dest)) {
+        target->SetOrderFields(orderFields_);
+        target->SetTableName(tableName_);
+        target->SetMasterSource(MasterSource());
+        target->SetMasterFields(MasterFields());
+        target->SetDetailFields(DetailFields());
+    }
+}
+
 void TCustomMyTable::PSSetCommandText(const AnsiString& text)
 {
     if (!text.empty())
@@ -1836,6 +1858,21 @@ void TCustomMyStoredProc::SetStoredProcName(const AnsiString& value)
     storedProcName_ = Trim(value);
     if (Connection() && Connection()->Connected() && !storedProcName_.empty())
         PrepareSQL();
+}
+
+void TCustomMyStoredProc::AssignTo(TPersistent* dest)
+{
+    TCustomMyDataSet::AssignTo(dest);
+    auto* target = dynamic_cast<TCustomMyStoredProc*>(dest);
+    if (!target)
+        return;
+    target->SetStoredProcName(storedProcName_);
+    for (int i = 0; i < Params()->Count(); ++i) {
+        TDAParam* own = Params()->Items(i);
+        TDAParam* theirs = target->FindParam(own->Name());
+        if (theirs && theirs->DataType() == own->DataType())
+            theirs->Assign(own);
+    }
 }
 
 void TCustomMyStoredProc::PSSetCommandText(const AnsiString& text)

@@ -306,6 +306,8 @@ protected:
     void GetKeyAndDataFields(std::vector<TField*>& keyFields, std::vector<TField*>& dataFields) override;
     void GetIdentityField() override;
     void CheckUpdateQuery() override;
+    // The engine's values, then the MySQL options and the command time-out.
+    void AssignTo(TPersistent* dest) override;
     using TCustomDADataSet::GetFieldType;
     [[nodiscard]] TFieldType GetFieldType(uint16_t dataType) override;
     void SetNumberRange(TField* field, const TFieldDesc& fieldDesc) override;
@@ -397,6 +399,8 @@ class TCustomMyTable : public TCustomMyDataSet {
 
 protected:
     [[nodiscard]] bool IsTableComponent() const override { return true; }
+    // The dataset's values, then the order, the table and the master link.
+    void AssignTo(TPersistent* dest) override;
     void OpenCursor(bool infoQuery = false) override;
 
 private:
@@ -438,6 +442,9 @@ class TCustomMyStoredProc : public TCustomMyDataSet {
 protected:
     void CreateIRecordSet() override;
     void OpenCursor(bool infoQuery = false) override;
+    // The dataset's values, the routine's name, then the values of the
+    // parameters the target has by the same name and type.
+    void AssignTo(TPersistent* dest) override;
 
 private:
     AnsiString storedProcName_;

@@ -486,3 +486,18 @@ TEST(TMyQuery, ALostLinkFailsOnceAndTheNextOpenReconnects)
     query.Open();
     EXPECT_EQ(query.FieldByName("one")->AsInteger(), 1);
 }
+
+TEST(TMyTable, AssignCopiesTheTableSettings)
+{
+    TMyTable source(nullptr);
+    source.SetTableName("orders");
+    source.SetOrderFields("id");
+    source.SetCommandTimeout(9);
+    source.MyOptions()->FullRefresh = true;
+    TMyTable target(nullptr);
+    target.Assign(&source);
+    EXPECT_EQ(target.TableName(), "orders");
+    EXPECT_EQ(target.OrderFields(), "id");
+    EXPECT_EQ(target.CommandTimeout(), 9);
+    EXPECT_TRUE(target.MyOptions()->FullRefresh);
+}
