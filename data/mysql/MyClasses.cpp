@@ -12,6 +12,7 @@
 #include "data/mysql/MyCall.h"
 #include "data/mysql/MyParser.h"
 #include "data/mysql/MySqlApiDirect.h"
+#include "data/mysql/MySqlBind.h"
 #include "data/mysql/MySqlSession.h"
 #include "data/mysql/Myconsts.h"
 #include "platform/db/DatabaseError.h"
@@ -1807,15 +1808,43 @@ bool TMySQLRecordset::ReadRow(uint8_t* record)
         FreeResult();
         return false;
     }
+    const size_t count = fieldList_.size();
+    values_.resize(count);
+    if (directRows_) {
+        // The in-process protocol's row is its binds: each value's place in
+        // the row's bytes is read from them directly, without a call per
+        // value through the client API.
+        const auto& binds = *static_cast<const TMySqlBinds*>(row);
+        Assert(static_cast<size_t>(binds.Count()) >= count, "Row shorter than its columns", kUnit);
+        const auto* base = reinterpret_cast<const char*>(binds.Buffer.data());
+        const size_t size = binds.Buffer.size();
+        for (size_t i = 0; i < count; ++i) {
+            const TMySqlBind& bind = binds[fieldList_[i]->ActualFieldNo];
+            const auto offset = static_cast<size_t>(std::max(bind.Offset, 0));
+            const auto length = static_cast<size_t>(std::max(bind.Length, 0));
+            Assert(bind.IsNull || offset + length <= size, "Value outside its row", kUnit);
+            values_[i] = {bind.IsNull ? nullptr : base + offset, static_cast<uint32_t>(length), bind.IsNull};
+        }
+    } else {
+        api._mysql_fetch_lengths(result_, lengths_);
+        Assert(lengths_.size() >= count, "Row shorter than its columns", kUnit);
+        for (size_t i = 0; i < count; ++i) {
+            const auto column = static_cast<uint32_t>(fieldList_[i]->ActualFieldNo);
+            if (api._mysql_fetch_value_is_null(row, column)) {
+                values_[i] = {nullptr, 0, true};
+                continue;
+            }
+            int offset = 0;
+            const std::span<const uint8_t> bytes = api._mysql_fetch_value_arr(row, column, offset);
+            values_[i] = {reinterpret_cast<const char*>(bytes.data()) + offset, lengths_[column], false};
+        }
+    }
     std::memset(record, 0, static_cast<size_t>(RecordSize()));
     if (HasComplexFields())
         CreateComplexFields(record, true);
-    api._mysql_fetch_lengths(result_, lengths_);
-    const size_t count = fieldList_.size();
-    Assert(lengths_.size() >= count, "Row shorter than its columns", kUnit);
     uint8_t* nulls = record + DataSize();
     try {
-        ReadValues(row, record, nulls);
+        ReadValues(record, nulls);
     } catch (...) {
         if (HasComplexFields())
             FreeComplexFields(record, true);
@@ -1824,21 +1853,18 @@ bool TMySQLRecordset::ReadRow(uint8_t* record)
     return true;
 }
 
-void TMySQLRecordset::ReadValues(void* row, uint8_t* record, uint8_t* nulls)
+void TMySQLRecordset::ReadValues(uint8_t* record, uint8_t* nulls)
 {
-    TMySQLAPI& api = *Connection()->MySQLAPI();
     const size_t count = fieldList_.size();
     for (size_t i = 0; i < count; ++i) {
         const TMySQLFieldDesc& field = *fieldList_[i];
-        const auto column = static_cast<uint32_t>(field.ActualFieldNo);
-        if (api._mysql_fetch_value_is_null(row, column)) {
+        const TRawValue& value = values_[i];
+        if (value.isNull) {
             nulls[i] = 1;
             continue;
         }
-        int offset = 0;
-        const std::span<const uint8_t> bytes = api._mysql_fetch_value_arr(row, column, offset);
-        const char* p = reinterpret_cast<const char*>(bytes.data()) + offset;
-        const uint32_t length = lengths_[column];
+        const char* p = value.data;
+        const uint32_t length = value.length;
         uint8_t* dest = record + field.Offset;
         switch (field.DataType) {
         case dcString: {
@@ -1923,6 +1949,7 @@ bool TMySQLRecordset::Fetch(bool)
         OnFetch(true, cancel);
     if (cancel)
         return false;
+    directRows_ = dynamic_cast<TMySQLAPIDirect*>(Connection()->MySQLAPI()) != nullptr;
     // The descriptors may have been made anew since the last block.
     fieldList_.clear();
     for (int i = 0; i < Fields().Count(); ++i)

@@ -321,7 +321,7 @@ private:
     void ReadSQLObjects();
     // Reads one row into `record`; false at the end of the rows.
     bool ReadRow(uint8_t* record);
-    void ReadValues(void* row, uint8_t* record, uint8_t* nulls);
+    void ReadValues(uint8_t* record, uint8_t* nulls);
     void ReadDate(const TMySQLFieldDesc& field, std::string_view text, uint8_t* dest, uint8_t& isNull);
 
     TMySQLConnection* swapConnection_ = nullptr;  // the main link while swapped
@@ -329,6 +329,14 @@ private:
     void* result_ = nullptr;
     std::vector<TSQLObject> sqlObjects_;
     std::vector<uint32_t> lengths_;
-    // Per field: its descriptor and where its value goes.
+    // Per field: its descriptor, and where its value of the current row
+    // lies.
+    struct TRawValue {
+        const char* data;
+        uint32_t length;
+        bool isNull;
+    };
     std::vector<TMySQLFieldDesc*> fieldList_;
+    std::vector<TRawValue> values_;
+    bool directRows_ = false;
 };
