@@ -1777,6 +1777,24 @@ void TCustomMyTable::PSSetCommandText(const AnsiString& text)
         SetTableName(text);
 }
 
+void TCustomMyTable::PSSetParams(TParams* params)
+{
+    if (params && params->Count() != Params()->Count()) {
+        SQL()->Clear();
+        AnsiString condition;
+        for (int i = 0; i < params->Count(); ++i) {
+            const AnsiString& name = params->Items(i)->Name();
+            if (!condition.empty())
+                condition += " AND ";
+            condition += name + " = :" + name;
+        }
+        PrepareSQL();
+        if (!condition.empty())
+            AddWhere(condition);
+    }
+    TCustomMyDataSet::PSSetParams(params);
+}
+
 void TCustomMyTable::EmptyTable()
 {
     if (tableName_.empty())

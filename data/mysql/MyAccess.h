@@ -395,6 +395,9 @@ class TCustomMyTable : public TCustomMyDataSet {
     void EmptyTable();
     [[nodiscard]] AnsiString PSGetTableName() override { return tableName_; }
     void PSSetCommandText(const AnsiString& text) override;
+    // Parameters of another number make the SQL anew with a condition
+    // "name = :name" for each of them.
+    void PSSetParams(TParams* params) override;
     [[nodiscard]] AnsiString GenerateSQL(TStatementType statementType, bool modifiedFieldsOnly) override;
 
 protected:

@@ -501,3 +501,15 @@ TEST(TMyTable, AssignCopiesTheTableSettings)
     EXPECT_EQ(target.CommandTimeout(), 9);
     EXPECT_TRUE(target.MyOptions()->FullRefresh);
 }
+
+TEST(TMyTable, ProviderParametersBecomeAWhereCondition)
+{
+    TMyTable table(nullptr);
+    table.SetTableName("t");
+    TParams params;
+    params.CreateParam(ftInteger, "id", ptInput)->SetValue(Variant(5));
+    table.PSSetParams(&params);
+    EXPECT_NE(table.SQL()->Text().find("WHERE id = :id"), AnsiString::npos) << table.SQL()->Text();
+    ASSERT_EQ(table.Params()->Count(), 1);
+    EXPECT_EQ(table.Params()->Items(0)->Value().AsInteger(), 5);
+}
