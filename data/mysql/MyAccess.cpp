@@ -2064,6 +2064,11 @@ TMySQLCommand* MyCommandOf(TMyCommand* command)
     return command ? command->IMyCommand() : nullptr;
 }
 
+TMySQLCommand* TMyAccessUtils::FICommand(TMyCommand* command)
+{
+    return MyCommandOf(command);
+}
+
 namespace {
 
 int myAccessUsers = 0;

@@ -314,6 +314,7 @@ protected:
 
     // The table of the statements a dataset writes itself (a table
     // component names it; a query's comes from its result).
+    friend class TMyAccessUtils;
     [[nodiscard]] virtual bool IsTableComponent() const { return false; }
     [[nodiscard]] const TSQLObject* UpdatingObject();
     [[nodiscard]] AnsiString GenerateSQLforUpdTable(const TSQLObject& object, const std::vector<TField*>& keyFields,
@@ -344,6 +345,47 @@ private:
     bool hasWritableColumn_ = false;
     int32_t commandTimeout_ = 0;
     int64_t insertId_ = 0;
+};
+
+// Access to a MySQL dataset's internals for the other units of the client.
+class TMyAccessUtils {
+public:
+    TMyAccessUtils() = delete;
+
+    static void GetKeyAndDataFields(TCustomMyDataSet* dataSet, std::vector<TField*>& keyFields,
+                                    std::vector<TField*>& dataFields, bool forceUseAllKeyFields)
+    {
+        dataSet->GetKeyAndDataFieldsEx(keyFields, dataFields, forceUseAllKeyFields);
+    }
+    [[nodiscard]] static AnsiString GenerateSQLforUpdTable(TCustomMyDataSet* dataSet, const TSQLObject& object,
+                                                           const std::vector<TField*>& keyFields,
+                                                           const std::vector<TField*>& dataFields,
+                                                           TStatementType statementType, bool modifiedFieldsOnly)
+    {
+        return dataSet->GenerateSQLforUpdTable(object, keyFields, dataFields, statementType, modifiedFieldsOnly);
+    }
+    [[nodiscard]] static TMySQLRecordset* FIRecordSet(TCustomMyDataSet* dataSet) { return dataSet->IMyRecordSet(); }
+    [[nodiscard]] static TMySQLCommand* FICommand(TCustomMyDataSet* dataSet)
+    {
+        return dataSet->IMyRecordSet() ? &dataSet->IMyRecordSet()->Command() : nullptr;
+    }
+    [[nodiscard]] static TMySQLCommand* FICommand(TMyCommand* command);
+    [[nodiscard]] static int SQLObjectsCount(TCustomMyDataSet* dataSet)
+    {
+        return dataSet->IMyRecordSet() ? static_cast<int>(dataSet->IMyRecordSet()->SQLObjects().size()) : 0;
+    }
+    [[nodiscard]] static const TSQLObject& SQLObjects(TCustomMyDataSet* dataSet, int index)
+    {
+        return dataSet->IMyRecordSet()->SQLObjects().at(static_cast<size_t>(index));
+    }
+    [[nodiscard]] static const AnsiString& UpdatingTable(TCustomMyDataSet* dataSet)
+    {
+        return dataSet->UpdatingTable();
+    }
+    static void SetUpdatingTable(TCustomMyDataSet* dataSet, const AnsiString& value)
+    {
+        dataSet->SetUpdatingTable(value);
+    }
 };
 
 class TMyQuery : public TCustomMyDataSet {

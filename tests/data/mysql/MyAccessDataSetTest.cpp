@@ -422,6 +422,9 @@ TEST(TMyQuery, UpdatingTableOfAJoinAndRowVersionChecks)
     EXPECT_FALSE(query.Active());
     query.Open();
     EXPECT_EQ(query.PSGetTableName(), "a");
+    ASSERT_EQ(TMyAccessUtils::SQLObjectsCount(&query), 2);
+    EXPECT_EQ(TMyAccessUtils::SQLObjects(&query, 1).Name, "b");
+    EXPECT_EQ(TMyAccessUtils::FICommand(&query), &TMyAccessUtils::FIRecordSet(&query)->Command());
     try {
         query.SetUpdatingTable("c");
         FAIL();
