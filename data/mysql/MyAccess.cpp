@@ -99,39 +99,39 @@ void TMyConnectionOptions::SetAPI()
         myOwner_->IMyConnection()->SetProp(prMySQLAPI, Variant::FromObject(API()));
 }
 
+TMySQLConnection* TMyConnectionOptions::CheckedDriver()
+{
+    if (!myOwner_)
+        return nullptr;
+    myOwner_->CheckInactive();
+    return myOwner_->IMyConnection();
+}
+
 void TMyConnectionOptions::SetCompress(bool value)
 {
-    if (myOwner_)
-        myOwner_->CheckInactive();
-    StoreAndPass(compress_, value, myOwner_ ? myOwner_->IMyConnection() : nullptr, prCompress, true);
+    StoreAndPass(compress_, value, CheckedDriver(), prCompress, true);
 }
 
 void TMyConnectionOptions::SetProtocol(TMyProtocol value)
 {
-    if (myOwner_)
-        myOwner_->CheckInactive();
-    StoreAndPass(protocol_, value, myOwner_ ? myOwner_->IMyConnection() : nullptr, prProtocol, true);
+    StoreAndPass(protocol_, value, CheckedDriver(), prProtocol, true);
 }
 
 void TMyConnectionOptions::SetNumericType(TDANumericType value)
 {
-    if (myOwner_)
-        myOwner_->CheckInactive();
-    StoreAndPass(numericType_, value, myOwner_ ? myOwner_->IMyConnection() : nullptr, prNumericType, true);
+    StoreAndPass(numericType_, value, CheckedDriver(), prNumericType, true);
 }
 
 void TMyConnectionOptions::SetEmbedded(bool value)
 {
-    if (myOwner_)
-        myOwner_->CheckInactive();
+    (void)CheckedDriver();
     embedded_ = value;
     SetAPI();
 }
 
 void TMyConnectionOptions::SetDirect(bool value)
 {
-    if (myOwner_)
-        myOwner_->CheckInactive();
+    (void)CheckedDriver();
     direct_ = value;
     SetAPI();
 }

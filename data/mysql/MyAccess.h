@@ -61,6 +61,9 @@ protected:
     void AssignTo(TPersistent* dest) override;
 
 private:
+    // Refuses an open owner (CheckInactive); the owner's driver connection.
+    TMySQLConnection* CheckedDriver();
+
     TMyConnection* myOwner_;
     bool compress_ = false;
     TMyProtocol protocol_ = mpDefault;
