@@ -376,3 +376,17 @@ TEST(TDADataSetUtils, QuickOpenNestsAndOnlyTheLastRestoreRestores)
     EXPECT_EQ(f.dataSet.FetchRows(), 50);
     EXPECT_THROW(utils.Restore(), EAssertionFailed);
 }
+
+TEST(TCustomDADataSetPosting, WithoutStrictUpdateAVanishedRowLeavesQuietly)
+{
+    Fixture f;
+    f.server.Add("select * from people where id = ?", Rows({}));
+    f.dataSet.SQLRefresh()->SetText("select * from people where id = :id");
+    f.dataSet.Options()->StrictUpdate = false;
+    f.dataSet.Open();
+    f.dataSet.RefreshRecord();
+    EXPECT_EQ(Ids(f.dataSet), (std::vector<int>{2}));
+    f.dataSet.Options()->RemoveOnRefresh = false;
+    f.dataSet.RefreshRecord();
+    EXPECT_EQ(Ids(f.dataSet), (std::vector<int>{2}));
+}

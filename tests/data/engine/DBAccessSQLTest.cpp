@@ -191,3 +191,23 @@ TEST(TCustomDASQL, WaitExecutingEndsAtOnceWhenNothingRuns)
     Fixture f;
     EXPECT_TRUE(f.sql.WaitExecuting(1));
 }
+
+TEST(TCustomDASQL, ADriverThatFindsParametersItselfDescribesThem)
+{
+    TTestServer server;
+    TTestDAConnection connection(server);
+    connection.driverParsesParams = true;
+    TCustomDASQL sql(nullptr);
+    sql.SetConnection(&connection);
+    sql.SQL()->SetText("update t set a = :a where b = :b");
+    // The driver gets the text as it is and names the parameters.
+    EXPECT_EQ(sql.ICommand()->GetSQL(), "update t set a = :a where b = :b");
+    EXPECT_EQ(ParamNames(sql), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(sql.ParamByName("a")->DataType(), ftInteger);
+    EXPECT_EQ(sql.ParamByName("b")->ParamType(), ptInput);
+    sql.ParamByName("b")->SetAsInteger(5);
+    sql.SQL()->SetText("update t set c = :c where b = :b");
+    EXPECT_EQ(ParamNames(sql), (std::vector<std::string>{"c", "b"}));
+    EXPECT_EQ(sql.ParamByName("b")->AsInteger(), 5);
+    sql.SetConnection(nullptr);
+}

@@ -4,6 +4,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <algorithm>
+#include <cctype>
 
 const TTestResult* TTestServer::Find(const AnsiString& sql) const
 {
@@ -60,6 +61,28 @@ void TTestCommand::Execute(int32_t)
         AfterExecute(true);
 }
 
+void TTestCommand::SetSQL(const AnsiString& value)
+{
+    TCRCommand::SetSQL(value);
+    if (!ParsesParams)
+        return;
+    ClearParams();
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != ':')
+            continue;
+        size_t end = i + 1;
+        while (end < value.size() && (std::isalnum(static_cast<unsigned char>(value[end])) != 0 || value[end] == '_'))
+            ++end;
+        if (end == i + 1)
+            continue;
+        TParamDesc* param = AddParam();
+        param->SetName(value.substr(i + 1, end - i - 1));
+        param->SetDataType(dcInt32);
+        param->SetParamType(pdInput);
+        i = end - 1;
+    }
+}
+
 bool TTestCommand::SetProp(int prop, const Variant& value)
 {
     if (prop == prParamCheck)
@@ -69,6 +92,10 @@ bool TTestCommand::SetProp(int prop, const Variant& value)
 
 bool TTestCommand::GetProp(int prop, Variant& value)
 {
+    if (prop == prParamCheck) {
+        value = Variant(ParsesParams);
+        return true;
+    }
     if (prop == prRowsAffected) {
         value = Variant(RowsAffected);
         return true;

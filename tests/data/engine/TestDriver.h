@@ -81,6 +81,10 @@ public:
     [[nodiscard]] const TTestResult* Lookup() const;
     [[nodiscard]] const TTestResult* Result() const { return result_; }
     int32_t RowsAffected = 0;
+    // A driver that finds ":name" parameters in the text itself: each
+    // becomes an integer input description.
+    bool ParsesParams = false;
+    void SetSQL(const AnsiString& value) override;
 
 private:
     bool prepared_ = false;
