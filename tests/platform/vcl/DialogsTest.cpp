@@ -2,6 +2,7 @@
 // the default answers, and MessageBoxA routed through the service.
 #include "platform/vcl/Dialogs.h"
 
+#include "platform/rtl/StringList.h"
 #include "platform/win/User.h"
 #include "tests/platform/win/WinTest.h"
 
@@ -117,4 +118,63 @@ TEST_F(DialogsTest, TheWindowServiceNeverBlocksOnTheHeadlessDisplay)
     AnsiString value = "x";
     EXPECT_TRUE(InputQuery("c", "p", value));
     EXPECT_EQ(value, "x");
+}
+
+TEST_F(DialogsTest, FileDialogsTakeTheScriptedFileAndAddTheDefaultExtension)
+{
+    TScopedDialogs dialogs;
+    TComponent owner(nullptr);
+    auto* open = New<TOpenDialog>(&owner);
+    open->SetFilter("Text files (*.txt)|*.TXT|CSV Files (*.csv)|*.CSV");
+    open->SetDefaultExt("csv");
+    int shown = 0;
+    int closed = 0;
+    open->OnShow = TNotifyEvent::FromFunction([&](TObject*) { ++shown; });
+    open->OnClose = TNotifyEvent::FromFunction([&](TObject*) { ++closed; });
+    TDialogAnswer chosen;
+    chosen.result = mrOk;
+    chosen.value = "C:\\data\\prices";
+    chosen.filterIndex = 2;
+    dialogs->Answer(chosen);
+    ASSERT_TRUE(open->Execute());
+    EXPECT_EQ(open->FileName(), "C:\\data\\prices.csv");
+    EXPECT_EQ(open->FilterIndex(), 2);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(closed, 1);
+    const TDialogRequest& r = dialogs->Requests().back();
+    EXPECT_EQ(r.kind, TDialogKind::OpenFile);
+    EXPECT_EQ(r.caption, "Open");
+    EXPECT_EQ(r.filter, "Text files (*.txt)|*.TXT|CSV Files (*.csv)|*.CSV");
+
+    // Cancelled, or nobody answering: false, the name kept.
+    dialogs->Answer(mrCancel, "other.csv");
+    EXPECT_FALSE(open->Execute());
+    EXPECT_FALSE(open->Execute());
+    EXPECT_EQ(open->FileName(), "C:\\data\\prices.csv");
+
+    auto* save = New<TSaveDialog>(&owner);
+    dialogs->Answer(mrOk, "report.txt");
+    ASSERT_TRUE(save->Execute());
+    EXPECT_EQ(save->FileName(), "report.txt");
+    EXPECT_EQ(dialogs->Requests().back().caption, "Save As");
+    EXPECT_EQ(dialogs->Requests().back().kind, TDialogKind::SaveFile);
+}
+
+TEST_F(DialogsTest, TheColourDialogTakesTheScriptedColour)
+{
+    TScopedDialogs dialogs;
+    TComponent owner(nullptr);
+    auto* dialog = New<TColorDialog>(&owner);
+    dialog->SetColor(clRed);
+    TDialogAnswer chosen;
+    chosen.result = mrOk;
+    chosen.color = clBlue;
+    dialog->CustomColors()->Add("ColorA=808022");
+    dialogs->Answer(chosen);
+    ASSERT_TRUE(dialog->Execute());
+    EXPECT_EQ(dialog->Color(), clBlue);
+    EXPECT_EQ(dialogs->Requests().back().color, clRed);
+    EXPECT_FALSE(dialog->Execute());  // nobody answers: cancelled
+    EXPECT_EQ(dialog->Color(), clBlue);
+    EXPECT_EQ(dialog->CustomColors()->Count(), 1);
 }
