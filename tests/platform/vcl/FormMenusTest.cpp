@@ -168,3 +168,28 @@ TEST_F(FormMenusTest, ARightClickPopsUpTheControlsMenuWithPopupComponentSet)
     Pump();
     EXPECT_TRUE(clicked.empty());
 }
+
+TEST_F(FormMenusTest, TheSelectedItemsHintBecomesTheApplicationsHint)
+{
+    TMainMenu* menu = MainMenu();
+    TMenuItem* file = menu->Items()->Items(0);
+    file->SetHint("Files|Opening and closing files");
+    file->Items(0)->SetHint("Open|Opens a file");
+    form->SetMenu(menu);
+    form->Show();
+    a->SetFocus();
+    Pump();
+    std::vector<std::string> hints;
+    Application->OnHint = TNotifyEvent::FromFunction([&](TObject*) { hints.push_back(Application->Hint()); });
+    // Alt+F selects "File" and opens it with "Open" selected; Escape twice.
+    Key(VK_MENU, false);
+    Key('F', false);
+    Key('F', true);
+    Key(VK_MENU, true);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    Pump();
+    EXPECT_EQ(hints, (std::vector<std::string>{"Opening and closing files", "Opens a file", ""}));
+}
