@@ -31,6 +31,19 @@ constexpr TButtonInfo kButtons[] = {
     {mbHelp, "&Help", -1},
 };
 
+// The answer least likely to do harm when nobody is there to choose.
+int CautiousDlgResult(TMsgDlgButtons buttons)
+{
+    for (auto [button, result] : {std::pair{mbCancel, mrCancel}, std::pair{mbNo, mrNo}, std::pair{mbAbort, mrAbort},
+                                  std::pair{mbIgnore, mrIgnore}, std::pair{mbOK, mrOk}})
+        if (buttons.Contains(button))
+            return result;
+    for (const TButtonInfo& b : kButtons)
+        if (buttons.Contains(b.button) && b.result > 0)
+            return b.result;
+    return mrOk;
+}
+
 int DefaultDlgResult(TMsgDlgButtons buttons)
 {
     if (buttons.Contains(mbOK))
@@ -112,15 +125,14 @@ TDialogAnswer DefaultAnswer(const TDialogRequest& request)
         std::size_t defaultButton = 0;
         int cancelId = 0;
         if (MessageBoxButtons(request.flags, buttons, defaultButton, cancelId))
-            answer.result = buttons[defaultButton].id;
+            answer.result = cancelId != 0                          ? cancelId
+                            : (request.flags & 0x0F) == MB_YESNO ? IDNO
+                                                                 : buttons.front().id;  // Abort
         break;
     }
     case TDialogKind::MessageDlg:
-    case TDialogKind::ShowMessage: answer.result = DefaultDlgResult(request.buttons); break;
+    case TDialogKind::ShowMessage: answer.result = CautiousDlgResult(request.buttons); break;
     case TDialogKind::InputQuery:
-        answer.result = mrOk;
-        answer.value = request.value;
-        break;
     case TDialogKind::OpenFile:
     case TDialogKind::SaveFile:
     case TDialogKind::Color:
@@ -426,4 +438,10 @@ void DialogsInit()
     RegisterClasses({TOpenDialog::StaticClass(), TSaveDialog::StaticClass(), TColorDialog::StaticClass()});
     SetMessageBoxHook(&RoutedMessageBox);
     SetMessageBoxHandler(&ApplicationMessageBox);
+}
+
+void DialogsShutdown()
+{
+    SetMessageBoxHook(nullptr);
+    SetMessageBoxHandler(nullptr);
 }

@@ -7,10 +7,9 @@
 // TDialogService answers it (a button's result, the entered text).
 // - TWindowDialogs, installed by default, shows the window system's modal
 //   message dialog. On the headless display, where nobody could answer, it
-//   shows nothing and answers at once with the default button (InputQuery:
-//   OK, the value unchanged; file and colour dialogs: Cancel, as nobody
-//   chose anything), writing the request to the standard error stream: a
-//   headless run never hangs on a dialog. On a real display the file and
+//   shows nothing and answers at once with the most cautious answer (see
+//   DefaultAnswer), writing the request to the standard error stream: a
+//   headless run never hangs on a dialog, and never agrees to anything. On a real display the file and
 //   colour dialogs are plain entries for a path or a colour.
 // - TScriptedDialogs, for tests, records every request and answers from a
 //   queue of scripted answers; with the queue empty it gives the same
@@ -88,9 +87,10 @@ public:
     [[nodiscard]] virtual TDialogAnswer Ask(const TDialogRequest& request) = 0;
 };
 
-// What a dialog answers when nobody chooses: the default button (MessageBox:
-// MB_DEFBUTTONn; MessageDlg: OK, else Yes, else the first button), and for
-// InputQuery OK with the value unchanged.
+// What a dialog answers when nobody chooses: the most cautious button, as
+// the application's own fallback does: Cancel, else No, else Abort (else
+// Ignore, else OK) for message boxes and MessageDlg; Cancel, with the value
+// unchanged, for InputQuery and the file and colour dialogs.
 [[nodiscard]] TDialogAnswer DefaultAnswer(const TDialogRequest& request);
 
 class TWindowDialogs final : public TDialogService {
@@ -249,6 +249,8 @@ private:
     std::unique_ptr<TStringList> customColors_;
 };
 
-// Routes the window system's MessageBoxA and Application->MessageBox
-// through the dialog service.
+// Registers the file and colour dialogs for form streams and routes the
+// window system's MessageBoxA and Application->MessageBox through the
+// dialog service; DialogsShutdown puts both routes back.
 void DialogsInit();
+void DialogsShutdown();

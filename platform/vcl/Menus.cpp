@@ -1474,3 +1474,9 @@ void MenusInit()
     SetFormMenuHook(&FormMenu);
     SetMenuMessageHook(&MenuMessages);
 }
+
+void MenusShutdown()
+{
+    SetFormMenuHook(nullptr);
+    SetMenuMessageHook(nullptr);
+}

@@ -414,4 +414,6 @@ private:
 // then to the form's menu; WM_CONTEXTMENU pops up the PopupMenu (AutoPopup)
 // of the windowless control under the point or of the control, with
 // PopupComponent set (at the control's top-left for the keyboard's menu key).
+// MenusShutdown takes the hooks back.
 void MenusInit();
+void MenusShutdown();

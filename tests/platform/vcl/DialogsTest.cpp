@@ -3,6 +3,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Application.h"
 #include "platform/win/User.h"
 #include "tests/platform/win/WinTest.h"
 
@@ -18,7 +19,7 @@ protected:
     }
     void TearDown() override
     {
-        SetMessageBoxHook(nullptr);
+        DialogsShutdown();
         SetDialogsTitle("");
         WinTest::TearDown();
     }
@@ -47,7 +48,7 @@ TEST_F(DialogsTest, ScriptedAnswersAreGivenInTurnAndRequestsRecorded)
     EXPECT_EQ(dialogs->Pending(), 0u);
 }
 
-TEST_F(DialogsTest, WithoutAnAnswerTheDefaultButtonAnswers)
+TEST_F(DialogsTest, WithoutAnAnswerTheMostCautiousButtonAnswers)
 {
     TScopedDialogs dialogs;
     struct TCase {
@@ -57,9 +58,16 @@ TEST_F(DialogsTest, WithoutAnAnswerTheDefaultButtonAnswers)
     };
     TDialogRequest yesNo;
     yesNo.kind = TDialogKind::MessageBox;
-    yesNo.flags = MB_YESNO | MB_DEFBUTTON2;
+    yesNo.flags = MB_YESNO;
     TDialogRequest okOnly;
     okOnly.flags = MB_OK | MB_ICONHAND;
+    TDialogRequest okCancel;
+    okCancel.flags = MB_OKCANCEL;
+    TDialogRequest abortRetry;
+    abortRetry.flags = MB_ABORTRETRYIGNORE | MB_DEFBUTTON2;
+    TDialogRequest input;
+    input.kind = TDialogKind::InputQuery;
+    input.value = "kept";
     TDialogRequest abortIgnore;
     abortIgnore.kind = TDialogKind::MessageDlg;
     abortIgnore.buttons = mbAbortIgnore;
@@ -67,10 +75,13 @@ TEST_F(DialogsTest, WithoutAnAnswerTheDefaultButtonAnswers)
     yesNoCancel.kind = TDialogKind::MessageDlg;
     yesNoCancel.buttons = mbYesNoCancel;
     const TCase cases[] = {
-        {"MessageBox with the second button the default", yesNo, IDNO},
-        {"MessageBox OK", okOnly, IDOK},
-        {"MessageDlg without OK or Yes: the first", abortIgnore, mrAbort},
-        {"MessageDlg: Yes before the others", yesNoCancel, mrYes},
+        {"MessageBox Yes/No: No", yesNo, IDNO},
+        {"MessageBox OK: OK", okOnly, IDOK},
+        {"MessageBox OK/Cancel: Cancel", okCancel, IDCANCEL},
+        {"MessageBox Abort/Retry/Ignore: Abort, whatever the default", abortRetry, IDABORT},
+        {"MessageDlg Abort/Ignore: Abort", abortIgnore, mrAbort},
+        {"MessageDlg Yes/No/Cancel: Cancel", yesNoCancel, mrCancel},
+        {"InputQuery: Cancel", input, mrCancel},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +101,12 @@ TEST_F(DialogsTest, MessageBoxAOfTheWindowSystemGoesThroughTheService)
     EXPECT_EQ(r[0].caption, "Multiplier");
     EXPECT_EQ(r[1].flags, 8208u);
     EXPECT_EQ(r[1].text, "Failed TO Load DLL");
-    EXPECT_EQ(MessageBox("Sure?", "Question", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(MessageBox("Sure?", "Question", MB_OKCANCEL), IDCANCEL);
+
+    // The application's message boxes go the same way.
+    dialogs->Answer(IDYES);
+    EXPECT_EQ(MessageBoxHandler()("Really?", "Marrowgate", MB_YESNO), IDYES);
+    EXPECT_EQ(dialogs->Requests().back().text, "Really?");
 }
 
 TEST_F(DialogsTest, InputQueryReplacesTheValueOnlyOnOk)
@@ -107,17 +123,19 @@ TEST_F(DialogsTest, InputQueryReplacesTheValueOnlyOnOk)
     EXPECT_EQ(dialogs->Requests()[0].text, "Name:");
     dialogs->Answer(mrCancel);
     EXPECT_EQ(InputBox("Lots", "How many?", "1"), "1");
-    EXPECT_EQ(InputBox("Lots", "How many?", "2"), "2");  // nobody answers: OK, unchanged
+    EXPECT_EQ(InputBox("Lots", "How many?", "2"), "2");  // nobody answers: cancelled
 }
 
 TEST_F(DialogsTest, TheWindowServiceNeverBlocksOnTheHeadlessDisplay)
 {
-    // No script: the default service answers at once with the default button.
-    EXPECT_EQ(MessageDlg("Delete record?", mtConfirmation, mbOKCancel), mrOk);
-    EXPECT_EQ(MessageBoxA(nullptr, "Quit?", "", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    // No script: the default service answers at once, cautiously.
+    EXPECT_EQ(MessageDlg("Delete record?", mtConfirmation, mbOKCancel), mrCancel);
+    EXPECT_EQ(MessageBoxA(nullptr, "Quit?", "", MB_YESNO), IDNO);
+    ShowMessage("Record Not Found!");
     AnsiString value = "x";
-    EXPECT_TRUE(InputQuery("c", "p", value));
+    EXPECT_FALSE(InputQuery("c", "p", value));
     EXPECT_EQ(value, "x");
+    EXPECT_EQ(MessageBoxHandler()("Sure?", "", MB_YESNOCANCEL), IDCANCEL);
 }
 
 TEST_F(DialogsTest, FileDialogsTakeTheScriptedFileAndAddTheDefaultExtension)

@@ -29,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        MenusShutdown();
         FormsShutdown();
         ControlsTest::TearDown();
     }
