@@ -1466,6 +1466,16 @@ bool MenuMessages(TWinControl* control, TMessage& message)
     return form->Menu()->HandleMenuMessage(message.Msg, message.WParam, message.LParam, message.Result);
 }
 
+TPopupMenu* AsPopupMenu(TComponent* component)
+{
+    return dynamic_cast<TPopupMenu*>(component);
+}
+
+TMainMenu* AsMainMenu(TComponent* component)
+{
+    return dynamic_cast<TMainMenu*>(component);
+}
+
 }  // namespace
 
 void MenusInit()
@@ -1473,10 +1483,15 @@ void MenusInit()
     RegisterClasses({TMenuItem::StaticClass(), TMainMenu::StaticClass(), TPopupMenu::StaticClass()});
     SetFormMenuHook(&FormMenu);
     SetMenuMessageHook(&MenuMessages);
+    // Form files name menus as components ("Menu = MainMenu1").
+    SetPopupMenuCast(&AsPopupMenu);
+    SetMainMenuCast(&AsMainMenu);
 }
 
 void MenusShutdown()
 {
     SetFormMenuHook(nullptr);
     SetMenuMessageHook(nullptr);
+    SetPopupMenuCast(nullptr);
+    SetMainMenuCast(nullptr);
 }

@@ -1,5 +1,9 @@
 // Menus on forms and controls: a form's main menu as its menu bar, its
 // commands and shortcuts, and pop-up menus on right-clicks.
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Menus.h"
@@ -193,4 +197,40 @@ TEST_F(FormMenusTest, TheSelectedItemsHintBecomesTheApplicationsHint)
     Key(VK_ESCAPE, true);
     Pump();
     EXPECT_EQ(hints, (std::vector<std::string>{"Opening and closing files", "Opens a file", ""}));
+}
+
+TEST_F(FormMenusTest, FormFilesNameTheFormsMenuAndTheControlsPopupMenu)
+{
+    const std::string text =
+        "object MenuForm: TForm\r\n"
+        "  Menu = MainMenu1\r\n"
+        "  object Panel1: TRecordingControl\r\n"
+        "    PopupMenu = PopupMenu1\r\n"
+        "  end\r\n"
+        "  object MainMenu1: TMainMenu\r\n"
+        "    object File1: TMenuItem\r\n"
+        "      Caption = '&File'\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "  object PopupMenu1: TPopupMenu\r\n"
+        "    object Copy1: TMenuItem\r\n"
+        "      Caption = '&Copy'\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "end\r\n";
+    RegisterClass(TRecordingControl::StaticClass());
+    TStringStream textIn(text);
+    TMemoryStream binary;
+    ObjectTextToBinary(textIn, binary);
+    binary.SetPosition(0);
+    auto* loaded = new TForm(Application);
+    ReadComponentFromStream(binary, loaded);
+    auto* menu = dynamic_cast<TMainMenu*>(loaded->FindComponent("MainMenu1"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(loaded->Menu(), menu);
+    auto* panel = dynamic_cast<TControl*>(loaded->FindComponent("Panel1"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->PopupMenu(), loaded->FindComponent("PopupMenu1"));
+    loaded->Show();
+    EXPECT_EQ(GetMenu(loaded->Handle()), menu->Handle());
 }
