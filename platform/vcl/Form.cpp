@@ -191,6 +191,11 @@ void TCustomForm::AfterConstruction()
     TWinControl::AfterConstruction();
     created_ = true;
     DoCreate();
+    if (showWhenCreated_)
+    {
+        showWhenCreated_ = false;
+        SetVisible(true);
+    }
 }
 
 void TCustomForm::BeforeDestruction()
@@ -199,15 +204,7 @@ void TCustomForm::BeforeDestruction()
     if (created_)
     {
         created_ = false;
-        try
-        {
-            DoDestroy();
-        }
-        catch (...)
-        {
-            if (Application != nullptr)
-                Application->HandleException(this);
-        }
+        RunHandlingExceptions(this, [this] { DoDestroy(); });
     }
     if (Screen != nullptr)
         Screen->RemoveForm(this);
@@ -288,11 +285,15 @@ void TCustomForm::Loaded()
         pendingClientWidth_ = -1;
         pendingClientHeight_ = -1;
     }
-    // A form file that says Visible = True shows the form once it is whole.
+    // A form file that says Visible = True shows the form once it is whole:
+    // after OnCreate when the form is being constructed.
     if (Visible())
     {
         SetVisibleFlag(false);
-        SetVisible(true);
+        if (created_)
+            SetVisible(true);
+        else
+            showWhenCreated_ = true;
     }
 }
 
@@ -370,13 +371,28 @@ void TCustomForm::CreateParams(TCreateParams& params)
         params.ExStyle |= WS_EX_TOPMOST;
     if (alphaBlend_)
         params.ExStyle |= WS_EX_LAYERED;
+    if (Parent() != nullptr)
+    {
+        // A form placed on another control is a child window there.
+        params.Style = (params.Style & ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX |
+                                         WS_MAXIMIZEBOX)) |
+                       WS_CHILD | WS_CLIPSIBLINGS;
+        params.ExStyle &= ~(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW);
+        // Computing the parameters (ClientRect does) makes no windows.
+        params.WndParent = Parent()->HandleAllocated() ? Parent()->Handle() : nullptr;
+        if (Visible())
+            params.Style |= WS_VISIBLE;
+        return;
+    }
     if (formStyle_ == fsMDIChild)
     {
         TCustomForm* frame = Application != nullptr ? Application->MainForm() : nullptr;
         if (frame == nullptr || frame == this || frame->FormStyle() != fsMDIForm)
             throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
         params.Style = (params.Style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS;
-        params.WndParent = frame->clientHandle_ != nullptr ? frame->clientHandle_ : frame->Handle();
+        params.WndParent = frame->clientHandle_ != nullptr ? frame->clientHandle_
+                           : frame->HandleAllocated()   ? frame->Handle()
+                                                        : nullptr;
     }
 }
 
