@@ -1,4 +1,4 @@
-// A form with a panel, buttons and a status bar shown through the SDL2
+// A form with a menu bar, a panel, buttons and a status bar shown through the SDL2
 // display on a real (virtual) X server: CTest runs this under xvfb-run as
 // vcl.sdl_under_xvfb; without an X display it skips. The screenshot is also
 // written to sdl_form.png in the working folder for a look by eye.
@@ -11,13 +11,14 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/win/Display.h"
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/User.h"
 
-TEST(SdlForm, ShowsAFormWithPanelButtonsAndStatusBar)
+TEST(SdlForm, ShowsAFormWithMenuPanelButtonsAndStatusBar)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (vcl.sdl_under_xvfb)";
@@ -41,6 +42,14 @@ TEST(SdlForm, ShowsAFormWithPanelButtonsAndStatusBar)
     form->SetBounds(40, 40, 320, 200);
     form->SetColor(clWhite);
     form->SetCaption("Marrowgate");
+    auto* menu = New<TMainMenu>(form);
+    for (const char* caption : {"&File", "&View", "&Help"})
+    {
+        auto* item = New<TMenuItem>(form);
+        item->SetCaption(caption);
+        menu->Items()->Add(item);
+    }
+    form->SetMenu(menu);
     auto* panel = New<TPanel>(form);
     panel->SetParent(form);
     panel->SetAlign(alTop);
@@ -69,15 +78,24 @@ TEST(SdlForm, ShowsAFormWithPanelButtonsAndStatusBar)
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, shot);
     const COLORREF face = ColorToRGB(clBtnFace);
+    // The menu bar takes the top row; the client area starts below it.
+    const int bar = GetSystemMetrics(SM_CYMENU);
+    ASSERT_GT(bar, 0);
+    EXPECT_EQ(GetPixel(dc, 300, bar / 2), ColorToRGB(clMenu));
+    int ink = 0;
+    for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < bar; ++y)
+            ink += GetPixel(dc, x, y) == ColorToRGB(clMenuText) ? 1 : 0;
+    EXPECT_GT(ink, 20) << "the captions File, View and Help are written on the bar";
     // The panel's yellow beside the buttons, the buttons' face on it, the
     // form's white below, the status bar's face at the bottom.
-    EXPECT_EQ(GetPixel(dc, 250, 25), RGB(255, 255, 0));
-    EXPECT_EQ(GetPixel(dc, 10 + 5, 12 + 20), face);
-    EXPECT_EQ(GetPixel(dc, 95 + 70, 12 + 20), face);
-    EXPECT_EQ(GetPixel(dc, 160, 120), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 250, bar + 25), RGB(255, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 10 + 5, bar + 12 + 20), face);
+    EXPECT_EQ(GetPixel(dc, 95 + 70, bar + 12 + 20), face);
+    EXPECT_EQ(GetPixel(dc, 160, 130), RGB(255, 255, 255));
     EXPECT_EQ(GetPixel(dc, 150, 200 - 10), face);
     // The buttons have frames: a dark pixel at each button's bottom-right.
-    EXPECT_NE(GetPixel(dc, 10 + 74, 12 + 24), face);
+    EXPECT_NE(GetPixel(dc, 10 + 74, bar + 12 + 24), face);
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(shot);
