@@ -22,13 +22,33 @@
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/TrackBar.h"
 
+#include <vector>
+
+namespace {
+
+const std::vector<TClass>& StandardClasses()
+{
+    static const std::vector<TClass> classes = {
+        TPanel::StaticClass(),       TLabel::StaticClass(),       TImage::StaticClass(),
+        TButton::StaticClass(),      TSpeedButton::StaticClass(), TCheckBox::StaticClass(),
+        TRadioButton::StaticClass(), TGroupBox::StaticClass(),    TRadioGroup::StaticClass(),
+        TProgressBar::StaticClass(), TStatusBar::StaticClass(),   TStatusPanel::StaticClass(),
+        TScrollBar::StaticClass(),   TTrackBar::StaticClass(),    TEdit::StaticClass(),
+        TMaskEdit::StaticClass(),    TMemo::StaticClass(),        TComboBox::StaticClass(),
+        TListBox::StaticClass(),     TCheckListBox::StaticClass()};
+    return classes;
+}
+
+}  // namespace
+
 void RegisterStandardControls()
 {
-    RegisterClasses({TPanel::StaticClass(), TLabel::StaticClass(), TImage::StaticClass(), TButton::StaticClass(),
-                     TSpeedButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
-                     TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TProgressBar::StaticClass(),
-                     TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TScrollBar::StaticClass(),
-                     TTrackBar::StaticClass(), TEdit::StaticClass(), TMaskEdit::StaticClass(),
-                     TMemo::StaticClass(),
-                     TComboBox::StaticClass(), TListBox::StaticClass(), TCheckListBox::StaticClass()});
+    for (TClass cls : StandardClasses())
+        RegisterClass(cls);
+}
+
+void UnregisterStandardControls()
+{
+    for (TClass cls : StandardClasses())
+        UnRegisterClass(cls);
 }
