@@ -836,6 +836,15 @@ void TControl::SetText(const AnsiString& value)
     Perform(CM_TEXTCHANGED);
 }
 
+void TControl::SetTextQuietly(const AnsiString& value)
+{
+    if (value == text_)
+        return;
+    text_ = value;
+    if (auto* w = dynamic_cast<TWinControl*>(this); w != nullptr && w->HandleAllocated())
+        SetWindowTextA(w->handle_, text_.c_str());
+}
+
 void TControl::SetCursor(TCursor value)
 {
     if (value == cursor_)
