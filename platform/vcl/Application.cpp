@@ -11,6 +11,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Icon.h"
 #include "platform/vcl/Screen.h"
+#include "platform/vcl/StandardControls.h"
 #include "platform/win/User.h"
 
 #include <algorithm>
@@ -376,6 +377,7 @@ void FormsInit()
     Screen = new TScreen(nullptr);
     SetWindowProcExceptionHook(HandleWindowProcException);
     RegisterClasses({TForm::StaticClass(), TDataModule::StaticClass(), TApplicationEvents::StaticClass()});
+    RegisterStandardControls();
 }
 
 void FormsShutdown()

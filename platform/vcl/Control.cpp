@@ -133,6 +133,18 @@ const TTypeInfo& EnumTypeInfo(TShiftStateFlag)
     return info;
 }
 
+const TTypeInfo& EnumTypeInfo(TDragMode)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TDragMode", {"dmManual", "dmAutomatic"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TDragKind)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TDragKind", {"dkDrag", "dkDock"});
+    return info;
+}
+
 const TTypeInfo& EnumTypeInfo(TBiDiMode)
 {
     static const TTypeInfo info = MakeEnumTypeInfo(
@@ -391,6 +403,19 @@ void TControl::Publish(TPublisher<TControl>& p)
     p.Property("OnMouseMove", &TControl::GetOnMouseMove, &TControl::SetOnMouseMove);
     p.Property("OnMouseUp", &TControl::GetOnMouseUp, &TControl::SetOnMouseUp);
     p.Property("OnResize", &TControl::GetOnResize, &TControl::SetOnResize);
+    p.Property("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
+    p.Cursor("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor).Default(crDrag);
+    p.Property("DragKind", &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
+    p.Property("DragMode", &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
+    p.Property("OnCanResize", &TControl::GetOnCanResize, &TControl::SetOnCanResize);
+    p.Property("OnConstrainedResize", &TControl::GetOnConstrainedResize, &TControl::SetOnConstrainedResize);
+    p.Property("OnContextPopup", &TControl::GetOnContextPopup, &TControl::SetOnContextPopup);
+    p.Property("OnDragDrop", &TControl::GetOnDragDrop, &TControl::SetOnDragDrop);
+    p.Property("OnDragOver", &TControl::GetOnDragOver, &TControl::SetOnDragOver);
+    p.Property("OnEndDock", &TControl::GetOnEndDock, &TControl::SetOnEndDock);
+    p.Property("OnEndDrag", &TControl::GetOnEndDrag, &TControl::SetOnEndDrag);
+    p.Property("OnStartDock", &TControl::GetOnStartDock, &TControl::SetOnStartDock);
+    p.Property("OnStartDrag", &TControl::GetOnStartDrag, &TControl::SetOnStartDrag);
 }
 
 // ===== TControl: messages ==================================================
@@ -418,6 +443,7 @@ const TMessageMap& TControl::MessageMap()
         OnMessage<&TControl::CMEnabledChanged>(CM_ENABLEDCHANGED),
         OnMessage<&TControl::CMTextChanged>(CM_TEXTCHANGED),
         OnMessage<&TControl::CMHitTest>(CM_HITTEST),
+        OnMessage<&TControl::CMParentBiDiModeChanged>(CM_PARENTBIDIMODECHANGED),
     });
     return map;
 }
@@ -507,9 +533,47 @@ void TControl::SetParent(TWinControl* parent)
         parent->InsertControl(this);
 }
 
+void TControl::ApplySizeRules(int& width, int& height)
+{
+    if ((width != width_ || height != height_) && OnCanResize.Assigned())
+    {
+        int w = width;
+        int h = height;
+        bool resize = true;
+        OnCanResize(this, w, h, resize);
+        if (resize)
+        {
+            width = w;
+            height = h;
+        }
+        else
+        {
+            width = width_;
+            height = height_;
+        }
+    }
+    if (OnConstrainedResize.Assigned())
+    {
+        int minW = constraints_->MinWidth();
+        int minH = constraints_->MinHeight();
+        int maxW = constraints_->MaxWidth();
+        int maxH = constraints_->MaxHeight();
+        OnConstrainedResize(this, minW, minH, maxW, maxH);
+        if (maxW > 0 && width > maxW)
+            width = maxW;
+        if (width < minW)
+            width = minW;
+        if (maxH > 0 && height > maxH)
+            height = maxH;
+        if (height < minH)
+            height = minH;
+    }
+    constraints_->Apply(width, height);
+}
+
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    constraints_->Apply(width, height);
+    ApplySizeRules(width, height);
     if (left == left_ && top == top_ && width == width_ && height == height_)
         return;
     const bool sizeChanged = width != width_ || height != height_;
@@ -777,10 +841,37 @@ void TControl::SetParentShowHint(bool value)
 
 void TControl::SetBiDiMode(TBiDiMode value)
 {
+    parentBiDiMode_ = false;
     if (value == biDiMode_)
         return;
     biDiMode_ = value;
     Perform(CM_BIDIMODECHANGED);
+}
+
+void TControl::SetParentBiDiMode(bool value)
+{
+    if (value == parentBiDiMode_)
+        return;
+    parentBiDiMode_ = value;
+    if (value)
+        Perform(CM_PARENTBIDIMODECHANGED);
+}
+
+void TControl::CMParentBiDiModeChanged(TMessage&)
+{
+    if (parentBiDiMode_ && parent_ != nullptr && parent_->BiDiMode() != biDiMode_)
+    {
+        biDiMode_ = parent_->BiDiMode();
+        Perform(CM_BIDIMODECHANGED);
+    }
+}
+
+bool TControl::DoContextPopup(POINT mousePos)
+{
+    bool handled = false;
+    if (OnContextPopup.Assigned())
+        OnContextPopup(this, mousePos, handled);
+    return handled;
 }
 
 TCustomForm* TControl::GetParentForm() const

@@ -44,6 +44,7 @@ class TControl;
 class TWinControl;
 class TCustomForm;
 class TPopupMenu;
+class TDragObject;
 
 // ===== Types ===============================================================
 
@@ -94,6 +95,24 @@ using TMouseWheelEvent =
     TDelegate<void(TObject* Sender, TShiftState Shift, int WheelDelta, POINT MousePos, bool& Handled)>;
 using TMouseWheelUpDownEvent = TDelegate<void(TObject* Sender, TShiftState Shift, POINT MousePos, bool& Handled)>;
 using TWndMethod = TDelegate<void(TMessage& Message)>;
+
+enum TDragMode { dmManual, dmAutomatic };
+const TTypeInfo& EnumTypeInfo(TDragMode);
+enum TDragKind { dkDrag, dkDock };
+const TTypeInfo& EnumTypeInfo(TDragKind);
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+// Drags and docking: the program starts neither, so these events are slots
+// that form files and skinned controls publish; they never fire here.
+using TDragOverEvent =
+    TDelegate<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = TDelegate<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TStartDragEvent = TDelegate<void(TObject* Sender, TDragObject*& DragObject)>;
+using TEndDragEvent = TDelegate<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TContextPopupEvent = TDelegate<void(TObject* Sender, POINT MousePos, bool& Handled)>;
+using TCanResizeEvent = TDelegate<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+using TConstrainedResizeEvent =
+    TDelegate<void(TObject* Sender, int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight)>;
 
 // The shift state of key messages (from the key state) and of mouse
 // messages (from their wParam MK_* flags).
@@ -278,6 +297,14 @@ class TControl : public TComponent, public TControlCanvasOwner {
     void SetBiDiMode(TBiDiMode value);
     [[nodiscard]] bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
     [[nodiscard]] bool IsRightToLeft() const { return biDiMode_ != bdLeftToRight; }
+    [[nodiscard]] bool ParentBiDiMode() const { return parentBiDiMode_; }
+    void SetParentBiDiMode(bool value);
+    [[nodiscard]] TDragMode DragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode value) { dragMode_ = value; }
+    [[nodiscard]] TDragKind DragKind() const { return dragKind_; }
+    void SetDragKind(TDragKind value) { dragKind_ = value; }
+    [[nodiscard]] TCursor DragCursor() const { return dragCursor_; }
+    void SetDragCursor(TCursor value) { dragCursor_ = value; }
 
     [[nodiscard]] TControlStyle ControlStyle() const { return controlStyle_; }
     void SetControlStyle(TControlStyle value) { controlStyle_ = value; }
@@ -328,6 +355,20 @@ class TControl : public TComponent, public TControlCanvasOwner {
     TMouseWheelUpDownEvent OnMouseWheelDown;
     TMouseWheelUpDownEvent OnMouseWheelUp;
     TNotifyEvent OnResize;
+    TContextPopupEvent OnContextPopup;
+    TCanResizeEvent OnCanResize;
+    TConstrainedResizeEvent OnConstrainedResize;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
+    TStartDragEvent OnStartDock;
+    TEndDragEvent OnEndDock;
+
+    // OnContextPopup for a right click or the menu key at a client point (-1,
+    // -1 from the keyboard); true when the handler took it and no pop-up
+    // menu should show.
+    bool DoContextPopup(POINT mousePos);
 
     // Published accessors of the events (the property tables stream them).
     [[nodiscard]] TNotifyEvent GetOnClick() const { return OnClick; }
@@ -346,6 +387,24 @@ class TControl : public TComponent, public TControlCanvasOwner {
     void SetOnMouseLeave(const TNotifyEvent& e) { OnMouseLeave = e; }
     [[nodiscard]] TNotifyEvent GetOnResize() const { return OnResize; }
     void SetOnResize(const TNotifyEvent& e) { OnResize = e; }
+    [[nodiscard]] TContextPopupEvent GetOnContextPopup() const { return OnContextPopup; }
+    void SetOnContextPopup(const TContextPopupEvent& e) { OnContextPopup = e; }
+    [[nodiscard]] TCanResizeEvent GetOnCanResize() const { return OnCanResize; }
+    void SetOnCanResize(const TCanResizeEvent& e) { OnCanResize = e; }
+    [[nodiscard]] TConstrainedResizeEvent GetOnConstrainedResize() const { return OnConstrainedResize; }
+    void SetOnConstrainedResize(const TConstrainedResizeEvent& e) { OnConstrainedResize = e; }
+    [[nodiscard]] TDragOverEvent GetOnDragOver() const { return OnDragOver; }
+    void SetOnDragOver(const TDragOverEvent& e) { OnDragOver = e; }
+    [[nodiscard]] TDragDropEvent GetOnDragDrop() const { return OnDragDrop; }
+    void SetOnDragDrop(const TDragDropEvent& e) { OnDragDrop = e; }
+    [[nodiscard]] TStartDragEvent GetOnStartDrag() const { return OnStartDrag; }
+    void SetOnStartDrag(const TStartDragEvent& e) { OnStartDrag = e; }
+    [[nodiscard]] TEndDragEvent GetOnEndDrag() const { return OnEndDrag; }
+    void SetOnEndDrag(const TEndDragEvent& e) { OnEndDrag = e; }
+    [[nodiscard]] TStartDragEvent GetOnStartDock() const { return OnStartDock; }
+    void SetOnStartDock(const TStartDragEvent& e) { OnStartDock = e; }
+    [[nodiscard]] TEndDragEvent GetOnEndDock() const { return OnEndDock; }
+    void SetOnEndDock(const TEndDragEvent& e) { OnEndDock = e; }
 
 protected:
     // Dispatches from `map` upwards; the tail of Inherited.
@@ -372,6 +431,10 @@ protected:
     // Adopts the parent's font/colour/show-hint when the Parent* flag is on.
     void ParentFontChanged();
     void ParentColorChanged();
+
+    // The size the control may take: OnCanResize may refuse a change,
+    // OnConstrainedResize may narrow the limits, then the Constraints apply.
+    void ApplySizeRules(int& width, int& height);
 
     // Records the distances the anchors keep, against the parent's current
     // client size.
@@ -403,6 +466,7 @@ protected:
     void CMEnabledChanged(TMessage& message);
     void CMTextChanged(TMessage& message);
     void CMHitTest(TMessage& message);
+    void CMParentBiDiModeChanged(TMessage& message);
 
     // Sets the flag without notifications (constructors of hidden controls).
     void SetVisibleFlag(bool value) { visible_ = value; }
@@ -451,6 +515,56 @@ private:
     TPopupMenu* popupMenu_ = nullptr;
     TComponent* popupMenuComponent_ = nullptr;
     TBiDiMode biDiMode_ = bdLeftToRight;
+    bool parentBiDiMode_ = true;
+    TDragMode dragMode_ = dmManual;
+    TDragKind dragKind_ = dkDrag;
+    TCursor dragCursor_ = crDrag;
+};
+
+// Lets a control canvas draw on a paint DC for the length of a scope: a DC
+// the canvas had taken for drawing outside a paint is given back first, and
+// the canvas is locked so FreeDeviceContexts leaves it alone.
+class TCanvasPaintScope {
+public:
+    TCanvasPaintScope(TControlCanvas& canvas, HDC dc) : canvas_(canvas)
+    {
+        canvas_.FreeHandle();
+        canvas_.Lock();
+        canvas_.SetHandle(dc);
+    }
+    ~TCanvasPaintScope()
+    {
+        canvas_.SetHandle(nullptr);
+        canvas_.Unlock();
+    }
+    TCanvasPaintScope(const TCanvasPaintScope&) = delete;
+    TCanvasPaintScope& operator=(const TCanvasPaintScope&) = delete;
+
+private:
+    TControlCanvas& canvas_;
+};
+
+// Includes a control-state flag for the length of a scope (csCustomPaint
+// while a control paints itself), leaving it as it was afterwards.
+class TControlStateScope {
+public:
+    TControlStateScope(TControlState& state, TControlStateFlag flag)
+        : state_(state), flag_(flag), had_(state.Contains(flag))
+    {
+        state_.Include(flag);
+    }
+    ~TControlStateScope()
+    {
+        if (!had_)
+            state_.Exclude(flag_);
+    }
+    TControlStateScope(const TControlStateScope&) = delete;
+    TControlStateScope& operator=(const TControlStateScope&) = delete;
+
+private:
+    TControlState& state_;
+    TControlStateFlag flag_;
+    bool had_;
 };
 
 // Whether `caption` marks `ch` as its accelerator ("&Save" for 's' or 'S';

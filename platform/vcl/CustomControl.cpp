@@ -32,37 +32,12 @@ void TCustomControl::DestroyWnd()
 
 void TCustomControl::PaintWindow(HDC dc)
 {
-    canvas_->FreeHandle();
-    canvas_->Lock();
-    canvas_->SetHandle(dc);
-    try
-    {
-        Paint();
-    }
-    catch (...)
-    {
-        canvas_->SetHandle(nullptr);
-        canvas_->Unlock();
-        throw;
-    }
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
+    TCanvasPaintScope scope(*canvas_, dc);
+    Paint();
 }
 
 void TCustomControl::WMPaint(TMessage& message)
 {
-    const bool custom = controlState_.Contains(csCustomPaint);
-    controlState_ << csCustomPaint;
-    try
-    {
-        Inherited<TCustomControl>(message);
-    }
-    catch (...)
-    {
-        if (!custom)
-            controlState_ >> csCustomPaint;
-        throw;
-    }
-    if (!custom)
-        controlState_ >> csCustomPaint;
+    TControlStateScope custom(controlState_, csCustomPaint);
+    Inherited<TCustomControl>(message);
 }

@@ -397,21 +397,8 @@ void TCustomForm::DestroyWnd()
 
 void TCustomForm::PaintWindow(HDC dc)
 {
-    canvas_->FreeHandle();
-    canvas_->Lock();
-    canvas_->SetHandle(dc);
-    try
-    {
-        Paint();
-    }
-    catch (...)
-    {
-        canvas_->SetHandle(nullptr);
-        canvas_->Unlock();
-        throw;
-    }
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
+    TCanvasPaintScope scope(*canvas_, dc);
+    Paint();
 }
 
 void TCustomForm::Paint()
@@ -1081,19 +1068,11 @@ void TCustomForm::WMSize(TMessage& message)
 void TCustomForm::WMPaint(TMessage& message)
 {
     // OnPaint makes the form paint itself like a custom control.
-    const bool custom = controlState_.Contains(csCustomPaint);
-    if (OnPaint.Assigned())
-        controlState_ << csCustomPaint;
-    try
+    if (!OnPaint.Assigned())
     {
         Inherited<TCustomForm>(message);
+        return;
     }
-    catch (...)
-    {
-        if (!custom)
-            controlState_ >> csCustomPaint;
-        throw;
-    }
-    if (!custom)
-        controlState_ >> csCustomPaint;
+    TControlStateScope custom(controlState_, csCustomPaint);
+    Inherited<TCustomForm>(message);
 }

@@ -28,21 +28,7 @@ void TGraphicControl::WMPaint(TMessage& message)
     HDC dc = reinterpret_cast<HDC>(message.WParam);
     if (dc == nullptr)
         return;
-    // The canvas draws on the given DC for the length of Paint; a DC it had
-    // taken for drawing outside a paint is given back first.
-    canvas_->FreeHandle();
-    canvas_->Lock();
-    canvas_->SetHandle(dc);
-    try
-    {
-        Paint();
-    }
-    catch (...)
-    {
-        canvas_->SetHandle(nullptr);
-        canvas_->Unlock();
-        throw;
-    }
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
+    // The canvas draws on the given DC for the length of Paint.
+    TCanvasPaintScope scope(*canvas_, dc);
+    Paint();
 }

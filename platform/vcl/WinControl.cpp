@@ -11,6 +11,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/User.h"
 
 #include <algorithm>
@@ -155,6 +156,10 @@ void TWinControl::Publish(TPublisher<TWinControl>& p)
     p.Property("OnKeyDown", &TWinControl::GetOnKeyDown, &TWinControl::SetOnKeyDown);
     p.Property("OnKeyPress", &TWinControl::GetOnKeyPress, &TWinControl::SetOnKeyPress);
     p.Property("OnKeyUp", &TWinControl::GetOnKeyUp, &TWinControl::SetOnKeyUp);
+    p.Property("OnDockDrop", &TWinControl::GetOnDockDrop, &TWinControl::SetOnDockDrop);
+    p.Property("OnDockOver", &TWinControl::GetOnDockOver, &TWinControl::SetOnDockOver);
+    p.Property("OnGetSiteInfo", &TWinControl::GetOnGetSiteInfo, &TWinControl::SetOnGetSiteInfo);
+    p.Property("OnUnDock", &TWinControl::GetOnUnDock, &TWinControl::SetOnUnDock);
 }
 
 // ===== The window ==========================================================
@@ -362,6 +367,8 @@ void TWinControl::InsertControl(TControl* control)
     control->ParentColorChanged();
     if (control->ParentShowHint())
         control->Perform(CM_PARENTSHOWHINTCHANGED);
+    if (control->ParentBiDiMode())
+        control->Perform(CM_PARENTBIDIMODECHANGED);
     control->UpdateAnchorRules();
     if (w != nullptr && handle_ != nullptr && !HasState(csLoading) && !w->HasState(csLoading))
     {
@@ -629,6 +636,28 @@ void TWinControl::DoAnchors(const RECT& clientRect)
     }
 }
 
+void TWinControl::ScrollBy(int dx, int dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    // The children move as a whole; their anchors keep the old distances.
+    DisableAlign();
+    const bool wasAligning = aligning_;
+    aligning_ = true;
+    for (TControl* c : controls_)
+        c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+    aligning_ = wasAligning;
+    alignPending_ = false;
+    EnableAlign();
+    Invalidate();
+}
+
+void TWinControl::ShowControl(TControl* control)
+{
+    if (parent_ != nullptr)
+        parent_->ShowControl(control != nullptr ? this : nullptr);
+}
+
 void TWinControl::SetBorderWidth(int value)
 {
     value = std::max(value, 0);
@@ -651,12 +680,12 @@ void TWinControl::CMBorderChanged(TMessage&)
 
 void TWinControl::SetBounds(int left, int top, int width, int height)
 {
-    constraints_->Apply(width, height);
     if (handle_ == nullptr)
     {
         TControl::SetBounds(left, top, width, height);
         return;
     }
+    ApplySizeRules(width, height);
     if (left == left_ && top == top_ && width == width_ && height == height_)
         return;
     // The window tells us the result through WM_WINDOWPOSCHANGED.
@@ -1016,11 +1045,8 @@ void TWinControl::WMPrintClient(TMessage& message)
     if (dc == nullptr)
         return;
     Perform(WM_ERASEBKGND, message.WParam, 0);
-    const bool custom = controlState_.Contains(csCustomPaint);
-    controlState_ << csCustomPaint;
+    TControlStateScope custom(controlState_, csCustomPaint);
     Perform(WM_PAINT, message.WParam, 0);
-    if (!custom)
-        controlState_ >> csCustomPaint;
 }
 
 HDC TWinControl::AcquireCanvasDC()
@@ -1218,6 +1244,13 @@ void TWinControl::WMMouseLeave(TMessage& message)
 
 void TWinControl::WMSetCursor(TMessage& message)
 {
+    // A screen cursor (the wait cursor) overrides every control's own.
+    if (Screen != nullptr && Screen->Cursor() != crDefault)
+    {
+        ::SetCursor(CursorHandle(Screen->Cursor()));
+        message.Result = 1;
+        return;
+    }
     if (reinterpret_cast<HWND>(message.WParam) == handle_ && message.LParamLo() == HTCLIENT)
     {
         POINT pos{};
@@ -1287,6 +1320,7 @@ const TMessageMap& TWinControl::MessageMap()
         OnMessage<&TWinControl::WMPrintClient>(WM_PRINTCLIENT),
         OnMessage<&TWinControl::WMWindowPosChanged>(WM_WINDOWPOSCHANGED),
         OnMessage<&TWinControl::WMNCCalcSize>(WM_NCCALCSIZE),
+        OnMessage<&TWinControl::WMNCPaint>(WM_NCPAINT),
         OnMessage<&TWinControl::WMSetFocus>(WM_SETFOCUS),
         OnMessage<&TWinControl::WMKillFocus>(WM_KILLFOCUS),
         OnMessage<&TWinControl::WMKeyDown>(WM_KEYDOWN),
@@ -1317,6 +1351,7 @@ const TMessageMap& TWinControl::MessageMap()
         OnMessage<&TWinControl::CMFontChanged>(CM_FONTCHANGED),
         OnMessage<&TWinControl::CMColorChanged>(CM_COLORCHANGED),
         OnMessage<&TWinControl::CMShowHintChanged>(CM_SHOWHINTCHANGED),
+        OnMessage<&TWinControl::CMBiDiModeChanged>(CM_BIDIMODECHANGED),
     });
     return map;
 }
@@ -1341,6 +1376,32 @@ void TWinControl::WMNCCalcSize(TMessage& message)
         r.right = std::max(r.left, r.right - borderWidth_);
         r.bottom = std::max(r.top, r.bottom - borderWidth_);
     }
+}
+
+void TWinControl::WMNCPaint(TMessage& message)
+{
+    Inherited<TWinControl>(message);
+    if (borderWidth_ <= 0 || handle_ == nullptr)
+        return;
+    // The border margin takes the control's colour.
+    RECT window{};
+    GetWindowRect(handle_, &window);
+    POINT origin{0, 0};
+    ::ClientToScreen(handle_, &origin);
+    RECT client{};
+    GetClientRect(handle_, &client);
+    const int cx = origin.x - window.left;
+    const int cy = origin.y - window.top;
+    HDC dc = GetWindowDC(handle_);
+    if (dc == nullptr)
+        return;
+    RECT outer{cx - borderWidth_, cy - borderWidth_, cx + client.right + borderWidth_,
+               cy + client.bottom + borderWidth_};
+    ExcludeClipRect(dc, cx, cy, cx + client.right, cy + client.bottom);
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+    FillRect(dc, &outer, brush);
+    DeleteObject(brush);
+    ReleaseDC(handle_, dc);
 }
 
 void TWinControl::WMSetText(TMessage& message)
@@ -1430,6 +1491,13 @@ void TWinControl::CMColorChanged(TMessage& message)
 void TWinControl::CMShowHintChanged(TMessage&)
 {
     NotifyControls(CM_PARENTSHOWHINTCHANGED);
+}
+
+void TWinControl::CMBiDiModeChanged(TMessage& message)
+{
+    Inherited<TWinControl>(message);
+    NotifyControls(CM_PARENTBIDIMODECHANGED);
+    Invalidate();
 }
 
 void TWinControl::Loaded()

@@ -46,6 +46,15 @@ struct TCreateParams {
 
 using TTabOrder = int;
 
+// Docking events: slots for form files and skinned controls (the program
+// never docks, so they never fire).
+using TDockDropEvent = TDelegate<void(TObject* Sender, TDragObject* Source, int X, int Y)>;
+using TDockOverEvent =
+    TDelegate<void(TObject* Sender, TDragObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TGetSiteInfoEvent = TDelegate<void(TObject* Sender, TControl* DockClient, RECT& InfluenceRect,
+                                         POINT MousePos, bool& CanDock)>;
+using TUnDockEvent = TDelegate<void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow)>;
+
 class TWinControl : public TControl {
     MG_CLASS(TWinControl, TControl)
 
@@ -91,6 +100,10 @@ class TWinControl : public TControl {
     void DisableAlign() { ++alignDisabled_; }
     void EnableAlign();
     [[nodiscard]] bool AlignDisabled() const { return alignDisabled_ > 0; }
+    // Moves every child by (dx, dy) (contents scrolled by a skin's frame).
+    void ScrollBy(int dx, int dy);
+    // Brings a child into view; the default asks the parent to show this.
+    virtual void ShowControl(TControl* control);
     [[nodiscard]] int BorderWidth() const { return borderWidth_; }
     void SetBorderWidth(int value);
 
@@ -148,7 +161,19 @@ class TWinControl : public TControl {
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
     TKeyEvent OnKeyUp;
+    TDockDropEvent OnDockDrop;
+    TDockOverEvent OnDockOver;
+    TGetSiteInfoEvent OnGetSiteInfo;
+    TUnDockEvent OnUnDock;
 
+    [[nodiscard]] TDockDropEvent GetOnDockDrop() const { return OnDockDrop; }
+    void SetOnDockDrop(const TDockDropEvent& e) { OnDockDrop = e; }
+    [[nodiscard]] TDockOverEvent GetOnDockOver() const { return OnDockOver; }
+    void SetOnDockOver(const TDockOverEvent& e) { OnDockOver = e; }
+    [[nodiscard]] TGetSiteInfoEvent GetOnGetSiteInfo() const { return OnGetSiteInfo; }
+    void SetOnGetSiteInfo(const TGetSiteInfoEvent& e) { OnGetSiteInfo = e; }
+    [[nodiscard]] TUnDockEvent GetOnUnDock() const { return OnUnDock; }
+    void SetOnUnDock(const TUnDockEvent& e) { OnUnDock = e; }
     [[nodiscard]] TNotifyEvent GetOnEnter() const { return OnEnter; }
     void SetOnEnter(const TNotifyEvent& e) { OnEnter = e; }
     [[nodiscard]] TNotifyEvent GetOnExit() const { return OnExit; }
@@ -209,6 +234,7 @@ protected:
     void WMPrintClient(TMessage& message);
     void WMWindowPosChanged(TMessage& message);
     void WMNCCalcSize(TMessage& message);
+    void WMNCPaint(TMessage& message);
     void WMSetFocus(TMessage& message);
     void WMKillFocus(TMessage& message);
     void WMKeyDown(TMessage& message);
@@ -232,6 +258,7 @@ protected:
     void CMFontChanged(TMessage& message);
     void CMColorChanged(TMessage& message);
     void CMShowHintChanged(TMessage& message);
+    void CMBiDiModeChanged(TMessage& message);
 
 private:
     friend class TControl;

@@ -484,3 +484,58 @@ TEST_F(ControlsTest, RecreatingTheWindowKeepsStateAndPassesThroughTheHook)
     EXPECT_EQ(seen, (std::vector<UINT>{0xB033, 0xB03A}));
     top->SetWindowProc(saved);
 }
+
+TEST_F(ControlsTest, ScrollByMovesEveryChild)
+{
+    auto top = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    top->SetBounds(0, 0, 200, 100);
+    auto* a = New<TRecordingControl>(top.get());
+    a->SetParent(top.get());
+    a->SetBounds(10, 20, 30, 10);
+    a->SetAnchors({akLeft, akTop, akRight});
+    auto* g = New<TRecordingGraphic>(top.get());
+    g->SetParent(top.get());
+    g->SetBounds(50, 60, 5, 5);
+    top->ScrollBy(0, -16);
+    EXPECT_EQ(a->Top(), 4);
+    EXPECT_EQ(g->Top(), 44);
+    // The anchors still keep the distance from before the scroll.
+    top->SetWidth(300);
+    EXPECT_EQ(a->Width(), 130);
+}
+
+TEST_F(ControlsTest, ResizeEventsMayRefuseOrLimitASize)
+{
+    auto c = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    c->SetBounds(0, 0, 50, 20);
+    bool allow = false;
+    c->OnCanResize = TCanResizeEvent::FromFunction([&](TObject*, int& w, int&, bool& resize) {
+        resize = allow;
+        w += 1;
+    });
+    c->SetBounds(5, 5, 80, 30);
+    EXPECT_EQ(c->Left(), 5);  // moves, keeps its size
+    EXPECT_EQ(c->Width(), 50);
+    allow = true;
+    c->SetBounds(5, 5, 80, 30);
+    EXPECT_EQ(c->Width(), 81);
+    c->OnConstrainedResize =
+        TConstrainedResizeEvent::FromFunction([](TObject*, int&, int&, int& maxW, int&) { maxW = 60; });
+    c->SetWidth(100);
+    EXPECT_EQ(c->Width(), 60);
+}
+
+TEST_F(ControlsTest, ChildrenTakeTheirParentsTextDirection)
+{
+    auto parent = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    auto* child = New<TRecordingControl>(parent.get());
+    child->SetParent(parent.get());
+    auto* own = New<TRecordingControl>(parent.get());
+    own->SetParent(parent.get());
+    own->SetBiDiMode(bdLeftToRight);
+    parent->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(child->BiDiMode(), bdRightToLeft);
+    EXPECT_TRUE(child->UseRightToLeftAlignment());
+    EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
+    EXPECT_FALSE(own->ParentBiDiMode());
+}

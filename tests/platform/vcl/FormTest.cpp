@@ -474,3 +474,44 @@ TEST_F(FormsTest, DataModulesRunTheirCreationAndDestructionEvents)
     delete module;
     EXPECT_EQ(log, (std::vector<std::string>{"destroy"}));
 }
+
+TEST_F(FormsTest, AnMdiFrameKnowsItsChildrenAndTheActiveOne)
+{
+    TForm* frame = nullptr;
+    Application->CreateForm(&frame);
+    frame->SetBounds(0, 0, 400, 300);
+    frame->SetFormStyle(fsMDIForm);
+    frame->Show();
+    ASSERT_NE(frame->ClientHandle(), nullptr);
+    EXPECT_EQ(frame->MDIChildCount(), 0);
+    TForm* first = New<TForm>(Application);
+    first->SetFormStyle(fsMDIChild);
+    first->SetBounds(0, 0, 150, 100);
+    first->Show();
+    TForm* second = New<TForm>(Application);
+    second->SetFormStyle(fsMDIChild);
+    second->SetBounds(20, 20, 150, 100);
+    second->Show();
+    Pump();
+    EXPECT_EQ(GetParent(first->Handle()), frame->ClientHandle());
+    EXPECT_EQ(frame->MDIChildCount(), 2);
+    EXPECT_EQ(frame->ActiveMDIChild(), second);
+    EXPECT_EQ(SendMessageA(frame->ClientHandle(), WM_MDIGETACTIVE, 0, 0),
+              reinterpret_cast<LRESULT>(second->Handle()));
+    SendMessageA(frame->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first->Handle()), 0);
+    EXPECT_EQ(frame->ActiveMDIChild(), first);
+    frame->SetTileMode(tbVertical);
+    frame->Tile();
+    RECT client{};
+    GetClientRect(frame->ClientHandle(), &client);
+    EXPECT_EQ(first->Width() + second->Width(), client.right - client.right % 2);
+}
+
+TEST_F(FormsTest, AnMdiChildNeedsAnMdiFrame)
+{
+    TForm* main = nullptr;
+    Application->CreateForm(&main);
+    TForm* child = New<TForm>(Application);
+    child->SetFormStyle(fsMDIChild);
+    EXPECT_THROW(child->Show(), EInvalidOperation);
+}

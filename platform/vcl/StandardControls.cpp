@@ -1,0 +1,26 @@
+// Registration of the standard controls for form files.
+#include "platform/vcl/StandardControls.h"
+
+#include "platform/classes/ClassRegistry.h"
+#include "platform/vcl/Button.h"
+#include "platform/vcl/CheckBox.h"
+#include "platform/vcl/GroupBox.h"
+#include "platform/vcl/Image.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Panel.h"
+#include "platform/vcl/ProgressBar.h"
+#include "platform/vcl/RadioButton.h"
+#include "platform/vcl/RadioGroup.h"
+#include "platform/vcl/ScrollBar.h"
+#include "platform/vcl/SpeedButton.h"
+#include "platform/vcl/StatusBar.h"
+#include "platform/vcl/TrackBar.h"
+
+void RegisterStandardControls()
+{
+    RegisterClasses({TPanel::StaticClass(), TLabel::StaticClass(), TImage::StaticClass(), TButton::StaticClass(),
+                     TSpeedButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
+                     TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TProgressBar::StaticClass(),
+                     TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TScrollBar::StaticClass(),
+                     TTrackBar::StaticClass()});
+}

@@ -1,0 +1,683 @@
+// The standard controls: a form read from its form file, buttons with
+// default/cancel/accelerators in modal runs, check boxes, radio buttons and
+// groups, speed buttons, labels, panels, progress, status, scroll and track
+// bars, images.
+#include "tests/platform/vcl/ControlsTest.h"
+
+#include "platform/classes/Reader.h"
+#include "platform/gdi/Font.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Button.h"
+#include "platform/vcl/CheckBox.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Graphic.h"
+#include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/GroupBox.h"
+#include "platform/vcl/Image.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Panel.h"
+#include "platform/vcl/ProgressBar.h"
+#include "platform/vcl/RadioButton.h"
+#include "platform/vcl/RadioGroup.h"
+#include "platform/vcl/Screen.h"
+#include "platform/vcl/ScrollBar.h"
+#include "platform/vcl/SpeedButton.h"
+#include "platform/vcl/StatusBar.h"
+#include "platform/vcl/TrackBar.h"
+#include "platform/rtl/StringList.h"
+
+void RegisterVclTestForms();
+void UnRegisterVclTestForms();
+
+namespace {
+
+// The form of TestControlsForm.dfm.
+class TControlsForm : public TForm {
+    MG_CLASS(TControlsForm, TForm)
+
+    explicit TControlsForm(TComponent* owner) : TForm(owner)
+    {
+        InitComponentFromResource(this);
+        okButton = dynamic_cast<TButton*>(FindComponent("OkButton"));
+        cancelButton = dynamic_cast<TButton*>(FindComponent("CancelButton"));
+        topPanel = dynamic_cast<TPanel*>(FindComponent("TopPanel"));
+        nameLabel = dynamic_cast<TLabel*>(FindComponent("NameLabel"));
+        status = dynamic_cast<TStatusBar*>(FindComponent("Status"));
+        choice = dynamic_cast<TRadioGroup*>(FindComponent("Choice"));
+        agree = dynamic_cast<TCheckBox*>(FindComponent("Agree"));
+    }
+    static void Publish(TPublisher<TControlsForm>& p)
+    {
+        p.Method<&TControlsForm::FormCreate>("FormCreate");
+        p.Method<&TControlsForm::OkButtonClick>("OkButtonClick");
+    }
+    void FormCreate(TObject*) { ++created; }
+    void OkButtonClick(TObject*) { ++okClicks; }
+
+    TButton* okButton = nullptr;
+    TButton* cancelButton = nullptr;
+    TPanel* topPanel = nullptr;
+    TLabel* nameLabel = nullptr;
+    TStatusBar* status = nullptr;
+    TRadioGroup* choice = nullptr;
+    TCheckBox* agree = nullptr;
+    int created = 0;
+    int okClicks = 0;
+};
+
+class StandardControlsTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        FormsInit();
+        RegisterVclTestForms();
+    }
+    void TearDown() override
+    {
+        ClearModalScript();
+        UnRegisterVclTestForms();
+        FormsShutdown();
+        ControlsTest::TearDown();
+    }
+
+    TForm* MakeForm()
+    {
+        TForm* form = New<TForm>(Application);
+        form->SetBounds(100, 100, 300, 200);
+        return form;
+    }
+    // Presses a key while the modal loop of a script runs.
+    void Type(BYTE vk)
+    {
+        Key(vk, false);
+        Key(vk, true);
+        Application->ProcessMessages();
+    }
+};
+
+std::vector<int> Bounds(TControl* c)
+{
+    const RECT r = c->BoundsRect();
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+}  // namespace
+
+TEST_F(StandardControlsTest, AFormFileMakesTheFormWithItsControls)
+{
+    TControlsForm* form = nullptr;
+    Application->CreateForm(&form);
+    ASSERT_NE(form->okButton, nullptr);
+    ASSERT_NE(form->topPanel, nullptr);
+    ASSERT_NE(form->nameLabel, nullptr);
+    ASSERT_NE(form->status, nullptr);
+    ASSERT_NE(form->choice, nullptr);
+    ASSERT_NE(form->agree, nullptr);
+    EXPECT_EQ(form->created, 1);
+    EXPECT_EQ(form->Caption(), "Streamed form");
+    EXPECT_EQ(form->BorderStyle(), bsSingle);
+    EXPECT_EQ(form->ClientWidth(), 320);
+    EXPECT_EQ(form->ClientHeight(), 200);
+    EXPECT_TRUE(form->KeyPreview());
+    EXPECT_EQ(form->okButton->Parent(), form->topPanel);
+    EXPECT_TRUE(form->okButton->Default());
+    EXPECT_EQ(form->okButton->ModalResult(), mrOk);
+    EXPECT_EQ(Bounds(form->topPanel), (std::vector<int>{0, 0, 320, 41}));
+    EXPECT_EQ(Bounds(form->status), (std::vector<int>{0, 181, 320, 200}));
+    ASSERT_EQ(form->status->Panels()->Count(), 2);
+    EXPECT_EQ(form->status->Panels()->Items(0)->Text(), "Ready");
+    EXPECT_EQ(form->status->Panels()->Items(1)->Style(), psOwnerDraw);
+    EXPECT_EQ(form->choice->ItemIndex(), 1);
+    ASSERT_EQ(form->choice->ButtonCount(), 2);
+    EXPECT_TRUE(form->choice->Buttons(1)->Checked());
+    EXPECT_EQ(form->choice->Buttons(0)->Caption(), "One");
+    EXPECT_TRUE(form->agree->Checked());
+
+    // Anchored to the right, the check box follows a wider form.
+    form->SetClientWidth(420);
+    EXPECT_EQ(form->agree->Left(), 270);
+    EXPECT_EQ(form->topPanel->Width(), 420);
+
+    // Enter on the shown form goes to the default button and ends a modal run.
+    SetModalScript([&](TCustomForm&) {
+        Type(VK_RETURN);
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(form->okClicks, 1);
+}
+
+TEST_F(StandardControlsTest, EscapeAndAcceleratorsPressTheirButtons)
+{
+    TControlsForm* form = nullptr;
+    Application->CreateForm(&form);
+    SetModalScript([&](TCustomForm&) { Type(VK_ESCAPE); });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_EQ(form->okClicks, 0);
+
+    // Alt+O is the accelerator of "&OK".
+    SetModalScript([&](TCustomForm&) {
+        Key(VK_MENU, false);
+        Type('O');
+        Key(VK_MENU, true);
+        Application->ProcessMessages();
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(form->okClicks, 1);
+
+    // Enter with Shift held is not a dialog key.
+    SetModalScript([&](TCustomForm&) {
+        Key(VK_SHIFT, false);
+        Type(VK_RETURN);
+        Key(VK_SHIFT, true);
+        Application->ProcessMessages();
+    }, mrIgnore);
+    EXPECT_EQ(form->ShowModal(), mrIgnore);
+}
+
+TEST_F(StandardControlsTest, ButtonsClickWithMouseAndSpace)
+{
+    TForm* form = MakeForm();
+    auto* button = New<TButton>(form);
+    button->SetParent(form);
+    button->SetBounds(10, 10, 75, 25);
+    int clicks = 0;
+    button->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++clicks; });
+    form->Show();
+    Pump();
+    POINT p = ScreenPoint(button, 10, 10);
+    MouseDown(p.x, p.y);
+    Pump();
+    EXPECT_TRUE(button->Pressed());
+    EXPECT_TRUE(button->Focused());
+    MouseUp(p.x, p.y);
+    Pump();
+    EXPECT_EQ(clicks, 1);
+    // Released outside: no click.
+    MouseDown(p.x, p.y);
+    Pump();
+    POINT outside = ScreenPoint(button, 100, 10);
+    MouseMove(outside.x, outside.y);
+    Pump();
+    EXPECT_FALSE(button->Pressed());
+    MouseUp(outside.x, outside.y);
+    Pump();
+    EXPECT_EQ(clicks, 1);
+    Press(VK_SPACE);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(StandardControlsTest, CheckBoxesStepThroughTheirStatesAndReportEveryChange)
+{
+    TForm* form = MakeForm();
+    auto* box = New<TCheckBox>(form);
+    box->SetParent(form);
+    box->SetBounds(10, 10, 100, 17);
+    int clicks = 0;
+    box->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++clicks; });
+    form->Show();
+    Pump();
+    POINT p = ScreenPoint(box, 5, 8);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(clicks, 1);
+    Press(VK_SPACE);
+    EXPECT_FALSE(box->Checked());
+    EXPECT_EQ(clicks, 2);
+    // From code too; setting the same state is no change.
+    box->SetChecked(true);
+    box->SetChecked(true);
+    EXPECT_EQ(clicks, 3);
+    box->SetAllowGrayed(true);
+    box->SetChecked(false);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(box->State(), cbGrayed);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(box->State(), cbChecked);
+}
+
+TEST_F(StandardControlsTest, RadioButtonsInOneParentExcludeEachOther)
+{
+    TForm* form = MakeForm();
+    TRadioButton* buttons[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        buttons[i] = New<TRadioButton>(form);
+        buttons[i]->SetParent(form);
+        buttons[i]->SetBounds(10, 10 + 20 * i, 100, 17);
+    }
+    auto* other = New<TGroupBox>(form);
+    other->SetParent(form);
+    other->SetBounds(150, 10, 100, 100);
+    auto* elsewhere = New<TRadioButton>(form);
+    elsewhere->SetParent(other);
+    elsewhere->SetChecked(true);
+    std::vector<int> clicked;
+    for (int i = 0; i < 3; ++i)
+        buttons[i]->OnClick = TNotifyEvent::FromFunction([&clicked, i](TObject*) { clicked.push_back(i); });
+    form->Show();
+    Pump();
+    buttons[0]->SetChecked(true);
+    POINT p = ScreenPoint(buttons[2], 5, 8);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_FALSE(buttons[0]->Checked());
+    EXPECT_TRUE(buttons[2]->Checked());
+    EXPECT_TRUE(elsewhere->Checked());
+    EXPECT_EQ(clicked, (std::vector<int>{0, 2}));
+    // Only the checked one is a tab stop.
+    EXPECT_TRUE(buttons[2]->TabStop());
+    EXPECT_FALSE(buttons[0]->TabStop());
+}
+
+TEST_F(StandardControlsTest, RadioGroupsKeepItemIndexAndFireOnClick)
+{
+    TForm* form = MakeForm();
+    auto* group = New<TRadioGroup>(form);
+    group->SetParent(form);
+    group->SetBounds(10, 10, 200, 100);
+    int clicks = 0;
+    group->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++clicks; });
+    group->Items()->Add("Alpha");
+    group->Items()->Add("Beta");
+    group->Items()->Add("Gamma");
+    ASSERT_EQ(group->ButtonCount(), 3);
+    EXPECT_EQ(group->ItemIndex(), -1);
+    group->SetItemIndex(1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(group->Buttons(1)->Checked());
+    EXPECT_THROW(group->SetItemIndex(3), EListError);
+    form->Show();
+    Pump();
+    POINT p = ScreenPoint(group->Buttons(2), 5, 8);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(group->ItemIndex(), 2);
+    EXPECT_EQ(clicks, 2);
+    // Buttons follow the items.
+    group->Items()->Delete(2);
+    EXPECT_EQ(group->ButtonCount(), 2);
+    EXPECT_EQ(group->ItemIndex(), 1);
+    group->SetItemIndex(-1);
+    EXPECT_FALSE(group->Buttons(1)->Checked());
+}
+
+TEST_F(StandardControlsTest, SpeedButtonsOfAGroupStayDownOneAtATime)
+{
+    TForm* form = MakeForm();
+    TSpeedButton* b[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        b[i] = New<TSpeedButton>(form);
+        b[i]->SetParent(form);
+        b[i]->SetBounds(10 + 30 * i, 10, 23, 22);
+        b[i]->SetGroupIndex(1);
+    }
+    int clicks = 0;
+    b[1]->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++clicks; });
+    form->Show();
+    Pump();
+    b[0]->SetDown(true);
+    POINT p = ScreenPoint(b[1], 5, 5);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_TRUE(b[1]->Down());
+    EXPECT_FALSE(b[0]->Down());
+    EXPECT_EQ(clicks, 1);
+    // Clicking the down button again keeps it down without AllowAllUp.
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_TRUE(b[1]->Down());
+    b[1]->SetAllowAllUp(true);
+    EXPECT_TRUE(b[0]->AllowAllUp());
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_FALSE(b[1]->Down());
+    EXPECT_EQ(clicks, 2);
+    // A button without a group never stays down.
+    b[2]->SetGroupIndex(0);
+    b[2]->SetDown(true);
+    EXPECT_FALSE(b[2]->Down());
+}
+
+TEST_F(StandardControlsTest, LabelsSizeThemselvesToTheirText)
+{
+    TForm* form = MakeForm();
+    auto* label = New<TLabel>(form);
+    label->SetParent(form);
+    label->Font()->SetName(TestFontFaceName);
+    label->Font()->SetHeight(-10);  // cells of 5 x 10
+    label->SetCaption("Name");
+    EXPECT_EQ(label->Width(), 20);
+    EXPECT_EQ(label->Height(), 10);
+    label->SetCaption("&Save && go");  // "Save & go"
+    EXPECT_EQ(label->Width(), 45);
+    // Wrapping keeps the width and grows downwards.
+    label->SetWordWrap(true);
+    label->SetWidth(25);
+    label->SetCaption("aaa bbb ccc");
+    EXPECT_EQ(label->Width(), 25);
+    EXPECT_EQ(label->Height(), 30);
+    // The accelerator focuses the control the label names.
+    auto* first = New<TRecordingControl>(form);
+    first->SetParent(form);
+    first->SetTabStop(true);
+    auto* target = New<TRecordingControl>(form);
+    target->SetParent(form);
+    target->SetBounds(100, 10, 50, 20);
+    target->SetTabStop(true);
+    label->SetCaption("&Name");
+    label->SetFocusControl(target);
+    form->Show();
+    Pump();
+    EXPECT_FALSE(target->Focused());
+    EXPECT_EQ(form->Perform(CM_DIALOGCHAR, 'n'), 1);
+    EXPECT_TRUE(target->Focused());
+}
+
+TEST_F(StandardControlsTest, PanelsPaintBevelsAroundTheirColour)
+{
+    TForm* form = MakeForm();
+    form->SetBorderStyle(bsNone);
+    auto* panel = New<TPanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(10, 10, 50, 30);
+    panel->SetColor(clYellow);
+    panel->SetCaption("");
+    form->Show();
+    Pump();
+    HWND hwnd = panel->Handle();
+    const COLORREF highlight = ColorToRGB(clBtnHighlight);
+    const COLORREF shadow = ColorToRGB(clBtnShadow);
+    EXPECT_EQ(ClientPixel(hwnd, 0, 0), highlight);
+    EXPECT_EQ(ClientPixel(hwnd, 48, 0), highlight);
+    EXPECT_EQ(ClientPixel(hwnd, 0, 28), highlight);
+    EXPECT_EQ(ClientPixel(hwnd, 49, 0), shadow);  // the far corners are the shadow's
+    EXPECT_EQ(ClientPixel(hwnd, 49, 29), shadow);
+    EXPECT_EQ(ClientPixel(hwnd, 0, 29), shadow);
+    EXPECT_EQ(ClientPixel(hwnd, 20, 15), RGB(255, 255, 0));
+    panel->SetBevelOuter(bvLowered);
+    Pump();
+    EXPECT_EQ(ClientPixel(hwnd, 0, 0), shadow);
+    EXPECT_EQ(ClientPixel(hwnd, 49, 29), highlight);
+
+    // Children are aligned inside the bevels.
+    panel->SetBevelInner(bvRaised);
+    auto* child = New<TPanel>(form);
+    child->SetParent(panel);
+    child->SetAlign(alClient);
+    EXPECT_EQ(Bounds(child), (std::vector<int>{2, 2, 48, 28}));
+    // A border width is outside the client area.
+    panel->SetBorderWidth(3);
+    EXPECT_EQ(panel->ClientWidth(), 44);
+    EXPECT_EQ(Bounds(child), (std::vector<int>{2, 2, 42, 22}));
+}
+
+TEST_F(StandardControlsTest, ProgressBarsKeepTheirPositionInRange)
+{
+    auto bar = std::unique_ptr<TProgressBar>(New<TProgressBar>(nullptr));
+    bar->SetBounds(0, 0, 104, 16);
+    bar->SetPosition(150);
+    EXPECT_EQ(bar->Position(), 100);
+    bar->SetPosition(25);
+    EXPECT_EQ(bar->FilledLength(), 25);
+    bar->StepIt();
+    EXPECT_EQ(bar->Position(), 35);
+    bar->SetPosition(95);
+    bar->StepIt();  // past the end: wraps to the start
+    EXPECT_EQ(bar->Position(), 4);
+    bar->SetMax(50);
+    bar->SetPosition(60);
+    EXPECT_EQ(bar->Position(), 50);
+    bar->SetRange(10, 5);
+    EXPECT_EQ(bar->Max(), 10);
+}
+
+TEST_F(StandardControlsTest, StatusBarsDrawOwnerDrawnPanelsAndSizeTheirForm)
+{
+    TForm* form = MakeForm();
+    auto* bar = New<TStatusBar>(form);
+    bar->SetParent(form);
+    bar->Panels()->Add()->SetText("One");
+    TStatusPanel* drawn = bar->Panels()->Add();
+    drawn->SetStyle(psOwnerDraw);
+    drawn->SetWidth(60);
+    std::vector<RECT> rects;
+    bar->OnDrawPanel = TDrawPanelEvent::FromFunction([&](TStatusBar* sb, TStatusPanel* panel, const RECT& r) {
+        EXPECT_EQ(panel, sb->Panels()->Items(1));
+        rects.push_back(r);
+        sb->Canvas()->Brush()->SetColor(clRed);
+        sb->Canvas()->FillRect(r);
+    });
+    form->Show();
+    Pump();
+    ASSERT_FALSE(rects.empty());
+    const RECT expected = bar->PanelRect(1);
+    EXPECT_EQ(rects.back().left, expected.left + 1);
+    EXPECT_EQ(bar->Top() + bar->Height(), form->ClientHeight());
+    EXPECT_EQ(ClientPixel(bar->Handle(), expected.left + 5, 10), RGB(255, 0, 0));
+
+    // The grip answers as the bottom-right sizing edge of a sizeable form.
+    const RECT g = bar->GripRect();
+    POINT p = bar->ClientToScreen({g.left + 5, g.top + 5});
+    EXPECT_EQ(SendMessageA(bar->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTBOTTOMRIGHT);
+    form->SetBorderStyle(bsSingle);
+    EXPECT_EQ(SendMessageA(bar->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)), HTCLIENT);
+    bar->SetSimplePanel(true);
+    bar->SetSimpleText("Simple");
+    EXPECT_EQ(bar->SimpleText(), "Simple");
+}
+
+TEST_F(StandardControlsTest, ScrollBarsRunEveryScrollThroughOnScroll)
+{
+    TForm* form = MakeForm();
+    auto* bar = New<TScrollBar>(form);
+    bar->SetParent(form);
+    bar->SetBounds(10, 10, 200, 16);
+    bar->SetParams(0, 0, 1000);
+    bar->SetSmallChange(5);
+    bar->SetLargeChange(50);
+    std::vector<TScrollCode> codes;
+    int changes = 0;
+    bar->OnScroll = TScrollEvent::FromFunction([&](TObject*, TScrollCode code, int& pos) {
+        codes.push_back(code);
+        if (code == scPageDown)
+            pos += 1;  // the handler may move the position
+    });
+    bar->OnChange = TNotifyEvent::FromFunction([&](TObject*) { ++changes; });
+    form->Show();
+    Pump();
+    // Sent to the bar's parent with the bar's handle, as the window system does.
+    SendMessageA(form->Handle(), WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(bar->Handle()));
+    EXPECT_EQ(bar->Position(), 5);
+    SendMessageA(bar->Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 700), 0);
+    EXPECT_EQ(bar->Position(), 700);
+    POINT p = ScreenPoint(bar, 190, 8);  // the right arrow
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(bar->Position(), 705);
+    p = ScreenPoint(bar, 30, 8);  // the track left of the thumb
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(bar->Position(), 655);
+    bar->SetFocus();
+    Press(VK_NEXT);
+    EXPECT_EQ(bar->Position(), 706);
+    Press(VK_END);
+    EXPECT_EQ(bar->Position(), 1000);
+    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(codes.front(), scLineDown);
+    // Positions are full 32-bit values.
+    bar->SetParams(100000, 0, 200000);
+    EXPECT_EQ(bar->Position(), 100000);
+    // A page is never past Max - PageSize + 1.
+    bar->SetPageSize(1000);
+    bar->SetPosition(200000);
+    EXPECT_EQ(bar->Position(), 199001);
+    EXPECT_THROW(bar->SetParams(0, 10, 5), EInvalidOperation);
+}
+
+TEST_F(StandardControlsTest, TrackBarsMoveWithKeysAndClicks)
+{
+    TForm* form = MakeForm();
+    auto* bar = New<TTrackBar>(form);
+    bar->SetParent(form);
+    bar->SetBounds(10, 10, 150, 45);
+    int changes = 0;
+    bar->OnChange = TNotifyEvent::FromFunction([&](TObject*) { ++changes; });
+    form->Show();
+    bar->SetFocus();
+    Pump();
+    Press(VK_RIGHT);
+    EXPECT_EQ(bar->Position(), 1);
+    Press(VK_NEXT);
+    EXPECT_EQ(bar->Position(), 3);
+    Press(VK_END);
+    EXPECT_EQ(bar->Position(), 10);
+    bar->SetPosition(20);
+    EXPECT_EQ(bar->Position(), 10);
+    const RECT thumb = bar->ThumbRect();
+    POINT p = ScreenPoint(bar, thumb.left - 20, thumb.top + 5);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(bar->Position(), 8);
+    // Dragging the thumb to the start.
+    const RECT t2 = bar->ThumbRect();
+    p = ScreenPoint(bar, t2.left + 2, t2.top + 5);
+    MouseDown(p.x, p.y);
+    Pump();
+    p = ScreenPoint(bar, 0, t2.top + 5);
+    MouseMove(p.x, p.y);
+    Pump();
+    MouseUp(p.x, p.y);
+    Pump();
+    EXPECT_EQ(bar->Position(), 0);
+    EXPECT_EQ(changes, 5);
+}
+
+TEST_F(StandardControlsTest, ImagesPlaceTheirPicture)
+{
+    auto image = std::unique_ptr<TImage>(New<TImage>(nullptr));
+    image->SetBounds(0, 0, 100, 50);
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(20, 10);
+    image->Picture()->SetBitmap(bitmap.get());
+    auto rect = [&] {
+        const RECT r = image->DestRect();
+        return std::vector<int>{r.left, r.top, r.right, r.bottom};
+    };
+    EXPECT_EQ(rect(), (std::vector<int>{0, 0, 20, 10}));
+    image->SetCenter(true);
+    EXPECT_EQ(rect(), (std::vector<int>{40, 20, 60, 30}));
+    image->SetStretch(true);
+    EXPECT_EQ(rect(), (std::vector<int>{0, 0, 100, 50}));
+    image->SetProportional(true);
+    image->SetBounds(0, 0, 100, 80);
+    EXPECT_EQ(rect(), (std::vector<int>{0, 15, 100, 65}));
+    image->SetAutoSize(true);
+    EXPECT_EQ(image->Width(), 20);
+    EXPECT_EQ(image->Height(), 10);
+}
+
+TEST_F(StandardControlsTest, AWindowlessImagePaintsItsBitmapOnItsParent)
+{
+    TForm* form = MakeForm();
+    form->SetBorderStyle(bsNone);
+    form->SetColor(clWhite);
+    auto* image = New<TImage>(form);
+    image->SetParent(form);
+    image->SetBounds(30, 20, 8, 8);
+    TBitmap* bitmap = image->Picture()->Bitmap();
+    bitmap->SetSize(8, 8);
+    bitmap->Canvas()->Brush()->SetColor(clBlue);
+    bitmap->Canvas()->FillRect({0, 0, 8, 8});
+    form->Show();
+    Pump();
+    EXPECT_EQ(ClientPixel(form->Handle(), 30, 20), RGB(0, 0, 255));
+    EXPECT_EQ(ClientPixel(form->Handle(), 37, 27), RGB(0, 0, 255));
+    EXPECT_EQ(ClientPixel(form->Handle(), 38, 27), RGB(255, 255, 255));
+}
+
+TEST_F(StandardControlsTest, ControlsPaintIntoADcGivenWithTheirPaintMessages)
+{
+    // As a skin's transparency does: WM_ERASEBKGND and WM_PAINT with a DC of
+    // the caller's, moved to where the control should land.
+    TForm* form = MakeForm();
+    auto* panel = New<TPanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 20, 10);
+    panel->SetColor(clRed);
+    panel->SetBevelOuter(bvNone);
+    panel->SetCaption("");
+    auto target = std::make_unique<TBitmap>();
+    target->SetSize(40, 20);
+    target->Canvas()->Brush()->SetColor(clWhite);
+    target->Canvas()->FillRect({0, 0, 40, 20});
+    HDC dc = target->Canvas()->Handle();
+    const int saved = SaveDC(dc);
+    OffsetViewportOrgEx(dc, 10, 5, nullptr);
+    panel->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    panel->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    RestoreDC(dc, saved);
+    EXPECT_EQ(GetPixel(dc, 10, 5), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 29, 14), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 30, 14), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 9, 5), RGB(255, 255, 255));
+
+    // WM_PRINTCLIENT paints the client area (background and content).
+    target->Canvas()->FillRect({0, 0, 40, 20});
+    panel->Perform(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(target->Canvas()->Handle()), PRF_CLIENT);
+    EXPECT_EQ(GetPixel(target->Canvas()->Handle(), 19, 9), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(target->Canvas()->Handle(), 20, 9), RGB(255, 255, 255));
+}
+
+TEST_F(StandardControlsTest, ADisabledPanelTakesInputFromItsChildren)
+{
+    TForm* form = MakeForm();
+    auto* panel = New<TPanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(10, 10, 200, 100);
+    auto* button = New<TButton>(form);
+    button->SetParent(panel);
+    button->SetBounds(10, 10, 75, 25);
+    int clicks = 0;
+    button->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++clicks; });
+    form->Show();
+    Pump();
+    panel->SetEnabled(false);
+    POINT p = ScreenPoint(button, 10, 10);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(button->CanFocus());
+    panel->SetEnabled(true);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(StandardControlsTest, AFormMadeInCodeReleasesItselfFromItsOwnKeyHandler)
+{
+    // A full-screen form made at run time that frees itself on a key.
+    TForm* form = TForm::CreateNew(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetKeyPreview(true);
+    form->SetBoundsRect(Screen->DesktopRect());
+    bool destroyed = false;
+    form->OnDestroy = TNotifyEvent::FromFunction([&](TObject*) { destroyed = true; });
+    form->OnKeyUp = TKeyEvent::FromFunction([&](TObject*, WORD& key, TShiftState) {
+        if (key == VK_ESCAPE)
+            form->Release();
+    });
+    form->Show();
+    Pump();
+    EXPECT_EQ(form->Width(), Screen->Width());
+    Press(VK_ESCAPE);
+    Pump();
+    EXPECT_TRUE(destroyed);
+}
