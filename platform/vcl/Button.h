@@ -45,5 +45,6 @@ private:
     TModalResult modalResult_ = mrNone;
 };
 
-// The shift state of a key message's key data (lParam) and the keyboard.
+// The shift state of a key message's key data (lParam) and the keyboard
+// (defined with the menus, which read it for shortcuts).
 [[nodiscard]] TShiftState KeyDataToShiftState(LPARAM keyData);

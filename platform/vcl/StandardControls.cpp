@@ -7,6 +7,7 @@
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/ProgressBar.h"
 #include "platform/vcl/RadioButton.h"
@@ -14,6 +15,7 @@
 #include "platform/vcl/ScrollBar.h"
 #include "platform/vcl/SpeedButton.h"
 #include "platform/vcl/StatusBar.h"
+#include "platform/vcl/TabControl.h"
 #include "platform/vcl/TrackBar.h"
 
 void RegisterStandardControls()
@@ -22,5 +24,6 @@ void RegisterStandardControls()
                      TSpeedButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
                      TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TProgressBar::StaticClass(),
                      TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TScrollBar::StaticClass(),
-                     TTrackBar::StaticClass()});
+                     TTrackBar::StaticClass(), TTabControl::StaticClass(), TPageControl::StaticClass(),
+                     TTabSheet::StaticClass()});
 }
