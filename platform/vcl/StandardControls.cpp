@@ -16,6 +16,7 @@
 #include "platform/vcl/SpeedButton.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/TabControl.h"
+#include "platform/vcl/ToolBar.h"
 #include "platform/vcl/TrackBar.h"
 
 void RegisterStandardControls()
@@ -25,5 +26,5 @@ void RegisterStandardControls()
                      TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TProgressBar::StaticClass(),
                      TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TScrollBar::StaticClass(),
                      TTrackBar::StaticClass(), TTabControl::StaticClass(), TPageControl::StaticClass(),
-                     TTabSheet::StaticClass()});
+                     TTabSheet::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass()});
 }
