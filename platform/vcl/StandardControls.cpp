@@ -7,6 +7,7 @@
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/ListView.h"
 #include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/ProgressBar.h"
@@ -26,5 +27,6 @@ void RegisterStandardControls()
                      TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TProgressBar::StaticClass(),
                      TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TScrollBar::StaticClass(),
                      TTrackBar::StaticClass(), TTabControl::StaticClass(), TPageControl::StaticClass(),
-                     TTabSheet::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass()});
+                     TTabSheet::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass(),
+                     TListView::StaticClass(), TListColumn::StaticClass()});
 }
