@@ -135,7 +135,9 @@ TPersistent* TListColumns::GetOwner()
 
 void TListColumns::Update(TCollectionItem*)
 {
-    owner_->ContentChanged();
+    // A new column tells its collection from inside its constructor, before
+    // it is a column: the view only notes the change and repaints.
+    owner_->ColumnsChanged();
 }
 
 // ===== TListItem ===========================================================
@@ -616,6 +618,12 @@ void TCustomListView::ItemDeleting(TListItem* item)
         focusedItem_ = nullptr;
 }
 
+void TCustomListView::ColumnsChanged()
+{
+    columnsChanged_ = true;
+    Invalidate();
+}
+
 void TCustomListView::ContentChanged()
 {
     if (items_->updateCount_ > 0 || HasState(csDestroying))
@@ -828,6 +836,7 @@ void TCustomListView::UpdateScrollBars()
 {
     if (!HandleAllocated() || updatingScrollBars_)
         return;
+    columnsChanged_ = false;
     updatingScrollBars_ = true;
     // Showing one bar narrows the client area the other one measures: two
     // passes settle both.
@@ -1132,6 +1141,12 @@ void TCustomListView::DrawItem(TListItem* item, const RECT& rowRect, TCustomDraw
 
 void TCustomListView::Paint()
 {
+    if (columnsChanged_)
+    {
+        columnsChanged_ = false;
+        SetHorzOffset(horzOffset_);
+        UpdateScrollBars();
+    }
     TCanvas* canvas = Canvas();
     const RECT client = ClientRect();
     canvas->Brush()->SetColor(Color());

@@ -330,6 +330,7 @@ protected:
     void ItemInserted(TListItem* item);
     void ItemDeleting(TListItem* item);
     void ContentChanged();
+    void ColumnsChanged();
 
     void WMVScroll(TMessage& message);
     void WMHScroll(TMessage& message);
@@ -367,6 +368,7 @@ private:
     int topIndex_ = 0;
     int horzOffset_ = 0;
     bool updatingScrollBars_ = false;
+    bool columnsChanged_ = false;
 };
 
 class TListView : public TCustomListView {
