@@ -3,11 +3,17 @@
 // OnChanging, sheets joining, leaving and hiding their tabs.
 #include "tests/platform/vcl/ControlsTest.h"
 
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
+#include "platform/classes/Writer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/PageControl.h"
+#include "platform/vcl/ListView.h"
 #include "platform/vcl/TabControl.h"
+#include "platform/vcl/ToolBar.h"
 
 namespace {
 
@@ -217,4 +223,92 @@ TEST_F(PageControlTest, ATabControlKeepsItsTabsAndIndex)
         [&](TCustomTabControl*, int index, const RECT&, bool active) { drawn.emplace_back(index, active); });
     tabs->Repaint();
     EXPECT_EQ(drawn, (std::vector<std::pair<int, bool>>{{0, false}, {1, true}}));
+}
+
+TEST_F(PageControlTest, PagesToolBarsAndListViewsComeFromAFormFile)
+{
+    const std::string text =
+        "object Streamed: TForm\r\n"
+        "  object Book: TPageControl\r\n"
+        "    Left = 0\r\n"
+        "    Top = 30\r\n"
+        "    Width = 300\r\n"
+        "    Height = 150\r\n"
+        "    ActivePage = Second\r\n"
+        "    object First: TTabSheet\r\n"
+        "      Caption = 'First'\r\n"
+        "    end\r\n"
+        "    object Second: TTabSheet\r\n"
+        "      Caption = 'Second'\r\n"
+        "      object Quotes: TListView\r\n"
+        "        Left = 0\r\n"
+        "        Top = 0\r\n"
+        "        Width = 200\r\n"
+        "        Height = 100\r\n"
+        "        Columns = <\r\n"
+        "          item\r\n"
+        "            Caption = 'Pair'\r\n"
+        "            Width = 90\r\n"
+        "          end\r\n"
+        "          item\r\n"
+        "            Alignment = taRightJustify\r\n"
+        "            Caption = 'Bid'\r\n"
+        "          end>\r\n"
+        "        RowSelect = True\r\n"
+        "        ViewStyle = vsReport\r\n"
+        "      end\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "  object Bar: TToolBar\r\n"
+        "    Left = 0\r\n"
+        "    Top = 0\r\n"
+        "    Width = 300\r\n"
+        "    Height = 29\r\n"
+        "    EdgeBorders = []\r\n"
+        "    Flat = True\r\n"
+        "    ShowCaptions = True\r\n"
+        "    object Go: TToolButton\r\n"
+        "      Left = 0\r\n"
+        "      Top = 0\r\n"
+        "      Caption = 'Go'\r\n"
+        "      Style = tbsDropDown\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "end\r\n";
+    TStringStream textIn(text);
+    TMemoryStream binary;
+    ObjectTextToBinary(textIn, binary);
+    binary.SetPosition(0);
+    TForm* streamed = New<TForm>(Application);
+    ReadComponentFromStream(binary, streamed);
+
+    auto* book = dynamic_cast<TPageControl*>(streamed->FindComponent("Book"));
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(book->PageCount(), 2);
+    EXPECT_EQ(book->Pages(1)->Name(), "Second");
+    EXPECT_EQ(book->ActivePage(), book->Pages(1));
+    EXPECT_EQ(book->Tabs()->Strings(0), "First");
+    auto* quotes = dynamic_cast<TListView*>(streamed->FindComponent("Quotes"));
+    ASSERT_NE(quotes, nullptr);
+    ASSERT_EQ(quotes->Columns()->Count(), 2);
+    EXPECT_EQ(quotes->Columns()->Items(0)->Width(), 90);
+    EXPECT_EQ(quotes->Columns()->Items(1)->Alignment(), taRightJustify);
+    EXPECT_EQ(quotes->ViewStyle(), vsReport);
+    EXPECT_TRUE(quotes->RowSelect());
+    auto* bar = dynamic_cast<TToolBar*>(streamed->FindComponent("Bar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->ButtonCount(), 1);
+    EXPECT_EQ(bar->Buttons(0)->Style(), tbsDropDown);
+    EXPECT_TRUE(bar->Flat());
+    EXPECT_TRUE(bar->EdgeBorders().Empty());
+
+    // Written back, the form reads the same.
+    TMemoryStream written;
+    WriteComponentToStream(written, streamed);
+    written.SetPosition(0);
+    TStringStream textOut;
+    ObjectBinaryToText(written, textOut);
+    EXPECT_NE(textOut.DataString().find("ActivePage = Second"), std::string::npos) << textOut.DataString();
+    EXPECT_NE(textOut.DataString().find("Style = tbsDropDown"), std::string::npos);
+    EXPECT_NE(textOut.DataString().find("Caption = 'Bid'"), std::string::npos);
 }
