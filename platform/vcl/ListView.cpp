@@ -456,20 +456,8 @@ void TCustomListView::SetViewStyle(TViewStyle value)
 
 void TCustomListView::SetImageList(TCustomImageList*& slot, TCustomImageList* value)
 {
-    if (slot == value)
-        return;
-    if (slot != nullptr)
-    {
-        slot->UnRegisterChanges(imageLink_.get());
-        slot->RemoveFreeNotification(this);
-    }
-    slot = value;
-    if (slot != nullptr)
-    {
-        slot->RegisterChanges(imageLink_.get());
-        slot->FreeNotification(this);
-    }
-    ContentChanged();
+    if (ChangeImageList(slot, value, imageLink_.get(), this))
+        ContentChanged();
 }
 
 void TCustomListView::SetSmallImages(TCustomImageList* value)

@@ -171,20 +171,8 @@ void TCustomTabControl::SetOwnerDraw(bool value)
 
 void TCustomTabControl::SetImages(TCustomImageList* value)
 {
-    if (value == images_)
-        return;
-    if (images_ != nullptr)
-    {
-        images_->UnRegisterChanges(imageLink_.get());
-        images_->RemoveFreeNotification(this);
-    }
-    images_ = value;
-    if (images_ != nullptr)
-    {
-        images_->RegisterChanges(imageLink_.get());
-        images_->FreeNotification(this);
-    }
-    ImageListChange(this);
+    if (ChangeImageList(images_, value, imageLink_.get(), this))
+        ImageListChange(this);
 }
 
 void TCustomTabControl::ImageListChange(TObject*)

@@ -577,20 +577,8 @@ void TToolBar::SetEdgeOuter(TEdgeStyle value)
 
 void TToolBar::SetImageList(TCustomImageList*& slot, TCustomImageList* value)
 {
-    if (slot == value)
-        return;
-    if (slot != nullptr)
-    {
-        slot->UnRegisterChanges(imageLink_.get());
-        slot->RemoveFreeNotification(this);
-    }
-    slot = value;
-    if (slot != nullptr)
-    {
-        slot->RegisterChanges(imageLink_.get());
-        slot->FreeNotification(this);
-    }
-    ImageListChange(this);
+    if (ChangeImageList(slot, value, imageLink_.get(), this))
+        ImageListChange(this);
 }
 
 void TToolBar::SetImages(TCustomImageList* value)

@@ -174,20 +174,8 @@ void TTrayIcon::SetHint(const AnsiString& value)
 
 void TTrayIcon::SetIcons(TCustomImageList* value)
 {
-    if (value == icons_)
-        return;
-    if (icons_ != nullptr)
-    {
-        icons_->UnRegisterChanges(iconsLink_.get());
-        icons_->RemoveFreeNotification(this);
-    }
-    icons_ = value;
-    if (icons_ != nullptr)
-    {
-        icons_->RegisterChanges(iconsLink_.get());
-        icons_->FreeNotification(this);
-    }
-    UpdateArea();
+    if (ChangeImageList(icons_, value, iconsLink_.get(), this))
+        UpdateArea();
 }
 
 void TTrayIcon::IconsChanged(TObject*)
