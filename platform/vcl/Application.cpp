@@ -58,6 +58,27 @@ TMessageBoxHandler MessageBoxHandler()
     return gMessageBox;
 }
 
+void ReportEscapedException(TObject* sender)
+{
+    if (Application != nullptr)
+    {
+        Application->HandleException(sender);
+        return;
+    }
+    try
+    {
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    catch (...)
+    {
+        std::fprintf(stderr, "Unknown exception\n");
+    }
+}
+
 AnsiString GetLongHint(const AnsiString& hint)
 {
     const std::size_t bar = hint.find('|');
@@ -385,6 +406,8 @@ void FormsShutdown()
     if (gFormsInitCount == 0 || --gFormsInitCount > 0)
         return;
     SetWindowProcExceptionHook(nullptr);
+    UnregisterStandardControls();
+    UnRegisterClasses({TForm::StaticClass(), TDataModule::StaticClass(), TApplicationEvents::StaticClass()});
     delete Application;
     Application = nullptr;
     delete Screen;

@@ -293,6 +293,10 @@ class TControl : public TComponent, public TControlCanvasOwner {
         SetPopupMenuSlot(value, value);
     }
     void SetPopupMenuSlot(TPopupMenu* menu, TComponent* component);
+    // The slot as a component, for form files ("PopupMenu = PopupMenu1"):
+    // the menus unit's cast (SetPopupMenuCast) turns it into the menu.
+    [[nodiscard]] TComponent* PopupMenuComponent() const { return popupMenuComponent_; }
+    void SetPopupMenuComponent(TComponent* component);
     [[nodiscard]] TBiDiMode BiDiMode() const { return biDiMode_; }
     void SetBiDiMode(TBiDiMode value);
     [[nodiscard]] bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
@@ -470,6 +474,9 @@ protected:
 
     // Sets the flag without notifications (constructors of hidden controls).
     void SetVisibleFlag(bool value) { visible_ = value; }
+    // What form files leave out: a class whose controls take the parent's
+    // colour by default (labels) says so in its constructor.
+    bool parentColorByDefault_ = false;
 
     TControlStyle controlStyle_;
     TControlState controlState_;
@@ -566,6 +573,11 @@ private:
     TControlStateFlag flag_;
     bool had_;
 };
+
+// Turns a component read from a form file into a pop-up menu (nullptr when
+// it is none); the menus unit installs it.
+using TPopupMenuCast = TPopupMenu* (*)(TComponent* component);
+void SetPopupMenuCast(TPopupMenuCast cast);
 
 // Whether `caption` marks `ch` as its accelerator ("&Save" for 's' or 'S';
 // "&&" is a plain '&').

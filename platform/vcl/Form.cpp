@@ -22,6 +22,7 @@ TModalScript gModalScript;
 TModalResult gModalDefault = mrCancel;
 bool gModalScriptInstalled = false;
 TFormMenuHook gFormMenuHook = nullptr;
+TMainMenuCast gMainMenuCast = nullptr;
 
 constexpr const char* kMdiClientClass = "MDICLIENT";
 
@@ -154,6 +155,11 @@ void SetFormMenuHook(TFormMenuHook hook)
     gFormMenuHook = hook;
 }
 
+void SetMainMenuCast(TMainMenuCast cast)
+{
+    gMainMenuCast = cast;
+}
+
 TCustomForm* GetParentForm(const TControl* control)
 {
     return control != nullptr ? control->GetParentForm() : nullptr;
@@ -193,15 +199,7 @@ void TCustomForm::BeforeDestruction()
     if (created_)
     {
         created_ = false;
-        try
-        {
-            DoDestroy();
-        }
-        catch (...)
-        {
-            if (Application != nullptr)
-                Application->HandleException(this);
-        }
+        RunHandlingExceptions(this, [this] { DoDestroy(); });
     }
     if (Screen != nullptr)
         Screen->RemoveForm(this);
@@ -236,6 +234,7 @@ void TCustomForm::Publish(TPublisher<TCustomForm>& p)
     p.Property("ClientHeight", &TCustomForm::FormClientHeight, &TCustomForm::SetFormClientHeight);
     p.Property("ClientWidth", &TCustomForm::FormClientWidth, &TCustomForm::SetFormClientWidth);
     p.Property("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+    p.Property("Menu", &TCustomForm::MenuComponent, &TCustomForm::SetMenuComponent);
     p.Property("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
     p.Property("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder);
     p.Property("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch);
@@ -363,13 +362,28 @@ void TCustomForm::CreateParams(TCreateParams& params)
         params.ExStyle |= WS_EX_TOPMOST;
     if (alphaBlend_)
         params.ExStyle |= WS_EX_LAYERED;
+    if (Parent() != nullptr)
+    {
+        // A form placed on another control is a child window there.
+        params.Style = (params.Style & ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX |
+                                         WS_MAXIMIZEBOX)) |
+                       WS_CHILD | WS_CLIPSIBLINGS;
+        params.ExStyle &= ~(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW);
+        // Computing the parameters (ClientRect does) makes no windows.
+        params.WndParent = Parent()->HandleAllocated() ? Parent()->Handle() : nullptr;
+        if (Visible())
+            params.Style |= WS_VISIBLE;
+        return;
+    }
     if (formStyle_ == fsMDIChild)
     {
         TCustomForm* frame = Application != nullptr ? Application->MainForm() : nullptr;
         if (frame == nullptr || frame == this || frame->FormStyle() != fsMDIForm)
             throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
         params.Style = (params.Style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS;
-        params.WndParent = frame->clientHandle_ != nullptr ? frame->clientHandle_ : frame->Handle();
+        params.WndParent = frame->clientHandle_ != nullptr ? frame->clientHandle_
+                           : frame->HandleAllocated()   ? frame->Handle()
+                                                        : nullptr;
     }
 }
 
@@ -922,6 +936,14 @@ void TCustomForm::SetMenuSlot(TMainMenu* menu, TComponent* component)
         component->FreeNotification(this);
     if (!HasState(csLoading))
         MenuChanged(true);
+}
+
+void TCustomForm::SetMenuComponent(TComponent* component)
+{
+    TMainMenu* menu = component != nullptr && gMainMenuCast != nullptr ? gMainMenuCast(component) : nullptr;
+    if (component != nullptr && menu == nullptr)
+        throw EPropertyError("Invalid property value");
+    SetMenuSlot(menu, component);
 }
 
 void TCustomForm::MenuChanged(bool rebuild)

@@ -174,6 +174,10 @@ class TCustomForm : public TWinControl {
         SetMenuSlot(menu, menu);
     }
     void SetMenuSlot(TMainMenu* menu, TComponent* component);
+    // The slot as a component, for form files ("Menu = MainMenu1"): the
+    // menus unit's cast (SetMainMenuCast) turns it into the menu.
+    [[nodiscard]] TComponent* MenuComponent() const { return menuComponent_; }
+    void SetMenuComponent(TComponent* component);
     // The menu changed (items, captions): sends CM_MENUCHANGED and calls the
     // form-menu hook.
     virtual void MenuChanged(bool rebuild);
@@ -318,3 +322,7 @@ void ClearModalScript();
 // installs the menu bar's behaviour here).
 using TFormMenuHook = void (*)(TCustomForm* form, TMainMenu* menu);
 void SetFormMenuHook(TFormMenuHook hook);
+// Turns a component read from a form file into a main menu (nullptr when it
+// is none); the menus unit installs it.
+using TMainMenuCast = TMainMenu* (*)(TComponent* component);
+void SetMainMenuCast(TMainMenuCast cast);

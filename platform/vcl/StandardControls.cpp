@@ -20,13 +20,34 @@
 #include "platform/vcl/ToolBar.h"
 #include "platform/vcl/TrackBar.h"
 
+#include <vector>
+
+namespace {
+
+const std::vector<TClass>& StandardClasses()
+{
+    static const std::vector<TClass> classes = {
+        TPanel::StaticClass(),       TLabel::StaticClass(),       TImage::StaticClass(),
+        TButton::StaticClass(),      TSpeedButton::StaticClass(), TCheckBox::StaticClass(),
+        TRadioButton::StaticClass(), TGroupBox::StaticClass(),    TRadioGroup::StaticClass(),
+        TProgressBar::StaticClass(), TStatusBar::StaticClass(),   TStatusPanel::StaticClass(),
+        TScrollBar::StaticClass(),   TTrackBar::StaticClass(),
+        // Tabs, pages, tool bars and list views.
+        TTabControl::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(),
+        TToolBar::StaticClass(), TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass()};
+    return classes;
+}
+
+}  // namespace
+
 void RegisterStandardControls()
 {
-    RegisterClasses({TPanel::StaticClass(), TLabel::StaticClass(), TImage::StaticClass(), TButton::StaticClass(),
-                     TSpeedButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
-                     TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TProgressBar::StaticClass(),
-                     TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TScrollBar::StaticClass(),
-                     TTrackBar::StaticClass(), TTabControl::StaticClass(), TPageControl::StaticClass(),
-                     TTabSheet::StaticClass(), TToolBar::StaticClass(), TToolButton::StaticClass(),
-                     TListView::StaticClass(), TListColumn::StaticClass()});
+    for (TClass cls : StandardClasses())
+        RegisterClass(cls);
+}
+
+void UnregisterStandardControls()
+{
+    for (TClass cls : StandardClasses())
+        UnRegisterClass(cls);
 }

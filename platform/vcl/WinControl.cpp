@@ -150,7 +150,8 @@ void TWinControl::Publish(TPublisher<TWinControl>& p)
     p.Property("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);
     p.Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);
     p.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
-    p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+    p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
+        .InstanceDefault([](TWinControl* c) { return c->tabStopByDefault_; });
     p.Property("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
     p.Property("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
     p.Property("OnKeyDown", &TWinControl::GetOnKeyDown, &TWinControl::SetOnKeyDown);
@@ -1471,6 +1472,16 @@ void TWinControl::CMVisibleChanged(TMessage& message)
         CreateHandle();
     if (handle_ != nullptr)
     {
+        // Hiding the control with the focus passes the focus on first.
+        TWinControl* top = TopLevel();
+        if (!Visible() && top != this && top->focusedControl_ != nullptr && ContainsControl(top->focusedControl_) &&
+            GetFocus() != nullptr && (GetFocus() == handle_ || IsChild(handle_, GetFocus())))
+        {
+            if (TWinControl* next = top->FindNextControl(this, true, true, false))
+                next->SetFocus();
+            else if (top->HandleAllocated())
+                ::SetFocus(top->handle_);
+        }
         ShowWindow(handle_, Visible() ? SW_SHOWNA : SW_HIDE);
     }
     Inherited<TWinControl>(message);

@@ -539,3 +539,60 @@ TEST_F(ControlsTest, ChildrenTakeTheirParentsTextDirection)
     EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
     EXPECT_FALSE(own->ParentBiDiMode());
 }
+
+TEST_F(ControlsTest, FormFilesReachThePopupMenuSlotThroughTheMenusCast)
+{
+    auto top = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    auto* menu = New<TRecordingGraphic>(top.get());  // stands for a menu
+    // Without the menus unit a form file cannot name a pop-up menu.
+    EXPECT_THROW(SetObjectProp(top.get(), "PopupMenu", menu), EPropertyError);
+    SetPopupMenuCast([](TComponent* c) { return reinterpret_cast<TPopupMenu*>(dynamic_cast<TRecordingGraphic*>(c)); });
+    SetObjectProp(top.get(), "PopupMenu", menu);
+    EXPECT_EQ(top->PopupMenuComponent(), menu);
+    EXPECT_EQ(top->PopupMenu(), reinterpret_cast<TPopupMenu*>(menu));
+    delete menu;
+    EXPECT_EQ(top->PopupMenu(), nullptr);
+    SetPopupMenuCast(nullptr);
+}
+
+TEST_F(ControlsTest, DoubleClicksAndTheWheelReachTheirEvents)
+{
+    auto top = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    top->SetName("Top");
+    top->SetBounds(100, 100, 200, 100);
+    top->SetTabStop(true);
+    std::vector<std::string> log;
+    top->OnDblClick = TNotifyEvent::FromFunction([&](TObject*) { log.push_back("dbl"); });
+    top->OnMouseDown = TMouseEvent::FromFunction([&](TObject*, TMouseButton, TShiftState s, int, int) {
+        log.push_back(s.Contains(ssDouble) ? "down2" : "down");
+    });
+    int wheel = 0;
+    top->OnMouseWheel = TMouseWheelEvent::FromFunction([&](TObject*, TShiftState, int delta, POINT, bool& handled) {
+        wheel += delta;
+        handled = true;
+    });
+    top->HandleNeeded();
+    ShowWindow(top->Handle(), SW_SHOW);
+    Pump();
+    EventLog().clear();
+    POINT p = ScreenPoint(top.get(), 50, 50);
+    Click(p.x, p.y);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "dbl", "down2"}));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"Top:click"}));
+    // Without csDoubleClicks the second click is a click.
+    log.clear();
+    EventLog().clear();
+    top->SetControlStyle(top->ControlStyle() - TControlStyle{csDoubleClicks});
+    clock.Advance(1000);
+    Click(p.x, p.y);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "down"}));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"Top:click", "Top:click"}));
+    top->SetFocus();
+    mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(-WHEEL_DELTA), 0);
+    Pump();
+    EXPECT_EQ(wheel, -WHEEL_DELTA);
+}
