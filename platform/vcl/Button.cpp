@@ -6,6 +6,19 @@
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
 
+TShiftState KeyDataToShiftState(LPARAM keyData)
+{
+    TShiftState s;
+    if (GetKeyState(VK_SHIFT) < 0)
+        s << ssShift;
+    if (GetKeyState(VK_CONTROL) < 0)
+        s << ssCtrl;
+    // Bit 29 of the key data: Alt was held.
+    if ((static_cast<std::uintptr_t>(keyData) & 0x20000000u) != 0 || GetKeyState(VK_MENU) < 0)
+        s << ssAlt;
+    return s;
+}
+
 TButton::TButton(TComponent* owner) : TButtonControl(owner)
 {
     SetBounds(0, 0, 75, 25);

@@ -45,6 +45,5 @@ private:
     TModalResult modalResult_ = mrNone;
 };
 
-// The shift state of a key message's key data (lParam) and the keyboard
-// (defined with the menus, which read it for shortcuts).
+// The shift state of a key message's key data (lParam) and the keyboard.
 [[nodiscard]] TShiftState KeyDataToShiftState(LPARAM keyData);

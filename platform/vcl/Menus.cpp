@@ -19,6 +19,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Button.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/ImageList.h"
@@ -130,20 +131,6 @@ TShortCut TextToShortCut(const AnsiString& text)
             return static_cast<TShortCut>(key | modifiers);
     }
     return 0;
-}
-
-TShiftState KeyDataToShiftState(LPARAM keyData)
-{
-    TShiftState shift;
-    if (WinStarted()) {
-        if (GetKeyState(VK_SHIFT) < 0)
-            shift.Include(ssShift);
-        if (GetKeyState(VK_CONTROL) < 0)
-            shift.Include(ssCtrl);
-    }
-    if ((keyData & 0x20000000) != 0)
-        shift.Include(ssAlt);
-    return shift;
 }
 
 // ===== 2. Command ids and the pop-up list window ===========================

@@ -60,9 +60,6 @@ void ShortCutToKey(TShortCut shortCut, WORD& key, TShiftState& shift);
 [[nodiscard]] AnsiString ShortCutToText(TShortCut shortCut);
 // The reverse (modifiers and key names in any case); 0 when not understood.
 [[nodiscard]] TShortCut TextToShortCut(const AnsiString& text);
-// The shift state of a key message: Shift and Ctrl as the keyboard has them
-// now, Alt from the key data (bit 29).
-[[nodiscard]] TShiftState KeyDataToShiftState(LPARAM keyData);
 
 // ===== 2. TMenuItem ========================================================
 
