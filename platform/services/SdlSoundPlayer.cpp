@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace {
 
 class TSdlSoundPlayer final : public TSoundPlayer
@@ -49,7 +51,12 @@ public:
         SDL_PauseAudioDevice(device_, 0);
         if (wait)
         {
-            while (SDL_GetQueuedAudioSize(device_) > 0)
+            // At most the sound's length and a second more: a device that
+            // stops taking samples must not hold the caller for ever.
+            const Uint32 bytesPerSecond =
+                std::max<Uint32>(1, spec.freq * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8));
+            const Uint32 steps = static_cast<Uint32>(samples_.size()) / bytesPerSecond * 100 + 100;
+            for (Uint32 step = 0; step < steps && SDL_GetQueuedAudioSize(device_) > 0; ++step)
                 Sleep(10);
             Close();
         }

@@ -114,3 +114,44 @@ TEST(TClientSocket, HasItsMembersAndNeverOpens)
     EXPECT_NO_THROW(socket.Open());
     EXPECT_EQ(seen, 10061);
 }
+
+TEST_F(SoundTest, TheSdlPlayerDecodesWaveFilesAndRefusesOthers)
+{
+    // A tenth of a second of 8-bit mono silence at 8 kHz, on SDL's dummy
+    // device so that no machine's sound card is involved.
+    const std::string pcm = (folder / "sounds" / "quiet.wav").string();
+    {
+        std::ofstream out(pcm, std::ios::binary);
+        auto u32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        auto u16 = [&](std::uint16_t v) {
+            out.put(static_cast<char>(v & 0xFF));
+            out.put(static_cast<char>(v >> 8));
+        };
+        out.write("RIFF", 4);
+        u32(36 + 800);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);     // PCM
+        u16(1);     // mono
+        u32(8000);  // samples per second
+        u32(8000);  // bytes per second
+        u16(1);     // block align
+        u16(8);     // bits per sample
+        out.write("data", 4);
+        u32(800);
+        for (int i = 0; i < 800; ++i)
+            out.put(static_cast<char>(0x80));
+    }
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<TSoundPlayer> player = MakeSdlSoundPlayer();
+    std::string error;
+    EXPECT_TRUE(player->Play(pcm, false, false, error)) << error;
+    player->Stop();
+    EXPECT_FALSE(player->Playing());
+    EXPECT_FALSE(player->Play(text, false, false, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(player->Play((folder / "missing.wav").string(), false, false, error));
+}
