@@ -1,12 +1,12 @@
 // TListView: items with sub-items and images shown in rows under a header of
 // columns (vsReport), or as a plain list of captions (the other view styles,
-// which the program never shows: they draw one caption per row and scroll by
-// pixels).
+// which the program never shows: they draw one caption per row, without
+// icons' grid, and scroll like the report's rows).
 //
 // Scrolling is real window scroll state: the vertical bar counts rows (nPos
 // is the top row, nPage the rows that fit), the horizontal bar pixels of the
 // columns' width; WM_VSCROLL/WM_HSCROLL move them, and Scroll(dx, dy) moves
-// by pixels (whole rows in report view).
+// by pixels, vertically in whole rows (a part of a row does not move).
 //
 // Custom drawing: OnCustomDraw(sender, client rectangle, DefaultDraw) before
 // the rows; clearing DefaultDraw leaves the rows undrawn. For each row,

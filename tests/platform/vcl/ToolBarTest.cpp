@@ -6,11 +6,14 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/ToolBar.h"
+#include "tests/platform/vcl/VclTest.h"
 
 namespace {
 
@@ -265,4 +268,64 @@ TEST_F(ToolBarTest, AWrapableBarBreaksRowsAndAutoSizeFollowsThem)
     // A drop-down button is wider by its arrow.
     TToolButton* drop = AddButton("", tbsDropDown);
     EXPECT_EQ(drop->Width(), 23 + 14);
+}
+
+TEST_F(ToolBarTest, ADropDownButtonDropsItsMenuFromTheArrowAndClicksOtherwise)
+{
+    TToolButton* drop = AddButton("", tbsDropDown);
+    auto* menu = New<TPopupMenu>(form);
+    menu->SetAutoHotkeys(maManual);
+    Item(menu->Items(), "Recent1", "&Recent");
+    drop->SetDropdownMenu(menu);
+    int clicks = 0;
+    drop->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++clicks; });
+    form->Show();
+    Pump();
+
+    const POINT arrow = ScreenPoint(drop, drop->Width() - 5, 5);
+    MouseDown(arrow.x, arrow.y);
+    MouseUp(arrow.x, arrow.y);
+    Key(VK_DOWN, false);
+    Key(VK_DOWN, true);
+    Key(VK_RETURN, false);
+    Key(VK_RETURN, true);
+    Pump();
+    EXPECT_EQ(clicked, std::vector<std::string>{"Recent1"});
+    EXPECT_EQ(menu->PopupComponent(), drop);
+    EXPECT_EQ(clicks, 0);
+
+    PressButton(drop);
+    Pump();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicked.size(), 1u);
+}
+
+TEST_F(ToolBarTest, HotImagesShowWhileTheMouseIsOverAButton)
+{
+    auto* images = New<TImageList>(form);
+    auto* hot = New<TImageList>(form);
+    for (auto [list, colour] : {std::pair{images, kGreen}, std::pair{hot, kRed}})
+    {
+        TBitmap bitmap;
+        MakeBitmap(bitmap, 16, 16, colour);
+        list->Add(&bitmap, nullptr);
+    }
+    bar->SetFlat(true);
+    bar->SetImages(images);
+    bar->SetHotImages(hot);
+    TToolButton* button = AddButton("");
+    button->SetImageIndex(0);
+    AddButton("")->SetImageIndex(0);
+    form->Show();
+    Pump();
+    const int cx = button->Left() + button->Width() / 2;
+    const int cy = button->Top() + button->Height() / 2;
+    EXPECT_EQ(ClientPixel(bar->Handle(), cx, cy), kGreen);
+    const POINT p = ScreenPoint(button, 3, 3);
+    MouseMove(p.x, p.y);
+    Pump();
+    EXPECT_EQ(ClientPixel(bar->Handle(), cx, cy), kRed);
+    // The other button stays as it was.
+    TToolButton* other = bar->Buttons(1);
+    EXPECT_EQ(ClientPixel(bar->Handle(), other->Left() + other->Width() / 2, cy), kGreen);
 }
