@@ -385,6 +385,7 @@ const TMessageMap& TToolBar::MessageMap()
 {
     static const TMessageMap map(&TCustomControl::MessageMap(), {
         OnMessage<&TToolBar::CMControlListChange>(CM_CONTROLLISTCHANGE),
+        OnMessage<&TToolBar::CMDialogChar>(CM_DIALOGCHAR),
     });
     return map;
 }
@@ -914,6 +915,33 @@ void TToolBar::DrawButton(TToolButton* button, TCustomDrawState state)
 }
 
 // --- Menus ------------------------------------------------------------------------
+
+void TToolBar::CMDialogChar(TMessage& message)
+{
+    // An accelerator of a shown caption: a menu button drops its menu (with
+    // Alt, as a menu bar's item opens), any other button is clicked.
+    const char ch = static_cast<char>(message.WParam);
+    const bool alt = (static_cast<std::uintptr_t>(message.LParam) & 0x20000000u) != 0 || GetKeyState(VK_MENU) < 0;
+    if (showCaptions_ && Showing() && Enabled())
+    {
+        for (TToolButton* button : buttons_)
+        {
+            if (!button->Visible() || !button->Enabled() || !IsAccel(ch, button->Caption()))
+                continue;
+            const bool hasMenu = (button->MenuItem() != nullptr && button->MenuItem()->Count() > 0) ||
+                                 button->DropdownMenu() != nullptr;
+            if (hasMenu && !alt)
+                continue;
+            message.Result = 1;
+            if (hasMenu)
+                TrackMenu(button);
+            else
+                button->Click();
+            return;
+        }
+    }
+    Inherited<TToolBar>(message);
+}
 
 bool TToolBar::TrackMenu(TToolButton* button)
 {

@@ -15,8 +15,9 @@
 // item's caption and enabled state; pressing it drops the item's sub-menu as
 // a pop-up menu owned by the bar (the sub-items are lent to it for the time
 // it is open and put back after), under the button; an item without
-// sub-items is clicked instead. A tbsDropDown button with a DropdownMenu
-// drops that menu from its arrow.
+// sub-items is clicked instead; Alt and the caption's accelerator do the
+// same as a press. A tbsDropDown button with a DropdownMenu drops that menu
+// from its arrow.
 //
 // Ownership: buttons belong to their owner like any control; the bar lists
 // them in layout order.
@@ -230,6 +231,7 @@ protected:
     [[nodiscard]] int ButtonWidthFor(TToolButton* button);
 
     void CMControlListChange(TMessage& message);
+    void CMDialogChar(TMessage& message);
 
 private:
     void ImageListChange(TObject* sender);

@@ -329,3 +329,34 @@ TEST_F(ToolBarTest, HotImagesShowWhileTheMouseIsOverAButton)
     TToolButton* other = bar->Buttons(1);
     EXPECT_EQ(ClientPixel(bar->Handle(), other->Left() + other->Width() / 2, cy), kGreen);
 }
+
+TEST_F(ToolBarTest, AltAndAnAcceleratorDropTheMenuOfTheButton)
+{
+    bar->SetShowCaptions(true);
+    bar->SetMenu(MakeMenu());
+    TToolButton* plain = AddButton("&Go");
+    int goes = 0;
+    plain->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++goes; });
+    form->Show();
+    Pump();
+    form->SetFocus();
+    Pump();
+
+    Key(VK_MENU, false);
+    Key('F', false);
+    Key('F', true);
+    Key(VK_MENU, true);
+    Key(VK_DOWN, false);
+    Key(VK_DOWN, true);
+    Key(VK_RETURN, false);
+    Key(VK_RETURN, true);
+    Pump();
+    EXPECT_EQ(clicked, std::vector<std::string>{"Open1"});
+
+    // A button without a menu is clicked by its accelerator; an item
+    // without sub-items too.
+    PressWith(VK_MENU, 'G');
+    EXPECT_EQ(goes, 1);
+    PressWith(VK_MENU, 'A');
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Open1", "About1"}));
+}
