@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* kWindowClass = "TTrayIconWindow";
 constexpr UINT kCallbackMessage = WM_USER + 0x0C00;
+// Posted to the icon's window when its form was minimised.
+constexpr UINT kFormMinimizedMessage = WM_USER + 0x0C01;
 
 std::vector<TTrayAreaIcon>& Area()
 {
@@ -25,10 +27,15 @@ std::vector<TTrayAreaIcon>& Area()
 // address it keeps in GWLP_USERDATA.
 LRESULT TrayWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == kCallbackMessage)
+    if (msg == kCallbackMessage || msg == kFormMinimizedMessage)
     {
         if (auto* icon = reinterpret_cast<TTrayIcon*>(GetWindowLongPtr(hwnd, GWLP_USERDATA)))
-            icon->HandleTrayMessage(static_cast<UINT>(lParam));
+        {
+            if (msg == kCallbackMessage)
+                icon->HandleTrayMessage(static_cast<UINT>(lParam));
+            else
+                icon->HandleFormMinimized();
+        }
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -95,13 +102,51 @@ bool TrayAreaMouse(HWND window, UINT id, UINT mouseMessage)
 
 // ===== TTrayIcon ===========================================================
 
+// What the watched form's chained WindowProc holds: the procedure it
+// replaced and the icon, cleared when the icon goes (the form, or a skin
+// that chained after it, may keep calling the link).
+struct TTrayIcon::TFormLink {
+    TTrayIcon* icon = nullptr;
+    TWndMethod saved;
+};
+
 TTrayIcon::TTrayIcon(TComponent* owner) : TComponent(owner), iconsLink_(std::make_unique<TChangeLink>())
 {
     iconsLink_->OnChange = MakeEvent<&TTrayIcon::IconsChanged>(this);
+    WatchOwnerForm();
+}
+
+void TTrayIcon::WatchOwnerForm()
+{
+    auto* form = dynamic_cast<TCustomForm*>(Owner());
+    if (form == nullptr || HasState(csDesigning))
+        return;
+    formLink_ = std::make_shared<TFormLink>();
+    formLink_->icon = this;
+    formLink_->saved = form->WindowProc();
+    form->SetWindowProc(TWndMethod::FromFunction([link = formLink_](TMessage& message) {
+        link->saved(message);
+        if (message.Msg == WM_SIZE && message.WParam == SIZE_MINIMIZED && link->icon != nullptr &&
+            link->icon->minimizeToTray_ && link->icon->EnsureWindow())
+        {
+            // Hiding the form from inside its own minimising would nest one
+            // show inside another: the icon does it on the next turn.
+            PostMessageA(link->icon->window_, kFormMinimizedMessage, 0, 0);
+        }
+    }));
+}
+
+void TTrayIcon::HandleFormMinimized()
+{
+    auto* form = dynamic_cast<TCustomForm*>(Owner());
+    if (minimizeToTray_ && form != nullptr && form->WindowState() == wsMinimized)
+        Minimize();
 }
 
 TTrayIcon::~TTrayIcon()
 {
+    if (formLink_ != nullptr)
+        formLink_->icon = nullptr;
     if (icons_ != nullptr)
         icons_->UnRegisterChanges(iconsLink_.get());
     if (window_ != nullptr)
@@ -118,6 +163,7 @@ void TTrayIcon::Publish(TPublisher<TTrayIcon>& p)
     p.Property("AnimateInterval", &TTrayIcon::AnimateInterval, &TTrayIcon::SetAnimateInterval).Default(1000);
     p.Property("Hint", &TTrayIcon::Hint, &TTrayIcon::SetHint);
     p.Property("IconIndex", &TTrayIcon::IconIndex, &TTrayIcon::SetIconIndex).Default(0);
+    p.Property("MinimizeToTray", &TTrayIcon::MinimizeToTray, &TTrayIcon::SetMinimizeToTray).Default(true);
     p.Property("Icons", &TTrayIcon::Icons, &TTrayIcon::SetIcons);
     p.Property("PopupMenu", &TTrayIcon::PopupMenu, &TTrayIcon::SetPopupMenu);
     p.Property("PopupMenuOn", &TTrayIcon::PopupMenuOn, &TTrayIcon::SetPopupMenuOn).Default(imRightClickUp);
@@ -240,14 +286,8 @@ void TTrayIcon::UpdateArea()
 {
     if (HasState(csLoading) || HasState(csDesigning) || HasState(csDestroying) || !WinStarted())
         return;
-    if (window_ == nullptr)
-    {
-        if (!visible_)
-            return;
-        RegisterTrayWindowClass();
-        window_ = CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr);
-        SetWindowLongPtr(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
+    if (window_ == nullptr && (!visible_ || !EnsureWindow()))
+        return;
     if (!visible_)
     {
         TrayAreaRemove(window_, 1);
@@ -266,6 +306,17 @@ void TTrayIcon::UpdateArea()
         icon.Pixels = icons_->GetPixels(iconIndex_);
     }
     TrayAreaShow(icon);
+}
+
+bool TTrayIcon::EnsureWindow()
+{
+    if (window_ == nullptr && WinStarted() && !HasState(csDestroying))
+    {
+        RegisterTrayWindowClass();
+        window_ = CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr);
+        SetWindowLongPtr(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    return window_ != nullptr;
 }
 
 // --- Mouse and the main form ---------------------------------------------------------

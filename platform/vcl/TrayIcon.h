@@ -12,6 +12,11 @@
 // and fires OnDblClick; the right button's release pops up PopupMenu
 // (PopupMenuOn imRightClickUp) at the cursor.
 //
+// Minimising to the tray: with MinimizeToTray (the default) the form that
+// owns the icon is watched (its WindowProc chained, the link outliving the
+// icon); when the user minimises it, the icon runs Minimize on the next turn
+// of the loop: the form hides and OnMinimize fires.
+//
 // Ownership: the icon owns its window, its timer and the icon image it
 // shows; Icons and PopupMenu are the form's.
 #pragma once
@@ -85,6 +90,8 @@ class TTrayIcon : public TComponent {
     void SetRestoreOn(TTrayMouseAction value) { restoreOn_ = value; }
     [[nodiscard]] TTrayMouseAction PopupMenuOn() const { return popupMenuOn_; }
     void SetPopupMenuOn(TTrayMouseAction value) { popupMenuOn_ = value; }
+    [[nodiscard]] bool MinimizeToTray() const { return minimizeToTray_; }
+    void SetMinimizeToTray(bool value) { minimizeToTray_ = value; }
 
     // Hides the main form (the icon stays) and fires OnMinimize.
     void Minimize();
@@ -115,8 +122,13 @@ class TTrayIcon : public TComponent {
 
     // The callback message arrived (public for the window procedure).
     void HandleTrayMessage(UINT mouseMessage);
+    // The watched form was minimised (public for the window procedure).
+    void HandleFormMinimized();
 
 private:
+    struct TFormLink;
+    void WatchOwnerForm();
+    [[nodiscard]] bool EnsureWindow();
     void UpdateArea();
     void AnimateTick(TObject* sender);
     void IconsChanged(TObject* sender);
@@ -134,4 +146,6 @@ private:
     TPopupMenu* popupMenu_ = nullptr;
     TTrayMouseAction restoreOn_ = imDoubleClick;
     TTrayMouseAction popupMenuOn_ = imRightClickUp;
+    bool minimizeToTray_ = true;
+    std::shared_ptr<TFormLink> formLink_;
 };

@@ -173,3 +173,29 @@ TEST_F(TrayIconTest, TheMediaPlayerPlaysWaveFilesThroughTheSoundPlayer)
     SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>());
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(TrayIconTest, MinimisingTheFormTakesItToTheTray)
+{
+    form->SetWindowState(wsMinimized);
+    Pump();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(log, std::vector<std::string>{"minimize"});
+    TrayAreaMouse(tray->Handle(), 1, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->WindowState(), wsNormal);
+
+    // Without MinimizeToTray the form just minimises; without the icon the
+    // form's chained procedure goes on working.
+    log.clear();
+    tray->SetMinimizeToTray(false);
+    form->SetWindowState(wsMinimized);
+    Pump();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(log.empty());
+    form->SetWindowState(wsNormal);
+    delete tray;
+    form->SetWindowState(wsMinimized);
+    Pump();
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    EXPECT_TRUE(log.empty());
+}
