@@ -6,10 +6,13 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/ListView.h"
+#include "tests/platform/vcl/VclTest.h"
 
 namespace {
 
@@ -221,4 +224,31 @@ TEST_F(ListViewTest, ScrollStateIsKeptAndObeyed)
     EXPECT_EQ(view->TopIndex(), 40 - visible);
     view->SetItemIndex(0);
     EXPECT_EQ(view->TopIndex(), 0);
+}
+
+TEST_F(ListViewTest, SmallImagesStandBeforeTheCaptions)
+{
+    auto* images = New<TImageList>(form);
+    TBitmap bitmap;
+    MakeBitmap(bitmap, 16, 16, kGreen);
+    images->Add(&bitmap, nullptr);
+    view->SetSmallImages(images);
+    AddRows(2);
+    view->Items()->Item(1)->SetImageIndex(0);
+    form->Show();
+    Pump();
+    const int header = view->HeaderHeight();
+    const int row = view->RowHeight();
+    EXPECT_GE(row, 17) << "rows are as high as the images";
+    EXPECT_EQ(Pixel(10, header + row + row / 2), kGreen);
+    EXPECT_EQ(Pixel(10, header + row / 2), GetSysColor(COLOR_WINDOW)) << "no image for index -1";
+    // The caption moves right of the image's place on every row.
+    int dark = 0;
+    for (int x = 0; x < 18; ++x)
+        for (int y = header; y < header + row; ++y)
+            dark += Pixel(x, y) == GetSysColor(COLOR_WINDOWTEXT) ? 1 : 0;
+    EXPECT_EQ(dark, 0);
+    // Images going with their list leave the view without them.
+    delete images;
+    EXPECT_EQ(view->SmallImages(), nullptr);
 }
