@@ -20,8 +20,10 @@
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/ListBox.h"
+#include "platform/vcl/ListView.h"
 #include "platform/vcl/MaskEdit.h"
 #include "platform/vcl/Memo.h"
+#include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/ProgressBar.h"
 #include "platform/vcl/RadioButton.h"
@@ -29,6 +31,8 @@
 #include "platform/vcl/ScrollBar.h"
 #include "platform/vcl/SpeedButton.h"
 #include "platform/vcl/StatusBar.h"
+#include "platform/vcl/TabControl.h"
+#include "platform/vcl/ToolBar.h"
 #include "platform/vcl/TrackBar.h"
 
 #include <vector>
@@ -44,11 +48,15 @@ const std::vector<TClass>& StandardClasses()
         TProgressBar::StaticClass(), TStatusBar::StaticClass(),   TStatusPanel::StaticClass(),
         TScrollBar::StaticClass(),   TTrackBar::StaticClass(),    TEdit::StaticClass(),
         TMaskEdit::StaticClass(),    TMemo::StaticClass(),        TComboBox::StaticClass(),
-        TListBox::StaticClass(),     TCheckListBox::StaticClass(), TDrawGrid::StaticClass(),
-        TDBGrid::StaticClass(),      TDBEdit::StaticClass(),      TDBMemo::StaticClass(),
-        TDBText::StaticClass(),      TDBCheckBox::StaticClass(),  TDBRadioGroup::StaticClass(),
-        TDBListBox::StaticClass(),   TDBComboBox::StaticClass(),  TDBLookupListBox::StaticClass(),
-        TDBLookupComboBox::StaticClass(), TDBImage::StaticClass()};
+        TListBox::StaticClass(),     TCheckListBox::StaticClass(),
+        // Tabs, pages, tool bars and list views.
+        TTabControl::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(),
+        TToolBar::StaticClass(), TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass(),
+        // Grids and the data-aware controls.
+        TDrawGrid::StaticClass(), TDBGrid::StaticClass(), TDBEdit::StaticClass(), TDBMemo::StaticClass(),
+        TDBText::StaticClass(), TDBCheckBox::StaticClass(), TDBRadioGroup::StaticClass(), TDBListBox::StaticClass(),
+        TDBComboBox::StaticClass(), TDBLookupListBox::StaticClass(), TDBLookupComboBox::StaticClass(),
+        TDBImage::StaticClass()};
     return classes;
 }
 

@@ -1,4 +1,4 @@
-// A form with a panel, buttons, a status bar, an edit, a memo, a combo box,
+// A form with a menu bar, a panel, buttons, a status bar, an edit, a memo, a combo box,
 // a list box, a check list box and a data grid over a small table shown through the SDL2 display on a real
 // (virtual) X server: CTest runs this under xvfb-run as
 // vcl.sdl_under_xvfb; without an X display it skips. The screenshot is also
@@ -20,6 +20,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/Memo.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/win/Display.h"
@@ -47,9 +48,17 @@ TEST(SdlForm, ShowsAFormWithItsControls)
     TForm* form = nullptr;
     Application->CreateForm(&form);
     form->SetBorderStyle(bsNone);
-    form->SetBounds(40, 40, 480, 260);
+    form->SetBounds(40, 40, 480, 330);
     form->SetColor(clWhite);
     form->SetCaption("Marrowgate");
+    auto* menu = New<TMainMenu>(form);
+    for (const char* caption : {"&File", "&View", "&Help"})
+    {
+        auto* item = New<TMenuItem>(form);
+        item->SetCaption(caption);
+        menu->Items()->Add(item);
+    }
+    form->SetMenu(menu);
     auto* panel = New<TPanel>(form);
     panel->SetParent(form);
     panel->SetAlign(alTop);
@@ -120,15 +129,24 @@ TEST(SdlForm, ShowsAFormWithItsControls)
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, shot);
     const COLORREF face = ColorToRGB(clBtnFace);
+    // The menu bar takes the top row; the client area starts below it.
+    const int bar = GetSystemMetrics(SM_CYMENU);
+    ASSERT_GT(bar, 0);
+    EXPECT_EQ(GetPixel(dc, 400, bar / 2), ColorToRGB(clMenu));
+    int ink = 0;
+    for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < bar; ++y)
+            ink += GetPixel(dc, x, y) == ColorToRGB(clMenuText) ? 1 : 0;
+    EXPECT_GT(ink, 20) << "the captions File, View and Help are written on the bar";
     // The panel's yellow beside the buttons, the buttons' face on it, the
     // form's white below, the status bar's face at the bottom.
-    EXPECT_EQ(GetPixel(dc, 250, 25), RGB(255, 255, 0));
-    EXPECT_EQ(GetPixel(dc, 10 + 5, 12 + 20), face);
-    EXPECT_EQ(GetPixel(dc, 95 + 70, 12 + 20), face);
-    EXPECT_EQ(GetPixel(dc, 420, 120), RGB(255, 255, 255));
-    EXPECT_EQ(GetPixel(dc, 150, 260 - 10), face);
+    EXPECT_EQ(GetPixel(dc, 250, bar + 25), RGB(255, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 10 + 5, bar + 12 + 20), face);
+    EXPECT_EQ(GetPixel(dc, 95 + 70, bar + 12 + 20), face);
+    EXPECT_EQ(GetPixel(dc, 420, bar + 120), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 150, 330 - 10), face);
     // The edit's white field beyond its text, and text in it.
-    EXPECT_EQ(GetPixel(dc, 10 + 110, 70), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 10 + 110, bar + 70), RGB(255, 255, 255));
     auto darkIn = [dc](int left, int top, int right, int bottom) {
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
@@ -136,28 +154,29 @@ TEST(SdlForm, ShowsAFormWithItsControls)
                     return true;
         return false;
     };
-    EXPECT_TRUE(darkIn(12, 62, 60, 79));
+    EXPECT_TRUE(darkIn(12, bar + 62, 60, bar + 79));
     // The combo box's text in its field and its button's face.
-    EXPECT_TRUE(darkIn(143, 63, 200, 79));
-    EXPECT_EQ(GetPixel(dc, 260 - 2 - 17 + 3, 60 + 4), face);
+    EXPECT_TRUE(darkIn(143, bar + 63, 200, bar + 79));
+    EXPECT_EQ(GetPixel(dc, 260 - 2 - 17 + 3, bar + 60 + 4), face);
     // The memo's lines and its vertical bar.
-    EXPECT_TRUE(darkIn(12, 92, 100, 120));
+    EXPECT_TRUE(darkIn(12, bar + 92, 100, bar + 120));
     // The list box's selected item in the highlight colour.
-    EXPECT_EQ(GetPixel(dc, 140 + 90, 90 + 2 + 13 + 6), ColorToRGB(clHighlight));
+    EXPECT_EQ(GetPixel(dc, 140 + 90, bar + 90 + 2 + 13 + 6), ColorToRGB(clHighlight));
     // The check list box's check mark on its first item.
-    EXPECT_TRUE(darkIn(252, 92, 252 + 15, 92 + 13));
+    EXPECT_TRUE(darkIn(252, bar + 92, 252 + 15, bar + 92 + 13));
     // The grid: a title in the fixed colour with text, the current record's
     // row in the highlight colour, the next record's name in black.
     const RECT title = grid->CellRect(2, 0);
     const RECT current = grid->CellRect(2, 1);
     const RECT next = grid->CellRect(2, 2);
     ASSERT_GT(next.bottom, next.top);
-    EXPECT_EQ(GetPixel(dc, 10 + title.right - 3, 176 + title.top + 3), face);
-    EXPECT_TRUE(darkIn(10 + title.left, 176 + title.top, 10 + title.right, 176 + title.bottom));
-    EXPECT_EQ(GetPixel(dc, 10 + current.right - 3, 176 + current.top + 3), ColorToRGB(clHighlight));
-    EXPECT_TRUE(darkIn(10 + next.left, 176 + next.top, 10 + next.right, 176 + next.bottom));
+    const int gridTop = bar + 176;
+    EXPECT_EQ(GetPixel(dc, 10 + title.right - 3, gridTop + title.top + 3), face);
+    EXPECT_TRUE(darkIn(10 + title.left, gridTop + title.top, 10 + title.right, gridTop + title.bottom));
+    EXPECT_EQ(GetPixel(dc, 10 + current.right - 3, gridTop + current.top + 3), ColorToRGB(clHighlight));
+    EXPECT_TRUE(darkIn(10 + next.left, gridTop + next.top, 10 + next.right, gridTop + next.bottom));
     // The buttons have frames: a dark pixel at each button's bottom-right.
-    EXPECT_NE(GetPixel(dc, 10 + 74, 12 + 24), face);
+    EXPECT_NE(GetPixel(dc, 10 + 74, bar + 12 + 24), face);
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(shot);
