@@ -38,9 +38,7 @@ TDBCheckBox::~TDBCheckBox() = default;
 
 void TDBCheckBox::Publish(TPublisher<TDBCheckBox>& p)
 {
-    p.Property("DataField", &TDBCheckBox::DataField, &TDBCheckBox::SetDataField);
-    p.Property("DataSource", &TDBCheckBox::DataSource, &TDBCheckBox::SetDataSource);
-    p.Property("ReadOnly", &TDBCheckBox::ReadOnly, &TDBCheckBox::SetReadOnly).Default(false);
+    PublishFieldBinding(p);
     p.Property("ValueChecked", &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked)
         .Stored([](TDBCheckBox* c) { return c->ValueChecked() != "True"; });
     p.Property("ValueUnchecked", &TDBCheckBox::ValueUnchecked, &TDBCheckBox::SetValueUnchecked)

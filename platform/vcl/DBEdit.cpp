@@ -15,9 +15,7 @@ TDBEdit::~TDBEdit() = default;
 
 void TDBEdit::Publish(TPublisher<TDBEdit>& p)
 {
-    p.Property("DataField", &TDBEdit::DataField, &TDBEdit::SetDataField);
-    p.Property("DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource);
-    p.Property("ReadOnly", &TDBEdit::ReadOnly, &TDBEdit::SetReadOnly).Default(false);
+    PublishFieldBinding(p);
 }
 
 void TDBEdit::Notification(TComponent* component, TOperation operation)

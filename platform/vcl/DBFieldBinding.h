@@ -49,3 +49,14 @@ private:
     TComponent* control_;
     TFieldDataLink link_;
 };
+
+// Publishes a bound control's DataField, DataSource and (when it edits)
+// ReadOnly, in that order.
+template <class T>
+void PublishFieldBinding(TPublisher<T>& p)
+{
+    p.Property("DataField", &T::DataField, &T::SetDataField);
+    p.Property("DataSource", &T::DataSource, &T::SetDataSource);
+    if constexpr (requires { &T::SetReadOnly; })
+        p.Property("ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
+}

@@ -31,9 +31,7 @@ void TDBImage::Publish(TPublisher<TDBImage>& p)
 {
     p.Property("AutoDisplay", &TDBImage::AutoDisplay, &TDBImage::SetAutoDisplay).Default(true);
     p.Property("Center", &TDBImage::Center, &TDBImage::SetCenter).Default(true);
-    p.Property("DataField", &TDBImage::DataField, &TDBImage::SetDataField);
-    p.Property("DataSource", &TDBImage::DataSource, &TDBImage::SetDataSource);
-    p.Property("ReadOnly", &TDBImage::ReadOnly, &TDBImage::SetReadOnly).Default(false);
+    PublishFieldBinding(p);
     p.Property("Stretch", &TDBImage::Stretch, &TDBImage::SetStretch).Default(false);
 }
 

@@ -16,9 +16,7 @@ TDBListBox::~TDBListBox() = default;
 
 void TDBListBox::Publish(TPublisher<TDBListBox>& p)
 {
-    p.Property("DataField", &TDBListBox::DataField, &TDBListBox::SetDataField);
-    p.Property("DataSource", &TDBListBox::DataSource, &TDBListBox::SetDataSource);
-    p.Property("ReadOnly", &TDBListBox::ReadOnly, &TDBListBox::SetReadOnly).Default(false);
+    PublishFieldBinding(p);
 }
 
 void TDBListBox::Notification(TComponent* component, TOperation operation)
@@ -76,9 +74,7 @@ TDBComboBox::~TDBComboBox() = default;
 
 void TDBComboBox::Publish(TPublisher<TDBComboBox>& p)
 {
-    p.Property("DataField", &TDBComboBox::DataField, &TDBComboBox::SetDataField);
-    p.Property("DataSource", &TDBComboBox::DataSource, &TDBComboBox::SetDataSource);
-    p.Property("ReadOnly", &TDBComboBox::ReadOnly, &TDBComboBox::SetReadOnly).Default(false);
+    PublishFieldBinding(p);
 }
 
 void TDBComboBox::Notification(TComponent* component, TOperation operation)

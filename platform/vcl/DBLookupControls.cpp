@@ -1,56 +1,61 @@
-// TLookupList, TDBLookupListBox and TDBLookupComboBox.
+// TLookupBinding, TDBLookupListBox and TDBLookupComboBox.
 //
-// Contents: TLookupList | TDBLookupListBox | TDBLookupComboBox
+// Contents: TLookupBinding | TDBLookupListBox | TDBLookupComboBox
 #include "platform/vcl/DBLookupControls.h"
 
 #include "platform/db/Field.h"
 #include "platform/rtl/StringList.h"
 
-// ===== TLookupList =========================================================
+// ===== TLookupBinding ======================================================
 
-TLookupList::TLookupList(TComponent* control, std::function<void(const std::vector<AnsiString>&)> reload)
-    : control_(control), reload_(std::move(reload)), link_(this)
+TLookupBinding::TLookupBinding(TComponent* control, std::function<void(const std::vector<AnsiString>&)> fill,
+                               std::function<void(int)> select)
+    : control_(control), fill_(std::move(fill)), select_(std::move(select)), data_(control), listLink_(this)
 {
+    data_.Link().OnDataChange = MakeEvent<&TLookupBinding::DataChange>(this);
+    data_.Link().OnUpdateData = MakeEvent<&TLookupBinding::UpdateData>(this);
 }
 
-TLookupList::~TLookupList()
+TLookupBinding::~TLookupBinding()
 {
-    reload_ = nullptr;
+    fill_ = nullptr;
+    select_ = nullptr;
     SetListSource(nullptr);
 }
 
-void TLookupList::SetListSource(TDataSource* value)
+void TLookupBinding::SetListSource(TDataSource* value)
 {
-    TDataSource* old = link_.DataSource();
+    TDataSource* old = listLink_.DataSource();
     if (value == old)
         return;
     if (old != nullptr)
         old->RemoveFreeNotification(control_);
-    link_.SetDataSource(value);
+    listLink_.SetDataSource(value);
     if (value != nullptr)
         value->FreeNotification(control_);
     Load();
 }
 
-void TLookupList::SetKeyField(const AnsiString& value)
+void TLookupBinding::SetKeyField(const AnsiString& value)
 {
     keyField_ = value;
     Load();
 }
 
-void TLookupList::SetListField(const AnsiString& value)
+void TLookupBinding::SetListField(const AnsiString& value)
 {
     listField_ = value;
     Load();
 }
 
-void TLookupList::Notification(TComponent* component, TOperation operation)
+void TLookupBinding::Notification(TComponent* component, TOperation operation)
 {
-    if (operation == opRemove && component != nullptr && component == link_.DataSource())
+    data_.Notification(component, operation);
+    if (operation == opRemove && component != nullptr && component == listLink_.DataSource())
         SetListSource(nullptr);
 }
 
-int TLookupList::IndexOfKey(const Variant& key) const
+int TLookupBinding::IndexOfKey(const Variant& key) const
 {
     if (key.IsNull() || key.IsEmpty())
         return -1;
@@ -60,24 +65,52 @@ int TLookupList::IndexOfKey(const Variant& key) const
     return -1;
 }
 
-Variant TLookupList::KeyAt(int index) const
+void TLookupBinding::SetKeyValue(const Variant& value)
 {
-    if (index < 0 || index >= static_cast<int>(keys_.size()))
-        return Variant::Null();
-    return keys_[static_cast<std::size_t>(index)];
+    keyValue_ = value;
+    if (select_ != nullptr)
+        select_(IndexOfKey(keyValue_));
 }
 
-void TLookupList::Load()
+bool TLookupBinding::Choose(int index)
 {
-    if (loading_ || reload_ == nullptr)
+    if (data_.Field() != nullptr)
+    {
+        if (!data_.Link().Edit())
+        {
+            DataChange(nullptr);
+            return false;
+        }
+        data_.Link().Modified();
+    }
+    const bool inside = index >= 0 && index < static_cast<int>(keys_.size());
+    SetKeyValue(inside ? keys_[static_cast<std::size_t>(index)] : Variant::Null());
+    return true;
+}
+
+void TLookupBinding::DataChange(TObject*)
+{
+    TField* field = data_.Field();
+    SetKeyValue(field != nullptr ? field->Value() : Variant::Null());
+}
+
+void TLookupBinding::UpdateData(TObject*)
+{
+    if (TField* field = data_.Field())
+        field->SetValue(keyValue_);
+}
+
+void TLookupBinding::Load()
+{
+    if (loading_ || fill_ == nullptr)
         return;
     loading_ = true;
     keys_.clear();
     std::vector<AnsiString> texts;
-    TDataSet* dataSet = link_.DataSet();
+    TDataSet* dataSet = listLink_.DataSet();
     try
     {
-        if (link_.Active() && dataSet != nullptr && !keyField_.empty())
+        if (listLink_.Active() && dataSet != nullptr && !keyField_.empty())
         {
             const AnsiString listName = listField_.empty() ? keyField_ : listField_.substr(0, listField_.find(';'));
             TField* key = dataSet->FieldByName(keyField_);
@@ -108,7 +141,8 @@ void TLookupList::Load()
         throw;
     }
     loading_ = false;
-    reload_(texts);
+    fill_(texts);
+    SetKeyValue(keyValue_);
 }
 
 namespace {
@@ -127,157 +161,60 @@ void FillItems(TStrings* items, const std::vector<AnsiString>& texts)
 // ===== TDBLookupListBox ====================================================
 
 TDBLookupListBox::TDBLookupListBox(TComponent* owner)
-    : TCustomListBox(owner), binding_(this),
-      list_(this, [this](const std::vector<AnsiString>& texts) { Reload(texts); })
+    : TCustomListBox(owner),
+      lookup_(
+          this, [this](const std::vector<AnsiString>& texts) { FillItems(Items(), texts); },
+          [this](int index) { SetItemIndex(index); })
 {
-    binding_.Link().OnDataChange = MakeEvent<&TDBLookupListBox::DataChange>(this);
-    binding_.Link().OnUpdateData = MakeEvent<&TDBLookupListBox::UpdateData>(this);
 }
 
 TDBLookupListBox::~TDBLookupListBox() = default;
 
-void TDBLookupListBox::Publish(TPublisher<TDBLookupListBox>& p)
-{
-    p.Property("DataField", &TDBLookupListBox::DataField, &TDBLookupListBox::SetDataField);
-    p.Property("DataSource", &TDBLookupListBox::DataSource, &TDBLookupListBox::SetDataSource);
-    p.Property("KeyField", &TDBLookupListBox::KeyField, &TDBLookupListBox::SetKeyField);
-    p.Property("ListField", &TDBLookupListBox::ListField, &TDBLookupListBox::SetListField);
-    p.Property("ListSource", &TDBLookupListBox::ListSource, &TDBLookupListBox::SetListSource);
-    p.Property("ReadOnly", &TDBLookupListBox::ReadOnly, &TDBLookupListBox::SetReadOnly).Default(false);
-}
-
 void TDBLookupListBox::Notification(TComponent* component, TOperation operation)
 {
     TCustomListBox::Notification(component, operation);
-    binding_.Notification(component, operation);
-    list_.Notification(component, operation);
-}
-
-void TDBLookupListBox::Reload(const std::vector<AnsiString>& texts)
-{
-    FillItems(Items(), texts);
-    SetItemIndex(list_.IndexOfKey(keyValue_));
-}
-
-void TDBLookupListBox::SetKeyValue(const Variant& value)
-{
-    keyValue_ = value;
-    SetItemIndex(list_.IndexOfKey(keyValue_));
-}
-
-void TDBLookupListBox::DataChange(TObject*)
-{
-    TField* field = binding_.Field();
-    SetKeyValue(field != nullptr ? field->Value() : Variant::Null());
-}
-
-void TDBLookupListBox::UpdateData(TObject*)
-{
-    if (TField* field = binding_.Field())
-        field->SetValue(keyValue_);
+    lookup_.Notification(component, operation);
 }
 
 void TDBLookupListBox::SelectionChangedByUser()
 {
-    const int chosen = ItemIndex();
-    if (binding_.Field() != nullptr)
-    {
-        if (!binding_.Link().Edit())
-        {
-            DataChange(this);
-            return;
-        }
-        binding_.Link().Modified();
-    }
-    SetKeyValue(list_.KeyAt(chosen));
-    TCustomListBox::SelectionChangedByUser();
+    if (lookup_.Choose(ItemIndex()))
+        TCustomListBox::SelectionChangedByUser();
 }
 
 void TDBLookupListBox::DoExit()
 {
-    binding_.UpdateRecordOnExit(this);
+    lookup_.Data().UpdateRecordOnExit(this);
     TCustomListBox::DoExit();
 }
 
 // ===== TDBLookupComboBox ===================================================
 
 TDBLookupComboBox::TDBLookupComboBox(TComponent* owner)
-    : TCustomComboBox(owner), binding_(this),
-      list_(this, [this](const std::vector<AnsiString>& texts) { Reload(texts); })
+    : TCustomComboBox(owner),
+      lookup_(
+          this, [this](const std::vector<AnsiString>& texts) { FillItems(Items(), texts); },
+          [this](int index) { SetItemIndex(index); })
 {
     SetStyle(csDropDownList);
-    binding_.Link().OnDataChange = MakeEvent<&TDBLookupComboBox::DataChange>(this);
-    binding_.Link().OnUpdateData = MakeEvent<&TDBLookupComboBox::UpdateData>(this);
 }
 
 TDBLookupComboBox::~TDBLookupComboBox() = default;
 
-void TDBLookupComboBox::Publish(TPublisher<TDBLookupComboBox>& p)
-{
-    p.Property("DataField", &TDBLookupComboBox::DataField, &TDBLookupComboBox::SetDataField);
-    p.Property("DataSource", &TDBLookupComboBox::DataSource, &TDBLookupComboBox::SetDataSource);
-    p.Property("KeyField", &TDBLookupComboBox::KeyField, &TDBLookupComboBox::SetKeyField);
-    p.Property("ListField", &TDBLookupComboBox::ListField, &TDBLookupComboBox::SetListField);
-    p.Property("ListSource", &TDBLookupComboBox::ListSource, &TDBLookupComboBox::SetListSource);
-    p.Property("ReadOnly", &TDBLookupComboBox::ReadOnly, &TDBLookupComboBox::SetReadOnly).Default(false);
-}
-
 void TDBLookupComboBox::Notification(TComponent* component, TOperation operation)
 {
     TCustomComboBox::Notification(component, operation);
-    binding_.Notification(component, operation);
-    list_.Notification(component, operation);
-}
-
-void TDBLookupComboBox::Reload(const std::vector<AnsiString>& texts)
-{
-    showing_ = true;
-    FillItems(Items(), texts);
-    SetItemIndex(list_.IndexOfKey(keyValue_));
-    showing_ = false;
-}
-
-void TDBLookupComboBox::SetKeyValue(const Variant& value)
-{
-    keyValue_ = value;
-    showing_ = true;
-    SetItemIndex(list_.IndexOfKey(keyValue_));
-    showing_ = false;
-}
-
-void TDBLookupComboBox::DataChange(TObject*)
-{
-    TField* field = binding_.Field();
-    SetKeyValue(field != nullptr ? field->Value() : Variant::Null());
-}
-
-void TDBLookupComboBox::UpdateData(TObject*)
-{
-    if (TField* field = binding_.Field())
-        field->SetValue(keyValue_);
+    lookup_.Notification(component, operation);
 }
 
 void TDBLookupComboBox::Change()
 {
-    if (!showing_)
-    {
-        const int chosen = ItemIndex();
-        if (binding_.Field() != nullptr)
-        {
-            if (!binding_.Link().Edit())
-            {
-                DataChange(this);
-                return;
-            }
-            binding_.Link().Modified();
-        }
-        SetKeyValue(list_.KeyAt(chosen));
-    }
-    TCustomComboBox::Change();
+    if (lookup_.Choose(ItemIndex()))
+        TCustomComboBox::Change();
 }
 
 void TDBLookupComboBox::DoExit()
 {
-    binding_.UpdateRecordOnExit(this);
+    lookup_.Data().UpdateRecordOnExit(this);
     TCustomComboBox::DoExit();
 }

@@ -12,7 +12,7 @@
 // changes; reading them walks the list dataset with its controls disabled and
 // returns to the record it was on.
 //
-// Contents: TLookupList | TDBLookupListBox | TDBLookupComboBox
+// Contents: TLookupBinding | TDBLookupListBox | TDBLookupComboBox
 #pragma once
 
 #include "platform/rtl/Variant.h"
@@ -23,34 +23,38 @@
 #include <functional>
 #include <vector>
 
-// The choices of a lookup control: the link to the list dataset, the key
-// and list field names and the keys read. Owned by its control.
-class TLookupList {
+// What a lookup control holds: its field binding, the link to the list
+// dataset, the key and list field names, the keys read and the chosen key.
+// The control gives two functions: one that fills its items with the texts,
+// one that selects an item (-1: none) without events. Owned by its control.
+class TLookupBinding {
 public:
-    // `reload` is called with the texts after the choices were read again.
-    TLookupList(TComponent* control, std::function<void(const std::vector<AnsiString>&)> reload);
-    ~TLookupList();
-    TLookupList(const TLookupList&) = delete;
-    TLookupList& operator=(const TLookupList&) = delete;
+    TLookupBinding(TComponent* control, std::function<void(const std::vector<AnsiString>&)> fill,
+                   std::function<void(int)> select);
+    ~TLookupBinding();
+    TLookupBinding(const TLookupBinding&) = delete;
+    TLookupBinding& operator=(const TLookupBinding&) = delete;
 
-    [[nodiscard]] TDataSource* ListSource() const { return link_.DataSource(); }
+    [[nodiscard]] TDBFieldBinding& Data() { return data_; }
+    [[nodiscard]] const TDBFieldBinding& Data() const { return data_; }
+    [[nodiscard]] TDataSource* ListSource() const { return listLink_.DataSource(); }
     void SetListSource(TDataSource* value);
     [[nodiscard]] const AnsiString& KeyField() const { return keyField_; }
     void SetKeyField(const AnsiString& value);
     [[nodiscard]] const AnsiString& ListField() const { return listField_; }
     void SetListField(const AnsiString& value);
-    // The index of the choice with that key, -1 for none.
-    [[nodiscard]] int IndexOfKey(const Variant& key) const;
-    // The key of a choice (Null outside the choices).
-    [[nodiscard]] Variant KeyAt(int index) const;
+    [[nodiscard]] const Variant& KeyValue() const { return keyValue_; }
+    void SetKeyValue(const Variant& value);
+    // The user chose item `index`: with a field, the record goes into edit
+    // mode first; false when the dataset refused (the record's key is shown
+    // again).
+    bool Choose(int index);
     void Notification(TComponent* component, TOperation operation);
-    // Reads the choices from the list dataset.
-    void Load();
 
 private:
     class TListLink : public TDataLink {
     public:
-        explicit TListLink(TLookupList* owner) : owner_(owner) {}
+        explicit TListLink(TLookupBinding* owner) : owner_(owner) {}
 
     protected:
         void ActiveChanged() override { owner_->Load(); }
@@ -58,17 +62,36 @@ private:
         void LayoutChanged() override { owner_->Load(); }
 
     private:
-        TLookupList* owner_;
+        TLookupBinding* owner_;
     };
 
+    [[nodiscard]] int IndexOfKey(const Variant& key) const;
+    // Reads the choices from the list dataset.
+    void Load();
+    void DataChange(TObject* sender);
+    void UpdateData(TObject* sender);
+
     TComponent* control_;
-    std::function<void(const std::vector<AnsiString>&)> reload_;
-    TListLink link_;
+    std::function<void(const std::vector<AnsiString>&)> fill_;
+    std::function<void(int)> select_;
+    TDBFieldBinding data_;
+    TListLink listLink_;
     AnsiString keyField_;
     AnsiString listField_;
     std::vector<Variant> keys_;
+    Variant keyValue_ = Variant::Null();
     bool loading_ = false;
 };
+
+// Publishes the lookup properties of a lookup control.
+template <class T>
+void PublishLookup(TPublisher<T>& p)
+{
+    PublishFieldBinding(p);
+    p.Property("KeyField", &T::KeyField, &T::SetKeyField);
+    p.Property("ListField", &T::ListField, &T::SetListField);
+    p.Property("ListSource", &T::ListSource, &T::SetListSource);
+}
 
 class TDBLookupListBox : public TCustomListBox {
     MG_CLASS(TDBLookupListBox, TCustomListBox)
@@ -76,23 +99,23 @@ class TDBLookupListBox : public TCustomListBox {
     explicit TDBLookupListBox(TComponent* owner);
     ~TDBLookupListBox() override;
 
-    static void Publish(TPublisher<TDBLookupListBox>& p);
+    static void Publish(TPublisher<TDBLookupListBox>& p) { PublishLookup(p); }
 
-    [[nodiscard]] TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    [[nodiscard]] const AnsiString& DataField() const { return binding_.DataField(); }
-    void SetDataField(const AnsiString& value) { binding_.SetDataField(value); }
-    [[nodiscard]] bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.SetReadOnly(value); }
-    [[nodiscard]] TField* Field() const { return binding_.Field(); }
-    [[nodiscard]] TDataSource* ListSource() const { return list_.ListSource(); }
-    void SetListSource(TDataSource* value) { list_.SetListSource(value); }
-    [[nodiscard]] const AnsiString& KeyField() const { return list_.KeyField(); }
-    void SetKeyField(const AnsiString& value) { list_.SetKeyField(value); }
-    [[nodiscard]] const AnsiString& ListField() const { return list_.ListField(); }
-    void SetListField(const AnsiString& value) { list_.SetListField(value); }
-    [[nodiscard]] const Variant& KeyValue() const { return keyValue_; }
-    void SetKeyValue(const Variant& value);
+    [[nodiscard]] TDataSource* DataSource() const { return lookup_.Data().DataSource(); }
+    void SetDataSource(TDataSource* value) { lookup_.Data().SetDataSource(value); }
+    [[nodiscard]] const AnsiString& DataField() const { return lookup_.Data().DataField(); }
+    void SetDataField(const AnsiString& value) { lookup_.Data().SetDataField(value); }
+    [[nodiscard]] bool ReadOnly() const { return lookup_.Data().ReadOnly(); }
+    void SetReadOnly(bool value) { lookup_.Data().SetReadOnly(value); }
+    [[nodiscard]] TField* Field() const { return lookup_.Data().Field(); }
+    [[nodiscard]] TDataSource* ListSource() const { return lookup_.ListSource(); }
+    void SetListSource(TDataSource* value) { lookup_.SetListSource(value); }
+    [[nodiscard]] const AnsiString& KeyField() const { return lookup_.KeyField(); }
+    void SetKeyField(const AnsiString& value) { lookup_.SetKeyField(value); }
+    [[nodiscard]] const AnsiString& ListField() const { return lookup_.ListField(); }
+    void SetListField(const AnsiString& value) { lookup_.SetListField(value); }
+    [[nodiscard]] const Variant& KeyValue() const { return lookup_.KeyValue(); }
+    void SetKeyValue(const Variant& value) { lookup_.SetKeyValue(value); }
 
 protected:
     void SelectionChangedByUser() override;
@@ -100,13 +123,7 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    void Reload(const std::vector<AnsiString>& texts);
-    void DataChange(TObject* sender);
-    void UpdateData(TObject* sender);
-
-    TDBFieldBinding binding_;
-    TLookupList list_;
-    Variant keyValue_ = Variant::Null();
+    TLookupBinding lookup_;
 };
 
 class TDBLookupComboBox : public TCustomComboBox {
@@ -116,23 +133,23 @@ class TDBLookupComboBox : public TCustomComboBox {
     explicit TDBLookupComboBox(TComponent* owner);
     ~TDBLookupComboBox() override;
 
-    static void Publish(TPublisher<TDBLookupComboBox>& p);
+    static void Publish(TPublisher<TDBLookupComboBox>& p) { PublishLookup(p); }
 
-    [[nodiscard]] TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    [[nodiscard]] const AnsiString& DataField() const { return binding_.DataField(); }
-    void SetDataField(const AnsiString& value) { binding_.SetDataField(value); }
-    [[nodiscard]] bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.SetReadOnly(value); }
-    [[nodiscard]] TField* Field() const { return binding_.Field(); }
-    [[nodiscard]] TDataSource* ListSource() const { return list_.ListSource(); }
-    void SetListSource(TDataSource* value) { list_.SetListSource(value); }
-    [[nodiscard]] const AnsiString& KeyField() const { return list_.KeyField(); }
-    void SetKeyField(const AnsiString& value) { list_.SetKeyField(value); }
-    [[nodiscard]] const AnsiString& ListField() const { return list_.ListField(); }
-    void SetListField(const AnsiString& value) { list_.SetListField(value); }
-    [[nodiscard]] const Variant& KeyValue() const { return keyValue_; }
-    void SetKeyValue(const Variant& value);
+    [[nodiscard]] TDataSource* DataSource() const { return lookup_.Data().DataSource(); }
+    void SetDataSource(TDataSource* value) { lookup_.Data().SetDataSource(value); }
+    [[nodiscard]] const AnsiString& DataField() const { return lookup_.Data().DataField(); }
+    void SetDataField(const AnsiString& value) { lookup_.Data().SetDataField(value); }
+    [[nodiscard]] bool ReadOnly() const { return lookup_.Data().ReadOnly(); }
+    void SetReadOnly(bool value) { lookup_.Data().SetReadOnly(value); }
+    [[nodiscard]] TField* Field() const { return lookup_.Data().Field(); }
+    [[nodiscard]] TDataSource* ListSource() const { return lookup_.ListSource(); }
+    void SetListSource(TDataSource* value) { lookup_.SetListSource(value); }
+    [[nodiscard]] const AnsiString& KeyField() const { return lookup_.KeyField(); }
+    void SetKeyField(const AnsiString& value) { lookup_.SetKeyField(value); }
+    [[nodiscard]] const AnsiString& ListField() const { return lookup_.ListField(); }
+    void SetListField(const AnsiString& value) { lookup_.SetListField(value); }
+    [[nodiscard]] const Variant& KeyValue() const { return lookup_.KeyValue(); }
+    void SetKeyValue(const Variant& value) { lookup_.SetKeyValue(value); }
 
 protected:
     void Change() override;
@@ -140,12 +157,5 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    void Reload(const std::vector<AnsiString>& texts);
-    void DataChange(TObject* sender);
-    void UpdateData(TObject* sender);
-
-    TDBFieldBinding binding_;
-    TLookupList list_;
-    Variant keyValue_ = Variant::Null();
-    bool showing_ = false;
+    TLookupBinding lookup_;
 };

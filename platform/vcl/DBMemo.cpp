@@ -14,9 +14,7 @@ TDBMemo::~TDBMemo() = default;
 
 void TDBMemo::Publish(TPublisher<TDBMemo>& p)
 {
-    p.Property("DataField", &TDBMemo::DataField, &TDBMemo::SetDataField);
-    p.Property("DataSource", &TDBMemo::DataSource, &TDBMemo::SetDataSource);
-    p.Property("ReadOnly", &TDBMemo::ReadOnly, &TDBMemo::SetReadOnly).Default(false);
+    PublishFieldBinding(p);
 }
 
 void TDBMemo::Notification(TComponent* component, TOperation operation)

@@ -19,9 +19,7 @@ TDBRadioGroup::~TDBRadioGroup()
 
 void TDBRadioGroup::Publish(TPublisher<TDBRadioGroup>& p)
 {
-    p.Property("DataField", &TDBRadioGroup::DataField, &TDBRadioGroup::SetDataField);
-    p.Property("DataSource", &TDBRadioGroup::DataSource, &TDBRadioGroup::SetDataSource);
-    p.Property("ReadOnly", &TDBRadioGroup::ReadOnly, &TDBRadioGroup::SetReadOnly).Default(false);
+    PublishFieldBinding(p);
     p.Property("Values", &TDBRadioGroup::Values, &TDBRadioGroup::SetValues);
     p.Property("OnChange", &TDBRadioGroup::GetOnChange, &TDBRadioGroup::SetOnChange);
 }

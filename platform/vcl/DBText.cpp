@@ -15,8 +15,7 @@ TDBText::~TDBText() = default;
 void TDBText::Publish(TPublisher<TDBText>& p)
 {
     p.Property("AutoSize", &TDBText::AutoSize, &TDBText::SetAutoSize).Default(false);
-    p.Property("DataField", &TDBText::DataField, &TDBText::SetDataField);
-    p.Property("DataSource", &TDBText::DataSource, &TDBText::SetDataSource);
+    PublishFieldBinding(p);
 }
 
 void TDBText::Notification(TComponent* component, TOperation operation)
