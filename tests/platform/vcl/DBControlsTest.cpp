@@ -5,8 +5,13 @@
 
 #include "tests/platform/db/DbTestSupport.h"
 
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
+#include "platform/classes/Writer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/DBCheckBox.h"
+#include "platform/vcl/DBGrid.h"
 #include "platform/vcl/DBEdit.h"
 #include "platform/vcl/DBMemo.h"
 #include "platform/vcl/DBRadioGroup.h"
@@ -267,6 +272,60 @@ TEST_F(DBControlsTest, AMissingFieldIsReportedForTheControl)
     edit->SetParent(form);
     edit->SetDataSource(source);
     EXPECT_EQ(DbErrorText([&] { edit->SetDataField("Nope"); }), "NameEdit: Field 'Nope' not found");
+}
+
+}  // namespace
+
+namespace {
+
+// A form with a data source, a grid with its own columns and bound controls,
+// written to a form stream and read back.
+TEST_F(DBControlsTest, GridColumnsAndBindingsSurviveAFormStream)
+{
+    RegisterDbTestClasses();
+    form->SetName("Written");
+    source->SetName("Source1");
+    auto* grid = New<TDBGrid>(form);
+    grid->SetName("Grid1");
+    grid->SetParent(form);
+    grid->SetDataSource(source);
+    grid->SetOptions(grid->Options() + TDBGridOptions{dgRowSelect} - TDBGridOptions{dgEditing});
+    TColumn* column = grid->Columns()->Add();
+    column->SetFieldName("Name");
+    column->Title()->SetCaption("Trader");
+    column->SetWidth(90);
+    auto* box = Bound<TDBCheckBox>("Active", 100);
+    box->SetName("Active1");
+    box->SetValueChecked("Y");
+    TMemoryStream binary;
+    WriteComponentToStream(binary, form);
+    binary.SetPosition(0);
+    TMemoryStream text;
+    ObjectBinaryToText(binary, text);
+    const std::string written(static_cast<const char*>(text.Memory()), static_cast<std::size_t>(text.Size()));
+    EXPECT_NE(written.find("DataSource = Source1"), std::string::npos) << written;
+    EXPECT_NE(written.find("Title.Caption = 'Trader'"), std::string::npos) << written;
+    EXPECT_NE(written.find("dgRowSelect"), std::string::npos) << written;
+    EXPECT_NE(written.find("ValueChecked = 'Y'"), std::string::npos) << written;
+    EXPECT_EQ(written.find("ValueUnchecked"), std::string::npos) << written;
+
+    binary.SetPosition(0);
+    TForm* copy = New<TForm>(nullptr);
+    std::unique_ptr<TForm> owned(copy);
+    ReadComponentFromStream(binary, copy);
+    auto* copiedGrid = dynamic_cast<TDBGrid*>(copy->FindComponent("Grid1"));
+    ASSERT_NE(copiedGrid, nullptr);
+    EXPECT_EQ(copiedGrid->DataSource(), copy->FindComponent("Source1"));
+    EXPECT_EQ(copiedGrid->Columns()->State(), csCustomized);
+    ASSERT_EQ(copiedGrid->Columns()->Count(), 1);
+    EXPECT_EQ(copiedGrid->Columns()->Items(0)->Title()->Caption(), "Trader");
+    EXPECT_EQ(copiedGrid->Columns()->Items(0)->Width(), 90);
+    EXPECT_TRUE(copiedGrid->Options().Contains(dgRowSelect));
+    EXPECT_FALSE(copiedGrid->Options().Contains(dgEditing));
+    auto* copiedBox = dynamic_cast<TDBCheckBox*>(copy->FindComponent("Active1"));
+    ASSERT_NE(copiedBox, nullptr);
+    EXPECT_EQ(copiedBox->DataField(), "Active");
+    EXPECT_EQ(copiedBox->ValueChecked(), "Y");
 }
 
 }  // namespace
