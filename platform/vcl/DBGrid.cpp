@@ -263,6 +263,7 @@ TDBGrid::TDBGrid(TComponent* owner)
 
 TDBGrid::~TDBGrid()
 {
+    dataLink_->Detach();
     dataLink_->SetDataSource(nullptr);
 }
 
@@ -466,7 +467,8 @@ void TDBGrid::UpdateRowCount()
     if (HandleAllocated())
     {
         const RECT client = ClientRect();
-        const int titleExtent = title > 0 ? RowHeights(0) + (dbOptions_.Contains(dgRowLines) ? 1 : 1) : 0;
+        // The title row and the line under it (fixed lines are always drawn).
+        const int titleExtent = title > 0 ? RowHeights(0) + GridLineWidth() : 0;
         const int rowExtent = DefaultRowHeight() + (dbOptions_.Contains(dgRowLines) ? GridLineWidth() : 0);
         if (rowExtent > 0)
             fit = std::max(1, (static_cast<int>(client.bottom) - titleExtent) / rowExtent);
@@ -590,6 +592,13 @@ void TDBGrid::DrawCell(int col, int row, const RECT& rect, TGridDrawState state)
         throw;
     }
     dataLink_->SetActiveRecord(saved);
+}
+
+bool TDBGrid::HighlightCell(int col, int row, TGridDrawState state)
+{
+    const bool focused =
+        Focused() || (InplaceEditor() != nullptr && InplaceEditor()->Focused()) || dbOptions_.Contains(dgAlwaysShowSelection);
+    return focused && TCustomGrid::HighlightCell(col, row, state);
 }
 
 void TDBGrid::DefaultDrawColumnCell(const RECT& rect, int, TColumn* column, TGridDrawState)
@@ -949,35 +958,42 @@ TGridDataLink::TGridDataLink(TDBGrid* grid) : grid_(grid)
 
 void TGridDataLink::ActiveChanged()
 {
-    grid_->LinkActiveChanged();
+    if (grid_ != nullptr)
+        grid_->LinkActiveChanged();
 }
 
 void TGridDataLink::DataSetChanged()
 {
-    grid_->LinkDataChanged();
+    if (grid_ != nullptr)
+        grid_->LinkDataChanged();
 }
 
 void TGridDataLink::DataSetScrolled(int)
 {
-    grid_->LinkDataChanged();
+    if (grid_ != nullptr)
+        grid_->LinkDataChanged();
 }
 
 void TGridDataLink::EditingChanged()
 {
-    grid_->LinkEditingChanged();
+    if (grid_ != nullptr)
+        grid_->LinkEditingChanged();
 }
 
 void TGridDataLink::LayoutChanged()
 {
-    grid_->LayoutChanged();
+    if (grid_ != nullptr)
+        grid_->LayoutChanged();
 }
 
 void TGridDataLink::RecordChanged(TField* field)
 {
-    grid_->LinkRecordChanged(field);
+    if (grid_ != nullptr)
+        grid_->LinkRecordChanged(field);
 }
 
 void TGridDataLink::UpdateData()
 {
-    grid_->LinkUpdateData();
+    if (grid_ != nullptr)
+        grid_->LinkUpdateData();
 }

@@ -225,6 +225,9 @@ class TDBGrid : public TCustomGrid {
 
 protected:
     void DrawCell(int col, int row, const RECT& rect, TGridDrawState state) override;
+    // Selected cells are highlighted only while the grid (or its editor) has
+    // the focus, unless dgAlwaysShowSelection.
+    bool HighlightCell(int col, int row, TGridDrawState state) override;
     // Runs OnDrawColumnCell.
     virtual void DrawColumnCell(const RECT& rect, int dataCol, TColumn* column, TGridDrawState state);
     virtual void CellClick(TColumn* column);
@@ -288,6 +291,8 @@ class TGridDataLink : public TDataLink {
 
     explicit TGridDataLink(TDBGrid* grid);
     [[nodiscard]] TDBGrid* Grid() const { return grid_; }
+    // The grid is going: the link's events reach nothing from now on.
+    void Detach() { grid_ = nullptr; }
 
 protected:
     void ActiveChanged() override;

@@ -523,9 +523,7 @@ void TCustomGrid::Paint()
             canvas->Brush()->SetStyle(bsSolid);
             if (fixed)
                 canvas->Brush()->SetColor(fixedColor_);
-            else if (state.Contains(gdSelected) &&
-                     (!state.Contains(gdFocused) ||
-                      !(options_ * TGridOptions{goDrawFocusSelected, goRowSelect}).Empty()))
+            else if (HighlightCell(col, row, state))
             {
                 canvas->Brush()->SetColor(clHighlight);
                 canvas->Font()->SetColor(clHighlightText);
@@ -632,6 +630,12 @@ void TCustomGrid::DrawLines(int bottom, int right)
 }
 
 void TCustomGrid::DrawCell(int, int, const RECT&, TGridDrawState) {}
+
+bool TCustomGrid::HighlightCell(int, int, TGridDrawState state)
+{
+    return state.Contains(gdSelected) &&
+           (!state.Contains(gdFocused) || !(options_ * TGridOptions{goDrawFocusSelected, goRowSelect}).Empty());
+}
 
 void TCustomGrid::InvalidateCell(int col, int row)
 {
@@ -1009,6 +1013,16 @@ void TCustomGrid::BoundsChanged(bool sizeChanged)
     topLeft_.Y = std::clamp(topLeft_.Y, fixedRows_, std::max(fixedRows_, MaxFirst(false)));
     UpdateScrollRange();
     UpdateEditor();
+}
+
+void TCustomGrid::Notification(TComponent* component, TOperation operation)
+{
+    TCustomControl::Notification(component, operation);
+    if (operation == opRemove && component != nullptr && component == inplaceEdit_)
+    {
+        inplaceEdit_ = nullptr;
+        editorMode_ = false;
+    }
 }
 
 void TCustomGrid::WMGetDlgCode(TMessage& message)

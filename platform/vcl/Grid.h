@@ -194,6 +194,10 @@ protected:
     void Paint() override;
     // Draws one cell on Canvas; the brush and font are already chosen.
     virtual void DrawCell(int col, int row, const RECT& rect, TGridDrawState state);
+    // Whether a cell of that state gets the highlight colours: a selected
+    // cell unless it is the focused one (which a focus rectangle marks),
+    // except with goDrawFocusSelected or goRowSelect.
+    [[nodiscard]] virtual bool HighlightCell(int col, int row, TGridDrawState state);
 
     // --- Moving -------------------------------------------------------------------
     // Whether the cell may become current (OnSelectCell in TDrawGrid).
@@ -247,6 +251,7 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void DoExit() override;
     void BoundsChanged(bool sizeChanged) override;
+    void Notification(TComponent* component, TOperation operation) override;
     // A notch of the wheel moves the current row (the data grid: the record).
     bool DoMouseWheelDown(TShiftState shift, POINT mousePos) override;
     bool DoMouseWheelUp(TShiftState shift, POINT mousePos) override;

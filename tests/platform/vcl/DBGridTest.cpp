@@ -129,17 +129,29 @@ TEST_F(DBGridTest, TitleTextCanChangeAtRunTime)
     EXPECT_EQ(Pixel(kNameLeft + 3, 5), RGB(0, 0, 0));
 }
 
-TEST_F(DBGridTest, RowSelectHighlightsTheWholeCurrentRow)
+TEST_F(DBGridTest, RowSelectHighlightsTheWholeCurrentRowWhileFocused)
 {
     grid->SetOptions(grid->Options() + TDBGridOptions{dgRowSelect});
     Pump();
     const COLORREF highlight = ColorToRGB(clHighlight);
+    grid->SetFocus();
+    Pump();
     EXPECT_EQ(Pixel(kIdLeft + 3, RowTop(0) + 14), highlight);
     EXPECT_EQ(Pixel(kNameLeft + 50, RowTop(0) + 5), highlight);
     EXPECT_EQ(Pixel(kNameLeft + 50, RowTop(1) + 5), RGB(255, 255, 255));
     people->Next();
     Pump();
     EXPECT_EQ(Pixel(kNameLeft + 50, RowTop(0) + 5), RGB(255, 255, 255));
+    EXPECT_EQ(Pixel(kNameLeft + 50, RowTop(1) + 5), highlight);
+    // Elsewhere the focus takes the highlight away, unless asked to keep it.
+    auto* other = New<TDBGrid>(form);
+    other->SetParent(form);
+    other->SetBounds(250, 10, 60, 40);
+    other->SetFocus();
+    Pump();
+    EXPECT_EQ(Pixel(kNameLeft + 50, RowTop(1) + 5), RGB(255, 255, 255));
+    grid->SetOptions(grid->Options() + TDBGridOptions{dgAlwaysShowSelection});
+    Pump();
     EXPECT_EQ(Pixel(kNameLeft + 50, RowTop(1) + 5), highlight);
 }
 

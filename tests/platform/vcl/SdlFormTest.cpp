@@ -115,7 +115,7 @@ TEST(SdlForm, ShowsAFormWithItsControls)
     grid->SetParent(form);
     grid->SetBorderStyle(bsNone);
     grid->SetBounds(10, 176, 460, 62);
-    grid->SetOptions(grid->Options() + TDBGridOptions{dgRowSelect});
+    grid->SetOptions(grid->Options() + TDBGridOptions{dgRowSelect, dgAlwaysShowSelection});
     for (const char* name : {"ID", "Name", "Salary", "Hired"})
         grid->Columns()->Add()->SetFieldName(name);
     grid->SetDataSource(source);
