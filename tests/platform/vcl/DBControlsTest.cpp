@@ -14,6 +14,7 @@
 #include "platform/vcl/DBGrid.h"
 #include "platform/vcl/DBEdit.h"
 #include "platform/vcl/DBMemo.h"
+#include "platform/vcl/DBNavigator.h"
 #include "platform/vcl/DBRadioGroup.h"
 #include "platform/vcl/DBText.h"
 
@@ -329,3 +330,9 @@ TEST_F(DBControlsTest, GridColumnsAndBindingsSurviveAFormStream)
 }
 
 }  // namespace
+
+TEST(TNavigateBtn, AllTenButtonsAreStoredAs1023)
+{
+    EXPECT_EQ(AllNavigateButtons.Bits(), 1023u);
+    EXPECT_EQ(GetEnumName(EnumTypeInfo(nbRefresh), nbRefresh), "nbRefresh");
+}
