@@ -411,35 +411,19 @@ int TCustomGrid::VisibleRowCount()
 
 RECT TCustomGrid::CellRect(int col, int row)
 {
-    auto span = [this](bool cols, int index, int& start, int& end) {
-        const int count = cols ? colCount_ : rowCount_;
-        const int fixed = cols ? fixedCols_ : fixedRows_;
-        const int first = cols ? topLeft_.X : topLeft_.Y;
-        if (index < 0 || index >= count || (index >= fixed && index < first))
-            return false;
-        int pos = 0;
-        if (index < fixed)
-        {
-            for (int i = 0; i < index; ++i)
-                pos += Extent(cols, i) + LineAfter(cols, i);
-        }
-        else
-        {
-            pos = FixedExtent(cols);
-            for (int i = first; i < index; ++i)
-                pos += Extent(cols, i) + LineAfter(cols, i);
-        }
-        if (pos >= ClientExtent(cols))
-            return false;
-        start = pos;
-        end = pos + Extent(cols, index);
-        return true;
+    auto find = [](const std::vector<Span>& spans, int index) -> const Span* {
+        for (const Span& span : spans)
+            if (span.index == index)
+                return &span;
+        return nullptr;
     };
-    RECT r{};
-    int left = 0, right = 0, top = 0, bottom = 0;
-    if (span(true, col, left, right) && span(false, row, top, bottom))
-        r = RECT{left, top, right, bottom};
-    return r;
+    const std::vector<Span> cols = SpansInView(true);
+    const std::vector<Span> rows = SpansInView(false);
+    const Span* c = find(cols, col);
+    const Span* r = find(rows, row);
+    if (c == nullptr || r == nullptr)
+        return RECT{};
+    return RECT{c->start, r->start, c->end, r->end};
 }
 
 void TCustomGrid::MouseToCell(int x, int y, int& col, int& row)
@@ -483,47 +467,56 @@ bool TCustomGrid::InSelection(int col, int row) const
     return col >= s.Left && col <= s.Right && row >= s.Top && row <= s.Bottom;
 }
 
+std::vector<TCustomGrid::Span> TCustomGrid::SpansInView(bool cols)
+{
+    std::vector<Span> spans;
+    const int count = cols ? colCount_ : rowCount_;
+    const int fixed = cols ? fixedCols_ : fixedRows_;
+    const int first = cols ? topLeft_.X : topLeft_.Y;
+    const int room = ClientExtent(cols);
+    int pos = 0;
+    for (int i = 0; i < count && pos < room; ++i)
+    {
+        if (i >= fixed && i < first)
+            continue;
+        const int end = pos + Extent(cols, i);
+        spans.push_back({i, pos, end});
+        pos = end + LineAfter(cols, i);
+    }
+    return spans;
+}
+
 void TCustomGrid::Paint()
 {
     TCanvas* canvas = Canvas();
     const RECT client = ClientRect();
     const bool focused = Focused() || (inplaceEdit_ != nullptr && inplaceEdit_->Focused());
     const bool editorShown = editorMode_ && inplaceEdit_ != nullptr && inplaceEdit_->Visible();
-    int bottom = 0;
-    int right = 0;
-    for (int row = 0; row < rowCount_; ++row)
+    const std::vector<Span> cols = SpansInView(true);
+    const std::vector<Span> rows = SpansInView(false);
+    for (const Span& row : rows)
     {
-        if (row >= fixedRows_ && row < topLeft_.Y)
-            continue;
-        int rowBottom = 0;
-        for (int col = 0; col < colCount_; ++col)
+        for (const Span& col : cols)
         {
-            if (col >= fixedCols_ && col < topLeft_.X)
-                continue;
-            const RECT rect = CellRect(col, row);
+            const RECT rect{col.start, row.start, col.end, row.end};
             if (IsEmpty(rect))
-            {
-                // Past the client area (or a fixed column of no width).
-                if (col >= fixedCols_)
-                    break;
                 continue;
-            }
             TGridDrawState state;
-            const bool fixed = col < fixedCols_ || row < fixedRows_;
+            const bool fixed = col.index < fixedCols_ || row.index < fixedRows_;
             if (fixed)
                 state << gdFixed;
             else
             {
-                if (focused && col == current_.X && row == current_.Y)
+                if (focused && col.index == current_.X && row.index == current_.Y)
                     state << gdFocused;
-                if (InSelection(col, row))
+                if (InSelection(col.index, row.index))
                     state << gdSelected;
             }
             canvas->Font()->Assign(Font());
             canvas->Brush()->SetStyle(bsSolid);
             if (fixed)
                 canvas->Brush()->SetColor(fixedColor_);
-            else if (HighlightCell(col, row, state))
+            else if (HighlightCell(col.index, row.index, state))
             {
                 canvas->Brush()->SetColor(clHighlight);
                 canvas->Font()->SetColor(clHighlightText);
@@ -532,7 +525,7 @@ void TCustomGrid::Paint()
                 canvas->Brush()->SetColor(Color());
             if (defaultDrawing_)
                 canvas->FillRect(rect);
-            DrawCell(col, row, rect, state);
+            DrawCell(col.index, row.index, rect, state);
             if (defaultDrawing_ && fixed && Ctl3D())
             {
                 // A raised edge: light top and left inside the cell.
@@ -540,17 +533,13 @@ void TCustomGrid::Paint()
                 canvas->Polyline({POINT{rect.left, rect.bottom - 1}, POINT{rect.left, rect.top},
                                   POINT{rect.right, rect.top}});
             }
-            if (defaultDrawing_ && state.Contains(gdFocused) && !editorShown &&
-                !options_.Contains(goRowSelect))
+            if (defaultDrawing_ && state.Contains(gdFocused) && !editorShown && !options_.Contains(goRowSelect))
                 canvas->DrawFocusRect(rect);
-            right = std::max(right, static_cast<int>(rect.right) + LineAfter(true, col));
-            rowBottom = std::max(rowBottom, static_cast<int>(rect.bottom) + LineAfter(false, row));
         }
-        if (rowBottom == 0 && row >= fixedRows_)
-            break;
-        bottom = std::max(bottom, rowBottom);
     }
-    DrawLines(bottom, right);
+    const int right = cols.empty() ? 0 : cols.back().end + LineAfter(true, cols.back().index);
+    const int bottom = rows.empty() ? 0 : rows.back().end + LineAfter(false, rows.back().index);
+    DrawLines(cols, rows, right, bottom);
     // What no cell covers.
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(Color());
@@ -560,71 +549,53 @@ void TCustomGrid::Paint()
         canvas->FillRect(RECT{0, bottom, std::min(right, static_cast<int>(client.right)), client.bottom});
 }
 
-void TCustomGrid::DrawLines(int bottom, int right)
+void TCustomGrid::DrawLines(const std::vector<Span>& cols, const std::vector<Span>& rows, int right, int bottom)
 {
-    if (gridLineWidth_ <= 0)
-        return;
     TCanvas* canvas = Canvas();
     canvas->Brush()->SetStyle(bsSolid);
-    // Vertical lines after each column in view, then horizontal ones.
-    for (int col = 0; col < colCount_; ++col)
+    auto fill = [canvas](TColor color, int left, int top, int r, int b) {
+        if (r <= left || b <= top)
+            return;
+        canvas->Brush()->SetColor(color);
+        canvas->FillRect(RECT{left, top, r, b});
+    };
+    // Lines beside fixed cells are the fixed lines (in the shadow colour),
+    // the others the grid's lines (silver); each strip is split where the
+    // fixed rows or columns end.
+    const int fixedBottom = FixedExtent(false);
+    const int fixedRight = FixedExtent(true);
+    const bool fixedVert = options_.Contains(goFixedVertLine);
+    const bool fixedHorz = options_.Contains(goFixedHorzLine);
+    for (const Span& col : cols)
     {
-        const RECT r = CellRect(col, fixedRows_ < rowCount_ ? std::min(topLeft_.Y, rowCount_ - 1) : 0);
-        const RECT f = CellRect(col, 0);
-        const RECT& any = IsEmpty(f) ? r : f;
-        if (IsEmpty(any))
+        const int width = LineAfter(true, col.index);
+        if (width == 0)
             continue;
-        const int line = LineAfter(true, col);
-        if (line == 0)
-            continue;
-        const int fixedBottom = FixedExtent(false);
-        if (col < fixedCols_)
-        {
-            canvas->Brush()->SetColor(clBtnShadow);
-            canvas->FillRect(RECT{any.right, 0, any.right + line, bottom});
-        }
+        const int x = col.end;
+        if (col.index < fixedCols_)
+            fill(clBtnShadow, x, 0, x + width, bottom);
         else
         {
-            if (fixedRows_ > 0 && options_.Contains(goFixedVertLine))
-            {
-                canvas->Brush()->SetColor(clBtnShadow);
-                canvas->FillRect(RECT{any.right, 0, any.right + line, fixedBottom});
-            }
+            if (fixedVert)
+                fill(clBtnShadow, x, 0, x + width, std::min(fixedBottom, bottom));
             if (options_.Contains(goVertLine))
-            {
-                canvas->Brush()->SetColor(clSilver);
-                canvas->FillRect(RECT{any.right, fixedBottom, any.right + line, bottom});
-            }
+                fill(clSilver, x, fixedBottom, x + width, bottom);
         }
     }
-    for (int row = 0; row < rowCount_; ++row)
+    for (const Span& row : rows)
     {
-        const RECT any = CellRect(fixedCols_ > 0 ? 0 : topLeft_.X, row);
-        const RECT alt = CellRect(topLeft_.X, row);
-        const RECT& r = IsEmpty(any) ? alt : any;
-        if (IsEmpty(r))
+        const int width = LineAfter(false, row.index);
+        if (width == 0)
             continue;
-        const int line = LineAfter(false, row);
-        if (line == 0)
-            continue;
-        const int fixedRight = FixedExtent(true);
-        if (row < fixedRows_)
-        {
-            canvas->Brush()->SetColor(clBtnShadow);
-            canvas->FillRect(RECT{0, r.bottom, right, r.bottom + line});
-        }
+        const int y = row.end;
+        if (row.index < fixedRows_)
+            fill(clBtnShadow, 0, y, right, y + width);
         else
         {
-            if (fixedCols_ > 0 && options_.Contains(goFixedHorzLine))
-            {
-                canvas->Brush()->SetColor(clBtnShadow);
-                canvas->FillRect(RECT{0, r.bottom, fixedRight, r.bottom + line});
-            }
+            if (fixedHorz)
+                fill(clBtnShadow, 0, y, std::min(fixedRight, right), y + width);
             if (options_.Contains(goHorzLine))
-            {
-                canvas->Brush()->SetColor(clSilver);
-                canvas->FillRect(RECT{fixedRight, r.bottom, right, r.bottom + line});
-            }
+                fill(clSilver, fixedRight, y, right, y + width);
         }
     }
 }

@@ -272,12 +272,15 @@ protected:
 private:
     friend class TInplaceEdit;
 
-    struct Axis {
-        int count;
-        int fixed;
-        int first;  // TopRow / LeftCol
-        int lineWidth;
+    // A row or column in view: its index and where it starts and ends
+    // (client coordinates, the line after it excluded).
+    struct Span {
+        int index;
+        int start;
+        int end;
     };
+    // The cells in view along one axis, fixed ones first.
+    [[nodiscard]] std::vector<Span> SpansInView(bool cols);
     [[nodiscard]] int Extent(bool cols, int index) const;
     [[nodiscard]] int LineAfter(bool cols, int index) const;
     // The last scrolled index that can be the first one in view.
@@ -286,7 +289,7 @@ private:
     [[nodiscard]] int ClientExtent(bool cols);
     void SetFirst(bool cols, int value);
     void ChangeSize(int colCount, int rowCount);
-    void DrawLines(int bottom, int right);
+    void DrawLines(const std::vector<Span>& cols, const std::vector<Span>& rows, int right, int bottom);
     [[nodiscard]] bool InSelection(int col, int row) const;
 
     int colCount_ = 5;

@@ -167,3 +167,30 @@ TEST_F(GridTest, EditorShowsTheCellTextAndHandsItBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridTest, FixedLinesAreShadowAndCellLinesSilver)
+{
+    grid->Invalidate();
+    Pump();
+    auto pixel = [&](int x, int y) { return ClientPixel(grid->Handle(), x, y); };
+    const COLORREF shadow = ColorToRGB(clBtnShadow);
+    const COLORREF silver = ColorToRGB(clSilver);
+    // The line after the fixed column, in the fixed row and below it.
+    EXPECT_EQ(pixel(40, 5), shadow);
+    EXPECT_EQ(pixel(40, 30), shadow);
+    // The line after the first scrolled column: fixed beside the fixed row.
+    EXPECT_EQ(pixel(81, 5), shadow);
+    EXPECT_EQ(pixel(81, 30), silver);
+    // The line under the fixed row, and under the first scrolled row.
+    EXPECT_EQ(pixel(60, 20), shadow);
+    EXPECT_EQ(pixel(60, 41), silver);
+    EXPECT_EQ(pixel(20, 41), shadow);
+    // Without the cell lines the cells meet.
+    grid->SetOptions(grid->Options() - TGridOptions{goVertLine, goHorzLine});
+    Pump();
+    EXPECT_EQ(grid->CellRect(2, 2), (RECT{81, 41, 121, 61}));
+}
+
+}  // namespace
