@@ -347,6 +347,28 @@ TEST_F(DBGridTest, DefaultColumnsFollowTheVisibleFields)
     EXPECT_EQ(grid->ColCount(), 2);
 }
 
+TEST_F(DBGridTest, TheHorizontalBarScrollsColumnsNotRecords)
+{
+    for (const char* name : {"Salary", "Hired", "Active"})
+        grid->Columns()->Add()->SetFieldName(name);
+    for (int i = 2; i < 5; ++i)
+        grid->Columns()->Items(i)->SetWidth(60);
+    Pump();
+    ASSERT_EQ(grid->ColCount(), 6);
+    EXPECT_EQ(grid->LeftCol(), 1);
+    SendMessage(grid->Handle(), WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(grid->LeftCol(), 2);
+    EXPECT_EQ(CurrentName(), "Ann");
+    // The indicator stays; the Name column is now the first after it.
+    EXPECT_EQ(grid->CellRect(2, 1).left, kIdLeft);
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    GetScrollInfo(grid->Handle(), SB_HORZ, &si);
+    EXPECT_EQ(si.nPos, 1);
+    EXPECT_EQ(si.nMax, 4);
+}
+
 TEST_F(DBGridTest, ClosingTheDatasetEmptiesTheGrid)
 {
     people->Close();
