@@ -27,7 +27,7 @@ AnsiString FirstOf(const AnsiString& values)
 
 }  // namespace
 
-TDBCheckBox::TDBCheckBox(TComponent* owner) : TCustomCheckBox(owner), binding_(this)
+TDBCheckBox::TDBCheckBox(TComponent* owner) : TFieldBound<TCustomCheckBox>(owner)
 {
     SetState(cbUnchecked);
     binding_.Link().OnDataChange = MakeEvent<&TDBCheckBox::DataChange>(this);
@@ -43,12 +43,6 @@ void TDBCheckBox::Publish(TPublisher<TDBCheckBox>& p)
         .Stored([](TDBCheckBox* c) { return c->ValueChecked() != "True"; });
     p.Property("ValueUnchecked", &TDBCheckBox::ValueUnchecked, &TDBCheckBox::SetValueUnchecked)
         .Stored([](TDBCheckBox* c) { return c->ValueUnchecked() != "False"; });
-}
-
-void TDBCheckBox::Notification(TComponent* component, TOperation operation)
-{
-    TCustomCheckBox::Notification(component, operation);
-    binding_.Notification(component, operation);
 }
 
 void TDBCheckBox::SetValueChecked(const AnsiString& value)

@@ -13,7 +13,7 @@
 #include "platform/vcl/CheckBox.h"
 #include "platform/vcl/DBFieldBinding.h"
 
-class TDBCheckBox : public TCustomCheckBox {
+class TDBCheckBox : public TFieldBound<TCustomCheckBox> {
     MG_CLASS(TDBCheckBox, TCustomCheckBox)
 
     explicit TDBCheckBox(TComponent* owner);
@@ -21,13 +21,6 @@ class TDBCheckBox : public TCustomCheckBox {
 
     static void Publish(TPublisher<TDBCheckBox>& p);
 
-    [[nodiscard]] TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    [[nodiscard]] const AnsiString& DataField() const { return binding_.DataField(); }
-    void SetDataField(const AnsiString& value) { binding_.SetDataField(value); }
-    [[nodiscard]] bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.SetReadOnly(value); }
-    [[nodiscard]] TField* Field() const { return binding_.Field(); }
     [[nodiscard]] const AnsiString& ValueChecked() const { return valueChecked_; }
     void SetValueChecked(const AnsiString& value);
     [[nodiscard]] const AnsiString& ValueUnchecked() const { return valueUnchecked_; }
@@ -36,14 +29,12 @@ class TDBCheckBox : public TCustomCheckBox {
 protected:
     void Toggle() override;
     void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     [[nodiscard]] TCheckBoxState FieldState() const;
     void DataChange(TObject* sender);
     void UpdateData(TObject* sender);
 
-    TDBFieldBinding binding_;
     AnsiString valueChecked_ = "True";
     AnsiString valueUnchecked_ = "False";
 };

@@ -4,7 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/StringField.h"
 
-TDBEdit::TDBEdit(TComponent* owner) : TCustomEdit(owner), binding_(this)
+TDBEdit::TDBEdit(TComponent* owner) : TFieldBound<TCustomEdit>(owner)
 {
     binding_.Link().OnDataChange = MakeEvent<&TDBEdit::DataChange>(this);
     binding_.Link().OnEditingChange = MakeEvent<&TDBEdit::EditingChange>(this);
@@ -16,12 +16,6 @@ TDBEdit::~TDBEdit() = default;
 void TDBEdit::Publish(TPublisher<TDBEdit>& p)
 {
     PublishFieldBinding(p);
-}
-
-void TDBEdit::Notification(TComponent* component, TOperation operation)
-{
-    TCustomEdit::Notification(component, operation);
-    binding_.Notification(component, operation);
 }
 
 void TDBEdit::DataChange(TObject*)

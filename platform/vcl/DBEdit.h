@@ -12,7 +12,7 @@
 #include "platform/vcl/DBFieldBinding.h"
 #include "platform/vcl/Edit.h"
 
-class TDBEdit : public TCustomEdit {
+class TDBEdit : public TFieldBound<TCustomEdit> {
     MG_CLASS(TDBEdit, TCustomEdit)
 
     explicit TDBEdit(TComponent* owner);
@@ -20,28 +20,17 @@ class TDBEdit : public TCustomEdit {
 
     static void Publish(TPublisher<TDBEdit>& p);
 
-    [[nodiscard]] TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    [[nodiscard]] const AnsiString& DataField() const { return binding_.DataField(); }
-    void SetDataField(const AnsiString& value) { binding_.SetDataField(value); }
-    // The link's: a read-only edit never puts the record into edit mode.
-    [[nodiscard]] bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.SetReadOnly(value); }
-    [[nodiscard]] TField* Field() const { return binding_.Field(); }
-
 protected:
     void Change() override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(char& key) override;
     void DoEnter() override;
     void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void DataChange(TObject* sender);
     void EditingChange(TObject* sender);
     void UpdateData(TObject* sender);
 
-    TDBFieldBinding binding_;
     bool showing_ = false;
 };

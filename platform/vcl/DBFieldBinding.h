@@ -60,3 +60,31 @@ void PublishFieldBinding(TPublisher<T>& p)
     if constexpr (requires { &T::SetReadOnly; })
         p.Property("ReadOnly", &T::ReadOnly, &T::SetReadOnly).Default(false);
 }
+
+// The members every control bound to one field has, over its binding:
+// DataSource, DataField, ReadOnly and Field, and dropping a freed data
+// source. `Base` is the control class extended; the control declares it as
+// its parent in MG_CLASS (this layer has no class identity of its own).
+template <class Base>
+class TFieldBound : public Base {
+public:
+    explicit TFieldBound(TComponent* owner) : Base(owner), binding_(this) {}
+
+    [[nodiscard]] TDataSource* DataSource() const { return binding_.DataSource(); }
+    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
+    [[nodiscard]] const AnsiString& DataField() const { return binding_.DataField(); }
+    void SetDataField(const AnsiString& value) { binding_.SetDataField(value); }
+    // The link's: a read-only control never puts the record into edit mode.
+    [[nodiscard]] bool ReadOnly() const { return binding_.ReadOnly(); }
+    void SetReadOnly(bool value) { binding_.SetReadOnly(value); }
+    [[nodiscard]] TField* Field() const { return binding_.Field(); }
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        Base::Notification(component, operation);
+        binding_.Notification(component, operation);
+    }
+
+    TDBFieldBinding binding_;
+};

@@ -9,8 +9,7 @@
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
 
-TDBImage::TDBImage(TComponent* owner)
-    : TCustomControl(owner), binding_(this), picture_(std::make_unique<TPicture>())
+TDBImage::TDBImage(TComponent* owner) : TFieldBound<TCustomControl>(owner), picture_(std::make_unique<TPicture>())
 {
     controlStyle_ = controlStyle_ + TControlStyle{csOpaque, csDoubleClicks, csClickEvents};
     SetBounds(Left(), Top(), 105, 105);
@@ -33,12 +32,6 @@ void TDBImage::Publish(TPublisher<TDBImage>& p)
     p.Property("Center", &TDBImage::Center, &TDBImage::SetCenter).Default(true);
     PublishFieldBinding(p);
     p.Property("Stretch", &TDBImage::Stretch, &TDBImage::SetStretch).Default(false);
-}
-
-void TDBImage::Notification(TComponent* component, TOperation operation)
-{
-    TCustomControl::Notification(component, operation);
-    binding_.Notification(component, operation);
 }
 
 void TDBImage::CreateParams(TCreateParams& params)

@@ -16,7 +16,7 @@
 
 class TPicture;
 
-class TDBImage : public TCustomControl {
+class TDBImage : public TFieldBound<TCustomControl> {
     MG_CLASS(TDBImage, TCustomControl)
 
     // 105 x 105, a sunken frame.
@@ -25,13 +25,6 @@ class TDBImage : public TCustomControl {
 
     static void Publish(TPublisher<TDBImage>& p);
 
-    [[nodiscard]] TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    [[nodiscard]] const AnsiString& DataField() const { return binding_.DataField(); }
-    void SetDataField(const AnsiString& value) { binding_.SetDataField(value); }
-    [[nodiscard]] bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.SetReadOnly(value); }
-    [[nodiscard]] TField* Field() const { return binding_.Field(); }
     [[nodiscard]] TPicture* Picture() const { return picture_.get(); }
     void SetPicture(TPicture* value);
     [[nodiscard]] bool AutoDisplay() const { return autoDisplay_; }
@@ -47,14 +40,12 @@ protected:
     void Paint() override;
     void CreateParams(TCreateParams& params) override;
     void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void DataChange(TObject* sender);
     void UpdateData(TObject* sender);
     void PictureChanged(TObject* sender);
 
-    TDBFieldBinding binding_;
     std::unique_ptr<TPicture> picture_;
     bool autoDisplay_ = true;
     bool stretch_ = false;

@@ -6,7 +6,7 @@
 
 // ===== TDBListBox ==========================================================
 
-TDBListBox::TDBListBox(TComponent* owner) : TCustomListBox(owner), binding_(this)
+TDBListBox::TDBListBox(TComponent* owner) : TFieldBound<TCustomListBox>(owner)
 {
     binding_.Link().OnDataChange = MakeEvent<&TDBListBox::DataChange>(this);
     binding_.Link().OnUpdateData = MakeEvent<&TDBListBox::UpdateData>(this);
@@ -17,12 +17,6 @@ TDBListBox::~TDBListBox() = default;
 void TDBListBox::Publish(TPublisher<TDBListBox>& p)
 {
     PublishFieldBinding(p);
-}
-
-void TDBListBox::Notification(TComponent* component, TOperation operation)
-{
-    TCustomListBox::Notification(component, operation);
-    binding_.Notification(component, operation);
 }
 
 void TDBListBox::DataChange(TObject*)
@@ -64,7 +58,7 @@ void TDBListBox::DoExit()
 
 // ===== TDBComboBox =========================================================
 
-TDBComboBox::TDBComboBox(TComponent* owner) : TCustomComboBox(owner), binding_(this)
+TDBComboBox::TDBComboBox(TComponent* owner) : TFieldBound<TCustomComboBox>(owner)
 {
     binding_.Link().OnDataChange = MakeEvent<&TDBComboBox::DataChange>(this);
     binding_.Link().OnUpdateData = MakeEvent<&TDBComboBox::UpdateData>(this);
@@ -75,12 +69,6 @@ TDBComboBox::~TDBComboBox() = default;
 void TDBComboBox::Publish(TPublisher<TDBComboBox>& p)
 {
     PublishFieldBinding(p);
-}
-
-void TDBComboBox::Notification(TComponent* component, TOperation operation)
-{
-    TCustomComboBox::Notification(component, operation);
-    binding_.Notification(component, operation);
 }
 
 void TDBComboBox::DataChange(TObject*)

@@ -13,7 +13,7 @@
 #include "platform/vcl/DBFieldBinding.h"
 #include "platform/vcl/ListBox.h"
 
-class TDBListBox : public TCustomListBox {
+class TDBListBox : public TFieldBound<TCustomListBox> {
     MG_CLASS(TDBListBox, TCustomListBox)
 
     explicit TDBListBox(TComponent* owner);
@@ -21,27 +21,16 @@ class TDBListBox : public TCustomListBox {
 
     static void Publish(TPublisher<TDBListBox>& p);
 
-    [[nodiscard]] TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    [[nodiscard]] const AnsiString& DataField() const { return binding_.DataField(); }
-    void SetDataField(const AnsiString& value) { binding_.SetDataField(value); }
-    [[nodiscard]] bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.SetReadOnly(value); }
-    [[nodiscard]] TField* Field() const { return binding_.Field(); }
-
 protected:
     void SelectionChangedByUser() override;
     void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void DataChange(TObject* sender);
     void UpdateData(TObject* sender);
-
-    TDBFieldBinding binding_;
 };
 
-class TDBComboBox : public TCustomComboBox {
+class TDBComboBox : public TFieldBound<TCustomComboBox> {
     MG_CLASS(TDBComboBox, TCustomComboBox)
 
     explicit TDBComboBox(TComponent* owner);
@@ -49,23 +38,13 @@ class TDBComboBox : public TCustomComboBox {
 
     static void Publish(TPublisher<TDBComboBox>& p);
 
-    [[nodiscard]] TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    [[nodiscard]] const AnsiString& DataField() const { return binding_.DataField(); }
-    void SetDataField(const AnsiString& value) { binding_.SetDataField(value); }
-    [[nodiscard]] bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.SetReadOnly(value); }
-    [[nodiscard]] TField* Field() const { return binding_.Field(); }
-
 protected:
     void Change() override;
     void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void DataChange(TObject* sender);
     void UpdateData(TObject* sender);
 
-    TDBFieldBinding binding_;
     bool showing_ = false;
 };

@@ -145,9 +145,7 @@ void TLookupBinding::Load()
     SetKeyValue(keyValue_);
 }
 
-namespace {
-
-void FillItems(TStrings* items, const std::vector<AnsiString>& texts)
+void FillLookupItems(TStrings* items, const std::vector<AnsiString>& texts)
 {
     items->BeginUpdate();
     items->Clear();
@@ -156,25 +154,7 @@ void FillItems(TStrings* items, const std::vector<AnsiString>& texts)
     items->EndUpdate();
 }
 
-}  // namespace
-
 // ===== TDBLookupListBox ====================================================
-
-TDBLookupListBox::TDBLookupListBox(TComponent* owner)
-    : TCustomListBox(owner),
-      lookup_(
-          this, [this](const std::vector<AnsiString>& texts) { FillItems(Items(), texts); },
-          [this](int index) { SetItemIndex(index); })
-{
-}
-
-TDBLookupListBox::~TDBLookupListBox() = default;
-
-void TDBLookupListBox::Notification(TComponent* component, TOperation operation)
-{
-    TCustomListBox::Notification(component, operation);
-    lookup_.Notification(component, operation);
-}
 
 void TDBLookupListBox::SelectionChangedByUser()
 {
@@ -182,39 +162,15 @@ void TDBLookupListBox::SelectionChangedByUser()
         TCustomListBox::SelectionChangedByUser();
 }
 
-void TDBLookupListBox::DoExit()
-{
-    lookup_.Data().UpdateRecordOnExit(this);
-    TCustomListBox::DoExit();
-}
-
 // ===== TDBLookupComboBox ===================================================
 
-TDBLookupComboBox::TDBLookupComboBox(TComponent* owner)
-    : TCustomComboBox(owner),
-      lookup_(
-          this, [this](const std::vector<AnsiString>& texts) { FillItems(Items(), texts); },
-          [this](int index) { SetItemIndex(index); })
+TDBLookupComboBox::TDBLookupComboBox(TComponent* owner) : TLookupBound<TCustomComboBox>(owner)
 {
     SetStyle(csDropDownList);
-}
-
-TDBLookupComboBox::~TDBLookupComboBox() = default;
-
-void TDBLookupComboBox::Notification(TComponent* component, TOperation operation)
-{
-    TCustomComboBox::Notification(component, operation);
-    lookup_.Notification(component, operation);
 }
 
 void TDBLookupComboBox::Change()
 {
     if (lookup_.Choose(ItemIndex()))
         TCustomComboBox::Change();
-}
-
-void TDBLookupComboBox::DoExit()
-{
-    lookup_.Data().UpdateRecordOnExit(this);
-    TCustomComboBox::DoExit();
 }

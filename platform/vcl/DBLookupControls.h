@@ -12,7 +12,7 @@
 // changes; reading them walks the list dataset with its controls disabled and
 // returns to the record it was on.
 //
-// Contents: TLookupBinding | TDBLookupListBox | TDBLookupComboBox
+// Contents: TLookupBinding | TLookupBound | TDBLookupListBox | TDBLookupComboBox
 #pragma once
 
 #include "platform/rtl/Variant.h"
@@ -93,13 +93,22 @@ void PublishLookup(TPublisher<T>& p)
     p.Property("ListSource", &T::ListSource, &T::SetListSource);
 }
 
-class TDBLookupListBox : public TCustomListBox {
-    MG_CLASS(TDBLookupListBox, TCustomListBox)
+// Replaces the items with the texts, in one update.
+void FillLookupItems(TStrings* items, const std::vector<AnsiString>& texts);
 
-    explicit TDBLookupListBox(TComponent* owner);
-    ~TDBLookupListBox() override;
-
-    static void Publish(TPublisher<TDBLookupListBox>& p) { PublishLookup(p); }
+// The members both lookup controls have, over their lookup binding. `Base`
+// is a list box or combo box class (Items, SetItemIndex without events); the
+// control declares it as its parent in MG_CLASS.
+template <class Base>
+class TLookupBound : public Base {
+public:
+    explicit TLookupBound(TComponent* owner)
+        : Base(owner),
+          lookup_(
+              this, [this](const std::vector<AnsiString>& texts) { FillLookupItems(this->Items(), texts); },
+              [this](int index) { this->SetItemIndex(index); })
+    {
+    }
 
     [[nodiscard]] TDataSource* DataSource() const { return lookup_.Data().DataSource(); }
     void SetDataSource(TDataSource* value) { lookup_.Data().SetDataSource(value); }
@@ -118,44 +127,37 @@ class TDBLookupListBox : public TCustomListBox {
     void SetKeyValue(const Variant& value) { lookup_.SetKeyValue(value); }
 
 protected:
-    void SelectionChangedByUser() override;
-    void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        Base::Notification(component, operation);
+        lookup_.Notification(component, operation);
+    }
+    void DoExit() override
+    {
+        lookup_.Data().UpdateRecordOnExit(this);
+        Base::DoExit();
+    }
 
-private:
     TLookupBinding lookup_;
 };
 
-class TDBLookupComboBox : public TCustomComboBox {
+class TDBLookupListBox : public TLookupBound<TCustomListBox> {
+    MG_CLASS(TDBLookupListBox, TCustomListBox)
+
+    explicit TDBLookupListBox(TComponent* owner) : TLookupBound<TCustomListBox>(owner) {}
+    static void Publish(TPublisher<TDBLookupListBox>& p) { PublishLookup(p); }
+
+protected:
+    void SelectionChangedByUser() override;
+};
+
+class TDBLookupComboBox : public TLookupBound<TCustomComboBox> {
     MG_CLASS(TDBLookupComboBox, TCustomComboBox)
 
     // A drop-down list: the text is always one of the choices.
     explicit TDBLookupComboBox(TComponent* owner);
-    ~TDBLookupComboBox() override;
-
     static void Publish(TPublisher<TDBLookupComboBox>& p) { PublishLookup(p); }
-
-    [[nodiscard]] TDataSource* DataSource() const { return lookup_.Data().DataSource(); }
-    void SetDataSource(TDataSource* value) { lookup_.Data().SetDataSource(value); }
-    [[nodiscard]] const AnsiString& DataField() const { return lookup_.Data().DataField(); }
-    void SetDataField(const AnsiString& value) { lookup_.Data().SetDataField(value); }
-    [[nodiscard]] bool ReadOnly() const { return lookup_.Data().ReadOnly(); }
-    void SetReadOnly(bool value) { lookup_.Data().SetReadOnly(value); }
-    [[nodiscard]] TField* Field() const { return lookup_.Data().Field(); }
-    [[nodiscard]] TDataSource* ListSource() const { return lookup_.ListSource(); }
-    void SetListSource(TDataSource* value) { lookup_.SetListSource(value); }
-    [[nodiscard]] const AnsiString& KeyField() const { return lookup_.KeyField(); }
-    void SetKeyField(const AnsiString& value) { lookup_.SetKeyField(value); }
-    [[nodiscard]] const AnsiString& ListField() const { return lookup_.ListField(); }
-    void SetListField(const AnsiString& value) { lookup_.SetListField(value); }
-    [[nodiscard]] const Variant& KeyValue() const { return lookup_.KeyValue(); }
-    void SetKeyValue(const Variant& value) { lookup_.SetKeyValue(value); }
 
 protected:
     void Change() override;
-    void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
-
-private:
-    TLookupBinding lookup_;
 };

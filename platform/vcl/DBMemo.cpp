@@ -3,7 +3,7 @@
 
 #include "platform/db/Field.h"
 
-TDBMemo::TDBMemo(TComponent* owner) : TCustomMemo(owner), binding_(this)
+TDBMemo::TDBMemo(TComponent* owner) : TFieldBound<TCustomMemo>(owner)
 {
     binding_.Link().OnDataChange = MakeEvent<&TDBMemo::DataChange>(this);
     binding_.Link().OnEditingChange = MakeEvent<&TDBMemo::EditingChange>(this);
@@ -15,12 +15,6 @@ TDBMemo::~TDBMemo() = default;
 void TDBMemo::Publish(TPublisher<TDBMemo>& p)
 {
     PublishFieldBinding(p);
-}
-
-void TDBMemo::Notification(TComponent* component, TOperation operation)
-{
-    TCustomMemo::Notification(component, operation);
-    binding_.Notification(component, operation);
 }
 
 void TDBMemo::DataChange(TObject*)

@@ -7,7 +7,7 @@
 #include "platform/vcl/DBFieldBinding.h"
 #include "platform/vcl/Memo.h"
 
-class TDBMemo : public TCustomMemo {
+class TDBMemo : public TFieldBound<TCustomMemo> {
     MG_CLASS(TDBMemo, TCustomMemo)
 
     explicit TDBMemo(TComponent* owner);
@@ -15,26 +15,16 @@ class TDBMemo : public TCustomMemo {
 
     static void Publish(TPublisher<TDBMemo>& p);
 
-    [[nodiscard]] TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    [[nodiscard]] const AnsiString& DataField() const { return binding_.DataField(); }
-    void SetDataField(const AnsiString& value) { binding_.SetDataField(value); }
-    [[nodiscard]] bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.SetReadOnly(value); }
-    [[nodiscard]] TField* Field() const { return binding_.Field(); }
-
 protected:
     void Change() override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(char& key) override;
     void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void DataChange(TObject* sender);
     void EditingChange(TObject* sender);
     void UpdateData(TObject* sender);
 
-    TDBFieldBinding binding_;
     bool showing_ = false;
 };

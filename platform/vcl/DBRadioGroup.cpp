@@ -4,8 +4,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/StringList.h"
 
-TDBRadioGroup::TDBRadioGroup(TComponent* owner)
-    : TCustomRadioGroup(owner), binding_(this), values_(std::make_unique<TStringList>())
+TDBRadioGroup::TDBRadioGroup(TComponent* owner) : TFieldBound<TCustomRadioGroup>(owner), values_(std::make_unique<TStringList>())
 {
     binding_.Link().OnDataChange = MakeEvent<&TDBRadioGroup::DataChange>(this);
     binding_.Link().OnUpdateData = MakeEvent<&TDBRadioGroup::UpdateData>(this);
@@ -22,12 +21,6 @@ void TDBRadioGroup::Publish(TPublisher<TDBRadioGroup>& p)
     PublishFieldBinding(p);
     p.Property("Values", &TDBRadioGroup::Values, &TDBRadioGroup::SetValues);
     p.Property("OnChange", &TDBRadioGroup::GetOnChange, &TDBRadioGroup::SetOnChange);
-}
-
-void TDBRadioGroup::Notification(TComponent* component, TOperation operation)
-{
-    TCustomRadioGroup::Notification(component, operation);
-    binding_.Notification(component, operation);
 }
 
 TStrings* TDBRadioGroup::Values() const

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-class TDBRadioGroup : public TCustomRadioGroup {
+class TDBRadioGroup : public TFieldBound<TCustomRadioGroup> {
     MG_CLASS(TDBRadioGroup, TCustomRadioGroup)
 
     explicit TDBRadioGroup(TComponent* owner);
@@ -22,13 +22,6 @@ class TDBRadioGroup : public TCustomRadioGroup {
 
     static void Publish(TPublisher<TDBRadioGroup>& p);
 
-    [[nodiscard]] TDataSource* DataSource() const { return binding_.DataSource(); }
-    void SetDataSource(TDataSource* value) { binding_.SetDataSource(value); }
-    [[nodiscard]] const AnsiString& DataField() const { return binding_.DataField(); }
-    void SetDataField(const AnsiString& value) { binding_.SetDataField(value); }
-    [[nodiscard]] bool ReadOnly() const { return binding_.ReadOnly(); }
-    void SetReadOnly(bool value) { binding_.SetReadOnly(value); }
-    [[nodiscard]] TField* Field() const { return binding_.Field(); }
     [[nodiscard]] TStrings* Values() const;
     void SetValues(TStrings* value);
     // The value of the checked button (or the field's text shown last).
@@ -43,7 +36,6 @@ class TDBRadioGroup : public TCustomRadioGroup {
 protected:
     void Click() override;
     void DoExit() override;
-    void Notification(TComponent* component, TOperation operation) override;
     virtual void Change();
 
 private:
@@ -51,7 +43,6 @@ private:
     void DataChange(TObject* sender);
     void UpdateData(TObject* sender);
 
-    TDBFieldBinding binding_;
     std::unique_ptr<TStringList> values_;
     AnsiString value_;
     bool inSetValue_ = false;
