@@ -4,27 +4,18 @@
 // the memo loses the focus), with the field's whole text as the lines.
 #pragma once
 
-#include "platform/vcl/DBFieldBinding.h"
+#include "platform/vcl/DBEdit.h"
 #include "platform/vcl/Memo.h"
 
-class TDBMemo : public TFieldBound<TCustomMemo> {
+class TDBMemo : public TFieldEditBound<TCustomMemo> {
     MG_CLASS(TDBMemo, TCustomMemo)
 
-    explicit TDBMemo(TComponent* owner);
-    ~TDBMemo() override;
+    explicit TDBMemo(TComponent* owner) : TFieldEditBound<TCustomMemo>(owner) {}
 
-    static void Publish(TPublisher<TDBMemo>& p);
+    static void Publish(TPublisher<TDBMemo>& p) { PublishFieldBinding(p); }
 
 protected:
-    void Change() override;
-    void KeyDown(WORD& key, TShiftState shift) override;
+    AnsiString ShowField(TField* field) override;
+    void StoreField(TField* field, const AnsiString& text) override;
     void KeyPress(char& key) override;
-    void DoExit() override;
-
-private:
-    void DataChange(TObject* sender);
-    void EditingChange(TObject* sender);
-    void UpdateData(TObject* sender);
-
-    bool showing_ = false;
 };
