@@ -1,9 +1,7 @@
 // The data-aware edit, memo, label, check box and radio group over the
 // people table: each follows the current record and writes back what the
 // user changes.
-#include "tests/platform/vcl/EditControlsTest.h"
-
-#include "tests/platform/db/DbTestSupport.h"
+#include "tests/platform/vcl/DataControlsTest.h"
 
 #include "platform/classes/Reader.h"
 #include "platform/classes/TextForm.h"
@@ -20,19 +18,8 @@
 
 namespace {
 
-class DBControlsTest : public EditControlsTest {
+class DBControlsTest : public DataControlsTest {
 protected:
-    void SetUp() override
-    {
-        EditControlsTest::SetUp();
-        people = New<TPeopleDataSet>(form);
-        source = New<TDataSource>(form);
-        source->SetDataSet(people);
-        people->Open();
-        form->Show();
-        Pump();
-    }
-
     template <class T>
     T* Bound(const char* field, int top)
     {
@@ -44,16 +31,6 @@ protected:
         Pump();
         return control;
     }
-
-    void ClickOn(TControl* control, int x, int y)
-    {
-        const POINT p = ScreenPoint(control, x, y);
-        Click(p.x, p.y);
-        Pump();
-    }
-
-    TPeopleDataSet* people = nullptr;
-    TDataSource* source = nullptr;
 };
 
 TEST_F(DBControlsTest, EditFollowsTheCurrentRecord)

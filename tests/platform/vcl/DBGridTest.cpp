@@ -1,9 +1,7 @@
 // The data grid over the people table: titles and cells drawn from the
 // records, the current row following the dataset, moving by records with
 // the keyboard, the scroll bar and the mouse, editing a cell and posting.
-#include "tests/platform/vcl/EditControlsTest.h"
-
-#include "tests/platform/db/DbTestSupport.h"
+#include "tests/platform/vcl/DataControlsTest.h"
 
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
@@ -23,15 +21,11 @@ int RowTop(int k)
     return 18 + 17 * k;
 }
 
-class DBGridTest : public EditControlsTest {
+class DBGridTest : public DataControlsTest {
 protected:
     void SetUp() override
     {
-        EditControlsTest::SetUp();
-        people = New<TPeopleDataSet>(form);
-        source = New<TDataSource>(form);
-        source->SetDataSet(people);
-        people->Open();
+        DataControlsTest::SetUp();
         grid = New<TDBGrid>(form);
         grid->SetParent(form);
         grid->Font()->SetName(TestFontFaceName);
@@ -48,7 +42,6 @@ protected:
         name->SetFieldName("Name");
         name->SetWidth(60);
         grid->SetDataSource(source);
-        form->Show();
         Pump();
         // Room for the title and exactly three records beside the bar.
         grid->SetBounds(10, 10, 200, 18 + 3 * 17);
@@ -69,10 +62,6 @@ protected:
         SendMessage(grid->Handle(), WM_VSCROLL, MAKEWPARAM(code, pos), 0);
         Pump();
     }
-    [[nodiscard]] std::string CurrentName() { return people->FieldByName("Name")->AsString(); }
-
-    TPeopleDataSet* people = nullptr;
-    TDataSource* source = nullptr;
     TDBGrid* grid = nullptr;
 };
 

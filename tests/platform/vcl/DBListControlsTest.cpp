@@ -1,9 +1,7 @@
 // The data-aware list box and combo box, and the lookup list and combo over
 // a second dataset: each shows the current record's value among its choices
 // and writes the user's choice back.
-#include "tests/platform/vcl/EditControlsTest.h"
-
-#include "tests/platform/db/DbTestSupport.h"
+#include "tests/platform/vcl/DataControlsTest.h"
 
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/DBListBox.h"
@@ -25,32 +23,17 @@ class TRanksDataSet : public TVectorDataSet {
     }
 };
 
-class DBListControlsTest : public EditControlsTest {
+class DBListControlsTest : public DataControlsTest {
 protected:
     void SetUp() override
     {
-        EditControlsTest::SetUp();
-        people = New<TPeopleDataSet>(form);
-        source = New<TDataSource>(form);
-        source->SetDataSet(people);
-        people->Open();
+        DataControlsTest::SetUp();
         ranks = New<TRanksDataSet>(form);
         rankSource = New<TDataSource>(form);
         rankSource->SetDataSet(ranks);
         ranks->Open();
-        form->Show();
-        Pump();
     }
 
-    void ClickOn(TControl* control, int x, int y)
-    {
-        const POINT p = ScreenPoint(control, x, y);
-        Click(p.x, p.y);
-        Pump();
-    }
-
-    TPeopleDataSet* people = nullptr;
-    TDataSource* source = nullptr;
     TRanksDataSet* ranks = nullptr;
     TDataSource* rankSource = nullptr;
 };
