@@ -4,6 +4,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/CheckBox.h"
+#include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
@@ -23,4 +24,5 @@ void RegisterStandardControls()
                      TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TProgressBar::StaticClass(),
                      TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TScrollBar::StaticClass(),
                      TTrackBar::StaticClass()});
+    RegisterClasses({TCppWebBrowser::StaticClass()});
 }
