@@ -1,15 +1,18 @@
-// A form with a panel, buttons and a status bar shown through the SDL2
+// A form with a panel, buttons, a web browser and a status bar shown through the SDL2
 // display on a real (virtual) X server: CTest runs this under xvfb-run as
 // vcl.sdl_under_xvfb; without an X display it skips. The screenshot is also
 // written to sdl_form.png in the working folder for a look by eye.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/vcl/Application.h"
+#include "platform/rtl/Paths.h"
 #include "platform/vcl/Button.h"
+#include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
@@ -17,7 +20,7 @@
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/User.h"
 
-TEST(SdlForm, ShowsAFormWithPanelButtonsAndStatusBar)
+TEST(SdlForm, ShowsAFormWithPanelButtonsBrowserAndStatusBar)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (vcl.sdl_under_xvfb)";
@@ -55,6 +58,19 @@ TEST(SdlForm, ShowsAFormWithPanelButtonsAndStatusBar)
     cancel->SetParent(panel);
     cancel->SetBounds(95, 12, 75, 25);
     cancel->SetCaption("Cancel");
+    // A browser showing a page with a coloured table cell.
+    const AnsiString page = TempFolder() + "mg_sdl_browser.html";
+    if (FILE* f = std::fopen(NativePath(page).c_str(), "wb"))
+    {
+        std::fputs("<html><body style='margin:4px'><table cellspacing=0><tr>"
+                   "<td style='background-color:#00C000;width:60px;height:40px'>Cell</td>"
+                   "</tr></table></body></html>", f);
+        std::fclose(f);
+    }
+    auto* browser = New<TCppWebBrowser>(form);
+    browser->SetParent(form);
+    browser->SetBounds(170, 60, 140, 110);
+    browser->Navigate(page);
     auto* status = New<TStatusBar>(form);
     status->SetParent(form);
     status->Panels()->Add()->SetText("Ready");
@@ -75,6 +91,8 @@ TEST(SdlForm, ShowsAFormWithPanelButtonsAndStatusBar)
     EXPECT_EQ(GetPixel(dc, 10 + 5, 12 + 20), face);
     EXPECT_EQ(GetPixel(dc, 95 + 70, 12 + 20), face);
     EXPECT_EQ(GetPixel(dc, 160, 120), RGB(255, 255, 255));
+    // The browser's page: the cell's green inside its sunken frame.
+    EXPECT_EQ(GetPixel(dc, 170 + 2 + 4 + 50, 60 + 2 + 4 + 35), RGB(0, 0xC0, 0));
     EXPECT_EQ(GetPixel(dc, 150, 200 - 10), face);
     // The buttons have frames: a dark pixel at each button's bottom-right.
     EXPECT_NE(GetPixel(dc, 10 + 74, 12 + 24), face);
@@ -84,4 +102,5 @@ TEST(SdlForm, ShowsAFormWithPanelButtonsAndStatusBar)
 
     FormsShutdown();
     WinShutdown();
+    DeleteFile(page);
 }
