@@ -270,7 +270,10 @@ void TCppWebBrowser::LoadPending()
         address = FileUrlToPath(address);
     std::string bytes;
     loadError_.clear();
-    if (!LoadResource(address, bytes))
+    // The empty page a browser is pointed at to show nothing.
+    if (SameText(target, "about:blank"))
+        address.clear();
+    else if (!LoadResource(address, bytes))
     {
         if (loadError_.empty())
             loadError_ = "The page could not be read";

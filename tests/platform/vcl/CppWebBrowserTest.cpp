@@ -351,6 +351,16 @@ TEST_F(CppWebBrowserTest, AMissingFileShowsTheErrorPageAndCompletes)
     EXPECT_EQ(WideToAnsi(browser->LocationName()), "The page cannot be displayed");
 }
 
+TEST_F(CppWebBrowserTest, TheBlankPageIsEmpty)
+{
+    browser->Navigate(WideString(u"about:blank"));
+    Pump();
+    EXPECT_EQ(browser->LoadError(), "");
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(browser->Document()->Body()->InnerHTML(), u"");
+    EXPECT_EQ(browser->Document()->Body()->InnerText(), u"");
+}
+
 TEST_F(CppWebBrowserTest, ClickingALinkNavigatesToIt)
 {
     Write("target.html", "<html><body>Target</body></html>");
