@@ -58,6 +58,27 @@ TMessageBoxHandler MessageBoxHandler()
     return gMessageBox;
 }
 
+void ReportEscapedException(TObject* sender)
+{
+    if (Application != nullptr)
+    {
+        Application->HandleException(sender);
+        return;
+    }
+    try
+    {
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    catch (...)
+    {
+        std::fprintf(stderr, "Unknown exception\n");
+    }
+}
+
 AnsiString GetLongHint(const AnsiString& hint)
 {
     const std::size_t bar = hint.find('|');

@@ -181,6 +181,25 @@ private:
 // The application of the program; nullptr outside FormsInit/FormsShutdown.
 extern TApplication* Application;
 
+// The catch-block part of RunHandlingExceptions.
+void ReportEscapedException(TObject* sender);
+
+// Runs `action` where no caller can take an exception (destruction): one
+// that escapes goes to Application->HandleException, or without an
+// application to stderr.
+template <class F>
+void RunHandlingExceptions(TObject* sender, F&& action)
+{
+    try
+    {
+        action();
+    }
+    catch (...)
+    {
+        ReportEscapedException(sender);
+    }
+}
+
 // The long part of a hint ("short|long" gives "long"; without '|' the whole).
 [[nodiscard]] AnsiString GetLongHint(const AnsiString& hint);
 [[nodiscard]] AnsiString GetShortHint(const AnsiString& hint);

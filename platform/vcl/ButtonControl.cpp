@@ -8,6 +8,7 @@ TButtonControl::TButtonControl(TComponent* owner) : TCustomControl(owner)
     // Clicks are the control's own business (Activated), not TControl's.
     controlStyle_ = {csSetCaption, csDoubleClicks, csCaptureMouse};
     SetTabStop(true);
+    tabStopByDefault_ = true;
 }
 
 const TMessageMap& TButtonControl::MessageMap()

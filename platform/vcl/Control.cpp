@@ -396,7 +396,8 @@ void TControl::Publish(TPublisher<TControl>& p)
     p.Property("Width", &TControl::Width, &TControl::SetWidth);
     p.Property("Height", &TControl::Height, &TControl::SetHeight);
     p.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    p.Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchors{akLeft, akTop});
+    p.Property("Anchors", &TControl::Anchors, &TControl::SetAnchors)
+        .Stored([](TControl* c) { return c->Anchors() != AnchorAlign[c->Align()]; });
     p.Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Default(bdLeftToRight);
     p.Property("Caption", &TControl::Caption, &TControl::SetCaption);
     p.Color("Color", &TControl::Color, &TControl::SetColor).Stored([](TControl* c) { return !c->ParentColor(); });
@@ -405,7 +406,8 @@ void TControl::Publish(TPublisher<TControl>& p)
     p.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     p.Property("Font", &TControl::Font).Stored([](TControl* c) { return !c->ParentFont(); });
     p.Property("Hint", &TControl::Hint, &TControl::SetHint);
-    p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor);
+    p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor)
+        .InstanceDefault([](TControl* c) { return c->parentColorByDefault_; });
     p.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
     p.Property("PopupMenu", &TControl::PopupMenuComponent, &TControl::SetPopupMenuComponent);
     p.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);

@@ -474,6 +474,9 @@ protected:
 
     // Sets the flag without notifications (constructors of hidden controls).
     void SetVisibleFlag(bool value) { visible_ = value; }
+    // What form files leave out: a class whose controls take the parent's
+    // colour by default (labels) says so in its constructor.
+    bool parentColorByDefault_ = false;
 
     TControlStyle controlStyle_;
     TControlState controlState_;

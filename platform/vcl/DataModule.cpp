@@ -36,15 +36,7 @@ void TDataModule::AfterConstruction()
 
 void TDataModule::BeforeDestruction()
 {
-    try
-    {
-        DoDestroy();
-    }
-    catch (...)
-    {
-        if (Application != nullptr)
-            Application->HandleException(this);
-    }
+    RunHandlingExceptions(this, [this] { DoDestroy(); });
     if (Screen != nullptr)
         Screen->RemoveDataModule(this);
     TComponent::BeforeDestruction();

@@ -199,15 +199,7 @@ void TCustomForm::BeforeDestruction()
     if (created_)
     {
         created_ = false;
-        try
-        {
-            DoDestroy();
-        }
-        catch (...)
-        {
-            if (Application != nullptr)
-                Application->HandleException(this);
-        }
+        RunHandlingExceptions(this, [this] { DoDestroy(); });
     }
     if (Screen != nullptr)
         Screen->RemoveForm(this);
@@ -370,13 +362,28 @@ void TCustomForm::CreateParams(TCreateParams& params)
         params.ExStyle |= WS_EX_TOPMOST;
     if (alphaBlend_)
         params.ExStyle |= WS_EX_LAYERED;
+    if (Parent() != nullptr)
+    {
+        // A form placed on another control is a child window there.
+        params.Style = (params.Style & ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX |
+                                         WS_MAXIMIZEBOX)) |
+                       WS_CHILD | WS_CLIPSIBLINGS;
+        params.ExStyle &= ~(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW);
+        // Computing the parameters (ClientRect does) makes no windows.
+        params.WndParent = Parent()->HandleAllocated() ? Parent()->Handle() : nullptr;
+        if (Visible())
+            params.Style |= WS_VISIBLE;
+        return;
+    }
     if (formStyle_ == fsMDIChild)
     {
         TCustomForm* frame = Application != nullptr ? Application->MainForm() : nullptr;
         if (frame == nullptr || frame == this || frame->FormStyle() != fsMDIForm)
             throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
         params.Style = (params.Style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS;
-        params.WndParent = frame->clientHandle_ != nullptr ? frame->clientHandle_ : frame->Handle();
+        params.WndParent = frame->clientHandle_ != nullptr ? frame->clientHandle_
+                           : frame->HandleAllocated()   ? frame->Handle()
+                                                        : nullptr;
     }
 }
 

@@ -20,6 +20,7 @@ TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner)
     SetParentColor(true);
     SetColor(clBtnFace);
     SetParentColor(true);
+    parentColorByDefault_ = true;
 }
 
 void TCustomLabel::Publish(TPublisher<TCustomLabel>& p)

@@ -17,6 +17,7 @@ TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner)
     SetBounds(0, 0, 113, 17);
     SetColor(clBtnFace);
     SetTabStop(false);
+    tabStopByDefault_ = false;
 }
 
 void TRadioButton::Publish(TPublisher<TRadioButton>& p)

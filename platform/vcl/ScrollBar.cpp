@@ -33,6 +33,7 @@ TScrollBar::TScrollBar(TComponent* owner) : TCustomControl(owner)
     controlStyle_ = {csFramed, csDoubleClicks, csOpaque};
     SetBounds(0, 0, 121, GetSystemMetrics(SM_CYHSCROLL));
     SetTabStop(true);
+    tabStopByDefault_ = true;
     SetColor(clBtnFace);
 }
 

@@ -39,6 +39,7 @@ TTrackBar::TTrackBar(TComponent* owner) : TCustomControl(owner)
     controlStyle_ = {csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
     SetBounds(0, 0, 150, 45);
     SetTabStop(true);
+    tabStopByDefault_ = true;
     SetColor(clBtnFace);
 }
 

@@ -144,7 +144,8 @@ void TWinControl::Publish(TPublisher<TWinControl>& p)
     p.Property("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);
     p.Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);
     p.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
-    p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false);
+    p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
+        .InstanceDefault([](TWinControl* c) { return c->tabStopByDefault_; });
     p.Property("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
     p.Property("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
     p.Property("OnKeyDown", &TWinControl::GetOnKeyDown, &TWinControl::SetOnKeyDown);

@@ -199,6 +199,10 @@ class TWinControl : public TControl {
     bool DoKeyUp(TMessage& message);
 
 protected:
+    // What form files leave out: classes that take the focus by default
+    // (buttons, bars) say so in their constructors.
+    bool tabStopByDefault_ = false;
+
     // --- Making the window ------------------------------------------------------
     virtual void CreateParams(TCreateParams& params);
     virtual void CreateWnd();

@@ -554,3 +554,45 @@ TEST_F(ControlsTest, FormFilesReachThePopupMenuSlotThroughTheMenusCast)
     EXPECT_EQ(top->PopupMenu(), nullptr);
     SetPopupMenuCast(nullptr);
 }
+
+TEST_F(ControlsTest, DoubleClicksAndTheWheelReachTheirEvents)
+{
+    auto top = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    top->SetName("Top");
+    top->SetBounds(100, 100, 200, 100);
+    top->SetTabStop(true);
+    std::vector<std::string> log;
+    top->OnDblClick = TNotifyEvent::FromFunction([&](TObject*) { log.push_back("dbl"); });
+    top->OnMouseDown = TMouseEvent::FromFunction([&](TObject*, TMouseButton, TShiftState s, int, int) {
+        log.push_back(s.Contains(ssDouble) ? "down2" : "down");
+    });
+    int wheel = 0;
+    top->OnMouseWheel = TMouseWheelEvent::FromFunction([&](TObject*, TShiftState, int delta, POINT, bool& handled) {
+        wheel += delta;
+        handled = true;
+    });
+    top->HandleNeeded();
+    ShowWindow(top->Handle(), SW_SHOW);
+    Pump();
+    EventLog().clear();
+    POINT p = ScreenPoint(top.get(), 50, 50);
+    Click(p.x, p.y);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "dbl", "down2"}));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"Top:click"}));
+    // Without csDoubleClicks the second click is a click.
+    log.clear();
+    EventLog().clear();
+    top->SetControlStyle(top->ControlStyle() - TControlStyle{csDoubleClicks});
+    clock.Advance(1000);
+    Click(p.x, p.y);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "down"}));
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"Top:click", "Top:click"}));
+    top->SetFocus();
+    mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(-WHEEL_DELTA), 0);
+    Pump();
+    EXPECT_EQ(wheel, -WHEEL_DELTA);
+}

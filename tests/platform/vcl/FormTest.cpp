@@ -7,6 +7,7 @@
 #include "platform/vcl/ApplicationEvents.h"
 #include "platform/vcl/DataModule.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Screen.h"
 
 namespace {
@@ -514,4 +515,77 @@ TEST_F(FormsTest, AnMdiChildNeedsAnMdiFrame)
     TForm* child = New<TForm>(Application);
     child->SetFormStyle(fsMDIChild);
     EXPECT_THROW(child->Show(), EInvalidOperation);
+}
+
+TEST_F(FormsTest, TheHintFollowsTheControlUnderTheMouse)
+{
+    TRecordingControl* a = nullptr;
+    TForm* form = MakeForm(&a);
+    a->SetHint("Save|Saves the ticket");
+    a->SetShowHint(true);
+    form->Show();
+    Pump();
+    std::vector<std::string> hints;
+    Application->OnHint = TNotifyEvent::FromFunction([&](TObject*) { hints.push_back(Application->Hint()); });
+    // Idle without waiting, as a busy program would.
+    Application->OnIdle = TIdleEvent::FromFunction([](TObject*, bool& done) { done = false; });
+    POINT p = ScreenPoint(a, 5, 5);
+    MouseMove(p.x, p.y);
+    Application->ProcessMessages();
+    Application->HandleMessage();
+    EXPECT_EQ(hints, (std::vector<std::string>{"Saves the ticket"}));
+    Application->ActivateHint(p);
+    EXPECT_TRUE(Application->HintShowing());
+    EXPECT_EQ(Application->HintShownText(), "Save");
+    Application->CancelHint();
+    EXPECT_FALSE(Application->HintShowing());
+    EXPECT_EQ(Application->HintPause(), 500);
+    EXPECT_EQ(Application->HintHidePause(), 2500);
+}
+
+TEST_F(FormsTest, OnPaintDrawsOnTheFormsCanvas)
+{
+    TForm* form = MakeForm();
+    form->SetBorderStyle(bsNone);
+    form->SetColor(clWhite);
+    form->OnPaint = TNotifyEvent::FromFunction([&](TObject*) {
+        form->Canvas()->Brush()->SetColor(clGreen);
+        form->Canvas()->FillRect({5, 5, 15, 15});
+    });
+    form->Show();
+    Pump();
+    EXPECT_EQ(ClientPixel(form->Handle(), 5, 5), RGB(0, 128, 0));
+    EXPECT_EQ(ClientPixel(form->Handle(), 15, 40), RGB(255, 255, 255));
+}
+
+TEST_F(FormsTest, AnExceptionFromOnDestroyGoesToTheApplication)
+{
+    std::vector<std::string> seen;
+    Application->OnException = TExceptionEvent::FromFunction([&](TObject*, Exception* e) {
+        seen.push_back(e->Message());
+    });
+    TForm* form = MakeForm();
+    form->OnDestroy = TNotifyEvent::FromFunction([](TObject*) { throw EInvalidOperation("late"); });
+    auto* module = New<TDataModule>(Application);
+    module->OnDestroy = TNotifyEvent::FromFunction([](TObject*) { throw EInvalidOperation("later"); });
+    delete form;
+    delete module;
+    EXPECT_EQ(seen, (std::vector<std::string>{"late", "later"}));
+}
+
+TEST_F(FormsTest, AFormPlacedOnAnotherControlIsAChildWindow)
+{
+    TForm* host = MakeForm();
+    host->Show();
+    TForm* inner = New<TForm>(Application);
+    inner->SetBorderStyle(bsSingle);
+    inner->SetParent(host);
+    inner->SetBounds(5, 5, 100, 50);
+    inner->Show();
+    Pump();
+    ASSERT_TRUE(inner->HandleAllocated());
+    EXPECT_EQ(GetParent(inner->Handle()), host->Handle());
+    EXPECT_TRUE(GetWindowLongA(inner->Handle(), GWL_STYLE) & WS_CHILD);
+    EXPECT_EQ(inner->ClientWidth(), 100);
+    EXPECT_TRUE(IsWindowVisible(inner->Handle()));
 }

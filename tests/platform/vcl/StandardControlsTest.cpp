@@ -5,6 +5,9 @@
 #include "tests/platform/vcl/ControlsTest.h"
 
 #include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
+#include "platform/classes/Writer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Application.h"
@@ -680,4 +683,63 @@ TEST_F(StandardControlsTest, AFormMadeInCodeReleasesItselfFromItsOwnKeyHandler)
     Press(VK_ESCAPE);
     Pump();
     EXPECT_TRUE(destroyed);
+}
+
+TEST_F(StandardControlsTest, AFormWrittenToAStreamReadsBackTheSame)
+{
+    TForm* form = MakeForm();
+    form->SetName("Written");
+    form->SetCaption("Round trip");
+    form->SetClientWidth(300);
+    form->SetClientHeight(150);
+    auto* panel = New<TPanel>(form);
+    panel->SetName("Panel1");
+    panel->SetParent(form);
+    panel->SetAlign(alTop);
+    panel->SetBevelOuter(bvLowered);
+    auto* button = New<TButton>(form);
+    button->SetName("Button1");
+    button->SetParent(panel);
+    button->SetCaption("&Go");
+    button->SetDefault(true);
+    auto* bar = New<TStatusBar>(form);
+    bar->SetName("Bar");
+    bar->SetParent(form);
+    bar->Panels()->Add()->SetText("Ready");
+    auto* label = New<TLabel>(form);
+    label->SetName("Label1");
+    label->SetParent(form);
+    label->Font()->SetStyle({fsBold});
+    TMemoryStream binary;
+    WriteComponentToStream(binary, form);
+    binary.SetPosition(0);
+    TMemoryStream text;
+    ObjectBinaryToText(binary, text);
+    const std::string written(static_cast<const char*>(text.Memory()), static_cast<std::size_t>(text.Size()));
+    EXPECT_NE(written.find("BevelOuter = bvLowered"), std::string::npos) << written;
+    EXPECT_NE(written.find("Default = True"), std::string::npos) << written;
+    EXPECT_NE(written.find("Font.Style = [fsBold]"), std::string::npos) << written;
+    // Defaults stay out.
+    EXPECT_EQ(written.find("Anchors"), std::string::npos) << written;
+    EXPECT_EQ(written.find("TabStop"), std::string::npos) << written;
+    EXPECT_EQ(written.find("ParentColor = True"), std::string::npos) << written;
+
+    binary.SetPosition(0);
+    TForm* copy = New<TForm>(nullptr);
+    ReadComponentFromStream(binary, copy);
+    std::unique_ptr<TForm> owned(copy);
+    EXPECT_EQ(copy->Caption(), "Round trip");
+    EXPECT_EQ(copy->ClientWidth(), 300);
+    auto* copiedButton = dynamic_cast<TButton*>(copy->FindComponent("Button1"));
+    ASSERT_NE(copiedButton, nullptr);
+    EXPECT_EQ(copiedButton->Parent()->Name(), "Panel1");
+    EXPECT_TRUE(copiedButton->Default());
+    auto* copiedBar = dynamic_cast<TStatusBar*>(copy->FindComponent("Bar"));
+    ASSERT_NE(copiedBar, nullptr);
+    ASSERT_EQ(copiedBar->Panels()->Count(), 1);
+    EXPECT_EQ(copiedBar->Panels()->Items(0)->Text(), "Ready");
+    auto* copiedLabel = dynamic_cast<TLabel*>(copy->FindComponent("Label1"));
+    ASSERT_NE(copiedLabel, nullptr);
+    EXPECT_TRUE(copiedLabel->Font()->Style().Contains(fsBold));
+    EXPECT_FALSE(copiedLabel->ParentFont());
 }

@@ -1,0 +1,66 @@
+// The chart engine's test helpers and the start-up of the unit under test.
+#include "tests/chart/engine/ChartEngineTest.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/gdi/Gdi.h"
+
+namespace
+{
+
+class TChartEngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { TeCanvasInit(); }
+    void TearDown() override { TeCanvasShutdown(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TChartEngineEnvironment);
+
+}  // namespace
+
+TRecordingChartCanvas::TRecordingChartCanvas(bool is3D, TView3DOptions* options) : Dc(CreateRecordingDC(400, 300))
+{
+    Target.SetHandle(Dc);
+    Chart.SetUseBuffer(false);
+    (void)Chart.InitWindow(&Target, options, clWhite, is3D, TRect{0, 0, 400, 300});
+    Chart.Projection(100, TRect{0, 0, 400, 300}, TRect{0, 0, 400, 300});
+    Clear();
+}
+
+TRecordingChartCanvas::~TRecordingChartCanvas()
+{
+    Target.SetHandle(nullptr);
+    DeleteDC(Dc);
+}
+
+std::vector<const TGdiCall*> TRecordingChartCanvas::Calls(TGdiOp op) const
+{
+    return GetDCRecording(Dc)->Find(op);
+}
+
+std::vector<TGdiCall>& TRecordingChartCanvas::All() const
+{
+    return GetDCRecording(Dc)->Calls;
+}
+
+void TRecordingChartCanvas::Clear() const
+{
+    GetDCRecording(Dc)->Clear();
+}
+
+TPixelChartCanvas::TPixelChartCanvas(int width, int height, bool is3D, TView3DOptions* options)
+{
+    Destination.SetSize(width, height);
+    const TRect r{0, 0, width, height};
+    (void)Chart.InitWindow(Destination.Canvas(), options, clWhite, is3D, r);
+    Chart.Projection(100, r, r);
+    Chart.Brush()->SetColor(clWhite);
+    Chart.Brush()->SetStyle(bsSolid);
+    Chart.FillRect(TRect{0, 0, width + 1, height + 1});
+}
+
+COLORREF TPixelChartCanvas::Pixel(int x, int y)
+{
+    return static_cast<COLORREF>(Chart.Bitmap()->Canvas()->Pixels(x, y));
+}

@@ -1,0 +1,48 @@
+// Helpers of the chart engine tests: a 3D canvas drawing on a recording DC
+// (to check which calls it makes) or into its off-screen bitmap (to check
+// pixels), with the unit started for the whole test program.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/engine/TeCanvas.h"
+#include "platform/gdi/Recording.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
+
+// A canvas over a recording DC of 400 x 300, without buffer.
+class TRecordingChartCanvas {
+public:
+    explicit TRecordingChartCanvas(bool is3D = false, TView3DOptions* options = nullptr);
+    ~TRecordingChartCanvas();
+    TRecordingChartCanvas(const TRecordingChartCanvas&) = delete;
+    TRecordingChartCanvas& operator=(const TRecordingChartCanvas&) = delete;
+
+    // The calls made since the last Clear.
+    [[nodiscard]] std::vector<const TGdiCall*> Calls(TGdiOp op) const;
+    [[nodiscard]] std::vector<TGdiCall>& All() const;
+    void Clear() const;
+
+    HDC Dc = nullptr;
+    TCanvas Target;
+    TTeeCanvas3D Chart;
+};
+
+// A buffered canvas drawing into its own bitmap of `width` x `height`,
+// cleared to white.
+class TPixelChartCanvas {
+public:
+    TPixelChartCanvas(int width, int height, bool is3D = false, TView3DOptions* options = nullptr);
+
+    [[nodiscard]] COLORREF Pixel(int x, int y);
+    [[nodiscard]] TBitmap& Buffer() { return *Chart.Bitmap(); }
+
+    TBitmap Destination;
+    TTeeCanvas3D Chart;
+};
+
+[[nodiscard]] inline int Red(COLORREF c) { return static_cast<int>(c & 0xFF); }
+[[nodiscard]] inline int Green(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
+[[nodiscard]] inline int Blue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
