@@ -1,29 +1,26 @@
 // TJPEGImage over libjpeg-turbo: reading the header, decoding into a bitmap,
 // encoding a bitmap, and the registration for "jpg" and "jpeg".
 //
-// Library errors: every call into the library is made from a member function
-// of TJpegReader or TJpegWriter that first arms a jump buffer. The library's
-// error_exit formats the message and jumps back there (it never returns into
-// the library); the function aborts the library object and answers false,
-// and the C++ caller raises EJPEG. Those functions hold no objects with
-// destructors and read only members after the jump, so the jump skips
-// nothing and no value is lost to it.
+// Library errors: every call into the library runs under JpegCall (the
+// shared guard of JpegLibrary.h) from a member function of TJpegReader or
+// TJpegWriter. The library's error_exit records the message and jumps back
+// to the guard, never returning into the library; the function aborts the
+// library object and answers false, and the C++ caller raises EJPEG. The
+// calls hold no objects with destructors and read only members, so the jump
+// skips nothing and no value is lost to it.
 #include "platform/vcl/JpegImage.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/JpegLibrary.h"
 
 const TTypeInfo& EnumTypeInfo(TJPEGScale)
 {
@@ -52,36 +49,7 @@ EJPEG::EJPEG(int code, const AnsiString& detail)
 
 namespace {
 
-// Larger pictures are refused before any pixel memory is taken.
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
 constexpr long kMaxLibraryMemory = 512L * 1024 * 1024;
-
-struct TJpegError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    int code;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void ErrorExit(j_common_ptr info)
-{
-    auto* error = reinterpret_cast<TJpegError*>(info->err);
-    error->code = info->err->msg_code;
-    (*info->err->format_message)(info, error->message);
-    std::longjmp(error->jump, 1);
-}
-
-// Warnings (corrupt data, a stream cut short) are counted by the library;
-// nothing is printed.
-void OutputMessage(j_common_ptr) {}
-
-void InitError(TJpegError& error)
-{
-    std::memset(&error, 0, sizeof error);
-    jpeg_std_error(&error.pub);
-    error.pub.error_exit = &ErrorExit;
-    error.pub.output_message = &OutputMessage;
-}
 
 struct TDecodeSettings {
     int scaleDenominator = 1;
@@ -96,7 +64,7 @@ public:
     TJpegReader()
     {
         std::memset(&info_, 0, sizeof info_);
-        InitError(error_);
+        InitJpegError(error_);
         info_.err = &error_.pub;
     }
     ~TJpegReader() { jpeg_destroy_decompress(&info_); }
@@ -107,20 +75,17 @@ public:
     {
         data_ = data;
         size_ = size;
-        if (setjmp(error_.jump) != 0)
-            return Failed();
-        jpeg_create_decompress(&info_);
-        info_.mem->max_memory_to_use = kMaxLibraryMemory;
-        jpeg_mem_src(&info_, data_, static_cast<unsigned long>(size_));
-        jpeg_read_header(&info_, TRUE);
-        return true;
+        return JpegCall(error_, [this] {
+            jpeg_create_decompress(&info_);
+            info_.mem->max_memory_to_use = kMaxLibraryMemory;
+            jpeg_mem_src(&info_, data_, static_cast<unsigned long>(size_));
+            jpeg_read_header(&info_, TRUE);
+        }) || Failed();
     }
 
     bool Start(const TDecodeSettings& settings)
     {
         settings_ = settings;
-        if (setjmp(error_.jump) != 0)
-            return Failed();
         info_.scale_num = 1;
         info_.scale_denom = static_cast<unsigned>(settings_.scaleDenominator);
         if (settings_.grayscale || info_.jpeg_color_space == JCS_GRAYSCALE)
@@ -139,34 +104,30 @@ public:
         info_.dct_method = settings_.fast ? JDCT_IFAST : JDCT_ISLOW;
         info_.do_fancy_upsampling = settings_.fast ? FALSE : TRUE;
         info_.do_block_smoothing = settings_.smoothing ? TRUE : FALSE;
-        jpeg_calc_output_dimensions(&info_);
-        if (static_cast<std::int64_t>(info_.output_width) * info_.output_height > kMaxPixels)
+        if (!JpegCall(error_, [this] { jpeg_calc_output_dimensions(&info_); }))
+            return Failed();
+        if (static_cast<std::int64_t>(info_.output_width) * info_.output_height > kJpegMaxPixels)
         {
             error_.code = JERR_IMAGE_TOO_BIG;
             std::snprintf(error_.message, sizeof error_.message, "Image too large to decode (%ux%u)",
                           info_.output_width, info_.output_height);
             return Failed();
         }
-        jpeg_start_decompress(&info_);
-        return true;
+        return JpegCall(error_, [this] { jpeg_start_decompress(&info_); }) || Failed();
     }
 
     bool ReadRow(JSAMPROW row)
     {
         row_ = row;
-        if (setjmp(error_.jump) != 0)
-            return Failed();
-        JSAMPROW rows[1] = {row_};
-        jpeg_read_scanlines(&info_, rows, 1);
-        return true;
+        return JpegCall(error_, [this] {
+            JSAMPROW rows[1] = {row_};
+            jpeg_read_scanlines(&info_, rows, 1);
+        }) || Failed();
     }
 
     bool Finish()
     {
-        if (setjmp(error_.jump) != 0)
-            return Failed();
-        jpeg_finish_decompress(&info_);
-        return true;
+        return JpegCall(error_, [this] { jpeg_finish_decompress(&info_); }) || Failed();
     }
 
     [[nodiscard]] jpeg_decompress_struct& Info() { return info_; }
@@ -192,7 +153,7 @@ public:
     TJpegWriter()
     {
         std::memset(&info_, 0, sizeof info_);
-        InitError(error_);
+        InitJpegError(error_);
         info_.err = &error_.pub;
     }
     ~TJpegWriter()
@@ -210,41 +171,36 @@ public:
         quality_ = quality;
         progressive_ = progressive;
         grayscale_ = grayscale;
-        if (setjmp(error_.jump) != 0)
-            return Failed();
-        jpeg_create_compress(&info_);
-        jpeg_mem_dest(&info_, &buffer_, &size_);
-        info_.image_width = static_cast<JDIMENSION>(width_);
-        info_.image_height = static_cast<JDIMENSION>(height_);
-        info_.input_components = 3;
-        // The colour space of the rows must be known before the defaults.
-        info_.in_color_space = JCS_EXT_BGR;
-        jpeg_set_defaults(&info_);
-        jpeg_set_quality(&info_, quality_, TRUE);
-        if (grayscale_)
-            jpeg_set_colorspace(&info_, JCS_GRAYSCALE);
-        if (progressive_)
-            jpeg_simple_progression(&info_);
-        jpeg_start_compress(&info_, TRUE);
-        return true;
+        return JpegCall(error_, [this] {
+            jpeg_create_compress(&info_);
+            jpeg_mem_dest(&info_, &buffer_, &size_);
+            info_.image_width = static_cast<JDIMENSION>(width_);
+            info_.image_height = static_cast<JDIMENSION>(height_);
+            info_.input_components = 3;
+            // The colour space of the rows must be known before the defaults.
+            info_.in_color_space = JCS_EXT_BGR;
+            jpeg_set_defaults(&info_);
+            jpeg_set_quality(&info_, quality_, TRUE);
+            if (grayscale_)
+                jpeg_set_colorspace(&info_, JCS_GRAYSCALE);
+            if (progressive_)
+                jpeg_simple_progression(&info_);
+            jpeg_start_compress(&info_, TRUE);
+        }) || Failed();
     }
 
     bool WriteRow(JSAMPROW row)
     {
         row_ = row;
-        if (setjmp(error_.jump) != 0)
-            return Failed();
-        JSAMPROW rows[1] = {row_};
-        jpeg_write_scanlines(&info_, rows, 1);
-        return true;
+        return JpegCall(error_, [this] {
+            JSAMPROW rows[1] = {row_};
+            jpeg_write_scanlines(&info_, rows, 1);
+        }) || Failed();
     }
 
     bool Finish()
     {
-        if (setjmp(error_.jump) != 0)
-            return Failed();
-        jpeg_finish_compress(&info_);
-        return true;
+        return JpegCall(error_, [this] { jpeg_finish_compress(&info_); }) || Failed();
     }
 
     [[nodiscard]] const std::uint8_t* Data() const { return buffer_; }

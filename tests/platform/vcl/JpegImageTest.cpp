@@ -23,19 +23,6 @@ void LoadPhoto(TJPEGImage& jpeg, const char* name = "TEST_PHOTO")
     jpeg.LoadFromStream(stream);
 }
 
-// Within a few levels of each channel: JPEG is lossy even at quality 100.
-::testing::AssertionResult Near(COLORREF actual, COLORREF expected, int tolerance = 8)
-{
-    const int dr = std::abs(GetRValue(actual) - GetRValue(expected));
-    const int dg = std::abs(GetGValue(actual) - GetGValue(expected));
-    const int db = std::abs(GetBValue(actual) - GetBValue(expected));
-    if (dr <= tolerance && dg <= tolerance && db <= tolerance)
-        return ::testing::AssertionSuccess();
-    char text[64];
-    std::snprintf(text, sizeof text, "got %06X, expected %06X", actual, expected);
-    return ::testing::AssertionFailure() << text;
-}
-
 class TJpegSubclass : public TJPEGImage {
     MG_CLASS(TJpegSubclass, TJPEGImage)
 };

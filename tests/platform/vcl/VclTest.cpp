@@ -1,6 +1,8 @@
 #include "tests/platform/vcl/VclTest.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 #include <unistd.h>
 
@@ -35,6 +37,18 @@ std::vector<std::string> Picture(TBitmap& bitmap, const std::map<COLORREF, char>
         rows.push_back(row);
     }
     return rows;
+}
+
+::testing::AssertionResult Near(COLORREF actual, COLORREF expected, int tolerance)
+{
+    const int dr = std::abs(GetRValue(actual) - GetRValue(expected));
+    const int dg = std::abs(GetGValue(actual) - GetGValue(expected));
+    const int db = std::abs(GetBValue(actual) - GetBValue(expected));
+    if (dr <= tolerance && dg <= tolerance && db <= tolerance)
+        return ::testing::AssertionSuccess();
+    char text[64];
+    std::snprintf(text, sizeof text, "got %06X, expected %06X", actual, expected);
+    return ::testing::AssertionFailure() << text;
 }
 
 void MakeBitmap(TBitmap& bitmap, int width, int height, COLORREF fill)

@@ -2,6 +2,8 @@
 // resources, temporary files with an extension.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -34,6 +36,8 @@ std::vector<std::string> Picture(TBitmap& bitmap, const std::map<COLORREF, char>
 COLORREF PixelAt(TBitmap& bitmap, int x, int y);
 // The message of the exception the action raises, or "no error".
 std::string ExpectMessage(const std::function<void()>& action);
+// Within `tolerance` levels in each channel (JPEG is lossy even at quality 100).
+::testing::AssertionResult Near(COLORREF actual, COLORREF expected, int tolerance = 8);
 // A bitmap of the size and format filled with one colour.
 void MakeBitmap(TBitmap& bitmap, int width, int height, COLORREF fill);
 
