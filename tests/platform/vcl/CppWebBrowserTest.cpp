@@ -5,7 +5,10 @@
 // address and text helpers the control relies on.
 #include "tests/platform/vcl/ControlsTest.h"
 
+#include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Interface.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Format.h"
@@ -129,6 +132,39 @@ protected:
     TCppWebBrowser* browser = nullptr;
     std::vector<AnsiString> completed;
 };
+
+// A form whose file holds a browser with its two events.
+class TBrowserForm : public TForm {
+    MG_CLASS(TBrowserForm, TForm)
+
+    explicit TBrowserForm(TComponent* owner) : TForm(owner) {}
+    static void Publish(TPublisher<TBrowserForm>& p)
+    {
+        p.Method<&TBrowserForm::BrowserDocumentComplete>("BrowserDocumentComplete");
+        p.Method<&TBrowserForm::BrowserProgressChange>("BrowserProgressChange");
+    }
+    void BrowserDocumentComplete(TObject*, TObject*, Variant*) { ++completions; }
+    void BrowserProgressChange(TObject*, int, int) { ++progress; }
+
+    int completions = 0;
+    int progress = 0;
+};
+
+const char* const BrowserFormText = "object BrowserForm: TBrowserForm\r\n"
+                                    "  Left = 0\r\n"
+                                    "  Top = 0\r\n"
+                                    "  Width = 200\r\n"
+                                    "  Height = 120\r\n"
+                                    "  object Browser: TCppWebBrowser\r\n"
+                                    "    Left = 4\r\n"
+                                    "    Top = 6\r\n"
+                                    "    Width = 150\r\n"
+                                    "    Height = 80\r\n"
+                                    "    TabOrder = 0\r\n"
+                                    "    OnDocumentComplete = BrowserDocumentComplete\r\n"
+                                    "    OnProgressChange = BrowserProgressChange\r\n"
+                                    "  end\r\n"
+                                    "end\r\n";
 
 const std::string PageStyle =
     "<style>body { margin: 0; font-family: 'MG Test Fixed'; font-size: 13px; }</style>";
@@ -401,6 +437,27 @@ TEST_F(CppWebBrowserTest, MalformedPagesLoadWithoutHarm)
         EXPECT_TRUE(browser->HasDocument());
         browser->Repaint();
     }
+}
+
+TEST_F(CppWebBrowserTest, AFormFileMakesABrowserWithItsEvents)
+{
+    RegisterClass(TBrowserForm::StaticClass());
+    TStringStream text(BrowserFormText);
+    TMemoryStream binary;
+    ObjectTextToBinary(text, binary);
+    binary.SetPosition(0);
+    auto* streamed = New<TBrowserForm>(Application);
+    ReadComponentFromStream(binary, streamed);
+    auto* streamedBrowser = dynamic_cast<TCppWebBrowser*>(streamed->FindComponent("Browser"));
+    ASSERT_NE(streamedBrowser, nullptr);
+    EXPECT_EQ(streamedBrowser->Parent(), streamed);
+    EXPECT_EQ(streamedBrowser->Left(), 4);
+    EXPECT_EQ(streamedBrowser->Width(), 150);
+    streamed->Show();
+    streamedBrowser->Navigate(AnsiToWide(Write("page.html", "<html><body>x</body></html>")));
+    Pump();
+    EXPECT_EQ(streamed->completions, 1);
+    EXPECT_EQ(streamed->progress, 1);
 }
 
 // --- Helpers ------------------------------------------------------------------------------
