@@ -178,6 +178,7 @@ const TMessageMap& TCppWebBrowser::MessageMap()
         OnMessage<&TCppWebBrowser::WMVScroll>(WM_VSCROLL),
         OnMessage<&TCppWebBrowser::WMHScroll>(WM_HSCROLL),
         OnMessage<&TCppWebBrowser::WMSetCursor>(WM_SETCURSOR),
+        OnMessage<&TCppWebBrowser::WMGetDlgCode>(WM_GETDLGCODE),
         OnMessage<&TCppWebBrowser::CMMouseLeave>(CM_MOUSELEAVE),
         OnMessage<&TCppWebBrowser::CMLoadPage>(CM_LOADPAGE),
     });
@@ -475,6 +476,29 @@ bool TCppWebBrowser::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mouse
         return true;
     ScrollTo(scrollX_, scrollY_ - wheelDelta * 3 * LineStep / 120);
     return true;
+}
+
+void TCppWebBrowser::KeyDown(WORD& key, TShiftState shift)
+{
+    TCustomControl::KeyDown(key, shift);
+    switch (key)
+    {
+    case VK_UP: Scroll(SB_VERT, SB_LINEUP); break;
+    case VK_DOWN: Scroll(SB_VERT, SB_LINEDOWN); break;
+    case VK_LEFT: Scroll(SB_HORZ, SB_LINEUP); break;
+    case VK_RIGHT: Scroll(SB_HORZ, SB_LINEDOWN); break;
+    case VK_PRIOR: Scroll(SB_VERT, SB_PAGEUP); break;
+    case VK_NEXT: Scroll(SB_VERT, SB_PAGEDOWN); break;
+    case VK_HOME: Scroll(SB_VERT, SB_TOP); break;
+    case VK_END: Scroll(SB_VERT, SB_BOTTOM); break;
+    default: return;
+    }
+    key = 0;
+}
+
+void TCppWebBrowser::WMGetDlgCode(TMessage& message)
+{
+    message.Result = DLGC_WANTARROWS;
 }
 
 // --- Painting and input -------------------------------------------------------------------------

@@ -183,10 +183,13 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     bool DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) override;
+    // Arrows, Page Up/Down, Home and End scroll the page.
+    void KeyDown(WORD& key, TShiftState shift) override;
 
     void WMVScroll(TMessage& message);
     void WMHScroll(TMessage& message);
     void WMSetCursor(TMessage& message);
+    void WMGetDlgCode(TMessage& message);
     void CMMouseLeave(TMessage& message);
     void CMLoadPage(TMessage& message);
 

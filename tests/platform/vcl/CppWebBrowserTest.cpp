@@ -351,6 +351,49 @@ TEST_F(CppWebBrowserTest, ScrollTopIsClampedAndMovesTheScrollBar)
     EXPECT_EQ(body->ScrollTop(), 0);
 }
 
+TEST_F(CppWebBrowserTest, KeysAndTheWheelScrollTheFocusedPage)
+{
+    const AnsiString path =
+        Write("keys.html", "<html><head>" + PageStyle + "</head><body><div style='height: 1000px'>x</div></body></html>");
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    const int last = 1000 - browser->ClientHeight();
+    browser->SetFocus();
+    Press(VK_DOWN);
+    EXPECT_EQ(browser->ScrollTop(), 20);
+    Press(VK_END);
+    EXPECT_EQ(browser->ScrollTop(), last);
+    Press(VK_UP);
+    EXPECT_EQ(browser->ScrollTop(), last - 20);
+    Press(VK_HOME);
+    EXPECT_EQ(browser->ScrollTop(), 0);
+    Press(VK_NEXT);
+    EXPECT_EQ(browser->ScrollTop(), browser->ClientHeight());
+    // One notch of the wheel towards the user: three lines down.
+    const POINT p = ScreenPoint(browser, 10, 10);
+    SetCursorPos(p.x, p.y);
+    mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(-120), 0);
+    Pump();
+    EXPECT_EQ(browser->ScrollTop(), browser->ClientHeight() + 60);
+}
+
+TEST_F(CppWebBrowserTest, ABrowserOutsideTheVisibleAreaStillLoads)
+{
+    // As a window that only fetches a feed places its browser.
+    TForm* hidden = New<TForm>(Application);
+    hidden->SetBounds(0, 0, 200, 100);
+    auto* offscreen = New<TCppWebBrowser>(hidden);
+    offscreen->SetParent(hidden);
+    offscreen->SetBounds(-500, -500, 100, 50);
+    int done = 0;
+    offscreen->OnDocumentComplete =
+        TWebBrowserDocumentComplete::FromFunction([&done](TObject*, TObject*, Variant*) { ++done; });
+    offscreen->Navigate(AnsiToWide(Write("feed.xml", "<rss>a|b|1.0\r\n</rss>")));
+    Pump();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(WideToAnsi(offscreen->Document()->Body()->InnerHTML()), "<rss>a|b|1.0\r\n</rss>");
+}
+
 TEST_F(CppWebBrowserTest, DocumentAccessWithoutAPageRaises)
 {
     EXPECT_FALSE(browser->HasDocument());
