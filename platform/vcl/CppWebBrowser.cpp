@@ -382,8 +382,9 @@ void TCppWebBrowser::UpdateLayout()
 void TCppWebBrowser::UpdateScrollBars()
 {
     const SIZE view = ViewSize();
-    scrollX_ = std::clamp(scrollX_, 0, std::max(0, ContentWidth() - static_cast<int>(view.cx)));
-    scrollY_ = std::clamp(scrollY_, 0, std::max(0, ContentHeight() - static_cast<int>(view.cy)));
+    const POINT clamped = ClampScroll(scrollX_, scrollY_);
+    scrollX_ = clamped.x;
+    scrollY_ = clamped.y;
     if (!HandleAllocated())
         return;
     // The vertical bar always shows (disabled while the page fits), so the
@@ -407,15 +408,20 @@ void TCppWebBrowser::UpdateScrollBars()
     SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
 }
 
-void TCppWebBrowser::ScrollTo(int x, int y)
+POINT TCppWebBrowser::ClampScroll(int x, int y)
 {
     const SIZE view = ViewSize();
-    x = std::clamp(x, 0, std::max(0, ContentWidth() - static_cast<int>(view.cx)));
-    y = std::clamp(y, 0, std::max(0, ContentHeight() - static_cast<int>(view.cy)));
-    if (x == scrollX_ && y == scrollY_)
+    return POINT{std::clamp(x, 0, std::max(0, ContentWidth() - static_cast<int>(view.cx))),
+                 std::clamp(y, 0, std::max(0, ContentHeight() - static_cast<int>(view.cy)))};
+}
+
+void TCppWebBrowser::ScrollTo(int x, int y)
+{
+    const POINT clamped = ClampScroll(x, y);
+    if (clamped.x == scrollX_ && clamped.y == scrollY_)
         return;
-    scrollX_ = x;
-    scrollY_ = y;
+    scrollX_ = clamped.x;
+    scrollY_ = clamped.y;
     if (HandleAllocated())
     {
         SetScrollPos(Handle(), SB_HORZ, scrollX_, TRUE);

@@ -209,6 +209,8 @@ private:
     void UpdateScrollBars();
     void Scroll(int bar, int code);
     [[nodiscard]] SIZE ViewSize();
+    // (x, y) limited to the scroll range of the page in the window.
+    [[nodiscard]] POINT ClampScroll(int x, int y);
 
     std::unique_ptr<THtmlView> view_;
     std::unique_ptr<THtmlDocument> document_;
