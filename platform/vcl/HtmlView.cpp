@@ -126,11 +126,38 @@ int HexValue(char c)
 
 }  // namespace
 
+namespace {
+
+// The character set a page declares in its head ("charset=..." of a meta
+// tag), lower-case; empty when it declares none.
+std::string DeclaredCharset(std::string_view bytes)
+{
+    const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 2048));
+    const std::size_t at = FindNoCase(head, "charset=");
+    if (at == std::string_view::npos)
+        return {};
+    std::size_t i = at + 8;
+    while (i < head.size() && (head[i] == '"' || head[i] == '\'' || head[i] == ' '))
+        ++i;
+    std::string name;
+    while (i < head.size() && (std::isalnum(static_cast<unsigned char>(head[i])) != 0 || head[i] == '-' ||
+                               head[i] == '_'))
+        name += LowerAscii(head[i++]);
+    return name;
+}
+
+}  // namespace
+
 std::string HtmlBytesToUtf8(std::string_view bytes)
 {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
-    if (ValidUtf8(bytes))
+        return std::string(bytes.substr(3));
+    // A page that names a Western 8-bit set is read in it even when its
+    // bytes happen to form UTF-8; otherwise valid UTF-8 stands.
+    const std::string charset = DeclaredCharset(bytes);
+    const bool western = charset == "windows-1252" || charset == "iso-8859-1" || charset == "latin1" ||
+                         charset == "cp1252" || charset == "us-ascii";
+    if (!western && ValidUtf8(bytes))
         return std::string(bytes);
     return AnsiToUtf8(bytes);
 }

@@ -8,8 +8,7 @@
 // backgrounds and borders through plain GDI fills.
 //
 // A page may come in UTF-8 (with or without a byte-order mark) or in
-// Windows-1252, the text the program writes; bytes that are not valid UTF-8
-// are taken as Windows-1252. Style sheets and pictures the page names are
+// Windows-1252, the text the program writes (HtmlBytesToUtf8 decides). Style sheets and pictures the page names are
 // asked of the host by their resolved address; a host that cannot give them
 // leaves the page without them.
 //
@@ -100,8 +99,10 @@ private:
 };
 
 // --- Helpers the control shares -------------------------------------------------
-// The page's bytes as UTF-8: a UTF-8 byte-order mark is dropped, valid UTF-8
-// is kept, anything else is read as Windows-1252.
+// The page's bytes as UTF-8: after a UTF-8 byte-order mark the rest is
+// UTF-8; a page whose meta tag declares windows-1252, iso-8859-1 (or
+// us-ascii) is read as Windows-1252; otherwise valid UTF-8 is kept and
+// anything else is read as Windows-1252.
 [[nodiscard]] std::string HtmlBytesToUtf8(std::string_view bytes);
 // The source text between the body's start and end tags (to the end when the
 // page never closes its body); the whole text when there is no body tag (a

@@ -547,6 +547,10 @@ TEST(HtmlView, ReadsWindows1252AndUtf8Pages)
     EXPECT_EQ(HtmlBytesToUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
     EXPECT_EQ(HtmlBytesToUtf8("\xEF\xBB\xBFok"), "ok");
     EXPECT_EQ(HtmlBytesToUtf8("\x80"), "\xE2\x82\xAC");
+    // A declared Western set wins over bytes that happen to be UTF-8.
+    EXPECT_EQ(HtmlBytesToUtf8("<meta charset=\"ISO-8859-1\">\xC3\xA9"), "<meta charset=\"ISO-8859-1\">\xC3\x83\xC2\xA9");
+    EXPECT_EQ(HtmlBytesToUtf8("<meta http-equiv='Content-Type' content='text/html; charset=utf-8'>\xC3\xA9"),
+              "<meta http-equiv='Content-Type' content='text/html; charset=utf-8'>\xC3\xA9");
 }
 
 TEST(HtmlView, TurnsFileAddressesIntoPaths)
