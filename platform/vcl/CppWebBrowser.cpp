@@ -529,8 +529,13 @@ void TCppWebBrowser::MouseDown(TMouseButton button, TShiftState shift, int x, in
 void TCppWebBrowser::MouseMove(TShiftState shift, int x, int y)
 {
     TCustomControl::MouseMove(shift, x, y);
+    const AnsiString before = view_->CursorName();
     if (view_->MouseMove(x + scrollX_, y + scrollY_, x, y))
         Invalidate();
+    // The window system asked for the cursor before this move reached the
+    // page; ask again when the page's answer changed with it.
+    if (view_->CursorName() != before && HandleAllocated())
+        Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(Handle()), MAKELONG(HTCLIENT, WM_MOUSEMOVE));
 }
 
 void TCppWebBrowser::MouseUp(TMouseButton button, TShiftState shift, int x, int y)

@@ -127,7 +127,8 @@ class TCppWebBrowser : public TCustomControl, private THtmlViewHost {
     void Navigate(const WideString& URL);
     void Navigate(const AnsiString& URL);
     // Loads the current address again (from disk or from the site), keeping
-    // the scroll position as far as the new page allows.
+    // the scroll position as far as the new page allows. (It hides the
+    // repaint-only Refresh of TControl, as the browser's own method does.)
     void Refresh();
     // Refresh at a level (REFRESH_NORMAL, REFRESH_IFEXPIRED,
     // REFRESH_COMPLETELY): there is no cache, so every level reads afresh.

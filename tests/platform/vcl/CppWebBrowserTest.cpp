@@ -455,6 +455,29 @@ TEST_F(CppWebBrowserTest, ClickingALinkNavigatesToIt)
     EXPECT_EQ(WideToAnsi(browser->Document()->Body()->InnerText()), "Target");
 }
 
+TEST_F(CppWebBrowserTest, TheCursorIsAHandOverLinks)
+{
+    const AnsiString path = Write("hand.html", "<html><head>" + PageStyle +
+                                                   "</head><body><a href='x.html'>Link</a><p>Text</p></body></html>");
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    POINT p = ScreenPoint(browser, 3, 5);
+    MouseMove(p.x, p.y);
+    Pump();
+    EXPECT_EQ(GetCursor(), LoadCursor(0, IDC_HAND));
+    p = ScreenPoint(browser, 3, 40);
+    MouseMove(p.x, p.y);
+    Pump();
+    EXPECT_NE(GetCursor(), LoadCursor(0, IDC_HAND));
+}
+
+TEST_F(CppWebBrowserTest, TheBodyColourMayBeANamedColour)
+{
+    browser->Navigate(AnsiToWide(Write("named.html", "<html><body bgcolor=red></body></html>")));
+    Pump();
+    EXPECT_EQ(Pixel(150, 100), RGB(255, 0, 0));
+}
+
 TEST_F(CppWebBrowserTest, ANarrowerWindowLaysThePageOutAgain)
 {
     const AnsiString path = Write("wrap.html", "<html><head>" + PageStyle + "</head><body>" +
