@@ -406,6 +406,8 @@ void FormsShutdown()
     if (gFormsInitCount == 0 || --gFormsInitCount > 0)
         return;
     SetWindowProcExceptionHook(nullptr);
+    UnregisterStandardControls();
+    UnRegisterClasses({TForm::StaticClass(), TDataModule::StaticClass(), TApplicationEvents::StaticClass()});
     delete Application;
     Application = nullptr;
     delete Screen;

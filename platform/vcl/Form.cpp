@@ -191,6 +191,11 @@ void TCustomForm::AfterConstruction()
     TWinControl::AfterConstruction();
     created_ = true;
     DoCreate();
+    if (showWhenCreated_)
+    {
+        showWhenCreated_ = false;
+        SetVisible(true);
+    }
 }
 
 void TCustomForm::BeforeDestruction()
@@ -280,11 +285,15 @@ void TCustomForm::Loaded()
         pendingClientWidth_ = -1;
         pendingClientHeight_ = -1;
     }
-    // A form file that says Visible = True shows the form once it is whole.
+    // A form file that says Visible = True shows the form once it is whole:
+    // after OnCreate when the form is being constructed.
     if (Visible())
     {
         SetVisibleFlag(false);
-        SetVisible(true);
+        if (created_)
+            SetVisible(true);
+        else
+            showWhenCreated_ = true;
     }
 }
 

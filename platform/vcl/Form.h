@@ -288,6 +288,7 @@ private:
     bool modal_ = false;
     bool positioned_ = false;
     bool created_ = false;
+    bool showWhenCreated_ = false;
     bool releasing_ = false;
     int pendingClientWidth_ = -1;
     int pendingClientHeight_ = -1;

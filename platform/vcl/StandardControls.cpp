@@ -17,12 +17,31 @@
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/TrackBar.h"
 
+#include <vector>
+
+namespace {
+
+const std::vector<TClass>& StandardClasses()
+{
+    static const std::vector<TClass> classes = {
+        TPanel::StaticClass(),       TLabel::StaticClass(),       TImage::StaticClass(),
+        TButton::StaticClass(),      TSpeedButton::StaticClass(), TCheckBox::StaticClass(),
+        TRadioButton::StaticClass(), TGroupBox::StaticClass(),    TRadioGroup::StaticClass(),
+        TProgressBar::StaticClass(), TStatusBar::StaticClass(),   TStatusPanel::StaticClass(),
+        TScrollBar::StaticClass(),   TTrackBar::StaticClass(),    TCppWebBrowser::StaticClass()};
+    return classes;
+}
+
+}  // namespace
+
 void RegisterStandardControls()
 {
-    RegisterClasses({TPanel::StaticClass(), TLabel::StaticClass(), TImage::StaticClass(), TButton::StaticClass(),
-                     TSpeedButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(),
-                     TGroupBox::StaticClass(), TRadioGroup::StaticClass(), TProgressBar::StaticClass(),
-                     TStatusBar::StaticClass(), TStatusPanel::StaticClass(), TScrollBar::StaticClass(),
-                     TTrackBar::StaticClass()});
-    RegisterClasses({TCppWebBrowser::StaticClass()});
+    for (TClass cls : StandardClasses())
+        RegisterClass(cls);
+}
+
+void UnregisterStandardControls()
+{
+    for (TClass cls : StandardClasses())
+        UnRegisterClass(cls);
 }

@@ -1,5 +1,6 @@
 // The framework's standard control classes, registered by name so form
-// files can make them (FormsInit calls this).
+// files can make them (FormsInit registers, FormsShutdown unregisters).
 #pragma once
 
 void RegisterStandardControls();
+void UnregisterStandardControls();

@@ -1464,6 +1464,16 @@ void TWinControl::CMVisibleChanged(TMessage& message)
         CreateHandle();
     if (handle_ != nullptr)
     {
+        // Hiding the control with the focus passes the focus on first.
+        TWinControl* top = TopLevel();
+        if (!Visible() && top != this && top->focusedControl_ != nullptr && ContainsControl(top->focusedControl_) &&
+            GetFocus() != nullptr && (GetFocus() == handle_ || IsChild(handle_, GetFocus())))
+        {
+            if (TWinControl* next = top->FindNextControl(this, true, true, false))
+                next->SetFocus();
+            else if (top->HandleAllocated())
+                ::SetFocus(top->handle_);
+        }
         ShowWindow(handle_, Visible() ? SW_SHOWNA : SW_HIDE);
     }
     Inherited<TWinControl>(message);

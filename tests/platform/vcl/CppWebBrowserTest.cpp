@@ -524,6 +524,7 @@ TEST_F(CppWebBrowserTest, AFormFileMakesABrowserWithItsEvents)
     Pump();
     EXPECT_EQ(streamed->completions, 1);
     EXPECT_EQ(streamed->progress, 1);
+    UnRegisterClass(TBrowserForm::StaticClass());
 }
 
 // --- Helpers ------------------------------------------------------------------------------

@@ -3,10 +3,12 @@
 // filter, exceptions, CreateForm.
 #include "tests/platform/vcl/ControlsTest.h"
 
+#include "platform/classes/ClassRegistry.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ApplicationEvents.h"
 #include "platform/vcl/DataModule.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/Panel.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Screen.h"
 
@@ -588,4 +590,33 @@ TEST_F(FormsTest, AFormPlacedOnAnotherControlIsAChildWindow)
     EXPECT_TRUE(GetWindowLongA(inner->Handle(), GWL_STYLE) & WS_CHILD);
     EXPECT_EQ(inner->ClientWidth(), 100);
     EXPECT_TRUE(IsWindowVisible(inner->Handle()));
+}
+
+TEST_F(FormsTest, HidingTheFocusedControlPassesTheFocusOn)
+{
+    TRecordingControl* a = nullptr;
+    TRecordingControl* b = nullptr;
+    TForm* form = MakeForm(&a, &b);
+    form->Show();
+    a->SetFocus();
+    Pump();
+    a->SetVisible(false);
+    EXPECT_TRUE(b->Focused());
+    EXPECT_EQ(form->ActiveControl(), b);
+}
+
+TEST(FormsStartUp, InitRegistersTheFrameworkClassesAndShutdownTakesThemBack)
+{
+    EXPECT_EQ(GetClass("TPanel"), nullptr);
+    FormsInit();
+    FormsInit();  // counted
+    EXPECT_NE(Application, nullptr);
+    EXPECT_EQ(GetClass("TPanel"), TPanel::StaticClass());
+    EXPECT_EQ(GetClass("TForm"), TForm::StaticClass());
+    FormsShutdown();
+    EXPECT_NE(Application, nullptr);
+    FormsShutdown();
+    EXPECT_EQ(Application, nullptr);
+    EXPECT_EQ(Screen, nullptr);
+    EXPECT_EQ(GetClass("TPanel"), nullptr);
 }

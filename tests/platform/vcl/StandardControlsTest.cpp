@@ -70,6 +70,22 @@ class TControlsForm : public TForm {
     int okClicks = 0;
 };
 
+// The form of TestVisibleForm.dfm, which says Visible = True.
+class TVisibleForm : public TForm {
+    MG_CLASS(TVisibleForm, TForm)
+
+    explicit TVisibleForm(TComponent* owner) : TForm(owner) { InitComponentFromResource(this); }
+    static void Publish(TPublisher<TVisibleForm>& p)
+    {
+        p.Method<&TVisibleForm::FormCreate>("FormCreate");
+        p.Method<&TVisibleForm::FormShow>("FormShow");
+    }
+    void FormCreate(TObject*) { log.push_back("create"); }
+    void FormShow(TObject*) { log.push_back("show"); }
+
+    std::vector<std::string> log;
+};
+
 class StandardControlsTest : public ControlsTest {
 protected:
     void SetUp() override
@@ -742,4 +758,13 @@ TEST_F(StandardControlsTest, AFormWrittenToAStreamReadsBackTheSame)
     ASSERT_NE(copiedLabel, nullptr);
     EXPECT_TRUE(copiedLabel->Font()->Style().Contains(fsBold));
     EXPECT_FALSE(copiedLabel->ParentFont());
+}
+
+TEST_F(StandardControlsTest, AFormFileThatSaysVisibleShowsTheFormAfterOnCreate)
+{
+    TVisibleForm* form = nullptr;
+    Application->CreateForm(&form);
+    EXPECT_EQ(form->log, (std::vector<std::string>{"create", "show"}));
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
 }
