@@ -244,7 +244,10 @@ void TCRRecordSet::ExecCommand()
 void TCRRecordSet::ExecFetch()
 {
     const TCommandType before = CommandType;
-    ExecCommand();
+    // A statement run by Execute that turned out to return rows is opened
+    // on the result it gave, not run a second time.
+    if (GetCommand()->GetCursorState() != csExecuted)
+        ExecCommand();
     // A command not known to return rows has its fields described now,
     // from the result it gave; so has one whose fields went with an earlier
     // close.

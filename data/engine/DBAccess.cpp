@@ -9,7 +9,15 @@
 #include "data/engine/MemData.h"
 #include "data/engine/CRParser.h"
 #include "data/engine/DASQLMonitor.h"
+#include "data/engine/Win32Timer.h"
+#include "platform/classes/Reader.h"
 #include "platform/classes/Registry.h"
+#include "platform/classes/Writer.h"
+#include "platform/db/DBConsts.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/rtl/Clock.h"
+#include "platform/win/User.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -210,6 +218,13 @@ void TCustomDAConnection::SetIConnection(TCRConnection* connection)
         if (sql->ICommand() != nullptr)
             sql->ICommand()->SetConnection(connection);
     }
+    for (int i = 0; i < DataSetCount(); ++i) {
+        if (auto* dataSet = dynamic_cast<TCustomDADataSet*>(DataSets(i))) {
+            dataSet->CheckIRecordSet();
+            if (TCRRecordSet* recordSet = dataSet->IRecordSet())
+                recordSet->SetConnection(connection);
+        }
+    }
 }
 
 void TCustomDAConnection::RegisterClient(TObject* client, const TConnectChangeEvent& connectEvent)
@@ -231,6 +246,13 @@ void TCustomDAConnection::ClearRefs()
 {
     while (!sqls_.empty())
         sqls_.front()->SetConnection(nullptr);
+    while (DataSetCount() > 0) {
+        TDataSet* client = DataSets(0);
+        if (auto* dataSet = dynamic_cast<TCustomDADataSet*>(client))
+            dataSet->SetConnection(nullptr);
+        else
+            UnRegisterClient(client);
+    }
 }
 
 TCustomDASQL* TCustomDAConnection::CreateSQL()
@@ -238,6 +260,13 @@ TCustomDASQL* TCustomDAConnection::CreateSQL()
     auto* sql = new TCustomDASQL(nullptr);
     sql->SetConnection(this);
     return sql;
+}
+
+TCustomDADataSet* TCustomDAConnection::CreateDataSet()
+{
+    auto* dataSet = new TCustomDADataSet(nullptr);
+    dataSet->SetConnection(this);
+    return dataSet;
 }
 
 void TCustomDAConnection::FreeIConnection()
@@ -752,7 +781,44 @@ void TDAParam::Assign(TPersistent* source)
         AssignParam(param);
         return;
     }
+    if (auto* lob = dynamic_cast<ILargeObjectSource*>(source)) {
+        const TFieldType type = lob->DataType();
+        if (type != ftBlob && type != ftMemo && type != ftOraBlob && type != ftOraClob)
+            throw Exception(DaMessage(TDaMessage::SDataTypeNotSupported));
+        TMemoryStream stream;
+        lob->SaveToStream(stream);
+        LoadFromStream(stream, type);
+        return;
+    }
     TParam::Assign(source);
+}
+
+namespace {
+
+// A type beyond the platform's field types (a driver's own), which travels
+// as its ordinal.
+bool IsExtendedDataType(TFieldType type)
+{
+    return (static_cast<int>(type) & 0x7F) >= 38;
+}
+
+}  // namespace
+
+void TDAParam::Publish(TPublisher<TDAParam>& p)
+{
+    p.Property("DataType", &TParam::DataType, &TParam::SetDataType).Stored([](TDAParam* param) {
+        const TFieldType type = param->GetDataType();
+        return type != ftUnknown && !IsExtendedDataType(type);
+    });
+}
+
+void TDAParam::DefineProperties(TFiler& filer)
+{
+    TParam::DefineProperties(filer);
+    const bool extended = IsExtendedDataType(GetDataType());
+    filer.DefineProperty(
+        "ExtDataType", [this](TReader& reader) { SetDataType(static_cast<TFieldType>(reader.ReadInteger())); },
+        [this](TWriter& writer) { writer.WriteInteger(static_cast<int>(GetDataType()) & 0xFF); }, extended);
 }
 
 void TDAParam::Assign(const TStrings& lines)
@@ -794,11 +860,16 @@ TDAParam* TDAParams::CreateParam(TFieldType fieldType, const AnsiString& name, T
 
 TCustomDASQL::TCustomDASQL(TComponent* owner) : TComponent(owner)
 {
+    // The internal command of a dataset: the dataset hands its record set's
+    // command over and hears macro changes itself.
+    dataSet_ = dynamic_cast<TCustomDADataSet*>(owner);
     sql_ = new TStringList();
     sql_->OnChange = [this](TStrings*) { SQLChanged(); };
     params_ = new TDAParams(this);
-    macros_ = new TMacros(this);
-    CreateICommand();
+    macros_ = new TMacros(dataSet_ != nullptr ? static_cast<TPersistent*>(dataSet_) : this);
+    designCreate_ = HasState(csDesigning);
+    if (dataSet_ == nullptr)
+        CreateICommand();
 }
 
 TCustomDASQL::~TCustomDASQL()
@@ -812,12 +883,30 @@ TCustomDASQL::~TCustomDASQL()
     delete macros_;
     delete params_;
     delete sql_;
-    delete iCommand_;
+    if (dataSet_ == nullptr)
+        delete iCommand_;
+}
+
+TCustomDAConnection* TCustomDASQL::UsedConnection() const
+{
+    return dataSet_ != nullptr ? dataSet_->UsedConnection() : connection_;
+}
+
+bool TCustomDASQL::Traced() const
+{
+    return !LockDebug;
+}
+
+void TCustomDASQL::Loaded()
+{
+    inherited::Loaded();
+    designCreate_ = false;
 }
 
 void TCustomDASQL::CreateICommand()
 {
-    SetICommand(connection_ != nullptr ? connection_->CreateICommand() : nullptr);
+    TCustomDAConnection* connection = UsedConnection();
+    SetICommand(connection != nullptr ? connection->CreateICommand() : nullptr);
 }
 
 void TCustomDASQL::FreeICommand()
@@ -832,7 +921,8 @@ void TCustomDASQL::SetICommand(TCRCommand* command)
     iCommand_ = command;
     if (command == nullptr)
         return;
-    command->SetConnection(connection_ != nullptr ? connection_->IConnection() : nullptr);
+    TCustomDAConnection* connection = UsedConnection();
+    command->SetConnection(connection != nullptr ? connection->IConnection() : nullptr);
     command->SetSQL(finalSQL_);
     command->SetProp(prAutoCommit, Variant(autoCommit_));
     command->AfterExecute = [this](bool result) { DoAfterExecute(result); };
@@ -843,7 +933,8 @@ void TCustomDASQL::SetICommand(TCRCommand* command)
 
 void TCustomDASQL::CheckICommand()
 {
-    if (connection_ == nullptr)
+    // A dataset's command belongs to its record set.
+    if (connection_ == nullptr || dataSet_ != nullptr)
         return;
     std::unique_ptr<TCRCommand> probe(connection_->CreateICommand());
     if (iCommand_ != nullptr && probe != nullptr) {
@@ -858,19 +949,23 @@ void TCustomDASQL::CheckICommand()
 
 void TCustomDASQL::CheckConnection()
 {
-    if (connection_ == nullptr)
+    TCustomDAConnection* connection = UsedConnection();
+    if (connection == nullptr)
         DatabaseError(DaMessage(TDaMessage::SConnectionNotDefined), this);
-    if (!connection_->Connected())
-        connection_->Connect();
+    if (!connection->Connected())
+        connection->Connect();
     if (iCommand_ != nullptr)
-        iCommand_->SetConnection(connection_->IConnection());
+        iCommand_->SetConnection(connection->IConnection());
 }
 
 void TCustomDASQL::SetConnection(TCustomDAConnection* value)
 {
     if (value == connection_)
         return;
-    UnPrepare();
+    if (dataSet_ != nullptr)
+        dataSet_->Disconnect();
+    else
+        UnPrepare();
     if (connection_ != nullptr)
         connection_->UnRegisterClient(this);
     connection_ = value;
@@ -884,7 +979,11 @@ void TCustomDASQL::SetConnection(TCustomDAConnection* value)
 
 void TCustomDASQL::ConnectChange(TObject*, bool connecting)
 {
-    if (!connecting)
+    if (connecting)
+        return;
+    if (dataSet_ != nullptr)
+        dataSet_->Disconnect();
+    else
         UnPrepare();
 }
 
@@ -904,8 +1003,17 @@ void TCustomDASQL::SetSQL(const TStrings& lines)
 
 void TCustomDASQL::SQLChanged()
 {
-    UnPrepare();
-    macros_->Scan(sql_->Text());
+    if (dataSet_ != nullptr) {
+        dataSet_->Close();
+        dataSet_->UnPrepare();
+        dataSet_->FieldDefs()->SetUpdated(false);
+        if (TCRCommand* command = dataSet_->ICommand())
+            command->SetCursorState(csInactive);
+        dataSet_->ScanMacros();
+    } else {
+        UnPrepare();
+        macros_->Scan(sql_->Text());
+    }
     AssembleSQL();
 }
 
@@ -941,13 +1049,15 @@ AnsiString TCustomDASQL::GetFinalSQL()
 
 std::unique_ptr<TParser> TCustomDASQL::CreateParser(const AnsiString& text)
 {
+    if (dataSet_ != nullptr)
+        return dataSet_->CreateParser(text);
     return std::make_unique<TParser>(text);
 }
 
 AnsiString TCustomDASQL::ParseSQL(TDAParams& params)
 {
-    const char openQuote = '"';
-    const char closeQuote = '"';
+    const char openQuote = dataSet_ != nullptr ? dataSet_->OpenQuote() : '"';
+    const char closeQuote = dataSet_ != nullptr ? dataSet_->CloseQuote() : '"';
     std::unique_ptr<TParser> parser = CreateParser(finalSQL_);
     parser->OmitBlank = false;
     parser->OmitComment = true;
@@ -1006,10 +1116,30 @@ AnsiString TCustomDASQL::ParseSQL(TDAParams& params)
 
 void TCustomDASQL::AssembleSQL()
 {
-    finalSQL_ = GetFinalSQL();
+    finalSQL_ = dataSet_ != nullptr ? dataSet_->GetFinalSQL() : GetFinalSQL();
     if (!paramCheck_ && !HasState(csDesigning)) {
         if (iCommand_ != nullptr)
             iCommand_->SetSQL(finalSQL_);
+        return;
+    }
+    Variant driverParses;
+    if (iCommand_ != nullptr && iCommand_->GetProp(prParamCheck, driverParses) && driverParses.AsBoolean()) {
+        // The driver finds the parameters itself; the values survive by name.
+        TDAParams old(nullptr);
+        old.Assign(params_);
+        iCommand_->SetSQL(finalSQL_);
+        params_->BeginUpdate();
+        params_->Clear();
+        for (int i = 0; i < iCommand_->GetParamCount(); ++i) {
+            const TParamDesc* desc = iCommand_->GetParam(i);
+            TDAParam* param = params_->CreateParam(GetFieldTypeOf(desc->GetDataType()), desc->GetName(),
+                                                   static_cast<TParamType>(desc->GetParamType()));
+            if (TDAParam* previous = old.FindParam(desc->GetName())) {
+                param->Assign(previous);
+                param->SetName(desc->GetName());
+            }
+        }
+        params_->EndUpdate();
         return;
     }
     TDAParams parsed(nullptr);
@@ -1080,9 +1210,12 @@ void TCustomDASQL::Prepare()
         return;
     CheckConnection();
     int32_t messageID = 0;
-    TCustomDASQLMonitor::SQLPrepare(connection_->SQLMonitorClass(), this, finalSQL_, params_, messageID, true);
+    const TClass monitorClass = UsedConnection()->SQLMonitorClass();
+    if (Traced())
+        TCustomDASQLMonitor::SQLPrepare(monitorClass, this, finalSQL_, params_, messageID, true);
     iCommand_->Prepare();
-    TCustomDASQLMonitor::SQLPrepare(connection_->SQLMonitorClass(), this, finalSQL_, params_, messageID, false);
+    if (Traced())
+        TCustomDASQLMonitor::SQLPrepare(monitorClass, this, finalSQL_, params_, messageID, false);
 }
 
 void TCustomDASQL::UnPrepare()
@@ -1116,8 +1249,9 @@ void TCustomDASQL::Execute(int32_t iters)
     if (iCommand_ == nullptr)
         DatabaseError(DaMessage(TDaMessage::SConnectionNotDefined), this);
     int32_t messageID = 0;
-    const TClass monitorClass = connection_->SQLMonitorClass();
-    TCustomDASQLMonitor::SQLExecute(monitorClass, this, finalSQL_, params_, AnsiString(), messageID, true);
+    const TClass monitorClass = UsedConnection()->SQLMonitorClass();
+    if (Traced())
+        TCustomDASQLMonitor::SQLExecute(monitorClass, this, finalSQL_, params_, AnsiString(), messageID, true);
     StartWait();
     try {
         WriteParams(true);
@@ -1127,7 +1261,28 @@ void TCustomDASQL::Execute(int32_t iters)
         throw;
     }
     StopWait();
-    TCustomDASQLMonitor::SQLExecute(monitorClass, this, finalSQL_, params_, AnsiString(), messageID, false);
+    if (Traced())
+        TCustomDASQLMonitor::SQLExecute(monitorClass, this, finalSQL_, params_, AnsiString(), messageID, false);
+}
+
+bool TCustomDASQL::WaitExecuting(int timeoutSeconds)
+{
+    const uint32_t start = GetTickCount();
+    while (Executing()) {
+        if (timeoutSeconds != 0 && GetTickCount() - start >= static_cast<uint32_t>(timeoutSeconds) * 1000u)
+            return false;
+        MSG message{};
+        if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+            // A quit message is taken off the queue but not acted on here.
+            if (message.message != WM_QUIT) {
+                TranslateMessage(&message);
+                DispatchMessage(&message);
+            }
+        } else {
+            Sleep(1);
+        }
+    }
+    return true;
 }
 
 void TCustomDASQL::DoAfterExecute(bool result)
@@ -1136,6 +1291,30 @@ void TCustomDASQL::DoAfterExecute(bool result)
         ReadParams();
     if (AfterExecute.Assigned())
         AfterExecute(this, result);
+}
+
+void TCustomDASQL::DefineProperties(TFiler& filer)
+{
+    inherited::DefineProperties(filer);
+    DefineCollections(filer);
+}
+
+void TCustomDASQL::DefineCollections(TFiler& filer)
+{
+    filer.DefineProperty(
+        "ParamData",
+        [this](TReader& reader) {
+            reader.CheckValue(vaCollection);
+            reader.ReadCollection(params_);
+        },
+        [this](TWriter& writer) { writer.WriteCollection(params_); }, params_->Count() > 0);
+    filer.DefineProperty(
+        "MacroData",
+        [this](TReader& reader) {
+            reader.CheckValue(vaCollection);
+            reader.ReadCollection(macros_);
+        },
+        [this](TWriter& writer) { writer.WriteCollection(macros_); }, macros_->Count() > 0);
 }
 
 void TCustomDASQL::AssignTo(TPersistent* dest)
@@ -1152,6 +1331,2030 @@ void TCustomDASQL::AssignTo(TPersistent* dest)
     target->Params()->Assign(params_);
     target->Debug = Debug;
     target->SetAutoCommit(autoCommit_);
+}
+
+
+// --- Master/detail link ----------------------------------------------------------------
+
+TDataSet* TDADetailDataLink::DetailDataSet()
+{
+    return detail_;
+}
+
+void TDADetailDataLink::ActiveChanged()
+{
+    if (detail_ != nullptr && detail_->Active() && !detail_->HasState(csDestroying) && Active())
+        detail_->RefreshParams();
+}
+
+void TDADetailDataLink::RecordChanged(TField* field)
+{
+    if (field != nullptr && field->DataSet() != DataSet())
+        return;
+    if (detail_ == nullptr || !detail_->Active())
+        return;
+    // A change of one field while the detail edits is the detail's own
+    // business (posting a detail row copies the master's values).
+    if (field != nullptr && (detail_->State() == dsEdit || detail_->State() == dsInsert))
+        return;
+    detail_->RefreshParams();
+}
+
+void TDADetailDataLink::CheckBrowseMode()
+{
+    if (detail_ == nullptr || !detail_->Active())
+        return;
+    TDataSet* master = DataSet();
+    const bool detailPending = detail_->State() == dsEdit || detail_->State() == dsInsert;
+    if (master != nullptr && master->State() == dsInsert && detailPending)
+        return;
+    detail_->CheckBrowseMode();
+}
+
+// --- SQL dataset: options --------------------------------------------------------------
+
+void TDADataSetOptions::SetRequiredFields(bool value)
+{
+    requiredFields_ = value;
+    if (owner_ != nullptr) {
+        owner_->RequiredFields = value;
+        owner_->FieldDefs()->SetUpdated(false);
+    }
+}
+
+void TDADataSetOptions::SetNumberRange(bool value)
+{
+    numberRange_ = value;
+    if (owner_ != nullptr)
+        owner_->NumberRange = value;
+}
+
+void TDADataSetOptions::SetAutoPrepare(bool value)
+{
+    if (value == autoPrepare_)
+        return;
+    if (owner_ != nullptr)
+        owner_->UnPrepare();
+    autoPrepare_ = value;
+}
+
+void TDADataSetOptions::SetTrimFixedChar(bool value)
+{
+    trimFixedChar_ = value;
+    if (owner_ != nullptr)
+        owner_->Data()->TrimFixedChar = value;
+}
+
+void TDADataSetOptions::SetLongStrings(bool value)
+{
+    if (value == longStrings_)
+        return;
+    if (owner_ != nullptr)
+        owner_->CheckInactive();
+    longStrings_ = value;
+    if (owner_ != nullptr && owner_->IRecordSet() != nullptr)
+        owner_->IRecordSet()->SetProp(prLongStrings, Variant(value));
+}
+
+void TDADataSetOptions::SetFlatBuffers(bool value)
+{
+    if (value == flatBuffers_)
+        return;
+    if (owner_ != nullptr)
+        owner_->CheckInactive();
+    flatBuffers_ = value;
+    if (owner_ != nullptr && owner_->IRecordSet() != nullptr)
+        owner_->IRecordSet()->SetProp(prFlatBuffers, Variant(value));
+}
+
+void TDADataSetOptions::AssignTo(TPersistent* dest)
+{
+    auto* target = dynamic_cast<TDADataSetOptions*>(dest);
+    if (target == nullptr) {
+        inherited::AssignTo(dest);
+        return;
+    }
+    target->SetRequiredFields(requiredFields_);
+    target->StrictUpdate = StrictUpdate;
+    target->SetNumberRange(numberRange_);
+    target->QueryRecCount = QueryRecCount;
+    target->SetAutoPrepare(autoPrepare_);
+    target->ReturnParams = ReturnParams;
+    target->SetTrimFixedChar(trimFixedChar_);
+    target->SetLongStrings(longStrings_);
+    target->RemoveOnRefresh = RemoveOnRefresh;
+    target->SetFlatBuffers(flatBuffers_);
+    target->QuoteNames = QuoteNames;
+    target->DetailDelay = DetailDelay;
+}
+
+// --- SQL dataset: life -----------------------------------------------------------------
+
+namespace {
+
+// The monitor's caption of a posting statement: the kinds without their
+// "st" prefix, in enumeration order, joined by ",".
+AnsiString StatementTypesText(TStatementTypes types)
+{
+    static const char* const names[] = {"Query",  "Insert", "Update", "Delete",       "Lock",
+                                        "Refresh", "Check", "Custom", "RefreshQuick", "RefreshCheckDeteted"};
+    AnsiString result;
+    for (int i = stQuery; i <= stRefreshCheckDeteted; ++i) {
+        if (!types.Contains(static_cast<TStatementType>(i)))
+            continue;
+        if (!result.empty())
+            result += ",";
+        result += names[i];
+    }
+    return result;
+}
+
+// The wait cursor for the life of a scope.
+class TWaitScope {
+public:
+    TWaitScope() { StartWait(); }
+    ~TWaitScope() { StopWait(); }
+    TWaitScope(const TWaitScope&) = delete;
+    TWaitScope& operator=(const TWaitScope&) = delete;
+};
+
+// Whether a parameter name carries the old-value prefix "OLD_" (any case).
+bool HasOldPrefix(const AnsiString& name)
+{
+    return name.size() >= 4 && SameText(std::string_view(name).substr(0, 4), "OLD_");
+}
+
+// The names of a ";"-separated field list, trimmed, empty entries dropped.
+std::vector<AnsiString> SplitFieldList(const AnsiString& list)
+{
+    std::vector<AnsiString> names;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(';', start);
+        if (end == AnsiString::npos)
+            end = list.size();
+        AnsiString name = Trim(list.substr(start, end - start));
+        if (!name.empty())
+            names.push_back(name);
+        start = end + 1;
+    }
+    return names;
+}
+
+bool ValuesEqual(const Variant& a, const Variant& b, bool ignoreCase)
+{
+    if (VarIsClear(a) || VarIsClear(b))
+        return VarIsClear(a) && VarIsClear(b);
+    const uint16_t ka = a.VarType();
+    const uint16_t kb = b.VarType();
+    const bool textA = ka == varString || ka == varOleStr;
+    const bool textB = kb == varString || kb == varOleStr;
+    if (ignoreCase && textA && textB)
+        return SameText(a.AsString(), b.AsString());
+    return a == b;
+}
+
+}  // namespace
+
+TCustomDADataSet::TCustomDADataSet(TComponent* owner) : TMemDataSet(owner)
+{
+    masterLink_ = new TDADetailDataLink(this);
+    SetupUpdateSQLList(sqlInsert_);
+    SetupUpdateSQLList(sqlDelete_);
+    SetupUpdateSQLList(sqlUpdate_);
+    SetupUpdateSQLList(sqlRefresh_);
+    // A driver's dataset makes its own command and options from its own
+    // constructor (RecreateCommand, RecreateOptions).
+    command_ = CreateCommand();
+    options_ = CreateOptions();
+    CreateIRecordSet();
+    designCreate_ = HasState(csDesigning);
+    detailTimer_ = new TWin32Timer(nullptr);
+    detailTimer_->SetEnabled(false);
+    detailTimer_->SetInterval(0);
+    detailTimer_->SetOnTimer(TNotifyEvent::FromFunction([this](TObject*) { RefreshDetail(); }));
+}
+
+TCustomDADataSet::~TCustomDADataSet()
+{
+    Destroying();
+    try {
+        Close();
+    } catch (const Exception&) {
+    }
+    if (connection_ != nullptr)
+        connection_->UnRegisterClient(this);
+    connection_ = nullptr;
+    if (updateObject_ != nullptr && updateObject_->DataSet() == this)
+        updateObject_->SetDataSet(nullptr);
+    updateObject_ = nullptr;
+    delete updateQuery_;
+    delete detailTimer_;
+    delete masterLink_;
+    // The command lets go of the record set's driver command first.
+    command_->SetICommand(nullptr);
+    FreeIRecordSet();
+    delete command_;
+    command_ = nullptr;
+    delete options_;
+    options_ = nullptr;
+    delete sqlInsert_;
+    delete sqlDelete_;
+    delete sqlUpdate_;
+    delete sqlRefresh_;
+}
+
+void TCustomDADataSet::SetupUpdateSQLList(TStringList*& list)
+{
+    list = new TStringList();
+    list->OnChange = [this](TStrings*) { ScanMacros(); };
+}
+
+void TCustomDADataSet::AssignLines(TStringList& target, const TStrings& lines)
+{
+    target.BeginUpdate();
+    try {
+        target.Assign(lines);
+    } catch (...) {
+        target.EndUpdate();
+        throw;
+    }
+    target.EndUpdate();
+}
+
+TCustomDASQL* TCustomDADataSet::CreateCommand()
+{
+    return new TCustomDASQL(this);
+}
+
+void TCustomDADataSet::RecreateCommand()
+{
+    TCustomDASQL* old = command_;
+    old->SetICommand(nullptr);
+    command_ = CreateCommand();
+    command_->SQL()->SetText(old->SQL()->Text());
+    delete old;
+    // The new command takes the record set's driver command.
+    SetIRecordSet(Data());
+}
+
+void TCustomDADataSet::RecreateOptions()
+{
+    TDADataSetOptions* old = options_;
+    options_ = CreateOptions();
+    delete old;
+    // The owner's flags and the record set follow the new defaults.
+    options_->SetRequiredFields(options_->RequiredFields());
+    options_->SetNumberRange(options_->NumberRange());
+    Data()->TrimFixedChar = options_->TrimFixedChar();
+    ApplyRecordSetProps();
+}
+
+std::unique_ptr<TParser> TCustomDADataSet::CreateParser(const AnsiString& text)
+{
+    return std::make_unique<TParser>(text);
+}
+
+void TCustomDADataSet::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation != opRemove)
+        return;
+    if (component == updateObject_)
+        updateObject_ = nullptr;
+    if (component == connection_)
+        SetConnection(nullptr);
+}
+
+// --- SQL dataset: connection -----------------------------------------------------------
+
+TCRRecordSet* TCustomDADataSet::IRecordSet() const
+{
+    return dynamic_cast<TCRRecordSet*>(const_cast<TCustomDADataSet*>(this)->Data());
+}
+
+TCRCommand* TCustomDADataSet::ICommand() const
+{
+    TCRRecordSet* recordSet = IRecordSet();
+    return recordSet != nullptr ? recordSet->GetCommand() : nullptr;
+}
+
+void TCustomDADataSet::SetConnection(TCustomDAConnection* value)
+{
+    if (value == connection_)
+        return;
+    Disconnect();
+    if (connection_ != nullptr) {
+        connection_->UnRegisterClient(this);
+        connection_->RemoveFreeNotification(this);
+    }
+    connection_ = value;
+    if (connection_ != nullptr) {
+        connection_->RegisterClient(this, TConnectChangeEvent::Bind<&TCustomDADataSet::ConnectChange>(this));
+        connection_->FreeNotification(this);
+        CheckIRecordSet();
+    }
+    if (TCRRecordSet* recordSet = IRecordSet())
+        recordSet->SetConnection(connection_ != nullptr ? connection_->IConnection() : nullptr);
+    if (updateQuery_ != nullptr)
+        updateQuery_->SetConnection(connection_);
+}
+
+void TCustomDADataSet::CheckConnection()
+{
+    TCustomDAConnection* connection = UsedConnection();
+    if (connection == nullptr)
+        DatabaseError(DaMessage(TDaMessage::SConnectionNotDefined), this);
+    if (!connection->Connected())
+        connection->Connect();
+    if (connection_ == nullptr) {
+        bool listed = false;
+        for (int i = 0; i < connection->DataSetCount() && !listed; ++i)
+            listed = connection->DataSets(i) == this;
+        if (!listed)
+            connection->RegisterClient(this, TConnectChangeEvent::Bind<&TCustomDADataSet::ConnectChange>(this));
+    }
+    CheckIRecordSet();
+    if (TCRRecordSet* recordSet = IRecordSet())
+        recordSet->SetConnection(connection->IConnection());
+}
+
+void TCustomDADataSet::Disconnect()
+{
+    Close();
+    UnPrepare();
+    if (!HasState(csDestroying))
+        FieldDefs()->SetUpdated(false);
+}
+
+void TCustomDADataSet::ConnectChange(TObject* sender, bool connecting)
+{
+    if (!connecting) {
+        Disconnect();
+        return;
+    }
+    if (dynamic_cast<TCustomDAConnection*>(sender) != nullptr)
+        return;
+    TCustomDAConnection* connection = UsedConnection();
+    Assert(IRecordSet() != nullptr && connection != nullptr && connection->IConnection() != nullptr,
+           "Connect change without a record set or driver connection", "DBAccess");
+    IRecordSet()->SetConnection(connection->IConnection());
+}
+
+void TCustomDADataSet::CreateIRecordSet()
+{
+    TCustomDAConnection* connection = UsedConnection();
+    TCRRecordSet* recordSet = connection != nullptr ? connection->CreateIRecordSet() : nullptr;
+    // Without a connection a plain record list stands in, so that the
+    // dataset always has a store; the connection's record set replaces it.
+    SetIRecordSet(recordSet != nullptr ? static_cast<TData*>(recordSet) : new TMemData);
+}
+
+void TCustomDADataSet::CheckIRecordSet()
+{
+    TCustomDAConnection* connection = UsedConnection();
+    if (connection == nullptr)
+        return;
+    std::unique_ptr<TCRRecordSet> probe(connection->CreateIRecordSet());
+    if (probe == nullptr)
+        return;
+    TData* current = Data();
+    const TData& wanted = *probe;
+    if (current != nullptr && typeid(*current) == typeid(wanted))
+        return;
+    probe.reset();
+    FreeIRecordSet();
+    CreateIRecordSet();
+}
+
+void TCustomDADataSet::SetIRecordSet(TData* value)
+{
+    TMemDataSet::SetIRecordSet(value);
+    if (value == nullptr)
+        return;
+    value->TrimFixedChar = options_ != nullptr ? options_->TrimFixedChar() : true;
+    auto* recordSet = dynamic_cast<TCRRecordSet*>(value);
+    if (recordSet == nullptr) {
+        if (command_ != nullptr)
+            command_->SetICommand(nullptr);
+        return;
+    }
+    ApplyRecordSetProps();
+    TCustomDAConnection* connection = UsedConnection();
+    recordSet->SetConnection(connection != nullptr ? connection->IConnection() : nullptr);
+    TCRCommand* command = recordSet->GetCommand();
+    if (command_ != nullptr)
+        command_->SetICommand(command);
+    command->SetProp(prAutoCommit, Variant(autoCommit_));
+    command->AfterExecute = [this](bool result) { DoAfterExecute(result); };
+}
+
+void TCustomDADataSet::ApplyRecordSetProps()
+{
+    TCRRecordSet* recordSet = IRecordSet();
+    if (recordSet == nullptr)
+        return;
+    recordSet->SetProp(prUniDirectional, Variant(uniDirectional_));
+    recordSet->SetProp(prFetchRows, Variant(fetchRows_));
+    recordSet->SetProp(prFetchAll, Variant(fetchAll_));
+    if (options_ != nullptr) {
+        recordSet->SetProp(prLongStrings, Variant(options_->LongStrings()));
+        recordSet->SetProp(prFlatBuffers, Variant(options_->FlatBuffers()));
+    }
+}
+
+// --- SQL dataset: statement text -------------------------------------------------------
+
+TStringList* TCustomDADataSet::SQL() const
+{
+    return command_->SQL();
+}
+
+void TCustomDADataSet::SetSQL(const TStrings& lines)
+{
+    command_->SetSQL(lines);
+}
+
+TDAParams* TCustomDADataSet::Params() const
+{
+    return command_->Params();
+}
+
+TMacros* TCustomDADataSet::Macros() const
+{
+    return command_->Macros();
+}
+
+TDAParam* TCustomDADataSet::ParamByName(std::string_view name) const
+{
+    return command_->ParamByName(name);
+}
+
+TDAParam* TCustomDADataSet::FindParam(std::string_view name) const
+{
+    return command_->FindParam(name);
+}
+
+TMacro* TCustomDADataSet::MacroByName(std::string_view name) const
+{
+    return command_->MacroByName(name);
+}
+
+TMacro* TCustomDADataSet::FindMacro(std::string_view name) const
+{
+    return command_->FindMacro(name);
+}
+
+int TCustomDADataSet::ParamCount() const
+{
+    return command_->ParamCount();
+}
+
+int TCustomDADataSet::MacroCount() const
+{
+    return command_->MacroCount();
+}
+
+bool TCustomDADataSet::ParamCheck() const
+{
+    return command_->ParamCheck();
+}
+
+void TCustomDADataSet::SetParamCheck(bool value)
+{
+    command_->SetParamCheck(value);
+}
+
+const AnsiString& TCustomDADataSet::FinalSQL() const
+{
+    return command_->FinalSQL();
+}
+
+void TCustomDADataSet::AssembleSQL()
+{
+    command_->AssembleSQL();
+}
+
+AnsiString TCustomDADataSet::QuoteName(const AnsiString& name)
+{
+    if (options_->QuoteNames && !name.empty())
+        return AnsiString(1, openQuote_) + name + AnsiString(1, closeQuote_);
+    return name;
+}
+
+bool TCustomDADataSet::IsConnectedToMaster() const
+{
+    return masterLink_->DataSource() != nullptr && !masterFields_.empty() && !detailFields_.empty();
+}
+
+AnsiString TCustomDADataSet::GetFinalSQL()
+{
+    AnsiString text = command_->GetFinalSQL();
+    if (!filterSQL_.empty())
+        text = SQLAddWhere(text, filterSQL_);
+    if (IsConnectedToMaster()) {
+        const std::vector<AnsiString> masters = SplitFieldList(masterFields_);
+        const std::vector<AnsiString> details = SplitFieldList(detailFields_);
+        AnsiString condition;
+        for (size_t i = 0; i < masters.size() && i < details.size(); ++i) {
+            if (!condition.empty())
+                condition += " and ";
+            condition += QuoteName(details[i]) + " = :" + QuoteName(masters[i]);
+        }
+        if (!condition.empty())
+            text = SQLAddWhere(text, condition);
+    }
+    return text;
+}
+
+AnsiString TCustomDADataSet::SQLAddWhere(const AnsiString&, const AnsiString&)
+{
+    return AnsiString();
+}
+
+AnsiString TCustomDADataSet::SQLDeleteWhere(const AnsiString&)
+{
+    return AnsiString();
+}
+
+AnsiString TCustomDADataSet::SQLSetOrderBy(const AnsiString&, const AnsiString&)
+{
+    return AnsiString();
+}
+
+AnsiString TCustomDADataSet::SQLGetOrderBy(const AnsiString&)
+{
+    return AnsiString();
+}
+
+void TCustomDADataSet::SaveSQL()
+{
+    savedSQL_ = SQL()->Text();
+}
+
+void TCustomDADataSet::RestoreSQL()
+{
+    if (!savedSQL_.empty()) {
+        SQL()->SetText(savedSQL_);
+        savedSQL_.clear();
+    }
+}
+
+void TCustomDADataSet::SaveModifiedSQL(const AnsiString& text)
+{
+    if (text == Trim(SQL()->Text()))
+        return;
+    if (savedSQL_.empty())
+        SaveSQL();
+    SQL()->SetText(text);
+}
+
+void TCustomDADataSet::AddWhere(const AnsiString& condition)
+{
+    SaveModifiedSQL(SQLAddWhere(Trim(SQL()->Text()), condition));
+}
+
+void TCustomDADataSet::DeleteWhere()
+{
+    SaveModifiedSQL(SQLDeleteWhere(Trim(SQL()->Text())));
+}
+
+void TCustomDADataSet::SetOrderBy(const AnsiString& fields)
+{
+    SaveModifiedSQL(SQLSetOrderBy(Trim(SQL()->Text()), fields));
+}
+
+AnsiString TCustomDADataSet::GetOrderBy()
+{
+    return SQLGetOrderBy(Trim(SQL()->Text()));
+}
+
+AnsiString TCustomDADataSet::GetBaseSQL()
+{
+    AnsiString text = savedSQL_.empty() ? SQL()->Text() : savedSQL_;
+    if (Macros()->Count() > 0)
+        Macros()->Expand(text);
+    return text;
+}
+
+void TCustomDADataSet::ScanMacros()
+{
+    AnsiString text = SQL()->Text();
+    for (const TStringList* list : {sqlInsert_, sqlUpdate_, sqlDelete_, sqlRefresh_}) {
+        if (list != nullptr)
+            text += list->Text();
+    }
+    Macros()->Scan(text);
+}
+
+void TCustomDADataSet::MacroChanged(TMacro* macro)
+{
+    if (macro != nullptr && Active() &&
+        Pos(UpperCase(AnsiString(1, MacroChar) + macro->Name()), UpperCase(SQL()->Text())) == 0)
+        return;
+    AssembleSQL();
+}
+
+void TCustomDADataSet::SetFilterSQL(const AnsiString& value)
+{
+    if (value == filterSQL_)
+        return;
+    const bool wasActive = Active();
+    filterSQL_ = Trim(value);
+    if (!HasState(csLoading)) {
+        Close();
+        UnPrepare();
+    }
+    AssembleSQL();
+    if (wasActive) {
+        Open();
+        if (Filtered()) {
+            Data()->FilterUpdated();
+            Resync({});
+            First();
+        }
+    }
+}
+
+// --- SQL dataset: settings -------------------------------------------------------------
+
+void TCustomDADataSet::SetFetchRows(int32_t value)
+{
+    if (value == fetchRows_)
+        return;
+    CheckInactive();
+    if (value < 1 || value > 10000)
+        DatabaseError(DaMessage(TDaMessage::SInvalidFetchRows), this);
+    fetchRows_ = value;
+    if (TCRRecordSet* recordSet = IRecordSet())
+        recordSet->SetProp(prFetchRows, Variant(value));
+}
+
+void TCustomDADataSet::SetFetchAll(bool value)
+{
+    fetchAll_ = value;
+    if (TCRRecordSet* recordSet = IRecordSet())
+        recordSet->SetProp(prFetchAll, Variant(value));
+    if (!value)
+        return;
+    SetUniDirectional(false);
+    if (Active()) {
+        if (TCRRecordSet* recordSet = IRecordSet())
+            recordSet->FetchAll();
+    }
+}
+
+void TCustomDADataSet::SetUniDirectional(bool value)
+{
+    if (value == uniDirectional_)
+        return;
+    CheckInactive();
+    uniDirectional_ = value;
+    TDataSet::SetUniDirectional(value);
+    if (TCRRecordSet* recordSet = IRecordSet())
+        recordSet->SetProp(prUniDirectional, Variant(value));
+    if (value)
+        SetFetchAll(false);
+}
+
+void TCustomDADataSet::SetAutoCommit(bool value)
+{
+    autoCommit_ = value;
+    if (TCRCommand* command = ICommand())
+        command->SetProp(prAutoCommit, Variant(value));
+}
+
+void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL* value)
+{
+    if (value == updateObject_)
+        return;
+    if (updateObject_ != nullptr) {
+        updateObject_->RemoveFreeNotification(this);
+        if (updateObject_->DataSet() == this)
+            updateObject_->SetDataSet(nullptr);
+    }
+    if (value != nullptr && value->DataSet() != nullptr && value->DataSet() != this)
+        value->DataSet()->SetUpdateObject(nullptr);
+    updateObject_ = value;
+    if (value != nullptr) {
+        value->SetDataSet(this);
+        value->FreeNotification(this);
+    }
+}
+
+// --- SQL dataset: running --------------------------------------------------------------
+
+bool TCustomDADataSet::Traced()
+{
+    return !LockDebug && UsedConnection() != nullptr;
+}
+
+void TCustomDADataSet::Prepare()
+{
+    if (GetPrepared() || Active())
+        return;
+    CheckConnection();
+    if (IsConnectedToMaster() && masterLink_->DataSet() != nullptr && masterLink_->DataSet()->Active())
+        SetMasterParams(Params());
+    int32_t messageID = 0;
+    const bool traced = Traced();
+    const TClass monitorClass = traced ? UsedConnection()->SQLMonitorClass() : nullptr;
+    if (traced)
+        TCustomDASQLMonitor::SQLPrepare(monitorClass, this, FinalSQL(), Params(), messageID, true);
+    {
+        TWaitScope wait;
+        command_->WriteParams(true);
+        TMemDataSet::Prepare();
+    }
+    if (traced)
+        TCustomDASQLMonitor::SQLPrepare(monitorClass, this, FinalSQL(), Params(), messageID, false);
+}
+
+void TCustomDADataSet::UnPrepare()
+{
+    TMemDataSet::UnPrepare();
+}
+
+void TCustomDADataSet::SetActive(bool value)
+{
+    // The stored Active of a dataset whose connection does not keep design
+    // connections is not applied outside design mode.
+    if (loading_ && !HasState(csDesigning)) {
+        TCustomDAConnection* connection = UsedConnection();
+        if (connection != nullptr && !connection->Options()->KeepDesignConnected)
+            return;
+    }
+    inherited::SetActive(value);
+}
+
+void TCustomDADataSet::Loaded()
+{
+    loading_ = true;
+    try {
+        inherited::Loaded();
+    } catch (...) {
+        loading_ = false;
+        designCreate_ = false;
+        throw;
+    }
+    designCreate_ = false;
+    loading_ = false;
+}
+
+void TCustomDADataSet::OpenCursor(bool infoQuery)
+{
+    CheckConnection();
+    if (Active())
+        return;
+    if (IsConnectedToMaster() && masterLink_->DataSet() != nullptr && masterLink_->DataSet()->Active())
+        SetMasterParams(Params());
+    recordCountFromServer_ = options_->QueryRecCount ? GetRecCount() : 0;
+    {
+        TWaitScope wait;
+        command_->WriteParams(true);
+        TMemDataSet::OpenCursor(infoQuery);
+    }
+    rowsAffected_ = -1;
+}
+
+void TCustomDADataSet::CloseCursor()
+{
+    TMemDataSet::CloseCursor();
+}
+
+void TCustomDADataSet::InternalOpen()
+{
+    if (options_->AutoPrepare())
+        Prepare();
+    // A statement Execute ran already was traced there.
+    TCRCommand* command = ICommand();
+    if (command != nullptr && command->GetCursorState() == csExecuted)
+        TMemDataSet::InternalOpen();
+    else
+        TraceExecute(FinalSQL(), Params(), AnsiString(), [this] { TMemDataSet::InternalOpen(); });
+}
+
+void TCustomDADataSet::TraceExecute(const AnsiString& sql, TDAParams* params, const AnsiString& caption,
+                                    const std::function<void()>& body)
+{
+    if (!Traced()) {
+        body();
+        return;
+    }
+    // Without an after-phase when the statement fails: the monitor hears
+    // the error through the connection.
+    const TClass monitorClass = UsedConnection()->SQLMonitorClass();
+    int32_t messageID = 0;
+    TCustomDASQLMonitor::SQLExecute(monitorClass, this, sql, params, caption, messageID, true);
+    body();
+    TCustomDASQLMonitor::SQLExecute(monitorClass, this, sql, params, caption, messageID, false);
+}
+
+void TCustomDADataSet::InternalClose()
+{
+    TMemDataSet::InternalClose();
+}
+
+bool TCustomDADataSet::GetIsQuery()
+{
+    TCRRecordSet* recordSet = IRecordSet();
+    return recordSet != nullptr && recordSet->RowsReturn();
+}
+
+void TCustomDADataSet::Execute()
+{
+    if (Executing())
+        return;
+    CheckConnection();
+    if (Active())
+        Close();
+    TWaitScope wait;
+    if (options_->AutoPrepare())
+        Prepare();
+    if (GetIsQuery()) {
+        Open();
+        return;
+    }
+    if (IsConnectedToMaster() && masterLink_->DataSet() != nullptr && masterLink_->DataSet()->Active())
+        SetMasterParams(Params());
+    command_->WriteParams(true);
+    InternalExecute();
+    if (GetIsQuery())
+        Open();
+}
+
+void TCustomDADataSet::InternalExecute()
+{
+    TraceExecute(FinalSQL(), Params(), AnsiString(), [this] { IRecordSet()->ExecCommand(); });
+}
+
+void TCustomDADataSet::DoAfterExecute(bool result)
+{
+    if (result) {
+        command_->ReadParams();
+        Variant rows;
+        if (TCRCommand* command = ICommand(); command != nullptr && command->GetProp(prRowsAffected, rows))
+            rowsAffected_ = rows.AsInteger();
+    }
+    if (AfterExecute.Assigned())
+        AfterExecute(this, result);
+}
+
+bool TCustomDADataSet::Executing() const
+{
+    Variant value;
+    TCRCommand* command = ICommand();
+    return command != nullptr && command->GetProp(prExecuting, value) && value.AsBoolean();
+}
+
+bool TCustomDADataSet::Fetching() const
+{
+    TCRCommand* command = ICommand();
+    return command != nullptr &&
+           (command->GetCursorState() == csFetching || command->GetCursorState() == csFetchingAll);
+}
+
+bool TCustomDADataSet::FetchingAll() const
+{
+    TCRCommand* command = ICommand();
+    return command != nullptr && command->GetCursorState() == csFetchingAll;
+}
+
+bool TCustomDADataSet::Fetched()
+{
+    TCRCommand* command = ICommand();
+    if (command == nullptr)
+        return false;
+    const TCursorState state = command->GetCursorState();
+    return state == csCanceled || (Active() && state == csInactive);
+}
+
+int TCustomDADataSet::GetRecordCount()
+{
+    if (Active() && !Data()->Filtered() && options_->QueryRecCount && recordCountFromServer_ > 0) {
+        Variant processed;
+        int32_t rows = 0;
+        if (TCRCommand* command = ICommand(); command != nullptr && command->GetProp(prRowsAffected, processed))
+            rows = processed.AsInteger();
+        return recordCountFromServer_ - rows + TMemDataSet::GetRecordCount();
+    }
+    return TMemDataSet::GetRecordCount();
+}
+
+// --- SQL dataset: refresh --------------------------------------------------------------
+
+void TCustomDADataSet::GetKeyAndDataFields(std::vector<TField*>& keyFields, std::vector<TField*>& dataFields)
+{
+    keyFields.clear();
+    dataFields.clear();
+    for (TField* field : Fields()->List()) {
+        if (field->FieldKind() != fkData || field->FieldNo() < 1)
+            continue;
+        const TFieldDesc* desc = GetFieldDesc(field);
+        if (desc == nullptr || desc->Hidden)
+            continue;
+        if (desc->IsKey)
+            keyFields.push_back(field);
+        if (!Data()->IsBlobFieldType(desc->DataType))
+            dataFields.push_back(field);
+    }
+}
+
+void TCustomDADataSet::GetCurrentKeys(AnsiString& keyFields, Variant& values)
+{
+    std::vector<TField*> keys;
+    std::vector<TField*> data;
+    GetKeyAndDataFields(keys, data);
+    const std::vector<TField*>& used = keys.empty() ? data : keys;
+    keyFields.clear();
+    values = Variant();
+    if (used.empty())
+        return;
+    for (TField* field : used) {
+        if (!keyFields.empty())
+            keyFields += ";";
+        keyFields += field->FieldName();
+    }
+    if (used.size() == 1) {
+        values = used.front()->Value();
+        return;
+    }
+    std::vector<Variant> items;
+    for (TField* field : used)
+        items.push_back(field->Value());
+    values = Variant::FromArray(std::move(items));
+}
+
+void TCustomDADataSet::InternalRefresh()
+{
+    // The current row's key, to find the row again among the new rows.
+    std::vector<TField*> keys;
+    std::vector<TField*> data;
+    std::vector<Variant> keyValues;
+    if (!IsEmpty()) {
+        GetKeyAndDataFields(keys, data);
+        for (TField* field : keys)
+            keyValues.push_back(field->Value());
+    }
+    recordCountFromServer_ = options_->QueryRecCount ? GetRecCount() : 0;
+    TraceExecute("Refresh", Params(), AnsiString(), [this] {
+        TWaitScope wait;
+        command_->WriteParams(true);
+        TMemDataSet::InternalRefresh();
+    });
+    rowsAffected_ = -1;
+    if (keys.empty() || !SeekStoreRow(keys, keyValues))
+        InternalFirst();
+}
+
+bool TCustomDADataSet::SeekStoreRow(const std::vector<TField*>& fields, const std::vector<Variant>& values)
+{
+    TData* data = Data();
+    void* buffer = data->AllocRecBuf();
+    bool found = false;
+    try {
+        data->SetToBegin();
+        for (;;) {
+            data->GetNextRecord(buffer);
+            if (data->GetEOF())
+                break;
+            found = true;
+            for (size_t i = 0; i < fields.size() && found; ++i)
+                found = ValuesEqual(data->GetFieldAsVariant(fields[i]->FieldNo(), buffer), values[i], false);
+            if (found)
+                break;
+        }
+    } catch (...) {
+        data->FreeRecBuf(buffer);
+        throw;
+    }
+    data->FreeRecBuf(buffer);
+    return found;
+}
+
+// --- SQL dataset: master/detail --------------------------------------------------------
+
+TDataSource* TCustomDADataSet::MasterSource() const
+{
+    return masterLink_->DataSource();
+}
+
+void TCustomDADataSet::SetMasterSource(TDataSource* value)
+{
+    if (value != nullptr && IsLinkedTo(value))
+        DatabaseError(SCircularDataLink, this);
+    masterLink_->SetDataSource(value);
+    if (IsConnectedToMaster())
+        RefreshDetailSQL();
+}
+
+void TCustomDADataSet::SetMasterFields(const AnsiString& value)
+{
+    if (value == masterFields_)
+        return;
+    masterFields_ = value;
+    if (IsConnectedToMaster())
+        RefreshDetailSQL();
+}
+
+void TCustomDADataSet::SetDetailFields(const AnsiString& value)
+{
+    if (value == detailFields_)
+        return;
+    detailFields_ = value;
+    if (IsConnectedToMaster())
+        RefreshDetailSQL();
+}
+
+void TCustomDADataSet::RefreshDetailSQL()
+{
+    const bool wasActive = Active();
+    Close();
+    AssembleSQL();
+    if (wasActive)
+        Open();
+}
+
+bool TCustomDADataSet::NeedDetailRefresh(TDAParam* param, TSharedObject* object)
+{
+    param->SetParamObject(object);
+    return false;
+}
+
+bool TCustomDADataSet::SetMasterParams(TDAParams* params)
+{
+    TDataSet* master = masterLink_->DataSet();
+    if (master == nullptr)
+        return false;
+    bool changed = false;
+    for (int i = 0; i < params->Count(); ++i) {
+        TDAParam* param = params->Items(i);
+        TField* field = master->FindField(param->Name());
+        if (field == nullptr)
+            continue;
+        param->SetDataType(field->DataType());
+        if (param->IsObjectDataType()) {
+            TSharedObject* object = nullptr;
+            if (auto* daMaster = dynamic_cast<TMemDataSet*>(master); daMaster != nullptr && field->FieldNo() >= 1) {
+                TRecordBuffer buffer = nullptr;
+                if (daMaster->GetActiveRecBuf(buffer) && !field->IsNull())
+                    object = daMaster->Data()->GetObject(field->FieldNo(), buffer);
+            }
+            if (NeedDetailRefresh(param, object))
+                changed = true;
+        } else {
+            const bool wasEmpty = param->IsNull();
+            const Variant before = param->Value();
+            param->AssignField(field);
+            if ((wasEmpty && !field->IsNull()) || (!wasEmpty && !ValuesEqual(before, param->Value(), false)))
+                changed = true;
+        }
+        param->SetParamType(ptInput);
+    }
+    return changed;
+}
+
+void TCustomDADataSet::RefreshParams()
+{
+    TDataSet* master = masterLink_->DataSet();
+    if (master == nullptr || !master->Active() || master->State() == dsSetKey)
+        return;
+    if (!SetMasterParams(Params()))
+        return;
+    if (options_->DetailDelay == 0) {
+        RefreshDetail();
+        return;
+    }
+    // Restarted on each change: the refresh runs once the master stayed on
+    // a row for the delay.
+    detailTimer_->SetEnabled(false);
+    detailTimer_->SetInterval(static_cast<uint32_t>(options_->DetailDelay));
+    detailTimer_->SetEnabled(true);
+}
+
+void TCustomDADataSet::RefreshDetail()
+{
+    detailTimer_->SetEnabled(false);
+    if (!Active())
+        return;
+    TraceExecute("Refresh", Params(), AnsiString(), [this] {
+        DisableControls();
+        TWaitScope wait;
+        try {
+            command_->WriteParams(true);
+            CheckBrowseMode();
+            TMemDataSet::InternalRefresh();
+            First();
+        } catch (...) {
+            EnableControls();
+            throw;
+        }
+        EnableControls();
+    });
+    recordCountFromServer_ = options_->QueryRecCount ? GetRecCount() : 0;
+    rowsAffected_ = -1;
+}
+
+void TCustomDADataSet::CopyMasterValues()
+{
+    TDataSet* master = masterLink_->DataSet();
+    if (!IsConnectedToMaster() || master == nullptr || !master->Active())
+        return;
+    const std::vector<AnsiString> masters = SplitFieldList(masterFields_);
+    const std::vector<AnsiString> details = SplitFieldList(detailFields_);
+    for (size_t i = 0; i < masters.size() && i < details.size(); ++i) {
+        TField* detailField = FindField(details[i]);
+        TField* masterField = master->FindField(masters[i]);
+        if (detailField != nullptr && masterField != nullptr)
+            detailField->SetValue(masterField->Value());
+    }
+}
+
+void TCustomDADataSet::DoOnNewRecord()
+{
+    CopyMasterValues();
+    TMemDataSet::DoOnNewRecord();
+}
+
+// --- SQL dataset: fields and blobs -----------------------------------------------------
+
+TFieldDesc* TCustomDADataSet::GetFieldDesc(std::string_view fieldName)
+{
+    return Data()->FieldByName(fieldName);
+}
+
+TFieldDesc* TCustomDADataSet::GetFieldDesc(int fieldNo)
+{
+    TData* data = Data();
+    if (fieldNo < 1 || fieldNo > data->Fields().Count())
+        return nullptr;
+    return data->Fields()[fieldNo - 1];
+}
+
+TFieldDesc* TCustomDADataSet::GetFieldDesc(TField* field)
+{
+    return field != nullptr ? GetFieldDesc(field->FieldNo()) : nullptr;
+}
+
+uint16_t TCustomDADataSet::GetDataType(std::string_view fieldName)
+{
+    return GetFieldDesc(fieldName)->DataType;
+}
+
+int TCustomDADataSet::GetFieldPrecision(std::string_view fieldName)
+{
+    const TFieldDesc* desc = GetFieldDesc(fieldName);
+    return desc->DataType == dcInt32 || desc->DataType == dcFloat ? desc->Length : 0;
+}
+
+int TCustomDADataSet::GetFieldScale(std::string_view fieldName)
+{
+    const TFieldDesc* desc = GetFieldDesc(fieldName);
+    return desc->DataType == dcInt32 || desc->DataType == dcFloat ? desc->Scale : 0;
+}
+
+TSharedObject* TCustomDADataSet::GetFieldObject(std::string_view fieldName)
+{
+    const TFieldDesc* desc = GetFieldDesc(fieldName);
+    TRecordBuffer buffer = nullptr;
+    if (!Data()->IsComplexFieldType(desc->DataType) || !GetActiveRecBuf(buffer))
+        DatabaseError(DaMessage(TDaMessage::SNeedBlobType), this);
+    TSharedObject* object = Data()->GetObject(desc->FieldNo, buffer);
+    if (object == nullptr)
+        DatabaseError(DaMessage(TDaMessage::SNeedBlobType), this);
+    return object;
+}
+
+TBlob* TCustomDADataSet::GetBlob(std::string_view fieldName)
+{
+    auto* blob = dynamic_cast<TBlob*>(GetFieldObject(fieldName));
+    if (blob == nullptr)
+        DatabaseError(DaMessage(TDaMessage::SNeedBlobType), this);
+    return blob;
+}
+
+std::unique_ptr<TStream> TCustomDADataSet::CreateBlobStream(TField* field, TBlobStreamMode mode)
+{
+    TCustomDAConnection* connection = UsedConnection();
+    const bool memo = field->DataType() == ftMemo || field->DataType() == ftOraClob;
+    if ((mode == bmRead || mode == bmReadWrite) && memo && connection != nullptr && connection->ConvertEOL() &&
+        field->FieldNo() >= 1) {
+        TRecordBuffer buffer = nullptr;
+        if (GetActiveRecBuf(buffer) && !field->IsNull()) {
+            if (auto* blob = dynamic_cast<TBlob*>(Data()->GetObject(field->FieldNo(), buffer)))
+                blob->AddCR();
+        }
+    }
+    return TMemDataSet::CreateBlobStream(field, mode);
+}
+
+// --- SQL dataset: posting --------------------------------------------------------------
+
+AnsiString TCustomDADataSet::GetInsertSQL()
+{
+    return updateObject_ != nullptr ? updateObject_->InsertSQL()->Text() : AnsiString();
+}
+
+AnsiString TCustomDADataSet::GetDeleteSQL()
+{
+    return updateObject_ != nullptr ? updateObject_->DeleteSQL()->Text() : AnsiString();
+}
+
+AnsiString TCustomDADataSet::GetUpdateSQL()
+{
+    return updateObject_ != nullptr ? updateObject_->ModifySQL()->Text() : AnsiString();
+}
+
+AnsiString TCustomDADataSet::GetRefreshSQL()
+{
+    return updateObject_ != nullptr ? updateObject_->RefreshSQL()->Text() : AnsiString();
+}
+
+bool TCustomDADataSet::GetCanModify()
+{
+    if (readOnly_ || uniDirectional_)
+        return false;
+    return LocalUpdate || (CachedUpdates() && OnUpdateRecord.Assigned()) || updateObject_ != nullptr;
+}
+
+void TCustomDADataSet::CheckUpdateQuery()
+{
+    if (updateQuery_ == nullptr) {
+        TCustomDAConnection* connection = UsedConnection();
+        if (connection == nullptr)
+            DatabaseError(DaMessage(TDaMessage::SConnectionNotDefined), this);
+        updateQuery_ = connection->CreateDataSet();
+        updateQuery_->LockDebug = true;
+    }
+    updateQuery_->Close();
+    updateQuery_->Options()->SetTrimFixedChar(options_->TrimFixedChar());
+    updateQuery_->Options()->SetFlatBuffers(true);
+}
+
+void TCustomDADataSet::UpdateExecute(TStatementTypes)
+{
+    updateQuery_->Execute();
+}
+
+void TCustomDADataSet::AssignFieldValue(TDAParam* param, TField* field, bool old)
+{
+    if (param->IsObjectDataType(field->DataType())) {
+        param->SetDataType(field->DataType());
+        TSharedObject* object = nullptr;
+        TRecordBuffer buffer = nullptr;
+        if (field->FieldNo() >= 1) {
+            if (old) {
+                const TDataSetState state = SetTempState(dsOldValue);
+                if (GetActiveRecBuf(buffer) && !Data()->GetNull(field->FieldNo(), buffer))
+                    object = Data()->GetObject(field->FieldNo(), buffer);
+                RestoreState(state);
+            } else if (GetActiveRecBuf(buffer) && !Data()->GetNull(field->FieldNo(), buffer)) {
+                object = Data()->GetObject(field->FieldNo(), buffer);
+            }
+        }
+        param->SetParamObject(object);
+        return;
+    }
+    param->AssignFieldValue(field, old ? field->OldValue() : field->Value());
+}
+
+void TCustomDADataSet::DoBeforeUpdateExecute(TDataSet* sender, TStatementTypes types, TParams* params)
+{
+    if (BeforeUpdateExecute.Assigned())
+        BeforeUpdateExecute(sender, types, params);
+}
+
+void TCustomDADataSet::DoAfterUpdateExecute(TDataSet* sender, TStatementTypes types, TParams* params)
+{
+    if (AfterUpdateExecute.Assigned())
+        AfterUpdateExecute(sender, types, params);
+}
+
+void TCustomDADataSet::CopyReturnedRow(TStatementTypes types)
+{
+    TCustomDADataSet* source = updateQuery_;
+    TRecordBuffer target = nullptr;
+    if (!GetActiveRecBuf(target))
+        return;
+    TRecordBuffer returned = nullptr;
+    if (!source->GetActiveRecBuf(returned))
+        return;
+    TData* data = Data();
+    TData* sourceData = source->Data();
+    const bool shareObjects = types.Contains(stRefresh) || types.Contains(stRefreshQuick);
+    for (TField* column : source->Fields()->List()) {
+        if (column->FieldNo() < 1)
+            continue;
+        const TFieldDesc* columnDesc = source->GetFieldDesc(column);
+        if (columnDesc == nullptr || columnDesc->HasParent())
+            continue;
+        // "_N" names the record-set field at index N.
+        TField* field = nullptr;
+        const AnsiString& name = column->FieldName();
+        int index = 0;
+        if (name.size() > 1 && name[0] == '_' && TryStrToInt(name.substr(1), index)) {
+            if (const TFieldDesc* desc = GetFieldDesc(index + 1))
+                field = FindField(desc->Name);
+        } else {
+            field = FindField(name);
+        }
+        if (field == nullptr || field->FieldNo() < 1)
+            continue;
+        const uint16_t type = columnDesc->DataType;
+        const bool largeObject = sourceData->IsComplexFieldType(type) && type != dcVariant && type != dcExtString &&
+                                 type != dcExtVarBytes && type != dcExtWideString;
+        if (largeObject) {
+            if (!shareObjects || !data->IsComplexFieldType(GetFieldDesc(field)->DataType))
+                continue;
+            TSharedObject* object = sourceData->GetNull(column->FieldNo(), returned)
+                                        ? nullptr
+                                        : sourceData->GetObject(column->FieldNo(), returned);
+            auto* newBlob = dynamic_cast<TBlob*>(object);
+            auto* oldBlob = dynamic_cast<TBlob*>(data->GetObject(field->FieldNo(), target));
+            if (newBlob != nullptr && oldBlob != nullptr) {
+                // The row keeps its object (and so its rollback copy while
+                // editing); the returned value replaces its contents.
+                oldBlob->Assign(*newBlob);
+                data->SetNull(field->FieldNo(), target, newBlob->GetSize() == 0);
+            } else if (newBlob == nullptr && oldBlob != nullptr) {
+                oldBlob->Clear();
+                data->SetNull(field->FieldNo(), target, true);
+            }
+            continue;
+        }
+        const Variant value = sourceData->GetFieldAsVariant(column->FieldNo(), returned);
+        if (types.Contains(stCheck)) {
+            const Variant current = State() == dsEdit ? field->OldValue() : field->Value();
+            if (!ValuesEqual(current, value, false))
+                DatabaseError(DaMessage(TDaMessage::SRecordChanged), this);
+            continue;
+        }
+        data->PutFieldAsVariant(field->FieldNo(), target, value);
+    }
+}
+
+bool TCustomDADataSet::PerformSQL(const AnsiString& sql, TStatementTypes types)
+{
+    if (Trim(sql).empty())
+        return false;
+    CheckUpdateQuery();
+    TCustomDADataSet* query = updateQuery_;
+    try {
+        if (Trim(query->SQL()->Text()) != Trim(sql))
+            query->SQL()->SetText(sql);
+        const bool writes = types.Contains(stInsert) || types.Contains(stUpdate) || types.Contains(stDelete);
+        query->SetAutoCommit(writes && autoCommit_);
+        TDAParams* params = query->Params();
+        TData* data = Data();
+        for (int i = 0; i < params->Count(); ++i) {
+            TDAParam* param = params->Items(i);
+            AnsiString name = param->Name();
+            bool old = HasOldPrefix(name);
+            if (old) {
+                if (FindField(name) != nullptr)
+                    old = false;
+                else
+                    name = name.substr(4);
+            }
+            int number = 0;
+            const bool numbered = TryStrToInt(name, number);
+            TField* field = numbered ? FieldByNumber(number) : nullptr;
+            if (field == nullptr)
+                field = FindField(name);
+            TFieldDesc* desc = nullptr;
+            if (field == nullptr)
+                desc = numbered ? GetFieldDesc(number) : data->FindField(name);
+            if (field != nullptr) {
+                const bool useOld = State() == dsInsert ? old && InDeferredPost() : old;
+                AssignFieldValue(param, field, useOld);
+            } else if (desc != nullptr && (desc->DataType == dcBlob || desc->DataType == dcMemo)) {
+                // A hidden blob or memo: no platform field exists for it.
+                param->SetDataType(desc->DataType == dcBlob ? ftBlob : ftMemo);
+                TRecordBuffer buffer = nullptr;
+                TSharedObject* object = nullptr;
+                if (GetActiveRecBuf(buffer) && !data->GetNull(desc->FieldNo, buffer))
+                    object = data->GetObject(desc->FieldNo, buffer);
+                param->SetParamObject(object);
+            } else if (TDAParam* own = FindParam(name); own != nullptr && types.Contains(stRefresh)) {
+                param->Assign(own);
+            } else if (!AssignedBeforeUpdateExecute()) {
+                DatabaseErrorFmt(DaMessage(TDaMessage::SNoCorrespondParam), {param->Name()}, this);
+            }
+            param->SetParamType(ptInput);
+        }
+        if (AssignedBeforeUpdateExecute()) {
+            DoBeforeUpdateExecute(this, types, params);
+            for (int i = 0; i < params->Count(); ++i) {
+                if (params->Items(i)->DataType() == ftUnknown)
+                    DatabaseErrorFmt(DaMessage(TDaMessage::SUnknownParamDataType), {params->Items(i)->Name()}, this);
+            }
+        }
+        TraceExecute(query->FinalSQL(), params, StatementTypesText(types), [&] { UpdateExecute(types); });
+
+        if (types == TStatementTypes{stRefreshCheckDeteted}) {
+            RemoveDeletedRows();
+        } else if (types == TStatementTypes{stRefreshQuick}) {
+            MergeChangedRows();
+        } else if ((types.Contains(stRefresh) || types.Contains(stCheck)) && query->Active()) {
+            rowsAffected_ = query->RecordCount();
+            if (options_->StrictUpdate && rowsAffected_ != 1)
+                DatabaseErrorFmt(DaMessage(TDaMessage::SRefreshFailed), {rowsAffected_}, this);
+            if (rowsAffected_ > 0)
+                CopyReturnedRow(types);
+        } else {
+            rowsAffected_ = query->RowsAffected();
+            if (options_->StrictUpdate && (rowsAffected_ == 0 || rowsAffected_ > 1))
+                DatabaseErrorFmt(DaMessage(TDaMessage::SUpdateFailed), {rowsAffected_}, this);
+        }
+
+        if (NeedReturnParams() || types.Contains(stRefresh))
+            ReturnParamValues(params);
+        if (AssignedAfterUpdateExecute())
+            DoAfterUpdateExecute(this, types, params);
+    } catch (...) {
+        query->Close();
+        throw;
+    }
+    query->Close();
+    return true;
+}
+
+void TCustomDADataSet::ReturnParamValues(TDAParams* params)
+{
+    TRecordBuffer buffer = nullptr;
+    if (!GetActiveRecBuf(buffer))
+        return;
+    TData* data = Data();
+    for (int i = 0; i < params->Count(); ++i) {
+        TDAParam* param = params->Items(i);
+        if (HasOldPrefix(param->Name()))
+            continue;
+        TField* field = FindField(param->Name());
+        if (field == nullptr || field->FieldNo() < 1 || !CanRefreshField(field))
+            continue;
+        if (param->IsObjectDataType()) {
+            auto* blob = dynamic_cast<TBlob*>(param->ParamObject());
+            auto* own = data->IsComplexFieldType(GetFieldDesc(field)->DataType)
+                            ? dynamic_cast<TBlob*>(data->GetObject(field->FieldNo(), buffer))
+                            : nullptr;
+            if (own != nullptr && blob != own) {
+                if (blob != nullptr)
+                    own->Assign(*blob);
+                else
+                    own->Clear();
+                data->SetNull(field->FieldNo(), buffer, param->IsNull());
+            }
+            continue;
+        }
+        if (param->IsNull()) {
+            data->SetNull(field->FieldNo(), buffer, true);
+            continue;
+        }
+        const Variant value = param->Value();
+        if (!ValuesEqual(data->GetFieldAsVariant(field->FieldNo(), buffer), value, false))
+            data->PutFieldAsVariant(field->FieldNo(), buffer, value);
+    }
+}
+
+void TCustomDADataSet::RemoveDeletedRows()
+{
+    TCustomDADataSet* query = updateQuery_;
+    std::vector<TField*> keys;
+    std::vector<TField*> dataFields;
+    GetKeyAndDataFields(keys, dataFields);
+    const std::vector<TField*>& used = keys.empty() ? dataFields : keys;
+    if (used.empty() || IsEmpty())
+        return;
+    AnsiString keyFields;
+    for (TField* field : used)
+        keyFields += (keyFields.empty() ? "" : ";") + field->FieldName();
+    TMemData& store = MemData();
+    void* buffer = store.AllocRecBuf();
+    try {
+        store.SetToBegin();
+        for (;;) {
+            store.GetNextRecord(buffer);
+            if (store.GetEOF())
+                break;
+            std::vector<Variant> values;
+            for (TField* field : used)
+                values.push_back(store.GetFieldAsVariant(field->FieldNo(), buffer));
+            const Variant key = values.size() == 1 ? values.front() : Variant::FromArray(values);
+            if (!query->Active() || !query->Locate(keyFields, key, TLocateOptions()))
+                store.RemoveRecord();
+        }
+    } catch (...) {
+        store.FreeRecBuf(buffer);
+        throw;
+    }
+    store.FreeRecBuf(buffer);
+    Resync({});
+}
+
+void TCustomDADataSet::MergeChangedRows()
+{
+    TCustomDADataSet* query = updateQuery_;
+    rowsAffected_ = query->Active() ? query->RecordCount() : 0;
+    if (!query->Active())
+        return;
+    std::vector<TField*> keys;
+    std::vector<TField*> dataFields;
+    GetKeyAndDataFields(keys, dataFields);
+    const std::vector<TField*>& used = keys.empty() ? dataFields : keys;
+    AnsiString keyFields;
+    for (TField* field : used)
+        keyFields += (keyFields.empty() ? "" : ";") + field->FieldName();
+    TMemData& store = MemData();
+    TData* sourceData = query->Data();
+    void* buffer = store.AllocRecBuf();
+    try {
+        for (query->First(); !query->Eof(); query->Next()) {
+            TRecordBuffer returned = nullptr;
+            query->GetActiveRecBuf(returned);
+            std::vector<Variant> values;
+            for (TField* field : used) {
+                TField* column = query->FindField(field->FieldName());
+                values.push_back(column != nullptr ? sourceData->GetFieldAsVariant(column->FieldNo(), returned)
+                                                   : Variant());
+            }
+            // Only a row with exactly this key takes the server's values;
+            // the nearest match merely says where a new row goes.
+            const bool exact = !used.empty() && SeekStoreRow(used, values);
+            if (exact) {
+                store.GetRecord(buffer);
+                CopyServerRow(query, returned, buffer);
+                store.PutRecord(buffer);
+                continue;
+            }
+            const bool before = !used.empty() &&
+                                LocateRecord(keyFields, values.size() == 1 ? values.front() : Variant::FromArray(values),
+                                             LocateBit(lxNearest), false);
+            // A new row: the store takes the buffer's values; it is the
+            // server's row already, so nothing is written back.
+            store.InitRecord(buffer);
+            store.CreateComplexFields(buffer, true);
+            CopyServerRow(query, returned, buffer);
+            const auto onAppend = std::move(store.OnAppend);
+            store.OnAppend = nullptr;
+            try {
+                if (before)
+                    store.InsertRecord(buffer);
+                else
+                    store.AppendRecord(buffer);
+            } catch (...) {
+                store.OnAppend = onAppend;
+                throw;
+            }
+            store.OnAppend = onAppend;
+        }
+    } catch (...) {
+        store.FreeRecBuf(buffer);
+        throw;
+    }
+    store.FreeRecBuf(buffer);
+    Resync({});
+}
+
+void TCustomDADataSet::CopyServerRow(TCustomDADataSet* query, TRecordBuffer returned, void* target)
+{
+    TData* data = Data();
+    TData* sourceData = query->Data();
+    for (TField* column : query->Fields()->List()) {
+        if (column->FieldNo() < 1)
+            continue;
+        TField* field = FindField(column->FieldName());
+        if (field == nullptr || field->FieldNo() < 1)
+            continue;
+        const TFieldDesc* desc = GetFieldDesc(field);
+        if (data->IsComplexFieldType(desc->DataType) && desc->DataType != dcExtString &&
+            desc->DataType != dcExtWideString && desc->DataType != dcExtVarBytes && desc->DataType != dcVariant)
+            continue;
+        data->PutFieldAsVariant(field->FieldNo(), target, sourceData->GetFieldAsVariant(column->FieldNo(), returned));
+    }
+}
+
+void TCustomDADataSet::PerformAppend()
+{
+    if (!PerformSQL(GetInsertSQL(), {stInsert}))
+        return;
+    GetIdentityField();
+    if (refreshOptions_.Contains(roAfterInsert) && InCacheProcessing())
+        InternalRefreshRecord();
+}
+
+void TCustomDADataSet::PerformUpdate()
+{
+    if (PerformSQL(GetUpdateSQL(), {stUpdate}) && refreshOptions_.Contains(roAfterUpdate))
+        InternalRefreshRecord();
+}
+
+void TCustomDADataSet::PerformDelete()
+{
+    PerformSQL(GetDeleteSQL(), {stDelete});
+}
+
+void TCustomDADataSet::InternalRefreshRecord()
+{
+    PerformSQL(GetRefreshSQL(), {stRefresh});
+}
+
+void TCustomDADataSet::InternalDeferredPost()
+{
+    TMemDataSet::InternalDeferredPost();
+    if (State() == dsInsert && !CachedUpdates() && refreshOptions_.Contains(roAfterInsert))
+        InternalRefreshRecord();
+}
+
+void TCustomDADataSet::InternalEdit()
+{
+    // A driver reads the row again here when roBeforeEdit asks for it.
+    InternalBeforeEdit();
+    TMemDataSet::InternalEdit();
+}
+
+void TCustomDADataSet::InternalPost()
+{
+    const bool inserting = State() == dsInsert;
+    TMemDataSet::InternalPost();
+    TDataSet* master = masterLink_->DataSet();
+    if (IsConnectedToMaster() && master != nullptr && master->Active()) {
+        const TCRConnection* driver = UsedConnection() != nullptr ? UsedConnection()->IConnection() : nullptr;
+        const bool ignoreCase = driver != nullptr && !driver->IsCaseSensitive();
+        const std::vector<AnsiString> masters = SplitFieldList(masterFields_);
+        const std::vector<AnsiString> details = SplitFieldList(detailFields_);
+        bool belongs = true;
+        for (size_t i = 0; i < masters.size() && i < details.size() && belongs; ++i) {
+            TField* masterField = master->FindField(masters[i]);
+            TField* detailField = FindField(details[i]);
+            if (masterField != nullptr && detailField != nullptr)
+                belongs = ValuesEqual(masterField->Value(), detailField->Value(), ignoreCase);
+        }
+        if (!belongs) {
+            // The row now belongs to another master row: it leaves this view
+            // (it stays on the server).
+            Assert(!CachedUpdates(), "Can not use Master/Detail with CachedUpdates", "DBAccess");
+            MemData().RemoveRecord();
+            return;
+        }
+    }
+    if (inserting && !CachedUpdates() && refreshOptions_.Contains(roAfterInsert)) {
+        InternalRefreshRecord();
+        Data()->PutRecord(ActiveBuffer());
+    }
+}
+
+void TCustomDADataSet::RefreshRecord()
+{
+    CheckActive();
+    if (State() == dsEdit) {
+        Cancel();
+    } else if (State() == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (IsEmpty())
+        return;
+    UpdateCursorPos();
+    try {
+        InternalRefreshRecord();
+    } catch (const EDatabaseError&) {
+        // A row the server no longer has leaves the view first.
+        if (rowsAffected_ == 0 && options_->RemoveOnRefresh) {
+            MemData().RemoveRecord();
+            Resync({});
+        }
+        throw;
+    }
+    if (rowsAffected_ == 0 && options_->RemoveOnRefresh) {
+        MemData().RemoveRecord();
+    } else {
+        Data()->PutRecord(ActiveBuffer());
+    }
+    Resync({});
+}
+
+void TCustomDADataSet::SetStateFieldValue(TDataSetState state, TField* field, const Variant& value)
+{
+    if (field->DataType() == ftLargeint && !field->ReadOnly()) {
+        const TDataSetState saved = SetTempState(state);
+        try {
+            field->SetAsLargeInt(value.AsInt64());
+        } catch (...) {
+            RestoreState(saved);
+            throw;
+        }
+        RestoreState(saved);
+        return;
+    }
+    TMemDataSet::SetStateFieldValue(state, field, value);
+}
+
+// --- SQL dataset: provider support -----------------------------------------------------
+
+bool TCustomDADataSet::PSInTransaction()
+{
+    TCustomDAConnection* connection = UsedConnection();
+    return connection != nullptr && connection->InTransaction();
+}
+
+void TCustomDADataSet::PSStartTransaction()
+{
+    TCustomDAConnection* connection = UsedConnection();
+    if (connection != nullptr && autoCommit_ && connection->AutoCommit())
+        connection->StartTransaction();
+}
+
+void TCustomDADataSet::PSEndTransaction(bool commit)
+{
+    TCustomDAConnection* connection = UsedConnection();
+    if (connection == nullptr || !autoCommit_ || !connection->AutoCommit())
+        return;
+    if (commit)
+        connection->Commit();
+    else
+        connection->Rollback();
+}
+
+void TCustomDADataSet::PSSetCommandText(const AnsiString& commandText)
+{
+    SQL()->SetText(commandText);
+}
+
+void TCustomDADataSet::PSSetParams(TParams* params)
+{
+    if (params != nullptr)
+        Params()->Assign(params);
+}
+
+TParams* TCustomDADataSet::PSGetParams()
+{
+    return Params();
+}
+
+void TCustomDADataSet::PSReset()
+{
+    inherited::PSReset();
+    if (Active()) {
+        Close();
+        Open();
+    }
+}
+
+int TCustomDADataSet::PSExecuteStatement(const AnsiString& sql, TParams* params)
+{
+    TCustomDAConnection* connection = UsedConnection();
+    if (connection == nullptr)
+        DatabaseError(DaMessage(TDaMessage::SConnectionNotDefined), this);
+    std::unique_ptr<TCustomDASQL> command(connection->CreateSQL());
+    command->Debug = Debug;
+    // Only "?" lexemes of the statement itself are markers: one inside a
+    // string literal, a comment or a quoted name is text.
+    std::unique_ptr<TParser> parser = command->CreateParser(sql);
+    parser->OmitBlank = false;
+    parser->OmitComment = false;
+    parser->Uppercase = false;
+    parser->QuotedString = true;
+    AnsiString text;
+    text.reserve(sql.size() + 8);
+    int number = 0;
+    AnsiString lexeme;
+    for (int32_t code = parser->GetNext(lexeme); code != lcEnd; code = parser->GetNext(lexeme)) {
+        const AnsiString source = sql.substr(static_cast<size_t>(parser->PrevPos()),
+                                             static_cast<size_t>(parser->CurrPos() - parser->PrevPos()));
+        if (lexeme == "?" && code != lcString && code != lcComment && code != lcIdent)
+            text += ":" + IntToStr(++number);
+        else
+            text += source;
+    }
+    command->SQL()->SetText(text);
+    for (int i = 0; i < command->ParamCount(); ++i) {
+        TDAParam* param = command->Params()->Items(i);
+        if (params != nullptr && i < params->Count())
+            param->Assign(params->Items(i));
+        param->SetName(IntToStr(i + 1));
+        if (param->ParamType() == ptUnknown)
+            param->SetParamType(ptInput);
+    }
+    command->Execute();
+    return command->RowsAffected();
+}
+
+bool TCustomDADataSet::PSUpdateRecord(TUpdateKind updateKind, TDataSet* delta)
+{
+    if (OnUpdateRecord.Assigned()) {
+        TUpdateAction action = uaFail;
+        OnUpdateRecord(delta, updateKind, action);
+        if (action == uaApplied)
+            return true;
+    }
+    if (updateObject_ == nullptr || delta == nullptr)
+        return false;
+    CheckUpdateQuery();
+    updateQuery_->SQL()->SetText(updateObject_->SQL(updateKind)->Text());
+    updateQuery_->SetAutoCommit(autoCommit_);
+    TDAParams* params = updateQuery_->Params();
+    for (int i = 0; i < params->Count(); ++i) {
+        TDAParam* param = params->Items(i);
+        AnsiString name = param->Name();
+        const bool old = HasOldPrefix(name);
+        if (old)
+            name = name.substr(4);
+        TField* field = delta->FindField(name);
+        if (field == nullptr)
+            continue;
+        if (old) {
+            param->AssignFieldValue(field, field->OldValue());
+        } else {
+            Variant value = field->NewValue();
+            if (VarIsEmpty(value))
+                value = field->OldValue();
+            param->AssignFieldValue(field, value);
+        }
+    }
+    updateQuery_->Execute();
+    return true;
+}
+
+// --- SQL dataset: copying and streaming --------------------------------------------------
+
+void TCustomDADataSet::AssignTo(TPersistent* dest)
+{
+    inherited::AssignTo(dest);
+    auto* target = dynamic_cast<TCustomDADataSet*>(dest);
+    if (target == nullptr)
+        return;
+    target->SetConnection(connection_);
+    target->SetParamCheck(ParamCheck());
+    target->SQL()->SetText(SQL()->Text());
+    target->SQLInsert()->SetText(sqlInsert_->Text());
+    target->SQLDelete()->SetText(sqlDelete_->Text());
+    target->SQLUpdate()->SetText(sqlUpdate_->Text());
+    target->SQLRefresh()->SetText(sqlRefresh_->Text());
+    target->SetFilterSQL(filterSQL_);
+    target->Macros()->Assign(Macros());
+    target->Params()->Assign(Params());
+    target->Debug = Debug;
+    target->SetFetchRows(fetchRows_);
+    target->SetUniDirectional(uniDirectional_);
+    target->SetAutoCommit(autoCommit_);
+    target->SetRefreshOptions(refreshOptions_);
+}
+
+void TCustomDADataSet::DefineProperties(TFiler& filer)
+{
+    inherited::DefineProperties(filer);
+    command_->DefineCollections(filer);
+}
+
+// --- Update SQL component --------------------------------------------------------------
+
+TCustomDAUpdateSQL::TCustomDAUpdateSQL(TComponent* owner) : TComponent(owner)
+{
+    for (TStringList*& list : sql_)
+        list = new TStringList();
+    refreshSQL_ = new TStringList();
+}
+
+TCustomDAUpdateSQL::~TCustomDAUpdateSQL()
+{
+    if (dataSet_ != nullptr && dataSet_->UpdateObject() == this)
+        dataSet_->SetUpdateObject(nullptr);
+    for (TStringList* list : sql_)
+        delete list;
+    delete refreshSQL_;
+}
+
+TStringList* TCustomDAUpdateSQL::SQL(TUpdateKind updateKind) const
+{
+    return sql_[updateKind];
+}
+
+void TCustomDAUpdateSQL::SetSQL(TUpdateKind updateKind, const TStrings& lines)
+{
+    sql_[updateKind]->Assign(lines);
+}
+
+void TCustomDAUpdateSQL::SetRefreshSQL(const TStrings& lines)
+{
+    refreshSQL_->Assign(lines);
+}
+
+void TCustomDAUpdateSQL::ExecSQL(TUpdateKind updateKind)
+{
+    if (dataSet_ == nullptr)
+        DatabaseError(DaMessage(TDaMessage::SConnectionNotDefined), this);
+    dataSet_->PerformSQL(sql_[updateKind]->Text(), {stUpdate});
+}
+
+// --- WHERE insertion -------------------------------------------------------------------
+
+AnsiString AddWhereCondition(const AnsiString& sql, const AnsiString& condition, const TParserClass& parserClass,
+                             bool omitComment, int32_t whereCode, int32_t selectCode)
+{
+    AnsiString result = sql;
+    if (Trim(condition).empty())
+        return result;
+    std::unique_ptr<TParser> parser = parserClass(sql);
+    parser->OmitComment = omitComment;
+    if (parser->ToLexem(selectCode) != selectCode)
+        return result;
+    int depth = 0;
+    int32_t previousCode = lcEnd;
+    bool hasWhere = false;
+    size_t openAt = 0;  // 0-based: where "(" goes before the existing condition
+    bool atClause = false;
+    size_t clauseAt = 0;
+    AnsiString lexeme;
+    for (;;) {
+        const int32_t code = parser->GetNext(lexeme);
+        if (code == lcEnd)
+            break;
+        if (depth == 0 && code == whereCode) {
+            hasWhere = true;
+            openAt = static_cast<size_t>(parser->CurrPos() + 1);
+        } else if (lexeme == "(" && code != lcString && code != lcComment) {
+            ++depth;
+        } else if (lexeme == ")" && code != lcString && code != lcComment) {
+            --depth;
+        } else if (depth == 0 && code > 0 && parser->IsClauseLexem(code)) {
+            atClause = true;
+            clauseAt = static_cast<size_t>(parser->PrevPos());
+            break;
+        }
+        previousCode = code;
+    }
+    // A line comment before the insertion point must not swallow what
+    // follows: the closing parenthesis starts a line of its own.
+    const AnsiString closing = previousCode == lcComment ? AnsiString("\r\n)") : AnsiString(")");
+    const AnsiString added = hasWhere ? " AND " + condition + " " : "\r\nWHERE " + condition + " ";
+    if (!atClause) {
+        if (hasWhere) {
+            result.insert(std::min(openAt, result.size()), "(");
+            return Trim(result) + closing + added;
+        }
+        return Trim(result) + added;
+    }
+    if (hasWhere) {
+        result.insert(clauseAt, closing + added);
+        result.insert(std::min(openAt, result.size()), "(");
+    } else {
+        result.insert(clauseAt, added);
+    }
+    return result;
+}
+
+// --- Access utilities ------------------------------------------------------------------
+
+void TDADataSetUtils::QuickOpen(TCustomDADataSet* dataSet, bool refresh)
+{
+    ++useCount_;
+    if (useCount_ > 1) {
+        Assert(dataSet_ == dataSet, "TDADataSetUtils.QuickOpen - twice call", "DBAccess");
+        return;
+    }
+    Assert(dataSet_ == nullptr, "TDADataSetUtils.QuickOpen - twice call", "DBAccess");
+    dataSet_ = dataSet;
+    oldActive_ = dataSet->Active();
+    oldDebug_ = dataSet->Debug;
+    oldFetchAll_ = dataSet->FetchAll();
+    oldFetchRows_ = dataSet->FetchRows();
+    if (refresh || !dataSet->Active()) {
+        dataSet->Debug = false;
+        dataSet->SetFetchAll(false);
+        dataSet->Close();
+        dataSet->SetFetchRows(1);
+        dataSet->Execute();
+    }
+}
+
+void TDADataSetUtils::Restore(bool restoreActive)
+{
+    Assert(dataSet_ != nullptr && useCount_ > 0, "TDADataSetUtils.Restore without QuickOpen", "DBAccess");
+    if (--useCount_ > 0)
+        return;
+    TCustomDADataSet* dataSet = dataSet_;
+    dataSet_ = nullptr;
+    dataSet->Debug = oldDebug_;
+    dataSet->SetFetchAll(oldFetchAll_);
+    if (restoreActive) {
+        if (dataSet->FetchRows() != oldFetchRows_) {
+            dataSet->Close();
+            dataSet->SetFetchRows(oldFetchRows_);
+        }
+        dataSet->SetActive(oldActive_);
+    }
+}
+
+void TDADataSetUtils::QuickOpenAndRestore(TCustomDADataSet* dataSet, bool refresh)
+{
+    try {
+        QuickOpen(dataSet, refresh);
+    } catch (...) {
+        if (dataSet_ != nullptr)
+            Restore(true);
+        throw;
+    }
+    Restore(true);
 }
 
 // --- Connect dialog --------------------------------------------------------------------

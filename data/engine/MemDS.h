@@ -220,6 +220,8 @@ protected:
     [[nodiscard]] int BookmarkOffset() const { return recInfoOffset_ + 7; }
     [[nodiscard]] int RecBufSize() const { return recBufSize_; }
     [[nodiscard]] bool InCacheProcessing() const { return inCacheProcessing_; }
+    // The record store holds a copy of the values before a deferred post.
+    [[nodiscard]] bool InDeferredPost() const { return inDeferredPost_; }
     // The store as an in-memory record list (sorting, comparison).
     [[nodiscard]] TMemData& MemData();
     // The dataset's handler of the store's apply events.

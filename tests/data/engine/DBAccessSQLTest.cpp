@@ -171,3 +171,43 @@ TEST(TCustomDASQL, APreparedCommandStopsTheReconnectAfterAFatalError)
     // The handler ends there: the connection stays as the driver left it.
     EXPECT_TRUE(f.connection.Connected());
 }
+
+TEST(TCustomDASQL, ParamValuesReadAndWriteSeveralParameters)
+{
+    TCustomDASQL sql(nullptr);
+    sql.SQL()->SetText("update t set a = :a, b = :b");
+    sql.SetParamValues("a;b", VarArrayOf({Variant(1), Variant(AnsiString("x"))}));
+    EXPECT_EQ(sql.ParamValues("a"), Variant(1));
+    EXPECT_EQ(sql.ParamByName("b")->AsString(), "x");
+    TDAParams other;
+    other.CreateParam(ftInteger, "b", ptInput)->SetAsInteger(9);
+    sql.SetParams(other);
+    EXPECT_EQ(sql.ParamByName("b")->AsInteger(), 9);
+    EXPECT_EQ(sql.ParamByName("a")->AsInteger(), 1);
+}
+
+TEST(TCustomDASQL, WaitExecutingEndsAtOnceWhenNothingRuns)
+{
+    Fixture f;
+    EXPECT_TRUE(f.sql.WaitExecuting(1));
+}
+
+TEST(TCustomDASQL, ADriverThatFindsParametersItselfDescribesThem)
+{
+    TTestServer server;
+    TTestDAConnection connection(server);
+    connection.driverParsesParams = true;
+    TCustomDASQL sql(nullptr);
+    sql.SetConnection(&connection);
+    sql.SQL()->SetText("update t set a = :a where b = :b");
+    // The driver gets the text as it is and names the parameters.
+    EXPECT_EQ(sql.ICommand()->GetSQL(), "update t set a = :a where b = :b");
+    EXPECT_EQ(ParamNames(sql), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(sql.ParamByName("a")->DataType(), ftInteger);
+    EXPECT_EQ(sql.ParamByName("b")->ParamType(), ptInput);
+    sql.ParamByName("b")->SetAsInteger(5);
+    sql.SQL()->SetText("update t set c = :c where b = :b");
+    EXPECT_EQ(ParamNames(sql), (std::vector<std::string>{"c", "b"}));
+    EXPECT_EQ(sql.ParamByName("b")->AsInteger(), 5);
+    sql.SetConnection(nullptr);
+}

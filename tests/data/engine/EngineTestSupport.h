@@ -22,6 +22,8 @@ struct FieldSpec {
     bool fixed = false;
     bool required = false;
     bool readOnly = false;
+    bool isKey = false;
+    bool hidden = false;
 };
 
 // Adds one field descriptor for each entry of the list.
@@ -38,6 +40,8 @@ inline void AddFieldDescs(TFieldDescs& fields, const std::vector<FieldSpec>& spe
         field->Fixed = spec.fixed;
         field->Required = spec.required;
         field->ReadOnly = spec.readOnly;
+        field->IsKey = spec.isKey;
+        field->Hidden = spec.hidden;
         fields.Add(field);
     }
 }

@@ -27,7 +27,13 @@ public:
     }
 
     Variant ExecSQL(const AnsiString&, const std::vector<Variant>&) override { return Variant(); }
-    TCRCommand* CreateICommand() override { return new TTestCommand; }
+    TCRCommand* CreateICommand() override
+    {
+        auto* command = new TTestCommand;
+        command->ParsesParams = driverParsesParams;
+        return command;
+    }
+    TCRRecordSet* CreateIRecordSet() override { return new TTestRecordSet; }
 
     TTestConnection* Driver() { return dynamic_cast<TTestConnection*>(IConnection()); }
     void RaiseServerError(int32_t code, bool& fail, bool& reconnect)
@@ -39,6 +45,8 @@ public:
 
     TClass monitorClass = nullptr;
     bool dialogAnswer = false;
+    // Commands made from now on find their parameters themselves.
+    bool driverParsesParams = false;
     int dialogRuns = 0;
     std::vector<std::string> events;
 

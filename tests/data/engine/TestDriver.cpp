@@ -4,6 +4,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <algorithm>
+#include <cctype>
 
 const TTestResult* TTestServer::Find(const AnsiString& sql) const
 {
@@ -38,6 +39,16 @@ void TTestCommand::Execute(int32_t)
     if (!connection || !connection->GetConnected())
         throw EDatabaseError("Not connected");
     connection->Server().log.push_back(sql_);
+    std::vector<Variant> values;
+    for (int i = 0; i < GetParamCount(); ++i) {
+        const TParamDesc* param = GetParam(i);
+        if (param->GetDataType() == dcBlob || param->GetDataType() == dcMemo) {
+            auto* blob = dynamic_cast<TBlob*>(param->GetNull() ? nullptr : param->GetObject());
+            values.push_back(blob != nullptr ? Variant(blob->GetAsString()) : Variant::Null());
+        } else
+            values.push_back(param->GetNull() ? Variant::Null() : param->GetValue());
+    }
+    connection->Server().params.push_back(std::move(values));
     result_ = connection->Server().Find(sql_);
     if (!result_)
         throw EDatabaseError("Unknown statement: " + sql_);
@@ -50,6 +61,28 @@ void TTestCommand::Execute(int32_t)
         AfterExecute(true);
 }
 
+void TTestCommand::SetSQL(const AnsiString& value)
+{
+    TCRCommand::SetSQL(value);
+    if (!ParsesParams)
+        return;
+    ClearParams();
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != ':')
+            continue;
+        size_t end = i + 1;
+        while (end < value.size() && (std::isalnum(static_cast<unsigned char>(value[end])) != 0 || value[end] == '_'))
+            ++end;
+        if (end == i + 1)
+            continue;
+        TParamDesc* param = AddParam();
+        param->SetName(value.substr(i + 1, end - i - 1));
+        param->SetDataType(dcInt32);
+        param->SetParamType(pdInput);
+        i = end - 1;
+    }
+}
+
 bool TTestCommand::SetProp(int prop, const Variant& value)
 {
     if (prop == prParamCheck)
@@ -59,6 +92,10 @@ bool TTestCommand::SetProp(int prop, const Variant& value)
 
 bool TTestCommand::GetProp(int prop, Variant& value)
 {
+    if (prop == prParamCheck) {
+        value = Variant(ParsesParams);
+        return true;
+    }
     if (prop == prRowsAffected) {
         value = Variant(RowsAffected);
         return true;

@@ -31,6 +31,9 @@ public:
     [[nodiscard]] const TTestResult* Find(const AnsiString& sql) const;
 
     std::vector<std::string> log;  // statements run and transaction calls, in order
+    // The parameter values of each statement run, in the order of `log`'s
+    // statements: the value, a blob's text, or Null.
+    std::vector<std::vector<Variant>> params;
     AnsiString connectError;       // Connect raises it when set
     bool valid = true;             // what CheckIsValid answers while connected
     int connects = 0;
@@ -78,6 +81,10 @@ public:
     [[nodiscard]] const TTestResult* Lookup() const;
     [[nodiscard]] const TTestResult* Result() const { return result_; }
     int32_t RowsAffected = 0;
+    // A driver that finds ":name" parameters in the text itself: each
+    // becomes an integer input description.
+    bool ParsesParams = false;
+    void SetSQL(const AnsiString& value) override;
 
 private:
     bool prepared_ = false;

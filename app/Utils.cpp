@@ -1,0 +1,436 @@
+// The shared utilities: text, sound, dates, prices, names, HTTP posting and
+// the event log writer.
+//
+// Contents
+//   1. Text
+//   2. Sound
+//   3. Dates
+//   4. Prices
+//   5. Names
+//   6. HTTP posting
+//   7. Event log
+#include "app/Utils.h"
+
+#include "app/Seams.h"
+#include "platform/net/Curl.h"
+#include "platform/rtl/Format.h"
+
+#include <array>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <utility>
+
+// --- 1. Text -------------------------------------------------------------------------------
+AnsiString StringReplaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return AnsiString(text);
+    AnsiString result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string_view::npos; at = text.find(from, start)) {
+        result.append(text.substr(start, at - start));
+        result.append(to);
+        start = at + from.size();
+    }
+    result.append(text.substr(start));
+    return result;
+}
+
+AnsiString EscapeText(std::string_view text)
+{
+    // The backslash goes first: doubled, it reaches the server as itself and
+    // can never turn the escapes that follow, or the closing quote, into
+    // something else.
+    AnsiString result = StringReplaceAll(text, "\\", "\\\\");
+    result = StringReplaceAll(result, "&", "[^]");
+    result = StringReplaceAll(result, "'", "\\'");
+    result = StringReplaceAll(result, "\"", "\\\"");
+    result = StringReplaceAll(result, "\r\n", "\n");
+    return StringReplaceAll(result, "\n", "\\n");
+}
+
+AnsiString UnescapeText(std::string_view text)
+{
+    AnsiString result = StringReplaceAll(text, "\\'", "'");
+    result = StringReplaceAll(result, "\\\"", "\"");
+    result = StringReplaceAll(result, "[^]", "&");
+    return StringReplaceAll(result, "\n", "\r\n");
+}
+
+int FindText(std::string_view haystack, std::string_view needle, int start)
+{
+    if (start < 0)
+        start = 0;
+    if (needle.size() > haystack.size())
+        return -1;
+    const std::size_t last = haystack.size() - needle.size();
+    for (std::size_t pos = static_cast<std::size_t>(start); pos <= last; ++pos)
+        if (haystack.compare(pos, needle.size(), needle) == 0)
+            return static_cast<int>(pos);
+    return -1;
+}
+
+int FindTextFrom(const AnsiString& haystack, const AnsiString& needle, int start)
+{
+    return FindText(haystack, needle, start);
+}
+
+// --- 2. Sound ------------------------------------------------------------------------------
+bool PlayWaveFile(const AnsiString& path)
+{
+    bool played = false;
+    try {
+        played = PlaySoundFile(path);
+    } catch (...) {
+        played = false;
+    }
+    if (!played) {
+        try {
+            LogEvent(kEventWarning, "PlayWaveFile", "0", "Unable to play sound file [" + path + "]", 0);
+        } catch (...) {
+            // A log that cannot be written must not turn a missing sound into a failure.
+        }
+    }
+    return played;
+}
+
+// --- 3. Dates ------------------------------------------------------------------------------
+namespace {
+
+// The six fields of a date text, read the way sscanf reads "%d<sep>%d<sep>%d
+// %d:%d:%d": each number may have leading white space and a sign, the
+// separators must be there, and text after the sixth field is ignored.
+std::optional<std::array<int, 6>> ScanDateText(std::string_view text, char separator)
+{
+    std::array<int, 6> fields{};
+    std::size_t pos = 0;
+    const auto skipSpace = [&] {
+        while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r')))
+            ++pos;
+    };
+    const auto number = [&](int& out) {
+        skipSpace();
+        const std::size_t begin = pos;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+            ++pos;
+        const std::size_t digits = pos;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+            ++pos;
+        if (pos == digits)
+            return false;
+        out = CAtoi(text.substr(begin, pos - begin));
+        return true;
+    };
+    const auto literal = [&](char c) {
+        if (pos < text.size() && text[pos] == c) {
+            ++pos;
+            return true;
+        }
+        return false;
+    };
+    if (!number(fields[0]) || !literal(separator) || !number(fields[1]) || !literal(separator) ||
+        !number(fields[2]))
+        return std::nullopt;
+    skipSpace();  // the blank of the format matches any white space, or none
+    if (!number(fields[3]) || !literal(':') || !number(fields[4]) || !literal(':') || !number(fields[5]))
+        return std::nullopt;
+    return fields;
+}
+
+std::optional<std::array<int, 6>> DateFields(std::string_view text)
+{
+    if (auto fields = ScanDateText(text, '/'))
+        return fields;
+    return ScanDateText(text, '-');
+}
+
+}  // namespace
+
+bool DecodeDateParts(TDateTime value, int& year, int& month, int& day)
+{
+    DecodeDate(value, year, month, day);
+    return true;
+}
+
+bool DecodeTimeParts(TDateTime value, int& hour, int& minute, int& second)
+{
+    int milliSecond = 0;
+    DecodeTime(value, hour, minute, second, milliSecond);
+    return true;
+}
+
+int DateTextYear(std::string_view text)
+{
+    const auto f = DateFields(text);
+    if (!f)
+        return -1;
+    return (*f)[2] >= 1000 ? (*f)[2] : (*f)[0];
+}
+
+int DateTextMonth(std::string_view text)
+{
+    const auto f = DateFields(text);
+    return f ? (*f)[1] : -1;
+}
+
+int DateTextDay(std::string_view text)
+{
+    const auto f = DateFields(text);
+    if (!f)
+        return -1;
+    return (*f)[0] <= 1000 ? (*f)[0] : (*f)[2];
+}
+
+int DateTextHour(std::string_view text)
+{
+    const auto f = DateFields(text);
+    return f ? (*f)[3] : -1;
+}
+
+int DateTextMinute(std::string_view text)
+{
+    const auto f = DateFields(text);
+    return f ? (*f)[4] : -1;
+}
+
+int DateTextSecond(std::string_view text)
+{
+    const auto f = DateFields(text);
+    return f ? (*f)[5] : -1;
+}
+
+std::int32_t DateTextToFileDate(std::string_view text)
+{
+    if (text.empty() || text == "NULL")
+        return 0;
+    TDateTime value = 0;
+    if (!TryEncodeDateTime(DateTextYear(text), DateTextMonth(text), DateTextDay(text), DateTextHour(text),
+                           DateTextMinute(text), DateTextSecond(text), 0, value))
+        return 0;
+    return DateTimeToFileDate(value);
+}
+
+TDateTime UnixTimeToDateTime(std::time_t t)
+{
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr)
+        return 0;
+    TDateTime value = 0;
+    if (!TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                           std::min(local.tm_sec, 59), 0, value))
+        return 0;
+    return value;
+}
+
+std::time_t DateTimeToUnixTime(TDateTime value)
+{
+    std::tm local{};
+    try {
+        local = LocalTmFromDateTime(value);
+    } catch (const std::exception&) {
+        return -1;
+    }
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+}
+
+AnsiString FormatDateTimeText(TDateTime value)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    DecodeDateParts(value, year, month, day);
+    DecodeTimeParts(value, hour, minute, second);
+    return CFormat("%d/%d/%d %d:%d:%d", day, month, year, hour, minute, second);
+}
+
+// --- 4. Prices -----------------------------------------------------------------------------
+std::int32_t PriceToPoints(std::string_view text)
+{
+    return CAtol(StringReplaceAll(text, ".", ""));
+}
+
+int DecimalPlaces(std::string_view text)
+{
+    if (text.empty())
+        return -1;
+    const std::size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos)
+        return static_cast<int>(text.size()) - 1;
+    return static_cast<int>(text.size() - dot - 1);
+}
+
+AnsiString TruncateDecimals(std::string_view text, int n)
+{
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos)
+        return AnsiString(text);
+    const std::size_t keep = n < 0 ? 0 : static_cast<std::size_t>(n) + 1;
+    return AnsiString(text.substr(0, std::min(text.size(), dot + 1 + keep)));
+}
+
+double PipFactor(std::string_view currency)
+{
+    return currency == "JPY" ? 1000.0 : 10.0;
+}
+
+AnsiString IntegerPart(std::string_view text)
+{
+    return AnsiString(text.substr(0, text.find('.')));
+}
+
+AnsiString FractionDigits(std::string_view text, int n)
+{
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos)
+        return "";
+    const std::string_view digits = text.substr(dot + 1);
+    return AnsiString(n <= 0 ? digits : digits.substr(0, static_cast<std::size_t>(n)));
+}
+
+AnsiString FormatPriceDecimals(int n, std::string_view text)
+{
+    AnsiString fraction = FractionDigits(text, n);
+    if (n > 0 && fraction.size() < static_cast<std::size_t>(n))
+        fraction.append(static_cast<std::size_t>(n) - fraction.size(), '0');
+    return IntegerPart(text) + "." + fraction;
+}
+
+AnsiString FormatPriceValue(int n, double value)
+{
+    return FormatPriceDecimals(n, CFormat("%f", value));
+}
+
+// --- 5. Names ------------------------------------------------------------------------------
+AnsiString TradeTypeName(int code)
+{
+    static const char* const kNames[] = {"BUY MARKET ORDER", "SELL MARKET ORDER", "BUY LIMIT ORDER",
+                                         "SELL LIMIT ORDER", "BUY STOP ORDER",   "SELL STOP ORDER"};
+    return code >= 0 && code < 6 ? kNames[code] : "";
+}
+
+AnsiString TicketStateName(int code)
+{
+    static const char* const kNames[] = {"PENDING", "LIVE", "DELETED", "COMPLETED", "LIVE UPDATE"};
+    return code >= 0 && code < 5 ? kNames[code] : "UNKNOWN";
+}
+
+// --- 6. HTTP posting -------------------------------------------------------------------------
+namespace {
+
+// Process-wide and set once; the module handle doubles as the loaded flag.
+TCurlLibrary& Curl()
+{
+    static TCurlLibrary library;
+    return library;
+}
+
+// The receive chunk: appends every block libcurl hands over. Growing can fail;
+// answering 0 then makes libcurl abort the transfer cleanly.
+std::size_t WriteMemoryCallback(char* data, std::size_t size, std::size_t count, void* user)
+{
+    const std::size_t bytes = size * count;
+    try {
+        static_cast<AnsiString*>(user)->append(data, bytes);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+bool LoadCurlLibrary()
+{
+    if (Curl().module != nullptr) {
+        ShowMessageText("ERROR: libcurl handle is not NULL can not init.");
+        return false;
+    }
+    if (!LoadCurl(Curl())) {
+        ShowMessageText("Failed TO Load DLL");
+        return false;
+    }
+    return true;
+}
+
+void UnloadCurlLibrary()
+{
+    UnloadCurl(Curl());
+}
+
+long fetchHtmlPage(const AnsiString& url, const AnsiString& fields, int sslFlag, AnsiString& buffer)
+{
+    buffer.clear();
+    const TCurlLibrary& curl = Curl();
+    if (curl.module == nullptr)
+        return -1;
+    void* handle = curl.init();
+    if (handle == nullptr) {
+        LogEvent(kEventError, "fetchHtmlPage", "0", "libcurl: curl_easy_init failed", 0);
+        return 0;
+    }
+    std::array<char, CURL_ERROR_SIZE + 1> errorText{};
+    curl.setopt(handle, CURLOPT_ERRORBUFFER, errorText.data());
+    curl.setopt(handle, CURLOPT_POSTFIELDS, fields.c_str());
+    curl.setopt(handle, CURLOPT_URL, url.c_str());
+    if (sslFlag == 1)
+        curl.setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl.setopt(handle, CURLOPT_WRITEFUNCTION, &WriteMemoryCallback);
+    curl.setopt(handle, CURLOPT_WRITEDATA, &buffer);
+    curl.setopt(handle, CURLOPT_USERAGENT, "libcurl-agent/1.0");
+    const int code = curl.perform(handle);
+    curl.cleanup(handle);
+    if (code != CURLE_OK) {
+        const AnsiString reason = errorText[0] != '\0' ? AnsiString(errorText.data()) : AnsiString("no error text");
+        LogEvent(kEventError, "fetchHtmlPage", "0",
+                 "Transfer to [" + url + "] failed (libcurl " + IntToStr(code) + "): " + reason, 0);
+    }
+    return static_cast<long>(buffer.size());
+}
+
+AnsiString HttpPost(const AnsiString& url, const AnsiString& fields)
+{
+    if (Curl().module == nullptr && !LoadCurlLibrary())
+        return "";
+    AnsiString reply;
+    if (fetchHtmlPage(url, fields, 80, reply) <= 0)
+        return "";
+    // The reply is text up to its first NUL.
+    const std::size_t nul = reply.find('\0');
+    if (nul != AnsiString::npos)
+        reply.resize(nul);
+    return reply;
+}
+
+// --- 7. Event log ----------------------------------------------------------------------------
+namespace {
+
+TEventLogSink& EventLogSink()
+{
+    static TEventLogSink sink;
+    return sink;
+}
+
+}  // namespace
+
+TEventLogSink SetEventLogSink(TEventLogSink sink)
+{
+    return std::exchange(EventLogSink(), std::move(sink));
+}
+
+void LogEvent(int type, std::string_view location, std::string_view line, std::string_view description,
+              std::uint8_t verbose)
+{
+    const AnsiString text = StringReplaceAll(StringReplaceAll(description, "\n", ""), "\"", "`");
+    const AnsiString where = AnsiString(location) + "(" + AnsiString(line) + ")";
+    if (EventLogSink()) {
+        EventLogSink()(type, where, text, verbose);
+        return;
+    }
+    std::fprintf(stderr, "event %d %s: %s\n", type, where.c_str(), text.c_str());
+}

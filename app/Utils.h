@@ -1,0 +1,118 @@
+// The free functions the windows and data modules share: text replacement
+// and escaping, substring search, sounds, date texts and file dates, price
+// texts, the names of trade types and ticket states, HTTP posting to the
+// command server, and the event log writer.
+//
+// Texts are single-byte (Windows-1252). All functions are stateless except
+// the HTTP library state (loaded once per process) and the event-log seam.
+//
+// Contents
+//   1. Text
+//   2. Sound
+//   3. Dates
+//   4. Prices
+//   5. Names
+//   6. HTTP posting
+//   7. Event log
+#pragma once
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Strings.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string_view>
+
+// --- 1. Text -------------------------------------------------------------------------------
+// Every occurrence of `from` replaced by `to`, left to right; replaced text
+// is not scanned again. An empty `from` changes nothing.
+[[nodiscard]] AnsiString StringReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+// Prepares free text for a double-quoted literal on the MySQL server: a
+// backslash is doubled first, then "&" becomes "[^]", an apostrophe and a
+// double quote get a backslash, CR LF becomes LF and LF becomes backslash-n.
+[[nodiscard]] AnsiString EscapeText(std::string_view text);
+// Undoes what the server leaves of EscapeText: backslash-apostrophe and
+// backslash-quote lose their backslash, "[^]" becomes "&", LF becomes CR LF.
+// The two characters backslash and n stay as they are.
+[[nodiscard]] AnsiString UnescapeText(std::string_view text);
+// 0-based position of `needle` at or after `start`, or -1.
+[[nodiscard]] int FindText(std::string_view haystack, std::string_view needle, int start);
+[[nodiscard]] int FindTextFrom(const AnsiString& haystack, const AnsiString& needle, int start);
+
+// --- 2. Sound ------------------------------------------------------------------------------
+// Plays a wave file without waiting for its end, through the sound seam
+// (Seams.h). A missing or unplayable file returns false and writes a
+// warning event; it never raises, so a missing sound cannot stop a login.
+bool PlayWaveFile(const AnsiString& path);
+
+// --- 3. Dates ------------------------------------------------------------------------------
+// Date texts have six integer fields, "%d/%d/%d %d:%d:%d" or
+// "%d-%d-%d %d:%d:%d"; the date part is day-month-year or year-month-day,
+// told apart by the size of the numbers. Unreadable texts give -1.
+bool DecodeDateParts(TDateTime value, int& year, int& month, int& day);
+bool DecodeTimeParts(TDateTime value, int& hour, int& minute, int& second);
+[[nodiscard]] int DateTextYear(std::string_view text);
+[[nodiscard]] int DateTextMonth(std::string_view text);
+[[nodiscard]] int DateTextDay(std::string_view text);
+[[nodiscard]] int DateTextHour(std::string_view text);
+[[nodiscard]] int DateTextMinute(std::string_view text);
+[[nodiscard]] int DateTextSecond(std::string_view text);
+// The text as a DOS file date; 0 for "", "NULL" or a text that is no date.
+[[nodiscard]] std::int32_t DateTextToFileDate(std::string_view text);
+// The local time of a C time value; 0 when the C library cannot convert it.
+[[nodiscard]] TDateTime UnixTimeToDateTime(std::time_t t);
+// The C time value of a local date and time (the library decides on
+// daylight saving); -1 when it cannot be converted.
+[[nodiscard]] std::time_t DateTimeToUnixTime(TDateTime value);
+// "%d/%d/%d %d:%d:%d": day, month, year, hour, minute, second, no leading zeros.
+[[nodiscard]] AnsiString FormatDateTimeText(TDateTime value);
+
+// --- 4. Prices -----------------------------------------------------------------------------
+// Prices are decimal texts with "." as the point.
+[[nodiscard]] std::int32_t PriceToPoints(std::string_view text);   // "1.2345" -> 12345
+[[nodiscard]] int DecimalPlaces(std::string_view text);            // digits after the last "."
+[[nodiscard]] AnsiString TruncateDecimals(std::string_view text, int n);  // keeps n + 1 digits
+[[nodiscard]] double PipFactor(std::string_view currency);         // 1000 for "JPY", else 10
+[[nodiscard]] AnsiString IntegerPart(std::string_view text);
+[[nodiscard]] AnsiString FractionDigits(std::string_view text, int n);
+[[nodiscard]] AnsiString FormatPriceDecimals(int n, std::string_view text);
+[[nodiscard]] AnsiString FormatPriceValue(int n, double value);
+
+// --- 5. Names ------------------------------------------------------------------------------
+[[nodiscard]] AnsiString TradeTypeName(int code);    // "" for an unknown code
+[[nodiscard]] AnsiString TicketStateName(int code);  // "UNKNOWN" for an unknown code
+
+// --- 6. HTTP posting -------------------------------------------------------------------------
+// Posts the fields, exactly as given (no encoding), to the URL and returns
+// the reply body up to its first NUL, however long. A missing library or
+// entry point shows "Failed TO Load DLL" and returns "" without a transfer;
+// a failed transfer writes an error event with libcurl's text and returns
+// what was received.
+[[nodiscard]] AnsiString HttpPost(const AnsiString& url, const AnsiString& fields);
+// Loads libcurl once; false (after its message) when it cannot be had.
+bool LoadCurlLibrary();
+// Releases the library (tests use it to load another).
+void UnloadCurlLibrary();
+// One transfer into `buffer`; the number of bytes received, or -1 when no
+// library is loaded. `sslFlag` 1 switches peer verification off; any other
+// value leaves libcurl's default.
+long fetchHtmlPage(const AnsiString& url, const AnsiString& fields, int sslFlag, AnsiString& buffer);
+
+// --- 7. Event log ----------------------------------------------------------------------------
+// Event types.
+constexpr int kEventTrade = 1;
+constexpr int kEventInformation = 2;
+constexpr int kEventWarning = 3;
+constexpr int kEventError = 4;
+
+// Where prepared events go: the local data module installs the writer of
+// log_tbl; until then (and in tests) a replaceable sink takes them.
+using TEventLogSink = std::function<void(int type, const AnsiString& location, const AnsiString& description,
+                                         std::uint8_t verbose)>;
+TEventLogSink SetEventLogSink(TEventLogSink sink);
+
+// Writes one event: the description loses its line feeds and its double
+// quotes become backquotes; the location becomes "location(line)".
+void LogEvent(int type, std::string_view location, std::string_view line, std::string_view description,
+              std::uint8_t verbose);

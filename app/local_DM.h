@@ -1,0 +1,63 @@
+// The local data module: the program's own store ("local_db", an SQLite file
+// in the program folder's Database folder), the local settings kept in
+// local_resource_tbl, the members query, and the writer of the event log.
+//
+// Settings are name/value rows written with user_id -1. "NULL" stands for
+// "no value": reading a name without a row, or any name while the store is
+// closed, gives "NULL". Names and values are bound as parameters, so a
+// remembered password or a greeting with quotes is stored as it is.
+//
+// While the module lives it is the event log's writer (Utils.h LogEvent):
+// each event becomes a row of log_tbl, and the log view's query is
+// refreshed when it is open.
+//
+// Ownership: the module owns its database and queries (as their owner
+// component); `MainLogQuery` is the main window's and is not owned.
+#pragma once
+
+#include "platform/classes/Component.h"
+
+#include <cstdint>
+#include <functional>
+
+class TDatabase;
+class TQuery;
+
+class TlocalDM : public TComponent
+{
+    MG_CLASS(TlocalDM, TComponent)
+
+    // Builds the components, points the database at the program folder's
+    // Database folder and opens it; the after-connect event runs the local
+    // schema check inside the construction.
+    explicit TlocalDM(TComponent* owner);
+    ~TlocalDM() override;
+
+    // The value, or "NULL" when no row has the name or the store is closed.
+    // Of several rows with one name the first written is read.
+    [[nodiscard]] AnsiString GetLocalResource(const AnsiString& name);
+    // Inserts the row when the name reads "NULL", else updates every row of
+    // that name. False (nothing written) when the store is closed.
+    bool SetLocalResource(const AnsiString& name, const AnsiString& value);
+    // Re-opens the members query.
+    void RefreshUsers();
+    // The after-connect event of the database.
+    void DatabaseAfterConnect(TObject* sender);
+    // One row of log_tbl (the event log's writer).
+    void WriteLogEvent(int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose);
+
+    TDatabase* Database = nullptr;
+    TQuery* miscQuery = nullptr;
+    TQuery* usersQuery = nullptr;
+
+    // The main window's log query, refreshed after each event; none until
+    // the main window exists.
+    TQuery* MainLogQuery = nullptr;
+
+    // The local schema check, run on every connect (the main window's
+    // RestructureDatabaseCheck once it exists).
+    static inline std::function<void()> RestructureDatabaseCheck;
+};
+
+// The module, once created.
+extern TlocalDM* localDM;

@@ -1,0 +1,238 @@
+// The shared utilities: text, dates, prices and names as tables of cases;
+// the sound seam and the event log writer.
+#include "app/Utils.h"
+
+#include "app/Seams.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct LoggedEvent {
+    int type;
+    AnsiString location;
+    AnsiString description;
+    int verbose;
+};
+
+class EventRecorder
+{
+public:
+    EventRecorder()
+    {
+        previous_ = SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description,
+                                           std::uint8_t verbose) {
+            events.push_back({type, location, description, verbose});
+        });
+    }
+    ~EventRecorder() { SetEventLogSink(std::move(previous_)); }
+    std::vector<LoggedEvent> events;
+
+private:
+    TEventLogSink previous_;
+};
+
+TEST(Utils, TextReplacementAndSearch)
+{
+    EXPECT_EQ(StringReplaceAll("a\r\n\r\n\r\nb", "\r\n\r\n", "\r\n"), "a\r\n\r\nb");
+    EXPECT_EQ(StringReplaceAll("aaa", "a", "aa"), "aaaaaa");
+    EXPECT_EQ(StringReplaceAll("abc", "", "x"), "abc");
+    struct Case {
+        const char* haystack;
+        const char* needle;
+        int start;
+        int expected;
+    };
+    const Case cases[] = {
+        {"EOT:0:", "EOT:0:", 0, 0},
+        {"abc", "abcd", 0, -1},
+        {"abcabc", "bc", 2, 4},
+        {"abcabc", "bc", 5, -1},
+        {"abc", "c", -3, 2},
+        {"abc", "c", 99, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.haystack) + " / " + c.needle);
+        EXPECT_EQ(FindText(c.haystack, c.needle, c.start), c.expected);
+        EXPECT_EQ(FindTextFrom(c.haystack, c.needle, c.start), c.expected);
+    }
+}
+
+TEST(Utils, EscapeTextAndUnescapeText)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        {"ampersand", "a & b", "a [^] b"},
+        {"line break", "x\r\ny", "x\\ny"},
+        {"bare line feed", "x\ny", "x\\ny"},
+        {"apostrophe", "it's", "it\\'s"},
+        {"double quote", "say \"hi\"", "say \\\"hi\\\""},
+        // The backslash is doubled first: it can no longer escape the quote
+        // that closes the literal.
+        {"trailing backslash", "C:\\dir\\", "C:\\\\dir\\\\"},
+        {"backslash before quote", "a\\\"", "a\\\\\\\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EscapeText(c.text), c.escaped);
+    }
+    EXPECT_EQ(UnescapeText("it\\'s \\\"x\\\" a [^] b\nc"), "it's \"x\" a & b\r\nc");
+    EXPECT_EQ(UnescapeText("a\\nb"), "a\\nb");
+}
+
+TEST(Utils, DateTextFields)
+{
+    struct Case {
+        const char* text;
+        int year, month, day, hour, minute, second;
+    };
+    const Case cases[] = {
+        {"07/12/2026 10:05:00", 2026, 12, 7, 10, 5, 0},
+        {"2026-12-07 10:05:00", 2026, 12, 7, 10, 5, 0},
+        {"7/12/2026 9:5:0", 2026, 12, 7, 9, 5, 0},
+        {"7-12-2026 9:5:0", 2026, 12, 7, 9, 5, 0},
+        {"2026-12-07  10:05:59 trailing", 2026, 12, 7, 10, 5, 59},
+        {"yesterday", -1, -1, -1, -1, -1, -1},
+        {"2026-12-07", -1, -1, -1, -1, -1, -1},
+        {"", -1, -1, -1, -1, -1, -1},
+        {"NULL", -1, -1, -1, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DateTextYear(c.text), c.year);
+        EXPECT_EQ(DateTextMonth(c.text), c.month);
+        EXPECT_EQ(DateTextDay(c.text), c.day);
+        EXPECT_EQ(DateTextHour(c.text), c.hour);
+        EXPECT_EQ(DateTextMinute(c.text), c.minute);
+        EXPECT_EQ(DateTextSecond(c.text), c.second);
+    }
+}
+
+TEST(Utils, DateTextToFileDate)
+{
+    const std::int32_t expected = DateTimeToFileDate(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0));
+    struct Case {
+        const char* text;
+        std::int32_t fileDate;
+    };
+    const Case cases[] = {
+        {"7/12/2026 9:5:0", expected},
+        {"2026-12-07 09:05:00", expected},
+        {"", 0},
+        {"NULL", 0},
+        {"not a date", 0},
+        {"31/2/2026 9:5:0", 0},
+        {"1/1/1970 0:0:0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DateTextToFileDate(c.text), c.fileDate);
+    }
+    // File dates compare as the times themselves before 2044.
+    EXPECT_LT(DateTextToFileDate("6/12/2026 23:59:58"), DateTextToFileDate("7/12/2026 0:0:0"));
+}
+
+TEST(Utils, UnixTimesRoundTripThroughLocalDates)
+{
+    for (std::time_t t : {std::time_t{86400 * 365}, std::time_t{1700000000}, std::time_t{1800000000}}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(DateTimeToUnixTime(UnixTimeToDateTime(t)), t);
+    }
+    EXPECT_EQ(FormatDateTimeText(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0)), "7/12/2026 9:5:0");
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    EXPECT_TRUE(DecodeDateParts(EncodeDateTime(2026, 3, 4, 5, 6, 7, 800), year, month, day));
+    EXPECT_TRUE(DecodeTimeParts(EncodeDateTime(2026, 3, 4, 5, 6, 7, 800), hour, minute, second));
+    EXPECT_EQ(year * 10000 + month * 100 + day, 20260304);
+    EXPECT_EQ(hour * 10000 + minute * 100 + second, 50607);
+}
+
+TEST(Utils, PriceTexts)
+{
+    EXPECT_EQ(PriceToPoints("1.2345"), 12345);
+    EXPECT_EQ(PriceToPoints("110.25"), 11025);
+    struct Places {
+        const char* text;
+        int places;
+    };
+    for (const Places& c : {Places{"1.2345", 4}, Places{"5.", 0}, Places{"15", 1}, Places{"", -1}, Places{"1.2.34", 2}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DecimalPlaces(c.text), c.places);
+    }
+    struct Formatting {
+        int n;
+        const char* text;
+        const char* expected;
+    };
+    for (const Formatting& c : {Formatting{4, "1.2", "1.2000"}, Formatting{2, "1.23456", "1.23"},
+                                Formatting{3, "15", "15.000"}, Formatting{2, "110.2", "110.20"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatPriceDecimals(c.n, c.text), c.expected);
+    }
+    EXPECT_EQ(FormatPriceValue(4, 1.25), "1.2500");
+    EXPECT_EQ(FormatPriceValue(2, 110.256), "110.25");
+    EXPECT_EQ(TruncateDecimals("1.23456", 2), "1.234");
+    EXPECT_EQ(TruncateDecimals("1.2", 2), "1.2");
+    EXPECT_EQ(TruncateDecimals("15", 2), "15");
+    EXPECT_EQ(IntegerPart("1.25"), "1");
+    EXPECT_EQ(IntegerPart("125"), "125");
+    EXPECT_EQ(FractionDigits("1.23456", 2), "23");
+    EXPECT_EQ(FractionDigits("1.23456", 0), "23456");
+    EXPECT_EQ(FractionDigits("123", 2), "");
+    EXPECT_EQ(PipFactor("JPY"), 1000.0);
+    EXPECT_EQ(PipFactor("jpy"), 10.0);
+    EXPECT_EQ(PipFactor("EUR"), 10.0);
+}
+
+TEST(Utils, TradeTypeAndStateNames)
+{
+    const char* const types[] = {"BUY MARKET ORDER", "SELL MARKET ORDER", "BUY LIMIT ORDER",
+                                 "SELL LIMIT ORDER", "BUY STOP ORDER",   "SELL STOP ORDER"};
+    for (int code = 0; code < 6; ++code)
+        EXPECT_EQ(TradeTypeName(code), types[code]);
+    EXPECT_EQ(TradeTypeName(7), "");
+    EXPECT_EQ(TradeTypeName(-1), "");
+    const char* const states[] = {"PENDING", "LIVE", "DELETED", "COMPLETED", "LIVE UPDATE"};
+    for (int code = 0; code < 5; ++code)
+        EXPECT_EQ(TicketStateName(code), states[code]);
+    EXPECT_EQ(TicketStateName(7), "UNKNOWN");
+}
+
+TEST(Utils, PlayWaveFileReportsAMissingSoundWithoutRaising)
+{
+    EventRecorder log;
+    std::vector<AnsiString> played;
+    TSoundPlayer previous = SetSoundPlayer([&](const AnsiString& path) {
+        played.push_back(path);
+        return path.ends_with("alert.wav");
+    });
+    EXPECT_TRUE(PlayWaveFile("C:\\prog\\sounds\\alert.wav"));
+    EXPECT_FALSE(PlayWaveFile("C:\\prog\\sounds\\missing.wav"));
+    SetSoundPlayer([](const AnsiString&) -> bool { throw std::runtime_error("device gone"); });
+    EXPECT_FALSE(PlayWaveFile("C:\\prog\\sounds\\board.wav"));
+    SetSoundPlayer(std::move(previous));
+    EXPECT_EQ(played.size(), 2u);
+    ASSERT_EQ(log.events.size(), 2u);
+    EXPECT_EQ(log.events[0].type, kEventWarning);
+    EXPECT_EQ(log.events[0].description, "Unable to play sound file [C:\\prog\\sounds\\missing.wav]");
+    // The default player turns down a file that is not there.
+    EXPECT_FALSE(PlayWaveFile("/nonexistent/sounds/alert.wav"));
+}
+
+TEST(Utils, LogEventCleansTheDescriptionAndFormsTheLocation)
+{
+    EventRecorder log;
+    LogEvent(kEventError, "TserverDM::MyConnectionError", "1331", "say \"a\"\nb\r\nc", 1);
+    ASSERT_EQ(log.events.size(), 1u);
+    EXPECT_EQ(log.events[0].type, 4);
+    EXPECT_EQ(log.events[0].location, "TserverDM::MyConnectionError(1331)");
+    EXPECT_EQ(log.events[0].description, "say `a`b\rc");
+    EXPECT_EQ(log.events[0].verbose, 1);
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+// The SQL dataset over the test driver: opening and fetching, executing,
+// parameters and macros of the dataset, the fetch settings, the final text
+// with a filter and master/detail conditions, and refreshing.
+#include "data/engine/DBAccess.h"
+
+#include "tests/data/engine/TestDADataSet.h"
+#include "tests/data/engine/TestDAConnection.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+
+TTestResult People(int count)
+{
+    TTestResult result;
+    result.columns = kPeople;
+    for (int i = 1; i <= count; ++i)
+        result.rows.push_back({Variant(i), Variant(AnsiString("p") + std::to_string(i))});
+    return result;
+}
+
+
+struct Fixture {
+    TTestServer server;
+    TTestDAConnection connection{server};
+    TTestDADataSet dataSet;
+
+    Fixture() { dataSet.SetConnection(&connection); }
+    ~Fixture() { dataSet.SetConnection(nullptr); }
+};
+
+std::vector<std::string> Names(TDataSet& dataSet)
+{
+    std::vector<std::string> names;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+        names.push_back(dataSet.FieldByName("name")->AsString());
+    return names;
+}
+
+}  // namespace
+
+TEST(TCustomDADataSet, OpensAndFetchesTheRowsOfItsStatement)
+{
+    Fixture f;
+    f.server.Add("select * from people", People(30));
+    f.dataSet.SQL()->SetText("select * from people");
+    f.dataSet.SetFetchRows(10);
+    f.dataSet.Open();
+    EXPECT_TRUE(f.dataSet.Active());
+    EXPECT_TRUE(f.connection.Connected());
+    EXPECT_EQ(f.dataSet.RowsAffected(), -1);
+    EXPECT_EQ(f.dataSet.FieldByName("name")->AsString(), "p1");
+    auto* recordSet = dynamic_cast<TTestRecordSet*>(f.dataSet.IRecordSet());
+    ASSERT_NE(recordSet, nullptr);
+    EXPECT_EQ(recordSet->rowsRead, 10);
+    EXPECT_EQ(Names(f.dataSet).size(), 30u);
+    EXPECT_EQ(recordSet->rowsRead, 30);
+    EXPECT_EQ(f.server.log, (std::vector<std::string>{"select * from people"}));
+}
+
+TEST(TCustomDADataSet, FetchAllReadsEveryRowAtOpen)
+{
+    Fixture f;
+    f.server.Add("select * from people", People(60));
+    f.dataSet.SQL()->SetText("select * from people");
+    f.dataSet.SetFetchAll(true);
+    f.dataSet.Open();
+    EXPECT_EQ(dynamic_cast<TTestRecordSet*>(f.dataSet.IRecordSet())->rowsRead, 60);
+    EXPECT_EQ(f.dataSet.RecordCount(), 60);
+}
+
+TEST(TCustomDADataSet, WithoutAConnectionOpeningFails)
+{
+    TTestDADataSet dataSet;
+    dataSet.SQL()->SetText("select 1");
+    try {
+        dataSet.Open();
+        FAIL() << "opened without a connection";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(AnsiString(e.Message()), "Connection is not defined.");
+    }
+}
+
+TEST(TCustomDADataSet, ExecuteOpensASelectAndRunsAnythingElse)
+{
+    Fixture f;
+    f.server.Add("select * from people", People(2));
+    f.server.Add("insert into people values (3, 'c')", Statement(1));
+    f.dataSet.SQL()->SetText("insert into people values (3, 'c')");
+    f.dataSet.Execute();
+    EXPECT_FALSE(f.dataSet.Active());
+    EXPECT_EQ(f.dataSet.RowsAffected(), 1);
+
+    f.dataSet.SQL()->SetText("select * from people");
+    f.dataSet.Execute();
+    EXPECT_TRUE(f.dataSet.Active());
+    EXPECT_EQ(f.dataSet.RowsAffected(), -1);
+    EXPECT_EQ(Names(f.dataSet), (std::vector<std::string>{"p1", "p2"}));
+    // The select ran once: opening took the result Execute had.
+    EXPECT_EQ(f.server.log,
+              (std::vector<std::string>{"insert into people values (3, 'c')", "select * from people"}));
+}
+
+TEST(TCustomDADataSet, FetchRowsMustBeOneToTenThousand)
+{
+    Fixture f;
+    f.dataSet.SetFetchRows(10000);
+    EXPECT_EQ(f.dataSet.FetchRows(), 10000);
+    for (int bad : {0, 10001}) {
+        SCOPED_TRACE(bad);
+        try {
+            f.dataSet.SetFetchRows(bad);
+            FAIL() << "accepted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(AnsiString(e.Message()), "FetchRows must be 1..10000.");
+        }
+    }
+    f.server.Add("select * from people", People(1));
+    f.dataSet.SQL()->SetText("select * from people");
+    f.dataSet.Open();
+    // The current value again does nothing, even while open.
+    f.dataSet.SetFetchRows(10000);
+    EXPECT_THROW(f.dataSet.SetFetchRows(5), EDatabaseError);
+}
+
+TEST(TCustomDADataSet, ParametersReachTheDriverAsMarkers)
+{
+    Fixture f;
+    f.server.Add("select * from people where id = ? and name <> ?", People(1));
+    f.dataSet.SQL()->SetText("select * from people where id = :id and name <> :name");
+    ASSERT_EQ(f.dataSet.ParamCount(), 2);
+    f.dataSet.ParamByName("id")->SetAsInteger(7);
+    f.dataSet.ParamByName("name")->SetAsString("x");
+    f.dataSet.Open();
+    ASSERT_EQ(f.server.params.size(), 1u);
+    EXPECT_EQ(f.server.params[0], (std::vector<Variant>{Variant(7), Variant(AnsiString("x"))}));
+}
+
+TEST(TCustomDADataSet, MacrosAreExpandedInTheExecutedText)
+{
+    Fixture f;
+    f.server.Add("select * from people order by name", People(1));
+    f.server.Add("select * from people", People(1));
+    f.dataSet.SQL()->SetText("select * from people &order");
+    ASSERT_EQ(f.dataSet.MacroCount(), 1);
+    f.dataSet.MacroByName("order")->SetValue("order by name");
+    EXPECT_EQ(f.dataSet.FinalSQL(), "select * from people order by name");
+    f.dataSet.Open();
+    f.dataSet.Close();
+    f.dataSet.MacroByName("order")->SetActive(false);
+    EXPECT_EQ(f.dataSet.FinalSQL(), "select * from people ");
+}
+
+TEST(TCustomDADataSet, MacrosOfTheUpdateStatementsAreFoundToo)
+{
+    Fixture f;
+    f.dataSet.SQL()->SetText("select * from &tab");
+    f.dataSet.SQLUpdate()->SetText("update &tab set name = :name where &key");
+    EXPECT_NE(f.dataSet.FindMacro("tab"), nullptr);
+    EXPECT_NE(f.dataSet.FindMacro("key"), nullptr);
+    EXPECT_EQ(f.dataSet.MacroCount(), 2);
+}
+
+TEST(TCustomDADataSet, SettingAnUnusedMacroOnAnOpenDatasetLeavesItsText)
+{
+    Fixture f;
+    f.server.Add("select * from people", People(1));
+    f.dataSet.SQL()->SetText("select * from people");
+    f.dataSet.SQLUpdate()->SetText("update people set x = 1 where &cond");
+    f.dataSet.Open();
+    f.dataSet.MacroByName("cond")->SetValue("id = 1");
+    EXPECT_TRUE(f.dataSet.Active());
+    EXPECT_EQ(f.dataSet.FinalSQL(), "select * from people");
+}
+
+TEST(TCustomDADataSet, FinalTextCarriesTheFilterCondition)
+{
+    Fixture f;
+    f.dataSet.SQL()->SetText("SELECT * FROM people ORDER BY name");
+    f.dataSet.SetFilterSQL("  id > 2 ");
+    EXPECT_EQ(f.dataSet.FilterSQL(), "id > 2");
+    EXPECT_EQ(f.dataSet.FinalSQL(), "SELECT * FROM people\r\nWHERE id > 2  ORDER BY name");
+}
+
+TEST(TCustomDADataSet, ChangingTheFilterReopensAnOpenDataset)
+{
+    Fixture f;
+    f.server.Add("SELECT * FROM people", People(3));
+    f.server.Add("SELECT * FROM people\r\nWHERE id > 1 ", People(2));
+    f.dataSet.SQL()->SetText("SELECT * FROM people");
+    f.dataSet.Open();
+    f.dataSet.SetFilterSQL("id > 1");
+    EXPECT_TRUE(f.dataSet.Active());
+    EXPECT_EQ(f.server.log.back(), "SELECT * FROM people\r\nWHERE id > 1 ");
+}
+
+TEST(TCustomDADataSet, DetailFollowsItsMasterThroughParameters)
+{
+    Fixture f;
+    f.server.Add("SELECT * FROM people", People(3));
+    TTestResult orders;
+    orders.columns = {{"person", dcInt32, 4}, {"item", dcString, 21, 20}};
+    f.server.Add("SELECT * FROM orders\r\nWHERE person = ? ", orders);
+    f.dataSet.SQL()->SetText("SELECT * FROM people");
+    TDataSource source(nullptr);
+    source.SetDataSet(&f.dataSet);
+
+    TTestDADataSet detail;
+    detail.SetConnection(&f.connection);
+    detail.SQL()->SetText("SELECT * FROM orders");
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields("id");
+    detail.SetDetailFields("person");
+    EXPECT_EQ(detail.FinalSQL(), "SELECT * FROM orders\r\nWHERE person = ? ");
+    ASSERT_EQ(detail.ParamCount(), 1);
+    EXPECT_EQ(detail.Params()->Items(0)->Name(), "id");
+
+    f.dataSet.Open();
+    detail.Open();
+    EXPECT_EQ(f.server.params.back(), (std::vector<Variant>{Variant(1)}));
+    f.dataSet.Next();
+    EXPECT_EQ(f.server.params.back(), (std::vector<Variant>{Variant(2)}));
+    EXPECT_EQ(detail.RowsAffected(), -1);
+
+    // A new detail row takes the master's key.
+    detail.Append();
+    EXPECT_EQ(detail.FieldByName("person")->AsInteger(), 2);
+    detail.Cancel();
+    detail.Close();
+    detail.SetConnection(nullptr);
+}
+
+TEST(TCustomDADataSet, MasterConditionsQuoteNamesWithQuoteNamesOn)
+{
+    Fixture f;
+    TDataSource source(nullptr);
+    source.SetDataSet(&f.dataSet);
+    TTestDADataSet detail;
+    detail.Options()->QuoteNames = true;
+    detail.SQL()->SetText("SELECT * FROM orders WHERE a = 1");
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields("id;kind");
+    detail.SetDetailFields("person;type");
+    EXPECT_EQ(detail.GetFinalSQL(), "SELECT * FROM orders WHERE (a = 1) AND `person` = :`id` and `type` = :`kind` ");
+    EXPECT_EQ(detail.FinalSQL(), "SELECT * FROM orders WHERE (a = 1) AND `person` = ? and `type` = ? ");
+    EXPECT_EQ(detail.Params()->Items(0)->Name(), "id");
+    EXPECT_EQ(detail.Params()->Items(1)->Name(), "kind");
+}
+
+TEST(TCustomDADataSet, AddWhereKeepsTheFirstSavedText)
+{
+    Fixture f;
+    f.dataSet.SQL()->SetText("SELECT * FROM t");
+    f.dataSet.AddWhere("a = 1");
+    EXPECT_EQ(Trim(f.dataSet.SQL()->Text()), "SELECT * FROM t\r\nWHERE a = 1");
+    f.dataSet.AddWhere("b = 2");
+    EXPECT_TRUE(f.dataSet.SQLSaved());
+    f.dataSet.RestoreSQL();
+    EXPECT_EQ(Trim(f.dataSet.SQL()->Text()), "SELECT * FROM t");
+}
+
+TEST(TCustomDADataSet, RefreshKeepsTheCurrentRowByItsKey)
+{
+    Fixture f;
+    f.server.Add("select * from people", People(5));
+    f.dataSet.SQL()->SetText("select * from people");
+    f.dataSet.Open();
+    f.dataSet.Next();
+    f.dataSet.Next();
+    ASSERT_EQ(f.dataSet.FieldByName("id")->AsInteger(), 3);
+    f.dataSet.Refresh();
+    EXPECT_EQ(f.dataSet.FieldByName("id")->AsInteger(), 3);
+    EXPECT_EQ(f.dataSet.RowsAffected(), -1);
+    EXPECT_EQ(f.server.log.size(), 2u);
+}
+
+TEST(TCustomDADataSet, ADisconnectClosesTheDataset)
+{
+    Fixture f;
+    f.server.Add("select * from people", People(1));
+    f.dataSet.SQL()->SetText("select * from people");
+    f.dataSet.Open();
+    f.connection.Disconnect();
+    EXPECT_FALSE(f.dataSet.Active());
+    f.dataSet.Open();
+    EXPECT_TRUE(f.dataSet.Active());
+}
+
+TEST(TCustomDADataSet, GetCurrentKeysGivesTheKeyFieldsAndValues)
+{
+    Fixture f;
+    f.server.Add("select * from people", People(2));
+    f.dataSet.SQL()->SetText("select * from people");
+    f.dataSet.Open();
+    f.dataSet.Last();
+    AnsiString keys;
+    Variant values;
+    f.dataSet.GetCurrentKeys(keys, values);
+    EXPECT_EQ(keys, "id");
+    EXPECT_EQ(values, Variant(2));
+}
+
+TEST(TCustomDADataSet, BlobsOfTheCurrentRowAndTheirLineEnds)
+{
+    Fixture f;
+    f.server.Add("select * from docs",
+                 Rows({{Variant(1), S("line1\nline2")}},
+                      {{"id", dcInt32, 4, 0, 0, false, false, false, true}, {"body", dcMemo, 4}}));
+    f.dataSet.SQL()->SetText("select * from docs");
+    f.dataSet.Open();
+    EXPECT_EQ(f.dataSet.GetBlob("body")->GetAsString(), "line1\nline2");
+    try {
+        (void)f.dataSet.GetFieldObject("id");
+        FAIL() << "an integer has no object";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(AnsiString(e.Message()), "Field is not BLOB.");
+    }
+    f.connection.SetConvertEOL(true);
+    std::unique_ptr<TStream> stream = f.dataSet.CreateBlobStream(f.dataSet.FieldByName("body"), bmRead);
+    AnsiString text(static_cast<size_t>(stream->Size()), '\0');
+    stream->Read(text.data(), stream->Size());
+    EXPECT_EQ(text, "line1\r\nline2");
+}
+
+TEST(TCustomDADataSet, ProviderCallsRunStatementsAndTransactions)
+{
+    Fixture f;
+    f.connection.Connect();
+    EXPECT_TRUE(f.dataSet.PSIsSQLBased());
+    EXPECT_EQ(f.dataSet.PSGetQuoteChar(), "\"");
+    f.dataSet.PSStartTransaction();
+    EXPECT_TRUE(f.dataSet.PSInTransaction());
+    f.dataSet.PSEndTransaction(false);
+    EXPECT_FALSE(f.dataSet.PSInTransaction());
+    EXPECT_EQ(f.server.log, (std::vector<std::string>{"start transaction", "rollback"}));
+    f.dataSet.PSSetCommandText("select * from people");
+    EXPECT_EQ(f.dataSet.FinalSQL(), "select * from people");
+    EXPECT_EQ(f.dataSet.PSGetParams(), f.dataSet.Params());
+}
+
+TEST(TCustomDADataSet, AssignCopiesTextParametersAndSettings)
+{
+    Fixture f;
+    f.dataSet.SQL()->SetText("SELECT * FROM people WHERE id = :id");
+    f.dataSet.SQLUpdate()->SetText("update people set name = :name");
+    f.dataSet.ParamByName("id")->SetAsInteger(4);
+    f.dataSet.SetFilterSQL("name <> ''");
+    f.dataSet.SetFetchRows(7);
+    f.dataSet.SetRefreshOptions({roAfterInsert});
+    TTestDADataSet copy;
+    copy.Assign(&f.dataSet);
+    EXPECT_EQ(copy.Connection(), &f.connection);
+    EXPECT_EQ(copy.SQL()->Text(), f.dataSet.SQL()->Text());
+    EXPECT_EQ(copy.SQLUpdate()->Text(), f.dataSet.SQLUpdate()->Text());
+    EXPECT_EQ(copy.ParamByName("id")->AsInteger(), 4);
+    EXPECT_EQ(copy.FilterSQL(), "name <> ''");
+    EXPECT_EQ(copy.FinalSQL(), f.dataSet.FinalSQL());
+    EXPECT_EQ(copy.FetchRows(), 7);
+    EXPECT_TRUE(copy.RefreshOptions().Contains(roAfterInsert));
+    copy.SetConnection(nullptr);
+}

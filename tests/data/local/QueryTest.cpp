@@ -1,0 +1,150 @@
+// The local database and query components as the program uses them on
+// "local_db": the folder made on connect, the after-connect event, queries
+// found by database name, statements in the store's dialect, parameters,
+// field access and refresh.
+#include "data/local/Database.h"
+#include "data/local/Query.h"
+
+#include "platform/db/Field.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+class TLocalDb
+{
+public:
+    TLocalDb()
+    {
+        static int counter = 0;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("mg-localdb-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        database = std::make_unique<TDatabase>(nullptr);
+        database->SetDatabaseName("local_db");
+        database->Params()->Clear();
+        database->Params()->Add("DEFAULT DRIVER=PARADOX");
+        database->Params()->Add("ENABLE BCD=FALSE");
+        database->Params()->Add("LOCAL SHARE=FALSE");
+        database->Params()->Add("path=" + folder_.string() + "/Database/");
+    }
+    ~TLocalDb()
+    {
+        database.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // A query on "local_db" with the statement.
+    std::unique_ptr<TQuery> Query(const AnsiString& sql)
+    {
+        auto query = std::make_unique<TQuery>(nullptr);
+        query->SetDatabaseName("local_db");
+        query->SQL()->SetText(sql);
+        return query;
+    }
+    void Exec(const AnsiString& sql) { Query(sql)->ExecSQL(); }
+
+    std::unique_ptr<TDatabase> database;
+
+private:
+    std::filesystem::path folder_;
+};
+
+TEST(TDatabase, ConnectsToItsFileInTheDatabaseFolderAndRaisesAfterConnect)
+{
+    TLocalDb db;
+    int connects = 0;
+    db.database->AfterConnect = TNotifyEvent::FromFunction([&](TObject*) { ++connects; });
+    EXPECT_EQ(Session->FindDatabase("LOCAL_DB"), db.database.get());
+    db.database->Open();
+    EXPECT_TRUE(db.database->Connected());
+    EXPECT_EQ(connects, 1);
+    EXPECT_TRUE(db.database->FileName().ends_with("/Database/local_db.sqlite"));
+    EXPECT_TRUE(FileExists(db.database->FileName()));
+    db.database->Close();
+    EXPECT_FALSE(db.database->Connected());
+}
+
+TEST(TQuery, RunsTheStoresStatementsAndReadsFieldsByName)
+{
+    TLocalDb db;
+    db.Exec("CREATE TABLE local_resource_tbl (resource_name TEXT, resource_value TEXT, user_id INTEGER)");
+    db.Exec("insert into local_resource_tbl (resource_name, resource_value, user_id) values (\"disclaimer\", \"1\", -1)");
+    db.Exec("insert into local_resource_tbl (resource_name, resource_value, user_id) values (\"username\", \"bob\", -1)");
+    auto query = db.Query("select * from local_resource_tbl where resource_name=\"username\"");
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 1);
+    EXPECT_EQ(query->FieldByName("resource_value")->AsString(), "bob");
+    EXPECT_EQ(query->FieldByName("user_id")->AsInteger(), -1);
+    query->Close();
+    query->SQL()->SetText("update local_resource_tbl set resource_value=\"alice\" where resource_name=\"username\"");
+    query->ExecSQL();
+    EXPECT_EQ(query->RowsAffected(), 1);
+    query->SQL()->SetText("select * from local_resource_tbl order by resource_name");
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 2);
+    std::vector<std::string> values;
+    for (query->First(); !query->Eof(); query->Next())
+        values.push_back(query->FieldByName("resource_value")->AsString());
+    EXPECT_EQ(values, (std::vector<std::string>{"1", "alice"}));
+}
+
+TEST(TQuery, BindsNamedParametersForTextWithQuotesAndDates)
+{
+    TLocalDb db;
+    db.Exec("CREATE TABLE \"log_tbl.db\" ( log_id AUTOINC, event_type INTEGER, verbose INTEGER, location CHAR(255), "
+            "description BLOB(200,1), creation_date TIMESTAMP, PRIMARY KEY (log_id) )");
+    auto insert = db.Query("insert into log_tbl (event_type, location, description, verbose, creation_date) values "
+                           "( 4, \"TserverDM::MyConnectionError(1331)\", :desc, 0, :date )");
+    const TDateTime when = EncodeDateTime(2026, 12, 7, 9, 5, 0, 0);
+    insert->ParamByName("desc")->SetAsMemo("say `hi` and it's \"fine\"");
+    insert->ParamByName("date")->SetAsDateTime(when);
+    insert->ExecSQL();
+    insert->ExecSQL();
+    auto select = db.Query("select * from log_tbl order by log_id");
+    select->Open();
+    ASSERT_EQ(select->RecordCount(), 2);
+    select->Last();
+    EXPECT_EQ(select->FieldByName("log_id")->AsInteger(), 2);
+    EXPECT_EQ(select->FieldByName("location")->AsString(), "TserverDM::MyConnectionError(1331)");
+    EXPECT_EQ(select->FieldByName("description")->AsString(), "say `hi` and it's \"fine\"");
+    EXPECT_EQ(select->FieldByName("creation_date")->AsDateTime(), when);
+}
+
+TEST(TQuery, RefreshReadsRowsWrittenSinceAndKeepsTheStatement)
+{
+    TLocalDb db;
+    db.Exec("CREATE TABLE user_tbl (username TEXT, name TEXT, type TEXT, user_id INTEGER)");
+    auto users = db.Query("select * from user_tbl");
+    users->Open();
+    EXPECT_EQ(users->RecordCount(), 0);
+    db.Exec("insert into user_tbl (username, name, type, user_id) values (\"bob\", \"Bob B\", \"0\", \"7\")");
+    users->Refresh();
+    EXPECT_EQ(users->RecordCount(), 1);
+    EXPECT_EQ(users->FieldByName("user_id")->AsInteger(), 7);
+}
+
+TEST(TQuery, ErrorsOfTheStoreReachTheCaller)
+{
+    TLocalDb db;
+    db.Exec("CREATE TABLE ticket_tbl (ticket_id INTEGER)");
+    db.Exec("alter table ticket_tbl add strategy_id INTEGER");
+    EXPECT_THROW(db.Exec("alter table ticket_tbl add strategy_id INTEGER"), EDatabaseError);
+    auto orphan = std::make_unique<TQuery>(nullptr);
+    orphan->SetDatabaseName("no_such_db");
+    orphan->SQL()->SetText("select 1");
+    try {
+        orphan->Open();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Database no_such_db not found");
+    }
+}
+
+}  // namespace

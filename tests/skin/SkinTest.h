@@ -1,0 +1,98 @@
+// Helpers of the skin tests: the library started for a scope, bitmaps made
+// from and read back as rows of letters, theme packs written to temporary
+// files, and stand-ins for the form classes the theme code recognises by name.
+#pragma once
+
+#include "platform/classes/Component.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/gdi/WinTypes.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Paths.h"
+#include "platform/vcl/Control.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/WinControl.h"
+#include "skin/SUIMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class TBitmap;
+
+// SkinInit for the scope (resources and classes), SkinShutdown after.
+class TSkinScope {
+public:
+    TSkinScope();
+    ~TSkinScope();
+    TSkinScope(const TSkinScope&) = delete;
+    TSkinScope& operator=(const TSkinScope&) = delete;
+};
+
+// Letters for colours: '.' white, '#' black, 'm' magenta, 'r' red, 'g' green,
+// 'b' blue, 'y' yellow, 'c' cyan; '?' for anything else.
+std::vector<std::string> Rows(TBitmap& bitmap);
+// A bitmap drawn from such rows (every row as long as the first).
+void FromRows(TBitmap& bitmap, const std::vector<std::string>& rows);
+// A w x h bitmap whose pixel (x, y) has the colour Code(x, y).
+void MakeCoded(TBitmap& bitmap, int width, int height);
+// A colour that names its pixel: red 6x, green 12y, blue 7 (never magenta).
+[[nodiscard]] TColor Code(int x, int y);
+// The pixel the colour names, or (-1, -1) for any other colour.
+[[nodiscard]] POINT Decode(TColor color);
+
+// The bytes of a file.
+[[nodiscard]] std::string ReadAll(const AnsiString& path);
+void WriteAll(const AnsiString& path, const std::string& bytes);
+
+// Each test on a fresh headless window system and a manual clock.
+class SkinWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ManualClock clock;
+    ScopedClock scopedClock{clock};
+};
+
+// Stand-ins for skinned controls and the skinned form frame, which the
+// theme code knows by its class name.
+namespace skintest {
+
+// A skinned control: counts how often it is themed.
+class TsuiWidget : public TControl {
+    MG_CLASS(TsuiWidget, TControl)
+
+    using TControl::TControl;
+    static void Publish(TPublisher<TsuiWidget>& p)
+    {
+        p.Property("UIStyle", &TsuiWidget::UIStyle, &TsuiWidget::SetUIStyle);
+        p.Property("FileTheme", &TsuiWidget::FileTheme, &TsuiWidget::SetFileTheme);
+    }
+    [[nodiscard]] TsuiUIStyle UIStyle() const { return style; }
+    void SetUIStyle(TsuiUIStyle value)
+    {
+        style = value;
+        ++styleWrites;
+    }
+    [[nodiscard]] TsuiFileTheme* FileTheme() const { return fileTheme; }
+    void SetFileTheme(TsuiFileTheme* value)
+    {
+        fileTheme = value;
+        ++themeWrites;
+    }
+
+    TsuiUIStyle style = DeepBlue;
+    TsuiFileTheme* fileTheme = nullptr;
+    int styleWrites = 0;
+    int themeWrites = 0;
+};
+
+// The skinned form frame as GetSUIFormStyle and the file theme see it.
+class TsuiForm : public TsuiWidget {
+    MG_CLASS(TsuiForm, TsuiWidget)
+    using TsuiWidget::TsuiWidget;
+};
+
+}  // namespace skintest

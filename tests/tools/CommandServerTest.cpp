@@ -1,0 +1,262 @@
+// The command-server double over real HTTP: exact replies, sessions, notice
+// queues and acknowledgements, and the test hooks.
+#include "tests/support/CommandDouble.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+const char* const kPath = "/cgi-bin/http-site-manager-server.cgi";
+
+class CommandServerTest : public TCommandDoubleTest
+{
+protected:
+    std::string Post(const std::string& body, const std::string& path = kPath)
+    {
+        httplib::Client client("127.0.0.1", Server().Port());
+        const httplib::Result result = client.Post(path, body, "application/x-www-form-urlencoded");
+        EXPECT_TRUE(result) << "no HTTP reply";
+        if (!result)
+            return "";
+        EXPECT_EQ(result->status, 200);
+        return result->body;
+    }
+    std::string LoginAdmin() { return Post("command=login&username=testadmin&session_id=1-2-3-4&password=adminpass1&reconnect_flag=0"); }
+    std::string LoginMember() { return Post("command=login&username=testmember&session_id=5-6-7-8&password=memberpass1&reconnect_flag=0"); }
+    std::string Admin(const std::string& fields) { return Post(fields + "&username=testadmin&session_id=1-2-3-4"); }
+    std::string Member(const std::string& fields) { return Post(fields + "&username=testmember&session_id=5-6-7-8"); }
+};
+
+const std::string kPing = "command:4:PINGvalue:14:1:6:result:1:0EOT:0:";
+
+TEST_F(CommandServerTest, LoginOfTheSeededAdministratorIsTheWorkedExample)
+{
+    EXPECT_EQ(LoginAdmin(),
+              "command:5:LOGINvalue:103:6:6:result:1:0:7:user_id:1:1:9:user_type:1:1:14:account_status:1:1:11:"
+              "mt4_enabled:1:1:10:mg_enabled:1:1EOT:0:");
+}
+
+TEST_F(CommandServerTest, RefusedAndForcedLogins)
+{
+    EXPECT_EQ(Post("command=login&username=testadmin&session_id=1&password=ADMINPASS1&reconnect_flag=0"),
+              "command:5:LOGINvalue:15:1:6:result:2:-1EOT:0:");
+    Server().ForceLoginResult(-2);
+    EXPECT_EQ(LoginAdmin(), "command:5:LOGINvalue:15:1:6:result:2:-2EOT:0:");
+}
+
+TEST_F(CommandServerTest, UnknownSessionsAndCommandsGetAnEmptyBody)
+{
+    EXPECT_EQ(Post("command=refresh&username=testadmin&session_id=9-9-9-9"), "");
+    LoginAdmin();
+    EXPECT_EQ(Admin("command=no-such-thing"), "");
+    EXPECT_EQ(Post("username=testadmin"), "");
+    const auto log = Server().RequestLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].note, "rejected: unknown session");
+    EXPECT_EQ(log[2].note, "unknown command");
+}
+
+TEST_F(CommandServerTest, ChatLineReachesTheOtherSessionAndIsAckedOnce)
+{
+    LoginAdmin();
+    LoginMember();
+    EXPECT_EQ(Post("username=testadmin&session_id=1-2-3-4&message=Target hit%& 30 pips&room=General "
+                   "&command=send-message"),
+              "command:12:SEND-MESSAGEvalue:14:1:6:result:1:0EOT:0:");
+    const std::string reply = Member("command=refresh");
+    // The member's queue holds the chat line only: its own LOGIN went to the others.
+    const std::string parametersHead = "5:6:result:1:0:7:message:20:Target hit%& 30 pips:8:username:9:testadmin:4:date:8:";
+    ASSERT_NE(reply.find(parametersHead), std::string::npos) << reply;
+    EXPECT_TRUE(reply.ends_with(":4:room:8:General EOT:0:" + kPing)) << reply;
+    const std::int64_t id = Server().LastNoticeId();
+    EXPECT_NE(reply.find(":10:command_id:" + std::to_string(std::to_string(id).size()) + ":" + std::to_string(id) +
+                         ":7:command:12:CHAT-MESSAGE:10:parameters:107:"),
+              std::string::npos)
+        << reply;
+
+    EXPECT_EQ(Member("command=refresh-ack&command_id=" + std::to_string(id)),
+              "command:11:REFRESH-ACKvalue:14:1:6:result:1:0EOT:0:");
+    EXPECT_EQ(Member("command=refresh"), kPing);
+}
+
+TEST_F(CommandServerTest, NoticesStayQueuedUntilAckedAndAnAckDropsOlderOnes)
+{
+    LoginAdmin();
+    const std::int64_t first = Server().QueueNotice("testadmin", "TEST-ONE", "1:6:result:1:0");
+    const std::int64_t second = Server().QueueNotice("testadmin", "TEST-TWO", "1:6:result:1:0");
+    EXPECT_EQ(second, first + 1);
+    const std::string once = Admin("command=refresh");
+    EXPECT_EQ(once, Admin("command=refresh"));
+    EXPECT_LT(once.find("TEST-ONE"), once.find("TEST-TWO"));
+    Admin("command=refresh-ack&command_id=" + std::to_string(second));
+    EXPECT_EQ(Admin("command=refresh"), kPing);
+}
+
+TEST_F(CommandServerTest, LoginAndLogoutAreAnnouncedToTheOthers)
+{
+    LoginAdmin();
+    LoginMember();
+    EXPECT_NE(Admin("command=refresh").find(
+                  "7:command:5:LOGIN:10:parameters:86:5:6:result:1:0:8:username:10:testmember:4:name:11:Test Member:"
+                  "7:user_id:1:2:4:type:1:0"),
+              std::string::npos);
+    EXPECT_EQ(Member("command=logout"), "");
+    EXPECT_NE(Admin("command=refresh").find("6:LOGOUT:10:parameters:39:2:6:result:1:0:8:username:10:testmember"),
+              std::string::npos);
+    EXPECT_EQ(Member("command=refresh"), "");
+}
+
+TEST_F(CommandServerTest, ListsOfStrategiesUsersAndTickets)
+{
+    LoginAdmin();
+    EXPECT_EQ(Post("session_id=1-2-3-4&command=get-strategy-list&username=testadmin"),
+              "command:17:GET-STRATEGY-LISTvalue:229:3:8:strategy:92:5:13:strategy_name:11:Trend Rider:11:"
+              "strategy_id:1:1:9:beta_flag:1:0:4:type:1:1:6:status:1:1:8:strategy:93:5:13:strategy_name:12:"
+              "Scalper Beta:11:strategy_id:1:2:9:beta_flag:1:1:4:type:1:0:6:status:1:1:6:result:1:0EOT:0:");
+    EXPECT_EQ(Post("username=testadmin&session_id=1-2-3-4&command=list-users-logged-in"),
+              "command:20:LIST-USERS-LOGGED-INvalue:85:2:9:testadmin:55:3:4:name:18:Test Administrator:4:type:1:"
+              "1:7:user_id:1:1:6:result:1:0EOT:0:");
+    EXPECT_EQ(Post("username=testadmin&session_id=1-2-3-4&command=LIST-ALL-TICKETS&duration=24"),
+              "command:16:LIST-ALL-TICKETSvalue:14:1:6:result:1:1EOT:0:");
+}
+
+TEST_F(CommandServerTest, AddTicketGoesToEverySessionWithTheSender)
+{
+    LoginAdmin();
+    Admin("command=refresh");
+    Post("username=testadmin&session_id=1-2-3-4&currency_pair=EUR / USD&state=0&trade_type=BUY LIMIT ORDER&"
+         "entry=1.2500&target1=1.2550&target2=1.2600&target3=1.2650&sl=1.2470&trade=42&expiry=7/12/2026 9:5:0&"
+         "entry_date=7/12/2026 8:0:0&exit_date=0&strategy_id=1&strategy_name=Trend Rider&target_count=3&"
+         "automated=0&live_ticket=1&external_ticket_id=-1&external_mt4_bar_id=-1&external_mt4_ticket_id=-1&"
+         "command=add-ticket");
+    const std::string reply = Admin("command=refresh");
+    EXPECT_NE(reply.find(
+                  "7:command:10:ADD-TICKET:10:parameters:433:19:6:result:1:0:5:trade:2:42:5:state:1:0:13:"
+                  "currency_pair:9:EUR / USD:11:expiry_date:15:7/12/2026 9:5:0:10:trade_type:15:BUY LIMIT ORDER:5:"
+                  "entry:6:1.2500:7:target1:6:1.2550:7:target2:6:1.2600:7:target3:6:1.2650:2:sl:6:1.2470:10:"
+                  "entry_date:15:7/12/2026 8:0:0:9:exit_date:4:NULL:11:strategy_id:1:1:13:strategy_name:11:Trend "
+                  "Rider:12:target_count:1:3:18:external_ticket_id:2:-1:22:external_mt4_ticket_id:2:-1:19:"
+                  "external_mt4_bar_id:2:-1EOT:0:"),
+              std::string::npos)
+        << reply;
+}
+
+TEST_F(CommandServerTest, PreferencesRoundTripWithTheRenamedKey)
+{
+    LoginMember();
+    EXPECT_EQ(Member("command=get-user-preferences"),
+              "command:20:GET-USER-PREFERENCESvalue:51:3:6:result:1:0:11:EmailAlerts:1:1:10:MT4Granted:1:0EOT:0:");
+    Post("username=testmember&session_id=5-6-7-8&PlayTicketSound=1&PlayChatSound=0&PlayLoginSound=1&"
+         "MinimiseWarningSound=0&BringToFront=1&EmailAlerts=0&MT4Enabled=0&LocalCurrency=EUR&BrokerLotSize=2&"
+         "command=set-user-preferences");
+    const std::string reply = Member("command=get-user-preferences");
+    EXPECT_NE(reply.find(":11:EmailAlerts:1:0:15:PlayTicketSound:1:1:13:PlayChatSound:1:0:14:PlayLoginSound:1:1:"
+                         "12:BringToFront:1:1:21:MinimisedWarningSound:1:0:10:MT4Enabled:1:0:13:LocalCurrency:3:EUR:"
+                         "13:BrokerLotSize:1:2:10:MT4Granted:1:0EOT:0:"),
+              std::string::npos)
+        << reply;
+}
+
+TEST_F(CommandServerTest, SystemSettingsAndTheirNoticeToTheOthers)
+{
+    LoginAdmin();
+    LoginMember();
+    EXPECT_EQ(Admin("command=get-system-settings"),
+              "command:19:GET-SYSTEM-SETTINGSvalue:88:3:6:result:1:0:14:trading_status:1:1:16:greeting_message:28:"
+              "Welcome to the test service.EOT:0:");
+    Member("command=refresh");
+    EXPECT_EQ(Admin("command=set-system-settings"), "command:19:SET-SYSTEM-SETTINGSvalue:14:1:6:result:1:0EOT:0:");
+    const std::string reply = Member("command=refresh");
+    EXPECT_NE(reply.find("7:command:23:REFRESH-SYSTEM-SETTINGS:10:parameters:88:3:6:result:1:0:14:trading_status:"
+                         "1:1:16:greeting_message:28:Welcome to the test service.:14:trading_status:1:1:16:"
+                         "greeting_message:28:Welcome to the test service.EOT:0:"),
+              std::string::npos)
+        << reply;
+    // The saver refreshes itself through its own reply, not a notice.
+    EXPECT_EQ(Admin("command=refresh").find("REFRESH-SYSTEM-SETTINGS"), std::string::npos);
+}
+
+TEST_F(CommandServerTest, CreateUserResults)
+{
+    struct Case {
+        const char* name;
+        const char* fields;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"name taken, other case", "username=TESTADMIN&password=x&forename=a&surname=b&email=new@example.test", "-1"},
+        {"address taken", "username=fresh&password=x&forename=a&surname=b&email=member@example.test", "-1"},
+        {"address without at", "username=fresh&password=x&forename=a&surname=b&email=nowhere", "-2"},
+        {"created", "username=fresh&password=pw1&forename=New&surname=User&email=fresh@example.test", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string result = c.result;
+        EXPECT_EQ(Post(std::string("command=create-user&") + c.fields),
+                  "command:14:CREATE-ACCOUNTvalue:" + std::to_string(13 + result.size()) + ":1:6:result:" +
+                      std::to_string(result.size()) + ":" + result + "EOT:0:");
+    }
+    EXPECT_NE(Post("command=login&username=fresh&session_id=1&password=pw1&reconnect_flag=0").find(":6:result:1:0:"),
+              std::string::npos);
+}
+
+TEST_F(CommandServerTest, BroadcastEmailCountsRecipientsAndKeepsTheMail)
+{
+    LoginAdmin();
+    EXPECT_EQ(Admin("command=BROADCAST-EMAIL&target=1&subject=Q&A&message=fish and chips&EOF=1"),
+              "command:15:BROADCAST-EMAILvalue:14:1:6:result:1:2EOT:0:");
+    EXPECT_EQ(Admin("command=BROADCAST-EMAIL&target=0&subject=s&message=m&EOF=1"),
+              "command:15:BROADCAST-EMAILvalue:15:1:6:result:2:-1EOT:0:");
+    const auto outbox = Server().Outbox();
+    ASSERT_EQ(outbox.size(), 1u);
+    // A piece without "=" belongs to the previous value.
+    EXPECT_EQ(outbox[0].fields.at("subject"), "Q&A");
+}
+
+TEST_F(CommandServerTest, InjectedRecordsRideOnTheNextReply)
+{
+    LoginAdmin();
+    Server().SetPing(false);
+    Server().Inject("testadmin", "command:5:ERRORvalue:19:1:7:message:5:helloEOT:0:");
+    EXPECT_EQ(Admin("command=refresh"), "command:5:ERRORvalue:19:1:7:message:5:helloEOT:0:");
+    EXPECT_EQ(Admin("command=refresh"), "");
+}
+
+TEST_F(CommandServerTest, HooksOverHttp)
+{
+    LoginAdmin();
+    Post("", "/__double/force?ping=0");
+    const std::string id = Post("1:6:result:1:0", "/__double/notice?username=testadmin&command=TEST");
+    EXPECT_EQ(id, std::to_string(Server().LastNoticeId()));
+    EXPECT_NE(Admin("command=refresh").find("7:command:4:TEST:"), std::string::npos);
+    httplib::Client client("127.0.0.1", Server().Port());
+    const auto log = client.Get("/__double/log");
+    ASSERT_TRUE(log);
+    EXPECT_TRUE(log->body.starts_with("command:7:REQUESTvalue:"));
+    Post("", "/__double/reset");
+    EXPECT_EQ(Admin("command=refresh"), "");
+}
+
+// The double that the test command starts for the whole run answers too.
+TEST(CommandServerOfTheRun, AnswersALogin)
+{
+    const char* host = std::getenv("MG_TEST_COMMAND_SERVER");
+    if (host == nullptr) {
+        if (RunningUnderCI())
+            FAIL() << "no command-server double under CI: MG_TEST_COMMAND_SERVER is unset";
+        GTEST_SKIP() << "skipped: no command-server double";
+    }
+    const std::string text = host;
+    const std::size_t colon = text.rfind(':');
+    httplib::Client client(text.substr(0, colon), std::stoi(text.substr(colon + 1)));
+    const auto result = client.Post(kPath, "command=login&username=nobody&session_id=1&password=x&reconnect_flag=0",
+                                    "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->body, "command:5:LOGINvalue:15:1:6:result:2:-1EOT:0:");
+}
+
+}  // namespace

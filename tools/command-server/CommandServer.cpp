@@ -1,0 +1,1000 @@
+// The command-server test double: HTTP front, sessions and notice queues,
+// and one handler per request kind, over a MariaDB test database.
+//
+// Contents
+//   1. Reply encoding
+//   2. Form fields
+//   3. The database connection
+//   4. State
+//   5. Sessions and notices
+//   6. Request handlers
+//   7. Life cycle and hooks
+#include "tools/command-server/CommandServer.h"
+
+#include <httplib.h>
+#include <mysql.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <utility>
+#include <stdexcept>
+#include <thread>
+
+// --- 1. Reply encoding ---------------------------------------------------------------------
+namespace commandserver {
+
+namespace {
+
+// No value may hold the record terminator: the client would cut the record
+// there. Stored text that does hold it is sent with semicolons instead.
+std::string Defuse(const std::string& text)
+{
+    std::string out = text;
+    for (std::size_t at = out.find("EOT:0:"); at != std::string::npos; at = out.find("EOT:0:", at))
+        out.replace(at, 6, "EOT;0;");
+    return out;
+}
+
+}  // namespace
+
+std::string AddPair(const std::string& list, const std::string& name, const std::string& value)
+{
+    long count = 0;
+    std::string pairs;
+    if (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        count = std::stol(list.substr(0, colon));
+        pairs = colon == std::string::npos ? "" : list.substr(colon + 1);
+    }
+    const std::string safe = Defuse(value);
+    std::string pair = std::to_string(name.size()) + ":" + name + ":" + std::to_string(safe.size()) + ":" + safe;
+    return std::to_string(count + 1) + ":" + (pairs.empty() ? pair : pairs + ":" + pair);
+}
+
+std::string Record(const std::string& command, const std::string& value)
+{
+    return "command:" + std::to_string(command.size()) + ":" + command + "value:" + std::to_string(value.size()) +
+           ":" + value + "EOT:0:";
+}
+
+}  // namespace commandserver
+
+using commandserver::AddPair;
+using commandserver::Record;
+
+namespace {
+
+// A list from pairs in order.
+std::string List(std::initializer_list<std::pair<std::string, std::string>> pairs)
+{
+    std::string list;
+    for (const auto& [name, value] : pairs)
+        list = AddPair(list, name, value);
+    return list;
+}
+
+// --- 2. Form fields --------------------------------------------------------------------------
+// Split at every "&", each piece at its first "="; a piece without "=" goes
+// back, with its "&", into the previous value ("fish & chips"). No decoding:
+// the client sends raw text. A repeated name keeps its last value.
+std::map<std::string, std::string> ParseFields(const std::string& body)
+{
+    std::map<std::string, std::string> fields;
+    std::string last;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find('&', start);
+        if (end == std::string::npos)
+            end = body.size();
+        const std::string piece = body.substr(start, end - start);
+        const std::size_t equals = piece.find('=');
+        if (equals == std::string::npos) {
+            if (!last.empty())
+                fields[last] += "&" + piece;
+        } else {
+            last = piece.substr(0, equals);
+            fields[last] = piece.substr(equals + 1);
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string Field(const std::map<std::string, std::string>& fields, const std::string& name)
+{
+    const auto found = fields.find(name);
+    return found == fields.end() ? std::string() : found->second;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+long ToLong(const std::string& text, long fallback = 0)
+{
+    try {
+        std::size_t used = 0;
+        const long value = std::stol(text, &used);
+        return used == text.size() ? value : fallback;
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+// --- 3. The database connection ------------------------------------------------------------
+using TRow = std::map<std::string, std::optional<std::string>>;
+
+class TDatabase
+{
+public:
+    ~TDatabase() { Close(); }
+
+    void Open(const TCommandServerOptions& options, bool multiStatements)
+    {
+        Close();
+        mysql_ = mysql_init(nullptr);
+        if (mysql_ == nullptr)
+            throw std::runtime_error("command-server: out of memory");
+        mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, "latin1");
+        const unsigned long flags = multiStatements ? CLIENT_MULTI_STATEMENTS : 0;
+        const char* socket = options.dbSocket.empty() ? nullptr : options.dbSocket.c_str();
+        if (mysql_real_connect(mysql_, options.dbHost.c_str(), options.dbUser.c_str(), options.dbPassword.c_str(),
+                               nullptr, static_cast<unsigned>(options.dbPort), socket, flags) == nullptr) {
+            const std::string reason = mysql_error(mysql_);
+            Close();
+            throw std::runtime_error("command-server: cannot connect to the database: " + reason);
+        }
+    }
+    void Close()
+    {
+        if (mysql_ != nullptr)
+            mysql_close(mysql_);
+        mysql_ = nullptr;
+    }
+    [[nodiscard]] bool IsOpen() const { return mysql_ != nullptr; }
+
+    std::string Quote(const std::string& text)
+    {
+        std::string out(text.size() * 2 + 1, '\0');
+        const unsigned long length = mysql_real_escape_string(mysql_, out.data(), text.data(), text.size());
+        out.resize(length);
+        return "'" + out + "'";
+    }
+
+    // Runs one or more statements and returns the rows of the last result.
+    std::vector<TRow> Query(const std::string& sql)
+    {
+        if (mysql_ == nullptr)
+            throw std::runtime_error("no database");
+        if (mysql_real_query(mysql_, sql.data(), sql.size()) != 0)
+            throw std::runtime_error(std::string(mysql_error(mysql_)) + " in: " + sql.substr(0, 200));
+        std::vector<TRow> rows;
+        for (;;) {
+            MYSQL_RES* result = mysql_store_result(mysql_);
+            if (result != nullptr) {
+                rows.clear();
+                const unsigned columns = mysql_num_fields(result);
+                MYSQL_FIELD* fields = mysql_fetch_fields(result);
+                while (MYSQL_ROW row = mysql_fetch_row(result)) {
+                    const unsigned long* lengths = mysql_fetch_lengths(result);
+                    TRow values;
+                    for (unsigned i = 0; i < columns; ++i) {
+                        if (row[i] == nullptr)
+                            values[fields[i].name] = std::nullopt;
+                        else
+                            values[fields[i].name] = std::string(row[i], lengths[i]);
+                    }
+                    rows.push_back(std::move(values));
+                }
+                mysql_free_result(result);
+            } else if (mysql_field_count(mysql_) != 0) {
+                throw std::runtime_error(mysql_error(mysql_));
+            }
+            const int next = mysql_next_result(mysql_);
+            if (next < 0)
+                break;
+            if (next > 0)
+                throw std::runtime_error(std::string(mysql_error(mysql_)) + " in a later statement");
+        }
+        return rows;
+    }
+    void Execute(const std::string& sql) { Query(sql); }
+
+private:
+    MYSQL* mysql_ = nullptr;
+};
+
+std::string Text(const TRow& row, const std::string& column, const std::string& ifNull = "")
+{
+    const auto found = row.find(column);
+    if (found == row.end() || !found->second)
+        return ifNull;
+    return *found->second;
+}
+
+// Date texts: NULL and zero dates are "NULL".
+std::string DateText(const TRow& row, const std::string& column)
+{
+    const std::string text = Text(row, column, "NULL");
+    if (text.empty() || text.starts_with("0000-00-00"))
+        return "NULL";
+    return text;
+}
+
+std::string NowClock()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+}  // namespace
+
+// --- 4. State --------------------------------------------------------------------------------
+namespace {
+
+using TPairs = std::vector<std::pair<std::string, std::string>>;
+
+struct TNotice {
+    std::int64_t id = 0;
+    std::string command;
+    std::string parameters;
+    TPairs extra;  // further top-level pairs
+};
+
+struct TSession {
+    std::string username;  // as typed at login
+    std::string sessionId;
+    long userId = 0;
+    long userType = 0;
+    std::string name;
+    std::deque<TNotice> queue;
+    std::string injected;
+};
+
+}  // namespace
+
+struct TCommandServer::TState {
+    TCommandServerOptions options;
+    mutable std::mutex mutex;
+    TDatabase db;
+    std::vector<TSession> sessions;  // in login order
+    std::int64_t lastId = 0;
+    std::vector<TDoubleRequest> log;
+    std::vector<TDoubleMail> outbox;
+    std::string injectedForAll;
+    int forcedLogin = 0;
+    int forcedCreate = 0;
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+    bool running = false;
+
+    // --- 5. Sessions and notices ---
+    TSession* FindSession(const std::map<std::string, std::string>& fields)
+    {
+        const std::string user = Field(fields, "username");
+        const std::string id = Field(fields, "session_id");
+        for (TSession& session : sessions)
+            if (session.username == user && session.sessionId == id)
+                return &session;
+        return nullptr;
+    }
+
+    void EndSession(const TSession* ended)
+    {
+        std::erase_if(sessions, [&](const TSession& session) { return &session == ended; });
+    }
+
+    std::int64_t Queue(TSession& to, const std::string& command, const std::string& parameters,
+                       const TPairs& extra = {})
+    {
+        const std::int64_t id = ++lastId;
+        to.queue.push_back({id, command, parameters, extra});
+        // The counter lives in the database too, so a restarted double goes
+        // on above every id a running client has seen.
+        try {
+            db.Execute("update " + options.signalDb + ".user_tbl set last_command_id=" + std::to_string(id) +
+                       " where user_id=" + std::to_string(to.userId));
+        } catch (const std::exception& error) {
+            Note(std::string("counter not stored: ") + error.what());
+        }
+        return id;
+    }
+
+    // To every session, or to every other session than `except`.
+    void QueueAll(const std::string& command, const std::string& parameters, const TSession* except = nullptr,
+                  const TPairs& extra = {})
+    {
+        for (TSession& session : sessions)
+            if (&session != except)
+                Queue(session, command, parameters, extra);
+    }
+
+    void Note(const std::string& text)
+    {
+        if (!log.empty())
+            log.back().note += (log.back().note.empty() ? "" : "; ") + text;
+        if (options.verbose)
+            std::fprintf(stderr, "command-server: %s\n", text.c_str());
+    }
+
+    std::string Db(const std::string& table) const { return options.signalDb + "." + table; }
+
+    // --- 6. Request handlers ---
+    std::string Login(const std::map<std::string, std::string>& fields);
+    std::string CreateUser(const std::map<std::string, std::string>& fields);
+    std::string Refresh(TSession& session);
+    std::string RefreshAck(TSession& session, const std::map<std::string, std::string>& fields);
+    std::string Logout(TSession& session);
+    std::string StrategyList();
+    std::string UsersLoggedIn();
+    std::string AllTickets(const std::map<std::string, std::string>& fields);
+    std::string SendMessage(TSession& session, const std::map<std::string, std::string>& fields);
+    std::string AddTicket(const std::map<std::string, std::string>& fields);
+    std::string UpdateTicket(const std::map<std::string, std::string>& fields);
+    std::string BroadcastEmail(const std::map<std::string, std::string>& fields);
+    std::string GetUserPreferences(TSession& session);
+    std::string SetUserPreferences(TSession& session, const std::map<std::string, std::string>& fields);
+    std::string GetSystemSettings();
+    std::string SetSystemSettings(TSession& session);
+    std::string SystemSetting(const std::string& name);
+    std::string Dispatch(const std::map<std::string, std::string>& fields);
+};
+
+std::string TCommandServer::TState::Login(const std::map<std::string, std::string>& fields)
+{
+    if (forcedLogin != 0)
+        return Record("LOGIN", List({{"result", std::to_string(forcedLogin)}}));
+    const std::string user = Field(fields, "username");
+    std::vector<TRow> rows;
+    try {
+        rows = db.Query("select user_id, user_type, account_status, mt4_enabled, mg_enabled, "
+                        "concat_ws(' ', forename, surname) as name from " +
+                        Db("user_tbl") + " where username=" + db.Quote(user) +
+                        " and password=binary " + db.Quote(Field(fields, "password")));
+    } catch (const std::exception& error) {
+        Note(std::string("database unreachable: ") + error.what());
+        return Record("LOGIN", List({{"result", "-2"}}));
+    }
+    if (rows.empty())
+        return Record("LOGIN", List({{"result", "-1"}}));
+    const TRow& row = rows.front();
+    const bool disabled = Text(row, "account_status") == "0";
+    const std::string value = List({{"result", "0"},
+                                    {"user_id", Text(row, "user_id")},
+                                    {"user_type", Text(row, "user_type")},
+                                    {"account_status", disabled ? "-1" : Text(row, "account_status")},
+                                    {"mt4_enabled", Text(row, "mt4_enabled")},
+                                    {"mg_enabled", Text(row, "mg_enabled")}});
+    if (disabled)
+        return Record("LOGIN", value);
+
+    TSession session;
+    session.username = user;
+    session.sessionId = Field(fields, "session_id");
+    session.userId = ToLong(Text(row, "user_id"));
+    session.userType = ToLong(Text(row, "user_type"));
+    session.name = Text(row, "name");
+    // A new login ends the user's earlier session.
+    std::erase_if(sessions, [&](const TSession& old) { return old.userId == session.userId; });
+    db.Execute("update " + Db("user_tbl") + " set session_id=" + db.Quote(session.sessionId) +
+               ", login_status=1, login_count=login_count+1, last_update=now() where user_id=" +
+               std::to_string(session.userId));
+    const std::string notice = List({{"result", "0"},
+                                     {"username", user},
+                                     {"name", session.name},
+                                     {"user_id", std::to_string(session.userId)},
+                                     {"type", std::to_string(session.userType)}});
+    QueueAll("LOGIN", notice);
+    sessions.push_back(std::move(session));
+    return Record("LOGIN", value);
+}
+
+std::string TCommandServer::TState::CreateUser(const std::map<std::string, std::string>& fields)
+{
+    const auto reply = [](int result) { return Record("CREATE-ACCOUNT", List({{"result", std::to_string(result)}})); };
+    if (forcedCreate != 0)
+        return reply(forcedCreate);
+    const std::string user = Field(fields, "username");
+    const std::string email = Field(fields, "email");
+    try {
+        const auto taken = db.Query("select user_id from " + Db("user_tbl") + " where username=" + db.Quote(user) +
+                                    " or email=" + db.Quote(email));
+        if (!taken.empty())
+            return reply(-1);
+        if (email.find('@') == std::string::npos)
+            return reply(-2);
+        db.Execute("insert into " + Db("user_tbl") +
+                   " set user_type=0, account_status=1, mt4_enabled=0, mg_enabled=" +
+                   std::to_string(options.newAccountMgEnabled) + ", username=" + db.Quote(user) +
+                   ", password=" + db.Quote(Field(fields, "password")) + ", forename=" +
+                   db.Quote(Field(fields, "forename")) + ", surname=" + db.Quote(Field(fields, "surname")) +
+                   ", email=" + db.Quote(email) + ", creation_date=now()");
+    } catch (const std::exception& error) {
+        Note(error.what());
+        return reply(-3);
+    }
+    return reply(0);
+}
+
+std::string TCommandServer::TState::Refresh(TSession& session)
+{
+    std::string reply;
+    int sent = 0;
+    for (const TNotice& notice : session.queue) {
+        if (sent++ == options.maxNoticesPerRefresh)
+            break;
+        std::string value = List({{"result", "0"},
+                                  {"command_id", std::to_string(notice.id)},
+                                  {"command", notice.command},
+                                  {"parameters", notice.parameters}});
+        for (const auto& [name, extraValue] : notice.extra)
+            value = AddPair(value, name, extraValue);
+        reply += Record("REFRESH", value);
+    }
+    if (options.ping)
+        reply += Record("PING", List({{"result", "0"}}));
+    return reply;
+}
+
+std::string TCommandServer::TState::RefreshAck(TSession& session, const std::map<std::string, std::string>& fields)
+{
+    // The ack also drops every older notice: the client never acks ids at or
+    // below the last one it handled.
+    const long id = ToLong(Field(fields, "command_id"), -1);
+    std::erase_if(session.queue, [&](const TNotice& notice) { return notice.id <= id; });
+    return Record("REFRESH-ACK", List({{"result", "0"}}));
+}
+
+std::string TCommandServer::TState::Logout(TSession& session)
+{
+    const std::string user = session.username;
+    const long userId = session.userId;
+    EndSession(&session);
+    db.Execute("update " + Db("user_tbl") + " set login_status=0 where user_id=" + std::to_string(userId));
+    QueueAll("LOGOUT", List({{"result", "0"}, {"username", user}}));
+    return "";
+}
+
+std::string TCommandServer::TState::StrategyList()
+{
+    std::string value;
+    for (const TRow& row : db.Query("select strategy_id, name, isBeta, type, status from " + Db("strategy_tbl") +
+                                    " order by strategy_id"))
+        value = AddPair(value, "strategy",
+                        List({{"strategy_name", Text(row, "name")},
+                              {"strategy_id", Text(row, "strategy_id")},
+                              {"beta_flag", Text(row, "isBeta")},
+                              {"type", Text(row, "type")},
+                              {"status", Text(row, "status")}}));
+    return Record("GET-STRATEGY-LIST", AddPair(value, "result", "0"));
+}
+
+std::string TCommandServer::TState::UsersLoggedIn()
+{
+    std::string value;
+    for (const TSession& session : sessions)
+        value = AddPair(value, session.username,
+                        List({{"name", session.name},
+                              {"type", std::to_string(session.userType)},
+                              {"user_id", std::to_string(session.userId)}}));
+    return Record("LIST-USERS-LOGGED-IN", AddPair(value, "result", "0"));
+}
+
+namespace {
+
+const char* const kTicketSelect =
+    "select t.ticket_id as trade_id, t.state as type, c.name as currency_pair, t.expiry_date, t.trade_type, "
+    "t.entry_price, t.target_price1, t.target_price2, t.target_price3, t.stop_loss_price, "
+    "date_format(t.creation_date,'%Y-%m-%d %H:%i:%s') as creation_date, t.last_update, t.entry_date, "
+    "t.exit_date, t.exit_price, t.strategy_id, s.name as strategy_name, s.isBeta as beta_flag, t.target_count, "
+    "t.external_ticket_id, t.external_mt4_ticket_id, t.external_mt4_bar_id "
+    "from DB.ticket_tbl t join DB.currency_pair_tbl c on c.currency_pair_id=t.currency_pair_id "
+    "join DB.strategy_tbl s on s.strategy_id=t.strategy_id ";
+
+std::string TicketSelect(const std::string& db)
+{
+    return ReplaceAll(kTicketSelect, "DB.", db + ".");
+}
+
+}  // namespace
+
+std::string TCommandServer::TState::AllTickets(const std::map<std::string, std::string>& fields)
+{
+    const long duration = std::max(0L, ToLong(Field(fields, "duration"), 24));
+    auto rows = db.Query(TicketSelect(options.signalDb) +
+                         "where t.state in (0,1) or t.last_update >= date_sub(now(), interval " +
+                         std::to_string(28 * duration) + " day) order by t.ticket_id desc limit 498");
+    std::reverse(rows.begin(), rows.end());
+    std::string value;
+    for (const TRow& row : rows)
+        value = AddPair(value, "ticket",
+                        List({{"beta_flag", Text(row, "beta_flag")},
+                              {"trade_id", Text(row, "trade_id")},
+                              {"type", Text(row, "type")},
+                              {"currency_pair", Text(row, "currency_pair")},
+                              {"expiry_date", DateText(row, "expiry_date")},
+                              {"trade_type", Text(row, "trade_type")},
+                              {"entry_price", Text(row, "entry_price")},
+                              {"target_price1", Text(row, "target_price1")},
+                              {"target_price2", Text(row, "target_price2")},
+                              {"target_price3", Text(row, "target_price3")},
+                              {"stop_loss_price", Text(row, "stop_loss_price")},
+                              {"creation_date", DateText(row, "creation_date")},
+                              {"last_update", DateText(row, "last_update")},
+                              {"entry_date", DateText(row, "entry_date")},
+                              {"exit_date", DateText(row, "exit_date")},
+                              {"exit_price", Text(row, "exit_price")},
+                              {"strategy_id", Text(row, "strategy_id")},
+                              {"strategy_name", Text(row, "strategy_name")},
+                              {"target_count", Text(row, "target_count", "-1")},
+                              {"external_ticket_id", Text(row, "external_ticket_id", "-1")},
+                              {"external_mt4_ticket_id", Text(row, "external_mt4_ticket_id", "-1")},
+                              {"external_mt4_bar_id", Text(row, "external_mt4_bar_id", "-1")}}));
+    return Record("LIST-ALL-TICKETS", AddPair(value, "result", "1"));
+}
+
+std::string TCommandServer::TState::SendMessage(TSession& session, const std::map<std::string, std::string>& fields)
+{
+    // The sender doubles backslashes and nothing on the client undoes it.
+    const std::string message = ReplaceAll(Field(fields, "message"), "\\\\", "\\");
+    QueueAll("CHAT-MESSAGE", List({{"result", "0"},
+                                   {"message", message},
+                                   {"username", session.username},
+                                   {"date", NowClock()},
+                                   {"room", Field(fields, "room")}}));
+    return Record("SEND-MESSAGE", List({{"result", "0"}}));
+}
+
+std::string TCommandServer::TState::AddTicket(const std::map<std::string, std::string>& fields)
+{
+    std::string exitDate = Field(fields, "exit_date");
+    if (exitDate.empty() || exitDate == "0")
+        exitDate = "NULL";
+    const auto optionalId = [&](const std::string& name) {
+        const std::string text = Field(fields, name);
+        return text.empty() ? std::string("-1") : text;
+    };
+    QueueAll("ADD-TICKET", List({{"result", "0"},
+                                 {"trade", Field(fields, "trade")},
+                                 {"state", Field(fields, "state")},
+                                 {"currency_pair", Field(fields, "currency_pair")},
+                                 {"expiry_date", Field(fields, "expiry")},
+                                 {"trade_type", Field(fields, "trade_type")},
+                                 {"entry", Field(fields, "entry")},
+                                 {"target1", Field(fields, "target1")},
+                                 {"target2", Field(fields, "target2")},
+                                 {"target3", Field(fields, "target3")},
+                                 {"sl", Field(fields, "sl")},
+                                 {"entry_date", Field(fields, "entry_date")},
+                                 {"exit_date", exitDate},
+                                 {"strategy_id", Field(fields, "strategy_id")},
+                                 {"strategy_name", Field(fields, "strategy_name")},
+                                 {"target_count", Field(fields, "target_count")},
+                                 {"external_ticket_id", optionalId("external_ticket_id")},
+                                 {"external_mt4_ticket_id", optionalId("external_mt4_ticket_id")},
+                                 {"external_mt4_bar_id", optionalId("external_mt4_bar_id")}}));
+    return "";
+}
+
+std::string TCommandServer::TState::UpdateTicket(const std::map<std::string, std::string>& fields)
+{
+    const long id = ToLong(Field(fields, "ticket_id"), -1);
+    const auto rows = db.Query(TicketSelect(options.signalDb) + "where t.ticket_id=" + std::to_string(id));
+    if (rows.empty()) {
+        Note("update-ticket: no ticket " + std::to_string(id));
+        return "";
+    }
+    const TRow& row = rows.front();
+    QueueAll("UPDATE-TICKET", List({{"result", "0"},
+                                    {"ticket_id", Text(row, "trade_id")},
+                                    {"state", Text(row, "type")},
+                                    {"currency_pair", Text(row, "currency_pair")},
+                                    {"expiry_date", DateText(row, "expiry_date")},
+                                    {"trade_type", Text(row, "trade_type")},
+                                    {"entry", Text(row, "entry_price")},
+                                    {"target1", Text(row, "target_price1")},
+                                    {"target2", Text(row, "target_price2")},
+                                    {"target3", Text(row, "target_price3")},
+                                    {"sl", Text(row, "stop_loss_price")},
+                                    {"entry_date", DateText(row, "entry_date")},
+                                    {"exit_price", Text(row, "exit_price")},
+                                    {"strategy_id", Text(row, "strategy_id")},
+                                    {"strategy_name", Text(row, "strategy_name")},
+                                    {"target_count", Text(row, "target_count", "-1")},
+                                    {"external_ticket_id", Text(row, "external_ticket_id", "-1")},
+                                    {"external_mt4_ticket_id", Text(row, "external_mt4_ticket_id", "-1")},
+                                    {"external_mt4_bar_id", Text(row, "external_mt4_bar_id", "-1")},
+                                    {"exit_date", DateText(row, "exit_date")}}));
+    return "";
+}
+
+std::string TCommandServer::TState::BroadcastEmail(const std::map<std::string, std::string>& fields)
+{
+    const long target = ToLong(Field(fields, "target"));
+    const auto reply = [](const std::string& result) { return Record("BROADCAST-EMAIL", List({{"result", result}})); };
+    if (target == 0 || Field(fields, "subject").empty() || Field(fields, "message").empty())
+        return reply("-1");
+    const std::string b = std::to_string(target);
+    const auto rows = db.Query("select count(*) as n from " + Db("user_tbl") + " where ifnull(email,'')<>'' and ((" +
+                               b + "&1 and account_status=1) or (" + b + "&4 and account_status=0) or (" + b +
+                               "&8 and mt4_enabled=1) or (" + b + "&16 and mg_enabled=1) or (" + b +
+                               "&32 and login_count<5))");
+    outbox.push_back({"BROADCAST-EMAIL", fields});
+    return reply(Text(rows.front(), "n", "0"));
+}
+
+std::string TCommandServer::TState::GetUserPreferences(TSession& session)
+{
+    const std::string id = std::to_string(session.userId);
+    std::map<std::string, std::string> stored;
+    for (const TRow& row :
+         db.Query("select resource_name, resource_value from " + Db("resource_tbl") + " where user_id=" + id))
+        stored[Text(row, "resource_name")] = Text(row, "resource_value");
+    const auto account = db.Query("select email_alerts, mt4_enabled from " + Db("user_tbl") + " where user_id=" + id);
+    std::string value = List({{"result", "0"}});
+    if (!account.empty())
+        value = AddPair(value, "EmailAlerts", Text(account.front(), "email_alerts"));
+    for (const char* key : {"PlayTicketSound", "PlayChatSound", "PlayLoginSound", "BringToFront",
+                            "MinimisedWarningSound", "MT4Enabled", "LocalCurrency", "BrokerLotSize"})
+        if (const auto found = stored.find(key); found != stored.end())
+            value = AddPair(value, key, found->second);
+    value = AddPair(value, "MT4Granted", account.empty() ? "0" : Text(account.front(), "mt4_enabled"));
+    return Record("GET-USER-PREFERENCES", value);
+}
+
+std::string TCommandServer::TState::SetUserPreferences(TSession& session,
+                                                       const std::map<std::string, std::string>& fields)
+{
+    const std::string id = std::to_string(session.userId);
+    for (const auto& [field, value] : fields) {
+        if (field == "username" || field == "session_id" || field == "command")
+            continue;
+        // The request spells one key differently from the reply and the local setting.
+        const std::string name = field == "MinimiseWarningSound" ? "MinimisedWarningSound" : field;
+        db.Execute("delete from " + Db("resource_tbl") + " where user_id=" + id + " and resource_name=" +
+                   db.Quote(name));
+        db.Execute("insert into " + Db("resource_tbl") + " set user_id=" + id + ", resource_name=" +
+                   db.Quote(name) + ", resource_value=" + db.Quote(value) + ", creation_date=now()");
+        if (name == "EmailAlerts")
+            db.Execute("update " + Db("user_tbl") + " set email_alerts=" + std::to_string(ToLong(value)) +
+                       " where user_id=" + id);
+    }
+    return Record("SET-USER-PREFERENCES", List({{"result", "0"}}));
+}
+
+std::string TCommandServer::TState::SystemSetting(const std::string& name)
+{
+    const auto rows = db.Query("select resource_value from " + Db("resource_tbl") +
+                               " where user_id=-1 and resource_name=" + db.Quote(name) + " order by resource_id");
+    if (rows.empty())
+        return name == "trading_status" ? "0" : "";
+    return Text(rows.front(), "resource_value");
+}
+
+std::string TCommandServer::TState::GetSystemSettings()
+{
+    return Record("GET-SYSTEM-SETTINGS", List({{"result", "0"},
+                                               {"trading_status", SystemSetting("trading_status")},
+                                               {"greeting_message", SystemSetting("greeting_message")}}));
+}
+
+std::string TCommandServer::TState::SetSystemSettings(TSession& session)
+{
+    const std::string status = SystemSetting("trading_status");
+    const std::string greeting = SystemSetting("greeting_message");
+    QueueAll("REFRESH-SYSTEM-SETTINGS",
+             List({{"result", "0"}, {"trading_status", status}, {"greeting_message", greeting}}), &session,
+             {{"trading_status", status}, {"greeting_message", greeting}});
+    return Record("SET-SYSTEM-SETTINGS", List({{"result", "0"}}));
+}
+
+std::string TCommandServer::TState::Dispatch(const std::map<std::string, std::string>& fields)
+{
+    const std::string command = Field(fields, "command");
+    if (command == "login")
+        return Login(fields);
+    if (command == "create-user")
+        return CreateUser(fields);
+    if (command == "resend-password") {
+        outbox.push_back({"resend-password", fields});
+        return "";
+    }
+    TSession* session = FindSession(fields);
+    if (session == nullptr) {
+        Note(command.empty() ? "no command" : "rejected: unknown session");
+        return "";
+    }
+    log.back().session = session->username + " " + session->sessionId;
+    std::string reply;
+    if (command == "refresh")
+        reply = Refresh(*session);
+    else if (command == "refresh-ack")
+        reply = RefreshAck(*session, fields);
+    else if (command == "logout")
+        return Logout(*session);
+    else if (command == "get-strategy-list")
+        reply = StrategyList();
+    else if (command == "list-users-logged-in")
+        reply = UsersLoggedIn();
+    else if (command == "LIST-ALL-TICKETS")
+        reply = AllTickets(fields);
+    else if (command == "send-message")
+        reply = SendMessage(*session, fields);
+    else if (command == "mt4-refresh")
+        reply = "";
+    else if (command == "add-ticket")
+        reply = AddTicket(fields);
+    else if (command == "update-ticket")
+        reply = UpdateTicket(fields);
+    else if (command == "BROADCAST-EMAIL")
+        reply = BroadcastEmail(fields);
+    else if (command == "get-user-preferences")
+        reply = GetUserPreferences(*session);
+    else if (command == "set-user-preferences")
+        reply = SetUserPreferences(*session, fields);
+    else if (command == "get-system-settings")
+        reply = GetSystemSettings();
+    else if (command == "set-system-settings")
+        reply = SetSystemSettings(*session);
+    else
+        Note("unknown command");
+    // Injected records ride on the session's next reply.
+    reply += std::exchange(session->injected, "");
+    return reply;
+}
+
+// --- 7. Life cycle and hooks ----------------------------------------------------------------
+TCommandServer::TCommandServer(TCommandServerOptions options) : state_(std::make_unique<TState>())
+{
+    state_->options = std::move(options);
+}
+
+TCommandServer::~TCommandServer()
+{
+    Stop();
+}
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("command-server: cannot read " + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+void TCommandServer::Start()
+{
+    TState& s = *state_;
+    if (s.running)
+        return;
+    s.db.Open(s.options, true);
+    if (!s.options.schemaFile.empty()) {
+        std::string schema = ReadFile(s.options.schemaFile);
+        schema = ReplaceAll(schema, "brantor_signal_db", s.options.signalDb);
+        schema = ReplaceAll(schema, "brantor_patch_db", s.options.patchDb);
+        s.db.Execute(schema);
+    }
+    const auto seed = s.db.Query("select ifnull(max(last_command_id),0) as n from " + s.Db("user_tbl"));
+    s.lastId = ToLong(Text(seed.front(), "n"));
+
+    // One worker: requests are handled one at a time, as the client posts them.
+    s.http.new_task_queue = [] { return new httplib::ThreadPool(1); };
+    s.http.set_keep_alive_max_count(1);
+    const auto serve = [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string body = Handle(request.path, request.body, request.get_header_value("User-Agent"));
+        response.set_header("Connection", "close");
+        response.set_content(body, "text/plain; charset=ISO-8859-1");
+    };
+    RegisterHooks();
+    s.http.Post(".*", serve);
+    s.http.Get(".*", serve);
+    s.port = s.options.port == 0 ? s.http.bind_to_any_port(s.options.listenHost)
+                                 : (s.http.bind_to_port(s.options.listenHost, s.options.port) ? s.options.port : -1);
+    if (s.port <= 0)
+        throw std::runtime_error("command-server: cannot listen on " + s.options.listenHost);
+    s.running = true;
+    s.thread = std::thread([this] { state_->http.listen_after_bind(); });
+}
+
+// The test hooks over HTTP, for a double that runs as its own process. The
+// client never posts to these paths.
+void TCommandServer::RegisterHooks()
+{
+    httplib::Server& http = state_->http;
+    const auto text = [](httplib::Response& response, const std::string& body) {
+        response.set_content(body, "text/plain; charset=ISO-8859-1");
+    };
+    http.Post("/__double/inject", [this](const httplib::Request& request, httplib::Response&) {
+        Inject(request.get_param_value("username"), request.body);
+    });
+    http.Post("/__double/notice", [this, text](const httplib::Request& request, httplib::Response& response) {
+        const std::int64_t id =
+            QueueNotice(request.get_param_value("username"), request.get_param_value("command"), request.body);
+        text(response, std::to_string(id));
+    });
+    http.Post("/__double/force", [this](const httplib::Request& request, httplib::Response&) {
+        if (request.has_param("login"))
+            ForceLoginResult(static_cast<int>(ToLong(request.get_param_value("login"))));
+        if (request.has_param("create"))
+            ForceCreateAccountResult(static_cast<int>(ToLong(request.get_param_value("create"))));
+        if (request.has_param("ping"))
+            SetPing(request.get_param_value("ping") != "0");
+    });
+    http.Post("/__double/reset", [this](const httplib::Request&, httplib::Response&) { Reset(); });
+    // The log and the outbox as reply records, one per entry, so that any
+    // byte of a body comes back intact.
+    http.Get("/__double/log", [this, text](const httplib::Request&, httplib::Response& response) {
+        std::string body;
+        for (const TDoubleRequest& entry : RequestLog())
+            body += Record("REQUEST", List({{"path", entry.path},
+                                            {"body", entry.body},
+                                            {"session", entry.session},
+                                            {"reply", entry.reply},
+                                            {"note", entry.note}}));
+        text(response, body);
+    });
+    http.Get("/__double/outbox", [this, text](const httplib::Request&, httplib::Response& response) {
+        std::string body;
+        for (const TDoubleMail& mail : Outbox()) {
+            std::string value = List({{"kind", mail.kind}});
+            for (const auto& [name, fieldValue] : mail.fields)
+                value = AddPair(value, name, fieldValue);
+            body += Record("MAIL", value);
+        }
+        text(response, body);
+    });
+}
+
+void TCommandServer::Stop()
+{
+    TState& s = *state_;
+    if (!s.running)
+        return;
+    s.http.stop();
+    if (s.thread.joinable())
+        s.thread.join();
+    s.running = false;
+    if (s.options.dropDatabasesOnStop) {
+        try {
+            s.db.Execute("drop database if exists " + s.options.signalDb + "; drop database if exists " +
+                         s.options.patchDb);
+        } catch (const std::exception&) {
+        }
+    }
+    s.db.Close();
+}
+
+void TCommandServer::Wait()
+{
+    if (state_->thread.joinable())
+        state_->thread.join();
+}
+
+int TCommandServer::Port() const
+{
+    return state_->port;
+}
+
+std::string TCommandServer::HostText() const
+{
+    return state_->options.listenHost + ":" + std::to_string(state_->port);
+}
+
+std::string TCommandServer::Handle(const std::string& path, const std::string& body, const std::string& userAgent)
+{
+    TState& s = *state_;
+    std::lock_guard lock(s.mutex);
+    TDoubleRequest entry;
+    entry.path = path;
+    entry.body = body;
+    entry.userAgent = userAgent;
+    entry.fields = ParseFields(body);
+    s.log.push_back(entry);
+    std::string reply;
+    try {
+        reply = s.Dispatch(s.log.back().fields);
+    } catch (const std::exception& error) {
+        s.Note(std::string("failed: ") + error.what());
+        reply.clear();
+    }
+    // Records injected for everyone ride on the next reply that has a session.
+    if (!s.log.back().session.empty())
+        reply += std::exchange(s.injectedForAll, "");
+    s.log.back().reply = reply;
+    if (s.options.verbose)
+        std::fprintf(stderr, "command-server: %s [%s] -> %zu bytes %s\n", path.c_str(), body.c_str(), reply.size(),
+                     s.log.back().note.c_str());
+    return reply;
+}
+
+void TCommandServer::Inject(const std::string& username, const std::string& records)
+{
+    std::lock_guard lock(state_->mutex);
+    if (username.empty()) {
+        state_->injectedForAll += records;
+        return;
+    }
+    for (TSession& session : state_->sessions)
+        if (session.username == username)
+            session.injected += records;
+}
+
+std::int64_t TCommandServer::QueueNotice(const std::string& username, const std::string& command,
+                                         const std::string& parameters,
+                                         const std::vector<std::pair<std::string, std::string>>& extra)
+{
+    std::lock_guard lock(state_->mutex);
+    std::int64_t id = 0;
+    for (TSession& session : state_->sessions)
+        if (username.empty() || session.username == username)
+            id = state_->Queue(session, command, parameters, extra);
+    return id;
+}
+
+std::vector<TDoubleRequest> TCommandServer::RequestLog() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->log;
+}
+
+std::vector<TDoubleMail> TCommandServer::Outbox() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->outbox;
+}
+
+void TCommandServer::ForceLoginResult(int result)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->forcedLogin = result;
+}
+
+void TCommandServer::ForceCreateAccountResult(int result)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->forcedCreate = result;
+}
+
+void TCommandServer::SetPing(bool on)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->options.ping = on;
+}
+
+void TCommandServer::Reset()
+{
+    std::lock_guard lock(state_->mutex);
+    state_->sessions.clear();
+    state_->log.clear();
+    state_->outbox.clear();
+    state_->injectedForAll.clear();
+    state_->forcedLogin = 0;
+    state_->forcedCreate = 0;
+}
+
+std::int64_t TCommandServer::LastNoticeId() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->lastId;
+}
