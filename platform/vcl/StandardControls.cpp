@@ -6,6 +6,7 @@
 #include "platform/vcl/CheckBox.h"
 #include "platform/vcl/CheckListBox.h"
 #include "platform/vcl/ComboBox.h"
+#include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
@@ -42,7 +43,9 @@ const std::vector<TClass>& StandardClasses()
         TListBox::StaticClass(),     TCheckListBox::StaticClass(),
         // Tabs, pages, tool bars and list views.
         TTabControl::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(),
-        TToolBar::StaticClass(), TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass()};
+        TToolBar::StaticClass(), TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass(),
+        // The web browser.
+        TCppWebBrowser::StaticClass()};
     return classes;
 }
 
