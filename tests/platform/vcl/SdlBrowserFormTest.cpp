@@ -2,13 +2,12 @@
 // display on a real (virtual) X server: CTest runs this under xvfb-run as
 // vcl.sdl_under_xvfb; without an X display it skips. The screenshot is also
 // written to sdl_browser_form.png in the working folder for a look by eye.
-#include <gtest/gtest.h>
+#include "tests/platform/vcl/SdlForm.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/PngFile.h"
 #include "platform/vcl/Application.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Button.h"
@@ -16,27 +15,10 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
-#include "platform/win/Display.h"
-#include "platform/win/SdlDisplay.h"
 #include "platform/win/User.h"
 
-TEST(SdlForm, ShowsAWebBrowserWithAPage)
+TEST_F(SdlForm, ShowsAWebBrowserWithAPage)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (vcl.sdl_under_xvfb)";
-    std::string error;
-    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);
-    if (!sdl)
-    {
-        if (std::getenv("MG_XVFB") != nullptr)
-            FAIL() << "SDL2 could not open the virtual display: " << error;
-        GTEST_SKIP() << "SDL2 cannot open the display: " << error;
-    }
-    TDisplay* display = sdl.get();
-    SetDisplay(std::move(sdl));
-    WinInit();
-    FormsInit();
-    ASSERT_STREQ(CurrentDisplay().Name(), "sdl");
 
     TForm* form = nullptr;
     Application->CreateForm(&form);
@@ -76,14 +58,8 @@ TEST(SdlForm, ShowsAWebBrowserWithAPage)
     status->Panels()->Add()->SetText("Ready");
     status->Panels()->Add()->SetWidth(100);
     form->Show();
-    for (int i = 0; i < 50; ++i)
-        Application->ProcessMessages();
-
-    HBITMAP shot = display->Screenshot(form->Handle());
-    ASSERT_NE(shot, nullptr);
-    EXPECT_TRUE(SavePngFile(shot, "sdl_browser_form.png"));
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, shot);
+    HDC dc = Shoot(form, "sdl_browser_form.png");
+    ASSERT_NE(dc, nullptr);
     const COLORREF face = ColorToRGB(clBtnFace);
     // The panel's yellow beside the buttons, the buttons' face on it, the
     // form's white below, the status bar's face at the bottom.
@@ -96,11 +72,5 @@ TEST(SdlForm, ShowsAWebBrowserWithAPage)
     EXPECT_EQ(GetPixel(dc, 150, 200 - 10), face);
     // The buttons have frames: a dark pixel at each button's bottom-right.
     EXPECT_NE(GetPixel(dc, 10 + 74, 12 + 24), face);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(shot);
-
-    FormsShutdown();
-    WinShutdown();
     DeleteFile(page);
 }
