@@ -5,6 +5,8 @@
 // navigation and loading, layout and scroll bars, painting and input)
 #include "platform/vcl/CppWebBrowser.h"
 
+#include "platform/net/Curl.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/ControlCanvas.h"
@@ -83,6 +85,79 @@ std::unique_ptr<TWebFetcher> SetWebFetcher(std::unique_ptr<TWebFetcher> fetcher)
 TWebFetcher* CurrentWebFetcher()
 {
     return InstalledFetcher().get();
+}
+
+// ===== The libcurl transport =========================================================
+
+namespace {
+
+std::size_t AppendToBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    const std::size_t bytes = size * count;
+    try
+    {
+        static_cast<std::string*>(user)->append(data, bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TCurlWebFetcher::TCurlWebFetcher() = default;
+
+TCurlWebFetcher::~TCurlWebFetcher()
+{
+    if (library_)
+        UnloadCurl(*library_);
+}
+
+bool TCurlWebFetcher::Fetch(const AnsiString& url, std::string& body, AnsiString& error)
+{
+    if (!library_)
+    {
+        auto library = std::make_unique<TCurlLibrary>();
+        if (!LoadCurl(*library))
+        {
+            error = "The http library (libcurl) is not available";
+            return false;
+        }
+        library_ = std::move(library);
+    }
+    const TCurlLibrary& curl = *library_;
+    void* handle = curl.init();
+    if (handle == nullptr)
+    {
+        error = "The http library could not start a transfer";
+        return false;
+    }
+    std::string received;
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl.setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl.setopt(handle, CURLOPT_URL, url.c_str());
+    curl.setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.setopt(handle, CURLOPT_WRITEFUNCTION, &AppendToBody);
+    curl.setopt(handle, CURLOPT_WRITEDATA, &received);
+    const int code = curl.perform(handle);
+    long status = 0;
+    if (code == CURLE_OK && curl.getinfo != nullptr)
+        curl.getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl.cleanup(handle);
+    if (code != CURLE_OK)
+    {
+        error = errorText[0] != '\0' ? AnsiString(errorText) : Format("Transfer failed (libcurl %d)", code);
+        return false;
+    }
+    if (status >= 400)
+    {
+        error = Format("The site answered HTTP %d", static_cast<int>(status));
+        return false;
+    }
+    body = std::move(received);
+    return true;
 }
 
 // ===== Document access ===============================================================

@@ -49,6 +49,21 @@ public:
 // Installs the fetcher every browser uses and returns the one it replaces
 // (nullptr: no http transport; every http fetch fails).
 std::unique_ptr<TWebFetcher> SetWebFetcher(std::unique_ptr<TWebFetcher> fetcher);
+
+struct TCurlLibrary;
+// The real transport: a GET through libcurl's easy interface, loaded on the
+// first fetch (platform/net/Curl.h: the program folder's copy first, then the
+// system's). Redirects are followed; an HTTP status of 400 or more is a
+// failure naming the status. The program installs it at start-up.
+class TCurlWebFetcher : public TWebFetcher {
+public:
+    TCurlWebFetcher();
+    ~TCurlWebFetcher() override;
+    bool Fetch(const AnsiString& url, std::string& body, AnsiString& error) override;
+
+private:
+    std::unique_ptr<TCurlLibrary> library_;  // loaded on first use; owned
+};
 [[nodiscard]] TWebFetcher* CurrentWebFetcher();
 
 // Document access without a document.

@@ -23,6 +23,7 @@
 #include "platform/vcl/HtmlView.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <unistd.h>
 
@@ -585,4 +586,25 @@ TEST(HtmlView, TurnsFileAddressesIntoPaths)
     EXPECT_EQ(FileUrlToPath("C:\\a.html"), "C:\\a.html");
     EXPECT_TRUE(IsHttpUrl("HTTP://x"));
     EXPECT_FALSE(IsHttpUrl("file:///x"));
+}
+
+// The real transport against the command-server double the test command
+// starts (an HTTP server on loopback).
+TEST(CurlWebFetcher, FetchesOverHttpAndReportsFailures)
+{
+    const char* server = std::getenv("MG_TEST_COMMAND_SERVER");
+    if (server == nullptr)
+        GTEST_SKIP() << "no HTTP server on loopback: MG_TEST_COMMAND_SERVER is unset";
+    TCurlWebFetcher fetcher;
+    std::string body;
+    AnsiString error;
+    EXPECT_TRUE(fetcher.Fetch(AnsiString("http://") + server + "/__double/log", body, error)) << error;
+    EXPECT_TRUE(error.empty());
+
+    // Port 1 on loopback has nobody listening: libcurl's own words come back.
+    body = "kept";
+    error.clear();
+    EXPECT_FALSE(fetcher.Fetch("http://127.0.0.1:1/", body, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(body, "kept");
 }
