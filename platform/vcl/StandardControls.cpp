@@ -6,6 +6,7 @@
 #include "platform/vcl/CheckBox.h"
 #include "platform/vcl/CheckListBox.h"
 #include "platform/vcl/ComboBox.h"
+#include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/DBCheckBox.h"
 #include "platform/vcl/DBEdit.h"
 #include "platform/vcl/DBGrid.h"
@@ -52,6 +53,8 @@ const std::vector<TClass>& StandardClasses()
         // Tabs, pages, tool bars and list views.
         TTabControl::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(),
         TToolBar::StaticClass(), TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass(),
+        // The web browser.
+        TCppWebBrowser::StaticClass(),
         // Grids and the data-aware controls.
         TDrawGrid::StaticClass(), TDBGrid::StaticClass(), TDBEdit::StaticClass(), TDBMemo::StaticClass(),
         TDBText::StaticClass(), TDBCheckBox::StaticClass(), TDBRadioGroup::StaticClass(), TDBListBox::StaticClass(),

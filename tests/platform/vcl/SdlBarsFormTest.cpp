@@ -2,12 +2,11 @@
 // control shown through the SDL2 display on a (virtual) X server: CTest runs
 // it under xvfb-run with the other SdlForm tests; without an X display it
 // skips. The screenshot goes to sdl_bars_form.png in the working folder.
-#include <gtest/gtest.h>
+#include "tests/platform/vcl/SdlForm.h"
 
 #include <cstdlib>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/PngFile.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
@@ -15,26 +14,10 @@
 #include "platform/vcl/PageControl.h"
 #include "platform/vcl/TabControl.h"
 #include "platform/vcl/ToolBar.h"
-#include "platform/win/Display.h"
-#include "platform/win/SdlDisplay.h"
 #include "platform/win/User.h"
 
-TEST(SdlForm, ShowsAToolBarPagesWithAListViewAndTabs)
+TEST_F(SdlForm, ShowsAToolBarPagesWithAListViewAndTabs)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (vcl.sdl_under_xvfb)";
-    std::string error;
-    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);
-    if (!sdl)
-    {
-        if (std::getenv("MG_XVFB") != nullptr)
-            FAIL() << "SDL2 could not open the virtual display: " << error;
-        GTEST_SKIP() << "SDL2 cannot open the display: " << error;
-    }
-    TDisplay* display = sdl.get();
-    SetDisplay(std::move(sdl));
-    WinInit();
-    FormsInit();
 
     TForm* form = nullptr;
     Application->CreateForm(&form);
@@ -100,14 +83,8 @@ TEST(SdlForm, ShowsAToolBarPagesWithAListViewAndTabs)
     tabs->Tabs()->Add("History");
 
     form->Show();
-    for (int i = 0; i < 50; ++i)
-        Application->ProcessMessages();
-
-    HBITMAP shot = display->Screenshot(form->Handle());
-    ASSERT_NE(shot, nullptr);
-    EXPECT_TRUE(SavePngFile(shot, "sdl_bars_form.png"));
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, shot);
+    HDC dc = Shoot(form, "sdl_bars_form.png");
+    ASSERT_NE(dc, nullptr);
     const COLORREF face = ColorToRGB(clBtnFace);
     // The bar's face right of its buttons; the list view's header (face) and
     // its selected row (highlight) inside the page; the tab control's body.
@@ -121,10 +98,4 @@ TEST(SdlForm, ShowsAToolBarPagesWithAListViewAndTabs)
               ColorToRGB(clBtnFace)) << "the selection of an unfocused view that shows it";
     EXPECT_EQ(GetPixel(dc, vx + 200, vy + view->HeaderHeight() + view->RowHeight() / 2), ColorToRGB(clWindow));
     EXPECT_EQ(GetPixel(dc, 200, 270), face);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(shot);
-
-    FormsShutdown();
-    WinShutdown();
 }

@@ -3,14 +3,13 @@
 // (virtual) X server: CTest runs this under xvfb-run as
 // vcl.sdl_under_xvfb; without an X display it skips. The screenshot is also
 // written to sdl_form.png in the working folder for a look by eye.
-#include <gtest/gtest.h>
+#include "tests/platform/vcl/SdlForm.h"
 
 #include <cstdlib>
 
 #include "tests/platform/db/DbTestSupport.h"
 
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/PngFile.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/CheckListBox.h"
@@ -23,27 +22,10 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
-#include "platform/win/Display.h"
-#include "platform/win/SdlDisplay.h"
 #include "platform/win/User.h"
 
-TEST(SdlForm, ShowsAFormWithItsControls)
+TEST_F(SdlForm, ShowsAFormWithItsControls)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (vcl.sdl_under_xvfb)";
-    std::string error;
-    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);
-    if (!sdl)
-    {
-        if (std::getenv("MG_XVFB") != nullptr)
-            FAIL() << "SDL2 could not open the virtual display: " << error;
-        GTEST_SKIP() << "SDL2 cannot open the display: " << error;
-    }
-    TDisplay* display = sdl.get();
-    SetDisplay(std::move(sdl));
-    WinInit();
-    FormsInit();
-    ASSERT_STREQ(CurrentDisplay().Name(), "sdl");
 
     TForm* form = nullptr;
     Application->CreateForm(&form);
@@ -120,14 +102,8 @@ TEST(SdlForm, ShowsAFormWithItsControls)
         grid->Columns()->Add()->SetFieldName(name);
     grid->SetDataSource(source);
     form->Show();
-    for (int i = 0; i < 50; ++i)
-        Application->ProcessMessages();
-
-    HBITMAP shot = display->Screenshot(form->Handle());
-    ASSERT_NE(shot, nullptr);
-    EXPECT_TRUE(SavePngFile(shot, "sdl_form.png"));
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, shot);
+    HDC dc = Shoot(form, "sdl_form.png");
+    ASSERT_NE(dc, nullptr);
     const COLORREF face = ColorToRGB(clBtnFace);
     // The menu bar takes the top row; the client area starts below it.
     const int bar = GetSystemMetrics(SM_CYMENU);
@@ -177,10 +153,4 @@ TEST(SdlForm, ShowsAFormWithItsControls)
     EXPECT_TRUE(darkIn(10 + next.left, gridTop + next.top, 10 + next.right, gridTop + next.bottom));
     // The buttons have frames: a dark pixel at each button's bottom-right.
     EXPECT_NE(GetPixel(dc, 10 + 74, bar + 12 + 24), face);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(shot);
-
-    FormsShutdown();
-    WinShutdown();
 }
