@@ -3,6 +3,8 @@
 // library's header declares the same C names as the in-process client.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -35,3 +37,20 @@ inline constexpr const char* BenchQuery = "SELECT * FROM mg_bench.rows10";
 // Creates the benchmark table once (through the in-process client); false
 // with a message when the server cannot be reached.
 bool PrepareBenchTable(const BenchServer& server, std::string& error);
+
+// The server with its table ready; none, and the benchmark skipped with the
+// reason, when there is no server or the table cannot be made.
+inline std::optional<BenchServer> ReadyBenchServer(benchmark::State& state)
+{
+    auto server = FindBenchServer();
+    if (!server) {
+        state.SkipWithError(NoServerMessage);
+        return std::nullopt;
+    }
+    std::string error;
+    if (!PrepareBenchTable(*server, error)) {
+        state.SkipWithError(error.c_str());
+        return std::nullopt;
+    }
+    return server;
+}

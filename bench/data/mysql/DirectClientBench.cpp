@@ -46,17 +46,10 @@ struct DirectApiScope {
 
 void DirectFetch(benchmark::State& state)
 {
-    const auto server = FindBenchServer();
-    if (!server) {
-        state.SkipWithError(NoServerMessage);
-        return;
-    }
     DirectApiScope scope;
-    std::string error;
-    if (!PrepareBenchTable(*server, error)) {
-        state.SkipWithError(error.c_str());
+    const auto server = ReadyBenchServer(state);
+    if (!server)
         return;
-    }
     DirectLink link(*server, state.range(0) ? CLIENT_COMPRESS : 0);
     if (!link.Error().empty()) {
         state.SkipWithError(link.Error().c_str());

@@ -12,16 +12,9 @@ namespace {
 
 void MariaDbStoreResult(benchmark::State& state)
 {
-    const auto server = FindBenchServer();
-    if (!server) {
-        state.SkipWithError(NoServerMessage);
+    const auto server = ReadyBenchServer(state);
+    if (!server)
         return;
-    }
-    std::string error;
-    if (!PrepareBenchTable(*server, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     MYSQL* mysql = mysql_init(nullptr);
     if (state.range(0))
         mysql_options(mysql, MYSQL_OPT_COMPRESS, nullptr);
