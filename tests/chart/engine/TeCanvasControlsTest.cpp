@@ -4,17 +4,11 @@
 // and the flat frame of the combo box until it is hovered or focused.
 #include "chart/engine/TeCanvas.h"
 
+#include "tests/support/HeadlessForms.h"
+
 #include "platform/classes/TypInfo.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/rtl/Clock.h"
 #include "platform/rtl/StringList.h"
-#include "platform/vcl/Application.h"
-#include "platform/vcl/Dialogs.h"
-#include "platform/vcl/Form.h"
 #include "platform/vcl/Panel.h"
-#include "platform/win/Display.h"
-#include "platform/win/HeadlessDisplay.h"
-#include "platform/win/User.h"
 
 #include <gtest/gtest.h>
 
@@ -22,34 +16,15 @@
 
 namespace {
 
-class TeCanvasControlsTest : public ::testing::Test {
+class TeCanvasControlsTest : public HeadlessFormsTest {
 protected:
     void SetUp() override
     {
-        SetDisplay(std::make_unique<THeadlessDisplay>());
-        WinInit();
-        FormsInit();
-        DialogsInit();
+        HeadlessFormsTest::SetUp();
         form = New<TForm>(Application);
         form->SetBounds(100, 100, 300, 200);
     }
-    void TearDown() override
-    {
-        DialogsShutdown();
-        FormsShutdown();
-        WinShutdown();
-    }
 
-    static void Pump()
-    {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT)
-                break;
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-    }
     template <class T>
     T* Place(int left, int top)
     {
@@ -64,13 +39,6 @@ protected:
         form->Show();
         Pump();
     }
-    static COLORREF ClientPixel(TWinControl* control, int x, int y)
-    {
-        HDC dc = GetDC(control->Handle());
-        const COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(control->Handle(), dc);
-        return c;
-    }
     static TDialogAnswer ColorAnswer(int result, TColor color)
     {
         TDialogAnswer answer;
@@ -79,9 +47,6 @@ protected:
         return answer;
     }
 
-    ManualClock clock;
-    ScopedClock scopedClock{clock};
-    TScopedDialogs dialogs;
     TForm* form = nullptr;
 };
 

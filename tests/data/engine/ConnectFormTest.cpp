@@ -5,21 +5,16 @@
 #include "data/engine/ConnectForm.h"
 
 #include "tests/data/engine/TestDAConnection.h"
+#include "tests/support/HeadlessForms.h"
 
 #include "data/engine/DBAccess.h"
 #include "data/engine/MemData.h"
 #include "platform/classes/Registry.h"
-#include "platform/rtl/Clock.h"
 #include "platform/rtl/StringList.h"
-#include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/ComboBox.h"
-#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Label.h"
-#include "platform/win/Display.h"
-#include "platform/win/HeadlessDisplay.h"
-#include "platform/win/User.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +34,11 @@ public:
     }
 };
 
-class ConnectFormTest : public ::testing::Test {
+class ConnectFormTest : public HeadlessFormsTest {
 protected:
     void SetUp() override
     {
-        SetDisplay(std::make_unique<THeadlessDisplay>());
-        WinInit();
-        FormsInit();
-        DialogsInit();
+        HeadlessFormsTest::SetUp();
         ConnectFormInit();
         ApplicationTitleProc = [] { return AnsiString("Marrow"); };
         connection.SetLoginPrompt(true);
@@ -56,55 +48,11 @@ protected:
     {
         connection.Disconnect();
         connection.SetConnectDialog(nullptr);
-        ClearModalScript();
         ApplicationTitleProc = nullptr;
         ConnectFormShutdown();
-        DialogsShutdown();
-        FormsShutdown();
-        WinShutdown();
+        HeadlessFormsTest::TearDown();
     }
 
-    static void Pump()
-    {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT)
-                break;
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
-    }
-    static void Press(BYTE vk)
-    {
-        keybd_event(vk, 0, 0, 0);
-        Pump();
-        keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
-        Pump();
-    }
-    // Types Windows-1252 characters as keyboard input.
-    static void Type(const char* text)
-    {
-        for (const char* p = text; *p != '\0'; ++p) {
-            INPUT in[2];
-            for (int i = 0; i < 2; ++i) {
-                in[i] = INPUT{};
-                in[i].type = INPUT_KEYBOARD;
-                in[i].ki.wScan = static_cast<unsigned char>(*p);
-                in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
-            }
-            SendInput(2, in, sizeof(INPUT));
-            Pump();
-        }
-    }
-    static void ClickOn(TControl* control)
-    {
-        const POINT p = control->ClientToScreen({control->Width() / 2, control->Height() / 2});
-        SetCursorPos(p.x, p.y);
-        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
-        Pump();
-        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-        Pump();
-    }
     // Runs `script` against the login form the next connect shows.
     static void OnForm(std::function<void(TConnectForm&)> script)
     {
@@ -126,11 +74,8 @@ protected:
         Type(text);
     }
 
-    ManualClock clock;
-    ScopedClock scopedClock{clock};
     TMemoryRegistryStore store;
     TScopedRegistryStore scopedStore{store};
-    TScopedDialogs dialogs;
     TTestServer server;
     TTestDAConnection connection{server};
     TServerListDialog dialog{nullptr};
