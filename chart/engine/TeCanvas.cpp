@@ -5397,7 +5397,10 @@ void TeCanvasInit()
         TeeSetDCBrushColor = reinterpret_cast<TTeeSetDCColor>(GetProcAddress(gGdi32, "SetDCBrushColor"));
         TeeSetDCPenColor = reinterpret_cast<TTeeSetDCColor>(GetProcAddress(gGdi32, "SetDCPenColor"));
     }
-    RegisterClasses({TTeeFilter::StaticClass(), TConvolveFilter::StaticClass(), TBlurFilter::StaticClass()});
+    // The filters stream inside pictures; the controls stand in the form
+    // files of settings dialogs.
+    RegisterClasses({TTeeFilter::StaticClass(), TConvolveFilter::StaticClass(), TBlurFilter::StaticClass(),
+                     TTeeButton::StaticClass(), TButtonColor::StaticClass(), TComboFlat::StaticClass()});
 }
 
 void TeCanvasShutdown()
@@ -5406,7 +5409,8 @@ void TeCanvasShutdown()
     {
         return;
     }
-    UnRegisterClasses({TTeeFilter::StaticClass(), TConvolveFilter::StaticClass(), TBlurFilter::StaticClass()});
+    UnRegisterClasses({TTeeFilter::StaticClass(), TConvolveFilter::StaticClass(), TBlurFilter::StaticClass(),
+                       TTeeButton::StaticClass(), TButtonColor::StaticClass(), TComboFlat::StaticClass()});
     TeeSetDCBrushColor = nullptr;
     TeeSetDCPenColor = nullptr;
     gAlphaBlend = nullptr;

@@ -1397,7 +1397,8 @@ void TeeFreeLibrary(HMODULE module);
 
 // Counted: the first call finds the platform's alpha blending and DC colour
 // functions, fixes the default chart font (after the texts of Teeconst) and
-// registers the filter classes; the last shutdown releases them.
+// registers the filter classes and the controls for form streams; the last
+// shutdown releases them.
 void TeCanvasInit();
 void TeCanvasShutdown();
 // Whether TeeBlendBitmaps hands the work to the platform's AlphaBlend; tests

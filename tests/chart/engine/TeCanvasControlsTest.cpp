@@ -6,6 +6,7 @@
 
 #include "tests/support/HeadlessForms.h"
 
+#include "platform/classes/ClassRegistry.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Panel.h"
@@ -224,4 +225,20 @@ TEST_F(TeCanvasControlsTest, TheFlatComboPaintsFlatUntilHoveredOrFocused)
     Pump();
     EXPECT_FALSE(combo->MouseInside());
     EXPECT_EQ(ClientPixel(combo, 0, 0), face);
+}
+
+TEST_F(TeCanvasControlsTest, TheControlsAreKnownToFormFilesAndSkipTheirDefaultSizes)
+{
+    for (const char* name : {"TTeeButton", "TButtonColor", "TComboFlat"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(GetClass(name), nullptr);
+    }
+    auto* button = Place<TButtonColor>(10, 10);
+    EXPECT_TRUE(IsDefaultPropValue(button, *GetPropInfo(button, "Width")));
+    EXPECT_TRUE(IsDefaultPropValue(button, *GetPropInfo(button, "Height")));
+    button->SetWidth(90);
+    EXPECT_FALSE(IsDefaultPropValue(button, *GetPropInfo(button, "Width")));
+    auto* combo = Place<TComboFlat>(10, 60);
+    EXPECT_TRUE(IsDefaultPropValue(combo, *GetPropInfo(combo, "Style")));
+    EXPECT_TRUE(IsDefaultPropValue(combo, *GetPropInfo(combo, "Height")));
 }
