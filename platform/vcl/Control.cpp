@@ -832,6 +832,15 @@ void TControl::SetText(const AnsiString& value)
     Perform(CM_TEXTCHANGED);
 }
 
+void TControl::SetTextQuietly(const AnsiString& value)
+{
+    if (value == text_)
+        return;
+    text_ = value;
+    if (auto* w = dynamic_cast<TWinControl*>(this); w != nullptr && w->HandleAllocated())
+        SetWindowTextA(w->handle_, text_.c_str());
+}
+
 void TControl::SetCursor(TCursor value)
 {
     if (value == cursor_)
@@ -1116,9 +1125,17 @@ void TControl::WMRButtonDown(TMessage& message)
 void TControl::WMRButtonUp(TMessage& message)
 {
     DoMouseUp(message, mbRight);
-    // The window system turns the release into WM_CONTEXTMENU for windows.
+    // The window system turns the release into WM_CONTEXTMENU for windows;
+    // a windowless control asks its parent's window, which finds it under
+    // the point.
     if (dynamic_cast<TWinControl*>(this) != nullptr)
         DefaultHandler(message);
+    else if (parent_ != nullptr && parent_->HandleAllocated())
+    {
+        const POINT p = ClientToScreen(POINT{message.XPos(), message.YPos()});
+        parent_->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(parent_->Handle()),
+                         MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+    }
 }
 
 void TControl::WMMButtonDown(TMessage& message)

@@ -432,6 +432,9 @@ protected:
     virtual void BoundsChanged(bool sizeChanged);
     // Called when the text changed, before CM_TEXTCHANGED.
     virtual void TextChanged() {}
+    // Replaces the text the way a user's typing does: the window's text
+    // follows, but neither TextChanged nor CM_TEXTCHANGED runs (edits).
+    void SetTextQuietly(const AnsiString& value);
     // Adopts the parent's font/colour/show-hint when the Parent* flag is on.
     void ParentFontChanged();
     void ParentColorChanged();

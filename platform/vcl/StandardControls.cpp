@@ -4,9 +4,15 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/CheckBox.h"
+#include "platform/vcl/CheckListBox.h"
+#include "platform/vcl/ComboBox.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/ListBox.h"
+#include "platform/vcl/MaskEdit.h"
+#include "platform/vcl/Memo.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/ProgressBar.h"
 #include "platform/vcl/RadioButton.h"
@@ -27,7 +33,9 @@ const std::vector<TClass>& StandardClasses()
         TButton::StaticClass(),      TSpeedButton::StaticClass(), TCheckBox::StaticClass(),
         TRadioButton::StaticClass(), TGroupBox::StaticClass(),    TRadioGroup::StaticClass(),
         TProgressBar::StaticClass(), TStatusBar::StaticClass(),   TStatusPanel::StaticClass(),
-        TScrollBar::StaticClass(),   TTrackBar::StaticClass()};
+        TScrollBar::StaticClass(),   TTrackBar::StaticClass(),    TEdit::StaticClass(),
+        TMaskEdit::StaticClass(),    TMemo::StaticClass(),        TComboBox::StaticClass(),
+        TListBox::StaticClass(),     TCheckListBox::StaticClass()};
     return classes;
 }
 
