@@ -4,6 +4,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIProgressBar.h"
 #include "skin/Suipublic.h"
 
 #include <vector>
@@ -18,7 +19,8 @@ namespace {
 const std::vector<TClass>& SkinClasses()
 {
     static const std::vector<TClass> classes = {TsuiFileTheme::StaticClass(), TsuiBuiltInFileTheme::StaticClass(),
-                                                TsuiThemeManager::StaticClass(), TsuiButton::StaticClass()};
+                                                TsuiThemeManager::StaticClass(), TsuiButton::StaticClass(),
+                                                TsuiProgressBar::StaticClass()};
     return classes;
 }
 
