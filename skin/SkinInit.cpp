@@ -3,6 +3,7 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIImagePanel.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIProgressBar.h"
 #include "skin/Suipublic.h"
@@ -20,7 +21,8 @@ const std::vector<TClass>& SkinClasses()
 {
     static const std::vector<TClass> classes = {TsuiFileTheme::StaticClass(), TsuiBuiltInFileTheme::StaticClass(),
                                                 TsuiThemeManager::StaticClass(), TsuiButton::StaticClass(),
-                                                TsuiProgressBar::StaticClass()};
+                                                TsuiProgressBar::StaticClass(), TsuiImagePanel::StaticClass(),
+                                                TsuiPanel::StaticClass()};
     return classes;
 }
 
