@@ -4,6 +4,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIProgressBar.h"
 #include "skin/Suipublic.h"
@@ -22,7 +23,7 @@ const std::vector<TClass>& SkinClasses()
     static const std::vector<TClass> classes = {TsuiFileTheme::StaticClass(), TsuiBuiltInFileTheme::StaticClass(),
                                                 TsuiThemeManager::StaticClass(), TsuiButton::StaticClass(),
                                                 TsuiProgressBar::StaticClass(), TsuiImagePanel::StaticClass(),
-                                                TsuiPanel::StaticClass()};
+                                                TsuiPanel::StaticClass(), TsuiMemo::StaticClass()};
     return classes;
 }
 
