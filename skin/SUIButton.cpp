@@ -140,11 +140,7 @@ void TsuiCustomButton::SetUIStyle(TsuiUIStyle value)
 
 void TsuiCustomButton::SetFileTheme(TsuiFileTheme* value)
 {
-    if (fileTheme_ != nullptr && fileTheme_ != value)
-        fileTheme_->RemoveFreeNotification(this);
-    fileTheme_ = value;
-    if (fileTheme_ != nullptr)
-        fileTheme_->FreeNotification(this);
+    SUIAssignFileTheme(this, fileTheme_, value);
     SetUIStyle(uiStyle_);
 }
 

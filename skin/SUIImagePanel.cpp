@@ -296,11 +296,7 @@ void TsuiPanel::SetUIStyle(TsuiUIStyle value)
 
 void TsuiPanel::SetFileTheme(TsuiFileTheme* value)
 {
-    if (fileTheme_ != nullptr && fileTheme_ != value)
-        fileTheme_->RemoveFreeNotification(this);
-    fileTheme_ = value;
-    if (fileTheme_ != nullptr)
-        fileTheme_->FreeNotification(this);
+    SUIAssignFileTheme(this, fileTheme_, value);
     applyingFileTheme_ = true;
     SetUIStyle(uiStyle_);
     applyingFileTheme_ = false;

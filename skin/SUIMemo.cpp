@@ -43,11 +43,7 @@ void TsuiMemo::SetUIStyle(TsuiUIStyle value)
 
 void TsuiMemo::SetFileTheme(TsuiFileTheme* value)
 {
-    if (fileTheme_ != nullptr && fileTheme_ != value)
-        fileTheme_->RemoveFreeNotification(this);
-    fileTheme_ = value;
-    if (fileTheme_ != nullptr)
-        fileTheme_->FreeNotification(this);
+    SUIAssignFileTheme(this, fileTheme_, value);
     SetUIStyle(uiStyle_);
 }
 

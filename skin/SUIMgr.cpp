@@ -82,6 +82,15 @@ bool SUIThemeBool(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index)
                                                        : GetInsideThemeBool(effective, index);
 }
 
+void SUIAssignFileTheme(TComponent* holder, TsuiFileTheme*& slot, TsuiFileTheme* value)
+{
+    if (slot != nullptr && slot != value)
+        slot->RemoveFreeNotification(holder);
+    slot = value;
+    if (slot != nullptr)
+        slot->FreeNotification(holder);
+}
+
 // ============================================================================
 // TsuiFileTheme
 // ============================================================================

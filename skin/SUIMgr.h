@@ -42,6 +42,11 @@ void SUIThemeBitmap(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index, TBit
 [[nodiscard]] TColor SUIThemeColor(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index);
 [[nodiscard]] bool SUIThemeBool(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index);
 
+// Points a skinned component's weak FileTheme reference `slot` at `value`,
+// moving the free notification with it, so that the component's
+// Notification hears when the theme goes.
+void SUIAssignFileTheme(TComponent* holder, TsuiFileTheme*& slot, TsuiFileTheme* value);
+
 // ============================================================================
 // TsuiFileTheme
 // ============================================================================

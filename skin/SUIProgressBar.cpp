@@ -123,11 +123,7 @@ void TsuiProgressBar::SetUIStyle(TsuiUIStyle value)
 
 void TsuiProgressBar::SetFileTheme(TsuiFileTheme* value)
 {
-    if (fileTheme_ != nullptr && fileTheme_ != value)
-        fileTheme_->RemoveFreeNotification(this);
-    fileTheme_ = value;
-    if (fileTheme_ != nullptr)
-        fileTheme_->FreeNotification(this);
+    SUIAssignFileTheme(this, fileTheme_, value);
     SetUIStyle(uiStyle_);
 }
 
