@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/Application.h"
 #include "platform/win/Display.h"
 #include "platform/win/MessageDialog.h"
@@ -28,6 +30,19 @@ constexpr TButtonInfo kButtons[] = {
     {mbNoToAll, "N&o to All", mrNoToAll}, {mbYesToAll, "Yes to &All", mrYesToAll},
     {mbHelp, "&Help", -1},
 };
+
+// The answer least likely to do harm when nobody is there to choose.
+int CautiousDlgResult(TMsgDlgButtons buttons)
+{
+    for (auto [button, result] : {std::pair{mbCancel, mrCancel}, std::pair{mbNo, mrNo}, std::pair{mbAbort, mrAbort},
+                                  std::pair{mbIgnore, mrIgnore}, std::pair{mbOK, mrOk}})
+        if (buttons.Contains(button))
+            return result;
+    for (const TButtonInfo& b : kButtons)
+        if (buttons.Contains(b.button) && b.result > 0)
+            return b.result;
+    return mrOk;
+}
 
 int DefaultDlgResult(TMsgDlgButtons buttons)
 {
@@ -59,6 +74,9 @@ const char* KindName(TDialogKind kind)
     case TDialogKind::MessageDlg: return "MessageDlg";
     case TDialogKind::ShowMessage: return "ShowMessage";
     case TDialogKind::InputQuery: return "InputQuery";
+    case TDialogKind::OpenFile: return "OpenFile";
+    case TDialogKind::SaveFile: return "SaveFile";
+    case TDialogKind::Color: return "Color";
     }
     return "";
 }
@@ -107,14 +125,20 @@ TDialogAnswer DefaultAnswer(const TDialogRequest& request)
         std::size_t defaultButton = 0;
         int cancelId = 0;
         if (MessageBoxButtons(request.flags, buttons, defaultButton, cancelId))
-            answer.result = buttons[defaultButton].id;
+            answer.result = cancelId != 0                          ? cancelId
+                            : (request.flags & 0x0F) == MB_YESNO ? IDNO
+                                                                 : buttons.front().id;  // Abort
         break;
     }
     case TDialogKind::MessageDlg:
-    case TDialogKind::ShowMessage: answer.result = DefaultDlgResult(request.buttons); break;
+    case TDialogKind::ShowMessage: answer.result = CautiousDlgResult(request.buttons); break;
     case TDialogKind::InputQuery:
-        answer.result = mrOk;
+    case TDialogKind::OpenFile:
+    case TDialogKind::SaveFile:
+    case TDialogKind::Color:
+        answer.result = mrCancel;
         answer.value = request.value;
+        answer.color = request.color;
         break;
     }
     return answer;
@@ -138,6 +162,36 @@ TDialogAnswer TWindowDialogs::Ask(const TDialogRequest& request)
         const int result = MessageBoxA(request.owner, request.text.c_str(), request.caption.c_str(), request.flags);
         SetMessageBoxHook(hook);
         return TDialogAnswer{result, ""};
+    }
+    if (request.kind == TDialogKind::OpenFile || request.kind == TDialogKind::SaveFile) {
+        // A plain entry for the path; the filter is shown as a reminder.
+        spec.text = "File name:";
+        if (!request.filter.empty())
+            spec.text += "\n(" + request.filter + ")";
+        spec.input = request.initialDir.empty() || !request.value.empty()
+                         ? request.value
+                         : IncludeTrailingPathDelimiter(request.initialDir);
+        spec.buttons = {{request.kind == TDialogKind::OpenFile ? "&Open" : "&Save", mrOk}, {"Cancel", mrCancel}};
+        spec.cancelId = mrCancel;
+        const int result = ShowMessageDialog(spec);
+        TDialogAnswer answer{result, *spec.input};
+        return answer;
+    }
+    if (request.kind == TDialogKind::Color) {
+        spec.text = "Colour (a name such as clRed, or $00BBGGRR):";
+        spec.input = ColorToString(request.color);
+        spec.buttons = {{"OK", mrOk}, {"Cancel", mrCancel}};
+        spec.cancelId = mrCancel;
+        TDialogAnswer answer{ShowMessageDialog(spec), ""};
+        answer.color = request.color;
+        if (answer.result == mrOk) {
+            try {
+                answer.color = StringToColor(*spec.input);
+            } catch (const EConvertError&) {
+                answer.result = mrCancel;
+            }
+        }
+        return answer;
     }
     if (request.kind == TDialogKind::InputQuery) {
         spec.input = request.value;
@@ -271,6 +325,105 @@ AnsiString InputBox(const AnsiString& caption, const AnsiString& prompt, const A
     return value;
 }
 
+// ===== File and colour dialogs ==============================================
+
+void TCommonDialog::Publish(TPublisher<TCommonDialog>& p)
+{
+    p.Property("HelpContext", &TCommonDialog::HelpContext, &TCommonDialog::SetHelpContext).Default(0);
+}
+
+TDialogAnswer TCommonDialog::Ask(const TDialogRequest& request)
+{
+    if (OnShow.Assigned())
+        OnShow(this);
+    TDialogAnswer answer = AskService(request);
+    if (OnClose.Assigned())
+        OnClose(this);
+    return answer;
+}
+
+const TTypeInfo& EnumTypeInfo(TOpenOption)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo(
+        "TOpenOption",
+        {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp", "ofNoValidate",
+         "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist", "ofFileMustExist", "ofCreatePrompt",
+         "ofShareAware", "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames",
+         "ofOldStyleDialog", "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing"});
+    return info;
+}
+
+void TOpenDialog::Publish(TPublisher<TOpenDialog>& p)
+{
+    p.Property("DefaultExt", &TOpenDialog::DefaultExt, &TOpenDialog::SetDefaultExt);
+    p.Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName);
+    p.Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter);
+    p.Property("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex).Default(1);
+    p.Property("InitialDir", &TOpenDialog::InitialDir, &TOpenDialog::SetInitialDir);
+    p.Property("Options", &TOpenDialog::Options, &TOpenDialog::SetOptions)
+        .Default(TOpenOptions{ofHideReadOnly, ofEnableSizing});
+    p.Property("Title", &TOpenDialog::Title, &TOpenDialog::SetTitle);
+}
+
+bool TOpenDialog::Execute()
+{
+    TDialogRequest request;
+    request.kind = Kind();
+    request.caption = title_.empty() ? AnsiString(DefaultTitle()) : title_;
+    request.value = fileName_;
+    request.filter = filter_;
+    request.filterIndex = filterIndex_;
+    request.initialDir = initialDir_;
+    request.defaultExt = defaultExt_;
+    const TDialogAnswer answer = Ask(request);
+    if (answer.result != mrOk || answer.value.empty())
+        return false;
+    fileName_ = answer.value;
+    if (!defaultExt_.empty() && ExtractFileExt(fileName_).empty()) {
+        const bool dotted = defaultExt_.front() == '.';
+        fileName_ += dotted ? defaultExt_ : "." + defaultExt_;
+    }
+    if (answer.filterIndex > 0)
+        filterIndex_ = answer.filterIndex;
+    return true;
+}
+
+TColorDialog::TColorDialog(TComponent* owner) : TCommonDialog(owner), customColors_(std::make_unique<TStringList>()) {}
+
+TColorDialog::~TColorDialog() = default;
+
+void TColorDialog::Publish(TPublisher<TColorDialog>& p)
+{
+    p.Color("Color", &TColorDialog::Color, &TColorDialog::SetColor);
+    p.Property("CustomColors", &TColorDialog::CustomColors, &TColorDialog::SetCustomColors);
+}
+
+TStrings* TColorDialog::CustomColors() const
+{
+    return customColors_.get();
+}
+
+void TColorDialog::SetCustomColors(TStrings* value)
+{
+    if (value != nullptr)
+        customColors_->Assign(*value);
+    else
+        customColors_->Clear();
+}
+
+bool TColorDialog::Execute()
+{
+    TDialogRequest request;
+    request.kind = TDialogKind::Color;
+    request.caption = "Color";
+    request.color = color_;
+    const TDialogAnswer answer = Ask(request);
+    if (answer.result != mrOk)
+        return false;
+    color_ = answer.color;
+    return true;
+}
+
 namespace {
 
 int ApplicationMessageBox(const AnsiString& text, const AnsiString& caption, UINT flags)
@@ -282,6 +435,13 @@ int ApplicationMessageBox(const AnsiString& text, const AnsiString& caption, UIN
 
 void DialogsInit()
 {
+    RegisterClasses({TOpenDialog::StaticClass(), TSaveDialog::StaticClass(), TColorDialog::StaticClass()});
     SetMessageBoxHook(&RoutedMessageBox);
     SetMessageBoxHandler(&ApplicationMessageBox);
+}
+
+void DialogsShutdown()
+{
+    SetMessageBoxHook(nullptr);
+    SetMessageBoxHandler(nullptr);
 }

@@ -22,6 +22,7 @@
 // Contents: owner-draw types | TListBoxStrings | TCustomListBox | TListBox
 #pragma once
 
+#include "platform/classes/ClassTypes.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/WinControl.h"
@@ -31,11 +32,6 @@
 
 // ===== Owner-draw types ====================================================
 
-enum TOwnerDrawStateFlag {
-    odSelected, odGrayed, odDisabled, odChecked, odFocused, odDefault, odHotLight, odInactive, odNoAccel,
-    odNoFocusRect, odReserved1, odReserved2, odComboBoxEdit
-};
-using TOwnerDrawState = TSet<TOwnerDrawStateFlag>;
 // The owner-draw state of an ODS_* mask and back.
 [[nodiscard]] TOwnerDrawState OwnerDrawStateFromODS(UINT state);
 

@@ -18,6 +18,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Canvas.h"
@@ -1116,6 +1117,25 @@ bool TMenu::HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         result = TRUE;
         return true;
     }
+    case WM_MENUSELECT: {
+        // The selected item's hint becomes the application's (none when
+        // the menu closes or the item has no hint).
+        const WORD flags = HIWORD(wParam);
+        TMenuItem* item = nullptr;
+        if (flags != 0xFFFF && (flags & MF_POPUP) == 0)
+            item = FindItem(LOWORD(wParam), fkCommand);
+        else if (flags != 0xFFFF && lParam != 0)
+            // A sub-menu's item comes by position (hidden items are not
+            // counted there): its sub-menu's handle names it.
+            if (HMENU sub = GetSubMenu(reinterpret_cast<HMENU>(lParam), LOWORD(wParam)); sub != nullptr)
+                item = FindItem(static_cast<UINT>(reinterpret_cast<UINT_PTR>(sub)), fkHandle);
+        if (item == nullptr && flags != 0xFFFF)
+            return false;
+        if (Application != nullptr)
+            Application->SetHint(item != nullptr ? GetLongHint(item->Hint()) : AnsiString());
+        result = 0;
+        return true;
+    }
     case WM_DRAWITEM: {
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (dis == nullptr || dis->CtlType != ODT_MENU)
@@ -1420,7 +1440,8 @@ bool IsMenuMessage(const TMessage& message)
 {
     switch (message.Msg) {
     case WM_COMMAND: return message.LParam == 0 && HIWORD(message.WParam) == 0;
-    case WM_INITMENUPOPUP: return true;
+    case WM_INITMENUPOPUP:
+    case WM_MENUSELECT: return true;
     case WM_MEASUREITEM:
         return message.LParam != 0 && reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam)->CtlType == ODT_MENU;
     case WM_DRAWITEM:
@@ -1445,6 +1466,16 @@ bool MenuMessages(TWinControl* control, TMessage& message)
     return form->Menu()->HandleMenuMessage(message.Msg, message.WParam, message.LParam, message.Result);
 }
 
+TPopupMenu* AsPopupMenu(TComponent* component)
+{
+    return dynamic_cast<TPopupMenu*>(component);
+}
+
+TMainMenu* AsMainMenu(TComponent* component)
+{
+    return dynamic_cast<TMainMenu*>(component);
+}
+
 }  // namespace
 
 void MenusInit()
@@ -1452,4 +1483,15 @@ void MenusInit()
     RegisterClasses({TMenuItem::StaticClass(), TMainMenu::StaticClass(), TPopupMenu::StaticClass()});
     SetFormMenuHook(&FormMenu);
     SetMenuMessageHook(&MenuMessages);
+    // Form files name menus as components ("Menu = MainMenu1").
+    SetPopupMenuCast(&AsPopupMenu);
+    SetMainMenuCast(&AsMainMenu);
+}
+
+void MenusShutdown()
+{
+    SetFormMenuHook(nullptr);
+    SetMenuMessageHook(nullptr);
+    SetPopupMenuCast(nullptr);
+    SetMainMenuCast(nullptr);
 }

@@ -413,5 +413,8 @@ private:
 // a shortcut to the pop-up menus of the focused control and its parents,
 // then to the form's menu; WM_CONTEXTMENU pops up the PopupMenu (AutoPopup)
 // of the windowless control under the point or of the control, with
-// PopupComponent set (at the control's top-left for the keyboard's menu key).
+// PopupComponent set (at the control's top-left for the keyboard's menu key);
+// form files may name a form's Menu and a control's PopupMenu. MenusShutdown
+// takes the hooks back.
 void MenusInit();
+void MenusShutdown();

@@ -6,13 +6,16 @@
 #include "platform/vcl/CheckBox.h"
 #include "platform/vcl/CheckListBox.h"
 #include "platform/vcl/ComboBox.h"
+#include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/ListBox.h"
+#include "platform/vcl/ListView.h"
 #include "platform/vcl/MaskEdit.h"
 #include "platform/vcl/Memo.h"
+#include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/ProgressBar.h"
 #include "platform/vcl/RadioButton.h"
@@ -20,6 +23,8 @@
 #include "platform/vcl/ScrollBar.h"
 #include "platform/vcl/SpeedButton.h"
 #include "platform/vcl/StatusBar.h"
+#include "platform/vcl/TabControl.h"
+#include "platform/vcl/ToolBar.h"
 #include "platform/vcl/TrackBar.h"
 
 #include <vector>
@@ -35,7 +40,12 @@ const std::vector<TClass>& StandardClasses()
         TProgressBar::StaticClass(), TStatusBar::StaticClass(),   TStatusPanel::StaticClass(),
         TScrollBar::StaticClass(),   TTrackBar::StaticClass(),    TEdit::StaticClass(),
         TMaskEdit::StaticClass(),    TMemo::StaticClass(),        TComboBox::StaticClass(),
-        TListBox::StaticClass(),     TCheckListBox::StaticClass()};
+        TListBox::StaticClass(),     TCheckListBox::StaticClass(),
+        // Tabs, pages, tool bars and list views.
+        TTabControl::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(),
+        TToolBar::StaticClass(), TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass(),
+        // The web browser.
+        TCppWebBrowser::StaticClass()};
     return classes;
 }
 

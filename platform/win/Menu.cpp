@@ -1364,9 +1364,17 @@ BOOL DestroyMenu(HMENU menu)
     if (FindMenu(menu) == nullptr) return FALSE;
     DestroyTree(menu, 0);
     ++Menus().generation;
-    if (Started())
-        for (auto& [h, w] : State().windows)
-            if (w->menu == menu) w->menu = nullptr;
+    if (!Started()) return TRUE;
+    // A window whose bar it was loses the bar's rows.
+    std::vector<HWND> showing;
+    for (auto& [h, w] : State().windows)
+    {
+        if (w->menu != menu) continue;
+        w->menu = nullptr;
+        if (!w->dead) showing.push_back(h);
+    }
+    for (HWND h : showing)
+        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/vcl/ControlActionLink.h"
 #include "platform/vcl/Menus.h"
+#include "tests/platform/vcl/ControlsTest.h"
 #include "tests/platform/win/WinTest.h"
 
 namespace {
@@ -170,4 +172,35 @@ TEST_F(ActionsTest, ListsAndItemsForgetActionsThatGo)
     item->Click();  // the item kept the handler as its own OnClick
     EXPECT_EQ(executed, std::vector<std::string>{"called by an item"});
     EXPECT_THROW((void)list->Actions(0), EListError);
+}
+
+TEST_F(ActionsTest, ALinkedControlFollowsItsActionAndAClickExecutesIt)
+{
+    TAction* go = MakeAction("Go");
+    go->SetHint("Starts");
+    TControl* control = New<TRecordingControl>(&owner);
+    control->SetName("GoButton");
+    control->SetAction(go);
+    EXPECT_EQ(control->Action(), go);
+    EXPECT_EQ(control->Caption(), "Go");
+    EXPECT_EQ(control->Hint(), "Starts");
+
+    go->SetEnabled(false);
+    EXPECT_FALSE(control->Enabled());
+    control->Click();
+    EXPECT_TRUE(executed.empty());  // a disabled action does not run
+    go->SetEnabled(true);
+    control->Click();
+    EXPECT_EQ(executed, std::vector<std::string>{"Go by GoButton"});
+
+    // A caption of the control's own stays; the others follow.
+    control->SetCaption("Mine");
+    go->SetCaption("Went");
+    go->SetVisible(false);
+    EXPECT_EQ(control->Caption(), "Mine");
+    EXPECT_FALSE(control->Visible());
+
+    delete go;
+    EXPECT_EQ(control->Action(), nullptr);
+    EXPECT_EQ(control->ActionLink(), nullptr);
 }

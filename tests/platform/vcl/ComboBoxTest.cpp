@@ -157,6 +157,13 @@ TEST_F(ComboBoxTest, TheComboBoxInformationNamesTheButtonAndTheListWindow)
     ASSERT_TRUE(GetComboBoxInfo(combo->Handle(), &info));
     EXPECT_EQ(info.stateButton, STATE_SYSTEM_PRESSED);
     combo->SetDroppedDown(false);
+    // The messages the drive and filter combos use.
+    SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_EQ(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0), TRUE);
+    EXPECT_TRUE(IsWindowVisible(info.hwndList));
+    SendMessageA(combo->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_EQ(SendMessageA(combo->Handle(), CB_GETDROPPEDSTATE, 0, 0), FALSE);
+    EXPECT_FALSE(IsWindowVisible(info.hwndList));
     info.cbSize = 12;
     EXPECT_FALSE(GetComboBoxInfo(combo->Handle(), &info));
 }

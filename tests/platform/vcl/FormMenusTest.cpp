@@ -1,5 +1,9 @@
 // Menus on forms and controls: a form's main menu as its menu bar, its
 // commands and shortcuts, and pop-up menus on right-clicks.
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Menus.h"
@@ -29,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        MenusShutdown();
         FormsShutdown();
         ControlsTest::TearDown();
     }
@@ -167,4 +172,65 @@ TEST_F(FormMenusTest, ARightClickPopsUpTheControlsMenuWithPopupComponentSet)
     mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
     Pump();
     EXPECT_TRUE(clicked.empty());
+}
+
+TEST_F(FormMenusTest, TheSelectedItemsHintBecomesTheApplicationsHint)
+{
+    TMainMenu* menu = MainMenu();
+    TMenuItem* file = menu->Items()->Items(0);
+    file->SetHint("Files|Opening and closing files");
+    file->Items(0)->SetHint("Open|Opens a file");
+    form->SetMenu(menu);
+    form->Show();
+    a->SetFocus();
+    Pump();
+    std::vector<std::string> hints;
+    Application->OnHint = TNotifyEvent::FromFunction([&](TObject*) { hints.push_back(Application->Hint()); });
+    // Alt+F selects "File" and opens it with "Open" selected; Escape twice.
+    Key(VK_MENU, false);
+    Key('F', false);
+    Key('F', true);
+    Key(VK_MENU, true);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    Pump();
+    EXPECT_EQ(hints, (std::vector<std::string>{"Opening and closing files", "Opens a file", ""}));
+}
+
+TEST_F(FormMenusTest, FormFilesNameTheFormsMenuAndTheControlsPopupMenu)
+{
+    const std::string text =
+        "object MenuForm: TForm\r\n"
+        "  Menu = MainMenu1\r\n"
+        "  object Panel1: TRecordingControl\r\n"
+        "    PopupMenu = PopupMenu1\r\n"
+        "  end\r\n"
+        "  object MainMenu1: TMainMenu\r\n"
+        "    object File1: TMenuItem\r\n"
+        "      Caption = '&File'\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "  object PopupMenu1: TPopupMenu\r\n"
+        "    object Copy1: TMenuItem\r\n"
+        "      Caption = '&Copy'\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "end\r\n";
+    RegisterClass(TRecordingControl::StaticClass());
+    TStringStream textIn(text);
+    TMemoryStream binary;
+    ObjectTextToBinary(textIn, binary);
+    binary.SetPosition(0);
+    auto* loaded = new TForm(Application);
+    ReadComponentFromStream(binary, loaded);
+    auto* menu = dynamic_cast<TMainMenu*>(loaded->FindComponent("MainMenu1"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(loaded->Menu(), menu);
+    auto* panel = dynamic_cast<TControl*>(loaded->FindComponent("Panel1"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->PopupMenu(), loaded->FindComponent("PopupMenu1"));
+    loaded->Show();
+    EXPECT_EQ(GetMenu(loaded->Handle()), menu->Handle());
 }

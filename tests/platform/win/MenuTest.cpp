@@ -187,7 +187,13 @@ TEST_F(MenuTest, TheBarTakesARowOfTheNonClientAreaAndIsHitTested)
     SetMenu(frame, nullptr);
     GetClientRect(frame, &after);
     EXPECT_EQ(after.bottom, 100 + GetSystemMetrics(SM_CYMENU));
+
+    // Destroying the menu of a bar takes the bar away.
+    SetMenu(frame, bar);
     DestroyMenu(bar);
+    EXPECT_EQ(GetMenu(frame), nullptr);
+    GetClientRect(frame, &after);
+    EXPECT_EQ(after.bottom, 100 + GetSystemMetrics(SM_CYMENU));
 }
 
 TEST_F(MenuTest, BarItemsWrapIntoMoreRows)
