@@ -5,6 +5,7 @@
 #include "platform/gdi/DeviceText.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/ActionList.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Canvas.h"
@@ -490,6 +491,12 @@ void TsuiCustomButton::WMEraseBkgnd(TMessage& message)
     message.Result = 1;
 }
 
+void TsuiCustomButton::ActionChange(TObject* sender, bool checkDefaults)
+{
+    inherited::ActionChange(sender, checkDefaults);
+    SetCaption(Text());
+}
+
 void TsuiCustomButton::CreateWnd()
 {
     inherited::CreateWnd();
@@ -634,6 +641,19 @@ void TsuiButton::PaintText(TCanvas* canvas, const AnsiString& text)
     RECT r{pos.x, pos.y, Width(), Height()};
     DrawTextA(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE);
     boldCaption_ = false;
+}
+
+void TsuiButton::ActionChange(TObject* sender, bool checkDefaults)
+{
+    inherited::ActionChange(sender, checkDefaults);
+    auto* action = dynamic_cast<TCustomAction*>(sender);
+    if (action == nullptr || !glyph_->Empty())
+        return;
+    TCustomImageList* images = action->Images();
+    if (images == nullptr || action->ImageIndex() < 0 || action->ImageIndex() >= images->Count())
+        return;
+    images->GetBitmap(action->ImageIndex(), glyph_.get());
+    Repaint();
 }
 
 void TsuiButton::PaintFocus(TCanvas* canvas)

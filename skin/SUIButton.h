@@ -115,6 +115,8 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void CreateWnd() override;
+    // The action's caption becomes the button's caption.
+    void ActionChange(TObject* sender, bool checkDefaults) override;
 
     void CMMouseEnter(TMessage& message);
     void CMMouseLeave(TMessage& message);
@@ -186,6 +188,8 @@ protected:
     void PaintText(TCanvas* canvas, const AnsiString& text) override;
     // MacOS and BlueGlass show the focus as a bold caption.
     void PaintFocus(TCanvas* canvas) override;
+    // A button without a glyph takes the action's image from its list.
+    void ActionChange(TObject* sender, bool checkDefaults) override;
 
 private:
     void GlyphChanged(TObject* sender);

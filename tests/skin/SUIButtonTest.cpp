@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Paths.h"
+#include "platform/vcl/ActionList.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Form.h"
@@ -352,4 +354,35 @@ TEST_F(SuiButtonTest, NewButtonDefaults)
     EXPECT_EQ(button->UIStyle(), DeepBlue);
     button->SetResHandle(7);
     EXPECT_EQ(button->ResHandle(), 0u);
+}
+
+TEST_F(SuiButtonTest, AnActionGivesItsCaptionAndAGlyphFromItsImages)
+{
+    auto* images = New<TImageList>(form);
+    images->SetWidth(3);
+    images->SetHeight(3);
+    TBitmap picture;
+    FromRows(picture, {"yyy", "yyy", "yyy"});
+    images->Add(&picture, nullptr);
+    auto* list = New<TActionList>(form);
+    list->SetImages(images);
+    auto* action = New<TAction>(form);
+    action->SetActionList(list);
+    action->SetCaption("Go");
+    action->SetImageIndex(0);
+
+    TsuiButton* button = MakeButton();
+    button->SetAction(action);
+    EXPECT_EQ(button->Caption(), "Go");
+    EXPECT_EQ(button->Glyph()->Width(), 3);
+    EXPECT_EQ(button->Glyph()->Canvas()->Pixels(1, 1), 0x00FFFF);
+
+    // A button with a glyph keeps it.
+    TsuiButton* other = MakeButton("Other");
+    TBitmap own;
+    FromRows(own, {"cc", "cc"});
+    other->SetGlyph(&own);
+    action->SetImageIndex(5);
+    other->SetAction(action);
+    EXPECT_EQ(other->Glyph()->Width(), 2);
 }
