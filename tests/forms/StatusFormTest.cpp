@@ -176,6 +176,22 @@ TEST_F(SecondaryFormsTest, ExitEndsTheApplicationAtAnyTime)
     }
 }
 
+TEST_F(SecondaryFormsTest, AMouseClickOnExitEndsTheApplication)
+{
+    TStatusForm* form = MakeStatus();
+    form->Start("", false);
+    TsuiButton* exit = form->CloseButton;
+    const POINT p = exit->ClientToScreen({exit->Width() / 2, exit->Height() / 2});
+    SetCursorPos(p.x, p.y);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_FALSE(Application->Terminated());
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(form->Visible());
+}
+
 // --- The wait window -----------------------------------------------------------------------
 
 TEST_F(SecondaryFormsTest, ShowWaitShowsTheMessageAndASecondOneReplacesIt)
