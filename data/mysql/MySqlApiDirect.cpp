@@ -9,6 +9,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -226,8 +227,20 @@ int TMySQLAPIDirect::mysql_options(PMYSQL mysql, TMySqlOption option, int& value
 
 void TMySQLAPIDirect::mysql_free_result(PMYSQL_RES result)
 {
-    TMySqlResultSet* resultSet = &ResultOf(result);
+    // The result set goes whatever draining the rest of the result raises:
+    // a protocol error is kept as the session's error, anything else (a
+    // malformed packet) still reaches the caller, but never leaks the set.
+    std::unique_ptr<TMySqlResultSet> resultSet(&ResultOf(result));
     TMySqlSession* session = resultSet->Session();
+    struct TDetach {
+        TMySqlSession* session;
+        TMySqlResultSet* resultSet;
+        ~TDetach()
+        {
+            if (session && session->CurrentResult == resultSet)
+                session->CurrentResult = nullptr;
+        }
+    } detach{session, resultSet.get()};
     try {
         resultSet->Clear();
         if (session)
@@ -236,9 +249,6 @@ void TMySQLAPIDirect::mysql_free_result(PMYSQL_RES result)
         if (session)
             StoreError(*session, e);
     }
-    if (session && session->CurrentResult == resultSet)
-        session->CurrentResult = nullptr;
-    delete resultSet;
 }
 
 PMYSQL_ROW TMySQLAPIDirect::mysql_fetch_row(PMYSQL_RES result)
