@@ -31,7 +31,7 @@ const char* const kInstalledTables[] = {
 
 }  // namespace
 
-TlocalDM::TlocalDM(TComponent* owner) : TComponent(owner)
+TlocalDM::TlocalDM(TComponent* owner) : TDataModule(owner)
 {
     Database = new TDatabase(this);
     Database->SetName("Database");
