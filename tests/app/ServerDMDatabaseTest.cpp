@@ -9,6 +9,7 @@
 #include "data/engine/Win32Timer.h"
 #include "data/mysql/MyAccess.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "tests/support/CommandDouble.h"
@@ -55,10 +56,15 @@ public:
     bool LoggedIn() override { return true; }
     bool Initialising() override { return false; }
     void ProcessMessages() override {}
-    int UserType() override { return userType; }
+    int UserType() override
+    {
+        ++userTypeAsked;
+        return userType;
+    }
     void SetPingText(const AnsiString& text) override { pings.push_back(text); }
 
     int userType = 0;
+    int userTypeAsked = 0;
     std::vector<AnsiString> pings;
 };
 
@@ -181,6 +187,29 @@ TEST(TserverDM, ComponentsCarryTheFixedNamesAndTheDeploymentValues)
     EXPECT_EQ(module.LastNoticeId, -1);
     EXPECT_EQ(module.FindComponent("MyConnection"), module.MyConnection);
     EXPECT_EQ(module.FindComponent("keepAliveTimer"), module.keepAliveTimer);
+}
+
+TEST(TserverDM, TheKeepAliveTimerTicksEveryTenSecondsOnTheClock)
+{
+    ManualClock clock;
+    ScopedClock scopedClock(clock);
+    TPolledTimerService timers;
+    ScopedTimerService scopedTimers(timers);
+    TserverDM module(nullptr);
+    THost host;
+    module.Host = &host;
+    clock.Advance(9999);
+    EXPECT_EQ(timers.ProcessTimers(), 0);
+    clock.Advance(1);
+    EXPECT_EQ(timers.ProcessTimers(), 1);
+    EXPECT_EQ(host.userTypeAsked, 1);
+    // The tick restarted the interval: the next one is ten seconds later.
+    clock.Advance(9999);
+    EXPECT_EQ(timers.ProcessTimers(), 0);
+    clock.Advance(1);
+    EXPECT_EQ(timers.ProcessTimers(), 1);
+    // A member without the socket channel never reaches the server.
+    EXPECT_FALSE(module.MyConnection->Connected());
 }
 
 TEST_F(ServerDMDatabaseTest, SettingsFollowTheUndefinedRule)
