@@ -4,6 +4,8 @@
 // works on private databases made from the test schema.
 #include "app/server_DM.h"
 
+#include "app/Deployment.h"
+#include "app/ParameterList.h"
 #include "app/Utils.h"
 #include "data/engine/DBAccess.h"
 #include "data/engine/Win32Timer.h"
@@ -370,6 +372,32 @@ TEST_F(ServerDMDatabaseTest, TheTimerChecksOnlyForAnAdministratorWithTheSocketCh
         EXPECT_EQ(host.pings.size(), c.pings);
         EXPECT_TRUE(module->keepAliveTimer->Enabled());
     }
+}
+
+// What the module writes is what the command server hands out: the settings
+// reply carries the stored texts, and UnescapeText gives back what was set.
+TEST_F(ServerDMDatabaseTest, TheServerHandsOutTheSettingsAsWritten)
+{
+    const AnsiString greeting = "Welcome & \"good\" luck\r\nit's Monday";
+    EXPECT_TRUE(module->SetServerResource("trading_status", "1"));
+    EXPECT_TRUE(module->SetServerResource("greeting_message", greeting));
+
+    std::vector<AnsiString> replies;
+    module->ReplyHandlers["GET-SYSTEM-SETTINGS"] = [&](const AnsiString&, const AnsiString& value) {
+        replies.push_back(value);
+    };
+    module->ReplyHandlers["LOGIN"] = [](const AnsiString&, const AnsiString&) {};
+    module->Endpoint = Server().HostText() + kCommandPath;
+    module->PostCommand(module->Endpoint,
+                        "command=login&username=testadmin&session_id=1-2-3-4&password=adminpass1&reconnect_flag=0");
+    module->PostCommand(module->Endpoint, "command=get-system-settings&username=testadmin&session_id=1-2-3-4");
+    ASSERT_EQ(replies.size(), 1u);
+    AnsiString status;
+    AnsiString message;
+    EXPECT_EQ(GetParameter(replies[0], "trading_status", status), 0);
+    EXPECT_EQ(GetParameter(replies[0], "greeting_message", message), 0);
+    EXPECT_EQ(status, "1");
+    EXPECT_EQ(UnescapeText(message), greeting);
 }
 
 }  // namespace
