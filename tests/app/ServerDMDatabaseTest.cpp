@@ -14,6 +14,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
+#include "tests/app/LocalStoreFixture.h"
 #include "tests/support/CommandDouble.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +318,26 @@ TEST_F(ServerDMDatabaseTest, ARefusingServerEndsTheReconnectAfterOneTry)
     TEventTrace trace;
     EXPECT_THROW(module->MyConnection->Connect(), EDAError);
     EXPECT_EQ(trace.lines, kFailedReconnect);
+}
+
+TEST_F(ServerDMDatabaseTest, ConnectionEventsBecomeRowsOfTheLocalLog)
+{
+    TLocalStoreFixture local;
+    module->MyConnection->SetPassword("not the password");
+    EXPECT_THROW(module->MyConnection->Connect(), EDAError);
+    module->MyConnection->SetPassword(Db().password);
+    module->MyConnection->Connect();
+    TQuery log(nullptr);
+    log.SetDatabaseName("local_db");
+    log.SQL()->SetText("select event_type, location from log_tbl order by log_id");
+    log.Open();
+    std::vector<std::string> rows;
+    for (; !log.Eof(); log.Next())
+        rows.push_back(log.FieldByName("event_type")->AsString() + " " + log.FieldByName("location")->AsString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"4 TserverDM::MyConnectionError(1331)",
+                                              "4 TserverDM::MyConnectionError(1331)",
+                                              "4 TserverDM::MyConnectionError(1340)",
+                                              "2 TserverDM::MyConnectionAfterConnect(1324)"}));
 }
 
 TEST_F(ServerDMDatabaseTest, ARefusedConnectIsTheCallersAlone)
