@@ -21,6 +21,9 @@ constexpr int CURLOPT_POSTFIELDS = 10015;
 constexpr int CURLOPT_USERAGENT = 10018;
 constexpr int CURLOPT_WRITEFUNCTION = 20011;
 constexpr int CURLOPT_SSL_VERIFYPEER = 64;
+constexpr int CURLOPT_FOLLOWLOCATION = 52;
+// getinfo: the last response's HTTP status (a long).
+constexpr int CURLINFO_RESPONSE_CODE = 0x200002;
 constexpr int CURLE_OK = 0;
 // Size of the buffer libcurl writes its error text into.
 constexpr std::size_t CURL_ERROR_SIZE = 256;

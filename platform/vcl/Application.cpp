@@ -5,13 +5,17 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
+#include "platform/vcl/ActionList.h"
 #include "platform/vcl/ApplicationEvents.h"
 #include "platform/vcl/ControlCanvas.h"
 #include "platform/vcl/DataModule.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Icon.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/StandardControls.h"
+#include "platform/vcl/Timer.h"
 #include "platform/win/User.h"
 
 #include <algorithm>
@@ -399,12 +403,21 @@ void FormsInit()
     SetWindowProcExceptionHook(HandleWindowProcException);
     RegisterClasses({TForm::StaticClass(), TDataModule::StaticClass(), TApplicationEvents::StaticClass()});
     RegisterStandardControls();
+    // The framework's other units hook themselves in here, so that every
+    // program that starts the forms has menu bars, shortcuts, pop-up menus
+    // and the one dialog service.
+    TimerInit();
+    MenusInit();
+    ActionListInit();
+    DialogsInit();
 }
 
 void FormsShutdown()
 {
     if (gFormsInitCount == 0 || --gFormsInitCount > 0)
         return;
+    DialogsShutdown();
+    MenusShutdown();
     SetWindowProcExceptionHook(nullptr);
     UnregisterStandardControls();
     UnRegisterClasses({TForm::StaticClass(), TDataModule::StaticClass(), TApplicationEvents::StaticClass()});

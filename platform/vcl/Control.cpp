@@ -7,6 +7,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Exception.h"
+#include "platform/vcl/ControlActionLink.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/WinControl.h"
 #include "platform/win/User.h"
@@ -366,6 +367,8 @@ void TControl::Notification(TComponent* component, TOperation operation)
         popupMenu_ = nullptr;
         popupMenuComponent_ = nullptr;
     }
+    if (operation == opRemove && component != nullptr && actionLink_ != nullptr && component == Action())
+        actionLink_.reset();
     TComponent::Notification(component, operation);
 }
 
@@ -399,6 +402,7 @@ void TControl::Publish(TPublisher<TControl>& p)
     p.Property("Anchors", &TControl::Anchors, &TControl::SetAnchors)
         .Stored([](TControl* c) { return c->Anchors() != AnchorAlign[c->Align()]; });
     p.Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Default(bdLeftToRight);
+    p.Property("Action", &TControl::Action, &TControl::SetAction);
     p.Property("Caption", &TControl::Caption, &TControl::SetCaption);
     p.Color("Color", &TControl::Color, &TControl::SetColor).Stored([](TControl* c) { return !c->ParentColor(); });
     p.Property("Constraints", &TControl::Constraints);
@@ -832,6 +836,15 @@ void TControl::SetText(const AnsiString& value)
     Perform(CM_TEXTCHANGED);
 }
 
+void TControl::SetTextQuietly(const AnsiString& value)
+{
+    if (value == text_)
+        return;
+    text_ = value;
+    if (auto* w = dynamic_cast<TWinControl*>(this); w != nullptr && w->HandleAllocated())
+        SetWindowTextA(w->handle_, text_.c_str());
+}
+
 void TControl::SetCursor(TCursor value)
 {
     if (value == cursor_)
@@ -995,7 +1008,14 @@ void TControl::SetMouseCapture(bool value)
 
 void TControl::Click()
 {
-    if (OnClick.Assigned())
+    // OnClick of the control's own, unless it is its action's handler: then
+    // the action executes (updated, only when enabled, its list first).
+    TBasicAction* action = Action();
+    if (OnClick.Assigned() && action != nullptr && !(OnClick == action->OnExecute()))
+        OnClick(this);
+    else if (actionLink_ != nullptr && action != nullptr && !HasState(csDesigning))
+        actionLink_->Execute(this);
+    else if (OnClick.Assigned())
         OnClick(this);
 }
 
@@ -1116,9 +1136,17 @@ void TControl::WMRButtonDown(TMessage& message)
 void TControl::WMRButtonUp(TMessage& message)
 {
     DoMouseUp(message, mbRight);
-    // The window system turns the release into WM_CONTEXTMENU for windows.
+    // The window system turns the release into WM_CONTEXTMENU for windows;
+    // a windowless control asks its parent's window, which finds it under
+    // the point.
     if (dynamic_cast<TWinControl*>(this) != nullptr)
         DefaultHandler(message);
+    else if (parent_ != nullptr && parent_->HandleAllocated())
+    {
+        const POINT p = ClientToScreen(POINT{message.XPos(), message.YPos()});
+        parent_->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(parent_->Handle()),
+                         MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+    }
 }
 
 void TControl::WMMButtonDown(TMessage& message)

@@ -44,6 +44,8 @@ class TControl;
 class TWinControl;
 class TCustomForm;
 class TPopupMenu;
+class TBasicAction;
+class TControlActionLink;
 class TDragObject;
 
 // ===== Types ===============================================================
@@ -297,6 +299,14 @@ class TControl : public TComponent, public TControlCanvasOwner {
     // the menus unit's cast (SetPopupMenuCast) turns it into the menu.
     [[nodiscard]] TComponent* PopupMenuComponent() const { return popupMenuComponent_; }
     void SetPopupMenuComponent(TComponent* component);
+    // The action the control follows (Caption, Enabled, Hint, Visible; a
+    // click executes it), through a TControlActionLink (ControlActionLink.h,
+    // where these are defined) that lives until the control or the action goes.
+    [[nodiscard]] TBasicAction* Action() const;
+    void SetAction(TBasicAction* value);
+    [[nodiscard]] TControlActionLink* ActionLink() const { return actionLink_.get(); }
+    // Lets the action update the control.
+    virtual void InitiateAction();
     [[nodiscard]] TBiDiMode BiDiMode() const { return biDiMode_; }
     void SetBiDiMode(TBiDiMode value);
     [[nodiscard]] bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
@@ -411,6 +421,10 @@ class TControl : public TComponent, public TControlCanvasOwner {
     void SetOnEndDock(const TEndDragEvent& e) { OnEndDock = e; }
 
 protected:
+    // The action changed: the control takes its values (with
+    // `checkDefaults`, as while a form is read, only where it has its own
+    // defaults still).
+    virtual void ActionChange(TObject* sender, bool checkDefaults);
     // Dispatches from `map` upwards; the tail of Inherited.
     void DispatchFrom(const TMessageMap* map, TMessage& message);
     // The handling of the ancestors of C (C must have its own message map).
@@ -432,6 +446,9 @@ protected:
     virtual void BoundsChanged(bool sizeChanged);
     // Called when the text changed, before CM_TEXTCHANGED.
     virtual void TextChanged() {}
+    // Replaces the text the way a user's typing does: the window's text
+    // follows, but neither TextChanged nor CM_TEXTCHANGED runs (edits).
+    void SetTextQuietly(const AnsiString& value);
     // Adopts the parent's font/colour/show-hint when the Parent* flag is on.
     void ParentFontChanged();
     void ParentColorChanged();
@@ -489,6 +506,7 @@ protected:
 private:
     friend class TWinControl;
 
+    void DoActionChange(TObject* sender);
     void FontChanged(TObject* sender);
     void ConstraintsChanged(TObject* sender);
     void DoMouseDown(TMessage& message, TMouseButton button, TShiftState shift);
@@ -521,6 +539,7 @@ private:
     bool parentShowHint_ = true;
     TPopupMenu* popupMenu_ = nullptr;
     TComponent* popupMenuComponent_ = nullptr;
+    std::unique_ptr<TControlActionLink> actionLink_;
     TBiDiMode biDiMode_ = bdLeftToRight;
     bool parentBiDiMode_ = true;
     TDragMode dragMode_ = dmManual;

@@ -500,6 +500,24 @@ void TCustomImageList::UnRegisterChanges(TChangeLink* link)
     link->SetSender(nullptr);
 }
 
+bool ChangeImageList(TCustomImageList*& slot, TCustomImageList* value, TChangeLink* link, TComponent* owner)
+{
+    if (slot == value)
+        return false;
+    if (slot != nullptr)
+    {
+        slot->UnRegisterChanges(link);
+        slot->RemoveFreeNotification(owner);
+    }
+    slot = value;
+    if (slot != nullptr)
+    {
+        slot->RegisterChanges(link);
+        slot->FreeNotification(owner);
+    }
+    return true;
+}
+
 void TCustomImageList::BeginUpdate()
 {
     ++updateCount_;

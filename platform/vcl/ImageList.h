@@ -169,6 +169,10 @@ private:
     TNotifyEvent onChange_;
 };
 
+// Points a control's image-list reference `slot` at `value`: the change link
+// and the owner's free notification move with it. False when it was there.
+bool ChangeImageList(TCustomImageList*& slot, TCustomImageList* value, TChangeLink* link, TComponent* owner);
+
 // The image list of the forms, with its properties published.
 class TImageList : public TCustomImageList {
     MG_CLASS(TImageList, TCustomImageList)

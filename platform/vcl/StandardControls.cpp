@@ -4,9 +4,18 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/CheckBox.h"
+#include "platform/vcl/CheckListBox.h"
+#include "platform/vcl/ComboBox.h"
+#include "platform/vcl/CppWebBrowser.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/ListBox.h"
+#include "platform/vcl/ListView.h"
+#include "platform/vcl/MaskEdit.h"
+#include "platform/vcl/Memo.h"
+#include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/ProgressBar.h"
 #include "platform/vcl/RadioButton.h"
@@ -14,6 +23,8 @@
 #include "platform/vcl/ScrollBar.h"
 #include "platform/vcl/SpeedButton.h"
 #include "platform/vcl/StatusBar.h"
+#include "platform/vcl/TabControl.h"
+#include "platform/vcl/ToolBar.h"
 #include "platform/vcl/TrackBar.h"
 
 #include <vector>
@@ -27,7 +38,14 @@ const std::vector<TClass>& StandardClasses()
         TButton::StaticClass(),      TSpeedButton::StaticClass(), TCheckBox::StaticClass(),
         TRadioButton::StaticClass(), TGroupBox::StaticClass(),    TRadioGroup::StaticClass(),
         TProgressBar::StaticClass(), TStatusBar::StaticClass(),   TStatusPanel::StaticClass(),
-        TScrollBar::StaticClass(),   TTrackBar::StaticClass()};
+        TScrollBar::StaticClass(),   TTrackBar::StaticClass(),    TEdit::StaticClass(),
+        TMaskEdit::StaticClass(),    TMemo::StaticClass(),        TComboBox::StaticClass(),
+        TListBox::StaticClass(),     TCheckListBox::StaticClass(),
+        // Tabs, pages, tool bars and list views.
+        TTabControl::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(),
+        TToolBar::StaticClass(), TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass(),
+        // The web browser.
+        TCppWebBrowser::StaticClass()};
     return classes;
 }
 

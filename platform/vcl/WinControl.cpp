@@ -33,6 +33,7 @@ std::unordered_map<HWND, TWinControl*>& WindowControls()
 // CreateWindowEx returns the handle.
 TWinControl* gCreatingControl = nullptr;
 TWindowProcExceptionHook gExceptionHook = nullptr;
+TMenuMessageHook gMenuMessageHook = nullptr;
 
 bool IsMouseMessage(UINT msg)
 {
@@ -57,6 +58,11 @@ TWinControl* FindControl(HWND hwnd)
 void SetWindowProcExceptionHook(TWindowProcExceptionHook hook)
 {
     gExceptionHook = hook;
+}
+
+void SetMenuMessageHook(TMenuMessageHook hook)
+{
+    gMenuMessageHook = hook;
 }
 
 TControl* FindDragTarget(POINT screenPos, bool allowDisabled)
@@ -1274,6 +1280,8 @@ void TWinControl::WMSetCursor(TMessage& message)
 
 void TWinControl::WndProc(TMessage& message)
 {
+    if (gMenuMessageHook != nullptr && gMenuMessageHook(this, message))
+        return;
     if (IsMouseMessage(message.Msg) && handle_ != nullptr)
     {
         if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK)

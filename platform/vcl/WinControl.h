@@ -301,3 +301,9 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // installs its HandleException here; without one the exception propagates.
 using TWindowProcExceptionHook = void (*)();
 void SetWindowProcExceptionHook(TWindowProcExceptionHook hook);
+
+// The menus unit's part in every windowed control's messages, before the
+// message map: menu shortcuts of key-down messages, pop-up menus on
+// WM_CONTEXTMENU, and the form's menu messages. True when it handled one.
+using TMenuMessageHook = bool (*)(TWinControl* control, TMessage& message);
+void SetMenuMessageHook(TMenuMessageHook hook);

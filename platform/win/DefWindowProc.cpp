@@ -70,6 +70,8 @@ LRESULT OnSysCommand(TWindow* w, WPARAM wParam, LPARAM lParam)
     case SC_CLOSE:
         if ((w->cls->style & CS_NOCLOSE) == 0) Send(w, WM_CLOSE, 0, 0);
         return 0;
+    case SC_MOUSEMENU:
+    case SC_KEYMENU: return MenuSysCommand(w, wParam, lParam);
     default: return 0;
     }
 }
@@ -99,6 +101,8 @@ LRESULT OnNcLButtonDown(TWindow* w, WPARAM hit, LPARAM lParam)
     case HTMINBUTTON:
     case HTMAXBUTTON:
     case HTCLOSE: TrackCaptionButton(w, static_cast<LRESULT>(hit)); return 0;
+    case HTMENU: Send(w, WM_SYSCOMMAND, SC_MOUSEMENU, lParam); return 0;
+    case HTSYSMENU: Send(w, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam); return 0;
     case HTVSCROLL: TrackScrollBar(w, SB_VERT, pt); return 0;
     case HTHSCROLL: TrackScrollBar(w, SB_HORZ, pt); return 0;
     default: return 0;
@@ -285,6 +289,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4 && (HIWORD(lParam) & 0x2000) != 0)
             Send(TopLevelOf(w), WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (wParam == VK_F10)
+            Send(TopLevelOf(w), WM_SYSCOMMAND, SC_KEYMENU, 0);
         return 0;
     case WM_SYSCHAR:
         Send(TopLevelOf(w), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));

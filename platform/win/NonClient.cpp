@@ -139,7 +139,9 @@ RECT DefaultClientRect(const TWindow* w, const RECT& window)
 {
     if ((w->style & WS_MINIMIZE) != 0) return RECT{window.left, window.top, window.left, window.top};
     const TFrame f = FrameOf(w->style, w->exStyle);
-    RECT r{window.left + f.left, window.top + f.top + f.caption, window.right - f.right, window.bottom - f.bottom};
+    const int bar = MenuBarHeight(const_cast<TWindow*>(w), Width(window));
+    RECT r{window.left + f.left, window.top + f.top + f.caption + bar, window.right - f.right,
+           window.bottom - f.bottom};
     if (HasVisibleScrollBar(w, SB_VERT))
     {
         if ((w->exStyle & WS_EX_LEFTSCROLLBAR) != 0)
@@ -311,6 +313,8 @@ LRESULT DefaultHitTest(TWindow* w, POINT screen)
         }
         return HTCAPTION;
     }
+    const RECT bar = MenuBarRect(w);
+    if (PtInRect(&bar, local)) return HTMENU;
     const RECT v = ScrollBarRect(w, SB_VERT);
     if (PtInRect(&v, local)) return HTVSCROLL;
     const RECT h = ScrollBarRect(w, SB_HORZ);
@@ -390,6 +394,11 @@ void DrawFrame(TWindow* w, HDC dc)
         DeleteObject(font);
         r.top += f.caption;
     }
+    if (w->menu != nullptr)
+    {
+        DrawMenuBarItems(w, dc);
+        r.top = std::max(r.top, MenuBarRect(w).bottom);
+    }
     if ((w->exStyle & WS_EX_STATICEDGE) != 0)
     {
         Edge(dc, r, COLOR_3DSHADOW, COLOR_3DHIGHLIGHT);
@@ -409,12 +418,13 @@ void DrawFrame(TWindow* w, HDC dc)
 
 using namespace win;
 
-BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD exStyle)
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
 {
     if (rect == nullptr) return FALSE;
     const TFrame f = FrameOf(style, exStyle);
     rect->left -= f.left;
-    rect->top -= f.top + f.caption;
+    // One row of menu bar; a bar that wraps needs more, as on the original.
+    rect->top -= f.top + f.caption + (menu != FALSE ? GetSystemMetrics(SM_CYMENU) : 0);
     rect->right += f.right;
     rect->bottom += f.bottom;
     return TRUE;

@@ -30,6 +30,8 @@
 //  14. Effects: layered windows, AnimateWindow
 //  15. Metrics, parameters, monitors
 //  16. Beeps
+//  17. Menus
+//  18. Message boxes
 #pragma once
 
 #include <cstddef>
@@ -48,6 +50,9 @@
 // display go.
 void WinInit();
 void WinShutdown();
+// Whether the window system is running (between the first WinInit and the
+// last WinShutdown).
+[[nodiscard]] bool WinStarted();
 
 // ===== 2. Window classes ===================================================
 
@@ -508,3 +513,129 @@ inline BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) { return GetMoni
 
 // Goes to the beeper installed with SetBeeper (Beeper.h).
 BOOL MessageBeep(UINT type);
+
+// ===== 17. Menus ===========================================================
+//
+// Menus are handles to lists of items (text, separator or owner-drawn; an id
+// or a sub-menu; state flags). A menu bar is a menu given to a top-level
+// window with SetMenu: it takes rows of the non-client area under the
+// caption (one row of SM_CYMENU pixels, more when the items wrap), is hit
+// tested as HTMENU and drawn with the frame. A window does not destroy its
+// menu bar: whoever made the menu destroys it, after SetMenu(hwnd, nullptr).
+//
+// Tracking (a click on the bar, F10 or Alt+letter, TrackPopupMenu) runs a
+// modal loop of its own: pop-up windows of the class "#32768" show the
+// menus, the mouse is captured, keys and mouse messages are taken by the
+// loop and everything else is dispatched as usual. The owner window gets
+// WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP before each pop-up shows,
+// WM_MEASUREITEM / WM_DRAWITEM (CtlType ODT_MENU, hwndItem = the menu) for
+// owner-drawn items, WM_MENUSELECT as the selection moves (0xFFFF / nullptr
+// when the menu closes), WM_MENUCHAR for a letter no item answers,
+// WM_UNINITMENUPOPUP and WM_EXITMENULOOP; then the chosen item's id is
+// posted as WM_COMMAND (WM_SYSCOMMAND for the system menu). Keyboard: the
+// arrows move (skipping separators and disabled items) and open or close
+// sub-menus, Enter chooses, Escape closes one level, a letter chooses the
+// item whose "&" mnemonic it is (several: moves between them). Sub-menus
+// open as soon as their item is selected. A loop without input on a
+// headless manual clock raises instead of hanging, and cleans up first.
+
+[[nodiscard]] HMENU CreateMenu();
+[[nodiscard]] HMENU CreatePopupMenu();
+// Destroys the menu and its sub-menus. FALSE for an invalid handle.
+BOOL DestroyMenu(HMENU menu);
+[[nodiscard]] BOOL IsMenu(HMENU menu);
+// MF_STRING (`item` is the text), MF_SEPARATOR, MF_OWNERDRAW (`item` is
+// the item data), MF_POPUP (`id` is the sub-menu handle), with the MF_*
+// state flags. MF_BITMAP items keep the bitmap and draw nothing.
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, const char* item);
+inline BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, const char* item) { return AppendMenuA(menu, flags, id, item); }
+// Inserts before `position` (MF_BYPOSITION; -1 or past the end appends) or
+// before the item with that id (MF_BYCOMMAND).
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, const char* item);
+BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info);
+inline BOOL InsertMenuItem(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info)
+{
+    return InsertMenuItemA(menu, item, byPosition, info);
+}
+// MIIM_STRING / MIIM_TYPE copy the text into dwTypeData (at most cch - 1
+// characters and a zero) and set cch to its length; a null dwTypeData only
+// asks for the length. cbSize must be sizeof(MENUITEMINFOA) or
+// MENUITEMINFO_SIZE32.
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info);
+BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info);
+inline BOOL GetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info)
+{
+    return GetMenuItemInfoA(menu, item, byPosition, info);
+}
+inline BOOL SetMenuItemInfo(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info)
+{
+    return SetMenuItemInfoA(menu, item, byPosition, info);
+}
+// Replaces the item's type, state, id (or sub-menu) and text.
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, const char* item);
+inline BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, const char* item)
+{
+    return ModifyMenuA(menu, position, flags, id, item);
+}
+// RemoveMenu keeps a removed sub-menu alive; DeleteMenu destroys it.
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+// -1 for an invalid menu.
+[[nodiscard]] int GetMenuItemCount(HMENU menu);
+// The id of the item at the position; -1 (0xFFFFFFFF) for a sub-menu item or none.
+[[nodiscard]] UINT GetMenuItemID(HMENU menu, int position);
+[[nodiscard]] HMENU GetSubMenu(HMENU menu, int position);
+// The text without the state; returns its length (0 when none).
+int GetMenuStringA(HMENU menu, UINT item, char* buffer, int size, UINT flags);
+// Return the previous state (MF_CHECKED / MF_ENABLED|MF_GRAYED|MF_DISABLED),
+// -1 (0xFFFFFFFF) when the item does not exist.
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
+BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);
+// The MF_* state and type flags; for a sub-menu item the item count in the
+// high byte. -1 (0xFFFFFFFF) when the item does not exist.
+[[nodiscard]] UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
+// The default item's id (or position), -1 (0xFFFFFFFF) when none.
+[[nodiscard]] UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
+// The item's rectangle in screen coordinates: on the window's menu bar, or
+// in a pop-up that is showing.
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect);
+// The bar item at a screen point, -1 when none.
+[[nodiscard]] int MenuItemFromPoint(HWND hwnd, HMENU menu, POINT screen);
+
+// The window's menu bar (nullptr for none); child windows have none.
+BOOL SetMenu(HWND hwnd, HMENU menu);
+[[nodiscard]] HMENU GetMenu(HWND hwnd);
+// Lays the bar out again (the frame follows when its height changes) and redraws it.
+BOOL DrawMenuBar(HWND hwnd);
+// The window's system menu ("&Restore", "&Move", "&Size", "Mi&nimize",
+// "Ma&ximize", "-", "&Close"), made on first use; `revert` makes it afresh.
+[[nodiscard]] HMENU GetSystemMenu(HWND hwnd, BOOL revert);
+
+// Shows the pop-up at (x, y) (screen) aligned by the TPM_* flags, tracks it
+// and returns, with TPM_RETURNCMD, the chosen id (0 when cancelled) without
+// posting WM_COMMAND; otherwise TRUE once the menu closed (the command
+// posted). FALSE for an invalid menu or window, or when a menu is already
+// tracking (without TPM_RECURSE).
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* reserved2);
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
+// Ends the menu being tracked (as if cancelled).
+BOOL EndMenu();
+
+// ===== 18. Message boxes ===================================================
+//
+// MessageBoxA goes to the hook installed with SetMessageBoxHook (the
+// framework routes it through its dialog service, where tests script the
+// answers); without one it runs the window system's own modal dialog
+// (ShowMessageDialog in MessageDialog.h). MB_OK, MB_OKCANCEL,
+// MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO, MB_RETRYCANCEL with
+// MB_DEFBUTTON1..3; returns IDOK..IDNO, 0 for invalid flags.
+using MESSAGEBOXHOOK = int (*)(HWND owner, const char* text, const char* caption, UINT type);
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+inline int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    return MessageBoxA(owner, text, caption, type);
+}
+// Returns the previous hook; nullptr removes it.
+MESSAGEBOXHOOK SetMessageBoxHook(MESSAGEBOXHOOK hook);

@@ -1210,6 +1210,7 @@ constexpr int IDNO = 7;
 // shared error numbers in platform/rtl/Exception.h.)
 constexpr unsigned ERROR_INVALID_FLAGS = 1004;
 constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr unsigned ERROR_INVALID_MENU_HANDLE = 1401;
 constexpr unsigned ERROR_INVALID_CURSOR_HANDLE = 1402;
 constexpr unsigned ERROR_TLW_WITH_WSCHILD = 1406;
 constexpr unsigned ERROR_CANNOT_FIND_WND_CLASS = 1407;
@@ -1219,6 +1220,7 @@ constexpr unsigned ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr unsigned ERROR_INVALID_INDEX = 1413;
 constexpr unsigned ERROR_CLIPBOARD_NOT_OPEN = 1418;
 constexpr unsigned ERROR_NO_SCROLLBARS = 1447;
+constexpr unsigned ERROR_MENU_ITEM_NOT_FOUND = 1456;
 constexpr unsigned ERROR_INVALID_SCROLLBAR_RANGE = 1448;
 constexpr unsigned ERROR_NO_SYSTEM_RESOURCES = 1450;
 constexpr unsigned ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
@@ -1369,3 +1371,118 @@ constexpr UINT ODS_CHECKED = 0x0008;
 constexpr UINT ODS_FOCUS = 0x0010;
 constexpr UINT ODS_DEFAULT = 0x0020;
 constexpr UINT ODS_COMBOBOXEDIT = 0x1000;
+
+// ===== 10. Menus ===========================================================
+
+constexpr UINT WM_MENURBUTTONUP = 0x0122;
+constexpr UINT WM_UNINITMENUPOPUP = 0x0125;
+constexpr UINT WM_MENUCOMMAND = 0x0126;
+constexpr UINT ODS_HOTLIGHT = 0x0040;
+constexpr UINT ODS_INACTIVE = 0x0080;
+constexpr UINT ODS_NOACCEL = 0x0100;
+
+// AppendMenu / InsertMenu / ModifyMenu flags. MF_BYCOMMAND (0) finds an
+// item by its id, searching sub-menus too; MF_BYPOSITION by its index.
+constexpr UINT MF_INSERT = 0x00000000;
+constexpr UINT MF_CHANGE = 0x00000080;
+constexpr UINT MF_APPEND = 0x00000100;
+constexpr UINT MF_DELETE = 0x00000200;
+constexpr UINT MF_REMOVE = 0x00001000;
+constexpr UINT MF_BYCOMMAND = 0x00000000;
+constexpr UINT MF_BYPOSITION = 0x00000400;
+constexpr UINT MF_SEPARATOR = 0x00000800;
+constexpr UINT MF_ENABLED = 0x00000000;
+constexpr UINT MF_GRAYED = 0x00000001;
+constexpr UINT MF_DISABLED = 0x00000002;
+constexpr UINT MF_UNCHECKED = 0x00000000;
+constexpr UINT MF_CHECKED = 0x00000008;
+constexpr UINT MF_USECHECKBITMAPS = 0x00000200;
+constexpr UINT MF_STRING = 0x00000000;
+constexpr UINT MF_BITMAP = 0x00000004;
+constexpr UINT MF_OWNERDRAW = 0x00000100;
+constexpr UINT MF_POPUP = 0x00000010;
+constexpr UINT MF_MENUBARBREAK = 0x00000020;
+constexpr UINT MF_MENUBREAK = 0x00000040;
+constexpr UINT MF_UNHILITE = 0x00000000;
+constexpr UINT MF_HILITE = 0x00000080;
+constexpr UINT MF_DEFAULT = 0x00001000;
+constexpr UINT MF_SYSMENU = 0x00002000;
+constexpr UINT MF_HELP = 0x00004000;
+constexpr UINT MF_RIGHTJUSTIFY = 0x00004000;
+constexpr UINT MF_MOUSESELECT = 0x00008000;
+
+// MENUITEMINFO.fMask, fType, fState.
+constexpr UINT MIIM_STATE = 0x00000001;
+constexpr UINT MIIM_ID = 0x00000002;
+constexpr UINT MIIM_SUBMENU = 0x00000004;
+constexpr UINT MIIM_CHECKMARKS = 0x00000008;
+constexpr UINT MIIM_TYPE = 0x00000010;
+constexpr UINT MIIM_DATA = 0x00000020;
+constexpr UINT MIIM_STRING = 0x00000040;
+constexpr UINT MIIM_BITMAP = 0x00000080;
+constexpr UINT MIIM_FTYPE = 0x00000100;
+constexpr UINT MFT_STRING = MF_STRING;
+constexpr UINT MFT_BITMAP = MF_BITMAP;
+constexpr UINT MFT_MENUBARBREAK = MF_MENUBARBREAK;
+constexpr UINT MFT_MENUBREAK = MF_MENUBREAK;
+constexpr UINT MFT_OWNERDRAW = MF_OWNERDRAW;
+constexpr UINT MFT_RADIOCHECK = 0x00000200;
+constexpr UINT MFT_SEPARATOR = MF_SEPARATOR;
+constexpr UINT MFT_RIGHTORDER = 0x00002000;
+constexpr UINT MFT_RIGHTJUSTIFY = MF_RIGHTJUSTIFY;
+constexpr UINT MFS_GRAYED = 0x00000003;
+constexpr UINT MFS_DISABLED = MFS_GRAYED;
+constexpr UINT MFS_CHECKED = MF_CHECKED;
+constexpr UINT MFS_HILITE = MF_HILITE;
+constexpr UINT MFS_ENABLED = MF_ENABLED;
+constexpr UINT MFS_UNCHECKED = MF_UNCHECKED;
+constexpr UINT MFS_UNHILITE = MF_UNHILITE;
+constexpr UINT MFS_DEFAULT = MF_DEFAULT;
+
+// TrackPopupMenu flags.
+constexpr UINT TPM_LEFTBUTTON = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_CENTERALIGN = 0x0004;
+constexpr UINT TPM_RIGHTALIGN = 0x0008;
+constexpr UINT TPM_TOPALIGN = 0x0000;
+constexpr UINT TPM_VCENTERALIGN = 0x0010;
+constexpr UINT TPM_BOTTOMALIGN = 0x0020;
+constexpr UINT TPM_HORIZONTAL = 0x0000;
+constexpr UINT TPM_VERTICAL = 0x0040;
+constexpr UINT TPM_NONOTIFY = 0x0080;
+constexpr UINT TPM_RETURNCMD = 0x0100;
+constexpr UINT TPM_RECURSE = 0x0001;
+
+// WM_MENUCHAR answers (high word).
+constexpr LRESULT MNC_IGNORE = 0;
+constexpr LRESULT MNC_CLOSE = 1;
+constexpr LRESULT MNC_EXECUTE = 2;
+constexpr LRESULT MNC_SELECT = 3;
+
+// The 32-bit layout: 48 bytes (cbSize), as callers that check it expect.
+constexpr UINT MENUITEMINFO_SIZE32 = 48;
+
+struct MENUITEMINFOA
+{
+    UINT cbSize = sizeof(MENUITEMINFOA);
+    UINT fMask = 0;
+    UINT fType = 0;
+    UINT fState = 0;
+    UINT wID = 0;
+    HMENU hSubMenu = nullptr;
+    HBITMAP hbmpChecked = nullptr;
+    HBITMAP hbmpUnchecked = nullptr;
+    ULONG_PTR dwItemData = 0;
+    char* dwTypeData = nullptr;  // the text (MIIM_STRING / MFT_STRING); also a HBITMAP for MFT_BITMAP
+    UINT cch = 0;
+    HBITMAP hbmpItem = nullptr;
+};
+using MENUITEMINFO = MENUITEMINFOA;
+
+// TrackPopupMenuEx: a screen rectangle the menu must not cover.
+struct TPMPARAMS
+{
+    UINT cbSize = sizeof(TPMPARAMS);
+    RECT rcExclude{};
+};

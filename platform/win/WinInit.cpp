@@ -49,3 +49,8 @@ void WinShutdown()
     Teardown();
     GdiShutdown();
 }
+
+bool WinStarted()
+{
+    return Started();
+}

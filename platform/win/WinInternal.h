@@ -175,6 +175,8 @@ struct TWindow
     HICON smallIcon = nullptr;
     int hotCaptionButton = 0;  // HT code of a pressed caption button
     bool ncActive = false;     // the frame shows the active colours (WM_NCACTIVATE)
+    HMENU menu = nullptr;      // the menu bar (top-level windows), not owned
+    HMENU sysMenu = nullptr;   // the system menu, owned, made on first use
 };
 
 // Keeps a window object alive across calls into window procedures; the
@@ -380,6 +382,18 @@ void DrawFrame(TWindow* w, HDC dc);
 [[nodiscard]] RECT ScrollBarRect(const TWindow* w, int bar);
 void ScrollBarThumb(const TWindow* w, int bar, int& top, int& bottom, int& arrow);
 void DrawScrollBars(TWindow* w, HDC windowDC);
+
+// Menus (Menu.cpp). The bar's rows in pixels for a window rectangle that
+// wide (0 without a bar); the bar in window coordinates; drawing it on a DC
+// whose origin is the window's top-left corner.
+[[nodiscard]] int MenuBarHeight(TWindow* w, int windowWidth);
+[[nodiscard]] RECT MenuBarRect(TWindow* w);
+void DrawMenuBarItems(TWindow* w, HDC windowDC);
+// WM_SYSCOMMAND SC_MOUSEMENU (lParam: the screen point; HTSYSMENU in the low
+// bits for the system menu) and SC_KEYMENU (lParam: the character, 0 for F10).
+LRESULT MenuSysCommand(TWindow* w, WPARAM command, LPARAM lParam);
+void ForgetWindowMenus(TWindow* w);
+void ReleaseMenus();
 
 // Positions (WindowPos.cpp).
 void GetMinMaxInfo(TWindow* w, MINMAXINFO& info);

@@ -149,6 +149,7 @@ void FreeWindow(TWindow* w)
     while (!w->children.empty()) FreeWindow(w->children.front());
     w->dead = true;
     KillWindowTimers(w->handle);
+    ForgetWindowMenus(w);
     ForgetWindowInput(w);
     OnWindowDestroyed(w);
     OrphanDCs(w);
@@ -396,6 +397,7 @@ void Teardown()
     }
     ResetClipboard();
     ReleaseCursors();
+    ReleaseMenus();
     delete g_state;
     g_state = nullptr;
 }
@@ -642,6 +644,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     w->exStyle = exStyle;
     w->instance = instance;
     w->id = (style & WS_CHILD) != 0 ? reinterpret_cast<LONG_PTR>(menu) : 0;
+    if ((style & WS_CHILD) == 0 && menu != nullptr && IsMenu(menu)) w->menu = menu;
     w->extra.assign((static_cast<std::size_t>(cls->wndExtra) + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR), 0);
     w->parent = parent;
     w->owner = owner;

@@ -1,46 +1,43 @@
-// A form with a panel, buttons and a status bar shown through the SDL2
-// display on a real (virtual) X server: CTest runs this under xvfb-run as
+// A form with a menu bar, a panel, buttons, a status bar, an edit, a memo, a combo box,
+// a list box and a check list box shown through the SDL2 display on a real
+// (virtual) X server: CTest runs this under xvfb-run as
 // vcl.sdl_under_xvfb; without an X display it skips. The screenshot is also
 // written to sdl_form.png in the working folder for a look by eye.
-#include <gtest/gtest.h>
+#include "tests/platform/vcl/SdlForm.h"
 
 #include <cstdlib>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/gdi/PngFile.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
+#include "platform/vcl/CheckListBox.h"
+#include "platform/vcl/ComboBox.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/ListBox.h"
+#include "platform/vcl/Memo.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
-#include "platform/win/Display.h"
-#include "platform/win/SdlDisplay.h"
 #include "platform/win/User.h"
 
-TEST(SdlForm, ShowsAFormWithPanelButtonsAndStatusBar)
+TEST_F(SdlForm, ShowsAFormWithItsControls)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (vcl.sdl_under_xvfb)";
-    std::string error;
-    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);
-    if (!sdl)
-    {
-        if (std::getenv("MG_XVFB") != nullptr)
-            FAIL() << "SDL2 could not open the virtual display: " << error;
-        GTEST_SKIP() << "SDL2 cannot open the display: " << error;
-    }
-    TDisplay* display = sdl.get();
-    SetDisplay(std::move(sdl));
-    WinInit();
-    FormsInit();
-    ASSERT_STREQ(CurrentDisplay().Name(), "sdl");
 
     TForm* form = nullptr;
     Application->CreateForm(&form);
     form->SetBorderStyle(bsNone);
-    form->SetBounds(40, 40, 320, 200);
+    form->SetBounds(40, 40, 480, 260);
     form->SetColor(clWhite);
     form->SetCaption("Marrowgate");
+    auto* menu = New<TMainMenu>(form);
+    for (const char* caption : {"&File", "&View", "&Help"})
+    {
+        auto* item = New<TMenuItem>(form);
+        item->SetCaption(caption);
+        menu->Items()->Add(item);
+    }
+    form->SetMenu(menu);
     auto* panel = New<TPanel>(form);
     panel->SetParent(form);
     panel->SetAlign(alTop);
@@ -59,29 +56,75 @@ TEST(SdlForm, ShowsAFormWithPanelButtonsAndStatusBar)
     status->SetParent(form);
     status->Panels()->Add()->SetText("Ready");
     status->Panels()->Add()->SetWidth(100);
+    auto* edit = New<TEdit>(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 60, 120, 21);
+    edit->SetText("EURUSD");
+    auto* combo = New<TComboBox>(form);
+    combo->SetParent(form);
+    combo->SetStyle(csDropDownList);
+    combo->SetBounds(140, 60, 120, 21);
+    combo->Items()->Add("EURUSD");
+    combo->Items()->Add("GBPUSD");
+    combo->SetItemIndex(1);
+    auto* memo = New<TMemo>(form);
+    memo->SetParent(form);
+    memo->SetBounds(10, 90, 120, 80);
+    memo->SetScrollBars(ssVertical);
+    memo->Lines()->Add("Buy at 1.0850");
+    memo->Lines()->Add("Target 1.0900");
+    auto* list = New<TListBox>(form);
+    list->SetParent(form);
+    list->SetBounds(140, 90, 100, 80);
+    list->Items()->Add("M15");
+    list->Items()->Add("H1");
+    list->Items()->Add("D1");
+    list->SetItemIndex(1);
+    auto* checks = New<TCheckListBox>(form);
+    checks->SetParent(form);
+    checks->SetBounds(250, 90, 110, 80);
+    checks->Items()->Add("E-mail");
+    checks->Items()->Add("SMS");
+    checks->SetChecked(0, true);
     form->Show();
-    for (int i = 0; i < 50; ++i)
-        Application->ProcessMessages();
-
-    HBITMAP shot = display->Screenshot(form->Handle());
-    ASSERT_NE(shot, nullptr);
-    EXPECT_TRUE(SavePngFile(shot, "sdl_form.png"));
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, shot);
+    HDC dc = Shoot(form, "sdl_form.png");
+    ASSERT_NE(dc, nullptr);
     const COLORREF face = ColorToRGB(clBtnFace);
+    // The menu bar takes the top row; the client area starts below it.
+    const int bar = GetSystemMetrics(SM_CYMENU);
+    ASSERT_GT(bar, 0);
+    EXPECT_EQ(GetPixel(dc, 400, bar / 2), ColorToRGB(clMenu));
+    int ink = 0;
+    for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < bar; ++y)
+            ink += GetPixel(dc, x, y) == ColorToRGB(clMenuText) ? 1 : 0;
+    EXPECT_GT(ink, 20) << "the captions File, View and Help are written on the bar";
     // The panel's yellow beside the buttons, the buttons' face on it, the
     // form's white below, the status bar's face at the bottom.
-    EXPECT_EQ(GetPixel(dc, 250, 25), RGB(255, 255, 0));
-    EXPECT_EQ(GetPixel(dc, 10 + 5, 12 + 20), face);
-    EXPECT_EQ(GetPixel(dc, 95 + 70, 12 + 20), face);
-    EXPECT_EQ(GetPixel(dc, 160, 120), RGB(255, 255, 255));
-    EXPECT_EQ(GetPixel(dc, 150, 200 - 10), face);
+    EXPECT_EQ(GetPixel(dc, 250, bar + 25), RGB(255, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 10 + 5, bar + 12 + 20), face);
+    EXPECT_EQ(GetPixel(dc, 95 + 70, bar + 12 + 20), face);
+    EXPECT_EQ(GetPixel(dc, 420, bar + 120), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 150, 260 - 10), face);
+    // The edit's white field beyond its text, and text in it.
+    EXPECT_EQ(GetPixel(dc, 10 + 110, bar + 70), RGB(255, 255, 255));
+    auto darkIn = [dc](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (GetPixel(dc, x, y) == RGB(0, 0, 0))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(darkIn(12, bar + 62, 60, bar + 79));
+    // The combo box's text in its field and its button's face.
+    EXPECT_TRUE(darkIn(143, bar + 63, 200, bar + 79));
+    EXPECT_EQ(GetPixel(dc, 260 - 2 - 17 + 3, bar + 60 + 4), face);
+    // The memo's lines and its vertical bar.
+    EXPECT_TRUE(darkIn(12, bar + 92, 100, bar + 120));
+    // The list box's selected item in the highlight colour.
+    EXPECT_EQ(GetPixel(dc, 140 + 90, bar + 90 + 2 + 13 + 6), ColorToRGB(clHighlight));
+    // The check list box's check mark on its first item.
+    EXPECT_TRUE(darkIn(252, bar + 92, 252 + 15, bar + 92 + 13));
     // The buttons have frames: a dark pixel at each button's bottom-right.
-    EXPECT_NE(GetPixel(dc, 10 + 74, 12 + 24), face);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(shot);
-
-    FormsShutdown();
-    WinShutdown();
+    EXPECT_NE(GetPixel(dc, 10 + 74, bar + 12 + 24), face);
 }

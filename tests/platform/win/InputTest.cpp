@@ -128,6 +128,7 @@ TEST_F(WinTest, ControlAndAltKeysMakeTheirCharacters)
     Key(VK_MENU, false);
     Press(VK_SPACE);
     Key(VK_MENU, true);
+    Press(VK_ESCAPE);  // closes the window menu Alt+Space opened
     Pump();
     const auto chars = Of(top, WM_CHAR);
     ASSERT_EQ(chars.size(), 1u);

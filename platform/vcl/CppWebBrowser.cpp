@@ -1,0 +1,639 @@
+// TCppWebBrowser: navigation, loading, document access, scrolling and
+// painting of the web-browser control; the http fetcher seam.
+//
+// Contents: the fetcher seam | document access | the control (creation,
+// navigation and loading, layout and scroll bars, painting and input)
+#include "platform/vcl/CppWebBrowser.h"
+
+#include "platform/net/Curl.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/ControlCanvas.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/User.h"
+
+#include <algorithm>
+
+// ===== The fetcher seam ============================================================
+
+namespace {
+
+std::unique_ptr<TWebFetcher>& InstalledFetcher()
+{
+    static std::unique_ptr<TWebFetcher> fetcher;
+    return fetcher;
+}
+
+// The message a browser posts itself to load its queued page; wParam is the
+// token of the navigation it was posted for.
+constexpr UINT CM_LOADPAGE = WM_USER + 0x0B00;
+
+// Scroll steps: an arrow click moves by a line of text, the wheel by three.
+constexpr int LineStep = 20;
+
+// What the control shows when a page cannot be read.
+std::string ErrorPage(const AnsiString& url, const AnsiString& reason)
+{
+    auto escape = [](const AnsiString& text) {
+        std::string out;
+        for (char c : text)
+        {
+            if (c == '<')
+                out += "&lt;";
+            else if (c == '>')
+                out += "&gt;";
+            else if (c == '&')
+                out += "&amp;";
+            else
+                out += c;
+        }
+        return out;
+    };
+    return "<html><head><title>The page cannot be displayed</title></head><body>"
+           "<h3>The page cannot be displayed</h3><p>" +
+           escape(url) + "</p><p>" + escape(reason) + "</p></body></html>";
+}
+
+bool ReadFileBytes(const AnsiString& path, std::string& bytes, AnsiString& error)
+{
+    try
+    {
+        TFileStream file(path, fmOpenRead | fmShareDenyNone);
+        const std::int64_t size = file.Size();
+        bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+        if (!bytes.empty())
+            file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        return true;
+    }
+    catch (const Exception& e)
+    {
+        error = e.Message();
+        return false;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TWebFetcher> SetWebFetcher(std::unique_ptr<TWebFetcher> fetcher)
+{
+    std::unique_ptr<TWebFetcher> previous = std::move(InstalledFetcher());
+    InstalledFetcher() = std::move(fetcher);
+    return previous;
+}
+
+TWebFetcher* CurrentWebFetcher()
+{
+    return InstalledFetcher().get();
+}
+
+// ===== The libcurl transport =========================================================
+
+namespace {
+
+std::size_t AppendToBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    const std::size_t bytes = size * count;
+    try
+    {
+        static_cast<std::string*>(user)->append(data, bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TCurlWebFetcher::TCurlWebFetcher() = default;
+
+TCurlWebFetcher::~TCurlWebFetcher()
+{
+    if (library_)
+        UnloadCurl(*library_);
+}
+
+bool TCurlWebFetcher::Fetch(const AnsiString& url, std::string& body, AnsiString& error)
+{
+    if (!library_)
+    {
+        auto library = std::make_unique<TCurlLibrary>();
+        if (!LoadCurl(*library))
+        {
+            error = "The http library (libcurl) is not available";
+            return false;
+        }
+        library_ = std::move(library);
+    }
+    const TCurlLibrary& curl = *library_;
+    void* handle = curl.init();
+    if (handle == nullptr)
+    {
+        error = "The http library could not start a transfer";
+        return false;
+    }
+    std::string received;
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl.setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl.setopt(handle, CURLOPT_URL, url.c_str());
+    curl.setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.setopt(handle, CURLOPT_WRITEFUNCTION, &AppendToBody);
+    curl.setopt(handle, CURLOPT_WRITEDATA, &received);
+    const int code = curl.perform(handle);
+    long status = 0;
+    if (code == CURLE_OK && curl.getinfo != nullptr)
+        curl.getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl.cleanup(handle);
+    if (code != CURLE_OK)
+    {
+        error = errorText[0] != '\0' ? AnsiString(errorText) : Format("Transfer failed (libcurl %d)", code);
+        return false;
+    }
+    if (status >= 400)
+    {
+        error = Format("The site answered HTTP %d", static_cast<int>(status));
+        return false;
+    }
+    body = std::move(received);
+    return true;
+}
+
+// ===== Document access ===============================================================
+
+WideString THtmlElement::InnerHTML() const
+{
+    return Utf8ToWide(HtmlBodySource(browser_->view_->Source()));
+}
+
+WideString THtmlElement::InnerText() const
+{
+    return browser_->view_->BodyText();
+}
+
+int THtmlElement::ScrollHeight() const
+{
+    return browser_->ContentHeight();
+}
+
+int THtmlElement::ScrollWidth() const
+{
+    return browser_->ContentWidth();
+}
+
+int THtmlElement::ScrollTop() const
+{
+    return browser_->ScrollTop();
+}
+
+void THtmlElement::SetScrollTop(int value)
+{
+    browser_->ScrollTo(browser_->ScrollLeft(), value);
+}
+
+int THtmlElement::ClientHeight() const
+{
+    return browser_->ViewSize().cy;
+}
+
+int THtmlElement::ClientWidth() const
+{
+    return browser_->ViewSize().cx;
+}
+
+WideString THtmlDocument::Title() const
+{
+    return AnsiToWide(browser_->view_->Title());
+}
+
+WideString THtmlDocument::Url() const
+{
+    return browser_->LocationURL();
+}
+
+HRESULT THtmlDocument::ExecScript(const WideString&, const WideString&, Variant* result)
+{
+    if (result != nullptr)
+        *result = Variant();
+    return E_NOTIMPL;
+}
+
+HRESULT THtmlDocument::CallScript(const WideString&, const std::vector<Variant>&, Variant* result)
+{
+    if (result != nullptr)
+        *result = Variant();
+    return E_NOTIMPL;
+}
+
+// ===== The control =====================================================================
+
+TCppWebBrowser::TCppWebBrowser(TComponent* owner)
+    : TCustomControl(owner), view_(std::make_unique<THtmlView>(static_cast<THtmlViewHost*>(this)))
+{
+    controlStyle_ = {csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks};
+    SetBounds(0, 0, 100, 50);
+    SetColor(clWhite);
+    SetTabStop(true);
+}
+
+TCppWebBrowser::~TCppWebBrowser() = default;
+
+void TCppWebBrowser::Publish(TPublisher<TCppWebBrowser>& p)
+{
+    p.Property("OnDocumentComplete", &TCppWebBrowser::GetOnDocumentComplete,
+               &TCppWebBrowser::SetOnDocumentComplete);
+    p.Property("OnProgressChange", &TCppWebBrowser::GetOnProgressChange,
+               &TCppWebBrowser::SetOnProgressChange);
+}
+
+const TMessageMap& TCppWebBrowser::MessageMap()
+{
+    static const TMessageMap map(&TCustomControl::MessageMap(), {
+        OnMessage<&TCppWebBrowser::WMVScroll>(WM_VSCROLL),
+        OnMessage<&TCppWebBrowser::WMHScroll>(WM_HSCROLL),
+        OnMessage<&TCppWebBrowser::WMSetCursor>(WM_SETCURSOR),
+        OnMessage<&TCppWebBrowser::WMGetDlgCode>(WM_GETDLGCODE),
+        OnMessage<&TCppWebBrowser::CMMouseLeave>(CM_MOUSELEAVE),
+        OnMessage<&TCppWebBrowser::CMLoadPage>(CM_LOADPAGE),
+    });
+    return map;
+}
+
+void TCppWebBrowser::CreateParams(TCreateParams& params)
+{
+    TCustomControl::CreateParams(params);
+    params.Style |= WS_VSCROLL | WS_HSCROLL;
+    params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCppWebBrowser::CreateWnd()
+{
+    TCustomControl::CreateWnd();
+    UpdateLayout();
+}
+
+// --- Navigation and loading ---------------------------------------------------------------
+
+void TCppWebBrowser::Navigate(const WideString& URL)
+{
+    Navigate(WideToAnsi(URL));
+}
+
+void TCppWebBrowser::Navigate(const AnsiString& URL)
+{
+    QueueLoad(URL, false);
+}
+
+void TCppWebBrowser::Refresh()
+{
+    Refresh2(REFRESH_NORMAL);
+}
+
+void TCppWebBrowser::Refresh2(int)
+{
+    ++refreshCount_;
+    const AnsiString& target = pending_ ? pendingUrl_ : url_;
+    if (!target.empty())
+        QueueLoad(target, true);
+}
+
+void TCppWebBrowser::Stop()
+{
+    pending_ = false;
+    ++pendingToken_;
+}
+
+WideString TCppWebBrowser::LocationURL() const
+{
+    return AnsiToWide(pending_ ? pendingUrl_ : url_);
+}
+
+WideString TCppWebBrowser::LocationName() const
+{
+    const AnsiString& title = view_->Title();
+    return title.empty() ? LocationURL() : AnsiToWide(title);
+}
+
+void TCppWebBrowser::QueueLoad(const AnsiString& url, bool keepScroll)
+{
+    pendingUrl_ = url;
+    keepScroll_ = keepScroll;
+    pending_ = true;
+    const unsigned token = ++pendingToken_;
+    // Without a window to post to (a browser not on a form yet) the page
+    // loads at once; the events still fire after the load.
+    const bool canPost = HandleAllocated() || Parent() != nullptr || ParentWindow() != nullptr;
+    if (canPost)
+        PostMessage(Handle(), CM_LOADPAGE, token, 0);
+    else
+        LoadPending();
+}
+
+void TCppWebBrowser::CMLoadPage(TMessage& message)
+{
+    if (pending_ && static_cast<unsigned>(message.WParam) == pendingToken_)
+        LoadPending();
+}
+
+void TCppWebBrowser::LoadPending()
+{
+    pending_ = false;
+    const AnsiString target = pendingUrl_;
+    const bool keepScroll = keepScroll_ && target == url_;
+    AnsiString address = target;
+    if (!IsHttpUrl(address))
+        address = FileUrlToPath(address);
+    std::string bytes;
+    loadError_.clear();
+    // The empty page a browser is pointed at to show nothing.
+    if (SameText(target, "about:blank"))
+        address.clear();
+    else if (!LoadResource(address, bytes))
+    {
+        if (loadError_.empty())
+            loadError_ = "The page could not be read";
+        bytes = ErrorPage(target, loadError_);
+    }
+    url_ = target;
+    ++loadCount_;
+    const int oldX = scrollX_;
+    const int oldY = scrollY_;
+    const SIZE view = ViewSize();
+    view_->SetViewport(view.cx, view.cy);
+    view_->Load(bytes, address);
+    if (document_ == nullptr)
+        document_.reset(new THtmlDocument(this));
+    scrollX_ = keepScroll ? oldX : 0;
+    scrollY_ = keepScroll ? oldY : 0;
+    UpdateLayout();
+    Invalidate();
+    if (OnProgressChange.Assigned())
+        OnProgressChange(this, 100, 100);
+    if (OnDocumentComplete.Assigned())
+    {
+        Variant url(AnsiToWide(target));
+        OnDocumentComplete(this, this, &url);
+    }
+}
+
+bool TCppWebBrowser::LoadResource(const AnsiString& url, std::string& bytes)
+{
+    if (IsHttpUrl(url))
+    {
+        TWebFetcher* fetcher = CurrentWebFetcher();
+        if (fetcher == nullptr)
+        {
+            loadError_ = "No http transport is installed";
+            return false;
+        }
+        AnsiString error;
+        if (!fetcher->Fetch(url, bytes, error))
+        {
+            loadError_ = error.empty() ? AnsiString("The site could not be reached") : error;
+            return false;
+        }
+        return true;
+    }
+    return ReadFileBytes(FileUrlToPath(url), bytes, loadError_);
+}
+
+void TCppWebBrowser::AnchorClicked(const AnsiString& url)
+{
+    Navigate(url);
+}
+
+THtmlDocument* TCppWebBrowser::Document()
+{
+    if (!HasDocument())
+        throw EWebBrowserError("The browser has no document");
+    return document_.get();
+}
+
+bool TCppWebBrowser::HasDocument() const
+{
+    return document_ != nullptr && view_->Loaded();
+}
+
+void TCppWebBrowser::SetDefaultFont(const AnsiString& face, int pixelSize)
+{
+    view_->SetDefaultFont(face, pixelSize);
+}
+
+// --- Layout and scroll bars -------------------------------------------------------------------
+
+SIZE TCppWebBrowser::ViewSize()
+{
+    const RECT client = ClientRect();
+    return SIZE{std::max<LONG>(0, client.right - client.left), std::max<LONG>(0, client.bottom - client.top)};
+}
+
+int TCppWebBrowser::ContentHeight() const
+{
+    return view_->ContentHeight();
+}
+
+int TCppWebBrowser::ContentWidth() const
+{
+    return view_->ContentWidth();
+}
+
+void TCppWebBrowser::UpdateLayout()
+{
+    if (updatingScrollBars_)
+        return;
+    updatingScrollBars_ = true;
+    // Showing or hiding the horizontal bar changes the client height (and
+    // the page may then need the other bar); two rounds settle it.
+    for (int round = 0; round < 2; ++round)
+    {
+        const SIZE view = ViewSize();
+        view_->SetViewport(view.cx, view.cy);
+        UpdateScrollBars();
+    }
+    updatingScrollBars_ = false;
+}
+
+void TCppWebBrowser::UpdateScrollBars()
+{
+    const SIZE view = ViewSize();
+    const POINT clamped = ClampScroll(scrollX_, scrollY_);
+    scrollX_ = clamped.x;
+    scrollY_ = clamped.y;
+    if (!HandleAllocated())
+        return;
+    // The vertical bar always shows (disabled while the page fits), so the
+    // page width does not change as the page grows; the horizontal one only
+    // when the page is wider than the window.
+    SCROLLINFO vertical{};
+    vertical.cbSize = sizeof(vertical);
+    vertical.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    vertical.nMin = 0;
+    vertical.nMax = std::max(ContentHeight() - 1, 0);
+    vertical.nPage = static_cast<UINT>(view.cy);
+    vertical.nPos = scrollY_;
+    SetScrollInfo(Handle(), SB_VERT, &vertical, TRUE);
+    SCROLLINFO horizontal{};
+    horizontal.cbSize = sizeof(horizontal);
+    horizontal.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    horizontal.nMin = 0;
+    horizontal.nMax = std::max(ContentWidth() - 1, 0);
+    horizontal.nPage = static_cast<UINT>(view.cx);
+    horizontal.nPos = scrollX_;
+    SetScrollInfo(Handle(), SB_HORZ, &horizontal, TRUE);
+}
+
+POINT TCppWebBrowser::ClampScroll(int x, int y)
+{
+    const SIZE view = ViewSize();
+    return POINT{std::clamp(x, 0, std::max(0, ContentWidth() - static_cast<int>(view.cx))),
+                 std::clamp(y, 0, std::max(0, ContentHeight() - static_cast<int>(view.cy)))};
+}
+
+void TCppWebBrowser::ScrollTo(int x, int y)
+{
+    const POINT clamped = ClampScroll(x, y);
+    if (clamped.x == scrollX_ && clamped.y == scrollY_)
+        return;
+    scrollX_ = clamped.x;
+    scrollY_ = clamped.y;
+    if (HandleAllocated())
+    {
+        SetScrollPos(Handle(), SB_HORZ, scrollX_, TRUE);
+        SetScrollPos(Handle(), SB_VERT, scrollY_, TRUE);
+    }
+    Invalidate();
+}
+
+void TCppWebBrowser::Resize()
+{
+    TCustomControl::Resize();
+    UpdateLayout();
+    Invalidate();
+}
+
+void TCppWebBrowser::Scroll(int bar, int code)
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    GetScrollInfo(Handle(), bar, &info);
+    const SIZE view = ViewSize();
+    const int page = bar == SB_VERT ? static_cast<int>(view.cy) : static_cast<int>(view.cx);
+    int pos = bar == SB_VERT ? scrollY_ : scrollX_;
+    switch (code)
+    {
+    case SB_LINEUP: pos -= LineStep; break;
+    case SB_LINEDOWN: pos += LineStep; break;
+    case SB_PAGEUP: pos -= std::max(page, 1); break;
+    case SB_PAGEDOWN: pos += std::max(page, 1); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = info.nTrackPos; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = info.nMax; break;
+    default: return;
+    }
+    if (bar == SB_VERT)
+        ScrollTo(scrollX_, pos);
+    else
+        ScrollTo(pos, scrollY_);
+}
+
+void TCppWebBrowser::WMVScroll(TMessage& message)
+{
+    Scroll(SB_VERT, message.WParamLo());
+    message.Result = 0;
+}
+
+void TCppWebBrowser::WMHScroll(TMessage& message)
+{
+    Scroll(SB_HORZ, message.WParamLo());
+    message.Result = 0;
+}
+
+bool TCppWebBrowser::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos)
+{
+    if (TCustomControl::DoMouseWheel(shift, wheelDelta, mousePos))
+        return true;
+    ScrollTo(scrollX_, scrollY_ - wheelDelta * 3 * LineStep / 120);
+    return true;
+}
+
+void TCppWebBrowser::KeyDown(WORD& key, TShiftState shift)
+{
+    TCustomControl::KeyDown(key, shift);
+    switch (key)
+    {
+    case VK_UP: Scroll(SB_VERT, SB_LINEUP); break;
+    case VK_DOWN: Scroll(SB_VERT, SB_LINEDOWN); break;
+    case VK_LEFT: Scroll(SB_HORZ, SB_LINEUP); break;
+    case VK_RIGHT: Scroll(SB_HORZ, SB_LINEDOWN); break;
+    case VK_PRIOR: Scroll(SB_VERT, SB_PAGEUP); break;
+    case VK_NEXT: Scroll(SB_VERT, SB_PAGEDOWN); break;
+    case VK_HOME: Scroll(SB_VERT, SB_TOP); break;
+    case VK_END: Scroll(SB_VERT, SB_BOTTOM); break;
+    default: return;
+    }
+    key = 0;
+}
+
+void TCppWebBrowser::WMGetDlgCode(TMessage& message)
+{
+    message.Result = DLGC_WANTARROWS;
+}
+
+// --- Painting and input -------------------------------------------------------------------------
+
+void TCppWebBrowser::Paint()
+{
+    HDC dc = Canvas()->Handle();
+    const RECT client = ClientRect();
+    HBRUSH brush = CreateSolidBrush(view_->PageColor(ColorToRGB(Color())));
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    view_->Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
+}
+
+void TCppWebBrowser::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseDown(button, shift, x, y);
+    if (button == mbLeft && view_->MouseDown(x + scrollX_, y + scrollY_, x, y))
+        Invalidate();
+}
+
+void TCppWebBrowser::MouseMove(TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseMove(shift, x, y);
+    const AnsiString before = view_->CursorName();
+    if (view_->MouseMove(x + scrollX_, y + scrollY_, x, y))
+        Invalidate();
+    // The window system asked for the cursor before this move reached the
+    // page; ask again when the page's answer changed with it.
+    if (view_->CursorName() != before && HandleAllocated())
+        Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(Handle()), MAKELONG(HTCLIENT, WM_MOUSEMOVE));
+}
+
+void TCppWebBrowser::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseUp(button, shift, x, y);
+    if (button == mbLeft && view_->MouseUp(x + scrollX_, y + scrollY_, x, y))
+        Invalidate();
+}
+
+void TCppWebBrowser::CMMouseLeave(TMessage& message)
+{
+    Inherited<TCppWebBrowser>(message);
+    if (view_->MouseLeave())
+        Invalidate();
+}
+
+void TCppWebBrowser::WMSetCursor(TMessage& message)
+{
+    if (message.LParamLo() == HTCLIENT && view_->CursorName() == "pointer")
+    {
+        ::SetCursor(::LoadCursor(0, IDC_HAND));
+        message.Result = 1;
+        return;
+    }
+    Inherited<TCppWebBrowser>(message);
+}

@@ -1,0 +1,244 @@
+// TCppWebBrowser: the web-browser control. It shows a page from a file
+// (a Windows-style path or a file:// address) or from an http address, laid
+// out and painted by THtmlView into the control's window, with scroll bars
+// that keep and obey their state. The program writes its pages as files and
+// points a browser at them; some pages are fetched from outside sites.
+//
+// Loading is asynchronous: Navigate and Refresh only record what to load and
+// post a message to the control; when the loop takes it, the page is read,
+// laid out and painted, then OnProgressChange and OnDocumentComplete fire.
+// Several navigations before the loop turns load only the last one.
+//
+// Document access is the part of the platform's HTML document interfaces
+// the program uses: Document() -> Body() -> innerHTML, innerText,
+// scrollHeight and scrollTop. Without a page, Document() raises
+// EWebBrowserError. Page scripts do not run here: the calls that would run
+// them answer E_NOTIMPL and leave the page alone.
+//
+// http addresses are fetched through the installed TWebFetcher; without one
+// (the default) an http page fails to load and shows the control's error page.
+//
+// Ownership: the control owns its view and its document objects; the
+// fetcher installed with SetWebFetcher is owned by the platform until
+// replaced.
+//
+// Contents: TWebFetcher | EWebBrowserError | THtmlElement, THtmlDocument |
+// TCppWebBrowser
+#pragma once
+
+#include "platform/classes/Interface.h"
+#include "platform/rtl/Variant.h"
+#include "platform/vcl/CustomControl.h"
+#include "platform/vcl/HtmlView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCppWebBrowser;
+
+// --- The http seam ------------------------------------------------------------------
+class TWebFetcher {
+public:
+    virtual ~TWebFetcher() = default;
+    // Reads the resource at `url` (an http or https address) into `body`;
+    // false with a reason in `error` when it cannot be had.
+    virtual bool Fetch(const AnsiString& url, std::string& body, AnsiString& error) = 0;
+};
+
+// Installs the fetcher every browser uses and returns the one it replaces
+// (nullptr: no http transport; every http fetch fails).
+std::unique_ptr<TWebFetcher> SetWebFetcher(std::unique_ptr<TWebFetcher> fetcher);
+
+struct TCurlLibrary;
+// The real transport: a GET through libcurl's easy interface, loaded on the
+// first fetch (platform/net/Curl.h: the program folder's copy first, then the
+// system's). Redirects are followed; an HTTP status of 400 or more is a
+// failure naming the status. The program installs it at start-up.
+class TCurlWebFetcher : public TWebFetcher {
+public:
+    TCurlWebFetcher();
+    ~TCurlWebFetcher() override;
+    bool Fetch(const AnsiString& url, std::string& body, AnsiString& error) override;
+
+private:
+    std::unique_ptr<TCurlLibrary> library_;  // loaded on first use; owned
+};
+[[nodiscard]] TWebFetcher* CurrentWebFetcher();
+
+// Document access without a document.
+class EWebBrowserError : public Exception {
+    using Exception::Exception;
+};
+
+// --- Document access -----------------------------------------------------------------
+// The body of the shown page (the element interfaces the program asks of it).
+class THtmlElement {
+public:
+    // The source text between the body tags as the page has it; the whole
+    // text when the page has no body tag (a feed fetched as a page).
+    [[nodiscard]] WideString InnerHTML() const;
+    // The body's text without tags.
+    [[nodiscard]] WideString InnerText() const;
+    // The laid-out height of the page in pixels.
+    [[nodiscard]] int ScrollHeight() const;
+    [[nodiscard]] int ScrollWidth() const;
+    [[nodiscard]] int ScrollTop() const;
+    // Clamped to [0, ScrollHeight - client height] (0 when the page fits).
+    void SetScrollTop(int value);
+    [[nodiscard]] int ClientHeight() const;
+    [[nodiscard]] int ClientWidth() const;
+
+private:
+    friend class TCppWebBrowser;
+    friend class THtmlDocument;
+    explicit THtmlElement(TCppWebBrowser* browser) : browser_(browser) {}
+    TCppWebBrowser* browser_;
+};
+
+// The shown page (the document interface the program asks of the control).
+class THtmlDocument {
+public:
+    [[nodiscard]] THtmlElement* Body() { return &body_; }
+    [[nodiscard]] WideString Title() const;
+    [[nodiscard]] WideString Url() const;
+    // Page scripts are not available: both answer E_NOTIMPL, leave `result`
+    // empty (when given) and change nothing.
+    HRESULT ExecScript(const WideString& code, const WideString& language, Variant* result = nullptr);
+    HRESULT CallScript(const WideString& function, const std::vector<Variant>& arguments,
+                       Variant* result = nullptr);
+
+private:
+    friend class TCppWebBrowser;
+    explicit THtmlDocument(TCppWebBrowser* browser) : browser_(browser), body_(browser) {}
+    TCppWebBrowser* browser_;
+    THtmlElement body_;
+};
+
+// --- The control -------------------------------------------------------------------------
+// pDisp is the browser itself (there are no frames); URL holds the address
+// as a wide string.
+using TWebBrowserDocumentComplete = TDelegate<void(TObject* Sender, TObject* pDisp, Variant* URL)>;
+using TWebBrowserProgressChange = TDelegate<void(TObject* Sender, int Progress, int ProgressMax)>;
+
+// The refresh levels of Refresh2.
+inline constexpr int REFRESH_NORMAL = 0;
+inline constexpr int REFRESH_IFEXPIRED = 1;
+inline constexpr int REFRESH_COMPLETELY = 3;
+
+class TCppWebBrowser : public TCustomControl, private THtmlViewHost {
+    MG_CLASS(TCppWebBrowser, TCustomControl)
+
+    // 100 x 50, white, a sunken frame and a vertical scroll bar.
+    explicit TCppWebBrowser(TComponent* owner);
+    ~TCppWebBrowser() override;
+
+    static void Publish(TPublisher<TCppWebBrowser>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    // --- Navigation ------------------------------------------------------------------------
+    // Loads `URL` (a path, a file:// or an http address) when the loop turns.
+    void Navigate(const WideString& URL);
+    void Navigate(const AnsiString& URL);
+    // Loads the current address again (from disk or from the site), keeping
+    // the scroll position as far as the new page allows. (It hides the
+    // repaint-only Refresh of TControl, as the browser's own method does.)
+    void Refresh();
+    // Refresh at a level (REFRESH_NORMAL, REFRESH_IFEXPIRED,
+    // REFRESH_COMPLETELY): there is no cache, so every level reads afresh.
+    void Refresh2(int Level);
+    // Stops a load that has not started.
+    void Stop();
+    // The address of the shown page (or of the one being loaded).
+    [[nodiscard]] WideString LocationURL() const;
+    [[nodiscard]] WideString LocationName() const;
+    // True from Navigate/Refresh until the page has loaded.
+    [[nodiscard]] bool Busy() const { return pending_; }
+
+    // --- Document access ------------------------------------------------------------------
+    // The shown page; raises EWebBrowserError "The browser has no document"
+    // before a page has loaded.
+    [[nodiscard]] THtmlDocument* Document();
+    [[nodiscard]] bool HasDocument() const;
+
+    // --- Scrolling ------------------------------------------------------------------------------
+    [[nodiscard]] int ScrollLeft() const { return scrollX_; }
+    [[nodiscard]] int ScrollTop() const { return scrollY_; }
+    // Clamps to the page and moves the scroll bars.
+    void ScrollTo(int x, int y);
+    [[nodiscard]] int ContentHeight() const;
+    [[nodiscard]] int ContentWidth() const;
+
+    // --- Appearance --------------------------------------------------------------------------
+    // Face and pixel size of text no page style sizes ("Times New Roman",
+    // 16); used from the next load on.
+    void SetDefaultFont(const AnsiString& face, int pixelSize);
+
+    // --- What happened (for tests and diagnostics) ---------------------------------
+    [[nodiscard]] int LoadCount() const { return loadCount_; }
+    [[nodiscard]] int RefreshCount() const { return refreshCount_; }
+    // The text of the last load failure; empty after a successful load.
+    [[nodiscard]] const AnsiString& LoadError() const { return loadError_; }
+
+    // --- Events --------------------------------------------------------------------------------
+    TWebBrowserDocumentComplete OnDocumentComplete;
+    TWebBrowserProgressChange OnProgressChange;
+
+    [[nodiscard]] TWebBrowserDocumentComplete GetOnDocumentComplete() const { return OnDocumentComplete; }
+    void SetOnDocumentComplete(const TWebBrowserDocumentComplete& e) { OnDocumentComplete = e; }
+    [[nodiscard]] TWebBrowserProgressChange GetOnProgressChange() const { return OnProgressChange; }
+    void SetOnProgressChange(const TWebBrowserProgressChange& e) { OnProgressChange = e; }
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void Paint() override;
+    void Resize() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) override;
+    // Arrows, Page Up/Down, Home and End scroll the page.
+    void KeyDown(WORD& key, TShiftState shift) override;
+
+    void WMVScroll(TMessage& message);
+    void WMHScroll(TMessage& message);
+    void WMSetCursor(TMessage& message);
+    void WMGetDlgCode(TMessage& message);
+    void CMMouseLeave(TMessage& message);
+    void CMLoadPage(TMessage& message);
+
+private:
+    friend class THtmlElement;
+    friend class THtmlDocument;
+
+    bool LoadResource(const AnsiString& url, std::string& bytes) override;
+    void AnchorClicked(const AnsiString& url) override;
+
+    // Queues a load of `url`; `keepScroll` for a refresh.
+    void QueueLoad(const AnsiString& url, bool keepScroll);
+    // Reads, parses and lays out the queued page, then fires the events.
+    void LoadPending();
+    // Lays the page out at the client width and sets the scroll bars.
+    void UpdateLayout();
+    void UpdateScrollBars();
+    void Scroll(int bar, int code);
+    [[nodiscard]] SIZE ViewSize();
+    // (x, y) limited to the scroll range of the page in the window.
+    [[nodiscard]] POINT ClampScroll(int x, int y);
+
+    std::unique_ptr<THtmlView> view_;
+    std::unique_ptr<THtmlDocument> document_;
+    AnsiString url_;
+    AnsiString pendingUrl_;
+    AnsiString loadError_;
+    bool pending_ = false;
+    bool keepScroll_ = false;
+    bool updatingScrollBars_ = false;
+    unsigned pendingToken_ = 0;
+    int scrollX_ = 0;
+    int scrollY_ = 0;
+    int loadCount_ = 0;
+    int refreshCount_ = 0;
+};

@@ -1,0 +1,121 @@
+// THtmlView: one HTML page parsed, laid out and painted through the drawing
+// layer. It is the engine under the web-browser control: the control owns a
+// view, feeds it the page's bytes and its address, lays it out at the width
+// of its client area and asks it to paint with the document scrolled by an
+// offset. The HTML and CSS engine behind it (litehtml) stays inside
+// HtmlView.cpp; text goes through the drawing layer's fonts, pictures through
+// the framework's graphic classes (every format TPicture knows by extension),
+// backgrounds and borders through plain GDI fills.
+//
+// A page may come in UTF-8 (with or without a byte-order mark) or in
+// Windows-1252, the text the program writes (HtmlBytesToUtf8 decides). Style sheets and pictures the page names are
+// asked of the host by their resolved address; a host that cannot give them
+// leaves the page without them.
+//
+// Ownership: the view owns the document, its fonts and its decoded pictures;
+// the host outlives the view. GUI thread only.
+#pragma once
+
+#include "platform/gdi/WinTypes.h"
+#include "platform/rtl/Strings.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// What a view asks of the control that shows it.
+class THtmlViewHost {
+public:
+    // The bytes at a resolved address (a file path or an http address); false
+    // when they cannot be had.
+    virtual bool LoadResource(const AnsiString& url, std::string& bytes) = 0;
+    // The user clicked a link; `url` is resolved against the page's address.
+    virtual void AnchorClicked(const AnsiString& url) = 0;
+
+protected:
+    ~THtmlViewHost() = default;
+};
+
+class THtmlView {
+public:
+    // `host` may be null: then nothing outside the page loads and links do nothing.
+    explicit THtmlView(THtmlViewHost* host);
+    ~THtmlView();
+    THtmlView(const THtmlView&) = delete;
+    THtmlView& operator=(const THtmlView&) = delete;
+
+    // The face and pixel size of text no style sheet sizes (a browser's
+    // "Times New Roman" at 16 pixels unless changed). Takes effect at the next Load.
+    void SetDefaultFont(const AnsiString& face, int pixelSize);
+
+    // Parses the page (any bytes; malformed HTML is repaired, never refused)
+    // with `url` as the address relative references resolve against. The
+    // page is laid out at the viewport width.
+    void Load(std::string_view bytes, const AnsiString& url);
+    // Drops the document.
+    void Clear();
+    [[nodiscard]] bool Loaded() const;
+    // The page text as UTF-8, as it was parsed.
+    [[nodiscard]] const std::string& Source() const;
+    // The address the page was loaded from (or the one its <base> names).
+    [[nodiscard]] const AnsiString& Url() const;
+
+    // The visible area: the width the page is laid out in and the height
+    // media queries and fixed boxes see. Lays the page out again when the
+    // width changes.
+    void SetViewport(int width, int height);
+    // The laid-out size of the page (0 x 0 without a document).
+    [[nodiscard]] int ContentWidth() const;
+    [[nodiscard]] int ContentHeight() const;
+
+    // Paints the part of the page inside `clip` (device coordinates of `dc`)
+    // with the page's top-left corner at (x, y). Paints nothing without a
+    // document; the caller fills the background.
+    void Draw(HDC dc, int x, int y, const RECT& clip);
+
+    // Mouse over the page at page point (x, y), which is client point
+    // (clientX, clientY). True when something on the page changed its look
+    // (hover styles) and should be painted again. A click on a link reaches
+    // the host's AnchorClicked from MouseUp.
+    bool MouseMove(int x, int y, int clientX, int clientY);
+    bool MouseDown(int x, int y, int clientX, int clientY);
+    bool MouseUp(int x, int y, int clientX, int clientY);
+    bool MouseLeave();
+    // The CSS cursor name under the mouse ("auto", "pointer" over links ...).
+    [[nodiscard]] const AnsiString& CursorName() const;
+
+    // The text of the page's body as laid out words (the innerText of the
+    // body), UTF-16; empty without a document.
+    [[nodiscard]] WideString BodyText() const;
+    // The colour the page asks its canvas to have with <body bgcolor>, or
+    // `fallback` when it names none (style-sheet backgrounds paint themselves).
+    [[nodiscard]] COLORREF PageColor(COLORREF fallback) const;
+    // The text of the page's <title>.
+    [[nodiscard]] const AnsiString& Title() const;
+
+private:
+    class TContainer;
+    std::unique_ptr<TContainer> container_;
+};
+
+// --- Helpers the control shares -------------------------------------------------
+// The page's bytes as UTF-8: after a UTF-8 byte-order mark the rest is
+// UTF-8; a page whose meta tag declares windows-1252, iso-8859-1 (or
+// us-ascii) is read as Windows-1252; otherwise valid UTF-8 is kept and
+// anything else is read as Windows-1252.
+[[nodiscard]] std::string HtmlBytesToUtf8(std::string_view bytes);
+// The source text between the body's start and end tags (to the end when the
+// page never closes its body); the whole text when there is no body tag (a
+// feed fetched as a page).
+[[nodiscard]] std::string_view HtmlBodySource(std::string_view source);
+// `reference` resolved against the address `base`. Addresses with a scheme
+// (http, https, file ...) and absolute paths stand as they are; http
+// references resolve by the host and path of `base`, others against the
+// folder of `base` as a file path. An empty text for a reference to a place
+// in the same page ("#name").
+[[nodiscard]] AnsiString ResolveHtmlUrl(const AnsiString& base, const AnsiString& reference);
+// True for http and https addresses (any case).
+[[nodiscard]] bool IsHttpUrl(std::string_view url);
+// A file:// address as a file path (percent escapes decoded; "file:///C:/x"
+// gives "C:/x"); any other text unchanged.
+[[nodiscard]] AnsiString FileUrlToPath(const AnsiString& url);

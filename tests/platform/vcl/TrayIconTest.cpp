@@ -1,0 +1,201 @@
+// The tray icon in the in-process notification area: hint and image shown,
+// animation on the clock, restore on a double click, the pop-up menu on the
+// right button's release; and the media player over the sound seam.
+#include "tests/platform/vcl/ControlsTest.h"
+
+#include "platform/services/Sound.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
+#include "platform/vcl/MediaPlayer.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Timer.h"
+#include "platform/vcl/TrayIcon.h"
+#include "tests/platform/vcl/VclTest.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class TrayIconTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        FormsInit();
+        MenusInit();
+        TimerInit();
+        Application->CreateForm(&form);
+        form->SetBounds(100, 100, 300, 200);
+        form->Show();
+        images = New<TImageList>(form);
+        for (COLORREF colour : {kRed, kBlue})
+        {
+            TBitmap bitmap;
+            MakeBitmap(bitmap, 16, 16, colour);
+            images->Add(&bitmap, nullptr);
+        }
+        menu = New<TPopupMenu>(form);
+        for (const char* caption : {"&Restore", "-", "E&xit"})
+        {
+            auto* item = New<TMenuItem>(form);
+            item->SetCaption(caption);
+            item->SetOnClick(TNotifyEvent::FromFunction(
+                [this](TObject* sender) { log.push_back(StripHotkey(static_cast<TMenuItem*>(sender)->Caption())); }));
+            menu->Items()->Add(item);
+        }
+        tray = New<TTrayIcon>(form);
+        tray->SetHint("Marrowgate");
+        tray->SetIcons(images);
+        tray->SetPopupMenu(menu);
+        tray->OnMinimize = TNotifyEvent::FromFunction([this](TObject*) { log.push_back("minimize"); });
+        tray->OnRestore = TNotifyEvent::FromFunction([this](TObject*) { log.push_back("restore"); });
+        Pump();
+    }
+    void TearDown() override
+    {
+        FormsShutdown();
+        ControlsTest::TearDown();
+    }
+
+    [[nodiscard]] const TTrayAreaIcon* Shown() const
+    {
+        for (const TTrayAreaIcon& icon : TrayAreaIcons())
+            if (icon.Window == tray->Handle())
+                return &icon;
+        return nullptr;
+    }
+
+    TForm* form = nullptr;
+    TImageList* images = nullptr;
+    TPopupMenu* menu = nullptr;
+    TTrayIcon* tray = nullptr;
+    std::vector<std::string> log;
+};
+
+}  // namespace
+
+TEST_F(TrayIconTest, TheAreaShowsTheHintAndTheChosenImage)
+{
+    const TTrayAreaIcon* icon = Shown();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->Tip, "Marrowgate");
+    ASSERT_EQ(icon->Pixels.size(), 256u);
+    EXPECT_EQ(icon->Pixels[0], 0xFFFF0000u);
+    tray->SetIconIndex(1);
+    EXPECT_EQ(Shown()->Pixels[0], 0xFF0000FFu);
+    tray->SetVisible(false);
+    EXPECT_EQ(Shown(), nullptr);
+    tray->SetVisible(true);
+    EXPECT_NE(Shown(), nullptr);
+    delete tray;
+    EXPECT_TRUE(TrayAreaIcons().empty());
+}
+
+TEST_F(TrayIconTest, AnimationStepsThroughTheImagesOnTheClock)
+{
+    tray->SetAnimateInterval(500);
+    tray->SetAnimate(true);
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i)
+    {
+        clock.Advance(500);
+        Pump();
+        seen.push_back(tray->IconIndex());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 0, 1}));
+    tray->SetAnimate(false);
+    clock.Advance(2000);
+    Pump();
+    EXPECT_EQ(tray->IconIndex(), 1);
+}
+
+TEST_F(TrayIconTest, MinimizeHidesTheMainFormAndADoubleClickRestoresIt)
+{
+    tray->Minimize();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_TRUE(TrayAreaMouse(tray->Handle(), 1, WM_LBUTTONDOWN));
+    TrayAreaMouse(tray->Handle(), 1, WM_LBUTTONUP);
+    EXPECT_FALSE(form->Visible()) << "a single click does not restore";
+    TrayAreaMouse(tray->Handle(), 1, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(log, (std::vector<std::string>{"minimize", "restore"}));
+    EXPECT_FALSE(TrayAreaMouse(tray->Handle(), 2, WM_LBUTTONDBLCLK));
+}
+
+TEST_F(TrayIconTest, TheRightButtonsReleasePopsUpTheMenu)
+{
+    SetCursorPos(500, 400);
+    // The menu's loop takes the keys queued before the release: the third
+    // row (after the separator) is "Exit".
+    Key(VK_UP, false);
+    Key(VK_UP, true);
+    Key(VK_RETURN, false);
+    Key(VK_RETURN, true);
+    TrayAreaMouse(tray->Handle(), 1, WM_RBUTTONDOWN);
+    EXPECT_TRUE(log.empty()) << "not on the press";
+    TrayAreaMouse(tray->Handle(), 1, WM_RBUTTONUP);
+    Pump();
+    EXPECT_EQ(log, std::vector<std::string>{"Exit"});
+    EXPECT_EQ(menu->PopupComponent(), tray);
+    EXPECT_EQ(menu->PopupPoint().x, 500);
+}
+
+TEST_F(TrayIconTest, TheMediaPlayerPlaysWaveFilesThroughTheSoundPlayer)
+{
+    auto recorder = std::make_unique<TRecordingSoundPlayer>();
+    TRecordingSoundPlayer* calls = recorder.get();
+    SetSoundPlayer(std::move(recorder));
+    const auto folder = std::filesystem::temp_directory_path() / ("mg_media_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string wave = (folder / "message.wav").string();
+    std::ofstream(wave, std::ios::binary).write("RIFF\x24\0\0\0WAVEfmt ", 16);
+    const std::string bogus = (folder / "bogus.wav").string();
+    std::ofstream(bogus, std::ios::binary) << "MThd";
+
+    auto* player = New<TMediaPlayer>(form);
+    player->SetVisible(false);
+    player->SetParent(form);
+    EXPECT_EQ(ExpectMessage([&] { player->Play(); }), "The media player is not open");
+    player->SetFileName(wave);
+    player->Open();
+    player->Play();
+    EXPECT_EQ(player->Mode(), mpPlaying);
+    player->Stop();
+    EXPECT_EQ(player->Mode(), mpStopped);
+    player->SetFileName(bogus);
+    EXPECT_EQ(ExpectMessage([&] { player->Open(); }), "Cannot play the file " + bogus + ": it is no wave file");
+    player->SetFileName((folder / "missing.wav").string());
+    EXPECT_THROW(player->Open(), EMCIDeviceError);
+    EXPECT_EQ(calls->Calls(), (std::vector<std::string>{"play " + wave, "stop"}));
+    SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>());
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(TrayIconTest, MinimisingTheFormTakesItToTheTray)
+{
+    form->SetWindowState(wsMinimized);
+    Pump();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(log, std::vector<std::string>{"minimize"});
+    TrayAreaMouse(tray->Handle(), 1, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->WindowState(), wsNormal);
+
+    // Without MinimizeToTray the form just minimises; without the icon the
+    // form's chained procedure goes on working.
+    log.clear();
+    tray->SetMinimizeToTray(false);
+    form->SetWindowState(wsMinimized);
+    Pump();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(log.empty());
+    form->SetWindowState(wsNormal);
+    delete tray;
+    form->SetWindowState(wsMinimized);
+    Pump();
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    EXPECT_TRUE(log.empty());
+}

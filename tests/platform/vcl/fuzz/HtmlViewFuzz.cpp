@@ -1,0 +1,49 @@
+// Loads arbitrary bytes as a page, lays it out at two widths and paints it.
+// The contract: never crash, never hang. The body finder and the address
+// resolver see the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/gdi/Font.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/vcl/HtmlView.h"
+
+namespace {
+
+HDC Target()
+{
+    static HDC dc = [] {
+        HDC made = CreateCompatibleDC(nullptr);
+        SelectObject(made, CreateCompatibleBitmap(made, 160, 120));
+        return made;
+    }();
+    return dc;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // Pages come from files the program writes and from outside sites; very
+    // large ones are slow to lay out, not wrong.
+    if (size > 16384)
+        return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    (void)HtmlBodySource(bytes);
+    (void)ResolveHtmlUrl("http://site.test/a/b.html", AnsiString(bytes.substr(0, 64)));
+    (void)FileUrlToPath(AnsiString(bytes.substr(0, 64)));
+
+    THtmlView view(nullptr);
+    view.SetDefaultFont(TestFontFaceName, 13);
+    view.SetViewport(160, 120);
+    view.Load(bytes, "/fuzz/page.html");
+    view.Draw(Target(), 0, -view.ContentHeight() / 2, RECT{0, 0, 160, 120});
+    view.SetViewport(37, 120);
+    view.Draw(Target(), 0, 0, RECT{0, 0, 160, 120});
+    (void)view.MouseMove(5, 5, 5, 5);
+    (void)view.MouseDown(5, 5, 5, 5);
+    (void)view.MouseUp(5, 5, 5, 5);
+    (void)view.BodyText();
+    return 0;
+}

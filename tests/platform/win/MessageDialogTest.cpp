@@ -1,0 +1,121 @@
+// MessageBoxA and the window system's message dialog, answered with
+// injected keys and clicks.
+#include "platform/win/MessageDialog.h"
+
+#include "tests/platform/win/WinTest.h"
+
+namespace {
+
+class MessageDialogTest : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        frame = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300);
+        SetActiveWindow(frame);
+    }
+
+    // Runs `step` once, when the dialog's loop first waits.
+    void WhenShown(std::function<void()> step)
+    {
+        display->SetIdleHandler([step, done = false]() mutable {
+            if (done)
+                return false;
+            done = true;
+            step();
+            return true;
+        });
+    }
+
+    static HWND Dialog() { return FindWindowA("MgMessageDialog", nullptr); }
+
+    HWND frame = nullptr;
+};
+
+int Ask(UINT type) { return MessageBoxA(nullptr, "Delete record?", "Confirm", type); }
+
+int AnswerHook(HWND, const char* text, const char*, UINT)
+{
+    return std::string(text) == "yes please" ? IDYES : IDNO;
+}
+
+}  // namespace
+
+TEST_F(MessageDialogTest, KeysAnswerTheMessageBox)
+{
+    struct TCase {
+        const char* name;
+        UINT type;
+        std::vector<BYTE> keys;
+        int expected;
+    };
+    const TCase cases[] = {
+        {"Enter presses the default button", MB_YESNO, {VK_RETURN}, IDYES},
+        {"MB_DEFBUTTON2 makes the second the default", MB_YESNO | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
+        {"a button's letter presses it", MB_YESNOCANCEL, {'N'}, IDNO},
+        {"Escape cancels", MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
+        {"Escape is ignored without a way to cancel", MB_YESNO, {VK_ESCAPE, 'Y'}, IDYES},
+        {"Escape answers a lone OK", MB_OK, {VK_ESCAPE}, IDOK},
+        {"Tab moves the focus, Space presses", MB_ABORTRETRYIGNORE, {VK_TAB, VK_TAB, VK_SPACE}, IDIGNORE},
+        {"the arrows move the focus back", MB_RETRYCANCEL, {VK_LEFT, VK_RETURN}, IDCANCEL},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (BYTE k : c.keys)
+            Press(k);
+        EXPECT_EQ(Ask(c.type), c.expected);
+        EXPECT_EQ(Dialog(), nullptr);
+    }
+    EXPECT_EQ(Ask(0x0F), 0);  // no such buttons
+}
+
+TEST_F(MessageDialogTest, TheDialogShutsOutItsOwnerAndAClickAnswers)
+{
+    bool ownerEnabled = true;
+    std::string caption;
+    WhenShown([&] {
+        ownerEnabled = IsWindowEnabled(frame) != FALSE;
+        HWND dialog = Dialog();
+        char text[32] = {};
+        GetWindowTextA(dialog, text, sizeof text);
+        caption = text;
+        RECT client;
+        GetClientRect(dialog, &client);
+        POINT p{(client.left + client.right) / 2, client.bottom - 12 - 11};  // the one button
+        ClientToScreen(dialog, &p);
+        Click(p.x, p.y);
+    });
+    EXPECT_EQ(MessageBoxA(frame, "Record Not Found!", "Marrowgate", MB_OK | MB_ICONHAND), IDOK);
+    EXPECT_FALSE(ownerEnabled);
+    EXPECT_EQ(caption, "Marrowgate");
+    EXPECT_TRUE(IsWindowEnabled(frame));
+}
+
+TEST_F(MessageDialogTest, TheEntryTakesTheTypedText)
+{
+    TMessageDialogSpec spec;
+    spec.caption = "Login";
+    spec.text = "Name:";
+    spec.input = AnsiString("abc");
+    spec.buttons = {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+    spec.cancelId = IDCANCEL;
+    for (BYTE k : {VK_BACK, BYTE('X'), VK_RETURN})
+        Press(k);
+    EXPECT_EQ(ShowMessageDialog(spec), IDOK);
+    EXPECT_EQ(*spec.input, "abx");
+}
+
+TEST_F(MessageDialogTest, AHookAnswersInstead)
+{
+    MESSAGEBOXHOOK previous = SetMessageBoxHook(&AnswerHook);
+    EXPECT_EQ(MessageBoxA(nullptr, "yes please", "", MB_YESNO), IDYES);
+    EXPECT_EQ(MessageBoxA(nullptr, "no", "", MB_YESNO), IDNO);
+    EXPECT_EQ(SetMessageBoxHook(previous), &AnswerHook);
+}
+
+TEST_F(MessageDialogTest, NobodyAnsweringRaisesInsteadOfHanging)
+{
+    EXPECT_ANY_THROW(Ask(MB_OK));
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(frame));
+}
