@@ -11,16 +11,18 @@
 
 #include "app/CommandRecord.h"
 #include "app/Deployment.h"
+#include "app/local_DM.h"
 #include "app/ParameterList.h"
 #include "app/Seams.h"
 #include "app/Utils.h"
 #include "data/engine/DBAccess.h"
-#include "data/engine/Win32Timer.h"
 #include "data/mysql/MyAccess.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Timer.h"
 
 #include <array>
 #include <string_view>
@@ -79,11 +81,21 @@ TserverDM::TserverDM(TComponent* owner) : TDataModule(owner), Endpoint(CommandEn
     patchConnection = NewConnection(this, "patchConnection", PatchDbUser(), PatchDbPassword());
     patchQuery = NewQuery(this, "patchQuery", patchConnection, "");
     keepAliveQuery = NewQuery(this, "keepAliveQuery", MyConnection, "select now()");
-    keepAliveTimer = new TWin32Timer(this);
+    keepAliveTimer = new TTimer(this);
     keepAliveTimer->SetName("keepAliveTimer");
     keepAliveTimer->SetInterval(10000);
     keepAliveTimer->SetOnTimer(TNotifyEvent::Bind<&TserverDM::keepAliveTimerTimer>(this));
+    ClientSocket2 = new TClientSocket(this);
+    ClientSocket2->SetName("ClientSocket2");
+    ClientSocket2->SetClientType(ctNonBlocking);
+    ClientSocket2->OnConnect = TSocketNotifyEvent::Bind<&TserverDM::ClientSocket2Connect>(this);
+    ClientSocket2->OnDisconnect = TSocketNotifyEvent::Bind<&TserverDM::ClientSocket2Disconnect>(this);
+    ClientSocket2->OnRead = TSocketNotifyEvent::Bind<&TserverDM::ClientSocket2Read>(this);
+    ClientSocket2->OnError = TSocketErrorEvent::Bind<&TserverDM::ClientSocket2Error>(this);
     serverDM = this;
+
+    channelSocket_ = new TClientSocket(this);
+    channelSocket_->SetActive(false);
 
     // The database names are fixed; the host and accounts are deployment values.
     const AnsiString signalDatabase = "brantor_signal_db";
@@ -99,6 +111,8 @@ TserverDM::~TserverDM()
     // The timer must not tick into a half-destroyed module, and the queries
     // go before the connections they run on.
     delete keepAliveTimer;
+    delete channelSocket_;
+    delete ClientSocket2;
     delete keepAliveQuery;
     delete patchQuery;
     delete miscQuery;
@@ -202,9 +216,84 @@ int TserverDM::ParseCommandRecord(const AnsiString& record, AnsiString& command,
     return ::ParseCommandRecord(record, command, value);
 }
 
-int TserverDM::SendSocketCommand(const AnsiString&, const AnsiString&)
+int TserverDM::SendSocketCommand(const AnsiString& command, const AnsiString& params)
 {
-    return -1;
+    if (!SocketConnected || channelSocket_ == nullptr || !channelSocket_->Active())
+        return -1;
+    // The parameter list grows as needed; nothing is cut to a fixed size.
+    AnsiString list = params;
+    if (localDM != nullptr && localDM->GetLocalResource("DebugMode") == "1")
+        AddParameter(list, "debug", "1");
+    const AnsiString text = CFormat("command:%d:%svalue:%d:%s", static_cast<int>(command.size()), command,
+                                    static_cast<int>(list.size()), list);
+    // A short send is sent again, whole, a second later; a failed one (a
+    // closed channel) ends the send instead of retrying for ever.
+    for (;;) {
+        const int sent = channelSocket_->Socket()->SendText(text);
+        if (sent < 0)
+            return -1;
+        if (static_cast<std::size_t>(sent) >= text.size())
+            return 0;
+        Sleep(1000);
+    }
+}
+
+void TserverDM::ClientSocket2Connect(TObject*, TCustomWinSocket*)
+{
+    LogEvent(kEventInformation, "TserverDM::ClientSocket2Connect", "853", "Server Socket Successfully Connected.", 0);
+    SocketConnected = true;
+    LastSocketConnect = Now();
+    if (Host != nullptr)
+        Host->ServerSocketConnected();
+}
+
+void TserverDM::ClientSocket2Disconnect(TObject*, TCustomWinSocket*)
+{
+    // The connected flag stays set, as it always has.
+    LogEvent(kEventError, "TserverDM::ClientSocket2Disconnect", "1277", "Server Socket Disconnect.", 0);
+    if (Host != nullptr)
+        Host->ServerSocketDisconnected();
+}
+
+void TserverDM::ClientSocket2Error(TObject*, TCustomWinSocket*, TErrorEvent, int& errorCode)
+{
+    if (Host != nullptr)
+        Host->StopMessageTimer();
+    errorCode = 0;
+}
+
+void TserverDM::ClientSocket2Read(TObject*, TCustomWinSocket* socket)
+{
+    constexpr std::string_view kTerminator = "EOT:0:";
+    AnsiString text;
+    AnsiString command;
+    AnsiString value;
+    bool complete = false;
+    int emptyPolls = 0;
+    while (!complete) {
+        char byte = 0;
+        if (socket == nullptr || socket->ReceiveBuf(&byte, 1) != 1) {
+            if (text.empty())
+                return;
+            // Twenty polls 25 ms apart; on the 21st empty one the text is
+            // taken as it stands.
+            if (++emptyPolls == 21) {
+                ParseCommandRecord(text, command, value);
+                break;
+            }
+            Sleep(25);
+            continue;
+        }
+        text += byte;
+        if (text.size() >= kTerminator.size() && text.compare(text.size() - kTerminator.size(), kTerminator.size(),
+                                                              kTerminator) == 0) {
+            ParseCommandRecord(text, command, value);
+            AnsiString eot;
+            complete = GetParameter(value, "EOT", eot) == 0;
+        }
+    }
+    if (complete)
+        DispatchCommand(command, value);
 }
 
 void TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields)

@@ -28,6 +28,8 @@
 // main window's session state) is not owned.
 #pragma once
 
+#include "platform/rtl/DateTime.h"
+#include "platform/services/ClientSocket.h"
 #include "platform/vcl/DataModule.h"
 
 #include <cstdint>
@@ -37,7 +39,7 @@
 class EDAError;
 class TMyConnection;
 class TMyQuery;
-class TWin32Timer;
+class TTimer;
 
 // --- 1. ICommandHost ------------------------------------------------------------------------
 // What the data module needs of the main window: its session texts, its
@@ -55,6 +57,11 @@ public:
     [[nodiscard]] virtual int UserType() { return 0; }
     // The caption of the status label that shows the last good keep-alive.
     virtual void SetPingText(const AnsiString& text) { static_cast<void>(text); }
+    // The socket channel's connect and disconnect, and its error, which
+    // stops the refresh timer.
+    virtual void ServerSocketConnected() {}
+    virtual void ServerSocketDisconnected() {}
+    virtual void StopMessageTimer() {}
 };
 
 // A handler of a reply record or notice: (command name, value text).
@@ -80,7 +87,10 @@ class TserverDM : public TDataModule
     // "select now()" on MyConnection.
     TMyQuery* keepAliveQuery = nullptr;
     // 10000 ms, enabled; runs keepAliveTimerTimer.
-    TWin32Timer* keepAliveTimer = nullptr;
+    TTimer* keepAliveTimer = nullptr;
+    // The socket channel: created inactive and never opened by anything, so
+    // its events never fire and every send answers -1.
+    TClientSocket* ClientSocket2 = nullptr;
 
     // Service-wide settings: rows of resource_tbl with user_id -1. Names and
     // values go through EscapeText, so quotes, apostrophes, ampersands and
@@ -114,8 +124,15 @@ class TserverDM : public TDataModule
     void CommandRefreshAck(const AnsiString& command, const AnsiString& value);
     // Splits one record (CommandRecord.h).
     int ParseCommandRecord(const AnsiString& record, AnsiString& command, AnsiString& value);
-    // The socket channel is never opened: every send answers -1.
+    // Sends "command:<n>:<command>value:<n>:<parameters>" (with the pair
+    // debug=1 added when the local setting DebugMode is "1"); 0 when sent,
+    // -1 when the channel is not connected or the send fails.
     int SendSocketCommand(const AnsiString& command, const AnsiString& params);
+    // The socket's events.
+    void ClientSocket2Connect(TObject* sender, TCustomWinSocket* socket);
+    void ClientSocket2Disconnect(TObject* sender, TCustomWinSocket* socket);
+    void ClientSocket2Read(TObject* sender, TCustomWinSocket* socket);
+    void ClientSocket2Error(TObject* sender, TCustomWinSocket* socket, TErrorEvent errorEvent, int& errorCode);
 
     // Handlers of the reply records (LS, LOGIN, CREATE-ACCOUNT,
     // LIST-USERS-LOGGED-IN, LIST-ALL-TICKETS, CHECK-VERSION, SEND-MESSAGE,
@@ -132,11 +149,16 @@ class TserverDM : public TDataModule
     // The highest notice id handled; it only grows, also across logins.
     std::int32_t LastNoticeId = -1;
     bool SocketConnected = false;
+    // When the socket channel last connected.
+    TDateTime LastSocketConnect = 0;
     // The socket channel's address: set, but never given to a socket.
     std::uint16_t ChannelPort = 20000;
     AnsiString ChannelHost;
 
 private:
+    // The channel's own socket, made by the constructor; sends go through it.
+    TClientSocket* channelSocket_ = nullptr;
+
     void RunHandler(const std::map<AnsiString, TCommandHandler>& handlers, const AnsiString& name,
                     const AnsiString& command, const AnsiString& value);
 

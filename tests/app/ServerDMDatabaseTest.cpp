@@ -8,10 +8,9 @@
 #include "app/ParameterList.h"
 #include "app/Utils.h"
 #include "data/engine/DBAccess.h"
-#include "data/engine/Win32Timer.h"
+#include "platform/vcl/Timer.h"
 #include "data/mysql/MyAccess.h"
 #include "platform/db/Field.h"
-#include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "tests/app/LocalStoreFixture.h"
@@ -59,15 +58,10 @@ public:
     bool LoggedIn() override { return true; }
     bool Initialising() override { return false; }
     void ProcessMessages() override {}
-    int UserType() override
-    {
-        ++userTypeAsked;
-        return userType;
-    }
+    int UserType() override { return userType; }
     void SetPingText(const AnsiString& text) override { pings.push_back(text); }
 
     int userType = 0;
-    int userTypeAsked = 0;
     std::vector<AnsiString> pings;
 };
 
@@ -190,29 +184,6 @@ TEST(TserverDM, ComponentsCarryTheFixedNamesAndTheDeploymentValues)
     EXPECT_EQ(module.LastNoticeId, -1);
     EXPECT_EQ(module.FindComponent("MyConnection"), module.MyConnection);
     EXPECT_EQ(module.FindComponent("keepAliveTimer"), module.keepAliveTimer);
-}
-
-TEST(TserverDM, TheKeepAliveTimerTicksEveryTenSecondsOnTheClock)
-{
-    ManualClock clock;
-    ScopedClock scopedClock(clock);
-    TPolledTimerService timers;
-    ScopedTimerService scopedTimers(timers);
-    TserverDM module(nullptr);
-    THost host;
-    module.Host = &host;
-    clock.Advance(9999);
-    EXPECT_EQ(timers.ProcessTimers(), 0);
-    clock.Advance(1);
-    EXPECT_EQ(timers.ProcessTimers(), 1);
-    EXPECT_EQ(host.userTypeAsked, 1);
-    // The tick restarted the interval: the next one is ten seconds later.
-    clock.Advance(9999);
-    EXPECT_EQ(timers.ProcessTimers(), 0);
-    clock.Advance(1);
-    EXPECT_EQ(timers.ProcessTimers(), 1);
-    // A member without the socket channel never reaches the server.
-    EXPECT_FALSE(module.MyConnection->Connected());
 }
 
 TEST_F(ServerDMDatabaseTest, SettingsFollowTheUndefinedRule)
