@@ -18,8 +18,8 @@
 #include "data/engine/DBAccess.h"
 #include "data/mysql/MyAccess.h"
 #include "platform/db/Field.h"
-#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Timer.h"
@@ -42,16 +42,12 @@ constexpr std::array<std::string_view, 19> kReplyOrder = {
 constexpr std::array<std::string_view, 6> kNoticeOrder = {"CHAT-MESSAGE", "LOGIN",         "LOGOUT",
                                                           "ADD-TICKET",   "UPDATE-TICKET", "REFRESH-SYSTEM-SETTINGS"};
 
-}  // namespace
-
 // --- 1. Construction ----------------------------------------------------------------------
-
-namespace {
 
 TMyConnection* NewConnection(TComponent* owner, const char* name, const AnsiString& user,
                              const AnsiString& password)
 {
-    auto* connection = new TMyConnection(owner);
+    auto* connection = New<TMyConnection>(owner);
     connection->SetName(name);
     connection->SetServer(MySqlHost());
     connection->SetPort(MySqlPort());
@@ -63,7 +59,7 @@ TMyConnection* NewConnection(TComponent* owner, const char* name, const AnsiStri
 
 TMyQuery* NewQuery(TComponent* owner, const char* name, TMyConnection* connection, const char* sql)
 {
-    auto* query = new TMyQuery(owner);
+    auto* query = New<TMyQuery>(owner);
     query->SetName(name);
     query->SetConnection(connection);
     query->SQL()->SetText(sql);
@@ -81,11 +77,11 @@ TserverDM::TserverDM(TComponent* owner) : TDataModule(owner), Endpoint(CommandEn
     patchConnection = NewConnection(this, "patchConnection", PatchDbUser(), PatchDbPassword());
     patchQuery = NewQuery(this, "patchQuery", patchConnection, "");
     keepAliveQuery = NewQuery(this, "keepAliveQuery", MyConnection, "select now()");
-    keepAliveTimer = new TTimer(this);
+    keepAliveTimer = New<TTimer>(this);
     keepAliveTimer->SetName("keepAliveTimer");
     keepAliveTimer->SetInterval(10000);
     keepAliveTimer->SetOnTimer(TNotifyEvent::Bind<&TserverDM::keepAliveTimerTimer>(this));
-    ClientSocket2 = new TClientSocket(this);
+    ClientSocket2 = New<TClientSocket>(this);
     ClientSocket2->SetName("ClientSocket2");
     ClientSocket2->SetClientType(ctNonBlocking);
     ClientSocket2->OnConnect = TSocketNotifyEvent::Bind<&TserverDM::ClientSocket2Connect>(this);
@@ -94,7 +90,7 @@ TserverDM::TserverDM(TComponent* owner) : TDataModule(owner), Endpoint(CommandEn
     ClientSocket2->OnError = TSocketErrorEvent::Bind<&TserverDM::ClientSocket2Error>(this);
     serverDM = this;
 
-    channelSocket_ = new TClientSocket(this);
+    channelSocket_ = New<TClientSocket>(this);
     channelSocket_->SetActive(false);
 
     // The database names are fixed; the host and accounts are deployment values.
