@@ -14,6 +14,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "tests/app/LocalStoreFixture.h"
+#include "tests/app/RecordingHost.h"
 #include "tests/support/CommandDouble.h"
 
 #include <gtest/gtest.h>
@@ -48,21 +49,6 @@ public:
 
 private:
     TEventLogSink previous_;
-};
-
-class THost : public ICommandHost
-{
-public:
-    AnsiString UserName() override { return "alice"; }
-    AnsiString SessionId() override { return "1-2-3-4"; }
-    bool LoggedIn() override { return true; }
-    bool Initialising() override { return false; }
-    void ProcessMessages() override {}
-    int UserType() override { return userType; }
-    void SetPingText(const AnsiString& text) override { pings.push_back(text); }
-
-    int userType = 0;
-    std::vector<AnsiString> pings;
 };
 
 // A loopback port on which nothing listens.
@@ -161,7 +147,7 @@ protected:
         return rows;
     }
 
-    THost host;
+    TRecordingHost host;
     std::unique_ptr<TserverDM> module;
 };
 
@@ -326,8 +312,8 @@ TEST_F(ServerDMDatabaseTest, CheckConnectionPingsAndShowsTheTime)
     TEventTrace trace;
     module->CheckConnection();
     EXPECT_TRUE(module->keepAliveQuery->Active());
-    ASSERT_EQ(host.pings.size(), 1u);
-    EXPECT_FALSE(host.pings[0].empty());
+    ASSERT_EQ(host.Count("ping "), 1u);
+    EXPECT_GT(host.calls.back().size(), 5u);
     EXPECT_EQ(trace.lines.size(), 1u);  // the connect
 }
 
@@ -337,7 +323,7 @@ TEST_F(ServerDMDatabaseTest, AFailedCheckIsLoggedAndTheReconnectErrorReachesTheC
     module->MyConnection->SetPort(dead.Port());
     TEventTrace trace;
     EXPECT_THROW(module->CheckConnection(), EDAError);
-    EXPECT_TRUE(host.pings.empty());
+    EXPECT_EQ(host.Count("ping "), 0u);
     ASSERT_GE(trace.lines.size(), 4u);
     EXPECT_EQ(trace.lines[3], "4 TserverDM::CheckConnection(1301) Keep alive timer failed - PING caused an assert.");
 }
@@ -357,11 +343,11 @@ TEST_F(ServerDMDatabaseTest, TheTimerChecksOnlyForAnAdministratorWithTheSocketCh
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        host.pings.clear();
+        host.calls.clear();
         host.userType = c.userType;
         module->SocketConnected = c.socket;
         module->keepAliveTimerTimer(module->keepAliveTimer);
-        EXPECT_EQ(host.pings.size(), c.pings);
+        EXPECT_EQ(host.Count("ping "), c.pings);
         EXPECT_TRUE(module->keepAliveTimer->Enabled());
     }
 }

@@ -6,32 +6,13 @@
 #include "app/Utils.h"
 #include "data/mysql/MyAccess.h"
 #include "platform/vcl/Timer.h"
+#include "tests/app/RecordingHost.h"
 #include "tests/platform/win/WinTest.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-class TChannelHost : public ICommandHost
-{
-public:
-    AnsiString UserName() override { return "alice"; }
-    AnsiString SessionId() override { return "1-2-3-4"; }
-    bool LoggedIn() override { return true; }
-    bool Initialising() override { return false; }
-    void ProcessMessages() override {}
-    int UserType() override
-    {
-        calls.emplace_back("UserType");
-        return 0;
-    }
-    void ServerSocketConnected() override { calls.emplace_back("connected"); }
-    void ServerSocketDisconnected() override { calls.emplace_back("disconnected"); }
-    void StopMessageTimer() override { calls.emplace_back("stop message timer"); }
-
-    std::vector<std::string> calls;
-};
 
 class ServerDMSocketTest : public WinTest
 {
@@ -54,7 +35,7 @@ protected:
     }
 
     TserverDM* module = nullptr;
-    TChannelHost host;
+    TRecordingHost host;
     std::vector<std::string> events;
 
 private:
