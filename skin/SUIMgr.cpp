@@ -58,6 +58,39 @@ bool UsingFileTheme(TsuiFileTheme* fileTheme, TsuiUIStyle style, TsuiUIStyle& ef
     return false;
 }
 
+void SUIThemeBitmap(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index, TBitmap* bitmap, int frameCount,
+                    int frameNumber)
+{
+    TsuiUIStyle effective = style;
+    if (UsingFileTheme(fileTheme, style, effective))
+        fileTheme->GetBitmap(index, bitmap, frameCount, frameNumber);
+    else
+        GetInsideThemeBitmap(effective, index, bitmap, frameCount, frameNumber);
+}
+
+TColor SUIThemeColor(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index)
+{
+    TsuiUIStyle effective = style;
+    return UsingFileTheme(fileTheme, style, effective) ? fileTheme->GetColor(index)
+                                                       : GetInsideThemeColor(effective, index);
+}
+
+bool SUIThemeBool(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index)
+{
+    TsuiUIStyle effective = style;
+    return UsingFileTheme(fileTheme, style, effective) ? fileTheme->GetBool(index)
+                                                       : GetInsideThemeBool(effective, index);
+}
+
+void SUIAssignFileTheme(TComponent* holder, TsuiFileTheme*& slot, TsuiFileTheme* value)
+{
+    if (slot != nullptr && slot != value)
+        slot->RemoveFreeNotification(holder);
+    slot = value;
+    if (slot != nullptr)
+        slot->FreeNotification(holder);
+}
+
 // ============================================================================
 // TsuiFileTheme
 // ============================================================================

@@ -34,6 +34,19 @@ class TsuiFileTheme;
 // FromThemeFile without a usable file theme.
 bool UsingFileTheme(TsuiFileTheme* fileTheme, TsuiUIStyle style, TsuiUIStyle& effectiveStyle);
 
+// One theme element read by that rule: from `fileTheme` when UsingFileTheme
+// answers true, else from the built-in tables of the effective style. Every
+// skinned control reads its theme through these.
+void SUIThemeBitmap(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index, TBitmap* bitmap, int frameCount = 0,
+                    int frameNumber = 0);
+[[nodiscard]] TColor SUIThemeColor(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index);
+[[nodiscard]] bool SUIThemeBool(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index);
+
+// Points a skinned component's weak FileTheme reference `slot` at `value`,
+// moving the free notification with it, so that the component's
+// Notification hears when the theme goes.
+void SUIAssignFileTheme(TComponent* holder, TsuiFileTheme*& slot, TsuiFileTheme* value);
+
 // ============================================================================
 // TsuiFileTheme
 // ============================================================================

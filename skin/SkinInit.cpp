@@ -2,14 +2,30 @@
 #include "skin/SkinInit.h"
 
 #include "platform/classes/ClassRegistry.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIImagePanel.h"
+#include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIProgressBar.h"
 #include "skin/Suipublic.h"
+
+#include <vector>
 
 // Generated from the pictures at build time (skin/CMakeLists.txt).
 void RegisterSkinResources();
 void UnRegisterSkinResources();
 
 namespace {
+
+// The skin library's components that form files name.
+const std::vector<TClass>& SkinClasses()
+{
+    static const std::vector<TClass> classes = {TsuiFileTheme::StaticClass(), TsuiBuiltInFileTheme::StaticClass(),
+                                                TsuiThemeManager::StaticClass(), TsuiButton::StaticClass(),
+                                                TsuiProgressBar::StaticClass(), TsuiImagePanel::StaticClass(),
+                                                TsuiPanel::StaticClass(), TsuiMemo::StaticClass()};
+    return classes;
+}
 
 int& InitCount()
 {
@@ -23,15 +39,15 @@ void SkinInit()
 {
     if (InitCount()++ > 0) return;
     RegisterSkinResources();
-    RegisterClasses({TsuiFileTheme::StaticClass(), TsuiBuiltInFileTheme::StaticClass(),
-                     TsuiThemeManager::StaticClass()});
+    for (TClass cls : SkinClasses())
+        RegisterClass(cls);
 }
 
 void SkinShutdown()
 {
     if (InitCount() == 0 || --InitCount() > 0) return;
-    UnRegisterClasses({TsuiFileTheme::StaticClass(), TsuiBuiltInFileTheme::StaticClass(),
-                       TsuiThemeManager::StaticClass()});
+    for (TClass cls : SkinClasses())
+        UnRegisterClass(cls);
     SUIFreeUser32();
     UnRegisterSkinResources();
 }

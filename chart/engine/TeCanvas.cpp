@@ -16,7 +16,8 @@
 //  11. Chart fonts, blending, small helpers
 //  12. Picture filters and chart pictures
 //  13. Bitmap smoothing
-//  14. Unit start-up
+//  14. Colour button, flat combo box and the colour dialog
+//  15. Unit start-up
 #include "chart/engine/TeCanvas.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Reader.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/classes/Writer.h"
 #include "platform/gdi/DeviceText.h"
 #include "platform/gdi/Font.h"
@@ -36,8 +38,13 @@
 #include "platform/rtl/DynLib.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Numeric.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ControlCanvas.h"
+#include "platform/vcl/ControlMessages.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/win/User.h"
 
 // ===== 1. Globals and geometry functions ====================================
 
@@ -5032,15 +5039,312 @@ void SmoothStretch(TBitmap* source, TBitmap* dest, TSmoothStretchOption option)
     }
 }
 
-// ===== 14. Unit start-up ============================================================
+// ===== 14. Colour button, flat combo box and the colour dialog ========================
 
 namespace
 {
 
-int gInitCount = 0;
-HMODULE gMsimg32 = nullptr;
-HMODULE gGdi32 = nullptr;
-HRGN gEmptyRegion = nullptr;
+std::unique_ptr<TStringList> gCustomEditColors;
+
+}  // namespace
+
+TStringList* TeeCustomEditColors()
+{
+    if (gCustomEditColors == nullptr)
+    {
+        gCustomEditColors = std::make_unique<TStringList>();
+    }
+    return gCustomEditColors.get();
+}
+
+TColor EditColor(TComponent* owner, TColor color)
+{
+    std::unique_ptr<TColorDialog> dialog(New<TColorDialog>(owner));
+    dialog->SetColor(color);
+    dialog->CustomColors()->Assign(*TeeCustomEditColors());
+    if (!dialog->Execute())
+    {
+        return color;
+    }
+    TeeCustomEditColors()->Assign(*dialog->CustomColors());
+    return dialog->Color();
+}
+
+bool EditColorDialog(TComponent* owner, TColor& color)
+{
+    const TColor chosen = EditColor(owner, color);
+    if (chosen == color)
+    {
+        return false;
+    }
+    color = chosen;
+    return true;
+}
+
+// --- TTeeButton -------------------------------------------------------------------
+
+TTeeButton::TTeeButton(TComponent* owner) : TButton(owner)
+{
+    SetBounds(Left(), Top(), 75, 25);
+}
+
+void TTeeButton::Publish(TPublisher<TTeeButton>& p)
+{
+    p.Property("Height", &TTeeButton::Height, &TTeeButton::SetHeight).Default(25);
+    p.Property("Width", &TTeeButton::Width, &TTeeButton::SetWidth).Default(75);
+}
+
+const TMessageMap& TTeeButton::MessageMap()
+{
+    static const TMessageMap map(&TButton::MessageMap(), {
+        OnMessage<&TTeeButton::WMPaint>(WM_PAINT),
+        OnMessage<&TTeeButton::CMTextChanged>(CM_TEXTCHANGED),
+        OnMessage<&TTeeButton::CMEnabledChanged>(CM_ENABLEDCHANGED),
+    });
+    return map;
+}
+
+void TTeeButton::LinkProperty(TObject* instance, const AnsiString& propName)
+{
+    if (auto* old = dynamic_cast<TComponent*>(instance_); old != nullptr && old != instance)
+    {
+        old->RemoveFreeNotification(this);
+    }
+    instance_ = instance;
+    info_ = instance != nullptr && !propName.empty() ? GetPropInfo(instance, propName) : nullptr;
+    // Only an ordinal property can be shown or set; anything else links none.
+    if (info_ != nullptr && !info_->PropType->IsOrdinal())
+    {
+        info_ = nullptr;
+    }
+    // The linked object is not owned: a component that goes away unlinks.
+    if (auto* component = dynamic_cast<TComponent*>(instance))
+    {
+        component->FreeNotification(this);
+    }
+    Repaint();
+}
+
+void TTeeButton::Notification(TComponent* component, TOperation operation)
+{
+    TButton::Notification(component, operation);
+    if (operation == opRemove && component != nullptr && component == instance_)
+    {
+        instance_ = nullptr;
+        info_ = nullptr;
+    }
+}
+
+TRect TTeeButton::SymbolRectangle() const
+{
+    const int quarter = Height() / 4;
+    return TRect{Width() - 19, Height() - 3 * quarter, Width() - 6, Height() - quarter};
+}
+
+void TTeeButton::DrawSymbol(TTeeCanvas*)
+{
+}
+
+void TTeeButton::PaintWindow(HDC dc)
+{
+    TButton::PaintWindow(dc);
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    {
+        TTeeCanvas3D chart;
+        chart.SetCanvas(&canvas);
+        DrawSymbol(&chart);
+        chart.SetCanvas(nullptr);
+    }
+    canvas.SetHandle(nullptr);
+}
+
+void TTeeButton::WMPaint(TMessage& message)
+{
+    TControlStateScope custom(controlState_, csCustomPaint);
+    Inherited<TTeeButton>(message);
+}
+
+void TTeeButton::CMTextChanged(TMessage& message)
+{
+    Inherited<TTeeButton>(message);
+    Repaint();
+}
+
+void TTeeButton::CMEnabledChanged(TMessage& message)
+{
+    Inherited<TTeeButton>(message);
+    Repaint();
+}
+
+// --- TButtonColor -----------------------------------------------------------------
+
+TColor TButtonColor::GetSymbolColor()
+{
+    if (GetColorProc.Assigned())
+    {
+        return GetColorProc();
+    }
+    if (instance_ != nullptr && info_ != nullptr)
+    {
+        return static_cast<TColor>(ColorToRGB(static_cast<LONG>(GetOrdProp(instance_, *info_))));
+    }
+    return symbolColor_;
+}
+
+void TButtonColor::SetSymbolColor(TColor value)
+{
+    if (instance_ != nullptr && info_ != nullptr)
+    {
+        SetOrdProp(instance_, *info_, value);
+    }
+    else
+    {
+        symbolColor_ = value;
+    }
+}
+
+void TButtonColor::DrawSymbol(TTeeCanvas* canvas)
+{
+    const TColor color = GetSymbolColor();
+    if (color == clNone)
+    {
+        return;
+    }
+    canvas->Brush()->SetColor(color);
+    if (!Enabled())
+    {
+        canvas->Pen()->SetStyle(psClear);
+    }
+    canvas->Rectangle(SymbolRectangle());
+}
+
+void TButtonColor::Click()
+{
+    TColor color = GetSymbolColor();
+    if (!EditColorDialog(this, color))
+    {
+        return;
+    }
+    SetSymbolColor(color);
+    Repaint();
+    TTeeButton::Click();
+}
+
+// --- TComboFlat -------------------------------------------------------------------
+
+TComboFlat::TComboFlat(TComponent* owner) : TComboBox(owner)
+{
+    SetHeight(21);
+    SetItemHeight(13);
+    SetStyle(csDropDownList);
+}
+
+void TComboFlat::Publish(TPublisher<TComboFlat>& p)
+{
+    p.Property("DropDownWidth", &TComboFlat::DropDownWidth, &TComboFlat::SetDropDownWidth)
+        .Stored([](TComboFlat* combo) { return combo->DropDownWidth() != combo->Width(); });
+    p.Property("Height", &TComboFlat::Height, &TComboFlat::SetHeight).Default(21);
+    p.Property("ItemHeight", &TComboFlat::ItemHeight, &TComboFlat::SetItemHeight).Default(13);
+    p.Property("ItemIndex", &TComboFlat::ItemIndex, &TComboFlat::SetItemIndex).Default(-1);
+    p.Property("Style", &TComboFlat::Style, &TComboFlat::SetStyle).Default(csDropDownList);
+}
+
+const TMessageMap& TComboFlat::MessageMap()
+{
+    static const TMessageMap map(&TComboBox::MessageMap(), {
+        OnMessage<&TComboFlat::WMPaint>(WM_PAINT),
+        OnMessage<&TComboFlat::CMMouseEnter>(CM_MOUSEENTER),
+        OnMessage<&TComboFlat::CMMouseLeave>(CM_MOUSELEAVE),
+        OnMessage<&TComboFlat::WMSetFocus>(WM_SETFOCUS),
+        OnMessage<&TComboFlat::WMKillFocus>(WM_KILLFOCUS),
+    });
+    return map;
+}
+
+void TComboFlat::Add(const AnsiString& text)
+{
+    Items()->Add(text);
+}
+
+AnsiString TComboFlat::CurrentItem() const
+{
+    return ItemIndex() == -1 ? AnsiString() : Items()->Strings(ItemIndex());
+}
+
+TObject* TComboFlat::SelectedObject() const
+{
+    return ItemIndex() == -1 ? nullptr : Items()->Objects(ItemIndex());
+}
+
+int TComboFlat::DropDownWidth()
+{
+    return static_cast<int>(Perform(CB_GETDROPPEDWIDTH, 0, 0));
+}
+
+void TComboFlat::SetDropDownWidth(int value)
+{
+    Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(value), 0);
+}
+
+void TComboFlat::WMPaint(TMessage& message)
+{
+    Inherited<TComboFlat>(message);
+    if (!mouseInside_ && !Focused())
+    {
+        PaintFlat();
+    }
+}
+
+void TComboFlat::PaintFlat()
+{
+    TControlCanvas canvas;
+    canvas.SetControl(this);
+    canvas.Pen()->SetColor(clBtnFace);
+    canvas.Brush()->SetStyle(bsClear);
+    TRect r = ClientRect();
+    canvas.Rectangle(r);
+    InflateRect(&r, -1, -1);
+    canvas.Rectangle(r);
+    r.left = r.right - GetSystemMetrics(SM_CXSIZE) - 2;
+    ++r.top;
+    --r.bottom;
+    canvas.Pen()->SetColor(clWindow);
+    canvas.Rectangle(r);
+    canvas.MoveTo(r.right - 2, r.top);
+    canvas.LineTo(r.right - 2, r.bottom);
+    canvas.SetControl(nullptr);
+}
+
+void TComboFlat::CMMouseEnter(TMessage& message)
+{
+    Inherited<TComboFlat>(message);
+    mouseInside_ = true;
+    Repaint();
+}
+
+void TComboFlat::CMMouseLeave(TMessage& message)
+{
+    Inherited<TComboFlat>(message);
+    mouseInside_ = false;
+    Repaint();
+}
+
+void TComboFlat::WMSetFocus(TMessage& message)
+{
+    Inherited<TComboFlat>(message);
+    mouseInside_ = false;
+    Repaint();
+}
+
+void TComboFlat::WMKillFocus(TMessage& message)
+{
+    Inherited<TComboFlat>(message);
+    mouseInside_ = false;
+    Repaint();
+}
+
+// ===== 15. Unit start-up ============================================================
 
 HMODULE TeeLoadLibrary(std::string_view name)
 {
@@ -5052,11 +5356,20 @@ HMODULE TeeLoadLibrary(std::string_view name)
 
 void TeeFreeLibrary(HMODULE module)
 {
+    // The platform is of the NT family, where freeing is always safe.
     if (module != nullptr)
     {
         FreeLibrary(module);
     }
 }
+
+namespace
+{
+
+int gInitCount = 0;
+HMODULE gMsimg32 = nullptr;
+HMODULE gGdi32 = nullptr;
+HRGN gEmptyRegion = nullptr;
 
 }  // namespace
 
@@ -5084,7 +5397,10 @@ void TeCanvasInit()
         TeeSetDCBrushColor = reinterpret_cast<TTeeSetDCColor>(GetProcAddress(gGdi32, "SetDCBrushColor"));
         TeeSetDCPenColor = reinterpret_cast<TTeeSetDCColor>(GetProcAddress(gGdi32, "SetDCPenColor"));
     }
-    RegisterClasses({TTeeFilter::StaticClass(), TConvolveFilter::StaticClass(), TBlurFilter::StaticClass()});
+    // The filters stream inside pictures; the controls stand in the form
+    // files of settings dialogs.
+    RegisterClasses({TTeeFilter::StaticClass(), TConvolveFilter::StaticClass(), TBlurFilter::StaticClass(),
+                     TTeeButton::StaticClass(), TButtonColor::StaticClass(), TComboFlat::StaticClass()});
 }
 
 void TeCanvasShutdown()
@@ -5093,7 +5409,8 @@ void TeCanvasShutdown()
     {
         return;
     }
-    UnRegisterClasses({TTeeFilter::StaticClass(), TConvolveFilter::StaticClass(), TBlurFilter::StaticClass()});
+    UnRegisterClasses({TTeeFilter::StaticClass(), TConvolveFilter::StaticClass(), TBlurFilter::StaticClass(),
+                       TTeeButton::StaticClass(), TButtonColor::StaticClass(), TComboFlat::StaticClass()});
     TeeSetDCBrushColor = nullptr;
     TeeSetDCPenColor = nullptr;
     gAlphaBlend = nullptr;
@@ -5104,6 +5421,7 @@ void TeCanvasShutdown()
     gMsimg32 = nullptr;
     DeleteObject(gEmptyRegion);
     gEmptyRegion = nullptr;
+    gCustomEditColors.reset();
     GetDefaultFontName.clear();
     TeeconstShutdown();
     GdiShutdown();

@@ -27,7 +27,8 @@
 //   7. Clipping functions
 //   8. Picture filters and chart pictures
 //   9. Bitmap smoothing
-//  10. Unit start-up
+//  10. Colour button, flat combo box and the colour dialog
+//  11. Unit start-up
 #pragma once
 
 #include <cstdint>
@@ -42,12 +43,17 @@
 #include "platform/classes/Interface.h"
 #include "platform/classes/Persistent.h"
 #include "platform/gdi/WinTypes.h"
+#include "platform/rtl/DynLib.h"
+#include "platform/vcl/Button.h"
+#include "platform/vcl/ComboBox.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/GraphicsObjects.h"
 
 class TBitmap;
 class TCanvas;
+class TPropInfo;
 class TReader;
+class TStringList;
 class TWriter;
 class TFiler;
 class TGraphic;
@@ -1264,11 +1270,135 @@ enum TSmoothStretchOption { ssBestQuality, ssBestPerformance };
 // window for quality, a triangle filter for speed.
 void SmoothStretch(TBitmap* source, TBitmap* dest, TSmoothStretchOption option = ssBestQuality);
 
-// ===== 10. Unit start-up ====================================================
+// ===== 10. Colour button, flat combo box and the colour dialog ==============
+
+// The custom colours the colour dialog offers, kept between its runs
+// ("ColorA=808022" lines); made empty on first use, freed at shut-down.
+[[nodiscard]] TStringList* TeeCustomEditColors();
+
+// Runs the platform's colour dialog (owned by `owner` while it runs) preset
+// with `color` and the custom colours; OK keeps the dialog's custom colours
+// and answers the chosen colour, Cancel answers `color`.
+[[nodiscard]] TColor EditColor(TComponent* owner, TColor color);
+// EditColor; true, and `color` replaced, when a different colour was chosen.
+bool EditColorDialog(TComponent* owner, TColor& color);
+
+// A push button with a symbol at its right end, optionally linked to an
+// ordinal property of another object that the symbol shows. The linked
+// object is not owned; a linked component that goes away unlinks itself.
+class TTeeButton : public TButton {
+    MG_CLASS(TTeeButton, TButton)
+
+    // 75 x 25.
+    explicit TTeeButton(TComponent* owner);
+
+    static void Publish(TPublisher<TTeeButton>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    // Links the button to the ordinal property `propName` of `instance` (an
+    // empty or unknown name, or no instance, links none) and repaints.
+    void LinkProperty(TObject* instance, const AnsiString& propName);
+    [[nodiscard]] TObject* LinkedInstance() const { return instance_; }
+    [[nodiscard]] const TPropInfo* LinkedProperty() const { return info_; }
+    // The symbol's box: (Width - 19, Height - 3 * (Height div 4),
+    // Width - 6, Height - Height div 4).
+    [[nodiscard]] TRect SymbolRectangle() const;
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    // Draws the symbol on the button; the base draws none.
+    virtual void DrawSymbol(TTeeCanvas* canvas);
+    // The button, then the symbol through a 3D canvas on the same DC.
+    void PaintWindow(HDC dc) override;
+
+    void WMPaint(TMessage& message);
+    void CMTextChanged(TMessage& message);
+    void CMEnabledChanged(TMessage& message);
+
+    TObject* instance_ = nullptr;
+    const TPropInfo* info_ = nullptr;
+};
+
+// A button whose symbol is a colour swatch; a click edits the colour with
+// the colour dialog. The colour is the callback's, else the linked
+// property's, else the button's own.
+class TButtonColor : public TTeeButton {
+    MG_CLASS(TButtonColor, TTeeButton)
+
+    explicit TButtonColor(TComponent* owner) : TTeeButton(owner) {}
+
+    [[nodiscard]] TColor SymbolColor() const { return symbolColor_; }
+    // The colour the swatch shows (linked values through ColorToRGB).
+    [[nodiscard]] TColor GetSymbolColor();
+    // Writes the linked property when there is one, else the own colour.
+    void SetSymbolColor(TColor value);
+
+    // When set, answers the colour to show instead of the own or linked one.
+    TDelegate<TColor()> GetColorProc;
+
+    // Runs the colour dialog; a new colour is stored, repainted and then
+    // OnClick fires. Choosing the same colour or cancelling does nothing.
+    void Click() override;
+
+protected:
+    // A rectangle in the colour; nothing for clNone; no outline when the
+    // button is disabled.
+    void DrawSymbol(TTeeCanvas* canvas) override;
+
+private:
+    TColor symbolColor_ = clBlack;
+};
+
+// A drop-down list that looks flat (its frame painted over in the face
+// colour) until the mouse is over it or it has the focus.
+class TComboFlat : public TComboBox {
+    MG_CLASS(TComboFlat, TComboBox)
+
+    // 21 high, items 13 pixels high, a drop-down list.
+    explicit TComboFlat(TComponent* owner);
+
+    static void Publish(TPublisher<TComboFlat>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    void Add(const AnsiString& text);
+    // The selected item's text, or "" with nothing selected.
+    [[nodiscard]] AnsiString CurrentItem() const;
+    // The selected item's object, or nullptr.
+    [[nodiscard]] TObject* SelectedObject() const;
+    // The width of the dropped list, through CB_GETDROPPEDWIDTH and
+    // CB_SETDROPPEDWIDTH (never less than the control's width).
+    [[nodiscard]] int DropDownWidth();
+    void SetDropDownWidth(int value);
+    [[nodiscard]] bool MouseInside() const { return mouseInside_; }
+
+protected:
+    void WMPaint(TMessage& message);
+    void CMMouseEnter(TMessage& message);
+    void CMMouseLeave(TMessage& message);
+    void WMSetFocus(TMessage& message);
+    void WMKillFocus(TMessage& message);
+
+private:
+    // Paints the flat frame over the inherited one.
+    void PaintFlat();
+
+    bool mouseInside_ = false;
+};
+
+// ===== 11. Unit start-up ====================================================
+
+// Loads a platform library without the missing-file error box; nullptr when
+// it cannot be loaded.
+[[nodiscard]] HMODULE TeeLoadLibrary(std::string_view name);
+void TeeFreeLibrary(HMODULE module);
 
 // Counted: the first call finds the platform's alpha blending and DC colour
 // functions, fixes the default chart font (after the texts of Teeconst) and
-// registers the filter classes; the last shutdown releases them.
+// registers the filter classes and the controls for form streams; the last
+// shutdown releases them.
 void TeCanvasInit();
 void TeCanvasShutdown();
 // Whether TeeBlendBitmaps hands the work to the platform's AlphaBlend; tests

@@ -206,6 +206,8 @@ protected:
     void EndTransaction(bool commit);
 
 private:
+    friend class TDBAccessUtils;
+
     std::vector<TCustomDASQL*> sqls_;
     TCustomConnectDialog* connectDialog_ = nullptr;
     AnsiString username_;
@@ -948,6 +950,9 @@ public:
     [[nodiscard]] static bool GetLockDebug(TCustomDADataSet* dataSet) { return dataSet->LockDebug; }
     static void SetLockDebug(TCustomDADataSet* dataSet, bool value) { dataSet->LockDebug = value; }
     [[nodiscard]] static TCustomDAConnection* FOwner(TDAConnectionOptions* options) { return options->Owner(); }
+    // Connects without asking for a login: what the login form does once
+    // the user confirmed, since Connect would run the dialog again.
+    static void InternalConnect(TCustomDAConnection* connection) { connection->PerformConnect(false); }
 };
 
 // --- Connect dialog --------------------------------------------------------------------

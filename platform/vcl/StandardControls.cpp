@@ -7,6 +7,15 @@
 #include "platform/vcl/CheckListBox.h"
 #include "platform/vcl/ComboBox.h"
 #include "platform/vcl/CppWebBrowser.h"
+#include "platform/vcl/DBCheckBox.h"
+#include "platform/vcl/DBEdit.h"
+#include "platform/vcl/DBGrid.h"
+#include "platform/vcl/DBImage.h"
+#include "platform/vcl/DBListBox.h"
+#include "platform/vcl/DBLookupControls.h"
+#include "platform/vcl/DBMemo.h"
+#include "platform/vcl/DBRadioGroup.h"
+#include "platform/vcl/DBText.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
@@ -45,7 +54,12 @@ const std::vector<TClass>& StandardClasses()
         TTabControl::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(),
         TToolBar::StaticClass(), TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass(),
         // The web browser.
-        TCppWebBrowser::StaticClass()};
+        TCppWebBrowser::StaticClass(),
+        // Grids and the data-aware controls.
+        TDrawGrid::StaticClass(), TDBGrid::StaticClass(), TDBEdit::StaticClass(), TDBMemo::StaticClass(),
+        TDBText::StaticClass(), TDBCheckBox::StaticClass(), TDBRadioGroup::StaticClass(), TDBListBox::StaticClass(),
+        TDBComboBox::StaticClass(), TDBLookupListBox::StaticClass(), TDBLookupComboBox::StaticClass(),
+        TDBImage::StaticClass()};
     return classes;
 }
 

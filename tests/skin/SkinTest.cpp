@@ -6,6 +6,9 @@
 #include "platform/win/Display.h"
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Control.h"
+#include "skin/SUIThemeFile.h"
 #include "skin/SkinInit.h"
 
 namespace {
@@ -96,4 +99,106 @@ void WriteAll(const AnsiString& path, const std::string& bytes)
 {
     TFileStream file(path, fmCreate);
     file.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void WriteTestPack(const AnsiString& path, const TTestPack& pack)
+{
+    std::vector<std::unique_ptr<TTempFile>> files;
+    TsuiThemeFileWriter writer(path);
+    for (const auto& [key, rows] : pack.pictures) {
+        files.push_back(std::make_unique<TTempFile>("bmp"));
+        TBitmap picture;
+        FromRows(picture, rows);
+        picture.SaveToFile(files.back()->Name());
+        writer.AddFile(key, files.back()->Name());
+    }
+    for (const auto& [key, value] : pack.integers) writer.AddInteger(key, value);
+    for (const auto& [key, value] : pack.booleans) writer.AddBool(key, value);
+    writer.Save();
+}
+
+void SkinControlTest::SetUp()
+{
+    SkinWindowTest::SetUp();
+    FormsInit();
+}
+
+void SkinControlTest::TearDown()
+{
+    FormsShutdown();
+    SkinWindowTest::TearDown();
+}
+
+void SkinControlTest::Pump()
+{
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) break;
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+void SkinControlTest::Key(BYTE vk, bool up)
+{
+    keybd_event(vk, 0, up ? KEYEVENTF_KEYUP : 0, 0);
+}
+
+void SkinControlTest::Press(BYTE vk)
+{
+    Key(vk, false);
+    Pump();
+    Key(vk, true);
+    Pump();
+}
+
+void SkinControlTest::MouseDown(TControl* control, int x, int y)
+{
+    const POINT p = control->ClientToScreen({x, y});
+    SetCursorPos(p.x, p.y);
+    Pump();
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    Pump();
+}
+
+void SkinControlTest::MouseUp(TControl* control, int x, int y)
+{
+    const POINT p = control->ClientToScreen({x, y});
+    SetCursorPos(p.x, p.y);
+    Pump();
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    Pump();
+}
+
+void SkinControlTest::MouseMove(TControl* control, int x, int y)
+{
+    const POINT p = control->ClientToScreen({x, y});
+    SetCursorPos(p.x, p.y);
+    Pump();
+}
+
+namespace {
+
+// The control's WM_PAINT on the bitmap's DC, as its parent paints it.
+void PaintInto(TControl* control, TBitmap& target)
+{
+    target.SetSize(control->Width(), control->Height());
+    HDC dc = target.Canvas()->Handle();
+    control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+}
+
+}  // namespace
+
+std::vector<std::string> SkinControlTest::Paint(TControl* control)
+{
+    TBitmap target;
+    PaintInto(control, target);
+    return Rows(target);
+}
+
+TColor SkinControlTest::PixelOf(TControl* control, int x, int y)
+{
+    TBitmap target;
+    PaintInto(control, target);
+    return target.Canvas()->Pixels(x, y);
 }

@@ -8,6 +8,7 @@
 #include "platform/gdi/WinTypes.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Paths.h"
+#include "platform/win/UserTypes.h"
 #include "platform/vcl/Control.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/WinControl.h"
@@ -54,6 +55,38 @@ protected:
 
     ManualClock clock;
     ScopedClock scopedClock{clock};
+};
+
+// A theme pack for the tests: pictures drawn from rows of letters, colours
+// and integers, booleans, under the elements' key names.
+struct TTestPack {
+    std::map<std::string, std::vector<std::string>> pictures;
+    std::map<std::string, int> integers;
+    std::map<std::string, bool> booleans;
+};
+void WriteTestPack(const AnsiString& path, const TTestPack& pack);
+
+// Skinned controls on forms: the skin library, a fresh window system and
+// the application for each test, with the loop pumped and input injected
+// by hand.
+class SkinControlTest : public SkinWindowTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Dispatches everything pending now (translating keys).
+    static void Pump();
+    static void Key(BYTE vk, bool up);
+    // Down and up, pumping after each.
+    static void Press(BYTE vk);
+    static void MouseDown(TControl* control, int x, int y);
+    static void MouseUp(TControl* control, int x, int y);
+    static void MouseMove(TControl* control, int x, int y);
+    // The control painted now into a bitmap of its size, as rows of letters.
+    static std::vector<std::string> Paint(TControl* control);
+    static TColor PixelOf(TControl* control, int x, int y);
+
+    TSkinScope skin;
 };
 
 // Stand-ins for skinned controls and the skinned form frame, which the

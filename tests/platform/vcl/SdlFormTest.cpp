@@ -1,5 +1,5 @@
 // A form with a menu bar, a panel, buttons, a status bar, an edit, a memo, a combo box,
-// a list box and a check list box shown through the SDL2 display on a real
+// a list box, a check list box and a data grid over a small table shown through the SDL2 display on a real
 // (virtual) X server: CTest runs this under xvfb-run as
 // vcl.sdl_under_xvfb; without an X display it skips. The screenshot is also
 // written to sdl_form.png in the working folder for a look by eye.
@@ -7,11 +7,14 @@
 
 #include <cstdlib>
 
+#include "tests/platform/db/DbTestSupport.h"
+
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/CheckListBox.h"
 #include "platform/vcl/ComboBox.h"
+#include "platform/vcl/DBGrid.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/ListBox.h"
@@ -27,7 +30,7 @@ TEST_F(SdlForm, ShowsAFormWithItsControls)
     TForm* form = nullptr;
     Application->CreateForm(&form);
     form->SetBorderStyle(bsNone);
-    form->SetBounds(40, 40, 480, 260);
+    form->SetBounds(40, 40, 480, 330);
     form->SetColor(clWhite);
     form->SetCaption("Marrowgate");
     auto* menu = New<TMainMenu>(form);
@@ -86,6 +89,18 @@ TEST_F(SdlForm, ShowsAFormWithItsControls)
     checks->Items()->Add("E-mail");
     checks->Items()->Add("SMS");
     checks->SetChecked(0, true);
+    auto* people = New<TPeopleDataSet>(form);
+    auto* source = New<TDataSource>(form);
+    source->SetDataSet(people);
+    people->Open();
+    auto* grid = New<TDBGrid>(form);
+    grid->SetParent(form);
+    grid->SetBorderStyle(bsNone);
+    grid->SetBounds(10, 176, 460, 62);
+    grid->SetOptions(grid->Options() + TDBGridOptions{dgRowSelect, dgAlwaysShowSelection});
+    for (const char* name : {"ID", "Name", "Salary", "Hired"})
+        grid->Columns()->Add()->SetFieldName(name);
+    grid->SetDataSource(source);
     form->Show();
     HDC dc = Shoot(form, "sdl_form.png");
     ASSERT_NE(dc, nullptr);
@@ -105,7 +120,7 @@ TEST_F(SdlForm, ShowsAFormWithItsControls)
     EXPECT_EQ(GetPixel(dc, 10 + 5, bar + 12 + 20), face);
     EXPECT_EQ(GetPixel(dc, 95 + 70, bar + 12 + 20), face);
     EXPECT_EQ(GetPixel(dc, 420, bar + 120), RGB(255, 255, 255));
-    EXPECT_EQ(GetPixel(dc, 150, 260 - 10), face);
+    EXPECT_EQ(GetPixel(dc, 150, 330 - 10), face);
     // The edit's white field beyond its text, and text in it.
     EXPECT_EQ(GetPixel(dc, 10 + 110, bar + 70), RGB(255, 255, 255));
     auto darkIn = [dc](int left, int top, int right, int bottom) {
@@ -125,6 +140,17 @@ TEST_F(SdlForm, ShowsAFormWithItsControls)
     EXPECT_EQ(GetPixel(dc, 140 + 90, bar + 90 + 2 + 13 + 6), ColorToRGB(clHighlight));
     // The check list box's check mark on its first item.
     EXPECT_TRUE(darkIn(252, bar + 92, 252 + 15, bar + 92 + 13));
+    // The grid: a title in the fixed colour with text, the current record's
+    // row in the highlight colour, the next record's name in black.
+    const RECT title = grid->CellRect(2, 0);
+    const RECT current = grid->CellRect(2, 1);
+    const RECT next = grid->CellRect(2, 2);
+    ASSERT_GT(next.bottom, next.top);
+    const int gridTop = bar + 176;
+    EXPECT_EQ(GetPixel(dc, 10 + title.right - 3, gridTop + title.top + 3), face);
+    EXPECT_TRUE(darkIn(10 + title.left, gridTop + title.top, 10 + title.right, gridTop + title.bottom));
+    EXPECT_EQ(GetPixel(dc, 10 + current.right - 3, gridTop + current.top + 3), ColorToRGB(clHighlight));
+    EXPECT_TRUE(darkIn(10 + next.left, gridTop + next.top, 10 + next.right, gridTop + next.bottom));
     // The buttons have frames: a dark pixel at each button's bottom-right.
     EXPECT_NE(GetPixel(dc, 10 + 74, bar + 12 + 24), face);
 }

@@ -1,0 +1,42 @@
+// The windows' form files and the main window's theme.
+#include "forms/FormSupport.h"
+
+#include "platform/classes/Component.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "skin/SUIMgr.h"
+
+// Generated from the form files at build time (forms/CMakeLists.txt).
+void RegisterSecondaryFormFiles();
+void UnRegisterSecondaryFormFiles();
+
+void SecondaryFormsInit()
+{
+    RegisterSecondaryFormFiles();
+}
+
+void SecondaryFormsShutdown()
+{
+    UnRegisterSecondaryFormFiles();
+}
+
+TsuiFileTheme* MainWindowFileTheme()
+{
+    if (Application == nullptr || Application->MainForm() == nullptr)
+        return nullptr;
+    return dynamic_cast<TsuiFileTheme*>(Application->MainForm()->FindComponent("suiFileTheme1"));
+}
+
+void ApplyMainWindowTheme(TComponent* form)
+{
+    TsuiFileTheme* theme = MainWindowFileTheme();
+    for (int i = 0; i < form->ComponentCount(); ++i)
+    {
+        TComponent* component = form->Components(i);
+        if (!IsHasProperty(component, "FileTheme") || !IsHasProperty(component, "UIStyle"))
+            continue;
+        SetObjectProp(component, "FileTheme", theme);
+        SetOrdProp(component, "UIStyle", FromThemeFile);
+    }
+}

@@ -1,0 +1,34 @@
+// What the windows of this folder share: their form files, embedded as
+// resources at build time, and the theme they take from the main window.
+#pragma once
+
+#include "platform/classes/Component.h"
+#include "platform/rtl/Exception.h"
+
+class TsuiFileTheme;
+
+// Registers the form files of these windows as resources (counted: every
+// call needs its SecondaryFormsShutdown). The program calls it once at
+// start, before it creates the windows.
+void SecondaryFormsInit();
+void SecondaryFormsShutdown();
+
+// The main window's file theme ("suiFileTheme1" of the application's main
+// form); nullptr when there is no main form or it has none.
+[[nodiscard]] TsuiFileTheme* MainWindowFileTheme();
+
+// Gives every component of `form` that publishes "FileTheme" and "UIStyle"
+// the main window's file theme and the style FromThemeFile, as a form file
+// naming the main window's theme would. Without a main window theme the
+// components keep FromThemeFile and draw in DeepBlue until they get one.
+void ApplyMainWindowTheme(TComponent* form);
+
+// The component of that name and class that the window's form file made; a
+// form file without it is a build fault, reported naming the window's unit.
+template <class T>
+[[nodiscard]] T* FormComponent(TComponent* form, const char* name, const char* unit)
+{
+    T* component = dynamic_cast<T*>(form->FindComponent(name));
+    Assert(component != nullptr, "The form file lacks a component the window uses", unit);
+    return component;
+}

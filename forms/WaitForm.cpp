@@ -1,0 +1,23 @@
+// The wait window.
+#include "forms/WaitForm.h"
+
+#include "forms/FormSupport.h"
+#include "platform/classes/Reader.h"
+#include "platform/vcl/Application.h"
+#include "skin/SUIMemo.h"
+
+TWaitForm* WaitForm = nullptr;
+
+TWaitForm::TWaitForm(TComponent* owner) : TForm(owner)
+{
+    InitComponentFromResource(this);
+    messageLabel = FormComponent<TsuiMemo>(this, "messageLabel", "WaitForm");
+    ApplyMainWindowTheme(this);
+}
+
+void TWaitForm::ShowWait(const AnsiString& text)
+{
+    messageLabel->SetText(text);
+    SetVisible(true);
+    Application->ProcessMessages();
+}

@@ -1,0 +1,287 @@
+// Skinned panels: picture panels (draw styles, size, transparency, caption)
+// and the themed panel (theme colours, layout, collapse and expand).
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Paths.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Graphic.h"
+#include "platform/vcl/GraphicsObjects.h"
+#include "skin/SUIImagePanel.h"
+#include "skin/SUIMgr.h"
+#include "tests/skin/SkinTest.h"
+
+#include <vector>
+
+namespace {
+
+class SuiPanelTest : public SkinControlTest {
+protected:
+    void SetUp() override
+    {
+        SkinControlTest::SetUp();
+        form = New<TForm>(Application);
+        form->SetBounds(0, 0, 300, 200);
+        form->SetColor(clRed);
+    }
+
+    // A file theme whose caption bar is 21 pixels high and whose font
+    // colour element holds `fontColor`.
+    TsuiFileTheme* MakeTheme(int fontColor)
+    {
+        TTestPack pack;
+        pack.pictures["SideChannelBarImage"] = std::vector<std::string>(21, "ggg");
+        pack.integers["ControlBorderColor"] = 0x00FF0000;
+        pack.integers["ControlFontColor"] = fontColor;
+        WriteTestPack(packFile.Name(), pack);
+        auto* theme = New<TsuiFileTheme>(form);
+        theme->SetThemeFile(packFile.Name());
+        return theme;
+    }
+
+    TsuiPanel* MakePanel(TsuiFileTheme* theme)
+    {
+        auto* panel = New<TsuiPanel>(form);
+        panel->SetParent(form);
+        panel->SetBounds(10, 10, 100, 100);
+        panel->SetFileTheme(theme);
+        panel->SetUIStyle(FromThemeFile);
+        return panel;
+    }
+
+    TTempFile packFile{"sui"};
+    TForm* form = nullptr;
+};
+
+struct THeightLog : TObject {
+    std::vector<int> heights;
+    int pushes = 0;
+    int pops = 0;
+    void Resized(TObject* sender) { heights.push_back(static_cast<TControl*>(sender)->Height()); }
+    void Pushed(TObject*) { ++pushes; }
+    void Popped(TObject*) { ++pops; }
+};
+
+void Picture(TPicture* picture, const std::vector<std::string>& rows)
+{
+    TBitmap bitmap;
+    FromRows(bitmap, rows);
+    picture->Assign(&bitmap);
+}
+
+}  // namespace
+
+// --- Picture panels ---------------------------------------------------------------
+
+TEST_F(SuiPanelTest, DrawStylesPlaceThePicture)
+{
+    auto* panel = New<TsuiImagePanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 4, 2);
+    panel->SetColor(clWhite);
+    Picture(panel->Picture(), {"rg", "by"});
+    EXPECT_EQ(Paint(panel), (std::vector<std::string>{"rg..", "by.."})) << "normal: at its size";
+    panel->SetDrawStyle(suiTile);
+    EXPECT_EQ(Paint(panel), (std::vector<std::string>{"rgrg", "byby"}));
+    panel->SetDrawStyle(suiStretch);
+    EXPECT_EQ(Paint(panel), (std::vector<std::string>{"rrgg", "bbyy"}));
+}
+
+TEST_F(SuiPanelTest, AutoSizeFollowsThePictureUnlessAligned)
+{
+    struct Case {
+        const char* name;
+        TAlign align;
+        int width, height;
+    };
+    for (const Case& c : {Case{"none", alNone, 3, 2}, Case{"top", alTop, 300, 2}, Case{"left", alLeft, 3, 200}}) {
+        SCOPED_TRACE(c.name);
+        auto* panel = New<TsuiImagePanel>(form);
+        panel->SetParent(form);
+        panel->SetAlign(c.align);
+        panel->SetBounds(0, 0, 50, 50);
+        panel->SetAutoSize(true);
+        Picture(panel->Picture(), {"rgb", "rgb"});
+        if (c.align != alNone) {
+            // The aligned side keeps what the alignment gave it.
+            EXPECT_EQ(c.align == alTop ? panel->Height() : panel->Width(), c.align == alTop ? c.height : c.width);
+            EXPECT_EQ(c.align == alTop ? panel->Width() : panel->Height(),
+                      c.align == alTop ? form->ClientWidth() : form->ClientHeight());
+        } else {
+            EXPECT_EQ(panel->Width(), c.width);
+            EXPECT_EQ(panel->Height(), c.height);
+        }
+        delete panel;
+    }
+}
+
+TEST_F(SuiPanelTest, ATransparentPanelWithoutPictureShowsItsParent)
+{
+    auto* panel = New<TsuiImagePanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(5, 5, 6, 3);
+    panel->SetColor(clWhite);
+    EXPECT_EQ(Paint(panel)[1], "......");
+    panel->SetTransparent(true);
+    EXPECT_EQ(Paint(panel)[1], "rrrrrr");
+}
+
+TEST_F(SuiPanelTest, TheCaptionIsCentredUnlessBothPositionsAreSet)
+{
+    auto* panel = New<TsuiImagePanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 40, 20);
+    panel->SetColor(clWhite);
+    panel->Font()->SetName("MG Test Fixed");
+    panel->Font()->SetHeight(-8);
+    panel->Font()->SetColor(clBlack);
+    auto firstInk = [&] {
+        const auto rows = Paint(panel);
+        for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+            const auto x = rows[static_cast<std::size_t>(y)].find('#');
+            if (x != std::string::npos) return POINT{static_cast<int>(x), y};
+        }
+        return POINT{-1, -1};
+    };
+    panel->SetCaption("   ");
+    EXPECT_EQ(firstInk().x, -1) << "a caption of blanks is not drawn";
+    panel->SetCaption("ab");
+    const POINT centred = firstInk();
+    EXPECT_GT(centred.x, 5);
+    panel->SetCaptionPosX(1);
+    EXPECT_EQ(firstInk().x, centred.x) << "one position alone still centres";
+    panel->SetCaptionPosY(2);
+    const POINT placed = firstInk();
+    EXPECT_EQ(placed.x, 1);
+    EXPECT_GE(placed.y, 2);
+}
+
+// --- The themed panel ----------------------------------------------------------------------
+
+TEST_F(SuiPanelTest, CollapsingAndExpandingGoIn15PixelSteps)
+{
+    TsuiPanel* panel = MakePanel(MakeTheme(0));
+    form->Show();
+    Pump();
+    THeightLog log;
+    panel->SetOnResize(MakeEvent<&THeightLog::Resized>(&log));
+    panel->OnPush = MakeEvent<&THeightLog::Pushed>(&log);
+    panel->OnPop = MakeEvent<&THeightLog::Popped>(&log);
+    panel->Push();
+    EXPECT_EQ(log.heights, (std::vector<int>{85, 70, 55, 40, 25, 21}));
+    EXPECT_TRUE(panel->Pushed());
+    EXPECT_EQ(panel->FullHeight(), 100);
+    EXPECT_EQ(log.pushes, 1);
+    log.heights.clear();
+    panel->Pop();
+    EXPECT_EQ(log.heights, (std::vector<int>{36, 51, 66, 81, 96, 100}));
+    EXPECT_FALSE(panel->Pushed());
+    EXPECT_EQ(log.pops, 1);
+}
+
+TEST_F(SuiPanelTest, APanelAlignedToFillOrASideCannotBePushed)
+{
+    TsuiPanel* panel = MakePanel(MakeTheme(0));
+    for (TAlign align : {alClient, alLeft, alRight}) {
+        panel->SetAlign(align);
+        const int height = panel->Height();
+        try {
+            panel->Push();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Can't push when Align is alClient, alLeft or alRight.");
+        }
+        EXPECT_EQ(panel->Height(), height);
+        EXPECT_FALSE(panel->Pushed());
+    }
+}
+
+TEST_F(SuiPanelTest, TheCaptionButtonCollapsesAndExpands)
+{
+    TsuiPanel* panel = MakePanel(MakeTheme(0));
+    form->Show();
+    Pump();
+    // The button's hit rectangle: x 80..95, y 3..18 on a 21-pixel bar.
+    MouseMove(panel, 85, 8);
+    EXPECT_TRUE(panel->ButtonHot());
+    MouseDown(panel, 85, 8);
+    MouseUp(panel, 85, 8);
+    EXPECT_TRUE(panel->Pushed());
+    EXPECT_EQ(panel->Height(), 21);
+    MouseMove(panel, 85, 9);
+    MouseDown(panel, 85, 9);
+    MouseUp(panel, 85, 9);
+    EXPECT_FALSE(panel->Pushed());
+    EXPECT_EQ(panel->Height(), 100);
+    MouseMove(panel, 20, 8);
+    EXPECT_FALSE(panel->ButtonHot());
+}
+
+TEST_F(SuiPanelTest, ThePacksFontColourChoosesBlackOrWhite)
+{
+    struct Case {
+        int font;
+        TColor caption;
+    };
+    for (const Case& c : {Case{0x007A5316, clBlack}, Case{0x00020000, clBlack}, Case{0x0022630F, clBlack},
+                          Case{0x00123456, clWhite}, Case{0, clWhite}}) {
+        SCOPED_TRACE(c.font);
+        TsuiPanel* panel = MakePanel(MakeTheme(c.font));
+        EXPECT_EQ(panel->CaptionFontColor(), c.caption);
+        EXPECT_EQ(panel->BorderColor(), 0x00FF0000);
+        EXPECT_EQ(panel->Color(), clWhite);
+        EXPECT_EQ(panel->TitleBitmap()->Height(), 21);
+    }
+}
+
+TEST_F(SuiPanelTest, BuiltInStylesTakeTheirOwnColours)
+{
+    auto* panel = New<TsuiPanel>(form);
+    panel->SetColor(clRed);
+    panel->SetUIStyle(MacOS);
+    EXPECT_EQ(panel->CaptionFontColor(), clBlack);
+    EXPECT_EQ(panel->Color(), clWhite);
+    panel->SetUIStyle(WinXP);
+    EXPECT_EQ(panel->CaptionFontColor(), GetInsideThemeColor(WinXP, SUI_THEME::MenuSelectedFontColor));
+    EXPECT_EQ(panel->BorderColor(), GetInsideThemeColor(WinXP, SUI_THEME::ControlBorderColor));
+    EXPECT_EQ(panel->Height(), 100) << "the height survives the re-layout";
+}
+
+TEST_F(SuiPanelTest, ChildrenSitBelowTheCaptionBar)
+{
+    TsuiPanel* panel = MakePanel(MakeTheme(0));
+    auto* child = New<TsuiImagePanel>(form);
+    child->SetParent(panel);
+    child->SetAlign(alClient);
+    EXPECT_EQ(child->Left(), 3);
+    EXPECT_EQ(child->Top(), 24);
+    EXPECT_EQ(child->Width(), 94);
+    EXPECT_EQ(child->Height(), 73);
+}
+
+TEST_F(SuiPanelTest, PaintingShowsBorderCaptionBarAndBackground)
+{
+    TsuiPanel* panel = MakePanel(MakeTheme(0));
+    panel->SetShowButton(false);
+    const auto rows = Paint(panel);
+    EXPECT_EQ(rows[5].substr(0, 4), "bggg") << "the border, then the stretched caption bar";
+    EXPECT_EQ(rows[50].substr(0, 4), "b...") << "the border, then white";
+    EXPECT_EQ(rows[99].substr(0, 4), "bbbb");
+}
+
+TEST_F(SuiPanelTest, RemovingTheFileThemeTurnsThePanelAndItsChildrenDeepBlue)
+{
+    TsuiFileTheme* theme = MakeTheme(0);
+    TsuiPanel* panel = MakePanel(theme);
+    auto* child = New<skintest::TsuiWidget>(form);
+    child->SetParent(panel);
+    child->style = FromThemeFile;
+    child->fileTheme = theme;
+    delete theme;
+    EXPECT_EQ(panel->FileTheme(), nullptr);
+    EXPECT_EQ(panel->UIStyle(), DeepBlue);
+    EXPECT_EQ(child->style, DeepBlue);
+    EXPECT_EQ(child->fileTheme, nullptr);
+}

@@ -1,0 +1,90 @@
+// The skinned memo: its themed border, theme changes and its lines.
+#include <gtest/gtest.h>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/rtl/Paths.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/win/User.h"
+#include "skin/SUIMemo.h"
+#include "skin/SUIMgr.h"
+#include "tests/skin/SkinTest.h"
+
+namespace {
+
+class SuiMemoTest : public SkinControlTest {
+protected:
+    void SetUp() override
+    {
+        SkinControlTest::SetUp();
+        TTestPack pack;
+        pack.integers["ControlBorderColor"] = 0x00FF0000;
+        WriteTestPack(packFile.Name(), pack);
+        form = New<TForm>(Application);
+        form->SetBounds(0, 0, 200, 200);
+        theme = New<TsuiFileTheme>(form);
+        theme->SetThemeFile(packFile.Name());
+        memo = New<TsuiMemo>(form);
+        memo->SetParent(form);
+        memo->SetBounds(10, 10, 60, 40);
+        memo->SetColor(0x0000FF00);
+        memo->SetFileTheme(theme);
+        memo->SetUIStyle(FromThemeFile);
+    }
+
+    TTempFile packFile{"sui"};
+    TForm* form = nullptr;
+    TsuiFileTheme* theme = nullptr;
+    TsuiMemo* memo = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SuiMemoTest, NewMemoHasTheThemedBorderInPlaceOfItsOwn)
+{
+    auto* fresh = New<TsuiMemo>(form);
+    EXPECT_EQ(fresh->BorderStyle(), bsNone);
+    EXPECT_EQ(fresh->BorderWidth(), 2);
+    EXPECT_TRUE(fresh->ControlStyle().Contains(csOpaque));
+    EXPECT_EQ(fresh->UIStyle(), DeepBlue);
+    EXPECT_EQ(fresh->BorderColor(), GetInsideThemeColor(DeepBlue, SUI_THEME::ControlBorderColor));
+    EXPECT_EQ(fresh->ScrollBars(), ssNone);
+}
+
+TEST_F(SuiMemoTest, PaintingDrawsTheBorderInTheThemeAndTheMemosColour)
+{
+    EXPECT_EQ(memo->BorderColor(), 0x00FF0000);
+    form->Show();
+    Pump();
+    memo->Perform(WM_PAINT, 0, 0);
+    HDC dc = GetWindowDC(memo->Handle());
+    EXPECT_EQ(GetPixel(dc, 0, 0), 0x00FF0000u);
+    EXPECT_EQ(GetPixel(dc, 59, 39), 0x00FF0000u);
+    EXPECT_EQ(GetPixel(dc, 1, 1), 0x0000FF00u);
+    EXPECT_EQ(GetPixel(dc, 58, 38), 0x0000FF00u);
+    ReleaseDC(memo->Handle(), dc);
+}
+
+TEST_F(SuiMemoTest, StyleChangesReplaceTheBorderColour)
+{
+    memo->SetBorderColor(clRed);
+    EXPECT_EQ(memo->BorderColor(), clRed);
+    memo->SetUIStyle(WinXP);
+    EXPECT_EQ(memo->BorderColor(), GetInsideThemeColor(WinXP, SUI_THEME::ControlBorderColor));
+    memo->SetUIStyle(FromThemeFile);
+    EXPECT_EQ(memo->BorderColor(), 0x00FF0000);
+    delete theme;
+    EXPECT_EQ(memo->FileTheme(), nullptr);
+    EXPECT_EQ(memo->UIStyle(), DeepBlue);
+}
+
+TEST_F(SuiMemoTest, LinesAndReadOnlyAreTheMemos)
+{
+    memo->Lines()->Add("first");
+    memo->Lines()->Add("second");
+    EXPECT_EQ(memo->Text(), "first\r\nsecond\r\n");
+    memo->SetReadOnly(true);
+    EXPECT_TRUE(memo->ReadOnly());
+    memo->Lines()->Clear();
+    EXPECT_EQ(memo->Text(), "");
+}
