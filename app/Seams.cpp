@@ -2,9 +2,9 @@
 #include "app/Seams.h"
 
 #include "platform/rtl/Paths.h"
+#include "platform/services/Sound.h"
 
 #include <cstdio>
-#include <fstream>
 #include <utility>
 
 namespace {
@@ -14,27 +14,10 @@ void DefaultMessage(const AnsiString& text)
     std::fprintf(stderr, "%s\n", AnsiToUtf8(text).c_str());
 }
 
-// Without a media player the best a default can do is say whether a player
-// would accept the file: it must exist and start like a wave file.
-bool DefaultSound(const AnsiString& path)
-{
-    std::ifstream file(NativePath(path), std::ios::binary);
-    char header[12] = {};
-    if (!file.read(header, sizeof header))
-        return false;
-    return std::string_view(header, 4) == "RIFF" && std::string_view(header + 8, 4) == "WAVE";
-}
-
 TMessageSink& MessageSink()
 {
     static TMessageSink sink;
     return sink;
-}
-
-TSoundPlayer& SoundPlayer()
-{
-    static TSoundPlayer player;
-    return player;
 }
 
 }  // namespace
@@ -42,11 +25,6 @@ TSoundPlayer& SoundPlayer()
 TMessageSink SetMessageSink(TMessageSink sink)
 {
     return std::exchange(MessageSink(), std::move(sink));
-}
-
-TSoundPlayer SetSoundPlayer(TSoundPlayer player)
-{
-    return std::exchange(SoundPlayer(), std::move(player));
 }
 
 void ShowMessageText(std::string_view text)
@@ -60,7 +38,6 @@ void ShowMessageText(std::string_view text)
 
 bool PlaySoundFile(const AnsiString& path)
 {
-    if (SoundPlayer())
-        return SoundPlayer()(path);
-    return DefaultSound(path);
+    std::string error;
+    return CurrentSoundPlayer().Play(NativePath(path), false, false, error);
 }

@@ -1,11 +1,11 @@
-// The desktop core's seams to services that the platform does not offer yet
-// or that tests must watch: the modal message box and the sound player.
+// The desktop core's seams to services that tests must watch: the modal
+// message box and the sound player.
 //
-// Each seam is one replaceable function. The default message box writes the
-// text to standard error; the default sound player plays nothing and reports
-// whether the file could be played (it exists and is a RIFF/WAVE file). Tests
-// install recorders; the program installs the framework's dialog and media
-// player once they exist.
+// The message box is one replaceable function; the default writes the text
+// to standard error, and the program installs the framework's dialog. Sounds
+// go to the platform's one sound player (platform/services/Sound.h), the
+// player the framework's media player uses too; tests install its recording
+// player.
 #pragma once
 
 #include "platform/rtl/Strings.h"
@@ -14,14 +14,14 @@
 #include <string_view>
 
 using TMessageSink = std::function<void(const AnsiString& text)>;
-// Plays a wave file without waiting for its end; false when it cannot be played.
-using TSoundPlayer = std::function<bool(const AnsiString& path)>;
 
-// Install a seam; an empty function restores the default. Returns the previous one.
+// Installs the message box; an empty function restores the default. Returns
+// the previous one.
 TMessageSink SetMessageSink(TMessageSink sink);
-TSoundPlayer SetSoundPlayer(TSoundPlayer player);
 
 // Shows a text in the platform's modal message box.
 void ShowMessageText(std::string_view text);
-// Hands a file to the sound player.
+// Starts a wave file (a Windows-style path is fine) on the platform's sound
+// player without waiting for its end, stopping what played before; false
+// when the file cannot be played.
 [[nodiscard]] bool PlaySoundFile(const AnsiString& path);

@@ -31,18 +31,18 @@ const char* const kInstalledTables[] = {
 
 }  // namespace
 
-TlocalDM::TlocalDM(TComponent* owner) : TComponent(owner)
+TlocalDM::TlocalDM(TComponent* owner) : TDataModule(owner)
 {
-    Database = new TDatabase(this);
+    Database = New<TDatabase>(this);
     Database->SetName("Database");
     Database->SetDatabaseName("local_db");
     Database->SetDriverName("STANDARD");
     Database->SetSessionName("Default");
     Database->AfterConnect = TNotifyEvent::Bind<&TlocalDM::DatabaseAfterConnect>(this);
-    miscQuery = new TQuery(this);
+    miscQuery = New<TQuery>(this);
     miscQuery->SetName("miscQuery");
     miscQuery->SetDatabaseName("local_db");
-    usersQuery = new TQuery(this);
+    usersQuery = New<TQuery>(this);
     usersQuery->SetName("usersQuery");
     usersQuery->SetDatabaseName("local_db");
     usersQuery->SQL()->SetText("select * from user_tbl");

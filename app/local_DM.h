@@ -15,7 +15,7 @@
 // component); `MainLogQuery` is the main window's and is not owned.
 #pragma once
 
-#include "platform/classes/Component.h"
+#include "platform/vcl/DataModule.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +23,9 @@
 class TDatabase;
 class TQuery;
 
-class TlocalDM : public TComponent
+class TlocalDM : public TDataModule
 {
-    MG_CLASS(TlocalDM, TComponent)
+    MG_CLASS(TlocalDM, TDataModule)
 
     // Builds the components, points the database at the program folder's
     // Database folder and opens it; the after-connect event runs the local

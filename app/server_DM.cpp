@@ -1,13 +1,28 @@
-// The server data module's command-server client: posting, dispatch and the
-// refresh cycle.
+// The server data module: its components, the service-wide settings, the
+// connection events and keep-alive, and the command-server client (posting,
+// dispatch and the refresh cycle).
+//
+// Contents
+//   1. Construction
+//   2. Service-wide settings
+//   3. Connection events and keep-alive
+//   4. Command client
 #include "app/server_DM.h"
 
 #include "app/CommandRecord.h"
 #include "app/Deployment.h"
+#include "app/local_DM.h"
 #include "app/ParameterList.h"
 #include "app/Seams.h"
 #include "app/Utils.h"
+#include "data/engine/DBAccess.h"
+#include "data/mysql/MyAccess.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Timer.h"
 
 #include <array>
 #include <string_view>
@@ -27,27 +42,254 @@ constexpr std::array<std::string_view, 19> kReplyOrder = {
 constexpr std::array<std::string_view, 6> kNoticeOrder = {"CHAT-MESSAGE", "LOGIN",         "LOGOUT",
                                                           "ADD-TICKET",   "UPDATE-TICKET", "REFRESH-SYSTEM-SETTINGS"};
 
+// --- 1. Construction ----------------------------------------------------------------------
+
+TMyConnection* NewConnection(TComponent* owner, const char* name, const AnsiString& user,
+                             const AnsiString& password)
+{
+    auto* connection = New<TMyConnection>(owner);
+    connection->SetName(name);
+    connection->SetServer(MySqlHost());
+    connection->SetPort(MySqlPort());
+    connection->SetUsername(user);
+    connection->SetPassword(password);
+    connection->SetLoginPrompt(false);
+    return connection;
+}
+
+TMyQuery* NewQuery(TComponent* owner, const char* name, TMyConnection* connection, const char* sql)
+{
+    auto* query = New<TMyQuery>(owner);
+    query->SetName(name);
+    query->SetConnection(connection);
+    query->SQL()->SetText(sql);
+    return query;
+}
+
 }  // namespace
 
-TserverDM::TserverDM(TComponent* owner) : TComponent(owner), Endpoint(CommandEndpoint())
+TserverDM::TserverDM(TComponent* owner) : TDataModule(owner), Endpoint(CommandEndpoint())
 {
+    MyConnection = NewConnection(this, "MyConnection", SignalDbUser(), SignalDbPassword());
+    MyConnection->AfterConnect = TNotifyEvent::Bind<&TserverDM::MyConnectionAfterConnect>(this);
+    MyConnection->OnError = TDAConnectionErrorEvent::Bind<&TserverDM::MyConnectionError>(this);
+    miscQuery = NewQuery(this, "miscQuery", MyConnection, "select * from user_tbl");
+    patchConnection = NewConnection(this, "patchConnection", PatchDbUser(), PatchDbPassword());
+    patchQuery = NewQuery(this, "patchQuery", patchConnection, "");
+    keepAliveQuery = NewQuery(this, "keepAliveQuery", MyConnection, "select now()");
+    keepAliveTimer = New<TTimer>(this);
+    keepAliveTimer->SetName("keepAliveTimer");
+    keepAliveTimer->SetInterval(10000);
+    keepAliveTimer->SetOnTimer(TNotifyEvent::Bind<&TserverDM::keepAliveTimerTimer>(this));
+    ClientSocket2 = New<TClientSocket>(this);
+    ClientSocket2->SetName("ClientSocket2");
+    ClientSocket2->SetClientType(ctNonBlocking);
+    ClientSocket2->OnConnect = TSocketNotifyEvent::Bind<&TserverDM::ClientSocket2Connect>(this);
+    ClientSocket2->OnDisconnect = TSocketNotifyEvent::Bind<&TserverDM::ClientSocket2Disconnect>(this);
+    ClientSocket2->OnRead = TSocketNotifyEvent::Bind<&TserverDM::ClientSocket2Read>(this);
+    ClientSocket2->OnError = TSocketErrorEvent::Bind<&TserverDM::ClientSocket2Error>(this);
     serverDM = this;
+
+    channelSocket_ = New<TClientSocket>(this);
+    channelSocket_->SetActive(false);
+
+    // The database names are fixed; the host and accounts are deployment values.
+    const AnsiString signalDatabase = "brantor_signal_db";
+    const AnsiString patchDatabase = "brantor_patch_db";
+    MyConnection->SetDatabase(signalDatabase);
+    patchConnection->SetDatabase(patchDatabase);
 }
 
 TserverDM::~TserverDM()
 {
     if (serverDM == this)
         serverDM = nullptr;
+    // The timer must not tick into a half-destroyed module, and the queries
+    // go before the connections they run on.
+    delete keepAliveTimer;
+    delete channelSocket_;
+    delete ClientSocket2;
+    delete keepAliveQuery;
+    delete patchQuery;
+    delete miscQuery;
+    // A connection closed here must not log through a module that is going.
+    MyConnection->AfterConnect = TNotifyEvent();
+    MyConnection->OnError = TDAConnectionErrorEvent();
+    delete MyConnection;
+    delete patchConnection;
 }
+
+// --- 2. Service-wide settings ----------------------------------------------------------------
+
+AnsiString TserverDM::GetServerResource(const AnsiString& name)
+{
+    miscQuery->Close();
+    miscQuery->SQL()->SetText(CFormat(
+        "select resource_value from resource_tbl where user_id=-1 and resource_name=\"%s\"", EscapeText(name)));
+    miscQuery->Open();
+    if (miscQuery->RecordCount() == 0)
+        return "(undefined)";
+    return UnescapeText(miscQuery->FieldByName("resource_value")->AsString());
+}
+
+bool TserverDM::SetServerResource(const AnsiString& name, const AnsiString& value)
+{
+    const AnsiString escapedName = EscapeText(name);
+    const AnsiString escapedValue = EscapeText(value);
+    // The lookup escapes the name itself; given the escaped name it would
+    // escape twice and miss every name that escaping changes.
+    const AnsiString current = GetServerResource(name);
+    miscQuery->Close();
+    if (current == "(undefined)")
+        miscQuery->SQL()->SetText(CFormat("insert into resource_tbl set user_id=-1, resource_name=\"%s\", "
+                                          "resource_value=\"%s\", creation_date=now()",
+                                          escapedName, escapedValue));
+    else
+        miscQuery->SQL()->SetText(CFormat("update resource_tbl set resource_value=\"%s\", creation_date=now() "
+                                          "where resource_name=\"%s\" and user_id=-1",
+                                          escapedValue, escapedName));
+    miscQuery->Execute();
+    return true;
+}
+
+// --- 3. Connection events and keep-alive -----------------------------------------------------
+
+void TserverDM::MyConnectionAfterConnect(TObject*)
+{
+    LogEvent(kEventInformation, "TserverDM::MyConnectionAfterConnect", "1324",
+             "MSSQL Server Connection Successfully Connected.", 0);
+}
+
+void TserverDM::MyConnectionError(TObject*, const EDAError&, bool&)
+{
+    LogEvent(kEventError, "TserverDM::MyConnectionError", "1331", "MSSQL Server Connection Error.", 0);
+    // The reconnect below reports its own failure through this handler; it
+    // must not start another reconnect from there, or a dead server would
+    // recurse without end. Its caller, further up, logs the failure.
+    if (reconnecting_)
+        return;
+    reconnecting_ = true;
+    try {
+        MyConnection->Close();
+        MyConnection->Connect();
+    } catch (const Exception&) {
+        LogEvent(kEventError, "TserverDM::MyConnectionError", "1340",
+                 "MSSQL Server - Failed on attempting to reconnect!", 0);
+    }
+    reconnecting_ = false;
+}
+
+void TserverDM::keepAliveTimerTimer(TObject*)
+{
+    // The socket channel never connects, so the timer itself never checks;
+    // the windows that use the server database call CheckConnection.
+    if (Host != nullptr && Host->UserType() == 1 && SocketConnected)
+        CheckConnection();
+    keepAliveTimer->SetEnabled(false);
+    keepAliveTimer->SetEnabled(true);
+}
+
+void TserverDM::CheckConnection()
+{
+    try {
+        keepAliveQuery->Close();
+        keepAliveQuery->Open();
+        MyConnection->Ping();
+        if (Host != nullptr)
+            Host->SetPingText(DateTimeToStr(Now()));
+    } catch (const Exception&) {
+        LogEvent(kEventError, "TserverDM::CheckConnection", "1301",
+                 "Keep alive timer failed - PING caused an assert.", 0);
+        MyConnection->Disconnect();
+        MyConnection->Connect();
+    }
+}
+
+// --- 4. Command client -------------------------------------------------------------------------
 
 int TserverDM::ParseCommandRecord(const AnsiString& record, AnsiString& command, AnsiString& value)
 {
     return ::ParseCommandRecord(record, command, value);
 }
 
-int TserverDM::SendSocketCommand(const AnsiString&, const AnsiString&)
+int TserverDM::SendSocketCommand(const AnsiString& command, const AnsiString& params)
 {
-    return -1;
+    if (!SocketConnected || channelSocket_ == nullptr || !channelSocket_->Active())
+        return -1;
+    // The parameter list grows as needed; nothing is cut to a fixed size.
+    AnsiString list = params;
+    if (localDM != nullptr && localDM->GetLocalResource("DebugMode") == "1")
+        AddParameter(list, "debug", "1");
+    const AnsiString text = CFormat("command:%d:%svalue:%d:%s", static_cast<int>(command.size()), command,
+                                    static_cast<int>(list.size()), list);
+    // A short send is sent again, whole, a second later; a failed one (a
+    // closed channel) ends the send instead of retrying for ever.
+    for (;;) {
+        const int sent = channelSocket_->Socket()->SendText(text);
+        if (sent < 0)
+            return -1;
+        if (static_cast<std::size_t>(sent) >= text.size())
+            return 0;
+        Sleep(1000);
+    }
+}
+
+void TserverDM::ClientSocket2Connect(TObject*, TCustomWinSocket*)
+{
+    LogEvent(kEventInformation, "TserverDM::ClientSocket2Connect", "853", "Server Socket Successfully Connected.", 0);
+    SocketConnected = true;
+    LastSocketConnect = Now();
+    if (Host != nullptr)
+        Host->ServerSocketConnected();
+}
+
+void TserverDM::ClientSocket2Disconnect(TObject*, TCustomWinSocket*)
+{
+    // The connected flag stays set, as it always has.
+    LogEvent(kEventError, "TserverDM::ClientSocket2Disconnect", "1277", "Server Socket Disconnect.", 0);
+    if (Host != nullptr)
+        Host->ServerSocketDisconnected();
+}
+
+void TserverDM::ClientSocket2Error(TObject*, TCustomWinSocket*, TErrorEvent, int& errorCode)
+{
+    if (Host != nullptr)
+        Host->StopMessageTimer();
+    errorCode = 0;
+}
+
+void TserverDM::ClientSocket2Read(TObject*, TCustomWinSocket* socket)
+{
+    constexpr std::string_view kTerminator = "EOT:0:";
+    AnsiString text;
+    AnsiString command;
+    AnsiString value;
+    bool complete = false;
+    int emptyPolls = 0;
+    while (!complete) {
+        char byte = 0;
+        if (socket == nullptr || socket->ReceiveBuf(&byte, 1) != 1) {
+            if (text.empty())
+                return;
+            // Twenty polls 25 ms apart; on the 21st empty one the text is
+            // taken as it stands.
+            if (++emptyPolls == 21) {
+                ParseCommandRecord(text, command, value);
+                break;
+            }
+            Sleep(25);
+            continue;
+        }
+        text += byte;
+        if (text.size() >= kTerminator.size() && text.compare(text.size() - kTerminator.size(), kTerminator.size(),
+                                                              kTerminator) == 0) {
+            ParseCommandRecord(text, command, value);
+            AnsiString eot;
+            complete = GetParameter(value, "EOT", eot) == 0;
+        }
+    }
+    if (complete)
+        DispatchCommand(command, value);
 }
 
 void TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields)

@@ -1,7 +1,14 @@
-// The server data module's command-server client: requests posted as form
-// fields, replies cut into records and dispatched by name, and the refresh
-// cycle's queued notices with their acknowledgements. (The module's MySQL
-// connections and service-wide settings join it with the MySQL components.)
+// The server data module: the program's two MySQL connections (the signal
+// database for the administration windows and the keep-alive check, the
+// patch database for the version check), the service-wide settings kept in
+// the signal database's resource_tbl, and the command-server client:
+// requests posted as form fields, replies cut into records and dispatched by
+// name, and the refresh cycle's queued notices with their acknowledgements.
+//
+// Contents
+//   1. ICommandHost
+//   2. TserverDM: components, service-wide settings, connection events,
+//      keep-alive, command client
 //
 // Posting is synchronous: PostCommand returns only after every record of
 // the reply ran its handler, and handlers may post again (a REFRESH record
@@ -12,17 +19,31 @@
 // list of names, and the order in which a name is compared, are this
 // module's: a name outside the list gets the "Unknwon command" warning.
 //
-// Ownership: the host (the main window's session state) is not owned.
+// Neither connection is opened by the module: the first query, or another
+// window's explicit connect, opens it. A connection error is logged and
+// answered by one close-and-reconnect; an error raised by that reconnect is
+// logged and swallowed, and does not start a further reconnect.
+//
+// Ownership: the module owns its components (as their owner); the host (the
+// main window's session state) is not owned.
 #pragma once
 
-#include "platform/classes/Component.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/services/ClientSocket.h"
+#include "platform/vcl/DataModule.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 
-// What the command client needs of the main window: its session texts, its
-// flags and its message loop.
+class EDAError;
+class TMyConnection;
+class TMyQuery;
+class TTimer;
+
+// --- 1. ICommandHost ------------------------------------------------------------------------
+// What the data module needs of the main window: its session texts, its
+// flags, its message loop and its status label.
 class ICommandHost
 {
 public:
@@ -32,17 +53,65 @@ public:
     [[nodiscard]] virtual bool LoggedIn() = 0;
     [[nodiscard]] virtual bool Initialising() = 0;
     virtual void ProcessMessages() = 0;
+    // 1 for an administrator.
+    [[nodiscard]] virtual int UserType() { return 0; }
+    // The caption of the status label that shows the last good keep-alive.
+    virtual void SetPingText(const AnsiString& text) { static_cast<void>(text); }
+    // The socket channel's connect and disconnect, and its error, which
+    // stops the refresh timer.
+    virtual void ServerSocketConnected() {}
+    virtual void ServerSocketDisconnected() {}
+    virtual void StopMessageTimer() {}
 };
 
 // A handler of a reply record or notice: (command name, value text).
 using TCommandHandler = std::function<void(const AnsiString& command, const AnsiString& value)>;
 
-class TserverDM : public TComponent
+// --- 2. TserverDM ----------------------------------------------------------------------------
+class TserverDM : public TDataModule
 {
-    MG_CLASS(TserverDM, TComponent)
+    MG_CLASS(TserverDM, TDataModule)
 
+    // Builds the components with the deployment values (Deployment.h); opens
+    // nothing.
     explicit TserverDM(TComponent* owner);
     ~TserverDM() override;
+
+    // The signal database: administration windows, settings, keep-alive.
+    TMyConnection* MyConnection = nullptr;
+    // The settings' query on MyConnection ("select * from user_tbl" at first).
+    TMyQuery* miscQuery = nullptr;
+    // The patch database: the version check and the patch tools.
+    TMyConnection* patchConnection = nullptr;
+    TMyQuery* patchQuery = nullptr;
+    // "select now()" on MyConnection.
+    TMyQuery* keepAliveQuery = nullptr;
+    // 10000 ms, enabled; runs keepAliveTimerTimer.
+    TTimer* keepAliveTimer = nullptr;
+    // The socket channel: created inactive and never opened by anything, so
+    // its events never fire and every send answers -1.
+    TClientSocket* ClientSocket2 = nullptr;
+
+    // Service-wide settings: rows of resource_tbl with user_id -1. Names and
+    // values go through EscapeText, so quotes, apostrophes, ampersands and
+    // line breaks survive; errors of the statements reach the caller.
+    // The value, or "(undefined)" when no row has the name.
+    [[nodiscard]] AnsiString GetServerResource(const AnsiString& name);
+    // Inserts the row when the name reads "(undefined)", else updates it and
+    // its creation_date. Always true.
+    bool SetServerResource(const AnsiString& name, const AnsiString& value);
+
+    // Events of MyConnection.
+    void MyConnectionAfterConnect(TObject* sender);
+    void MyConnectionError(TObject* sender, const EDAError& error, bool& fail);
+
+    // The timer's tick (also called by the main window's message timer):
+    // checks the connection only for an administrator with the socket
+    // channel connected, then restarts the interval.
+    void keepAliveTimerTimer(TObject* sender);
+    // Re-opens the keep-alive query and pings MyConnection; on failure logs
+    // it and reconnects (whose own failure reaches the caller).
+    void CheckConnection();
 
     // Posts the fields to the URL and dispatches every record of the reply.
     // Blanks in the URL become "+"; every CR LF CR LF in the fields becomes
@@ -55,8 +124,15 @@ class TserverDM : public TComponent
     void CommandRefreshAck(const AnsiString& command, const AnsiString& value);
     // Splits one record (CommandRecord.h).
     int ParseCommandRecord(const AnsiString& record, AnsiString& command, AnsiString& value);
-    // The socket channel is never opened: every send answers -1.
+    // Sends "command:<n>:<command>value:<n>:<parameters>" (with the pair
+    // debug=1 added when the local setting DebugMode is "1"); 0 when sent,
+    // -1 when the channel is not connected or the send fails.
     int SendSocketCommand(const AnsiString& command, const AnsiString& params);
+    // The socket's events.
+    void ClientSocket2Connect(TObject* sender, TCustomWinSocket* socket);
+    void ClientSocket2Disconnect(TObject* sender, TCustomWinSocket* socket);
+    void ClientSocket2Read(TObject* sender, TCustomWinSocket* socket);
+    void ClientSocket2Error(TObject* sender, TCustomWinSocket* socket, TErrorEvent errorEvent, int& errorCode);
 
     // Handlers of the reply records (LS, LOGIN, CREATE-ACCOUNT,
     // LIST-USERS-LOGGED-IN, LIST-ALL-TICKETS, CHECK-VERSION, SEND-MESSAGE,
@@ -73,10 +149,21 @@ class TserverDM : public TComponent
     // The highest notice id handled; it only grows, also across logins.
     std::int32_t LastNoticeId = -1;
     bool SocketConnected = false;
+    // When the socket channel last connected.
+    TDateTime LastSocketConnect = 0;
+    // The socket channel's address: set, but never given to a socket.
+    std::uint16_t ChannelPort = 20000;
+    AnsiString ChannelHost;
 
 private:
+    // The channel's own socket, made by the constructor; sends go through it.
+    TClientSocket* channelSocket_ = nullptr;
+
     void RunHandler(const std::map<AnsiString, TCommandHandler>& handlers, const AnsiString& name,
                     const AnsiString& command, const AnsiString& value);
+
+    // Set while MyConnectionError's own reconnect runs.
+    bool reconnecting_ = false;
 };
 
 // The module, once created.

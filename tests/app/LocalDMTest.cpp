@@ -10,6 +10,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StringList.h"
+#include "tests/app/LocalStoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,55 +20,6 @@
 #include <memory>
 
 namespace {
-
-const char* const kLogTable =
-    "CREATE TABLE \"log_tbl.db\" ( log_id                                 AUTOINC, event_type                   "
-    "          INTEGER, verbose                                INTEGER, location                               "
-    "CHAR(255), description                            BLOB(200,1), creation_date                          "
-    "TIMESTAMP, PRIMARY KEY (log_id) )";
-
-// A program folder of its own and a local data module on it.
-class TLocalStoreFixture
-{
-public:
-    TLocalStoreFixture()
-    {
-        static int counter = 0;
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("mg-localdm-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(folder_);
-        SetProgramFolder(folder_.string() + "/");
-        TlocalDM::RestructureDatabaseCheck = [this] {
-            ++checks;
-            if (localDM->GetLocalResource("log_tbl") == "NULL") {
-                localDM->miscQuery->Close();
-                localDM->miscQuery->SQL()->SetText(kLogTable);
-                localDM->miscQuery->ExecSQL();
-                localDM->SetLocalResource("log_tbl", "defined");
-            }
-        };
-        module = std::make_unique<TlocalDM>(nullptr);
-    }
-    ~TLocalStoreFixture()
-    {
-        module.reset();
-        TlocalDM::RestructureDatabaseCheck = nullptr;
-        SetProgramFolder("");
-        std::filesystem::remove_all(folder_);
-    }
-
-    int Count(const AnsiString& sql)
-    {
-        module->miscQuery->Close();
-        module->miscQuery->SQL()->SetText(sql);
-        module->miscQuery->Open();
-        return module->miscQuery->RecordCount();
-    }
-
-    std::filesystem::path folder_;
-    int checks = 0;
-    std::unique_ptr<TlocalDM> module;
-};
 
 TEST(TlocalDM, MakesTheStoreInTheDatabaseFolderAndRunsTheSchemaCheck)
 {

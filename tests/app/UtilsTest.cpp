@@ -3,9 +3,17 @@
 #include "app/Utils.h"
 
 #include "app/Seams.h"
+#include "platform/services/Sound.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -203,25 +211,44 @@ TEST(Utils, TradeTypeAndStateNames)
     EXPECT_EQ(TicketStateName(7), "UNKNOWN");
 }
 
+// A player whose device has gone: every play raises.
+class TBrokenSoundPlayer final : public TSoundPlayer
+{
+public:
+    bool Play(const std::string&, bool, bool, std::string&) override { throw std::runtime_error("device gone"); }
+    void Stop() override {}
+    [[nodiscard]] bool Playing() override { return false; }
+};
+
 TEST(Utils, PlayWaveFileReportsAMissingSoundWithoutRaising)
 {
+    // A program folder with one wave file in its sounds folder.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("mg-sounds-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "sounds");
+    {
+        std::ofstream wave(folder / "sounds" / "alert.wav", std::ios::binary);
+        wave << "RIFF" << std::string(4, '\0') << "WAVEfmt ";
+    }
+    const AnsiString programFolder = folder.string() + "/";
+
     EventRecorder log;
-    std::vector<AnsiString> played;
-    TSoundPlayer previous = SetSoundPlayer([&](const AnsiString& path) {
-        played.push_back(path);
-        return path.ends_with("alert.wav");
-    });
-    EXPECT_TRUE(PlayWaveFile("C:\\prog\\sounds\\alert.wav"));
-    EXPECT_FALSE(PlayWaveFile("C:\\prog\\sounds\\missing.wav"));
-    SetSoundPlayer([](const AnsiString&) -> bool { throw std::runtime_error("device gone"); });
-    EXPECT_FALSE(PlayWaveFile("C:\\prog\\sounds\\board.wav"));
-    SetSoundPlayer(std::move(previous));
-    EXPECT_EQ(played.size(), 2u);
+    auto recorder = std::make_unique<TRecordingSoundPlayer>();
+    const TRecordingSoundPlayer& played = *recorder;
+    SetSoundPlayer(std::move(recorder));
+    // The callers' form: the program folder, then "\sounds\...".
+    EXPECT_TRUE(PlayWaveFile(programFolder + "\\sounds\\alert.wav"));
+    EXPECT_FALSE(PlayWaveFile(programFolder + "\\sounds\\missing.wav"));
+    const std::string sounds = (folder / "sounds").string();
+    EXPECT_EQ(played.Calls(),
+              (std::vector<std::string>{"play " + sounds + "/alert.wav", "fail " + sounds + "/missing.wav"}));
+    SetSoundPlayer(std::make_unique<TBrokenSoundPlayer>());
+    EXPECT_FALSE(PlayWaveFile(programFolder + "\\sounds\\alert.wav"));
+    SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>());
     ASSERT_EQ(log.events.size(), 2u);
     EXPECT_EQ(log.events[0].type, kEventWarning);
-    EXPECT_EQ(log.events[0].description, "Unable to play sound file [C:\\prog\\sounds\\missing.wav]");
-    // The default player turns down a file that is not there.
-    EXPECT_FALSE(PlayWaveFile("/nonexistent/sounds/alert.wav"));
+    EXPECT_EQ(log.events[0].description, "Unable to play sound file [" + programFolder + "\\sounds\\missing.wav]");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Utils, LogEventCleansTheDescriptionAndFormsTheLocation)

@@ -36,13 +36,20 @@ public:
         options.schemaFile = MG_COMMAND_SERVER_SCHEMA;
         options.dropDatabasesOnStop = true;
         options.ping = ping;
+        signalDb_ = options.signalDb;
+        patchDb_ = options.patchDb;
         server_ = std::make_unique<TCommandServer>(options);
         server_->Start();
     }
+    // The private databases' names.
+    [[nodiscard]] const std::string& SignalDb() const { return signalDb_; }
+    [[nodiscard]] const std::string& PatchDb() const { return patchDb_; }
     TCommandServer* operator->() { return server_.get(); }
     TCommandServer& operator*() { return *server_; }
 
 private:
+    std::string signalDb_;
+    std::string patchDb_;
     std::unique_ptr<TCommandServer> server_;
 };
 
@@ -61,12 +68,17 @@ protected:
                 FAIL() << "no test server under CI: MG_TEST_DB_* are unset";
             GTEST_SKIP() << "skipped: no test server";
         }
+        db_ = *db;
         double_ = std::make_unique<TPrivateCommandServer>(*db, ping_);
     }
 
     TCommandServer& Server() { return **double_; }
+    TPrivateCommandServer& Double() { return *double_; }
+    // The database server the double keeps its state on.
+    const TestServer& Db() const { return db_; }
 
 private:
     bool ping_;
+    TestServer db_;
     std::unique_ptr<TPrivateCommandServer> double_;
 };

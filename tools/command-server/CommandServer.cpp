@@ -15,6 +15,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -814,7 +815,16 @@ void TCommandServer::Start()
     if (s.port <= 0)
         throw std::runtime_error("command-server: cannot listen on " + s.options.listenHost);
     s.running = true;
-    s.thread = std::thread([this] { state_->http.listen_after_bind(); });
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    s.thread = std::thread([this, ended] {
+        state_->http.listen_after_bind();
+        *ended = true;
+    });
+    // A stop that comes before the listener runs would be lost and leave
+    // the thread in accept for ever: Start returns only once it runs (or
+    // has already given up).
+    while (!s.http.is_running() && !*ended)
+        std::this_thread::yield();
 }
 
 // The test hooks over HTTP, for a double that runs as its own process. The
