@@ -2,8 +2,8 @@
 #include "app/CommandRecord.h"
 
 #include "app/ParameterList.h"
-#include "app/Seams.h"
 #include "platform/rtl/Format.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <cstdio>
 
@@ -17,7 +17,7 @@ constexpr std::string_view kValueTag = "value:";
 int ParseCommandRecord(std::string_view record, AnsiString& command, AnsiString& value)
 {
     if (!record.starts_with(kCommandTag)) {
-        ShowMessageText(AnsiString("ERROR: Command expected but not received [") + AnsiString(record) +
+        ShowMessage(AnsiString("ERROR: Command expected but not received [") + AnsiString(record) +
                         "]");
         return -1;
     }

@@ -11,9 +11,11 @@
 //   7. Event log
 #include "app/Utils.h"
 
-#include "app/Seams.h"
 #include "platform/net/Curl.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
+#include "platform/services/Sound.h"
+#include "platform/vcl/Dialogs.h"
 
 #include <array>
 #include <cstdio>
@@ -82,7 +84,8 @@ bool PlayWaveFile(const AnsiString& path)
 {
     bool played = false;
     try {
-        played = PlaySoundFile(path);
+        std::string error;
+        played = CurrentSoundPlayer().Play(NativePath(path), false, false, error);
     } catch (...) {
         played = false;
     }
@@ -348,11 +351,11 @@ std::size_t WriteMemoryCallback(char* data, std::size_t size, std::size_t count,
 bool LoadCurlLibrary()
 {
     if (Curl().module != nullptr) {
-        ShowMessageText("ERROR: libcurl handle is not NULL can not init.");
+        ShowMessage("ERROR: libcurl handle is not NULL can not init.");
         return false;
     }
     if (!LoadCurl(Curl())) {
-        ShowMessageText("Failed TO Load DLL");
+        ShowMessage("Failed TO Load DLL");
         return false;
     }
     return true;

@@ -42,7 +42,7 @@
 
 // --- 2. Sound ------------------------------------------------------------------------------
 // Plays a wave file without waiting for its end on the platform's sound
-// player (Seams.h); callers pass the program folder and "\sounds\...". A missing or unplayable file returns false and writes a
+// player (platform/services/Sound.h); callers pass the program folder and "\sounds\...". A missing or unplayable file returns false and writes a
 // warning event; it never raises, so a missing sound cannot stop a login.
 bool PlayWaveFile(const AnsiString& path);
 

@@ -13,7 +13,6 @@
 #include "app/Deployment.h"
 #include "app/local_DM.h"
 #include "app/ParameterList.h"
-#include "app/Seams.h"
 #include "app/Utils.h"
 #include "data/engine/DBAccess.h"
 #include "data/mysql/MyAccess.h"
@@ -22,6 +21,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Timer.h"
 
 #include <array>
@@ -321,15 +321,15 @@ void TserverDM::DispatchCommand(const AnsiString& command, const AnsiString& val
         }
     }
     if (match.empty()) {
-        ShowMessageText("WARNING: Unknwon command received [" + command + "]");
+        ShowMessage("WARNING: Unknwon command received [" + command + "]");
         return;
     }
     if (match == "ERROR") {
         AnsiString message;
         if (GetParameter(value, "message", message) != 0)
-            ShowMessageText("message not provided: " + value);
+            ShowMessage("message not provided: " + value);
         else
-            ShowMessageText(message);
+            ShowMessage(message);
     } else if (match == "REFRESH") {
         CommandRefresh(command, value);
     } else if (match == "REFRESH-ACK") {
@@ -343,14 +343,14 @@ void TserverDM::CommandRefresh(const AnsiString& command, const AnsiString& valu
 {
     AnsiString text;
     if (GetParameter(value, "result", text) != 0) {
-        ShowMessageText("REFRESH: result not provided: " + value);
+        ShowMessage("REFRESH: result not provided: " + value);
         return;
     }
     if (Host == nullptr || !Host->LoggedIn())
         return;
     AnsiString id;
     if (GetParameter(value, "command_id", id) != 0) {
-        ShowMessageText("ERROR Did not receive command ID");
+        ShowMessage("ERROR Did not receive command ID");
         return;
     }
     // A non-numeric id raises, as any failed conversion of a reply field does.
@@ -366,12 +366,12 @@ void TserverDM::CommandRefresh(const AnsiString& command, const AnsiString& valu
         return;
     AnsiString notice;
     if (GetParameter(value, "command", notice) != 0) {
-        ShowMessageText("command not provided: " + value);
+        ShowMessage("command not provided: " + value);
         return;
     }
     AnsiString parameters;
     if (GetParameter(value, "parameters", parameters) != 0) {
-        ShowMessageText("parameters not provided: " + value);
+        ShowMessage("parameters not provided: " + value);
         return;
     }
     for (std::string_view name : kNoticeOrder) {
@@ -391,5 +391,5 @@ void TserverDM::CommandRefreshAck(const AnsiString&, const AnsiString& value)
 {
     AnsiString result;
     if (GetParameter(value, "result", result) != 0)
-        ShowMessageText("REFRESH: result not provided: " + value);
+        ShowMessage("REFRESH: result not provided: " + value);
 }

@@ -1,7 +1,7 @@
 // Reply records: parsing, cutting bodies, and the reports of malformed records.
 #include "app/CommandRecord.h"
 
-#include "app/Seams.h"
+#include "tests/app/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,10 @@ namespace {
 class MessageRecorder
 {
 public:
-    MessageRecorder()
-    {
-        previous_ = SetMessageSink([this](const AnsiString& text) { messages.push_back(text); });
-    }
-    ~MessageRecorder() { SetMessageSink(std::move(previous_)); }
     std::vector<AnsiString> messages;
 
 private:
-    TMessageSink previous_;
+    TMessageRecorder recording_{&messages};
 };
 
 std::vector<std::string> Split(std::string_view body)

@@ -2,7 +2,7 @@
 // double over real HTTP; and the paths where the library cannot be had.
 #include "app/Utils.h"
 
-#include "app/Seams.h"
+#include "tests/app/MessageRecorder.h"
 #include "platform/rtl/DynLib.h"
 #include "platform/rtl/Paths.h"
 #include "tests/support/CommandDouble.h"
@@ -21,20 +21,18 @@ class Recorders
 public:
     Recorders()
     {
-        previousMessages_ = SetMessageSink([this](const AnsiString& text) { messages.push_back(text); });
         previousEvents_ = SetEventLogSink(
             [this](int, const AnsiString&, const AnsiString& description, std::uint8_t) { events.push_back(description); });
     }
     ~Recorders()
     {
-        SetMessageSink(std::move(previousMessages_));
         SetEventLogSink(std::move(previousEvents_));
     }
     std::vector<AnsiString> messages;
     std::vector<AnsiString> events;
 
 private:
-    TMessageSink previousMessages_;
+    TMessageRecorder recordingMessages_{&messages};
     TEventLogSink previousEvents_;
 };
 

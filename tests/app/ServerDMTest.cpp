@@ -2,7 +2,7 @@
 // order, warnings, and the refresh cycle's acknowledgements.
 #include "app/server_DM.h"
 
-#include "app/Seams.h"
+#include "tests/app/MessageRecorder.h"
 #include "tests/support/CommandDouble.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +72,9 @@ protected:
     void SetUp() override
     {
         TCommandDoubleTest::SetUp();
-        previous_ = SetMessageSink([this](const AnsiString& text) { messages.push_back(text); });
+        recorder_ = std::make_unique<TMessageRecorder>(&messages);
     }
-    void TearDown() override { SetMessageSink(std::move(previous_)); }
+    void TearDown() override { recorder_.reset(); }
 
     // The bodies of the requests the double received, from `from` on.
     std::vector<std::string> Bodies(std::size_t from = 0)
@@ -89,7 +89,7 @@ protected:
     std::vector<std::string> messages;
 
 private:
-    TMessageSink previous_;
+    std::unique_ptr<TMessageRecorder> recorder_;
 };
 
 TEST_F(ServerDMTest, DispatchesRecordsInReplyOrder)

@@ -2,7 +2,6 @@
 // the sound seam and the event log writer.
 #include "app/Utils.h"
 
-#include "app/Seams.h"
 #include "platform/services/Sound.h"
 
 #include <gtest/gtest.h>

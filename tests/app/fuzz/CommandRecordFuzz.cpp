@@ -2,18 +2,14 @@
 // must never crash, hang or read outside the text.
 #include "app/CommandRecord.h"
 #include "app/ParameterList.h"
-#include "app/Seams.h"
+#include "tests/app/MessageRecorder.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool quiet = [] {
-        SetMessageSink([](const AnsiString&) {});
-        return true;
-    }();
-    (void)quiet;
+    static const TMessageRecorder quiet(nullptr);
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     SplitCommandRecords(body, [](std::string_view record) {
         AnsiString command;
