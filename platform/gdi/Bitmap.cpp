@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/gdi/RecordHook.h"
+#include "platform/rtl/Numeric.h"
 
 using namespace gdi;
 
@@ -395,9 +396,10 @@ int StretchDIBits(HDC h, int xDest, int yDest, int destWidth, int destHeight, in
     if (!src.Make(h, bits, info, usage)) return 0;
     // Source y is measured from the bottom of a bottom-up DIB.
     const int height = info->bmiHeader.biHeight;
-    const int top = height > 0 ? height - ySrc - srcHeight : ySrc;
+    // In 64 bits: a metafile may hold any origin and height.
+    const int top = height > 0 ? SaturateToInt32(std::int64_t{height} - ySrc - srcHeight) : ySrc;
     if (!StretchBlt(h, xDest, yDest, destWidth, destHeight, src.dc, xSrc, top, srcWidth, srcHeight, rop)) return 0;
-    return srcHeight < 0 ? -srcHeight : srcHeight;
+    return srcHeight < 0 ? SaturateToInt32(-std::int64_t{srcHeight}) : srcHeight;
 }
 
 int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
@@ -432,7 +434,7 @@ int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, in
     part.biHeight = hdr.biHeight < 0 ? -static_cast<LONG>(lines) : static_cast<LONG>(lines);
     std::memcpy(block.data(), &part, sizeof part);
     const int r = StretchDIBits(h, xDest, yDest, static_cast<int>(width), static_cast<int>(height), xSrc,
-                                ySrc - static_cast<int>(startScan), static_cast<int>(width), static_cast<int>(height), bits,
+                                SaturateToInt32(std::int64_t{ySrc} - startScan), static_cast<int>(width), static_cast<int>(height), bits,
                                 reinterpret_cast<const BITMAPINFO*>(block.data()), usage, SRCCOPY);
     return r != 0 ? static_cast<int>(lines) : 0;
 }

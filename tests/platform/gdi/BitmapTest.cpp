@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "platform/gdi/BmpFile.h"
 #include "platform/gdi/PngFile.h"
@@ -94,6 +95,30 @@ TEST(DibSection, RefusesInvalidHeaders)
         EXPECT_EQ(CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
         EXPECT_EQ(bits, nullptr);
     }
+}
+
+// Metafiles carry any origin and height: the source arithmetic must not
+// overflow, and a source outside the bits draws nothing.
+TEST(DibSection, ExtremeSourceRectanglesDrawNothing)
+{
+    TInfo target(4, 4, 32);
+    void* targetBits = nullptr;
+    HBITMAP bm = CreateDIBSection(nullptr, target.Get(), DIB_RGB_COLORS, &targetBits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    PatBlt(dc, 0, 0, 4, 4, WHITENESS);
+    TInfo source(2, 2, 32);
+    const std::uint32_t black[4] = {0, 0, 0, 0};
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    StretchDIBits(dc, 0, 0, 4, 4, 0, kMin, 2, kMax, black, source.Get(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, 0, 0, 4, 4, 0, kMax, 2, kMin, black, source.Get(), DIB_RGB_COLORS, SRCCOPY);
+    SetDIBitsToDevice(dc, 0, 0, 2, 2, 0, kMin, 0xFFFFFFFFu, 2, black, source.Get(), DIB_RGB_COLORS);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 3, 3), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bm);
 }
 
 TEST(DibSection, PaletteBitmapsDrawWithTheirColourTable)
