@@ -17,8 +17,7 @@ constexpr std::string_view kValueTag = "value:";
 int ParseCommandRecord(std::string_view record, AnsiString& command, AnsiString& value)
 {
     if (!record.starts_with(kCommandTag)) {
-        ShowMessage(AnsiString("ERROR: Command expected but not received [") + AnsiString(record) +
-                        "]");
+        ShowMessage(AnsiString("ERROR: Command expected but not received [") + AnsiString(record) + "]");
         return -1;
     }
     std::size_t pos = kCommandTag.size();
@@ -45,8 +44,7 @@ int ParseCommandRecord(std::string_view record, AnsiString& command, AnsiString&
     return 0;
 }
 
-void SplitCommandRecords(std::string_view body,
-                         const std::function<void(std::string_view record)>& onRecord)
+void SplitCommandRecords(std::string_view body, const std::function<void(std::string_view record)>& onRecord)
 {
     // The terminator can only complete at the newest byte, so looking at the
     // accumulator's tail after each byte finds the same cuts as searching

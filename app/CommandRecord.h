@@ -29,5 +29,4 @@ int ParseCommandRecord(std::string_view record, AnsiString& command, AnsiString&
 // Cuts a body into records at each terminator, in order, and hands each
 // record (terminator included) to `onRecord`. A record ends at the first
 // terminator anywhere in its text, whatever its length fields say.
-void SplitCommandRecords(std::string_view body,
-                         const std::function<void(std::string_view record)>& onRecord);
+void SplitCommandRecords(std::string_view body, const std::function<void(std::string_view record)>& onRecord);

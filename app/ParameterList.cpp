@@ -15,8 +15,7 @@ std::size_t DecimalWidth(std::int32_t number)
 // A forward-only reader over one list. Every take is clamped to the text, so
 // a hostile length can only make the list malformed, never make it read past
 // the end.
-class TListReader
-{
+class TListReader {
 public:
     explicit TListReader(std::string_view text) : text_(text) {}
 

@@ -133,8 +133,7 @@ std::optional<std::array<int, 6>> ScanDateText(std::string_view text, char separ
         }
         return false;
     };
-    if (!number(fields[0]) || !literal(separator) || !number(fields[1]) || !literal(separator) ||
-        !number(fields[2]))
+    if (!number(fields[0]) || !literal(separator) || !number(fields[1]) || !literal(separator) || !number(fields[2]))
         return std::nullopt;
     skipSpace();  // the blank of the format matches any white space, or none
     if (!number(fields[3]) || !literal(':') || !number(fields[4]) || !literal(':') || !number(fields[5]))
@@ -313,7 +312,7 @@ AnsiString FormatPriceValue(int n, double value)
 AnsiString TradeTypeName(int code)
 {
     static const char* const kNames[] = {"BUY MARKET ORDER", "SELL MARKET ORDER", "BUY LIMIT ORDER",
-                                         "SELL LIMIT ORDER", "BUY STOP ORDER",   "SELL STOP ORDER"};
+                                         "SELL LIMIT ORDER", "BUY STOP ORDER",    "SELL STOP ORDER"};
     return code >= 0 && code < 6 ? kNames[code] : "";
 }
 

@@ -70,10 +70,10 @@ bool DecodeTimeParts(TDateTime value, int& hour, int& minute, int& second);
 
 // --- 4. Prices -----------------------------------------------------------------------------
 // Prices are decimal texts with "." as the point.
-[[nodiscard]] std::int32_t PriceToPoints(std::string_view text);   // "1.2345" -> 12345
-[[nodiscard]] int DecimalPlaces(std::string_view text);            // digits after the last "."
+[[nodiscard]] std::int32_t PriceToPoints(std::string_view text);          // "1.2345" -> 12345
+[[nodiscard]] int DecimalPlaces(std::string_view text);                   // digits after the last "."
 [[nodiscard]] AnsiString TruncateDecimals(std::string_view text, int n);  // keeps n + 1 digits
-[[nodiscard]] double PipFactor(std::string_view currency);         // 1000 for "JPY", else 10
+[[nodiscard]] double PipFactor(std::string_view currency);                // 1000 for "JPY", else 10
 [[nodiscard]] AnsiString IntegerPart(std::string_view text);
 [[nodiscard]] AnsiString FractionDigits(std::string_view text, int n);
 [[nodiscard]] AnsiString FormatPriceDecimals(int n, std::string_view text);
@@ -108,8 +108,8 @@ constexpr int kEventError = 4;
 
 // Where prepared events go: the local data module installs the writer of
 // log_tbl; until then (and in tests) a replaceable sink takes them.
-using TEventLogSink = std::function<void(int type, const AnsiString& location, const AnsiString& description,
-                                         std::uint8_t verbose)>;
+using TEventLogSink =
+    std::function<void(int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose)>;
 TEventLogSink SetEventLogSink(TEventLogSink sink);
 
 // Writes one event: the description loses its line feeds and its double

@@ -56,8 +56,9 @@ TlocalDM::TlocalDM(TComponent* owner) : TDataModule(owner)
     Database->Params()->Add("ENABLE BCD=FALSE");
     Database->Params()->Add("LOCAL SHARE=FALSE");
     Database->Params()->Add("path=" + ProgramFolder() + "Database\\");
-    SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description,
-                           std::uint8_t verbose) { WriteLogEvent(type, location, description, verbose); });
+    SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
+        WriteLogEvent(type, location, description, verbose);
+    });
     Database->Open();
 }
 
@@ -123,8 +124,7 @@ void TlocalDM::RefreshUsers()
     usersQuery->Open();
 }
 
-void TlocalDM::WriteLogEvent(int type, const AnsiString& location, const AnsiString& description,
-                             std::uint8_t verbose)
+void TlocalDM::WriteLogEvent(int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose)
 {
     miscQuery->Close();
     miscQuery->SQL()->SetText(CFormat("insert into log_tbl (event_type, location, description, verbose, "

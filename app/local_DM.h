@@ -23,8 +23,7 @@
 class TDatabase;
 class TQuery;
 
-class TlocalDM : public TDataModule
-{
+class TlocalDM : public TDataModule {
     MG_CLASS(TlocalDM, TDataModule)
 
     // Builds the components, points the database at the program folder's

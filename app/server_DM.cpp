@@ -11,9 +11,9 @@
 
 #include "app/CommandRecord.h"
 #include "app/Deployment.h"
-#include "app/local_DM.h"
 #include "app/ParameterList.h"
 #include "app/Utils.h"
+#include "app/local_DM.h"
 #include "data/engine/DBAccess.h"
 #include "data/mysql/MyAccess.h"
 #include "platform/db/Field.h"
@@ -33,19 +33,32 @@ namespace {
 
 // The records that a window handles, in the order the dispatcher compares
 // them; TEST, RANDOM-VALUE and SET-USER-PREFERENCES are known and ignored.
-constexpr std::array<std::string_view, 19> kReplyOrder = {
-    "ERROR",         "LS",          "TEST",           "RANDOM-VALUE",       "LOGIN",
-    "CREATE-ACCOUNT", "LIST-USERS-LOGGED-IN", "LIST-ALL-TICKETS", "CHECK-VERSION", "SEND-MESSAGE",
-    "REFRESH",       "REFRESH-ACK", "PING",           "GET-STRATEGY-LIST",  "SET-USER-PREFERENCES",
-    "GET-USER-PREFERENCES", "BROADCAST-EMAIL", "GET-SYSTEM-SETTINGS", "SET-SYSTEM-SETTINGS"};
+constexpr std::array<std::string_view, 19> kReplyOrder = {"ERROR",
+                                                          "LS",
+                                                          "TEST",
+                                                          "RANDOM-VALUE",
+                                                          "LOGIN",
+                                                          "CREATE-ACCOUNT",
+                                                          "LIST-USERS-LOGGED-IN",
+                                                          "LIST-ALL-TICKETS",
+                                                          "CHECK-VERSION",
+                                                          "SEND-MESSAGE",
+                                                          "REFRESH",
+                                                          "REFRESH-ACK",
+                                                          "PING",
+                                                          "GET-STRATEGY-LIST",
+                                                          "SET-USER-PREFERENCES",
+                                                          "GET-USER-PREFERENCES",
+                                                          "BROADCAST-EMAIL",
+                                                          "GET-SYSTEM-SETTINGS",
+                                                          "SET-SYSTEM-SETTINGS"};
 
 constexpr std::array<std::string_view, 6> kNoticeOrder = {"CHAT-MESSAGE", "LOGIN",         "LOGOUT",
                                                           "ADD-TICKET",   "UPDATE-TICKET", "REFRESH-SYSTEM-SETTINGS"};
 
 // --- 1. Construction ----------------------------------------------------------------------
 
-TMyConnection* NewConnection(TComponent* owner, const char* name, const AnsiString& user,
-                             const AnsiString& password)
+TMyConnection* NewConnection(TComponent* owner, const char* name, const AnsiString& user, const AnsiString& password)
 {
     auto* connection = New<TMyConnection>(owner);
     connection->SetName(name);
@@ -124,8 +137,8 @@ TserverDM::~TserverDM()
 AnsiString TserverDM::GetServerResource(const AnsiString& name)
 {
     miscQuery->Close();
-    miscQuery->SQL()->SetText(CFormat(
-        "select resource_value from resource_tbl where user_id=-1 and resource_name=\"%s\"", EscapeText(name)));
+    miscQuery->SQL()->SetText(
+        CFormat("select resource_value from resource_tbl where user_id=-1 and resource_name=\"%s\"", EscapeText(name)));
     miscQuery->Open();
     if (miscQuery->RecordCount() == 0)
         return "(undefined)";
@@ -198,8 +211,8 @@ void TserverDM::CheckConnection()
         if (Host != nullptr)
             Host->SetPingText(DateTimeToStr(Now()));
     } catch (const Exception&) {
-        LogEvent(kEventError, "TserverDM::CheckConnection", "1301",
-                 "Keep alive timer failed - PING caused an assert.", 0);
+        LogEvent(kEventError, "TserverDM::CheckConnection", "1301", "Keep alive timer failed - PING caused an assert.",
+                 0);
         MyConnection->Disconnect();
         MyConnection->Connect();
     }
@@ -281,8 +294,8 @@ void TserverDM::ClientSocket2Read(TObject*, TCustomWinSocket* socket)
             continue;
         }
         text += byte;
-        if (text.size() >= kTerminator.size() && text.compare(text.size() - kTerminator.size(), kTerminator.size(),
-                                                              kTerminator) == 0) {
+        if (text.size() >= kTerminator.size() &&
+            text.compare(text.size() - kTerminator.size(), kTerminator.size(), kTerminator) == 0) {
             ParseCommandRecord(text, command, value);
             AnsiString eot;
             complete = GetParameter(value, "EOT", eot) == 0;

@@ -44,8 +44,7 @@ class TTimer;
 // --- 1. ICommandHost ------------------------------------------------------------------------
 // What the data module needs of the main window: its session texts, its
 // flags, its message loop and its status label.
-class ICommandHost
-{
+class ICommandHost {
 public:
     virtual ~ICommandHost() = default;
     [[nodiscard]] virtual AnsiString UserName() = 0;
@@ -68,8 +67,7 @@ public:
 using TCommandHandler = std::function<void(const AnsiString& command, const AnsiString& value)>;
 
 // --- 2. TserverDM ----------------------------------------------------------------------------
-class TserverDM : public TDataModule
-{
+class TserverDM : public TDataModule {
     MG_CLASS(TserverDM, TDataModule)
 
     // Builds the components with the deployment values (Deployment.h); opens

@@ -31,8 +31,7 @@ TsuiFileTheme* MainWindowFileTheme()
 void ApplyMainWindowTheme(TComponent* form)
 {
     TsuiFileTheme* theme = MainWindowFileTheme();
-    for (int i = 0; i < form->ComponentCount(); ++i)
-    {
+    for (int i = 0; i < form->ComponentCount(); ++i) {
         TComponent* component = form->Components(i);
         if (!IsHasProperty(component, "FileTheme") || !IsHasProperty(component, "UIStyle"))
             continue;

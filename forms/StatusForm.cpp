@@ -58,8 +58,7 @@ void TStatusForm::Step(int n)
     ProgressBar->SetPosition(ProgressBar->Max());
     Sleep(FullBarPauseMs);
     CloseButton->SetEnabled(true);
-    if (closeWhenDone_)
-    {
+    if (closeWhenDone_) {
         SetModalResult(mrOk);
         Close();
     }

@@ -73,16 +73,11 @@ std::vector<std::uint8_t> AllocateBlock(std::int64_t size)
 {
     if (size < 0 || static_cast<std::uint64_t>(size) > std::numeric_limits<std::size_t>::max() / 2)
         throw EOutOfMemory("Out of memory");
-    try
-    {
+    try {
         return std::vector<std::uint8_t>(static_cast<std::size_t>(size));
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         throw EOutOfMemory("Out of memory");
-    }
-    catch (const std::length_error&)
-    {
+    } catch (const std::length_error&) {
         throw EOutOfMemory("Out of memory");
     }
 }
@@ -91,12 +86,9 @@ std::unique_ptr<JOCTET[]> AllocateBuffer(int size)
 {
     if (size < 2)
         throw Exception(Format("Invalid JPEG buffer size %d", size));
-    try
-    {
+    try {
         return std::make_unique<JOCTET[]>(static_cast<std::size_t>(size));
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         throw EOutOfMemory("Out of memory");
     }
 }
@@ -109,8 +101,7 @@ RGBQUAD* ColorTable(BITMAPINFO& info)
 
 const RGBQUAD* ColorTable(const BITMAPINFO& info)
 {
-    return reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(&info) +
-                                            sizeof(BITMAPINFOHEADER));
+    return reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const std::uint8_t*>(&info) + sizeof(BITMAPINFOHEADER));
 }
 
 // Grey output has 64 levels (the samples shifted right by 2); entry i is
@@ -119,8 +110,7 @@ const RGBQUAD* GreyRamp()
 {
     static const auto ramp = [] {
         std::array<RGBQUAD, 64> entries{};
-        for (int i = 0; i < 64; ++i)
-        {
+        for (int i = 0; i < 64; ++i) {
             const auto level = static_cast<BYTE>(Round(255.0 * std::sin(i * std::numbers::pi / 126.0)));
             entries[static_cast<std::size_t>(i)] = RGBQUAD{level, level, level, 0};
         }
@@ -191,17 +181,12 @@ struct TJPEGHooks {
     template <class F>
     static TOutcome Shield(TJPEGBase* self, F&& body) noexcept
     {
-        try
-        {
+        try {
             body();
             return TOutcome::Done;
-        }
-        catch (const TLibraryFault&)
-        {
+        } catch (const TLibraryFault&) {
             return TOutcome::LibraryError;
-        }
-        catch (...)
-        {
+        } catch (...) {
             self->pending_ = std::current_exception();
             return TOutcome::Raised;
         }
@@ -217,10 +202,7 @@ struct TJPEGHooks {
     }
 
     static void Leave(j_compress_ptr info, TOutcome outcome) { Leave(reinterpret_cast<j_common_ptr>(info), outcome); }
-    static void Leave(j_decompress_ptr info, TOutcome outcome)
-    {
-        Leave(reinterpret_cast<j_common_ptr>(info), outcome);
-    }
+    static void Leave(j_decompress_ptr info, TOutcome outcome) { Leave(reinterpret_cast<j_common_ptr>(info), outcome); }
 
     // --- Messages and progress ----------------------------------------------
 
@@ -349,12 +331,9 @@ struct TJPEGHooks {
 
 TJPEGBase::TJPEGBase(TComponent* owner) : TComponent(owner)
 {
-    try
-    {
+    try {
         link_ = std::make_unique<TJPEGLink>();
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         throw EOutOfMemory("Out of memory");
     }
     InitJpegError(link_->error);
@@ -417,13 +396,10 @@ void TJPEGBase::Warning(int msgLevel)
 {
     jpeg_error_mgr* error = ErrorManager();
     bool show = false;
-    if (msgLevel < 0)
-    {
+    if (msgLevel < 0) {
         show = error->num_warnings == 0 || error->trace_level >= 3;
         ++error->num_warnings;
-    }
-    else
-    {
+    } else {
         show = error->trace_level >= msgLevel;
     }
     if (!show)
@@ -449,8 +425,7 @@ void TJPEGBase::DoProgress()
 
 void TJPEGBase::Abort()
 {
-    if (inCallback_)
-    {
+    if (inCallback_) {
         abortRequested_ = true;
         return;
     }
@@ -558,8 +533,7 @@ void TJPEGCompressor::WriteDIBitmap(const BITMAPINFO& bitmapInfo, const BYTE* bi
     const std::int64_t width = header.biWidth;
     const std::int64_t height = header.biHeight < 0 ? -static_cast<std::int64_t>(header.biHeight) : header.biHeight;
     const bool topDown = header.biHeight < 0;
-    try
-    {
+    try {
         SetImageWidth(static_cast<int>(width));
         SetImageHeight(static_cast<int>(height));
         SetColorSpace(grayscaleOutput_ ? JCS_GRAYSCALE : JCS_YCbCr);
@@ -579,29 +553,24 @@ void TJPEGCompressor::WriteDIBitmap(const BITMAPINFO& bitmapInfo, const BYTE* bi
         std::int64_t rowLength = 0;
         std::vector<std::uint8_t> scanline;
         std::array<RGBQUAD, 256> colors{};
-        if (bitCount == 24)
-        {
+        if (bitCount == 24) {
             rowLength = Round4(width * cinfo_.input_components);
-        }
-        else
-        {
+        } else {
             rowLength = bitCount == 4 ? Round4((width + 1) / 2) : Round4(width);
             scanline = AllocateBlock(Round4(width) * 3);
             // Pixel values beyond the table's entries stay black.
             const std::int64_t maxEntries = std::int64_t{1} << bitCount;
-            const std::int64_t entries = header.biClrUsed == 0 ? maxEntries
-                                                               : std::min<std::int64_t>(header.biClrUsed, maxEntries);
+            const std::int64_t entries =
+                header.biClrUsed == 0 ? maxEntries : std::min<std::int64_t>(header.biClrUsed, maxEntries);
             std::copy_n(ColorTable(bitmapInfo), entries, colors.begin());
         }
 
         ClearAbortRequest();
-        while (cinfo_.next_scanline < cinfo_.image_height)
-        {
+        while (cinfo_.next_scanline < cinfo_.image_height) {
             const std::int64_t y = cinfo_.next_scanline;
             const BYTE* source = bits + (topDown ? y : height - 1 - y) * rowLength;
             JSAMPROW row = const_cast<JSAMPROW>(source);
-            if (bitCount != 24)
-            {
+            if (bitCount != 24) {
                 std::uint8_t* out = scanline.data();
                 const auto put = [&out, &colors](unsigned index) {
                     const RGBQUAD& c = colors[index];
@@ -610,17 +579,13 @@ void TJPEGCompressor::WriteDIBitmap(const BITMAPINFO& bitmapInfo, const BYTE* bi
                     out[2] = c.rgbRed;
                     out += 3;
                 };
-                if (bitCount == 8)
-                {
+                if (bitCount == 8) {
                     for (std::int64_t x = 0; x < width; ++x)
                         put(source[x]);
-                }
-                else
-                {
+                } else {
                     // Two pixels a byte, the high nibble first; an odd width
                     // expands the last byte's low nibble too (the buffer has room).
-                    for (std::int64_t x = 0; x < (width + 1) / 2; ++x)
-                    {
+                    for (std::int64_t x = 0; x < (width + 1) / 2; ++x) {
                         put(source[x] >> 4);
                         put(source[x] & 0x0F);
                     }
@@ -633,9 +598,7 @@ void TJPEGCompressor::WriteDIBitmap(const BITMAPINFO& bitmapInfo, const BYTE* bi
         CompleteProgress();
         DoProgress();
         CallLibrary([this] { jpeg_finish_compress(&cinfo_); });
-    }
-    catch (...)
-    {
+    } catch (...) {
         Abort();
         throw;
     }
@@ -651,15 +614,14 @@ void TJPEGCompressor::GetBitmapInfoHeader(HBITMAP bitmap, TBitmapResolution reso
     header.biHeight = description.bmHeight;
     header.biPlanes = 1;
     int bitCount = description.bmBitsPixel * description.bmPlanes;
-    switch (resolution)
-    {
-        case bmDefault:
-            if (bitCount >= 9)
-                bitCount = 24;
-            break;
-        case bm16Colour: bitCount = 4; break;
-        case bm256Colour: bitCount = 8; break;
-        case bm24bit: bitCount = 24; break;
+    switch (resolution) {
+    case bmDefault:
+        if (bitCount >= 9)
+            bitCount = 24;
+        break;
+    case bm16Colour: bitCount = 4; break;
+    case bm256Colour: bitCount = 8; break;
+    case bm24bit: bitCount = 24; break;
     }
     header.biBitCount = static_cast<WORD>(bitCount);
     header.biCompression = BI_RGB;
@@ -687,8 +649,7 @@ void TJPEGCompressor::Bitmap2DIB(TBitmap* bitmap, TBitmapResolution resolution, 
     HBITMAP placeholder = ScreenBitmap(1, 1);
     HGDIOBJ oldBitmap = SelectObject(dc, placeholder);
     HPALETTE oldPalette = nullptr;
-    if (palette != nullptr)
-    {
+    if (palette != nullptr) {
         oldPalette = SelectPalette(dc, palette, FALSE);
         RealizePalette(dc);
     }
@@ -707,14 +668,12 @@ void TJPEGCompressor::WriteBitmap(TBitmap* bitmap)
 {
     // A 24-bit bitmap already holds its pixels as a bottom-up DIB: those
     // are the very bytes the copy below would make, so they go as they are.
-    if (bitmap->PixelFormat() == pf24bit && !bitmap->Empty())
-    {
+    if (bitmap->PixelFormat() == pf24bit && !bitmap->Empty()) {
         BITMAPINFO info{};
         GetBitmapInfoHeader(bitmap->Handle(), bmDefault, info.bmiHeader);
         const std::int64_t rowLength = Round4(static_cast<std::int64_t>(bitmap->Width()) * 3);
         if (info.bmiHeader.biBitCount == 24 && info.bmiHeader.biHeight == bitmap->Height() &&
-            bitmap->RowStep() == -rowLength)
-        {
+            bitmap->RowStep() == -rowLength) {
             WriteDIBitmap(info, bitmap->ScanLine(bitmap->Height() - 1));
             return;
         }
@@ -809,8 +768,7 @@ bool TJPEGStreamCompressor::EmptyOutputBuffer()
 void TJPEGStreamCompressor::TermDestination()
 {
     const auto pending = static_cast<std::int64_t>(bufSize_) - static_cast<std::int64_t>(dest_.free_in_buffer);
-    if (pending > 0)
-    {
+    if (pending > 0) {
         if (stream_ == nullptr)
             throw EWriteError("Stream write error");
         stream_->WriteBuffer(buffer_.get(), pending);
@@ -896,8 +854,7 @@ void TJPEGFileCompressor::SaveBitmapToFile(TBitmap* bitmap, const AnsiString& fi
     SaveBitMapToStream(bitmap, file);
 }
 
-void TJPEGFileCompressor::SaveStretchedBitmapToFile(TBitmap* bitmap, int width, int height,
-                                                    const AnsiString& fileName)
+void TJPEGFileCompressor::SaveStretchedBitmapToFile(TBitmap* bitmap, int width, int height, const AnsiString& fileName)
 {
     TFileStream file(fileName, fmCreate);
     SaveStretchedBitMapToStream(bitmap, width, height, file);
@@ -958,8 +915,7 @@ void TJPEGDecompressor::DoJPEGComment(const char* text)
 
 void TJPEGDecompressor::ReadHeader()
 {
-    try
-    {
+    try {
         // A header read always starts afresh, whatever the object did last.
         CallLibrary([this] {
             jpeg_abort_decompress(&cinfo_);
@@ -977,9 +933,7 @@ void TJPEGDecompressor::ReadHeader()
             cinfo_.out_color_space == JCS_YCCK)
             cinfo_.out_color_space = JCS_EXT_BGR;
         CallLibrary([this] { jpeg_calc_output_dimensions(&cinfo_); });
-    }
-    catch (...)
-    {
+    } catch (...) {
         Abort();
         throw;
     }
@@ -989,8 +943,7 @@ void TJPEGDecompressor::CheckOutputSize() const
 {
     const std::int64_t pixels = static_cast<std::int64_t>(cinfo_.output_width) * cinfo_.output_height;
     if (pixels > kJpegMaxPixels)
-        throw Exception(Format("JPEG image too large (%d x %d pixels)",
-                               static_cast<std::int64_t>(cinfo_.output_width),
+        throw Exception(Format("JPEG image too large (%d x %d pixels)", static_cast<std::int64_t>(cinfo_.output_width),
                                static_cast<std::int64_t>(cinfo_.output_height)));
 }
 
@@ -1015,12 +968,11 @@ std::int64_t TJPEGDecompressor::GetDIBitsSize(TJPEGOutputType outputType)
 
 int TJPEGDecompressor::GetBitmapInfoSize(TJPEGOutputType outputType)
 {
-    switch (outputType)
-    {
-        case jp8bit: return 40 + 256 * 4;
-        case jp4bit: return 40 + 16 * 4;
-        case jpGrayscale: return 40 + 64 * 4;
-        case jp24bit: break;
+    switch (outputType) {
+    case jp8bit: return 40 + 256 * 4;
+    case jp4bit: return 40 + 16 * 4;
+    case jpGrayscale: return 40 + 64 * 4;
+    case jp24bit: break;
     }
     return 40;
 }
@@ -1030,21 +982,19 @@ void TJPEGDecompressor::ReadDIBitmap(BITMAPINFO& bitmapInfo, TJPEGOutputType out
     if (cinfo_.out_color_space == JCS_GRAYSCALE && outputType != jpGrayscale)
         throw Exception("Image is Grayscale but colour output requested");
     CheckOutputSize();
-    try
-    {
+    try {
         cinfo_.quantize_colors = FALSE;
-        switch (outputType)
-        {
-            case jp8bit:
-                cinfo_.quantize_colors = TRUE;
-                cinfo_.desired_number_of_colors = coloursIn8bitMode_;
-                break;
-            case jp4bit:
-                cinfo_.quantize_colors = TRUE;
-                cinfo_.desired_number_of_colors = 16;
-                break;
-            case jpGrayscale: cinfo_.out_color_space = JCS_GRAYSCALE; break;
-            case jp24bit: break;
+        switch (outputType) {
+        case jp8bit:
+            cinfo_.quantize_colors = TRUE;
+            cinfo_.desired_number_of_colors = coloursIn8bitMode_;
+            break;
+        case jp4bit:
+            cinfo_.quantize_colors = TRUE;
+            cinfo_.desired_number_of_colors = 16;
+            break;
+        case jpGrayscale: cinfo_.out_color_space = JCS_GRAYSCALE; break;
+        case jp24bit: break;
         }
         CallLibrary([this] { jpeg_start_decompress(&cinfo_); });
         const int components = cinfo_.output_components;
@@ -1059,16 +1009,14 @@ void TJPEGDecompressor::ReadDIBitmap(BITMAPINFO& bitmapInfo, TJPEGOutputType out
             indices = AllocateBlock(width);
 
         ClearAbortRequest();
-        while (cinfo_.output_scanline < cinfo_.output_height)
-        {
+        while (cinfo_.output_scanline < cinfo_.output_height) {
             BYTE* target = bits + (height - 1 - static_cast<std::int64_t>(cinfo_.output_scanline)) * rowLength;
             JSAMPROW row = outputType == jp4bit ? indices.data() : target;
             JDIMENSION read = 0;
             CallLibrary([this, &row, &read] { read = jpeg_read_scanlines(&cinfo_, &row, 1); });
             if (read == 0)
                 throw Exception(kReadBeyondEnd);
-            if (outputType == jp4bit)
-            {
+            if (outputType == jp4bit) {
                 // Two indices a byte, the first in the high nibble; an odd
                 // width leaves the last byte's low nibble 0.
                 std::int64_t x = 0;
@@ -1076,9 +1024,7 @@ void TJPEGDecompressor::ReadDIBitmap(BITMAPINFO& bitmapInfo, TJPEGOutputType out
                     target[x / 2] = static_cast<BYTE>((indices[x] << 4) | (indices[x + 1] & 0x0F));
                 if (x < width)
                     target[x / 2] = static_cast<BYTE>(indices[x] << 4);
-            }
-            else if (outputType == jpGrayscale)
-            {
+            } else if (outputType == jpGrayscale) {
                 for (std::int64_t x = 0; x < width; ++x)
                     target[x] = static_cast<BYTE>(target[x] >> 2);
             }
@@ -1092,13 +1038,10 @@ void TJPEGDecompressor::ReadDIBitmap(BITMAPINFO& bitmapInfo, TJPEGOutputType out
         header.biHeight = static_cast<LONG>(height);
         header.biPlanes = 1;
         header.biBitCount = static_cast<WORD>(components == 3 ? 24 : outputType == jp4bit ? 4 : 8);
-        if (cinfo_.out_color_space == JCS_GRAYSCALE)
-        {
+        if (cinfo_.out_color_space == JCS_GRAYSCALE) {
             header.biClrUsed = 64;
             std::copy_n(GreyRamp(), 64, ColorTable(bitmapInfo));
-        }
-        else if (header.biBitCount != 24)
-        {
+        } else if (header.biBitCount != 24) {
             // The colour map's rows are the output components: Blue, Green, Red.
             const int capacity = outputType == jp4bit ? 16 : 256;
             const int count = std::clamp(cinfo_.actual_number_of_colors, 0, capacity);
@@ -1111,9 +1054,7 @@ void TJPEGDecompressor::ReadDIBitmap(BITMAPINFO& bitmapInfo, TJPEGOutputType out
         CompleteProgress();
         DoProgress();
         CallLibrary([this] { jpeg_finish_decompress(&cinfo_); });
-    }
-    catch (...)
-    {
+    } catch (...) {
         Abort();
         throw;
     }
@@ -1142,8 +1083,7 @@ void TJPEGDecompressor::ReadDIBtoStream(TStream& stream, TJPEGOutputType outputT
 TBitmap* TJPEGDecompressor::ReadBitmap()
 {
     const bool grey = grayScaleOutput_ || cinfo_.out_color_space == JCS_GRAYSCALE;
-    if (!grey)
-    {
+    if (!grey) {
         // A 24-bit bitmap keeps its pixels as a bottom-up DIB, so the rows are
         // decoded straight into it: the same picture the BMP stream below
         // would give, without the two copies.
@@ -1153,8 +1093,7 @@ TBitmap* TJPEGDecompressor::ReadBitmap()
         bitmap->SetPixelFormat(pf24bit);
         bitmap->SetSize(OutputWidth(), OutputHeight());
         const std::int64_t rowLength = Round4(static_cast<std::int64_t>(OutputWidth()) * 3);
-        if (!bitmap->Empty() && bitmap->RowStep() == -rowLength)
-        {
+        if (!bitmap->Empty() && bitmap->RowStep() == -rowLength) {
             BITMAPINFO info{};
             ReadDIBitmap(info, jp24bit, bitmap->ScanLine(OutputHeight() - 1));
             return bitmap.release();
@@ -1173,12 +1112,9 @@ void TJPEGDecompressor::ReadWinBitmap(HBITMAP& bitmap, HPALETTE& palette)
     bitmap = nullptr;
     palette = nullptr;
     TJPEGOutputType outputType = jp24bit;
-    if (grayScaleOutput_ || cinfo_.out_color_space == JCS_GRAYSCALE)
-    {
+    if (grayScaleOutput_ || cinfo_.out_color_space == JCS_GRAYSCALE) {
         outputType = jpGrayscale;
-    }
-    else
-    {
+    } else {
         HDC screen = CreateCompatibleDC(nullptr);
         if ((GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0)
             outputType = jp8bit;
@@ -1193,8 +1129,7 @@ void TJPEGDecompressor::ReadWinBitmap(HBITMAP& bitmap, HPALETTE& palette)
 
     HDC dc = CreateCompatibleDC(nullptr);
     HPALETTE oldPalette = nullptr;
-    if (info.bmiHeader.biBitCount != 24)
-    {
+    if (info.bmiHeader.biBitCount != 24) {
         const DWORD count = info.bmiHeader.biClrUsed;
         std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY));
         auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
@@ -1242,12 +1177,9 @@ void TJPEGStreamDecompressor::OpenStream(TStream* stream)
 {
     stream_ = stream;
     bytesRead_ = 0;
-    try
-    {
+    try {
         ReadHeader();
-    }
-    catch (...)
-    {
+    } catch (...) {
         CloseStream();
         throw;
     }
@@ -1279,8 +1211,7 @@ void TJPEGStreamDecompressor::InitSource()
 bool TJPEGStreamDecompressor::FillInputBuffer()
 {
     const std::int64_t count = stream_ != nullptr ? stream_->Read(buffer_.get(), bufSize_) : 0;
-    if (count > 0)
-    {
+    if (count > 0) {
         bytesRead_ += count;
         src_.next_input_byte = buffer_.get();
         src_.bytes_in_buffer = static_cast<std::size_t>(count);
@@ -1305,8 +1236,7 @@ void TJPEGStreamDecompressor::SkipInputBytes(long count)
     if (count <= 0)
         return;
     const auto wanted = static_cast<std::size_t>(count);
-    if (src_.bytes_in_buffer >= wanted)
-    {
+    if (src_.bytes_in_buffer >= wanted) {
         src_.next_input_byte += wanted;
         src_.bytes_in_buffer -= wanted;
         return;
@@ -1412,8 +1342,7 @@ TBitmap* CropBitmap(TBitmap* bitmap, int width, int height, const RECT& r)
     HBITMAP created = ScreenBitmap(width, height);
     HPALETTE oldSourcePalette = nullptr;
     HPALETTE oldTargetPalette = nullptr;
-    if (palette != nullptr)
-    {
+    if (palette != nullptr) {
         oldSourcePalette = SelectPalette(source, palette, FALSE);
         RealizePalette(source);
         oldTargetPalette = SelectPalette(target, palette, FALSE);
@@ -1446,8 +1375,7 @@ TBitmap* MetaToBitmap(TMetafile* metafile, int width, int height)
     HDC dc = canvas->Handle();
     HPALETTE palette = metafile->Palette();
     HPALETTE oldPalette = nullptr;
-    if (palette != nullptr)
-    {
+    if (palette != nullptr) {
         oldPalette = SelectPalette(dc, palette, TRUE);
         RealizePalette(dc);
     }
@@ -1459,8 +1387,8 @@ TBitmap* MetaToBitmap(TMetafile* metafile, int width, int height)
     if (oldPalette != nullptr)
         SelectPalette(dc, oldPalette, TRUE);
     if (!played)
-        throw Exception(Format("Unable to render metafile as a bitmap - PlayEnhMetaFile returned %d",
-                               static_cast<int>(lastError)));
+        throw Exception(
+            Format("Unable to render metafile as a bitmap - PlayEnhMetaFile returned %d", static_cast<int>(lastError)));
     return result.release();
 }
 
@@ -1492,8 +1420,7 @@ void TJPEGBitmap::LoadFromStream(TStream& stream)
 {
     std::unique_ptr<TJPEGStreamDecompressor> own;
     TJPEGStreamDecompressor* decompressor = TJPEGStreamDecompressor::Default();
-    if (decompressor == nullptr)
-    {
+    if (decompressor == nullptr) {
         own = std::make_unique<TJPEGStreamDecompressor>(nullptr);
         decompressor = own.get();
     }
@@ -1513,15 +1440,13 @@ void TJPEGBitmap::LoadFromStream(TStream& stream)
 
 void TJPEGBitmap::SaveToStream(TStream& stream)
 {
-    if (plainBitmap_)
-    {
+    if (plainBitmap_) {
         inherited::SaveToStream(stream);
         return;
     }
     std::unique_ptr<TJPEGStreamCompressor> own;
     TJPEGStreamCompressor* compressor = TJPEGStreamCompressor::Default();
-    if (compressor == nullptr)
-    {
+    if (compressor == nullptr) {
         own = std::make_unique<TJPEGStreamCompressor>(nullptr);
         compressor = own.get();
     }
@@ -1551,8 +1476,7 @@ const TTypeInfo& EnumTypeInfo(J_DCT_METHOD)
 
 const TTypeInfo& EnumTypeInfo(J_DITHER_MODE)
 {
-    static const TTypeInfo info =
-        MakeEnumTypeInfo("J_DITHER_MODE", {"JDITHER_NONE", "JDITHER_ORDERED", "JDITHER_FS"});
+    static const TTypeInfo info = MakeEnumTypeInfo("J_DITHER_MODE", {"JDITHER_NONE", "JDITHER_ORDERED", "JDITHER_FS"});
     return info;
 }
 
@@ -1579,12 +1503,14 @@ void TJPEGFileCompressor::Publish(TPublisher<TJPEGFileCompressor>& p)
     p.Property("Y_Density", &T::Y_Density, &T::SetY_Density);
     p.Property("WriteAllTables", &T::WriteAllTables, &T::SetWriteAllTables).Default(true);
     p.Property("DefaultCompressor", &T::DefaultCompressor, &T::SetDefaultCompressor);
-    p.Property("OnProgressReport", [](T* o) { return o->OnProgressReport; },
-               [](T* o, const TNotifyEvent& e) { o->OnProgressReport = e; });
-    p.Property("OnWriteMarkers", [](T* o) { return o->OnWriteMarkers; },
-               [](T* o, const TNotifyEvent& e) { o->OnWriteMarkers = e; });
-    p.Property("OnWarning", [](T* o) { return o->OnWarning; },
-               [](T* o, const TWarningEvent& e) { o->OnWarning = e; });
+    p.Property(
+        "OnProgressReport", [](T* o) { return o->OnProgressReport; },
+        [](T* o, const TNotifyEvent& e) { o->OnProgressReport = e; });
+    p.Property(
+        "OnWriteMarkers", [](T* o) { return o->OnWriteMarkers; },
+        [](T* o, const TNotifyEvent& e) { o->OnWriteMarkers = e; });
+    p.Property(
+        "OnWarning", [](T* o) { return o->OnWarning; }, [](T* o, const TWarningEvent& e) { o->OnWarning = e; });
 }
 
 void TJPEGFileDecompressor::Publish(TPublisher<TJPEGFileDecompressor>& p)
@@ -1596,20 +1522,23 @@ void TJPEGFileDecompressor::Publish(TPublisher<TJPEGFileDecompressor>& p)
     p.Property("PercentDone", &T::PercentDone).Stored([](T*) { return false; });
     p.Property("ColoursIn8bitMode", &T::ColoursIn8bitMode, &T::SetColoursIn8bitMode).Default(64);
     p.Property("GrayScaleOutput", &T::GrayScaleOutput, &T::SetGrayScaleOutput).Default(false);
-    p.Property("OnJPEGComment", [](T* o) { return o->OnJPEGComment; },
-               [](T* o, const TJPEGCommentEvent& e) { o->OnJPEGComment = e; });
-    p.Property("OnJPEGMarker", [](T* o) { return o->OnJPEGMarker; },
-               [](T* o, const TJPEGMarkerEvent& e) { o->OnJPEGMarker = e; });
+    p.Property(
+        "OnJPEGComment", [](T* o) { return o->OnJPEGComment; },
+        [](T* o, const TJPEGCommentEvent& e) { o->OnJPEGComment = e; });
+    p.Property(
+        "OnJPEGMarker", [](T* o) { return o->OnJPEGMarker; },
+        [](T* o, const TJPEGMarkerEvent& e) { o->OnJPEGMarker = e; });
     p.Property("TwoPassQuantize", &T::TwoPassQuantize, &T::SetTwoPassQuantize).Default(true);
     p.Property("DitherMode", &T::DitherMode, &T::SetDitherMode).Default(JDITHER_FS);
     p.Property("DefaultDecompressor", &T::DefaultDecompressor, &T::SetDefaultDecompressor);
     p.Property("DCTMethod", &T::DCTMethod, &T::SetDCTMethod).Default(JDCT_ISLOW);
     p.Property("DoFancyUpSampling", &T::DoFancyUpSampling, &T::SetDoFancyUpSampling).Default(true);
     p.Property("DoBlockSmoothing", &T::DoBlockSmoothing, &T::SetDoBlockSmoothing).Default(true);
-    p.Property("OnProgressReport", [](T* o) { return o->OnProgressReport; },
-               [](T* o, const TNotifyEvent& e) { o->OnProgressReport = e; });
-    p.Property("OnWarning", [](T* o) { return o->OnWarning; },
-               [](T* o, const TWarningEvent& e) { o->OnWarning = e; });
+    p.Property(
+        "OnProgressReport", [](T* o) { return o->OnProgressReport; },
+        [](T* o, const TNotifyEvent& e) { o->OnProgressReport = e; });
+    p.Property(
+        "OnWarning", [](T* o) { return o->OnWarning; }, [](T* o, const TWarningEvent& e) { o->OnWarning = e; });
 }
 
 // --- Start-up ----------------------------------------------------------------

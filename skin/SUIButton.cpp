@@ -23,8 +23,8 @@ namespace {
 // The picture of `bitmap` drawn through a one-image list masked (or not)
 // with its top-left pixel, enabled or greyed: how the buttons draw their
 // state pictures and glyphs.
-void DrawThroughImageList(TCanvas* canvas, TBitmap* bitmap, int width, int height, bool masked, int x, int y,
-                          int index, bool enabled)
+void DrawThroughImageList(TCanvas* canvas, TBitmap* bitmap, int width, int height, bool masked, int x, int y, int index,
+                          bool enabled)
 {
     TImageList list(nullptr, width, height);
     if (masked)
@@ -75,20 +75,21 @@ void TsuiCustomButton::Publish(TPublisher<TsuiCustomButton>& p)
 
 const TMessageMap& TsuiCustomButton::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TsuiCustomButton::CMMouseEnter>(CM_MOUSEENTER),
-        OnMessage<&TsuiCustomButton::CMMouseLeave>(CM_MOUSELEAVE),
-        OnMessage<&TsuiCustomButton::CMDialogChar>(CM_DIALOGCHAR),
-        OnMessage<&TsuiCustomButton::CMDialogKey>(CM_DIALOGKEY),
-        OnMessage<&TsuiCustomButton::CMFocusChanged>(CM_FOCUSCHANGED),
-        OnMessage<&TsuiCustomButton::CMFontChanged>(CM_FONTCHANGED),
-        OnMessage<&TsuiCustomButton::CMTextChanged>(CM_TEXTCHANGED),
-        OnMessage<&TsuiCustomButton::WMKeyDown>(WM_KEYDOWN),
-        OnMessage<&TsuiCustomButton::WMKeyUp>(WM_KEYUP),
-        OnMessage<&TsuiCustomButton::WMSetFocus>(WM_SETFOCUS),
-        OnMessage<&TsuiCustomButton::WMKillFocus>(WM_KILLFOCUS),
-        OnMessage<&TsuiCustomButton::WMEraseBkgnd>(WM_ERASEBKGND),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiCustomButton::CMMouseEnter>(CM_MOUSEENTER),
+                                     OnMessage<&TsuiCustomButton::CMMouseLeave>(CM_MOUSELEAVE),
+                                     OnMessage<&TsuiCustomButton::CMDialogChar>(CM_DIALOGCHAR),
+                                     OnMessage<&TsuiCustomButton::CMDialogKey>(CM_DIALOGKEY),
+                                     OnMessage<&TsuiCustomButton::CMFocusChanged>(CM_FOCUSCHANGED),
+                                     OnMessage<&TsuiCustomButton::CMFontChanged>(CM_FONTCHANGED),
+                                     OnMessage<&TsuiCustomButton::CMTextChanged>(CM_TEXTCHANGED),
+                                     OnMessage<&TsuiCustomButton::WMKeyDown>(WM_KEYDOWN),
+                                     OnMessage<&TsuiCustomButton::WMKeyUp>(WM_KEYUP),
+                                     OnMessage<&TsuiCustomButton::WMSetFocus>(WM_SETFOCUS),
+                                     OnMessage<&TsuiCustomButton::WMKillFocus>(WM_KILLFOCUS),
+                                     OnMessage<&TsuiCustomButton::WMEraseBkgnd>(WM_ERASEBKGND),
+                                 });
     return map;
 }
 
@@ -155,8 +156,7 @@ void TsuiCustomButton::SetEnabled(bool value)
 void TsuiCustomButton::Notification(TComponent* component, TOperation operation)
 {
     inherited::Notification(component, operation);
-    if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr)
-    {
+    if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
         fileTheme_ = nullptr;
         SetUIStyle(DeepBlue);
     }
@@ -232,16 +232,13 @@ void TsuiCustomButton::Paint()
     TBitmap buffer;
     buffer.SetSize(Width(), Height());
     const RECT client = ClientRect();
-    if (transparent_)
-    {
+    if (transparent_) {
         TWinControl* parent = Parent();
         const bool parentIsReference = parent != nullptr && (SUIInheritsFromName(parent, "TTabSheet") ||
                                                              SUIInheritsFromName(parent, "TsuiDBNavigator") ||
                                                              SUIInheritsFromName(parent, "TsuiToolBar"));
         DoTrans(buffer.Canvas(), parentIsReference ? static_cast<TControl*>(parent) : this);
-    }
-    else
-    {
+    } else {
         buffer.Canvas()->Brush()->SetColor(Color());
         buffer.Canvas()->Brush()->SetStyle(bsSolid);
         buffer.Canvas()->FillRect(client);
@@ -272,8 +269,7 @@ void TsuiCustomButton::PaintText(TCanvas* canvas, const AnsiString& text)
 {
     canvas->Brush()->SetStyle(bsClear);
     canvas->Font()->Assign(Font());
-    if (boldCaption_)
-    {
+    if (boldCaption_) {
         TFontStyles style = canvas->Font()->Style();
         style << fsBold;
         canvas->Font()->SetStyle(style);
@@ -292,8 +288,7 @@ void TsuiCustomButton::PaintText(TCanvas* canvas, const AnsiString& text)
     };
 
     RECT r = ClientRect();
-    if (!Enabled())
-    {
+    if (!Enabled()) {
         canvas->Font()->SetColor(clWhite);
         RECT shadow = r;
         OffsetRect(&shadow, 1, 1);
@@ -329,11 +324,9 @@ void TsuiCustomButton::RepeatTimerTick(TObject*)
 
 void TsuiCustomButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (button == mbLeft)
-    {
+    if (button == mbLeft) {
         mouseDown_ = true;
-        if (repeatTimer_ == nullptr)
-        {
+        if (repeatTimer_ == nullptr) {
             repeatTimer_ = std::make_unique<TTimer>(nullptr);
             repeatTimer_->SetInterval(static_cast<unsigned>(std::max(repeatInterval_, 0)));
             repeatTimer_->SetOnTimer(MakeEvent<&TsuiCustomButton::RepeatTimerTick>(this));
@@ -349,8 +342,7 @@ void TsuiCustomButton::MouseDown(TMouseButton button, TShiftState shift, int x, 
 void TsuiCustomButton::MouseMove(TShiftState shift, int x, int y)
 {
     inherited::MouseMove(shift, x, y);
-    if (x < 0 || y < 0 || x > Width() || y > Height())
-    {
+    if (x < 0 || y < 0 || x > Width() || y > Height()) {
         mouseIn_ = false;
         mouseDown_ = false;
         Repaint();
@@ -359,8 +351,7 @@ void TsuiCustomButton::MouseMove(TShiftState shift, int x, int y)
 
 void TsuiCustomButton::CMMouseEnter(TMessage& message)
 {
-    if (ComponentState().Contains(csDesigning))
-    {
+    if (ComponentState().Contains(csDesigning)) {
         Inherited<TsuiCustomButton>(message);
         return;
     }
@@ -383,14 +374,12 @@ void TsuiCustomButton::CMMouseLeave(TMessage& message)
 
 void TsuiCustomButton::Click()
 {
-    if (mouseDown_)
-    {
+    if (mouseDown_) {
         FreeRepeatTimer();
         mouseDown_ = false;
         Repaint();
     }
-    if (Parent() != nullptr)
-    {
+    if (Parent() != nullptr) {
         if (TCustomForm* form = GetParentForm())
             form->SetModalResult(modalResult_);
     }
@@ -401,8 +390,7 @@ void TsuiCustomButton::WMKeyDown(TMessage& message)
 {
     Inherited<TsuiCustomButton>(message);
     const auto key = static_cast<WORD>(message.WParam);
-    if ((key == VK_SPACE || key == VK_RETURN) && Focused() && Enabled())
-    {
+    if ((key == VK_SPACE || key == VK_RETURN) && Focused() && Enabled()) {
         mouseDown_ = true;
         Repaint();
     }
@@ -412,8 +400,7 @@ void TsuiCustomButton::WMKeyUp(TMessage& message)
 {
     Inherited<TsuiCustomButton>(message);
     const auto key = static_cast<WORD>(message.WParam);
-    if ((key == VK_SPACE || key == VK_RETURN) && Focused() && mouseDown_ && Enabled())
-    {
+    if ((key == VK_SPACE || key == VK_RETURN) && Focused() && mouseDown_ && Enabled()) {
         mouseDown_ = false;
         Repaint();
         Click();
@@ -423,13 +410,10 @@ void TsuiCustomButton::WMKeyUp(TMessage& message)
 void TsuiCustomButton::CMDialogChar(TMessage& message)
 {
     Inherited<TsuiCustomButton>(message);
-    if (IsAccel(static_cast<char>(message.WParam), caption_) && Enabled())
-    {
+    if (IsAccel(static_cast<char>(message.WParam), caption_) && Enabled()) {
         Click();
         message.Result = 1;
-    }
-    else
-    {
+    } else {
         message.Result = 0;
     }
 }
@@ -439,8 +423,7 @@ void TsuiCustomButton::CMDialogKey(TMessage& message)
     const auto key = static_cast<WORD>(message.WParam);
     const bool enter = key == VK_RETURN && active_;
     const bool escape = key == VK_ESCAPE && cancel_;
-    if ((enter || escape) && KeyDataToShiftState(message.LParam).Empty() && CanFocus())
-    {
+    if ((enter || escape) && KeyDataToShiftState(message.LParam).Empty() && CanFocus()) {
         Click();
         message.Result = 1;
         return;
@@ -575,8 +558,7 @@ void TsuiButton::PaintPic(TCanvas* canvas, TBitmap* bitmap)
     const int s = spacing_;
     int gx = 0;
     int gy = 0;
-    switch (layout_)
-    {
+    switch (layout_) {
     case blGlyphLeft:
         gx = (w - (tw + gw + s)) / 2;
         gy = (h - gh) / 2;
@@ -598,8 +580,7 @@ void TsuiButton::PaintPic(TCanvas* canvas, TBitmap* bitmap)
         textPos_ = {(w - tw) / 2, gy - th - s};
         break;
     }
-    if (mouseDown_)
-    {
+    if (mouseDown_) {
         ++gx;
         ++gy;
     }
@@ -612,29 +593,25 @@ void TsuiButton::PaintPic(TCanvas* canvas, TBitmap* bitmap)
 
 void TsuiButton::PaintText(TCanvas* canvas, const AnsiString& text)
 {
-    if (glyph_->Empty() || glyph_->Width() == 0 || glyph_->Height() == 0)
-    {
+    if (glyph_->Empty() || glyph_->Width() == 0 || glyph_->Height() == 0) {
         TsuiCustomButton::PaintText(canvas, text);
         return;
     }
     canvas->Brush()->SetStyle(bsClear);
     canvas->Font()->Assign(Font());
-    if (boldCaption_)
-    {
+    if (boldCaption_) {
         TFontStyles style = canvas->Font()->Style();
         style << fsBold;
         canvas->Font()->SetStyle(style);
     }
     POINT pos = textPos_;
-    if (!Enabled())
-    {
+    if (!Enabled()) {
         canvas->Font()->SetColor(clWhite);
         RECT shadow{pos.x + 1, pos.y + 1, Width(), Height()};
         DrawTextA(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &shadow, DT_SINGLELINE);
         canvas->Font()->SetColor(static_cast<TColor>(0x00808080));
     }
-    if (mouseDown_)
-    {
+    if (mouseDown_) {
         pos.x += 1;
         pos.y += 1;
     }
@@ -658,8 +635,7 @@ void TsuiButton::ActionChange(TObject* sender, bool checkDefaults)
 
 void TsuiButton::PaintFocus(TCanvas* canvas)
 {
-    if (UIStyle() == MacOS || UIStyle() == BlueGlass)
-    {
+    if (UIStyle() == MacOS || UIStyle() == BlueGlass) {
         boldCaption_ = true;
         return;
     }

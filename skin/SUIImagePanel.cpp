@@ -42,9 +42,10 @@ TsuiCustomPanel::~TsuiCustomPanel() = default;
 
 const TMessageMap& TsuiCustomPanel::MessageMap()
 {
-    static const TMessageMap map(&TCustomPanel::MessageMap(), {
-        OnMessage<&TsuiCustomPanel::WMEraseBkgnd>(WM_ERASEBKGND),
-    });
+    static const TMessageMap map(&TCustomPanel::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiCustomPanel::WMEraseBkgnd>(WM_ERASEBKGND),
+                                 });
     return map;
 }
 
@@ -109,8 +110,7 @@ void TsuiCustomPanel::ApplyTransparent()
 
 void TsuiCustomPanel::PictureChanged(TObject*)
 {
-    if (picture_->Graphic() != nullptr)
-    {
+    if (picture_->Graphic() != nullptr) {
         if (autoSize_)
             ApplyAutoSize();
         ApplyTransparent();
@@ -144,23 +144,13 @@ void TsuiCustomPanel::Paint()
         DoTrans(canvas, this);
 
     TGraphic* graphic = picture_->Graphic();
-    if (graphic != nullptr && !graphic->Empty())
-    {
-        switch (drawStyle_)
-        {
-        case suiStretch:
-            canvas->StretchDraw(client, graphic);
-            break;
-        case suiTile:
-            TileDraw(canvas, picture_.get(), client);
-            break;
-        case suiNormal:
-            canvas->Draw(0, 0, graphic);
-            break;
+    if (graphic != nullptr && !graphic->Empty()) {
+        switch (drawStyle_) {
+        case suiStretch: canvas->StretchDraw(client, graphic); break;
+        case suiTile: TileDraw(canvas, picture_.get(), client); break;
+        case suiNormal: canvas->Draw(0, 0, graphic); break;
         }
-    }
-    else if (!transparent_)
-    {
+    } else if (!transparent_) {
         canvas->Brush()->SetStyle(bsSolid);
         canvas->Brush()->SetColor(Color());
         canvas->FillRect(client);
@@ -168,29 +158,18 @@ void TsuiCustomPanel::Paint()
 
     canvas->Brush()->SetStyle(bsClear);
     const AnsiString& text = Caption();
-    if (!Trim(text).empty())
-    {
+    if (!Trim(text).empty()) {
         canvas->Font()->Assign(Font());
-        if (captionPosX_ == -1 || captionPosY_ == -1)
-        {
+        if (captionPosX_ == -1 || captionPosY_ == -1) {
             UINT format = DT_VCENTER | DT_SINGLELINE;
-            switch (Alignment())
-            {
-            case taLeftJustify:
-                format |= DT_LEFT;
-                break;
-            case taRightJustify:
-                format |= DT_RIGHT;
-                break;
-            case taCenter:
-                format |= DT_CENTER;
-                break;
+            switch (Alignment()) {
+            case taLeftJustify: format |= DT_LEFT; break;
+            case taRightJustify: format |= DT_RIGHT; break;
+            case taCenter: format |= DT_CENTER; break;
             }
             RECT r = client;
             DrawTextA(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, format);
-        }
-        else
-        {
+        } else {
             canvas->TextOut(captionPosX_, captionPosY_, text);
         }
     }
@@ -203,9 +182,7 @@ void TsuiCustomPanel::WMEraseBkgnd(TMessage& message)
     message.Result = 1;
 }
 
-TsuiImagePanel::TsuiImagePanel(TComponent* owner) : TsuiCustomPanel(owner)
-{
-}
+TsuiImagePanel::TsuiImagePanel(TComponent* owner) : TsuiCustomPanel(owner) {}
 
 void TsuiImagePanel::Publish(TPublisher<TsuiImagePanel>& p)
 {
@@ -243,8 +220,8 @@ void TsuiPanel::Publish(TPublisher<TsuiPanel>& p)
 const TMessageMap& TsuiPanel::MessageMap()
 {
     static const TMessageMap map(&TCustomPanel::MessageMap(), {
-        OnMessage<&TsuiPanel::WMEraseBkgnd>(WM_ERASEBKGND),
-    });
+                                                                  OnMessage<&TsuiPanel::WMEraseBkgnd>(WM_ERASEBKGND),
+                                                              });
     return map;
 }
 
@@ -257,30 +234,22 @@ void TsuiPanel::SetUIStyle(TsuiUIStyle value)
         return;
     SetColor(clWhite);
     TsuiUIStyle effective = value;
-    if (UsingFileTheme(fileTheme_, value, effective))
-    {
+    if (UsingFileTheme(fileTheme_, value, effective)) {
         fileTheme_->GetBitmap(SUI_THEME::SideChannelBarImage, titleBitmap_.get());
         borderColor_ = fileTheme_->GetColor(SUI_THEME::ControlBorderColor);
         // The pack's font colour only says whether the theme is light or
         // dark: a few known values ask for black, every other for white.
         const TColor font = fileTheme_->GetColor(SUI_THEME::ControlFontColor);
-        switch (font)
-        {
+        switch (font) {
         case 0x00020000:
         case 0x00040000:
         case 0x00030000:
         case 0x00050000:
         case 0x007A5316:
-        case 0x0022630F:
-            captionFontColor_ = clBlack;
-            break;
-        default:
-            captionFontColor_ = clWhite;
-            break;
+        case 0x0022630F: captionFontColor_ = clBlack; break;
+        default: captionFontColor_ = clWhite; break;
         }
-    }
-    else
-    {
+    } else {
         GetInsideThemeBitmap(effective, SUI_THEME::SideChannelBarImage, titleBitmap_.get());
         borderColor_ = GetInsideThemeColor(effective, SUI_THEME::ControlBorderColor);
         captionFontColor_ =
@@ -330,8 +299,7 @@ void TsuiPanel::SetHeight(int value)
 void TsuiPanel::Notification(TComponent* component, TOperation operation)
 {
     inherited::Notification(component, operation);
-    if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr)
-    {
+    if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
         fileTheme_ = nullptr;
         ContainerApplyUIStyle(this, DeepBlue, nullptr);
         SetUIStyle(DeepBlue);
@@ -385,13 +353,10 @@ void TsuiPanel::DrawButton(TCanvas* canvas)
     if (GetCursorPos(&mouse))
         mouse = ScreenToClient(mouse);
     int frame = 0;
-    if (!InRect(mouse, hit))
-    {
+    if (!InRect(mouse, hit)) {
         frame = expanded_ ? 1 : 3;
         buttonHot_ = false;
-    }
-    else
-    {
+    } else {
         frame = expanded_ ? 2 : 4;
         buttonHot_ = true;
     }
@@ -428,16 +393,13 @@ void TsuiPanel::Paint()
     canvas->Font()->SetColor(captionFontColor_);
     const AnsiString& text = Caption();
     RECT bar{0, 0, width, TitleHeight()};
-    if (BiDiMode() == bdRightToLeft && FormatSettings().MiddleEast)
-    {
+    if (BiDiMode() == bdRightToLeft && FormatSettings().MiddleEast) {
         bar.right -= 10;
         if (showButton_)
             bar.right -= 10;
         DrawTextA(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &bar,
                   DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-    }
-    else
-    {
+    } else {
         bar.left = 10;
         DrawTextA(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &bar, DT_VCENTER | DT_SINGLELINE);
     }
@@ -465,8 +427,7 @@ void TsuiPanel::MouseMove(TShiftState shift, int x, int y)
 void TsuiPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     inherited::MouseUp(button, shift, x, y);
-    if (button == mbLeft && buttonHot_)
-    {
+    if (button == mbLeft && buttonHot_) {
         if (expanded_)
             Push();
         else
@@ -492,8 +453,7 @@ void TsuiPanel::Push()
         return;
     const int target = TitleHeight() == 0 ? 20 : TitleHeight();
     animating_ = true;
-    while (TControl::Height() - 15 > target)
-    {
+    while (TControl::Height() - 15 > target) {
         StepHeight(TControl::Height() - 15);
         if (Application != nullptr)
             Application->ProcessMessages();
@@ -511,8 +471,7 @@ void TsuiPanel::Pop()
     if (animating_)
         return;
     animating_ = true;
-    while (TControl::Height() + 15 < fullHeight_)
-    {
+    while (TControl::Height() + 15 < fullHeight_) {
         StepHeight(TControl::Height() + 15);
         if (Application != nullptr)
             Application->ProcessMessages();

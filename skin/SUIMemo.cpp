@@ -26,11 +26,11 @@ void TsuiMemo::Publish(TPublisher<TsuiMemo>& p)
 const TMessageMap& TsuiMemo::MessageMap()
 {
     static const TMessageMap map(&TCustomMemo::MessageMap(), {
-        OnMessage<&TsuiMemo::WMPaint>(WM_PAINT),
-        OnMessage<&TsuiMemo::WMEraseBkgnd>(WM_ERASEBKGND),
-        OnMessage<&TsuiMemo::WMLButtonDown>(WM_LBUTTONDOWN),
-        OnMessage<&TsuiMemo::WMLButtonUp>(WM_LBUTTONUP),
-    });
+                                                                 OnMessage<&TsuiMemo::WMPaint>(WM_PAINT),
+                                                                 OnMessage<&TsuiMemo::WMEraseBkgnd>(WM_ERASEBKGND),
+                                                                 OnMessage<&TsuiMemo::WMLButtonDown>(WM_LBUTTONDOWN),
+                                                                 OnMessage<&TsuiMemo::WMLButtonUp>(WM_LBUTTONUP),
+                                                             });
     return map;
 }
 
@@ -56,8 +56,7 @@ void TsuiMemo::SetBorderColor(TColor value)
 void TsuiMemo::Notification(TComponent* component, TOperation operation)
 {
     inherited::Notification(component, operation);
-    if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr)
-    {
+    if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
         fileTheme_ = nullptr;
         SetUIStyle(DeepBlue);
     }

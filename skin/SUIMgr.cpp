@@ -21,9 +21,11 @@ namespace {
 // original search do not exist here. "" when neither exists.
 AnsiString FindThemeFile(const AnsiString& path)
 {
-    if (FileExists(path)) return path;
+    if (FileExists(path))
+        return path;
     const AnsiString inProgramFolder = IncludeTrailingPathDelimiter(ProgramFolder()) + ExtractFileName(path);
-    if (FileExists(inProgramFolder)) return inProgramFolder;
+    if (FileExists(inProgramFolder))
+        return inProgramFolder;
     return AnsiString();
 }
 
@@ -32,7 +34,8 @@ AnsiString FindThemeFile(const AnsiString& path)
 void RepaintFrame(TComponent* form)
 {
     auto* window = dynamic_cast<TWinControl*>(form);
-    if (window == nullptr || !window->HandleAllocated()) return;
+    if (window == nullptr || !window->HandleAllocated())
+        return;
     SetWindowPos(window->Handle(), nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
@@ -52,8 +55,10 @@ bool SUIIsFormOrFrame(const TComponent* component)
 bool UsingFileTheme(TsuiFileTheme* fileTheme, TsuiUIStyle style, TsuiUIStyle& effectiveStyle)
 {
     effectiveStyle = style;
-    if (style != FromThemeFile) return false;
-    if (fileTheme != nullptr && fileTheme->CanUse()) return true;
+    if (style != FromThemeFile)
+        return false;
+    if (fileTheme != nullptr && fileTheme->CanUse())
+        return true;
     effectiveStyle = DeepBlue;
     return false;
 }
@@ -95,9 +100,7 @@ void SUIAssignFileTheme(TComponent* holder, TsuiFileTheme*& slot, TsuiFileTheme*
 // TsuiFileTheme
 // ============================================================================
 
-TsuiFileTheme::TsuiFileTheme(TComponent* owner) : TComponent(owner), themeMgr_(std::make_unique<TsuiFileThemeMgr>())
-{
-}
+TsuiFileTheme::TsuiFileTheme(TComponent* owner) : TComponent(owner), themeMgr_(std::make_unique<TsuiFileThemeMgr>()) {}
 
 TsuiFileTheme::~TsuiFileTheme() = default;
 
@@ -114,15 +117,19 @@ bool TsuiFileTheme::CheckThemeFile(const AnsiString& path) const
 void TsuiFileTheme::SetThemeFile(const AnsiString& path)
 {
     const bool firstLoad = themeFile_.empty();
-    if (path == themeFile_) return;
+    if (path == themeFile_)
+        return;
     const AnsiString found = FindThemeFile(path);
-    if (found.empty()) return;
-    if (!CheckThemeFile(found)) throw Exception(SUIInvalidSkinFileText);
+    if (found.empty())
+        return;
+    if (!CheckThemeFile(found))
+        throw Exception(SUIInvalidSkinFileText);
     // The new pack replaces the old one only once it has loaded.
     const bool loaded = themeMgr_->LoadFromFile(found);
     themeFile_ = found;
     canUse_ = loaded;
-    if (canUse_) ApplyToOwner(firstLoad);
+    if (canUse_)
+        ApplyToOwner(firstLoad);
 }
 
 void TsuiFileTheme::LoadThemeStream(TStream& stream, const AnsiString& path)
@@ -131,7 +138,8 @@ void TsuiFileTheme::LoadThemeStream(TStream& stream, const AnsiString& path)
     stream.SetPosition(0);
     char magic[12] = {};
     const std::int64_t got = stream.Read(magic, sizeof magic);
-    if (got < 0 || !IsSUIThemeData(magic, static_cast<std::size_t>(got))) throw Exception(SUIInvalidSkinFileText);
+    if (got < 0 || !IsSUIThemeData(magic, static_cast<std::size_t>(got)))
+        throw Exception(SUIInvalidSkinFileText);
     themeMgr_->LoadFromStream(stream);
     themeFile_ = path;
     canUse_ = true;
@@ -141,24 +149,28 @@ void TsuiFileTheme::LoadThemeStream(TStream& stream, const AnsiString& path)
 void TsuiFileTheme::ApplyToOwner(bool firstLoad)
 {
     TComponent* form = Owner();
-    if (!SUIIsForm(form)) return;
+    if (!SUIIsForm(form))
+        return;
     bool frameFound = false;
     for (int i = 0; i < form->ComponentCount(); ++i) {
         TComponent* component = form->Components(i);
-        const bool usesThis =
-            IsHasProperty(component, "FileTheme") && GetObjectProp(component, "FileTheme") == this;
-        if (!usesThis) continue;
+        const bool usesThis = IsHasProperty(component, "FileTheme") && GetObjectProp(component, "FileTheme") == this;
+        if (!usesThis)
+            continue;
         if (SUIInheritsFromName(component, "TsuiForm") || SUIInheritsFromName(component, "TsuiMDIForm"))
             frameFound = true;
         // Assigning the value it holds makes a skinned component re-read its theme.
-        if (component->ClassName().compare(0, 4, "Tsui") == 0) SetObjectProp(component, "FileTheme", this);
+        if (component->ClassName().compare(0, 4, "Tsui") == 0)
+            SetObjectProp(component, "FileTheme", this);
     }
-    if (frameFound && !firstLoad) RepaintFrame(form);
+    if (frameFound && !firstLoad)
+        RepaintFrame(form);
 }
 
 void TsuiFileTheme::GetBitmap(int index, TBitmap* bitmap, int frameCount, int frameNumber) const
 {
-    if (bitmap == nullptr) return;
+    if (bitmap == nullptr)
+        return;
     if (frameCount == 0 || frameNumber == 0) {
         themeMgr_->GetBitmap(index, bitmap);
         return;
@@ -187,9 +199,7 @@ bool TsuiFileTheme::GetBool(int index) const
 // TsuiBuiltInFileTheme
 // ============================================================================
 
-TsuiBuiltInFileTheme::TsuiBuiltInFileTheme(TComponent* owner) : TsuiFileTheme(owner)
-{
-}
+TsuiBuiltInFileTheme::TsuiBuiltInFileTheme(TComponent* owner) : TsuiFileTheme(owner) {}
 
 void TsuiBuiltInFileTheme::Publish(TPublisher<TsuiBuiltInFileTheme>& p)
 {
@@ -217,7 +227,8 @@ void TsuiBuiltInFileTheme::WriteSkinData(TStream& stream)
 {
     TFileStream file(themeFile2_, fmOpenRead | fmShareDenyNone);
     const std::int64_t size = file.Size();
-    if (size > 0) stream.CopyFrom(file, size);
+    if (size > 0)
+        stream.CopyFrom(file, size);
 }
 
 // ============================================================================
@@ -226,8 +237,7 @@ void TsuiBuiltInFileTheme::WriteSkinData(TStream& stream)
 
 TsuiThemeManager::TsuiThemeManager(TComponent* owner)
     : TComponent(owner), compList_(std::make_unique<TsuiThemeMgrCompList>())
-{
-}
+{}
 
 TsuiThemeManager::~TsuiThemeManager() = default;
 
@@ -244,14 +254,17 @@ void TsuiThemeManager::SetUIStyle(TsuiUIStyle style)
     const bool changed = style != uiStyle_;
     uiStyle_ = style;
     UpdateAll();
-    if (changed && onUIStyleChanged_) onUIStyleChanged_(this);
+    if (changed && onUIStyleChanged_)
+        onUIStyleChanged_(this);
 }
 
 void TsuiThemeManager::SetFileTheme(TsuiFileTheme* fileTheme)
 {
-    if (fileTheme_ != nullptr && fileTheme_ != fileTheme) fileTheme_->RemoveFreeNotification(this);
+    if (fileTheme_ != nullptr && fileTheme_ != fileTheme)
+        fileTheme_->RemoveFreeNotification(this);
     fileTheme_ = fileTheme;
-    if (fileTheme_ != nullptr) fileTheme_->FreeNotification(this);
+    if (fileTheme_ != nullptr)
+        fileTheme_->FreeNotification(this);
     SetUIStyle(uiStyle_);
 }
 
@@ -266,10 +279,12 @@ void TsuiThemeManager::SetList(TsuiThemeMgrCompList* list)
 void TsuiThemeManager::UpdateAll()
 {
     TComponent* owner = Owner();
-    if (!SUIIsFormOrFrame(owner)) return;
+    if (!SUIIsFormOrFrame(owner))
+        return;
     for (int i = 0; i < compList_->Count(); ++i) {
         TComponent* component = owner->FindComponent(compList_->Strings(i));
-        if (component == nullptr) continue;
+        if (component == nullptr)
+            continue;
         SetOrdProp(component, "UIStyle", uiStyle_);
         SetObjectProp(component, "FileTheme", fileTheme_);
     }
@@ -278,10 +293,12 @@ void TsuiThemeManager::UpdateAll()
 void TsuiThemeManager::Notification(TComponent* component, TOperation operation)
 {
     inherited::Notification(component, operation);
-    if (operation != opRemove || component == this) return;
+    if (operation != opRemove || component == this)
+        return;
     if (!component->Name().empty()) {
         const int index = compList_->IndexOf(component->Name());
-        if (index >= 0) compList_->Delete(index);
+        if (index >= 0)
+            compList_->Delete(index);
     }
     if (component == fileTheme_) {
         fileTheme_ = nullptr;

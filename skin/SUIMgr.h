@@ -129,8 +129,7 @@ private:
 // ============================================================================
 
 // The names of the components a theme manager themes.
-class TsuiThemeMgrCompList : public TStringList {
-};
+class TsuiThemeMgrCompList : public TStringList {};
 
 // Ownership: owns CompList; FileTheme is a weak reference, cleared when that
 // component goes.

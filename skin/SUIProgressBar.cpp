@@ -40,8 +40,7 @@ void TsuiProgressBar::Publish(TPublisher<TsuiProgressBar>& p)
     p.Property("Min", &TsuiProgressBar::Min, &TsuiProgressBar::SetMin).Default(0);
     p.Property("Max", &TsuiProgressBar::Max, &TsuiProgressBar::SetMax).Default(100);
     p.Property("Position", &TsuiProgressBar::Position, &TsuiProgressBar::SetPosition).Default(50);
-    p.Property("Orientation", &TsuiProgressBar::Orientation, &TsuiProgressBar::SetOrientation)
-        .Default(suiHorizontal);
+    p.Property("Orientation", &TsuiProgressBar::Orientation, &TsuiProgressBar::SetOrientation).Default(suiHorizontal);
     p.Property("UIStyle", &TsuiProgressBar::UIStyle, &TsuiProgressBar::SetUIStyle);
     p.Property("FileTheme", &TsuiProgressBar::FileTheme, &TsuiProgressBar::SetFileTheme);
     p.Color("Color", &TsuiProgressBar::Color, &TsuiProgressBar::SetColor);
@@ -55,9 +54,10 @@ void TsuiProgressBar::Publish(TPublisher<TsuiProgressBar>& p)
 
 const TMessageMap& TsuiProgressBar::MessageMap()
 {
-    static const TMessageMap map(&TCustomPanel::MessageMap(), {
-        OnMessage<&TsuiProgressBar::WMEraseBkgnd>(WM_ERASEBKGND),
-    });
+    static const TMessageMap map(&TCustomPanel::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiProgressBar::WMEraseBkgnd>(WM_ERASEBKGND),
+                                 });
     return map;
 }
 
@@ -177,8 +177,7 @@ void TsuiProgressBar::SetPicture(TPicture* value)
 void TsuiProgressBar::Notification(TComponent* component, TOperation operation)
 {
     inherited::Notification(component, operation);
-    if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr)
-    {
+    if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
         fileTheme_ = nullptr;
         SetUIStyle(DeepBlue);
     }
@@ -199,16 +198,13 @@ void TsuiProgressBar::Paint()
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(color_);
 
-    if (orientation_ == suiHorizontal)
-    {
+    if (orientation_ == suiHorizontal) {
         const int x = std::max(FilledLength(width - 1), 1);
         if (withPicture)
             canvas->StretchDraw(RECT{1, 1, x, height - 1}, graphic);
         canvas->Brush()->SetColor(color_);
         canvas->FillRect(RECT{x, 1, width - 1, height - 1});
-    }
-    else
-    {
+    } else {
         const int y = std::max((height - 1) - FilledLength(height - 1), 1);
         // The filled rows are Y .. height - 2. The picture is drawn upright
         // over exactly those rows: handing the drawing layer the rectangle
@@ -221,8 +217,7 @@ void TsuiProgressBar::Paint()
         showCaption_ = false;
     }
 
-    if (showCaption_ && !(smartShowCaption_ && position_ == min_))
-    {
+    if (showCaption_ && !(smartShowCaption_ && position_ == min_)) {
         canvas->Font()->Assign(Font());
         canvas->Font()->SetColor(captionColor_);
         canvas->Brush()->SetStyle(bsClear);

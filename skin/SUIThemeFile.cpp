@@ -59,7 +59,8 @@ TRecord MakeRecord(const AnsiString& name, TsuiThemeFileKind kind, std::int64_t 
 
 bool IsSUIThemeData(const void* data, std::size_t size)
 {
-    if (size < kMagicSize) return false;
+    if (size < kMagicSize)
+        return false;
     const char* bytes = static_cast<const char*>(data);
     // The text is what stands before the first zero byte of the 12.
     const std::size_t length = strnlen(bytes, kMagicSize);
@@ -69,10 +70,12 @@ bool IsSUIThemeData(const void* data, std::size_t size)
 bool IsSUIThemeFile(const AnsiString& path)
 {
     try {
-        if (!FileExists(path)) return false;
+        if (!FileExists(path))
+            return false;
         TFileStream file(path, fmOpenRead | fmShareDenyNone);
         char magic[kMagicSize];
-        if (file.Read(magic, kMagicSize) != kMagicSize) return false;
+        if (file.Read(magic, kMagicSize) != kMagicSize)
+            return false;
         return IsSUIThemeData(magic, kMagicSize);
     } catch (const Exception&) {
         return false;
@@ -84,17 +87,14 @@ bool IsSUIThemeFile(const AnsiString& path)
 // ============================================================================
 
 TsuiThemeFileWriter::TsuiThemeFileWriter(const AnsiString& fileName)
-    : fileName_(fileName),
-      files_(std::make_unique<TStringList>()),
-      integers_(std::make_unique<TStringList>()),
-      bools_(std::make_unique<TStringList>()),
-      strings_(std::make_unique<TStringList>())
-{
-}
+    : fileName_(fileName), files_(std::make_unique<TStringList>()), integers_(std::make_unique<TStringList>()),
+      bools_(std::make_unique<TStringList>()), strings_(std::make_unique<TStringList>())
+{}
 
 TsuiThemeFileWriter::~TsuiThemeFileWriter()
 {
-    if (saved_) return;
+    if (saved_)
+        return;
     try {
         Save();
     } catch (...) {  // NOLINT(bugprone-empty-catch): a destructor must not raise
@@ -146,10 +146,12 @@ void TsuiThemeFileWriter::Save()
         const AnsiString name = files_->Names(i);
         TFileStream in(files_->Values(name), fmOpenRead | fmShareDenyNone);
         const std::int64_t size = in.Size();
-        if (size > 0xFFFFFFFFLL - out.Position()) throw EWriteError("Theme file too large");
+        if (size > 0xFFFFFFFFLL - out.Position())
+            throw EWriteError("Theme file too large");
         const TRecord record = MakeRecord(name, tfkFile, out.Position(), static_cast<std::uint32_t>(size));
         out.WriteBuffer(record.data(), record.size());
-        if (size > 0) out.CopyFrom(in, size);
+        if (size > 0)
+            out.CopyFrom(in, size);
     }
     for (int i = 0; i < strings_->Count(); ++i) {
         const AnsiString value = strings_->ValueFromIndex(i);
@@ -179,12 +181,9 @@ void TsuiThemeFileWriter::Save()
 // ============================================================================
 
 TsuiThemeFileReader::TsuiThemeFileReader()
-    : files_(std::make_unique<TStringList>(true)),
-      integers_(std::make_unique<TStringList>()),
-      bools_(std::make_unique<TStringList>()),
-      strings_(std::make_unique<TStringList>())
-{
-}
+    : files_(std::make_unique<TStringList>(true)), integers_(std::make_unique<TStringList>()),
+      bools_(std::make_unique<TStringList>()), strings_(std::make_unique<TStringList>())
+{}
 
 TsuiThemeFileReader::TsuiThemeFileReader(const AnsiString& path) : TsuiThemeFileReader()
 {
@@ -217,7 +216,8 @@ void TsuiThemeFileReader::Load(TStream& stream)
     stream.SetPosition(0);
     const std::int64_t size = stream.Size();
     // A pack addresses its bytes with 32-bit offsets; anything longer is no pack.
-    if (size < 0 || size > 0xFFFFFFFFLL) Damaged();
+    if (size < 0 || size > 0xFFFFFFFFLL)
+        Damaged();
     std::string bytes(static_cast<std::size_t>(size), '\0');
     stream.ReadBuffer(bytes.data(), size);
     Load(bytes.data(), bytes.size());
@@ -233,16 +233,20 @@ void TsuiThemeFileReader::Load(const void* data, std::size_t size)
         return offset <= fileSize && count <= fileSize - offset;
     };
     try {
-        if (!inside(0, SUIThemeFileHeaderSize)) Damaged();
+        if (!inside(0, SUIThemeFileHeaderSize))
+            Damaged();
         std::uint64_t recordOffset = GetUInt32(bytes + 20);
-        if (!inside(recordOffset, SUIThemeFileRecordSize)) Damaged();
+        if (!inside(recordOffset, SUIThemeFileRecordSize))
+            Damaged();
         const std::uint8_t* record = bytes + recordOffset;
         for (;;) {
             const std::uint64_t next = GetUInt32(record + 73);
-            if (next == 0) break;
+            if (next == 0)
+                break;
             const std::uint64_t dataOffset = GetUInt32(record + 65);
             const std::uint64_t dataSize = GetUInt32(record + 69);
-            if (!inside(dataOffset, dataSize)) Damaged();
+            if (!inside(dataOffset, dataSize))
+                Damaged();
             const std::uint8_t* payload = bytes + dataOffset;
             const AnsiString name(reinterpret_cast<const char*>(record),
                                   strnlen(reinterpret_cast<const char*>(record), SUIThemeFileNameSize));
@@ -256,22 +260,24 @@ void TsuiThemeFileReader::Load(const void* data, std::size_t size)
                 break;
             }
             case tfkInteger:
-                if (!inside(dataOffset, 4)) Damaged();
+                if (!inside(dataOffset, 4))
+                    Damaged();
                 integers_->Add(name + "=" + IntToStr(static_cast<std::int32_t>(GetUInt32(payload))));
                 break;
             case tfkBoolean:
-                if (!inside(dataOffset, 1)) Damaged();
+                if (!inside(dataOffset, 1))
+                    Damaged();
                 bools_->Add(name + "=" + IntToStr(payload[0]));
                 break;
             case tfkString:
                 strings_->Add(name + "=" +
                               AnsiString(reinterpret_cast<const char*>(payload), static_cast<std::size_t>(dataSize)));
                 break;
-            default:
-                break;  // a kind of a later version: skipped
+            default: break;  // a kind of a later version: skipped
             }
             // Records only move forward, so the chain ends.
-            if (next <= recordOffset || !inside(next, SUIThemeFileRecordSize)) Damaged();
+            if (next <= recordOffset || !inside(next, SUIThemeFileRecordSize))
+                Damaged();
             recordOffset = next;
             record = bytes + recordOffset;
         }
@@ -284,7 +290,8 @@ void TsuiThemeFileReader::Load(const void* data, std::size_t size)
 TMemoryStream* TsuiThemeFileReader::GetFile(const AnsiString& name) const
 {
     const int index = files_->IndexOf(name);
-    if (index < 0) return nullptr;
+    if (index < 0)
+        return nullptr;
     auto* stream = static_cast<TMemoryStream*>(files_->Objects(index));
     stream->SetPosition(0);
     return stream;

@@ -89,54 +89,258 @@ struct TValue {
     std::int32_t number;
     const char* picture;
 };
-constexpr TValue N(std::int64_t value) { return {static_cast<std::int32_t>(value), nullptr}; }
-constexpr TValue P(const char* name) { return {0, name}; }
+constexpr TValue N(std::int64_t value)
+{
+    return {static_cast<std::int32_t>(value), nullptr};
+}
+constexpr TValue P(const char* name)
+{
+    return {0, name};
+}
 
 using TTable = std::array<TValue, SUI_THEME::Count>;
 
 // Columns: MacOS, WinXP, DeepBlue, Protein, BlueGlass.
 constexpr std::array<TTable, 5> kThemes = {{
-    {{P("MACOS_BUTTON"), N(1), P("MACOS_CHECKBOX"), P("MACOS_RADIOBUTTON"), P("MACOS_TITLEBTN"), N(0), N(3), N(-2),
-      N(4), P("MACOS_TITLE_LEFT"), P("MACOS_TITLE_CLIENT"), P("MACOS_TITLE_RIGHT"), N(130), N(0), N(0x00E7E7E7),
-      N(0x007F7F7F), N(1), N(0x00C47339), N(0x00C47339), N(0x00FFFFFF), N(0x00000000), N(0x00000000), N(0x00000000),
-      P("MACOS_PROGRESSBAR"), N(0x007F7F7F), N(0x00E7E7E7), N(0x00000000), P("MACOS_TRACKBAR_BAR"),
-      P("MACOS_TRACKBAR_SLIDER"), P("MACOS_TRACKBAR_SLIDER_V"), N(0x00C9C9C9), P("MACOS_SCROLLBAR_BUTTON"),
-      P("MACOS_SCROLLBAR_TRACK"), P("MACOS_CHECKLIST"), N(0x00474747), N(0x00EFEFEF), N(0x00D8D8D8),
-      P("MACOS_SCROLLBUTTON"), P("MACOS_TAB"), P("MACOS_TAB_LINE"), P("MACOS_SIDECHENNEL_HANDLE"),
-      P("MACOS_SIDECHENNEL_BAR"), P(""), N(0x00000000), P(""), P(""), N(0), N(0x00E7E7E7)}},
-    {{P("WINXP_BUTTON"), N(0), P("WINXP_CHECKBOX"), P("WINXP_RADIOBUTTON"), P("WINXP_TITLEBTN"), N(0), N(2), N(-2),
-      N(5), P("WINXP_TITLE_LEFT"), P("WINXP_TITLE_CLIENT"), P("WINXP_TITLE_RIGHT"), N(150), N(13), N(0x00DEEBEF),
-      N(0x00C82C00), N(3), N(0x00C66931), N(0x00EFD3C6), N(0x00000000), N(0x00FFFFFF), N(0x00000000), N(0x00CED3D6),
-      P("WINXP_PROGRESSBAR"), N(0x00686868), N(0x00DEEBEF), N(0x00CF4602), P("WINXP_TRACKBAR_BAR"),
-      P("WINXP_TRACKBAR_SLIDER"), P("WINXP_TRACKBAR_SLIDER_V"), N(0x00F9F9F9), P("WINXP_SCROLLBAR_BUTTON"),
-      P("WINXP_SCROLLBAR_TRACK"), P("WINXP_CHECKLIST"), N(0x00C66931), N(0x00EFD3C6), N(0x00E1AC93),
-      P("WINXP_SCROLLBUTTON"), P("WINXP_TAB"), P("WINXP_TAB_LINE"), P("WINXP_SIDECHENNEL_HANDLE"),
-      P("WINXP_SIDECHENNEL_BAR"), P(""), N(0x00FFFFFF), P(""), P(""), N(0), N(0x00DEEBEF)}},
-    {{P("DEEPBLUE_BUTTON"), N(0), P("DEEPBLUE_CHECKBOX"), P("DEEPBLUE_RADIOBUTTON"), P("DEEPBLUE_TITLEBTN"), N(0), N(0),
-      N(0), N(2), P("DEEPBLUE_TITLE_LEFT"), P("DEEPBLUE_TITLE_CLIENT"), P("DEEPBLUE_TITLE_RIGHT"), N(130), N(0),
-      N(0x00E8E8E8), N(0x00000000), N(1), N(0x00A04A44), N(0x00A04A44), N(0x00FFFFFF), N(0x00FFFFFF), N(0x00000000),
-      N(0x00CED3D6), P("DEEPBLUE_PROGRESSBAR"), N(0x00000000), N(0x00E8E8E8), N(0x00000000),
-      P("DEEPBLUE_TRACKBAR_BAR"), P("DEEPBLUE_TRACKBAR_SLIDER"), P("DEEPBLUE_TRACKBAR_SLIDER_V"), N(0x00F5F5F5),
-      P("DEEPBLUE_SCROLLBAR_BUTTON"), P("DEEPBLUE_SCROLLBAR_TRACK"), P("DEEPBLUE_CHECKLIST"), N(0x00474747),
-      N(0x00EFEFEF), N(0x00D8D8D8), P("MORE_SCROLLBUTTON"), P("DEEPBLUE_TAB"), P("DEEPBLUE_TAB_LINE"),
-      P("DEEPBLUE_SIDECHENNEL_HANDLE"), P("DEEPBLUE_SIDECHENNEL_BAR"), P(""), N(0x00FFFFFF), P(""), P(""), N(0),
+    {{P("MACOS_BUTTON"),
+      N(1),
+      P("MACOS_CHECKBOX"),
+      P("MACOS_RADIOBUTTON"),
+      P("MACOS_TITLEBTN"),
+      N(0),
+      N(3),
+      N(-2),
+      N(4),
+      P("MACOS_TITLE_LEFT"),
+      P("MACOS_TITLE_CLIENT"),
+      P("MACOS_TITLE_RIGHT"),
+      N(130),
+      N(0),
+      N(0x00E7E7E7),
+      N(0x007F7F7F),
+      N(1),
+      N(0x00C47339),
+      N(0x00C47339),
+      N(0x00FFFFFF),
+      N(0x00000000),
+      N(0x00000000),
+      N(0x00000000),
+      P("MACOS_PROGRESSBAR"),
+      N(0x007F7F7F),
+      N(0x00E7E7E7),
+      N(0x00000000),
+      P("MACOS_TRACKBAR_BAR"),
+      P("MACOS_TRACKBAR_SLIDER"),
+      P("MACOS_TRACKBAR_SLIDER_V"),
+      N(0x00C9C9C9),
+      P("MACOS_SCROLLBAR_BUTTON"),
+      P("MACOS_SCROLLBAR_TRACK"),
+      P("MACOS_CHECKLIST"),
+      N(0x00474747),
+      N(0x00EFEFEF),
+      N(0x00D8D8D8),
+      P("MACOS_SCROLLBUTTON"),
+      P("MACOS_TAB"),
+      P("MACOS_TAB_LINE"),
+      P("MACOS_SIDECHENNEL_HANDLE"),
+      P("MACOS_SIDECHENNEL_BAR"),
+      P(""),
+      N(0x00000000),
+      P(""),
+      P(""),
+      N(0),
+      N(0x00E7E7E7)}},
+    {{P("WINXP_BUTTON"),
+      N(0),
+      P("WINXP_CHECKBOX"),
+      P("WINXP_RADIOBUTTON"),
+      P("WINXP_TITLEBTN"),
+      N(0),
+      N(2),
+      N(-2),
+      N(5),
+      P("WINXP_TITLE_LEFT"),
+      P("WINXP_TITLE_CLIENT"),
+      P("WINXP_TITLE_RIGHT"),
+      N(150),
+      N(13),
+      N(0x00DEEBEF),
+      N(0x00C82C00),
+      N(3),
+      N(0x00C66931),
+      N(0x00EFD3C6),
+      N(0x00000000),
+      N(0x00FFFFFF),
+      N(0x00000000),
+      N(0x00CED3D6),
+      P("WINXP_PROGRESSBAR"),
+      N(0x00686868),
+      N(0x00DEEBEF),
+      N(0x00CF4602),
+      P("WINXP_TRACKBAR_BAR"),
+      P("WINXP_TRACKBAR_SLIDER"),
+      P("WINXP_TRACKBAR_SLIDER_V"),
+      N(0x00F9F9F9),
+      P("WINXP_SCROLLBAR_BUTTON"),
+      P("WINXP_SCROLLBAR_TRACK"),
+      P("WINXP_CHECKLIST"),
+      N(0x00C66931),
+      N(0x00EFD3C6),
+      N(0x00E1AC93),
+      P("WINXP_SCROLLBUTTON"),
+      P("WINXP_TAB"),
+      P("WINXP_TAB_LINE"),
+      P("WINXP_SIDECHENNEL_HANDLE"),
+      P("WINXP_SIDECHENNEL_BAR"),
+      P(""),
+      N(0x00FFFFFF),
+      P(""),
+      P(""),
+      N(0),
+      N(0x00DEEBEF)}},
+    {{P("DEEPBLUE_BUTTON"),
+      N(0),
+      P("DEEPBLUE_CHECKBOX"),
+      P("DEEPBLUE_RADIOBUTTON"),
+      P("DEEPBLUE_TITLEBTN"),
+      N(0),
+      N(0),
+      N(0),
+      N(2),
+      P("DEEPBLUE_TITLE_LEFT"),
+      P("DEEPBLUE_TITLE_CLIENT"),
+      P("DEEPBLUE_TITLE_RIGHT"),
+      N(130),
+      N(0),
+      N(0x00E8E8E8),
+      N(0x00000000),
+      N(1),
+      N(0x00A04A44),
+      N(0x00A04A44),
+      N(0x00FFFFFF),
+      N(0x00FFFFFF),
+      N(0x00000000),
+      N(0x00CED3D6),
+      P("DEEPBLUE_PROGRESSBAR"),
+      N(0x00000000),
+      N(0x00E8E8E8),
+      N(0x00000000),
+      P("DEEPBLUE_TRACKBAR_BAR"),
+      P("DEEPBLUE_TRACKBAR_SLIDER"),
+      P("DEEPBLUE_TRACKBAR_SLIDER_V"),
+      N(0x00F5F5F5),
+      P("DEEPBLUE_SCROLLBAR_BUTTON"),
+      P("DEEPBLUE_SCROLLBAR_TRACK"),
+      P("DEEPBLUE_CHECKLIST"),
+      N(0x00474747),
+      N(0x00EFEFEF),
+      N(0x00D8D8D8),
+      P("MORE_SCROLLBUTTON"),
+      P("DEEPBLUE_TAB"),
+      P("DEEPBLUE_TAB_LINE"),
+      P("DEEPBLUE_SIDECHENNEL_HANDLE"),
+      P("DEEPBLUE_SIDECHENNEL_BAR"),
+      P(""),
+      N(0x00FFFFFF),
+      P(""),
+      P(""),
+      N(0),
       N(0x00E8E8E8)}},
-    {{P("PROTEIN_BUTTON"), N(0), P("PROTEIN_CHECKBOX"), P("PROTEIN_RADIOBUTTON"), P("PROTEIN_TITLEBTN"), N(1), N(0),
-      N(0), N(2), P("PROTEIN_TITLE_LEFT"), P("PROTEIN_TITLE_CLIENT"), P("PROTEIN_TITLE_RIGHT"), N(130), N(0),
-      N(0x00FBFBFB), N(0x00000000), N(1), N(0x00C4302D), N(0x00C4302D), N(0x00FFFFFF), N(0x00FFFFFF), N(0x00000000),
-      N(0x00CED3D6), P("PROTEIN_PROGRESSBAR"), N(0x00000000), N(0x00FBFBFB), N(0x00000000), P("PROTEIN_TRACKBAR_BAR"),
-      P("PROTEIN_TRACKBAR_SLIDER"), P("PROTEIN_TRACKBAR_SLIDER_V"), N(0x00F5F5F5), P("PROTEIN_SCROLLBAR_BUTTON"),
-      P("PROTEIN_SCROLLBAR_TRACK"), P("PROTEIN_CHECKLIST"), N(0x00474747), N(0x00EFEFEF), N(0x00D8D8D8),
-      P("MORE_SCROLLBUTTON"), P("PROTEIN_TAB"), P("PROTEIN_TAB_LINE"), P("PROTEIN_SIDECHENNEL_HANDLE"),
-      P("PROTEIN_SIDECHENNEL_BAR"), P(""), N(0x00FFFFFF), P(""), P(""), N(0), N(0x00FBFBFB)}},
-    {{P("BLUEGLASS_BUTTON"), N(1), P("BLUEGLASS_CHECKBOX"), P("BLUEGLASS_RADIOBUTTON"), P("BLUEGLASS_TITLEBTN"), N(1),
-      N(4), N(-3), N(6), P("BLUEGLASS_TITLE_LEFT"), P("BLUEGLASS_TITLE_CLIENT"), P("BLUEGLASS_TITLE_RIGHT"), N(270),
-      N(11), N(0x00E7E7E7), N(0x00000000), N(1), N(0x00EC5E5E), N(0x00EC5E5E), N(0x00FFFFFF), N(0x00E7E7E7),
-      N(0x00000000), N(0x00CED3D6), P("BLUEGLASS_PROGRESSBAR"), N(0x00000000), N(0x00E7E7E7), N(0x00000000),
-      P("BLUEGLASS_TRACKBAR_BAR"), P("BLUEGLASS_TRACKBAR_SLIDER"), P("BLUEGLASS_TRACKBAR_SLIDER_V"), N(0x00F4F4F4),
-      P("BLUEGLASS_SCROLLBAR_BUTTON"), P("BLUEGLASS_SCROLLBAR_TRACK"), P("BLUEGLASS_CHECKLIST"), N(0x00474747),
-      N(0x00EFEFEF), N(0x00D8D8D8), P("MORE_SCROLLBUTTON"), P("BLUEGLASS_TAB"), P("BLUEGLASS_TAB_LINE"),
-      P("BLUEGLASS_SIDECHENNEL_HANDLE"), P("BLUEGLASS_SIDECHENNEL_BAR"), P(""), N(0x00FFFFFF), P(""), P(""), N(0),
+    {{P("PROTEIN_BUTTON"),
+      N(0),
+      P("PROTEIN_CHECKBOX"),
+      P("PROTEIN_RADIOBUTTON"),
+      P("PROTEIN_TITLEBTN"),
+      N(1),
+      N(0),
+      N(0),
+      N(2),
+      P("PROTEIN_TITLE_LEFT"),
+      P("PROTEIN_TITLE_CLIENT"),
+      P("PROTEIN_TITLE_RIGHT"),
+      N(130),
+      N(0),
+      N(0x00FBFBFB),
+      N(0x00000000),
+      N(1),
+      N(0x00C4302D),
+      N(0x00C4302D),
+      N(0x00FFFFFF),
+      N(0x00FFFFFF),
+      N(0x00000000),
+      N(0x00CED3D6),
+      P("PROTEIN_PROGRESSBAR"),
+      N(0x00000000),
+      N(0x00FBFBFB),
+      N(0x00000000),
+      P("PROTEIN_TRACKBAR_BAR"),
+      P("PROTEIN_TRACKBAR_SLIDER"),
+      P("PROTEIN_TRACKBAR_SLIDER_V"),
+      N(0x00F5F5F5),
+      P("PROTEIN_SCROLLBAR_BUTTON"),
+      P("PROTEIN_SCROLLBAR_TRACK"),
+      P("PROTEIN_CHECKLIST"),
+      N(0x00474747),
+      N(0x00EFEFEF),
+      N(0x00D8D8D8),
+      P("MORE_SCROLLBUTTON"),
+      P("PROTEIN_TAB"),
+      P("PROTEIN_TAB_LINE"),
+      P("PROTEIN_SIDECHENNEL_HANDLE"),
+      P("PROTEIN_SIDECHENNEL_BAR"),
+      P(""),
+      N(0x00FFFFFF),
+      P(""),
+      P(""),
+      N(0),
+      N(0x00FBFBFB)}},
+    {{P("BLUEGLASS_BUTTON"),
+      N(1),
+      P("BLUEGLASS_CHECKBOX"),
+      P("BLUEGLASS_RADIOBUTTON"),
+      P("BLUEGLASS_TITLEBTN"),
+      N(1),
+      N(4),
+      N(-3),
+      N(6),
+      P("BLUEGLASS_TITLE_LEFT"),
+      P("BLUEGLASS_TITLE_CLIENT"),
+      P("BLUEGLASS_TITLE_RIGHT"),
+      N(270),
+      N(11),
+      N(0x00E7E7E7),
+      N(0x00000000),
+      N(1),
+      N(0x00EC5E5E),
+      N(0x00EC5E5E),
+      N(0x00FFFFFF),
+      N(0x00E7E7E7),
+      N(0x00000000),
+      N(0x00CED3D6),
+      P("BLUEGLASS_PROGRESSBAR"),
+      N(0x00000000),
+      N(0x00E7E7E7),
+      N(0x00000000),
+      P("BLUEGLASS_TRACKBAR_BAR"),
+      P("BLUEGLASS_TRACKBAR_SLIDER"),
+      P("BLUEGLASS_TRACKBAR_SLIDER_V"),
+      N(0x00F4F4F4),
+      P("BLUEGLASS_SCROLLBAR_BUTTON"),
+      P("BLUEGLASS_SCROLLBAR_TRACK"),
+      P("BLUEGLASS_CHECKLIST"),
+      N(0x00474747),
+      N(0x00EFEFEF),
+      N(0x00D8D8D8),
+      P("MORE_SCROLLBUTTON"),
+      P("BLUEGLASS_TAB"),
+      P("BLUEGLASS_TAB_LINE"),
+      P("BLUEGLASS_SIDECHENNEL_HANDLE"),
+      P("BLUEGLASS_SIDECHENNEL_BAR"),
+      P(""),
+      N(0x00FFFFFF),
+      P(""),
+      P(""),
+      N(0),
       N(0x00E7E7E7)}},
 }};
 
@@ -154,7 +358,8 @@ struct TLookup {
 
 TLookup Lookup(TsuiUIStyle style, int index)
 {
-    if (style < MacOS || style > BlueGlass || !ValidIndex(index)) return {};
+    if (style < MacOS || style > BlueGlass || !ValidIndex(index))
+        return {};
     const auto row = static_cast<std::size_t>(index - 1);
     return {kElements[row].kind, kThemes[static_cast<std::size_t>(style) - 1][row]};
 }
@@ -201,9 +406,11 @@ AnsiString GetInsideThemePictureName(TsuiUIStyle style, int index)
 
 void GetInsideThemeBitmap(TsuiUIStyle style, int index, TBitmap* bitmap, int frameCount, int frameNumber)
 {
-    if (bitmap == nullptr) return;
+    if (bitmap == nullptr)
+        return;
     const TLookup found = Lookup(style, index);
-    if (found.kind != TsuiType::Str) return;
+    if (found.kind != TsuiType::Str)
+        return;
     if (frameCount == 0 || frameNumber == 0) {
         bitmap->LoadFromResourceName(HInstance, found.value.picture);
         return;
@@ -215,16 +422,19 @@ void GetInsideThemeBitmap(TsuiUIStyle style, int index, TBitmap* bitmap, int fra
 
 bool SUIInheritsFromName(const TObject* object, std::string_view className)
 {
-    if (object == nullptr) return false;
+    if (object == nullptr)
+        return false;
     for (TClass c = object->ClassType(); c != nullptr; c = c->ClassParent())
-        if (c->ClassName() == className) return true;
+        if (c->ClassName() == className)
+            return true;
     return false;
 }
 
 TsuiUIStyle GetSUIFormStyle(TComponent* owner)
 {
     auto* form = dynamic_cast<TCustomForm*>(owner);
-    if (form == nullptr) return DeepBlue;
+    if (form == nullptr)
+        return DeepBlue;
     for (int i = 0; i < form->ControlCount(); ++i) {
         TControl* control = form->Controls(i);
         if (SUIInheritsFromName(control, "TsuiForm") && IsHasProperty(control, "UIStyle"))
@@ -242,7 +452,8 @@ TsuiFileThemeMgr::~TsuiFileThemeMgr() = default;
 
 bool TsuiFileThemeMgr::LoadFromFile(const AnsiString& path)
 {
-    if (!FileExists(path)) return false;
+    if (!FileExists(path))
+        return false;
     reader_ = std::make_unique<TsuiThemeFileReader>(path);
     return true;
 }
@@ -254,8 +465,10 @@ void TsuiFileThemeMgr::LoadFromStream(TStream& stream)
 
 void TsuiFileThemeMgr::GetBitmap(int index, TBitmap* bitmap) const
 {
-    if (!reader_ || bitmap == nullptr) return;
-    if (TMemoryStream* data = reader_->GetFile(GetThemeKeyName(index))) bitmap->LoadFromStream(*data);
+    if (!reader_ || bitmap == nullptr)
+        return;
+    if (TMemoryStream* data = reader_->GetFile(GetThemeKeyName(index)))
+        bitmap->LoadFromStream(*data);
 }
 
 TColor TsuiFileThemeMgr::GetColor(int index) const

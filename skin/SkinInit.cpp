@@ -20,10 +20,10 @@ namespace {
 // The skin library's components that form files name.
 const std::vector<TClass>& SkinClasses()
 {
-    static const std::vector<TClass> classes = {TsuiFileTheme::StaticClass(), TsuiBuiltInFileTheme::StaticClass(),
+    static const std::vector<TClass> classes = {TsuiFileTheme::StaticClass(),    TsuiBuiltInFileTheme::StaticClass(),
                                                 TsuiThemeManager::StaticClass(), TsuiButton::StaticClass(),
-                                                TsuiProgressBar::StaticClass(), TsuiImagePanel::StaticClass(),
-                                                TsuiPanel::StaticClass(), TsuiMemo::StaticClass()};
+                                                TsuiProgressBar::StaticClass(),  TsuiImagePanel::StaticClass(),
+                                                TsuiPanel::StaticClass(),        TsuiMemo::StaticClass()};
     return classes;
 }
 
@@ -37,7 +37,8 @@ int& InitCount()
 
 void SkinInit()
 {
-    if (InitCount()++ > 0) return;
+    if (InitCount()++ > 0)
+        return;
     RegisterSkinResources();
     for (TClass cls : SkinClasses())
         RegisterClass(cls);
@@ -45,7 +46,8 @@ void SkinInit()
 
 void SkinShutdown()
 {
-    if (InitCount() == 0 || --InitCount() > 0) return;
+    if (InitCount() == 0 || --InitCount() > 0)
+        return;
     for (TClass cls : SkinClasses())
         UnRegisterClass(cls);
     SUIFreeUser32();

@@ -1,20 +1,20 @@
 // The skin drawing routines.
 #include "skin/Suipublic.h"
 
+#include "platform/classes/TypInfo.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/DynLib.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
-#include "platform/vcl/Graphic.h"
-#include "platform/vcl/ImageList.h"
-#include "platform/classes/TypInfo.h"
-#include "platform/vcl/Application.h"
 #include "platform/vcl/Control.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/Graphic.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/WinControl.h"
-#include "skin/SUIMgr.h"
 #include "platform/win/User.h"
+#include "skin/SUIMgr.h"
 
 #include <algorithm>
 #include <memory>
@@ -90,26 +90,31 @@ void DrawStretched(TBitmap* source, TCanvas* canvas, RECT q, const RECT& d, TCut
 {
     const int w = Width(d);
     const int h = Height(d);
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     switch (cut) {
     case TCut::KeepLeft:
-        if (w < Width(q)) q.right = q.left + w;
+        if (w < Width(q))
+            q.right = q.left + w;
         break;
     case TCut::KeepRight:
-        if (w < Width(q)) q.left = q.right - w;
+        if (w < Width(q))
+            q.left = q.right - w;
         break;
     case TCut::KeepTop:
-        if (h < Height(q)) q.bottom = q.top + h;
+        if (h < Height(q))
+            q.bottom = q.top + h;
         break;
     case TCut::KeepBottom:
-        if (h < Height(q)) q.top = q.bottom - h;
+        if (h < Height(q))
+            q.top = q.bottom - h;
         break;
-    case TCut::None:
-        break;
+    case TCut::None: break;
     }
     // An even source leaves a band of no pixels (its middle is between two
     // rows); there is nothing to stretch then.
-    if (Width(q) <= 0 || Height(q) <= 0) return;
+    if (Width(q) <= 0 || Height(q) <= 0)
+        return;
     std::unique_ptr<TBitmap> piece = Piece(source, q, w, h);
     piece->SetTransparentColor(SUITransparentColor);
     piece->SetTransparent(true);
@@ -141,9 +146,11 @@ TUser32& User32()
 template <class F>
 F Resolve(F& entry, bool& unavailable, const char* name)
 {
-    if (entry != nullptr || unavailable) return entry;
+    if (entry != nullptr || unavailable)
+        return entry;
     TUser32& u = User32();
-    if (u.module == nullptr) u.module = LoadLibrary("User32.dll");
+    if (u.module == nullptr)
+        u.module = LoadLibrary("User32.dll");
     void* address = u.module != nullptr ? GetProcAddress(u.module, name) : nullptr;
     if (address == nullptr) {
         unavailable = true;
@@ -161,7 +168,8 @@ F Resolve(F& entry, bool& unavailable, const char* name)
 
 void SpitBitmap(TBitmap* source, TBitmap* destination, int frameCount, int frameNumber)
 {
-    if (source == nullptr || destination == nullptr) return;
+    if (source == nullptr || destination == nullptr)
+        return;
     const int sw = source->Width();
     const int sh = source->Height();
     const int f = frameCount > 0 ? sw / frameCount : 0;
@@ -177,7 +185,8 @@ void SpitBitmap(TBitmap* source, TBitmap* destination, int frameCount, int frame
 
 void SpitDraw(TBitmap* source, TCanvas* canvas, const RECT& rect, bool transparent)
 {
-    if (source == nullptr || canvas == nullptr || source->Empty()) return;
+    if (source == nullptr || canvas == nullptr || source->Empty())
+        return;
     const int sw = source->Width();
     const int sh = source->Height();
     const int w = Width(rect);
@@ -194,9 +203,9 @@ void SpitDraw(TBitmap* source, TCanvas* canvas, const RECT& rect, bool transpare
     DrawStretched(source, canvas, Rect(0, sh2, sw2, sh - sh2), Rect(0, tl.bottom, tl.right, bl.top), TCut::KeepLeft);
     const RECT tr = DrawCorner(source, canvas, Rect(sw - sw2 + 1, 0, sw, sh2), Rect(w - w2 + 1, 0, w, h2),
                                THorizontal::Right, TVertical::Top, rect, transparent);
-    const RECT br = DrawCorner(source, canvas, Rect(sw - sw2 + 1, sh - sh2 + 1, sw, sh),
-                               Rect(w - w2 + 1, h - h2 + 1, w, h), THorizontal::Right, TVertical::Bottom, rect,
-                               transparent);
+    const RECT br =
+        DrawCorner(source, canvas, Rect(sw - sw2 + 1, sh - sh2 + 1, sw, sh), Rect(w - w2 + 1, h - h2 + 1, w, h),
+                   THorizontal::Right, TVertical::Bottom, rect, transparent);
     DrawStretched(source, canvas, Rect(sw - sw2 + 1, sh - sh2, sw, sh2 + 2), Rect(tr.left, tr.bottom, tr.right, br.top),
                   TCut::KeepRight);
     DrawStretched(source, canvas, Rect(sw2, 0, sw - sw2 + 1, sh2), Rect(tl.right, 0, tr.left, tl.bottom),
@@ -209,12 +218,15 @@ void SpitDraw(TBitmap* source, TCanvas* canvas, const RECT& rect, bool transpare
 
 void SpitDrawHorizontal(TBitmap* source, TCanvas* canvas, const RECT& rect, bool sampleTransparent, bool topPixel)
 {
-    if (source == nullptr || canvas == nullptr || source->Empty()) return;
+    if (source == nullptr || canvas == nullptr || source->Empty())
+        return;
     const int sh = source->Height();
     const int p = source->Width() / 3;
-    if (p <= 0) return;
+    if (p <= 0)
+        return;
     TColor key = SUITransparentColor;
-    if (sampleTransparent) key = source->Canvas()->Pixels(0, topPixel ? 0 : sh - 1);
+    if (sampleTransparent)
+        key = source->Canvas()->Pixels(0, topPixel ? 0 : sh - 1);
 
     auto list = std::make_unique<TImageList>(nullptr, p, sh);
     {
@@ -224,7 +236,8 @@ void SpitDrawHorizontal(TBitmap* source, TCanvas* canvas, const RECT& rect, bool
     }
     const int w = Width(rect);
     if (w < p) {
-        if (w <= 0) return;
+        if (w <= 0)
+            return;
         std::unique_ptr<TBitmap> end = Piece(source, Rect(0, 0, w, sh), w, sh);
         end->SetTransparentColor(key);
         end->SetTransparent(true);
@@ -244,14 +257,17 @@ void SpitDrawHorizontal(TBitmap* source, TCanvas* canvas, const RECT& rect, bool
 
 void TileDraw(TCanvas* canvas, TPicture* picture, const RECT& rect)
 {
-    if (canvas == nullptr || picture == nullptr || picture->Graphic() == nullptr) return;
+    if (canvas == nullptr || picture == nullptr || picture->Graphic() == nullptr)
+        return;
     const int pw = picture->Width();
     const int ph = picture->Height();
-    if (pw <= 0 || ph <= 0) return;
+    if (pw <= 0 || ph <= 0)
+        return;
     const int w = Width(rect);
     const int h = Height(rect);
     for (int y = 0; y < h + ph; y += ph)
-        for (int x = 0; x < w + pw; x += pw) canvas->Draw(x, y, picture->Graphic());
+        for (int x = 0; x < w + pw; x += pw)
+            canvas->Draw(x, y, picture->Graphic());
 }
 
 namespace {
@@ -260,7 +276,8 @@ enum class TTurn { Left, Half, Right };
 
 void Turn(TBitmap* bitmap, TTurn turn)
 {
-    if (bitmap == nullptr || bitmap->Empty()) return;
+    if (bitmap == nullptr || bitmap->Empty())
+        return;
     const int w = bitmap->Width();
     const int h = bitmap->Height();
     TBitmap result;
@@ -308,7 +325,8 @@ void RoundPicture3(TBitmap* bitmap)
 HRGN CreateBitmapRegion(TBitmap* bitmap, TColor transparentColor)
 {
     HRGN region = CreateRectRgn(0, 0, 0, 0);
-    if (bitmap == nullptr || bitmap->Empty()) return region;
+    if (bitmap == nullptr || bitmap->Empty())
+        return region;
     const int sw = bitmap->Width();
     const int sh = bitmap->Height();
     const TColor key = transparentColor & 0x00FFFFFF;
@@ -317,7 +335,8 @@ HRGN CreateBitmapRegion(TBitmap* bitmap, TColor transparentColor)
         int start = -1;
         for (int x = 0; x < sw; ++x) {
             const bool opaque = (canvas->Pixels(x, y) & 0x00FFFFFF) != key;
-            if (opaque && start < 0) start = x;
+            if (opaque && start < 0)
+                start = x;
             // A run ends at a transparent pixel or at the last column, which
             // itself is left out.
             if (start >= 0 && (!opaque || x == sw - 1)) {
@@ -345,9 +364,11 @@ void SetBitmapWindow(HWND window, TBitmap* bitmap, TColor transparentColor)
 
 void DoTrans(TCanvas* canvas, TControl* control)
 {
-    if (canvas == nullptr || control == nullptr) return;
+    if (canvas == nullptr || control == nullptr)
+        return;
     TWinControl* parent = control->Parent();
-    if (parent == nullptr) return;
+    if (parent == nullptr)
+        return;
     HDC dc = canvas->Handle();
     const int saved = SaveDC(dc);
     OffsetViewportOrgEx(dc, -control->Left(), -control->Top(), nullptr);
@@ -359,7 +380,8 @@ void DoTrans(TCanvas* canvas, TControl* control)
 
 void SetWinControlTransparent(TWinControl* control)
 {
-    if (control == nullptr) return;
+    if (control == nullptr)
+        return;
     TControlStyle style = control->ControlStyle();
     style.Exclude(csOpaque);
     control->SetControlStyle(style);
@@ -369,10 +391,12 @@ void SetWinControlTransparent(TWinControl* control)
 
 void DrawControlBorder(TWinControl* control, TColor color, TColor innerColor, bool inner)
 {
-    if (control == nullptr) return;
+    if (control == nullptr)
+        return;
     HWND window = control->Handle();
     HDC dc = GetWindowDC(window);
-    if (dc == nullptr) return;
+    if (dc == nullptr)
+        return;
     RECT r{};
     GetWindowRect(window, &r);
     r = Rect(0, 0, Width(r), Height(r));
@@ -390,14 +414,16 @@ void DrawControlBorder(TWinControl* control, TColor color, TColor innerColor, bo
 
 void PlaceControl(TControl* control, const POINT& point)
 {
-    if (control == nullptr) return;
+    if (control == nullptr)
+        return;
     control->SetLeft(point.x);
     control->SetTop(point.y);
 }
 
 void PlaceControl(TControl* control, const RECT& rect)
 {
-    if (control == nullptr) return;
+    if (control == nullptr)
+        return;
     control->SetLeft(rect.left);
     control->SetTop(rect.top);
     control->SetWidth(Width(rect));
@@ -421,11 +447,15 @@ RECT GetWorkAreaRect()
 bool FormHasFocus(TCustomForm* form)
 {
     TCustomForm* mainForm = Application != nullptr ? Application->MainForm() : nullptr;
-    if (mainForm == nullptr) return form != nullptr && form->Active();
+    if (mainForm == nullptr)
+        return form != nullptr && form->Active();
     const bool mdiMain = mainForm->FormStyle() == fsMDIForm;
-    if (mdiMain && mainForm == form) return true;
-    if (!Application->Active()) return false;
-    if (form == nullptr || form == mainForm) return true;
+    if (mdiMain && mainForm == form)
+        return true;
+    if (!Application->Active())
+        return false;
+    if (form == nullptr || form == mainForm)
+        return true;
     if (mdiMain) {
         const auto active = reinterpret_cast<HWND>(SendMessage(mainForm->ClientHandle(), WM_MDIGETACTIVE, 0, 0));
         const bool activeChild = form->HandleAllocated() && active == form->Handle();
@@ -436,10 +466,12 @@ bool FormHasFocus(TCustomForm* form)
 
 void ContainerApplyUIStyle(TWinControl* container, TsuiUIStyle style, TsuiFileTheme* fileTheme)
 {
-    if (container == nullptr) return;
+    if (container == nullptr)
+        return;
     for (int i = 0; i < container->ControlCount(); ++i) {
         TControl* child = container->Controls(i);
-        if (!IsHasProperty(child, "FileTheme") || !IsHasProperty(child, "UIStyle")) continue;
+        if (!IsHasProperty(child, "FileTheme") || !IsHasProperty(child, "UIStyle"))
+            continue;
         SetObjectProp(child, "FileTheme", fileTheme);
         SetOrdProp(child, "UIStyle", style);
     }
@@ -492,7 +524,8 @@ bool SUIAnimateWindow(HWND window, DWORD time, DWORD flags)
 void SUIFreeUser32()
 {
     TUser32& u = User32();
-    if (u.module != nullptr) FreeLibrary(u.module);
+    if (u.module != nullptr)
+        FreeLibrary(u.module);
     u = TUser32{};
 }
 

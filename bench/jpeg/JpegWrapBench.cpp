@@ -8,12 +8,12 @@
 // it with Direct_DecompressNewBlock, which also takes fresh memory each time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,11 +44,9 @@ struct TPhoto {
         header.biPlanes = 1;
         header.biBitCount = 24;
         std::uint32_t seed = 12345;
-        for (int y = 0; y < kSide; ++y)
-        {
+        for (int y = 0; y < kSide; ++y) {
             std::uint8_t* row = bits.data() + static_cast<std::size_t>(kSide - 1 - y) * kRowBytes;
-            for (int x = 0; x < kSide; ++x)
-            {
+            for (int x = 0; x < kSide; ++x) {
                 seed = seed * 1664525u + 1013904223u;
                 const int noise = static_cast<int>(seed >> 28) - 8;
                 const double light = 0.5 + 0.5 * std::sin(x / 700.0) * std::cos(y / 900.0);
@@ -117,10 +115,8 @@ std::string DirectCompress()
     info.err = jpeg_std_error(&error);
     jpeg_create_compress(&info);
     std::string data;
-    TStringDestination destination{{nullptr, 0, &TStringDestination::Init, &TStringDestination::Empty,
-                                    &TStringDestination::Term},
-                                   &data,
-                                   {}};
+    TStringDestination destination{
+        {nullptr, 0, &TStringDestination::Init, &TStringDestination::Empty, &TStringDestination::Term}, &data, {}};
     info.dest = &destination.pub;
     info.image_width = kSide;
     info.image_height = kSide;
@@ -131,8 +127,7 @@ std::string DirectCompress()
     jpeg_set_colorspace(&info, JCS_YCbCr);
     jpeg_start_compress(&info, TRUE);
     const std::uint8_t* bits = Photo().bits.data();
-    while (info.next_scanline < info.image_height)
-    {
+    while (info.next_scanline < info.image_height) {
         const std::size_t offset = static_cast<std::size_t>(kSide - 1 - info.next_scanline) * kRowBytes;
         JSAMPROW row = const_cast<JSAMPROW>(bits + offset);
         jpeg_write_scanlines(&info, &row, 1);
@@ -160,8 +155,7 @@ void Wrapper_CompressDib(benchmark::State& state)
 {
     (void)Photo();
     TJPEGStreamCompressor compressor(nullptr);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         TMemoryStream stream;
         compressor.SaveDIBitmapToStream(stream, Photo().Info(), Photo().bits.data());
         benchmark::DoNotOptimize(stream.Memory());
@@ -173,8 +167,7 @@ void Wrapper_CompressBitmap(benchmark::State& state)
 {
     TJPEGStreamCompressor compressor(nullptr);
     TBitmap& bitmap = PhotoBitmap();
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         TMemoryStream stream;
         compressor.SaveBitMapToStream(&bitmap, stream);
         benchmark::DoNotOptimize(stream.Memory());
@@ -193,8 +186,7 @@ void DirectDecompress(std::uint8_t* bits)
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height)
-    {
+    while (info.output_scanline < info.output_height) {
         JSAMPROW row = bits + static_cast<std::size_t>(kSide - 1 - info.output_scanline) * kRowBytes;
         jpeg_read_scanlines(&info, &row, 1);
     }
@@ -206,8 +198,7 @@ void Direct_Decompress(benchmark::State& state)
 {
     (void)PhotoJpeg();
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(kRowBytes) * kSide);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         DirectDecompress(bits.data());
         benchmark::DoNotOptimize(bits.data());
     }
@@ -220,8 +211,7 @@ void Direct_Decompress(benchmark::State& state)
 void Direct_DecompressNewBlock(benchmark::State& state)
 {
     (void)PhotoJpeg();
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         std::vector<std::uint8_t> bits(static_cast<std::size_t>(kRowBytes) * kSide);
         DirectDecompress(bits.data());
         benchmark::DoNotOptimize(bits.data());
@@ -235,8 +225,7 @@ void Wrapper_DecompressDib(benchmark::State& state)
     TStringStream stream(PhotoJpeg());
     std::vector<std::uint8_t> info(40);
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(kRowBytes) * kSide);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         stream.SetPosition(0);
         decompressor.OpenStream(&stream);
         decompressor.ReadDIBitmap(*reinterpret_cast<BITMAPINFO*>(info.data()), jp24bit, bits.data());
@@ -250,8 +239,7 @@ void Wrapper_DecompressBitmap(benchmark::State& state)
 {
     TJPEGStreamDecompressor decompressor(nullptr);
     TStringStream stream(PhotoJpeg());
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         stream.SetPosition(0);
         std::unique_ptr<TBitmap> bitmap(decompressor.ReadBitMapFromStream(stream));
         benchmark::DoNotOptimize(bitmap.get());

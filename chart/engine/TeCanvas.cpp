@@ -59,8 +59,7 @@ TTeeGradientRotate TeeGradientRotate = nullptr;
 TTeeHtmlTextOut TeeHtmlTextOut = nullptr;
 bool TeeAlphaBlendAvailable = false;
 
-namespace
-{
+namespace {
 
 using TAlphaBlendProc = BOOL (*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
 TAlphaBlendProc gAlphaBlend = nullptr;
@@ -72,8 +71,7 @@ TAlphaBlendProc gAlphaBlend = nullptr;
 [[nodiscard]] inline int RoundI(double value)
 {
     constexpr double kMagic = 6755399441055744.0;
-    if (value > -1073741824.0 && value < 1073741824.0 && std::fegetround() == FE_TONEAREST)
-    {
+    if (value > -1073741824.0 && value < 1073741824.0 && std::fegetround() == FE_TONEAREST) {
         return static_cast<int>((value + kMagic) - kMagic);
     }
     return RoundToInt(value);
@@ -112,8 +110,7 @@ TAlphaBlendProc gAlphaBlend = nullptr;
 template <class T, class Make>
 T* MadeOnDemand(std::unique_ptr<T>& object, Make make)
 {
-    if (object == nullptr)
-    {
+    if (object == nullptr) {
         object = make();
     }
     return object.get();
@@ -123,12 +120,9 @@ T* MadeOnDemand(std::unique_ptr<T>& object, Make make)
 template <class T, class Make>
 void AssignOrFree(std::unique_ptr<T>& object, TPersistent* value, Make make)
 {
-    if (value == nullptr)
-    {
+    if (value == nullptr) {
         object.reset();
-    }
-    else
-    {
+    } else {
         MadeOnDemand(object, make)->Assign(value);
     }
 }
@@ -160,12 +154,10 @@ void RectCenter(const TRect& rect, int& x, int& y)
 TRect OrientRectangle(const TRect& rect)
 {
     TRect r = rect;
-    if (r.left > r.right)
-    {
+    if (r.left > r.right) {
         std::swap(r.left, r.right);
     }
-    if (r.top > r.bottom)
-    {
+    if (r.top > r.bottom) {
         std::swap(r.top, r.bottom);
     }
     return r;
@@ -183,13 +175,11 @@ bool TeeCull(std::span<const TPoint> points)
 
 TRect PolygonBounds(std::span<const TPoint> points)
 {
-    if (points.empty())
-    {
+    if (points.empty()) {
         return TeeZeroRect;
     }
     TRect r{points[0].x, points[0].y, points[0].x, points[0].y};
-    for (const TPoint& p : points)
-    {
+    for (const TPoint& p : points) {
         r.left = std::min(r.left, p.x);
         r.right = std::max(r.right, p.x);
         r.top = std::min(r.top, p.y);
@@ -198,22 +188,18 @@ TRect PolygonBounds(std::span<const TPoint> points)
     return r;
 }
 
-namespace
-{
+namespace {
 
 bool PointInPolygonCrossing(const TPoint& p, std::span<const TPoint> poly)
 {
     bool inside = false;
     const std::size_t n = poly.size();
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++)
-    {
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
         const TPoint& a = poly[i];
         const TPoint& b = poly[j];
-        if ((a.y <= p.y && p.y < b.y) || (b.y <= p.y && p.y < a.y))
-        {
+        if ((a.y <= p.y && p.y < b.y) || (b.y <= p.y && p.y < a.y)) {
             const std::int64_t crossing = std::int64_t{b.x - a.x} * (p.y - a.y) / (b.y - a.y) + a.x;
-            if (p.x <= crossing)
-            {
+            if (p.x <= crossing) {
                 inside = !inside;
             }
         }
@@ -225,12 +211,10 @@ bool PointInPolygonCrossing(const TPoint& p, std::span<const TPoint> poly)
 
 bool PolygonInPolygon(std::span<const TPoint> inner, std::span<const TPoint> outer)
 {
-    if (outer.empty())
-    {
+    if (outer.empty()) {
         return inner.empty();
     }
-    return std::all_of(inner.begin(), inner.end(),
-                       [&](const TPoint& p) { return PointInPolygonCrossing(p, outer); });
+    return std::all_of(inner.begin(), inner.end(), [&](const TPoint& p) { return PointInPolygonCrossing(p, outer); });
 }
 
 void TeeSetBitmapSize(TBitmap* bitmap, int width, int height)
@@ -275,8 +259,7 @@ double TeeDistance(double x, double y)
 
 TPoint PointAtDistance(const TPoint& from, const TPoint& to, int distance)
 {
-    if (from.x != to.x)
-    {
+    if (from.x != to.x) {
         const double a = std::atan2(double(to.y) - from.y, double(to.x) - from.x);
         return TPoint{to.x - RoundI(distance * std::cos(a)), to.y - RoundI(distance * std::sin(a))};
     }
@@ -306,8 +289,7 @@ void TChartPen::Publish(TPublisher<TChartPen>& p)
 
 void TChartPen::Assign(TPersistent* source)
 {
-    if (auto* pen = dynamic_cast<TChartPen*>(source))
-    {
+    if (auto* pen = dynamic_cast<TChartPen*>(source)) {
         visible_ = pen->visible_;
         smallDots_ = pen->smallDots_;
         smallSpace_ = pen->smallSpace_;
@@ -367,20 +349,17 @@ void TChartBrush::Publish(TPublisher<TChartBrush>& p)
 {
     p.Color("BackColor", &TChartBrush::BackColor, &TChartBrush::SetBackColor).Default(clNone);
     p.Color("Color", &TChartBrush::Color, &TChartBrush::SetColor).Default(clDefault);
-    p.Property("Image", &TChartBrush::Image, &TChartBrush::SetImage)
-        .Stored([](TChartBrush* b) { return b->image_ != nullptr && b->image_->Graphic() != nullptr; });
+    p.Property("Image", &TChartBrush::Image, &TChartBrush::SetImage).Stored([](TChartBrush* b) {
+        return b->image_ != nullptr && b->image_->Graphic() != nullptr;
+    });
 }
 
 void TChartBrush::Assign(TPersistent* source)
 {
-    if (auto* brush = dynamic_cast<TChartBrush*>(source))
-    {
-        if (brush->image_ != nullptr)
-        {
+    if (auto* brush = dynamic_cast<TChartBrush*>(source)) {
+        if (brush->image_ != nullptr) {
             Image()->Assign(brush->image_.get());
-        }
-        else
-        {
+        } else {
             image_.reset();
         }
         backColor_ = brush->backColor_;
@@ -390,8 +369,7 @@ void TChartBrush::Assign(TPersistent* source)
 
 void TChartBrush::SetBackColor(TColor color)
 {
-    if (backColor_ != color)
-    {
+    if (backColor_ != color) {
         backColor_ = color;
         Changed();
     }
@@ -413,12 +391,9 @@ void TChartBrush::ImageChanged(TObject*)
 
 void TChartBrush::SetImage(TPicture* picture)
 {
-    if (picture == nullptr)
-    {
+    if (picture == nullptr) {
         image_.reset();
-    }
-    else
-    {
+    } else {
         Image()->Assign(picture);
     }
     Changed();
@@ -464,16 +439,14 @@ int TView3DOptions::Zoom() const
 
 void TView3DOptions::Repaint()
 {
-    if (OnRepaint)
-    {
+    if (OnRepaint) {
         OnRepaint(this);
     }
 }
 
 void TView3DOptions::SetIntegerProperty(int& field, int value)
 {
-    if (field != value)
-    {
+    if (field != value) {
         field = value;
         Repaint();
     }
@@ -481,8 +454,7 @@ void TView3DOptions::SetIntegerProperty(int& field, int value)
 
 void TView3DOptions::SetBooleanProperty(bool& field, bool value)
 {
-    if (field != value)
-    {
+    if (field != value) {
         field = value;
         Repaint();
     }
@@ -490,8 +462,7 @@ void TView3DOptions::SetBooleanProperty(bool& field, bool value)
 
 void TView3DOptions::SetElevation(double value)
 {
-    if (elevation_ != value)
-    {
+    if (elevation_ != value) {
         elevation_ = value;
         Repaint();
     }
@@ -499,8 +470,7 @@ void TView3DOptions::SetElevation(double value)
 
 void TView3DOptions::SetRotation(double value)
 {
-    if (rotation_ != value)
-    {
+    if (rotation_ != value) {
         rotation_ = value;
         Repaint();
     }
@@ -508,10 +478,8 @@ void TView3DOptions::SetRotation(double value)
 
 void TView3DOptions::SetZoom(double value)
 {
-    if (zoom_ != value)
-    {
-        if (OnChangedZoom)
-        {
+    if (zoom_ != value) {
+        if (OnChangedZoom) {
             OnChangedZoom(Zoom());
         }
         zoom_ = value;
@@ -551,12 +519,10 @@ void TView3DOptions::SetZoomText(bool value)
 
 void TView3DOptions::SetHorizOffset(int value)
 {
-    if (horizOffset_ != value)
-    {
+    if (horizOffset_ != value) {
         horizOffset_ = value;
         Repaint();
-        if (OnScrolled)
-        {
+        if (OnScrolled) {
             OnScrolled(true);
         }
     }
@@ -564,12 +530,10 @@ void TView3DOptions::SetHorizOffset(int value)
 
 void TView3DOptions::SetVertOffset(int value)
 {
-    if (vertOffset_ != value)
-    {
+    if (vertOffset_ != value) {
         vertOffset_ = value;
         Repaint();
-        if (OnScrolled)
-        {
+        if (OnScrolled) {
             OnScrolled(false);
         }
     }
@@ -578,8 +542,7 @@ void TView3DOptions::SetVertOffset(int value)
 void TView3DOptions::Assign(TPersistent* source)
 {
     auto* o = dynamic_cast<TView3DOptions*>(source);
-    if (o == nullptr)
-    {
+    if (o == nullptr) {
         inherited::Assign(source);
         return;
     }
@@ -598,13 +561,11 @@ void TView3DOptions::Assign(TPersistent* source)
 
 double TView3DOptions::CalcOrthoRatio() const
 {
-    if (!orthogonal_)
-    {
+    if (!orthogonal_) {
         return 1.0;
     }
     int angle = orthoAngle_;
-    if (angle > 90)
-    {
+    if (angle > 90) {
         angle = 180 - angle;
     }
     return std::sin(angle * TeePiStep) / std::cos(angle * TeePiStep);
@@ -613,8 +574,7 @@ double TView3DOptions::CalcOrthoRatio() const
 HPEN TeeCreatePenSmallDots(TColor color, int space)
 {
     LOGBRUSH brush{BS_SOLID, ToRGB(color), 0};
-    if (space >= 1)
-    {
+    if (space >= 1) {
         const DWORD style[2] = {0, static_cast<DWORD>(space + 1)};
         return ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 1, &brush, 2, style);
     }
@@ -623,29 +583,24 @@ HPEN TeeCreatePenSmallDots(TColor color, int space)
 
 void TeeSetTeePen(TPen* pen, TChartPen* chartPen, TColor color, HDC dc)
 {
-    if (chartPen->SmallDots())
-    {
+    if (chartPen->SmallDots()) {
         pen->SetHandle(TeeCreatePenSmallDots(color, chartPen->SmallSpace()));
         pen->SetMode(chartPen->Mode());
         return;
     }
     pen->Assign(chartPen);
-    if (pen->Color() != color)
-    {
+    if (pen->Color() != color) {
         pen->SetColor(color);
     }
-    if (chartPen->Width() < 2)
-    {
-        if (TeeCheckPenWidth && pen->Style() != psSolid && pen->Width() == 1)
-        {
+    if (chartPen->Width() < 2) {
+        if (TeeCheckPenWidth && pen->Style() != psSolid && pen->Width() == 1) {
             pen->SetWidth(0);
         }
         return;
     }
     LOGBRUSH brush{BS_SOLID, ToRGB(color), 0};
     DWORD style = PS_GEOMETRIC | static_cast<DWORD>(chartPen->Style());
-    switch (chartPen->EndStyle())
-    {
+    switch (chartPen->EndStyle()) {
     case esRound: break;
     case esSquare: style |= PS_ENDCAP_SQUARE | PS_JOIN_BEVEL; break;
     case esFlat: style |= PS_ENDCAP_FLAT | PS_JOIN_MITER; break;
@@ -661,8 +616,7 @@ TTeeCanvas::~TTeeCanvas() = default;
 void TTeeCanvas::SetCanvas(TCanvas* canvas)
 {
     canvas_ = canvas;
-    if (canvas_ != nullptr)
-    {
+    if (canvas_ != nullptr) {
         // The chart canvas changes these objects freely; no lock is wanted.
         canvas_->Font()->OwnerCriticalSection = nullptr;
         canvas_->Pen()->OwnerCriticalSection = nullptr;
@@ -708,15 +662,13 @@ void TTeeCanvas::ResetState()
     SetTextAlign(0);
 }
 
-namespace
-{
+namespace {
 
 // The bitmap a chart brush paints with: its picture's (filtered) bitmap.
 TBitmap* BrushPictureBitmap(TChartBrush* brush)
 {
     TTeePicture* image = brush->ImageIfAny();
-    if (image == nullptr || image->Graphic() == nullptr)
-    {
+    if (image == nullptr || image->Graphic() == nullptr) {
         return nullptr;
     }
     return dynamic_cast<TBitmap*>(image->Filtered());
@@ -726,17 +678,14 @@ TBitmap* BrushPictureBitmap(TChartBrush* brush)
 
 void TTeeCanvas::AssignBrush(TChartBrush* brush, TColor color, TColor backColor)
 {
-    if (GetMonochrome())
-    {
+    if (GetMonochrome()) {
         color = 0xFFFFFF;
     }
     TBitmap* pattern = BrushPictureBitmap(brush);
-    if (pattern == nullptr)
-    {
+    if (pattern == nullptr) {
         pattern = brush->Bitmap();
     }
-    if (pattern != nullptr)
-    {
+    if (pattern != nullptr) {
         Brush()->SetStyle(bsClear);
         Brush()->SetBitmap(pattern);
         ::SetTextColor(GetHandle(), ToRGB(color));
@@ -749,60 +698,45 @@ void TTeeCanvas::AssignBrush(TChartBrush* brush, TColor color, TColor backColor)
 
 void TTeeCanvas::AssignBrushColor(TChartBrush* brush, TColor color, TColor backColor)
 {
-    if (GetMonochrome())
-    {
+    if (GetMonochrome()) {
         color = 0xFFFFFF;
     }
     TBrush* canvasBrush = Brush();
     canvasBrush->SetBitmap(nullptr);
-    if (canvasBrush->Color() != color)
-    {
+    if (canvasBrush->Color() != color) {
         canvasBrush->SetColor(color);
     }
-    if (canvasBrush->Style() != brush->Style())
-    {
+    if (canvasBrush->Style() != brush->Style()) {
         canvasBrush->SetStyle(brush->Style());
     }
-    if (backColor != clNone)
-    {
+    if (backColor != clNone) {
         SetBackMode(cbmOpaque);
         SetBackColor(backColor);
-    }
-    else
-    {
+    } else {
         SetBackMode(cbmTransparent);
     }
 }
 
 void TTeeCanvas::AssignVisiblePenColor(TPen* pen, TColor color)
 {
-    if (GetMonochrome())
-    {
+    if (GetMonochrome()) {
         color = clBlack;
     }
     TPen* canvasPen = Pen();
     auto* chartPen = dynamic_cast<TChartPen*>(pen);
-    if (chartPen == nullptr)
-    {
+    if (chartPen == nullptr) {
         canvasPen->Assign(pen);
         canvasPen->SetColor(color);
-    }
-    else if (!chartPen->Visible())
-    {
+    } else if (!chartPen->Visible()) {
         canvasPen->SetStyle(psClear);
         return;
-    }
-    else if (IsWindowsNT && !GetSupportsFullRotation())
-    {
+    } else if (IsWindowsNT && !GetSupportsFullRotation()) {
         TeeSetTeePen(canvasPen, chartPen, color, GetHandle());
-    }
-    else
-    {
+    } else {
         canvasPen->Assign(pen);
         canvasPen->SetColor(color);
     }
-    if (TeeCheckPenWidth && canvasPen->Style() != psSolid && canvasPen->Width() == 1)
-    {
+    if (TeeCheckPenWidth && canvasPen->Style() != psSolid && canvasPen->Width() == 1) {
         canvasPen->SetWidth(0);
     }
 }
@@ -812,17 +746,14 @@ void TTeeCanvas::AssignFont(TTeeFont* font)
     TFont* canvasFont = Font();
     font->SetPixelsPerInch(canvasFont->PixelsPerInch());
     canvasFont->Assign(font);
-    if (fontZoom_ != 100)
-    {
+    if (fontZoom_ != 100) {
         canvasFont->SetSize(RoundI(font->Size() * fontZoom_ * 0.01));
     }
-    if (GetMonochrome())
-    {
+    if (GetMonochrome()) {
         canvasFont->SetColor(clBlack);
     }
     HDC dc = GetHandle();
-    if (GetTextCharacterExtra(dc) != font->InterCharSize())
-    {
+    if (GetTextCharacterExtra(dc) != font->InterCharSize()) {
         SetTextCharacterExtra(dc, font->InterCharSize());
     }
     chartFont_ = font;
@@ -837,21 +768,18 @@ TTeeBlend* TTeeCanvas::BeginBlending(const TRect& rect, TTeeTransparency transpa
 
 void TTeeCanvas::EndBlending(TTeeBlend* blend)
 {
-    if (blend == nullptr)
-    {
+    if (blend == nullptr) {
         return;
     }
     blend->DoBlend(blendTransparency_);
     delete blend;
 }
 
-namespace
-{
+namespace {
 
 [[nodiscard]] bool ShadowShows(TTeeFont* font)
 {
-    if (font == nullptr)
-    {
+    if (font == nullptr) {
         return false;
     }
     TTeeShadow* shadow = font->ShadowIfAny();
@@ -863,8 +791,7 @@ namespace
 int TTeeCanvas::TextWidth(const AnsiString& text)
 {
     int width = canvas_->TextExtent(text).cx;
-    if (ShadowShows(chartFont_))
-    {
+    if (ShadowShows(chartFont_)) {
         width += std::abs(chartFont_->ShadowIfAny()->HorizSize());
     }
     return width;
@@ -873,8 +800,7 @@ int TTeeCanvas::TextWidth(const AnsiString& text)
 int TTeeCanvas::TextHeight(const AnsiString& text)
 {
     int height = canvas_->TextExtent(text).cy;
-    if (ShadowShows(chartFont_))
-    {
+    if (ShadowShows(chartFont_)) {
         height += std::abs(chartFont_->ShadowIfAny()->VertSize());
     }
     return height;
@@ -883,8 +809,7 @@ int TTeeCanvas::TextHeight(const AnsiString& text)
 SIZE TTeeCanvas::TextExtent(const WideString& text)
 {
     SIZE size{0, 0};
-    if (!text.empty())
-    {
+    if (!text.empty()) {
         GetTextExtentPoint32W(GetHandle(), text.data(), static_cast<int>(text.size()), &size);
     }
     return size;
@@ -893,8 +818,7 @@ SIZE TTeeCanvas::TextExtent(const WideString& text)
 int TTeeCanvas::TextWidth(const WideString& text)
 {
     int width = TextExtent(text).cx;
-    if (ShadowShows(chartFont_))
-    {
+    if (ShadowShows(chartFont_)) {
         width += std::abs(chartFont_->ShadowIfAny()->HorizSize());
     }
     return width;
@@ -903,8 +827,7 @@ int TTeeCanvas::TextWidth(const WideString& text)
 int TTeeCanvas::TextHeight(const WideString& text)
 {
     int height = TextExtent(text).cy;
-    if (ShadowShows(chartFont_))
-    {
+    if (ShadowShows(chartFont_)) {
         height += std::abs(chartFont_->ShadowIfAny()->VertSize());
     }
     return height;
@@ -912,8 +835,7 @@ int TTeeCanvas::TextHeight(const WideString& text)
 
 void TTeeCanvas::TextOut(int x, int y, const AnsiString& text, bool markup)
 {
-    if (markup && TeeHtmlTextOut != nullptr)
-    {
+    if (markup && TeeHtmlTextOut != nullptr) {
         TeeHtmlTextOut(this, x, y, text);
         return;
     }
@@ -942,8 +864,7 @@ void TTeeCanvas::Frame3D(TRect& rect, TColor topColor, TColor bottomColor, int w
     pen->SetStyle(psSolid);
     rect.right -= 1;
     rect.bottom -= 1;
-    for (int i = 0; i < width; ++i)
-    {
+    for (int i = 0; i < width; ++i) {
         pen->SetColor(topColor);
         const TPoint top[3] = {{rect.left, rect.bottom}, {rect.left, rect.top}, {rect.right, rect.top}};
         Polyline(top);
@@ -982,8 +903,7 @@ void TTeeCanvas::PolygonGradient(std::span<const TPoint> points, TCustomTeeGradi
     ClipPolygon(points, false);
     gradient->Draw(this, RectFromPolygon(points));
     UnClipRectangle();
-    if (Pen()->Style() != psClear)
-    {
+    if (Pen()->Style() != psClear) {
         const TBrushStyle old = Brush()->Style();
         Brush()->SetStyle(bsClear);
         Polygon(points);
@@ -994,23 +914,18 @@ void TTeeCanvas::PolygonGradient(std::span<const TPoint> points, TCustomTeeGradi
 void TTeeCanvas::InternalDark(TColor color, int quantity)
 {
     const TColor dark = ApplyDark(color, quantity);
-    if (Brush()->Style() != bsSolid)
-    {
+    if (Brush()->Style() != bsSolid) {
         SetBackColor(dark);
-    }
-    else
-    {
+    } else {
         Brush()->SetColor(dark);
     }
 }
 
-namespace
-{
+namespace {
 
 // The arrow of both canvases, built in a frame rotated so that the arrow
 // points along +x; `map` turns a rotated-frame point into a device point.
-struct TArrowFrame
-{
+struct TArrowFrame {
     double s = 0;
     double c = 0;
     double a = 0;
@@ -1023,8 +938,7 @@ struct TArrowFrame
         const double dx = double(to.x) - from.x;
         const double dy = double(from.y) - to.y;
         const double d = TeeDistance(dy, dx);
-        if (!(d > 0))
-        {
+        if (!(d > 0)) {
             return false;
         }
         length = std::min(headLength, RoundI(d));
@@ -1047,22 +961,18 @@ void TTeeCanvas::Arrow(bool filled, double shaftPercent, const TPoint& from, con
                        int headLength)
 {
     TArrowFrame f;
-    if (!f.Init(from, to, headLength))
-    {
+    if (!f.Init(from, to, headLength)) {
         return;
     }
     const double base = f.a - f.length;
     const TPoint h1 = f.Back(base, f.b - headWidth / 2.0);
     const TPoint h2 = f.Back(base, f.b + headWidth / 2.0);
-    if (filled)
-    {
+    if (filled) {
         const double h = headWidth * (shaftPercent * 0.005);
         const TPoint points[7] = {f.Back(f.a0, f.b + h), f.Back(f.a0, f.b - h), f.Back(base, f.b - h), h1, to, h2,
                                   f.Back(base, f.b + h)};
         Polygon(points);
-    }
-    else
-    {
+    } else {
         Line(from, to);
         LineTo(h2);
         Line(to, h1);
@@ -1113,8 +1023,7 @@ void TCanvas3D::LineTo3D(int x, int y, int z)
 
 void TCanvas3D::FrontPlaneBegin()
 {
-    if (frontPlane_ == 0)
-    {
+    if (frontPlane_ == 0) {
         DisableRotation();
     }
     ++frontPlane_;
@@ -1123,12 +1032,9 @@ void TCanvas3D::FrontPlaneBegin()
 void TCanvas3D::FrontPlaneEnd()
 {
     --frontPlane_;
-    if (frontPlane_ == 0)
-    {
+    if (frontPlane_ == 0) {
         EnableRotation();
-    }
-    else if (frontPlane_ < 0)
-    {
+    } else if (frontPlane_ < 0) {
         // An unpaired end leaves the counter at rest rather than negative.
         frontPlane_ = 0;
     }
@@ -1157,8 +1063,7 @@ TPointArray TCanvas3D::Calc3DPoints(std::span<const TPoint> points, int z)
 
 void TCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* result)
 {
-    for (std::size_t i = 0; i < points.size(); ++i)
-    {
+    for (std::size_t i = 0; i < points.size(); ++i) {
         result[i] = Calculate3DPosition(points[i].x, points[i].y, z);
     }
 }
@@ -1185,8 +1090,8 @@ TRect TCanvas3D::RectFromRectZ(const TRect& rect, int z)
     return RectFromPolygon(p);
 }
 
-void TCanvas3D::CalcPieAngles(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
-                              double& startAngle, double& endAngle)
+void TCanvas3D::CalcPieAngles(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, double& startAngle,
+                              double& endAngle)
 {
     const int xr = (x2 - x1) / 2;
     const int yr = (y2 - y1) / 2;
@@ -1194,16 +1099,14 @@ void TCanvas3D::CalcPieAngles(int x1, int y1, int x2, int y2, int x3, int y3, in
     const int yc = y1 + yr;
     auto angle = [&](int x, int y) {
         double a = std::atan2(double(yc) - y, double(x) - xc);
-        if (a < 0)
-        {
+        if (a < 0) {
             a += 2 * std::numbers::pi;
         }
         return a * 57.29577951308232;
     };
     startAngle = angle(x3, y3);
     endAngle = angle(x4, y4);
-    if (endAngle == 0)
-    {
+    if (endAngle == 0) {
         endAngle = 361;
     }
 }
@@ -1218,42 +1121,36 @@ void TCanvas3D::RotatedEllipse(int left, int top, int right, int bottom, int z, 
     const double st = std::sin(theta);
     const double ct = std::cos(theta);
     TPoint points[64];
-    for (int i = 0; i < 64; ++i)
-    {
+    for (int i = 0; i < 64; ++i) {
         const double t = i * 2 * std::numbers::pi / 63;
         const double u = a * std::sin(t);
         const double v = b * std::cos(t);
         points[i] = TPoint{RoundI(ct * u + st * v + cx), RoundI(-u * st + ct * v + cy)};
     }
-    if (Brush()->Style() != bsClear)
-    {
+    if (Brush()->Style() != bsClear) {
         const TPenStyle old = Pen()->Style();
         Pen()->SetStyle(psClear);
         const TPoint centre{RoundI(cx), RoundI(cy)};
-        for (int i = 0; i < 63; ++i)
-        {
+        for (int i = 0; i < 63; ++i) {
             const TPoint tri[3] = {centre, points[i], points[i + 1]};
             PolygonWithZ(tri, z);
         }
         Pen()->SetStyle(old);
     }
-    if (Pen()->Style() != psClear)
-    {
+    if (Pen()->Style() != psClear) {
         Polyline(points, z);
     }
 }
 
 void TCanvas3D::StretchDraw(const TRect& rect, TGraphic* graphic, int position, TCanvas3DPlane plane)
 {
-    if (graphic == nullptr || graphic->Empty())
-    {
+    if (graphic == nullptr || graphic->Empty()) {
         return;
     }
     Pen()->SetStyle(psClear);
     TBitmap* bitmap = dynamic_cast<TBitmap*>(graphic);
     std::unique_ptr<TBitmap> temporary;
-    if (bitmap == nullptr)
-    {
+    if (bitmap == nullptr) {
         temporary = std::make_unique<TBitmap>();
         temporary->SetSize(graphic->Width(), graphic->Height());
         temporary->Canvas()->Draw(0, 0, graphic);
@@ -1261,16 +1158,14 @@ void TCanvas3D::StretchDraw(const TRect& rect, TGraphic* graphic, int position, 
     }
     const int w = bitmap->Width();
     const int h = bitmap->Height();
-    if (w <= 0 || h <= 0)
-    {
+    if (w <= 0 || h <= 0) {
         return;
     }
     bitmap->SetPixelFormat(pf24bit);
     const double cellW = double(rect.right - rect.left) / w;
     const double cellH = double(rect.bottom - rect.top) / h;
     auto project = [&](int u, int v) {
-        switch (plane)
-        {
+        switch (plane) {
         case cpZ: return Calculate3DPosition(u, v, position);
         case cpY: return Calculate3DPosition(u, position, v);
         case cpX: break;
@@ -1280,37 +1175,30 @@ void TCanvas3D::StretchDraw(const TRect& rect, TGraphic* graphic, int position, 
     HDC dc = GetHandle();
     const bool dcBrush = TeeSetDCBrushColor != nullptr;
     HGDIOBJ oldBrush = nullptr;
-    if (dcBrush)
-    {
+    if (dcBrush) {
         oldBrush = SelectObject(dc, StockDCBrush());
     }
-    for (int row = 0; row < h; ++row)
-    {
+    for (int row = 0; row < h; ++row) {
         const BYTE* line = bitmap->ScanLine(row);
         const int top = rect.top + RoundI(row * cellH);
         const int bottom = rect.top + RoundI((row + 1) * cellH);
-        for (int col = 0; col < w; ++col)
-        {
+        for (int col = 0; col < w; ++col) {
             const int left = rect.left + RoundI(col * cellW);
             const int right = rect.left + RoundI((col + 1) * cellW);
             const BYTE* px = line + 3 * col;
             const TColor color = PackRGB(px[2], px[1], px[0]);
             const TPoint p[4] = {project(left, top), project(right, top), project(right, bottom),
                                  project(left, bottom)};
-            if (dcBrush)
-            {
+            if (dcBrush) {
                 TeeSetDCBrushColor(dc, ToRGB(color));
                 ::Polygon(dc, p, 4);
-            }
-            else
-            {
+            } else {
                 Brush()->SetColor(color);
                 Polygon(p);
             }
         }
     }
-    if (dcBrush)
-    {
+    if (dcBrush) {
         SelectObject(dc, oldBrush);
     }
 }
@@ -1324,8 +1212,7 @@ void TTeeCanvas::AddClipRegion(HRGN region, int mode)
     HDC dc = GetHandle();
     SaveClipRgn(dc);
     ++clipDepth_;
-    if (region != nullptr)
-    {
+    if (region != nullptr) {
         ExtSelectClipRgn(dc, region, mode);
         DeleteObject(region);
     }
@@ -1334,18 +1221,15 @@ void TTeeCanvas::AddClipRegion(HRGN region, int mode)
 void TTeeCanvas::PopClip()
 {
     HDC dc = GetHandle();
-    if (!RestoreClipRgn(dc))
-    {
+    if (!RestoreClipRgn(dc)) {
         SelectClipRgn(dc, nullptr);
     }
-    if (clipDepth_ > 0)
-    {
+    if (clipDepth_ > 0) {
         --clipDepth_;
     }
 }
 
-namespace
-{
+namespace {
 
 [[nodiscard]] TRect RectToDevice(HDC dc, const TRect& rect)
 {
@@ -1361,8 +1245,7 @@ void ClipCanvas(TCanvas* canvas, const TRect& rect)
     HDC dc = canvas->Handle();
     SaveClipRgn(dc);
     const TRect r = RectToDevice(dc, rect);
-    if (HRGN region = CreateRectRgn(r.left, r.top, r.right, r.bottom))
-    {
+    if (HRGN region = CreateRectRgn(r.left, r.top, r.right, r.bottom)) {
         ExtSelectClipRgn(dc, region, RGN_AND);
         DeleteObject(region);
     }
@@ -1371,8 +1254,7 @@ void ClipCanvas(TCanvas* canvas, const TRect& rect)
 void UnClipCanvas(TCanvas* canvas)
 {
     HDC dc = canvas->Handle();
-    if (!RestoreClipRgn(dc))
-    {
+    if (!RestoreClipRgn(dc)) {
         SelectClipRgn(dc, nullptr);
     }
 }
@@ -1387,8 +1269,7 @@ void TTeeCanvas::ClipRectangle(const TRect& rect, int roundSize)
 void TTeeCanvas::ClipEllipse(const TRect& rect, bool inverted)
 {
     HDC dc = GetHandle();
-    if (inverted)
-    {
+    if (inverted) {
         AddClipRegion(CreateEllipticRgn(rect.left, rect.top, rect.right, rect.bottom), RGN_XOR);
         return;
     }
@@ -1400,16 +1281,12 @@ void TTeeCanvas::ClipPolygon(std::span<const TPoint> points, bool inverted)
 {
     HDC dc = GetHandle();
     HRGN region = nullptr;
-    if (!points.empty())
-    {
-        if (GetMapMode(dc) != MM_TEXT)
-        {
+    if (!points.empty()) {
+        if (GetMapMode(dc) != MM_TEXT) {
             TPointArray device(points.begin(), points.end());
             LPtoDP(dc, device.data(), static_cast<int>(device.size()));
             region = CreatePolygonRgn(device.data(), static_cast<int>(device.size()), ALTERNATE);
-        }
-        else
-        {
+        } else {
             region = CreatePolygonRgn(points.data(), static_cast<int>(points.size()), ALTERNATE);
         }
     }
@@ -1433,28 +1310,20 @@ void ClipPolygon(TTeeCanvas* canvas, std::span<const TPoint> points)
 
 TRect RectFromPolygon(std::span<const TPoint> points)
 {
-    if (points.empty())
-    {
+    if (points.empty()) {
         return TeeZeroRect;
     }
     TRect r{points[0].x, points[0].y, points[0].x, points[0].y};
-    for (std::size_t i = 1; i < points.size(); ++i)
-    {
+    for (std::size_t i = 1; i < points.size(); ++i) {
         const TPoint& p = points[i];
-        if (p.x < r.left)
-        {
+        if (p.x < r.left) {
             r.left = p.x;
-        }
-        else if (p.x > r.right)
-        {
+        } else if (p.x > r.right) {
             r.right = p.x;
         }
-        if (p.y < r.top)
-        {
+        if (p.y < r.top) {
             r.top = p.y;
-        }
-        else if (p.y > r.bottom)
-        {
+        } else if (p.y > r.bottom) {
             r.bottom = p.y;
         }
     }
@@ -1476,23 +1345,19 @@ bool RectangleInRectangle(const TRect& inner, const TRect& outer)
 
 bool TTeeCanvas::ConvexHull(TPointArray& points)
 {
-    if (points.size() == 3)
-    {
+    if (points.size() == 3) {
         return true;
     }
-    if (points.size() < 3)
-    {
+    if (points.size() < 3) {
         return false;
     }
     // The pivot: smallest y, and among those the largest x.
     std::size_t pivotIndex = 0;
     int minY = 10000000;
     int maxX = -10000000;
-    for (std::size_t i = 0; i < points.size(); ++i)
-    {
+    for (std::size_t i = 0; i < points.size(); ++i) {
         const TPoint& p = points[i];
-        if (p.y < minY || (p.y == minY && p.x > maxX))
-        {
+        if (p.y < minY || (p.y == minY && p.x > maxX)) {
             minY = p.y;
             maxX = p.x;
             pivotIndex = i;
@@ -1503,8 +1368,7 @@ bool TTeeCanvas::ConvexHull(TPointArray& points)
     points.pop_back();
 
     std::vector<float> keys(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-    {
+    for (std::size_t i = 0; i < points.size(); ++i) {
         const double dx = double(pivot.x) - points[i].x;
         const double dy = double(pivot.y) - points[i].y;
         const double d = std::hypot(dy, dx);
@@ -1512,33 +1376,26 @@ bool TTeeCanvas::ConvexHull(TPointArray& points)
     }
     // Sort points by key; equal keys keep no particular order.
     std::vector<std::size_t> order(points.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-    {
+    for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     TPointArray sorted(points.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-    {
+    for (std::size_t i = 0; i < order.size(); ++i) {
         sorted[i] = points[order[i]];
     }
     points = std::move(sorted);
 
     std::size_t i = 1;
-    while (points.size() > 1 && i < points.size() - 1)
-    {
+    while (points.size() > 1 && i < points.size() - 1) {
         const TPoint& prev = points[i - 1];
         const TPoint& p = points[i];
         const TPoint& next = i + 1 < points.size() ? points[i + 1] : pivot;
-        if (Cross(prev, p, next) < 0)
-        {
+        if (Cross(prev, p, next) < 0) {
             ++i;
-        }
-        else
-        {
+        } else {
             points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
-            if (i > 1)
-            {
+            if (i > 1) {
                 --i;
             }
         }
@@ -1609,12 +1466,10 @@ void TTeeCanvas3D::SetTextAlign(UINT align)
 
 void TTeeCanvas3D::SetMonochrome(bool value)
 {
-    if (monochrome_ != value)
-    {
+    if (monochrome_ != value) {
         monochrome_ = value;
         dirty_ = true;
-        if (view3DOptions_ != nullptr)
-        {
+        if (view3DOptions_ != nullptr) {
             view3DOptions_->Repaint();
         }
     }
@@ -1678,16 +1533,14 @@ void TTeeCanvas3D::Polygon(std::span<const TPoint> points)
 
 void TTeeCanvas3D::Draw(int x, int y, TGraphic* graphic)
 {
-    if (graphic != nullptr && !graphic->Empty())
-    {
+    if (graphic != nullptr && !graphic->Empty()) {
         canvas_->Draw(x, y, graphic);
     }
 }
 
 void TTeeCanvas3D::StretchDraw(const TRect& rect, TGraphic* graphic)
 {
-    if (graphic != nullptr)
-    {
+    if (graphic != nullptr) {
         canvas_->StretchDraw(rect, graphic);
     }
 }
@@ -1706,31 +1559,24 @@ void TTeeCanvas3D::UnClipRectangle()
 
 // --- Projection ----------------------------------------------------------------
 
-TRect TTeeCanvas3D::InitWindow(TCanvas* destCanvas, TView3DOptions* options, TColor, bool is3D,
-                               const TRect& userRect)
+TRect TTeeCanvas3D::InitWindow(TCanvas* destCanvas, TView3DOptions* options, TColor, bool is3D, const TRect& userRect)
 {
     bounds_ = userRect;
     view3DOptions_ = options;
-    if (options != nullptr)
-    {
+    if (options != nullptr) {
         fontZoom_ = options->FontZoom();
     }
     is3D_ = is3D;
     orthogonal_ = false;
     zoom_ = 1.0;
-    if (is3D && options != nullptr)
-    {
+    if (is3D && options != nullptr) {
         orthogonal_ = options->Orthogonal();
-        if (orthogonal_)
-        {
+        if (orthogonal_) {
             int angle = options->OrthoAngle();
-            if (angle > 90)
-            {
+            if (angle > 90) {
                 orthoX_ = -1.0;
                 angle = 180 - angle;
-            }
-            else
-            {
+            } else {
                 orthoX_ = 1.0;
             }
             const double s = std::sin(angle * TeePiStep);
@@ -1741,12 +1587,10 @@ TRect TTeeCanvas3D::InitWindow(TCanvas* destCanvas, TView3DOptions* options, TCo
         zoomText_ = options->ZoomText();
     }
     CalcTrigValues();
-    if (useBuffer_)
-    {
+    if (useBuffer_) {
         const int w = userRect.right - userRect.left;
         const int h = userRect.bottom - userRect.top;
-        if (bitmap_ == nullptr)
-        {
+        if (bitmap_ == nullptr) {
             // 24 bits a pixel from the start: shadows, blends and filters
             // work on 24-bit scan lines, and converting later would remake
             // the device context in the middle of a drawing.
@@ -1763,15 +1607,13 @@ TRect TTeeCanvas3D::InitWindow(TCanvas* destCanvas, TView3DOptions* options, TCo
 
 void TTeeCanvas3D::CalcTrigValues()
 {
-    if (orthogonal_)
-    {
+    if (orthogonal_) {
         return;
     }
     double e = 0;
     double r = 0;
     double t = 0;
-    if (view3DOptions_ != nullptr)
-    {
+    if (view3DOptions_ != nullptr) {
         e = -view3DOptions_->Elevation();
         r = -view3DOptions_->Rotation();
         t = view3DOptions_->Tilt();
@@ -1799,8 +1641,7 @@ void TTeeCanvas3D::Projection(int maxDepth, const TRect&, const TRect& chartRect
     zCenter_ = RoundI(maxDepth * 0.5);
     xCenterOffset_ = xCenter_;
     yCenterOffset_ = yCenter_;
-    if (view3DOptions_ != nullptr)
-    {
+    if (view3DOptions_ != nullptr) {
         xCenterOffset_ += view3DOptions_->HorizOffset();
         yCenterOffset_ += view3DOptions_->VertOffset();
         CalcPerspective(chartRect);
@@ -1810,8 +1651,7 @@ void TTeeCanvas3D::Projection(int maxDepth, const TRect&, const TRect& chartRect
 void TTeeCanvas3D::CalcPerspective(const TRect& rect)
 {
     isPerspective_ = view3DOptions_ != nullptr && view3DOptions_->Perspective() > 0;
-    if (isPerspective_)
-    {
+    if (isPerspective_) {
         const int width = std::max(rect.right - rect.left, 1);
         perspec_ = view3DOptions_->Perspective() * zoom_ * 0.006666666666666667 / width;
     }
@@ -1819,16 +1659,14 @@ void TTeeCanvas3D::CalcPerspective(const TRect& rect)
 
 void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
 {
-    if (orthogonal_)
-    {
+    if (orthogonal_) {
         const double px = (z * orthoX_ + (double(x) - xCenter_)) * zoom_;
         const double py = ((double(y) - yCenter_) - z * orthoY_) * zoom_;
         x = SaturateToInt32(std::int64_t{RoundI(px)} + xCenterOffset_);
         y = SaturateToInt32(std::int64_t{RoundI(py)} + yCenterOffset_);
         return;
     }
-    if (!is3D_)
-    {
+    if (!is3D_) {
         return;
     }
     const double dx = double(x) - xCenter_;
@@ -1841,22 +1679,18 @@ void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
     const double t = dz * c2 - dx * s2;
     const double u = dx * c2 + dz * s2;
     double f = zoom_;
-    if (isPerspective_)
-    {
+    if (isPerspective_) {
         f = zoom_ / ((c1 * t + dy * s1) * perspec_ + 1);
     }
     const double v = dy * c1 - s1 * t;
     double px;
     double py;
-    if (isTilted_)
-    {
+    if (isTilted_) {
         const double c3 = static_cast<double>(c3_);
         const double s3 = static_cast<double>(s3_);
         px = (c3 * u - s3 * v) * f;
         py = (c3 * v + s3 * u) * f;
-    }
-    else
-    {
+    } else {
         px = u * f;
         py = v * f;
     }
@@ -1866,10 +1700,8 @@ void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
 
 void TTeeCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* result)
 {
-    if (!orthogonal_ || std::fegetround() != FE_TONEAREST)
-    {
-        for (std::size_t i = 0; i < points.size(); ++i)
-        {
+    if (!orthogonal_ || std::fegetround() != FE_TONEAREST) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
             int x = points[i].x;
             int y = points[i].y;
             Calc3DPos(x, y, z);
@@ -1886,14 +1718,12 @@ void TTeeCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* 
     // to even, for every value the range test lets through.
     constexpr double kMagic = 6755399441055744.0;
     const auto pixel = [](double v, int offset) {
-        if (!(v > -1073741824.0 && v < 1073741824.0))
-        {
+        if (!(v > -1073741824.0 && v < 1073741824.0)) {
             return SaturateToInt32(std::int64_t{RoundI(v)} + offset);
         }
         return SaturateToInt32(static_cast<std::int64_t>((v + kMagic) - kMagic) + offset);
     };
-    for (std::size_t i = 0; i < points.size(); ++i)
-    {
+    for (std::size_t i = 0; i < points.size(); ++i) {
         result[i] = TPoint{pixel((zx + (double(points[i].x) - xCenter_)) * zoom_, xCenterOffset_),
                            pixel(((double(points[i].y) - yCenter_) - zy) * zoom_, yCenterOffset_)};
     }
@@ -1907,14 +1737,12 @@ void TTeeCanvas3D::Calc3DPoint(TPoint& point, int x, int y, int z) const
 
 void TTeeCanvas3D::Calc3DPoint(TPoint& point, double x, double y, int z) const
 {
-    if (orthogonal_)
-    {
+    if (orthogonal_) {
         point.x = SaturateToInt32(std::int64_t{RoundI((z * orthoX_ + (x - xCenter_)) * zoom_)} + xCenterOffset_);
         point.y = SaturateToInt32(std::int64_t{RoundI(((y - yCenter_) - z * orthoY_) * zoom_)} + yCenterOffset_);
         return;
     }
-    if (!is3D_)
-    {
+    if (!is3D_) {
         // A flat canvas: the point as it stands, rounded.
         point = TPoint{RoundI(x), RoundI(y)};
         return;
@@ -1931,8 +1759,7 @@ void TTeeCanvas3D::Calc3DPoint(TPoint& point, double x, double y, int z) const
     const double t = dz * c2 - dx * s2;
     const double u = dx * c2 + dz * s2;
     double f = zoom_;
-    if (isPerspective_)
-    {
+    if (isPerspective_) {
         f = zoom_ / ((c1 * t + dy * s1) * perspec_ + 1);
     }
     const double v = dy * c1 - s1 * t;
@@ -1958,19 +1785,16 @@ TPoint TTeeCanvas3D::Calculate3DPosition(int x, int y, int z)
 
 void TTeeCanvas3D::Calculate2DPosition(int& x, int& y, int z)
 {
-    if (zoom_ == 0)
-    {
+    if (zoom_ == 0) {
         return;
     }
     const double q = 1.0 / zoom_;
-    if (orthogonal_)
-    {
+    if (orthogonal_) {
         x = SaturateToInt32(std::int64_t{RoundI((double(x) - xCenterOffset_) * q - z * orthoX_)} + xCenter_);
         y = SaturateToInt32(std::int64_t{RoundI((double(y) - yCenterOffset_) * q + z * orthoY_)} + yCenter_);
         return;
     }
-    if (!is3D_)
-    {
+    if (!is3D_) {
         return;
     }
     // The exact inverse of the rotation (perspective aside, as for the
@@ -2033,33 +1857,26 @@ void TTeeCanvas3D::RectangleWithZ(const TRect& rect, int z)
 
 void TTeeCanvas3D::SetUseBuffer(bool value)
 {
-    if (useBuffer_ == value)
-    {
+    if (useBuffer_ == value) {
         return;
     }
     useBuffer_ = value;
-    if (bitmap_ == nullptr)
-    {
+    if (bitmap_ == nullptr) {
         return;
     }
-    if (!value)
-    {
-        if (!KeepBuffer)
-        {
+    if (!value) {
+        if (!KeepBuffer) {
             DeleteBitmap();
             dirty_ = true;
         }
-    }
-    else
-    {
+    } else {
         SetCanvas(bitmap_->Canvas());
     }
 }
 
 void TTeeCanvas3D::DeleteBitmap()
 {
-    if (bitmap_ != nullptr && canvas_ == bitmap_->Canvas())
-    {
+    if (bitmap_ != nullptr && canvas_ == bitmap_->Canvas()) {
         canvas_ = nullptr;
     }
     bitmap_.reset();
@@ -2067,8 +1884,7 @@ void TTeeCanvas3D::DeleteBitmap()
 
 void TTeeCanvas3D::TransferBitmap(int left, int top, TCanvas* destCanvas)
 {
-    if (bitmap_ == nullptr || destCanvas == nullptr)
-    {
+    if (bitmap_ == nullptr || destCanvas == nullptr) {
         return;
     }
     BitBlt(destCanvas->Handle(), left, top, bitmap_->Width(), bitmap_->Height(), bitmap_->Canvas()->Handle(), 0, 0,
@@ -2077,8 +1893,7 @@ void TTeeCanvas3D::TransferBitmap(int left, int top, TCanvas* destCanvas)
 
 void TTeeCanvas3D::ShowImage(TCanvas* destCanvas, TCanvas* defaultCanvas, const TRect& userRect)
 {
-    if (useBuffer_ && bitmap_ != nullptr)
-    {
+    if (useBuffer_ && bitmap_ != nullptr) {
         TransferBitmap(userRect.left, userRect.top, destCanvas);
         dirty_ = false;
     }
@@ -2087,8 +1902,7 @@ void TTeeCanvas3D::ShowImage(TCanvas* destCanvas, TCanvas* defaultCanvas, const 
 
 bool TTeeCanvas3D::ReDrawBitmap()
 {
-    if (dirty_ || canvas_ == nullptr)
-    {
+    if (dirty_ || canvas_ == nullptr) {
         return false;
     }
     TransferBitmap(0, 0, canvas_);
@@ -2102,16 +1916,13 @@ TRect TTeeCanvas3D::TextRectAt(int x, int y, const AnsiString& text)
     const int w = TextWidth(text);
     const int h = TextHeight(text);
     UINT align = GetTextAlign();
-    if (align >= TA_BASELINE)
-    {
+    if (align >= TA_BASELINE) {
         align -= TA_BASELINE;
     }
-    if (align == TA_RIGHT)
-    {
+    if (align == TA_RIGHT) {
         return TRect{x - w, y, x, y + h};
     }
-    if (align == TA_CENTER)
-    {
+    if (align == TA_CENTER) {
         return TRect{x - w / 2, y, x + w / 2, y + h};
     }
     return TRect{x, y, x + w, y + h};
@@ -2122,47 +1933,34 @@ void TTeeCanvas3D::TextOut(int x, int y, const AnsiString& text)
     HDC dc = GetHandle();
     const int count = static_cast<int>(text.size());
     TTeeShadow* shadow = chartFont_ != nullptr ? chartFont_->ShadowIfAny() : nullptr;
-    if (shadow != nullptr && shadow->Visible() && (shadow->HorizSize() != 0 || shadow->VertSize() != 0))
-    {
+    if (shadow != nullptr && shadow->Visible() && (shadow->HorizSize() != 0 || shadow->VertSize() != 0)) {
         int sx = x;
         int sy = y;
-        if (shadow->HorizSize() < 0)
-        {
+        if (shadow->HorizSize() < 0) {
             x -= shadow->HorizSize();
-        }
-        else
-        {
+        } else {
             sx = x + shadow->HorizSize();
         }
-        if (shadow->VertSize() < 0)
-        {
+        if (shadow->VertSize() < 0) {
             y -= shadow->VertSize();
-        }
-        else
-        {
+        } else {
             sy = y + shadow->VertSize();
         }
         TTeeBlend* blend = nullptr;
-        if (shadow->Transparency() > 0)
-        {
+        if (shadow->Transparency() > 0) {
             blend = BeginBlending(TextRectAt(sx, sy, text), shadow->Transparency());
         }
         SetTextColor(dc, ToRGB(shadow->Color()));
         TextOutA(dc, sx, sy, text.data(), count);
-        if (shadow->Smooth() && shadow->SmoothBlur() > 0 && bitmap_ != nullptr)
-        {
+        if (shadow->Smooth() && shadow->SmoothBlur() > 0 && bitmap_ != nullptr) {
             const SIZE extent = canvas_->TextExtent(text);
             UINT align = GetTextAlign();
-            if (align >= TA_BASELINE)
-            {
+            if (align >= TA_BASELINE) {
                 align -= TA_BASELINE;
             }
-            if (align == TA_RIGHT)
-            {
+            if (align == TA_RIGHT) {
                 sx -= extent.cx;
-            }
-            else if (align == TA_CENTER)
-            {
+            } else if (align == TA_CENTER) {
                 sx -= extent.cx / 2;
             }
             TBlurFilter blur;
@@ -2171,15 +1969,13 @@ void TTeeCanvas3D::TextOut(int x, int y, const AnsiString& text)
                           std::min(bitmap_->Height() - 1, sy + extent.cy - 1)};
             blur.Apply(bitmap_.get(), r);
         }
-        if (blend != nullptr)
-        {
+        if (blend != nullptr) {
             EndBlending(blend);
         }
         dc = GetHandle();
     }
     SetTextColor(dc, ToRGB(Font()->Color()));
-    if (chartFont_ == nullptr)
-    {
+    if (chartFont_ == nullptr) {
         TextOutA(dc, x, y, text.data(), count);
         return;
     }
@@ -2189,17 +1985,13 @@ void TTeeCanvas3D::TextOut(int x, int y, const AnsiString& text)
     const bool hasGradient = gradient != nullptr && gradient->Visible();
     TTeePicture* picture = chartFont_->PictureIfAny();
     const bool hasPicture = picture != nullptr && picture->Graphic() != nullptr;
-    if (!outline && !hasGradient && !hasPicture)
-    {
+    if (!outline && !hasGradient && !hasPicture) {
         TextOutA(dc, x, y, text.data(), count);
         return;
     }
-    if (outline)
-    {
+    if (outline) {
         AssignVisiblePen(outlinePen);
-    }
-    else
-    {
+    } else {
         Pen()->SetStyle(psClear);
     }
     Brush()->SetColor(Font()->Color());
@@ -2212,55 +2004,42 @@ void TTeeCanvas3D::TextOut(int x, int y, const AnsiString& text)
         EndPath(h);
     };
     tracePath();
-    if (hasGradient)
-    {
+    if (hasGradient) {
         HDC h = GetHandle();
-        if (gradient->Outline())
-        {
+        if (gradient->Outline()) {
             WidenPath(h);
         }
         SaveClipRgn(h);
         SelectClipPath(h, RGN_AND);
         gradient->Draw(this, TextRectAt(x, y, text));
-        if (!RestoreClipRgn(GetHandle()))
-        {
+        if (!RestoreClipRgn(GetHandle())) {
             SelectClipRgn(GetHandle(), nullptr);
         }
-        if (gradient->Outline())
-        {
+        if (gradient->Outline()) {
             return;
         }
-        if (outline)
-        {
+        if (outline) {
             tracePath();
             Brush()->SetStyle(bsClear);
         }
-    }
-    else if (hasPicture)
-    {
+    } else if (hasPicture) {
         HDC h = GetHandle();
         SaveClipRgn(h);
         SelectClipPath(h, RGN_AND);
         canvas_->StretchDraw(TextRectAt(x, y, text), picture->Filtered());
-        if (!RestoreClipRgn(GetHandle()))
-        {
+        if (!RestoreClipRgn(GetHandle())) {
             SelectClipRgn(GetHandle(), nullptr);
         }
-        if (outline)
-        {
+        if (outline) {
             tracePath();
             Brush()->SetStyle(bsClear);
         }
     }
-    if (outline)
-    {
+    if (outline) {
         HDC h = GetHandle();
-        if (chartFont_->Color() == clNone)
-        {
+        if (chartFont_->Color() == clNone) {
             StrokePath(h);
-        }
-        else
-        {
+        } else {
             StrokeAndFillPath(h);
         }
     }
@@ -2269,12 +2048,10 @@ void TTeeCanvas3D::TextOut(int x, int y, const AnsiString& text)
 void TTeeCanvas3D::TextOut3D(int x, int y, int z, const AnsiString& text)
 {
     Calc3DPos(x, y, z);
-    if (zoomText_ && zoom_ != 1.0)
-    {
+    if (zoomText_ && zoom_ != 1.0) {
         TFont* font = Font();
         const int size = std::max(RoundI(font->Size() * zoom_), 1);
-        if (size != font->Size())
-        {
+        if (size != font->Size()) {
             HDC dc = GetHandle();
             LOGFONTA lf{};
             GetObject(font->Handle(), sizeof(lf), &lf);
@@ -2292,8 +2069,7 @@ void TTeeCanvas3D::TextOut3D(int x, int y, int z, const AnsiString& text)
 
 void TTeeCanvas3D::RotateLabel(int x, int y, const AnsiString& text, double angle)
 {
-    while (angle > 360)
-    {
+    while (angle > 360) {
         angle -= 360;
     }
     Brush()->SetStyle(bsClear);
@@ -2304,8 +2080,7 @@ void TTeeCanvas3D::RotateLabel(int x, int y, const AnsiString& text, double angl
     lf.lfOrientation = lf.lfEscapement;
     lf.lfOutPrecision = 7;
     lf.lfQuality = TeeFontAntiAlias ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
-    if (zoomText_ && zoom_ != 1.0)
-    {
+    if (zoomText_ && zoom_ != 1.0) {
         lf.lfHeight = -MulDiv(std::max(RoundI(font->Size() * zoom_), 1), font->PixelsPerInch(), 72);
     }
     HDC dc = GetHandle();
@@ -2336,19 +2111,15 @@ std::int64_t TTeeCanvas3D::FaceValue(const TPoint* q)
 
 void TTeeCanvas3D::DrawFace(TColor base, int darken, bool darkSides)
 {
-    if (faceDC_ != nullptr)
-    {
+    if (faceDC_ != nullptr) {
         const TColor fill = darkSides && darken > 0 ? ApplyDark(base, darken) : base;
         TeeSetDCBrushColor(faceDC_, ToRGB(fill));
         ::Polygon(faceDC_, FourPoints, 4);
         return;
     }
-    if (darkSides && darken > 0)
-    {
+    if (darkSides && darken > 0) {
         InternalDark(base, darken);
-    }
-    else if (Brush()->Style() == bsSolid)
-    {
+    } else if (Brush()->Style() == bsSolid) {
         Brush()->SetColor(base);
     }
     PolygonFour();
@@ -2368,42 +2139,35 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
     // A solid fill paints its shaded faces with the DC brush, as gradients
     // do, instead of making a brush for every shade of every cube.
     HGDIOBJ oldBrush = nullptr;
-    if (TeeSetDCBrushColor != nullptr && Brush()->Style() == bsSolid && Brush()->Bitmap() == nullptr)
-    {
+    if (TeeSetDCBrushColor != nullptr && Brush()->Style() == bsSolid && Brush()->Bitmap() == nullptr) {
         faceDC_ = GetHandle();
         oldBrush = SelectObject(faceDC_, StockDCBrush());
     }
 
     // Front face, or the back face when the front looks away.
     face({left, top, z0}, {right, top, z0}, {right, bottom, z0}, {left, bottom, z0});
-    if (clear || FaceValue(FourPoints) > 0)
-    {
+    if (clear || FaceValue(FourPoints) > 0) {
         DrawFace(base, 0, darkSides);
-    }
-    else
-    {
+    } else {
         face({left, top, z1}, {right, top, z1}, {right, bottom, z1}, {left, bottom, z1});
         DrawFace(base, 0, darkSides);
     }
 
     // Right face.
     face({right, top, z0}, {right, top, z1}, {right, bottom, z1}, {right, bottom, z0});
-    if (clear || FaceValue(FourPoints) > 0)
-    {
+    if (clear || FaceValue(FourPoints) > 0) {
         DrawFace(base, DarkerColorQuantity, darkSides);
     }
 
     // Left face.
     face({left, top, z0}, {left, top, z1}, {left, bottom, z1}, {left, bottom, z0});
-    if (clear || Cross(FourPoints[3], FourPoints[0], FourPoints[1]) > 0)
-    {
+    if (clear || Cross(FourPoints[3], FourPoints[0], FourPoints[1]) > 0) {
         DrawFace(base, DarkerColorQuantity, darkSides);
     }
 
     // Top face.
     face({left, top, z0}, {right, top, z0}, {right, top, z1}, {left, top, z1});
-    if (clear || Cross(FourPoints[0], FourPoints[1], FourPoints[2]) > 0)
-    {
+    if (clear || Cross(FourPoints[0], FourPoints[1], FourPoints[2]) > 0) {
         DrawFace(base, DarkColorQuantity, darkSides);
     }
 
@@ -2411,18 +2175,14 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
     // it faces the viewer when the face value is negative. Drawing it
     // otherwise would paint it over the lower strip of the front face.
     face({left, bottom, z0}, {left, bottom, z1}, {right, bottom, z1}, {right, bottom, z0});
-    if (clear || FaceValue(FourPoints) < 0)
-    {
+    if (clear || FaceValue(FourPoints) < 0) {
         DrawFace(base, DarkColorQuantity, darkSides);
     }
 
-    if (faceDC_ != nullptr)
-    {
+    if (faceDC_ != nullptr) {
         SelectObject(faceDC_, oldBrush);
         faceDC_ = nullptr;
-    }
-    else if (!clear && Brush()->Style() == bsSolid)
-    {
+    } else if (!clear && Brush()->Style() == bsSolid) {
         Brush()->SetColor(base);
     }
 }
@@ -2456,8 +2216,7 @@ void TTeeCanvas3D::Plane3D(const TPoint& a, const TPoint& b, int z0, int z1)
 
 void TTeeCanvas3D::PlaneFour3D(TPoint* fourPoints, int z0, int z1)
 {
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         const TPoint p = fourPoints[i];
         Calc3DPoint(fourPoints[i], double(p.x), double(p.y), i < 2 ? z0 : z1);
         FourPoints[i] = fourPoints[i];
@@ -2468,8 +2227,7 @@ void TTeeCanvas3D::PlaneFour3D(TPoint* fourPoints, int z0, int z1)
 void TTeeCanvas3D::Polygon3D(std::span<const TPoint3D> points)
 {
     TPointArray p(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-    {
+    for (std::size_t i = 0; i < points.size(); ++i) {
         Calc3DTPoint3D(points[i], p[i]);
     }
     Polygon(p);
@@ -2487,12 +2245,10 @@ void TTeeCanvas3D::TriangleWithZ(const TPoint& p1, const TPoint& p2, const TPoin
 void TTeeCanvas3D::Triangle3D(const TPoint3D* points, const TColor* colors)
 {
     TPoint p[3];
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         Calc3DTPoint3D(points[i], p[i]);
     }
-    if (Brush()->Style() != bsClear)
-    {
+    if (Brush()->Style() != bsClear) {
         Brush()->SetColor(colors[0]);
     }
     Polygon(p);
@@ -2507,12 +2263,9 @@ TColor TTeeCanvas3D::GetPixel3D(int x, int y, int z)
 void TTeeCanvas3D::SetPixel3D(int x, int y, int z, TColor color)
 {
     Calc3DPos(x, y, z);
-    if (Pen()->Width() == 1)
-    {
+    if (Pen()->Width() == 1) {
         SetPixel(x, y, color);
-    }
-    else
-    {
+    } else {
         MoveTo(x, y);
         LineTo(x, y);
     }
@@ -2525,8 +2278,7 @@ void TTeeCanvas3D::GetCirclePoints(TPoint* points, int x1, int y1, int x2, int y
     const int rx = (x2 - x1) / 2;
     const int ry = (y2 - y1) / 2;
     Calc3DPoint(points[0], cx, y2, z);
-    for (int i = 1; i < 64; ++i)
-    {
+    for (int i = 1; i < 64; ++i) {
         const double a = i * 0.09973310011396169;
         Calc3DPoint(points[i], cx + rx * std::sin(a), cy + ry * std::cos(a), z);
     }
@@ -2534,35 +2286,30 @@ void TTeeCanvas3D::GetCirclePoints(TPoint* points, int x1, int y1, int x2, int y
 
 void TTeeCanvas3D::EllipseWithZ(int x1, int y1, int x2, int y2, int z)
 {
-    if (orthogonal_)
-    {
+    if (orthogonal_) {
         Calc3DPos(x1, y1, z);
         Calc3DPos(x2, y2, z);
         Ellipse(x1, y1, x2, y2);
         return;
     }
-    if (!is3D_)
-    {
+    if (!is3D_) {
         Ellipse(x1, y1, x2 + 1, y2 + 1);
         return;
     }
     TPoint points[64];
     GetCirclePoints(points, x1, y1, x2, y2, z);
-    if (Brush()->Style() != bsClear)
-    {
+    if (Brush()->Style() != bsClear) {
         const TPenStyle old = Pen()->Style();
         Pen()->SetStyle(psClear);
         TPoint centre;
         Calc3DPoint(centre, (x1 + x2) / 2, (y1 + y2) / 2, z);
-        for (int i = 0; i < 63; ++i)
-        {
+        for (int i = 0; i < 63; ++i) {
             const TPoint tri[3] = {centre, points[i], points[i + 1]};
             Polygon(tri);
         }
         Pen()->SetStyle(old);
     }
-    if (Pen()->Style() != psClear)
-    {
+    if (Pen()->Style() != psClear) {
         Polyline(std::span<const TPoint>(points));
     }
 }
@@ -2577,8 +2324,7 @@ void TTeeCanvas3D::Arrow(bool filled, const TPoint& from, const TPoint& to, int 
                          double shaftPercent)
 {
     TArrowFrame f;
-    if (!f.Init(from, to, headLength))
-    {
+    if (!f.Init(from, to, headLength)) {
         return;
     }
     auto at = [&](double p, double q) {
@@ -2587,13 +2333,17 @@ void TTeeCanvas3D::Arrow(bool filled, const TPoint& from, const TPoint& to, int 
         return point;
     };
     const double base = f.a - f.length;
-    if (filled)
-    {
+    if (filled) {
         const double h = headWidth * (shaftPercent * 0.005);
         TPoint tip = to;
         Calc3DTPoint(tip, z);
-        const TPoint points[7] = {at(f.a0, f.b + h), at(f.a0, f.b - h), at(base, f.b - h), at(base, f.b - headWidth / 2.0),
-                                  tip, at(base, f.b + headWidth / 2.0), at(base, f.b + h)};
+        const TPoint points[7] = {at(f.a0, f.b + h),
+                                  at(f.a0, f.b - h),
+                                  at(base, f.b - h),
+                                  at(base, f.b - headWidth / 2.0),
+                                  tip,
+                                  at(base, f.b + headWidth / 2.0),
+                                  at(base, f.b + h)};
         Polygon(points);
         return;
     }
@@ -2625,8 +2375,7 @@ void TTeeCanvas3D::Donut(int xCenter, int yCenter, int xRadius, int yRadius, dou
     ArcTo(dc, xCenter - xRadius, yCenter - yRadius, xCenter + xRadius, yCenter + yRadius, s.x, s.y, e.x, e.y);
     const TPoint is = inner(startAngle);
     const TPoint ie = inner(endAngle);
-    if (ie.x != is.x || ie.y != is.y)
-    {
+    if (ie.x != is.x || ie.y != is.y) {
         SetArcDirection(dc, AD_CLOCKWISE);
         ArcTo(dc, xCenter - RoundI(hx), yCenter - RoundI(hy), xCenter + RoundI(hx), yCenter + RoundI(hy), ie.x, ie.y,
               is.x, is.y);
@@ -2647,20 +2396,16 @@ void TTeeCanvas3D::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int
     auto angleAt = [&](int i) { return startAngle + i * (endAngle - startAngle) / (n - 1); };
     auto innerPoint = [&](double a, int z) {
         TPoint p;
-        if (donutPercent < 1)
-        {
+        if (donutPercent < 1) {
             Calc3DPoint(p, xCenter, yCenter, z);
-        }
-        else
-        {
+        } else {
             Calc3DPoint(p, xCenter + RoundI(std::cos(a) * hx), yCenter - RoundI(std::sin(a) * hy), z);
         }
         return p;
     };
     TPointArray outerZ1(n);
     TPointArray outerZ0(n);
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const double a = angleAt(i);
         const double x = xCenter + xRadius * std::cos(a);
         const double y = yCenter - yRadius * std::sin(a);
@@ -2669,64 +2414,51 @@ void TTeeCanvas3D::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int
     }
     const TColor base = BaseColor();
     auto fill = [&](int darken) {
-        if (darkSides && darken > 0)
-        {
+        if (darkSides && darken > 0) {
             InternalDark(base, darken);
-        }
-        else if (Brush()->Style() == bsSolid)
-        {
+        } else if (Brush()->Style() == bsSolid) {
             Brush()->SetColor(base);
         }
     };
     TPointArray innerZ1;
-    if (hole)
-    {
+    if (hole) {
         TPointArray wall;
         wall.reserve(2 * n);
-        for (int k = n - 1; k >= 0; --k)
-        {
+        for (int k = n - 1; k >= 0; --k) {
             innerZ1.push_back(innerPoint(angleAt(k), z1));
         }
         wall = innerZ1;
-        for (int k = 0; k < n; ++k)
-        {
+        for (int k = 0; k < n; ++k) {
             wall.push_back(innerPoint(angleAt(k), z0));
         }
         fill(32);
         Polygon(wall);
     }
-    if (drawSides)
-    {
+    if (drawSides) {
         auto side = [&](double a, const TPoint& outer1, const TPoint& outer0) {
             const TPoint quad[4] = {innerPoint(a, z1), outer1, outer0, innerPoint(a, z0)};
             fill(32);
             Polygon(quad);
         };
-        if (outerZ1[n - 1].x < xCenterOffset_)
-        {
+        if (outerZ1[n - 1].x < xCenterOffset_) {
             side(endAngle, outerZ1[n - 1], outerZ0[n - 1]);
         }
-        if (outerZ1[0].x > xCenterOffset_)
-        {
+        if (outerZ1[0].x > xCenterOffset_) {
             side(startAngle, outerZ1[0], outerZ0[0]);
         }
     }
     fill(0);
     auto paint = [&](const TPointArray& points) {
-        if (gradient != nullptr)
-        {
+        if (gradient != nullptr) {
             PolygonGradient(points, gradient);
-        }
-        else
-        {
+        } else {
             Polygon(points);
         }
     };
     TPointArray face;
     face.push_back(innerPoint(startAngle, z1));
     face.insert(face.end(), outerZ1.begin(), outerZ1.end());
-    if (hole)
-    {
+    if (hole) {
         face.insert(face.end(), innerZ1.begin(), innerZ1.end());
     }
     paint(face);
@@ -2734,12 +2466,10 @@ void TTeeCanvas3D::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int
     // The curved outer wall shows where the arc runs left to right on screen.
     auto wallRange = [&](int first, int last) {
         TPointArray wall;
-        for (int i = first; i <= last; ++i)
-        {
+        for (int i = first; i <= last; ++i) {
             wall.push_back(outerZ1[i]);
         }
-        for (int i = last; i >= first; --i)
-        {
+        for (int i = last; i >= first; --i) {
             wall.push_back(outerZ0[i]);
         }
         fill(32);
@@ -2747,30 +2477,24 @@ void TTeeCanvas3D::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int
         fill(0);
     };
     int i = 1;
-    while (i < n && outerZ1[i].x <= outerZ1[i - 1].x)
-    {
+    while (i < n && outerZ1[i].x <= outerZ1[i - 1].x) {
         ++i;
     }
-    if (i >= n)
-    {
+    if (i >= n) {
         return;
     }
     const int first = i - 1;
     int last = first;
-    while (last + 1 < n && outerZ1[last + 1].x > outerZ1[last].x)
-    {
+    while (last + 1 < n && outerZ1[last + 1].x > outerZ1[last].x) {
         ++last;
     }
     wallRange(first, last);
-    if (last < n - 1 && outerZ1[n - 1].x > outerZ1[n - 2].x)
-    {
+    if (last < n - 1 && outerZ1[n - 1].x > outerZ1[n - 2].x) {
         int j = n - 1;
-        while (j > 0 && outerZ1[j].x > outerZ1[j - 1].x)
-        {
+        while (j > 0 && outerZ1[j].x > outerZ1[j - 1].x) {
             --j;
         }
-        if (j > 1 && j > last)
-        {
+        if (j > 1 && j > last) {
             wallRange(j, n - 1);
         }
     }
@@ -2794,15 +2518,13 @@ void TTeeCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom,
     const double tipRadius = RoundI(radius * conePercent * 0.01);
     const double tipDepthRadius = RoundI(depthRadius * conePercent * 0.01);
     // Ring points across the axis: (across, depth) at base and tip.
-    struct TRingPoint
-    {
+    struct TRingPoint {
         int across;
         int depth;
     };
     TRingPoint baseRing[sides + 1];
     TRingPoint tipRing[sides + 1];
-    for (int k = 0; k <= sides; ++k)
-    {
+    for (int k = 0; k <= sides; ++k) {
         const double s = std::sin(k * step);
         const double c = std::cos(k * step);
         baseRing[k] = {RoundI(centre + RoundI(radius * s)), RoundI(depthCentre - RoundI(depthRadius * c))};
@@ -2816,21 +2538,16 @@ void TTeeCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom,
     auto sideFace = [&](int k, int next, int darken) {
         const TPoint quad[4] = {project(baseRing[k], baseAt), project(baseRing[next], baseAt),
                                 project(tipRing[next], tipAt), project(tipRing[k], tipAt)};
-        if (!TeeCull(quad[0], quad[1], quad[2]))
-        {
-            if (darkSides && darken > 0)
-            {
+        if (!TeeCull(quad[0], quad[1], quad[2])) {
+            if (darkSides && darken > 0) {
                 InternalDark(base, darken);
-            }
-            else if (Brush()->Style() == bsSolid)
-            {
+            } else if (Brush()->Style() == bsSolid) {
                 Brush()->SetColor(base);
             }
             Polygon(quad);
         }
     };
-    for (int k = 0; k < sides - 1; ++k)
-    {
+    for (int k = 0; k < sides - 1; ++k) {
         sideFace(k, k + 1, static_cast<BYTE>((256 / (2 * sides)) * k));
     }
     sideFace(sides - 1, sides, 0);
@@ -2839,31 +2556,23 @@ void TTeeCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom,
     TPoint cap[sides + 1];
     const bool scaleCap = !vertical && TeeCull(Calculate3DPosition(0, 0, 0), Calculate3DPosition(0, 0, 10),
                                                Calculate3DPosition(0, 10, 10));
-    for (int k = 0; k <= sides; ++k)
-    {
-        if (scaleCap)
-        {
+    for (int k = 0; k <= sides; ++k) {
+        if (scaleCap) {
             const double scale = conePercent == 0 ? 1.0 : 100.0 / conePercent;
             const int across = RoundI(centre + (tipRing[k].across - centre) * scale);
             const int depth = RoundI(depthCentre + (tipRing[k].depth - depthCentre) * scale);
             cap[k] = Calculate3DPosition(left, across, depth);
-        }
-        else
-        {
+        } else {
             cap[k] = project(tipRing[k], tipAt);
         }
     }
-    if (darkSides)
-    {
+    if (darkSides) {
         InternalDark(base, DarkColorQuantity);
-    }
-    else if (Brush()->Style() == bsSolid)
-    {
+    } else if (Brush()->Style() == bsSolid) {
         Brush()->SetColor(base);
     }
     Polygon(cap);
-    if (Brush()->Style() == bsSolid)
-    {
+    if (Brush()->Style() == bsSolid) {
         Brush()->SetColor(base);
     }
 }
@@ -2873,12 +2582,9 @@ void TTeeCanvas3D::Pyramid(bool vertical, int left, int top, int right, int bott
     const TColor base = BaseColor();
     auto p3 = [this](int x, int y, int z) { return Calculate3DPosition(x, y, z); };
     auto fill = [&](int darken) {
-        if (darkSides && darken > 0)
-        {
+        if (darkSides && darken > 0) {
             InternalDark(base, darken);
-        }
-        else if (Brush()->Style() == bsSolid)
-        {
+        } else if (Brush()->Style() == bsSolid) {
             Brush()->SetColor(base);
         }
     };
@@ -2887,68 +2593,55 @@ void TTeeCanvas3D::Pyramid(bool vertical, int left, int top, int right, int bott
         Polygon(t);
     };
     const int zc = (z0 + z1) / 2;
-    if (vertical)
-    {
+    if (vertical) {
         const TPoint apex = p3((left + right) / 2, top, zc);
         const TPoint lf = p3(left, bottom, z0);
         const TPoint rf = p3(right, bottom, z0);
         const TPoint lb = p3(left, bottom, z1);
         const TPoint rb = p3(right, bottom, z1);
         const bool up = top < bottom;
-        if (top != bottom)
-        {
+        if (top != bottom) {
             fill(0);
             triangle(lf, apex, rf);
-            if (TeeCull(lf, apex, lb) != up)
-            {
+            if (TeeCull(lf, apex, lb) != up) {
                 triangle(lf, apex, lb);
             }
             fill(DarkerColorQuantity);
-            if (TeeCull(rf, apex, rb) == up)
-            {
+            if (TeeCull(rf, apex, rb) == up) {
                 triangle(rf, apex, rb);
             }
-            if (up)
-            {
+            if (up) {
                 triangle(apex, lb, rb);
             }
         }
-        if (TeeCull(lf, rf, lb) != !up)
-        {
+        if (TeeCull(lf, rf, lb) != !up) {
             fill(DarkColorQuantity);
             RectangleY(left, bottom, right, z0, z1);
         }
-    }
-    else
-    {
+    } else {
         const TPoint apex = p3(right, (top + bottom) / 2, zc);
         const TPoint tf = p3(left, top, z0);
         const TPoint bf = p3(left, bottom, z0);
         const TPoint tb = p3(left, top, z1);
         const TPoint bb = p3(left, bottom, z1);
         const bool toRight = left < right;
-        if (left != right)
-        {
+        if (left != right) {
             fill(0);
             triangle(tf, apex, bf);
             fill(DarkColorQuantity);
-            if (TeeCull(tf, apex, tb) != toRight)
-            {
+            if (TeeCull(tf, apex, tb) != toRight) {
                 triangle(tf, apex, tb);
             }
-            if (TeeCull(bf, apex, bb) == toRight)
-            {
+            if (TeeCull(bf, apex, bb) == toRight) {
                 triangle(bf, apex, bb);
             }
         }
-        if (TeeCull(tf, bf, tb) == toRight)
-        {
+        if (TeeCull(tf, bf, tb) == toRight) {
             fill(DarkColorQuantity);
             RectangleZ(left, top, bottom, z0, z1);
         }
     }
-    if (Brush()->Style() == bsSolid)
-    {
+    if (Brush()->Style() == bsSolid) {
         Brush()->SetColor(base);
     }
 }
@@ -2959,18 +2652,14 @@ void TTeeCanvas3D::PyramidTrunc(const TRect& r, int startZ, int endZ, int truncX
     const int cz = (startZ + endZ) / 2;
     auto fullFace = [&]() { RectangleY(r.left, r.bottom, r.right, startZ, endZ); };
     auto shrunkFace = [&]() {
-        if (truncX != 0)
-        {
+        if (truncX != 0) {
             RectangleY(cx - truncX, r.top, cx + truncX, cz - truncZ, cz + truncZ);
         }
     };
     const bool down = r.bottom <= r.top;
-    if (down)
-    {
+    if (down) {
         shrunkFace();
-    }
-    else
-    {
+    } else {
         fullFace();
     }
     // Each side runs along its bottom edge (A to B, counter-clockwise seen
@@ -2983,8 +2672,7 @@ void TTeeCanvas3D::PyramidTrunc(const TRect& r, int startZ, int endZ, int truncX
         Calc3DTPoint3D(b, FourPoints[1]);
         Calc3DTPoint3D(bTop, FourPoints[2]);
         Calc3DTPoint3D(aTop, FourPoints[3]);
-        if (flat || TeeCull(FourPoints[0], FourPoints[1], FourPoints[2]) == expected)
-        {
+        if (flat || TeeCull(FourPoints[0], FourPoints[1], FourPoints[2]) == expected) {
             PolygonFour();
         }
     };
@@ -2993,26 +2681,21 @@ void TTeeCanvas3D::PyramidTrunc(const TRect& r, int startZ, int endZ, int truncX
     const int zf = cz - truncZ;
     const int zb = cz + truncZ;
     side({r.right, r.bottom, endZ}, {r.left, r.bottom, endZ}, {xl, r.top, zb}, {xr, r.top, zb});
-    if (!(truncX == 0 && startZ == endZ))
-    {
+    if (!(truncX == 0 && startZ == endZ)) {
         side({r.left, r.bottom, endZ}, {r.left, r.bottom, startZ}, {xl, r.top, zf}, {xl, r.top, zb});
         side({r.left, r.bottom, startZ}, {r.right, r.bottom, startZ}, {xr, r.top, zf}, {xl, r.top, zf});
         side({r.right, r.bottom, startZ}, {r.right, r.bottom, endZ}, {xr, r.top, zb}, {xr, r.top, zf});
     }
-    if (down)
-    {
+    if (down) {
         fullFace();
-    }
-    else
-    {
+    } else {
         shrunkFace();
     }
 }
 
 void TTeeCanvas3D::ClipCube(const TRect& rect, int minZ, int maxZ)
 {
-    if (!is3D_ && !orthogonal_)
-    {
+    if (!is3D_ && !orthogonal_) {
         ClipRectangle(TRect{rect.left + 1, rect.top + 1, rect.right, rect.bottom - 1});
         return;
     }
@@ -3021,8 +2704,7 @@ void TTeeCanvas3D::ClipCube(const TRect& rect, int minZ, int maxZ)
         Calculate3DPosition(rect.left, rect.top, maxZ),    Calculate3DPosition(rect.right, rect.top, maxZ),
         Calculate3DPosition(rect.right, rect.top, minZ),   Calculate3DPosition(rect.right, rect.bottom, minZ),
         Calculate3DPosition(rect.left, rect.top, minZ),    Calculate3DPosition(rect.right, rect.bottom, maxZ)};
-    if (!ConvexHull(p))
-    {
+    if (!ConvexHull(p)) {
         // A degenerate outline still pushes a level for the paired unclip.
         ClipRectangle(TRect{0, 0, 0, 0});
         return;
@@ -3032,12 +2714,10 @@ void TTeeCanvas3D::ClipCube(const TRect& rect, int minZ, int maxZ)
 
 // ===== 8. Rectangle gradient fill ==============================================
 
-namespace
-{
+namespace {
 
 // The colour ramp of one gradient fill.
-struct TColorRamp
-{
+struct TColorRamp {
     int r0, g0, b0;
     int dr, dg, db;
     int balance;
@@ -3057,8 +2737,7 @@ struct TColorRamp
 
     [[nodiscard]] COLORREF At(int i) const
     {
-        if (balance == 50)
-        {
+        if (balance == 50) {
             const std::int64_t n = std::max(count, 1);
             return static_cast<COLORREF>(PackRGB(r0 + static_cast<int>(dr * std::int64_t{i} / n),
                                                  g0 + static_cast<int>(dg * std::int64_t{i} / n),
@@ -3072,24 +2751,19 @@ struct TColorRamp
 // Paints solid bands with PatBlt, changing the brush only when the colour
 // changes: the DC brush when the platform has it, else one solid brush per
 // colour.
-class TBandPainter
-{
+class TBandPainter {
 public:
     explicit TBandPainter(HDC dc) : dc_(dc)
     {
-        if (TeeSetDCBrushColor != nullptr)
-        {
+        if (TeeSetDCBrushColor != nullptr) {
             old_ = SelectObject(dc_, StockDCBrush());
         }
     }
     ~TBandPainter()
     {
-        if (TeeSetDCBrushColor != nullptr)
-        {
+        if (TeeSetDCBrushColor != nullptr) {
             SelectObject(dc_, old_);
-        }
-        else if (brush_ != nullptr)
-        {
+        } else if (brush_ != nullptr) {
             SelectObject(dc_, old_);
             DeleteObject(brush_);
         }
@@ -3099,25 +2773,20 @@ public:
 
     void Color(COLORREF color)
     {
-        if (has_ && color == color_)
-        {
+        if (has_ && color == color_) {
             return;
         }
         has_ = true;
         color_ = color;
-        if (TeeSetDCBrushColor != nullptr)
-        {
+        if (TeeSetDCBrushColor != nullptr) {
             TeeSetDCBrushColor(dc_, color);
             return;
         }
         HBRUSH brush = CreateSolidBrush(color);
         HGDIOBJ previous = SelectObject(dc_, brush);
-        if (brush_ == nullptr)
-        {
+        if (brush_ == nullptr) {
             old_ = previous;
-        }
-        else
-        {
+        } else {
             DeleteObject(brush_);
         }
         brush_ = brush;
@@ -3125,8 +2794,7 @@ public:
     }
     void Band(int x, int y, int width, int height)
     {
-        if (width > 0 && height > 0)
-        {
+        if (width > 0 && height > 0) {
             PatBlt(dc_, x, y, width, height, PATCOPY);
         }
     }
@@ -3147,8 +2815,7 @@ void TTeeCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor end
                                 int balance)
 {
     const TRect r = OrientRectangle(rect);
-    if (direction == gdRadial)
-    {
+    if (direction == gdRadial) {
         TCustomTeeGradient radial;
         radial.SetDirection(gdRadial);
         radial.SetStartColor(startColor);
@@ -3156,8 +2823,7 @@ void TTeeCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor end
         radial.DrawRadial(this, r);
         return;
     }
-    switch (direction)
-    {
+    switch (direction) {
     case gdBottomTop:
     case gdRightLeft:
     case gdFromCenter:
@@ -3173,116 +2839,92 @@ void TTeeCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor end
     const int h = B - T;
     HDC dc = GetHandle();
 
-    switch (direction)
-    {
+    switch (direction) {
     case gdTopBottom:
     case gdBottomTop:
     case gdLeftRight:
-    case gdRightLeft:
-    {
+    case gdRightLeft: {
         const bool vertical = direction == gdTopBottom || direction == gdBottomTop;
         const int length = vertical ? h : w;
         const int steps = std::min(length, 256);
         const int n = steps - 1;
-        if (n <= 0)
-        {
+        if (n <= 0) {
             return;
         }
         const TColorRamp ramp(startColor, endColor, balance, n);
         TBandPainter painter(dc);
         int prev = 0;
-        for (int i = 0; i < steps; ++i)
-        {
+        for (int i = 0; i < steps; ++i) {
             const int next = static_cast<int>((std::int64_t{i} + 1) * length / steps);
             painter.Color(ramp.At(i));
-            if (vertical)
-            {
+            if (vertical) {
                 painter.Band(L, B - next, w, next - prev);
-            }
-            else
-            {
+            } else {
                 painter.Band(R - next, T, next - prev, h);
             }
             prev = next;
         }
         break;
     }
-    case gdFromCenter:
-    {
+    case gdFromCenter: {
         const int hw = w >> 1;
         const int hh = h >> 1;
         const TColorRamp ramp(startColor, endColor, balance, std::max(1, hw + hh));
         TBandPainter painter(dc);
         int i = 0;
         int j = 0;
-        do
-        {
+        do {
             painter.Color(ramp.At(i + j));
             painter.Band(L + j, T + i, 1, h - 2 * i);
             painter.Band(R - j - 1, T + i, 1, h - 2 * i);
             painter.Band(L + j, T + i, w - 2 * j, 1);
             painter.Band(L + j, B - i - 1, w - 2 * j, 1);
-            if (i < hh)
-            {
+            if (i < hh) {
                 ++i;
             }
-            if (j < hw)
-            {
+            if (j < hw) {
                 ++j;
             }
         } while (i < hh || j < hw);
         break;
     }
     case gdFromTopLeft:
-    case gdFromBottomLeft:
-    {
+    case gdFromBottomLeft: {
         const bool fromTop = direction == gdFromTopLeft;
         const TColorRamp ramp(startColor, endColor, balance, std::max(1, w + h));
         TBandPainter painter(dc);
         int x = 0;
         int y = 0;
         int row = fromTop ? T : B;
-        do
-        {
+        do {
             painter.Color(ramp.At(x + y));
-            if (fromTop)
-            {
+            if (fromTop) {
                 painter.Band(L + x, T, 1, row - T);
-            }
-            else
-            {
+            } else {
                 painter.Band(L + x, row, 1, B - row);
             }
-            if (y < h)
-            {
+            if (y < h) {
                 ++y;
-                if (fromTop)
-                {
+                if (fromTop) {
                     painter.Band(L, row, x + 1, 1);
-                    if (row < B)
-                    {
+                    if (row < B) {
                         ++row;
                     }
-                }
-                else
-                {
+                } else {
                     painter.Band(L, row - 1, x + 1, 1);
-                    if (row > T)
-                    {
+                    if (row > T) {
                         --row;
                     }
                 }
             }
-            if (x < w)
-            {
+            if (x < w) {
                 ++x;
             }
         } while (y < h || x < w);
         break;
     }
     case gdDiagonalUp:
-    case gdDiagonalDown:
-    {
+    case gdDiagonalDown: {
         const bool up = direction == gdDiagonalUp;
         const int total = w + h;
         const int n = std::max(1, std::min(255, total - 1));
@@ -3295,24 +2937,17 @@ void TTeeCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor end
         const int bottom = up ? B : B - 1;
         TPoint p{L, up ? bottom : T};
         TPoint q = p;
-        for (int k = 0; k < total; ++k)
-        {
+        for (int k = 0; k < total; ++k) {
             Pen()->SetColor(static_cast<TColor>(ramp.At(static_cast<int>(std::int64_t{n} * k / total))));
             Line(p, q);
-            if (q.x < R)
-            {
+            if (q.x < R) {
                 ++q.x;
-            }
-            else if (up ? q.y > T : q.y < bottom)
-            {
+            } else if (up ? q.y > T : q.y < bottom) {
                 q.y += up ? -1 : 1;
             }
-            if (up ? p.y > T : p.y < bottom)
-            {
+            if (up ? p.y > T : p.y < bottom) {
                 p.y += up ? -1 : 1;
-            }
-            else if (p.x < R)
-            {
+            } else if (p.x < R) {
                 ++p.x;
             }
         }
@@ -3330,35 +2965,36 @@ TTeeShadow::TTeeShadow(const TNotifyEvent& onChange) : onChange_(onChange) {}
 void TTeeShadow::Publish(TPublisher<TTeeShadow>& p)
 {
     p.Property("Clip", &TTeeShadow::Clip, &TTeeShadow::SetClip).Default(false);
-    p.Color("Color", &TTeeShadow::Color, &TTeeShadow::SetColor)
-        .Stored([](TTeeShadow* s) { return s->color_ != s->defaultColor_; });
-    p.Property("HorizSize", &TTeeShadow::HorizSize, &TTeeShadow::SetHorizSize)
-        .Stored([](TTeeShadow* s) { return s->horizSize_ != s->defaultSize_; });
+    p.Color("Color", &TTeeShadow::Color, &TTeeShadow::SetColor).Stored([](TTeeShadow* s) {
+        return s->color_ != s->defaultColor_;
+    });
+    p.Property("HorizSize", &TTeeShadow::HorizSize, &TTeeShadow::SetHorizSize).Stored([](TTeeShadow* s) {
+        return s->horizSize_ != s->defaultSize_;
+    });
     p.Property("Smooth", &TTeeShadow::Smooth, &TTeeShadow::SetSmooth).Default(true);
     p.Property("SmoothBlur", &TTeeShadow::SmoothBlur, &TTeeShadow::SetSmoothBlur).Default(0);
     p.Property("Transparency", &TTeeShadow::Transparency, &TTeeShadow::SetTransparency).Default(0);
-    p.Property("VertSize", &TTeeShadow::VertSize, &TTeeShadow::SetVertSize)
-        .Stored([](TTeeShadow* s) { return s->vertSize_ != s->defaultSize_; });
-    p.Property("Visible", &TTeeShadow::Visible, &TTeeShadow::SetVisible)
-        .Stored([](TTeeShadow* s) { return s->visible_ != s->defaultVisible_; });
+    p.Property("VertSize", &TTeeShadow::VertSize, &TTeeShadow::SetVertSize).Stored([](TTeeShadow* s) {
+        return s->vertSize_ != s->defaultSize_;
+    });
+    p.Property("Visible", &TTeeShadow::Visible, &TTeeShadow::SetVisible).Stored([](TTeeShadow* s) {
+        return s->visible_ != s->defaultVisible_;
+    });
 }
 
 void TTeeShadow::Changed()
 {
-    if (onChange_)
-    {
+    if (onChange_) {
         onChange_(this);
     }
 }
 
-namespace
-{
+namespace {
 
 template <class T>
 bool Store(T& field, T value)
 {
-    if (field == value)
-    {
+    if (field == value) {
         return false;
     }
     field = value;
@@ -3390,8 +3026,7 @@ void TTeeShadow::SetSize(int value)
 void TTeeShadow::Assign(TPersistent* source)
 {
     auto* s = dynamic_cast<TTeeShadow*>(source);
-    if (s == nullptr)
-    {
+    if (s == nullptr) {
         inherited::Assign(source);
         return;
     }
@@ -3412,18 +3047,15 @@ bool TTeeShadow::ValidCanvas(TCanvas3D* canvas) const
 
 bool TTeeShadow::PrepareCanvas(TCanvas3D* canvas, const TRect& rect, int z)
 {
-    if (color_ == clNone || (horizSize_ == 0 && vertSize_ == 0))
-    {
+    if (color_ == clNone || (horizSize_ == 0 && vertSize_ == 0)) {
         return false;
     }
-    if (!smooth_ || !ValidCanvas(canvas))
-    {
+    if (!smooth_ || !ValidCanvas(canvas)) {
         canvas->Brush()->SetColor(color_);
         canvas->Brush()->SetStyle(bsSolid);
         canvas->Pen()->SetStyle(psClear);
     }
-    if (transparency_ > 0)
-    {
+    if (transparency_ > 0) {
         const TRect moved{rect.left + horizSize_, rect.top + vertSize_, rect.right + horizSize_,
                           rect.bottom + vertSize_};
         blend_ = canvas->BeginBlending(canvas->RectFromRectZ(moved, z), transparency_);
@@ -3433,8 +3065,7 @@ bool TTeeShadow::PrepareCanvas(TCanvas3D* canvas, const TRect& rect, int z)
 
 void TTeeShadow::FinishBlending(TCanvas3D* canvas)
 {
-    if (blend_ != nullptr)
-    {
+    if (blend_ != nullptr) {
         canvas->EndBlending(blend_);
         blend_ = nullptr;
     }
@@ -3447,66 +3078,49 @@ void TTeeShadow::Draw(TCanvas3D* canvas, const TRect& rect)
 
 void TTeeShadow::Draw(TCanvas3D* canvas, const TRect& r, int z, int roundSize)
 {
-    if (!PrepareCanvas(canvas, r, z))
-    {
+    if (!PrepareCanvas(canvas, r, z)) {
         return;
     }
     const int H = horizSize_;
     const int V = vertSize_;
     const bool in3D = canvas->FrontPlaneCount() == 0;
     const TRect moved{r.left + H, r.top + V, r.right + H, r.bottom + V};
-    if (smooth_ && Size() != 0)
-    {
-        if (ValidCanvas(canvas))
-        {
+    if (smooth_ && Size() != 0) {
+        if (ValidCanvas(canvas)) {
             DrawSmooth(canvas, r, false, false, roundSize, {});
-        }
-        else if (roundSize > 0)
-        {
+        } else if (roundSize > 0) {
             canvas->RoundRect(moved, roundSize, roundSize);
-        }
-        else
-        {
+        } else {
             TPen* pen = canvas->Pen();
             pen->SetStyle(psSolid);
             const COLORREF rgb = ToRGB(color_);
             const int s = (Byte(rgb, 0) + Byte(rgb, 8) + Byte(rgb, 16)) / 3;
-            if (V != 0)
-            {
+            if (V != 0) {
                 pen->SetColor(color_);
                 const int step = RoundI(double(255 - s) / V);
-                for (int i = 1; i <= V; ++i)
-                {
+                for (int i = 1; i <= V; ++i) {
                     const int x0 = r.left + H;
                     const int x1 = r.right + H - V + i - 1;
                     const int y = r.bottom + i - 1;
-                    if (in3D)
-                    {
+                    if (in3D) {
                         canvas->HorizLine3D(x0, x1, y, z);
-                    }
-                    else
-                    {
+                    } else {
                         canvas->DoHorizLine(x0, x1, y);
                     }
                     pen->SetColor(ApplyBright(pen->Color(), step));
                 }
             }
-            if (H != 0)
-            {
+            if (H != 0) {
                 pen->SetColor(color_);
                 const int step = RoundI(double(255 - s) / H);
-                for (int i = 1; i <= H; ++i)
-                {
+                for (int i = 1; i <= H; ++i) {
                     const int x = r.right + i - 1;
                     const int y0 = r.top + V;
                     const int y1 = r.bottom + V - H + i - 1;
-                    if (in3D)
-                    {
+                    if (in3D) {
                         canvas->VertLine3D(x, y0, y1, z);
                         canvas->SetPixel3D(r.right + i - 2, r.bottom + V - H + i - 2, z, pen->Color());
-                    }
-                    else
-                    {
+                    } else {
                         canvas->DoVertLine(x, y0, y1);
                         canvas->SetPixel(r.right + i - 2, r.bottom + V - H + i - 2, pen->Color());
                     }
@@ -3514,32 +3128,20 @@ void TTeeShadow::Draw(TCanvas3D* canvas, const TRect& r, int z, int roundSize)
                 }
             }
         }
-    }
-    else if (roundSize > 0)
-    {
+    } else if (roundSize > 0) {
         canvas->RoundRect(moved, roundSize, roundSize);
-    }
-    else if (in3D)
-    {
+    } else if (in3D) {
         canvas->Rectangle(TRect{r.left + H, r.bottom, r.right + H, r.bottom + V}, z);
         canvas->Rectangle(TRect{r.right, r.top + V, r.right + H, r.bottom + V}, z);
-    }
-    else
-    {
-        if (V > 0)
-        {
+    } else {
+        if (V > 0) {
             canvas->Rectangle(r.left + H, r.bottom, r.right + H, r.bottom + 1 + V);
-        }
-        else if (V < 0)
-        {
+        } else if (V < 0) {
             canvas->Rectangle(r.left + H, r.top + 1, r.right + H, r.top + V);
         }
-        if (H > 0)
-        {
+        if (H > 0) {
             canvas->Rectangle(r.right, r.top + V, r.right + 1 + H, r.bottom + V + 1);
-        }
-        else if (H < 0)
-        {
+        } else if (H < 0) {
             canvas->Rectangle(r.left + 1, r.top + V, r.left + H, r.bottom + V + 1);
         }
     }
@@ -3549,8 +3151,7 @@ void TTeeShadow::Draw(TCanvas3D* canvas, const TRect& r, int z, int roundSize)
 void TTeeShadow::Draw(TCanvas3D* canvas, std::span<const TPoint> points)
 {
     TPointArray moved(points.begin(), points.end());
-    for (TPoint& p : moved)
-    {
+    for (TPoint& p : moved) {
         p.x += horizSize_;
         p.y += vertSize_;
     }
@@ -3558,21 +3159,16 @@ void TTeeShadow::Draw(TCanvas3D* canvas, std::span<const TPoint> points)
     // PrepareCanvas moves the rectangle it blends by the shadow's offset
     // itself: it gets the bounds of the polygon before the move, so that the
     // blend covers the shadow and not a place one offset beyond it.
-    if (!PrepareCanvas(canvas, PolygonBounds(points), 0))
-    {
+    if (!PrepareCanvas(canvas, PolygonBounds(points), 0)) {
         return;
     }
-    if (smooth_ && ValidCanvas(canvas))
-    {
-        for (TPoint& p : moved)
-        {
+    if (smooth_ && ValidCanvas(canvas)) {
+        for (TPoint& p : moved) {
             p.x -= bounds.left;
             p.y -= bounds.top;
         }
         DrawSmooth(canvas, bounds, false, true, 0, moved);
-    }
-    else
-    {
+    } else {
         canvas->Polygon(moved);
     }
     FinishBlending(canvas);
@@ -3580,20 +3176,15 @@ void TTeeShadow::Draw(TCanvas3D* canvas, std::span<const TPoint> points)
 
 void TTeeShadow::DrawEllipse(TCanvas3D* canvas, const TRect& r, int z)
 {
-    if (!PrepareCanvas(canvas, r, z))
-    {
+    if (!PrepareCanvas(canvas, r, z)) {
         return;
     }
     const TRect moved{r.left + horizSize_, r.top + vertSize_, r.right + horizSize_, r.bottom + vertSize_};
-    if (smooth_)
-    {
+    if (smooth_) {
         const TRect r2 = canvas->CalcRect3D(moved, z);
-        if (ValidCanvas(canvas))
-        {
+        if (ValidCanvas(canvas)) {
             DrawSmooth(canvas, r2, true, false, 0, {});
-        }
-        else
-        {
+        } else {
             canvas->ClipEllipse(r2);
             TCustomTeeGradient radial;
             radial.SetStartColor(ApplyDark(color_, 128));
@@ -3601,9 +3192,7 @@ void TTeeShadow::DrawEllipse(TCanvas3D* canvas, const TRect& r, int z)
             radial.DrawRadial(canvas, r2);
             canvas->UnClipRectangle();
         }
-    }
-    else
-    {
+    } else {
         canvas->EllipseWithZ(moved, z);
     }
     FinishBlending(canvas);
@@ -3623,33 +3212,24 @@ void TTeeShadow::DrawSmooth(TCanvas3D* canvas, const TRect& r, bool isEllipse, b
     c->Brush()->SetColor(color_);
     c->Brush()->SetStyle(bsSolid);
     c->Pen()->SetStyle(psClear);
-    if (isPolygon)
-    {
+    if (isPolygon) {
         c->Polygon(points);
-    }
-    else if (isEllipse)
-    {
+    } else if (isEllipse) {
         c->Ellipse(hx, hy, width - hx, height - hy);
-    }
-    else if (roundSize != 0)
-    {
+    } else if (roundSize != 0) {
         c->RoundRect(hx, hy, width - hx, height - hy, roundSize, roundSize);
-    }
-    else
-    {
+    } else {
         c->Rectangle(hx, hy, width - hx, height - hy);
     }
     auto* canvas3D = dynamic_cast<TTeeCanvas3D*>(canvas);
     TeeShadowSmooth(&bitmap, canvas3D != nullptr ? canvas3D->Bitmap() : nullptr, r.left, r.top, width, height, hx, hy,
-                    (smoothBlur_ + 180) * 0.01, isEllipse || isPolygon || FullSmooth || roundSize != 0, canvas,
-                    clip_);
+                    (smoothBlur_ + 180) * 0.01, isEllipse || isPolygon || FullSmooth || roundSize != 0, canvas, clip_);
 }
 
 void TeeCalcLines(std::vector<BYTE*>& lines, TBitmap* bitmap)
 {
     lines.clear();
-    if (bitmap == nullptr || bitmap->Width() <= 0 || bitmap->Height() <= 0)
-    {
+    if (bitmap == nullptr || bitmap->Width() <= 0 || bitmap->Height() <= 0) {
         return;
     }
     bitmap->SetPixelFormat(pf24bit);
@@ -3658,29 +3238,25 @@ void TeeCalcLines(std::vector<BYTE*>& lines, TBitmap* bitmap)
     BYTE* first = bitmap->ScanLine(0);
     const long step = bitmap->RowStep();
     lines.resize(static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; ++i)
-    {
+    for (int i = 0; i < rows; ++i) {
         lines[static_cast<std::size_t>(i)] = first + step * i;
     }
 }
 
-void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int width, int height, int radiusX,
-                     int radiusY, double blur, bool whole, TCanvas3D* canvas, bool clip)
+void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int width, int height, int radiusX, int radiusY,
+                     double blur, bool whole, TCanvas3D* canvas, bool clip)
 {
     std::vector<BYTE*> src;
     std::vector<BYTE*> dst;
     TeeCalcLines(src, bitmap);
-    if (src.empty())
-    {
+    if (src.empty()) {
         return;
     }
     width = std::min(width, bitmap->Width());
     height = std::min(height, bitmap->Height());
-    if (back != nullptr)
-    {
+    if (back != nullptr) {
         TeeCalcLines(dst, back);
-        if (dst.empty())
-        {
+        if (dst.empty()) {
             return;
         }
     }
@@ -3689,8 +3265,7 @@ void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int widt
     const double b = (blur + 180) * 0.01;
     auto weights = [b](int radius, int count) {
         std::vector<std::int64_t> w(static_cast<std::size_t>(count));
-        for (int k = 0; k < count; ++k)
-        {
+        for (int k = 0; k < count; ++k) {
             w[static_cast<std::size_t>(k)] =
                 radius == 0 ? 100000 : Round(100000 * std::pow(b, -double(k - radius) * (k - radius) / radius));
         }
@@ -3703,37 +3278,30 @@ void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int widt
     int x1 = width - 1;
     int y0 = 0;
     int y1 = height - 1;
-    if (back != nullptr)
-    {
+    if (back != nullptr) {
         x0 = std::max(0, -left);
         x1 = back->Width() <= width + left ? back->Width() - left - 1 : width - 1;
         y0 = std::max(0, -top);
         y1 = back->Height() <= height + top ? back->Height() - top - 1 : height - 1;
     }
-    if (x1 < x0 || y1 < y0)
-    {
+    if (x1 < x0 || y1 < y0) {
         return;
     }
     auto selected = [&](int x, int y) { return whole || x >= width - kx || y >= height - ky; };
 
     const std::size_t w = static_cast<std::size_t>(width);
     std::vector<std::int64_t> mid(static_cast<std::size_t>(height) * w * 3, 0);
-    for (int y = y0; y <= y1; ++y)
-    {
+    for (int y = y0; y <= y1; ++y) {
         const BYTE* row = src[static_cast<std::size_t>(y)];
-        for (int x = x0; x <= x1; ++x)
-        {
-            if (!selected(x, y))
-            {
+        for (int x = x0; x <= x1; ++x) {
+            if (!selected(x, y)) {
                 continue;
             }
             std::int64_t sum[3] = {0, 0, 0};
             std::int64_t total = 0;
-            for (int k = 0; k < kx; ++k)
-            {
+            for (int k = 0; k < kx; ++k) {
                 const int sx = x - radiusX + k;
-                if (sx < 0 || sx >= width)
-                {
+                if (sx < 0 || sx >= width) {
                     continue;
                 }
                 const std::int64_t weight = wx[static_cast<std::size_t>(k)];
@@ -3744,32 +3312,25 @@ void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int widt
                 total += weight;
             }
             std::int64_t* out = &mid[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 3];
-            for (int c = 0; c < 3; ++c)
-            {
+            for (int c = 0; c < 3; ++c) {
                 out[c] = total != 0 ? Round(double(sum[c]) / double(total)) : 0;
             }
         }
     }
     HDC dc = clip && canvas != nullptr ? canvas->GetHandle() : nullptr;
-    for (int y = y0; y <= y1; ++y)
-    {
-        for (int x = x0; x <= x1; ++x)
-        {
-            if (!selected(x, y))
-            {
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            if (!selected(x, y)) {
                 continue;
             }
-            if (dc != nullptr && !PtVisible(dc, x + left, y + top))
-            {
+            if (dc != nullptr && !PtVisible(dc, x + left, y + top)) {
                 continue;
             }
             std::int64_t sum[3] = {0, 0, 0};
             std::int64_t total = 0;
-            for (int k = 0; k < ky; ++k)
-            {
+            for (int k = 0; k < ky; ++k) {
                 const int sy = y - radiusY + k;
-                if (sy < 0 || sy >= height)
-                {
+                if (sy < 0 || sy >= height) {
                     continue;
                 }
                 const std::int64_t weight = wy[static_cast<std::size_t>(k)];
@@ -3779,24 +3340,18 @@ void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int widt
                 sum[2] += in[2] * weight;
                 total += weight;
             }
-            if (total == 0)
-            {
+            if (total == 0) {
                 continue;
             }
-            if (back != nullptr)
-            {
+            if (back != nullptr) {
                 BYTE* px = dst[static_cast<std::size_t>(y + top)] + 3 * (x + left);
-                for (int c = 0; c < 3; ++c)
-                {
+                for (int c = 0; c < 3; ++c) {
                     const double factor = double(sum[c]) * (1.0 / 255) / double(total);
                     px[c] = static_cast<BYTE>(std::clamp<std::int64_t>(Round(factor * px[c]), 0, 255));
                 }
-            }
-            else
-            {
+            } else {
                 BYTE* px = src[static_cast<std::size_t>(y)] + 3 * x;
-                for (int c = 0; c < 3; ++c)
-                {
+                for (int c = 0; c < 3; ++c) {
                     px[c] = static_cast<BYTE>(std::clamp<std::int64_t>(Round(double(sum[c]) / double(total)), 0, 255));
                 }
             }
@@ -3833,8 +3388,9 @@ void TCustomTeeGradient::Publish(TPublisher<TCustomTeeGradient>& p)
 
 void TTeeGradient::Publish(TPublisher<TTeeGradient>& p)
 {
-    p.Property("SubGradient", &TTeeGradient::SubGradient, &TTeeGradient::SetSubGradient)
-        .Stored([](TTeeGradient* g) { return g->SubGradientIfAny() != nullptr; });
+    p.Property("SubGradient", &TTeeGradient::SubGradient, &TTeeGradient::SetSubGradient).Stored([](TTeeGradient* g) {
+        return g->SubGradientIfAny() != nullptr;
+    });
 }
 
 void TSubGradient::Publish(TPublisher<TSubGradient>& p)
@@ -3849,28 +3405,21 @@ void TTeeFontGradient::Publish(TPublisher<TTeeFontGradient>& p)
 
 void TCustomTeeGradient::Changed()
 {
-    if (onChange_)
-    {
+    if (onChange_) {
         onChange_(this);
     }
 }
 
 void TCustomTeeGradient::SetMidColor(TColor value)
 {
-    if (useMiddle_)
-    {
-        if (value == clNone)
-        {
+    if (useMiddle_) {
+        if (value == clNone) {
             useMiddle_ = false;
             Changed();
-        }
-        else if (Store(midColor_, value))
-        {
+        } else if (Store(midColor_, value)) {
             Changed();
         }
-    }
-    else if (value != clNone)
-    {
+    } else if (value != clNone) {
         midColor_ = value;
         useMiddle_ = true;
         Changed();
@@ -3879,8 +3428,7 @@ void TCustomTeeGradient::SetMidColor(TColor value)
 
 void TCustomTeeGradient::UseMiddleColor()
 {
-    if (!useMiddle_)
-    {
+    if (!useMiddle_) {
         useMiddle_ = true;
         Changed();
     }
@@ -3893,8 +3441,7 @@ TSubGradient* TCustomTeeGradient::SubGradient()
 
 void TCustomTeeGradient::SetSubGradient(TSubGradient* value)
 {
-    if (value != nullptr)
-    {
+    if (value != nullptr) {
         SubGradient()->Assign(value);
     }
 }
@@ -3902,8 +3449,7 @@ void TCustomTeeGradient::SetSubGradient(TSubGradient* value)
 void TCustomTeeGradient::Assign(TPersistent* source)
 {
     auto* g = dynamic_cast<TCustomTeeGradient*>(source);
-    if (g == nullptr)
-    {
+    if (g == nullptr) {
         inherited::Assign(source);
         return;
     }
@@ -3917,20 +3463,16 @@ void TCustomTeeGradient::Assign(TPersistent* source)
     startColor_ = g->startColor_;
     visible_ = g->visible_;
     useMiddle_ = g->useMiddle_;
-    if (g->sub_ != nullptr)
-    {
+    if (g->sub_ != nullptr) {
         SetSubGradient(g->sub_.get());
-    }
-    else
-    {
+    } else {
         sub_.reset();
     }
 }
 
 void TSubGradient::Assign(TPersistent* source)
 {
-    if (auto* s = dynamic_cast<TSubGradient*>(source))
-    {
+    if (auto* s = dynamic_cast<TSubGradient*>(source)) {
         transparency_ = s->transparency_;
     }
     inherited::Assign(source);
@@ -3938,15 +3480,13 @@ void TSubGradient::Assign(TPersistent* source)
 
 void TTeeFontGradient::Assign(TPersistent* source)
 {
-    if (auto* s = dynamic_cast<TTeeFontGradient*>(source))
-    {
+    if (auto* s = dynamic_cast<TTeeFontGradient*>(source)) {
         outline_ = s->outline_;
     }
     inherited::Assign(source);
 }
 
-namespace
-{
+namespace {
 
 [[nodiscard]] TColor Grey(TColor color)
 {
@@ -3959,60 +3499,46 @@ namespace
 
 void TCustomTeeGradient::Draw(TTeeCanvas* canvas, const TRect& r, int roundRectSize)
 {
-    if (angle_ != 0)
-    {
+    if (angle_ != 0) {
         DrawRotated(canvas, r);
         return;
     }
     TColor start = startColor_;
     TColor end = endColor_;
     TColor mid = midColor_;
-    if (canvas->GetMonochrome())
-    {
+    if (canvas->GetMonochrome()) {
         start = Grey(start);
         end = Grey(end);
         mid = Grey(mid);
     }
-    if (roundRectSize > 0)
-    {
+    if (roundRectSize > 0) {
         canvas->ClipRectangle(r, roundRectSize);
     }
-    if (direction_ == gdRadial)
-    {
+    if (direction_ == gdRadial) {
         canvas->GradientFill(r, start, end, gdRadial, 50);
-    }
-    else if (useMiddle_ && direction_ != gdDiagonalUp && direction_ != gdDiagonalDown)
-    {
-        switch (direction_)
-        {
+    } else if (useMiddle_ && direction_ != gdDiagonalUp && direction_ != gdDiagonalDown) {
+        switch (direction_) {
         case gdTopBottom:
         case gdBottomTop:
         case gdLeftRight:
-        case gdRightLeft:
-        {
+        case gdRightLeft: {
             const bool vertical = direction_ == gdTopBottom || direction_ == gdBottomTop;
             const bool forward = direction_ == gdTopBottom || direction_ == gdLeftRight;
             TRect first = r;
             TRect second = r;
-            if (vertical)
-            {
+            if (vertical) {
                 const int split = static_cast<int>((std::int64_t{r.top} + r.bottom) / 2);
                 first.bottom = split;
                 second.top = split;
-            }
-            else
-            {
+            } else {
                 const int split = static_cast<int>((std::int64_t{r.left} + r.right) / 2);
                 first.right = split;
                 second.left = split;
             }
-            if (forward)
-            {
+            if (forward) {
                 canvas->GradientFill(first, mid, end, direction_, 50);
                 canvas->GradientFill(second, start, mid, direction_, 50);
-            }
-            else
-            {
+            } else {
                 canvas->GradientFill(first, start, mid, direction_, 50);
                 canvas->GradientFill(second, mid, end, direction_, 50);
             }
@@ -4020,27 +3546,21 @@ void TCustomTeeGradient::Draw(TTeeCanvas* canvas, const TRect& r, int roundRectS
         }
         default: canvas->GradientFill(r, start, end, direction_, 50); break;
         }
-    }
-    else
-    {
+    } else {
         canvas->GradientFill(r, start, end, direction_, balance_);
     }
-    if (roundRectSize > 0)
-    {
+    if (roundRectSize > 0) {
         canvas->UnClipRectangle();
     }
-    if (sub_ != nullptr && sub_->Visible())
-    {
+    if (sub_ != nullptr && sub_->Visible()) {
         DrawSubGradient(canvas, r, roundRectSize);
     }
 }
 
 void TCustomTeeGradient::Draw(TCanvas3D* canvas, TPointArray& points, int z, bool is3D)
 {
-    if (is3D)
-    {
-        for (TPoint& p : points)
-        {
+    if (is3D) {
+        for (TPoint& p : points) {
             p = canvas->Calculate3DPosition(p.x, p.y, z);
         }
     }
@@ -4056,8 +3576,7 @@ void TCustomTeeGradient::Draw(TTeeCanvas* canvas, const TPoint* fourPoints)
 void TCustomTeeGradient::Draw(TCanvas3D* canvas, const TPoint* fourPoints, int z)
 {
     TPoint p[4];
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         p[i] = canvas->Calculate3DPosition(fourPoints[i].x, fourPoints[i].y, z);
     }
     Draw(static_cast<TTeeCanvas*>(canvas), p);
@@ -4067,12 +3586,9 @@ void TCustomTeeGradient::DrawSubGradient(TTeeCanvas* canvas, const TRect& rect, 
 {
     TSubGradient* sub = SubGradient();
     TTeeBlend* blend = canvas->BeginBlending(rect, sub->Transparency());
-    if (sub->Direction() == gdRadial)
-    {
+    if (sub->Direction() == gdRadial) {
         sub->DrawRadial(canvas, rect);
-    }
-    else
-    {
+    } else {
         sub->Draw(canvas, rect, roundRectSize);
     }
     canvas->EndBlending(blend);
@@ -4086,8 +3602,7 @@ void TCustomTeeGradient::DrawRadial(TTeeCanvas* canvas, const TRect& rect)
     RectSize(r2, w, h);
     int n = std::min(255, std::max(w, h));
     // An empty rectangle has no rings to paint (and no step to divide by).
-    if (n <= 0)
-    {
+    if (n <= 0) {
         return;
     }
     canvas->ClipRectangle(r2);
@@ -4097,8 +3612,7 @@ void TCustomTeeGradient::DrawRadial(TTeeCanvas* canvas, const TRect& rect)
     const COLORREF e = ToRGB(endColor_);
     const int s0[3] = {Byte(s, 0), Byte(s, 8), Byte(s, 16)};
     double d[3];
-    for (int c = 0; c < 3; ++c)
-    {
+    for (int c = 0; c < 3; ++c) {
         const double diff = double(Byte(e, 8 * c)) - s0[c];
         d[c] = balance_ == 50 ? diff / n : diff;
     }
@@ -4109,8 +3623,7 @@ void TCustomTeeGradient::DrawRadial(TTeeCanvas* canvas, const TRect& rect)
     pen->SetStyle(psClear);
     brush->SetColor(endColor_);
     canvas->FillRect(r2);
-    if (w % 2 != 0 || h % 2 != 0)
-    {
+    if (w % 2 != 0 || h % 2 != 0) {
         --n;
     }
     const double cx = radialX_ + 1 + (double(r2.left) + r2.right) * 0.5;
@@ -4118,45 +3631,34 @@ void TCustomTeeGradient::DrawRadial(TTeeCanvas* canvas, const TRect& rect)
     HDC dc = canvas->GetHandle();
     const bool dcBrush = TeeSetDCBrushColor != nullptr;
     HGDIOBJ old = nullptr;
-    if (dcBrush)
-    {
+    if (dcBrush) {
         old = SelectObject(dc, StockDCBrush());
     }
-    for (int i = n; i >= 0; --i)
-    {
+    for (int i = n; i >= 0; --i) {
         int ch[3];
-        for (int c = 0; c < 3; ++c)
-        {
-            if (balance_ == 50)
-            {
+        for (int c = 0; c < 3; ++c) {
+            if (balance_ == 50) {
                 ch[c] = (s0[c] + RoundI(i * d[c])) & 0xFF;
-            }
-            else
-            {
+            } else {
                 const double f = std::pow((1.0 + i) / (1.0 + n), 0.015 * balance_ + 0.5);
                 ch[c] = (s0[c] + RoundI(f * d[c])) & 0xFF;
             }
         }
         const TColor color = PackRGB(ch[0], ch[1], ch[2]);
-        if (dcBrush)
-        {
+        if (dcBrush) {
             TeeSetDCBrushColor(dc, static_cast<COLORREF>(color));
-        }
-        else
-        {
+        } else {
             brush->SetColor(color);
         }
         canvas->Ellipse(RoundI(cx - i * rx), RoundI(cy - i * ry), RoundI(cx + i * rx), RoundI(cy + i * ry));
     }
-    if (dcBrush)
-    {
+    if (dcBrush) {
         SelectObject(canvas->GetHandle(), old);
     }
     brush->SetColor(oldBrush);
     pen->SetStyle(oldPen);
     canvas->UnClipRectangle();
-    if (sub_ != nullptr && sub_->Visible())
-    {
+    if (sub_ != nullptr && sub_->Visible()) {
         DrawSubGradient(canvas, rect, 0);
     }
 }
@@ -4170,13 +3672,10 @@ void TCustomTeeGradient::DrawRotated(TTeeCanvas* canvas, const TRect& r)
     const double c = std::cos(a);
     int bw;
     int bh;
-    if (s * c > 0)
-    {
+    if (s * c > 0) {
         bw = std::abs(RoundI(w * c + h * s)) + 2;
         bh = std::abs(RoundI(w * s + h * c)) + 2;
-    }
-    else
-    {
+    } else {
         bw = std::abs(RoundI(w * c - h * s)) + 2;
         bh = std::abs(RoundI(w * s - h * c)) + 2;
     }
@@ -4191,8 +3690,7 @@ void TCustomTeeGradient::DrawRotated(TTeeCanvas* canvas, const TRect& r)
         Draw(&temporary, TRect{0, 0, bw, bh});
         angle_ = saved;
     }
-    if (TeeGradientRotate != nullptr)
-    {
+    if (TeeGradientRotate != nullptr) {
         TeeGradientRotate(this, &bitmap);
     }
     canvas->ClipRectangle(r);
@@ -4209,13 +3707,11 @@ void TCustomTeeGradient::DrawRotated(TTeeCanvas* canvas, const TRect& r)
 TTeeFont::TTeeFont(const TNotifyEvent& onChange)
 {
     SetColor(clBlack);
-    if (Charset() != 1)
-    {
+    if (Charset() != 1) {
         SetCharset(1);
     }
     SetName(GetDefaultFontName);
-    if (Size() != GetDefaultFontSize)
-    {
+    if (Size() != GetDefaultFontSize) {
         SetSize(GetDefaultFontSize);
     }
     OnChange = onChange;
@@ -4226,23 +3722,31 @@ TTeeFont::~TTeeFont() = default;
 void TTeeFont::Publish(TPublisher<TTeeFont>& p)
 {
     p.Typed("Charset", CharsetTypeInfo(), &TTeeFont::Charset, &TTeeFont::SetCharset).Default(1);
-    p.Color("Color", &TTeeFont::Color, &TTeeFont::SetColor)
-        .Stored([](TTeeFont* f) { return f->Color() != f->defaultColor_; });
-    p.Property("Gradient", &TTeeFont::Gradient, &TTeeFont::SetGradient)
-        .Stored([](TTeeFont* f) { return f->gradient_ != nullptr; });
-    p.Property("Height", &TTeeFont::Height, &TTeeFont::SetHeight)
-        .Stored([](TTeeFont* f) { return f->Size() != GetDefaultFontSize; });
+    p.Color("Color", &TTeeFont::Color, &TTeeFont::SetColor).Stored([](TTeeFont* f) {
+        return f->Color() != f->defaultColor_;
+    });
+    p.Property("Gradient", &TTeeFont::Gradient, &TTeeFont::SetGradient).Stored([](TTeeFont* f) {
+        return f->gradient_ != nullptr;
+    });
+    p.Property("Height", &TTeeFont::Height, &TTeeFont::SetHeight).Stored([](TTeeFont* f) {
+        return f->Size() != GetDefaultFontSize;
+    });
     p.Property("InterCharSize", &TTeeFont::InterCharSize, &TTeeFont::SetInterCharSize).Default(0);
-    p.Property("Name", &TTeeFont::Name, &TTeeFont::SetName)
-        .Stored([](TTeeFont* f) { return f->Name() != GetDefaultFontName; });
-    p.Property("OutLine", &TTeeFont::OutLine, &TTeeFont::SetOutLine)
-        .Stored([](TTeeFont* f) { return f->outline_ != nullptr; });
-    p.Property("Picture", &TTeeFont::Picture, &TTeeFont::SetPicture)
-        .Stored([](TTeeFont* f) { return f->picture_ != nullptr && f->picture_->Graphic() != nullptr; });
-    p.Property("Shadow", &TTeeFont::Shadow, &TTeeFont::SetShadow)
-        .Stored([](TTeeFont* f) { return f->shadow_ != nullptr; });
-    p.Property("Style", &TTeeFont::Style, &TTeeFont::SetStyle)
-        .Stored([](TTeeFont* f) { return f->Style() != TFontStyles(); });
+    p.Property("Name", &TTeeFont::Name, &TTeeFont::SetName).Stored([](TTeeFont* f) {
+        return f->Name() != GetDefaultFontName;
+    });
+    p.Property("OutLine", &TTeeFont::OutLine, &TTeeFont::SetOutLine).Stored([](TTeeFont* f) {
+        return f->outline_ != nullptr;
+    });
+    p.Property("Picture", &TTeeFont::Picture, &TTeeFont::SetPicture).Stored([](TTeeFont* f) {
+        return f->picture_ != nullptr && f->picture_->Graphic() != nullptr;
+    });
+    p.Property("Shadow", &TTeeFont::Shadow, &TTeeFont::SetShadow).Stored([](TTeeFont* f) {
+        return f->shadow_ != nullptr;
+    });
+    p.Property("Style", &TTeeFont::Style, &TTeeFont::SetStyle).Stored([](TTeeFont* f) {
+        return f->Style() != TFontStyles();
+    });
 }
 
 void TTeeFont::SubChanged(TObject*)
@@ -4308,8 +3812,7 @@ void TTeeFont::SetShadow(TTeeShadow* value)
 
 void TTeeFont::Assign(TPersistent* source)
 {
-    if (auto* f = dynamic_cast<TTeeFont*>(source))
-    {
+    if (auto* f = dynamic_cast<TTeeFont*>(source)) {
         SetGradient(f->gradient_.get());
         SetOutLine(f->outline_.get());
         SetShadow(f->shadow_.get());
@@ -4321,8 +3824,7 @@ void TTeeFont::Assign(TPersistent* source)
 
 void TeeBlendBitmaps(double percent, TBitmap* bitmap, TBitmap* back, const TPoint& point)
 {
-    if (bitmap == nullptr || back == nullptr)
-    {
+    if (bitmap == nullptr || back == nullptr) {
         return;
     }
     bitmap->SetPixelFormat(pf24bit);
@@ -4331,29 +3833,23 @@ void TeeBlendBitmaps(double percent, TBitmap* bitmap, TBitmap* back, const TPoin
     const int y = std::max(0, point.y);
     const int w = std::min(bitmap->Width(), back->Width() - x);
     const int h = std::min(bitmap->Height(), back->Height() - y);
-    if (w < 1 || h < 1)
-    {
+    if (w < 1 || h < 1) {
         return;
     }
-    if (TeeAlphaBlendAvailable && gAlphaBlend != nullptr)
-    {
+    if (TeeAlphaBlendAvailable && gAlphaBlend != nullptr) {
         BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(255 - RoundI(2.55 * percent), 0, 255)), 0};
         gAlphaBlend(back->Canvas()->Handle(), x, y, w, h, bitmap->Canvas()->Handle(), 0, 0, w, h, blend);
         return;
     }
     const int t = 100 - RoundI(percent);
-    for (int row = 0; row < h; ++row)
-    {
+    for (int row = 0; row < h; ++row) {
         const BYTE* s = bitmap->ScanLine(row);
         BYTE* d = back->ScanLine(y + row) + 3 * x;
-        for (int col = 0; col < w; ++col, s += 3, d += 3)
-        {
-            if (d[0] == 255 && d[1] == 255 && d[2] == 255)
-            {
+        for (int col = 0; col < w; ++col, s += 3, d += 3) {
+            if (d[0] == 255 && d[1] == 255 && d[2] == 255) {
                 d[2] = 254;
             }
-            for (int c = 0; c < 3; ++c)
-            {
+            for (int c = 0; c < 3; ++c) {
                 d[c] = static_cast<BYTE>(d[c] + ((s[c] - d[c]) * t) / 100);
             }
         }
@@ -4367,8 +3863,7 @@ TTeeBlend::TTeeBlend(TTeeCanvas* canvas, const TRect& rect) : canvas_(canvas)
 
 TTeeBlend::~TTeeBlend() = default;
 
-namespace
-{
+namespace {
 
 [[nodiscard]] TBitmap* BufferOf(TTeeCanvas* canvas)
 {
@@ -4385,16 +3880,12 @@ void TTeeBlend::SetRectangle(const TRect& rect)
     r.top = std::max(0, r.top);
     r.right = std::max(r.right, r.left + 1);
     r.bottom = std::max(r.bottom, r.top + 1);
-    if (TBitmap* buffer = BufferOf(canvas_))
-    {
+    if (TBitmap* buffer = BufferOf(canvas_)) {
         r.right = std::min(r.right, buffer->Width());
         r.bottom = std::min(r.bottom, buffer->Height());
-    }
-    else
-    {
+    } else {
         const TRect& bounds = canvas_->Bounds();
-        if (bounds.right > bounds.left && bounds.bottom > bounds.top)
-        {
+        if (bounds.right > bounds.left && bounds.bottom > bounds.top) {
             r.right = std::min(r.right, bounds.right);
             r.bottom = std::min(r.bottom, bounds.bottom);
         }
@@ -4402,8 +3893,7 @@ void TTeeBlend::SetRectangle(const TRect& rect)
     rect_ = r;
     valid_ = r.right - r.left > 0 && r.bottom - r.top > 0;
     saved_.reset();
-    if (!valid_)
-    {
+    if (!valid_) {
         return;
     }
     saved_ = std::make_unique<TBitmap>();
@@ -4417,15 +3907,13 @@ void TTeeBlend::SetRectangle(const TRect& rect)
 
 void TTeeBlend::DoBlend(TTeeTransparency transparency)
 {
-    if (canvas_->Metafiling || !valid_ || saved_ == nullptr)
-    {
+    if (canvas_->Metafiling || !valid_ || saved_ == nullptr) {
         return;
     }
     TBitmap* target = BufferOf(canvas_);
     TPoint point{rect_.left, rect_.top};
     std::unique_ptr<TBitmap> temporary;
-    if (target == nullptr)
-    {
+    if (target == nullptr) {
         temporary = std::make_unique<TBitmap>();
         temporary->SetPixelFormat(pf24bit);
         temporary->SetIgnorePalette(true);
@@ -4437,18 +3925,15 @@ void TTeeBlend::DoBlend(TTeeTransparency transparency)
     }
     const UINT align = canvas_->GetTextAlign();
     TeeBlendBitmaps(100 - transparency, saved_.get(), target, point);
-    if (canvas_->GetTextAlign() != align)
-    {
+    if (canvas_->GetTextAlign() != align) {
         // The bitmap's device context was made again: give it the font and
         // alignment it had.
-        if (TTeeFont* font = canvas_->ChartFont())
-        {
+        if (TTeeFont* font = canvas_->ChartFont()) {
             canvas_->AssignFont(font);
         }
         canvas_->SetTextAlign(align);
     }
-    if (temporary != nullptr)
-    {
+    if (temporary != nullptr) {
         BitBlt(canvas_->GetHandle(), rect_.left, rect_.top, temporary->Width(), temporary->Height(),
                temporary->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
@@ -4463,8 +3948,7 @@ void TFloatXYZ::Publish(TPublisher<TFloatXYZ>& p)
 
 void TFloatXYZ::Set(double& field, double value)
 {
-    if (Store(field, value) && OnChange)
-    {
+    if (Store(field, value) && OnChange) {
         OnChange(this);
     }
 }
@@ -4487,8 +3971,7 @@ void TFloatXYZ::SetZ(double value)
 void TFloatXYZ::Assign(TPersistent* source)
 {
     auto* f = dynamic_cast<TFloatXYZ*>(source);
-    if (f == nullptr)
-    {
+    if (f == nullptr) {
         inherited::Assign(source);
         return;
     }
@@ -4510,8 +3993,7 @@ void TFilterRegion::Publish(TPublisher<TFilterRegion>& p)
 void TFilterRegion::Assign(TPersistent* source)
 {
     auto* r = dynamic_cast<TFilterRegion*>(source);
-    if (r == nullptr)
-    {
+    if (r == nullptr) {
         inherited::Assign(source);
         return;
     }
@@ -4546,8 +4028,7 @@ TFilterRegion* TTeeFilter::Region()
 
 void TTeeFilter::SetRegion(TFilterRegion* value)
 {
-    if (value != nullptr)
-    {
+    if (value != nullptr) {
         Region()->Assign(value);
     }
 }
@@ -4555,29 +4036,25 @@ void TTeeFilter::SetRegion(TFilterRegion* value)
 void TTeeFilter::Assign(TPersistent* source)
 {
     auto* f = dynamic_cast<TTeeFilter*>(source);
-    if (f == nullptr)
-    {
+    if (f == nullptr) {
         inherited::Assign(source);
         return;
     }
     enabled_ = f->enabled_;
-    if (f->region_ != nullptr)
-    {
+    if (f->region_ != nullptr) {
         Region()->Assign(f->region_.get());
     }
 }
 
 void TTeeFilter::Apply(TBitmap* bitmap)
 {
-    if (bitmap == nullptr || bitmap->Empty())
-    {
+    if (bitmap == nullptr || bitmap->Empty()) {
         return;
     }
     const int w = bitmap->Width();
     const int h = bitmap->Height();
     TRect r{0, 0, w - 1, h - 1};
-    if (region_ != nullptr)
-    {
+    if (region_ != nullptr) {
         // Sums in 64 bits: a streamed region may hold any values.
         const TFilterRegion& g = *region_;
         r.left = g.Left;
@@ -4592,8 +4069,7 @@ void TTeeFilter::Apply(TBitmap* bitmap)
 
 void TTeeFilter::Apply(TBitmap* bitmap, const TRect&)
 {
-    if (!linesValid_)
-    {
+    if (!linesValid_) {
         TeeCalcLines(lines_, bitmap);
     }
 }
@@ -4606,8 +4082,7 @@ void TTeeFilter::CreateEditor(IFormCreator*, const TNotifyEvent& onChange)
 void TTeeFilter::ApplyTo(TClass filterClass, TBitmap* bitmap)
 {
     std::unique_ptr<TObject> object(filterClass != nullptr ? filterClass->Create(nullptr) : nullptr);
-    if (auto* filter = dynamic_cast<TTeeFilter*>(object.get()))
-    {
+    if (auto* filter = dynamic_cast<TTeeFilter*>(object.get())) {
         filter->Apply(bitmap);
     }
 }
@@ -4615,20 +4090,16 @@ void TTeeFilter::ApplyTo(TClass filterClass, TBitmap* bitmap)
 void TConvolveFilter::Apply(TBitmap* bitmap, const TRect& rect)
 {
     TTeeFilter::Apply(bitmap, rect);
-    if (lines_.empty())
-    {
+    if (lines_.empty()) {
         return;
     }
     float sum = 0;
-    for (const auto& row : Kernel)
-    {
-        for (float k : row)
-        {
+    for (const auto& row : Kernel) {
+        for (float k : row) {
             sum += k;
         }
     }
-    if (sum == 0)
-    {
+    if (sum == 0) {
         // No defined weight: the filter leaves the picture alone.
         return;
     }
@@ -4639,27 +4110,21 @@ void TConvolveFilter::Apply(TBitmap* bitmap, const TRect& rect)
     const int left = std::max(0, static_cast<int>(rect.left));
     const int bottom = std::min(h - 1, static_cast<int>(rect.bottom));
     const int right = std::min(w - 1, static_cast<int>(rect.right));
-    if (bottom - top < 2 || right - left < 2)
-    {
+    if (bottom - top < 2 || right - left < 2) {
         return;
     }
     const int innerW = right - left - 1;
     std::vector<BYTE> out(static_cast<std::size_t>(bottom - top - 1) * static_cast<std::size_t>(innerW) * 3);
-    for (int y = top + 1; y < bottom; ++y)
-    {
+    for (int y = top + 1; y < bottom; ++y) {
         const BYTE* rows[3] = {lines_[static_cast<std::size_t>(y - 1)], lines_[static_cast<std::size_t>(y)],
                                lines_[static_cast<std::size_t>(y + 1)]};
         BYTE* o = &out[(static_cast<std::size_t>(y - top - 1) * static_cast<std::size_t>(innerW)) * 3];
-        for (int x = left + 1; x < right; ++x, o += 3)
-        {
-            for (int c = 0; c < 3; ++c)
-            {
+        for (int x = left + 1; x < right; ++x, o += 3) {
+            for (int c = 0; c < 3; ++c) {
                 float total = 0;
-                for (int ky = 0; ky < 3; ++ky)
-                {
+                for (int ky = 0; ky < 3; ++ky) {
                     const BYTE* row = rows[ky];
-                    for (int kx = 0; kx < 3; ++kx)
-                    {
+                    for (int kx = 0; kx < 3; ++kx) {
                         total += row[3 * (x - 1 + kx) + c] * Kernel[ky][kx];
                     }
                 }
@@ -4667,8 +4132,7 @@ void TConvolveFilter::Apply(TBitmap* bitmap, const TRect& rect)
             }
         }
     }
-    for (int y = top + 1; y < bottom; ++y)
-    {
+    for (int y = top + 1; y < bottom; ++y) {
         const BYTE* o = &out[(static_cast<std::size_t>(y - top - 1) * static_cast<std::size_t>(innerW)) * 3];
         std::copy(o, o + 3 * innerW, lines_[static_cast<std::size_t>(y)] + 3 * (left + 1));
     }
@@ -4687,8 +4151,7 @@ AnsiString TBlurFilter::Description()
 
 void TBlurFilter::Assign(TPersistent* source)
 {
-    if (auto* b = dynamic_cast<TBlurFilter*>(source))
-    {
+    if (auto* b = dynamic_cast<TBlurFilter*>(source)) {
         amount_ = b->amount_;
         steps_ = b->steps_;
     }
@@ -4698,8 +4161,7 @@ void TBlurFilter::Assign(TPersistent* source)
 void TBlurFilter::CreateEditor(IFormCreator* creator, const TNotifyEvent& onChange)
 {
     inherited::CreateEditor(creator, onChange);
-    if (creator != nullptr)
-    {
+    if (creator != nullptr) {
         creator->AddInteger("Steps", "Steps", 1, 20);
         creator->AddInteger("Amount", TeeMsg_Blur, 0, 50);
     }
@@ -4707,18 +4169,15 @@ void TBlurFilter::CreateEditor(IFormCreator* creator, const TNotifyEvent& onChan
 
 void TBlurFilter::Apply(TBitmap* bitmap, const TRect& rect)
 {
-    for (auto& row : Kernel)
-    {
-        for (float& k : row)
-        {
+    for (auto& row : Kernel) {
+        for (float& k : row) {
             k = 1;
         }
     }
     Kernel[1][1] = static_cast<float>(amount_);
     TeeCalcLines(lines_, bitmap);
     linesValid_ = true;
-    for (int i = 0; i < steps_; ++i)
-    {
+    for (int i = 0; i < steps_; ++i) {
         TConvolveFilter::Apply(bitmap, rect);
     }
     linesValid_ = false;
@@ -4738,11 +4197,9 @@ TTeeFilter* TFilterItems::Add(TClass filterClass)
 
 void TFilterItems::ApplyTo(TBitmap* bitmap)
 {
-    for (int i = 0; i < Count(); ++i)
-    {
+    for (int i = 0; i < Count(); ++i) {
         TTeeFilter* filter = Item(i);
-        if (filter->Enabled())
-        {
+        if (filter->Enabled()) {
             filter->Apply(bitmap);
         }
     }
@@ -4751,15 +4208,13 @@ void TFilterItems::ApplyTo(TBitmap* bitmap)
 void TFilterItems::Assign(TPersistent* source)
 {
     auto* items = dynamic_cast<TFilterItems*>(source);
-    if (items == nullptr)
-    {
+    if (items == nullptr) {
         inherited::Assign(source);
         return;
     }
     BeginUpdate();
     Clear();
-    for (int i = 0; i < items->Count(); ++i)
-    {
+    for (int i = 0; i < items->Count(); ++i) {
         TTeeFilter* from = items->Item(i);
         Add(from->ClassType())->Assign(from);
     }
@@ -4783,12 +4238,10 @@ void TTeePicture::SetFilters(TFilterItems* value)
 TGraphic* TTeePicture::Filtered()
 {
     TGraphic* graphic = Graphic();
-    if (graphic == nullptr || filters_ == nullptr || filters_->Count() == 0)
-    {
+    if (graphic == nullptr || filters_ == nullptr || filters_->Count() == 0) {
         return graphic;
     }
-    if (filtered_ == nullptr)
-    {
+    if (filtered_ == nullptr) {
         filtered_ = std::make_unique<TBitmap>();
     }
     filtered_->Assign(graphic);
@@ -4804,8 +4257,7 @@ void TTeePicture::Repaint()
 
 void TTeePicture::Assign(TPersistent* source)
 {
-    if (auto* picture = dynamic_cast<TTeePicture*>(source))
-    {
+    if (auto* picture = dynamic_cast<TTeePicture*>(source)) {
         SetFilters(picture->filters_.get());
     }
     inherited::Assign(source);
@@ -4824,43 +4276,34 @@ void TTeePicture::ReadFilters(TReader& reader)
     reader.CheckValue(vaCollection);
     TFilterItems* items = Filters();
     items->BeginUpdate();
-    try
-    {
-        if (!reader.EndOfList())
-        {
+    try {
+        if (!reader.EndOfList()) {
             items->Clear();
         }
-        while (!reader.EndOfList())
-        {
+        while (!reader.EndOfList()) {
             const TValueType next = reader.NextValue();
-            if (next == vaInt8 || next == vaInt16 || next == vaInt32)
-            {
+            if (next == vaInt8 || next == vaInt16 || next == vaInt32) {
                 (void)reader.ReadInteger();
             }
             reader.ReadListBegin();
             const AnsiString name = reader.ReadStr();
-            if (!SameText(name, "ItemClass"))
-            {
+            if (!SameText(name, "ItemClass")) {
                 throw EReadError("Invalid property value");
             }
             TClass cls = FindClass(reader.ReadString());
             // Only filters may join the list: any other registered class
             // would be made as an item it is not.
-            if (!cls->InheritsFrom(TTeeFilter::StaticClass()))
-            {
+            if (!cls->InheritsFrom(TTeeFilter::StaticClass())) {
                 throw EReadError(Format("%s is not a filter class", cls->ClassName()));
             }
             TTeeFilter* filter = items->Add(cls);
-            while (!reader.EndOfList())
-            {
+            while (!reader.EndOfList()) {
                 reader.ReadProperty(filter);
             }
             reader.ReadListEnd();
         }
         reader.ReadListEnd();
-    }
-    catch (...)
-    {
+    } catch (...) {
         items->EndUpdate();
         throw;
     }
@@ -4870,8 +4313,7 @@ void TTeePicture::ReadFilters(TReader& reader)
 void TTeePicture::WriteFilters(TWriter& writer)
 {
     writer.WriteValue(vaCollection);
-    for (int i = 0; i < filters_->Count(); ++i)
-    {
+    for (int i = 0; i < filters_->Count(); ++i) {
         TTeeFilter* filter = filters_->Item(i);
         writer.WriteListBegin();
         writer.WriteStr("ItemClass");
@@ -4888,11 +4330,9 @@ void TTeePicture::WriteFilters(TWriter& writer)
 
 // ===== 13. Bitmap smoothing ========================================================
 
-namespace
-{
+namespace {
 
-struct TContribution
-{
+struct TContribution {
     int Pixel;
     int Weight;
 };
@@ -4901,12 +4341,10 @@ using TContributionList = std::vector<TContribution>;
 double LanczosFilter(float value)
 {
     double x = std::fabs(double(value));
-    if (x == 0)
-    {
+    if (x == 0) {
         return 1;
     }
-    if (x < 3)
-    {
+    if (x < 3) {
         const long double pi = std::numbers::pi_v<long double>;
         const auto sinc = [](long double t) { return std::sin(t) / t; };
         return static_cast<double>(sinc(pi * x) * sinc(pi / 3 * x));
@@ -4929,22 +4367,18 @@ std::vector<TContributionList> Contributions(int sourceSize, int destSize, doubl
     const double inverse = 1 / scale;
     const double width = support * inverse;
     const double f = scale >= 1 ? 1.0 : scale;
-    for (int i = 0; i < destSize; ++i)
-    {
+    for (int i = 0; i < destSize; ++i) {
         const double centre = i * inverse;
         const std::int64_t first = Floor(centre - width);
         const std::int64_t last = Ceil(centre + width);
         TContributionList& list = lists[static_cast<std::size_t>(i)];
-        for (std::int64_t j = first; j <= last; ++j)
-        {
+        for (std::int64_t j = first; j <= last; ++j) {
             const int weight = RoundI(filter(static_cast<float>((centre - double(j)) * f)) * 1024 * f);
-            if (weight == 0)
-            {
+            if (weight == 0) {
                 continue;
             }
             std::int64_t pixel = j < 0 ? -j : j >= sourceSize ? 2 * std::int64_t{sourceSize} - 1 - j : j;
-            if (pixel < 0)
-            {
+            if (pixel < 0) {
                 pixel = -pixel;
             }
             // Small destinations mirror further than the picture reaches;
@@ -4958,12 +4392,10 @@ std::vector<TContributionList> Contributions(int sourceSize, int destSize, doubl
 
 [[nodiscard]] BYTE ClampChannel(std::int64_t sum)
 {
-    if (sum < 0)
-    {
+    if (sum < 0) {
         return 0;
     }
-    if (sum >= 0x40000)
-    {
+    if (sum >= 0x40000) {
         return 255;
     }
     return static_cast<BYTE>(sum >> 10);
@@ -4973,9 +4405,8 @@ std::vector<TContributionList> Contributions(int sourceSize, int destSize, doubl
 
 void SmoothStretch(TBitmap* source, TBitmap* dest, TSmoothStretchOption option)
 {
-    if (source == nullptr || dest == nullptr || source->Width() <= 1 || source->Height() <= 1 ||
-        dest->Width() <= 1 || dest->Height() <= 1)
-    {
+    if (source == nullptr || dest == nullptr || source->Width() <= 1 || source->Height() <= 1 || dest->Width() <= 1 ||
+        dest->Height() <= 1) {
         return;
     }
     const TFilterFunction filter = option == ssBestQuality ? &LanczosFilter : &TriangleFilter;
@@ -4993,15 +4424,12 @@ void SmoothStretch(TBitmap* source, TBitmap* dest, TSmoothStretchOption option)
     const double sy = double(dh - 1) / (sh - 1);
 
     const std::vector<TContributionList> horizontal = Contributions(sw, dw, sx, filter, support);
-    for (int y = 0; y < sh; ++y)
-    {
+    for (int y = 0; y < sh; ++y) {
         const BYTE* in = source->ScanLine(y);
         BYTE* out = work.ScanLine(y);
-        for (int x = 0; x < dw; ++x)
-        {
+        for (int x = 0; x < dw; ++x) {
             std::int64_t sum[3] = {0, 0, 0};
-            for (const TContribution& c : horizontal[static_cast<std::size_t>(x)])
-            {
+            for (const TContribution& c : horizontal[static_cast<std::size_t>(x)]) {
                 const BYTE* px = in + 3 * c.Pixel;
                 sum[0] += std::int64_t{px[0]} * c.Weight;
                 sum[1] += std::int64_t{px[1]} * c.Weight;
@@ -5014,19 +4442,15 @@ void SmoothStretch(TBitmap* source, TBitmap* dest, TSmoothStretchOption option)
     }
     const std::vector<TContributionList> vertical = Contributions(sh, dh, sy, filter, support);
     std::vector<const BYTE*> workRows(static_cast<std::size_t>(sh));
-    for (int y = 0; y < sh; ++y)
-    {
+    for (int y = 0; y < sh; ++y) {
         workRows[static_cast<std::size_t>(y)] = work.ScanLine(y);
     }
-    for (int y = 0; y < dh; ++y)
-    {
+    for (int y = 0; y < dh; ++y) {
         BYTE* out = dest->ScanLine(y);
         const TContributionList& list = vertical[static_cast<std::size_t>(y)];
-        for (int x = 0; x < dw; ++x)
-        {
+        for (int x = 0; x < dw; ++x) {
             std::int64_t sum[3] = {0, 0, 0};
-            for (const TContribution& c : list)
-            {
+            for (const TContribution& c : list) {
                 const BYTE* px = workRows[static_cast<std::size_t>(c.Pixel)] + 3 * x;
                 sum[0] += std::int64_t{px[0]} * c.Weight;
                 sum[1] += std::int64_t{px[1]} * c.Weight;
@@ -5041,8 +4465,7 @@ void SmoothStretch(TBitmap* source, TBitmap* dest, TSmoothStretchOption option)
 
 // ===== 14. Colour button, flat combo box and the colour dialog ========================
 
-namespace
-{
+namespace {
 
 std::unique_ptr<TStringList> gCustomEditColors;
 
@@ -5050,8 +4473,7 @@ std::unique_ptr<TStringList> gCustomEditColors;
 
 TStringList* TeeCustomEditColors()
 {
-    if (gCustomEditColors == nullptr)
-    {
+    if (gCustomEditColors == nullptr) {
         gCustomEditColors = std::make_unique<TStringList>();
     }
     return gCustomEditColors.get();
@@ -5062,8 +4484,7 @@ TColor EditColor(TComponent* owner, TColor color)
     std::unique_ptr<TColorDialog> dialog(New<TColorDialog>(owner));
     dialog->SetColor(color);
     dialog->CustomColors()->Assign(*TeeCustomEditColors());
-    if (!dialog->Execute())
-    {
+    if (!dialog->Execute()) {
         return color;
     }
     TeeCustomEditColors()->Assign(*dialog->CustomColors());
@@ -5073,8 +4494,7 @@ TColor EditColor(TComponent* owner, TColor color)
 bool EditColorDialog(TComponent* owner, TColor& color)
 {
     const TColor chosen = EditColor(owner, color);
-    if (chosen == color)
-    {
+    if (chosen == color) {
         return false;
     }
     color = chosen;
@@ -5096,30 +4516,28 @@ void TTeeButton::Publish(TPublisher<TTeeButton>& p)
 
 const TMessageMap& TTeeButton::MessageMap()
 {
-    static const TMessageMap map(&TButton::MessageMap(), {
-        OnMessage<&TTeeButton::WMPaint>(WM_PAINT),
-        OnMessage<&TTeeButton::CMTextChanged>(CM_TEXTCHANGED),
-        OnMessage<&TTeeButton::CMEnabledChanged>(CM_ENABLEDCHANGED),
-    });
+    static const TMessageMap map(&TButton::MessageMap(),
+                                 {
+                                     OnMessage<&TTeeButton::WMPaint>(WM_PAINT),
+                                     OnMessage<&TTeeButton::CMTextChanged>(CM_TEXTCHANGED),
+                                     OnMessage<&TTeeButton::CMEnabledChanged>(CM_ENABLEDCHANGED),
+                                 });
     return map;
 }
 
 void TTeeButton::LinkProperty(TObject* instance, const AnsiString& propName)
 {
-    if (auto* old = dynamic_cast<TComponent*>(instance_); old != nullptr && old != instance)
-    {
+    if (auto* old = dynamic_cast<TComponent*>(instance_); old != nullptr && old != instance) {
         old->RemoveFreeNotification(this);
     }
     instance_ = instance;
     info_ = instance != nullptr && !propName.empty() ? GetPropInfo(instance, propName) : nullptr;
     // Only an ordinal property can be shown or set; anything else links none.
-    if (info_ != nullptr && !info_->PropType->IsOrdinal())
-    {
+    if (info_ != nullptr && !info_->PropType->IsOrdinal()) {
         info_ = nullptr;
     }
     // The linked object is not owned: a component that goes away unlinks.
-    if (auto* component = dynamic_cast<TComponent*>(instance))
-    {
+    if (auto* component = dynamic_cast<TComponent*>(instance)) {
         component->FreeNotification(this);
     }
     Repaint();
@@ -5128,8 +4546,7 @@ void TTeeButton::LinkProperty(TObject* instance, const AnsiString& propName)
 void TTeeButton::Notification(TComponent* component, TOperation operation)
 {
     TButton::Notification(component, operation);
-    if (operation == opRemove && component != nullptr && component == instance_)
-    {
+    if (operation == opRemove && component != nullptr && component == instance_) {
         instance_ = nullptr;
         info_ = nullptr;
     }
@@ -5141,9 +4558,7 @@ TRect TTeeButton::SymbolRectangle() const
     return TRect{Width() - 19, Height() - 3 * quarter, Width() - 6, Height() - quarter};
 }
 
-void TTeeButton::DrawSymbol(TTeeCanvas*)
-{
-}
+void TTeeButton::DrawSymbol(TTeeCanvas*) {}
 
 void TTeeButton::PaintWindow(HDC dc)
 {
@@ -5181,12 +4596,10 @@ void TTeeButton::CMEnabledChanged(TMessage& message)
 
 TColor TButtonColor::GetSymbolColor()
 {
-    if (GetColorProc.Assigned())
-    {
+    if (GetColorProc.Assigned()) {
         return GetColorProc();
     }
-    if (instance_ != nullptr && info_ != nullptr)
-    {
+    if (instance_ != nullptr && info_ != nullptr) {
         return static_cast<TColor>(ColorToRGB(static_cast<LONG>(GetOrdProp(instance_, *info_))));
     }
     return symbolColor_;
@@ -5194,12 +4607,9 @@ TColor TButtonColor::GetSymbolColor()
 
 void TButtonColor::SetSymbolColor(TColor value)
 {
-    if (instance_ != nullptr && info_ != nullptr)
-    {
+    if (instance_ != nullptr && info_ != nullptr) {
         SetOrdProp(instance_, *info_, value);
-    }
-    else
-    {
+    } else {
         symbolColor_ = value;
     }
 }
@@ -5207,13 +4617,11 @@ void TButtonColor::SetSymbolColor(TColor value)
 void TButtonColor::DrawSymbol(TTeeCanvas* canvas)
 {
     const TColor color = GetSymbolColor();
-    if (color == clNone)
-    {
+    if (color == clNone) {
         return;
     }
     canvas->Brush()->SetColor(color);
-    if (!Enabled())
-    {
+    if (!Enabled()) {
         canvas->Pen()->SetStyle(psClear);
     }
     canvas->Rectangle(SymbolRectangle());
@@ -5222,8 +4630,7 @@ void TButtonColor::DrawSymbol(TTeeCanvas* canvas)
 void TButtonColor::Click()
 {
     TColor color = GetSymbolColor();
-    if (!EditColorDialog(this, color))
-    {
+    if (!EditColorDialog(this, color)) {
         return;
     }
     SetSymbolColor(color);
@@ -5253,12 +4660,12 @@ void TComboFlat::Publish(TPublisher<TComboFlat>& p)
 const TMessageMap& TComboFlat::MessageMap()
 {
     static const TMessageMap map(&TComboBox::MessageMap(), {
-        OnMessage<&TComboFlat::WMPaint>(WM_PAINT),
-        OnMessage<&TComboFlat::CMMouseEnter>(CM_MOUSEENTER),
-        OnMessage<&TComboFlat::CMMouseLeave>(CM_MOUSELEAVE),
-        OnMessage<&TComboFlat::WMSetFocus>(WM_SETFOCUS),
-        OnMessage<&TComboFlat::WMKillFocus>(WM_KILLFOCUS),
-    });
+                                                               OnMessage<&TComboFlat::WMPaint>(WM_PAINT),
+                                                               OnMessage<&TComboFlat::CMMouseEnter>(CM_MOUSEENTER),
+                                                               OnMessage<&TComboFlat::CMMouseLeave>(CM_MOUSELEAVE),
+                                                               OnMessage<&TComboFlat::WMSetFocus>(WM_SETFOCUS),
+                                                               OnMessage<&TComboFlat::WMKillFocus>(WM_KILLFOCUS),
+                                                           });
     return map;
 }
 
@@ -5290,8 +4697,7 @@ void TComboFlat::SetDropDownWidth(int value)
 void TComboFlat::WMPaint(TMessage& message)
 {
     Inherited<TComboFlat>(message);
-    if (!mouseInside_ && !Focused())
-    {
+    if (!mouseInside_ && !Focused()) {
         PaintFlat();
     }
 }
@@ -5357,14 +4763,12 @@ HMODULE TeeLoadLibrary(std::string_view name)
 void TeeFreeLibrary(HMODULE module)
 {
     // The platform is of the NT family, where freeing is always safe.
-    if (module != nullptr)
-    {
+    if (module != nullptr) {
         FreeLibrary(module);
     }
 }
 
-namespace
-{
+namespace {
 
 int gInitCount = 0;
 HMODULE gMsimg32 = nullptr;
@@ -5375,16 +4779,15 @@ HRGN gEmptyRegion = nullptr;
 
 void TeCanvasInit()
 {
-    if (gInitCount++ != 0)
-    {
+    if (gInitCount++ != 0) {
         return;
     }
     GdiInit();
     TeeconstInit();
     IsWindowsNT = true;
     gMsimg32 = TeeLoadLibrary("msimg32.dll");
-    gAlphaBlend = gMsimg32 != nullptr ? reinterpret_cast<TAlphaBlendProc>(GetProcAddress(gMsimg32, "AlphaBlend"))
-                                      : nullptr;
+    gAlphaBlend =
+        gMsimg32 != nullptr ? reinterpret_cast<TAlphaBlendProc>(GetProcAddress(gMsimg32, "AlphaBlend")) : nullptr;
     TeeAlphaBlendAvailable = gAlphaBlend != nullptr;
     gEmptyRegion = CreateRectRgn(0, 0, 0, 0);
     // The default chart font comes from the texts; this system runs with the
@@ -5392,8 +4795,7 @@ void TeCanvasInit()
     GetDefaultFontSize = StrToIntDef(TeeMsg_DefaultFontSize, 8);
     GetDefaultFontName = TeeMsg_DefaultFontName;
     gGdi32 = TeeLoadLibrary("gdi32.dll");
-    if (gGdi32 != nullptr)
-    {
+    if (gGdi32 != nullptr) {
         TeeSetDCBrushColor = reinterpret_cast<TTeeSetDCColor>(GetProcAddress(gGdi32, "SetDCBrushColor"));
         TeeSetDCPenColor = reinterpret_cast<TTeeSetDCColor>(GetProcAddress(gGdi32, "SetDCPenColor"));
     }
@@ -5405,8 +4807,7 @@ void TeCanvasInit()
 
 void TeCanvasShutdown()
 {
-    if (gInitCount == 0 || --gInitCount != 0)
-    {
+    if (gInitCount == 0 || --gInitCount != 0) {
         return;
     }
     UnRegisterClasses({TTeeFilter::StaticClass(), TConvolveFilter::StaticClass(), TBlurFilter::StaticClass(),

@@ -70,8 +70,7 @@ using TPoint = POINT;
 // ===== 1. Globals, small types and geometry functions =====================
 
 // A point of chart space: z is the depth, 0 at the front.
-struct TPoint3D
-{
+struct TPoint3D {
     int x = 0;
     int y = 0;
     int z = 0;
@@ -103,9 +102,18 @@ using TTeeSetDCColor = COLORREF (*)(HDC dc, COLORREF color);
 extern TTeeSetDCColor TeeSetDCBrushColor;
 extern TTeeSetDCColor TeeSetDCPenColor;
 
-[[nodiscard]] inline TPoint TeePoint(int x, int y) { return TPoint{x, y}; }
-[[nodiscard]] inline TRect TeeRect(int left, int top, int right, int bottom) { return TRect{left, top, right, bottom}; }
-[[nodiscard]] inline TPoint3D Point3D(int x, int y, int z) { return TPoint3D{x, y, z}; }
+[[nodiscard]] inline TPoint TeePoint(int x, int y)
+{
+    return TPoint{x, y};
+}
+[[nodiscard]] inline TRect TeeRect(int left, int top, int right, int bottom)
+{
+    return TRect{left, top, right, bottom};
+}
+[[nodiscard]] inline TPoint3D Point3D(int x, int y, int z)
+{
+    return TPoint3D{x, y, z};
+}
 
 // Edges count as inside.
 [[nodiscard]] bool PointInRect(const TRect& rect, int x, int y);
@@ -124,8 +132,7 @@ void RectCenter(const TRect& rect, int& x, int& y);
 [[nodiscard]] bool PolygonInPolygon(std::span<const TPoint> inner, std::span<const TPoint> outer);
 void TeeSetBitmapSize(TBitmap* bitmap, int width, int height);
 // Blue, green, red bytes of a colour's RGB.
-struct TRGB
-{
+struct TRGB {
     BYTE Blue = 0;
     BYTE Green = 0;
     BYTE Red = 0;
@@ -183,8 +190,7 @@ private:
     template <class T>
     void Set(T& field, T value)
     {
-        if (field != value)
-        {
+        if (field != value) {
             field = value;
             Changed();
         }
@@ -335,8 +341,16 @@ void TeeSetTeePen(TPen* pen, TChartPen* chartPen, TColor color, HDC dc);
 // ===== 3. Shadows and gradients =============================================
 
 enum TGradientDirection {
-    gdTopBottom, gdBottomTop, gdLeftRight, gdRightLeft, gdFromCenter, gdFromTopLeft, gdFromBottomLeft,
-    gdRadial, gdDiagonalUp, gdDiagonalDown
+    gdTopBottom,
+    gdBottomTop,
+    gdLeftRight,
+    gdRightLeft,
+    gdFromCenter,
+    gdFromTopLeft,
+    gdFromBottomLeft,
+    gdRadial,
+    gdDiagonalUp,
+    gdDiagonalDown
 };
 const TTypeInfo& EnumTypeInfo(TGradientDirection);
 
@@ -395,8 +409,7 @@ private:
     template <class T>
     void Set(T& field, T value)
     {
-        if (field != value)
-        {
+        if (field != value) {
             field = value;
             Changed();
         }
@@ -419,8 +432,8 @@ private:
 
 // The soft shadow: a separable blur of `bitmap` multiplied onto `back` at
 // (left, top) (or written into `bitmap` without a back).
-void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int width, int height, int radiusX,
-                     int radiusY, double blur, bool whole, TCanvas3D* canvas, bool clip);
+void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int width, int height, int radiusX, int radiusY,
+                     double blur, bool whole, TCanvas3D* canvas, bool clip);
 // Switches the bitmap to 24 bits a pixel and gives the address of every row.
 void TeeCalcLines(std::vector<BYTE*>& lines, TBitmap* bitmap);
 
@@ -478,8 +491,7 @@ protected:
     template <class T>
     void Set(T& field, T value)
     {
-        if (field != value)
-        {
+        if (field != value) {
             field = value;
             Changed();
         }
@@ -590,8 +602,7 @@ private:
     template <class T>
     void Set(T& field, T value)
     {
-        if (field != value)
-        {
+        if (field != value) {
             field = value;
             Changed();
         }
@@ -641,8 +652,7 @@ class TFloatXYZ : public TPersistent {
     void SetY(double value);
     [[nodiscard]] double Z() const { return z_; }
     void SetZ(double value);
-    struct TFloatPoint3D
-    {
+    struct TFloatPoint3D {
         double x, y, z;
     };
     [[nodiscard]] TFloatPoint3D Point() const { return {x_, y_, z_}; }
@@ -778,8 +788,7 @@ class TTeeCanvas : public TObject {
     // Darkens the colour and makes it the fill.
     void InternalDark(TColor color, int quantity);
     // The 2D arrow.
-    void Arrow(bool filled, double shaftPercent, const TPoint& from, const TPoint& to, int headWidth,
-               int headLength);
+    void Arrow(bool filled, double shaftPercent, const TPoint& from, const TPoint& to, int headWidth, int headLength);
 
     // --- Fields the other parts of the engine read --------------------------
     [[nodiscard]] const TRect& Bounds() const { return bounds_; }
@@ -850,8 +859,7 @@ class TCanvas3D : public TTeeCanvas, public IInterface {
     {
         Cube(r.left, r.right, r.top, r.bottom, z0, z1, darkSides);
     }
-    virtual void Cylinder(bool vertical, int left, int top, int right, int bottom, int z0, int z1,
-                          bool darkSides) = 0;
+    virtual void Cylinder(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides) = 0;
     virtual void DisableRotation() {}
     virtual void EllipseWithZ(int x1, int y1, int x2, int y2, int z) = 0;
     void EllipseWithZ(const TRect& r, int z) { EllipseWithZ(r.left, r.top, r.right, r.bottom, z); }
@@ -878,8 +886,7 @@ class TCanvas3D : public TTeeCanvas, public IInterface {
     virtual void PolygonWithZ(std::span<const TPoint> points, int z);
     virtual void Polyline(std::span<const TPoint> points, int z);
     using TTeeCanvas::Polyline;
-    virtual void Pyramid(bool vertical, int left, int top, int right, int bottom, int z0, int z1,
-                         bool darkSides) = 0;
+    virtual void Pyramid(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides) = 0;
     virtual void PyramidTrunc(const TRect& r, int startZ, int endZ, int truncX, int truncZ) = 0;
     virtual void RectangleWithZ(const TRect& rect, int z) = 0;
     virtual void RectangleY(int left, int top, int right, int z0, int z1) = 0;
@@ -903,7 +910,10 @@ class TCanvas3D : public TTeeCanvas, public IInterface {
     void FourPointsFromRect(const TRect& rect, int z, TPoint* points);
     [[nodiscard]] TRect RectFromRectZ(const TRect& rect, int z);
     void Rectangle(const TRect& r, int z) { RectangleWithZ(r, z); }
-    void Rectangle(int left, int top, int right, int bottom, int z) { RectangleWithZ(TRect{left, top, right, bottom}, z); }
+    void Rectangle(int left, int top, int right, int bottom, int z)
+    {
+        RectangleWithZ(TRect{left, top, right, bottom}, z);
+    }
     using TTeeCanvas::Rectangle;
     void RotatedEllipse(int left, int top, int right, int bottom, int z, double angle);
     // A picture painted cell by cell on a plane of chart space.
@@ -1005,9 +1015,8 @@ class TTeeCanvas3D : public TCanvas3D {
     using TCanvas3D::EllipseWithZ;
     void EllipseWithZ(int x1, int y1, int x2, int y2, int z) override;
     void EnableRotation() override;
-    void Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0, int z1, double startAngle,
-               double endAngle, bool darkSides, bool drawSides, int donutPercent,
-               TCustomTeeGradient* gradient) override;
+    void Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0, int z1, double startAngle, double endAngle,
+               bool darkSides, bool drawSides, int donutPercent, TCustomTeeGradient* gradient) override;
     void Plane3D(const TPoint& a, const TPoint& b, int z0, int z1) override;
     using TCanvas3D::PlaneWithZ;
     void PlaneWithZ(const TPoint& p1, const TPoint& p2, const TPoint& p3, const TPoint& p4, int z) override;

@@ -328,11 +328,9 @@ AnsiString TeeMsg_ThemeCool;
 AnsiString TeeMsg_MenuFilters;
 AnsiString TeeMsg_CrossTab;
 
-namespace
-{
+namespace {
 
-struct TTextEntry
-{
+struct TTextEntry {
     AnsiString* Variable;
     const char* Text;
 };
@@ -671,28 +669,24 @@ int gInitCount = 0;
 
 void TeeSetConstants()
 {
-    for (const TTextEntry& entry : kEnglish)
-    {
+    for (const TTextEntry& entry : kEnglish) {
         *entry.Variable = entry.Text;
     }
 }
 
 void TeeconstInit()
 {
-    if (gInitCount++ == 0)
-    {
+    if (gInitCount++ == 0) {
         TeeSetConstants();
     }
 }
 
 void TeeconstShutdown()
 {
-    if (gInitCount == 0 || --gInitCount != 0)
-    {
+    if (gInitCount == 0 || --gInitCount != 0) {
         return;
     }
-    for (const TTextEntry& entry : kEnglish)
-    {
+    for (const TTextEntry& entry : kEnglish) {
         entry.Variable->clear();
     }
 }

@@ -84,8 +84,7 @@ std::string_view View(const TBytes& bytes, int32_t index, int32_t count)
 // Writes `encoded` into `bytes` at `byteIndex` and answers its length.
 int32_t Store(const TBytes& encoded, TBytes& bytes, int32_t byteIndex)
 {
-    if (!InRange(static_cast<int64_t>(bytes.size()), byteIndex,
-                 static_cast<int64_t>(encoded.size())))
+    if (!InRange(static_cast<int64_t>(bytes.size()), byteIndex, static_cast<int64_t>(encoded.size())))
         RangeError("Encoding.GetBytes");
     std::copy(encoded.begin(), encoded.end(), bytes.begin() + byteIndex);
     return static_cast<int32_t>(encoded.size());
@@ -94,15 +93,14 @@ int32_t Store(const TBytes& encoded, TBytes& bytes, int32_t byteIndex)
 // Encodes `charCount` characters of `text` from `charIndex` into `bytes` at
 // `byteIndex`, answering the bytes written; a count below 1 writes nothing.
 template <typename Char, typename Encode>
-int32_t EncodeSlice(std::basic_string_view<Char> text, int32_t charIndex, int32_t charCount,
-                    TBytes& bytes, int32_t byteIndex, Encode encode)
+int32_t EncodeSlice(std::basic_string_view<Char> text, int32_t charIndex, int32_t charCount, TBytes& bytes,
+                    int32_t byteIndex, Encode encode)
 {
     if (charCount < 1)
         return 0;
     if (!InRange(static_cast<int64_t>(text.size()), charIndex, charCount))
         RangeError("Encoding.GetBytes");
-    return Store(encode(text.substr(static_cast<size_t>(charIndex), static_cast<size_t>(charCount))),
-                 bytes, byteIndex);
+    return Store(encode(text.substr(static_cast<size_t>(charIndex), static_cast<size_t>(charCount))), bytes, byteIndex);
 }
 
 // Decodes `count` bytes from `index`; a count of 0 gives the empty text.
@@ -128,22 +126,55 @@ const Encoding& DefaultEncoding()
     return instance;
 }
 
-} // namespace
+}  // namespace
 
 // --- BitConverter -------------------------------------------------------------
 
-TBytes BitConverter::GetBytes(uint16_t value) { return ToBytes(value); }
-TBytes BitConverter::GetBytes(uint32_t value) { return ToBytes(value); }
-TBytes BitConverter::GetBytes(int64_t value) { return ToBytes(value); }
-TBytes BitConverter::GetBytes(double value) { return ToBytes(value); }
+TBytes BitConverter::GetBytes(uint16_t value)
+{
+    return ToBytes(value);
+}
+TBytes BitConverter::GetBytes(uint32_t value)
+{
+    return ToBytes(value);
+}
+TBytes BitConverter::GetBytes(int64_t value)
+{
+    return ToBytes(value);
+}
+TBytes BitConverter::GetBytes(double value)
+{
+    return ToBytes(value);
+}
 
-int16_t BitConverter::ToInt16(const TBytes& bytes, int32_t index) { return FromBytes<int16_t>(bytes, index); }
-uint16_t BitConverter::ToUInt16(const TBytes& bytes, int32_t index) { return FromBytes<uint16_t>(bytes, index); }
-int32_t BitConverter::ToInt32(const TBytes& bytes, int32_t index) { return FromBytes<int32_t>(bytes, index); }
-uint32_t BitConverter::ToUInt32(const TBytes& bytes, int32_t index) { return FromBytes<uint32_t>(bytes, index); }
-int64_t BitConverter::ToInt64(const TBytes& bytes, int32_t index) { return FromBytes<int64_t>(bytes, index); }
-float BitConverter::ToSingle(const TBytes& bytes, int32_t index) { return FromBytes<float>(bytes, index); }
-double BitConverter::ToDouble(const TBytes& bytes, int32_t index) { return FromBytes<double>(bytes, index); }
+int16_t BitConverter::ToInt16(const TBytes& bytes, int32_t index)
+{
+    return FromBytes<int16_t>(bytes, index);
+}
+uint16_t BitConverter::ToUInt16(const TBytes& bytes, int32_t index)
+{
+    return FromBytes<uint16_t>(bytes, index);
+}
+int32_t BitConverter::ToInt32(const TBytes& bytes, int32_t index)
+{
+    return FromBytes<int32_t>(bytes, index);
+}
+uint32_t BitConverter::ToUInt32(const TBytes& bytes, int32_t index)
+{
+    return FromBytes<uint32_t>(bytes, index);
+}
+int64_t BitConverter::ToInt64(const TBytes& bytes, int32_t index)
+{
+    return FromBytes<int64_t>(bytes, index);
+}
+float BitConverter::ToSingle(const TBytes& bytes, int32_t index)
+{
+    return FromBytes<float>(bytes, index);
+}
+double BitConverter::ToDouble(const TBytes& bytes, int32_t index)
+{
+    return FromBytes<double>(bytes, index);
+}
 
 double BitConverter::Int64BitsToDouble(int64_t value)
 {
@@ -177,20 +208,56 @@ void* Marshal::ReallocHGlobal(void* ptr, int32_t size)
     return block;
 }
 
-void Marshal::FreeHGlobal(void* ptr) { std::free(ptr); }
+void Marshal::FreeHGlobal(void* ptr)
+{
+    std::free(ptr);
+}
 
-uint8_t Marshal::ReadByte(const void* ptr, int32_t offset) { return ReadAt<uint8_t>(ptr, offset); }
-int16_t Marshal::ReadInt16(const void* ptr, int32_t offset) { return ReadAt<int16_t>(ptr, offset); }
-int32_t Marshal::ReadInt32(const void* ptr, int32_t offset) { return ReadAt<int32_t>(ptr, offset); }
-int64_t Marshal::ReadInt64(const void* ptr, int32_t offset) { return ReadAt<int64_t>(ptr, offset); }
-void* Marshal::ReadIntPtr(const void* ptr, int32_t offset) { return ReadAt<void*>(ptr, offset); }
+uint8_t Marshal::ReadByte(const void* ptr, int32_t offset)
+{
+    return ReadAt<uint8_t>(ptr, offset);
+}
+int16_t Marshal::ReadInt16(const void* ptr, int32_t offset)
+{
+    return ReadAt<int16_t>(ptr, offset);
+}
+int32_t Marshal::ReadInt32(const void* ptr, int32_t offset)
+{
+    return ReadAt<int32_t>(ptr, offset);
+}
+int64_t Marshal::ReadInt64(const void* ptr, int32_t offset)
+{
+    return ReadAt<int64_t>(ptr, offset);
+}
+void* Marshal::ReadIntPtr(const void* ptr, int32_t offset)
+{
+    return ReadAt<void*>(ptr, offset);
+}
 
-void Marshal::WriteByte(void* ptr, int32_t offset, uint8_t value) { WriteAt(ptr, offset, value); }
-void Marshal::WriteInt16(void* ptr, int32_t offset, int16_t value) { WriteAt(ptr, offset, value); }
-void Marshal::WriteInt32(void* ptr, int32_t offset, int32_t value) { WriteAt(ptr, offset, value); }
-void Marshal::WriteInt64(void* ptr, int32_t offset, int64_t value) { WriteAt(ptr, offset, value); }
-void Marshal::WriteInt64(void* ptr, int32_t offset, double value) { WriteAt(ptr, offset, value); }
-void Marshal::WriteIntPtr(void* ptr, int32_t offset, void* value) { WriteAt(ptr, offset, value); }
+void Marshal::WriteByte(void* ptr, int32_t offset, uint8_t value)
+{
+    WriteAt(ptr, offset, value);
+}
+void Marshal::WriteInt16(void* ptr, int32_t offset, int16_t value)
+{
+    WriteAt(ptr, offset, value);
+}
+void Marshal::WriteInt32(void* ptr, int32_t offset, int32_t value)
+{
+    WriteAt(ptr, offset, value);
+}
+void Marshal::WriteInt64(void* ptr, int32_t offset, int64_t value)
+{
+    WriteAt(ptr, offset, value);
+}
+void Marshal::WriteInt64(void* ptr, int32_t offset, double value)
+{
+    WriteAt(ptr, offset, value);
+}
+void Marshal::WriteIntPtr(void* ptr, int32_t offset, void* value)
+{
+    WriteAt(ptr, offset, value);
+}
 
 AnsiString Marshal::PtrToStringAnsi(const void* ptr, int32_t length)
 {
@@ -237,7 +304,10 @@ void Marshal::Copy(const void* ptr, TBytes& bytes, int32_t index, int32_t length
 
 // --- Encoding -------------------------------------------------------------------
 
-const Encoding& Encoding::Default() { return DefaultEncoding(); }
+const Encoding& Encoding::Default()
+{
+    return DefaultEncoding();
+}
 
 const Encoding& Encoding::Unicode()
 {
@@ -251,18 +321,24 @@ const Encoding& Encoding::UTF8()
     return instance;
 }
 
-TBytes Encoding::GetBytes(const AnsiString& s) const { return BytesOf(s); }
+TBytes Encoding::GetBytes(const AnsiString& s) const
+{
+    return BytesOf(s);
+}
 
-int32_t Encoding::GetBytes(const AnsiString& s, int32_t charIndex, int32_t charCount,
-                           TBytes& bytes, int32_t byteIndex) const
+int32_t Encoding::GetBytes(const AnsiString& s, int32_t charIndex, int32_t charCount, TBytes& bytes,
+                           int32_t byteIndex) const
 {
     return EncodeSlice(std::string_view(s), charIndex, charCount, bytes, byteIndex, BytesOf);
 }
 
-TBytes Encoding::GetBytes(const WideString& s) const { return Utf16LeBytes(s); }
+TBytes Encoding::GetBytes(const WideString& s) const
+{
+    return Utf16LeBytes(s);
+}
 
-int32_t Encoding::GetBytes(const WideString& s, int32_t charIndex, int32_t charCount,
-                           TBytes& bytes, int32_t byteIndex) const
+int32_t Encoding::GetBytes(const WideString& s, int32_t charIndex, int32_t charCount, TBytes& bytes,
+                           int32_t byteIndex) const
 {
     return EncodeSlice(std::u16string_view(s), charIndex, charCount, bytes, byteIndex, Utf16LeBytes);
 }
@@ -311,19 +387,25 @@ WideString UnicodeEncoding::GetWideString(const TBytes& bytes, int32_t index, in
 
 // --- UTF8Encoding ---------------------------------------------------------------------
 
-TBytes UTF8Encoding::GetBytes(const AnsiString& s) const { return BytesOf(AnsiToUtf8(s)); }
+TBytes UTF8Encoding::GetBytes(const AnsiString& s) const
+{
+    return BytesOf(AnsiToUtf8(s));
+}
 
-int32_t UTF8Encoding::GetBytes(const AnsiString& s, int32_t charIndex, int32_t charCount,
-                               TBytes& bytes, int32_t byteIndex) const
+int32_t UTF8Encoding::GetBytes(const AnsiString& s, int32_t charIndex, int32_t charCount, TBytes& bytes,
+                               int32_t byteIndex) const
 {
     return EncodeSlice(std::string_view(s), charIndex, charCount, bytes, byteIndex,
                        [](std::string_view v) { return BytesOf(AnsiToUtf8(v)); });
 }
 
-TBytes UTF8Encoding::GetBytes(const WideString& s) const { return BytesOf(WideToUtf8(s)); }
+TBytes UTF8Encoding::GetBytes(const WideString& s) const
+{
+    return BytesOf(WideToUtf8(s));
+}
 
-int32_t UTF8Encoding::GetBytes(const WideString& s, int32_t charIndex, int32_t charCount,
-                               TBytes& bytes, int32_t byteIndex) const
+int32_t UTF8Encoding::GetBytes(const WideString& s, int32_t charIndex, int32_t charCount, TBytes& bytes,
+                               int32_t byteIndex) const
 {
     return EncodeSlice(std::u16string_view(s), charIndex, charCount, bytes, byteIndex,
                        [](std::u16string_view v) { return BytesOf(WideToUtf8(v)); });
@@ -417,8 +499,7 @@ StringBuilder& StringBuilder::Insert(int32_t index, std::string_view s)
     const AnsiString text(s);  // `s` may point into this builder
     const auto added = static_cast<int32_t>(text.size());
     Reserve(added);
-    std::copy_backward(buffer_.begin() + index, buffer_.begin() + used_,
-                       buffer_.begin() + used_ + added);
+    std::copy_backward(buffer_.begin() + index, buffer_.begin() + used_, buffer_.begin() + used_ + added);
     std::copy(text.begin(), text.end(), buffer_.begin() + index);
     used_ += added;
     return *this;
@@ -426,8 +507,7 @@ StringBuilder& StringBuilder::Insert(int32_t index, std::string_view s)
 
 // --- Buffer --------------------------------------------------------------------------------
 
-void Buffer::BlockCopy(const TBytes& src, int32_t srcOffset, TBytes& dst, int32_t dstOffset,
-                       int32_t count)
+void Buffer::BlockCopy(const TBytes& src, int32_t srcOffset, TBytes& dst, int32_t dstOffset, int32_t count)
 {
     if (!InRange(static_cast<int64_t>(src.size()), srcOffset, count) ||
         !InRange(static_cast<int64_t>(dst.size()), dstOffset, count))

@@ -129,22 +129,19 @@ public:
     // Copies the bytes of `charCount` characters from `charIndex` into
     // `bytes` at `byteIndex` and answers the number of bytes written; a count
     // below 1 copies nothing.
-    virtual int32_t GetBytes(const AnsiString& s, int32_t charIndex, int32_t charCount,
-                             TBytes& bytes, int32_t byteIndex) const;
+    virtual int32_t GetBytes(const AnsiString& s, int32_t charIndex, int32_t charCount, TBytes& bytes,
+                             int32_t byteIndex) const;
     // UTF-16LE, two bytes per character.
     [[nodiscard]] virtual TBytes GetBytes(const WideString& s) const;
-    virtual int32_t GetBytes(const WideString& s, int32_t charIndex, int32_t charCount,
-                             TBytes& bytes, int32_t byteIndex) const;
+    virtual int32_t GetBytes(const WideString& s, int32_t charIndex, int32_t charCount, TBytes& bytes,
+                             int32_t byteIndex) const;
 
     // The bytes as an ANSI string (empty for a count of 0).
     [[nodiscard]] virtual AnsiString GetString(const TBytes& bytes) const;
-    [[nodiscard]] virtual AnsiString GetString(const TBytes& bytes, int32_t index,
-                                               int32_t count) const;
+    [[nodiscard]] virtual AnsiString GetString(const TBytes& bytes, int32_t index, int32_t count) const;
     // GetString, then widened from the ANSI code page.
     [[nodiscard]] virtual WideString GetWideString(const TBytes& bytes) const;
-    [[nodiscard]] virtual WideString GetWideString(const TBytes& bytes, int32_t index,
-                                                   int32_t count) const;
-
+    [[nodiscard]] virtual WideString GetWideString(const TBytes& bytes, int32_t index, int32_t count) const;
 };
 
 // UTF-16LE. Decoding to an 8-bit string narrows to the ANSI code page; a
@@ -155,12 +152,10 @@ public:
     using Encoding::GetWideString;
 
     [[nodiscard]] AnsiString GetString(const TBytes& bytes) const override;
-    [[nodiscard]] AnsiString GetString(const TBytes& bytes, int32_t index,
-                                       int32_t count) const override;
+    [[nodiscard]] AnsiString GetString(const TBytes& bytes, int32_t index, int32_t count) const override;
     [[nodiscard]] WideString GetWideString(const TBytes& bytes) const override;
     // count / 2 characters.
-    [[nodiscard]] WideString GetWideString(const TBytes& bytes, int32_t index,
-                                           int32_t count) const override;
+    [[nodiscard]] WideString GetWideString(const TBytes& bytes, int32_t index, int32_t count) const override;
 };
 
 // UTF-8. Every overload encodes or decodes UTF-8; in particular the indexed
@@ -178,11 +173,9 @@ public:
                      int32_t byteIndex) const override;
 
     [[nodiscard]] AnsiString GetString(const TBytes& bytes) const override;
-    [[nodiscard]] AnsiString GetString(const TBytes& bytes, int32_t index,
-                                       int32_t count) const override;
+    [[nodiscard]] AnsiString GetString(const TBytes& bytes, int32_t index, int32_t count) const override;
     [[nodiscard]] WideString GetWideString(const TBytes& bytes) const override;
-    [[nodiscard]] WideString GetWideString(const TBytes& bytes, int32_t index,
-                                           int32_t count) const override;
+    [[nodiscard]] WideString GetWideString(const TBytes& bytes, int32_t index, int32_t count) const override;
 };
 
 // --- StringBuilder -------------------------------------------------------------
@@ -220,8 +213,7 @@ public:
     Buffer() = delete;
     // Copies `count` bytes; the arrays may be the same one, and the ranges
     // may overlap. Ranges outside the arrays raise ArgumentException.
-    static void BlockCopy(const TBytes& src, int32_t srcOffset, TBytes& dst, int32_t dstOffset,
-                          int32_t count);
+    static void BlockCopy(const TBytes& src, int32_t srcOffset, TBytes& dst, int32_t dstOffset, int32_t count);
 };
 
 // --- MemoryStream ----------------------------------------------------------------

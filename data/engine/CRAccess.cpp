@@ -10,7 +10,7 @@ namespace {
 
 const char* const kUnit = "CRAccess";
 
-} // namespace
+}  // namespace
 
 void UnknownProperty(int prop)
 {
@@ -60,14 +60,9 @@ void TCRConnection::DoError(const Exception& e, bool& fail)
 bool TCRConnection::SetProp(int prop, const Variant& value)
 {
     switch (prop) {
-    case prAutoCommit:
-        autoCommit_ = value.AsBoolean();
-        return true;
-    case prConvertEOL:
-        convertEOL_ = value.AsBoolean();
-        return true;
-    default:
-        UnknownProperty(prop);
+    case prAutoCommit: autoCommit_ = value.AsBoolean(); return true;
+    case prConvertEOL: convertEOL_ = value.AsBoolean(); return true;
+    default: UnknownProperty(prop);
     }
 }
 
@@ -165,14 +160,9 @@ bool TCRCommand::SetProp(int prop, const Variant& value)
 bool TCRCommand::GetProp(int prop, Variant& value)
 {
     switch (prop) {
-    case prParamCheck:
-        value = Variant(false);
-        return true;
-    case prExecuting:
-        value = Variant(executing_);
-        return true;
-    default:
-        UnknownProperty(prop);
+    case prParamCheck: value = Variant(false); return true;
+    case prExecuting: value = Variant(executing_); return true;
+    default: UnknownProperty(prop);
     }
 }
 
@@ -353,29 +343,14 @@ void TCRRecordSet::SortItems()
 bool TCRRecordSet::SetProp(int prop, const Variant& value)
 {
     switch (prop) {
-    case prUniDirectional:
-        UniDirectional = value.AsBoolean();
-        return true;
-    case prFetchRows:
-        FetchRows = value.AsInteger();
-        return true;
-    case prFetchAll:
-        fetchAll_ = value.AsBoolean();
-        return true;
-    case prLongStrings:
-        LongStrings = value.AsBoolean();
-        return true;
-    case prEnableEmptyStrings:
-        EnableEmptyStrings = value.AsBoolean();
-        return true;
-    case prFlatBuffers:
-        FlatBuffers = value.AsBoolean();
-        return true;
-    case prIndexFieldNames:
-        SetIndexFieldNames(value.AsString());
-        return true;
-    default:
-        UnknownProperty(prop);
+    case prUniDirectional: UniDirectional = value.AsBoolean(); return true;
+    case prFetchRows: FetchRows = value.AsInteger(); return true;
+    case prFetchAll: fetchAll_ = value.AsBoolean(); return true;
+    case prLongStrings: LongStrings = value.AsBoolean(); return true;
+    case prEnableEmptyStrings: EnableEmptyStrings = value.AsBoolean(); return true;
+    case prFlatBuffers: FlatBuffers = value.AsBoolean(); return true;
+    case prIndexFieldNames: SetIndexFieldNames(value.AsString()); return true;
+    default: UnknownProperty(prop);
     }
 }
 

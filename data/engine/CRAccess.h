@@ -62,18 +62,18 @@ using TFetchProc = std::function<void(bool before, bool& cancel)>;
 
 // --- Property numbers -------------------------------------------------------------
 
-inline constexpr int prAutoCommit = 5;          // connection, command: bool
-inline constexpr int prParamCheck = 11;         // command: read false here; drivers accept it
+inline constexpr int prAutoCommit = 5;           // connection, command: bool
+inline constexpr int prParamCheck = 11;          // command: read false here; drivers accept it
 inline constexpr int prRowsAffected = 13;        // command: rows the last statement touched (get)
-inline constexpr int prUniDirectional = 20;     // record set: bool
-inline constexpr int prFetchRows = 21;          // record set: rows per fetch
-inline constexpr int prFetchAll = 22;           // record set: bool (set and get)
-inline constexpr int prExecuting = 24;          // command: bool (get)
-inline constexpr int prLongStrings = 25;        // record set: bool
-inline constexpr int prEnableEmptyStrings = 26; // record set: the store's EnableEmptyStrings
-inline constexpr int prFlatBuffers = 27;        // record set: bool
-inline constexpr int prConvertEOL = 28;         // connection: bool
-inline constexpr int prIndexFieldNames = 29;    // record set: text, the store's index fields
+inline constexpr int prUniDirectional = 20;      // record set: bool
+inline constexpr int prFetchRows = 21;           // record set: rows per fetch
+inline constexpr int prFetchAll = 22;            // record set: bool (set and get)
+inline constexpr int prExecuting = 24;           // command: bool (get)
+inline constexpr int prLongStrings = 25;         // record set: bool
+inline constexpr int prEnableEmptyStrings = 26;  // record set: the store's EnableEmptyStrings
+inline constexpr int prFlatBuffers = 27;         // record set: bool
+inline constexpr int prConvertEOL = 28;          // connection: bool
+inline constexpr int prIndexFieldNames = 29;     // record set: text, the store's index fields
 
 // Raises the consistency failure of a property number nobody handles.
 [[noreturn]] void UnknownProperty(int prop);

@@ -21,7 +21,7 @@ std::unique_ptr<TCRConnectionPoolManager>& ManagerSlot()
     return manager;
 }
 
-} // namespace
+}  // namespace
 
 uint32_t ConnectionWaitTimeout = 30000;
 
@@ -125,12 +125,9 @@ TConnectionPool::~TConnectionPool()
 TCRConnection* TConnectionPool::GetConnection()
 {
     switch (gate_.WaitForSlot(ConnectionWaitTimeout)) {
-    case TPoolGate::pwSignaled:
-        break;
-    case TPoolGate::pwTimeout:
-        DataError(DaMessage(TDaMessage::SMaxConnectionsReached));
-    case TPoolGate::pwFailed:
-        Assert(false, "Waiting for a free connection failed", kUnit);
+    case TPoolGate::pwSignaled: break;
+    case TPoolGate::pwTimeout: DataError(DaMessage(TDaMessage::SMaxConnectionsReached));
+    case TPoolGate::pwFailed: Assert(false, "Waiting for a free connection failed", kUnit);
     }
     std::lock_guard lock(gate_);
     ++takenCount_;
@@ -164,8 +161,8 @@ void TConnectionPool::FreeConnection(TCRConnection* connection)
 {
     std::lock_guard lock(gate_);
     --takenCount_;
-    const bool listed = std::any_of(pooled_.begin(), pooled_.end(),
-                                    [&](const auto& pooled) { return pooled.get() == connection; });
+    const bool listed =
+        std::any_of(pooled_.begin(), pooled_.end(), [&](const auto& pooled) { return pooled.get() == connection; });
     if (!listed) {
         if (IsLive(connection) && connection->IsValid)
             pooled_.emplace_back(connection);

@@ -38,7 +38,7 @@ extern uint32_t ConnectionWaitTimeout;
 class TCRConnectionParameters : public TPersistent {
     MG_CLASS(TCRConnectionParameters, TPersistent)
 
-    int32_t MinPoolSize = 0;  // compared, nothing more
+    int32_t MinPoolSize = 0;    // compared, nothing more
     int32_t MaxPoolSize = 100;  // connections lent out at once
     AnsiString Username;
     AnsiString Server;

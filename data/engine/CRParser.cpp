@@ -27,7 +27,7 @@ int32_t MaxEntryLength(const TStringList* list)
     return longest;
 }
 
-} // namespace
+}  // namespace
 
 // --- Shared lists and free functions ------------------------------------------------
 
@@ -42,11 +42,10 @@ const TStringList& ParserSymbolLexems()
 {
     static const TStringList* const list = [] {
         auto* l = new TStringList;
-        FillLexemList(*l, {{"!", 1},  {"\"", 2}, {"#", 3},  {"$", 4},  {"%", 5},  {"&", 6},
-                           {"'", 7},  {"(", 8},  {")", 9},  {"*", 10}, {"+", 11}, {",", 12},
-                           {"-", 13}, {".", 14}, {"/", 15}, {":", 16}, {";", 17}, {"<", 18},
-                           {"=", 19}, {">", 20}, {"?", 21}, {"@", 22}, {"[", 23}, {"\\", 24},
-                           {"]", 25}, {"^", 26}, {"_", 27}, {"`", 28}});
+        FillLexemList(*l, {{"!", 1},  {"\"", 2}, {"#", 3},   {"$", 4},  {"%", 5},  {"&", 6},  {"'", 7},
+                           {"(", 8},  {")", 9},  {"*", 10},  {"+", 11}, {",", 12}, {"-", 13}, {".", 14},
+                           {"/", 15}, {":", 16}, {";", 17},  {"<", 18}, {"=", 19}, {">", 20}, {"?", 21},
+                           {"@", 22}, {"[", 23}, {"\\", 24}, {"]", 25}, {"^", 26}, {"_", 27}, {"`", 28}});
         return l;
     }();
     return *list;
@@ -65,8 +64,7 @@ const TStringList& ParserKeywordLexems()
 int32_t PosEx(std::string_view subStr, std::string_view s, int32_t offset)
 {
     if (subStr.empty() || offset < 1 ||
-        static_cast<int64_t>(offset) > static_cast<int64_t>(s.size()) -
-                                           static_cast<int64_t>(subStr.size()) + 1)
+        static_cast<int64_t>(offset) > static_cast<int64_t>(s.size()) - static_cast<int64_t>(subStr.size()) + 1)
         return 0;
     const size_t found = s.find(subStr, static_cast<size_t>(offset - 1));
     return found == std::string_view::npos ? 0 : static_cast<int32_t>(found) + 1;
@@ -119,8 +117,7 @@ bool TParser::IsBlank(char c) const
 bool TParser::IsSymbol(char c) const
 {
     const auto u = static_cast<unsigned char>(c);
-    return (u >= 33 && u <= 47) || (u >= 58 && u <= 64) || (u >= 91 && u <= 94) || u == 96 ||
-           (u >= 123 && u <= 126);
+    return (u >= 33 && u <= 47) || (u >= 58 && u <= 64) || (u >= 91 && u <= 94) || u == 96 || (u >= 123 && u <= 126);
 }
 
 bool TParser::IsAlpha(char c) const
@@ -209,9 +206,9 @@ int32_t TParser::SkipBlanksAndComments(AnsiString& lexem)
     // `sliceStart` to the position.
     int32_t sliceStart = 0;
     auto slice = [&] {
-        return sliceStart == 0 ? AnsiString()
-                               : text_.substr(static_cast<size_t>(sliceStart - 1),
-                                              static_cast<size_t>(pos_ - sliceStart));
+        return sliceStart == 0
+                   ? AnsiString()
+                   : text_.substr(static_cast<size_t>(sliceStart - 1), static_cast<size_t>(pos_ - sliceStart));
     };
     for (;;) {
         while (IsBlank(CurrChar())) {
@@ -235,16 +232,13 @@ int32_t TParser::SkipBlanksAndComments(AnsiString& lexem)
             while (pos_ <= textLength_ && CurrChar() != '\r' && CurrChar() != '\n')
                 ++pos_;
             commentTaken = true;
-        } else if (!CommentBegin.empty() &&
-                   textLength_ - pos_ + 1 >= static_cast<int32_t>(CommentBegin.size()) &&
-                   text_.compare(static_cast<size_t>(pos_ - 1), CommentBegin.size(),
-                                 CommentBegin) == 0) {
+        } else if (!CommentBegin.empty() && textLength_ - pos_ + 1 >= static_cast<int32_t>(CommentBegin.size()) &&
+                   text_.compare(static_cast<size_t>(pos_ - 1), CommentBegin.size(), CommentBegin) == 0) {
             if (sliceStart == 0)
                 sliceStart = pos_;
             // The end delimiter is looked for after the whole opening one, so
             // that "/*/" does not close itself.
-            const int32_t end =
-                PosEx(CommentEnd, text_, pos_ + static_cast<int32_t>(CommentBegin.size()));
+            const int32_t end = PosEx(CommentEnd, text_, pos_ + static_cast<int32_t>(CommentBegin.size()));
             pos_ = end == 0 ? textLength_ + 1 : end + static_cast<int32_t>(CommentEnd.size());
             commentTaken = true;
         }

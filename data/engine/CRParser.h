@@ -26,8 +26,8 @@ class TStringList;
 
 // Lexeme classes.
 inline constexpr int32_t lcEnd = 0;
-inline constexpr int32_t lcSymbol = -102;   // a symbol character with no list entry
-inline constexpr int32_t lcIdent = -103;    // identifier or quoted identifier, not a keyword
+inline constexpr int32_t lcSymbol = -102;  // a symbol character with no list entry
+inline constexpr int32_t lcIdent = -103;   // identifier or quoted identifier, not a keyword
 inline constexpr int32_t lcNumber = -105;
 inline constexpr int32_t lcString = -106;
 inline constexpr int32_t lcBlank = -107;    // only when OmitBlank is false
@@ -80,8 +80,7 @@ public:
     // Binary search of a sorted lexeme list for the text slice at 1-based
     // `start`: the lowest index whose entry equals the slice with its
     // letters a-z raised to upper case, or -1.
-    [[nodiscard]] int32_t FindLexemIndex(int32_t start, int32_t length,
-                                         const TStringList* list) const;
+    [[nodiscard]] int32_t FindLexemIndex(int32_t start, int32_t length, const TStringList* list) const;
 
     // Settings, read by every GetNext.
     bool OmitBlank = true;      // runs of blanks are skipped, not returned

@@ -119,16 +119,11 @@ AnsiString TCustomDASQLMonitor::GetParamDataType(TDAParam* param) const
 AnsiString TCustomDASQLMonitor::GetParamParamType(TDAParam* param) const
 {
     switch (param->ParamType()) {
-    case ptInput:
-        return "IN";
-    case ptOutput:
-        return "OUT";
-    case ptInputOutput:
-        return "IN/OUT";
-    case ptResult:
-        return "RESULT";
-    default:
-        return AnsiString();
+    case ptInput: return "IN";
+    case ptOutput: return "OUT";
+    case ptInputOutput: return "IN/OUT";
+    case ptResult: return "RESULT";
+    default: return AnsiString();
     }
 }
 
@@ -139,20 +134,16 @@ AnsiString TCustomDASQLMonitor::GetParamValue(TDAParam* param) const
     switch (param->DataType()) {
     case ftString:
     case ftFixedChar:
-    case ftWideString:
-        return "'" + param->AsString() + "'";
+    case ftWideString: return "'" + param->AsString() + "'";
     case ftBytes:
-    case ftVarBytes:
-        return "<BLOB:" + IntToStr(param->GetDataSize()) + ">";
+    case ftVarBytes: return "<BLOB:" + IntToStr(param->GetDataSize()) + ">";
     case ftBlob:
     case ftMemo: {
         TBlob* blob = param->GetAsBlobRef();
         return "<BLOB:" + IntToStr(blob != nullptr ? static_cast<int>(blob->GetSize()) : 0) + ">";
     }
-    case ftCursor:
-        return "<CURSOR>";
-    default:
-        return param->AsString();
+    case ftCursor: return "<CURSOR>";
+    default: return param->AsString();
     }
 }
 
@@ -183,9 +174,9 @@ AnsiString TCustomDASQLMonitor::ParamsText(TDAParams* params, std::vector<TSQLPa
 // --- Tracing ---------------------------------------------------------------------------
 
 void TCustomDASQLMonitor::Trace(TComponent* component, TCustomDAConnection* connection, const AnsiString& text,
-                                const AnsiString& sql, TDAParams* params, const AnsiString& caption,
-                                TDATraceFlag flag, TEventType eventType, const AnsiString& description,
-                                int32_t& messageID, bool beforeEvent)
+                                const AnsiString& sql, TDAParams* params, const AnsiString& caption, TDATraceFlag flag,
+                                TEventType eventType, const AnsiString& description, int32_t& messageID,
+                                bool beforeEvent)
 {
     if (!active_)
         return;
@@ -225,9 +216,8 @@ void TCustomDASQLMonitor::Trace(TComponent* component, TCustomDAConnection* conn
     }
 }
 
-void TCustomDASQLMonitor::TraceConnection(TCustomDAConnection* connection, const AnsiString& what,
-                                          TDATraceFlag flag, TEventType eventType, int32_t& messageID,
-                                          bool beforeEvent)
+void TCustomDASQLMonitor::TraceConnection(TCustomDAConnection* connection, const AnsiString& what, TDATraceFlag flag,
+                                          TEventType eventType, int32_t& messageID, bool beforeEvent)
 {
     const AnsiString text =
         what + ": " + connection->Username() + "@" + connection->Server() + GetCompHandle(connection);
@@ -248,14 +238,13 @@ void TCustomDASQLMonitor::SQLPrepare(TClass monitorClass, TComponent* component,
 }
 
 void TCustomDASQLMonitor::SQLExecute(TClass monitorClass, TComponent* component, const AnsiString& sql,
-                                     TDAParams* params, const AnsiString& caption, int32_t& messageID,
-                                     bool beforeEvent)
+                                     TDAParams* params, const AnsiString& caption, int32_t& messageID, bool beforeEvent)
 {
     if (TCustomDASQLMonitor* m = GetMonitor(monitorClass)) {
         auto* command = dynamic_cast<TCustomDASQL*>(component);
         m->Trace(component, command != nullptr ? command->Connection() : nullptr,
-                 "SQL Execute" + m->GetCompHandle(component) + ": " + TrimRight(sql), sql, params, caption,
-                 tfQExecute, etExecute, AnsiString(), messageID, beforeEvent);
+                 "SQL Execute" + m->GetCompHandle(component) + ": " + TrimRight(sql), sql, params, caption, tfQExecute,
+                 etExecute, AnsiString(), messageID, beforeEvent);
     }
 }
 
@@ -297,7 +286,7 @@ void TCustomDASQLMonitor::TRRollback(TClass monitorClass, TCustomDAConnection* c
 void TCustomDASQLMonitor::DBError(TClass monitorClass, const Exception& error, int32_t& messageID, bool beforeEvent)
 {
     if (TCustomDASQLMonitor* m = GetMonitor(monitorClass)) {
-        m->Trace(nullptr, nullptr, "Error: " + error.Message(), AnsiString(), nullptr, AnsiString(), tfError,
-                 etError, error.Message(), messageID, beforeEvent);
+        m->Trace(nullptr, nullptr, "Error: " + error.Message(), AnsiString(), nullptr, AnsiString(), tfError, etError,
+                 error.Message(), messageID, beforeEvent);
     }
 }

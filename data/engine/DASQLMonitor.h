@@ -30,15 +30,35 @@ enum TMonitorOption { moDialog, moSQLMonitor, moDBMonitor, moCustom, moHandled }
 using TMonitorOptions = TSet<TMonitorOption>;
 
 enum TDATraceFlag {
-    tfQPrepare, tfQExecute, tfQFetch, tfError, tfStmt, tfConnect, tfTransact, tfBlob, tfService, tfMisc, tfParams
+    tfQPrepare,
+    tfQExecute,
+    tfQFetch,
+    tfError,
+    tfStmt,
+    tfConnect,
+    tfTransact,
+    tfBlob,
+    tfService,
+    tfMisc,
+    tfParams
 };
 using TDATraceFlags = TSet<TDATraceFlag>;
 
 enum TTracePoint { tpBeforeEvent, tpAfterEvent };
 
 enum TEventType {
-    etAppStarted, etAppFinished, etConnect, etDisconnect, etCommit, etRollback, etPrepare, etUnprepare, etExecute,
-    etBlob, etError, etMisc
+    etAppStarted,
+    etAppFinished,
+    etConnect,
+    etDisconnect,
+    etCommit,
+    etRollback,
+    etPrepare,
+    etUnprepare,
+    etExecute,
+    etBlob,
+    etError,
+    etMisc
 };
 
 struct TSQLParam {
@@ -81,8 +101,7 @@ public:
 };
 
 // The dialog unit's hook that shows a statement before it runs.
-extern std::function<void(TComponent* component, const AnsiString& sql, TDAParams* params,
-                          const AnsiString& caption)>
+extern std::function<void(TComponent* component, const AnsiString& sql, TDAParams* params, const AnsiString& caption)>
     ShowDebugProc;
 
 class TCustomDASQLMonitor : public TComponent {
@@ -109,15 +128,12 @@ class TCustomDASQLMonitor : public TComponent {
                            int32_t& messageID, bool beforeEvent);
     static void SQLExecute(TClass monitorClass, TComponent* component, const AnsiString& sql, TDAParams* params,
                            const AnsiString& caption, int32_t& messageID, bool beforeEvent);
-    static void DBConnect(TClass monitorClass, TCustomDAConnection* connection, int32_t& messageID,
-                          bool beforeEvent);
+    static void DBConnect(TClass monitorClass, TCustomDAConnection* connection, int32_t& messageID, bool beforeEvent);
     static void DBDisconnect(TClass monitorClass, TCustomDAConnection* connection, int32_t& messageID,
                              bool beforeEvent);
     static void TRStart(TClass monitorClass, TCustomDAConnection* connection, int32_t& messageID, bool beforeEvent);
-    static void TRCommit(TClass monitorClass, TCustomDAConnection* connection, int32_t& messageID,
-                         bool beforeEvent);
-    static void TRRollback(TClass monitorClass, TCustomDAConnection* connection, int32_t& messageID,
-                           bool beforeEvent);
+    static void TRCommit(TClass monitorClass, TCustomDAConnection* connection, int32_t& messageID, bool beforeEvent);
+    static void TRRollback(TClass monitorClass, TCustomDAConnection* connection, int32_t& messageID, bool beforeEvent);
     static void DBError(TClass monitorClass, const Exception& error, int32_t& messageID, bool beforeEvent);
 
     // " [name$address; connection$address] " with moHandled, else empty.
@@ -134,9 +150,9 @@ protected:
     [[nodiscard]] virtual bool CanBeActiveMonitor() const;
 
 private:
-    void Trace(TComponent* component, TCustomDAConnection* connection, const AnsiString& text,
-               const AnsiString& sql, TDAParams* params, const AnsiString& caption, TDATraceFlag flag,
-               TEventType eventType, const AnsiString& description, int32_t& messageID, bool beforeEvent);
+    void Trace(TComponent* component, TCustomDAConnection* connection, const AnsiString& text, const AnsiString& sql,
+               TDAParams* params, const AnsiString& caption, TDATraceFlag flag, TEventType eventType,
+               const AnsiString& description, int32_t& messageID, bool beforeEvent);
     void TraceConnection(TCustomDAConnection* connection, const AnsiString& what, TDATraceFlag flag,
                          TEventType eventType, int32_t& messageID, bool beforeEvent);
 

@@ -4,23 +4,23 @@
 
 #include "data/engine/CRAccess.h"
 #include "data/engine/CRConnectionPool.h"
+#include "data/engine/CRParser.h"
+#include "data/engine/DASQLMonitor.h"
 #include "data/engine/Daconsts.h"
 #include "data/engine/MemDS.h"
 #include "data/engine/MemData.h"
-#include "data/engine/CRParser.h"
-#include "data/engine/DASQLMonitor.h"
 #include "data/engine/Win32Timer.h"
 #include "platform/classes/Reader.h"
 #include "platform/classes/Registry.h"
 #include "platform/classes/Writer.h"
 #include "platform/db/DBConsts.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Clock.h"
-#include "platform/win/User.h"
-#include "platform/db/DatabaseError.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/win/User.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1180,7 +1180,8 @@ void TCustomDASQL::WriteParams(bool writeValue)
         Variant value = param->Value();
         if (param->DataType() == ftDate && !VarIsClear(value))
             value = Variant(static_cast<int32_t>(std::floor(value.AsDouble())));
-        else if ((dataType == dcBytes || dataType == dcVarBytes || dataType == dcBlob) && value.VarType() == varString) {
+        else if ((dataType == dcBytes || dataType == dcVarBytes || dataType == dcBlob) &&
+                 value.VarType() == varString) {
             const AnsiString bytes = value.AsString();
             value = Variant::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
         }
@@ -1333,7 +1334,6 @@ void TCustomDASQL::AssignTo(TPersistent* dest)
     target->SetAutoCommit(autoCommit_);
 }
 
-
 // --- Master/detail link ----------------------------------------------------------------
 
 TDataSet* TDADetailDataLink::DetailDataSet()
@@ -1456,8 +1456,8 @@ namespace {
 // "st" prefix, in enumeration order, joined by ",".
 AnsiString StatementTypesText(TStatementTypes types)
 {
-    static const char* const names[] = {"Query",  "Insert", "Update", "Delete",       "Lock",
-                                        "Refresh", "Check", "Custom", "RefreshQuick", "RefreshCheckDeteted"};
+    static const char* const names[] = {"Query",   "Insert", "Update", "Delete",       "Lock",
+                                        "Refresh", "Check",  "Custom", "RefreshQuick", "RefreshCheckDeteted"};
     AnsiString result;
     for (int i = stQuery; i <= stRefreshCheckDeteted; ++i) {
         if (!types.Contains(static_cast<TStatementType>(i)))
@@ -2886,9 +2886,10 @@ void TCustomDADataSet::MergeChangedRows()
                 store.PutRecord(buffer);
                 continue;
             }
-            const bool before = !used.empty() &&
-                                LocateRecord(keyFields, values.size() == 1 ? values.front() : Variant::FromArray(values),
-                                             LocateBit(lxNearest), false);
+            const bool before =
+                !used.empty() &&
+                LocateRecord(keyFields, values.size() == 1 ? values.front() : Variant::FromArray(values),
+                             LocateBit(lxNearest), false);
             // A new row: the store takes the buffer's values; it is the
             // server's row already, so nothing is written back.
             store.InitRecord(buffer);

@@ -12,10 +12,10 @@
 // pool, its driver connection. Clients (datasets) are not owned.
 #pragma once
 
-#include "platform/db/CustomConnection.h"
 #include "data/engine/Macros.h"
 #include "data/engine/MemDS.h"
 #include "platform/classes/Set.h"
+#include "platform/db/CustomConnection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/Variant.h"
@@ -184,10 +184,12 @@ protected:
     virtual void CreateIConnection() { SetIConnection(nullptr); }
     virtual void SetIConnection(TCRConnection* connection);
     [[nodiscard]] virtual bool CommitOnDisconnect() { return true; }
+
 public:
     // The monitor class whose active monitor hears this connection and its
     // commands.
     [[nodiscard]] virtual TClass SQLMonitorClass();
+
 protected:
     [[nodiscard]] virtual bool NeedPrompt();
     [[nodiscard]] virtual bool IsFatalError(const EDAError&) { return false; }
@@ -478,8 +480,7 @@ using TStatementTypes = TSet<TStatementType>;
 enum TRefreshOption { roAfterInsert, roAfterUpdate, roBeforeEdit };
 using TRefreshOptions = TSet<TRefreshOption>;
 
-using TUpdateExecuteEvent =
-    TDelegate<void(TDataSet* Sender, TStatementTypes StatementTypes, TParams* Params)>;
+using TUpdateExecuteEvent = TDelegate<void(TDataSet* Sender, TStatementTypes StatementTypes, TParams* Params)>;
 using TDataSetAfterExecuteEvent = TDelegate<void(TObject* Sender, bool Result)>;
 
 // The options of a SQL dataset. The setters pass what the record store or
@@ -898,8 +899,8 @@ using TParserClass = std::function<std::unique_ptr<TParser>(const AnsiString& te
 // GROUP BY, ... as the lexer counts clauses), an existing condition is put
 // in parentheses and joined with AND. Every line break it adds is CR LF.
 [[nodiscard]] AnsiString AddWhereCondition(const AnsiString& sql, const AnsiString& condition,
-                                           const TParserClass& parserClass, bool omitComment,
-                                           int32_t whereCode, int32_t selectCode);
+                                           const TParserClass& parserClass, bool omitComment, int32_t whereCode,
+                                           int32_t selectCode);
 
 // --- Access utilities ------------------------------------------------------------------
 
@@ -943,10 +944,7 @@ public:
     {
         return connection->IConnection();
     }
-    [[nodiscard]] static TCustomDADataSet* GetUpdateQuery(TCustomDADataSet* dataSet)
-    {
-        return dataSet->UpdateQuery();
-    }
+    [[nodiscard]] static TCustomDADataSet* GetUpdateQuery(TCustomDADataSet* dataSet) { return dataSet->UpdateQuery(); }
     [[nodiscard]] static bool GetLockDebug(TCustomDADataSet* dataSet) { return dataSet->LockDebug; }
     static void SetLockDebug(TCustomDADataSet* dataSet, bool value) { dataSet->LockDebug = value; }
     [[nodiscard]] static TCustomDAConnection* FOwner(TDAConnectionOptions* options) { return options->Owner(); }

@@ -63,7 +63,7 @@ size_t Index(TDaMessage id)
     return static_cast<size_t>(index);
 }
 
-} // namespace
+}  // namespace
 
 const AnsiString& DaMessage(TDaMessage id)
 {

@@ -265,8 +265,10 @@ void TMacros::Expand(AnsiString& sql) const
     AnsiString lexeme;
     // Copies the source text itself, so that nothing the lexer normalises
     // (quotes, comments) changes.
-    const auto copyLast = [&] { result.append(sql, static_cast<size_t>(parser->PrevPos()),
-                                              static_cast<size_t>(parser->CurrPos() - parser->PrevPos())); };
+    const auto copyLast = [&] {
+        result.append(sql, static_cast<size_t>(parser->PrevPos()),
+                      static_cast<size_t>(parser->CurrPos() - parser->PrevPos()));
+    };
     for (int32_t code = parser->GetNext(lexeme); code != lcEnd; code = parser->GetNext(lexeme)) {
         if (!IsMacroChar(lexeme) || code == lcString || code == lcComment) {
             copyLast();
@@ -292,7 +294,8 @@ void TMacros::Expand(AnsiString& sql) const
 void TMacros::DefineProperties(TFiler& filer)
 {
     inherited::DefineProperties(filer);
-    filer.DefineBinaryProperty("Data", [this](TStream& stream) { ReadBinaryData(stream); }, nullptr, false);
+    filer.DefineBinaryProperty(
+        "Data", [this](TStream& stream) { ReadBinaryData(stream); }, nullptr, false);
 }
 
 void TMacros::ReadBinaryData(TStream& stream)

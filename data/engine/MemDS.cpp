@@ -32,8 +32,8 @@ const char* const kUnit = "MemDS";
 
 bool IsTextType(TFieldType type)
 {
-    return type == ftString || type == ftBytes || type == ftVarBytes || type == ftWideString ||
-           type == ftGuid || type == ftFixedChar;
+    return type == ftString || type == ftBytes || type == ftVarBytes || type == ftWideString || type == ftGuid ||
+           type == ftFixedChar;
 }
 
 // Runs `body`, then `cleanup` on every way out.
@@ -49,7 +49,7 @@ void Finally(Body body, Cleanup cleanup)
     cleanup();
 }
 
-} // namespace
+}  // namespace
 
 // The record info at RecInfoOffset.
 struct TMemDataSet::TRecInfo {
@@ -101,8 +101,7 @@ TFieldType GetFieldTypeOf(uint16_t dataType)
     case dcCurrency: return ftBCD;
     case dcFmtBCD: return ftFMTBcd;
     case dcGuid: return ftGuid;
-    default:
-        throw EAssertionFailed(DaMessage(TDaMessage::SUnknownDataType), kUnit);
+    default: throw EAssertionFailed(DaMessage(TDaMessage::SUnknownDataType), kUnit);
     }
 }
 
@@ -445,15 +444,9 @@ TGetResult TMemDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool)
     TData* data = Data();
     FreeRefs(buffer);
     switch (mode) {
-    case gmCurrent:
-        data->GetRecord(buffer);
-        break;
-    case gmNext:
-        data->GetNextRecord(buffer);
-        break;
-    case gmPrior:
-        data->GetPriorRecord(buffer);
-        break;
+    case gmCurrent: data->GetRecord(buffer); break;
+    case gmNext: data->GetNextRecord(buffer); break;
+    case gmPrior: data->GetPriorRecord(buffer); break;
     }
     if (data->GetBOF())
         return grBOF;
@@ -591,18 +584,10 @@ bool TMemDataSet::GetActiveRecBuf(TRecordBuffer& recBuf)
             recBuf = ActiveBuffer();
         break;
     case dsEdit:
-    case dsInsert:
-        recBuf = ActiveBuffer();
-        break;
-    case dsCalcFields:
-        recBuf = lookupBuf_ ? lookupBuf_ : CalcBuffer();
-        break;
-    case dsFilter:
-        recBuf = FilterBuffer();
-        break;
-    case dsNewValue:
-        recBuf = inCacheProcessing_ ? newCacheRecBuf_ : ActiveBuffer();
-        break;
+    case dsInsert: recBuf = ActiveBuffer(); break;
+    case dsCalcFields: recBuf = lookupBuf_ ? lookupBuf_ : CalcBuffer(); break;
+    case dsFilter: recBuf = FilterBuffer(); break;
+    case dsNewValue: recBuf = inCacheProcessing_ ? newCacheRecBuf_ : ActiveBuffer(); break;
     case dsOldValue:
         if (inDeferredPost_)
             recBuf = oldDeferredPostBuf_;
@@ -615,8 +600,7 @@ bool TMemDataSet::GetActiveRecBuf(TRecordBuffer& recBuf)
         if (!IsEmpty())
             recBuf = ActiveBuffer();
         break;
-    default:
-        break;
+    default: break;
     }
     return recBuf != nullptr;
 }
@@ -629,8 +613,7 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer)
     if (field->FieldNo() < 1) {
         // Calculated and lookup fields live in the calculated area.
         const TDataSetState state = State();
-        if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields &&
-            state != dsBlockRead)
+        if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields && state != dsBlockRead)
             return false;
         const uint8_t* area = recBuf + recordSize_ + field->Offset();
         const bool present = area[0] != 0;
@@ -1124,8 +1107,7 @@ bool TMemDataSet::FindRecord(bool restart, bool goForward)
     return found;
 }
 
-uint16_t TMemDataSet::CopyFieldValue(const Variant& value, std::vector<uint8_t>& valuePtr,
-                                     const TFieldDesc& fieldDesc)
+uint16_t TMemDataSet::CopyFieldValue(const Variant& value, std::vector<uint8_t>& valuePtr, const TFieldDesc& fieldDesc)
 {
     valuePtr.clear();
     if (VarIsNull(value) || VarIsEmpty(value))
@@ -1151,9 +1133,7 @@ uint16_t TMemDataSet::CopyFieldValue(const Variant& value, std::vector<uint8_t>&
     switch (fieldDesc.DataType) {
     case dcString:
     case dcExtString:
-    case dcGuid:
-        putText(value.AsString());
-        return dcString;
+    case dcGuid: putText(value.AsString()); return dcString;
     case dcInt8:
     case dcInt16:
     case dcInt32:
@@ -1188,14 +1168,12 @@ uint16_t TMemDataSet::CopyFieldValue(const Variant& value, std::vector<uint8_t>&
     case dcBytes:
     case dcVarBytes:
     case dcExtVarBytes:
-        putBytes(value.VarType() == (varArray | varByte) ? value.Bytes()
-                                                         : std::vector<uint8_t>(value.AsString().begin(),
-                                                                                value.AsString().end()));
+        putBytes(value.VarType() == (varArray | varByte)
+                     ? value.Bytes()
+                     : std::vector<uint8_t>(value.AsString().begin(), value.AsString().end()));
         return dcVarBytes;
     case dcWideString:
-    case dcExtWideString:
-        putWide(value.AsWideString());
-        return dcWideString;
+    case dcExtWideString: putWide(value.AsWideString()); return dcWideString;
     case dcFmtBCD: {
         const TBcd bcd = value.AsBcd();
         put(&bcd, sizeof bcd);
@@ -1288,8 +1266,7 @@ bool TMemDataSet::LocateRecord(std::string_view keyFields, const Variant& keyVal
                         match = false;
                         continue;
                     }
-                    const int order =
-                        data.CompareFieldValue(keys[i].data(), keyTypes[i], *fields[i], buffer, options);
+                    const int order = data.CompareFieldValue(keys[i].data(), keyTypes[i], *fields[i], buffer, options);
                     match = order == 0 || (order < 0 && (options & LocateBit(lxNearest)));
                 }
                 if (match)
@@ -1537,8 +1514,7 @@ std::unique_ptr<TStream> TMemDataSet::CreateBlobStream(TField* field, TBlobStrea
 }
 
 TBlobStream::TBlobStream(TBlobField* field, TBlobStreamMode mode)
-    : field_(field), dataSet_(dynamic_cast<TMemDataSet*>(field->DataSet())), mode_(mode),
-      fieldNo_(field->FieldNo())
+    : field_(field), dataSet_(dynamic_cast<TMemDataSet*>(field->DataSet())), mode_(mode), fieldNo_(field->FieldNo())
 {
     Assert(dataSet_ != nullptr, "A blob stream over a dataset that keeps no record store", kUnit);
     if (!dataSet_->GetActiveRecBuf(buffer_))

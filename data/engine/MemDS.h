@@ -171,8 +171,7 @@ protected:
     // A key value in the store's form of the field (for the comparison of
     // locate): answers the type code the value is given in, and nothing for
     // Null (valuePtr empty).
-    virtual uint16_t CopyFieldValue(const Variant& value, std::vector<uint8_t>& valuePtr,
-                                    const TFieldDesc& fieldDesc);
+    virtual uint16_t CopyFieldValue(const Variant& value, std::vector<uint8_t>& valuePtr, const TFieldDesc& fieldDesc);
 
     // --- The platform's virtual operations ---------------------------------------------
     TRecordBuffer AllocRecordBuffer() override;
@@ -237,8 +236,8 @@ protected:
     void SetFilterData(const AnsiString& text, TFilterOptions options);
     // The search of Locate and Lookup; the store stays on the record found
     // unless `savePos`.
-    bool LocateRecord(std::string_view keyFields, const Variant& keyValues, TLocateExOptions options,
-                      bool savePos, TRecordBuffer found = nullptr);
+    bool LocateRecord(std::string_view keyFields, const Variant& keyValues, TLocateExOptions options, bool savePos,
+                      TRecordBuffer found = nullptr);
 
 private:
     friend class TBlobStream;
@@ -262,8 +261,8 @@ private:
     TRecordBuffer oldCacheRecBuf_ = nullptr;
     bool inDeferredPost_ = false;
     TRecordBuffer oldDeferredPostBuf_ = nullptr;
-    TRecordBuffer oldRecBuf_ = nullptr;     // the store's old values of the current record
-    TRecordBuffer lookupBuf_ = nullptr;     // the record Lookup reads, while it reads
+    TRecordBuffer oldRecBuf_ = nullptr;  // the store's old values of the current record
+    TRecordBuffer lookupBuf_ = nullptr;  // the record Lookup reads, while it reads
     uint32_t parentChecksum_ = 0;
     int recordSize_ = 0;
     int recInfoOffset_ = 0;

@@ -20,12 +20,12 @@
 #include "data/engine/Daconsts.h"
 #include "data/engine/MemUtils.h"
 #include "platform/rtl/Bcd.h"
+#include "platform/rtl/Collation.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
-#include "platform/rtl/Collation.h"
 #include "platform/rtl/List.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -156,14 +156,35 @@ void StoreAt(void* p, T value)
     std::memcpy(p, &value, sizeof(T));
 }
 
-uint8_t* Bytes(void* p) { return static_cast<uint8_t*>(p); }
-const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
+uint8_t* Bytes(void* p)
+{
+    return static_cast<uint8_t*>(p);
+}
+const uint8_t* Bytes(const void* p)
+{
+    return static_cast<const uint8_t*>(p);
+}
 
-uint32_t Raw(TObjectHandle h) { return static_cast<uint32_t>(h); }
-uint32_t Raw(TPieceHandle h) { return static_cast<uint32_t>(h); }
-uint32_t Raw(TBlockHandle h) { return static_cast<uint32_t>(h); }
-uint32_t Raw(TItemHandle h) { return static_cast<uint32_t>(h); }
-uint32_t Raw(THeapBuf h) { return static_cast<uint32_t>(h); }
+uint32_t Raw(TObjectHandle h)
+{
+    return static_cast<uint32_t>(h);
+}
+uint32_t Raw(TPieceHandle h)
+{
+    return static_cast<uint32_t>(h);
+}
+uint32_t Raw(TBlockHandle h)
+{
+    return static_cast<uint32_t>(h);
+}
+uint32_t Raw(TItemHandle h)
+{
+    return static_cast<uint32_t>(h);
+}
+uint32_t Raw(THeapBuf h)
+{
+    return static_cast<uint32_t>(h);
+}
 
 // Length of NUL-terminated text, looking at no more than `max` characters.
 int32_t StrLenMax(const char* s, int32_t max)
@@ -206,8 +227,8 @@ WideString Utf16Text(const std::string& bytes)
 {
     WideString text(bytes.size() / 2, u'\0');
     for (size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                        (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+        text[i] =
+            static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
     return text;
 }
 
@@ -263,25 +284,19 @@ int32_t ChildValueSize(const TFieldDesc& field)
     switch (field.DataType) {
     case dcString:
     case dcExtString:
-    case dcGuid:
-        return length + 1;
+    case dcGuid: return length + 1;
     case dcWideString:
-    case dcExtWideString:
-        return (length + 1) * 2;
+    case dcExtWideString: return (length + 1) * 2;
     case dcBytes:
     case dcVarBytes:
-    case dcExtVarBytes:
-        return length + 2;
-    case dcFmtBCD:
-        return static_cast<int32_t>(sizeof(TBcd));
-    case dcVariant:
-        return static_cast<int32_t>(sizeof(Variant));
-    default:
-        return 8;
+    case dcExtVarBytes: return length + 2;
+    case dcFmtBCD: return static_cast<int32_t>(sizeof(TBcd));
+    case dcVariant: return static_cast<int32_t>(sizeof(Variant));
+    default: return 8;
     }
 }
 
-} // namespace
+}  // namespace
 
 // =============================================================================
 // 2. Shared objects
@@ -326,11 +341,9 @@ TSharedObject* TSharedObject::FromHandle(TObjectHandle handle)
     return ObjectTable().Get(Raw(handle));
 }
 
-TAttribute::TAttribute(TObjectType* owner, AnsiString name, uint16_t dataType, uint16_t length,
-                       uint8_t fixed)
+TAttribute::TAttribute(TObjectType* owner, AnsiString name, uint16_t dataType, uint16_t length, uint8_t fixed)
     : Name(std::move(name)), DataType(dataType), Length(length), Fixed(fixed), owner_(owner)
-{
-}
+{}
 
 TAttribute::~TAttribute()
 {
@@ -352,8 +365,7 @@ TObjectType::~TObjectType()
     ClearAttributes();
 }
 
-TAttribute* TObjectType::AddAttribute(AnsiString name, uint16_t dataType, uint16_t length,
-                                      uint8_t fixed)
+TAttribute* TObjectType::AddAttribute(AnsiString name, uint16_t dataType, uint16_t length, uint8_t fixed)
 {
     attributes_.push_back(std::make_unique<TAttribute>(this, std::move(name), dataType, length, fixed));
     return attributes_.back().get();
@@ -518,8 +530,7 @@ TPieceHeader& Piece(TPieceHandle piece)
 // pieces are sized by the rule of the conversion.
 class TChainConverter {
 public:
-    TChainConverter(TPieceHandle first, uint32_t total, uint32_t unit)
-        : piece_(first), remaining_(total), unit_(unit)
+    TChainConverter(TPieceHandle first, uint32_t total, uint32_t unit) : piece_(first), remaining_(total), unit_(unit)
     {
         Skip();
     }
@@ -585,7 +596,7 @@ private:
     uint32_t unit_;
 };
 
-} // namespace
+}  // namespace
 
 TPieceHeader* PieceHeader(TPieceHandle piece)
 {
@@ -774,8 +785,7 @@ void TBlob::Write(uint32_t position, uint32_t count, const void* source)
             const uint64_t start = std::max<uint64_t>(position, offset) - offset;
             Check(header.Used >= start, "Blob write leaves a gap");
             const uint64_t n = std::min<uint64_t>(limit - start, end - (offset + start));
-            std::memcpy(PieceData(piece) + start,
-                        Bytes(source) + (offset + start - position), static_cast<size_t>(n));
+            std::memcpy(PieceData(piece) + start, Bytes(source) + (offset + start - position), static_cast<size_t>(n));
             header.Used = static_cast<uint32_t>(std::max<uint64_t>(header.Used, start + n));
         }
         offset += Piece(piece).Used;
@@ -1050,8 +1060,8 @@ void TBlob::Convert(bool addCR)
                 // Adding CRs can double the rest of the text; removing them
                 // only shrinks it.
                 const uint64_t rest = static_cast<uint64_t>(input.Remaining()) + width - i;
-                uint64_t size = addCR ? (rest < PieceSize / 2 ? 2 * rest : PieceSize)
-                                      : (rest < PieceSize ? rest : PieceSize);
+                uint64_t size =
+                    addCR ? (rest < PieceSize / 2 ? 2 * rest : PieceSize) : (rest < PieceSize ? rest : PieceSize);
                 size = std::max<uint64_t>(size - size % unit, unit);
                 out = AllocPiece(static_cast<uint32_t>(size));
                 AppendPiece(out);
@@ -1101,7 +1111,7 @@ constexpr uint16_t kFreeCount = 100;
 constexpr uint16_t kOneOwner = 101;
 constexpr int32_t kMinRest = 14;  // smallest page remainder worth a buffer
 
-} // namespace
+}  // namespace
 
 TStringHeap::TStringHeap() = default;
 TStringHeap::~TStringHeap() = default;
@@ -1681,9 +1691,8 @@ void TData::RenameDuplicates()
         if (!field->HasParent())
             top.push_back(field.get());
     }
-    std::stable_sort(top.begin(), top.end(), [](const TFieldDesc* a, const TFieldDesc* b) {
-        return UpperName(a->Name) < UpperName(b->Name);
-    });
+    std::stable_sort(top.begin(), top.end(),
+                     [](const TFieldDesc* a, const TFieldDesc* b) { return UpperName(a->Name) < UpperName(b->Name); });
     auto taken = [&](const AnsiString& name, const TFieldDesc* self) {
         for (const TFieldDesc* other : top) {
             if (other != self && SameName(other->Name, name))
@@ -1768,8 +1777,7 @@ void TData::InitObjectFields(TObjectType* objectType, TFieldDesc* parent)
 {
     if (!objectType)
         return;
-    const AnsiString path = parent ? (parent->ActualName.empty() ? parent->Name : parent->ActualName)
-                                   : AnsiString();
+    const AnsiString path = parent ? (parent->ActualName.empty() ? parent->Name : parent->ActualName) : AnsiString();
     auto addChild = [&](const TAttribute& attribute, AnsiString name, AnsiString actualName) {
         auto* child = new TFieldDesc;
         child->Name = std::move(name);
@@ -1878,13 +1886,12 @@ void TData::CopyComplexFields(const void* source, void* dest, bool withBlob)
         const uint32_t slot = Slot(*field, source);
         switch (field->DataType) {
         case dcExtString:
-            SetSlot(*field, dest, Raw(slot ? stringHeap_->AllocStr(stringHeap_->StrData(THeapBuf{slot}))
-                                           : NoHeapBuf));
+            SetSlot(*field, dest, Raw(slot ? stringHeap_->AllocStr(stringHeap_->StrData(THeapBuf{slot})) : NoHeapBuf));
             break;
         case dcExtWideString:
             SetSlot(*field, dest,
-                    Raw(slot ? stringHeap_->AllocWideStr(reinterpret_cast<const char16_t*>(
-                                   stringHeap_->Data(THeapBuf{slot})))
+                    Raw(slot ? stringHeap_->AllocWideStr(
+                                   reinterpret_cast<const char16_t*>(stringHeap_->Data(THeapBuf{slot})))
                              : NoHeapBuf));
             break;
         case dcExtVarBytes:
@@ -1905,8 +1912,7 @@ void TData::CopyComplexFields(const void* source, void* dest, bool withBlob)
             SetSlot(*field, dest, Raw(copy->GetHandle()));
             break;
         }
-        default:
-            break;  // blobs stay as they are
+        default: break;  // blobs stay as they are
         }
     }
 }
@@ -1999,7 +2005,7 @@ TDateTime DateTimeFromMSecs(double msecs)
     return TimeStampToDateTime(MSecsToTimeStamp(msecs));
 }
 
-} // namespace
+}  // namespace
 
 TVariantObject* TData::VariantObjectOf(const TFieldDesc& field, void* recBuf)
 {
@@ -2063,8 +2069,7 @@ void TData::GetField(int fieldNo, const void* recBuf, void* dest, int32_t destSi
         GetChildField(field, recBuf, dest, isBlank);
     else
         GetFieldData(field, recBuf, dest, destSize);
-    if ((field.DataType == dcString || field.DataType == dcWideString) && field.Fixed &&
-        TrimFixedChar)
+    if ((field.DataType == dcString || field.DataType == dcWideString) && field.Fixed && TrimFixedChar)
         TrimFixed(dest, field.DataType, field.Length);
 }
 
@@ -2080,10 +2085,9 @@ void TData::PutField(int fieldNo, void* recBuf, const void* source)
         return;
     }
     if (!EnableEmptyStrings) {
-        const bool empty8 = (field.DataType == dcString || field.DataType == dcExtString) &&
-                            Bytes(source)[0] == 0;
-        const bool emptyWide = (field.DataType == dcWideString || field.DataType == dcExtWideString) &&
-                               Load<char16_t>(source) == 0;
+        const bool empty8 = (field.DataType == dcString || field.DataType == dcExtString) && Bytes(source)[0] == 0;
+        const bool emptyWide =
+            (field.DataType == dcWideString || field.DataType == dcExtWideString) && Load<char16_t>(source) == 0;
         if (empty8 || emptyWide) {
             SetNull(fieldNo, recBuf, true);
             return;
@@ -2108,8 +2112,8 @@ void TData::GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest
     case dcWideString:
         if (NeedConvertEOL()) {
             CheckRoom(destSize, 2);
-            AddCRUnicode(reinterpret_cast<const char16_t*>(data), static_cast<char16_t*>(dest),
-                         field.Size / 2, destSize / 2);
+            AddCRUnicode(reinterpret_cast<const char16_t*>(data), static_cast<char16_t*>(dest), field.Size / 2,
+                         destSize / 2);
         } else {
             CopyWide(data, WideLenMax(data, field.Size / 2), dest, destSize);
         }
@@ -2131,8 +2135,7 @@ void TData::GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest
         const int32_t length = WideLenMax(text, stringHeap_->BufSize(THeapBuf{slot}) / 2);
         if (NeedConvertEOL()) {
             CheckRoom(destSize, 2);
-            AddCRUnicode(reinterpret_cast<const char16_t*>(text), static_cast<char16_t*>(dest),
-                         length, destSize / 2);
+            AddCRUnicode(reinterpret_cast<const char16_t*>(text), static_cast<char16_t*>(dest), length, destSize / 2);
         } else {
             CopyWide(text, length, dest, destSize);
         }
@@ -2143,8 +2146,7 @@ void TData::GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest
         Check(slot != 0, "Missing heap string");
         const uint8_t* bytes = stringHeap_->Data(THeapBuf{slot});
         CheckRoom(destSize, 2);
-        const uint16_t length = static_cast<uint16_t>(
-            std::min<int32_t>(Load<uint16_t>(bytes), destSize - 2));
+        const uint16_t length = static_cast<uint16_t>(std::min<int32_t>(Load<uint16_t>(bytes), destSize - 2));
         StoreAt<uint16_t>(dest, length);
         std::memcpy(Bytes(dest) + 2, bytes + 2, length);
         break;
@@ -2218,24 +2220,12 @@ void TData::PutFieldData(const TFieldDesc& field, void* recBuf, const void* sour
         SetSlot(field, recBuf, Raw(copy));
         break;
     }
-    case dcVariant:
-        VariantObjectOf(field, recBuf)->Value = *static_cast<const Variant*>(source);
-        break;
-    case dcDate:
-        PutDateToBuf(recBuf, field.Offset, source, dfDate);
-        break;
-    case dcTime:
-        PutDateToBuf(recBuf, field.Offset, source, dfTime);
-        break;
-    case dcDateTime:
-        PutDateToBuf(recBuf, field.Offset, source, dfMSecs);
-        break;
-    case dcFloat:
-        StoreAt<double>(data, RoundToScale(Load<double>(source), field.Scale));
-        break;
-    default:
-        CopyFixed(data, source, field.Size);
-        break;
+    case dcVariant: VariantObjectOf(field, recBuf)->Value = *static_cast<const Variant*>(source); break;
+    case dcDate: PutDateToBuf(recBuf, field.Offset, source, dfDate); break;
+    case dcTime: PutDateToBuf(recBuf, field.Offset, source, dfTime); break;
+    case dcDateTime: PutDateToBuf(recBuf, field.Offset, source, dfMSecs); break;
+    case dcFloat: StoreAt<double>(data, RoundToScale(Load<double>(source), field.Scale)); break;
+    default: CopyFixed(data, source, field.Size); break;
     }
 }
 
@@ -2243,18 +2233,10 @@ void TData::GetDateFromBuf(const void* recBuf, int32_t offset, void* dest, TDate
 {
     const double value = Load<double>(Bytes(recBuf) + offset);
     switch (format) {
-    case dfDateTime:
-        StoreAt<double>(dest, value);
-        break;
-    case dfMSecs:
-        StoreAt<double>(dest, TimeStampToMSecs(DateTimeToTimeStamp(value)));
-        break;
-    case dfDate:
-        StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Date);
-        break;
-    case dfTime:
-        StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Time);
-        break;
+    case dfDateTime: StoreAt<double>(dest, value); break;
+    case dfMSecs: StoreAt<double>(dest, TimeStampToMSecs(DateTimeToTimeStamp(value))); break;
+    case dfDate: StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Date); break;
+    case dfTime: StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Time); break;
     }
 }
 
@@ -2262,18 +2244,10 @@ void TData::PutDateToBuf(void* recBuf, int32_t offset, const void* source, TDate
 {
     double value = 0;
     switch (format) {
-    case dfDateTime:
-        value = Load<double>(source);
-        break;
-    case dfMSecs:
-        value = DateTimeFromMSecs(Load<double>(source));
-        break;
-    case dfDate:
-        value = TimeStampToDateTime(TTimeStamp{0, Load<int32_t>(source)});
-        break;
-    case dfTime:
-        value = TimeStampToDateTime(TTimeStamp{Load<int32_t>(source), DateDelta});
-        break;
+    case dfDateTime: value = Load<double>(source); break;
+    case dfMSecs: value = DateTimeFromMSecs(Load<double>(source)); break;
+    case dfDate: value = TimeStampToDateTime(TTimeStamp{0, Load<int32_t>(source)}); break;
+    case dfTime: value = TimeStampToDateTime(TTimeStamp{Load<int32_t>(source), DateDelta}); break;
     }
     StoreAt<double>(Bytes(recBuf) + offset, value);
 }
@@ -2302,28 +2276,21 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
     case dcString:
     case dcGuid: {
         const auto* text = reinterpret_cast<const char*>(data);
-        AnsiString value(text, static_cast<size_t>(StrLenMax(text, child ? static_cast<int32_t>(childValue.size()) - 1 : field.Size)));
+        AnsiString value(text, static_cast<size_t>(
+                                   StrLenMax(text, child ? static_cast<int32_t>(childValue.size()) - 1 : field.Size)));
         return trim ? Variant(TrimRightBlanks(std::move(value))) : Variant(std::move(value));
     }
-    case dcInt8:
-        return Variant(static_cast<int8_t>(field.Size == 2 ? Load<int16_t>(data) : Load<int8_t>(data)));
-    case dcInt16:
-        return Variant(Load<int16_t>(data));
-    case dcInt32:
-        return Variant(Load<int32_t>(data));
+    case dcInt8: return Variant(static_cast<int8_t>(field.Size == 2 ? Load<int16_t>(data) : Load<int8_t>(data)));
+    case dcInt16: return Variant(Load<int16_t>(data));
+    case dcInt32: return Variant(Load<int32_t>(data));
     case dcFloat:
-    case dcDouble:
-        return Variant(Load<double>(data));
+    case dcDouble: return Variant(Load<double>(data));
     case dcDate:
     case dcTime:
-    case dcDateTime:
-        return Variant::FromDate(child ? DateTimeFromMSecs(Load<double>(data)) : Load<double>(data));
-    case dcUInt16:
-        return Variant(Load<uint16_t>(data));
-    case dcBoolean:
-        return Variant(Load<int16_t>(data) != 0);
-    case dcInt64:
-        return Variant(static_cast<long long>(Load<int64_t>(data)));
+    case dcDateTime: return Variant::FromDate(child ? DateTimeFromMSecs(Load<double>(data)) : Load<double>(data));
+    case dcUInt16: return Variant(Load<uint16_t>(data));
+    case dcBoolean: return Variant(Load<int16_t>(data) != 0);
+    case dcInt64: return Variant(static_cast<long long>(Load<int64_t>(data)));
     case dcMemo: {
         if (child)
             CannotConvert();
@@ -2352,8 +2319,7 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
         return Variant::FromBytes(std::vector<uint8_t>(data, data + length));
     }
     case dcVarBytes: {
-        const int32_t length = child ? Load<uint16_t>(data)
-                                     : std::min<int32_t>(Load<uint16_t>(data), field.Size - 2);
+        const int32_t length = child ? Load<uint16_t>(data) : std::min<int32_t>(Load<uint16_t>(data), field.Size - 2);
         return Variant::FromBytes(std::vector<uint8_t>(data + 2, data + 2 + std::max(length, 0)));
     }
     case dcExtVarBytes: {
@@ -2365,10 +2331,10 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
         }
         return Variant::FromBytes(std::vector<uint8_t>(bytes + 2, bytes + 2 + Load<uint16_t>(bytes)));
     }
-    case dcUInt32:
-        return Variant(child ? static_cast<uint32_t>(Load<int64_t>(data)) : Load<uint32_t>(data));
+    case dcUInt32: return Variant(child ? static_cast<uint32_t>(Load<int64_t>(data)) : Load<uint32_t>(data));
     case dcWideString: {
-        WideString value = ReadWide(data, WideLenMax(data, child ? static_cast<int32_t>(childValue.size()) / 2 - 1 : field.Size / 2));
+        WideString value =
+            ReadWide(data, WideLenMax(data, child ? static_cast<int32_t>(childValue.size()) / 2 - 1 : field.Size / 2));
         return trim ? Variant(TrimRightBlanks(std::move(value))) : Variant(std::move(value));
     }
     case dcExtWideString: {
@@ -2379,15 +2345,13 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
         const uint8_t* text = stringHeap_->Data(THeapBuf{slot});
         return Variant(ReadWide(text, WideLenMax(text, stringHeap_->BufSize(THeapBuf{slot}) / 2)));
     }
-    case dcCurrency:
-        return Variant(Currency::FromRaw(Load<int64_t>(data)));
+    case dcCurrency: return Variant(Currency::FromRaw(Load<int64_t>(data)));
     case dcFmtBCD: {
         TBcd bcd;
         std::memcpy(&bcd, data, sizeof bcd);
         return Variant(bcd);
     }
-    default:
-        CannotConvert();
+    default: CannotConvert();
     }
 }
 
@@ -2454,9 +2418,7 @@ void TData::PutFieldAsVariant(int fieldNo, void* recBuf, const Variant& value)
         break;
     case dcDate:
     case dcTime:
-    case dcDateTime:
-        StoreAt<double>(data, value.AsDate());
-        break;
+    case dcDateTime: StoreAt<double>(data, value.AsDate()); break;
     case dcBoolean:
         if (kind != varBoolean)
             CannotConvert();
@@ -2473,12 +2435,8 @@ void TData::PutFieldAsVariant(int fieldNo, void* recBuf, const Variant& value)
         StoreAt<uint32_t>(data, static_cast<uint32_t>(value.AsInt64()));
         break;
     case dcBlob:
-    case dcMemo:
-        GetBlob(fieldNo, recBuf)->SetAsString(value.AsString());
-        break;
-    case dcVariant:
-        VariantObjectOf(field, recBuf)->Value = value;
-        break;
+    case dcMemo: GetBlob(fieldNo, recBuf)->SetAsString(value.AsString()); break;
+    case dcVariant: VariantObjectOf(field, recBuf)->Value = value; break;
     case dcExtString: {
         const AnsiString text = value.AsString();
         replaceHeap(stringHeap_->AllocStr(text.c_str(), false, static_cast<int32_t>(text.size())));
@@ -2496,8 +2454,7 @@ void TData::PutFieldAsVariant(int fieldNo, void* recBuf, const Variant& value)
         break;
     }
     case dcVarBytes: {
-        if (!IsByteArray(value) || value.Bytes().size() > field.Length ||
-            value.Bytes().size() + 2 > field.Size)
+        if (!IsByteArray(value) || value.Bytes().size() > field.Length || value.Bytes().size() + 2 > field.Size)
             CannotConvert();
         StoreAt<uint16_t>(data, static_cast<uint16_t>(value.Bytes().size()));
         std::memcpy(data + 2, value.Bytes().data(), value.Bytes().size());
@@ -2521,16 +2478,13 @@ void TData::PutFieldAsVariant(int fieldNo, void* recBuf, const Variant& value)
         StoreAt<char16_t>(data + 2 * n, 0);
         break;
     }
-    case dcCurrency:
-        StoreAt<int64_t>(data, value.AsCurrency().Raw());
-        break;
+    case dcCurrency: StoreAt<int64_t>(data, value.AsCurrency().Raw()); break;
     case dcFmtBCD: {
         const TBcd bcd = kind == varFMTBcd ? value.AsBcd() : StrToBcd(value.AsString());
         std::memcpy(data, &bcd, sizeof bcd);
         break;
     }
-    default:
-        CannotConvert();
+    default: CannotConvert();
     }
     *NullByte(fieldNo, recBuf) = 0;
 }
@@ -2570,8 +2524,8 @@ TBlob* TData::BlobOf(int fieldNo, const void* recBuf, bool fromRollback)
     return fromRollback && blob->Rollback() ? blob->Rollback() : blob;
 }
 
-uint32_t TData::ReadBlob(int fieldNo, const void* recBuf, uint32_t position, uint32_t count,
-                         void* dest, bool fromRollback)
+uint32_t TData::ReadBlob(int fieldNo, const void* recBuf, uint32_t position, uint32_t count, void* dest,
+                         bool fromRollback)
 {
     TBlob* blob = BlobOf(fieldNo, recBuf, fromRollback);
     if (!blob->IsUnicode())
@@ -2591,14 +2545,12 @@ uint32_t TData::ReadBlob(int fieldNo, const void* recBuf, uint32_t position, uin
     return n;
 }
 
-void TData::WriteBlob(int fieldNo, void* recBuf, uint32_t position, uint32_t count,
-                      const void* source)
+void TData::WriteBlob(int fieldNo, void* recBuf, uint32_t position, uint32_t count, const void* source)
 {
     TBlob* blob = GetBlob(fieldNo, recBuf);
     blob->EnableRollback();
     if (blob->IsUnicode()) {
-        const std::string bytes =
-            Utf16Bytes(AnsiToWide(std::string_view(static_cast<const char*>(source), count)));
+        const std::string bytes = Utf16Bytes(AnsiToWide(std::string_view(static_cast<const char*>(source), count)));
         blob->Write(position * 2, static_cast<uint32_t>(bytes.size()), bytes.data());
     } else {
         blob->Write(position, count, source);
@@ -2686,7 +2638,7 @@ private:
     void* buffer_;
 };
 
-} // namespace
+}  // namespace
 
 void TData::ForEachBlob(const void* recBuf, const std::function<void(TBlob&)>& action) const
 {
@@ -2863,7 +2815,7 @@ int32_t RemoveCR(const Char* source, Char* dest, int32_t room, int32_t count)
     return count - removed;
 }
 
-} // namespace
+}  // namespace
 
 int32_t TData::AddCRString(const char* source, char* dest, int32_t count, int32_t destSize)
 {
@@ -3241,9 +3193,7 @@ void TMemData::InsertRecord(void* recBuf)
         // The new record moves to its place: forward when it sorts above
         // the record it was put before, back when it was appended.
         const TItemHandle following = Header(item).Next;
-        const int direction = following != NoItem
-                                  ? CompareRecords(recBuf, blockManager_->GetRecordPtr(following))
-                                  : -1;
+        const int direction = following != NoItem ? CompareRecords(recBuf, blockManager_->GetRecordPtr(following)) : -1;
         if (MoveSortedRecord(direction))
             ReorderItems(NoItem, roFull);
     }
@@ -3260,9 +3210,7 @@ void TMemData::SetRecordNo(int32_t value)
     if (firstItem_ == NoItem || value < 1)
         return;
     const TItemHandle current = currentItem_ != NoItem ? currentItem_ : firstItem_;
-    auto distance = [&](TItemHandle item) {
-        return std::llabs(static_cast<long long>(value) - RecNoOf(item));
-    };
+    auto distance = [&](TItemHandle item) { return std::llabs(static_cast<long long>(value) - RecNoOf(item)); };
     // Start from the nearest of the first, current and last items.
     TItemHandle start;
     if (value < distance(lastItem_) && value < distance(current))
@@ -3310,8 +3258,7 @@ void TMemData::SetToBookmark(const TRecBookmark* bookmark)
         return;
     // The item is looked at only when the handle names an item in use of a
     // live block; a deleted record's item may have been freed.
-    if (bookmark->DataId == dataId_ && bookmark->Item != NoItem &&
-        blockManager_->IsLiveItem(bookmark->Item)) {
+    if (bookmark->DataId == dataId_ && bookmark->Item != NoItem && blockManager_->IsLiveItem(bookmark->Item)) {
         currentItem_ = bookmark->Item;
         bof_ = false;
         eof_ = false;
@@ -3325,8 +3272,7 @@ bool TMemData::BookmarkValid(const TRecBookmark* bookmark)
     if (!bookmark || (bookmark->RecNo == -1 && bookmark->Item == NoItem))
         return false;
     if (Filtered())
-        return bookmark->DataId == dataId_ && blockManager_->IsLiveItem(bookmark->Item) &&
-               !OmitRecord(bookmark->Item);
+        return bookmark->DataId == dataId_ && blockManager_->IsLiveItem(bookmark->Item) && !OmitRecord(bookmark->Item);
     return true;
 }
 
@@ -3492,8 +3438,7 @@ bool TMemData::RevertItem(TItemHandle item)
         FreeItemComplexFields(item);
         DeleteItem(item);
         return false;
-    default:
-        break;
+    default: break;
     }
     header.Status = isUnmodified;
     header.UpdateResult = urNone;
@@ -3595,8 +3540,7 @@ void TMemData::DeleteRecord()
             ReorderItems(currentItem_, roDelete);
         }
         return;
-    case isDeleted:
-        return;
+    case isDeleted: return;
     }
     Header(item).Status = isDeleted;
     Header(item).UpdateResult = urNone;
@@ -3776,10 +3720,18 @@ const TStringList& BoolSymbolLexems()
 {
     static const TStringList* const list = [] {
         auto* l = new TStringList;
-        FillLexemList(*l, {{"=", blEqual}, {">", blMore}, {"<", blLess}, {">=", blMoreEqual},
-                           {"<=", blLessEqual}, {"<>", blNoEqual}, {"(", blLeftParen},
-                           {")", blRightParen}, {"-", blMinus}, {"+", blPlus},
-                           {"[", blLeftBracket}, {"]", blRightBracket}});
+        FillLexemList(*l, {{"=", blEqual},
+                           {">", blMore},
+                           {"<", blLess},
+                           {">=", blMoreEqual},
+                           {"<=", blLessEqual},
+                           {"<>", blNoEqual},
+                           {"(", blLeftParen},
+                           {")", blRightParen},
+                           {"-", blMinus},
+                           {"+", blPlus},
+                           {"[", blLeftBracket},
+                           {"]", blRightBracket}});
         return l;
     }();
     return *list;
@@ -3789,8 +3741,14 @@ const TStringList& BoolKeywordLexems()
 {
     static const TStringList* const list = [] {
         auto* l = new TStringList;
-        FillLexemList(*l, {{"AND", blAnd}, {"FALSE", blFalse}, {"IS", blIs}, {"LIKE", blLike},
-                           {"NOT", blNot}, {"NULL", blNull}, {"OR", blOr}, {"TRUE", blTrue}});
+        FillLexemList(*l, {{"AND", blAnd},
+                           {"FALSE", blFalse},
+                           {"IS", blIs},
+                           {"LIKE", blLike},
+                           {"NOT", blNot},
+                           {"NULL", blNull},
+                           {"OR", blOr},
+                           {"TRUE", blTrue}});
         return l;
     }();
     return *list;
@@ -3829,8 +3787,7 @@ public:
     TFilterCompiler(const AnsiString& text, const TFieldDescs& fields,
                     std::vector<std::unique_ptr<TExpressionNode>>& nodes)
         : parser_(text), fields_(fields), nodes_(nodes)
-    {
-    }
+    {}
 
     TExpressionNode* Compile()
     {
@@ -3855,8 +3812,7 @@ private:
             IllegalFilter();
     }
 
-    TExpressionNode* NewNode(TExpressionType type, TExpressionNode* left = nullptr,
-                             TExpressionNode* right = nullptr)
+    TExpressionNode* NewNode(TExpressionType type, TExpressionNode* left = nullptr, TExpressionNode* right = nullptr)
     {
         nodes_.push_back(std::make_unique<TExpressionNode>());
         TExpressionNode* node = nodes_.back().get();
@@ -3903,9 +3859,7 @@ private:
         case blMinus:
         case blPlus:
         case blLeftBracket:
-        case blRightBracket:
-            node = Comparison();
-            break;
+        case blRightBracket: node = Comparison(); break;
         case blNot:
             Next();
             node = NewNode(ntNot, Condition());
@@ -3922,8 +3876,7 @@ private:
                 IllegalFilter();
             Next();
             break;
-        default:
-            IllegalFilter();
+        default: IllegalFilter();
         }
         --depth_;
         return node;
@@ -4012,8 +3965,7 @@ private:
             Next();
             return ValueNode(value);
         }
-        default:
-            IllegalFilter();
+        default: IllegalFilter();
         }
     }
 
@@ -4081,8 +4033,7 @@ private:
                 node.Text = right.Value.AsString();
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -4163,7 +4114,7 @@ bool ComparisonHolds(TExpressionType type, int order)
     }
 }
 
-} // namespace
+}  // namespace
 
 TBoolParser::TBoolParser(const AnsiString& text) : TParser(text)
 {
@@ -4247,17 +4198,12 @@ bool TData::Eval(const TExpressionNode* node)
                 return true;
             node = node->RightOperand;
             continue;
-        case ntNot:
-            return !Eval(node->LeftOperand);
-        case ntTrue:
-            return true;
-        case ntFalse:
-            return false;
+        case ntNot: return !Eval(node->LeftOperand);
+        case ntTrue: return true;
+        case ntFalse: return false;
         case ntField:
-        case ntValue:
-            Fail("A filter operand stands where a condition belongs");
-        default:
-            return EvalComparison(*node);
+        case ntValue: Fail("A filter operand stands where a condition belongs");
+        default: return EvalComparison(*node);
         }
     }
 }
@@ -4301,20 +4247,14 @@ bool TData::EvalComparison(const TExpressionNode& node)
             const std::string_view constant = node.Text;
             switch (type) {
             case ntEqual:
-            case ntLike:
-                return MatchPattern<char>(text, constant);
-            case ntNoEqual:
-                return FilterNoPartialCompare ? text != constant
-                                              : !MatchPattern<char>(text, constant);
-            default:
-                return ComparisonHolds(type, CompareStr(text, constant));
+            case ntLike: return MatchPattern<char>(text, constant);
+            case ntNoEqual: return FilterNoPartialCompare ? text != constant : !MatchPattern<char>(text, constant);
+            default: return ComparisonHolds(type, CompareStr(text, constant));
             }
         }
         double value = 0;
         switch (field.DataType) {
-        case dcInt8:
-            value = field.Size == 2 ? Load<int16_t>(data) : Load<int8_t>(data);
-            break;
+        case dcInt8: value = field.Size == 2 ? Load<int16_t>(data) : Load<int8_t>(data); break;
         case dcInt16: value = Load<int16_t>(data); break;
         case dcInt32: value = Load<int32_t>(data); break;
         case dcUInt16: value = Load<uint16_t>(data); break;
@@ -4363,14 +4303,12 @@ bool TData::EvalComparison(const TExpressionNode& node)
     }
     switch (type) {
     case ntEqual:
-    case ntLike:
-        return IsText(left) ? MatchVariants(left, right) : VarEqual(left, right);
+    case ntLike: return IsText(left) ? MatchVariants(left, right) : VarEqual(left, right);
     case ntNoEqual:
         if (FilterNoPartialCompare || !IsText(left))
             return !VarEqual(left, right);
         return !MatchVariants(left, right);
-    default:
-        return ComparisonHolds(type, VarCompare(left, right));
+    default: return ComparisonHolds(type, VarCompare(left, right));
     }
 }
 
@@ -4396,34 +4334,26 @@ TValueKind KindOf(uint16_t type)
     case dcInt32:
     case dcUInt16:
     case dcInt64:
-    case dcUInt32:
-        return TValueKind::Integer;
+    case dcUInt32: return TValueKind::Integer;
     case dcFloat:
     case dcDate:
     case dcTime:
     case dcDateTime:
     case dcDouble:
-    case dcCurrency:
-        return TValueKind::Double;
-    case dcBoolean:
-        return TValueKind::Boolean;
-    case dcFmtBCD:
-        return TValueKind::Decimal;
+    case dcCurrency: return TValueKind::Double;
+    case dcBoolean: return TValueKind::Boolean;
+    case dcFmtBCD: return TValueKind::Decimal;
     case dcString:
     case dcExtString:
     case dcGuid:
     case dcBlob:
-    case dcMemo:
-        return TValueKind::Text;
+    case dcMemo: return TValueKind::Text;
     case dcWideString:
-    case dcExtWideString:
-        return TValueKind::Wide;
+    case dcExtWideString: return TValueKind::Wide;
     case dcBytes:
     case dcVarBytes:
-    case dcExtVarBytes:
-        return TValueKind::Bytes;
-    default:
-        return TValueKind::None;
+    case dcExtVarBytes: return TValueKind::Bytes;
+    default: return TValueKind::None;
     }
 }
 
@@ -4466,8 +4396,7 @@ void TakeWide(TComparable& c, const uint8_t* data, int32_t maxChars)
 AnsiString ComparableAsText(const TComparable& c)
 {
     switch (c.kind) {
-    case TValueKind::Integer:
-        return IntToStr(c.integer);
+    case TValueKind::Integer: return IntToStr(c.integer);
     case TValueKind::Double:
         switch (c.type) {
         case dcDate: return DateToStr(c.number);
@@ -4476,16 +4405,11 @@ AnsiString ComparableAsText(const TComparable& c)
         case dcCurrency: return CurrToStr(Currency::FromDouble(c.number));
         default: return FloatToStr(c.number);
         }
-    case TValueKind::Boolean:
-        return c.integer != 0 ? "True" : "False";
-    case TValueKind::Decimal:
-        return BcdToStr(c.decimal);
-    case TValueKind::Text:
-        return AnsiString(c.text);
-    case TValueKind::Wide:
-        return WideToAnsi(c.wide);
-    default:
-        Fail("A value of this kind has no text form to compare");
+    case TValueKind::Boolean: return c.integer != 0 ? "True" : "False";
+    case TValueKind::Decimal: return BcdToStr(c.decimal);
+    case TValueKind::Text: return AnsiString(c.text);
+    case TValueKind::Wide: return WideToAnsi(c.wide);
+    default: Fail("A value of this kind has no text form to compare");
     }
 }
 
@@ -4502,8 +4426,7 @@ bool ContainsBytes(const uint8_t* haystack, int32_t haystackLen, const uint8_t* 
         return false;
     if (needleLen == 0)
         return true;
-    return std::search(haystack, haystack + haystackLen, needle, needle + needleLen) !=
-           haystack + haystackLen;
+    return std::search(haystack, haystack + haystackLen, needle, needle + needleLen) != haystack + haystackLen;
 }
 
 // Upper case of the letters a-z only.
@@ -4517,7 +4440,7 @@ std::string AsciiUpper(std::string_view s)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 TSortColumn* TSortColumns::Add()
 {
@@ -4555,9 +4478,7 @@ void TMemData::UpdateIndexFields()
             InvalidIndexFieldNames();
         return code;
     };
-    auto isSeparator = [&](int32_t code) {
-        return code == lcSymbol && (lexem == ";" || lexem == ",");
-    };
+    auto isSeparator = [&](int32_t code) { return code == lcSymbol && (lexem == ";" || lexem == ","); };
     int32_t code = next();
     while (code != lcEnd) {
         if (code != lcIdent && code != lcString)
@@ -4619,10 +4540,8 @@ bool IsKeyColumn(const TFieldDesc& field)
     case dcTime:
     case dcDateTime:
     case dcDouble:
-    case dcCurrency:
-        return true;
-    default:
-        return false;
+    case dcCurrency: return true;
+    default: return false;
     }
 }
 
@@ -4652,18 +4571,15 @@ void FillKey(TMemData::TSortEntry& entry, const TFieldDesc& field, const uint8_t
     const uint8_t* data = entry.record + field.Offset;
     entry.rank = 2;
     switch (field.DataType) {
-    case dcBoolean:
-        entry.key = Load<int16_t>(data) != 0;
-        return;
+    case dcBoolean: entry.key = Load<int16_t>(data) != 0; return;
     case dcCurrency:
     case dcFloat:
     case dcDate:
     case dcTime:
     case dcDateTime:
     case dcDouble: {
-        const double value = field.DataType == dcCurrency
-                                 ? static_cast<double>(Load<int64_t>(data)) / 10000.0
-                                 : Load<double>(data);
+        const double value =
+            field.DataType == dcCurrency ? static_cast<double>(Load<int64_t>(data)) / 10000.0 : Load<double>(data);
         if (std::isnan(value)) {
             entry.rank = 1;
             entry.key = 0;
@@ -4672,13 +4588,11 @@ void FillKey(TMemData::TSortEntry& entry, const TFieldDesc& field, const uint8_t
         }
         return;
     }
-    default:
-        entry.key = IntegerKey(ReadInteger(data, field.DataType, field.Size));
-        return;
+    default: entry.key = IntegerKey(ReadInteger(data, field.DataType, field.Size)); return;
     }
 }
 
-} // namespace
+}  // namespace
 
 void TMemData::SortItems()
 {
@@ -4703,9 +4617,7 @@ void TMemData::SortItems()
         // other columns. A run's records are few enough to stay in the
         // cache while it is sorted.
         const bool descending = first.DescendingOrder;
-        auto sameKey = [](const TSortEntry& a, const TSortEntry& b) {
-            return a.rank == b.rank && a.key == b.key;
-        };
+        auto sameKey = [](const TSortEntry& a, const TSortEntry& b) { return a.rank == b.rank && a.key == b.key; };
         std::stable_sort(entries.begin(), entries.end(), [descending](const TSortEntry& a, const TSortEntry& b) {
             const bool below = a.rank != b.rank ? a.rank < b.rank : a.key < b.key;
             const bool above = a.rank != b.rank ? a.rank > b.rank : a.key > b.key;
@@ -4753,8 +4665,8 @@ void TMemData::SortRun(TSortEntry* run, size_t count)
         __builtin_prefetch(run[i].record);
     const TSortColumn& second = *sortColumns_.GetItems(1);
     const TFieldDesc& field = *second.FieldDesc;
-    const bool text = !field.HasParent() &&
-                      (field.DataType == dcString || field.DataType == dcGuid || field.DataType == dcExtString);
+    const bool text =
+        !field.HasParent() && (field.DataType == dcString || field.DataType == dcGuid || field.DataType == dcExtString);
     if (!text) {
         std::stable_sort(run, run + count, [this](const TSortEntry& a, const TSortEntry& b) {
             return CompareRecords(a.record, b.record, 1) < 0;
@@ -4778,8 +4690,8 @@ void TMemData::SortRun(TSortEntry* run, size_t count)
     const bool descending = second.DescendingOrder;
     const bool more = sortColumns_.Count() > 2;
     std::stable_sort(texts.begin(), texts.end(), [&](const TTextEntry& a, const TTextEntry& b) {
-        int result = a.null || b.null ? (a.null == b.null ? 0 : (a.null ? -1 : 1))
-                                      : CompareStrValues(a.text, b.text, options);
+        int result =
+            a.null || b.null ? (a.null == b.null ? 0 : (a.null ? -1 : 1)) : CompareStrValues(a.text, b.text, options);
         if (descending)
             result = -result;
         if (result == 0 && more)
@@ -4828,16 +4740,14 @@ int TMemData::CompareFields(const void* rec1, const void* rec2, const TSortColum
         case dcDate:
         case dcTime:
         case dcDateTime:
-        case dcDouble:
-            return CompareDoubles(Load<double>(data1), Load<double>(data2));
+        case dcDouble: return CompareDoubles(Load<double>(data1), Load<double>(data2));
         case dcString:
         case dcGuid:
         case dcExtString:
             // Both texts trimmed alike, so that the order is the same
             // whichever record comes first.
             return CompareStrValues(FieldText(field, rec1), FieldText(field, rec2), options);
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -4847,14 +4757,11 @@ int TMemData::CompareFields(const void* rec1, const void* rec2, const TSortColum
         return CompareFieldValue(ChildValue(field, rec1, scratch), field.DataType, field, rec2, options);
     switch (field.DataType) {
     case dcExtString:
-        return CompareFieldValue(StringHeap().StrData(THeapBuf{Slot(field, rec1)}), dcString, field,
-                                 rec2, options);
+        return CompareFieldValue(StringHeap().StrData(THeapBuf{Slot(field, rec1)}), dcString, field, rec2, options);
     case dcExtWideString:
-        return CompareFieldValue(StringHeap().Data(THeapBuf{Slot(field, rec1)}), dcWideString, field,
-                                 rec2, options);
+        return CompareFieldValue(StringHeap().Data(THeapBuf{Slot(field, rec1)}), dcWideString, field, rec2, options);
     case dcExtVarBytes:
-        return CompareFieldValue(StringHeap().Data(THeapBuf{Slot(field, rec1)}), dcExtVarBytes, field,
-                                 rec2, options);
+        return CompareFieldValue(StringHeap().Data(THeapBuf{Slot(field, rec1)}), dcExtVarBytes, field, rec2, options);
     case dcCurrency: {
         const double value = static_cast<double>(Load<int64_t>(data)) / 10000.0;
         return CompareFieldValue(&value, dcCurrency, field, rec2, options);
@@ -4873,8 +4780,7 @@ int TMemData::CompareFields(const void* rec1, const void* rec2, const TSortColum
         const AnsiString text = blob ? const_cast<TBlob*>(blob)->GetAsString() : AnsiString();
         return CompareFieldValue(text.c_str(), dcString, field, rec2, options);
     }
-    default:
-        return CompareFieldValue(data, field.DataType, field, rec2, options);
+    default: return CompareFieldValue(data, field.DataType, field, rec2, options);
     }
 }
 
@@ -4909,8 +4815,8 @@ std::string_view TMemData::FieldText(const TFieldDesc& field, const void* recBuf
     return text;
 }
 
-int TMemData::CompareFieldValue(const void* value, uint16_t dataType, const TFieldDesc& field,
-                                const void* recBuf, TLocateExOptions options)
+int TMemData::CompareFieldValue(const void* value, uint16_t dataType, const TFieldDesc& field, const void* recBuf,
+                                TLocateExOptions options)
 {
     // The given value.
     TComparable a;
@@ -4918,30 +4824,17 @@ int TMemData::CompareFieldValue(const void* value, uint16_t dataType, const TFie
     a.kind = KindOf(dataType);
     const uint8_t* v = Bytes(value);
     switch (a.kind) {
-    case TValueKind::Integer:
-        a.integer = ReadInteger(v, dataType, dataType == field.DataType ? field.Size : 1);
-        break;
-    case TValueKind::Double:
-        a.number = Load<double>(v);
-        break;
-    case TValueKind::Boolean:
-        a.integer = Load<int16_t>(v) != 0;
-        break;
-    case TValueKind::Decimal:
-        std::memcpy(&a.decimal, v, sizeof a.decimal);
-        break;
-    case TValueKind::Text:
-        a.text = reinterpret_cast<const char*>(v);
-        break;
-    case TValueKind::Wide:
-        TakeWide(a, v, INT32_MAX / 2);
-        break;
+    case TValueKind::Integer: a.integer = ReadInteger(v, dataType, dataType == field.DataType ? field.Size : 1); break;
+    case TValueKind::Double: a.number = Load<double>(v); break;
+    case TValueKind::Boolean: a.integer = Load<int16_t>(v) != 0; break;
+    case TValueKind::Decimal: std::memcpy(&a.decimal, v, sizeof a.decimal); break;
+    case TValueKind::Text: a.text = reinterpret_cast<const char*>(v); break;
+    case TValueKind::Wide: TakeWide(a, v, INT32_MAX / 2); break;
     case TValueKind::Bytes:
         a.length = Load<uint16_t>(v);
         a.bytes = v + 2;
         break;
-    case TValueKind::None:
-        Fail("A value of this type cannot be compared");
+    case TValueKind::None: Fail("A value of this type cannot be compared");
     }
 
     // The field's value.
@@ -4977,9 +4870,7 @@ int TMemData::CompareFieldValue(const void* value, uint16_t dataType, const TFie
         b.text = b.ownedText;
         break;
     }
-    case dcWideString:
-        TakeWide(b, data, child ? INT32_MAX / 2 : field.Size / 2);
-        break;
+    case dcWideString: TakeWide(b, data, child ? INT32_MAX / 2 : field.Size / 2); break;
     case dcExtWideString:
         if (child) {
             TakeWide(b, data, INT32_MAX / 2);
@@ -5008,15 +4899,9 @@ int TMemData::CompareFieldValue(const void* value, uint16_t dataType, const TFie
         b.length = Load<uint16_t>(buffer);
         break;
     }
-    case dcCurrency:
-        b.number = static_cast<double>(Load<int64_t>(data)) / 10000.0;
-        break;
-    case dcFmtBCD:
-        std::memcpy(&b.decimal, data, sizeof b.decimal);
-        break;
-    case dcBoolean:
-        b.integer = Load<int16_t>(data) != 0;
-        break;
+    case dcCurrency: b.number = static_cast<double>(Load<int64_t>(data)) / 10000.0; break;
+    case dcFmtBCD: std::memcpy(&b.decimal, data, sizeof b.decimal); break;
+    case dcBoolean: b.integer = Load<int16_t>(data) != 0; break;
     default:
         if (b.kind == TValueKind::Integer)
             b.integer = ReadInteger(data, field.DataType, field.Size);
@@ -5038,20 +4923,13 @@ int TMemData::CompareFieldValue(const void* value, uint16_t dataType, const TFie
     Check(a.kind == b.kind, "Values of different kinds cannot be compared");
     switch (a.kind) {
     case TValueKind::Integer:
-    case TValueKind::Boolean:
-        return ThreeWay(a.integer, b.integer);
-    case TValueKind::Double:
-        return CompareDoubles(a.number, b.number);
-    case TValueKind::Decimal:
-        return BcdCompare(a.decimal, b.decimal);
-    case TValueKind::Text:
-        return CompareStrValues(a.text, b.text, options);
-    case TValueKind::Wide:
-        return CompareWideStrValues(a.wide, b.wide, options);
-    case TValueKind::Bytes:
-        return CompareBinValues(a.bytes, a.length, b.bytes, b.length, options);
-    default:
-        Fail("A value of this type cannot be compared");
+    case TValueKind::Boolean: return ThreeWay(a.integer, b.integer);
+    case TValueKind::Double: return CompareDoubles(a.number, b.number);
+    case TValueKind::Decimal: return BcdCompare(a.decimal, b.decimal);
+    case TValueKind::Text: return CompareStrValues(a.text, b.text, options);
+    case TValueKind::Wide: return CompareWideStrValues(a.wide, b.wide, options);
+    case TValueKind::Bytes: return CompareBinValues(a.bytes, a.length, b.bytes, b.length, options);
+    default: Fail("A value of this type cannot be compared");
     }
 }
 
@@ -5071,8 +4949,7 @@ int TMemData::CompareStrValues(std::string_view s1, std::string_view s2, TLocate
     return ignoreCase ? AnsiCompareText(s1, s2) : AnsiCompareStr(s1, s2);
 }
 
-int TMemData::CompareWideStrValues(std::u16string_view s1, std::u16string_view s2,
-                                   TLocateExOptions options)
+int TMemData::CompareWideStrValues(std::u16string_view s1, std::u16string_view s2, TLocateExOptions options)
 {
     if (IsWin9x())
         return CompareStrValues(WideToAnsi(s1), WideToAnsi(s2), options);

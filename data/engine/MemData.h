@@ -64,35 +64,35 @@ class TData;
 // The engine's 16-bit data type codes.
 enum : uint16_t {
     dcUnknown = 0,
-    dcString = 1,         // 8-bit text, NUL-terminated, Size bytes of room
-    dcInt8 = 2,           // 1 byte, or 2 when the field's Size is 2
+    dcString = 1,  // 8-bit text, NUL-terminated, Size bytes of room
+    dcInt8 = 2,    // 1 byte, or 2 when the field's Size is 2
     dcInt16 = 3,
     dcInt32 = 4,
-    dcFloat = 5,          // double, rounded to Scale decimals on write
-    dcDate = 6,           // date-time double
-    dcTime = 7,           // date-time double
-    dcDateTime = 8,       // date-time double
+    dcFloat = 5,     // double, rounded to Scale decimals on write
+    dcDate = 6,      // date-time double
+    dcTime = 7,      // date-time double
+    dcDateTime = 8,  // date-time double
     dcUInt16 = 9,
-    dcBoolean = 10,       // 2 bytes, nonzero is true
+    dcBoolean = 10,  // 2 bytes, nonzero is true
     dcInt64 = 11,
-    dcDouble = 12,        // double, stored as given
-    dcBlob = 13,          // reference to a TBlob
-    dcMemo = 14,          // reference to a TBlob holding text
-    dcObject = 15,        // reference to a structured object
+    dcDouble = 12,  // double, stored as given
+    dcBlob = 13,    // reference to a TBlob
+    dcMemo = 14,    // reference to a TBlob holding text
+    dcObject = 15,  // reference to a structured object
     dcReference = 16,
     dcArray = 17,
     dcTable = 18,
-    dcVariant = 19,       // reference to a TVariantObject
-    dcExtString = 20,     // reference to a heap string, or none
-    dcBytes = 21,         // Size bytes
-    dcVarBytes = 22,      // 2-byte length, then the bytes
-    dcExtVarBytes = 23,   // reference to a heap buffer: 2-byte length, bytes
-    dcUInt32 = 24,        // 4 bytes, read out as an 8-byte signed value
-    dcWideString = 25,    // UTF-16, NUL-terminated; offset aligned to 2
-    dcExtWideString = 26, // reference to a heap UTF-16 string, or none
-    dcCurrency = 27,      // 8-byte integer, the value times 10000
-    dcFmtBCD = 28,        // 34-byte packed decimal
-    dcGuid = 29,          // GUID text, NUL-terminated
+    dcVariant = 19,        // reference to a TVariantObject
+    dcExtString = 20,      // reference to a heap string, or none
+    dcBytes = 21,          // Size bytes
+    dcVarBytes = 22,       // 2-byte length, then the bytes
+    dcExtVarBytes = 23,    // reference to a heap buffer: 2-byte length, bytes
+    dcUInt32 = 24,         // 4 bytes, read out as an 8-byte signed value
+    dcWideString = 25,     // UTF-16, NUL-terminated; offset aligned to 2
+    dcExtWideString = 26,  // reference to a heap UTF-16 string, or none
+    dcCurrency = 27,       // 8-byte integer, the value times 10000
+    dcFmtBCD = 28,         // 34-byte packed decimal
+    dcGuid = 29,           // GUID text, NUL-terminated
 };
 inline constexpr uint16_t dcLastType = dcGuid;
 
@@ -149,11 +149,11 @@ enum TExpressionType : uint8_t {
 // lxCaseInsensitive; the others serve locate.
 enum TLocateExOption : uint8_t {
     lxCaseInsensitive = 0,
-    lxPartialKey = 1,     // the value matches the start of the field's text
-    lxNearest = 2,        // a field value above the key also matches
-    lxNext = 3,           // search on from the current record
-    lxUp = 4,             // search backwards
-    lxPartialCompare = 5, // the value matches anywhere in the field's text
+    lxPartialKey = 1,      // the value matches the start of the field's text
+    lxNearest = 2,         // a field value above the key also matches
+    lxNext = 3,            // search on from the current record
+    lxUp = 4,              // search backwards
+    lxPartialCompare = 5,  // the value matches anywhere in the field's text
 };
 // A set of locate options, one bit per option.
 using TLocateExOptions = uint8_t;
@@ -223,8 +223,7 @@ class TObjectType;
 // One attribute of a structured type.
 class TAttribute : public TObject {
 public:
-    TAttribute(TObjectType* owner, AnsiString name, uint16_t dataType, uint16_t length = 0,
-               uint8_t fixed = 0);
+    TAttribute(TObjectType* owner, AnsiString name, uint16_t dataType, uint16_t length = 0, uint8_t fixed = 0);
     ~TAttribute() override;
     TAttribute(const TAttribute&) = delete;
     TAttribute& operator=(const TAttribute&) = delete;
@@ -257,8 +256,7 @@ public:
     int32_t Size = 0;
 
     // Adds an attribute owned by this type and answers it.
-    TAttribute* AddAttribute(AnsiString name, uint16_t dataType, uint16_t length = 0,
-                             uint8_t fixed = 0);
+    TAttribute* AddAttribute(AnsiString name, uint16_t dataType, uint16_t length = 0, uint8_t fixed = 0);
     void ClearAttributes();
     [[nodiscard]] TAttribute* GetAttributes(int index) const;
     [[nodiscard]] int GetAttributeCount() const { return static_cast<int>(attributes_.size()); }
@@ -308,16 +306,16 @@ public:
     AnsiString TableName;
     uint16_t DataType = dcUnknown;
     uint16_t SubDataType = 0;
-    uint16_t Length = 0;    // characters, or precision
+    uint16_t Length = 0;  // characters, or precision
     uint16_t Scale = 0;
-    uint16_t FieldNo = 0;   // 1-based position in the field list
+    uint16_t FieldNo = 0;  // 1-based position in the field list
     uint16_t ActualFieldNo = 0;
-    uint16_t Size = 0;      // bytes in the record buffer; 0 for a child field
+    uint16_t Size = 0;  // bytes in the record buffer; 0 for a child field
     int32_t Offset = 0;
     bool Required = false;
     bool ReadOnly = false;
     bool IsKey = false;
-    bool Fixed = false;     // fixed-width characters, trimmed on read with TrimFixedChar
+    bool Fixed = false;  // fixed-width characters, trimmed on read with TrimFixedChar
     bool Hidden = false;
     bool RenameIfDuplicate = false;
     TFieldDesc* ParentField = nullptr;
@@ -528,8 +526,7 @@ public:
     // A NUL-terminated copy of `len` characters (-1: up to the NUL), cut of
     // trailing blanks with `trim`; none for no source.
     [[nodiscard]] THeapBuf AllocStr(const char* source, bool trim = false, int32_t len = -1);
-    [[nodiscard]] THeapBuf AllocWideStr(const char16_t* source, bool trim = false,
-                                        int32_t len = -1);
+    [[nodiscard]] THeapBuf AllocWideStr(const char16_t* source, bool trim = false, int32_t len = -1);
     // A trimmed or untrimmed copy; the old buffer is disposed of.
     [[nodiscard]] THeapBuf ReAllocStr(THeapBuf buf, bool trim);
     [[nodiscard]] THeapBuf ReAllocWideStr(THeapBuf buf, bool trim);
@@ -596,13 +593,13 @@ struct TBlockHeader {
 // An item: this header, then RecordSize bytes of record data.
 struct TItemHeader {
     TBlockHandle Block;
-    TItemHandle Prev;      // record list or free list
+    TItemHandle Prev;  // record list or free list
     TItemHandle Next;
     TItemHandle Rollback;  // the record before a cached update, or none
     TItemStatus Status;
     TUpdateRecAction UpdateResult;
-    int32_t Order;         // order number among the visible items
-    uint8_t Flag;          // ItemFree or ItemInUse
+    int32_t Order;  // order number among the visible items
+    uint8_t Flag;   // ItemFree or ItemInUse
 };
 #pragma pack(pop)
 static_assert(sizeof(TBlockHeader) == 13);
@@ -621,7 +618,7 @@ public:
     TBlockManager(const TBlockManager&) = delete;
     TBlockManager& operator=(const TBlockManager&) = delete;
 
-    int32_t RecordSize = 0;         // set by TMemData::InitFields
+    int32_t RecordSize = 0;  // set by TMemData::InitFields
     uint16_t DefaultItemCount = 10;
 
     // A block of `itemCount` items, all counted as used, at the head of the
@@ -673,8 +670,8 @@ private:
     void UnlinkFree(TItemHandle item);
     void PushFree(TItemHandle item);
 
-    std::vector<BlockInfo> blocks_;      // handle - 1 -> block
-    std::vector<uint32_t> freeSlots_;    // unused entries of blocks_
+    std::vector<BlockInfo> blocks_;         // handle - 1 -> block
+    std::vector<uint32_t> freeSlots_;       // unused entries of blocks_
     std::vector<uint8_t*> items_{nullptr};  // handle -> item (0 is none)
     // Runs of item handles given back: run length -> first handles.
     std::unordered_map<uint32_t, std::vector<uint32_t>> freeRuns_;
@@ -689,18 +686,18 @@ private:
 // Lexeme codes of the filter lexer (the entries of its symbol and keyword
 // lists); the negative classes and 0 are those of TParser.
 enum TBoolLexeme : int32_t {
-    blEqual = 1,         // =
-    blMore = 2,          // >
-    blLess = 3,          // <
-    blMoreEqual = 4,     // >=
-    blLessEqual = 5,     // <=
-    blNoEqual = 6,       // <>
-    blLeftParen = 7,     // (
-    blRightParen = 8,    // )
-    blMinus = 9,         // -
-    blPlus = 10,         // +
-    blLeftBracket = 11,  // [
-    blRightBracket = 12, // ]
+    blEqual = 1,          // =
+    blMore = 2,           // >
+    blLess = 3,           // <
+    blMoreEqual = 4,      // >=
+    blLessEqual = 5,      // <=
+    blNoEqual = 6,        // <>
+    blLeftParen = 7,      // (
+    blRightParen = 8,     // )
+    blMinus = 9,          // -
+    blPlus = 10,          // +
+    blLeftBracket = 11,   // [
+    blRightBracket = 12,  // ]
     blAnd = 13,
     blFalse = 14,
     blIs = 15,
@@ -880,8 +877,7 @@ public:
     // dcVariant through a Variant object; heap and blob fields as noted on
     // the type codes. Text is converted to CR LF line ends when
     // NeedConvertEOL.
-    virtual void GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest,
-                              int32_t destSize);
+    virtual void GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest, int32_t destSize);
     virtual void PutFieldData(const TFieldDesc& field, void* recBuf, const void* source);
     [[nodiscard]] virtual bool GetNull(int fieldNo, const void* recBuf);
     virtual void SetNull(int fieldNo, void* recBuf, bool value);
@@ -901,10 +897,9 @@ public:
     // Positions, counts and sizes count characters of a UTF-16 blob, whose
     // text the caller reads and writes as 8-bit text. `fromRollback` reads
     // the value before the edit when there is one.
-    uint32_t ReadBlob(int fieldNo, const void* recBuf, uint32_t position, uint32_t count,
-                      void* dest, bool fromRollback = false);
-    void WriteBlob(int fieldNo, void* recBuf, uint32_t position, uint32_t count,
-                   const void* source);
+    uint32_t ReadBlob(int fieldNo, const void* recBuf, uint32_t position, uint32_t count, void* dest,
+                      bool fromRollback = false);
+    void WriteBlob(int fieldNo, void* recBuf, uint32_t position, uint32_t count, const void* source);
     void TruncateBlob(int fieldNo, void* recBuf, uint32_t size);
     [[nodiscard]] uint32_t GetBlobSize(int fieldNo, const void* recBuf, bool fromRollback = false);
     void SetBlobSize(int fieldNo, void* recBuf, uint32_t newSize);
@@ -992,8 +987,8 @@ public:
     [[nodiscard]] bool Eval(const TExpressionNode* node);
     [[nodiscard]] const void* FilterRecBuf() const { return filterRecBuf_; }
     void SetFilterRecBuf(const void* recBuf) { filterRecBuf_ = recBuf; }
-    bool FilterCaseInsensitive = false;  // text operands are upper-cased
-    bool FilterNoPartialCompare = false; // <> on texts compares plainly
+    bool FilterCaseInsensitive = false;   // text operands are upper-cased
+    bool FilterNoPartialCompare = false;  // <> on texts compares plainly
 
     // --- Settings and events -------------------------------------------------------------
     bool AutoInitFields = true;
@@ -1016,10 +1011,8 @@ public:
     // `count` less the CRs removed.
     static int32_t RemoveCRString(const char* source, char* dest, int32_t room, int32_t count);
     // The same on UTF-16 characters; destSize and room count characters.
-    static int32_t AddCRUnicode(const char16_t* source, char16_t* dest, int32_t count,
-                                int32_t destSize);
-    static int32_t RemoveCRUnicode(const char16_t* source, char16_t* dest, int32_t room,
-                                   int32_t count);
+    static int32_t AddCRUnicode(const char16_t* source, char16_t* dest, int32_t count, int32_t destSize);
+    static int32_t RemoveCRUnicode(const char16_t* source, char16_t* dest, int32_t room, int32_t count);
 
 protected:
     virtual void InternalPrepare() {}
@@ -1176,27 +1169,24 @@ public:
     [[nodiscard]] int CompareRecords(const void* rec1, const void* rec2, int from = 0);
     // The sign of rec1's value minus rec2's of the column's field; a null
     // is below every value.
-    [[nodiscard]] virtual int CompareFields(const void* rec1, const void* rec2,
-                                            const TSortColumn& column);
+    [[nodiscard]] virtual int CompareFields(const void* rec1, const void* rec2, const TSortColumn& column);
     // The sign of `value` minus the field's value in `recBuf`. The value is
     // in the storage form of `dataType`, except that a currency value
     // (dcCurrency) is given as a double. A text value (dcString) against a
     // field of another kind compares with the field's value as text. The
     // field must not be null.
-    [[nodiscard]] virtual int CompareFieldValue(const void* value, uint16_t dataType,
-                                                const TFieldDesc& field, const void* recBuf,
-                                                TLocateExOptions options);
+    [[nodiscard]] virtual int CompareFieldValue(const void* value, uint16_t dataType, const TFieldDesc& field,
+                                                const void* recBuf, TLocateExOptions options);
     // s1 is the value, s2 the field's text; with lxPartialCompare 0 when s1
     // occurs in s2 (else 1), with lxPartialKey s1 against the start of s2.
-    [[nodiscard]] virtual int CompareStrValues(std::string_view s1, std::string_view s2,
-                                               TLocateExOptions options);
+    [[nodiscard]] virtual int CompareStrValues(std::string_view s1, std::string_view s2, TLocateExOptions options);
     [[nodiscard]] virtual int CompareWideStrValues(std::u16string_view s1, std::u16string_view s2,
                                                    TLocateExOptions options);
     // Byte strings, compared in 4-byte groups read as unsigned little-endian
     // numbers and then byte by byte; different lengths differ (1) unless a
     // partial option applies.
-    [[nodiscard]] static int CompareBinValues(const void* value1, int32_t len1, const void* value2,
-                                              int32_t len2, TLocateExOptions options);
+    [[nodiscard]] static int CompareBinValues(const void* value1, int32_t len1, const void* value2, int32_t len2,
+                                              TLocateExOptions options);
     // Moves the current item forward (direction > 0) while it sorts above
     // its successor, or back (direction < 0) while it sorts below its
     // predecessor; answers whether it moved.

@@ -57,8 +57,7 @@ int CompareWide(const char16_t* s1, const char16_t* s2, int32_t maxLen, unsigned
     CheckUnicodeSupport();
     const WideString a = WideText(s1, maxLen);
     const WideString b = WideText(s2, maxLen);
-    return LocaleCompareWide(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                             static_cast<int>(b.size()), flags);
+    return LocaleCompareWide(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), flags);
 }
 
 std::string_view Text(const char* s)
@@ -66,7 +65,7 @@ std::string_view Text(const char* s)
     return s ? std::string_view(s) : std::string_view();
 }
 
-} // namespace
+}  // namespace
 
 // --- Copies and fills -------------------------------------------------------------
 
@@ -165,12 +164,27 @@ void StrTrimW(char16_t* s, int32_t len)
 
 // --- Locale-aware comparisons ------------------------------------------------------------
 
-int AnsiStrCompS(const char* s1, const char* s2) { return AnsiCompareStr(Text(s1), Text(s2)); }
-int AnsiStrICompS(const char* s1, const char* s2) { return AnsiCompareText(Text(s1), Text(s2)); }
-int AnsiCompareStrS(const AnsiString& s1, const AnsiString& s2) { return AnsiCompareStr(s1, s2); }
-int AnsiCompareTextS(const AnsiString& s1, const AnsiString& s2) { return AnsiCompareText(s1, s2); }
+int AnsiStrCompS(const char* s1, const char* s2)
+{
+    return AnsiCompareStr(Text(s1), Text(s2));
+}
+int AnsiStrICompS(const char* s1, const char* s2)
+{
+    return AnsiCompareText(Text(s1), Text(s2));
+}
+int AnsiCompareStrS(const AnsiString& s1, const AnsiString& s2)
+{
+    return AnsiCompareStr(s1, s2);
+}
+int AnsiCompareTextS(const AnsiString& s1, const AnsiString& s2)
+{
+    return AnsiCompareText(s1, s2);
+}
 
-int AnsiStrCompWS(const char16_t* s1, const char16_t* s2) { return CompareWide(s1, s2, -1, 0); }
+int AnsiStrCompWS(const char16_t* s1, const char16_t* s2)
+{
+    return CompareWide(s1, s2, -1, 0);
+}
 
 int AnsiStrICompWS(const char16_t* s1, const char16_t* s2)
 {

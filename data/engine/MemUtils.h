@@ -42,17 +42,25 @@ inline void FreeString(char*) {}
 // --- Pinning and passing by address ---------------------------------------------
 // Memory never moves here, so a handle to an object is the object itself and
 // nothing needs pinning or freeing.
-[[nodiscard]] inline void* AllocGCHandle(void* object) { return object; }
-[[nodiscard]] inline void* GetGCHandleTarget(void* handle) { return handle; }
-[[nodiscard]] inline void* GetAddrOfPinnedObject(void* handle) { return handle; }
+[[nodiscard]] inline void* AllocGCHandle(void* object)
+{
+    return object;
+}
+[[nodiscard]] inline void* GetGCHandleTarget(void* handle)
+{
+    return handle;
+}
+[[nodiscard]] inline void* GetAddrOfPinnedObject(void* handle)
+{
+    return handle;
+}
 inline void FreeGCHandle(void*) {}
 
 // A value passed to a routine that wants an address: the value's own address,
 // without copying; nothing to free. Integers of 8 to 64 bits, doubles and
 // pointers.
 template <typename T>
-concept OrdinalValue = (std::integral<T> && sizeof(T) <= 8) || std::same_as<T, double> ||
-                       std::is_pointer_v<T>;
+concept OrdinalValue = (std::integral<T> && sizeof(T) <= 8) || std::same_as<T, double> || std::is_pointer_v<T>;
 
 template <OrdinalValue T>
 [[nodiscard]] void* AllocOrdinal(T& value)
@@ -110,6 +118,15 @@ void StrTrimW(char16_t* s, int32_t len);
 // --- Variants -----------------------------------------------------------------------------
 // Equality is the runtime library's VarEqual (Variant.h). OLE variants are the
 // platform's variants here.
-inline void OleVarClear(Variant& v) { v = Variant(); }
-[[nodiscard]] inline Variant GetOleVariant(const Variant& v) { return v; }
-inline void SetOleVariant(Variant& dst, const Variant& value) { dst = value; }
+inline void OleVarClear(Variant& v)
+{
+    v = Variant();
+}
+[[nodiscard]] inline Variant GetOleVariant(const Variant& v)
+{
+    return v;
+}
+inline void SetOleVariant(Variant& dst, const Variant& value)
+{
+    dst = value;
+}

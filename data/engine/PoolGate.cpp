@@ -16,12 +16,9 @@ TPoolGate::TWait TPoolGate::WaitForSlot(uint32_t timeoutMs)
 {
     switch (impl_->freeEvent.WaitFor(timeoutMs)) {
     case wrSignaled:
-    case wrAbandoned:
-        return pwSignaled;
-    case wrTimeout:
-        return pwTimeout;
-    default:
-        return pwFailed;
+    case wrAbandoned: return pwSignaled;
+    case wrTimeout: return pwTimeout;
+    default: return pwFailed;
     }
 }
 

@@ -36,8 +36,7 @@ void TPolledTimerService::KillTimer(TWin32Timer& timer)
 bool TPolledTimerService::IsSet(const TWin32Timer& timer) const
 {
     std::lock_guard lock(mutex_);
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const TEntry& entry) { return entry.timer == &timer; });
+    return std::any_of(entries_.begin(), entries_.end(), [&](const TEntry& entry) { return entry.timer == &timer; });
 }
 
 size_t TPolledTimerService::Count() const
@@ -74,7 +73,7 @@ namespace {
 
 std::atomic<TTimerService*> g_service{nullptr};
 
-} // namespace
+}  // namespace
 
 TPolledTimerService& DefaultTimerService()
 {

@@ -27,8 +27,7 @@ class TSession;
 // The store's file in the folder that "path=" names.
 inline constexpr const char* kLocalStoreFile = "local_db.sqlite";
 
-class TDatabase : public TCustomDAConnection
-{
+class TDatabase : public TCustomDAConnection {
     MG_CLASS(TDatabase, TCustomDAConnection)
 
     explicit TDatabase(TComponent* owner);
@@ -62,8 +61,7 @@ private:
     TStringList* params_ = nullptr;
 };
 
-class TSession
-{
+class TSession {
 public:
     AnsiString NetFileDir;
     AnsiString PrivateDir;

@@ -10,8 +10,7 @@
 
 #include "data/engine/DBAccess.h"
 
-class TQuery : public TCustomDADataSet
-{
+class TQuery : public TCustomDADataSet {
     MG_CLASS(TQuery, TCustomDADataSet)
 
     explicit TQuery(TComponent* owner);

@@ -102,22 +102,18 @@ Variant ColumnValue(sqlite3_stmt* stmt, int column, uint16_t type)
 {
     switch (type) {
     case dcInt32:
-        return Variant(static_cast<int32_t>(
-            std::clamp<sqlite3_int64>(sqlite3_column_int64(stmt, column), INT32_MIN, INT32_MAX)));
-    case dcInt64:
-        return Variant(static_cast<long long>(sqlite3_column_int64(stmt, column)));
+        return Variant(
+            static_cast<int32_t>(std::clamp<sqlite3_int64>(sqlite3_column_int64(stmt, column), INT32_MIN, INT32_MAX)));
+    case dcInt64: return Variant(static_cast<long long>(sqlite3_column_int64(stmt, column)));
     case dcDouble:
-    case dcFloat:
-        return Variant(sqlite3_column_double(stmt, column));
-    case dcDateTime:
-        return Variant::FromDate(sqlite3_column_double(stmt, column));
+    case dcFloat: return Variant(sqlite3_column_double(stmt, column));
+    case dcDateTime: return Variant::FromDate(sqlite3_column_double(stmt, column));
     case dcBlob: {
         const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
         const int length = sqlite3_column_bytes(stmt, column);
         return Variant(AnsiString(bytes != nullptr ? bytes : "", static_cast<std::size_t>(length)));
     }
-    default:
-        return Variant(ColumnText(stmt, column));
+    default: return Variant(ColumnText(stmt, column));
     }
 }
 
@@ -266,7 +262,8 @@ void TSQLiteCommand::Bind()
         // which bind in order.
         const AnsiString name = ":" + param->GetName();
         int index = sqlite3_bind_parameter_index(stmt_, name.c_str());
-        if (index == 0 && i < sqlite3_bind_parameter_count(stmt_) && sqlite3_bind_parameter_name(stmt_, i + 1) == nullptr)
+        if (index == 0 && i < sqlite3_bind_parameter_count(stmt_) &&
+            sqlite3_bind_parameter_name(stmt_, i + 1) == nullptr)
             index = i + 1;
         if (index == 0)
             continue;
@@ -279,12 +276,8 @@ void TSQLiteCommand::Bind()
         int code = SQLITE_OK;
         switch (param->GetNull() ? varNull : value.VarType() & varTypeMask) {
         case varEmpty:
-        case varNull:
-            code = sqlite3_bind_null(stmt_, index);
-            break;
-        case varBoolean:
-            code = sqlite3_bind_int(stmt_, index, value.AsBoolean() ? 1 : 0);
-            break;
+        case varNull: code = sqlite3_bind_null(stmt_, index); break;
+        case varBoolean: code = sqlite3_bind_int(stmt_, index, value.AsBoolean() ? 1 : 0); break;
         case varSmallint:
         case varInteger:
         case varShortInt:
@@ -292,9 +285,7 @@ void TSQLiteCommand::Bind()
         case varWord:
         case varLongWord:
         case varInt64:
-        case varUInt64:
-            code = sqlite3_bind_int64(stmt_, index, value.AsInt64());
-            break;
+        case varUInt64: code = sqlite3_bind_int64(stmt_, index, value.AsInt64()); break;
         case varSingle:
         case varDouble:
         case varCurrency:

@@ -31,15 +31,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-class ESQLiteError : public EDatabaseError
-{
+class ESQLiteError : public EDatabaseError {
 public:
     ESQLiteError(int errorCode, const AnsiString& message) : EDatabaseError(message), ErrorCode(errorCode) {}
     int ErrorCode;
 };
 
-class TSQLiteConnection : public TCRConnection
-{
+class TSQLiteConnection : public TCRConnection {
 public:
     ~TSQLiteConnection() override;
 
@@ -64,8 +62,7 @@ private:
     AnsiString fileName_;
 };
 
-class TSQLiteCommand : public TCRCommand
-{
+class TSQLiteCommand : public TCRCommand {
 public:
     ~TSQLiteCommand() override;
 
@@ -101,8 +98,7 @@ private:
     bool hasRow_ = false;
 };
 
-class TSQLiteRecordSet : public TCRRecordSet
-{
+class TSQLiteRecordSet : public TCRRecordSet {
 public:
     ~TSQLiteRecordSet() override;
 
@@ -117,8 +113,7 @@ protected:
     void InternalClose() override;
 };
 
-class TSQLiteAccess : public TCRAccess
-{
+class TSQLiteAccess : public TCRAccess {
 public:
     [[nodiscard]] TCRConnection* CreateConnection() override { return new TSQLiteConnection; }
 };

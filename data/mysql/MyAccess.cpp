@@ -10,6 +10,9 @@
 //   7. Free functions
 #include "data/mysql/MyAccess.h"
 
+#include "data/engine/DASQLMonitor.h"
+#include "data/engine/Daconsts.h"
+#include "data/engine/MemDS.h"
 #include "data/mysql/MyCall.h"
 #include "data/mysql/MyConnectionPool.h"
 #include "data/mysql/MyParser.h"
@@ -18,16 +21,13 @@
 #include "data/mysql/Myconsts.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/TypInfo.h"
-#include "data/engine/Daconsts.h"
-#include "data/engine/DASQLMonitor.h"
-#include "data/engine/MemDS.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
 #include "platform/db/NumericField.h"
-#include "platform/rtl/FloatText.h"
-#include "platform/rtl/FormatSettings.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringList.h"
 
 #include <algorithm>
@@ -149,8 +149,7 @@ void TMyConnectionOptions::AssignTo(TPersistent* dest)
 // 2. TMyConnection
 // =============================================================================
 
-TMyConnection::TMyConnection(TComponent* owner)
-    : TCustomDAConnection(owner), myOptions_(new TMyConnectionOptions(this))
+TMyConnection::TMyConnection(TComponent* owner) : TCustomDAConnection(owner), myOptions_(new TMyConnectionOptions(this))
 {
     command_ = new TMyCommand(nullptr);
     command_->SetConnection(this);
@@ -356,7 +355,7 @@ Variant TMyConnection::ExecSQL(const AnsiString& text, const std::vector<Variant
     command_->SetCommandTimeout(connectionTimeout_);
     for (int i = 0; i < command_->ParamCount(); ++i)
         command_->Params()->Items(i)->SetValue(static_cast<size_t>(i) < params.size() ? params[static_cast<size_t>(i)]
-                                                                                     : Variant::Null());
+                                                                                      : Variant::Null());
     command_->Execute(1);
     return Variant::Null();
 }
@@ -631,8 +630,7 @@ void TMyDataSetOptions::AssignTo(TPersistent* dest)
     target->SetEnableBoolean(enableBoolean_);
 }
 
-TCustomMyDataSet::TCustomMyDataSet(TComponent* owner)
-    : TCustomDADataSet(owner), myOptions_(new TMyDataSetOptions(this))
+TCustomMyDataSet::TCustomMyDataSet(TComponent* owner) : TCustomDADataSet(owner), myOptions_(new TMyDataSetOptions(this))
 {
     SetQuoteChars('`', '`');
     SetFetchAll(true);
@@ -766,8 +764,7 @@ const TSQLObject* TCustomMyDataSet::UpdatingObject()
     if (IsTableComponent())
         return &tableObject_;
     TMySQLRecordset* recordSet = IMyRecordSet();
-    if (!recordSet || updatingIndex_ < 0 ||
-        updatingIndex_ >= static_cast<int32_t>(recordSet->SQLObjects().size()))
+    if (!recordSet || updatingIndex_ < 0 || updatingIndex_ >= static_cast<int32_t>(recordSet->SQLObjects().size()))
         return nullptr;
     return &recordSet->SQLObjects()[static_cast<size_t>(updatingIndex_)];
 }
@@ -922,8 +919,7 @@ bool TCustomMyDataSet::GetCanModify()
         return true;
     if (ReadOnly() || UniDirectional())
         return false;
-    if (!Trim(SQLInsert()->Text()).empty() || !Trim(SQLUpdate()->Text()).empty() ||
-        !Trim(SQLDelete()->Text()).empty())
+    if (!Trim(SQLInsert()->Text()).empty() || !Trim(SQLUpdate()->Text()).empty() || !Trim(SQLDelete()->Text()).empty())
         return true;
     return hasWritableColumn_;
 }
@@ -959,8 +955,8 @@ void TCustomMyDataSet::GetKeyAndDataFieldsEx(std::vector<TField*>& keyFields, st
             dataFields.push_back(field);
     }
     // Primary-key columns make the other key columns unnecessary.
-    const bool anyPrimary = std::any_of(keyFields.begin(), keyFields.end(),
-                                        [this](TField* f) { return MyFieldDesc(f)->IsPrimaryKey; });
+    const bool anyPrimary =
+        std::any_of(keyFields.begin(), keyFields.end(), [this](TField* f) { return MyFieldDesc(f)->IsPrimaryKey; });
     if (anyPrimary) {
         std::erase_if(keyFields, [this](TField* f) { return !MyFieldDesc(f)->IsPrimaryKey; });
     }
@@ -1012,18 +1008,12 @@ TFieldType TCustomMyDataSet::GetFieldType(uint16_t dataType)
 {
     switch (dataType) {
     case dcInt8:
-    case dcInt16:
-        return ftSmallint;
-    case dcUInt16:
-        return ftWord;
-    case dcBoolean:
-        return ftBoolean;
-    case dcInt64:
-        return ftLargeint;
-    case dcDouble:
-        return ftCurrency;
-    default:
-        return TCustomDADataSet::GetFieldType(dataType);
+    case dcInt16: return ftSmallint;
+    case dcUInt16: return ftWord;
+    case dcBoolean: return ftBoolean;
+    case dcInt64: return ftLargeint;
+    case dcDouble: return ftCurrency;
+    default: return TCustomDADataSet::GetFieldType(dataType);
     }
 }
 
@@ -1064,12 +1054,8 @@ void TCustomMyDataSet::SetNumberRange(TField* field, const TFieldDesc& fieldDesc
         }
         break;
     }
-    case FIELD_TYPE_TINY:
-        setInteger(isUnsigned ? 0 : -128, isUnsigned ? 255 : 127);
-        break;
-    case FIELD_TYPE_SHORT:
-        setInteger(isUnsigned ? 0 : -32768, isUnsigned ? 65535 : 32767);
-        break;
+    case FIELD_TYPE_TINY: setInteger(isUnsigned ? 0 : -128, isUnsigned ? 255 : 127); break;
+    case FIELD_TYPE_SHORT: setInteger(isUnsigned ? 0 : -32768, isUnsigned ? 65535 : 32767); break;
     case FIELD_TYPE_LONG:
         // An unsigned INT has no range an integer field can hold.
         if (integer)
@@ -1082,8 +1068,7 @@ void TCustomMyDataSet::SetNumberRange(TField* field, const TFieldDesc& fieldDesc
     case FIELD_TYPE_FLOAT:
     case FIELD_TYPE_DOUBLE:
         if (auto* number = dynamic_cast<TFloatField*>(field)) {
-            const double maximum =
-                desc->MySQLType == FIELD_TYPE_FLOAT ? 3.402823466e+38 : 1.7976931348623157e+308;
+            const double maximum = desc->MySQLType == FIELD_TYPE_FLOAT ? 3.402823466e+38 : 1.7976931348623157e+308;
             number->SetPrecision(desc->Length);
             number->SetMaxValue(maximum);
             number->SetMinValue(-maximum);
@@ -1095,8 +1080,7 @@ void TCustomMyDataSet::SetNumberRange(TField* field, const TFieldDesc& fieldDesc
             setInteger(0, desc->Length == 2 ? 99 : 255);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -1121,9 +1105,9 @@ AnsiString TCustomMyDataSet::RecCountSQL()
             selectEnd = parser.CurrPos();
         } else if (code == lxFROM && fromStart < 0 && depth == 0 && selectEnd >= 0) {
             fromStart = parser.PrevPos();
-        } else if (depth == 0 && (code == lxGROUP || code == lxHAVING || code == lxLIMIT ||
-                                  SameText(lexem, "DISTINCT") || SameText(lexem, "DISTINCTROW") ||
-                                  SameText(lexem, "UNION"))) {
+        } else if (depth == 0 &&
+                   (code == lxGROUP || code == lxHAVING || code == lxLIMIT || SameText(lexem, "DISTINCT") ||
+                    SameText(lexem, "DISTINCTROW") || SameText(lexem, "UNION"))) {
             derived = true;
         }
     }
@@ -1200,7 +1184,8 @@ AnsiString TCustomMyDataSet::GetRefreshSQL()
     if (UpdateObject())
         return TCustomDADataSet::GetRefreshSQL();
     AnsiString text = Trim(SQLRefresh()->Text());
-    if (text.size() >= 5 && SameText(text.substr(0, 5), "WHERE") && (text.size() == 5 || !std::isalnum(static_cast<unsigned char>(text[5]))))
+    if (text.size() >= 5 && SameText(text.substr(0, 5), "WHERE") &&
+        (text.size() == 5 || !std::isalnum(static_cast<unsigned char>(text[5]))))
         text = SQLAddWhere(SQL()->Text(), Trim(text.substr(5)));
     if (Trim(text).empty())
         text = GenerateSQL(stRefresh, !HasState(csDesigning));
@@ -1365,14 +1350,14 @@ AnsiString TCustomMyDataSet::GenerateSQLforUpdTable(const TSQLObject& object, co
         }
         if (list.empty())
             return output;
-        return Format("%sUPDATE %s\rSET\r  %s\rWHERE\r  %s", output, table, list,
-                      WhereCondition(keyFields, dataFields, myOptions_->CheckRowVersion, modifiedFieldsOnly, false,
-                                     object));
+        return Format(
+            "%sUPDATE %s\rSET\r  %s\rWHERE\r  %s", output, table, list,
+            WhereCondition(keyFields, dataFields, myOptions_->CheckRowVersion, modifiedFieldsOnly, false, object));
     }
     case stDelete:
-        return Format("%sDELETE FROM %s\rWHERE\r  %s", output, table,
-                      WhereCondition(keyFields, dataFields, myOptions_->CheckRowVersion, modifiedFieldsOnly, false,
-                                     object));
+        return Format(
+            "%sDELETE FROM %s\rWHERE\r  %s", output, table,
+            WhereCondition(keyFields, dataFields, myOptions_->CheckRowVersion, modifiedFieldsOnly, false, object));
     case stRefresh: {
         if (myOptions_->FullRefresh || ReadOnly())
             return SQL()->Text();
@@ -1413,8 +1398,7 @@ AnsiString TCustomMyDataSet::GenerateSQLforUpdTable(const TSQLObject& object, co
         const AnsiString select = "SELECT " + columns + " FROM " + from;
         return SQLAddWhere(select, WhereCondition(keyFields, dataFields, false, modifiedFieldsOnly, true, object));
     }
-    default:
-        DatabaseError(LoadMyString(SBadStatementType), this);
+    default: DatabaseError(LoadMyString(SBadStatementType), this);
     }
 }
 
@@ -1507,7 +1491,8 @@ AnsiString TCustomMyDataSet::SQLDeleteWhere(const AnsiString& sql)
                 ++inner;
             else if (lexemes[k].text == ")")
                 --inner;
-            if (inner == 0 && (lexemes[k].code == lxGROUP || lexemes[k].code == lxORDER || lexemes[k].code == lxLIMIT)) {
+            if (inner == 0 &&
+                (lexemes[k].code == lxGROUP || lexemes[k].code == lxORDER || lexemes[k].code == lxLIMIT)) {
                 end = RunStart(lexemes, k);
                 break;
             }
@@ -1541,7 +1526,8 @@ AnsiString TCustomMyDataSet::SQLSetOrderBy(const AnsiString& sql, const AnsiStri
         }
         if (list.empty())
             return sql.substr(0, static_cast<size_t>(RunStart(lexemes, i))) + sql.substr(static_cast<size_t>(end));
-        const int32_t listStart = lexemes[i + 2].end + (i + 3 < lexemes.size() && lexemes[i + 3].code == lcBlank ? 1 : 0);
+        const int32_t listStart =
+            lexemes[i + 2].end + (i + 3 < lexemes.size() && lexemes[i + 3].code == lcBlank ? 1 : 0);
         return sql.substr(0, static_cast<size_t>(listStart)) + list + sql.substr(static_cast<size_t>(end));
     }
     if (list.empty())
@@ -1948,8 +1934,8 @@ void TCustomMyStoredProc::OpenCursor(bool infoQuery)
 void TCustomMyStoredProc::Execute()
 {
     PrepareSQL();
-    TDAParam* result = Params()->Count() > 0 && Params()->Items(0)->ParamType() == ptResult ? Params()->Items(0)
-                                                                                            : nullptr;
+    TDAParam* result =
+        Params()->Count() > 0 && Params()->Items(0)->ParamType() == ptResult ? Params()->Items(0) : nullptr;
     if (!result) {
         TCustomMyDataSet::Execute();
         return;
@@ -1986,21 +1972,13 @@ void CreateProcCall(TMyConnection* connection, TDAParams* params, const AnsiStri
         const TParamDesc& desc = *descs.GetItems(i);
         TParamType type = ptUnknown;
         switch (desc.GetParamType()) {
-        case pdInput:
-            type = ptInput;
-            break;
-        case pdOutput:
-            type = ptOutput;
-            break;
-        case pdInputOutput:
-            type = ptInputOutput;
-            break;
-        case pdResult:
-            type = ptResult;
-            break;
+        case pdInput: type = ptInput; break;
+        case pdOutput: type = ptOutput; break;
+        case pdInputOutput: type = ptInputOutput; break;
+        case pdResult: type = ptResult; break;
         default:
-            throw EAssertionFailed(
-                "Invalid value in ConvertCRParamTypeToBDE(const Value: TParamDirection): TParamType", kUnit);
+            throw EAssertionFailed("Invalid value in ConvertCRParamTypeToBDE(const Value: TParamDirection): TParamType",
+                                   kUnit);
         }
         const TFieldType fieldType = GetFieldTypeOf(desc.GetDataType());
         TDAParam* param = params->FindParam(desc.GetName());

@@ -381,10 +381,7 @@ public:
     {
         return dataSet->IMyRecordSet()->SQLObjects().at(static_cast<size_t>(index));
     }
-    [[nodiscard]] static const AnsiString& UpdatingTable(TCustomMyDataSet* dataSet)
-    {
-        return dataSet->UpdatingTable();
-    }
+    [[nodiscard]] static const AnsiString& UpdatingTable(TCustomMyDataSet* dataSet) { return dataSet->UpdatingTable(); }
     static void SetUpdatingTable(TCustomMyDataSet* dataSet, const AnsiString& value)
     {
         dataSet->SetUpdatingTable(value);

@@ -50,23 +50,44 @@ bool IsNumField(const TMySqlFieldInfo& info)
     case FIELD_TYPE_NULL:
     case FIELD_TYPE_LONGLONG:
     case FIELD_TYPE_INT24:
-    case FIELD_TYPE_YEAR:
-        return true;
-    case FIELD_TYPE_TIMESTAMP:
-        return info.Length == 14 || info.Length == 8;
-    default:
-        return false;
+    case FIELD_TYPE_YEAR: return true;
+    case FIELD_TYPE_TIMESTAMP: return info.Length == 14 || info.Length == 8;
+    default: return false;
     }
 }
 
-bool IsNotNull(const TMySqlFieldInfo& info) { return (info.Flags & NOT_NULL_FLAG) != 0; }
-bool IsPrimaryKey(const TMySqlFieldInfo& info) { return (info.Flags & PRI_KEY_FLAG) != 0; }
-bool IsUniqueKey(const TMySqlFieldInfo& info) { return (info.Flags & UNIQUE_KEY_FLAG) != 0; }
-bool IsMultipleKey(const TMySqlFieldInfo& info) { return (info.Flags & MULTIPLE_KEY_FLAG) != 0; }
-bool IsUnsigned(const TMySqlFieldInfo& info) { return (info.Flags & UNSIGNED_FLAG) != 0; }
-bool IsZeroFill(const TMySqlFieldInfo& info) { return (info.Flags & ZEROFILL_FLAG) != 0; }
-bool IsBinary(const TMySqlFieldInfo& info) { return (info.Flags & BINARY_FLAG) != 0; }
-bool IsAutoIncrement(const TMySqlFieldInfo& info) { return (info.Flags & AUTO_INCREMENT_FLAG) != 0; }
+bool IsNotNull(const TMySqlFieldInfo& info)
+{
+    return (info.Flags & NOT_NULL_FLAG) != 0;
+}
+bool IsPrimaryKey(const TMySqlFieldInfo& info)
+{
+    return (info.Flags & PRI_KEY_FLAG) != 0;
+}
+bool IsUniqueKey(const TMySqlFieldInfo& info)
+{
+    return (info.Flags & UNIQUE_KEY_FLAG) != 0;
+}
+bool IsMultipleKey(const TMySqlFieldInfo& info)
+{
+    return (info.Flags & MULTIPLE_KEY_FLAG) != 0;
+}
+bool IsUnsigned(const TMySqlFieldInfo& info)
+{
+    return (info.Flags & UNSIGNED_FLAG) != 0;
+}
+bool IsZeroFill(const TMySqlFieldInfo& info)
+{
+    return (info.Flags & ZEROFILL_FLAG) != 0;
+}
+bool IsBinary(const TMySqlFieldInfo& info)
+{
+    return (info.Flags & BINARY_FLAG) != 0;
+}
+bool IsAutoIncrement(const TMySqlFieldInfo& info)
+{
+    return (info.Flags & AUTO_INCREMENT_FLAG) != 0;
+}
 
 void DecodeVersion(std::string_view text, int& major, int& minor, int& release)
 {

@@ -103,8 +103,7 @@ bool IsBracketNeeds(std::string_view name)
     if (IsBracketPresent(name))
         name = name.substr(1, name.size() - 2);
     else
-        Assert(name.find('.') == std::string_view::npos, "In func IsBracketNeeds delimited values not allowed",
-               kUnit);
+        Assert(name.find('.') == std::string_view::npos, "In func IsBracketNeeds delimited values not allowed", kUnit);
     for (const char c : name) {
         if (!IsPlainNameChar(c))
             return true;
@@ -269,8 +268,8 @@ void TMySQLConnection::Connect(const AnsiString&)
         if (compress_)
             flags |= 0x20;
         const AnsiString host = server_.empty() ? AnsiString("localhost") : server_;
-        Check(api_->mysql_real_connect(mysql_, host.c_str(), username_.c_str(), password_.c_str(),
-                                       database_.c_str(), static_cast<uint32_t>(port_), nullptr, flags));
+        Check(api_->mysql_real_connect(mysql_, host.c_str(), username_.c_str(), password_.c_str(), database_.c_str(),
+                                       static_cast<uint32_t>(port_), nullptr, flags));
         connected_ = true;
         serverVer_ = api_->mysql_get_server_info(mysql_);
         const size_t dot = serverVer_.find('.');
@@ -306,15 +305,9 @@ void TMySQLConnection::StartTransaction()
 {
     if (!isolationLevelSent_) {
         switch (isolationLevel_) {
-        case ilReadUnCommitted:
-            ExecStatement("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
-            break;
-        case ilRepeatableRead:
-            ExecStatement("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-            break;
-        case ilSerializable:
-            ExecStatement("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE");
-            break;
+        case ilReadUnCommitted: ExecStatement("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"); break;
+        case ilRepeatableRead: ExecStatement("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"); break;
+        case ilSerializable: ExecStatement("SET TRANSACTION ISOLATION LEVEL SERIALIZABLE"); break;
         case ilReadCommitted:
             // The server's own level stays.
             break;
@@ -355,61 +348,33 @@ void TMySQLConnection::SetDatabase(const AnsiString& name)
 bool TMySQLConnection::SetProp(int prop, const Variant& value)
 {
     switch (prop) {
-    case prDatabase:
-        SetDatabase(value.AsString());
-        return true;
-    case prConnectionTimeout:
-        connectionTimeout_ = value.AsInteger();
-        return true;
-    case prPort:
-        port_ = value.AsInteger();
-        return true;
-    case prCompress:
-        compress_ = value.AsBoolean();
-        return true;
-    case prIsolationLevel:
-        isolationLevel_ = static_cast<TMyIsolationLevel>(value.AsInteger());
-        return true;
+    case prDatabase: SetDatabase(value.AsString()); return true;
+    case prConnectionTimeout: connectionTimeout_ = value.AsInteger(); return true;
+    case prPort: port_ = value.AsInteger(); return true;
+    case prCompress: compress_ = value.AsBoolean(); return true;
+    case prIsolationLevel: isolationLevel_ = static_cast<TMyIsolationLevel>(value.AsInteger()); return true;
     case prMySQLAPI: {
         auto* api = dynamic_cast<TMySQLAPI*>(value.AsObject());
         Assert(api != nullptr, "MySQLAPI must be a client API object", kUnit);
         api_ = api;
         return true;
     }
-    case prProtocol:
-        protocol_ = static_cast<TMyProtocol>(value.AsInteger());
-        return true;
-    case prNumericType:
-        numericType_ = static_cast<TDANumericType>(value.AsInteger());
-        return true;
-    default:
-        return TCRConnection::SetProp(prop, value);
+    case prProtocol: protocol_ = static_cast<TMyProtocol>(value.AsInteger()); return true;
+    case prNumericType: numericType_ = static_cast<TDANumericType>(value.AsInteger()); return true;
+    default: return TCRConnection::SetProp(prop, value);
     }
 }
 
 bool TMySQLConnection::GetProp(int prop, Variant& value)
 {
     switch (prop) {
-    case prDatabase:
-        value = Variant(database_);
-        return true;
-    case prConnectionTimeout:
-        value = Variant(connectionTimeout_);
-        return true;
-    case prPort:
-        value = Variant(port_);
-        return true;
-    case prLastInsertId:
-        value = Variant(static_cast<int64_t>(mysql_ ? api_->mysql_insert_id(mysql_) : 0));
-        return true;
-    case prCompress:
-        value = Variant(compress_);
-        return true;
-    case prCharset:
-        value = Variant(CharacterSetName());
-        return true;
-    default:
-        return TCRConnection::GetProp(prop, value);
+    case prDatabase: value = Variant(database_); return true;
+    case prConnectionTimeout: value = Variant(connectionTimeout_); return true;
+    case prPort: value = Variant(port_); return true;
+    case prLastInsertId: value = Variant(static_cast<int64_t>(mysql_ ? api_->mysql_insert_id(mysql_) : 0)); return true;
+    case prCompress: value = Variant(compress_); return true;
+    case prCharset: value = Variant(CharacterSetName()); return true;
+    default: return TCRConnection::GetProp(prop, value);
     }
 }
 
@@ -548,27 +513,18 @@ void TMySQLCommand::SetSQL(const AnsiString& value)
 bool TMySQLCommand::SetProp(int prop, const Variant& value)
 {
     switch (prop) {
-    case prParamCheck:
-        return true;
-    case prCommandTimeout:
-        CommandTimeout = value.AsInteger();
-        return true;
-    default:
-        return TCRCommand::SetProp(prop, value);
+    case prParamCheck: return true;
+    case prCommandTimeout: CommandTimeout = value.AsInteger(); return true;
+    default: return TCRCommand::SetProp(prop, value);
     }
 }
 
 bool TMySQLCommand::GetProp(int prop, Variant& value)
 {
     switch (prop) {
-    case prParamCheck:
-        value = Variant(false);
-        return true;
-    case prRowsAffected:
-        value = Variant(rowsAffected_ == -1 ? 0 : rowsAffected_);
-        return true;
-    default:
-        return TCRCommand::GetProp(prop, value);
+    case prParamCheck: value = Variant(false); return true;
+    case prRowsAffected: value = Variant(rowsAffected_ == -1 ? 0 : rowsAffected_); return true;
+    default: return TCRCommand::GetProp(prop, value);
     }
 }
 
@@ -596,7 +552,7 @@ void TMySQLCommand::Prepare()
         return;
     Assert(connection_typed_ != nullptr && connection_typed_->MySQL() != nullptr, "Connection not open", kUnit);
     stmt_ = connection_typed_->MySQLAPI()->mysql_prepare(connection_typed_->MySQL(), sql_.data(),
-                                                          static_cast<uint32_t>(sql_.size()));
+                                                         static_cast<uint32_t>(sql_.size()));
     Check(stmt_);
     prepared_ = true;
 }
@@ -617,8 +573,7 @@ void TMySQLCommand::Execute(int32_t)
     if (cursorState_ != csInactive)
         return;
     try {
-        Assert(connection_typed_ != nullptr && connection_typed_->MySQL() != nullptr, "Connection not open",
-               kUnit);
+        Assert(connection_typed_ != nullptr && connection_typed_->MySQL() != nullptr, "Connection not open", kUnit);
         TMySQLAPI& api = *connection_typed_->MySQLAPI();
         api.SetTimeout(connection_typed_->MySQL(), CommandTimeout);
         executing_ = true;
@@ -710,8 +665,7 @@ void TMySQLCommand::ExecutePrepared()
     // Only client libraries prepare; their bind layout belongs to them, so
     // this path sends the statement with its values as literals too.
     TMySQLAPI& api = *connection_typed_->MySQLAPI();
-    Assert(api.mysql_param_count(stmt_) == static_cast<uint32_t>(params_.Count()), "Parameter count mismatch",
-           kUnit);
+    Assert(api.mysql_param_count(stmt_) == static_cast<uint32_t>(params_.Count()), "Parameter count mismatch", kUnit);
     connection_typed_->CheckStmt(stmt_, api.mysql_execute(stmt_));
     rowsAffected_ = static_cast<int32_t>(api.mysql_stmt_affected_rows(stmt_));
 }
@@ -723,26 +677,17 @@ AnsiString EscapeAndQuoteStr(std::string_view text)
     out += '\'';
     for (const char c : text) {
         switch (c) {
-        case '\0':
-            out += "\\0";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\x1A':
-            out += "\\Z";
-            break;
+        case '\0': out += "\\0"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\x1A': out += "\\Z"; break;
         case '"':
         case '\'':
         case '\\':
             out += '\\';
             out += c;
             break;
-        default:
-            out += c;
+        default: out += c;
         }
     }
     out += '\'';
@@ -835,15 +780,9 @@ void AppendParamLiteral(AnsiString& out, const TParamDesc& param, bool utf8)
         AppendTime(out, value.AsDate());
         out += '\'';
         return;
-    case dcBoolean:
-        out += value.AsBoolean() ? '1' : '0';
-        return;
-    case dcCurrency:
-        out += CurrToStr(value.AsCurrency(), Invariant());
-        return;
-    case dcFmtBCD:
-        out += BcdToStr(value.AsBcd(), Invariant());
-        return;
+    case dcBoolean: out += value.AsBoolean() ? '1' : '0'; return;
+    case dcCurrency: out += CurrToStr(value.AsCurrency(), Invariant()); return;
+    case dcFmtBCD: out += BcdToStr(value.AsBcd(), Invariant()); return;
     case dcInt8:
     case dcInt16:
     case dcInt32:
@@ -854,8 +793,7 @@ void AppendParamLiteral(AnsiString& out, const TParamDesc& param, bool utf8)
         // the statement unquoted.
         out += IntToStr(value.AsInt64());
         return;
-    default:
-        break;
+    default: break;
     }
     // Text and bytes of every other kind: an escaped, quoted literal.
     if ((value.VarType() & varByRef) != 0) {
@@ -868,8 +806,7 @@ void AppendParamLiteral(AnsiString& out, const TParamDesc& param, bool utf8)
     }
     if (value.IsArray() && (value.VarType() & varTypeMask) == varByte) {
         const std::vector<uint8_t>& bytes = value.Bytes();
-        out += EscapeAndQuoteStr(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        out += EscapeAndQuoteStr(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         return;
     }
     out += EscapeAndQuoteStr(TextOf(value, utf8));
@@ -887,13 +824,13 @@ uint16_t RoutineParamType(const AnsiString& word, const AnsiString& list)
         const char* name;
         uint16_t type;
     } kTypes[] = {
-        {"TINYINT", dcInt8},     {"SMALLINT", dcInt16},   {"MEDIUMINT", dcInt32},  {"INT", dcInt32},
-        {"INTEGER", dcInt32},    {"BIGINT", dcInt64},     {"DOUBLE", dcFloat},     {"FLOAT", dcFloat},
-        {"DECIMAL", dcFloat},    {"CHAR", dcString},      {"VARCHAR", dcString},   {"DATE", dcDate},
-        {"TIME", dcTime},        {"TIMESTAMP", dcDateTime}, {"DATETIME", dcDateTime}, {"YEAR", dcDateTime},
-        {"TINYBLOB", dcBlob},    {"BLOB", dcBlob},        {"MEDIUMBLOB", dcBlob},  {"LONGBLOB", dcBlob},
-        {"TINYTEXT", dcMemo},    {"TEXT", dcMemo},        {"MEDIUMTEXT", dcMemo},  {"LONGTEXT", dcMemo},
-        {"ENUM", dcString},      {"SET", dcString},
+        {"TINYINT", dcInt8},  {"SMALLINT", dcInt16},     {"MEDIUMINT", dcInt32},   {"INT", dcInt32},
+        {"INTEGER", dcInt32}, {"BIGINT", dcInt64},       {"DOUBLE", dcFloat},      {"FLOAT", dcFloat},
+        {"DECIMAL", dcFloat}, {"CHAR", dcString},        {"VARCHAR", dcString},    {"DATE", dcDate},
+        {"TIME", dcTime},     {"TIMESTAMP", dcDateTime}, {"DATETIME", dcDateTime}, {"YEAR", dcDateTime},
+        {"TINYBLOB", dcBlob}, {"BLOB", dcBlob},          {"MEDIUMBLOB", dcBlob},   {"LONGBLOB", dcBlob},
+        {"TINYTEXT", dcMemo}, {"TEXT", dcMemo},          {"MEDIUMTEXT", dcMemo},   {"LONGTEXT", dcMemo},
+        {"ENUM", dcString},   {"SET", dcString},
     };
     const AnsiString upper = UpperCase(word);
     for (const auto& entry : kTypes) {
@@ -986,9 +923,8 @@ AnsiString TMySQLConnection::CreateProcCall(bool needDescribe, TParamDescs& para
         UnbracketIfPossible(name, db, routine);
         if (db.empty())
             db = database_;
-        recordSet.SetSQL("SELECT type, returns, param_list FROM mysql.proc WHERE name = " +
-                         EscapeAndQuoteStr(routine) + " AND db = " + (db.empty() ? AnsiString("DATABASE()")
-                                                                                 : EscapeAndQuoteStr(db)));
+        recordSet.SetSQL("SELECT type, returns, param_list FROM mysql.proc WHERE name = " + EscapeAndQuoteStr(routine) +
+                         " AND db = " + (db.empty() ? AnsiString("DATABASE()") : EscapeAndQuoteStr(db)));
         recordSet.Open();
         void* record = recordSet.AllocRecBuf();
         try {
@@ -1039,8 +975,7 @@ AnsiString TMySQLConnection::CreateProcCall(bool needDescribe, TParamDescs& para
 // =============================================================================
 
 bool ConvertMySQLTypeToInternalFormat(uint8_t mysqlType, uint32_t length, bool isBinary, bool isUnsigned,
-                                      bool enableBoolean, TDANumericType numericType, uint16_t& dataType,
-                                      bool& fixed)
+                                      bool enableBoolean, TDANumericType numericType, uint16_t& dataType, bool& fixed)
 {
     fixed = false;
     switch (mysqlType) {
@@ -1051,39 +986,19 @@ bool ConvertMySQLTypeToInternalFormat(uint8_t mysqlType, uint32_t length, bool i
     case FIELD_TYPE_TINY:
         dataType = length == 1 && enableBoolean ? dcBoolean : isUnsigned ? dcUInt16 : dcInt8;
         return true;
-    case FIELD_TYPE_SHORT:
-        dataType = isUnsigned ? dcUInt16 : dcInt16;
-        return true;
-    case FIELD_TYPE_LONG:
-        dataType = isUnsigned ? dcUInt32 : dcInt32;
-        return true;
+    case FIELD_TYPE_SHORT: dataType = isUnsigned ? dcUInt16 : dcInt16; return true;
+    case FIELD_TYPE_LONG: dataType = isUnsigned ? dcUInt32 : dcInt32; return true;
     case FIELD_TYPE_FLOAT:
-    case FIELD_TYPE_DOUBLE:
-        dataType = dcFloat;
-        return true;
-    case FIELD_TYPE_NULL:
-        dataType = dcString;
-        return true;
+    case FIELD_TYPE_DOUBLE: dataType = dcFloat; return true;
+    case FIELD_TYPE_NULL: dataType = dcString; return true;
     case FIELD_TYPE_TIMESTAMP:
-    case FIELD_TYPE_DATETIME:
-        dataType = dcDateTime;
-        return true;
-    case FIELD_TYPE_LONGLONG:
-        dataType = dcInt64;
-        return true;
-    case FIELD_TYPE_INT24:
-        dataType = dcInt32;
-        return true;
+    case FIELD_TYPE_DATETIME: dataType = dcDateTime; return true;
+    case FIELD_TYPE_LONGLONG: dataType = dcInt64; return true;
+    case FIELD_TYPE_INT24: dataType = dcInt32; return true;
     case FIELD_TYPE_DATE:
-    case FIELD_TYPE_NEWDATE:
-        dataType = dcDate;
-        return true;
-    case FIELD_TYPE_TIME:
-        dataType = dcTime;
-        return true;
-    case FIELD_TYPE_YEAR:
-        dataType = dcUInt16;
-        return true;
+    case FIELD_TYPE_NEWDATE: dataType = dcDate; return true;
+    case FIELD_TYPE_TIME: dataType = dcTime; return true;
+    case FIELD_TYPE_YEAR: dataType = dcUInt16; return true;
     case 16:  // BIT
         dataType = dcBoolean;
         return true;
@@ -1096,15 +1011,12 @@ bool ConvertMySQLTypeToInternalFormat(uint8_t mysqlType, uint32_t length, bool i
     case FIELD_TYPE_TINY_BLOB:
     case FIELD_TYPE_MEDIUM_BLOB:
     case FIELD_TYPE_LONG_BLOB:
-    case FIELD_TYPE_BLOB:
-        dataType = isBinary ? dcBlob : dcMemo;
-        return true;
+    case FIELD_TYPE_BLOB: dataType = isBinary ? dcBlob : dcMemo; return true;
     case FIELD_TYPE_STRING:
         dataType = dcString;
         fixed = true;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -1138,43 +1050,23 @@ void TMySQLRecordset::SetCommand(TCRCommand* value)
 bool TMySQLRecordset::SetProp(int prop, const Variant& value)
 {
     switch (prop) {
-    case prFieldsAsString:
-        FieldsAsString = value.AsBoolean();
-        return true;
-    case prNullForZeroDate:
-        NullForZeroDate = value.AsBoolean();
-        return true;
-    case prIsStoredProc:
-        IsStoredProc = value.AsBoolean();
-        return true;
-    case prEnableBoolean:
-        EnableBoolean = value.AsBoolean();
-        return true;
-    case prUseSwapConnection:
-        UseSwapConnection = value.AsBoolean();
-        return true;
-    case prCommandTimeout:
-        Command().CommandTimeout = value.AsInteger();
-        return true;
-    default:
-        return TCRRecordSet::SetProp(prop, value);
+    case prFieldsAsString: FieldsAsString = value.AsBoolean(); return true;
+    case prNullForZeroDate: NullForZeroDate = value.AsBoolean(); return true;
+    case prIsStoredProc: IsStoredProc = value.AsBoolean(); return true;
+    case prEnableBoolean: EnableBoolean = value.AsBoolean(); return true;
+    case prUseSwapConnection: UseSwapConnection = value.AsBoolean(); return true;
+    case prCommandTimeout: Command().CommandTimeout = value.AsInteger(); return true;
+    default: return TCRRecordSet::SetProp(prop, value);
     }
 }
 
 bool TMySQLRecordset::GetProp(int prop, Variant& value)
 {
     switch (prop) {
-    case prFieldsAsString:
-        value = Variant(FieldsAsString);
-        return true;
-    case prNullForZeroDate:
-        value = Variant(NullForZeroDate);
-        return true;
-    case prEnableBoolean:
-        value = Variant(EnableBoolean);
-        return true;
-    default:
-        return TCRRecordSet::GetProp(prop, value);
+    case prFieldsAsString: value = Variant(FieldsAsString); return true;
+    case prNullForZeroDate: value = Variant(NullForZeroDate); return true;
+    case prEnableBoolean: value = Variant(EnableBoolean); return true;
+    default: return TCRRecordSet::GetProp(prop, value);
     }
 }
 
@@ -1240,8 +1132,7 @@ int TMySQLRecordset::GetSQLObjectIndex(const AnsiString& name, bool& isAlias)
     AnsiString database;
     AnsiString table;
     UnbracketIfPossible(name, database, table);
-    const AnsiString upper = UpperCase(UnbracketIfPossible(GenerateTableName(database, table,
-                                                                             connection->Database())));
+    const AnsiString upper = UpperCase(UnbracketIfPossible(GenerateTableName(database, table, connection->Database())));
     for (size_t i = 0; i < sqlObjects_.size(); ++i) {
         if (sqlObjects_[i].UpperName == upper)
             return static_cast<int>(i);
@@ -1282,8 +1173,7 @@ void TMySQLRecordset::DescribeFields()
         if (FieldsAsString && !isLarge) {
             dataType = dcString;
         } else if (!ConvertMySQLTypeToInternalFormat(column.FieldType, column.Length, isBinary, isUnsigned,
-                                                     EnableBoolean, Connection()->NumericType(), dataType,
-                                                     fixed)) {
+                                                     EnableBoolean, Connection()->NumericType(), dataType, fixed)) {
             throw EAssertionFailed("Unknown MySQL datatype (" + IntToStr(column.FieldType) + ")", kUnit);
         }
         uint32_t length = column.Length;
@@ -1325,15 +1215,11 @@ void TMySQLRecordset::DescribeFields()
         case dcInt8:
         case dcInt16:
         case dcUInt16:
-        case dcBoolean:
-            field->Size = 2;
-            break;
+        case dcBoolean: field->Size = 2; break;
         case dcInt32:
         case dcUInt32:
         case dcBlob:
-        case dcMemo:
-            field->Size = 4;
-            break;
+        case dcMemo: field->Size = 4; break;
         case dcFloat:
         case dcCurrency:
             field->Size = 8;
@@ -1346,9 +1232,7 @@ void TMySQLRecordset::DescribeFields()
             field->Size = 8;
             field->Length = len16;
             break;
-        case dcInt64:
-            field->Size = 8;
-            break;
+        case dcInt64: field->Size = 8; break;
         case dcExtString:
             field->Size = 4;
             field->Length = len16;
@@ -1358,9 +1242,7 @@ void TMySQLRecordset::DescribeFields()
             field->Length = len16;
             field->Scale = static_cast<uint16_t>(column.Decimals);
             break;
-        default:
-            delete field;
-            throw EAssertionFailed("Unknown data type of a MySQL column", kUnit);
+        default: delete field; throw EAssertionFailed("Unknown data type of a MySQL column", kUnit);
         }
         Fields().Add(field);
     }
@@ -1616,11 +1498,8 @@ void TMySQLRecordset::InternalInitFields()
         FreeResult();
         Command().SetCursorState(csInactive);
         break;
-    case ctStatement:
-        break;
-    case ctCursor:
-        DescribeFields();
-        break;
+    case ctStatement: break;
+    case ctCursor: DescribeFields(); break;
     }
 }
 
@@ -1722,9 +1601,7 @@ void TMySQLRecordset::ReadDate(const TMySQLFieldDesc& field, std::string_view te
                 layout = 19;
         }
         switch (layout) {
-        case 2:
-            year = FullYear(Digits(text, 0, 2));
-            break;
+        case 2: year = FullYear(Digits(text, 0, 2)); break;
         case 4:
             year = FullYear(Digits(text, 0, 2));
             month = Digits(text, 2, 2);
@@ -1776,8 +1653,7 @@ void TMySQLRecordset::ReadDate(const TMySQLFieldDesc& field, std::string_view te
             minute = Digits(text, 14, 2);
             second = Digits(text, 17, 2);
             break;
-        default:
-            DatabaseError("Invalid FIELD_TYPE_TIMESTAMP Field.Length (" + IntToStr(field.Length) + ")");
+        default: DatabaseError("Invalid FIELD_TYPE_TIMESTAMP Field.Length (" + IntToStr(field.Length) + ")");
         }
         if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0) {
             TDateTime date = 0;
@@ -1875,16 +1751,10 @@ void TMySQLRecordset::ReadValues(uint8_t* record, uint8_t* nulls)
         }
         case dcInt8:
         case dcInt16:
-        case dcUInt16:
-            StoreAt<int16_t>(dest, static_cast<int16_t>(ParseInteger(p, length)));
-            break;
+        case dcUInt16: StoreAt<int16_t>(dest, static_cast<int16_t>(ParseInteger(p, length))); break;
         case dcInt32:
-        case dcUInt32:
-            StoreAt<int32_t>(dest, static_cast<int32_t>(ParseInteger(p, length)));
-            break;
-        case dcInt64:
-            StoreAt<int64_t>(dest, ParseInteger(p, length));
-            break;
+        case dcUInt32: StoreAt<int32_t>(dest, static_cast<int32_t>(ParseInteger(p, length))); break;
+        case dcInt64: StoreAt<int64_t>(dest, ParseInteger(p, length)); break;
         case dcBoolean:
             if (field.MySQLType == 16) {
                 // A BIT value comes as raw bytes.
@@ -1896,12 +1766,8 @@ void TMySQLRecordset::ReadValues(uint8_t* record, uint8_t* nulls)
                 StoreAt<int16_t>(dest, ParseInteger(p, length) != 0 ? 1 : 0);
             }
             break;
-        case dcFloat:
-            StoreAt<double>(dest, ParseFloat(p, length));
-            break;
-        case dcCurrency:
-            StoreAt<int64_t>(dest, StrToCurr(std::string_view(p, length), Invariant()).Raw());
-            break;
+        case dcFloat: StoreAt<double>(dest, ParseFloat(p, length)); break;
+        case dcCurrency: StoreAt<int64_t>(dest, StrToCurr(std::string_view(p, length), Invariant()).Raw()); break;
         case dcFmtBCD: {
             const TBcd value = StrToBcd(std::string_view(p, length), Invariant());
             TBcd normalized{};
@@ -1912,9 +1778,7 @@ void TMySQLRecordset::ReadValues(uint8_t* record, uint8_t* nulls)
         }
         case dcDate:
         case dcTime:
-        case dcDateTime:
-            ReadDate(field, std::string_view(p, length), dest, nulls[i]);
-            break;
+        case dcDateTime: ReadDate(field, std::string_view(p, length), dest, nulls[i]); break;
         case dcBlob:
         case dcMemo: {
             uint32_t slot = 0;
@@ -1930,8 +1794,7 @@ void TMySQLRecordset::ReadValues(uint8_t* record, uint8_t* nulls)
             StoreAt<uint32_t>(dest, static_cast<uint32_t>(buf));
             break;
         }
-        default:
-            throw EAssertionFailed("Unknown data type of a MySQL column", kUnit);
+        default: throw EAssertionFailed("Unknown data type of a MySQL column", kUnit);
         }
     }
 }

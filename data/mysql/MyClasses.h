@@ -265,8 +265,7 @@ struct TSQLObject {
 
 // The engine type of a MySQL column; false for a type that has none.
 bool ConvertMySQLTypeToInternalFormat(uint8_t mysqlType, uint32_t length, bool isBinary, bool isUnsigned,
-                                      bool enableBoolean, TDANumericType numericType, uint16_t& dataType,
-                                      bool& fixed);
+                                      bool enableBoolean, TDANumericType numericType, uint16_t& dataType, bool& fixed);
 
 class TMySQLRecordset : public TCRRecordSet {
 public:

@@ -36,10 +36,9 @@ protected:
 [[nodiscard]] const TStringList& MyParserKeywordLexems();
 
 // Keyword codes the MySQL components test for.
-inline constexpr int32_t lxAND = 9, lxAS = 10, lxBY = 11, lxCHARSET = 12, lxCOLUMNS = 13, lxCREATE = 14,
-                         lxCROSS = 15, lxDELETE = 16, lxDESC = 17, lxDESCRIBE = 18, lxFOR = 19, lxFORCE = 20,
-                         lxFROM = 21, lxFUNCTION = 22, lxGROUP = 23, lxHAVING = 24, lxIGNORE = 25, lxINNER = 26,
-                         lxINSERT = 27, lxINTO = 28, lxIS = 29, lxJOIN = 30, lxLEFT = 31, lxLIMIT = 32,
-                         lxLOCK = 33, lxNATURAL = 34, lxOR = 35, lxORDER = 36, lxPRIVILEGES = 37,
-                         lxPROCEDURE = 38, lxREPLACE = 39, lxRIGHT = 40, lxSELECT = 41, lxSHOW = 42,
-                         lxSTRAIGHT_JOIN = 43, lxUPDATE = 44, lxUSE = 45, lxWHERE = 46;
+inline constexpr int32_t lxAND = 9, lxAS = 10, lxBY = 11, lxCHARSET = 12, lxCOLUMNS = 13, lxCREATE = 14, lxCROSS = 15,
+                         lxDELETE = 16, lxDESC = 17, lxDESCRIBE = 18, lxFOR = 19, lxFORCE = 20, lxFROM = 21,
+                         lxFUNCTION = 22, lxGROUP = 23, lxHAVING = 24, lxIGNORE = 25, lxINNER = 26, lxINSERT = 27,
+                         lxINTO = 28, lxIS = 29, lxJOIN = 30, lxLEFT = 31, lxLIMIT = 32, lxLOCK = 33, lxNATURAL = 34,
+                         lxOR = 35, lxORDER = 36, lxPRIVILEGES = 37, lxPROCEDURE = 38, lxREPLACE = 39, lxRIGHT = 40,
+                         lxSELECT = 41, lxSHOW = 42, lxSTRAIGHT_JOIN = 43, lxUPDATE = 44, lxUSE = 45, lxWHERE = 46;

@@ -37,56 +37,191 @@ namespace {
 
 }  // namespace
 
-std::uint32_t TMySQLAPI::mysql_num_fields(PMYSQL_RES) { AbstractCall(); }
-void* TMySQLAPI::mysql_fetch_field_direct(PMYSQL_RES, std::uint32_t) { AbstractCall(); }
-std::uint32_t TMySQLAPI::mysql_field_count(PMYSQL) { AbstractCall(); }
-std::int64_t TMySQLAPI::mysql_affected_rows(PMYSQL) { AbstractCall(); }
-std::int64_t TMySQLAPI::mysql_insert_id(PMYSQL) { AbstractCall(); }
-std::uint32_t TMySQLAPI::mysql_errno(PMYSQL) { AbstractCall(); }
-AnsiString TMySQLAPI::mysql_error(PMYSQL) { AbstractCall(); }
-AnsiString TMySQLAPI::mysql_info(PMYSQL) { AbstractCall(); }
-std::uint32_t TMySQLAPI::mysql_thread_id(PMYSQL) { AbstractCall(); }
-AnsiString TMySQLAPI::mysql_character_set_name(PMYSQL) { AbstractCall(); }
-PMYSQL TMySQLAPI::mysql_init(PMYSQL) { AbstractCall(); }
+std::uint32_t TMySQLAPI::mysql_num_fields(PMYSQL_RES)
+{
+    AbstractCall();
+}
+void* TMySQLAPI::mysql_fetch_field_direct(PMYSQL_RES, std::uint32_t)
+{
+    AbstractCall();
+}
+std::uint32_t TMySQLAPI::mysql_field_count(PMYSQL)
+{
+    AbstractCall();
+}
+std::int64_t TMySQLAPI::mysql_affected_rows(PMYSQL)
+{
+    AbstractCall();
+}
+std::int64_t TMySQLAPI::mysql_insert_id(PMYSQL)
+{
+    AbstractCall();
+}
+std::uint32_t TMySQLAPI::mysql_errno(PMYSQL)
+{
+    AbstractCall();
+}
+AnsiString TMySQLAPI::mysql_error(PMYSQL)
+{
+    AbstractCall();
+}
+AnsiString TMySQLAPI::mysql_info(PMYSQL)
+{
+    AbstractCall();
+}
+std::uint32_t TMySQLAPI::mysql_thread_id(PMYSQL)
+{
+    AbstractCall();
+}
+AnsiString TMySQLAPI::mysql_character_set_name(PMYSQL)
+{
+    AbstractCall();
+}
+PMYSQL TMySQLAPI::mysql_init(PMYSQL)
+{
+    AbstractCall();
+}
 PMYSQL TMySQLAPI::mysql_real_connect(PMYSQL, const char*, const char*, const char*, const char*, std::uint32_t,
                                      const char*, std::uint32_t)
 {
     AbstractCall();
 }
-void TMySQLAPI::mysql_close(PMYSQL) { AbstractCall(); }
-int TMySQLAPI::mysql_select_db(PMYSQL, const char*) { AbstractCall(); }
-int TMySQLAPI::mysql_real_query(PMYSQL, const char*, std::uint32_t) { AbstractCall(); }
-int TMySQLAPI::mysql_kill(PMYSQL, std::uint32_t) { AbstractCall(); }
-int TMySQLAPI::mysql_ping(PMYSQL) { AbstractCall(); }
-AnsiString TMySQLAPI::mysql_get_server_info(PMYSQL) { AbstractCall(); }
-AnsiString TMySQLAPI::mysql_get_client_info() { AbstractCall(); }
-AnsiString TMySQLAPI::mysql_get_host_info(PMYSQL) { AbstractCall(); }
-PMYSQL_RES TMySQLAPI::mysql_use_result(PMYSQL) { AbstractCall(); }
-int TMySQLAPI::mysql_options(PMYSQL, TMySqlOption, int&) { AbstractCall(); }
-void TMySQLAPI::mysql_free_result(PMYSQL_RES) { AbstractCall(); }
-PMYSQL_ROW TMySQLAPI::mysql_fetch_row(PMYSQL_RES) { AbstractCall(); }
-unsigned long* TMySQLAPI::mysql_fetch_lengths(PMYSQL_RES) { AbstractCall(); }
-int TMySQLAPI::mysql_server_init(int, char**, char**) { AbstractCall(); }
-void TMySQLAPI::mysql_server_end() { AbstractCall(); }
-PMYSQL_STMT TMySQLAPI::mysql_prepare(PMYSQL, const char*, std::uint32_t) { AbstractCall(); }
-int TMySQLAPI::mysql_execute(PMYSQL_STMT) { AbstractCall(); }
-std::uint32_t TMySQLAPI::mysql_param_count(PMYSQL_STMT) { AbstractCall(); }
-int TMySQLAPI::mysql_bind_param(PMYSQL_STMT, PMYSQL_BIND) { AbstractCall(); }
-int TMySQLAPI::mysql_bind_result(PMYSQL_STMT, PMYSQL_BIND) { AbstractCall(); }
-int TMySQLAPI::mysql_stmt_close(PMYSQL_STMT) { AbstractCall(); }
-std::uint32_t TMySQLAPI::mysql_stmt_errno(PMYSQL_STMT) { AbstractCall(); }
-AnsiString TMySQLAPI::mysql_stmt_error(PMYSQL_STMT) { AbstractCall(); }
-int TMySQLAPI::mysql_commit(PMYSQL) { AbstractCall(); }
-int TMySQLAPI::mysql_rollback(PMYSQL) { AbstractCall(); }
-int TMySQLAPI::mysql_autocommit(PMYSQL, bool) { AbstractCall(); }
-int TMySQLAPI::mysql_fetch(PMYSQL_STMT) { AbstractCall(); }
-int TMySQLAPI::mysql_send_long_data(PMYSQL_STMT, std::uint32_t, const char*, std::uint32_t) { AbstractCall(); }
-PMYSQL_RES TMySQLAPI::mysql_prepare_result(PMYSQL_STMT) { AbstractCall(); }
-PMYSQL_RES TMySQLAPI::mysql_param_result(PMYSQL_STMT) { AbstractCall(); }
-std::int64_t TMySQLAPI::mysql_stmt_affected_rows(PMYSQL_STMT) { AbstractCall(); }
-int TMySQLAPI::mysql_stmt_store_result(PMYSQL_STMT) { AbstractCall(); }
-bool TMySQLAPI::mysql_more_results(PMYSQL) { AbstractCall(); }
-int TMySQLAPI::mysql_next_result(PMYSQL) { AbstractCall(); }
+void TMySQLAPI::mysql_close(PMYSQL)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_select_db(PMYSQL, const char*)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_real_query(PMYSQL, const char*, std::uint32_t)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_kill(PMYSQL, std::uint32_t)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_ping(PMYSQL)
+{
+    AbstractCall();
+}
+AnsiString TMySQLAPI::mysql_get_server_info(PMYSQL)
+{
+    AbstractCall();
+}
+AnsiString TMySQLAPI::mysql_get_client_info()
+{
+    AbstractCall();
+}
+AnsiString TMySQLAPI::mysql_get_host_info(PMYSQL)
+{
+    AbstractCall();
+}
+PMYSQL_RES TMySQLAPI::mysql_use_result(PMYSQL)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_options(PMYSQL, TMySqlOption, int&)
+{
+    AbstractCall();
+}
+void TMySQLAPI::mysql_free_result(PMYSQL_RES)
+{
+    AbstractCall();
+}
+PMYSQL_ROW TMySQLAPI::mysql_fetch_row(PMYSQL_RES)
+{
+    AbstractCall();
+}
+unsigned long* TMySQLAPI::mysql_fetch_lengths(PMYSQL_RES)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_server_init(int, char**, char**)
+{
+    AbstractCall();
+}
+void TMySQLAPI::mysql_server_end()
+{
+    AbstractCall();
+}
+PMYSQL_STMT TMySQLAPI::mysql_prepare(PMYSQL, const char*, std::uint32_t)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_execute(PMYSQL_STMT)
+{
+    AbstractCall();
+}
+std::uint32_t TMySQLAPI::mysql_param_count(PMYSQL_STMT)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_bind_param(PMYSQL_STMT, PMYSQL_BIND)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_bind_result(PMYSQL_STMT, PMYSQL_BIND)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_stmt_close(PMYSQL_STMT)
+{
+    AbstractCall();
+}
+std::uint32_t TMySQLAPI::mysql_stmt_errno(PMYSQL_STMT)
+{
+    AbstractCall();
+}
+AnsiString TMySQLAPI::mysql_stmt_error(PMYSQL_STMT)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_commit(PMYSQL)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_rollback(PMYSQL)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_autocommit(PMYSQL, bool)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_fetch(PMYSQL_STMT)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_send_long_data(PMYSQL_STMT, std::uint32_t, const char*, std::uint32_t)
+{
+    AbstractCall();
+}
+PMYSQL_RES TMySQLAPI::mysql_prepare_result(PMYSQL_STMT)
+{
+    AbstractCall();
+}
+PMYSQL_RES TMySQLAPI::mysql_param_result(PMYSQL_STMT)
+{
+    AbstractCall();
+}
+std::int64_t TMySQLAPI::mysql_stmt_affected_rows(PMYSQL_STMT)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_stmt_store_result(PMYSQL_STMT)
+{
+    AbstractCall();
+}
+bool TMySQLAPI::mysql_more_results(PMYSQL)
+{
+    AbstractCall();
+}
+int TMySQLAPI::mysql_next_result(PMYSQL)
+{
+    AbstractCall();
+}
 
 void TMySQLAPI::CheckMySQLLib()
 {
@@ -170,8 +305,7 @@ struct MysqlField411 {
     char* def;
     unsigned long length;
     unsigned long max_length;
-    unsigned int name_length, org_name_length, table_length, org_table_length, db_length, catalog_length,
-        def_length;
+    unsigned int name_length, org_name_length, table_length, org_table_length, db_length, catalog_length, def_length;
     unsigned int flags;
     unsigned int decimals;
     unsigned int charsetnr;
@@ -201,20 +335,11 @@ void TMySQLAPI::_mysql_fetch_field_direct(PMYSQL_RES result, std::uint32_t i, TM
 {
     const void* raw = mysql_fetch_field_direct(result, i);
     switch (ClientStructVer) {
-    case cv3:
-        CopyField<MysqlField3>(raw, field);
-        break;
-    case cv4:
-        CopyField<MysqlField4>(raw, field);
-        break;
-    case cv410:
-        CopyField<MysqlField410>(raw, field);
-        break;
-    case cv411:
-        CopyField<MysqlField411>(raw, field);
-        break;
-    default:
-        throw Exception(LoadMyString(SInvalidClientVersion));
+    case cv3: CopyField<MysqlField3>(raw, field); break;
+    case cv4: CopyField<MysqlField4>(raw, field); break;
+    case cv410: CopyField<MysqlField410>(raw, field); break;
+    case cv411: CopyField<MysqlField411>(raw, field); break;
+    default: throw Exception(LoadMyString(SInvalidClientVersion));
     }
 }
 
@@ -259,8 +384,7 @@ void TMySQLAPI::_mysql_fetch_value_to_buff(PMYSQL_ROW row, std::uint32_t i, std:
     _mysql_fetch_value_to_buff(row, i, length, static_cast<void*>(dest.data()), offset);
 }
 
-void TMySQLAPI::_mysql_fetch_value_to_str(PMYSQL_ROW row, std::uint32_t i, std::uint32_t length, void* dest,
-                                          int offset)
+void TMySQLAPI::_mysql_fetch_value_to_str(PMYSQL_ROW row, std::uint32_t i, std::uint32_t length, void* dest, int offset)
 {
     _mysql_fetch_value_to_buff(row, i, length, dest, offset);
     static_cast<char*>(dest)[offset + static_cast<int>(length)] = '\0';
@@ -294,30 +418,104 @@ AnsiString TMySQLAPI::_mysql_fetch_value_str(PMYSQL_ROW row, std::uint32_t i)
 // --- 3. TMySQLAPIClient ------------------------------------------------------------------------------
 
 const std::array<const char*, TMySQLAPIClient::EntryCount> TMySQLAPIClient::EntryNames = {
-    "mysql_num_fields",      "mysql_fetch_field_direct", "mysql_field_count",     "mysql_affected_rows",
-    "mysql_insert_id",       "mysql_errno",              "mysql_error",           "mysql_info",
-    "mysql_thread_id",       "mysql_character_set_name", "mysql_init",            "mysql_real_connect",
-    "mysql_close",           "mysql_select_db",          "mysql_real_query",      "mysql_kill",
-    "mysql_ping",            "mysql_get_server_info",    "mysql_get_client_info", "mysql_get_host_info",
-    "mysql_use_result",      "mysql_options",            "mysql_free_result",     "mysql_fetch_row",
-    "mysql_fetch_lengths",   "mysql_server_init",        "mysql_server_end",      "mysql_prepare",
-    "mysql_execute",         "mysql_param_count",        "mysql_bind_param",      "mysql_bind_result",
-    "mysql_stmt_close",      "mysql_stmt_errno",         "mysql_stmt_error",      "mysql_commit",
-    "mysql_rollback",        "mysql_autocommit",         "mysql_fetch",           "mysql_send_long_data",
-    "mysql_prepare_result",  "mysql_param_result",       "mysql_stmt_affected_rows", "mysql_stmt_store_result",
-    "mysql_more_results",    "mysql_next_result",
+    "mysql_num_fields",
+    "mysql_fetch_field_direct",
+    "mysql_field_count",
+    "mysql_affected_rows",
+    "mysql_insert_id",
+    "mysql_errno",
+    "mysql_error",
+    "mysql_info",
+    "mysql_thread_id",
+    "mysql_character_set_name",
+    "mysql_init",
+    "mysql_real_connect",
+    "mysql_close",
+    "mysql_select_db",
+    "mysql_real_query",
+    "mysql_kill",
+    "mysql_ping",
+    "mysql_get_server_info",
+    "mysql_get_client_info",
+    "mysql_get_host_info",
+    "mysql_use_result",
+    "mysql_options",
+    "mysql_free_result",
+    "mysql_fetch_row",
+    "mysql_fetch_lengths",
+    "mysql_server_init",
+    "mysql_server_end",
+    "mysql_prepare",
+    "mysql_execute",
+    "mysql_param_count",
+    "mysql_bind_param",
+    "mysql_bind_result",
+    "mysql_stmt_close",
+    "mysql_stmt_errno",
+    "mysql_stmt_error",
+    "mysql_commit",
+    "mysql_rollback",
+    "mysql_autocommit",
+    "mysql_fetch",
+    "mysql_send_long_data",
+    "mysql_prepare_result",
+    "mysql_param_result",
+    "mysql_stmt_affected_rows",
+    "mysql_stmt_store_result",
+    "mysql_more_results",
+    "mysql_next_result",
 };
 
 namespace {
 
 // Entry indexes, in EntryNames order.
 enum Entry {
-    eNumFields, eFetchFieldDirect, eFieldCount, eAffectedRows, eInsertId, eErrno, eError, eInfo, eThreadId,
-    eCharacterSetName, eInit, eRealConnect, eClose, eSelectDb, eRealQuery, eKill, ePing, eGetServerInfo,
-    eGetClientInfo, eGetHostInfo, eUseResult, eOptions, eFreeResult, eFetchRow, eFetchLengths, eServerInit,
-    eServerEnd, ePrepare, eExecute, eParamCount, eBindParam, eBindResult, eStmtClose, eStmtErrno, eStmtError,
-    eCommit, eRollback, eAutocommit, eFetch, eSendLongData, ePrepareResult, eParamResult, eStmtAffectedRows,
-    eStmtStoreResult, eMoreResults, eNextResult,
+    eNumFields,
+    eFetchFieldDirect,
+    eFieldCount,
+    eAffectedRows,
+    eInsertId,
+    eErrno,
+    eError,
+    eInfo,
+    eThreadId,
+    eCharacterSetName,
+    eInit,
+    eRealConnect,
+    eClose,
+    eSelectDb,
+    eRealQuery,
+    eKill,
+    ePing,
+    eGetServerInfo,
+    eGetClientInfo,
+    eGetHostInfo,
+    eUseResult,
+    eOptions,
+    eFreeResult,
+    eFetchRow,
+    eFetchLengths,
+    eServerInit,
+    eServerEnd,
+    ePrepare,
+    eExecute,
+    eParamCount,
+    eBindParam,
+    eBindResult,
+    eStmtClose,
+    eStmtErrno,
+    eStmtError,
+    eCommit,
+    eRollback,
+    eAutocommit,
+    eFetch,
+    eSendLongData,
+    ePrepareResult,
+    eParamResult,
+    eStmtAffectedRows,
+    eStmtStoreResult,
+    eMoreResults,
+    eNextResult,
 };
 
 AnsiString Text(const char* text)
@@ -388,12 +586,18 @@ void TMySQLAPIClient::CheckMySQLLib()
     TMySQLAPI::CheckMySQLLib();
 }
 
-std::uint32_t TMySQLAPIClient::mysql_num_fields(PMYSQL_RES r) { return Call<unsigned(void*)>(eNumFields, r); }
+std::uint32_t TMySQLAPIClient::mysql_num_fields(PMYSQL_RES r)
+{
+    return Call<unsigned(void*)>(eNumFields, r);
+}
 void* TMySQLAPIClient::mysql_fetch_field_direct(PMYSQL_RES r, std::uint32_t n)
 {
     return Call<void*(void*, unsigned)>(eFetchFieldDirect, r, n);
 }
-std::uint32_t TMySQLAPIClient::mysql_field_count(PMYSQL m) { return Call<unsigned(void*)>(eFieldCount, m); }
+std::uint32_t TMySQLAPIClient::mysql_field_count(PMYSQL m)
+{
+    return Call<unsigned(void*)>(eFieldCount, m);
+}
 std::int64_t TMySQLAPIClient::mysql_affected_rows(PMYSQL m)
 {
     return static_cast<std::int64_t>(Call<unsigned long long(void*)>(eAffectedRows, m));
@@ -402,9 +606,18 @@ std::int64_t TMySQLAPIClient::mysql_insert_id(PMYSQL m)
 {
     return static_cast<std::int64_t>(Call<unsigned long long(void*)>(eInsertId, m));
 }
-std::uint32_t TMySQLAPIClient::mysql_errno(PMYSQL m) { return Call<unsigned(void*)>(eErrno, m); }
-AnsiString TMySQLAPIClient::mysql_error(PMYSQL m) { return Text(Call<const char*(void*)>(eError, m)); }
-AnsiString TMySQLAPIClient::mysql_info(PMYSQL m) { return Text(Call<const char*(void*)>(eInfo, m)); }
+std::uint32_t TMySQLAPIClient::mysql_errno(PMYSQL m)
+{
+    return Call<unsigned(void*)>(eErrno, m);
+}
+AnsiString TMySQLAPIClient::mysql_error(PMYSQL m)
+{
+    return Text(Call<const char*(void*)>(eError, m));
+}
+AnsiString TMySQLAPIClient::mysql_info(PMYSQL m)
+{
+    return Text(Call<const char*(void*)>(eInfo, m));
+}
 std::uint32_t TMySQLAPIClient::mysql_thread_id(PMYSQL m)
 {
     return static_cast<std::uint32_t>(Call<unsigned long(void*)>(eThreadId, m));
@@ -413,16 +626,21 @@ AnsiString TMySQLAPIClient::mysql_character_set_name(PMYSQL m)
 {
     return Text(Call<const char*(void*)>(eCharacterSetName, m));
 }
-PMYSQL TMySQLAPIClient::mysql_init(PMYSQL m) { return Call<void*(void*)>(eInit, m); }
+PMYSQL TMySQLAPIClient::mysql_init(PMYSQL m)
+{
+    return Call<void*(void*)>(eInit, m);
+}
 PMYSQL TMySQLAPIClient::mysql_real_connect(PMYSQL m, const char* host, const char* user, const char* passwd,
                                            const char* db, std::uint32_t port, const char* unixSocket,
                                            std::uint32_t clientFlag)
 {
-    return Call<void*(void*, const char*, const char*, const char*, const char*, unsigned, const char*,
-                      unsigned long)>(eRealConnect, m, host, user, passwd, db, port, unixSocket,
-                                      static_cast<unsigned long>(clientFlag));
+    return Call<void*(void*, const char*, const char*, const char*, const char*, unsigned, const char*, unsigned long)>(
+        eRealConnect, m, host, user, passwd, db, port, unixSocket, static_cast<unsigned long>(clientFlag));
 }
-void TMySQLAPIClient::mysql_close(PMYSQL m) { Call<void(void*)>(eClose, m); }
+void TMySQLAPIClient::mysql_close(PMYSQL m)
+{
+    Call<void(void*)>(eClose, m);
+}
 int TMySQLAPIClient::mysql_select_db(PMYSQL m, const char* db)
 {
     return Call<int(void*, const char*)>(eSelectDb, m, db);
@@ -435,20 +653,38 @@ int TMySQLAPIClient::mysql_kill(PMYSQL m, std::uint32_t pid)
 {
     return Call<int(void*, unsigned long)>(eKill, m, static_cast<unsigned long>(pid));
 }
-int TMySQLAPIClient::mysql_ping(PMYSQL m) { return Call<int(void*)>(ePing, m); }
+int TMySQLAPIClient::mysql_ping(PMYSQL m)
+{
+    return Call<int(void*)>(ePing, m);
+}
 AnsiString TMySQLAPIClient::mysql_get_server_info(PMYSQL m)
 {
     return Text(Call<const char*(void*)>(eGetServerInfo, m));
 }
-AnsiString TMySQLAPIClient::mysql_get_client_info() { return Text(Call<const char*()>(eGetClientInfo)); }
-AnsiString TMySQLAPIClient::mysql_get_host_info(PMYSQL m) { return Text(Call<const char*(void*)>(eGetHostInfo, m)); }
-PMYSQL_RES TMySQLAPIClient::mysql_use_result(PMYSQL m) { return Call<void*(void*)>(eUseResult, m); }
+AnsiString TMySQLAPIClient::mysql_get_client_info()
+{
+    return Text(Call<const char*()>(eGetClientInfo));
+}
+AnsiString TMySQLAPIClient::mysql_get_host_info(PMYSQL m)
+{
+    return Text(Call<const char*(void*)>(eGetHostInfo, m));
+}
+PMYSQL_RES TMySQLAPIClient::mysql_use_result(PMYSQL m)
+{
+    return Call<void*(void*)>(eUseResult, m);
+}
 int TMySQLAPIClient::mysql_options(PMYSQL m, TMySqlOption option, int& value)
 {
     return Call<int(void*, int, const void*)>(eOptions, m, static_cast<int>(option), static_cast<const void*>(&value));
 }
-void TMySQLAPIClient::mysql_free_result(PMYSQL_RES r) { Call<void(void*)>(eFreeResult, r); }
-PMYSQL_ROW TMySQLAPIClient::mysql_fetch_row(PMYSQL_RES r) { return Call<void*(void*)>(eFetchRow, r); }
+void TMySQLAPIClient::mysql_free_result(PMYSQL_RES r)
+{
+    Call<void(void*)>(eFreeResult, r);
+}
+PMYSQL_ROW TMySQLAPIClient::mysql_fetch_row(PMYSQL_RES r)
+{
+    return Call<void*(void*)>(eFetchRow, r);
+}
 unsigned long* TMySQLAPIClient::mysql_fetch_lengths(PMYSQL_RES r)
 {
     return Call<unsigned long*(void*)>(eFetchLengths, r);
@@ -457,12 +693,18 @@ int TMySQLAPIClient::mysql_server_init(int argc, char** argv, char** groups)
 {
     return Call<int(int, char**, char**)>(eServerInit, argc, argv, groups);
 }
-void TMySQLAPIClient::mysql_server_end() { Call<void()>(eServerEnd); }
+void TMySQLAPIClient::mysql_server_end()
+{
+    Call<void()>(eServerEnd);
+}
 PMYSQL_STMT TMySQLAPIClient::mysql_prepare(PMYSQL m, const char* q, std::uint32_t length)
 {
     return Call<void*(void*, const char*, unsigned long)>(ePrepare, m, q, static_cast<unsigned long>(length));
 }
-int TMySQLAPIClient::mysql_execute(PMYSQL_STMT s) { return Call<int(void*)>(eExecute, s); }
+int TMySQLAPIClient::mysql_execute(PMYSQL_STMT s)
+{
+    return Call<int(void*)>(eExecute, s);
+}
 std::uint32_t TMySQLAPIClient::mysql_param_count(PMYSQL_STMT s)
 {
     return static_cast<std::uint32_t>(Call<unsigned long(void*)>(eParamCount, s));
@@ -475,31 +717,64 @@ int TMySQLAPIClient::mysql_bind_result(PMYSQL_STMT s, PMYSQL_BIND b)
 {
     return Call<char(void*, void*)>(eBindResult, s, b);
 }
-int TMySQLAPIClient::mysql_stmt_close(PMYSQL_STMT s) { return Call<char(void*)>(eStmtClose, s); }
-std::uint32_t TMySQLAPIClient::mysql_stmt_errno(PMYSQL_STMT s) { return Call<unsigned(void*)>(eStmtErrno, s); }
-AnsiString TMySQLAPIClient::mysql_stmt_error(PMYSQL_STMT s) { return Text(Call<const char*(void*)>(eStmtError, s)); }
-int TMySQLAPIClient::mysql_commit(PMYSQL m) { return Call<char(void*)>(eCommit, m); }
-int TMySQLAPIClient::mysql_rollback(PMYSQL m) { return Call<char(void*)>(eRollback, m); }
+int TMySQLAPIClient::mysql_stmt_close(PMYSQL_STMT s)
+{
+    return Call<char(void*)>(eStmtClose, s);
+}
+std::uint32_t TMySQLAPIClient::mysql_stmt_errno(PMYSQL_STMT s)
+{
+    return Call<unsigned(void*)>(eStmtErrno, s);
+}
+AnsiString TMySQLAPIClient::mysql_stmt_error(PMYSQL_STMT s)
+{
+    return Text(Call<const char*(void*)>(eStmtError, s));
+}
+int TMySQLAPIClient::mysql_commit(PMYSQL m)
+{
+    return Call<char(void*)>(eCommit, m);
+}
+int TMySQLAPIClient::mysql_rollback(PMYSQL m)
+{
+    return Call<char(void*)>(eRollback, m);
+}
 int TMySQLAPIClient::mysql_autocommit(PMYSQL m, bool mode)
 {
     return Call<char(void*, char)>(eAutocommit, m, static_cast<char>(mode));
 }
-int TMySQLAPIClient::mysql_fetch(PMYSQL_STMT s) { return Call<int(void*)>(eFetch, s); }
+int TMySQLAPIClient::mysql_fetch(PMYSQL_STMT s)
+{
+    return Call<int(void*)>(eFetch, s);
+}
 int TMySQLAPIClient::mysql_send_long_data(PMYSQL_STMT s, std::uint32_t parameter, const char* data,
                                           std::uint32_t length)
 {
     return Call<char(void*, unsigned, const char*, unsigned long)>(eSendLongData, s, parameter, data,
                                                                    static_cast<unsigned long>(length));
 }
-PMYSQL_RES TMySQLAPIClient::mysql_prepare_result(PMYSQL_STMT s) { return Call<void*(void*)>(ePrepareResult, s); }
-PMYSQL_RES TMySQLAPIClient::mysql_param_result(PMYSQL_STMT s) { return Call<void*(void*)>(eParamResult, s); }
+PMYSQL_RES TMySQLAPIClient::mysql_prepare_result(PMYSQL_STMT s)
+{
+    return Call<void*(void*)>(ePrepareResult, s);
+}
+PMYSQL_RES TMySQLAPIClient::mysql_param_result(PMYSQL_STMT s)
+{
+    return Call<void*(void*)>(eParamResult, s);
+}
 std::int64_t TMySQLAPIClient::mysql_stmt_affected_rows(PMYSQL_STMT s)
 {
     return static_cast<std::int64_t>(Call<unsigned long long(void*)>(eStmtAffectedRows, s));
 }
-int TMySQLAPIClient::mysql_stmt_store_result(PMYSQL_STMT s) { return Call<int(void*)>(eStmtStoreResult, s); }
-bool TMySQLAPIClient::mysql_more_results(PMYSQL m) { return Call<char(void*)>(eMoreResults, m) != 0; }
-int TMySQLAPIClient::mysql_next_result(PMYSQL m) { return Call<int(void*)>(eNextResult, m); }
+int TMySQLAPIClient::mysql_stmt_store_result(PMYSQL_STMT s)
+{
+    return Call<int(void*)>(eStmtStoreResult, s);
+}
+bool TMySQLAPIClient::mysql_more_results(PMYSQL m)
+{
+    return Call<char(void*)>(eMoreResults, m) != 0;
+}
+int TMySQLAPIClient::mysql_next_result(PMYSQL m)
+{
+    return Call<int(void*)>(eNextResult, m);
+}
 
 // --- 4. TMySQLAPIEmbedded ------------------------------------------------------------------------------
 

@@ -128,8 +128,7 @@ public:
     virtual int mysql_rollback(PMYSQL mysql);
     virtual int mysql_autocommit(PMYSQL mysql, bool mode);
     virtual int mysql_fetch(PMYSQL_STMT stmt);
-    virtual int mysql_send_long_data(PMYSQL_STMT stmt, std::uint32_t parameter, const char* data,
-                                     std::uint32_t length);
+    virtual int mysql_send_long_data(PMYSQL_STMT stmt, std::uint32_t parameter, const char* data, std::uint32_t length);
     virtual PMYSQL_RES mysql_prepare_result(PMYSQL_STMT stmt);
     virtual PMYSQL_RES mysql_param_result(PMYSQL_STMT stmt);
     virtual std::int64_t mysql_stmt_affected_rows(PMYSQL_STMT stmt);

@@ -65,21 +65,36 @@ std::uint32_t TMySQLAPIDirect::mysql_num_fields(PMYSQL_RES result)
     return static_cast<std::uint32_t>(ResultOf(result).FieldCount());
 }
 
-void* TMySQLAPIDirect::mysql_fetch_field_direct(PMYSQL_RES, std::uint32_t) { NotAvailable("mysql_fetch_field_direct"); }
+void* TMySQLAPIDirect::mysql_fetch_field_direct(PMYSQL_RES, std::uint32_t)
+{
+    NotAvailable("mysql_fetch_field_direct");
+}
 
 std::uint32_t TMySQLAPIDirect::mysql_field_count(PMYSQL mysql)
 {
     return static_cast<std::uint32_t>(SessionOf(mysql).FieldCount);
 }
 
-std::int64_t TMySQLAPIDirect::mysql_affected_rows(PMYSQL mysql) { return SessionOf(mysql).AffectedRows; }
-std::int64_t TMySQLAPIDirect::mysql_insert_id(PMYSQL mysql) { return SessionOf(mysql).InsertId; }
+std::int64_t TMySQLAPIDirect::mysql_affected_rows(PMYSQL mysql)
+{
+    return SessionOf(mysql).AffectedRows;
+}
+std::int64_t TMySQLAPIDirect::mysql_insert_id(PMYSQL mysql)
+{
+    return SessionOf(mysql).InsertId;
+}
 std::uint32_t TMySQLAPIDirect::mysql_errno(PMYSQL mysql)
 {
     return static_cast<std::uint32_t>(SessionOf(mysql).ErrorCode);
 }
-AnsiString TMySQLAPIDirect::mysql_error(PMYSQL mysql) { return SessionOf(mysql).ErrorMessage; }
-AnsiString TMySQLAPIDirect::mysql_info(PMYSQL mysql) { return SessionOf(mysql).Info; }
+AnsiString TMySQLAPIDirect::mysql_error(PMYSQL mysql)
+{
+    return SessionOf(mysql).ErrorMessage;
+}
+AnsiString TMySQLAPIDirect::mysql_info(PMYSQL mysql)
+{
+    return SessionOf(mysql).Info;
+}
 std::uint32_t TMySQLAPIDirect::mysql_thread_id(PMYSQL mysql)
 {
     return static_cast<std::uint32_t>(SessionOf(mysql).ThreadId);
@@ -103,8 +118,8 @@ PMYSQL TMySQLAPIDirect::mysql_real_connect(PMYSQL mysql, const char* host, const
     TMySqlSession& session = SessionOf(mysql);
     ClearError(session);
     try {
-        session.Connect(host ? host : "", user ? user : "", passwd ? passwd : "", db ? db : "",
-                        static_cast<int>(port), pipeName ? pipeName : "", static_cast<std::int32_t>(clientFlag));
+        session.Connect(host ? host : "", user ? user : "", passwd ? passwd : "", db ? db : "", static_cast<int>(port),
+                        pipeName ? pipeName : "", static_cast<std::int32_t>(clientFlag));
         return mysql;
     } catch (const EMySqlException& e) {
         StoreError(session, e);
@@ -182,9 +197,18 @@ int TMySQLAPIDirect::mysql_ping(PMYSQL mysql)
     return session.Ping() ? 0 : 1;
 }
 
-AnsiString TMySQLAPIDirect::mysql_get_server_info(PMYSQL mysql) { return SessionOf(mysql).ServerVersion; }
-AnsiString TMySQLAPIDirect::mysql_get_client_info() { return "4.1.3 Direct"; }
-AnsiString TMySQLAPIDirect::mysql_get_host_info(PMYSQL mysql) { return SessionOf(mysql).HostInfo; }
+AnsiString TMySQLAPIDirect::mysql_get_server_info(PMYSQL mysql)
+{
+    return SessionOf(mysql).ServerVersion;
+}
+AnsiString TMySQLAPIDirect::mysql_get_client_info()
+{
+    return "4.1.3 Direct";
+}
+AnsiString TMySQLAPIDirect::mysql_get_host_info(PMYSQL mysql)
+{
+    return SessionOf(mysql).HostInfo;
+}
 
 PMYSQL_RES TMySQLAPIDirect::mysql_use_result(PMYSQL mysql)
 {
@@ -206,21 +230,12 @@ int TMySQLAPIDirect::mysql_options(PMYSQL mysql, TMySqlOption option, int& value
 {
     TMySqlSession& session = SessionOf(mysql);
     switch (option) {
-    case MYSQL_OPT_CONNECT_TIMEOUT:
-        session.ConnectTimeoutSeconds = value;
-        break;
-    case MYSQL_OPT_NAMED_PIPE:
-        session.Protocol = MYSQL_PROTOCOL_PIPE;
-        break;
-    case MYSQL_OPT_PROTOCOL:
-        session.Protocol = static_cast<MYSQL_PROTOCOL_TYPE>(value & 0xFF);
-        break;
+    case MYSQL_OPT_CONNECT_TIMEOUT: session.ConnectTimeoutSeconds = value; break;
+    case MYSQL_OPT_NAMED_PIPE: session.Protocol = MYSQL_PROTOCOL_PIPE; break;
+    case MYSQL_OPT_PROTOCOL: session.Protocol = static_cast<MYSQL_PROTOCOL_TYPE>(value & 0xFF); break;
     case MYSQL_OPT_READ_TIMEOUT:
-    case MYSQL_OPT_WRITE_TIMEOUT:
-        session.CommandTimeout = value;
-        break;
-    default:
-        break;
+    case MYSQL_OPT_WRITE_TIMEOUT: session.CommandTimeout = value; break;
+    default: break;
     }
     return 0;
 }
@@ -263,31 +278,94 @@ PMYSQL_ROW TMySQLAPIDirect::mysql_fetch_row(PMYSQL_RES result)
     }
 }
 
-unsigned long* TMySQLAPIDirect::mysql_fetch_lengths(PMYSQL_RES) { NotAvailable("mysql_fetch_lengths"); }
-int TMySQLAPIDirect::mysql_server_init(int, char**, char**) { NotAvailable("mysql_server_init"); }
-void TMySQLAPIDirect::mysql_server_end() { NotAvailable("mysql_server_end"); }
-PMYSQL_STMT TMySQLAPIDirect::mysql_prepare(PMYSQL, const char*, std::uint32_t) { NotAvailable("mysql_prepare"); }
-int TMySQLAPIDirect::mysql_execute(PMYSQL_STMT) { NotAvailable("mysql_execute"); }
-std::uint32_t TMySQLAPIDirect::mysql_param_count(PMYSQL_STMT) { NotAvailable("mysql_param_count"); }
-int TMySQLAPIDirect::mysql_bind_param(PMYSQL_STMT, PMYSQL_BIND) { NotAvailable("mysql_bind_param"); }
-int TMySQLAPIDirect::mysql_bind_result(PMYSQL_STMT, PMYSQL_BIND) { NotAvailable("mysql_bind_result"); }
-int TMySQLAPIDirect::mysql_stmt_close(PMYSQL_STMT) { NotAvailable("mysql_stmt_close"); }
-std::uint32_t TMySQLAPIDirect::mysql_stmt_errno(PMYSQL_STMT) { NotAvailable("mysql_stmt_errno"); }
-AnsiString TMySQLAPIDirect::mysql_stmt_error(PMYSQL_STMT) { NotAvailable("mysql_stmt_error"); }
-int TMySQLAPIDirect::mysql_commit(PMYSQL) { NotAvailable("mysql_commit"); }
-int TMySQLAPIDirect::mysql_rollback(PMYSQL) { NotAvailable("mysql_rollback"); }
-int TMySQLAPIDirect::mysql_autocommit(PMYSQL, bool) { NotAvailable("mysql_autocommit"); }
-int TMySQLAPIDirect::mysql_fetch(PMYSQL_STMT) { NotAvailable("mysql_fetch"); }
+unsigned long* TMySQLAPIDirect::mysql_fetch_lengths(PMYSQL_RES)
+{
+    NotAvailable("mysql_fetch_lengths");
+}
+int TMySQLAPIDirect::mysql_server_init(int, char**, char**)
+{
+    NotAvailable("mysql_server_init");
+}
+void TMySQLAPIDirect::mysql_server_end()
+{
+    NotAvailable("mysql_server_end");
+}
+PMYSQL_STMT TMySQLAPIDirect::mysql_prepare(PMYSQL, const char*, std::uint32_t)
+{
+    NotAvailable("mysql_prepare");
+}
+int TMySQLAPIDirect::mysql_execute(PMYSQL_STMT)
+{
+    NotAvailable("mysql_execute");
+}
+std::uint32_t TMySQLAPIDirect::mysql_param_count(PMYSQL_STMT)
+{
+    NotAvailable("mysql_param_count");
+}
+int TMySQLAPIDirect::mysql_bind_param(PMYSQL_STMT, PMYSQL_BIND)
+{
+    NotAvailable("mysql_bind_param");
+}
+int TMySQLAPIDirect::mysql_bind_result(PMYSQL_STMT, PMYSQL_BIND)
+{
+    NotAvailable("mysql_bind_result");
+}
+int TMySQLAPIDirect::mysql_stmt_close(PMYSQL_STMT)
+{
+    NotAvailable("mysql_stmt_close");
+}
+std::uint32_t TMySQLAPIDirect::mysql_stmt_errno(PMYSQL_STMT)
+{
+    NotAvailable("mysql_stmt_errno");
+}
+AnsiString TMySQLAPIDirect::mysql_stmt_error(PMYSQL_STMT)
+{
+    NotAvailable("mysql_stmt_error");
+}
+int TMySQLAPIDirect::mysql_commit(PMYSQL)
+{
+    NotAvailable("mysql_commit");
+}
+int TMySQLAPIDirect::mysql_rollback(PMYSQL)
+{
+    NotAvailable("mysql_rollback");
+}
+int TMySQLAPIDirect::mysql_autocommit(PMYSQL, bool)
+{
+    NotAvailable("mysql_autocommit");
+}
+int TMySQLAPIDirect::mysql_fetch(PMYSQL_STMT)
+{
+    NotAvailable("mysql_fetch");
+}
 int TMySQLAPIDirect::mysql_send_long_data(PMYSQL_STMT, std::uint32_t, const char*, std::uint32_t)
 {
     NotAvailable("mysql_send_long_data");
 }
-PMYSQL_RES TMySQLAPIDirect::mysql_prepare_result(PMYSQL_STMT) { NotAvailable("mysql_prepare_result"); }
-PMYSQL_RES TMySQLAPIDirect::mysql_param_result(PMYSQL_STMT) { NotAvailable("mysql_param_result"); }
-std::int64_t TMySQLAPIDirect::mysql_stmt_affected_rows(PMYSQL_STMT) { NotAvailable("mysql_stmt_affected_rows"); }
-int TMySQLAPIDirect::mysql_stmt_store_result(PMYSQL_STMT) { NotAvailable("mysql_stmt_store_result"); }
-bool TMySQLAPIDirect::mysql_more_results(PMYSQL) { NotAvailable("mysql_more_results"); }
-int TMySQLAPIDirect::mysql_next_result(PMYSQL) { NotAvailable("mysql_next_result"); }
+PMYSQL_RES TMySQLAPIDirect::mysql_prepare_result(PMYSQL_STMT)
+{
+    NotAvailable("mysql_prepare_result");
+}
+PMYSQL_RES TMySQLAPIDirect::mysql_param_result(PMYSQL_STMT)
+{
+    NotAvailable("mysql_param_result");
+}
+std::int64_t TMySQLAPIDirect::mysql_stmt_affected_rows(PMYSQL_STMT)
+{
+    NotAvailable("mysql_stmt_affected_rows");
+}
+int TMySQLAPIDirect::mysql_stmt_store_result(PMYSQL_STMT)
+{
+    NotAvailable("mysql_stmt_store_result");
+}
+bool TMySQLAPIDirect::mysql_more_results(PMYSQL)
+{
+    NotAvailable("mysql_more_results");
+}
+int TMySQLAPIDirect::mysql_next_result(PMYSQL)
+{
+    NotAvailable("mysql_next_result");
+}
 
 void TMySQLAPIDirect::CheckMySQLLib()
 {
@@ -346,8 +424,8 @@ void TMySQLAPIDirect::_mysql_fetch_value_to_buff(PMYSQL_ROW row, std::uint32_t i
     std::memcpy(static_cast<char*>(dest) + offset, RowOf(row).Buffer.data() + bind.Offset, length);
 }
 
-void TMySQLAPIDirect::_mysql_fetch_value_to_buff(PMYSQL_ROW row, std::uint32_t i, std::uint32_t length,
-                                                 TBytes& dest, int offset)
+void TMySQLAPIDirect::_mysql_fetch_value_to_buff(PMYSQL_ROW row, std::uint32_t i, std::uint32_t length, TBytes& dest,
+                                                 int offset)
 {
     if (static_cast<std::size_t>(offset) + length > dest.size())
         throw ArgumentException("Destination too small for the value");
@@ -363,8 +441,8 @@ void TMySQLAPIDirect::_mysql_fetch_value_to_str(PMYSQL_ROW row, std::uint32_t i,
     static_cast<char*>(dest)[offset + static_cast<int>(copied)] = '\0';
 }
 
-void TMySQLAPIDirect::_mysql_fetch_value_to_str(PMYSQL_ROW row, std::uint32_t i, std::uint32_t length,
-                                                TBytes& dest, int offset)
+void TMySQLAPIDirect::_mysql_fetch_value_to_str(PMYSQL_ROW row, std::uint32_t i, std::uint32_t length, TBytes& dest,
+                                                int offset)
 {
     if (static_cast<std::size_t>(offset) + length + 1 > dest.size())
         throw ArgumentException("Destination too small for the value");

@@ -115,8 +115,7 @@ TMySqlBind::TMySqlBind(TMySqlBinds* owner, bool isNull, int offset, int length, 
                        std::uint8_t fieldType, TMySqlType mySqlType, bool unicode)
     : Owner(owner), IsNull(isNull), Offset(offset), Length(length), Extra(extra), FieldType(fieldType),
       MySqlType(mySqlType), Unicode(unicode)
-{
-}
+{}
 
 const std::uint8_t* TMySqlBind::Data() const
 {
@@ -136,10 +135,8 @@ bool TMySqlBind::IsBinaryNumber() const
     case FIELD_TYPE_INT24:
     case FIELD_TYPE_FLOAT:
     case FIELD_TYPE_DOUBLE:
-    case FIELD_TYPE_LONGLONG:
-        return true;
-    default:
-        return false;
+    case FIELD_TYPE_LONGLONG: return true;
+    default: return false;
     }
 }
 
@@ -203,14 +200,11 @@ std::int64_t TMySqlBind::GetInt64() const
         return GetInt64(Data(), Offset, Length);
     const std::uint8_t* p = Data() + Offset;
     switch (FieldType) {
-    case FIELD_TYPE_TINY:
-        return GetByte(0);
+    case FIELD_TYPE_TINY: return GetByte(0);
     case FIELD_TYPE_SHORT:
-    case FIELD_TYPE_YEAR:
-        return static_cast<std::uint16_t>(GetInt16(0));
+    case FIELD_TYPE_YEAR: return static_cast<std::uint16_t>(GetInt16(0));
     case FIELD_TYPE_LONG:
-    case FIELD_TYPE_INT24:
-        return static_cast<std::uint32_t>(GetInt32(0));
+    case FIELD_TYPE_INT24: return static_cast<std::uint32_t>(GetInt32(0));
     case FIELD_TYPE_FLOAT: {
         Assert(Length >= 4, "float value shorter than 4 bytes", "MySqlBind");
         float value;
@@ -241,14 +235,11 @@ double TMySqlBind::GetDouble() const
     if (!IsBinaryNumber())
         return GetDouble(Data(), Offset, Length);
     switch (FieldType) {
-    case FIELD_TYPE_TINY:
-        return GetByte(0);
+    case FIELD_TYPE_TINY: return GetByte(0);
     case FIELD_TYPE_SHORT:
-    case FIELD_TYPE_YEAR:
-        return GetInt16(0);
+    case FIELD_TYPE_YEAR: return GetInt16(0);
     case FIELD_TYPE_LONG:
-    case FIELD_TYPE_INT24:
-        return GetInt32(0);
+    case FIELD_TYPE_INT24: return GetInt32(0);
     case FIELD_TYPE_FLOAT: {
         Assert(Length >= 4, "float value shorter than 4 bytes", "MySqlBind");
         float value;
@@ -261,8 +252,7 @@ double TMySqlBind::GetDouble() const
         std::memcpy(&value, Data() + Offset, 8);
         return value;
     }
-    default:
-        return static_cast<double>(GetInt64());
+    default: return static_cast<double>(GetInt64());
     }
 }
 
@@ -384,10 +374,9 @@ double TMySqlBind::GetDouble(const std::uint8_t* bytes, int offset, int length)
     int afterDot = -1;
     double high = 0;
     std::uint64_t low = 0;
-    const int digitCount = mantissaEnd - start - (std::memchr(bytes + offset + start, '.',
-                                                              static_cast<std::size_t>(mantissaEnd - start))
-                                                      ? 1
-                                                      : 0);
+    const int digitCount =
+        mantissaEnd - start -
+        (std::memchr(bytes + offset + start, '.', static_cast<std::size_t>(mantissaEnd - start)) ? 1 : 0);
     for (int i = start; i < mantissaEnd; ++i) {
         const std::uint8_t c = bytes[offset + i];
         if (c == '.') {
@@ -494,8 +483,7 @@ TDateTime TMySqlBind::GetDateTime(const std::uint8_t* bytes, int offset, int len
                 second = digitsAt(12, 2);
             }
             break;
-        default:
-            InvalidDateTime(bytes, offset, length);
+        default: InvalidDateTime(bytes, offset, length);
         }
     }
     TDateTime result;

@@ -42,8 +42,8 @@ class TMySqlBinds;
 class TMySqlBind : public TObject {
 public:
     explicit TMySqlBind(TMySqlBinds* owner) : Owner(owner) {}
-    TMySqlBind(TMySqlBinds* owner, bool isNull, int offset, int length, std::int32_t extra,
-               std::uint8_t fieldType, TMySqlType mySqlType, bool unicode);
+    TMySqlBind(TMySqlBinds* owner, bool isNull, int offset, int length, std::int32_t extra, std::uint8_t fieldType,
+               TMySqlType mySqlType, bool unicode);
 
     // --- Typed getters -------------------------------------------------------
     [[nodiscard]] std::uint8_t GetByte() const { return static_cast<std::uint8_t>(GetInt64()); }

@@ -45,9 +45,7 @@ std::uint8_t Next(std::uint8_t sequence)
 
 // --- 1. Construction and buffer state --------------------------------------------------
 
-TMySqlNet::TMySqlNet() : buffer_(BufferLength), compressedInput_(100)
-{
-}
+TMySqlNet::TMySqlNet() : buffer_(BufferLength), compressedInput_(100) {}
 
 TMySqlNet::~TMySqlNet()
 {
@@ -203,14 +201,38 @@ void TMySqlNet::ReadBytes(std::uint8_t* dest, int offset, int count)
         std::memcpy(dest + offset, bytes.data(), bytes.size());
 }
 
-std::uint8_t TMySqlNet::ReadByte() { return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadByte(); }); }
-std::int16_t TMySqlNet::ReadInt16() { return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadInt16(); }); }
-std::uint16_t TMySqlNet::ReadUInt16() { return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadUInt16(); }); }
-std::int32_t TMySqlNet::ReadInt24() { return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadInt24(); }); }
-std::int32_t TMySqlNet::ReadInt32() { return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadInt32(); }); }
-std::int64_t TMySqlNet::ReadInt64() { return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadInt64(); }); }
-double TMySqlNet::ReadDouble() { return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadDouble(); }); }
-AnsiString TMySqlNet::ReadString() { return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadString(); }); }
+std::uint8_t TMySqlNet::ReadByte()
+{
+    return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadByte(); });
+}
+std::int16_t TMySqlNet::ReadInt16()
+{
+    return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadInt16(); });
+}
+std::uint16_t TMySqlNet::ReadUInt16()
+{
+    return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadUInt16(); });
+}
+std::int32_t TMySqlNet::ReadInt24()
+{
+    return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadInt24(); });
+}
+std::int32_t TMySqlNet::ReadInt32()
+{
+    return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadInt32(); });
+}
+std::int64_t TMySqlNet::ReadInt64()
+{
+    return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadInt64(); });
+}
+double TMySqlNet::ReadDouble()
+{
+    return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadDouble(); });
+}
+AnsiString TMySqlNet::ReadString()
+{
+    return ReadAtPosition([](TMySqlPacketReader& r) { return r.ReadString(); });
+}
 AnsiString TMySqlNet::ReadString(int length)
 {
     return ReadAtPosition([length](TMySqlPacketReader& r) { return r.ReadString(length); });

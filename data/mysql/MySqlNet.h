@@ -22,9 +22,9 @@
 // Ownership: the net owns its transport from `SetVio` until `Close`.
 #pragma once
 
+#include "data/engine/CLRClasses.h"
 #include "data/mysql/MySqlPackets.h"
 #include "data/mysql/MySqlVio.h"
-#include "data/engine/CLRClasses.h"
 #include "platform/rtl/Object.h"
 
 #include <array>

@@ -87,18 +87,12 @@ std::int64_t TMySqlPacketReader::ReadFieldLength()
 {
     const std::uint8_t marker = ReadByte();
     switch (marker) {
-    case 251:
-        return NullLength;
-    case 252:
-        return ReadUInt16();
-    case 253:
-        return ReadInt24();
-    case 254:
-        return ReadInt64();
-    case 255:
-        throw ArgumentException("Invalid length-coded marker 255");
-    default:
-        return marker;
+    case 251: return NullLength;
+    case 252: return ReadUInt16();
+    case 253: return ReadInt24();
+    case 254: return ReadInt64();
+    case 255: throw ArgumentException("Invalid length-coded marker 255");
+    default: return marker;
     }
 }
 
@@ -166,9 +160,7 @@ void AppendFieldLength(std::vector<std::uint8_t>& out, std::int64_t n)
     const auto value = static_cast<std::uint64_t>(n);
     int bytes;
     switch (FieldLengthSize(n)) {
-    case 1:
-        out.push_back(static_cast<std::uint8_t>(n));
-        return;
+    case 1: out.push_back(static_cast<std::uint8_t>(n)); return;
     case 3:
         out.push_back(252);
         bytes = 2;
@@ -306,8 +298,8 @@ TMySqlFieldInfo DecodeColumn(TByteSpan body, bool protocol41, bool longFlag)
         const int fieldType = LittleEndian(block, 5, 1);
         const int flags = LittleEndian(block, 6, 2);
         const int decimals = LittleEndian(block, 8, 2);
-        return MySqlFieldInfo(name, orgName, table, orgTable, db, AnsiString(), length, decimals, 0, flags,
-                              charsetNr, static_cast<std::uint8_t>(fieldType));
+        return MySqlFieldInfo(name, orgName, table, orgTable, db, AnsiString(), length, decimals, 0, flags, charsetNr,
+                              static_cast<std::uint8_t>(fieldType));
     }
     const AnsiString table = TextOf(ColumnValue(reader));
     const AnsiString name = TextOf(ColumnValue(reader));
@@ -317,8 +309,8 @@ TMySqlFieldInfo DecodeColumn(TByteSpan body, bool protocol41, bool longFlag)
     reader.ExpectEnd();
     const int flags = longFlag ? LittleEndian(flagBlock, 0, 2) : LittleEndian(flagBlock, 0, 1);
     const int decimals = longFlag ? LittleEndian(flagBlock, 2, 1) : LittleEndian(flagBlock, 1, 1);
-    return MySqlFieldInfo(name, AnsiString(), table, table, AnsiString(), AnsiString(), length, decimals, 0, flags,
-                          0, static_cast<std::uint8_t>(fieldType));
+    return MySqlFieldInfo(name, AnsiString(), table, table, AnsiString(), AnsiString(), length, decimals, 0, flags, 0,
+                          static_cast<std::uint8_t>(fieldType));
 }
 
 namespace {
@@ -332,15 +324,9 @@ int ValueLength(TByteSpan row, std::size_t& pos, bool& isNull)
     const std::uint8_t marker = row[pos++];
     isNull = false;
     switch (marker) {
-    case 251:
-        isNull = true;
-        return 0;
-    case 252:
-        pos += 2;
-        return LittleEndian(row, pos - 2, 2);
-    case 253:
-        pos += 3;
-        return LittleEndian(row, pos - 3, 3);
+    case 251: isNull = true; return 0;
+    case 252: pos += 2; return LittleEndian(row, pos - 2, 2);
+    case 253: pos += 3; return LittleEndian(row, pos - 3, 3);
     case 254: {
         if (pos + 8 > row.size())
             RaiseMalformedPacket();
@@ -351,10 +337,8 @@ int ValueLength(TByteSpan row, std::size_t& pos, bool& isNull)
             RaiseMalformedPacket();
         return static_cast<int>(low);
     }
-    case 255:
-        throw ArgumentException("Invalid length-coded marker 255");
-    default:
-        return marker;
+    case 255: throw ArgumentException("Invalid length-coded marker 255");
+    default: return marker;
     }
 }
 
@@ -419,22 +403,14 @@ void DecodeBinaryRow(TByteSpan row, const TMySqlFieldInfos& fields, TMySqlBinds&
         }
         int length;
         switch (bind.FieldType) {
-        case FIELD_TYPE_TINY:
-            length = 1;
-            break;
+        case FIELD_TYPE_TINY: length = 1; break;
         case FIELD_TYPE_SHORT:
-        case FIELD_TYPE_YEAR:
-            length = 2;
-            break;
+        case FIELD_TYPE_YEAR: length = 2; break;
         case FIELD_TYPE_LONG:
         case FIELD_TYPE_FLOAT:
-        case FIELD_TYPE_INT24:
-            length = 4;
-            break;
+        case FIELD_TYPE_INT24: length = 4; break;
         case FIELD_TYPE_DOUBLE:
-        case FIELD_TYPE_LONGLONG:
-            length = 8;
-            break;
+        case FIELD_TYPE_LONGLONG: length = 8; break;
         default: {
             bool lengthIsNull;
             length = ValueLength(row, pos, lengthIsNull);

@@ -92,10 +92,10 @@ struct TMySqlGreeting {
     AnsiString ServerVersion;
     std::int32_t ThreadId = 0;
     std::array<std::uint8_t, 20> Scramble{};
-    bool FullScramble = false;           // bytes 8-19 present (body of p + 31 bytes or more)
+    bool FullScramble = false;            // bytes 8-19 present (body of p + 31 bytes or more)
     std::int32_t ServerCapabilities = 0;  // 16 bits, sign-extended; 0 when absent
     int ServerCharset = 0;
-    int ServerStatus = 2;                 // autocommit unless the greeting says otherwise
+    int ServerStatus = 2;  // autocommit unless the greeting says otherwise
 };
 TMySqlGreeting DecodeGreeting(TByteSpan body);
 

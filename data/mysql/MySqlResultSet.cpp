@@ -14,8 +14,7 @@ constexpr const char* Unit = "MySqlResultSet";
 TMySqlResultSet::TMySqlResultSet(TMySqlSession* session)
     : TMySqlResultSet(session, session ? session->Fields : TMySqlFieldInfos(), session ? session->FieldCount : 0,
                       nullptr)
-{
-}
+{}
 
 TMySqlResultSet::TMySqlResultSet(TMySqlSession* session, TMySqlFieldInfos fields, int fieldCount,
                                  std::unique_ptr<TMySqlBinds> resultBinds)

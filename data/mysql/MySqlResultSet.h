@@ -12,9 +12,9 @@
 // to its session without owning it and is detached from it by `Clear`.
 #pragma once
 
+#include "data/engine/CLRClasses.h"
 #include "data/mysql/MyCall.h"
 #include "data/mysql/MySqlBind.h"
-#include "data/engine/CLRClasses.h"
 #include "platform/rtl/Object.h"
 
 #include <memory>

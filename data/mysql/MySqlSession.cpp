@@ -44,8 +44,7 @@ TMySqlSession::~TMySqlSession() = default;
 // --- 2. Connect ------------------------------------------------------------------------------
 
 void TMySqlSession::Connect(const AnsiString& host, const AnsiString& user, const AnsiString& password,
-                            const AnsiString& database, int port, const AnsiString& pipeName,
-                            std::int32_t clientFlags)
+                            const AnsiString& database, int port, const AnsiString& pipeName, std::int32_t clientFlags)
 {
     AnsiString useHost = host.empty() ? Host : host;
     const AnsiString useUser = user.empty() ? User : user;
@@ -116,8 +115,7 @@ void TMySqlSession::ReadGreeting()
     ServerStatus = greeting.ServerStatus;
 }
 
-void TMySqlSession::WriteLoginReply(const AnsiString& user, const AnsiString& password,
-                                    const AnsiString& database)
+void TMySqlSession::WriteLoginReply(const AnsiString& user, const AnsiString& password, const AnsiString& database)
 {
     if (ClientFlags & CLIENT_PROTOCOL_41_EARLY) {
         Net->WriteInt32(ClientFlags);
@@ -386,8 +384,8 @@ void TMySqlSession::ReadQueryResult()
     for (;;) {
         const std::int64_t count = Net->ReadFieldLength();
         if (count == 0) {
-            const TMySqlOkPacket ok = DecodeOkPacket(Net->Body(), Getprotocol41(),
-                                                     (ServerCapabilities & CLIENT_TRANSACTIONS) != 0);
+            const TMySqlOkPacket ok =
+                DecodeOkPacket(Net->Body(), Getprotocol41(), (ServerCapabilities & CLIENT_TRANSACTIONS) != 0);
             FieldCount = 0;
             AffectedRows = ok.AffectedRows;
             InsertId = ok.InsertId;
@@ -482,9 +480,7 @@ std::vector<AnsiString> LocalInfileNames(std::string_view statement)
     const std::size_t size = statement.size();
     std::size_t i = 0;
     bool afterInfile = false;
-    auto isWordChar = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-    };
+    auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
     while (i < size) {
         const char c = statement[i];
         if (c == '\'' || c == '"') {

@@ -108,8 +108,8 @@ public:
     TMySqlSession& operator=(const TMySqlSession&) = delete;
 
     // --- Connecting (raises EMySqlException or SocketException) -----------------
-    void Connect(const AnsiString& host, const AnsiString& user, const AnsiString& password,
-                 const AnsiString& database, int port, const AnsiString& pipeName, std::int32_t clientFlags);
+    void Connect(const AnsiString& host, const AnsiString& user, const AnsiString& password, const AnsiString& database,
+                 int port, const AnsiString& pipeName, std::int32_t clientFlags);
     // Reads the server's answer to the login reply, completing the old or
     // two-step exchanges the server asks for.
     void Authenticate(const AnsiString& password);

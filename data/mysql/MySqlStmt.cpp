@@ -23,10 +23,8 @@ bool IsFixedWidth(std::uint8_t type)
     case FIELD_TYPE_FLOAT:
     case FIELD_TYPE_DOUBLE:
     case FIELD_TYPE_LONGLONG:
-    case FIELD_TYPE_YEAR:
-        return true;
-    default:
-        return false;
+    case FIELD_TYPE_YEAR: return true;
+    default: return false;
     }
 }
 

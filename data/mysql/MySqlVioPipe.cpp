@@ -8,8 +8,7 @@
 
 TMySqlVioPipe::TMySqlVioPipe(AnsiString host, int port, AnsiString pipeName)
     : Host(std::move(host)), Port(port), PipeName(std::move(pipeName))
-{
-}
+{}
 
 TMySqlVioPipe::~TMySqlVioPipe()
 {

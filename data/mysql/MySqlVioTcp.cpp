@@ -31,9 +31,8 @@ void TMySqlVioTcp::ApplyTimeout()
 
 int TMySqlVioTcp::ReadNoWait(std::uint8_t* bytes, int offset, int count)
 {
-    return readAhead_.Read(bytes + offset, count, [this](std::uint8_t* dest, int size) {
-        return SocketRecv(Socket, dest, size);
-    });
+    return readAhead_.Read(bytes + offset, count,
+                           [this](std::uint8_t* dest, int size) { return SocketRecv(Socket, dest, size); });
 }
 
 int TMySqlVioTcp::WriteNoWait(const std::uint8_t* bytes, int offset, int count)

@@ -49,7 +49,10 @@ inline constexpr TMyResString SPrepareNotSupportedC{65535, "_SPrepareNotSupporte
 // The current text of a message: its replacement when one is installed, else
 // the built-in text. An id outside this table gives "".
 AnsiString LoadMyString(int id);
-inline AnsiString LoadMyString(const TMyResString& message) { return LoadMyString(message.Id); }
+inline AnsiString LoadMyString(const TMyResString& message)
+{
+    return LoadMyString(message.Id);
+}
 
 // Installs a translated text for one id (an id outside the table is ignored);
 // `RestoreMyStrings` drops every replacement.

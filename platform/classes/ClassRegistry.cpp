@@ -14,7 +14,7 @@ std::map<AnsiString, TClass>& Registry()
     return registry;
 }
 
-} // namespace
+}  // namespace
 
 void RegisterClass(TClass cls)
 {

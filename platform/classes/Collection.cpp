@@ -203,9 +203,7 @@ void TCollection::Changed()
         Update(nullptr);
 }
 
-void TCollection::Update(TCollectionItem*)
-{
-}
+void TCollection::Update(TCollectionItem*) {}
 
 void TCollection::Notify(TCollectionItem* item, TCollectionNotification action)
 {

@@ -14,7 +14,10 @@
 using TColor = std::int32_t;
 
 // A colour from its 32-bit pattern (the system colours do not fit a positive int).
-constexpr TColor ColorOf(std::uint32_t bits) { return static_cast<TColor>(bits); }
+constexpr TColor ColorOf(std::uint32_t bits)
+{
+    return static_cast<TColor>(bits);
+}
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clMaroon = 0x000080;

@@ -12,8 +12,7 @@ bool IsValidIdent(std::string_view ident)
     auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
     if (!alpha(ident.front()))
         return false;
-    return std::all_of(ident.begin() + 1, ident.end(),
-                       [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
+    return std::all_of(ident.begin() + 1, ident.end(), [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); });
 }
 
 void TComponent::Publish(TPublisher<TComponent>& p)
@@ -250,6 +249,4 @@ void TComponent::Loaded()
     state_.Exclude(csLoading);
 }
 
-void TComponent::GetChildren(const TGetChildProc&, TComponent*)
-{
-}
+void TComponent::GetChildren(const TGetChildProc&, TComponent*) {}

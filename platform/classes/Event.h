@@ -33,10 +33,7 @@ struct TMethod {
     std::shared_ptr<void> Closure;
 
     [[nodiscard]] bool Assigned() const { return Code != nullptr; }
-    friend bool operator==(const TMethod& a, const TMethod& b)
-    {
-        return a.Code == b.Code && a.Data == b.Data;
-    }
+    friend bool operator==(const TMethod& a, const TMethod& b) { return a.Code == b.Code && a.Data == b.Data; }
 };
 
 template <class Signature>

@@ -29,14 +29,35 @@ class TWriter;
 class TPersistent;
 class TComponent;
 
-class EFilerError : public EStreamError { using EStreamError::EStreamError; };
+class EFilerError : public EStreamError {
+    using EStreamError::EStreamError;
+};
 // A malformed text form: "<what> expected on line N" and the like.
-class EParserError : public EReadError { using EReadError::EReadError; };
+class EParserError : public EReadError {
+    using EReadError::EReadError;
+};
 
 enum TValueType : std::uint8_t {
-    vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6,
-    vaIdent = 7, vaFalse = 8, vaTrue = 9, vaBinary = 10, vaSet = 11, vaLString = 12, vaNil = 13,
-    vaCollection = 14, vaSingle = 15, vaCurrency = 16, vaDate = 17, vaWString = 18, vaInt64 = 19,
+    vaNull = 0,
+    vaList = 1,
+    vaInt8 = 2,
+    vaInt16 = 3,
+    vaInt32 = 4,
+    vaExtended = 5,
+    vaString = 6,
+    vaIdent = 7,
+    vaFalse = 8,
+    vaTrue = 9,
+    vaBinary = 10,
+    vaSet = 11,
+    vaLString = 12,
+    vaNil = 13,
+    vaCollection = 14,
+    vaSingle = 15,
+    vaCurrency = 16,
+    vaDate = 17,
+    vaWString = 18,
+    vaInt64 = 19,
     vaUTF8String = 20
 };
 
@@ -93,8 +114,8 @@ public:
                                 bool hasData) = 0;
     // The same for binary data, which travels as a block of bytes the procs
     // read from or write to a memory stream.
-    virtual void DefineBinaryProperty(const AnsiString& name, const TStreamProc& readData,
-                                      const TStreamProc& writeData, bool hasData) = 0;
+    virtual void DefineBinaryProperty(const AnsiString& name, const TStreamProc& readData, const TStreamProc& writeData,
+                                      bool hasData) = 0;
 
 protected:
     TStream& stream_;

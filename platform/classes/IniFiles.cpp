@@ -154,7 +154,8 @@ void TMemIniFile::SetText(std::string_view text)
             continue;
         if (line.front() == '[') {
             const size_t close = line.find(']');
-            const AnsiString name = Trim(std::string_view(line).substr(1, close == AnsiString::npos ? AnsiString::npos : close - 1));
+            const AnsiString name =
+                Trim(std::string_view(line).substr(1, close == AnsiString::npos ? AnsiString::npos : close - 1));
             current = FindSection(name);
             if (current == nullptr) {
                 sections_.push_back(Section{name, {}});

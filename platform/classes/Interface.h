@@ -17,8 +17,8 @@
 #include "platform/rtl/Object.h"
 
 #include <atomic>
-#include <tuple>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 using HRESULT = std::int32_t;

@@ -27,6 +27,4 @@ AnsiString TPersistent::GetNamePath()
     return ClassName();
 }
 
-void TPersistent::DefineProperties(TFiler&)
-{
-}
+void TPersistent::DefineProperties(TFiler&) {}

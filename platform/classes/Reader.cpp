@@ -48,11 +48,9 @@ struct NestingGuard {
     int& depth_;
 };
 
-} // namespace
+}  // namespace
 
-TReader::TReader(TStream& stream) : TFiler(stream)
-{
-}
+TReader::TReader(TStream& stream) : TFiler(stream) {}
 
 TReader::TReader(TStream& stream, TReader& outer) : TFiler(stream), outer_(&outer)
 {
@@ -312,7 +310,10 @@ void TReader::SkipValue()
         stream_.Seek(n, soCurrent);
     };
     switch (t) {
-    case vaNull: case vaFalse: case vaTrue: case vaNil: break;
+    case vaNull:
+    case vaFalse:
+    case vaTrue:
+    case vaNil: break;
     case vaList:
         while (!EndOfList())
             SkipValue();
@@ -320,11 +321,17 @@ void TReader::SkipValue()
         break;
     case vaInt8: skip(1); break;
     case vaInt16: skip(2); break;
-    case vaInt32: case vaSingle: skip(4); break;
-    case vaInt64: case vaCurrency: case vaDate: skip(8); break;
+    case vaInt32:
+    case vaSingle: skip(4); break;
+    case vaInt64:
+    case vaCurrency:
+    case vaDate: skip(8); break;
     case vaExtended: skip(10); break;
-    case vaString: case vaIdent: skip(stream_.ReadUInt8()); break;
-    case vaLString: case vaUTF8String: case vaBinary: skip(stream_.ReadUInt32LE()); break;
+    case vaString:
+    case vaIdent: skip(stream_.ReadUInt8()); break;
+    case vaLString:
+    case vaUTF8String:
+    case vaBinary: skip(stream_.ReadUInt32LE()); break;
     case vaWString: skip(std::int64_t{stream_.ReadUInt32LE()} * 2); break;
     case vaSet:
         while (!ReadStr().empty()) {
@@ -564,9 +571,7 @@ void TReader::ReadPropValue(TObject* instance, const TPropInfo& prop)
         break;
     }
     case tkChar:
-    case tkWChar:
-        SetOrdProp(instance, prop, static_cast<std::uint8_t>(ReadChar()));
-        break;
+    case tkWChar: SetOrdProp(instance, prop, static_cast<std::uint8_t>(ReadChar())); break;
     case tkEnumeration: {
         if (type.IsBoolean() && (NextValue() == vaTrue || NextValue() == vaFalse)) {
             SetOrdProp(instance, prop, ReadBoolean() ? 1 : 0);
@@ -578,19 +583,11 @@ void TReader::ReadPropValue(TObject* instance, const TPropInfo& prop)
         SetOrdProp(instance, prop, ordinal);
         break;
     }
-    case tkSet:
-        SetOrdProp(instance, prop, static_cast<std::int64_t>(ReadSet(type)));
-        break;
-    case tkFloat:
-        SetFloatProp(instance, prop, ReadFloat());
-        break;
+    case tkSet: SetOrdProp(instance, prop, static_cast<std::int64_t>(ReadSet(type))); break;
+    case tkFloat: SetFloatProp(instance, prop, ReadFloat()); break;
     case tkString:
-    case tkLString:
-        SetStrProp(instance, prop, ReadString());
-        break;
-    case tkWString:
-        SetWideStrProp(instance, prop, ReadWideString());
-        break;
+    case tkLString: SetStrProp(instance, prop, ReadString()); break;
+    case tkWString: SetWideStrProp(instance, prop, ReadWideString()); break;
     case tkClass: {
         const TValueType next = NextValue();
         if (next == vaNil) {
@@ -631,8 +628,7 @@ void TReader::ReadPropValue(TObject* instance, const TPropInfo& prop)
         SetMethodProp(instance, prop, method);
         break;
     }
-    default:
-        InvalidPropertyValue();
+    default: InvalidPropertyValue();
     }
 }
 
@@ -700,7 +696,7 @@ std::vector<GlobalFinder>& GlobalFinders()
     return finders;
 }
 
-} // namespace
+}  // namespace
 
 int RegisterFindGlobalComponent(TFindGlobalComponent finder)
 {
@@ -755,8 +751,8 @@ void TReader::FixupReferences()
         if (target == nullptr) {
             const auto* component = dynamic_cast<const TComponent*>(f.instance);
             const AnsiString who = component != nullptr ? component->Name() : f.instance->ClassName();
-            throw EReadError("Error reading " + who + "." + f.prop->Name + ": Unresolved reference to '" +
-                             f.name + "'");
+            throw EReadError("Error reading " + who + "." + f.prop->Name + ": Unresolved reference to '" + f.name +
+                             "'");
         }
         SetObjectProp(f.instance, *f.prop, target);
     }

@@ -113,9 +113,9 @@ private:
     TReader* outer_ = nullptr;
     TComponent* owner_ = nullptr;
     TComponent* parent_ = nullptr;
-    TPersistent* instance_ = nullptr;     // the object whose property is being read
-    AnsiString propName_;                 // the defined property waiting for its reader
-    AnsiString propPath_;                 // the full name, for error texts
+    TPersistent* instance_ = nullptr;  // the object whose property is being read
+    AnsiString propName_;              // the defined property waiting for its reader
+    AnsiString propPath_;              // the full name, for error texts
     std::vector<Fixup> fixups_;
     std::vector<TComponent*> loaded_;
     int depth_ = 0;

@@ -94,7 +94,7 @@ AnsiString TrimSlashes(std::string_view path)
     return AnsiString(path);
 }
 
-} // namespace
+}  // namespace
 
 // ============================================================================
 // TMemoryRegistryStore

@@ -20,7 +20,9 @@
 
 class TStrings;
 
-class ERegistryException : public Exception { using Exception::Exception; };
+class ERegistryException : public Exception {
+    using Exception::Exception;
+};
 
 using HKEY = std::uintptr_t;
 inline constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;
@@ -68,10 +70,10 @@ public:
 
 protected:
     struct Key {
-        AnsiString path;                                   // as first written
+        AnsiString path;  // as first written
         std::vector<std::pair<AnsiString, TRegValue>> values;
     };
-    std::map<AnsiString, Key> keys_;                       // by upper-cased path
+    std::map<AnsiString, Key> keys_;  // by upper-cased path
 };
 
 // The memory store, loaded from and saved to an INI-style file after every change.

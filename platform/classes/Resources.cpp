@@ -23,7 +23,7 @@ std::vector<std::span<const TResStringEntry>>& StringTables()
     return tables;
 }
 
-} // namespace
+}  // namespace
 
 TResId::TResId(std::string_view name)
 {

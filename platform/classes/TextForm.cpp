@@ -144,30 +144,23 @@ private:
             out_ += ')';
             break;
         }
-        case vaInt8: case vaInt16: case vaInt32: case vaInt64:
-            out_ += IntToStr(reader_.ReadInt64());
-            break;
-        case vaExtended:
-            out_ += FloatText(reader_.ReadFloat(), 0);
-            break;
-        case vaSingle:
-            out_ += FloatText(reader_.ReadSingle(), 's');
-            break;
-        case vaCurrency:
-            out_ += FloatText(reader_.ReadCurrency().ToDouble(), 'c');
-            break;
-        case vaDate:
-            out_ += FloatText(reader_.ReadDate(), 'd');
-            break;
-        case vaWString: case vaUTF8String:
-            out_ += QuoteUnits(reader_.ReadWideString());
-            break;
-        case vaString: case vaLString:
-            out_ += QuoteUnits(reader_.ReadString());
-            break;
-        case vaIdent: case vaFalse: case vaTrue: case vaNil: case vaNull:
-            out_ += reader_.ReadIdent();
-            break;
+        case vaInt8:
+        case vaInt16:
+        case vaInt32:
+        case vaInt64: out_ += IntToStr(reader_.ReadInt64()); break;
+        case vaExtended: out_ += FloatText(reader_.ReadFloat(), 0); break;
+        case vaSingle: out_ += FloatText(reader_.ReadSingle(), 's'); break;
+        case vaCurrency: out_ += FloatText(reader_.ReadCurrency().ToDouble(), 'c'); break;
+        case vaDate: out_ += FloatText(reader_.ReadDate(), 'd'); break;
+        case vaWString:
+        case vaUTF8String: out_ += QuoteUnits(reader_.ReadWideString()); break;
+        case vaString:
+        case vaLString: out_ += QuoteUnits(reader_.ReadString()); break;
+        case vaIdent:
+        case vaFalse:
+        case vaTrue:
+        case vaNil:
+        case vaNull: out_ += reader_.ReadIdent(); break;
         case vaBinary: {
             reader_.ReadValue();
             const std::string bytes = reader_.ReadBinaryBlock();
@@ -224,8 +217,7 @@ private:
             out_ += '>';
             break;
         }
-        default:
-            throw EReadError("Invalid stream format");
+        default: throw EReadError("Invalid stream format");
         }
         --depth_;
     }
@@ -245,10 +237,7 @@ class TextParser {
 public:
     explicit TextParser(std::string_view text) : text_(text) { Next(); }
 
-    [[noreturn]] void Error(const AnsiString& what) const
-    {
-        throw EParserError(what + " on line " + IntToStr(line_));
-    }
+    [[noreturn]] void Error(const AnsiString& what) const { throw EParserError(what + " on line " + IntToStr(line_)); }
 
     void Next()
     {
@@ -269,8 +258,9 @@ public:
             token_ = Token::Symbol;
         } else if (c == '\'' || c == '#') {
             ReadStringToken();
-        } else if (IsDigit(c) || c == '$' || ((c == '-' || c == '+') && pos_ + 1 < text_.size() &&
-                                                 (IsDigit(text_[pos_ + 1]) || text_[pos_ + 1] == '$'))) {
+        } else if (IsDigit(c) || c == '$' ||
+                   ((c == '-' || c == '+') && pos_ + 1 < text_.size() &&
+                    (IsDigit(text_[pos_ + 1]) || text_[pos_ + 1] == '$'))) {
             ReadNumber();
         } else if ((c == '-' || c == '+') && MatchesWord(pos_ + 1, "INF")) {
             pos_ += 4;
@@ -712,8 +702,7 @@ private:
                 parser_.Error("Invalid property value");
             }
             break;
-        case Token::End:
-            parser_.Error("Property value expected");
+        case Token::End: parser_.Error("Property value expected");
         }
         --depth_;
     }
@@ -770,7 +759,7 @@ private:
     int depth_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 void ObjectBinaryToText(TStream& input, TStream& output)
 {

@@ -24,7 +24,7 @@ TTypeInfo MakeKind(TTypeKind kind, const char* name)
     return t;
 }
 
-} // namespace
+}  // namespace
 
 // ============================================================================
 // Type information
@@ -122,9 +122,8 @@ const TTypeInfo& WideStringTypeInfo()
 const TTypeInfo& IntTypeInfo(TOrdType ordType)
 {
     static const TTypeInfo infos[] = {
-        MakeIntTypeInfo("ShortInt", otSByte), MakeIntTypeInfo("Byte", otUByte),
-        MakeIntTypeInfo("SmallInt", otSWord), MakeIntTypeInfo("Word", otUWord),
-        MakeIntTypeInfo("Integer", otSLong), MakeIntTypeInfo("Cardinal", otULong),
+        MakeIntTypeInfo("ShortInt", otSByte), MakeIntTypeInfo("Byte", otUByte),    MakeIntTypeInfo("SmallInt", otSWord),
+        MakeIntTypeInfo("Word", otUWord),     MakeIntTypeInfo("Integer", otSLong), MakeIntTypeInfo("Cardinal", otULong),
         MakeIntTypeInfo("Int64", otSInt64),
     };
     return infos[ordType];
@@ -487,24 +486,24 @@ void SetSetProp(TObject* instance, std::string_view name, std::string_view value
 bool IsDefaultPropValue(TObject* instance, const TPropInfo& prop)
 {
     switch (prop.Kind()) {
-    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: case tkInt64: {
+    case tkInteger:
+    case tkChar:
+    case tkEnumeration:
+    case tkSet:
+    case tkWChar:
+    case tkInt64: {
         const std::int64_t value = prop.GetOrd(instance);
         if (prop.InstanceDefault)
             return value == prop.InstanceDefault(instance);
         return prop.DefaultOrd.has_value() && value == *prop.DefaultOrd;
     }
-    case tkFloat:
-        return prop.GetFloat(instance) == prop.DefaultFloat.value_or(0.0);
-    case tkString: case tkLString:
-        return prop.GetStr(instance).empty();
-    case tkWString:
-        return prop.GetWStr(instance).empty();
-    case tkMethod:
-        return !prop.GetMethod(instance).Assigned();
-    case tkClass:
-        return prop.GetObj(instance) == nullptr;
-    default:
-        return false;
+    case tkFloat: return prop.GetFloat(instance) == prop.DefaultFloat.value_or(0.0);
+    case tkString:
+    case tkLString: return prop.GetStr(instance).empty();
+    case tkWString: return prop.GetWStr(instance).empty();
+    case tkMethod: return !prop.GetMethod(instance).Assigned();
+    case tkClass: return prop.GetObj(instance) == nullptr;
+    default: return false;
     }
 }
 

@@ -52,8 +52,24 @@
 
 // The platform's numbering of the kinds.
 enum TTypeKind {
-    tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass, tkMethod,
-    tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface, tkInt64, tkDynArray
+    tkUnknown,
+    tkInteger,
+    tkChar,
+    tkEnumeration,
+    tkFloat,
+    tkString,
+    tkSet,
+    tkClass,
+    tkMethod,
+    tkWChar,
+    tkLString,
+    tkWString,
+    tkVariant,
+    tkArray,
+    tkRecord,
+    tkInterface,
+    tkInt64,
+    tkDynArray
 };
 
 // The width and signedness of an ordinal.
@@ -82,8 +98,8 @@ public:
 
     [[nodiscard]] bool IsOrdinal() const
     {
-        return Kind == tkInteger || Kind == tkChar || Kind == tkEnumeration || Kind == tkSet ||
-               Kind == tkWChar || Kind == tkInt64;
+        return Kind == tkInteger || Kind == tkChar || Kind == tkEnumeration || Kind == tkSet || Kind == tkWChar ||
+               Kind == tkInt64;
     }
     [[nodiscard]] bool IsBoolean() const { return Kind == tkEnumeration && Name == "Boolean"; }
 };
@@ -121,7 +137,10 @@ const TTypeInfo& IntTypeInfo(TOrdType ordType);
 const TTypeInfo& ColorTypeInfo();
 const TTypeInfo& CursorTypeInfo();
 
-inline const TTypeInfo& EnumTypeInfo(bool) { return BooleanTypeInfo(); }
+inline const TTypeInfo& EnumTypeInfo(bool)
+{
+    return BooleanTypeInfo();
+}
 
 template <class E>
 const TTypeInfo& SetTypeInfo()
@@ -236,10 +255,7 @@ public:
     std::function<std::int64_t(TObject*)> InstanceDefault;
 
     [[nodiscard]] TTypeKind Kind() const { return PropType->Kind; }
-    [[nodiscard]] bool Writable() const
-    {
-        return SetOrd || SetFloat || SetStr || SetWStr || SetObj || SetMethod;
-    }
+    [[nodiscard]] bool Writable() const { return SetOrd || SetFloat || SetStr || SetWStr || SetObj || SetMethod; }
 };
 
 // A method a class publishes by name, so an event can be streamed as that name.
@@ -292,16 +308,16 @@ public:
     template <class F>
     TPropBuilder& Stored(F predicate)
     {
-        info_.Stored = [predicate](TObject* o) { return static_cast<bool>(std::invoke(predicate, static_cast<T*>(o))); };
+        info_.Stored = [predicate](TObject* o) {
+            return static_cast<bool>(std::invoke(predicate, static_cast<T*>(o)));
+        };
         return *this;
     }
     // The default of each instance, read from it (an ordinal).
     template <class F>
     TPropBuilder& InstanceDefault(F getter)
     {
-        info_.InstanceDefault = [getter](TObject* o) {
-            return ToOrd(std::invoke(getter, static_cast<T*>(o)));
-        };
+        info_.InstanceDefault = [getter](TObject* o) { return ToOrd(std::invoke(getter, static_cast<T*>(o))); };
         return *this;
     }
 
@@ -397,9 +413,13 @@ private:
                 };
             }
         } else if constexpr (std::is_floating_point_v<V>) {
-            info.GetFloat = [getter](TObject* o) { return static_cast<double>(std::invoke(getter, static_cast<T*>(o))); };
+            info.GetFloat = [getter](TObject* o) {
+                return static_cast<double>(std::invoke(getter, static_cast<T*>(o)));
+            };
             if constexpr (hasSetter)
-                info.SetFloat = [setter](TObject* o, double v) { std::invoke(setter, static_cast<T*>(o), static_cast<V>(v)); };
+                info.SetFloat = [setter](TObject* o, double v) {
+                    std::invoke(setter, static_cast<T*>(o), static_cast<V>(v));
+                };
         } else if constexpr (std::is_same_v<V, AnsiString>) {
             info.GetStr = [getter](TObject* o) { return AnsiString(std::invoke(getter, static_cast<T*>(o))); };
             if constexpr (hasSetter)
@@ -407,7 +427,9 @@ private:
         } else if constexpr (std::is_same_v<V, WideString>) {
             info.GetWStr = [getter](TObject* o) { return WideString(std::invoke(getter, static_cast<T*>(o))); };
             if constexpr (hasSetter)
-                info.SetWStr = [setter](TObject* o, const WideString& v) { std::invoke(setter, static_cast<T*>(o), v); };
+                info.SetWStr = [setter](TObject* o, const WideString& v) {
+                    std::invoke(setter, static_cast<T*>(o), v);
+                };
         } else if constexpr (std::is_pointer_v<V>) {
             using P = std::remove_cv_t<std::remove_pointer_t<V>>;
             info.GetObj = [getter](TObject* o) -> TObject* {

@@ -10,9 +10,7 @@
 #include <bit>
 #include <limits>
 
-TWriter::TWriter(TStream& stream) : TFiler(stream)
-{
-}
+TWriter::TWriter(TStream& stream) : TFiler(stream) {}
 
 TWriter::TWriter(TStream& stream, TWriter& outer) : TFiler(stream)
 {
@@ -76,12 +74,10 @@ void TWriter::WriteInteger(std::int64_t value)
     if (value >= std::numeric_limits<std::int8_t>::min() && value <= std::numeric_limits<std::int8_t>::max()) {
         WriteValue(vaInt8);
         stream_.WriteUInt8(static_cast<std::uint8_t>(value));
-    } else if (value >= std::numeric_limits<std::int16_t>::min() &&
-               value <= std::numeric_limits<std::int16_t>::max()) {
+    } else if (value >= std::numeric_limits<std::int16_t>::min() && value <= std::numeric_limits<std::int16_t>::max()) {
         WriteValue(vaInt16);
         stream_.WriteUInt16LE(static_cast<std::uint16_t>(value));
-    } else if (value >= std::numeric_limits<std::int32_t>::min() &&
-               value <= std::numeric_limits<std::int32_t>::max()) {
+    } else if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()) {
         WriteValue(vaInt32);
         stream_.WriteUInt32LE(static_cast<std::uint32_t>(value));
     } else {
@@ -247,10 +243,15 @@ bool TWriter::EqualsAncestor(TObject* instance, const TPropInfo& prop) const
     if (ancestor == nullptr || ancestor->ClassType() != instance->ClassType())
         return IsDefaultPropValue(instance, prop);
     switch (prop.Kind()) {
-    case tkInteger: case tkChar: case tkEnumeration: case tkSet: case tkWChar: case tkInt64:
-        return prop.GetOrd(instance) == prop.GetOrd(ancestor);
+    case tkInteger:
+    case tkChar:
+    case tkEnumeration:
+    case tkSet:
+    case tkWChar:
+    case tkInt64: return prop.GetOrd(instance) == prop.GetOrd(ancestor);
     case tkFloat: return prop.GetFloat(instance) == prop.GetFloat(ancestor);
-    case tkString: case tkLString: return prop.GetStr(instance) == prop.GetStr(ancestor);
+    case tkString:
+    case tkLString: return prop.GetStr(instance) == prop.GetStr(ancestor);
     case tkWString: return prop.GetWStr(instance) == prop.GetWStr(ancestor);
     default: return IsDefaultPropValue(instance, prop);
     }
@@ -275,7 +276,12 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo& prop)
 {
     const TTypeInfo& type = *prop.PropType;
     switch (type.Kind) {
-    case tkInteger: case tkInt64: case tkChar: case tkWChar: case tkEnumeration: case tkSet: {
+    case tkInteger:
+    case tkInt64:
+    case tkChar:
+    case tkWChar:
+    case tkEnumeration:
+    case tkSet: {
         if (EqualsAncestor(instance, prop))
             return;
         const std::int64_t value = prop.GetOrd(instance);
@@ -306,7 +312,8 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo& prop)
         WritePropName(prop.Name);
         WriteFloat(prop.GetFloat(instance));
         break;
-    case tkString: case tkLString:
+    case tkString:
+    case tkLString:
         if (EqualsAncestor(instance, prop))
             return;
         WritePropName(prop.Name);
@@ -362,8 +369,7 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo& prop)
         WriteIdent(name);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

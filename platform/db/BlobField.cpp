@@ -7,28 +7,23 @@
 
 void TBlobField::Publish(TPublisher<TBlobField>& p)
 {
-    p.Property("BlobType", &TBlobField::BlobType, &TBlobField::SetBlobType)
-        .Stored([](TBlobField* f) { return f->DataType() != f->defaultType_; });
+    p.Property("BlobType", &TBlobField::BlobType, &TBlobField::SetBlobType).Stored([](TBlobField* f) {
+        return f->DataType() != f->defaultType_;
+    });
     p.Property("Size", &TBlobField::Size, &TBlobField::SetSize).Default(0);
     p.Property("Transliterate", &TBlobField::Transliterate, &TBlobField::SetTransliterate).Default(true);
 }
 
-TBlobField::TBlobField(TComponent* owner) : TBlobField(owner, ftBlob)
-{
-}
+TBlobField::TBlobField(TComponent* owner) : TBlobField(owner, ftBlob) {}
 
 TBlobField::TBlobField(TComponent* owner, TFieldType type) : TField(owner), defaultType_(type)
 {
     SetDataType(type);
 }
 
-TMemoField::TMemoField(TComponent* owner) : TBlobField(owner, ftMemo)
-{
-}
+TMemoField::TMemoField(TComponent* owner) : TBlobField(owner, ftMemo) {}
 
-TGraphicField::TGraphicField(TComponent* owner) : TBlobField(owner, ftGraphic)
-{
-}
+TGraphicField::TGraphicField(TComponent* owner) : TBlobField(owner, ftGraphic) {}
 
 void TBlobField::SetBlobType(TFieldType value)
 {
@@ -38,8 +33,7 @@ void TBlobField::SetBlobType(TFieldType value)
 
 bool TBlobField::Modified() const
 {
-    return modified_ && DataSet() != nullptr &&
-           (DataSet()->State() == dsEdit || DataSet()->State() == dsInsert);
+    return modified_ && DataSet() != nullptr && (DataSet()->State() == dsEdit || DataSet()->State() == dsInsert);
 }
 
 std::int64_t TBlobField::BlobSize()

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 
-TCustomConnection::TCustomConnection(TComponent* owner) : TComponent(owner)
-{
-}
+TCustomConnection::TCustomConnection(TComponent* owner) : TComponent(owner) {}
 
 TCustomConnection::~TCustomConnection() = default;
 
@@ -77,8 +75,8 @@ void TCustomConnection::SendConnectEvent(bool connecting)
     // that left.
     const std::vector<Client> clients = clients_;
     for (const Client& client : clients) {
-        const bool stillThere = std::any_of(clients_.begin(), clients_.end(),
-                                            [&](const Client& c) { return c.object == client.object; });
+        const bool stillThere =
+            std::any_of(clients_.begin(), clients_.end(), [&](const Client& c) { return c.object == client.object; });
         if (!stillThere)
             continue;
         if (client.connectEvent.Assigned())

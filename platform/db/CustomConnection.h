@@ -102,7 +102,6 @@ void TCustomConnection::PublishStandard(TPublisher<T>& p)
     p.Property("AfterConnect", &TCustomConnection::GetAfterConnect, &TCustomConnection::SetAfterConnect);
     p.Property("AfterDisconnect", &TCustomConnection::GetAfterDisconnect, &TCustomConnection::SetAfterDisconnect);
     p.Property("BeforeConnect", &TCustomConnection::GetBeforeConnect, &TCustomConnection::SetBeforeConnect);
-    p.Property("BeforeDisconnect", &TCustomConnection::GetBeforeDisconnect,
-               &TCustomConnection::SetBeforeDisconnect);
+    p.Property("BeforeDisconnect", &TCustomConnection::GetBeforeDisconnect, &TCustomConnection::SetBeforeDisconnect);
     p.Property("OnLogin", &TCustomConnection::GetOnLogin, &TCustomConnection::SetOnLogin);
 }

@@ -20,20 +20,19 @@ int gUseCount = 0;
 
 std::vector<TClass> StreamedClasses()
 {
-    return {
-        TDataSource::StaticClass(),     TStringField::StaticClass(),     TWideStringField::StaticClass(),
-        TGuidField::StaticClass(),      TSmallintField::StaticClass(),   TIntegerField::StaticClass(),
-        TWordField::StaticClass(),      TAutoIncField::StaticClass(),    TLargeintField::StaticClass(),
-        TFloatField::StaticClass(),     TCurrencyField::StaticClass(),   TBCDField::StaticClass(),
-        TFMTBCDField::StaticClass(),    TBooleanField::StaticClass(),    TDateField::StaticClass(),
-        TTimeField::StaticClass(),      TDateTimeField::StaticClass(),   TSQLTimeStampField::StaticClass(),
-        TBytesField::StaticClass(),     TVarBytesField::StaticClass(),   TBlobField::StaticClass(),
-        TMemoField::StaticClass(),      TGraphicField::StaticClass(),    TADTField::StaticClass(),
-        TArrayField::StaticClass(),     TDataSetField::StaticClass(),    TReferenceField::StaticClass(),
-        TVariantField::StaticClass(),   TInterfaceField::StaticClass(),  TIDispatchField::StaticClass()};
+    return {TDataSource::StaticClass(),   TStringField::StaticClass(),    TWideStringField::StaticClass(),
+            TGuidField::StaticClass(),    TSmallintField::StaticClass(),  TIntegerField::StaticClass(),
+            TWordField::StaticClass(),    TAutoIncField::StaticClass(),   TLargeintField::StaticClass(),
+            TFloatField::StaticClass(),   TCurrencyField::StaticClass(),  TBCDField::StaticClass(),
+            TFMTBCDField::StaticClass(),  TBooleanField::StaticClass(),   TDateField::StaticClass(),
+            TTimeField::StaticClass(),    TDateTimeField::StaticClass(),  TSQLTimeStampField::StaticClass(),
+            TBytesField::StaticClass(),   TVarBytesField::StaticClass(),  TBlobField::StaticClass(),
+            TMemoField::StaticClass(),    TGraphicField::StaticClass(),   TADTField::StaticClass(),
+            TArrayField::StaticClass(),   TDataSetField::StaticClass(),   TReferenceField::StaticClass(),
+            TVariantField::StaticClass(), TInterfaceField::StaticClass(), TIDispatchField::StaticClass()};
 }
 
-} // namespace
+}  // namespace
 
 void DataAccessInit()
 {

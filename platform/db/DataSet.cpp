@@ -55,10 +55,8 @@ bool NeedsConversion(TFieldType type)
     case ftTime:
     case ftDateTime:
     case ftBCD:
-    case ftWideString:
-        return true;
-    default:
-        return false;
+    case ftWideString: return true;
+    default: return false;
     }
 }
 
@@ -72,10 +70,8 @@ bool IsTextType(TFieldType type)
     case ftMemo:
     case ftFmtMemo:
     case ftGuid:
-    case ftOraClob:
-        return true;
-    default:
-        return false;
+    case ftOraClob: return true;
+    default: return false;
     }
 }
 
@@ -85,15 +81,11 @@ bool IsTextType(TFieldType type)
 TFieldType BaseFieldType(TFieldType type)
 {
     switch (type) {
-    case ftCurrency:
-        return ftFloat;
+    case ftCurrency: return ftFloat;
     case ftDate:
-    case ftTime:
-        return ftDateTime;
-    case ftAutoInc:
-        return ftInteger;
-    case ftFixedChar:
-        return ftString;
+    case ftTime: return ftDateTime;
+    case ftAutoInc: return ftInteger;
+    case ftFixedChar: return ftString;
     case ftMemo:
     case ftGraphic:
     case ftFmtMemo:
@@ -101,10 +93,8 @@ TFieldType BaseFieldType(TFieldType type)
     case ftDBaseOle:
     case ftTypedBinary:
     case ftOraBlob:
-    case ftOraClob:
-        return ftBlob;
-    default:
-        return type;
+    case ftOraClob: return ftBlob;
+    default: return type;
     }
 }
 
@@ -166,11 +156,11 @@ bool FieldMatches(TField* field, const Variant& key, TLocateOptions options)
     return VarEqual(field->Value(), key);
 }
 
-const char* const kStateNames[] = {"dsInactive", "dsBrowse",   "dsEdit",     "dsInsert",      "dsSetKey",
-                                   "dsCalcFields", "dsFilter", "dsNewValue", "dsOldValue",    "dsCurValue",
-                                   "dsBlockRead", "dsInternalCalc", "dsOpening"};
+const char* const kStateNames[] = {"dsInactive",   "dsBrowse",       "dsEdit",     "dsInsert",   "dsSetKey",
+                                   "dsCalcFields", "dsFilter",       "dsNewValue", "dsOldValue", "dsCurValue",
+                                   "dsBlockRead",  "dsInternalCalc", "dsOpening"};
 
-} // namespace
+}  // namespace
 
 const char* DataSetStateName(TDataSetState state)
 {
@@ -184,8 +174,7 @@ const char* DataSetStateName(TDataSetState state)
 
 TDataSet::TDataSet(TComponent* owner)
     : TComponent(owner), fields_(std::make_unique<TFields>(this)), fieldDefs_(std::make_unique<TFieldDefs>(this))
-{
-}
+{}
 
 TDataSet::~TDataSet()
 {
@@ -232,21 +221,13 @@ void TDataSet::CheckState(TDataSetState from, TDataSetState to) const
         allowed = true;
     } else {
         switch (from) {
-        case dsInactive:
-            allowed = to == dsBrowse || to == dsOpening;
-            break;
-        case dsOpening:
-            allowed = to == dsBrowse;
-            break;
-        case dsBrowse:
-            allowed = to == dsEdit || to == dsInsert || to == dsSetKey || to == dsBlockRead;
-            break;
+        case dsInactive: allowed = to == dsBrowse || to == dsOpening; break;
+        case dsOpening: allowed = to == dsBrowse; break;
+        case dsBrowse: allowed = to == dsEdit || to == dsInsert || to == dsSetKey || to == dsBlockRead; break;
         case dsEdit:
         case dsInsert:
         case dsSetKey:
-        case dsBlockRead:
-            allowed = to == dsBrowse;
-            break;
+        case dsBlockRead: allowed = to == dsBrowse; break;
         default:
             // A temporary state is left by RestoreState only.
             allowed = false;
@@ -254,8 +235,8 @@ void TDataSet::CheckState(TDataSetState from, TDataSetState to) const
         }
     }
     if (!allowed) {
-        const std::string text = std::string("Invalid dataset state change from ") + DataSetStateName(from) +
-                                 " to " + DataSetStateName(to);
+        const std::string text =
+            std::string("Invalid dataset state change from ") + DataSetStateName(from) + " to " + DataSetStateName(to);
         throw EAssertionFailed(text, kUnit);
     }
 }
@@ -409,11 +390,8 @@ void TDataSet::CheckBrowseMode()
         else
             Cancel();
         break;
-    case dsSetKey:
-        Post();
-        break;
-    default:
-        break;
+    case dsSetKey: Post(); break;
+    default: break;
     }
 }
 
@@ -486,15 +464,9 @@ void TDataSet::SetCurrentRecord(int index)
         TRecordBuffer buffer = buffers_[static_cast<size_t>(index)];
         switch (GetBookmarkFlag(buffer)) {
         case bfCurrent:
-        case bfInserted:
-            InternalSetToRecord(buffer);
-            break;
-        case bfBOF:
-            InternalFirst();
-            break;
-        case bfEOF:
-            InternalLast();
-            break;
+        case bfInserted: InternalSetToRecord(buffer); break;
+        case bfBOF: InternalFirst(); break;
+        case bfEOF: InternalLast(); break;
         }
     }
     currentRecord_ = index;
@@ -635,8 +607,7 @@ void TDataSet::Resync(TResyncMode mode)
         CursorPosChanged();
         if (GetRecord(TempBuffer(), gmCurrent, true) != grOK)
             DatabaseError(SRecordNotFound, this);
-    } else if (GetRecord(TempBuffer(), gmCurrent, false) != grOK &&
-               GetRecord(TempBuffer(), gmNext, false) != grOK &&
+    } else if (GetRecord(TempBuffer(), gmCurrent, false) != grOK && GetRecord(TempBuffer(), gmNext, false) != grOK &&
                GetRecord(TempBuffer(), gmPrior, false) != grOK) {
         ClearBuffers();
         DataEvent(deDataSetChange, 0);
@@ -777,7 +748,7 @@ int TDataSet::MoveBy(int distance)
                     if (activeRecord_ > 0) {
                         --activeRecord_;
                     } else {
-                        if (!GetPriorRecord())  {
+                        if (!GetPriorRecord()) {
                             bof_ = true;
                             break;
                         }
@@ -794,9 +765,7 @@ int TDataSet::MoveBy(int distance)
     return moved;
 }
 
-void TDataSet::SetRecNo(int)
-{
-}
+void TDataSet::SetRecNo(int) {}
 
 // ============================================================================
 // Bookmarks
@@ -955,11 +924,8 @@ void TDataSet::Post()
         Resync({});
         DoAfterPost();
         break;
-    case dsSetKey:
-        SetState(dsBrowse);
-        break;
-    default:
-        break;
+    case dsSetKey: SetState(dsBrowse); break;
+    default: break;
     }
 }
 
@@ -983,11 +949,8 @@ void TDataSet::Cancel()
             DoAfterScroll();
         break;
     }
-    case dsSetKey:
-        SetState(dsBrowse);
-        break;
-    default:
-        break;
+    case dsSetKey: SetState(dsBrowse); break;
+    default: break;
     }
 }
 
@@ -1155,8 +1118,7 @@ void TDataSet::CreateFields()
 {
     for (int i = 0; i < fieldDefs_->Count(); ++i) {
         TFieldDef* def = fieldDefs_->Items(i);
-        if (def->DataType() != ftUnknown &&
-            !(def->Attributes().Contains(faHiddenCol) && !fieldDefs_->HiddenFields()))
+        if (def->DataType() != ftUnknown && !(def->Attributes().Contains(faHiddenCol) && !fieldDefs_->HiddenFields()))
             def->CreateField(this);
     }
 }
@@ -1263,9 +1225,7 @@ bool TDataSet::GetFieldData(TField* field, void* buffer, bool nativeFormat)
     return present;
 }
 
-void TDataSet::SetFieldData(TField*, const void*)
-{
-}
+void TDataSet::SetFieldData(TField*, const void*) {}
 
 void TDataSet::SetFieldData(TField* field, const void* buffer, bool nativeFormat)
 {
@@ -1353,9 +1313,7 @@ void TDataSet::DataConvert(TField* field, const void* source, void* dest, bool t
         // A variant's native form is a live object, never bytes to copy.
         *static_cast<Variant*>(dest) = *static_cast<const Variant*>(source);
         break;
-    default:
-        std::memcpy(dest, source, static_cast<size_t>(field->DataSize()));
-        break;
+    default: std::memcpy(dest, source, static_cast<size_t>(field->DataSize())); break;
     }
 }
 
@@ -1538,18 +1496,14 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info)
         field->Change();
         break;
     }
-    case dePropertyChange:
-        fieldDefs_->SetUpdated(false);
-        break;
+    case dePropertyChange: fieldDefs_->SetUpdated(false); break;
     case deCheckBrowseMode:
         for (TDataSet* nested : std::vector<TDataSet*>(nestedDataSets_))
             if (nested->Active())
                 nested->CheckBrowseMode();
         break;
     case deDataSetChange:
-    case deDataSetScroll:
-        NotifyNestedDataSets();
-        break;
+    case deDataSetScroll: NotifyNestedDataSets(); break;
     case deLayoutChange:
         if (disableCount_ > 0)
             enableEvent_ = deLayoutChange;
@@ -1560,8 +1514,7 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info)
         if (disableCount_ > 0 && state_ == dsInactive && tempStateDepth_ == 0)
             notify = true;
         break;
-    default:
-        break;
+    default: break;
     }
     if (!notify)
         return;

@@ -11,7 +11,7 @@ namespace {
 
 TFocusControlProc gFocusControlProc = nullptr;
 
-} // namespace
+}  // namespace
 
 void SetFocusControlProc(TFocusControlProc proc)
 {
@@ -32,9 +32,7 @@ void TDataSource::Publish(TPublisher<TDataSource>& p)
     p.Property("OnUpdateData", &TDataSource::GetOnUpdateData, &TDataSource::SetOnUpdateData);
 }
 
-TDataSource::TDataSource(TComponent* owner) : TComponent(owner)
-{
-}
+TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource()
 {
@@ -150,8 +148,7 @@ void TDataSource::DataEvent(TDataEvent event, std::intptr_t info)
         if (OnUpdateData.Assigned())
             OnUpdateData(this);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -334,17 +331,10 @@ void TDataLink::DataEvent(TDataEvent event, std::intptr_t info)
             LayoutChanged();
         break;
     }
-    case deUpdateRecord:
-        UpdateRecord();
-        break;
-    case deCheckBrowseMode:
-        CheckBrowseMode();
-        break;
-    case deFocusControl:
-        FocusControl(*reinterpret_cast<TField**>(info));
-        break;
-    default:
-        break;
+    case deUpdateRecord: UpdateRecord(); break;
+    case deCheckBrowseMode: CheckBrowseMode(); break;
+    case deFocusControl: FocusControl(*reinterpret_cast<TField**>(info)); break;
+    default: break;
     }
 }
 

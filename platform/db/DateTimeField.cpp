@@ -41,22 +41,16 @@ void TDateTimeField::Publish(TPublisher<TDateTimeField>& p)
     p.Property("EditMask", &TDateTimeField::EditMask, &TDateTimeField::SetEditMask);
 }
 
-TDateTimeField::TDateTimeField(TComponent* owner) : TDateTimeField(owner, ftDateTime)
-{
-}
+TDateTimeField::TDateTimeField(TComponent* owner) : TDateTimeField(owner, ftDateTime) {}
 
 TDateTimeField::TDateTimeField(TComponent* owner, TFieldType type) : TField(owner)
 {
     SetDataType(type);
 }
 
-TDateField::TDateField(TComponent* owner) : TDateTimeField(owner, ftDate)
-{
-}
+TDateField::TDateField(TComponent* owner) : TDateTimeField(owner, ftDate) {}
 
-TTimeField::TTimeField(TComponent* owner) : TDateTimeField(owner, ftTime)
-{
-}
+TTimeField::TTimeField(TComponent* owner) : TDateTimeField(owner, ftTime) {}
 
 void TDateTimeField::SetDisplayFormat(const AnsiString& value)
 {

@@ -31,26 +31,24 @@
 namespace {
 
 constexpr std::array<const char*, 38> kFieldTypeNames = {
-    "Unknown",    "String",     "SmallInt",   "Integer",   "Word",      "Boolean",   "Float",
-    "Currency",   "BCD",        "Date",       "Time",      "DateTime",  "Bytes",     "VarBytes",
-    "AutoInc",    "Blob",       "Memo",       "Graphic",   "FmtMemo",   "ParadoxOle", "DBaseOle",
-    "TypedBinary", "Cursor",    "FixedChar",  "WideString", "Largeint", "ADT",       "Array",
-    "Reference",  "DataSet",    "OraBlob",    "OraClob",   "Variant",   "Interface", "IDispatch",
-    "Guid",       "TimeStamp",  "FMTBcd"};
+    "Unknown",    "String",    "SmallInt",  "Integer",    "Word",      "Boolean",     "Float",   "Currency",
+    "BCD",        "Date",      "Time",      "DateTime",   "Bytes",     "VarBytes",    "AutoInc", "Blob",
+    "Memo",       "Graphic",   "FmtMemo",   "ParadoxOle", "DBaseOle",  "TypedBinary", "Cursor",  "FixedChar",
+    "WideString", "Largeint",  "ADT",       "Array",      "Reference", "DataSet",     "OraBlob", "OraClob",
+    "Variant",    "Interface", "IDispatch", "Guid",       "TimeStamp", "FMTBcd"};
 
-} // namespace
+}  // namespace
 
 const TTypeInfo& EnumTypeInfo(TFieldType)
 {
     static const TTypeInfo info = MakeEnumTypeInfo(
         "TFieldType",
-        {"ftUnknown",   "ftString",     "ftSmallint",  "ftInteger",   "ftWord",        "ftBoolean",
-         "ftFloat",     "ftCurrency",   "ftBCD",       "ftDate",      "ftTime",        "ftDateTime",
-         "ftBytes",     "ftVarBytes",   "ftAutoInc",   "ftBlob",      "ftMemo",        "ftGraphic",
-         "ftFmtMemo",   "ftParadoxOle", "ftDBaseOle",  "ftTypedBinary", "ftCursor",    "ftFixedChar",
-         "ftWideString", "ftLargeint",  "ftADT",       "ftArray",     "ftReference",   "ftDataSet",
-         "ftOraBlob",   "ftOraClob",    "ftVariant",   "ftInterface", "ftIDispatch",   "ftGuid",
-         "ftTimeStamp", "ftFMTBcd"});
+        {"ftUnknown",     "ftString",    "ftSmallint",  "ftInteger",    "ftWord",     "ftBoolean",    "ftFloat",
+         "ftCurrency",    "ftBCD",       "ftDate",      "ftTime",       "ftDateTime", "ftBytes",      "ftVarBytes",
+         "ftAutoInc",     "ftBlob",      "ftMemo",      "ftGraphic",    "ftFmtMemo",  "ftParadoxOle", "ftDBaseOle",
+         "ftTypedBinary", "ftCursor",    "ftFixedChar", "ftWideString", "ftLargeint", "ftADT",        "ftArray",
+         "ftReference",   "ftDataSet",   "ftOraBlob",   "ftOraClob",    "ftVariant",  "ftInterface",  "ftIDispatch",
+         "ftGuid",        "ftTimeStamp", "ftFMTBcd"});
     return info;
 }
 
@@ -69,8 +67,7 @@ const TTypeInfo& EnumTypeInfo(TAutoRefreshFlag)
 
 const TTypeInfo& EnumTypeInfo(TProviderFlag)
 {
-    static const TTypeInfo info =
-        MakeEnumTypeInfo("TProviderFlag", {"pfInUpdate", "pfInWhere", "pfInKey", "pfHidden"});
+    static const TTypeInfo info = MakeEnumTypeInfo("TProviderFlag", {"pfInUpdate", "pfInWhere", "pfInKey", "pfHidden"});
     return info;
 }
 
@@ -84,73 +81,43 @@ TClass DefaultFieldClass(TFieldType type)
 {
     switch (type) {
     case ftString:
-    case ftFixedChar:
-        return TStringField::StaticClass();
-    case ftSmallint:
-        return TSmallintField::StaticClass();
-    case ftInteger:
-        return TIntegerField::StaticClass();
-    case ftWord:
-        return TWordField::StaticClass();
-    case ftBoolean:
-        return TBooleanField::StaticClass();
-    case ftFloat:
-        return TFloatField::StaticClass();
-    case ftCurrency:
-        return TCurrencyField::StaticClass();
-    case ftBCD:
-        return TBCDField::StaticClass();
-    case ftDate:
-        return TDateField::StaticClass();
-    case ftTime:
-        return TTimeField::StaticClass();
-    case ftDateTime:
-        return TDateTimeField::StaticClass();
-    case ftBytes:
-        return TBytesField::StaticClass();
-    case ftVarBytes:
-        return TVarBytesField::StaticClass();
-    case ftAutoInc:
-        return TAutoIncField::StaticClass();
+    case ftFixedChar: return TStringField::StaticClass();
+    case ftSmallint: return TSmallintField::StaticClass();
+    case ftInteger: return TIntegerField::StaticClass();
+    case ftWord: return TWordField::StaticClass();
+    case ftBoolean: return TBooleanField::StaticClass();
+    case ftFloat: return TFloatField::StaticClass();
+    case ftCurrency: return TCurrencyField::StaticClass();
+    case ftBCD: return TBCDField::StaticClass();
+    case ftDate: return TDateField::StaticClass();
+    case ftTime: return TTimeField::StaticClass();
+    case ftDateTime: return TDateTimeField::StaticClass();
+    case ftBytes: return TBytesField::StaticClass();
+    case ftVarBytes: return TVarBytesField::StaticClass();
+    case ftAutoInc: return TAutoIncField::StaticClass();
     case ftBlob:
     case ftFmtMemo:
     case ftParadoxOle:
     case ftDBaseOle:
     case ftTypedBinary:
-    case ftOraBlob:
-        return TBlobField::StaticClass();
+    case ftOraBlob: return TBlobField::StaticClass();
     case ftMemo:
-    case ftOraClob:
-        return TMemoField::StaticClass();
-    case ftGraphic:
-        return TGraphicField::StaticClass();
-    case ftWideString:
-        return TWideStringField::StaticClass();
-    case ftLargeint:
-        return TLargeintField::StaticClass();
-    case ftADT:
-        return TADTField::StaticClass();
-    case ftArray:
-        return TArrayField::StaticClass();
-    case ftReference:
-        return TReferenceField::StaticClass();
-    case ftDataSet:
-        return TDataSetField::StaticClass();
-    case ftVariant:
-        return TVariantField::StaticClass();
-    case ftInterface:
-        return TInterfaceField::StaticClass();
-    case ftIDispatch:
-        return TIDispatchField::StaticClass();
-    case ftGuid:
-        return TGuidField::StaticClass();
-    case ftTimeStamp:
-        return TSQLTimeStampField::StaticClass();
-    case ftFMTBcd:
-        return TFMTBCDField::StaticClass();
+    case ftOraClob: return TMemoField::StaticClass();
+    case ftGraphic: return TGraphicField::StaticClass();
+    case ftWideString: return TWideStringField::StaticClass();
+    case ftLargeint: return TLargeintField::StaticClass();
+    case ftADT: return TADTField::StaticClass();
+    case ftArray: return TArrayField::StaticClass();
+    case ftReference: return TReferenceField::StaticClass();
+    case ftDataSet: return TDataSetField::StaticClass();
+    case ftVariant: return TVariantField::StaticClass();
+    case ftInterface: return TInterfaceField::StaticClass();
+    case ftIDispatch: return TIDispatchField::StaticClass();
+    case ftGuid: return TGuidField::StaticClass();
+    case ftTimeStamp: return TSQLTimeStampField::StaticClass();
+    case ftFMTBcd: return TFMTBCDField::StaticClass();
     case ftUnknown:
-    case ftCursor:
-        break;
+    case ftCursor: break;
     }
     return nullptr;
 }
@@ -174,15 +141,16 @@ AnsiString ExtractFieldName(std::string_view fields, int& pos)
 
 void TField::Publish(TPublisher<TField>& p)
 {
-    p.Property("Alignment", &TField::Alignment, &TField::SetAlignment)
-        .InstanceDefault(&TField::DefaultAlignment);
+    p.Property("Alignment", &TField::Alignment, &TField::SetAlignment).InstanceDefault(&TField::DefaultAlignment);
     p.Property("AutoGenerateValue", &TField::AutoGenerateValue, &TField::SetAutoGenerateValue).Default(arNone);
     p.Property("ConstraintErrorMessage", &TField::ConstraintErrorMessage, &TField::SetConstraintErrorMessage);
     p.Property("DefaultExpression", &TField::DefaultExpression, &TField::SetDefaultExpression);
-    p.Property("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel)
-        .Stored([](TField* f) { return !f->displayLabel_.empty(); });
-    p.Property("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth)
-        .Stored([](TField* f) { return f->displayWidth_ > 0; });
+    p.Property("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel).Stored([](TField* f) {
+        return !f->displayLabel_.empty();
+    });
+    p.Property("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth).Stored([](TField* f) {
+        return f->displayWidth_ > 0;
+    });
     p.Property("FieldKind", &TField::FieldKind, &TField::SetFieldKind).Default(fkData);
     p.Property("FieldName", &TField::FieldName, &TField::SetFieldName);
     p.Property("Index", &TField::Index, &TField::SetIndex).Stored([](TField*) { return false; });
@@ -197,19 +165,21 @@ void TField::Publish(TPublisher<TField>& p)
     p.Property("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly).Default(false);
     p.Property("Required", &TField::Required, &TField::SetRequired).Default(false);
     p.Property("Visible", &TField::Visible, &TField::SetVisible).Default(true);
-    p.Property("OnChange", [](TField* f) { return f->OnChange; },
-               [](TField* f, const TFieldNotifyEvent& e) { f->OnChange = e; });
-    p.Property("OnGetText", [](TField* f) { return f->OnGetText; },
-               [](TField* f, const TFieldGetTextEvent& e) { f->OnGetText = e; });
-    p.Property("OnSetText", [](TField* f) { return f->OnSetText; },
-               [](TField* f, const TFieldSetTextEvent& e) { f->OnSetText = e; });
-    p.Property("OnValidate", [](TField* f) { return f->OnValidate; },
-               [](TField* f, const TFieldNotifyEvent& e) { f->OnValidate = e; });
+    p.Property(
+        "OnChange", [](TField* f) { return f->OnChange; },
+        [](TField* f, const TFieldNotifyEvent& e) { f->OnChange = e; });
+    p.Property(
+        "OnGetText", [](TField* f) { return f->OnGetText; },
+        [](TField* f, const TFieldGetTextEvent& e) { f->OnGetText = e; });
+    p.Property(
+        "OnSetText", [](TField* f) { return f->OnSetText; },
+        [](TField* f, const TFieldSetTextEvent& e) { f->OnSetText = e; });
+    p.Property(
+        "OnValidate", [](TField* f) { return f->OnValidate; },
+        [](TField* f, const TFieldNotifyEvent& e) { f->OnValidate = e; });
 }
 
-TField::TField(TComponent* owner) : TComponent(owner)
-{
-}
+TField::TField(TComponent* owner) : TComponent(owner) {}
 
 TField::~TField()
 {
@@ -415,8 +385,7 @@ bool TField::GetCanModify()
         dataSet_->GetFieldList(keys, keyFields_);
         return std::all_of(keys.begin(), keys.end(), [](TField* f) { return f->CanModify(); });
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -805,8 +774,8 @@ void TField::SetLookupValue(const Variant& value)
     // and copying its key into this record's key fields.
     if (dataSet_ == nullptr || lookupDataSet_ == nullptr)
         return;
-    const Variant keys = VarIsClear(value) ? Variant::Null()
-                                           : lookupDataSet_->Lookup(lookupResultField_, value, lookupKeyFields_);
+    const Variant keys =
+        VarIsClear(value) ? Variant::Null() : lookupDataSet_->Lookup(lookupResultField_, value, lookupKeyFields_);
     dataSet_->SetFieldValues(keyFields_, keys);
 }
 

@@ -19,9 +19,9 @@ const TTypeInfo& EnumTypeInfo(TFieldAttribute)
 
 const TTypeInfo& EnumTypeInfo(TIndexOption)
 {
-    static const TTypeInfo info = MakeEnumTypeInfo(
-        "TIndexOption",
-        {"ixPrimary", "ixUnique", "ixDescending", "ixCaseInsensitive", "ixExpression", "ixNonMaintained"});
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TIndexOption", {"ixPrimary", "ixUnique", "ixDescending", "ixCaseInsensitive", "ixExpression",
+                                          "ixNonMaintained"});
     return info;
 }
 
@@ -91,9 +91,7 @@ void TFieldDef::Publish(TPublisher<TFieldDef>& p)
     p.Property("Size", &TFieldDef::Size, &TFieldDef::SetSize).Default(0);
 }
 
-TFieldDef::TFieldDef(TCollection* collection) : TNamedItem(collection)
-{
-}
+TFieldDef::TFieldDef(TCollection* collection) : TNamedItem(collection) {}
 
 TFieldDef::~TFieldDef() = default;
 
@@ -119,14 +117,9 @@ void TFieldDef::SetDataType(TFieldType value)
     case ftTypedBinary:
     case ftOraBlob:
     case ftOraClob:
-    case ftArray:
-        break;
-    case ftGuid:
-        size_ = 38;
-        break;
-    default:
-        size_ = 0;
-        break;
+    case ftArray: break;
+    case ftGuid: size_ = 38; break;
+    default: size_ = 0; break;
     }
     Changed(false);
 }
@@ -274,8 +267,7 @@ void TFieldDef::Assign(TPersistent* source)
 
 TFieldDefs::TFieldDefs(TPersistent* owner)
     : TDefCollection(owner, TFieldDef::StaticClass()), parentDef_(dynamic_cast<TFieldDef*>(owner))
-{
-}
+{}
 
 TDataSet* TFieldDefs::DataSet()
 {
@@ -389,9 +381,7 @@ void TIndexDef::Assign(TPersistent* source)
     Changed(false);
 }
 
-TIndexDefs::TIndexDefs(TDataSet* dataSet) : TDefCollection(dataSet, TIndexDef::StaticClass())
-{
-}
+TIndexDefs::TIndexDefs(TDataSet* dataSet) : TDefCollection(dataSet, TIndexDef::StaticClass()) {}
 
 TIndexDef* TIndexDefs::AddIndexDef()
 {

@@ -25,7 +25,7 @@ const AnsiString& ChooseFormat(const TNumericField& field, bool displayText)
     DatabaseErrorFmt(SFieldRangeError, {value, field.DisplayName(), minimum, maximum});
 }
 
-} // namespace
+}  // namespace
 
 // ============================================================================
 // TNumericField
@@ -64,9 +64,7 @@ void TIntegerField::Publish(TPublisher<TIntegerField>& p)
     p.Property("MinValue", &TIntegerField::MinValue, &TIntegerField::SetMinValue).Default(0);
 }
 
-TIntegerField::TIntegerField(TComponent* owner) : TIntegerField(owner, ftInteger, INT32_MIN, INT32_MAX)
-{
-}
+TIntegerField::TIntegerField(TComponent* owner) : TIntegerField(owner, ftInteger, INT32_MIN, INT32_MAX) {}
 
 TIntegerField::TIntegerField(TComponent* owner, TFieldType type, std::int32_t minRange, std::int32_t maxRange)
     : TNumericField(owner), minRange_(minRange), maxRange_(maxRange)
@@ -74,17 +72,11 @@ TIntegerField::TIntegerField(TComponent* owner, TFieldType type, std::int32_t mi
     SetDataType(type);
 }
 
-TSmallintField::TSmallintField(TComponent* owner) : TIntegerField(owner, ftSmallint, INT16_MIN, INT16_MAX)
-{
-}
+TSmallintField::TSmallintField(TComponent* owner) : TIntegerField(owner, ftSmallint, INT16_MIN, INT16_MAX) {}
 
-TWordField::TWordField(TComponent* owner) : TIntegerField(owner, ftWord, 0, UINT16_MAX)
-{
-}
+TWordField::TWordField(TComponent* owner) : TIntegerField(owner, ftWord, 0, UINT16_MAX) {}
 
-TAutoIncField::TAutoIncField(TComponent* owner) : TIntegerField(owner, ftAutoInc, INT32_MIN, INT32_MAX)
-{
-}
+TAutoIncField::TAutoIncField(TComponent* owner) : TIntegerField(owner, ftAutoInc, INT32_MIN, INT32_MAX) {}
 
 void TIntegerField::SetMinValue(std::int32_t value)
 {
@@ -115,8 +107,7 @@ bool TIntegerField::GetValue(std::int32_t& value)
         value = word;
         return true;
     }
-    default:
-        return GetData(&value);
+    default: return GetData(&value);
     }
 }
 
@@ -153,12 +144,9 @@ Variant TIntegerField::GetAsVariant()
     if (!GetValue(value))
         return Variant::Null();
     switch (DataType()) {
-    case ftSmallint:
-        return Variant(static_cast<std::int16_t>(value));
-    case ftWord:
-        return Variant(static_cast<std::uint16_t>(value));
-    default:
-        return Variant(value);
+    case ftSmallint: return Variant(static_cast<std::int16_t>(value));
+    case ftWord: return Variant(static_cast<std::uint16_t>(value));
+    default: return Variant(value);
     }
 }
 
@@ -199,9 +187,7 @@ void TIntegerField::SetAsInteger(std::int32_t value)
         SetData(&word);
         break;
     }
-    default:
-        SetData(&value);
-        break;
+    default: SetData(&value); break;
     }
 }
 
@@ -319,8 +305,7 @@ void TLargeintField::GetText(AnsiString& text, bool displayText)
 void TLargeintField::CheckRange(std::int64_t value) const
 {
     if ((minValue_ != 0 || maxValue_ != 0) && (value < minValue_ || value > maxValue_))
-        RangeError(*this, static_cast<double>(value), static_cast<double>(minValue_),
-                   static_cast<double>(maxValue_));
+        RangeError(*this, static_cast<double>(value), static_cast<double>(minValue_), static_cast<double>(maxValue_));
 }
 
 void TLargeintField::SetAsLargeInt(std::int64_t value)
@@ -367,8 +352,9 @@ void TLargeintField::SetVarValue(const Variant& value)
 
 void TFloatField::Publish(TPublisher<TFloatField>& p)
 {
-    p.Property("Currency", &TFloatField::IsCurrency, &TFloatField::SetCurrency)
-        .Stored([](TFloatField* f) { return f->IsCurrency() != (f->DataType() == ftCurrency); });
+    p.Property("Currency", &TFloatField::IsCurrency, &TFloatField::SetCurrency).Stored([](TFloatField* f) {
+        return f->IsCurrency() != (f->DataType() == ftCurrency);
+    });
     p.Property("MaxValue", &TFloatField::MaxValue, &TFloatField::SetMaxValue).Default(0.0);
     p.Property("MinValue", &TFloatField::MinValue, &TFloatField::SetMinValue).Default(0.0);
     p.Property("Precision", &TFloatField::Precision, &TFloatField::SetPrecision).Default(15);

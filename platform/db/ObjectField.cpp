@@ -9,9 +9,7 @@
 // TObjectField
 // ============================================================================
 
-TObjectField::TObjectField(TComponent* owner) : TObjectField(owner, ftADT)
-{
-}
+TObjectField::TObjectField(TComponent* owner) : TObjectField(owner, ftADT) {}
 
 TObjectField::TObjectField(TComponent* owner, TFieldType type)
     : TField(owner), fields_(std::make_unique<TFields>(nullptr))
@@ -64,9 +62,7 @@ void TObjectField::Bind(bool binding)
     TField::Bind(binding);
 }
 
-TADTField::TADTField(TComponent* owner) : TObjectField(owner, ftADT)
-{
-}
+TADTField::TADTField(TComponent* owner) : TObjectField(owner, ftADT) {}
 
 TArrayField::TArrayField(TComponent* owner) : TObjectField(owner, ftArray)
 {
@@ -77,13 +73,9 @@ TArrayField::TArrayField(TComponent* owner) : TObjectField(owner, ftArray)
 // TDataSetField, TReferenceField
 // ============================================================================
 
-TDataSetField::TDataSetField(TComponent* owner) : TDataSetField(owner, ftDataSet)
-{
-}
+TDataSetField::TDataSetField(TComponent* owner) : TDataSetField(owner, ftDataSet) {}
 
-TDataSetField::TDataSetField(TComponent* owner, TFieldType type) : TObjectField(owner, type)
-{
-}
+TDataSetField::TDataSetField(TComponent* owner, TFieldType type) : TObjectField(owner, type) {}
 
 TDataSetField::~TDataSetField()
 {
@@ -108,6 +100,4 @@ void TDataSetField::SetIncludeObjectField(bool value)
     includeObjectField_ = value;
 }
 
-TReferenceField::TReferenceField(TComponent* owner) : TDataSetField(owner, ftReference)
-{
-}
+TReferenceField::TReferenceField(TComponent* owner) : TDataSetField(owner, ftReference) {}

@@ -25,31 +25,21 @@ TFieldType FieldTypeOfVariant(std::uint16_t type)
     switch (type) {
     case varSmallint:
     case varShortInt:
-    case varByte:
-        return ftSmallint;
+    case varByte: return ftSmallint;
     case varWord:
-    case varInteger:
-        return ftInteger;
-    case varCurrency:
-        return ftBCD;
+    case varInteger: return ftInteger;
+    case varCurrency: return ftBCD;
     case varLongWord:
     case varSingle:
-    case varDouble:
-        return ftFloat;
-    case varDate:
-        return ftDateTime;
-    case varBoolean:
-        return ftBoolean;
+    case varDouble: return ftFloat;
+    case varDate: return ftDateTime;
+    case varBoolean: return ftBoolean;
     case varString:
-    case varOleStr:
-        return ftString;
+    case varOleStr: return ftString;
     case varInt64:
-    case varUInt64:
-        return ftLargeint;
-    case varFMTBcd:
-        return ftFMTBcd;
-    default:
-        return ftUnknown;
+    case varUInt64: return ftLargeint;
+    case varFMTBcd: return ftFMTBcd;
+    default: return ftUnknown;
     }
 }
 
@@ -61,34 +51,22 @@ std::uint16_t VariantTypeOfField(TFieldType type)
     case ftFixedChar:
     case ftMemo:
     case ftFmtMemo:
-    case ftGuid:
-        return varString;
-    case ftWideString:
-        return varOleStr;
-    case ftSmallint:
-        return varSmallint;
+    case ftGuid: return varString;
+    case ftWideString: return varOleStr;
+    case ftSmallint: return varSmallint;
     case ftInteger:
-    case ftAutoInc:
-        return varInteger;
-    case ftWord:
-        return varWord;
-    case ftBoolean:
-        return varBoolean;
-    case ftFloat:
-        return varDouble;
+    case ftAutoInc: return varInteger;
+    case ftWord: return varWord;
+    case ftBoolean: return varBoolean;
+    case ftFloat: return varDouble;
     case ftCurrency:
-    case ftBCD:
-        return varCurrency;
+    case ftBCD: return varCurrency;
     case ftDate:
     case ftTime:
-    case ftDateTime:
-        return varDate;
-    case ftLargeint:
-        return varInt64;
-    case ftFMTBcd:
-        return varFMTBcd;
-    default:
-        return varEmpty;
+    case ftDateTime: return varDate;
+    case ftLargeint: return varInt64;
+    case ftFMTBcd: return varFMTBcd;
+    default: return varEmpty;
     }
 }
 
@@ -96,76 +74,46 @@ std::uint16_t VariantTypeOfField(TFieldType type)
 Variant ReadVariant(TReader& reader)
 {
     switch (reader.NextValue()) {
-    case vaNil:
-        reader.ReadValue();
-        return Variant();
-    case vaNull:
-        reader.ReadValue();
-        return Variant::Null();
+    case vaNil: reader.ReadValue(); return Variant();
+    case vaNull: reader.ReadValue(); return Variant::Null();
     case vaInt8:
     case vaInt16:
-    case vaInt32:
-        return Variant(reader.ReadInteger());
-    case vaInt64:
-        return Variant(static_cast<long long>(reader.ReadInt64()));
+    case vaInt32: return Variant(reader.ReadInteger());
+    case vaInt64: return Variant(static_cast<long long>(reader.ReadInt64()));
     case vaExtended:
-    case vaSingle:
-        return Variant(reader.ReadFloat());
-    case vaCurrency:
-        return Variant(reader.ReadCurrency());
-    case vaDate:
-        return Variant::FromDate(reader.ReadDate());
+    case vaSingle: return Variant(reader.ReadFloat());
+    case vaCurrency: return Variant(reader.ReadCurrency());
+    case vaDate: return Variant::FromDate(reader.ReadDate());
     case vaFalse:
-    case vaTrue:
-        return Variant(reader.ReadBoolean());
-    case vaWString:
-        return Variant(reader.ReadWideString());
-    default:
-        return Variant(reader.ReadString());
+    case vaTrue: return Variant(reader.ReadBoolean());
+    case vaWString: return Variant(reader.ReadWideString());
+    default: return Variant(reader.ReadString());
     }
 }
 
 void WriteVariant(TWriter& writer, const Variant& value)
 {
     switch (value.VarType()) {
-    case varEmpty:
-        writer.WriteValue(vaNil);
-        break;
-    case varNull:
-        writer.WriteValue(vaNull);
-        break;
-    case varBoolean:
-        writer.WriteBoolean(value.AsBoolean());
-        break;
+    case varEmpty: writer.WriteValue(vaNil); break;
+    case varNull: writer.WriteValue(vaNull); break;
+    case varBoolean: writer.WriteBoolean(value.AsBoolean()); break;
     case varSmallint:
     case varShortInt:
     case varByte:
     case varWord:
     case varInteger:
     case varLongWord:
-    case varInt64:
-        writer.WriteInteger(value.AsInt64());
-        break;
+    case varInt64: writer.WriteInteger(value.AsInt64()); break;
     case varSingle:
-    case varDouble:
-        writer.WriteFloat(value.AsDouble());
-        break;
-    case varCurrency:
-        writer.WriteCurrency(value.AsCurrency());
-        break;
-    case varDate:
-        writer.WriteDate(value.AsDate());
-        break;
-    case varOleStr:
-        writer.WriteWideString(value.AsWideString());
-        break;
-    default:
-        writer.WriteString(value.AsString());
-        break;
+    case varDouble: writer.WriteFloat(value.AsDouble()); break;
+    case varCurrency: writer.WriteCurrency(value.AsCurrency()); break;
+    case varDate: writer.WriteDate(value.AsDate()); break;
+    case varOleStr: writer.WriteWideString(value.AsWideString()); break;
+    default: writer.WriteString(value.AsString()); break;
     }
 }
 
-} // namespace
+}  // namespace
 
 // ============================================================================
 // TParam
@@ -181,13 +129,9 @@ void TParam::Publish(TPublisher<TParam>& p)
     p.Property("Size", &TParam::Size, &TParam::SetSize).Default(0);
 }
 
-TParam::TParam(TCollection* collection) : TCollectionItem(collection)
-{
-}
+TParam::TParam(TCollection* collection) : TCollectionItem(collection) {}
 
-TParam::TParam(TParams* params, TParamType paramType) : TCollectionItem(params), paramType_(paramType)
-{
-}
+TParam::TParam(TParams* params, TParamType paramType) : TCollectionItem(params), paramType_(paramType) {}
 
 AnsiString TParam::GetDisplayName()
 {
@@ -396,40 +340,30 @@ int TParam::GetDataSize()
     case ftFixedChar:
     case ftMemo:
     case ftFmtMemo:
-    case ftGuid:
-        return static_cast<int>(GetAsString().size()) + 1;
-    case ftWideString:
-        return (static_cast<int>(GetAsWideString().size()) + 1) * 2;
+    case ftGuid: return static_cast<int>(GetAsString().size()) + 1;
+    case ftWideString: return (static_cast<int>(GetAsWideString().size()) + 1) * 2;
     case ftSmallint:
     case ftWord:
-    case ftBoolean:
-        return 2;
+    case ftBoolean: return 2;
     case ftInteger:
     case ftAutoInc:
     case ftDate:
-    case ftTime:
-        return 4;
+    case ftTime: return 4;
     case ftFloat:
     case ftCurrency:
     case ftDateTime:
-    case ftLargeint:
-        return 8;
+    case ftLargeint: return 8;
     case ftBCD:
-    case ftFMTBcd:
-        return static_cast<int>(sizeof(TBcd));
-    case ftTimeStamp:
-        return 16;
+    case ftFMTBcd: return static_cast<int>(sizeof(TBcd));
+    case ftTimeStamp: return 16;
     case ftBytes:
     case ftBlob:
     case ftGraphic:
     case ftTypedBinary:
     case ftOraBlob:
-    case ftOraClob:
-        return static_cast<int>(GetAsString().size());
-    case ftVarBytes:
-        return static_cast<int>(GetAsString().size()) + 2;
-    default:
-        return 0;
+    case ftOraClob: return static_cast<int>(GetAsString().size());
+    case ftVarBytes: return static_cast<int>(GetAsString().size()) + 2;
+    default: return 0;
     }
 }
 
@@ -510,13 +444,9 @@ void TParam::DefineProperties(TFiler& filer)
 // TParams
 // ============================================================================
 
-TParams::TParams(TPersistent* owner) : TParams(owner, TParam::StaticClass())
-{
-}
+TParams::TParams(TPersistent* owner) : TParams(owner, TParam::StaticClass()) {}
 
-TParams::TParams(TPersistent* owner, TClass itemClass) : TCollection(itemClass), owner_(owner)
-{
-}
+TParams::TParams(TPersistent* owner, TClass itemClass) : TCollection(itemClass), owner_(owner) {}
 
 TParam* TParams::FindParam(std::string_view name) const
 {

@@ -92,15 +92,11 @@ void TVariantField::SetAsCurrency(Currency value)
 // TInterfaceField, TIDispatchField
 // ============================================================================
 
-TInterfaceField::TInterfaceField(TComponent* owner) : TInterfaceField(owner, ftInterface)
-{
-}
+TInterfaceField::TInterfaceField(TComponent* owner) : TInterfaceField(owner, ftInterface) {}
 
 TInterfaceField::TInterfaceField(TComponent* owner, TFieldType type) : TField(owner)
 {
     SetDataType(type);
 }
 
-TIDispatchField::TIDispatchField(TComponent* owner) : TInterfaceField(owner, ftIDispatch)
-{
-}
+TIDispatchField::TIDispatchField(TComponent* owner) : TInterfaceField(owner, ftIDispatch) {}

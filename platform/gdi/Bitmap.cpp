@@ -37,7 +37,8 @@ const std::vector<RGBQUAD>& DefaultTable(int bpp)
     };
     static const std::vector<RGBQUAD> system = [] {
         std::vector<RGBQUAD> t;
-        for (const PALETTEENTRY& e : SystemPalette()) t.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
+        for (const PALETTEENTRY& e : SystemPalette())
+            t.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
         return t;
     }();
     return bpp == 1 ? mono : bpp == 4 ? vga : system;
@@ -47,23 +48,19 @@ const std::vector<RGBQUAD>& DefaultTable(int bpp)
 // from the top on both sides.
 void CopyPixels(const TTarget& src, int srcRow, const TTarget& dst, int dstRow, int rows, int width)
 {
-    const bool sameIndexes = src.bpp == dst.bpp &&
-                             (src.bpp >= 24 || (src.colorCount == dst.colorCount &&
-                                                std::equal(src.colors, src.colors + src.colorCount, dst.colors)));
+    const bool sameIndexes =
+        src.bpp == dst.bpp && (src.bpp >= 24 || (src.colorCount == dst.colorCount &&
+                                                 std::equal(src.colors, src.colors + src.colorCount, dst.colors)));
     const std::size_t rowBytes = static_cast<std::size_t>((static_cast<std::int64_t>(width) * src.bpp + 7) / 8);
-    for (int i = 0; i < rows; ++i)
-    {
+    for (int i = 0; i < rows; ++i) {
         const std::uint8_t* s = src.Row(srcRow + i);
         std::uint8_t* d = dst.Row(dstRow + i);
-        if (sameIndexes && (src.bpp >= 8 || width % (8 / src.bpp) == 0))
-        {
+        if (sameIndexes && (src.bpp >= 8 || width % (8 / src.bpp) == 0)) {
             std::memcpy(d, s, rowBytes);
             continue;
         }
-        if (src.bpp == 24 && dst.bpp == 32)
-        {
-            for (int x = 0; x < width; ++x)
-            {
+        if (src.bpp == 24 && dst.bpp == 32) {
+            for (int x = 0; x < width; ++x) {
                 d[4 * x] = s[3 * x];
                 d[4 * x + 1] = s[3 * x + 1];
                 d[4 * x + 2] = s[3 * x + 2];
@@ -71,10 +68,8 @@ void CopyPixels(const TTarget& src, int srcRow, const TTarget& dst, int dstRow, 
             }
             continue;
         }
-        if (src.bpp == 32 && dst.bpp == 24)
-        {
-            for (int x = 0; x < width; ++x)
-            {
+        if (src.bpp == 32 && dst.bpp == 24) {
+            for (int x = 0; x < width; ++x) {
                 d[3 * x] = s[4 * x];
                 d[3 * x + 1] = s[4 * x + 1];
                 d[3 * x + 2] = s[4 * x + 2];
@@ -91,19 +86,19 @@ std::vector<RGBQUAD> DibColors(const BITMAPINFO* info, UINT usage, const TGdiDC*
 {
     const BITMAPINFOHEADER& h = info->bmiHeader;
     std::vector<RGBQUAD> colors;
-    if (h.biBitCount > 8) return colors;
+    if (h.biBitCount > 8)
+        return colors;
     const DWORD maxColors = 1u << h.biBitCount;
     const DWORD n = h.biClrUsed != 0 ? std::min(h.biClrUsed, maxColors) : maxColors;
     const auto* table = reinterpret_cast<const std::uint8_t*>(info) + h.biSize;
-    if (usage == DIB_PAL_COLORS)
-    {
+    if (usage == DIB_PAL_COLORS) {
         const TGdiPalette* pal = dc != nullptr ? dc->S.Palette.As<TGdiPalette>() : nullptr;
-        for (DWORD i = 0; i < n; ++i)
-        {
+        for (DWORD i = 0; i < n; ++i) {
             WORD index = 0;
             std::memcpy(&index, table + 2 * i, 2);
             PALETTEENTRY e;
-            if (pal != nullptr && index < pal->Entries.size()) e = pal->Entries[index];
+            if (pal != nullptr && index < pal->Entries.size())
+                e = pal->Entries[index];
             colors.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
         }
         return colors;
@@ -120,13 +115,10 @@ TTarget DibTarget(const BITMAPINFOHEADER& h, const std::vector<RGBQUAD>& colors,
     const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     const std::ptrdiff_t stride = StrideOf(h.biWidth, h.biBitCount);
     auto* base = static_cast<std::uint8_t*>(bits);
-    if (h.biHeight < 0)
-    {
+    if (h.biHeight < 0) {
         t.row0 = base;
         t.pitch = stride;
-    }
-    else
-    {
+    } else {
         t.row0 = base + static_cast<std::ptrdiff_t>(height - 1) * stride;
         t.pitch = -stride;
     }
@@ -140,9 +132,12 @@ TTarget DibTarget(const BITMAPINFOHEADER& h, const std::vector<RGBQUAD>& colors,
 
 bool ValidHeader(const BITMAPINFOHEADER& h)
 {
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return false;
-    if (h.biPlanes != 1 || !ValidDepth(h.biBitCount)) return false;
-    if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && h.biBitCount == 32)) return false;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
+        return false;
+    if (h.biPlanes != 1 || !ValidDepth(h.biBitCount))
+        return false;
+    if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && h.biBitCount == 32))
+        return false;
     const std::int64_t height = h.biHeight < 0 ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight;
     return StrideOf(h.biWidth, h.biBitCount) * height <= kMaxBitmapBytes;
 }
@@ -174,8 +169,7 @@ int TGdiBitmap::GetObjectData(int size, void* buffer) const
     bm.bmPlanes = 1;
     bm.bmBitsPixel = static_cast<WORD>(Bpp);
     bm.bmBits = Dib ? Bits : nullptr;
-    if (Dib && (buffer == nullptr || size >= static_cast<int>(sizeof(DIBSECTION))))
-    {
+    if (Dib && (buffer == nullptr || size >= static_cast<int>(sizeof(DIBSECTION)))) {
         DIBSECTION ds;
         ds.dsBm = bm;
         ds.dsBmih.biWidth = Width;
@@ -183,13 +177,16 @@ int TGdiBitmap::GetObjectData(int size, void* buffer) const
         ds.dsBmih.biBitCount = static_cast<WORD>(Bpp);
         ds.dsBmih.biSizeImage = static_cast<DWORD>(Stride * Height);
         ds.dsBmih.biClrUsed = static_cast<DWORD>(Colors.size());
-        if (buffer == nullptr) return sizeof ds;
+        if (buffer == nullptr)
+            return sizeof ds;
         std::memcpy(buffer, &ds, sizeof ds);
         return sizeof ds;
     }
-    if (buffer == nullptr) return sizeof bm;
+    if (buffer == nullptr)
+        return sizeof bm;
     const int n = std::min(size, static_cast<int>(sizeof bm));
-    if (n <= 0) return 0;
+    if (n <= 0)
+        return 0;
     std::memcpy(buffer, &bm, static_cast<std::size_t>(n));
     return n;
 }
@@ -198,10 +195,12 @@ namespace {
 
 TGdiBitmap* NewBitmap(int width, int height, int bpp, bool topDown, bool dib)
 {
-    if (width <= 0 || height <= 0 || !ValidDepth(bpp)) return nullptr;
+    if (width <= 0 || height <= 0 || !ValidDepth(bpp))
+        return nullptr;
     const std::ptrdiff_t stride = StrideOf(width, bpp);
     const std::int64_t bytes = static_cast<std::int64_t>(stride) * height;
-    if (bytes > kMaxBitmapBytes) return nullptr;
+    if (bytes > kMaxBitmapBytes)
+        return nullptr;
     auto* b = new TGdiBitmap();
     b->Width = width;
     b->Height = height;
@@ -211,7 +210,8 @@ TGdiBitmap* NewBitmap(int width, int height, int bpp, bool topDown, bool dib)
     b->Dib = dib;
     b->Storage = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(bytes));
     b->Bits = b->Storage.get();
-    if (bpp <= 8) b->Colors = DefaultTable(bpp);
+    if (bpp <= 8)
+        b->Colors = DefaultTable(bpp);
     return b;
 }
 
@@ -219,24 +219,32 @@ TGdiBitmap* NewBitmap(int width, int height, int bpp, bool topDown, bool dib)
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
 {
-    if (planes != 1 || width < 0 || height < 0) return nullptr;
-    if (width == 0 || height == 0) return NewBitmap(1, 1, 1, true, false);
+    if (planes != 1 || width < 0 || height < 0)
+        return nullptr;
+    if (width == 0 || height == 0)
+        return NewBitmap(1, 1, 1, true, false);
     const int bpp = bitsPerPixel == 1 ? 1 : 32;
     TGdiBitmap* b = NewBitmap(width, height, bpp, true, false);
-    if (b == nullptr || bits == nullptr) return b;
+    if (b == nullptr || bits == nullptr)
+        return b;
     // The caller's rows are word-aligned, as for device bitmaps.
-    const std::size_t srcStride = bpp == 1 ? static_cast<std::size_t>((width + 15) / 16 * 2) : static_cast<std::size_t>(width) * 4;
-    const std::size_t rowBytes = bpp == 1 ? static_cast<std::size_t>((width + 7) / 8) : static_cast<std::size_t>(width) * 4;
+    const std::size_t srcStride =
+        bpp == 1 ? static_cast<std::size_t>((width + 15) / 16 * 2) : static_cast<std::size_t>(width) * 4;
+    const std::size_t rowBytes =
+        bpp == 1 ? static_cast<std::size_t>((width + 7) / 8) : static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::memcpy(b->Row(y), static_cast<const std::uint8_t*>(bits) + static_cast<std::size_t>(y) * srcStride, rowBytes);
+        std::memcpy(b->Row(y), static_cast<const std::uint8_t*>(bits) + static_cast<std::size_t>(y) * srcStride,
+                    rowBytes);
     return b;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC h, int width, int height)
 {
     const TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || width < 0 || height < 0) return nullptr;
-    if (width == 0 || height == 0) return NewBitmap(1, 1, 1, true, false);
+    if (dc == nullptr || width < 0 || height < 0)
+        return nullptr;
+    if (width == 0 || height == 0)
+        return NewBitmap(1, 1, 1, true, false);
     TTarget t;
     const bool mono = !dc->HasSurface && DcTarget(*dc, t) && t.bpp == 1;
     return NewBitmap(width, height, mono ? 1 : 32, true, false);
@@ -244,25 +252,33 @@ HBITMAP CreateCompatibleBitmap(HDC h, int width, int height)
 
 HBITMAP CreateDIBSection(HDC h, const BITMAPINFO* info, UINT usage, void** bits, void* section, DWORD offset)
 {
-    if (bits != nullptr) *bits = nullptr;
-    if (info == nullptr || section != nullptr || offset != 0 || !ValidHeader(info->bmiHeader)) return nullptr;
-    if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) return nullptr;
+    if (bits != nullptr)
+        *bits = nullptr;
+    if (info == nullptr || section != nullptr || offset != 0 || !ValidHeader(info->bmiHeader))
+        return nullptr;
+    if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)
+        return nullptr;
     const BITMAPINFOHEADER& hdr = info->bmiHeader;
     const int height = hdr.biHeight < 0 ? -hdr.biHeight : hdr.biHeight;
     TGdiBitmap* b = NewBitmap(hdr.biWidth, height, hdr.biBitCount, hdr.biHeight < 0, true);
-    if (b == nullptr) return nullptr;
-    if (hdr.biBitCount <= 8) b->Colors = DibColors(info, usage, DcOf(h));
-    if (bits != nullptr) *bits = b->Bits;
+    if (b == nullptr)
+        return nullptr;
+    if (hdr.biBitCount <= 8)
+        b->Colors = DibColors(info, usage, DcOf(h));
+    if (bits != nullptr)
+        *bits = b->Bits;
     return b;
 }
 
 HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage)
 {
-    if (header == nullptr || header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT32_MIN) return nullptr;
+    if (header == nullptr || header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT32_MIN)
+        return nullptr;
     const int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
     TGdiBitmap* b = NewBitmap(header->biWidth, height, 32, true, false);
-    if (b == nullptr) return nullptr;
+    if (b == nullptr)
+        return nullptr;
     if ((init & CBM_INIT) != 0 && bits != nullptr && info != nullptr)
         (void)SetDIBits(h, b, 0, static_cast<UINT>(height), bits, info, usage);
     return b;
@@ -273,12 +289,13 @@ HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const 
 int GetDIBits(HDC h, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage)
 {
     TGdiBitmap* bm = BitmapOf(bitmap);
-    if (bm == nullptr || info == nullptr || usage != DIB_RGB_COLORS) return 0;
+    if (bm == nullptr || info == nullptr || usage != DIB_RGB_COLORS)
+        return 0;
     (void)h;
     BITMAPINFOHEADER& hdr = info->bmiHeader;
-    if (hdr.biSize < sizeof(BITMAPINFOHEADER)) return 0;
-    if (bits == nullptr && hdr.biBitCount == 0)
-    {
+    if (hdr.biSize < sizeof(BITMAPINFOHEADER))
+        return 0;
+    if (bits == nullptr && hdr.biBitCount == 0) {
         hdr.biWidth = bm->Width;
         hdr.biHeight = bm->Height;
         hdr.biPlanes = 1;
@@ -289,7 +306,8 @@ int GetDIBits(HDC h, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPI
         hdr.biClrImportant = 0;
         return bm->Height;
     }
-    if (!ValidDepth(hdr.biBitCount)) return 0;
+    if (!ValidDepth(hdr.biBitCount))
+        return 0;
     const bool topDown = hdr.biHeight < 0;
     hdr.biWidth = bm->Width;
     hdr.biHeight = topDown ? -bm->Height : bm->Height;
@@ -299,15 +317,16 @@ int GetDIBits(HDC h, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPI
     // The colour table: the bitmap's own for the same depth, else the
     // default one for the depth (colours map to their nearest entry).
     std::vector<RGBQUAD> colors;
-    if (hdr.biBitCount <= 8)
-    {
+    if (hdr.biBitCount <= 8) {
         colors = (bm->Bpp == hdr.biBitCount) ? bm->Colors : DefaultTable(hdr.biBitCount);
         colors.resize(static_cast<std::size_t>(1) << hdr.biBitCount);
         hdr.biClrUsed = 0;
         std::memcpy(reinterpret_cast<std::uint8_t*>(info) + hdr.biSize, colors.data(), colors.size() * sizeof(RGBQUAD));
     }
-    if (bits == nullptr) return bm->Height;
-    if (start >= static_cast<UINT>(bm->Height)) return 0;
+    if (bits == nullptr)
+        return bm->Height;
+    if (start >= static_cast<UINT>(bm->Height))
+        return 0;
     const int rows = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(bm->Height) - start));
     // The DIB covers rows [start, start + rows) counted from its first row in
     // memory order; expressed from the top of the whole image.
@@ -322,10 +341,12 @@ int GetDIBits(HDC h, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPI
 int SetDIBits(HDC h, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage)
 {
     TGdiBitmap* bm = BitmapOf(bitmap);
-    if (bm == nullptr || info == nullptr || bits == nullptr || !ValidHeader(info->bmiHeader)) return 0;
+    if (bm == nullptr || info == nullptr || bits == nullptr || !ValidHeader(info->bmiHeader))
+        return 0;
     const BITMAPINFOHEADER& hdr = info->bmiHeader;
     const int height = hdr.biHeight < 0 ? -hdr.biHeight : hdr.biHeight;
-    if (start >= static_cast<UINT>(height)) return 0;
+    if (start >= static_cast<UINT>(height))
+        return 0;
     const int rows = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(height) - start));
     const std::vector<RGBQUAD> colors = DibColors(info, usage, DcOf(h));
     BITMAPINFOHEADER part = hdr;
@@ -337,38 +358,42 @@ int SetDIBits(HDC h, HBITMAP bitmap, UINT start, UINT lines, const void* bits, c
     int srcRow = 0;
     int dstRow = firstTop;
     int count = rows;
-    if (dstRow < 0)
-    {
+    if (dstRow < 0) {
         srcRow = -dstRow;
         count += dstRow;
         dstRow = 0;
     }
     count = std::min(count, bm->Height - dstRow);
-    if (count > 0) CopyPixels(src, srcRow, bm->Target(), dstRow, count, width);
+    if (count > 0)
+        CopyPixels(src, srcRow, bm->Target(), dstRow, count, width);
     return rows;
 }
 
 namespace {
 
 // Wraps DIB bits in a temporary memory DC for the drawing calls below.
-struct TDibSource
-{
+struct TDibSource {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     ~TDibSource()
     {
-        if (dc != nullptr) DeleteDC(dc);
-        if (bitmap != nullptr) DeleteObject(bitmap);
+        if (dc != nullptr)
+            DeleteDC(dc);
+        if (bitmap != nullptr)
+            DeleteObject(bitmap);
     }
     bool Make(HDC reference, const void* bits, const BITMAPINFO* info, UINT usage)
     {
-        if (info == nullptr || bits == nullptr || !ValidHeader(info->bmiHeader)) return false;
+        if (info == nullptr || bits == nullptr || !ValidHeader(info->bmiHeader))
+            return false;
         BITMAPINFOHEADER hdr = info->bmiHeader;
         const int height = hdr.biHeight < 0 ? -hdr.biHeight : hdr.biHeight;
         TGdiBitmap* b = NewBitmap(hdr.biWidth, height, hdr.biBitCount, hdr.biHeight < 0, true);
-        if (b == nullptr) return false;
+        if (b == nullptr)
+            return false;
         bitmap = b;
-        if (hdr.biBitCount <= 8) b->Colors = DibColors(info, usage, DcOf(reference));
+        if (hdr.biBitCount <= 8)
+            b->Colors = DibColors(info, usage, DcOf(reference));
         std::memcpy(b->Bits, bits, static_cast<std::size_t>(b->Stride * b->Height));
         dc = CreateCompatibleDC(reference);
         SelectObject(dc, bitmap);
@@ -382,23 +407,25 @@ int StretchDIBits(HDC h, int xDest, int yDest, int destWidth, int destHeight, in
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return 0;
+    if (dc == nullptr)
+        return 0;
     TRecordScope rec(*dc);
-    if (rec && bits != nullptr && info != nullptr && ValidHeader(info->bmiHeader))
-    {
+    if (rec && bits != nullptr && info != nullptr && ValidHeader(info->bmiHeader)) {
         TGdiCall call = TRecordScope::Call(TGdiOp::StretchDIBits, {xDest, yDest, destWidth, destHeight, xSrc, ySrc,
-                                                                  srcWidth, srcHeight, static_cast<LONG>(rop)});
+                                                                   srcWidth, srcHeight, static_cast<LONG>(rop)});
         const LONG height = info->bmiHeader.biHeight;
         call.Bits = CaptureDib(*dc, bits, info, usage, height < 0 ? -height : height);
         rec.Put(std::move(call));
     }
     TDibSource src;
-    if (!src.Make(h, bits, info, usage)) return 0;
+    if (!src.Make(h, bits, info, usage))
+        return 0;
     // Source y is measured from the bottom of a bottom-up DIB.
     const int height = info->bmiHeader.biHeight;
     // In 64 bits: a metafile may hold any origin and height.
     const int top = height > 0 ? SaturateToInt32(std::int64_t{height} - ySrc - srcHeight) : ySrc;
-    if (!StretchBlt(h, xDest, yDest, destWidth, destHeight, src.dc, xSrc, top, srcWidth, srcHeight, rop)) return 0;
+    if (!StretchBlt(h, xDest, yDest, destWidth, destHeight, src.dc, xSrc, top, srcWidth, srcHeight, rop))
+        return 0;
     return srcHeight < 0 ? SaturateToInt32(-std::int64_t{srcHeight}) : srcHeight;
 }
 
@@ -410,11 +437,10 @@ int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, in
         lines > INT32_MAX || !ValidHeader(info->bmiHeader))
         return 0;
     TRecordScope rec(*dc);
-    if (rec && bits != nullptr)
-    {
-        TGdiCall call = TRecordScope::Call(
-            TGdiOp::SetDIBitsToDevice, {xDest, yDest, static_cast<LONG>(width), static_cast<LONG>(height), xSrc, ySrc,
-                                        static_cast<LONG>(startScan), static_cast<LONG>(lines)});
+    if (rec && bits != nullptr) {
+        TGdiCall call = TRecordScope::Call(TGdiOp::SetDIBitsToDevice,
+                                           {xDest, yDest, static_cast<LONG>(width), static_cast<LONG>(height), xSrc,
+                                            ySrc, static_cast<LONG>(startScan), static_cast<LONG>(lines)});
         call.Bits = CaptureDib(*dc, bits, info, usage, static_cast<int>(lines));
         rec.Put(std::move(call));
     }
@@ -422,8 +448,7 @@ int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, in
     // form a DIB of `lines` rows, drawn like StretchDIBits at 1:1.
     const BITMAPINFOHEADER& hdr = info->bmiHeader;
     std::size_t tableBytes = 0;
-    if (hdr.biBitCount <= 8)
-    {
+    if (hdr.biBitCount <= 8) {
         const DWORD maxColors = 1u << hdr.biBitCount;
         const DWORD n = hdr.biClrUsed != 0 ? std::min(hdr.biClrUsed, maxColors) : maxColors;
         tableBytes = n * (usage == DIB_PAL_COLORS ? 2u : 4u);
@@ -434,8 +459,9 @@ int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, in
     part.biHeight = hdr.biHeight < 0 ? -static_cast<LONG>(lines) : static_cast<LONG>(lines);
     std::memcpy(block.data(), &part, sizeof part);
     const int r = StretchDIBits(h, xDest, yDest, static_cast<int>(width), static_cast<int>(height), xSrc,
-                                SaturateToInt32(std::int64_t{ySrc} - startScan), static_cast<int>(width), static_cast<int>(height), bits,
-                                reinterpret_cast<const BITMAPINFO*>(block.data()), usage, SRCCOPY);
+                                SaturateToInt32(std::int64_t{ySrc} - startScan), static_cast<int>(width),
+                                static_cast<int>(height), bits, reinterpret_cast<const BITMAPINFO*>(block.data()),
+                                usage, SRCCOPY);
     return r != 0 ? static_cast<int>(lines) : 0;
 }
 
@@ -443,9 +469,11 @@ UINT GetDIBColorTable(HDC h, UINT start, UINT count, RGBQUAD* colors)
 {
     const TGdiDC* dc = DcOf(h);
     const TGdiBitmap* bm = dc != nullptr ? dc->S.Bitmap.As<TGdiBitmap>() : nullptr;
-    if (bm == nullptr || !bm->Dib || bm->Bpp > 8 || colors == nullptr) return 0;
+    if (bm == nullptr || !bm->Dib || bm->Bpp > 8 || colors == nullptr)
+        return 0;
     const auto size = static_cast<UINT>(bm->Colors.size());
-    if (start >= size) return 0;
+    if (start >= size)
+        return 0;
     const UINT n = std::min(count, size - start);
     std::copy_n(bm->Colors.begin() + start, n, colors);
     return n;
@@ -455,9 +483,11 @@ UINT SetDIBColorTable(HDC h, UINT start, UINT count, const RGBQUAD* colors)
 {
     const TGdiDC* dc = DcOf(h);
     TGdiBitmap* bm = dc != nullptr ? dc->S.Bitmap.As<TGdiBitmap>() : nullptr;
-    if (bm == nullptr || !bm->Dib || bm->Bpp > 8 || colors == nullptr) return 0;
+    if (bm == nullptr || !bm->Dib || bm->Bpp > 8 || colors == nullptr)
+        return 0;
     const auto size = static_cast<UINT>(bm->Colors.size());
-    if (start >= size) return 0;
+    if (start >= size)
+        return 0;
     const UINT n = std::min(count, size - start);
     std::copy_n(colors, n, bm->Colors.begin() + start);
     return n;
@@ -466,14 +496,16 @@ UINT SetDIBColorTable(HDC h, UINT start, UINT count, const RGBQUAD* colors)
 BYTE* GetBitmapScanLine(HBITMAP bitmap, int y)
 {
     const TGdiBitmap* bm = BitmapOf(bitmap);
-    if (bm == nullptr || y < 0 || y >= bm->Height) return nullptr;
+    if (bm == nullptr || y < 0 || y >= bm->Height)
+        return nullptr;
     return bm->Row(y);
 }
 
 long GetBitmapRowStep(HBITMAP bitmap)
 {
     const TGdiBitmap* bm = BitmapOf(bitmap);
-    if (bm == nullptr) return 0;
+    if (bm == nullptr)
+        return 0;
     return static_cast<long>(bm->TopDown ? bm->Stride : -bm->Stride);
 }
 
@@ -494,16 +526,18 @@ std::size_t DibStride(int width, int bitsPerPixel)
 bool UsableBits(const TGdiBits& bits, int rows)
 {
     BITMAPINFOHEADER header;
-    if (bits.Info.size() < sizeof header) return false;
+    if (bits.Info.size() < sizeof header)
+        return false;
     std::memcpy(&header, bits.Info.data(), sizeof header);
-    if (header.biSize != sizeof header || !ValidHeader(header)) return false;
+    if (header.biSize != sizeof header || !ValidHeader(header))
+        return false;
     std::size_t entries = 0;
-    if (header.biBitCount <= 8)
-    {
+    if (header.biBitCount <= 8) {
         const DWORD maxColors = 1u << header.biBitCount;
         entries = header.biClrUsed != 0 ? std::min(header.biClrUsed, maxColors) : maxColors;
     }
-    if (bits.Info.size() < sizeof header + entries * sizeof(RGBQUAD)) return false;
+    if (bits.Info.size() < sizeof header + entries * sizeof(RGBQUAD))
+        return false;
     const std::int64_t height = header.biHeight < 0 ? -static_cast<std::int64_t>(header.biHeight) : header.biHeight;
     const std::int64_t needed = rows < 0 ? height : rows;
     return static_cast<std::int64_t>(bits.Data.size()) >= StrideOf(header.biWidth, header.biBitCount) * needed;
@@ -512,7 +546,8 @@ bool UsableBits(const TGdiBits& bits, int rows)
 std::shared_ptr<const TGdiBits> CaptureDib(const TGdiDC& dc, const void* bits, const BITMAPINFO* info, UINT usage,
                                            int rows)
 {
-    if (bits == nullptr || info == nullptr || !ValidHeader(info->bmiHeader) || rows <= 0) return nullptr;
+    if (bits == nullptr || info == nullptr || !ValidHeader(info->bmiHeader) || rows <= 0)
+        return nullptr;
     BITMAPINFOHEADER header = info->bmiHeader;
     const std::vector<RGBQUAD> colors = DibColors(info, usage, &dc);
     // One layout for every DIB kept: the 40-byte header, an RGB table,

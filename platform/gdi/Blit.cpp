@@ -22,30 +22,29 @@ namespace {
 // destination bits p, s, d with k = 4p + 2s + d.
 std::uint32_t Rop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d) noexcept
 {
-    switch (code)
-    {
-        case 0x00: return 0;
-        case 0xFF: return 0xFFFFFFFFu;
-        case 0xCC: return s;
-        case 0xF0: return p;
-        case 0xAA: return d;
-        case 0x55: return ~d;
-        case 0x33: return ~s;
-        case 0x66: return s ^ d;
-        case 0x88: return s & d;
-        case 0xEE: return s | d;
-        case 0x44: return s & ~d;
-        case 0x11: return ~(s | d);
-        case 0xC0: return p & s;
-        case 0xBB: return ~s | d;
-        case 0xFB: return p | ~s | d;
-        case 0x5A: return p ^ d;
-        default: break;
+    switch (code) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFFFFu;
+    case 0xCC: return s;
+    case 0xF0: return p;
+    case 0xAA: return d;
+    case 0x55: return ~d;
+    case 0x33: return ~s;
+    case 0x66: return s ^ d;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x44: return s & ~d;
+    case 0x11: return ~(s | d);
+    case 0xC0: return p & s;
+    case 0xBB: return ~s | d;
+    case 0xFB: return p | ~s | d;
+    case 0x5A: return p ^ d;
+    default: break;
     }
     std::uint32_t r = 0;
-    for (unsigned k = 0; k < 8; ++k)
-    {
-        if ((code & (1u << k)) == 0) continue;
+    for (unsigned k = 0; k < 8; ++k) {
+        if ((code & (1u << k)) == 0)
+            continue;
         const std::uint32_t tp = (k & 4) != 0 ? p : ~p;
         const std::uint32_t ts = (k & 2) != 0 ? s : ~s;
         const std::uint32_t td = (k & 1) != 0 ? d : ~d;
@@ -54,14 +53,19 @@ std::uint32_t Rop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_
     return r;
 }
 
-bool UsesSource(unsigned code) noexcept { return RopUsesSource(static_cast<DWORD>(code) << 16); }
-bool UsesPattern(unsigned code) noexcept { return ((code >> 4) ^ code) & 0x0F; }
+bool UsesSource(unsigned code) noexcept
+{
+    return RopUsesSource(static_cast<DWORD>(code) << 16);
+}
+bool UsesPattern(unsigned code) noexcept
+{
+    return ((code >> 4) ^ code) & 0x0F;
+}
 
 // ===== Geometry ============================================================
 
 // A rectangle in surface pixels with signed extents (negative = mirrored).
-struct TArea
-{
+struct TArea {
     int x;
     int y;
     int w;
@@ -78,21 +82,23 @@ TArea MapArea(const TGdiDC& dc, int x, int y, int w, int h)
         return static_cast<int>(std::clamp(v, -limit, limit));
     };
     const POINT a = ToSurface(dc, POINT{x, y});
-    const POINT b = ToSurface(dc, POINT{static_cast<LONG>(std::clamp<std::int64_t>(static_cast<std::int64_t>(x) + w, INT32_MIN, INT32_MAX)),
-                                        static_cast<LONG>(std::clamp<std::int64_t>(static_cast<std::int64_t>(y) + h, INT32_MIN, INT32_MAX))});
-    return TArea{cut(a.x), cut(a.y), cut(static_cast<std::int64_t>(b.x) - a.x), cut(static_cast<std::int64_t>(b.y) - a.y)};
+    const POINT b = ToSurface(
+        dc, POINT{static_cast<LONG>(std::clamp<std::int64_t>(static_cast<std::int64_t>(x) + w, INT32_MIN, INT32_MAX)),
+                  static_cast<LONG>(std::clamp<std::int64_t>(static_cast<std::int64_t>(y) + h, INT32_MIN, INT32_MAX))});
+    return TArea{cut(a.x), cut(a.y), cut(static_cast<std::int64_t>(b.x) - a.x),
+                 cut(static_cast<std::int64_t>(b.y) - a.y)};
 }
 
 // The source pixel sampled for destination offset i of n (nearest, centred),
 // mirrored when asked.
 inline int Sample(int i, int n, int srcCount, bool mirror)
 {
-    const auto k = static_cast<int>(((2 * static_cast<std::int64_t>(i) + 1) * srcCount) / (2 * static_cast<std::int64_t>(n)));
+    const auto k =
+        static_cast<int>(((2 * static_cast<std::int64_t>(i) + 1) * srcCount) / (2 * static_cast<std::int64_t>(n)));
     return mirror ? srcCount - 1 - k : k;
 }
 
-struct TSourceView
-{
+struct TSourceView {
     TTarget target;
     bool monoDdb = false;  // 1-bit device bitmap: 0 -> text colour, 1 -> background
     COLORREF bkColor = 0xFFFFFF;
@@ -100,7 +106,8 @@ struct TSourceView
 
 bool SourceOf(TGdiDC& dc, TSourceView& view)
 {
-    if (!DcTarget(dc, view.target)) return false;
+    if (!DcTarget(dc, view.target))
+        return false;
     const TGdiBitmap* bm = dc.HasSurface ? nullptr : dc.S.Bitmap.As<TGdiBitmap>();
     view.monoDdb = view.target.bpp == 1 && bm != nullptr && !bm->Dib;
     view.bkColor = Resolve(dc.S.BkColor);
@@ -109,8 +116,7 @@ bool SourceOf(TGdiDC& dc, TSourceView& view)
 
 // ===== The general blit ====================================================
 
-struct TBlitJob
-{
+struct TBlitJob {
     TDrawScope* dest = nullptr;
     TArea dst{};
     TSourceView* source = nullptr;
@@ -122,8 +128,7 @@ struct TBlitJob
 
 // The destination's colour value of a source pixel (RGB for 24/32-bit
 // destinations, full 32 bits when both are 32-bit).
-struct TConverter
-{
+struct TConverter {
     const TTarget* dst;
     const TSourceView* src;
     std::uint32_t monoZero = 0;
@@ -135,14 +140,16 @@ struct TConverter
     {
         const TTarget& s = src->target;
         COLORREF color;
-        if (src->monoDdb)
-        {
-            if (destMono) return raw;
+        if (src->monoDdb) {
+            if (destMono)
+                return raw;
             return raw != 0 ? monoOne : monoZero;
         }
-        if (s.bpp == 32 && dst->bpp == 32) return raw;
+        if (s.bpp == 32 && dst->bpp == 32)
+            return raw;
         color = PixelToColor(s, raw);
-        if (destMono) return color == src->bkColor ? 1u : 0u;
+        if (destMono)
+            return color == src->bkColor ? 1u : 0u;
         return ColorToPixel(*dst, color);
     }
 };
@@ -152,8 +159,7 @@ std::uint32_t AverageBlock(const TTarget& s, int x0, int x1, int y0, int y1)
 {
     std::uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-        {
+        for (int x = x0; x < x1; ++x) {
             const COLORREF c = PixelToColor(s, ReadPixel(s, x, y));
             r += GetRValue(c);
             g += GetGValue(c);
@@ -161,17 +167,21 @@ std::uint32_t AverageBlock(const TTarget& s, int x0, int x1, int y0, int y1)
             a += s.bpp == 32 ? (ReadPixel(s, x, y) >> 24) : 0;
             ++n;
         }
-    if (n == 0) return 0;
-    return static_cast<std::uint32_t>(((a + n / 2) / n) << 24 | ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 | ((b + n / 2) / n));
+    if (n == 0)
+        return 0;
+    return static_cast<std::uint32_t>(((a + n / 2) / n) << 24 | ((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 |
+                                      ((b + n / 2) / n));
 }
 
 std::uint32_t PatternAt(const TPainter& p, int x, int y)
 {
-    if (p.pattern == nullptr) return p.pixel;
+    if (p.pattern == nullptr)
+        return p.pixel;
     const TPattern& pat = *p.pattern;
     const int px = ((x - p.phaseX) % pat.width + pat.width) % pat.width;
     const int py = ((y - p.phaseY) % pat.height + pat.height) % pat.height;
-    return pat.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(pat.width) + static_cast<std::size_t>(px)];
+    return pat
+        .pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(pat.width) + static_cast<std::size_t>(px)];
 }
 
 void RunBlit(const TBlitJob& job)
@@ -187,18 +197,20 @@ void RunBlit(const TBlitJob& job)
     const int sy0 = job.src.h < 0 ? job.src.y + job.src.h : job.src.y;
     const int sw = job.src.w < 0 ? -job.src.w : job.src.w;
     const int sh = job.src.h < 0 ? -job.src.h : job.src.h;
-    if (dw == 0 || dh == 0) return;
+    if (dw == 0 || dh == 0)
+        return;
     const bool hasSource = job.source != nullptr;
-    if (hasSource && (sw == 0 || sh == 0)) return;
+    if (hasSource && (sw == 0 || sh == 0))
+        return;
     const TTarget* st = hasSource ? &job.source->target : nullptr;
     const bool oneToOne = hasSource && sw == dw && sh == dh && !mirrorX && !mirrorY;
     const std::uint32_t valueMask = dt.bpp == 32 ? 0xFFFFFFFFu : dt.bpp == 24 ? 0x00FFFFFFu : (1u << dt.bpp) - 1;
     const bool indexedDest = dt.bpp <= 8;
-    const bool halftone = hasSource && job.stretchMode == HALFTONE && (sw > dw || sh > dh) && st->bpp >= 24 && dt.bpp >= 24;
+    const bool halftone =
+        hasSource && job.stretchMode == HALFTONE && (sw > dw || sh > dh) && st->bpp >= 24 && dt.bpp >= 24;
 
     TConverter convert{&dt, job.source};
-    if (hasSource)
-    {
+    if (hasSource) {
         convert.destMono = dt.bpp == 1;
         convert.monoZero = ColorToPixel(dt, Resolve(job.dest->dc.S.TextColor));
         convert.monoOne = ColorToPixel(dt, Resolve(job.dest->dc.S.BkColor));
@@ -212,36 +224,34 @@ void RunBlit(const TBlitJob& job)
     const pixman_box32_t* boxes = pixman_region32_rectangles(EffectiveClip(job.dest->dc).Raw(), &n);
     std::vector<std::uint32_t> rowBuffer;
     std::vector<std::uint8_t> present;
-    for (int bi = 0; bi < n; ++bi)
-    {
+    for (int bi = 0; bi < n; ++bi) {
         const pixman_box32_t& b = boxes[bi];
         int x0 = std::max(b.x1, dx0);
         int x1 = std::min(b.x2, dx0 + dw);
         int y0 = std::max(b.y1, dy0);
         int y1 = std::min(b.y2, dy0 + dh);
-        if (x0 >= x1 || y0 >= y1) continue;
-        if (oneToOne)
-        {
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        if (oneToOne) {
             // Keep to the part whose source pixels exist.
             x0 = std::max(x0, dx0 + (0 - sx0));
             x1 = std::min(x1, dx0 + (st->width - sx0));
             y0 = std::max(y0, dy0 + (0 - sy0));
             y1 = std::min(y1, dy0 + (st->height - sy0));
-            if (x0 >= x1 || y0 >= y1) continue;
+            if (x0 >= x1 || y0 >= y1)
+                continue;
         }
         // Overlapping copies within one surface must not read what they wrote.
         const bool upwards = sameSurface && oneToOne && dy0 > sy0;
-        for (int k = 0; k < y1 - y0; ++k)
-        {
+        for (int k = 0; k < y1 - y0; ++k) {
             const int y = upwards ? y1 - 1 - k : y0 + k;
             int sy = 0;
-            if (hasSource)
-            {
+            if (hasSource) {
                 sy = oneToOne ? sy0 + (y - dy0) : sy0 + Sample(y - dy0, dh, sh, mirrorY);
-                if (sy < 0 || sy >= st->height) continue;
+                if (sy < 0 || sy >= st->height)
+                    continue;
             }
-            if (rowCopy)
-            {
+            if (rowCopy) {
                 const int bytes = dt.bpp / 8;
                 std::memmove(dt.Row(y) + static_cast<std::ptrdiff_t>(x0) * bytes,
                              st->Row(sy) + static_cast<std::ptrdiff_t>(sx0 + (x0 - dx0)) * bytes,
@@ -251,33 +261,27 @@ void RunBlit(const TBlitJob& job)
             // Read the source row first, so overlapping blits stay correct.
             rowBuffer.assign(static_cast<std::size_t>(x1 - x0), 0);
             present.assign(static_cast<std::size_t>(x1 - x0), 1);
-            if (hasSource)
-            {
-                for (int x = x0; x < x1; ++x)
-                {
+            if (hasSource) {
+                for (int x = x0; x < x1; ++x) {
                     const int sx = oneToOne ? sx0 + (x - dx0) : sx0 + Sample(x - dx0, dw, sw, mirrorX);
-                    if (sx < 0 || sx >= st->width)
-                    {
+                    if (sx < 0 || sx >= st->width) {
                         present[static_cast<std::size_t>(x - x0)] = 0;
                         continue;
                     }
                     std::uint32_t v;
-                    if (halftone)
-                    {
+                    if (halftone) {
                         const int ix = x - dx0;
                         const int iy = y - dy0;
                         int bx0 = static_cast<int>(static_cast<std::int64_t>(ix) * sw / dw);
                         int bx1 = static_cast<int>(static_cast<std::int64_t>(ix + 1) * sw / dw);
                         int by0 = static_cast<int>(static_cast<std::int64_t>(iy) * sh / dh);
                         int by1 = static_cast<int>(static_cast<std::int64_t>(iy + 1) * sh / dh);
-                        if (mirrorX)
-                        {
+                        if (mirrorX) {
                             const int from = sw - bx1;
                             bx1 = sw - bx0;
                             bx0 = from;
                         }
-                        if (mirrorY)
-                        {
+                        if (mirrorY) {
                             const int from = sh - by1;
                             by1 = sh - by0;
                             by0 = from;
@@ -286,39 +290,35 @@ void RunBlit(const TBlitJob& job)
                         by1 = std::max(by1, by0 + 1);
                         v = AverageBlock(*st, std::clamp(sx0 + bx0, 0, st->width), std::clamp(sx0 + bx1, 0, st->width),
                                          std::clamp(sy0 + by0, 0, st->height), std::clamp(sy0 + by1, 0, st->height));
-                        if (dt.bpp == 24) v &= 0x00FFFFFF;
-                    }
-                    else
-                    {
+                        if (dt.bpp == 24)
+                            v &= 0x00FFFFFF;
+                    } else {
                         v = convert(ReadPixel(*st, sx, sy));
                     }
                     rowBuffer[static_cast<std::size_t>(x - x0)] = v;
                 }
             }
-            for (int x = x0; x < x1; ++x)
-            {
-                if (present[static_cast<std::size_t>(x - x0)] == 0) continue;
+            for (int x = x0; x < x1; ++x) {
+                if (present[static_cast<std::size_t>(x - x0)] == 0)
+                    continue;
                 const std::uint32_t s = rowBuffer[static_cast<std::size_t>(x - x0)];
                 const std::uint32_t p = job.brush != nullptr ? PatternAt(job.brush->painter, x, y) : 0;
                 const std::uint32_t d = ReadPixel(dt, x, y);
                 std::uint32_t r;
-                if (indexedDest)
-                {
+                if (indexedDest) {
                     // Palette destinations combine colours and store the
                     // nearest entry; a 1-bit one combines its bits.
-                    if (dt.bpp == 1)
-                    {
+                    if (dt.bpp == 1) {
                         r = Rop3(job.rop3, p, s, d) & 1u;
-                    }
-                    else
-                    {
-                        const auto toRgb = [&dt](std::uint32_t i) { return ColorToPixel(TTarget{}, PixelToColor(dt, i)); };
-                        const std::uint32_t rgb = Rop3(job.rop3, toRgb(p), hasSource ? toRgb(s) : 0, toRgb(d)) & 0xFFFFFF;
+                    } else {
+                        const auto toRgb = [&dt](std::uint32_t i) {
+                            return ColorToPixel(TTarget{}, PixelToColor(dt, i));
+                        };
+                        const std::uint32_t rgb =
+                            Rop3(job.rop3, toRgb(p), hasSource ? toRgb(s) : 0, toRgb(d)) & 0xFFFFFF;
                         r = ColorToPixel(dt, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
                     }
-                }
-                else
-                {
+                } else {
                     r = Rop3(job.rop3, p, s, d) & valueMask;
                 }
                 WritePixel(dt, x, y, r);
@@ -331,13 +331,12 @@ void RunBlit(const TBlitJob& job)
 void RecordStretch(TRecordScope& rec, TGdiDC& dc, TGdiDC* sdc, int x, int y, int w, int h, int xs, int ys, int ws,
                    int hs, DWORD rop, bool stretch)
 {
-    TGdiCall call = stretch ? TRecordScope::Call(TGdiOp::StretchBlt, {x, y, w, h, xs, ys, ws, hs, static_cast<LONG>(rop)})
-                            : TRecordScope::Call(TGdiOp::BitBlt, {x, y, w, h, xs, ys, static_cast<LONG>(rop)});
-    if (sdc != nullptr)
-    {
+    TGdiCall call = stretch
+                        ? TRecordScope::Call(TGdiOp::StretchBlt, {x, y, w, h, xs, ys, ws, hs, static_cast<LONG>(rop)})
+                        : TRecordScope::Call(TGdiOp::BitBlt, {x, y, w, h, xs, ys, static_cast<LONG>(rop)});
+    if (sdc != nullptr) {
         TArea src = stretch ? MapArea(*sdc, xs, ys, ws, hs) : MapArea(*sdc, xs, ys, w, h);
-        if (!stretch)
-        {
+        if (!stretch) {
             // BitBlt reads the destination's device size of source pixels.
             const TArea dst = MapArea(dc, x, y, w, h);
             src.w = dst.w;
@@ -348,48 +347,48 @@ void RecordStretch(TRecordScope& rec, TGdiDC& dc, TGdiDC* sdc, int x, int y, int
     rec.Put(std::move(call));
 }
 
-bool StretchCore(HDC destHandle, int x, int y, int w, int h, HDC sourceHandle, int xs, int ys, int ws, int hs, DWORD rop,
-                 bool stretch)
+bool StretchCore(HDC destHandle, int x, int y, int w, int h, HDC sourceHandle, int xs, int ys, int ws, int hs,
+                 DWORD rop, bool stretch)
 {
     TGdiDC* dc = DcOf(destHandle);
-    if (dc == nullptr) return false;
+    if (dc == nullptr)
+        return false;
     const unsigned code = (rop >> 16) & 0xFF;
     TGdiDC* sdc = nullptr;
-    if (UsesSource(code))
-    {
+    if (UsesSource(code)) {
         sdc = DcOf(sourceHandle);
-        if (sdc == nullptr) return false;
+        if (sdc == nullptr)
+            return false;
     }
     TRecordScope rec(*dc);
-    if (rec) RecordStretch(rec, *dc, sdc, x, y, w, h, xs, ys, ws, hs, rop, stretch);
+    if (rec)
+        RecordStretch(rec, *dc, sdc, x, y, w, h, xs, ys, ws, hs, rop, stretch);
     TDrawScope scope(*dc);
-    if (!scope.Ok()) return true;
+    if (!scope.Ok())
+        return true;
     TBlitJob job;
     job.dest = &scope;
     job.dst = MapArea(*dc, x, y, w, h);
     job.rop3 = code;
     job.stretchMode = dc->S.StretchMode;
     TSourceView view;
-    if (sdc != nullptr)
-    {
-        if (!SourceOf(*sdc, view)) return false;
+    if (sdc != nullptr) {
+        if (!SourceOf(*sdc, view))
+            return false;
         job.source = &view;
         job.src = stretch ? MapArea(*sdc, xs, ys, ws, hs) : MapArea(*sdc, xs, ys, w, h);
-        if (!stretch)
-        {
+        if (!stretch) {
             // BitBlt copies the destination's size of source pixels.
             job.src.w = job.dst.w;
             job.src.h = job.dst.h;
         }
-    }
-    else
-    {
+    } else {
         job.src = job.dst;
     }
     TBrushUse brush;
-    if (UsesPattern(code))
-    {
-        if (!PrepareBrush(*dc, scope.target, nullptr, R2_COPYPEN, brush)) return true;
+    if (UsesPattern(code)) {
+        if (!PrepareBrush(*dc, scope.target, nullptr, R2_COPYPEN, brush))
+            return true;
         job.brush = &brush;
     }
     RunBlit(job);
@@ -411,47 +410,44 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int x
 BOOL PatBlt(HDC h, int x, int y, int width, int height, DWORD rop)
 {
     const unsigned code = (rop >> 16) & 0xFF;
-    if (UsesSource(code)) return FALSE;
+    if (UsesSource(code))
+        return FALSE;
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::PatBlt, {x, y, width, height, static_cast<LONG>(rop)});
+    if (rec)
+        rec.Put(TGdiOp::PatBlt, {x, y, width, height, static_cast<LONG>(rop)});
     TDrawScope scope(*dc);
-    if (!scope.Ok()) return TRUE;
+    if (!scope.Ok())
+        return TRUE;
     TArea a = MapArea(*dc, x, y, width, height);
-    if (a.w < 0)
-    {
+    if (a.w < 0) {
         a.x += a.w;
         a.w = -a.w;
     }
-    if (a.h < 0)
-    {
+    if (a.h < 0) {
         a.y += a.h;
         a.h = -a.h;
     }
     // The common operations are binary ones with the brush.
     int rop2 = 0;
-    switch (code)
-    {
-        case 0xF0: rop2 = R2_COPYPEN; break;
-        case 0x5A: rop2 = R2_XORPEN; break;
-        case 0x55: rop2 = R2_NOT; break;
-        case 0x00: rop2 = R2_BLACK; break;
-        case 0xFF: rop2 = R2_WHITE; break;
-        case 0xAA: return TRUE;
-        default: break;
+    switch (code) {
+    case 0xF0: rop2 = R2_COPYPEN; break;
+    case 0x5A: rop2 = R2_XORPEN; break;
+    case 0x55: rop2 = R2_NOT; break;
+    case 0x00: rop2 = R2_BLACK; break;
+    case 0xFF: rop2 = R2_WHITE; break;
+    case 0xAA: return TRUE;
+    default: break;
     }
     TBrushUse brush;
-    if (rop2 == R2_NOT || rop2 == R2_BLACK || rop2 == R2_WHITE)
-    {
+    if (rop2 == R2_NOT || rop2 == R2_BLACK || rop2 == R2_WHITE) {
         brush.painter = TPainter(scope.target, 0, rop2);
-    }
-    else if (!PrepareBrush(*dc, scope.target, nullptr, rop2 != 0 ? rop2 : R2_COPYPEN, brush))
-    {
+    } else if (!PrepareBrush(*dc, scope.target, nullptr, rop2 != 0 ? rop2 : R2_COPYPEN, brush)) {
         return TRUE;
     }
-    if (rop2 != 0)
-    {
+    if (rop2 != 0) {
         const TPainter& painter = brush.painter;
         scope.clip.Rect(a.x, a.y, a.x + a.w, a.y + a.h,
                         [&painter](int x0, int y0, int x1, int y1) { painter.FillBlock(x0, y0, x1, y1); });
@@ -476,8 +472,7 @@ inline std::uint32_t Blend8(std::uint32_t s, std::uint32_t d, std::uint32_t a)
     return (s * a + d * (255 - a) + 127) / 255;
 }
 
-struct TPairJob
-{
+struct TPairJob {
     TDrawScope* dest;
     TSourceView* source;
     TArea dst;
@@ -492,21 +487,20 @@ void ForEachPair(const TPairJob& job, F&& f)
     const TTarget& st = job.source->target;
     int n = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(EffectiveClip(job.dest->dc).Raw(), &n);
-    for (int bi = 0; bi < n; ++bi)
-    {
+    for (int bi = 0; bi < n; ++bi) {
         const pixman_box32_t& b = boxes[bi];
         const int x0 = std::max(b.x1, job.dst.x);
         const int x1 = std::min(b.x2, job.dst.x + job.dst.w);
         const int y0 = std::max(b.y1, job.dst.y);
         const int y1 = std::min(b.y2, job.dst.y + job.dst.h);
-        for (int y = y0; y < y1; ++y)
-        {
+        for (int y = y0; y < y1; ++y) {
             const int sy = job.src.y + Sample(y - job.dst.y, job.dst.h, job.src.h, false);
-            if (sy < 0 || sy >= st.height) continue;
-            for (int x = x0; x < x1; ++x)
-            {
+            if (sy < 0 || sy >= st.height)
+                continue;
+            for (int x = x0; x < x1; ++x) {
                 const int sx = job.src.x + Sample(x - job.dst.x, job.dst.w, job.src.w, false);
-                if (sx < 0 || sx >= st.width) continue;
+                if (sx < 0 || sx >= st.width)
+                    continue;
                 f(x, y, sx, sy);
             }
         }
@@ -518,11 +512,14 @@ bool PreparePair(HDC dest, int x, int y, int w, int h, HDC source, int xs, int y
 {
     dc = DcOf(dest);
     sdc = DcOf(source);
-    if (dc == nullptr || sdc == nullptr || w < 0 || h < 0 || ws < 0 || hs < 0) return false;
-    if (!SourceOf(*sdc, view)) return false;
+    if (dc == nullptr || sdc == nullptr || w < 0 || h < 0 || ws < 0 || hs < 0)
+        return false;
+    if (!SourceOf(*sdc, view))
+        return false;
     dst = MapArea(*dc, x, y, w, h);
     src = MapArea(*sdc, xs, ys, ws, hs);
-    if (dst.w < 0 || dst.h < 0 || src.w < 0 || src.h < 0) return false;
+    if (dst.w < 0 || dst.h < 0 || src.w < 0 || src.h < 0)
+        return false;
     // The source rectangle must lie inside the source surface.
     return src.x >= 0 && src.y >= 0 && src.x + src.w <= view.target.width && src.y + src.h <= view.target.height;
 }
@@ -533,7 +530,8 @@ void RecordPair(TGdiDC& dc, TGdiDC& sdc, TGdiOp op, int x, int y, int w, int h, 
                 LONG last, const TArea& src)
 {
     TRecordScope rec(dc);
-    if (!rec) return;
+    if (!rec)
+        return;
     TGdiCall call = TRecordScope::Call(op, {x, y, w, h, xs, ys, ws, hs, last});
     call.Bits = CaptureSource(sdc, src.x, src.y, src.w, src.h);
     rec.Put(std::move(call));
@@ -543,24 +541,27 @@ void RecordPair(TGdiDC& dc, TGdiDC& sdc, TGdiOp op, int x, int y, int w, int h, 
 
 BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC source, int xs, int ys, int ws, int hs, BLENDFUNCTION blend)
 {
-    if (blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0) return FALSE;
+    if (blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0)
+        return FALSE;
     TGdiDC* dc = nullptr;
     TGdiDC* sdc = nullptr;
     TSourceView view;
     TArea dst{};
     TArea src{};
-    if (!PreparePair(dest, x, y, w, h, source, xs, ys, ws, hs, dc, sdc, view, dst, src)) return FALSE;
-    if (dc->Recorder != nullptr)
-    {
-        const auto packed = static_cast<LONG>(static_cast<DWORD>(blend.BlendOp) | static_cast<DWORD>(blend.BlendFlags) << 8 |
-                                              static_cast<DWORD>(blend.SourceConstantAlpha) << 16 |
-                                              static_cast<DWORD>(blend.AlphaFormat) << 24);
+    if (!PreparePair(dest, x, y, w, h, source, xs, ys, ws, hs, dc, sdc, view, dst, src))
+        return FALSE;
+    if (dc->Recorder != nullptr) {
+        const auto packed = static_cast<LONG>(
+            static_cast<DWORD>(blend.BlendOp) | static_cast<DWORD>(blend.BlendFlags) << 8 |
+            static_cast<DWORD>(blend.SourceConstantAlpha) << 16 | static_cast<DWORD>(blend.AlphaFormat) << 24);
         RecordPair(*dc, *sdc, TGdiOp::AlphaBlend, x, y, w, h, xs, ys, ws, hs, packed, src);
     }
     const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
-    if (perPixel && view.target.bpp != 32) return FALSE;
+    if (perPixel && view.target.bpp != 32)
+        return FALSE;
     TDrawScope scope(*dc);
-    if (!scope.Ok() || dst.w == 0 || dst.h == 0 || src.w == 0 || src.h == 0) return TRUE;
+    if (!scope.Ok() || dst.w == 0 || dst.h == 0 || src.w == 0 || src.h == 0)
+        return TRUE;
     const TTarget& dt = scope.target;
     const std::uint32_t a = blend.SourceConstantAlpha;
     TPairJob job{&scope, &view, dst, src};
@@ -568,21 +569,18 @@ BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC source, int xs, int ys
         const std::uint32_t raw = ReadPixel(view.target, sx, sy);
         std::uint32_t s = view.target.bpp == 32 ? raw : ColorToPixel(TTarget{}, PixelToColor(view.target, raw));
         const bool indexed = dt.bpp <= 8;
-        std::uint32_t d = indexed ? ColorToPixel(TTarget{}, PixelToColor(dt, ReadPixel(dt, dx, dy))) : ReadPixel(dt, dx, dy);
+        std::uint32_t d =
+            indexed ? ColorToPixel(TTarget{}, PixelToColor(dt, ReadPixel(dt, dx, dy))) : ReadPixel(dt, dx, dy);
         std::uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-        {
+        for (int shift = 0; shift < 32; shift += 8) {
             const std::uint32_t sc = (s >> shift) & 0xFF;
             const std::uint32_t dc8 = (d >> shift) & 0xFF;
             std::uint32_t r;
-            if (perPixel)
-            {
+            if (perPixel) {
                 const std::uint32_t sa = (((s >> 24) & 0xFF) * a + 127) / 255;
                 const std::uint32_t scaled = (sc * a + 127) / 255;
                 r = std::min<std::uint32_t>(255, scaled + (dc8 * (255 - sa) + 127) / 255);
-            }
-            else
-            {
+            } else {
                 r = Blend8(sc, dc8, a);
             }
             out |= r << shift;
@@ -602,11 +600,13 @@ BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC source, int xs, in
     TSourceView view;
     TArea dst{};
     TArea src{};
-    if (!PreparePair(dest, x, y, w, h, source, xs, ys, ws, hs, dc, sdc, view, dst, src)) return FALSE;
+    if (!PreparePair(dest, x, y, w, h, source, xs, ys, ws, hs, dc, sdc, view, dst, src))
+        return FALSE;
     if (dc->Recorder != nullptr)
         RecordPair(*dc, *sdc, TGdiOp::TransparentBlt, x, y, w, h, xs, ys, ws, hs, static_cast<LONG>(transparent), src);
     TDrawScope scope(*dc);
-    if (!scope.Ok() || dst.w == 0 || dst.h == 0 || src.w == 0 || src.h == 0) return TRUE;
+    if (!scope.Ok() || dst.w == 0 || dst.h == 0 || src.w == 0 || src.h == 0)
+        return TRUE;
     const TTarget& dt = scope.target;
     const COLORREF key = transparent & 0x00FFFFFF;
     TConverter convert{&dt, &view};
@@ -616,9 +616,11 @@ BOOL TransparentBlt(HDC dest, int x, int y, int w, int h, HDC source, int xs, in
     TPairJob job{&scope, &view, dst, src};
     ForEachPair(job, [&](int dx, int dy, int sx, int sy) {
         const std::uint32_t raw = ReadPixel(view.target, sx, sy);
-        if (PixelToColor(view.target, raw) == key) return;
+        if (PixelToColor(view.target, raw) == key)
+            return;
         std::uint32_t v = convert(raw);
-        if (dt.bpp == 24) v &= 0x00FFFFFF;
+        if (dt.bpp == 24)
+            v &= 0x00FFFFFF;
         WritePixel(dt, dx, dy, v);
     });
     return TRUE;
@@ -631,7 +633,8 @@ namespace gdi {
 std::shared_ptr<const TGdiBits> CaptureSource(TGdiDC& source, int x, int y, int w, int h)
 {
     TTarget t;
-    if (!DcTarget(source, t)) return nullptr;
+    if (!DcTarget(source, t))
+        return nullptr;
     const TGdiBitmap* bm = source.HasSurface ? nullptr : source.S.Bitmap.As<TGdiBitmap>();
     auto bits = std::make_shared<TGdiBits>();
     bits->MonoDdb = t.bpp == 1 && bm != nullptr && !bm->Dib;
@@ -646,7 +649,8 @@ std::shared_ptr<const TGdiBits> CaptureSource(TGdiDC& source, int x, int y, int 
     const std::int64_t x1 = std::clamp<std::int64_t>(std::max(ax, ax + w), 0, t.width);
     const std::int64_t y0 = std::clamp<std::int64_t>(std::min(ay, ay + h), 0, t.height);
     const std::int64_t y1 = std::clamp<std::int64_t>(std::max(ay, ay + h), 0, t.height);
-    if (x1 <= x0 || y1 <= y0) return bits;  // nothing of it: an empty capture
+    if (x1 <= x0 || y1 <= y0)
+        return bits;  // nothing of it: an empty capture
     const int perByte = t.bpp < 8 ? 8 / t.bpp : 1;
     x0 -= x0 % perByte;
     const auto width = static_cast<int>(x1 - x0);
@@ -666,15 +670,16 @@ std::shared_ptr<const TGdiBits> CaptureSource(TGdiDC& source, int x, int y, int 
     header.biClrUsed = static_cast<DWORD>(colors.size());
     bits->Info.resize(sizeof header + colors.size() * sizeof(RGBQUAD));
     std::memcpy(bits->Info.data(), &header, sizeof header);
-    if (!colors.empty()) std::memcpy(bits->Info.data() + sizeof header, colors.data(), colors.size() * sizeof(RGBQUAD));
+    if (!colors.empty())
+        std::memcpy(bits->Info.data() + sizeof header, colors.data(), colors.size() * sizeof(RGBQUAD));
 
     const std::size_t stride = DibStride(width, t.bpp);
     const auto rowBytes = static_cast<std::size_t>((static_cast<std::int64_t>(width) * t.bpp + 7) / 8);
     const auto offset = static_cast<std::size_t>(x0 * t.bpp / 8);
     bits->Data.assign(stride * static_cast<std::size_t>(height), 0);
     for (int row = 0; row < height; ++row)
-        std::memcpy(bits->Data.data() + static_cast<std::size_t>(row) * stride, t.Row(static_cast<int>(y0) + row) + offset,
-                    rowBytes);
+        std::memcpy(bits->Data.data() + static_cast<std::size_t>(row) * stride,
+                    t.Row(static_cast<int>(y0) + row) + offset, rowBytes);
     return bits;
 }
 

@@ -33,9 +33,9 @@ TGdiRegion* RegionOf(HGDIOBJ region)
 
 bool DcTarget(const TGdiDC& dc, TTarget& target)
 {
-    if (dc.HasSurface)
-    {
-        if (dc.Surface.bits == nullptr || dc.Surface.width <= 0 || dc.Surface.height <= 0) return false;
+    if (dc.HasSurface) {
+        if (dc.Surface.bits == nullptr || dc.Surface.width <= 0 || dc.Surface.height <= 0)
+            return false;
         target.row0 = dc.Surface.bits;
         target.pitch = dc.Surface.stride;
         target.width = dc.Surface.width;
@@ -46,7 +46,8 @@ bool DcTarget(const TGdiDC& dc, TTarget& target)
         return true;
     }
     const TGdiBitmap* bm = dc.S.Bitmap.As<TGdiBitmap>();
-    if (bm == nullptr || bm->Bits == nullptr) return false;
+    if (bm == nullptr || bm->Bits == nullptr)
+        return false;
     target = bm->Target();
     return true;
 }
@@ -54,24 +55,27 @@ bool DcTarget(const TGdiDC& dc, TTarget& target)
 RECT DcBounds(const TGdiDC& dc)
 {
     TTarget t;
-    if (!DcTarget(dc, t)) return dc.Extent.value_or(RECT{});
+    if (!DcTarget(dc, t))
+        return dc.Extent.value_or(RECT{});
     return RECT{-dc.Origin.x, -dc.Origin.y, t.width - dc.Origin.x, t.height - dc.Origin.y};
 }
 
 TRegionSet DeviceArea(const TGdiDC& dc)
 {
     TRegionSet area(DcBounds(dc));
-    if (dc.Visible) area.Intersect(*dc.Visible);
-    if (dc.MetaClip) area.Intersect(*dc.MetaClip);
+    if (dc.Visible)
+        area.Intersect(*dc.Visible);
+    if (dc.MetaClip)
+        area.Intersect(*dc.MetaClip);
     return area;
 }
 
 const TRegionSet& EffectiveClip(TGdiDC& dc)
 {
-    if (!dc.ClipValid)
-    {
+    if (!dc.ClipValid) {
         TRegionSet r = DeviceArea(dc);
-        if (dc.S.Clip) r.Intersect(*dc.S.Clip);
+        if (dc.S.Clip)
+            r.Intersect(*dc.S.Clip);
         r.Translate(dc.Origin.x, dc.Origin.y);
         dc.Effective = std::move(r);
         dc.ClipValid = true;
@@ -91,8 +95,7 @@ namespace {
 // num / den rounded to nearest, halves away from zero.
 std::int64_t RoundDiv(std::int64_t num, std::int64_t den)
 {
-    if (den < 0)
-    {
+    if (den < 0) {
         num = -num;
         den = -den;
     }
@@ -116,14 +119,16 @@ POINT ToDevice(const TDcState& s, POINT p)
     if (IsIdentityScale(s))
         return POINT{Clamp32(static_cast<std::int64_t>(p.x) - s.WindowOrg.x + s.ViewportOrg.x),
                      Clamp32(static_cast<std::int64_t>(p.y) - s.WindowOrg.y + s.ViewportOrg.y)};
-    return POINT{
-        Clamp32(RoundDiv((static_cast<std::int64_t>(p.x) - s.WindowOrg.x) * s.ViewportExt.cx, s.WindowExt.cx) + s.ViewportOrg.x),
-        Clamp32(RoundDiv((static_cast<std::int64_t>(p.y) - s.WindowOrg.y) * s.ViewportExt.cy, s.WindowExt.cy) + s.ViewportOrg.y)};
+    return POINT{Clamp32(RoundDiv((static_cast<std::int64_t>(p.x) - s.WindowOrg.x) * s.ViewportExt.cx, s.WindowExt.cx) +
+                         s.ViewportOrg.x),
+                 Clamp32(RoundDiv((static_cast<std::int64_t>(p.y) - s.WindowOrg.y) * s.ViewportExt.cy, s.WindowExt.cy) +
+                         s.ViewportOrg.y)};
 }
 
 TPointD ToDeviceD(const TDcState& s, double x, double y)
 {
-    if (IsIdentityScale(s)) return TPointD{x - s.WindowOrg.x + s.ViewportOrg.x, y - s.WindowOrg.y + s.ViewportOrg.y};
+    if (IsIdentityScale(s))
+        return TPointD{x - s.WindowOrg.x + s.ViewportOrg.x, y - s.WindowOrg.y + s.ViewportOrg.y};
     return TPointD{(x - s.WindowOrg.x) * s.ViewportExt.cx / s.WindowExt.cx + s.ViewportOrg.x,
                    (y - s.WindowOrg.y) * s.ViewportExt.cy / s.WindowExt.cy + s.ViewportOrg.y};
 }
@@ -134,13 +139,16 @@ POINT ToLogical(const TDcState& s, POINT p)
         return POINT{Clamp32(static_cast<std::int64_t>(p.x) - s.ViewportOrg.x + s.WindowOrg.x),
                      Clamp32(static_cast<std::int64_t>(p.y) - s.ViewportOrg.y + s.WindowOrg.y)};
     return POINT{
-        Clamp32(RoundDiv((static_cast<std::int64_t>(p.x) - s.ViewportOrg.x) * s.WindowExt.cx, s.ViewportExt.cx) + s.WindowOrg.x),
-        Clamp32(RoundDiv((static_cast<std::int64_t>(p.y) - s.ViewportOrg.y) * s.WindowExt.cy, s.ViewportExt.cy) + s.WindowOrg.y)};
+        Clamp32(RoundDiv((static_cast<std::int64_t>(p.x) - s.ViewportOrg.x) * s.WindowExt.cx, s.ViewportExt.cx) +
+                s.WindowOrg.x),
+        Clamp32(RoundDiv((static_cast<std::int64_t>(p.y) - s.ViewportOrg.y) * s.WindowExt.cy, s.ViewportExt.cy) +
+                s.WindowOrg.y)};
 }
 
 double ScaleX(const TDcState& s, double length)
 {
-    if (IsIdentityScale(s)) return length;
+    if (IsIdentityScale(s))
+        return length;
     return std::fabs(length * s.ViewportExt.cx / s.WindowExt.cx);
 }
 
@@ -182,7 +190,8 @@ void SetSelectedBitmap(TGdiDC& dc, TGdiBitmap* bitmap)
     if (TGdiBitmap* old = dc.S.Bitmap.As<TGdiBitmap>(); old != nullptr && !old->Stock && old->SelectedInto == &dc)
         old->SelectedInto = nullptr;
     dc.S.Bitmap = TGdiRef(bitmap);
-    if (bitmap != nullptr && !bitmap->Stock) bitmap->SelectedInto = &dc;
+    if (bitmap != nullptr && !bitmap->Stock)
+        bitmap->SelectedInto = &dc;
     dc.InvalidateClip();
 }
 
@@ -203,7 +212,8 @@ TGdiDC* NewDeviceContext(DWORD type)
 {
     auto* dc = new TGdiDC(type);
     InitState(*dc);
-    if (type == OBJ_MEMDC) SetSelectedBitmap(*dc, StockBitmap());
+    if (type == OBJ_MEMDC)
+        SetSelectedBitmap(*dc, StockBitmap());
     return dc;
 }
 
@@ -211,7 +221,8 @@ TGdiDC* NewDeviceContext(DWORD type)
 
 TGdiDC::~TGdiDC()
 {
-    if (TGdiBitmap* bm = S.Bitmap.As<TGdiBitmap>(); bm != nullptr && bm->SelectedInto == this) bm->SelectedInto = nullptr;
+    if (TGdiBitmap* bm = S.Bitmap.As<TGdiBitmap>(); bm != nullptr && bm->SelectedInto == this)
+        bm->SelectedInto = nullptr;
     for (TDcState& state : Saved)
         if (TGdiBitmap* bm = state.Bitmap.As<TGdiBitmap>(); bm != nullptr && bm->SelectedInto == this)
             bm->SelectedInto = nullptr;
@@ -219,10 +230,10 @@ TGdiDC::~TGdiDC()
 
 HDC CreateCompatibleDC(HDC reference)
 {
-    if (reference != nullptr && DcOf(reference) == nullptr) return nullptr;
+    if (reference != nullptr && DcOf(reference) == nullptr)
+        return nullptr;
     TGdiDC* dc = gdi::NewDeviceContext(OBJ_MEMDC);
-    if (const TGdiDC* ref = DcOf(reference); ref != nullptr)
-    {
+    if (const TGdiDC* ref = DcOf(reference); ref != nullptr) {
         dc->LogPixels = ref->LogPixels;
         dc->LogPixelsY = ref->LogPixelsY;
         dc->Technology = ref->Technology;
@@ -232,10 +243,10 @@ HDC CreateCompatibleDC(HDC reference)
 
 HDC CreateSurfaceDC(const TSurfaceView& surface, POINT origin, HRGN visible)
 {
-    if (surface.bitsPerPixel != 24 && surface.bitsPerPixel != 32) return nullptr;
+    if (surface.bitsPerPixel != 24 && surface.bitsPerPixel != 32)
+        return nullptr;
     TGdiDC* dc = gdi::NewDeviceContext(OBJ_DC);
-    if (!SetSurfaceDCTarget(dc, surface, origin, visible))
-    {
+    if (!SetSurfaceDCTarget(dc, surface, origin, visible)) {
         delete dc;
         return nullptr;
     }
@@ -245,19 +256,19 @@ HDC CreateSurfaceDC(const TSurfaceView& surface, POINT origin, HRGN visible)
 bool SetSurfaceDCTarget(HDC handle, const TSurfaceView& surface, POINT origin, HRGN visible)
 {
     TGdiDC* dc = DcOf(handle);
-    if (dc == nullptr || dc->Type != OBJ_DC) return false;
-    if (surface.bitsPerPixel != 24 && surface.bitsPerPixel != 32) return false;
+    if (dc == nullptr || dc->Type != OBJ_DC)
+        return false;
+    if (surface.bitsPerPixel != 24 && surface.bitsPerPixel != 32)
+        return false;
     dc->HasSurface = true;
     dc->Surface = surface;
     dc->Origin = origin;
-    if (visible != nullptr)
-    {
+    if (visible != nullptr) {
         const TGdiRegion* r = gdi::RegionOf(visible);
-        if (r == nullptr) return false;
+        if (r == nullptr)
+            return false;
         dc->Visible = r->Set;
-    }
-    else
-    {
+    } else {
         dc->Visible.reset();
     }
     dc->InvalidateClip();
@@ -267,7 +278,8 @@ bool SetSurfaceDCTarget(HDC handle, const TSurfaceView& surface, POINT origin, H
 BOOL DeleteDC(HDC handle)
 {
     TGdiDC* dc = DcOf(handle);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     delete dc;
     return TRUE;
 }
@@ -278,7 +290,8 @@ namespace {
 
 void RecordSelection(gdi::TRecordScope& rec, std::shared_ptr<const TGdiObjectInfo> info)
 {
-    if (!rec || info == nullptr) return;
+    if (!rec || info == nullptr)
+        return;
     TGdiCall call = gdi::TRecordScope::Call(TGdiOp::SelectObject);
     call.Object = std::move(info);
     rec.Put(std::move(call));
@@ -297,55 +310,57 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
 {
     TGdiDC* dc = DcOf(handle);
     TGdiObject* o = FindGdiObject(object);
-    if (dc != nullptr && o == nullptr && IsFontHandle(static_cast<HFONT>(object)))
-    {
+    if (dc != nullptr && o == nullptr && IsFontHandle(static_cast<HFONT>(object))) {
         gdi::TRecordScope rec(*dc);
         RecordSelection(rec, gdi::DescribeFont(static_cast<HFONT>(object)));
         HFONT previous = dc->S.Font.Get();
         dc->S.Font = TFontRef(static_cast<HFONT>(object));
         return previous;
     }
-    if (dc == nullptr || o == nullptr) return nullptr;
-    if (o->Type == OBJ_REGION) return SelectClipRegion(handle, static_cast<HRGN>(object));
+    if (dc == nullptr || o == nullptr)
+        return nullptr;
+    if (o->Type == OBJ_REGION)
+        return SelectClipRegion(handle, static_cast<HRGN>(object));
     gdi::TRecordScope rec(*dc);
-    if (o->Type != OBJ_BITMAP || dc->Type == OBJ_MEMDC) RecordSelection(rec, gdi::DescribeObject(o));
+    if (o->Type != OBJ_BITMAP || dc->Type == OBJ_MEMDC)
+        RecordSelection(rec, gdi::DescribeObject(o));
     auto swap = [o](TGdiRef& slot) -> HGDIOBJ {
         TGdiObject* previous = slot.Get();
         slot = TGdiRef(o);
         return previous;
     };
-    switch (o->Type)
-    {
-        case OBJ_PEN:
-        case OBJ_EXTPEN: return swap(dc->S.Pen);
-        case OBJ_BRUSH: return swap(dc->S.Brush);
-        case OBJ_PAL: return swap(dc->S.Palette);
-        case OBJ_BITMAP:
-        {
-            auto* bm = static_cast<TGdiBitmap*>(o);
-            if (dc->Type != OBJ_MEMDC) return nullptr;
-            if (bm->SelectedInto != nullptr && bm->SelectedInto != dc) return nullptr;
-            TGdiObject* previous = dc->S.Bitmap.Get();
-            SetSelectedBitmap(*dc, bm);
-            return previous;
-        }
-        default: return nullptr;
+    switch (o->Type) {
+    case OBJ_PEN:
+    case OBJ_EXTPEN: return swap(dc->S.Pen);
+    case OBJ_BRUSH: return swap(dc->S.Brush);
+    case OBJ_PAL: return swap(dc->S.Palette);
+    case OBJ_BITMAP: {
+        auto* bm = static_cast<TGdiBitmap*>(o);
+        if (dc->Type != OBJ_MEMDC)
+            return nullptr;
+        if (bm->SelectedInto != nullptr && bm->SelectedInto != dc)
+            return nullptr;
+        TGdiObject* previous = dc->S.Bitmap.Get();
+        SetSelectedBitmap(*dc, bm);
+        return previous;
+    }
+    default: return nullptr;
     }
 }
 
 HGDIOBJ GetCurrentObject(HDC handle, UINT type)
 {
     const TGdiDC* dc = DcOf(handle);
-    if (dc == nullptr) return nullptr;
-    switch (type)
-    {
-        case OBJ_PEN:
-        case OBJ_EXTPEN: return dc->S.Pen.Get();
-        case OBJ_BRUSH: return dc->S.Brush.Get();
-        case OBJ_FONT: return dc->S.Font.Get();
-        case OBJ_PAL: return dc->S.Palette.Get();
-        case OBJ_BITMAP: return dc->S.Bitmap.Get();
-        default: return nullptr;
+    if (dc == nullptr)
+        return nullptr;
+    switch (type) {
+    case OBJ_PEN:
+    case OBJ_EXTPEN: return dc->S.Pen.Get();
+    case OBJ_BRUSH: return dc->S.Brush.Get();
+    case OBJ_FONT: return dc->S.Font.Get();
+    case OBJ_PAL: return dc->S.Palette.Get();
+    case OBJ_BITMAP: return dc->S.Bitmap.Get();
+    default: return nullptr;
     }
 }
 
@@ -353,10 +368,10 @@ HPALETTE SelectPalette(HDC handle, HPALETTE palette, BOOL forceBackground)
 {
     TGdiDC* dc = DcOf(handle);
     TGdiObject* o = FindGdiObject(palette);
-    if (dc == nullptr || o == nullptr || o->Type != OBJ_PAL) return nullptr;
+    if (dc == nullptr || o == nullptr || o->Type != OBJ_PAL)
+        return nullptr;
     gdi::TRecordScope rec(*dc);
-    if (rec)
-    {
+    if (rec) {
         TGdiCall call = gdi::TRecordScope::Call(TGdiOp::SelectPalette, {forceBackground});
         call.Object = gdi::DescribeObject(o);
         rec.Put(std::move(call));
@@ -369,18 +384,22 @@ HPALETTE SelectPalette(HDC handle, HPALETTE palette, BOOL forceBackground)
 UINT RealizePalette(HDC handle)
 {
     TGdiDC* dc = DcOf(handle);
-    if (dc == nullptr) return GDI_ERROR;
+    if (dc == nullptr)
+        return GDI_ERROR;
     gdi::TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::RealizePalette, {});
+    if (rec)
+        rec.Put(TGdiOp::RealizePalette, {});
     return 0;
 }
 
 COLORREF GetNearestColor(HDC handle, COLORREF color)
 {
     const TGdiDC* dc = DcOf(handle);
-    if (dc == nullptr) return CLR_INVALID;
+    if (dc == nullptr)
+        return CLR_INVALID;
     gdi::TTarget t;
-    if (!gdi::DcTarget(*dc, t)) return color & 0xFFFFFF;
+    if (!gdi::DcTarget(*dc, t))
+        return color & 0xFFFFFF;
     return gdi::PixelToColor(t, gdi::ColorToPixel(t, color & 0xFFFFFF));
 }
 
@@ -389,9 +408,11 @@ COLORREF GetNearestColor(HDC handle, COLORREF color)
 int SaveDC(HDC handle)
 {
     TGdiDC* dc = DcOf(handle);
-    if (dc == nullptr) return 0;
+    if (dc == nullptr)
+        return 0;
     gdi::TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::SaveDC, {});
+    if (rec)
+        rec.Put(TGdiOp::SaveDC, {});
     dc->Saved.push_back(dc->S);
     return static_cast<int>(dc->Saved.size());
 }
@@ -399,20 +420,24 @@ int SaveDC(HDC handle)
 BOOL RestoreDC(HDC handle, int saved)
 {
     TGdiDC* dc = DcOf(handle);
-    if (dc == nullptr || saved == 0) return FALSE;
+    if (dc == nullptr || saved == 0)
+        return FALSE;
     gdi::TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::RestoreDC, {saved});
+    if (rec)
+        rec.Put(TGdiOp::RestoreDC, {saved});
     const auto depth = static_cast<int>(dc->Saved.size());
     const int index = saved > 0 ? saved : depth + 1 + saved;
-    if (index < 1 || index > depth) return FALSE;
+    if (index < 1 || index > depth)
+        return FALSE;
     TDcState restored = std::move(dc->Saved[static_cast<std::size_t>(index - 1)]);
     dc->Saved.resize(static_cast<std::size_t>(index - 1));
     TGdiBitmap* bitmap = restored.Bitmap.As<TGdiBitmap>();
     TGdiBitmap* current = dc->S.Bitmap.As<TGdiBitmap>();
-    if (bitmap != current)
-    {
-        if (current != nullptr && !current->Stock && current->SelectedInto == dc) current->SelectedInto = nullptr;
-        if (bitmap != nullptr && !bitmap->Stock) bitmap->SelectedInto = dc;
+    if (bitmap != current) {
+        if (current != nullptr && !current->Stock && current->SelectedInto == dc)
+            current->SelectedInto = nullptr;
+        if (bitmap != nullptr && !bitmap->Stock)
+            bitmap->SelectedInto = dc;
     }
     dc->S = std::move(restored);
     dc->InvalidateClip();
@@ -435,9 +460,11 @@ template <class T, class Apply>
 T Change(HDC handle, T failure, TGdiOp op, std::initializer_list<LONG> args, Apply&& apply)
 {
     TGdiDC* dc = DcOf(handle);
-    if (dc == nullptr) return failure;
+    if (dc == nullptr)
+        return failure;
     gdi::TRecordScope rec(*dc);
-    if (rec) rec.Put(op, args);
+    if (rec)
+        rec.Put(op, args);
     return apply(*dc);
 }
 
@@ -458,7 +485,8 @@ T Exchange(T& field, T value)
 
 COLORREF SetBkColor(HDC h, COLORREF c)
 {
-    return Change(h, CLR_INVALID, TGdiOp::SetBkColor, {AsArg(c)}, [c](TGdiDC& dc) { return Exchange(dc.S.BkColor, c); });
+    return Change(h, CLR_INVALID, TGdiOp::SetBkColor, {AsArg(c)},
+                  [c](TGdiDC& dc) { return Exchange(dc.S.BkColor, c); });
 }
 COLORREF GetBkColor(HDC h)
 {
@@ -466,7 +494,8 @@ COLORREF GetBkColor(HDC h)
 }
 int SetBkMode(HDC h, int mode)
 {
-    if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+    if (mode != TRANSPARENT && mode != OPAQUE)
+        return 0;
     return Change(h, 0, TGdiOp::SetBkMode, {mode}, [mode](TGdiDC& dc) { return Exchange(dc.S.BkMode, mode); });
 }
 int GetBkMode(HDC h)
@@ -475,7 +504,8 @@ int GetBkMode(HDC h)
 }
 COLORREF SetTextColor(HDC h, COLORREF c)
 {
-    return Change(h, CLR_INVALID, TGdiOp::SetTextColor, {AsArg(c)}, [c](TGdiDC& dc) { return Exchange(dc.S.TextColor, c); });
+    return Change(h, CLR_INVALID, TGdiOp::SetTextColor, {AsArg(c)},
+                  [c](TGdiDC& dc) { return Exchange(dc.S.TextColor, c); });
 }
 COLORREF GetTextColor(HDC h)
 {
@@ -483,7 +513,8 @@ COLORREF GetTextColor(HDC h)
 }
 UINT SetTextAlign(HDC h, UINT align)
 {
-    return Change(h, GDI_ERROR, TGdiOp::SetTextAlign, {AsArg(align)}, [align](TGdiDC& dc) { return Exchange(dc.S.TextAlign, align); });
+    return Change(h, GDI_ERROR, TGdiOp::SetTextAlign, {AsArg(align)},
+                  [align](TGdiDC& dc) { return Exchange(dc.S.TextAlign, align); });
 }
 UINT GetTextAlign(HDC h)
 {
@@ -491,7 +522,8 @@ UINT GetTextAlign(HDC h)
 }
 int SetTextCharacterExtra(HDC h, int extra)
 {
-    return Change(h, static_cast<int>(0x80000000), TGdiOp::SetTextCharacterExtra, {extra}, [extra](TGdiDC& dc) { return Exchange(dc.S.CharExtra, extra); });
+    return Change(h, static_cast<int>(0x80000000), TGdiOp::SetTextCharacterExtra, {extra},
+                  [extra](TGdiDC& dc) { return Exchange(dc.S.CharExtra, extra); });
 }
 int GetTextCharacterExtra(HDC h)
 {
@@ -499,7 +531,8 @@ int GetTextCharacterExtra(HDC h)
 }
 int SetROP2(HDC h, int rop)
 {
-    if (rop < R2_BLACK || rop > R2_WHITE) return 0;
+    if (rop < R2_BLACK || rop > R2_WHITE)
+        return 0;
     return Change(h, 0, TGdiOp::SetROP2, {rop}, [rop](TGdiDC& dc) { return Exchange(dc.S.Rop2, rop); });
 }
 int GetROP2(HDC h)
@@ -508,8 +541,10 @@ int GetROP2(HDC h)
 }
 int SetPolyFillMode(HDC h, int mode)
 {
-    if (mode != ALTERNATE && mode != WINDING) return 0;
-    return Change(h, 0, TGdiOp::SetPolyFillMode, {mode}, [mode](TGdiDC& dc) { return Exchange(dc.S.PolyFillMode, mode); });
+    if (mode != ALTERNATE && mode != WINDING)
+        return 0;
+    return Change(h, 0, TGdiOp::SetPolyFillMode, {mode},
+                  [mode](TGdiDC& dc) { return Exchange(dc.S.PolyFillMode, mode); });
 }
 int GetPolyFillMode(HDC h)
 {
@@ -517,8 +552,10 @@ int GetPolyFillMode(HDC h)
 }
 int SetStretchBltMode(HDC h, int mode)
 {
-    if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-    return Change(h, 0, TGdiOp::SetStretchBltMode, {mode}, [mode](TGdiDC& dc) { return Exchange(dc.S.StretchMode, mode); });
+    if (mode < BLACKONWHITE || mode > HALFTONE)
+        return 0;
+    return Change(h, 0, TGdiOp::SetStretchBltMode, {mode},
+                  [mode](TGdiDC& dc) { return Exchange(dc.S.StretchMode, mode); });
 }
 int GetStretchBltMode(HDC h)
 {
@@ -526,8 +563,10 @@ int GetStretchBltMode(HDC h)
 }
 int SetArcDirection(HDC h, int direction)
 {
-    if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE) return 0;
-    return Change(h, 0, TGdiOp::SetArcDirection, {direction}, [direction](TGdiDC& dc) { return Exchange(dc.S.ArcDirection, direction); });
+    if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE)
+        return 0;
+    return Change(h, 0, TGdiOp::SetArcDirection, {direction},
+                  [direction](TGdiDC& dc) { return Exchange(dc.S.ArcDirection, direction); });
 }
 int GetArcDirection(HDC h)
 {
@@ -536,7 +575,8 @@ int GetArcDirection(HDC h)
 BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* previous)
 {
     return Change(h, FALSE, TGdiOp::SetBrushOrgEx, {x, y}, [&](TGdiDC& dc) {
-        if (previous != nullptr) *previous = dc.S.BrushOrg;
+        if (previous != nullptr)
+            *previous = dc.S.BrushOrg;
         dc.S.BrushOrg = POINT{x, y};
         return TRUE;
     });
@@ -544,14 +584,16 @@ BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* previous)
 BOOL GetBrushOrgEx(HDC h, POINT* origin)
 {
     return SetField(h, FALSE, [&](TGdiDC& dc) {
-        if (origin == nullptr) return FALSE;
+        if (origin == nullptr)
+            return FALSE;
         *origin = dc.S.BrushOrg;
         return TRUE;
     });
 }
 COLORREF SetDCBrushColor(HDC h, COLORREF c)
 {
-    return Change(h, CLR_INVALID, TGdiOp::SetDCBrushColor, {AsArg(c)}, [c](TGdiDC& dc) { return Exchange(dc.S.DcBrushColor, c); });
+    return Change(h, CLR_INVALID, TGdiOp::SetDCBrushColor, {AsArg(c)},
+                  [c](TGdiDC& dc) { return Exchange(dc.S.DcBrushColor, c); });
 }
 COLORREF GetDCBrushColor(HDC h)
 {
@@ -559,7 +601,8 @@ COLORREF GetDCBrushColor(HDC h)
 }
 COLORREF SetDCPenColor(HDC h, COLORREF c)
 {
-    return Change(h, CLR_INVALID, TGdiOp::SetDCPenColor, {AsArg(c)}, [c](TGdiDC& dc) { return Exchange(dc.S.DcPenColor, c); });
+    return Change(h, CLR_INVALID, TGdiOp::SetDCPenColor, {AsArg(c)},
+                  [c](TGdiDC& dc) { return Exchange(dc.S.DcPenColor, c); });
 }
 COLORREF GetDCPenColor(HDC h)
 {
@@ -567,11 +610,13 @@ COLORREF GetDCPenColor(HDC h)
 }
 BOOL SetMiterLimit(HDC h, float limit, float* previous)
 {
-    if (!(limit >= 1.0F)) return FALSE;
+    if (!(limit >= 1.0F))
+        return FALSE;
     LONG bits = 0;
     std::memcpy(&bits, &limit, sizeof bits);
     return Change(h, FALSE, TGdiOp::SetMiterLimit, {bits}, [&](TGdiDC& dc) {
-        if (previous != nullptr) *previous = dc.S.MiterLimit;
+        if (previous != nullptr)
+            *previous = dc.S.MiterLimit;
         dc.S.MiterLimit = limit;
         return TRUE;
     });
@@ -579,7 +624,8 @@ BOOL SetMiterLimit(HDC h, float limit, float* previous)
 BOOL GetMiterLimit(HDC h, float* limit)
 {
     return SetField(h, FALSE, [&](TGdiDC& dc) {
-        if (limit == nullptr) return FALSE;
+        if (limit == nullptr)
+            return FALSE;
         *limit = dc.S.MiterLimit;
         return TRUE;
     });
@@ -589,11 +635,11 @@ BOOL GetMiterLimit(HDC h, float* limit)
 
 int SetMapMode(HDC h, int mode)
 {
-    if (mode != MM_TEXT && mode != MM_ANISOTROPIC) return 0;
+    if (mode != MM_TEXT && mode != MM_ANISOTROPIC)
+        return 0;
     return Change(h, 0, TGdiOp::SetMapMode, {mode}, [mode](TGdiDC& dc) {
         const int old = Exchange(dc.S.MapMode, mode);
-        if (mode == MM_TEXT)
-        {
+        if (mode == MM_TEXT) {
             dc.S.WindowExt = SIZE{1, 1};
             dc.S.ViewportExt = SIZE{1, 1};
         }
@@ -611,7 +657,8 @@ BOOL SetPoint(HDC h, TGdiOp op, POINT TDcState::*field, int x, int y, POINT* pre
 {
     return Change(h, FALSE, op, {x, y}, [&](TGdiDC& dc) {
         POINT& p = dc.S.*field;
-        if (previous != nullptr) *previous = p;
+        if (previous != nullptr)
+            *previous = p;
         p = offset ? POINT{p.x + x, p.y + y} : POINT{x, y};
         return TRUE;
     });
@@ -620,7 +667,8 @@ BOOL SetPoint(HDC h, TGdiOp op, POINT TDcState::*field, int x, int y, POINT* pre
 BOOL GetPoint(HDC h, POINT TDcState::*field, POINT* out)
 {
     return SetField(h, FALSE, [&](TGdiDC& dc) {
-        if (out == nullptr) return FALSE;
+        if (out == nullptr)
+            return FALSE;
         *out = dc.S.*field;
         return TRUE;
     });
@@ -630,10 +678,13 @@ BOOL SetExtent(HDC h, TGdiOp op, SIZE TDcState::*field, int cx, int cy, SIZE* pr
 {
     return Change(h, FALSE, op, {cx, cy}, [&](TGdiDC& dc) {
         SIZE& s = dc.S.*field;
-        if (previous != nullptr) *previous = s;
+        if (previous != nullptr)
+            *previous = s;
         // Fixed modes ignore extents, as the original platform does.
-        if (dc.S.MapMode == MM_TEXT) return TRUE;
-        if (cx == 0 || cy == 0) return FALSE;
+        if (dc.S.MapMode == MM_TEXT)
+            return TRUE;
+        if (cx == 0 || cy == 0)
+            return FALSE;
         s = SIZE{cx, cy};
         return TRUE;
     });
@@ -642,7 +693,8 @@ BOOL SetExtent(HDC h, TGdiOp op, SIZE TDcState::*field, int cx, int cy, SIZE* pr
 BOOL GetExtent(HDC h, SIZE TDcState::*field, SIZE* out)
 {
     return SetField(h, FALSE, [&](TGdiDC& dc) {
-        if (out == nullptr) return FALSE;
+        if (out == nullptr)
+            return FALSE;
         *out = dc.S.*field;
         return TRUE;
     });
@@ -654,7 +706,10 @@ BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* p)
 {
     return SetPoint(h, TGdiOp::SetWindowOrgEx, &TDcState::WindowOrg, x, y, p, false);
 }
-BOOL GetWindowOrgEx(HDC h, POINT* p) { return GetPoint(h, &TDcState::WindowOrg, p); }
+BOOL GetWindowOrgEx(HDC h, POINT* p)
+{
+    return GetPoint(h, &TDcState::WindowOrg, p);
+}
 BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, POINT* p)
 {
     return SetPoint(h, TGdiOp::OffsetWindowOrgEx, &TDcState::WindowOrg, dx, dy, p, true);
@@ -663,7 +718,10 @@ BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* p)
 {
     return SetPoint(h, TGdiOp::SetViewportOrgEx, &TDcState::ViewportOrg, x, y, p, false);
 }
-BOOL GetViewportOrgEx(HDC h, POINT* p) { return GetPoint(h, &TDcState::ViewportOrg, p); }
+BOOL GetViewportOrgEx(HDC h, POINT* p)
+{
+    return GetPoint(h, &TDcState::ViewportOrg, p);
+}
 BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* p)
 {
     return SetPoint(h, TGdiOp::OffsetViewportOrgEx, &TDcState::ViewportOrg, dx, dy, p, true);
@@ -672,40 +730,52 @@ BOOL SetWindowExtEx(HDC h, int cx, int cy, SIZE* s)
 {
     return SetExtent(h, TGdiOp::SetWindowExtEx, &TDcState::WindowExt, cx, cy, s);
 }
-BOOL GetWindowExtEx(HDC h, SIZE* s) { return GetExtent(h, &TDcState::WindowExt, s); }
+BOOL GetWindowExtEx(HDC h, SIZE* s)
+{
+    return GetExtent(h, &TDcState::WindowExt, s);
+}
 BOOL SetViewportExtEx(HDC h, int cx, int cy, SIZE* s)
 {
     return SetExtent(h, TGdiOp::SetViewportExtEx, &TDcState::ViewportExt, cx, cy, s);
 }
-BOOL GetViewportExtEx(HDC h, SIZE* s) { return GetExtent(h, &TDcState::ViewportExt, s); }
+BOOL GetViewportExtEx(HDC h, SIZE* s)
+{
+    return GetExtent(h, &TDcState::ViewportExt, s);
+}
 
 BOOL LPtoDP(HDC h, POINT* points, int count)
 {
     const TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || (points == nullptr && count > 0) || count < 0) return FALSE;
-    for (int i = 0; i < count; ++i) points[i] = gdi::ToDevice(dc->S, points[i]);
+    if (dc == nullptr || (points == nullptr && count > 0) || count < 0)
+        return FALSE;
+    for (int i = 0; i < count; ++i)
+        points[i] = gdi::ToDevice(dc->S, points[i]);
     return TRUE;
 }
 
 BOOL DPtoLP(HDC h, POINT* points, int count)
 {
     const TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || (points == nullptr && count > 0) || count < 0) return FALSE;
-    for (int i = 0; i < count; ++i) points[i] = gdi::ToLogical(dc->S, points[i]);
+    if (dc == nullptr || (points == nullptr && count > 0) || count < 0)
+        return FALSE;
+    for (int i = 0; i < count; ++i)
+        points[i] = gdi::ToLogical(dc->S, points[i]);
     return TRUE;
 }
 
 BOOL MoveToEx(HDC h, int x, int y, POINT* previous)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     gdi::TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::MoveToEx, {x, y});
-    if (previous != nullptr) *previous = dc->S.Position;
+    if (rec)
+        rec.Put(TGdiOp::MoveToEx, {x, y});
+    if (previous != nullptr)
+        *previous = dc->S.Position;
     dc->S.Position = POINT{x, y};
     dc->S.StylePosition = 0;
-    if (dc->Path.open)
-    {
+    if (dc->Path.open) {
         const gdi::TPointD d = gdi::ToDeviceD(dc->S, x, y);
         (void)PathMoveTo(h, d.x, d.y);
     }
@@ -737,14 +807,13 @@ TRegionSet DeviceRect(const TGdiDC& dc, int l, int t, int r, int b)
 int CombineClip(TGdiDC& dc, const TRegionSet& region, int mode)
 {
     TRegionSet current = dc.S.Clip ? *dc.S.Clip : gdi::DeviceArea(dc);
-    switch (mode)
-    {
-        case RGN_AND: current.Intersect(region); break;
-        case RGN_OR: current.Unite(region); break;
-        case RGN_XOR: current.Xor(region); break;
-        case RGN_DIFF: current.Subtract(region); break;
-        case RGN_COPY: current = region; break;
-        default: return RGN_ERROR;
+    switch (mode) {
+    case RGN_AND: current.Intersect(region); break;
+    case RGN_OR: current.Unite(region); break;
+    case RGN_XOR: current.Xor(region); break;
+    case RGN_DIFF: current.Subtract(region); break;
+    case RGN_COPY: current = region; break;
+    default: return RGN_ERROR;
     }
     dc.S.Clip = std::move(current);
     dc.InvalidateClip();
@@ -759,25 +828,26 @@ namespace {
 int SelectClip(HDC h, HRGN region, int mode, TGdiOp op)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return RGN_ERROR;
+    if (dc == nullptr)
+        return RGN_ERROR;
     gdi::TRecordScope rec(*dc);
     const TGdiRegion* given = gdi::RegionOf(region);
-    if (rec && (region == nullptr || given != nullptr))
-    {
-        TGdiCall call = op == TGdiOp::SelectClipRgn
-                            ? gdi::TRecordScope::Call(op, {region != nullptr})
-                            : gdi::TRecordScope::Call(op, {mode, region != nullptr});
-        if (given != nullptr) call.Region = given->Set.Rects();
+    if (rec && (region == nullptr || given != nullptr)) {
+        TGdiCall call = op == TGdiOp::SelectClipRgn ? gdi::TRecordScope::Call(op, {region != nullptr})
+                                                    : gdi::TRecordScope::Call(op, {mode, region != nullptr});
+        if (given != nullptr)
+            call.Region = given->Set.Rects();
         rec.Put(std::move(call));
     }
-    if (region == nullptr)
-    {
-        if (mode != RGN_COPY) return RGN_ERROR;
+    if (region == nullptr) {
+        if (mode != RGN_COPY)
+            return RGN_ERROR;
         dc->S.Clip.reset();
         dc->InvalidateClip();
         return VisibleComplexity(*dc);
     }
-    if (given == nullptr) return RGN_ERROR;
+    if (given == nullptr)
+        return RGN_ERROR;
     return CombineClip(*dc, given->Set, mode);
 }
 
@@ -796,29 +866,34 @@ int ExtSelectClipRgn(HDC h, HRGN region, int mode)
 int IntersectClipRect(HDC h, int l, int t, int r, int b)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return RGN_ERROR;
+    if (dc == nullptr)
+        return RGN_ERROR;
     gdi::TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::IntersectClipRect, {l, t, r, b});
+    if (rec)
+        rec.Put(TGdiOp::IntersectClipRect, {l, t, r, b});
     return CombineClip(*dc, DeviceRect(*dc, l, t, r, b), RGN_AND);
 }
 
 int ExcludeClipRect(HDC h, int l, int t, int r, int b)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return RGN_ERROR;
+    if (dc == nullptr)
+        return RGN_ERROR;
     gdi::TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::ExcludeClipRect, {l, t, r, b});
+    if (rec)
+        rec.Put(TGdiOp::ExcludeClipRect, {l, t, r, b});
     return CombineClip(*dc, DeviceRect(*dc, l, t, r, b), RGN_DIFF);
 }
 
 int OffsetClipRgn(HDC h, int dx, int dy)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return RGN_ERROR;
+    if (dc == nullptr)
+        return RGN_ERROR;
     gdi::TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::OffsetClipRgn, {dx, dy});
-    if (dc->S.Clip)
-    {
+    if (rec)
+        rec.Put(TGdiOp::OffsetClipRgn, {dx, dy});
+    if (dc->S.Clip) {
         const POINT a = gdi::ToDevice(dc->S, POINT{0, 0});
         const POINT b = gdi::ToDevice(dc->S, POINT{dx, dy});
         dc->S.Clip->Translate(b.x - a.x, b.y - a.y);
@@ -830,11 +905,11 @@ int OffsetClipRgn(HDC h, int dx, int dy)
 int GetClipBox(HDC h, RECT* box)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || box == nullptr) return RGN_ERROR;
+    if (dc == nullptr || box == nullptr)
+        return RGN_ERROR;
     const TRegionSet& clip = gdi::EffectiveClip(*dc);
     const RECT r = clip.Box();
-    if (clip.Empty())
-    {
+    if (clip.Empty()) {
         *box = RECT{};
         return NULLREGION;
     }
@@ -848,8 +923,10 @@ int GetClipRgn(HDC h, HRGN region)
 {
     TGdiDC* dc = DcOf(h);
     TGdiRegion* r = gdi::RegionOf(region);
-    if (dc == nullptr || r == nullptr) return -1;
-    if (!dc->S.Clip) return 0;
+    if (dc == nullptr || r == nullptr)
+        return -1;
+    if (!dc->S.Clip)
+        return 0;
     r->Set = *dc->S.Clip;
     return 1;
 }
@@ -857,7 +934,8 @@ int GetClipRgn(HDC h, HRGN region)
 BOOL PtVisible(HDC h, int x, int y)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     const POINT p = gdi::ToSurface(*dc, POINT{x, y});
     return gdi::EffectiveClip(*dc).Contains(p.x, p.y) ? TRUE : FALSE;
 }
@@ -865,7 +943,8 @@ BOOL PtVisible(HDC h, int x, int y)
 BOOL RectVisible(HDC h, const RECT* rect)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || rect == nullptr) return FALSE;
+    if (dc == nullptr || rect == nullptr)
+        return FALSE;
     TRegionSet r = DeviceRect(*dc, rect->left, rect->top, rect->right, rect->bottom);
     r.Translate(dc->Origin.x, dc->Origin.y);
     r.Intersect(gdi::EffectiveClip(*dc));
@@ -875,9 +954,11 @@ BOOL RectVisible(HDC h, const RECT* rect)
 int SaveClipRgn(HDC h)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return 0;
+    if (dc == nullptr)
+        return 0;
     gdi::TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::SaveClipRgn, {});
+    if (rec)
+        rec.Put(TGdiOp::SaveClipRgn, {});
     dc->ClipStack.push_back(dc->S.Clip);
     return static_cast<int>(dc->ClipStack.size());
 }
@@ -885,9 +966,11 @@ int SaveClipRgn(HDC h)
 BOOL RestoreClipRgn(HDC h)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || dc->ClipStack.empty()) return FALSE;
+    if (dc == nullptr || dc->ClipStack.empty())
+        return FALSE;
     gdi::TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::RestoreClipRgn, {});
+    if (rec)
+        rec.Put(TGdiOp::RestoreClipRgn, {});
     dc->S.Clip = std::move(dc->ClipStack.back());
     dc->ClipStack.pop_back();
     dc->InvalidateClip();
@@ -899,39 +982,39 @@ BOOL RestoreClipRgn(HDC h)
 int GetDeviceCaps(HDC h, int index)
 {
     const TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return 0;
+    if (dc == nullptr)
+        return 0;
     // The device's size: its pixels, or the extent of a DC that has none.
     const RECT area = gdi::DcBounds(*dc);
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     const bool printer = dc->Technology == DT_RASPRINTER;
-    switch (index)
-    {
-        case DRIVERVERSION: return 0x4000;
-        case TECHNOLOGY: return dc->Technology;
-        case HORZSIZE: return static_cast<int>(static_cast<std::int64_t>(width) * 254 / (dc->LogPixels * 10));
-        case VERTSIZE: return static_cast<int>(static_cast<std::int64_t>(height) * 254 / (dc->LogPixelsY * 10));
-        case HORZRES: return width;
-        case VERTRES: return height;
-        case BITSPIXEL: return 32;
-        case PLANES: return 1;
-        case NUMBRUSHES:
-        case NUMPENS:
-        case NUMCOLORS: return -1;
-        case NUMFONTS: return 0;
-        case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
-        case LOGPIXELSX: return dc->LogPixels;
-        case LOGPIXELSY: return dc->LogPixelsY;
-        case SIZEPALETTE:
-        case NUMRESERVED: return 0;
-        case COLORRES: return 24;
-        case PHYSICALWIDTH: return printer ? dc->PhysicalSize.cx : 0;
-        case PHYSICALHEIGHT: return printer ? dc->PhysicalSize.cy : 0;
-        case PHYSICALOFFSETX: return printer ? dc->PhysicalOffset.x : 0;
-        case PHYSICALOFFSETY: return printer ? dc->PhysicalOffset.y : 0;
-        case VREFRESH: return printer ? 0 : 60;
-        case SHADEBLENDCAPS: return SB_CONST_ALPHA | SB_PIXEL_ALPHA | SB_PREMULT_ALPHA;
-        default: return 0;
+    switch (index) {
+    case DRIVERVERSION: return 0x4000;
+    case TECHNOLOGY: return dc->Technology;
+    case HORZSIZE: return static_cast<int>(static_cast<std::int64_t>(width) * 254 / (dc->LogPixels * 10));
+    case VERTSIZE: return static_cast<int>(static_cast<std::int64_t>(height) * 254 / (dc->LogPixelsY * 10));
+    case HORZRES: return width;
+    case VERTRES: return height;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case NUMBRUSHES:
+    case NUMPENS:
+    case NUMCOLORS: return -1;
+    case NUMFONTS: return 0;
+    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    case LOGPIXELSX: return dc->LogPixels;
+    case LOGPIXELSY: return dc->LogPixelsY;
+    case SIZEPALETTE:
+    case NUMRESERVED: return 0;
+    case COLORRES: return 24;
+    case PHYSICALWIDTH: return printer ? dc->PhysicalSize.cx : 0;
+    case PHYSICALHEIGHT: return printer ? dc->PhysicalSize.cy : 0;
+    case PHYSICALOFFSETX: return printer ? dc->PhysicalOffset.x : 0;
+    case PHYSICALOFFSETY: return printer ? dc->PhysicalOffset.y : 0;
+    case VREFRESH: return printer ? 0 : 60;
+    case SHADEBLENDCAPS: return SB_CONST_ALPHA | SB_PIXEL_ALPHA | SB_PREMULT_ALPHA;
+    default: return 0;
     }
 }
 
@@ -941,17 +1024,18 @@ bool GetDrawTarget(HDC h, TSurfaceView& surface, std::vector<RECT>& deviceClip, 
 {
     deviceClip.clear();
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return false;
+    if (dc == nullptr)
+        return false;
     gdi::TTarget t;
-    if (!gdi::DcTarget(*dc, t) || (t.bpp != 24 && t.bpp != 32)) return false;
+    if (!gdi::DcTarget(*dc, t) || (t.bpp != 24 && t.bpp != 32))
+        return false;
     surface.bits = t.row0;
     surface.width = t.width;
     surface.height = t.height;
     surface.stride = t.pitch;
     surface.bitsPerPixel = t.bpp;
     deviceOrigin = dc->Origin;
-    for (RECT r : gdi::EffectiveClip(*dc).Rects())
-    {
+    for (RECT r : gdi::EffectiveClip(*dc).Rects()) {
         OffsetRect(&r, -dc->Origin.x, -dc->Origin.y);
         deviceClip.push_back(r);
     }

@@ -21,35 +21,38 @@ int ScaleLength(int length, double scale)
     const double scaled = std::round(length * scale);
     const auto limit = static_cast<double>(TextCoordinateLimit);
     const int value = static_cast<int>(std::clamp(scaled, -limit, limit));
-    if (value == 0 && length != 0) return length < 0 ? -1 : 1;
+    if (value == 0 && length != 0)
+        return length < 0 ? -1 : 1;
     return value;
 }
 
 // The font a DC draws text with. Under a scaling mapping (MM_ANISOTROPIC with
 // unequal extents) the height and width of the selected font are logical
 // units, so a font of the device size stands in for it while the call runs.
-class TDrawFont
-{
+class TDrawFont {
 public:
     explicit TDrawFont(const TGdiDC& dc)
     {
         HFONT selected = dc.S.Font.Get() != nullptr ? dc.S.Font.Get() : GetStockFont(SYSTEM_FONT);
         font_ = selected;
-        if (IsIdentityScale(dc.S)) return;
+        if (IsIdentityScale(dc.S))
+            return;
         LOGFONTA d = FontDescription(selected);
-        if (d.lfHeight == 0)
-        {
+        if (d.lfHeight == 0) {
             TEXTMETRICA metrics{};
-            if (GetFontTextMetrics(selected, &metrics)) d.lfHeight = metrics.tmHeight;
+            if (GetFontTextMetrics(selected, &metrics))
+                d.lfHeight = metrics.tmHeight;
         }
         d.lfHeight = ScaleLength(d.lfHeight, std::fabs(static_cast<double>(dc.S.ViewportExt.cy) / dc.S.WindowExt.cy));
         d.lfWidth = ScaleLength(d.lfWidth, std::fabs(static_cast<double>(dc.S.ViewportExt.cx) / dc.S.WindowExt.cx));
         owned_ = CreateFontIndirectA(&d);
-        if (owned_ != nullptr) font_ = owned_;
+        if (owned_ != nullptr)
+            font_ = owned_;
     }
     ~TDrawFont()
     {
-        if (owned_ != nullptr) (void)DestroyFont(owned_);
+        if (owned_ != nullptr)
+            (void)DestroyFont(owned_);
     }
     TDrawFont(const TDrawFont&) = delete;
     TDrawFont& operator=(const TDrawFont&) = delete;
@@ -64,8 +67,7 @@ private:
 // takes: with a plain mapping logical coordinates and an offset to surface
 // pixels (or to device coordinates for paths); with a scaling mapping every
 // point, rectangle and length is mapped to device pixels first.
-class TDcText
-{
+class TDcText {
 public:
     TDcText(const TGdiDC& dc, bool forPath) : dc_(dc), font_(dc), scaled_(!IsIdentityScale(dc.S))
     {
@@ -78,8 +80,10 @@ public:
         const POINT position = scaled_ ? ToDevice(dc.S, dc.S.Position) : dc.S.Position;
         state.currentPosition = TTextPoint{position.x, position.y};
         POINT origin{0, 0};
-        if (!scaled_) origin = forPath ? ToDevice(dc.S, POINT{0, 0}) : ToSurface(dc, POINT{0, 0});
-        else if (!forPath) origin = dc.Origin;
+        if (!scaled_)
+            origin = forPath ? ToDevice(dc.S, POINT{0, 0}) : ToSurface(dc, POINT{0, 0});
+        else if (!forPath)
+            origin = dc.Origin;
         state.origin = TTextPoint{origin.x, origin.y};
     }
 
@@ -87,7 +91,8 @@ public:
     [[nodiscard]] POINT Point(int x, int y) const { return scaled_ ? ToDevice(dc_.S, POINT{x, y}) : POINT{x, y}; }
     [[nodiscard]] TTextRect Rect(const RECT& r) const
     {
-        if (!scaled_) return TTextRect{r.left, r.top, r.right, r.bottom};
+        if (!scaled_)
+            return TTextRect{r.left, r.top, r.right, r.bottom};
         const POINT a = ToDevice(dc_.S, POINT{r.left, r.top});
         const POINT b = ToDevice(dc_.S, POINT{r.right, r.bottom});
         return TTextRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -96,13 +101,13 @@ public:
     // not add up along the text.
     [[nodiscard]] const INT* Advances(const INT* dx, std::size_t count)
     {
-        if (!scaled_ || dx == nullptr) return dx;
+        if (!scaled_ || dx == nullptr)
+            return dx;
         const double sx = ScaleX(dc_.S, 1.0);
         advances_.resize(count);
         long long sum = 0;
         int previous = 0;
-        for (std::size_t i = 0; i < count; ++i)
-        {
+        for (std::size_t i = 0; i < count; ++i) {
             sum += dx[i];
             const auto at = static_cast<int>(std::clamp<double>(std::round(static_cast<double>(sum) * sx),
                                                                 -TextCoordinateLimit, TextCoordinateLimit));
@@ -120,7 +125,8 @@ public:
     // A device extent back in logical units (DrawText's measurements).
     [[nodiscard]] int LogicalHeight(int height) const
     {
-        return scaled_ ? ScaleLength(height, 1.0 / std::fabs(static_cast<double>(dc_.S.ViewportExt.cy) / dc_.S.WindowExt.cy))
+        return scaled_ ? ScaleLength(height,
+                                     1.0 / std::fabs(static_cast<double>(dc_.S.ViewportExt.cy) / dc_.S.WindowExt.cy))
                        : height;
     }
     [[nodiscard]] int LogicalWidth(int width) const
@@ -138,12 +144,13 @@ private:
 };
 
 // The DC's pixels and visible rectangles as the text engine takes them.
-struct TTextScope
-{
+struct TTextScope {
     explicit TTextScope(TGdiDC& dc) : scope(dc)
     {
-        if (!scope.Ok()) return;
-        for (const RECT& r : EffectiveClip(dc).Rects()) clip.push_back(TTextRect{r.left, r.top, r.right, r.bottom});
+        if (!scope.Ok())
+            return;
+        for (const RECT& r : EffectiveClip(dc).Rects())
+            clip.push_back(TTextRect{r.left, r.top, r.right, r.bottom});
         target.bits = scope.target.row0;
         target.width = scope.target.width;
         target.height = scope.target.height;
@@ -159,8 +166,7 @@ struct TTextScope
 };
 
 // Glyph outlines into the DC's open path (quadratic pieces become cubics).
-class TPathSink final : public TTextOutlineSink
-{
+class TPathSink final : public TTextOutlineSink {
 public:
     explicit TPathSink(HDC dc) : dc_(dc) {}
     void MoveTo(double x, double y) override
@@ -191,8 +197,7 @@ private:
 };
 
 // Takes outlines nowhere (for MoveAsText).
-class TNoSink final : public TTextOutlineSink
-{
+class TNoSink final : public TTextOutlineSink {
 public:
     void MoveTo(double, double) override {}
     void LineTo(double, double) override {}
@@ -204,8 +209,10 @@ public:
 template <class Char>
 std::basic_string_view<Char> View(const Char* text, long long count)
 {
-    if (text == nullptr) return {};
-    if (count < 0) return std::basic_string_view<Char>(text);
+    if (text == nullptr)
+        return {};
+    if (count < 0)
+        return std::basic_string_view<Char>(text);
     return std::basic_string_view<Char>(text, static_cast<std::size_t>(count));
 }
 
@@ -230,7 +237,8 @@ constexpr TGdiOp OpOf(TGdiOp ansi, TGdiOp wide)
 template <class Char>
 bool TextIntoPath(HDC h, TGdiDC& dc, int x, int y, std::basic_string_view<Char> text, const INT* dx)
 {
-    if (!dc.Path.open) return false;
+    if (!dc.Path.open)
+        return false;
     TDcText t(dc, true);
     const POINT p = t.Point(x, y);
     TPathSink sink(h);
@@ -244,7 +252,8 @@ bool TextIntoPath(HDC h, TGdiDC& dc, int x, int y, std::basic_string_view<Char> 
 template <class Char>
 void MoveAsText(TGdiDC& dc, int x, int y, std::basic_string_view<Char> text, const INT* dx)
 {
-    if ((dc.S.TextAlign & TA_UPDATECP) == 0) return;
+    if ((dc.S.TextAlign & TA_UPDATECP) == 0)
+        return;
     TDcText t(dc, true);
     const POINT p = t.Point(x, y);
     TNoSink sink;
@@ -256,22 +265,23 @@ template <class Char>
 BOOL TextOutAny(HDC h, int x, int y, std::basic_string_view<Char> text)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
-    if (rec)
-    {
+    if (rec) {
         TGdiCall call = TRecordScope::Call(OpOf<Char>(TGdiOp::TextOutA, TGdiOp::TextOutW), {x, y});
         PutText(call, text);
         rec.Put(std::move(call));
     }
-    if (TextIntoPath(h, *dc, x, y, text, nullptr)) return TRUE;
+    if (TextIntoPath(h, *dc, x, y, text, nullptr))
+        return TRUE;
     TTextScope scope(*dc);
-    if (!scope.scope.Ok())
-    {
+    if (!scope.scope.Ok()) {
         MoveAsText(*dc, x, y, text, nullptr);
         return TRUE;
     }
-    if (!scope.Ok()) return FALSE;
+    if (!scope.Ok())
+        return FALSE;
     TDcText t(*dc, false);
     const POINT p = t.Point(x, y);
     const bool ok = TextOutOnTarget(scope.target, t.state, p.x, p.y, text);
@@ -284,29 +294,33 @@ BOOL ExtTextOutAny(HDC h, int x, int y, UINT options, const RECT* rect, std::bas
                    const INT* dx)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
-    if (rec)
-    {
+    if (rec) {
         TGdiCall call = TRecordScope::Call(OpOf<Char>(TGdiOp::ExtTextOutA, TGdiOp::ExtTextOutW),
                                            {x, y, static_cast<LONG>(options)});
-        if (rect != nullptr) call.Args.insert(call.Args.end(), {rect->left, rect->top, rect->right, rect->bottom});
+        if (rect != nullptr)
+            call.Args.insert(call.Args.end(), {rect->left, rect->top, rect->right, rect->bottom});
         PutText(call, text);
-        if (dx != nullptr) call.Dx.assign(dx, dx + text.size());
+        if (dx != nullptr)
+            call.Dx.assign(dx, dx + text.size());
         rec.Put(std::move(call));
     }
-    if (TextIntoPath(h, *dc, x, y, text, dx)) return TRUE;
+    if (TextIntoPath(h, *dc, x, y, text, dx))
+        return TRUE;
     TTextScope scope(*dc);
-    if (!scope.scope.Ok())
-    {
+    if (!scope.scope.Ok()) {
         MoveAsText(*dc, x, y, text, dx);
         return TRUE;
     }
-    if (!scope.Ok()) return FALSE;
+    if (!scope.Ok())
+        return FALSE;
     TDcText t(*dc, false);
     const POINT p = t.Point(x, y);
     TTextRect r{};
-    if (rect != nullptr) r = t.Rect(*rect);
+    if (rect != nullptr)
+        r = t.Rect(*rect);
     const bool ok = ExtTextOutOnTarget(scope.target, t.state, p.x, p.y, options, rect != nullptr ? &r : nullptr, text,
                                        t.Advances(dx, text.size()));
     t.StorePosition(*dc);
@@ -317,12 +331,13 @@ template <class Char>
 int DrawTextAny(HDC h, std::basic_string_view<Char> text, RECT* rect, UINT format)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || rect == nullptr) return 0;
+    if (dc == nullptr || rect == nullptr)
+        return 0;
     TRecordScope rec(*dc);
-    if (rec)
-    {
-        TGdiCall call = TRecordScope::Call(OpOf<Char>(TGdiOp::DrawTextA, TGdiOp::DrawTextW),
-                                           {rect->left, rect->top, rect->right, rect->bottom, static_cast<LONG>(format)});
+    if (rec) {
+        TGdiCall call =
+            TRecordScope::Call(OpOf<Char>(TGdiOp::DrawTextA, TGdiOp::DrawTextW),
+                               {rect->left, rect->top, rect->right, rect->bottom, static_cast<LONG>(format)});
         PutText(call, text);
         rec.Put(std::move(call));
     }
@@ -330,18 +345,15 @@ int DrawTextAny(HDC h, std::basic_string_view<Char> text, RECT* rect, UINT forma
     TTextRect r = t.Rect(*rect);
     int height = 0;
     TTextScope scope(*dc);
-    if ((format & DT_CALCRECT) != 0 || !scope.scope.Ok())
-    {
+    if ((format & DT_CALCRECT) != 0 || !scope.scope.Ok()) {
         // Measuring, or nothing to paint: the height (and the rectangle) only.
         height = DrawTextOnTarget(nullptr, t.state, text, r, format);
-    }
-    else
-    {
-        if (!scope.Ok()) return 0;
+    } else {
+        if (!scope.Ok())
+            return 0;
         height = DrawTextOnTarget(&scope.target, t.state, text, r, format);
     }
-    if ((format & DT_CALCRECT) != 0)
-    {
+    if ((format & DT_CALCRECT) != 0) {
         rect->right = static_cast<LONG>(static_cast<std::int64_t>(rect->left) + t.LogicalWidth(r.right - r.left));
         rect->bottom = static_cast<LONG>(static_cast<std::int64_t>(rect->top) + t.LogicalHeight(r.bottom - r.top));
     }
@@ -361,7 +373,8 @@ template <class Char>
 BOOL ExtentAny(HDC h, std::basic_string_view<Char> text, SIZE* size)
 {
     const TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || size == nullptr) return FALSE;
+    if (dc == nullptr || size == nullptr)
+        return FALSE;
     const TTextSize s = MeasureText(MeasuringState(*dc), text);
     *size = SIZE{s.cx, s.cy};
     return TRUE;
@@ -384,8 +397,7 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const cha
     return ExtTextOutAny(dc, x, y, options, rect, View(text, count), dx);
 }
 
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, UINT count,
-                 const INT* dx)
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, UINT count, const INT* dx)
 {
     return ExtTextOutAny(dc, x, y, options, rect, View(text, count), dx);
 }
@@ -413,11 +425,13 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size)
 BOOL GetTextExtentExPointA(HDC h, const char* text, int count, int maxExtent, int* fit, int* extents, SIZE* size)
 {
     const TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     TTextSize s{};
     if (!MeasureTextEx(MeasuringState(*dc), View(text, count < 0 ? 0 : count), maxExtent, fit, extents, &s))
         return FALSE;
-    if (size != nullptr) *size = SIZE{s.cx, s.cy};
+    if (size != nullptr)
+        *size = SIZE{s.cx, s.cy};
     return TRUE;
 }
 
@@ -436,13 +450,15 @@ BOOL GetTextMetricsW(HDC h, TEXTMETRICW* metrics)
 BOOL GetCharWidth32A(HDC h, UINT first, UINT last, INT* widths)
 {
     const TGdiDC* dc = DcOf(h);
-    return dc != nullptr && widths != nullptr && GetFontCharWidthsA(dc->S.Font.Get(), first, last, widths) ? TRUE : FALSE;
+    return dc != nullptr && widths != nullptr && GetFontCharWidthsA(dc->S.Font.Get(), first, last, widths) ? TRUE
+                                                                                                           : FALSE;
 }
 
 BOOL GetCharWidth32W(HDC h, UINT first, UINT last, INT* widths)
 {
     const TGdiDC* dc = DcOf(h);
-    return dc != nullptr && widths != nullptr && GetFontCharWidthsW(dc->S.Font.Get(), first, last, widths) ? TRUE : FALSE;
+    return dc != nullptr && widths != nullptr && GetFontCharWidthsW(dc->S.Font.Get(), first, last, widths) ? TRUE
+                                                                                                           : FALSE;
 }
 
 int GetTextFaceA(HDC h, int count, char* faceName)

@@ -21,10 +21,8 @@
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int count);
 BOOL TextOutW(HDC dc, int x, int y, const char16_t* text, int count);
 // ETO_OPAQUE and ETO_CLIPPED with `rect`; `dx` replaces the advances.
-BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT count,
-                 const INT* dx);
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, UINT count,
-                 const INT* dx);
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT count, const INT* dx);
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const char16_t* text, UINT count, const INT* dx);
 // A count of -1 means a zero-terminated text. Returns the text height (see
 // DrawTextOnTarget); DT_CALCRECT only measures into `rect`.
 int DrawTextA(HDC dc, const char* text, int count, RECT* rect, UINT format);

@@ -24,8 +24,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The pen's painters for one call: strokes, and the gaps of styled cosmetic
 // lines in OPAQUE mode.
-struct TPenPaint
-{
+struct TPenPaint {
     TPenUse pen;
     TPainter on;
     TPainter off;
@@ -36,10 +35,10 @@ TPenPaint PreparePenPaint(TDrawScope& scope)
 {
     TPenPaint p;
     p.pen = PreparePen(scope.dc);
-    if (p.pen.null) return p;
+    if (p.pen.null)
+        return p;
     p.on = TPainter(scope.target, ColorToPixel(scope.target, p.pen.color), scope.dc.S.Rop2);
-    if (p.pen.cosmetic && !p.pen.style.Solid() && scope.dc.S.BkMode == OPAQUE)
-    {
+    if (p.pen.cosmetic && !p.pen.style.Solid() && scope.dc.S.BkMode == OPAQUE) {
         p.off = TPainter(scope.target, ColorToPixel(scope.target, Resolve(scope.dc.S.BkColor)), scope.dc.S.Rop2);
         p.hasOff = true;
     }
@@ -53,7 +52,8 @@ void PaintSet(const TRegionSet& set, const TClip& clip, const TPainter& painter)
     int n = 0;
     const pixman_box32_t* b = pixman_region32_rectangles(set.Raw(), &n);
     for (int i = 0; i < n; ++i)
-        for (int y = b[i].y1; y < b[i].y2; ++y) sink.Span(y, b[i].x1, b[i].x2);
+        for (int y = b[i].y1; y < b[i].y2; ++y)
+            sink.Span(y, b[i].x1, b[i].x2);
 }
 
 TRegionSet RowsToSet(const TRows& rows, TRowPart part)
@@ -72,8 +72,7 @@ void CosmeticPolyline(const TDrawScope& scope, TPenPaint& pp, const std::vector<
     TSpanSink off(scope.clip, pp.off);
     const std::size_t n = pts.size();
     const std::size_t segments = closed ? n : (n == 0 ? 0 : n - 1);
-    for (std::size_t i = 0; i < segments; ++i)
-    {
+    for (std::size_t i = 0; i < segments; ++i) {
         const POINT a = pts[i];
         const POINT b = pts[(i + 1) % n];
         RasterLine(a.x, a.y, b.x, b.y, false, scope.clip.Extents(), &style, on, pp.hasOff ? &off : nullptr);
@@ -99,21 +98,22 @@ void WideContours(const TPenUse& pen, const std::vector<TPointD>& centres, bool 
     style.endCap = pen.endCap;
     style.join = pen.join;
     style.miterLimit = miterLimit;
-    if (pen.dashes.empty())
-    {
+    if (pen.dashes.empty()) {
         StrokeOutline(centres, closed, style, contours);
         return;
     }
     std::vector<std::vector<TPointD>> pieces;
     (void)DashPolyline(centres, closed, pen.dashes, 0, pieces, window);
-    for (const auto& piece : pieces) StrokeOutline(piece, false, style, contours);
+    for (const auto& piece : pieces)
+        StrokeOutline(piece, false, style, contours);
 }
 
 std::vector<TPointD> Centres(const std::vector<POINT>& pts)
 {
     std::vector<TPointD> c;
     c.reserve(pts.size());
-    for (const POINT& p : pts) c.push_back(TPointD{p.x + 0.5, p.y + 0.5});
+    for (const POINT& p : pts)
+        c.push_back(TPointD{p.x + 0.5, p.y + 0.5});
     return c;
 }
 
@@ -132,12 +132,11 @@ TRegionSet WideSet(const TDrawScope& scope, const std::vector<std::vector<TFixPo
 
 // Strokes a polyline of surface points with the pen: cosmetic rules or a
 // wide stroke. `style` carries the dash phase of cosmetic pens.
-void StrokePoints(const TDrawScope& scope, TPenPaint& pp, const std::vector<POINT>& pts, bool closed,
-                  TLineStyle& style)
+void StrokePoints(const TDrawScope& scope, TPenPaint& pp, const std::vector<POINT>& pts, bool closed, TLineStyle& style)
 {
-    if (pp.pen.null || pts.empty()) return;
-    if (pp.pen.cosmetic)
-    {
+    if (pp.pen.null || pts.empty())
+        return;
+    if (pp.pen.cosmetic) {
         CosmeticPolyline(scope, pp, pts, closed, style);
         return;
     }
@@ -151,7 +150,8 @@ std::vector<POINT> SurfacePoints(const TGdiDC& dc, const POINT* pts, std::size_t
 {
     std::vector<POINT> out;
     out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back(ToSurface(dc, pts[i]));
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(ToSurface(dc, pts[i]));
     return out;
 }
 
@@ -159,13 +159,13 @@ std::vector<TPointD> DevicePoints(const TGdiDC& dc, const POINT* pts, std::size_
 {
     std::vector<TPointD> out;
     out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back(ToDeviceD(dc.S, pts[i].x, pts[i].y));
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(ToDeviceD(dc.S, pts[i].x, pts[i].y));
     return out;
 }
 
 // A box in surface pixels, normalised so that left <= right and top <= bottom.
-struct TBox
-{
+struct TBox {
     std::int64_t l, t, r, b;
 };
 
@@ -184,22 +184,22 @@ TBox SurfaceBox(const TGdiDC& dc, int l, int t, int r, int b)
 std::vector<POINT> OrderByAngle(const std::vector<TSpan>& spans, std::int64_t cx2, std::int64_t cy2, double startAngle,
                                 bool clockwise)
 {
-    struct TItem
-    {
+    struct TItem {
         double angle;
         double distance;
         POINT p;
     };
     std::vector<TItem> items;
     for (const TSpan& s : spans)
-        for (int x = s.x0; x < s.x1; ++x)
-        {
+        for (int x = s.x0; x < s.x1; ++x) {
             const double vx = static_cast<double>(2 * static_cast<std::int64_t>(x) + 1 - cx2);
             const double vy = static_cast<double>(cy2 - (2 * static_cast<std::int64_t>(s.y) + 1));
             double a = std::atan2(vy, vx) - startAngle;
-            if (clockwise) a = -a;
+            if (clockwise)
+                a = -a;
             a = std::fmod(a, 2 * kPi);
-            if (a < 0) a += 2 * kPi;
+            if (a < 0)
+                a += 2 * kPi;
             items.push_back(TItem{a, vx * vx + vy * vy, POINT{x, s.y}});
         }
     std::sort(items.begin(), items.end(), [](const TItem& a, const TItem& b) {
@@ -207,7 +207,8 @@ std::vector<POINT> OrderByAngle(const std::vector<TSpan>& spans, std::int64_t cx
     });
     std::vector<POINT> out;
     out.reserve(items.size());
-    for (const TItem& i : items) out.push_back(i.p);
+    for (const TItem& i : items)
+        out.push_back(i.p);
     return out;
 }
 
@@ -216,11 +217,12 @@ void PaintStyledPixels(const TDrawScope& scope, TPenPaint& pp, const std::vector
 {
     TSpanSink on(scope.clip, pp.on);
     TSpanSink off(scope.clip, pp.off);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-    {
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
         const POINT p = pixels[i];
-        if (style.On(static_cast<std::int64_t>(i))) on.Span(p.y, p.x, p.x + 1);
-        else if (pp.hasOff) off.Span(p.y, p.x, p.x + 1);
+        if (style.On(static_cast<std::int64_t>(i)))
+            on.Span(p.y, p.x, p.x + 1);
+        else if (pp.hasOff)
+            off.Span(p.y, p.x, p.x + 1);
     }
     style.position += static_cast<std::int64_t>(pixels.size());
 }
@@ -231,8 +233,7 @@ void RowWindow(const TDrawScope& scope, const TBox& box, bool whole, int& top, i
 {
     top = scope.clip.Extents().y1;
     bottom = scope.clip.Extents().y2;
-    if (whole && box.b - box.t <= (1 << 16))
-    {
+    if (whole && box.b - box.t <= (1 << 16)) {
         top = static_cast<int>(box.t);
         bottom = static_cast<int>(box.b);
     }
@@ -242,8 +243,7 @@ void ColumnWindow(const TDrawScope& scope, const TBox& box, bool whole, int& lef
 {
     left = scope.clip.Extents().x1;
     right = scope.clip.Extents().x2;
-    if (whole && box.r - box.l <= (1 << 16))
-    {
+    if (whole && box.r - box.l <= (1 << 16)) {
         left = static_cast<int>(box.l);
         right = static_cast<int>(box.r);
     }
@@ -256,20 +256,14 @@ bool HasArea(const TBox& b)
 
 // ===== Shapes with an outline and an interior ==============================
 
-enum class TShape
-{
-    Rect,
-    Ellipse,
-    RoundRect
-};
+enum class TShape { Rect, Ellipse, RoundRect };
 
 TRows ShapeRows(TShape shape, const TBox& b, std::int64_t cw, std::int64_t ch, int top, int bottom)
 {
-    switch (shape)
-    {
-        case TShape::Rect: return RectRows(b.l, b.t, b.r, b.b, top, bottom);
-        case TShape::Ellipse: return EllipseRows(b.l, b.t, b.r, b.b, top, bottom);
-        default: return RoundRectRows(b.l, b.t, b.r, b.b, cw, ch, top, bottom);
+    switch (shape) {
+    case TShape::Rect: return RectRows(b.l, b.t, b.r, b.b, top, bottom);
+    case TShape::Ellipse: return EllipseRows(b.l, b.t, b.r, b.b, top, bottom);
+    default: return RoundRectRows(b.l, b.t, b.r, b.b, cw, ch, top, bottom);
     }
 }
 
@@ -282,13 +276,11 @@ std::vector<TPointD> ShapeCentreLine(TShape shape, const TBox& b, std::int64_t c
     const double r = static_cast<double>(b.r) - 0.5 - inset;
     const double bt = static_cast<double>(b.b) - 0.5 - inset;
     std::vector<TPointD> pts;
-    if (shape == TShape::Rect || (shape == TShape::RoundRect && (cw < 2 || ch < 2)))
-    {
+    if (shape == TShape::Rect || (shape == TShape::RoundRect && (cw < 2 || ch < 2))) {
         pts = {{l, t}, {r, t}, {r, bt}, {l, bt}};
         return pts;
     }
-    if (shape == TShape::Ellipse)
-    {
+    if (shape == TShape::Ellipse) {
         FlattenEllipse((l + r) / 2, (t + bt) / 2, std::max(0.0, (r - l) / 2), std::max(0.0, (bt - t) / 2), pts);
         return pts;
     }
@@ -300,12 +292,10 @@ std::vector<TPointD> ShapeCentreLine(TShape shape, const TBox& b, std::int64_t c
     // Corners counter-clockwise on screen starting with the top-right one;
     // each takes its quarter of the flattened ellipse.
     const TPointD centres[4] = {{r - rx, t + ry}, {l + rx, t + ry}, {l + rx, bt - ry}, {r - rx, bt - ry}};
-    for (int c = 0; c < 4; ++c)
-    {
+    for (int c = 0; c < 4; ++c) {
         const std::size_t from = n * static_cast<std::size_t>(c) / 4;
         const std::size_t to = n * static_cast<std::size_t>(c + 1) / 4;
-        for (std::size_t i = from; i <= to; ++i)
-        {
+        for (std::size_t i = from; i <= to; ++i) {
             const TPointD q = quarter[i % n];
             pts.push_back(TPointD{centres[c].x + q.x, centres[c].y + q.y});
         }
@@ -316,57 +306,51 @@ std::vector<TPointD> ShapeCentreLine(TShape shape, const TBox& b, std::int64_t c
 void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int ch)
 {
     TDrawScope scope(dc);
-    if (!scope.Ok()) return;
+    if (!scope.Ok())
+        return;
     TBox box = SurfaceBox(dc, l, t, r, b);
-    if (shape == TShape::RoundRect)
-    {
+    if (shape == TShape::RoundRect) {
         cw = static_cast<int>(std::lround(ScaleX(dc.S, cw)));
-        ch = static_cast<int>(std::lround(std::fabs(static_cast<double>(ToDevice(dc.S, POINT{0, ch}).y -
-                                                                         ToDevice(dc.S, POINT{0, 0}).y))));
+        ch = static_cast<int>(std::lround(
+            std::fabs(static_cast<double>(ToDevice(dc.S, POINT{0, ch}).y - ToDevice(dc.S, POINT{0, 0}).y))));
     }
     TPenPaint pp = PreparePenPaint(scope);
     TBrushUse brush;
     const bool filled = PrepareBrush(dc, scope.target, nullptr, dc.S.Rop2, brush);
-    if (pp.pen.null)
-    {
+    if (pp.pen.null) {
         // Without a pen the fill covers what the outline would have, less the
         // right column and bottom row.
         --box.r;
         --box.b;
-        if (!filled || !HasArea(box)) return;
+        if (!filled || !HasArea(box))
+            return;
         TSpanSink sink(scope.clip, brush.painter);
         EmitRows(ShapeRows(shape, box, cw, ch, scope.clip.Extents().y1, scope.clip.Extents().y2), TRowPart::All, sink);
         return;
     }
-    if (!HasArea(box)) return;
-    if (pp.pen.cosmetic)
-    {
+    if (!HasArea(box))
+        return;
+    if (pp.pen.cosmetic) {
         const bool styled = !pp.pen.style.Solid();
         int top = 0;
         int bottom = 0;
         RowWindow(scope, box, styled, top, bottom);
         const TRows rows = ShapeRows(shape, box, cw, ch, top, bottom);
-        if (filled)
-        {
+        if (filled) {
             TSpanSink sink(scope.clip, brush.painter);
             EmitRows(rows, TRowPart::Interior, sink);
         }
-        if (!styled)
-        {
+        if (!styled) {
             TSpanSink sink(scope.clip, pp.on);
             EmitRows(rows, TRowPart::Ring, sink);
-        }
-        else if (shape == TShape::Rect)
-        {
+        } else if (shape == TShape::Rect) {
             const std::vector<POINT> corners{{static_cast<LONG>(box.l), static_cast<LONG>(box.t)},
                                              {static_cast<LONG>(box.r - 1), static_cast<LONG>(box.t)},
                                              {static_cast<LONG>(box.r - 1), static_cast<LONG>(box.b - 1)},
                                              {static_cast<LONG>(box.l), static_cast<LONG>(box.b - 1)}};
             TLineStyle style = pp.pen.style;
             CosmeticPolyline(scope, pp, corners, true, style);
-        }
-        else
-        {
+        } else {
             TSpanList ring;
             EmitRows(rows, TRowPart::Ring, ring);
             // Only the columns that can show are ordered: the ring of a shape
@@ -390,8 +374,7 @@ void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int
     const TWindowD window = StrokeWindow(scope.clip, pp.pen.width);
     WideContours(pp.pen, ShapeCentreLine(shape, box, cw, ch, inset), true, dc.S.MiterLimit, contours, &window);
     const TRegionSet stroke = WideSet(scope, contours);
-    if (filled)
-    {
+    if (filled) {
         TRegionSet inside =
             RowsToSet(ShapeRows(shape, box, cw, ch, scope.clip.Extents().y1, scope.clip.Extents().y2), TRowPart::All);
         inside.Subtract(stroke);
@@ -404,8 +387,7 @@ void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int
 
 // A box and two radials in doubled surface coordinates (so that pixel centres
 // and the box centre are integers); y points up.
-struct TSweep
-{
+struct TSweep {
     std::int64_t cx2, cy2;  // doubled centre
     std::int64_t sx, sy;    // start direction
     std::int64_t ex, ey;    // end direction
@@ -413,12 +395,15 @@ struct TSweep
 
     [[nodiscard]] bool Contains(std::int64_t vx, std::int64_t vy) const
     {
-        if (full || (vx == 0 && vy == 0)) return true;
+        if (full || (vx == 0 && vy == 0))
+            return true;
         const std::int64_t c = sx * ey - sy * ex;
         const std::int64_t fromStart = sx * vy - sy * vx;
         const std::int64_t toEnd = vx * ey - vy * ex;
-        if (c > 0) return fromStart >= 0 && toEnd >= 0;
-        if (c < 0) return fromStart >= 0 || toEnd >= 0;
+        if (c > 0)
+            return fromStart >= 0 && toEnd >= 0;
+        if (c < 0)
+            return fromStart >= 0 || toEnd >= 0;
         return fromStart >= 0;  // a half turn
     }
     [[nodiscard]] bool ContainsPixel(int x, int y) const
@@ -436,10 +421,11 @@ TSweep MakeSweep(const TBox& b, POINT s, POINT e, bool clockwise)
     w.sy = w.cy2 - 2 * static_cast<std::int64_t>(s.y);
     w.ex = 2 * static_cast<std::int64_t>(e.x) - w.cx2;
     w.ey = w.cy2 - 2 * static_cast<std::int64_t>(e.y);
-    if (w.sx == 0 && w.sy == 0) w.sx = 1;
-    if (w.ex == 0 && w.ey == 0) w.ex = 1;
-    if (clockwise)
-    {
+    if (w.sx == 0 && w.sy == 0)
+        w.sx = 1;
+    if (w.ex == 0 && w.ey == 0)
+        w.ex = 1;
+    if (clockwise) {
         std::swap(w.sx, w.ex);
         std::swap(w.sy, w.ey);
     }
@@ -458,9 +444,9 @@ TPointD RadialPoint(const TBox& b, POINT through)
     const double ry = std::max(0.0, static_cast<double>(b.b - b.t - 1) / 2);
     double ux = through.x - cx;
     double uy = through.y - cy;
-    if (ux == 0 && uy == 0) ux = 1;
-    if (rx == 0 || ry == 0)
-    {
+    if (ux == 0 && uy == 0)
+        ux = 1;
+    if (rx == 0 || ry == 0) {
         const double len = std::hypot(ux, uy);
         return TPointD{cx + (rx == 0 ? 0 : ux / len * rx), cy + (ry == 0 ? 0 : uy / len * ry)};
     }
@@ -481,13 +467,11 @@ POINT RadialPixel(const TBox& b, POINT through, const TSweep& sweep)
     POINT best{};
     bool found = false;
     for (double x : xs)
-        for (double y : ys)
-        {
+        for (double y : ys) {
             const auto cx = std::clamp<std::int64_t>(static_cast<std::int64_t>(x), b.l, b.r - 1);
             const auto cy = std::clamp<std::int64_t>(static_cast<std::int64_t>(y), b.t, b.b - 1);
             const POINT c{static_cast<LONG>(cx), static_cast<LONG>(cy)};
-            if (!found || (sweep.ContainsPixel(c.x, c.y) && !sweep.ContainsPixel(best.x, best.y)))
-            {
+            if (!found || (sweep.ContainsPixel(c.x, c.y) && !sweep.ContainsPixel(best.x, best.y))) {
                 best = c;
                 found = true;
             }
@@ -513,17 +497,16 @@ template <class Keep>
 std::vector<TSpan> FilterSpans(const std::vector<TSpan>& spans, int left, int right, Keep&& keep)
 {
     std::vector<TSpan> out;
-    for (const TSpan& whole : spans)
-    {
+    for (const TSpan& whole : spans) {
         const TSpan s{whole.y, std::max(whole.x0, left), std::min(whole.x1, right)};
-        if (s.x0 >= s.x1) continue;
+        if (s.x0 >= s.x1)
+            continue;
         int run = s.x0;
-        for (int x = s.x0; x <= s.x1; ++x)
-        {
+        for (int x = s.x0; x <= s.x1; ++x) {
             const bool in = x < s.x1 && keep(x, s.y);
-            if (!in)
-            {
-                if (run < x) out.push_back(TSpan{s.y, run, x});
+            if (!in) {
+                if (run < x)
+                    out.push_back(TSpan{s.y, run, x});
                 run = x + 1;
             }
         }
@@ -547,27 +530,24 @@ std::vector<POINT> LinePixels(POINT a, POINT b, const pixman_box32_t& bounds)
     std::vector<POINT> out;
     // Spans come in drawing order; within a span the direction follows the line.
     const bool leftwards = b.x < a.x;
-    for (const TSpan& s : spans)
-    {
+    for (const TSpan& s : spans) {
         if (leftwards)
-            for (int x = s.x1 - 1; x >= s.x0; --x) out.push_back(POINT{x, s.y});
+            for (int x = s.x1 - 1; x >= s.x0; --x)
+                out.push_back(POINT{x, s.y});
         else
-            for (int x = s.x0; x < s.x1; ++x) out.push_back(POINT{x, s.y});
+            for (int x = s.x0; x < s.x1; ++x)
+                out.push_back(POINT{x, s.y});
     }
     return out;
 }
 
-enum class TArcKind
-{
-    Arc,
-    Pie,
-    Chord
-};
+enum class TArcKind { Arc, Pie, Chord };
 
 void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 {
     TDrawScope scope(dc);
-    if (!scope.Ok()) return;
+    if (!scope.Ok())
+        return;
     TBox box = SurfaceBox(dc, l, t, r, b);
     const POINT s = ToSurface(dc, POINT{xs, ys});
     const POINT e = ToSurface(dc, POINT{xe, ye});
@@ -575,21 +555,24 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
     TPenPaint pp = PreparePenPaint(scope);
     TBrushUse brush;
     const bool filled = kind != TArcKind::Arc && PrepareBrush(dc, scope.target, nullptr, dc.S.Rop2, brush);
-    if (pp.pen.null)
-    {
-        if (kind == TArcKind::Arc || !filled) return;
+    if (pp.pen.null) {
+        if (kind == TArcKind::Arc || !filled)
+            return;
         --box.r;
         --box.b;
     }
-    if (!HasArea(box)) return;
+    if (!HasArea(box))
+        return;
     const TSweep sweep = MakeSweep(box, s, e, clockwise);
     const TPointD ps = RadialPoint(box, s);
     const TPointD pe = RadialPoint(box, e);
     // Inside the figure: the sector for a pie, the arc's side of the chord
     // for a chord.
     auto inside = [&](int x, int y) {
-        if (kind == TArcKind::Pie) return sweep.ContainsPixel(x, y);
-        if (sweep.full) return true;
+        if (kind == TArcKind::Pie)
+            return sweep.ContainsPixel(x, y);
+        if (sweep.full)
+            return true;
         const TPointD from = clockwise ? pe : ps;
         const TPointD to = clockwise ? ps : pe;
         // With y growing downwards the arc lies where this cross product is
@@ -606,8 +589,7 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
     int right = 0;
     ColumnWindow(scope, box, styled, left, right);
 
-    if (pp.pen.null)
-    {
+    if (pp.pen.null) {
         TSpanList all;
         EmitRows(rows, TRowPart::All, all);
         PaintSet(TRegionSet::FromSpans(FilterSpans(all.spans, left, right, inside)), scope.clip, brush.painter);
@@ -617,32 +599,27 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
     const POINT centre = CentrePixel(box);
     const POINT sp = RadialPixel(box, clockwise ? e : s, sweep);
     const POINT ep = RadialPixel(box, clockwise ? s : e, sweep);
-    if (pp.pen.cosmetic)
-    {
+    if (pp.pen.cosmetic) {
         TSpanList ring;
         EmitRows(rows, TRowPart::Ring, ring);
-        const std::vector<TSpan> arc = FilterSpans(ring.spans, left, right, [&](int x, int y) { return sweep.ContainsPixel(x, y); });
+        const std::vector<TSpan> arc =
+            FilterSpans(ring.spans, left, right, [&](int x, int y) { return sweep.ContainsPixel(x, y); });
         std::vector<TSpan> outline = arc;
-        if (!sweep.full && kind == TArcKind::Pie)
-        {
+        if (!sweep.full && kind == TArcKind::Pie) {
             LineSpans(ep, centre, scope.clip.Extents(), outline);
             LineSpans(centre, sp, scope.clip.Extents(), outline);
-        }
-        else if (!sweep.full && kind == TArcKind::Chord)
-        {
+        } else if (!sweep.full && kind == TArcKind::Chord) {
             LineSpans(ep, sp, scope.clip.Extents(), outline);
         }
         const TRegionSet pen = TRegionSet::FromSpans(outline);
-        if (filled)
-        {
+        if (filled) {
             TSpanList interior;
             EmitRows(rows, TRowPart::Interior, interior);
             TRegionSet fill = TRegionSet::FromSpans(FilterSpans(interior.spans, left, right, inside));
             fill.Subtract(pen);
             PaintSet(fill, scope.clip, brush.painter);
         }
-        if (!styled)
-        {
+        if (!styled) {
             PaintSet(pen, scope.clip, pp.on);
             return;
         }
@@ -650,14 +627,14 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
         // straight lines back to it.
         std::vector<POINT> ordered = OrderByAngle(
             arc, sweep.cx2, sweep.cy2, std::atan2(static_cast<double>(sweep.sy), static_cast<double>(sweep.sx)), false);
-        if (!sweep.full && kind == TArcKind::Pie)
-        {
-            for (POINT p : LinePixels(ep, centre, scope.clip.Extents())) ordered.push_back(p);
-            for (POINT p : LinePixels(centre, sp, scope.clip.Extents())) ordered.push_back(p);
-        }
-        else if (!sweep.full && kind == TArcKind::Chord)
-        {
-            for (POINT p : LinePixels(ep, sp, scope.clip.Extents())) ordered.push_back(p);
+        if (!sweep.full && kind == TArcKind::Pie) {
+            for (POINT p : LinePixels(ep, centre, scope.clip.Extents()))
+                ordered.push_back(p);
+            for (POINT p : LinePixels(centre, sp, scope.clip.Extents()))
+                ordered.push_back(p);
+        } else if (!sweep.full && kind == TArcKind::Chord) {
+            for (POINT p : LinePixels(ep, sp, scope.clip.Extents()))
+                ordered.push_back(p);
         }
         TLineStyle style = pp.pen.style;
         PaintStyledPixels(scope, pp, ordered, style);
@@ -672,14 +649,15 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
     const double ry = std::max(0.0, static_cast<double>(box.b - box.t - 1) / 2 - inset);
     const double a0 = std::atan2(static_cast<double>(sweep.sy), static_cast<double>(sweep.sx));
     double a1 = std::atan2(static_cast<double>(sweep.ey), static_cast<double>(sweep.ex));
-    while (a1 <= a0) a1 += 2 * kPi;
-    if (sweep.full) a1 = a0 + 2 * kPi;
+    while (a1 <= a0)
+        a1 += 2 * kPi;
+    if (sweep.full)
+        a1 = a0 + 2 * kPi;
     std::vector<TPointD> full;
     FlattenEllipse(0, 0, std::max(rx, 1.0), std::max(ry, 1.0), full);
     const int n = std::max(2, static_cast<int>(std::ceil(static_cast<double>(full.size()) * (a1 - a0) / (2 * kPi))));
     std::vector<TPointD> line;
-    for (int i = 0; i <= n; ++i)
-    {
+    for (int i = 0; i <= n; ++i) {
         // Parametric angles matching the geometric radial angles.
         const double a = a0 + (a1 - a0) * i / n;
         const double ux = std::cos(a);
@@ -688,21 +666,17 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
         line.push_back(TPointD{cx + k * ux, cy + k * uy});
     }
     bool closed = false;
-    if (kind == TArcKind::Pie && !sweep.full)
-    {
+    if (kind == TArcKind::Pie && !sweep.full) {
         line.push_back(TPointD{cx, cy});
         closed = true;
-    }
-    else if (kind != TArcKind::Arc)
-    {
+    } else if (kind != TArcKind::Arc) {
         closed = true;
     }
     std::vector<std::vector<TFixPoint>> contours;
     const TWindowD window = StrokeWindow(scope.clip, pp.pen.width);
     WideContours(pp.pen, line, closed, dc.S.MiterLimit, contours, &window);
     const TRegionSet stroke = WideSet(scope, contours);
-    if (filled)
-    {
+    if (filled) {
         TSpanList all;
         EmitRows(rows, TRowPart::All, all);
         TRegionSet fill = TRegionSet::FromSpans(FilterSpans(all.spans, left, right, inside));
@@ -726,20 +700,19 @@ std::vector<TPointD> ArcPathPoints(const TGdiDC& dc, int l, int t, int r, int b,
     double a0 = std::atan2(cy - s.y, s.x - cx);
     double a1 = std::atan2(cy - e.y, e.x - cx);
     const bool clockwise = dc.S.ArcDirection == AD_CLOCKWISE;
-    if (clockwise)
-    {
-        while (a1 >= a0) a1 -= 2 * kPi;
-    }
-    else
-    {
-        while (a1 <= a0) a1 += 2 * kPi;
+    if (clockwise) {
+        while (a1 >= a0)
+            a1 -= 2 * kPi;
+    } else {
+        while (a1 <= a0)
+            a1 += 2 * kPi;
     }
     std::vector<TPointD> unit;
     FlattenEllipse(0, 0, std::max(rx, 1.0), std::max(ry, 1.0), unit);
-    const int n = std::max(2, static_cast<int>(std::ceil(static_cast<double>(unit.size()) * std::fabs(a1 - a0) / (2 * kPi))));
+    const int n =
+        std::max(2, static_cast<int>(std::ceil(static_cast<double>(unit.size()) * std::fabs(a1 - a0) / (2 * kPi))));
     std::vector<TPointD> pts;
-    for (int i = 0; i <= n; ++i)
-    {
+    for (int i = 0; i <= n; ++i) {
         const double ang = a0 + (a1 - a0) * i / n;
         const double ux = std::cos(ang);
         const double uy = -std::sin(ang);
@@ -753,9 +726,10 @@ std::vector<TPointD> ArcPathPoints(const TGdiDC& dc, int l, int t, int r, int b,
 POINT ArcEndLogical(const TGdiDC& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 {
     const TBox box = SurfaceBox(dc, l, t, r, b);
-    if (!HasArea(box)) return ToLogical(dc.S, ToDevice(dc.S, POINT{xe, ye}));
-    const TSweep sweep = MakeSweep(box, ToSurface(dc, POINT{xs, ys}), ToSurface(dc, POINT{xe, ye}),
-                                   dc.S.ArcDirection == AD_CLOCKWISE);
+    if (!HasArea(box))
+        return ToLogical(dc.S, ToDevice(dc.S, POINT{xe, ye}));
+    const TSweep sweep =
+        MakeSweep(box, ToSurface(dc, POINT{xs, ys}), ToSurface(dc, POINT{xe, ye}), dc.S.ArcDirection == AD_CLOCKWISE);
     const POINT p = RadialPixel(box, ToSurface(dc, POINT{xe, ye}), sweep);
     return ToLogical(dc.S, POINT{p.x - dc.Origin.x, p.y - dc.Origin.y});
 }
@@ -768,9 +742,9 @@ std::vector<TPointD> ShapePath(const TGdiDC& dc, TShape shape, int l, int t, int
     const double x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x);
     const double y0 = std::min(a.y, c.y), y1 = std::max(a.y, c.y);
     std::vector<TPointD> pts;
-    if (shape == TShape::Rect) return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    if (shape == TShape::Ellipse)
-    {
+    if (shape == TShape::Rect)
+        return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (shape == TShape::Ellipse) {
         FlattenEllipse((x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2, pts);
         return pts;
     }
@@ -790,10 +764,12 @@ namespace {
 void RecordPoints(TRecordScope& rec, TGdiOp op, const POINT* points, std::size_t count, const LONG* counts = nullptr,
                   std::size_t figures = 0)
 {
-    if (!rec) return;
+    if (!rec)
+        return;
     TGdiCall call = TRecordScope::Call(op);
     call.Points.assign(points, points + count);
-    if (counts != nullptr) call.Counts.assign(counts, counts + figures);
+    if (counts != nullptr)
+        call.Counts.assign(counts, counts + figures);
     rec.Put(std::move(call));
 }
 
@@ -802,20 +778,23 @@ void RecordPoints(TRecordScope& rec, TGdiOp op, const POINT* points, std::size_t
 BOOL LineTo(HDC h, int x, int y)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::LineTo, {x, y});
+    if (rec)
+        rec.Put(TGdiOp::LineTo, {x, y});
     const POINT from = dc->S.Position;
     dc->S.Position = POINT{x, y};
-    if (dc->Path.open)
-    {
+    if (dc->Path.open) {
         (void)PathAddPolyline(*dc, {ToDeviceD(dc->S, from.x, from.y), ToDeviceD(dc->S, x, y)}, false, false);
         return TRUE;
     }
     TDrawScope scope(*dc);
-    if (!scope.Ok()) return TRUE;
+    if (!scope.Ok())
+        return TRUE;
     TPenPaint pp = PreparePenPaint(scope);
-    if (pp.pen.null) return TRUE;
+    if (pp.pen.null)
+        return TRUE;
     TLineStyle style = pp.pen.style;
     style.position = dc->S.StylePosition;
     StrokePoints(scope, pp, {ToSurface(*dc, from), ToSurface(*dc, POINT{x, y})}, false, style);
@@ -826,17 +805,18 @@ BOOL LineTo(HDC h, int x, int y)
 BOOL Polyline(HDC h, const POINT* points, int count)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || points == nullptr || count < 2) return FALSE;
+    if (dc == nullptr || points == nullptr || count < 2)
+        return FALSE;
     const auto n = static_cast<std::size_t>(count);
     TRecordScope rec(*dc);
     RecordPoints(rec, TGdiOp::Polyline, points, n);
-    if (dc->Path.open)
-    {
+    if (dc->Path.open) {
         (void)PathAddPolyline(*dc, DevicePoints(*dc, points, n), true, false);
         return TRUE;
     }
     TDrawScope scope(*dc);
-    if (!scope.Ok()) return TRUE;
+    if (!scope.Ok())
+        return TRUE;
     TPenPaint pp = PreparePenPaint(scope);
     TLineStyle style = pp.pen.style;
     StrokePoints(scope, pp, SurfacePoints(*dc, points, n), false, style);
@@ -846,22 +826,24 @@ BOOL Polyline(HDC h, const POINT* points, int count)
 BOOL PolylineTo(HDC h, const POINT* points, DWORD count)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || points == nullptr) return FALSE;
+    if (dc == nullptr || points == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
     RecordPoints(rec, TGdiOp::PolylineTo, points, count);
-    if (count == 0) return TRUE;
+    if (count == 0)
+        return TRUE;
     std::vector<POINT> all;
     all.reserve(count + 1);
     all.push_back(dc->S.Position);
     all.insert(all.end(), points, points + count);
     dc->S.Position = points[count - 1];
-    if (dc->Path.open)
-    {
+    if (dc->Path.open) {
         (void)PathAddPolyline(*dc, DevicePoints(*dc, all.data(), all.size()), false, false);
         return TRUE;
     }
     TDrawScope scope(*dc);
-    if (!scope.Ok()) return TRUE;
+    if (!scope.Ok())
+        return TRUE;
     TPenPaint pp = PreparePenPaint(scope);
     TLineStyle style = pp.pen.style;
     style.position = dc->S.StylePosition;
@@ -873,22 +855,21 @@ BOOL PolylineTo(HDC h, const POINT* points, DWORD count)
 BOOL PolyPolyline(HDC h, const POINT* points, const DWORD* counts, DWORD polylines)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || points == nullptr || counts == nullptr) return FALSE;
+    if (dc == nullptr || points == nullptr || counts == nullptr)
+        return FALSE;
     std::size_t total = 0;
-    for (DWORD i = 0; i < polylines; ++i)
-    {
-        if (counts[i] < 2) return FALSE;
+    for (DWORD i = 0; i < polylines; ++i) {
+        if (counts[i] < 2)
+            return FALSE;
         total += counts[i];
     }
     TRecordScope rec(*dc);
-    if (rec)
-    {
+    if (rec) {
         const std::vector<LONG> sizes(counts, counts + polylines);
         RecordPoints(rec, TGdiOp::PolyPolyline, points, total, sizes.data(), sizes.size());
     }
     std::size_t offset = 0;
-    for (DWORD i = 0; i < polylines; ++i)
-    {
+    for (DWORD i = 0; i < polylines; ++i) {
         (void)Polyline(h, points + offset, static_cast<int>(counts[i]));
         offset += counts[i];
     }
@@ -897,11 +878,11 @@ BOOL PolyPolyline(HDC h, const POINT* points, const DWORD* counts, DWORD polylin
 
 namespace {
 
-std::vector<POINT> FlattenBeziers(const TGdiDC& dc, const POINT* points, std::size_t count, std::vector<TPointD>& device)
+std::vector<POINT> FlattenBeziers(const TGdiDC& dc, const POINT* points, std::size_t count,
+                                  std::vector<TPointD>& device)
 {
     device.push_back(ToDeviceD(dc.S, points[0].x, points[0].y));
-    for (std::size_t i = 1; i + 2 < count; i += 3)
-    {
+    for (std::size_t i = 1; i + 2 < count; i += 3) {
         const TPointD p0 = ToDeviceD(dc.S, points[i - 1].x, points[i - 1].y);
         const TPointD p1 = ToDeviceD(dc.S, points[i].x, points[i].y);
         const TPointD p2 = ToDeviceD(dc.S, points[i + 1].x, points[i + 1].y);
@@ -911,7 +892,8 @@ std::vector<POINT> FlattenBeziers(const TGdiDC& dc, const POINT* points, std::si
     std::vector<POINT> surface;
     surface.reserve(device.size());
     for (const TPointD& p : device)
-        surface.push_back(POINT{static_cast<LONG>(std::lround(p.x)) + dc.Origin.x, static_cast<LONG>(std::lround(p.y)) + dc.Origin.y});
+        surface.push_back(POINT{static_cast<LONG>(std::lround(p.x)) + dc.Origin.x,
+                                static_cast<LONG>(std::lround(p.y)) + dc.Origin.y});
     return surface;
 }
 
@@ -919,13 +901,13 @@ BOOL DrawBeziers(TGdiDC& dc, const POINT* points, std::size_t count, bool fromPo
 {
     std::vector<TPointD> device;
     const std::vector<POINT> pts = FlattenBeziers(dc, points, count, device);
-    if (dc.Path.open)
-    {
+    if (dc.Path.open) {
         (void)PathAddPolyline(dc, device, !fromPosition, false);
         return TRUE;
     }
     TDrawScope scope(dc);
-    if (!scope.Ok()) return TRUE;
+    if (!scope.Ok())
+        return TRUE;
     TPenPaint pp = PreparePenPaint(scope);
     TLineStyle style = pp.pen.style;
     StrokePoints(scope, pp, pts, false, style);
@@ -937,7 +919,8 @@ BOOL DrawBeziers(TGdiDC& dc, const POINT* points, std::size_t count, bool fromPo
 BOOL PolyBezier(HDC h, const POINT* points, DWORD count)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || points == nullptr || count < 4 || (count - 1) % 3 != 0) return FALSE;
+    if (dc == nullptr || points == nullptr || count < 4 || (count - 1) % 3 != 0)
+        return FALSE;
     TRecordScope rec(*dc);
     RecordPoints(rec, TGdiOp::PolyBezier, points, count);
     return DrawBeziers(*dc, points, count, false);
@@ -946,7 +929,8 @@ BOOL PolyBezier(HDC h, const POINT* points, DWORD count)
 BOOL PolyBezierTo(HDC h, const POINT* points, DWORD count)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || points == nullptr || count == 0 || count % 3 != 0) return FALSE;
+    if (dc == nullptr || points == nullptr || count == 0 || count % 3 != 0)
+        return FALSE;
     TRecordScope rec(*dc);
     RecordPoints(rec, TGdiOp::PolyBezierTo, points, count);
     std::vector<POINT> all;
@@ -962,19 +946,20 @@ namespace {
 BOOL ArcCall(HDC h, TArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
     if (rec)
-        rec.Put(kind == TArcKind::Arc ? TGdiOp::Arc : kind == TArcKind::Pie ? TGdiOp::Pie : TGdiOp::Chord,
+        rec.Put(kind == TArcKind::Arc   ? TGdiOp::Arc
+                : kind == TArcKind::Pie ? TGdiOp::Pie
+                                        : TGdiOp::Chord,
                 {l, t, r, b, xs, ys, xe, ye});
-    if (!dc->Path.open)
-    {
+    if (!dc->Path.open) {
         DrawArcShape(*dc, kind, l, t, r, b, xs, ys, xe, ye);
         return TRUE;
     }
     std::vector<TPointD> pts = ArcPathPoints(*dc, l, t, r, b, xs, ys, xe, ye);
-    if (kind == TArcKind::Pie)
-    {
+    if (kind == TArcKind::Pie) {
         const TPointD a = ToDeviceD(dc->S, l, t);
         const TPointD c = ToDeviceD(dc->S, r, b);
         pts.push_back(TPointD{(a.x + c.x) / 2, (a.y + c.y) / 2});
@@ -993,22 +978,23 @@ BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 BOOL ArcTo(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::ArcTo, {l, t, r, b, xs, ys, xe, ye});
-    if (dc->Path.open)
-    {
+    if (rec)
+        rec.Put(TGdiOp::ArcTo, {l, t, r, b, xs, ys, xe, ye});
+    if (dc->Path.open) {
         std::vector<TPointD> pts = ArcPathPoints(*dc, l, t, r, b, xs, ys, xe, ye);
         pts.insert(pts.begin(), ToDeviceD(dc->S, dc->S.Position.x, dc->S.Position.y));
         (void)PathAddPolyline(*dc, pts, false, false);
         const TPointD end = pts.back();
-        dc->S.Position = ToLogical(dc->S, POINT{static_cast<LONG>(std::lround(end.x)), static_cast<LONG>(std::lround(end.y))});
+        dc->S.Position =
+            ToLogical(dc->S, POINT{static_cast<LONG>(std::lround(end.x)), static_cast<LONG>(std::lround(end.y))});
         return TRUE;
     }
     // The line to the arc's start, then the arc.
     const TBox box = SurfaceBox(*dc, l, t, r, b);
-    if (HasArea(box))
-    {
+    if (HasArea(box)) {
         const TSweep sweep = MakeSweep(box, ToSurface(*dc, POINT{xs, ys}), ToSurface(*dc, POINT{xe, ye}),
                                        dc->S.ArcDirection == AD_CLOCKWISE);
         const POINT start = RadialPixel(box, ToSurface(*dc, POINT{xs, ys}), sweep);
@@ -1028,10 +1014,10 @@ namespace {
 BOOL ShapeCall(HDC h, TShape shape, int l, int t, int r, int b, int cw, int ch)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
-    if (rec)
-    {
+    if (rec) {
         if (shape == TShape::RoundRect)
             rec.Put(TGdiOp::RoundRect, {l, t, r, b, cw, ch});
         else
@@ -1078,38 +1064,36 @@ BOOL Chord(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye)
 BOOL PolyPolygon(HDC h, const POINT* points, const int* counts, int polygons)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || points == nullptr || counts == nullptr || polygons <= 0) return FALSE;
+    if (dc == nullptr || points == nullptr || counts == nullptr || polygons <= 0)
+        return FALSE;
     std::size_t total = 0;
-    for (int i = 0; i < polygons; ++i)
-    {
-        if (counts[i] < 2) return FALSE;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 2)
+            return FALSE;
         total += static_cast<std::size_t>(counts[i]);
     }
     TRecordScope rec(*dc);
     RecordPoints(rec, TGdiOp::PolyPolygon, points, total, counts, static_cast<std::size_t>(polygons));
-    if (dc->Path.open)
-    {
+    if (dc->Path.open) {
         std::size_t offset = 0;
-        for (int i = 0; i < polygons; ++i)
-        {
-            (void)PathAddPolyline(*dc, DevicePoints(*dc, points + offset, static_cast<std::size_t>(counts[i])), true, true);
+        for (int i = 0; i < polygons; ++i) {
+            (void)PathAddPolyline(*dc, DevicePoints(*dc, points + offset, static_cast<std::size_t>(counts[i])), true,
+                                  true);
             offset += static_cast<std::size_t>(counts[i]);
         }
         return TRUE;
     }
     TDrawScope scope(*dc);
-    if (!scope.Ok()) return TRUE;
+    if (!scope.Ok())
+        return TRUE;
     const std::vector<POINT> all = SurfacePoints(*dc, points, total);
     TBrushUse brush;
-    if (PrepareBrush(*dc, scope.target, nullptr, dc->S.Rop2, brush))
-    {
+    if (PrepareBrush(*dc, scope.target, nullptr, dc->S.Rop2, brush)) {
         std::vector<std::vector<TFixPoint>> contours;
         std::size_t offset = 0;
-        for (int i = 0; i < polygons; ++i)
-        {
+        for (int i = 0; i < polygons; ++i) {
             std::vector<TFixPoint> c;
-            for (int k = 0; k < counts[i]; ++k)
-            {
+            for (int k = 0; k < counts[i]; ++k) {
                 const POINT p = all[offset + static_cast<std::size_t>(k)];
                 c.push_back(ToFix(static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y)));
             }
@@ -1120,13 +1104,12 @@ BOOL PolyPolygon(HDC h, const POINT* points, const int* counts, int polygons)
         FillContours(contours, dc->S.PolyFillMode, scope.clip.Extents().y1, scope.clip.Extents().y2, sink);
     }
     TPenPaint pp = PreparePenPaint(scope);
-    if (!pp.pen.null)
-    {
+    if (!pp.pen.null) {
         std::size_t offset = 0;
-        for (int i = 0; i < polygons; ++i)
-        {
-            const std::vector<POINT> poly(all.begin() + static_cast<std::ptrdiff_t>(offset),
-                                          all.begin() + static_cast<std::ptrdiff_t>(offset + static_cast<std::size_t>(counts[i])));
+        for (int i = 0; i < polygons; ++i) {
+            const std::vector<POINT> poly(
+                all.begin() + static_cast<std::ptrdiff_t>(offset),
+                all.begin() + static_cast<std::ptrdiff_t>(offset + static_cast<std::size_t>(counts[i])));
             offset += static_cast<std::size_t>(counts[i]);
             TLineStyle style = pp.pen.style;
             StrokePoints(scope, pp, poly, true, style);
@@ -1138,7 +1121,8 @@ BOOL PolyPolygon(HDC h, const POINT* points, const int* counts, int polygons)
 BOOL Polygon(HDC h, const POINT* points, int count)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || points == nullptr || count < 2) return FALSE;
+    if (dc == nullptr || points == nullptr || count < 2)
+        return FALSE;
     TRecordScope rec(*dc);
     RecordPoints(rec, TGdiOp::Polygon, points, static_cast<std::size_t>(count));
     return PolyPolygon(h, points, &count, 1);
@@ -1203,8 +1187,7 @@ void RaisedFrame(const TDrawScope& scope, const RECT& r, bool pushed)
     auto line = [&](int x0, int y0, int x1, int y1, int color) {
         FillColor(scope, RECT{x0, y0, x1, y1}, GetSysColor(color));
     };
-    if (pushed)
-    {
+    if (pushed) {
         SunkenFrame(scope, r);
         return;
     }
@@ -1229,11 +1212,13 @@ void DrawCheckBox(const TDrawScope& scope, int x, int y, UINT state)
     SunkenFrame(scope, box);
     const bool grey = (state & (DFCS_INACTIVE | DFCS_PUSHED)) != 0;
     FillColor(scope, RECT{x + 2, y + 2, x + 11, y + 11}, GetSysColor(grey ? COLOR_BTNFACE : COLOR_WINDOW));
-    if ((state & DFCS_CHECKED) == 0) return;
+    if ((state & DFCS_CHECKED) == 0)
+        return;
     const COLORREF mark = GetSysColor((state & DFCS_INACTIVE) != 0 ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
     for (int row = 0; row < 7; ++row)
         for (int col = 0; col < 7; ++col)
-            if (kCheckMark[row][col] == '#') PixelColor(scope, x + 3 + col, y + 3 + row, mark);
+            if (kCheckMark[row][col] == '#')
+                PixelColor(scope, x + 3 + col, y + 3 + row, mark);
 }
 
 void DrawRadio(const TDrawScope& scope, int x, int y, UINT state)
@@ -1241,12 +1226,12 @@ void DrawRadio(const TDrawScope& scope, int x, int y, UINT state)
     // Outer ring: upper-left half in shadows, lower-right half in lights;
     // inside the window colour, and a dot when checked.
     auto ring = [&](int inset, int upper, int lower) {
-        const TRows rows = EllipseRows(x + inset, y + inset, x + 12 - inset, y + 12 - inset, INT32_MIN / 2, INT32_MAX / 2);
+        const TRows rows =
+            EllipseRows(x + inset, y + inset, x + 12 - inset, y + 12 - inset, INT32_MIN / 2, INT32_MAX / 2);
         TSpanList list;
         EmitRows(rows, TRowPart::Ring, list);
         for (const TSpan& s : list.spans)
-            for (int px = s.x0; px < s.x1; ++px)
-            {
+            for (int px = s.x0; px < s.x1; ++px) {
                 const int dx = 2 * px + 1 - (2 * x + 12);
                 const int dy = 2 * s.y + 1 - (2 * y + 12);
                 PixelColor(scope, px, s.y, GetSysColor(dx + dy < 0 ? upper : lower));
@@ -1262,8 +1247,7 @@ void DrawRadio(const TDrawScope& scope, int x, int y, UINT state)
     }
     ring(0, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
     ring(1, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
-    if ((state & DFCS_CHECKED) != 0)
-    {
+    if ((state & DFCS_CHECKED) != 0) {
         const COLORREF dot = GetSysColor((state & DFCS_INACTIVE) != 0 ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT);
         const TPainter painter(scope.target, ColorToPixel(scope.target, dot), R2_COPYPEN);
         TSpanSink sink(scope.clip, painter);
@@ -1281,10 +1265,10 @@ int BrushRect(HDC h, const RECT* rect, HBRUSH brushHandle, bool frame)
 {
     TGdiDC* dc = DcOf(h);
     TGdiBrush* brush = ResolveBrush(brushHandle);
-    if (dc == nullptr || rect == nullptr || brush == nullptr) return FALSE;
+    if (dc == nullptr || rect == nullptr || brush == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
-    if (rec)
-    {
+    if (rec) {
         TGdiCall call = TRecordScope::Call(frame ? TGdiOp::FrameRect : TGdiOp::FillRect,
                                            {rect->left, rect->top, rect->right, rect->bottom});
         call.Object = DescribeBrushHandle(brushHandle);
@@ -1292,9 +1276,11 @@ int BrushRect(HDC h, const RECT* rect, HBRUSH brushHandle, bool frame)
     }
     TDrawScope scope(*dc);
     RECT r;
-    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
+    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r))
+        return TRUE;
     TBrushUse use;
-    if (!PrepareBrush(*dc, scope.target, brush, R2_COPYPEN, use)) return TRUE;
+    if (!PrepareBrush(*dc, scope.target, brush, R2_COPYPEN, use))
+        return TRUE;
     if (frame)
         FrameSurfaceRect(scope, r, use.painter);
     else
@@ -1317,12 +1303,15 @@ int FrameRect(HDC h, const RECT* rect, HBRUSH brush)
 BOOL InvertRect(HDC h, const RECT* rect)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || rect == nullptr) return FALSE;
+    if (dc == nullptr || rect == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::InvertRect, {rect->left, rect->top, rect->right, rect->bottom});
+    if (rec)
+        rec.Put(TGdiOp::InvertRect, {rect->left, rect->top, rect->right, rect->bottom});
     TDrawScope scope(*dc);
     RECT r;
-    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
+    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r))
+        return TRUE;
     FillSurfaceRect(scope, r, TPainter(scope.target, 0, R2_NOT));
     return TRUE;
 }
@@ -1330,12 +1319,15 @@ BOOL InvertRect(HDC h, const RECT* rect)
 BOOL DrawFocusRect(HDC h, const RECT* rect)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || rect == nullptr) return FALSE;
+    if (dc == nullptr || rect == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::DrawFocusRect, {rect->left, rect->top, rect->right, rect->bottom});
+    if (rec)
+        rec.Put(TGdiOp::DrawFocusRect, {rect->left, rect->top, rect->right, rect->bottom});
     TDrawScope scope(*dc);
     RECT r;
-    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
+    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r))
+        return TRUE;
     // Every other pixel of the frame, on the device's checkerboard, inverted
     // by XOR with white.
     TPattern checker;
@@ -1350,16 +1342,17 @@ BOOL DrawFocusRect(HDC h, const RECT* rect)
 BOOL DrawFrameControl(HDC h, RECT* rect, UINT type, UINT state)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || rect == nullptr || type != DFC_BUTTON) return FALSE;
+    if (dc == nullptr || rect == nullptr || type != DFC_BUTTON)
+        return FALSE;
     TRecordScope rec(*dc);
     if (rec)
-        rec.Put(TGdiOp::DrawFrameControl, {rect->left, rect->top, rect->right, rect->bottom, static_cast<LONG>(type),
-                                           static_cast<LONG>(state)});
+        rec.Put(TGdiOp::DrawFrameControl,
+                {rect->left, rect->top, rect->right, rect->bottom, static_cast<LONG>(type), static_cast<LONG>(state)});
     TDrawScope scope(*dc);
     RECT r;
-    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r)) return TRUE;
-    if ((state & DFCS_BUTTONPUSH) != 0)
-    {
+    if (!scope.Ok() || !SurfaceRect(*dc, *rect, r))
+        return TRUE;
+    if ((state & DFCS_BUTTONPUSH) != 0) {
         // Edges far outside the clip are brought in to just outside it: the
         // frame lines there never show, and the arithmetic stays in range.
         const pixman_box32_t& e = scope.clip.Extents();
@@ -1372,7 +1365,8 @@ BOOL DrawFrameControl(HDC h, RECT* rect, UINT type, UINT state)
     const std::int64_t cx = r.left + (static_cast<std::int64_t>(r.right) - r.left - 13) / 2;
     const std::int64_t cy = r.top + (static_cast<std::int64_t>(r.bottom) - r.top - 13) / 2;
     constexpr std::int64_t far = std::int64_t{1} << 30;
-    if (cx < -far || cx > far || cy < -far || cy > far) return TRUE;  // nowhere near the surface
+    if (cx < -far || cx > far || cy < -far || cy > far)
+        return TRUE;  // nowhere near the surface
     const auto x = static_cast<int>(cx);
     const auto y = static_cast<int>(cy);
     if ((state & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE)) != 0)
@@ -1387,11 +1381,14 @@ BOOL DrawFrameControl(HDC h, RECT* rect, UINT type, UINT state)
 COLORREF GetPixel(HDC h, int x, int y)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return CLR_INVALID;
+    if (dc == nullptr)
+        return CLR_INVALID;
     TDrawScope scope(*dc);
-    if (!scope.Ok()) return CLR_INVALID;
+    if (!scope.Ok())
+        return CLR_INVALID;
     const POINT p = ToSurface(*dc, POINT{x, y});
-    if (!scope.clip.Contains(p.x, p.y)) return CLR_INVALID;
+    if (!scope.clip.Contains(p.x, p.y))
+        return CLR_INVALID;
     return PixelToColor(scope.target, ReadPixel(scope.target, p.x, p.y));
 }
 
@@ -1400,9 +1397,11 @@ namespace {
 COLORREF PutPixel(TGdiDC& dc, int x, int y, COLORREF color)
 {
     TDrawScope scope(dc);
-    if (!scope.Ok()) return CLR_INVALID;
+    if (!scope.Ok())
+        return CLR_INVALID;
     const POINT p = ToSurface(dc, POINT{x, y});
-    if (!scope.clip.Contains(p.x, p.y)) return CLR_INVALID;
+    if (!scope.clip.Contains(p.x, p.y))
+        return CLR_INVALID;
     const std::uint32_t value = ColorToPixel(scope.target, Resolve(color));
     WritePixel(scope.target, p.x, p.y, value);
     return PixelToColor(scope.target, value);
@@ -1413,18 +1412,22 @@ COLORREF PutPixel(TGdiDC& dc, int x, int y, COLORREF color)
 COLORREF SetPixel(HDC h, int x, int y, COLORREF color)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return CLR_INVALID;
+    if (dc == nullptr)
+        return CLR_INVALID;
     TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::SetPixel, {x, y, static_cast<LONG>(color)});
+    if (rec)
+        rec.Put(TGdiOp::SetPixel, {x, y, static_cast<LONG>(color)});
     return PutPixel(*dc, x, y, color);
 }
 
 BOOL SetPixelV(HDC h, int x, int y, COLORREF color)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::SetPixelV, {x, y, static_cast<LONG>(color)});
+    if (rec)
+        rec.Put(TGdiOp::SetPixelV, {x, y, static_cast<LONG>(color)});
     return PutPixel(*dc, x, y, color) != CLR_INVALID ? TRUE : FALSE;
 }
 
@@ -1437,11 +1440,11 @@ namespace {
 std::vector<std::vector<TFixPoint>> FigureContours(const std::vector<TFigure>& figures, double dx, double dy)
 {
     std::vector<std::vector<TFixPoint>> contours;
-    for (const TFigure& f : figures)
-    {
+    for (const TFigure& f : figures) {
         std::vector<TFixPoint> c;
         c.reserve(f.points.size());
-        for (const TPointD& p : f.points) c.push_back(ToFix(p.x + dx, p.y + dy));
+        for (const TPointD& p : f.points)
+            c.push_back(ToFix(p.x + dx, p.y + dy));
         contours.push_back(std::move(c));
     }
     return contours;
@@ -1452,14 +1455,14 @@ std::vector<std::vector<TFixPoint>> FigureContours(const std::vector<TFigure>& f
 void StrokeFigures(TGdiDC& dc, const std::vector<TFigure>& figures)
 {
     TDrawScope scope(dc);
-    if (!scope.Ok()) return;
+    if (!scope.Ok())
+        return;
     TPenPaint pp = PreparePenPaint(scope);
-    if (pp.pen.null) return;
+    if (pp.pen.null)
+        return;
     TLineStyle style = pp.pen.style;
-    for (const TFigure& f : figures)
-    {
-        if (pp.pen.cosmetic)
-        {
+    for (const TFigure& f : figures) {
+        if (pp.pen.cosmetic) {
             std::vector<POINT> pts;
             for (const TPointD& p : f.points)
                 pts.push_back(POINT{static_cast<LONG>(std::lround(p.x)) + dc.Origin.x,
@@ -1468,7 +1471,8 @@ void StrokeFigures(TGdiDC& dc, const std::vector<TFigure>& figures)
             continue;
         }
         std::vector<TPointD> centres;
-        for (const TPointD& p : f.points) centres.push_back(TPointD{p.x + dc.Origin.x + 0.5, p.y + dc.Origin.y + 0.5});
+        for (const TPointD& p : f.points)
+            centres.push_back(TPointD{p.x + dc.Origin.x + 0.5, p.y + dc.Origin.y + 0.5});
         std::vector<std::vector<TFixPoint>> contours;
         const TWindowD window = StrokeWindow(scope.clip, pp.pen.width);
         WideContours(pp.pen, centres, f.closed, dc.S.MiterLimit, contours, &window);
@@ -1479,9 +1483,11 @@ void StrokeFigures(TGdiDC& dc, const std::vector<TFigure>& figures)
 void FillFigures(TGdiDC& dc, const std::vector<TFigure>& figures, int fillMode)
 {
     TDrawScope scope(dc);
-    if (!scope.Ok()) return;
+    if (!scope.Ok())
+        return;
     TBrushUse brush;
-    if (!PrepareBrush(dc, scope.target, nullptr, dc.S.Rop2, brush)) return;
+    if (!PrepareBrush(dc, scope.target, nullptr, dc.S.Rop2, brush))
+        return;
     TSpanSink sink(scope.clip, brush.painter);
     FillContours(FigureContours(figures, dc.Origin.x, dc.Origin.y), fillMode, scope.clip.Extents().y1,
                  scope.clip.Extents().y2, sink);
@@ -1493,13 +1499,13 @@ TRegionSet FiguresToSet(const std::vector<TFigure>& figures, int fillMode)
     double bottom = 0;
     bool any = false;
     for (const TFigure& f : figures)
-        for (const TPointD& p : f.points)
-        {
+        for (const TPointD& p : f.points) {
             top = any ? std::min(top, p.y) : p.y;
             bottom = any ? std::max(bottom, p.y) : p.y;
             any = true;
         }
-    if (!any) return TRegionSet();
+    if (!any)
+        return TRegionSet();
     constexpr double lim = 1 << 20;
     TSpanList list;
     FillContours(FigureContours(figures, 0, 0), fillMode, static_cast<int>(std::floor(std::max(top, -lim))),
@@ -1510,25 +1516,25 @@ TRegionSet FiguresToSet(const std::vector<TFigure>& figures, int fillMode)
 void WidenFigures(const TGdiDC& dc, std::vector<TFigure>& figures)
 {
     TPenUse pen = PreparePen(dc);
-    if (pen.null) return;
-    if (pen.cosmetic)
-    {
+    if (pen.null)
+        return;
+    if (pen.cosmetic) {
         pen.width = 1;
         pen.dashes.clear();
     }
     std::vector<std::vector<TFixPoint>> contours;
-    for (const TFigure& f : figures)
-    {
+    for (const TFigure& f : figures) {
         std::vector<TPointD> centres;
-        for (const TPointD& p : f.points) centres.push_back(TPointD{p.x + 0.5, p.y + 0.5});
+        for (const TPointD& p : f.points)
+            centres.push_back(TPointD{p.x + 0.5, p.y + 0.5});
         WideContours(pen, centres, f.closed, dc.S.MiterLimit, contours);
     }
     std::vector<TFigure> widened;
-    for (const auto& c : contours)
-    {
+    for (const auto& c : contours) {
         TFigure f;
         f.closed = true;
-        for (const TFixPoint& p : c) f.points.push_back(TPointD{static_cast<double>(p.x) / kFixOne, static_cast<double>(p.y) / kFixOne});
+        for (const TFixPoint& p : c)
+            f.points.push_back(TPointD{static_cast<double>(p.x) / kFixOne, static_cast<double>(p.y) / kFixOne});
         widened.push_back(std::move(f));
     }
     figures = std::move(widened);

@@ -36,8 +36,7 @@
 
 #include "platform/gdi/Recording.h"
 
-struct TEnhMetaPicture
-{
+struct TEnhMetaPicture {
     RECT Frame;              // 0.01 mm, right and bottom exclusive
     RECT FramePixels;        // the frame in reference-device pixels
     SIZE DevicePixels;       // the reference device's size in pixels

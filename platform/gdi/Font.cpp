@@ -33,8 +33,8 @@ class TFontCache {
 public:
     std::shared_ptr<TFontFace> Realize(const TFontRequest& request)
     {
-        TKey key{request.height, request.width,         request.escapement, request.weight >= FW_SEMIBOLD,
-                 request.weight, request.italic,        request.pitchAndFamily, UpperCase(request.face)};
+        TKey key{request.height, request.width,  request.escapement,     request.weight >= FW_SEMIBOLD,
+                 request.weight, request.italic, request.pitchAndFamily, UpperCase(request.face)};
         auto found = faces_.find(key);
         if (found != faces_.end()) {
             return found->second;
@@ -42,8 +42,8 @@ public:
         if (faces_.size() >= MaxIdle) {
             Trim();
         }
-        std::shared_ptr<TFontFace> face = IsTestFontFace(request.face) ? CreateTestFace(request)
-                                                                       : CreateFreeTypeFace(request);
+        std::shared_ptr<TFontFace> face =
+            IsTestFontFace(request.face) ? CreateTestFace(request) : CreateFreeTypeFace(request);
         faces_.emplace(std::move(key), face);
         return face;
     }
@@ -229,9 +229,8 @@ HFONT GetStockFont(int stockObject)
         description = MakeDescription(16, FW_BOLD, "System", ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS);
         break;
     case DEFAULT_GUI_FONT:
-        description = MakeDescription(FormatSettings().DefaultFontHeight, FW_NORMAL,
-                                      FormatSettings().DefaultFontName, DEFAULT_CHARSET,
-                                      VARIABLE_PITCH | FF_SWISS);
+        description = MakeDescription(FormatSettings().DefaultFontHeight, FW_NORMAL, FormatSettings().DefaultFontName,
+                                      DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS);
         break;
     case ANSI_VAR_FONT:
         description = MakeDescription(13, FW_NORMAL, "MS Sans Serif", ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS);
@@ -245,8 +244,7 @@ HFONT GetStockFont(int stockObject)
     case SYSTEM_FIXED_FONT:
         description = MakeDescription(15, FW_NORMAL, "Fixedsys", ANSI_CHARSET, FIXED_PITCH | FF_MODERN);
         break;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
     HFONT font = Register(description, true);
     registry.stock.emplace(stockObject, font);

@@ -57,14 +57,14 @@ inline constexpr const char* TestFontFaceName = "MG Test Fixed";
 {
     return CreateFontIndirectW(description);
 }
-[[nodiscard]] HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                                unsigned italic, unsigned underline, unsigned strikeOut,
-                                unsigned charSet, unsigned outPrecision, unsigned clipPrecision,
-                                unsigned quality, unsigned pitchAndFamily, const char* faceName);
-[[nodiscard]] HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
-                                unsigned italic, unsigned underline, unsigned strikeOut,
-                                unsigned charSet, unsigned outPrecision, unsigned clipPrecision,
-                                unsigned quality, unsigned pitchAndFamily, const char16_t* faceName);
+[[nodiscard]] HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, unsigned italic,
+                                unsigned underline, unsigned strikeOut, unsigned charSet, unsigned outPrecision,
+                                unsigned clipPrecision, unsigned quality, unsigned pitchAndFamily,
+                                const char* faceName);
+[[nodiscard]] HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, unsigned italic,
+                                unsigned underline, unsigned strikeOut, unsigned charSet, unsigned outPrecision,
+                                unsigned clipPrecision, unsigned quality, unsigned pitchAndFamily,
+                                const char16_t* faceName);
 
 // DeleteObject for fonts. Stock fonts, null and unknown handles are left alone
 // (false). A font that a device context still holds (see PinFont) is only

@@ -13,10 +13,22 @@ namespace {
 void EscapementVector(int escapement, double& cos, double& sin)
 {
     switch (escapement) {
-    case 0: cos = 1; sin = 0; return;
-    case 900: cos = 0; sin = 1; return;
-    case 1800: cos = -1; sin = 0; return;
-    case 2700: cos = 0; sin = -1; return;
+    case 0:
+        cos = 1;
+        sin = 0;
+        return;
+    case 900:
+        cos = 0;
+        sin = 1;
+        return;
+    case 1800:
+        cos = -1;
+        sin = 0;
+        return;
+    case 2700:
+        cos = 0;
+        sin = -1;
+        return;
     default: break;
     }
     const double radians = escapement * (3.14159265358979323846 / 1800.0);
@@ -76,12 +88,12 @@ void ComputeGlyphBounds(TGlyph& glyph)
     glyph.bottom = glyph.spans.back().y + 1;
 }
 
-void AppendRotatedRectSpans(double x0, double y0, double x1, double y1, double cos, double sin,
-                            double fx, double fy, std::vector<TGlyphSpan>& spans)
+void AppendRotatedRectSpans(double x0, double y0, double x1, double y1, double cos, double sin, double fx, double fy,
+                            std::vector<TGlyphSpan>& spans)
 {
     const TTextRect everywhere{INT16_MIN, INT16_MIN, INT16_MAX, INT16_MAX};
     ForEachRotatedRectSpan(x0, y0, x1, y1, cos, sin, fx, fy, everywhere, [&](int y, int left, int right) {
-        spans.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(left),
-                         static_cast<std::int16_t>(right)});
+        spans.push_back(
+            {static_cast<std::int16_t>(y), static_cast<std::int16_t>(left), static_cast<std::int16_t>(right)});
     });
 }

@@ -145,8 +145,8 @@ TFontFace* RealizedFace(HFONT font);
 // covers exactly the pixels it covers unturned. Only pixels inside `window`
 // (on the same grid) are visited, which keeps a long turned run cheap.
 template <typename SpanFunction>
-void ForEachRotatedRectSpan(double x0, double y0, double x1, double y1, double cos, double sin,
-                            double fx, double fy, const TTextRect& window, SpanFunction&& span)
+void ForEachRotatedRectSpan(double x0, double y0, double x1, double y1, double cos, double sin, double fx, double fy,
+                            const TTextRect& window, SpanFunction&& span)
 {
     if (x1 <= x0 || y1 <= y0) {
         return;
@@ -186,8 +186,8 @@ void ForEachRotatedRectSpan(double x0, double y0, double x1, double y1, double c
 }
 
 // The same, appended to a glyph's span list.
-void AppendRotatedRectSpans(double x0, double y0, double x1, double y1, double cos, double sin,
-                            double fx, double fy, std::vector<TGlyphSpan>& spans);
+void AppendRotatedRectSpans(double x0, double y0, double x1, double y1, double cos, double sin, double fx, double fy,
+                            std::vector<TGlyphSpan>& spans);
 
 // Text positions and widths are held within +-2^29 pixels, so that adding two
 // of them never overflows; nothing that far out can be on a surface.

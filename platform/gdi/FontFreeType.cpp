@@ -206,14 +206,13 @@ public:
             },
             [](const FT_Vector* control, const FT_Vector* to, void* user) -> int {
                 auto& c = *static_cast<TContext*>(user);
-                c.sink.QuadTo(c.x + control->x / 64.0, c.y - control->y / 64.0, c.x + to->x / 64.0,
-                              c.y - to->y / 64.0);
+                c.sink.QuadTo(c.x + control->x / 64.0, c.y - control->y / 64.0, c.x + to->x / 64.0, c.y - to->y / 64.0);
                 return 0;
             },
             [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) -> int {
                 auto& c = *static_cast<TContext*>(user);
-                c.sink.CubicTo(c.x + c1->x / 64.0, c.y - c1->y / 64.0, c.x + c2->x / 64.0,
-                               c.y - c2->y / 64.0, c.x + to->x / 64.0, c.y - to->y / 64.0);
+                c.sink.CubicTo(c.x + c1->x / 64.0, c.y - c1->y / 64.0, c.x + c2->x / 64.0, c.y - c2->y / 64.0,
+                               c.x + to->x / 64.0, c.y - to->y / 64.0);
                 return 0;
             },
             0,
@@ -236,8 +235,8 @@ protected:
         }
         glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
         glyph.abcA = static_cast<int>(std::floor(slot->metrics.horiBearingX / 64.0));
-        glyph.abcB = static_cast<int>(std::ceil((slot->metrics.horiBearingX + slot->metrics.width) / 64.0)) -
-                     glyph.abcA;
+        glyph.abcB =
+            static_cast<int>(std::ceil((slot->metrics.horiBearingX + slot->metrics.width) / 64.0)) - glyph.abcA;
         if (syntheticBold_) {
             ++glyph.advance;
             if (glyph.abcB > 0) {
@@ -275,8 +274,8 @@ protected:
                 if (!glyph.spans.empty() && glyph.spans.back().y == y && glyph.spans.back().x1 >= x0) {
                     glyph.spans.back().x1 = static_cast<std::int16_t>(x1);
                 } else {
-                    glyph.spans.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(x0),
-                                           static_cast<std::int16_t>(x1)});
+                    glyph.spans.push_back(
+                        {static_cast<std::int16_t>(y), static_cast<std::int16_t>(x0), static_cast<std::int16_t>(x1)});
                 }
             }
         }
@@ -324,8 +323,7 @@ private:
 
 std::shared_ptr<TFontFace> CreateFreeTypeFace(const TFontRequest& request)
 {
-    const TFontMatch& match = MatchFontFace(request.face, request.weight, request.italic,
-                                            request.pitchAndFamily);
+    const TFontMatch& match = MatchFontFace(request.face, request.weight, request.italic, request.pitchAndFamily);
     if (!match.testFace) {
         if (FT_Face face = TFreeTypeLibrary::Instance().Face(match.file, match.faceIndex)) {
             return std::make_shared<TFreeTypeFace>(face, match, request);

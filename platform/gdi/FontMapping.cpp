@@ -27,24 +27,15 @@ struct TSubstitution {
 // The faces the forms, the skins and the chart library name, and the ones the
 // platform's own stock fonts use. Compared without regard to case.
 constexpr TSubstitution Substitutions[] = {
-    {"MS Sans Serif", SansFamily},
-    {"Microsoft Sans Serif", SansFamily},
-    {"MS Shell Dlg", SansFamily},
-    {"MS Shell Dlg 2", SansFamily},
-    {"Tahoma", SansFamily},
-    {"Arial", SansFamily},
-    {"Helvetica", SansFamily},
-    {"System", SansFamily},
-    {"Small Fonts", SansFamily},
-    {"Verdana", WideSansFamily},
-    {"Times New Roman", SerifFamily},
-    {"Times", SerifFamily},
-    {"MS Serif", SerifFamily},
-    {"Courier New", MonoFamily},
-    {"Courier", MonoFamily},
-    {"Fixedsys", MonoFamily},
-    {"Terminal", MonoFamily},
-    {"Lucida Console", MonoFamily},
+    {"MS Sans Serif", SansFamily},    {"Microsoft Sans Serif", SansFamily},
+    {"MS Shell Dlg", SansFamily},     {"MS Shell Dlg 2", SansFamily},
+    {"Tahoma", SansFamily},           {"Arial", SansFamily},
+    {"Helvetica", SansFamily},        {"System", SansFamily},
+    {"Small Fonts", SansFamily},      {"Verdana", WideSansFamily},
+    {"Times New Roman", SerifFamily}, {"Times", SerifFamily},
+    {"MS Serif", SerifFamily},        {"Courier New", MonoFamily},
+    {"Courier", MonoFamily},          {"Fixedsys", MonoFamily},
+    {"Terminal", MonoFamily},         {"Lucida Console", MonoFamily},
 };
 
 std::string FamilyOf(FcPattern* pattern)
@@ -119,8 +110,7 @@ TFontMatch Resolve(std::string_view faceName, int weight, bool italic, int pitch
     // The family itself, then the default sans families, then whatever
     // fontconfig offers for the family; a family fontconfig merely guessed at
     // is not taken while a default one is installed.
-    if (TPattern found = QueryFontconfig(family, bold, italic);
-        found && SameText(FamilyOf(found.get()), family)) {
+    if (TPattern found = QueryFontconfig(family, bold, italic); found && SameText(FamilyOf(found.get()), family)) {
         return MatchFromPattern(found.get(), bold, italic);
     }
     for (const char* fallback : {SansFamily, WideSansFamily}) {
@@ -182,8 +172,7 @@ std::string SubstituteFontFamily(std::string_view faceName, int pitchAndFamily)
     return AnsiToUtf8(faceName);
 }
 
-const TFontMatch& MatchFontFace(std::string_view faceName, int weight, bool italic,
-                                int pitchAndFamily)
+const TFontMatch& MatchFontFace(std::string_view faceName, int weight, bool italic, int pitchAndFamily)
 {
     using TKey = std::tuple<std::string, bool, bool, int>;
     static std::map<TKey, TFontMatch> cache;

@@ -17,10 +17,10 @@
 #include <string_view>
 
 struct TFontMatch {
-    bool testFace = false;   // the built-in face; the fields below are then empty
-    std::string file;        // font file to open
-    int faceIndex = 0;       // face inside that file
-    std::string family;      // family name of the chosen face
+    bool testFace = false;  // the built-in face; the fields below are then empty
+    std::string file;       // font file to open
+    int faceIndex = 0;      // face inside that file
+    std::string family;     // family name of the chosen face
     bool syntheticBold = false;
     bool syntheticItalic = false;
 };
@@ -32,8 +32,7 @@ struct TFontMatch {
 
 // The face that draws `faceName` with the given weight and slant. Results are
 // cached per (name, bold, italic, pitch and family).
-[[nodiscard]] const TFontMatch& MatchFontFace(std::string_view faceName, int weight, bool italic,
-                                              int pitchAndFamily);
+[[nodiscard]] const TFontMatch& MatchFontFace(std::string_view faceName, int weight, bool italic, int pitchAndFamily);
 
 // True when `faceName` names the built-in test face (case-insensitive).
 [[nodiscard]] bool IsTestFontFace(std::string_view faceName);

@@ -43,7 +43,7 @@ struct LOGFONTA {
     std::int32_t lfWidth;       // average character width; 0: natural width
     std::int32_t lfEscapement;  // tenths of a degree, counter-clockwise
     std::int32_t lfOrientation;
-    std::int32_t lfWeight;      // FW_*; 0 means normal
+    std::int32_t lfWeight;  // FW_*; 0 means normal
     std::uint8_t lfItalic;
     std::uint8_t lfUnderline;
     std::uint8_t lfStrikeOut;

@@ -26,21 +26,19 @@
 
 // ===== Objects =============================================================
 
-struct TGdiPen final : TGdiObject
-{
+struct TGdiPen final : TGdiObject {
     explicit TGdiPen(DWORD type = OBJ_PEN) : TGdiObject(type) {}
     int GetObjectData(int size, void* buffer) const override;
 
     DWORD Style = PS_SOLID;  // type | style | end cap | join
     int Width = 0;           // logical units; 0 or 1 is cosmetic
     COLORREF Color = 0;
-    bool Extended = false;   // made by ExtCreatePen (GetObject gives EXTLOGPEN)
+    bool Extended = false;  // made by ExtCreatePen (GetObject gives EXTLOGPEN)
     LOGBRUSH Brush;
     std::vector<DWORD> UserStyle;
 };
 
-struct TGdiBrush final : TGdiObject
-{
+struct TGdiBrush final : TGdiObject {
     TGdiBrush() : TGdiObject(OBJ_BRUSH) {}
     int GetObjectData(int size, void* buffer) const override;
 
@@ -57,15 +55,13 @@ struct TGdiBrush final : TGdiObject
     std::uintptr_t PatternHandle = 0;  // for GetObject
 };
 
-struct TGdiPalette final : TGdiObject
-{
+struct TGdiPalette final : TGdiObject {
     TGdiPalette() : TGdiObject(OBJ_PAL) {}
     int GetObjectData(int size, void* buffer) const override;
     std::vector<PALETTEENTRY> Entries;
 };
 
-struct TGdiBitmap final : TGdiObject
-{
+struct TGdiBitmap final : TGdiObject {
     TGdiBitmap() : TGdiObject(OBJ_BITMAP) {}
     int GetObjectData(int size, void* buffer) const override;
 
@@ -81,15 +77,11 @@ struct TGdiBitmap final : TGdiObject
     TGdiDC* SelectedInto = nullptr;
 
     // Row y counted from the top.
-    [[nodiscard]] std::uint8_t* Row(int y) const noexcept
-    {
-        return Bits + (TopDown ? y : Height - 1 - y) * Stride;
-    }
+    [[nodiscard]] std::uint8_t* Row(int y) const noexcept { return Bits + (TopDown ? y : Height - 1 - y) * Stride; }
     [[nodiscard]] gdi::TTarget Target() const noexcept;
 };
 
-struct TGdiRegion final : TGdiObject
-{
+struct TGdiRegion final : TGdiObject {
     TGdiRegion() : TGdiObject(OBJ_REGION) {}
     int GetObjectData(int size, void* buffer) const override;
     gdi::TRegionSet Set;
@@ -99,14 +91,12 @@ struct TGdiRegion final : TGdiObject
 
 namespace gdi {
 
-struct TFigure
-{
+struct TFigure {
     std::vector<TPointD> points;
     bool closed = false;
 };
 
-struct TPath
-{
+struct TPath {
     bool open = false;   // between BeginPath and EndPath
     bool ready = false;  // ended, waiting to be used
     std::vector<TFigure> figures;
@@ -126,8 +116,7 @@ struct TPath
 
 // A DC state's hold on its font: fonts belong to the text engine, which keeps
 // a font alive while any DC (or saved state) has it pinned.
-class TFontRef
-{
+class TFontRef {
 public:
     TFontRef() = default;
     explicit TFontRef(HFONT font) : font_(font) { Pin(); }
@@ -142,20 +131,21 @@ public:
     }
     ~TFontRef()
     {
-        if (font_ != nullptr) UnpinFont(font_);
+        if (font_ != nullptr)
+            UnpinFont(font_);
     }
     [[nodiscard]] HFONT Get() const noexcept { return font_; }
 
 private:
     void Pin()
     {
-        if (font_ != nullptr) PinFont(font_);
+        if (font_ != nullptr)
+            PinFont(font_);
     }
     HFONT font_ = nullptr;
 };
 
-struct TDcState
-{
+struct TDcState {
     TGdiRef Pen;
     TGdiRef Brush;
     TFontRef Font;
@@ -179,30 +169,28 @@ struct TDcState
     POINT ViewportOrg;
     SIZE WindowExt{1, 1};
     SIZE ViewportExt{1, 1};
-    POINT Position;                      // current position, logical
-    std::int64_t StylePosition = 0;      // dash phase carried between LineTo calls
+    POINT Position;                       // current position, logical
+    std::int64_t StylePosition = 0;       // dash phase carried between LineTo calls
     std::optional<gdi::TRegionSet> Clip;  // device coordinates
 };
 
 // What a DC of a special kind keeps besides its state: a recording DC's
 // recording, a metafile DC's frame, a printer DC's job. Destroyed with the DC.
-struct TDcExtra
-{
+struct TDcExtra {
     TDcExtra() = default;
     TDcExtra(const TDcExtra&) = delete;
     TDcExtra& operator=(const TDcExtra&) = delete;
     virtual ~TDcExtra() = default;
 };
 
-struct TGdiDC final : TGdiObject
-{
+struct TGdiDC final : TGdiObject {
     explicit TGdiDC(DWORD type) : TGdiObject(type) {}
     ~TGdiDC() override;
 
     bool HasSurface = false;  // an outside buffer instead of a bitmap
     TSurfaceView Surface;
-    POINT Origin;                                  // device (0, 0) on the surface
-    std::optional<gdi::TRegionSet> Visible;        // device coordinates; none = all
+    POINT Origin;                            // device (0, 0) on the surface
+    std::optional<gdi::TRegionSet> Visible;  // device coordinates; none = all
     // The device area of a DC without pixels (a recording, metafile or
     // printer DC between pages), device coordinates.
     std::optional<RECT> Extent;
@@ -214,7 +202,7 @@ struct TGdiDC final : TGdiObject
     std::vector<std::optional<gdi::TRegionSet>> ClipStack;
     gdi::TPath Path;
     int Technology = DT_RASDISPLAY;
-    int LogPixels = 96;   // horizontal
+    int LogPixels = 96;  // horizontal
     int LogPixelsY = 96;
     // Printers: the whole sheet and where the printable area starts on it, in
     // device pixels (zero: the device area is the sheet).
@@ -251,8 +239,7 @@ namespace gdi {
 // The drawing prologue. Ok() is false when there is no target or nothing of
 // the DC is visible. Coordinates handed to the rasteriser are surface pixels:
 // Device(...) maps logical coordinates there.
-class TDrawScope
-{
+class TDrawScope {
 public:
     explicit TDrawScope(TGdiDC& dc);
     [[nodiscard]] bool Ok() const noexcept { return ok_; }
@@ -284,8 +271,7 @@ private:
 [[nodiscard]] bool IsIdentityScale(const TDcState& s);
 
 // Brushes and pens as the rasteriser needs them.
-struct TBrushUse
-{
+struct TBrushUse {
     TPattern pattern;
     TPainter painter;
 };
@@ -296,17 +282,16 @@ struct TBrushUse
 [[nodiscard]] TGdiBrush* ResolveBrush(HBRUSH brush);
 [[nodiscard]] TGdiBrush* SysColorBrush(int index);
 
-struct TPenUse
-{
+struct TPenUse {
     bool null = true;
     bool cosmetic = true;  // one-pixel line rules
     bool insideFrame = false;
     COLORREF color = 0;
-    double width = 1;      // device pixels, for geometric pens
+    double width = 1;  // device pixels, for geometric pens
     DWORD endCap = PS_ENDCAP_ROUND;
     DWORD join = PS_JOIN_ROUND;
-    TLineStyle style;             // cosmetic dash pattern
-    std::vector<double> dashes;   // geometric dash lengths in pixels
+    TLineStyle style;            // cosmetic dash pattern
+    std::vector<double> dashes;  // geometric dash lengths in pixels
 };
 [[nodiscard]] TPenUse PreparePen(const TGdiDC& dc);
 
@@ -319,14 +304,16 @@ struct TPenUse
 }
 
 // The resolved colour of a COLORREF for drawing (only the low 24 bits).
-[[nodiscard]] inline COLORREF Resolve(COLORREF c) noexcept { return c & 0x00FFFFFF; }
+[[nodiscard]] inline COLORREF Resolve(COLORREF c) noexcept
+{
+    return c & 0x00FFFFFF;
+}
 
 // The fixed 256-colour system palette.
 [[nodiscard]] const std::vector<PALETTEENTRY>& SystemPalette();
 
 // Paths: true when the call was recorded into an open path.
-[[nodiscard]] bool PathAddPolyline(TGdiDC& dc, const std::vector<TPointD>& devicePoints, bool startFigure,
-                                   bool close);
+[[nodiscard]] bool PathAddPolyline(TGdiDC& dc, const std::vector<TPointD>& devicePoints, bool startFigure, bool close);
 
 // Path figures (device coordinates) drawn, filled, turned into a region
 // (device coordinates) or replaced by the outline of their stroke.
@@ -341,8 +328,7 @@ void WidenFigures(const TGdiDC& dc, std::vector<TFigure>& figures);
 
 // A blit source: the DC's pixels and its background colour for mono
 // conversion.
-struct TBlitSource
-{
+struct TBlitSource {
     TTarget target;
     POINT origin;
     COLORREF bkColor = 0xFFFFFF;

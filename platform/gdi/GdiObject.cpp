@@ -22,9 +22,11 @@ std::unordered_set<const TGdiObject*>& Live()
 
 int CopyOut(const void* source, int sourceSize, int size, void* buffer)
 {
-    if (buffer == nullptr) return sourceSize;
+    if (buffer == nullptr)
+        return sourceSize;
     const int n = std::min(size, sourceSize);
-    if (n <= 0) return 0;
+    if (n <= 0)
+        return 0;
     std::memcpy(buffer, source, static_cast<std::size_t>(n));
     return n;
 }
@@ -48,7 +50,8 @@ int TGdiObject::GetObjectData(int, void*) const
 
 TGdiObject* FindGdiObject(HGDIOBJ handle)
 {
-    if (handle == nullptr) return nullptr;
+    if (handle == nullptr)
+        return nullptr;
     auto* object = static_cast<TGdiObject*>(handle);
     return Live().count(object) != 0 ? object : nullptr;
 }
@@ -57,15 +60,18 @@ int CountGdiObjects()
 {
     int n = 0;
     for (const TGdiObject* o : Live())
-        if (!o->Stock) ++n;
+        if (!o->Stock)
+            ++n;
     return n;
 }
 
 void TGdiRef::Release() noexcept
 {
-    if (object_ == nullptr) return;
+    if (object_ == nullptr)
+        return;
     --object_->Selections;
-    if (object_->Selections == 0 && object_->DeletePending && !object_->Stock) delete object_;
+    if (object_->Selections == 0 && object_->DeletePending && !object_->Stock)
+        delete object_;
     object_ = nullptr;
 }
 
@@ -125,8 +131,7 @@ const std::vector<PALETTEENTRY>& SystemPalette()
     static const std::vector<PALETTEENTRY> palette = [] {
         std::vector<PALETTEENTRY> p(256);
         const auto& s = StaticColors();
-        for (int i = 0; i < 10; ++i)
-        {
+        for (int i = 0; i < 10; ++i) {
             p[static_cast<std::size_t>(i)] = s[static_cast<std::size_t>(i)];
             p[static_cast<std::size_t>(246 + i)] = s[static_cast<std::size_t>(10 + i)];
         }
@@ -134,10 +139,9 @@ const std::vector<PALETTEENTRY>& SystemPalette()
         for (int r = 0; r < 6; ++r)
             for (int g = 0; g < 6; ++g)
                 for (int b = 0; b < 6; ++b)
-                    p[static_cast<std::size_t>(k++)] = PALETTEENTRY{static_cast<BYTE>(r * 51), static_cast<BYTE>(g * 51),
-                                                                    static_cast<BYTE>(b * 51), 0};
-        for (int i = 0; k < 246; ++i, ++k)
-        {
+                    p[static_cast<std::size_t>(k++)] = PALETTEENTRY{
+                        static_cast<BYTE>(r * 51), static_cast<BYTE>(g * 51), static_cast<BYTE>(b * 51), 0};
+        for (int i = 0; k < 246; ++i, ++k) {
             const auto v = static_cast<BYTE>(8 + i * 12);
             p[static_cast<std::size_t>(k)] = PALETTEENTRY{v, v, v, 0};
         }
@@ -150,32 +154,33 @@ const std::vector<PALETTEENTRY>& SystemPalette()
 
 HGDIOBJ GetStockObject(int index)
 {
-    if (index < 0 || index > DC_PEN) return nullptr;
-    if (HFONT font = GetStockFont(index); font != nullptr) return font;
+    if (index < 0 || index > DC_PEN)
+        return nullptr;
+    if (HFONT font = GetStockFont(index); font != nullptr)
+        return font;
     auto& table = StockTable();
     TGdiObject*& slot = table[static_cast<std::size_t>(index)];
-    if (slot != nullptr) return slot;
-    switch (index)
-    {
-        case WHITE_BRUSH: slot = StockBrush(0xFFFFFF, BS_SOLID); break;
-        case LTGRAY_BRUSH: slot = StockBrush(0xC0C0C0, BS_SOLID); break;
-        case GRAY_BRUSH: slot = StockBrush(0x808080, BS_SOLID); break;
-        case DKGRAY_BRUSH: slot = StockBrush(0x404040, BS_SOLID); break;
-        case BLACK_BRUSH: slot = StockBrush(0x000000, BS_SOLID); break;
-        case NULL_BRUSH: slot = StockBrush(0x000000, BS_NULL); break;
-        case WHITE_PEN: slot = StockPen(0xFFFFFF, PS_SOLID); break;
-        case BLACK_PEN: slot = StockPen(0x000000, PS_SOLID); break;
-        case NULL_PEN: slot = StockPen(0x000000, PS_NULL); break;
-        case DEFAULT_PALETTE:
-        {
-            auto* p = new TGdiPalette();
-            p->Entries.assign(StaticColors().begin(), StaticColors().end());
-            slot = MakeStock(p);
-            break;
-        }
-        case DC_BRUSH: slot = StockBrush(0xFFFFFF, BS_SOLID); break;
-        case DC_PEN: slot = StockPen(0x000000, PS_SOLID); break;
-        default: return nullptr;
+    if (slot != nullptr)
+        return slot;
+    switch (index) {
+    case WHITE_BRUSH: slot = StockBrush(0xFFFFFF, BS_SOLID); break;
+    case LTGRAY_BRUSH: slot = StockBrush(0xC0C0C0, BS_SOLID); break;
+    case GRAY_BRUSH: slot = StockBrush(0x808080, BS_SOLID); break;
+    case DKGRAY_BRUSH: slot = StockBrush(0x404040, BS_SOLID); break;
+    case BLACK_BRUSH: slot = StockBrush(0x000000, BS_SOLID); break;
+    case NULL_BRUSH: slot = StockBrush(0x000000, BS_NULL); break;
+    case WHITE_PEN: slot = StockPen(0xFFFFFF, PS_SOLID); break;
+    case BLACK_PEN: slot = StockPen(0x000000, PS_SOLID); break;
+    case NULL_PEN: slot = StockPen(0x000000, PS_NULL); break;
+    case DEFAULT_PALETTE: {
+        auto* p = new TGdiPalette();
+        p->Entries.assign(StaticColors().begin(), StaticColors().end());
+        slot = MakeStock(p);
+        break;
+    }
+    case DC_BRUSH: slot = StockBrush(0xFFFFFF, BS_SOLID); break;
+    case DC_PEN: slot = StockPen(0x000000, PS_SOLID); break;
+    default: return nullptr;
     }
     return slot;
 }
@@ -184,10 +189,10 @@ HGDIOBJ GetStockObject(int index)
 BOOL DeleteObject(HGDIOBJ handle)
 {
     TGdiObject* object = FindGdiObject(handle);
-    if (object == nullptr)
-    {
+    if (object == nullptr) {
         const auto font = static_cast<HFONT>(handle);
-        if (!IsFontHandle(font)) return FALSE;
+        if (!IsFontHandle(font))
+            return FALSE;
         (void)DestroyFont(font);  // stock fonts stay, as other stock objects do
         return TRUE;
     }
@@ -195,9 +200,9 @@ BOOL DeleteObject(HGDIOBJ handle)
     if (object->Type == OBJ_DC || object->Type == OBJ_MEMDC || object->Type == OBJ_ENHMETADC ||
         object->Type == OBJ_ENHMETAFILE)
         return FALSE;
-    if (object->Stock) return TRUE;
-    if (object->Selections > 0)
-    {
+    if (object->Stock)
+        return TRUE;
+    if (object->Selections > 0) {
         object->DeletePending = true;
         return TRUE;
     }
@@ -208,15 +213,18 @@ BOOL DeleteObject(HGDIOBJ handle)
 DWORD GetObjectType(HGDIOBJ handle)
 {
     const TGdiObject* object = FindGdiObject(handle);
-    if (object == nullptr) return IsFontHandle(static_cast<HFONT>(handle)) ? OBJ_FONT : 0;
+    if (object == nullptr)
+        return IsFontHandle(static_cast<HFONT>(handle)) ? OBJ_FONT : 0;
     return object->Type;
 }
 
 int GetObject(HGDIOBJ handle, int size, void* buffer)
 {
     const TGdiObject* object = FindGdiObject(handle);
-    if (size < 0) return 0;
-    if (object == nullptr) return GetFontObjectA(static_cast<HFONT>(handle), size, buffer);
+    if (size < 0)
+        return 0;
+    if (object == nullptr)
+        return GetFontObjectA(static_cast<HFONT>(handle), size, buffer);
     return object->GetObjectData(size, buffer);
 }
 
@@ -224,8 +232,7 @@ int GetObject(HGDIOBJ handle, int size, void* buffer)
 
 int TGdiPen::GetObjectData(int size, void* buffer) const
 {
-    if (!Extended)
-    {
+    if (!Extended) {
         LOGPEN lp;
         lp.lopnStyle = Style;
         lp.lopnWidth = POINT{Width, 0};
@@ -251,7 +258,8 @@ int TGdiPen::GetObjectData(int size, void* buffer) const
 HPEN CreatePen(int style, int width, COLORREF color)
 {
     const auto s = static_cast<DWORD>(style) & PS_STYLE_MASK;
-    if (s > PS_INSIDEFRAME) return nullptr;
+    if (s > PS_INSIDEFRAME)
+        return nullptr;
     auto* pen = new TGdiPen();
     pen->Style = s;
     pen->Width = std::max(width, 0);
@@ -261,38 +269,46 @@ HPEN CreatePen(int style, int width, COLORREF color)
 
 HPEN CreatePenIndirect(const LOGPEN* lp)
 {
-    if (lp == nullptr) return nullptr;
+    if (lp == nullptr)
+        return nullptr;
     return CreatePen(static_cast<int>(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor);
 }
 
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count, const DWORD* entries)
 {
-    if (brush == nullptr) return nullptr;
+    if (brush == nullptr)
+        return nullptr;
     const DWORD type = style & PS_TYPE_MASK;
     const DWORD kind = style & PS_STYLE_MASK;
-    if (type != PS_COSMETIC && type != PS_GEOMETRIC) return nullptr;
-    if (kind > PS_ALTERNATE) return nullptr;
-    if (type == PS_COSMETIC && (width != 1 || brush->lbStyle != BS_SOLID || kind == PS_INSIDEFRAME)) return nullptr;
-    if (type == PS_GEOMETRIC && kind == PS_ALTERNATE) return nullptr;
-    if (kind == PS_USERSTYLE)
-    {
-        if (count == 0 || count > 16 || entries == nullptr) return nullptr;
+    if (type != PS_COSMETIC && type != PS_GEOMETRIC)
+        return nullptr;
+    if (kind > PS_ALTERNATE)
+        return nullptr;
+    if (type == PS_COSMETIC && (width != 1 || brush->lbStyle != BS_SOLID || kind == PS_INSIDEFRAME))
+        return nullptr;
+    if (type == PS_GEOMETRIC && kind == PS_ALTERNATE)
+        return nullptr;
+    if (kind == PS_USERSTYLE) {
+        if (count == 0 || count > 16 || entries == nullptr)
+            return nullptr;
         DWORD sum = 0;
-        for (DWORD i = 0; i < count; ++i) sum += std::min<DWORD>(entries[i], 0x10000);
-        if (sum == 0) return nullptr;
-    }
-    else if (count != 0 || entries != nullptr)
-    {
+        for (DWORD i = 0; i < count; ++i)
+            sum += std::min<DWORD>(entries[i], 0x10000);
+        if (sum == 0)
+            return nullptr;
+    } else if (count != 0 || entries != nullptr) {
         return nullptr;
     }
-    if (width > 0x7FFFFFFF) return nullptr;
+    if (width > 0x7FFFFFFF)
+        return nullptr;
     auto* pen = new TGdiPen(OBJ_EXTPEN);
     pen->Style = style;
     pen->Width = static_cast<int>(width);
     pen->Color = brush->lbColor;
     pen->Brush = *brush;
     pen->Extended = true;
-    if (kind == PS_USERSTYLE) pen->UserStyle.assign(entries, entries + count);
+    if (kind == PS_USERSTYLE)
+        pen->UserStyle.assign(entries, entries + count);
     return pen;
 }
 
@@ -317,7 +333,8 @@ HBRUSH CreateSolidBrush(COLORREF color)
 
 HBRUSH CreateHatchBrush(int hatch, COLORREF color)
 {
-    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) return nullptr;
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
+        return nullptr;
     auto* b = new TGdiBrush();
     b->Style = BS_HATCHED;
     b->Color = color;
@@ -328,7 +345,8 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color)
 HBRUSH CreatePatternBrush(HBITMAP pattern)
 {
     TGdiBitmap* bm = gdi::BitmapOf(pattern);
-    if (bm == nullptr || bm->Width <= 0 || bm->Height <= 0) return nullptr;
+    if (bm == nullptr || bm->Width <= 0 || bm->Height <= 0)
+        return nullptr;
     auto* b = new TGdiBrush();
     b->Style = BS_PATTERN;
     b->PatternWidth = bm->Width;
@@ -336,41 +354,37 @@ HBRUSH CreatePatternBrush(HBITMAP pattern)
     b->PatternHandle = reinterpret_cast<std::uintptr_t>(pattern);
     const gdi::TTarget t = bm->Target();
     const std::size_t n = static_cast<std::size_t>(bm->Width) * static_cast<std::size_t>(bm->Height);
-    if (bm->Bpp == 1)
-    {
+    if (bm->Bpp == 1) {
         b->PatternMono = true;
         b->PatternBits.resize(n);
         for (int y = 0; y < bm->Height; ++y)
             for (int x = 0; x < bm->Width; ++x)
-                b->PatternBits[static_cast<std::size_t>(y) * static_cast<std::size_t>(bm->Width) + static_cast<std::size_t>(x)] =
-                    static_cast<std::uint8_t>(gdi::ReadPixel(t, x, y));
-    }
-    else
-    {
+                b->PatternBits[static_cast<std::size_t>(y) * static_cast<std::size_t>(bm->Width) +
+                               static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(gdi::ReadPixel(t, x, y));
+    } else {
         b->PatternColors.resize(n);
         for (int y = 0; y < bm->Height; ++y)
             for (int x = 0; x < bm->Width; ++x)
-                b->PatternColors[static_cast<std::size_t>(y) * static_cast<std::size_t>(bm->Width) + static_cast<std::size_t>(x)] =
-                    gdi::PixelToColor(t, gdi::ReadPixel(t, x, y));
+                b->PatternColors[static_cast<std::size_t>(y) * static_cast<std::size_t>(bm->Width) +
+                                 static_cast<std::size_t>(x)] = gdi::PixelToColor(t, gdi::ReadPixel(t, x, y));
     }
     return b;
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
 {
-    if (lb == nullptr) return nullptr;
-    switch (lb->lbStyle)
-    {
-        case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-        case BS_NULL:
-        {
-            auto* b = new TGdiBrush();
-            b->Style = BS_NULL;
-            return b;
-        }
-        case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
-        case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
-        default: return nullptr;
+    if (lb == nullptr)
+        return nullptr;
+    switch (lb->lbStyle) {
+    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
+    case BS_NULL: {
+        auto* b = new TGdiBrush();
+        b->Style = BS_NULL;
+        return b;
+    }
+    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
+    case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
+    default: return nullptr;
     }
 }
 
@@ -379,9 +393,11 @@ namespace gdi {
 TGdiBrush* SysColorBrush(int index)
 {
     static auto* brushes = new std::array<TGdiBrush*, SYS_COLOR_COUNT>{};
-    if (index < 0 || index >= SYS_COLOR_COUNT) return nullptr;
+    if (index < 0 || index >= SYS_COLOR_COUNT)
+        return nullptr;
     TGdiBrush*& slot = (*brushes)[static_cast<std::size_t>(index)];
-    if (slot == nullptr) slot = StockBrush(0, BS_SOLID);
+    if (slot == nullptr)
+        slot = StockBrush(0, BS_SOLID);
     // Follows SetSysColors.
     slot->Color = GetSysColor(index);
     return slot;
@@ -390,7 +406,8 @@ TGdiBrush* SysColorBrush(int index)
 TGdiBrush* ResolveBrush(HBRUSH brush)
 {
     const auto value = reinterpret_cast<std::uintptr_t>(brush);
-    if (value >= 1 && value <= static_cast<std::uintptr_t>(SYS_COLOR_COUNT)) return SysColorBrush(static_cast<int>(value) - 1);
+    if (value >= 1 && value <= static_cast<std::uintptr_t>(SYS_COLOR_COUNT))
+        return SysColorBrush(static_cast<int>(value) - 1);
     return FindGdiObjectOf<TGdiBrush>(brush, OBJ_BRUSH);
 }
 
@@ -399,14 +416,13 @@ namespace {
 // 8 x 8 hatches; 1 marks the hatch colour.
 bool HatchBit(int hatch, int x, int y)
 {
-    switch (hatch)
-    {
-        case HS_HORIZONTAL: return y == 7;
-        case HS_VERTICAL: return x == 7;
-        case HS_FDIAGONAL: return x == y;
-        case HS_BDIAGONAL: return x + y == 7;
-        case HS_CROSS: return x == 7 || y == 7;
-        default: return x == y || x + y == 7;
+    switch (hatch) {
+    case HS_HORIZONTAL: return y == 7;
+    case HS_VERTICAL: return x == 7;
+    case HS_FDIAGONAL: return x == y;
+    case HS_BDIAGONAL: return x + y == 7;
+    case HS_CROSS: return x == 7 || y == 7;
+    default: return x == y || x + y == 7;
     }
 }
 
@@ -414,51 +430,52 @@ bool HatchBit(int hatch, int x, int y)
 
 bool PrepareBrush(TGdiDC& dc, const TTarget& target, TGdiBrush* brush, int rop2, TBrushUse& use)
 {
-    if (brush == nullptr) brush = dc.S.Brush.As<TGdiBrush>();
-    if (brush == nullptr || brush->Style == BS_NULL) return false;
+    if (brush == nullptr)
+        brush = dc.S.Brush.As<TGdiBrush>();
+    if (brush == nullptr || brush->Style == BS_NULL)
+        return false;
     const int phaseX = dc.Origin.x + dc.S.BrushOrg.x;
     const int phaseY = dc.Origin.y + dc.S.BrushOrg.y;
-    if (brush->Style == BS_HATCHED)
-    {
+    if (brush->Style == BS_HATCHED) {
         TPattern& p = use.pattern;
         p.width = p.height = 8;
         p.pixels.resize(64);
         const std::uint32_t fg = ColorToPixel(target, Resolve(brush->Color));
         const std::uint32_t bg = ColorToPixel(target, Resolve(dc.S.BkColor));
         const bool transparent = dc.S.BkMode == TRANSPARENT;
-        if (transparent) p.transparent.assign(64, 0);
+        if (transparent)
+            p.transparent.assign(64, 0);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-            {
+            for (int x = 0; x < 8; ++x) {
                 const bool on = HatchBit(brush->Hatch, x, y);
                 p.pixels[static_cast<std::size_t>(y * 8 + x)] = on ? fg : bg;
-                if (transparent) p.transparent[static_cast<std::size_t>(y * 8 + x)] = on ? 0 : 1;
+                if (transparent)
+                    p.transparent[static_cast<std::size_t>(y * 8 + x)] = on ? 0 : 1;
             }
         use.painter = TPainter(target, &use.pattern, phaseX, phaseY, rop2);
         return true;
     }
-    if (brush->Style == BS_PATTERN)
-    {
+    if (brush->Style == BS_PATTERN) {
         TPattern& p = use.pattern;
         p.width = brush->PatternWidth;
         p.height = brush->PatternHeight;
         const std::size_t n = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
         p.pixels.resize(n);
-        if (brush->PatternMono)
-        {
+        if (brush->PatternMono) {
             const std::uint32_t fg = ColorToPixel(target, Resolve(dc.S.TextColor));
             const std::uint32_t bg = ColorToPixel(target, Resolve(dc.S.BkColor));
-            for (std::size_t i = 0; i < n; ++i) p.pixels[i] = brush->PatternBits[i] != 0 ? bg : fg;
-        }
-        else
-        {
-            for (std::size_t i = 0; i < n; ++i) p.pixels[i] = ColorToPixel(target, Resolve(brush->PatternColors[i]));
+            for (std::size_t i = 0; i < n; ++i)
+                p.pixels[i] = brush->PatternBits[i] != 0 ? bg : fg;
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                p.pixels[i] = ColorToPixel(target, Resolve(brush->PatternColors[i]));
         }
         use.painter = TPainter(target, &use.pattern, phaseX, phaseY, rop2);
         return true;
     }
     COLORREF color = brush->Color;
-    if (brush == GetStockObject(DC_BRUSH)) color = dc.S.DcBrushColor;
+    if (brush == GetStockObject(DC_BRUSH))
+        color = dc.S.DcBrushColor;
     use.painter = TPainter(target, ColorToPixel(target, Resolve(color)), rop2);
     return true;
 }
@@ -468,27 +485,25 @@ namespace {
 // Cosmetic dash lengths in pixels (on, off, on, off...).
 std::vector<DWORD> CosmeticDashes(DWORD kind)
 {
-    switch (kind)
-    {
-        case PS_DASH: return {18, 6};
-        case PS_DOT: return {3, 3};
-        case PS_DASHDOT: return {9, 6, 3, 6};
-        case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
-        case PS_ALTERNATE: return {1, 1};
-        default: return {};
+    switch (kind) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    case PS_ALTERNATE: return {1, 1};
+    default: return {};
     }
 }
 
 // Geometric dash lengths in units of the pen's width.
 std::vector<DWORD> GeometricDashes(DWORD kind)
 {
-    switch (kind)
-    {
-        case PS_DASH: return {3, 1};
-        case PS_DOT: return {1, 1};
-        case PS_DASHDOT: return {3, 1, 1, 1};
-        case PS_DASHDOTDOT: return {3, 1, 1, 1, 1, 1};
-        default: return {};
+    switch (kind) {
+    case PS_DASH: return {3, 1};
+    case PS_DOT: return {1, 1};
+    case PS_DASHDOT: return {3, 1, 1, 1};
+    case PS_DASHDOTDOT: return {3, 1, 1, 1, 1, 1};
+    default: return {};
     }
 }
 
@@ -497,21 +512,20 @@ std::vector<DWORD> GeometricDashes(DWORD kind)
 // follows.
 std::vector<std::uint8_t> PixelPattern(std::vector<DWORD> entries)
 {
-    if (entries.empty()) return {};
-    if (entries.size() % 2 != 0)
-    {
+    if (entries.empty())
+        return {};
+    if (entries.size() % 2 != 0) {
         const std::vector<DWORD> copy = entries;
         entries.insert(entries.end(), copy.begin(), copy.end());
     }
     std::vector<std::uint8_t> pattern;
-    for (std::size_t i = 0; i < entries.size(); i += 2)
-    {
+    for (std::size_t i = 0; i < entries.size(); i += 2) {
         DWORD on = std::min<DWORD>(entries[i], 4096);
         DWORD off = std::min<DWORD>(entries[i + 1], 4096);
-        if (on == 0)
-        {
+        if (on == 0) {
             on = 1;
-            if (off > 0) --off;
+            if (off > 0)
+                --off;
         }
         pattern.insert(pattern.end(), on, 1);
         pattern.insert(pattern.end(), off, 0);
@@ -525,25 +539,26 @@ TPenUse PreparePen(const TGdiDC& dc)
 {
     TPenUse use;
     const TGdiPen* pen = dc.S.Pen.As<TGdiPen>();
-    if (pen == nullptr) return use;
+    if (pen == nullptr)
+        return use;
     const DWORD kind = pen->Style & PS_STYLE_MASK;
-    if (kind == PS_NULL) return use;
+    if (kind == PS_NULL)
+        return use;
     use.null = false;
     use.color = pen == GetStockObject(DC_PEN) ? dc.S.DcPenColor : pen->Color;
     use.color = Resolve(use.color);
     use.insideFrame = kind == PS_INSIDEFRAME;
     const bool geometricType = (pen->Style & PS_TYPE_MASK) == PS_GEOMETRIC;
     const double width = pen->Width <= 1 ? 1.0 : std::max(1.0, ScaleX(dc.S, pen->Width));
-    if (width > 1)
-    {
+    if (width > 1) {
         use.cosmetic = false;
         use.width = width;
-        if (pen->Extended)
-        {
+        if (pen->Extended) {
             use.endCap = pen->Style & PS_ENDCAP_MASK;
             use.join = pen->Style & PS_JOIN_MASK;
             std::vector<DWORD> units = kind == PS_USERSTYLE ? pen->UserStyle : GeometricDashes(kind);
-            for (DWORD u : units) use.dashes.push_back(static_cast<double>(u) * width);
+            for (DWORD u : units)
+                use.dashes.push_back(static_cast<double>(u) * width);
         }
         return use;
     }
@@ -574,7 +589,8 @@ int TGdiPalette::GetObjectData(int size, void* buffer) const
 
 HPALETTE CreatePalette(const LOGPALETTE* lp)
 {
-    if (lp == nullptr || lp->palVersion != 0x300 || lp->palNumEntries == 0) return nullptr;
+    if (lp == nullptr || lp->palVersion != 0x300 || lp->palNumEntries == 0)
+        return nullptr;
     auto* p = new TGdiPalette();
     p->Entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
     return p;
@@ -583,10 +599,13 @@ HPALETTE CreatePalette(const LOGPALETTE* lp)
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries)
 {
     auto* p = FindGdiObjectOf<TGdiPalette>(palette, OBJ_PAL);
-    if (p == nullptr) return 0;
+    if (p == nullptr)
+        return 0;
     const auto size = static_cast<UINT>(p->Entries.size());
-    if (entries == nullptr) return size;
-    if (start >= size) return 0;
+    if (entries == nullptr)
+        return size;
+    if (start >= size)
+        return 0;
     const UINT n = std::min(count, size - start);
     std::copy_n(p->Entries.begin() + start, n, entries);
     return n;
@@ -595,9 +614,11 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* e
 UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries)
 {
     auto* p = FindGdiObjectOf<TGdiPalette>(palette, OBJ_PAL);
-    if (p == nullptr || entries == nullptr) return 0;
+    if (p == nullptr || entries == nullptr)
+        return 0;
     const auto size = static_cast<UINT>(p->Entries.size());
-    if (start >= size) return 0;
+    if (start >= size)
+        return 0;
     const UINT n = std::min(count, size - start);
     std::copy_n(entries, n, p->Entries.begin() + start);
     return n;
@@ -606,8 +627,10 @@ UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEEN
 UINT GetSystemPaletteEntries(HDC, UINT start, UINT count, PALETTEENTRY* entries)
 {
     const auto& sys = gdi::SystemPalette();
-    if (entries == nullptr) return 256;
-    if (start >= 256) return 0;
+    if (entries == nullptr)
+        return 256;
+    if (start >= 256)
+        return 0;
     const UINT n = std::min(count, 256 - start);
     std::copy_n(sys.begin() + start, n, entries);
     return n;
@@ -616,9 +639,11 @@ UINT GetSystemPaletteEntries(HDC, UINT start, UINT count, PALETTEENTRY* entries)
 UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color)
 {
     auto* p = FindGdiObjectOf<TGdiPalette>(palette, OBJ_PAL);
-    if (p == nullptr || p->Entries.empty()) return CLR_INVALID;
+    if (p == nullptr || p->Entries.empty())
+        return CLR_INVALID;
     std::vector<RGBQUAD> quads;
     quads.reserve(p->Entries.size());
-    for (const PALETTEENTRY& e : p->Entries) quads.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
+    for (const PALETTEENTRY& e : p->Entries)
+        quads.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
     return static_cast<UINT>(gdi::NearestColorIndex(quads.data(), static_cast<int>(quads.size()), color & 0xFFFFFF));
 }

@@ -17,8 +17,7 @@
 
 #include "platform/gdi/WinTypes.h"
 
-struct TGdiObject
-{
+struct TGdiObject {
     explicit TGdiObject(DWORD type);
     TGdiObject(const TGdiObject&) = delete;
     TGdiObject& operator=(const TGdiObject&) = delete;
@@ -51,8 +50,7 @@ template <class T>
 // A counted reference from a DC state to a selected object: copying a state
 // (SaveDC) counts again, and the last reference to go performs a pending
 // deletion.
-class TGdiRef
-{
+class TGdiRef {
 public:
     TGdiRef() = default;
     explicit TGdiRef(TGdiObject* object) noexcept : object_(object) { Acquire(); }
@@ -60,7 +58,10 @@ public:
     TGdiRef(TGdiRef&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
     TGdiRef& operator=(const TGdiRef& other) noexcept
     {
-        if (this != &other) { TGdiRef copy(other); Swap(copy); }
+        if (this != &other) {
+            TGdiRef copy(other);
+            Swap(copy);
+        }
         return *this;
     }
     TGdiRef& operator=(TGdiRef&& other) noexcept
@@ -73,7 +74,10 @@ public:
 
     [[nodiscard]] TGdiObject* Get() const noexcept { return object_; }
     template <class T>
-    [[nodiscard]] T* As() const noexcept { return static_cast<T*>(object_); }
+    [[nodiscard]] T* As() const noexcept
+    {
+        return static_cast<T*>(object_);
+    }
     explicit operator bool() const noexcept { return object_ != nullptr; }
 
 private:
@@ -85,7 +89,8 @@ private:
     }
     void Acquire() noexcept
     {
-        if (object_ != nullptr) ++object_->Selections;
+        if (object_ != nullptr)
+            ++object_->Selections;
     }
     void Release() noexcept;
 

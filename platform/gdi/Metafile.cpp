@@ -14,8 +14,7 @@
 
 using namespace gdi;
 
-struct TGdiEnhMetaFile final : TGdiObject
-{
+struct TGdiEnhMetaFile final : TGdiObject {
     TGdiEnhMetaFile() : TGdiObject(OBJ_ENHMETAFILE) {}
     std::shared_ptr<const TEnhMetaPicture> Picture;
     // The file bytes, made when first asked for.
@@ -23,7 +22,8 @@ struct TGdiEnhMetaFile final : TGdiObject
 
     const std::vector<std::uint8_t>& FileBytes()
     {
-        if (Bytes.empty()) Bytes = WriteEnhMetaFileBytes(*Picture);
+        if (Bytes.empty())
+            Bytes = WriteEnhMetaFileBytes(*Picture);
         return Bytes;
     }
 };
@@ -35,8 +35,7 @@ constexpr SIZE kScreenPixels{1024, 768};
 constexpr int kScreenPixelsPerInch = 96;
 
 // What a metafile DC keeps until CloseEnhMetaFile.
-struct TMetafileExtra final : TDcExtra
-{
+struct TMetafileExtra final : TDcExtra {
     TGdiRecording Recording{false};
     TEnhMetaPicture Picture;  // everything but the calls
     std::string FileName;     // empty: none
@@ -74,9 +73,11 @@ template <class Char>
 std::u16string DescriptionOf(const Char* description)
 {
     std::u16string out;
-    if (description == nullptr) return out;
+    if (description == nullptr)
+        return out;
     std::size_t length = 0;
-    while (description[length] != 0 || description[length + 1] != 0) ++length;
+    while (description[length] != 0 || description[length + 1] != 0)
+        ++length;
     if constexpr (sizeof(Char) == 1)
         out = AnsiToWide(std::string_view(description, length));
     else
@@ -88,31 +89,30 @@ std::u16string DescriptionOf(const Char* description)
 HDC CreateMetafileDC(HDC reference, std::string fileName, const RECT* frame, std::u16string description)
 {
     const TGdiDC* ref = nullptr;
-    if (reference != nullptr && (ref = DcOf(reference)) == nullptr) return Fail(ERROR_INVALID_HANDLE, HDC{nullptr});
+    if (reference != nullptr && (ref = DcOf(reference)) == nullptr)
+        return Fail(ERROR_INVALID_HANDLE, HDC{nullptr});
     SIZE pixels = kScreenPixels;
     int dpiX = kScreenPixelsPerInch;
     int dpiY = kScreenPixelsPerInch;
-    if (ref != nullptr)
-    {
+    if (ref != nullptr) {
         pixels = SIZE{GetDeviceCaps(reference, HORZRES), GetDeviceCaps(reference, VERTRES)};
         dpiX = GetDeviceCaps(reference, LOGPIXELSX);
         dpiY = GetDeviceCaps(reference, LOGPIXELSY);
-        if (pixels.cx <= 0 || pixels.cy <= 0) pixels = kScreenPixels;
+        if (pixels.cx <= 0 || pixels.cy <= 0)
+            pixels = kScreenPixels;
     }
-    if (!fileName.empty() && !WriteFile(fileName, {})) return Fail(ERROR_WRITE_FAULT, HDC{nullptr});
+    if (!fileName.empty() && !WriteFile(fileName, {}))
+        return Fail(ERROR_WRITE_FAULT, HDC{nullptr});
 
     auto extra = std::make_unique<TMetafileExtra>();
     TEnhMetaPicture& p = extra->Picture;
     p.DevicePixels = pixels;
     p.DeviceMicrometers = SIZE{static_cast<LONG>((static_cast<std::int64_t>(pixels.cx) * 25400 + dpiX / 2) / dpiX),
                                static_cast<LONG>((static_cast<std::int64_t>(pixels.cy) * 25400 + dpiY / 2) / dpiY)};
-    if (frame != nullptr)
-    {
+    if (frame != nullptr) {
         p.Frame = *frame;
         p.FramePixels = FrameToPixels(p.Frame, p.DevicePixels, p.DeviceMicrometers);
-    }
-    else
-    {
+    } else {
         p.Frame = RECT{0, 0, (p.DeviceMicrometers.cx + 5) / 10, (p.DeviceMicrometers.cy + 5) / 10};
         p.FramePixels = RECT{0, 0, pixels.cx, pixels.cy};
     }
@@ -147,14 +147,14 @@ HENHMETAFILE CloseEnhMetaFile(HDC handle)
 {
     TGdiDC* dc = DcOf(handle);
     auto* extra = dc != nullptr ? dynamic_cast<TMetafileExtra*>(dc->Extra.get()) : nullptr;
-    if (extra == nullptr) return Fail(ERROR_INVALID_HANDLE, HENHMETAFILE{nullptr});
+    if (extra == nullptr)
+        return Fail(ERROR_INVALID_HANDLE, HENHMETAFILE{nullptr});
     auto picture = std::make_shared<TEnhMetaPicture>(std::move(extra->Picture));
     picture->Calls = std::move(extra->Recording.Calls);
     const std::string fileName = std::move(extra->FileName);
     DeleteDC(handle);
     HENHMETAFILE metafile = NewHandle(std::move(picture));
-    if (!fileName.empty() && !WriteFile(fileName, MetafileOf(metafile)->FileBytes()))
-    {
+    if (!fileName.empty() && !WriteFile(fileName, MetafileOf(metafile)->FileBytes())) {
         DeleteEnhMetaFile(metafile);
         return Fail(ERROR_WRITE_FAULT, HENHMETAFILE{nullptr});
     }
@@ -165,24 +165,27 @@ BOOL PlayEnhMetaFile(HDC handle, HENHMETAFILE metafile, const RECT* rect)
 {
     TGdiDC* dc = DcOf(handle);
     const TGdiEnhMetaFile* m = MetafileOf(metafile);
-    if (dc == nullptr || m == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
-    if (rect == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (dc == nullptr || m == nullptr)
+        return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (rect == nullptr)
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
     TRecordScope rec(*dc);
-    if (rec)
-    {
+    if (rec) {
         TGdiCall call = TRecordScope::Call(TGdiOp::PlayEnhMetaFile, {rect->left, rect->top, rect->right, rect->bottom});
         call.Picture = m->Picture;
         rec.Put(std::move(call));
     }
     const TPlayFrame frame{m->Picture->FramePixels, *rect};
-    if (!PlayCalls(handle, m->Picture->Calls, &frame)) return Fail(ERROR_INVALID_DATA, FALSE);
+    if (!PlayCalls(handle, m->Picture->Calls, &frame))
+        return Fail(ERROR_INVALID_DATA, FALSE);
     return TRUE;
 }
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile)
 {
     TGdiEnhMetaFile* m = MetafileOf(metafile);
-    if (m == nullptr) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (m == nullptr)
+        return Fail(ERROR_INVALID_HANDLE, FALSE);
     delete m;
     return TRUE;
 }
@@ -190,23 +193,28 @@ BOOL DeleteEnhMetaFile(HENHMETAFILE metafile)
 HENHMETAFILE CopyEnhMetaFileA(HENHMETAFILE metafile, const char* fileName)
 {
     TGdiEnhMetaFile* m = MetafileOf(metafile);
-    if (m == nullptr) return Fail(ERROR_INVALID_HANDLE, HENHMETAFILE{nullptr});
-    if (fileName != nullptr && !WriteFile(fileName, m->FileBytes())) return Fail(ERROR_WRITE_FAULT, HENHMETAFILE{nullptr});
+    if (m == nullptr)
+        return Fail(ERROR_INVALID_HANDLE, HENHMETAFILE{nullptr});
+    if (fileName != nullptr && !WriteFile(fileName, m->FileBytes()))
+        return Fail(ERROR_WRITE_FAULT, HENHMETAFILE{nullptr});
     return NewHandle(m->Picture);
 }
 
 HENHMETAFILE ReadEnhMetaFile(std::span<const std::uint8_t> data, std::string& error)
 {
     std::shared_ptr<TEnhMetaPicture> picture = ReadEnhMetaFileBytes(data, error);
-    if (picture == nullptr) return Fail(ERROR_INVALID_DATA, HENHMETAFILE{nullptr});
+    if (picture == nullptr)
+        return Fail(ERROR_INVALID_DATA, HENHMETAFILE{nullptr});
     return NewHandle(std::move(picture));
 }
 
 HENHMETAFILE GetEnhMetaFileA(const char* fileName)
 {
-    if (fileName == nullptr) return Fail(ERROR_INVALID_PARAMETER, HENHMETAFILE{nullptr});
+    if (fileName == nullptr)
+        return Fail(ERROR_INVALID_PARAMETER, HENHMETAFILE{nullptr});
     std::ifstream file(NativePath(fileName), std::ios::binary);
-    if (!file) return Fail(ERROR_FILE_NOT_FOUND, HENHMETAFILE{nullptr});
+    if (!file)
+        return Fail(ERROR_FILE_NOT_FOUND, HENHMETAFILE{nullptr});
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::string error;
     return ReadEnhMetaFile(bytes, error);
@@ -215,17 +223,21 @@ HENHMETAFILE GetEnhMetaFileA(const char* fileName)
 UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* buffer)
 {
     TGdiEnhMetaFile* m = MetafileOf(metafile);
-    if (m == nullptr) return Fail(ERROR_INVALID_HANDLE, 0U);
+    if (m == nullptr)
+        return Fail(ERROR_INVALID_HANDLE, 0U);
     const std::vector<std::uint8_t>& bytes = m->FileBytes();
-    if (buffer == nullptr) return static_cast<UINT>(bytes.size());
-    if (size < bytes.size()) return Fail(ERROR_INVALID_PARAMETER, 0U);
+    if (buffer == nullptr)
+        return static_cast<UINT>(bytes.size());
+    if (size < bytes.size())
+        return Fail(ERROR_INVALID_PARAMETER, 0U);
     std::copy(bytes.begin(), bytes.end(), buffer);
     return static_cast<UINT>(bytes.size());
 }
 
 HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data)
 {
-    if (data == nullptr) return Fail(ERROR_INVALID_PARAMETER, HENHMETAFILE{nullptr});
+    if (data == nullptr)
+        return Fail(ERROR_INVALID_PARAMETER, HENHMETAFILE{nullptr});
     std::string error;
     return ReadEnhMetaFile(std::span<const std::uint8_t>(data, size), error);
 }
@@ -233,7 +245,8 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data)
 UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* header)
 {
     TGdiEnhMetaFile* m = MetafileOf(metafile);
-    if (m == nullptr) return Fail(ERROR_INVALID_HANDLE, 0U);
+    if (m == nullptr)
+        return Fail(ERROR_INVALID_HANDLE, 0U);
     if (header != nullptr)
         std::memcpy(header, m->FileBytes().data(), std::min<std::size_t>(size, sizeof(ENHMETAHEADER)));
     return sizeof(ENHMETAHEADER);
@@ -242,9 +255,11 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE metafile, UINT size, ENHMETAHEADER* heade
 UINT GetEnhMetaFileDescriptionW(HENHMETAFILE metafile, UINT count, char16_t* buffer)
 {
     const TGdiEnhMetaFile* m = MetafileOf(metafile);
-    if (m == nullptr) return Fail(ERROR_INVALID_HANDLE, GDI_ERROR);
+    if (m == nullptr)
+        return Fail(ERROR_INVALID_HANDLE, GDI_ERROR);
     const std::u16string& d = m->Picture->Description;
-    if (buffer == nullptr) return static_cast<UINT>(d.size());
+    if (buffer == nullptr)
+        return static_cast<UINT>(d.size());
     const std::size_t n = std::min<std::size_t>(count, d.size());
     std::copy_n(d.begin(), n, buffer);
     return static_cast<UINT>(n);

@@ -34,27 +34,26 @@
 #include "platform/rtl/Exception.h"  // GetLastError and the error numbers
 
 // The first record of every metafile, byte-exact with the file (108 bytes).
-struct ENHMETAHEADER
-{
-    DWORD iType = 1;             // EMR_HEADER
-    DWORD nSize = 108;           // of this record, description included
-    RECT rclBounds;              // device pixels, inclusive
-    RECT rclFrame;               // 0.01 mm, inclusive
+struct ENHMETAHEADER {
+    DWORD iType = 1;                // EMR_HEADER
+    DWORD nSize = 108;              // of this record, description included
+    RECT rclBounds;                 // device pixels, inclusive
+    RECT rclFrame;                  // 0.01 mm, inclusive
     DWORD dSignature = 0x464D4520;  // " EMF"
     DWORD nVersion = 0x10000;
-    DWORD nBytes = 0;            // of the whole file
+    DWORD nBytes = 0;  // of the whole file
     DWORD nRecords = 0;
-    WORD nHandles = 1;           // object-table size, entry 0 reserved
+    WORD nHandles = 1;  // object-table size, entry 0 reserved
     WORD sReserved = 0;
-    DWORD nDescription = 0;      // UTF-16 units, terminating zeros included
+    DWORD nDescription = 0;  // UTF-16 units, terminating zeros included
     DWORD offDescription = 0;
     DWORD nPalEntries = 0;
-    SIZE szlDevice;              // the reference device in pixels
-    SIZE szlMillimeters;         // and in millimetres
+    SIZE szlDevice;       // the reference device in pixels
+    SIZE szlMillimeters;  // and in millimetres
     DWORD cbPixelFormat = 0;
     DWORD offPixelFormat = 0;
     DWORD bOpenGL = 0;
-    SIZE szlMicrometers;         // the reference device in micrometres
+    SIZE szlMicrometers;  // the reference device in micrometres
 };
 static_assert(sizeof(ENHMETAHEADER) == 108);
 

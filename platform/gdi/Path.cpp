@@ -25,7 +25,8 @@ TGdiDC* ReadyPath(HDC h)
 // Records a path call on a valid DC.
 void RecordPathCall(TGdiDC* dc, TGdiOp op, std::initializer_list<LONG> args = {})
 {
-    if (dc == nullptr || dc->Recorder == nullptr) return;
+    if (dc == nullptr || dc->Recorder == nullptr)
+        return;
     TRecordScope rec(*dc);
     rec.Put(op, args);
 }
@@ -37,24 +38,24 @@ namespace gdi {
 bool PathAddPolyline(TGdiDC& dc, const std::vector<TPointD>& points, bool startFigure, bool close)
 {
     TPath& path = dc.Path;
-    if (!path.open || points.empty()) return false;
-    if (startFigure || !path.figureOpen || path.figures.empty())
-    {
+    if (!path.open || points.empty())
+        return false;
+    if (startFigure || !path.figureOpen || path.figures.empty()) {
         path.figures.emplace_back();
-        for (const TPointD& p : points) path.figures.back().points.push_back(Quantise(p));
-    }
-    else
-    {
+        for (const TPointD& p : points)
+            path.figures.back().points.push_back(Quantise(p));
+    } else {
         std::vector<TPointD>& fig = path.figures.back().points;
-        for (std::size_t i = 0; i < points.size(); ++i)
-        {
+        for (std::size_t i = 0; i < points.size(); ++i) {
             const TPointD q = Quantise(points[i]);
-            if (i == 0 && !fig.empty() && fig.back().x == q.x && fig.back().y == q.y) continue;
+            if (i == 0 && !fig.empty() && fig.back().x == q.x && fig.back().y == q.y)
+                continue;
             fig.push_back(q);
         }
     }
     path.figureOpen = !close;
-    if (close) path.figures.back().closed = true;
+    if (close)
+        path.figures.back().closed = true;
     return true;
 }
 
@@ -63,7 +64,8 @@ bool PathAddPolyline(TGdiDC& dc, const std::vector<TPointD>& points, bool startF
 BOOL BeginPath(HDC h)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     RecordPathCall(dc, TGdiOp::BeginPath);
     dc->Path.Clear();
     dc->Path.open = true;
@@ -78,21 +80,24 @@ BOOL BeginPath(HDC h)
 BOOL EndPath(HDC h)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || !dc->Path.open) return FALSE;
+    if (dc == nullptr || !dc->Path.open)
+        return FALSE;
     RecordPathCall(dc, TGdiOp::EndPath);
     dc->Path.open = false;
     dc->Path.ready = true;
     dc->Path.figureOpen = false;
     // Lone points (a MoveToEx with nothing after it) are not figures.
     auto& figs = dc->Path.figures;
-    figs.erase(std::remove_if(figs.begin(), figs.end(), [](const TFigure& f) { return f.points.size() < 2; }), figs.end());
+    figs.erase(std::remove_if(figs.begin(), figs.end(), [](const TFigure& f) { return f.points.size() < 2; }),
+               figs.end());
     return TRUE;
 }
 
 BOOL AbortPath(HDC h)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     RecordPathCall(dc, TGdiOp::AbortPath);
     dc->Path.Clear();
     return TRUE;
@@ -101,7 +106,8 @@ BOOL AbortPath(HDC h)
 BOOL CloseFigure(HDC h)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || !dc->Path.open || dc->Path.figures.empty() || !dc->Path.figureOpen) return FALSE;
+    if (dc == nullptr || !dc->Path.open || dc->Path.figures.empty() || !dc->Path.figureOpen)
+        return FALSE;
     RecordPathCall(dc, TGdiOp::CloseFigure);
     dc->Path.figures.back().closed = true;
     dc->Path.figureOpen = false;
@@ -111,7 +117,8 @@ BOOL CloseFigure(HDC h)
 BOOL FillPath(HDC h)
 {
     TGdiDC* dc = ReadyPath(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     RecordPathCall(dc, TGdiOp::FillPath);
     FillFigures(*dc, dc->Path.figures, dc->Path.widened ? WINDING : dc->S.PolyFillMode);
     dc->Path.Clear();
@@ -121,7 +128,8 @@ BOOL FillPath(HDC h)
 BOOL StrokePath(HDC h)
 {
     TGdiDC* dc = ReadyPath(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     RecordPathCall(dc, TGdiOp::StrokePath);
     StrokeFigures(*dc, dc->Path.figures);
     dc->Path.Clear();
@@ -131,12 +139,14 @@ BOOL StrokePath(HDC h)
 BOOL StrokeAndFillPath(HDC h)
 {
     TGdiDC* dc = ReadyPath(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     RecordPathCall(dc, TGdiOp::StrokeAndFillPath);
     // Filling closes every figure; the stroke follows the figures as drawn.
     FillFigures(*dc, dc->Path.figures, dc->Path.widened ? WINDING : dc->S.PolyFillMode);
     std::vector<TFigure> closed = dc->Path.figures;
-    for (TFigure& f : closed) f.closed = true;
+    for (TFigure& f : closed)
+        f.closed = true;
     StrokeFigures(*dc, closed);
     dc->Path.Clear();
     return TRUE;
@@ -145,7 +155,8 @@ BOOL StrokeAndFillPath(HDC h)
 HRGN PathToRegion(HDC h)
 {
     TGdiDC* dc = ReadyPath(h);
-    if (dc == nullptr) return nullptr;
+    if (dc == nullptr)
+        return nullptr;
     RecordPathCall(dc, TGdiOp::AbortPath);
     auto* region = new TGdiRegion();
     region->Set = FiguresToSet(dc->Path.figures, dc->Path.widened ? WINDING : dc->S.PolyFillMode);
@@ -156,9 +167,11 @@ HRGN PathToRegion(HDC h)
 BOOL SelectClipPath(HDC h, int mode)
 {
     TGdiDC* dc = ReadyPath(h);
-    if (dc == nullptr || mode < RGN_AND || mode > RGN_COPY) return FALSE;
+    if (dc == nullptr || mode < RGN_AND || mode > RGN_COPY)
+        return FALSE;
     TRecordScope rec(*dc);
-    if (rec) rec.Put(TGdiOp::SelectClipPath, {mode});
+    if (rec)
+        rec.Put(TGdiOp::SelectClipPath, {mode});
     HRGN region = PathToRegion(h);
     const int result = ExtSelectClipRgn(h, region, mode);
     DeleteObject(region);
@@ -168,7 +181,8 @@ BOOL SelectClipPath(HDC h, int mode)
 BOOL WidenPath(HDC h)
 {
     TGdiDC* dc = ReadyPath(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     RecordPathCall(dc, TGdiOp::WidenPath);
     WidenFigures(*dc, dc->Path.figures);
     dc->Path.widened = true;
@@ -194,7 +208,8 @@ bool IsPathOpen(HDC h)
 bool PathMoveTo(HDC h, double x, double y)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || !dc->Path.open) return false;
+    if (dc == nullptr || !dc->Path.open)
+        return false;
     // A MoveTo right after another replaces the lone point.
     if (dc->Path.figureOpen && !dc->Path.figures.empty() && dc->Path.figures.back().points.size() == 1)
         dc->Path.figures.pop_back();
@@ -204,14 +219,16 @@ bool PathMoveTo(HDC h, double x, double y)
 bool PathLineTo(HDC h, double x, double y)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || !dc->Path.open) return false;
+    if (dc == nullptr || !dc->Path.open)
+        return false;
     return PathAddPolyline(*dc, {TPointD{x, y}}, false, false);
 }
 
 bool PathBezierTo(HDC h, double x1, double y1, double x2, double y2, double x3, double y3)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr || !dc->Path.open) return false;
+    if (dc == nullptr || !dc->Path.open)
+        return false;
     TPointD from{x3, y3};
     if (dc->Path.figureOpen && !dc->Path.figures.empty() && !dc->Path.figures.back().points.empty())
         from = dc->Path.figures.back().points.back();

@@ -27,7 +27,8 @@ TPageGeometry PageGeometry(const TPrinterSetup& setup)
     TPageGeometry g;
     g.Physical = SIZE{pixels(width, setup.DpiX), pixels(height, setup.DpiY)};
     g.Offset = POINT{pixels(setup.Margin, setup.DpiX), pixels(setup.Margin, setup.DpiY)};
-    g.Printable = SIZE{std::max<LONG>(1, g.Physical.cx - 2 * g.Offset.x), std::max<LONG>(1, g.Physical.cy - 2 * g.Offset.y)};
+    g.Printable =
+        SIZE{std::max<LONG>(1, g.Physical.cx - 2 * g.Offset.x), std::max<LONG>(1, g.Physical.cy - 2 * g.Offset.y)};
     return g;
 }
 
@@ -55,8 +56,7 @@ std::shared_ptr<TPrintDevice> InstalledPrinter()
 
 bool GetPrinterSetup(TPrinterSetup& setup)
 {
-    if (Installed() == nullptr)
-    {
+    if (Installed() == nullptr) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return false;
     }
@@ -66,12 +66,12 @@ bool GetPrinterSetup(TPrinterSetup& setup)
 
 bool SetPrinterOrientation(int orientation)
 {
-    if (Installed() == nullptr)
-    {
+    if (Installed() == nullptr) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return false;
     }
-    if (orientation != DMORIENT_PORTRAIT && orientation != DMORIENT_LANDSCAPE) return false;
+    if (orientation != DMORIENT_PORTRAIT && orientation != DMORIENT_LANDSCAPE)
+        return false;
     Installed()->Setup.Orientation = orientation;
     return true;
 }
@@ -82,8 +82,7 @@ namespace {
 
 int gLastJob = 0;
 
-struct TPrinterExtra final : TDcExtra
-{
+struct TPrinterExtra final : TDcExtra {
     std::shared_ptr<TPrintDevice> Device;
     bool InDocument = false;
     bool InPage = false;
@@ -91,7 +90,8 @@ struct TPrinterExtra final : TDcExtra
 
     ~TPrinterExtra() override
     {
-        if (InDocument) Device->AbortDocument();
+        if (InDocument)
+            Device->AbortDocument();
     }
 };
 
@@ -115,7 +115,8 @@ void TakeSetup(TGdiDC& dc, const TPrinterSetup& setup)
 // Notes a document event in the device's recording.
 void Note(TPrinterExtra& printer, const std::string& text)
 {
-    if (TGdiRecording* log = printer.Device->Recording(); log != nullptr) log->Note(text);
+    if (TGdiRecording* log = printer.Device->Recording(); log != nullptr)
+        log->Note(text);
 }
 
 // The page's pixels leave the DC.
@@ -128,7 +129,8 @@ void DropPage(TGdiDC& dc)
 
 void Detach(TGdiDC& dc, TPrinterExtra& printer)
 {
-    if (printer.Recording && dc.Recorder == printer.Device->Recording()) dc.Recorder = nullptr;
+    if (printer.Recording && dc.Recorder == printer.Device->Recording())
+        dc.Recorder = nullptr;
     printer.Recording = false;
 }
 
@@ -137,8 +139,7 @@ void Detach(TGdiDC& dc, TPrinterExtra& printer)
 HDC CreatePrinterDC()
 {
     std::shared_ptr<TPrintDevice> device = Installed();
-    if (device == nullptr)
-    {
+    if (device == nullptr) {
         SetLastError(ERROR_INVALID_PRINTER_NAME);
         return nullptr;
     }
@@ -155,13 +156,14 @@ int StartDocA(HDC handle, const DOCINFOA* info)
 {
     TGdiDC* dc = DcOf(handle);
     TPrinterExtra* printer = PrinterOf(dc);
-    if (printer == nullptr || printer->InDocument) return SP_ERROR;
+    if (printer == nullptr || printer->InDocument)
+        return SP_ERROR;
     const std::string title = info != nullptr && info->lpszDocName != nullptr ? info->lpszDocName : "";
     const std::string output = info != nullptr && info->lpszOutput != nullptr ? info->lpszOutput : "";
-    if (!printer->Device->BeginDocument(title, output)) return SP_ERROR;
+    if (!printer->Device->BeginDocument(title, output))
+        return SP_ERROR;
     printer->InDocument = true;
-    if (TGdiRecording* log = printer->Device->Recording(); log != nullptr && dc->Recorder == nullptr)
-    {
+    if (TGdiRecording* log = printer->Device->Recording(); log != nullptr && dc->Recorder == nullptr) {
         dc->Recorder = log;
         printer->Recording = true;
     }
@@ -173,14 +175,15 @@ int StartPage(HDC handle)
 {
     TGdiDC* dc = DcOf(handle);
     TPrinterExtra* printer = PrinterOf(dc);
-    if (printer == nullptr || !printer->InDocument || printer->InPage) return SP_ERROR;
+    if (printer == nullptr || !printer->InDocument || printer->InPage)
+        return SP_ERROR;
     const TPrinterSetup setup = printer->Device->Setup;
     TakeSetup(*dc, setup);
     TSurfaceView page;
-    if (!printer->Device->BeginPage(setup, PageGeometry(setup), page)) return SP_ERROR;
+    if (!printer->Device->BeginPage(setup, PageGeometry(setup), page))
+        return SP_ERROR;
     printer->InPage = true;
-    if (page.bits != nullptr)
-    {
+    if (page.bits != nullptr) {
         dc->HasSurface = true;
         dc->Surface = page;
         dc->Origin = POINT{0, 0};
@@ -195,7 +198,8 @@ int EndPage(HDC handle)
 {
     TGdiDC* dc = DcOf(handle);
     TPrinterExtra* printer = PrinterOf(dc);
-    if (printer == nullptr || !printer->InPage) return SP_ERROR;
+    if (printer == nullptr || !printer->InPage)
+        return SP_ERROR;
     Note(*printer, "EndPage");
     printer->InPage = false;
     DropPage(*dc);
@@ -206,9 +210,11 @@ int EndDoc(HDC handle)
 {
     TGdiDC* dc = DcOf(handle);
     TPrinterExtra* printer = PrinterOf(dc);
-    if (printer == nullptr || !printer->InDocument) return SP_ERROR;
+    if (printer == nullptr || !printer->InDocument)
+        return SP_ERROR;
     bool ok = true;
-    if (printer->InPage) ok = EndPage(handle) > 0;
+    if (printer->InPage)
+        ok = EndPage(handle) > 0;
     Note(*printer, "EndDoc");
     Detach(*dc, *printer);
     printer->InDocument = false;
@@ -220,7 +226,8 @@ int AbortDoc(HDC handle)
 {
     TGdiDC* dc = DcOf(handle);
     TPrinterExtra* printer = PrinterOf(dc);
-    if (printer == nullptr || !printer->InDocument) return SP_ERROR;
+    if (printer == nullptr || !printer->InDocument)
+        return SP_ERROR;
     Note(*printer, "AbortDoc");
     Detach(*dc, *printer);
     printer->InPage = false;
@@ -273,8 +280,7 @@ void TRecordingPrinter::AbortDocument()
 
 namespace {
 
-class TPdfPrinter final : public TPrintDevice
-{
+class TPdfPrinter final : public TPrintDevice {
 public:
     TPdfPrinter(TPrinterSetup setup, std::string folder) : folder_(std::move(folder)) { Setup = std::move(setup); }
     ~TPdfPrinter() override { AbortDocument(); }
@@ -285,24 +291,24 @@ public:
         path_ = output.empty() ? IncludeTrailingPathDelimiter(folder_) + FileNameOf(title) + ".pdf" : output;
         // The first page's size; every page sets its own.
         pdf_ = cairo_pdf_surface_create(NativePath(path_).c_str(), 595.0, 842.0);
-        if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS)
-        {
+        if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS) {
             Close();
             return false;
         }
-        if (!title.empty()) cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_TITLE, title.c_str());
+        if (!title.empty())
+            cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_TITLE, title.c_str());
         cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATOR, "Marrowgate");
         return true;
     }
 
     bool BeginPage(const TPrinterSetup& setup, const TPageGeometry& geometry, TSurfaceView& page) override
     {
-        if (pdf_ == nullptr || page_ != nullptr) return false;
+        if (pdf_ == nullptr || page_ != nullptr)
+            return false;
         // The page's pixels belong to cairo, so the PDF can keep them for as
         // long as it needs.
         page_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, geometry.Printable.cx, geometry.Printable.cy);
-        if (cairo_surface_status(page_) != CAIRO_STATUS_SUCCESS)
-        {
+        if (cairo_surface_status(page_) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(page_);
             page_ = nullptr;
             return false;
@@ -322,7 +328,8 @@ public:
 
     bool EndPage() override
     {
-        if (pdf_ == nullptr || page_ == nullptr) return false;
+        if (pdf_ == nullptr || page_ == nullptr)
+            return false;
         cairo_surface_mark_dirty(page_);
         const double toPointsX = 72.0 / setup_.DpiX;
         const double toPointsY = 72.0 / setup_.DpiY;
@@ -342,8 +349,10 @@ public:
 
     bool EndDocument() override
     {
-        if (pdf_ == nullptr) return false;
-        if (page_ != nullptr) EndPage();
+        if (pdf_ == nullptr)
+            return false;
+        if (page_ != nullptr)
+            EndPage();
         cairo_surface_finish(pdf_);
         const bool ok = cairo_surface_status(pdf_) == CAIRO_STATUS_SUCCESS;
         Close();
@@ -352,7 +361,8 @@ public:
 
     void AbortDocument() override
     {
-        if (pdf_ == nullptr) return;
+        if (pdf_ == nullptr)
+            return;
         Close();
         (void)DeleteFile(path_);
     }
@@ -362,15 +372,18 @@ private:
     {
         std::string name = title.empty() ? std::string("Document") : title;
         for (char& c : name)
-            if (std::strchr("\\/:*?\"<>|", c) != nullptr || static_cast<unsigned char>(c) < 0x20) c = '_';
+            if (std::strchr("\\/:*?\"<>|", c) != nullptr || static_cast<unsigned char>(c) < 0x20)
+                c = '_';
         return name;
     }
 
     void Close()
     {
-        if (page_ != nullptr) cairo_surface_destroy(page_);
+        if (page_ != nullptr)
+            cairo_surface_destroy(page_);
         page_ = nullptr;
-        if (pdf_ != nullptr) cairo_surface_destroy(pdf_);
+        if (pdf_ != nullptr)
+            cairo_surface_destroy(pdf_);
         pdf_ = nullptr;
     }
 

@@ -38,8 +38,7 @@ constexpr int SP_ERROR = -1;
 
 constexpr unsigned ERROR_INVALID_PRINTER_NAME = 1801;
 
-struct DOCINFOA
-{
+struct DOCINFOA {
     int cbSize = sizeof(DOCINFOA);
     const char* lpszDocName = nullptr;  // the job's title
     const char* lpszOutput = nullptr;   // a file to print to, or nullptr
@@ -49,20 +48,18 @@ struct DOCINFOA
 
 // A printer's paper, border and resolution. Lengths in 0.1 mm, as the
 // platform's device modes give them, for the portrait sheet.
-struct TPrinterSetup
-{
+struct TPrinterSetup {
     std::string Name = "PDF";
-    int PaperWidth = 2100;   // A4
+    int PaperWidth = 2100;  // A4
     int PaperHeight = 2970;
-    int Margin = 0;          // the unprintable border on each side
+    int Margin = 0;  // the unprintable border on each side
     int DpiX = 600;
     int DpiY = 600;
     int Orientation = DMORIENT_PORTRAIT;
 };
 
 // A setup's sheet in device pixels (landscape turns it).
-struct TPageGeometry
-{
+struct TPageGeometry {
     SIZE Physical;   // the whole sheet
     POINT Offset;    // where the printable area starts on it
     SIZE Printable;  // the printable area: the DC's device area
@@ -72,8 +69,7 @@ struct TPageGeometry
 // Where printed pages go. The printer DC calls it in the order StartDoc,
 // (BeginPage, EndPage)*, EndDocument, or AbortDocument at any point after
 // BeginDocument; a false result fails the DC's call.
-class TPrintDevice
-{
+class TPrintDevice {
 public:
     TPrintDevice() = default;
     TPrintDevice(const TPrintDevice&) = delete;
@@ -104,8 +100,7 @@ public:
 // The printer of tests: no pixels; Events lists "StartDoc <title>",
 // "StartPage", "EndPage", "EndDoc" and "AbortDoc"; Log holds the canvas calls
 // with the same events as notes between them.
-class TRecordingPrinter final : public TPrintDevice
-{
+class TRecordingPrinter final : public TPrintDevice {
 public:
     explicit TRecordingPrinter(TPrinterSetup setup = {}) { Setup = std::move(setup); }
     bool BeginDocument(const std::string& title, const std::string& output) override;

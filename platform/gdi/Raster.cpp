@@ -39,17 +39,16 @@ int NearestColorIndex(const RGBQUAD* colors, int count, COLORREF color)
 {
     int best = 0;
     long bestDistance = -1;
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         const long dr = static_cast<long>(colors[i].rgbRed) - GetRValue(color);
         const long dg = static_cast<long>(colors[i].rgbGreen) - GetGValue(color);
         const long db = static_cast<long>(colors[i].rgbBlue) - GetBValue(color);
         const long d = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || d < bestDistance)
-        {
+        if (bestDistance < 0 || d < bestDistance) {
             bestDistance = d;
             best = i;
-            if (d == 0) break;
+            if (d == 0)
+                break;
         }
     }
     return best;
@@ -65,8 +64,10 @@ std::uint32_t ColorToPixel(const TTarget& target, COLORREF color)
 
 COLORREF PixelToColor(const TTarget& target, std::uint32_t pixel)
 {
-    if (target.bpp >= 24) return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-    if (static_cast<int>(pixel) >= target.colorCount) return 0;
+    if (target.bpp >= 24)
+        return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    if (static_cast<int>(pixel) >= target.colorCount)
+        return 0;
     const RGBQUAD& q = target.colors[pixel];
     return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
 }
@@ -74,56 +75,49 @@ COLORREF PixelToColor(const TTarget& target, std::uint32_t pixel)
 std::uint32_t ReadPixel(const TTarget& target, int x, int y)
 {
     const std::uint8_t* row = target.Row(y);
-    switch (target.bpp)
-    {
-        case 32:
-        {
-            std::uint32_t v;
-            std::memcpy(&v, row + 4 * static_cast<std::ptrdiff_t>(x), 4);
-            return v;
-        }
-        case 24:
-        {
-            const std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x);
-            return p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
-        }
-        case 8: return row[x];
-        case 4: return (row[x >> 1] >> ((x & 1) != 0 ? 0 : 4)) & 0x0F;
-        default: return (row[x >> 3] >> (7 - (x & 7))) & 0x01;
+    switch (target.bpp) {
+    case 32: {
+        std::uint32_t v;
+        std::memcpy(&v, row + 4 * static_cast<std::ptrdiff_t>(x), 4);
+        return v;
+    }
+    case 24: {
+        const std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+        return p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+    }
+    case 8: return row[x];
+    case 4: return (row[x >> 1] >> ((x & 1) != 0 ? 0 : 4)) & 0x0F;
+    default: return (row[x >> 3] >> (7 - (x & 7))) & 0x01;
     }
 }
 
 void WritePixel(const TTarget& target, int x, int y, std::uint32_t pixel)
 {
     std::uint8_t* row = target.Row(y);
-    switch (target.bpp)
-    {
-        case 32: std::memcpy(row + 4 * static_cast<std::ptrdiff_t>(x), &pixel, 4); return;
-        case 24:
-        {
-            std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x);
-            p[0] = static_cast<std::uint8_t>(pixel);
-            p[1] = static_cast<std::uint8_t>(pixel >> 8);
-            p[2] = static_cast<std::uint8_t>(pixel >> 16);
-            return;
-        }
-        case 8: row[x] = static_cast<std::uint8_t>(pixel); return;
-        case 4:
-        {
-            std::uint8_t& b = row[x >> 1];
-            if ((x & 1) != 0)
-                b = static_cast<std::uint8_t>((b & 0xF0) | (pixel & 0x0F));
-            else
-                b = static_cast<std::uint8_t>((b & 0x0F) | ((pixel & 0x0F) << 4));
-            return;
-        }
-        default:
-        {
-            std::uint8_t& b = row[x >> 3];
-            const int bit = 7 - (x & 7);
-            b = static_cast<std::uint8_t>((b & ~(1 << bit)) | ((pixel & 1) << bit));
-            return;
-        }
+    switch (target.bpp) {
+    case 32: std::memcpy(row + 4 * static_cast<std::ptrdiff_t>(x), &pixel, 4); return;
+    case 24: {
+        std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+        p[0] = static_cast<std::uint8_t>(pixel);
+        p[1] = static_cast<std::uint8_t>(pixel >> 8);
+        p[2] = static_cast<std::uint8_t>(pixel >> 16);
+        return;
+    }
+    case 8: row[x] = static_cast<std::uint8_t>(pixel); return;
+    case 4: {
+        std::uint8_t& b = row[x >> 1];
+        if ((x & 1) != 0)
+            b = static_cast<std::uint8_t>((b & 0xF0) | (pixel & 0x0F));
+        else
+            b = static_cast<std::uint8_t>((b & 0x0F) | ((pixel & 0x0F) << 4));
+        return;
+    }
+    default: {
+        std::uint8_t& b = row[x >> 3];
+        const int bit = 7 - (x & 7);
+        b = static_cast<std::uint8_t>((b & ~(1 << bit)) | ((pixel & 1) << bit));
+        return;
+    }
     }
 }
 
@@ -134,22 +128,38 @@ namespace {
 template <int R>
 inline std::uint32_t Rop2(std::uint32_t d, std::uint32_t p) noexcept
 {
-    if constexpr (R == R2_BLACK) return 0;
-    else if constexpr (R == R2_NOTMERGEPEN) return ~(p | d);
-    else if constexpr (R == R2_MASKNOTPEN) return ~p & d;
-    else if constexpr (R == R2_NOTCOPYPEN) return ~p;
-    else if constexpr (R == R2_MASKPENNOT) return p & ~d;
-    else if constexpr (R == R2_NOT) return ~d;
-    else if constexpr (R == R2_XORPEN) return p ^ d;
-    else if constexpr (R == R2_NOTMASKPEN) return ~(p & d);
-    else if constexpr (R == R2_MASKPEN) return p & d;
-    else if constexpr (R == R2_NOTXORPEN) return ~(p ^ d);
-    else if constexpr (R == R2_NOP) return d;
-    else if constexpr (R == R2_MERGENOTPEN) return ~p | d;
-    else if constexpr (R == R2_COPYPEN) return p;
-    else if constexpr (R == R2_MERGEPENNOT) return p | ~d;
-    else if constexpr (R == R2_MERGEPEN) return p | d;
-    else return 0xFFFFFFFFu;
+    if constexpr (R == R2_BLACK)
+        return 0;
+    else if constexpr (R == R2_NOTMERGEPEN)
+        return ~(p | d);
+    else if constexpr (R == R2_MASKNOTPEN)
+        return ~p & d;
+    else if constexpr (R == R2_NOTCOPYPEN)
+        return ~p;
+    else if constexpr (R == R2_MASKPENNOT)
+        return p & ~d;
+    else if constexpr (R == R2_NOT)
+        return ~d;
+    else if constexpr (R == R2_XORPEN)
+        return p ^ d;
+    else if constexpr (R == R2_NOTMASKPEN)
+        return ~(p & d);
+    else if constexpr (R == R2_MASKPEN)
+        return p & d;
+    else if constexpr (R == R2_NOTXORPEN)
+        return ~(p ^ d);
+    else if constexpr (R == R2_NOP)
+        return d;
+    else if constexpr (R == R2_MERGENOTPEN)
+        return ~p | d;
+    else if constexpr (R == R2_COPYPEN)
+        return p;
+    else if constexpr (R == R2_MERGEPENNOT)
+        return p | ~d;
+    else if constexpr (R == R2_MERGEPEN)
+        return p | d;
+    else
+        return 0xFFFFFFFFu;
 }
 
 // Whether an operation reads the destination (only those need a load).
@@ -162,30 +172,26 @@ template <int R, bool Pat>
 void Fill32(const TPainter& p, int y, int x0, int x1)
 {
     auto* row = reinterpret_cast<std::uint32_t*>(p.target->Row(y));
-    if constexpr (!Pat)
-    {
+    if constexpr (!Pat) {
         const std::uint32_t v = p.pixel;
-        if constexpr (!ReadsDestination(R))
-        {
+        if constexpr (!ReadsDestination(R)) {
             std::fill(row + x0, row + x1, Rop2<R>(0, v));
+        } else if constexpr (R != R2_NOP) {
+            for (int x = x0; x < x1; ++x)
+                row[x] = Rop2<R>(row[x], v);
         }
-        else if constexpr (R != R2_NOP)
-        {
-            for (int x = x0; x < x1; ++x) row[x] = Rop2<R>(row[x], v);
-        }
-    }
-    else
-    {
+    } else {
         const TPattern& pat = *p.pattern;
         const int py = ((y - p.phaseY) % pat.height + pat.height) % pat.height;
         const std::uint32_t* src = pat.pixels.data() + static_cast<std::ptrdiff_t>(py) * pat.width;
         const std::uint8_t* skip =
             pat.transparent.empty() ? nullptr : pat.transparent.data() + static_cast<std::ptrdiff_t>(py) * pat.width;
         int px = static_cast<int>(((x0 - p.phaseX) % pat.width + pat.width) % pat.width);
-        for (int x = x0; x < x1; ++x)
-        {
-            if (skip == nullptr || skip[px] == 0) row[x] = Rop2<R>(row[x], src[px]);
-            if (++px == pat.width) px = 0;
+        for (int x = x0; x < x1; ++x) {
+            if (skip == nullptr || skip[px] == 0)
+                row[x] = Rop2<R>(row[x], src[px]);
+            if (++px == pat.width)
+                px = 0;
         }
     }
 }
@@ -198,25 +204,26 @@ void Fill24(const TPainter& p, int y, int x0, int x1)
     int px = 0;
     const std::uint32_t* src = nullptr;
     const std::uint8_t* skip = nullptr;
-    if constexpr (Pat)
-    {
+    if constexpr (Pat) {
         const int py = static_cast<int>(((y - p.phaseY) % pat->height + pat->height) % pat->height);
         src = pat->pixels.data() + static_cast<std::ptrdiff_t>(py) * pat->width;
-        skip = pat->transparent.empty() ? nullptr : pat->transparent.data() + static_cast<std::ptrdiff_t>(py) * pat->width;
+        skip =
+            pat->transparent.empty() ? nullptr : pat->transparent.data() + static_cast<std::ptrdiff_t>(py) * pat->width;
         px = ((x0 - p.phaseX) % pat->width + pat->width) % pat->width;
     }
-    for (int x = x0; x < x1; ++x, q += 3)
-    {
+    for (int x = x0; x < x1; ++x, q += 3) {
         std::uint32_t v = p.pixel;
-        if constexpr (Pat)
-        {
+        if constexpr (Pat) {
             v = src[px];
             const bool skipped = skip != nullptr && skip[px] != 0;
-            if (++px == pat->width) px = 0;
-            if (skipped) continue;
+            if (++px == pat->width)
+                px = 0;
+            if (skipped)
+                continue;
         }
         std::uint32_t d = 0;
-        if constexpr (ReadsDestination(R)) d = q[0] | (q[1] << 8) | (static_cast<std::uint32_t>(q[2]) << 16);
+        if constexpr (ReadsDestination(R))
+            d = q[0] | (q[1] << 8) | (static_cast<std::uint32_t>(q[2]) << 16);
         const std::uint32_t r = Rop2<R>(d, v);
         q[0] = static_cast<std::uint8_t>(r);
         q[1] = static_cast<std::uint8_t>(r >> 8);
@@ -230,16 +237,16 @@ void FillIndexed(const TPainter& p, int y, int x0, int x1)
 {
     const TTarget& t = *p.target;
     const std::uint32_t mask = (1u << t.bpp) - 1;
-    for (int x = x0; x < x1; ++x)
-    {
+    for (int x = x0; x < x1; ++x) {
         std::uint32_t v = p.pixel;
-        if (p.pattern != nullptr)
-        {
+        if (p.pattern != nullptr) {
             const TPattern& pat = *p.pattern;
             const int px = ((x - p.phaseX) % pat.width + pat.width) % pat.width;
             const int py = ((y - p.phaseY) % pat.height + pat.height) % pat.height;
-            const std::size_t i = static_cast<std::size_t>(py) * static_cast<std::size_t>(pat.width) + static_cast<std::size_t>(px);
-            if (!pat.transparent.empty() && pat.transparent[i] != 0) continue;
+            const std::size_t i =
+                static_cast<std::size_t>(py) * static_cast<std::size_t>(pat.width) + static_cast<std::size_t>(px);
+            if (!pat.transparent.empty() && pat.transparent[i] != 0)
+                continue;
             v = pat.pixels[i];
         }
         WritePixel(t, x, y, ApplyRop2(p.rop2, ReadPixel(t, x, y), v) & mask);
@@ -252,33 +259,33 @@ using TBlockFn = void (*)(const TPainter&, int, int, int, int);
 template <int R, bool Pat>
 void Block32(const TPainter& p, int x0, int y0, int x1, int y1)
 {
-    if constexpr (R == R2_COPYPEN && !Pat)
-    {
+    if constexpr (R == R2_COPYPEN && !Pat) {
         // Solid blocks go to pixman's vectorised fill, which walks rows in
         // memory order: start from whichever end of the block comes first.
         const std::ptrdiff_t pitch = p.target->pitch;
-        if (pitch % 4 == 0)
-        {
+        if (pitch % 4 == 0) {
             std::uint8_t* first = p.target->Row(pitch > 0 ? y0 : y1 - 1);
             const std::ptrdiff_t stride = (pitch > 0 ? pitch : -pitch) / 4;
-            if (stride <= INT32_MAX &&
-                pixman_fill(reinterpret_cast<std::uint32_t*>(first), static_cast<int>(stride), 32, x0, 0, x1 - x0, y1 - y0,
-                            p.pixel) != 0)
+            if (stride <= INT32_MAX && pixman_fill(reinterpret_cast<std::uint32_t*>(first), static_cast<int>(stride),
+                                                   32, x0, 0, x1 - x0, y1 - y0, p.pixel) != 0)
                 return;
         }
     }
-    for (int y = y0; y < y1; ++y) Fill32<R, Pat>(p, y, x0, x1);
+    for (int y = y0; y < y1; ++y)
+        Fill32<R, Pat>(p, y, x0, x1);
 }
 
 template <int R, bool Pat>
 void Block24(const TPainter& p, int x0, int y0, int x1, int y1)
 {
-    for (int y = y0; y < y1; ++y) Fill24<R, Pat>(p, y, x0, x1);
+    for (int y = y0; y < y1; ++y)
+        Fill24<R, Pat>(p, y, x0, x1);
 }
 
 void BlockIndexed(const TPainter& p, int x0, int y0, int x1, int y1)
 {
-    for (int y = y0; y < y1; ++y) FillIndexed(p, y, x0, x1);
+    for (int y = y0; y < y1; ++y)
+        FillIndexed(p, y, x0, x1);
 }
 
 template <std::size_t... I>
@@ -306,24 +313,23 @@ constexpr std::array<TFillFn, 64> kFillTable = MakeFillTable(std::make_index_seq
 
 std::uint32_t ApplyRop2(int rop2, std::uint32_t d, std::uint32_t p) noexcept
 {
-    switch (rop2)
-    {
-        case R2_BLACK: return Rop2<R2_BLACK>(d, p);
-        case R2_NOTMERGEPEN: return Rop2<R2_NOTMERGEPEN>(d, p);
-        case R2_MASKNOTPEN: return Rop2<R2_MASKNOTPEN>(d, p);
-        case R2_NOTCOPYPEN: return Rop2<R2_NOTCOPYPEN>(d, p);
-        case R2_MASKPENNOT: return Rop2<R2_MASKPENNOT>(d, p);
-        case R2_NOT: return Rop2<R2_NOT>(d, p);
-        case R2_XORPEN: return Rop2<R2_XORPEN>(d, p);
-        case R2_NOTMASKPEN: return Rop2<R2_NOTMASKPEN>(d, p);
-        case R2_MASKPEN: return Rop2<R2_MASKPEN>(d, p);
-        case R2_NOTXORPEN: return Rop2<R2_NOTXORPEN>(d, p);
-        case R2_NOP: return d;
-        case R2_MERGENOTPEN: return Rop2<R2_MERGENOTPEN>(d, p);
-        case R2_MERGEPENNOT: return Rop2<R2_MERGEPENNOT>(d, p);
-        case R2_MERGEPEN: return Rop2<R2_MERGEPEN>(d, p);
-        case R2_WHITE: return Rop2<R2_WHITE>(d, p);
-        default: return p;
+    switch (rop2) {
+    case R2_BLACK: return Rop2<R2_BLACK>(d, p);
+    case R2_NOTMERGEPEN: return Rop2<R2_NOTMERGEPEN>(d, p);
+    case R2_MASKNOTPEN: return Rop2<R2_MASKNOTPEN>(d, p);
+    case R2_NOTCOPYPEN: return Rop2<R2_NOTCOPYPEN>(d, p);
+    case R2_MASKPENNOT: return Rop2<R2_MASKPENNOT>(d, p);
+    case R2_NOT: return Rop2<R2_NOT>(d, p);
+    case R2_XORPEN: return Rop2<R2_XORPEN>(d, p);
+    case R2_NOTMASKPEN: return Rop2<R2_NOTMASKPEN>(d, p);
+    case R2_MASKPEN: return Rop2<R2_MASKPEN>(d, p);
+    case R2_NOTXORPEN: return Rop2<R2_NOTXORPEN>(d, p);
+    case R2_NOP: return d;
+    case R2_MERGENOTPEN: return Rop2<R2_MERGENOTPEN>(d, p);
+    case R2_MERGEPENNOT: return Rop2<R2_MERGEPENNOT>(d, p);
+    case R2_MERGEPEN: return Rop2<R2_MERGEPEN>(d, p);
+    case R2_WHITE: return Rop2<R2_WHITE>(d, p);
+    default: return p;
     }
 }
 
@@ -340,22 +346,19 @@ TPainter::TPainter(const TTarget& t, const TPattern* pat, int px, int py, int ro
 
 void TPainter::Choose()
 {
-    if (rop2 < 1 || rop2 > 16) rop2 = R2_COPYPEN;
-    if (rop2 == R2_NOP || (pattern != nullptr && (pattern->width <= 0 || pattern->height <= 0)))
-    {
+    if (rop2 < 1 || rop2 > 16)
+        rop2 = R2_COPYPEN;
+    if (rop2 == R2_NOP || (pattern != nullptr && (pattern->width <= 0 || pattern->height <= 0))) {
         fill_ = &NoFill;
         block_ = &NoBlock;
         return;
     }
-    if (target->bpp == 32 || target->bpp == 24)
-    {
+    if (target->bpp == 32 || target->bpp == 24) {
         const auto index =
             static_cast<std::size_t>((target->bpp == 24 ? 32 : 0) + (pattern != nullptr ? 16 : 0) + rop2 - 1);
         fill_ = kFillTable[index];
         block_ = kBlockTable[index];
-    }
-    else
-    {
+    } else {
         fill_ = &FillIndexed;
         block_ = &BlockIndexed;
     }
@@ -366,21 +369,24 @@ void TPainter::Choose()
 TClip::TClip(const pixman_region32_t* region)
 {
     boxes_ = pixman_region32_rectangles(region, &count_);
-    if (count_ > 0) extents_ = *pixman_region32_extents(region);
+    if (count_ > 0)
+        extents_ = *pixman_region32_extents(region);
 }
 
 int TClip::FirstBoxOfRow(int y) const
 {
     // Rows are mostly visited in order, so try the last band and its
     // successor before searching.
-    if (lastBand_ < count_ && boxes_[lastBand_].y1 <= y && y < boxes_[lastBand_].y2) return lastBand_;
+    if (lastBand_ < count_ && boxes_[lastBand_].y1 <= y && y < boxes_[lastBand_].y2)
+        return lastBand_;
     int lo = 0;
     int hi = count_;
-    while (lo < hi)
-    {
+    while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (boxes_[mid].y2 <= y) lo = mid + 1;
-        else hi = mid;
+        if (boxes_[mid].y2 <= y)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     lastBand_ = lo;
     return lo;
@@ -389,7 +395,8 @@ int TClip::FirstBoxOfRow(int y) const
 bool TClip::Contains(int x, int y) const
 {
     // No clip box reaches the last int (they lie inside surfaces).
-    if (x == std::numeric_limits<int>::max()) return false;
+    if (x == std::numeric_limits<int>::max())
+        return false;
     bool found = false;
     Span(y, x, x + 1, [&found](int, int, int) { found = true; });
     return found;
@@ -400,8 +407,7 @@ bool TClip::Contains(int x, int y) const
 namespace {
 
 // Gathers the pixels of a line into horizontal runs before passing them on.
-class TRunBuffer
-{
+class TRunBuffer {
 public:
     explicit TRunBuffer(ISpanOut& out) : out_(out) {}
     ~TRunBuffer() { Flush(); }
@@ -409,10 +415,11 @@ public:
     TRunBuffer& operator=(const TRunBuffer&) = delete;
     void Add(int x, int y)
     {
-        if (open_ && y == y_ && (x == x1_ || x == x0_ - 1))
-        {
-            if (x == x1_) ++x1_;
-            else --x0_;
+        if (open_ && y == y_ && (x == x1_ || x == x0_ - 1)) {
+            if (x == x1_)
+                ++x1_;
+            else
+                --x0_;
             return;
         }
         Flush();
@@ -423,7 +430,8 @@ public:
     }
     void Flush()
     {
-        if (open_) out_.Span(y_, x0_, x1_);
+        if (open_)
+            out_.Span(y_, x0_, x1_);
         open_ = false;
     }
 
@@ -453,8 +461,10 @@ void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
     const std::int64_t D = xMajor ? adx : ady;
     const std::int64_t A = xMajor ? ady : adx;
     const std::int64_t steps = D + (includeLast ? 1 : 0);
-    if (style != nullptr && style->Solid()) style = nullptr;
-    if (steps == 0) return;
+    if (style != nullptr && style->Solid())
+        style = nullptr;
+    if (steps == 0)
+        return;
 
     const std::int64_t uLo = xMajor ? bounds.x1 : bounds.y1;
     const std::int64_t uHi = xMajor ? bounds.x2 : bounds.y2;
@@ -466,8 +476,7 @@ void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
     iHi = std::min(iHi, steps);
 
     TRunBuffer onRuns(on);
-    if (iLo < iHi)
-    {
+    if (iLo < iHi) {
         // The minor offset m(i) rounds the ideal A*i/D to the nearest integer,
         // ties towards the smaller coordinate: upwards-running lines round
         // half down (ceil((2Ai - D) / 2D)), downwards-running ones half up in
@@ -477,50 +486,45 @@ void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
         std::int64_t m;
         std::int64_t e;
         const int threshold = sv > 0 ? 1 : 0;
-        if (D == 0)
-        {
+        if (D == 0) {
             m = 0;
             e = -twoD;
-        }
-        else
-        {
+        } else {
             // In 128 bits: far-away end points make 2 * A * i exceed 64.
             using i128 = __int128;
             const i128 num = static_cast<i128>(2) * A * iLo + (sv > 0 ? -D : D);
             i128 q = num / twoD;
-            if (sv > 0 && num % twoD != 0 && num > 0) ++q;  // ceiling
-            if (sv < 0 && num % twoD != 0 && num < 0) --q;  // floor
+            if (sv > 0 && num % twoD != 0 && num > 0)
+                ++q;  // ceiling
+            if (sv < 0 && num % twoD != 0 && num < 0)
+                --q;  // floor
             m = static_cast<std::int64_t>(q);
             e = static_cast<std::int64_t>(num - static_cast<i128>(twoD) * q) - (sv > 0 ? 0 : twoD);
         }
-        for (std::int64_t i = iLo; i < iHi; ++i)
-        {
+        for (std::int64_t i = iLo; i < iHi; ++i) {
             const std::int64_t u = u0 + su * i;
             const std::int64_t v = v0 + sv * m;
             const bool beyond = sv > 0 ? v >= vHi : v < vLo;
-            if (beyond) break;
-            if (v >= vLo && v < vHi)
-            {
+            if (beyond)
+                break;
+            if (v >= vLo && v < vHi) {
                 const int px = static_cast<int>(xMajor ? u : v);
                 const int py = static_cast<int>(xMajor ? v : u);
-                if (style == nullptr || style->On(i))
-                {
+                if (style == nullptr || style->On(i)) {
                     onRuns.Add(px, py);
-                }
-                else if (off != nullptr)
-                {
+                } else if (off != nullptr) {
                     off->Span(py, px, px + 1);
                 }
             }
             e += 2 * A;
-            if (e >= threshold)
-            {
+            if (e >= threshold) {
                 ++m;
                 e -= twoD;
             }
         }
     }
-    if (style != nullptr) style->position += D;
+    if (style != nullptr)
+        style->position += D;
 }
 
 // ===== 5. Polygon filling ==================================================
@@ -529,7 +533,8 @@ TFixPoint ToFix(double x, double y) noexcept
 {
     auto conv = [](double v) {
         constexpr double lim = static_cast<double>(1 << 26);
-        if (std::isnan(v)) return 0;
+        if (std::isnan(v))
+            return 0;
         v = std::clamp(v * kFixOne, -lim, lim);
         return static_cast<std::int32_t>(std::lround(v));
     };
@@ -538,8 +543,7 @@ TFixPoint ToFix(double x, double y) noexcept
 
 namespace {
 
-struct TEdge
-{
+struct TEdge {
     std::int64_t rowStart;
     std::int64_t rowEnd;
     int dir;
@@ -552,8 +556,7 @@ struct TEdge
     std::int64_t x0, y0, dx, dy;
 };
 
-struct TCrossing
-{
+struct TCrossing {
     std::int64_t x;
     int dir;
 };
@@ -564,18 +567,17 @@ void FillContours(const std::vector<std::vector<TFixPoint>>& contours, int fillM
                   ISpanOut& out)
 {
     std::vector<TEdge> edges;
-    for (const auto& contour : contours)
-    {
+    for (const auto& contour : contours) {
         const std::size_t n = contour.size();
-        if (n < 2) continue;
-        for (std::size_t i = 0; i < n; ++i)
-        {
+        if (n < 2)
+            continue;
+        for (std::size_t i = 0; i < n; ++i) {
             TFixPoint a = contour[i];
             TFixPoint b = contour[(i + 1) % n];
-            if (a.y == b.y) continue;
+            if (a.y == b.y)
+                continue;
             int dir = 1;
-            if (a.y > b.y)
-            {
+            if (a.y > b.y) {
                 std::swap(a, b);
                 dir = -1;
             }
@@ -590,12 +592,14 @@ void FillContours(const std::vector<std::vector<TFixPoint>>& contours, int fillM
             e.rowEnd = CeilDiv(static_cast<std::int64_t>(b.y) - 8, kFixOne);
             e.rowStart = std::max<std::int64_t>(e.rowStart, rowTop);
             e.rowEnd = std::min<std::int64_t>(e.rowEnd, rowBottom);
-            if (e.rowStart >= e.rowEnd) continue;
+            if (e.rowStart >= e.rowEnd)
+                continue;
             e.den = kFixOne * e.dy;
             edges.push_back(e);
         }
     }
-    if (edges.empty()) return;
+    if (edges.empty())
+        return;
     std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.rowStart < b.rowStart; });
 
     // The crossing of row `row`: pixels x with 16x + 8 >= crossing lie to its
@@ -615,44 +619,41 @@ void FillContours(const std::vector<std::vector<TFixPoint>>& contours, int fillM
     std::vector<TCrossing> crossings;
     std::size_t next = 0;
     std::int64_t row = edges.front().rowStart;
-    while (true)
-    {
-        if (active.empty())
-        {
-            if (next >= edges.size()) break;
+    while (true) {
+        if (active.empty()) {
+            if (next >= edges.size())
+                break;
             row = std::max(row, edges[next].rowStart);
         }
-        while (next < edges.size() && edges[next].rowStart <= row)
-        {
+        while (next < edges.size() && edges[next].rowStart <= row) {
             start(edges[next]);
             active.push_back(&edges[next]);
             ++next;
         }
         crossings.clear();
-        for (TEdge* e : active) crossings.push_back(TCrossing{e->q + (e->r > 0 ? 1 : 0), e->dir});
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const TCrossing& a, const TCrossing& b) { return a.x < b.x; });
+        for (TEdge* e : active)
+            crossings.push_back(TCrossing{e->q + (e->r > 0 ? 1 : 0), e->dir});
+        std::sort(crossings.begin(), crossings.end(), [](const TCrossing& a, const TCrossing& b) { return a.x < b.x; });
         int winding = 0;
         std::int64_t spanStart = 0;
-        for (const TCrossing& c : crossings)
-        {
+        for (const TCrossing& c : crossings) {
             const bool wasInside = winding != 0;
             winding = fillMode == WINDING ? winding + c.dir : winding ^ 1;
             const bool inside = winding != 0;
-            if (!wasInside && inside) spanStart = c.x;
+            if (!wasInside && inside)
+                spanStart = c.x;
             else if (wasInside && !inside && spanStart < c.x)
                 out.Span(static_cast<int>(row), ClampInt(spanStart), ClampInt(c.x));
         }
         ++row;
         // Advance and retire.
         std::size_t kept = 0;
-        for (TEdge* e : active)
-        {
-            if (e->rowEnd <= row) continue;
+        for (TEdge* e : active) {
+            if (e->rowEnd <= row)
+                continue;
             e->q += e->stepQ;
             e->r += e->stepR;
-            if (e->r >= e->den)
-            {
+            if (e->r >= e->den) {
                 e->r -= e->den;
                 ++e->q;
             }
@@ -676,15 +677,20 @@ std::int64_t EllipseHalfSpan(std::int64_t W, std::int64_t H, std::int64_t Y)
     const i128 w2 = static_cast<i128>(W) * W;
     const i128 h2 = static_cast<i128>(H) * H;
     const i128 limit = w2 * h2 - static_cast<i128>(Y) * Y * w2;
-    if (limit < 0) return -1;
+    if (limit < 0)
+        return -1;
     auto fits = [&](std::int64_t X) { return static_cast<i128>(X) * X * h2 <= limit; };
-    const double est = static_cast<double>(W) * std::sqrt(std::max(0.0, 1.0 - (static_cast<double>(Y) / static_cast<double>(H)) *
-                                                                              (static_cast<double>(Y) / static_cast<double>(H))));
+    const double est =
+        static_cast<double>(W) * std::sqrt(std::max(0.0, 1.0 - (static_cast<double>(Y) / static_cast<double>(H)) *
+                                                                   (static_cast<double>(Y) / static_cast<double>(H))));
     std::int64_t X = static_cast<std::int64_t>(est);
-    while (fits(X + 1)) ++X;
-    while (X >= 0 && !fits(X)) --X;
+    while (fits(X + 1))
+        ++X;
+    while (X >= 0 && !fits(X))
+        --X;
     // X must have the parity of W + 1 (X = 2x + 1 - (2l + W)).
-    if (((X - (W + 1)) & 1) != 0) --X;
+    if (((X - (W + 1)) & 1) != 0)
+        --X;
     return X;
 }
 
@@ -703,13 +709,13 @@ TRows BuildRows(std::int64_t t, std::int64_t b, int rowTop, int rowBottom, RowFn
     TRows rows;
     t = std::clamp(t, -kRowLimit, kRowLimit);
     b = std::clamp(b, -kRowLimit, kRowLimit);
-    if (b <= t) return rows;
+    if (b <= t)
+        return rows;
     rows.shapeTop = static_cast<int>(t);
     rows.shapeBottom = static_cast<int>(b);
     rows.emitTop = static_cast<int>(std::max<std::int64_t>(t, rowTop));
     rows.emitBottom = static_cast<int>(std::min<std::int64_t>(b, rowBottom));
-    if (rows.emitTop >= rows.emitBottom)
-    {
+    if (rows.emitTop >= rows.emitBottom) {
         rows.emitTop = rows.emitBottom = rows.shapeTop;
         return rows;
     }
@@ -718,8 +724,7 @@ TRows BuildRows(std::int64_t t, std::int64_t b, int rowTop, int rowBottom, RowFn
     rows.first = static_cast<int>(from);
     rows.left.resize(static_cast<std::size_t>(to - from));
     rows.right.resize(static_cast<std::size_t>(to - from));
-    for (std::int64_t y = from; y < to; ++y)
-    {
+    for (std::int64_t y = from; y < to; ++y) {
         std::int64_t l = 0;
         std::int64_t r = 0;
         rowFn(y - t, l, r);
@@ -733,8 +738,7 @@ TRows BuildRows(std::int64_t t, std::int64_t b, int rowTop, int rowBottom, RowFn
 void EllipseRow(std::int64_t W, std::int64_t H, std::int64_t i, std::int64_t& l, std::int64_t& r)
 {
     const std::int64_t X = EllipseHalfSpan(W, H, 2 * i + 1 - H);
-    if (X < 0)
-    {
+    if (X < 0) {
         l = r = 0;
         return;
     }
@@ -749,7 +753,8 @@ TRows EllipseRows(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b
 {
     const std::int64_t W = r - l;
     const std::int64_t H = b - t;
-    if (W <= 0 || H <= 0) return TRows{};
+    if (W <= 0 || H <= 0)
+        return TRows{};
     return BuildRows(t, b, rowTop, rowBottom, [&](std::int64_t i, std::int64_t& xl, std::int64_t& xr) {
         EllipseRow(W, H, i, xl, xr);
         xl += l;
@@ -759,7 +764,8 @@ TRows EllipseRows(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b
 
 TRows RectRows(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, int rowTop, int rowBottom)
 {
-    if (r <= l || b <= t) return TRows{};
+    if (r <= l || b <= t)
+        return TRows{};
     return BuildRows(t, b, rowTop, rowBottom, [&](std::int64_t, std::int64_t& xl, std::int64_t& xr) {
         xl = l;
         xr = r;
@@ -771,22 +777,24 @@ TRows RoundRectRows(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t
 {
     const std::int64_t W = r - l;
     const std::int64_t H = b - t;
-    if (W <= 0 || H <= 0) return TRows{};
+    if (W <= 0 || H <= 0)
+        return TRows{};
     w = std::clamp<std::int64_t>(w < 0 ? -w : w, 0, W);
     h = std::clamp<std::int64_t>(h < 0 ? -h : h, 0, H);
-    if (w < 2 || h < 2) return RectRows(l, t, r, b, rowTop, rowBottom);
+    if (w < 2 || h < 2)
+        return RectRows(l, t, r, b, rowTop, rowBottom);
     return BuildRows(t, b, rowTop, rowBottom, [&](std::int64_t i, std::int64_t& xl, std::int64_t& xr) {
         xl = l;
         xr = r;
         // The sides are straight on rows [h/2, H - h/2); above and below,
         // the corner ellipses (w x h boxes in the corners) give the row.
-        if (i >= h / 2 && i < H - h / 2) return;
+        if (i >= h / 2 && i < H - h / 2)
+            return;
         const std::int64_t ci = i < h / 2 ? i : h - (H - i);
         std::int64_t cl = 0;
         std::int64_t cr = 0;
         EllipseRow(w, h, ci, cl, cr);
-        if (cl >= cr)
-        {
+        if (cl >= cr) {
             // Only the strip between the corner ellipses' centres.
             xl = l + w / 2;
             xr = std::max(xl, r - w / 2);
@@ -803,50 +811,40 @@ void EmitRows(const TRows& rows, TRowPart part, ISpanOut& out)
         l = rows.left[static_cast<std::size_t>(y - rows.first)];
         r = rows.right[static_cast<std::size_t>(y - rows.first)];
     };
-    for (int y = rows.emitTop; y < rows.emitBottom; ++y)
-    {
+    for (int y = rows.emitTop; y < rows.emitBottom; ++y) {
         int l = 0;
         int r = 0;
         at(y, l, r);
-        if (l >= r) continue;
-        if (part == TRowPart::All)
-        {
+        if (l >= r)
+            continue;
+        if (part == TRowPart::All) {
             out.Span(y, l, r);
             continue;
         }
         // Interior: pixels whose four neighbours are in the shape.
         int il = l + 1;
         int ir = r - 1;
-        if (y == rows.shapeTop || y == rows.shapeBottom - 1)
-        {
+        if (y == rows.shapeTop || y == rows.shapeBottom - 1) {
             ir = il;
-        }
-        else
-        {
+        } else {
             int ul = 0, ur = 0, dl = 0, dr = 0;
             at(y - 1, ul, ur);
             at(y + 1, dl, dr);
-            if (ul >= ur || dl >= dr)
-            {
+            if (ul >= ur || dl >= dr) {
                 ir = il;
-            }
-            else
-            {
+            } else {
                 il = std::max({il, ul, dl});
                 ir = std::min({ir, ur, dr});
             }
         }
-        if (part == TRowPart::Interior)
-        {
-            if (il < ir) out.Span(y, il, ir);
+        if (part == TRowPart::Interior) {
+            if (il < ir)
+                out.Span(y, il, ir);
             continue;
         }
-        if (il >= ir)
-        {
+        if (il >= ir) {
             out.Span(y, l, r);
-        }
-        else
-        {
+        } else {
             out.Span(y, l, il);
             out.Span(y, ir, r);
         }
@@ -859,29 +857,36 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double Cross(TPointD a, TPointD b) noexcept { return a.x * b.y - a.y * b.x; }
+double Cross(TPointD a, TPointD b) noexcept
+{
+    return a.x * b.y - a.y * b.x;
+}
 
 void AddOriented(std::vector<TPointD>& poly, std::vector<std::vector<TFixPoint>>& contours)
 {
-    if (poly.size() < 3) return;
+    if (poly.size() < 3)
+        return;
     double area = 0;
-    for (std::size_t i = 0; i < poly.size(); ++i)
-    {
+    for (std::size_t i = 0; i < poly.size(); ++i) {
         const TPointD& a = poly[i];
         const TPointD& b = poly[(i + 1) % poly.size()];
         area += a.x * b.y - b.x * a.y;
     }
-    if (area == 0) return;
-    if (area < 0) std::reverse(poly.begin(), poly.end());
+    if (area == 0)
+        return;
+    if (area < 0)
+        std::reverse(poly.begin(), poly.end());
     std::vector<TFixPoint> fix;
     fix.reserve(poly.size());
-    for (const TPointD& p : poly) fix.push_back(ToFix(p.x, p.y));
+    for (const TPointD& p : poly)
+        fix.push_back(ToFix(p.x, p.y));
     contours.push_back(std::move(fix));
 }
 
 int CircleSegments(double radius)
 {
-    if (radius <= 0.5) return 8;
+    if (radius <= 0.5)
+        return 8;
     const double tolerance = 0.1;
     const double c = std::clamp(1.0 - tolerance / radius, -1.0, 1.0);
     const double step = 2 * std::acos(c);
@@ -894,8 +899,7 @@ void AddCircle(TPointD c, double radius, std::vector<std::vector<TFixPoint>>& co
     const int n = CircleSegments(radius);
     std::vector<TPointD> poly;
     poly.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const double a = 2 * kPi * i / n;
         poly.push_back(TPointD{c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
     }
@@ -904,8 +908,8 @@ void AddCircle(TPointD c, double radius, std::vector<std::vector<TFixPoint>>& co
 
 void AddSquare(TPointD c, double half, std::vector<std::vector<TFixPoint>>& contours)
 {
-    std::vector<TPointD> poly{{c.x - half, c.y - half}, {c.x + half, c.y - half}, {c.x + half, c.y + half},
-                              {c.x - half, c.y + half}};
+    std::vector<TPointD> poly{
+        {c.x - half, c.y - half}, {c.x + half, c.y - half}, {c.x + half, c.y + half}, {c.x - half, c.y + half}};
     AddOriented(poly, contours);
 }
 
@@ -918,16 +922,21 @@ void StrokeOutline(const std::vector<TPointD>& input, bool closed, const TStroke
     std::vector<TPointD> pts;
     pts.reserve(input.size());
     for (const TPointD& p : input)
-        if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y) pts.push_back(p);
-    if (closed && pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
-    if (pts.empty()) return;
-    if (pts.size() == 1)
-    {
-        if (style.endCap == PS_ENDCAP_ROUND) AddCircle(pts[0], hw, contours);
-        else AddSquare(pts[0], hw, contours);
+        if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y)
+            pts.push_back(p);
+    if (closed && pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y)
+        pts.pop_back();
+    if (pts.empty())
+        return;
+    if (pts.size() == 1) {
+        if (style.endCap == PS_ENDCAP_ROUND)
+            AddCircle(pts[0], hw, contours);
+        else
+            AddSquare(pts[0], hw, contours);
         return;
     }
-    if (closed && pts.size() == 2) closed = false;
+    if (closed && pts.size() == 2)
+        closed = false;
     const std::size_t n = pts.size();
     const std::size_t segments = closed ? n : n - 1;
     auto dirOf = [&](std::size_t i) {
@@ -936,35 +945,36 @@ void StrokeOutline(const std::vector<TPointD>& input, bool closed, const TStroke
         const double len = std::hypot(b.x - a.x, b.y - a.y);
         return TPointD{(b.x - a.x) / len, (b.y - a.y) / len};
     };
-    for (std::size_t i = 0; i < segments; ++i)
-    {
+    for (std::size_t i = 0; i < segments; ++i) {
         TPointD a = pts[i];
         TPointD b = pts[(i + 1) % n];
         const TPointD d = dirOf(i);
         const TPointD nrm{-d.y * hw, d.x * hw};
-        if (!closed && style.endCap == PS_ENDCAP_SQUARE)
-        {
-            if (i == 0) a = TPointD{a.x - d.x * hw, a.y - d.y * hw};
-            if (i == segments - 1) b = TPointD{b.x + d.x * hw, b.y + d.y * hw};
+        if (!closed && style.endCap == PS_ENDCAP_SQUARE) {
+            if (i == 0)
+                a = TPointD{a.x - d.x * hw, a.y - d.y * hw};
+            if (i == segments - 1)
+                b = TPointD{b.x + d.x * hw, b.y + d.y * hw};
         }
-        std::vector<TPointD> quad{{a.x + nrm.x, a.y + nrm.y}, {b.x + nrm.x, b.y + nrm.y},
-                                  {b.x - nrm.x, b.y - nrm.y}, {a.x - nrm.x, a.y - nrm.y}};
+        std::vector<TPointD> quad{{a.x + nrm.x, a.y + nrm.y},
+                                  {b.x + nrm.x, b.y + nrm.y},
+                                  {b.x - nrm.x, b.y - nrm.y},
+                                  {a.x - nrm.x, a.y - nrm.y}};
         AddOriented(quad, contours);
     }
     // Joins at the inner vertices (every vertex of a closed figure).
-    for (std::size_t v = closed ? 0 : 1; v < (closed ? n : n - 1); ++v)
-    {
+    for (std::size_t v = closed ? 0 : 1; v < (closed ? n : n - 1); ++v) {
         const std::size_t prev = (v + n - 1) % n;
         const TPointD da = dirOf(prev);
         const TPointD db = dirOf(v);
         const TPointD p = pts[v];
-        if (style.join == PS_JOIN_ROUND)
-        {
+        if (style.join == PS_JOIN_ROUND) {
             AddCircle(p, hw, contours);
             continue;
         }
         const double turn = Cross(da, db);
-        if (turn == 0 && da.x * db.x + da.y * db.y > 0) continue;
+        if (turn == 0 && da.x * db.x + da.y * db.y > 0)
+            continue;
         const double s = turn > 0 ? -1.0 : 1.0;
         const TPointD na{-da.y * hw * s, da.x * hw * s};
         const TPointD nb{-db.y * hw * s, db.x * hw * s};
@@ -972,26 +982,21 @@ void StrokeOutline(const std::vector<TPointD>& input, bool closed, const TStroke
         const TPointD cb{p.x + nb.x, p.y + nb.y};
         const double cosPhi = da.x * db.x + da.y * db.y;
         bool miter = style.join == PS_JOIN_MITER && 1 + cosPhi > 1e-12;
-        if (miter)
-        {
+        if (miter) {
             const double ratio = std::sqrt(2 / (1 + cosPhi));
             miter = ratio <= style.miterLimit;
         }
         std::vector<TPointD> poly;
-        if (miter)
-        {
+        if (miter) {
             const double k = 1 / (1 + cosPhi);
             const TPointD m{p.x + (na.x + nb.x) * k, p.y + (na.y + nb.y) * k};
             poly = {p, ca, m, cb};
-        }
-        else
-        {
+        } else {
             poly = {p, ca, cb};
         }
         AddOriented(poly, contours);
     }
-    if (!closed && style.endCap == PS_ENDCAP_ROUND)
-    {
+    if (!closed && style.endCap == PS_ENDCAP_ROUND) {
         AddCircle(pts.front(), hw, contours);
         AddCircle(pts.back(), hw, contours);
     }
@@ -1008,7 +1013,8 @@ bool ClipToWindow(TPointD a, TPointD b, double len, const TWindowD& w, double& t
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const auto edge = [&u0, &u1](double p, double q) {
-        if (p == 0) return q >= 0;
+        if (p == 0)
+            return q >= 0;
         const double r = q / p;
         if (p < 0)
             u0 = std::max(u0, r);
@@ -1016,7 +1022,8 @@ bool ClipToWindow(TPointD a, TPointD b, double len, const TWindowD& w, double& t
             u1 = std::min(u1, r);
         return u0 <= u1;
     };
-    if (!edge(-dx, a.x - w.x0) || !edge(dx, w.x1 - a.x) || !edge(-dy, a.y - w.y0) || !edge(dy, w.y1 - a.y)) return false;
+    if (!edge(-dx, a.x - w.x0) || !edge(dx, w.x1 - a.x) || !edge(-dy, a.y - w.y0) || !edge(dy, w.y1 - a.y))
+        return false;
     tIn = u0 * len;
     tOut = u1 * len;
     return true;
@@ -1028,22 +1035,23 @@ double DashPolyline(const std::vector<TPointD>& points, bool closed, const std::
                     std::vector<std::vector<TPointD>>& pieces, const TWindowD* window)
 {
     double period = 0;
-    for (double d : dashes) period += std::max(d, 0.0);
-    if (dashes.empty() || period <= 0)
-    {
+    for (double d : dashes)
+        period += std::max(d, 0.0);
+    if (dashes.empty() || period <= 0) {
         pieces.push_back(points);
         return offset;
     }
     std::vector<TPointD> pts = points;
-    if (closed && !pts.empty()) pts.push_back(pts.front());
+    if (closed && !pts.empty())
+        pts.push_back(pts.front());
     offset = std::fmod(offset, period);
-    if (offset < 0) offset += period;
+    if (offset < 0)
+        offset += period;
     // Find the dash the offset falls in and what is left of it.
     std::size_t k = 0;
     double left = std::max(dashes[0], 0.0);
     double pos = offset;
-    while (pos >= left && left < period)
-    {
+    while (pos >= left && left < period) {
         pos -= left;
         k = (k + 1) % dashes.size();
         left = std::max(dashes[k], 0.0);
@@ -1059,30 +1067,29 @@ double DashPolyline(const std::vector<TPointD>& points, bool closed, const std::
     // number of dashes, so on and off stay in step) are jumped over.
     const double cycle = dashes.size() % 2 == 0 ? period : 2 * period;
     const auto skip = [&](double d) {
-        if (d < left)
-        {
+        if (d < left) {
             left -= d;
             return;
         }
         d -= left;
         step();
         d = std::fmod(d, cycle);
-        while (d >= left)
-        {
+        while (d >= left) {
             d -= left;
             step();
         }
         left -= d;
     };
     std::vector<TPointD> current;
-    if (on && !pts.empty()) current.push_back(pts[0]);
+    if (on && !pts.empty())
+        current.push_back(pts[0]);
     const auto finish = [&pieces, &current] {
-        if (current.size() >= 2) pieces.push_back(std::move(current));
+        if (current.size() >= 2)
+            pieces.push_back(std::move(current));
         current.clear();
     };
     double total = 0;
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
-    {
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
         const TPointD a = pts[i];
         const TPointD b = pts[i + 1];
         const double len = std::hypot(b.x - a.x, b.y - a.y);
@@ -1093,51 +1100,49 @@ double DashPolyline(const std::vector<TPointD>& points, bool closed, const std::
         };
         double tIn = 0;
         double tOut = len;
-        if (window != nullptr && !ClipToWindow(a, b, len, *window, tIn, tOut)) tIn = tOut = len;
+        if (window != nullptr && !ClipToWindow(a, b, len, *window, tIn, tOut))
+            tIn = tOut = len;
         double t0 = 0;
-        if (tIn > 0)
-        {
+        if (tIn > 0) {
             // Outside the window up to tIn.
             finish();
             skip(tIn);
             t0 = tIn;
-            if (on) current.push_back(at(tIn));
+            if (on)
+                current.push_back(at(tIn));
         }
-        while (tOut - t0 > left)
-        {
+        while (tOut - t0 > left) {
             t0 += left;
             const TPointD m = at(t0);
-            if (on)
-            {
+            if (on) {
                 current.push_back(m);
                 pieces.push_back(std::move(current));
                 current.clear();
-            }
-            else
-            {
+            } else {
                 current.assign(1, m);
             }
             step();
         }
         left -= tOut - t0;
-        if (tOut < len)
-        {
+        if (tOut < len) {
             // Out of the window from tOut: the dash ends at its edge.
-            if (on) current.push_back(at(tOut));
+            if (on)
+                current.push_back(at(tOut));
             finish();
             skip(len - tOut);
         }
-        if (on) current.push_back(b);
+        if (on)
+            current.push_back(b);
     }
-    if (on && current.size() >= 2) pieces.push_back(std::move(current));
+    if (on && current.size() >= 2)
+        pieces.push_back(std::move(current));
     return std::fmod(offset + total, period);
 }
 
 void FlattenEllipse(double cx, double cy, double rx, double ry, std::vector<TPointD>& points)
 {
     const int n = CircleSegments(std::max(rx, ry));
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const double a = 2 * kPi * i / n;
         points.push_back(TPointD{cx + rx * std::cos(a), cy - ry * std::sin(a)});
     }
@@ -1151,8 +1156,7 @@ void FlattenBezier(TPointD p0, TPointD p1, TPointD p2, TPointD p3, std::vector<T
                                std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y));
     int n = static_cast<int>(std::ceil(std::sqrt(dd * 0.75 / 0.1)));
     n = std::clamp(n, 1, 1024);
-    for (int i = 1; i <= n; ++i)
-    {
+    for (int i = 1; i <= n; ++i) {
         const double t = static_cast<double>(i) / n;
         const double u = 1 - t;
         const double a = u * u * u;

@@ -31,8 +31,7 @@ namespace gdi {
 // Rows top to bottom: row y starts at row0 + y * pitch. 32-bit pixels are
 // B, G, R, X (the value 0xXXRRGGBB); 24-bit pixels B, G, R; 1-, 4- and 8-bit
 // pixels are colour-table indexes, most significant bits first.
-struct TTarget
-{
+struct TTarget {
     std::uint8_t* row0 = nullptr;
     std::ptrdiff_t pitch = 0;
     int width = 0;
@@ -58,8 +57,7 @@ void WritePixel(const TTarget& target, int x, int y, std::uint32_t pixel);
 
 // A brush pattern realised for one target: pixel values, and which of them
 // are transparent (the background of a hatch in TRANSPARENT mode).
-struct TPattern
-{
+struct TPattern {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
@@ -69,8 +67,7 @@ struct TPattern
 // Applies a binary raster operation (R2_*) to destination and pen values.
 [[nodiscard]] std::uint32_t ApplyRop2(int rop2, std::uint32_t dst, std::uint32_t pen) noexcept;
 
-class TPainter
-{
+class TPainter {
 public:
     TPainter() = default;
     // A solid value under a raster operation.
@@ -105,8 +102,7 @@ private:
 // ===== 3. Clipping and span sinks ==========================================
 
 // The visible rectangles of a surface (y-x banded, as pixman keeps them).
-class TClip
-{
+class TClip {
 public:
     explicit TClip(const pixman_region32_t* region);
     [[nodiscard]] bool Empty() const noexcept { return count_ == 0; }
@@ -115,21 +111,25 @@ public:
     template <class F>
     void Span(int y, int x0, int x1, F&& emit) const
     {
-        if (y < extents_.y1 || y >= extents_.y2 || x0 >= x1) return;
-        if (count_ == 1)
-        {
-            if (x0 < extents_.x1) x0 = extents_.x1;
-            if (x1 > extents_.x2) x1 = extents_.x2;
-            if (x0 < x1) emit(y, x0, x1);
+        if (y < extents_.y1 || y >= extents_.y2 || x0 >= x1)
+            return;
+        if (count_ == 1) {
+            if (x0 < extents_.x1)
+                x0 = extents_.x1;
+            if (x1 > extents_.x2)
+                x1 = extents_.x2;
+            if (x0 < x1)
+                emit(y, x0, x1);
             return;
         }
-        for (int i = FirstBoxOfRow(y); i < count_ && boxes_[i].y1 <= y; ++i)
-        {
+        for (int i = FirstBoxOfRow(y); i < count_ && boxes_[i].y1 <= y; ++i) {
             const pixman_box32_t& b = boxes_[i];
-            if (b.x1 >= x1) break;
+            if (b.x1 >= x1)
+                break;
             const int a = x0 > b.x1 ? x0 : b.x1;
             const int e = x1 < b.x2 ? x1 : b.x2;
-            if (a < e) emit(y, a, e);
+            if (a < e)
+                emit(y, a, e);
         }
     }
     [[nodiscard]] bool Contains(int x, int y) const;
@@ -137,24 +137,28 @@ public:
     template <class F>
     void Rect(int x0, int y0, int x1, int y1, F&& emit) const
     {
-        if (x0 < extents_.x1) x0 = extents_.x1;
-        if (y0 < extents_.y1) y0 = extents_.y1;
-        if (x1 > extents_.x2) x1 = extents_.x2;
-        if (y1 > extents_.y2) y1 = extents_.y2;
-        if (x0 >= x1 || y0 >= y1) return;
-        if (count_ == 1)
-        {
+        if (x0 < extents_.x1)
+            x0 = extents_.x1;
+        if (y0 < extents_.y1)
+            y0 = extents_.y1;
+        if (x1 > extents_.x2)
+            x1 = extents_.x2;
+        if (y1 > extents_.y2)
+            y1 = extents_.y2;
+        if (x0 >= x1 || y0 >= y1)
+            return;
+        if (count_ == 1) {
             emit(x0, y0, x1, y1);
             return;
         }
-        for (int i = FirstBoxOfRow(y0); i < count_ && boxes_[i].y1 < y1; ++i)
-        {
+        for (int i = FirstBoxOfRow(y0); i < count_ && boxes_[i].y1 < y1; ++i) {
             const pixman_box32_t& b = boxes_[i];
             const int a = x0 > b.x1 ? x0 : b.x1;
             const int e = x1 < b.x2 ? x1 : b.x2;
             const int t = y0 > b.y1 ? y0 : b.y1;
             const int u = y1 < b.y2 ? y1 : b.y2;
-            if (a < e && t < u) emit(a, t, e, u);
+            if (a < e && t < u)
+                emit(a, t, e, u);
         }
     }
 
@@ -167,8 +171,7 @@ private:
 };
 
 // Receives spans; row y, pixels [x0, x1).
-class ISpanOut
-{
+class ISpanOut {
 public:
     virtual void Span(int y, int x0, int x1) = 0;
 
@@ -177,8 +180,7 @@ protected:
 };
 
 // Clips spans and paints what remains.
-class TSpanSink final : public ISpanOut
-{
+class TSpanSink final : public ISpanOut {
 public:
     TSpanSink(const TClip& clip, const TPainter& painter) : clip_(clip), painter_(painter) {}
     // The sink keeps a reference: a temporary painter would be gone before
@@ -196,18 +198,17 @@ private:
 };
 
 // Collects spans (for regions and set operations), in arrival order.
-struct TSpan
-{
+struct TSpan {
     int y;
     int x0;
     int x1;
 };
-class TSpanList final : public ISpanOut
-{
+class TSpanList final : public ISpanOut {
 public:
     void Span(int y, int x0, int x1) override
     {
-        if (x0 < x1) spans.push_back(TSpan{y, x0, x1});
+        if (x0 < x1)
+            spans.push_back(TSpan{y, x0, x1});
     }
     std::vector<TSpan> spans;
 };
@@ -216,8 +217,7 @@ public:
 
 // An on/off pattern per pixel and the position reached in it. An empty
 // pattern is solid.
-struct TLineStyle
-{
+struct TLineStyle {
     std::vector<std::uint8_t> pattern;
     std::int64_t position = 0;
     [[nodiscard]] bool Solid() const noexcept { return pattern.empty(); }
@@ -239,8 +239,7 @@ void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
 // ===== 5. Polygon filling ==================================================
 
 // A point in 28.4 fixed point (1/16 pixel).
-struct TFixPoint
-{
+struct TFixPoint {
     std::int32_t x;
     std::int32_t y;
 };
@@ -261,8 +260,7 @@ void FillContours(const std::vector<std::vector<TFixPoint>>& contours, int fillM
 // Rows of a convex shape: row y covers [left, right) (left >= right: empty).
 // Only the rows of a window are kept (plus one neighbour on each side, which
 // the outline needs); shapeTop/shapeBottom are the whole shape's rows.
-struct TRows
-{
+struct TRows {
     int first = 0;  // row of left[0]
     std::vector<int> left;
     std::vector<int> right;
@@ -279,28 +277,20 @@ struct TRows
                                 int rowBottom);
 [[nodiscard]] TRows RoundRectRows(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, std::int64_t w,
                                   std::int64_t h, int rowTop, int rowBottom);
-[[nodiscard]] TRows RectRows(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, int rowTop,
-                             int rowBottom);
+[[nodiscard]] TRows RectRows(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, int rowTop, int rowBottom);
 // Emits every row, or only the outline ring (pixels with a 4-neighbour
 // outside), or only the interior (the rest).
-enum class TRowPart
-{
-    All,
-    Ring,
-    Interior
-};
+enum class TRowPart { All, Ring, Interior };
 void EmitRows(const TRows& rows, TRowPart part, ISpanOut& out);
 
 // ===== 7. Wide strokes =====================================================
 
-struct TPointD
-{
+struct TPointD {
     double x;
     double y;
 };
 
-struct TStrokeStyle
-{
+struct TStrokeStyle {
     double width = 1;
     DWORD endCap = PS_ENDCAP_ROUND;
     DWORD join = PS_JOIN_ROUND;
@@ -314,8 +304,7 @@ void StrokeOutline(const std::vector<TPointD>& points, bool closed, const TStrok
                    std::vector<std::vector<TFixPoint>>& contours);
 
 // A rectangle in continuous coordinates.
-struct TWindowD
-{
+struct TWindowD {
     double x0;
     double y0;
     double x1;
@@ -328,8 +317,8 @@ struct TWindowD
 // dashes inside it are produced, cut at its edges (the pattern still runs
 // along the length outside), so a long line far beyond the surface costs no
 // more than the part that can show.
-double DashPolyline(const std::vector<TPointD>& points, bool closed, const std::vector<double>& dashes,
-                    double offset, std::vector<std::vector<TPointD>>& pieces, const TWindowD* window = nullptr);
+double DashPolyline(const std::vector<TPointD>& points, bool closed, const std::vector<double>& dashes, double offset,
+                    std::vector<std::vector<TPointD>>& pieces, const TWindowD* window = nullptr);
 
 // The points of an ellipse's outline (counter-clockwise on screen from angle
 // 0), enough for pixel accuracy.

@@ -17,16 +17,17 @@
 
 namespace gdi {
 
-class TRecordScope
-{
+class TRecordScope {
 public:
     explicit TRecordScope(TGdiDC& dc) noexcept : dc_(dc), recorder_(dc.Recorder)
     {
-        if (recorder_ != nullptr) dc.Recorder = nullptr;
+        if (recorder_ != nullptr)
+            dc.Recorder = nullptr;
     }
     ~TRecordScope()
     {
-        if (recorder_ != nullptr) dc_.Recorder = recorder_;
+        if (recorder_ != nullptr)
+            dc_.Recorder = recorder_;
     }
     TRecordScope(const TRecordScope&) = delete;
     TRecordScope& operator=(const TRecordScope&) = delete;
@@ -81,8 +82,7 @@ private:
 // from the default state, the recorded device area `From` (pixels) lands on
 // `To` (the DC's logical units) through the DC's own mapping, and the
 // recorded clipping can only narrow the clip the DC had.
-struct TPlayFrame
-{
+struct TPlayFrame {
     RECT From;
     RECT To;
 };

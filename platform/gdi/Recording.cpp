@@ -15,18 +15,90 @@ using namespace gdi;
 namespace {
 
 constexpr std::array<const char*, static_cast<std::size_t>(TGdiOp::Note) + 1> kOpNames{
-    "SelectObject", "SelectPalette", "RealizePalette", "SaveDC", "RestoreDC", "SetBkColor", "SetBkMode",
-    "SetTextColor", "SetTextAlign", "SetTextCharacterExtra", "SetROP2", "SetPolyFillMode", "SetStretchBltMode",
-    "SetArcDirection", "SetBrushOrgEx", "SetDCBrushColor", "SetDCPenColor", "SetMiterLimit", "SetMapMode",
-    "SetWindowOrgEx", "OffsetWindowOrgEx", "SetViewportOrgEx", "OffsetViewportOrgEx", "SetWindowExtEx",
-    "SetViewportExtEx", "MoveToEx", "SelectClipRgn", "ExtSelectClipRgn", "IntersectClipRect", "ExcludeClipRect",
-    "OffsetClipRgn", "SaveClipRgn", "RestoreClipRgn", "BeginPath", "EndPath", "AbortPath", "CloseFigure",
-    "FillPath", "StrokePath", "StrokeAndFillPath", "SelectClipPath", "WidenPath", "FlattenPath", "LineTo",
-    "Polyline", "PolylineTo", "PolyPolyline", "PolyBezier", "PolyBezierTo", "Arc", "ArcTo", "Rectangle",
-    "RoundRect", "Ellipse", "Pie", "Chord", "Polygon", "PolyPolygon", "FillRect", "FrameRect", "InvertRect",
-    "DrawFocusRect", "DrawFrameControl", "FillRgn", "FrameRgn", "PaintRgn", "InvertRgn", "SetPixel", "SetPixelV",
-    "PatBlt", "BitBlt", "StretchBlt", "AlphaBlend", "TransparentBlt", "StretchDIBits", "SetDIBitsToDevice",
-    "TextOutA", "TextOutW", "ExtTextOutA", "ExtTextOutW", "DrawTextA", "DrawTextW", "PlayEnhMetaFile", "Note",
+    "SelectObject",
+    "SelectPalette",
+    "RealizePalette",
+    "SaveDC",
+    "RestoreDC",
+    "SetBkColor",
+    "SetBkMode",
+    "SetTextColor",
+    "SetTextAlign",
+    "SetTextCharacterExtra",
+    "SetROP2",
+    "SetPolyFillMode",
+    "SetStretchBltMode",
+    "SetArcDirection",
+    "SetBrushOrgEx",
+    "SetDCBrushColor",
+    "SetDCPenColor",
+    "SetMiterLimit",
+    "SetMapMode",
+    "SetWindowOrgEx",
+    "OffsetWindowOrgEx",
+    "SetViewportOrgEx",
+    "OffsetViewportOrgEx",
+    "SetWindowExtEx",
+    "SetViewportExtEx",
+    "MoveToEx",
+    "SelectClipRgn",
+    "ExtSelectClipRgn",
+    "IntersectClipRect",
+    "ExcludeClipRect",
+    "OffsetClipRgn",
+    "SaveClipRgn",
+    "RestoreClipRgn",
+    "BeginPath",
+    "EndPath",
+    "AbortPath",
+    "CloseFigure",
+    "FillPath",
+    "StrokePath",
+    "StrokeAndFillPath",
+    "SelectClipPath",
+    "WidenPath",
+    "FlattenPath",
+    "LineTo",
+    "Polyline",
+    "PolylineTo",
+    "PolyPolyline",
+    "PolyBezier",
+    "PolyBezierTo",
+    "Arc",
+    "ArcTo",
+    "Rectangle",
+    "RoundRect",
+    "Ellipse",
+    "Pie",
+    "Chord",
+    "Polygon",
+    "PolyPolygon",
+    "FillRect",
+    "FrameRect",
+    "InvertRect",
+    "DrawFocusRect",
+    "DrawFrameControl",
+    "FillRgn",
+    "FrameRgn",
+    "PaintRgn",
+    "InvertRgn",
+    "SetPixel",
+    "SetPixelV",
+    "PatBlt",
+    "BitBlt",
+    "StretchBlt",
+    "AlphaBlend",
+    "TransparentBlt",
+    "StretchDIBits",
+    "SetDIBitsToDevice",
+    "TextOutA",
+    "TextOutW",
+    "ExtTextOutA",
+    "ExtTextOutW",
+    "DrawTextA",
+    "DrawTextW",
+    "PlayEnhMetaFile",
+    "Note",
 };
 
 }  // namespace
@@ -39,14 +111,11 @@ const char* GdiOpName(TGdiOp op)
 
 bool IsDrawingOp(TGdiOp op)
 {
-    switch (op)
-    {
-        case TGdiOp::FillPath:
-        case TGdiOp::StrokePath:
-        case TGdiOp::StrokeAndFillPath:
-            return true;
-        default:
-            return op >= TGdiOp::LineTo && op <= TGdiOp::PlayEnhMetaFile;
+    switch (op) {
+    case TGdiOp::FillPath:
+    case TGdiOp::StrokePath:
+    case TGdiOp::StrokeAndFillPath: return true;
+    default: return op >= TGdiOp::LineTo && op <= TGdiOp::PlayEnhMetaFile;
     }
 }
 
@@ -56,9 +125,8 @@ bool operator==(const TGdiObjectInfo& a, const TGdiObjectInfo& b)
 {
     return a.Type == b.Type && a.Stock == b.Stock && a.SysColor == b.SysColor && a.Style == b.Style &&
            a.Width == b.Width && a.Color == b.Color && a.Hatch == b.Hatch && a.PenBrushStyle == b.PenBrushStyle &&
-           a.StyleEntries == b.StyleEntries && a.PatternWidth == b.PatternWidth &&
-           a.PatternHeight == b.PatternHeight && a.PatternMono == b.PatternMono &&
-           a.PatternColors == b.PatternColors && a.PatternBits == b.PatternBits &&
+           a.StyleEntries == b.StyleEntries && a.PatternWidth == b.PatternWidth && a.PatternHeight == b.PatternHeight &&
+           a.PatternMono == b.PatternMono && a.PatternColors == b.PatternColors && a.PatternBits == b.PatternBits &&
            std::memcmp(&a.Font, &b.Font, sizeof a.Font) == 0 && a.Palette == b.Palette &&
            a.BitmapWidth == b.BitmapWidth && a.BitmapHeight == b.BitmapHeight &&
            a.BitmapBitsPerPixel == b.BitmapBitsPerPixel;
@@ -68,7 +136,8 @@ namespace {
 
 bool SameObject(const std::shared_ptr<const TGdiObjectInfo>& a, const std::shared_ptr<const TGdiObjectInfo>& b)
 {
-    if (a == nullptr || b == nullptr) return a == b;
+    if (a == nullptr || b == nullptr)
+        return a == b;
     return *a == *b;
 }
 
@@ -85,7 +154,8 @@ bool operator==(const TGdiState& a, const TGdiState& b)
 int TGdiBits::Width() const
 {
     BITMAPINFOHEADER h;
-    if (Info.size() < sizeof h) return 0;
+    if (Info.size() < sizeof h)
+        return 0;
     std::memcpy(&h, Info.data(), sizeof h);
     return h.biWidth;
 }
@@ -93,7 +163,8 @@ int TGdiBits::Width() const
 int TGdiBits::Height() const
 {
     BITMAPINFOHEADER h;
-    if (Info.size() < sizeof h) return 0;
+    if (Info.size() < sizeof h)
+        return 0;
     std::memcpy(&h, Info.data(), sizeof h);
     return h.biHeight < 0 ? -h.biHeight : h.biHeight;
 }
@@ -101,7 +172,8 @@ int TGdiBits::Height() const
 int TGdiBits::BitsPerPixel() const
 {
     BITMAPINFOHEADER h;
-    if (Info.size() < sizeof h) return 0;
+    if (Info.size() < sizeof h)
+        return 0;
     std::memcpy(&h, Info.data(), sizeof h);
     return h.biBitCount;
 }
@@ -113,7 +185,8 @@ namespace {
 int StockNumberOf(const void* object)
 {
     for (int i = WHITE_BRUSH; i <= DC_PEN; ++i)
-        if (i != 9 && GetStockObject(i) == object) return i;
+        if (i != 9 && GetStockObject(i) == object)
+            return i;
     return -1;
 }
 
@@ -121,71 +194,68 @@ int StockNumberOf(const void* object)
 
 std::shared_ptr<const TGdiObjectInfo> DescribeObject(const TGdiObject* object)
 {
-    if (object == nullptr) return nullptr;
+    if (object == nullptr)
+        return nullptr;
     auto info = std::make_shared<TGdiObjectInfo>();
     info->Type = object->Type;
-    if (object->Stock) info->Stock = StockNumberOf(object);
-    switch (object->Type)
-    {
-        case OBJ_PEN:
-        case OBJ_EXTPEN:
-        {
-            const auto* pen = static_cast<const TGdiPen*>(object);
-            info->Style = pen->Style;
-            info->Width = pen->Width;
-            info->Color = pen->Color;
-            info->PenBrushStyle = pen->Brush.lbStyle;
-            info->Hatch = static_cast<LONG>(pen->Brush.lbHatch);
-            info->StyleEntries = pen->UserStyle;
-            if (!pen->Extended) info->Type = OBJ_PEN;
-            break;
-        }
-        case OBJ_BRUSH:
-        {
-            const auto* brush = static_cast<const TGdiBrush*>(object);
-            info->Style = brush->Style;
-            info->Color = brush->Color;
-            info->Hatch = brush->Hatch;
-            info->PatternWidth = brush->PatternWidth;
-            info->PatternHeight = brush->PatternHeight;
-            info->PatternMono = brush->PatternMono;
-            info->PatternColors = brush->PatternColors;
-            info->PatternBits = brush->PatternBits;
-            break;
-        }
-        case OBJ_PAL:
-            info->Palette = static_cast<const TGdiPalette*>(object)->Entries;
-            break;
-        case OBJ_BITMAP:
-        {
-            const auto* bitmap = static_cast<const TGdiBitmap*>(object);
-            info->BitmapWidth = bitmap->Width;
-            info->BitmapHeight = bitmap->Height;
-            info->BitmapBitsPerPixel = bitmap->Bpp;
-            break;
-        }
-        default:
-            return nullptr;
+    if (object->Stock)
+        info->Stock = StockNumberOf(object);
+    switch (object->Type) {
+    case OBJ_PEN:
+    case OBJ_EXTPEN: {
+        const auto* pen = static_cast<const TGdiPen*>(object);
+        info->Style = pen->Style;
+        info->Width = pen->Width;
+        info->Color = pen->Color;
+        info->PenBrushStyle = pen->Brush.lbStyle;
+        info->Hatch = static_cast<LONG>(pen->Brush.lbHatch);
+        info->StyleEntries = pen->UserStyle;
+        if (!pen->Extended)
+            info->Type = OBJ_PEN;
+        break;
+    }
+    case OBJ_BRUSH: {
+        const auto* brush = static_cast<const TGdiBrush*>(object);
+        info->Style = brush->Style;
+        info->Color = brush->Color;
+        info->Hatch = brush->Hatch;
+        info->PatternWidth = brush->PatternWidth;
+        info->PatternHeight = brush->PatternHeight;
+        info->PatternMono = brush->PatternMono;
+        info->PatternColors = brush->PatternColors;
+        info->PatternBits = brush->PatternBits;
+        break;
+    }
+    case OBJ_PAL: info->Palette = static_cast<const TGdiPalette*>(object)->Entries; break;
+    case OBJ_BITMAP: {
+        const auto* bitmap = static_cast<const TGdiBitmap*>(object);
+        info->BitmapWidth = bitmap->Width;
+        info->BitmapHeight = bitmap->Height;
+        info->BitmapBitsPerPixel = bitmap->Bpp;
+        break;
+    }
+    default: return nullptr;
     }
     return info;
 }
 
 std::shared_ptr<const TGdiObjectInfo> DescribeFont(HFONT font)
 {
-    if (!IsFontHandle(font)) return nullptr;
+    if (!IsFontHandle(font))
+        return nullptr;
     auto info = std::make_shared<TGdiObjectInfo>();
     info->Type = OBJ_FONT;
     info->Font = FontDescription(font);
     for (int i = OEM_FIXED_FONT; i <= DEFAULT_GUI_FONT; ++i)
-        if (i != DEFAULT_PALETTE && GetStockFont(i) == font) info->Stock = i;
+        if (i != DEFAULT_PALETTE && GetStockFont(i) == font)
+            info->Stock = i;
     return info;
 }
 
 std::shared_ptr<const TGdiObjectInfo> DescribeBrushHandle(HBRUSH brush)
 {
     const auto value = reinterpret_cast<std::uintptr_t>(brush);
-    if (value >= 1 && value <= static_cast<std::uintptr_t>(SYS_COLOR_COUNT))
-    {
+    if (value >= 1 && value <= static_cast<std::uintptr_t>(SYS_COLOR_COUNT)) {
         auto info = std::make_shared<TGdiObjectInfo>();
         info->Type = OBJ_BRUSH;
         info->Style = BS_SOLID;
@@ -201,7 +271,8 @@ std::shared_ptr<const TGdiState> CaptureState(const TGdiDC& dc)
     auto state = std::make_shared<TGdiState>();
     // The stock DC pen and brush draw in the DC's colours: show those.
     auto withColor = [](std::shared_ptr<const TGdiObjectInfo> info, int stock, COLORREF color) {
-        if (info == nullptr || info->Stock != stock) return info;
+        if (info == nullptr || info->Stock != stock)
+            return info;
         auto copy = std::make_shared<TGdiObjectInfo>(*info);
         copy->Color = color;
         return std::shared_ptr<const TGdiObjectInfo>(std::move(copy));
@@ -217,7 +288,8 @@ std::shared_ptr<const TGdiState> CaptureState(const TGdiDC& dc)
     state->TextAlign = dc.S.TextAlign;
     state->Position = dc.S.Position;
     state->Clipped = dc.S.Clip.has_value();
-    if (dc.S.Clip) state->Clip = dc.S.Clip->Rects();
+    if (dc.S.Clip)
+        state->Clip = dc.S.Clip->Rects();
     return state;
 }
 
@@ -231,7 +303,8 @@ TRegionSet RegionFromRects(const std::vector<RECT>& rects)
     std::vector<pixman_box32_t> boxes;
     boxes.reserve(rects.size());
     for (const RECT& r : rects)
-        if (r.right > r.left && r.bottom > r.top) boxes.push_back(pixman_box32_t{r.left, r.top, r.right, r.bottom});
+        if (r.right > r.left && r.bottom > r.top)
+            boxes.push_back(pixman_box32_t{r.left, r.top, r.right, r.bottom});
     return TRegionSet::FromBoxes(boxes);
 }
 
@@ -247,8 +320,10 @@ TGdiCall TRecordScope::Call(TGdiOp op, std::initializer_list<LONG> args)
 
 void TRecordScope::Put(TGdiCall&& call)
 {
-    if (recorder_ == nullptr) return;
-    if (recorder_->WantsState() && IsDrawingOp(call.Op)) call.State = CaptureState(dc_);
+    if (recorder_ == nullptr)
+        return;
+    if (recorder_->WantsState() && IsDrawingOp(call.Op))
+        call.State = CaptureState(dc_);
     recorder_->Record(std::move(call));
 }
 
@@ -273,7 +348,8 @@ std::vector<const TGdiCall*> TGdiRecording::Find(TGdiOp op) const
 {
     std::vector<const TGdiCall*> found;
     for (const TGdiCall& call : Calls)
-        if (call.Op == op) found.push_back(&call);
+        if (call.Op == op)
+            found.push_back(&call);
     return found;
 }
 
@@ -281,8 +357,7 @@ std::vector<const TGdiCall*> TGdiRecording::Find(TGdiOp op) const
 
 namespace {
 
-struct TRecordingExtra final : TDcExtra
-{
+struct TRecordingExtra final : TDcExtra {
     TGdiRecording Recording{true};
 };
 
@@ -290,7 +365,8 @@ struct TRecordingExtra final : TDcExtra
 
 HDC CreateRecordingDC(int width, int height, int pixelsPerInch)
 {
-    if (width <= 0 || height <= 0 || pixelsPerInch <= 0) return nullptr;
+    if (width <= 0 || height <= 0 || pixelsPerInch <= 0)
+        return nullptr;
     // No pixels: nothing is rasterised, the extent answers for the device.
     TGdiDC* dc = NewDeviceContext(OBJ_DC);
     dc->Extent = RECT{0, 0, width, height};
@@ -305,7 +381,8 @@ HDC CreateRecordingDC(int width, int height, int pixelsPerInch)
 TGdiRecording* GetDCRecording(HDC handle)
 {
     TGdiDC* dc = DcOf(handle);
-    if (dc == nullptr) return nullptr;
+    if (dc == nullptr)
+        return nullptr;
     auto* extra = dynamic_cast<TRecordingExtra*>(dc->Extra.get());
     return extra != nullptr ? &extra->Recording : nullptr;
 }
@@ -313,7 +390,8 @@ TGdiRecording* GetDCRecording(HDC handle)
 bool StartRecording(HDC handle, TGdiRecorder* recorder)
 {
     TGdiDC* dc = DcOf(handle);
-    if (dc == nullptr || recorder == nullptr || dc->Recorder != nullptr) return false;
+    if (dc == nullptr || recorder == nullptr || dc->Recorder != nullptr)
+        return false;
     dc->Recorder = recorder;
     return true;
 }
@@ -321,7 +399,8 @@ bool StartRecording(HDC handle, TGdiRecorder* recorder)
 bool StopRecording(HDC handle)
 {
     TGdiDC* dc = DcOf(handle);
-    if (dc == nullptr || dc->Recorder == nullptr || dc->Extra != nullptr) return false;
+    if (dc == nullptr || dc->Recorder == nullptr || dc->Extra != nullptr)
+        return false;
     dc->Recorder = nullptr;
     return true;
 }

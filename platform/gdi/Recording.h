@@ -41,8 +41,7 @@ struct TEnhMetaPicture;  // Metafile content (EmfFile.h)
 
 // One per recorded function, named after it. The comment gives what
 // TGdiCall::Args holds, in order; "rect" is four values l, t, r, b.
-enum class TGdiOp : std::uint16_t
-{
+enum class TGdiOp : std::uint16_t {
     // Objects and state.
     SelectObject,           // Object (a pen, brush, font, palette or bitmap)
     SelectPalette,          // forceBackground; Object
@@ -71,72 +70,72 @@ enum class TGdiOp : std::uint16_t
     SetViewportExtEx,       // cx, cy
     MoveToEx,               // x, y
     // Clipping (regions in device coordinates).
-    SelectClipRgn,          // hasRegion; Region
-    ExtSelectClipRgn,       // mode, hasRegion; Region
-    IntersectClipRect,      // rect
-    ExcludeClipRect,        // rect
-    OffsetClipRgn,          // dx, dy
-    SaveClipRgn,            //
-    RestoreClipRgn,         //
+    SelectClipRgn,      // hasRegion; Region
+    ExtSelectClipRgn,   // mode, hasRegion; Region
+    IntersectClipRect,  // rect
+    ExcludeClipRect,    // rect
+    OffsetClipRgn,      // dx, dy
+    SaveClipRgn,        //
+    RestoreClipRgn,     //
     // Paths.
     BeginPath,
     EndPath,
-    AbortPath,              // also PathToRegion, which uses the path up
+    AbortPath,  // also PathToRegion, which uses the path up
     CloseFigure,
     FillPath,
     StrokePath,
     StrokeAndFillPath,
-    SelectClipPath,         // mode
+    SelectClipPath,  // mode
     WidenPath,
     FlattenPath,
     // Lines and curves.
-    LineTo,                 // x, y
-    Polyline,               // Points
-    PolylineTo,             // Points
-    PolyPolyline,           // Points, Counts
-    PolyBezier,             // Points
-    PolyBezierTo,           // Points
-    Arc,                    // rect, xStart, yStart, xEnd, yEnd
-    ArcTo,                  // rect, xStart, yStart, xEnd, yEnd
+    LineTo,        // x, y
+    Polyline,      // Points
+    PolylineTo,    // Points
+    PolyPolyline,  // Points, Counts
+    PolyBezier,    // Points
+    PolyBezierTo,  // Points
+    Arc,           // rect, xStart, yStart, xEnd, yEnd
+    ArcTo,         // rect, xStart, yStart, xEnd, yEnd
     // Shapes and fills (regions in logical coordinates).
-    Rectangle,              // rect
-    RoundRect,              // rect, width, height
-    Ellipse,                // rect
-    Pie,                    // rect, xStart, yStart, xEnd, yEnd
-    Chord,                  // rect, xStart, yStart, xEnd, yEnd
-    Polygon,                // Points
-    PolyPolygon,            // Points, Counts
-    FillRect,               // rect; Object (the brush)
-    FrameRect,              // rect; Object (the brush)
-    InvertRect,             // rect
-    DrawFocusRect,          // rect
-    DrawFrameControl,       // rect, type, state
-    FillRgn,                // Region; Object (the brush)
-    FrameRgn,               // width, height; Region; Object (the brush)
-    PaintRgn,               // Region
-    InvertRgn,              // Region
-    SetPixel,               // x, y, color
-    SetPixelV,              // x, y, color
+    Rectangle,         // rect
+    RoundRect,         // rect, width, height
+    Ellipse,           // rect
+    Pie,               // rect, xStart, yStart, xEnd, yEnd
+    Chord,             // rect, xStart, yStart, xEnd, yEnd
+    Polygon,           // Points
+    PolyPolygon,       // Points, Counts
+    FillRect,          // rect; Object (the brush)
+    FrameRect,         // rect; Object (the brush)
+    InvertRect,        // rect
+    DrawFocusRect,     // rect
+    DrawFrameControl,  // rect, type, state
+    FillRgn,           // Region; Object (the brush)
+    FrameRgn,          // width, height; Region; Object (the brush)
+    PaintRgn,          // Region
+    InvertRgn,         // Region
+    SetPixel,          // x, y, color
+    SetPixelV,         // x, y, color
     // Blits (Bits: the source pixels).
-    PatBlt,                 // x, y, width, height, rop
-    BitBlt,                 // x, y, width, height, xSrc, ySrc, rop; Bits
-    StretchBlt,             // x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, rop; Bits
-    AlphaBlend,             // x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, BLENDFUNCTION bytes; Bits
-    TransparentBlt,         // x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, transparent; Bits
-    StretchDIBits,          // xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, rop; Bits
-    SetDIBitsToDevice,      // xDest, yDest, width, height, xSrc, ySrc, startScan, lines; Bits
+    PatBlt,             // x, y, width, height, rop
+    BitBlt,             // x, y, width, height, xSrc, ySrc, rop; Bits
+    StretchBlt,         // x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, rop; Bits
+    AlphaBlend,         // x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, BLENDFUNCTION bytes; Bits
+    TransparentBlt,     // x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, transparent; Bits
+    StretchDIBits,      // xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight, rop; Bits
+    SetDIBitsToDevice,  // xDest, yDest, width, height, xSrc, ySrc, startScan, lines; Bits
     // Text.
-    TextOutA,               // x, y; Text
-    TextOutW,               // x, y; WideText
-    ExtTextOutA,            // x, y, options[, rect]; Text, Dx
-    ExtTextOutW,            // x, y, options[, rect]; WideText, Dx
-    DrawTextA,              // rect, format; Text
-    DrawTextW,              // rect, format; WideText
+    TextOutA,     // x, y; Text
+    TextOutW,     // x, y; WideText
+    ExtTextOutA,  // x, y, options[, rect]; Text, Dx
+    ExtTextOutW,  // x, y, options[, rect]; WideText, Dx
+    DrawTextA,    // rect, format; Text
+    DrawTextW,    // rect, format; WideText
     // Metafiles.
-    PlayEnhMetaFile,        // rect; Picture
+    PlayEnhMetaFile,  // rect; Picture
     // Not a call: a line of text the recorder's owner adds (the fake
     // printer's document events).
-    Note,                   // Text
+    Note,  // Text
 };
 
 // The function's name ("LineTo", "ExtTextOutW").
@@ -149,18 +148,17 @@ enum class TGdiOp : std::uint16_t
 // What an object was made of, enough to make an equal one. A stock object
 // keeps its number; a brush given as a system colour index + 1 keeps the
 // index and the colour it had.
-struct TGdiObjectInfo
-{
-    DWORD Type = 0;    // OBJ_PEN, OBJ_EXTPEN, OBJ_BRUSH, OBJ_FONT, OBJ_PAL, OBJ_BITMAP
-    int Stock = -1;    // GetStockObject's number, or -1
-    int SysColor = -1; // COLOR_* of a system colour brush, or -1
+struct TGdiObjectInfo {
+    DWORD Type = 0;     // OBJ_PEN, OBJ_EXTPEN, OBJ_BRUSH, OBJ_FONT, OBJ_PAL, OBJ_BITMAP
+    int Stock = -1;     // GetStockObject's number, or -1
+    int SysColor = -1;  // COLOR_* of a system colour brush, or -1
 
     // Pens (OBJ_PEN, OBJ_EXTPEN) and brushes.
-    DWORD Style = 0;   // pen style bits, or the brush's BS_* style
-    LONG Width = 0;    // pens
+    DWORD Style = 0;  // pen style bits, or the brush's BS_* style
+    LONG Width = 0;   // pens
     COLORREF Color = 0;
-    LONG Hatch = 0;    // HS_* of a hatched brush or pen brush
-    UINT PenBrushStyle = BS_SOLID;  // OBJ_EXTPEN: the style of its brush
+    LONG Hatch = 0;                   // HS_* of a hatched brush or pen brush
+    UINT PenBrushStyle = BS_SOLID;    // OBJ_EXTPEN: the style of its brush
     std::vector<DWORD> StyleEntries;  // PS_USERSTYLE
 
     // Pattern brushes: a 1-bit pattern as bits (0 = text colour, 1 = background
@@ -189,8 +187,7 @@ struct TGdiObjectInfo
 // blits from a DC, where the source rectangle lies in it. SrcX/SrcY are in the
 // DIB's pixels (rows from the top), SrcWidth/SrcHeight the source device
 // pixels the call reads (negative: mirrored).
-struct TGdiBits
-{
+struct TGdiBits {
     std::vector<std::uint8_t> Info;  // BITMAPINFOHEADER + colour table
     std::vector<std::uint8_t> Data;  // the rows
     LONG SrcX = 0;
@@ -198,7 +195,7 @@ struct TGdiBits
     LONG SrcWidth = 0;
     LONG SrcHeight = 0;
     COLORREF SrcBkColor = 0xFFFFFF;  // the source DC's background colour
-    bool MonoDdb = false;  // a 1-bit device bitmap: 0 bits take the text colour, 1 bits the background
+    bool MonoDdb = false;            // a 1-bit device bitmap: 0 bits take the text colour, 1 bits the background
 
     [[nodiscard]] int Width() const;
     [[nodiscard]] int Height() const;  // positive
@@ -206,8 +203,7 @@ struct TGdiBits
 };
 
 // The state a drawing call draws with.
-struct TGdiState
-{
+struct TGdiState {
     std::shared_ptr<const TGdiObjectInfo> Pen;    // DC_PEN shows the DC pen colour
     std::shared_ptr<const TGdiObjectInfo> Brush;  // DC_BRUSH shows the DC brush colour
     std::shared_ptr<const TGdiObjectInfo> Font;
@@ -217,25 +213,24 @@ struct TGdiState
     int Rop2 = R2_COPYPEN;
     int PolyFillMode = ALTERNATE;
     UINT TextAlign = 0;
-    POINT Position;             // the current position
-    bool Clipped = false;       // a clip region is selected
-    std::vector<RECT> Clip;     // that region, device coordinates
+    POINT Position;          // the current position
+    bool Clipped = false;    // a clip region is selected
+    std::vector<RECT> Clip;  // that region, device coordinates
 
     friend bool operator==(const TGdiState& a, const TGdiState& b);
 };
 
 // ===== 3. The record of one call ===========================================
 
-struct TGdiCall
-{
+struct TGdiCall {
     TGdiOp Op = TGdiOp::Note;
-    std::vector<LONG> Args;           // see TGdiOp
-    std::vector<POINT> Points;        // point lists
-    std::vector<LONG> Counts;         // figure sizes of the Poly* calls
-    std::string Text;                 // 8-bit text (Windows-1252), or a note
+    std::vector<LONG> Args;     // see TGdiOp
+    std::vector<POINT> Points;  // point lists
+    std::vector<LONG> Counts;   // figure sizes of the Poly* calls
+    std::string Text;           // 8-bit text (Windows-1252), or a note
     std::u16string WideText;
-    std::vector<INT> Dx;              // ExtTextOut advances (empty: none given)
-    std::vector<RECT> Region;         // region arguments, as rectangles
+    std::vector<INT> Dx;       // ExtTextOut advances (empty: none given)
+    std::vector<RECT> Region;  // region arguments, as rectangles
     std::shared_ptr<const TGdiObjectInfo> Object;
     std::shared_ptr<const TGdiBits> Bits;
     std::shared_ptr<const TEnhMetaPicture> Picture;
@@ -252,8 +247,7 @@ struct TGdiCall
 // ===== 4. Recorders and the recording ======================================
 
 // Receives the calls made on a DC. Used from the GUI thread only.
-class TGdiRecorder
-{
+class TGdiRecorder {
 public:
     TGdiRecorder() = default;
     TGdiRecorder(const TGdiRecorder&) = delete;
@@ -265,8 +259,7 @@ public:
 };
 
 // A recorder that keeps the calls in order.
-class TGdiRecording final : public TGdiRecorder
-{
+class TGdiRecording final : public TGdiRecorder {
 public:
     explicit TGdiRecording(bool captureState = true) : captureState_(captureState) {}
     [[nodiscard]] bool WantsState() const override { return captureState_; }
@@ -308,8 +301,7 @@ bool StopRecording(HDC dc);
 // False for an invalid DC.
 bool PlayGdiCalls(HDC dc, const std::vector<TGdiCall>& calls);
 
-struct TGdiDumpOptions
-{
+struct TGdiDumpOptions {
     bool StateCalls = true;  // include calls that draw nothing
     bool State = false;      // append each drawing call's state snapshot
 };

@@ -71,12 +71,11 @@ HRGN CreatePolyPolygonRgn(const POINT* points, const int* counts, int polygons, 
     std::size_t offset = 0;
     int top = kRegionLimit;
     int bottom = -kRegionLimit;
-    for (int i = 0; i < polygons; ++i)
-    {
-        if (counts[i] < 2) return nullptr;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 2)
+            return nullptr;
         std::vector<TFixPoint> c;
-        for (int k = 0; k < counts[i]; ++k)
-        {
+        for (int k = 0; k < counts[i]; ++k) {
             const POINT p = points[offset + static_cast<std::size_t>(k)];
             c.push_back(ToFix(static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y)));
             top = std::min(top, Lim(p.y));
@@ -100,7 +99,8 @@ HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode)
 BOOL SetRectRgn(HRGN region, int l, int t, int r, int b)
 {
     TGdiRegion* rgn = RegionOf(region);
-    if (rgn == nullptr) return FALSE;
+    if (rgn == nullptr)
+        return FALSE;
     rgn->Set = TRegionSet(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
     return TRUE;
 }
@@ -110,16 +110,16 @@ int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode)
     TGdiRegion* d = RegionOf(destination);
     const TGdiRegion* a = RegionOf(source1);
     const TGdiRegion* b = mode == RGN_COPY ? nullptr : RegionOf(source2);
-    if (d == nullptr || a == nullptr || (mode != RGN_COPY && b == nullptr)) return RGN_ERROR;
+    if (d == nullptr || a == nullptr || (mode != RGN_COPY && b == nullptr))
+        return RGN_ERROR;
     TRegionSet result = a->Set;
-    switch (mode)
-    {
-        case RGN_AND: result.Intersect(b->Set); break;
-        case RGN_OR: result.Unite(b->Set); break;
-        case RGN_XOR: result.Xor(b->Set); break;
-        case RGN_DIFF: result.Subtract(b->Set); break;
-        case RGN_COPY: break;
-        default: return RGN_ERROR;
+    switch (mode) {
+    case RGN_AND: result.Intersect(b->Set); break;
+    case RGN_OR: result.Unite(b->Set); break;
+    case RGN_XOR: result.Xor(b->Set); break;
+    case RGN_DIFF: result.Subtract(b->Set); break;
+    case RGN_COPY: break;
+    default: return RGN_ERROR;
     }
     d->Set = std::move(result);
     return d->Set.Complexity();
@@ -128,7 +128,8 @@ int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode)
 int OffsetRgn(HRGN region, int dx, int dy)
 {
     TGdiRegion* r = RegionOf(region);
-    if (r == nullptr) return RGN_ERROR;
+    if (r == nullptr)
+        return RGN_ERROR;
     r->Set.Translate(dx, dy);
     return r->Set.Complexity();
 }
@@ -142,16 +143,18 @@ BOOL PtInRegion(HRGN region, int x, int y)
 BOOL RectInRegion(HRGN region, const RECT* rect)
 {
     const TGdiRegion* r = RegionOf(region);
-    if (r == nullptr || rect == nullptr) return FALSE;
-    const RECT n{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom), std::max(rect->left, rect->right),
-                 std::max(rect->top, rect->bottom)};
+    if (r == nullptr || rect == nullptr)
+        return FALSE;
+    const RECT n{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
+                 std::max(rect->left, rect->right), std::max(rect->top, rect->bottom)};
     return r->Set.Overlaps(n) ? TRUE : FALSE;
 }
 
 int GetRgnBox(HRGN region, RECT* box)
 {
     const TGdiRegion* r = RegionOf(region);
-    if (r == nullptr || box == nullptr) return RGN_ERROR;
+    if (r == nullptr || box == nullptr)
+        return RGN_ERROR;
     *box = r->Set.Box();
     return r->Set.Complexity();
 }
@@ -160,7 +163,8 @@ BOOL EqualRgn(HRGN a, HRGN b)
 {
     const TGdiRegion* ra = RegionOf(a);
     const TGdiRegion* rb = RegionOf(b);
-    if (ra == nullptr || rb == nullptr) return FALSE;
+    if (ra == nullptr || rb == nullptr)
+        return FALSE;
     return ra->Set.Equals(rb->Set) ? TRUE : FALSE;
 }
 
@@ -176,8 +180,7 @@ TRegionSet ToSurfaceSet(const TGdiDC& dc, const TRegionSet& logical)
         x = p.x;
         y = p.y;
     });
-    if (IsIdentityScale(dc.S))
-    {
+    if (IsIdentityScale(dc.S)) {
         const POINT o = ToDevice(dc.S, POINT{0, 0});
         set.Translate(o.x, o.y);
     }
@@ -190,11 +193,11 @@ void PaintRegion(TDrawScope& scope, const TRegionSet& set, const TPainter& paint
     TSpanSink sink(scope.clip, painter);
     int n = 0;
     const pixman_box32_t* b = pixman_region32_rectangles(set.Raw(), &n);
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const int y0 = std::max(b[i].y1, scope.clip.Extents().y1);
         const int y1 = std::min(b[i].y2, scope.clip.Extents().y2);
-        for (int y = y0; y < y1; ++y) sink.Span(y, b[i].x1, b[i].x2);
+        for (int y = y0; y < y1; ++y)
+            sink.Span(y, b[i].x1, b[i].x2);
     }
 }
 
@@ -202,25 +205,25 @@ BOOL FillWith(TGdiOp op, HDC h, HRGN region, TGdiBrush* brush, int rop2, bool fr
 {
     TGdiDC* dc = DcOf(h);
     const TGdiRegion* r = RegionOf(region);
-    if (dc == nullptr || r == nullptr) return FALSE;
-    if (dc->Recorder != nullptr)
-    {
+    if (dc == nullptr || r == nullptr)
+        return FALSE;
+    if (dc->Recorder != nullptr) {
         TRecordScope rec(*dc);
         TGdiCall call = op == TGdiOp::FrameRgn ? TRecordScope::Call(op, {fw, fh}) : TRecordScope::Call(op);
         call.Region = r->Set.Rects();
-        if (brush != nullptr) call.Object = DescribeObject(brush);
+        if (brush != nullptr)
+            call.Object = DescribeObject(brush);
         rec.Put(std::move(call));
     }
     TDrawScope scope(*dc);
-    if (!scope.Ok()) return TRUE;
+    if (!scope.Ok())
+        return TRUE;
     TRegionSet set = ToSurfaceSet(*dc, r->Set);
-    if (frame)
-    {
+    if (frame) {
         // The region less its interior: pixels whose neighbours fw to the
         // left and right and fh above and below are all in the region.
         TRegionSet inner = set;
-        for (const POINT d : {POINT{fw, 0}, POINT{-fw, 0}, POINT{0, fh}, POINT{0, -fh}})
-        {
+        for (const POINT d : {POINT{fw, 0}, POINT{-fw, 0}, POINT{0, fh}, POINT{0, -fh}}) {
             TRegionSet moved = set;
             moved.Translate(d.x, d.y);
             inner.Intersect(moved);
@@ -241,21 +244,24 @@ BOOL FillWith(TGdiOp op, HDC h, HRGN region, TGdiBrush* brush, int rop2, bool fr
 BOOL FillRgn(HDC h, HRGN region, HBRUSH brush)
 {
     TGdiBrush* b = ResolveBrush(brush);
-    if (b == nullptr) return FALSE;
+    if (b == nullptr)
+        return FALSE;
     return FillWith(TGdiOp::FillRgn, h, region, b, R2_COPYPEN, false, 0, 0);
 }
 
 BOOL FrameRgn(HDC h, HRGN region, HBRUSH brush, int width, int height)
 {
     TGdiBrush* b = ResolveBrush(brush);
-    if (b == nullptr || width <= 0 || height <= 0) return FALSE;
+    if (b == nullptr || width <= 0 || height <= 0)
+        return FALSE;
     return FillWith(TGdiOp::FrameRgn, h, region, b, R2_COPYPEN, true, width, height);
 }
 
 BOOL PaintRgn(HDC h, HRGN region)
 {
     TGdiDC* dc = DcOf(h);
-    if (dc == nullptr) return FALSE;
+    if (dc == nullptr)
+        return FALSE;
     return FillWith(TGdiOp::PaintRgn, h, region, nullptr, dc->S.Rop2, false, 0, 0);
 }
 

@@ -14,8 +14,7 @@
 
 namespace gdi {
 
-class TRegionSet
-{
+class TRegionSet {
 public:
     TRegionSet() { pixman_region32_init(&r_); }
     // The rectangle [l, r) x [t, b); empty when it has no area.
@@ -50,8 +49,7 @@ public:
         std::vector<pixman_box32_t> boxes;
         int n = 0;
         const pixman_box32_t* b = pixman_region32_rectangles(Raw(), &n);
-        for (int i = 0; i < n; ++i)
-        {
+        for (int i = 0; i < n; ++i) {
             int x0 = b[i].x1, y0 = b[i].y1, x1 = b[i].x2, y1 = b[i].y2;
             f(x0, y0);
             f(x1, y1);

@@ -21,8 +21,7 @@
 // A pixel buffer the drawing core does not own. Rows are `stride` bytes apart
 // (negative for bottom-up memory), row 0 is the top row, pixels are 32-bit
 // B, G, R, X or 24-bit B, G, R.
-struct TSurfaceView
-{
+struct TSurfaceView {
     std::uint8_t* bits = nullptr;  // row 0 (the top row)
     int width = 0;
     int height = 0;

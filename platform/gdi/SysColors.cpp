@@ -56,13 +56,15 @@ int& InitCount()
 
 DWORD GetSysColor(int index)
 {
-    if (index < 0 || index >= SYS_COLOR_COUNT) return 0;
+    if (index < 0 || index >= SYS_COLOR_COUNT)
+        return 0;
     return Scheme()[static_cast<std::size_t>(index)];
 }
 
 BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors)
 {
-    if (count < 0 || (count > 0 && (indexes == nullptr || colors == nullptr))) return FALSE;
+    if (count < 0 || (count > 0 && (indexes == nullptr || colors == nullptr)))
+        return FALSE;
     for (int i = 0; i < count; ++i)
         if (indexes[i] >= 0 && indexes[i] < SYS_COLOR_COUNT)
             Scheme()[static_cast<std::size_t>(indexes[i])] = colors[i] & 0x00FFFFFF;
@@ -72,13 +74,15 @@ BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors)
 COLORREF ColorToRGB(LONG color)
 {
     const auto value = static_cast<DWORD>(color);
-    if ((value & 0xFF000000u) == 0x80000000u) return GetSysColor(static_cast<int>(value & 0xFF));
+    if ((value & 0xFF000000u) == 0x80000000u)
+        return GetSysColor(static_cast<int>(value & 0xFF));
     return value & 0x00FFFFFF;
 }
 
 void GdiInit()
 {
-    if (InitCount()++ > 0) return;
+    if (InitCount()++ > 0)
+        return;
     RegisterBuiltinEntry("gdi32.dll", "SetDCBrushColor", reinterpret_cast<void*>(&SetDCBrushColor));
     RegisterBuiltinEntry("gdi32.dll", "SetDCPenColor", reinterpret_cast<void*>(&SetDCPenColor));
     RegisterBuiltinEntry("msimg32.dll", "AlphaBlend", reinterpret_cast<void*>(&AlphaBlend));
@@ -87,7 +91,8 @@ void GdiInit()
 
 void GdiShutdown()
 {
-    if (InitCount() == 0 || --InitCount() > 0) return;
+    if (InitCount() == 0 || --InitCount() > 0)
+        return;
     UnregisterBuiltinEntry("gdi32.dll", "SetDCBrushColor");
     UnregisterBuiltinEntry("gdi32.dll", "SetDCPenColor");
     UnregisterBuiltinEntry("msimg32.dll", "AlphaBlend");

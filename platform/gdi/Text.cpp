@@ -89,8 +89,8 @@ TPenStart PlaceRun(TTextState& state, const TFontFace& face, int x, int y, int w
 }
 
 template <typename Text>
-bool ExtTextOutImpl(const TTextTarget& target, TTextState& state, int x, int y, unsigned options,
-                    const TTextRect* rect, Text text, const int* dx)
+bool ExtTextOutImpl(const TTextTarget& target, TTextState& state, int x, int y, unsigned options, const TTextRect* rect,
+                    Text text, const int* dx)
 {
     if (!IsUsableTarget(target)) {
         return false;
@@ -125,8 +125,7 @@ bool ExtTextOutImpl(const TTextTarget& target, TTextState& state, int x, int y, 
 }
 
 template <typename Text>
-bool MeasureExImpl(const TTextState& state, Text text, int maxExtent, int* fit, int* partialExtents,
-                   TTextSize* size)
+bool MeasureExImpl(const TTextState& state, Text text, int maxExtent, int* fit, int* partialExtents, TTextSize* size)
 {
     TFontFace* face = FaceOfState(state);
     if (!face) {
@@ -171,8 +170,7 @@ void OutlineImpl(TTextState& state, int x, int y, Text text, TTextOutlineSink& s
     const TTextRun run = LayOut(*face, text, state.characterExtra, dx);
     const TPenStart pen = PlaceRun(state, *face, x, y, run.width);
     for (const TPlacedGlyph& placed : run.glyphs) {
-        face->Outline(placed.codePoint, pen.x + placed.offset * face->Cos(), pen.y - placed.offset * face->Sin(),
-                      sink);
+        face->Outline(placed.codePoint, pen.x + placed.offset * face->Cos(), pen.y - placed.offset * face->Sin(), sink);
     }
 }
 
@@ -286,14 +284,14 @@ TTextSize MeasureText(const TTextState& state, std::u16string_view text)
     return size;
 }
 
-bool MeasureTextEx(const TTextState& state, std::string_view text, int maxExtent, int* fit,
-                   int* partialExtents, TTextSize* size)
+bool MeasureTextEx(const TTextState& state, std::string_view text, int maxExtent, int* fit, int* partialExtents,
+                   TTextSize* size)
 {
     return MeasureExImpl(state, text, maxExtent, fit, partialExtents, size);
 }
 
-bool MeasureTextEx(const TTextState& state, std::u16string_view text, int maxExtent, int* fit,
-                   int* partialExtents, TTextSize* size)
+bool MeasureTextEx(const TTextState& state, std::u16string_view text, int maxExtent, int* fit, int* partialExtents,
+                   TTextSize* size)
 {
     return MeasureExImpl(state, text, maxExtent, fit, partialExtents, size);
 }
@@ -310,14 +308,14 @@ bool GetFontTextMetrics(HFONT font, TEXTMETRICW* metrics)
 
 bool GetFontCharWidthsA(HFONT font, unsigned first, unsigned last, int* widths)
 {
-    return widths && ForEachChar(font, first, last, true,
-                                 [&](unsigned i, const TGlyph& glyph) { widths[i] = glyph.advance; });
+    return widths &&
+           ForEachChar(font, first, last, true, [&](unsigned i, const TGlyph& glyph) { widths[i] = glyph.advance; });
 }
 
 bool GetFontCharWidthsW(HFONT font, unsigned first, unsigned last, int* widths)
 {
-    return widths && ForEachChar(font, first, last, false,
-                                 [&](unsigned i, const TGlyph& glyph) { widths[i] = glyph.advance; });
+    return widths &&
+           ForEachChar(font, first, last, false, [&](unsigned i, const TGlyph& glyph) { widths[i] = glyph.advance; });
 }
 
 namespace {
@@ -332,14 +330,14 @@ ABC AbcOf(const TGlyph& glyph)
 
 bool GetFontCharABCWidthsA(HFONT font, unsigned first, unsigned last, ABC* widths)
 {
-    return widths && ForEachChar(font, first, last, true,
-                                 [&](unsigned i, const TGlyph& glyph) { widths[i] = AbcOf(glyph); });
+    return widths &&
+           ForEachChar(font, first, last, true, [&](unsigned i, const TGlyph& glyph) { widths[i] = AbcOf(glyph); });
 }
 
 bool GetFontCharABCWidthsW(HFONT font, unsigned first, unsigned last, ABC* widths)
 {
-    return widths && ForEachChar(font, first, last, false,
-                                 [&](unsigned i, const TGlyph& glyph) { widths[i] = AbcOf(glyph); });
+    return widths &&
+           ForEachChar(font, first, last, false, [&](unsigned i, const TGlyph& glyph) { widths[i] = AbcOf(glyph); });
 }
 
 AnsiString FontTextFace(HFONT font)
@@ -377,8 +375,7 @@ int GetFontTextFace(HFONT font, int count, char* faceName)
     return static_cast<int>(copied) + 1;
 }
 
-void TextOutlineOnState(TTextState& state, int x, int y, std::string_view text, TTextOutlineSink& sink,
-                        const int* dx)
+void TextOutlineOnState(TTextState& state, int x, int y, std::string_view text, TTextOutlineSink& sink, const int* dx)
 {
     OutlineImpl(state, x, y, text, sink, dx);
 }

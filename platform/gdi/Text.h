@@ -36,14 +36,14 @@ struct TTextTarget {
 
 // The text part of a device context's state.
 struct TTextState {
-    HFONT font = nullptr;             // nullptr draws with the system font
-    COLORREF textColor = 0x000000;    // resolved RGB; the high byte is ignored
+    HFONT font = nullptr;           // nullptr draws with the system font
+    COLORREF textColor = 0x000000;  // resolved RGB; the high byte is ignored
     COLORREF backgroundColor = 0xFFFFFF;
-    int backgroundMode = OPAQUE;      // OPAQUE or TRANSPARENT
+    int backgroundMode = OPAQUE;  // OPAQUE or TRANSPARENT
     unsigned textAlign = TA_LEFT | TA_TOP;
-    TTextPoint currentPosition;       // logical; used and moved with TA_UPDATECP
-    int characterExtra = 0;           // added to every character's advance
-    TTextPoint origin;                // logical -> device offset
+    TTextPoint currentPosition;  // logical; used and moved with TA_UPDATECP
+    int characterExtra = 0;      // added to every character's advance
+    TTextPoint origin;           // logical -> device offset
 };
 
 // --- TextOut and ExtTextOut ----------------------------------------------------------
@@ -109,10 +109,10 @@ int DrawTextOnTarget(const TTextTarget* target, TTextState& state, std::u16strin
 // GetTextExtentExPoint: also the number of characters (bytes or UTF-16 units)
 // that fit within `maxExtent` (when `fit` is given) and the extent after each
 // of them (when `partialExtents` is given; one entry per byte or unit).
-bool MeasureTextEx(const TTextState& state, std::string_view text, int maxExtent, int* fit,
-                   int* partialExtents, TTextSize* size);
-bool MeasureTextEx(const TTextState& state, std::u16string_view text, int maxExtent, int* fit,
-                   int* partialExtents, TTextSize* size);
+bool MeasureTextEx(const TTextState& state, std::string_view text, int maxExtent, int* fit, int* partialExtents,
+                   TTextSize* size);
+bool MeasureTextEx(const TTextState& state, std::u16string_view text, int maxExtent, int* fit, int* partialExtents,
+                   TTextSize* size);
 
 // --- Font metrics ------------------------------------------------------------------------
 // A null font means the system font, as for the state. False for an invalid

@@ -95,8 +95,7 @@ int Advance(const TLineRules& rules, std::u16string_view text, std::size_t& inde
         return ClampCoordinate((static_cast<long long>(pen) / rules.tabWidth + 1) * rules.tabWidth);
     }
     const char32_t codePoint = NextCodePoint(text, index);
-    return ClampCoordinate(static_cast<long long>(pen) + rules.face->Glyph(codePoint).advance +
-                           rules.characterExtra);
+    return ClampCoordinate(static_cast<long long>(pen) + rules.face->Glyph(codePoint).advance + rules.characterExtra);
 }
 
 int LineWidth(const TLineRules& rules, std::u16string_view text)
@@ -141,8 +140,8 @@ void BreakParagraph(const TLineRules& rules, const TMarkedText& source, std::siz
     while (lineStart < end) {
         int pen = 0;
         std::size_t index = lineStart;
-        std::size_t breakEnd = 0;    // end of the line at the last blank run seen
-        std::size_t breakNext = 0;   // start of the next line there
+        std::size_t breakEnd = 0;   // end of the line at the last blank run seen
+        std::size_t breakNext = 0;  // start of the next line there
         bool haveBreak = false;
         bool overflow = false;
         while (index < end) {
@@ -399,8 +398,7 @@ int DrawTextImpl(const TTextTarget* target, TTextState& state, Text input, TText
     } else if (singleLine && (format & DT_BOTTOM)) {
         top = rect.bottom - lineHeight;
     }
-    const int result = singleLine && (format & (DT_VCENTER | DT_BOTTOM)) ? top - rect.top + lineHeight
-                                                                          : textHeight;
+    const int result = singleLine && (format & (DT_VCENTER | DT_BOTTOM)) ? top - rect.top + lineHeight : textHeight;
     if (format & DT_CALCRECT) {
         int widest = 0;
         for (const TLine& line : lines) {
@@ -437,8 +435,8 @@ int DrawTextImpl(const TTextTarget* target, TTextState& state, Text input, TText
             x = rect.right - line.width;
         }
         DrawLine(*target, clip, state, *face, line, ClampCoordinate(static_cast<long long>(x) + state.origin.x),
-                 ClampCoordinate(static_cast<long long>(lineTop) + state.origin.y), rules,
-                 description.lfUnderline != 0, description.lfStrikeOut != 0, prefixOnly, showPrefixes);
+                 ClampCoordinate(static_cast<long long>(lineTop) + state.origin.y), rules, description.lfUnderline != 0,
+                 description.lfStrikeOut != 0, prefixOnly, showPrefixes);
     }
     return result;
 }

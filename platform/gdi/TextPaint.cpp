@@ -13,8 +13,7 @@ namespace {
 
 TTextRect Intersect(const TTextRect& a, const TTextRect& b)
 {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
 bool IsEmpty(const TTextRect& r)
@@ -92,12 +91,10 @@ void DrawGlyph(const TPixelWriter& writer, const TClipList& clip, const TGlyph& 
     }
     const TTextRect bounds{ox + glyph.left, oy + glyph.top, ox + glyph.right, oy + glyph.bottom};
     for (const TTextRect& c : clip.rects) {
-        if (c.left >= bounds.right || c.right <= bounds.left || c.top >= bounds.bottom ||
-            c.bottom <= bounds.top) {
+        if (c.left >= bounds.right || c.right <= bounds.left || c.top >= bounds.bottom || c.bottom <= bounds.top) {
             continue;
         }
-        if (c.left <= bounds.left && c.right >= bounds.right && c.top <= bounds.top &&
-            c.bottom >= bounds.bottom) {
+        if (c.left <= bounds.left && c.right >= bounds.right && c.top <= bounds.top && c.bottom >= bounds.bottom) {
             for (const TGlyphSpan& span : glyph.spans) {
                 writer.Row(oy + span.y, ox + span.x0, ox + span.x1);
             }
@@ -119,8 +116,8 @@ void DrawGlyph(const TPixelWriter& writer, const TClipList& clip, const TGlyph& 
 
 // A rectangle of the run's frame ([x0, x1) along the baseline, [y0, y1) down
 // from it) with the run starting at device (x, y), turned by the face.
-void FillRunRect(const TPixelWriter& writer, const TClipList& clip, const TFontFace& face, double x,
-                 double y, int x0, int y0, int x1, int y1)
+void FillRunRect(const TPixelWriter& writer, const TClipList& clip, const TFontFace& face, double x, double y, int x0,
+                 int y0, int x1, int y1)
 {
     if (x1 <= x0 || y1 <= y0) {
         return;
@@ -139,10 +136,9 @@ void FillRunRect(const TPixelWriter& writer, const TClipList& clip, const TFontF
     const int by = static_cast<int>(baseY);
     const TTextRect bounds = Bounds(clip);
     const TTextRect window{bounds.left - bx, bounds.top - by, bounds.right - bx, bounds.bottom - by};
-    ForEachRotatedRectSpan(x0, y0, x1, y1, face.Cos(), face.Sin(), x - baseX, y - baseY, window,
-                           [&](int row, int left, int right) {
-                               writer.ClippedRow(clip, by + row, bx + left, bx + right);
-                           });
+    ForEachRotatedRectSpan(
+        x0, y0, x1, y1, face.Cos(), face.Sin(), x - baseX, y - baseY, window,
+        [&](int row, int left, int right) { writer.ClippedRow(clip, by + row, bx + left, bx + right); });
 }
 
 }  // namespace
@@ -196,8 +192,8 @@ void FillTextRect(const TTextTarget& target, const TClipList& clip, const TTextR
     }
 }
 
-void PaintRun(const TTextTarget& target, const TClipList& clip, TFontFace& face, const TTextRun& run,
-              double x, double y, const TRunStyle& style)
+void PaintRun(const TTextTarget& target, const TClipList& clip, TFontFace& face, const TTextRun& run, double x,
+              double y, const TRunStyle& style)
 {
     if (clip.rects.empty() || std::abs(x) > TextCoordinateLimit || std::abs(y) > TextCoordinateLimit) {
         return;
@@ -224,12 +220,10 @@ void PaintRun(const TTextTarget& target, const TClipList& clip, TFontFace& face,
         }
     }
     if (style.underline) {
-        FillRunRect(writer, clip, face, x, y, 0, m.underlineTop, run.width,
-                    m.underlineTop + m.underlineThickness);
+        FillRunRect(writer, clip, face, x, y, 0, m.underlineTop, run.width, m.underlineTop + m.underlineThickness);
     }
     if (style.strikeOut) {
-        FillRunRect(writer, clip, face, x, y, 0, m.strikeoutTop, run.width,
-                    m.strikeoutTop + m.strikeoutThickness);
+        FillRunRect(writer, clip, face, x, y, 0, m.strikeoutTop, run.width, m.strikeoutTop + m.strikeoutThickness);
     }
     if (style.prefixUnderlines) {
         for (const TRunSegment& segment : *style.prefixUnderlines) {

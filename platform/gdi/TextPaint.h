@@ -52,8 +52,8 @@ struct TRunStyle {
 
 // Paints a run whose pen starts on the baseline at device point (x, y);
 // fractional for turned text.
-void PaintRun(const TTextTarget& target, const TClipList& clip, TFontFace& face, const TTextRun& run,
-              double x, double y, const TRunStyle& style);
+void PaintRun(const TTextTarget& target, const TClipList& clip, TFontFace& face, const TTextRun& run, double x,
+              double y, const TRunStyle& style);
 
 // A logical rectangle moved to the device, held within the coordinate limit.
 inline TTextRect DeviceRect(const TTextRect& rect, const TTextPoint& origin)
@@ -85,8 +85,7 @@ inline char32_t NextCodePoint(std::string_view text, std::size_t& index)
 inline char32_t NextCodePoint(std::u16string_view text, std::size_t& index)
 {
     const char16_t unit = text[index++];
-    if (unit >= 0xD800 && unit < 0xDC00 && index < text.size() && text[index] >= 0xDC00 &&
-        text[index] < 0xE000) {
+    if (unit >= 0xD800 && unit < 0xDC00 && index < text.size() && text[index] >= 0xDC00 && text[index] < 0xE000) {
         const char16_t low = text[index++];
         return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
     }

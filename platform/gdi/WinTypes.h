@@ -33,23 +33,20 @@ constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 #endif
 
-struct POINT
-{
+struct POINT {
     LONG x = 0;
     LONG y = 0;
     friend bool operator==(const POINT&, const POINT&) = default;
 };
 
-struct SIZE
-{
+struct SIZE {
     LONG cx = 0;
     LONG cy = 0;
     friend bool operator==(const SIZE&, const SIZE&) = default;
 };
 
 // Right and bottom are exclusive wherever a rectangle describes pixels.
-struct RECT
-{
+struct RECT {
     LONG left = 0;
     LONG top = 0;
     LONG right = 0;
@@ -64,9 +61,18 @@ struct RECT
 {
     return (r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16);
 }
-[[nodiscard]] constexpr BYTE GetRValue(COLORREF c) noexcept { return static_cast<BYTE>(c & 0xFF); }
-[[nodiscard]] constexpr BYTE GetGValue(COLORREF c) noexcept { return static_cast<BYTE>((c >> 8) & 0xFF); }
-[[nodiscard]] constexpr BYTE GetBValue(COLORREF c) noexcept { return static_cast<BYTE>((c >> 16) & 0xFF); }
+[[nodiscard]] constexpr BYTE GetRValue(COLORREF c) noexcept
+{
+    return static_cast<BYTE>(c & 0xFF);
+}
+[[nodiscard]] constexpr BYTE GetGValue(COLORREF c) noexcept
+{
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+[[nodiscard]] constexpr BYTE GetBValue(COLORREF c) noexcept
+{
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
@@ -77,7 +83,7 @@ using HGDIOBJ = void*;
 struct TGdiDC;
 struct TGdiPen;
 struct TGdiBrush;
-struct TGdiFont;     // owned by the text engine
+struct TGdiFont;  // owned by the text engine
 struct TGdiBitmap;
 struct TGdiRegion;
 struct TGdiPalette;
@@ -134,22 +140,22 @@ constexpr int DC_PEN = 19;
 // ===== Raster operations ===================================================
 
 // Binary raster operations (SetROP2): result = f(pen P, destination D).
-constexpr int R2_BLACK = 1;        // 0
-constexpr int R2_NOTMERGEPEN = 2;  // ~(P | D)
-constexpr int R2_MASKNOTPEN = 3;   // ~P & D
-constexpr int R2_NOTCOPYPEN = 4;   // ~P
-constexpr int R2_MASKPENNOT = 5;   // P & ~D
-constexpr int R2_NOT = 6;          // ~D
-constexpr int R2_XORPEN = 7;       // P ^ D
-constexpr int R2_NOTMASKPEN = 8;   // ~(P & D)
-constexpr int R2_MASKPEN = 9;      // P & D
-constexpr int R2_NOTXORPEN = 10;   // ~(P ^ D)
-constexpr int R2_NOP = 11;         // D
-constexpr int R2_MERGENOTPEN = 12; // ~P | D
-constexpr int R2_COPYPEN = 13;     // P
-constexpr int R2_MERGEPENNOT = 14; // P | ~D
-constexpr int R2_MERGEPEN = 15;    // P | D
-constexpr int R2_WHITE = 16;       // 1
+constexpr int R2_BLACK = 1;         // 0
+constexpr int R2_NOTMERGEPEN = 2;   // ~(P | D)
+constexpr int R2_MASKNOTPEN = 3;    // ~P & D
+constexpr int R2_NOTCOPYPEN = 4;    // ~P
+constexpr int R2_MASKPENNOT = 5;    // P & ~D
+constexpr int R2_NOT = 6;           // ~D
+constexpr int R2_XORPEN = 7;        // P ^ D
+constexpr int R2_NOTMASKPEN = 8;    // ~(P & D)
+constexpr int R2_MASKPEN = 9;       // P & D
+constexpr int R2_NOTXORPEN = 10;    // ~(P ^ D)
+constexpr int R2_NOP = 11;          // D
+constexpr int R2_MERGENOTPEN = 12;  // ~P | D
+constexpr int R2_COPYPEN = 13;      // P
+constexpr int R2_MERGEPENNOT = 14;  // P | ~D
+constexpr int R2_MERGEPEN = 15;     // P | D
+constexpr int R2_WHITE = 16;        // 1
 constexpr int R2_LAST = 16;
 
 // Ternary raster operations (BitBlt, StretchBlt, PatBlt). Bits 16..23 are the
@@ -184,8 +190,7 @@ constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
 constexpr int STRETCH_HALFTONE = HALFTONE;
 
 // AlphaBlend.
-struct BLENDFUNCTION
-{
+struct BLENDFUNCTION {
     BYTE BlendOp = 0;
     BYTE BlendFlags = 0;
     BYTE SourceConstantAlpha = 255;
@@ -250,8 +255,7 @@ constexpr DWORD PS_COSMETIC = 0x00000000;
 constexpr DWORD PS_GEOMETRIC = 0x00010000;
 constexpr DWORD PS_TYPE_MASK = 0x000F0000;
 
-struct LOGPEN
-{
+struct LOGPEN {
     UINT lopnStyle = PS_SOLID;
     POINT lopnWidth;
     COLORREF lopnColor = 0;
@@ -274,15 +278,13 @@ constexpr int HS_BDIAGONAL = 3;   // ///// (lower left to upper right)
 constexpr int HS_CROSS = 4;       // +++++
 constexpr int HS_DIAGCROSS = 5;   // xxxxx
 
-struct LOGBRUSH
-{
+struct LOGBRUSH {
     UINT lbStyle = BS_SOLID;
     COLORREF lbColor = 0;
     std::uintptr_t lbHatch = 0;  // hatch style, or the pattern's HBITMAP for BS_PATTERN
 };
 
-struct EXTLOGPEN
-{
+struct EXTLOGPEN {
     DWORD elpPenStyle = 0;
     DWORD elpWidth = 0;
     UINT elpBrushStyle = BS_SOLID;
@@ -308,8 +310,7 @@ constexpr int COMPLEXREGION = 3;
 
 // ===== Bitmaps and DIBs ====================================================
 
-struct BITMAP
-{
+struct BITMAP {
     LONG bmType = 0;
     LONG bmWidth = 0;
     LONG bmHeight = 0;
@@ -320,8 +321,7 @@ struct BITMAP
 };
 
 // Byte-exact with the file and stream layout (40 bytes, little-endian).
-struct BITMAPINFOHEADER
-{
+struct BITMAPINFOHEADER {
     DWORD biSize = 40;
     LONG biWidth = 0;
     LONG biHeight = 0;  // positive: bottom-up rows; negative: top-down
@@ -336,8 +336,7 @@ struct BITMAPINFOHEADER
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
-struct RGBQUAD
-{
+struct RGBQUAD {
     BYTE rgbBlue = 0;
     BYTE rgbGreen = 0;
     BYTE rgbRed = 0;
@@ -347,16 +346,14 @@ struct RGBQUAD
 
 // The header followed by the colour table. Like the original, the table is
 // declared with one entry; callers that need more allocate a larger block.
-struct BITMAPINFO
-{
+struct BITMAPINFO {
     BITMAPINFOHEADER bmiHeader;
     RGBQUAD bmiColors[1];
 };
 
 // 14 bytes on disk; this struct is only a value holder (the BMP module
 // serialises it field by field, so no packing is needed).
-struct BITMAPFILEHEADER
-{
+struct BITMAPFILEHEADER {
     WORD bfType = 0x4D42;  // "BM"
     DWORD bfSize = 0;
     WORD bfReserved1 = 0;
@@ -364,8 +361,7 @@ struct BITMAPFILEHEADER
     DWORD bfOffBits = 0;
 };
 
-struct DIBSECTION
-{
+struct DIBSECTION {
     BITMAP dsBm;
     BITMAPINFOHEADER dsBmih;
     DWORD dsBitfields[3] = {0, 0, 0};
@@ -383,8 +379,7 @@ constexpr DWORD CBM_INIT = 4;
 
 // ===== Palettes ============================================================
 
-struct PALETTEENTRY
-{
+struct PALETTEENTRY {
     BYTE peRed = 0;
     BYTE peGreen = 0;
     BYTE peBlue = 0;
@@ -392,8 +387,7 @@ struct PALETTEENTRY
     friend bool operator==(const PALETTEENTRY&, const PALETTEENTRY&) = default;
 };
 
-struct LOGPALETTE
-{
+struct LOGPALETTE {
     WORD palVersion = 0x300;
     WORD palNumEntries = 0;
     PALETTEENTRY palPalEntry[1];
@@ -510,18 +504,23 @@ constexpr int SYS_COLOR_COUNT = 31;
 
 inline BOOL SetRect(RECT* r, int left, int top, int right, int bottom) noexcept
 {
-    if (r == nullptr) return FALSE;
+    if (r == nullptr)
+        return FALSE;
     *r = RECT{left, top, right, bottom};
     return TRUE;
 }
-inline BOOL SetRectEmpty(RECT* r) noexcept { return SetRect(r, 0, 0, 0, 0); }
+inline BOOL SetRectEmpty(RECT* r) noexcept
+{
+    return SetRect(r, 0, 0, 0, 0);
+}
 [[nodiscard]] inline BOOL IsRectEmpty(const RECT* r) noexcept
 {
     return r == nullptr || r->right <= r->left || r->bottom <= r->top;
 }
 inline BOOL CopyRect(RECT* dst, const RECT* src) noexcept
 {
-    if (dst == nullptr || src == nullptr) return FALSE;
+    if (dst == nullptr || src == nullptr)
+        return FALSE;
     *dst = *src;
     return TRUE;
 }
@@ -531,14 +530,22 @@ inline BOOL CopyRect(RECT* dst, const RECT* src) noexcept
 }
 inline BOOL OffsetRect(RECT* r, int dx, int dy) noexcept
 {
-    if (r == nullptr) return FALSE;
-    r->left += dx; r->right += dx; r->top += dy; r->bottom += dy;
+    if (r == nullptr)
+        return FALSE;
+    r->left += dx;
+    r->right += dx;
+    r->top += dy;
+    r->bottom += dy;
     return TRUE;
 }
 inline BOOL InflateRect(RECT* r, int dx, int dy) noexcept
 {
-    if (r == nullptr) return FALSE;
-    r->left -= dx; r->right += dx; r->top -= dy; r->bottom += dy;
+    if (r == nullptr)
+        return FALSE;
+    r->left -= dx;
+    r->right += dx;
+    r->top -= dy;
+    r->bottom += dy;
     return TRUE;
 }
 [[nodiscard]] inline BOOL PtInRect(const RECT* r, POINT p) noexcept
@@ -548,19 +555,30 @@ inline BOOL InflateRect(RECT* r, int dx, int dy) noexcept
 // The overlap; an empty result is (0, 0, 0, 0) and returns FALSE.
 inline BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) noexcept
 {
-    if (dst == nullptr || a == nullptr || b == nullptr) return FALSE;
+    if (dst == nullptr || a == nullptr || b == nullptr)
+        return FALSE;
     RECT r{a->left > b->left ? a->left : b->left, a->top > b->top ? a->top : b->top,
            a->right < b->right ? a->right : b->right, a->bottom < b->bottom ? a->bottom : b->bottom};
-    if (IsRectEmpty(&r)) { *dst = RECT{}; return FALSE; }
+    if (IsRectEmpty(&r)) {
+        *dst = RECT{};
+        return FALSE;
+    }
     *dst = r;
     return TRUE;
 }
 // The bounding rectangle; empty inputs do not count.
 inline BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b) noexcept
 {
-    if (dst == nullptr || a == nullptr || b == nullptr) return FALSE;
-    if (IsRectEmpty(a)) { *dst = IsRectEmpty(b) ? RECT{} : *b; return !IsRectEmpty(dst); }
-    if (IsRectEmpty(b)) { *dst = *a; return TRUE; }
+    if (dst == nullptr || a == nullptr || b == nullptr)
+        return FALSE;
+    if (IsRectEmpty(a)) {
+        *dst = IsRectEmpty(b) ? RECT{} : *b;
+        return !IsRectEmpty(dst);
+    }
+    if (IsRectEmpty(b)) {
+        *dst = *a;
+        return TRUE;
+    }
     *dst = RECT{a->left < b->left ? a->left : b->left, a->top < b->top ? a->top : b->top,
                 a->right > b->right ? a->right : b->right, a->bottom > b->bottom ? a->bottom : b->bottom};
     return TRUE;

@@ -39,8 +39,7 @@ bool LoadCurl(TCurlLibrary& library)
     Lookup(module, "curl_easy_getinfo", loaded.getinfo);
     Lookup(module, "curl_slist_append", loaded.slistAppend);
     Lookup(module, "curl_slist_free_all", loaded.slistFreeAll);
-    if (loaded.init == nullptr || loaded.setopt == nullptr || loaded.perform == nullptr ||
-        loaded.cleanup == nullptr) {
+    if (loaded.init == nullptr || loaded.setopt == nullptr || loaded.perform == nullptr || loaded.cleanup == nullptr) {
         FreeLibrary(module);
         return false;
     }

@@ -52,8 +52,7 @@ PathKind ParsePipePath(std::string_view path, std::string_view& name)
     while (hostEnd < path.size() && !IsSeparator(path[hostEnd]))
         ++hostEnd;
     const std::string_view host = path.substr(0, hostEnd);
-    if (hostEnd + 6 > path.size() || !SameText(path.substr(hostEnd + 1, 4), "pipe") ||
-        !IsSeparator(path[hostEnd + 5]))
+    if (hostEnd + 6 > path.size() || !SameText(path.substr(hostEnd + 1, 4), "pipe") || !IsSeparator(path[hostEnd + 5]))
         return PathKind::Malformed;
     name = path.substr(hostEnd + 6);
     if (name.empty() || host.empty())
@@ -71,14 +70,9 @@ int ConnectPipe(const AnsiString& path)
 {
     std::string_view name;
     switch (ParsePipePath(path, name)) {
-    case PathKind::Remote:
-        SetLastError(ENOTSUP);
-        return -1;
-    case PathKind::Malformed:
-        SetLastError(EINVAL);
-        return -1;
-    case PathKind::Local:
-        break;
+    case PathKind::Remote: SetLastError(ENOTSUP); return -1;
+    case PathKind::Malformed: SetLastError(EINVAL); return -1;
+    case PathKind::Local: break;
     }
     const std::string socketPath = NativePath(PipeFolder() + AnsiString(name));
     sockaddr_un address{};
@@ -102,8 +96,7 @@ int ConnectPipe(const AnsiString& path)
         ::close(fd);
         // A socket file without a listener, or one whose queue is full, is a
         // pipe whose instances are all busy: the caller may wait and retry.
-        SetLastError(error == ECONNREFUSED || error == EAGAIN ? ERROR_PIPE_BUSY
-                                                               : static_cast<unsigned>(error));
+        SetLastError(error == ECONNREFUSED || error == EAGAIN ? ERROR_PIPE_BUSY : static_cast<unsigned>(error));
         return -1;
     }
     return fd;
@@ -181,8 +174,7 @@ bool TPipeCalls::ReadFile(TPipeHandle handle, void* buffer, std::uint32_t count,
     return true;
 }
 
-bool TPipeCalls::WriteFile(TPipeHandle handle, const void* buffer, std::uint32_t count,
-                           std::uint32_t& done)
+bool TPipeCalls::WriteFile(TPipeHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& done)
 {
     done = 0;
     ssize_t sent;

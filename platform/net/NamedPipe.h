@@ -46,8 +46,7 @@ public:
     // Bytes moved go to `done`; false on failure, and for ReadFile at the end
     // of the stream (the peer closed the pipe).
     virtual bool ReadFile(TPipeHandle handle, void* buffer, std::uint32_t count, std::uint32_t& done);
-    virtual bool WriteFile(TPipeHandle handle, const void* buffer, std::uint32_t count,
-                           std::uint32_t& done);
+    virtual bool WriteFile(TPipeHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& done);
     virtual bool CloseHandle(TPipeHandle handle);
 };
 

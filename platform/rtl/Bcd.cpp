@@ -21,8 +21,7 @@ constexpr uint8_t kScaleMask = 0x3F;
 
 // The value (negative ? -1 : 1) * digits / 10^scale. `digits` has no leading
 // zeros and is empty for zero; it may be shorter than the scale.
-struct Digits
-{
+struct Digits {
     bool negative = false;
     std::string digits;
     int scale = 0;
@@ -47,8 +46,7 @@ bool TryUnpack(const TBcd& bcd, Digits& out)
         return true;
     const int precision = std::min<int>(bcd.Precision, MaxBcdDigits);
     out.digits.reserve(static_cast<size_t>(precision));
-    for (int i = 0; i < precision; ++i)
-    {
+    for (int i = 0; i < precision; ++i) {
         const uint8_t pair = bcd.Fraction[i / 2];
         const int digit = (i % 2 == 0) ? pair >> 4 : pair & 0x0F;
         if (digit > 9)
@@ -74,8 +72,7 @@ TBcd Pack(bool negative, std::string_view stored, int scale)
     TBcd bcd;
     bcd.Precision = static_cast<uint8_t>(stored.size());
     bcd.SignSpecialPlaces = static_cast<uint8_t>(scale) | (negative ? kNegativeBit : 0);
-    for (size_t i = 0; i < stored.size(); ++i)
-    {
+    for (size_t i = 0; i < stored.size(); ++i) {
         const auto digit = static_cast<uint8_t>(stored[i] - '0');
         bcd.Fraction[i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? digit << 4 : digit);
     }
@@ -96,8 +93,7 @@ TBcd PackShortest(const Digits& d)
 // Changes the scale to `places`, rounding dropped digits half away from zero.
 void Rescale(Digits& d, int places)
 {
-    if (places >= d.scale)
-    {
+    if (places >= d.scale) {
         if (!d.IsZero())
             d.digits.append(static_cast<size_t>(places - d.scale), '0');
         d.scale = places;
@@ -105,16 +101,14 @@ void Rescale(Digits& d, int places)
     }
     const int keep = d.Size() - (d.scale - places);
     d.scale = places;
-    if (keep < 0)
-    {
+    if (keep < 0) {
         d.digits.clear();
         d.negative = false;
         return;
     }
     const bool up = keep < d.Size() && d.digits[static_cast<size_t>(keep)] >= '5';
     d.digits.resize(static_cast<size_t>(keep));
-    if (up)
-    {
+    if (up) {
         int i = keep - 1;
         while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9')
             d.digits[static_cast<size_t>(i--)] = '0';
@@ -145,8 +139,7 @@ std::string Format(const Digits& d, char decimalSeparator)
         fraction = std::string(static_cast<size_t>(-integerDigits), '0') + d.digits;
     while (!fraction.empty() && fraction.back() == '0')
         fraction.pop_back();
-    if (!fraction.empty())
-    {
+    if (!fraction.empty()) {
         out.push_back(decimalSeparator);
         out += fraction;
     }
@@ -173,23 +166,17 @@ bool Parse(std::string_view text, char decimalSeparator, TBcd& value)
     std::string fraction;
     bool anyDigit = false;
     bool seenSeparator = false;
-    for (; i < text.size(); ++i)
-    {
+    for (; i < text.size(); ++i) {
         const char c = text[i];
-        if (c >= '0' && c <= '9')
-        {
+        if (c >= '0' && c <= '9') {
             anyDigit = true;
             if (seenSeparator)
                 fraction.push_back(c);
             else if (!integer.empty() || c != '0')
                 integer.push_back(c);
-        }
-        else if (c == decimalSeparator && !seenSeparator)
-        {
+        } else if (c == decimalSeparator && !seenSeparator) {
             seenSeparator = true;
-        }
-        else
-        {
+        } else {
             return false;
         }
     }
@@ -197,9 +184,7 @@ bool Parse(std::string_view text, char decimalSeparator, TBcd& value)
         return false;
     // The written decimals are the scale, but trailing zeros give way when
     // the record could not hold them otherwise.
-    auto tooLong = [&] {
-        return integer.size() + fraction.size() > MaxBcdDigits || fraction.size() > MaxBcdScale;
-    };
+    auto tooLong = [&] { return integer.size() + fraction.size() > MaxBcdDigits || fraction.size() > MaxBcdScale; };
     while (tooLong() && !fraction.empty() && fraction.back() == '0')
         fraction.pop_back();
     if (tooLong())
@@ -227,8 +212,7 @@ const TFormatSettings& Invariant()
 // Rescales and pads to exactly `precision` digits; false when it does not fit.
 bool Normalize(Digits d, int precision, int places, TBcd& out)
 {
-    if (precision < 1 || precision > MaxBcdDigits || places < 0 || places > precision ||
-        places > MaxBcdScale)
+    if (precision < 1 || precision > MaxBcdDigits || places < 0 || places > precision || places > MaxBcdScale)
         return false;
     Rescale(d, places);
     const int integerDigits = std::max(d.Size() - places, 0);
@@ -257,15 +241,11 @@ int BcdCompare(const TBcd& a, const TBcd& b)
     int magnitude = 0;
     const int orderX = x.Size() - x.scale;
     const int orderY = y.Size() - y.scale;
-    if (orderX != orderY)
-    {
+    if (orderX != orderY) {
         magnitude = orderX < orderY ? -1 : 1;
-    }
-    else
-    {
+    } else {
         const int length = std::max(x.Size(), y.Size());
-        for (int i = 0; i < length && magnitude == 0; ++i)
-        {
+        for (int i = 0; i < length && magnitude == 0; ++i) {
             const char dx = i < x.Size() ? x.digits[static_cast<size_t>(i)] : '0';
             const char dy = i < y.Size() ? y.digits[static_cast<size_t>(i)] : '0';
             if (dx != dy)
@@ -338,11 +318,10 @@ TBcd DoubleToBcd(double value)
     if (!std::isfinite(value))
         RaiseOverflow();
     Digits d;
-    if (value != 0)
-    {
+    if (value != 0) {
         char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value < 0 ? -value : value,
-                                          std::chars_format::scientific);
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, value < 0 ? -value : value, std::chars_format::scientific);
         const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
         const size_t e = text.find('e');
         for (size_t i = 0; i < e; ++i)
@@ -355,13 +334,11 @@ TBcd DoubleToBcd(double value)
         std::from_chars(first, text.data() + text.size(), exponent);
         d.negative = value < 0;
         d.scale = d.Size() - 1 - exponent;
-        if (d.scale < 0)
-        {
+        if (d.scale < 0) {
             d.digits.append(static_cast<size_t>(-d.scale), '0');
             d.scale = 0;
         }
-        while (d.scale > 0 && d.digits.back() == '0')
-        {
+        while (d.scale > 0 && d.digits.back() == '0') {
             d.digits.pop_back();
             --d.scale;
         }
@@ -384,8 +361,7 @@ bool TryBcdToCurr(const TBcd& value, Currency& out)
 Currency BcdToCurr(const TBcd& value)
 {
     Currency result;
-    if (!TryBcdToCurr(value, result))
-    {
+    if (!TryBcdToCurr(value, result)) {
         Unpack(value);  // a bad digit raises its own error
         RaiseOverflow();
     }
@@ -395,8 +371,7 @@ Currency BcdToCurr(const TBcd& value)
 TBcd CurrToBcd(Currency value, int precision, int places)
 {
     const int64_t raw = value.Raw();
-    const uint64_t magnitude =
-        raw < 0 ? uint64_t{0} - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+    const uint64_t magnitude = raw < 0 ? uint64_t{0} - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
     Digits d;
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
@@ -412,8 +387,7 @@ TBcd CurrToBcd(Currency value, int precision, int places)
 
 TBcd IntegerToBcd(int64_t value)
 {
-    const uint64_t magnitude =
-        value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    const uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
     return Pack(value < 0, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)), 0);

@@ -29,8 +29,7 @@
 
 struct TFormatSettings;
 
-struct TBcd
-{
+struct TBcd {
     uint8_t Precision = 0;
     uint8_t SignSpecialPlaces = 0;
     uint8_t Fraction[32] = {};
@@ -59,8 +58,7 @@ inline constexpr int MaxBcdScale = 63;
 [[nodiscard]] TBcd StrToBcd(std::string_view text);
 [[nodiscard]] TBcd StrToBcd(std::string_view text, const TFormatSettings& settings);
 [[nodiscard]] bool TryStrToBcd(std::string_view text, TBcd& value);
-[[nodiscard]] bool TryStrToBcd(std::string_view text, TBcd& value,
-                               const TFormatSettings& settings);
+[[nodiscard]] bool TryStrToBcd(std::string_view text, TBcd& value, const TFormatSettings& settings);
 
 // Rewrites `in` with exactly `precision` digits and `places` decimals,
 // rounding dropped decimals half away from zero. False, leaving `out` as it

@@ -24,16 +24,22 @@ std::atomic<Clock*> current{nullptr};
 
 }  // namespace
 
-uint64_t RealClock::Ticks() { return static_cast<uint64_t>(ReadClock(CLOCK_MONOTONIC)); }
-int64_t RealClock::UnixMillis() { return ReadClock(CLOCK_REALTIME); }
+uint64_t RealClock::Ticks()
+{
+    return static_cast<uint64_t>(ReadClock(CLOCK_MONOTONIC));
+}
+int64_t RealClock::UnixMillis()
+{
+    return ReadClock(CLOCK_REALTIME);
+}
 
 void RealClock::Sleep(uint32_t milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-bool RealClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                          uint32_t milliseconds, const std::function<bool()>& ready)
+bool RealClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t milliseconds,
+                          const std::function<bool()>& ready)
 {
     return cv.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
 }
@@ -58,8 +64,8 @@ void ManualClock::Sleep(uint32_t milliseconds)
     slept_ += milliseconds;
 }
 
-bool ManualClock::WaitUntil(std::unique_lock<std::mutex>&, std::condition_variable&,
-                            uint32_t milliseconds, const std::function<bool()>& ready)
+bool ManualClock::WaitUntil(std::unique_lock<std::mutex>&, std::condition_variable&, uint32_t milliseconds,
+                            const std::function<bool()>& ready)
 {
     if (ready())
         return true;
@@ -104,8 +110,14 @@ Clock* SetClock(Clock* clock)
     return previous;
 }
 
-uint32_t GetTickCount() { return static_cast<uint32_t>(CurrentClock().Ticks()); }
-void Sleep(uint32_t milliseconds) { CurrentClock().Sleep(milliseconds); }
+uint32_t GetTickCount()
+{
+    return static_cast<uint32_t>(CurrentClock().Ticks());
+}
+void Sleep(uint32_t milliseconds)
+{
+    CurrentClock().Sleep(milliseconds);
+}
 int64_t CurrentUnixTime()
 {
     int64_t ms = CurrentClock().UnixMillis();

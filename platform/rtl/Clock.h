@@ -22,8 +22,8 @@ public:
     virtual void Sleep(uint32_t milliseconds) = 0;
     // Waits on `cv` until `ready()` holds or `milliseconds` pass; `lock` is
     // held on entry and exit. Returns ready().
-    virtual bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                           uint32_t milliseconds, const std::function<bool()>& ready) = 0;
+    virtual bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t milliseconds,
+                           const std::function<bool()>& ready) = 0;
 };
 
 class RealClock final : public Clock {
@@ -31,8 +31,8 @@ public:
     uint64_t Ticks() override;
     int64_t UnixMillis() override;
     void Sleep(uint32_t milliseconds) override;
-    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                   uint32_t milliseconds, const std::function<bool()>& ready) override;
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t milliseconds,
+                   const std::function<bool()>& ready) override;
 };
 
 // A clock that stands still until advanced. Sleeping advances it; a wait that
@@ -45,8 +45,8 @@ public:
     uint64_t Ticks() override;
     int64_t UnixMillis() override;
     void Sleep(uint32_t milliseconds) override;
-    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                   uint32_t milliseconds, const std::function<bool()>& ready) override;
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t milliseconds,
+                   const std::function<bool()>& ready) override;
 
     void Advance(uint64_t milliseconds);
     void SetTicks(uint64_t ticks);

@@ -61,9 +61,8 @@ int Compare(std::u16string_view a, std::u16string_view b, Strength strength)
 {
     Assert(a.size() <= INT32_MAX && b.size() <= INT32_MAX, "Text too long to compare", kUnit);
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result =
-        ThreadCollator(strength).compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                         static_cast<int32_t>(b.size()), status);
+    const UCollationResult result = ThreadCollator(strength).compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                                     static_cast<int32_t>(b.size()), status);
     Assert(U_SUCCESS(status), "Collation failed", kUnit);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
@@ -127,15 +126,39 @@ std::u16string_view Buffer(const char16_t* text, int length)
 
 }  // namespace
 
-int AnsiCompareStr(std::string_view a, std::string_view b) { return CompareAnsi(a, b, kCaseSensitive); }
-int AnsiCompareText(std::string_view a, std::string_view b) { return CompareAnsi(a, b, kCaseInsensitive); }
-bool AnsiSameStr(std::string_view a, std::string_view b) { return AnsiCompareStr(a, b) == 0; }
-bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
+int AnsiCompareStr(std::string_view a, std::string_view b)
+{
+    return CompareAnsi(a, b, kCaseSensitive);
+}
+int AnsiCompareText(std::string_view a, std::string_view b)
+{
+    return CompareAnsi(a, b, kCaseInsensitive);
+}
+bool AnsiSameStr(std::string_view a, std::string_view b)
+{
+    return AnsiCompareStr(a, b) == 0;
+}
+bool AnsiSameText(std::string_view a, std::string_view b)
+{
+    return AnsiCompareText(a, b) == 0;
+}
 
-int WideCompareStr(std::u16string_view a, std::u16string_view b) { return Compare(a, b, kCaseSensitive); }
-int WideCompareText(std::u16string_view a, std::u16string_view b) { return Compare(a, b, kCaseInsensitive); }
-bool WideSameStr(std::u16string_view a, std::u16string_view b) { return WideCompareStr(a, b) == 0; }
-bool WideSameText(std::u16string_view a, std::u16string_view b) { return WideCompareText(a, b) == 0; }
+int WideCompareStr(std::u16string_view a, std::u16string_view b)
+{
+    return Compare(a, b, kCaseSensitive);
+}
+int WideCompareText(std::u16string_view a, std::u16string_view b)
+{
+    return Compare(a, b, kCaseInsensitive);
+}
+bool WideSameStr(std::u16string_view a, std::u16string_view b)
+{
+    return WideCompareStr(a, b) == 0;
+}
+bool WideSameText(std::u16string_view a, std::u16string_view b)
+{
+    return WideCompareText(a, b) == 0;
+}
 
 int LocaleCompareWide(const char16_t* a, int lengthA, const char16_t* b, int lengthB, unsigned flags)
 {

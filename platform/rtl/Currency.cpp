@@ -71,8 +71,7 @@ void AppendGrouped(std::string& out, uint64_t value, char separator)
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     const size_t count = static_cast<size_t>(result.ptr - buffer);
-    for (size_t i = 0; i < count; ++i)
-    {
+    for (size_t i = 0; i < count; ++i) {
         out.push_back(buffer[i]);
         const size_t position = count - 1 - i;
         if (position > 0 && position % 3 == 0 && separator != '\0')
@@ -104,23 +103,17 @@ bool ParseCurrency(std::string_view text, char decimalSeparator, int64_t& raw)
     int64_t decimals = 0;
     bool anyDigit = false;
     bool seenSeparator = false;
-    for (; i < n; ++i)
-    {
+    for (; i < n; ++i) {
         const char c = text[i];
-        if (c >= '0' && c <= '9')
-        {
+        if (c >= '0' && c <= '9') {
             anyDigit = true;
             if (seenSeparator)
                 ++decimals;
             if (!digits.empty() || c != '0')
                 digits.push_back(c);
-        }
-        else if (c == decimalSeparator && !seenSeparator)
-        {
+        } else if (c == decimalSeparator && !seenSeparator) {
             seenSeparator = true;
-        }
-        else
-        {
+        } else {
             break;
         }
     }
@@ -128,8 +121,7 @@ bool ParseCurrency(std::string_view text, char decimalSeparator, int64_t& raw)
         return false;
 
     int64_t exponent = 0;
-    if (i < n && (text[i] == 'E' || text[i] == 'e'))
-    {
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
         bool negativeExponent = false;
         if (i < n && (text[i] == '+' || text[i] == '-'))
@@ -144,8 +136,7 @@ bool ParseCurrency(std::string_view text, char decimalSeparator, int64_t& raw)
     if (i != n)
         return false;
 
-    if (digits.empty())
-    {
+    if (digits.empty()) {
         raw = 0;
         return true;
     }
@@ -160,19 +151,15 @@ bool ParseCurrency(std::string_view text, char decimalSeparator, int64_t& raw)
     uint64_t magnitude = 0;
     for (int64_t k = 0; k < keep; ++k)
         magnitude = magnitude * 10 + static_cast<uint64_t>(digits[static_cast<size_t>(k)] - '0');
-    if (shift > 0)
-    {
+    if (shift > 0) {
         const uint64_t factor = kPowersOfTen[shift];
         if (magnitude > limit / factor)
             return false;
         magnitude *= factor;
-    }
-    else if (keep >= 0 && keep < count)
-    {
+    } else if (keep >= 0 && keep < count) {
         // Halves to even at the fourth decimal.
         const char first = digits[static_cast<size_t>(keep)];
-        const bool restNonZero = std::any_of(digits.begin() + keep + 1, digits.end(),
-                                             [](char c) { return c != '0'; });
+        const bool restNonZero = std::any_of(digits.begin() + keep + 1, digits.end(), [](char c) { return c != '0'; });
         if (first > '5' || (first == '5' && (restNonZero || (magnitude & 1) != 0)))
             ++magnitude;
     }
@@ -249,8 +236,8 @@ Currency operator/(Currency a, int64_t divisor)
     if (remainder > other || (remainder == other && (quotient & 1) != 0))
         ++quotient;
     if (!negative)
-        return Currency::FromRaw(
-            quotient > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(quotient));
+        return Currency::FromRaw(quotient > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX
+                                                                             : static_cast<int64_t>(quotient));
     return Currency::FromRaw(static_cast<int64_t>(uint64_t{0} - quotient));
 }
 
@@ -263,11 +250,9 @@ std::string CurrToStr(Currency value, const TFormatSettings& settings)
         out.push_back('-');
     AppendUnsigned(out, magnitude / Currency::Scale);
     uint64_t fraction = magnitude % Currency::Scale;
-    if (fraction != 0)
-    {
+    if (fraction != 0) {
         int width = 4;
-        while (fraction % 10 == 0)
-        {
+        while (fraction % 10 == 0) {
             fraction /= 10;
             --width;
         }
@@ -282,8 +267,7 @@ std::string CurrToStr(Currency value)
     return CurrToStr(value, FormatSettings());
 }
 
-std::string CurrToStrF(Currency value, TFloatFormat format, int digits,
-                       const TFormatSettings& settings)
+std::string CurrToStrF(Currency value, TFloatFormat format, int digits, const TFormatSettings& settings)
 {
     digits = std::clamp(digits, 0, 18);
     if (format == ffGeneral)
@@ -292,8 +276,7 @@ std::string CurrToStrF(Currency value, TFloatFormat format, int digits,
         return FloatToStrF(value.ToDouble(), ffExponent, 15, digits, settings);
 
     uint64_t magnitude = Magnitude(value.Raw());
-    if (digits < 4)
-    {
+    if (digits < 4) {
         // Halves away from zero, as every shown-digit rounding of the program.
         const uint64_t divisor = kPowersOfTen[4 - digits];
         const uint64_t remainder = magnitude % divisor;
@@ -310,8 +293,7 @@ std::string CurrToStrF(Currency value, TFloatFormat format, int digits,
         AppendGrouped(out, magnitude / unit, settings.ThousandSeparator);
     else
         AppendUnsigned(out, magnitude / unit);
-    if (digits > 0)
-    {
+    if (digits > 0) {
         out.push_back(settings.DecimalSeparator);
         AppendPadded(out, magnitude % unit, shownDecimals);
         out.append(static_cast<size_t>(digits - shownDecimals), '0');

@@ -19,8 +19,7 @@
 
 struct TFormatSettings;
 
-class Currency
-{
+class Currency {
 public:
     static constexpr int64_t Scale = 10000;
 
@@ -71,8 +70,7 @@ private:
 // ffGeneral is CurrToStr; ffExponent is FloatToStrF(value.ToDouble(), ffExponent,
 // 15, digits).
 [[nodiscard]] std::string CurrToStrF(Currency value, TFloatFormat format, int digits);
-[[nodiscard]] std::string CurrToStrF(Currency value, TFloatFormat format, int digits,
-                                     const TFormatSettings& settings);
+[[nodiscard]] std::string CurrToStrF(Currency value, TFloatFormat format, int digits, const TFormatSettings& settings);
 
 // Reads an optional sign, digits with at most one decimal separator, and an
 // optional exponent ("1.5E3"); blanks around the number are allowed. Extra
@@ -81,6 +79,5 @@ private:
 [[nodiscard]] Currency StrToCurr(std::string_view text);
 [[nodiscard]] Currency StrToCurr(std::string_view text, const TFormatSettings& settings);
 [[nodiscard]] bool TryStrToCurr(std::string_view text, Currency& value);
-[[nodiscard]] bool TryStrToCurr(std::string_view text, Currency& value,
-                                const TFormatSettings& settings);
+[[nodiscard]] bool TryStrToCurr(std::string_view text, Currency& value, const TFormatSettings& settings);
 [[nodiscard]] Currency StrToCurrDef(std::string_view text, Currency fallback);

@@ -53,7 +53,7 @@ constexpr int64_t DayFromCivil(int64_t year, int month, int day)
 {
     year -= month <= 2 ? 1 : 0;
     const int64_t era = FloorDiv(year, 400);
-    const int64_t yearOfEra = year - era * 400;                                  // 0..399
+    const int64_t yearOfEra = year - era * 400;                                          // 0..399
     const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;  // 0..365
     const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     // 0000-03-01 is day -693899.
@@ -65,8 +65,7 @@ constexpr Civil CivilFromDay(int64_t dayNumber)
     const int64_t z = dayNumber + 693899;
     const int64_t era = FloorDiv(z, 146097);
     const int64_t dayOfEra = z - era * 146097;  // 0..146096
-    const int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 = March
     const int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
@@ -107,8 +106,8 @@ bool ValidDate(int64_t year, int64_t month, int64_t day)
 
 bool ValidTime(int64_t hour, int64_t minute, int64_t second, int64_t milliSecond)
 {
-    return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 &&
-           milliSecond >= 0 && milliSecond < 1000;
+    return hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60 && milliSecond >= 0 &&
+           milliSecond < 1000;
 }
 
 int32_t MSecOfDay(int64_t hour, int64_t minute, int64_t second, int64_t milliSecond)
@@ -225,9 +224,8 @@ struct Fields {
 Fields FieldsOf(const DayTime& dt)
 {
     const Civil civil = CivilFromDay(dt.day);
-    return {static_cast<int>(civil.year), civil.month,           civil.day,
-            dt.ms / 3600000,              dt.ms / 60000 % 60,    dt.ms / 1000 % 60,
-            dt.ms % 1000,                 WeekdayOf(dt.day)};
+    return {static_cast<int>(civil.year), civil.month,       civil.day,    dt.ms / 3600000,
+            dt.ms / 60000 % 60,           dt.ms / 1000 % 60, dt.ms % 1000, WeekdayOf(dt.day)};
 }
 
 // All fields zero for an invalid value.
@@ -335,8 +333,7 @@ class Formatter {
 public:
     Formatter(const TFormatSettings& settings, const Fields& fields, std::string& out)
         : settings_(settings), fields_(fields), out_(out)
-    {
-    }
+    {}
 
     // Appends `format` applied to the fields. `depth` counts the settings
     // formats this one was reached through: a settings format naming itself
@@ -473,21 +470,11 @@ private:
     {
         switch (count) {
         case 1:
-        case 2:
-            Number(fields_.day, static_cast<int>(count));
-            break;
-        case 3:
-            out_ += settings_.ShortDayNames[fields_.weekday];
-            break;
-        case 4:
-            out_ += settings_.LongDayNames[fields_.weekday];
-            break;
-        case 5:
-            Write(settings_.ShortDateFormat, depth + 1);
-            break;
-        default:
-            Write(settings_.LongDateFormat, depth + 1);
-            break;
+        case 2: Number(fields_.day, static_cast<int>(count)); break;
+        case 3: out_ += settings_.ShortDayNames[fields_.weekday]; break;
+        case 4: out_ += settings_.LongDayNames[fields_.weekday]; break;
+        case 5: Write(settings_.ShortDateFormat, depth + 1); break;
+        default: Write(settings_.LongDateFormat, depth + 1); break;
         }
     }
 
@@ -530,18 +517,11 @@ DateOrder OrderOf(std::string_view shortDateFormat)
     for (size_t i = 0; i < shortDateFormat.size();) {
         switch (Lower(shortDateFormat[i])) {
         case '\'':
-        case '"':
-            i = SkipQuoted(shortDateFormat, i);
-            continue;
-        case 'd':
-            return DateOrder::DayMonthYear;
-        case 'm':
-            return DateOrder::MonthDayYear;
-        case 'y':
-            return DateOrder::YearMonthDay;
-        default:
-            ++i;
-            continue;
+        case '"': i = SkipQuoted(shortDateFormat, i); continue;
+        case 'd': return DateOrder::DayMonthYear;
+        case 'm': return DateOrder::MonthDayYear;
+        case 'y': return DateOrder::YearMonthDay;
+        default: ++i; continue;
         }
     }
     return DateOrder::DayMonthYear;
@@ -567,10 +547,7 @@ enum class Meridiem { None, Am, Pm };
 
 class TextScanner {
 public:
-    TextScanner(std::string_view text, const TFormatSettings& settings)
-        : text_(text), settings_(settings)
-    {
-    }
+    TextScanner(std::string_view text, const TFormatSettings& settings) : text_(text), settings_(settings) {}
 
     void Rewind() { pos_ = 0; }
 
@@ -744,8 +721,7 @@ private:
     Meridiem ScanMeridiem()
     {
         SkipBlanks();
-        const std::string_view candidates[4] = {settings_.TimeAMString, settings_.TimePMString,
-                                                "AM", "PM"};
+        const std::string_view candidates[4] = {settings_.TimeAMString, settings_.TimePMString, "AM", "PM"};
         for (int i = 0; i < 4; ++i) {
             if (StartsWithNoCase(text_, pos_, candidates[i])) {
                 pos_ += candidates[i].size();
@@ -830,8 +806,8 @@ bool TryEncodeTime(int hour, int minute, int second, int milliSecond, TDateTime&
     return true;
 }
 
-bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                       int milliSecond, TDateTime& result)
+bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second, int milliSecond,
+                       TDateTime& result)
 {
     if (!ValidDate(year, month, day) || !ValidTime(hour, minute, second, milliSecond))
         return false;
@@ -855,8 +831,7 @@ TDateTime EncodeTime(int hour, int minute, int second, int milliSecond)
     return result;
 }
 
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                         int milliSecond)
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int milliSecond)
 {
     if (!ValidDate(year, month, day))
         RaiseDateEncode();
@@ -890,8 +865,7 @@ void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& milli
     milliSecond = f.milliSecond;
 }
 
-void DecodeTime(TDateTime value, uint16_t& hour, uint16_t& minute, uint16_t& second,
-                uint16_t& milliSecond)
+void DecodeTime(TDateTime value, uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& milliSecond)
 {
     const Fields f = FieldsOrZero(value);
     hour = static_cast<uint16_t>(f.hour);
@@ -900,8 +874,8 @@ void DecodeTime(TDateTime value, uint16_t& hour, uint16_t& minute, uint16_t& sec
     milliSecond = static_cast<uint16_t>(f.milliSecond);
 }
 
-void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute,
-                    int& second, int& milliSecond)
+void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second,
+                    int& milliSecond)
 {
     const Fields f = FieldsOrZero(value);
     year = f.year;
@@ -913,8 +887,8 @@ void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour,
     milliSecond = f.milliSecond;
 }
 
-void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day,
-                    uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& milliSecond)
+void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour, uint16_t& minute,
+                    uint16_t& second, uint16_t& milliSecond)
 {
     const Fields f = FieldsOrZero(value);
     year = static_cast<uint16_t>(f.year);
@@ -988,8 +962,7 @@ TDateTime Time()
 
 TDateTime UnixToDateTime(int64_t seconds)
 {
-    return Join(FloorDiv(seconds, SecsPerDay) + UnixDateDelta,
-                FloorMod(seconds, SecsPerDay) * 1000);
+    return Join(FloorDiv(seconds, SecsPerDay) + UnixDateDelta, FloorMod(seconds, SecsPerDay) * 1000);
 }
 
 int64_t DateTimeToUnix(TDateTime value)
@@ -1133,8 +1106,7 @@ TDateTime StartOfTheMonth(TDateTime value)
 TDateTime EndOfTheMonth(TDateTime value)
 {
     const Civil civil = CivilFromDay(SplitOrRaise(value).day);
-    return Join(DayFromCivil(civil.year, civil.month, MonthLength(civil.year, civil.month)),
-                LastMSec);
+    return Join(DayFromCivil(civil.year, civil.month, MonthLength(civil.year, civil.month)), LastMSec);
 }
 
 TDateTime StartOfTheYear(TDateTime value)
@@ -1170,8 +1142,7 @@ bool SameDate(TDateTime a, TDateTime b)
 // Text
 // ============================================================================
 
-std::string FormatDateTime(std::string_view format, TDateTime value,
-                           const TFormatSettings& settings)
+std::string FormatDateTime(std::string_view format, TDateTime value, const TFormatSettings& settings)
 {
     const Fields fields = FieldsOf(SplitOrRaise(value));
     std::string out;
@@ -1189,8 +1160,7 @@ std::string FormatDateTime(std::string_view format, TDateTime value)
     return FormatDateTime(format, value, FormatSettings());
 }
 
-void DateTimeToString(std::string& result, std::string_view format, TDateTime value,
-                      const TFormatSettings& settings)
+void DateTimeToString(std::string& result, std::string_view format, TDateTime value, const TFormatSettings& settings)
 {
     result = FormatDateTime(format, value, settings);
 }
@@ -1320,8 +1290,7 @@ TTimeStamp DateTimeToTimeStamp(TDateTime value)
 
 TDateTime TimeStampToDateTime(const TTimeStamp& stamp)
 {
-    if (stamp.Time < 0 || stamp.Time >= MSecsPerDay || stamp.Date < 1 ||
-        stamp.Date > MaxDay + DateDelta) {
+    if (stamp.Time < 0 || stamp.Time >= MSecsPerDay || stamp.Date < 1 || stamp.Date > MaxDay + DateDelta) {
         throw EConvertError("'" + std::to_string(stamp.Date) + "." + std::to_string(stamp.Time) +
                             "' is not a valid timestamp");
     }
@@ -1357,12 +1326,9 @@ int32_t DateTimeToFileDate(TDateTime value)
     const Fields f = FieldsOf(dt);
     if (f.year < 1980 || f.year > 2107)
         return 0;
-    const uint32_t packed = static_cast<uint32_t>(f.year - 1980) << 25 |
-                            static_cast<uint32_t>(f.month) << 21 |
-                            static_cast<uint32_t>(f.day) << 16 |
-                            static_cast<uint32_t>(f.hour) << 11 |
-                            static_cast<uint32_t>(f.minute) << 5 |
-                            static_cast<uint32_t>(f.second / 2);
+    const uint32_t packed = static_cast<uint32_t>(f.year - 1980) << 25 | static_cast<uint32_t>(f.month) << 21 |
+                            static_cast<uint32_t>(f.day) << 16 | static_cast<uint32_t>(f.hour) << 11 |
+                            static_cast<uint32_t>(f.minute) << 5 | static_cast<uint32_t>(f.second / 2);
     // Years from 2044 set bit 31; the conversion keeps the bits, so they come
     // out negative, as the 32-bit platform stored them.
     return static_cast<int32_t>(packed);

@@ -37,8 +37,8 @@ constexpr int32_t MSecsPerDay = SecsPerDay * 1000;
 constexpr int32_t DateDelta = 693594;
 // TDateTime of 1970-01-01, the Unix epoch.
 constexpr int32_t UnixDateDelta = 25569;
-constexpr TDateTime MinDateTime = -693593.0;                                  // 0001-01-01
-constexpr TDateTime MaxDateTime = 2958465.0 + 86399999.0 / 86400000.0;        // 9999-12-31 23:59:59.999
+constexpr TDateTime MinDateTime = -693593.0;                            // 0001-01-01
+constexpr TDateTime MaxDateTime = 2958465.0 + 86399999.0 / 86400000.0;  // 9999-12-31 23:59:59.999
 // A two-digit year read from text is placed in the hundred years that start
 // this many years before the current year: in 2026, "76" is 1976 and "75" 2075.
 constexpr int TwoDigitYearCenturyWindow = 50;
@@ -50,23 +50,21 @@ constexpr int TwoDigitYearCenturyWindow = 50;
 // millisecond 0..999). The Try forms return false instead and leave `result`.
 [[nodiscard]] TDateTime EncodeDate(int year, int month, int day);
 [[nodiscard]] TDateTime EncodeTime(int hour, int minute, int second, int milliSecond);
-[[nodiscard]] TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute,
-                                       int second, int milliSecond);
+[[nodiscard]] TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int milliSecond);
 bool TryEncodeDate(int year, int month, int day, TDateTime& result);
 bool TryEncodeTime(int hour, int minute, int second, int milliSecond, TDateTime& result);
-bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                       int milliSecond, TDateTime& result);
+bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second, int milliSecond,
+                       TDateTime& result);
 
 // Decoders never raise: a NaN, infinite or out-of-range value gives all zeros.
 void DecodeDate(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
-void DecodeTime(TDateTime value, uint16_t& hour, uint16_t& minute, uint16_t& second,
-                uint16_t& milliSecond);
+void DecodeTime(TDateTime value, uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& milliSecond);
 void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& milliSecond);
-void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day,
-                    uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& milliSecond);
-void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute,
-                    int& second, int& milliSecond);
+void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour, uint16_t& minute,
+                    uint16_t& second, uint16_t& milliSecond);
+void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second,
+                    int& milliSecond);
 
 // --- Calendar facts -------------------------------------------------------------
 [[nodiscard]] bool IsLeapYear(int year);
@@ -155,11 +153,9 @@ void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour,
 // An empty pattern means "c". Raises EConvertError ("'<value>' is not a valid
 // date and time") on a NaN, infinite or out-of-range value.
 [[nodiscard]] std::string FormatDateTime(std::string_view format, TDateTime value);
-[[nodiscard]] std::string FormatDateTime(std::string_view format, TDateTime value,
-                                         const TFormatSettings& settings);
+[[nodiscard]] std::string FormatDateTime(std::string_view format, TDateTime value, const TFormatSettings& settings);
 void DateTimeToString(std::string& result, std::string_view format, TDateTime value);
-void DateTimeToString(std::string& result, std::string_view format, TDateTime value,
-                      const TFormatSettings& settings);
+void DateTimeToString(std::string& result, std::string_view format, TDateTime value, const TFormatSettings& settings);
 
 // Short date; long time; short date, a space and long time. All raise on an
 // invalid value, so DateTimeToStr doubles as a validity test.

@@ -30,8 +30,8 @@ Registry& TheRegistry()
 }  // namespace
 
 struct TModuleRecord {
-    void* handle = nullptr;     // from dlopen, or nullptr for a built-in library
-    std::string builtinName;    // the built-in library's name
+    void* handle = nullptr;   // from dlopen, or nullptr for a built-in library
+    std::string builtinName;  // the built-in library's name
 };
 
 HMODULE LoadLibrary(std::string_view name)

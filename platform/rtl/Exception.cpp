@@ -11,8 +11,7 @@ void RaiseLastOSError(int errorNumber)
 {
     if (errorNumber == 0)
         throw EOSError("A call to an OS function failed", 0);
-    throw EOSError("System Error.  Code: " + std::to_string(errorNumber) + ".\r\n" +
-                       std::strerror(errorNumber),
+    throw EOSError("System Error.  Code: " + std::to_string(errorNumber) + ".\r\n" + std::strerror(errorNumber),
                    static_cast<unsigned>(errorNumber));
 }
 
@@ -25,5 +24,11 @@ namespace {
 thread_local unsigned lastError = 0;
 }  // namespace
 
-unsigned GetLastError() { return lastError; }
-void SetLastError(unsigned errorCode) { lastError = errorCode; }
+unsigned GetLastError()
+{
+    return lastError;
+}
+void SetLastError(unsigned errorCode)
+{
+    lastError = errorCode;
+}

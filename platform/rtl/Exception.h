@@ -22,34 +22,65 @@ private:
 };
 
 // Text that cannot be read as a number, date or the requested variant type.
-class EConvertError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
 
 // The silent exception: the message loop and the default handler swallow it.
-class EAbort : public Exception { using Exception::Exception; };
+class EAbort : public Exception {
+    using Exception::Exception;
+};
 [[noreturn]] void Abort();
 
-class EDatabaseError : public Exception { using Exception::Exception; };
-class EOutOfResources : public Exception { using Exception::Exception; };
-class EOutOfMemory : public Exception { using Exception::Exception; };
-class EAbstractError : public Exception { using Exception::Exception; };
-class EListError : public Exception { using Exception::Exception; };
-class EInvalidOperation : public Exception { using Exception::Exception; };
-class EResNotFound : public Exception { using Exception::Exception; };
-class EClassNotFound : public Exception { using Exception::Exception; };
-class EPropertyError : public Exception { using Exception::Exception; };
+class EDatabaseError : public Exception {
+    using Exception::Exception;
+};
+class EOutOfResources : public Exception {
+    using Exception::Exception;
+};
+class EOutOfMemory : public Exception {
+    using Exception::Exception;
+};
+class EAbstractError : public Exception {
+    using Exception::Exception;
+};
+class EListError : public Exception {
+    using Exception::Exception;
+};
+class EInvalidOperation : public Exception {
+    using Exception::Exception;
+};
+class EResNotFound : public Exception {
+    using Exception::Exception;
+};
+class EClassNotFound : public Exception {
+    using Exception::Exception;
+};
+class EPropertyError : public Exception {
+    using Exception::Exception;
+};
 
 // Streams and files.
-class EStreamError : public Exception { using Exception::Exception; };
-class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
-class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
-class EReadError : public EStreamError { using EStreamError::EStreamError; };
-class EWriteError : public EStreamError { using EStreamError::EStreamError; };
+class EStreamError : public Exception {
+    using Exception::Exception;
+};
+class EFOpenError : public EStreamError {
+    using EStreamError::EStreamError;
+};
+class EFCreateError : public EStreamError {
+    using EStreamError::EStreamError;
+};
+class EReadError : public EStreamError {
+    using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+    using EStreamError::EStreamError;
+};
 
 // A failed operating-system call, with its error number.
 class EOSError : public Exception {
 public:
-    EOSError(std::string message, unsigned errorCode)
-        : Exception(std::move(message)), errorCode_(errorCode) {}
+    EOSError(std::string message, unsigned errorCode) : Exception(std::move(message)), errorCode_(errorCode) {}
     unsigned ErrorCode() const noexcept { return errorCode_; }
 
 private:
@@ -77,12 +108,15 @@ std::string SysErrorMessage(unsigned errorCode);
 [[noreturn]] void RaiseLastOSError(int errorNumber);
 
 // Exceptions of the byte, stream and socket utility classes.
-class ArgumentException : public Exception { using Exception::Exception; };
-class NotSupportedException : public Exception { using Exception::Exception; };
+class ArgumentException : public Exception {
+    using Exception::Exception;
+};
+class NotSupportedException : public Exception {
+    using Exception::Exception;
+};
 class SocketException : public Exception {
 public:
-    SocketException(std::string message, int errorCode)
-        : Exception(std::move(message)), errorCode_(errorCode) {}
+    SocketException(std::string message, int errorCode) : Exception(std::move(message)), errorCode_(errorCode) {}
     int ErrorCode() const noexcept { return errorCode_; }
 
 private:
@@ -94,7 +128,8 @@ private:
 class EAssertionFailed : public Exception {
 public:
     EAssertionFailed(const std::string& text, std::string unit)
-        : Exception(text + " (" + unit + ")"), text_(text), unit_(std::move(unit)) {}
+        : Exception(text + " (" + unit + ")"), text_(text), unit_(std::move(unit))
+    {}
     const std::string& Text() const noexcept { return text_; }
     const std::string& Unit() const noexcept { return unit_; }
 

@@ -21,8 +21,7 @@ namespace {
 
 // A non-negative decimal 0.d1 d2 d3 ... * 10^exponent. `digits` has neither
 // leading nor trailing zeros; it is empty for zero.
-struct Decimal
-{
+struct Decimal {
     std::string digits;
     int exponent = 0;
 
@@ -48,24 +47,21 @@ Decimal ExactDecimal(double magnitude)
     // At most 309 integer digits (no fraction then) or "0." and 1074 fraction
     // digits for the smallest subnormal.
     char buffer[1100];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                            std::chars_format::fixed, fractionDigits);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, fractionDigits);
     Assert(error == std::errc(), "decimal expansion does not fit", "FloatText");
 
     int integerDigits = 0;
     bool afterPoint = false;
     int leadingZeros = 0;
-    for (const char* p = buffer; p != end; ++p)
-    {
-        if (*p == '.')
-        {
+    for (const char* p = buffer; p != end; ++p) {
+        if (*p == '.') {
             afterPoint = true;
             continue;
         }
         if (!afterPoint)
             ++integerDigits;
-        if (result.digits.empty() && *p == '0')
-        {
+        if (result.digits.empty() && *p == '0') {
             ++leadingZeros;
             continue;
         }
@@ -82,24 +78,19 @@ void KeepDigits(Decimal& d, int keep)
 {
     if (d.IsZero() || keep >= d.Size())
         return;
-    if (keep < 0)
-    {
+    if (keep < 0) {
         d = Decimal{};
         return;
     }
     const bool up = d.digits[static_cast<size_t>(keep)] >= '5';
     d.digits.resize(static_cast<size_t>(keep));
-    if (up)
-    {
+    if (up) {
         while (!d.digits.empty() && d.digits.back() == '9')
             d.digits.pop_back();
-        if (d.digits.empty())
-        {
+        if (d.digits.empty()) {
             d.digits = "1";
             ++d.exponent;
-        }
-        else
-        {
+        } else {
             ++d.digits.back();
         }
     }
@@ -130,11 +121,9 @@ std::string FractionDigits(const Decimal& d, int count)
 {
     std::string text;
     text.reserve(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         const int index = d.exponent + i;
-        text.push_back(index >= 0 && index < d.Size() ? d.digits[static_cast<size_t>(index)]
-                                                      : '0');
+        text.push_back(index >= 0 && index < d.Size() ? d.digits[static_cast<size_t>(index)] : '0');
     }
     return text;
 }
@@ -142,8 +131,7 @@ std::string FractionDigits(const Decimal& d, int count)
 void AppendGrouped(std::string& out, std::string_view digits, char separator)
 {
     const size_t count = digits.size();
-    for (size_t i = 0; i < count; ++i)
-    {
+    for (size_t i = 0; i < count; ++i) {
         out.push_back(digits[i]);
         const size_t position = count - 1 - i;
         if (position > 0 && position % 3 == 0 && separator != '\0')
@@ -154,8 +142,7 @@ void AppendGrouped(std::string& out, std::string_view digits, char separator)
 void AppendExponent(std::string& out, int exponent, int minDigits)
 {
     char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, exponent < 0 ? -exponent
-                                                                                    : exponent);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, exponent < 0 ? -exponent : exponent);
     const int length = static_cast<int>(result.ptr - buffer);
     for (int i = length; i < minDigits; ++i)
         out.push_back('0');
@@ -186,20 +173,17 @@ std::string General(double value, int precision, int exponentDigits, char decima
     if (value < 0)
         out.push_back('-');
     const int exponent = d.exponent - 1;
-    if (exponent >= -5 && exponent < precision)
-    {
+    if (exponent >= -5 && exponent < precision) {
         const std::string integer = IntegerDigits(d);
         out += integer.empty() ? "0" : integer;
-        if (d.Size() > d.exponent)
-        {
+        if (d.Size() > d.exponent) {
             out.push_back(decimalSeparator);
             out += FractionDigits(d, d.Size() - d.exponent);
         }
         return out;
     }
     out.push_back(d.digits[0]);
-    if (d.Size() > 1)
-    {
+    if (d.Size() > 1) {
         out.push_back(decimalSeparator);
         out.append(d.digits, 1);
     }
@@ -223,8 +207,7 @@ std::string Scientific(double value, int precision, int exponentDigits, char dec
     mantissa.resize(static_cast<size_t>(precision), '0');
     const int exponent = d.IsZero() ? 0 : d.exponent - 1;
     out.push_back(mantissa[0]);
-    if (precision > 1)
-    {
+    if (precision > 1) {
         out.push_back(decimalSeparator);
         out.append(mantissa, 1);
     }
@@ -234,8 +217,7 @@ std::string Scientific(double value, int precision, int exponentDigits, char dec
     return out;
 }
 
-std::string Fixed(double value, int precision, int digits, bool grouped,
-                  const TFormatSettings& settings)
+std::string Fixed(double value, int precision, int digits, bool grouped, const TFormatSettings& settings)
 {
     std::string out;
     if (AppendSpecial(out, value))
@@ -253,8 +235,7 @@ std::string Fixed(double value, int precision, int digits, bool grouped,
         AppendGrouped(out, integer, settings.ThousandSeparator);
     else
         out += integer;
-    if (digits > 0)
-    {
+    if (digits > 0) {
         out.push_back(settings.DecimalSeparator);
         out += FractionDigits(d, digits);
     }
@@ -263,18 +244,16 @@ std::string Fixed(double value, int precision, int digits, bool grouped,
 
 // --- FormatFloat ---------------------------------------------------------------
 
-struct Token
-{
+struct Token {
     enum Kind { IntegerDigit, FractionDigit, Point, Exponent, Literal };
     Kind kind;
-    char symbol = 0;            // '0' or '#' for digits; 'E' or 'e' for the exponent
-    bool plus = false;          // exponent: always show the sign
-    int minDigits = 0;          // exponent: minimum digits
-    std::string_view text;      // literal
+    char symbol = 0;        // '0' or '#' for digits; 'E' or 'e' for the exponent
+    bool plus = false;      // exponent: always show the sign
+    int minDigits = 0;      // exponent: minimum digits
+    std::string_view text;  // literal
 };
 
-struct Section
-{
+struct Section {
     std::vector<Token> tokens;
     int integerPlaceholders = 0;
     int minIntegerDigits = 0;
@@ -300,66 +279,49 @@ Section ParseSection(std::string_view text)
             return;
         section.tokens.push_back(Token{Token::Literal, 0, false, 0, literal});
     };
-    while (i < n)
-    {
+    while (i < n) {
         const char c = text[i];
-        if (c == '\'' || c == '"')
-        {
+        if (c == '\'' || c == '"') {
             const size_t close = text.find(c, i + 1);
             const size_t stop = close == std::string_view::npos ? n : close;
             addLiteral(text.substr(i + 1, stop - i - 1));
             i = stop == n ? n : stop + 1;
-        }
-        else if ((c == '0' || c == '#') && !section.scientific)
-        {
+        } else if ((c == '0' || c == '#') && !section.scientific) {
             seenDigit = true;
-            if (seenPoint)
-            {
+            if (seenPoint) {
                 if (c == '0')
                     lastFractionZero = section.fractionPlaceholders;
                 ++section.fractionPlaceholders;
                 section.tokens.push_back(Token{Token::FractionDigit, c, false, 0, {}});
-            }
-            else
-            {
+            } else {
                 if (c == '0' && firstIntegerZero < 0)
                     firstIntegerZero = section.integerPlaceholders;
                 ++section.integerPlaceholders;
                 section.tokens.push_back(Token{Token::IntegerDigit, c, false, 0, {}});
             }
             ++i;
-        }
-        else if (c == '.' && !section.scientific)
-        {
+        } else if (c == '.' && !section.scientific) {
             if (!seenPoint)
                 section.tokens.push_back(Token{Token::Point, c, false, 0, {}});
             seenPoint = true;
             ++i;
-        }
-        else if (c == ',' && !section.scientific)
-        {
+        } else if (c == ',' && !section.scientific) {
             section.thousands = true;
             ++i;
-        }
-        else if ((c == 'E' || c == 'e') && seenDigit && !section.scientific && i + 1 < n &&
-                 (text[i + 1] == '+' || text[i + 1] == '-'))
-        {
+        } else if ((c == 'E' || c == 'e') && seenDigit && !section.scientific && i + 1 < n &&
+                   (text[i + 1] == '+' || text[i + 1] == '-')) {
             section.scientific = true;
             Token token{Token::Exponent, c, text[i + 1] == '+', 0, {}};
             i += 2;
-            while (i < n && text[i] == '0')
-            {
+            while (i < n && text[i] == '0') {
                 ++token.minDigits;
                 ++i;
             }
             section.tokens.push_back(token);
-        }
-        else
-        {
+        } else {
             // Runs of plain characters become one literal.
             const size_t start = i++;
-            while (i < n)
-            {
+            while (i < n) {
                 const char d = text[i];
                 if (d == '\'' || d == '"' || d == 'E' || d == 'e')
                     break;
@@ -370,16 +332,14 @@ Section ParseSection(std::string_view text)
             addLiteral(text.substr(start, i - start));
         }
     }
-    section.minIntegerDigits =
-        firstIntegerZero < 0 ? 0 : section.integerPlaceholders - firstIntegerZero;
+    section.minIntegerDigits = firstIntegerZero < 0 ? 0 : section.integerPlaceholders - firstIntegerZero;
     section.minFractionDigits = lastFractionZero + 1;
     return section;
 }
 
 // The digits a section shows for a magnitude: the rounded value and, in
 // scientific notation, the exponent that goes with the shown mantissa.
-struct Layout
-{
+struct Layout {
     Decimal mantissa;
     int exponent = 0;
 };
@@ -388,32 +348,25 @@ Layout RoundForSection(const Section& section, double magnitude)
 {
     Layout layout;
     layout.mantissa = ExactDecimal(magnitude);
-    if (section.scientific)
-    {
-        KeepDigits(layout.mantissa,
-                   section.integerPlaceholders + section.fractionPlaceholders);
-        if (!layout.mantissa.IsZero())
-        {
+    if (section.scientific) {
+        KeepDigits(layout.mantissa, section.integerPlaceholders + section.fractionPlaceholders);
+        if (!layout.mantissa.IsZero()) {
             layout.exponent = layout.mantissa.exponent - section.integerPlaceholders;
             layout.mantissa.exponent = section.integerPlaceholders;
         }
-    }
-    else
-    {
+    } else {
         KeepDecimals(layout.mantissa, section.fractionPlaceholders);
     }
     return layout;
 }
 
-std::string Render(const Section& section, const Layout& layout, bool minus,
-                   const TFormatSettings& settings)
+std::string Render(const Section& section, const Layout& layout, bool minus, const TFormatSettings& settings)
 {
     std::string integer = IntegerDigits(layout.mantissa);
     if (static_cast<int>(integer.size()) < section.minIntegerDigits)
         integer.insert(0, static_cast<size_t>(section.minIntegerDigits) - integer.size(), '0');
     std::string fraction = FractionDigits(layout.mantissa, section.fractionPlaceholders);
-    while (static_cast<int>(fraction.size()) > section.minFractionDigits &&
-           fraction.back() == '0')
+    while (static_cast<int>(fraction.size()) > section.minFractionDigits && fraction.back() == '0')
         fraction.pop_back();
 
     const char separator = section.thousands ? settings.ThousandSeparator : '\0';
@@ -430,10 +383,8 @@ std::string Render(const Section& section, const Layout& layout, bool minus,
         out.push_back('-');
     int integerIndex = 0;
     int fractionIndex = 0;
-    for (const Token& token : section.tokens)
-    {
-        switch (token.kind)
-        {
+    for (const Token& token : section.tokens) {
+        switch (token.kind) {
         case Token::IntegerDigit: {
             const int position = section.integerPlaceholders - 1 - integerIndex;
             // The first placeholder also takes every digit the pattern has no room for.
@@ -464,9 +415,7 @@ std::string Render(const Section& section, const Layout& layout, bool minus,
                 out.push_back('+');
             AppendExponent(out, layout.exponent, token.minDigits);
             break;
-        case Token::Literal:
-            out += token.text;
-            break;
+        case Token::Literal: out += token.text; break;
         }
     }
     return out;
@@ -478,43 +427,30 @@ std::vector<std::string_view> SplitSections(std::string_view pattern)
     std::vector<std::string_view> sections;
     size_t start = 0;
     char quote = 0;
-    for (size_t i = 0; i < pattern.size() && sections.size() < 2; ++i)
-    {
+    for (size_t i = 0; i < pattern.size() && sections.size() < 2; ++i) {
         const char c = pattern[i];
-        if (quote != 0)
-        {
+        if (quote != 0) {
             if (c == quote)
                 quote = 0;
-        }
-        else if (c == '\'' || c == '"')
-        {
+        } else if (c == '\'' || c == '"') {
             quote = c;
-        }
-        else if (c == ';')
-        {
+        } else if (c == ';') {
             sections.push_back(pattern.substr(start, i - start));
             start = i + 1;
         }
     }
     std::string_view last = pattern.substr(start);
-    if (sections.size() == 2)
-    {
+    if (sections.size() == 2) {
         // A fourth section, if any, is ignored.
         quote = 0;
-        for (size_t i = 0; i < last.size(); ++i)
-        {
+        for (size_t i = 0; i < last.size(); ++i) {
             const char c = last[i];
-            if (quote != 0)
-            {
+            if (quote != 0) {
                 if (c == quote)
                     quote = 0;
-            }
-            else if (c == '\'' || c == '"')
-            {
+            } else if (c == '\'' || c == '"') {
                 quote = c;
-            }
-            else if (c == ';')
-            {
+            } else if (c == ';') {
                 last = last.substr(0, i);
                 break;
             }
@@ -538,15 +474,12 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
 
     std::string_view chosen = positive;
     bool automaticMinus = false;
-    if (value < 0)
-    {
+    if (value < 0) {
         if (!negative.empty())
             chosen = negative;
         else
             automaticMinus = true;
-    }
-    else if (value == 0 && !zero.empty())
-    {
+    } else if (value == 0 && !zero.empty()) {
         chosen = zero;
     }
     if (chosen.empty())
@@ -554,10 +487,8 @@ std::string FormatFloat(std::string_view pattern, double value, const TFormatSet
 
     const Section section = ParseSection(chosen);
     Layout layout = RoundForSection(section, std::fabs(value));
-    if (layout.mantissa.IsZero() && value != 0 && section.HasPlaceholders())
-    {
-        if (!zero.empty())
-        {
+    if (layout.mantissa.IsZero() && value != 0 && section.HasPlaceholders()) {
+        if (!zero.empty()) {
             const Section zeroSection = ParseSection(zero);
             return Render(zeroSection, Layout{}, false, settings);
         }
@@ -581,21 +512,15 @@ std::string FloatToStr(double value)
     return FloatToStr(value, FormatSettings());
 }
 
-std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                        const TFormatSettings& settings)
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings)
 {
     precision = std::clamp(precision, 1, 18);
     digits = std::clamp(digits, 0, 18);
-    switch (format)
-    {
-    case ffExponent:
-        return Scientific(value, precision, std::min(digits, 4), settings.DecimalSeparator);
-    case ffFixed:
-        return Fixed(value, precision, digits, false, settings);
-    case ffNumber:
-        return Fixed(value, precision, digits, true, settings);
-    case ffGeneral:
-        break;
+    switch (format) {
+    case ffExponent: return Scientific(value, precision, std::min(digits, 4), settings.DecimalSeparator);
+    case ffFixed: return Fixed(value, precision, digits, false, settings);
+    case ffNumber: return Fixed(value, precision, digits, true, settings);
+    case ffGeneral: break;
     }
     return General(value, precision, std::min(digits, 4), settings.DecimalSeparator);
 }

@@ -47,8 +47,7 @@ struct TFormatSettings;
 // placeholder prints its literals only. An empty pattern, or an empty first
 // section when it is the one chosen, gives the FloatToStr form.
 [[nodiscard]] std::string FormatFloat(std::string_view pattern, double value);
-[[nodiscard]] std::string FormatFloat(std::string_view pattern, double value,
-                                      const TFormatSettings& settings);
+[[nodiscard]] std::string FormatFloat(std::string_view pattern, double value, const TFormatSettings& settings);
 
 // General form with 15 significant digits and no trailing zeros: fixed
 // notation when the decimal exponent is at least -5 and below 15, otherwise
@@ -57,8 +56,7 @@ struct TFormatSettings;
 [[nodiscard]] std::string FloatToStr(double value);
 [[nodiscard]] std::string FloatToStr(double value, const TFormatSettings& settings);
 
-enum TFloatFormat
-{
+enum TFloatFormat {
     // `precision` significant digits, trailing zeros removed, fixed or
     // scientific as FloatToStr chooses (with `precision` as the upper
     // exponent limit); `digits` is the minimum number of exponent digits.
@@ -77,7 +75,6 @@ enum TFloatFormat
 
 // `precision` is clamped to 1..18 and `digits` to 0..18. A result whose shown
 // digits are all zero carries no "-".
-[[nodiscard]] std::string FloatToStrF(double value, TFloatFormat format, int precision,
-                                      int digits);
-[[nodiscard]] std::string FloatToStrF(double value, TFloatFormat format, int precision,
-                                      int digits, const TFormatSettings& settings);
+[[nodiscard]] std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits);
+[[nodiscard]] std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,
+                                      const TFormatSettings& settings);

@@ -166,8 +166,7 @@ SignificantDigits RoundSignificant(double magnitude, int count)
 {
     SignificantDigits result;
     char buffer[48];
-    auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
-                                 count - 1);
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, count - 1);
     ReadScientific(buffer, written.ptr, result);
     if (magnitude == 0.0) {
         result.exponent = 0;
@@ -203,7 +202,10 @@ std::int64_t SaturatingTrunc(double value)
 
 // --- Shared pieces of both formatters ------------------------------------------------
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Reads decimal digits at `i`, saturating well above any accepted value.
 int ReadDigits(std::string_view text, std::size_t& i)
@@ -245,12 +247,9 @@ std::int64_t IntegerValue(const FormatArg& arg)
 std::uint64_t OwnWidthBits(const FormatArg& arg)
 {
     switch (arg.GetKind()) {
-    case FormatArg::Kind::Int32:
-        return static_cast<std::uint32_t>(arg.Signed());
-    case FormatArg::Kind::Int64:
-        return static_cast<std::uint64_t>(arg.Signed());
-    default:
-        return arg.Unsigned();
+    case FormatArg::Kind::Int32: return static_cast<std::uint32_t>(arg.Signed());
+    case FormatArg::Kind::Int64: return static_cast<std::uint64_t>(arg.Signed());
+    default: return arg.Unsigned();
     }
 }
 
@@ -262,9 +261,7 @@ void AppendText(std::string& out, const FormatArg& arg, int precision)
         if (limit > 0)
             out += arg.Char();
         break;
-    case FormatArg::Kind::Text:
-        out.append(arg.Text().substr(0, limit));
-        break;
+    case FormatArg::Kind::Text: out.append(arg.Text().substr(0, limit)); break;
     default:
         // Truncating before converting could split a surrogate pair; convert
         // first (each UTF-16 unit gives at most one byte) and then cut.
@@ -305,8 +302,7 @@ void AppendPlatformFixed(std::string& out, double value, int decimals, bool grou
     AppendFixed(fixed, std::fabs(value), decimals);
     if (std::signbit(value) && fixed.find_first_not_of("0.") != std::string::npos)
         out += '-';
-    const std::size_t point =
-        decimals > 0 ? fixed.size() - static_cast<std::size_t>(decimals) - 1 : fixed.size();
+    const std::size_t point = decimals > 0 ? fixed.size() - static_cast<std::size_t>(decimals) - 1 : fixed.size();
     if (grouped && settings.ThousandSeparator != '\0') {
         for (std::size_t k = 0; k < point; ++k) {
             if (k > 0 && (point - k) % 3 == 0)
@@ -386,10 +382,7 @@ void AppendPlatformGeneral(std::string& out, double value, int significant)
 
 class PlatformFormatter {
 public:
-    PlatformFormatter(std::string_view format, std::span<const FormatArg> args)
-        : format_(format), args_(args)
-    {
-    }
+    PlatformFormatter(std::string_view format, std::span<const FormatArg> args) : format_(format), args_(args) {}
 
     AnsiString Run()
     {
@@ -483,9 +476,7 @@ private:
         switch (type) {
         case 'd':
         case 'u':
-        case 'x':
-            AppendInteger(out, arg, type, precision);
-            break;
+        case 'x': AppendInteger(out, arg, type, precision); break;
         case 's':
             if (!IsTextKind(arg.GetKind()))
                 Fail();
@@ -504,8 +495,7 @@ private:
                 Fail();
             AppendPointer(out, arg.Pointer());
             break;
-        default:
-            Fail();
+        default: Fail();
         }
         Pad(out, start, static_cast<int>(width), left);
     }
@@ -525,8 +515,8 @@ private:
             if (value < 0)
                 out += '-';
             // Negating in unsigned arithmetic keeps INT64_MIN right.
-            AppendDecimal(digits, value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                            : static_cast<std::uint64_t>(value));
+            AppendDecimal(digits,
+                          value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value));
         } else {
             AppendDecimal(digits, arg.Unsigned());
         }
@@ -540,14 +530,14 @@ private:
         } else if (std::isinf(value)) {
             out += value < 0 ? "-INF" : "INF";
         } else if (type == 'f' || type == 'n') {
-            const int decimals =
-                precision < 0 ? kDefaultFixedDecimals
-                              : static_cast<int>(std::min<std::int64_t>(precision, kMaxFloatPrecision));
+            const int decimals = precision < 0
+                                     ? kDefaultFixedDecimals
+                                     : static_cast<int>(std::min<std::int64_t>(precision, kMaxFloatPrecision));
             AppendPlatformFixed(out, value, decimals, type == 'n');
         } else {
-            const int significant =
-                precision < 0 ? kDefaultSignificantDigits
-                              : static_cast<int>(std::clamp<std::int64_t>(precision, 1, kMaxFloatPrecision));
+            const int significant = precision < 0
+                                        ? kDefaultSignificantDigits
+                                        : static_cast<int>(std::clamp<std::int64_t>(precision, 1, kMaxFloatPrecision));
             if (type == 'e')
                 AppendPlatformScientific(out, value, significant);
             else
@@ -634,9 +624,8 @@ private:
         const FormatArg& arg = args_[next_++];
         if (!IsIntegerKind(arg.GetKind()) && arg.GetKind() != FormatArg::Kind::Char)
             return Taken::WrongKind;
-        const std::int64_t value = arg.GetKind() == FormatArg::Kind::Char
-                                       ? static_cast<signed char>(arg.Char())
-                                       : IntegerValue(arg);
+        const std::int64_t value =
+            arg.GetKind() == FormatArg::Kind::Char ? static_cast<signed char>(arg.Char()) : IntegerValue(arg);
         if (isWidth && (value < -kMaxPadding || value > kMaxPadding))
             return Taken::WrongKind;
         // A negative precision counts as none.
@@ -717,13 +706,9 @@ private:
         case 'i':
         case 'u':
         case 'x':
-        case 'X':
-            written = AppendInteger(out, arg, spec);
-            break;
+        case 'X': written = AppendInteger(out, arg, spec); break;
         case 'f':
-        case 'F':
-            written = AppendFloat(out, arg, spec);
-            break;
+        case 'F': written = AppendFloat(out, arg, spec); break;
         case 'c':
             written = AppendCharacter(out, arg);
             Pad(out, start, spec.width, spec.left);
@@ -759,10 +744,8 @@ private:
         case 's':
         case 'f':
         case 'F':
-        case 'p':
-            return true;
-        default:
-            return false;
+        case 'p': return true;
+        default: return false;
         }
     }
 
@@ -771,9 +754,8 @@ private:
                     const CSpec& spec, bool zeroPad)
     {
         const std::size_t length = sign.size() + prefix.size() + body.size();
-        const std::size_t fill = static_cast<std::size_t>(spec.width) > length
-                                     ? static_cast<std::size_t>(spec.width) - length
-                                     : 0;
+        const std::size_t fill =
+            static_cast<std::size_t>(spec.width) > length ? static_cast<std::size_t>(spec.width) - length : 0;
         if (!spec.left && !zeroPad)
             out.append(fill, ' ');
         out.append(sign);
@@ -809,17 +791,13 @@ private:
         bool wide = false;
         switch (kind) {
         case Kind::Int32:
-        case Kind::UInt32:
-            bits = OwnWidthBits(arg);
-            break;
+        case Kind::UInt32: bits = OwnWidthBits(arg); break;
         case Kind::Int64:
         case Kind::UInt64:
             bits = OwnWidthBits(arg);
             wide = true;
             break;
-        case Kind::Char:
-            bits = static_cast<std::uint32_t>(std::int32_t{static_cast<signed char>(arg.Char())});
-            break;
+        case Kind::Char: bits = static_cast<std::uint32_t>(std::int32_t{static_cast<signed char>(arg.Char())}); break;
         case Kind::Pointer:
             bits = reinterpret_cast<std::uintptr_t>(arg.Pointer());
             wide = sizeof(void*) > 4;
@@ -833,8 +811,8 @@ private:
         bool negative = false;
         std::uint64_t magnitude = bits;
         if (spec.type == 'd' || spec.type == 'i') {
-            const std::int64_t value = wide ? static_cast<std::int64_t>(bits)
-                                            : static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+            const std::int64_t value =
+                wide ? static_cast<std::int64_t>(bits) : static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
             negative = value < 0;
             magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         }
@@ -890,22 +868,13 @@ private:
         using Kind = FormatArg::Kind;
         double value = 0.0;
         switch (arg.GetKind()) {
-        case Kind::Float:
-            value = arg.Float();
-            break;
+        case Kind::Float: value = arg.Float(); break;
         case Kind::Int32:
-        case Kind::Int64:
-            value = static_cast<double>(arg.Signed());
-            break;
+        case Kind::Int64: value = static_cast<double>(arg.Signed()); break;
         case Kind::UInt32:
-        case Kind::UInt64:
-            value = static_cast<double>(arg.Unsigned());
-            break;
-        case Kind::Char:
-            value = static_cast<signed char>(arg.Char());
-            break;
-        default:
-            return false;
+        case Kind::UInt64: value = static_cast<double>(arg.Unsigned()); break;
+        case Kind::Char: value = static_cast<signed char>(arg.Char()); break;
+        default: return false;
         }
         const bool upper = spec.type == 'F';
         const bool negative = std::signbit(value);
@@ -972,8 +941,14 @@ AnsiString HexText(std::uint64_t bits, int digits)
 
 }  // namespace
 
-AnsiString IntToHex32(std::uint32_t bits, int digits) { return HexText(bits, digits); }
-AnsiString IntToHex64(std::uint64_t bits, int digits) { return HexText(bits, digits); }
+AnsiString IntToHex32(std::uint32_t bits, int digits)
+{
+    return HexText(bits, digits);
+}
+AnsiString IntToHex64(std::uint64_t bits, int digits)
+{
+    return HexText(bits, digits);
+}
 
 // --- Text to numbers ------------------------------------------------------------------------
 
@@ -1145,7 +1120,10 @@ bool ParseFloat(std::string_view text, char separator, double& value)
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
-bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsCSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 }  // namespace
 
@@ -1173,8 +1151,14 @@ double StrToFloat(std::string_view text)
     return value;
 }
 
-bool TryStrToInt(std::string_view text, int& value) { return ParseInteger(text, value); }
-bool TryStrToInt64(std::string_view text, std::int64_t& value) { return ParseInteger(text, value); }
+bool TryStrToInt(std::string_view text, int& value)
+{
+    return ParseInteger(text, value);
+}
+bool TryStrToInt64(std::string_view text, std::int64_t& value)
+{
+    return ParseInteger(text, value);
+}
 
 bool TryStrToFloat(std::string_view text, double& value)
 {
@@ -1219,7 +1203,10 @@ int CAtoi(std::string_view text)
     return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int32_t CAtol(std::string_view text) { return CAtoi(text); }
+std::int32_t CAtol(std::string_view text)
+{
+    return CAtoi(text);
+}
 
 double CAtof(std::string_view text)
 {

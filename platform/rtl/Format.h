@@ -79,7 +79,7 @@
 // The character types: `char` is text, the others are neither text nor numbers here.
 template <typename T>
 concept FormatCharacterType = std::same_as<T, char> || std::same_as<T, wchar_t> || std::same_as<T, char8_t> ||
-                          std::same_as<T, char16_t> || std::same_as<T, char32_t>;
+    std::same_as<T, char16_t> || std::same_as<T, char32_t>;
 
 // One argument of Format or CFormat: a tag and a view of the value. It refers
 // to the caller's text without copying, so it must not outlive the call.
@@ -88,8 +88,7 @@ public:
     enum class Kind : std::uint8_t { Int32, UInt32, Int64, UInt64, Float, Char, Text, WideText, Pointer };
 
     template <typename T>
-        requires std::integral<T> && (!std::same_as<T, bool>) && (!FormatCharacterType<T>)
-    constexpr FormatArg(T value) noexcept
+    requires std::integral<T> &&(!std::same_as<T, bool>)&&(!FormatCharacterType<T>)constexpr FormatArg(T value) noexcept
     {
         if constexpr (std::is_signed_v<T>) {
             signed_ = value;
@@ -101,39 +100,27 @@ public:
     }
     template <std::floating_point T>
     constexpr FormatArg(T value) noexcept : float_(static_cast<double>(value)), kind_(Kind::Float)
-    {
-    }
+    {}
     constexpr FormatArg(char value) noexcept : char_(value), kind_(Kind::Char) {}
     // A null `const char*` is an empty string (CFormat writes it "(null)").
     FormatArg(const char* text) noexcept
-        : text_(text), size_(text ? std::char_traits<char>::length(text) : 0), kind_(Kind::Text),
-          null_(text == nullptr)
-    {
-    }
-    constexpr FormatArg(std::string_view text) noexcept
-        : text_(text.data()), size_(text.size()), kind_(Kind::Text)
-    {
-    }
-    FormatArg(const std::string& text) noexcept : text_(text.data()), size_(text.size()), kind_(Kind::Text)
-    {
-    }
+        : text_(text), size_(text ? std::char_traits<char>::length(text) : 0), kind_(Kind::Text), null_(text == nullptr)
+    {}
+    constexpr FormatArg(std::string_view text) noexcept : text_(text.data()), size_(text.size()), kind_(Kind::Text) {}
+    FormatArg(const std::string& text) noexcept : text_(text.data()), size_(text.size()), kind_(Kind::Text) {}
     FormatArg(const char16_t* text) noexcept
         : wide_(text), size_(text ? std::char_traits<char16_t>::length(text) : 0), kind_(Kind::WideText)
-    {
-    }
+    {}
     constexpr FormatArg(std::u16string_view text) noexcept
         : wide_(text.data()), size_(text.size()), kind_(Kind::WideText)
-    {
-    }
-    FormatArg(const std::u16string& text) noexcept
-        : wide_(text.data()), size_(text.size()), kind_(Kind::WideText)
-    {
-    }
+    {}
+    FormatArg(const std::u16string& text) noexcept : wide_(text.data()), size_(text.size()), kind_(Kind::WideText) {}
     template <typename T>
-        requires(std::is_object_v<T> || std::is_void_v<T>) && (!FormatCharacterType<std::remove_cv_t<T>>)
-    FormatArg(T* pointer) noexcept : pointer_(pointer), kind_(Kind::Pointer)
-    {
-    }
+    requires(std::is_object_v<T> || std::is_void_v<T>) &&
+        (!FormatCharacterType<std::remove_cv_t<T>>)FormatArg(T* pointer) noexcept
+        : pointer_(pointer),
+    kind_(Kind::Pointer)
+    {}
     constexpr FormatArg(std::nullptr_t) noexcept : pointer_(nullptr), kind_(Kind::Pointer) {}
     FormatArg(bool) = delete;
 
@@ -203,8 +190,7 @@ AnsiString IntToHex32(std::uint32_t bits, int digits);
 AnsiString IntToHex64(std::uint64_t bits, int digits);
 
 template <typename T>
-    requires std::integral<T> && (!std::same_as<T, bool>)
-AnsiString IntToHex(T value, int digits)
+requires std::integral<T> &&(!std::same_as<T, bool>)AnsiString IntToHex(T value, int digits)
 {
     if constexpr (sizeof(T) <= 4)
         return IntToHex32(static_cast<std::uint32_t>(value), digits);

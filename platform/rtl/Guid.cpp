@@ -33,8 +33,7 @@ int HexValue(char c)
 bool ReadHex(std::string_view text, size_t at, int digits, uint64_t& value)
 {
     value = 0;
-    for (int i = 0; i < digits; ++i)
-    {
+    for (int i = 0; i < digits; ++i) {
         const int v = HexValue(text[at + static_cast<size_t>(i)]);
         if (v < 0)
             return false;
@@ -69,8 +68,8 @@ bool TryStringToGUID(std::string_view text, TGUID& guid)
 {
     // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
     // 0         10   15   20   25          37
-    if (text.size() != 38 || text[0] != '{' || text[9] != '-' || text[14] != '-' ||
-        text[19] != '-' || text[24] != '-' || text[37] != '}')
+    if (text.size() != 38 || text[0] != '{' || text[9] != '-' || text[14] != '-' || text[19] != '-' ||
+        text[24] != '-' || text[37] != '}')
         return false;
     TGUID result;
     uint64_t value = 0;
@@ -84,8 +83,7 @@ bool TryStringToGUID(std::string_view text, TGUID& guid)
         return false;
     result.D3 = static_cast<uint16_t>(value);
     static constexpr size_t kBytePositions[8] = {20, 22, 25, 27, 29, 31, 33, 35};
-    for (int i = 0; i < 8; ++i)
-    {
+    for (int i = 0; i < 8; ++i) {
         if (!ReadHex(text, kBytePositions[i], 2, value))
             return false;
         result.D4[i] = static_cast<uint8_t>(value);
@@ -106,11 +104,9 @@ TGUID CreateGUID()
 {
     unsigned char bytes[16];
     size_t filled = 0;
-    while (filled < sizeof bytes)
-    {
+    while (filled < sizeof bytes) {
         const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got < 0)
-        {
+        if (got < 0) {
             if (errno == EINTR)
                 continue;
             RaiseLastOSError(errno);

@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-struct TGUID
-{
+struct TGUID {
     uint32_t D1 = 0;
     uint16_t D2 = 0;
     uint16_t D3 = 0;

@@ -158,11 +158,8 @@ void TList::Sort(const TListSortCompare& compare)
     // A copy is sorted so that an exception from `compare` leaves the list as
     // it was.
     std::vector<void*> sorted = items_;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&compare](void* a, void* b) { return compare(a, b) < 0; });
+    std::stable_sort(sorted.begin(), sorted.end(), [&compare](void* a, void* b) { return compare(a, b) < 0; });
     items_.swap(sorted);
 }
 
-void TList::Notify(void* /*ptr*/, TListNotification /*action*/)
-{
-}
+void TList::Notify(void* /*ptr*/, TListNotification /*action*/) {}

@@ -84,8 +84,7 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) noexcept
     const uint64_t divisor = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(c)));
     // floor(|p| / |c| + 1/2): halves move away from zero.
     const uint64_t quotient = (2 * magnitude + divisor) / (2 * divisor);
-    if (negative)
-    {
+    if (negative) {
         if (quotient > uint64_t{1} << 31)
             return -1;
         return static_cast<int32_t>(-static_cast<int64_t>(quotient));

@@ -49,10 +49,9 @@ class TMetaClass {
 public:
     TMetaClass(const char* name, TClass parent, TClassFactory factory, TClassPublisher publisher,
                TClassText description, TClassText longDescription, TClassText editorClass)
-        : name_(name), parent_(parent), factory_(factory), publisher_(publisher),
-          description_(description), longDescription_(longDescription), editorClass_(editorClass)
-    {
-    }
+        : name_(name), parent_(parent), factory_(factory), publisher_(publisher), description_(description),
+          longDescription_(longDescription), editorClass_(editorClass)
+    {}
     TMetaClass(const TMetaClass&) = delete;
     TMetaClass& operator=(const TMetaClass&) = delete;
 
@@ -74,10 +73,7 @@ public:
 
     // Class-level texts (a series type's name in a gallery, and so on).
     [[nodiscard]] std::string Description() const { return description_ ? description_() : std::string(); }
-    [[nodiscard]] std::string LongDescription() const
-    {
-        return longDescription_ ? longDescription_() : std::string();
-    }
+    [[nodiscard]] std::string LongDescription() const { return longDescription_ ? longDescription_() : std::string(); }
     // The name of the editor class; no editor exists here, only its name.
     [[nodiscard]] std::string EditorClassName() const { return editorClass_ ? editorClass_() : std::string(); }
 
@@ -175,22 +171,31 @@ TObject* MgCreate(TObject* owner)
 // the class body; it leaves the access at public. It also names the parent
 // `inherited`, as the class's own code calls it. The class's static Publish
 // function (see platform/classes/TypInfo.h) may be private.
-#define MG_CLASS(TThis, TParent)                                                                 \
-    template <class MgT>                                                                         \
-    friend void MgPublish(TClassTables& tables);                                                 \
-                                                                                                 \
-public:                                                                                          \
-    using inherited = TParent;                                                                   \
-    static TClass StaticClass()                                                                  \
-    {                                                                                            \
-        static const TMetaClass meta(#TThis, TParent::StaticClass(), &MgCreate<TThis>,           \
-                                     &MgPublish<TThis>, &TThis::ClassDescription,                \
-                                     &TThis::ClassLongDescription, &TThis::ClassEditorClass);    \
-        return &meta;                                                                            \
-    }                                                                                            \
-    [[nodiscard]] TClass ClassType() const override { return StaticClass(); }
+#define MG_CLASS(TThis, TParent)                                                                                       \
+    template <class MgT>                                                                                               \
+    friend void MgPublish(TClassTables& tables);                                                                       \
+                                                                                                                       \
+public:                                                                                                                \
+    using inherited = TParent;                                                                                         \
+    static TClass StaticClass()                                                                                        \
+    {                                                                                                                  \
+        static const TMetaClass meta(#TThis, TParent::StaticClass(), &MgCreate<TThis>, &MgPublish<TThis>,              \
+                                     &TThis::ClassDescription, &TThis::ClassLongDescription,                           \
+                                     &TThis::ClassEditorClass);                                                        \
+        return &meta;                                                                                                  \
+    }                                                                                                                  \
+    [[nodiscard]] TClass ClassType() const override                                                                    \
+    {                                                                                                                  \
+        return StaticClass();                                                                                          \
+    }
 
 // Lists that keep "an integer or an object per line" store integers in the
 // object slot; these two make that explicit.
-inline TObject* ObjectFromInt(intptr_t value) { return reinterpret_cast<TObject*>(value); }
-inline intptr_t IntFromObject(const TObject* object) { return reinterpret_cast<intptr_t>(object); }
+inline TObject* ObjectFromInt(intptr_t value)
+{
+    return reinterpret_cast<TObject*>(value);
+}
+inline intptr_t IntFromObject(const TObject* object)
+{
+    return reinterpret_cast<intptr_t>(object);
+}

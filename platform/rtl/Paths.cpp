@@ -15,7 +15,10 @@
 
 namespace {
 
-bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+bool IsSeparator(char ch)
+{
+    return ch == '\\' || ch == '/';
+}
 
 bool HasDrivePrefix(std::string_view path)
 {
@@ -56,7 +59,10 @@ AnsiString NormalizePath(std::string_view path)
     return out;
 }
 
-std::string NativePath(std::string_view path) { return AnsiToUtf8(NormalizePath(path)); }
+std::string NativePath(std::string_view path)
+{
+    return AnsiToUtf8(NormalizePath(path));
+}
 
 AnsiString ExeName()
 {
@@ -246,12 +252,12 @@ int32_t FileAge(std::string_view fileName)
     struct stat info {};
     if (stat(NativePath(fileName).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
-    std::tm local {};
+    std::tm local{};
     time_t when = info.st_mtime;
     localtime_r(&when, &local);
     TDateTime stamp = 0;
-    if (!TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                           local.tm_min, local.tm_sec, 0, stamp))
+    if (!TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                           local.tm_sec, 0, stamp))
         return -1;
     return DateTimeToFileDate(stamp);
 }

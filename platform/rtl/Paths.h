@@ -32,7 +32,7 @@ void SetProgramFolder(std::string_view folder);
 AnsiString ExtractFilePath(std::string_view fileName);  // up to the last separator, kept
 AnsiString ExtractFileDir(std::string_view fileName);   // the same without the separator
 AnsiString ExtractFileName(std::string_view fileName);
-AnsiString ExtractFileExt(std::string_view fileName);   // with the dot; "" when none
+AnsiString ExtractFileExt(std::string_view fileName);  // with the dot; "" when none
 AnsiString ChangeFileExt(std::string_view fileName, std::string_view extension);
 AnsiString IncludeTrailingPathDelimiter(std::string_view path);
 AnsiString ExcludeTrailingPathDelimiter(std::string_view path);

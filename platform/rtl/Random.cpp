@@ -68,8 +68,7 @@ double RandomFloat() noexcept
 void Randomize()
 {
     Clock& clock = CurrentClock();
-    const uint64_t mixed =
-        Mix64(static_cast<uint64_t>(clock.UnixMillis()) ^ (clock.Ticks() * kStep64));
+    const uint64_t mixed = Mix64(static_cast<uint64_t>(clock.UnixMillis()) ^ (clock.Ticks() * kStep64));
     SetRandSeed(static_cast<uint32_t>(mixed ^ (mixed >> 32)));
 }
 

@@ -96,7 +96,7 @@ int OpenFileHandle(const AnsiString& fileName, std::uint16_t mode)
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
 }
 
-} // namespace
+}  // namespace
 
 // --- TStream -----------------------------------------------------------------
 
@@ -185,8 +185,7 @@ void TStream::WriteUInt8(std::uint8_t value)
 
 void TStream::WriteUInt16LE(std::uint16_t value)
 {
-    const unsigned char bytes[2] = {static_cast<unsigned char>(value),
-                                    static_cast<unsigned char>(value >> 8)};
+    const unsigned char bytes[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
     WriteBuffer(bytes, sizeof bytes);
 }
 
@@ -387,8 +386,7 @@ void THandleStream::SetSize(std::int64_t size)
 
 TFileStream::TFileStream(const AnsiString& fileName, std::uint16_t mode)
     : THandleStream(OpenFileHandle(fileName, mode)), fileName_(fileName)
-{
-}
+{}
 
 TFileStream::~TFileStream()
 {

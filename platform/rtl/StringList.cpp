@@ -17,10 +17,7 @@ namespace {
 // unless the scope is being left by another exception already.
 class UpdateScope {
 public:
-    explicit UpdateScope(TStrings& list) : list_(list), exceptions_(std::uncaught_exceptions())
-    {
-        list_.BeginUpdate();
-    }
+    explicit UpdateScope(TStrings& list) : list_(list), exceptions_(std::uncaught_exceptions()) { list_.BeginUpdate(); }
     ~UpdateScope() noexcept(false)
     {
         if (std::uncaught_exceptions() > exceptions_) {
@@ -51,7 +48,7 @@ bool IsBlank(char c)
     throw EListError("Operation not allowed on sorted list");
 }
 
-} // namespace
+}  // namespace
 
 // --- TStrings: storage defaults ------------------------------------------------
 
@@ -68,9 +65,7 @@ void TStrings::Put(int index, const AnsiString& s)
     InsertObject(index, s, object);
 }
 
-void TStrings::PutObject(int /*index*/, TObject* /*object*/)
-{
-}
+void TStrings::PutObject(int /*index*/, TObject* /*object*/) {}
 
 void TStrings::InsertObject(int index, const AnsiString& s, TObject* object)
 {
@@ -311,9 +306,8 @@ AnsiString TStrings::JoinDelimited(char delimiter, char quoteChar) const
         if (i > 0)
             text += delimiter;
         const std::string_view line = LineView(i, scratch);
-        const bool quote = std::any_of(line.begin(), line.end(), [&](char c) {
-            return IsBlank(c) || c == quoteChar || c == delimiter;
-        });
+        const bool quote = std::any_of(line.begin(), line.end(),
+                                       [&](char c) { return IsBlank(c) || c == quoteChar || c == delimiter; });
         if (!quote) {
             text += line;
             continue;
@@ -446,9 +440,7 @@ void TStrings::EndUpdate()
         SetUpdateState(false);
 }
 
-void TStrings::SetUpdateState(bool /*updating*/)
-{
-}
+void TStrings::SetUpdateState(bool /*updating*/) {}
 
 // --- TStringList -----------------------------------------------------------------
 
@@ -631,20 +623,18 @@ bool TStringList::Find(std::string_view s, int& index) const
         index = found < 0 ? Count() : found;
         return found >= 0;
     }
-    const auto at = std::lower_bound(items_.begin(), items_.end(), s,
-                                     [this](const Item& item, std::string_view value) {
-                                         return CompareStrings(item.text, value) < 0;
-                                     });
+    const auto at = std::lower_bound(items_.begin(), items_.end(), s, [this](const Item& item, std::string_view value) {
+        return CompareStrings(item.text, value) < 0;
+    });
     index = static_cast<int>(at - items_.begin());
     return at != items_.end() && CompareStrings(at->text, s) == 0;
 }
 
 int TStringList::UpperBound(std::string_view s) const
 {
-    const auto at = std::upper_bound(items_.begin(), items_.end(), s,
-                                     [this](std::string_view value, const Item& item) {
-                                         return CompareStrings(value, item.text) < 0;
-                                     });
+    const auto at = std::upper_bound(items_.begin(), items_.end(), s, [this](std::string_view value, const Item& item) {
+        return CompareStrings(value, item.text) < 0;
+    });
     return static_cast<int>(at - items_.begin());
 }
 
@@ -689,8 +679,7 @@ void TStringList::SortItems(const TStringListSortCompare& compare)
     // leaves the list untouched.
     std::vector<int> order(items_.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return compare(this, a, b) < 0; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(this, a, b) < 0; });
     Changing();
     std::vector<Item> sorted;
     sorted.reserve(items_.size());

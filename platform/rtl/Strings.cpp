@@ -46,9 +46,8 @@ WideString AnsiToWide(std::string_view ansi)
     std::lock_guard guard(c.lock);
     WideString out(ansi.size(), u'\0');
     UErrorCode status = U_ZERO_ERROR;
-    int32_t n = ucnv_toUChars(c.converter, reinterpret_cast<UChar*>(out.data()),
-                              static_cast<int32_t>(out.size()), ansi.data(),
-                              static_cast<int32_t>(ansi.size()), &status);
+    int32_t n = ucnv_toUChars(c.converter, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                              ansi.data(), static_cast<int32_t>(ansi.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw EConvertError("Cannot convert text to Unicode");
     out.resize(static_cast<size_t>(n));
@@ -64,9 +63,9 @@ AnsiString WideToAnsi(std::u16string_view wide)
     // A surrogate pair gives one '?', so the UTF-16 length is enough.
     AnsiString out(wide.size(), '\0');
     UErrorCode status = U_ZERO_ERROR;
-    int32_t n = ucnv_fromUChars(c.converter, out.data(), static_cast<int32_t>(out.size()),
-                                reinterpret_cast<const UChar*>(wide.data()),
-                                static_cast<int32_t>(wide.size()), &status);
+    int32_t n =
+        ucnv_fromUChars(c.converter, out.data(), static_cast<int32_t>(out.size()),
+                        reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw EConvertError("Cannot convert Unicode text");
     out.resize(static_cast<size_t>(n));
@@ -81,8 +80,7 @@ std::string WideToUtf8(std::u16string_view wide)
     int32_t n = 0;
     UErrorCode status = U_ZERO_ERROR;
     // Lone surrogates become U+FFFD instead of failing the conversion.
-    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &n,
-                       reinterpret_cast<const UChar*>(wide.data()),
+    u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &n, reinterpret_cast<const UChar*>(wide.data()),
                        static_cast<int32_t>(wide.size()), 0xFFFD, nullptr, &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw EConvertError("Cannot convert Unicode text to UTF-8");
@@ -98,9 +96,8 @@ WideString Utf8ToWide(std::string_view utf8)
     int32_t n = 0;
     UErrorCode status = U_ZERO_ERROR;
     // Malformed sequences become U+FFFD.
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                         &n, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr,
-                         &status);
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &n, utf8.data(),
+                         static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw EConvertError("Cannot convert UTF-8 text to Unicode");
     out.resize(static_cast<size_t>(n));
@@ -140,10 +137,16 @@ AnsiString SubString(std::string_view s, int index, int count)
 }
 
 namespace {
-bool IsTrimmed(char ch) { return static_cast<unsigned char>(ch) <= ' '; }
+bool IsTrimmed(char ch)
+{
+    return static_cast<unsigned char>(ch) <= ' ';
+}
 }  // namespace
 
-AnsiString Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+AnsiString Trim(std::string_view s)
+{
+    return TrimRight(TrimLeft(s));
+}
 
 AnsiString TrimLeft(std::string_view s)
 {
@@ -163,8 +166,14 @@ AnsiString TrimRight(std::string_view s)
 
 namespace {
 
-char AsciiUpper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
-char AsciiLower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch; }
+char AsciiUpper(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+}
+char AsciiLower(char ch)
+{
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
+}
 
 // Windows-1252 case pairs outside ASCII: the Latin-1 letters (except the
 // multiplication and division signs, and ß, which has no single capital) and
@@ -224,8 +233,14 @@ AnsiString LowerCase(std::string_view s)
     return out;
 }
 
-AnsiString AnsiUpperCase(std::string_view s) { return MapBytes(s, AnsiUpperByte); }
-AnsiString AnsiLowerCase(std::string_view s) { return MapBytes(s, AnsiLowerByte); }
+AnsiString AnsiUpperCase(std::string_view s)
+{
+    return MapBytes(s, AnsiUpperByte);
+}
+AnsiString AnsiLowerCase(std::string_view s)
+{
+    return MapBytes(s, AnsiLowerByte);
+}
 
 namespace {
 
@@ -237,8 +252,7 @@ WideString MapCase(std::u16string_view s, CaseMapper map)
     for (int attempt = 0; attempt < 2; ++attempt) {
         UErrorCode status = U_ZERO_ERROR;
         int32_t n = map(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                        reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()),
-                        "", &status);
+                        reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size()), "", &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             // Some letters map to several; the first call told us how many.
             out.assign(static_cast<size_t>(n), u'\0');
@@ -254,8 +268,14 @@ WideString MapCase(std::u16string_view s, CaseMapper map)
 
 }  // namespace
 
-WideString WideUpperCase(std::u16string_view s) { return MapCase(s, u_strToUpper); }
-WideString WideLowerCase(std::u16string_view s) { return MapCase(s, u_strToLower); }
+WideString WideUpperCase(std::u16string_view s)
+{
+    return MapCase(s, u_strToUpper);
+}
+WideString WideLowerCase(std::u16string_view s)
+{
+    return MapCase(s, u_strToLower);
+}
 
 int CompareStr(std::string_view a, std::string_view b)
 {
@@ -280,8 +300,7 @@ bool SameText(std::string_view a, std::string_view b)
     return a.size() == b.size() && CompareText(a, b) == 0;
 }
 
-AnsiString StringReplace(std::string_view s, std::string_view oldPattern,
-                         std::string_view newPattern, unsigned flags)
+AnsiString StringReplace(std::string_view s, std::string_view oldPattern, std::string_view newPattern, unsigned flags)
 {
     if (oldPattern.empty())
         return AnsiString(s);

@@ -54,5 +54,4 @@ bool SameText(std::string_view a, std::string_view b);
 // --- Replacing -----------------------------------------------------------------
 enum TReplaceFlag : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
 // `flags` combines TReplaceFlag values; ignoring case is ASCII-only.
-AnsiString StringReplace(std::string_view s, std::string_view oldPattern,
-                         std::string_view newPattern, unsigned flags);
+AnsiString StringReplace(std::string_view s, std::string_view oldPattern, std::string_view newPattern, unsigned flags);

@@ -27,7 +27,8 @@ constexpr uint32_t INFINITE = 0xFFFFFFFFu;
 class TEvent {
 public:
     explicit TEvent(bool initiallySignalled = true, bool manualReset = false)
-        : signalled_(initiallySignalled), manualReset_(manualReset) {}
+        : signalled_(initiallySignalled), manualReset_(manualReset)
+    {}
 
     TWaitResult WaitFor(uint32_t timeoutMs);
     void SetEvent();

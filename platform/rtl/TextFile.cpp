@@ -68,8 +68,7 @@ bool ParseMode(std::string_view mode, OpenMode& parsed)
         parsed.canRead = plus;
         parsed.canWrite = true;
         break;
-    default:
-        return false;
+    default: return false;
     }
     parsed.flags |= O_CLOEXEC;
     return true;
@@ -105,7 +104,7 @@ void AppendEncoded(std::string_view text, std::string& out)
     }
 }
 
-} // namespace
+}  // namespace
 
 // --- Translation ---------------------------------------------------------------
 
@@ -196,8 +195,7 @@ std::unique_ptr<TTextFile> TTextFile::Open(std::string_view path, std::string_vi
         errno = error;
         return nullptr;
     }
-    if (parsed.text && parsed.canRead && parsed.canWrite && S_ISREG(info.st_mode) &&
-        info.st_size > 0) {
+    if (parsed.text && parsed.canRead && parsed.canWrite && S_ISREG(info.st_mode) && info.st_size > 0) {
         char lastByte = 0;
         if (::pread(handle, &lastByte, 1, info.st_size - 1) == 1 && lastByte == kCtrlZ &&
             ::ftruncate(handle, info.st_size - 1) != 0) {
@@ -207,14 +205,12 @@ std::unique_ptr<TTextFile> TTextFile::Open(std::string_view path, std::string_vi
             return nullptr;
         }
     }
-    return std::unique_ptr<TTextFile>(
-        new TTextFile(handle, parsed.text, parsed.canRead, parsed.canWrite));
+    return std::unique_ptr<TTextFile>(new TTextFile(handle, parsed.text, parsed.canRead, parsed.canWrite));
 }
 
 TTextFile::TTextFile(int handle, bool text, bool canRead, bool canWrite)
     : handle_(handle), text_(text), canRead_(canRead), canWrite_(canWrite)
-{
-}
+{}
 
 TTextFile::~TTextFile()
 {

@@ -49,8 +49,7 @@ public:
     // the beginning. "t" or "b" may follow (text is the default), and "+"
     // only after "a". Answers nullptr when the file cannot be opened or the
     // mode is not one of these; errno then says why (EINVAL for the mode).
-    [[nodiscard]] static std::unique_ptr<TTextFile> Open(std::string_view path,
-                                                         std::string_view mode);
+    [[nodiscard]] static std::unique_ptr<TTextFile> Open(std::string_view path, std::string_view mode);
     // Closes the file, writing what is still buffered.
     ~TTextFile();
     TTextFile(const TTextFile&) = delete;

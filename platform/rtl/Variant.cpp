@@ -23,22 +23,37 @@ int ThreeWay(const T& a, const T& b)
 bool IsNumericType(uint16_t type)
 {
     switch (type) {
-    case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency:
-    case varDate: case varBoolean: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64: case varUInt64: case varFMTBcd:
-        return true;
-    default:
-        return false;
+    case varSmallint:
+    case varInteger:
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varDate:
+    case varBoolean:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+    case varUInt64:
+    case varFMTBcd: return true;
+    default: return false;
     }
 }
 
-bool IsStringType(uint16_t type) { return type == varString || type == varOleStr; }
+bool IsStringType(uint16_t type)
+{
+    return type == varString || type == varOleStr;
+}
 
 }  // namespace
 
 // --- Construction ----------------------------------------------------------------
 
-Variant Variant::Null() { return Variant(varNull, std::monostate{}); }
+Variant Variant::Null()
+{
+    return Variant(varNull, std::monostate{});
+}
 Variant::Variant(bool value) : type_(varBoolean), value_(int64_t{value ? 1 : 0}) {}
 Variant::Variant(int8_t value) : type_(varShortInt), value_(int64_t{value}) {}
 Variant::Variant(uint8_t value) : type_(varByte), value_(int64_t{value}) {}
@@ -60,9 +75,18 @@ Variant::Variant(std::string_view value) : type_(varString), value_(AnsiString(v
 Variant::Variant(const char16_t* value) : type_(varOleStr), value_(WideString(value ? value : u"")) {}
 Variant::Variant(WideString value) : type_(varOleStr), value_(std::move(value)) {}
 
-Variant Variant::FromDate(double dateTime) { return Variant(varDate, dateTime); }
-Variant Variant::FromObject(TObject* object) { return Variant(varByRef, object); }
-Variant Variant::FromBytes(std::vector<uint8_t> bytes) { return Variant(kByteArray, std::move(bytes)); }
+Variant Variant::FromDate(double dateTime)
+{
+    return Variant(varDate, dateTime);
+}
+Variant Variant::FromObject(TObject* object)
+{
+    return Variant(varByRef, object);
+}
+Variant Variant::FromBytes(std::vector<uint8_t> bytes)
+{
+    return Variant(kByteArray, std::move(bytes));
+}
 Variant Variant::FromArray(std::vector<Variant> elements)
 {
     return Variant(kVariantArray, std::move(elements));
@@ -72,8 +96,8 @@ Variant Variant::FromArray(std::vector<Variant> elements)
 
 void Variant::CannotConvert(uint16_t target) const
 {
-    throw EConvertError("Could not convert variant of type (" + VarTypeAsText(type_) +
-                        ") into type (" + VarTypeAsText(target) + ")");
+    throw EConvertError("Could not convert variant of type (" + VarTypeAsText(type_) + ") into type (" +
+                        VarTypeAsText(target) + ")");
 }
 
 bool Variant::IsInteger() const noexcept
@@ -84,33 +108,27 @@ bool Variant::IsInteger() const noexcept
 AnsiString Variant::AsString() const
 {
     switch (type_) {
-    case varEmpty:
-        return {};
-    case varString:
-        return std::get<AnsiString>(value_);
-    case varOleStr:
-        return WideToAnsi(std::get<WideString>(value_));
-    case varBoolean:
-        return std::get<int64_t>(value_) ? "True" : "False";
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64:
-        return IntToStr(std::get<int64_t>(value_));
-    case varUInt64:
-        return UIntToStr(std::get<uint64_t>(value_));
+    case varEmpty: return {};
+    case varString: return std::get<AnsiString>(value_);
+    case varOleStr: return WideToAnsi(std::get<WideString>(value_));
+    case varBoolean: return std::get<int64_t>(value_) ? "True" : "False";
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return IntToStr(std::get<int64_t>(value_));
+    case varUInt64: return UIntToStr(std::get<uint64_t>(value_));
     case varSingle:
         // A single carries about seven significant digits; more would show
         // the binary noise of widening it to double.
         return FloatToStrF(std::get<double>(value_), ffGeneral, 7, 0);
-    case varDouble:
-        return FloatToStr(std::get<double>(value_));
-    case varDate:
-        return DateTimeToStr(std::get<double>(value_));
-    case varCurrency:
-        return CurrToStr(std::get<Currency>(value_));
-    case varFMTBcd:
-        return BcdToStr(std::get<TBcd>(value_));
-    default:
-        CannotConvert(varString);
+    case varDouble: return FloatToStr(std::get<double>(value_));
+    case varDate: return DateTimeToStr(std::get<double>(value_));
+    case varCurrency: return CurrToStr(std::get<Currency>(value_));
+    case varFMTBcd: return BcdToStr(std::get<TBcd>(value_));
+    default: CannotConvert(varString);
     }
 }
 
@@ -128,21 +146,26 @@ WideString Variant::AsWideString() const
 int64_t Variant::AsInt64() const
 {
     switch (type_) {
-    case varEmpty:
-        return 0;
+    case varEmpty: return 0;
     case varBoolean:
         // A true variant Boolean is all bits set.
         return std::get<int64_t>(value_) ? -1 : 0;
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64:
-        return std::get<int64_t>(value_);
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return std::get<int64_t>(value_);
     case varUInt64: {
         uint64_t v = std::get<uint64_t>(value_);
         if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
             CannotConvert(varInt64);
         return static_cast<int64_t>(v);
     }
-    case varSingle: case varDouble: case varDate: {
+    case varSingle:
+    case varDouble:
+    case varDate: {
         double d = std::get<double>(value_);
         if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
             CannotConvert(varInt64);
@@ -166,19 +189,18 @@ int64_t Variant::AsInt64() const
             CannotConvert(varInt64);
         return Round(d);
     }
-    case varString: case varOleStr: {
+    case varString:
+    case varOleStr: {
         const AnsiString text = AsString();
         int64_t i = 0;
         if (TryStrToInt64(text, i))
             return i;
         double d = 0;
-        if (TryStrToFloat(text, d) && std::isfinite(d) && d < 9223372036854775808.0 &&
-            d >= -9223372036854775808.0)
+        if (TryStrToFloat(text, d) && std::isfinite(d) && d < 9223372036854775808.0 && d >= -9223372036854775808.0)
             return Round(d);
         CannotConvert(varInt64);
     }
-    default:
-        CannotConvert(varInt64);
+    default: CannotConvert(varInt64);
     }
 }
 
@@ -213,111 +235,127 @@ int32_t Variant::AsInteger() const
 double Variant::AsDouble() const
 {
     switch (type_) {
-    case varEmpty:
-        return 0;
-    case varSingle: case varDouble: case varDate:
-        return std::get<double>(value_);
-    case varCurrency:
-        return std::get<Currency>(value_).ToDouble();
-    case varFMTBcd:
-        return BcdToDouble(std::get<TBcd>(value_));
-    case varUInt64:
-        return static_cast<double>(std::get<uint64_t>(value_));
-    case varBoolean: case varSmallint: case varInteger: case varShortInt: case varByte:
-    case varWord: case varLongWord: case varInt64:
-        return static_cast<double>(AsInt64());
-    case varString: case varOleStr: {
+    case varEmpty: return 0;
+    case varSingle:
+    case varDouble:
+    case varDate: return std::get<double>(value_);
+    case varCurrency: return std::get<Currency>(value_).ToDouble();
+    case varFMTBcd: return BcdToDouble(std::get<TBcd>(value_));
+    case varUInt64: return static_cast<double>(std::get<uint64_t>(value_));
+    case varBoolean:
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return static_cast<double>(AsInt64());
+    case varString:
+    case varOleStr: {
         double d = 0;
         if (TryStrToFloat(AsString(), d))
             return d;
         CannotConvert(varDouble);
     }
-    default:
-        CannotConvert(varDouble);
+    default: CannotConvert(varDouble);
     }
 }
 
 Currency Variant::AsCurrency() const
 {
     switch (type_) {
-    case varCurrency:
-        return std::get<Currency>(value_);
+    case varCurrency: return std::get<Currency>(value_);
     case varFMTBcd: {
         Currency c;
         if (!TryBcdToCurr(std::get<TBcd>(value_), c))
             CannotConvert(varCurrency);
         return c;
     }
-    case varString: case varOleStr: {
+    case varString:
+    case varOleStr: {
         Currency c;
         if (TryStrToCurr(AsString(), c))
             return c;
         CannotConvert(varCurrency);
     }
-    case varBoolean: case varSmallint: case varInteger: case varShortInt: case varByte:
-    case varWord: case varLongWord: case varInt64: case varUInt64: case varEmpty: {
+    case varBoolean:
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+    case varUInt64:
+    case varEmpty: {
         int64_t v = AsInt64();
         if (v > std::numeric_limits<int64_t>::max() / Currency::Scale ||
             v < std::numeric_limits<int64_t>::min() / Currency::Scale)
             CannotConvert(varCurrency);
         return Currency::FromInt(v);
     }
-    case varSingle: case varDouble: case varDate: {
+    case varSingle:
+    case varDouble:
+    case varDate: {
         double d = std::get<double>(value_);
         if (!std::isfinite(d) || std::fabs(d) >= 922337203685477.5807)
             CannotConvert(varCurrency);
         return Currency::FromDouble(d);
     }
-    default:
-        CannotConvert(varCurrency);
+    default: CannotConvert(varCurrency);
     }
 }
 
 TBcd Variant::AsBcd() const
 {
     switch (type_) {
-    case varFMTBcd:
-        return std::get<TBcd>(value_);
-    case varCurrency:
-        return CurrToBcd(std::get<Currency>(value_));
-    case varString: case varOleStr: {
+    case varFMTBcd: return std::get<TBcd>(value_);
+    case varCurrency: return CurrToBcd(std::get<Currency>(value_));
+    case varString:
+    case varOleStr: {
         TBcd b;
         if (TryStrToBcd(AsString(), b))
             return b;
         CannotConvert(varFMTBcd);
     }
-    case varBoolean: case varSmallint: case varInteger: case varShortInt: case varByte:
-    case varWord: case varLongWord: case varInt64: case varEmpty:
-        return IntegerToBcd(AsInt64());
+    case varBoolean:
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+    case varEmpty: return IntegerToBcd(AsInt64());
     case varUInt64: {
         TBcd b;
         if (TryStrToBcd(UIntToStr(std::get<uint64_t>(value_)), b))
             return b;
         CannotConvert(varFMTBcd);
     }
-    case varSingle: case varDouble: case varDate: {
+    case varSingle:
+    case varDouble:
+    case varDate: {
         double d = std::get<double>(value_);
         if (!std::isfinite(d))
             CannotConvert(varFMTBcd);
         return DoubleToBcd(d);
     }
-    default:
-        CannotConvert(varFMTBcd);
+    default: CannotConvert(varFMTBcd);
     }
 }
 
 double Variant::AsDate() const
 {
     switch (type_) {
-    case varString: case varOleStr: {
+    case varString:
+    case varOleStr: {
         TDateTime d = 0;
         if (TryStrToDateTime(AsString(), d))
             return d;
         CannotConvert(varDate);
     }
-    default:
-        try {
-            return AsDouble();
+    default: try { return AsDouble();
         } catch (const EConvertError&) {
             CannotConvert(varDate);
         }
@@ -327,9 +365,9 @@ double Variant::AsDate() const
 bool Variant::AsBoolean() const
 {
     switch (type_) {
-    case varEmpty:
-        return false;
-    case varString: case varOleStr: {
+    case varEmpty: return false;
+    case varString:
+    case varOleStr: {
         const AnsiString text = Trim(AsString());
         if (SameText(text, "True"))
             return true;
@@ -340,19 +378,21 @@ bool Variant::AsBoolean() const
             return d != 0;
         CannotConvert(varBoolean);
     }
-    case varCurrency:
-        return std::get<Currency>(value_).Raw() != 0;
-    case varFMTBcd:
-        return BcdCompare(std::get<TBcd>(value_), TBcd{}) != 0;
-    case varSingle: case varDouble: case varDate:
-        return std::get<double>(value_) != 0;
-    case varUInt64:
-        return std::get<uint64_t>(value_) != 0;
-    case varBoolean: case varSmallint: case varInteger: case varShortInt: case varByte:
-    case varWord: case varLongWord: case varInt64:
-        return std::get<int64_t>(value_) != 0;
-    default:
-        CannotConvert(varBoolean);
+    case varCurrency: return std::get<Currency>(value_).Raw() != 0;
+    case varFMTBcd: return BcdCompare(std::get<TBcd>(value_), TBcd{}) != 0;
+    case varSingle:
+    case varDouble:
+    case varDate: return std::get<double>(value_) != 0;
+    case varUInt64: return std::get<uint64_t>(value_) != 0;
+    case varBoolean:
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: return std::get<int64_t>(value_) != 0;
+    default: CannotConvert(varBoolean);
     }
 }
 
@@ -499,16 +539,15 @@ int CompareNumbers(const Variant& a, const Variant& b)
 {
     const uint16_t ta = a.VarType(), tb = b.VarType();
     auto isIntegral = [](uint16_t t) {
-        return t == varSmallint || t == varInteger || t == varShortInt || t == varByte ||
-               t == varWord || t == varLongWord || t == varInt64 || t == varBoolean;
+        return t == varSmallint || t == varInteger || t == varShortInt || t == varByte || t == varWord ||
+               t == varLongWord || t == varInt64 || t == varBoolean;
     };
     if (isIntegral(ta) && isIntegral(tb))
         return ThreeWay(a.AsInt64(), b.AsInt64());
     if ((ta == varUInt64 || isIntegral(ta)) && (tb == varUInt64 || isIntegral(tb))) {
         // One of them is unsigned 64-bit: compare in 128 bits.
         auto value = [](const Variant& v) -> __int128 {
-            return v.VarType() == varUInt64 ? static_cast<__int128>(v.AsUInt64())
-                                            : static_cast<__int128>(v.AsInt64());
+            return v.VarType() == varUInt64 ? static_cast<__int128>(v.AsUInt64()) : static_cast<__int128>(v.AsInt64());
         };
         return ThreeWay(value(a), value(b));
     }
@@ -584,7 +623,10 @@ int VarCompare(const Variant& a, const Variant& b)
     throw EConvertError("Invalid variant operation");
 }
 
-bool operator==(const Variant& a, const Variant& b) { return VarEqual(a, b); }
+bool operator==(const Variant& a, const Variant& b)
+{
+    return VarEqual(a, b);
+}
 
 Variant VarArrayOf(std::initializer_list<Variant> elements)
 {

@@ -113,9 +113,8 @@ public:
     friend bool operator==(const Variant& a, const Variant& b);
 
 private:
-    using Storage = std::variant<std::monostate, int64_t, uint64_t, double, Currency, AnsiString,
-                                 WideString, TBcd, TObject*, std::vector<uint8_t>,
-                                 std::vector<Variant>>;
+    using Storage = std::variant<std::monostate, int64_t, uint64_t, double, Currency, AnsiString, WideString, TBcd,
+                                 TObject*, std::vector<uint8_t>, std::vector<Variant>>;
     Variant(uint16_t type, Storage value) : type_(type), value_(std::move(value)) {}
 
     [[noreturn]] void CannotConvert(uint16_t target) const;
@@ -125,12 +124,27 @@ private:
     Storage value_;
 };
 
-inline uint16_t VarType(const Variant& v) noexcept { return v.VarType(); }
-inline bool VarIsNull(const Variant& v) noexcept { return v.IsNull(); }
-inline bool VarIsEmpty(const Variant& v) noexcept { return v.IsEmpty(); }
-inline bool VarIsArray(const Variant& v) noexcept { return v.IsArray(); }
+inline uint16_t VarType(const Variant& v) noexcept
+{
+    return v.VarType();
+}
+inline bool VarIsNull(const Variant& v) noexcept
+{
+    return v.IsNull();
+}
+inline bool VarIsEmpty(const Variant& v) noexcept
+{
+    return v.IsEmpty();
+}
+inline bool VarIsArray(const Variant& v) noexcept
+{
+    return v.IsArray();
+}
 // Empty or null.
-inline bool VarIsClear(const Variant& v) noexcept { return v.IsEmpty() || v.IsNull(); }
+inline bool VarIsClear(const Variant& v) noexcept
+{
+    return v.IsEmpty() || v.IsNull();
+}
 
 // Text of a variant, with null and empty giving "".
 AnsiString VarToStr(const Variant& v);

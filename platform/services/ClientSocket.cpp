@@ -29,9 +29,7 @@ int TCustomWinSocket::ReceiveBuf(void*, int)
     return -1;
 }
 
-TClientSocket::TClientSocket(TComponent* owner) : TComponent(owner), socket_(std::make_unique<TCustomWinSocket>())
-{
-}
+TClientSocket::TClientSocket(TComponent* owner) : TComponent(owner), socket_(std::make_unique<TCustomWinSocket>()) {}
 
 TClientSocket::~TClientSocket() = default;
 

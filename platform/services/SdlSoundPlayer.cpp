@@ -11,8 +11,7 @@
 
 namespace {
 
-class TSdlSoundPlayer final : public TSoundPlayer
-{
+class TSdlSoundPlayer final : public TSoundPlayer {
 public:
     ~TSdlSoundPlayer() override
     {
@@ -26,21 +25,18 @@ public:
         SDL_AudioSpec spec{};
         Uint8* buffer = nullptr;
         Uint32 length = 0;
-        if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr)
-        {
+        if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length) == nullptr) {
             error = SDL_GetError();
             return false;
         }
         Close();
-        if (!StartAudio())
-        {
+        if (!StartAudio()) {
             // No device: silence, but the file was good.
             SDL_FreeWAV(buffer);
             return true;
         }
         device_ = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
-        if (device_ == 0)
-        {
+        if (device_ == 0) {
             SDL_FreeWAV(buffer);
             return true;
         }
@@ -49,8 +45,7 @@ public:
         loop_ = loop;
         SDL_QueueAudio(device_, samples_.data(), static_cast<Uint32>(samples_.size()));
         SDL_PauseAudioDevice(device_, 0);
-        if (wait)
-        {
+        if (wait) {
             // At most the sound's length and a second more: a device that
             // stops taking samples must not hold the caller for ever.
             const Uint32 bytesPerSecond =
@@ -77,8 +72,7 @@ public:
 private:
     bool StartAudio()
     {
-        if (!audioTried_)
-        {
+        if (!audioTried_) {
             audioTried_ = true;
             audioStarted_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         }
@@ -87,8 +81,7 @@ private:
 
     void Close()
     {
-        if (device_ != 0)
-        {
+        if (device_ != 0) {
             SDL_ClearQueuedAudio(device_);
             SDL_CloseAudioDevice(device_);
             device_ = 0;

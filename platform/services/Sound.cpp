@@ -17,15 +17,13 @@ std::unique_ptr<TSoundPlayer>& Player()
 bool ReadableWave(const std::string& path, std::string& error)
 {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
+    if (!file) {
         error = "The file cannot be opened: " + path;
         return false;
     }
     std::uint8_t header[12] = {};
     file.read(reinterpret_cast<char*>(header), sizeof(header));
-    if (!IsWaveHeader(header, static_cast<std::size_t>(file.gcount())))
-    {
+    if (!IsWaveHeader(header, static_cast<std::size_t>(file.gcount()))) {
         error = "The file is no wave file: " + path;
         return false;
     }
@@ -41,8 +39,7 @@ bool IsWaveHeader(const std::uint8_t* data, std::size_t size)
 
 bool TRecordingSoundPlayer::Play(const std::string& path, bool loop, bool wait, std::string& error)
 {
-    if (!ReadableWave(path, error))
-    {
+    if (!ReadableWave(path, error)) {
         calls_.push_back("fail " + path);
         return false;
     }
@@ -72,8 +69,7 @@ TSoundPlayer& CurrentSoundPlayer()
 bool PlaySoundA(const char* sound, void*, unsigned flags)
 {
     TSoundPlayer& player = CurrentSoundPlayer();
-    if (sound == nullptr || (flags & SND_PURGE) != 0)
-    {
+    if (sound == nullptr || (flags & SND_PURGE) != 0) {
         player.Stop();
         return true;
     }

@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-class TSoundPlayer
-{
+class TSoundPlayer {
 public:
     virtual ~TSoundPlayer() = default;
     // Stops what plays and starts the wave file (a native path), looping
@@ -29,8 +28,7 @@ public:
 
 // Records "play <path>" (with " loop" / " wait") and "stop"; a file that
 // does not exist or is no RIFF/WAVE file fails as the real player would.
-class TRecordingSoundPlayer final : public TSoundPlayer
-{
+class TRecordingSoundPlayer final : public TSoundPlayer {
 public:
     bool Play(const std::string& path, bool loop, bool wait, std::string& error) override;
     void Stop() override;

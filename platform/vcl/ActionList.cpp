@@ -61,15 +61,42 @@ TCustomAction* AsCustom(TBasicAction* action)
 
 }  // namespace
 
-bool TActionLink::IsCaptionLinked() { return AsCustom(Action()) != nullptr; }
-bool TActionLink::IsCheckedLinked() { return AsCustom(Action()) != nullptr; }
-bool TActionLink::IsEnabledLinked() { return AsCustom(Action()) != nullptr; }
-bool TActionLink::IsGroupIndexLinked() { return AsCustom(Action()) != nullptr; }
-bool TActionLink::IsHintLinked() { return AsCustom(Action()) != nullptr; }
-bool TActionLink::IsImageIndexLinked() { return AsCustom(Action()) != nullptr; }
-bool TActionLink::IsShortCutLinked() { return AsCustom(Action()) != nullptr; }
-bool TActionLink::IsVisibleLinked() { return AsCustom(Action()) != nullptr; }
-bool TActionLink::IsOnExecuteLinked() { return Action() != nullptr; }
+bool TActionLink::IsCaptionLinked()
+{
+    return AsCustom(Action()) != nullptr;
+}
+bool TActionLink::IsCheckedLinked()
+{
+    return AsCustom(Action()) != nullptr;
+}
+bool TActionLink::IsEnabledLinked()
+{
+    return AsCustom(Action()) != nullptr;
+}
+bool TActionLink::IsGroupIndexLinked()
+{
+    return AsCustom(Action()) != nullptr;
+}
+bool TActionLink::IsHintLinked()
+{
+    return AsCustom(Action()) != nullptr;
+}
+bool TActionLink::IsImageIndexLinked()
+{
+    return AsCustom(Action()) != nullptr;
+}
+bool TActionLink::IsShortCutLinked()
+{
+    return AsCustom(Action()) != nullptr;
+}
+bool TActionLink::IsVisibleLinked()
+{
+    return AsCustom(Action()) != nullptr;
+}
+bool TActionLink::IsOnExecuteLinked()
+{
+    return Action() != nullptr;
+}
 
 // ===== TBasicAction ========================================================
 
@@ -117,7 +144,6 @@ void TBasicAction::SetOnExecute(const TNotifyEvent& handler)
     onExecute_ = handler;
     Change();
 }
-
 
 void TBasicAction::RegisterChanges(TBasicActionLink* link)
 {

@@ -64,21 +64,15 @@ TMessageBoxHandler MessageBoxHandler()
 
 void ReportEscapedException(TObject* sender)
 {
-    if (Application != nullptr)
-    {
+    if (Application != nullptr) {
         Application->HandleException(sender);
         return;
     }
-    try
-    {
+    try {
         throw;
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-    }
-    catch (...)
-    {
+    } catch (...) {
         std::fprintf(stderr, "Unknown exception\n");
     }
 }
@@ -109,14 +103,11 @@ TApplication::~TApplication()
     DestroyComponents();
 }
 
-void TApplication::Initialize()
-{
-}
+void TApplication::Initialize() {}
 
 void TApplication::FormCreated(TCustomForm* form)
 {
-    if (mainForm_ == nullptr)
-    {
+    if (mainForm_ == nullptr) {
         mainForm_ = form;
         form->HandleNeeded();
     }
@@ -124,8 +115,7 @@ void TApplication::FormCreated(TCustomForm* form)
 
 void TApplication::Notification(TComponent* component, TOperation operation)
 {
-    if (operation == opRemove)
-    {
+    if (operation == opRemove) {
         if (component == mainForm_)
             mainForm_ = nullptr;
         if (component == hintControl_)
@@ -137,24 +127,17 @@ void TApplication::Notification(TComponent* component, TOperation operation)
 void TApplication::Run()
 {
     running_ = true;
-    try
-    {
+    try {
         if (mainForm_ != nullptr && showMainForm_)
             mainForm_->Show();
-        while (!terminated_)
-        {
-            try
-            {
+        while (!terminated_) {
+            try {
                 HandleMessage();
-            }
-            catch (...)
-            {
+            } catch (...) {
                 HandleException(this);
             }
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         running_ = false;
         throw;
     }
@@ -176,8 +159,7 @@ bool TApplication::FilterMessage(MSG& msg)
         OnMessage(msg, handled);
     // A copy: a handler may create or free event components.
     const std::vector<TApplicationEvents*> events = events_;
-    for (TApplicationEvents* e : events)
-    {
+    for (TApplicationEvents* e : events) {
         if (handled)
             break;
         if (std::find(events_.begin(), events_.end(), e) == events_.end())
@@ -192,13 +174,11 @@ bool TApplication::ProcessMessage(MSG& msg)
 {
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         return false;
-    if (msg.message == WM_QUIT)
-    {
+    if (msg.message == WM_QUIT) {
         terminated_ = true;
         return true;
     }
-    if (!FilterMessage(msg))
-    {
+    if (!FilterMessage(msg)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -208,8 +188,7 @@ bool TApplication::ProcessMessage(MSG& msg)
 void TApplication::ProcessMessages()
 {
     MSG msg;
-    while (ProcessMessage(msg))
-    {
+    while (ProcessMessage(msg)) {
     }
 }
 
@@ -224,8 +203,7 @@ void TApplication::Idle(const MSG&)
 {
     // The hint follows the control under the mouse.
     TControl* control = MouseControl();
-    if (control != hintControl_)
-    {
+    if (control != hintControl_) {
         if (hintControl_ != nullptr)
             hintControl_->RemoveFreeNotification(this);
         hintControl_ = control;
@@ -237,21 +215,18 @@ void TApplication::Idle(const MSG&)
     if (OnIdle.Assigned())
         OnIdle(this, done);
     const std::vector<TApplicationEvents*> events = events_;
-    for (TApplicationEvents* e : events)
-    {
+    for (TApplicationEvents* e : events) {
         if (std::find(events_.begin(), events_.end(), e) != events_.end() && e->OnIdle.Assigned())
             e->OnIdle(this, done);
     }
     // Activation of the application as a whole.
     const bool active = Active();
-    if (active != wasActive_)
-    {
+    if (active != wasActive_) {
         wasActive_ = active;
         TNotifyEvent TApplication::*own = active ? &TApplication::OnActivate : &TApplication::OnDeactivate;
         if ((this->*own).Assigned())
             (this->*own)(this);
-        for (TApplicationEvents* e : events_)
-        {
+        for (TApplicationEvents* e : events_) {
             const TNotifyEvent& ev = active ? e->OnActivate : e->OnDeactivate;
             if (ev.Assigned())
                 ev(this);
@@ -267,36 +242,25 @@ void TApplication::HandleException(TObject* sender)
     std::exception_ptr current = std::current_exception();
     if (!current)
         return;
-    try
-    {
+    try {
         std::rethrow_exception(current);
-    }
-    catch (EAbort&)
-    {
+    } catch (EAbort&) {
         return;
-    }
-    catch (Exception& e)
-    {
-        if (OnException.Assigned())
-        {
+    } catch (Exception& e) {
+        if (OnException.Assigned()) {
             OnException(sender, &e);
             return;
         }
-        for (TApplicationEvents* events : events_)
-        {
-            if (events->OnException.Assigned())
-            {
+        for (TApplicationEvents* events : events_) {
+            if (events->OnException.Assigned()) {
                 events->OnException(sender, &e);
                 return;
             }
         }
         ShowException(e);
-    }
-    catch (std::exception& e)
-    {
+    } catch (std::exception& e) {
         Exception wrapped(e.what());
-        if (OnException.Assigned())
-        {
+        if (OnException.Assigned()) {
             OnException(sender, &wrapped);
             return;
         }
@@ -366,8 +330,7 @@ void TApplication::SetHint(const AnsiString& value)
 void TApplication::ActivateHint(POINT cursorPos)
 {
     TControl* control = FindDragTarget(cursorPos, false);
-    if (control == nullptr || !showHint_ || !control->ShowHint() || control->Hint().empty())
-    {
+    if (control == nullptr || !showHint_ || !control->ShowHint() || control->Hint().empty()) {
         CancelHint();
         return;
     }

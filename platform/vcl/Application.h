@@ -58,12 +58,9 @@ class TApplication : public TComponent {
         void* memory = ::operator new(sizeof(T));
         *reference = static_cast<T*>(memory);
         T* form = nullptr;
-        try
-        {
+        try {
             form = ::new (memory) T(this);
-        }
-        catch (...)
-        {
+        } catch (...) {
             *reference = nullptr;
             ::operator delete(memory);
             throw;
@@ -190,12 +187,9 @@ void ReportEscapedException(TObject* sender);
 template <class F>
 void RunHandlingExceptions(TObject* sender, F&& action)
 {
-    try
-    {
+    try {
         action();
-    }
-    catch (...)
-    {
+    } catch (...) {
         ReportEscapedException(sender);
     }
 }

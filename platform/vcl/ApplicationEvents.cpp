@@ -3,8 +3,7 @@
 
 TApplicationEvents::TApplicationEvents(TComponent* owner) : TComponent(owner)
 {
-    if (Application != nullptr)
-    {
+    if (Application != nullptr) {
         Application->RegisterEvents(this);
         registered_ = true;
     }

@@ -21,8 +21,8 @@
 
 const TTypeInfo& EnumTypeInfo(TPixelFormat)
 {
-    static const TTypeInfo info = MakeEnumTypeInfo(
-        "TPixelFormat", {"pfDevice", "pf1bit", "pf4bit", "pf8bit", "pf15bit", "pf16bit", "pf24bit", "pf32bit", "pfCustom"});
+    static const TTypeInfo info = MakeEnumTypeInfo("TPixelFormat", {"pfDevice", "pf1bit", "pf4bit", "pf8bit", "pf15bit",
+                                                                    "pf16bit", "pf24bit", "pf32bit", "pfCustom"});
     return info;
 }
 
@@ -47,27 +47,25 @@ constexpr std::int64_t kMaxBmpBytes = (std::int64_t{1} << 31) + 65536;
 
 int DepthOf(TPixelFormat format, bool monochrome)
 {
-    switch (format)
-    {
-        case pfDevice: return monochrome ? 1 : 32;
-        case pf1bit: return 1;
-        case pf4bit: return 4;
-        case pf8bit: return 8;
-        case pf24bit: return 24;
-        case pf32bit: return 32;
-        default: throw EInvalidGraphic("Invalid pixel format");
+    switch (format) {
+    case pfDevice: return monochrome ? 1 : 32;
+    case pf1bit: return 1;
+    case pf4bit: return 4;
+    case pf8bit: return 8;
+    case pf24bit: return 24;
+    case pf32bit: return 32;
+    default: throw EInvalidGraphic("Invalid pixel format");
     }
 }
 
 TPixelFormat FormatOfDepth(int bpp)
 {
-    switch (bpp)
-    {
-        case 1: return pf1bit;
-        case 4: return pf4bit;
-        case 8: return pf8bit;
-        case 24: return pf24bit;
-        default: return pf32bit;
+    switch (bpp) {
+    case 1: return pf1bit;
+    case 4: return pf4bit;
+    case 8: return pf8bit;
+    case 24: return pf24bit;
+    default: return pf32bit;
     }
 }
 
@@ -175,12 +173,9 @@ HBITMAP NewImage(int width, int height, TPixelFormat format, bool monochrome, HP
         return nullptr;
     const int bpp = DepthOf(format, monochrome);
     HBITMAP bitmap = nullptr;
-    if (format == pfDevice)
-    {
+    if (format == pfDevice) {
         bitmap = CreateBitmap(width, height, 1, static_cast<UINT>(bpp), nullptr);
-    }
-    else
-    {
+    } else {
         TDibInfo info(width, height, bpp);
         if (bpp <= 8)
             info.SetColors(DefaultColors(bpp, palette));
@@ -218,8 +213,7 @@ HBITMAP CloneImage(HBITMAP source)
     const int width = ds.dsBm.bmWidth;
     const int height = ds.dsBm.bmHeight;
     const int bpp = ds.dsBm.bmBitsPixel;
-    if (n != static_cast<int>(sizeof ds))
-    {
+    if (n != static_cast<int>(sizeof ds)) {
         HBITMAP copy = CreateBitmap(width, height, 1, static_cast<UINT>(bpp), nullptr);
         if (copy != nullptr)
             CopyImage(source, copy);
@@ -227,8 +221,7 @@ HBITMAP CloneImage(HBITMAP source)
     }
     const bool topDown = ds.dsBmih.biHeight < 0;
     TDibInfo info(width, topDown ? -height : height, bpp);
-    if (bpp <= 8)
-    {
+    if (bpp <= 8) {
         // Asking for the same depth gives the bitmap's own colour table.
         GetDIBits(nullptr, source, 0, 0, nullptr, info.Get(), DIB_RGB_COLORS);
         info.Header().biClrUsed = 0;
@@ -309,8 +302,7 @@ TBitmap::~TBitmap()
 
 TCanvas* TBitmap::Canvas()
 {
-    if (canvas_ == nullptr)
-    {
+    if (canvas_ == nullptr) {
         canvas_ = std::make_unique<TBitmapCanvas>(this);
         canvas_->OnChange = MakeEvent<&TBitmap::Changed>(this);
     }
@@ -345,8 +337,7 @@ void TBitmap::Replace(HBITMAP bitmap, int width, int height, TPixelFormat format
 HBITMAP TBitmap::Remake(int width, int height, TPixelFormat format, bool monochrome)
 {
     HBITMAP bitmap = NewImage(width, height, format, monochrome, palette_);
-    if (bitmap != nullptr && handle_ != nullptr)
-    {
+    if (bitmap != nullptr && handle_ != nullptr) {
         FreeContext();
         CopyImage(handle_, bitmap);
     }
@@ -408,12 +399,9 @@ void TBitmap::SetHandle(HBITMAP bitmap)
     if (bitmap == handle_)
         return;
     FreePalette();
-    if (bitmap == nullptr)
-    {
+    if (bitmap == nullptr) {
         Replace(nullptr, 0, 0, pfDevice, false);
-    }
-    else
-    {
+    } else {
         const TImageFacts facts = FactsOf(bitmap);
         if (facts.width <= 0)
             throw EInvalidGraphic(kInvalidBitmap);
@@ -463,8 +451,7 @@ void TBitmap::SetPalette(HPALETTE palette)
         return;
     FreePalette();
     palette_ = palette;
-    if (palette != nullptr && handle_ != nullptr && pixelFormat_ != pfDevice && DepthOf(pixelFormat_, false) <= 8)
-    {
+    if (palette != nullptr && handle_ != nullptr && pixelFormat_ != pfDevice && DepthOf(pixelFormat_, false) <= 8) {
         const std::vector<RGBQUAD> colors = DefaultColors(8, palette);
         FreeContext();
         TMemoryDC dc(handle_);
@@ -531,10 +518,9 @@ void TBitmap::Mask(TColor transparentColor)
     const std::size_t stride = static_cast<std::size_t>((width_ + 15) / 16 * 2);
     std::vector<std::uint8_t> bits(stride * static_cast<std::size_t>(height_));
     for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-        {
-            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                                           static_cast<std::size_t>(x)];
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t p =
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
             const COLORREF color = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
             if (color == key)
                 bits[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x / 8)] |=
@@ -564,8 +550,7 @@ void TBitmap::LoadBmp(std::span<const std::uint8_t> bytes)
 void TBitmap::LoadFromStream(TStream& stream)
 {
     const std::int64_t remaining = stream.Size() - stream.Position();
-    if (remaining <= 0)
-    {
+    if (remaining <= 0) {
         FreePalette();
         Replace(nullptr, 0, 0, pfDevice, false);
         Changed(this);
@@ -601,8 +586,7 @@ void TBitmap::SaveToStream(TStream& stream)
 void TBitmap::ReadData(TStream& stream)
 {
     const std::uint32_t size = stream.ReadUInt32LE();
-    if (size == 0)
-    {
+    if (size == 0) {
         FreePalette();
         Replace(nullptr, 0, 0, pfDevice, false);
         Changed(this);
@@ -617,8 +601,7 @@ void TBitmap::ReadData(TStream& stream)
 
 void TBitmap::WriteData(TStream& stream)
 {
-    if (Empty())
-    {
+    if (Empty()) {
         stream.WriteUInt32LE(0);
         return;
     }
@@ -631,8 +614,7 @@ void TBitmap::LoadFromResourceName(HINSTANCE instance, const AnsiString& name)
 {
     TResourceStream resource(instance, TResId(name), TResId(RT_BITMAP));
     const std::span<const std::uint8_t> data(resource.Memory(), static_cast<std::size_t>(resource.Size()));
-    if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M')
-    {
+    if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
         LoadBmp(data);
         return;
     }
@@ -706,18 +688,15 @@ void TBitmap::Assign(TPersistent* source)
 {
     if (source == this)
         return;
-    if (source == nullptr)
-    {
+    if (source == nullptr) {
         FreePalette();
         Replace(nullptr, 0, 0, pfDevice, false);
         Changed(this);
         return;
     }
-    if (auto* bitmap = dynamic_cast<TBitmap*>(source))
-    {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(source)) {
         HBITMAP copy = nullptr;
-        if (bitmap->handle_ != nullptr)
-        {
+        if (bitmap->handle_ != nullptr) {
             bitmap->FreeContext();
             copy = CloneImage(bitmap->handle_);
             if (copy == nullptr)
@@ -734,8 +713,7 @@ void TBitmap::Assign(TPersistent* source)
         Changed(this);
         return;
     }
-    if (auto* graphic = dynamic_cast<TGraphic*>(source))
-    {
+    if (auto* graphic = dynamic_cast<TGraphic*>(source)) {
         // Another kind of picture is drawn into a bitmap of its size.
         FreePalette();
         Replace(NewImage(graphic->Width(), graphic->Height(), pixelFormat_, monochrome_, nullptr),

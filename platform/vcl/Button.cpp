@@ -34,19 +34,19 @@ void TButton::Publish(TPublisher<TButton>& p)
 
 const TMessageMap& TButton::MessageMap()
 {
-    static const TMessageMap map(&TButtonControl::MessageMap(), {
-        OnMessage<&TButton::CMDialogKey>(CM_DIALOGKEY),
-        OnMessage<&TButton::CMDialogChar>(CM_DIALOGCHAR),
-        OnMessage<&TButton::CMFocusChanged>(CM_FOCUSCHANGED),
-        OnMessage<&TButton::WMGetDlgCode>(WM_GETDLGCODE),
-    });
+    static const TMessageMap map(&TButtonControl::MessageMap(),
+                                 {
+                                     OnMessage<&TButton::CMDialogKey>(CM_DIALOGKEY),
+                                     OnMessage<&TButton::CMDialogChar>(CM_DIALOGCHAR),
+                                     OnMessage<&TButton::CMFocusChanged>(CM_FOCUSCHANGED),
+                                     OnMessage<&TButton::WMGetDlgCode>(WM_GETDLGCODE),
+                                 });
     return map;
 }
 
 void TButton::Click()
 {
-    if (modalResult_ != mrNone)
-    {
+    if (modalResult_ != mrNone) {
         if (TCustomForm* form = GetParentForm())
             form->SetModalResult(modalResult_);
     }
@@ -69,8 +69,7 @@ void TButton::CMFocusChanged(TMessage& message)
 {
     auto* focused = reinterpret_cast<TWinControl*>(message.LParam);
     const bool active = focused == this || (default_ && dynamic_cast<TButton*>(focused) == nullptr);
-    if (active != active_)
-    {
+    if (active != active_) {
         active_ = active;
         Invalidate();
     }
@@ -82,8 +81,7 @@ void TButton::CMDialogKey(TMessage& message)
     const WORD key = static_cast<WORD>(message.WParam);
     const bool enter = key == VK_RETURN && (active_ || (default_ && Focused()));
     const bool escape = key == VK_ESCAPE && cancel_;
-    if ((enter || escape) && KeyDataToShiftState(message.LParam).Empty() && CanFocus())
-    {
+    if ((enter || escape) && KeyDataToShiftState(message.LParam).Empty() && CanFocus()) {
         Click();
         message.Result = 1;
         return;
@@ -93,8 +91,7 @@ void TButton::CMDialogKey(TMessage& message)
 
 void TButton::CMDialogChar(TMessage& message)
 {
-    if (IsAccel(static_cast<char>(message.WParam), Caption()) && CanFocus())
-    {
+    if (IsAccel(static_cast<char>(message.WParam), Caption()) && CanFocus()) {
         Click();
         message.Result = 1;
         return;
@@ -113,8 +110,7 @@ void TButton::Paint()
     RECT r = ClientRect();
     HDC dc = canvas->Handle();
     // The default (active) button has a dark outer ring.
-    if (active_ || Focused())
-    {
+    if (active_ || Focused()) {
         canvas->Brush()->SetColor(clWindowFrame);
         canvas->FrameRect(r);
         r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
@@ -126,8 +122,7 @@ void TButton::Paint()
         state |= DFCS_INACTIVE;
     DrawFrameControl(dc, &r, DFC_BUTTON, state);
     const AnsiString& caption = Caption();
-    if (!caption.empty())
-    {
+    if (!caption.empty()) {
         RECT text = r;
         if (Pressed())
             OffsetRect(&text, 1, 1);
@@ -138,8 +133,7 @@ void TButton::Paint()
         UINT format = DT_CENTER | DT_VCENTER | (WordWrap() ? DT_WORDBREAK : DT_SINGLELINE);
         DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &text, format);
     }
-    if (Focused())
-    {
+    if (Focused()) {
         const RECT f = FocusRect();
         canvas->DrawFocusRect(f);
     }

@@ -13,19 +13,20 @@ TButtonControl::TButtonControl(TComponent* owner) : TCustomControl(owner)
 
 const TMessageMap& TButtonControl::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TButtonControl::WMLButtonDown>(WM_LBUTTONDOWN),
-        OnMessage<&TButtonControl::WMLButtonDown>(WM_LBUTTONDBLCLK),
-        OnMessage<&TButtonControl::WMLButtonUp>(WM_LBUTTONUP),
-        OnMessage<&TButtonControl::WMMouseMove>(WM_MOUSEMOVE),
-        OnMessage<&TButtonControl::WMKeyDown>(WM_KEYDOWN),
-        OnMessage<&TButtonControl::WMKeyUp>(WM_KEYUP),
-        OnMessage<&TButtonControl::WMSetFocus>(WM_SETFOCUS),
-        OnMessage<&TButtonControl::WMKillFocus>(WM_KILLFOCUS),
-        OnMessage<&TButtonControl::WMCancelMode>(WM_CANCELMODE),
-        OnMessage<&TButtonControl::CMTextChanged>(CM_TEXTCHANGED),
-        OnMessage<&TButtonControl::CMEnabledChanged>(CM_ENABLEDCHANGED),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TButtonControl::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TButtonControl::WMLButtonDown>(WM_LBUTTONDBLCLK),
+                                     OnMessage<&TButtonControl::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TButtonControl::WMMouseMove>(WM_MOUSEMOVE),
+                                     OnMessage<&TButtonControl::WMKeyDown>(WM_KEYDOWN),
+                                     OnMessage<&TButtonControl::WMKeyUp>(WM_KEYUP),
+                                     OnMessage<&TButtonControl::WMSetFocus>(WM_SETFOCUS),
+                                     OnMessage<&TButtonControl::WMKillFocus>(WM_KILLFOCUS),
+                                     OnMessage<&TButtonControl::WMCancelMode>(WM_CANCELMODE),
+                                     OnMessage<&TButtonControl::CMTextChanged>(CM_TEXTCHANGED),
+                                     OnMessage<&TButtonControl::CMEnabledChanged>(CM_ENABLEDCHANGED),
+                                 });
     return map;
 }
 
@@ -87,8 +88,7 @@ void TButtonControl::WMLButtonUp(TMessage& message)
 
 void TButtonControl::WMKeyDown(TMessage& message)
 {
-    if (message.WParam == VK_SPACE && !spaceDown_ && Enabled())
-    {
+    if (message.WParam == VK_SPACE && !spaceDown_ && Enabled()) {
         if (DoKeyDown(message))
             return;
         spaceDown_ = true;
@@ -100,8 +100,7 @@ void TButtonControl::WMKeyDown(TMessage& message)
 
 void TButtonControl::WMKeyUp(TMessage& message)
 {
-    if (message.WParam == VK_SPACE && spaceDown_)
-    {
+    if (message.WParam == VK_SPACE && spaceDown_) {
         spaceDown_ = false;
         const bool activate = pressed_;
         SetPressed(false);

@@ -17,7 +17,8 @@ namespace {
 
 // ===== Construction ========================================================
 
-TCanvas::TCanvas() : font_(std::make_unique<TFont>()), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>())
+TCanvas::TCanvas()
+    : font_(std::make_unique<TFont>()), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>())
 {
     font_->OnChange = MakeEvent<&TCanvas::FontChanged>(this);
     font_->OwnerCriticalSection = &lock_;
@@ -45,15 +46,13 @@ void TCanvas::SetHandle(HDC dc)
 {
     if (dc == handle_)
         return;
-    if (handle_ != nullptr)
-    {
+    if (handle_ != nullptr) {
         DeselectHandles();
         GetCurrentPositionEx(handle_, &penPos_);
         handle_ = nullptr;
         state_.Exclude(csHandleValid);
     }
-    if (dc != nullptr)
-    {
+    if (dc != nullptr) {
         handle_ = dc;
         state_.Include(csHandleValid);
         MoveToEx(handle_, penPos_.x, penPos_.y, nullptr);
@@ -70,24 +69,20 @@ void TCanvas::RequiredState(TCanvasState required)
     const TCanvasState needed = required - state_;
     if (needed.Empty())
         return;
-    if (needed.Contains(csHandleValid))
-    {
+    if (needed.Contains(csHandleValid)) {
         CreateHandle();
         if (handle_ == nullptr)
             throw EInvalidOperation("Canvas does not allow drawing");
     }
-    if (needed.Contains(csFontValid))
-    {
+    if (needed.Contains(csFontValid)) {
         SelectObject(handle_, font_->Handle());
         SetTextColor(handle_, ColorToRGB(font_->Color()));
     }
-    if (needed.Contains(csPenValid))
-    {
+    if (needed.Contains(csPenValid)) {
         SelectObject(handle_, pen_->Handle());
         SetROP2(handle_, PenModeToRop2(pen_->Mode()));
     }
-    if (needed.Contains(csBrushValid))
-    {
+    if (needed.Contains(csBrushValid)) {
         SelectObject(handle_, brush_->Handle());
         // A solid (or pattern) brush fills behind text and hatches; any other
         // brush leaves the background alone.
@@ -112,8 +107,7 @@ void TCanvas::DeselectHandles()
 // the next drawing call selects the new one.
 void TCanvas::FontChanged(TObject*)
 {
-    if (state_.Contains(csFontValid))
-    {
+    if (state_.Contains(csFontValid)) {
         state_.Exclude(csFontValid);
         SelectObject(handle_, GetStockObject(SYSTEM_FONT));
     }
@@ -121,8 +115,7 @@ void TCanvas::FontChanged(TObject*)
 
 void TCanvas::PenChanged(TObject*)
 {
-    if (state_.Contains(csPenValid))
-    {
+    if (state_.Contains(csPenValid)) {
         state_.Exclude(csPenValid);
         SelectObject(handle_, GetStockObject(BLACK_PEN));
     }
@@ -130,8 +123,7 @@ void TCanvas::PenChanged(TObject*)
 
 void TCanvas::BrushChanged(TObject*)
 {
-    if (state_.Contains(csBrushValid))
-    {
+    if (state_.Contains(csBrushValid)) {
         state_.Exclude(csBrushValid);
         SelectObject(handle_, GetStockObject(NULL_BRUSH));
     }

@@ -109,11 +109,17 @@ class TCanvas : public TPersistent {
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     void Polyline(std::span<const POINT> points);
-    void Polyline(std::initializer_list<POINT> points) { Polyline(std::span<const POINT>(points.begin(), points.size())); }
+    void Polyline(std::initializer_list<POINT> points)
+    {
+        Polyline(std::span<const POINT>(points.begin(), points.size()));
+    }
     void PolyBezier(std::span<const POINT> points);
     void PolyBezierTo(std::span<const POINT> points);
     void Polygon(std::span<const POINT> points);
-    void Polygon(std::initializer_list<POINT> points) { Polygon(std::span<const POINT>(points.begin(), points.size())); }
+    void Polygon(std::initializer_list<POINT> points)
+    {
+        Polygon(std::span<const POINT>(points.begin(), points.size()));
+    }
     void Rectangle(int x1, int y1, int x2, int y2);
     void Rectangle(const RECT& r) { Rectangle(r.left, r.top, r.right, r.bottom); }
     void RoundRect(int x1, int y1, int x2, int y2, int x3, int y3);

@@ -27,10 +27,8 @@ void PaintButtonCaption(TButtonControl* control, const RECT& textRect, bool focu
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(control->Enabled() ? control->Font()->Color() : clGrayText));
     RECT r = textRect;
-    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &r,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    if (focused && !caption.empty())
-    {
+    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (focused && !caption.empty()) {
         RECT measured = textRect;
         DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &measured,
                   DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
@@ -51,15 +49,17 @@ void TCustomCheckBox::Publish(TPublisher<TCustomCheckBox>& p)
     p.Property("Alignment", &TCustomCheckBox::Alignment, &TCustomCheckBox::SetAlignment).Default(taRightJustify);
     p.Property("AllowGrayed", &TCustomCheckBox::AllowGrayed, &TCustomCheckBox::SetAllowGrayed).Default(false);
     p.Property("State", &TCustomCheckBox::State, &TCustomCheckBox::SetState).Default(cbUnchecked);
-    p.Property("Checked", &TCustomCheckBox::Checked, &TCustomCheckBox::SetChecked)
-        .Stored([](TCustomCheckBox*) { return false; });
+    p.Property("Checked", &TCustomCheckBox::Checked, &TCustomCheckBox::SetChecked).Stored([](TCustomCheckBox*) {
+        return false;
+    });
 }
 
 const TMessageMap& TCustomCheckBox::MessageMap()
 {
-    static const TMessageMap map(&TButtonControl::MessageMap(), {
-        OnMessage<&TCustomCheckBox::CMDialogChar>(CM_DIALOGCHAR),
-    });
+    static const TMessageMap map(&TButtonControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomCheckBox::CMDialogChar>(CM_DIALOGCHAR),
+                                 });
     return map;
 }
 
@@ -83,8 +83,7 @@ void TCustomCheckBox::SetAlignment(TAlignment value)
 
 void TCustomCheckBox::Toggle()
 {
-    switch (state_)
-    {
+    switch (state_) {
     case cbUnchecked: SetState(allowGrayed_ ? cbGrayed : cbChecked); break;
     case cbGrayed: SetState(cbChecked); break;
     case cbChecked: SetState(cbUnchecked); break;
@@ -93,8 +92,7 @@ void TCustomCheckBox::Toggle()
 
 void TCustomCheckBox::CMDialogChar(TMessage& message)
 {
-    if (IsAccel(static_cast<char>(message.WParam), Caption()) && CanFocus())
-    {
+    if (IsAccel(static_cast<char>(message.WParam), Caption()) && CanFocus()) {
         SetFocus();
         Toggle();
         message.Result = 1;

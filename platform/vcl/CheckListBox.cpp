@@ -10,9 +10,7 @@
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
 
-TCheckListBox::TCheckListBox(TComponent* owner) : TCustomListBox(owner)
-{
-}
+TCheckListBox::TCheckListBox(TComponent* owner) : TCustomListBox(owner) {}
 
 void TCheckListBox::Publish(TPublisher<TCheckListBox>& p)
 {
@@ -23,11 +21,12 @@ void TCheckListBox::Publish(TPublisher<TCheckListBox>& p)
 
 const TMessageMap& TCheckListBox::MessageMap()
 {
-    static const TMessageMap map(&TCustomListBox::MessageMap(), {
-        OnMessage<&TCheckListBox::CNDrawItem>(CN_DRAWITEM),
-        OnMessage<&TCheckListBox::WMLButtonDown>(WM_LBUTTONDOWN),
-        OnMessage<&TCheckListBox::WMChar>(WM_CHAR),
-    });
+    static const TMessageMap map(&TCustomListBox::MessageMap(),
+                                 {
+                                     OnMessage<&TCheckListBox::CNDrawItem>(CN_DRAWITEM),
+                                     OnMessage<&TCheckListBox::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TCheckListBox::WMChar>(WM_CHAR),
+                                 });
     return map;
 }
 
@@ -96,8 +95,7 @@ void TCheckListBox::ToggleClickCheck(int index)
     if (index < 0 || index >= Count() || !Item(index).Enabled)
         return;
     TCheckBoxState next = cbChecked;
-    switch (State(index))
-    {
+    switch (State(index)) {
     case cbUnchecked: next = allowGrayed_ ? cbGrayed : cbChecked; break;
     case cbGrayed: next = cbChecked; break;
     case cbChecked: next = cbUnchecked; break;
@@ -109,8 +107,7 @@ void TCheckListBox::ToggleClickCheck(int index)
 UINT TCheckListBox::ItemODState(int index)
 {
     UINT state = TCustomListBox::ItemODState(index);
-    if (index >= 0 && index < Count())
-    {
+    if (index >= 0 && index < Count()) {
         if (!Item(index).Enabled)
             state |= ODS_DISABLED;
         if (Item(index).CheckState == cbChecked)
@@ -136,8 +133,7 @@ void TCheckListBox::CNDrawItem(TMessage& message)
 
 void TCheckListBox::DrawItem(int index, const RECT& rect, TOwnerDrawState state)
 {
-    if (index >= 0 && index < Count())
-    {
+    if (index >= 0 && index < Count()) {
         const RECT check = UseRightToLeftAlignment()
                                ? RECT{rect.right, rect.top, rect.right + kCheckListCheckWidth, rect.bottom}
                                : RECT{rect.left - kCheckListCheckWidth, rect.top, rect.left, rect.bottom};
@@ -174,16 +170,15 @@ void TCheckListBox::WMLButtonDown(TMessage& message)
         return;
     const RECT r = ItemRect(index);
     const int x = message.XPos();
-    const bool onCheck = UseRightToLeftAlignment() ? x >= r.right - kCheckListCheckWidth
-                                                   : x < r.left + kCheckListCheckWidth;
+    const bool onCheck =
+        UseRightToLeftAlignment() ? x >= r.right - kCheckListCheckWidth : x < r.left + kCheckListCheckWidth;
     if (onCheck)
         ToggleClickCheck(index);
 }
 
 void TCheckListBox::WMChar(TMessage& message)
 {
-    if (message.WParam == ' ' && !MultiSelect())
-    {
+    if (message.WParam == ' ' && !MultiSelect()) {
         // Space toggles the focus item (after the key events had their say).
         if (DoKeyPress(message))
             return;

@@ -71,13 +71,14 @@ class TComboListBox : public TCustomListBox {
 
     static const TMessageMap& MessageMap()
     {
-        static const TMessageMap map(&TCustomListBox::MessageMap(), {
-            OnMessage<&TComboListBox::WMMouseActivate>(WM_MOUSEACTIVATE),
-            OnMessage<&TComboListBox::WMLButtonDownList>(WM_LBUTTONDOWN),
-            OnMessage<&TComboListBox::WMLButtonUpList>(WM_LBUTTONUP),
-            OnMessage<&TComboListBox::WMMouseMoveList>(WM_MOUSEMOVE),
-            OnMessage<&TComboListBox::WMCaptureChanged>(WM_CAPTURECHANGED),
-        });
+        static const TMessageMap map(&TCustomListBox::MessageMap(),
+                                     {
+                                         OnMessage<&TComboListBox::WMMouseActivate>(WM_MOUSEACTIVATE),
+                                         OnMessage<&TComboListBox::WMLButtonDownList>(WM_LBUTTONDOWN),
+                                         OnMessage<&TComboListBox::WMLButtonUpList>(WM_LBUTTONUP),
+                                         OnMessage<&TComboListBox::WMMouseMoveList>(WM_MOUSEMOVE),
+                                         OnMessage<&TComboListBox::WMCaptureChanged>(WM_CAPTURECHANGED),
+                                     });
         return map;
     }
     [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
@@ -98,8 +99,8 @@ protected:
         TCustomListBox::CreateParams(params);
         params.Style = WS_POPUP | WS_BORDER | WS_VSCROLL | WS_CLIPSIBLINGS;
         params.ExStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
-        params.WndParent = combo != nullptr && combo->HandleAllocated() ? GetAncestor(combo->Handle(), GA_ROOT)
-                                                                        : nullptr;
+        params.WndParent =
+            combo != nullptr && combo->HandleAllocated() ? GetAncestor(combo->Handle(), GA_ROOT) : nullptr;
     }
     [[nodiscard]] bool IsOwnerDraw() const override { return combo != nullptr && combo->IsOwnerDrawStyle(); }
     [[nodiscard]] UINT OwnerDrawType() const override { return ODT_COMBOBOX; }
@@ -129,13 +130,11 @@ protected:
         GetWindowRect(Handle(), &w);
         POINT screen = p;
         ::ClientToScreen(Handle(), &screen);
-        if (screen.x < w.left || screen.x >= w.right || screen.y < w.top || screen.y >= w.bottom)
-        {
+        if (screen.x < w.left || screen.x >= w.right || screen.y < w.top || screen.y >= w.bottom) {
             combo->CloseList(false);
             return;
         }
-        if (p.x >= c.right && p.y >= 0 && p.y < c.bottom)
-        {
+        if (p.x >= c.right && p.y >= 0 && p.y < c.bottom) {
             // The bar: a click above or below the middle pages.
             Perform(WM_VSCROLL, p.y < c.bottom / 2 ? SB_PAGEUP : SB_PAGEDOWN, 0);
             return;
@@ -152,8 +151,7 @@ protected:
         const int index = ItemAtPos({message.XPos(), message.YPos()}, true);
         // The release of the click that dropped the list lands on the combo
         // box, outside: it chooses nothing.
-        if (index >= 0 && (pressed || moved_))
-        {
+        if (index >= 0 && (pressed || moved_)) {
             Highlight(index);
             combo->CloseList(true);
         }
@@ -162,8 +160,7 @@ protected:
     void WMMouseMoveList(TMessage& message)
     {
         const int index = ItemAtPos({message.XPos(), message.YPos()}, true);
-        if (index >= 0 && index != ItemIndex())
-        {
+        if (index >= 0 && index != ItemIndex()) {
             moved_ = true;
             Highlight(index);
         }
@@ -208,36 +205,28 @@ class TComboEdit : public TCustomEdit {
 
     void WndProc(TMessage& message) override
     {
-        if (combo != nullptr && message.Msg == WM_KEYDOWN)
-        {
-            switch (message.WParam)
-            {
+        if (combo != nullptr && message.Msg == WM_KEYDOWN) {
+            switch (message.WParam) {
             case VK_UP:
             case VK_DOWN:
             case VK_PRIOR:
             case VK_NEXT:
-            case VK_F4:
-                combo->KeyDownCombo(static_cast<WORD>(message.WParam));
-                return;
+            case VK_F4: combo->KeyDownCombo(static_cast<WORD>(message.WParam)); return;
             case VK_RETURN:
             case VK_ESCAPE:
-                if (combo->DroppedDown())
-                {
+                if (combo->DroppedDown()) {
                     combo->KeyDownCombo(static_cast<WORD>(message.WParam));
                     return;
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
         }
-        if (combo != nullptr && message.Msg == WM_GETDLGCODE && combo->DroppedDown())
-        {
+        if (combo != nullptr && message.Msg == WM_GETDLGCODE && combo->DroppedDown()) {
             message.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
             return;
         }
-        if (combo != nullptr && message.Msg == WM_KILLFOCUS)
-        {
+        if (combo != nullptr && message.Msg == WM_KILLFOCUS) {
             TCustomEdit::WndProc(message);
             if (combo->DroppedDown() && reinterpret_cast<HWND>(message.WParam) != combo->Handle())
                 combo->CloseList(false);
@@ -333,8 +322,7 @@ int TComboBoxStrings::IndexOf(std::string_view s) const
 // ===== 4. TCustomComboBox: construction and properties =====================
 
 TCustomComboBox::TCustomComboBox(TComponent* owner)
-    : TWinControl(owner), items_(std::make_unique<TComboBoxStrings>(this)),
-      canvas_(std::make_unique<TControlCanvas>())
+    : TWinControl(owner), items_(std::make_unique<TComboBoxStrings>(this)), canvas_(std::make_unique<TControlCanvas>())
 {
     controlStyle_ = {csCaptureMouse, csSetCaption, csDoubleClicks, csFixedHeight};
     canvas_->SetControl(this);
@@ -357,8 +345,7 @@ TCustomComboBox::~TCustomComboBox()
 void TCustomComboBox::Publish(TPublisher<TCustomComboBox>& p)
 {
     p.Property("AutoComplete", &TCustomComboBox::AutoComplete, &TCustomComboBox::SetAutoComplete).Default(true);
-    p.Property("AutoDropDown", &TCustomComboBox::AutoDropDown, &TCustomComboBox::SetAutoDropDown)
-        .Default(false);
+    p.Property("AutoDropDown", &TCustomComboBox::AutoDropDown, &TCustomComboBox::SetAutoDropDown).Default(false);
     p.Property("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal);
     p.Property("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
     p.Property("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Default(13);
@@ -378,16 +365,17 @@ void TCustomComboBox::Publish(TPublisher<TCustomComboBox>& p)
 
 const TMessageMap& TCustomComboBox::MessageMap()
 {
-    static const TMessageMap map(&TWinControl::MessageMap(), {
-        OnMessage<&TCustomComboBox::WMLButtonDown>(WM_LBUTTONDOWN),
-        OnMessage<&TCustomComboBox::WMGetDlgCode>(WM_GETDLGCODE),
-        OnMessage<&TCustomComboBox::WMSetFocus>(WM_SETFOCUS),
-        OnMessage<&TCustomComboBox::WMKillFocus>(WM_KILLFOCUS),
-        OnMessage<&TCustomComboBox::WMSysKeyDown>(WM_SYSKEYDOWN),
-        OnMessage<&TCustomComboBox::CNDrawItem>(CN_DRAWITEM),
-        OnMessage<&TCustomComboBox::CMFontChanged>(CM_FONTCHANGED),
-        OnMessage<&TCustomComboBox::CMEnabledChanged>(CM_ENABLEDCHANGED),
-    });
+    static const TMessageMap map(&TWinControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomComboBox::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TCustomComboBox::WMGetDlgCode>(WM_GETDLGCODE),
+                                     OnMessage<&TCustomComboBox::WMSetFocus>(WM_SETFOCUS),
+                                     OnMessage<&TCustomComboBox::WMKillFocus>(WM_KILLFOCUS),
+                                     OnMessage<&TCustomComboBox::WMSysKeyDown>(WM_SYSKEYDOWN),
+                                     OnMessage<&TCustomComboBox::CNDrawItem>(CN_DRAWITEM),
+                                     OnMessage<&TCustomComboBox::CMFontChanged>(CM_FONTCHANGED),
+                                     OnMessage<&TCustomComboBox::CMEnabledChanged>(CM_ENABLEDCHANGED),
+                                 });
     return map;
 }
 
@@ -525,15 +513,12 @@ void TCustomComboBox::TextChanged()
     if (settingText_)
         return;
     settingText_ = true;
-    if (HasEdit())
-    {
+    if (HasEdit()) {
         edit_->SetEditText(Text());
         edit_->SetSelStart(0);
         itemIndex_ = list_->Items()->IndexOf(Text());
         list_->Perform(LB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
-    }
-    else
-    {
+    } else {
         const int index = list_->Items()->IndexOf(Text());
         itemIndex_ = index;
         list_->Highlight(index);
@@ -557,17 +542,13 @@ void TCustomComboBox::SetIndexQuietly(int index)
         list_->Perform(LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     const AnsiString text = index >= 0 ? list_->Items()->Strings(index) : AnsiString();
     settingText_ = true;
-    if (HasEdit())
-    {
-        if (index >= 0)
-        {
+    if (HasEdit()) {
+        if (index >= 0) {
             SetTextQuietly(text);
             edit_->SetEditText(text);
             edit_->SelectAll();
         }
-    }
-    else
-    {
+    } else {
         SetTextQuietly(text);
     }
     settingText_ = false;
@@ -615,8 +596,7 @@ void TCustomComboBox::MeasureItem(int index, int& height)
 
 void TCustomComboBox::DrawItem(int index, const RECT& rect, TOwnerDrawState state)
 {
-    if (OnDrawItem.Assigned())
-    {
+    if (OnDrawItem.Assigned()) {
         OnDrawItem(this, index, rect, state);
         return;
     }
@@ -642,43 +622,32 @@ bool TCustomComboBox::HandleComboMessage(TMessage& message)
 {
     const int n = list_->Count();
     const auto index = static_cast<int>(static_cast<LONG>(message.WParam));
-    switch (message.Msg)
-    {
+    switch (message.Msg) {
     case WM_PAINT:
         if (!HandleAllocated())
             return false;
         PaintOnMessage(this, message, [this](HDC dc) { PaintCombo(dc); });
         return true;
-    case WM_SIZE:
-        PlaceEdit();
-        return false;
-    case WM_KEYDOWN:
-        KeyDownCombo(static_cast<WORD>(message.WParam));
-        return true;
-    case WM_CHAR:
-        CharCombo(static_cast<char>(message.WParam));
-        return true;
-    case CB_ADDSTRING:
-    {
+    case WM_SIZE: PlaceEdit(); return false;
+    case WM_KEYDOWN: KeyDownCombo(static_cast<WORD>(message.WParam)); return true;
+    case WM_CHAR: CharCombo(static_cast<char>(message.WParam)); return true;
+    case CB_ADDSTRING: {
         const LRESULT at = ToList(LB_ADDSTRING, 0, message.LParam);
         if (at >= 0 && at <= itemIndex_)
             ++itemIndex_;
         message.Result = at;
         return true;
     }
-    case CB_INSERTSTRING:
-    {
+    case CB_INSERTSTRING: {
         const LRESULT at = ToList(LB_INSERTSTRING, message.WParam, message.LParam);
         if (at >= 0 && at <= itemIndex_)
             ++itemIndex_;
         message.Result = at == LB_ERR ? CB_ERR : at;
         return true;
     }
-    case CB_DELETESTRING:
-    {
+    case CB_DELETESTRING: {
         const LRESULT left = ToList(LB_DELETESTRING, message.WParam, 0);
-        if (left != LB_ERR)
-        {
+        if (left != LB_ERR) {
             if (index == itemIndex_)
                 SetIndexQuietly(-1);
             else if (index < itemIndex_)
@@ -690,65 +659,44 @@ bool TCustomComboBox::HandleComboMessage(TMessage& message)
     case CB_RESETCONTENT:
         ToList(LB_RESETCONTENT, 0, 0);
         itemIndex_ = -1;
-        if (!HasEdit())
-        {
+        if (!HasEdit()) {
             settingText_ = true;
             SetTextQuietly("");
             settingText_ = false;
         }
         Invalidate();
         return true;
-    case CB_GETCOUNT:
-        message.Result = n;
-        return true;
-    case CB_GETCURSEL:
-        message.Result = itemIndex_;
-        return true;
+    case CB_GETCOUNT: message.Result = n; return true;
+    case CB_GETCURSEL: message.Result = itemIndex_; return true;
     case CB_SETCURSEL:
         SetIndexQuietly(index);
         message.Result = index >= 0 && index < n ? index : CB_ERR;
         return true;
-    case CB_GETLBTEXT:
-        message.Result = ToList(LB_GETTEXT, message.WParam, message.LParam);
-        return true;
-    case CB_GETLBTEXTLEN:
-        message.Result = ToList(LB_GETTEXTLEN, message.WParam, 0);
-        return true;
-    case CB_FINDSTRING:
-        message.Result = ToList(LB_FINDSTRING, message.WParam, message.LParam);
-        return true;
-    case CB_FINDSTRINGEXACT:
-        message.Result = ToList(LB_FINDSTRINGEXACT, message.WParam, message.LParam);
-        return true;
-    case CB_SELECTSTRING:
-    {
+    case CB_GETLBTEXT: message.Result = ToList(LB_GETTEXT, message.WParam, message.LParam); return true;
+    case CB_GETLBTEXTLEN: message.Result = ToList(LB_GETTEXTLEN, message.WParam, 0); return true;
+    case CB_FINDSTRING: message.Result = ToList(LB_FINDSTRING, message.WParam, message.LParam); return true;
+    case CB_FINDSTRINGEXACT: message.Result = ToList(LB_FINDSTRINGEXACT, message.WParam, message.LParam); return true;
+    case CB_SELECTSTRING: {
         const LRESULT found = ToList(LB_FINDSTRING, message.WParam, message.LParam);
         if (found >= 0)
             SetIndexQuietly(static_cast<int>(found));
         message.Result = found;
         return true;
     }
-    case CB_GETITEMDATA:
-        message.Result = ToList(LB_GETITEMDATA, message.WParam, 0);
-        return true;
-    case CB_SETITEMDATA:
-        message.Result = ToList(LB_SETITEMDATA, message.WParam, message.LParam);
-        return true;
+    case CB_GETITEMDATA: message.Result = ToList(LB_GETITEMDATA, message.WParam, 0); return true;
+    case CB_SETITEMDATA: message.Result = ToList(LB_SETITEMDATA, message.WParam, message.LParam); return true;
     case CB_SHOWDROPDOWN:
         SetDroppedDown(message.WParam != 0);
         message.Result = TRUE;
         return true;
-    case CB_GETDROPPEDSTATE:
-        message.Result = dropped_ ? TRUE : FALSE;
-        return true;
+    case CB_GETDROPPEDSTATE: message.Result = dropped_ ? TRUE : FALSE; return true;
     case CB_GETDROPPEDCONTROLRECT:
         if (message.LParam != 0 && list_->HandleAllocated())
             GetWindowRect(list_->Handle(), reinterpret_cast<RECT*>(message.LParam));
         message.Result = TRUE;
         return true;
     case CB_SETITEMHEIGHT:
-        if (message.LParamLo() == 0)
-        {
+        if (message.LParamLo() == 0) {
             message.Result = CB_ERR;
             return true;
         }
@@ -760,15 +708,9 @@ bool TCustomComboBox::HandleComboMessage(TMessage& message)
     case CB_GETITEMHEIGHT:
         message.Result = index < 0 ? itemHeight_ : ToList(LB_GETITEMHEIGHT, message.WParam, 0);
         return true;
-    case CB_GETTOPINDEX:
-        message.Result = list_->TopIndex();
-        return true;
-    case CB_SETTOPINDEX:
-        message.Result = ToList(LB_SETTOPINDEX, message.WParam, 0) == LB_ERR ? CB_ERR : 0;
-        return true;
-    case CB_GETDROPPEDWIDTH:
-        message.Result = std::max(droppedWidth_, Width());
-        return true;
+    case CB_GETTOPINDEX: message.Result = list_->TopIndex(); return true;
+    case CB_SETTOPINDEX: message.Result = ToList(LB_SETTOPINDEX, message.WParam, 0) == LB_ERR ? CB_ERR : 0; return true;
+    case CB_GETDROPPEDWIDTH: message.Result = std::max(droppedWidth_, Width()); return true;
     case CB_SETDROPPEDWIDTH:
         droppedWidth_ = index;
         message.Result = std::max(droppedWidth_, Width());
@@ -777,10 +719,8 @@ bool TCustomComboBox::HandleComboMessage(TMessage& message)
         SetMaxLength(index);
         message.Result = TRUE;
         return true;
-    case CB_GETEDITSEL:
-    {
-        if (!HasEdit())
-        {
+    case CB_GETEDITSEL: {
+        if (!HasEdit()) {
             message.Result = CB_ERR;
             return true;
         }
@@ -788,8 +728,7 @@ bool TCustomComboBox::HandleComboMessage(TMessage& message)
         return true;
     }
     case CB_SETEDITSEL:
-        if (!HasEdit())
-        {
+        if (!HasEdit()) {
             message.Result = CB_ERR;
             return true;
         }
@@ -797,11 +736,9 @@ bool TCustomComboBox::HandleComboMessage(TMessage& message)
                        static_cast<LPARAM>(static_cast<SHORT>(message.LParamHi())));
         message.Result = TRUE;
         return true;
-    case CB_GETCOMBOBOXINFO:
-    {
+    case CB_GETCOMBOBOXINFO: {
         auto* info = reinterpret_cast<COMBOBOXINFO*>(message.LParam);
-        if (info == nullptr)
-        {
+        if (info == nullptr) {
             message.Result = FALSE;
             return true;
         }
@@ -814,24 +751,20 @@ bool TCustomComboBox::HandleComboMessage(TMessage& message)
         message.Result = TRUE;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
 void TCustomComboBox::KeyDownCombo(WORD key)
 {
     const int n = list_->Count();
-    if (key == VK_F4)
-    {
+    if (key == VK_F4) {
         SetDroppedDown(!dropped_);
         return;
     }
-    if (dropped_)
-    {
+    if (dropped_) {
         int current = list_->ItemIndex();
-        switch (key)
-        {
+        switch (key) {
         case VK_UP: current = current < 0 ? 0 : current - 1; break;
         case VK_DOWN: current = current + 1; break;
         case VK_PRIOR: current -= dropDownCount_ - 1; break;
@@ -849,8 +782,7 @@ void TCustomComboBox::KeyDownCombo(WORD key)
     if (HasEdit() && (key == VK_HOME || key == VK_END))
         return;
     int target = itemIndex_;
-    switch (key)
-    {
+    switch (key) {
     case VK_UP:
     case VK_LEFT: target = itemIndex_ < 0 ? 0 : itemIndex_ - 1; break;
     case VK_DOWN:
@@ -870,8 +802,8 @@ void TCustomComboBox::CharCombo(char ch)
     if (HasEdit() || static_cast<unsigned char>(ch) <= ' ')
         return;
     const int from = dropped_ ? list_->ItemIndex() : itemIndex_;
-    const LRESULT found = list_->Perform(LB_FINDSTRING, static_cast<WPARAM>(from),
-                                         reinterpret_cast<LPARAM>(AnsiString(1, ch).c_str()));
+    const LRESULT found =
+        list_->Perform(LB_FINDSTRING, static_cast<WPARAM>(from), reinterpret_cast<LPARAM>(AnsiString(1, ch).c_str()));
     if (found < 0)
         return;
     if (dropped_)
@@ -896,8 +828,7 @@ void TCustomComboBox::SetDroppedDown(bool value)
 {
     if (value == dropped_)
         return;
-    if (!value)
-    {
+    if (!value) {
         CloseList(false);
         return;
     }
@@ -906,13 +837,10 @@ void TCustomComboBox::SetDroppedDown(bool value)
     DropDown();
     const int n = list_->Count();
     int height = 0;
-    if (style_ == csOwnerDrawVariable)
-    {
+    if (style_ == csOwnerDrawVariable) {
         for (int i = 0; i < n && i < dropDownCount_; ++i)
             height += static_cast<int>(list_->Perform(LB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
-    }
-    else
-    {
+    } else {
         height = std::min(n, dropDownCount_) * itemHeight_;
     }
     height = std::max(height, itemHeight_) + 2;
@@ -937,8 +865,7 @@ void TCustomComboBox::CloseList(bool choose)
     if (!dropped_)
         return;
     dropped_ = false;
-    if (list_->HandleAllocated())
-    {
+    if (list_->HandleAllocated()) {
         if (GetCapture() == list_->Handle())
             ReleaseCapture();
         ShowWindow(list_->Handle(), SW_HIDE);
@@ -983,8 +910,7 @@ void TCustomComboBox::PaintCombo(HDC dc)
 
     const RECT field = ItemFieldRect();
     const bool focused = Focused() && !dropped_;
-    if (IsOwnerDrawStyle())
-    {
+    if (IsOwnerDrawStyle()) {
         DRAWITEMSTRUCT dis{};
         dis.CtlType = ODT_COMBOBOX;
         dis.CtlID = static_cast<UINT>(GetWindowLongPtr(Handle(), GWL_ID));
@@ -994,9 +920,9 @@ void TCustomComboBox::PaintCombo(HDC dc)
         dis.hwndItem = Handle();
         dis.hDC = dc;
         dis.rcItem = field;
-        dis.itemData = itemIndex_ >= 0 ? static_cast<ULONG_PTR>(list_->Perform(LB_GETITEMDATA,
-                                                                             static_cast<WPARAM>(itemIndex_), 0))
-                                       : 0;
+        dis.itemData = itemIndex_ >= 0
+                           ? static_cast<ULONG_PTR>(list_->Perform(LB_GETITEMDATA, static_cast<WPARAM>(itemIndex_), 0))
+                           : 0;
         const int saved = SaveDC(dc);
         if (Parent() != nullptr && Parent()->HandleAllocated())
             SendMessageA(Parent()->Handle(), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
@@ -1006,8 +932,7 @@ void TCustomComboBox::PaintCombo(HDC dc)
         return;
     }
     const int saved = SaveDC(dc);
-    if (focused)
-    {
+    if (focused) {
         HBRUSH hb = CreateSolidBrush(ColorToRGB(clHighlight));
         FillRect(dc, &field, hb);
         DeleteObject(hb);
@@ -1051,8 +976,7 @@ void TCustomComboBox::WMGetDlgCode(TMessage& message)
 void TCustomComboBox::WMSetFocus(TMessage& message)
 {
     Inherited<TCustomComboBox>(message);
-    if (HasEdit() && edit_->HandleAllocated())
-    {
+    if (HasEdit() && edit_->HandleAllocated()) {
         ::SetFocus(edit_->Handle());
         edit_->SelectAll();
     }
@@ -1071,8 +995,7 @@ void TCustomComboBox::WMKillFocus(TMessage& message)
 void TCustomComboBox::WMSysKeyDown(TMessage& message)
 {
     // Alt+Down and Alt+Up open and close the list.
-    if ((message.WParam == VK_DOWN || message.WParam == VK_UP) && KeyboardStateToShiftState().Contains(ssAlt))
-    {
+    if ((message.WParam == VK_DOWN || message.WParam == VK_UP) && KeyboardStateToShiftState().Contains(ssAlt)) {
         SetDroppedDown(!dropped_);
         message.Result = 0;
         return;

@@ -25,8 +25,7 @@ std::map<TCursor, HCURSOR>& CustomCursors()
 
 int StandardCursorResource(TCursor cursor)
 {
-    switch (cursor)
-    {
+    switch (cursor) {
     case crArrow:
     case crDefault: return IDC_ARROW;
     case crCross: return IDC_CROSS;
@@ -197,12 +196,10 @@ TShiftState KeyboardStateToShiftState()
 
 bool IsAccel(char ch, const AnsiString& caption)
 {
-    for (std::size_t i = 0; i + 1 < caption.size(); ++i)
-    {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
         if (caption[i] != '&')
             continue;
-        if (caption[i + 1] == '&')
-        {
+        if (caption[i + 1] == '&') {
             ++i;
             continue;
         }
@@ -215,8 +212,7 @@ AnsiString StripHotkey(const AnsiString& caption)
 {
     AnsiString out;
     out.reserve(caption.size());
-    for (std::size_t i = 0; i < caption.size(); ++i)
-    {
+    for (std::size_t i = 0; i < caption.size(); ++i) {
         if (caption[i] == '&' && i + 1 < caption.size())
             ++i;
         else if (caption[i] == '&')
@@ -236,8 +232,7 @@ TMessageMap::TMessageMap(const TMessageMap* parent, std::initializer_list<Entry>
 
 TMessageMap::Handler TMessageMap::Find(UINT msg) const
 {
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), msg,
-                               [](const Entry& e, UINT m) { return e.Msg < m; });
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), msg, [](const Entry& e, UINT m) { return e.Msg < m; });
     return it != entries_.end() && it->Msg == msg ? it->Call : nullptr;
 }
 
@@ -253,8 +248,7 @@ void TSizeConstraints::Publish(TPublisher<TSizeConstraints>& p)
 
 void TSizeConstraints::Assign(TPersistent* source)
 {
-    if (auto* c = dynamic_cast<TSizeConstraints*>(source))
-    {
+    if (auto* c = dynamic_cast<TSizeConstraints*>(source)) {
         minWidth_ = c->minWidth_;
         minHeight_ = c->minHeight_;
         maxWidth_ = c->maxWidth_;
@@ -362,8 +356,7 @@ void TControl::BeforeDestruction()
 
 void TControl::Notification(TComponent* component, TOperation operation)
 {
-    if (operation == opRemove && component != nullptr && component == popupMenuComponent_)
-    {
+    if (operation == opRemove && component != nullptr && component == popupMenuComponent_) {
         popupMenu_ = nullptr;
         popupMenuComponent_ = nullptr;
     }
@@ -399,8 +392,9 @@ void TControl::Publish(TPublisher<TControl>& p)
     p.Property("Width", &TControl::Width, &TControl::SetWidth);
     p.Property("Height", &TControl::Height, &TControl::SetHeight);
     p.Property("Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
-    p.Property("Anchors", &TControl::Anchors, &TControl::SetAnchors)
-        .Stored([](TControl* c) { return c->Anchors() != AnchorAlign[c->Align()]; });
+    p.Property("Anchors", &TControl::Anchors, &TControl::SetAnchors).Stored([](TControl* c) {
+        return c->Anchors() != AnchorAlign[c->Align()];
+    });
     p.Property("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode).Default(bdLeftToRight);
     p.Property("Action", &TControl::Action, &TControl::SetAction);
     p.Property("Caption", &TControl::Caption, &TControl::SetCaption);
@@ -410,13 +404,15 @@ void TControl::Publish(TPublisher<TControl>& p)
     p.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     p.Property("Font", &TControl::Font).Stored([](TControl* c) { return !c->ParentFont(); });
     p.Property("Hint", &TControl::Hint, &TControl::SetHint);
-    p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor)
-        .InstanceDefault([](TControl* c) { return c->parentColorByDefault_; });
+    p.Property("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).InstanceDefault([](TControl* c) {
+        return c->parentColorByDefault_;
+    });
     p.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
     p.Property("PopupMenu", &TControl::PopupMenuComponent, &TControl::SetPopupMenuComponent);
     p.Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
-    p.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
-        .Stored([](TControl* c) { return !c->ParentShowHint(); });
+    p.Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored([](TControl* c) {
+        return !c->ParentShowHint();
+    });
     p.Property("Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
     p.Property("OnClick", &TControl::GetOnClick, &TControl::SetOnClick);
     p.Property("OnDblClick", &TControl::GetOnDblClick, &TControl::SetOnDblClick);
@@ -446,28 +442,28 @@ void TControl::Publish(TPublisher<TControl>& p)
 const TMessageMap& TControl::MessageMap()
 {
     static const TMessageMap map(nullptr, {
-        OnMessage<&TControl::WMLButtonDown>(WM_LBUTTONDOWN),
-        OnMessage<&TControl::WMLButtonUp>(WM_LBUTTONUP),
-        OnMessage<&TControl::WMLButtonDblClk>(WM_LBUTTONDBLCLK),
-        OnMessage<&TControl::WMRButtonDown>(WM_RBUTTONDOWN),
-        OnMessage<&TControl::WMRButtonUp>(WM_RBUTTONUP),
-        OnMessage<&TControl::WMMButtonDown>(WM_MBUTTONDOWN),
-        OnMessage<&TControl::WMMButtonUp>(WM_MBUTTONUP),
-        OnMessage<&TControl::WMMouseMove>(WM_MOUSEMOVE),
-        OnMessage<&TControl::WMMouseWheel>(WM_MOUSEWHEEL),
-        OnMessage<&TControl::CMMouseEnter>(CM_MOUSEENTER),
-        OnMessage<&TControl::CMMouseLeave>(CM_MOUSELEAVE),
-        OnMessage<&TControl::CMParentFontChanged>(CM_PARENTFONTCHANGED),
-        OnMessage<&TControl::CMParentColorChanged>(CM_PARENTCOLORCHANGED),
-        OnMessage<&TControl::CMParentShowHintChanged>(CM_PARENTSHOWHINTCHANGED),
-        OnMessage<&TControl::CMFontChanged>(CM_FONTCHANGED),
-        OnMessage<&TControl::CMColorChanged>(CM_COLORCHANGED),
-        OnMessage<&TControl::CMVisibleChanged>(CM_VISIBLECHANGED),
-        OnMessage<&TControl::CMEnabledChanged>(CM_ENABLEDCHANGED),
-        OnMessage<&TControl::CMTextChanged>(CM_TEXTCHANGED),
-        OnMessage<&TControl::CMHitTest>(CM_HITTEST),
-        OnMessage<&TControl::CMParentBiDiModeChanged>(CM_PARENTBIDIMODECHANGED),
-    });
+                                              OnMessage<&TControl::WMLButtonDown>(WM_LBUTTONDOWN),
+                                              OnMessage<&TControl::WMLButtonUp>(WM_LBUTTONUP),
+                                              OnMessage<&TControl::WMLButtonDblClk>(WM_LBUTTONDBLCLK),
+                                              OnMessage<&TControl::WMRButtonDown>(WM_RBUTTONDOWN),
+                                              OnMessage<&TControl::WMRButtonUp>(WM_RBUTTONUP),
+                                              OnMessage<&TControl::WMMButtonDown>(WM_MBUTTONDOWN),
+                                              OnMessage<&TControl::WMMButtonUp>(WM_MBUTTONUP),
+                                              OnMessage<&TControl::WMMouseMove>(WM_MOUSEMOVE),
+                                              OnMessage<&TControl::WMMouseWheel>(WM_MOUSEWHEEL),
+                                              OnMessage<&TControl::CMMouseEnter>(CM_MOUSEENTER),
+                                              OnMessage<&TControl::CMMouseLeave>(CM_MOUSELEAVE),
+                                              OnMessage<&TControl::CMParentFontChanged>(CM_PARENTFONTCHANGED),
+                                              OnMessage<&TControl::CMParentColorChanged>(CM_PARENTCOLORCHANGED),
+                                              OnMessage<&TControl::CMParentShowHintChanged>(CM_PARENTSHOWHINTCHANGED),
+                                              OnMessage<&TControl::CMFontChanged>(CM_FONTCHANGED),
+                                              OnMessage<&TControl::CMColorChanged>(CM_COLORCHANGED),
+                                              OnMessage<&TControl::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                              OnMessage<&TControl::CMEnabledChanged>(CM_ENABLEDCHANGED),
+                                              OnMessage<&TControl::CMTextChanged>(CM_TEXTCHANGED),
+                                              OnMessage<&TControl::CMHitTest>(CM_HITTEST),
+                                              OnMessage<&TControl::CMParentBiDiModeChanged>(CM_PARENTBIDIMODECHANGED),
+                                          });
     return map;
 }
 
@@ -486,8 +482,7 @@ void TControl::SetWindowProc(const TWndMethod& proc)
 void TControl::WndProc(TMessage& message)
 {
     // Controls without csDoubleClicks see a second click as a click.
-    if (!controlStyle_.Contains(csDoubleClicks))
-    {
+    if (!controlStyle_.Contains(csDoubleClicks)) {
         if (message.Msg == WM_LBUTTONDBLCLK)
             message.Msg = WM_LBUTTONDOWN;
         else if (message.Msg == WM_RBUTTONDBLCLK)
@@ -505,10 +500,8 @@ void TControl::Dispatch(TMessage& message)
 
 void TControl::DispatchFrom(const TMessageMap* map, TMessage& message)
 {
-    for (; map != nullptr; map = map->Parent())
-    {
-        if (TMessageMap::Handler handler = map->Find(message.Msg))
-        {
+    for (; map != nullptr; map = map->Parent()) {
+        if (TMessageMap::Handler handler = map->Find(message.Msg)) {
             handler(this, message);
             return;
         }
@@ -518,14 +511,10 @@ void TControl::DispatchFrom(const TMessageMap* map, TMessage& message)
 
 void TControl::DefaultHandler(TMessage& message)
 {
-    switch (message.Msg)
-    {
-    case WM_GETTEXTLENGTH:
-        message.Result = static_cast<LRESULT>(text_.size());
-        break;
+    switch (message.Msg) {
+    case WM_GETTEXTLENGTH: message.Result = static_cast<LRESULT>(text_.size()); break;
     case WM_GETTEXT:
-        if (message.WParam > 0 && message.LParam != 0)
-        {
+        if (message.WParam > 0 && message.LParam != 0) {
             auto* buffer = reinterpret_cast<char*>(message.LParam);
             const std::size_t n = std::min<std::size_t>(text_.size(), message.WParam - 1);
             std::copy_n(text_.data(), n, buffer);
@@ -537,8 +526,7 @@ void TControl::DefaultHandler(TMessage& message)
         SetText(message.LParam != 0 ? AnsiString(reinterpret_cast<const char*>(message.LParam)) : AnsiString());
         message.Result = 1;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -558,25 +546,20 @@ void TControl::SetParent(TWinControl* parent)
 
 void TControl::ApplySizeRules(int& width, int& height)
 {
-    if ((width != width_ || height != height_) && OnCanResize.Assigned())
-    {
+    if ((width != width_ || height != height_) && OnCanResize.Assigned()) {
         int w = width;
         int h = height;
         bool resize = true;
         OnCanResize(this, w, h, resize);
-        if (resize)
-        {
+        if (resize) {
             width = w;
             height = h;
-        }
-        else
-        {
+        } else {
             width = width_;
             height = height_;
         }
     }
-    if (OnConstrainedResize.Assigned())
-    {
+    if (OnConstrainedResize.Assigned()) {
         int minW = constraints_->MinWidth();
         int minH = constraints_->MinHeight();
         int maxW = constraints_->MaxWidth();
@@ -674,16 +657,14 @@ void TControl::SetAnchors(TAnchors value)
 
 void TControl::UpdateAnchorRules()
 {
-    if (parent_ == nullptr || HasState(csLoading))
-    {
+    if (parent_ == nullptr || HasState(csLoading)) {
         anchorRulesValid_ = false;
         return;
     }
     const RECT client = parent_->ClientRect();
     const int pw = client.right - client.left;
     const int ph = client.bottom - client.top;
-    if (pw <= 0 && ph <= 0)
-    {
+    if (pw <= 0 && ph <= 0) {
         // The parent has no size yet: the rules are taken once it has one.
         anchorRulesValid_ = false;
         return;
@@ -760,8 +741,7 @@ void TControl::SetEnabled(bool value)
 
 void TControl::SetColor(TColor value)
 {
-    if (value == color_)
-    {
+    if (value == color_) {
         parentColor_ = false;
         return;
     }
@@ -813,12 +793,9 @@ void TControl::ParentFontChanged()
     if (!parentFont_ || parent_ == nullptr)
         return;
     adoptingFont_ = true;
-    try
-    {
+    try {
         font_->Assign(parent_->Font());
-    }
-    catch (...)
-    {
+    } catch (...) {
         adoptingFont_ = false;
         throw;
     }
@@ -891,8 +868,7 @@ void TControl::SetParentBiDiMode(bool value)
 
 void TControl::CMParentBiDiModeChanged(TMessage&)
 {
-    if (parentBiDiMode_ && parent_ != nullptr && parent_->BiDiMode() != biDiMode_)
-    {
+    if (parentBiDiMode_ && parent_ != nullptr && parent_->BiDiMode() != biDiMode_) {
         biDiMode_ = parent_->BiDiMode();
         Perform(CM_BIDIMODECHANGED);
     }
@@ -989,8 +965,7 @@ void TControl::SetMouseCapture(bool value)
 {
     if (value == MouseCapture())
         return;
-    if (!value)
-    {
+    if (!value) {
         gCaptureControl = nullptr;
         ReleaseCapture();
         return;
@@ -1116,8 +1091,7 @@ void TControl::WMLButtonUp(TMessage& message)
     if (controlStyle_.Contains(csCaptureMouse))
         SetMouseCapture(false);
     controlState_ >> csLButtonDown;
-    if (controlState_.Contains(csClicked))
-    {
+    if (controlState_.Contains(csClicked)) {
         controlState_ >> csClicked;
         const RECT r = ClientRect();
         const int x = message.XPos();
@@ -1141,8 +1115,7 @@ void TControl::WMRButtonUp(TMessage& message)
     // the point.
     if (dynamic_cast<TWinControl*>(this) != nullptr)
         DefaultHandler(message);
-    else if (parent_ != nullptr && parent_->HandleAllocated())
-    {
+    else if (parent_ != nullptr && parent_->HandleAllocated()) {
         const POINT p = ClientToScreen(POINT{message.XPos(), message.YPos()});
         parent_->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(parent_->Handle()),
                          MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
@@ -1199,8 +1172,7 @@ void TControl::CMParentColorChanged(TMessage&)
 
 void TControl::CMParentShowHintChanged(TMessage&)
 {
-    if (parentShowHint_ && parent_ != nullptr && parent_->ShowHint() != showHint_)
-    {
+    if (parentShowHint_ && parent_ != nullptr && parent_->ShowHint() != showHint_) {
         showHint_ = parent_->ShowHint();
         Perform(CM_SHOWHINTCHANGED);
     }

@@ -57,25 +57,50 @@ enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 const TTypeInfo& EnumTypeInfo(TAnchorKind);
 using TAnchors = TSet<TAnchorKind>;
 inline constexpr TAnchors AnchorAlign[] = {
-    {akLeft, akTop},                    // alNone
-    {akLeft, akTop, akRight},           // alTop
-    {akLeft, akRight, akBottom},        // alBottom
-    {akLeft, akTop, akBottom},          // alLeft
-    {akRight, akTop, akBottom},         // alRight
-    {akLeft, akTop, akRight, akBottom}, // alClient
-    {akLeft, akTop},                    // alCustom
+    {akLeft, akTop},                     // alNone
+    {akLeft, akTop, akRight},            // alTop
+    {akLeft, akRight, akBottom},         // alBottom
+    {akLeft, akTop, akBottom},           // alLeft
+    {akRight, akTop, akBottom},          // alRight
+    {akLeft, akTop, akRight, akBottom},  // alClient
+    {akLeft, akTop},                     // alCustom
 };
 
 enum TControlStyleFlag {
-    csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed, csSetCaption, csOpaque,
-    csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable, csNoStdEvents,
-    csDisplayDragImage, csReflector, csActionClient, csMenuEvents, csNeedsBorderPaint, csParentBackground
+    csAcceptsControls,
+    csCaptureMouse,
+    csDesignInteractive,
+    csClickEvents,
+    csFramed,
+    csSetCaption,
+    csOpaque,
+    csDoubleClicks,
+    csFixedWidth,
+    csFixedHeight,
+    csNoDesignVisible,
+    csReplicatable,
+    csNoStdEvents,
+    csDisplayDragImage,
+    csReflector,
+    csActionClient,
+    csMenuEvents,
+    csNeedsBorderPaint,
+    csParentBackground
 };
 using TControlStyle = TSet<TControlStyleFlag>;
 
 enum TControlStateFlag {
-    csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing, csCreating, csPaintCopy,
-    csCustomPaint, csDestroyingHandle, csDocking
+    csLButtonDown,
+    csClicked,
+    csPalette,
+    csReadingState,
+    csAlignmentNeeded,
+    csFocusing,
+    csCreating,
+    csPaintCopy,
+    csCustomPaint,
+    csDestroyingHandle,
+    csDocking
 };
 using TControlState = TSet<TControlStateFlag>;
 
@@ -106,8 +131,7 @@ enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
 // Drags and docking: the program starts neither, so these events are slots
 // that form files and skinned controls publish; they never fire here.
-using TDragOverEvent =
-    TDelegate<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragOverEvent = TDelegate<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
 using TDragDropEvent = TDelegate<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TStartDragEvent = TDelegate<void(TObject* Sender, TDragObject*& DragObject)>;
 using TEndDragEvent = TDelegate<void(TObject* Sender, TObject* Target, int X, int Y)>;

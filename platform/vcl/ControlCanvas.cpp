@@ -58,8 +58,7 @@ void TControlCanvas::FreeDeviceContexts()
 {
     // A copy: a release may destroy canvases.
     const std::vector<TControlCanvas*> canvases = ControlCanvases();
-    for (TControlCanvas* canvas : canvases)
-    {
+    for (TControlCanvas* canvas : canvases) {
         if (std::find(ControlCanvases().begin(), ControlCanvases().end(), canvas) == ControlCanvases().end())
             continue;
         // A locked canvas is drawing (perhaps further up this very thread).

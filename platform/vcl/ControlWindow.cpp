@@ -7,19 +7,15 @@
 
 void PaintOnMessage(TWinControl* control, const TMessage& message, const std::function<void(HDC)>& paint)
 {
-    if (message.WParam != 0)
-    {
+    if (message.WParam != 0) {
         paint(reinterpret_cast<HDC>(message.WParam));
         return;
     }
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(control->Handle(), &ps);
-    try
-    {
+    try {
         paint(dc);
-    }
-    catch (...)
-    {
+    } catch (...) {
         EndPaint(control->Handle(), &ps);
         throw;
     }
@@ -28,8 +24,7 @@ void PaintOnMessage(TWinControl* control, const TMessage& message, const std::fu
 
 int ScrollThumbPosition(TWinControl* control, int bar, const TMessage& message)
 {
-    if (message.WParamLo() == SB_THUMBTRACK && control->HandleAllocated())
-    {
+    if (message.WParamLo() == SB_THUMBTRACK && control->HandleAllocated()) {
         SCROLLINFO si{};
         si.cbSize = sizeof(si);
         si.fMask = SIF_TRACKPOS;
@@ -48,8 +43,7 @@ void AnswerDrawItem(TControlCanvas& canvas, TControl* control, const TMessage& m
     TCanvasPaintScope scope(canvas, dis->hDC);
     canvas.Font()->Assign(control->Font());
     canvas.Brush()->SetColor(control->Color());
-    if ((dis->itemState & ODS_SELECTED) != 0)
-    {
+    if ((dis->itemState & ODS_SELECTED) != 0) {
         canvas.Brush()->SetColor(clHighlight);
         canvas.Font()->SetColor(clHighlightText);
     }

@@ -5,12 +5,12 @@
 // navigation and loading, layout and scroll bars, painting and input)
 #include "platform/vcl/CppWebBrowser.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/net/Curl.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/ControlCanvas.h"
-#include "platform/gdi/Gdi.h"
 #include "platform/win/User.h"
 
 #include <algorithm>
@@ -37,8 +37,7 @@ std::string ErrorPage(const AnsiString& url, const AnsiString& reason)
 {
     auto escape = [](const AnsiString& text) {
         std::string out;
-        for (char c : text)
-        {
+        for (char c : text) {
             if (c == '<')
                 out += "&lt;";
             else if (c == '>')
@@ -57,17 +56,14 @@ std::string ErrorPage(const AnsiString& url, const AnsiString& reason)
 
 bool ReadFileBytes(const AnsiString& path, std::string& bytes, AnsiString& error)
 {
-    try
-    {
+    try {
         TFileStream file(path, fmOpenRead | fmShareDenyNone);
         const std::int64_t size = file.Size();
         bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
         if (!bytes.empty())
             file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
         return true;
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         error = e.Message();
         return false;
     }
@@ -94,12 +90,9 @@ namespace {
 std::size_t AppendToBody(char* data, std::size_t size, std::size_t count, void* user)
 {
     const std::size_t bytes = size * count;
-    try
-    {
+    try {
         static_cast<std::string*>(user)->append(data, bytes);
-    }
-    catch (const std::bad_alloc&)
-    {
+    } catch (const std::bad_alloc&) {
         return 0;  // libcurl ends the transfer with a write error
     }
     return bytes;
@@ -117,11 +110,9 @@ TCurlWebFetcher::~TCurlWebFetcher()
 
 bool TCurlWebFetcher::Fetch(const AnsiString& url, std::string& body, AnsiString& error)
 {
-    if (!library_)
-    {
+    if (!library_) {
         auto library = std::make_unique<TCurlLibrary>();
-        if (!LoadCurl(*library))
-        {
+        if (!LoadCurl(*library)) {
             error = "The http library (libcurl) is not available";
             return false;
         }
@@ -129,8 +120,7 @@ bool TCurlWebFetcher::Fetch(const AnsiString& url, std::string& body, AnsiString
     }
     const TCurlLibrary& curl = *library_;
     void* handle = curl.init();
-    if (handle == nullptr)
-    {
+    if (handle == nullptr) {
         error = "The http library could not start a transfer";
         return false;
     }
@@ -146,13 +136,11 @@ bool TCurlWebFetcher::Fetch(const AnsiString& url, std::string& body, AnsiString
     if (code == CURLE_OK && curl.getinfo != nullptr)
         curl.getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     curl.cleanup(handle);
-    if (code != CURLE_OK)
-    {
+    if (code != CURLE_OK) {
         error = errorText[0] != '\0' ? AnsiString(errorText) : Format("Transfer failed (libcurl %d)", code);
         return false;
     }
-    if (status >= 400)
-    {
+    if (status >= 400) {
         error = Format("The site answered HTTP %d", static_cast<int>(status));
         return false;
     }
@@ -241,22 +229,21 @@ TCppWebBrowser::~TCppWebBrowser() = default;
 
 void TCppWebBrowser::Publish(TPublisher<TCppWebBrowser>& p)
 {
-    p.Property("OnDocumentComplete", &TCppWebBrowser::GetOnDocumentComplete,
-               &TCppWebBrowser::SetOnDocumentComplete);
-    p.Property("OnProgressChange", &TCppWebBrowser::GetOnProgressChange,
-               &TCppWebBrowser::SetOnProgressChange);
+    p.Property("OnDocumentComplete", &TCppWebBrowser::GetOnDocumentComplete, &TCppWebBrowser::SetOnDocumentComplete);
+    p.Property("OnProgressChange", &TCppWebBrowser::GetOnProgressChange, &TCppWebBrowser::SetOnProgressChange);
 }
 
 const TMessageMap& TCppWebBrowser::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TCppWebBrowser::WMVScroll>(WM_VSCROLL),
-        OnMessage<&TCppWebBrowser::WMHScroll>(WM_HSCROLL),
-        OnMessage<&TCppWebBrowser::WMSetCursor>(WM_SETCURSOR),
-        OnMessage<&TCppWebBrowser::WMGetDlgCode>(WM_GETDLGCODE),
-        OnMessage<&TCppWebBrowser::CMMouseLeave>(CM_MOUSELEAVE),
-        OnMessage<&TCppWebBrowser::CMLoadPage>(CM_LOADPAGE),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCppWebBrowser::WMVScroll>(WM_VSCROLL),
+                                     OnMessage<&TCppWebBrowser::WMHScroll>(WM_HSCROLL),
+                                     OnMessage<&TCppWebBrowser::WMSetCursor>(WM_SETCURSOR),
+                                     OnMessage<&TCppWebBrowser::WMGetDlgCode>(WM_GETDLGCODE),
+                                     OnMessage<&TCppWebBrowser::CMMouseLeave>(CM_MOUSELEAVE),
+                                     OnMessage<&TCppWebBrowser::CMLoadPage>(CM_LOADPAGE),
+                                 });
     return map;
 }
 
@@ -349,8 +336,7 @@ void TCppWebBrowser::LoadPending()
     // The empty page a browser is pointed at to show nothing.
     if (SameText(target, "about:blank"))
         address.clear();
-    else if (!LoadResource(address, bytes))
-    {
+    else if (!LoadResource(address, bytes)) {
         if (loadError_.empty())
             loadError_ = "The page could not be read";
         bytes = ErrorPage(target, loadError_);
@@ -370,8 +356,7 @@ void TCppWebBrowser::LoadPending()
     Invalidate();
     if (OnProgressChange.Assigned())
         OnProgressChange(this, 100, 100);
-    if (OnDocumentComplete.Assigned())
-    {
+    if (OnDocumentComplete.Assigned()) {
         Variant url(AnsiToWide(target));
         OnDocumentComplete(this, this, &url);
     }
@@ -379,17 +364,14 @@ void TCppWebBrowser::LoadPending()
 
 bool TCppWebBrowser::LoadResource(const AnsiString& url, std::string& bytes)
 {
-    if (IsHttpUrl(url))
-    {
+    if (IsHttpUrl(url)) {
         TWebFetcher* fetcher = CurrentWebFetcher();
-        if (fetcher == nullptr)
-        {
+        if (fetcher == nullptr) {
             loadError_ = "No http transport is installed";
             return false;
         }
         AnsiString error;
-        if (!fetcher->Fetch(url, bytes, error))
-        {
+        if (!fetcher->Fetch(url, bytes, error)) {
             loadError_ = error.empty() ? AnsiString("The site could not be reached") : error;
             return false;
         }
@@ -445,8 +427,7 @@ void TCppWebBrowser::UpdateLayout()
     updatingScrollBars_ = true;
     // Showing or hiding the horizontal bar changes the client height (and
     // the page may then need the other bar); two rounds settle it.
-    for (int round = 0; round < 2; ++round)
-    {
+    for (int round = 0; round < 2; ++round) {
         const SIZE view = ViewSize();
         view_->SetViewport(view.cx, view.cy);
         UpdateScrollBars();
@@ -497,8 +478,7 @@ void TCppWebBrowser::ScrollTo(int x, int y)
         return;
     scrollX_ = clamped.x;
     scrollY_ = clamped.y;
-    if (HandleAllocated())
-    {
+    if (HandleAllocated()) {
         SetScrollPos(Handle(), SB_HORZ, scrollX_, TRUE);
         SetScrollPos(Handle(), SB_VERT, scrollY_, TRUE);
     }
@@ -521,8 +501,7 @@ void TCppWebBrowser::Scroll(int bar, int code)
     const SIZE view = ViewSize();
     const int page = bar == SB_VERT ? static_cast<int>(view.cy) : static_cast<int>(view.cx);
     int pos = bar == SB_VERT ? scrollY_ : scrollX_;
-    switch (code)
-    {
+    switch (code) {
     case SB_LINEUP: pos -= LineStep; break;
     case SB_LINEDOWN: pos += LineStep; break;
     case SB_PAGEUP: pos -= std::max(page, 1); break;
@@ -562,8 +541,7 @@ bool TCppWebBrowser::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mouse
 void TCppWebBrowser::KeyDown(WORD& key, TShiftState shift)
 {
     TCustomControl::KeyDown(key, shift);
-    switch (key)
-    {
+    switch (key) {
     case VK_UP: Scroll(SB_VERT, SB_LINEUP); break;
     case VK_DOWN: Scroll(SB_VERT, SB_LINEDOWN); break;
     case VK_LEFT: Scroll(SB_HORZ, SB_LINEUP); break;
@@ -629,8 +607,7 @@ void TCppWebBrowser::CMMouseLeave(TMessage& message)
 
 void TCppWebBrowser::WMSetCursor(TMessage& message)
 {
-    if (message.LParamLo() == HTCLIENT && view_->CursorName() == "pointer")
-    {
+    if (message.LParamLo() == HTCLIENT && view_->CursorName() == "pointer") {
         ::SetCursor(::LoadCursor(0, IDC_HAND));
         message.Result = 1;
         return;

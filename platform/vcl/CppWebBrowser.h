@@ -105,8 +105,7 @@ public:
     // Page scripts are not available: both answer E_NOTIMPL, leave `result`
     // empty (when given) and change nothing.
     HRESULT ExecScript(const WideString& code, const WideString& language, Variant* result = nullptr);
-    HRESULT CallScript(const WideString& function, const std::vector<Variant>& arguments,
-                       Variant* result = nullptr);
+    HRESULT CallScript(const WideString& function, const std::vector<Variant>& arguments, Variant* result = nullptr);
 
 private:
     friend class TCppWebBrowser;

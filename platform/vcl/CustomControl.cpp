@@ -14,14 +14,12 @@ TCustomControl::~TCustomControl()
 const TMessageMap& TCustomControl::MessageMap()
 {
     static const TMessageMap map(&TWinControl::MessageMap(), {
-        OnMessage<&TCustomControl::WMPaint>(WM_PAINT),
-    });
+                                                                 OnMessage<&TCustomControl::WMPaint>(WM_PAINT),
+                                                             });
     return map;
 }
 
-void TCustomControl::Paint()
-{
-}
+void TCustomControl::Paint() {}
 
 void TCustomControl::DestroyWnd()
 {

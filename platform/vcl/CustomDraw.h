@@ -5,7 +5,15 @@
 #include "platform/classes/Set.h"
 
 enum TCustomDrawStateFlag {
-    cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot, cdsMarked, cdsIndeterminate
+    cdsSelected,
+    cdsGrayed,
+    cdsDisabled,
+    cdsChecked,
+    cdsFocused,
+    cdsDefault,
+    cdsHot,
+    cdsMarked,
+    cdsIndeterminate
 };
 using TCustomDrawState = TSet<TCustomDrawStateFlag>;
 

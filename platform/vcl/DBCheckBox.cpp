@@ -10,8 +10,7 @@ namespace {
 bool MatchesOneOf(const AnsiString& values, const AnsiString& text)
 {
     std::size_t start = 0;
-    while (start <= values.size())
-    {
+    while (start <= values.size()) {
         const std::size_t end = std::min(values.find(';', start), values.size());
         if (SameText(std::string_view(values).substr(start, end - start), text))
             return true;
@@ -39,8 +38,9 @@ TDBCheckBox::~TDBCheckBox() = default;
 void TDBCheckBox::Publish(TPublisher<TDBCheckBox>& p)
 {
     PublishFieldBinding(p);
-    p.Property("ValueChecked", &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked)
-        .Stored([](TDBCheckBox* c) { return c->ValueChecked() != "True"; });
+    p.Property("ValueChecked", &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked).Stored([](TDBCheckBox* c) {
+        return c->ValueChecked() != "True";
+    });
     p.Property("ValueUnchecked", &TDBCheckBox::ValueUnchecked, &TDBCheckBox::SetValueUnchecked)
         .Stored([](TDBCheckBox* c) { return c->ValueUnchecked() != "False"; });
 }

@@ -55,12 +55,9 @@ void TDBFieldBinding::Notification(TComponent* component, TOperation operation)
 
 void TDBFieldBinding::UpdateRecordOnExit(TWinControl* control)
 {
-    try
-    {
+    try {
         link_.UpdateRecord();
-    }
-    catch (...)
-    {
+    } catch (...) {
         if (control->CanFocus())
             control->SetFocus();
         throw;
@@ -70,8 +67,7 @@ void TDBFieldBinding::UpdateRecordOnExit(TWinControl* control)
 bool TDBFieldBinding::EditKeyPress(char& key)
 {
     const auto ch = static_cast<unsigned char>(key);
-    if (ch == 27)
-    {
+    if (ch == 27) {
         link_.Reset();
         key = 0;
         return true;

@@ -18,9 +18,9 @@
 const TTypeInfo& EnumTypeInfo(TDBGridOption)
 {
     static const TTypeInfo info = MakeEnumTypeInfo(
-        "TDBGridOption", {"dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator", "dgColumnResize",
-                          "dgColLines", "dgRowLines", "dgTabs", "dgRowSelect", "dgAlwaysShowSelection",
-                          "dgConfirmDelete", "dgCancelOnExit", "dgMultiSelect"});
+        "TDBGridOption",
+        {"dgEditing", "dgAlwaysShowEditor", "dgTitles", "dgIndicator", "dgColumnResize", "dgColLines", "dgRowLines",
+         "dgTabs", "dgRowSelect", "dgAlwaysShowSelection", "dgConfirmDelete", "dgCancelOnExit", "dgMultiSelect"});
     return info;
 }
 
@@ -29,14 +29,14 @@ const TTypeInfo& EnumTypeInfo(TDBGridOption)
 void TColumnTitle::Publish(TPublisher<TColumnTitle>& p)
 {
     p.Property("Alignment", &TColumnTitle::Alignment, &TColumnTitle::SetAlignment).Default(taLeftJustify);
-    p.Property("Caption", &TColumnTitle::Caption, &TColumnTitle::SetCaption)
-        .Stored([](TColumnTitle* t) { return t->IsCaptionStored(); });
+    p.Property("Caption", &TColumnTitle::Caption, &TColumnTitle::SetCaption).Stored([](TColumnTitle* t) {
+        return t->IsCaptionStored();
+    });
 }
 
 void TColumnTitle::Assign(TPersistent* source)
 {
-    if (auto* other = dynamic_cast<TColumnTitle*>(source))
-    {
+    if (auto* other = dynamic_cast<TColumnTitle*>(source)) {
         caption_ = other->caption_;
         captionSet_ = other->captionSet_;
         alignment_ = other->alignment_;
@@ -56,8 +56,7 @@ AnsiString TColumnTitle::Caption() const
 {
     if (captionSet_)
         return caption_;
-    if (column_ != nullptr)
-    {
+    if (column_ != nullptr) {
         if (TField* field = column_->Field())
             return field->DisplayLabel();
         return column_->FieldName();
@@ -84,8 +83,7 @@ void TColumnTitle::SetAlignment(TAlignment value)
 
 // ===== TColumn =============================================================
 
-TColumn::TColumn(TCollection* collection)
-    : TCollectionItem(collection), title_(std::make_unique<TColumnTitle>(this))
+TColumn::TColumn(TCollection* collection) : TCollectionItem(collection), title_(std::make_unique<TColumnTitle>(this))
 {
     // The collection announced the item before it was a column.
     if (collection != nullptr)
@@ -96,8 +94,9 @@ TColumn::~TColumn() = default;
 
 void TColumn::Publish(TPublisher<TColumn>& p)
 {
-    p.Property("Alignment", &TColumn::Alignment, &TColumn::SetAlignment)
-        .Stored([](TColumn* c) { return c->IsAlignmentStored(); });
+    p.Property("Alignment", &TColumn::Alignment, &TColumn::SetAlignment).Stored([](TColumn* c) {
+        return c->IsAlignmentStored();
+    });
     p.Property("FieldName", &TColumn::FieldName, &TColumn::SetFieldName);
     p.Property("ReadOnly", &TColumn::ReadOnly, &TColumn::SetReadOnly).Default(false);
     p.Property("Title", &TColumn::Title, &TColumn::SetTitle);
@@ -107,8 +106,7 @@ void TColumn::Publish(TPublisher<TColumn>& p)
 
 void TColumn::Assign(TPersistent* source)
 {
-    if (auto* other = dynamic_cast<TColumn*>(source))
-    {
+    if (auto* other = dynamic_cast<TColumn*>(source)) {
         fieldName_ = other->fieldName_;
         title_->Assign(other->title_.get());
         width_ = other->width_;
@@ -215,8 +213,7 @@ void TDBGridColumns::SetState(TDBGridColumnsState value)
     if (value == state_)
         return;
     state_ = value;
-    if (value == csDefault)
-    {
+    if (value == csDefault) {
         building_ = true;
         Clear();
         building_ = false;
@@ -269,8 +266,9 @@ TDBGrid::~TDBGrid()
 
 void TDBGrid::Publish(TPublisher<TDBGrid>& p)
 {
-    p.Property("Columns", &TDBGrid::Columns, &TDBGrid::SetColumns)
-        .Stored([](TDBGrid* g) { return g->Columns()->State() == csCustomized; });
+    p.Property("Columns", &TDBGrid::Columns, &TDBGrid::SetColumns).Stored([](TDBGrid* g) {
+        return g->Columns()->State() == csCustomized;
+    });
     p.Property("DataSource", &TDBGrid::DataSource, &TDBGrid::SetDataSource);
     p.Property("Options", &TDBGrid::Options, &TDBGrid::SetOptions).Default(DefaultDBGridOptions);
     p.Property("ReadOnly", &TDBGrid::ReadOnly, &TDBGrid::SetReadOnly).Default(false);
@@ -285,8 +283,8 @@ void TDBGrid::Publish(TPublisher<TDBGrid>& p)
 const TMessageMap& TDBGrid::MessageMap()
 {
     static const TMessageMap map(&TCustomGrid::MessageMap(), {
-        OnMessage<&TDBGrid::CMFontChanged>(CM_FONTCHANGED),
-    });
+                                                                 OnMessage<&TDBGrid::CMFontChanged>(CM_FONTCHANGED),
+                                                             });
     return map;
 }
 
@@ -397,10 +395,8 @@ void TDBGrid::BuildDefaultColumns()
     columns_->building_ = true;
     columns_->BeginUpdate();
     columns_->Clear();
-    if (LinkActive())
-    {
-        for (TField* field : DataSet()->Fields()->List())
-        {
+    if (LinkActive()) {
+        for (TField* field : DataSet()->Fields()->List()) {
             if (!field->Visible())
                 continue;
             TColumn* column = columns_->Add();
@@ -416,16 +412,14 @@ void TDBGrid::LayoutChanged()
     if (layoutLock_ || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying))
         return;
     layoutLock_ = true;
-    try
-    {
+    try {
         if (columns_->State() == csDefault)
             BuildDefaultColumns();
         visibleColumns_.clear();
         for (int i = 0; i < columns_->Count(); ++i)
             if (TColumn* column = columns_->Items(i); column != nullptr && column->Visible())
                 visibleColumns_.push_back(column);
-        if (HandleAllocated())
-        {
+        if (HandleAllocated()) {
             TCanvas* canvas = Canvas();
             canvas->Font()->Assign(Font());
             const int rowHeight = canvas->TextHeight("Wg") + 3;
@@ -447,9 +441,7 @@ void TDBGrid::LayoutChanged()
         if (visibleColumns_.empty())
             SetColWidths(indicator, 64);
         UpdateRowCount();
-    }
-    catch (...)
-    {
+    } catch (...) {
         layoutLock_ = false;
         throw;
     }
@@ -464,8 +456,7 @@ void TDBGrid::UpdateRowCount()
         SetFixedRows(0);
     // The rows that fit under the titles are the link's buffers.
     int fit = 1;
-    if (HandleAllocated())
-    {
+    if (HandleAllocated()) {
         const RECT client = ClientRect();
         // The title row and the line under it (fixed lines are always drawn).
         const int titleExtent = title > 0 ? RowHeights(0) + GridLineWidth() : 0;
@@ -489,8 +480,7 @@ void TDBGrid::UpdateActive()
     if (!LinkActive())
         return;
     const int row = TitleOffset() + dataLink_->ActiveRecord();
-    if (row != current_.Y && row < RowCount())
-    {
+    if (row != current_.Y && row < RowCount()) {
         InvalidateRow(current_.Y);
         current_.Y = row;
         anchor_.Y = row;
@@ -502,8 +492,7 @@ void TDBGrid::SizeChanged(int oldColCount, int oldRowCount)
 {
     TCustomGrid::SizeChanged(oldColCount, oldRowCount);
     // A new height holds another number of rows.
-    if (!layoutLock_ && HandleAllocated() && !ComponentState().Contains(csDestroying))
-    {
+    if (!layoutLock_ && HandleAllocated() && !ComponentState().Contains(csDestroying)) {
         layoutLock_ = true;
         UpdateRowCount();
         layoutLock_ = false;
@@ -553,15 +542,13 @@ void TDBGrid::DrawCell(int col, int row, const RECT& rect, TGridDrawState state)
     TCanvas* canvas = Canvas();
     const int title = TitleOffset();
     const int indicator = IndicatorOffset();
-    if (col < indicator)
-    {
+    if (col < indicator) {
         if (row >= title && LinkActive() && row - title == dataLink_->ActiveRecord())
             DrawIndicator(rect);
         return;
     }
     TColumn* column = ColumnAt(col);
-    if (row < title)
-    {
+    if (row < title) {
         if (column == nullptr)
             return;
         canvas->Font()->Assign(titleFont_.get());
@@ -579,15 +566,12 @@ void TDBGrid::DrawCell(int col, int row, const RECT& rect, TGridDrawState state)
         return;
     const int saved = dataLink_->ActiveRecord();
     dataLink_->SetActiveRecord(row - title);
-    try
-    {
+    try {
         const int dataCol = col - indicator;
         if (DefaultDrawing() && column != nullptr)
             DefaultDrawColumnCell(rect, dataCol, column, state);
         DrawColumnCell(rect, dataCol, column, state);
-    }
-    catch (...)
-    {
+    } catch (...) {
         dataLink_->SetActiveRecord(saved);
         throw;
     }
@@ -596,8 +580,8 @@ void TDBGrid::DrawCell(int col, int row, const RECT& rect, TGridDrawState state)
 
 bool TDBGrid::HighlightCell(int col, int row, TGridDrawState state)
 {
-    const bool focused =
-        Focused() || (InplaceEditor() != nullptr && InplaceEditor()->Focused()) || dbOptions_.Contains(dgAlwaysShowSelection);
+    const bool focused = Focused() || (InplaceEditor() != nullptr && InplaceEditor()->Focused()) ||
+                         dbOptions_.Contains(dgAlwaysShowSelection);
     return focused && TCustomGrid::HighlightCell(col, row, state);
 }
 
@@ -629,8 +613,7 @@ void TDBGrid::DrawIndicator(const RECT& rect)
     canvas->Pen()->SetColor(clBlack);
     const int cx = (rect.left + rect.right) / 2;
     const int cy = (rect.top + rect.bottom) / 2;
-    switch (DataSet()->State())
-    {
+    switch (DataSet()->State()) {
     case dsEdit:
         // An upright bar: the record is being edited.
         canvas->FillRect(RECT{cx - 1, cy - 4, cx + 1, cy + 5});
@@ -650,21 +633,18 @@ void TDBGrid::DrawIndicator(const RECT& rect)
 
 bool TDBGrid::SelectCell(int col, int row)
 {
-    if (col != current_.X)
-    {
+    if (col != current_.X) {
         if (OnColExit.Assigned())
             OnColExit(this);
         if (OnColEnter.Assigned())
             OnColEnter(this);
     }
-    if (LinkActive() && row != current_.Y && !inDataEvent_)
-    {
+    if (LinkActive() && row != current_.Y && !inDataEvent_) {
         // The dataset moves; its scroll event puts the current row in place.
         const int target = row - TitleOffset();
         if (target >= 0 && target < dataLink_->RecordCount())
             dataLink_->MoveBy(target - dataLink_->ActiveRecord());
-        if (col != current_.X)
-        {
+        if (col != current_.X) {
             InvalidateRow(current_.Y);
             current_.X = anchor_.X = col;
             ClampInView();
@@ -676,31 +656,20 @@ bool TDBGrid::SelectCell(int col, int row)
 
 void TDBGrid::KeyDown(WORD& key, TShiftState shift)
 {
-    if (!LinkActive())
-    {
+    if (!LinkActive()) {
         TCustomGrid::KeyDown(key, shift);
         return;
     }
     TDataSet* dataSet = DataSet();
     const bool ctrl = shift.Contains(ssCtrl);
-    switch (key)
-    {
-    case VK_UP:
-        dataSet->Prior();
-        break;
-    case VK_DOWN:
-        dataSet->Next();
-        break;
-    case VK_PRIOR:
-        dataSet->MoveBy(-VisibleRowCount());
-        break;
-    case VK_NEXT:
-        dataSet->MoveBy(VisibleRowCount());
-        break;
+    switch (key) {
+    case VK_UP: dataSet->Prior(); break;
+    case VK_DOWN: dataSet->Next(); break;
+    case VK_PRIOR: dataSet->MoveBy(-VisibleRowCount()); break;
+    case VK_NEXT: dataSet->MoveBy(VisibleRowCount()); break;
     case VK_HOME:
     case VK_END:
-        if (!ctrl)
-        {
+        if (!ctrl) {
             TCustomGrid::KeyDown(key, shift);
             return;
         }
@@ -715,16 +684,13 @@ void TDBGrid::KeyDown(WORD& key, TShiftState shift)
             InplaceEditor()->SetModified(false);
         if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
             dataSet->Cancel();
-        if (EditorMode())
-        {
+        if (EditorMode()) {
             ResetEditText();
             if (!dbOptions_.Contains(dgAlwaysShowEditor))
                 HideEditor();
         }
         break;
-    default:
-        TCustomGrid::KeyDown(key, shift);
-        return;
+    default: TCustomGrid::KeyDown(key, shift); return;
     }
     key = 0;
 }
@@ -739,18 +705,14 @@ void TDBGrid::UpdateScrollRange()
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    if (LinkActive())
-    {
+    if (LinkActive()) {
         TDataSet* dataSet = DataSet();
-        if (dataSet->IsSequenced())
-        {
+        if (dataSet->IsSequenced()) {
             si.nMin = 1;
             si.nMax = std::max(1, dataSet->RecordCount());
             si.nPage = 1;
             si.nPos = std::max(1, dataSet->RecNo());
-        }
-        else
-        {
+        } else {
             si.nMin = 0;
             si.nMax = 4;
             si.nPage = 0;
@@ -762,14 +724,12 @@ void TDBGrid::UpdateScrollRange()
 
 void TDBGrid::ScrollMessage(int bar, int code, int thumb)
 {
-    if (bar != SB_VERT || !LinkActive())
-    {
+    if (bar != SB_VERT || !LinkActive()) {
         TCustomGrid::ScrollMessage(bar, code, thumb);
         return;
     }
     TDataSet* dataSet = DataSet();
-    switch (code)
-    {
+    switch (code) {
     case SB_LINEUP: dataSet->Prior(); break;
     case SB_LINEDOWN: dataSet->Next(); break;
     case SB_PAGEUP: dataSet->MoveBy(-VisibleRowCount()); break;
@@ -777,8 +737,7 @@ void TDBGrid::ScrollMessage(int bar, int code, int thumb)
     case SB_TOP: dataSet->First(); break;
     case SB_BOTTOM: dataSet->Last(); break;
     case SB_THUMBPOSITION:
-        if (dataSet->IsSequenced())
-        {
+        if (dataSet->IsSequenced()) {
             const int count = dataSet->RecordCount();
             if (thumb <= 1)
                 dataSet->First();
@@ -786,8 +745,7 @@ void TDBGrid::ScrollMessage(int bar, int code, int thumb)
                 dataSet->Last();
             else
                 dataSet->SetRecNo(thumb);
-        }
-        else if (thumb <= 0)
+        } else if (thumb <= 0)
             dataSet->First();
         else if (thumb >= 4)
             dataSet->Last();
@@ -841,8 +799,7 @@ void TDBGrid::EditChanged()
 {
     if (editModified_)
         return;
-    if (!CanEditModify())
-    {
+    if (!CanEditModify()) {
         // The dataset refused: the keystroke is undone.
         ResetEditText();
         return;
@@ -856,8 +813,7 @@ void TDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     mouseDownCell_ = MouseCoord(x, y);
     if (mouseDownCell_.Y >= TitleOffset() && LinkActive() &&
-        mouseDownCell_.Y - TitleOffset() >= dataLink_->RecordCount())
-    {
+        mouseDownCell_.Y - TitleOffset() >= dataLink_->RecordCount()) {
         // Below the last record: nothing to select.
         mouseDownCell_ = {-1, -1};
         if (CanFocus() && !Focused())
@@ -910,12 +866,9 @@ void TDBGrid::LinkDataChanged()
         return;
     inDataEvent_ = true;
     layoutLock_ = true;
-    try
-    {
+    try {
         UpdateRowCount();
-    }
-    catch (...)
-    {
+    } catch (...) {
         inDataEvent_ = false;
         layoutLock_ = false;
         throw;

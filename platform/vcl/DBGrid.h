@@ -51,15 +51,25 @@ class TColumn;
 // ===== Options =============================================================
 
 enum TDBGridOption {
-    dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
-    dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect
+    dgEditing,
+    dgAlwaysShowEditor,
+    dgTitles,
+    dgIndicator,
+    dgColumnResize,
+    dgColLines,
+    dgRowLines,
+    dgTabs,
+    dgRowSelect,
+    dgAlwaysShowSelection,
+    dgConfirmDelete,
+    dgCancelOnExit,
+    dgMultiSelect
 };
 const TTypeInfo& EnumTypeInfo(TDBGridOption);
 using TDBGridOptions = TSet<TDBGridOption>;
 
-inline constexpr TDBGridOptions DefaultDBGridOptions{dgEditing,  dgTitles, dgIndicator,     dgColumnResize,
-                                                     dgColLines, dgRowLines, dgTabs, dgConfirmDelete,
-                                                     dgCancelOnExit};
+inline constexpr TDBGridOptions DefaultDBGridOptions{dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+                                                     dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit};
 
 enum TDBGridColumnsState { csDefault, csCustomized };
 

@@ -76,12 +76,10 @@ void TDBImage::LoadPicture()
         return;
     loading_ = true;
     auto* field = dynamic_cast<TBlobField*>(binding_.Field());
-    try
-    {
+    try {
         if (field == nullptr || field->IsNull())
             picture_->Assign(nullptr);
-        else
-        {
+        else {
             TMemoryStream stream;
             field->SaveToStream(stream);
             stream.SetPosition(0);
@@ -89,9 +87,7 @@ void TDBImage::LoadPicture()
             bitmap.LoadFromStream(stream);
             picture_->Assign(&bitmap);
         }
-    }
-    catch (const Exception&)
-    {
+    } catch (const Exception&) {
         // Bytes that are no bitmap show as no picture.
         picture_->Assign(nullptr);
     }
@@ -107,8 +103,7 @@ void TDBImage::DataChange(TObject*)
     loaded_ = false;
     if (autoDisplay_)
         LoadPicture();
-    else
-    {
+    else {
         loading_ = true;
         picture_->Assign(nullptr);
         loading_ = false;
@@ -121,8 +116,7 @@ void TDBImage::UpdateData(TObject*)
     auto* field = dynamic_cast<TBlobField*>(binding_.Field());
     if (field == nullptr)
         return;
-    if (picture_->Graphic() == nullptr)
-    {
+    if (picture_->Graphic() == nullptr) {
         field->Clear();
         return;
     }
@@ -134,20 +128,16 @@ void TDBImage::UpdateData(TObject*)
 
 void TDBImage::PictureChanged(TObject*)
 {
-    if (!loading_)
-    {
+    if (!loading_) {
         // A picture given by code is a change of the record. Going into edit
         // mode shows the record again: that must not replace the new picture.
         loading_ = true;
         const bool editing = binding_.Link().Edit();
         loading_ = false;
-        if (editing)
-        {
+        if (editing) {
             binding_.Link().Modified();
             loaded_ = true;
-        }
-        else
-        {
+        } else {
             loaded_ = false;
             LoadPicture();
             return;
@@ -169,8 +159,7 @@ void TDBImage::Paint()
     RECT dest{0, 0, picture_->Width(), picture_->Height()};
     if (stretch_)
         dest = client;
-    else if (center_)
-    {
+    else if (center_) {
         const int dx = (client.right - dest.right) / 2;
         const int dy = (client.bottom - dest.bottom) / 2;
         dest = RECT{dx, dy, dx + picture_->Width(), dy + picture_->Height()};

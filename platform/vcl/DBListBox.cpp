@@ -40,8 +40,7 @@ void TDBListBox::SelectionChangedByUser()
 {
     const int chosen = ItemIndex();
     // Going into edit mode shows the record again: the choice is put back.
-    if (!binding_.Link().Edit())
-    {
+    if (!binding_.Link().Edit()) {
         DataChange(this);
         return;
     }
@@ -91,12 +90,10 @@ void TDBComboBox::UpdateData(TObject*)
 
 void TDBComboBox::Change()
 {
-    if (!showing_)
-    {
+    if (!showing_) {
         const int chosen = ItemIndex();
         const AnsiString text = Text();
-        if (!binding_.Link().Edit())
-        {
+        if (!binding_.Link().Edit()) {
             DataChange(this);
             return;
         }

@@ -74,10 +74,8 @@ void TLookupBinding::SetKeyValue(const Variant& value)
 
 bool TLookupBinding::Choose(int index)
 {
-    if (data_.Field() != nullptr)
-    {
-        if (!data_.Link().Edit())
-        {
+    if (data_.Field() != nullptr) {
+        if (!data_.Link().Edit()) {
             DataChange(nullptr);
             return false;
         }
@@ -108,35 +106,27 @@ void TLookupBinding::Load()
     keys_.clear();
     std::vector<AnsiString> texts;
     TDataSet* dataSet = listLink_.DataSet();
-    try
-    {
-        if (listLink_.Active() && dataSet != nullptr && !keyField_.empty())
-        {
+    try {
+        if (listLink_.Active() && dataSet != nullptr && !keyField_.empty()) {
             const AnsiString listName = listField_.empty() ? keyField_ : listField_.substr(0, listField_.find(';'));
             TField* key = dataSet->FieldByName(keyField_);
             TField* list = dataSet->FieldByName(listName);
             const TBookmark place = dataSet->GetBookmark();
             dataSet->DisableControls();
-            try
-            {
-                for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
-                {
+            try {
+                for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
                     keys_.push_back(key->Value());
                     texts.push_back(list->DisplayText());
                 }
                 if (!place.empty() && dataSet->BookmarkValid(place))
                     dataSet->GotoBookmark(place);
-            }
-            catch (...)
-            {
+            } catch (...) {
                 dataSet->EnableControls();
                 throw;
             }
             dataSet->EnableControls();
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         loading_ = false;
         throw;
     }

@@ -107,8 +107,7 @@ public:
           lookup_(
               this, [this](const std::vector<AnsiString>& texts) { FillLookupItems(this->Items(), texts); },
               [this](int index) { this->SetItemIndex(index); })
-    {
-    }
+    {}
 
     [[nodiscard]] TDataSource* DataSource() const { return lookup_.Data().DataSource(); }
     void SetDataSource(TDataSource* value) { lookup_.Data().SetDataSource(value); }

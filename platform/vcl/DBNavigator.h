@@ -12,5 +12,5 @@ const TTypeInfo& EnumTypeInfo(TNavigateBtn);
 using TButtonSet = TSet<TNavigateBtn>;
 
 // All ten buttons (1023 as a stored set).
-inline constexpr TButtonSet AllNavigateButtons{nbFirst, nbPrior, nbNext,   nbLast,   nbInsert,
-                                               nbDelete, nbEdit, nbPost, nbCancel, nbRefresh};
+inline constexpr TButtonSet AllNavigateButtons{nbFirst,  nbPrior, nbNext, nbLast,   nbInsert,
+                                               nbDelete, nbEdit,  nbPost, nbCancel, nbRefresh};

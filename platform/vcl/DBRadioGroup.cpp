@@ -4,7 +4,8 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/StringList.h"
 
-TDBRadioGroup::TDBRadioGroup(TComponent* owner) : TFieldBound<TCustomRadioGroup>(owner), values_(std::make_unique<TStringList>())
+TDBRadioGroup::TDBRadioGroup(TComponent* owner)
+    : TFieldBound<TCustomRadioGroup>(owner), values_(std::make_unique<TStringList>())
 {
     binding_.Link().OnDataChange = MakeEvent<&TDBRadioGroup::DataChange>(this);
     binding_.Link().OnUpdateData = MakeEvent<&TDBRadioGroup::UpdateData>(this);
@@ -52,23 +53,18 @@ void TDBRadioGroup::SetValue(const AnsiString& value)
     inSetValue_ = true;
     int found = -1;
     for (int i = 0; i < Items()->Count(); ++i)
-        if (ButtonValue(i) == value)
-        {
+        if (ButtonValue(i) == value) {
             found = i;
             break;
         }
-    try
-    {
+    try {
         SetItemIndex(found);
-    }
-    catch (...)
-    {
+    } catch (...) {
         inSetValue_ = false;
         throw;
     }
     inSetValue_ = false;
-    if (value != value_)
-    {
+    if (value != value_) {
         value_ = value;
         Change();
     }
@@ -88,25 +84,21 @@ void TDBRadioGroup::UpdateData(TObject*)
 
 void TDBRadioGroup::Click()
 {
-    if (!inSetValue_)
-    {
+    if (!inSetValue_) {
         const int chosen = ItemIndex();
         // Going into edit mode shows the record again, which checks the
         // field's button: the user's choice is put back afterwards.
-        if (!binding_.Link().Edit())
-        {
+        if (!binding_.Link().Edit()) {
             DataChange(this);
             return;
         }
-        if (ItemIndex() != chosen)
-        {
+        if (ItemIndex() != chosen) {
             inSetValue_ = true;
             SetItemIndex(chosen);
             inSetValue_ = false;
         }
         const AnsiString value = ButtonValue(chosen);
-        if (value != value_)
-        {
+        if (value != value_) {
             value_ = value;
             Change();
         }

@@ -23,11 +23,16 @@ struct TButtonInfo {
 
 // In the order the buttons show.
 constexpr TButtonInfo kButtons[] = {
-    {mbYes, "&Yes", mrYes},         {mbNo, "&No", mrNo},
-    {mbOK, "OK", mrOk},             {mbCancel, "Cancel", mrCancel},
-    {mbAbort, "&Abort", mrAbort},   {mbRetry, "&Retry", mrRetry},
-    {mbIgnore, "&Ignore", mrIgnore}, {mbAll, "&All", mrAll},
-    {mbNoToAll, "N&o to All", mrNoToAll}, {mbYesToAll, "Yes to &All", mrYesToAll},
+    {mbYes, "&Yes", mrYes},
+    {mbNo, "&No", mrNo},
+    {mbOK, "OK", mrOk},
+    {mbCancel, "Cancel", mrCancel},
+    {mbAbort, "&Abort", mrAbort},
+    {mbRetry, "&Retry", mrRetry},
+    {mbIgnore, "&Ignore", mrIgnore},
+    {mbAll, "&All", mrAll},
+    {mbNoToAll, "N&o to All", mrNoToAll},
+    {mbYesToAll, "Yes to &All", mrYesToAll},
     {mbHelp, "&Help", -1},
 };
 
@@ -125,7 +130,7 @@ TDialogAnswer DefaultAnswer(const TDialogRequest& request)
         std::size_t defaultButton = 0;
         int cancelId = 0;
         if (MessageBoxButtons(request.flags, buttons, defaultButton, cancelId))
-            answer.result = cancelId != 0                          ? cancelId
+            answer.result = cancelId != 0                        ? cancelId
                             : (request.flags & 0x0F) == MB_YESNO ? IDNO
                                                                  : buttons.front().id;  // Abort
         break;
@@ -346,10 +351,10 @@ const TTypeInfo& EnumTypeInfo(TOpenOption)
 {
     static const TTypeInfo info = MakeEnumTypeInfo(
         "TOpenOption",
-        {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp", "ofNoValidate",
-         "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist", "ofFileMustExist", "ofCreatePrompt",
-         "ofShareAware", "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames",
-         "ofOldStyleDialog", "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing"});
+        {"ofReadOnly",     "ofOverwritePrompt",  "ofHideReadOnly",       "ofNoChangeDir",         "ofShowHelp",
+         "ofNoValidate",   "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",       "ofFileMustExist",
+         "ofCreatePrompt", "ofShareAware",       "ofNoReadOnlyReturn",   "ofNoTestFileCreate",    "ofNoNetworkButton",
+         "ofNoLongNames",  "ofOldStyleDialog",   "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing"});
     return info;
 }
 

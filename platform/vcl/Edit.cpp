@@ -52,8 +52,7 @@ const TTypeInfo& EnumTypeInfo(TEditCharCase)
 
 const TTypeInfo& EnumTypeInfo(TScrollStyle)
 {
-    static const TTypeInfo info =
-        MakeEnumTypeInfo("TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"});
+    static const TTypeInfo info = MakeEnumTypeInfo("TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"});
     return info;
 }
 
@@ -86,17 +85,18 @@ void TCustomEdit::Publish(TPublisher<TCustomEdit>& p)
 
 const TMessageMap& TCustomEdit::MessageMap()
 {
-    static const TMessageMap map(&TWinControl::MessageMap(), {
-        OnMessage<&TCustomEdit::WMLButtonDown>(WM_LBUTTONDOWN),
-        OnMessage<&TCustomEdit::WMLButtonDblClk>(WM_LBUTTONDBLCLK),
-        OnMessage<&TCustomEdit::WMMouseMove>(WM_MOUSEMOVE),
-        OnMessage<&TCustomEdit::WMLButtonUp>(WM_LBUTTONUP),
-        OnMessage<&TCustomEdit::WMGetDlgCode>(WM_GETDLGCODE),
-        OnMessage<&TCustomEdit::WMSetFocus>(WM_SETFOCUS),
-        OnMessage<&TCustomEdit::WMKillFocus>(WM_KILLFOCUS),
-        OnMessage<&TCustomEdit::CMFontChanged>(CM_FONTCHANGED),
-        OnMessage<&TCustomEdit::CMEnabledChanged>(CM_ENABLEDCHANGED),
-    });
+    static const TMessageMap map(&TWinControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomEdit::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TCustomEdit::WMLButtonDblClk>(WM_LBUTTONDBLCLK),
+                                     OnMessage<&TCustomEdit::WMMouseMove>(WM_MOUSEMOVE),
+                                     OnMessage<&TCustomEdit::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TCustomEdit::WMGetDlgCode>(WM_GETDLGCODE),
+                                     OnMessage<&TCustomEdit::WMSetFocus>(WM_SETFOCUS),
+                                     OnMessage<&TCustomEdit::WMKillFocus>(WM_KILLFOCUS),
+                                     OnMessage<&TCustomEdit::CMFontChanged>(CM_FONTCHANGED),
+                                     OnMessage<&TCustomEdit::CMEnabledChanged>(CM_ENABLEDCHANGED),
+                                 });
     return map;
 }
 
@@ -116,8 +116,7 @@ void TCustomEdit::SetCharCase(TEditCharCase value)
     if (value == charCase_)
         return;
     charCase_ = value;
-    if (HandleAllocated())
-    {
+    if (HandleAllocated()) {
         LONG_PTR style = GetWindowLongPtr(Handle(), GWL_STYLE) & ~static_cast<LONG_PTR>(ES_UPPERCASE | ES_LOWERCASE);
         if (value == ecUpperCase)
             style |= ES_UPPERCASE;
@@ -153,8 +152,7 @@ void TCustomEdit::SetPasswordChar(char value)
 void TCustomEdit::SetReadOnly(bool value)
 {
     readOnly_ = value;
-    if (HandleAllocated())
-    {
+    if (HandleAllocated()) {
         LONG_PTR style = GetWindowLongPtr(Handle(), GWL_STYLE);
         style = value ? (style | ES_READONLY) : (style & ~static_cast<LONG_PTR>(ES_READONLY));
         SetWindowLongPtr(Handle(), GWL_STYLE, style);
@@ -309,8 +307,7 @@ void TCustomEdit::SaveUndo()
 
 AnsiString TCustomEdit::ApplyCase(AnsiString text) const
 {
-    switch (charCase_)
-    {
+    switch (charCase_) {
     case ecUpperCase: return AnsiUpperCase(text);
     case ecLowerCase: return AnsiLowerCase(text);
     default: return text;
@@ -319,8 +316,7 @@ AnsiString TCustomEdit::ApplyCase(AnsiString text) const
 
 bool TCustomEdit::ReplaceSelection(AnsiString text, bool canUndo, bool fromUser, bool typing)
 {
-    if (fromUser && readOnly_)
-    {
+    if (fromUser && readOnly_) {
         MessageBeep(0);
         return false;
     }
@@ -328,21 +324,17 @@ bool TCustomEdit::ReplaceSelection(AnsiString text, bool canUndo, bool fromUser,
     const int start = SelStart();
     const int length = SelLength();
     text = ApplyCase(std::move(text));
-    if (!IsMultiLine())
-    {
+    if (!IsMultiLine()) {
         // A single line takes what comes before the first line break.
         const auto cut = text.find_first_of("\r\n");
         if (cut != AnsiString::npos)
             text.resize(cut);
     }
-    if (maxLength_ > 0)
-    {
+    if (maxLength_ > 0) {
         const int room = maxLength_ - (static_cast<int>(current.size()) - length);
-        if (room < static_cast<int>(text.size()))
-        {
+        if (room < static_cast<int>(text.size())) {
             text.resize(static_cast<std::size_t>(std::max(0, room)));
-            if (text.empty() && length == 0)
-            {
+            if (text.empty() && length == 0) {
                 MessageBeep(0);
                 return false;
             }
@@ -356,8 +348,7 @@ bool TCustomEdit::ReplaceSelection(AnsiString text, bool canUndo, bool fromUser,
     next += text;
     next += current.substr(static_cast<std::size_t>(start + length));
     const int caret = start + static_cast<int>(text.size());
-    if (next == current)
-    {
+    if (next == current) {
         SetSelection(caret, caret);
         return false;
     }
@@ -405,8 +396,7 @@ void TCustomEdit::TextChanged()
     // Text from code: the case style converts it, the caret goes to the
     // start and the undo buffer and the modified flag are cleared, as when
     // the window's text is set.
-    if (charCase_ != ecNormal)
-    {
+    if (charCase_ != ecNormal) {
         const AnsiString converted = ApplyCase(Text());
         if (converted != Text())
             SetTextQuietly(converted);
@@ -490,8 +480,7 @@ void TCustomEdit::EnsureLayout()
     lines_.clear();
     const AnsiString& text = Text();
     const int n = static_cast<int>(text.size());
-    if (!IsMultiLine())
-    {
+    if (!IsMultiLine()) {
         lines_.push_back({0, n, TextWidth(0, n)});
         return;
     }
@@ -499,25 +488,19 @@ void TCustomEdit::EnsureLayout()
     const RECT fr = FormatRect();
     const int width = fr.right - fr.left;
     int i = 0;
-    for (;;)
-    {
+    for (;;) {
         int end = i;
         while (end < n && BreakLength(text, end) == 0)
             ++end;
-        if (!wrap || width <= 0 || end == i)
-        {
+        if (!wrap || width <= 0 || end == i) {
             lines_.push_back({i, end - i, TextWidth(i, end - i)});
-        }
-        else
-        {
+        } else {
             int pos = i;
-            while (pos < end)
-            {
+            while (pos < end) {
                 int w = 0;
                 int k = pos;
                 int lastSpace = -1;
-                while (k < end && (w + CharWidth(text[static_cast<std::size_t>(k)]) <= width || k == pos))
-                {
+                while (k < end && (w + CharWidth(text[static_cast<std::size_t>(k)]) <= width || k == pos)) {
                     if (!IsWordChar(text[static_cast<std::size_t>(k)]))
                         lastSpace = k;
                     w += CharWidth(text[static_cast<std::size_t>(k)]);
@@ -535,8 +518,7 @@ void TCustomEdit::EnsureLayout()
         if (end >= n)
             break;
         i = end + BreakLength(text, end);
-        if (i >= n)
-        {
+        if (i >= n) {
             lines_.push_back({n, 0, 0});
             break;
         }
@@ -562,8 +544,7 @@ int TCustomEdit::LineLeft(const TLine& line)
     const RECT fr = FormatRect();
     const int width = fr.right - fr.left;
     const DWORD align = AlignmentStyle();
-    if (line.Width < width)
-    {
+    if (line.Width < width) {
         if ((align & ES_RIGHT) != 0)
             return fr.right - line.Width - 1;
         if ((align & ES_CENTER) != 0)
@@ -591,8 +572,7 @@ int TCustomEdit::CharFromPos(int x, int y)
     const TLine& line = lines_[static_cast<std::size_t>(li)];
     const AnsiString& text = Text();
     int cx = LineLeft(line);
-    for (int k = 0; k < line.Length; ++k)
-    {
+    for (int k = 0; k < line.Length; ++k) {
         const int w = CharWidth(text[static_cast<std::size_t>(line.Start + k)]);
         if (x < cx + w / 2 + w % 2)
             return line.Start + k;
@@ -638,8 +618,7 @@ void TCustomEdit::ScrollToCaret()
     EnsureLayout();
     const int li = LineOfChar(caret_);
     const TLine& line = lines_[static_cast<std::size_t>(li)];
-    if (IsMultiLine())
-    {
+    if (IsMultiLine()) {
         const int visible = VisibleLines();
         if (li < topLine_)
             topLine_ = li;
@@ -648,16 +627,13 @@ void TCustomEdit::ScrollToCaret()
     }
     const RECT fr = FormatRect();
     const int width = fr.right - fr.left;
-    if (!Wraps() && width > 0)
-    {
+    if (!Wraps() && width > 0) {
         const int x = TextWidth(line.Start, caret_ - line.Start);
         if (x < scrollX_)
             scrollX_ = std::max(0, x - width / 3);
         else if (x >= scrollX_ + width)
             scrollX_ = x - width + 1;
-    }
-    else
-    {
+    } else {
         scrollX_ = 0;
     }
     UpdateScrollState();
@@ -698,8 +674,7 @@ void TCustomEdit::UpdateScrollState()
         return;
     updatingScroll_ = true;
     EnsureLayout();
-    if ((style & WS_VSCROLL) != 0)
-    {
+    if ((style & WS_VSCROLL) != 0) {
         SCROLLINFO si{};
         si.cbSize = sizeof(si);
         si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -709,8 +684,7 @@ void TCustomEdit::UpdateScrollState()
         si.nPos = topLine_;
         SetScrollInfo(Handle(), SB_VERT, &si, TRUE);
     }
-    if ((style & WS_HSCROLL) != 0)
-    {
+    if ((style & WS_HSCROLL) != 0) {
         int widest = 0;
         for (const TLine& l : lines_)
             widest = std::max(widest, l.Width);
@@ -729,11 +703,9 @@ void TCustomEdit::UpdateScrollState()
 
 void TCustomEdit::ScrollMessage(int bar, WORD code, int thumb)
 {
-    if (bar == SB_VERT)
-    {
+    if (bar == SB_VERT) {
         const int visible = VisibleLines();
-        switch (code)
-        {
+        switch (code) {
         case SB_LINEUP: SetTopLine(topLine_ - 1); break;
         case SB_LINEDOWN: SetTopLine(topLine_ + 1); break;
         case SB_PAGEUP: SetTopLine(topLine_ - visible); break;
@@ -749,8 +721,7 @@ void TCustomEdit::ScrollMessage(int bar, WORD code, int thumb)
     EnsureMetrics();
     const RECT fr = FormatRect();
     const int step = std::max(1, charWidths_[static_cast<unsigned char>('x')]);
-    switch (code)
-    {
+    switch (code) {
     case SB_LINELEFT: SetScrollX(scrollX_ - step); break;
     case SB_LINERIGHT: SetScrollX(scrollX_ + step); break;
     case SB_PAGELEFT: SetScrollX(scrollX_ - (fr.right - fr.left)); break;
@@ -796,8 +767,7 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
 {
     const AnsiString& text = Text();
     const int n = static_cast<int>(text.size());
-    switch (message.Msg)
-    {
+    switch (message.Msg) {
     case WM_PAINT:
         if (!HandleAllocated())
             return false;
@@ -818,8 +788,7 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
         message.Result = 0;
         return true;
     case WM_VSCROLL:
-    case WM_HSCROLL:
-    {
+    case WM_HSCROLL: {
         if (message.LParam != 0)
             return false;
         const int bar = message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
@@ -840,22 +809,19 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
         message.Result = 0;
         return true;
     case WM_COPY:
-        if (passwordChar_ == '\0' && SelLength() > 0)
-        {
+        if (passwordChar_ == '\0' && SelLength() > 0) {
             ClipboardStore().Clear();
             ClipboardStore().SetText(SelText());
         }
         return true;
     case WM_CUT:
-        if (passwordChar_ == '\0' && SelLength() > 0 && !readOnly_)
-        {
+        if (passwordChar_ == '\0' && SelLength() > 0 && !readOnly_) {
             ClipboardStore().Clear();
             ClipboardStore().SetText(SelText());
             ReplaceSelection("", true, true, false);
         }
         return true;
-    case WM_PASTE:
-    {
+    case WM_PASTE: {
         AnsiString pasted;
         if (ClipboardStore().GetText(pasted))
             ReplaceSelection(pasted, true, true, false);
@@ -866,10 +832,8 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
             ReplaceSelection("", true, true, false);
         return true;
     case WM_UNDO:
-    case EM_UNDO:
-    {
-        if (!undoValid_)
-        {
+    case EM_UNDO: {
+        if (!undoValid_) {
             message.Result = FALSE;
             return true;
         }
@@ -886,15 +850,12 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
         message.Result = TRUE;
         return true;
     }
-    case EM_CANUNDO:
-        message.Result = undoValid_ ? TRUE : FALSE;
-        return true;
+    case EM_CANUNDO: message.Result = undoValid_ ? TRUE : FALSE; return true;
     case EM_EMPTYUNDOBUFFER:
         undoValid_ = false;
         typingRun_ = false;
         return true;
-    case EM_GETSEL:
-    {
+    case EM_GETSEL: {
         const auto start = static_cast<DWORD>(SelStart());
         const auto end = static_cast<DWORD>(SelStart() + SelLength());
         if (message.WParam != 0)
@@ -904,12 +865,10 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
         message.Result = start > 0xFFFF || end > 0xFFFF ? -1 : MAKELRESULT(start, end);
         return true;
     }
-    case EM_SETSEL:
-    {
+    case EM_SETSEL: {
         const auto start = static_cast<int>(static_cast<LONG>(message.WParam));
         auto end = static_cast<int>(static_cast<LONG>(message.LParam));
-        if (start == -1)
-        {
+        if (start == -1) {
             SetSelection(caret_, caret_);
             return true;
         }
@@ -930,8 +889,7 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
     case EM_SETRECTNP:
         // As in the window system's edit, only multi-line edits take a
         // formatting rectangle; a null one brings back the default.
-        if (IsMultiLine())
-        {
+        if (IsMultiLine()) {
             formatRectSet_ = message.LParam != 0;
             if (formatRectSet_)
                 formatRect_ = *reinterpret_cast<const RECT*>(message.LParam);
@@ -941,29 +899,20 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
                 Invalidate();
         }
         return true;
-    case EM_GETMODIFY:
-        message.Result = modified_ ? TRUE : FALSE;
-        return true;
-    case EM_SETMODIFY:
-        modified_ = message.WParam != 0;
-        return true;
-    case EM_GETLINECOUNT:
-        message.Result = LineCount();
-        return true;
-    case EM_LINEINDEX:
-    {
+    case EM_GETMODIFY: message.Result = modified_ ? TRUE : FALSE; return true;
+    case EM_SETMODIFY: modified_ = message.WParam != 0; return true;
+    case EM_GETLINECOUNT: message.Result = LineCount(); return true;
+    case EM_LINEINDEX: {
         EnsureLayout();
         const auto line = static_cast<int>(static_cast<LONG>(message.WParam));
         const int li = line < 0 ? LineOfChar(caret_) : line;
         message.Result = li < static_cast<int>(lines_.size()) ? lines_[static_cast<std::size_t>(li)].Start : -1;
         return true;
     }
-    case EM_LINELENGTH:
-    {
+    case EM_LINELENGTH: {
         EnsureLayout();
         const auto index = static_cast<int>(static_cast<LONG>(message.WParam));
-        if (!IsMultiLine())
-        {
+        if (!IsMultiLine()) {
             message.Result = n;
             return true;
         }
@@ -971,8 +920,7 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
         message.Result = lines_[static_cast<std::size_t>(li)].Length;
         return true;
     }
-    case EM_GETLINE:
-    {
+    case EM_GETLINE: {
         EnsureLayout();
         const auto line = static_cast<int>(message.WParam);
         auto* buffer = reinterpret_cast<char*>(message.LParam);
@@ -987,29 +935,20 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
         message.Result = count;
         return true;
     }
-    case EM_LINEFROMCHAR:
-    {
+    case EM_LINEFROMCHAR: {
         const auto index = static_cast<int>(static_cast<LONG>(message.WParam));
         message.Result = LineOfChar(index < 0 ? SelStart() : std::min(index, n));
         return true;
     }
-    case EM_LIMITTEXT:
-        maxLength_ = static_cast<int>(std::min<WPARAM>(message.WParam, kNoLimit));
-        return true;
-    case EM_GETLIMITTEXT:
-        message.Result = maxLength_ == 0 ? kNoLimit : maxLength_;
-        return true;
-    case EM_SETPASSWORDCHAR:
-        SetPasswordChar(static_cast<char>(message.WParam));
-        return true;
+    case EM_LIMITTEXT: maxLength_ = static_cast<int>(std::min<WPARAM>(message.WParam, kNoLimit)); return true;
+    case EM_GETLIMITTEXT: message.Result = maxLength_ == 0 ? kNoLimit : maxLength_; return true;
+    case EM_SETPASSWORDCHAR: SetPasswordChar(static_cast<char>(message.WParam)); return true;
     case EM_SETREADONLY:
         SetReadOnly(message.WParam != 0);
         message.Result = TRUE;
         return true;
-    case EM_GETFIRSTVISIBLELINE:
-    {
-        if (IsMultiLine())
-        {
+    case EM_GETFIRSTVISIBLELINE: {
+        if (IsMultiLine()) {
             message.Result = topLine_;
             return true;
         }
@@ -1017,10 +956,8 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
         message.Result = CharFromPos(fr.left, fr.top);
         return true;
     }
-    case EM_SCROLL:
-    {
-        if (!IsMultiLine())
-        {
+    case EM_SCROLL: {
+        if (!IsMultiLine()) {
             message.Result = 0;
             return true;
         }
@@ -1030,15 +967,14 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
         return true;
     }
     case EM_LINESCROLL:
-        if (!IsMultiLine())
-        {
+        if (!IsMultiLine()) {
             message.Result = FALSE;
             return true;
         }
         EnsureMetrics();
         SetTopLine(topLine_ + static_cast<int>(static_cast<LONG>(message.LParam)));
-        SetScrollX(scrollX_ + static_cast<int>(static_cast<LONG>(message.WParam)) *
-                                  charWidths_[static_cast<unsigned char>('x')]);
+        SetScrollX(scrollX_ +
+                   static_cast<int>(static_cast<LONG>(message.WParam)) * charWidths_[static_cast<unsigned char>('x')]);
         message.Result = TRUE;
         return true;
     case EM_SCROLLCARET:
@@ -1057,11 +993,9 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
     case EM_GETMARGINS:
         message.Result = MAKELRESULT(static_cast<unsigned>(leftMargin_), static_cast<unsigned>(rightMargin_));
         return true;
-    case EM_POSFROMCHAR:
-    {
+    case EM_POSFROMCHAR: {
         const auto index = static_cast<int>(message.WParam);
-        if (index < 0 || index > n)
-        {
+        if (index < 0 || index > n) {
             message.Result = -1;
             return true;
         }
@@ -1069,22 +1003,19 @@ bool TCustomEdit::HandleEditMessage(TMessage& message)
         message.Result = MAKELRESULT(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y));
         return true;
     }
-    case EM_CHARFROMPOS:
-    {
+    case EM_CHARFROMPOS: {
         const int index = CharFromPos(GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam));
         message.Result = MAKELRESULT(static_cast<unsigned>(index), static_cast<unsigned>(LineOfChar(index)));
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
 void TCustomEdit::ShowEditMenu(int x, int y)
 {
     // The edit's own menu; each item's id is the message it sends.
-    if (x == -1 && y == -1)
-    {
+    if (x == -1 && y == -1) {
         const POINT p = ClientToScreen(PosFromChar(caret_));
         x = p.x;
         y = p.y;
@@ -1126,8 +1057,7 @@ void TCustomEdit::KeyDownEdit(WORD key)
         return std::max(0, i - 1);
     };
     auto nextChar = [&](int i) { return std::min(n, i + std::max(1, BreakLength(text, i))); };
-    switch (key)
-    {
+    switch (key) {
     case VK_LEFT:
         if (!shift && SelLength() > 0 && !ctrl)
             moveTo(SelStart());
@@ -1143,18 +1073,16 @@ void TCustomEdit::KeyDownEdit(WORD key)
     case VK_UP:
     case VK_DOWN:
     case VK_PRIOR:
-    case VK_NEXT:
-    {
-        if (!multi)
-        {
+    case VK_NEXT: {
+        if (!multi) {
             moveTo(key == VK_UP || key == VK_PRIOR ? prevChar(caret_) : nextChar(caret_));
             break;
         }
         EnsureLayout();
         const int step = key == VK_UP || key == VK_DOWN ? 1 : VisibleLines();
         const int li = LineOfChar(caret_);
-        const int target = std::clamp(li + (key == VK_UP || key == VK_PRIOR ? -step : step), 0,
-                                      static_cast<int>(lines_.size()) - 1);
+        const int target =
+            std::clamp(li + (key == VK_UP || key == VK_PRIOR ? -step : step), 0, static_cast<int>(lines_.size()) - 1);
         if (key == VK_PRIOR || key == VK_NEXT)
             SetTopLine(topLine_ + (target - li));
         const POINT p = PosFromChar(caret_);
@@ -1169,26 +1097,21 @@ void TCustomEdit::KeyDownEdit(WORD key)
             moveTo(lines_[static_cast<std::size_t>(LineOfChar(caret_))].Start);
         break;
     case VK_END:
-        if (ctrl || !multi)
-        {
+        if (ctrl || !multi) {
             moveTo(n);
-        }
-        else
-        {
+        } else {
             const TLine& line = lines_[static_cast<std::size_t>(LineOfChar(caret_))];
             moveTo(line.Start + line.Length);
         }
         break;
     case VK_DELETE:
-        if (shift)
-        {
+        if (shift) {
             Perform(WM_CUT);
             break;
         }
         if (readOnly_)
             break;
-        if (SelLength() == 0)
-        {
+        if (SelLength() == 0) {
             if (caret_ >= n)
                 break;
             SetSelection(caret_, ctrl ? WordEnd(caret_) : nextChar(caret_), false);
@@ -1201,28 +1124,25 @@ void TCustomEdit::KeyDownEdit(WORD key)
         else if (shift)
             Perform(WM_PASTE);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void TCustomEdit::CharEdit(char ch)
 {
     const auto code = static_cast<unsigned char>(ch);
-    switch (code)
-    {
-    case 1: SelectAll(); return;          // Ctrl+A
-    case 3: Perform(WM_COPY); return;     // Ctrl+C
-    case 22: Perform(WM_PASTE); return;   // Ctrl+V
-    case 24: Perform(WM_CUT); return;     // Ctrl+X
-    case 26: Perform(WM_UNDO); return;    // Ctrl+Z
-    case 8:                               // Backspace
-    case 127:                             // Ctrl+Backspace
+    switch (code) {
+    case 1: SelectAll(); return;         // Ctrl+A
+    case 3: Perform(WM_COPY); return;    // Ctrl+C
+    case 22: Perform(WM_PASTE); return;  // Ctrl+V
+    case 24: Perform(WM_CUT); return;    // Ctrl+X
+    case 26: Perform(WM_UNDO); return;   // Ctrl+Z
+    case 8:                              // Backspace
+    case 127:                            // Ctrl+Backspace
     {
         if (readOnly_)
             return;
-        if (SelLength() == 0)
-        {
+        if (SelLength() == 0) {
             if (caret_ == 0)
                 return;
             const AnsiString& text = Text();
@@ -1245,13 +1165,11 @@ void TCustomEdit::CharEdit(char ch)
         if (IsMultiLine() && WantsTabs())
             ReplaceSelection("\t", true, true, true);
         return;
-    default:
-        break;
+    default: break;
     }
     if (code < 32)
         return;
-    if ((EditStyle() & ES_NUMBER) != 0 && (ch < '0' || ch > '9'))
-    {
+    if ((EditStyle() & ES_NUMBER) != 0 && (ch < '0' || ch > '9')) {
         MessageBeep(0);
         return;
     }
@@ -1284,8 +1202,7 @@ void TCustomEdit::PaintEdit(HDC dc)
                                      : text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
     };
     const int visible = VisibleLines() + 1;
-    for (int li = topLine_; li < static_cast<int>(lines_.size()) && li < topLine_ + visible; ++li)
-    {
+    for (int li = topLine_; li < static_cast<int>(lines_.size()) && li < topLine_ + visible; ++li) {
         const TLine& line = lines_[static_cast<std::size_t>(li)];
         const int y = fr.top + (li - topLine_) * lineHeight_;
         const int left = LineLeft(line);
@@ -1295,23 +1212,19 @@ void TCustomEdit::PaintEdit(HDC dc)
         const int parts[4] = {line.Start, showSelection ? a : line.Start + line.Length,
                               showSelection ? b : line.Start + line.Length, line.Start + line.Length};
         int x = left;
-        for (int part = 0; part < 3; ++part)
-        {
+        for (int part = 0; part < 3; ++part) {
             const int from = parts[part];
             const int count = parts[part + 1] - from;
             if (count <= 0)
                 continue;
             const int w = TextWidth(from, count);
-            if (part == 1)
-            {
+            if (part == 1) {
                 const RECT sel{x, y, x + w, y + lineHeight_};
                 HBRUSH hb = CreateSolidBrush(ColorToRGB(clHighlight));
                 FillRect(dc, &sel, hb);
                 DeleteObject(hb);
                 SetTextColor(dc, ColorToRGB(clHighlightText));
-            }
-            else
-            {
+            } else {
                 SetTextColor(dc, textColor);
             }
             const AnsiString s = shown(from, count);
@@ -1319,8 +1232,7 @@ void TCustomEdit::PaintEdit(HDC dc)
             x += w;
         }
     }
-    if (focused && SelLength() == 0)
-    {
+    if (focused && SelLength() == 0) {
         const POINT p = PosFromChar(caret_);
         const RECT caret{p.x, p.y, p.x + 1, p.y + lineHeight_};
         HBRUSH hb = CreateSolidBrush(textColor);
@@ -1334,8 +1246,7 @@ void TCustomEdit::PaintEdit(HDC dc)
 
 void TCustomEdit::WMLButtonDown(TMessage& message)
 {
-    if (!Focused() && CanFocus())
-    {
+    if (!Focused() && CanFocus()) {
         controlState_ << csLButtonDown;
         SetFocus();
     }

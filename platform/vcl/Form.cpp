@@ -36,18 +36,15 @@ TCustomForm* FrameOfClient(HWND client)
 // frame's children.
 LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    switch (msg)
-    {
+    switch (msg) {
     case WM_MDIGETACTIVE:
-        if (TCustomForm* frame = FrameOfClient(hwnd))
-        {
+        if (TCustomForm* frame = FrameOfClient(hwnd)) {
             TCustomForm* child = frame->ActiveMDIChild();
             return child != nullptr ? reinterpret_cast<LRESULT>(child->Handle()) : 0;
         }
         return 0;
     case WM_MDIACTIVATE:
-        if (wParam != 0)
-        {
+        if (wParam != 0) {
             SetWindowPos(reinterpret_cast<HWND>(wParam), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             SetFocus(reinterpret_cast<HWND>(wParam));
         }
@@ -60,8 +57,7 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (TCustomForm* frame = FrameOfClient(hwnd))
             frame->Tile();
         return 1;
-    default:
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    default: return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -111,9 +107,9 @@ const TTypeInfo& EnumTypeInfo(TWindowState)
 
 const TTypeInfo& EnumTypeInfo(TPosition)
 {
-    static const TTypeInfo info = MakeEnumTypeInfo(
-        "TPosition", {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
-                      "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"});
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TPosition", {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+                                       "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"});
     return info;
 }
 
@@ -191,8 +187,7 @@ void TCustomForm::AfterConstruction()
     TWinControl::AfterConstruction();
     created_ = true;
     DoCreate();
-    if (showWhenCreated_)
-    {
+    if (showWhenCreated_) {
         showWhenCreated_ = false;
         SetVisible(true);
     }
@@ -201,8 +196,7 @@ void TCustomForm::AfterConstruction()
 void TCustomForm::BeforeDestruction()
 {
     // OnDestroy sees the form whole, with its controls.
-    if (created_)
-    {
+    if (created_) {
         created_ = false;
         RunHandlingExceptions(this, [this] { DoDestroy(); });
     }
@@ -278,8 +272,7 @@ void TCustomForm::SetFormClientHeight(int value)
 void TCustomForm::Loaded()
 {
     TWinControl::Loaded();
-    if (pendingClientWidth_ >= 0 || pendingClientHeight_ >= 0)
-    {
+    if (pendingClientWidth_ >= 0 || pendingClientHeight_ >= 0) {
         SetClientSize(pendingClientWidth_ >= 0 ? pendingClientWidth_ : ClientWidth(),
                       pendingClientHeight_ >= 0 ? pendingClientHeight_ : ClientHeight());
         pendingClientWidth_ = -1;
@@ -287,8 +280,7 @@ void TCustomForm::Loaded()
     }
     // A form file that says Visible = True shows the form once it is whole:
     // after OnCreate when the form is being constructed.
-    if (Visible())
-    {
+    if (Visible()) {
         SetVisibleFlag(false);
         if (created_)
             SetVisible(true);
@@ -300,10 +292,8 @@ void TCustomForm::Loaded()
 void TCustomForm::GetChildren(const TGetChildProc& proc, TComponent* root)
 {
     // The components without a parent (timers, menus, data sets) come first.
-    if (root == this)
-    {
-        for (int i = 0; i < ComponentCount(); ++i)
-        {
+    if (root == this) {
+        for (int i = 0; i < ComponentCount(); ++i) {
             TComponent* c = Components(i);
             if (!c->HasParent())
                 proc(c);
@@ -314,10 +304,8 @@ void TCustomForm::GetChildren(const TGetChildProc& proc, TComponent* root)
 
 void TCustomForm::Notification(TComponent* component, TOperation operation)
 {
-    if (operation == opRemove)
-    {
-        if (component == menuComponent_)
-        {
+    if (operation == opRemove) {
+        if (component == menuComponent_) {
             menu_ = nullptr;
             menuComponent_ = nullptr;
         }
@@ -337,8 +325,7 @@ void TCustomForm::CreateParams(TCreateParams& params)
     params.Style &= ~(WS_CHILD | WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS);
     params.Style |= WS_CLIPCHILDREN;
     params.WndParent = nullptr;
-    switch (borderStyle_)
-    {
+    switch (borderStyle_) {
     case bsNone: params.Style |= WS_POPUP; break;
     case bsSingle: params.Style |= WS_CAPTION | WS_BORDER; break;
     case bsSizeable: params.Style |= WS_CAPTION | WS_THICKFRAME; break;
@@ -355,12 +342,10 @@ void TCustomForm::CreateParams(TCreateParams& params)
         params.ExStyle |= WS_EX_TOOLWINDOW;
         break;
     }
-    if (borderStyle_ != bsNone)
-    {
+    if (borderStyle_ != bsNone) {
         if (borderIcons_.Contains(biSystemMenu))
             params.Style |= WS_SYSMENU;
-        if (borderStyle_ == bsSingle || borderStyle_ == bsSizeable)
-        {
+        if (borderStyle_ == bsSingle || borderStyle_ == bsSizeable) {
             if (borderIcons_.Contains(biMinimize))
                 params.Style |= WS_MINIMIZEBOX;
             if (borderIcons_.Contains(biMaximize))
@@ -371,12 +356,11 @@ void TCustomForm::CreateParams(TCreateParams& params)
         params.ExStyle |= WS_EX_TOPMOST;
     if (alphaBlend_)
         params.ExStyle |= WS_EX_LAYERED;
-    if (Parent() != nullptr)
-    {
+    if (Parent() != nullptr) {
         // A form placed on another control is a child window there.
-        params.Style = (params.Style & ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX |
-                                         WS_MAXIMIZEBOX)) |
-                       WS_CHILD | WS_CLIPSIBLINGS;
+        params.Style =
+            (params.Style & ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) |
+            WS_CHILD | WS_CLIPSIBLINGS;
         params.ExStyle &= ~(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW);
         // Computing the parameters (ClientRect does) makes no windows.
         params.WndParent = Parent()->HandleAllocated() ? Parent()->Handle() : nullptr;
@@ -384,15 +368,14 @@ void TCustomForm::CreateParams(TCreateParams& params)
             params.Style |= WS_VISIBLE;
         return;
     }
-    if (formStyle_ == fsMDIChild)
-    {
+    if (formStyle_ == fsMDIChild) {
         TCustomForm* frame = Application != nullptr ? Application->MainForm() : nullptr;
         if (frame == nullptr || frame == this || frame->FormStyle() != fsMDIForm)
             throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
         params.Style = (params.Style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS;
         params.WndParent = frame->clientHandle_ != nullptr ? frame->clientHandle_
-                           : frame->HandleAllocated()   ? frame->Handle()
-                                                        : nullptr;
+                           : frame->HandleAllocated()      ? frame->Handle()
+                                                           : nullptr;
     }
 }
 
@@ -400,12 +383,11 @@ void TCustomForm::CreateWnd()
 {
     TWinControl::CreateWnd();
     UpdateLayered();
-    if (formStyle_ == fsMDIForm && clientHandle_ == nullptr)
-    {
+    if (formStyle_ == fsMDIForm && clientHandle_ == nullptr) {
         EnsureMdiClientClass();
         const RECT r = ClientRect();
-        clientHandle_ = CreateWindowExA(0, kMdiClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                        r.right, r.bottom, Handle(), nullptr, HInstance, nullptr);
+        clientHandle_ = CreateWindowExA(0, kMdiClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, r.right,
+                                        r.bottom, Handle(), nullptr, HInstance, nullptr);
     }
     if (menu_ != nullptr)
         MenuChanged(true);
@@ -439,8 +421,7 @@ bool TCustomForm::Showing() const
 
 void TCustomForm::SetVisible(bool value)
 {
-    if (HasState(csLoading))
-    {
+    if (HasState(csLoading)) {
         SetVisibleFlag(value);
         return;
     }
@@ -492,8 +473,7 @@ void TCustomForm::ApplyPosition()
         x = r.left + ((r.right - r.left) - Width()) / 2;
         y = r.top + ((r.bottom - r.top) - Height()) / 2;
     };
-    switch (position_)
-    {
+    switch (position_) {
     case poScreenCenter:
     case poDesktopCenter:
         if (Screen != nullptr)
@@ -511,8 +491,7 @@ void TCustomForm::ApplyPosition()
         else if (Screen != nullptr)
             centreOn(Screen->DesktopRect());
         break;
-    default:
-        return;
+    default: return;
     }
     // Never off the top-left of the screen.
     SetBounds(std::max(x, 0), std::max(y, 0), Width(), Height());
@@ -530,15 +509,12 @@ void TCustomForm::ShowWindowNow()
 
 void TCustomForm::CMVisibleChanged(TMessage& message)
 {
-    if (Visible())
-    {
+    if (Visible()) {
         HandleNeeded();
         if (!positioned_)
             ApplyPosition();
         ShowWindowNow();
-    }
-    else if (HandleAllocated())
-    {
+    } else if (HandleAllocated()) {
         ShowWindow(Handle(), SW_HIDE);
     }
     // TWinControl's handling would show the window without activating it.
@@ -556,10 +532,8 @@ TModalResult TCustomForm::ShowModal()
     HWND activeBefore = GetActiveWindow();
     // The other forms take no input while this one runs.
     std::vector<HWND> disabled;
-    if (Screen != nullptr)
-    {
-        for (int i = 0; i < Screen->FormCount(); ++i)
-        {
+    if (Screen != nullptr) {
+        for (int i = 0; i < Screen->FormCount(); ++i) {
             TCustomForm* f = Screen->Forms(i);
             if (f == this || !f->HandleAllocated() || !IsWindowVisible(f->Handle()) || !IsWindowEnabled(f->Handle()))
                 continue;
@@ -580,37 +554,30 @@ TModalResult TCustomForm::ShowModal()
         if (Application != nullptr)
             Application->ModalFinished();
     };
-    try
-    {
+    try {
         Show();
         const bool scripted = gModalScriptInstalled;
-        if (scripted && gModalScript)
-        {
+        if (scripted && gModalScript) {
             TModalScript script = gModalScript;  // the script may run nested modal forms
             script(*this);
         }
-        for (;;)
-        {
-            if (modalResult_ != mrNone)
-            {
+        for (;;) {
+            if (modalResult_ != mrNone) {
                 // The end of the run is asked for: OnCloseQuery may refuse it.
                 CloseModal();
                 if (modalResult_ != mrNone)
                     break;
             }
-            if (Application == nullptr || Application->Terminated() || !Visible())
-            {
+            if (Application == nullptr || Application->Terminated() || !Visible()) {
                 modalResult_ = mrCancel;
                 break;
             }
-            if (!scripted)
-            {
+            if (!scripted) {
                 Application->HandleMessage();
                 continue;
             }
             MSG msg;
-            if (!Application->ProcessMessage(msg) && modalResult_ == mrNone)
-            {
+            if (!Application->ProcessMessage(msg) && modalResult_ == mrNone) {
                 // The script is done and nothing is left to happen: the
                 // default answer ends the run, asked like any other.
                 modalResult_ = gModalDefault;
@@ -622,9 +589,7 @@ TModalResult TCustomForm::ShowModal()
         }
         if (!releasing_)
             Hide();
-    }
-    catch (...)
-    {
+    } catch (...) {
         finish();
         if (HandleAllocated() && !releasing_)
             ShowWindow(Handle(), SW_HIDE);
@@ -641,13 +606,11 @@ TModalResult TCustomForm::ShowModal()
 void TCustomForm::CloseModal()
 {
     TCloseAction action = caNone;
-    if (CloseQuery())
-    {
+    if (CloseQuery()) {
         action = caHide;
         DoClose(action);
     }
-    switch (action)
-    {
+    switch (action) {
     case caNone: modalResult_ = mrNone; break;
     case caFree: Release(); break;
     default: break;
@@ -658,8 +621,7 @@ void TCustomForm::CloseModal()
 
 bool TCustomForm::CloseQuery()
 {
-    if (formStyle_ == fsMDIForm)
-    {
+    if (formStyle_ == fsMDIForm) {
         for (int i = 0; i < MDIChildCount(); ++i)
             if (!MDIChildren(i)->CloseQuery())
                 return false;
@@ -678,8 +640,7 @@ void TCustomForm::DoClose(TCloseAction& action)
 
 void TCustomForm::Close()
 {
-    if (modal_)
-    {
+    if (modal_) {
         modalResult_ = mrCancel;
         return;
     }
@@ -691,13 +652,11 @@ void TCustomForm::Close()
     DoClose(action);
     if (action == caNone)
         return;
-    if (Application != nullptr && Application->MainForm() == this)
-    {
+    if (Application != nullptr && Application->MainForm() == this) {
         Application->Terminate();
         return;
     }
-    switch (action)
-    {
+    switch (action) {
     case caHide: Hide(); break;
     case caMinimize: SetWindowState(wsMinimized); break;
     default: Release(); break;
@@ -751,8 +710,7 @@ void TCustomForm::SetFormStyle(TFormStyle value)
     if (HasState(csLoading) || !HandleAllocated())
         return;
     if ((old == fsStayOnTop) != (value == fsStayOnTop) && old != fsMDIChild && value != fsMDIChild &&
-        old != fsMDIForm && value != fsMDIForm)
-    {
+        old != fsMDIForm && value != fsMDIForm) {
         SetWindowPos(Handle(), value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return;
@@ -767,8 +725,7 @@ void TCustomForm::SetWindowState(TWindowState value)
     windowState_ = value;
     if (!HandleAllocated() || !Visible())
         return;
-    switch (value)
-    {
+    switch (value) {
     case wsMaximized: ShowWindow(Handle(), SW_SHOWMAXIMIZED); break;
     case wsMinimized: ShowWindow(Handle(), SW_MINIMIZE); break;
     case wsNormal: ShowWindow(Handle(), SW_RESTORE); break;
@@ -797,14 +754,11 @@ void TCustomForm::UpdateLayered()
     if (!HandleAllocated())
         return;
     const LONG_PTR ex = GetWindowLongA(Handle(), GWL_EXSTYLE);
-    if (alphaBlend_)
-    {
+    if (alphaBlend_) {
         if ((ex & WS_EX_LAYERED) == 0)
             SetWindowLongA(Handle(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
         SetLayeredWindowAttributes(Handle(), 0, static_cast<BYTE>(alphaBlendValue_), LWA_ALPHA);
-    }
-    else if ((ex & WS_EX_LAYERED) != 0)
-    {
+    } else if ((ex & WS_EX_LAYERED) != 0) {
         SetWindowLongA(Handle(), GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
     }
 }
@@ -853,10 +807,8 @@ void TCustomForm::SetFocusedControl(TWinControl* control)
 
 void TCustomForm::ControlRemoved(const TControl* control)
 {
-    for (const TControl* c = activeControl_; c != nullptr; c = c->Parent())
-    {
-        if (c == control)
-        {
+    for (const TControl* c = activeControl_; c != nullptr; c = c->Parent()) {
+        if (c == control) {
             activeControl_ = nullptr;
             return;
         }
@@ -889,16 +841,13 @@ void TCustomForm::Deactivate()
 void TCustomForm::WMActivate(TMessage& message)
 {
     // The default handling would give the focus to the form's own window.
-    if (message.WParamLo() != WA_INACTIVE)
-    {
+    if (message.WParamLo() != WA_INACTIVE) {
         active_ = true;
         if (Screen != nullptr)
             Screen->SetActiveForm(this);
         SetFocusToActiveControl();
         Activate();
-    }
-    else
-    {
+    } else {
         active_ = false;
         Deactivate();
     }
@@ -912,8 +861,7 @@ void TCustomForm::CMDialogKey(TMessage& message)
     const WORD key = static_cast<WORD>(message.WParam);
     if (GetKeyState(VK_MENU) < 0 || GetKeyState(VK_CONTROL) < 0)
         return;
-    switch (key)
-    {
+    switch (key) {
     case VK_TAB:
         SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
         message.Result = 1;
@@ -922,14 +870,12 @@ void TCustomForm::CMDialogKey(TMessage& message)
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
-        if (activeControl_ != nullptr && activeControl_->Parent() != nullptr)
-        {
+        if (activeControl_ != nullptr && activeControl_->Parent() != nullptr) {
             activeControl_->Parent()->SelectNext(activeControl_, key == VK_RIGHT || key == VK_DOWN, false);
             message.Result = 1;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -970,8 +916,7 @@ int TCustomForm::MDIChildCount() const
     if (formStyle_ != fsMDIForm || clientHandle_ == nullptr || Screen == nullptr)
         return 0;
     int n = 0;
-    for (int i = 0; i < Screen->FormCount(); ++i)
-    {
+    for (int i = 0; i < Screen->FormCount(); ++i) {
         TCustomForm* f = Screen->Forms(i);
         if (f->FormStyle() == fsMDIChild && f->HandleAllocated() && GetParent(f->Handle()) == clientHandle_)
             ++n;
@@ -981,11 +926,9 @@ int TCustomForm::MDIChildCount() const
 
 TCustomForm* TCustomForm::MDIChildren(int index) const
 {
-    if (Screen != nullptr && clientHandle_ != nullptr)
-    {
+    if (Screen != nullptr && clientHandle_ != nullptr) {
         int n = 0;
-        for (int i = 0; i < Screen->FormCount(); ++i)
-        {
+        for (int i = 0; i < Screen->FormCount(); ++i) {
             TCustomForm* f = Screen->Forms(i);
             if (f->FormStyle() == fsMDIChild && f->HandleAllocated() && GetParent(f->Handle()) == clientHandle_ &&
                 n++ == index)
@@ -1000,8 +943,7 @@ TCustomForm* TCustomForm::ActiveMDIChild() const
     if (clientHandle_ == nullptr)
         return nullptr;
     // The top child window of the client area is the active child.
-    for (HWND h = GetWindow(clientHandle_, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
-    {
+    for (HWND h = GetWindow(clientHandle_, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
         if (!IsWindowVisible(h))
             continue;
         if (TWinControl* c = FindControl(h); c != nullptr && c->AsForm() != nullptr)
@@ -1017,8 +959,7 @@ void TCustomForm::Cascade()
     RECT client{};
     if (clientHandle_ != nullptr)
         GetClientRect(clientHandle_, &client);
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         TCustomForm* f = MDIChildren(i);
         f->SetBounds(i * step, i * step, client.right * 2 / 3, client.bottom * 2 / 3);
     }
@@ -1031,16 +972,12 @@ void TCustomForm::Tile()
         return;
     RECT client{};
     GetClientRect(clientHandle_, &client);
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         TCustomForm* f = MDIChildren(i);
-        if (tileMode_ == tbHorizontal)
-        {
+        if (tileMode_ == tbHorizontal) {
             const int h = client.bottom / count;
             f->SetBounds(0, i * h, client.right, h);
-        }
-        else
-        {
+        } else {
             const int w = client.right / count;
             f->SetBounds(i * w, 0, w, client.bottom);
         }
@@ -1067,30 +1004,29 @@ void TCustomForm::Previous()
 
 const TMessageMap& TCustomForm::MessageMap()
 {
-    static const TMessageMap map(&TWinControl::MessageMap(), {
-        OnMessage<&TCustomForm::WMActivate>(WM_ACTIVATE),
-        OnMessage<&TCustomForm::WMClose>(WM_CLOSE),
-        OnMessage<&TCustomForm::WMSize>(WM_SIZE),
-        OnMessage<&TCustomForm::WMPaint>(WM_PAINT),
-        OnMessage<&TCustomForm::CMVisibleChanged>(CM_VISIBLECHANGED),
-        OnMessage<&TCustomForm::CMDialogKey>(CM_DIALOGKEY),
-        OnMessage<&TCustomForm::CMRelease>(CM_RELEASE),
-    });
+    static const TMessageMap map(&TWinControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomForm::WMActivate>(WM_ACTIVATE),
+                                     OnMessage<&TCustomForm::WMClose>(WM_CLOSE),
+                                     OnMessage<&TCustomForm::WMSize>(WM_SIZE),
+                                     OnMessage<&TCustomForm::WMPaint>(WM_PAINT),
+                                     OnMessage<&TCustomForm::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                     OnMessage<&TCustomForm::CMDialogKey>(CM_DIALOGKEY),
+                                     OnMessage<&TCustomForm::CMRelease>(CM_RELEASE),
+                                 });
     return map;
 }
 
 void TCustomForm::WMSize(TMessage& message)
 {
-    switch (message.WParam)
-    {
+    switch (message.WParam) {
     case SIZE_MINIMIZED: windowState_ = wsMinimized; break;
     case SIZE_MAXIMIZED: windowState_ = wsMaximized; break;
     case SIZE_RESTORED: windowState_ = wsNormal; break;
     default: break;
     }
     Inherited<TCustomForm>(message);
-    if (clientHandle_ != nullptr)
-    {
+    if (clientHandle_ != nullptr) {
         RECT r = ClientRect();
         MoveWindow(clientHandle_, 0, 0, r.right, r.bottom, TRUE);
     }
@@ -1099,8 +1035,7 @@ void TCustomForm::WMSize(TMessage& message)
 void TCustomForm::WMPaint(TMessage& message)
 {
     // OnPaint makes the form paint itself like a custom control.
-    if (!OnPaint.Assigned())
-    {
+    if (!OnPaint.Assigned()) {
         Inherited<TCustomForm>(message);
         return;
     }

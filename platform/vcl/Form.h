@@ -44,7 +44,13 @@ enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 const TTypeInfo& EnumTypeInfo(TWindowState);
 
 enum TPosition {
-    poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter,
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
     poOwnerFormCenter
 };
 const TTypeInfo& EnumTypeInfo(TPosition);

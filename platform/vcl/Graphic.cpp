@@ -86,8 +86,7 @@ void TGraphic::DefineProperties(TFiler& filer)
     if (auto* ancestor = dynamic_cast<TGraphic*>(filer.Ancestor()))
         hasData = !Equals(ancestor);
     filer.DefineBinaryProperty(
-        "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); },
-        hasData);
+        "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); }, hasData);
 }
 
 void TGraphic::Changed(TObject*)
@@ -97,8 +96,8 @@ void TGraphic::Changed(TObject*)
         OnChange(this);
 }
 
-void TGraphic::Progress(TObject* sender, TProgressStage stage, std::uint8_t percentDone, bool redrawNow,
-                        const RECT& r, const AnsiString& msg)
+void TGraphic::Progress(TObject* sender, TProgressStage stage, std::uint8_t percentDone, bool redrawNow, const RECT& r,
+                        const AnsiString& msg)
 {
     if (OnProgress.Assigned())
         OnProgress(sender, stage, percentDone, redrawNow, r, msg);
@@ -206,8 +205,7 @@ AnsiString GraphicFilter(TGraphicClass graphicClass)
 {
     AnsiString masks;
     AnsiString filters;
-    for (const TFileFormat* f : FormatsOf(graphicClass))
-    {
+    for (const TFileFormat* f : FormatsOf(graphicClass)) {
         const AnsiString mask = "*." + f->Extension;
         if (!masks.empty())
             masks += ';';
@@ -231,8 +229,7 @@ AnsiString GraphicExtension(TGraphicClass graphicClass)
 AnsiString GraphicFileMask(TGraphicClass graphicClass)
 {
     AnsiString masks;
-    for (const TFileFormat* f : FormatsOf(graphicClass))
-    {
+    for (const TFileFormat* f : FormatsOf(graphicClass)) {
         if (!masks.empty())
             masks += ';';
         masks += "*." + f->Extension;
@@ -262,8 +259,7 @@ std::unique_ptr<TGraphic> NewGraphic(TGraphicClass graphicClass)
 
 void TPicture::Adopt(std::unique_ptr<TGraphic> graphic)
 {
-    if (graphic != nullptr)
-    {
+    if (graphic != nullptr) {
         graphic->OnChange = MakeEvent<&TPicture::Changed>(this);
         graphic->OnProgress = MakeEvent<&TPicture::Progress>(this);
     }
@@ -276,8 +272,7 @@ void TPicture::SetGraphic(TGraphic* graphic)
     if (graphic == graphic_.get() && graphic != nullptr)
         return;
     std::unique_ptr<TGraphic> copy;
-    if (graphic != nullptr)
-    {
+    if (graphic != nullptr) {
         copy = NewGraphic(graphic->ClassType());
         copy->Assign(graphic);
     }
@@ -374,8 +369,7 @@ void TPicture::SaveToFile(const AnsiString& fileName)
 void TPicture::DefineProperties(TFiler& filer)
 {
     bool hasData = graphic_ != nullptr;
-    if (filer.Ancestor() != nullptr)
-    {
+    if (filer.Ancestor() != nullptr) {
         auto* ancestor = dynamic_cast<TPicture*>(filer.Ancestor());
         if (ancestor == nullptr || ancestor->Graphic() == nullptr)
             hasData = graphic_ != nullptr;
@@ -383,8 +377,7 @@ void TPicture::DefineProperties(TFiler& filer)
             hasData = graphic_ == nullptr ? true : !graphic_->Equals(ancestor->Graphic());
     }
     filer.DefineBinaryProperty(
-        "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); },
-        hasData);
+        "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); }, hasData);
 }
 
 void TPicture::ReadData(TStream& stream)
@@ -392,8 +385,7 @@ void TPicture::ReadData(TStream& stream)
     const std::uint8_t length = stream.ReadUInt8();
     AnsiString className(length, '\0');
     stream.ReadBuffer(className.data(), length);
-    if (className.empty())
-    {
+    if (className.empty()) {
         Adopt(nullptr);
         return;
     }
@@ -407,8 +399,7 @@ void TPicture::ReadData(TStream& stream)
 
 void TPicture::WriteData(TStream& stream)
 {
-    if (graphic_ == nullptr)
-    {
+    if (graphic_ == nullptr) {
         // An ancestor had a picture and this one has none: an empty name.
         stream.WriteUInt8(0);
         return;
@@ -425,8 +416,8 @@ void TPicture::Changed(TObject*)
         OnChange(this);
 }
 
-void TPicture::Progress(TObject* sender, TProgressStage stage, std::uint8_t percentDone, bool redrawNow,
-                        const RECT& r, const AnsiString& msg)
+void TPicture::Progress(TObject* sender, TProgressStage stage, std::uint8_t percentDone, bool redrawNow, const RECT& r,
+                        const AnsiString& msg)
 {
     if (OnProgress.Assigned())
         OnProgress(sender, stage, percentDone, redrawNow, r, msg);

@@ -29,9 +29,13 @@ class TIcon;
 class TMetafile;
 
 // Raised for data a graphic cannot read, unknown extensions and the like.
-class EInvalidGraphic : public Exception { using Exception::Exception; };
+class EInvalidGraphic : public Exception {
+    using Exception::Exception;
+};
 // Raised for an operation a graphic does not support (resizing an icon).
-class EInvalidGraphicOperation : public Exception { using Exception::Exception; };
+class EInvalidGraphicOperation : public Exception {
+    using Exception::Exception;
+};
 
 enum TProgressStage { psStarting, psRunning, psEnding };
 const TTypeInfo& EnumTypeInfo(TProgressStage);
@@ -39,7 +43,7 @@ const TTypeInfo& EnumTypeInfo(TProgressStage);
 // Progress of a long load or save: the stage, the percentage done, whether
 // the part in R may be redrawn now, and a text for a status line.
 using TProgressEvent = TDelegate<void(TObject* Sender, TProgressStage Stage, std::uint8_t PercentDone, bool RedrawNow,
-                                   const RECT& R, const AnsiString& Msg)>;
+                                      const RECT& R, const AnsiString& Msg)>;
 
 // A class reference to a TGraphic descendant.
 using TGraphicClass = TClass;

@@ -14,14 +14,12 @@ TGraphicControl::~TGraphicControl()
 const TMessageMap& TGraphicControl::MessageMap()
 {
     static const TMessageMap map(&TControl::MessageMap(), {
-        OnMessage<&TGraphicControl::WMPaint>(WM_PAINT),
-    });
+                                                              OnMessage<&TGraphicControl::WMPaint>(WM_PAINT),
+                                                          });
     return map;
 }
 
-void TGraphicControl::Paint()
-{
-}
+void TGraphicControl::Paint() {}
 
 void TGraphicControl::WMPaint(TMessage& message)
 {

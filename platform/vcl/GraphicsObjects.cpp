@@ -33,31 +33,29 @@ const TTypeInfo& EnumTypeInfo(TPenStyle)
 
 const TTypeInfo& EnumTypeInfo(TPenMode)
 {
-    static const TTypeInfo info = MakeEnumTypeInfo(
-        "TPenMode", {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot", "pmMaskPenNot",
-                     "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask", "pmNotMask", "pmXor",
-                     "pmNotXor"});
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TPenMode", {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",
+                                      "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge",
+                                      "pmMask", "pmNotMask", "pmXor", "pmNotXor"});
     return info;
 }
 
 const TTypeInfo& EnumTypeInfo(TBrushStyle)
 {
-    static const TTypeInfo info = MakeEnumTypeInfo(
-        "TBrushStyle", {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross",
-                        "bsDiagCross"});
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TBrushStyle", {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal",
+                                         "bsBDiagonal", "bsCross", "bsDiagCross"});
     return info;
 }
 
 namespace {
 
 constexpr TIdentMapEntry kCharsets[] = {
-    {0, "ANSI_CHARSET"},        {1, "DEFAULT_CHARSET"},     {2, "SYMBOL_CHARSET"},
-    {77, "MAC_CHARSET"},        {128, "SHIFTJIS_CHARSET"},  {129, "HANGEUL_CHARSET"},
-    {130, "JOHAB_CHARSET"},     {134, "GB2312_CHARSET"},    {136, "CHINESEBIG5_CHARSET"},
-    {161, "GREEK_CHARSET"},     {162, "TURKISH_CHARSET"},   {163, "VIETNAMESE_CHARSET"},
-    {177, "HEBREW_CHARSET"},    {178, "ARABIC_CHARSET"},    {186, "BALTIC_CHARSET"},
-    {204, "RUSSIAN_CHARSET"},   {222, "THAI_CHARSET"},      {238, "EASTEUROPE_CHARSET"},
-    {255, "OEM_CHARSET"},
+    {0, "ANSI_CHARSET"},          {1, "DEFAULT_CHARSET"},      {2, "SYMBOL_CHARSET"},    {77, "MAC_CHARSET"},
+    {128, "SHIFTJIS_CHARSET"},    {129, "HANGEUL_CHARSET"},    {130, "JOHAB_CHARSET"},   {134, "GB2312_CHARSET"},
+    {136, "CHINESEBIG5_CHARSET"}, {161, "GREEK_CHARSET"},      {162, "TURKISH_CHARSET"}, {163, "VIETNAMESE_CHARSET"},
+    {177, "HEBREW_CHARSET"},      {178, "ARABIC_CHARSET"},     {186, "BALTIC_CHARSET"},  {204, "RUSSIAN_CHARSET"},
+    {222, "THAI_CHARSET"},        {238, "EASTEUROPE_CHARSET"}, {255, "OEM_CHARSET"},
 };
 
 }  // namespace
@@ -80,10 +78,10 @@ const TTypeInfo& CharsetTypeInfo()
 
 int PenModeToRop2(TPenMode mode)
 {
-    static constexpr int kRop2[] = {R2_BLACK,      R2_WHITE,      R2_NOP,        R2_NOT,
-                                    R2_COPYPEN,    R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
-                                    R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,   R2_NOTMERGEPEN,
-                                    R2_MASKPEN,    R2_NOTMASKPEN, R2_XORPEN,     R2_NOTXORPEN};
+    static constexpr int kRop2[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                                    R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                                    R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                                    R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
     const auto index = static_cast<std::size_t>(mode);
     return index < std::size(kRop2) ? kRop2[index] : R2_COPYPEN;
 }
@@ -94,13 +92,10 @@ void TGraphicsObject::Changed()
 {
     if (!OnChange.Assigned())
         return;
-    if (OwnerCriticalSection != nullptr)
-    {
+    if (OwnerCriticalSection != nullptr) {
         std::lock_guard lock(*OwnerCriticalSection);
         OnChange(this);
-    }
-    else
-    {
+    } else {
         OnChange(this);
     }
 }
@@ -108,11 +103,9 @@ void TGraphicsObject::Changed()
 // ===== TFont ===============================================================
 
 TFont::TFont()
-    : name_(FormatSettings().DefaultFontName),
-      height_(FormatSettings().DefaultFontHeight),
+    : name_(FormatSettings().DefaultFontName), height_(FormatSettings().DefaultFontHeight),
       pixelsPerInch_(FormatSettings().PixelsPerInch)
-{
-}
+{}
 
 TFont::~TFont()
 {
@@ -134,16 +127,14 @@ void TFont::Publish(TPublisher<TFont>& p)
 void TFont::Assign(TPersistent* source)
 {
     auto* font = dynamic_cast<TFont*>(source);
-    if (font == nullptr)
-    {
+    if (font == nullptr) {
         inherited::Assign(source);
         return;
     }
     if (font == this)
         return;
     name_ = font->name_;
-    height_ = font->pixelsPerInch_ == pixelsPerInch_ ? font->height_
-                                                     : -MulDiv(font->Size(), pixelsPerInch_, 72);
+    height_ = font->pixelsPerInch_ == pixelsPerInch_ ? font->height_ : -MulDiv(font->Size(), pixelsPerInch_, 72);
     style_ = font->style_;
     color_ = font->color_;
     charset_ = font->charset_;
@@ -236,8 +227,7 @@ void TFont::GetLogFont(LOGFONTA& font) const
 
 HFONT TFont::Handle()
 {
-    if (handle_ == nullptr)
-    {
+    if (handle_ == nullptr) {
         LOGFONTA font;
         GetLogFont(font);
         handle_ = CreateFontIndirectA(&font);
@@ -252,8 +242,7 @@ void TFont::SetHandle(HFONT font)
     if (font == handle_)
         return;
     FreeHandle();
-    if (font != nullptr)
-    {
+    if (font != nullptr) {
         const LOGFONTA d = FontDescription(font);
         name_ = AnsiString(d.lfFaceName, strnlen(d.lfFaceName, LF_FACESIZE));
         height_ = d.lfHeight;
@@ -299,8 +288,7 @@ void TPen::Publish(TPublisher<TPen>& p)
 void TPen::Assign(TPersistent* source)
 {
     auto* pen = dynamic_cast<TPen*>(source);
-    if (pen == nullptr)
-    {
+    if (pen == nullptr) {
         inherited::Assign(source);
         return;
     }
@@ -351,8 +339,7 @@ void TPen::SetMode(TPenMode mode)
 
 HPEN TPen::Handle()
 {
-    if (handle_ == nullptr)
-    {
+    if (handle_ == nullptr) {
         handle_ = CreatePen(static_cast<int>(style_), width_, ColorToRGB(color_));
         if (handle_ == nullptr)
             throw EOutOfResources("Out of system resources");
@@ -365,21 +352,16 @@ void TPen::SetHandle(HPEN pen)
     if (pen == handle_)
         return;
     FreeHandle();
-    if (pen != nullptr)
-    {
+    if (pen != nullptr) {
         LOGPEN logPen;
-        if (GetObject(pen, sizeof logPen, &logPen) == static_cast<int>(sizeof logPen))
-        {
+        if (GetObject(pen, sizeof logPen, &logPen) == static_cast<int>(sizeof logPen)) {
             color_ = static_cast<TColor>(logPen.lopnColor);
             width_ = logPen.lopnWidth.x;
             if (logPen.lopnStyle <= PS_INSIDEFRAME)
                 style_ = static_cast<TPenStyle>(logPen.lopnStyle);
-        }
-        else
-        {
+        } else {
             EXTLOGPEN ext;
-            if (GetObject(pen, sizeof ext, &ext) > 0)
-            {
+            if (GetObject(pen, sizeof ext, &ext) > 0) {
                 color_ = static_cast<TColor>(ext.elpColor);
                 width_ = static_cast<int>(ext.elpWidth);
                 const DWORD style = ext.elpPenStyle & PS_STYLE_MASK;
@@ -415,8 +397,7 @@ void TBrush::Publish(TPublisher<TBrush>& p)
 void TBrush::Assign(TPersistent* source)
 {
     auto* brush = dynamic_cast<TBrush*>(source);
-    if (brush == nullptr)
-    {
+    if (brush == nullptr) {
         inherited::Assign(source);
         return;
     }
@@ -460,24 +441,16 @@ void TBrush::SetBitmap(TBitmap* bitmap)
 
 HBRUSH TBrush::Handle()
 {
-    if (handle_ == nullptr)
-    {
+    if (handle_ == nullptr) {
         LOGBRUSH logBrush;
-        if (bitmap_ != nullptr && !bitmap_->Empty())
-        {
+        if (bitmap_ != nullptr && !bitmap_->Empty()) {
             handle_ = CreatePatternBrush(bitmap_->Handle());
-        }
-        else if (style_ == bsClear)
-        {
+        } else if (style_ == bsClear) {
             logBrush.lbStyle = BS_HOLLOW;
             handle_ = CreateBrushIndirect(&logBrush);
-        }
-        else if (style_ == bsSolid)
-        {
+        } else if (style_ == bsSolid) {
             handle_ = CreateSolidBrush(ColorToRGB(color_));
-        }
-        else
-        {
+        } else {
             handle_ = CreateHatchBrush(static_cast<int>(style_) - static_cast<int>(bsHorizontal), ColorToRGB(color_));
         }
         if (handle_ == nullptr)
@@ -491,11 +464,9 @@ void TBrush::SetHandle(HBRUSH brush)
     if (brush == handle_)
         return;
     FreeHandle();
-    if (brush != nullptr)
-    {
+    if (brush != nullptr) {
         LOGBRUSH logBrush;
-        if (GetObject(brush, sizeof logBrush, &logBrush) == static_cast<int>(sizeof logBrush))
-        {
+        if (GetObject(brush, sizeof logBrush, &logBrush) == static_cast<int>(sizeof logBrush)) {
             color_ = static_cast<TColor>(logBrush.lbColor);
             if (logBrush.lbStyle == BS_HOLLOW)
                 style_ = bsClear;

@@ -20,8 +20,8 @@ const TTypeInfo& EnumTypeInfo(TGridOption)
 {
     static const TTypeInfo info = MakeEnumTypeInfo(
         "TGridOption", {"goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine", "goRangeSelect",
-                        "goDrawFocusSelected", "goRowSizing", "goColSizing", "goRowMoving", "goColMoving",
-                        "goEditing", "goTabs", "goRowSelect", "goAlwaysShowEditor", "goThumbTracking"});
+                        "goDrawFocusSelected", "goRowSizing", "goColSizing", "goRowMoving", "goColMoving", "goEditing",
+                        "goTabs", "goRowSelect", "goAlwaysShowEditor", "goThumbTracking"});
     return info;
 }
 
@@ -47,8 +47,8 @@ TInplaceEdit::TInplaceEdit(TComponent* owner) : TCustomEdit(owner)
 const TMessageMap& TInplaceEdit::MessageMap()
 {
     static const TMessageMap map(&TCustomEdit::MessageMap(), {
-        OnMessage<&TInplaceEdit::WMGetDlgCode>(WM_GETDLGCODE),
-    });
+                                                                 OnMessage<&TInplaceEdit::WMGetDlgCode>(WM_GETDLGCODE),
+                                                             });
     return map;
 }
 
@@ -71,8 +71,7 @@ void TInplaceEdit::KeyDown(WORD& key, TShiftState shift)
     TCustomEdit::KeyDown(key, shift);
     if (grid_ == nullptr)
         return;
-    switch (key)
-    {
+    switch (key) {
     case VK_UP:
     case VK_DOWN:
     case VK_PRIOR:
@@ -84,8 +83,7 @@ void TInplaceEdit::KeyDown(WORD& key, TShiftState shift)
         key = 0;
         break;
     case VK_TAB:
-        if (grid_->Options().Contains(goTabs))
-        {
+        if (grid_->Options().Contains(goTabs)) {
             grid_->KeyDown(key, shift);
             key = 0;
         }
@@ -98,8 +96,7 @@ void TInplaceEdit::KeyPress(char& key)
 {
     // Enter, Escape and Tab were handled as keys; as characters they would
     // only beep or land in the text.
-    if (key == '\r' || key == '\x1b' || key == '\t')
-    {
+    if (key == '\r' || key == '\x1b' || key == '\t') {
         key = 0;
         return;
     }
@@ -141,15 +138,16 @@ void TCustomGrid::Publish(TPublisher<TCustomGrid>& p)
 
 const TMessageMap& TCustomGrid::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TCustomGrid::WMGetDlgCode>(WM_GETDLGCODE),
-        OnMessage<&TCustomGrid::WMVScroll>(WM_VSCROLL),
-        OnMessage<&TCustomGrid::WMHScroll>(WM_HSCROLL),
-        OnMessage<&TCustomGrid::WMSetFocus>(WM_SETFOCUS),
-        OnMessage<&TCustomGrid::WMKillFocus>(WM_KILLFOCUS),
-        OnMessage<&TCustomGrid::WMEraseBkgnd>(WM_ERASEBKGND),
-        OnMessage<&TCustomGrid::CMFontChanged>(CM_FONTCHANGED),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomGrid::WMGetDlgCode>(WM_GETDLGCODE),
+                                     OnMessage<&TCustomGrid::WMVScroll>(WM_VSCROLL),
+                                     OnMessage<&TCustomGrid::WMHScroll>(WM_HSCROLL),
+                                     OnMessage<&TCustomGrid::WMSetFocus>(WM_SETFOCUS),
+                                     OnMessage<&TCustomGrid::WMKillFocus>(WM_KILLFOCUS),
+                                     OnMessage<&TCustomGrid::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TCustomGrid::CMFontChanged>(CM_FONTCHANGED),
+                                 });
     return map;
 }
 
@@ -368,8 +366,7 @@ int TCustomGrid::MaxFirst(bool cols)
     const int room = ClientExtent(cols) - FixedExtent(cols);
     int used = 0;
     int first = count;
-    while (first > fixed)
-    {
+    while (first > fixed) {
         const int size = Extent(cols, first - 1);
         if (used + size > room && first < count)
             break;
@@ -384,8 +381,7 @@ int TCustomGrid::VisibleColCount()
     const int room = ClientExtent(true) - FixedExtent(true);
     int used = 0;
     int n = 0;
-    for (int i = topLeft_.X; i < colCount_; ++i)
-    {
+    for (int i = topLeft_.X; i < colCount_; ++i) {
         if (used + ColWidths(i) > room)
             break;
         used += ColWidths(i) + LineAfter(true, i);
@@ -399,8 +395,7 @@ int TCustomGrid::VisibleRowCount()
     const int room = ClientExtent(false) - FixedExtent(false);
     int used = 0;
     int n = 0;
-    for (int i = topLeft_.Y; i < rowCount_; ++i)
-    {
+    for (int i = topLeft_.Y; i < rowCount_; ++i) {
         if (used + RowHeights(i) > room)
             break;
         used += RowHeights(i) + LineAfter(false, i);
@@ -435,8 +430,7 @@ void TCustomGrid::MouseToCell(int x, int y, int& col, int& row)
         if (pos < 0)
             return -1;
         int at = 0;
-        for (int i = 0; i < count; ++i)
-        {
+        for (int i = 0; i < count; ++i) {
             if (i >= fixed && i < first)
                 continue;
             const int size = Extent(cols, i) + LineAfter(cols, i);
@@ -475,8 +469,7 @@ std::vector<TCustomGrid::Span> TCustomGrid::SpansInView(bool cols)
     const int first = cols ? topLeft_.X : topLeft_.Y;
     const int room = ClientExtent(cols);
     int pos = 0;
-    for (int i = 0; i < count && pos < room; ++i)
-    {
+    for (int i = 0; i < count && pos < room; ++i) {
         if (i >= fixed && i < first)
             continue;
         const int end = pos + Extent(cols, i);
@@ -494,10 +487,8 @@ void TCustomGrid::Paint()
     const bool editorShown = editorMode_ && inplaceEdit_ != nullptr && inplaceEdit_->Visible();
     const std::vector<Span> cols = SpansInView(true);
     const std::vector<Span> rows = SpansInView(false);
-    for (const Span& row : rows)
-    {
-        for (const Span& col : cols)
-        {
+    for (const Span& row : rows) {
+        for (const Span& col : cols) {
             const RECT rect{col.start, row.start, col.end, row.end};
             if (IsEmpty(rect))
                 continue;
@@ -505,8 +496,7 @@ void TCustomGrid::Paint()
             const bool fixed = col.index < fixedCols_ || row.index < fixedRows_;
             if (fixed)
                 state << gdFixed;
-            else
-            {
+            else {
                 if (focused && col.index == current_.X && row.index == current_.Y)
                     state << gdFocused;
                 if (InSelection(col.index, row.index))
@@ -516,22 +506,19 @@ void TCustomGrid::Paint()
             canvas->Brush()->SetStyle(bsSolid);
             if (fixed)
                 canvas->Brush()->SetColor(fixedColor_);
-            else if (HighlightCell(col.index, row.index, state))
-            {
+            else if (HighlightCell(col.index, row.index, state)) {
                 canvas->Brush()->SetColor(clHighlight);
                 canvas->Font()->SetColor(clHighlightText);
-            }
-            else
+            } else
                 canvas->Brush()->SetColor(Color());
             if (defaultDrawing_)
                 canvas->FillRect(rect);
             DrawCell(col.index, row.index, rect, state);
-            if (defaultDrawing_ && fixed && Ctl3D())
-            {
+            if (defaultDrawing_ && fixed && Ctl3D()) {
                 // A raised edge: light top and left inside the cell.
                 canvas->Pen()->SetColor(clBtnHighlight);
-                canvas->Polyline({POINT{rect.left, rect.bottom - 1}, POINT{rect.left, rect.top},
-                                  POINT{rect.right, rect.top}});
+                canvas->Polyline(
+                    {POINT{rect.left, rect.bottom - 1}, POINT{rect.left, rect.top}, POINT{rect.right, rect.top}});
             }
             if (defaultDrawing_ && state.Contains(gdFocused) && !editorShown && !options_.Contains(goRowSelect))
                 canvas->DrawFocusRect(rect);
@@ -566,32 +553,28 @@ void TCustomGrid::DrawLines(const std::vector<Span>& cols, const std::vector<Spa
     const int fixedRight = FixedExtent(true);
     const bool fixedVert = options_.Contains(goFixedVertLine);
     const bool fixedHorz = options_.Contains(goFixedHorzLine);
-    for (const Span& col : cols)
-    {
+    for (const Span& col : cols) {
         const int width = LineAfter(true, col.index);
         if (width == 0)
             continue;
         const int x = col.end;
         if (col.index < fixedCols_)
             fill(clBtnShadow, x, 0, x + width, bottom);
-        else
-        {
+        else {
             if (fixedVert)
                 fill(clBtnShadow, x, 0, x + width, std::min(fixedBottom, bottom));
             if (options_.Contains(goVertLine))
                 fill(clSilver, x, fixedBottom, x + width, bottom);
         }
     }
-    for (const Span& row : rows)
-    {
+    for (const Span& row : rows) {
         const int width = LineAfter(false, row.index);
         if (width == 0)
             continue;
         const int y = row.end;
         if (row.index < fixedRows_)
             fill(clBtnShadow, 0, y, right, y + width);
-        else
-        {
+        else {
             if (fixedHorz)
                 fill(clBtnShadow, 0, y, std::min(fixedRight, right), y + width);
             if (options_.Contains(goHorzLine))
@@ -657,8 +640,7 @@ TGridRect TCustomGrid::Selection() const
     s.Right = std::max(current_.X, anchor_.X);
     s.Top = std::min(current_.Y, anchor_.Y);
     s.Bottom = std::max(current_.Y, anchor_.Y);
-    if (options_.Contains(goRowSelect))
-    {
+    if (options_.Contains(goRowSelect)) {
         s.Left = fixedCols_;
         s.Right = colCount_ - 1;
     }
@@ -724,8 +706,7 @@ void TCustomGrid::ClampInView()
         int used = 0;
         for (int i = first; i <= index; ++i)
             used += Extent(cols, i) + LineAfter(cols, i);
-        while (first < index && used - LineAfter(cols, index) > room)
-        {
+        while (first < index && used - LineAfter(cols, index) > room) {
             used -= Extent(cols, first) + LineAfter(cols, first);
             ++first;
         }
@@ -805,8 +786,7 @@ void TCustomGrid::ScrollMessage(int bar, int code, int thumb)
     const int fixed = cols ? fixedCols_ : fixedRows_;
     const int first = cols ? topLeft_.X : topLeft_.Y;
     const int page = cols ? VisibleColCount() : VisibleRowCount();
-    switch (code)
-    {
+    switch (code) {
     case SB_LINEUP: SetFirst(cols, first - 1); break;
     case SB_LINEDOWN: SetFirst(cols, first + 1); break;
     case SB_PAGEUP: SetFirst(cols, first - page); break;
@@ -874,8 +854,7 @@ void TCustomGrid::ShowEditor()
 {
     if (!CanEditShow())
         return;
-    if (inplaceEdit_ == nullptr)
-    {
+    if (inplaceEdit_ == nullptr) {
         inplaceEdit_ = New<TInplaceEdit>(this);
         inplaceEdit_->grid_ = this;
         inplaceEdit_->SetParent(this);
@@ -907,8 +886,7 @@ void TCustomGrid::UpdateEditor()
     if (!editorMode_ || inplaceEdit_ == nullptr)
         return;
     const RECT r = CellRect(current_.X, current_.Y);
-    if (IsEmpty(r))
-    {
+    if (IsEmpty(r)) {
         inplaceEdit_->SetVisible(false);
         return;
     }
@@ -921,12 +899,9 @@ void TCustomGrid::HideEditor()
     if (!editorMode_ || hidingEditor_)
         return;
     hidingEditor_ = true;
-    try
-    {
+    try {
         UpdateText();
-    }
-    catch (...)
-    {
+    } catch (...) {
         hidingEditor_ = false;
         throw;
     }
@@ -942,8 +917,7 @@ void TCustomGrid::HideEditor()
 
 void TCustomGrid::UpdateText()
 {
-    if (editorMode_ && inplaceEdit_ != nullptr && inplaceEdit_->Modified())
-    {
+    if (editorMode_ && inplaceEdit_ != nullptr && inplaceEdit_->Modified()) {
         SetEditText(current_.X, current_.Y, inplaceEdit_->Text());
         inplaceEdit_->SetModified(false);
     }
@@ -959,8 +933,7 @@ void TCustomGrid::CreateParams(TCreateParams& params)
         params.Style |= WS_VSCROLL;
     if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth)
         params.Style |= WS_HSCROLL;
-    if (borderStyle_ == bsSingle)
-    {
+    if (borderStyle_ == bsSingle) {
         if (Ctl3D())
             params.ExStyle |= WS_EX_CLIENTEDGE;
         else
@@ -989,8 +962,7 @@ void TCustomGrid::BoundsChanged(bool sizeChanged)
 void TCustomGrid::Notification(TComponent* component, TOperation operation)
 {
     TCustomControl::Notification(component, operation);
-    if (operation == opRemove && component != nullptr && component == inplaceEdit_)
-    {
+    if (operation == opRemove && component != nullptr && component == inplaceEdit_) {
         inplaceEdit_ = nullptr;
         editorMode_ = false;
     }
@@ -1051,13 +1023,11 @@ void TCustomGrid::KeyDown(WORD& key, TShiftState shift)
     int col = current_.X;
     int row = current_.Y;
     const int page = VisibleRowCount();
-    switch (key)
-    {
+    switch (key) {
     case VK_UP: --row; break;
     case VK_DOWN: ++row; break;
     case VK_LEFT:
-        if (options_.Contains(goRowSelect))
-        {
+        if (options_.Contains(goRowSelect)) {
             SetLeftCol(topLeft_.X - 1);
             key = 0;
             return;
@@ -1065,8 +1035,7 @@ void TCustomGrid::KeyDown(WORD& key, TShiftState shift)
         --col;
         break;
     case VK_RIGHT:
-        if (options_.Contains(goRowSelect))
-        {
+        if (options_.Contains(goRowSelect)) {
             SetLeftCol(topLeft_.X + 1);
             key = 0;
             return;
@@ -1090,16 +1059,12 @@ void TCustomGrid::KeyDown(WORD& key, TShiftState shift)
     case VK_TAB:
         if (!options_.Contains(goTabs))
             return;
-        if (shift.Contains(ssShift))
-        {
-            if (--col < fixedCols_)
-            {
+        if (shift.Contains(ssShift)) {
+            if (--col < fixedCols_) {
                 col = colCount_ - 1;
                 --row;
             }
-        }
-        else if (++col >= colCount_)
-        {
+        } else if (++col >= colCount_) {
             col = fixedCols_;
             ++row;
         }
@@ -1111,19 +1076,16 @@ void TCustomGrid::KeyDown(WORD& key, TShiftState shift)
         key = 0;
         return;
     case VK_RETURN:
-        if (editorMode_)
-        {
+        if (editorMode_) {
             UpdateText();
             if (inplaceEdit_ != nullptr)
                 inplaceEdit_->SelectAll();
-        }
-        else
+        } else
             ShowEditor();
         key = 0;
         return;
     case VK_ESCAPE:
-        if (editorMode_)
-        {
+        if (editorMode_) {
             ResetEditText();
             if (!options_.Contains(goAlwaysShowEditor))
                 HideEditor();
@@ -1144,8 +1106,7 @@ void TCustomGrid::KeyPress(char& key)
     if (!CanEditAcceptKey(key))
         return;
     ShowEditor();
-    if (editorMode_ && inplaceEdit_ != nullptr && inplaceEdit_->HandleAllocated())
-    {
+    if (editorMode_ && inplaceEdit_ != nullptr && inplaceEdit_->HandleAllocated()) {
         // The typed character replaces the cell's text, as if typed in the editor.
         SendMessage(inplaceEdit_->Handle(), WM_CHAR, static_cast<unsigned char>(key), 0);
         key = 0;
@@ -1156,13 +1117,11 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 {
     if (CanFocus() && !Focused() && !(inplaceEdit_ != nullptr && inplaceEdit_->Focused()))
         SetFocus();
-    if (button == mbLeft)
-    {
+    if (button == mbLeft) {
         int col = -1;
         int row = -1;
         MouseToCell(x, y, col, row);
-        if (col >= fixedCols_ && row >= fixedRows_)
-        {
+        if (col >= fixedCols_ && row >= fixedRows_) {
             const bool same = col == current_.X && row == current_.Y;
             const bool extend = shift.Contains(ssShift) && options_.Contains(goRangeSelect);
             MoveColRow(col, row, !extend, true);

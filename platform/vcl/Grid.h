@@ -34,10 +34,10 @@
 // Contents: types | TInplaceEdit | TCustomGrid | TDrawGrid
 #pragma once
 
+#include "platform/rtl/Exception.h"
 #include "platform/vcl/CustomControl.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
-#include "platform/rtl/Exception.h"
 
 #include <vector>
 
@@ -45,11 +45,26 @@ class TCustomGrid;
 
 // ===== Types ===============================================================
 
-class EInvalidGridOperation : public Exception { using Exception::Exception; };
+class EInvalidGridOperation : public Exception {
+    using Exception::Exception;
+};
 
 enum TGridOption {
-    goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected, goRowSizing,
-    goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect, goAlwaysShowEditor, goThumbTracking
+    goFixedVertLine,
+    goFixedHorzLine,
+    goVertLine,
+    goHorzLine,
+    goRangeSelect,
+    goDrawFocusSelected,
+    goRowSizing,
+    goColSizing,
+    goRowMoving,
+    goColMoving,
+    goEditing,
+    goTabs,
+    goRowSelect,
+    goAlwaysShowEditor,
+    goThumbTracking
 };
 const TTypeInfo& EnumTypeInfo(TGridOption);
 using TGridOptions = TSet<TGridOption>;
@@ -221,8 +236,16 @@ protected:
     [[nodiscard]] virtual bool CanEditShow();
     // Asked on the editor's first change; false undoes the typing.
     [[nodiscard]] virtual bool CanEditModify() { return true; }
-    [[nodiscard]] virtual bool CanEditAcceptKey(char key) { (void)key; return true; }
-    [[nodiscard]] virtual AnsiString GetEditText(int col, int row) { (void)col, (void)row; return {}; }
+    [[nodiscard]] virtual bool CanEditAcceptKey(char key)
+    {
+        (void)key;
+        return true;
+    }
+    [[nodiscard]] virtual AnsiString GetEditText(int col, int row)
+    {
+        (void)col, (void)row;
+        return {};
+    }
     virtual void SetEditText(int col, int row, const AnsiString& value) { (void)col, (void)row, (void)value; }
     // The editor's text changed.
     virtual void EditChanged() {}

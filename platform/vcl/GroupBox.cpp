@@ -11,18 +11,18 @@
 
 TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner)
 {
-    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
-                     csReplicatable};
+    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks, csReplicatable};
     SetBounds(0, 0, 185, 105);
     SetColor(clBtnFace);
 }
 
 const TMessageMap& TCustomGroupBox::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TCustomGroupBox::CMTextChanged>(CM_TEXTCHANGED),
-        OnMessage<&TCustomGroupBox::CMDialogChar>(CM_DIALOGCHAR),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomGroupBox::CMTextChanged>(CM_TEXTCHANGED),
+                                     OnMessage<&TCustomGroupBox::CMDialogChar>(CM_DIALOGCHAR),
+                                 });
     return map;
 }
 
@@ -83,8 +83,7 @@ void TCustomGroupBox::CMTextChanged(TMessage& message)
 void TCustomGroupBox::CMDialogChar(TMessage& message)
 {
     // The accelerator moves the focus to the first control inside.
-    if (IsAccel(static_cast<char>(message.WParam), Caption()) && CanFocus())
-    {
+    if (IsAccel(static_cast<char>(message.WParam), Caption()) && CanFocus()) {
         if (TWinControl* first = FindNextControl(nullptr, true, true, false))
             first->SetFocus();
         message.Result = 1;

@@ -31,8 +31,7 @@ namespace {
 bool ValidUtf8(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size())
-    {
+    while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
         int follow = 0;
         if (c < 0x80)
@@ -47,8 +46,7 @@ bool ValidUtf8(std::string_view text)
             return false;
         if (i + static_cast<std::size_t>(follow) >= text.size())
             return false;
-        for (int k = 1; k <= follow; ++k)
-        {
+        for (int k = 1; k <= follow; ++k) {
             const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
             if ((next & 0xC0) != 0x80)
                 return false;
@@ -68,8 +66,7 @@ std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t
 {
     if (what.empty() || text.size() < what.size())
         return std::string_view::npos;
-    for (std::size_t i = from; i + what.size() <= text.size(); ++i)
-    {
+    for (std::size_t i = from; i + what.size() <= text.size(); ++i) {
         std::size_t k = 0;
         while (k < what.size() && LowerAscii(text[i + k]) == what[k])
             ++k;
@@ -89,8 +86,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t from = 0)
 {
     for (std::size_t at = FindNoCase(text, tag, from); at != std::string_view::npos;
-         at = FindNoCase(text, tag, at + 1))
-    {
+         at = FindNoCase(text, tag, at + 1)) {
         const std::size_t end = at + tag.size();
         if (end >= text.size())
             return at;
@@ -106,8 +102,8 @@ std::size_t FindTag(std::string_view text, std::string_view tag, std::size_t fro
 std::string_view SchemeOf(std::string_view url)
 {
     std::size_t i = 0;
-    while (i < url.size() && (std::isalnum(static_cast<unsigned char>(url[i])) != 0 || url[i] == '+' ||
-                              url[i] == '-' || url[i] == '.'))
+    while (i < url.size() &&
+           (std::isalnum(static_cast<unsigned char>(url[i])) != 0 || url[i] == '+' || url[i] == '-' || url[i] == '.'))
         ++i;
     if (i < 2 || i >= url.size() || url[i] != ':' || std::isalpha(static_cast<unsigned char>(url[0])) == 0)
         return {};
@@ -140,8 +136,8 @@ std::string DeclaredCharset(std::string_view bytes)
     while (i < head.size() && (head[i] == '"' || head[i] == '\'' || head[i] == ' '))
         ++i;
     std::string name;
-    while (i < head.size() && (std::isalnum(static_cast<unsigned char>(head[i])) != 0 || head[i] == '-' ||
-                               head[i] == '_'))
+    while (i < head.size() &&
+           (std::isalnum(static_cast<unsigned char>(head[i])) != 0 || head[i] == '-' || head[i] == '_'))
         name += LowerAscii(head[i++]);
     return name;
 }
@@ -186,8 +182,7 @@ AnsiString FileUrlToPath(const AnsiString& url)
     if (!StartsWithNoCase(url, "file:"))
         return url;
     std::string_view rest = std::string_view(url).substr(5);
-    if (rest.substr(0, 2) == "//")
-    {
+    if (rest.substr(0, 2) == "//") {
         rest.remove_prefix(2);
         // "file:///C:/x" names a drive; "file:///home/x" an absolute path;
         // "file://localhost/x" a host we are.
@@ -198,14 +193,11 @@ AnsiString FileUrlToPath(const AnsiString& url)
             rest.remove_prefix(1);
     }
     AnsiString path;
-    for (std::size_t i = 0; i < rest.size(); ++i)
-    {
-        if (rest[i] == '%' && i + 2 < rest.size())
-        {
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size()) {
             const int hi = HexValue(rest[i + 1]);
             const int lo = HexValue(rest[i + 2]);
-            if (hi >= 0 && lo >= 0)
-            {
+            if (hi >= 0 && lo >= 0) {
                 path += static_cast<char>(hi * 16 + lo);
                 i += 2;
                 continue;
@@ -228,8 +220,7 @@ AnsiString ResolveHtmlUrl(const AnsiString& base, const AnsiString& reference)
         return {};
     if (!SchemeOf(ref).empty())
         return AnsiString(ref);
-    if (IsHttpUrl(base))
-    {
+    if (IsHttpUrl(base)) {
         const std::size_t hostStart = base.find("//") + 2;
         std::size_t pathStart = base.find('/', hostStart);
         if (pathStart == std::string::npos)
@@ -345,11 +336,11 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF color)
 AnsiString FirstFamily(std::string_view families, const AnsiString& fallback)
 {
     std::string_view first = families.substr(0, families.find(','));
-    while (!first.empty() && (std::isspace(static_cast<unsigned char>(first.front())) != 0 ||
-                              first.front() == '"' || first.front() == '\''))
+    while (!first.empty() && (std::isspace(static_cast<unsigned char>(first.front())) != 0 || first.front() == '"' ||
+                              first.front() == '\''))
         first.remove_prefix(1);
-    while (!first.empty() && (std::isspace(static_cast<unsigned char>(first.back())) != 0 ||
-                              first.back() == '"' || first.back() == '\''))
+    while (!first.empty() &&
+           (std::isspace(static_cast<unsigned char>(first.back())) != 0 || first.back() == '"' || first.back() == '\''))
         first.remove_suffix(1);
     if (first.empty())
         return fallback;
@@ -369,10 +360,7 @@ AnsiString FirstFamily(std::string_view families, const AnsiString& fallback)
 
 class THtmlView::TContainer final : public litehtml::document_container {
 public:
-    explicit TContainer(THtmlViewHost* host) : host_(host)
-    {
-        measureDc_ = CreateCompatibleDC(nullptr);
-    }
+    explicit TContainer(THtmlViewHost* host) : host_(host) { measureDc_ = CreateCompatibleDC(nullptr); }
     ~TContainer()
     {
         document_.reset();
@@ -410,17 +398,15 @@ public:
 
     void Layout()
     {
-        if (document_)
-        {
+        if (document_) {
             document_->render(std::max(viewWidth_, 1));
             laidOutWidth_ = viewWidth_;
         }
     }
 
     // --- Fonts ------------------------------------------------------------------------
-    litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
-                                   litehtml::font_style italic, unsigned int decoration,
-                                   litehtml::font_metrics* fm) override
+    litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight, litehtml::font_style italic,
+                                   unsigned int decoration, litehtml::font_metrics* fm) override
     {
         LOGFONTA description{};
         description.lfHeight = -std::max(size, 1);
@@ -432,8 +418,7 @@ public:
         const std::size_t length = std::min(face.size(), sizeof(description.lfFaceName) - 1);
         face.copy(description.lfFaceName, length);
         HFONT font = CreateFontIndirectA(&description);
-        if (fm != nullptr)
-        {
+        if (fm != nullptr) {
             TEXTMETRICA metrics{};
             GetFontTextMetrics(font, &metrics);
             fm->ascent = metrics.tmAscent;
@@ -445,10 +430,7 @@ public:
         return reinterpret_cast<litehtml::uint_ptr>(font);
     }
 
-    void delete_font(litehtml::uint_ptr hFont) override
-    {
-        DeleteObject(reinterpret_cast<HFONT>(hFont));
-    }
+    void delete_font(litehtml::uint_ptr hFont) override { DeleteObject(reinterpret_cast<HFONT>(hFont)); }
 
     int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr hFont) override
     {
@@ -490,24 +472,19 @@ public:
         else if (marker.marker_type == litehtml::list_style_type_square)
             FillSolid(dc, box, color);
         else if (marker.marker_type == litehtml::list_style_type_disc ||
-                 marker.marker_type == litehtml::list_style_type_circle)
-        {
+                 marker.marker_type == litehtml::list_style_type_circle) {
             HPEN pen = CreatePen(PS_SOLID, 1, color);
-            HBRUSH brush = marker.marker_type == litehtml::list_style_type_disc
-                               ? CreateSolidBrush(color)
-                               : nullptr;
+            HBRUSH brush = marker.marker_type == litehtml::list_style_type_disc ? CreateSolidBrush(color) : nullptr;
             HGDIOBJ oldPen = SelectObject(dc, pen);
-            HGDIOBJ oldBrush = SelectObject(dc, brush != nullptr ? static_cast<HGDIOBJ>(brush)
-                                                                 : GetStockObject(NULL_BRUSH));
+            HGDIOBJ oldBrush =
+                SelectObject(dc, brush != nullptr ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
             Ellipse(dc, box.left, box.top, box.right, box.bottom);
             SelectObject(dc, oldBrush);
             SelectObject(dc, oldPen);
             DeleteObject(pen);
             if (brush != nullptr)
                 DeleteObject(brush);
-        }
-        else if (marker.marker_type != litehtml::list_style_type_none && marker.font != 0)
-        {
+        } else if (marker.marker_type != litehtml::list_style_type_none && marker.font != 0) {
             // Numbered and lettered lists: the number and a dot before the item.
             const std::u16string text = Utf8ToWide(std::to_string(marker.index) + ".");
             HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(marker.font));
@@ -533,8 +510,7 @@ public:
         if (url.empty())
             return nullptr;
         TPictureEntry& entry = pictures_[url];
-        if (!entry.tried)
-        {
+        if (!entry.tried) {
             entry.tried = true;
             entry.bitmap = DecodePicture(url);
         }
@@ -561,8 +537,7 @@ public:
         const TGraphicClass graphicClass = TPicture::FileFormatClass(extension);
         if (graphicClass == nullptr)
             return nullptr;
-        try
-        {
+        try {
             std::unique_ptr<TObject> object(graphicClass->Create(nullptr));
             auto* graphic = dynamic_cast<TGraphic*>(object.get());
             if (graphic == nullptr)
@@ -580,9 +555,7 @@ public:
             bitmap->SetSize(width, height);
             bitmap->Canvas()->Draw(0, 0, graphic);
             return bitmap;
-        }
-        catch (const Exception&)
-        {
+        } catch (const Exception&) {
             return nullptr;
         }
     }
@@ -597,8 +570,8 @@ public:
         if (box.right - box.left == bitmap->Width() && box.bottom - box.top == bitmap->Height())
             BitBlt(dc, box.left, box.top, bitmap->Width(), bitmap->Height(), source, 0, 0, SRCCOPY);
         else
-            StretchBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, source, 0, 0,
-                       bitmap->Width(), bitmap->Height(), SRCCOPY);
+            StretchBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, source, 0, 0, bitmap->Width(),
+                       bitmap->Height(), SRCCOPY);
     }
 
     void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) override
@@ -606,8 +579,7 @@ public:
         (void)Picture(Resolve(src, baseurl));
     }
 
-    void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl,
-                        litehtml::size& sz) override
+    void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) override
     {
         TBitmap* bitmap = Picture(Resolve(src, baseurl));
         sz.width = bitmap != nullptr ? bitmap->Width() : 0;
@@ -621,8 +593,7 @@ public:
         const int saved = ApplyClips(dc);
         const RECT clip = ToRect(bg.clip_box);
         IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
-        if (bg.image.empty())
-        {
+        if (bg.image.empty()) {
             if (bg.color.alpha != 0)
                 FillSolid(dc, clip, ToColorRef(bg.color));
             RestoreDC(dc, saved);
@@ -633,14 +604,13 @@ public:
         const AnsiString url = Resolve(bg.image.c_str(), bg.baseurl.c_str());
         const int w = bg.image_size.width;
         const int h = bg.image_size.height;
-        if (w > 0 && h > 0 && Picture(url) != nullptr)
-        {
+        if (w > 0 && h > 0 && Picture(url) != nullptr) {
             // Tiles start at the picture's position and repeat over the clip box
             // along the axes the repeat mode names.
-            const bool repeatX = bg.repeat == litehtml::background_repeat_repeat ||
-                                 bg.repeat == litehtml::background_repeat_repeat_x;
-            const bool repeatY = bg.repeat == litehtml::background_repeat_repeat ||
-                                 bg.repeat == litehtml::background_repeat_repeat_y;
+            const bool repeatX =
+                bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+            const bool repeatY =
+                bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
             int x0 = bg.position_x;
             int y0 = bg.position_y;
             if (repeatX)
@@ -659,15 +629,15 @@ public:
         RestoreDC(dc, saved);
     }
 
-    void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
-                      const litehtml::position& draw_pos, bool) override
+    void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& draw_pos,
+                      bool) override
     {
         HDC dc = reinterpret_cast<HDC>(hdc);
         const int saved = ApplyClips(dc);
         const RECT box = ToRect(draw_pos);
         auto visible = [](const litehtml::border& b) {
-            return b.width > 0 && b.style != litehtml::border_style_none &&
-                   b.style != litehtml::border_style_hidden && b.color.alpha != 0;
+            return b.width > 0 && b.style != litehtml::border_style_none && b.style != litehtml::border_style_hidden &&
+                   b.color.alpha != 0;
         };
         // Every style is drawn solid; inset and outset shade their sides the
         // way a plain frame does (dark where light does not fall).
@@ -680,8 +650,7 @@ public:
             return color;
         };
         if (visible(borders.top))
-            FillSolid(dc, RECT{box.left, box.top, box.right, box.top + borders.top.width},
-                      shade(borders.top, true));
+            FillSolid(dc, RECT{box.left, box.top, box.right, box.top + borders.top.width}, shade(borders.top, true));
         if (visible(borders.bottom))
             FillSolid(dc, RECT{box.left, box.bottom - borders.bottom.width, box.right, box.bottom},
                       shade(borders.bottom, false));
@@ -695,8 +664,7 @@ public:
     }
 
     // --- Clips --------------------------------------------------------------------------
-    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x,
-                  bool valid_y) override
+    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool valid_x, bool valid_y) override
     {
         clips_.push_back(TClip{pos, valid_x, valid_y});
     }
@@ -712,8 +680,7 @@ public:
     int ApplyClips(HDC dc)
     {
         const int saved = SaveDC(dc);
-        for (const TClip& clip : clips_)
-        {
+        for (const TClip& clip : clips_) {
             const int far = 1 << 26;
             IntersectClipRect(dc, clip.validX ? clip.pos.left() : -far, clip.validY ? clip.pos.top() : -far,
                               clip.validX ? clip.pos.right() : far, clip.validY ? clip.pos.bottom() : far);
@@ -729,8 +696,7 @@ public:
 
     void set_base_url(const litehtml::tchar_t* base_url) override
     {
-        if (base_url != nullptr && *base_url != 0)
-        {
+        if (base_url != nullptr && *base_url != 0) {
             const AnsiString resolved = ResolveHtmlUrl(url_, Utf8ToAnsi(base_url));
             if (!resolved.empty())
                 url_ = resolved;
@@ -755,8 +721,7 @@ public:
     {
         // ASCII letters only: the pages are English.
         bool wordStart = true;
-        for (char& c : text)
-        {
+        for (char& c : text) {
             const auto u = static_cast<unsigned char>(c);
             if (tt == litehtml::text_transform_uppercase && u < 0x80)
                 c = static_cast<char>(std::toupper(u));
@@ -872,8 +837,7 @@ void THtmlView::SetViewport(int width, int height)
     const bool relayout = width != c.viewWidth_ || height != c.viewHeight_;
     c.viewWidth_ = width;
     c.viewHeight_ = height;
-    if (relayout && c.document_)
-    {
+    if (relayout && c.document_) {
         c.document_->media_changed();
         c.Layout();
     }

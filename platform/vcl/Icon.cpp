@@ -69,8 +69,7 @@ struct TDibLayout {
 
 bool ReadDibLayout(std::span<const std::uint8_t> data, TDibLayout& layout, std::string& error)
 {
-    if (data.size() < sizeof(BITMAPINFOHEADER))
-    {
+    if (data.size() < sizeof(BITMAPINFOHEADER)) {
         error = "image header cut short";
         return false;
     }
@@ -80,44 +79,38 @@ bool ReadDibLayout(std::span<const std::uint8_t> data, TDibLayout& layout, std::
     layout.bpp = Get16(data.data() + 14);
     const std::uint32_t compression = Get32(data.data() + 16);
     const std::uint32_t used = Get32(data.data() + 32);
-    if (layout.headerSize < sizeof(BITMAPINFOHEADER) || layout.headerSize > data.size())
-    {
+    if (layout.headerSize < sizeof(BITMAPINFOHEADER) || layout.headerSize > data.size()) {
         error = "unsupported image header";
         return false;
     }
     if (width <= 0 || width > kMaxIconSide || doubledHeight <= 0 || doubledHeight > 2 * kMaxIconSide ||
-        doubledHeight % 2 != 0)
-    {
+        doubledHeight % 2 != 0) {
         error = "image size out of range";
         return false;
     }
     if (compression != BI_RGB ||
-        (layout.bpp != 1 && layout.bpp != 4 && layout.bpp != 8 && layout.bpp != 24 && layout.bpp != 32))
-    {
+        (layout.bpp != 1 && layout.bpp != 4 && layout.bpp != 8 && layout.bpp != 24 && layout.bpp != 32)) {
         error = "unsupported image format";
         return false;
     }
     layout.width = width;
     layout.height = doubledHeight / 2;
     layout.colors = layout.bpp <= 8 ? (used != 0 ? used : (std::size_t{1} << layout.bpp)) : 0;
-    if (layout.colors > 256)
-    {
+    if (layout.colors > 256) {
         error = "colour table too large";
         return false;
     }
     layout.colorStride = Stride(width, layout.bpp);
     layout.maskStride = Stride(width, 1);
-    const std::size_t colorEnd = layout.headerSize + layout.colors * 4 +
-                                 layout.colorStride * static_cast<std::size_t>(layout.height);
-    if (colorEnd > data.size())
-    {
+    const std::size_t colorEnd =
+        layout.headerSize + layout.colors * 4 + layout.colorStride * static_cast<std::size_t>(layout.height);
+    if (colorEnd > data.size()) {
         error = "image data cut short";
         return false;
     }
     // 32-bit images may leave the mask out; their alpha says it all.
     layout.hasMask = colorEnd + layout.maskStride * static_cast<std::size_t>(layout.height) <= data.size();
-    if (!layout.hasMask && layout.bpp != 32)
-    {
+    if (!layout.hasMask && layout.bpp != 32) {
         error = "image mask cut short";
         return false;
     }
@@ -159,41 +152,35 @@ bool DecodePng(std::span<const std::uint8_t> data, std::vector<std::uint32_t>& p
     TPngReader reader{data};
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(&TPngReader::Read, &reader);
     const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    if (ok)
-    {
+    if (ok) {
         width = cairo_image_surface_get_width(surface);
         height = cairo_image_surface_get_height(surface);
         const int stride = cairo_image_surface_get_stride(surface);
         const unsigned char* rows = cairo_image_surface_get_data(surface);
         const cairo_format_t format = cairo_image_surface_get_format(surface);
         pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-        for (int y = 0; y < height; ++y)
-        {
+        for (int y = 0; y < height; ++y) {
             std::uint32_t row[1];
-            for (int x = 0; x < width; ++x)
-            {
+            for (int x = 0; x < width; ++x) {
                 std::memcpy(row, rows + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
                 std::uint32_t p = row[0];
                 if (format == CAIRO_FORMAT_RGB24)
                     p |= 0xFF000000u;
                 // cairo keeps premultiplied alpha; the icon keeps straight colour.
                 const std::uint32_t a = p >> 24;
-                if (a != 0 && a != 255)
-                {
-                    const auto unpremultiply = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+                if (a != 0 && a != 255) {
+                    const auto unpremultiply = [a](std::uint32_t c) {
+                        return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
+                    };
                     p = a << 24 | unpremultiply((p >> 16) & 0xFF) << 16 | unpremultiply((p >> 8) & 0xFF) << 8 |
                         unpremultiply(p & 0xFF);
-                }
-                else if (a == 0)
-                {
+                } else if (a == 0) {
                     p = 0;
                 }
                 pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = p;
             }
         }
-    }
-    else
-    {
+    } else {
         error = "PNG image not readable";
     }
     cairo_surface_destroy(surface);
@@ -213,36 +200,29 @@ bool DecodeDib(std::span<const std::uint8_t> data, std::vector<std::uint32_t>& p
     const std::uint8_t* maskRows = colorRows + layout.colorStride * static_cast<std::size_t>(height);
     pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     bool anyAlpha = false;
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         // Rows are stored bottom-up.
         const std::uint8_t* row = colorRows + layout.colorStride * static_cast<std::size_t>(height - 1 - y);
         std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             std::uint32_t b = 0;
             std::uint32_t g = 0;
             std::uint32_t r = 0;
             std::uint32_t a = 255;
-            if (layout.bpp >= 24)
-            {
+            if (layout.bpp >= 24) {
                 const std::uint8_t* p = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(layout.bpp / 8);
                 b = p[0];
                 g = p[1];
                 r = p[2];
-                if (layout.bpp == 32)
-                {
+                if (layout.bpp == 32) {
                     a = p[3];
                     anyAlpha = anyAlpha || a != 0;
                 }
-            }
-            else
-            {
+            } else {
                 const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(layout.bpp);
                 const unsigned shift = 8 - static_cast<unsigned>(layout.bpp) - static_cast<unsigned>(bit % 8);
                 const std::size_t index = (row[bit / 8] >> shift) & ((1u << layout.bpp) - 1);
-                if (index < layout.colors)
-                {
+                if (index < layout.colors) {
                     b = table[index * 4];
                     g = table[index * 4 + 1];
                     r = table[index * 4 + 2];
@@ -252,21 +232,16 @@ bool DecodeDib(std::span<const std::uint8_t> data, std::vector<std::uint32_t>& p
         }
     }
     // The mask decides unless a 32-bit image brings its own alpha.
-    if (layout.hasMask && !anyAlpha)
-    {
-        for (int y = 0; y < height; ++y)
-        {
+    if (layout.hasMask && !anyAlpha) {
+        for (int y = 0; y < height; ++y) {
             const std::uint8_t* row = maskRows + layout.maskStride * static_cast<std::size_t>(height - 1 - y);
             std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-            for (int x = 0; x < width; ++x)
-            {
+            for (int x = 0; x < width; ++x) {
                 const bool transparent = (row[x / 8] >> (7 - x % 8) & 1) != 0;
                 out[x] = transparent ? 0 : (out[x] | 0xFF000000u);
             }
         }
-    }
-    else if (!anyAlpha)
-    {
+    } else if (!anyAlpha) {
         for (std::uint32_t& p : pixels)
             p |= 0xFF000000u;
     }
@@ -279,53 +254,43 @@ bool ReadIconDirectory(std::span<const std::uint8_t> file, std::vector<TIconEntr
                        std::string& error)
 {
     entries.clear();
-    if (file.size() < 6 || Get16(file.data()) != 0 || (Get16(file.data() + 2) != 1 && Get16(file.data() + 2) != 2))
-    {
+    if (file.size() < 6 || Get16(file.data()) != 0 || (Get16(file.data() + 2) != 1 && Get16(file.data() + 2) != 2)) {
         error = "not an icon file";
         return false;
     }
     cursor = Get16(file.data() + 2) == 2;
     const std::size_t count = Get16(file.data() + 4);
-    if (count == 0 || 6 + 16 * count > file.size())
-    {
+    if (count == 0 || 6 + 16 * count > file.size()) {
         error = "icon directory cut short";
         return false;
     }
-    for (std::size_t i = 0; i < count; ++i)
-    {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* d = file.data() + 6 + 16 * i;
         const std::uint64_t size = Get32(d + 8);
         const std::uint64_t offset = Get32(d + 12);
-        if (size == 0 || offset + size > file.size())
-        {
+        if (size == 0 || offset + size > file.size()) {
             error = "icon image outside the file";
             entries.clear();
             return false;
         }
         TIconEntry entry;
         entry.Data = file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
-        if (cursor)
-        {
+        if (cursor) {
             entry.HotSpotX = Get16(d + 4);
             entry.HotSpotY = Get16(d + 6);
         }
         if (entry.Data.size() >= sizeof kPngSignature &&
-            std::memcmp(entry.Data.data(), kPngSignature, sizeof kPngSignature) == 0)
-        {
+            std::memcmp(entry.Data.data(), kPngSignature, sizeof kPngSignature) == 0) {
             entry.Png = true;
             entry.BitCount = 32;
-            if (!ReadPngSize(entry.Data, entry.Width, entry.Height))
-            {
+            if (!ReadPngSize(entry.Data, entry.Width, entry.Height)) {
                 error = "PNG image size not readable";
                 entries.clear();
                 return false;
             }
-        }
-        else
-        {
+        } else {
             TDibLayout layout;
-            if (!ReadDibLayout(entry.Data, layout, error))
-            {
+            if (!ReadDibLayout(entry.Data, layout, error)) {
                 entries.clear();
                 return false;
             }
@@ -341,12 +306,10 @@ bool ReadIconDirectory(std::span<const std::uint8_t> file, std::vector<TIconEntr
 bool DecodeIconImage(const TIconEntry& entry, std::vector<std::uint32_t>& pixels, int& width, int& height,
                      std::string& error)
 {
-    if (entry.Png)
-    {
+    if (entry.Png) {
         if (!DecodePng(entry.Data, pixels, width, height, error))
             return false;
-        if (width != entry.Width || height != entry.Height)
-        {
+        if (width != entry.Width || height != entry.Height) {
             error = "PNG image size differs from its header";
             return false;
         }
@@ -363,8 +326,7 @@ std::size_t IconFileExtent(std::span<const std::uint8_t> data)
     if (6 + 16 * count > data.size())
         return 0;
     std::uint64_t end = 6 + 16 * count;
-    for (std::size_t i = 0; i < count; ++i)
-    {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* d = data.data() + 6 + 16 * i;
         end = std::max<std::uint64_t>(end, std::uint64_t{Get32(d + 8)} + Get32(d + 12));
     }
@@ -386,8 +348,7 @@ void DrawArgbPixels(HDC dc, const RECT& rect, int width, int height, std::span<c
     if (image == nullptr)
         return;
     auto* out = static_cast<std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i)
-    {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i) {
         const std::uint32_t p = argb[i];
         const std::uint32_t a = p >> 24;
         const auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
@@ -433,13 +394,11 @@ void TIcon::Assign(TPersistent* source)
 {
     if (source == this)
         return;
-    if (source == nullptr)
-    {
+    if (source == nullptr) {
         LoadBytes({});
         return;
     }
-    if (auto* icon = dynamic_cast<TIcon*>(source))
-    {
+    if (auto* icon = dynamic_cast<TIcon*>(source)) {
         LoadBytes(icon->data_);
         return;
     }
@@ -450,13 +409,12 @@ int TIcon::BestImage(int width, int height) const
 {
     int best = -1;
     long bestDistance = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-    {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
         const TIconEntry& e = entries_[i];
-        const long distance = std::labs(static_cast<long>(e.Width) - width) + std::labs(static_cast<long>(e.Height) - height);
+        const long distance =
+            std::labs(static_cast<long>(e.Width) - width) + std::labs(static_cast<long>(e.Height) - height);
         if (best < 0 || distance < bestDistance ||
-            (distance == bestDistance && e.BitCount > entries_[static_cast<std::size_t>(best)].BitCount))
-        {
+            (distance == bestDistance && e.BitCount > entries_[static_cast<std::size_t>(best)].BitCount)) {
             best = static_cast<int>(i);
             bestDistance = distance;
         }
@@ -491,8 +449,7 @@ void TIcon::SetHeight(int height)
 void TIcon::LoadFromStream(TStream& stream)
 {
     const std::int64_t remaining = stream.Size() - stream.Position();
-    if (remaining <= 0)
-    {
+    if (remaining <= 0) {
         LoadBytes({});
         return;
     }
@@ -507,8 +464,7 @@ void TIcon::LoadFromStream(TStream& stream)
     bytes.resize(static_cast<std::size_t>(directory));
     stream.ReadBuffer(bytes.data() + 6, directory - 6);
     std::uint64_t end = static_cast<std::uint64_t>(directory);
-    for (std::size_t i = 0; 6 + 16 * i < bytes.size(); ++i)
-    {
+    for (std::size_t i = 0; 6 + 16 * i < bytes.size(); ++i) {
         const std::uint8_t* d = bytes.data() + 6 + 16 * i;
         end = std::max<std::uint64_t>(end, std::uint64_t{Get32(d + 8)} + Get32(d + 12));
     }
@@ -543,7 +499,8 @@ void TIcon::SetPixels(int width, int height, std::span<const std::uint32_t> argb
         throw EInvalidGraphic(kInvalidIcon);
     const std::size_t colorStride = Stride(width, 32);
     const std::size_t maskStride = Stride(width, 1);
-    const std::size_t imageSize = sizeof(BITMAPINFOHEADER) + (colorStride + maskStride) * static_cast<std::size_t>(height);
+    const std::size_t imageSize =
+        sizeof(BITMAPINFOHEADER) + (colorStride + maskStride) * static_cast<std::size_t>(height);
     std::vector<std::uint8_t> file;
     file.reserve(6 + 16 + imageSize);
     Put16(file, 0);
@@ -565,24 +522,24 @@ void TIcon::SetPixels(int width, int height, std::span<const std::uint32_t> argb
     for (int i = 0; i < 6; ++i)
         Put32(file, 0);
     for (int y = height - 1; y >= 0; --y)
-        for (int x = 0; x < width; ++x)
-        {
-            const std::uint32_t p = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p =
+                argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
             Put32(file, p >> 24 == 0 ? 0 : p);
         }
-    for (int y = height - 1; y >= 0; --y)
-    {
+    for (int y = height - 1; y >= 0; --y) {
         std::vector<std::uint8_t> row(maskStride, 0);
         for (int x = 0; x < width; ++x)
-            if (argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] >> 24 == 0)
+            if (argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] >>
+                    24 ==
+                0)
                 row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
         file.insert(file.end(), row.begin(), row.end());
     }
     LoadBytes(std::move(file));
 }
 
-bool TIcon::GetPixels(int width, int height, std::vector<std::uint32_t>& argb, int& imageWidth,
-                      int& imageHeight) const
+bool TIcon::GetPixels(int width, int height, std::vector<std::uint32_t>& argb, int& imageWidth, int& imageHeight) const
 {
     const int best = BestImage(width, height);
     if (best < 0)

@@ -39,11 +39,11 @@ struct TIconEntry {
 // The images of an .ico or .cur file, checked for a sound structure (each
 // image's data lies inside the file and its header is one the decoder
 // reads). False with a reason for anything else.
-[[nodiscard]] bool ReadIconDirectory(std::span<const std::uint8_t> file, std::vector<TIconEntry>& entries,
-                                     bool& cursor, std::string& error);
+[[nodiscard]] bool ReadIconDirectory(std::span<const std::uint8_t> file, std::vector<TIconEntry>& entries, bool& cursor,
+                                     std::string& error);
 // The pixels of one image as 0xAARRGGBB (not premultiplied), top row first.
-[[nodiscard]] bool DecodeIconImage(const TIconEntry& entry, std::vector<std::uint32_t>& pixels, int& width,
-                                   int& height, std::string& error);
+[[nodiscard]] bool DecodeIconImage(const TIconEntry& entry, std::vector<std::uint32_t>& pixels, int& width, int& height,
+                                   std::string& error);
 // The number of bytes an icon file at the start of `data` occupies (the end
 // of its furthest image), or 0 when the directory is not readable.
 [[nodiscard]] std::size_t IconFileExtent(std::span<const std::uint8_t> data);

@@ -81,32 +81,24 @@ RECT TImage::DestRect() const
     const int ch = Height();
     int w = pw;
     int h = ph;
-    if (stretch_ || (proportional_ && (pw > cw || ph > ch)))
-    {
-        if (proportional_ && pw > 0 && ph > 0)
-        {
+    if (stretch_ || (proportional_ && (pw > cw || ph > ch))) {
+        if (proportional_ && pw > 0 && ph > 0) {
             // The largest size of the picture's aspect that fits.
-            if (static_cast<long long>(cw) * ph <= static_cast<long long>(ch) * pw)
-            {
+            if (static_cast<long long>(cw) * ph <= static_cast<long long>(ch) * pw) {
                 w = cw;
                 h = static_cast<int>(static_cast<long long>(ph) * cw / pw);
-            }
-            else
-            {
+            } else {
                 h = ch;
                 w = static_cast<int>(static_cast<long long>(pw) * ch / ph);
             }
-        }
-        else
-        {
+        } else {
             w = cw;
             h = ch;
         }
     }
     int x = 0;
     int y = 0;
-    if (center_)
-    {
+    if (center_) {
         x = (cw - w) / 2;
         y = (ch - h) / 2;
     }
@@ -116,8 +108,7 @@ RECT TImage::DestRect() const
 void TImage::Paint()
 {
     TCanvas* canvas = Canvas();
-    if (HasState(csDesigning) && picture_->Graphic() == nullptr)
-    {
+    if (HasState(csDesigning) && picture_->Graphic() == nullptr) {
         canvas->Pen()->SetStyle(psDash);
         canvas->Brush()->SetStyle(bsClear);
         canvas->Rectangle(0, 0, Width(), Height());
@@ -133,8 +124,7 @@ void TImage::PictureChanged(TObject*)
 {
     if (autoSize_ && picture_->Width() > 0 && picture_->Height() > 0)
         SetBounds(Left(), Top(), picture_->Width(), picture_->Height());
-    if (TGraphic* g = picture_->Graphic())
-    {
+    if (TGraphic* g = picture_->Graphic()) {
         if (g->Transparent() != transparent_)
             g->SetTransparent(transparent_);
     }

@@ -55,7 +55,8 @@ constexpr int kMaxSide = 4096;
 [[nodiscard]] std::uint32_t ArgbOf(TColor color)
 {
     const COLORREF c = ColorToRGB(color);
-    return static_cast<std::uint32_t>(GetRValue(c)) << 16 | static_cast<std::uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+    return static_cast<std::uint32_t>(GetRValue(c)) << 16 | static_cast<std::uint32_t>(GetGValue(c)) << 8 |
+           GetBValue(c);
 }
 
 // The bitmap's pixels as 0x00RRGGBB, top row first.
@@ -77,8 +78,7 @@ std::vector<std::uint32_t> PixelsOf(TBitmap* bitmap)
 std::uint32_t Mix(std::uint32_t color, std::uint32_t with, int percent)
 {
     std::uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
+    for (int shift = 0; shift < 24; shift += 8) {
         const std::uint32_t a = (color >> shift) & 0xFF;
         const std::uint32_t b = (with >> shift) & 0xFF;
         out |= ((a * static_cast<std::uint32_t>(100 - percent) + b * static_cast<std::uint32_t>(percent) + 50) / 100)
@@ -118,8 +118,7 @@ TCustomImageList::~TCustomImageList()
 void TCustomImageList::Assign(TPersistent* source)
 {
     auto* list = dynamic_cast<TCustomImageList*>(source);
-    if (list == nullptr)
-    {
+    if (list == nullptr) {
         inherited::Assign(source);
         return;
     }
@@ -220,21 +219,18 @@ std::vector<TCustomImageList::TImage> TCustomImageList::Cut(TBitmap* image, TBit
     // narrower one still gives one image, its missing part transparent.
     const int count = std::max(1, sourceWidth / width_);
     std::vector<TImage> images(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         TImage& out = images[static_cast<std::size_t>(i)];
         out.argb.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
         for (int y = 0; y < height_ && y < sourceHeight; ++y)
-            for (int x = 0; x < width_; ++x)
-            {
+            for (int x = 0; x < width_; ++x) {
                 const int sx = i * width_ + x;
                 if (sx >= sourceWidth)
                     break;
                 const std::uint32_t color = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(sourceWidth) +
                                                    static_cast<std::size_t>(sx)];
                 bool transparent = false;
-                if (masked_)
-                {
+                if (masked_) {
                     if (useColor)
                         transparent = color == key;
                     else if (!maskPixels.empty() && sx < maskWidth && y < maskHeight)
@@ -280,10 +276,10 @@ int TCustomImageList::AddIcon(TIcon* icon)
     TImage image;
     image.argb.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
     for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-        {
-            const std::uint32_t p = argb[static_cast<std::size_t>(y * height / height_) * static_cast<std::size_t>(width) +
-                                         static_cast<std::size_t>(x * width / width_)];
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t p =
+                argb[static_cast<std::size_t>(y * height / height_) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(x * width / width_)];
             image.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
                 (p >> 24) >= 128 || !masked_ ? (Rgb(p) | kOpaque) : 0;
         }
@@ -394,15 +390,13 @@ void TCustomImageList::DrawImage(TCanvas* canvas, const RECT& rect, const TImage
     HDC dc = canvas->Handle();
     const std::size_t n = image.argb.size();
     std::vector<std::uint32_t> out(n);
-    if (!enabled)
-    {
+    if (!enabled) {
         // The disabled look: the shape of the image's non-white opaque pixels,
         // in the highlight colour one pixel down and right, then in the
         // shadow colour in place.
         const auto shape = [&](TColor color) {
             const std::uint32_t c = ArgbOf(color) | kOpaque;
-            for (std::size_t i = 0; i < n; ++i)
-            {
+            for (std::size_t i = 0; i < n; ++i) {
                 const std::uint32_t p = image.argb[i];
                 const bool opaque = !masked_ || (p & kOpaque) != 0;
                 out[i] = opaque && Rgb(p) != 0x00FFFFFFu ? c : 0;
@@ -414,14 +408,12 @@ void TCustomImageList::DrawImage(TCanvas* canvas, const RECT& rect, const TImage
         DrawArgbPixels(dc, rect, width_, height_, out);
         return;
     }
-    if (bkColor_ != clNone && style != dsTransparent)
-    {
+    if (bkColor_ != clNone && style != dsTransparent) {
         HBRUSH brush = CreateSolidBrush(ColorToRGB(bkColor_));
         FillRect(dc, &rect, brush);
         DeleteObject(brush);
     }
-    if (type == itMask)
-    {
+    if (type == itMask) {
         // Black where the image shows, white where it is transparent.
         for (std::size_t i = 0; i < n; ++i)
             out[i] = (!masked_ || (image.argb[i] & kOpaque) != 0) ? kOpaque : 0xFFFFFFFFu;
@@ -432,8 +424,7 @@ void TCustomImageList::DrawImage(TCanvas* canvas, const RECT& rect, const TImage
     if (blendColor_ != clNone && (style == dsFocus || style == dsSelected))
         percent = style == dsFocus ? 25 : 50;
     const std::uint32_t blendWith = ArgbOf(blendColor_ == clDefault ? clHighlight : blendColor_);
-    for (std::size_t i = 0; i < n; ++i)
-    {
+    for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t p = image.argb[i];
         if (masked_ && (p & kOpaque) == 0)
             continue;  // transparent: alpha 0, no colour
@@ -504,14 +495,12 @@ bool ChangeImageList(TCustomImageList*& slot, TCustomImageList* value, TChangeLi
 {
     if (slot == value)
         return false;
-    if (slot != nullptr)
-    {
+    if (slot != nullptr) {
         slot->UnRegisterChanges(link);
         slot->RemoveFreeNotification(owner);
     }
     slot = value;
-    if (slot != nullptr)
-    {
+    if (slot != nullptr) {
         slot->RegisterChanges(link);
         slot->FreeNotification(owner);
     }
@@ -525,8 +514,7 @@ void TCustomImageList::BeginUpdate()
 
 void TCustomImageList::EndUpdate()
 {
-    if (updateCount_ > 0 && --updateCount_ == 0 && changedInUpdate_)
-    {
+    if (updateCount_ > 0 && --updateCount_ == 0 && changedInUpdate_) {
         changedInUpdate_ = false;
         Change();
     }
@@ -534,8 +522,7 @@ void TCustomImageList::EndUpdate()
 
 void TCustomImageList::Change()
 {
-    if (updateCount_ > 0)
-    {
+    if (updateCount_ > 0) {
         changedInUpdate_ = true;
         return;
     }
@@ -554,9 +541,9 @@ void TCustomImageList::DefineProperties(TFiler& filer)
 {
     inherited::DefineProperties(filer);
     bool hasData = !images_.empty();
-    if (auto* ancestor = dynamic_cast<TCustomImageList*>(filer.Ancestor()))
-    {
-        hasData = ancestor->width_ != width_ || ancestor->height_ != height_ || ancestor->images_.size() != images_.size();
+    if (auto* ancestor = dynamic_cast<TCustomImageList*>(filer.Ancestor())) {
+        hasData =
+            ancestor->width_ != width_ || ancestor->height_ != height_ || ancestor->images_.size() != images_.size();
         for (std::size_t i = 0; !hasData && i < images_.size(); ++i)
             hasData = ancestor->images_[i].argb != images_[i].argb;
     }
@@ -570,8 +557,7 @@ void TCustomImageList::ReadImages(TStream& stream)
     char magic[4];
     if (stream.Read(magic, 4) != 4 || std::memcmp(magic, "MGIL", 4) != 0)
         ReadFailed();
-    try
-    {
+    try {
         const std::uint16_t version = stream.ReadUInt16LE();
         const std::uint16_t flags = stream.ReadUInt16LE();
         const std::uint32_t width = stream.ReadUInt32LE();
@@ -583,12 +569,10 @@ void TCustomImageList::ReadImages(TStream& stream)
         if (std::uint64_t{count} * bytesPerImage != static_cast<std::uint64_t>(stream.Size() - stream.Position()))
             ReadFailed();
         std::vector<TImage> images(count);
-        for (TImage& image : images)
-        {
+        for (TImage& image : images) {
             image.argb.resize(static_cast<std::size_t>(width) * height);
             stream.ReadBuffer(image.argb.data(), static_cast<std::int64_t>(bytesPerImage));
-            for (std::uint32_t& p : image.argb)
-            {
+            for (std::uint32_t& p : image.argb) {
                 // Stored as B, G, R, A bytes: little-endian 0xAARRGGBB. Any
                 // alpha but 0 counts as opaque.
                 p = (p & kOpaque) != 0 ? (p | kOpaque) : 0;
@@ -598,9 +582,7 @@ void TCustomImageList::ReadImages(TStream& stream)
         height_ = static_cast<int>(height);
         masked_ = (flags & 1) != 0;
         images_ = std::move(images);
-    }
-    catch (const EReadError&)
-    {
+    } catch (const EReadError&) {
         ReadFailed();
     }
     Change();

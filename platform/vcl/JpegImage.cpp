@@ -42,8 +42,7 @@ const TTypeInfo& EnumTypeInfo(TJPEGPerformance)
 
 EJPEG::EJPEG(int code, const AnsiString& detail)
     : EInvalidGraphic(Format("JPEG error #%d", code)), code_(code), detail_(detail)
-{
-}
+{}
 
 // ===== The library wrappers ================================================
 
@@ -75,12 +74,14 @@ public:
     {
         data_ = data;
         size_ = size;
-        return JpegCall(error_, [this] {
-            jpeg_create_decompress(&info_);
-            info_.mem->max_memory_to_use = kMaxLibraryMemory;
-            jpeg_mem_src(&info_, data_, static_cast<unsigned long>(size_));
-            jpeg_read_header(&info_, TRUE);
-        }) || Failed();
+        return JpegCall(error_,
+                        [this] {
+                            jpeg_create_decompress(&info_);
+                            info_.mem->max_memory_to_use = kMaxLibraryMemory;
+                            jpeg_mem_src(&info_, data_, static_cast<unsigned long>(size_));
+                            jpeg_read_header(&info_, TRUE);
+                        }) ||
+               Failed();
     }
 
     bool Start(const TDecodeSettings& settings)
@@ -96,8 +97,7 @@ public:
             info_.out_color_space = JCS_RGB;
         else
             info_.out_color_space = JCS_EXT_BGR;
-        if (settings_.quantize && info_.out_color_space != JCS_GRAYSCALE)
-        {
+        if (settings_.quantize && info_.out_color_space != JCS_GRAYSCALE) {
             info_.quantize_colors = TRUE;
             info_.desired_number_of_colors = 256;
         }
@@ -106,8 +106,7 @@ public:
         info_.do_block_smoothing = settings_.smoothing ? TRUE : FALSE;
         if (!JpegCall(error_, [this] { jpeg_calc_output_dimensions(&info_); }))
             return Failed();
-        if (static_cast<std::int64_t>(info_.output_width) * info_.output_height > kJpegMaxPixels)
-        {
+        if (static_cast<std::int64_t>(info_.output_width) * info_.output_height > kJpegMaxPixels) {
             error_.code = JERR_IMAGE_TOO_BIG;
             std::snprintf(error_.message, sizeof error_.message, "Image too large to decode (%ux%u)",
                           info_.output_width, info_.output_height);
@@ -119,10 +118,12 @@ public:
     bool ReadRow(JSAMPROW row)
     {
         row_ = row;
-        return JpegCall(error_, [this] {
-            JSAMPROW rows[1] = {row_};
-            jpeg_read_scanlines(&info_, rows, 1);
-        }) || Failed();
+        return JpegCall(error_,
+                        [this] {
+                            JSAMPROW rows[1] = {row_};
+                            jpeg_read_scanlines(&info_, rows, 1);
+                        }) ||
+               Failed();
     }
 
     bool Finish()
@@ -171,31 +172,35 @@ public:
         quality_ = quality;
         progressive_ = progressive;
         grayscale_ = grayscale;
-        return JpegCall(error_, [this] {
-            jpeg_create_compress(&info_);
-            jpeg_mem_dest(&info_, &buffer_, &size_);
-            info_.image_width = static_cast<JDIMENSION>(width_);
-            info_.image_height = static_cast<JDIMENSION>(height_);
-            info_.input_components = 3;
-            // The colour space of the rows must be known before the defaults.
-            info_.in_color_space = JCS_EXT_BGR;
-            jpeg_set_defaults(&info_);
-            jpeg_set_quality(&info_, quality_, TRUE);
-            if (grayscale_)
-                jpeg_set_colorspace(&info_, JCS_GRAYSCALE);
-            if (progressive_)
-                jpeg_simple_progression(&info_);
-            jpeg_start_compress(&info_, TRUE);
-        }) || Failed();
+        return JpegCall(error_,
+                        [this] {
+                            jpeg_create_compress(&info_);
+                            jpeg_mem_dest(&info_, &buffer_, &size_);
+                            info_.image_width = static_cast<JDIMENSION>(width_);
+                            info_.image_height = static_cast<JDIMENSION>(height_);
+                            info_.input_components = 3;
+                            // The colour space of the rows must be known before the defaults.
+                            info_.in_color_space = JCS_EXT_BGR;
+                            jpeg_set_defaults(&info_);
+                            jpeg_set_quality(&info_, quality_, TRUE);
+                            if (grayscale_)
+                                jpeg_set_colorspace(&info_, JCS_GRAYSCALE);
+                            if (progressive_)
+                                jpeg_simple_progression(&info_);
+                            jpeg_start_compress(&info_, TRUE);
+                        }) ||
+               Failed();
     }
 
     bool WriteRow(JSAMPROW row)
     {
         row_ = row;
-        return JpegCall(error_, [this] {
-            JSAMPROW rows[1] = {row_};
-            jpeg_write_scanlines(&info_, rows, 1);
-        }) || Failed();
+        return JpegCall(error_,
+                        [this] {
+                            JSAMPROW rows[1] = {row_};
+                            jpeg_write_scanlines(&info_, rows, 1);
+                        }) ||
+               Failed();
     }
 
     bool Finish()
@@ -228,12 +233,11 @@ private:
 
 int Denominator(TJPEGScale scale)
 {
-    switch (scale)
-    {
-        case jsHalf: return 2;
-        case jsQuarter: return 4;
-        case jsEighth: return 8;
-        default: return 1;
+    switch (scale) {
+    case jsHalf: return 2;
+    case jsQuarter: return 4;
+    case jsEighth: return 8;
+    default: return 1;
     }
 }
 
@@ -299,8 +303,7 @@ void TJPEGImage::ReadHeader()
     if (data_.empty())
         return;
     TJpegReader reader;
-    if (!reader.Open(data_.data(), data_.size()))
-    {
+    if (!reader.Open(data_.data(), data_.size())) {
         data_.clear();
         reader.Raise();
     }
@@ -371,30 +374,23 @@ void TJPEGImage::Decode()
     const bool grey = info.out_color_space == JCS_GRAYSCALE;
     const bool cmyk = info.out_color_space == JCS_CMYK;
     const bool indexed = grey || info.quantize_colors;
-    if (indexed)
-    {
+    if (indexed) {
         std::vector<PALETTEENTRY> entries;
-        if (info.quantize_colors)
-        {
-            for (int i = 0; i < info.actual_number_of_colors; ++i)
-            {
+        if (info.quantize_colors) {
+            for (int i = 0; i < info.actual_number_of_colors; ++i) {
                 const auto c = [&](int component) {
                     return static_cast<BYTE>(info.out_color_components == 1 ? info.colormap[0][i]
                                                                             : info.colormap[component][i]);
                 };
                 entries.push_back(PALETTEENTRY{c(0), c(1), c(2), 0});
             }
-        }
-        else
-        {
+        } else {
             for (int i = 0; i < 256; ++i)
                 entries.push_back(PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0});
         }
         bitmap->SetPixelFormat(pf8bit);
         bitmap->SetPalette(MakePalette(entries));
-    }
-    else
-    {
+    } else {
         bitmap->SetPixelFormat(pf24bit);
     }
     bitmap->SetSize(width, height);
@@ -403,17 +399,14 @@ void TJPEGImage::Decode()
     const RECT whole{0, 0, width, height};
     Progress(this, psStarting, 0, false, whole, "");
     int lastPercent = 0;
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         std::uint8_t* row = bitmap->ScanLine(y);
         if (!reader.ReadRow(cmyk ? cmykRow.data() : row))
             reader.Raise();
-        if (cmyk)
-        {
+        if (cmyk) {
             // Adobe writers store CMYK inverted (0 = full ink); others do not.
             const bool inverted = info.saw_Adobe_marker != 0;
-            for (int x = 0; x < width; ++x)
-            {
+            for (int x = 0; x < width; ++x) {
                 const std::uint8_t* p = cmykRow.data() + 4 * x;
                 const auto channel = [&](int i) {
                     const unsigned ink = inverted ? p[i] : 255u - p[i];
@@ -426,8 +419,7 @@ void TJPEGImage::Decode()
             }
         }
         const int percent = static_cast<int>(static_cast<std::int64_t>(y + 1) * 100 / height);
-        if (percent != lastPercent)
-        {
+        if (percent != lastPercent) {
             lastPercent = percent;
             Progress(this, psRunning, static_cast<std::uint8_t>(percent), false, whole, "");
         }
@@ -449,8 +441,7 @@ void TJPEGImage::DIBNeeded()
 TBitmap* TJPEGImage::Bitmap()
 {
     DIBNeeded();
-    if (bitmap_ == nullptr)
-    {
+    if (bitmap_ == nullptr) {
         bitmap_ = std::make_unique<TBitmap>();
         bitmapFromData_ = false;
     }
@@ -550,20 +541,17 @@ void TJPEGImage::Assign(TPersistent* source)
 {
     if (source == this)
         return;
-    if (source == nullptr)
-    {
+    if (source == nullptr) {
         data_.clear();
         DropBitmap();
         ReadHeader();
         Changed(this);
         return;
     }
-    if (auto* jpeg = dynamic_cast<TJPEGImage*>(source))
-    {
+    if (auto* jpeg = dynamic_cast<TJPEGImage*>(source)) {
         data_ = jpeg->data_;
         DropBitmap();
-        if (jpeg->bitmap_ != nullptr && !jpeg->bitmapFromData_)
-        {
+        if (jpeg->bitmap_ != nullptr && !jpeg->bitmapFromData_) {
             bitmap_ = std::make_unique<TBitmap>();
             bitmap_->Assign(jpeg->bitmap_.get());
         }
@@ -580,8 +568,7 @@ void TJPEGImage::Assign(TPersistent* source)
         Changed(this);
         return;
     }
-    if (auto* bitmap = dynamic_cast<TBitmap*>(source))
-    {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(source)) {
         data_.clear();
         imageWidth_ = 0;
         imageHeight_ = 0;
@@ -596,8 +583,7 @@ void TJPEGImage::Assign(TPersistent* source)
 
 void TJPEGImage::AssignTo(TPersistent* dest)
 {
-    if (auto* bitmap = dynamic_cast<TBitmap*>(dest))
-    {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(dest)) {
         DIBNeeded();
         bitmap->Assign(bitmap_.get());
         return;

@@ -54,8 +54,7 @@ template <class F>
     std::jmp_buf here;
     std::jmp_buf* const outer = error.jump;
     error.jump = &here;
-    if (setjmp(here) != 0)
-    {
+    if (setjmp(here) != 0) {
         error.jump = outer;
         return false;
     }

@@ -36,11 +36,12 @@ void TCustomLabel::Publish(TPublisher<TCustomLabel>& p)
 
 const TMessageMap& TCustomLabel::MessageMap()
 {
-    static const TMessageMap map(&TGraphicControl::MessageMap(), {
-        OnMessage<&TCustomLabel::CMTextChanged>(CM_TEXTCHANGED),
-        OnMessage<&TCustomLabel::CMFontChanged>(CM_FONTCHANGED),
-        OnMessage<&TCustomLabel::CMDialogChar>(CM_DIALOGCHAR),
-    });
+    static const TMessageMap map(&TGraphicControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomLabel::CMTextChanged>(CM_TEXTCHANGED),
+                                     OnMessage<&TCustomLabel::CMFontChanged>(CM_FONTCHANGED),
+                                     OnMessage<&TCustomLabel::CMDialogChar>(CM_DIALOGCHAR),
+                                 });
     return map;
 }
 
@@ -126,8 +127,7 @@ UINT TCustomLabel::TextFormat() const
         format |= DT_WORDBREAK;
     if (!showAccelChar_)
         format |= DT_NOPREFIX;
-    switch (alignment_)
-    {
+    switch (alignment_) {
     case taLeftJustify: format |= DT_LEFT; break;
     case taRightJustify: format |= DT_RIGHT; break;
     case taCenter: format |= DT_CENTER; break;
@@ -142,21 +142,16 @@ void TCustomLabel::DoDrawText(HDC dc, RECT& rect, UINT flags)
     if (text.empty() || (showAccelChar_ && text == "&"))
         text += ' ';
     HGDIOBJ oldFont = SelectObject(dc, Font()->Handle());
-    if ((flags & DT_CALCRECT) != 0)
-    {
+    if ((flags & DT_CALCRECT) != 0) {
         DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect, flags);
-    }
-    else if (!Enabled())
-    {
+    } else if (!Enabled()) {
         SetBkMode(dc, TRANSPARENT);
         RECT shifted{rect.left + 1, rect.top + 1, rect.right + 1, rect.bottom + 1};
         SetTextColor(dc, ColorToRGB(clBtnHighlight));
         DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &shifted, flags);
         SetTextColor(dc, ColorToRGB(clBtnShadow));
         DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect, flags);
-    }
-    else
-    {
+    } else {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ColorToRGB(Font()->Color()));
         DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect, flags);
@@ -168,16 +163,14 @@ void TCustomLabel::Paint()
 {
     TCanvas* canvas = Canvas();
     const RECT client = ClientRect();
-    if (!Transparent())
-    {
+    if (!Transparent()) {
         canvas->Brush()->SetColor(Color());
         canvas->Brush()->SetStyle(bsSolid);
         canvas->FillRect(client);
     }
     RECT rect = client;
     const UINT format = TextFormat();
-    if (layout_ != tlTop)
-    {
+    if (layout_ != tlTop) {
         RECT measured = client;
         DoDrawText(canvas->Handle(), measured, format | DT_CALCRECT);
         const int h = measured.bottom - measured.top;
@@ -224,8 +217,7 @@ void TCustomLabel::CMFontChanged(TMessage& message)
 void TCustomLabel::CMDialogChar(TMessage& message)
 {
     if (focusControl_ != nullptr && Enabled() && showAccelChar_ &&
-        IsAccel(static_cast<char>(message.WParam), Caption()) && focusControl_->CanFocus())
-    {
+        IsAccel(static_cast<char>(message.WParam), Caption()) && focusControl_->CanFocus()) {
         focusControl_->SetFocus();
         message.Result = 1;
     }

@@ -149,8 +149,7 @@ int TListBoxStrings::IndexOf(std::string_view s) const
 void TListBoxStrings::SetUpdateState(bool updating)
 {
     listBox_->redraw_ = !updating;
-    if (!updating)
-    {
+    if (!updating) {
         listBox_->UpdateScrollState();
         listBox_->Invalidate();
     }
@@ -159,8 +158,7 @@ void TListBoxStrings::SetUpdateState(bool updating)
 // ===== 3. TCustomListBox: construction and properties ======================
 
 TCustomListBox::TCustomListBox(TComponent* owner)
-    : TWinControl(owner), items_(std::make_unique<TListBoxStrings>(this)),
-      canvas_(std::make_unique<TControlCanvas>())
+    : TWinControl(owner), items_(std::make_unique<TListBoxStrings>(this)), canvas_(std::make_unique<TControlCanvas>())
 {
     controlStyle_ = {csSetCaption, csDoubleClicks, csOpaque};
     canvas_->SetControl(this);
@@ -177,10 +175,8 @@ TCustomListBox::~TCustomListBox()
 void TCustomListBox::Publish(TPublisher<TCustomListBox>& p)
 {
     p.Property("BorderStyle", &TCustomListBox::BorderStyle, &TCustomListBox::SetBorderStyle).Default(bsSingle);
-    p.Property("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect)
-        .Default(true);
-    p.Property("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight)
-        .Default(false);
+    p.Property("ExtendedSelect", &TCustomListBox::ExtendedSelect, &TCustomListBox::SetExtendedSelect).Default(true);
+    p.Property("IntegralHeight", &TCustomListBox::IntegralHeight, &TCustomListBox::SetIntegralHeight).Default(false);
     p.Property("ItemHeight", &TCustomListBox::ItemHeight, &TCustomListBox::SetItemHeight).Default(13);
     p.Property("Items", &TCustomListBox::Items, &TCustomListBox::SetItems);
     p.Property("MultiSelect", &TCustomListBox::MultiSelect, &TCustomListBox::SetMultiSelect).Default(false);
@@ -192,18 +188,19 @@ void TCustomListBox::Publish(TPublisher<TCustomListBox>& p)
 
 const TMessageMap& TCustomListBox::MessageMap()
 {
-    static const TMessageMap map(&TWinControl::MessageMap(), {
-        OnMessage<&TCustomListBox::WMLButtonDown>(WM_LBUTTONDOWN),
-        OnMessage<&TCustomListBox::WMLButtonDblClk>(WM_LBUTTONDBLCLK),
-        OnMessage<&TCustomListBox::WMMouseMove>(WM_MOUSEMOVE),
-        OnMessage<&TCustomListBox::WMLButtonUp>(WM_LBUTTONUP),
-        OnMessage<&TCustomListBox::WMGetDlgCode>(WM_GETDLGCODE),
-        OnMessage<&TCustomListBox::WMSetFocus>(WM_SETFOCUS),
-        OnMessage<&TCustomListBox::WMKillFocus>(WM_KILLFOCUS),
-        OnMessage<&TCustomListBox::CNDrawItem>(CN_DRAWITEM),
-        OnMessage<&TCustomListBox::CMFontChanged>(CM_FONTCHANGED),
-        OnMessage<&TCustomListBox::CMEnabledChanged>(CM_ENABLEDCHANGED),
-    });
+    static const TMessageMap map(&TWinControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomListBox::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TCustomListBox::WMLButtonDblClk>(WM_LBUTTONDBLCLK),
+                                     OnMessage<&TCustomListBox::WMMouseMove>(WM_MOUSEMOVE),
+                                     OnMessage<&TCustomListBox::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TCustomListBox::WMGetDlgCode>(WM_GETDLGCODE),
+                                     OnMessage<&TCustomListBox::WMSetFocus>(WM_SETFOCUS),
+                                     OnMessage<&TCustomListBox::WMKillFocus>(WM_KILLFOCUS),
+                                     OnMessage<&TCustomListBox::CNDrawItem>(CN_DRAWITEM),
+                                     OnMessage<&TCustomListBox::CMFontChanged>(CM_FONTCHANGED),
+                                     OnMessage<&TCustomListBox::CMEnabledChanged>(CM_ENABLEDCHANGED),
+                                 });
     return map;
 }
 
@@ -294,8 +291,7 @@ void TCustomListBox::SetMultiSelect(bool value)
     if (value == multiSelect_)
         return;
     multiSelect_ = value;
-    if (!value)
-    {
+    if (!value) {
         // One selected item at most: the focus item keeps it.
         for (int i = 0; i < Count(); ++i)
             Item(i).Selected = i == caret_ && Item(i).Selected;
@@ -309,8 +305,7 @@ void TCustomListBox::SetSorted(bool value)
     if (value == sorted_)
         return;
     sorted_ = value;
-    if (value)
-    {
+    if (value) {
         std::stable_sort(list_.begin(), list_.end(),
                          [](const TItem& a, const TItem& b) { return AnsiCompareText(a.Text, b.Text) < 0; });
         caret_ = ItemIndex();
@@ -378,8 +373,7 @@ int TCustomListBox::InsertItem(int index, const AnsiString& text)
         ++caret_;
     if (anchor_ >= index)
         ++anchor_;
-    if (style_ == lbOwnerDrawVariable)
-    {
+    if (style_ == lbOwnerDrawVariable) {
         int height = itemHeight_;
         MeasureItem(index, height);
         Item(index).Height = std::max(1, height);
@@ -394,8 +388,7 @@ int TCustomListBox::FindString(const AnsiString& text, int after, bool exact) co
     if (n == 0)
         return static_cast<int>(LB_ERR);
     const int start = after < 0 || after >= n ? 0 : after + 1;
-    for (int k = 0; k < n; ++k)
-    {
+    for (int k = 0; k < n; ++k) {
         const int i = (start + k) % n;
         const AnsiString& itemText = list_[static_cast<std::size_t>(i)].Text;
         if (exact ? AnsiCompareText(itemText, text) == 0
@@ -418,22 +411,17 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
     const int n = Count();
     const auto index = static_cast<int>(static_cast<LONG>(message.WParam));
     const bool validIndex = index >= 0 && index < n;
-    switch (message.Msg)
-    {
+    switch (message.Msg) {
     case WM_PAINT:
         if (!HandleAllocated())
             return false;
         PaintOnMessage(this, message, [this](HDC dc) { PaintList(dc); });
         return true;
-    case WM_SIZE:
-        ItemsChanged();
-        return false;
-    case WM_KEYDOWN:
-    {
+    case WM_SIZE: ItemsChanged(); return false;
+    case WM_KEYDOWN: {
         const int visible = VisibleCount();
         int target = caret_;
-        switch (message.WParam)
-        {
+        switch (message.WParam) {
         case VK_UP: target = caret_ < 0 ? 0 : caret_ - 1; break;
         case VK_DOWN: target = caret_ + 1; break;
         case VK_PRIOR: target = caret_ - visible + 1; break;
@@ -446,42 +434,34 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
             return true;
         target = std::clamp(target, 0, n - 1);
         const bool extend = multiSelect_ && extendedSelect_ && KeyboardStateToShiftState().Contains(ssShift);
-        if (multiSelect_ && !extendedSelect_)
-        {
+        if (multiSelect_ && !extendedSelect_) {
             caret_ = target;
             EnsureVisible(target);
             Invalidate();
-        }
-        else if (target != caret_ || !Item(target).Selected)
-        {
+        } else if (target != caret_ || !Item(target).Selected) {
             MoveCaretByUser(target, extend, false);
         }
         return true;
     }
-    case WM_CHAR:
-    {
+    case WM_CHAR: {
         const char ch = static_cast<char>(message.WParam);
-        if (ch == ' ' && multiSelect_ && caret_ >= 0)
-        {
+        if (ch == ' ' && multiSelect_ && caret_ >= 0) {
             MoveCaretByUser(caret_, false, true);
             return true;
         }
-        if (static_cast<unsigned char>(ch) > ' ')
-        {
+        if (static_cast<unsigned char>(ch) > ' ') {
             const int found = FindString(AnsiString(1, ch), caret_, false);
             if (found >= 0 && (found != caret_ || !Item(found).Selected))
                 MoveCaretByUser(found, false, false);
         }
         return true;
     }
-    case WM_VSCROLL:
-    {
+    case WM_VSCROLL: {
         if (message.LParam != 0)
             return false;
         const int visible = VisibleCount();
         const int thumb = ScrollThumbPosition(this, SB_VERT, message);
-        switch (message.WParamLo())
-        {
+        switch (message.WParamLo()) {
         case SB_LINEUP: SetTopIndexInternal(topIndex_ - 1); break;
         case SB_LINEDOWN: SetTopIndexInternal(topIndex_ + 1); break;
         case SB_PAGEUP: SetTopIndexInternal(topIndex_ - visible); break;
@@ -499,12 +479,10 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
         SetTopIndexInternal(topIndex_ - 3 * GET_WHEEL_DELTA_WPARAM(message.WParam) / WHEEL_DELTA);
         message.Result = 0;
         return true;
-    case LB_ADDSTRING:
-    {
+    case LB_ADDSTRING: {
         const AnsiString text = TextOf(message.LParam);
         int at = n;
-        if (sorted_)
-        {
+        if (sorted_) {
             at = 0;
             while (at < n && AnsiCompareText(Item(at).Text, text) <= 0)
                 ++at;
@@ -513,16 +491,14 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
         return true;
     }
     case LB_INSERTSTRING:
-        if (index > n || index < -1)
-        {
+        if (index > n || index < -1) {
             message.Result = LB_ERR;
             return true;
         }
         message.Result = InsertItem(index < 0 ? n : index, TextOf(message.LParam));
         return true;
     case LB_DELETESTRING:
-        if (!validIndex)
-        {
+        if (!validIndex) {
             message.Result = LB_ERR;
             return true;
         }
@@ -540,26 +516,19 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
         topIndex_ = 0;
         ItemsChanged();
         return true;
-    case LB_SETSEL:
-    {
-        if (!multiSelect_)
-        {
+    case LB_SETSEL: {
+        if (!multiSelect_) {
             message.Result = LB_ERR;
             return true;
         }
         const auto target = static_cast<int>(static_cast<LONG>(message.LParam));
-        if (target == -1)
-        {
+        if (target == -1) {
             for (TItem& item : list_)
                 item.Selected = message.WParam != 0;
-        }
-        else if (target >= 0 && target < n)
-        {
+        } else if (target >= 0 && target < n) {
             Item(target).Selected = message.WParam != 0;
             caret_ = target;
-        }
-        else
-        {
+        } else {
             message.Result = LB_ERR;
             return true;
         }
@@ -567,15 +536,13 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
         return true;
     }
     case LB_SETCURSEL:
-        if (multiSelect_)
-        {
+        if (multiSelect_) {
             message.Result = LB_ERR;
             return true;
         }
         for (TItem& item : list_)
             item.Selected = false;
-        if (!validIndex)
-        {
+        if (!validIndex) {
             caret_ = -1;
             Invalidate();
             message.Result = LB_ERR;
@@ -587,15 +554,10 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
         Invalidate();
         message.Result = index;
         return true;
-    case LB_GETSEL:
-        message.Result = validIndex ? (Item(index).Selected ? 1 : 0) : LB_ERR;
-        return true;
-    case LB_GETCURSEL:
-        message.Result = ItemIndex();
-        return true;
+    case LB_GETSEL: message.Result = validIndex ? (Item(index).Selected ? 1 : 0) : LB_ERR; return true;
+    case LB_GETCURSEL: message.Result = ItemIndex(); return true;
     case LB_GETTEXT:
-        if (!validIndex || message.LParam == 0)
-        {
+        if (!validIndex || message.LParam == 0) {
             message.Result = LB_ERR;
             return true;
         }
@@ -605,15 +567,10 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
     case LB_GETTEXTLEN:
         message.Result = validIndex ? static_cast<LRESULT>(Item(index).Text.size()) : LB_ERR;
         return true;
-    case LB_GETCOUNT:
-        message.Result = n;
-        return true;
-    case LB_GETTOPINDEX:
-        message.Result = topIndex_;
-        return true;
+    case LB_GETCOUNT: message.Result = n; return true;
+    case LB_GETTOPINDEX: message.Result = topIndex_; return true;
     case LB_SETTOPINDEX:
-        if (index < 0 || (index >= n && n > 0))
-        {
+        if (index < 0 || (index >= n && n > 0)) {
             message.Result = LB_ERR;
             return true;
         }
@@ -623,38 +580,30 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
     case LB_FINDSTRINGEXACT:
         message.Result = FindString(TextOf(message.LParam), index, message.Msg == LB_FINDSTRINGEXACT);
         return true;
-    case LB_GETSELCOUNT:
-        message.Result = multiSelect_ ? SelCount() : LB_ERR;
-        return true;
+    case LB_GETSELCOUNT: message.Result = multiSelect_ ? SelCount() : LB_ERR; return true;
     case LB_GETITEMRECT:
-        if (!validIndex || message.LParam == 0)
-        {
+        if (!validIndex || message.LParam == 0) {
             message.Result = LB_ERR;
             return true;
         }
         *reinterpret_cast<RECT*>(message.LParam) = ItemRect(index);
         message.Result = 1;
         return true;
-    case LB_GETITEMDATA:
-        message.Result = validIndex ? Item(index).Data : LB_ERR;
-        return true;
+    case LB_GETITEMDATA: message.Result = validIndex ? Item(index).Data : LB_ERR; return true;
     case LB_SETITEMDATA:
-        if (!validIndex)
-        {
+        if (!validIndex) {
             message.Result = LB_ERR;
             return true;
         }
         Item(index).Data = message.LParam;
         return true;
     case LB_SETCARETINDEX:
-        if (!validIndex)
-        {
+        if (!validIndex) {
             message.Result = LB_ERR;
             return true;
         }
         caret_ = index;
-        if (!multiSelect_)
-        {
+        if (!multiSelect_) {
             TMessage select;
             select.Msg = LB_SETCURSEL;
             select.WParam = message.WParam;
@@ -664,28 +613,20 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
         EnsureVisible(index);
         Invalidate();
         return true;
-    case LB_GETCARETINDEX:
-        message.Result = caret_;
-        return true;
-    case LB_SETITEMHEIGHT:
-    {
+    case LB_GETCARETINDEX: message.Result = caret_; return true;
+    case LB_SETITEMHEIGHT: {
         const int height = message.LParamLo();
-        if (height <= 0 || height > 255)
-        {
+        if (height <= 0 || height > 255) {
             message.Result = LB_ERR;
             return true;
         }
-        if (style_ == lbOwnerDrawVariable)
-        {
-            if (!validIndex)
-            {
+        if (style_ == lbOwnerDrawVariable) {
+            if (!validIndex) {
                 message.Result = LB_ERR;
                 return true;
             }
             Item(index).Height = height;
-        }
-        else
-        {
+        } else {
             itemHeight_ = height;
         }
         ItemsChanged();
@@ -694,8 +635,7 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
     case LB_GETITEMHEIGHT:
         message.Result = style_ == lbOwnerDrawVariable && validIndex ? Item(index).Height : itemHeight_;
         return true;
-    case LB_ITEMFROMPOINT:
-    {
+    case LB_ITEMFROMPOINT: {
         const POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
         const RECT c = ClientRect();
         const bool inside = p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom;
@@ -706,11 +646,8 @@ bool TCustomListBox::HandleListMessage(TMessage& message)
         message.Result = MAKELRESULT(static_cast<unsigned>(hit), outside ? 1u : 0u);
         return true;
     }
-    case LB_SETCOUNT:
-        message.Result = LB_ERR;
-        return true;
-    default:
-        return false;
+    case LB_SETCOUNT: message.Result = LB_ERR; return true;
+    default: return false;
     }
 }
 
@@ -725,26 +662,19 @@ void TCustomListBox::MoveCaretByUser(int index, bool extend, bool toggle)
 {
     if (index < 0 || index >= Count())
         return;
-    if (!multiSelect_)
-    {
+    if (!multiSelect_) {
         for (int i = 0; i < Count(); ++i)
             Item(i).Selected = i == index;
         anchor_ = index;
-    }
-    else if (toggle || !extendedSelect_)
-    {
+    } else if (toggle || !extendedSelect_) {
         Item(index).Selected = !Item(index).Selected;
         anchor_ = index;
-    }
-    else if (extend && anchor_ >= 0)
-    {
+    } else if (extend && anchor_ >= 0) {
         const int lo = std::min(anchor_, index);
         const int hi = std::max(anchor_, index);
         for (int i = 0; i < Count(); ++i)
             Item(i).Selected = i >= lo && i <= hi;
-    }
-    else
-    {
+    } else {
         for (int i = 0; i < Count(); ++i)
             Item(i).Selected = i == index;
         anchor_ = index;
@@ -761,8 +691,7 @@ RECT TCustomListBox::ItemRect(int index)
         return {0, 0, 0, 0};
     const int width = ClientRect().right;
     int top = 0;
-    if (style_ != lbOwnerDrawVariable)
-    {
+    if (style_ != lbOwnerDrawVariable) {
         top = (index - topIndex_) * itemHeight_;
         return {0, top, width, top + itemHeight_};
     }
@@ -782,8 +711,7 @@ int TCustomListBox::ItemAtPos(POINT pos, bool existing)
     if (pos.x < c.left || pos.x >= c.right || pos.y < c.top)
         return -1;
     int top = 0;
-    for (int i = topIndex_; i < Count(); ++i)
-    {
+    for (int i = topIndex_; i < Count(); ++i) {
         const int h = style_ == lbOwnerDrawVariable ? Item(i).Height : itemHeight_;
         if (pos.y >= top && pos.y < top + h)
             return i;
@@ -801,8 +729,7 @@ int TCustomListBox::VisibleCount()
         return std::max(1, height / itemHeight_);
     int used = 0;
     int count = 0;
-    for (int i = topIndex_; i < Count(); ++i)
-    {
+    for (int i = topIndex_; i < Count(); ++i) {
         used += Item(i).Height;
         if (used > height)
             break;
@@ -846,8 +773,7 @@ void TCustomListBox::UpdateScrollState()
     updatingScroll_ = false;
     // Showing or hiding the bar changed the client height.
     const int maxTop = std::max(0, Count() - VisibleCount());
-    if (topIndex_ > maxTop)
-    {
+    if (topIndex_ > maxTop) {
         topIndex_ = maxTop;
         UpdateScrollState();
     }
@@ -894,28 +820,24 @@ void TCustomListBox::PaintList(HDC dc)
     FillRect(dc, &client, back);
     DeleteObject(back);
     const bool ownerDraw = IsOwnerDraw();
-    if (ownerDraw && Count() == 0 && Focused())
-    {
+    if (ownerDraw && Count() == 0 && Focused()) {
         RequestDrawItem(dc, -1, {0, 0, client.right, itemHeight_}, ODS_FOCUS);
         return;
     }
     const int saved = SaveDC(dc);
     SelectObject(dc, Font()->Handle());
     SetBkMode(dc, TRANSPARENT);
-    for (int i = topIndex_; i < Count(); ++i)
-    {
+    for (int i = topIndex_; i < Count(); ++i) {
         const RECT r = ItemRect(i);
         if (r.top >= client.bottom)
             break;
         const UINT state = ItemODState(i);
-        if (ownerDraw)
-        {
+        if (ownerDraw) {
             RequestDrawItem(dc, i, r, state);
             continue;
         }
         const bool selected = (state & ODS_SELECTED) != 0;
-        if (selected)
-        {
+        if (selected) {
             HBRUSH hb = CreateSolidBrush(ColorToRGB(clHighlight));
             FillRect(dc, &r, hb);
             DeleteObject(hb);
@@ -931,8 +853,7 @@ void TCustomListBox::PaintList(HDC dc)
 
 void TCustomListBox::DrawItem(int index, const RECT& rect, TOwnerDrawState state)
 {
-    if (OnDrawItem.Assigned())
-    {
+    if (OnDrawItem.Assigned()) {
         OnDrawItem(this, index, rect, state);
         return;
     }
@@ -954,8 +875,7 @@ void TCustomListBox::WMLButtonDown(TMessage& message)
     if (CanFocus() && !Focused())
         SetFocus();
     const int index = ItemAtPos({message.XPos(), message.YPos()}, true);
-    if (index >= 0)
-    {
+    if (index >= 0) {
         const bool shift = (message.WParam & MK_SHIFT) != 0;
         const bool ctrl = (message.WParam & MK_CONTROL) != 0;
         MoveCaretByUser(index, shift && multiSelect_, ctrl && multiSelect_);
@@ -974,12 +894,10 @@ void TCustomListBox::WMLButtonDblClk(TMessage& message)
 
 void TCustomListBox::WMMouseMove(TMessage& message)
 {
-    if (tracking_ && Count() > 0)
-    {
+    if (tracking_ && Count() > 0) {
         int index = ItemAtPos({message.XPos(), message.YPos()}, true);
         if (index < 0)
-            index = message.YPos() < 0 ? std::max(0, topIndex_ - 1)
-                                       : std::min(Count() - 1, topIndex_ + VisibleCount());
+            index = message.YPos() < 0 ? std::max(0, topIndex_ - 1) : std::min(Count() - 1, topIndex_ + VisibleCount());
         if (index != caret_)
             MoveCaretByUser(index, false, false);
     }

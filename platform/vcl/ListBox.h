@@ -204,8 +204,8 @@ private:
 
     std::unique_ptr<TListBoxStrings> items_;
     std::unique_ptr<TControlCanvas> canvas_;
-    int caret_ = -1;       // the focus item
-    int anchor_ = -1;      // where a Shift selection starts
+    int caret_ = -1;   // the focus item
+    int anchor_ = -1;  // where a Shift selection starts
     int topIndex_ = 0;
     TListBoxStyle style_ = lbStandard;
     int itemHeight_ = 13;

@@ -35,9 +35,7 @@ const TTypeInfo& EnumTypeInfo(TViewStyle)
 
 // ===== TListColumn, TListColumns ===========================================
 
-TListColumn::TListColumn(TCollection* collection) : TCollectionItem(collection)
-{
-}
+TListColumn::TListColumn(TCollection* collection) : TCollectionItem(collection) {}
 
 void TListColumn::Publish(TPublisher<TListColumn>& p)
 {
@@ -52,8 +50,7 @@ void TListColumn::Publish(TPublisher<TListColumn>& p)
 
 void TListColumn::Assign(TPersistent* source)
 {
-    if (auto* column = dynamic_cast<TListColumn*>(source))
-    {
+    if (auto* column = dynamic_cast<TListColumn*>(source)) {
         caption_ = column->caption_;
         width_ = column->width_;
         alignment_ = column->alignment_;
@@ -124,9 +121,7 @@ void TListColumn::SetAutoSize(bool value)
     Changed(false);
 }
 
-TListColumns::TListColumns(TCustomListView* owner) : TCollection(TListColumn::StaticClass()), owner_(owner)
-{
-}
+TListColumns::TListColumns(TCustomListView* owner) : TCollection(TListColumn::StaticClass()), owner_(owner) {}
 
 TPersistent* TListColumns::GetOwner()
 {
@@ -154,8 +149,7 @@ TListItem::~TListItem()
 
 void TListItem::Assign(TPersistent* source)
 {
-    if (auto* item = dynamic_cast<TListItem*>(source))
-    {
+    if (auto* item = dynamic_cast<TListItem*>(source)) {
         caption_ = item->caption_;
         subItems_->Assign(*item->subItems_);
         imageIndex_ = item->imageIndex_;
@@ -270,16 +264,13 @@ void TListItem::Delete()
 
 // ===== TListItems ==========================================================
 
-TListItems::TListItems(TCustomListView* owner) : owner_(owner)
-{
-}
+TListItems::TListItems(TCustomListView* owner) : owner_(owner) {}
 
 TListItems::~TListItems() = default;
 
 void TListItems::Assign(TPersistent* source)
 {
-    if (auto* other = dynamic_cast<TListItems*>(source))
-    {
+    if (auto* other = dynamic_cast<TListItems*>(source)) {
         BeginUpdate();
         Clear();
         for (const auto& item : other->items_)
@@ -299,8 +290,7 @@ TListItem* TListItems::Item(int index) const
 
 int TListItems::IndexOf(const TListItem* item) const
 {
-    for (std::size_t i = 0; i < items_.size(); ++i)
-    {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
         if (items_[i].get() == item)
             return static_cast<int>(i);
     }
@@ -356,8 +346,8 @@ void TListItems::EndUpdate()
 // ===== TCustomListView =====================================================
 
 TCustomListView::TCustomListView(TComponent* owner)
-    : TCustomControl(owner), columns_(std::make_unique<TListColumns>(this)),
-      items_(std::make_unique<TListItems>(this)), imageLink_(std::make_unique<TChangeLink>())
+    : TCustomControl(owner), columns_(std::make_unique<TListColumns>(this)), items_(std::make_unique<TListItems>(this)),
+      imageLink_(std::make_unique<TChangeLink>())
 {
     controlStyle_ = {csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
     SetBounds(0, 0, 250, 150);
@@ -368,8 +358,7 @@ TCustomListView::TCustomListView(TComponent* owner)
 
 TCustomListView::~TCustomListView()
 {
-    for (TCustomImageList* list : {smallImages_, largeImages_, stateImages_})
-    {
+    for (TCustomImageList* list : {smallImages_, largeImages_, stateImages_}) {
         if (list != nullptr)
             list->UnRegisterChanges(imageLink_.get());
     }
@@ -385,8 +374,7 @@ void TCustomListView::Publish(TPublisher<TCustomListView>& p)
     p.Property("ColumnClick", &TCustomListView::ColumnClick, &TCustomListView::SetColumnClick).Default(true);
     p.Property("Columns", &TCustomListView::Columns, &TCustomListView::SetColumns);
     p.Property("GridLines", &TCustomListView::GridLines, &TCustomListView::SetGridLines).Default(false);
-    p.Property("HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection)
-        .Default(true);
+    p.Property("HideSelection", &TCustomListView::HideSelection, &TCustomListView::SetHideSelection).Default(true);
     p.Property("LargeImages", &TCustomListView::LargeImages, &TCustomListView::SetLargeImages);
     p.Property("MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect).Default(false);
     p.Property("ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly).Default(false);
@@ -410,11 +398,12 @@ void TCustomListView::Publish(TPublisher<TCustomListView>& p)
 
 const TMessageMap& TCustomListView::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TCustomListView::WMVScroll>(WM_VSCROLL),
-        OnMessage<&TCustomListView::WMHScroll>(WM_HSCROLL),
-        OnMessage<&TCustomListView::WMGetDlgCode>(WM_GETDLGCODE),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomListView::WMVScroll>(WM_VSCROLL),
+                                     OnMessage<&TCustomListView::WMHScroll>(WM_HSCROLL),
+                                     OnMessage<&TCustomListView::WMGetDlgCode>(WM_GETDLGCODE),
+                                 });
     return map;
 }
 
@@ -506,8 +495,7 @@ void TCustomListView::SetBorderStyle(TFormBorderStyle value)
 
 void TCustomListView::SetRowSelect(bool value)
 {
-    if (value != rowSelect_)
-    {
+    if (value != rowSelect_) {
         rowSelect_ = value;
         Invalidate();
     }
@@ -524,8 +512,7 @@ void TCustomListView::SetMultiSelect(bool value)
 
 void TCustomListView::SetGridLines(bool value)
 {
-    if (value != gridLines_)
-    {
+    if (value != gridLines_) {
         gridLines_ = value;
         Invalidate();
     }
@@ -533,8 +520,7 @@ void TCustomListView::SetGridLines(bool value)
 
 void TCustomListView::SetHideSelection(bool value)
 {
-    if (value != hideSelection_)
-    {
+    if (value != hideSelection_) {
         hideSelection_ = value;
         Invalidate();
     }
@@ -542,8 +528,7 @@ void TCustomListView::SetHideSelection(bool value)
 
 void TCustomListView::SetShowColumnHeaders(bool value)
 {
-    if (value != showColumnHeaders_)
-    {
+    if (value != showColumnHeaders_) {
         showColumnHeaders_ = value;
         ContentChanged();
     }
@@ -551,8 +536,7 @@ void TCustomListView::SetShowColumnHeaders(bool value)
 
 void TCustomListView::SetCheckboxes(bool value)
 {
-    if (value != checkboxes_)
-    {
+    if (value != checkboxes_) {
         checkboxes_ = value;
         Invalidate();
     }
@@ -570,16 +554,13 @@ void TCustomListView::ItemChanged(TListItem* item, TItemChange change)
 
 void TCustomListView::ItemSelected(TListItem* item, bool selected)
 {
-    if (selected && !multiSelect_)
-    {
-        for (const auto& other : items_->items_)
-        {
+    if (selected && !multiSelect_) {
+        for (const auto& other : items_->items_) {
             if (other.get() != item && other->selected_)
                 ItemSelected(other.get(), false);
         }
     }
-    if (OnChanging.Assigned())
-    {
+    if (OnChanging.Assigned()) {
         bool allow = true;
         OnChanging(this, item, ctState, allow);
         if (!allow)
@@ -625,8 +606,7 @@ void TCustomListView::ContentChanged()
 
 TListItem* TCustomListView::Selected() const
 {
-    for (const auto& item : items_->items_)
-    {
+    for (const auto& item : items_->items_) {
         if (item->selected_)
             return item.get();
     }
@@ -639,10 +619,8 @@ void TCustomListView::SetSelected(TListItem* item)
         ClearSelection();
     else
         item->SetSelected(true);
-    if (multiSelect_ && item != nullptr)
-    {
-        for (const auto& other : items_->items_)
-        {
+    if (multiSelect_ && item != nullptr) {
+        for (const auto& other : items_->items_) {
             if (other.get() != item && other->selected_)
                 other->SetSelected(false);
         }
@@ -674,8 +652,8 @@ void TCustomListView::SetItemIndex(int value)
 
 int TCustomListView::SelCount() const
 {
-    return static_cast<int>(std::count_if(items_->items_.begin(), items_->items_.end(),
-                                          [](const auto& item) { return item->selected_; }));
+    return static_cast<int>(
+        std::count_if(items_->items_.begin(), items_->items_.end(), [](const auto& item) { return item->selected_; }));
 }
 
 void TCustomListView::ClearSelection()
@@ -694,13 +672,11 @@ void TCustomListView::SelectAll()
 
 void TCustomListView::SelectOnly(TListItem* item)
 {
-    if (item == nullptr)
-    {
+    if (item == nullptr) {
         ClearSelection();
         return;
     }
-    for (const auto& other : items_->items_)
-    {
+    for (const auto& other : items_->items_) {
         if (other.get() != item)
             other->SetSelected(false);
     }
@@ -812,8 +788,7 @@ void TCustomListView::Scroll(int dx, int dy)
 {
     if (dx != 0)
         SetHorzOffset(horzOffset_ + dx);
-    if (dy != 0)
-    {
+    if (dy != 0) {
         // Report rows move whole; a part of a row does not move them.
         const int h = std::max(1, RowHeight());
         SetTopIndex(topIndex_ + dy / h);
@@ -828,8 +803,7 @@ void TCustomListView::UpdateScrollBars()
     updatingScrollBars_ = true;
     // Showing one bar narrows the client area the other one measures: two
     // passes settle both.
-    for (int pass = 0; pass < 2; ++pass)
-    {
+    for (int pass = 0; pass < 2; ++pass) {
         SCROLLINFO vert{};
         vert.cbSize = sizeof(vert);
         vert.fMask = SIF_ALL;
@@ -853,8 +827,7 @@ void TCustomListView::UpdateScrollBars()
 void TCustomListView::BoundsChanged(bool sizeChanged)
 {
     TCustomControl::BoundsChanged(sizeChanged);
-    if (sizeChanged)
-    {
+    if (sizeChanged) {
         SetTopIndex(topIndex_);
         SetHorzOffset(horzOffset_);
         UpdateScrollBars();
@@ -864,8 +837,7 @@ void TCustomListView::BoundsChanged(bool sizeChanged)
 void TCustomListView::WMVScroll(TMessage& message)
 {
     const int page = std::max(1, VisibleRowCount());
-    switch (LOWORD(message.WParam))
-    {
+    switch (LOWORD(message.WParam)) {
     case SB_LINEUP: SetTopIndex(topIndex_ - 1); break;
     case SB_LINEDOWN: SetTopIndex(topIndex_ + 1); break;
     case SB_PAGEUP: SetTopIndex(topIndex_ - page); break;
@@ -883,8 +855,7 @@ void TCustomListView::WMHScroll(TMessage& message)
 {
     const int line = 8;
     const int page = std::max(line, static_cast<int>(ClientRect().right));
-    switch (LOWORD(message.WParam))
-    {
+    switch (LOWORD(message.WParam)) {
     case SB_LINELEFT: SetHorzOffset(horzOffset_ - line); break;
     case SB_LINERIGHT: SetHorzOffset(horzOffset_ + line); break;
     case SB_PAGELEFT: SetHorzOffset(horzOffset_ - page); break;
@@ -909,36 +880,25 @@ void TCustomListView::MouseDown(TMouseButton button, TShiftState shift, int x, i
 {
     if (CanFocus() && !Focused())
         SetFocus();
-    if (button == mbLeft)
-    {
+    if (button == mbLeft) {
         const int header = HeaderHeight();
-        if (y < header)
-        {
+        if (y < header) {
             // A click on a column's header.
-            for (int i = 0; i < columns_->Count(); ++i)
-            {
-                if (x >= ColumnLeft(i) && x < ColumnLeft(i + 1))
-                {
+            for (int i = 0; i < columns_->Count(); ++i) {
+                if (x >= ColumnLeft(i) && x < ColumnLeft(i + 1)) {
                     if (columnClick_ && OnColumnClick.Assigned())
                         OnColumnClick(this, columns_->Items(i));
                     break;
                 }
             }
-        }
-        else if (TListItem* item = GetItemAt(x, y))
-        {
-            if (multiSelect_ && shift.Contains(ssCtrl))
-            {
+        } else if (TListItem* item = GetItemAt(x, y)) {
+            if (multiSelect_ && shift.Contains(ssCtrl)) {
                 item->SetSelected(!item->Selected());
                 SetItemFocused(item);
-            }
-            else
-            {
+            } else {
                 SelectOnly(item);
             }
-        }
-        else if (!multiSelect_ || !shift.Contains(ssCtrl))
-        {
+        } else if (!multiSelect_ || !shift.Contains(ssCtrl)) {
             ClearSelection();
         }
     }
@@ -953,8 +913,7 @@ void TCustomListView::KeyDown(WORD& key, TShiftState shift)
         return;
     const int current = focusedItem_ != nullptr ? focusedItem_->Index() : ItemIndex();
     int next = -2;
-    switch (key)
-    {
+    switch (key) {
     case VK_UP: next = std::max(0, current - 1); break;
     case VK_DOWN: next = std::min(count - 1, current + 1); break;
     case VK_PRIOR: next = std::max(0, current - std::max(1, VisibleRowCount() - 1)); break;
@@ -963,8 +922,7 @@ void TCustomListView::KeyDown(WORD& key, TShiftState shift)
     case VK_END: next = count - 1; break;
     default: break;
     }
-    if (next >= 0)
-    {
+    if (next >= 0) {
         SelectOnly(items_->Item(next));
         key = 0;
     }
@@ -994,8 +952,7 @@ void TCustomListView::DrawHeader(const RECT& rect)
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(clBtnText));
     const int count = columns_->Count();
-    for (int i = 0; i <= count; ++i)
-    {
+    for (int i = 0; i <= count; ++i) {
         // After the last column an empty header button fills the width.
         RECT r{ColumnLeft(i), rect.top, i < count ? ColumnLeft(i + 1) : rect.right, rect.bottom};
         if (r.right <= r.left)
@@ -1006,8 +963,9 @@ void TCustomListView::DrawHeader(const RECT& rect)
             break;
         const TListColumn* column = columns_->Items(i);
         RECT text{r.left + kHeaderTextInset, r.top, r.right - kHeaderTextInset, r.bottom};
-        UINT align = column->Alignment() == taCenter ? DT_CENTER
-                     : column->Alignment() == taRightJustify ? DT_RIGHT : DT_LEFT;
+        UINT align = column->Alignment() == taCenter         ? DT_CENTER
+                     : column->Alignment() == taRightJustify ? DT_RIGHT
+                                                             : DT_LEFT;
         DrawTextA(dc, column->Caption().c_str(), static_cast<int>(column->Caption().size()), &text,
                   align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
@@ -1024,27 +982,22 @@ void TCustomListView::DrawItem(TListItem* item, const RECT& rowRect, TCustomDraw
     const TColor selectionText = Focused() ? clHighlightText : clBtnText;
     const int columnCount = viewStyle_ == vsReport ? std::max(1, columns_->Count()) : 1;
 
-    if (backColor != Color())
-    {
+    if (backColor != Color()) {
         canvas->Brush()->SetColor(backColor);
         canvas->FillRect(rowRect);
     }
-    if (showSelection && rowSelect_)
-    {
+    if (showSelection && rowSelect_) {
         canvas->Brush()->SetColor(selectionColor);
         canvas->FillRect(rowRect);
     }
     SetBkMode(dc, TRANSPARENT);
-    for (int col = 0; col < columnCount; ++col)
-    {
+    for (int col = 0; col < columnCount; ++col) {
         RECT cell = rowRect;
-        if (viewStyle_ == vsReport && columns_->Count() > 0)
-        {
+        if (viewStyle_ == vsReport && columns_->Count() > 0) {
             cell.left = ColumnLeft(col);
             cell.right = ColumnLeft(col + 1);
         }
-        if (col > 0 && OnCustomDrawSubItem.Assigned())
-        {
+        if (col > 0 && OnCustomDrawSubItem.Assigned()) {
             bool defaultDraw = true;
             OnCustomDrawSubItem(this, item, col, state, defaultDraw);
             if (!defaultDraw)
@@ -1052,32 +1005,27 @@ void TCustomListView::DrawItem(TListItem* item, const RECT& rowRect, TCustomDraw
         }
         RECT text = cell;
         text.left += kCellInset;
-        if (col == 0)
-        {
-            if (checkboxes_)
-            {
+        if (col == 0) {
+            if (checkboxes_) {
                 const int size = std::min(13, static_cast<int>(cell.bottom - cell.top) - 2);
                 RECT box{text.left, cell.top + (cell.bottom - cell.top - size) / 2, text.left + size, 0};
                 box.bottom = box.top + size;
                 canvas->Brush()->SetColor(clWindow);
                 canvas->Pen()->SetColor(clBtnShadow);
                 canvas->Rectangle(box);
-                if (item->Checked())
-                {
+                if (item->Checked()) {
                     canvas->Pen()->SetColor(clWindowText);
                     canvas->Polyline({POINT{box.left + 3, box.top + 6}, POINT{box.left + 5, box.top + 8},
                                       POINT{box.left + 10, box.top + 3}});
                 }
                 text.left += size + 3;
             }
-            if (stateImages_ != nullptr && item->StateIndex() >= 0 && item->StateIndex() < stateImages_->Count())
-            {
+            if (stateImages_ != nullptr && item->StateIndex() >= 0 && item->StateIndex() < stateImages_->Count()) {
                 stateImages_->Draw(canvas, text.left, cell.top + (cell.bottom - cell.top - stateImages_->Height()) / 2,
                                    item->StateIndex());
                 text.left += stateImages_->Width();
             }
-            if (smallImages_ != nullptr)
-            {
+            if (smallImages_ != nullptr) {
                 if (item->ImageIndex() >= 0 && item->ImageIndex() < smallImages_->Count())
                     smallImages_->Draw(canvas, text.left,
                                        cell.top + (cell.bottom - cell.top - smallImages_->Height()) / 2,
@@ -1090,11 +1038,9 @@ void TCustomListView::DrawItem(TListItem* item, const RECT& rowRect, TCustomDraw
         const AnsiString value = col == 0 ? item->Caption() : item->SubItems()->Strings(col - 1);
         canvas->Font()->Assign(Font());
         TColor color = textColor;
-        if (showSelection && (rowSelect_ || col == 0))
-        {
+        if (showSelection && (rowSelect_ || col == 0)) {
             color = selectionText;
-            if (!rowSelect_)
-            {
+            if (!rowSelect_) {
                 // Only the caption's text is highlighted.
                 const SIZE extent = TextExtentInFont(Font(), value);
                 RECT mark{text.left - 1, cell.top, std::min<int>(text.left + extent.cx + kCellInset, cell.right),
@@ -1109,16 +1055,14 @@ void TCustomListView::DrawItem(TListItem* item, const RECT& rowRect, TCustomDraw
         SetTextColor(dc, ColorToRGB(color));
         text.right -= kCellInset;
         UINT align = DT_LEFT;
-        if (viewStyle_ == vsReport && col < columns_->Count())
-        {
+        if (viewStyle_ == vsReport && col < columns_->Count()) {
             const TAlignment a = columns_->Items(col)->Alignment();
             align = a == taCenter ? DT_CENTER : a == taRightJustify ? DT_RIGHT : DT_LEFT;
         }
         DrawTextA(dc, value.c_str(), static_cast<int>(value.size()), &text,
                   align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
-    if (state.Contains(cdsFocused))
-    {
+    if (state.Contains(cdsFocused)) {
         RECT focus = rowRect;
         if (!rowSelect_ && viewStyle_ == vsReport && columns_->Count() > 0)
             focus.right = ColumnLeft(1);
@@ -1129,8 +1073,7 @@ void TCustomListView::DrawItem(TListItem* item, const RECT& rowRect, TCustomDraw
 
 void TCustomListView::Paint()
 {
-    if (columnsChanged_)
-    {
+    if (columnsChanged_) {
         columnsChanged_ = false;
         SetHorzOffset(horzOffset_);
         UpdateScrollBars();
@@ -1145,8 +1088,7 @@ void TCustomListView::Paint()
         DrawHeader({client.left, 0, client.right, header});
 
     bool defaultDraw = true;
-    if (OnCustomDraw.Assigned())
-    {
+    if (OnCustomDraw.Assigned()) {
         canvas->Font()->Assign(Font());
         OnCustomDraw(this, client, defaultDraw);
     }
@@ -1157,8 +1099,7 @@ void TCustomListView::Paint()
     HDC dc = canvas->Handle();
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, client.left, header, client.right, client.bottom);
-    for (int i = topIndex_; i < items_->Count(); ++i)
-    {
+    for (int i = topIndex_; i < items_->Count(); ++i) {
         const RECT row = RowRect(i);
         if (row.top >= client.bottom)
             break;
@@ -1183,18 +1124,15 @@ void TCustomListView::Paint()
         const TColor textColor = canvas->Font()->Color();
         const TColor backColor = canvas->Brush()->Color();
         DrawItem(item, row, state, textColor, backColor);
-        if (gridLines_ && viewStyle_ == vsReport)
-        {
+        if (gridLines_ && viewStyle_ == vsReport) {
             canvas->Pen()->SetColor(clBtnFace);
             canvas->MoveTo(row.left, row.bottom - 1);
             canvas->LineTo(row.right, row.bottom - 1);
         }
     }
-    if (gridLines_ && viewStyle_ == vsReport)
-    {
+    if (gridLines_ && viewStyle_ == vsReport) {
         canvas->Pen()->SetColor(clBtnFace);
-        for (int c = 1; c <= columns_->Count(); ++c)
-        {
+        for (int c = 1; c <= columns_->Count(); ++c) {
             canvas->MoveTo(ColumnLeft(c) - 1, header);
             canvas->LineTo(ColumnLeft(c) - 1, client.bottom);
         }

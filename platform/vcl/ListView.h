@@ -47,8 +47,7 @@ enum TItemChange { ctText, ctImage, ctState };
 enum TItemState { isNone, isCut, isDropHilited, isFocused, isSelected, isActivating };
 
 using TLVChangeEvent = TDelegate<void(TObject* Sender, TListItem* Item, TItemChange Change)>;
-using TLVChangingEvent =
-    TDelegate<void(TObject* Sender, TListItem* Item, TItemChange Change, bool& AllowChange)>;
+using TLVChangingEvent = TDelegate<void(TObject* Sender, TListItem* Item, TItemChange Change, bool& AllowChange)>;
 using TLVSelectItemEvent = TDelegate<void(TObject* Sender, TListItem* Item, bool Selected)>;
 using TLVDeletedEvent = TDelegate<void(TObject* Sender, TListItem* Item)>;
 class TListColumn;
@@ -56,8 +55,8 @@ using TLVColumnClickEvent = TDelegate<void(TObject* Sender, TListColumn* Column)
 using TLVCustomDrawEvent = TDelegate<void(TCustomListView* Sender, const RECT& ARect, bool& DefaultDraw)>;
 using TLVCustomDrawItemEvent =
     TDelegate<void(TCustomListView* Sender, TListItem* Item, TCustomDrawState State, bool& DefaultDraw)>;
-using TLVCustomDrawSubItemEvent = TDelegate<void(TCustomListView* Sender, TListItem* Item, int SubItem,
-                                                 TCustomDrawState State, bool& DefaultDraw)>;
+using TLVCustomDrawSubItemEvent =
+    TDelegate<void(TCustomListView* Sender, TListItem* Item, int SubItem, TCustomDrawState State, bool& DefaultDraw)>;
 
 // ===== TListColumn, TListColumns ===========================================
 
@@ -100,10 +99,7 @@ class TListColumns : public TCollection {
     explicit TListColumns(TCustomListView* owner);
 
     [[nodiscard]] TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
-    [[nodiscard]] TListColumn* Items(int index) const
-    {
-        return static_cast<TListColumn*>(TCollection::Items(index));
-    }
+    [[nodiscard]] TListColumn* Items(int index) const { return static_cast<TListColumn*>(TCollection::Items(index)); }
     [[nodiscard]] TListColumn* operator[](int index) const { return Items(index); }
     [[nodiscard]] TPersistent* GetOwner() override;
     [[nodiscard]] TCustomListView* Owner() const { return owner_; }

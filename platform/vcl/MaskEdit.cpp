@@ -28,8 +28,7 @@ void TCustomMaskEdit::SetEditMask(const AnsiString& value)
     // The fields after the positions: save literals, then the blank.
     AnsiString body = value;
     const auto first = value.find(';');
-    if (first != AnsiString::npos)
-    {
+    if (first != AnsiString::npos) {
         body = value.substr(0, first);
         const AnsiString rest = value.substr(first + 1);
         const auto second = rest.find(';');
@@ -39,18 +38,13 @@ void TCustomMaskEdit::SetEditMask(const AnsiString& value)
             blank_ = rest[second + 1];
     }
     int caseMode = 0;
-    for (std::size_t i = 0; i < body.size(); ++i)
-    {
+    for (std::size_t i = 0; i < body.size(); ++i) {
         const char ch = body[i];
-        if (ch == '>' || ch == '<')
-        {
-            if (ch == '<' && i + 1 < body.size() && body[i + 1] == '>')
-            {
+        if (ch == '>' || ch == '<') {
+            if (ch == '<' && i + 1 < body.size() && body[i + 1] == '>') {
                 caseMode = 0;
                 ++i;
-            }
-            else
-            {
+            } else {
                 caseMode = ch == '>' ? 1 : -1;
             }
             continue;
@@ -59,24 +53,18 @@ void TCustomMaskEdit::SetEditMask(const AnsiString& value)
             continue;
         TPosition p;
         p.Case = caseMode;
-        if (ch == '\\' && i + 1 < body.size())
-        {
+        if (ch == '\\' && i + 1 < body.size()) {
             p.Literal = true;
             p.Ch = body[++i];
-        }
-        else if (std::strchr("LlAaCc09#", ch) != nullptr)
-        {
+        } else if (std::strchr("LlAaCc09#", ch) != nullptr) {
             p.Ch = ch;
-        }
-        else
-        {
+        } else {
             p.Literal = true;
             p.Ch = ch == '_' ? ' ' : ch;
         }
         positions_.push_back(p);
     }
-    if (!IsMasked())
-    {
+    if (!IsMasked()) {
         SetMaxLength(0);
         return;
     }
@@ -84,21 +72,17 @@ void TCustomMaskEdit::SetEditMask(const AnsiString& value)
     const AnsiString old = Text();
     AnsiString shaped;
     std::size_t from = 0;
-    for (const TPosition& p : positions_)
-    {
-        if (p.Literal)
-        {
+    for (const TPosition& p : positions_) {
+        if (p.Literal) {
             shaped += p.Ch;
             if (from < old.size() && old[from] == p.Ch)
                 ++from;
             continue;
         }
         char placed = blank_;
-        while (from < old.size())
-        {
+        while (from < old.size()) {
             char ch = old[from++];
-            if (Fits(p, ch))
-            {
+            if (Fits(p, ch)) {
                 placed = ch;
                 break;
             }
@@ -113,8 +97,7 @@ bool TCustomMaskEdit::Fits(const TPosition& position, char& ch) const
 {
     const auto u = static_cast<unsigned char>(ch);
     bool ok = false;
-    switch (position.Ch)
-    {
+    switch (position.Ch) {
     case 'L':
     case 'l': ok = std::isalpha(u) != 0 || u >= 0xC0; break;
     case 'A':
@@ -126,8 +109,7 @@ bool TCustomMaskEdit::Fits(const TPosition& position, char& ch) const
     case '#': ok = (ch >= '0' && ch <= '9') || ch == '+' || ch == '-'; break;
     default: break;
     }
-    if (ok && position.Case != 0)
-    {
+    if (ok && position.Case != 0) {
         const AnsiString s(1, ch);
         ch = (position.Case > 0 ? AnsiUpperCase(s) : AnsiLowerCase(s))[0];
     }
@@ -153,8 +135,7 @@ int TCustomMaskEdit::PreviousPlace(int before) const
 AnsiString TCustomMaskEdit::Blanked(int start, int end) const
 {
     AnsiString s;
-    for (int i = start; i < end; ++i)
-    {
+    for (int i = start; i < end; ++i) {
         const TPosition& p = positions_[static_cast<std::size_t>(i)];
         s += p.Literal ? p.Ch : blank_;
     }
@@ -166,8 +147,7 @@ bool TCustomMaskEdit::TypeChar(char ch)
     const int start = SelStart();
     const int end = start + SelLength();
     const int place = NextPlace(start);
-    if (place >= static_cast<int>(positions_.size()) || !Fits(positions_[static_cast<std::size_t>(place)], ch))
-    {
+    if (place >= static_cast<int>(positions_.size()) || !Fits(positions_[static_cast<std::size_t>(place)], ch)) {
         MessageBeep(0);
         return false;
     }
@@ -181,55 +161,44 @@ bool TCustomMaskEdit::TypeChar(char ch)
 
 void TCustomMaskEdit::DefaultHandler(TMessage& message)
 {
-    if (!IsMasked() || ReadOnly())
-    {
+    if (!IsMasked() || ReadOnly()) {
         TCustomEdit::DefaultHandler(message);
         return;
     }
     const int n = static_cast<int>(positions_.size());
-    switch (message.Msg)
-    {
-    case WM_CHAR:
-    {
+    switch (message.Msg) {
+    case WM_CHAR: {
         const auto code = static_cast<unsigned char>(message.WParam);
-        if (code == 8)
-        {
+        if (code == 8) {
             const int start = SelStart();
             const int end = start + SelLength();
-            if (end > start)
-            {
+            if (end > start) {
                 ReplaceRange(start, end - start, Blanked(start, end));
                 SetSelStart(start);
-            }
-            else if (const int place = PreviousPlace(start); place >= 0)
-            {
+            } else if (const int place = PreviousPlace(start); place >= 0) {
                 ReplaceRange(place, 1, Blanked(place, place + 1));
                 SetSelStart(place);
             }
             return;
         }
-        if (code >= 32)
-        {
+        if (code >= 32) {
             (void)TypeChar(static_cast<char>(code));
             return;
         }
         break;
     }
     case WM_KEYDOWN:
-        if (message.WParam == VK_DELETE && (GetKeyState(VK_SHIFT) & 0x8000) == 0)
-        {
+        if (message.WParam == VK_DELETE && (GetKeyState(VK_SHIFT) & 0x8000) == 0) {
             const int start = SelStart();
             const int end = std::max(start + SelLength(), std::min(n, NextPlace(start) + 1));
-            if (end > start)
-            {
+            if (end > start) {
                 ReplaceRange(start, end - start, Blanked(start, end));
                 SetSelStart(start);
             }
             return;
         }
         break;
-    case WM_PASTE:
-    {
+    case WM_PASTE: {
         AnsiString pasted;
         if (ClipboardStore().GetText(pasted))
             for (const char ch : pasted)
@@ -238,21 +207,18 @@ void TCustomMaskEdit::DefaultHandler(TMessage& message)
         return;
     }
     case WM_CUT:
-    case WM_CLEAR:
-    {
+    case WM_CLEAR: {
         if (message.Msg == WM_CUT)
             Perform(WM_COPY);
         const int start = SelStart();
         const int end = start + SelLength();
-        if (end > start)
-        {
+        if (end > start) {
             ReplaceRange(start, end - start, Blanked(start, end));
             SetSelStart(start);
         }
         return;
     }
-    default:
-        break;
+    default: break;
     }
     TCustomEdit::DefaultHandler(message);
 }
@@ -263,15 +229,11 @@ AnsiString TCustomMaskEdit::UnmaskedText() const
         return Text();
     AnsiString s;
     const AnsiString& text = Text();
-    for (std::size_t i = 0; i < positions_.size() && i < text.size(); ++i)
-    {
-        if (positions_[i].Literal)
-        {
+    for (std::size_t i = 0; i < positions_.size() && i < text.size(); ++i) {
+        if (positions_[i].Literal) {
             if (saveLiterals_)
                 s += text[i];
-        }
-        else if (text[i] != blank_)
-        {
+        } else if (text[i] != blank_) {
             s += text[i];
         }
     }
@@ -283,12 +245,10 @@ void TCustomMaskEdit::ValidateEdit()
     if (!IsMasked())
         return;
     const AnsiString& text = Text();
-    for (std::size_t i = 0; i < positions_.size(); ++i)
-    {
+    for (std::size_t i = 0; i < positions_.size(); ++i) {
         const TPosition& p = positions_[i];
         const bool required = !p.Literal && std::strchr("LAC0", p.Ch) != nullptr;
-        if (required && (i >= text.size() || text[i] == blank_))
-        {
+        if (required && (i >= text.size() || text[i] == blank_)) {
             SetSelStart(static_cast<int>(i));
             throw EDBEditError("Invalid input value.  Use escape key to abandon changes");
         }

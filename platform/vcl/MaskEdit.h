@@ -19,7 +19,9 @@
 
 #include <vector>
 
-class EDBEditError : public Exception { using Exception::Exception; };
+class EDBEditError : public Exception {
+    using Exception::Exception;
+};
 
 class TCustomMaskEdit : public TCustomEdit {
     MG_CLASS(TCustomMaskEdit, TCustomEdit)
@@ -47,8 +49,8 @@ protected:
 private:
     struct TPosition {
         bool Literal = false;
-        char Ch = ' ';        // the literal, or the mask character
-        int Case = 0;         // -1 lower, 0 as typed, 1 upper
+        char Ch = ' ';  // the literal, or the mask character
+        int Case = 0;   // -1 lower, 0 as typed, 1 upper
     };
 
     [[nodiscard]] bool Fits(const TPosition& position, char& ch) const;

@@ -37,15 +37,13 @@ void TMediaPlayer::Open()
 {
     const std::string path = NativePath(fileName_);
     std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
-    {
+    if (!file.is_open()) {
         open_ = false;
         throw EMCIDeviceError("Cannot play the file " + fileName_ + ": it cannot be opened");
     }
     std::uint8_t header[12] = {};
     file.read(reinterpret_cast<char*>(header), sizeof(header));
-    if (!IsWaveHeader(header, static_cast<std::size_t>(file.gcount())))
-    {
+    if (!IsWaveHeader(header, static_cast<std::size_t>(file.gcount()))) {
         open_ = false;
         throw EMCIDeviceError("Cannot play the file " + fileName_ + ": it is no wave file");
     }

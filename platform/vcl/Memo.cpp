@@ -14,8 +14,7 @@ std::vector<TMemoStrings::TSpan> TMemoStrings::Spans() const
     const int n = static_cast<int>(text.size());
     std::vector<TSpan> spans;
     int start = 0;
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const char ch = text[static_cast<std::size_t>(i)];
         if (ch != '\r' && ch != '\n')
             continue;
@@ -65,8 +64,7 @@ void TMemoStrings::Insert(int index, const AnsiString& s)
         RaiseListIndexError(index);
     const AnsiString& text = memo_->Text();
     const int n = static_cast<int>(text.size());
-    if (index < count)
-    {
+    if (index < count) {
         memo_->ReplaceRange(spans[static_cast<std::size_t>(index)].Start, 0, s + "\r\n");
         return;
     }
@@ -84,8 +82,7 @@ void TMemoStrings::Delete(int index)
     const std::vector<TSpan> spans = CheckedSpans(index);
     const TSpan& span = spans[static_cast<std::size_t>(index)];
     const int n = static_cast<int>(memo_->Text().size());
-    if (index + 1 < static_cast<int>(spans.size()))
-    {
+    if (index + 1 < static_cast<int>(spans.size())) {
         memo_->ReplaceRange(span.Start, spans[static_cast<std::size_t>(index) + 1].Start - span.Start, "");
         return;
     }
@@ -93,13 +90,11 @@ void TMemoStrings::Delete(int index)
     const int end = span.Start + span.Length;
     if (end < n)
         memo_->ReplaceRange(span.Start, n - span.Start, "");
-    else if (index > 0)
-    {
+    else if (index > 0) {
         const TSpan& previous = spans[static_cast<std::size_t>(index) - 1];
         const int from = previous.Start + previous.Length;
         memo_->ReplaceRange(from, n - from, "");
-    }
-    else
+    } else
         memo_->ReplaceRange(0, n, "");
 }
 

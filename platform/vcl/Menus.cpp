@@ -37,13 +37,13 @@ struct TKeyName {
 
 // Keys whose names are not the character they type.
 constexpr TKeyName kKeyNames[] = {
-    {VK_BACK, "BkSp"}, {VK_TAB, "Tab"}, {VK_ESCAPE, "Esc"}, {VK_RETURN, "Enter"}, {VK_SPACE, "Space"},
-    {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"}, {VK_END, "End"}, {VK_HOME, "Home"}, {VK_LEFT, "Left"},
-    {VK_UP, "Up"}, {VK_RIGHT, "Right"}, {VK_DOWN, "Down"}, {VK_INSERT, "Ins"}, {VK_DELETE, "Del"},
-    {VK_MULTIPLY, "Num *"}, {VK_ADD, "Num +"}, {VK_SUBTRACT, "Num -"}, {VK_DECIMAL, "Num Del"},
-    {VK_DIVIDE, "Num /"}, {VK_OEM_1, ";"}, {VK_OEM_PLUS, "="}, {VK_OEM_COMMA, ","}, {VK_OEM_MINUS, "-"},
-    {VK_OEM_PERIOD, "."}, {VK_OEM_2, "/"}, {VK_OEM_3, "`"}, {VK_OEM_4, "["}, {VK_OEM_5, "\\"},
-    {VK_OEM_6, "]"}, {VK_OEM_7, "'"},
+    {VK_BACK, "BkSp"},      {VK_TAB, "Tab"},     {VK_ESCAPE, "Esc"},     {VK_RETURN, "Enter"},    {VK_SPACE, "Space"},
+    {VK_PRIOR, "PgUp"},     {VK_NEXT, "PgDn"},   {VK_END, "End"},        {VK_HOME, "Home"},       {VK_LEFT, "Left"},
+    {VK_UP, "Up"},          {VK_RIGHT, "Right"}, {VK_DOWN, "Down"},      {VK_INSERT, "Ins"},      {VK_DELETE, "Del"},
+    {VK_MULTIPLY, "Num *"}, {VK_ADD, "Num +"},   {VK_SUBTRACT, "Num -"}, {VK_DECIMAL, "Num Del"}, {VK_DIVIDE, "Num /"},
+    {VK_OEM_1, ";"},        {VK_OEM_PLUS, "="},  {VK_OEM_COMMA, ","},    {VK_OEM_MINUS, "-"},     {VK_OEM_PERIOD, "."},
+    {VK_OEM_2, "/"},        {VK_OEM_3, "`"},     {VK_OEM_4, "["},        {VK_OEM_5, "\\"},        {VK_OEM_6, "]"},
+    {VK_OEM_7, "'"},
 };
 
 AnsiString KeyName(WORD key)
@@ -115,7 +115,8 @@ TShortCut TextToShortCut(const AnsiString& text)
     std::size_t at = 0;
     for (bool found = true; found;) {
         found = false;
-        for (auto [prefix, bit] : {std::pair{"Shift+", scShift}, std::pair{"Ctrl+", scCtrl}, std::pair{"Alt+", scAlt}}) {
+        for (auto [prefix, bit] :
+             {std::pair{"Shift+", scShift}, std::pair{"Ctrl+", scCtrl}, std::pair{"Alt+", scAlt}}) {
             if (StartsWithText(text, at, prefix)) {
                 modifiers |= bit;
                 at += std::char_traits<char>::length(prefix);
@@ -193,8 +194,7 @@ HWND PopupListWindow()
         wc.lpszClassName = kPopupListClass;
         RegisterClassA(&wc);
     }
-    window = CreateWindowExA(WS_EX_TOOLWINDOW, kPopupListClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, 0,
-                             nullptr);
+    window = CreateWindowExA(WS_EX_TOOLWINDOW, kPopupListClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr);
     return window;
 }
 
@@ -784,12 +784,10 @@ void TMenuItem::Notification(TComponent* component, TOperation operation)
 void TMenuItem::MeasureItem(TCanvas* canvas, int& width, int& height)
 {
     TCustomImageList* images = Images();
-    const int imageWidth = images != nullptr && imageIndex_ >= 0 ? images->Width()
-                           : HasBitmap()                          ? bitmap_->Width()
-                                                                  : 0;
+    const int imageWidth = images != nullptr && imageIndex_ >= 0 ? images->Width() : HasBitmap() ? bitmap_->Width() : 0;
     const int imageHeight = images != nullptr && imageIndex_ >= 0 ? images->Height()
-                            : HasBitmap()                          ? bitmap_->Height()
-                                                                   : 0;
+                            : HasBitmap()                         ? bitmap_->Height()
+                                                                  : 0;
     const bool topLevel = parent_ != nullptr && parent_->menu_ != nullptr && parent_->menu_->IsBar();
     if (IsLine()) {
         width = 10;
@@ -837,8 +835,7 @@ void TMenuItem::DrawDefault(TCanvas* canvas, const RECT& rect, TOwnerDrawState s
         TCustomImageList* images = Images();
         int imageWidth = 16;
         if (images != nullptr && imageIndex_ >= 0) {
-            images->Draw(canvas, rect.left + 2, (rect.top + rect.bottom - images->Height()) / 2, imageIndex_,
-                         enabled_);
+            images->Draw(canvas, rect.left + 2, (rect.top + rect.bottom - images->Height()) / 2, imageIndex_, enabled_);
             imageWidth = std::max(imageWidth, images->Width());
         } else if (HasBitmap()) {
             canvas->Draw(rect.left + 2, (rect.top + rect.bottom - bitmap_->Height()) / 2, bitmap_.get());

@@ -33,8 +33,7 @@ std::vector<AnsiString> DescriptionParts(HENHMETAFILE metafile)
     std::u16string text(length, u'\0');
     GetEnhMetaFileDescriptionW(metafile, length, text.data());
     std::size_t start = 0;
-    while (start < text.size() && text[start] != u'\0')
-    {
+    while (start < text.size() && text[start] != u'\0') {
         const std::size_t end = text.find(u'\0', start);
         parts.push_back(WideToAnsi(text.substr(start, end - start)));
         if (end == std::u16string::npos)
@@ -61,8 +60,7 @@ void TMetafile::Adopt(HENHMETAFILE metafile)
     if (handle_ != nullptr && handle_ != metafile)
         DeleteEnhMetaFile(handle_);
     handle_ = metafile;
-    if (metafile != nullptr)
-    {
+    if (metafile != nullptr) {
         ENHMETAHEADER header;
         if (GetEnhMetaFileHeader(metafile, sizeof header, &header) == 0)
             InvalidMetafile();
@@ -76,16 +74,13 @@ void TMetafile::Assign(TPersistent* source)
 {
     if (source == this)
         return;
-    if (source == nullptr)
-    {
+    if (source == nullptr) {
         Clear();
         return;
     }
-    if (auto* metafile = dynamic_cast<TMetafile*>(source))
-    {
+    if (auto* metafile = dynamic_cast<TMetafile*>(source)) {
         HENHMETAFILE copy = nullptr;
-        if (metafile->handle_ != nullptr)
-        {
+        if (metafile->handle_ != nullptr) {
             copy = CopyEnhMetaFileA(metafile->handle_, nullptr);
             if (copy == nullptr)
                 throw EOutOfResources("Out of system resources");
@@ -184,8 +179,7 @@ void TMetafile::LoadBytes(std::span<const std::uint8_t> bytes)
 void TMetafile::LoadFromStream(TStream& stream)
 {
     const std::int64_t remaining = stream.Size() - stream.Position();
-    if (remaining <= 0)
-    {
+    if (remaining <= 0) {
         Clear();
         return;
     }
@@ -220,8 +214,7 @@ void TMetafile::SaveToStream(TStream& stream)
 void TMetafile::ReadData(TStream& stream)
 {
     const std::uint32_t size = stream.ReadUInt32LE();
-    if (size == 0)
-    {
+    if (size == 0) {
         Clear();
         return;
     }
@@ -250,8 +243,7 @@ void TMetafile::Draw(TCanvas* canvas, const RECT& rect)
 
 TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, HDC reference)
     : TMetafileCanvas(metafile, reference, AnsiString(), AnsiString())
-{
-}
+{}
 
 TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, HDC reference, const AnsiString& createdBy,
                                  const AnsiString& description)
@@ -262,8 +254,7 @@ TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, HDC reference, const AnsiS
     RECT frame{0, 0, metafile_->MMWidth(), metafile_->MMHeight()};
     const bool framed = frame.right > 0 && frame.bottom > 0;
     std::string text;
-    if (!createdBy.empty() || !description.empty())
-    {
+    if (!createdBy.empty() || !description.empty()) {
         text = createdBy;
         text += '\0';
         text += description;

@@ -56,8 +56,7 @@ int TTabSheet::TabIndex() const
     if (pageControl_ == nullptr || !tabVisible_)
         return -1;
     int index = 0;
-    for (TTabSheet* page : pageControl_->pages_)
-    {
+    for (TTabSheet* page : pageControl_->pages_) {
         if (page == this)
             return index;
         if (page->tabVisible_)
@@ -127,9 +126,10 @@ void TPageControl::Publish(TPublisher<TPageControl>& p)
 
 const TMessageMap& TPageControl::MessageMap()
 {
-    static const TMessageMap map(&TCustomTabControl::MessageMap(), {
-        OnMessage<&TPageControl::CMControlListChange>(CM_CONTROLLISTCHANGE),
-    });
+    static const TMessageMap map(&TCustomTabControl::MessageMap(),
+                                 {
+                                     OnMessage<&TPageControl::CMControlListChange>(CM_CONTROLLISTCHANGE),
+                                 });
     return map;
 }
 
@@ -167,13 +167,11 @@ void TPageControl::SetActivePage(TTabSheet* page)
 
     activePage_ = page;
     SetTabIndexValue(page != nullptr ? page->PageIndex() : -1);
-    if (page != nullptr)
-    {
+    if (page != nullptr) {
         page->BringToFront();
         page->SetVisible(true);
     }
-    if (focusInOld)
-    {
+    if (focusInOld) {
         TWinControl* next = page != nullptr ? page->FindNextControl(nullptr, true, true, false) : nullptr;
         if (next != nullptr && next->CanFocus())
             next->SetFocus();
@@ -198,8 +196,7 @@ TTabSheet* TPageControl::FindNextPage(TTabSheet* current, bool goForward, bool c
     if (start < 0 || start >= count)
         start = goForward ? count - 1 : 0;
     int i = start;
-    for (int step = 0; step < count; ++step)
-    {
+    for (int step = 0; step < count; ++step) {
         i = goForward ? (i + 1) % count : (i == 0 ? count - 1 : i - 1);
         TTabSheet* page = pages_[static_cast<std::size_t>(i)];
         if (!checkTabVisible || page->tabVisible_)
@@ -259,8 +256,7 @@ void TPageControl::UpdateTabs()
 void TPageControl::CMControlListChange(TMessage& message)
 {
     auto* page = dynamic_cast<TTabSheet*>(reinterpret_cast<TControl*>(message.LParam));
-    if (page != nullptr)
-    {
+    if (page != nullptr) {
         if (message.WParam != 0)
             InsertPage(page);
         else
@@ -288,16 +284,14 @@ void TPageControl::RemovePage(TTabSheet* page)
     if (it == pages_.end())
         return;
     TTabSheet* next = nullptr;
-    if (page == activePage_)
-    {
+    if (page == activePage_) {
         next = FindNextPage(page, true, true);
         if (next == page)
             next = nullptr;
     }
     pages_.erase(it);
     page->pageControl_ = nullptr;
-    if (page == activePage_)
-    {
+    if (page == activePage_) {
         activePage_ = nullptr;
         if (!HasState(csDestroying))
             SetActivePage(next);
@@ -324,8 +318,7 @@ void TPageControl::PageCaptionChanged(TTabSheet*)
 void TPageControl::PageTabVisibleChanged(TTabSheet* page)
 {
     InvalidateTabs();
-    if (!page->tabVisible_ && page == activePage_)
-    {
+    if (!page->tabVisible_ && page == activePage_) {
         TTabSheet* next = FindNextPage(page, true, true);
         SetActivePage(next != page ? next : nullptr);
     }

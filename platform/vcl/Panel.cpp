@@ -18,8 +18,7 @@ const TTypeInfo& EnumTypeInfo(TBevelCut)
 void Frame3D(TCanvas* canvas, RECT& rect, TColor topColor, TColor bottomColor, int width)
 {
     canvas->Pen()->SetWidth(1);
-    for (int i = 0; i < width; ++i)
-    {
+    for (int i = 0; i < width; ++i) {
         --rect.right;
         --rect.bottom;
         canvas->Pen()->SetColor(topColor);
@@ -34,8 +33,8 @@ void Frame3D(TCanvas* canvas, RECT& rect, TColor topColor, TColor bottomColor, i
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner)
 {
-    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks,
-                     csReplicatable};
+    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
+                     csOpaque,          csDoubleClicks, csReplicatable};
     SetBounds(0, 0, 185, 41);
     SetColor(clBtnFace);
 }
@@ -50,17 +49,16 @@ void TCustomPanel::Publish(TPublisher<TCustomPanel>& p)
     p.Property("DockSite", &TCustomPanel::DockSite, &TCustomPanel::SetDockSite).Default(false);
     p.Property("FullRepaint", &TCustomPanel::FullRepaint, &TCustomPanel::SetFullRepaint).Default(true);
     p.Property("Locked", &TCustomPanel::Locked, &TCustomPanel::SetLocked).Default(false);
-    p.Property("ParentBackground", &TCustomPanel::ParentBackground, &TCustomPanel::SetParentBackground)
-        .Default(false);
-    p.Property("UseDockManager", &TCustomPanel::UseDockManager, &TCustomPanel::SetUseDockManager)
-        .Default(false);
+    p.Property("ParentBackground", &TCustomPanel::ParentBackground, &TCustomPanel::SetParentBackground).Default(false);
+    p.Property("UseDockManager", &TCustomPanel::UseDockManager, &TCustomPanel::SetUseDockManager).Default(false);
 }
 
 const TMessageMap& TCustomPanel::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TCustomPanel::CMTextChanged>(CM_TEXTCHANGED),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomPanel::CMTextChanged>(CM_TEXTCHANGED),
+                                 });
     return map;
 }
 
@@ -156,8 +154,7 @@ void TCustomPanel::Paint()
     auto bevel = [&](TBevelCut cut) {
         if (cut == bvNone)
             return;
-        if (cut == bvSpace)
-        {
+        if (cut == bvSpace) {
             Frame3D(canvas, rect, Color(), Color(), bevelWidth_);
             return;
         }
@@ -177,8 +174,7 @@ void TCustomPanel::Paint()
     canvas->Font()->Assign(Font());
     canvas->Brush()->SetStyle(bsClear);
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS;
-    switch (alignment_)
-    {
+    switch (alignment_) {
     case taLeftJustify: format |= DT_LEFT; break;
     case taRightJustify: format |= DT_RIGHT; break;
     case taCenter: format |= DT_CENTER; break;

@@ -86,7 +86,8 @@ int TProgressBar::FilledLength()
     const int length = (orientation_ == pbHorizontal ? c.right : c.bottom) - 4;
     if (length <= 0 || max_ == min_)
         return 0;
-    return static_cast<int>(static_cast<long long>(length) * (position_ - min_) / (static_cast<long long>(max_) - min_));
+    return static_cast<int>(static_cast<long long>(length) * (position_ - min_) /
+                            (static_cast<long long>(max_) - min_));
 }
 
 void TProgressBar::Paint()
@@ -99,23 +100,18 @@ void TProgressBar::Paint()
     r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     const int filled = FilledLength();
     canvas->Brush()->SetColor(clHighlight);
-    if (orientation_ == pbHorizontal)
-    {
+    if (orientation_ == pbHorizontal) {
         const int end = r.left + filled;
-        if (smooth_)
-        {
+        if (smooth_) {
             canvas->FillRect({r.left, r.top, end, r.bottom});
             return;
         }
         const int block = std::max<int>((r.bottom - r.top) * 2 / 3, 2);
         for (int x = r.left; x < end; x += block + 2)
             canvas->FillRect({x, r.top, std::min(x + block, end), r.bottom});
-    }
-    else
-    {
+    } else {
         const int start = r.bottom - filled;
-        if (smooth_)
-        {
+        if (smooth_) {
             canvas->FillRect({r.left, start, r.right, r.bottom});
             return;
         }

@@ -28,10 +28,11 @@ void TRadioButton::Publish(TPublisher<TRadioButton>& p)
 
 const TMessageMap& TRadioButton::MessageMap()
 {
-    static const TMessageMap map(&TButtonControl::MessageMap(), {
-        OnMessage<&TRadioButton::CMDialogChar>(CM_DIALOGCHAR),
-        OnMessage<&TRadioButton::WMGetDlgCode>(WM_GETDLGCODE),
-    });
+    static const TMessageMap map(&TButtonControl::MessageMap(),
+                                 {
+                                     OnMessage<&TRadioButton::CMDialogChar>(CM_DIALOGCHAR),
+                                     OnMessage<&TRadioButton::WMGetDlgCode>(WM_GETDLGCODE),
+                                 });
     return map;
 }
 
@@ -45,10 +46,8 @@ void TRadioButton::SetChecked(bool value)
     if (!value)
         return;
     // The siblings let go.
-    if (TWinControl* parent = Parent())
-    {
-        for (int i = 0; i < parent->ControlCount(); ++i)
-        {
+    if (TWinControl* parent = Parent()) {
+        for (int i = 0; i < parent->ControlCount(); ++i) {
             auto* sibling = dynamic_cast<TRadioButton*>(parent->Controls(i));
             if (sibling != nullptr && sibling != this)
                 sibling->SetChecked(false);
@@ -68,8 +67,7 @@ void TRadioButton::SetAlignment(TAlignment value)
 
 void TRadioButton::CMDialogChar(TMessage& message)
 {
-    if (IsAccel(static_cast<char>(message.WParam), Caption()) && CanFocus())
-    {
+    if (IsAccel(static_cast<char>(message.WParam), Caption()) && CanFocus()) {
         SetFocus();
         SetChecked(true);
         message.Result = 1;

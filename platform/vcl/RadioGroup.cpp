@@ -63,8 +63,7 @@ TRadioButton* TCustomRadioGroup::Buttons(int index) const
 void TCustomRadioGroup::GetChildren(const TGetChildProc& proc, TComponent* root)
 {
     // The buttons come from Items; only other children are streamed.
-    for (int i = 0; i < ControlCount(); ++i)
-    {
+    for (int i = 0; i < ControlCount(); ++i) {
         TControl* c = Controls(i);
         if (std::find(buttons_.begin(), buttons_.end(), c) == buttons_.end() && c->Owner() == root)
             proc(c);
@@ -83,8 +82,7 @@ void TCustomRadioGroup::SetColumns(int value)
 
 void TCustomRadioGroup::SetItemIndex(int value)
 {
-    if (HasState(csLoading))
-    {
+    if (HasState(csLoading)) {
         itemIndex_ = value;
         return;
     }
@@ -92,13 +90,12 @@ void TCustomRadioGroup::SetItemIndex(int value)
         throw EListError(Format("List index out of bounds (%d)", value));
     if (value == itemIndex_)
         return;
-    if (value >= 0)
-    {
+    if (value >= 0) {
         buttons_[static_cast<std::size_t>(value)]->SetChecked(true);
         return;  // the button reports back through ButtonChecked
     }
-    TRadioButton* old = itemIndex_ >= 0 && itemIndex_ < ButtonCount() ? buttons_[static_cast<std::size_t>(itemIndex_)]
-                                                                      : nullptr;
+    TRadioButton* old =
+        itemIndex_ >= 0 && itemIndex_ < ButtonCount() ? buttons_[static_cast<std::size_t>(itemIndex_)] : nullptr;
     itemIndex_ = -1;
     if (old != nullptr)
         old->SetChecked(false);
@@ -138,20 +135,17 @@ void TCustomRadioGroup::Loaded()
 void TCustomRadioGroup::UpdateButtons()
 {
     updating_ = true;
-    while (ButtonCount() > items_->Count())
-    {
+    while (ButtonCount() > items_->Count()) {
         TRadioButton* b = buttons_.back();
         buttons_.pop_back();
         delete b;
     }
-    while (ButtonCount() < items_->Count())
-    {
+    while (ButtonCount() < items_->Count()) {
         auto* b = New<TGroupButton>(this);
         b->SetParent(this);
         buttons_.push_back(b);
     }
-    for (int i = 0; i < ButtonCount(); ++i)
-    {
+    for (int i = 0; i < ButtonCount(); ++i) {
         TRadioButton* b = buttons_[static_cast<std::size_t>(i)];
         b->SetCaption(items_->Strings(i));
         b->SetEnabled(Enabled());
@@ -177,13 +171,11 @@ void TCustomRadioGroup::ArrangeButtons()
     const int rows = (ButtonCount() + columns_ - 1) / columns_;
     const int columnWidth = std::max((area.right - area.left - 8) / columns_, 1);
     const int rowHeight = std::max((area.bottom - area.top) / std::max(rows, 1), 1);
-    for (int i = 0; i < ButtonCount(); ++i)
-    {
+    for (int i = 0; i < ButtonCount(); ++i) {
         const int column = i / rows;
         const int row = i % rows;
         const int h = std::min(rowHeight, 17);
-        buttons_[static_cast<std::size_t>(i)]->SetBounds(area.left + 6 + column * columnWidth,
-                                                         area.top + row * rowHeight + (rowHeight - h) / 2,
-                                                         columnWidth - 2, h);
+        buttons_[static_cast<std::size_t>(i)]->SetBounds(
+            area.left + 6 + column * columnWidth, area.top + row * rowHeight + (rowHeight - h) / 2, columnWidth - 2, h);
     }
 }

@@ -61,9 +61,7 @@ int TScreenMonitor::Height() const
 
 // ===== TScreen =============================================================
 
-TScreen::TScreen(TComponent* owner) : TComponent(owner)
-{
-}
+TScreen::TScreen(TComponent* owner) : TComponent(owner) {}
 
 TScreen::~TScreen()
 {
@@ -230,8 +228,7 @@ void TScreen::SetCursor(TCursor value)
     if (value == cursor_)
         return;
     cursor_ = value;
-    if (value != crDefault)
-    {
+    if (value != crDefault) {
         ::SetCursor(CursorHandle(value));
         return;
     }

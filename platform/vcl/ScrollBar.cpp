@@ -23,8 +23,8 @@ const TTypeInfo& EnumTypeInfo(TScrollBarKind)
 const TTypeInfo& EnumTypeInfo(TScrollCode)
 {
     static const TTypeInfo info =
-        MakeEnumTypeInfo("TScrollCode", {"scLineUp", "scLineDown", "scPageUp", "scPageDown", "scPosition",
-                                         "scTrack", "scTop", "scBottom", "scEndScroll"});
+        MakeEnumTypeInfo("TScrollCode", {"scLineUp", "scLineDown", "scPageUp", "scPageDown", "scPosition", "scTrack",
+                                         "scTop", "scBottom", "scEndScroll"});
     return info;
 }
 
@@ -52,18 +52,19 @@ void TScrollBar::Publish(TPublisher<TScrollBar>& p)
 
 const TMessageMap& TScrollBar::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TScrollBar::WMLButtonDown>(WM_LBUTTONDOWN),
-        OnMessage<&TScrollBar::WMLButtonDown>(WM_LBUTTONDBLCLK),
-        OnMessage<&TScrollBar::WMMouseMove>(WM_MOUSEMOVE),
-        OnMessage<&TScrollBar::WMLButtonUp>(WM_LBUTTONUP),
-        OnMessage<&TScrollBar::WMKeyDown>(WM_KEYDOWN),
-        OnMessage<&TScrollBar::WMGetDlgCode>(WM_GETDLGCODE),
-        OnMessage<&TScrollBar::WMScroll>(WM_HSCROLL),
-        OnMessage<&TScrollBar::WMScroll>(WM_VSCROLL),
-        OnMessage<&TScrollBar::CNScroll>(CN_HSCROLL),
-        OnMessage<&TScrollBar::CNScroll>(CN_VSCROLL),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TScrollBar::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TScrollBar::WMLButtonDown>(WM_LBUTTONDBLCLK),
+                                     OnMessage<&TScrollBar::WMMouseMove>(WM_MOUSEMOVE),
+                                     OnMessage<&TScrollBar::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TScrollBar::WMKeyDown>(WM_KEYDOWN),
+                                     OnMessage<&TScrollBar::WMGetDlgCode>(WM_GETDLGCODE),
+                                     OnMessage<&TScrollBar::WMScroll>(WM_HSCROLL),
+                                     OnMessage<&TScrollBar::WMScroll>(WM_VSCROLL),
+                                     OnMessage<&TScrollBar::CNScroll>(CN_HSCROLL),
+                                     OnMessage<&TScrollBar::CNScroll>(CN_VSCROLL),
+                                 });
     return map;
 }
 
@@ -121,16 +122,39 @@ void TScrollBar::DoScroll(WORD code, int thumbPosition)
 {
     int position = position_;
     TScrollCode scrollCode = scEndScroll;
-    switch (code)
-    {
-    case SB_LINEUP: scrollCode = scLineUp; position -= smallChange_; break;
-    case SB_LINEDOWN: scrollCode = scLineDown; position += smallChange_; break;
-    case SB_PAGEUP: scrollCode = scPageUp; position -= largeChange_; break;
-    case SB_PAGEDOWN: scrollCode = scPageDown; position += largeChange_; break;
-    case SB_THUMBPOSITION: scrollCode = scPosition; position = thumbPosition; break;
-    case SB_THUMBTRACK: scrollCode = scTrack; position = thumbPosition; break;
-    case SB_TOP: scrollCode = scTop; position = min_; break;
-    case SB_BOTTOM: scrollCode = scBottom; position = MaxPosition(); break;
+    switch (code) {
+    case SB_LINEUP:
+        scrollCode = scLineUp;
+        position -= smallChange_;
+        break;
+    case SB_LINEDOWN:
+        scrollCode = scLineDown;
+        position += smallChange_;
+        break;
+    case SB_PAGEUP:
+        scrollCode = scPageUp;
+        position -= largeChange_;
+        break;
+    case SB_PAGEDOWN:
+        scrollCode = scPageDown;
+        position += largeChange_;
+        break;
+    case SB_THUMBPOSITION:
+        scrollCode = scPosition;
+        position = thumbPosition;
+        break;
+    case SB_THUMBTRACK:
+        scrollCode = scTrack;
+        position = thumbPosition;
+        break;
+    case SB_TOP:
+        scrollCode = scTop;
+        position = min_;
+        break;
+    case SB_BOTTOM:
+        scrollCode = scBottom;
+        position = MaxPosition();
+        break;
     case SB_ENDSCROLL: scrollCode = scEndScroll; break;
     default: return;
     }
@@ -199,8 +223,7 @@ void TScrollBar::WMLButtonDown(TMessage& message)
         DoScroll(SB_PAGEUP, 0);
     else if (along >= thumbEnd)
         DoScroll(SB_PAGEDOWN, 0);
-    else
-    {
+    else {
         thumbTracking_ = true;
         grabOffset_ = along - thumbStart;
         trackPosition_ = position_;
@@ -237,8 +260,7 @@ void TScrollBar::WMKeyDown(TMessage& message)
     if (DoKeyDown(message))
         return;
     WORD code = 0xFFFF;
-    switch (message.WParam)
-    {
+    switch (message.WParam) {
     case VK_LEFT:
     case VK_UP: code = SB_LINEUP; break;
     case VK_RIGHT:
@@ -249,8 +271,7 @@ void TScrollBar::WMKeyDown(TMessage& message)
     case VK_END: code = SB_BOTTOM; break;
     default: break;
     }
-    if (code == 0xFFFF)
-    {
+    if (code == 0xFFFF) {
         Inherited<TScrollBar>(message);
         return;
     }
@@ -296,8 +317,7 @@ void TScrollBar::Paint()
         const int s = std::max((std::min(r.right - r.left, r.bottom - r.top)) / 4, 1);
         canvas->Brush()->SetColor(Enabled() ? clBtnText : clGrayText);
         canvas->Pen()->SetColor(Enabled() ? clBtnText : clGrayText);
-        switch (direction)
-        {
+        switch (direction) {
         case 0: canvas->Polygon({POINT{cx - s / 2, cy}, POINT{cx + s / 2, cy - s}, POINT{cx + s / 2, cy + s}}); break;
         case 1: canvas->Polygon({POINT{cx + s / 2, cy}, POINT{cx - s / 2, cy - s}, POINT{cx - s / 2, cy + s}}); break;
         case 2: canvas->Polygon({POINT{cx, cy - s / 2}, POINT{cx - s, cy + s / 2}, POINT{cx + s, cy + s / 2}}); break;
@@ -306,13 +326,10 @@ void TScrollBar::Paint()
     };
     RECT first;
     RECT last;
-    if (kind_ == sbHorizontal)
-    {
+    if (kind_ == sbHorizontal) {
         first = {0, 0, arrow, c.bottom};
         last = {c.right - arrow, 0, c.right, c.bottom};
-    }
-    else
-    {
+    } else {
         first = {0, 0, c.right, arrow};
         last = {0, c.bottom - arrow, c.right, c.bottom};
     }

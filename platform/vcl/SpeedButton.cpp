@@ -45,13 +45,14 @@ void TSpeedButton::Publish(TPublisher<TSpeedButton>& p)
 
 const TMessageMap& TSpeedButton::MessageMap()
 {
-    static const TMessageMap map(&TGraphicControl::MessageMap(), {
-        OnMessage<&TSpeedButton::CMMouseEnter>(CM_MOUSEENTER),
-        OnMessage<&TSpeedButton::CMMouseLeave>(CM_MOUSELEAVE),
-        OnMessage<&TSpeedButton::CMButtonPressed>(CM_BUTTONPRESSED),
-        OnMessage<&TSpeedButton::CMDialogChar>(CM_DIALOGCHAR),
-        OnMessage<&TSpeedButton::CMEnabledChanged>(CM_ENABLEDCHANGED),
-    });
+    static const TMessageMap map(&TGraphicControl::MessageMap(),
+                                 {
+                                     OnMessage<&TSpeedButton::CMMouseEnter>(CM_MOUSEENTER),
+                                     OnMessage<&TSpeedButton::CMMouseLeave>(CM_MOUSELEAVE),
+                                     OnMessage<&TSpeedButton::CMButtonPressed>(CM_BUTTONPRESSED),
+                                     OnMessage<&TSpeedButton::CMDialogChar>(CM_DIALOGCHAR),
+                                     OnMessage<&TSpeedButton::CMEnabledChanged>(CM_ENABLEDCHANGED),
+                                 });
     return map;
 }
 
@@ -78,14 +79,11 @@ void TSpeedButton::SetDown(bool value)
     if (down_ && !allowAllUp_ && !HasState(csLoading))
         return;
     down_ = value;
-    if (value)
-    {
+    if (value) {
         if (state_ == bsUp)
             Invalidate();
         state_ = bsExclusive;
-    }
-    else
-    {
+    } else {
         state_ = bsUp;
         Repaint();
     }
@@ -150,8 +148,7 @@ void TSpeedButton::SetSpacing(int value)
 void TSpeedButton::GlyphChanged(TObject*)
 {
     // A strip of equal squares holds that many images.
-    if (glyph_->Width() > 0 && glyph_->Height() > 0 && glyph_->Width() % glyph_->Height() == 0)
-    {
+    if (glyph_->Width() > 0 && glyph_->Height() > 0 && glyph_->Width() % glyph_->Height() == 0) {
         const int n = glyph_->Width() / glyph_->Height();
         if (n >= 1 && n <= 4)
             numGlyphs_ = n;
@@ -173,8 +170,7 @@ void TSpeedButton::CMButtonPressed(TMessage& message)
     auto* sender = reinterpret_cast<TSpeedButton*>(message.LParam);
     if (static_cast<int>(message.WParam) != groupIndex_ || sender == this || sender == nullptr)
         return;
-    if (sender->Down() && down_)
-    {
+    if (sender->Down() && down_) {
         down_ = false;
         state_ = bsUp;
         Invalidate();
@@ -187,8 +183,7 @@ void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int 
     TGraphicControl::MouseDown(button, shift, x, y);
     if (button != mbLeft || !Enabled())
         return;
-    if (!down_)
-    {
+    if (!down_) {
         state_ = bsDown;
         Invalidate();
     }
@@ -203,8 +198,7 @@ void TSpeedButton::MouseMove(TShiftState shift, int x, int y)
     const bool inside = x >= 0 && x < Width() && y >= 0 && y < Height();
     const TState pressed = down_ ? bsExclusive : bsUp;
     const TState wanted = inside ? bsDown : pressed;
-    if (!down_ && wanted != state_)
-    {
+    if (!down_ && wanted != state_) {
         state_ = wanted;
         Invalidate();
     }
@@ -217,30 +211,23 @@ void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
         return;
     dragging_ = false;
     const bool inside = x >= 0 && x < Width() && y >= 0 && y < Height();
-    if (groupIndex_ == 0)
-    {
+    if (groupIndex_ == 0) {
         state_ = bsUp;
         Invalidate();
         if (inside)
             Click();
         return;
     }
-    if (inside)
-    {
+    if (inside) {
         // A group button toggles: down, or up again when all may be up.
-        if (!down_)
-        {
+        if (!down_) {
             SetDown(true);
             Click();
-        }
-        else if (allowAllUp_)
-        {
+        } else if (allowAllUp_) {
             SetDown(false);
             Click();
         }
-    }
-    else if (!down_)
-    {
+    } else if (!down_) {
         state_ = bsUp;
         Invalidate();
     }
@@ -265,8 +252,7 @@ void TSpeedButton::CMMouseLeave(TMessage& message)
 void TSpeedButton::CMDialogChar(TMessage& message)
 {
     if (IsAccel(static_cast<char>(message.WParam), Caption()) && Enabled() && Visible() && Parent() != nullptr &&
-        Parent()->Showing())
-    {
+        Parent()->Showing()) {
         Click();
         message.Result = 1;
     }
@@ -286,21 +272,16 @@ void TSpeedButton::Paint()
     canvas->Brush()->SetStyle(bsSolid);
     canvas->FillRect(r);
     const bool sunken = state_ == bsDown || state_ == bsExclusive;
-    if (!flat_)
-    {
+    if (!flat_) {
         Frame3D(canvas, r, sunken ? clBtnShadow : clBtnHighlight, sunken ? clBtnHighlight : cl3DDkShadow, 1);
-        if (!sunken)
-        {
+        if (!sunken) {
             RECT inner = r;
             Frame3D(canvas, inner, clBtnFace, clBtnShadow, 1);
         }
-    }
-    else if (sunken || (mouseInControl_ && Enabled()))
-    {
+    } else if (sunken || (mouseInControl_ && Enabled())) {
         Frame3D(canvas, r, sunken ? clBtnShadow : clBtnHighlight, sunken ? clBtnHighlight : clBtnShadow, 1);
     }
-    if (state_ == bsExclusive && !mouseInControl_)
-    {
+    if (state_ == bsExclusive && !mouseInControl_) {
         // A button that stays down shows a lighter face.
         canvas->Brush()->SetColor(clBtnHighlight);
         canvas->FillRect({r.left, r.top, r.right, r.bottom});
@@ -309,16 +290,14 @@ void TSpeedButton::Paint()
     // The glyph of the state (up, disabled, down, exclusive) from the strip.
     int glyphW = 0;
     int glyphH = 0;
-    if (!glyph_->Empty())
-    {
+    if (!glyph_->Empty()) {
         glyphW = glyph_->Width() / numGlyphs_;
         glyphH = glyph_->Height();
     }
     const AnsiString& caption = Caption();
     canvas->Font()->Assign(Font());
     SIZE textSize{0, 0};
-    if (!caption.empty())
-    {
+    if (!caption.empty()) {
         RECT measured{0, 0, 0, 0};
         DrawTextA(canvas->Handle(), caption.c_str(), static_cast<int>(caption.size()), &measured,
                   DT_SINGLELINE | DT_CALCRECT);
@@ -334,8 +313,7 @@ void TSpeedButton::Paint()
     int y = margin_ >= 0 && !horizontal ? margin_ : (h - totalH) / 2;
     POINT glyphAt{x, y + (totalH - glyphH) / 2};
     POINT textAt{x + glyphW + space, y + (totalH - static_cast<int>(textSize.cy)) / 2};
-    switch (layout_)
-    {
+    switch (layout_) {
     case blGlyphLeft: break;
     case blGlyphRight:
         textAt = {x, y + (totalH - static_cast<int>(textSize.cy)) / 2};
@@ -350,8 +328,7 @@ void TSpeedButton::Paint()
         glyphAt = {x + (totalW - glyphW) / 2, y + static_cast<int>(textSize.cy) + space};
         break;
     }
-    if (glyphW > 0)
-    {
+    if (glyphW > 0) {
         int index = 0;
         if (state_ == bsDisabled && numGlyphs_ > 1)
             index = 1;
@@ -364,8 +341,7 @@ void TSpeedButton::Paint()
                        glyphAt.y + offset + glyphH};
         canvas->CopyRect(dst, glyph_->Canvas(), src);
     }
-    if (!caption.empty())
-    {
+    if (!caption.empty()) {
         HDC dc = canvas->Handle();
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ColorToRGB(state_ == bsDisabled ? clGrayText : Font()->Color()));

@@ -43,16 +43,14 @@ namespace {
 const std::vector<TClass>& StandardClasses()
 {
     static const std::vector<TClass> classes = {
-        TPanel::StaticClass(),       TLabel::StaticClass(),       TImage::StaticClass(),
-        TButton::StaticClass(),      TSpeedButton::StaticClass(), TCheckBox::StaticClass(),
-        TRadioButton::StaticClass(), TGroupBox::StaticClass(),    TRadioGroup::StaticClass(),
-        TProgressBar::StaticClass(), TStatusBar::StaticClass(),   TStatusPanel::StaticClass(),
-        TScrollBar::StaticClass(),   TTrackBar::StaticClass(),    TEdit::StaticClass(),
-        TMaskEdit::StaticClass(),    TMemo::StaticClass(),        TComboBox::StaticClass(),
-        TListBox::StaticClass(),     TCheckListBox::StaticClass(),
+        TPanel::StaticClass(), TLabel::StaticClass(), TImage::StaticClass(), TButton::StaticClass(),
+        TSpeedButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(), TGroupBox::StaticClass(),
+        TRadioGroup::StaticClass(), TProgressBar::StaticClass(), TStatusBar::StaticClass(), TStatusPanel::StaticClass(),
+        TScrollBar::StaticClass(), TTrackBar::StaticClass(), TEdit::StaticClass(), TMaskEdit::StaticClass(),
+        TMemo::StaticClass(), TComboBox::StaticClass(), TListBox::StaticClass(), TCheckListBox::StaticClass(),
         // Tabs, pages, tool bars and list views.
-        TTabControl::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(),
-        TToolBar::StaticClass(), TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass(),
+        TTabControl::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(), TToolBar::StaticClass(),
+        TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass(),
         // The web browser.
         TCppWebBrowser::StaticClass(),
         // Grids and the data-aware controls.

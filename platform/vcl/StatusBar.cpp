@@ -30,9 +30,7 @@ const TTypeInfo& EnumTypeInfo(TStatusPanelBevel)
 
 // ===== TStatusPanel ========================================================
 
-TStatusPanel::TStatusPanel(TCollection* collection) : TCollectionItem(collection)
-{
-}
+TStatusPanel::TStatusPanel(TCollection* collection) : TCollectionItem(collection) {}
 
 void TStatusPanel::Publish(TPublisher<TStatusPanel>& p)
 {
@@ -45,8 +43,7 @@ void TStatusPanel::Publish(TPublisher<TStatusPanel>& p)
 
 void TStatusPanel::Assign(TPersistent* source)
 {
-    if (auto* panel = dynamic_cast<TStatusPanel*>(source))
-    {
+    if (auto* panel = dynamic_cast<TStatusPanel*>(source)) {
         text_ = panel->text_;
         width_ = panel->width_;
         style_ = panel->style_;
@@ -100,10 +97,7 @@ void TStatusPanel::SetBevel(TStatusPanelBevel value)
 
 // ===== TStatusPanels =======================================================
 
-TStatusPanels::TStatusPanels(TStatusBar* statusBar)
-    : TCollection(TStatusPanel::StaticClass()), statusBar_(statusBar)
-{
-}
+TStatusPanels::TStatusPanels(TStatusBar* statusBar) : TCollection(TStatusPanel::StaticClass()), statusBar_(statusBar) {}
 
 TPersistent* TStatusPanels::GetOwner()
 {
@@ -140,11 +134,12 @@ void TStatusBar::Publish(TPublisher<TStatusBar>& p)
 
 const TMessageMap& TStatusBar::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TStatusBar::WMNCHitTest>(WM_NCHITTEST),
-        OnMessage<&TStatusBar::WMNCLButtonDown>(WM_NCLBUTTONDOWN),
-        OnMessage<&TStatusBar::WMSetCursor>(WM_SETCURSOR),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TStatusBar::WMNCHitTest>(WM_NCHITTEST),
+                                     OnMessage<&TStatusBar::WMNCLButtonDown>(WM_NCLBUTTONDOWN),
+                                     OnMessage<&TStatusBar::WMSetCursor>(WM_SETCURSOR),
+                                 });
     return map;
 }
 
@@ -182,8 +177,7 @@ RECT TStatusBar::PanelRect(int index)
 {
     const RECT c = ClientRect();
     int x = 0;
-    for (int i = 0; i < panels_->Count(); ++i)
-    {
+    for (int i = 0; i < panels_->Count(); ++i) {
         const int w = panels_->Items(i)->Width();
         const bool last = i == panels_->Count() - 1;
         const int right = last ? c.right : std::min(x + w, c.right);
@@ -235,45 +229,34 @@ void TStatusBar::Paint()
         format |= alignment == taCenter ? DT_CENTER : alignment == taRightJustify ? DT_RIGHT : DT_LEFT;
         DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
     };
-    if (simplePanel_ || panels_->Count() == 0)
-    {
+    if (simplePanel_ || panels_->Count() == 0) {
         RECT r{0, 2, c.right, c.bottom};
         drawText(simplePanel_ ? simpleText_ : Caption(), r, taLeftJustify);
-    }
-    else
-    {
-        for (int i = 0; i < panels_->Count(); ++i)
-        {
+    } else {
+        for (int i = 0; i < panels_->Count(); ++i) {
             TStatusPanel* panel = panels_->Items(i);
             RECT r = PanelRect(i);
             if (r.right <= r.left)
                 continue;
-            if (panel->Bevel() != pbNone)
-            {
+            if (panel->Bevel() != pbNone) {
                 const bool lowered = panel->Bevel() == pbLowered;
-                Frame3D(canvas, r, lowered ? clBtnShadow : clBtnHighlight, lowered ? clBtnHighlight : clBtnShadow,
-                        1);
+                Frame3D(canvas, r, lowered ? clBtnShadow : clBtnHighlight, lowered ? clBtnHighlight : clBtnShadow, 1);
             }
-            if (panel->Style() == psOwnerDraw)
-            {
+            if (panel->Style() == psOwnerDraw) {
                 // The handler draws on the same canvas, inside the bevel.
                 const int saved = SaveDC(canvas->Handle());
                 IntersectClipRect(canvas->Handle(), r.left, r.top, r.right, r.bottom);
                 DrawPanel(panel, r);
                 RestoreDC(canvas->Handle(), saved);
-            }
-            else
-            {
+            } else {
                 drawText(panel->Text(), r, panel->Alignment());
             }
         }
     }
-    if (sizeGrip_)
-    {
+    if (sizeGrip_) {
         // Three diagonal pairs of lines in the corner.
         const RECT g = GripRect();
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             const int o = 4 * i + 2;
             canvas->Pen()->SetColor(clBtnHighlight);
             canvas->MoveTo(g.right - o - 1, g.bottom);
@@ -301,10 +284,8 @@ void TStatusBar::WMNCHitTest(TMessage& message)
 void TStatusBar::WMNCLButtonDown(TMessage& message)
 {
     // The grip sizes the form, not the bar.
-    if (message.WParam == static_cast<WPARAM>(HTBOTTOMRIGHT) && GripActive())
-    {
-        if (TCustomForm* form = GetParentForm())
-        {
+    if (message.WParam == static_cast<WPARAM>(HTBOTTOMRIGHT) && GripActive()) {
+        if (TCustomForm* form = GetParentForm()) {
             SendMessageA(form->Handle(), WM_SYSCOMMAND, SC_SIZE + 8, message.LParam);
             return;
         }
@@ -314,8 +295,7 @@ void TStatusBar::WMNCLButtonDown(TMessage& message)
 
 void TStatusBar::WMSetCursor(TMessage& message)
 {
-    if (message.LParamLo() == HTBOTTOMRIGHT)
-    {
+    if (message.LParamLo() == HTBOTTOMRIGHT) {
         ::SetCursor(LoadCursorA(0, IDC_SIZENWSE));
         message.Result = 1;
         return;

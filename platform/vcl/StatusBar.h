@@ -52,10 +52,7 @@ class TStatusPanels : public TCollection {
     explicit TStatusPanels(TStatusBar* statusBar);
 
     [[nodiscard]] TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
-    [[nodiscard]] TStatusPanel* Items(int index) const
-    {
-        return static_cast<TStatusPanel*>(TCollection::Items(index));
-    }
+    [[nodiscard]] TStatusPanel* Items(int index) const { return static_cast<TStatusPanel*>(TCollection::Items(index)); }
     [[nodiscard]] TStatusPanel* operator[](int index) const { return Items(index); }
     [[nodiscard]] TPersistent* GetOwner() override;
 

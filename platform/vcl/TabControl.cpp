@@ -73,11 +73,12 @@ void TCustomTabControl::Publish(TPublisher<TCustomTabControl>& p)
 
 const TMessageMap& TCustomTabControl::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TCustomTabControl::WMGetDlgCode>(WM_GETDLGCODE),
-        OnMessage<&TCustomTabControl::CMDialogKey>(CM_DIALOGKEY),
-        OnMessage<&TCustomTabControl::CMFontChanged>(CM_FONTCHANGED),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomTabControl::WMGetDlgCode>(WM_GETDLGCODE),
+                                     OnMessage<&TCustomTabControl::CMDialogKey>(CM_DIALOGKEY),
+                                     OnMessage<&TCustomTabControl::CMFontChanged>(CM_FONTCHANGED),
+                                 });
     return map;
 }
 
@@ -210,13 +211,11 @@ void TCustomTabControl::LayoutTabs()
     const int rowHeight = RowHeight();
     const int top = tabPosition_ == tpTop ? kRowInset : Height() - kRowInset - rowHeight;
     int x = kRowInset;
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         if (!TabShown(i))
             continue;
         int w = tabWidth_;
-        if (w == 0)
-        {
+        if (w == 0) {
             w = TextExtentInFont(Font(), StripHotkey(tabs_->Strings(i))).cx + 2 * kTabMargin;
             if (images_ != nullptr)
                 w += images_->Width() + 3;
@@ -238,8 +237,7 @@ RECT TCustomTabControl::TabRect(int index)
 int TCustomTabControl::IndexOfTabAt(int x, int y)
 {
     LayoutTabs();
-    for (int i = 0; i < static_cast<int>(tabRects_.size()); ++i)
-    {
+    for (int i = 0; i < static_cast<int>(tabRects_.size()); ++i) {
         const RECT& r = tabRects_[static_cast<std::size_t>(i)];
         if (r.right > r.left && x >= r.left && x < r.right && y >= r.top && y < r.bottom)
             return i;
@@ -330,8 +328,7 @@ bool TCustomTabControl::SelectNextTab(bool goForward)
     if (count == 0)
         return false;
     int i = tabIndex_;
-    for (int step = 0; step < count; ++step)
-    {
+    for (int step = 0; step < count; ++step) {
         i = goForward ? (i + 1) % count : (i <= 0 ? count - 1 : i - 1);
         if (i == tabIndex_)
             return false;
@@ -343,11 +340,9 @@ bool TCustomTabControl::SelectNextTab(bool goForward)
 
 void TCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (button == mbLeft)
-    {
+    if (button == mbLeft) {
         const int index = IndexOfTabAt(x, y);
-        if (index >= 0)
-        {
+        if (index >= 0) {
             if (CanFocus() && !Focused())
                 SetFocus();
             ChangeTabTo(index);
@@ -359,13 +354,10 @@ void TCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, int x,
 void TCustomTabControl::KeyDown(WORD& key, TShiftState shift)
 {
     TCustomControl::KeyDown(key, shift);
-    if (key == VK_LEFT || key == VK_UP)
-    {
+    if (key == VK_LEFT || key == VK_UP) {
         SelectNextTab(false);
         key = 0;
-    }
-    else if (key == VK_RIGHT || key == VK_DOWN)
-    {
+    } else if (key == VK_RIGHT || key == VK_DOWN) {
         SelectNextTab(true);
         key = 0;
     }
@@ -379,12 +371,10 @@ void TCustomTabControl::WMGetDlgCode(TMessage& message)
 void TCustomTabControl::CMDialogKey(TMessage& message)
 {
     // Ctrl+Tab turns the tabs while the focus is anywhere inside the control.
-    if (message.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 && Showing() && Enabled())
-    {
+    if (message.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 && Showing() && Enabled()) {
         TCustomForm* form = GetParentForm();
         TWinControl* focused = form != nullptr ? form->FocusedControl() : nullptr;
-        if (focused == this || (focused != nullptr && ContainsControl(focused)))
-        {
+        if (focused == this || (focused != nullptr && ContainsControl(focused))) {
             SelectNextTab(GetKeyState(VK_SHIFT) >= 0);
             message.Result = 1;
             return;
@@ -398,15 +388,13 @@ void TCustomTabControl::CMDialogKey(TMessage& message)
 void TCustomTabControl::DrawTab(int index, const RECT& rect, bool active)
 {
     TCanvas* canvas = Canvas();
-    if (ownerDraw_)
-    {
+    if (ownerDraw_) {
         if (OnDrawTab.Assigned())
             OnDrawTab(this, index, rect, active);
         return;
     }
     RECT r = rect;
-    if (images_ != nullptr)
-    {
+    if (images_ != nullptr) {
         const int image = GetImageIndex(index);
         if (image >= 0 && image < images_->Count())
             images_->Draw(canvas, r.left + kTabMargin, r.top + (r.bottom - r.top - images_->Height()) / 2, image,
@@ -447,17 +435,13 @@ void TCustomTabControl::Paint()
         RECT r = tabRects_[static_cast<std::size_t>(i)];
         if (r.right <= r.left)
             return;
-        if (active)
-        {
+        if (active) {
             r.left -= 2;
             r.right += 2;
-            if (top)
-            {
+            if (top) {
                 r.top -= 2;
                 r.bottom += 1;
-            }
-            else
-            {
+            } else {
                 r.top -= 1;
                 r.bottom += 2;
             }
@@ -465,20 +449,17 @@ void TCustomTabControl::Paint()
         canvas->Brush()->SetColor(Color());
         canvas->FillRect(r);
         canvas->Pen()->SetWidth(1);
-        if (top)
-        {
+        if (top) {
             canvas->Pen()->SetColor(clBtnHighlight);
             canvas->Polyline({POINT{r.left, r.bottom - 1}, POINT{r.left, r.top + 2}, POINT{r.left + 2, r.top},
                               POINT{r.right - 2, r.top}});
             canvas->Pen()->SetColor(cl3DDkShadow);
-            canvas->Polyline({POINT{r.right - 2, r.top + 1}, POINT{r.right - 1, r.top + 2},
-                              POINT{r.right - 1, r.bottom}});
+            canvas->Polyline(
+                {POINT{r.right - 2, r.top + 1}, POINT{r.right - 1, r.top + 2}, POINT{r.right - 1, r.bottom}});
             canvas->Pen()->SetColor(clBtnShadow);
             canvas->MoveTo(r.right - 2, r.top + 2);
             canvas->LineTo(r.right - 2, r.bottom);
-        }
-        else
-        {
+        } else {
             canvas->Pen()->SetColor(clBtnHighlight);
             canvas->MoveTo(r.left, r.top);
             canvas->LineTo(r.left, r.bottom - 2);
@@ -493,15 +474,13 @@ void TCustomTabControl::Paint()
         if (active)
             OffsetRect(&inner, 0, top ? -1 : 1);
         DrawTab(i, inner, active);
-        if (active && Focused())
-        {
+        if (active && Focused()) {
             InflateRect(&inner, -3, -3);
             canvas->Brush()->SetColor(Color());
             canvas->DrawFocusRect(inner);
         }
     };
-    for (int i = 0; i < static_cast<int>(tabRects_.size()); ++i)
-    {
+    for (int i = 0; i < static_cast<int>(tabRects_.size()); ++i) {
         if (i != tabIndex_)
             drawOne(i, false);
     }

@@ -28,8 +28,7 @@ enum TTabStyle { tsTabs, tsButtons, tsFlatButtons };
 const TTypeInfo& EnumTypeInfo(TTabStyle);
 
 using TTabChangingEvent = TDelegate<void(TObject* Sender, bool& AllowChange)>;
-using TDrawTabEvent =
-    TDelegate<void(TCustomTabControl* Control, int TabIndex, const RECT& Rect, bool Active)>;
+using TDrawTabEvent = TDelegate<void(TCustomTabControl* Control, int TabIndex, const RECT& Rect, bool Active)>;
 
 class TCustomTabControl : public TCustomControl {
     MG_CLASS(TCustomTabControl, TCustomControl)

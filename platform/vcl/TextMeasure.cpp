@@ -11,8 +11,7 @@ SIZE TextExtentInFont(TFont* font, const AnsiString& text)
     HGDIOBJ old = SelectObject(dc, font->Handle());
     SIZE size{0, 0};
     GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
-    if (text.empty())
-    {
+    if (text.empty()) {
         TEXTMETRICA tm{};
         GetTextMetricsA(dc, &tm);
         size.cy = tm.tmHeight;

@@ -71,12 +71,13 @@ void TToolButton::Publish(TPublisher<TToolButton>& p)
 
 const TMessageMap& TToolButton::MessageMap()
 {
-    static const TMessageMap map(&TGraphicControl::MessageMap(), {
-        OnMessage<&TToolButton::CMMouseEnter>(CM_MOUSEENTER),
-        OnMessage<&TToolButton::CMMouseLeave>(CM_MOUSELEAVE),
-        OnMessage<&TToolButton::CMEnabledChanged>(CM_ENABLEDCHANGED),
-        OnMessage<&TToolButton::CMVisibleChanged>(CM_VISIBLECHANGED),
-    });
+    static const TMessageMap map(&TGraphicControl::MessageMap(),
+                                 {
+                                     OnMessage<&TToolButton::CMMouseEnter>(CM_MOUSEENTER),
+                                     OnMessage<&TToolButton::CMMouseLeave>(CM_MOUSELEAVE),
+                                     OnMessage<&TToolButton::CMEnabledChanged>(CM_ENABLEDCHANGED),
+                                     OnMessage<&TToolButton::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                 });
     return map;
 }
 
@@ -93,8 +94,7 @@ int TToolButton::Index() const
 
 void TToolButton::Changed(bool relayout)
 {
-    if (TToolBar* bar = ToolBar())
-    {
+    if (TToolBar* bar = ToolBar()) {
         if (relayout)
             bar->ArrangeButtons();
         bar->Invalidate();
@@ -147,13 +147,11 @@ void TToolButton::UncheckGroup()
         return;
     const int index = bar->IndexOf(this);
     auto release = [&](int step) {
-        for (int i = index + step; i >= 0 && i < bar->ButtonCount(); i += step)
-        {
+        for (int i = index + step; i >= 0 && i < bar->ButtonCount(); i += step) {
             TToolButton* b = bar->Buttons(i);
             if (!b->grouped_ || b->style_ != tbsCheck)
                 break;
-            if (b->down_)
-            {
+            if (b->down_) {
                 b->down_ = false;
                 b->Changed(false);
             }
@@ -202,8 +200,7 @@ void TToolButton::SetMenuItem(TMenuItem* value)
     if (menuItem_ != nullptr)
         menuItem_->RemoveFreeNotification(this);
     menuItem_ = value;
-    if (menuItem_ != nullptr)
-    {
+    if (menuItem_ != nullptr) {
         menuItem_->FreeNotification(this);
         SetCaption(menuItem_->Caption());
         SetEnabled(menuItem_->Enabled());
@@ -292,8 +289,7 @@ void TToolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y
     const bool onArrow = style_ == tbsDropDown && x >= Width() - kDropDownWidth;
     const bool dropsMenu = (menuItem_ != nullptr && menuItem_->Count() > 0) ||
                            (dropdownMenu_ != nullptr && (onArrow || style_ != tbsDropDown));
-    if (bar != nullptr && dropsMenu)
-    {
+    if (bar != nullptr && dropsMenu) {
         // The menu's own loop takes the mouse from here: the release it sees
         // is not this button's click.
         controlState_ >> csClicked;
@@ -307,11 +303,9 @@ void TToolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 void TToolButton::MouseMove(TShiftState shift, int x, int y)
 {
     TGraphicControl::MouseMove(shift, x, y);
-    if (controlState_.Contains(csLButtonDown))
-    {
+    if (controlState_.Contains(csLButtonDown)) {
         const bool inside = x >= 0 && y >= 0 && x < Width() && y < Height();
-        if (inside != pressed_)
-        {
+        if (inside != pressed_) {
             pressed_ = inside;
             Changed(false);
         }
@@ -320,8 +314,7 @@ void TToolButton::MouseMove(TShiftState shift, int x, int y)
 
 void TToolButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (pressed_)
-    {
+    if (pressed_) {
         pressed_ = false;
         Changed(false);
     }
@@ -352,8 +345,7 @@ TToolBar::TToolBar(TComponent* owner) : TCustomControl(owner), imageLink_(std::m
 
 TToolBar::~TToolBar()
 {
-    for (TCustomImageList* list : {images_, hotImages_, disabledImages_})
-    {
+    for (TCustomImageList* list : {images_, hotImages_, disabledImages_}) {
         if (list != nullptr)
             list->UnRegisterChanges(imageLink_.get());
     }
@@ -383,10 +375,11 @@ void TToolBar::Publish(TPublisher<TToolBar>& p)
 
 const TMessageMap& TToolBar::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TToolBar::CMControlListChange>(CM_CONTROLLISTCHANGE),
-        OnMessage<&TToolBar::CMDialogChar>(CM_DIALOGCHAR),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TToolBar::CMControlListChange>(CM_CONTROLLISTCHANGE),
+                                     OnMessage<&TToolBar::CMDialogChar>(CM_DIALOGCHAR),
+                                 });
     return map;
 }
 
@@ -408,21 +401,16 @@ int TToolBar::IndexOf(const TToolButton* button) const
 void TToolBar::CMControlListChange(TMessage& message)
 {
     auto* button = dynamic_cast<TToolButton*>(reinterpret_cast<TControl*>(message.LParam));
-    if (button != nullptr)
-    {
-        if (message.WParam != 0)
-        {
+    if (button != nullptr) {
+        if (message.WParam != 0) {
             if (IndexOf(button) < 0)
                 buttons_.push_back(button);
-        }
-        else
-        {
+        } else {
             std::erase(buttons_, button);
             if (button == trackButton_)
                 trackButton_ = nullptr;
         }
-        if (!HasState(csDestroying))
-        {
+        if (!HasState(csDestroying)) {
             ArrangeButtons();
             Invalidate();
         }
@@ -444,10 +432,8 @@ void TToolBar::SetMenu(TMainMenu* value)
     DisableAlign();
     while (!buttons_.empty())
         delete buttons_.back();
-    if (menu_ != nullptr)
-    {
-        for (int i = 0; i < menu_->Items()->Count(); ++i)
-        {
+    if (menu_ != nullptr) {
+        for (int i = 0; i < menu_->Items()->Count(); ++i) {
             auto* button = New<TToolButton>(this);
             button->SetGrouped(true);
             button->SetAutoSize(true);
@@ -463,8 +449,7 @@ void TToolBar::SetMenu(TMainMenu* value)
 void TToolBar::Loaded()
 {
     TCustomControl::Loaded();
-    if (menu_ != nullptr && buttons_.empty())
-    {
+    if (menu_ != nullptr && buttons_.empty()) {
         TMainMenu* menu = menu_;
         menu_ = nullptr;
         SetMenu(menu);
@@ -620,16 +605,13 @@ RECT TToolBar::EdgeInsets() const
 int TToolBar::RowHeight()
 {
     int h = buttonHeight_;
-    if (showCaptions_)
-    {
+    if (showCaptions_) {
         const int textHeight = TextExtentInFont(Font(), "Wg").cy;
         const int imageHeight = images_ != nullptr ? images_->Height() : 0;
-        const int needed = list_ || imageHeight == 0 ? std::max(textHeight, imageHeight) + 8
-                                                    : imageHeight + textHeight + 9;
+        const int needed =
+            list_ || imageHeight == 0 ? std::max(textHeight, imageHeight) + 8 : imageHeight + textHeight + 9;
         h = std::max(h, needed);
-    }
-    else if (images_ != nullptr)
-    {
+    } else if (images_ != nullptr) {
         h = std::max(h, images_->Height() + 6);
     }
     return h;
@@ -642,15 +624,12 @@ int TToolBar::ButtonWidthFor(TToolButton* button)
         return button->Width() > 0 ? button->Width() : kSeparatorWidth;
     const int imageWidth = images_ != nullptr ? images_->Width() : 0;
     int w = buttonWidth_;
-    if (showCaptions_ && !button->Caption().empty())
-    {
+    if (showCaptions_ && !button->Caption().empty()) {
         const int textWidth = TextExtentInFont(Font(), StripHotkey(button->Caption())).cx;
         const int needed = list_ ? textWidth + imageWidth + (imageWidth > 0 ? 4 : 0) + 2 * kCaptionMargin
                                  : std::max(textWidth, imageWidth) + 2 * kCaptionMargin;
         w = button->AutoSize() ? needed : std::max(w, needed);
-    }
-    else if (imageWidth > 0)
-    {
+    } else if (imageWidth > 0) {
         w = std::max(w, imageWidth + 7);
     }
     if (style == tbsDropDown)
@@ -675,13 +654,11 @@ void TToolBar::ArrangeButtons()
     int x = left;
     int y = edges.top;
     bool any = false;
-    for (TToolButton* button : buttons_)
-    {
+    for (TToolButton* button : buttons_) {
         if (!button->Visible() && !HasState(csDesigning))
             continue;
         const int w = ButtonWidthFor(button);
-        if (wrapable_ && x > left && x + w > right)
-        {
+        if (wrapable_ && x > left && x + w > right) {
             x = left;
             y += rowHeight;
         }
@@ -689,14 +666,12 @@ void TToolBar::ArrangeButtons()
             button->SetBounds(x, y, w, rowHeight);
         any = true;
         x += w;
-        if (button->Wrap())
-        {
+        if (button->Wrap()) {
             x = left;
             y += rowHeight;
         }
     }
-    if (autoSize_ && (Align() == alTop || Align() == alBottom || Align() == alNone))
-    {
+    if (autoSize_ && (Align() == alTop || Align() == alBottom || Align() == alNone)) {
         const int rows = any ? y + (x > left ? rowHeight : 0) : y + rowHeight;
         const int height = std::max(rows, edges.top + rowHeight) + edges.bottom;
         if (height != Height())
@@ -738,41 +713,35 @@ void TToolBar::Paint()
 
     // The edges: the outer line on the border, the inner one inside it.
     const RECT edges = EdgeInsets();
-    if (edges.left + edges.top + edges.right + edges.bottom > 0)
-    {
+    if (edges.left + edges.top + edges.right + edges.bottom > 0) {
         auto edgeColors = [](TEdgeStyle style, TColor& topLeft, TColor& bottomRight) {
             topLeft = style == esRaised ? clBtnHighlight : clBtnShadow;
             bottomRight = style == esRaised ? clBtnShadow : clBtnHighlight;
         };
         RECT r = client;
-        for (TEdgeStyle style : {edgeOuter_, edgeInner_})
-        {
+        for (TEdgeStyle style : {edgeOuter_, edgeInner_}) {
             if (style == esNone)
                 continue;
             TColor tl;
             TColor br;
             edgeColors(style, tl, br);
             canvas->Pen()->SetWidth(1);
-            if (edgeBorders_.Contains(ebTop))
-            {
+            if (edgeBorders_.Contains(ebTop)) {
                 canvas->Pen()->SetColor(tl);
                 canvas->MoveTo(r.left, r.top);
                 canvas->LineTo(r.right, r.top);
             }
-            if (edgeBorders_.Contains(ebLeft))
-            {
+            if (edgeBorders_.Contains(ebLeft)) {
                 canvas->Pen()->SetColor(tl);
                 canvas->MoveTo(r.left, r.top);
                 canvas->LineTo(r.left, r.bottom);
             }
-            if (edgeBorders_.Contains(ebBottom))
-            {
+            if (edgeBorders_.Contains(ebBottom)) {
                 canvas->Pen()->SetColor(br);
                 canvas->MoveTo(r.left, r.bottom - 1);
                 canvas->LineTo(r.right, r.bottom - 1);
             }
-            if (edgeBorders_.Contains(ebRight))
-            {
+            if (edgeBorders_.Contains(ebRight)) {
                 canvas->Pen()->SetColor(br);
                 canvas->MoveTo(r.right - 1, r.top);
                 canvas->LineTo(r.right - 1, r.bottom);
@@ -790,8 +759,7 @@ void TToolBar::Paint()
     if (!defaultDraw)
         return;
     // The handlers may change the canvas; each button starts from the bar's font.
-    for (TToolButton* button : std::vector<TToolButton*>(buttons_))
-    {
+    for (TToolButton* button : std::vector<TToolButton*>(buttons_)) {
         if (!button->Visible() || IndexOf(button) < 0)
             continue;
         canvas->Font()->Assign(Font());
@@ -812,8 +780,7 @@ void TToolBar::DrawButton(TToolButton* button, TCustomDrawState state)
     canvas->Pen()->SetWidth(1);
     if (style == tbsSeparator)
         return;
-    if (style == tbsDivider)
-    {
+    if (style == tbsDivider) {
         const int x = (r.left + r.right) / 2 - 1;
         canvas->Pen()->SetColor(clBtnShadow);
         canvas->MoveTo(x, r.top + 2);
@@ -830,8 +797,7 @@ void TToolBar::DrawButton(TToolButton* button, TCustomDrawState state)
     const bool enabled = !state.Contains(cdsDisabled);
     // The face: a checked button in a lighter shade; the frame sunk while
     // pressed or checked, raised while hot (flat) or always (not flat).
-    if (checked && !selected)
-    {
+    if (checked && !selected) {
         canvas->Brush()->SetColor(clBtnHighlight);
         canvas->FillRect(r);
     }
@@ -842,16 +808,14 @@ void TToolBar::DrawButton(TToolButton* button, TCustomDrawState state)
         Frame3D(canvas, frame, clBtnHighlight, clBtnShadow, 1);
 
     RECT content = r;
-    if (style == tbsDropDown)
-    {
+    if (style == tbsDropDown) {
         content.right -= kDropDownWidth;
         const int ax = content.right + (kDropDownWidth - 5) / 2;
         const int ay = (r.top + r.bottom) / 2 - 1;
         canvas->Brush()->SetColor(enabled ? clBtnText : clGrayText);
         canvas->Pen()->SetColor(enabled ? clBtnText : clGrayText);
         canvas->Polygon({POINT{ax, ay}, POINT{ax + 4, ay}, POINT{ax + 2, ay + 2}});
-        if (hot || !flat_)
-        {
+        if (hot || !flat_) {
             canvas->Pen()->SetColor(clBtnShadow);
             canvas->MoveTo(content.right, r.top + 2);
             canvas->LineTo(content.right, r.bottom - 2);
@@ -870,18 +834,14 @@ void TToolBar::DrawButton(TToolButton* button, TCustomDrawState state)
     const bool hasCaption = showCaptions_ && !button->Caption().empty();
     const int textHeight = hasCaption ? TextExtentInFont(Font(), "Wg").cy : 0;
     RECT text = content;
-    if (hasImage)
-    {
+    if (hasImage) {
         int ix = 0;
         int iy = 0;
-        if (list_ || !hasCaption)
-        {
+        if (list_ || !hasCaption) {
             ix = hasCaption ? content.left + 4 : content.left + (content.right - content.left - list->Width()) / 2;
             iy = content.top + (content.bottom - content.top - list->Height()) / 2;
             text.left = ix + list->Width() + 4;
-        }
-        else
-        {
+        } else {
             ix = content.left + (content.right - content.left - list->Width()) / 2;
             iy = content.top + (content.bottom - content.top - list->Height() - textHeight - 3) / 2;
             text.top = iy + list->Height() + 3;
@@ -889,8 +849,7 @@ void TToolBar::DrawButton(TToolButton* button, TCustomDrawState state)
         }
         list->Draw(canvas, ix, iy, image, enabled || list == disabledImages_);
     }
-    if (hasCaption)
-    {
+    if (hasCaption) {
         canvas->Font()->Assign(Font());
         HDC dc = canvas->Handle();
         SetBkMode(dc, TRANSPARENT);
@@ -900,12 +859,9 @@ void TToolBar::DrawButton(TToolButton* button, TCustomDrawState state)
             SetTextColor(dc, ColorToRGB(color));
             DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &at, align | DT_VCENTER | DT_SINGLELINE);
         };
-        if (enabled)
-        {
+        if (enabled) {
             draw(text, Font()->Color());
-        }
-        else
-        {
+        } else {
             RECT etched = text;
             OffsetRect(&etched, 1, 1);
             draw(etched, clBtnHighlight);
@@ -922,14 +878,12 @@ void TToolBar::CMDialogChar(TMessage& message)
     // Alt, as a menu bar's item opens), any other button is clicked.
     const char ch = static_cast<char>(message.WParam);
     const bool alt = (static_cast<std::uintptr_t>(message.LParam) & 0x20000000u) != 0 || GetKeyState(VK_MENU) < 0;
-    if (showCaptions_ && Showing() && Enabled())
-    {
-        for (TToolButton* button : buttons_)
-        {
+    if (showCaptions_ && Showing() && Enabled()) {
+        for (TToolButton* button : buttons_) {
             if (!button->Visible() || !button->Enabled() || !IsAccel(ch, button->Caption()))
                 continue;
-            const bool hasMenu = (button->MenuItem() != nullptr && button->MenuItem()->Count() > 0) ||
-                                 button->DropdownMenu() != nullptr;
+            const bool hasMenu =
+                (button->MenuItem() != nullptr && button->MenuItem()->Count() > 0) || button->DropdownMenu() != nullptr;
             if (hasMenu && !alt)
                 continue;
             message.Result = 1;
@@ -958,8 +912,7 @@ bool TToolBar::TrackMenu(TToolButton* button)
     Update();
     const POINT at = button->ClientToScreen({0, button->Height()});
 
-    if (fromItem)
-    {
+    if (fromItem) {
         // The sub-items go to a pop-up menu of the bar's own for as long as
         // it is open (owned by the bar, so the bar hears of its insertion),
         // then back to their item, unless a handler took them or the item
@@ -971,16 +924,14 @@ bool TToolBar::TrackMenu(TToolButton* button)
         if (TMenu* parentMenu = item->GetParentMenu())
             popup->SetImages(parentMenu->Images());
         std::vector<TMenuItem*> lent;
-        while (item->Count() > 0)
-        {
+        while (item->Count() > 0) {
             TMenuItem* sub = item->Items(0);
             item->Remove(sub);
             popup->Items()->Add(sub);
             lent.push_back(sub);
         }
         auto giveBack = [&] {
-            for (TMenuItem* sub : lent)
-            {
+            for (TMenuItem* sub : lent) {
                 if (popup->Items()->IndexOf(sub) < 0)
                     continue;
                 popup->Items()->Remove(sub);
@@ -988,12 +939,9 @@ bool TToolBar::TrackMenu(TToolButton* button)
                     trackItem_->Add(sub);
             }
         };
-        try
-        {
+        try {
             popup->Popup(at.x, at.y);
-        }
-        catch (...)
-        {
+        } catch (...) {
             giveBack();
             trackItem_ = nullptr;
             trackButton_ = nullptr;
@@ -1003,15 +951,12 @@ bool TToolBar::TrackMenu(TToolButton* button)
         if (trackItem_ != nullptr)
             trackItem_->RemoveFreeNotification(this);
         trackItem_ = nullptr;
-    }
-    else
-    {
+    } else {
         menu->SetPopupComponent(button);
         menu->Popup(at.x, at.y);
     }
 
-    if (trackButton_ != nullptr)
-    {
+    if (trackButton_ != nullptr) {
         // The release went to the menu: the button is up and not captured.
         TToolButton* b = trackButton_;
         trackButton_ = nullptr;

@@ -61,13 +61,14 @@ void TTrackBar::Publish(TPublisher<TTrackBar>& p)
 
 const TMessageMap& TTrackBar::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TTrackBar::WMLButtonDown>(WM_LBUTTONDOWN),
-        OnMessage<&TTrackBar::WMMouseMove>(WM_MOUSEMOVE),
-        OnMessage<&TTrackBar::WMLButtonUp>(WM_LBUTTONUP),
-        OnMessage<&TTrackBar::WMKeyDown>(WM_KEYDOWN),
-        OnMessage<&TTrackBar::WMGetDlgCode>(WM_GETDLGCODE),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TTrackBar::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TTrackBar::WMMouseMove>(WM_MOUSEMOVE),
+                                     OnMessage<&TTrackBar::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TTrackBar::WMKeyDown>(WM_KEYDOWN),
+                                     OnMessage<&TTrackBar::WMGetDlgCode>(WM_GETDLGCODE),
+                                 });
     return map;
 }
 
@@ -155,8 +156,7 @@ void TTrackBar::Changed()
 RECT TTrackBar::ChannelRect()
 {
     const RECT c = ClientRect();
-    if (orientation_ == trHorizontal)
-    {
+    if (orientation_ == trHorizontal) {
         const int y = kMargin + kThumbThickness / 2 - 2;
         return {kMargin, y, c.right - kMargin, y + 4};
     }
@@ -205,8 +205,7 @@ void TTrackBar::WMLButtonDown(TMessage& message)
     const int along = orientation_ == trHorizontal ? message.XPos() : message.YPos();
     const RECT thumb = ThumbRect();
     const int thumbStart = orientation_ == trHorizontal ? thumb.left : thumb.top;
-    if (along >= thumbStart && along < thumbStart + kThumbLength)
-    {
+    if (along >= thumbStart && along < thumbStart + kThumbLength) {
         dragging_ = true;
         grabOffset_ = along - thumbStart;
         SetMouseCapture(true);
@@ -238,8 +237,7 @@ void TTrackBar::WMKeyDown(TMessage& message)
 {
     if (DoKeyDown(message))
         return;
-    switch (message.WParam)
-    {
+    switch (message.WParam) {
     case VK_LEFT:
     case VK_UP: SetPosition(position_ - lineSize_); break;
     case VK_RIGHT:
@@ -267,36 +265,27 @@ void TTrackBar::Paint()
     Frame3D(canvas, channel, clBtnShadow, clBtnHighlight, 1);
     canvas->Brush()->SetColor(clWindow);
     canvas->FillRect(channel);
-    if (tickStyle_ == tsAuto && max_ > min_)
-    {
+    if (tickStyle_ == tsAuto && max_ > min_) {
         canvas->Pen()->SetColor(clBtnText);
-        for (long long p = min_; p <= max_; p += frequency_)
-        {
+        for (long long p = min_; p <= max_; p += frequency_) {
             const int at = OffsetOf(static_cast<int>(p)) + kThumbLength / 2;
-            if (orientation_ == trHorizontal)
-            {
+            if (orientation_ == trHorizontal) {
                 const int y = kMargin + kThumbThickness + 2;
-                if (tickMarks_ != tmTopLeft)
-                {
+                if (tickMarks_ != tmTopLeft) {
                     canvas->MoveTo(at, y);
                     canvas->LineTo(at, y + 3);
                 }
-                if (tickMarks_ != tmBottomRight)
-                {
+                if (tickMarks_ != tmBottomRight) {
                     canvas->MoveTo(at, kMargin - 5);
                     canvas->LineTo(at, kMargin - 2);
                 }
-            }
-            else
-            {
+            } else {
                 const int x = kMargin + kThumbThickness + 2;
-                if (tickMarks_ != tmTopLeft)
-                {
+                if (tickMarks_ != tmTopLeft) {
                     canvas->MoveTo(x, at);
                     canvas->LineTo(x + 3, at);
                 }
-                if (tickMarks_ != tmBottomRight)
-                {
+                if (tickMarks_ != tmBottomRight) {
                     canvas->MoveTo(kMargin - 5, at);
                     canvas->LineTo(kMargin - 2, at);
                 }

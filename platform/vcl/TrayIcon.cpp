@@ -27,10 +27,8 @@ std::vector<TTrayAreaIcon>& Area()
 // address it keeps in GWLP_USERDATA.
 LRESULT TrayWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == kCallbackMessage || msg == kFormMinimizedMessage)
-    {
-        if (auto* icon = reinterpret_cast<TTrayIcon*>(GetWindowLongPtr(hwnd, GWLP_USERDATA)))
-        {
+    if (msg == kCallbackMessage || msg == kFormMinimizedMessage) {
+        if (auto* icon = reinterpret_cast<TTrayIcon*>(GetWindowLongPtr(hwnd, GWLP_USERDATA))) {
             if (msg == kCallbackMessage)
                 icon->HandleTrayMessage(static_cast<UINT>(lParam));
             else
@@ -72,9 +70,8 @@ const std::vector<TTrayAreaIcon>& TrayAreaIcons()
 void TrayAreaShow(const TTrayAreaIcon& icon)
 {
     auto& area = Area();
-    const auto it = std::find_if(area.begin(), area.end(), [&](const TTrayAreaIcon& i) {
-        return i.Window == icon.Window && i.Id == icon.Id;
-    });
+    const auto it = std::find_if(area.begin(), area.end(),
+                                 [&](const TTrayAreaIcon& i) { return i.Window == icon.Window && i.Id == icon.Id; });
     if (it != area.end())
         *it = icon;
     else
@@ -88,10 +85,8 @@ void TrayAreaRemove(HWND window, UINT id)
 
 bool TrayAreaMouse(HWND window, UINT id, UINT mouseMessage)
 {
-    for (const TTrayAreaIcon& icon : Area())
-    {
-        if (icon.Window == window && icon.Id == id)
-        {
+    for (const TTrayAreaIcon& icon : Area()) {
+        if (icon.Window == window && icon.Id == id) {
             const UINT message = icon.CallbackMessage;
             SendMessageA(window, message, id, static_cast<LPARAM>(mouseMessage));
             return true;
@@ -127,8 +122,7 @@ void TTrayIcon::WatchOwnerForm()
     form->SetWindowProc(TWndMethod::FromFunction([link = formLink_](TMessage& message) {
         link->saved(message);
         if (message.Msg == WM_SIZE && message.WParam == SIZE_MINIMIZED && link->icon != nullptr &&
-            link->icon->minimizeToTray_ && link->icon->EnsureWindow())
-        {
+            link->icon->minimizeToTray_ && link->icon->EnsureWindow()) {
             // Hiding the form from inside its own minimising would nest one
             // show inside another: the icon does it on the next turn.
             PostMessageA(link->icon->window_, kFormMinimizedMessage, 0, 0);
@@ -149,8 +143,7 @@ TTrayIcon::~TTrayIcon()
         formLink_->icon = nullptr;
     if (icons_ != nullptr)
         icons_->UnRegisterChanges(iconsLink_.get());
-    if (window_ != nullptr)
-    {
+    if (window_ != nullptr) {
         TrayAreaRemove(window_, 1);
         SetWindowLongPtr(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
@@ -242,14 +235,12 @@ void TTrayIcon::SetAnimate(bool value)
     animate_ = value;
     if (HasState(csLoading) || HasState(csDesigning))
         return;
-    if (animate_ && timer_ == nullptr)
-    {
+    if (animate_ && timer_ == nullptr) {
         timer_ = New<TTimer>(this);
         timer_->SetEnabled(false);
         timer_->SetOnTimer(MakeEvent<&TTrayIcon::AnimateTick>(this));
     }
-    if (timer_ != nullptr)
-    {
+    if (timer_ != nullptr) {
         timer_->SetInterval(animateInterval_);
         timer_->SetEnabled(animate_);
     }
@@ -288,8 +279,7 @@ void TTrayIcon::UpdateArea()
         return;
     if (window_ == nullptr && (!visible_ || !EnsureWindow()))
         return;
-    if (!visible_)
-    {
+    if (!visible_) {
         TrayAreaRemove(window_, 1);
         return;
     }
@@ -299,8 +289,7 @@ void TTrayIcon::UpdateArea()
     icon.CallbackMessage = kCallbackMessage;
     // The area shows at most 63 characters of a hint.
     icon.Tip = hint_.substr(0, 63);
-    if (icons_ != nullptr && iconIndex_ >= 0 && iconIndex_ < icons_->Count())
-    {
+    if (icons_ != nullptr && iconIndex_ >= 0 && iconIndex_ < icons_->Count()) {
         icon.Width = icons_->Width();
         icon.Height = icons_->Height();
         icon.Pixels = icons_->GetPixels(iconIndex_);
@@ -310,8 +299,7 @@ void TTrayIcon::UpdateArea()
 
 bool TTrayIcon::EnsureWindow()
 {
-    if (window_ == nullptr && WinStarted() && !HasState(csDestroying))
-    {
+    if (window_ == nullptr && WinStarted() && !HasState(csDestroying)) {
         RegisterTrayWindowClass();
         window_ = CreateWindowExA(0, kWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr);
         SetWindowLongPtr(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -326,8 +314,7 @@ void TTrayIcon::HandleTrayMessage(UINT mouseMessage)
     const TShiftState shift = KeyboardStateToShiftState();
     POINT p{};
     (void)GetCursorPos(&p);
-    switch (mouseMessage)
-    {
+    switch (mouseMessage) {
     case WM_LBUTTONDOWN:
         if (OnMouseDown.Assigned())
             OnMouseDown(this, mbLeft, shift, p.x, p.y);
@@ -362,8 +349,7 @@ void TTrayIcon::HandleTrayMessage(UINT mouseMessage)
         if (popupMenuOn_ == imDoubleClick)
             ShowPopup();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -391,10 +377,8 @@ void TTrayIcon::Minimize()
 
 void TTrayIcon::Restore()
 {
-    if (Application != nullptr)
-    {
-        if (TCustomForm* form = Application->MainForm())
-        {
+    if (Application != nullptr) {
+        if (TCustomForm* form = Application->MainForm()) {
             form->Show();
             if (form->WindowState() == wsMinimized)
                 form->SetWindowState(wsNormal);

@@ -85,8 +85,7 @@ TControl* FindDragTarget(POINT screenPos, bool allowDisabled)
 LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     TWinControl* control = FindControl(hwnd);
-    if (control == nullptr && gCreatingControl != nullptr)
-    {
+    if (control == nullptr && gCreatingControl != nullptr) {
         control = gCreatingControl;
         gCreatingControl = nullptr;
         control->handle_ = hwnd;
@@ -98,12 +97,9 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     // A copy: the handler may free the control (Release), and with it the
     // procedure being run.
     const TWndMethod proc = control->WindowProc();
-    try
-    {
+    try {
         proc(message);
-    }
-    catch (...)
-    {
+    } catch (...) {
         if (msg == WM_NCDESTROY)
             control->ClearHandle();
         if (gExceptionHook == nullptr)
@@ -117,15 +113,12 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 // ===== Life ================================================================
 
-TWinControl::TWinControl(TComponent* owner) : TControl(owner)
-{
-}
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl()
 {
     // The children still listed go with their parent.
-    while (!controls_.empty())
-    {
+    while (!controls_.empty()) {
         TControl* child = controls_.back();
         controls_.pop_back();
         std::erase(tabList_, child);
@@ -150,8 +143,9 @@ void TWinControl::Publish(TPublisher<TWinControl>& p)
     p.Property("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);
     p.Property("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D).Default(true);
     p.Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
-    p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
-        .InstanceDefault([](TWinControl* c) { return c->tabStopByDefault_; });
+    p.Property("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).InstanceDefault([](TWinControl* c) {
+        return c->tabStopByDefault_;
+    });
     p.Property("OnEnter", &TWinControl::GetOnEnter, &TWinControl::SetOnEnter);
     p.Property("OnExit", &TWinControl::GetOnExit, &TWinControl::SetOnExit);
     p.Property("OnKeyDown", &TWinControl::GetOnKeyDown, &TWinControl::SetOnKeyDown);
@@ -167,8 +161,7 @@ void TWinControl::Publish(TPublisher<TWinControl>& p)
 
 HWND TWinControl::Handle()
 {
-    if (handle_ == nullptr)
-    {
+    if (handle_ == nullptr) {
         if (parent_ != nullptr)
             parent_->HandleNeeded();  // makes this window too
         if (handle_ == nullptr)
@@ -205,8 +198,7 @@ void TWinControl::CreateParams(TCreateParams& params)
 void TWinControl::CreateSubClass(TCreateParams& params, const char* className)
 {
     WNDCLASSA wc{};
-    if (GetClassInfoA(HInstance, className, &wc) || GetClassInfoA(0, className, &wc))
-    {
+    if (GetClassInfoA(HInstance, className, &wc) || GetClassInfoA(0, className, &wc)) {
         params.WindowClass = wc;
         params.WinClassName = AnsiString(className) + "." + ClassName();
     }
@@ -218,8 +210,7 @@ void TWinControl::CreateWnd()
     CreateParams(params);
     defWndProc_ = params.WindowClass.lpfnWndProc != nullptr ? params.WindowClass.lpfnWndProc : DefWindowProcA;
     WNDCLASSA existing{};
-    if (!GetClassInfoA(HInstance, params.WinClassName.c_str(), &existing))
-    {
+    if (!GetClassInfoA(HInstance, params.WinClassName.c_str(), &existing)) {
         WNDCLASSA wc = params.WindowClass;
         wc.lpfnWndProc = ControlWindowProc;
         wc.lpszClassName = params.WinClassName.c_str();
@@ -235,12 +226,11 @@ void TWinControl::CreateWnd()
 void TWinControl::CreateWindowHandle(const TCreateParams& params)
 {
     gCreatingControl = this;
-    HWND hwnd = CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style,
-                                params.X, params.Y, params.Width, params.Height, params.WndParent, nullptr,
-                                HInstance, params.Param);
+    HWND hwnd =
+        CreateWindowExA(params.ExStyle, params.WinClassName.c_str(), params.Caption.c_str(), params.Style, params.X,
+                        params.Y, params.Width, params.Height, params.WndParent, nullptr, HInstance, params.Param);
     gCreatingControl = nullptr;
-    if (hwnd != nullptr && handle_ == nullptr)
-    {
+    if (hwnd != nullptr && handle_ == nullptr) {
         handle_ = hwnd;
         WindowControls()[hwnd] = this;
     }
@@ -251,26 +241,21 @@ void TWinControl::CreateHandle()
     if (handle_ != nullptr)
         return;
     controlState_ << csCreating;
-    try
-    {
+    try {
         CreateWnd();
-    }
-    catch (...)
-    {
+    } catch (...) {
         controlState_ >> csCreating;
         throw;
     }
     controlState_ >> csCreating;
     // The window may have another size than asked (frames, minimum sizes).
     UpdateBoundsFromWindow();
-    for (TControl* child : controls_)
-    {
+    for (TControl* child : controls_) {
         if (auto* w = dynamic_cast<TWinControl*>(child); w != nullptr && w->handle_ == nullptr)
             w->CreateHandle();
     }
     // Windows made later sit on top: restack them as the list says.
-    for (TControl* child : controls_)
-    {
+    for (TControl* child : controls_) {
         if (auto* w = dynamic_cast<TWinControl*>(child); w != nullptr && w->handle_ != nullptr)
             SetWindowPos(w->handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
@@ -287,12 +272,9 @@ void TWinControl::DestroyHandle()
     if (handle_ == nullptr)
         return;
     controlState_ << csDestroyingHandle;
-    try
-    {
+    try {
         DestroyWnd();
-    }
-    catch (...)
-    {
+    } catch (...) {
         controlState_ >> csDestroyingHandle;
         throw;
     }
@@ -322,8 +304,8 @@ void TWinControl::CMRecreateWnd(TMessage&)
     if (handle_ == nullptr)
         return;
     TWinControl* top = TopLevel();
-    const bool hadFocus = top->focusedControl_ != nullptr && ContainsControl(top->focusedControl_) &&
-                          top->focusedControl_->Focused();
+    const bool hadFocus =
+        top->focusedControl_ != nullptr && ContainsControl(top->focusedControl_) && top->focusedControl_->Focused();
     TWinControl* focused = top->focusedControl_;
     DestroyHandle();
     CreateHandle();
@@ -336,8 +318,7 @@ void TWinControl::SetParentWindow(HWND parent)
     if (parent_ != nullptr || parent == parentWindow_)
         return;
     parentWindow_ = parent;
-    if (handle_ != nullptr)
-    {
+    if (handle_ != nullptr) {
         DestroyHandle();
         if (parent != nullptr)
             CreateHandle();
@@ -371,15 +352,12 @@ void TWinControl::InsertControl(TControl* control)
     if (control->ParentBiDiMode())
         control->Perform(CM_PARENTBIDIMODECHANGED);
     control->UpdateAnchorRules();
-    if (w != nullptr && handle_ != nullptr && !HasState(csLoading) && !w->HasState(csLoading))
-    {
+    if (w != nullptr && handle_ != nullptr && !HasState(csLoading) && !w->HasState(csLoading)) {
         if (w->handle_ != nullptr)
             ::SetParent(w->handle_, handle_);
         else
             w->CreateHandle();
-    }
-    else if (w != nullptr && w->handle_ != nullptr)
-    {
+    } else if (w != nullptr && w->handle_ != nullptr) {
         w->DestroyHandle();
     }
     control->Invalidate();
@@ -432,8 +410,7 @@ bool TWinControl::ContainsControl(const TControl* control) const
 
 TControl* TWinControl::ControlAtPos(POINT pos, bool allowDisabled, bool allowWinControls)
 {
-    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it)
-    {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         TControl* c = *it;
         if (!allowWinControls && dynamic_cast<TWinControl*>(c) != nullptr)
             continue;
@@ -452,8 +429,7 @@ void TWinControl::Broadcast(TMessage& message)
 {
     // A copy: a handler may change the list.
     const std::vector<TControl*> children = controls_;
-    for (TControl* child : children)
-    {
+    for (TControl* child : children) {
         if (std::find(controls_.begin(), controls_.end(), child) == controls_.end())
             continue;
         child->WindowProc()(message);
@@ -498,8 +474,7 @@ void TWinControl::Realign()
 
 void TWinControl::AlignChildren(TControl* control)
 {
-    if (alignDisabled_ > 0 || HasState(csLoading) || HasState(csDestroying))
-    {
+    if (alignDisabled_ > 0 || HasState(csLoading) || HasState(csDestroying)) {
         alignPending_ = true;
         return;
     }
@@ -509,12 +484,9 @@ void TWinControl::AlignChildren(TControl* control)
     RECT rect = ClientRect();
     AdjustClientRect(rect);
     aligning_ = true;
-    try
-    {
+    try {
         AlignControls(control, rect);
-    }
-    catch (...)
-    {
+    } catch (...) {
         aligning_ = false;
         throw;
     }
@@ -532,15 +504,13 @@ void TWinControl::AlignControls(TControl* control, RECT& rect)
     // Each alignment in turn takes its strip off the remaining rectangle;
     // among controls of one alignment the one nearest its edge goes first
     // (ties: the control being moved, then list order).
-    for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient})
-    {
+    for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
         std::vector<TControl*> list;
         for (TControl* c : controls_)
             if (c->Align() == align && (c->Visible() || HasState(csDesigning)))
                 list.push_back(c);
         auto key = [align](TControl* c) {
-            switch (align)
-            {
+            switch (align) {
             case alTop: return c->Top();
             case alBottom: return -(c->Top() + c->Height());
             case alLeft: return c->Left();
@@ -555,12 +525,10 @@ void TWinControl::AlignControls(TControl* control, RECT& rect)
                 return ka < kb;
             return a == control && b != control;
         });
-        for (TControl* c : list)
-        {
+        for (TControl* c : list) {
             const int w = rect.right - rect.left;
             const int h = rect.bottom - rect.top;
-            switch (align)
-            {
+            switch (align) {
             case alTop:
                 c->SetBounds(rect.left, rect.top, w, c->Height());
                 rect.top += c->Height();
@@ -577,11 +545,8 @@ void TWinControl::AlignControls(TControl* control, RECT& rect)
                 c->SetBounds(rect.right - c->Width(), rect.top, c->Width(), h);
                 rect.right -= c->Width();
                 break;
-            case alClient:
-                c->SetBounds(rect.left, rect.top, w, h);
-                break;
-            default:
-                break;
+            case alClient: c->SetBounds(rect.left, rect.top, w, h); break;
+            default: break;
             }
         }
     }
@@ -592,12 +557,10 @@ void TWinControl::DoAnchors(const RECT& clientRect)
 {
     const int pw = clientRect.right - clientRect.left;
     const int ph = clientRect.bottom - clientRect.top;
-    for (TControl* c : controls_)
-    {
+    for (TControl* c : controls_) {
         if (c->Align() != alNone)
             continue;
-        if (!c->anchorRulesValid_)
-        {
+        if (!c->anchorRulesValid_) {
             c->UpdateAnchorRules();
             continue;
         }
@@ -608,28 +571,22 @@ void TWinControl::DoAnchors(const RECT& clientRect)
         int top = c->Top();
         int width = c->Width();
         int height = c->Height();
-        if (a.Contains(akRight))
-        {
+        if (a.Contains(akRight)) {
             if (a.Contains(akLeft))
                 width = pw - left - c->anchorRight_;
             else
                 left = pw - c->anchorRight_ - width;
-        }
-        else if (!a.Contains(akLeft) && c->anchorParentWidth_ > 0)
-        {
+        } else if (!a.Contains(akLeft) && c->anchorParentWidth_ > 0) {
             // Neither side: the centre keeps its share of the width.
             const int centre = (pw - c->anchorParentWidth_) / 2;
             left = pw - c->anchorRight_ - width - ((pw - c->anchorParentWidth_) - centre);
         }
-        if (a.Contains(akBottom))
-        {
+        if (a.Contains(akBottom)) {
             if (a.Contains(akTop))
                 height = ph - top - c->anchorBottom_;
             else
                 top = ph - c->anchorBottom_ - height;
-        }
-        else if (!a.Contains(akTop) && c->anchorParentHeight_ > 0)
-        {
+        } else if (!a.Contains(akTop) && c->anchorParentHeight_ > 0) {
             const int centre = (ph - c->anchorParentHeight_) / 2;
             top = ph - c->anchorBottom_ - height - ((ph - c->anchorParentHeight_) - centre);
         }
@@ -681,8 +638,7 @@ void TWinControl::CMBorderChanged(TMessage&)
 
 void TWinControl::SetBounds(int left, int top, int width, int height)
 {
-    if (handle_ == nullptr)
-    {
+    if (handle_ == nullptr) {
         TControl::SetBounds(left, top, width, height);
         return;
     }
@@ -699,8 +655,7 @@ void TWinControl::UpdateBoundsFromWindow()
         return;
     RECT r{};
     GetWindowRect(handle_, &r);
-    if (parent_ != nullptr || parentWindow_ != nullptr)
-    {
+    if (parent_ != nullptr || parentWindow_ != nullptr) {
         HWND parentHwnd = GetParent(handle_);
         POINT pts[2] = {{r.left, r.top}, {r.right, r.bottom}};
         MapWindowPoints(nullptr, parentHwnd, pts, 2);
@@ -727,8 +682,7 @@ void TWinControl::BoundsChanged(bool sizeChanged)
 
 RECT TWinControl::ClientRect()
 {
-    if (handle_ != nullptr)
-    {
+    if (handle_ != nullptr) {
         RECT r{};
         GetClientRect(handle_, &r);
         return r;
@@ -745,8 +699,7 @@ RECT TWinControl::ClientRect()
 
 POINT TWinControl::ClientOrigin()
 {
-    if (handle_ != nullptr)
-    {
+    if (handle_ != nullptr) {
         POINT p{0, 0};
         ::ClientToScreen(handle_, &p);
         return p;
@@ -818,8 +771,7 @@ void TWinControl::SetFocus()
     if (!CanFocus())
         throw EInvalidOperation("Cannot focus a disabled or invisible window");
     TWinControl* top = TopLevel();
-    if (top->handle_ == nullptr || !IsWindowVisible(top->handle_))
-    {
+    if (top->handle_ == nullptr || !IsWindowVisible(top->handle_)) {
         // The window tree is not on screen yet: remember the control, it
         // gets the focus when its window is activated.
         top->SetFocusedControl(this);
@@ -831,8 +783,7 @@ void TWinControl::SetFocus()
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list)
 {
-    for (TWinControl* c : tabList_)
-    {
+    for (TWinControl* c : tabList_) {
         list.push_back(c);
         c->GetTabOrderList(list);
     }
@@ -848,8 +799,7 @@ TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, 
     auto it = std::find(list.begin(), list.end(), current);
     int start = it == list.end() ? (goForward ? count - 1 : 0) : static_cast<int>(it - list.begin());
     int i = start;
-    for (int n = 0; n < count; ++n)
-    {
+    for (int n = 0; n < count; ++n) {
         i = goForward ? (i + 1) % count : (i + count - 1) % count;
         TWinControl* c = list[static_cast<std::size_t>(i)];
         if (c == current)
@@ -878,8 +828,7 @@ void TWinControl::SetFocusedControl(TWinControl* control)
     for (TWinControl* c = control; c != nullptr && c != this; c = c->parent_)
         newChain.push_back(c);
     auto inNewChain = [&](TWinControl* c) { return std::find(newChain.begin(), newChain.end(), c) != newChain.end(); };
-    for (TWinControl* c = old; c != nullptr && c != this && !inNewChain(c); c = c->parent_)
-    {
+    for (TWinControl* c = old; c != nullptr && c != this && !inNewChain(c); c = c->parent_) {
         c->Perform(CM_EXIT);
         if (focusedControl_ != control)
             return;  // a handler moved the focus on
@@ -887,8 +836,7 @@ void TWinControl::SetFocusedControl(TWinControl* control)
     std::vector<TWinControl*> oldChain;
     for (TWinControl* c = old; c != nullptr && c != this; c = c->parent_)
         oldChain.push_back(c);
-    for (auto it = newChain.rbegin(); it != newChain.rend(); ++it)
-    {
+    for (auto it = newChain.rbegin(); it != newChain.rend(); ++it) {
         if (std::find(oldChain.begin(), oldChain.end(), *it) != oldChain.end())
             continue;
         (*it)->Perform(CM_ENTER);
@@ -958,9 +906,7 @@ void TWinControl::Repaint()
     Update();
 }
 
-void TWinControl::PaintWindow(HDC)
-{
-}
+void TWinControl::PaintWindow(HDC) {}
 
 void TWinControl::PaintControls(HDC dc, TControl* first)
 {
@@ -969,8 +915,7 @@ void TWinControl::PaintControls(HDC dc, TControl* first)
         it = std::find(controls_.begin(), controls_.end(), first);
     RECT clip{};
     const int clipKind = GetClipBox(dc, &clip);
-    for (; it != controls_.end(); ++it)
-    {
+    for (; it != controls_.end(); ++it) {
         TControl* c = *it;
         if (dynamic_cast<TWinControl*>(c) != nullptr)
             continue;
@@ -1000,24 +945,19 @@ void TWinControl::WMPaint(TMessage& message)
     for (TControl* c : controls_)
         if (dynamic_cast<TWinControl*>(c) == nullptr)
             hasGraphicChildren = true;
-    if (!hasGraphicChildren && !controlState_.Contains(csCustomPaint))
-    {
+    if (!hasGraphicChildren && !controlState_.Contains(csCustomPaint)) {
         Inherited<TWinControl>(message);
         return;
     }
-    if (message.WParam != 0)
-    {
+    if (message.WParam != 0) {
         PaintHandler(reinterpret_cast<HDC>(message.WParam));
         return;
     }
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(handle_, &ps);
-    try
-    {
+    try {
         PaintHandler(dc);
-    }
-    catch (...)
-    {
+    } catch (...) {
         EndPaint(handle_, &ps);
         throw;
     }
@@ -1029,8 +969,7 @@ void TWinControl::WMEraseBkgnd(TMessage& message)
     message.Result = 1;
     if (Color() == clNone || message.WParam == 0)
         return;
-    if (brush_ == nullptr || brushColor_ != Color())
-    {
+    if (brush_ == nullptr || brushColor_ != Color()) {
         if (brush_ != nullptr)
             DeleteObject(brush_);
         brush_ = CreateSolidBrush(ColorToRGB(Color()));
@@ -1088,8 +1027,7 @@ bool TWinControl::DoKeyDown(TMessage& message)
     if (top != this && top->KeyPreviewActive() && top->DoKeyDown(message))
         return true;
     WORD key = static_cast<WORD>(message.WParam);
-    if (!controlStyle_.Contains(csNoStdEvents))
-    {
+    if (!controlStyle_.Contains(csNoStdEvents)) {
         KeyDown(key, KeyboardStateToShiftState());
         message.WParam = key;
         if (key == 0)
@@ -1104,8 +1042,7 @@ bool TWinControl::DoKeyPress(TMessage& message)
     if (top != this && top->KeyPreviewActive() && top->DoKeyPress(message))
         return true;
     char ch = static_cast<char>(message.WParam);
-    if (!controlStyle_.Contains(csNoStdEvents))
-    {
+    if (!controlStyle_.Contains(csNoStdEvents)) {
         KeyPress(ch);
         message.WParam = static_cast<unsigned char>(ch);
         if (ch == 0)
@@ -1120,8 +1057,7 @@ bool TWinControl::DoKeyUp(TMessage& message)
     if (top != this && top->KeyPreviewActive() && top->DoKeyUp(message))
         return true;
     WORD key = static_cast<WORD>(message.WParam);
-    if (!controlStyle_.Contains(csNoStdEvents))
-    {
+    if (!controlStyle_.Contains(csNoStdEvents)) {
         KeyUp(key, KeyboardStateToShiftState());
         message.WParam = key;
         if (key == 0)
@@ -1133,8 +1069,7 @@ bool TWinControl::DoKeyUp(TMessage& message)
 bool TWinControl::WantsKey(WORD key)
 {
     const LRESULT code = Perform(WM_GETDLGCODE);
-    switch (key)
-    {
+    switch (key) {
     case VK_TAB: return (code & DLGC_WANTTAB) != 0;
     case VK_LEFT:
     case VK_RIGHT:
@@ -1153,8 +1088,7 @@ void TWinControl::WMKeyDown(TMessage& message)
     if (DoKeyDown(message))
         return;
     const WORD key = static_cast<WORD>(message.WParam);
-    if (!WantsKey(key))
-    {
+    if (!WantsKey(key)) {
         if (TopLevel()->Perform(CM_DIALOGKEY, key, message.LParam) != 0)
             return;
     }
@@ -1181,9 +1115,7 @@ void TWinControl::WMChar(TMessage& message)
 void TWinControl::WMSysChar(TMessage& message)
 {
     // Alt+letter: an accelerator of a control on the form.
-    if (message.WParam != VK_SPACE &&
-        TopLevel()->Perform(CM_DIALOGCHAR, message.WParam, message.LParam) != 0)
-    {
+    if (message.WParam != VK_SPACE && TopLevel()->Perform(CM_DIALOGCHAR, message.WParam, message.LParam) != 0) {
         message.Result = 0;
         return;
     }
@@ -1207,16 +1139,12 @@ bool TWinControl::RouteMouseMessage(TMessage& message)
     TControl* target = nullptr;
     TControl* capture = CaptureControl();
     if (capture != nullptr && capture != this && capture->parent_ == this &&
-        dynamic_cast<TWinControl*>(capture) == nullptr)
-    {
+        dynamic_cast<TWinControl*>(capture) == nullptr) {
         target = capture;
-    }
-    else if (capture == nullptr || capture == this || capture->parent_ != this)
-    {
+    } else if (capture == nullptr || capture == this || capture->parent_ != this) {
         target = ControlAtPos({message.XPos(), message.YPos()}, false);
     }
-    if (message.Msg == WM_MOUSEMOVE)
-    {
+    if (message.Msg == WM_MOUSEMOVE) {
         TControl* hover = target != nullptr ? target : this;
         if (capture == nullptr || capture == hover)
             SetMouseControl(hover);
@@ -1246,14 +1174,12 @@ void TWinControl::WMMouseLeave(TMessage& message)
 void TWinControl::WMSetCursor(TMessage& message)
 {
     // A screen cursor (the wait cursor) overrides every control's own.
-    if (Screen != nullptr && Screen->Cursor() != crDefault)
-    {
+    if (Screen != nullptr && Screen->Cursor() != crDefault) {
         ::SetCursor(CursorHandle(Screen->Cursor()));
         message.Result = 1;
         return;
     }
-    if (reinterpret_cast<HWND>(message.WParam) == handle_ && message.LParamLo() == HTCLIENT)
-    {
+    if (reinterpret_cast<HWND>(message.WParam) == handle_ && message.LParamLo() == HTCLIENT) {
         POINT pos{};
         (void)GetCursorPos(&pos);
         pos = ScreenToClient(pos);
@@ -1263,10 +1189,8 @@ void TWinControl::WMSetCursor(TMessage& message)
         TCursor cursor = c->Cursor();
         if (cursor == crDefault)
             cursor = Cursor();
-        if (cursor != crDefault)
-        {
-            if (HCURSOR h = CursorHandle(cursor))
-            {
+        if (cursor != crDefault) {
+            if (HCURSOR h = CursorHandle(cursor)) {
                 ::SetCursor(h);
                 message.Result = 1;
                 return;
@@ -1282,19 +1206,17 @@ void TWinControl::WndProc(TMessage& message)
 {
     if (gMenuMessageHook != nullptr && gMenuMessageHook(this, message))
         return;
-    if (IsMouseMessage(message.Msg) && handle_ != nullptr)
-    {
-        if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK)
-        {
+    if (IsMouseMessage(message.Msg) && handle_ != nullptr) {
+        if (message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) {
             // A click into a control that can take the focus gives it.
-            if (tabStop_ && CanFocus() && !Focused() && ControlAtPos({message.XPos(), message.YPos()}, false) == nullptr)
+            if (tabStop_ && CanFocus() && !Focused() &&
+                ControlAtPos({message.XPos(), message.YPos()}, false) == nullptr)
                 ::SetFocus(handle_);
         }
         if (RouteMouseMessage(message))
             return;
     }
-    if (message.Msg == WM_CAPTURECHANGED)
-    {
+    if (message.Msg == WM_CAPTURECHANGED) {
         TControl* capture = CaptureControl();
         if (capture != nullptr && (capture == this || capture->parent_ == this))
             ForgetCaptureControl();
@@ -1304,8 +1226,7 @@ void TWinControl::WndProc(TMessage& message)
 
 void TWinControl::DefaultHandler(TMessage& message)
 {
-    if (handle_ == nullptr)
-    {
+    if (handle_ == nullptr) {
         TControl::DefaultHandler(message);
         return;
     }
@@ -1315,45 +1236,46 @@ void TWinControl::DefaultHandler(TMessage& message)
 
 const TMessageMap& TWinControl::MessageMap()
 {
-    static const TMessageMap map(&TControl::MessageMap(), {
-        OnMessage<&TWinControl::WMPaint>(WM_PAINT),
-        OnMessage<&TWinControl::WMEraseBkgnd>(WM_ERASEBKGND),
-        OnMessage<&TWinControl::WMPrintClient>(WM_PRINTCLIENT),
-        OnMessage<&TWinControl::WMWindowPosChanged>(WM_WINDOWPOSCHANGED),
-        OnMessage<&TWinControl::WMNCCalcSize>(WM_NCCALCSIZE),
-        OnMessage<&TWinControl::WMNCPaint>(WM_NCPAINT),
-        OnMessage<&TWinControl::WMSetFocus>(WM_SETFOCUS),
-        OnMessage<&TWinControl::WMKillFocus>(WM_KILLFOCUS),
-        OnMessage<&TWinControl::WMKeyDown>(WM_KEYDOWN),
-        OnMessage<&TWinControl::WMKeyDown>(WM_SYSKEYDOWN),
-        OnMessage<&TWinControl::WMKeyUp>(WM_KEYUP),
-        OnMessage<&TWinControl::WMKeyUp>(WM_SYSKEYUP),
-        OnMessage<&TWinControl::WMChar>(WM_CHAR),
-        OnMessage<&TWinControl::WMSysChar>(WM_SYSCHAR),
-        OnMessage<&TWinControl::WMSetText>(WM_SETTEXT),
-        OnMessage<&TWinControl::WMSetCursor>(WM_SETCURSOR),
-        OnMessage<&TWinControl::WMMouseLeave>(WM_MOUSELEAVE),
-        OnMessage<&TWinControl::WMCommand>(WM_COMMAND),
-        OnMessage<&TWinControl::WMNotifyChild>(WM_DRAWITEM),
-        OnMessage<&TWinControl::WMNotifyChild>(WM_MEASUREITEM),
-        OnMessage<&TWinControl::WMNotifyChild>(WM_DELETEITEM),
-        OnMessage<&TWinControl::WMNotifyChild>(WM_HSCROLL),
-        OnMessage<&TWinControl::WMNotifyChild>(WM_VSCROLL),
-        OnMessage<&TWinControl::WMNotifyChild>(WM_PARENTNOTIFY),
-        OnMessage<&TWinControl::CMRecreateWnd>(CM_RECREATEWND),
-        OnMessage<&TWinControl::CMBorderChanged>(CM_BORDERCHANGED),
-        OnMessage<&TWinControl::CMDialogKey>(CM_DIALOGKEY),
-        OnMessage<&TWinControl::CMDialogChar>(CM_DIALOGCHAR),
-        OnMessage<&TWinControl::CMEnter>(CM_ENTER),
-        OnMessage<&TWinControl::CMExit>(CM_EXIT),
-        OnMessage<&TWinControl::CMFocusChanged>(CM_FOCUSCHANGED),
-        OnMessage<&TWinControl::CMEnabledChanged>(CM_ENABLEDCHANGED),
-        OnMessage<&TWinControl::CMVisibleChanged>(CM_VISIBLECHANGED),
-        OnMessage<&TWinControl::CMFontChanged>(CM_FONTCHANGED),
-        OnMessage<&TWinControl::CMColorChanged>(CM_COLORCHANGED),
-        OnMessage<&TWinControl::CMShowHintChanged>(CM_SHOWHINTCHANGED),
-        OnMessage<&TWinControl::CMBiDiModeChanged>(CM_BIDIMODECHANGED),
-    });
+    static const TMessageMap map(&TControl::MessageMap(),
+                                 {
+                                     OnMessage<&TWinControl::WMPaint>(WM_PAINT),
+                                     OnMessage<&TWinControl::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TWinControl::WMPrintClient>(WM_PRINTCLIENT),
+                                     OnMessage<&TWinControl::WMWindowPosChanged>(WM_WINDOWPOSCHANGED),
+                                     OnMessage<&TWinControl::WMNCCalcSize>(WM_NCCALCSIZE),
+                                     OnMessage<&TWinControl::WMNCPaint>(WM_NCPAINT),
+                                     OnMessage<&TWinControl::WMSetFocus>(WM_SETFOCUS),
+                                     OnMessage<&TWinControl::WMKillFocus>(WM_KILLFOCUS),
+                                     OnMessage<&TWinControl::WMKeyDown>(WM_KEYDOWN),
+                                     OnMessage<&TWinControl::WMKeyDown>(WM_SYSKEYDOWN),
+                                     OnMessage<&TWinControl::WMKeyUp>(WM_KEYUP),
+                                     OnMessage<&TWinControl::WMKeyUp>(WM_SYSKEYUP),
+                                     OnMessage<&TWinControl::WMChar>(WM_CHAR),
+                                     OnMessage<&TWinControl::WMSysChar>(WM_SYSCHAR),
+                                     OnMessage<&TWinControl::WMSetText>(WM_SETTEXT),
+                                     OnMessage<&TWinControl::WMSetCursor>(WM_SETCURSOR),
+                                     OnMessage<&TWinControl::WMMouseLeave>(WM_MOUSELEAVE),
+                                     OnMessage<&TWinControl::WMCommand>(WM_COMMAND),
+                                     OnMessage<&TWinControl::WMNotifyChild>(WM_DRAWITEM),
+                                     OnMessage<&TWinControl::WMNotifyChild>(WM_MEASUREITEM),
+                                     OnMessage<&TWinControl::WMNotifyChild>(WM_DELETEITEM),
+                                     OnMessage<&TWinControl::WMNotifyChild>(WM_HSCROLL),
+                                     OnMessage<&TWinControl::WMNotifyChild>(WM_VSCROLL),
+                                     OnMessage<&TWinControl::WMNotifyChild>(WM_PARENTNOTIFY),
+                                     OnMessage<&TWinControl::CMRecreateWnd>(CM_RECREATEWND),
+                                     OnMessage<&TWinControl::CMBorderChanged>(CM_BORDERCHANGED),
+                                     OnMessage<&TWinControl::CMDialogKey>(CM_DIALOGKEY),
+                                     OnMessage<&TWinControl::CMDialogChar>(CM_DIALOGCHAR),
+                                     OnMessage<&TWinControl::CMEnter>(CM_ENTER),
+                                     OnMessage<&TWinControl::CMExit>(CM_EXIT),
+                                     OnMessage<&TWinControl::CMFocusChanged>(CM_FOCUSCHANGED),
+                                     OnMessage<&TWinControl::CMEnabledChanged>(CM_ENABLEDCHANGED),
+                                     OnMessage<&TWinControl::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                     OnMessage<&TWinControl::CMFontChanged>(CM_FONTCHANGED),
+                                     OnMessage<&TWinControl::CMColorChanged>(CM_COLORCHANGED),
+                                     OnMessage<&TWinControl::CMShowHintChanged>(CM_SHOWHINTCHANGED),
+                                     OnMessage<&TWinControl::CMBiDiModeChanged>(CM_BIDIMODECHANGED),
+                                 });
     return map;
 }
 
@@ -1366,8 +1288,7 @@ void TWinControl::WMWindowPosChanged(TMessage& message)
 void TWinControl::WMNCCalcSize(TMessage& message)
 {
     Inherited<TWinControl>(message);
-    if (borderWidth_ > 0 && message.LParam != 0)
-    {
+    if (borderWidth_ > 0 && message.LParam != 0) {
         // The border is a margin outside the client area that the control
         // (or a skin) paints itself.
         RECT& r = message.WParam != 0 ? reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam)->rgrc[0]
@@ -1416,10 +1337,9 @@ void TWinControl::WMSetText(TMessage& message)
 // A child window's notification goes back to the child's control as CN_*.
 void TWinControl::WMCommand(TMessage& message)
 {
-    if (message.LParam != 0)
-    {
-        if (TWinControl* child = FindControl(reinterpret_cast<HWND>(message.LParam)); child != nullptr && child != this)
-        {
+    if (message.LParam != 0) {
+        if (TWinControl* child = FindControl(reinterpret_cast<HWND>(message.LParam));
+            child != nullptr && child != this) {
             message.Result = child->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
             return;
         }
@@ -1430,8 +1350,7 @@ void TWinControl::WMCommand(TMessage& message)
 void TWinControl::WMNotifyChild(TMessage& message)
 {
     HWND child = nullptr;
-    switch (message.Msg)
-    {
+    switch (message.Msg) {
     case WM_DRAWITEM:
         if (message.LParam != 0)
             child = reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam)->hwndItem;
@@ -1440,18 +1359,14 @@ void TWinControl::WMNotifyChild(TMessage& message)
         if (message.LParam != 0)
             child = reinterpret_cast<const DELETEITEMSTRUCT*>(message.LParam)->hwndItem;
         break;
-    case WM_MEASUREITEM:
-        break;
+    case WM_MEASUREITEM: break;
     case WM_PARENTNOTIFY:
         if (message.WParamLo() == WM_CREATE || message.WParamLo() == WM_DESTROY)
             child = reinterpret_cast<HWND>(message.LParam);
         break;
-    default:
-        child = reinterpret_cast<HWND>(message.LParam);
-        break;
+    default: child = reinterpret_cast<HWND>(message.LParam); break;
     }
-    if (TWinControl* control = FindControl(child); control != nullptr && control != this)
-    {
+    if (TWinControl* control = FindControl(child); control != nullptr && control != this) {
         message.Result = control->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
         if (message.Msg != WM_PARENTNOTIFY)
             return;
@@ -1470,13 +1385,11 @@ void TWinControl::CMVisibleChanged(TMessage& message)
 {
     if (Visible() && handle_ == nullptr && parent_ != nullptr && parent_->handle_ != nullptr)
         CreateHandle();
-    if (handle_ != nullptr)
-    {
+    if (handle_ != nullptr) {
         // Hiding the control with the focus passes the focus on first.
         TWinControl* top = TopLevel();
         if (!Visible() && top != this && top->focusedControl_ != nullptr && ContainsControl(top->focusedControl_) &&
-            GetFocus() != nullptr && (GetFocus() == handle_ || IsChild(handle_, GetFocus())))
-        {
+            GetFocus() != nullptr && (GetFocus() == handle_ || IsChild(handle_, GetFocus()))) {
             if (TWinControl* next = top->FindNextControl(this, true, true, false))
                 next->SetFocus();
             else if (top->HandleAllocated())

@@ -51,8 +51,8 @@ using TTabOrder = int;
 using TDockDropEvent = TDelegate<void(TObject* Sender, TDragObject* Source, int X, int Y)>;
 using TDockOverEvent =
     TDelegate<void(TObject* Sender, TDragObject* Source, int X, int Y, TDragState State, bool& Accept)>;
-using TGetSiteInfoEvent = TDelegate<void(TObject* Sender, TControl* DockClient, RECT& InfluenceRect,
-                                         POINT MousePos, bool& CanDock)>;
+using TGetSiteInfoEvent =
+    TDelegate<void(TObject* Sender, TControl* DockClient, RECT& InfluenceRect, POINT MousePos, bool& CanDock)>;
 using TUnDockEvent = TDelegate<void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow)>;
 
 class TWinControl : public TControl {
@@ -281,9 +281,9 @@ private:
     HWND handle_ = nullptr;
     HWND parentWindow_ = nullptr;
     WNDPROC defWndProc_ = nullptr;
-    std::vector<TControl*> controls_;      // z-order, bottom first
-    std::vector<TWinControl*> tabList_;    // tab order
-    TWinControl* focusedControl_ = nullptr; // top-level controls only
+    std::vector<TControl*> controls_;        // z-order, bottom first
+    std::vector<TWinControl*> tabList_;      // tab order
+    TWinControl* focusedControl_ = nullptr;  // top-level controls only
     int alignDisabled_ = 0;
     bool aligning_ = false;
     bool alignPending_ = false;

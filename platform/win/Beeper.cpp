@@ -20,7 +20,8 @@ void SetBeeper(std::unique_ptr<TBeeper> beeper)
 
 TBeeper& CurrentBeeper()
 {
-    if (!Installed()) Installed() = std::make_unique<TRecordingBeeper>();
+    if (!Installed())
+        Installed() = std::make_unique<TRecordingBeeper>();
     return *Installed();
 }
 

@@ -7,16 +7,14 @@
 
 #include "platform/win/UserTypes.h"
 
-class TBeeper
-{
+class TBeeper {
 public:
     virtual ~TBeeper() = default;
     // `type` is MessageBeep's: 0, 0xFFFFFFFF or an MB_ICON* value.
     virtual void Beep(UINT type) = 0;
 };
 
-class TRecordingBeeper final : public TBeeper
-{
+class TRecordingBeeper final : public TBeeper {
 public:
     void Beep(UINT type) override { beeps_.push_back(type); }
     [[nodiscard]] const std::vector<UINT>& Beeps() const { return beeps_; }

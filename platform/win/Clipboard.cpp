@@ -8,25 +8,26 @@
 namespace {
 
 // Text goes to the display's system clipboard when it has one.
-class TDisplayClipboard final : public TMemoryClipboard
-{
+class TDisplayClipboard final : public TMemoryClipboard {
 public:
     void Clear() override
     {
         TMemoryClipboard::Clear();
-        if (TDisplay* d = Display(); d != nullptr) d->SetClipboardText("");
+        if (TDisplay* d = Display(); d != nullptr)
+            d->SetClipboardText("");
     }
     void SetText(const AnsiString& text) override
     {
         TMemoryClipboard::SetText(text);
-        if (TDisplay* d = Display(); d != nullptr) d->SetClipboardText(text.c_str());
+        if (TDisplay* d = Display(); d != nullptr)
+            d->SetClipboardText(text.c_str());
     }
     bool GetText(AnsiString& text) override
     {
-        if (TDisplay* d = Display(); d != nullptr)
-        {
+        if (TDisplay* d = Display(); d != nullptr) {
             std::string s;
-            if (!d->GetClipboardText(s) || s.empty()) return false;
+            if (!d->GetClipboardText(s) || s.empty())
+                return false;
             text = s;
             return true;
         }
@@ -34,8 +35,7 @@ public:
     }
     bool HasFormat(UINT format) override
     {
-        if (format == CF_TEXT || format == CF_UNICODETEXT)
-        {
+        if (format == CF_TEXT || format == CF_UNICODETEXT) {
             AnsiString t;
             return GetText(t);
         }
@@ -45,7 +45,8 @@ public:
 private:
     static TDisplay* Display()
     {
-        if (!win::Started() || !win::State().display || !win::State().display->HasSystemClipboard()) return nullptr;
+        if (!win::Started() || !win::State().display || !win::State().display->HasSystemClipboard())
+            return nullptr;
         return win::State().display.get();
     }
 };
@@ -69,13 +70,15 @@ void ResetClipboard()
 
 TMemoryClipboard::~TMemoryClipboard()
 {
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    if (bitmap_ != nullptr)
+        DeleteObject(bitmap_);
 }
 
 void TMemoryClipboard::Clear()
 {
     formats_.clear();
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    if (bitmap_ != nullptr)
+        DeleteObject(bitmap_);
     bitmap_ = nullptr;
     ++changes_;
 }
@@ -89,14 +92,16 @@ void TMemoryClipboard::SetText(const AnsiString& text)
 bool TMemoryClipboard::GetText(AnsiString& text)
 {
     auto it = formats_.find(CF_TEXT);
-    if (it == formats_.end()) return false;
+    if (it == formats_.end())
+        return false;
     text.assign(it->second.begin(), it->second.end());
     return true;
 }
 
 void TMemoryClipboard::SetBitmap(HBITMAP bitmap)
 {
-    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    if (bitmap_ != nullptr)
+        DeleteObject(bitmap_);
     bitmap_ = CopyBitmap32(bitmap);
     ++changes_;
 }
@@ -115,15 +120,18 @@ void TMemoryClipboard::SetData(UINT format, std::vector<std::uint8_t> bytes)
 bool TMemoryClipboard::GetData(UINT format, std::vector<std::uint8_t>& bytes)
 {
     auto it = formats_.find(format);
-    if (it == formats_.end()) return false;
+    if (it == formats_.end())
+        return false;
     bytes = it->second;
     return true;
 }
 
 bool TMemoryClipboard::HasFormat(UINT format)
 {
-    if (format == CF_BITMAP || format == CF_DIB) return bitmap_ != nullptr;
-    if (format == CF_UNICODETEXT) format = CF_TEXT;
+    if (format == CF_BITMAP || format == CF_DIB)
+        return bitmap_ != nullptr;
+    if (format == CF_UNICODETEXT)
+        format = CF_TEXT;
     return formats_.count(format) != 0;
 }
 
@@ -134,7 +142,8 @@ void SetClipboardStore(std::unique_ptr<TClipboardStore> store)
 
 TClipboardStore& ClipboardStore()
 {
-    if (!Store()) Store() = std::make_unique<TDisplayClipboard>();
+    if (!Store())
+        Store() = std::make_unique<TDisplayClipboard>();
     return *Store();
 }
 
@@ -150,7 +159,8 @@ HBITMAP CopyBitmap32(HBITMAP bitmap)
         return nullptr;
     void* bits = nullptr;
     HBITMAP copy = win::NewDib32(bm.bmWidth, bm.bmHeight, &bits);
-    if (copy == nullptr) return nullptr;
+    if (copy == nullptr)
+        return nullptr;
     BITMAPINFO bmi{};
     bmi.bmiHeader.biWidth = bm.bmWidth;
     bmi.bmiHeader.biHeight = -bm.bmHeight;

@@ -16,8 +16,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/win/UserTypes.h"
 
-class TClipboardStore
-{
+class TClipboardStore {
 public:
     virtual ~TClipboardStore() = default;
     // Removes every format.
@@ -35,8 +34,7 @@ public:
 };
 
 // Keeps everything in memory and counts the changes.
-class TMemoryClipboard : public TClipboardStore
-{
+class TMemoryClipboard : public TClipboardStore {
 public:
     TMemoryClipboard() = default;
     ~TMemoryClipboard() override;

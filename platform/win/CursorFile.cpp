@@ -7,8 +7,7 @@
 
 namespace {
 
-class TReader
-{
+class TReader {
 public:
     TReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     [[nodiscard]] bool Has(std::size_t offset, std::size_t count) const
@@ -16,7 +15,10 @@ public:
         return offset <= size_ && count <= size_ - offset;
     }
     [[nodiscard]] std::uint32_t U8(std::size_t o) const { return data_[o]; }
-    [[nodiscard]] std::uint32_t U16(std::size_t o) const { return data_[o] | (static_cast<std::uint32_t>(data_[o + 1]) << 8); }
+    [[nodiscard]] std::uint32_t U16(std::size_t o) const
+    {
+        return data_[o] | (static_cast<std::uint32_t>(data_[o + 1]) << 8);
+    }
     [[nodiscard]] std::uint32_t U32(std::size_t o) const { return U16(o) | (U16(o + 2) << 16); }
     [[nodiscard]] const std::uint8_t* At(std::size_t o) const { return data_ + o; }
 
@@ -33,23 +35,24 @@ constexpr int kMaxSide = 256;
 
 bool DecodeCursorFile(const std::uint8_t* data, std::size_t size, TCursorImage& image)
 {
-    if (data == nullptr) return false;
+    if (data == nullptr)
+        return false;
     const TReader r(data, size);
-    if (!r.Has(0, kDirectory) || r.U16(0) != 0) return false;
+    if (!r.Has(0, kDirectory) || r.U16(0) != 0)
+        return false;
     const std::uint32_t type = r.U16(2);
     const std::uint32_t count = r.U16(4);
-    if ((type != 1 && type != 2) || count == 0 || !r.Has(kDirectory, count * kEntry)) return false;
+    if ((type != 1 && type != 2) || count == 0 || !r.Has(kDirectory, count * kEntry))
+        return false;
 
     // The entry closest to 32 x 32.
     std::size_t best = 0;
     int bestScore = 1 << 30;
-    for (std::size_t i = 0; i < count; ++i)
-    {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::size_t e = kDirectory + i * kEntry;
         const int w = r.U8(e) == 0 ? 256 : static_cast<int>(r.U8(e));
         const int score = std::abs(w - 32);
-        if (score < bestScore)
-        {
+        if (score < bestScore) {
             bestScore = score;
             best = e;
         }
@@ -58,11 +61,13 @@ bool DecodeCursorFile(const std::uint8_t* data, std::size_t size, TCursorImage& 
     const std::uint32_t hotY = type == 2 ? r.U16(best + 6) : 0;
     const std::size_t bytes = r.U32(best + 8);
     const std::size_t offset = r.U32(best + 12);
-    if (!r.Has(offset, bytes) || bytes < 40) return false;
+    if (!r.Has(offset, bytes) || bytes < 40)
+        return false;
 
     const TReader dib(r.At(offset), bytes);
     const std::uint32_t headerSize = dib.U32(0);
-    if (headerSize < 40 || headerSize > bytes) return false;
+    if (headerSize < 40 || headerSize > bytes)
+        return false;
     const auto width = static_cast<std::int32_t>(dib.U32(4));
     const auto doubledHeight = static_cast<std::int32_t>(dib.U32(8));
     const std::uint32_t bpp = dib.U16(14);
@@ -70,15 +75,15 @@ bool DecodeCursorFile(const std::uint8_t* data, std::size_t size, TCursorImage& 
     std::uint32_t colors = dib.U32(32);
     if (compression != 0 || width <= 0 || width > kMaxSide || doubledHeight <= 0 || doubledHeight > 2 * kMaxSide)
         return false;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
+        return false;
     const int height = doubledHeight / 2;
-    if (height <= 0) return false;
-    if (bpp <= 8)
-    {
-        if (colors == 0 || colors > (1u << bpp)) colors = 1u << bpp;
-    }
-    else
-    {
+    if (height <= 0)
+        return false;
+    if (bpp <= 8) {
+        if (colors == 0 || colors > (1u << bpp))
+            colors = 1u << bpp;
+    } else {
         colors = 0;
     }
     const std::size_t palette = headerSize;
@@ -86,9 +91,11 @@ bool DecodeCursorFile(const std::uint8_t* data, std::size_t size, TCursorImage& 
     const std::size_t andStride = ((static_cast<std::size_t>(width) + 31) / 32) * 4;
     const std::size_t xorStart = palette + colors * 4;
     const std::size_t andStart = xorStart + xorStride * static_cast<std::size_t>(height);
-    if (!dib.Has(xorStart, xorStride * static_cast<std::size_t>(height))) return false;
+    if (!dib.Has(xorStart, xorStride * static_cast<std::size_t>(height)))
+        return false;
     const bool hasMask = dib.Has(andStart, andStride * static_cast<std::size_t>(height));
-    if (!hasMask && bpp != 32) return false;
+    if (!hasMask && bpp != 32)
+        return false;
 
     TCursorImage out;
     out.width = width;
@@ -97,50 +104,45 @@ bool DecodeCursorFile(const std::uint8_t* data, std::size_t size, TCursorImage& 
                         static_cast<LONG>(std::min<std::uint32_t>(hotY, static_cast<std::uint32_t>(height - 1)))};
     out.argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     bool anyAlpha = false;
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         const std::size_t row = xorStart + static_cast<std::size_t>(height - 1 - y) * xorStride;
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             std::uint32_t b = 0;
             std::uint32_t g = 0;
             std::uint32_t red = 0;
             std::uint32_t a = 0;
-            if (bpp <= 8)
-            {
+            if (bpp <= 8) {
                 const std::size_t bit = static_cast<std::size_t>(x) * bpp;
                 const std::uint32_t byte = dib.U8(row + bit / 8);
                 const std::uint32_t index = (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
-                if (index < colors)
-                {
+                if (index < colors) {
                     const std::size_t p = palette + index * 4;
                     b = dib.U8(p);
                     g = dib.U8(p + 1);
                     red = dib.U8(p + 2);
                 }
-            }
-            else
-            {
+            } else {
                 const std::size_t p = row + static_cast<std::size_t>(x) * (bpp / 8);
                 b = dib.U8(p);
                 g = dib.U8(p + 1);
                 red = dib.U8(p + 2);
-                if (bpp == 32) a = dib.U8(p + 3);
+                if (bpp == 32)
+                    a = dib.U8(p + 3);
             }
-            if (a != 0) anyAlpha = true;
+            if (a != 0)
+                anyAlpha = true;
             out.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
                 (a << 24) | (red << 16) | (g << 8) | b;
         }
     }
-    if (!anyAlpha)
-    {
-        for (int y = 0; y < height; ++y)
-        {
+    if (!anyAlpha) {
+        for (int y = 0; y < height; ++y) {
             const std::size_t row = andStart + static_cast<std::size_t>(height - 1 - y) * andStride;
-            for (int x = 0; x < width; ++x)
-            {
-                const bool transparent = hasMask && ((dib.U8(row + static_cast<std::size_t>(x) / 8) >> (7 - x % 8)) & 1) != 0;
-                std::uint32_t& px = out.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+            for (int x = 0; x < width; ++x) {
+                const bool transparent =
+                    hasMask && ((dib.U8(row + static_cast<std::size_t>(x) / 8) >> (7 - x % 8)) & 1) != 0;
+                std::uint32_t& px = out.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                             static_cast<std::size_t>(x)];
                 px = transparent ? 0 : (px | 0xFF000000u);
             }
         }

@@ -13,8 +13,7 @@
 
 #include "platform/gdi/WinTypes.h"
 
-struct TCursorImage
-{
+struct TCursorImage {
     int width = 0;
     int height = 0;
     POINT hotspot;
@@ -22,8 +21,7 @@ struct TCursorImage
     std::vector<std::uint32_t> argb;
 };
 
-struct TCursorObject
-{
+struct TCursorObject {
     int standardId = 0;  // IDC_* / IDI_*; 0 for a cursor with pixels
     bool icon = false;
     bool shared = true;  // standard and resource cursors are never destroyed

@@ -11,8 +11,8 @@ namespace win {
 
 namespace {
 
-constexpr int kStandardCursors[] = {IDC_ARROW, IDC_IBEAM,    IDC_WAIT, IDC_CROSS, IDC_UPARROW, IDC_SIZE,
-                                    IDC_ICON,  IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL,
+constexpr int kStandardCursors[] = {IDC_ARROW, IDC_IBEAM,    IDC_WAIT,        IDC_CROSS,  IDC_UPARROW, IDC_SIZE,
+                                    IDC_ICON,  IDC_SIZENWSE, IDC_SIZENESW,    IDC_SIZEWE, IDC_SIZENS,  IDC_SIZEALL,
                                     IDC_NO,    IDC_HAND,     IDC_APPSTARTING, IDC_HELP};
 constexpr int kStandardIcons[] = {IDI_APPLICATION, IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK, IDI_WINLOGO};
 
@@ -21,8 +21,7 @@ TCursorObject* Standard(int id, bool icon)
 {
     static std::map<std::pair<int, bool>, std::unique_ptr<TCursorObject>> table;
     auto& slot = table[{id, icon}];
-    if (!slot)
-    {
+    if (!slot) {
         slot = std::make_unique<TCursorObject>();
         slot->standardId = id;
         slot->icon = icon;
@@ -46,15 +45,17 @@ TCursorObject* FromResource(const TResId& name, bool icon)
 {
     const AnsiString key = AnsiString(icon ? "I:" : "C:") + name.Key();
     auto& loaded = Loaded();
-    if (auto it = loaded.find(key); it != loaded.end()) return it->second.get();
+    if (auto it = loaded.find(key); it != loaded.end())
+        return it->second.get();
     const int types[2] = {icon ? RT_GROUP_ICON : RT_GROUP_CURSOR, icon ? RT_ICON : RT_CURSOR};
-    for (int type : types)
-    {
+    for (int type : types) {
         const TResourceEntry* entry = FindResource(HInstance, name, type);
-        if (entry == nullptr) continue;
+        if (entry == nullptr)
+            continue;
         auto object = std::make_unique<TCursorObject>();
         object->icon = icon;
-        if (!DecodeCursorFile(entry->Data.data(), entry->Data.size(), object->image)) continue;
+        if (!DecodeCursorFile(entry->Data.data(), entry->Data.size(), object->image))
+            continue;
         TCursorObject* result = object.get();
         loaded[key] = std::move(object);
         return result;
@@ -66,7 +67,8 @@ TCursorObject* FromResource(const TResId& name, bool icon)
 void Show()
 {
     TWinState& s = State();
-    if (s.display) s.display->ShowCursorImage(s.cursorShowCount >= 0 ? s.cursor : nullptr);
+    if (s.display)
+        s.display->ShowCursorImage(s.cursorShowCount >= 0 ? s.cursor : nullptr);
 }
 
 }  // namespace
@@ -74,7 +76,8 @@ void Show()
 HCURSOR StandardCursor(int idc)
 {
     for (int id : kStandardCursors)
-        if (id == idc) return Standard(idc, false);
+        if (id == idc)
+            return Standard(idc, false);
     return nullptr;
 }
 
@@ -90,10 +93,10 @@ using namespace win;
 
 HCURSOR LoadCursorA(HINSTANCE instance, int id)
 {
-    if (instance == 0)
-    {
+    if (instance == 0) {
         HCURSOR c = StandardCursor(id);
-        if (c == nullptr) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        if (c == nullptr)
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return c;
     }
     return FromResource(TResId(id), false);
@@ -108,7 +111,8 @@ HCURSOR CreateCursorFromFileData(const void* data, std::size_t size)
 {
     auto object = std::make_unique<TCursorObject>();
     object->shared = false;
-    if (!DecodeCursorFile(static_cast<const std::uint8_t*>(data), size, object->image)) return nullptr;
+    if (!DecodeCursorFile(static_cast<const std::uint8_t*>(data), size, object->image))
+        return nullptr;
     Created().push_back(std::move(object));
     return Created().back().get();
 }
@@ -116,10 +120,11 @@ HCURSOR CreateCursorFromFileData(const void* data, std::size_t size)
 BOOL DestroyCursor(HCURSOR cursor)
 {
     auto& created = Created();
-    for (auto it = created.begin(); it != created.end(); ++it)
-    {
-        if (it->get() != cursor) continue;
-        if (Started() && State().cursor == cursor) SetCursor(nullptr);
+    for (auto it = created.begin(); it != created.end(); ++it) {
+        if (it->get() != cursor)
+            continue;
+        if (Started() && State().cursor == cursor)
+            SetCursor(nullptr);
         created.erase(it);
         return TRUE;
     }
@@ -130,7 +135,8 @@ HCURSOR SetCursor(HCURSOR cursor)
 {
     TWinState& s = State();
     HCURSOR old = s.cursor;
-    if (old == cursor) return old;
+    if (old == cursor)
+        return old;
     s.cursor = cursor;
     Show();
     return old;
@@ -146,7 +152,8 @@ int ShowCursor(BOOL show)
     TWinState& s = State();
     const int before = s.cursorShowCount;
     s.cursorShowCount += show ? 1 : -1;
-    if ((before >= 0) != (s.cursorShowCount >= 0)) Show();
+    if ((before >= 0) != (s.cursorShowCount >= 0))
+        Show();
     return s.cursorShowCount;
 }
 
@@ -157,10 +164,10 @@ int StandardCursorId(HCURSOR cursor)
 
 HICON LoadIconA(HINSTANCE instance, int id)
 {
-    if (instance == 0)
-    {
+    if (instance == 0) {
         for (int i : kStandardIcons)
-            if (i == id) return Standard(id, true);
+            if (i == id)
+                return Standard(id, true);
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }

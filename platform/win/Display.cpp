@@ -34,12 +34,13 @@ std::unique_ptr<TDisplay> CreateDisplayFromEnvironment()
 {
     const char* choice = std::getenv("MG_DISPLAY");
     const AnsiString wanted = choice != nullptr ? LowerCase(choice) : AnsiString();
-    if (wanted == "headless") return std::make_unique<THeadlessDisplay>();
+    if (wanted == "headless")
+        return std::make_unique<THeadlessDisplay>();
     const bool server = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-    if (wanted == "sdl" || (wanted.empty() && server))
-    {
+    if (wanted == "sdl" || (wanted.empty() && server)) {
         std::string error;
-        if (auto sdl = CreateSdlDisplay(&error)) return sdl;
+        if (auto sdl = CreateSdlDisplay(&error))
+            return sdl;
         std::fprintf(stderr, "No SDL2 display (%s); the windows stay off-screen.\n", error.c_str());
     }
     return std::make_unique<THeadlessDisplay>();
@@ -48,27 +49,27 @@ std::unique_ptr<TDisplay> CreateDisplayFromEnvironment()
 void DisplayMovedWindow(HWND hwnd, const RECT& screen)
 {
     TWindow* w = Find(hwnd);
-    if (w == nullptr || !IsTopLevel(w) || (w->style & WS_MINIMIZE) != 0) return;
-    if (EqualRect(&w->rect, &screen)) return;
-    SetWindowPos(hwnd, nullptr, screen.left, screen.top, Width(screen), Height(screen),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (w == nullptr || !IsTopLevel(w) || (w->style & WS_MINIMIZE) != 0)
+        return;
+    if (EqualRect(&w->rect, &screen))
+        return;
+    SetWindowPos(hwnd, nullptr, screen.left, screen.top, Width(screen), Height(screen), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void DisplayCloseRequest(HWND hwnd)
 {
-    if (Find(hwnd) != nullptr) PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (Find(hwnd) != nullptr)
+        PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void DisplayActivated(HWND hwnd, bool active)
 {
     TWinState& s = State();
     TWindow* w = Find(hwnd);
-    if (active)
-    {
-        if (w != nullptr && IsTopLevel(w) && s.active != w && (w->style & WS_DISABLED) == 0) ActivateWindow(w, WA_ACTIVE);
-    }
-    else if (s.active != nullptr)
-    {
+    if (active) {
+        if (w != nullptr && IsTopLevel(w) && s.active != w && (w->style & WS_DISABLED) == 0)
+            ActivateWindow(w, WA_ACTIVE);
+    } else if (s.active != nullptr) {
         ActivateWindow(nullptr, WA_INACTIVE);
     }
 }
@@ -76,23 +77,27 @@ void DisplayActivated(HWND hwnd, bool active)
 void DisplayExposed(HWND hwnd)
 {
     TWindow* w = Find(hwnd);
-    if (w == nullptr || !IsTopLevel(w)) return;
+    if (w == nullptr || !IsTopLevel(w))
+        return;
     MarkDirty(w, RECT{0, 0, Width(w->rect), Height(w->rect)});
 }
 
 LRESULT DisplayHitTest(HWND hwnd, POINT screen)
 {
     TWindow* w = Find(hwnd);
-    if (w == nullptr) return HTNOWHERE;
+    if (w == nullptr)
+        return HTNOWHERE;
     return Send(w, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(screen.x), static_cast<unsigned>(screen.y)));
 }
 
 bool DisplayPixels(HWND hwnd, TSurfaceView& pixels)
 {
     TWindow* w = Find(hwnd);
-    if (w == nullptr || !IsTopLevel(w)) return false;
+    if (w == nullptr || !IsTopLevel(w))
+        return false;
     TSurface* surface = SurfaceOf(w, true);
-    if (surface == nullptr) return false;
+    if (surface == nullptr)
+        return false;
     pixels = surface->view;
     return true;
 }

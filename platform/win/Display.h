@@ -23,14 +23,12 @@
 
 constexpr std::uint32_t INFINITE = 0xFFFFFFFF;
 
-struct TMonitor
-{
+struct TMonitor {
     RECT bounds;  // screen coordinates
     RECT work;    // the part not taken by task bars and docks
 };
 
-class TDisplay
-{
+class TDisplay {
 public:
     virtual ~TDisplay() = default;
 

@@ -16,16 +16,17 @@ namespace {
 void SendActivateApp(bool active)
 {
     std::vector<HWND> all;
-    for (TWindow* t : State().desktop->children) all.push_back(t->handle);
+    for (TWindow* t : State().desktop->children)
+        all.push_back(t->handle);
     for (HWND h : all)
-        if (TWindow* t = Find(h)) Send(t, WM_ACTIVATEAPP, active ? TRUE : FALSE, static_cast<LPARAM>(GetCurrentThreadId()));
+        if (TWindow* t = Find(h))
+            Send(t, WM_ACTIVATEAPP, active ? TRUE : FALSE, static_cast<LPARAM>(GetCurrentThreadId()));
 }
 
 bool CanActivate(const TWindow* t)
 {
     return t != nullptr && !t->dead && !t->destroying && (t->style & WS_VISIBLE) != 0 &&
-           (t->style & WS_DISABLED) == 0 && (t->exStyle & WS_EX_NOACTIVATE) == 0 &&
-           t->parent == State().desktop;
+           (t->style & WS_DISABLED) == 0 && (t->exStyle & WS_EX_NOACTIVATE) == 0 && t->parent == State().desktop;
 }
 
 }  // namespace
@@ -34,47 +35,49 @@ void ActivateWindow(TWindow* w, WORD how)
 {
     TWinState& s = State();
     TWindow* old = s.active;
-    if (old == w) return;
+    if (old == w)
+        return;
     TWindowRef holdNew(w);
     TWindowRef holdOld(old);
-    if (w != nullptr)
-    {
+    if (w != nullptr) {
         // Bring it to the top of its band unless it is there already.
         auto& v = s.desktop->children;
-        const std::size_t first = static_cast<std::size_t>(
-            std::find_if(v.begin(), v.end(), [&](const TWindow* t) {
-                return (t->exStyle & WS_EX_TOPMOST) == (w->exStyle & WS_EX_TOPMOST);
-            }) - v.begin());
+        const std::size_t first = static_cast<std::size_t>(std::find_if(v.begin(), v.end(),
+                                                                        [&](const TWindow* t) {
+                                                                            return (t->exStyle & WS_EX_TOPMOST) ==
+                                                                                   (w->exStyle & WS_EX_TOPMOST);
+                                                                        }) -
+                                                           v.begin());
         if (first >= v.size() || v[first] != w)
             SetWindowPos(w->handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        if (!holdNew.Alive()) return;
+        if (!holdNew.Alive())
+            return;
     }
     s.active = w;
-    if (old != nullptr && holdOld.Alive())
-    {
+    if (old != nullptr && holdOld.Alive()) {
         Send(old, WM_NCACTIVATE, FALSE, 0);
         if (holdOld.Alive())
             Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, (old->style & WS_MINIMIZE) != 0 ? 1 : 0),
                  reinterpret_cast<LPARAM>(w != nullptr ? w->handle : nullptr));
     }
-    if (w == nullptr)
-    {
-        if (s.focus != nullptr) SetFocus(nullptr);
-        if (s.appActive)
-        {
+    if (w == nullptr) {
+        if (s.focus != nullptr)
+            SetFocus(nullptr);
+        if (s.appActive) {
             s.appActive = false;
             SendActivateApp(false);
         }
         return;
     }
-    if (!s.appActive)
-    {
+    if (!s.appActive) {
         s.appActive = true;
         SendActivateApp(true);
     }
-    if (!holdNew.Alive() || s.active != w) return;
+    if (!holdNew.Alive() || s.active != w)
+        return;
     Send(w, WM_NCACTIVATE, TRUE, 0);
-    if (!holdNew.Alive() || s.active != w) return;
+    if (!holdNew.Alive() || s.active != w)
+        return;
     Send(w, WM_ACTIVATE, MAKEWPARAM(how, (w->style & WS_MINIMIZE) != 0 ? 1 : 0),
          reinterpret_cast<LPARAM>(old != nullptr && holdOld.Alive() ? old->handle : nullptr));
 }
@@ -83,13 +86,11 @@ void ActivateNextAfter(TWindow* w)
 {
     TWinState& s = State();
     TWindow* next = nullptr;
-    if (w->owner != nullptr && CanActivate(w->owner) && (w->owner->style & WS_MINIMIZE) == 0) next = w->owner;
-    if (next == nullptr)
-    {
-        for (TWindow* t : s.desktop->children)
-        {
-            if (t != w && CanActivate(t) && (t->style & WS_MINIMIZE) == 0 && !IsDescendant(w, t))
-            {
+    if (w->owner != nullptr && CanActivate(w->owner) && (w->owner->style & WS_MINIMIZE) == 0)
+        next = w->owner;
+    if (next == nullptr) {
+        for (TWindow* t : s.desktop->children) {
+            if (t != w && CanActivate(t) && (t->style & WS_MINIMIZE) == 0 && !IsDescendant(w, t)) {
                 next = t;
                 break;
             }
@@ -102,27 +103,32 @@ void OnWindowHidden(TWindow* w)
 {
     TWinState& s = State();
     TWindowRef ref(w);
-    if (s.focus != nullptr && IsDescendant(w, s.focus))
-    {
+    if (s.focus != nullptr && IsDescendant(w, s.focus)) {
         TWindow* to = IsTopLevel(w) ? nullptr : w->parent;
         SetFocus(to != nullptr ? to->handle : nullptr);
     }
-    if (!ref.Alive()) return;
-    if (s.capture != nullptr && IsDescendant(w, s.capture)) ReleaseCapture();
-    if (IsTopLevel(w) && s.active == w) ActivateNextAfter(w);
+    if (!ref.Alive())
+        return;
+    if (s.capture != nullptr && IsDescendant(w, s.capture))
+        ReleaseCapture();
+    if (IsTopLevel(w) && s.active == w)
+        ActivateNextAfter(w);
 }
 
 void OnWindowDestroyed(TWindow* w)
 {
     TWinState& s = State();
-    if (s.focus == w) s.focus = nullptr;
-    if (s.active == w) s.active = nullptr;
-    if (s.capture == w)
-    {
+    if (s.focus == w)
+        s.focus = nullptr;
+    if (s.active == w)
+        s.active = nullptr;
+    if (s.capture == w) {
         s.capture = nullptr;
-        if (s.display) s.display->CaptureMouse(false);
+        if (s.display)
+            s.display->CaptureMouse(false);
     }
-    if (s.lockedUpdate == w) s.lockedUpdate = nullptr;
+    if (s.lockedUpdate == w)
+        s.lockedUpdate = nullptr;
 }
 
 }  // namespace win
@@ -134,29 +140,34 @@ HWND SetFocus(HWND hwnd)
     TWinState& s = State();
     TWindow* old = s.focus;
     const HWND oldHandle = old != nullptr ? old->handle : nullptr;
-    if (hwnd == nullptr)
-    {
-        if (old == nullptr) return nullptr;
+    if (hwnd == nullptr) {
+        if (old == nullptr)
+            return nullptr;
         s.focus = nullptr;
         Send(old, WM_KILLFOCUS, 0, 0);
         return oldHandle;
     }
     TWindow* w = Check(hwnd);
-    if (w == nullptr || w == s.desktop) return nullptr;
-    if (w == old) return oldHandle;
+    if (w == nullptr || w == s.desktop)
+        return nullptr;
+    if (w == old)
+        return oldHandle;
     TWindowRef ref(w);
     TWindow* top = TopLevelOf(w);
-    if (top->parent == s.desktop && s.active != top)
-    {
+    if (top->parent == s.desktop && s.active != top) {
         ActivateWindow(top, WA_ACTIVE);
-        if (!ref.Alive()) return oldHandle;
-        if (s.focus == w) return oldHandle;
+        if (!ref.Alive())
+            return oldHandle;
+        if (s.focus == w)
+            return oldHandle;
     }
     TWindow* previous = s.focus;
     TWindowRef holdPrevious(previous);
     s.focus = w;
-    if (previous != nullptr && holdPrevious.Alive()) Send(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-    if (!ref.Alive() || s.focus != w) return oldHandle;
+    if (previous != nullptr && holdPrevious.Alive())
+        Send(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (!ref.Alive() || s.focus != w)
+        return oldHandle;
     Send(w, WM_SETFOCUS,
          reinterpret_cast<WPARAM>(previous != nullptr && holdPrevious.Alive() ? previous->handle : nullptr), 0);
     return oldHandle;
@@ -173,15 +184,16 @@ HWND SetActiveWindow(HWND hwnd)
     TWinState& s = State();
     TWindow* old = s.active;
     const HWND oldHandle = old != nullptr ? old->handle : nullptr;
-    if (hwnd == nullptr)
-    {
+    if (hwnd == nullptr) {
         ActivateWindow(nullptr, WA_INACTIVE);
         return oldHandle;
     }
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return nullptr;
+    if (w == nullptr)
+        return nullptr;
     TWindow* top = TopLevelOf(w);
-    if (top->parent != s.desktop || (top->style & WS_DISABLED) != 0) return nullptr;
+    if (top->parent != s.desktop || (top->style & WS_DISABLED) != 0)
+        return nullptr;
     ActivateWindow(top, WA_ACTIVE);
     return oldHandle;
 }
@@ -207,24 +219,28 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
     TWinState& s = State();
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr)
+        return FALSE;
     TWindowRef ref(w);
     const bool wasDisabled = (w->style & WS_DISABLED) != 0;
-    if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
-    if (enable)
-    {
+    if (wasDisabled == !enable)
+        return wasDisabled ? TRUE : FALSE;
+    if (enable) {
         w->style &= ~WS_DISABLED;
-    }
-    else
-    {
+    } else {
         Send(w, WM_CANCELMODE, 0, 0);
-        if (!ref.Alive()) return FALSE;
+        if (!ref.Alive())
+            return FALSE;
         w->style |= WS_DISABLED;
-        if (s.focus != nullptr && IsDescendant(w, s.focus)) SetFocus(nullptr);
-        if (!ref.Alive()) return FALSE;
-        if (s.capture != nullptr && IsDescendant(w, s.capture)) ReleaseCapture();
+        if (s.focus != nullptr && IsDescendant(w, s.focus))
+            SetFocus(nullptr);
+        if (!ref.Alive())
+            return FALSE;
+        if (s.capture != nullptr && IsDescendant(w, s.capture))
+            ReleaseCapture();
     }
-    if (ref.Alive()) Send(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    if (ref.Alive())
+        Send(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled ? TRUE : FALSE;
 }
 
@@ -240,10 +256,13 @@ HWND SetCapture(HWND hwnd)
     TWindow* old = s.capture;
     const HWND oldHandle = old != nullptr ? old->handle : nullptr;
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return nullptr;
+    if (w == nullptr)
+        return nullptr;
     s.capture = w;
-    if (s.display) s.display->CaptureMouse(true);
-    if (old != nullptr && old != w) Send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    if (s.display)
+        s.display->CaptureMouse(true);
+    if (old != nullptr && old != w)
+        Send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     return oldHandle;
 }
 
@@ -251,9 +270,11 @@ BOOL ReleaseCapture()
 {
     TWinState& s = State();
     TWindow* old = s.capture;
-    if (old == nullptr) return TRUE;
+    if (old == nullptr)
+        return TRUE;
     s.capture = nullptr;
-    if (s.display) s.display->CaptureMouse(false);
+    if (s.display)
+        s.display->CaptureMouse(false);
     Send(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }

@@ -13,12 +13,14 @@ using win::NewDib32;
 
 THeadlessDisplay::THeadlessDisplay(std::vector<TMonitor> monitors) : monitors_(std::move(monitors))
 {
-    if (monitors_.empty()) monitors_.push_back(TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}});
+    if (monitors_.empty())
+        monitors_.push_back(TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}});
 }
 
 THeadlessDisplay::~THeadlessDisplay()
 {
-    for (auto& [h, r] : shapes_) DeleteObject(r);
+    for (auto& [h, r] : shapes_)
+        DeleteObject(r);
 }
 
 void THeadlessDisplay::ShowTopLevel(HWND hwnd, const RECT& screen)
@@ -41,8 +43,7 @@ void THeadlessDisplay::HideTopLevel(HWND hwnd)
 void THeadlessDisplay::DestroyTopLevel(HWND hwnd)
 {
     records_.erase(hwnd);
-    if (auto it = shapes_.find(hwnd); it != shapes_.end())
-    {
+    if (auto it = shapes_.find(hwnd); it != shapes_.end()) {
         DeleteObject(it->second);
         shapes_.erase(it);
     }
@@ -62,15 +63,13 @@ void THeadlessDisplay::SetTitle(HWND hwnd, const char* windows1252)
 void THeadlessDisplay::SetShape(HWND hwnd, HRGN region)
 {
     TWindowRecord& r = records_[hwnd];
-    if (auto it = shapes_.find(hwnd); it != shapes_.end())
-    {
+    if (auto it = shapes_.find(hwnd); it != shapes_.end()) {
         DeleteObject(it->second);
         shapes_.erase(it);
     }
     r.shaped = region != nullptr;
     r.shapeBox = RECT{};
-    if (region != nullptr)
-    {
+    if (region != nullptr) {
         HRGN copy = CreateRectRgn(0, 0, 0, 0);
         CombineRgn(copy, region, nullptr, RGN_COPY);
         GetRgnBox(copy, &r.shapeBox);
@@ -98,22 +97,19 @@ void THeadlessDisplay::Present(HWND hwnd, const TSurfaceView&, const RECT& dirty
 void THeadlessDisplay::Wait(std::uint32_t milliseconds)
 {
     ++waits_;
-    if (idle_ && idle_()) return;
+    if (idle_ && idle_())
+        return;
     std::unique_lock<std::mutex> lock(lock_);
-    if (woken_)
-    {
+    if (woken_) {
         woken_ = false;
         return;
     }
-    if (milliseconds == INFINITE)
-    {
+    if (milliseconds == INFINITE) {
         if (dynamic_cast<ManualClock*>(&CurrentClock()) != nullptr)
-            throw EInvalidOperation(
-                "The message loop would wait for ever: no timer is set and no input can arrive on the headless display");
+            throw EInvalidOperation("The message loop would wait for ever: no timer is set and no input can arrive on "
+                                    "the headless display");
         wake_.wait(lock, [&] { return woken_; });
-    }
-    else
-    {
+    } else {
         CurrentClock().WaitUntil(lock, wake_, milliseconds, [&] { return woken_; });
     }
     woken_ = false;
@@ -131,10 +127,12 @@ void THeadlessDisplay::Wake()
 HBITMAP THeadlessDisplay::Screenshot(HWND hwnd)
 {
     TSurfaceView view;
-    if (!DisplayPixels(hwnd, view)) return nullptr;
+    if (!DisplayPixels(hwnd, view))
+        return nullptr;
     void* bits = nullptr;
     HBITMAP b = NewDib32(view.width, view.height, &bits);
-    if (b == nullptr) return nullptr;
+    if (b == nullptr)
+        return nullptr;
     for (int y = 0; y < view.height; ++y)
         std::copy_n(view.bits + y * view.stride, static_cast<std::size_t>(view.width) * 4,
                     static_cast<std::uint8_t*>(bits) + static_cast<std::ptrdiff_t>(y) * view.width * 4);
@@ -154,21 +152,21 @@ HBITMAP THeadlessDisplay::ScreenshotScreen()
     const int height = screen.bottom - screen.top;
     void* bits = nullptr;
     HBITMAP shot = NewDib32(width, height, &bits);
-    if (shot == nullptr) return nullptr;
+    if (shot == nullptr)
+        return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, shot);
     const RECT all{0, 0, width, height};
     FillRect(dc, &all, GetSysColorBrush(COLOR_DESKTOP));
-    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
-    {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
         const TWindowRecord* r = Record(*it);
         TSurfaceView view;
-        if (r == nullptr || !r->visible || r->minimized || !DisplayPixels(*it, view)) continue;
+        if (r == nullptr || !r->visible || r->minimized || !DisplayPixels(*it, view))
+            continue;
         const int x = r->screen.left - screen.left;
         const int y = r->screen.top - screen.top;
         HRGN clip = CreateRectRgn(x, y, x + view.width, y + view.height);
-        if (auto s = shapes_.find(*it); s != shapes_.end())
-        {
+        if (auto s = shapes_.find(*it); s != shapes_.end()) {
             HRGN shape = CreateRectRgn(0, 0, 0, 0);
             CombineRgn(shape, s->second, nullptr, RGN_COPY);
             OffsetRgn(shape, x, y);
@@ -178,12 +176,9 @@ HBITMAP THeadlessDisplay::ScreenshotScreen()
         SelectClipRgn(dc, clip);
         DeleteObject(clip);
         HDC source = CreateSurfaceDC(view, POINT{}, nullptr);
-        if (r->opacity == 255)
-        {
+        if (r->opacity == 255) {
             BitBlt(dc, x, y, view.width, view.height, source, 0, 0, SRCCOPY);
-        }
-        else
-        {
+        } else {
             BLENDFUNCTION blend;
             blend.SourceConstantAlpha = r->opacity;
             AlphaBlend(dc, x, y, view.width, view.height, source, 0, 0, view.width, view.height, blend);
@@ -199,7 +194,8 @@ HBITMAP THeadlessDisplay::ScreenshotScreen()
 bool THeadlessDisplay::SaveScreenshot(HWND hwnd, const std::string& path)
 {
     HBITMAP shot = hwnd != nullptr ? Screenshot(hwnd) : ScreenshotScreen();
-    if (shot == nullptr) return false;
+    if (shot == nullptr)
+        return false;
     const bool ok = SavePngFile(shot, path);
     DeleteObject(shot);
     return ok;

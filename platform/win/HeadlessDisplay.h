@@ -17,8 +17,7 @@
 
 #include "platform/win/Display.h"
 
-class THeadlessDisplay final : public TDisplay
-{
+class THeadlessDisplay final : public TDisplay {
 public:
     // One 1024 x 768 monitor whose work area is the whole screen, unless given.
     explicit THeadlessDisplay(std::vector<TMonitor> monitors = {});
@@ -56,8 +55,7 @@ public:
     // happen. nullptr removes it.
     void SetIdleHandler(std::function<bool()> handler) { idle_ = std::move(handler); }
 
-    struct TWindowRecord
-    {
+    struct TWindowRecord {
         bool visible = false;
         RECT screen{};
         std::string title;  // Windows-1252

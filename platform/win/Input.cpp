@@ -17,56 +17,56 @@ namespace win {
 
 namespace {
 
-struct TScan
-{
+struct TScan {
     BYTE vk;
     WORD scan;
     bool extended;
 };
 
 constexpr TScan kScanCodes[] = {
-    {VK_ESCAPE, 0x01, false}, {'1', 0x02, false}, {'2', 0x03, false}, {'3', 0x04, false}, {'4', 0x05, false},
-    {'5', 0x06, false}, {'6', 0x07, false}, {'7', 0x08, false}, {'8', 0x09, false}, {'9', 0x0A, false},
-    {'0', 0x0B, false}, {VK_OEM_MINUS, 0x0C, false}, {VK_OEM_PLUS, 0x0D, false}, {VK_BACK, 0x0E, false},
-    {VK_TAB, 0x0F, false}, {'Q', 0x10, false}, {'W', 0x11, false}, {'E', 0x12, false}, {'R', 0x13, false},
-    {'T', 0x14, false}, {'Y', 0x15, false}, {'U', 0x16, false}, {'I', 0x17, false}, {'O', 0x18, false},
-    {'P', 0x19, false}, {VK_OEM_4, 0x1A, false}, {VK_OEM_6, 0x1B, false}, {VK_RETURN, 0x1C, false},
-    {VK_CONTROL, 0x1D, false}, {VK_LCONTROL, 0x1D, false}, {VK_RCONTROL, 0x1D, true}, {'A', 0x1E, false},
-    {'S', 0x1F, false}, {'D', 0x20, false}, {'F', 0x21, false}, {'G', 0x22, false}, {'H', 0x23, false},
-    {'J', 0x24, false}, {'K', 0x25, false}, {'L', 0x26, false}, {VK_OEM_1, 0x27, false}, {VK_OEM_7, 0x28, false},
-    {VK_OEM_3, 0x29, false}, {VK_SHIFT, 0x2A, false}, {VK_LSHIFT, 0x2A, false}, {VK_OEM_5, 0x2B, false},
-    {'Z', 0x2C, false}, {'X', 0x2D, false}, {'C', 0x2E, false}, {'V', 0x2F, false}, {'B', 0x30, false},
-    {'N', 0x31, false}, {'M', 0x32, false}, {VK_OEM_COMMA, 0x33, false}, {VK_OEM_PERIOD, 0x34, false},
-    {VK_OEM_2, 0x35, false}, {VK_RSHIFT, 0x36, false}, {VK_MULTIPLY, 0x37, false}, {VK_MENU, 0x38, false},
-    {VK_LMENU, 0x38, false}, {VK_RMENU, 0x38, true}, {VK_SPACE, 0x39, false}, {VK_CAPITAL, 0x3A, false},
-    {VK_F1, 0x3B, false}, {VK_F2, 0x3C, false}, {VK_F3, 0x3D, false}, {VK_F4, 0x3E, false}, {VK_F5, 0x3F, false},
-    {VK_F6, 0x40, false}, {VK_F7, 0x41, false}, {VK_F8, 0x42, false}, {VK_F9, 0x43, false}, {VK_F10, 0x44, false},
-    {VK_NUMLOCK, 0x45, false}, {VK_SCROLL, 0x46, false}, {VK_NUMPAD7, 0x47, false}, {VK_NUMPAD8, 0x48, false},
-    {VK_NUMPAD9, 0x49, false}, {VK_SUBTRACT, 0x4A, false}, {VK_NUMPAD4, 0x4B, false}, {VK_NUMPAD5, 0x4C, false},
-    {VK_NUMPAD6, 0x4D, false}, {VK_ADD, 0x4E, false}, {VK_NUMPAD1, 0x4F, false}, {VK_NUMPAD2, 0x50, false},
-    {VK_NUMPAD3, 0x51, false}, {VK_NUMPAD0, 0x52, false}, {VK_DECIMAL, 0x53, false}, {VK_F11, 0x57, false},
-    {VK_F12, 0x58, false}, {VK_HOME, 0x47, true}, {VK_UP, 0x48, true}, {VK_PRIOR, 0x49, true},
-    {VK_LEFT, 0x4B, true}, {VK_RIGHT, 0x4D, true}, {VK_END, 0x4F, true}, {VK_DOWN, 0x50, true},
-    {VK_NEXT, 0x51, true}, {VK_INSERT, 0x52, true}, {VK_DELETE, 0x53, true}, {VK_DIVIDE, 0x35, true},
-    {VK_LWIN, 0x5B, true}, {VK_RWIN, 0x5C, true}, {VK_APPS, 0x5D, true},
+    {VK_ESCAPE, 0x01, false},   {'1', 0x02, false},          {'2', 0x03, false},           {'3', 0x04, false},
+    {'4', 0x05, false},         {'5', 0x06, false},          {'6', 0x07, false},           {'7', 0x08, false},
+    {'8', 0x09, false},         {'9', 0x0A, false},          {'0', 0x0B, false},           {VK_OEM_MINUS, 0x0C, false},
+    {VK_OEM_PLUS, 0x0D, false}, {VK_BACK, 0x0E, false},      {VK_TAB, 0x0F, false},        {'Q', 0x10, false},
+    {'W', 0x11, false},         {'E', 0x12, false},          {'R', 0x13, false},           {'T', 0x14, false},
+    {'Y', 0x15, false},         {'U', 0x16, false},          {'I', 0x17, false},           {'O', 0x18, false},
+    {'P', 0x19, false},         {VK_OEM_4, 0x1A, false},     {VK_OEM_6, 0x1B, false},      {VK_RETURN, 0x1C, false},
+    {VK_CONTROL, 0x1D, false},  {VK_LCONTROL, 0x1D, false},  {VK_RCONTROL, 0x1D, true},    {'A', 0x1E, false},
+    {'S', 0x1F, false},         {'D', 0x20, false},          {'F', 0x21, false},           {'G', 0x22, false},
+    {'H', 0x23, false},         {'J', 0x24, false},          {'K', 0x25, false},           {'L', 0x26, false},
+    {VK_OEM_1, 0x27, false},    {VK_OEM_7, 0x28, false},     {VK_OEM_3, 0x29, false},      {VK_SHIFT, 0x2A, false},
+    {VK_LSHIFT, 0x2A, false},   {VK_OEM_5, 0x2B, false},     {'Z', 0x2C, false},           {'X', 0x2D, false},
+    {'C', 0x2E, false},         {'V', 0x2F, false},          {'B', 0x30, false},           {'N', 0x31, false},
+    {'M', 0x32, false},         {VK_OEM_COMMA, 0x33, false}, {VK_OEM_PERIOD, 0x34, false}, {VK_OEM_2, 0x35, false},
+    {VK_RSHIFT, 0x36, false},   {VK_MULTIPLY, 0x37, false},  {VK_MENU, 0x38, false},       {VK_LMENU, 0x38, false},
+    {VK_RMENU, 0x38, true},     {VK_SPACE, 0x39, false},     {VK_CAPITAL, 0x3A, false},    {VK_F1, 0x3B, false},
+    {VK_F2, 0x3C, false},       {VK_F3, 0x3D, false},        {VK_F4, 0x3E, false},         {VK_F5, 0x3F, false},
+    {VK_F6, 0x40, false},       {VK_F7, 0x41, false},        {VK_F8, 0x42, false},         {VK_F9, 0x43, false},
+    {VK_F10, 0x44, false},      {VK_NUMLOCK, 0x45, false},   {VK_SCROLL, 0x46, false},     {VK_NUMPAD7, 0x47, false},
+    {VK_NUMPAD8, 0x48, false},  {VK_NUMPAD9, 0x49, false},   {VK_SUBTRACT, 0x4A, false},   {VK_NUMPAD4, 0x4B, false},
+    {VK_NUMPAD5, 0x4C, false},  {VK_NUMPAD6, 0x4D, false},   {VK_ADD, 0x4E, false},        {VK_NUMPAD1, 0x4F, false},
+    {VK_NUMPAD2, 0x50, false},  {VK_NUMPAD3, 0x51, false},   {VK_NUMPAD0, 0x52, false},    {VK_DECIMAL, 0x53, false},
+    {VK_F11, 0x57, false},      {VK_F12, 0x58, false},       {VK_HOME, 0x47, true},        {VK_UP, 0x48, true},
+    {VK_PRIOR, 0x49, true},     {VK_LEFT, 0x4B, true},       {VK_RIGHT, 0x4D, true},       {VK_END, 0x4F, true},
+    {VK_DOWN, 0x50, true},      {VK_NEXT, 0x51, true},       {VK_INSERT, 0x52, true},      {VK_DELETE, 0x53, true},
+    {VK_DIVIDE, 0x35, true},    {VK_LWIN, 0x5B, true},       {VK_RWIN, 0x5C, true},        {VK_APPS, 0x5D, true},
 };
 
 const TScan* ScanOf(BYTE vk)
 {
     for (const TScan& s : kScanCodes)
-        if (s.vk == vk) return &s;
+        if (s.vk == vk)
+            return &s;
     return nullptr;
 }
 
 void SetKey(BYTE* table, BYTE vk, bool down)
 {
-    if (down)
-    {
-        if ((table[vk] & 0x80) == 0) table[vk] ^= 1;
+    if (down) {
+        if ((table[vk] & 0x80) == 0)
+            table[vk] ^= 1;
         table[vk] |= 0x80;
-    }
-    else
-    {
+    } else {
         table[vk] &= static_cast<BYTE>(~0x80);
     }
 }
@@ -75,17 +75,12 @@ void SetKey(BYTE* table, BYTE vk, bool down)
 void SetKeyWithSides(BYTE* table, BYTE vk, bool down)
 {
     SetKey(table, vk, down);
-    const BYTE pairs[3][3] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
-                              {VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
-                              {VK_MENU, VK_LMENU, VK_RMENU}};
-    for (const auto& p : pairs)
-    {
-        if (vk == p[0])
-        {
+    const BYTE pairs[3][3] = {
+        {VK_SHIFT, VK_LSHIFT, VK_RSHIFT}, {VK_CONTROL, VK_LCONTROL, VK_RCONTROL}, {VK_MENU, VK_LMENU, VK_RMENU}};
+    for (const auto& p : pairs) {
+        if (vk == p[0]) {
             SetKey(table, p[1], down);
-        }
-        else if (vk == p[1] || vk == p[2])
-        {
+        } else if (vk == p[1] || vk == p[2]) {
             SetKey(table, p[0], (table[p[1]] & 0x80) != 0 || (table[p[2]] & 0x80) != 0);
         }
     }
@@ -93,8 +88,7 @@ void SetKeyWithSides(BYTE* table, BYTE vk, bool down)
 
 BYTE GenericKey(BYTE vk)
 {
-    switch (vk)
-    {
+    switch (vk) {
     case VK_LSHIFT:
     case VK_RSHIFT: return VK_SHIFT;
     case VK_LCONTROL:
@@ -113,11 +107,16 @@ bool Down(const BYTE* table, BYTE vk)
 WPARAM MouseFlagsOf(const BYTE* table)
 {
     WPARAM mk = 0;
-    if (Down(table, VK_LBUTTON)) mk |= MK_LBUTTON;
-    if (Down(table, VK_RBUTTON)) mk |= MK_RBUTTON;
-    if (Down(table, VK_MBUTTON)) mk |= MK_MBUTTON;
-    if (Down(table, VK_SHIFT)) mk |= MK_SHIFT;
-    if (Down(table, VK_CONTROL)) mk |= MK_CONTROL;
+    if (Down(table, VK_LBUTTON))
+        mk |= MK_LBUTTON;
+    if (Down(table, VK_RBUTTON))
+        mk |= MK_RBUTTON;
+    if (Down(table, VK_MBUTTON))
+        mk |= MK_MBUTTON;
+    if (Down(table, VK_SHIFT))
+        mk |= MK_SHIFT;
+    if (Down(table, VK_CONTROL))
+        mk |= MK_CONTROL;
     return mk;
 }
 
@@ -128,12 +127,12 @@ char16_t CharFromKey(BYTE vk, const BYTE* table)
     const bool ctrl = Down(table, VK_CONTROL);
     const bool alt = Down(table, VK_MENU);
     const bool caps = (table[VK_CAPITAL] & 1) != 0;
-    if (ctrl && alt) return 0;
-    if (ctrl)
-    {
-        if (vk >= 'A' && vk <= 'Z') return static_cast<char16_t>(vk - 'A' + 1);
-        switch (vk)
-        {
+    if (ctrl && alt)
+        return 0;
+    if (ctrl) {
+        if (vk >= 'A' && vk <= 'Z')
+            return static_cast<char16_t>(vk - 'A' + 1);
+        switch (vk) {
         case VK_OEM_4: return 27;
         case VK_OEM_5: return 28;
         case VK_OEM_6: return 29;
@@ -144,11 +143,13 @@ char16_t CharFromKey(BYTE vk, const BYTE* table)
         default: return 0;
         }
     }
-    if (vk >= 'A' && vk <= 'Z') return static_cast<char16_t>((shift != caps) ? vk : vk - 'A' + 'a');
-    if (vk >= '0' && vk <= '9') return shift ? static_cast<char16_t>(u")!@#$%^&*("[vk - '0']) : static_cast<char16_t>(vk);
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<char16_t>('0' + vk - VK_NUMPAD0);
-    switch (vk)
-    {
+    if (vk >= 'A' && vk <= 'Z')
+        return static_cast<char16_t>((shift != caps) ? vk : vk - 'A' + 'a');
+    if (vk >= '0' && vk <= '9')
+        return shift ? static_cast<char16_t>(u")!@#$%^&*("[vk - '0']) : static_cast<char16_t>(vk);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9)
+        return static_cast<char16_t>('0' + vk - VK_NUMPAD0);
+    switch (vk) {
     case VK_SPACE: return u' ';
     case VK_RETURN: return u'\r';
     case VK_BACK: return 8;
@@ -176,7 +177,8 @@ char16_t CharFromKey(BYTE vk, const BYTE* table)
 
 bool IsOver(HWND window, LRESULT hit, HWND tracked, bool nonClient)
 {
-    if (window != tracked) return false;
+    if (window != tracked)
+        return false;
     return nonClient ? hit != HTCLIENT && hit != HTNOWHERE : hit == HTCLIENT;
 }
 
@@ -186,20 +188,19 @@ void UpdateTracking(HWND window, LRESULT hit, POINT pt)
     auto& tr = s.tracking;
     s.mouseWindow = window;
     s.mouseHit = hit;
-    if (tr.hwnd == nullptr) return;
+    if (tr.hwnd == nullptr)
+        return;
     const bool nonClient = (tr.flags & TME_NONCLIENT) != 0;
-    if (!IsOver(window, hit, tr.hwnd, nonClient))
-    {
-        if ((tr.flags & TME_LEAVE) != 0) PostInternal(tr.hwnd, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
+    if (!IsOver(window, hit, tr.hwnd, nonClient)) {
+        if ((tr.flags & TME_LEAVE) != 0)
+            PostInternal(tr.hwnd, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
         tr = {};
         return;
     }
-    if ((tr.flags & TME_HOVER) != 0)
-    {
+    if ((tr.flags & TME_HOVER) != 0) {
         const int w = GetSystemMetrics(SM_CXDOUBLECLK);
         const int h = GetSystemMetrics(SM_CYDOUBLECLK);
-        if (std::abs(pt.x - tr.hoverOrigin.x) > w / 2 || std::abs(pt.y - tr.hoverOrigin.y) > h / 2)
-        {
+        if (std::abs(pt.x - tr.hoverOrigin.x) > w / 2 || std::abs(pt.y - tr.hoverOrigin.y) > h / 2) {
             tr.hoverOrigin = pt;
             tr.hoverStart = Now();
         }
@@ -213,10 +214,10 @@ std::optional<MSG> ConvertMouse(const TRawInput& r)
     MSG m;
     m.time = r.time;
     m.pt = pt;
-    if (r.mouseFlags == MOUSEEVENTF_WHEEL)
-    {
+    if (r.mouseFlags == MOUSEEVENTF_WHEEL) {
         TWindow* t = s.focus != nullptr ? s.focus : s.active;
-        if (t == nullptr) return std::nullopt;
+        if (t == nullptr)
+            return std::nullopt;
         m.hwnd = t->handle;
         m.message = WM_MOUSEWHEEL;
         m.wParam = MAKEWPARAM(static_cast<unsigned>(r.mk), static_cast<WORD>(static_cast<SHORT>(r.wheel)));
@@ -224,8 +225,7 @@ std::optional<MSG> ConvertMouse(const TRawInput& r)
         return m;
     }
     UINT clientMessage = WM_MOUSEMOVE;
-    switch (r.mouseFlags)
-    {
+    switch (r.mouseFlags) {
     case MOUSEEVENTF_LEFTDOWN: clientMessage = WM_LBUTTONDOWN; break;
     case MOUSEEVENTF_LEFTUP: clientMessage = WM_LBUTTONUP; break;
     case MOUSEEVENTF_RIGHTDOWN: clientMessage = WM_RBUTTONDOWN; break;
@@ -234,12 +234,11 @@ std::optional<MSG> ConvertMouse(const TRawInput& r)
     case MOUSEEVENTF_MIDDLEUP: clientMessage = WM_MBUTTONUP; break;
     default: break;
     }
-    const bool down = clientMessage == WM_LBUTTONDOWN || clientMessage == WM_RBUTTONDOWN ||
-                      clientMessage == WM_MBUTTONDOWN;
+    const bool down =
+        clientMessage == WM_LBUTTONDOWN || clientMessage == WM_RBUTTONDOWN || clientMessage == WM_MBUTTONDOWN;
     HWND hwnd = nullptr;
     LRESULT hit = HTNOWHERE;
-    if (s.capture != nullptr)
-    {
+    if (s.capture != nullptr) {
         hwnd = s.capture->handle;
         hit = HTCLIENT;
         const RECT cr = ClientScreenRect(s.capture);
@@ -247,50 +246,47 @@ std::optional<MSG> ConvertMouse(const TRawInput& r)
             UpdateTracking(hwnd, HTCLIENT, pt);
         else
             UpdateTracking(nullptr, HTNOWHERE, pt);
-    }
-    else
-    {
+    } else {
         hwnd = HitWindow(pt, hit);
         UpdateTracking(hwnd, hit, pt);
     }
     TWindow* w = Find(hwnd);
-    if (w == nullptr) return std::nullopt;
+    if (w == nullptr)
+        return std::nullopt;
     TWindowRef ref(w);
-    if (s.capture == nullptr)
-    {
+    if (s.capture == nullptr) {
         Send(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
              MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(hit)), down ? clientMessage : WM_MOUSEMOVE));
-        if (!ref.Alive()) return std::nullopt;
+        if (!ref.Alive())
+            return std::nullopt;
     }
-    if (hit == HTERROR || hit == HTNOWHERE) return std::nullopt;
-    if (down)
-    {
+    if (hit == HTERROR || hit == HTNOWHERE)
+        return std::nullopt;
+    if (down) {
         TWindow* top = TopLevelOf(w);
-        if (top->parent == s.desktop && top != s.active && (top->exStyle & WS_EX_NOACTIVATE) == 0)
-        {
+        if (top->parent == s.desktop && top != s.active && (top->exStyle & WS_EX_NOACTIVATE) == 0) {
             const LRESULT how = Send(w, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
                                      MAKELPARAM(static_cast<WORD>(hit), clientMessage));
-            if (!ref.Alive()) return std::nullopt;
-            if (how != MA_NOACTIVATE && how != MA_NOACTIVATEANDEAT) ActivateWindow(top, WA_CLICKACTIVE);
-            if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT || !ref.Alive()) return std::nullopt;
+            if (!ref.Alive())
+                return std::nullopt;
+            if (how != MA_NOACTIVATE && how != MA_NOACTIVATEANDEAT)
+                ActivateWindow(top, WA_CLICKACTIVE);
+            if (how == MA_ACTIVATEANDEAT || how == MA_NOACTIVATEANDEAT || !ref.Alive())
+                return std::nullopt;
         }
     }
     const bool client = hit == HTCLIENT;
     UINT message = client ? clientMessage : clientMessage - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
-    if (down)
-    {
+    if (down) {
         auto& last = s.lastClick;
         const bool allowed = !client || (w->cls->style & CS_DBLCLKS) != 0;
         if (allowed && last.valid && last.hwnd == hwnd && last.message == message &&
             r.time - last.time <= s.doubleClickTime &&
             std::abs(pt.x - last.pt.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-            std::abs(pt.y - last.pt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2)
-        {
+            std::abs(pt.y - last.pt.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
             last.valid = false;
             message += 2;  // WM_xBUTTONDOWN -> WM_xBUTTONDBLCLK
-        }
-        else
-        {
+        } else {
             last.hwnd = hwnd;
             last.message = message;
             last.time = r.time;
@@ -300,14 +296,11 @@ std::optional<MSG> ConvertMouse(const TRawInput& r)
     }
     m.hwnd = hwnd;
     m.message = message;
-    if (client)
-    {
+    if (client) {
         const POINT o = ClientOrigin(w);
         m.wParam = r.mk;
         m.lParam = MAKELPARAM(static_cast<unsigned>(pt.x - o.x), static_cast<unsigned>(pt.y - o.y));
-    }
-    else
-    {
+    } else {
         m.wParam = static_cast<WPARAM>(hit);
         m.lParam = MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y));
     }
@@ -318,7 +311,8 @@ std::optional<MSG> ConvertKey(const TRawInput& r)
 {
     TWinState& s = State();
     TWindow* target = s.focus != nullptr ? s.focus : s.active;
-    if (target == nullptr) return std::nullopt;
+    if (target == nullptr)
+        return std::nullopt;
     const BYTE vk = GenericKey(r.vk);
     const bool sys = (r.alt && !r.ctrl) || vk == VK_F10 || vk == VK_MENU || s.focus == nullptr;
     MSG m;
@@ -326,10 +320,14 @@ std::optional<MSG> ConvertKey(const TRawInput& r)
     m.message = r.up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);
     m.wParam = vk;
     std::uint32_t lp = 1u | (static_cast<std::uint32_t>(r.scan & 0xFF) << 16);
-    if (r.extended) lp |= 1u << 24;
-    if (r.alt) lp |= 1u << 29;
-    if (r.up || r.previousDown) lp |= 1u << 30;
-    if (r.up) lp |= 1u << 31;
+    if (r.extended)
+        lp |= 1u << 24;
+    if (r.alt)
+        lp |= 1u << 29;
+    if (r.up || r.previousDown)
+        lp |= 1u << 30;
+    if (r.up)
+        lp |= 1u << 31;
     m.lParam = static_cast<LPARAM>(static_cast<std::int32_t>(lp));
     m.time = r.time;
     m.pt = s.cursorPos;
@@ -339,15 +337,14 @@ std::optional<MSG> ConvertKey(const TRawInput& r)
 void Consume(const TRawInput& r, const MSG& m)
 {
     TWinState& s = State();
-    if (r.kind == TRawInput::Kind::Key)
-    {
-        if (r.vk != VK_PACKET) SetKeyWithSides(s.keyState, r.vk, !r.up);
+    if (r.kind == TRawInput::Kind::Key) {
+        if (r.vk != VK_PACKET)
+            SetKeyWithSides(s.keyState, r.vk, !r.up);
         s.lastKey = m;
         s.lastKeyCharacter = r.character;
         return;
     }
-    switch (r.mouseFlags)
-    {
+    switch (r.mouseFlags) {
     case MOUSEEVENTF_LEFTDOWN: SetKey(s.keyState, VK_LBUTTON, true); break;
     case MOUSEEVENTF_LEFTUP: SetKey(s.keyState, VK_LBUTTON, false); break;
     case MOUSEEVENTF_RIGHTDOWN: SetKey(s.keyState, VK_RBUTTON, true); break;
@@ -378,46 +375,42 @@ void QueueRawInput(const TRawInput& input)
 bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove)
 {
     TWinState& s = State();
-    if (s.converting) return false;
-    while (!s.cookedInput)
-    {
+    if (s.converting)
+        return false;
+    while (!s.cookedInput) {
         TRawInput raw;
         {
             std::lock_guard<std::mutex> lock(s.lock);
-            if (s.rawInput.empty()) return false;
+            if (s.rawInput.empty())
+                return false;
             raw = s.rawInput.front();
             s.rawInput.pop_front();
             // Only the latest of consecutive moves matters.
             while (raw.kind == TRawInput::Kind::Mouse && raw.mouseFlags == MOUSEEVENTF_MOVE && !s.rawInput.empty() &&
                    s.rawInput.front().kind == TRawInput::Kind::Mouse &&
-                   s.rawInput.front().mouseFlags == MOUSEEVENTF_MOVE)
-            {
+                   s.rawInput.front().mouseFlags == MOUSEEVENTF_MOVE) {
                 raw = s.rawInput.front();
                 s.rawInput.pop_front();
             }
         }
         s.converting = true;
         std::optional<MSG> cooked;
-        try
-        {
+        try {
             cooked = raw.kind == TRawInput::Kind::Key ? ConvertKey(raw) : ConvertMouse(raw);
-        }
-        catch (...)
-        {
+        } catch (...) {
             s.converting = false;
             throw;
         }
         s.converting = false;
-        if (cooked)
-        {
+        if (cooked) {
             s.cookedInput = cooked;
             s.cookedRaw = raw;
         }
     }
-    if (!MessageMatches(*s.cookedInput, filter, min, max)) return false;
+    if (!MessageMatches(*s.cookedInput, filter, min, max))
+        return false;
     msg = *s.cookedInput;
-    if (remove)
-    {
+    if (remove) {
         const TRawInput raw = *s.cookedRaw;
         s.cookedInput.reset();
         s.cookedRaw.reset();
@@ -431,52 +424,57 @@ HWND HitWindow(POINT pt, LRESULT& hit)
     TWinState& s = State();
     hit = HTNOWHERE;
     std::vector<HWND> tops;
-    for (TWindow* t : s.desktop->children) tops.push_back(t->handle);
-    for (HWND th : tops)
-    {
+    for (TWindow* t : s.desktop->children)
+        tops.push_back(t->handle);
+    for (HWND th : tops) {
         TWindow* t = Find(th);
-        if (t == nullptr || (t->style & WS_VISIBLE) == 0) continue;
+        if (t == nullptr || (t->style & WS_VISIBLE) == 0)
+            continue;
         const RECT r = ScreenRect(t);
-        if (!PtInRect(&r, pt)) continue;
-        if (t->region != nullptr && !PtInRegion(t->region, pt.x - r.left, pt.y - r.top)) continue;
-        if ((t->exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT)) continue;
-        if ((t->style & WS_DISABLED) != 0)
-        {
+        if (!PtInRect(&r, pt))
+            continue;
+        if (t->region != nullptr && !PtInRegion(t->region, pt.x - r.left, pt.y - r.top))
+            continue;
+        if ((t->exStyle & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) == (WS_EX_LAYERED | WS_EX_TRANSPARENT))
+            continue;
+        if ((t->style & WS_DISABLED) != 0) {
             hit = HTERROR;
             return th;
         }
         TWindow* cur = t;
-        for (;;)
-        {
+        for (;;) {
             TWindow* next = nullptr;
             const RECT cr = ClientScreenRect(cur);
-            if (PtInRect(&cr, pt))
-            {
-                for (TWindow* c : cur->children)
-                {
-                    if ((c->style & WS_VISIBLE) == 0) continue;
+            if (PtInRect(&cr, pt)) {
+                for (TWindow* c : cur->children) {
+                    if ((c->style & WS_VISIBLE) == 0)
+                        continue;
                     const RECT rc = ScreenRect(c);
-                    if (!PtInRect(&rc, pt)) continue;
-                    if (c->region != nullptr && !PtInRegion(c->region, pt.x - rc.left, pt.y - rc.top)) continue;
+                    if (!PtInRect(&rc, pt))
+                        continue;
+                    if (c->region != nullptr && !PtInRegion(c->region, pt.x - rc.left, pt.y - rc.top))
+                        continue;
                     next = c;
                     break;
                 }
             }
             // A disabled child takes no input: its enabled parent gets it.
-            if (next == nullptr || (next->style & WS_DISABLED) != 0) break;
+            if (next == nullptr || (next->style & WS_DISABLED) != 0)
+                break;
             cur = next;
         }
-        for (TWindow* ask = cur; ask != nullptr;)
-        {
+        for (TWindow* ask = cur; ask != nullptr;) {
             TWindowRef ref(ask);
-            const LRESULT h = Send(ask, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y)));
-            if (!ref.Alive()) return nullptr;
-            if (h != HTTRANSPARENT)
-            {
+            const LRESULT h =
+                Send(ask, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y)));
+            if (!ref.Alive())
+                return nullptr;
+            if (h != HTTRANSPARENT) {
                 hit = h;
                 return ask->handle;
             }
-            if (ask == t) break;
+            if (ask == t)
+                break;
             ask = ask->parent;
         }
     }
@@ -486,7 +484,8 @@ HWND HitWindow(POINT pt, LRESULT& hit)
 std::uint64_t NextHoverDue()
 {
     const auto& tr = State().tracking;
-    if (tr.hwnd == nullptr || (tr.flags & TME_HOVER) == 0) return UINT64_MAX;
+    if (tr.hwnd == nullptr || (tr.flags & TME_HOVER) == 0)
+        return UINT64_MAX;
     return tr.hoverStart + tr.hoverTime;
 }
 
@@ -494,34 +493,36 @@ void CheckHover()
 {
     TWinState& s = State();
     auto& tr = s.tracking;
-    if (tr.hwnd == nullptr || (tr.flags & TME_HOVER) == 0 || Now() < tr.hoverStart + tr.hoverTime) return;
+    if (tr.hwnd == nullptr || (tr.flags & TME_HOVER) == 0 || Now() < tr.hoverStart + tr.hoverTime)
+        return;
     TWindow* w = Find(tr.hwnd);
-    if (w == nullptr)
-    {
+    if (w == nullptr) {
         tr = {};
         return;
     }
-    if ((tr.flags & TME_NONCLIENT) != 0)
-    {
+    if ((tr.flags & TME_NONCLIENT) != 0) {
         PostInternal(tr.hwnd, WM_NCMOUSEHOVER, static_cast<WPARAM>(s.mouseHit),
                      MAKELPARAM(static_cast<unsigned>(s.cursorPos.x), static_cast<unsigned>(s.cursorPos.y)));
-    }
-    else
-    {
+    } else {
         const POINT o = ClientOrigin(w);
-        PostInternal(tr.hwnd, WM_MOUSEHOVER, MouseKeyFlags(),
-                     MAKELPARAM(static_cast<unsigned>(s.cursorPos.x - o.x), static_cast<unsigned>(s.cursorPos.y - o.y)));
+        PostInternal(
+            tr.hwnd, WM_MOUSEHOVER, MouseKeyFlags(),
+            MAKELPARAM(static_cast<unsigned>(s.cursorPos.x - o.x), static_cast<unsigned>(s.cursorPos.y - o.y)));
     }
     tr.flags &= ~TME_HOVER;
-    if ((tr.flags & TME_LEAVE) == 0) tr = {};
+    if ((tr.flags & TME_LEAVE) == 0)
+        tr = {};
 }
 
 void ForgetWindowInput(TWindow* w)
 {
     TWinState& s = State();
-    if (s.tracking.hwnd == w->handle) s.tracking = {};
-    if (s.mouseWindow == w->handle) s.mouseWindow = nullptr;
-    if (s.lastClick.hwnd == w->handle) s.lastClick.valid = false;
+    if (s.tracking.hwnd == w->handle)
+        s.tracking = {};
+    if (s.mouseWindow == w->handle)
+        s.mouseWindow = nullptr;
+    if (s.lastClick.hwnd == w->handle)
+        s.lastClick.valid = false;
 }
 
 WPARAM MouseKeyFlags()
@@ -538,8 +539,7 @@ void InjectKey(BYTE vk, WORD scan, bool up, bool extended, char16_t character, D
     raw.up = up;
     raw.character = character;
     raw.time = time != 0 ? time : MessageTime();
-    if (vk != VK_PACKET)
-    {
+    if (vk != VK_PACKET) {
         raw.previousDown = Down(s.asyncKeyState, vk);
         SetKeyWithSides(s.asyncKeyState, vk, !up);
         const TScan* sc = ScanOf(vk);
@@ -560,43 +560,40 @@ using namespace win;
 UINT SendInput(UINT count, const INPUT* inputs, int size)
 {
     TWinState& s = State();
-    if (inputs == nullptr || size != static_cast<int>(sizeof(INPUT)))
-    {
+    if (inputs == nullptr || size != static_cast<int>(sizeof(INPUT))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    for (UINT i = 0; i < count; ++i)
-    {
+    for (UINT i = 0; i < count; ++i) {
         const INPUT& in = inputs[i];
-        if (in.type == INPUT_KEYBOARD)
-        {
+        if (in.type == INPUT_KEYBOARD) {
             const KEYBDINPUT& k = in.ki;
             const bool up = (k.dwFlags & KEYEVENTF_KEYUP) != 0;
-            if ((k.dwFlags & KEYEVENTF_UNICODE) != 0)
-            {
+            if ((k.dwFlags & KEYEVENTF_UNICODE) != 0) {
                 InjectKey(VK_PACKET, 0, up, false, static_cast<char16_t>(k.wScan), k.time);
                 continue;
             }
             BYTE vk = static_cast<BYTE>(k.wVk);
-            if ((k.dwFlags & KEYEVENTF_SCANCODE) != 0) vk = static_cast<BYTE>(MapVirtualKeyA(k.wScan, 1));
-            if (vk == 0) continue;
+            if ((k.dwFlags & KEYEVENTF_SCANCODE) != 0)
+                vk = static_cast<BYTE>(MapVirtualKeyA(k.wScan, 1));
+            if (vk == 0)
+                continue;
             InjectKey(vk, k.wScan, up, (k.dwFlags & KEYEVENTF_EXTENDEDKEY) != 0, 0, k.time);
             continue;
         }
-        if (in.type != INPUT_MOUSE) continue;
+        if (in.type != INPUT_MOUSE)
+            continue;
         const MOUSEINPUT& mi = in.mi;
         TRawInput raw;
         raw.kind = TRawInput::Kind::Mouse;
         raw.time = mi.time != 0 ? mi.time : MessageTime();
-        if ((mi.dwFlags & MOUSEEVENTF_MOVE) != 0)
-        {
+        if ((mi.dwFlags & MOUSEEVENTF_MOVE) != 0) {
             const POINT p = (mi.dwFlags & MOUSEEVENTF_ABSOLUTE) != 0
                                 ? POINT{mi.dx, mi.dy}
                                 : POINT{s.cursorPos.x + mi.dx, s.cursorPos.y + mi.dy};
             const POINT to = ClampToScreen(p);
             // Staying in place is no move (SetCursorPos to where it is).
-            if (to != s.cursorPos)
-            {
+            if (to != s.cursorPos) {
                 s.cursorPos = to;
                 raw.mouseFlags = MOUSEEVENTF_MOVE;
                 raw.point = s.cursorPos;
@@ -609,17 +606,16 @@ UINT SendInput(UINT count, const INPUT* inputs, int size)
             {MOUSEEVENTF_RIGHTDOWN, {VK_RBUTTON, true}},  {MOUSEEVENTF_RIGHTUP, {VK_RBUTTON, false}},
             {MOUSEEVENTF_MIDDLEDOWN, {VK_MBUTTON, true}}, {MOUSEEVENTF_MIDDLEUP, {VK_MBUTTON, false}},
         };
-        for (const auto& [flag, key] : buttons)
-        {
-            if ((mi.dwFlags & flag) == 0) continue;
+        for (const auto& [flag, key] : buttons) {
+            if ((mi.dwFlags & flag) == 0)
+                continue;
             SetKey(s.asyncKeyState, key.first, key.second);
             raw.mouseFlags = flag;
             raw.point = s.cursorPos;
             raw.mk = MouseFlagsOf(s.asyncKeyState);
             QueueRawInput(raw);
         }
-        if ((mi.dwFlags & MOUSEEVENTF_WHEEL) != 0)
-        {
+        if ((mi.dwFlags & MOUSEEVENTF_WHEEL) != 0) {
             raw.mouseFlags = MOUSEEVENTF_WHEEL;
             raw.point = s.cursorPos;
             raw.wheel = static_cast<std::int32_t>(mi.mouseData);
@@ -661,27 +657,26 @@ BOOL SetCursorPos(int x, int y)
 
 BOOL GetCursorPos(POINT* point)
 {
-    if (point == nullptr) return FALSE;
+    if (point == nullptr)
+        return FALSE;
     *point = State().cursorPos;
     return TRUE;
 }
 
 UINT MapVirtualKeyA(UINT code, UINT mapType)
 {
-    switch (mapType)
-    {
-    case 0:
-    {
+    switch (mapType) {
+    case 0: {
         const TScan* s = ScanOf(static_cast<BYTE>(code));
         return s != nullptr ? s->scan : 0;
     }
     case 1:
     case 3:
         for (const TScan& s : kScanCodes)
-            if (s.scan == code && !s.extended) return s.vk == VK_LSHIFT || s.vk == VK_LCONTROL || s.vk == VK_LMENU ? GenericKey(s.vk) : s.vk;
+            if (s.scan == code && !s.extended)
+                return s.vk == VK_LSHIFT || s.vk == VK_LCONTROL || s.vk == VK_LMENU ? GenericKey(s.vk) : s.vk;
         return 0;
-    case 2:
-    {
+    case 2: {
         BYTE none[256] = {};
         return CharFromKey(static_cast<BYTE>(code), none);
     }
@@ -693,20 +688,23 @@ UINT MapVirtualKeyA(UINT code, UINT mapType)
 
 SHORT GetKeyState(int virtualKey)
 {
-    if (virtualKey < 0 || virtualKey > 255) return 0;
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
     const BYTE k = State().keyState[virtualKey];
     return static_cast<SHORT>(((k & 0x80) != 0 ? 0x8000 : 0) | (k & 1));
 }
 
 SHORT GetAsyncKeyState(int virtualKey)
 {
-    if (virtualKey < 0 || virtualKey > 255) return 0;
+    if (virtualKey < 0 || virtualKey > 255)
+        return 0;
     return static_cast<SHORT>((State().asyncKeyState[virtualKey] & 0x80) != 0 ? 0x8000 : 0);
 }
 
 BOOL GetKeyboardState(BYTE* keys)
 {
-    if (keys == nullptr) return FALSE;
+    if (keys == nullptr)
+        return FALSE;
     std::copy_n(State().keyState, 256, keys);
     return TRUE;
 }
@@ -715,9 +713,11 @@ BOOL GetKeyboardState(BYTE* keys)
 
 BOOL TranslateMessage(const MSG* msg)
 {
-    if (msg == nullptr) return FALSE;
+    if (msg == nullptr)
+        return FALSE;
     const bool sys = msg->message == WM_SYSKEYDOWN;
-    if (msg->message != WM_KEYDOWN && !sys) return FALSE;
+    if (msg->message != WM_KEYDOWN && !sys)
+        return FALSE;
     TWinState& s = State();
     const MSG& last = s.lastKey;
     const bool same = last.hwnd == msg->hwnd && last.message == msg->message && last.wParam == msg->wParam &&
@@ -727,10 +727,10 @@ BOOL TranslateMessage(const MSG* msg)
         ch = s.lastKeyCharacter;
     else if (msg->wParam != VK_PACKET)
         ch = CharFromKey(static_cast<BYTE>(msg->wParam), s.keyState);
-    if (ch == 0) return FALSE;
+    if (ch == 0)
+        return FALSE;
     BYTE byte = static_cast<BYTE>(ch);
-    if (ch >= 0x80)
-    {
+    if (ch >= 0x80) {
         const AnsiString a = WideToAnsi(std::u16string_view(&ch, 1));
         byte = a.size() == 1 ? static_cast<BYTE>(a[0]) : static_cast<BYTE>('?');
     }
@@ -749,16 +749,22 @@ HWND WindowFromPoint(POINT point)
 HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags)
 {
     TWindow* w = Check(parent);
-    if (w == nullptr) return nullptr;
+    if (w == nullptr)
+        return nullptr;
     const RECT client{0, 0, Width(w->client), Height(w->client)};
-    if (!PtInRect(&client, point)) return nullptr;
-    for (TWindow* c : w->children)
-    {
-        if ((flags & CWP_SKIPINVISIBLE) != 0 && (c->style & WS_VISIBLE) == 0) continue;
-        if ((flags & CWP_SKIPDISABLED) != 0 && (c->style & WS_DISABLED) != 0) continue;
-        if ((flags & CWP_SKIPTRANSPARENT) != 0 && (c->exStyle & WS_EX_TRANSPARENT) != 0) continue;
-        if (!PtInRect(&c->rect, point)) continue;
-        if (c->region != nullptr && !PtInRegion(c->region, point.x - c->rect.left, point.y - c->rect.top)) continue;
+    if (!PtInRect(&client, point))
+        return nullptr;
+    for (TWindow* c : w->children) {
+        if ((flags & CWP_SKIPINVISIBLE) != 0 && (c->style & WS_VISIBLE) == 0)
+            continue;
+        if ((flags & CWP_SKIPDISABLED) != 0 && (c->style & WS_DISABLED) != 0)
+            continue;
+        if ((flags & CWP_SKIPTRANSPARENT) != 0 && (c->exStyle & WS_EX_TRANSPARENT) != 0)
+            continue;
+        if (!PtInRect(&c->rect, point))
+            continue;
+        if (c->region != nullptr && !PtInRegion(c->region, point.x - c->rect.left, point.y - c->rect.top))
+            continue;
         return c->handle;
     }
     return parent;
@@ -774,42 +780,40 @@ HWND ChildWindowFromPoint(HWND parent, POINT point)
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
 {
     TWinState& s = State();
-    if (track == nullptr || track->cbSize != sizeof(TRACKMOUSEEVENT))
-    {
+    if (track == nullptr || track->cbSize != sizeof(TRACKMOUSEEVENT)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     auto& tr = s.tracking;
-    if ((track->dwFlags & TME_QUERY) != 0)
-    {
+    if ((track->dwFlags & TME_QUERY) != 0) {
         track->dwFlags = tr.flags;
         track->hwndTrack = tr.hwnd;
         track->dwHoverTime = tr.hoverTime;
         return TRUE;
     }
     TWindow* w = Check(track->hwndTrack);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr)
+        return FALSE;
     const DWORD kinds = track->dwFlags & (TME_HOVER | TME_LEAVE);
-    if ((track->dwFlags & TME_CANCEL) != 0)
-    {
-        if (tr.hwnd == track->hwndTrack)
-        {
+    if ((track->dwFlags & TME_CANCEL) != 0) {
+        if (tr.hwnd == track->hwndTrack) {
             tr.flags &= ~kinds;
-            if ((tr.flags & (TME_HOVER | TME_LEAVE)) == 0) tr = {};
+            if ((tr.flags & (TME_HOVER | TME_LEAVE)) == 0)
+                tr = {};
         }
         return TRUE;
     }
     const bool nonClient = (track->dwFlags & TME_NONCLIENT) != 0;
-    if (!IsOver(s.mouseWindow, s.mouseHit, track->hwndTrack, nonClient))
-    {
-        if ((kinds & TME_LEAVE) != 0) PostInternal(track->hwndTrack, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
+    if (!IsOver(s.mouseWindow, s.mouseHit, track->hwndTrack, nonClient)) {
+        if ((kinds & TME_LEAVE) != 0)
+            PostInternal(track->hwndTrack, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
         return TRUE;
     }
-    if (tr.hwnd != track->hwndTrack || ((tr.flags & TME_NONCLIENT) != 0) != nonClient) tr = {};
+    if (tr.hwnd != track->hwndTrack || ((tr.flags & TME_NONCLIENT) != 0) != nonClient)
+        tr = {};
     tr.hwnd = track->hwndTrack;
     tr.flags |= kinds | (nonClient ? TME_NONCLIENT : 0);
-    if ((kinds & TME_HOVER) != 0)
-    {
+    if ((kinds & TME_HOVER) != 0) {
         UINT hover = 400;
         SystemParametersInfoA(SPI_GETMOUSEHOVERTIME, 0, &hover, 0);
         tr.hoverTime = track->dwHoverTime == HOVER_DEFAULT ? hover : track->dwHoverTime;

@@ -34,8 +34,7 @@ namespace win {
 
 namespace {
 
-struct TMenuItemRec
-{
+struct TMenuItemRec {
     UINT type = MFT_STRING;
     UINT state = 0;
     UINT id = 0;
@@ -47,16 +46,14 @@ struct TMenuItemRec
     AnsiString text;
 };
 
-struct TMenuRec
-{
+struct TMenuRec {
     HMENU handle = nullptr;
     bool popup = false;
     std::vector<TMenuItemRec> items;
 };
 
 // A window's bar as last laid out; the frame asks for it on every hit test.
-struct TBarLayout
-{
+struct TBarLayout {
     HMENU menu = nullptr;
     int width = -1;
     std::uint64_t generation = 0;
@@ -64,8 +61,7 @@ struct TBarLayout
     int rows = 0;
 };
 
-struct TMenus
-{
+struct TMenus {
     std::unordered_map<HMENU, std::unique_ptr<TMenuRec>> menus;
     std::uintptr_t next = 0x00030000;
     // Moves on with every change of any menu: layouts older than it are stale.
@@ -83,8 +79,7 @@ TMenuRec* FindMenu(HMENU menu)
 {
     auto& all = Menus().menus;
     auto it = all.find(menu);
-    if (it == all.end())
-    {
+    if (it == all.end()) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return nullptr;
     }
@@ -93,8 +88,7 @@ TMenuRec* FindMenu(HMENU menu)
 
 // The menu holding the item and its index: by position in `menu`, or by
 // command anywhere in `menu` and its sub-menus (depth first).
-struct TItemRef
-{
+struct TItemRef {
     TMenuRec* menu = nullptr;
     int index = -1;
     [[nodiscard]] explicit operator bool() const { return menu != nullptr; }
@@ -103,15 +97,16 @@ struct TItemRef
 
 TItemRef FindByCommand(TMenuRec* m, UINT id, int depth)
 {
-    if (depth > 32) return {};
-    for (std::size_t i = 0; i < m->items.size(); ++i)
-    {
+    if (depth > 32)
+        return {};
+    for (std::size_t i = 0; i < m->items.size(); ++i) {
         const TMenuItemRec& item = m->items[i];
-        if (item.sub == nullptr && item.id == id) return TItemRef{m, static_cast<int>(i)};
-        if (item.sub != nullptr)
-        {
+        if (item.sub == nullptr && item.id == id)
+            return TItemRef{m, static_cast<int>(i)};
+        if (item.sub != nullptr) {
             if (TMenuRec* sub = FindMenu(item.sub))
-                if (TItemRef r = FindByCommand(sub, id, depth + 1)) return r;
+                if (TItemRef r = FindByCommand(sub, id, depth + 1))
+                    return r;
         }
     }
     return {};
@@ -120,10 +115,11 @@ TItemRef FindByCommand(TMenuRec* m, UINT id, int depth)
 TItemRef FindItem(HMENU menu, UINT item, bool byPosition)
 {
     TMenuRec* m = FindMenu(menu);
-    if (m == nullptr) return {};
-    if (byPosition)
-    {
-        if (item >= m->items.size()) return {};
+    if (m == nullptr)
+        return {};
+    if (byPosition) {
+        if (item >= m->items.size())
+            return {};
         return TItemRef{m, static_cast<int>(item)};
     }
     return FindByCommand(m, item, 0);
@@ -147,11 +143,10 @@ bool Selectable(const TMenuItemRec& item)
 // The upper-cased mnemonic of a text ("&File" -> 'F', "&&" is a plain "&"), 0 when none.
 char Mnemonic(const AnsiString& text)
 {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i)
-    {
-        if (text[i] != '&') continue;
-        if (text[i + 1] == '&')
-        {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
             ++i;
             continue;
         }
@@ -166,17 +161,15 @@ void ApplyFlags(TMenuItemRec& item, UINT flags, UINT_PTR id, const char* content
 {
     item.type = flags & (MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK | MF_RIGHTJUSTIFY);
     item.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
-    if ((item.state & (MF_GRAYED | MF_DISABLED)) != 0) item.state |= MFS_GRAYED;
+    if ((item.state & (MF_GRAYED | MF_DISABLED)) != 0)
+        item.state |= MFS_GRAYED;
     item.text.clear();
     item.data = 0;
     item.bitmap = nullptr;
-    if ((flags & MF_POPUP) != 0)
-    {
+    if ((flags & MF_POPUP) != 0) {
         item.sub = reinterpret_cast<HMENU>(id);
         item.id = static_cast<UINT>(id);
-    }
-    else
-    {
+    } else {
         item.sub = nullptr;
         item.id = static_cast<UINT>(id);
     }
@@ -195,8 +188,7 @@ bool ValidInfoSize(UINT size)
 
 void ApplyInfo(TMenuItemRec& item, const MENUITEMINFOA& info)
 {
-    if ((info.fMask & MIIM_TYPE) != 0)
-    {
+    if ((info.fMask & MIIM_TYPE) != 0) {
         item.type = info.fType;
         item.text.clear();
         item.bitmap = nullptr;
@@ -205,18 +197,24 @@ void ApplyInfo(TMenuItemRec& item, const MENUITEMINFOA& info)
         else if ((info.fType & (MFT_SEPARATOR | MFT_OWNERDRAW)) == 0 && info.dwTypeData != nullptr)
             item.text = info.dwTypeData;
     }
-    if ((info.fMask & MIIM_FTYPE) != 0) item.type = info.fType;
-    if ((info.fMask & MIIM_STRING) != 0) item.text = info.dwTypeData != nullptr ? info.dwTypeData : "";
-    if ((info.fMask & MIIM_BITMAP) != 0) item.bitmap = info.hbmpItem;
-    if ((info.fMask & MIIM_STATE) != 0) item.state = info.fState;
-    if ((info.fMask & MIIM_ID) != 0) item.id = info.wID;
-    if ((info.fMask & MIIM_SUBMENU) != 0) item.sub = info.hSubMenu;
-    if ((info.fMask & MIIM_CHECKMARKS) != 0)
-    {
+    if ((info.fMask & MIIM_FTYPE) != 0)
+        item.type = info.fType;
+    if ((info.fMask & MIIM_STRING) != 0)
+        item.text = info.dwTypeData != nullptr ? info.dwTypeData : "";
+    if ((info.fMask & MIIM_BITMAP) != 0)
+        item.bitmap = info.hbmpItem;
+    if ((info.fMask & MIIM_STATE) != 0)
+        item.state = info.fState;
+    if ((info.fMask & MIIM_ID) != 0)
+        item.id = info.wID;
+    if ((info.fMask & MIIM_SUBMENU) != 0)
+        item.sub = info.hSubMenu;
+    if ((info.fMask & MIIM_CHECKMARKS) != 0) {
         item.checkedBitmap = info.hbmpChecked;
         item.uncheckedBitmap = info.hbmpUnchecked;
     }
-    if ((info.fMask & MIIM_DATA) != 0) item.data = info.dwItemData;
+    if ((info.fMask & MIIM_DATA) != 0)
+        item.data = info.dwItemData;
 }
 
 HMENU NewMenu(bool popup)
@@ -235,12 +233,15 @@ void DestroyTree(HMENU menu, int depth)
 {
     auto& all = Menus().menus;
     auto it = all.find(menu);
-    if (it == all.end()) return;
+    if (it == all.end())
+        return;
     std::unique_ptr<TMenuRec> rec = std::move(it->second);
     all.erase(it);
-    if (depth > 32) return;
+    if (depth > 32)
+        return;
     for (const TMenuItemRec& item : rec->items)
-        if (item.sub != nullptr) DestroyTree(item.sub, depth + 1);
+        if (item.sub != nullptr)
+            DestroyTree(item.sub, depth + 1);
 }
 
 // The windows whose bars show `menu` lay themselves out again.
@@ -260,8 +261,7 @@ constexpr int kSeparatorHeight = 9;
 constexpr int kPopupFrame = 3;
 
 // A memory DC with the menu font (bold for a default item on request).
-class TMenuDC
-{
+class TMenuDC {
 public:
     explicit TMenuDC(HDC dc = nullptr) : dc_(dc != nullptr ? dc : CreateCompatibleDC(nullptr)), own_(dc == nullptr)
     {
@@ -276,7 +276,8 @@ public:
         SelectObject(dc_, old_);
         DeleteObject(font_);
         DeleteObject(bold_);
-        if (own_) DeleteDC(dc_);
+        if (own_)
+            DeleteDC(dc_);
     }
     TMenuDC(const TMenuDC&) = delete;
     TMenuDC& operator=(const TMenuDC&) = delete;
@@ -322,13 +323,13 @@ SIZE MeasureOwnerDrawn(HWND owner, const TMenuItemRec& item, int defaultHeight)
     mis.itemWidth = 0;
     mis.itemHeight = static_cast<UINT>(defaultHeight);
     mis.itemData = item.data;
-    if (owner != nullptr) SendMessageA(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+    if (owner != nullptr)
+        SendMessageA(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
     return SIZE{static_cast<LONG>(std::min<UINT>(mis.itemWidth, 0x7FFF)),
                 static_cast<LONG>(std::min<UINT>(mis.itemHeight, 0x7FFF))};
 }
 
-struct TPopupLayout
-{
+struct TPopupLayout {
     std::vector<RECT> items;  // client coordinates
     int width = 0;
     int height = 0;
@@ -344,39 +345,32 @@ TPopupLayout LayoutPopup(TMenuRec* m, HWND owner)
     int shortcutWidth = 0;
     int ownerWidth = 0;
     std::vector<int> heights;
-    for (const TMenuItemRec& item : m->items)
-    {
-        if ((item.type & MFT_OWNERDRAW) != 0)
-        {
+    for (const TMenuItemRec& item : m->items) {
+        if ((item.type & MFT_OWNERDRAW) != 0) {
             const SIZE s = MeasureOwnerDrawn(owner, item, textHeight);
             ownerWidth = std::max<int>(ownerWidth, s.cx + GetSystemMetrics(SM_CXMENUCHECK) - 1);
             heights.push_back(s.cy);
-        }
-        else if (IsSeparator(item))
-        {
+        } else if (IsSeparator(item)) {
             heights.push_back(kSeparatorHeight);
-        }
-        else
-        {
+        } else {
             AnsiString label;
             AnsiString shortcut;
             SplitAtTab(item.text, label, shortcut);
             const bool bold = (item.state & MFS_DEFAULT) != 0;
             labelWidth = std::max<int>(labelWidth, dc.Measure(label, bold).cx);
-            if (!shortcut.empty()) shortcutWidth = std::max<int>(shortcutWidth, dc.Measure(shortcut, bold).cx);
+            if (!shortcut.empty())
+                shortcutWidth = std::max<int>(shortcutWidth, dc.Measure(shortcut, bold).cx);
             heights.push_back(textHeight);
         }
     }
     int width = kCheckColumn + labelWidth + kArrowColumn;
-    if (shortcutWidth > 0)
-    {
+    if (shortcutWidth > 0) {
         l.shortcutLeft = kCheckColumn + labelWidth + kShortcutGap;
         width += kShortcutGap + shortcutWidth;
     }
     l.width = std::max(width, ownerWidth);
     int top = 0;
-    for (int h : heights)
-    {
+    for (int h : heights) {
         l.items.push_back(RECT{0, top, l.width, top + h});
         top += h;
     }
@@ -391,11 +385,11 @@ std::vector<RECT> LayoutBar(TWindow* w, int windowWidth, int& rows)
 {
     rows = 0;
     TMenuRec* m = w->menu != nullptr ? FindMenu(w->menu) : nullptr;
-    if (m == nullptr || (w->style & WS_CHILD) != 0) return {};
+    if (m == nullptr || (w->style & WS_CHILD) != 0)
+        return {};
     TMenus& all = Menus();
     TBarLayout& cached = all.bars[w->handle];
-    if (cached.menu != w->menu || cached.width != windowWidth || cached.generation != all.generation)
-    {
+    if (cached.menu != w->menu || cached.width != windowWidth || cached.generation != all.generation) {
         int measuredRows = 0;
         std::vector<RECT> items = MeasureBar(w, m, windowWidth, measuredRows);
         // Measuring asks the owner, which may have changed anything.
@@ -423,8 +417,7 @@ std::vector<RECT> MeasureBar(TWindow* w, TMenuRec* m, int windowWidth, int& rows
     TMenuDC dc;
     int x = left;
     rows = 1;
-    for (const TMenuItemRec& item : m->items)
-    {
+    for (const TMenuItemRec& item : m->items) {
         int width = 0;
         if ((item.type & MFT_OWNERDRAW) != 0)
             width = MeasureOwnerDrawn(w->handle, item, rowHeight).cx;
@@ -432,8 +425,7 @@ std::vector<RECT> MeasureBar(TWindow* w, TMenuRec* m, int windowWidth, int& rows
             width = kBarPadding;
         else
             width = dc.Measure(item.text, (item.state & MFS_DEFAULT) != 0).cx + 2 * kBarPadding;
-        if (x > left && (x + width > right || (item.type & (MFT_MENUBREAK | MFT_MENUBARBREAK)) != 0))
-        {
+        if (x > left && (x + width > right || (item.type & (MFT_MENUBREAK | MFT_MENUBARBREAK)) != 0)) {
             x = left;
             ++rows;
         }
@@ -454,8 +446,7 @@ void DrawCheck(HDC dc, const RECT& column, bool radio, COLORREF color)
     const int cx = (column.left + column.right) / 2;
     const int cy = (column.top + column.bottom) / 2;
     HBRUSH brush = CreateSolidBrush(color);
-    if (radio)
-    {
+    if (radio) {
         const RECT dot{cx - 2, cy - 2, cx + 3, cy + 3};
         HPEN pen = CreatePen(PS_SOLID, 1, color);
         HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -464,12 +455,9 @@ void DrawCheck(HDC dc, const RECT& column, bool radio, COLORREF color)
         SelectObject(dc, oldPen);
         SelectObject(dc, oldBrush);
         DeleteObject(pen);
-    }
-    else
-    {
+    } else {
         // A tick: three pixels thick, down-right then up-right.
-        for (int i = 0; i < 7; ++i)
-        {
+        for (int i = 0; i < 7; ++i) {
             const int x = cx - 3 + i;
             const int y = i < 3 ? cy - 1 + i : cy + 1 - (i - 2);
             const RECT stroke{x, y, x + 1, y + 3};
@@ -484,8 +472,7 @@ void DrawArrow(HDC dc, const RECT& column, COLORREF color)
     const int cx = (column.left + column.right) / 2;
     const int cy = (column.top + column.bottom) / 2;
     HBRUSH brush = CreateSolidBrush(color);
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         const RECT line{cx - 2 + i, cy - 3 + i, cx - 1 + i, cy + 4 - i};
         FillRect(dc, &line, brush);
     }
@@ -495,23 +482,28 @@ void DrawArrow(HDC dc, const RECT& column, COLORREF color)
 UINT OwnerDrawState(const TMenuItemRec& item, bool selected, bool bar)
 {
     UINT state = 0;
-    if (selected) state |= ODS_SELECTED;
-    if ((item.state & MF_GRAYED) != 0) state |= ODS_GRAYED;
-    if ((item.state & MF_DISABLED) != 0) state |= ODS_DISABLED;
-    if ((item.state & MFS_CHECKED) != 0) state |= ODS_CHECKED;
-    if ((item.state & MFS_DEFAULT) != 0) state |= ODS_DEFAULT;
-    if (bar && selected) state |= ODS_HOTLIGHT;
+    if (selected)
+        state |= ODS_SELECTED;
+    if ((item.state & MF_GRAYED) != 0)
+        state |= ODS_GRAYED;
+    if ((item.state & MF_DISABLED) != 0)
+        state |= ODS_DISABLED;
+    if ((item.state & MFS_CHECKED) != 0)
+        state |= ODS_CHECKED;
+    if ((item.state & MFS_DEFAULT) != 0)
+        state |= ODS_DEFAULT;
+    if (bar && selected)
+        state |= ODS_HOTLIGHT;
     return state;
 }
 
 // Draws one item into `rect` of `dc`; owner-drawn items go to the owner.
-void DrawItem(TMenuDC& mdc, const TMenuRec* m, std::size_t index, const RECT& rect, bool selected, bool bar,
-              HWND owner, int shortcutLeft)
+void DrawItem(TMenuDC& mdc, const TMenuRec* m, std::size_t index, const RECT& rect, bool selected, bool bar, HWND owner,
+              int shortcutLeft)
 {
     HDC dc = mdc.Get();
     const TMenuItemRec& item = m->items[index];
-    if ((item.type & MFT_OWNERDRAW) != 0)
-    {
+    if ((item.type & MFT_OWNERDRAW) != 0) {
         Fill(dc, rect, selected ? COLOR_HIGHLIGHT : COLOR_MENU);
         DRAWITEMSTRUCT dis;
         dis.CtlType = ODT_MENU;
@@ -523,15 +515,14 @@ void DrawItem(TMenuDC& mdc, const TMenuRec* m, std::size_t index, const RECT& re
         dis.rcItem = rect;
         dis.itemData = item.data;
         const int saved = SaveDC(dc);
-        if (owner != nullptr) SendMessageA(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+        if (owner != nullptr)
+            SendMessageA(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
         RestoreDC(dc, saved);
         return;
     }
     Fill(dc, rect, selected ? COLOR_HIGHLIGHT : COLOR_MENU);
-    if (IsSeparator(item))
-    {
-        if (!bar)
-        {
+    if (IsSeparator(item)) {
+        if (!bar) {
             const int mid = (rect.top + rect.bottom) / 2;
             Fill(dc, RECT{rect.left + 1, mid - 1, rect.right - 1, mid}, COLOR_3DSHADOW);
             Fill(dc, RECT{rect.left + 1, mid, rect.right - 1, mid + 1}, COLOR_3DHIGHLIGHT);
@@ -547,41 +538,35 @@ void DrawItem(TMenuDC& mdc, const TMenuRec* m, std::size_t index, const RECT& re
     SetBkMode(dc, TRANSPARENT);
     RECT text = rect;
     UINT format = DT_SINGLELINE | DT_VCENTER;
-    if (bar)
-    {
+    if (bar) {
         format |= DT_CENTER;
-    }
-    else
-    {
+    } else {
         text.left += kCheckColumn;
         text.right -= kArrowColumn;
     }
     auto drawText = [&](const AnsiString& s, RECT r, UINT f) {
-        if (disabled && !selected)
-        {
+        if (disabled && !selected) {
             // The classic engraved look: a light copy one pixel down-right.
             RECT shifted = r;
             OffsetRect(&shifted, 1, 1);
             SetTextColor(dc, GetSysColor(COLOR_3DHIGHLIGHT));
             DrawTextA(dc, s.c_str(), static_cast<int>(s.size()), &shifted, f);
             SetTextColor(dc, GetSysColor(COLOR_3DSHADOW));
-        }
-        else
-        {
+        } else {
             SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : color);
         }
         DrawTextA(dc, s.c_str(), static_cast<int>(s.size()), &r, f);
     };
     drawText(label, text, format);
-    if (!bar && !shortcut.empty() && shortcutLeft > 0)
-    {
+    if (!bar && !shortcut.empty() && shortcutLeft > 0) {
         RECT sc = rect;
         sc.left = rect.left + shortcutLeft;
         sc.right -= kArrowColumn;
         drawText(shortcut, sc, DT_SINGLELINE | DT_VCENTER);
     }
     mdc.Bold(false);
-    if (bar) return;
+    if (bar)
+        return;
     const RECT check{rect.left, rect.top, rect.left + kCheckColumn, rect.bottom};
     if ((item.state & MFS_CHECKED) != 0)
         DrawCheck(dc, check, (item.type & MFT_RADIOCHECK) != 0, disabled ? GetSysColor(COLOR_GRAYTEXT) : color);
@@ -598,17 +583,15 @@ namespace {
 
 constexpr const char* kPopupClass = "#32768";
 
-struct TLevel
-{
+struct TLevel {
     HMENU menu = nullptr;
     HWND window = nullptr;  // nullptr for the bar
     int selected = -1;
-    TPopupLayout layout;     // pop-ups only
-    std::vector<RECT> bar;   // the bar only: window coordinates of the owner
+    TPopupLayout layout;    // pop-ups only
+    std::vector<RECT> bar;  // the bar only: window coordinates of the owner
 };
 
-struct TTracker
-{
+struct TTracker {
     HWND owner = nullptr;
     HWND capture = nullptr;
     bool popupMode = false;  // TrackPopupMenu (else the bar or the system menu)
@@ -625,27 +608,25 @@ TTracker* g_tracker = nullptr;
 
 TLevel* LevelOfWindow(HWND hwnd)
 {
-    if (g_tracker == nullptr) return nullptr;
+    if (g_tracker == nullptr)
+        return nullptr;
     for (TLevel& l : g_tracker->levels)
-        if (l.window == hwnd) return &l;
+        if (l.window == hwnd)
+            return &l;
     return nullptr;
 }
 
 LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
-    {
+    switch (message) {
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    {
+    case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         Fill(dc, ps.rcPaint, COLOR_MENU);
-        if (TLevel* l = LevelOfWindow(hwnd))
-        {
-            if (TMenuRec* m = FindMenu(l->menu))
-            {
+        if (TLevel* l = LevelOfWindow(hwnd)) {
+            if (TMenuRec* m = FindMenu(l->menu)) {
                 // The owner draws owner-drawn items and might change the
                 // menu meanwhile: draw from copies.
                 const TMenuRec items = *m;
@@ -654,10 +635,10 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 const int shortcutLeft = l->layout.shortcutLeft;
                 const HWND owner = g_tracker->owner;
                 TMenuDC mdc(dc);
-                for (std::size_t i = 0; i < items.items.size() && i < rects.size(); ++i)
-                {
+                for (std::size_t i = 0; i < items.items.size() && i < rects.size(); ++i) {
                     RECT overlap;
-                    if (!IntersectRect(&overlap, &rects[i], &ps.rcPaint)) continue;
+                    if (!IntersectRect(&overlap, &rects[i], &ps.rcPaint))
+                        continue;
                     DrawItem(mdc, &items, i, rects[i], static_cast<int>(i) == selected, false, owner, shortcutLeft);
                 }
             }
@@ -672,7 +653,8 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 void EnsurePopupClass()
 {
     WNDCLASSA wc;
-    if (GetClassInfoA(0, kPopupClass, &wc)) return;
+    if (GetClassInfoA(0, kPopupClass, &wc))
+        return;
     wc = WNDCLASSA{};
     wc.style = CS_SAVEBITS;
     wc.lpfnWndProc = &PopupProc;
@@ -684,7 +666,8 @@ void EnsurePopupClass()
 TMenuItemRec* SelectedItem(TLevel& l)
 {
     TMenuRec* m = FindMenu(l.menu);
-    if (m == nullptr || l.selected < 0 || static_cast<std::size_t>(l.selected) >= m->items.size()) return nullptr;
+    if (m == nullptr || l.selected < 0 || static_cast<std::size_t>(l.selected) >= m->items.size())
+        return nullptr;
     return &m->items[static_cast<std::size_t>(l.selected)];
 }
 
@@ -703,14 +686,19 @@ void RedrawItem(TTracker& t, TLevel& l, int index)
 
 void NotifySelect(TTracker& t, TLevel& l, bool mouse)
 {
-    if (!t.notify) return;
+    if (!t.notify)
+        return;
     TMenuItemRec* item = SelectedItem(l);
-    if (item == nullptr) return;
+    if (item == nullptr)
+        return;
     UINT flags = MF_HILITE | (item->state & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT)) |
                  (item->type & (MF_OWNERDRAW | MF_SEPARATOR | MF_BITMAP));
-    if (item->sub != nullptr) flags |= MF_POPUP;
-    if (mouse) flags |= MF_MOUSESELECT;
-    if (t.systemMenu) flags |= MF_SYSMENU;
+    if (item->sub != nullptr)
+        flags |= MF_POPUP;
+    if (mouse)
+        flags |= MF_MOUSESELECT;
+    if (t.systemMenu)
+        flags |= MF_SYSMENU;
     const UINT idOrIndex = item->sub != nullptr ? static_cast<UINT>(l.selected) : item->id;
     SendMessageA(t.owner, WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(idOrIndex), static_cast<WORD>(flags)),
                  reinterpret_cast<LPARAM>(l.menu));
@@ -719,52 +707,59 @@ void NotifySelect(TTracker& t, TLevel& l, bool mouse)
 // Closes every level below `keep` (an index into t.levels).
 void CloseAbove(TTracker& t, std::size_t keep)
 {
-    while (t.levels.size() > keep + 1)
-    {
+    while (t.levels.size() > keep + 1) {
         TLevel l = std::move(t.levels.back());
         t.levels.pop_back();
-        if (l.window != nullptr) DestroyWindow(l.window);
-        if (t.notify) SendMessageA(t.owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(l.menu), 0);
+        if (l.window != nullptr)
+            DestroyWindow(l.window);
+        if (t.notify)
+            SendMessageA(t.owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(l.menu), 0);
     }
-    if (!t.levels.empty() && t.levels.back().window == nullptr) t.barOpen = false;
+    if (!t.levels.empty() && t.levels.back().window == nullptr)
+        t.barOpen = false;
 }
 
 void Select(TTracker& t, std::size_t level, int index, bool mouse)
 {
-    if (level >= t.levels.size()) return;
+    if (level >= t.levels.size())
+        return;
     CloseAbove(t, level);
     TLevel& l = t.levels[level];
-    if (l.selected == index) return;
+    if (l.selected == index)
+        return;
     RedrawItem(t, l, l.selected);
     l.selected = index;
     RedrawItem(t, l, index);
-    if (index >= 0) NotifySelect(t, l, mouse);
+    if (index >= 0)
+        NotifySelect(t, l, mouse);
 }
 
 // The first (or last) selectable index from `start` going `step`, wrapping; -1 when none.
 int NextSelectable(const TMenuRec* m, int start, int step)
 {
     const int n = static_cast<int>(m->items.size());
-    for (int k = 1; k <= n; ++k)
-    {
+    for (int k = 1; k <= n; ++k) {
         const int i = ((start + step * k) % n + n) % n;
-        if (Selectable(m->items[static_cast<std::size_t>(i)])) return i;
+        if (Selectable(m->items[static_cast<std::size_t>(i)]))
+            return i;
     }
     return -1;
 }
 
 // Shows `menu` as a pop-up; `anchor` is the screen rectangle it must sit
 // beside (a bar item: below it; a pop-up item: right of it), or a point.
-bool OpenPopup(TTracker& t, HMENU menu, int indexInParent, POINT at, const RECT* item, bool besideItem,
-               UINT align, bool selectFirst)
+bool OpenPopup(TTracker& t, HMENU menu, int indexInParent, POINT at, const RECT* item, bool besideItem, UINT align,
+               bool selectFirst)
 {
     TMenuRec* m = FindMenu(menu);
-    if (m == nullptr) return false;
+    if (m == nullptr)
+        return false;
     if (t.notify)
         SendMessageA(t.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu),
                      MAKELPARAM(static_cast<WORD>(indexInParent), t.systemMenu ? 1 : 0));
     m = FindMenu(menu);  // the handler may have rebuilt it
-    if (m == nullptr || t.done) return false;
+    if (m == nullptr || t.done)
+        return false;
     TLevel l;
     l.menu = menu;
     l.layout = LayoutPopup(m, t.owner);
@@ -772,43 +767,48 @@ bool OpenPopup(TTracker& t, HMENU menu, int indexInParent, POINT at, const RECT*
     const int h = l.layout.height + 2 * kPopupFrame;
     POINT origin{0, 0};
     POINT anchorPoint = at;
-    if (t.owner != nullptr) anchorPoint = at;
+    if (t.owner != nullptr)
+        anchorPoint = at;
     const RECT work = PrimaryWorkArea();
-    if (item != nullptr && besideItem)
-    {
+    if (item != nullptr && besideItem) {
         origin = POINT{item->right - kPopupFrame, item->top - kPopupFrame};
-        if (origin.x + w > work.right) origin.x = item->left - w + kPopupFrame;
-    }
-    else if (item != nullptr)
-    {
+        if (origin.x + w > work.right)
+            origin.x = item->left - w + kPopupFrame;
+    } else if (item != nullptr) {
         origin = POINT{item->left, item->bottom};
-        if (origin.y + h > work.bottom) origin.y = item->top - h;
-    }
-    else
-    {
+        if (origin.y + h > work.bottom)
+            origin.y = item->top - h;
+    } else {
         origin = anchorPoint;
-        if ((align & TPM_CENTERALIGN) != 0) origin.x -= w / 2;
-        else if ((align & TPM_RIGHTALIGN) != 0) origin.x -= w;
-        if ((align & TPM_VCENTERALIGN) != 0) origin.y -= h / 2;
-        else if ((align & TPM_BOTTOMALIGN) != 0) origin.y -= h;
+        if ((align & TPM_CENTERALIGN) != 0)
+            origin.x -= w / 2;
+        else if ((align & TPM_RIGHTALIGN) != 0)
+            origin.x -= w;
+        if ((align & TPM_VCENTERALIGN) != 0)
+            origin.y -= h / 2;
+        else if ((align & TPM_BOTTOMALIGN) != 0)
+            origin.y -= h;
         // Flip to the other side of the point when it would leave the screen.
-        if (origin.x + w > work.right && origin.x - w >= work.left) origin.x -= w;
-        if (origin.y + h > work.bottom && origin.y - h >= work.top) origin.y -= h;
+        if (origin.x + w > work.right && origin.x - w >= work.left)
+            origin.x -= w;
+        if (origin.y + h > work.bottom && origin.y - h >= work.top)
+            origin.y -= h;
     }
     origin.x = std::clamp<LONG>(origin.x, work.left, std::max<LONG>(work.left, work.right - w));
     origin.y = std::clamp<LONG>(origin.y, work.top, std::max<LONG>(work.top, work.bottom - h));
     EnsurePopupClass();
     l.window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kPopupClass, "",
-                               WS_POPUP | WS_DLGFRAME | WS_CLIPSIBLINGS, origin.x, origin.y, w, h, t.owner, nullptr,
-                               0, nullptr);
-    if (l.window == nullptr) return false;
+                               WS_POPUP | WS_DLGFRAME | WS_CLIPSIBLINGS, origin.x, origin.y, w, h, t.owner, nullptr, 0,
+                               nullptr);
+    if (l.window == nullptr)
+        return false;
     t.levels.push_back(std::move(l));
     TLevel& added = t.levels.back();
     ShowWindow(added.window, SW_SHOWNOACTIVATE);
-    if (selectFirst)
-    {
+    if (selectFirst) {
         const int first = NextSelectable(FindMenu(menu), -1, 1);
-        if (first >= 0) Select(t, t.levels.size() - 1, first, false);
+        if (first >= 0)
+            Select(t, t.levels.size() - 1, first, false);
     }
     UpdateWindow(added.window);
     return true;
@@ -817,16 +817,19 @@ bool OpenPopup(TTracker& t, HMENU menu, int indexInParent, POINT at, const RECT*
 // Screen rectangle of an item of a level.
 RECT ItemScreenRect(TTracker& t, const TLevel& l, int index)
 {
-    if (index < 0) return RECT{};
-    if (l.window == nullptr)
-    {
-        if (static_cast<std::size_t>(index) >= l.bar.size()) return RECT{};
+    if (index < 0)
+        return RECT{};
+    if (l.window == nullptr) {
+        if (static_cast<std::size_t>(index) >= l.bar.size())
+            return RECT{};
         TWindow* w = Find(t.owner);
-        if (w == nullptr) return RECT{};
+        if (w == nullptr)
+            return RECT{};
         const POINT o = WindowOrigin(w);
         return OffsetRectBy(l.bar[static_cast<std::size_t>(index)], o.x, o.y);
     }
-    if (static_cast<std::size_t>(index) >= l.layout.items.size()) return RECT{};
+    if (static_cast<std::size_t>(index) >= l.layout.items.size())
+        return RECT{};
     POINT o{0, 0};
     ClientToScreen(l.window, &o);
     return OffsetRectBy(l.layout.items[static_cast<std::size_t>(index)], o.x, o.y);
@@ -836,7 +839,8 @@ void OpenSelectedSub(TTracker& t, std::size_t level, bool selectFirst)
 {
     TLevel& l = t.levels[level];
     TMenuItemRec* item = SelectedItem(l);
-    if (item == nullptr || item->sub == nullptr || IsDisabled(*item)) return;
+    if (item == nullptr || item->sub == nullptr || IsDisabled(*item))
+        return;
     CloseAbove(t, level);
     const RECT r = ItemScreenRect(t, l, l.selected);
     const HMENU sub = item->sub;
@@ -849,9 +853,9 @@ void Choose(TTracker& t, std::size_t level, bool keyboard)
 {
     TLevel& l = t.levels[level];
     TMenuItemRec* item = SelectedItem(l);
-    if (item == nullptr || !Selectable(*item)) return;
-    if (item->sub != nullptr)
-    {
+    if (item == nullptr || !Selectable(*item))
+        return;
+    if (item->sub != nullptr) {
         OpenSelectedSub(t, level, keyboard);
         return;
     }
@@ -863,29 +867,27 @@ void Choose(TTracker& t, std::size_t level, bool keyboard)
 // Where a screen point falls: the deepest level showing it and the item, or -1.
 bool HitTest(TTracker& t, POINT screen, std::size_t& level, int& index)
 {
-    for (std::size_t k = t.levels.size(); k-- > 0;)
-    {
+    for (std::size_t k = t.levels.size(); k-- > 0;) {
         TLevel& l = t.levels[k];
         const std::size_t count = l.window == nullptr ? l.bar.size() : l.layout.items.size();
-        if (l.window != nullptr)
-        {
+        if (l.window != nullptr) {
             RECT wr;
             GetWindowRect(l.window, &wr);
-            if (!PtInRect(&wr, screen)) continue;
+            if (!PtInRect(&wr, screen))
+                continue;
             level = k;
             index = -1;
         }
-        for (std::size_t i = 0; i < count; ++i)
-        {
+        for (std::size_t i = 0; i < count; ++i) {
             const RECT r = ItemScreenRect(t, l, static_cast<int>(i));
-            if (PtInRect(&r, screen))
-            {
+            if (PtInRect(&r, screen)) {
                 level = k;
                 index = static_cast<int>(i);
                 return true;
             }
         }
-        if (l.window != nullptr) return true;
+        if (l.window != nullptr)
+            return true;
     }
     return false;
 }
@@ -896,46 +898,42 @@ void OnMouse(TTracker& t, const MSG& m)
     int index = -1;
     const bool over = HitTest(t, m.pt, level, index);
     const bool down = m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_LBUTTONDBLCLK ||
-                      m.message == WM_RBUTTONDBLCLK || m.message == WM_NCLBUTTONDOWN ||
-                      m.message == WM_NCRBUTTONDOWN;
+                      m.message == WM_RBUTTONDBLCLK || m.message == WM_NCLBUTTONDOWN || m.message == WM_NCRBUTTONDOWN;
     const bool up = m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP || m.message == WM_NCLBUTTONUP ||
                     m.message == WM_NCRBUTTONUP;
-    if (!over)
-    {
-        if (down) t.done = true;  // a click elsewhere cancels
+    if (!over) {
+        if (down)
+            t.done = true;  // a click elsewhere cancels
         return;
     }
     TLevel& l = t.levels[level];
     const bool onBar = l.window == nullptr;
-    if (index < 0) return;
+    if (index < 0)
+        return;
     TMenuRec* menu = FindMenu(l.menu);
-    if (menu == nullptr) return;
+    if (menu == nullptr)
+        return;
     // Copies: the owner may rebuild the menu while a sub-menu opens.
     const TMenuItemRec& item = menu->items[static_cast<std::size_t>(index)];
     const bool hasSub = item.sub != nullptr;
     const bool disabled = IsDisabled(item);
     const bool separator = IsSeparator(item);
-    if (onBar)
-    {
-        if (down && l.selected == index && t.barOpen)
-        {
+    if (onBar) {
+        if (down && l.selected == index && t.barOpen) {
             t.done = true;  // a second click on the open item closes the menu
             return;
         }
-        if (down || (t.barOpen && l.selected != index))
-        {
+        if (down || (t.barOpen && l.selected != index)) {
             Select(t, level, index, true);
             OpenSelectedSub(t, level, false);
         }
         return;
     }
-    if (l.selected != index)
-    {
+    if (l.selected != index) {
         Select(t, level, separator ? -1 : index, true);
-        if (hasSub && !disabled) OpenSelectedSub(t, level, false);
-    }
-    else if (level + 1 < t.levels.size())
-    {
+        if (hasSub && !disabled)
+            OpenSelectedSub(t, level, false);
+    } else if (level + 1 < t.levels.size()) {
         // Back on the item whose sub-menu is open: the sub-menu stays, with
         // nothing selected in it.
         if (hasSub)
@@ -943,12 +941,14 @@ void OnMouse(TTracker& t, const MSG& m)
         else
             CloseAbove(t, level);
     }
-    if (up && !hasSub && !separator) Choose(t, level, false);
+    if (up && !hasSub && !separator)
+        Choose(t, level, false);
 }
 
 LRESULT AskMenuChar(TTracker& t, TLevel& l, char16_t ch)
 {
-    if (!t.notify) return 0;
+    if (!t.notify)
+        return 0;
     const UINT flags = (l.window != nullptr ? MF_POPUP : 0) | (t.systemMenu ? MF_SYSMENU : 0);
     return SendMessageA(t.owner, WM_MENUCHAR, MAKEWPARAM(static_cast<WORD>(ch), static_cast<WORD>(flags)),
                         reinterpret_cast<LPARAM>(l.menu));
@@ -956,27 +956,28 @@ LRESULT AskMenuChar(TTracker& t, TLevel& l, char16_t ch)
 
 void OnChar(TTracker& t, char16_t ch)
 {
-    if (t.levels.empty()) return;
+    if (t.levels.empty())
+        return;
     const std::size_t level = t.levels.size() - 1;
     TLevel& l = t.levels[level];
     TMenuRec* m = FindMenu(l.menu);
-    if (m == nullptr) return;
+    if (m == nullptr)
+        return;
     const AnsiString typed = AnsiUpperCase(AnsiString(1, static_cast<char>(ch)));
     std::vector<int> matches;
-    for (std::size_t i = 0; i < m->items.size(); ++i)
-    {
+    for (std::size_t i = 0; i < m->items.size(); ++i) {
         const TMenuItemRec& item = m->items[i];
-        if (IsSeparator(item) || (item.type & MFT_OWNERDRAW) != 0) continue;
-        if (ch < 0x100 && Mnemonic(item.text) == typed[0]) matches.push_back(static_cast<int>(i));
+        if (IsSeparator(item) || (item.type & MFT_OWNERDRAW) != 0)
+            continue;
+        if (ch < 0x100 && Mnemonic(item.text) == typed[0])
+            matches.push_back(static_cast<int>(i));
     }
-    if (matches.size() == 1)
-    {
+    if (matches.size() == 1) {
         Select(t, level, matches.front(), false);
         Choose(t, level, true);
         return;
     }
-    if (matches.size() > 1)
-    {
+    if (matches.size() > 1) {
         auto next = std::upper_bound(matches.begin(), matches.end(), l.selected);
         Select(t, level, next == matches.end() ? matches.front() : *next, false);
         return;
@@ -984,17 +985,13 @@ void OnChar(TTracker& t, char16_t ch)
     const LRESULT answer = AskMenuChar(t, l, ch);
     const LRESULT how = HIWORD(static_cast<DWORD>(answer));
     const int index = static_cast<int>(LOWORD(static_cast<DWORD>(answer)));
-    if ((how == MNC_EXECUTE || how == MNC_SELECT) && index >= 0 && static_cast<std::size_t>(index) < m->items.size())
-    {
+    if ((how == MNC_EXECUTE || how == MNC_SELECT) && index >= 0 && static_cast<std::size_t>(index) < m->items.size()) {
         Select(t, level, index, false);
-        if (how == MNC_EXECUTE) Choose(t, level, true);
-    }
-    else if (how == MNC_CLOSE)
-    {
+        if (how == MNC_EXECUTE)
+            Choose(t, level, true);
+    } else if (how == MNC_CLOSE) {
         t.done = true;
-    }
-    else
-    {
+    } else {
         MessageBeep(0);
     }
 }
@@ -1003,24 +1000,28 @@ void MoveInBar(TTracker& t, int step)
 {
     TLevel& bar = t.levels.front();
     TMenuRec* m = FindMenu(bar.menu);
-    if (m == nullptr || m->items.empty()) return;
+    if (m == nullptr || m->items.empty())
+        return;
     const bool reopen = t.barOpen;
     const int next = NextSelectable(m, bar.selected, step);
-    if (next < 0) return;
+    if (next < 0)
+        return;
     Select(t, 0, next, false);
-    if (reopen) OpenSelectedSub(t, 0, true);
+    if (reopen)
+        OpenSelectedSub(t, 0, true);
 }
 
 void OnKey(TTracker& t, WPARAM vk)
 {
-    if (t.levels.empty()) return;
+    if (t.levels.empty())
+        return;
     const std::size_t level = t.levels.size() - 1;
     TLevel& l = t.levels[level];
     TMenuRec* m = FindMenu(l.menu);
-    if (m == nullptr) return;
+    if (m == nullptr)
+        return;
     const bool barOnly = l.window == nullptr;
-    switch (vk)
-    {
+    switch (vk) {
     case VK_ESCAPE:
         if (barOnly || (t.levels.size() == 1))
             t.done = true;
@@ -1031,8 +1032,7 @@ void OnKey(TTracker& t, WPARAM vk)
     case VK_F10: t.done = true; return;
     case VK_UP:
     case VK_DOWN:
-        if (barOnly)
-        {
+        if (barOnly) {
             OpenSelectedSub(t, level, true);
             return;
         }
@@ -1041,24 +1041,23 @@ void OnKey(TTracker& t, WPARAM vk)
             Select(t, level, next, false);
         return;
     case VK_RIGHT:
-        if (!barOnly)
-        {
+        if (!barOnly) {
             TMenuItemRec* item = SelectedItem(l);
-            if (item != nullptr && item->sub != nullptr && !IsDisabled(*item))
-            {
+            if (item != nullptr && item->sub != nullptr && !IsDisabled(*item)) {
                 OpenSelectedSub(t, level, true);
                 return;
             }
         }
-        if (t.levels.front().window == nullptr) MoveInBar(t, 1);
+        if (t.levels.front().window == nullptr)
+            MoveInBar(t, 1);
         return;
     case VK_LEFT:
-        if (!barOnly && level >= 1 && t.levels[level - 1].window != nullptr)
-        {
+        if (!barOnly && level >= 1 && t.levels[level - 1].window != nullptr) {
             CloseAbove(t, level - 1);
             return;
         }
-        if (t.levels.front().window == nullptr) MoveInBar(t, -1);
+        if (t.levels.front().window == nullptr)
+            MoveInBar(t, -1);
         return;
     case VK_RETURN:
         if (barOnly)
@@ -1082,26 +1081,26 @@ bool IsKeyMessage(UINT message)
 }
 
 // Undoes the tracking state whatever way the loop ends (an exception too).
-class TTrackScope
-{
+class TTrackScope {
 public:
     explicit TTrackScope(TTracker& t) : t_(t), previous_(g_tracker) { g_tracker = &t; }
     ~TTrackScope()
     {
-        if (!t_.levels.empty()) CloseAbove(t_, 0);
-        if (!t_.levels.empty() && t_.levels.front().window != nullptr)
-        {
+        if (!t_.levels.empty())
+            CloseAbove(t_, 0);
+        if (!t_.levels.empty() && t_.levels.front().window != nullptr) {
             if (t_.notify)
                 SendMessageA(t_.owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(t_.levels.front().menu), 0);
             DestroyWindow(t_.levels.front().window);
         }
         const bool bar = !t_.levels.empty() && t_.levels.front().window == nullptr;
         t_.levels.clear();
-        if (GetCapture() == t_.capture && t_.capture != nullptr) ReleaseCapture();
+        if (GetCapture() == t_.capture && t_.capture != nullptr)
+            ReleaseCapture();
         g_tracker = previous_;
-        if (bar) RedrawBar(t_);
-        if (t_.notify)
-        {
+        if (bar)
+            RedrawBar(t_);
+        if (t_.notify) {
             SendMessageA(t_.owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
             SendMessageA(t_.owner, WM_EXITMENULOOP, t_.popupMode ? TRUE : FALSE, 0);
         }
@@ -1117,26 +1116,24 @@ private:
 void RunLoop(TTracker& t)
 {
     MSG m;
-    while (!t.done)
-    {
-        if (t.capture != nullptr && GetCapture() != t.capture) break;  // someone took the mouse: cancelled
-        if (!IsWindow(t.owner)) break;
+    while (!t.done) {
+        if (t.capture != nullptr && GetCapture() != t.capture)
+            break;  // someone took the mouse: cancelled
+        if (!IsWindow(t.owner))
+            break;
         const BOOL got = GetMessageA(&m, nullptr, 0, 0);
-        if (got == 0)
-        {
+        if (got == 0) {
             PostQuitMessage(static_cast<int>(m.wParam));
             break;
         }
-        if (got < 0) break;
-        if (IsMouseMessage(m.message))
-        {
+        if (got < 0)
+            break;
+        if (IsMouseMessage(m.message)) {
             OnMouse(t, m);
             continue;
         }
-        if (IsKeyMessage(m.message))
-        {
-            if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)
-            {
+        if (IsKeyMessage(m.message)) {
+            if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
                 // Only keys that may be letters become characters: the
                 // characters of Escape and Enter must not outlive the menu.
                 const bool navigation = m.wParam == VK_ESCAPE || m.wParam == VK_RETURN || m.wParam == VK_MENU ||
@@ -1145,15 +1142,12 @@ void RunLoop(TTracker& t)
                     OnKey(t, m.wParam);
                 else
                     TranslateMessage(&m);
-            }
-            else if (m.message == WM_CHAR || m.message == WM_SYSCHAR)
-            {
+            } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
                 OnChar(t, static_cast<char16_t>(m.wParam));
             }
             continue;
         }
-        if (m.message == WM_CANCELMODE)
-        {
+        if (m.message == WM_CANCELMODE) {
             t.done = true;
             continue;
         }
@@ -1165,14 +1159,14 @@ void RunLoop(TTracker& t)
 // Enters, runs and leaves one tracking; returns the chosen id (0: none).
 UINT Track(TTracker& t, HMENU menu, const std::function<bool()>& open)
 {
-    if (t.notify)
-    {
+    if (t.notify) {
         SendMessageA(t.owner, WM_ENTERMENULOOP, t.popupMode ? TRUE : FALSE, 0);
         SendMessageA(t.owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     }
     {
         TTrackScope scope(t);
-        if (!open()) return 0;
+        if (!open())
+            return 0;
         SetCapture(t.capture);
         RunLoop(t);
     }
@@ -1188,20 +1182,23 @@ namespace {
 void MenuChanged(HMENU menu)
 {
     ++Menus().generation;
-    if (!Started()) return;
+    if (!Started())
+        return;
     for (auto& [h, w] : State().windows)
-        if (w->menu == menu && !w->dead) SetWindowPos(h, nullptr, 0, 0, 0, 0,
-                                                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
-                                                         SWP_NOACTIVATE);
+        if (w->menu == menu && !w->dead)
+            SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Starts tracking the window's bar with `index` selected (-1: the first),
 // its pop-up open when `open` (from the keyboard: with its first item selected).
 void TrackBar(TWindow* w, int index, bool open, bool keyboard)
 {
-    if (g_tracker != nullptr || w->menu == nullptr) return;
+    if (g_tracker != nullptr || w->menu == nullptr)
+        return;
     TMenuRec* m = FindMenu(w->menu);
-    if (m == nullptr || m->items.empty()) return;
+    if (m == nullptr || m->items.empty())
+        return;
     TTracker t;
     t.owner = w->handle;
     t.capture = w->handle;
@@ -1211,28 +1208,35 @@ void TrackBar(TWindow* w, int index, bool open, bool keyboard)
     const UINT chosen = Track(t, w->menu, [&] {
         int rows = 0;
         TWindow* live = Find(t.owner);
-        if (live == nullptr) return false;
+        if (live == nullptr)
+            return false;
         t.levels[0].bar = LayoutBar(live, Width(live->rect), rows);
         TMenuRec* menu = FindMenu(t.levels[0].menu);
-        if (menu == nullptr) return false;
+        if (menu == nullptr)
+            return false;
         const int first = index >= 0 ? index : NextSelectable(menu, -1, 1);
-        if (first < 0) return false;
+        if (first < 0)
+            return false;
         Select(t, 0, first, !keyboard);
-        if (open) OpenSelectedSub(t, 0, keyboard);
+        if (open)
+            OpenSelectedSub(t, 0, keyboard);
         return true;
     });
-    if (t.hasChoice && IsWindow(t.owner)) PostMessageA(t.owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    if (t.hasChoice && IsWindow(t.owner))
+        PostMessageA(t.owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }
 
 void TrackSystemMenu(TWindow* w, POINT at)
 {
-    if (g_tracker != nullptr) return;
+    if (g_tracker != nullptr)
+        return;
     HMENU menu = GetSystemMenu(w->handle, FALSE);
     TTracker t;
     t.owner = w->handle;
     t.systemMenu = true;
     const UINT chosen = Track(t, menu, [&] {
-        if (!OpenPopup(t, menu, 0, at, nullptr, false, 0, false)) return false;
+        if (!OpenPopup(t, menu, 0, at, nullptr, false, 0, false))
+            return false;
         t.capture = t.levels.front().window;
         return true;
     });
@@ -1244,7 +1248,8 @@ void TrackSystemMenu(TWindow* w, POINT at)
 
 int MenuBarHeight(TWindow* w, int windowWidth)
 {
-    if (w->menu == nullptr || (w->style & WS_CHILD) != 0) return 0;
+    if (w->menu == nullptr || (w->style & WS_CHILD) != 0)
+        return 0;
     int rows = 0;
     (void)LayoutBar(w, windowWidth, rows);
     return rows * GetSystemMetrics(SM_CYMENU);
@@ -1253,7 +1258,8 @@ int MenuBarHeight(TWindow* w, int windowWidth)
 RECT MenuBarRect(TWindow* w)
 {
     const int height = MenuBarHeight(w, Width(w->rect));
-    if (height == 0) return RECT{};
+    if (height == 0)
+        return RECT{};
     const TFrame f = FrameOf(w->style, w->exStyle);
     return RECT{f.left, f.top + f.caption, Width(w->rect) - f.right, f.top + f.caption + height};
 }
@@ -1261,7 +1267,8 @@ RECT MenuBarRect(TWindow* w)
 void DrawMenuBarItems(TWindow* w, HDC dc)
 {
     TMenuRec* m = w->menu != nullptr ? FindMenu(w->menu) : nullptr;
-    if (m == nullptr || (w->style & WS_CHILD) != 0) return;
+    if (m == nullptr || (w->style & WS_CHILD) != 0)
+        return;
     int rows = 0;
     const std::vector<RECT> items = LayoutBar(w, Width(w->rect), rows);
     const RECT bar = MenuBarRect(w);
@@ -1279,46 +1286,42 @@ void DrawMenuBarItems(TWindow* w, HDC dc)
 LRESULT MenuSysCommand(TWindow* w, WPARAM command, LPARAM lParam)
 {
     const WPARAM kind = command & 0xFFF0;
-    if (kind == SC_MOUSEMENU)
-    {
+    if (kind == SC_MOUSEMENU) {
         const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if ((command & 0x000F) == HTSYSMENU)
-        {
+        if ((command & 0x000F) == HTSYSMENU) {
             const RECT icon = CaptionButtonRect(w, HTSYSMENU);
             const POINT o = WindowOrigin(w);
             TrackSystemMenu(w, POINT{o.x + icon.left, o.y + icon.bottom});
             return 0;
         }
         const int index = MenuItemFromPoint(w->handle, w->menu, pt);
-        if (index >= 0) TrackBar(w, index, true, false);
+        if (index >= 0)
+            TrackBar(w, index, true, false);
         return 0;
     }
     // SC_KEYMENU: lParam is the character typed with Alt (0: F10 or Alt alone).
     const auto ch = static_cast<char16_t>(lParam);
-    if (ch == u' ')
-    {
-        if ((w->style & WS_SYSMENU) == 0) return 0;
+    if (ch == u' ') {
+        if ((w->style & WS_SYSMENU) == 0)
+            return 0;
         const TFrame f = FrameOf(w->style, w->exStyle);
         const POINT o = WindowOrigin(w);
         TrackSystemMenu(w, POINT{o.x + f.left, o.y + f.top + f.caption});
         return 0;
     }
     TMenuRec* m = w->menu != nullptr && (w->style & WS_CHILD) == 0 ? FindMenu(w->menu) : nullptr;
-    if (m == nullptr)
-    {
-        if (ch != 0) MessageBeep(0);
+    if (m == nullptr) {
+        if (ch != 0)
+            MessageBeep(0);
         return 0;
     }
-    if (ch == 0)
-    {
+    if (ch == 0) {
         TrackBar(w, -1, false, true);
         return 0;
     }
     const AnsiString typed = AnsiUpperCase(AnsiString(1, static_cast<char>(ch)));
-    for (std::size_t i = 0; i < m->items.size(); ++i)
-    {
-        if (ch < 0x100 && Selectable(m->items[i]) && Mnemonic(m->items[i].text) == typed[0])
-        {
+    for (std::size_t i = 0; i < m->items.size(); ++i) {
+        if (ch < 0x100 && Selectable(m->items[i]) && Mnemonic(m->items[i].text) == typed[0]) {
             TrackBar(w, static_cast<int>(i), true, true);
             return 0;
         }
@@ -1330,10 +1333,12 @@ LRESULT MenuSysCommand(TWindow* w, WPARAM command, LPARAM lParam)
 void ForgetWindowMenus(TWindow* w)
 {
     Menus().bars.erase(w->handle);
-    if (w->sysMenu != nullptr) DestroyTree(w->sysMenu, 0);
+    if (w->sysMenu != nullptr)
+        DestroyTree(w->sysMenu, 0);
     w->sysMenu = nullptr;
     w->menu = nullptr;
-    if (g_tracker != nullptr && g_tracker->owner == w->handle) g_tracker->done = true;
+    if (g_tracker != nullptr && g_tracker->owner == w->handle)
+        g_tracker->done = true;
 }
 
 void ReleaseMenus()
@@ -1361,20 +1366,24 @@ HMENU CreatePopupMenu()
 
 BOOL DestroyMenu(HMENU menu)
 {
-    if (FindMenu(menu) == nullptr) return FALSE;
+    if (FindMenu(menu) == nullptr)
+        return FALSE;
     DestroyTree(menu, 0);
     ++Menus().generation;
-    if (!Started()) return TRUE;
+    if (!Started())
+        return TRUE;
     // A window whose bar it was loses the bar's rows.
     std::vector<HWND> showing;
-    for (auto& [h, w] : State().windows)
-    {
-        if (w->menu != menu) continue;
+    for (auto& [h, w] : State().windows) {
+        if (w->menu != menu)
+            continue;
         w->menu = nullptr;
-        if (!w->dead) showing.push_back(h);
+        if (!w->dead)
+            showing.push_back(h);
     }
     for (HWND h : showing)
-        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 
@@ -1386,19 +1395,20 @@ BOOL IsMenu(HMENU menu)
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, const char* item)
 {
     TMenuRec* m = FindMenu(menu);
-    if (m == nullptr) return FALSE;
-    if ((flags & MF_POPUP) != 0 && FindMenu(reinterpret_cast<HMENU>(id)) == nullptr) return FALSE;
+    if (m == nullptr)
+        return FALSE;
+    if ((flags & MF_POPUP) != 0 && FindMenu(reinterpret_cast<HMENU>(id)) == nullptr)
+        return FALSE;
     TMenuItemRec rec;
     ApplyFlags(rec, flags, id, item);
     std::size_t at = m->items.size();
-    if ((flags & MF_BYPOSITION) != 0)
-    {
-        if (position < m->items.size()) at = position;
-    }
-    else if (position != 0xFFFFFFFFu)
-    {
+    if ((flags & MF_BYPOSITION) != 0) {
+        if (position < m->items.size())
+            at = position;
+    } else if (position != 0xFFFFFFFFu) {
         TItemRef r = FindByCommand(m, position, 0);
-        if (!r) return FALSE;
+        if (!r)
+            return FALSE;
         m = r.menu;
         at = static_cast<std::size_t>(r.index);
     }
@@ -1415,21 +1425,18 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, const char* item)
 BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info)
 {
     TMenuRec* m = FindMenu(menu);
-    if (m == nullptr || info == nullptr || !ValidInfoSize(info->cbSize))
-    {
-        if (m != nullptr) SetLastError(ERROR_INVALID_PARAMETER);
+    if (m == nullptr || info == nullptr || !ValidInfoSize(info->cbSize)) {
+        if (m != nullptr)
+            SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::size_t at = m->items.size();
-    if (byPosition)
-    {
-        if (item < m->items.size()) at = item;
-    }
-    else
-    {
+    if (byPosition) {
+        if (item < m->items.size())
+            at = item;
+    } else {
         TItemRef r = FindByCommand(m, item, 0);
-        if (r)
-        {
+        if (r) {
             m = r.menu;
             at = static_cast<std::size_t>(r.index);
         }
@@ -1446,13 +1453,13 @@ namespace {
 // The item a MENUITEMINFO call names, or none (with the error set).
 TItemRef InfoItem(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info)
 {
-    if (info == nullptr || !ValidInfoSize(info->cbSize))
-    {
+    if (info == nullptr || !ValidInfoSize(info->cbSize)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return {};
     }
     TItemRef r = FindItem(menu, item, byPosition != FALSE);
-    if (!r) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    if (!r)
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
     return r;
 }
 
@@ -1470,25 +1477,31 @@ UINT CopyText(const AnsiString& text, char* buffer, UINT size)
 BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* info)
 {
     TItemRef r = InfoItem(menu, item, byPosition, info);
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     const TMenuItemRec& it = r.Item();
     const UINT mask = info->fMask;
-    if ((mask & (MIIM_TYPE | MIIM_FTYPE)) != 0) info->fType = it.type;
-    if ((mask & MIIM_STATE) != 0) info->fState = it.state;
-    if ((mask & MIIM_ID) != 0) info->wID = it.id;
-    if ((mask & MIIM_SUBMENU) != 0) info->hSubMenu = it.sub;
-    if ((mask & MIIM_CHECKMARKS) != 0)
-    {
+    if ((mask & (MIIM_TYPE | MIIM_FTYPE)) != 0)
+        info->fType = it.type;
+    if ((mask & MIIM_STATE) != 0)
+        info->fState = it.state;
+    if ((mask & MIIM_ID) != 0)
+        info->wID = it.id;
+    if ((mask & MIIM_SUBMENU) != 0)
+        info->hSubMenu = it.sub;
+    if ((mask & MIIM_CHECKMARKS) != 0) {
         info->hbmpChecked = it.checkedBitmap;
         info->hbmpUnchecked = it.uncheckedBitmap;
     }
-    if ((mask & MIIM_DATA) != 0) info->dwItemData = it.data;
-    if ((mask & MIIM_BITMAP) != 0) info->hbmpItem = it.bitmap;
-    const bool wantsText = (mask & MIIM_STRING) != 0 || ((mask & MIIM_TYPE) != 0 && (it.type & (MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW)) == 0);
+    if ((mask & MIIM_DATA) != 0)
+        info->dwItemData = it.data;
+    if ((mask & MIIM_BITMAP) != 0)
+        info->hbmpItem = it.bitmap;
+    const bool wantsText = (mask & MIIM_STRING) != 0 ||
+                           ((mask & MIIM_TYPE) != 0 && (it.type & (MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW)) == 0);
     if ((mask & MIIM_TYPE) != 0 && (it.type & MFT_BITMAP) != 0)
         info->dwTypeData = reinterpret_cast<char*>(it.bitmap);
-    else if (wantsText)
-    {
+    else if (wantsText) {
         if (info->dwTypeData != nullptr && info->cch > 0)
             info->cch = CopyText(it.text, info->dwTypeData, info->cch);
         else
@@ -1500,7 +1513,8 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* inf
 BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA* info)
 {
     TItemRef r = InfoItem(menu, item, byPosition, info);
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     ApplyInfo(r.Item(), *info);
     MenuChanged(menu);
     return TRUE;
@@ -1509,8 +1523,10 @@ BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFO
 BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, const char* item)
 {
     TItemRef r = FindItem(menu, position, (flags & MF_BYPOSITION) != 0);
-    if (!r) return FALSE;
-    if ((flags & MF_POPUP) != 0 && FindMenu(reinterpret_cast<HMENU>(id)) == nullptr) return FALSE;
+    if (!r)
+        return FALSE;
+    if ((flags & MF_POPUP) != 0 && FindMenu(reinterpret_cast<HMENU>(id)) == nullptr)
+        return FALSE;
     ApplyFlags(r.Item(), flags, id, item);
     MenuChanged(menu);
     return TRUE;
@@ -1521,10 +1537,12 @@ namespace {
 BOOL Remove(HMENU menu, UINT position, UINT flags, bool destroy)
 {
     TItemRef r = FindItem(menu, position, (flags & MF_BYPOSITION) != 0);
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     const HMENU sub = r.Item().sub;
     r.menu->items.erase(r.menu->items.begin() + r.index);
-    if (destroy && sub != nullptr) DestroyTree(sub, 0);
+    if (destroy && sub != nullptr)
+        DestroyTree(sub, 0);
     MenuChanged(menu);
     return TRUE;
 }
@@ -1550,7 +1568,8 @@ int GetMenuItemCount(HMENU menu)
 UINT GetMenuItemID(HMENU menu, int position)
 {
     TMenuRec* m = FindMenu(menu);
-    if (m == nullptr || position < 0 || static_cast<std::size_t>(position) >= m->items.size()) return 0xFFFFFFFFu;
+    if (m == nullptr || position < 0 || static_cast<std::size_t>(position) >= m->items.size())
+        return 0xFFFFFFFFu;
     const TMenuItemRec& item = m->items[static_cast<std::size_t>(position)];
     return item.sub != nullptr ? 0xFFFFFFFFu : item.id;
 }
@@ -1558,23 +1577,27 @@ UINT GetMenuItemID(HMENU menu, int position)
 HMENU GetSubMenu(HMENU menu, int position)
 {
     TMenuRec* m = FindMenu(menu);
-    if (m == nullptr || position < 0 || static_cast<std::size_t>(position) >= m->items.size()) return nullptr;
+    if (m == nullptr || position < 0 || static_cast<std::size_t>(position) >= m->items.size())
+        return nullptr;
     return m->items[static_cast<std::size_t>(position)].sub;
 }
 
 int GetMenuStringA(HMENU menu, UINT item, char* buffer, int size, UINT flags)
 {
     TItemRef r = FindItem(menu, item, (flags & MF_BYPOSITION) != 0);
-    if (!r) return 0;
+    if (!r)
+        return 0;
     const AnsiString& text = r.Item().text;
-    if (buffer == nullptr || size <= 0) return static_cast<int>(text.size());
+    if (buffer == nullptr || size <= 0)
+        return static_cast<int>(text.size());
     return static_cast<int>(CopyText(text, buffer, static_cast<UINT>(size)));
 }
 
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT check)
 {
     TItemRef r = FindItem(menu, item, (check & MF_BYPOSITION) != 0);
-    if (!r) return 0xFFFFFFFFu;
+    if (!r)
+        return 0xFFFFFFFFu;
     TMenuItemRec& it = r.Item();
     const DWORD previous = it.state & MF_CHECKED;
     it.state = (it.state & ~MF_CHECKED) | (check & MF_CHECKED);
@@ -1585,21 +1608,19 @@ BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flag
 {
     const bool byPosition = (flags & MF_BYPOSITION) != 0;
     TMenuRec* m = FindMenu(menu);
-    if (m == nullptr) return FALSE;
+    if (m == nullptr)
+        return FALSE;
     TItemRef a = FindItem(menu, first, byPosition);
     TItemRef b = FindItem(menu, last, byPosition);
     TItemRef c = FindItem(menu, check, byPosition);
-    if (!a || !b || !c || a.menu != b.menu || c.menu != a.menu) return FALSE;
-    for (int i = std::min(a.index, b.index); i <= std::max(a.index, b.index); ++i)
-    {
+    if (!a || !b || !c || a.menu != b.menu || c.menu != a.menu)
+        return FALSE;
+    for (int i = std::min(a.index, b.index); i <= std::max(a.index, b.index); ++i) {
         TMenuItemRec& it = a.menu->items[static_cast<std::size_t>(i)];
-        if (i == c.index)
-        {
+        if (i == c.index) {
             it.state |= MF_CHECKED;
             it.type |= MFT_RADIOCHECK;
-        }
-        else
-        {
+        } else {
             it.state &= ~MF_CHECKED;
         }
     }
@@ -1609,7 +1630,8 @@ BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flag
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable)
 {
     TItemRef r = FindItem(menu, item, (enable & MF_BYPOSITION) != 0);
-    if (!r) return -1;
+    if (!r)
+        return -1;
     TMenuItemRec& it = r.Item();
     const BOOL previous = static_cast<BOOL>(it.state & (MF_GRAYED | MF_DISABLED));
     it.state = (it.state & ~MFS_GRAYED) | (enable & (MF_GRAYED | MF_DISABLED));
@@ -1620,11 +1642,11 @@ BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable)
 UINT GetMenuState(HMENU menu, UINT item, UINT flags)
 {
     TItemRef r = FindItem(menu, item, (flags & MF_BYPOSITION) != 0);
-    if (!r) return 0xFFFFFFFFu;
+    if (!r)
+        return 0xFFFFFFFFu;
     const TMenuItemRec& it = r.Item();
     UINT state = it.state | (it.type & (MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK));
-    if (it.sub != nullptr)
-    {
+    if (it.sub != nullptr) {
         state |= MF_POPUP;
         state = (state & 0xFF) | (static_cast<UINT>(std::max(0, GetMenuItemCount(it.sub))) << 8);
     }
@@ -1634,24 +1656,23 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
 BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition)
 {
     TMenuRec* m = FindMenu(menu);
-    if (m == nullptr) return FALSE;
+    if (m == nullptr)
+        return FALSE;
     int target = -1;
-    if (item != 0xFFFFFFFFu)
-    {
-        if (byPosition != 0)
-        {
-            if (item >= m->items.size()) return FALSE;
+    if (item != 0xFFFFFFFFu) {
+        if (byPosition != 0) {
+            if (item >= m->items.size())
+                return FALSE;
             target = static_cast<int>(item);
-        }
-        else
-        {
+        } else {
             for (std::size_t i = 0; i < m->items.size(); ++i)
-                if (m->items[i].sub == nullptr && m->items[i].id == item) target = static_cast<int>(i);
-            if (target < 0) return FALSE;
+                if (m->items[i].sub == nullptr && m->items[i].id == item)
+                    target = static_cast<int>(i);
+            if (target < 0)
+                return FALSE;
         }
     }
-    for (std::size_t i = 0; i < m->items.size(); ++i)
-    {
+    for (std::size_t i = 0; i < m->items.size(); ++i) {
         if (static_cast<int>(i) == target)
             m->items[i].state |= MFS_DEFAULT;
         else
@@ -1664,31 +1685,33 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition)
 UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT)
 {
     TMenuRec* m = FindMenu(menu);
-    if (m == nullptr) return 0xFFFFFFFFu;
+    if (m == nullptr)
+        return 0xFFFFFFFFu;
     for (std::size_t i = 0; i < m->items.size(); ++i)
-        if ((m->items[i].state & MFS_DEFAULT) != 0) return byPosition != 0 ? static_cast<UINT>(i) : m->items[i].id;
+        if ((m->items[i].state & MFS_DEFAULT) != 0)
+            return byPosition != 0 ? static_cast<UINT>(i) : m->items[i].id;
     return 0xFFFFFFFFu;
 }
 
 BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect)
 {
-    if (rect == nullptr) return FALSE;
-    if (g_tracker != nullptr)
-    {
-        for (TLevel& l : g_tracker->levels)
-        {
-            if (l.menu == menu && l.window != nullptr)
-            {
+    if (rect == nullptr)
+        return FALSE;
+    if (g_tracker != nullptr) {
+        for (TLevel& l : g_tracker->levels) {
+            if (l.menu == menu && l.window != nullptr) {
                 *rect = ItemScreenRect(*g_tracker, l, static_cast<int>(item));
                 return !IsRectEmpty(rect);
             }
         }
     }
     TWindow* w = Check(hwnd);
-    if (w == nullptr || w->menu != menu) return FALSE;
+    if (w == nullptr || w->menu != menu)
+        return FALSE;
     int rows = 0;
     const std::vector<RECT> items = LayoutBar(w, Width(w->rect), rows);
-    if (item >= items.size()) return FALSE;
+    if (item >= items.size())
+        return FALSE;
     const POINT o = WindowOrigin(w);
     *rect = OffsetRectBy(items[item], o.x, o.y);
     return TRUE;
@@ -1697,14 +1720,15 @@ BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect)
 int MenuItemFromPoint(HWND hwnd, HMENU menu, POINT screen)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || w->menu != menu || menu == nullptr) return -1;
+    if (w == nullptr || w->menu != menu || menu == nullptr)
+        return -1;
     int rows = 0;
     const std::vector<RECT> items = LayoutBar(w, Width(w->rect), rows);
     const POINT o = WindowOrigin(w);
-    for (std::size_t i = 0; i < items.size(); ++i)
-    {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         const RECT r = OffsetRectBy(items[i], o.x, o.y);
-        if (PtInRect(&r, screen)) return static_cast<int>(i);
+        if (PtInRect(&r, screen))
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -1712,42 +1736,43 @@ int MenuItemFromPoint(HWND hwnd, HMENU menu, POINT screen)
 BOOL SetMenu(HWND hwnd, HMENU menu)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return FALSE;
-    if ((w->style & WS_CHILD) != 0 || (menu != nullptr && FindMenu(menu) == nullptr)) return FALSE;
+    if (w == nullptr)
+        return FALSE;
+    if ((w->style & WS_CHILD) != 0 || (menu != nullptr && FindMenu(menu) == nullptr))
+        return FALSE;
     w->menu = menu;
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 
 HMENU GetMenu(HWND hwnd)
 {
     TWindow* w = Find(hwnd);
-    if (w == nullptr || (w->style & WS_CHILD) != 0) return nullptr;
+    if (w == nullptr || (w->style & WS_CHILD) != 0)
+        return nullptr;
     return w->menu;
 }
 
 BOOL DrawMenuBar(HWND hwnd)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || w->menu == nullptr) return FALSE;
+    if (w == nullptr || w->menu == nullptr)
+        return FALSE;
     ++Menus().generation;  // owner-drawn items may measure differently now
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return TRUE;
 }
 
 HMENU GetSystemMenu(HWND hwnd, BOOL revert)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return nullptr;
-    if (revert != FALSE && w->sysMenu != nullptr)
-    {
+    if (w == nullptr)
+        return nullptr;
+    if (revert != FALSE && w->sysMenu != nullptr) {
         DestroyTree(w->sysMenu, 0);
         w->sysMenu = nullptr;
     }
-    if (w->sysMenu == nullptr)
-    {
+    if (w->sysMenu == nullptr) {
         HMENU m = CreatePopupMenu();
         AppendMenuA(m, MF_STRING, SC_RESTORE, "&Restore");
         AppendMenuA(m, MF_STRING, SC_MOVE, "&Move");
@@ -1772,19 +1797,24 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert)
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS*)
 {
-    if (FindMenu(menu) == nullptr || Check(owner) == nullptr) return FALSE;
-    if (g_tracker != nullptr && (flags & TPM_RECURSE) == 0) return FALSE;
+    if (FindMenu(menu) == nullptr || Check(owner) == nullptr)
+        return FALSE;
+    if (g_tracker != nullptr && (flags & TPM_RECURSE) == 0)
+        return FALSE;
     TTracker t;
     t.owner = owner;
     t.popupMode = true;
     t.notify = (flags & TPM_NONOTIFY) == 0;
     const UINT chosen = Track(t, menu, [&] {
-        if (!OpenPopup(t, menu, 0, POINT{x, y}, nullptr, false, flags, false)) return false;
+        if (!OpenPopup(t, menu, 0, POINT{x, y}, nullptr, false, flags, false))
+            return false;
         t.capture = t.levels.front().window;
         return true;
     });
-    if ((flags & TPM_RETURNCMD) != 0) return static_cast<BOOL>(chosen);
-    if (t.hasChoice && IsWindow(owner)) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    if ((flags & TPM_RETURNCMD) != 0)
+        return static_cast<BOOL>(chosen);
+    if (t.hasChoice && IsWindow(owner))
+        PostMessageA(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     return TRUE;
 }
 
@@ -1795,7 +1825,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 
 BOOL EndMenu()
 {
-    if (g_tracker == nullptr) return FALSE;
+    if (g_tracker == nullptr)
+        return FALSE;
     g_tracker->done = true;
     PostMessageA(nullptr, WM_NULL, 0, 0);  // wakes the loop
     return TRUE;

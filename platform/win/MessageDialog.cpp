@@ -107,8 +107,7 @@ void Paint(HWND hwnd, TDialogState& s)
         FillRect(dc, &entry, GetSysColorBrush(COLOR_WINDOW));
         InflateRect(&entry, -2, 0);
         const AnsiString& value = *s.spec->input;
-        DrawTextA(dc, value.c_str(), static_cast<int>(value.size()), &entry,
-                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawTextA(dc, value.c_str(), static_cast<int>(value.size()), &entry, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         if (s.entryFocused) {
             // The caret after the text.
             SIZE extent{};
@@ -125,8 +124,7 @@ void Paint(HWND hwnd, TDialogState& s)
             FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
             InflateRect(&r, -1, -1);
         }
-        DrawFrameControl(dc, &r, DFC_BUTTON,
-                         DFCS_BUTTONPUSH | (static_cast<int>(i) == s.pressed ? DFCS_PUSHED : 0));
+        DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (static_cast<int>(i) == s.pressed ? DFCS_PUSHED : 0));
         const AnsiString& caption = s.spec->buttons[i].caption;
         DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         if (focused) {

@@ -22,16 +22,21 @@ std::thread::id g_guiThread;
 
 bool InRange(UINT message, UINT min, UINT max)
 {
-    if (min == 0 && max == 0) return true;
-    if (min <= max) return message >= min && message <= max;
+    if (min == 0 && max == 0)
+        return true;
+    if (min <= max)
+        return message >= min && message <= max;
     return message >= min || message <= max;  // a reversed range excludes the middle
 }
 
 bool MatchesWindow(HWND hwnd, HWND filter)
 {
-    if (filter == nullptr) return true;
-    if (filter == reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1))) return hwnd == nullptr;
-    if (hwnd == filter) return true;
+    if (filter == nullptr)
+        return true;
+    if (filter == reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)))
+        return hwnd == nullptr;
+    if (hwnd == filter)
+        return true;
     TWindow* f = Find(filter);
     TWindow* w = Find(hwnd);
     return f != nullptr && w != nullptr && IsDescendant(f, w);
@@ -41,11 +46,12 @@ bool TakePosted(MSG& msg, HWND filter, UINT min, UINT max, bool remove)
 {
     TWinState& s = State();
     std::lock_guard<std::mutex> lock(s.lock);
-    for (auto it = s.posted.begin(); it != s.posted.end(); ++it)
-    {
-        if (!MatchesWindow(it->hwnd, filter) || !InRange(it->message, min, max)) continue;
+    for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
+        if (!MatchesWindow(it->hwnd, filter) || !InRange(it->message, min, max))
+            continue;
         msg = *it;
-        if (remove) s.posted.erase(it);
+        if (remove)
+            s.posted.erase(it);
         return true;
     }
     return false;
@@ -58,10 +64,10 @@ void WaitForWork()
     PresentDirty();
     const std::uint64_t due = std::min(NextTimerDue(), NextHoverDue());
     std::uint32_t timeout = INFINITE;
-    if (due != UINT64_MAX)
-    {
+    if (due != UINT64_MAX) {
         const std::uint64_t now = Now();
-        if (due <= now) return;
+        if (due <= now)
+            return;
         timeout = static_cast<std::uint32_t>(std::min<std::uint64_t>(due - now, 0x7FFFFFFF));
     }
     s.display->Wait(timeout);
@@ -94,12 +100,14 @@ void PostInternal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     m.lParam = lParam;
     m.time = MessageTime();
     // The cursor position belongs to the GUI thread; other threads post without it.
-    if (IsGuiThread()) m.pt = s.cursorPos;
+    if (IsGuiThread())
+        m.pt = s.cursorPos;
     {
         std::lock_guard<std::mutex> lock(s.lock);
         s.posted.push_back(m);
     }
-    if (!IsGuiThread()) s.display->Wake();
+    if (!IsGuiThread())
+        s.display->Wake();
 }
 
 }  // namespace win
@@ -108,35 +116,37 @@ using namespace win;
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (proc == nullptr) return 0;
+    if (proc == nullptr)
+        return 0;
     TWindowRef ref(Find(hwnd));
     return proc(hwnd, message, wParam, lParam);
 }
 
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (hwnd == HWND_BROADCAST)
-    {
+    if (hwnd == HWND_BROADCAST) {
         for (HWND h : VisibleTopLevels())
-            if (TWindow* w = Find(h)) Send(w, message, wParam, lParam);
+            if (TWindow* w = Find(h))
+                Send(w, message, wParam, lParam);
         return 0;
     }
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return 0;
+    if (w == nullptr)
+        return 0;
     return Send(w, message, wParam, lParam);
 }
 
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const bool gui = IsGuiThread();
-    if (hwnd == HWND_BROADCAST)
-    {
-        if (!gui) return FALSE;
-        for (HWND h : VisibleTopLevels()) PostInternal(h, message, wParam, lParam);
+    if (hwnd == HWND_BROADCAST) {
+        if (!gui)
+            return FALSE;
+        for (HWND h : VisibleTopLevels())
+            PostInternal(h, message, wParam, lParam);
         return TRUE;
     }
-    if (hwnd != nullptr && gui && Find(hwnd) == nullptr)
-    {
+    if (hwnd != nullptr && gui && Find(hwnd) == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
@@ -151,8 +161,7 @@ DWORD GetCurrentThreadId()
 
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (threadId != (static_cast<DWORD>(std::hash<std::thread::id>{}(g_guiThread) & 0x7FFFFFFF) | 1))
-    {
+    if (threadId != (static_cast<DWORD>(std::hash<std::thread::id>{}(g_guiThread)&0x7FFFFFFF) | 1)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -161,13 +170,16 @@ BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
 
 UINT RegisterWindowMessageA(const char* name)
 {
-    if (name == nullptr || *name == '\0') return 0;
+    if (name == nullptr || *name == '\0')
+        return 0;
     TWinState& s = State();
     const AnsiString key = UpperCase(name);
     auto it = s.registeredMessages.find(key);
-    if (it != s.registeredMessages.end()) return it->second;
+    if (it != s.registeredMessages.end())
+        return it->second;
     const UINT id = 0xC000 + static_cast<UINT>(s.registeredMessages.size());
-    if (id > 0xFFFF) return 0;
+    if (id > 0xFFFF)
+        return 0;
     s.registeredMessages.emplace(key, id);
     return id;
 }
@@ -188,24 +200,24 @@ BOOL PeekMessageA(MSG* msg, HWND filter, UINT min, UINT max, UINT removeFlags)
 {
     TWinState& s = State();
     const HWND threadOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
-    if (msg == nullptr || (filter != nullptr && filter != threadOnly && Check(filter) == nullptr)) return FALSE;
+    if (msg == nullptr || (filter != nullptr && filter != threadOnly && Check(filter) == nullptr))
+        return FALSE;
     const bool remove = (removeFlags & PM_REMOVE) != 0;
     s.display->PumpEvents();
     CheckHover();
     MSG m;
     bool found = TakePosted(m, filter, min, max, remove);
-    if (!found && s.quitPosted)
-    {
+    if (!found && s.quitPosted) {
         m = MSG{};
         m.message = WM_QUIT;
         m.wParam = static_cast<WPARAM>(s.quitCode);
         m.time = MessageTime();
         m.pt = s.cursorPos;
-        if (remove) s.quitPosted = false;
+        if (remove)
+            s.quitPosted = false;
         found = true;
     }
-    if (!found && filter != threadOnly)
-    {
+    if (!found && filter != threadOnly) {
         found = NextInputMessage(m, filter, min, max, remove);
         // Turning input into messages can post some (WM_MOUSELEAVE when the
         // cursor left a tracked window for no window at all): take them now
@@ -213,38 +225,40 @@ BOOL PeekMessageA(MSG* msg, HWND filter, UINT min, UINT max, UINT removeFlags)
         if (!found)
             found = TakePosted(m, filter, min, max, remove);
     }
-    if (!found && filter != threadOnly && InRange(WM_PAINT, min, max))
-    {
-        if (TWindow* w = NextWindowToPaint(); w != nullptr && MatchesWindow(w->handle, filter))
-        {
+    if (!found && filter != threadOnly && InRange(WM_PAINT, min, max)) {
+        if (TWindow* w = NextWindowToPaint(); w != nullptr && MatchesWindow(w->handle, filter)) {
             m = MSG{};
             m.hwnd = w->handle;
             m.message = WM_PAINT;
             m.time = MessageTime();
             m.pt = s.cursorPos;
-            if (remove) w->paintServed = true;
+            if (remove)
+                w->paintServed = true;
             found = true;
         }
     }
-    if (!found && InRange(WM_TIMER, min, max)) found = NextTimerMessage(m, filter, remove);
-    if (!found)
-    {
+    if (!found && InRange(WM_TIMER, min, max))
+        found = NextTimerMessage(m, filter, remove);
+    if (!found) {
         PresentDirty();
         return FALSE;
     }
     *msg = m;
-    if (remove) s.lastMessage = m;
+    if (remove)
+        s.lastMessage = m;
     return TRUE;
 }
 
 BOOL GetMessageA(MSG* msg, HWND filter, UINT min, UINT max)
 {
     const HWND threadOnly = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
-    if (msg == nullptr || (filter != nullptr && filter != threadOnly && Check(filter) == nullptr)) return -1;
-    for (;;)
-    {
-        if (PeekMessageA(msg, filter, min, max, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
-        if (filter != nullptr && filter != threadOnly && Find(filter) == nullptr) return -1;
+    if (msg == nullptr || (filter != nullptr && filter != threadOnly && Check(filter) == nullptr))
+        return -1;
+    for (;;) {
+        if (PeekMessageA(msg, filter, min, max, PM_REMOVE))
+            return msg->message == WM_QUIT ? FALSE : TRUE;
+        if (filter != nullptr && filter != threadOnly && Find(filter) == nullptr)
+            return -1;
         WaitForWork();
     }
 }
@@ -252,26 +266,28 @@ BOOL GetMessageA(MSG* msg, HWND filter, UINT min, UINT max)
 BOOL WaitMessage()
 {
     MSG m;
-    if (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
+    if (PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE))
+        return TRUE;
     WaitForWork();
     return TRUE;
 }
 
 LRESULT DispatchMessageA(const MSG* msg)
 {
-    if (msg == nullptr) return 0;
-    if (msg->message == WM_TIMER && msg->lParam != 0)
-    {
+    if (msg == nullptr)
+        return 0;
+    if (msg->message == WM_TIMER && msg->lParam != 0) {
         const auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
-        if (IsTimerProc(proc))
-        {
+        if (IsTimerProc(proc)) {
             proc(msg->hwnd, msg->message, static_cast<UINT_PTR>(msg->wParam), GetTickCount());
             return 0;
         }
     }
-    if (msg->hwnd == nullptr) return 0;
+    if (msg->hwnd == nullptr)
+        return 0;
     TWindow* w = Check(msg->hwnd);
-    if (w == nullptr) return 0;
+    if (w == nullptr)
+        return 0;
     return Send(w, msg->message, msg->wParam, msg->lParam);
 }
 

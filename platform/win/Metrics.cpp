@@ -19,14 +19,16 @@ namespace {
 const std::vector<TMonitor>& Monitors()
 {
     static const std::vector<TMonitor> fallback{TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}}};
-    if (!Started() || State().monitors.empty()) return fallback;
+    if (!Started() || State().monitors.empty())
+        return fallback;
     return State().monitors;
 }
 
 RECT VirtualScreen()
 {
     RECT r = Monitors().front().bounds;
-    for (const TMonitor& m : Monitors()) UnionRect(&r, &r, &m.bounds);
+    for (const TMonitor& m : Monitors())
+        UnionRect(&r, &r, &m.bounds);
     return r;
 }
 
@@ -45,7 +47,8 @@ long long DistanceSquared(const RECT& r, POINT p)
 template <class T>
 BOOL Put(void* target, T value)
 {
-    if (target == nullptr) return FALSE;
+    if (target == nullptr)
+        return FALSE;
     *static_cast<T*>(target) = value;
     return TRUE;
 }
@@ -71,8 +74,7 @@ int GetSystemMetrics(int index)
     const RECT screen = PrimaryScreen();
     const RECT work = PrimaryWorkArea();
     const RECT virt = VirtualScreen();
-    switch (index)
-    {
+    switch (index) {
     case SM_CXSCREEN: return Width(screen);
     case SM_CYSCREEN: return Height(screen);
     case SM_CXVSCROLL:
@@ -141,13 +143,12 @@ int GetSystemMetrics(int index)
 
 BOOL SystemParametersInfoA(UINT action, UINT, void* pv, UINT)
 {
-    switch (action)
-    {
+    switch (action) {
     case SPI_GETWORKAREA: return Put(pv, PrimaryWorkArea());
-    case SPI_GETNONCLIENTMETRICS:
-    {
+    case SPI_GETNONCLIENTMETRICS: {
         auto* m = static_cast<NONCLIENTMETRICSA*>(pv);
-        if (m == nullptr || m->cbSize != sizeof(NONCLIENTMETRICSA)) return FALSE;
+        if (m == nullptr || m->cbSize != sizeof(NONCLIENTMETRICSA))
+            return FALSE;
         m->iBorderWidth = 1;
         m->iScrollWidth = 16;
         m->iScrollHeight = 16;
@@ -201,39 +202,44 @@ HMONITOR MonitorFromPoint(POINT point, DWORD flags)
 {
     const auto& monitors = Monitors();
     for (std::size_t i = 0; i < monitors.size(); ++i)
-        if (PtInRect(&monitors[i].bounds, point)) return Handle(i);
-    if (flags == MONITOR_DEFAULTTONULL) return nullptr;
-    if (flags == MONITOR_DEFAULTTOPRIMARY) return Handle(0);
+        if (PtInRect(&monitors[i].bounds, point))
+            return Handle(i);
+    if (flags == MONITOR_DEFAULTTONULL)
+        return nullptr;
+    if (flags == MONITOR_DEFAULTTOPRIMARY)
+        return Handle(0);
     std::size_t best = 0;
     for (std::size_t i = 1; i < monitors.size(); ++i)
-        if (DistanceSquared(monitors[i].bounds, point) < DistanceSquared(monitors[best].bounds, point)) best = i;
+        if (DistanceSquared(monitors[i].bounds, point) < DistanceSquared(monitors[best].bounds, point))
+            best = i;
     return Handle(best);
 }
 
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags)
 {
-    if (rect == nullptr) return nullptr;
+    if (rect == nullptr)
+        return nullptr;
     const auto& monitors = Monitors();
     long long bestArea = 0;
     std::size_t best = 0;
-    for (std::size_t i = 0; i < monitors.size(); ++i)
-    {
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
         const RECT inter = Intersection(*rect, monitors[i].bounds);
         const long long area = static_cast<long long>(Width(inter)) * Height(inter);
-        if (area > bestArea)
-        {
+        if (area > bestArea) {
             bestArea = area;
             best = i;
         }
     }
-    if (bestArea > 0) return Handle(best);
+    if (bestArea > 0)
+        return Handle(best);
     return MonitorFromPoint(POINT{(rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2}, flags);
 }
 
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags)
 {
     TWindow* w = Find(hwnd);
-    if (w == nullptr) return flags == MONITOR_DEFAULTTONULL ? nullptr : Handle(0);
+    if (w == nullptr)
+        return flags == MONITOR_DEFAULTTONULL ? nullptr : Handle(0);
     TWindow* top = TopLevelOf(w);
     const RECT r = (top->style & WS_MINIMIZE) != 0 ? top->normal : ScreenRect(w);
     return MonitorFromRect(&r, flags);
@@ -243,7 +249,8 @@ BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info)
 {
     const auto index = reinterpret_cast<std::uintptr_t>(monitor);
     const auto& monitors = Monitors();
-    if (info == nullptr || info->cbSize < sizeof(MONITORINFO) || index == 0 || index > monitors.size()) return FALSE;
+    if (info == nullptr || info->cbSize < sizeof(MONITORINFO) || index == 0 || index > monitors.size())
+        return FALSE;
     info->rcMonitor = monitors[index - 1].bounds;
     info->rcWork = monitors[index - 1].work;
     info->dwFlags = index == 1 ? MONITORINFOF_PRIMARY : 0;

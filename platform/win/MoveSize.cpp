@@ -20,8 +20,7 @@ constexpr UINT_PTR kScrollTimer = 0xFFF0;
 bool Next(MSG& m)
 {
     const BOOL r = GetMessageA(&m, nullptr, 0, 0);
-    if (r == 0)
-    {
+    if (r == 0) {
         PostQuitMessage(static_cast<int>(m.wParam));
         return false;
     }
@@ -45,10 +44,14 @@ RECT SizedRect(const RECT& start, WPARAM edge, int dx, int dy, const MINMAXINFO&
     const int maxX = std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x);
     const int minY = mmi.ptMinTrackSize.y;
     const int maxY = std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y);
-    if (left) r.left = r.right - std::clamp(Width(start) - dx, minX, maxX);
-    if (right) r.right = r.left + std::clamp(Width(start) + dx, minX, maxX);
-    if (top) r.top = r.bottom - std::clamp(Height(start) - dy, minY, maxY);
-    if (bottom) r.bottom = r.top + std::clamp(Height(start) + dy, minY, maxY);
+    if (left)
+        r.left = r.right - std::clamp(Width(start) - dx, minX, maxX);
+    if (right)
+        r.right = r.left + std::clamp(Width(start) + dx, minX, maxX);
+    if (top)
+        r.top = r.bottom - std::clamp(Height(start) - dy, minY, maxY);
+    if (bottom)
+        r.bottom = r.top + std::clamp(Height(start) + dy, minY, maxY);
     return r;
 }
 
@@ -62,12 +65,15 @@ WORD PartAt(TWindow* w, int bar, POINT screen, int& offset)
     int bottom = 0;
     int arrow = 0;
     ScrollBarThumb(w, bar, top, bottom, arrow);
-    if (offset < arrow) return SB_LINEUP;
-    if (offset >= length - arrow) return SB_LINEDOWN;
-    if (bottom > top)
-    {
-        if (offset < top) return SB_PAGEUP;
-        if (offset >= bottom) return SB_PAGEDOWN;
+    if (offset < arrow)
+        return SB_LINEUP;
+    if (offset >= length - arrow)
+        return SB_LINEDOWN;
+    if (bottom > top) {
+        if (offset < top)
+            return SB_PAGEUP;
+        if (offset >= bottom)
+            return SB_PAGEDOWN;
         return SB_THUMBTRACK;
     }
     return SB_ENDSCROLL;
@@ -81,54 +87,60 @@ void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where)
     TWindowRef ref(w);
     const bool move = (command & 0xFFF0) == SC_MOVE;
     const WPARAM edge = command & 0x000F;
-    if ((w->style & WS_MAXIMIZE) != 0) return;
-    if (!move && (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT)) return;
+    if ((w->style & WS_MAXIMIZE) != 0)
+        return;
+    if (!move && (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT))
+        return;
     // Only a drag with the left button held; the button went down with the
     // message that started this.
-    if (GetKeyState(VK_LBUTTON) >= 0) return;
+    if (GetKeyState(VK_LBUTTON) >= 0)
+        return;
     // Where the button went down: the message that started this carries it.
     const POINT start = where != 0 ? POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)} : s.lastMessage.pt;
     const RECT startRect = w->rect;
     RECT current = startRect;
     MINMAXINFO mmi;
     GetMinMaxInfo(w, mmi);
-    if (!ref.Alive()) return;
+    if (!ref.Alive())
+        return;
     Send(w, WM_ENTERSIZEMOVE, 0, 0);
-    if (!ref.Alive()) return;
+    if (!ref.Alive())
+        return;
     SetCapture(w->handle);
     bool cancel = false;
     MSG m;
-    while (ref.Alive() && s.capture == w && Next(m))
-    {
-        if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP))
-        {
+    while (ref.Alive() && s.capture == w && Next(m)) {
+        if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {
             const int dx = m.pt.x - start.x;
             const int dy = m.pt.y - start.y;
             RECT r = move ? OffsetRectBy(startRect, dx, dy) : SizedRect(startRect, edge, dx, dy, mmi);
             Send(w, move ? WM_MOVING : WM_SIZING, move ? 0 : edge, reinterpret_cast<LPARAM>(&r));
-            if (!ref.Alive()) break;
-            if (!EqualRect(&r, &current))
-            {
+            if (!ref.Alive())
+                break;
+            if (!EqualRect(&r, &current)) {
                 current = r;
                 SetWindowPos(w->handle, nullptr, r.left, r.top, Width(r), Height(r),
                              SWP_NOZORDER | SWP_NOACTIVATE | (move ? SWP_NOSIZE : 0));
             }
-            if (m.message == WM_LBUTTONUP) break;
+            if (m.message == WM_LBUTTONUP)
+                break;
             continue;
         }
-        if (m.message == WM_KEYDOWN && (m.wParam == VK_ESCAPE || m.wParam == VK_RETURN))
-        {
+        if (m.message == WM_KEYDOWN && (m.wParam == VK_ESCAPE || m.wParam == VK_RETURN)) {
             cancel = m.wParam == VK_ESCAPE;
             break;
         }
         Dispatch(m);
     }
-    if (s.capture == w) ReleaseCapture();
-    if (!ref.Alive()) return;
+    if (s.capture == w)
+        ReleaseCapture();
+    if (!ref.Alive())
+        return;
     if (cancel)
         SetWindowPos(w->handle, nullptr, startRect.left, startRect.top, Width(startRect), Height(startRect),
                      SWP_NOZORDER | SWP_NOACTIVATE);
-    if (ref.Alive()) Send(w, WM_EXITSIZEMOVE, 0, 0);
+    if (ref.Alive())
+        Send(w, WM_EXITSIZEMOVE, 0, 0);
 }
 
 void TrackCaptionButton(TWindow* w, LRESULT hit)
@@ -136,8 +148,7 @@ void TrackCaptionButton(TWindow* w, LRESULT hit)
     TWinState& s = State();
     TWindowRef ref(w);
     auto repaint = [&] {
-        if (HDC dc = GetWindowDC(w->handle))
-        {
+        if (HDC dc = GetWindowDC(w->handle)) {
             DrawCaptionButtons(w, dc);
             ReleaseDC(w->handle, dc);
         }
@@ -147,28 +158,29 @@ void TrackCaptionButton(TWindow* w, LRESULT hit)
     SetCapture(w->handle);
     bool over = true;
     MSG m;
-    while (ref.Alive() && s.capture == w && Next(m))
-    {
-        if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP))
-        {
+    while (ref.Alive() && s.capture == w && Next(m)) {
+        if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {
             const RECT b = OffsetRectBy(CaptionButtonRect(w, hit), WindowOrigin(w).x, WindowOrigin(w).y);
             over = PtInRect(&b, m.pt) != FALSE;
             const int hot = over ? static_cast<int>(hit) : 0;
-            if (hot != w->hotCaptionButton)
-            {
+            if (hot != w->hotCaptionButton) {
                 w->hotCaptionButton = hot;
                 repaint();
             }
-            if (m.message == WM_LBUTTONUP) break;
+            if (m.message == WM_LBUTTONUP)
+                break;
             continue;
         }
         Dispatch(m);
     }
-    if (s.capture == w) ReleaseCapture();
-    if (!ref.Alive()) return;
+    if (s.capture == w)
+        ReleaseCapture();
+    if (!ref.Alive())
+        return;
     w->hotCaptionButton = 0;
     repaint();
-    if (!over) return;
+    if (!over)
+        return;
     const POINT pt = s.cursorPos;
     const LPARAM at = MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y));
     if (hit == HTCLOSE)
@@ -185,19 +197,18 @@ void TrackScrollBar(TWindow* w, int bar, POINT screen)
     TWindowRef ref(w);
     int offset = 0;
     const WORD part = PartAt(w, bar, screen, offset);
-    if (part == SB_ENDSCROLL) return;
+    if (part == SB_ENDSCROLL)
+        return;
     const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
     TScrollBar& b = BarOf(w, bar);
     auto redraw = [&] {
-        if (HDC dc = GetWindowDC(w->handle))
-        {
+        if (HDC dc = GetWindowDC(w->handle)) {
             DrawScrollBars(w, dc);
             ReleaseDC(w->handle, dc);
         }
     };
     SetCapture(w->handle);
-    if (part == SB_THUMBTRACK)
-    {
+    if (part == SB_THUMBTRACK) {
         int top = 0;
         int bottom = 0;
         int arrow = 0;
@@ -206,26 +217,24 @@ void TrackScrollBar(TWindow* w, int bar, POINT screen)
         b.tracking = true;
         b.trackPos = b.pos;
         MSG m;
-        while (ref.Alive() && s.capture == w && Next(m))
-        {
-            if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP))
-            {
+        while (ref.Alive() && s.capture == w && Next(m)) {
+            if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {
                 const RECT r = OffsetRectBy(ScrollBarRect(w, bar), WindowOrigin(w).x, WindowOrigin(w).y);
                 const int length = bar == SB_VERT ? Height(r) : Width(r);
                 const int at = (bar == SB_VERT ? m.pt.y - r.top : m.pt.x - r.left) - grab;
                 const int thumb = bottom - top;
                 const int track = length - 2 * arrow - thumb;
-                const long long last = static_cast<long long>(b.max) - std::max<long long>(static_cast<long long>(b.page) - 1, 0);
+                const long long last =
+                    static_cast<long long>(b.max) - std::max<long long>(static_cast<long long>(b.page) - 1, 0);
                 const long long span = last - b.min;
                 const long long pos = track > 0 ? b.min + span * std::clamp(at - arrow, 0, track) / track : b.min;
-                if (pos != b.trackPos)
-                {
+                if (pos != b.trackPos) {
                     b.trackPos = static_cast<int>(pos);
                     Send(w, message, MAKEWPARAM(SB_THUMBTRACK, static_cast<unsigned>(b.trackPos)), 0);
-                    if (ref.Alive()) redraw();
+                    if (ref.Alive())
+                        redraw();
                 }
-                if (m.message == WM_LBUTTONUP)
-                {
+                if (m.message == WM_LBUTTONUP) {
                     if (ref.Alive())
                         Send(w, message, MAKEWPARAM(SB_THUMBPOSITION, static_cast<unsigned>(b.trackPos)), 0);
                     break;
@@ -234,32 +243,38 @@ void TrackScrollBar(TWindow* w, int bar, POINT screen)
             }
             Dispatch(m);
         }
-        if (ref.Alive()) b.tracking = false;
-    }
-    else
-    {
+        if (ref.Alive())
+            b.tracking = false;
+    } else {
         Send(w, message, MAKEWPARAM(part, 0), 0);
-        if (ref.Alive()) SetTimer(w->handle, kScrollTimer, 400, nullptr);
+        if (ref.Alive())
+            SetTimer(w->handle, kScrollTimer, 400, nullptr);
         MSG m;
-        while (ref.Alive() && s.capture == w && Next(m))
-        {
-            if (m.hwnd == w->handle && m.message == WM_LBUTTONUP) break;
-            if (m.hwnd == w->handle && m.message == WM_TIMER && m.wParam == kScrollTimer)
-            {
+        while (ref.Alive() && s.capture == w && Next(m)) {
+            if (m.hwnd == w->handle && m.message == WM_LBUTTONUP)
+                break;
+            if (m.hwnd == w->handle && m.message == WM_TIMER && m.wParam == kScrollTimer) {
                 int now = 0;
-                if (PartAt(w, bar, s.cursorPos, now) == part) Send(w, message, MAKEWPARAM(part, 0), 0);
-                if (ref.Alive()) SetTimer(w->handle, kScrollTimer, 100, nullptr);
+                if (PartAt(w, bar, s.cursorPos, now) == part)
+                    Send(w, message, MAKEWPARAM(part, 0), 0);
+                if (ref.Alive())
+                    SetTimer(w->handle, kScrollTimer, 100, nullptr);
                 continue;
             }
-            if (m.hwnd == w->handle && m.message == WM_MOUSEMOVE) continue;
+            if (m.hwnd == w->handle && m.message == WM_MOUSEMOVE)
+                continue;
             Dispatch(m);
         }
-        if (ref.Alive()) KillTimer(w->handle, kScrollTimer);
+        if (ref.Alive())
+            KillTimer(w->handle, kScrollTimer);
     }
-    if (s.capture == w) ReleaseCapture();
-    if (!ref.Alive()) return;
+    if (s.capture == w)
+        ReleaseCapture();
+    if (!ref.Alive())
+        return;
     Send(w, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
-    if (ref.Alive()) redraw();
+    if (ref.Alive())
+        redraw();
 }
 
 }  // namespace win

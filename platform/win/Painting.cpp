@@ -46,7 +46,8 @@ std::unique_ptr<TSurface> MakeSurface(int width, int height)
 TSurface& Dummy()
 {
     TWinState& s = State();
-    if (!s.dummy) s.dummy = MakeSurface(1, 1);
+    if (!s.dummy)
+        s.dummy = MakeSurface(1, 1);
     return *s.dummy;
 }
 
@@ -64,8 +65,7 @@ POINT BufferOrigin(const TWindow* w, bool client)
 TRegion Shape(const TWindow* w, POINT origin)
 {
     TRegion r(RECT{origin.x, origin.y, origin.x + Width(w->rect), origin.y + Height(w->rect)});
-    if (w->region != nullptr)
-    {
+    if (w->region != nullptr) {
         TRegion g;
         CombineRgn(g.Get(), w->region, nullptr, RGN_COPY);
         g.Offset(origin.x, origin.y);
@@ -84,8 +84,7 @@ TRegion RegionCopy(HRGN h)
 void Target(const TWindowDC& d, TSurfaceView& view, POINT& origin, TRegion& visible)
 {
     TWinState& s = State();
-    if (d.kind == TDCKind::Screen && s.screen)
-    {
+    if (d.kind == TDCKind::Screen && s.screen) {
         view = s.screen->view;
         origin = POINT{-s.desktop->rect.left, -s.desktop->rect.top};
         visible.Set(RECT{0, 0, view.width, view.height});
@@ -93,8 +92,7 @@ void Target(const TWindowDC& d, TSurfaceView& view, POINT& origin, TRegion& visi
         return;
     }
     TWindow* w = Find(d.hwnd);
-    if (w == nullptr || w == s.desktop)
-    {
+    if (w == nullptr || w == s.desktop) {
         view = Dummy().view;
         origin = POINT{};
         visible.Clear();
@@ -105,8 +103,7 @@ void Target(const TWindowDC& d, TSurfaceView& view, POINT& origin, TRegion& visi
     const bool client = d.kind != TDCKind::Window;
     origin = BufferOrigin(w, client);
     visible = VisibleRegion(w, client, (d.flags & DCX_CLIPCHILDREN) != 0);
-    if (d.clip)
-    {
+    if (d.clip) {
         TRegion c(*d.clip);
         c.Offset(origin.x, origin.y);
         if (d.exclude)
@@ -125,7 +122,8 @@ HDC RegisterDC(TWindowDC d)
     TRegion visible;
     Target(d, view, origin, visible);
     d.dc = CreateSurfaceDC(view, origin, visible.Get());
-    if (d.dc == nullptr) return nullptr;
+    if (d.dc == nullptr)
+        return nullptr;
     State().dcs.push_back(std::move(d));
     return State().dcs.back().dc;
 }
@@ -141,10 +139,10 @@ void ComposeScreen()
     const RECT all{0, 0, s.screen->view.width, s.screen->view.height};
     FillRect(screen, &all, GetSysColorBrush(COLOR_DESKTOP));
     HDC mem = CreateCompatibleDC(nullptr);
-    for (auto it = s.desktop->children.rbegin(); it != s.desktop->children.rend(); ++it)
-    {
+    for (auto it = s.desktop->children.rbegin(); it != s.desktop->children.rend(); ++it) {
         TWindow* t = *it;
-        if ((t->style & (WS_VISIBLE | WS_MINIMIZE)) != WS_VISIBLE || !t->surface) continue;
+        if ((t->style & (WS_VISIBLE | WS_MINIMIZE)) != WS_VISIBLE || !t->surface)
+            continue;
         const RECT r = OffsetRectBy(ScreenRect(t), -desk.left, -desk.top);
         TRegion shape = Shape(t, POINT{r.left, r.top});
         SelectClipRgn(screen, shape.Get());
@@ -160,20 +158,22 @@ void ComposeScreen()
 void WriteBackScreen()
 {
     TWinState& s = State();
-    if (!s.screen) return;
+    if (!s.screen)
+        return;
     const RECT desk = s.desktop->rect;
     HDC mem = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(mem, s.screen->bitmap);
     TRegion above;
-    for (TWindow* t : s.desktop->children)
-    {
-        if ((t->style & (WS_VISIBLE | WS_MINIMIZE)) != WS_VISIBLE || !t->surface) continue;
+    for (TWindow* t : s.desktop->children) {
+        if ((t->style & (WS_VISIBLE | WS_MINIMIZE)) != WS_VISIBLE || !t->surface)
+            continue;
         const RECT r = OffsetRectBy(ScreenRect(t), -desk.left, -desk.top);
         TRegion shape = Shape(t, POINT{r.left, r.top});
         TRegion part(shape);
         part.Subtract(above.Get());
         above.Unite(shape.Get());
-        if (part.Empty()) continue;
+        if (part.Empty())
+            continue;
         part.Offset(-r.left, -r.top);
         HDC target = CreateSurfaceDC(t->surface->view, POINT{}, part.Get());
         BitBlt(target, 0, 0, t->surface->view.width, t->surface->view.height, mem, r.left, r.top, SRCCOPY);
@@ -190,17 +190,17 @@ void ValidateArea(TWindow* w, HRGN area, bool children)
         w->update.Clear();
     else
         w->update.Subtract(area);
-    if (!children) return;
-    for (TWindow* c : w->children)
-    {
-        if (area == nullptr)
-        {
+    if (!children)
+        return;
+    for (TWindow* c : w->children) {
+        if (area == nullptr) {
             ValidateArea(c, nullptr, true);
             continue;
         }
         TRegion part = RegionCopy(area);
         part.Intersect(c->rect);
-        if (part.Empty()) continue;
+        if (part.Empty())
+            continue;
         part.Offset(-c->client.left, -c->client.top);
         ValidateArea(c, part.Get(), true);
     }
@@ -210,30 +210,33 @@ void InvalidateAreaSkipping(TWindow* w, HRGN area, bool erase, bool children, co
 {
     const RECT clientRect{0, 0, Width(w->client), Height(w->client)};
     TRegion r(clientRect);
-    if (area != nullptr) r.Intersect(area);
-    if (!r.Empty())
-    {
+    if (area != nullptr)
+        r.Intersect(area);
+    if (!r.Empty()) {
         w->update.Unite(r.Get());
-        if (erase) w->erasePending = true;
+        if (erase)
+            w->erasePending = true;
         w->paintServed = false;
     }
-    if (!children) return;
-    for (TWindow* c : w->children)
-    {
-        if (c == skip || (c->style & WS_VISIBLE) == 0) continue;
+    if (!children)
+        return;
+    for (TWindow* c : w->children) {
+        if (c == skip || (c->style & WS_VISIBLE) == 0)
+            continue;
         TRegion part(c->rect);
         part.Intersect(area != nullptr ? area : TRegion(clientRect).Get());
         part.Intersect(clientRect);
-        if (c->region != nullptr)
-        {
+        if (c->region != nullptr) {
             TRegion g = RegionCopy(c->region);
             g.Offset(c->rect.left, c->rect.top);
             part.Intersect(g.Get());
         }
-        if (part.Empty()) continue;
+        if (part.Empty())
+            continue;
         TRegion frame(part);
         frame.Subtract(c->client);
-        if (!frame.Empty()) c->framePending = true;
+        if (!frame.Empty())
+            c->framePending = true;
         part.Offset(-c->client.left, -c->client.top);
         InvalidateAreaSkipping(c, part.Get(), erase, true, nullptr);
     }
@@ -248,9 +251,11 @@ void EraseNow(TWindow* w)
     d.flags = (w->style & WS_CLIPCHILDREN) != 0 ? DCX_CLIPCHILDREN : 0;
     d.clip = w->update;
     HDC dc = RegisterDC(std::move(d));
-    if (dc == nullptr) return;
+    if (dc == nullptr)
+        return;
     const LRESULT erased = Send(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    if (ref.Alive() && erased != 0) w->erasePending = false;
+    if (ref.Alive() && erased != 0)
+        w->erasePending = false;
     ReleaseDC(w->handle, dc);
 }
 
@@ -259,12 +264,16 @@ void EraseNow(TWindow* w)
 // WM_NCPAINT on the way.
 TWindow* Scan(TWindow* w, TWindow*& frameOnly)
 {
-    if ((w->style & WS_VISIBLE) == 0 || (w->style & WS_MINIMIZE) != 0) return nullptr;
+    if ((w->style & WS_VISIBLE) == 0 || (w->style & WS_MINIMIZE) != 0)
+        return nullptr;
     const bool paint = (!w->update.Empty() || w->internalPaint) && !w->paintServed;
-    if (paint) return w;
-    if (w->framePending && frameOnly == nullptr) frameOnly = w;
+    if (paint)
+        return w;
+    if (w->framePending && frameOnly == nullptr)
+        frameOnly = w;
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
-        if (TWindow* found = Scan(*it, frameOnly)) return found;
+        if (TWindow* found = Scan(*it, frameOnly))
+            return found;
     return nullptr;
 }
 
@@ -283,24 +292,28 @@ HBITMAP NewDib32(int width, int height, void** bits)
 
 TSurface::~TSurface()
 {
-    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (bitmap != nullptr)
+        DeleteObject(bitmap);
 }
 
 // ===== 1. Surfaces and visible regions =====================================
 
 TSurface* SurfaceOf(TWindow* top, bool create)
 {
-    if (!top->surface && create) top->surface = MakeSurface(Width(top->rect), Height(top->rect));
+    if (!top->surface && create)
+        top->surface = MakeSurface(Width(top->rect), Height(top->rect));
     return top->surface.get();
 }
 
 void ResizeSurface(TWindow* top)
 {
-    if (!top->surface) return;
+    if (!top->surface)
+        return;
     const int width = std::clamp(Width(top->rect), 1, kMaxSurface);
     const int height = std::clamp(Height(top->rect), 1, kMaxSurface);
     TSurface& old = *top->surface;
-    if (old.view.width == width && old.view.height == height) return;
+    if (old.view.width == width && old.view.height == height)
+        return;
     auto fresh = MakeSurface(width, height);
     const int rows = std::min(height, old.view.height);
     const std::size_t bytes = static_cast<std::size_t>(std::min(width, old.view.width)) * 4;
@@ -315,30 +328,32 @@ TRegion VisibleRegion(TWindow* w, bool client, bool clipChildren)
 {
     TRegion result;
     TWinState& s = State();
-    if (w == s.desktop || !IsReallyVisible(w)) return result;
+    if (w == s.desktop || !IsReallyVisible(w))
+        return result;
     TWindow* top = TopLevelOf(w);
-    if ((top->style & WS_MINIMIZE) != 0) return result;
+    if ((top->style & WS_MINIMIZE) != 0)
+        return result;
     const POINT wo = BufferOrigin(w, false);
     const RECT windowRect{wo.x, wo.y, wo.x + Width(w->rect), wo.y + Height(w->rect)};
     result.Set(client ? OffsetRectBy(ClientInWindow(w), wo.x, wo.y) : windowRect);
     result.Intersect(Shape(w, wo).Get());
-    for (TWindow* c = w; c != top; c = c->parent)
-    {
+    for (TWindow* c = w; c != top; c = c->parent) {
         TWindow* p = c->parent;
         const POINT po = BufferOrigin(p, false);
         result.Intersect(OffsetRectBy(ClientInWindow(p), po.x, po.y));
         result.Intersect(Shape(p, po).Get());
-        for (TWindow* sibling : p->children)
-        {
-            if (sibling == c) break;
-            if ((sibling->style & WS_VISIBLE) == 0 || (sibling->exStyle & WS_EX_TRANSPARENT) != 0) continue;
+        for (TWindow* sibling : p->children) {
+            if (sibling == c)
+                break;
+            if ((sibling->style & WS_VISIBLE) == 0 || (sibling->exStyle & WS_EX_TRANSPARENT) != 0)
+                continue;
             result.Subtract(Shape(sibling, BufferOrigin(sibling, false)).Get());
         }
     }
-    if (clipChildren)
-    {
+    if (clipChildren) {
         for (TWindow* child : w->children)
-            if ((child->style & WS_VISIBLE) != 0) result.Subtract(Shape(child, BufferOrigin(child, false)).Get());
+            if ((child->style & WS_VISIBLE) != 0)
+                result.Subtract(Shape(child, BufferOrigin(child, false)).Get());
     }
     if (const TSurface* surface = top->surface.get())
         result.Intersect(RECT{0, 0, surface->view.width, surface->view.height});
@@ -350,8 +365,7 @@ TRegion VisibleRegion(TWindow* w, bool client, bool clipChildren)
 void RetargetDCs()
 {
     TWinState& s = State();
-    for (const TWindowDC& d : s.dcs)
-    {
+    for (const TWindowDC& d : s.dcs) {
         TSurfaceView view;
         POINT origin;
         TRegion visible;
@@ -369,7 +383,8 @@ void OrphanDCs(TWindow*)
 
 void MarkDirty(TWindow* top, const RECT& area)
 {
-    if (!top->surface) return;
+    if (!top->surface)
+        return;
     RECT& d = top->surface->dirty;
     UnionRect(&d, &d, &area);
 }
@@ -377,14 +392,17 @@ void MarkDirty(TWindow* top, const RECT& area)
 void PresentDirty()
 {
     TWinState& s = State();
-    if (!s.display) return;
-    for (TWindow* t : s.desktop->children)
-    {
-        if (!t->surface || IsRectEmpty(&t->surface->dirty)) continue;
-        if ((t->style & (WS_VISIBLE | WS_MINIMIZE)) != WS_VISIBLE) continue;
+    if (!s.display)
+        return;
+    for (TWindow* t : s.desktop->children) {
+        if (!t->surface || IsRectEmpty(&t->surface->dirty))
+            continue;
+        if ((t->style & (WS_VISIBLE | WS_MINIMIZE)) != WS_VISIBLE)
+            continue;
         RECT dirty = Intersection(t->surface->dirty, RECT{0, 0, t->surface->view.width, t->surface->view.height});
         t->surface->dirty = RECT{};
-        if (!IsRectEmpty(&dirty)) s.display->Present(t->handle, t->surface->view, dirty);
+        if (!IsRectEmpty(&dirty))
+            s.display->Present(t->handle, t->surface->view, dirty);
     }
 }
 
@@ -419,10 +437,10 @@ void InvalidateFrame(TWindow* w)
 void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion)
 {
     TWindow* p = w->parent;
-    if (p == nullptr || IsTopLevel(w)) return;
+    if (p == nullptr || IsTopLevel(w))
+        return;
     TRegion area(oldRect);
-    if (oldRegion != nullptr)
-    {
+    if (oldRegion != nullptr) {
         TRegion g = RegionCopy(oldRegion);
         g.Offset(oldRect.left, oldRect.top);
         area.Intersect(g.Get());
@@ -437,14 +455,14 @@ void ExposeInParent(TWindow* w, const RECT& oldRect, HRGN oldRegion)
 TWindow* NextWindowToPaint()
 {
     TWinState& s = State();
-    for (int guard = 0; guard < 1000; ++guard)
-    {
+    for (int guard = 0; guard < 1000; ++guard) {
         TWindow* frameOnly = nullptr;
-        for (TWindow* t : s.desktop->children)
-        {
-            if (TWindow* found = Scan(t, frameOnly)) return found;
+        for (TWindow* t : s.desktop->children) {
+            if (TWindow* found = Scan(t, frameOnly))
+                return found;
         }
-        if (frameOnly == nullptr) return nullptr;
+        if (frameOnly == nullptr)
+            return nullptr;
         SendNcPaint(frameOnly);
     }
     return nullptr;
@@ -459,23 +477,27 @@ void SendNcPaint(TWindow* w)
 void PaintNow(TWindow* w, bool erase, bool paint, bool children)
 {
     TWindowRef ref(w);
-    if (!IsReallyVisible(w)) return;
-    if (w->framePending) SendNcPaint(w);
-    if (!ref.Alive()) return;
-    if (paint && (!w->update.Empty() || w->internalPaint))
-    {
+    if (!IsReallyVisible(w))
+        return;
+    if (w->framePending)
+        SendNcPaint(w);
+    if (!ref.Alive())
+        return;
+    if (paint && (!w->update.Empty() || w->internalPaint)) {
         Send(w, WM_PAINT, 0, 0);
-        if (ref.Alive() && !w->update.Empty()) w->paintServed = true;
-    }
-    else if (erase && w->erasePending && !w->update.Empty())
-    {
+        if (ref.Alive() && !w->update.Empty())
+            w->paintServed = true;
+    } else if (erase && w->erasePending && !w->update.Empty()) {
         EraseNow(w);
     }
-    if (!ref.Alive() || !children) return;
+    if (!ref.Alive() || !children)
+        return;
     std::vector<HWND> kids;
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) kids.push_back((*it)->handle);
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        kids.push_back((*it)->handle);
     for (HWND h : kids)
-        if (TWindow* c = Find(h)) PaintNow(c, erase, paint, true);
+        if (TWindow* c = Find(h))
+            PaintNow(c, erase, paint, true);
 }
 
 }  // namespace win
@@ -487,33 +509,31 @@ using namespace win;
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
 {
     TWinState& s = State();
-    if (hwnd == nullptr || hwnd == s.desktop->handle)
-    {
+    if (hwnd == nullptr || hwnd == s.desktop->handle) {
         ComposeScreen();
         TWindowDC d;
         d.kind = TDCKind::Screen;
         return RegisterDC(std::move(d));
     }
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return nullptr;
+    if (w == nullptr)
+        return nullptr;
     TWindowDC d;
     d.hwnd = hwnd;
     d.kind = (flags & DCX_WINDOW) != 0 ? TDCKind::Window : TDCKind::Client;
     d.flags = flags;
-    if (d.kind == TDCKind::Client && (w->style & WS_CLIPCHILDREN) != 0) d.flags |= DCX_CLIPCHILDREN;
+    if (d.kind == TDCKind::Client && (w->style & WS_CLIPCHILDREN) != 0)
+        d.flags |= DCX_CLIPCHILDREN;
     const POINT origin = d.kind == TDCKind::Window ? WindowOrigin(w) : ClientOrigin(w);
-    if ((flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN)) != 0 && clip != nullptr && clip != reinterpret_cast<HRGN>(1))
-    {
+    if ((flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN)) != 0 && clip != nullptr && clip != reinterpret_cast<HRGN>(1)) {
         TRegion c = RegionCopy(clip);
         c.Offset(-origin.x, -origin.y);
         d.clip = c;
         d.exclude = (flags & DCX_EXCLUDERGN) != 0;
     }
-    if ((flags & DCX_INTERSECTUPDATE) != 0)
-    {
+    if ((flags & DCX_INTERSECTUPDATE) != 0) {
         TRegion u(w->update);
-        if (d.kind == TDCKind::Window)
-        {
+        if (d.kind == TDCKind::Window) {
             const RECT c = ClientInWindow(w);
             u.Offset(c.left, c.top);
         }
@@ -522,7 +542,8 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
         else
             d.clip = u;
         d.exclude = false;
-        if ((flags & DCX_VALIDATE) != 0) w->update.Clear();
+        if ((flags & DCX_VALIDATE) != 0)
+            w->update.Clear();
     }
     return RegisterDC(std::move(d));
 }
@@ -541,15 +562,13 @@ int ReleaseDC(HWND, HDC dc)
 {
     TWinState& s = State();
     auto it = std::find_if(s.dcs.begin(), s.dcs.end(), [&](const TWindowDC& d) { return d.dc == dc; });
-    if (it == s.dcs.end()) return 0;
+    if (it == s.dcs.end())
+        return 0;
     const TWindowDC d = std::move(*it);
     s.dcs.erase(it);
-    if (d.kind == TDCKind::Screen)
-    {
+    if (d.kind == TDCKind::Screen) {
         WriteBackScreen();
-    }
-    else if (TWindow* w = Find(d.hwnd))
-    {
+    } else if (TWindow* w = Find(d.hwnd)) {
         TSurfaceView view;
         POINT origin;
         TRegion visible;
@@ -564,7 +583,8 @@ int ReleaseDC(HWND, HDC dc)
 HWND WindowFromDC(HDC dc)
 {
     for (const TWindowDC& d : State().dcs)
-        if (d.dc == dc) return d.kind == TDCKind::Screen ? State().desktop->handle : d.hwnd;
+        if (d.dc == dc)
+            return d.kind == TDCKind::Screen ? State().desktop->handle : d.hwnd;
     return nullptr;
 }
 
@@ -573,44 +593,46 @@ HWND WindowFromDC(HDC dc)
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
 {
     TWinState& s = State();
-    if (hwnd == nullptr || hwnd == s.desktop->handle)
-    {
+    if (hwnd == nullptr || hwnd == s.desktop->handle) {
         std::vector<HWND> all;
-        for (TWindow* t : s.desktop->children) all.push_back(t->handle);
-        for (HWND h : all) RedrawWindow(h, nullptr, nullptr, flags | RDW_FRAME | RDW_ALLCHILDREN);
+        for (TWindow* t : s.desktop->children)
+            all.push_back(t->handle);
+        for (HWND h : all)
+            RedrawWindow(h, nullptr, nullptr, flags | RDW_FRAME | RDW_ALLCHILDREN);
         return TRUE;
     }
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr)
+        return FALSE;
     const bool whole = rect == nullptr && region == nullptr;
     TRegion area;
     if (region != nullptr)
         area = RegionCopy(region);
     else if (rect != nullptr)
         area.Set(*rect);
-    const bool children = (flags & RDW_ALLCHILDREN) != 0 ||
-                          ((flags & RDW_NOCHILDREN) == 0 && (w->style & WS_CLIPCHILDREN) == 0);
-    if ((flags & RDW_INVALIDATE) != 0)
-    {
+    const bool children =
+        (flags & RDW_ALLCHILDREN) != 0 || ((flags & RDW_NOCHILDREN) == 0 && (w->style & WS_CLIPCHILDREN) == 0);
+    if ((flags & RDW_INVALIDATE) != 0) {
         InvalidateArea(w, whole ? nullptr : area.Get(), (flags & RDW_ERASE) != 0, children);
-        if ((flags & RDW_FRAME) != 0)
-        {
+        if ((flags & RDW_FRAME) != 0) {
             TRegion outside(area);
             outside.Subtract(RECT{0, 0, Width(w->client), Height(w->client)});
-            if (whole || !outside.Empty()) w->framePending = true;
+            if (whole || !outside.Empty())
+                w->framePending = true;
         }
     }
-    if ((flags & RDW_INTERNALPAINT) != 0)
-    {
+    if ((flags & RDW_INTERNALPAINT) != 0) {
         w->internalPaint = true;
         w->paintServed = false;
     }
-    if ((flags & RDW_VALIDATE) != 0)
-    {
+    if ((flags & RDW_VALIDATE) != 0) {
         ValidateArea(w, whole ? nullptr : area.Get(), children);
-        if ((flags & RDW_NOFRAME) != 0) w->framePending = false;
-        if ((flags & RDW_NOERASE) != 0) w->erasePending = false;
-        if ((flags & RDW_NOINTERNALPAINT) != 0) w->internalPaint = false;
+        if ((flags & RDW_NOFRAME) != 0)
+            w->framePending = false;
+        if ((flags & RDW_NOERASE) != 0)
+            w->erasePending = false;
+        if ((flags & RDW_NOINTERNALPAINT) != 0)
+            w->internalPaint = false;
     }
     if ((flags & RDW_UPDATENOW) != 0)
         PaintNow(w, true, true, children);
@@ -626,7 +648,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
 
 BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase)
 {
-    if (region == nullptr) return InvalidateRect(hwnd, nullptr, erase);
+    if (region == nullptr)
+        return InvalidateRect(hwnd, nullptr, erase);
     return RedrawWindow(hwnd, nullptr, region, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
 }
 
@@ -637,36 +660,45 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect)
 
 BOOL ValidateRgn(HWND hwnd, HRGN region)
 {
-    if (region == nullptr) return ValidateRect(hwnd, nullptr);
+    if (region == nullptr)
+        return ValidateRect(hwnd, nullptr);
     return RedrawWindow(hwnd, nullptr, region, RDW_VALIDATE | RDW_NOCHILDREN);
 }
 
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr)
+        return FALSE;
     TWindowRef ref(w);
-    if (erase && w->erasePending && !w->update.Empty()) EraseNow(w);
-    if (!ref.Alive()) return FALSE;
+    if (erase && w->erasePending && !w->update.Empty())
+        EraseNow(w);
+    if (!ref.Alive())
+        return FALSE;
     const RECT box = w->update.Box();
-    if (rect != nullptr) *rect = box;
+    if (rect != nullptr)
+        *rect = box;
     return IsRectEmpty(&box) ? FALSE : TRUE;
 }
 
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || region == nullptr) return RGN_ERROR;
+    if (w == nullptr || region == nullptr)
+        return RGN_ERROR;
     TWindowRef ref(w);
-    if (erase && w->erasePending && !w->update.Empty()) EraseNow(w);
-    if (!ref.Alive()) return RGN_ERROR;
+    if (erase && w->erasePending && !w->update.Empty())
+        EraseNow(w);
+    if (!ref.Alive())
+        return RGN_ERROR;
     return CombineRgn(region, w->update.Get(), nullptr, RGN_COPY);
 }
 
 BOOL UpdateWindow(HWND hwnd)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr)
+        return FALSE;
     PaintNow(w, true, true, true);
     return TRUE;
 }
@@ -676,10 +708,13 @@ BOOL UpdateWindow(HWND hwnd)
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || paint == nullptr) return nullptr;
+    if (w == nullptr || paint == nullptr)
+        return nullptr;
     TWindowRef ref(w);
-    if (w->framePending) SendNcPaint(w);
-    if (!ref.Alive()) return nullptr;
+    if (w->framePending)
+        SendNcPaint(w);
+    if (!ref.Alive())
+        return nullptr;
     TRegion area(w->update);
     area.Intersect(RECT{0, 0, Width(w->client), Height(w->client)});
     w->update.Clear();
@@ -696,8 +731,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
     *paint = PAINTSTRUCT{};
     paint->hdc = dc;
     paint->rcPaint = area.Box();
-    if (erase && dc != nullptr)
-    {
+    if (erase && dc != nullptr) {
         const LRESULT erased = Send(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
         paint->fErase = erased == 0 ? TRUE : FALSE;
     }
@@ -706,7 +740,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
 {
-    if (paint == nullptr) return FALSE;
+    if (paint == nullptr)
+        return FALSE;
     ReleaseDC(hwnd, paint->hdc);
     return TRUE;
 }
@@ -721,11 +756,11 @@ BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN
     else
         GetClipBox(dc, &src);
     RECT clipRect = src;
-    if (clip != nullptr) clipRect = *clip;
+    if (clip != nullptr)
+        clipRect = *clip;
     const int width = Width(src);
     const int height = Height(src);
-    if (width > 0 && height > 0)
-    {
+    if (width > 0 && height > 0) {
         HDC mem = CreateCompatibleDC(dc);
         HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
         HGDIOBJ old = SelectObject(mem, bitmap);
@@ -740,8 +775,10 @@ BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN
     }
     TRegion uncovered(Intersection(src, clipRect));
     uncovered.Subtract(OffsetRectBy(src, dx, dy));
-    if (update != nullptr) CombineRgn(update, uncovered.Get(), nullptr, RGN_COPY);
-    if (updateRect != nullptr) *updateRect = uncovered.Box();
+    if (update != nullptr)
+        CombineRgn(update, uncovered.Get(), nullptr, RGN_COPY);
+    if (updateRect != nullptr)
+        *updateRect = uncovered.Box();
     return TRUE;
 }
 
@@ -749,7 +786,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
                    UINT flags)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return RGN_ERROR;
+    if (w == nullptr)
+        return RGN_ERROR;
     TWindowRef ref(w);
     const RECT client{0, 0, Width(w->client), Height(w->client)};
     const RECT src = scroll != nullptr ? Intersection(*scroll, client) : client;
@@ -778,33 +816,35 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     // Pending updates in the scrolled area move with the pixels.
     TRegion moving(w->update);
     moving.Intersect(src);
-    if (!moving.Empty())
-    {
+    if (!moving.Empty()) {
         w->update.Subtract(moving.Get());
         moving.Offset(dx, dy);
         moving.Intersect(clipRect);
         w->update.Unite(moving.Get());
     }
-    if ((flags & SW_SCROLLCHILDREN) != 0)
-    {
+    if ((flags & SW_SCROLLCHILDREN) != 0) {
         std::vector<HWND> kids;
-        for (TWindow* c : w->children)
-        {
+        for (TWindow* c : w->children) {
             const RECT inter = Intersection(c->rect, src);
-            if (scroll == nullptr || !IsRectEmpty(&inter)) kids.push_back(c->handle);
+            if (scroll == nullptr || !IsRectEmpty(&inter))
+                kids.push_back(c->handle);
         }
-        for (HWND h : kids)
-        {
+        for (HWND h : kids) {
             TWindow* c = Find(h);
-            if (c == nullptr) continue;
+            if (c == nullptr)
+                continue;
             SetWindowPos(h, nullptr, c->rect.left + dx, c->rect.top + dy, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
         }
-        if (!ref.Alive()) return RGN_ERROR;
+        if (!ref.Alive())
+            return RGN_ERROR;
     }
-    if ((flags & SW_INVALIDATE) != 0) InvalidateArea(w, invalid.Get(), (flags & SW_ERASE) != 0, false);
-    if (update != nullptr) CombineRgn(update, invalid.Get(), nullptr, RGN_COPY);
-    if (updateRect != nullptr) *updateRect = invalid.Box();
+    if ((flags & SW_INVALIDATE) != 0)
+        InvalidateArea(w, invalid.Get(), (flags & SW_ERASE) != 0, false);
+    if (update != nullptr)
+        CombineRgn(update, invalid.Get(), nullptr, RGN_COPY);
+    if (updateRect != nullptr)
+        *updateRect = invalid.Box();
     RECT box;
     return GetRgnBox(invalid.Get(), &box);
 }
@@ -818,7 +858,8 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
 BOOL PrintWindow(HWND hwnd, HDC dc, UINT)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || dc == nullptr) return FALSE;
+    if (w == nullptr || dc == nullptr)
+        return FALSE;
     Send(w, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
     return TRUE;
 }
@@ -826,13 +867,13 @@ BOOL PrintWindow(HWND hwnd, HDC dc, UINT)
 BOOL LockWindowUpdate(HWND hwnd)
 {
     TWinState& s = State();
-    if (hwnd == nullptr)
-    {
+    if (hwnd == nullptr) {
         s.lockedUpdate = nullptr;
         return TRUE;
     }
     TWindow* w = Check(hwnd);
-    if (w == nullptr || s.lockedUpdate != nullptr) return FALSE;
+    if (w == nullptr || s.lockedUpdate != nullptr)
+        return FALSE;
     s.lockedUpdate = w;
     return TRUE;
 }
@@ -843,32 +884,37 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
 {
     TWinState& s = State();
     TWindow* w = Check(hwnd);
-    if (w == nullptr) return 0;
+    if (w == nullptr)
+        return 0;
     HRGN old = w->region;
     const bool visible = IsReallyVisible(w);
-    if (visible && redraw && !IsTopLevel(w)) ExposeInParent(w, w->rect, old);
+    if (visible && redraw && !IsTopLevel(w))
+        ExposeInParent(w, w->rect, old);
     w->region = region;
     RetargetDCs();
-    if (visible && redraw)
-    {
+    if (visible && redraw) {
         InvalidateWhole(w, true);
         InvalidateFrame(w);
     }
-    if (IsTopLevel(w) && w->parent == s.desktop && s.display) s.display->SetShape(hwnd, region);
-    if (old != nullptr && old != region) DeleteObject(old);
+    if (IsTopLevel(w) && w->parent == s.desktop && s.display)
+        s.display->SetShape(hwnd, region);
+    if (old != nullptr && old != region)
+        DeleteObject(old);
     return 1;
 }
 
 int GetWindowRgn(HWND hwnd, HRGN region)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || w->region == nullptr || region == nullptr) return RGN_ERROR;
+    if (w == nullptr || w->region == nullptr || region == nullptr)
+        return RGN_ERROR;
     return CombineRgn(region, w->region, nullptr, RGN_COPY);
 }
 
 int GetWindowRgnBox(HWND hwnd, RECT* rect)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || w->region == nullptr || rect == nullptr) return RGN_ERROR;
+    if (w == nullptr || w->region == nullptr || rect == nullptr)
+        return RGN_ERROR;
     return GetRgnBox(w->region, rect);
 }

@@ -25,11 +25,13 @@ BYTE VirtualKey(const SDL_Keysym& key, bool& extended)
 {
     extended = false;
     const SDL_Keycode k = key.sym;
-    if (k >= SDLK_a && k <= SDLK_z) return static_cast<BYTE>('A' + (k - SDLK_a));
-    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<BYTE>('0' + (k - SDLK_0));
-    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<BYTE>(VK_F1 + (k - SDLK_F1));
-    switch (key.scancode)
-    {
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<BYTE>('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<BYTE>('0' + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<BYTE>(VK_F1 + (k - SDLK_F1));
+    switch (key.scancode) {
     case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
     case SDL_SCANCODE_KP_1: return VK_NUMPAD1;
     case SDL_SCANCODE_KP_2: return VK_NUMPAD2;
@@ -48,8 +50,7 @@ BYTE VirtualKey(const SDL_Keysym& key, bool& extended)
     case SDL_SCANCODE_KP_ENTER: extended = true; return VK_RETURN;
     default: break;
     }
-    switch (k)
-    {
+    switch (k) {
     case SDLK_RETURN: return VK_RETURN;
     case SDLK_ESCAPE: return VK_ESCAPE;
     case SDLK_BACKSPACE: return VK_BACK;
@@ -96,8 +97,7 @@ BYTE VirtualKey(const SDL_Keysym& key, bool& extended)
 
 SDL_SystemCursor SystemCursor(int id)
 {
-    switch (id)
-    {
+    switch (id) {
     case IDC_IBEAM: return SDL_SYSTEM_CURSOR_IBEAM;
     case IDC_WAIT: return SDL_SYSTEM_CURSOR_WAIT;
     case IDC_CROSS: return SDL_SYSTEM_CURSOR_CROSSHAIR;
@@ -116,8 +116,7 @@ SDL_SystemCursor SystemCursor(int id)
 
 SDL_HitTestResult HitResult(LRESULT hit)
 {
-    switch (hit)
-    {
+    switch (hit) {
     case HTCAPTION: return SDL_HITTEST_DRAGGABLE;
     case HTLEFT: return SDL_HITTEST_RESIZE_LEFT;
     case HTRIGHT: return SDL_HITTEST_RESIZE_RIGHT;
@@ -132,20 +131,22 @@ SDL_HitTestResult HitResult(LRESULT hit)
     }
 }
 
-class TSdlDisplay final : public TDisplay
-{
+class TSdlDisplay final : public TDisplay {
 public:
     TSdlDisplay() : wakeEvent_(SDL_RegisterEvents(1)) { SDL_StartTextInput(); }
 
     ~TSdlDisplay() override
     {
-        for (auto& [h, w] : windows_)
-        {
-            if (w.shape != nullptr) DeleteObject(w.shape);
-            if (w.window != nullptr) SDL_DestroyWindow(w.window);
+        for (auto& [h, w] : windows_) {
+            if (w.shape != nullptr)
+                DeleteObject(w.shape);
+            if (w.window != nullptr)
+                SDL_DestroyWindow(w.window);
         }
-        if (custom_ != nullptr) SDL_FreeCursor(custom_);
-        for (auto& [id, c] : system_) SDL_FreeCursor(c);
+        if (custom_ != nullptr)
+            SDL_FreeCursor(custom_);
+        for (auto& [id, c] : system_)
+            SDL_FreeCursor(c);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -155,15 +156,17 @@ public:
     {
         std::vector<TMonitor> out;
         const int n = SDL_GetNumVideoDisplays();
-        for (int i = 0; i < n; ++i)
-        {
+        for (int i = 0; i < n; ++i) {
             SDL_Rect b;
             SDL_Rect u;
-            if (SDL_GetDisplayBounds(i, &b) != 0) continue;
-            if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+            if (SDL_GetDisplayBounds(i, &b) != 0)
+                continue;
+            if (SDL_GetDisplayUsableBounds(i, &u) != 0)
+                u = b;
             out.push_back(TMonitor{RECT{b.x, b.y, b.x + b.w, b.y + b.h}, RECT{u.x, u.y, u.x + u.w, u.y + u.h}});
         }
-        if (out.empty()) out.push_back(TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}});
+        if (out.empty())
+            out.push_back(TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}});
         return out;
     }
 
@@ -171,99 +174,113 @@ public:
     {
         TWin& w = Ensure(hwnd, screen);
         MoveTopLevel(hwnd, screen);
-        if (w.window != nullptr) SDL_ShowWindow(w.window);
+        if (w.window != nullptr)
+            SDL_ShowWindow(w.window);
         w.visible = true;
     }
 
     void MoveTopLevel(HWND hwnd, const RECT& screen) override
     {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end() || it->second.window == nullptr) return;
+        if (it == windows_.end() || it->second.window == nullptr)
+            return;
         TWin& w = it->second;
         const bool sized = win::Width(screen) != win::Width(w.screen) || win::Height(screen) != win::Height(w.screen);
         w.screen = screen;
         w.requested.push_back(POINT{screen.left, screen.top});
-        if (w.requested.size() > 16) w.requested.pop_front();
+        if (w.requested.size() > 16)
+            w.requested.pop_front();
         SDL_SetWindowPosition(w.window, screen.left, screen.top);
-        if (sized)
-        {
+        if (sized) {
             SDL_SetWindowSize(w.window, std::max(1, win::Width(screen)), std::max(1, win::Height(screen)));
-            if (w.shaped) ApplyShape(w);
+            if (w.shaped)
+                ApplyShape(w);
         }
     }
 
     void HideTopLevel(HWND hwnd) override
     {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end()) return;
+        if (it == windows_.end())
+            return;
         it->second.visible = false;
-        if (it->second.window != nullptr) SDL_HideWindow(it->second.window);
+        if (it->second.window != nullptr)
+            SDL_HideWindow(it->second.window);
     }
 
     void DestroyTopLevel(HWND hwnd) override
     {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end()) return;
-        if (it->second.window != nullptr)
-        {
+        if (it == windows_.end())
+            return;
+        if (it->second.window != nullptr) {
             byId_.erase(SDL_GetWindowID(it->second.window));
             SDL_DestroyWindow(it->second.window);
         }
-        if (it->second.shape != nullptr) DeleteObject(it->second.shape);
+        if (it->second.shape != nullptr)
+            DeleteObject(it->second.shape);
         windows_.erase(it);
-        if (top_ == hwnd) top_ = nullptr;
+        if (top_ == hwnd)
+            top_ = nullptr;
     }
 
     void RestackTopLevels(const std::vector<HWND>& topFirst) override
     {
-        if (topFirst.empty() || topFirst.front() == top_) return;
+        if (topFirst.empty() || topFirst.front() == top_)
+            return;
         top_ = topFirst.front();
         auto it = windows_.find(top_);
-        if (it != windows_.end() && it->second.window != nullptr) SDL_RaiseWindow(it->second.window);
+        if (it != windows_.end() && it->second.window != nullptr)
+            SDL_RaiseWindow(it->second.window);
     }
 
     void SetTitle(HWND hwnd, const char* windows1252) override
     {
         TWin& w = windows_[hwnd];
         w.title = AnsiToUtf8(windows1252 != nullptr ? windows1252 : "");
-        if (w.window != nullptr) SDL_SetWindowTitle(w.window, w.title.c_str());
+        if (w.window != nullptr)
+            SDL_SetWindowTitle(w.window, w.title.c_str());
     }
 
     void SetShape(HWND hwnd, HRGN region) override
     {
         TWin& w = windows_[hwnd];
-        if (w.shape != nullptr) DeleteObject(w.shape);
+        if (w.shape != nullptr)
+            DeleteObject(w.shape);
         w.shape = nullptr;
-        if (region != nullptr)
-        {
+        if (region != nullptr) {
             w.shape = CreateRectRgn(0, 0, 0, 0);
             CombineRgn(w.shape, region, nullptr, RGN_COPY);
         }
-        if (w.window == nullptr) return;
-        if (w.shape != nullptr && !w.shaped)
-        {
+        if (w.window == nullptr)
+            return;
+        if (w.shape != nullptr && !w.shaped) {
             // Only a window created shaped can take a shape: make it again.
             const bool visible = w.visible;
             byId_.erase(SDL_GetWindowID(w.window));
             SDL_DestroyWindow(w.window);
             w.window = nullptr;
             Create(hwnd, w);
-            if (visible && w.window != nullptr) SDL_ShowWindow(w.window);
+            if (visible && w.window != nullptr)
+                SDL_ShowWindow(w.window);
         }
-        if (w.shaped) ApplyShape(w);
+        if (w.shaped)
+            ApplyShape(w);
     }
 
     void SetOpacity(HWND hwnd, BYTE alpha) override
     {
         TWin& w = windows_[hwnd];
         w.opacity = alpha;
-        if (w.window != nullptr) SDL_SetWindowOpacity(w.window, static_cast<float>(alpha) / 255.0f);
+        if (w.window != nullptr)
+            SDL_SetWindowOpacity(w.window, static_cast<float>(alpha) / 255.0f);
     }
 
     void SetMinimized(HWND hwnd, bool minimized) override
     {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end() || it->second.window == nullptr) return;
+        if (it == windows_.end() || it->second.window == nullptr)
+            return;
         if (minimized)
             SDL_MinimizeWindow(it->second.window);
         else
@@ -273,18 +290,24 @@ public:
     void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override
     {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end() || it->second.window == nullptr) return;
+        if (it == windows_.end() || it->second.window == nullptr)
+            return;
         SDL_Surface* surface = SDL_GetWindowSurface(it->second.window);
-        if (surface == nullptr) return;
-        const RECT r = win::Intersection(dirty, RECT{0, 0, std::min(pixels.width, surface->w), std::min(pixels.height, surface->h)});
-        if (IsRectEmpty(&r)) return;
-        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        if (surface == nullptr)
+            return;
+        const RECT r = win::Intersection(
+            dirty, RECT{0, 0, std::min(pixels.width, surface->w), std::min(pixels.height, surface->h)});
+        if (IsRectEmpty(&r))
+            return;
+        if (SDL_MUSTLOCK(surface))
+            SDL_LockSurface(surface);
         const std::uint8_t* src = pixels.bits + r.top * pixels.stride + r.left * 4;
         auto* dst = static_cast<std::uint8_t*>(surface->pixels) + r.top * surface->pitch +
                     r.left * surface->format->BytesPerPixel;
         SDL_ConvertPixels(win::Width(r), win::Height(r), SDL_PIXELFORMAT_RGB888, src, static_cast<int>(pixels.stride),
                           surface->format->format, dst, surface->pitch);
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
         const SDL_Rect rect{r.left, r.top, win::Width(r), win::Height(r)};
         SDL_UpdateWindowSurfaceRects(it->second.window, &rect, 1);
     }
@@ -293,34 +316,33 @@ public:
 
     void ShowCursorImage(HCURSOR cursor) override
     {
-        if (cursor == nullptr)
-        {
+        if (cursor == nullptr) {
             SDL_ShowCursor(SDL_DISABLE);
             return;
         }
         SDL_ShowCursor(SDL_ENABLE);
         SDL_Cursor* next = nullptr;
-        if (cursor->standardId != 0 || cursor->image.argb.empty())
-        {
+        if (cursor->standardId != 0 || cursor->image.argb.empty()) {
             const SDL_SystemCursor id = SystemCursor(cursor->standardId);
             SDL_Cursor*& slot = system_[id];
-            if (slot == nullptr) slot = SDL_CreateSystemCursor(id);
+            if (slot == nullptr)
+                slot = SDL_CreateSystemCursor(id);
             next = slot;
-        }
-        else
-        {
+        } else {
             const TCursorImage& img = cursor->image;
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(img.argb.data()), img.width,
-                                                                img.height, 32, img.width * 4, SDL_PIXELFORMAT_ARGB8888);
-            if (s != nullptr)
-            {
+            SDL_Surface* s =
+                SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(img.argb.data()), img.width, img.height,
+                                                   32, img.width * 4, SDL_PIXELFORMAT_ARGB8888);
+            if (s != nullptr) {
                 next = SDL_CreateColorCursor(s, img.hotspot.x, img.hotspot.y);
                 SDL_FreeSurface(s);
             }
-            if (custom_ != nullptr && custom_ != next) SDL_FreeCursor(custom_);
+            if (custom_ != nullptr && custom_ != next)
+                SDL_FreeCursor(custom_);
             custom_ = next;
         }
-        if (next != nullptr) SDL_SetCursor(next);
+        if (next != nullptr)
+            SDL_SetCursor(next);
     }
 
     void CaptureMouse(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
@@ -329,49 +351,50 @@ public:
     {
         // A window procedure called from here (SDL's hit test, a notice) may
         // run a loop of its own; the events are taken by the outer pump.
-        if (pumping_) return;
+        if (pumping_)
+            return;
         pumping_ = true;
-        struct TDone
-        {
+        struct TDone {
             bool& flag;
             ~TDone() { flag = false; }
         } done{pumping_};
         SDL_Event e;
         HWND activated = nullptr;
         bool deactivated = false;
-        while (SDL_PollEvent(&e) != 0)
-        {
-            switch (e.type)
-            {
+        while (SDL_PollEvent(&e) != 0) {
+            switch (e.type) {
             case SDL_MOUSEMOTION: MoveTo(e.motion.windowID, e.motion.x, e.motion.y); break;
             case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            {
+            case SDL_MOUSEBUTTONUP: {
                 MoveTo(e.button.windowID, e.button.x, e.button.y);
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 DWORD flags = 0;
-                if (e.button.button == SDL_BUTTON_LEFT) flags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-                if (e.button.button == SDL_BUTTON_RIGHT) flags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
-                if (e.button.button == SDL_BUTTON_MIDDLE) flags = down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
-                if (flags != 0) mouse_event(flags, 0, 0, 0, 0);
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    flags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+                if (e.button.button == SDL_BUTTON_RIGHT)
+                    flags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+                if (e.button.button == SDL_BUTTON_MIDDLE)
+                    flags = down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
+                if (flags != 0)
+                    mouse_event(flags, 0, 0, 0, 0);
                 break;
             }
-            case SDL_MOUSEWHEEL:
-            {
+            case SDL_MOUSEWHEEL: {
                 int delta = e.wheel.y * WHEEL_DELTA;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
-                if (delta != 0) mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(delta), 0);
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                    delta = -delta;
+                if (delta != 0)
+                    mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(delta), 0);
                 break;
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP: Key(e.key); break;
             case SDL_TEXTINPUT: Type(Utf8ToWide(e.text.text)); break;
-            case SDL_WINDOWEVENT:
-            {
+            case SDL_WINDOWEVENT: {
                 const HWND h = WindowOf(e.window.windowID);
-                if (h == nullptr) break;
-                switch (e.window.event)
-                {
+                if (h == nullptr)
+                    break;
+                switch (e.window.event) {
                 case SDL_WINDOWEVENT_MOVED: Moved(h); break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: Moved(h); break;
                 case SDL_WINDOWEVENT_CLOSE: DisplayCloseRequest(h); break;
@@ -394,8 +417,7 @@ public:
 
     void Wait(std::uint32_t milliseconds) override
     {
-        if (dynamic_cast<ManualClock*>(&CurrentClock()) != nullptr)
-        {
+        if (dynamic_cast<ManualClock*>(&CurrentClock()) != nullptr) {
             if (milliseconds != INFINITE)
                 CurrentClock().Sleep(milliseconds);
             else
@@ -424,9 +446,11 @@ public:
 
     [[nodiscard]] bool GetClipboardText(std::string& windows1252) override
     {
-        if (SDL_HasClipboardText() == SDL_FALSE) return false;
+        if (SDL_HasClipboardText() == SDL_FALSE)
+            return false;
         char* text = SDL_GetClipboardText();
-        if (text == nullptr) return false;
+        if (text == nullptr)
+            return false;
         windows1252 = Utf8ToAnsi(text);
         SDL_free(text);
         return true;
@@ -435,22 +459,26 @@ public:
     [[nodiscard]] HBITMAP Screenshot(HWND hwnd) override
     {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end() || it->second.window == nullptr) return nullptr;
+        if (it == windows_.end() || it->second.window == nullptr)
+            return nullptr;
         SDL_Surface* surface = SDL_GetWindowSurface(it->second.window);
-        if (surface == nullptr) return nullptr;
+        if (surface == nullptr)
+            return nullptr;
         void* bits = nullptr;
         HBITMAP shot = win::NewDib32(surface->w, surface->h, &bits);
-        if (shot == nullptr) return nullptr;
-        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        if (shot == nullptr)
+            return nullptr;
+        if (SDL_MUSTLOCK(surface))
+            SDL_LockSurface(surface);
         SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
                           SDL_PIXELFORMAT_RGB888, bits, surface->w * 4);
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
         return shot;
     }
 
 private:
-    struct TWin
-    {
+    struct TWin {
         SDL_Window* window = nullptr;
         bool shaped = false;
         HRGN shape = nullptr;
@@ -465,7 +493,8 @@ private:
     {
         auto* self = static_cast<TSdlDisplay*>(data);
         const HWND h = self->WindowOf(SDL_GetWindowID(window));
-        if (h == nullptr) return SDL_HITTEST_NORMAL;
+        if (h == nullptr)
+            return SDL_HITTEST_NORMAL;
         int x = 0;
         int y = 0;
         SDL_GetWindowPosition(window, &x, &y);
@@ -475,8 +504,7 @@ private:
     TWin& Ensure(HWND hwnd, const RECT& screen)
     {
         TWin& w = windows_[hwnd];
-        if (w.window == nullptr)
-        {
+        if (w.window == nullptr) {
             w.screen = screen;
             Create(hwnd, w);
         }
@@ -488,23 +516,24 @@ private:
         const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
         const int width = std::max(1, win::Width(w.screen));
         const int height = std::max(1, win::Height(w.screen));
-        if (w.shape != nullptr && w.screen.left >= 0 && w.screen.top >= 0)
-        {
+        if (w.shape != nullptr && w.screen.left >= 0 && w.screen.top >= 0) {
             w.window = SDL_CreateShapedWindow(w.title.c_str(), static_cast<unsigned>(w.screen.left),
                                               static_cast<unsigned>(w.screen.top), static_cast<unsigned>(width),
                                               static_cast<unsigned>(height), flags);
             w.shaped = w.window != nullptr;
         }
-        if (w.window == nullptr)
-        {
+        if (w.window == nullptr) {
             w.window = SDL_CreateWindow(w.title.c_str(), w.screen.left, w.screen.top, width, height, flags);
             w.shaped = false;
         }
-        if (w.window == nullptr) return;
+        if (w.window == nullptr)
+            return;
         byId_[SDL_GetWindowID(w.window)] = hwnd;
         SDL_SetWindowHitTest(w.window, &TSdlDisplay::HitTest, this);
-        if (w.opacity != 255) SDL_SetWindowOpacity(w.window, static_cast<float>(w.opacity) / 255.0f);
-        if (w.shaped) ApplyShape(w);
+        if (w.opacity != 255)
+            SDL_SetWindowOpacity(w.window, static_cast<float>(w.opacity) / 255.0f);
+        if (w.shaped)
+            ApplyShape(w);
     }
 
     void ApplyShape(TWin& w)
@@ -513,10 +542,10 @@ private:
         int height = 0;
         SDL_GetWindowSize(w.window, &width, &height);
         SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (mask == nullptr) return;
+        if (mask == nullptr)
+            return;
         SDL_LockSurface(mask);
-        for (int y = 0; y < height; ++y)
-        {
+        for (int y = 0; y < height; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(mask->pixels) + y * mask->pitch);
             for (int x = 0; x < width; ++x)
                 row[x] = w.shape == nullptr || PtInRegion(w.shape, x, y) ? 0xFFFFFFFFu : 0u;
@@ -538,14 +567,17 @@ private:
     {
         int wx = 0;
         int wy = 0;
-        if (SDL_Window* w = SDL_GetWindowFromID(windowId)) SDL_GetWindowPosition(w, &wx, &wy);
-        mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, static_cast<DWORD>(wx + x), static_cast<DWORD>(wy + y), 0, 0);
+        if (SDL_Window* w = SDL_GetWindowFromID(windowId))
+            SDL_GetWindowPosition(w, &wx, &wy);
+        mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, static_cast<DWORD>(wx + x), static_cast<DWORD>(wy + y), 0,
+                    0);
     }
 
     void Moved(HWND h)
     {
         auto it = windows_.find(h);
-        if (it == windows_.end() || it->second.window == nullptr) return;
+        if (it == windows_.end() || it->second.window == nullptr)
+            return;
         TWin& w = it->second;
         int x = 0;
         int y = 0;
@@ -553,9 +585,10 @@ private:
         int height = 0;
         SDL_GetWindowPosition(w.window, &x, &y);
         SDL_GetWindowSize(w.window, &width, &height);
-        const bool ours = std::any_of(w.requested.begin(), w.requested.end(),
-                                      [&](const POINT& p) { return p.x == x && p.y == y; });
-        if (ours && width == win::Width(w.screen) && height == win::Height(w.screen)) return;
+        const bool ours =
+            std::any_of(w.requested.begin(), w.requested.end(), [&](const POINT& p) { return p.x == x && p.y == y; });
+        if (ours && width == win::Width(w.screen) && height == win::Height(w.screen))
+            return;
         w.requested.clear();
         w.screen = RECT{x, y, x + width, y + height};
         DisplayMovedWindow(h, w.screen);
@@ -565,18 +598,20 @@ private:
     {
         bool extended = false;
         const BYTE vk = VirtualKey(key.keysym, extended);
-        if (vk == 0) return;
+        if (vk == 0)
+            return;
         const bool up = key.type == SDL_KEYUP;
         char16_t character = 0;
         std::u16string rest;
         SDL_Event next;
         if (!up && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-            next.type == SDL_TEXTINPUT)
-        {
+            next.type == SDL_TEXTINPUT) {
             SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
             const std::u16string text = Utf8ToWide(next.text.text);
-            if (!text.empty()) character = text.front();
-            if (text.size() > 1) rest = text.substr(1);
+            if (!text.empty())
+                character = text.front();
+            if (text.size() > 1)
+                rest = text.substr(1);
         }
         win::InjectKey(vk, static_cast<WORD>(MapVirtualKeyA(vk, 0)), up, extended, character, 0);
         Type(rest);
@@ -584,8 +619,7 @@ private:
 
     static void Type(const std::u16string& text)
     {
-        for (char16_t c : text)
-        {
+        for (char16_t c : text) {
             INPUT in[2];
             in[0].type = in[1].type = INPUT_KEYBOARD;
             in[0].ki.wScan = in[1].ki.wScan = c;
@@ -608,9 +642,9 @@ private:
 
 std::unique_ptr<TDisplay> CreateSdlDisplay(std::string* error)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    {
-        if (error != nullptr) *error = SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error != nullptr)
+            *error = SDL_GetError();
         return nullptr;
     }
     return std::make_unique<TSdlDisplay>();

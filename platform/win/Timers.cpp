@@ -13,9 +13,12 @@ namespace {
 
 bool Matches(const TTimer& t, HWND filter)
 {
-    if (filter == nullptr) return true;
-    if (filter == reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1))) return t.hwnd == nullptr;
-    if (t.hwnd == filter) return true;
+    if (filter == nullptr)
+        return true;
+    if (filter == reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)))
+        return t.hwnd == nullptr;
+    if (t.hwnd == filter)
+        return true;
     TWindow* f = Find(filter);
     TWindow* w = Find(t.hwnd);
     return f != nullptr && w != nullptr && IsDescendant(f, w);
@@ -28,12 +31,14 @@ bool NextTimerMessage(MSG& msg, HWND filter, bool remove)
     TWinState& s = State();
     const std::uint64_t now = Now();
     TTimer* best = nullptr;
-    for (TTimer& t : s.timers)
-    {
-        if (t.due > now || !Matches(t, filter)) continue;
-        if (best == nullptr || t.due < best->due || (t.due == best->due && t.serial < best->serial)) best = &t;
+    for (TTimer& t : s.timers) {
+        if (t.due > now || !Matches(t, filter))
+            continue;
+        if (best == nullptr || t.due < best->due || (t.due == best->due && t.serial < best->serial))
+            best = &t;
     }
-    if (best == nullptr) return false;
+    if (best == nullptr)
+        return false;
     msg = MSG{};
     msg.hwnd = best->hwnd;
     msg.message = WM_TIMER;
@@ -42,14 +47,16 @@ bool NextTimerMessage(MSG& msg, HWND filter, bool remove)
     msg.time = MessageTime();
     msg.pt = s.cursorPos;
     // The next period starts now, whatever time was lost: no catching up.
-    if (remove) best->due = now + best->interval;
+    if (remove)
+        best->due = now + best->interval;
     return true;
 }
 
 std::uint64_t NextTimerDue()
 {
     std::uint64_t due = std::numeric_limits<std::uint64_t>::max();
-    for (const TTimer& t : State().timers) due = std::min(due, t.due);
+    for (const TTimer& t : State().timers)
+        due = std::min(due, t.due);
     return due;
 }
 
@@ -60,8 +67,7 @@ void KillWindowTimers(HWND hwnd)
 
 bool IsTimerProc(TIMERPROC proc)
 {
-    return std::any_of(State().timers.begin(), State().timers.end(),
-                       [&](const TTimer& t) { return t.proc == proc; });
+    return std::any_of(State().timers.begin(), State().timers.end(), [&](const TTimer& t) { return t.proc == proc; });
 }
 
 }  // namespace win
@@ -71,24 +77,21 @@ using namespace win;
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
     TWinState& s = State();
-    if (hwnd != nullptr && Check(hwnd) == nullptr) return 0;
+    if (hwnd != nullptr && Check(hwnd) == nullptr)
+        return 0;
     elapse = std::clamp(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
-    if (hwnd == nullptr)
-    {
+    if (hwnd == nullptr) {
         const bool existing = std::any_of(s.timers.begin(), s.timers.end(),
                                           [&](const TTimer& t) { return t.hwnd == nullptr && t.id == id; });
-        if (id == 0 || !existing)
-        {
+        if (id == 0 || !existing) {
             do
                 id = ++s.nextThreadTimerId;
             while (std::any_of(s.timers.begin(), s.timers.end(),
                                [&](const TTimer& t) { return t.hwnd == nullptr && t.id == id; }));
         }
     }
-    for (TTimer& t : s.timers)
-    {
-        if (t.hwnd == hwnd && t.id == id)
-        {
+    for (TTimer& t : s.timers) {
+        if (t.hwnd == hwnd && t.id == id) {
             t.interval = elapse;
             t.proc = proc;
             t.due = Now() + elapse;

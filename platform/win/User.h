@@ -60,11 +60,20 @@ void WinShutdown();
 // fails with ERROR_CLASS_ALREADY_EXISTS. Returns the class atom, 0 on failure.
 ATOM RegisterClassA(const WNDCLASSA* wc);
 ATOM RegisterClassExA(const WNDCLASSEXA* wc);
-inline ATOM RegisterClass(const WNDCLASSA* wc) { return RegisterClassA(wc); }
-inline ATOM RegisterClassEx(const WNDCLASSEXA* wc) { return RegisterClassExA(wc); }
+inline ATOM RegisterClass(const WNDCLASSA* wc)
+{
+    return RegisterClassA(wc);
+}
+inline ATOM RegisterClassEx(const WNDCLASSEXA* wc)
+{
+    return RegisterClassExA(wc);
+}
 // Fails (ERROR_CLASS_HAS_WINDOWS) while windows of the class exist.
 BOOL UnregisterClassA(const char* className, HINSTANCE instance);
-inline BOOL UnregisterClass(const char* className, HINSTANCE instance) { return UnregisterClassA(className, instance); }
+inline BOOL UnregisterClass(const char* className, HINSTANCE instance)
+{
+    return UnregisterClassA(className, instance);
+}
 BOOL GetClassInfoA(HINSTANCE instance, const char* className, WNDCLASSA* wc);
 BOOL GetClassInfoExA(HINSTANCE instance, const char* className, WNDCLASSEXA* wc);
 inline BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASSA* wc)
@@ -74,12 +83,21 @@ inline BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASSA* w
 // The class name as registered; returns the characters copied (without the
 // terminating zero), 0 for an invalid window.
 int GetClassNameA(HWND hwnd, char* buffer, int size);
-inline int GetClassName(HWND hwnd, char* buffer, int size) { return GetClassNameA(hwnd, buffer, size); }
+inline int GetClassName(HWND hwnd, char* buffer, int size)
+{
+    return GetClassNameA(hwnd, buffer, size);
+}
 // GCL_* values, or the class's extra values at non-negative offsets.
 LONG_PTR GetClassLongPtr(HWND hwnd, int index);
 LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
-inline LONG_PTR GetClassLong(HWND hwnd, int index) { return GetClassLongPtr(hwnd, index); }
-inline LONG_PTR SetClassLong(HWND hwnd, int index, LONG_PTR value) { return SetClassLongPtr(hwnd, index, value); }
+inline LONG_PTR GetClassLong(HWND hwnd, int index)
+{
+    return GetClassLongPtr(hwnd, index);
+}
+inline LONG_PTR SetClassLong(HWND hwnd, int index, LONG_PTR value)
+{
+    return SetClassLongPtr(hwnd, index, value);
+}
 
 // ===== 3. Windows ==========================================================
 
@@ -93,13 +111,12 @@ inline LONG_PTR SetClassLong(HWND hwnd, int index, LONG_PTR value) { return SetC
 // original platform; CW_USEDEFAULT places and sizes them on the work area.
 // New windows go to the top of their siblings' z-order. For a child window
 // `menu` is its id (GWL_ID). Returns nullptr on failure (GetLastError says why).
-HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
-inline HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x,
-                           int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
+HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+inline HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
+                           int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
 {
-    return CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance,
-                           param);
+    return CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance, param);
 }
 inline HWND CreateWindowA(const char* className, const char* windowName, DWORD style, int x, int y, int width,
                           int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
@@ -148,26 +165,56 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam);
 // SetWindowPos(SWP_FRAMECHANGED).
 [[nodiscard]] LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
-[[nodiscard]] inline LONG_PTR GetWindowLong(HWND hwnd, int index) { return GetWindowLongPtr(hwnd, index); }
-inline LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value) { return SetWindowLongPtr(hwnd, index, value); }
-[[nodiscard]] inline LONG_PTR GetWindowLongA(HWND hwnd, int index) { return GetWindowLongPtr(hwnd, index); }
-inline LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value) { return SetWindowLongPtr(hwnd, index, value); }
+[[nodiscard]] inline LONG_PTR GetWindowLong(HWND hwnd, int index)
+{
+    return GetWindowLongPtr(hwnd, index);
+}
+inline LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value)
+{
+    return SetWindowLongPtr(hwnd, index, value);
+}
+[[nodiscard]] inline LONG_PTR GetWindowLongA(HWND hwnd, int index)
+{
+    return GetWindowLongPtr(hwnd, index);
+}
+inline LONG_PTR SetWindowLongA(HWND hwnd, int index, LONG_PTR value)
+{
+    return SetWindowLongPtr(hwnd, index, value);
+}
 
 // Window text (Windows-1252) through WM_SETTEXT / WM_GETTEXT.
 BOOL SetWindowTextA(HWND hwnd, const char* text);
 int GetWindowTextA(HWND hwnd, char* buffer, int size);
 int GetWindowTextLengthA(HWND hwnd);
-inline BOOL SetWindowText(HWND hwnd, const char* text) { return SetWindowTextA(hwnd, text); }
-inline int GetWindowText(HWND hwnd, char* buffer, int size) { return GetWindowTextA(hwnd, buffer, size); }
-inline int GetWindowTextLength(HWND hwnd) { return GetWindowTextLengthA(hwnd); }
+inline BOOL SetWindowText(HWND hwnd, const char* text)
+{
+    return SetWindowTextA(hwnd, text);
+}
+inline int GetWindowText(HWND hwnd, char* buffer, int size)
+{
+    return GetWindowTextA(hwnd, buffer, size);
+}
+inline int GetWindowTextLength(HWND hwnd)
+{
+    return GetWindowTextLengthA(hwnd);
+}
 
 // Named values on a window (names compared without case); removed with it.
 BOOL SetPropA(HWND hwnd, const char* name, HANDLE data);
 [[nodiscard]] HANDLE GetPropA(HWND hwnd, const char* name);
 HANDLE RemovePropA(HWND hwnd, const char* name);
-inline BOOL SetProp(HWND hwnd, const char* name, HANDLE data) { return SetPropA(hwnd, name, data); }
-[[nodiscard]] inline HANDLE GetProp(HWND hwnd, const char* name) { return GetPropA(hwnd, name); }
-inline HANDLE RemoveProp(HWND hwnd, const char* name) { return RemovePropA(hwnd, name); }
+inline BOOL SetProp(HWND hwnd, const char* name, HANDLE data)
+{
+    return SetPropA(hwnd, name, data);
+}
+[[nodiscard]] inline HANDLE GetProp(HWND hwnd, const char* name)
+{
+    return GetPropA(hwnd, name);
+}
+inline HANDLE RemoveProp(HWND hwnd, const char* name)
+{
+    return RemovePropA(hwnd, name);
+}
 
 // ===== 4. Window procedures and messages ===================================
 
@@ -239,13 +286,19 @@ inline BOOL PeekMessage(MSG* msg, HWND filter, UINT min, UINT max, UINT removeFl
 // wait for ever (no timer set, no input scripted) raises EInvalidOperation
 // instead of hanging.
 BOOL GetMessageA(MSG* msg, HWND filter, UINT min, UINT max);
-inline BOOL GetMessage(MSG* msg, HWND filter, UINT min, UINT max) { return GetMessageA(msg, filter, min, max); }
+inline BOOL GetMessage(MSG* msg, HWND filter, UINT min, UINT max)
+{
+    return GetMessageA(msg, filter, min, max);
+}
 // WM_KEYDOWN / WM_SYSKEYDOWN post WM_CHAR / WM_SYSCHAR with the character
 // (Windows-1252) the key makes; returns TRUE when one was posted.
 BOOL TranslateMessage(const MSG* msg);
 // Calls the procedure of msg->hwnd (or a timer's TIMERPROC) and returns its result.
 LRESULT DispatchMessageA(const MSG* msg);
-inline LRESULT DispatchMessage(const MSG* msg) { return DispatchMessageA(msg); }
+inline LRESULT DispatchMessage(const MSG* msg)
+{
+    return DispatchMessageA(msg);
+}
 // Waits until a message is available.
 BOOL WaitMessage();
 [[nodiscard]] LONG GetMessageTime();
@@ -304,7 +357,10 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 // The window rectangle that gives the client rectangle for these styles.
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
-inline BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+inline BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu)
+{
+    return AdjustWindowRectEx(rect, style, menu, 0);
+}
 
 // ===== 8. Window regions ===================================================
 
@@ -437,7 +493,10 @@ UINT MapVirtualKeyA(UINT code, UINT mapType);
 // Standard and resource cursors are shared and never need destroying.
 [[nodiscard]] HCURSOR LoadCursorA(HINSTANCE instance, int id);
 [[nodiscard]] HCURSOR LoadCursorA(HINSTANCE instance, std::string_view name);
-[[nodiscard]] inline HCURSOR LoadCursor(HINSTANCE instance, int id) { return LoadCursorA(instance, id); }
+[[nodiscard]] inline HCURSOR LoadCursor(HINSTANCE instance, int id)
+{
+    return LoadCursorA(instance, id);
+}
 [[nodiscard]] inline HCURSOR LoadCursor(HINSTANCE instance, std::string_view name)
 {
     return LoadCursorA(instance, name);
@@ -455,7 +514,10 @@ int ShowCursor(BOOL show);
 // Icons: IDI_* standard icons, or icon resources; shared like cursors.
 [[nodiscard]] HICON LoadIconA(HINSTANCE instance, int id);
 [[nodiscard]] HICON LoadIconA(HINSTANCE instance, std::string_view name);
-[[nodiscard]] inline HICON LoadIcon(HINSTANCE instance, int id) { return LoadIconA(instance, id); }
+[[nodiscard]] inline HICON LoadIcon(HINSTANCE instance, int id)
+{
+    return LoadIconA(instance, id);
+}
 BOOL DestroyIcon(HICON icon);
 
 // ===== 13. Scroll bars and combo-box information ===========================
@@ -507,7 +569,10 @@ inline BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT 
 [[nodiscard]] HMONITOR MonitorFromPoint(POINT point, DWORD flags);
 [[nodiscard]] HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
 BOOL GetMonitorInfoA(HMONITOR monitor, MONITORINFO* info);
-inline BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) { return GetMonitorInfoA(monitor, info); }
+inline BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info)
+{
+    return GetMonitorInfoA(monitor, info);
+}
 
 // ===== 16. Beeps ===========================================================
 
@@ -548,7 +613,10 @@ BOOL DestroyMenu(HMENU menu);
 // the item data), MF_POPUP (`id` is the sub-menu handle), with the MF_*
 // state flags. MF_BITMAP items keep the bitmap and draw nothing.
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, const char* item);
-inline BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, const char* item) { return AppendMenuA(menu, flags, id, item); }
+inline BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, const char* item)
+{
+    return AppendMenuA(menu, flags, id, item);
+}
 // Inserts before `position` (MF_BYPOSITION; -1 or past the end appends) or
 // before the item with that id (MF_BYCOMMAND).
 BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, const char* item);

@@ -54,10 +54,22 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 
-[[nodiscard]] constexpr WORD LOWORD(std::uintptr_t v) noexcept { return static_cast<WORD>(v & 0xFFFF); }
-[[nodiscard]] constexpr WORD HIWORD(std::uintptr_t v) noexcept { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-[[nodiscard]] constexpr BYTE LOBYTE(std::uintptr_t v) noexcept { return static_cast<BYTE>(v & 0xFF); }
-[[nodiscard]] constexpr BYTE HIBYTE(std::uintptr_t v) noexcept { return static_cast<BYTE>((v >> 8) & 0xFF); }
+[[nodiscard]] constexpr WORD LOWORD(std::uintptr_t v) noexcept
+{
+    return static_cast<WORD>(v & 0xFFFF);
+}
+[[nodiscard]] constexpr WORD HIWORD(std::uintptr_t v) noexcept
+{
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+[[nodiscard]] constexpr BYTE LOBYTE(std::uintptr_t v) noexcept
+{
+    return static_cast<BYTE>(v & 0xFF);
+}
+[[nodiscard]] constexpr BYTE HIBYTE(std::uintptr_t v) noexcept
+{
+    return static_cast<BYTE>((v >> 8) & 0xFF);
+}
 [[nodiscard]] constexpr LONG MAKELONG(unsigned low, unsigned high) noexcept
 {
     return static_cast<LONG>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
@@ -75,16 +87,30 @@ using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
     return static_cast<LRESULT>(MAKELONG(low, high));
 }
 // Signed client coordinates packed into an lParam.
-[[nodiscard]] constexpr int GET_X_LPARAM(LPARAM lp) noexcept { return static_cast<SHORT>(LOWORD(lp)); }
-[[nodiscard]] constexpr int GET_Y_LPARAM(LPARAM lp) noexcept { return static_cast<SHORT>(HIWORD(lp)); }
-[[nodiscard]] constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM wp) noexcept { return static_cast<SHORT>(HIWORD(wp)); }
-[[nodiscard]] constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wp) noexcept { return LOWORD(wp); }
-[[nodiscard]] constexpr POINT MAKEPOINTS(LPARAM lp) noexcept { return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
+[[nodiscard]] constexpr int GET_X_LPARAM(LPARAM lp) noexcept
+{
+    return static_cast<SHORT>(LOWORD(lp));
+}
+[[nodiscard]] constexpr int GET_Y_LPARAM(LPARAM lp) noexcept
+{
+    return static_cast<SHORT>(HIWORD(lp));
+}
+[[nodiscard]] constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM wp) noexcept
+{
+    return static_cast<SHORT>(HIWORD(wp));
+}
+[[nodiscard]] constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wp) noexcept
+{
+    return LOWORD(wp);
+}
+[[nodiscard]] constexpr POINT MAKEPOINTS(LPARAM lp) noexcept
+{
+    return POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+}
 
 // ===== 2. Records ==========================================================
 
-struct MSG
-{
+struct MSG {
     HWND hwnd = nullptr;
     UINT message = 0;
     WPARAM wParam = 0;
@@ -93,8 +119,7 @@ struct MSG
     POINT pt;        // the cursor position then, in screen coordinates
 };
 
-struct WNDCLASSA
-{
+struct WNDCLASSA {
     UINT style = 0;
     WNDPROC lpfnWndProc = nullptr;
     int cbClsExtra = 0;  // bytes of class extra values (GetClassLong with offsets)
@@ -108,8 +133,7 @@ struct WNDCLASSA
 };
 using WNDCLASS = WNDCLASSA;
 
-struct WNDCLASSEXA
-{
+struct WNDCLASSEXA {
     UINT cbSize = sizeof(WNDCLASSEXA);
     UINT style = 0;
     WNDPROC lpfnWndProc = nullptr;
@@ -126,8 +150,7 @@ struct WNDCLASSEXA
 using WNDCLASSEX = WNDCLASSEXA;
 
 // lParam of WM_NCCREATE and WM_CREATE.
-struct CREATESTRUCTA
-{
+struct CREATESTRUCTA {
     void* lpCreateParams = nullptr;
     HINSTANCE hInstance = 0;
     HMENU hMenu = nullptr;
@@ -145,8 +168,7 @@ using CREATESTRUCT = CREATESTRUCTA;
 
 // lParam of WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED; x and y are in the
 // parent's client coordinates (the screen's for top-level windows).
-struct WINDOWPOS
-{
+struct WINDOWPOS {
     HWND hwnd = nullptr;
     HWND hwndInsertAfter = nullptr;
     int x = 0;
@@ -160,14 +182,12 @@ struct WINDOWPOS
 // window rectangle, rgrc[1] the old window rectangle and rgrc[2] the old client
 // rectangle (all in the parent's client coordinates); on return rgrc[0] is the
 // new client rectangle.
-struct NCCALCSIZE_PARAMS
-{
+struct NCCALCSIZE_PARAMS {
     RECT rgrc[3];
     WINDOWPOS* lppos = nullptr;
 };
 
-struct MINMAXINFO
-{
+struct MINMAXINFO {
     POINT ptReserved;
     POINT ptMaxSize;
     POINT ptMaxPosition;
@@ -175,8 +195,7 @@ struct MINMAXINFO
     POINT ptMaxTrackSize;
 };
 
-struct PAINTSTRUCT
-{
+struct PAINTSTRUCT {
     HDC hdc = nullptr;
     BOOL fErase = FALSE;  // TRUE: the background was not erased, the painter must do it
     RECT rcPaint;         // the update region's bounds, client coordinates
@@ -185,8 +204,7 @@ struct PAINTSTRUCT
     BYTE rgbReserved[32] = {};
 };
 
-struct WINDOWPLACEMENT
-{
+struct WINDOWPLACEMENT {
     UINT length = sizeof(WINDOWPLACEMENT);
     UINT flags = 0;
     UINT showCmd = 0;
@@ -195,22 +213,19 @@ struct WINDOWPLACEMENT
     RECT rcNormalPosition;
 };
 
-struct STYLESTRUCT
-{
+struct STYLESTRUCT {
     DWORD styleOld = 0;
     DWORD styleNew = 0;
 };
 
-struct TRACKMOUSEEVENT
-{
+struct TRACKMOUSEEVENT {
     DWORD cbSize = sizeof(TRACKMOUSEEVENT);
     DWORD dwFlags = 0;
     HWND hwndTrack = nullptr;
     DWORD dwHoverTime = 0;
 };
 
-struct MONITORINFO
-{
+struct MONITORINFO {
     DWORD cbSize = sizeof(MONITORINFO);
     RECT rcMonitor;
     RECT rcWork;
@@ -218,8 +233,7 @@ struct MONITORINFO
 };
 
 // The original platform's pre-Vista record (340 bytes).
-struct NONCLIENTMETRICSA
-{
+struct NONCLIENTMETRICSA {
     UINT cbSize = sizeof(NONCLIENTMETRICSA);
     int iBorderWidth = 0;
     int iScrollWidth = 0;
@@ -239,8 +253,7 @@ struct NONCLIENTMETRICSA
 static_assert(sizeof(NONCLIENTMETRICSA) == 340);
 using NONCLIENTMETRICS = NONCLIENTMETRICSA;
 
-struct SCROLLINFO
-{
+struct SCROLLINFO {
     UINT cbSize = sizeof(SCROLLINFO);
     UINT fMask = 0;
     int nMin = 0;
@@ -253,8 +266,7 @@ static_assert(sizeof(SCROLLINFO) == 28);
 
 // rcScrollBar is in screen coordinates; the thumb and the line-button size
 // are relative to it.
-struct SCROLLBARINFO
-{
+struct SCROLLBARINFO {
     DWORD cbSize = sizeof(SCROLLBARINFO);
     RECT rcScrollBar;
     int dxyLineButton = 0;
@@ -265,8 +277,7 @@ struct SCROLLBARINFO
 };
 static_assert(sizeof(SCROLLBARINFO) == 60);
 
-struct COMBOBOXINFO
-{
+struct COMBOBOXINFO {
     DWORD cbSize = sizeof(COMBOBOXINFO);
     RECT rcItem;
     RECT rcButton;
@@ -279,8 +290,7 @@ struct COMBOBOXINFO
 // platform put in cbSize; GetComboBoxInfo accepts it as well.
 constexpr DWORD COMBOBOXINFO_SIZE32 = 52;
 
-struct MOUSEINPUT
-{
+struct MOUSEINPUT {
     LONG dx = 0;
     LONG dy = 0;
     DWORD mouseData = 0;
@@ -289,8 +299,7 @@ struct MOUSEINPUT
     ULONG_PTR dwExtraInfo = 0;
 };
 
-struct KEYBDINPUT
-{
+struct KEYBDINPUT {
     WORD wVk = 0;
     WORD wScan = 0;
     DWORD dwFlags = 0;
@@ -298,11 +307,9 @@ struct KEYBDINPUT
     ULONG_PTR dwExtraInfo = 0;
 };
 
-struct INPUT
-{
+struct INPUT {
     DWORD type = 0;
-    union
-    {
+    union {
         MOUSEINPUT mi;
         KEYBDINPUT ki;
     };
@@ -310,8 +317,7 @@ struct INPUT
 };
 
 // lParam of WM_DRAWITEM.
-struct DRAWITEMSTRUCT
-{
+struct DRAWITEMSTRUCT {
     UINT CtlType = 0;
     UINT CtlID = 0;
     UINT itemID = 0;
@@ -324,8 +330,7 @@ struct DRAWITEMSTRUCT
 };
 
 // lParam of WM_MEASUREITEM.
-struct MEASUREITEMSTRUCT
-{
+struct MEASUREITEMSTRUCT {
     UINT CtlType = 0;
     UINT CtlID = 0;
     UINT itemID = 0;
@@ -335,8 +340,7 @@ struct MEASUREITEMSTRUCT
 };
 
 // lParam of WM_DELETEITEM.
-struct DELETEITEMSTRUCT
-{
+struct DELETEITEMSTRUCT {
     UINT CtlType = 0;
     UINT CtlID = 0;
     UINT itemID = 0;
@@ -931,7 +935,7 @@ constexpr BYTE VK_OEM_5 = 0xDC;       // \|
 constexpr BYTE VK_OEM_6 = 0xDD;       // ]}
 constexpr BYTE VK_OEM_7 = 0xDE;       // '"
 constexpr BYTE VK_OEM_102 = 0xE2;
-constexpr BYTE VK_PACKET = 0xE7;      // a character typed without a key (KEYEVENTF_UNICODE)
+constexpr BYTE VK_PACKET = 0xE7;  // a character typed without a key (KEYEVENTF_UNICODE)
 
 // Mouse-message wParam: the buttons and keys held.
 constexpr WPARAM MK_LBUTTON = 0x0001;
@@ -1463,8 +1467,7 @@ constexpr LRESULT MNC_SELECT = 3;
 // The 32-bit layout: 48 bytes (cbSize), as callers that check it expect.
 constexpr UINT MENUITEMINFO_SIZE32 = 48;
 
-struct MENUITEMINFOA
-{
+struct MENUITEMINFOA {
     UINT cbSize = sizeof(MENUITEMINFOA);
     UINT fMask = 0;
     UINT fType = 0;
@@ -1481,8 +1484,7 @@ struct MENUITEMINFOA
 using MENUITEMINFO = MENUITEMINFOA;
 
 // TrackPopupMenuEx: a screen rectangle the menu must not cover.
-struct TPMPARAMS
-{
+struct TPMPARAMS {
     UINT cbSize = sizeof(TPMPARAMS);
     RECT rcExclude{};
 };

@@ -17,8 +17,7 @@ int& InitCount()
     return count;
 }
 
-struct TEntry
-{
+struct TEntry {
     const char* name;
     void* address;
 };
@@ -33,19 +32,24 @@ const TEntry kUser32[] = {
 
 void WinInit()
 {
-    if (InitCount()++ > 0) return;
+    if (InitCount()++ > 0)
+        return;
     GdiInit();
     std::unique_ptr<TDisplay> display = std::move(PendingDisplay());
-    if (!display) display = CreateDisplayFromEnvironment();
+    if (!display)
+        display = CreateDisplayFromEnvironment();
     MarkGuiThread();
     StartState(std::move(display));
-    for (const TEntry& e : kUser32) RegisterBuiltinEntry("User32.dll", e.name, e.address);
+    for (const TEntry& e : kUser32)
+        RegisterBuiltinEntry("User32.dll", e.name, e.address);
 }
 
 void WinShutdown()
 {
-    if (InitCount() == 0 || --InitCount() > 0) return;
-    for (const TEntry& e : kUser32) UnregisterBuiltinEntry("User32.dll", e.name);
+    if (InitCount() == 0 || --InitCount() > 0)
+        return;
+    for (const TEntry& e : kUser32)
+        UnregisterBuiltinEntry("User32.dll", e.name);
     Teardown();
     GdiShutdown();
 }

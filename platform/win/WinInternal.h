@@ -29,8 +29,7 @@ namespace win {
 // ===== Regions =============================================================
 
 // An owned HRGN.
-class TRegion
-{
+class TRegion {
 public:
     TRegion() : h_(CreateRectRgn(0, 0, 0, 0)) {}
     explicit TRegion(const RECT& r) : h_(CreateRectRgn(r.left, r.top, r.right, r.bottom)) {}
@@ -88,13 +87,18 @@ private:
     IntersectRect(&r, &a, &b);
     return r;
 }
-[[nodiscard]] inline int Width(const RECT& r) { return r.right - r.left; }
-[[nodiscard]] inline int Height(const RECT& r) { return r.bottom - r.top; }
+[[nodiscard]] inline int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+[[nodiscard]] inline int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
 
 // ===== Classes and windows =================================================
 
-struct TWindowClass
-{
+struct TWindowClass {
     AnsiString name;
     ATOM atom = 0;
     UINT style = 0;
@@ -112,8 +116,7 @@ struct TWindowClass
     bool system = false;  // the desktop's and the message root's: never unregistered
 };
 
-struct TScrollBar
-{
+struct TScrollBar {
     int min = 0;
     int max = 100;
     UINT page = 0;
@@ -125,16 +128,14 @@ struct TScrollBar
 };
 
 // A top-level window's pixels: a 32-bit top-down DIB section.
-struct TSurface
-{
+struct TSurface {
     HBITMAP bitmap = nullptr;
     TSurfaceView view;
     RECT dirty{};  // not yet presented, window coordinates
     ~TSurface();
 };
 
-struct TWindow
-{
+struct TWindow {
     HWND handle = nullptr;
     TWindowClass* cls = nullptr;
     WNDPROC proc = nullptr;
@@ -181,8 +182,7 @@ struct TWindow
 
 // Keeps a window object alive across calls into window procedures; the
 // object goes when it is dead and no reference is left.
-class TWindowRef
-{
+class TWindowRef {
 public:
     explicit TWindowRef(TWindow* w);
     ~TWindowRef();
@@ -197,8 +197,7 @@ private:
 
 // ===== Timers, DCs, input ==================================================
 
-struct TTimer
-{
+struct TTimer {
     HWND hwnd = nullptr;
     UINT_PTR id = 0;
     UINT interval = 0;
@@ -209,8 +208,7 @@ struct TTimer
 
 enum class TDCKind { Client, Window, Paint, Screen };
 
-struct TWindowDC
-{
+struct TWindowDC {
     HDC dc = nullptr;
     HWND hwnd = nullptr;
     TDCKind kind = TDCKind::Client;
@@ -219,11 +217,10 @@ struct TWindowDC
     bool exclude = false;         // clip is excluded rather than intersected
 };
 
-struct TRawInput
-{
+struct TRawInput {
     enum class Kind { Mouse, Key } kind = Kind::Mouse;
     DWORD mouseFlags = 0;
-    POINT point;          // screen position after the event
+    POINT point;  // screen position after the event
     int wheel = 0;
     BYTE vk = 0;
     WORD scan = 0;
@@ -239,8 +236,7 @@ struct TRawInput
 
 // ===== The state ===========================================================
 
-struct TWinState
-{
+struct TWinState {
     std::unique_ptr<TDisplay> display;
     std::vector<TMonitor> monitors;  // the display's, the primary first
 
@@ -260,7 +256,7 @@ struct TWinState
     std::deque<TRawInput> rawInput;
     bool quitPosted = false;
     int quitCode = 0;
-    std::optional<MSG> cookedInput;   // the next input message, already addressed
+    std::optional<MSG> cookedInput;  // the next input message, already addressed
     std::optional<TRawInput> cookedRaw;
     bool converting = false;
     MSG lastMessage{};
@@ -288,14 +284,13 @@ struct TWinState
     TWindow* lockedUpdate = nullptr;
 
     // Input state.
-    BYTE keyState[256] = {};       // bit 7 down, bit 0 toggled
+    BYTE keyState[256] = {};  // bit 7 down, bit 0 toggled
     BYTE asyncKeyState[256] = {};
     POINT cursorPos{};
     HCURSOR cursor = nullptr;
     int cursorShowCount = 0;
     UINT doubleClickTime = 500;
-    struct
-    {
+    struct {
         HWND hwnd = nullptr;
         UINT message = 0;  // the button-down message (client or non-client)
         DWORD time = 0;
@@ -304,8 +299,7 @@ struct TWinState
     } lastClick;
     HWND mouseWindow = nullptr;  // the window under the cursor at the last move
     LRESULT mouseHit = HTNOWHERE;
-    struct
-    {
+    struct {
         HWND hwnd = nullptr;
         DWORD flags = 0;
         DWORD hoverTime = 0;
@@ -359,8 +353,7 @@ void ZOrderRemove(TWindow* w);
 void Teardown();
 
 // Non-client model (NonClient.cpp).
-struct TFrame
-{
+struct TFrame {
     int left = 0;
     int top = 0;
     int right = 0;

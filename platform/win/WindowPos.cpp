@@ -13,7 +13,8 @@ RECT MinimizedRect(const TWindow* w)
 {
     const int cx = GetSystemMetrics(SM_CXMINIMIZED);
     const int cy = GetSystemMetrics(SM_CYMINIMIZED);
-    if (IsTopLevel(w)) return RECT{-32000, -32000, -32000 + cx, -32000 + cy};
+    if (IsTopLevel(w))
+        return RECT{-32000, -32000, -32000 + cx, -32000 + cy};
     const int height = Height(w->parent->client);
     return RECT{0, height - cy, cx, height};
 }
@@ -38,14 +39,11 @@ void GetMinMaxInfo(TWindow* w, MINMAXINFO& info)
     const TFrame f = FrameOf(w->style, w->exStyle);
     const int border = (w->style & WS_THICKFRAME) != 0 ? f.left : 0;
     RECT area;
-    if (IsTopLevel(w))
-    {
+    if (IsTopLevel(w)) {
         MONITORINFO mi;
         GetMonitorInfoA(MonitorFromWindow(w->handle, MONITOR_DEFAULTTOPRIMARY), &mi);
         area = mi.rcWork;
-    }
-    else
-    {
+    } else {
         area = RECT{0, 0, Width(w->parent->client), Height(w->parent->client)};
     }
     info = MINMAXINFO{};
@@ -61,33 +59,33 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
 {
     const bool isMin = (w->style & WS_MINIMIZE) != 0;
     const bool isMax = (w->style & WS_MAXIMIZE) != 0;
-    if (!isMin && !isMax) w->normal = w->rect;
-    switch (command)
-    {
+    if (!isMin && !isMax)
+        w->normal = w->rect;
+    switch (command) {
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE:
     case SW_FORCEMINIMIZE:
-        if (isMin) return;
+        if (isMin)
+            return;
         w->restoreToMaximized = isMax;
         w->style = (w->style & ~WS_MAXIMIZE) | WS_MINIMIZE;
         newRect = MinimizedRect(w);
         break;
     case SW_SHOWMAXIMIZED:
-        if (isMax) return;
+        if (isMax)
+            return;
         w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
         newRect = MaximizedRect(w);
         w->restoreToMaximized = false;
         break;
     default:  // restore
-        if (!isMin && !isMax) return;
-        if (isMin && w->restoreToMaximized)
-        {
+        if (!isMin && !isMax)
+            return;
+        if (isMin && w->restoreToMaximized) {
             w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
             newRect = MaximizedRect(w);
-        }
-        else
-        {
+        } else {
             w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
             newRect = w->normal;
         }
@@ -103,8 +101,10 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
 void NotifyDisplayGeometry(TWindow* w)
 {
     TWinState& s = State();
-    if (!IsTopLevel(w) || w->parent != s.desktop || !s.display) return;
-    if ((w->style & WS_VISIBLE) == 0) return;
+    if (!IsTopLevel(w) || w->parent != s.desktop || !s.display)
+        return;
+    if ((w->style & WS_VISIBLE) == 0)
+        return;
     s.display->ShowTopLevel(w->handle, ScreenRect(w));
     s.display->SetTitle(w->handle, w->text.c_str());
     s.display->SetShape(w->handle, w->region);
@@ -122,7 +122,8 @@ using namespace win;
 BOOL GetWindowRect(HWND hwnd, RECT* rect)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || rect == nullptr) return FALSE;
+    if (w == nullptr || rect == nullptr)
+        return FALSE;
     *rect = ScreenRect(w);
     return TRUE;
 }
@@ -130,7 +131,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect)
 BOOL GetClientRect(HWND hwnd, RECT* rect)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || rect == nullptr) return FALSE;
+    if (w == nullptr || rect == nullptr)
+        return FALSE;
     *rect = RECT{0, 0, Width(w->client), Height(w->client)};
     return TRUE;
 }
@@ -138,7 +140,8 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
 BOOL ClientToScreen(HWND hwnd, POINT* point)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || point == nullptr) return FALSE;
+    if (w == nullptr || point == nullptr)
+        return FALSE;
     const POINT o = ClientOrigin(w);
     point->x += o.x;
     point->y += o.y;
@@ -148,7 +151,8 @@ BOOL ClientToScreen(HWND hwnd, POINT* point)
 BOOL ScreenToClient(HWND hwnd, POINT* point)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || point == nullptr) return FALSE;
+    if (w == nullptr || point == nullptr)
+        return FALSE;
     const POINT o = ClientOrigin(w);
     point->x -= o.x;
     point->y -= o.y;
@@ -159,22 +163,21 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
 {
     POINT a{};
     POINT b{};
-    if (from != nullptr)
-    {
+    if (from != nullptr) {
         TWindow* w = Check(from);
-        if (w == nullptr) return 0;
+        if (w == nullptr)
+            return 0;
         a = ClientOrigin(w);
     }
-    if (to != nullptr)
-    {
+    if (to != nullptr) {
         TWindow* w = Check(to);
-        if (w == nullptr) return 0;
+        if (w == nullptr)
+            return 0;
         b = ClientOrigin(w);
     }
     const int dx = a.x - b.x;
     const int dy = a.y - b.y;
-    for (UINT i = 0; points != nullptr && i < count; ++i)
-    {
+    for (UINT i = 0; points != nullptr && i < count; ++i) {
         points[i].x += dx;
         points[i].y += dy;
     }
@@ -187,14 +190,20 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 {
     TWinState& s = State();
     TWindow* w = Check(hwnd);
-    if (w == nullptr || w == s.desktop || w == s.messageRoot) return FALSE;
+    if (w == nullptr || w == s.desktop || w == s.messageRoot)
+        return FALSE;
     TWindowRef ref(w);
     const bool wasVisible = (w->style & WS_VISIBLE) != 0;
-    if ((flags & SWP_SHOWWINDOW) != 0) flags &= ~SWP_HIDEWINDOW;
-    if (wasVisible) flags &= ~SWP_SHOWWINDOW;
-    if (!wasVisible) flags &= ~SWP_HIDEWINDOW;
-    if (insertAfter == hwnd) flags |= SWP_NOZORDER;
-    if (!IsTopLevel(w) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) insertAfter = HWND_TOP;
+    if ((flags & SWP_SHOWWINDOW) != 0)
+        flags &= ~SWP_HIDEWINDOW;
+    if (wasVisible)
+        flags &= ~SWP_SHOWWINDOW;
+    if (!wasVisible)
+        flags &= ~SWP_HIDEWINDOW;
+    if (insertAfter == hwnd)
+        flags |= SWP_NOZORDER;
+    if (!IsTopLevel(w) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST))
+        insertAfter = HWND_TOP;
     cx = std::max(cx, 0);
     cy = std::max(cy, 0);
 
@@ -206,53 +215,53 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     wp.cx = (flags & SWP_NOSIZE) != 0 ? Width(w->rect) : cx;
     wp.cy = (flags & SWP_NOSIZE) != 0 ? Height(w->rect) : cy;
     wp.flags = flags;
-    if ((flags & SWP_NOSENDCHANGING) == 0)
-    {
+    if ((flags & SWP_NOSENDCHANGING) == 0) {
         Send(w, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
-        if (!ref.Alive()) return FALSE;
+        if (!ref.Alive())
+            return FALSE;
     }
     flags = wp.flags;
     insertAfter = wp.hwndInsertAfter;
     wp.cx = std::max(wp.cx, 0);
     wp.cy = std::max(wp.cy, 0);
-    if (wp.x == w->rect.left && wp.y == w->rect.top) flags |= SWP_NOMOVE;
-    if (wp.cx == Width(w->rect) && wp.cy == Height(w->rect)) flags |= SWP_NOSIZE;
+    if (wp.x == w->rect.left && wp.y == w->rect.top)
+        flags |= SWP_NOMOVE;
+    if (wp.cx == Width(w->rect) && wp.cy == Height(w->rect))
+        flags |= SWP_NOSIZE;
 
     const RECT oldRect = w->rect;
     const RECT oldClient = w->client;
     const RECT oldClientLocal = ClientInWindow(w);
     RECT newRect = oldRect;
-    if ((flags & SWP_NOMOVE) == 0) newRect = OffsetRectBy(newRect, wp.x - oldRect.left, wp.y - oldRect.top);
-    if ((flags & SWP_NOSIZE) == 0)
-    {
+    if ((flags & SWP_NOMOVE) == 0)
+        newRect = OffsetRectBy(newRect, wp.x - oldRect.left, wp.y - oldRect.top);
+    if ((flags & SWP_NOSIZE) == 0) {
         newRect.right = newRect.left + wp.cx;
         newRect.bottom = newRect.top + wp.cy;
     }
     RECT newClient;
-    if ((flags & SWP_NOSIZE) == 0 || (flags & SWP_FRAMECHANGED) != 0)
-    {
+    if ((flags & SWP_NOSIZE) == 0 || (flags & SWP_FRAMECHANGED) != 0) {
         NCCALCSIZE_PARAMS p;
         p.rgrc[0] = newRect;
         p.rgrc[1] = oldRect;
         p.rgrc[2] = oldClient;
         p.lppos = &wp;
         Send(w, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
-        if (!ref.Alive()) return FALSE;
+        if (!ref.Alive())
+            return FALSE;
         newClient = p.rgrc[0];
-    }
-    else
-    {
+    } else {
         newClient = OffsetRectBy(oldClient, newRect.left - oldRect.left, newRect.top - oldRect.top);
     }
 
     // Stacking.
     bool zChanged = false;
-    if ((flags & SWP_NOZORDER) == 0)
-    {
+    if ((flags & SWP_NOZORDER) == 0) {
         const std::vector<TWindow*> before = w->parent->children;
         ZOrderInsert(w, insertAfter);
         zChanged = !SameOrder(before, w->parent->children);
-        if (!zChanged) flags |= SWP_NOZORDER;
+        if (!zChanged)
+            flags |= SWP_NOZORDER;
     }
 
     const bool moved = (flags & SWP_NOMOVE) == 0;
@@ -268,31 +277,27 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 
     w->rect = newRect;
     w->client = newClient;
-    if (showing) w->style |= WS_VISIBLE;
-    if (hiding) w->style &= ~WS_VISIBLE;
-    if (top && sized) ResizeSurface(w);
+    if (showing)
+        w->style |= WS_VISIBLE;
+    if (hiding)
+        w->style &= ~WS_VISIBLE;
+    if (top && sized)
+        ResizeSurface(w);
     RetargetDCs();
 
-    if (redraw && IsReallyVisible(w))
-    {
+    if (redraw && IsReallyVisible(w)) {
         const RECT newClientLocal = ClientInWindow(w);
         const bool clientMoved = newClientLocal.left != oldClientLocal.left || newClientLocal.top != oldClientLocal.top;
-        if (showing || (!top && (moved || zChanged)) || clientMoved)
-        {
+        if (showing || (!top && (moved || zChanged)) || clientMoved) {
             InvalidateWhole(w, true);
             InvalidateFrame(w);
-        }
-        else if (sized || (flags & SWP_FRAMECHANGED) != 0)
-        {
+        } else if (sized || (flags & SWP_FRAMECHANGED) != 0) {
             const UINT cs = w->cls->style;
             const bool wider = Width(newClientLocal) != Width(oldClientLocal);
             const bool taller = Height(newClientLocal) != Height(oldClientLocal);
-            if (((cs & CS_HREDRAW) != 0 && wider) || ((cs & CS_VREDRAW) != 0 && taller))
-            {
+            if (((cs & CS_HREDRAW) != 0 && wider) || ((cs & CS_VREDRAW) != 0 && taller)) {
                 InvalidateWhole(w, true);
-            }
-            else if (wider || taller)
-            {
+            } else if (wider || taller) {
                 TRegion fresh(RECT{0, 0, Width(newClientLocal), Height(newClientLocal)});
                 fresh.Subtract(RECT{0, 0, Width(oldClientLocal), Height(oldClientLocal)});
                 InvalidateArea(w, fresh.Get(), true, true);
@@ -301,25 +306,27 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
     }
 
-    if (hiding) OnWindowHidden(w);
-    if (!ref.Alive()) return TRUE;
+    if (hiding)
+        OnWindowHidden(w);
+    if (!ref.Alive())
+        return TRUE;
 
-    if (top && w->parent == s.desktop && s.display)
-    {
+    if (top && w->parent == s.desktop && s.display) {
         if (hiding)
             s.display->HideTopLevel(hwnd);
         else if (showing)
             NotifyDisplayGeometry(w);
         else if ((moved || sized) && (w->style & WS_VISIBLE) != 0)
             s.display->MoveTopLevel(hwnd, ScreenRect(w));
-        if (zChanged && !showing) s.display->RestackTopLevels(VisibleTopLevels());
+        if (zChanged && !showing)
+            s.display->RestackTopLevels(VisibleTopLevels());
     }
 
-    if (top && (flags & SWP_NOACTIVATE) == 0 && (w->style & WS_VISIBLE) != 0 &&
-        (w->exStyle & WS_EX_NOACTIVATE) == 0 && s.active != w && w->parent == s.desktop)
-    {
+    if (top && (flags & SWP_NOACTIVATE) == 0 && (w->style & WS_VISIBLE) != 0 && (w->exStyle & WS_EX_NOACTIVATE) == 0 &&
+        s.active != w && w->parent == s.desktop) {
         ActivateWindow(w, WA_ACTIVE);
-        if (!ref.Alive()) return TRUE;
+        if (!ref.Alive())
+            return TRUE;
     }
 
     wp.x = w->rect.left;
@@ -350,17 +357,18 @@ BOOL ShowWindow(HWND hwnd, int command)
 {
     TWinState& s = State();
     TWindow* w = Check(hwnd);
-    if (w == nullptr || w == s.desktop) return FALSE;
+    if (w == nullptr || w == s.desktop)
+        return FALSE;
     TWindowRef ref(w);
     const bool wasVisible = (w->style & WS_VISIBLE) != 0;
     const bool top = IsTopLevel(w);
     UINT flags = SWP_NOSIZE | SWP_NOMOVE;
     RECT newRect = w->rect;
     bool activateNext = false;
-    switch (command)
-    {
+    switch (command) {
     case SW_HIDE:
-        if (!wasVisible) return FALSE;
+        if (!wasVisible)
+            return FALSE;
         flags |= SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER;
         break;
     case SW_MINIMIZE:
@@ -378,42 +386,38 @@ BOOL ShowWindow(HWND hwnd, int command)
         flags |= SWP_SHOWWINDOW;
         MinimizeOrMaximize(w, command, newRect, flags);
         break;
-    case SW_SHOWNA:
-        flags |= SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER;
-        break;
+    case SW_SHOWNA: flags |= SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER; break;
     case SW_SHOWNOACTIVATE:
         flags |= SWP_SHOWWINDOW | SWP_NOACTIVATE;
         MinimizeOrMaximize(w, SW_RESTORE, newRect, flags);
         break;
-    case SW_SHOW:
-        flags |= SWP_SHOWWINDOW;
-        break;
+    case SW_SHOW: flags |= SWP_SHOWWINDOW; break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
     case SW_SHOWDEFAULT:
         flags |= SWP_SHOWWINDOW;
         MinimizeOrMaximize(w, SW_RESTORE, newRect, flags);
         break;
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
     }
-    if (!top) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
+    if (!top)
+        flags |= SWP_NOACTIVATE | SWP_NOZORDER;
     const bool showing = (flags & SWP_SHOWWINDOW) != 0 && !wasVisible;
     const bool hiding = (flags & SWP_HIDEWINDOW) != 0;
-    if (showing || hiding)
-    {
+    if (showing || hiding) {
         Send(w, WM_SHOWWINDOW, showing ? TRUE : FALSE, 0);
-        if (!ref.Alive()) return wasVisible ? TRUE : FALSE;
+        if (!ref.Alive())
+            return wasVisible ? TRUE : FALSE;
     }
     const bool stateChange = (flags & SWP_FRAMECHANGED) != 0;
     const bool activates = top && (flags & SWP_NOACTIVATE) == 0 && s.active != w;
-    if (showing || hiding || stateChange || activates)
-    {
+    if (showing || hiding || stateChange || activates) {
         SetWindowPos(hwnd, HWND_TOP, newRect.left, newRect.top, Width(newRect), Height(newRect), flags);
-        if (!ref.Alive()) return wasVisible ? TRUE : FALSE;
+        if (!ref.Alive())
+            return wasVisible ? TRUE : FALSE;
     }
-    if (activateNext && s.active == w) ActivateNextAfter(w);
+    if (activateNext && s.active == w)
+        ActivateNextAfter(w);
     return wasVisible ? TRUE : FALSE;
 }
 
@@ -438,7 +442,8 @@ BOOL IsZoomed(HWND hwnd)
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || placement == nullptr) return FALSE;
+    if (w == nullptr || placement == nullptr)
+        return FALSE;
     const bool isMin = (w->style & WS_MINIMIZE) != 0;
     const bool isMax = (w->style & WS_MAXIMIZE) != 0;
     placement->length = sizeof(WINDOWPLACEMENT);
@@ -453,7 +458,8 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
 BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
 {
     TWindow* w = Check(hwnd);
-    if (w == nullptr || placement == nullptr) return FALSE;
+    if (w == nullptr || placement == nullptr)
+        return FALSE;
     TWindowRef ref(w);
     w->minPosition = placement->ptMinPosition;
     w->maxPosition = placement->ptMaxPosition;
@@ -461,10 +467,12 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
     if ((w->style & (WS_MINIMIZE | WS_MAXIMIZE)) == 0)
         SetWindowPos(hwnd, nullptr, normal.left, normal.top, Width(normal), Height(normal),
                      SWP_NOZORDER | SWP_NOACTIVATE);
-    if (!ref.Alive()) return FALSE;
+    if (!ref.Alive())
+        return FALSE;
     w->normal = normal;
     w->restoreToMaximized = (placement->flags & WPF_RESTORETOMAXIMIZED) != 0;
     const int command = static_cast<int>(placement->showCmd);
-    if (command != SW_SHOWNORMAL || (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) != 0) ShowWindow(hwnd, command);
+    if (command != SW_SHOWNORMAL || (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) != 0)
+        ShowWindow(hwnd, command);
     return TRUE;
 }

@@ -10,8 +10,7 @@
 namespace {
 
 // Records every message box for the life of a test.
-class MessageRecorder
-{
+class MessageRecorder {
 public:
     std::vector<AnsiString> messages;
 

@@ -2,9 +2,9 @@
 // double over real HTTP; and the paths where the library cannot be had.
 #include "app/Utils.h"
 
-#include "tests/app/MessageRecorder.h"
 #include "platform/rtl/DynLib.h"
 #include "platform/rtl/Paths.h"
+#include "tests/app/MessageRecorder.h"
 #include "tests/support/CommandDouble.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +16,15 @@ namespace {
 
 const AnsiString kEndpoint = "/cgi-bin/http-site-manager-server.cgi";
 
-class Recorders
-{
+class Recorders {
 public:
     Recorders()
     {
-        previousEvents_ = SetEventLogSink(
-            [this](int, const AnsiString&, const AnsiString& description, std::uint8_t) { events.push_back(description); });
+        previousEvents_ = SetEventLogSink([this](int, const AnsiString&, const AnsiString& description, std::uint8_t) {
+            events.push_back(description);
+        });
     }
-    ~Recorders()
-    {
-        SetEventLogSink(std::move(previousEvents_));
-    }
+    ~Recorders() { SetEventLogSink(std::move(previousEvents_)); }
     std::vector<AnsiString> messages;
     std::vector<AnsiString> events;
 
@@ -45,8 +42,8 @@ TEST(HttpPost, PostsTheFieldsUnencodedAndReturnsTheReply)
     EXPECT_EQ(HttpPost(url, "command=login&username=testadmin&session_id=1-2-3-4&password=adminpass1&reconnect_flag=0"),
               "command:5:LOGINvalue:103:6:6:result:1:0:7:user_id:1:1:9:user_type:1:1:14:account_status:1:1:11:"
               "mt4_enabled:1:1:10:mg_enabled:1:1EOT:0:");
-    const AnsiString chat =
-        "username=testadmin&session_id=1-2-3-4&message=Target hit%& 30 pips +100%25 a=b&room=General &command=send-message";
+    const AnsiString chat = "username=testadmin&session_id=1-2-3-4&message=Target hit%& 30 pips +100%25 "
+                            "a=b&room=General &command=send-message";
     EXPECT_EQ(HttpPost(url, chat), "command:12:SEND-MESSAGEvalue:14:1:6:result:1:0EOT:0:");
     const auto log = server->RequestLog();
     ASSERT_EQ(log.size(), 2u);

@@ -21,8 +21,7 @@ const char* const kLogTable =
     "TIMESTAMP, PRIMARY KEY (log_id) )";
 
 // A program folder of its own and a local data module on it.
-class TLocalStoreFixture
-{
+class TLocalStoreFixture {
 public:
     TLocalStoreFixture()
     {

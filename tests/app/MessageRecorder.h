@@ -9,20 +9,17 @@
 #include <utility>
 #include <vector>
 
-class TMessageRecorder
-{
+class TMessageRecorder {
 public:
     explicit TMessageRecorder(std::vector<AnsiString>* messages)
         : previous_(SetDialogService(std::make_unique<Service>(messages)))
-    {
-    }
+    {}
     ~TMessageRecorder() { (void)SetDialogService(std::move(previous_)); }
     TMessageRecorder(const TMessageRecorder&) = delete;
     TMessageRecorder& operator=(const TMessageRecorder&) = delete;
 
 private:
-    class Service final : public TDialogService
-    {
+    class Service final : public TDialogService {
     public:
         explicit Service(std::vector<AnsiString>* messages) : messages_(messages) {}
         [[nodiscard]] TDialogAnswer Ask(const TDialogRequest& request) override

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-class TRecordingHost : public ICommandHost
-{
+class TRecordingHost : public ICommandHost {
 public:
     AnsiString UserName() override { return "alice"; }
     AnsiString SessionId() override { return "1-2-3-4"; }

@@ -8,11 +8,11 @@
 #include "app/ParameterList.h"
 #include "app/Utils.h"
 #include "data/engine/DBAccess.h"
-#include "platform/vcl/Timer.h"
 #include "data/mysql/MyAccess.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Timer.h"
 #include "tests/app/LocalStoreFixture.h"
 #include "tests/app/RecordingHost.h"
 #include "tests/support/CommandDouble.h"
@@ -31,15 +31,14 @@
 namespace {
 
 // Every event the module logs, as "type location description".
-class TEventTrace
-{
+class TEventTrace {
 public:
     TEventTrace()
     {
-        previous_ = SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description,
-                                           std::uint8_t) {
-            lines.push_back(std::to_string(type) + " " + location + " " + description);
-        });
+        previous_ =
+            SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t) {
+                lines.push_back(std::to_string(type) + " " + location + " " + description);
+            });
     }
     ~TEventTrace() { SetEventLogSink(std::move(previous_)); }
     TEventTrace(const TEventTrace&) = delete;
@@ -70,8 +69,7 @@ int DeadPort()
 
 // A server that accepts every connection and closes it at once, without a
 // word of the protocol.
-class TDeadServer
-{
+class TDeadServer {
 public:
     TDeadServer()
     {
@@ -110,8 +108,7 @@ private:
 };
 
 // A module whose connections point at the double's private databases.
-class ServerDMDatabaseTest : public TCommandDoubleTest
-{
+class ServerDMDatabaseTest : public TCommandDoubleTest {
 protected:
     ServerDMDatabaseTest() : TCommandDoubleTest(false) {}
 
@@ -201,11 +198,8 @@ TEST_F(ServerDMDatabaseTest, AwkwardTextsSurviveAWriteAndARead)
         const char* value;
     };
     const TCase cases[] = {
-        {"double quotes", "say \"hello\""},
-        {"apostrophes", "it's Bob's"},
-        {"ampersands", "a & b && c"},
-        {"line breaks", "line one\r\nline two\r\n"},
-        {"backslashes", "C:\\path\\n\\"},
+        {"double quotes", "say \"hello\""},          {"apostrophes", "it's Bob's"},    {"ampersands", "a & b && c"},
+        {"line breaks", "line one\r\nline two\r\n"}, {"backslashes", "C:\\path\\n\\"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,10 +285,9 @@ TEST_F(ServerDMDatabaseTest, ConnectionEventsBecomeRowsOfTheLocalLog)
     std::vector<std::string> rows;
     for (; !log.Eof(); log.Next())
         rows.push_back(log.FieldByName("event_type")->AsString() + " " + log.FieldByName("location")->AsString());
-    EXPECT_EQ(rows, (std::vector<std::string>{"4 TserverDM::MyConnectionError(1331)",
-                                              "4 TserverDM::MyConnectionError(1331)",
-                                              "4 TserverDM::MyConnectionError(1340)",
-                                              "2 TserverDM::MyConnectionAfterConnect(1324)"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "4 TserverDM::MyConnectionError(1331)", "4 TserverDM::MyConnectionError(1331)",
+                        "4 TserverDM::MyConnectionError(1340)", "2 TserverDM::MyConnectionAfterConnect(1324)"}));
 }
 
 TEST_F(ServerDMDatabaseTest, ARefusedConnectIsTheCallersAlone)

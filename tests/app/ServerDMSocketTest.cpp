@@ -14,16 +14,15 @@
 
 namespace {
 
-class ServerDMSocketTest : public WinTest
-{
+class ServerDMSocketTest : public WinTest {
 protected:
     void SetUp() override
     {
         WinTest::SetUp();
-        previousSink_ = SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description,
-                                               std::uint8_t) {
-            events.push_back(std::to_string(type) + " " + location + " " + description);
-        });
+        previousSink_ =
+            SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t) {
+                events.push_back(std::to_string(type) + " " + location + " " + description);
+            });
         module = New<TserverDM>(nullptr);
         module->Host = &host;
     }
@@ -88,9 +87,9 @@ TEST_F(ServerDMSocketTest, ConnectAndDisconnectEventsAreLogged)
     // The flag is not cleared by a disconnect.
     EXPECT_TRUE(module->SocketConnected);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"connected", "disconnected"}));
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "2 TserverDM::ClientSocket2Connect(853) Server Socket Successfully Connected.",
-                          "4 TserverDM::ClientSocket2Disconnect(1277) Server Socket Disconnect."}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"2 TserverDM::ClientSocket2Connect(853) Server Socket Successfully Connected.",
+                                        "4 TserverDM::ClientSocket2Disconnect(1277) Server Socket Disconnect."}));
 }
 
 TEST_F(ServerDMSocketTest, AReadWithNothingWaitingDispatchesNothing)

@@ -13,8 +13,7 @@
 
 namespace {
 
-class TFakeHost : public ICommandHost
-{
+class TFakeHost : public ICommandHost {
 public:
     AnsiString UserName() override { return user; }
     AnsiString SessionId() override { return session; }
@@ -30,11 +29,11 @@ public:
 };
 
 // One client: module, host and everything its handlers and message boxes saw.
-class TClient
-{
+class TClient {
 public:
     TClient(TCommandServer& server, const char* user, const char* session)
-        : module(std::make_unique<TserverDM>(nullptr)), endpoint(server.HostText() + "/cgi-bin/http-site-manager-server.cgi")
+        : module(std::make_unique<TserverDM>(nullptr)),
+          endpoint(server.HostText() + "/cgi-bin/http-site-manager-server.cgi")
     {
         host.user = user;
         host.session = session;
@@ -64,8 +63,7 @@ public:
     std::vector<std::string> seen;
 };
 
-class ServerDMTest : public TCommandDoubleTest
-{
+class ServerDMTest : public TCommandDoubleTest {
 protected:
     ServerDMTest() : TCommandDoubleTest(false) {}
 
@@ -97,15 +95,14 @@ TEST_F(ServerDMTest, DispatchesRecordsInReplyOrder)
     TClient admin(Server(), "testadmin", "1-2-3-4");
     admin.Login("adminpass1");
     Server().Inject("testadmin", "command:4:PINGvalue:14:1:6:result:1:0EOT:0:command:5:ERRORvalue:19:1:7:message:5:"
-                                   "helloEOT:0:command:4:TESTvalue:0:EOT:0:xcommand:4:PINGvalue:0:EOT:0:"
-                                   "command:7:NOTHINGvalue:0:EOT:0:command:5:ERRORvalue:0:EOT:0:");
+                                 "helloEOT:0:command:4:TESTvalue:0:EOT:0:xcommand:4:PINGvalue:0:EOT:0:"
+                                 "command:7:NOTHINGvalue:0:EOT:0:command:5:ERRORvalue:0:EOT:0:");
     admin.seen.clear();
     admin.Refresh();
     EXPECT_EQ(admin.seen, (std::vector<std::string>{"PING 1:6:result:1:0"}));
-    EXPECT_EQ(messages, (std::vector<std::string>{"hello",
-                                                  "ERROR: Command expected but not received [xcommand:4:PINGvalue:0:EOT:0:]",
-                                                  "WARNING: Unknwon command received [NOTHING]",
-                                                  "message not provided: "}));
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "hello", "ERROR: Command expected but not received [xcommand:4:PINGvalue:0:EOT:0:]",
+                            "WARNING: Unknwon command received [NOTHING]", "message not provided: "}));
 }
 
 TEST_F(ServerDMTest, ANoticeIsAckedOnceThenRun)
@@ -122,7 +119,8 @@ TEST_F(ServerDMTest, ANoticeIsAckedOnceThenRun)
     EXPECT_EQ(member.module->LastNoticeId, id);
     EXPECT_EQ(Bodies(before), (std::vector<std::string>{"command=refresh&username=testmember&session_id=5-6-7-8",
                                                         "command=refresh-ack&username=testmember&session_id=5-6-7-8&"
-                                                        "command_id=" + std::to_string(id)}));
+                                                        "command_id=" +
+                                                            std::to_string(id)}));
     ASSERT_EQ(member.seen.size(), 1u);
     EXPECT_TRUE(member.seen[0].starts_with("notice CHAT-MESSAGE 5:6:result:1:0:7:message:10:hi%& there:8:username:9:"
                                            "testadmin:4:date:8:"))
@@ -176,14 +174,14 @@ TEST_F(ServerDMTest, MalformedNoticesAreReportedAfterTheAck)
     TClient admin(Server(), "testadmin", "1-2-3-4");
     admin.Login("adminpass1");
     Server().Inject("testadmin", "command:7:REFRESHvalue:37:2:6:result:1:0:10:command_id:6:900000EOT:0:"
-                                   "command:7:REFRESHvalue:14:1:6:result:1:0EOT:0:"
-                                   "command:7:REFRESHvalue:0:EOT:0:");
+                                 "command:7:REFRESHvalue:14:1:6:result:1:0EOT:0:"
+                                 "command:7:REFRESHvalue:0:EOT:0:");
     const std::size_t before = Server().RequestLog().size();
     admin.Refresh();
     EXPECT_EQ(Bodies(before).back(), "command=refresh-ack&username=testadmin&session_id=1-2-3-4&command_id=900000");
-    EXPECT_EQ(messages, (std::vector<std::string>{"command not provided: 2:6:result:1:0:10:command_id:6:900000",
-                                                  "ERROR Did not receive command ID",
-                                                  "REFRESH: result not provided: "}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"command not provided: 2:6:result:1:0:10:command_id:6:900000",
+                                        "ERROR Did not receive command ID", "REFRESH: result not provided: "}));
 }
 
 TEST_F(ServerDMTest, SettingsNoticeGetsTheWholeRefreshValue)

@@ -24,15 +24,14 @@ struct LoggedEvent {
     int verbose;
 };
 
-class EventRecorder
-{
+class EventRecorder {
 public:
     EventRecorder()
     {
-        previous_ = SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description,
-                                           std::uint8_t verbose) {
-            events.push_back({type, location, description, verbose});
-        });
+        previous_ = SetEventLogSink(
+            [this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
+                events.push_back({type, location, description, verbose});
+            });
     }
     ~EventRecorder() { SetEventLogSink(std::move(previous_)); }
     std::vector<LoggedEvent> events;
@@ -53,12 +52,8 @@ TEST(Utils, TextReplacementAndSearch)
         int expected;
     };
     const Case cases[] = {
-        {"EOT:0:", "EOT:0:", 0, 0},
-        {"abc", "abcd", 0, -1},
-        {"abcabc", "bc", 2, 4},
-        {"abcabc", "bc", 5, -1},
-        {"abc", "c", -3, 2},
-        {"abc", "c", 99, -1},
+        {"EOT:0:", "EOT:0:", 0, 0}, {"abc", "abcd", 0, -1}, {"abcabc", "bc", 2, 4},
+        {"abcabc", "bc", 5, -1},    {"abc", "c", -3, 2},    {"abc", "c", 99, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.haystack) + " / " + c.needle);
@@ -167,7 +162,8 @@ TEST(Utils, PriceTexts)
         const char* text;
         int places;
     };
-    for (const Places& c : {Places{"1.2345", 4}, Places{"5.", 0}, Places{"15", 1}, Places{"", -1}, Places{"1.2.34", 2}}) {
+    for (const Places& c :
+         {Places{"1.2345", 4}, Places{"5.", 0}, Places{"15", 1}, Places{"", -1}, Places{"1.2.34", 2}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(DecimalPlaces(c.text), c.places);
     }
@@ -199,7 +195,7 @@ TEST(Utils, PriceTexts)
 TEST(Utils, TradeTypeAndStateNames)
 {
     const char* const types[] = {"BUY MARKET ORDER", "SELL MARKET ORDER", "BUY LIMIT ORDER",
-                                 "SELL LIMIT ORDER", "BUY STOP ORDER",   "SELL STOP ORDER"};
+                                 "SELL LIMIT ORDER", "BUY STOP ORDER",    "SELL STOP ORDER"};
     for (int code = 0; code < 6; ++code)
         EXPECT_EQ(TradeTypeName(code), types[code]);
     EXPECT_EQ(TradeTypeName(7), "");
@@ -211,8 +207,7 @@ TEST(Utils, TradeTypeAndStateNames)
 }
 
 // A player whose device has gone: every play raises.
-class TBrokenSoundPlayer final : public TSoundPlayer
-{
+class TBrokenSoundPlayer final : public TSoundPlayer {
 public:
     bool Play(const std::string&, bool, bool, std::string&) override { throw std::runtime_error("device gone"); }
     void Stop() override {}

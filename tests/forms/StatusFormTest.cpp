@@ -131,7 +131,8 @@ TEST_F(SecondaryFormsTest, StepsBelowTheTopDoNothingElseAndAnOvershootIsClamped)
 {
     TStatusForm* form = MakeStatus();
     form->Start("", true);
-    for (int i = 0; i < 3; ++i) form->Step(30);
+    for (int i = 0; i < 3; ++i)
+        form->Step(30);
     EXPECT_EQ(form->ProgressBar->Position(), 90);
     EXPECT_EQ(clock.SleptMillis(), 0u);
     EXPECT_TRUE(form->Visible());

@@ -37,11 +37,9 @@ void FillPhoto(TBitmap& bitmap, int width, int height)
 {
     bitmap.SetPixelFormat(pf24bit);
     bitmap.SetSize(width, height);
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         BYTE* row = bitmap.ScanLine(y);
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             row[3 * x] = static_cast<BYTE>(64 + 128 * x / std::max(width, 1));
             row[3 * x + 1] = static_cast<BYTE>(128 + 60 * std::sin(x / 9.0 + y / 13.0));
             row[3 * x + 2] = static_cast<BYTE>(40 + 160 * y / std::max(height, 1));
@@ -53,11 +51,9 @@ void Fill(TBitmap& bitmap, int width, int height, COLORREF color)
 {
     bitmap.SetPixelFormat(pf24bit);
     bitmap.SetSize(width, height);
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         BYTE* row = bitmap.ScanLine(y);
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             row[3 * x] = GetBValue(color);
             row[3 * x + 1] = GetGValue(color);
             row[3 * x + 2] = GetRValue(color);
@@ -69,8 +65,7 @@ void Fill(TBitmap& bitmap, int width, int height, COLORREF color)
 int MaxDifference(TBitmap& a, TBitmap& b)
 {
     int worst = 0;
-    for (int y = 0; y < a.Height(); ++y)
-    {
+    for (int y = 0; y < a.Height(); ++y) {
         const BYTE* ra = a.ScanLine(y);
         const BYTE* rb = b.ScanLine(y);
         for (int x = 0; x < a.Width() * 3; ++x)
@@ -192,8 +187,7 @@ TEST(TJPEGCompressor, RoundTripsA24BitBitmapAtTheUsualQualities)
 {
     TBitmap original;
     FillPhoto(original, 64, 48);
-    for (const int quality : {50, 75, 100})
-    {
+    for (const int quality : {50, 75, 100}) {
         SCOPED_TRACE(quality);
         const std::string data = Compress(original, [quality](TJPEGStreamCompressor& c) { c.SetQuality(quality); });
         ASSERT_GT(data.size(), 4u);
@@ -225,8 +219,7 @@ TEST(TJPEGCompressor, WritesWhatTheLibraryWritesWithTheSameSettings)
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 75, TRUE);
     jpeg_start_compress(&info, TRUE);
-    for (int y = 0; y < 23; ++y)
-    {
+    for (int y = 0; y < 23; ++y) {
         JSAMPROW row = bitmap.ScanLine(y);
         jpeg_write_scanlines(&info, &row, 1);
     }
@@ -264,8 +257,7 @@ TEST(TJPEGCompressor, ExpandsEightAndFourBitPixelsThroughTheColourTable)
         TPixelFormat format;
         int width;
     };
-    for (const Case c : {Case{"8 bit", pf8bit, 17}, Case{"4 bit, odd width", pf4bit, 17}, Case{"4 bit", pf4bit, 16}})
-    {
+    for (const Case c : {Case{"8 bit", pf8bit, 17}, Case{"4 bit, odd width", pf4bit, 17}, Case{"4 bit", pf4bit, 16}}) {
         SCOPED_TRACE(c.name);
         TBitmap bitmap;
         bitmap.SetPixelFormat(c.format);
@@ -357,8 +349,7 @@ TEST(TJPEGCompressor, LetsOnWriteMarkersAddApplicationMarkers)
     std::vector<std::pair<int, std::string>> seen;
     std::unique_ptr<TBitmap> decoded = Decompress(data, [&seen](TJPEGStreamDecompressor& d) {
         d.OnJPEGMarker = TJPEGMarkerEvent::FromFunction([&seen, &d](TJPEGBase*, int marker, bool& done) {
-            if (marker != 5)
-            {
+            if (marker != 5) {
                 seen.emplace_back(marker, "");
                 return;  // left to the decompressor to skip
             }
@@ -464,9 +455,8 @@ TEST(TJPEGCompressor, LibraryErrorsBecomeExceptionsWithTheLibraryText)
     header.biBitCount = 24;
     TMemoryStream stream;
     const std::uint8_t bits[16] = {};
-    EXPECT_EQ(ExpectMessage([&] {
-                  compressor.SaveDIBitmapToStream(stream, *reinterpret_cast<BITMAPINFO*>(info.data()), bits);
-              }),
+    EXPECT_EQ(ExpectMessage(
+                  [&] { compressor.SaveDIBitmapToStream(stream, *reinterpret_cast<BITMAPINFO*>(info.data()), bits); }),
               "Empty JPEG image (DNL not supported)");
     // A bad setting is refused by the library when it is made.
     EXPECT_EQ(ExpectMessage([&] { compressor.AddQuantTable(9, nullptr, 100, true); }), "Bogus DQT index 9");
@@ -495,9 +485,8 @@ TEST(TJPEGStreamCompressor, RefusesANewBufferSizeWhileOutputIsPending)
     compressor.SetBufSize(1024);
     EXPECT_EQ(compressor.BufSize(), 1024);
     std::string inside = "no call";
-    compressor.OnWriteMarkers = TNotifyEvent::FromFunction([&](TObject*) {
-        inside = ExpectMessage([&] { compressor.SetBufSize(512); });
-    });
+    compressor.OnWriteMarkers =
+        TNotifyEvent::FromFunction([&](TObject*) { inside = ExpectMessage([&] { compressor.SetBufSize(512); }); });
     TMemoryStream stream;
     compressor.SaveBitMapToStream(&bitmap, stream);
     EXPECT_EQ(inside, "Cannot change buffer size while buffer is in use");
@@ -623,10 +612,8 @@ TEST(TJPEGDecompressor, ReadsEightBitDibsWithAtMostTheColoursAsked)
     EXPECT_GT(dib.Header().biClrUsed, 1u);
     EXPECT_LE(dib.Header().biClrUsed, 32u);
     EXPECT_EQ(dib.bits.size(), 44u * 30);
-    for (std::size_t i = 0; i < dib.bits.size(); ++i)
-    {
-        if (i % 44 < 41)
-        {
+    for (std::size_t i = 0; i < dib.bits.size(); ++i) {
+        if (i % 44 < 41) {
             ASSERT_LT(dib.bits[i], dib.Header().biClrUsed);
         }
     }
@@ -646,8 +633,7 @@ TEST(TJPEGDecompressor, PacksFourBitDibsWithoutReadingPastTheRow)
     EXPECT_LE(dib.Header().biClrUsed, 16u);
     ASSERT_EQ(dib.bits.size(), 4u * 4);
     const RGBQUAD* table = dib.Table();
-    for (int row = 0; row < 4; ++row)
-    {
+    for (int row = 0; row < 4; ++row) {
         const std::uint8_t* line = dib.bits.data() + row * 4;
         EXPECT_EQ(line[3] & 0x0F, 0) << "row " << row;  // the odd pixel's empty half
         const RGBQUAD first = table[line[0] >> 4];
@@ -673,8 +659,7 @@ TEST(TJPEGDecompressor, DecodesGreyJpegsOnlyToTheGreyRamp)
     FillPhoto(bitmap, 24, 8);
     const std::string grey = Compress(bitmap, [](TJPEGStreamCompressor& c) { c.SetGrayscaleOutput(true); });
     TJPEGStreamDecompressor decompressor(nullptr);
-    for (const TJPEGOutputType type : {jp24bit, jp8bit, jp4bit})
-    {
+    for (const TJPEGOutputType type : {jp24bit, jp8bit, jp4bit}) {
         SCOPED_TRACE(static_cast<int>(type));
         EXPECT_EQ(ExpectMessage([&] { (void)ReadDib(decompressor, grey, type); }),
                   "Image is Grayscale but colour output requested");
@@ -852,8 +837,7 @@ TEST(TJPEGStreamDecompressor, RefusesANewBufferSizeWhileBytesAreUnread)
     TStringStream stream(PhotoJpeg());
     decompressor.OpenStream(&stream);
     EXPECT_GT(decompressor.BytesInBuffer(), 0u);
-    EXPECT_EQ(ExpectMessage([&] { decompressor.SetBufSize(64); }),
-              "Cannot change buffer size while buffer is in use");
+    EXPECT_EQ(ExpectMessage([&] { decompressor.SetBufSize(64); }), "Cannot change buffer size while buffer is in use");
     decompressor.CloseStream();
     decompressor.SetBufSize(64);
     EXPECT_EQ(decompressor.BufSize(), 64);
@@ -953,10 +937,7 @@ class TDefaultCompressor : public TJPEGStreamCompressor {
 
 class TDefaultDecompressor : public TJPEGStreamDecompressor {
     MG_CLASS(TDefaultDecompressor, TJPEGStreamDecompressor)
-    explicit TDefaultDecompressor(TComponent* owner) : TJPEGStreamDecompressor(owner)
-    {
-        SetDefaultDecompressor(true);
-    }
+    explicit TDefaultDecompressor(TComponent* owner) : TJPEGStreamDecompressor(owner) { SetDefaultDecompressor(true); }
 };
 
 TEST(DefaultComponents, AreTakenByComponentsMadeAsDefaultAndLetGo)

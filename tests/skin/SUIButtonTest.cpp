@@ -6,11 +6,11 @@
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/ActionList.h"
 #include "platform/vcl/Application.h"
-#include "platform/vcl/ImageList.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/User.h"
 #include "skin/SUIButton.h"
@@ -305,7 +305,8 @@ TEST_F(SuiButtonTest, ADisabledCaptionIsGreyWithAWhiteShadow)
                 greyRight = x;
             }
     ASSERT_GE(greyRow, 0) << "a grey caption";
-    for (int x = greyRight; x < 40 && PixelOf(button, x, greyRow) == 0x808080; ++x) greyRight = x;
+    for (int x = greyRight; x < 40 && PixelOf(button, x, greyRow) == 0x808080; ++x)
+        greyRight = x;
     EXPECT_EQ(rows[static_cast<std::size_t>(greyRow + 1)][static_cast<std::size_t>(greyRight + 1)], '.')
         << "white one pixel right and down";
 }
@@ -316,7 +317,8 @@ TEST_F(SuiButtonTest, ACaptionOfBlanksDrawsNoText)
     button->Font()->SetName("MG Test Fixed");
     button->Font()->SetColor(clBlack);
     button->SetCaption("   ");
-    for (const auto& row : Paint(button)) EXPECT_EQ(row.find('#'), std::string::npos) << row;
+    for (const auto& row : Paint(button))
+        EXPECT_EQ(row.find('#'), std::string::npos) << row;
 }
 
 TEST_F(SuiButtonTest, AutoSizeTakesAThirdOfTheBuiltInPicture)

@@ -141,7 +141,8 @@ TEST_F(SuiPanelTest, TheCaptionIsCentredUnlessBothPositionsAreSet)
         const auto rows = Paint(panel);
         for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
             const auto x = rows[static_cast<std::size_t>(y)].find('#');
-            if (x != std::string::npos) return POINT{static_cast<int>(x), y};
+            if (x != std::string::npos)
+                return POINT{static_cast<int>(x), y};
         }
         return POINT{-1, -1};
     };

@@ -27,7 +27,8 @@ void WritePack(const AnsiString& path, TColor background, const char* frames = "
     {
         std::vector<std::string> rows(2, "");
         for (const char* f = frames; *f != '\0'; ++f)
-            for (auto& row : rows) row += std::string(3, *f);
+            for (auto& row : rows)
+                row += std::string(3, *f);
         TBitmap strip;
         FromRows(strip, rows);
         strip.SaveToFile(picture.Name());
@@ -87,7 +88,8 @@ TEST(UsingFileTheme, ElementsComeFromTheThemeItChooses)
     const auto colour = [&](TsuiUIStyle uiStyle, TsuiFileTheme* fileTheme) {
         TsuiUIStyle style = DeepBlue;
         const bool fromFile = UsingFileTheme(fileTheme, uiStyle, style);
-        if (fromFile && fileTheme != nullptr) return fileTheme->GetColor(SUI_THEME::FormBackgroundColor);
+        if (fromFile && fileTheme != nullptr)
+            return fileTheme->GetColor(SUI_THEME::FormBackgroundColor);
         return GetInsideThemeColor(style, SUI_THEME::FormBackgroundColor);
     };
     EXPECT_EQ(colour(FromThemeFile, theme.get()), 0x00112233);
@@ -418,7 +420,8 @@ class TThemeRoot : public TComponent {
     void GetChildren(const TGetChildProc& proc, TComponent* root) override
     {
         for (int i = 0; i < ComponentCount(); ++i)
-            if (Components(i)->Owner() == root) proc(Components(i));
+            if (Components(i)->Owner() == root)
+                proc(Components(i));
     }
 };
 

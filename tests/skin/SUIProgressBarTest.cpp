@@ -81,11 +81,10 @@ TEST_F(SuiProgressBarTest, PercentAndFillAtTheEdges)
         const char* text;
         const char* row;
     };
-    for (const Case& c : {Case{"empty range", 10, 10, 10, "0%", "byyyyyyyyyyb"},
-                          Case{"below Min", 0, 100, -10, "-10%", "byyyyyyyyyyb"},
-                          Case{"above Max", 0, 100, 150, "150%", "bggggggggggb"},
-                          Case{"at Max", 0, 100, 100, "100%", "bggggggggggb"},
-                          Case{"offset range", 50, 150, 100, "50%", "bggggyyyyyyb"}}) {
+    for (const Case& c :
+         {Case{"empty range", 10, 10, 10, "0%", "byyyyyyyyyyb"}, Case{"below Min", 0, 100, -10, "-10%", "byyyyyyyyyyb"},
+          Case{"above Max", 0, 100, 150, "150%", "bggggggggggb"}, Case{"at Max", 0, 100, 100, "100%", "bggggggggggb"},
+          Case{"offset range", 50, 150, 100, "50%", "bggggyyyyyyb"}}) {
         SCOPED_TRACE(c.name);
         bar->SetMin(c.min);
         bar->SetMax(c.max);
@@ -115,7 +114,8 @@ TEST_F(SuiProgressBarTest, SmartShowCaptionHidesTheCaptionAtMin)
     bar->SetSmartShowCaption(true);
     auto hasText = [&] {
         for (const auto& row : Paint(bar))
-            if (row.find('#') != std::string::npos) return true;
+            if (row.find('#') != std::string::npos)
+                return true;
         return false;
     };
     bar->SetPosition(0);

@@ -245,7 +245,8 @@ TEST(TsuiThemeFileReader, RefusesDamagedPacks)
         {"first record cut short", [](std::string& b) { b.resize(60); }},
         {"data outside", [](std::string& b) { PutU32(b, 24 + 69, 100000); }},
         {"data offset outside", [](std::string& b) { PutU32(b, 24 + 65, 0xFFFFFFF0); }},
-        {"integer beyond the end", [](std::string& b) {
+        {"integer beyond the end",
+         [](std::string& b) {
              PutU32(b, 105 + 65, static_cast<std::uint32_t>(b.size()) - 2);
              PutU32(b, 105 + 69, 0);
              b[105 + 64] = 1;

@@ -111,11 +111,11 @@ TEST(SUIThemes, TheOtherSkinBitmapsAreThere)
         const char* name;
         int w, h;
     };
-    const TCase cases[] = {{"MENU_CHECKED", 16, 16},     {"MACOS_MENU_BAR", 16, 22},
-                           {"MACOS_MENU_SELECT", 16, 22}, {"MACOS_FORM_BACKGROUND", 8, 8},
+    const TCase cases[] = {{"MENU_CHECKED", 16, 16},          {"MACOS_MENU_BAR", 16, 22},
+                           {"MACOS_MENU_SELECT", 16, 22},     {"MACOS_FORM_BACKGROUND", 8, 8},
                            {"PROTEIN_FORM_BACKGROUND", 8, 8}, {"MDI_CONTROL_BUTTON", 48, 14},
-                           {"MSNPOPFORM", 200, 120},      {"MSGDLG", 128, 32},
-                           {"PANEL_BUTTON", 60, 15},      {"MACOS_COMBOBOX_BUTTON", 17, 19},
+                           {"MSNPOPFORM", 200, 120},          {"MSGDLG", 128, 32},
+                           {"PANEL_BUTTON", 60, 15},          {"MACOS_COMBOBOX_BUTTON", 17, 19},
                            {"WINXP_COMBOBOX_BUTTON", 17, 19}, {"DBNAV_BUTTON", 160, 16}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

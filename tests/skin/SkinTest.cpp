@@ -1,13 +1,13 @@
 #include "tests/skin/SkinTest.h"
 
 #include "platform/rtl/Stream.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Control.h"
 #include "platform/win/Display.h"
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
-#include "platform/vcl/Application.h"
-#include "platform/vcl/Control.h"
 #include "skin/SUIThemeFile.h"
 #include "skin/SkinInit.h"
 
@@ -52,7 +52,8 @@ std::vector<std::string> Rows(TBitmap& bitmap)
             const TColor c = bitmap.Canvas()->Pixels(x, y);
             char letter = '?';
             for (const auto& [l, colour] : Letters())
-                if (colour == c) letter = l;
+                if (colour == c)
+                    letter = l;
             row += letter;
         }
         rows.push_back(row);
@@ -65,7 +66,8 @@ void FromRows(TBitmap& bitmap, const std::vector<std::string>& rows)
     bitmap.SetSize(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
-            bitmap.Canvas()->SetPixels(x, y, Letters().at(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]));
+            bitmap.Canvas()->SetPixels(x, y,
+                                       Letters().at(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]));
 }
 
 TColor Code(int x, int y)
@@ -76,7 +78,8 @@ TColor Code(int x, int y)
 POINT Decode(TColor color)
 {
     const int r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
-    if (b != 7 || r % 6 != 0 || g % 12 != 0) return POINT{-1, -1};
+    if (b != 7 || r % 6 != 0 || g % 12 != 0)
+        return POINT{-1, -1};
     return POINT{r / 6, g / 12};
 }
 
@@ -84,7 +87,8 @@ void MakeCoded(TBitmap& bitmap, int width, int height)
 {
     bitmap.SetSize(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) bitmap.Canvas()->SetPixels(x, y, Code(x, y));
+        for (int x = 0; x < width; ++x)
+            bitmap.Canvas()->SetPixels(x, y, Code(x, y));
 }
 
 std::string ReadAll(const AnsiString& path)
@@ -112,8 +116,10 @@ void WriteTestPack(const AnsiString& path, const TTestPack& pack)
         picture.SaveToFile(files.back()->Name());
         writer.AddFile(key, files.back()->Name());
     }
-    for (const auto& [key, value] : pack.integers) writer.AddInteger(key, value);
-    for (const auto& [key, value] : pack.booleans) writer.AddBool(key, value);
+    for (const auto& [key, value] : pack.integers)
+        writer.AddInteger(key, value);
+    for (const auto& [key, value] : pack.booleans)
+        writer.AddBool(key, value);
     writer.Save();
 }
 
@@ -133,7 +139,8 @@ void SkinControlTest::Pump()
 {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (m.message == WM_QUIT) break;
+        if (m.message == WM_QUIT)
+            break;
         TranslateMessage(&m);
         DispatchMessageA(&m);
     }

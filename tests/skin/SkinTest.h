@@ -8,10 +8,10 @@
 #include "platform/gdi/WinTypes.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Paths.h"
-#include "platform/win/UserTypes.h"
 #include "platform/vcl/Control.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/WinControl.h"
+#include "platform/win/UserTypes.h"
 #include "skin/SUIMgr.h"
 
 #include <gtest/gtest.h>

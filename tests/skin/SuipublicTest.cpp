@@ -4,9 +4,9 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/DynLib.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
-#include "platform/vcl/Application.h"
 #include "platform/vcl/CustomControl.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Graphic.h"
@@ -53,7 +53,8 @@ TEST(SpitBitmap, CutsTheNumberedFrameFromTheStrip)
     TBitmap wide;
     wide.SetSize(222, 21);
     for (int y = 0; y < 21; ++y)
-        for (int x = 0; x < 222; ++x) wide.Canvas()->SetPixels(x, y, x / 37 == 1 ? Code(x - 37, y) : 0xFFFFFF);
+        for (int x = 0; x < 222; ++x)
+            wide.Canvas()->SetPixels(x, y, x / 37 == 1 ? Code(x - 37, y) : 0xFFFFFF);
     SpitBitmap(&wide, &frame, 6, 2);
     ASSERT_EQ(frame.Width(), 37);
     EXPECT_TRUE(Same(From(frame, 0, 0), POINT{0, 0}));
@@ -97,14 +98,22 @@ TEST(SpitDraw, KeepsTheCornersAndStretchesTheMiddleBands)
         POINT from;
     };
     const TProbe probes[] = {
-        {"top-left corner", 0, 0, {0, 0}},          {"top-left corner", 17, 9, {17, 9}},
-        {"bottom-left corner", 0, 12, {0, 12}},      {"bottom-left corner", 16, 20, {16, 20}},
-        {"top-right corner", 20, 0, {20, 0}},        {"top-right corner", 36, 9, {36, 9}},
-        {"bottom-right corner", 20, 12, {20, 12}},   {"bottom-right corner", 36, 20, {36, 20}},
-        {"left edge: row 10 twice", 0, 10, {0, 10}}, {"left edge: row 10 twice", 16, 11, {16, 10}},
-        {"right edge: row 11 twice", 20, 10, {20, 11}}, {"right edge: row 11 twice", 36, 11, {36, 11}},
-        {"top edge", 18, 0, {18, 0}},                {"top edge", 19, 9, {19, 9}},
-        {"centre", 18, 10, {18, 10}},                {"centre", 19, 10, {19, 10}},
+        {"top-left corner", 0, 0, {0, 0}},
+        {"top-left corner", 17, 9, {17, 9}},
+        {"bottom-left corner", 0, 12, {0, 12}},
+        {"bottom-left corner", 16, 20, {16, 20}},
+        {"top-right corner", 20, 0, {20, 0}},
+        {"top-right corner", 36, 9, {36, 9}},
+        {"bottom-right corner", 20, 12, {20, 12}},
+        {"bottom-right corner", 36, 20, {36, 20}},
+        {"left edge: row 10 twice", 0, 10, {0, 10}},
+        {"left edge: row 10 twice", 16, 11, {16, 10}},
+        {"right edge: row 11 twice", 20, 10, {20, 11}},
+        {"right edge: row 11 twice", 36, 11, {36, 11}},
+        {"top edge", 18, 0, {18, 0}},
+        {"top edge", 19, 9, {19, 9}},
+        {"centre", 18, 10, {18, 10}},
+        {"centre", 19, 10, {19, 10}},
         // The bottom edge starts one row up and one column left, over the
         // left edge and the bottom-left corner.
         {"bottom edge over the left edge", 17, 11, {18, 11}},
@@ -288,9 +297,12 @@ public:
         SUIFreeUser32();
         for (const char* name : {"GetScrollBarInfo", "GetComboBoxInfo", "AnimateWindow"})
             UnregisterBuiltinEntry("User32.dll", name);
-        if (scrollBar) RegisterBuiltinEntry("User32.dll", "GetScrollBarInfo", reinterpret_cast<void*>(&FakeScrollBarInfo));
-        if (comboBox) RegisterBuiltinEntry("User32.dll", "GetComboBoxInfo", reinterpret_cast<void*>(&FakeComboBoxInfo));
-        if (animate) RegisterBuiltinEntry("User32.dll", "AnimateWindow", reinterpret_cast<void*>(&FakeAnimateWindow));
+        if (scrollBar)
+            RegisterBuiltinEntry("User32.dll", "GetScrollBarInfo", reinterpret_cast<void*>(&FakeScrollBarInfo));
+        if (comboBox)
+            RegisterBuiltinEntry("User32.dll", "GetComboBoxInfo", reinterpret_cast<void*>(&FakeComboBoxInfo));
+        if (animate)
+            RegisterBuiltinEntry("User32.dll", "AnimateWindow", reinterpret_cast<void*>(&FakeAnimateWindow));
     }
     ~TUser32Entries()
     {
@@ -354,7 +366,8 @@ protected:
     }
     void WndProc(TMessage& message) override
     {
-        if (message.Msg == WM_ERASEBKGND && message.WParam != 0) ++erased;
+        if (message.Msg == WM_ERASEBKGND && message.WParam != 0)
+            ++erased;
         TCustomControl::WndProc(message);
     }
 };

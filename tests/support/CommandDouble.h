@@ -17,14 +17,12 @@
 #include <optional>
 #include <string>
 
-class TPrivateCommandServer
-{
+class TPrivateCommandServer {
 public:
     explicit TPrivateCommandServer(const TestServer& db, bool ping = true)
     {
         static std::atomic<int> counter{0};
-        const std::string prefix =
-            "mgcs_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+        const std::string prefix = "mgcs_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
         TCommandServerOptions options;
         options.dbHost = db.host;
         options.dbPort = db.port;
@@ -55,8 +53,7 @@ private:
 
 // A fixture whose tests each get a private double; skipped without the test
 // database (a failure under CI).
-class TCommandDoubleTest : public ::testing::Test
-{
+class TCommandDoubleTest : public ::testing::Test {
 protected:
     explicit TCommandDoubleTest(bool ping = true) : ping_(ping) {}
 

@@ -24,11 +24,11 @@ struct TestServer {
 std::optional<TestServer> FindTestServer();
 bool RunningUnderCI();
 
-#define MG_REQUIRE_TEST_SERVER(server)                                   \
-    std::optional<TestServer> server##_found = FindTestServer();         \
-    if (!server##_found) {                                               \
-        if (RunningUnderCI())                                            \
-            FAIL() << "no test server under CI: MG_TEST_DB_* are unset"; \
-        GTEST_SKIP() << "skipped: no test server";                       \
-    }                                                                    \
+#define MG_REQUIRE_TEST_SERVER(server)                                                                                 \
+    std::optional<TestServer> server##_found = FindTestServer();                                                       \
+    if (!server##_found) {                                                                                             \
+        if (RunningUnderCI())                                                                                          \
+            FAIL() << "no test server under CI: MG_TEST_DB_* are unset";                                               \
+        GTEST_SKIP() << "skipped: no test server";                                                                     \
+    }                                                                                                                  \
     const TestServer& server = *server##_found

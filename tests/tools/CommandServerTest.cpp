@@ -12,8 +12,7 @@ namespace {
 
 const char* const kPath = "/cgi-bin/http-site-manager-server.cgi";
 
-class CommandServerTest : public TCommandDoubleTest
-{
+class CommandServerTest : public TCommandDoubleTest {
 protected:
     std::string Post(const std::string& body, const std::string& path = kPath)
     {
@@ -25,8 +24,14 @@ protected:
         EXPECT_EQ(result->status, 200);
         return result->body;
     }
-    std::string LoginAdmin() { return Post("command=login&username=testadmin&session_id=1-2-3-4&password=adminpass1&reconnect_flag=0"); }
-    std::string LoginMember() { return Post("command=login&username=testmember&session_id=5-6-7-8&password=memberpass1&reconnect_flag=0"); }
+    std::string LoginAdmin()
+    {
+        return Post("command=login&username=testadmin&session_id=1-2-3-4&password=adminpass1&reconnect_flag=0");
+    }
+    std::string LoginMember()
+    {
+        return Post("command=login&username=testmember&session_id=5-6-7-8&password=memberpass1&reconnect_flag=0");
+    }
     std::string Admin(const std::string& fields) { return Post(fields + "&username=testadmin&session_id=1-2-3-4"); }
     std::string Member(const std::string& fields) { return Post(fields + "&username=testmember&session_id=5-6-7-8"); }
 };
@@ -69,7 +74,8 @@ TEST_F(CommandServerTest, ChatLineReachesTheOtherSessionAndIsAckedOnce)
               "command:12:SEND-MESSAGEvalue:14:1:6:result:1:0EOT:0:");
     const std::string reply = Member("command=refresh");
     // The member's queue holds the chat line only: its own LOGIN went to the others.
-    const std::string parametersHead = "5:6:result:1:0:7:message:20:Target hit%& 30 pips:8:username:9:testadmin:4:date:8:";
+    const std::string parametersHead =
+        "5:6:result:1:0:7:message:20:Target hit%& 30 pips:8:username:9:testadmin:4:date:8:";
     ASSERT_NE(reply.find(parametersHead), std::string::npos) << reply;
     EXPECT_TRUE(reply.ends_with(":4:room:8:General EOT:0:" + kPing)) << reply;
     const std::int64_t id = Server().LastNoticeId();
@@ -100,10 +106,11 @@ TEST_F(CommandServerTest, LoginAndLogoutAreAnnouncedToTheOthers)
 {
     LoginAdmin();
     LoginMember();
-    EXPECT_NE(Admin("command=refresh").find(
-                  "7:command:5:LOGIN:10:parameters:86:5:6:result:1:0:8:username:10:testmember:4:name:11:Test Member:"
+    EXPECT_NE(
+        Admin("command=refresh")
+            .find("7:command:5:LOGIN:10:parameters:86:5:6:result:1:0:8:username:10:testmember:4:name:11:Test Member:"
                   "7:user_id:1:2:4:type:1:0"),
-              std::string::npos);
+        std::string::npos);
     EXPECT_EQ(Member("command=logout"), "");
     EXPECT_NE(Admin("command=refresh").find("6:LOGOUT:10:parameters:39:2:6:result:1:0:8:username:10:testmember"),
               std::string::npos);
@@ -134,14 +141,14 @@ TEST_F(CommandServerTest, AddTicketGoesToEverySessionWithTheSender)
          "automated=0&live_ticket=1&external_ticket_id=-1&external_mt4_bar_id=-1&external_mt4_ticket_id=-1&"
          "command=add-ticket");
     const std::string reply = Admin("command=refresh");
-    EXPECT_NE(reply.find(
-                  "7:command:10:ADD-TICKET:10:parameters:433:19:6:result:1:0:5:trade:2:42:5:state:1:0:13:"
-                  "currency_pair:9:EUR / USD:11:expiry_date:15:7/12/2026 9:5:0:10:trade_type:15:BUY LIMIT ORDER:5:"
-                  "entry:6:1.2500:7:target1:6:1.2550:7:target2:6:1.2600:7:target3:6:1.2650:2:sl:6:1.2470:10:"
-                  "entry_date:15:7/12/2026 8:0:0:9:exit_date:4:NULL:11:strategy_id:1:1:13:strategy_name:11:Trend "
-                  "Rider:12:target_count:1:3:18:external_ticket_id:2:-1:22:external_mt4_ticket_id:2:-1:19:"
-                  "external_mt4_bar_id:2:-1EOT:0:"),
-              std::string::npos)
+    EXPECT_NE(
+        reply.find("7:command:10:ADD-TICKET:10:parameters:433:19:6:result:1:0:5:trade:2:42:5:state:1:0:13:"
+                   "currency_pair:9:EUR / USD:11:expiry_date:15:7/12/2026 9:5:0:10:trade_type:15:BUY LIMIT ORDER:5:"
+                   "entry:6:1.2500:7:target1:6:1.2550:7:target2:6:1.2600:7:target3:6:1.2650:2:sl:6:1.2470:10:"
+                   "entry_date:15:7/12/2026 8:0:0:9:exit_date:4:NULL:11:strategy_id:1:1:13:strategy_name:11:Trend "
+                   "Rider:12:target_count:1:3:18:external_ticket_id:2:-1:22:external_mt4_ticket_id:2:-1:19:"
+                   "external_mt4_bar_id:2:-1EOT:0:"),
+        std::string::npos)
         << reply;
 }
 
@@ -197,8 +204,8 @@ TEST_F(CommandServerTest, CreateUserResults)
         SCOPED_TRACE(c.name);
         const std::string result = c.result;
         EXPECT_EQ(Post(std::string("command=create-user&") + c.fields),
-                  "command:14:CREATE-ACCOUNTvalue:" + std::to_string(13 + result.size()) + ":1:6:result:" +
-                      std::to_string(result.size()) + ":" + result + "EOT:0:");
+                  "command:14:CREATE-ACCOUNTvalue:" + std::to_string(13 + result.size()) +
+                      ":1:6:result:" + std::to_string(result.size()) + ":" + result + "EOT:0:");
     }
     EXPECT_NE(Post("command=login&username=fresh&session_id=1&password=pw1&reconnect_flag=0").find(":6:result:1:0:"),
               std::string::npos);

@@ -58,8 +58,7 @@ TEST(TestServer, GreetsOverTcp)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(server.port));
     ASSERT_EQ(inet_pton(AF_INET, server.host.c_str(), &address.sin_addr), 1) << server.host;
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
-        << std::strerror(errno);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
     ExpectGreeting(ReadGreeting(fd));
     close(fd);
 }
@@ -74,8 +73,7 @@ TEST(TestServer, GreetsOverItsSocket)
     address.sun_family = AF_UNIX;
     ASSERT_LT(server.socket.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, server.socket.c_str(), server.socket.size() + 1);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
-        << std::strerror(errno);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
     ExpectGreeting(ReadGreeting(fd));
     close(fd);
 }

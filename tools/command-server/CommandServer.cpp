@@ -24,9 +24,9 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
-#include <utility>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 // --- 1. Reply encoding ---------------------------------------------------------------------
 namespace commandserver {
@@ -61,8 +61,8 @@ std::string AddPair(const std::string& list, const std::string& name, const std:
 
 std::string Record(const std::string& command, const std::string& value)
 {
-    return "command:" + std::to_string(command.size()) + ":" + command + "value:" + std::to_string(value.size()) +
-           ":" + value + "EOT:0:";
+    return "command:" + std::to_string(command.size()) + ":" + command + "value:" + std::to_string(value.size()) + ":" +
+           value + "EOT:0:";
 }
 
 }  // namespace commandserver
@@ -135,8 +135,7 @@ long ToLong(const std::string& text, long fallback = 0)
 // --- 3. The database connection ------------------------------------------------------------
 using TRow = std::map<std::string, std::optional<std::string>>;
 
-class TDatabase
-{
+class TDatabase {
 public:
     ~TDatabase() { Close(); }
 
@@ -365,8 +364,8 @@ std::string TCommandServer::TState::Login(const std::map<std::string, std::strin
     try {
         rows = db.Query("select user_id, user_type, account_status, mt4_enabled, mg_enabled, "
                         "concat_ws(' ', forename, surname) as name from " +
-                        Db("user_tbl") + " where username=" + db.Quote(user) +
-                        " and password=binary " + db.Quote(Field(fields, "password")));
+                        Db("user_tbl") + " where username=" + db.Quote(user) + " and password=binary " +
+                        db.Quote(Field(fields, "password")));
     } catch (const std::exception& error) {
         Note(std::string("database unreachable: ") + error.what());
         return Record("LOGIN", List({{"result", "-2"}}));
@@ -419,12 +418,11 @@ std::string TCommandServer::TState::CreateUser(const std::map<std::string, std::
             return reply(-1);
         if (email.find('@') == std::string::npos)
             return reply(-2);
-        db.Execute("insert into " + Db("user_tbl") +
-                   " set user_type=0, account_status=1, mt4_enabled=0, mg_enabled=" +
-                   std::to_string(options.newAccountMgEnabled) + ", username=" + db.Quote(user) +
-                   ", password=" + db.Quote(Field(fields, "password")) + ", forename=" +
-                   db.Quote(Field(fields, "forename")) + ", surname=" + db.Quote(Field(fields, "surname")) +
-                   ", email=" + db.Quote(email) + ", creation_date=now()");
+        db.Execute(
+            "insert into " + Db("user_tbl") + " set user_type=0, account_status=1, mt4_enabled=0, mg_enabled=" +
+            std::to_string(options.newAccountMgEnabled) + ", username=" + db.Quote(user) +
+            ", password=" + db.Quote(Field(fields, "password")) + ", forename=" + db.Quote(Field(fields, "forename")) +
+            ", surname=" + db.Quote(Field(fields, "surname")) + ", email=" + db.Quote(email) + ", creation_date=now()");
     } catch (const std::exception& error) {
         Note(error.what());
         return reply(-3);
@@ -631,10 +629,10 @@ std::string TCommandServer::TState::BroadcastEmail(const std::map<std::string, s
     if (target == 0 || Field(fields, "subject").empty() || Field(fields, "message").empty())
         return reply("-1");
     const std::string b = std::to_string(target);
-    const auto rows = db.Query("select count(*) as n from " + Db("user_tbl") + " where ifnull(email,'')<>'' and ((" +
-                               b + "&1 and account_status=1) or (" + b + "&4 and account_status=0) or (" + b +
-                               "&8 and mt4_enabled=1) or (" + b + "&16 and mg_enabled=1) or (" + b +
-                               "&32 and login_count<5))");
+    const auto rows =
+        db.Query("select count(*) as n from " + Db("user_tbl") + " where ifnull(email,'')<>'' and ((" + b +
+                 "&1 and account_status=1) or (" + b + "&4 and account_status=0) or (" + b +
+                 "&8 and mt4_enabled=1) or (" + b + "&16 and mg_enabled=1) or (" + b + "&32 and login_count<5))");
     outbox.push_back({"BROADCAST-EMAIL", fields});
     return reply(Text(rows.front(), "n", "0"));
 }
@@ -667,10 +665,10 @@ std::string TCommandServer::TState::SetUserPreferences(TSession& session,
             continue;
         // The request spells one key differently from the reply and the local setting.
         const std::string name = field == "MinimiseWarningSound" ? "MinimisedWarningSound" : field;
-        db.Execute("delete from " + Db("resource_tbl") + " where user_id=" + id + " and resource_name=" +
-                   db.Quote(name));
-        db.Execute("insert into " + Db("resource_tbl") + " set user_id=" + id + ", resource_name=" +
-                   db.Quote(name) + ", resource_value=" + db.Quote(value) + ", creation_date=now()");
+        db.Execute("delete from " + Db("resource_tbl") + " where user_id=" + id +
+                   " and resource_name=" + db.Quote(name));
+        db.Execute("insert into " + Db("resource_tbl") + " set user_id=" + id + ", resource_name=" + db.Quote(name) +
+                   ", resource_value=" + db.Quote(value) + ", creation_date=now()");
         if (name == "EmailAlerts")
             db.Execute("update " + Db("user_tbl") + " set email_alerts=" + std::to_string(ToLong(value)) +
                        " where user_id=" + id);

@@ -67,8 +67,7 @@ struct TDoubleMail {
 };
 
 // --- 2. TCommandServer --------------------------------------------------------------------
-class TCommandServer
-{
+class TCommandServer {
 public:
     explicit TCommandServer(TCommandServerOptions options);
     ~TCommandServer();
@@ -96,8 +95,7 @@ public:
     void Inject(const std::string& username, const std::string& records);
     // Queues a notice for one user's session ("" for all); `extra` holds
     // further top-level pairs of the REFRESH value. Returns the last id given.
-    std::int64_t QueueNotice(const std::string& username, const std::string& command,
-                             const std::string& parameters,
+    std::int64_t QueueNotice(const std::string& username, const std::string& command, const std::string& parameters,
                              const std::vector<std::pair<std::string, std::string>>& extra = {});
     std::vector<TDoubleRequest> RequestLog() const;
     std::vector<TDoubleMail> Outbox() const;

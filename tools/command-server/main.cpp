@@ -20,10 +20,9 @@ std::string Env(const char* name, const std::string& fallback)
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: mg-command-server [--port N] [--schema FILE] [--signal-db NAME] [--patch-db NAME]\n"
-                 "                         [--no-ping] [--verbose]\n"
-                 "The database comes from MG_TEST_DB_HOST, _PORT, _SOCKET, _USER and _PASSWORD.\n");
+    std::fprintf(stderr, "usage: mg-command-server [--port N] [--schema FILE] [--signal-db NAME] [--patch-db NAME]\n"
+                         "                         [--no-ping] [--verbose]\n"
+                         "The database comes from MG_TEST_DB_HOST, _PORT, _SOCKET, _USER and _PASSWORD.\n");
     return 2;
 }
 

@@ -145,7 +145,7 @@ std::string Generate(const std::string& function, const std::vector<Resource>& r
     return out.str();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

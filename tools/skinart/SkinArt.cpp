@@ -37,8 +37,14 @@ Rgb Mix(Rgb a, Rgb b, double t)
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
 }
 
-Rgb Lighter(Rgb c, double t) { return Mix(c, kWhite, t); }
-Rgb Darker(Rgb c, double t) { return Mix(c, kBlack, t); }
+Rgb Lighter(Rgb c, double t)
+{
+    return Mix(c, kWhite, t);
+}
+Rgb Darker(Rgb c, double t)
+{
+    return Mix(c, kBlack, t);
+}
 
 class Image {
 public:
@@ -48,25 +54,29 @@ public:
     int H() const { return h_; }
     void Set(int x, int y, Rgb c)
     {
-        if (x >= 0 && y >= 0 && x < w_ && y < h_) px_[static_cast<std::size_t>(y * w_ + x)] = c;
+        if (x >= 0 && y >= 0 && x < w_ && y < h_)
+            px_[static_cast<std::size_t>(y * w_ + x)] = c;
     }
     Rgb Get(int x, int y) const { return px_[static_cast<std::size_t>(y * w_ + x)]; }
 
     void Fill(int x0, int y0, int x1, int y1, Rgb c)
     {
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) Set(x, y, c);
+            for (int x = x0; x < x1; ++x)
+                Set(x, y, c);
     }
     // Top to bottom from `top` to `bottom`.
     void Gradient(int x0, int y0, int x1, int y1, Rgb top, Rgb bottom)
     {
         const int h = std::max(1, y1 - y0 - 1);
-        for (int y = y0; y < y1; ++y) Fill(x0, y, x1, y + 1, Mix(top, bottom, static_cast<double>(y - y0) / h));
+        for (int y = y0; y < y1; ++y)
+            Fill(x0, y, x1, y + 1, Mix(top, bottom, static_cast<double>(y - y0) / h));
     }
     void HGradient(int x0, int y0, int x1, int y1, Rgb left, Rgb right)
     {
         const int w = std::max(1, x1 - x0 - 1);
-        for (int x = x0; x < x1; ++x) Fill(x, y0, x + 1, y1, Mix(left, right, static_cast<double>(x - x0) / w));
+        for (int x = x0; x < x1; ++x)
+            Fill(x, y0, x + 1, y1, Mix(left, right, static_cast<double>(x - x0) / w));
     }
     void Frame(int x0, int y0, int x1, int y1, Rgb c)
     {
@@ -82,10 +92,17 @@ public:
         int err = dx + dy;
         for (;;) {
             Set(x0, y0, c);
-            if (x0 == x1 && y0 == y1) break;
+            if (x0 == x1 && y0 == y1)
+                break;
             const int e2 = 2 * err;
-            if (e2 >= dy) { err += dy; x0 += sx; }
-            if (e2 <= dx) { err += dx; y0 += sy; }
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
         }
     }
     // Pixels whose centre lies inside the polygon.
@@ -97,19 +114,22 @@ public:
             for (std::size_t i = 0; i < p.size(); ++i) {
                 auto [ax, ay] = p[i];
                 auto [bx, by] = p[(i + 1) % p.size()];
-                if ((ay <= cy && by > cy) || (by <= cy && ay > cy)) xs.push_back(ax + (cy - ay) * (bx - ax) / (by - ay));
+                if ((ay <= cy && by > cy) || (by <= cy && ay > cy))
+                    xs.push_back(ax + (cy - ay) * (bx - ax) / (by - ay));
             }
             std::sort(xs.begin(), xs.end());
             for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
                 for (int x = 0; x < w_; ++x)
-                    if (x + 0.5 >= xs[i] && x + 0.5 < xs[i + 1]) Set(x, y, c);
+                    if (x + 0.5 >= xs[i] && x + 0.5 < xs[i + 1])
+                        Set(x, y, c);
         }
     }
     void Disc(double cx, double cy, double r, Rgb c)
     {
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x)
-                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r) Set(x, y, c);
+                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r)
+                    Set(x, y, c);
     }
     // Clears to `outside` the pixels beyond rounded corners of radius r.
     void RoundCorners(int x0, int y0, int x1, int y1, int r, Rgb outside, bool top = true, bool bottom = true)
@@ -118,16 +138,19 @@ public:
             for (int x = x0; x < x1; ++x) {
                 const bool upper = y < y0 + r, lower = y >= y1 - r;
                 const bool left = x < x0 + r, right = x >= x1 - r;
-                if (!((upper && top) || (lower && bottom)) || !(left || right)) continue;
+                if (!((upper && top) || (lower && bottom)) || !(left || right))
+                    continue;
                 const double cx = left ? x0 + r : x1 - r;
                 const double cy = upper ? y0 + r : y1 - r;
-                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > r + 0.25) Set(x, y, outside);
+                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > r + 0.25)
+                    Set(x, y, outside);
             }
     }
     void Blit(const Image& from, int dx, int dy)
     {
         for (int y = 0; y < from.H(); ++y)
-            for (int x = 0; x < from.W(); ++x) Set(dx + x, dy + y, from.Get(x, y));
+            for (int x = 0; x < from.W(); ++x)
+                Set(dx + x, dy + y, from.Get(x, y));
     }
 
     bool Save(const std::filesystem::path& path) const
@@ -135,8 +158,14 @@ public:
         const int stride = (w_ * 3 + 3) & ~3;
         const std::uint32_t imageSize = static_cast<std::uint32_t>(stride * h_);
         std::vector<std::uint8_t> out(54 + imageSize, 0);
-        auto put16 = [&](std::size_t at, std::uint32_t v) { out[at] = v & 0xFF; out[at + 1] = (v >> 8) & 0xFF; };
-        auto put32 = [&](std::size_t at, std::uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+        auto put16 = [&](std::size_t at, std::uint32_t v) {
+            out[at] = v & 0xFF;
+            out[at + 1] = (v >> 8) & 0xFF;
+        };
+        auto put32 = [&](std::size_t at, std::uint32_t v) {
+            put16(at, v & 0xFFFF);
+            put16(at + 2, v >> 16);
+        };
         out[0] = 'B';
         out[1] = 'M';
         put32(2, static_cast<std::uint32_t>(out.size()));
@@ -159,7 +188,8 @@ public:
             }
         }
         std::FILE* f = std::fopen(path.string().c_str(), "wb");
-        if (f == nullptr) return false;
+        if (f == nullptr)
+            return false;
         const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
         return std::fclose(f) == 0 && ok;
     }
@@ -225,7 +255,9 @@ void DrawTitleGlyph(Image& im, int x0, int y0, int s, TitleGlyph g, Rgb c)
 {
     switch (g) {
     case TitleGlyph::Menu:
-        im.Polygon({{x0 + s / 2.0, y0 + 0.0}, {x0 + s + 0.0, y0 + s / 2.0}, {x0 + s / 2.0, y0 + s + 0.0},
+        im.Polygon({{x0 + s / 2.0, y0 + 0.0},
+                    {x0 + s + 0.0, y0 + s / 2.0},
+                    {x0 + s / 2.0, y0 + s + 0.0},
                     {x0 + 0.0, y0 + s / 2.0}},
                    c);
         break;
@@ -259,11 +291,11 @@ void DrawTitleGlyph(Image& im, int x0, int y0, int s, TitleGlyph g, Rgb c)
 // ============================================================================
 
 struct Style {
-    std::string prefix;   // resource prefix, "DEEPBLUE"
-    Rgb face;             // control faces
-    Rgb accent;           // selection, progress, title
-    Rgb border;           // control borders
-    Rgb background;       // element 26, behind opaque pictures
+    std::string prefix;  // resource prefix, "DEEPBLUE"
+    Rgb face;            // control faces
+    Rgb accent;          // selection, progress, title
+    Rgb border;          // control borders
+    Rgb background;      // element 26, behind opaque pictures
     Rgb titleTop, titleBottom, titleGlyph;
     bool buttonTransparent;       // element 2
     bool titleButtonTransparent;  // element 6
@@ -272,23 +304,23 @@ struct Style {
 
 // Sizes of one theme's pictures (width x height), as the controls cut them.
 struct Sizes {
-    int buttonW, buttonH;          // 3 frames
-    int checkW, checkH;            // 4 frames
-    int radioW, radioH;            // 4 frames
-    int titleBtnW, titleBtnH;      // 18 frames
+    int buttonW, buttonH;      // 3 frames
+    int checkW, checkH;        // 4 frames
+    int radioW, radioH;        // 4 frames
+    int titleBtnW, titleBtnH;  // 18 frames
     int titleLeftW, titleClientW, titleRightW, titleH;
-    int progressW;                 // x 10
-    int trackBarH;                 // 45 x
-    int sliderW, sliderH;          // 11 x
-    int sliderVW;                  // x 11
-    int scrollBtnW, scrollBtnH;    // 6 frames
-    int scrollTrackW;              // 3 frames x 16
-    int checkListW;                // 4 frames x 11
-    int scrollButtonH;             // 72 x, 4 frames
-    int tabW, tabH;                // 2 frames
+    int progressW;               // x 10
+    int trackBarH;               // 45 x
+    int sliderW, sliderH;        // 11 x
+    int sliderVW;                // x 11
+    int scrollBtnW, scrollBtnH;  // 6 frames
+    int scrollTrackW;            // 3 frames x 16
+    int checkListW;              // 4 frames x 11
+    int scrollButtonH;           // 72 x, 4 frames
+    int tabW, tabH;              // 2 frames
     int tabLineW, tabLineH;
     int handleW, handleH;
-    int sideBarH;                  // 1 x
+    int sideBarH;  // 1 x
 };
 
 // ---- Pictures ------------------------------------------------------------------
@@ -296,15 +328,23 @@ struct Sizes {
 Image Button(const Style& s, int w, int h)
 {
     const Rgb out = s.buttonTransparent ? kMagenta : s.background;
-    return Strip(3, w / 3, h, [&](Image& im, int state) {
-        const int fw = im.W();
-        const Rgb top = state == 1 ? Lighter(s.face, 0.6) : state == 2 ? Darker(s.face, 0.12) : Lighter(s.face, 0.35);
-        const Rgb bottom = state == 1 ? Lighter(s.face, 0.1) : state == 2 ? Lighter(s.face, 0.25) : Darker(s.face, 0.08);
-        im.Gradient(0, 0, fw, h, top, bottom);
-        im.Frame(0, 0, fw, h, state == 1 ? s.accent : s.border);
-        if (state != 2) im.Fill(1, 1, fw - 1, 2, Lighter(top, 0.5));
-        im.RoundCorners(0, 0, fw, h, 3, out);
-    }, out);
+    return Strip(
+        3, w / 3, h,
+        [&](Image& im, int state) {
+            const int fw = im.W();
+            const Rgb top = state == 1   ? Lighter(s.face, 0.6)
+                            : state == 2 ? Darker(s.face, 0.12)
+                                         : Lighter(s.face, 0.35);
+            const Rgb bottom = state == 1   ? Lighter(s.face, 0.1)
+                               : state == 2 ? Lighter(s.face, 0.25)
+                                            : Darker(s.face, 0.08);
+            im.Gradient(0, 0, fw, h, top, bottom);
+            im.Frame(0, 0, fw, h, state == 1 ? s.accent : s.border);
+            if (state != 2)
+                im.Fill(1, 1, fw - 1, 2, Lighter(top, 0.5));
+            im.RoundCorners(0, 0, fw, h, 3, out);
+        },
+        out);
 }
 
 void CheckFrame(Image& im, const Style& s, int state, bool radio, Rgb out)
@@ -320,40 +360,46 @@ void CheckFrame(Image& im, const Style& s, int state, bool radio, Rgb out)
         const double c = size / 2.0;
         im.Disc(x0 + c, y0 + c, c, edge);
         im.Disc(x0 + c, y0 + c, c - 1, fill);
-        if (checked) im.Disc(x0 + c, y0 + c, c / 2.4, mark);
+        if (checked)
+            im.Disc(x0 + c, y0 + c, c / 2.4, mark);
     } else {
         (void)out;
         im.Fill(x0, y0, x0 + size, y0 + size, fill);
         im.Gradient(x0 + 1, y0 + 1, x0 + size - 1, y0 + size - 1, Mix(s.background, kWhite, 0.3), fill);
         im.Frame(x0, y0, x0 + size, y0 + size, edge);
-        if (checked) Check(im, x0 + 1, y0 + 1, size - 2, mark);
+        if (checked)
+            Check(im, x0 + 1, y0 + 1, size - 2, mark);
     }
 }
 
 Image CheckStrip(const Style& s, int w, int h, bool radio)
 {
     const Rgb out = radio ? kMagenta : s.background;
-    return Strip(4, w / 4, h, [&](Image& im, int state) { CheckFrame(im, s, state, radio, out); }, out);
+    return Strip(
+        4, w / 4, h, [&](Image& im, int state) { CheckFrame(im, s, state, radio, out); }, out);
 }
 
 Image TitleButtons(const Style& s, int w, int h)
 {
     const Rgb out = s.titleButtonTransparent ? kMagenta : Mix(s.titleTop, s.titleBottom, 0.5);
-    const TitleGlyph glyphs[6] = {TitleGlyph::Menu, TitleGlyph::Help, TitleGlyph::Max,
-                                  TitleGlyph::Restore, TitleGlyph::Min, TitleGlyph::Close};
-    return Strip(18, w / 18, h, [&](Image& im, int i) {
-        const int state = i % 3;
-        const TitleGlyph g = glyphs[i / 3];
-        const int fw = im.W();
-        const Rgb base = g == TitleGlyph::Close && state > 0 ? Rgb{200, 60, 50} : Lighter(s.accent, 0.15);
-        const Rgb top = state == 2 ? Darker(base, 0.2) : Lighter(base, state == 1 ? 0.45 : 0.3);
-        const Rgb bottom = state == 2 ? Lighter(base, 0.1) : Darker(base, 0.05);
-        im.Gradient(0, 0, fw, h, top, bottom);
-        im.Frame(0, 0, fw, h, Darker(s.accent, 0.35));
-        im.RoundCorners(0, 0, fw, h, 2, out);
-        const int g0 = std::max(4, fw / 4);
-        DrawTitleGlyph(im, g0, (h - (fw - 2 * g0)) / 2, fw - 2 * g0, g, s.titleGlyph);
-    }, out);
+    const TitleGlyph glyphs[6] = {TitleGlyph::Menu,    TitleGlyph::Help, TitleGlyph::Max,
+                                  TitleGlyph::Restore, TitleGlyph::Min,  TitleGlyph::Close};
+    return Strip(
+        18, w / 18, h,
+        [&](Image& im, int i) {
+            const int state = i % 3;
+            const TitleGlyph g = glyphs[i / 3];
+            const int fw = im.W();
+            const Rgb base = g == TitleGlyph::Close && state > 0 ? Rgb{200, 60, 50} : Lighter(s.accent, 0.15);
+            const Rgb top = state == 2 ? Darker(base, 0.2) : Lighter(base, state == 1 ? 0.45 : 0.3);
+            const Rgb bottom = state == 2 ? Lighter(base, 0.1) : Darker(base, 0.05);
+            im.Gradient(0, 0, fw, h, top, bottom);
+            im.Frame(0, 0, fw, h, Darker(s.accent, 0.35));
+            im.RoundCorners(0, 0, fw, h, 2, out);
+            const int g0 = std::max(4, fw / 4);
+            DrawTitleGlyph(im, g0, (h - (fw - 2 * g0)) / 2, fw - 2 * g0, g, s.titleGlyph);
+        },
+        out);
 }
 
 Image TitlePart(const Style& s, int w, int h, int part)
@@ -364,13 +410,16 @@ Image TitlePart(const Style& s, int w, int h, int part)
     im.Fill(0, h - 1, w, h, Darker(s.titleBottom, 0.25));
     if (part == 0) {
         // A quiet band of diagonal lines behind the caption's start.
-        for (int x = std::min(w, 24); x < w - 4; x += 6) im.Line(x, h - 3, x + h / 2, 2, Lighter(s.titleBottom, 0.12));
+        for (int x = std::min(w, 24); x < w - 4; x += 6)
+            im.Line(x, h - 3, x + h / 2, 2, Lighter(s.titleBottom, 0.12));
         im.Fill(0, 0, 1, h, Darker(s.titleBottom, 0.25));
-        if (s.titleCorner > 0) im.RoundCorners(0, 0, w + s.titleCorner, h, s.titleCorner, kMagenta, true, false);
+        if (s.titleCorner > 0)
+            im.RoundCorners(0, 0, w + s.titleCorner, h, s.titleCorner, kMagenta, true, false);
     }
     if (part == 2) {
         im.Fill(w - 1, 0, w, h, Darker(s.titleBottom, 0.25));
-        if (s.titleCorner > 0) im.RoundCorners(-s.titleCorner, 0, w, h, s.titleCorner, kMagenta, true, false);
+        if (s.titleCorner > 0)
+            im.RoundCorners(-s.titleCorner, 0, w, h, s.titleCorner, kMagenta, true, false);
     }
     return im;
 }
@@ -379,7 +428,8 @@ Image Progress(const Style& s, int w)
 {
     Image im(w, 10);
     im.Gradient(0, 0, w, 10, Lighter(s.accent, 0.45), s.accent);
-    if (w > 3) im.Fill(w - 1, 0, w, 10, Lighter(s.accent, 0.75));
+    if (w > 3)
+        im.Fill(w - 1, 0, w, 10, Lighter(s.accent, 0.75));
     return im;
 }
 
@@ -388,7 +438,8 @@ Image TrackBar(const Style& s, int h)
     Image im(45, h, s.background);
     im.Fill(0, 0, 45, h, Darker(s.background, 0.1));
     im.Frame(0, 0, 45, h, s.border);
-    if (h > 2) im.Fill(1, 1, 44, 2, Darker(s.background, 0.3));
+    if (h > 2)
+        im.Fill(1, 1, 44, 2, Darker(s.background, 0.3));
     return im;
 }
 
@@ -401,11 +452,14 @@ Image Slider(const Style& s, int w, int h, bool vertical)
     im.Polygon({{0, 0}, {bw + 0.0, 0}, {bw + 0.0, body}, {bw / 2.0, tip}, {0, body}}, s.border);
     im.Polygon({{1, 1}, {bw - 1.0, 1}, {bw - 1.0, body - 0.5}, {bw / 2.0, tip - 1.6}, {1, body - 0.5}},
                Lighter(s.face, 0.4));
-    for (int y = 4; y < body - 2; y += 3) im.Fill(3, y, bw - 3, y + 1, Darker(s.face, 0.2));
-    if (!vertical) return im;
+    for (int y = 4; y < body - 2; y += 3)
+        im.Fill(3, y, bw - 3, y + 1, Darker(s.face, 0.2));
+    if (!vertical)
+        return im;
     Image turned(bh, bw);
     for (int y = 0; y < bh; ++y)
-        for (int x = 0; x < bw; ++x) turned.Set(y, bw - 1 - x, im.Get(x, y));
+        for (int x = 0; x < bw; ++x)
+            turned.Set(y, bw - 1 - x, im.Get(x, y));
     return turned;
 }
 
@@ -457,7 +511,8 @@ Image Tabs(const Style& s, int w, int h)
         const bool active = i == 0;
         im.Gradient(0, 0, fw, h, active ? kWhite : Lighter(s.face, 0.2), active ? Lighter(s.background, 0.4) : s.face);
         im.Frame(0, 0, fw, h + 1, s.border);
-        if (active) im.Fill(1, 1, fw - 1, 3, s.accent);
+        if (active)
+            im.Fill(1, 1, fw - 1, 3, s.accent);
         im.RoundCorners(0, 0, fw, h, std::min(3, fw / 2), kMagenta, true, false);
     });
 }
@@ -475,7 +530,8 @@ Image Handle(const Style& s, int w, int h)
     im.Gradient(0, 0, w, h, Lighter(s.accent, 0.3), s.accent);
     im.Frame(0, 0, w, h, Darker(s.accent, 0.3));
     im.RoundCorners(0, 0, w, h, 2, kMagenta);
-    for (int y = h / 2 - 9; y <= h / 2 + 9; y += 3) im.Fill(w / 2 - 1, y, w / 2 + 1, y + 1, Lighter(s.accent, 0.8));
+    for (int y = h / 2 - 9; y <= h / 2 + 9; y += 3)
+        im.Fill(w / 2 - 1, y, w / 2 + 1, y + 1, Lighter(s.accent, 0.8));
     return im;
 }
 
@@ -506,7 +562,8 @@ void DrawTheme(const Style& s, const Sizes& z, const Writer& put, bool withScrol
     put("SCROLLBAR_BUTTON", ScrollBarButtons(s, z.scrollBtnW, z.scrollBtnH));
     put("SCROLLBAR_TRACK", ScrollSlider(s, z.scrollTrackW));
     put("CHECKLIST", CheckStrip(s, z.checkListW, 11, false));
-    if (withScrollButton) put("SCROLLBUTTON", ScrollButtons(s, z.scrollButtonH));
+    if (withScrollButton)
+        put("SCROLLBUTTON", ScrollButtons(s, z.scrollButtonH));
     put("TAB", Tabs(s, z.tabW, z.tabH));
     put("TAB_LINE", TabLine(s, z.tabLineW, z.tabLineH));
     put("SIDECHENNEL_HANDLE", Handle(s, z.handleW, z.handleH));
@@ -533,16 +590,18 @@ void DrawOthers(const Style& deepBlue, const Style& macOS, const Writer& put)
     }
     {
         Image stripes(8, 8, {236, 236, 236});
-        for (int y = 0; y < 8; y += 2) stripes.Fill(0, y, 8, y + 1, {246, 246, 246});
+        for (int y = 0; y < 8; y += 2)
+            stripes.Fill(0, y, 8, y + 1, {246, 246, 246});
         put("MACOS_FORM_BACKGROUND", stripes);
         Image weave(8, 8, {251, 251, 251});
-        for (int i = 0; i < 8; ++i) weave.Set(i, (i * 3) % 8, {240, 242, 246});
+        for (int i = 0; i < 8; ++i)
+            weave.Set(i, (i * 3) % 8, {240, 242, 246});
         put("PROTEIN_FORM_BACKGROUND", weave);
     }
     put("MDI_CONTROL_BUTTON", Strip(3, 16, 14, [](Image& im, int i) {
-        const TitleGlyph g[3] = {TitleGlyph::Close, TitleGlyph::Restore, TitleGlyph::Min};
-        DrawTitleGlyph(im, 4, 3, 8, g[i], kBlack);
-    }));
+            const TitleGlyph g[3] = {TitleGlyph::Close, TitleGlyph::Restore, TitleGlyph::Min};
+            DrawTitleGlyph(im, 4, 3, 8, g[i], kBlack);
+        }));
     {
         Image pop(200, 120);
         pop.Gradient(0, 0, 200, 120, kWhite, Lighter(deepBlue.accent, 0.8));
@@ -552,39 +611,39 @@ void DrawOthers(const Style& deepBlue, const Style& macOS, const Writer& put)
         put("MSNPOPFORM", pop);
     }
     put("MSGDLG", Strip(4, 32, 32, [](Image& im, int i) {
-        switch (i) {
-        case 0:  // warning
-            im.Polygon({{16, 1}, {31, 30}, {1, 30}}, {120, 90, 0});
-            im.Polygon({{16, 4}, {28.5, 28.5}, {3.5, 28.5}}, {250, 200, 40});
-            im.Fill(15, 11, 17, 22, kBlack);
-            im.Fill(15, 24, 17, 26, kBlack);
-            break;
-        case 1:  // stop
-            im.Disc(16, 16, 15, {140, 20, 20});
-            im.Disc(16, 16, 13.5, {215, 45, 35});
-            Cross(im, 10, 10, 12, 12, kWhite);
-            break;
-        case 2:  // information
-            im.Disc(16, 16, 15, {20, 60, 140});
-            im.Disc(16, 16, 13.5, {50, 110, 210});
-            im.Fill(15, 8, 17, 10, kWhite);
-            im.Fill(15, 13, 17, 24, kWhite);
-            im.Fill(13, 23, 19, 24, kWhite);
-            break;
-        default:  // question
-            im.Disc(16, 16, 15, {20, 60, 140});
-            im.Disc(16, 16, 13.5, {50, 110, 210});
-            DrawTitleGlyph(im, 10, 8, 12, TitleGlyph::Help, kWhite);
-            im.Fill(15, 8, 18, 10, kWhite);
-            break;
-        }
-    }));
+            switch (i) {
+            case 0:  // warning
+                im.Polygon({{16, 1}, {31, 30}, {1, 30}}, {120, 90, 0});
+                im.Polygon({{16, 4}, {28.5, 28.5}, {3.5, 28.5}}, {250, 200, 40});
+                im.Fill(15, 11, 17, 22, kBlack);
+                im.Fill(15, 24, 17, 26, kBlack);
+                break;
+            case 1:  // stop
+                im.Disc(16, 16, 15, {140, 20, 20});
+                im.Disc(16, 16, 13.5, {215, 45, 35});
+                Cross(im, 10, 10, 12, 12, kWhite);
+                break;
+            case 2:  // information
+                im.Disc(16, 16, 15, {20, 60, 140});
+                im.Disc(16, 16, 13.5, {50, 110, 210});
+                im.Fill(15, 8, 17, 10, kWhite);
+                im.Fill(15, 13, 17, 24, kWhite);
+                im.Fill(13, 23, 19, 24, kWhite);
+                break;
+            default:  // question
+                im.Disc(16, 16, 15, {20, 60, 140});
+                im.Disc(16, 16, 13.5, {50, 110, 210});
+                DrawTitleGlyph(im, 10, 8, 12, TitleGlyph::Help, kWhite);
+                im.Fill(15, 8, 18, 10, kWhite);
+                break;
+            }
+        }));
     put("PANEL_BUTTON", Strip(4, 15, 15, [&](Image& im, int i) {
-        const bool hot = i % 2 == 1;
-        im.Disc(7.5, 7.5, 7, hot ? kWhite : Lighter(deepBlue.face, 0.5));
-        im.Disc(7.5, 7.5, 6, hot ? Lighter(deepBlue.accent, 0.7) : Lighter(deepBlue.face, 0.2));
-        Arrow(im, 0, 0, 15, 15, i < 2 ? Dir::Up : Dir::Down, Darker(deepBlue.accent, 0.2), 4);
-    }));
+            const bool hot = i % 2 == 1;
+            im.Disc(7.5, 7.5, 7, hot ? kWhite : Lighter(deepBlue.face, 0.5));
+            im.Disc(7.5, 7.5, 6, hot ? Lighter(deepBlue.accent, 0.7) : Lighter(deepBlue.face, 0.2));
+            Arrow(im, 0, 0, 15, 15, i < 2 ? Dir::Up : Dir::Down, Darker(deepBlue.accent, 0.2), 4);
+        }));
     for (int xp = 0; xp < 2; ++xp) {
         Image im(17, 19);
         const Rgb face = xp ? Rgb{190, 210, 250} : Rgb{235, 235, 235};
@@ -597,25 +656,34 @@ void DrawOthers(const Style& deepBlue, const Style& macOS, const Writer& put)
         put(xp ? "WINXP_COMBOBOX_BUTTON" : "MACOS_COMBOBOX_BUTTON", im);
     }
     put("DBNAV_BUTTON", Strip(10, 16, 16, [](Image& im, int i) {
-        const Rgb c{40, 40, 40};
-        switch (i) {
-        case 0: im.Fill(3, 4, 5, 12, c); Arrow(im, 4, 0, 12, 16, Dir::Left, c, 4); break;   // first
-        case 1: Arrow(im, 0, 0, 16, 16, Dir::Left, c, 4); break;                            // prior
-        case 2: Arrow(im, 0, 0, 16, 16, Dir::Right, c, 4); break;                           // next
-        case 3: Arrow(im, 0, 0, 12, 16, Dir::Right, c, 4); im.Fill(11, 4, 13, 12, c); break;  // last
-        case 4: im.Fill(7, 3, 9, 13, c); im.Fill(3, 7, 13, 9, c); break;                    // insert
-        case 5: im.Fill(3, 7, 13, 9, c); break;                                             // delete
-        case 6: im.Polygon({{3, 13}, {4, 10}, {11, 3}, {13, 5}, {6, 12}}, c); break;        // edit
-        case 7: Check(im, 2, 2, 12, {20, 110, 30}); break;                                  // post
-        case 8: Cross(im, 4, 4, 8, 8, {170, 30, 30}); break;                                // cancel
-        default:                                                                            // refresh
-            im.Disc(8, 8, 5.5, c);
-            im.Disc(8, 8, 3.5, kMagenta);
-            im.Fill(8, 2, 14, 8, kMagenta);
-            Arrow(im, 8, 1, 6, 6, Dir::Right, c, 3);
-            break;
-        }
-    }));
+            const Rgb c{40, 40, 40};
+            switch (i) {
+            case 0:
+                im.Fill(3, 4, 5, 12, c);
+                Arrow(im, 4, 0, 12, 16, Dir::Left, c, 4);
+                break;                                                 // first
+            case 1: Arrow(im, 0, 0, 16, 16, Dir::Left, c, 4); break;   // prior
+            case 2: Arrow(im, 0, 0, 16, 16, Dir::Right, c, 4); break;  // next
+            case 3:
+                Arrow(im, 0, 0, 12, 16, Dir::Right, c, 4);
+                im.Fill(11, 4, 13, 12, c);
+                break;  // last
+            case 4:
+                im.Fill(7, 3, 9, 13, c);
+                im.Fill(3, 7, 13, 9, c);
+                break;                                                                    // insert
+            case 5: im.Fill(3, 7, 13, 9, c); break;                                       // delete
+            case 6: im.Polygon({{3, 13}, {4, 10}, {11, 3}, {13, 5}, {6, 12}}, c); break;  // edit
+            case 7: Check(im, 2, 2, 12, {20, 110, 30}); break;                            // post
+            case 8: Cross(im, 4, 4, 8, 8, {170, 30, 30}); break;                          // cancel
+            default:                                                                      // refresh
+                im.Disc(8, 8, 5.5, c);
+                im.Disc(8, 8, 3.5, kMagenta);
+                im.Fill(8, 2, 14, 8, kMagenta);
+                Arrow(im, 8, 1, 6, 6, Dir::Right, c, 3);
+                break;
+            }
+        }));
 }
 
 }  // namespace
@@ -637,57 +705,118 @@ int main(int argc, char** argv)
     };
 
     //                 prefix      face             accent           border           background
-    const Style macOS{"MACOS", {226, 226, 226}, {57, 115, 196}, {127, 127, 127}, {231, 231, 231},
-                      {236, 236, 236}, {196, 196, 196}, {70, 70, 70}, true, false, 4};
-    const Style winXP{"WINXP", {236, 233, 216}, {0, 84, 227}, {104, 104, 104}, {239, 235, 222},
-                      {60, 130, 245}, {0, 70, 215}, {255, 255, 255}, false, false, 7};
-    const Style deepBlue{"DEEPBLUE", {214, 220, 232}, {40, 70, 140}, {0, 0, 0}, {232, 232, 232},
-                         {70, 100, 170}, {24, 44, 96}, {255, 255, 255}, false, false, 0};
-    const Style protein{"PROTEIN", {228, 230, 236}, {45, 48, 196}, {0, 0, 0}, {251, 251, 251},
-                        {120, 128, 150}, {70, 76, 100}, {255, 255, 255}, false, true, 0};
-    const Style blueGlass{"BLUEGLASS", {214, 226, 246}, {94, 94, 236}, {0, 0, 0}, {231, 231, 231},
-                          {140, 170, 240}, {60, 90, 200}, {255, 255, 255}, true, true, 6};
+    const Style macOS{"MACOS",
+                      {226, 226, 226},
+                      {57, 115, 196},
+                      {127, 127, 127},
+                      {231, 231, 231},
+                      {236, 236, 236},
+                      {196, 196, 196},
+                      {70, 70, 70},
+                      true,
+                      false,
+                      4};
+    const Style winXP{"WINXP",
+                      {236, 233, 216},
+                      {0, 84, 227},
+                      {104, 104, 104},
+                      {239, 235, 222},
+                      {60, 130, 245},
+                      {0, 70, 215},
+                      {255, 255, 255},
+                      false,
+                      false,
+                      7};
+    const Style deepBlue{
+        "DEEPBLUE",      {214, 220, 232}, {40, 70, 140}, {0, 0, 0}, {232, 232, 232}, {70, 100, 170}, {24, 44, 96},
+        {255, 255, 255}, false,           false,         0};
+    const Style protein{
+        "PROTEIN",       {228, 230, 236}, {45, 48, 196}, {0, 0, 0}, {251, 251, 251}, {120, 128, 150}, {70, 76, 100},
+        {255, 255, 255}, false,           true,          0};
+    const Style blueGlass{"BLUEGLASS",
+                          {214, 226, 246},
+                          {94, 94, 236},
+                          {0, 0, 0},
+                          {231, 231, 231},
+                          {140, 170, 240},
+                          {60, 90, 200},
+                          {255, 255, 255},
+                          true,
+                          true,
+                          6};
 
     //                 button     check    radio    titlebtn   title l/c/r,h     prog trk slider  sV  sbtn      strk chk sbH tab     tabline  handle  side
-    const Sizes macOSz{252, 23, 60, 17, 64, 17, 306, 17, 48, 49, 48, 23, 13, 5, 11, 20, 19, 96, 22, 33, 40, 18, 36, 27, 17, 7, 7, 84, 21};
-    const Sizes winXPz{54, 21, 52, 13, 52, 13, 378, 21, 35, 37, 35, 29, 6, 8, 11, 21, 22, 96, 17, 21, 44, 18, 18, 18, 8, 1, 8, 86, 21};
-    const Sizes deepBluez{222, 21, 52, 13, 52, 13, 342, 19, 97, 98, 97, 32, 1, 4, 11, 20, 18, 96, 16, 21, 44, 17, 12, 17, 5, 5, 8, 83, 20};
-    const Sizes proteinz{222, 21, 52, 13, 52, 13, 342, 19, 441, 1, 1, 23, 1, 4, 11, 20, 18, 96, 16, 21, 44, 17, 18, 17, 10, 5, 8, 83, 21};
-    const Sizes blueGlassz{231, 27, 52, 13, 52, 13, 342, 19, 162, 179, 101, 33, 1, 4, 11, 20, 18, 102, 16, 21, 44, 17, 18, 17, 10, 5, 8, 86, 21};
+    const Sizes macOSz{252, 23, 60, 17, 64, 17, 306, 17, 48, 49, 48, 23, 13, 5, 11,
+                       20,  19, 96, 22, 33, 40, 18,  36, 27, 17, 7,  7,  84, 21};
+    const Sizes winXPz{54, 21, 52, 13, 52, 13, 378, 21, 35, 37, 35, 29, 6,  8, 11,
+                       21, 22, 96, 17, 21, 44, 18,  18, 18, 8,  1,  8,  86, 21};
+    const Sizes deepBluez{222, 21, 52, 13, 52, 13, 342, 19, 97, 98, 97, 32, 1,  4, 11,
+                          20,  18, 96, 16, 21, 44, 17,  12, 17, 5,  5,  8,  83, 20};
+    const Sizes proteinz{222, 21, 52, 13, 52, 13, 342, 19, 441, 1,  1, 23, 1,  4, 11,
+                         20,  18, 96, 16, 21, 44, 17,  18, 17,  10, 5, 8,  83, 21};
+    const Sizes blueGlassz{231, 27, 52,  13, 52, 13, 342, 19, 162, 179, 101, 33, 1,  4, 11,
+                           20,  18, 102, 16, 21, 44, 17,  18, 17,  10,  5,   8,  86, 21};
 
     struct Theme {
         const Style& style;
         const Sizes& sizes;
         bool ownScrollButton;
     };
-    const Theme themes[] = {{macOS, macOSz, true}, {winXP, winXPz, true}, {deepBlue, deepBluez, false},
-                            {protein, proteinz, false}, {blueGlass, blueGlassz, false}};
+    const Theme themes[] = {{macOS, macOSz, true},
+                            {winXP, winXPz, true},
+                            {deepBlue, deepBluez, false},
+                            {protein, proteinz, false},
+                            {blueGlass, blueGlassz, false}};
     for (const Theme& t : themes) {
-        DrawTheme(t.style, t.sizes, [&](const std::string& name, const Image& im) {
-            save(folder / (t.style.prefix + "_" + name + ".bmp"), im);
-        }, t.ownScrollButton);
+        DrawTheme(
+            t.style, t.sizes,
+            [&](const std::string& name, const Image& im) {
+                save(folder / (t.style.prefix + "_" + name + ".bmp"), im);
+            },
+            t.ownScrollButton);
     }
     // DeepBlue, Protein and BlueGlass share one scroll-button strip.
     save(folder / "MORE_SCROLLBUTTON.bmp", ScrollButtons(deepBlue, 17));
     DrawOthers(deepBlue, macOS, [&](const std::string& name, const Image& im) { save(folder / (name + ".bmp"), im); });
 
     // The program's own theme pack: slate and teal, with DeepBlue's geometry.
-    const Style brantor{"BRANTOR", {218, 226, 228}, {26, 112, 124}, {52, 64, 70}, {236, 239, 240},
-                        {60, 92, 104}, {30, 52, 62}, {255, 255, 255}, false, false, 0};
-    const char* keys[][2] = {{"BUTTON", "ButtonImage"}, {"CHECKBOX", "CheckBoxImage"},
-                             {"RADIOBUTTON", "RadioButtonImage"}, {"TITLEBTN", "TitleBarButtonImage"},
-                             {"TITLE_LEFT", "TitleBarLeftImage"}, {"TITLE_CLIENT", "TitleBarClientImage"},
-                             {"TITLE_RIGHT", "TitleBarRightImage"}, {"PROGRESSBAR", "ProgressBarImage"},
-                             {"TRACKBAR_BAR", "TrackBarBarImage"}, {"TRACKBAR_SLIDER", "TrackBarSliderImage"},
+    const Style brantor{"BRANTOR",
+                        {218, 226, 228},
+                        {26, 112, 124},
+                        {52, 64, 70},
+                        {236, 239, 240},
+                        {60, 92, 104},
+                        {30, 52, 62},
+                        {255, 255, 255},
+                        false,
+                        false,
+                        0};
+    const char* keys[][2] = {{"BUTTON", "ButtonImage"},
+                             {"CHECKBOX", "CheckBoxImage"},
+                             {"RADIOBUTTON", "RadioButtonImage"},
+                             {"TITLEBTN", "TitleBarButtonImage"},
+                             {"TITLE_LEFT", "TitleBarLeftImage"},
+                             {"TITLE_CLIENT", "TitleBarClientImage"},
+                             {"TITLE_RIGHT", "TitleBarRightImage"},
+                             {"PROGRESSBAR", "ProgressBarImage"},
+                             {"TRACKBAR_BAR", "TrackBarBarImage"},
+                             {"TRACKBAR_SLIDER", "TrackBarSliderImage"},
                              {"TRACKBAR_SLIDER_V", "TrackBarSliderVImage"},
                              {"SCROLLBAR_BUTTON", "ScrollBarButtonImage"},
-                             {"SCROLLBAR_TRACK", "ScrollBarSliderImage"}, {"CHECKLIST", "CheckListBoxImage"},
-                             {"SCROLLBUTTON", "ScrollButtonImage"}, {"TAB", "TabControlTabImage"},
-                             {"TAB_LINE", "TabControlBarImage"}, {"SIDECHENNEL_HANDLE", "SideChannelHandleImage"},
+                             {"SCROLLBAR_TRACK", "ScrollBarSliderImage"},
+                             {"CHECKLIST", "CheckListBoxImage"},
+                             {"SCROLLBUTTON", "ScrollButtonImage"},
+                             {"TAB", "TabControlTabImage"},
+                             {"TAB_LINE", "TabControlBarImage"},
+                             {"SIDECHENNEL_HANDLE", "SideChannelHandleImage"},
                              {"SIDECHENNEL_BAR", "SideChannelBarImage"}};
-    DrawTheme(brantor, deepBluez, [&](const std::string& name, const Image& im) {
-        for (const auto& k : keys)
-            if (name == k[0]) save(folder / "brantor" / (std::string(k[1]) + ".bmp"), im);
-    }, true);
+    DrawTheme(
+        brantor, deepBluez,
+        [&](const std::string& name, const Image& im) {
+            for (const auto& k : keys)
+                if (name == k[0])
+                    save(folder / "brantor" / (std::string(k[1]) + ".bmp"), im);
+        },
+        true);
     return ok ? 0 : 1;
 }

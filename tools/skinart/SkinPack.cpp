@@ -59,10 +59,12 @@ int main(int argc, char** argv)
         TsuiThemeFileWriter writer(argv[1]);
         const AnsiString folder = IncludeTrailingPathDelimiter(argv[2]);
         for (int index = 1; index <= SUI_THEME::Count; ++index) {
-            if (GetThemeKind(index) != TsuiType::Str) continue;
+            if (GetThemeKind(index) != TsuiType::Str)
+                continue;
             const AnsiString picture = folder + GetThemeKeyName(index) + ".bmp";
             // Elements the theme leaves without a picture have no file.
-            if (FileExists(picture)) writer.AddFile(GetThemeKeyName(index), picture);
+            if (FileExists(picture))
+                writer.AddFile(GetThemeKeyName(index), picture);
         }
         for (const TValue& v : kValues) {
             if (GetThemeKind(v.index) == TsuiType::Bool)

@@ -12,8 +12,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 
-namespace
-{
+namespace {
 
 constexpr int kWidth = 1300;
 constexpr int kHeight = 784;
@@ -22,8 +21,7 @@ constexpr int kCubesDown = 80;  // 10 000 cubes
 constexpr int kPoints = 1000000;
 
 // A buffered chart canvas over a destination bitmap, set up once.
-struct TScene
-{
+struct TScene {
     explicit TScene(bool orthogonal)
     {
         TeCanvasInit();
@@ -62,13 +60,10 @@ void CubesThroughCanvas(benchmark::State& state, bool orthogonal)
     TScene scene(orthogonal);
     TTeeCanvas3D& c = scene.canvas;
     c.Pen()->SetStyle(psClear);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         scene.Clear();
-        for (int j = 0; j < kCubesDown; ++j)
-        {
-            for (int i = 0; i < kCubesAcross; ++i)
-            {
+        for (int j = 0; j < kCubesDown; ++j) {
+            for (int i = 0; i < kCubesAcross; ++i) {
                 c.Brush()->SetColor(static_cast<TColor>(0x2060A0 + i));
                 c.Cube(CubeRect(i, j), 0, 6, true);
             }
@@ -83,23 +78,19 @@ void CubesRaw(benchmark::State& state, bool orthogonal)
 {
     TScene scene(orthogonal);
     TTeeCanvas3D& c = scene.canvas;
-    struct TFace
-    {
+    struct TFace {
         TPoint Points[4];
         COLORREF Color;
     };
     std::vector<TFace> faces;
-    for (int j = 0; j < kCubesDown; ++j)
-    {
-        for (int i = 0; i < kCubesAcross; ++i)
-        {
+    for (int j = 0; j < kCubesDown; ++j) {
+        for (int i = 0; i < kCubesAcross; ++i) {
             const TRect r = CubeRect(i, j);
             const TColor base = static_cast<TColor>(0x2060A0 + i);
             auto face = [&](std::initializer_list<TPoint3D> corners, int dark) {
                 TFace f{};
                 int k = 0;
-                for (const TPoint3D& p : corners)
-                {
+                for (const TPoint3D& p : corners) {
                     f.Points[k++] = c.Calculate3DPosition(p);
                 }
                 f.Color = static_cast<COLORREF>(dark > 0 ? ApplyDark(base, dark) : base);
@@ -108,19 +99,16 @@ void CubesRaw(benchmark::State& state, bool orthogonal)
             face({{r.left, r.top, 0}, {r.right, r.top, 0}, {r.right, r.bottom, 0}, {r.left, r.bottom, 0}}, 0);
             face({{r.right, r.top, 0}, {r.right, r.top, 6}, {r.right, r.bottom, 6}, {r.right, r.bottom, 0}},
                  DarkerColorQuantity);
-            face({{r.left, r.top, 0}, {r.right, r.top, 0}, {r.right, r.top, 6}, {r.left, r.top, 6}},
-                 DarkColorQuantity);
+            face({{r.left, r.top, 0}, {r.right, r.top, 0}, {r.right, r.top, 6}, {r.left, r.top, 6}}, DarkColorQuantity);
         }
     }
     HDC dc = c.Bitmap()->Canvas()->Handle();
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         scene.Clear();
         dc = c.Bitmap()->Canvas()->Handle();
         HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
         HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
-        for (const TFace& f : faces)
-        {
+        for (const TFace& f : faces) {
             SetDCBrushColor(dc, f.Color);
             Polygon(dc, f.Points, 4);
         }
@@ -134,8 +122,7 @@ void CubesRaw(benchmark::State& state, bool orthogonal)
 std::vector<TPoint> Wave()
 {
     std::vector<TPoint> points(kPoints);
-    for (int i = 0; i < kPoints; ++i)
-    {
+    for (int i = 0; i < kPoints; ++i) {
         const int x = 20 + static_cast<int>(std::int64_t{i} * (kWidth - 120) / kPoints);
         const int y = kHeight / 2 + static_cast<int>(300 * std::sin(i * 0.001));
         points[static_cast<std::size_t>(i)] = TPoint{x, y};
@@ -149,8 +136,7 @@ void PolylineThroughCanvas(benchmark::State& state)
     const std::vector<TPoint> points = Wave();
     TTeeCanvas3D& c = scene.canvas;
     c.Pen()->SetColor(clBlue);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         scene.Clear();
         c.Polyline(points, 40);
         benchmark::DoNotOptimize(c.Bitmap()->ScanLine(0));
@@ -164,12 +150,10 @@ void PolylineRaw(benchmark::State& state)
     TTeeCanvas3D& c = scene.canvas;
     c.Pen()->SetColor(clBlue);
     std::vector<TPoint> points = Wave();
-    for (TPoint& p : points)
-    {
+    for (TPoint& p : points) {
         p = c.Calculate3DPosition(p.x, p.y, 40);
     }
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         scene.Clear();
         HDC dc = c.Bitmap()->Canvas()->Handle();
         Polyline(dc, points.data(), static_cast<int>(points.size()));
@@ -183,17 +167,28 @@ void ProjectOnly(benchmark::State& state)
 {
     TScene scene(true);
     const std::vector<TPoint> points = Wave();
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         TPointArray p = scene.canvas.Calc3DPoints(points, 40);
         benchmark::DoNotOptimize(p.data());
     }
 }
 
-void Cubes_Orthogonal_Canvas(benchmark::State& state) { CubesThroughCanvas(state, true); }
-void Cubes_Orthogonal_Raw(benchmark::State& state) { CubesRaw(state, true); }
-void Cubes_Rotated_Canvas(benchmark::State& state) { CubesThroughCanvas(state, false); }
-void Cubes_Rotated_Raw(benchmark::State& state) { CubesRaw(state, false); }
+void Cubes_Orthogonal_Canvas(benchmark::State& state)
+{
+    CubesThroughCanvas(state, true);
+}
+void Cubes_Orthogonal_Raw(benchmark::State& state)
+{
+    CubesRaw(state, true);
+}
+void Cubes_Rotated_Canvas(benchmark::State& state)
+{
+    CubesThroughCanvas(state, false);
+}
+void Cubes_Rotated_Raw(benchmark::State& state)
+{
+    CubesRaw(state, false);
+}
 
 }  // namespace
 

@@ -44,7 +44,8 @@ const Source& Rows()
 class TFilterData : public TBenchStore {
 public:
     TFilterData()
-        : TBenchStore({{"Id", dcInt32, 4, 0}, {"Price", dcFloat, 8, 0}, {"Qty", dcInt32, 4, 0}, {"Name", dcString, 11, 10}})
+        : TBenchStore(
+              {{"Id", dcInt32, 4, 0}, {"Price", dcFloat, 8, 0}, {"Qty", dcInt32, 4, 0}, {"Name", dcString, 11, 10}})
     {
         const Source& source = Rows();
         void* buffer = AllocRecBuf();
@@ -108,8 +109,8 @@ void BM_SqliteWhere3Terms(benchmark::State& state)
     sqlite3_finalize(insert);
     Exec(db, "COMMIT");
     sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE price > 50 AND qty <> 0 AND name GLOB 'EUR*'", -1,
-                       &query, nullptr);
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM t WHERE price > 50 AND qty <> 0 AND name GLOB 'EUR*'", -1, &query,
+                       nullptr);
     int count = 0;
     for (auto _ : state) {
         sqlite3_step(query);
@@ -123,7 +124,7 @@ void BM_SqliteWhere3Terms(benchmark::State& state)
     sqlite3_close(db);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_RecordStoreFilter3Terms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteWhere3Terms)->Unit(benchmark::kMillisecond);

@@ -26,8 +26,7 @@ public:
                        {"pair", dcString, 21, 20},
                        {"created", dcDateTime, 8, 0},
                        {"note", dcExtString, 4, 40}})
-    {
-    }
+    {}
 };
 
 struct Row {
@@ -156,7 +155,7 @@ void BM_VectorWalk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords * 2);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_RecordStoreAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorAppend)->Unit(benchmark::kMillisecond);

@@ -102,7 +102,7 @@ void BM_StableSortStructsIntText(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_RecordStoreSortIntText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StableSortStructsIntText)->Unit(benchmark::kMillisecond)->Iterations(3);

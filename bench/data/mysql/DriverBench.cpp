@@ -59,7 +59,6 @@ void RecordSetFetchAll(benchmark::State& state)
 }
 BENCHMARK(RecordSetFetchAll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-
 void MyQueryFetchAll(benchmark::State& state)
 {
     const auto server = ReadyBenchServer(state);
@@ -96,6 +95,12 @@ void MyQueryFetchAll(benchmark::State& state)
     state.SetItemsProcessed(rows);
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
-BENCHMARK(MyQueryFetchAll)->ArgName("walk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(MyQueryFetchAll)
+    ->ArgName("walk")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace

@@ -4,8 +4,7 @@
 
 #include "platform/gdi/Gdi.h"
 
-class TBenchDC
-{
+class TBenchDC {
 public:
     TBenchDC(int width, int height)
     {

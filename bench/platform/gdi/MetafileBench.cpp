@@ -20,8 +20,7 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-struct TCanvas : TBenchDC
-{
+struct TCanvas : TBenchDC {
     TCanvas() : TBenchDC(kWidth, kHeight) {}
 };
 
@@ -37,8 +36,7 @@ void DrawChart(HDC dc)
     HPEN grid = CreatePen(PS_DOT, 1, RGB(128, 128, 128));
     HGDIOBJ oldPen = SelectObject(dc, grid);
     SetBkMode(dc, TRANSPARENT);
-    for (int i = 0; i <= 20; ++i)
-    {
+    for (int i = 0; i <= 20; ++i) {
         const int x = plot.left + (plot.right - plot.left) * i / 20;
         const int y = plot.top + (plot.bottom - plot.top) * i / 20;
         MoveToEx(dc, x, plot.top, nullptr);
@@ -59,8 +57,7 @@ void DrawChart(HDC dc)
     HBRUSH bar = CreateSolidBrush(RGB(70, 110, 200));
     HGDIOBJ oldBrush = SelectObject(dc, bar);
     SelectObject(dc, GetStockObject(BLACK_PEN));
-    for (int i = 0; i < 60; ++i)
-    {
+    for (int i = 0; i < 60; ++i) {
         const int x = plot.left + 4 + i * 11;
         const int h = 40 + (i * 37) % 300;
         Rectangle(dc, x, plot.bottom - h, x + 8, plot.bottom);
@@ -80,8 +77,7 @@ void DrawChart(HDC dc)
     HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, TestFontFaceName);
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetTextAlign(dc, TA_CENTER | TA_TOP);
-    for (int i = 0; i <= 20; ++i)
-    {
+    for (int i = 0; i <= 20; ++i) {
         const std::string label = std::to_string(i * 50);
         TextOutA(dc, plot.left + (plot.right - plot.left) * i / 20, plot.bottom + 6, label.c_str(),
                  static_cast<int>(label.size()));
@@ -112,7 +108,8 @@ HENHMETAFILE RecordChart()
 void Direct(benchmark::State& state)
 {
     TCanvas canvas;
-    for (auto _ : state) DrawChart(canvas.dc);
+    for (auto _ : state)
+        DrawChart(canvas.dc);
 }
 BENCHMARK(Direct)->Unit(benchmark::kMicrosecond);
 
@@ -120,8 +117,7 @@ void RecordAndPlay(benchmark::State& state)
 {
     TCanvas canvas;
     const RECT rect{0, 0, kWidth, kHeight};
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         HENHMETAFILE m = RecordChart();
         PlayEnhMetaFile(canvas.dc, m, &rect);
         DeleteEnhMetaFile(m);
@@ -131,7 +127,8 @@ BENCHMARK(RecordAndPlay)->Unit(benchmark::kMicrosecond);
 
 void RecordOnly(benchmark::State& state)
 {
-    for (auto _ : state) DeleteEnhMetaFile(RecordChart());
+    for (auto _ : state)
+        DeleteEnhMetaFile(RecordChart());
 }
 BENCHMARK(RecordOnly)->Unit(benchmark::kMicrosecond);
 
@@ -140,7 +137,8 @@ void PlayOnly(benchmark::State& state)
     TCanvas canvas;
     HENHMETAFILE m = RecordChart();
     const RECT rect{0, 0, kWidth, kHeight};
-    for (auto _ : state) PlayEnhMetaFile(canvas.dc, m, &rect);
+    for (auto _ : state)
+        PlayEnhMetaFile(canvas.dc, m, &rect);
     DeleteEnhMetaFile(m);
 }
 BENCHMARK(PlayOnly)->Unit(benchmark::kMicrosecond);
@@ -148,8 +146,7 @@ BENCHMARK(PlayOnly)->Unit(benchmark::kMicrosecond);
 // The recording canvas of tests: every drawing call with its state snapshot.
 void RecordingCanvas(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         HDC dc = CreateRecordingDC(kWidth, kHeight);
         DrawChart(dc);
         benchmark::DoNotOptimize(GetDCRecording(dc)->Calls.size());
@@ -160,8 +157,7 @@ BENCHMARK(RecordingCanvas)->Unit(benchmark::kMicrosecond);
 
 // Direct drawing on a DC with a recorder attached that keeps nothing: the
 // cost the hook adds when it is in use.
-class TNullRecorder final : public TGdiRecorder
-{
+class TNullRecorder final : public TGdiRecorder {
 public:
     void Record(TGdiCall&&) override {}
 };
@@ -171,7 +167,8 @@ void DirectWithRecorderAttached(benchmark::State& state)
     TCanvas canvas;
     TNullRecorder recorder;
     StartRecording(canvas.dc, &recorder);
-    for (auto _ : state) DrawChart(canvas.dc);
+    for (auto _ : state)
+        DrawChart(canvas.dc);
     StopRecording(canvas.dc);
 }
 BENCHMARK(DirectWithRecorderAttached)->Unit(benchmark::kMicrosecond);

@@ -18,17 +18,15 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
 // Our side: a DIB section of the benchmark's size.
-struct TOurs : TBenchDC
-{
+struct TOurs : TBenchDC {
     TOurs() : TBenchDC(kWidth, kHeight) {}
 };
 
-struct TCairo
-{
+struct TCairo {
     TCairo() : pixels(static_cast<std::size_t>(kWidth) * kHeight)
     {
-        surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_RGB24,
-                                                      kWidth, kHeight, kWidth * 4);
+        surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                      CAIRO_FORMAT_RGB24, kWidth, kHeight, kWidth * 4);
         cr = cairo_create(surface);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     }
@@ -53,8 +51,7 @@ std::vector<RECT> Rects()
 {
     std::vector<RECT> out;
     std::uint32_t s = 1;
-    for (int i = 0; i < 1000; ++i)
-    {
+    for (int i = 0; i < 1000; ++i) {
         const int x = static_cast<int>(Next(s) % kWidth);
         const int y = static_cast<int>(Next(s) % kHeight);
         const int w = 1 + static_cast<int>(Next(s) % 200);
@@ -70,8 +67,7 @@ std::vector<POINT> ChartLine()
     std::vector<POINT> out;
     std::uint32_t s = 2;
     int y = kHeight / 2;
-    for (int i = 0; i <= 100000; ++i)
-    {
+    for (int i = 0; i <= 100000; ++i) {
         y += static_cast<int>(Next(s) % 41) - 20;
         y = std::clamp(y, 0, kHeight - 1);
         out.push_back(POINT{static_cast<LONG>(static_cast<std::int64_t>(i) * (kWidth - 1) / 100000), y});
@@ -94,8 +90,7 @@ std::vector<RECT> EllipseBoxes()
 {
     std::vector<RECT> out;
     std::uint32_t s = 4;
-    for (int i = 0; i < 1000; ++i)
-    {
+    for (int i = 0; i < 1000; ++i) {
         const int x = static_cast<int>(Next(s) % (kWidth - 100));
         const int y = static_cast<int>(Next(s) % (kHeight - 100));
         const int w = 4 + static_cast<int>(Next(s) % 96);
@@ -111,7 +106,8 @@ void Ours_FillRects(benchmark::State& state)
     const auto rects = Rects();
     HBRUSH brush = CreateSolidBrush(RGB(30, 120, 200));
     for (auto _ : state)
-        for (const RECT& r : rects) FillRect(o.dc, &r, brush);
+        for (const RECT& r : rects)
+            FillRect(o.dc, &r, brush);
     DeleteObject(brush);
 }
 
@@ -122,8 +118,7 @@ void Cairo_FillRects(benchmark::State& state)
     cairo_set_source_rgb(c.cr, 200 / 255.0, 120 / 255.0, 30 / 255.0);
     cairo_set_operator(c.cr, CAIRO_OPERATOR_SOURCE);
     for (auto _ : state)
-        for (const RECT& r : rects)
-        {
+        for (const RECT& r : rects) {
             cairo_rectangle(c.cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
             cairo_fill(c.cr);
         }
@@ -135,7 +130,8 @@ void OursPolyline(benchmark::State& state, const std::vector<POINT>& pts)
     TOurs o;
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(200, 0, 0));
     SelectObject(o.dc, pen);
-    for (auto _ : state) Polyline(o.dc, pts.data(), static_cast<int>(pts.size()));
+    for (auto _ : state)
+        Polyline(o.dc, pts.data(), static_cast<int>(pts.size()));
     SelectObject(o.dc, GetStockObject(BLACK_PEN));
     DeleteObject(pen);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pts.size() - 1));
@@ -146,21 +142,33 @@ void CairoPolyline(benchmark::State& state, const std::vector<POINT>& pts)
     TCairo c;
     cairo_set_source_rgb(c.cr, 0, 0, 200 / 255.0);
     cairo_set_line_width(c.cr, 1);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         // Pixel centres, as an aliased one-pixel line is drawn.
         cairo_move_to(c.cr, pts[0].x + 0.5, pts[0].y + 0.5);
-        for (std::size_t i = 1; i < pts.size(); ++i) cairo_line_to(c.cr, pts[i].x + 0.5, pts[i].y + 0.5);
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            cairo_line_to(c.cr, pts[i].x + 0.5, pts[i].y + 0.5);
         cairo_stroke(c.cr);
     }
     cairo_surface_flush(c.surface);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pts.size() - 1));
 }
 
-void Ours_ChartPolyline(benchmark::State& state) { OursPolyline(state, ChartLine()); }
-void Cairo_ChartPolyline(benchmark::State& state) { CairoPolyline(state, ChartLine()); }
-void Ours_ScribblePolyline(benchmark::State& state) { OursPolyline(state, Scribble()); }
-void Cairo_ScribblePolyline(benchmark::State& state) { CairoPolyline(state, Scribble()); }
+void Ours_ChartPolyline(benchmark::State& state)
+{
+    OursPolyline(state, ChartLine());
+}
+void Cairo_ChartPolyline(benchmark::State& state)
+{
+    CairoPolyline(state, ChartLine());
+}
+void Ours_ScribblePolyline(benchmark::State& state)
+{
+    OursPolyline(state, Scribble());
+}
+void Cairo_ScribblePolyline(benchmark::State& state)
+{
+    CairoPolyline(state, Scribble());
+}
 
 void Ours_Ellipses(benchmark::State& state)
 {
@@ -169,7 +177,8 @@ void Ours_Ellipses(benchmark::State& state)
     HBRUSH brush = CreateSolidBrush(RGB(0, 160, 60));
     SelectObject(o.dc, brush);
     for (auto _ : state)
-        for (const RECT& r : boxes) Ellipse(o.dc, r.left, r.top, r.right, r.bottom);
+        for (const RECT& r : boxes)
+            Ellipse(o.dc, r.left, r.top, r.right, r.bottom);
     SelectObject(o.dc, GetStockObject(WHITE_BRUSH));
     DeleteObject(brush);
 }
@@ -179,8 +188,7 @@ void Cairo_Ellipses(benchmark::State& state)
     TCairo c;
     const auto boxes = EllipseBoxes();
     for (auto _ : state)
-        for (const RECT& r : boxes)
-        {
+        for (const RECT& r : boxes) {
             const double w = r.right - r.left;
             const double h = r.bottom - r.top;
             cairo_save(c.cr);

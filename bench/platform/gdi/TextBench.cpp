@@ -70,13 +70,12 @@ void CairoFlat(benchmark::State& state, double angle)
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     const TFontMatch& match = MatchFontFace("Arial", FW_NORMAL, false, 0);
-    if (FT_Init_FreeType(&library) != 0 ||
-        FT_New_Face(library, match.file.c_str(), match.faceIndex, &face) != 0) {
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, match.file.c_str(), match.faceIndex, &face) != 0) {
         state.SkipWithError("no font file");
         return;
     }
-    cairo_surface_t* image = cairo_image_surface_create_for_data(surface.bits.data(), CAIRO_FORMAT_RGB24, Width,
-                                                                 Height, surface.stride);
+    cairo_surface_t* image =
+        cairo_image_surface_create_for_data(surface.bits.data(), CAIRO_FORMAT_RGB24, Width, Height, surface.stride);
     cairo_t* cr = cairo_create(image);
     cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
     cairo_set_font_face(cr, cairoFace);
@@ -115,10 +114,22 @@ void CairoFlat(benchmark::State& state, double angle)
     FT_Done_FreeType(library);
 }
 
-void BM_TextRun_Ours(benchmark::State& state) { OursFlat(state, 0); }
-void BM_TextRun_Cairo(benchmark::State& state) { CairoFlat(state, 0); }
-void BM_TextRunQuarterTurn_Ours(benchmark::State& state) { OursFlat(state, 900); }
-void BM_TextRunQuarterTurn_Cairo(benchmark::State& state) { CairoFlat(state, M_PI / 2); }
+void BM_TextRun_Ours(benchmark::State& state)
+{
+    OursFlat(state, 0);
+}
+void BM_TextRun_Cairo(benchmark::State& state)
+{
+    CairoFlat(state, 0);
+}
+void BM_TextRunQuarterTurn_Ours(benchmark::State& state)
+{
+    OursFlat(state, 900);
+}
+void BM_TextRunQuarterTurn_Cairo(benchmark::State& state)
+{
+    CairoFlat(state, M_PI / 2);
+}
 
 // Measuring and word-breaking a dialog message, the layout work of a message box.
 void BM_DrawTextCalcRect(benchmark::State& state)
@@ -126,9 +137,8 @@ void BM_DrawTextCalcRect(benchmark::State& state)
     HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
     TTextState text;
     text.font = font;
-    const char* message =
-        "The connection to the signal server was lost.\r\nThe program will try again in 30 seconds; "
-        "press Retry to try now or Cancel to work offline.";
+    const char* message = "The connection to the signal server was lost.\r\nThe program will try again in 30 seconds; "
+                          "press Retry to try now or Cancel to work offline.";
     for (auto _ : state) {
         TTextRect rect{0, 0, 300, 0};
         benchmark::DoNotOptimize(

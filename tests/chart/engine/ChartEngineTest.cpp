@@ -5,8 +5,7 @@
 
 #include "platform/gdi/Gdi.h"
 
-namespace
-{
+namespace {
 
 class TChartEngineEnvironment : public ::testing::Environment {
 public:

@@ -43,6 +43,15 @@ public:
     TTeeCanvas3D Chart;
 };
 
-[[nodiscard]] inline int Red(COLORREF c) { return static_cast<int>(c & 0xFF); }
-[[nodiscard]] inline int Green(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
-[[nodiscard]] inline int Blue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+[[nodiscard]] inline int Red(COLORREF c)
+{
+    return static_cast<int>(c & 0xFF);
+}
+[[nodiscard]] inline int Green(COLORREF c)
+{
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+[[nodiscard]] inline int Blue(COLORREF c)
+{
+    return static_cast<int>((c >> 16) & 0xFF);
+}

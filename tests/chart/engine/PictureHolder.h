@@ -13,8 +13,7 @@ class TPictureHolder : public TComponent {
 
     explicit TPictureHolder(TComponent* owner) : TComponent(owner)
     {
-        if (GetClass("TPictureHolder") == nullptr)
-        {
+        if (GetClass("TPictureHolder") == nullptr) {
             RegisterClass(StaticClass());
         }
     }
@@ -22,7 +21,10 @@ class TPictureHolder : public TComponent {
     void SetPicture(TTeePicture* picture) { picture_->Assign(picture); }
 
 private:
-    static void Publish(TPublisher<TPictureHolder>& p) { p.Property("Picture", &TPictureHolder::Picture, &TPictureHolder::SetPicture); }
+    static void Publish(TPublisher<TPictureHolder>& p)
+    {
+        p.Property("Picture", &TPictureHolder::Picture, &TPictureHolder::SetPicture);
+    }
 
     std::unique_ptr<TTeePicture> picture_ = std::make_unique<TTeePicture>();
 };

@@ -7,8 +7,7 @@
 #include "platform/gdi/Gdi.h"
 #include "tests/chart/engine/ChartEngineTest.h"
 
-namespace
-{
+namespace {
 
 // The screen centre of the 400 x 300 test canvases.
 constexpr int kCx = 200;
@@ -44,8 +43,7 @@ TEST(TTeeCanvas3D, OrthogonalDepthShiftsUpAndRight)
 
 TEST(TTeeCanvas3D, OrthogonalAnglesAboveNinetyMirrorTheShift)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* Name;
         int Angle;
         int X;
@@ -57,8 +55,7 @@ TEST(TTeeCanvas3D, OrthogonalAnglesAboveNinetyMirrorTheShift)
         {"90 has a ratio of 1", 90, kCx + 10, kCy - 10},
         {"60", 60, kCx + 10, kCy - 17},
     };
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
         TView3DOptions options;
         options.SetOrthoAngle(t.Angle);
@@ -113,8 +110,7 @@ TEST(TTeeCanvas3D, OffsetsMoveTheScreenCentre)
 
 TEST(TTeeCanvas3D, InverseProjectionFindsThePointAgain)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* Name;
         bool Orthogonal;
         int Elevation;
@@ -128,8 +124,7 @@ TEST(TTeeCanvas3D, InverseProjectionFindsThePointAgain)
         {"rotated", false, 345, 345, 0, 100},
         {"rotated and tilted", false, 340, 20, 10, 120},
     };
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
         TView3DOptions options;
         options.SetOrthogonal(t.Orthogonal);
@@ -139,8 +134,7 @@ TEST(TTeeCanvas3D, InverseProjectionFindsThePointAgain)
         options.SetPerspective(0);
         options.SetZoom(t.Zoom);
         TRecordingChartCanvas c(true, &options);
-        for (const TPoint3D& q : {TPoint3D{150, 120, 0}, TPoint3D{260, 90, 0}, TPoint3D{220, 200, 0}})
-        {
+        for (const TPoint3D& q : {TPoint3D{150, 120, 0}, TPoint3D{260, 90, 0}, TPoint3D{220, 200, 0}}) {
             const TPoint s = Project(c.Chart, q.x, q.y, q.z);
             int x = s.x;
             int y = s.y;
@@ -153,8 +147,7 @@ TEST(TTeeCanvas3D, InverseProjectionFindsThePointAgain)
 
 TEST(TTeeCanvas3D, SeriesProjectionMatchesPointProjection)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* Name;
         bool Orthogonal;
         int Angle;
@@ -164,8 +157,7 @@ TEST(TTeeCanvas3D, SeriesProjectionMatchesPointProjection)
                            {"orthogonal 30 at 130 %", true, 30, 130},
                            {"orthogonal 135", true, 135, 100},
                            {"rotated", false, 45, 100}};
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
         TView3DOptions options;
         options.SetOrthogonal(t.Orthogonal);
@@ -173,15 +165,12 @@ TEST(TTeeCanvas3D, SeriesProjectionMatchesPointProjection)
         options.SetZoom(t.Zoom);
         TRecordingChartCanvas c(true, &options);
         TPointArray points;
-        for (int i = -40; i <= 40; ++i)
-        {
+        for (int i = -40; i <= 40; ++i) {
             points.push_back(TPoint{kCx + i * 7, kCy - i * 3});
         }
-        for (int z : {0, 1, 7, 33})
-        {
+        for (int z : {0, 1, 7, 33}) {
             const TPointArray series = c.Chart.Calc3DPoints(points, z);
-            for (std::size_t i = 0; i < points.size(); ++i)
-            {
+            for (std::size_t i = 0; i < points.size(); ++i) {
                 const TPoint one = Project(c.Chart, points[i].x, points[i].y, z);
                 EXPECT_EQ(series[i].x, one.x);
                 EXPECT_EQ(series[i].y, one.y);
@@ -251,23 +240,19 @@ TEST(TTeeCanvas3D, DrawSkipsMissingAndEmptyGraphics)
 
 TEST(TTeeCanvas3D, RotateLabelWritesTenthsOfADegree)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* Name;
         double Angle;
         int Escapement;
     };
     const TCase cases[] = {{"725 is 5", 725, 50}, {"360 stays", 360, 3600}, {"90", 90, 900}};
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.Name);
         TRecordingChartCanvas c;
         c.Chart.RotateLabel(10, 10, "Axis", t.Angle);
         int escapement = -1;
-        for (const TGdiCall* call : c.Calls(TGdiOp::SelectObject))
-        {
-            if (call->Object != nullptr && call->Object->Type == OBJ_FONT && call->Object->Font.lfEscapement != 0)
-            {
+        for (const TGdiCall* call : c.Calls(TGdiOp::SelectObject)) {
+            if (call->Object != nullptr && call->Object->Type == OBJ_FONT && call->Object->Font.lfEscapement != 0) {
                 escapement = call->Object->Font.lfEscapement;
                 EXPECT_EQ(call->Object->Font.lfOutPrecision, 7);
             }
@@ -319,8 +304,7 @@ TEST(TTeeCanvas3D, CubeBottomShowsWhenSeenFromBelow)
     c.Chart.Brush()->SetColor(0x00C0C0);
     c.Chart.Cube(180, 220, 130, 170, 0, 40, true);
     bool bottom = false;
-    for (const TGdiCall* p : c.Calls(TGdiOp::Polygon))
-    {
+    for (const TGdiCall* p : c.Calls(TGdiOp::Polygon)) {
         // Top and bottom are the 64-darker faces; the top cannot show here.
         bottom = bottom || p->State->Brush->Color == 0x008080u;
     }
@@ -417,8 +401,7 @@ TEST(TTeeCanvas3D, CylinderSidesDarkenInRingOrder)
     c.Chart.Cylinder(true, 180, 100, 220, 200, 0, 40, true);
     const auto polygons = c.Calls(TGdiOp::Polygon);
     ASSERT_GE(polygons.size(), 2u);
-    for (std::size_t i = 0; i + 1 < polygons.size(); ++i)
-    {
+    for (std::size_t i = 0; i + 1 < polygons.size(); ++i) {
         const COLORREF color = polygons[i]->State->Brush->Color;
         const int darkened = 0xF0 - Green(color);
         EXPECT_EQ(darkened % 8, 0);
@@ -522,8 +505,7 @@ TEST(TTeeCanvas3D, TallVerticalGradientUses256BandsFromTheBottom)
     EXPECT_EQ(bands[0]->Arg(1) + bands[0]->Arg(3), 600);  // step 0 at the bottom edge
     const auto colours = c.Calls(TGdiOp::SetDCBrushColor);
     ASSERT_EQ(colours.size(), 256u);
-    for (int i : {0, 1, 100, 254, 255})
-    {
+    for (int i : {0, 1, 100, 254, 255}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(static_cast<COLORREF>(colours[static_cast<std::size_t>(i)]->Arg(0)),
                   static_cast<COLORREF>(i * 255 / 255));
@@ -536,16 +518,14 @@ TEST(TTeeCanvas3D, BalanceFiftyStepsByIntegerDivision)
     c.Chart.GradientFill(TRect{0, 0, 10, 11}, clBlack, clRed, gdTopBottom);
     const auto colours = c.Calls(TGdiOp::SetDCBrushColor);
     ASSERT_EQ(colours.size(), 11u);
-    for (std::size_t i = 0; i < colours.size(); ++i)
-    {
+    for (std::size_t i = 0; i < colours.size(); ++i) {
         EXPECT_EQ(static_cast<COLORREF>(colours[i]->Arg(0)), static_cast<COLORREF>(i * 255 / 10));
     }
 }
 
 TEST(TTeeCanvas3D, ReversedRectanglesPaintTheSame)
 {
-    for (TGradientDirection d : {gdTopBottom, gdLeftRight, gdFromCenter, gdFromTopLeft, gdDiagonalUp, gdRadial})
-    {
+    for (TGradientDirection d : {gdTopBottom, gdLeftRight, gdFromCenter, gdFromTopLeft, gdDiagonalUp, gdRadial}) {
         SCOPED_TRACE(static_cast<int>(d));
         TRecordingChartCanvas a;
         a.Chart.GradientFill(TRect{10, 20, 60, 80}, clBlue, clYellow, d);
@@ -562,8 +542,7 @@ TEST(TTeeCanvas3D, SameColoursMakeOneBrush)
     TRecordingChartCanvas c;
     c.Chart.GradientFill(TRect{0, 0, 10, 100}, clGreen, clGreen, gdTopBottom);
     int brushes = 0;
-    for (const TGdiCall* s : c.Calls(TGdiOp::SelectObject))
-    {
+    for (const TGdiCall* s : c.Calls(TGdiOp::SelectObject)) {
         brushes += s->Object != nullptr && s->Object->Type == OBJ_BRUSH && s->Object->Color == 0x008000u ? 1 : 0;
     }
     TeeSetDCBrushColor = saved;
@@ -574,15 +553,13 @@ TEST(TTeeCanvas3D, SameColoursMakeOneBrush)
 TEST(TTeeCanvas3D, EveryDirectionFillsTheRectangle)
 {
     for (TGradientDirection d : {gdTopBottom, gdBottomTop, gdLeftRight, gdRightLeft, gdFromCenter, gdFromTopLeft,
-                                 gdFromBottomLeft, gdRadial, gdDiagonalUp, gdDiagonalDown})
-    {
+                                 gdFromBottomLeft, gdRadial, gdDiagonalUp, gdDiagonalDown}) {
         SCOPED_TRACE(static_cast<int>(d));
         TPixelChartCanvas c(30, 20);
         c.Chart.GradientFill(TRect{0, 0, 30, 20}, clBlack, clBlack, d);
         EXPECT_EQ(c.Pixel(15, 10), 0u);
         EXPECT_EQ(c.Pixel(30, 20), 0xFFFFFFu);
-        if (d == gdDiagonalUp || d == gdDiagonalDown)
-        {
+        if (d == gdDiagonalUp || d == gdDiagonalDown) {
             continue;  // lines leave out their last pixel, so corners may stay
         }
         EXPECT_EQ(c.Pixel(0, 0), 0u);
@@ -598,8 +575,8 @@ TEST(TTeeCanvas3D, GradientBandsFollowTheDirection)
 {
     TPixelChartCanvas c(10, 100);
     c.Chart.GradientFill(TRect{0, 0, 10, 100}, clBlack, clWhite, gdTopBottom);
-    EXPECT_EQ(c.Pixel(5, 99), 0u);          // the start colour at the bottom
-    EXPECT_EQ(c.Pixel(5, 0), 0xFFFFFFu);    // the end colour at the top
+    EXPECT_EQ(c.Pixel(5, 99), 0u);        // the start colour at the bottom
+    EXPECT_EQ(c.Pixel(5, 0), 0xFFFFFFu);  // the end colour at the top
     TPixelChartCanvas h(100, 10);
     h.Chart.GradientFill(TRect{0, 0, 100, 10}, clBlack, clWhite, gdRightLeft);
     EXPECT_EQ(h.Pixel(0, 5), 0u);  // swapped: black at the left
@@ -670,8 +647,7 @@ TEST(TCustomTeeGradient, MonochromeCanvasPaintsGrey)
     g.SetStartColor(clRed);
     g.SetEndColor(clBlue);
     g.Draw(&c.Chart, TRect{0, 0, 10, 50});
-    for (const TGdiCall* colour : c.Calls(TGdiOp::SetDCBrushColor))
-    {
+    for (const TGdiCall* colour : c.Calls(TGdiOp::SetDCBrushColor)) {
         EXPECT_EQ(static_cast<COLORREF>(colour->Arg(0)), 0x555555u);
     }
 }
@@ -856,8 +832,7 @@ TEST(TTeeCanvas3D, ConeOfZeroPercentEndsInAPoint)
     const auto polygons = c.Calls(TGdiOp::Polygon);
     ASSERT_FALSE(polygons.empty());
     const std::vector<TPoint>& cap = polygons.back()->Points;
-    for (const TPoint& p : cap)
-    {
+    for (const TPoint& p : cap) {
         EXPECT_EQ(p.x, cap[0].x);
         EXPECT_EQ(p.y, cap[0].y);
     }

@@ -67,9 +67,9 @@ TEST_F(TeCanvasControlsTest, TheColourButtonPaintsItsSwatchAtTheRightEnd)
     ShowForm();
     const COLORREF face = ColorToRGB(clBtnFace);
     EXPECT_EQ(ClientPixel(button, 62, 13), RGB(255, 0, 0));
-    EXPECT_EQ(ClientPixel(button, 56, 10), RGB(0, 0, 0));   // the outline
+    EXPECT_EQ(ClientPixel(button, 56, 10), RGB(0, 0, 0));  // the outline
     EXPECT_EQ(ClientPixel(button, 68, 18), RGB(0, 0, 0));
-    EXPECT_EQ(ClientPixel(button, 62, 20), face);            // below the box
+    EXPECT_EQ(ClientPixel(button, 62, 20), face);  // below the box
 
     // Disabled, the swatch loses its outline.
     button->SetEnabled(false);
@@ -204,7 +204,7 @@ TEST_F(TeCanvasControlsTest, TheFlatComboPaintsFlatUntilHoveredOrFocused)
     EXPECT_EQ(ClientPixel(combo, 0, 0), face);
     EXPECT_EQ(ClientPixel(combo, 1, 1), face);
     EXPECT_EQ(ClientPixel(combo, w - 1, h - 1), face);
-    EXPECT_EQ(ClientPixel(combo, w - 3, h / 2), window);           // the line beside the button
+    EXPECT_EQ(ClientPixel(combo, w - 3, h / 2), window);                                // the line beside the button
     EXPECT_EQ(ClientPixel(combo, w - 3 - GetSystemMetrics(SM_CXSIZE), h / 2), window);  // the button's frame
 
     // Focused, the inherited frame shows.

@@ -9,8 +9,7 @@
 #include "platform/rtl/Stream.h"
 #include "tests/chart/engine/ChartEngineTest.h"
 
-namespace
-{
+namespace {
 
 void Fill(TBitmap& bitmap, int width, int height, TColor color)
 {
@@ -237,10 +236,8 @@ TEST(TBlurFilter, UniformPictureStaysTheSame)
     Fill(bitmap, 6, 5, RGB(10, 120, 230));
     TBlurFilter blur;
     blur.Apply(&bitmap);
-    for (int y = 0; y < 5; ++y)
-    {
-        for (int x = 0; x < 6; ++x)
-        {
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) {
             EXPECT_EQ(At(bitmap, x, y), RGB(10, 120, 230));
         }
     }
@@ -257,7 +254,7 @@ TEST(TBlurFilter, SpreadsABrightPixelOverItsNeighbours)
     EXPECT_EQ(At(bitmap, 2, 2), RGB(28, 28, 28));
     EXPECT_EQ(At(bitmap, 3, 3), RGB(28, 28, 28));
     EXPECT_EQ(At(bitmap, 0, 0), clBlack);  // the outer frame is kept
-    blur.SetAmount(7);  // the centre weighs 7 of 15
+    blur.SetAmount(7);                     // the centre weighs 7 of 15
     Fill(bitmap, 5, 5, clBlack);
     bitmap.Canvas()->SetPixels(2, 2, clWhite);
     blur.Apply(&bitmap);
@@ -278,8 +275,7 @@ TEST(TBlurFilter, NarrowRectanglesChangeNothing)
 TEST(TBlurFilter, DescriptionAndEditorFields)
 {
     EXPECT_EQ(TBlurFilter::Description(), "Blur");
-    struct TCreator : IFormCreator
-    {
+    struct TCreator : IFormCreator {
         void AddInteger(const AnsiString& name, const AnsiString&, int minimum, int maximum) override
         {
             Fields.push_back(name + ":" + std::to_string(minimum) + ".." + std::to_string(maximum));
@@ -416,10 +412,8 @@ TEST(SmoothStretch, SameSizeTriangleCopies)
     TBitmap dest;
     Fill(dest, 4, 3, clBlack);
     SmoothStretch(&source, &dest, ssBestPerformance);
-    for (int y = 0; y < 3; ++y)
-    {
-        for (int x = 0; x < 4; ++x)
-        {
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
             EXPECT_EQ(At(dest, x, y), At(source, x, y));
         }
     }
@@ -434,10 +428,8 @@ TEST(SmoothStretch, LanczosClampsOvershoot)
     Fill(dest, 20, 20, clRed);
     SmoothStretch(&source, &dest);
     bool bright = false;
-    for (int y = 0; y < 20; ++y)
-    {
-        for (int x = 0; x < 20; ++x)
-        {
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
             const COLORREF c = static_cast<COLORREF>(At(dest, x, y));
             bright = bright || Red(c) > 200;
             EXPECT_EQ(Red(c), Green(c));
@@ -448,8 +440,7 @@ TEST(SmoothStretch, LanczosClampsOvershoot)
 
 TEST(SmoothStretch, TinyDestinationsStayInsideTheSource)
 {
-    for (int size : {2, 3})
-    {
+    for (int size : {2, 3}) {
         SCOPED_TRACE(size);
         TBitmap source;
         Fill(source, 9, 7, RGB(80, 80, 80));

@@ -9,8 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "tests/chart/engine/ChartEngineTest.h"
 
-namespace
-{
+namespace {
 
 bool SameRect(const TRect& a, const TRect& b)
 {

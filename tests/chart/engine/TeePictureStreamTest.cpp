@@ -8,8 +8,7 @@
 #include "platform/rtl/Stream.h"
 #include "tests/chart/engine/PictureHolder.h"
 
-namespace
-{
+namespace {
 
 std::string ToText(const std::string& binary)
 {
@@ -38,12 +37,9 @@ std::string ReadError(const std::string& text)
 {
     TPictureHolder holder(nullptr);
     TStringStream stream(ToBinary(text));
-    try
-    {
+    try {
         ReadComponentFromStream(stream, &holder);
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         return e.Message();
     }
     return "no error";

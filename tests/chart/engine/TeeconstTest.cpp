@@ -5,11 +5,9 @@
 
 #include "platform/rtl/Format.h"
 
-namespace
-{
+namespace {
 
-struct TTextCase
-{
+struct TTextCase {
     const char* Name;
     const AnsiString* Variable;
     const char* Text;
@@ -94,14 +92,14 @@ TEST(Teeconst, TextsAreTheEnglishOnesAfterStartUp)
         {"TeeMsg_Blur", &TeeMsg_Blur, "Blur"},
         {"TeeMsg_About", &TeeMsg_About, "Abo&ut Plimsort..."},
         {"TeeMsg_PlimsortWizard", &TeeMsg_PlimsortWizard, "Plimsort Wizard"},
-        {"TeeMsg_WizardSureToClose", &TeeMsg_WizardSureToClose, "Are you sure that you want to close the Plimsort Wizard ?"},
+        {"TeeMsg_WizardSureToClose", &TeeMsg_WizardSureToClose,
+         "Are you sure that you want to close the Plimsort Wizard ?"},
         {"TeeMsg_CanNotEmailChart", &TeeMsg_CanNotEmailChart, "Can not email Plimsort. Mapi Error: %d"},
         {"TeeMsg_NativeFilter", &TeeMsg_NativeFilter, "Plimsort files"},
         {"TeeMsg_ThemePlimsort", &TeeMsg_ThemePlimsort, "Plimsort"},
         {"TeeMsg_DefLogValueFormat", &TeeMsg_DefLogValueFormat, "#.0 \"x10\" E+0"},
     };
-    for (const TTextCase& c : cases)
-    {
+    for (const TTextCase& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(*c.Variable, c.Text);
     }

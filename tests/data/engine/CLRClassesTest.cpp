@@ -28,7 +28,7 @@ std::string Data(const MemoryStream& stream)
     return std::string(stream.GetBuffer().begin(), stream.GetBuffer().begin() + stream.Length());
 }
 
-} // namespace
+}  // namespace
 
 // --- BitConverter ---------------------------------------------------------------
 
@@ -36,8 +36,7 @@ TEST(BitConverter, GetBytesIsLittleEndian)
 {
     EXPECT_EQ(BitConverter::GetBytes(uint16_t{0x1234}), Hex({0x34, 0x12}));
     EXPECT_EQ(BitConverter::GetBytes(uint32_t{0x12345678}), Hex({0x78, 0x56, 0x34, 0x12}));
-    EXPECT_EQ(BitConverter::GetBytes(int64_t{-2}),
-              Hex({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(BitConverter::GetBytes(int64_t{-2}), Hex({0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(BitConverter::GetBytes(1.0), Hex({0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
 }
 
@@ -180,10 +179,8 @@ TEST(Encoding, IndexedGetBytesCopiesTheCountAndChecksBothSides)
     EXPECT_EQ(Encoding::Default().GetBytes(AnsiString("hello"), 1, 3, bytes, 2), 3);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "..ell");
     EXPECT_EQ(Encoding::Default().GetBytes(AnsiString("hello"), 1, 0, bytes, 99), 0);
-    EXPECT_THROW(Encoding::Default().GetBytes(AnsiString("hello"), 1, 3, bytes, 3),
-                 ArgumentException);
-    EXPECT_THROW(Encoding::Default().GetBytes(AnsiString("hi"), 1, 3, bytes, 0),
-                 ArgumentException);
+    EXPECT_THROW(Encoding::Default().GetBytes(AnsiString("hello"), 1, 3, bytes, 3), ArgumentException);
+    EXPECT_THROW(Encoding::Default().GetBytes(AnsiString("hi"), 1, 3, bytes, 0), ArgumentException);
 }
 
 TEST(UnicodeEncoding, DecodesUtf16LeToWideAndNarrowsToAnsi)
@@ -193,7 +190,7 @@ TEST(UnicodeEncoding, DecodesUtf16LeToWideAndNarrowsToAnsi)
     EXPECT_EQ(unicode.GetWideString(bytes), u"a\u20AC\u043A");  // the odd byte is ignored
     EXPECT_EQ(unicode.GetString(bytes), "a\x80?");              // no Cyrillic in Windows-1252
     EXPECT_EQ(unicode.GetWideString(bytes, 2, 4), u"\u20AC\u043A");
-    EXPECT_EQ(unicode.GetWideString(bytes, 2, 3), u"\u20AC");   // count / 2 characters
+    EXPECT_EQ(unicode.GetWideString(bytes, 2, 3), u"\u20AC");  // count / 2 characters
     EXPECT_EQ(unicode.GetWideString(bytes, 0, 0), u"");
     EXPECT_EQ(unicode.GetString(bytes, 0, 4), "a\x80");
 }

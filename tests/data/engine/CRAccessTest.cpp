@@ -44,8 +44,8 @@ struct TFixture {
     std::vector<int> WalkForward()
     {
         std::vector<int> values;
-        std::unique_ptr<void, std::function<void(void*)>> buffer(
-            records.AllocRecBuf(), [this](void* b) { records.FreeRecBuf(b); });
+        std::unique_ptr<void, std::function<void(void*)>> buffer(records.AllocRecBuf(),
+                                                                 [this](void* b) { records.FreeRecBuf(b); });
         for (;;) {
             records.GetNextRecord(buffer.get());
             if (records.GetEOF())
@@ -75,7 +75,7 @@ std::vector<int> Range(int from, int to)
     return values;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TCRConnection, TakesItsTimeAndSettings)
 {

@@ -57,7 +57,7 @@ struct TPoolFixture {
     TTestPoolManager manager{server};
 };
 
-} // namespace
+}  // namespace
 
 TEST(TCRConnectionParameters, EqualsIgnoresTheCaseOfNamesButNotOfThePassword)
 {
@@ -254,8 +254,8 @@ TEST(TConnectionPool, ValidationEveryThirtySecondsFreesStaleAndBrokenConnections
     EXPECT_EQ(pool->PooledCount(), 3);
     f.clock.Advance(10000);
     EXPECT_EQ(f.timers.ProcessTimers(), 1);  // 30 s after the pool was made
-    EXPECT_EQ(pool->PooledCount(), 2);  // the broken one went
-    f.clock.Advance(30000);  // old is 60 s old now, fresh exactly 40 s: still live
+    EXPECT_EQ(pool->PooledCount(), 2);       // the broken one went
+    f.clock.Advance(30000);                  // old is 60 s old now, fresh exactly 40 s: still live
     EXPECT_EQ(f.timers.ProcessTimers(), 1);
     EXPECT_EQ(pool->PooledCount(), 1);
     f.clock.Advance(30000);  // fresh is 70 s old

@@ -49,7 +49,7 @@ protected:
     bool IsIdentQuote(char c) const override { return c == '`'; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(TParser, SplitsTextIntoLexemes)
 {
@@ -62,55 +62,79 @@ TEST(TParser, SplitsTextIntoLexemes)
     const Case cases[] = {
         {"empty text", "", {}, {{lcEnd, ""}}},
         {"blanks only", "  \t", {}, {{lcEnd, "  \t"}}},
-        {"blanks returned", "a  b", {.omitBlank = false},
+        {"blanks returned",
+         "a  b",
+         {.omitBlank = false},
          {{lcIdent, "a"}, {lcBlank, "  "}, {lcIdent, "b"}, {lcEnd, ""}}},
-        {"block comment returned", "x/* c */y", {},
+        {"block comment returned",
+         "x/* c */y",
+         {},
          {{lcIdent, "x"}, {lcComment, "/* c */"}, {lcIdent, "y"}, {lcEnd, ""}}},
-        {"block comment skipped", "x/* c */y", {.omitComment = true},
-         {{lcIdent, "x"}, {lcIdent, "y"}, {lcEnd, ""}}},
+        {"block comment skipped", "x/* c */y", {.omitComment = true}, {{lcIdent, "x"}, {lcIdent, "y"}, {lcEnd, ""}}},
         // Blanks before the comment are a lexeme of their own; the comment
         // joins the blanks after it.
-        {"skipped comment inside the blank lexeme", "x /* c */ y",
+        {"skipped comment inside the blank lexeme",
+         "x /* c */ y",
          {.omitBlank = false, .omitComment = true},
          {{lcIdent, "x"}, {lcBlank, " "}, {lcBlank, "/* c */ "}, {lcIdent, "y"}, {lcEnd, ""}}},
-        {"skipped comment alone is a blank lexeme", "x/* c */y",
+        {"skipped comment alone is a blank lexeme",
+         "x/* c */y",
          {.omitBlank = false, .omitComment = true},
          {{lcIdent, "x"}, {lcBlank, "/* c */"}, {lcIdent, "y"}, {lcEnd, ""}}},
-        {"blanks before a returned comment belong to it", "x  /*c*/y", {},
+        {"blanks before a returned comment belong to it",
+         "x  /*c*/y",
+         {},
          {{lcIdent, "x"}, {lcComment, "  /*c*/"}, {lcIdent, "y"}, {lcEnd, ""}}},
-        {"unterminated comment runs to the end", "a /* open", {},
+        {"unterminated comment runs to the end",
+         "a /* open",
+         {},
          {{lcIdent, "a"}, {lcComment, " /* open"}, {lcEnd, ""}}},
-        {"comment end is not taken from the opening", "/*/ x */y", {},
+        {"comment end is not taken from the opening",
+         "/*/ x */y",
+         {},
          {{lcComment, "/*/ x */"}, {lcIdent, "y"}, {lcEnd, ""}}},
-        {"two minus signs are two symbols", "--x", {},
-         {{13, "-"}, {13, "-"}, {lcIdent, "x"}, {lcEnd, ""}}},
-        {"line comment to the line end", "a // note\r\nb", {},
+        {"two minus signs are two symbols", "--x", {}, {{13, "-"}, {13, "-"}, {lcIdent, "x"}, {lcEnd, ""}}},
+        {"line comment to the line end",
+         "a // note\r\nb",
+         {},
          {{lcIdent, "a"}, {lcComment, " // note"}, {lcIdent, "b"}, {lcEnd, ""}}},
-        {"two slashes at the very end are symbols", "a//", {},
-         {{lcIdent, "a"}, {15, "/"}, {15, "/"}, {lcEnd, ""}}},
+        {"two slashes at the very end are symbols", "a//", {}, {{lcIdent, "a"}, {15, "/"}, {15, "/"}, {lcEnd, ""}}},
         {"decimal number", "12.5", {}, {{lcNumber, "12.5"}, {lcEnd, ""}}},
         {"separator without a digit", "12.", {}, {{lcNumber, "12"}, {14, "."}, {lcEnd, ""}}},
-        {"no sign or exponent", "-1e5", {},
-         {{13, "-"}, {lcNumber, "1"}, {lcIdent, "e5"}, {lcEnd, ""}}},
-        {"doubled quote splits a string", "'it''s'", {},
-         {{lcString, "it"}, {lcString, "s"}, {lcEnd, ""}}},
-        {"quoted string keeps its quotes", "\"ab\"", {.quotedString = true},
-         {{lcString, "\"ab\""}, {lcEnd, ""}}},
+        {"no sign or exponent", "-1e5", {}, {{13, "-"}, {lcNumber, "1"}, {lcIdent, "e5"}, {lcEnd, ""}}},
+        {"doubled quote splits a string", "'it''s'", {}, {{lcString, "it"}, {lcString, "s"}, {lcEnd, ""}}},
+        {"quoted string keeps its quotes", "\"ab\"", {.quotedString = true}, {{lcString, "\"ab\""}, {lcEnd, ""}}},
         {"unterminated string", "'abc", {}, {{lcString, "abc"}, {lcEnd, ""}}},
         {"keyword upper-cased", "and", {}, {{29, "AND"}, {lcEnd, ""}}},
         {"keyword as written", "and", {.uppercase = false}, {{29, "and"}, {lcEnd, ""}}},
-        {"keywords and identifiers", "a Or not_b NoT", {},
+        {"keywords and identifiers",
+         "a Or not_b NoT",
+         {},
          {{lcIdent, "a"}, {31, "OR"}, {lcIdent, "not_b"}, {30, "NOT"}, {lcEnd, ""}}},
         {"brace has no entry", "{", {}, {{lcSymbol, "{"}, {lcEnd, ""}}},
         {"longest symbol run with an entry", ">=", {}, {{20, ">"}, {19, "="}, {lcEnd, ""}}},
-        {"underscore starts an identifier", "_a1 1a", {},
-         {{lcIdent, "_a1"}, {lcNumber, "1"}, {lcIdent, "a"}, {lcEnd, ""}}},
-        {"letters above 127", "caf\xE9 =:p", {},
-         {{lcIdent, "caf\xE9"}, {19, "="}, {16, ":"}, {lcIdent, "p"}, {lcEnd, ""}}},
-        {"parameters and punctuation", "select * from t where id=:id;",
+        {"underscore starts an identifier",
+         "_a1 1a",
          {},
-         {{lcIdent, "select"}, {10, "*"}, {lcIdent, "from"}, {lcIdent, "t"}, {lcIdent, "where"},
-          {lcIdent, "id"}, {19, "="}, {16, ":"}, {lcIdent, "id"}, {17, ";"}, {lcEnd, ""}}},
+         {{lcIdent, "_a1"}, {lcNumber, "1"}, {lcIdent, "a"}, {lcEnd, ""}}},
+        {"letters above 127",
+         "caf\xE9 =:p",
+         {},
+         {{lcIdent, "caf\xE9"}, {19, "="}, {16, ":"}, {lcIdent, "p"}, {lcEnd, ""}}},
+        {"parameters and punctuation",
+         "select * from t where id=:id;",
+         {},
+         {{lcIdent, "select"},
+          {10, "*"},
+          {lcIdent, "from"},
+          {lcIdent, "t"},
+          {lcIdent, "where"},
+          {lcIdent, "id"},
+          {19, "="},
+          {16, ":"},
+          {lcIdent, "id"},
+          {17, ";"},
+          {lcEnd, ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,12 +281,12 @@ TEST(TParser, FindLexemIndexComparesUpperCasedTextWithTheEntries)
 {
     TParser parser("or nOt andx an");
     const TStringList* keywords = &ParserKeywordLexems();
-    EXPECT_EQ(parser.FindLexemIndex(1, 2, keywords), 2);   // "or"
-    EXPECT_EQ(parser.FindLexemIndex(4, 3, keywords), 1);   // "nOt"
-    EXPECT_EQ(parser.FindLexemIndex(8, 4, keywords), -1);  // "andx" is longer
-    EXPECT_EQ(parser.FindLexemIndex(13, 2, keywords), -1); // "an" is shorter
+    EXPECT_EQ(parser.FindLexemIndex(1, 2, keywords), 2);    // "or"
+    EXPECT_EQ(parser.FindLexemIndex(4, 3, keywords), 1);    // "nOt"
+    EXPECT_EQ(parser.FindLexemIndex(8, 4, keywords), -1);   // "andx" is longer
+    EXPECT_EQ(parser.FindLexemIndex(13, 2, keywords), -1);  // "an" is shorter
     EXPECT_EQ(parser.FindLexemIndex(8, 3, keywords), 0);
-    EXPECT_EQ(parser.FindLexemIndex(14, 5, keywords), -1); // past the end
+    EXPECT_EQ(parser.FindLexemIndex(14, 5, keywords), -1);  // past the end
 }
 
 TEST(PosEx, FindsFromAnOffset)

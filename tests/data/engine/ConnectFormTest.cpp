@@ -232,7 +232,8 @@ TEST_F(ConnectFormTest, TheFormShowsTheTextsOfTheLabelSet)
     };
     const Case cases[] = {
         {"german", lsGerman, {"Anmeldung", "Benutzername", "Kennwort", "Host-Zeichenfolge", "Ok", "Abbrechen"}},
-        {"portuguese", lsPortuguese,
+        {"portuguese",
+         lsPortuguese,
          {"Entrar em Sess\xE3o", "Nome de Utilizador", "Senha", "Liga\xE7\xE3o ao Host", "Ok", "Cancelar"}},
         // Letters outside Windows-1252 cannot be shown by the captions.
         {"russian", lsRussian, {"??????????", "???", "??????", "??????", "?????????", "??????"}},

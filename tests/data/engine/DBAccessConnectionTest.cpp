@@ -275,9 +275,9 @@ TEST(TCustomDAConnection, ClosingEndsDisconnectedWhenAClientFailsFatally)
     TObject client;
     int32_t code = kLostLink;
     f.connection.RegisterClient(&client, TConnectChangeEvent::FromFunction([&](TObject*, bool connecting) {
-                                    if (!connecting)
-                                        throw EDAError(code, "lost");
-                                }));
+        if (!connecting)
+            throw EDAError(code, "lost");
+    }));
     f.connection.Connect();
     f.connection.Disconnect();
     EXPECT_FALSE(f.connection.Connected());

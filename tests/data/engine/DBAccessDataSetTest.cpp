@@ -3,8 +3,8 @@
 // with a filter and master/detail conditions, and refreshing.
 #include "data/engine/DBAccess.h"
 
-#include "tests/data/engine/TestDADataSet.h"
 #include "tests/data/engine/TestDAConnection.h"
+#include "tests/data/engine/TestDADataSet.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-
 TTestResult People(int count)
 {
     TTestResult result;
@@ -28,7 +27,6 @@ TTestResult People(int count)
         result.rows.push_back({Variant(i), Variant(AnsiString("p") + std::to_string(i))});
     return result;
 }
-
 
 struct Fixture {
     TTestServer server;
@@ -107,8 +105,7 @@ TEST(TCustomDADataSet, ExecuteOpensASelectAndRunsAnythingElse)
     EXPECT_EQ(f.dataSet.RowsAffected(), -1);
     EXPECT_EQ(Names(f.dataSet), (std::vector<std::string>{"p1", "p2"}));
     // The select ran once: opening took the result Execute had.
-    EXPECT_EQ(f.server.log,
-              (std::vector<std::string>{"insert into people values (3, 'c')", "select * from people"}));
+    EXPECT_EQ(f.server.log, (std::vector<std::string>{"insert into people values (3, 'c')", "select * from people"}));
 }
 
 TEST(TCustomDADataSet, FetchRowsMustBeOneToTenThousand)

@@ -3,19 +3,19 @@
 // datasets, and the large-object and streaming sides of parameters.
 #include "data/engine/DBAccess.h"
 
-#include "tests/data/engine/TestDADataSet.h"
 #include "tests/data/engine/TestDAConnection.h"
+#include "tests/data/engine/TestDADataSet.h"
 
 #include "data/engine/DASQLMonitor.h"
 #include "data/engine/Win32Timer.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
+#include "platform/classes/Writer.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Stream.h"
-#include "platform/classes/Reader.h"
-#include "platform/classes/TextForm.h"
-#include "platform/classes/Writer.h"
 #include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +30,6 @@ const std::vector<FieldSpec> kOrders = {
     {"person", dcInt32, 4},
 };
 
-
-
-
 struct MasterDetail {
     ManualClock clock;
     ScopedClock scopedClock{clock};
@@ -46,9 +43,9 @@ struct MasterDetail {
 
     MasterDetail()
     {
-        server.Add("SELECT * FROM people", Rows({{Variant(1), S("a")}, {Variant(2), S("b")}, {Variant(3), S("c")},
-                                                 {Variant(4), S("d")}},
-                                                kPeople));
+        server.Add(
+            "SELECT * FROM people",
+            Rows({{Variant(1), S("a")}, {Variant(2), S("b")}, {Variant(3), S("c")}, {Variant(4), S("d")}}, kPeople));
         server.Add("SELECT * FROM orders\r\nWHERE person = ? ", Rows({{Variant(10), Variant(1)}}, kOrders));
         master.SetConnection(&connection);
         master.SQL()->SetText("SELECT * FROM people");

@@ -4,8 +4,8 @@
 // the update SQL component, and the WHERE insertion.
 #include "data/engine/DBAccess.h"
 
-#include "tests/data/engine/TestDADataSet.h"
 #include "tests/data/engine/TestDAConnection.h"
+#include "tests/data/engine/TestDADataSet.h"
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
@@ -17,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-
-
-
 
 struct Fixture {
     TTestServer server;
@@ -168,11 +164,12 @@ TEST(TCustomDADataSetPosting, BeforeUpdateExecuteMayFillParametersButNotLeaveTyp
     f.dataSet.SQLUpdate()->SetText("update people set name = :name where id = :nope");
     std::string seen;
     bool fill = false;
-    f.dataSet.BeforeUpdateExecute = TUpdateExecuteEvent::FromFunction([&](TDataSet*, TStatementTypes types, TParams* params) {
-        seen = types.Contains(stUpdate) ? "update" : "other";
-        if (fill)
-            params->ParamByName("nope")->SetAsInteger(5);
-    });
+    f.dataSet.BeforeUpdateExecute =
+        TUpdateExecuteEvent::FromFunction([&](TDataSet*, TStatementTypes types, TParams* params) {
+            seen = types.Contains(stUpdate) ? "update" : "other";
+            if (fill)
+                params->ParamByName("nope")->SetAsInteger(5);
+        });
     f.dataSet.Open();
     f.dataSet.Edit();
     EXPECT_EQ(ErrorOf([&] { f.dataSet.Post(); }), "Unknown type of parameter nope.");
@@ -275,11 +272,10 @@ TEST(TCustomDADataSetPosting, BlobAndMemoFieldsTravelAsSharedObjects)
 TEST(TCustomDADataSetPosting, AHiddenMemoColumnStillFillsItsParameter)
 {
     Fixture f;
-    f.server.Add("select * from people",
-                 Rows({{Variant(1), S("a"), S("hidden text")}},
-                      {{"id", dcInt32, 4, 0, 0, false, false, false, true},
-                       {"name", dcString, 21, 20},
-                       {"notes", dcMemo, 4, 0, 0, false, false, false, false, true}}));
+    f.server.Add("select * from people", Rows({{Variant(1), S("a"), S("hidden text")}},
+                                              {{"id", dcInt32, 4, 0, 0, false, false, false, true},
+                                               {"name", dcString, 21, 20},
+                                               {"notes", dcMemo, 4, 0, 0, false, false, false, false, true}}));
     f.server.Add("update people set notes = ? where id = ?", Statement(1));
     f.dataSet.SQLUpdate()->SetText("update people set notes = :notes where id = :id");
     f.dataSet.Open();
@@ -304,8 +300,8 @@ TEST(TCustomDADataSetPosting, TheUpdateObjectSuppliesTheStatements)
     f.dataSet.Open();
     update.ExecSQL(ukModify);
     f.dataSet.Delete();
-    EXPECT_EQ(f.Posted(), (std::vector<std::string>{"update people set name = ? where id = ?",
-                                                    "delete from people where id = ?"}));
+    EXPECT_EQ(f.Posted(),
+              (std::vector<std::string>{"update people set name = ? where id = ?", "delete from people where id = ?"}));
     TTestDADataSet other;
     other.SetUpdateObject(&update);
     EXPECT_EQ(f.dataSet.UpdateObject(), nullptr);

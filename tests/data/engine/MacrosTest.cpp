@@ -74,10 +74,8 @@ TEST(TMacros, ExpandReplacesReferencesAndCopiesEverythingElse)
         const char* sql;
     };
     for (const Case& c : {Case{"string literal", "select '&where'  from \"t\""},
-                          Case{"double character", "select a && b"},
-                          Case{"unknown name", "select &nothing, x"},
-                          Case{"trailing character", "select 1 &"},
-                          Case{"comment", "select 1 // &where\r\n"}}) {
+                          Case{"double character", "select a && b"}, Case{"unknown name", "select &nothing, x"},
+                          Case{"trailing character", "select 1 &"}, Case{"comment", "select 1 // &where\r\n"}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Expanded(macros, c.sql), c.sql);
     }

@@ -47,15 +47,13 @@ TTestResult Trades(int count = 10)
     };
     static const char* const kPairs[] = {"EURUSD", "GBPJPY", "AUDCAD", "usdchf", "EURGBP"};
     for (int i = 1; i <= count; ++i) {
-        result.rows.push_back({Variant(i), Variant(kPairs[(i - 1) % 5]), Variant(1.0 + i / 4.0),
-                               Variant(static_cast<int16_t>(i * 10)), Variant(i % 2 == 0),
-                               Variant::FromDate(EncodeDate(2024, 1, i)),
-                               Variant::FromDate(EncodeDateTime(2024, 1, i, 12, 30, 0, 0)),
-                               Variant(static_cast<uint16_t>(2000 + i)), Variant(i * 1.5),
-                               Variant(Currency::FromDouble(i * 2.5)), Variant("note " + std::to_string(i)),
-                               Variant(u"c" + WideString(1, static_cast<char16_t>(u'0' + i % 10))),
-                               Variant(static_cast<int8_t>(-i)), Variant(static_cast<long long>(i) << 33),
-                               Variant("T" + std::to_string(1000 + i))});
+        result.rows.push_back(
+            {Variant(i), Variant(kPairs[(i - 1) % 5]), Variant(1.0 + i / 4.0), Variant(static_cast<int16_t>(i * 10)),
+             Variant(i % 2 == 0), Variant::FromDate(EncodeDate(2024, 1, i)),
+             Variant::FromDate(EncodeDateTime(2024, 1, i, 12, 30, 0, 0)), Variant(static_cast<uint16_t>(2000 + i)),
+             Variant(i * 1.5), Variant(Currency::FromDouble(i * 2.5)), Variant("note " + std::to_string(i)),
+             Variant(u"c" + WideString(1, static_cast<char16_t>(u'0' + i % 10))), Variant(static_cast<int8_t>(-i)),
+             Variant(static_cast<long long>(i) << 33), Variant("T" + std::to_string(1000 + i))});
     }
     if (count >= 3)
         result.rows[2][1] = Variant::Null();  // trade 3 has no pair
@@ -135,7 +133,7 @@ std::string ErrorText(const std::function<void()>& action)
     return "<no error>";
 }
 
-} // namespace
+}  // namespace
 
 TEST(TMemDataSet, MapsEngineTypesToFieldTypesAndBack)
 {
@@ -143,14 +141,36 @@ TEST(TMemDataSet, MapsEngineTypesToFieldTypesAndBack)
         uint16_t code;
         TFieldType type;
     } cases[] = {
-        {dcUnknown, ftUnknown}, {dcString, ftString},       {dcExtString, ftString},   {dcInt8, ftSmallint},
-        {dcInt16, ftSmallint},  {dcInt32, ftInteger},       {dcFloat, ftFloat},        {dcDate, ftDate},
-        {dcTime, ftTime},       {dcDateTime, ftDateTime},   {dcUInt16, ftWord},        {dcBoolean, ftBoolean},
-        {dcInt64, ftLargeint},  {dcDouble, ftFloat},        {dcBlob, ftBlob},          {dcMemo, ftMemo},
-        {dcObject, ftADT},      {dcReference, ftReference}, {dcArray, ftArray},        {dcTable, ftDataSet},
-        {dcVariant, ftVariant}, {dcBytes, ftBytes},         {dcVarBytes, ftVarBytes},  {dcExtVarBytes, ftVarBytes},
-        {dcUInt32, ftLargeint}, {dcWideString, ftWideString}, {dcExtWideString, ftWideString},
-        {dcCurrency, ftBCD},    {dcFmtBCD, ftFMTBcd},       {dcGuid, ftGuid},
+        {dcUnknown, ftUnknown},
+        {dcString, ftString},
+        {dcExtString, ftString},
+        {dcInt8, ftSmallint},
+        {dcInt16, ftSmallint},
+        {dcInt32, ftInteger},
+        {dcFloat, ftFloat},
+        {dcDate, ftDate},
+        {dcTime, ftTime},
+        {dcDateTime, ftDateTime},
+        {dcUInt16, ftWord},
+        {dcBoolean, ftBoolean},
+        {dcInt64, ftLargeint},
+        {dcDouble, ftFloat},
+        {dcBlob, ftBlob},
+        {dcMemo, ftMemo},
+        {dcObject, ftADT},
+        {dcReference, ftReference},
+        {dcArray, ftArray},
+        {dcTable, ftDataSet},
+        {dcVariant, ftVariant},
+        {dcBytes, ftBytes},
+        {dcVarBytes, ftVarBytes},
+        {dcExtVarBytes, ftVarBytes},
+        {dcUInt32, ftLargeint},
+        {dcWideString, ftWideString},
+        {dcExtWideString, ftWideString},
+        {dcCurrency, ftBCD},
+        {dcFmtBCD, ftFMTBcd},
+        {dcGuid, ftGuid},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -167,13 +187,16 @@ TEST(TMemDataSet, MapsEngineTypesToFieldTypesAndBack)
         TFieldType type;
         uint16_t code;
     } back[] = {
-        {ftString, dcString},   {ftSmallint, dcInt16},  {ftInteger, dcInt32},   {ftWord, dcUInt16},
-        {ftBoolean, dcBoolean}, {ftFloat, dcFloat},     {ftCurrency, dcDouble}, {ftBCD, dcCurrency},
-        {ftDate, dcDate},       {ftTime, dcTime},       {ftDateTime, dcDateTime}, {ftBytes, dcBytes},
-        {ftVarBytes, dcVarBytes}, {ftAutoInc, dcInt32}, {ftBlob, dcBlob},       {ftMemo, dcMemo},
-        {ftFixedChar, dcString}, {ftWideString, dcWideString}, {ftLargeint, dcInt64}, {ftADT, dcObject},
-        {ftArray, dcArray},     {ftReference, dcReference}, {ftDataSet, dcTable}, {ftVariant, dcVariant},
-        {ftGuid, dcGuid},       {ftFMTBcd, dcFmtBCD},   {ftGraphic, dcUnknown}, {ftTimeStamp, dcUnknown},
+        {ftString, dcString},       {ftSmallint, dcInt16},    {ftInteger, dcInt32},
+        {ftWord, dcUInt16},         {ftBoolean, dcBoolean},   {ftFloat, dcFloat},
+        {ftCurrency, dcDouble},     {ftBCD, dcCurrency},      {ftDate, dcDate},
+        {ftTime, dcTime},           {ftDateTime, dcDateTime}, {ftBytes, dcBytes},
+        {ftVarBytes, dcVarBytes},   {ftAutoInc, dcInt32},     {ftBlob, dcBlob},
+        {ftMemo, dcMemo},           {ftFixedChar, dcString},  {ftWideString, dcWideString},
+        {ftLargeint, dcInt64},      {ftADT, dcObject},        {ftArray, dcArray},
+        {ftReference, dcReference}, {ftDataSet, dcTable},     {ftVariant, dcVariant},
+        {ftGuid, dcGuid},           {ftFMTBcd, dcFmtBCD},     {ftGraphic, dcUnknown},
+        {ftTimeStamp, dcUnknown},
     };
     for (const auto& c : back) {
         SCOPED_TRACE(c.type);
@@ -486,8 +509,7 @@ TEST(TMemDataSet, CachedUpdatesWaitForApplyAndCommit)
     f.trades->SetUpdateRecordSet({rtModified, rtInserted, rtUnmodified});
 
     f.trades->ApplyUpdates();
-    EXPECT_EQ(f.trades->performed,
-              (std::vector<std::string>{"update 1 CACHED", "append 6 NEW", "delete 2 GBPJPY"}));
+    EXPECT_EQ(f.trades->performed, (std::vector<std::string>{"update 1 CACHED", "append 6 NEW", "delete 2 GBPJPY"}));
     EXPECT_FALSE(f.trades->UpdatesPending());
     EXPECT_EQ(f.trades->UpdateResult(), uaApplied);
     f.trades->CommitUpdates();
@@ -527,8 +549,8 @@ TEST(TMemDataSet, AnUpdateHandlerDecidesHowChangesAreApplied)
     f.trades->SetCachedUpdates(true);
     f.trades->Open();
     std::vector<std::string> kinds;
-    f.trades->OnUpdateRecord = TUpdateRecordEvent::FromFunction(
-        [&](TDataSet* d, TUpdateKind kind, TUpdateAction& action) {
+    f.trades->OnUpdateRecord =
+        TUpdateRecordEvent::FromFunction([&](TDataSet* d, TUpdateKind kind, TUpdateAction& action) {
             kinds.push_back(std::to_string(kind) + " " + d->FieldByName("pair")->AsString() + " was " +
                             d->FieldByName("pair")->OldValue().AsString());
             action = kind == ukDelete ? uaSkip : uaApplied;

@@ -52,7 +52,7 @@ struct BlobRef {
     TBlob* blob;
 };
 
-} // namespace
+}  // namespace
 
 TEST(TBlob, PieceHeaderIsTwentyTwoBytesWithTheDataBehindIt)
 {
@@ -268,7 +268,8 @@ TEST(TBlob, TextViewsConvertBetweenAnsiAndUtf16)
     EXPECT_EQ(Value(*ansi), "caf\xE9");
     EXPECT_EQ(ansi->GetAsWideString(), u"caf\u00E9");
     ansi->SetAsWideString(u"\u20AC1");
-    EXPECT_EQ(Value(*ansi), "\x80" "1");
+    EXPECT_EQ(Value(*ansi), "\x80"
+                            "1");
 
     BlobRef wide(new TBlob(true));
     wide->SetAsString("a\xE9");
@@ -297,10 +298,16 @@ TEST(TBlob, LineEndsAreAddedAndRemoved)
         {"pair split between pieces", {"a\r", "\nb"}, false, "a\r\nb", "a\nb"},
         {"lone carriage return kept", {"a\rb\n"}, false, "a\rb\r\n", "a\rb\n"},
         {"only line feeds", {"\n\n"}, false, "\r\n\r\n", "\n\n"},
-        {"utf-16 lone line feed", {std::string("a\0\n\0b\0", 6)}, true,
-         std::string("a\0\r\0\n\0b\0", 8), std::string("a\0\n\0b\0", 6)},
-        {"utf-16 pair split between pieces", {std::string("a\0\r\0", 4), std::string("\n\0", 2)},
-         true, std::string("a\0\r\0\n\0", 6), std::string("a\0\n\0", 4)},
+        {"utf-16 lone line feed",
+         {std::string("a\0\n\0b\0", 6)},
+         true,
+         std::string("a\0\r\0\n\0b\0", 8),
+         std::string("a\0\n\0b\0", 6)},
+        {"utf-16 pair split between pieces",
+         {std::string("a\0\r\0", 4), std::string("\n\0", 2)},
+         true,
+         std::string("a\0\r\0\n\0", 6),
+         std::string("a\0\n\0", 4)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,8 +352,7 @@ TEST(TBlob, StreamsAndAssign)
     TMemoryStream target;
     target.WriteBuffer("old contents that are longer", 28);
     blob->SaveToStream(target);
-    EXPECT_EQ(std::string(static_cast<const char*>(target.Memory()), static_cast<size_t>(target.Size())),
-              "0123456789");
+    EXPECT_EQ(std::string(static_cast<const char*>(target.Memory()), static_cast<size_t>(target.Size())), "0123456789");
 
     BlobRef copy(Chain({"replaced"}));
     copy->Assign(*blob);

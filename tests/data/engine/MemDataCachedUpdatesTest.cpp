@@ -95,7 +95,8 @@ std::vector<std::string> Rows(TTestData& data)
         data.GetNextRecord(buffer);
         if (data.GetEOF())
             break;
-        rows.push_back(data.GetFieldAsVariant(1, buffer).AsString() + ":" + VarToStr(data.GetFieldAsVariant(2, buffer)));
+        rows.push_back(data.GetFieldAsVariant(1, buffer).AsString() + ":" +
+                       VarToStr(data.GetFieldAsVariant(2, buffer)));
         EXPECT_EQ(data.GetRecordNo(), static_cast<int32_t>(rows.size()));
     }
     data.FreeRecBuf(buffer);
@@ -152,7 +153,8 @@ struct TOwner {
         target.SetCacheRecBuf(newBuf, oldBuf);
         target.OnApplyRecord = [this](TUpdateRecKind kind, TUpdateRecAction& action) {
             static const char* const kKind[] = {"update", "insert", "delete"};
-            calls.push_back(std::string(kKind[static_cast<int>(kind)]) + " " + VarToStr(data->GetFieldAsVariant(2, oldBuf)) + ">" +
+            calls.push_back(std::string(kKind[static_cast<int>(kind)]) + " " +
+                            VarToStr(data->GetFieldAsVariant(2, oldBuf)) + ">" +
                             VarToStr(data->GetFieldAsVariant(2, newBuf)));
             if (during)
                 during();
@@ -174,15 +176,14 @@ void RewriteMemo(TTestData& data, const std::string& text)
     });
 }
 
-} // namespace
+}  // namespace
 
 TEST(TMemData, SwitchingCachedUpdatesOnHidesDeletedRecords)
 {
     TCachedData cached(3);
     TTestData& data = cached.data;
     EXPECT_TRUE(data.CachedUpdates());
-    EXPECT_EQ(data.FilterItemTypes(),
-              ItemTypeBit(isUnmodified) | ItemTypeBit(isUpdated) | ItemTypeBit(isAppended));
+    EXPECT_EQ(data.FilterItemTypes(), ItemTypeBit(isUnmodified) | ItemTypeBit(isUpdated) | ItemTypeBit(isAppended));
     GoTo(data, 2);
     data.DeleteRecord();
     EXPECT_EQ(Rows(data), (std::vector<std::string>{"1:name1", "3:name3"}));

@@ -43,7 +43,7 @@ TBcd Bcd(const char* text)
     return StrToBcd(text);
 }
 
-} // namespace
+}  // namespace
 
 // --- Variants ------------------------------------------------------------------------
 
@@ -68,34 +68,44 @@ TEST(TData, VariantsRoundTripThroughEveryStorableType)
         {"float from text", {"f", dcFloat, 8, 10, 1}, Variant("2.25"), varDouble, Variant(2.3)},
         {"date", {"f", dcDate, 8}, Variant::FromDate(45000.0), varDate, Variant::FromDate(45000.0)},
         {"time", {"f", dcTime, 8}, Variant::FromDate(0.25), varDate, Variant::FromDate(0.25)},
-        {"date and time", {"f", dcDateTime, 8}, Variant::FromDate(45000.75), varDate,
-         Variant::FromDate(45000.75)},
+        {"date and time", {"f", dcDateTime, 8}, Variant::FromDate(45000.75), varDate, Variant::FromDate(45000.75)},
         {"word", {"f", dcUInt16, 2}, Variant(uint16_t{65000}), varWord, Variant(uint16_t{65000})},
         {"boolean", {"f", dcBoolean, 2}, Variant(true), varBoolean, Variant(true)},
-        {"int64", {"f", dcInt64, 8}, Variant(static_cast<long long>(1) << 40), varInt64,
+        {"int64",
+         {"f", dcInt64, 8},
+         Variant(static_cast<long long>(1) << 40),
+         varInt64,
          Variant(static_cast<long long>(1) << 40)},
         {"double rounded to its scale", {"f", dcDouble, 8, 10, 1}, Variant(0.25), varDouble, Variant(0.3)},
         {"memo", {"f", dcMemo, 4}, Variant("memo text"), varString, Variant("memo text")},
         {"variant", {"f", dcVariant, 4}, Variant(2.5), varDouble, Variant(2.5)},
         {"heap string", {"f", dcExtString, 4}, Variant("on the heap"), varString, Variant("on the heap")},
-        {"bytes", {"f", dcBytes, 3, 3}, Variant::FromBytes(three), varArray | varByte,
-         Variant::FromBytes(three)},
-        {"var bytes", {"f", dcVarBytes, 7, 5}, Variant::FromBytes({9, 8}), varArray | varByte,
+        {"bytes", {"f", dcBytes, 3, 3}, Variant::FromBytes(three), varArray | varByte, Variant::FromBytes(three)},
+        {"var bytes",
+         {"f", dcVarBytes, 7, 5},
+         Variant::FromBytes({9, 8}),
+         varArray | varByte,
          Variant::FromBytes({9, 8})},
-        {"heap bytes", {"f", dcExtVarBytes, 4}, Variant::FromBytes({1, 2, 3, 4}), varArray | varByte,
+        {"heap bytes",
+         {"f", dcExtVarBytes, 4},
+         Variant::FromBytes({1, 2, 3, 4}),
+         varArray | varByte,
          Variant::FromBytes({1, 2, 3, 4})},
-        {"long word", {"f", dcUInt32, 4}, Variant(uint32_t{4000000000u}), varLongWord,
-         Variant(uint32_t{4000000000u})},
+        {"long word", {"f", dcUInt32, 4}, Variant(uint32_t{4000000000u}), varLongWord, Variant(uint32_t{4000000000u})},
         {"wide string", {"f", dcWideString, 10, 4}, Variant(u"wide"), varOleStr, Variant(u"wide")},
         {"wide string cut", {"f", dcWideString, 6, 4}, Variant(u"wide"), varOleStr, Variant(u"wi")},
-        {"heap wide string", {"f", dcExtWideString, 4}, Variant(u"\u043A\u0430"), varOleStr,
-         Variant(u"\u043A\u0430")},
-        {"currency", {"f", dcCurrency, 8}, Variant(Currency::FromDouble(12.3456)), varCurrency,
+        {"heap wide string", {"f", dcExtWideString, 4}, Variant(u"\u043A\u0430"), varOleStr, Variant(u"\u043A\u0430")},
+        {"currency",
+         {"f", dcCurrency, 8},
+         Variant(Currency::FromDouble(12.3456)),
+         varCurrency,
          Variant(Currency::FromDouble(12.3456))},
-        {"currency from a double", {"f", dcCurrency, 8}, Variant(1.5), varCurrency,
-         Variant(Currency::FromRaw(15000))},
+        {"currency from a double", {"f", dcCurrency, 8}, Variant(1.5), varCurrency, Variant(Currency::FromRaw(15000))},
         {"packed decimal", {"f", dcFmtBCD, 34}, Variant("123.45"), varFMTBcd, Variant(Bcd("123.45"))},
-        {"guid", {"f", dcGuid, 39}, Variant("{00000000-0000-0000-0000-000000000001}"), varString,
+        {"guid",
+         {"f", dcGuid, 39},
+         Variant("{00000000-0000-0000-0000-000000000001}"),
+         varString,
          Variant("{00000000-0000-0000-0000-000000000001}")},
         {"string cut to its room", {"f", dcString, 4, 3}, Variant("abcdef"), varString, Variant("abc")},
     };
@@ -258,8 +268,11 @@ TEST(TData, DateFormatsThroughTheBuffer)
 
 TEST(TData, RawValuesOfTheOtherTypes)
 {
-    Record r({{"u", dcUInt32, 4}, {"f", dcFloat, 8, 10, 2}, {"x", dcExtVarBytes, 4},
-              {"v", dcVariant, 4}, {"s", dcString, 6, 5}});
+    Record r({{"u", dcUInt32, 4},
+              {"f", dcFloat, 8, 10, 2},
+              {"x", dcExtVarBytes, 4},
+              {"v", dcVariant, 4},
+              {"s", dcString, 6, 5}});
     const int64_t big = 3000000000LL;
     r.data.PutField(1, r.buffer, &big);
     int64_t read = 0;
@@ -277,7 +290,9 @@ TEST(TData, RawValuesOfTheOtherTypes)
     r.data.PutField(3, r.buffer, bytes);
     uint8_t out[8] = {};
     r.data.GetField(3, r.buffer, out, 8, blank);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), std::string("\x03\x00" "abc", 5));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), std::string("\x03\x00"
+                                                                        "abc",
+                                                                        5));
     r.data.GetField(3, r.buffer, out, 4, blank);  // cut to the room
     EXPECT_EQ(out[0], 2);
 
@@ -295,8 +310,7 @@ TEST(TData, RawValuesOfTheOtherTypes)
     EXPECT_STREQ(text, "to");
     ExpectMemDataAssertion([&] { r.data.GetField(2, r.buffer, out, 4, blank); },
                            "Destination buffer too small for the field value");
-    ExpectMemDataAssertion([&] { r.data.GetField(6, r.buffer, out, 4, blank); },
-                           "Field number out of range");
+    ExpectMemDataAssertion([&] { r.data.GetField(6, r.buffer, out, 4, blank); }, "Field number out of range");
 }
 
 namespace {
@@ -312,7 +326,7 @@ std::string RawOf(T value)
     return Raw(&value, sizeof value);
 }
 
-} // namespace
+}  // namespace
 
 TEST(TData, RawValuesRoundTripInTheCallersFormForEveryType)
 {
@@ -474,24 +488,22 @@ TEST(TData, RemoveCRStringTurnsPairsIntoLineFeeds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string dest(static_cast<size_t>(c.room) + 3, '#');
-        EXPECT_EQ(TData::RemoveCRString(c.source.c_str(), dest.data(), c.room,
-                                        static_cast<int32_t>(c.source.size())),
+        EXPECT_EQ(TData::RemoveCRString(c.source.c_str(), dest.data(), c.room, static_cast<int32_t>(c.source.size())),
                   c.answer);
         EXPECT_EQ(std::string(dest.c_str()), c.expected);
         EXPECT_EQ(dest.substr(static_cast<size_t>(c.room) + 1), "##");
         std::u16string wideSource(c.source.begin(), c.source.end());
         std::u16string wideDest(static_cast<size_t>(c.room) + 1, u'#');
-        EXPECT_EQ(TData::RemoveCRUnicode(wideSource.c_str(), wideDest.data(), c.room,
-                                         static_cast<int32_t>(c.source.size())),
-                  c.answer);
+        EXPECT_EQ(
+            TData::RemoveCRUnicode(wideSource.c_str(), wideDest.data(), c.room, static_cast<int32_t>(c.source.size())),
+            c.answer);
         EXPECT_EQ(std::u16string(wideDest.c_str()), std::u16string(c.expected.begin(), c.expected.end()));
     }
 }
 
 TEST(TData, ReadingWithLineEndConversionStaysInsideTheCallersBuffer)
 {
-    Record r({{"s", dcString, 8, 7}, {"x", dcExtString, 4}, {"w", dcWideString, 16, 7},
-              {"y", dcExtWideString, 4}});
+    Record r({{"s", dcString, 8, 7}, {"x", dcExtString, 4}, {"w", dcWideString, 16, 7}, {"y", dcExtWideString, 4}});
     r.data.convertEOL = true;
     r.data.PutField(1, r.buffer, "a\nb\nc\nd");
     const std::string longText = std::string(5000, '\n');
@@ -619,8 +631,7 @@ TEST(TData, ComplexFieldsAreCopiedSharedAndFreed)
 
     // One more reference to everything, and back.
     r.data.AddRefComplexFields(r.buffer);
-    auto* variant = dynamic_cast<TVariantObject*>(
-        TSharedObject::FromHandle(TObjectHandle{SlotAt(r.at(2))}));
+    auto* variant = dynamic_cast<TVariantObject*>(TSharedObject::FromHandle(TObjectHandle{SlotAt(r.at(2))}));
     TBlob* blob = r.data.GetBlob(3, r.buffer);
     const THeapBuf bytes{SlotAt(r.at(4))};
     EXPECT_EQ(heap.RefCount(THeapBuf{original}), 102);
@@ -715,7 +726,7 @@ public:
     std::vector<AnsiString> asked;
 };
 
-} // namespace
+}  // namespace
 
 TEST(TData, ChildFieldsAreReadThroughTheirObject)
 {

@@ -14,14 +14,8 @@ namespace {
 std::vector<FieldSpec> ShopFields()
 {
     return {
-        {"Id", dcInt32, 4},
-        {"Name", dcString, 21, 20},
-        {"Price", dcFloat, 8},
-        {"Qty", dcInt32, 4},
-        {"Order Date", dcDate, 8},
-        {"Note", dcExtString, 4, 40},
-        {"Big", dcInt64, 8},
-        {"Code", dcWideString, 22, 10},
+        {"Id", dcInt32, 4},        {"Name", dcString, 21, 20},   {"Price", dcFloat, 8}, {"Qty", dcInt32, 4},
+        {"Order Date", dcDate, 8}, {"Note", dcExtString, 4, 40}, {"Big", dcInt64, 8},   {"Code", dcWideString, 22, 10},
     };
 }
 
@@ -36,13 +30,13 @@ void FillShop(TTestData& data)
     const Variant null = Variant::Null();
     data.AppendValues({Variant(1), Variant("Alice"), Variant(12.5), Variant(3), Variant::FromDate(Day(2005, 1, 1)),
                        Variant("first"), Variant(static_cast<long long>(1) << 40), Variant(u"ab")});
-    data.AppendValues({Variant(2), Variant("Bob"), Variant(8.0), Variant(0), Variant::FromDate(Day(2005, 2, 1)),
-                       null, Variant(static_cast<long long>(-7)), Variant(u"ABC")});
+    data.AppendValues({Variant(2), Variant("Bob"), Variant(8.0), Variant(0), Variant::FromDate(Day(2005, 2, 1)), null,
+                       Variant(static_cast<long long>(-7)), Variant(u"ABC")});
     data.AppendValues({Variant(3), Variant("alfred"), Variant(10.0), null, null, Variant("it's"), null, null});
     data.AppendValues({Variant(4), Variant("Anna"), null, Variant(5), Variant::FromDate(Day(2004, 12, 31)),
                        Variant("a*b"), Variant(static_cast<long long>(5)), Variant(u"abd")});
-    data.AppendValues({Variant(5), null, Variant(-5.0), Variant(-5), Variant::FromDate(Day(2005, 1, 2)),
-                       Variant("ABC"), Variant(static_cast<long long>(0)), Variant(u"x")});
+    data.AppendValues({Variant(5), null, Variant(-5.0), Variant(-5), Variant::FromDate(Day(2005, 1, 2)), Variant("ABC"),
+                       Variant(static_cast<long long>(0)), Variant(u"x")});
 }
 
 // The ids of the records the filter lets through, in order.
@@ -79,25 +73,21 @@ std::string Shape(const TExpressionNode* node)
 {
     if (!node)
         return "-";
-    static const char* const kNames[] = {"Equal", "More", "Less", "MoreEqual", "LessEqual", "NoEqual", "And",
-                                         "Or",    "Not",  "Field", "Value",   "True",      "False",   "Like"};
+    static const char* const kNames[] = {"Equal", "More", "Less",  "MoreEqual", "LessEqual", "NoEqual", "And",
+                                         "Or",    "Not",  "Field", "Value",     "True",      "False",   "Like"};
     switch (node->NodeType) {
-    case ntField:
-        return node->FieldDesc->Name;
-    case ntValue:
-        return VarIsNull(node->Value) ? "null" : VarToStr(node->Value);
+    case ntField: return node->FieldDesc->Name;
+    case ntValue: return VarIsNull(node->Value) ? "null" : VarToStr(node->Value);
     case ntTrue:
-    case ntFalse:
-        return kNames[node->NodeType];
-    case ntNot:
-        return std::string("Not(") + Shape(node->LeftOperand) + ")";
+    case ntFalse: return kNames[node->NodeType];
+    case ntNot: return std::string("Not(") + Shape(node->LeftOperand) + ")";
     default:
-        return std::string(kNames[node->NodeType]) + "(" + Shape(node->LeftOperand) + "," +
-               Shape(node->RightOperand) + ")";
+        return std::string(kNames[node->NodeType]) + "(" + Shape(node->LeftOperand) + "," + Shape(node->RightOperand) +
+               ")";
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(TBoolParser, ReadsTheFilterSymbolsAndKeywords)
 {
@@ -110,10 +100,10 @@ TEST(TBoolParser, ReadsTheFilterSymbolsAndKeywords)
         if (code == lcString)
             strings.push_back(lexem);
     }
-    const std::vector<int32_t> expected = {lcIdent, blMoreEqual, lcNumber, blAnd, lcIdent, blNoEqual, lcString,
-                                           blOr, blLeftBracket, lcIdent, lcIdent, blRightBracket, blLike,
-                                           blNull, blIs, blNot, blTrue, blFalse, blLeftParen, blRightParen,
-                                           blMinus, blPlus, blRightBracket};
+    const std::vector<int32_t> expected = {
+        lcIdent,       blMoreEqual, lcNumber,    blAnd,          lcIdent, blNoEqual, lcString,      blOr,
+        blLeftBracket, lcIdent,     lcIdent,     blRightBracket, blLike,  blNull,    blIs,          blNot,
+        blTrue,        blFalse,     blLeftParen, blRightParen,   blMinus, blPlus,    blRightBracket};
     EXPECT_EQ(codes, expected);
     // The doubled quote does not end the string.
     EXPECT_EQ(strings, std::vector<std::string>{"it''s"});
@@ -172,26 +162,16 @@ TEST(TData, RefusesMalformedExpressions)
         const char* text;
         const char* message;
     } cases[] = {
-        {"Qty IS 5", "Illegal filter expression."},
-        {"Qty IS NOT 5", "Illegal filter expression."},
-        {"Qty = - Price", "Illegal filter expression."},
-        {"Qty =", "Illegal filter expression."},
-        {"Qty", "Illegal filter expression."},
-        {"Qty 5", "Illegal filter expression."},
-        {"(Qty = 1", "Illegal filter expression."},
-        {"Qty = 1)", "Illegal filter expression."},
-        {"Qty = 1 2", "Illegal filter expression."},
-        {"Name = 'open", "Illegal filter expression."},
-        {"Qty = 1 AND", "Illegal filter expression."},
-        {"NOT", "Illegal filter expression."},
-        {"= 1", "Illegal filter expression."},
-        {"Qty = \x01", "Illegal filter expression."},
-        {"Qty == 1", "Illegal filter expression."},
-        {"Qty = NOT", "Illegal filter expression."},
-        {"Name.", "Illegal filter expression."},
-        {"Nope = 1", "Field Nope not found."},
-        {"[No Such] = 1", "Field No Such not found."},
-        {"Qty = 1 OR Missing > 2", "Field Missing not found."},
+        {"Qty IS 5", "Illegal filter expression."},      {"Qty IS NOT 5", "Illegal filter expression."},
+        {"Qty = - Price", "Illegal filter expression."}, {"Qty =", "Illegal filter expression."},
+        {"Qty", "Illegal filter expression."},           {"Qty 5", "Illegal filter expression."},
+        {"(Qty = 1", "Illegal filter expression."},      {"Qty = 1)", "Illegal filter expression."},
+        {"Qty = 1 2", "Illegal filter expression."},     {"Name = 'open", "Illegal filter expression."},
+        {"Qty = 1 AND", "Illegal filter expression."},   {"NOT", "Illegal filter expression."},
+        {"= 1", "Illegal filter expression."},           {"Qty = \x01", "Illegal filter expression."},
+        {"Qty == 1", "Illegal filter expression."},      {"Qty = NOT", "Illegal filter expression."},
+        {"Name.", "Illegal filter expression."},         {"Nope = 1", "Field Nope not found."},
+        {"[No Such] = 1", "Field No Such not found."},   {"Qty = 1 OR Missing > 2", "Field Missing not found."},
     };
     TTestData data(ShopFields());
     data.Start();
@@ -201,8 +181,7 @@ TEST(TData, RefusesMalformedExpressions)
         EXPECT_EQ(data.FilterExpression(), nullptr);
     }
     // A number too large for a double is no number.
-    ExpectError([&] { data.CreateFilterExpression("Qty = 1" + std::string(400, '0')); },
-                "Illegal filter expression.");
+    ExpectError([&] { data.CreateFilterExpression("Qty = 1" + std::string(400, '0')); }, "Illegal filter expression.");
 }
 
 TEST(TData, LimitsHowDeepConditionsNest)
@@ -345,9 +324,10 @@ TEST(TData, ShortcutsGiveTheResultsOfTheVariantComparison)
     // The same expressions evaluated through the buffer shortcuts and
     // through variants, over every record.
     const char* const texts[] = {
-        "Price > 9.5",  "Price = 8",    "Price <> 8",   "Qty < 3",     "Qty <= -5",     "Qty LIKE 5",
-        "Big >= 5",     "Big = 0",      "Name = 'A*'",  "Name <> 'B_b'", "Name >= 'Anna'", "Name < 'Bob'",
-        "Note = '*s'",  "Note > 'a'",   "[Order Date] <= '01/01/2005'", "[Order Date] > 38353", "Id = 3",
+        "Price > 9.5",          "Price = 8",    "Price <> 8",  "Qty < 3",     "Qty <= -5",
+        "Qty LIKE 5",           "Big >= 5",     "Big = 0",     "Name = 'A*'", "Name <> 'B_b'",
+        "Name >= 'Anna'",       "Name < 'Bob'", "Note = '*s'", "Note > 'a'",  "[Order Date] <= '01/01/2005'",
+        "[Order Date] > 38353", "Id = 3",
     };
     TTestData data(ShopFields());
     data.Start();
@@ -361,8 +341,7 @@ TEST(TData, ShortcutsGiveTheResultsOfTheVariantComparison)
             TExpressionNode* node = data.FilterExpression();
             ASSERT_NE(node->Shortcut, TExpressionNode::scNone);
             // Every record, past the filter.
-            for (TItemHandle item = data.FirstItem(); item != NoItem;
-                 item = data.BlockManager().Item(item)->Next) {
+            for (TItemHandle item = data.FirstItem(); item != NoItem; item = data.BlockManager().Item(item)->Next) {
                 data.BlockManager().GetRecord(item, buffer);
                 data.SetFilterRecBuf(buffer);
                 node->Shortcut = TExpressionNode::scNone;

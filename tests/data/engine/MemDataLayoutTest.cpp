@@ -14,21 +14,28 @@ struct LayoutCase {
     int32_t recordSize;
 };
 
-} // namespace
+}  // namespace
 
 TEST(TData, LaysFieldsOutWithWideStringsAlignedAndAnOddRecordSize)
 {
     const LayoutCase cases[] = {
         {"wide string after an odd offset moves up",
          {{"s", dcString, 3}, {"w", dcWideString, 2}, {"i", dcInt32, 4}},
-         {0, 4, 6}, 10, 13},
+         {0, 4, 6},
+         10,
+         13},
         {"even size made odd", {{"a", dcInt8, 1}, {"b", dcInt8, 1}}, {0, 1}, 2, 5},
-        {"wide string at an even offset stays",
-         {{"i", dcInt16, 2}, {"w", dcWideString, 10}}, {0, 2}, 12, 15},
+        {"wide string at an even offset stays", {{"i", dcInt16, 2}, {"w", dcWideString, 10}}, {0, 2}, 12, 15},
         {"reference slots are four bytes",
-         {{"b", dcBlob, 4}, {"m", dcMemo, 4}, {"x", dcExtString, 4}, {"v", dcVariant, 4},
-          {"y", dcExtVarBytes, 4}, {"z", dcExtWideString, 4}},
-         {0, 4, 8, 12, 16, 20}, 24, 31},
+         {{"b", dcBlob, 4},
+          {"m", dcMemo, 4},
+          {"x", dcExtString, 4},
+          {"v", dcVariant, 4},
+          {"y", dcExtVarBytes, 4},
+          {"z", dcExtWideString, 4}},
+         {0, 4, 8, 12, 16, 20},
+         24,
+         31},
         {"no fields", {}, {}, 0, 1},
         {"bcd and currency", {{"c", dcCurrency, 8}, {"d", dcFmtBCD, 34}}, {0, 8}, 42, 45},
     };
@@ -72,8 +79,8 @@ TEST(TData, ComplexAndBlobTypeCodes)
     for (uint16_t code = 0; code <= 31; ++code) {
         SCOPED_TRACE(code);
         const bool blob = code == dcBlob || code == dcMemo;
-        const bool complex = blob || code == dcVariant || code == dcExtString ||
-                             code == dcExtVarBytes || code == dcExtWideString;
+        const bool complex =
+            blob || code == dcVariant || code == dcExtString || code == dcExtVarBytes || code == dcExtWideString;
         EXPECT_EQ(data.IsBlobFieldType(code), blob);
         EXPECT_EQ(data.IsComplexFieldType(code), complex);
     }
@@ -123,11 +130,11 @@ TEST(TFieldDescs, FindFieldByNameIgnoringCaseAndByPath)
     const Case cases[] = {
         {"id", "Id"},
         {"ID", "Id"},
-        {"city", "city"},          // the top-level field wins over the child
-        {"street", "Addr.STREET"}, // a plain name may find a child field
+        {"city", "city"},           // the top-level field wins over the child
+        {"street", "Addr.STREET"},  // a plain name may find a child field
         {"addr.street", "Addr.STREET"},
         {"Addr.CITY", "Addr.CITY"},
-        {"Id.x", nullptr},         // a path never matches a top-level name
+        {"Id.x", nullptr},  // a path never matches a top-level name
         {"nothing", nullptr},
     };
     for (const Case& c : cases) {
@@ -167,11 +174,13 @@ TEST(TData, ArrayFieldsGetElementChildrenCappedAtMaxArrayItem)
 
 TEST(TData, DuplicateNamesGetNumberedSuffixes)
 {
-    TTestData data({{"a", dcInt32, 4}, {"", dcInt32, 4}, {"A", dcInt32, 4}, {"", dcInt32, 4},
-                    {"b", dcInt32, 4}, {"a_1", dcInt32, 4}});
-    data.describeMore = [](TTestData& d) {
-        d.Fields()[2]->RenameIfDuplicate = true;
-    };
+    TTestData data({{"a", dcInt32, 4},
+                    {"", dcInt32, 4},
+                    {"A", dcInt32, 4},
+                    {"", dcInt32, 4},
+                    {"b", dcInt32, 4},
+                    {"a_1", dcInt32, 4}});
+    data.describeMore = [](TTestData& d) { d.Fields()[2]->RenameIfDuplicate = true; };
     data.InitFields();
     std::vector<AnsiString> names;
     for (const auto& field : data.Fields())
@@ -223,7 +232,7 @@ TEST(TObjectType, FindsAttributesByPath)
     EXPECT_EQ(person->FindAttribute("name")->Name, "NAME");
     EXPECT_EQ(person->FindAttribute("Home.Street")->Name, "STREET");
     EXPECT_EQ(person->FindAttribute("PHONES[3]")->Name, "ELEMENT");
-    EXPECT_EQ(person->FindAttribute("NAME.X"), nullptr);   // not a structured attribute
+    EXPECT_EQ(person->FindAttribute("NAME.X"), nullptr);  // not a structured attribute
     EXPECT_EQ(person->FindAttribute("HOME.ZIP"), nullptr);
     EXPECT_EQ(person->FindAttribute("AGE"), nullptr);
     ExpectError([&] { (void)person->AttributeByName("AGE"); }, "Attribute AGE not found.");

@@ -59,7 +59,7 @@ void GoTo(TTestData& data, int32_t recNo)
     ASSERT_EQ(data.GetRecordNo(), recNo);
 }
 
-} // namespace
+}  // namespace
 
 TEST(TMemData, AnEmptyRecordSetIsAtBothEnds)
 {
@@ -133,8 +133,8 @@ TEST(TMemData, RecordNumbersStayInOrderThroughInsertsAndDeletes)
         int32_t at;  // record number to go to first (0: the end)
     };
     const Step steps[] = {
-        {true, 1}, {true, 0}, {true, 5}, {true, 11}, {false, 1}, {false, 12},
-        {false, 6}, {true, 2}, {false, 2}, {false, 2}, {true, 7}, {false, 0},
+        {true, 1},  {true, 0}, {true, 5},  {true, 11}, {false, 1}, {false, 12},
+        {false, 6}, {true, 2}, {false, 2}, {false, 2}, {true, 7},  {false, 0},
     };
     TTestData data(OneIntField());
     data.Start();
@@ -511,8 +511,7 @@ TEST(TMemData, AppendedItemsComeTenToABlock)
     Fill(data, count);
     EXPECT_EQ(data.GetRecordCount(), count);
     int blocks = 0;
-    for (TBlockHandle b = data.BlockManager().FirstBlock(); b != NoBlock;
-         b = data.BlockManager().Block(b)->Next)
+    for (TBlockHandle b = data.BlockManager().FirstBlock(); b != NoBlock; b = data.BlockManager().Block(b)->Next)
         ++blocks;
     EXPECT_EQ(blocks, count / 10);
     GoTo(data, count / 2);

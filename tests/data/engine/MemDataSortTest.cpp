@@ -20,20 +20,13 @@ namespace {
 std::vector<FieldSpec> MixedFields()
 {
     return {
-        {"Id", dcInt32, 4},
-        {"Name", dcString, 21, 20},
-        {"Price", dcFloat, 8},
-        {"When", dcDateTime, 8},
-        {"Memo", dcMemo, 4},
-        {"Cash", dcCurrency, 8},
-        {"Dec", dcFmtBCD, 34, 10, 2},
-        {"Wide", dcExtWideString, 4, 10},
-        {"Raw", dcBytes, 3, 3},
-        {"Flag", dcBoolean, 2},
-        {"Small", dcUInt16, 2},
-        {"Big", dcInt64, 8},
-        {"Heap", dcExtString, 4, 20},
-        {"Var", dcVariant, 4},
+        {"Id", dcInt32, 4},           {"Name", dcString, 21, 20},
+        {"Price", dcFloat, 8},        {"When", dcDateTime, 8},
+        {"Memo", dcMemo, 4},          {"Cash", dcCurrency, 8},
+        {"Dec", dcFmtBCD, 34, 10, 2}, {"Wide", dcExtWideString, 4, 10},
+        {"Raw", dcBytes, 3, 3},       {"Flag", dcBoolean, 2},
+        {"Small", dcUInt16, 2},       {"Big", dcInt64, 8},
+        {"Heap", dcExtString, 4, 20}, {"Var", dcVariant, 4},
     };
 }
 
@@ -49,16 +42,15 @@ void FillMixed(TTestData& data)
         Variant(Currency::FromDouble(1.25)), Variant(StrToBcd("3.50")), Variant(u"Écu"), bytes({1, 0, 0}),
         Variant(true), Variant(static_cast<uint16_t>(60000)), Variant(static_cast<long long>(-3)), Variant("b"));
     row(2, Variant("Alpha"), Variant(-1.0), Variant::FromDate(EncodeDate(2019, 1, 1)), Variant("alpha"),
-        Variant(Currency::FromDouble(-4)), Variant(StrToBcd("-10")), Variant(u"zeta"), bytes({0, 1, 0}),
-        Variant(false), Variant(static_cast<uint16_t>(7)), Variant(static_cast<long long>(1) << 50), Variant("a"));
+        Variant(Currency::FromDouble(-4)), Variant(StrToBcd("-10")), Variant(u"zeta"), bytes({0, 1, 0}), Variant(false),
+        Variant(static_cast<uint16_t>(7)), Variant(static_cast<long long>(1) << 50), Variant("a"));
     row(3, null, null, null, null, null, null, null, null, null, null, null, null);
     row(4, Variant("charlie"), Variant(100.0), Variant::FromDate(EncodeDate(2021, 1, 1)), Variant("Zulu"),
         Variant(Currency::FromDouble(1.2501)), Variant(StrToBcd("3.5")), Variant(u"alpha"), bytes({2, 0, 0}),
         Variant(true), Variant(static_cast<uint16_t>(8)), Variant(static_cast<long long>(0)), Variant("c"));
     row(5, Variant("ALPHA"), Variant(2.5), Variant::FromDate(EncodeDate(2020, 5, 1) + 0.5), Variant("beta"),
-        Variant(Currency::FromDouble(0)), Variant(StrToBcd("0.01")), Variant(u"Beta"), bytes({0, 0, 1}),
-        Variant(false), Variant(static_cast<uint16_t>(0)), Variant(static_cast<long long>(-1) << 40),
-        Variant("A"));
+        Variant(Currency::FromDouble(0)), Variant(StrToBcd("0.01")), Variant(u"Beta"), bytes({0, 0, 1}), Variant(false),
+        Variant(static_cast<uint16_t>(0)), Variant(static_cast<long long>(-1) << 40), Variant("A"));
 }
 
 // The values of field 1 (integers) in list order.
@@ -83,7 +75,7 @@ void ExpectConsistentList(TTestData& data, int count)
     EXPECT_EQ(data.GetRecordCount(), count);
 }
 
-} // namespace
+}  // namespace
 
 TEST(TMemData, ReadsIndexFieldLists)
 {
@@ -122,20 +114,13 @@ TEST(TMemData, RefusesMalformedIndexFieldLists)
         const char* names;
         const char* message;
     } cases[] = {
-        {"Name DESC ASC", "Invalid IndexFieldNames format!"},
-        {"Name XYZ", "Invalid IndexFieldNames format!"},
-        {"Name CIS CS", "Invalid IndexFieldNames format!"},
-        {"Name DESC DESC", "Invalid IndexFieldNames format!"},
-        {"Name;;Id", "Invalid IndexFieldNames format!"},
-        {"Name = Id", "Invalid IndexFieldNames format!"},
-        {"Name 'DESC'", "Invalid IndexFieldNames format!"},
-        {"; Name", "Invalid IndexFieldNames format!"},
-        {"Name AND Id", "Invalid IndexFieldNames format!"},
-        {"'Name", "Invalid IndexFieldNames format!"},
-        {"Name \x02 Id", "Invalid IndexFieldNames format!"},
-        {"Nope", "Field Nope not found."},
-        {"Id; Missing DESC", "Field Missing not found."},
-        {"Var", "Data type is not supported."},
+        {"Name DESC ASC", "Invalid IndexFieldNames format!"}, {"Name XYZ", "Invalid IndexFieldNames format!"},
+        {"Name CIS CS", "Invalid IndexFieldNames format!"},   {"Name DESC DESC", "Invalid IndexFieldNames format!"},
+        {"Name;;Id", "Invalid IndexFieldNames format!"},      {"Name = Id", "Invalid IndexFieldNames format!"},
+        {"Name 'DESC'", "Invalid IndexFieldNames format!"},   {"; Name", "Invalid IndexFieldNames format!"},
+        {"Name AND Id", "Invalid IndexFieldNames format!"},   {"'Name", "Invalid IndexFieldNames format!"},
+        {"Name \x02 Id", "Invalid IndexFieldNames format!"},  {"Nope", "Field Nope not found."},
+        {"Id; Missing DESC", "Field Missing not found."},     {"Var", "Data type is not supported."},
     };
     TTestData data(MixedFields());
     data.Start();
@@ -152,18 +137,18 @@ TEST(TMemData, SortsEveryKindOfValueWithNullsFirst)
         std::vector<int> ids;
     } cases[] = {
         {"Id DESC", {5, 4, 3, 2, 1}},
-        {"Name", {3, 2, 5, 1, 4}},        // collation: a < A, then b, c
-        {"Name DESC", {4, 1, 5, 2, 3}},   // nulls last
+        {"Name", {3, 2, 5, 1, 4}},       // collation: a < A, then b, c
+        {"Name DESC", {4, 1, 5, 2, 3}},  // nulls last
         {"Name CIS; Id", {3, 2, 5, 1, 4}},
         {"Name DESC CIS; Id", {4, 1, 2, 5, 3}},
         {"Price; Id DESC", {3, 2, 5, 1, 4}},
         {"When", {3, 2, 1, 5, 4}},
-        {"Memo", {3, 2, 5, 1, 4}},        // by the memo's text
+        {"Memo", {3, 2, 5, 1, 4}},  // by the memo's text
         {"Cash", {3, 2, 5, 1, 4}},
-        {"Dec; Id", {3, 2, 5, 1, 4}},     // 3.50 and 3.5 are equal: Id decides
+        {"Dec; Id", {3, 2, 5, 1, 4}},  // 3.50 and 3.5 are equal: Id decides
         {"Dec; Id DESC", {3, 2, 5, 4, 1}},
         {"Wide", {3, 4, 5, 1, 2}},
-        {"Raw", {3, 5, 2, 1, 4}},         // four-byte groups as little-endian numbers
+        {"Raw", {3, 5, 2, 1, 4}},  // four-byte groups as little-endian numbers
         {"Flag; Id", {3, 2, 5, 1, 4}},
         {"Small", {3, 5, 2, 4, 1}},
         {"Big", {3, 5, 1, 4, 2}},
@@ -384,7 +369,7 @@ private:
     std::string label_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(TMemData, ChildFieldsAreReadIntoBuffersOfTheirOwnSize)
 {
@@ -430,8 +415,8 @@ TEST(TMemData, SortsRunsOfEqualKeysByTheOtherColumns)
         const char* name;
         int id;
     } rows[] = {
-        {1.0, "b", 1}, {-0.0, "a", 2}, {0.0, "B", 3}, {nan, "x", 4}, {1.0, "A", 5},
-        {1.0, "a  ", 6}, {nan, "y", 7}, {1.0, "a", 8}, {-2.0, "z", 9},
+        {1.0, "b", 1},   {-0.0, "a", 2}, {0.0, "B", 3}, {nan, "x", 4},  {1.0, "A", 5},
+        {1.0, "a  ", 6}, {nan, "y", 7},  {1.0, "a", 8}, {-2.0, "z", 9},
     };
     for (const auto& row : rows)
         data.AppendValues({Variant(row.key), Variant(row.name), Variant(row.id)});
@@ -444,7 +429,9 @@ TEST(TMemData, SortsRunsOfEqualKeysByTheOtherColumns)
     data.SetIndexFieldNames("Key DESC; Name; Id DESC");
     EXPECT_EQ(ids(), (std::vector<int>{8, 6, 5, 1, 2, 3, 9, 4, 7, 10}));
     // Hidden records keep their place but take no number.
-    data.OnFilterRecord = [](TData* sender, void* recBuf) { return sender->GetFieldAsVariant(3, recBuf).AsInteger() % 2 == 0; };
+    data.OnFilterRecord = [](TData* sender, void* recBuf) {
+        return sender->GetFieldAsVariant(3, recBuf).AsInteger() % 2 == 0;
+    };
     data.SetIndexFieldNames("Key; Id");
     EXPECT_EQ(ids(), (std::vector<int>{10, 4, 2, 6, 8}));
     EXPECT_EQ(data.GetRecordCount(), 5);

@@ -27,11 +27,8 @@ TEST(TStringHeap, BuffersComeInClassesOfEightBytesWithASixByteHeader)
         int32_t freeAfter;
     };
     const Case cases[] = {
-        {1, 8, 16380 - 14},
-        {8, 8, 16380 - 14},
-        {9, 16, 16380 - 22},
-        {100, 104, 16380 - 110},
-        {2000, 2000, 16380 - 2006},
+        {1, 8, 16380 - 14},      {8, 8, 16380 - 14},         {9, 16, 16380 - 22},
+        {100, 104, 16380 - 110}, {2000, 2000, 16380 - 2006},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -106,7 +103,6 @@ TEST(TStringHeap, ThePageRemainderBecomesAFreeBufferOrJoinsTheLastOne)
     EXPECT_EQ(heap.BufSize(rest), 320);
     EXPECT_NE(rest, big);
     EXPECT_EQ(heap.Free(), 16380 - 406);  // it came from the free list
-
 }
 
 TEST(TStringHeap, ABufferThatWouldLeaveTooLittleTakesTheRestAndGoesToTheLastClass)

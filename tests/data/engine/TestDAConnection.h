@@ -41,7 +41,10 @@ public:
         DoError(EDAError(code, "server error"), fail, reconnect);
     }
 
-    TClass SQLMonitorClass() override { return monitorClass != nullptr ? monitorClass : TCustomDAConnection::SQLMonitorClass(); }
+    TClass SQLMonitorClass() override
+    {
+        return monitorClass != nullptr ? monitorClass : TCustomDAConnection::SQLMonitorClass();
+    }
 
     TClass monitorClass = nullptr;
     bool dialogAnswer = false;

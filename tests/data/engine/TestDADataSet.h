@@ -6,8 +6,8 @@
 
 #include "data/engine/CRParser.h"
 #include "data/engine/DBAccess.h"
-#include "tests/data/engine/TestDriver.h"
 #include "platform/rtl/StringList.h"
+#include "tests/data/engine/TestDriver.h"
 
 #include <memory>
 #include <vector>
@@ -68,8 +68,17 @@ private:
     {
         static const TStringList* const list = [] {
             auto* l = new TStringList;
-            FillLexemList(*l, {{"AND", 29}, {"NOT", 30}, {"OR", 31}, {"SELECT", 40}, {"FROM", 41}, {"WHERE", 42},
-                               {"ORDER", 43}, {"GROUP", 44}, {"HAVING", 45}, {"LIMIT", 46}, {"BY", 47}});
+            FillLexemList(*l, {{"AND", 29},
+                               {"NOT", 30},
+                               {"OR", 31},
+                               {"SELECT", 40},
+                               {"FROM", 41},
+                               {"WHERE", 42},
+                               {"ORDER", 43},
+                               {"GROUP", 44},
+                               {"HAVING", 45},
+                               {"LIMIT", 46},
+                               {"BY", 47}});
             return l;
         }();
         return *list;
@@ -88,9 +97,18 @@ protected:
     {
         return std::make_unique<TTestSQLParser>(text);
     }
-    AnsiString GetInsertSQL() override { return UpdateObject() ? TCustomDADataSet::GetInsertSQL() : SQLInsert()->Text(); }
-    AnsiString GetUpdateSQL() override { return UpdateObject() ? TCustomDADataSet::GetUpdateSQL() : SQLUpdate()->Text(); }
-    AnsiString GetDeleteSQL() override { return UpdateObject() ? TCustomDADataSet::GetDeleteSQL() : SQLDelete()->Text(); }
+    AnsiString GetInsertSQL() override
+    {
+        return UpdateObject() ? TCustomDADataSet::GetInsertSQL() : SQLInsert()->Text();
+    }
+    AnsiString GetUpdateSQL() override
+    {
+        return UpdateObject() ? TCustomDADataSet::GetUpdateSQL() : SQLUpdate()->Text();
+    }
+    AnsiString GetDeleteSQL() override
+    {
+        return UpdateObject() ? TCustomDADataSet::GetDeleteSQL() : SQLDelete()->Text();
+    }
     AnsiString GetRefreshSQL() override
     {
         return UpdateObject() ? TCustomDADataSet::GetRefreshSQL() : SQLRefresh()->Text();

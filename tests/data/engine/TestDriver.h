@@ -20,8 +20,8 @@ struct TTestResult {
     std::vector<FieldSpec> columns;  // none: a statement without rows
     std::vector<std::vector<Variant>> rows;
     int32_t rowsAffected = 0;
-    AnsiString executeError;           // raised by Execute when set
-    int failAfterRows = -1;            // reading raises once this many rows were read
+    AnsiString executeError;  // raised by Execute when set
+    int failAfterRows = -1;   // reading raises once this many rows were read
     AnsiString fetchError = "Lost connection during fetch";
 };
 
@@ -34,8 +34,8 @@ public:
     // The parameter values of each statement run, in the order of `log`'s
     // statements: the value, a blob's text, or Null.
     std::vector<std::vector<Variant>> params;
-    AnsiString connectError;       // Connect raises it when set
-    bool valid = true;             // what CheckIsValid answers while connected
+    AnsiString connectError;  // Connect raises it when set
+    bool valid = true;        // what CheckIsValid answers while connected
     int connects = 0;
     int disconnects = 0;
 

@@ -33,7 +33,7 @@ struct TTimerFixture {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(TWin32Timer, StartsEnabledWithASecondAndNoEvent)
 {
@@ -96,8 +96,7 @@ TEST(TWin32Timer, RefusesWhenNoTimerIsLeft)
     TWin32Timer first(nullptr);
     first.SetOnTimer(TNotifyEvent::Bind<&TTicks::Tick>(&ticks));
     TWin32Timer second(nullptr);
-    ExpectError([&] { second.SetOnTimer(TNotifyEvent::Bind<&TTicks::Tick>(&ticks)); },
-                "Not enough timers available");
+    ExpectError([&] { second.SetOnTimer(TNotifyEvent::Bind<&TTicks::Tick>(&ticks)); }, "Not enough timers available");
     EXPECT_THROW(second.SetInterval(10), EOutOfResources);
     EXPECT_FALSE(second.Running());
     first.SetEnabled(false);

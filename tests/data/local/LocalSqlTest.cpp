@@ -17,8 +17,10 @@ TEST(TranslateLocalSql, RewritesTheStatementForms)
          "select * from local_resource_tbl where resource_name='disclaimer'"},
         {"apostrophe inside", "insert into t (a) values (\"it's\")", "insert into t (a) values ('it''s')"},
         {"doubled double quote", "values (\"say \"\"hi\"\"\")", "values ('say \"hi\"')"},
-        {"number in quotes", "set datafeed_last_refresh=\"123\" where x=1", "set datafeed_last_refresh='123' where x=1"},
-        {"apostrophe literal untouched", "where state='LIVE' or state=\"PENDING\"", "where state='LIVE' or state='PENDING'"},
+        {"number in quotes", "set datafeed_last_refresh=\"123\" where x=1",
+         "set datafeed_last_refresh='123' where x=1"},
+        {"apostrophe literal untouched", "where state='LIVE' or state=\"PENDING\"",
+         "where state='LIVE' or state='PENDING'"},
         {"quote inside apostrophes", "where a='x\"y'", "where a='x\"y'"},
         {"colons inside literals", "values ( 4, \"TAddTicketForm::AddTicket(608)\", :desc, 0, :date )",
          "values ( 4, 'TAddTicketForm::AddTicket(608)', :desc, 0, :date )"},
@@ -35,7 +37,8 @@ TEST(TranslateLocalSql, RewritesTheStatementForms)
         {"key that is not AUTOINC stays",
          "CREATE TABLE \"strategy_tbl.db\" ( strategy_id INTEGER, name CHAR(128), PRIMARY KEY (strategy_id) )",
          "CREATE TABLE strategy_tbl ( strategy_id INTEGER, name CHAR(128), PRIMARY KEY (strategy_id) )"},
-        {"alter table", "alter table ticket_tbl add strategy_name CHAR(128)", "alter table ticket_tbl add strategy_name CHAR(128)"},
+        {"alter table", "alter table ticket_tbl add strategy_name CHAR(128)",
+         "alter table ticket_tbl add strategy_name CHAR(128)"},
         {"AUTOINC as text", "select \"AUTOINC\" from t", "select 'AUTOINC' from t"},
     };
     for (const Case& c : cases) {

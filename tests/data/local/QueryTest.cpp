@@ -2,8 +2,8 @@
 // "local_db": the folder made on connect, the after-connect event, queries
 // found by database name, statements in the store's dialect, parameters,
 // field access and refresh.
-#include "data/local/Database.h"
 #include "data/local/Query.h"
+#include "data/local/Database.h"
 
 #include "platform/db/Field.h"
 #include "platform/rtl/Paths.h"
@@ -18,8 +18,7 @@
 
 namespace {
 
-class TLocalDb
-{
+class TLocalDb {
 public:
     TLocalDb()
     {
@@ -75,8 +74,10 @@ TEST(TQuery, RunsTheStoresStatementsAndReadsFieldsByName)
 {
     TLocalDb db;
     db.Exec("CREATE TABLE local_resource_tbl (resource_name TEXT, resource_value TEXT, user_id INTEGER)");
-    db.Exec("insert into local_resource_tbl (resource_name, resource_value, user_id) values (\"disclaimer\", \"1\", -1)");
-    db.Exec("insert into local_resource_tbl (resource_name, resource_value, user_id) values (\"username\", \"bob\", -1)");
+    db.Exec(
+        "insert into local_resource_tbl (resource_name, resource_value, user_id) values (\"disclaimer\", \"1\", -1)");
+    db.Exec(
+        "insert into local_resource_tbl (resource_name, resource_value, user_id) values (\"username\", \"bob\", -1)");
     auto query = db.Query("select * from local_resource_tbl where resource_name=\"username\"");
     query->Open();
     EXPECT_EQ(query->RecordCount(), 1);

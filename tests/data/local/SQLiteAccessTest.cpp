@@ -16,8 +16,7 @@
 namespace {
 
 // A database file in a folder of its own, removed afterwards.
-class TLocalStore
-{
+class TLocalStore {
 public:
     TLocalStore()
     {
@@ -134,8 +133,10 @@ TEST(TSQLiteRecordSet, IntegerColumnsMatchTextComparisons)
 {
     TLocalStore store;
     store.connection.ExecSQL("CREATE TABLE strategy_tbl (strategy_id INTEGER, name CHAR(128), beta_flag INTEGER)");
-    store.connection.ExecSQL("insert into strategy_tbl (strategy_id, name, beta_flag) values (\"1\", \"Trend Rider\", \"0\")");
-    store.connection.ExecSQL("insert into strategy_tbl (strategy_id, name, beta_flag) values (\"2\", \"Scalper\", \"1\")");
+    store.connection.ExecSQL(
+        "insert into strategy_tbl (strategy_id, name, beta_flag) values (\"1\", \"Trend Rider\", \"0\")");
+    store.connection.ExecSQL(
+        "insert into strategy_tbl (strategy_id, name, beta_flag) values (\"2\", \"Scalper\", \"1\")");
     EXPECT_EQ(store.Rows("select * from strategy_tbl where beta_flag = '0' order by name"),
               (TRows{{"1", "Trend Rider", "0"}}));
     EXPECT_EQ(store.Rows("select name from strategy_tbl where strategy_id=2"), (TRows{{"Scalper"}}));

@@ -51,8 +51,7 @@ inline std::unique_ptr<TMyConnection> NewMyConnection(const TestServer& server, 
 }
 
 // Every row of a query, read through the driver's record set.
-inline std::vector<std::vector<Variant>> Rows(TMySQLConnection& connection, const AnsiString& sql,
-                                              bool fetchAll = true)
+inline std::vector<std::vector<Variant>> Rows(TMySQLConnection& connection, const AnsiString& sql, bool fetchAll = true)
 {
     TMySQLRecordset recordSet;
     recordSet.SetConnection(&connection);

@@ -12,11 +12,16 @@ TEST(MyCall, NumericColumnsGetTheNumericFlag)
         int length;
         bool numeric;
     } cases[] = {
-        {"decimal", FIELD_TYPE_DECIMAL, 10, true},       {"long", FIELD_TYPE_LONG, 11, true},
-        {"null", FIELD_TYPE_NULL, 0, true},              {"int24", FIELD_TYPE_INT24, 9, true},
-        {"year", FIELD_TYPE_YEAR, 4, true},              {"timestamp 14", FIELD_TYPE_TIMESTAMP, 14, true},
-        {"timestamp 8", FIELD_TYPE_TIMESTAMP, 8, true},  {"timestamp 19", FIELD_TYPE_TIMESTAMP, 19, false},
-        {"date", FIELD_TYPE_DATE, 10, false},            {"new decimal", FIELD_TYPE_NEWDECIMAL, 10, false},
+        {"decimal", FIELD_TYPE_DECIMAL, 10, true},
+        {"long", FIELD_TYPE_LONG, 11, true},
+        {"null", FIELD_TYPE_NULL, 0, true},
+        {"int24", FIELD_TYPE_INT24, 9, true},
+        {"year", FIELD_TYPE_YEAR, 4, true},
+        {"timestamp 14", FIELD_TYPE_TIMESTAMP, 14, true},
+        {"timestamp 8", FIELD_TYPE_TIMESTAMP, 8, true},
+        {"timestamp 19", FIELD_TYPE_TIMESTAMP, 19, false},
+        {"date", FIELD_TYPE_DATE, 10, false},
+        {"new decimal", FIELD_TYPE_NEWDECIMAL, 10, false},
         {"string", FIELD_TYPE_VAR_STRING, 20, false},
     };
     for (const auto& c : cases) {

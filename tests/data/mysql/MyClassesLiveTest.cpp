@@ -247,15 +247,16 @@ TEST(TMySQLCommand, ParametersAreWrittenAsLiterals)
 
     // The server saw one query with the values written in, and no prepare.
     const auto log = Rows(db.Admin(), "SELECT command_type, CONVERT(argument USING latin1) FROM mysql.general_log "
-                                      "WHERE thread_id = " + IntToStr(threadId));
+                                      "WHERE thread_id = " +
+                                          IntToStr(threadId));
     bool sawInsert = false;
     for (const auto& entry : log) {
         EXPECT_NE(Str(entry[0]), "Prepare");
         EXPECT_NE(Str(entry[0]), "Execute");
         if (Str(entry[1]).rfind("INSERT INTO t", 0) == 0) {
             sawInsert = true;
-            EXPECT_NE(Str(entry[1]).find("(42, 'O\\'Neil \\\\ \\\"quoted\\\"\\r\\nline ? two\\Z', "),
-                      AnsiString::npos) << Str(entry[1]);
+            EXPECT_NE(Str(entry[1]).find("(42, 'O\\'Neil \\\\ \\\"quoted\\\"\\r\\nline ? two\\Z', "), AnsiString::npos)
+                << Str(entry[1]);
             EXPECT_NE(Str(entry[1]).find("'2011-03-04', '1999-12-31 23:59:58', '-6:0:0'"), AnsiString::npos)
                 << Str(entry[1]);
         }
@@ -313,13 +314,12 @@ TEST(TMySQLRecordset, EveryColumnTypeIsMappedAndReadBack)
         const char* name;
         uint16_t type;
     } expected[] = {
-        {"ti", dcInt8},        {"tu", dcUInt16},      {"tb", dcBoolean},     {"si", dcInt16},
-        {"su", dcUInt16},      {"mi", dcInt32},       {"i", dcInt32},        {"iu", dcUInt32},
-        {"bi", dcInt64},       {"fl", dcFloat},       {"db", dcFloat},       {"de", dcFloat},
-        {"da", dcDate},        {"dt", dcDateTime},    {"ts", dcDateTime},    {"ts6", dcDateTime},
-        {"tm", dcTime},        {"y", dcUInt16},       {"bt", dcBoolean},     {"ch", dcString},
-        {"vc", dcString},      {"vl", dcExtString},   {"tx", dcMemo},        {"bl", dcBlob},
-        {"en", dcString},      {"st", dcString},
+        {"ti", dcInt8},      {"tu", dcUInt16},    {"tb", dcBoolean}, {"si", dcInt16},    {"su", dcUInt16},
+        {"mi", dcInt32},     {"i", dcInt32},      {"iu", dcUInt32},  {"bi", dcInt64},    {"fl", dcFloat},
+        {"db", dcFloat},     {"de", dcFloat},     {"da", dcDate},    {"dt", dcDateTime}, {"ts", dcDateTime},
+        {"ts6", dcDateTime}, {"tm", dcTime},      {"y", dcUInt16},   {"bt", dcBoolean},  {"ch", dcString},
+        {"vc", dcString},    {"vl", dcExtString}, {"tx", dcMemo},    {"bl", dcBlob},     {"en", dcString},
+        {"st", dcString},
     };
     ASSERT_EQ(recordSet.Fields().Count(), static_cast<int>(std::size(expected)));
     for (size_t i = 0; i < std::size(expected); ++i) {

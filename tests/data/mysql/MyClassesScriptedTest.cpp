@@ -24,7 +24,8 @@ struct TColumn {
 
 // Greeting and login OK, then one result of the columns and rows given (a
 // null value is written as std::nullopt).
-Bytes ResultScript(const std::vector<TColumn>& columns, const std::vector<std::vector<std::optional<std::string>>>& rows)
+Bytes ResultScript(const std::vector<TColumn>& columns,
+                   const std::vector<std::vector<std::optional<std::string>>>& rows)
 {
     Bytes greeting = Concat({Hex("0a"), Text("5.5.5-10.11.19-MariaDB"), Hex("00 2a 00 00 00"), Text("01234567"),
                              Hex("00 fe f7 08 02 00 ff 81 15 00 00 00 00 00 00 07 00 00 00"), Text("89abcdefghij"),
@@ -33,7 +34,8 @@ Bytes ResultScript(const std::vector<TColumn>& columns, const std::vector<std::v
     std::uint8_t seq = 1;
     script = Concat({script, Packet(seq++, {static_cast<std::uint8_t>(columns.size())})});
     for (const TColumn& c : columns) {
-        const Bytes field = Concat({Lcs("t"), Lcs(c.name),
+        const Bytes field = Concat({Lcs("t"),
+                                    Lcs(c.name),
                                     {3, static_cast<std::uint8_t>(c.length), static_cast<std::uint8_t>(c.length >> 8),
                                      static_cast<std::uint8_t>(c.length >> 16), 1, c.type, 3,
                                      static_cast<std::uint8_t>(c.flags), static_cast<std::uint8_t>(c.flags >> 8), 0}});

@@ -140,12 +140,10 @@ TEST(TMySQLCommand, OnlyBareMarkersAreReplaced)
     TParamDesc* b = command.AddParam();
     b->SetDataType(dcInt32);
     b->SetValue(Variant(5));
-    EXPECT_EQ(command.BuildText(),
-              "SELECT '?', `a?b`, \"?\" /* ? */ FROM t WHERE x = 'x' -- ?\n AND y = 5");
+    EXPECT_EQ(command.BuildText(), "SELECT '?', `a?b`, \"?\" /* ? */ FROM t WHERE x = 'x' -- ?\n AND y = 5");
     // The text is cut once; new values need no new cut.
     b->SetValue(Variant(6));
-    EXPECT_EQ(command.BuildText(),
-              "SELECT '?', `a?b`, \"?\" /* ? */ FROM t WHERE x = 'x' -- ?\n AND y = 6");
+    EXPECT_EQ(command.BuildText(), "SELECT '?', `a?b`, \"?\" /* ? */ FROM t WHERE x = 'x' -- ?\n AND y = 6");
 }
 
 TEST(TMySQLCommand, MoreMarkersThanParametersIsAListError)
@@ -203,8 +201,8 @@ TEST(MyClassesTypes, ColumnTypesMapOntoEngineTypes)
         SCOPED_TRACE(c.name);
         uint16_t type = dcUnknown;
         bool fixed = false;
-        ASSERT_TRUE(ConvertMySQLTypeToInternalFormat(c.mysqlType, c.length, c.isBinary, c.isUnsigned,
-                                                     c.enableBoolean, c.numeric, type, fixed));
+        ASSERT_TRUE(ConvertMySQLTypeToInternalFormat(c.mysqlType, c.length, c.isBinary, c.isUnsigned, c.enableBoolean,
+                                                     c.numeric, type, fixed));
         EXPECT_EQ(type, c.expected);
         EXPECT_EQ(fixed, c.fixed);
     }

@@ -27,10 +27,19 @@ Lexemes Lex(const std::string& text, bool omitBlank = true, bool omitComment = t
 
 TEST(TMyParser, KeywordsComeBackWithTheirCodesInUpperCase)
 {
-    EXPECT_EQ(Lex("select * from t where a = 1 order by b limit 5"),
-              (Lexemes{{lxSELECT, "SELECT"}, {1, "*"}, {lxFROM, "FROM"}, {lcIdent, "t"}, {lxWHERE, "WHERE"},
-                       {lcIdent, "a"}, {2, "="}, {lcNumber, "1"}, {lxORDER, "ORDER"}, {lxBY, "BY"},
-                       {lcIdent, "b"}, {lxLIMIT, "LIMIT"}, {lcNumber, "5"}}));
+    EXPECT_EQ(Lex("select * from t where a = 1 order by b limit 5"), (Lexemes{{lxSELECT, "SELECT"},
+                                                                              {1, "*"},
+                                                                              {lxFROM, "FROM"},
+                                                                              {lcIdent, "t"},
+                                                                              {lxWHERE, "WHERE"},
+                                                                              {lcIdent, "a"},
+                                                                              {2, "="},
+                                                                              {lcNumber, "1"},
+                                                                              {lxORDER, "ORDER"},
+                                                                              {lxBY, "BY"},
+                                                                              {lcIdent, "b"},
+                                                                              {lxLIMIT, "LIMIT"},
+                                                                              {lcNumber, "5"}}));
     EXPECT_EQ(Lex("StRaIgHt_JoIn")[0].first, lxSTRAIGHT_JOIN);
 }
 
@@ -49,8 +58,15 @@ TEST(TMyParser, TheListsCarryTheirCodes)
 TEST(TMyParser, AssignmentIsAColonAndAnEqualsSign)
 {
     EXPECT_EQ(Lex("@a := 1"), (Lexemes{{lcSymbol, "@"}, {lcIdent, "a"}, {3, ":"}, {2, "="}, {lcNumber, "1"}}));
-    EXPECT_EQ(Lex("a.b, c; d / e"), (Lexemes{{lcIdent, "a"}, {5, "."}, {lcIdent, "b"}, {4, ","}, {lcIdent, "c"},
-                                             {8, ";"}, {lcIdent, "d"}, {7, "/"}, {lcIdent, "e"}}));
+    EXPECT_EQ(Lex("a.b, c; d / e"), (Lexemes{{lcIdent, "a"},
+                                             {5, "."},
+                                             {lcIdent, "b"},
+                                             {4, ","},
+                                             {lcIdent, "c"},
+                                             {8, ";"},
+                                             {lcIdent, "d"},
+                                             {7, "/"},
+                                             {lcIdent, "e"}}));
 }
 
 TEST(TMyParser, HashAndDashDashBlankStartLineComments)
@@ -74,9 +90,13 @@ TEST(TMyParser, ADashDashBlankAtTheVeryEndIsNoComment)
 
 TEST(TMyParser, EscapedQuotesStayInsideStrings)
 {
-    EXPECT_EQ(Lex(R"(x = 'it\'s' and y = "say \"hi\"")"),
-              (Lexemes{{lcIdent, "x"}, {2, "="}, {lcString, R"(it\'s)"}, {lxAND, "AND"}, {lcIdent, "y"}, {2, "="},
-                       {lcString, R"(say \"hi\")"}}));
+    EXPECT_EQ(Lex(R"(x = 'it\'s' and y = "say \"hi\"")"), (Lexemes{{lcIdent, "x"},
+                                                                   {2, "="},
+                                                                   {lcString, R"(it\'s)"},
+                                                                   {lxAND, "AND"},
+                                                                   {lcIdent, "y"},
+                                                                   {2, "="},
+                                                                   {lcString, R"(say \"hi\")"}}));
     // A backslash as the last character does not run past the text.
     EXPECT_EQ(Lex("'abc\\")[0].first, lcString);
 }

@@ -21,7 +21,8 @@ Bytes Greeting()
 
 Bytes Column(std::string_view name, std::uint8_t type, std::uint32_t length)
 {
-    return Concat({Lcs("t"), Lcs(name),
+    return Concat({Lcs("t"),
+                   Lcs(name),
                    {3, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
                     static_cast<std::uint8_t>(length >> 16), 1, type, 3, 2, 0, 1}});
 }

@@ -89,7 +89,7 @@ TEST(TMySQLAPI, SetTimeoutAppliesToNewerClientsAndTurnsZeroIntoAYear)
     newer.CheckMySQLLib();
     newer.SetTimeout(nullptr, 0);
     EXPECT_EQ(newer.options, (std::vector<std::pair<TMySqlOption, int>>{{MYSQL_OPT_READ_TIMEOUT, 31536000},
-                                                                       {MYSQL_OPT_WRITE_TIMEOUT, 31536000}}));
+                                                                        {MYSQL_OPT_WRITE_TIMEOUT, 31536000}}));
     VersionedApi older("4.0.20");
     older.CheckMySQLLib();
     older.SetTimeout(nullptr, 5);
@@ -211,8 +211,8 @@ TEST(TMySQLAPIEmbedded, NamesItsLibraryAndChecksItsFolders)
     const std::string base = dir.File("base");
     ASSERT_TRUE(CreateDir(data));
     ASSERT_TRUE(CreateDir(base));
-    TempDir::WriteAll(dir.File("my.ini"), "[server]\ndatadir=/nowhere\n[embedded]\ndatadir=" + data +
-                                              "\nbasedir=" + base + "\n");
+    TempDir::WriteAll(dir.File("my.ini"),
+                      "[server]\ndatadir=/nowhere\n[embedded]\ndatadir=" + data + "\nbasedir=" + base + "\n");
     try {
         api.LoadMySQLLib();
         FAIL() << "loaded";

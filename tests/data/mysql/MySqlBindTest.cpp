@@ -29,8 +29,7 @@ struct OneValue {
 
 double ParseDouble(const std::string& text)
 {
-    return TMySqlBind::GetDouble(reinterpret_cast<const std::uint8_t*>(text.data()), 0,
-                                 static_cast<int>(text.size()));
+    return TMySqlBind::GetDouble(reinterpret_cast<const std::uint8_t*>(text.data()), 0, static_cast<int>(text.size()));
 }
 
 TDateTime ParseDateTime(const std::string& text)
@@ -75,10 +74,14 @@ TEST(TMySqlBind, TextValuesAreParsed)
 
 TEST(TMySqlBind, TheUnicodeFlagDecodesUtf8)
 {
-    OneValue value(Text("\xC3\x9C" "ber"), FIELD_TYPE_VAR_STRING);
-    EXPECT_EQ(value.Bind().GetString(), "\xC3\x9C" "ber");
+    OneValue value(Text("\xC3\x9C"
+                        "ber"),
+                   FIELD_TYPE_VAR_STRING);
+    EXPECT_EQ(value.Bind().GetString(), "\xC3\x9C"
+                                        "ber");
     value.Bind().Unicode = true;
-    EXPECT_EQ(value.Bind().GetString(), "\xDC" "ber");
+    EXPECT_EQ(value.Bind().GetString(), "\xDC"
+                                        "ber");
 }
 
 TEST(TMySqlBind, BinaryValuesAreReadByColumnType)
@@ -142,14 +145,16 @@ TEST(TMySqlBind, IntegerTextParsers)
     const struct {
         const char* text;
         std::int64_t value;
-    } cases[] = {{"+12", 12}, {"-0", 0}, {"9223372036854775807", 9223372036854775807},
+    } cases[] = {{"+12", 12},
+                 {"-0", 0},
+                 {"9223372036854775807", 9223372036854775807},
                  {"-9223372036854775808", -9223372036854775807 - 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string text = c.text;
-        EXPECT_EQ(TMySqlBind::GetInt64(reinterpret_cast<const std::uint8_t*>(text.data()), 0,
-                                       static_cast<int>(text.size())),
-                  c.value);
+        EXPECT_EQ(
+            TMySqlBind::GetInt64(reinterpret_cast<const std::uint8_t*>(text.data()), 0, static_cast<int>(text.size())),
+            c.value);
     }
     for (const char* bad : {"", "-", "1.5", "9223372036854775808", " 1"}) {
         SCOPED_TRACE(bad);

@@ -55,9 +55,8 @@ public:
     bool Connect(const TestServer& server, const std::string& user, const std::string& password,
                  const std::string& database = "", std::uint32_t flags = 0)
     {
-        return api_.mysql_real_connect(handle_, server.host.c_str(), user.c_str(), password.c_str(),
-                                       database.c_str(), static_cast<std::uint32_t>(server.port), nullptr,
-                                       flags) != nullptr;
+        return api_.mysql_real_connect(handle_, server.host.c_str(), user.c_str(), password.c_str(), database.c_str(),
+                                       static_cast<std::uint32_t>(server.port), nullptr, flags) != nullptr;
     }
     void ConnectRoot(const TestServer& server, const std::string& database = "", std::uint32_t flags = 0)
     {
@@ -394,9 +393,9 @@ TEST(MySqlLive, ThePipeTransportOverTheServersSocket)
     int pipe = 0;
     link.Api().mysql_options(link.Handle(), MYSQL_OPT_NAMED_PIPE, pipe);
     const std::string pipeName = ExtractFileName(server.socket);
-    const bool connected = link.Api().mysql_real_connect(link.Handle(), "LOCALHOST", server.user.c_str(),
-                                                         server.password.c_str(), "", 0, pipeName.c_str(),
-                                                         0) != nullptr;
+    const bool connected =
+        link.Api().mysql_real_connect(link.Handle(), "LOCALHOST", server.user.c_str(), server.password.c_str(), "", 0,
+                                      pipeName.c_str(), 0) != nullptr;
     SetPipeFolder("");
     ASSERT_TRUE(connected) << link.Error();
     EXPECT_EQ(link.Api().mysql_get_host_info(link.Handle()), "LOCALHOST via pipes");

@@ -102,9 +102,8 @@ TEST(TMySqlNet, WritersAreLittleEndian)
     f.net.WriteString("");
     f.net.WriteDouble(1.0);
     f.net.Send();
-    EXPECT_EQ(f.vio->written,
-              Packet(0, Hex("01 02 01 05 04 03 09 08 07 06 11 10 0f 0e 0d 0c 0b 0a 78 78 78 00 "
-                            "00 00 00 00 00 00 f0 3f")));
+    EXPECT_EQ(f.vio->written, Packet(0, Hex("01 02 01 05 04 03 09 08 07 06 11 10 0f 0e 0d 0c 0b 0a 78 78 78 00 "
+                                            "00 00 00 00 00 00 f0 3f")));
 }
 
 TEST(TMySqlNet, WriteFieldLengthUsesOneThreeFourOrNineBytes)
@@ -148,7 +147,8 @@ TEST(TMySqlNet, APacketOutOfOrderIs1156)
 TEST(TMySqlNet, AnErrorPacketRaisesTheServersError)
 {
     NetFixture f(Packet(0, Concat({Hex("ff 28 04"), Text("You have an error in your SQL syntax")})));
-    ExpectMySqlError(1064, [&] { f.net.Receive(); }, "You have an error in your SQL syntax");
+    ExpectMySqlError(
+        1064, [&] { f.net.Receive(); }, "You have an error in your SQL syntax");
 }
 
 TEST(TMySqlNet, ReadersFollowThePosition)
@@ -230,7 +230,8 @@ TEST(TMySqlNet, ReceiveBufferReadsOnePacketIntoAnArray)
     TBytes row;
     f.net.ReceiveBuffer(row);
     EXPECT_EQ(row, Text("row"));
-    ExpectMySqlError(1045, [&] { f.net.ReceiveBuffer(row); }, "denied");
+    ExpectMySqlError(
+        1045, [&] { f.net.ReceiveBuffer(row); }, "denied");
 
     NetFixture huge(Packet(0, Bytes(MaxPacketLength, 0)));
     try {
@@ -246,12 +247,14 @@ TEST(TMySqlNet, ReceiveBufferReadsOnePacketIntoAnArray)
 TEST(TMySqlNet, ShortTransfersAreALostConnection)
 {
     NetFixture reading(Hex("05 00 00 00 01 02"));
-    ExpectMySqlError(2013, [&] { reading.net.Receive(); }, "Lost connection to MySQL server during query");
+    ExpectMySqlError(
+        2013, [&] { reading.net.Receive(); }, "Lost connection to MySQL server during query");
 
     NetFixture writing;
     writing.vio->failAtTransfer = 0;
     writing.net.WriteByte(1);
-    ExpectMySqlError(2013, [&] { writing.net.Send(); }, "Lost connection to MySQL server during query");
+    ExpectMySqlError(
+        2013, [&] { writing.net.Send(); }, "Lost connection to MySQL server during query");
 }
 
 TEST(TMySqlNet, NoTransportIsAnAssertion)
@@ -314,8 +317,8 @@ TEST(TMySqlNet, ACompressedSendTakesTheCompressedSequenceNumber)
 TEST(TMySqlNet, CompressedReceiveServesSeveralPacketsFromOneChunk)
 {
     // The inner sequence numbers are not checked under compression.
-    const Bytes inner = Concat({Packet(7, Text("first packet, long enough to be worth compressing")),
-                                Packet(9, Text("second"))});
+    const Bytes inner =
+        Concat({Packet(7, Text("first packet, long enough to be worth compressing")), Packet(9, Text("second"))});
     NetFixture f(Concat({Compressed(0, inner, true), Compressed(1, Packet(0, Text("stored")), false)}));
     f.net.Compress = true;
     f.net.Receive();
@@ -352,7 +355,8 @@ TEST(TMySqlNet, AChunkThatDoesNotInflateIs1157)
 {
     NetFixture f(Concat({Hex("05 00 00 00 40 00 00"), Hex("01 02 03 04 05")}));
     f.net.Compress = true;
-    ExpectMySqlError(1157, [&] { f.net.Receive(); }, "");
+    ExpectMySqlError(
+        1157, [&] { f.net.Receive(); }, "");
 }
 
 TEST(TMySqlNet, ACompressedReadCutShortIs2013)
@@ -360,7 +364,8 @@ TEST(TMySqlNet, ACompressedReadCutShortIs2013)
     const Bytes whole = Compressed(0, Packet(0, Bytes(100, 'z')), true);
     NetFixture f(Bytes(whole.begin(), whole.end() - 3));
     f.net.Compress = true;
-    ExpectMySqlError(2013, [&] { f.net.Receive(); }, "Lost connection to MySQL server during query");
+    ExpectMySqlError(
+        2013, [&] { f.net.Receive(); }, "Lost connection to MySQL server during query");
 }
 
 TEST(TMySqlNet, SetVioClosesThePreviousTransport)

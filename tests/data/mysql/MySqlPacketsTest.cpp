@@ -13,8 +13,8 @@ namespace {
 Bytes MariaDbGreeting()
 {
     return Concat({Hex("0a"), Text("5.5.5-10.11.19-MariaDB"), Hex("00"), Hex("2a 00 00 00"), Text("01234567"),
-                   Hex("00 fe f7 08 02 00 ff 81 15 00 00 00 00 00 00 07 00 00 00"), Text("89abcdefghij"),
-                   Hex("00"), Text("mysql_native_password"), Hex("00")});
+                   Hex("00 fe f7 08 02 00 ff 81 15 00 00 00 00 00 00 07 00 00 00"), Text("89abcdefghij"), Hex("00"),
+                   Text("mysql_native_password"), Hex("00")});
 }
 
 }  // namespace
@@ -110,8 +110,7 @@ TEST(DecodeGreeting, ReadsOnlyWhatAShortGreetingHolds)
     } cases[] = {
         {"ends after the filler", Concat({Hex("0a 33 2e 32 33 00 07 00 00 00"), Text("abcdefgh"), Hex("00")}), 0, 2,
          false},
-        {"capabilities only", Concat({Hex("0a 34 00 07 00 00 00"), Text("abcdefgh"), Hex("00 2c 00")}), 0x2c, 2,
-         false},
+        {"capabilities only", Concat({Hex("0a 34 00 07 00 00 00"), Text("abcdefgh"), Hex("00 2c 00")}), 0x2c, 2, false},
         {"status but no scramble tail",
          Concat({Hex("0a 34 00 07 00 00 00"), Text("abcdefgh"), Hex("00 2c a0 08 00 00"), Bytes(12, 0)}),
          static_cast<std::int32_t>(0xFFFFA02C), 0, false},
@@ -166,10 +165,16 @@ TEST(DecodeOkPacket, DecodesEachLayout)
         bool withStatus;
         TMySqlOkPacket expected;
     } cases[] = {
-        {"4.0 without status: info follows the insert id", "00 01 02 03 61 62 63", false, false,
+        {"4.0 without status: info follows the insert id",
+         "00 01 02 03 61 62 63",
+         false,
+         false,
          {1, 2, false, 0, 0, "abc"}},
         {"4.0 with status", "00 05 00 02 00", false, true, {5, 0, true, 2, 0, ""}},
-        {"4.0 with status and info", "00 fc e8 03 07 22 00 0a 52 6f 77 73 3a 20 31 30 30 30", false, true,
+        {"4.0 with status and info",
+         "00 fc e8 03 07 22 00 0a 52 6f 77 73 3a 20 31 30 30 30",
+         false,
+         true,
          {1000, 7, true, 0x22, 0, "Rows: 1000"}},
         {"early 4.1: status and warnings", "00 01 00 02 00 03 00", true, false, {1, 0, true, 2, 3, ""}},
         {"early 4.1 with info", "00 00 00 02 00 00 00 02 68 69", true, true, {0, 0, true, 2, 0, "hi"}},

@@ -34,12 +34,15 @@ struct SessionFixture {
 // bytes and the scramble tail "89abcdefghij".
 Bytes Greeting(std::uint16_t capabilities, bool full = true)
 {
-    Bytes body = Concat({Hex("0a"), Text("5.5.5-10.11.19-MariaDB"), Hex("00 2a 00 00 00"), Text("01234567"),
+    Bytes body = Concat({Hex("0a"),
+                         Text("5.5.5-10.11.19-MariaDB"),
+                         Hex("00 2a 00 00 00"),
+                         Text("01234567"),
                          Hex("00"),
                          {static_cast<std::uint8_t>(capabilities), static_cast<std::uint8_t>(capabilities >> 8)}});
     if (full)
-        body = Concat({body, Hex("08 02 00 ff 81 15 00 00 00 00 00 00 07 00 00 00"), Text("89abcdefghij"),
-                       Hex("00"), Text("mysql_native_password"), Hex("00")});
+        body = Concat({body, Hex("08 02 00 ff 81 15 00 00 00 00 00 00 07 00 00 00"), Text("89abcdefghij"), Hex("00"),
+                       Text("mysql_native_password"), Hex("00")});
     return body;
 }
 
@@ -79,7 +82,8 @@ void ConnectAsRoot(TMySqlSession& session, const AnsiString& password = "", cons
 // Column description in the 4.0 layout with two flag bytes.
 Bytes Column(std::string_view table, std::string_view name, std::uint8_t type, std::uint32_t length)
 {
-    return Concat({Lcs(table), Lcs(name),
+    return Concat({Lcs(table),
+                   Lcs(name),
                    {3, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
                     static_cast<std::uint8_t>(length >> 16), 1, type, 3, 0, 0, 0}});
 }
@@ -325,15 +329,15 @@ TEST(TMySqlSession, QueriesFailCleanlyAtEveryStep)
 
 TEST(TMySqlSession, SimpleCommandsSendTheirBytes)
 {
-    ConnectedFixture f(Concat({Packet(1, OkBody), Packet(1, Text("Uptime: 5  Threads: 1")), Packet(1, OkBody),
-                               Packet(1, OkBody)}));
+    ConnectedFixture f(
+        Concat({Packet(1, OkBody), Packet(1, Text("Uptime: 5  Threads: 1")), Packet(1, OkBody), Packet(1, OkBody)}));
     f.session.SelectDb("shop");
     EXPECT_EQ(f.session.Database, "shop");
     EXPECT_EQ(f.session.Statistics(), "Uptime: 5  Threads: 1");
     EXPECT_TRUE(f.session.Ping());
     f.session.Kill(0x01020304);
     EXPECT_EQ(f.vio->written, Concat({Packet(0, Concat({Hex("02"), Text("shop")})), Packet(0, Hex("09")),
-                                       Packet(0, Hex("0e")), Packet(0, Hex("0c 04 03 02 01"))}));
+                                      Packet(0, Hex("0e")), Packet(0, Hex("0c 04 03 02 01"))}));
     EXPECT_FALSE(f.session.Ping());  // the script has ended: the ping fails quietly
 }
 
@@ -366,8 +370,7 @@ TEST(TMySqlSession, LocalInfileSendsTheNamedFileInChunks)
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<std::uint8_t>('a' + i % 26);
     TempDir::WriteAll(path, std::string(content.begin(), content.end()));
-    ConnectedFixture f(Concat({Packet(1, Concat({Hex("fb"), Text(path)})),
-                               Packet(6, Hex("00 03 00 02 00"))}));
+    ConnectedFixture f(Concat({Packet(1, Concat({Hex("fb"), Text(path)})), Packet(6, Hex("00 03 00 02 00"))}));
     f.session.Query("LOAD DATA LOCAL INFILE '" + path + "' INTO TABLE t");
     const std::string statement = "LOAD DATA LOCAL INFILE '" + path + "' INTO TABLE t";
     const std::size_t query = 4 + 1 + statement.size();

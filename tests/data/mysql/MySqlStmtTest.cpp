@@ -72,10 +72,9 @@ TEST(TMySqlStmt, BindingBeforePreparingOrWithoutPlacesFails)
 
 TEST(TMySqlStmt, ExecuteSendsTypesAndValuesThenFetchesBinaryRows)
 {
-    const Bytes executeReply =
-        Concat({Packet(1, Hex("02")), Packet(2, Column("id", 3)), Packet(3, Column("name", 253)), Packet(4, Hex("fe")),
-                Packet(5, Concat({Hex("00 00 07 00 00 00"), Lcs("ann")})), Packet(6, Hex("00 08 08 00 00 00")),
-                Packet(7, Hex("fe"))});
+    const Bytes executeReply = Concat({Packet(1, Hex("02")), Packet(2, Column("id", 3)), Packet(3, Column("name", 253)),
+                                       Packet(4, Hex("fe")), Packet(5, Concat({Hex("00 00 07 00 00 00"), Lcs("ann")})),
+                                       Packet(6, Hex("00 08 08 00 00 00")), Packet(7, Hex("fe"))});
     StmtFixture f(Concat({PrepareReply(), executeReply}));
     TMySqlStmt stmt(&f.session);
     stmt.Prepare(reinterpret_cast<const std::uint8_t*>(Query.data()), static_cast<int>(Query.size()));

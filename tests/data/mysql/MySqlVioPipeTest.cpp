@@ -21,8 +21,8 @@ public:
     std::vector<std::uint32_t> waits;
     std::vector<std::uint32_t> writeSizes;
     std::vector<TPipeHandle> closed;
-    int busyOpens = 0;            // this many opens report ERROR_PIPE_BUSY first
-    unsigned openError = 0;       // an open that fails with this error
+    int busyOpens = 0;       // this many opens report ERROR_PIPE_BUSY first
+    unsigned openError = 0;  // an open that fails with this error
     bool waitFails = false;
     bool modeFails = false;
 

@@ -18,23 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t control = data[0];
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     const auto type = static_cast<TJPEGOutputType>(control & 3);
-    try
-    {
+    try {
         TJPEGStreamDecompressor decompressor(nullptr);
         if ((control & 4) != 0)
             decompressor.SetBufSize(7);
         if ((control & 8) != 0)
             decompressor.SetTwoPassQuantize(false);
         decompressor.OnJPEGComment = TJPEGCommentEvent::FromFunction([](TJPEGBase*, const char*) {});
-        if ((control & 16) != 0)
-        {
-            decompressor.OnJPEGMarker = TJPEGMarkerEvent::FromFunction(
-                [&decompressor](TJPEGBase*, int, bool& done) {
-                    const int length = (decompressor.GetByte() << 8) | decompressor.GetByte();
-                    for (int i = 0; i < length - 2; ++i)
-                        (void)decompressor.GetByte();
-                    done = true;
-                });
+        if ((control & 16) != 0) {
+            decompressor.OnJPEGMarker = TJPEGMarkerEvent::FromFunction([&decompressor](TJPEGBase*, int, bool& done) {
+                const int length = (decompressor.GetByte() << 8) | decompressor.GetByte();
+                for (int i = 0; i < length - 2; ++i)
+                    (void)decompressor.GetByte();
+                done = true;
+            });
         }
         TStringStream stream(bytes);
         decompressor.OpenStream(&stream);
@@ -46,9 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint8_t> bits(static_cast<std::size_t>(decompressor.GetDIBitsSize(type)));
         decompressor.ReadDIBitmap(*reinterpret_cast<BITMAPINFO*>(info.data()), type, bits.data());
         decompressor.CloseStream();
-    }
-    catch (const Exception&)
-    {
+    } catch (const Exception&) {
     }
     return 0;
 }

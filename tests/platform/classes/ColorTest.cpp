@@ -12,11 +12,10 @@ TEST(TColor, IdentifiersConvertBothWays)
         std::uint32_t value;
     };
     const Case cases[] = {
-        {"clBlack", 0x000000}, {"clWhite", 0xFFFFFF}, {"clRed", 0x0000FF}, {"clGreen", 0x008000},
-        {"clBlue", 0xFF0000}, {"clSilver", 0xC0C0C0}, {"clFuchsia", 0xFF00FF}, {"clSkyBlue", 0xF0CAA6},
-        {"clMedGray", 0xA4A0A0}, {"clBtnFace", 0x8000000F}, {"clInfoBk", 0x80000018},
-        {"clWindow", 0x80000005}, {"clMenuText", 0x80000007}, {"clHighlight", 0x8000000D},
-        {"clNone", 0x1FFFFFFF}, {"clDefault", 0x20000000},
+        {"clBlack", 0x000000},      {"clWhite", 0xFFFFFF},       {"clRed", 0x0000FF},      {"clGreen", 0x008000},
+        {"clBlue", 0xFF0000},       {"clSilver", 0xC0C0C0},      {"clFuchsia", 0xFF00FF},  {"clSkyBlue", 0xF0CAA6},
+        {"clMedGray", 0xA4A0A0},    {"clBtnFace", 0x8000000F},   {"clInfoBk", 0x80000018}, {"clWindow", 0x80000005},
+        {"clMenuText", 0x80000007}, {"clHighlight", 0x8000000D}, {"clNone", 0x1FFFFFFF},   {"clDefault", 0x20000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ident);

@@ -27,7 +27,7 @@ class TAbstractThing : public TPersistent {
     virtual void Draw() = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(TComponent, OwnerListsItsComponentsInInsertionOrderAndFindsThemByName)
 {

@@ -17,7 +17,7 @@ public:
     int others = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(TEvent, BoundEventsHaveIdentityAndCanBeCalled)
 {
@@ -101,7 +101,7 @@ private:
     int refs_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST(IInterface, QueryInterfaceAnswersTheSupportedOnesAndCountsReferences)
 {

@@ -1,6 +1,6 @@
 // The registry stand-in and INI files.
-#include "platform/classes/IniFiles.h"
 #include "platform/classes/Registry.h"
+#include "platform/classes/IniFiles.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"

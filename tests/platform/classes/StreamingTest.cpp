@@ -81,49 +81,48 @@ std::unique_ptr<TTestForm> MakeSampleForm()
     return form;
 }
 
-const char* const kSampleText =
-    "object Form1: TTestForm\r\n"
-    "  Caption = 'Main'\r\n"
-    "  Color = clWhite\r\n"
-    "  OnClick = ButtonClick\r\n"
-    "  object Panel1: TWidget\r\n"
-    "    Count = -40000\r\n"
-    "    Enabled = False\r\n"
-    "    Ratio = 2.5\r\n"
-    "    Style = tsFancy\r\n"
-    "    Options = [toAlpha, toGamma]\r\n"
-    "    Cursor = crHandPoint\r\n"
-    "    Small = 200\r\n"
-    "    Big = 1099511627776\r\n"
-    "    WideText = #8364' and '#1046\r\n"
-    "    Font.Name = 'Courier New'\r\n"
-    "    Font.Size = 12\r\n"
-    "    Items = <\r\n"
-    "      item\r\n"
-    "        Width = 64\r\n"
-    "        Title = 'Bid'\r\n"
-    "      end\r\n"
-    "      item\r\n"
-    "      end>\r\n"
-    "    Lines.Strings = (\r\n"
-    "      'first'\r\n"
-    "      'it''s')\r\n"
-    "    Buddy = Button1\r\n"
-    "    Blob = {\r\n"
-    "      0001FEFF}\r\n"
-    "    Order = (\r\n"
-    "      Sheet2\r\n"
-    "      Sheet1)\r\n"
-    "    object Button1: TWidget\r\n"
-    "      OnClick = WidgetClick\r\n"
-    "    end\r\n"
-    "  end\r\n"
-    "  object Timer1: TTestTimer\r\n"
-    "    Interval = 250\r\n"
-    "  end\r\n"
-    "end\r\n";
+const char* const kSampleText = "object Form1: TTestForm\r\n"
+                                "  Caption = 'Main'\r\n"
+                                "  Color = clWhite\r\n"
+                                "  OnClick = ButtonClick\r\n"
+                                "  object Panel1: TWidget\r\n"
+                                "    Count = -40000\r\n"
+                                "    Enabled = False\r\n"
+                                "    Ratio = 2.5\r\n"
+                                "    Style = tsFancy\r\n"
+                                "    Options = [toAlpha, toGamma]\r\n"
+                                "    Cursor = crHandPoint\r\n"
+                                "    Small = 200\r\n"
+                                "    Big = 1099511627776\r\n"
+                                "    WideText = #8364' and '#1046\r\n"
+                                "    Font.Name = 'Courier New'\r\n"
+                                "    Font.Size = 12\r\n"
+                                "    Items = <\r\n"
+                                "      item\r\n"
+                                "        Width = 64\r\n"
+                                "        Title = 'Bid'\r\n"
+                                "      end\r\n"
+                                "      item\r\n"
+                                "      end>\r\n"
+                                "    Lines.Strings = (\r\n"
+                                "      'first'\r\n"
+                                "      'it''s')\r\n"
+                                "    Buddy = Button1\r\n"
+                                "    Blob = {\r\n"
+                                "      0001FEFF}\r\n"
+                                "    Order = (\r\n"
+                                "      Sheet2\r\n"
+                                "      Sheet1)\r\n"
+                                "    object Button1: TWidget\r\n"
+                                "      OnClick = WidgetClick\r\n"
+                                "    end\r\n"
+                                "  end\r\n"
+                                "  object Timer1: TTestTimer\r\n"
+                                "    Interval = 250\r\n"
+                                "  end\r\n"
+                                "end\r\n";
 
-} // namespace
+}  // namespace
 
 TEST_F(Streaming, WritesOnlyStoredNonDefaultValuesInDeclaredOrder)
 {
@@ -138,13 +137,19 @@ TEST_F(Streaming, BinaryStartsWithTheSignatureAndUsesThePlatformValueTypes)
     form->SetCount(5);
     form->Items()->Add();
     const std::string bytes = WriteBinary(form.get());
-    const std::string expected = std::string("TPF0") + "\x09TTestForm" + "\x01" "F" +
-                                 "\x05" "Count" + "\x02\x05" +           // vaInt8 5
-                                 "\x05" "Items" + "\x0E" +               // vaCollection
-                                 "\x01" + std::string(1, '\0') +         // item: list begin, end
-                                 std::string(1, '\0') +                  // end of collection
-                                 std::string(1, '\0') +                  // end of properties
-                                 std::string(1, '\0');                   // end of children
+    const std::string expected = std::string("TPF0") + "\x09TTestForm" +
+                                 "\x01"
+                                 "F" +
+                                 "\x05"
+                                 "Count" +
+                                 "\x02\x05" +  // vaInt8 5
+                                 "\x05"
+                                 "Items" +
+                                 "\x0E" +                         // vaCollection
+                                 "\x01" + std::string(1, '\0') +  // item: list begin, end
+                                 std::string(1, '\0') +           // end of collection
+                                 std::string(1, '\0') +           // end of properties
+                                 std::string(1, '\0');            // end of children
     EXPECT_EQ(bytes, expected);
 }
 
@@ -206,9 +211,14 @@ TEST_F(Streaming, ChildrenAreParentedBeforeTheirPropertiesAndLoadedRunsInCreatio
     TestLog().clear();
     auto form = ReadForm(binary);
     const std::vector<std::string> expected = {
-        "insert:TWidget into Form1", "parent:Panel1<-Form1(props=0)",
-        "insert:TWidget into Form1", "parent:Button1<-Panel1(props=0)",
-        "loaded:Form1", "loaded:Panel1", "loaded:Button1", "loaded:Timer1",
+        "insert:TWidget into Form1",
+        "parent:Panel1<-Form1(props=0)",
+        "insert:TWidget into Form1",
+        "parent:Button1<-Panel1(props=0)",
+        "loaded:Form1",
+        "loaded:Panel1",
+        "loaded:Button1",
+        "loaded:Timer1",
     };
     EXPECT_EQ(TestLog(), expected);
 }
@@ -243,9 +253,8 @@ TEST_F(Streaming, ReferenceToAnotherRootGoesThroughTheGlobalFinders)
     other->SetName("DataModule1");
     auto* source = new TWidget(other.get());
     source->SetName("Source");
-    const int id = RegisterFindGlobalComponent([&](const AnsiString& name) -> TComponent* {
-        return SameText(name, "DataModule1") ? other.get() : nullptr;
-    });
+    const int id = RegisterFindGlobalComponent(
+        [&](const AnsiString& name) -> TComponent* { return SameText(name, "DataModule1") ? other.get() : nullptr; });
     auto form = ReadForm(ToBinary("object F: TTestForm\n  Buddy = DataModule1.Source\nend\n"));
     UnregisterFindGlobalComponent(id);
     EXPECT_EQ(form->Buddy(), source);
@@ -288,10 +297,8 @@ TEST_F(Streaming, ErrorsNameWhatWentWrong)
          "Error reading F.OnClick: Method 'Missing' not found"},
         {"unresolved reference", "object F: TTestForm\n  Buddy = Ghost\nend",
          "Error reading F.Buddy: Unresolved reference to 'Ghost'"},
-        {"bad path", "object F: TTestForm\n  Count.X = 1\nend",
-         "Error reading F.Count.X: Invalid property path"},
-        {"unknown class", "object F: TTestForm\n  object X: TNoSuchClass\n  end\nend",
-         "Class TNoSuchClass not found"},
+        {"bad path", "object F: TTestForm\n  Count.X = 1\nend", "Error reading F.Count.X: Invalid property path"},
+        {"unknown class", "object F: TTestForm\n  object X: TNoSuchClass\n  end\nend", "Class TNoSuchClass not found"},
         {"duplicate name", "object F: TTestForm\n  object X: TWidget\n  end\n  object x: TWidget\n  end\nend",
          "A component named x already exists"},
     };
@@ -320,7 +327,10 @@ TEST_F(Streaming, MalformedBinaryRaisesReadError)
         {"no signature", "TPF1" + good.substr(4)},
         {"empty", ""},
         {"cut in the middle", good.substr(0, good.size() - 5)},
-        {"long string past the end", std::string("TPF0\x09TTestForm\x01" "F\x07" "Caption\x0C\xFF\xFF\xFF\x7F", 28)},
+        {"long string past the end", std::string("TPF0\x09TTestForm\x01"
+                                                 "F\x07"
+                                                 "Caption\x0C\xFF\xFF\xFF\x7F",
+                                                 28)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,7 +508,7 @@ private:
     int defaultSize_;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Streaming, PerInstanceDefaultsAreRecordedByTheConstructor)
 {

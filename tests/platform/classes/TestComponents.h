@@ -128,9 +128,7 @@ protected:
 class TWidget : public TComponent {
     MG_CLASS(TWidget, TComponent)
 
-    explicit TWidget(TComponent* owner) : TComponent(owner), items_(this)
-    {
-    }
+    explicit TWidget(TComponent* owner) : TComponent(owner), items_(this) {}
     ~TWidget() override
     {
         for (TWidget* child : children_)
@@ -168,14 +166,16 @@ class TWidget : public TComponent {
         TComponent::DefineProperties(filer);
         ancestorSeen = filer.Ancestor();
         filer.DefineBinaryProperty(
-            "Blob", [this](TStream& s) {
+            "Blob",
+            [this](TStream& s) {
                 blob_.resize(static_cast<size_t>(s.Size()));
                 s.ReadBuffer(blob_.data(), s.Size());
             },
             [this](TStream& s) { s.WriteBuffer(blob_.data(), static_cast<std::int64_t>(blob_.size())); },
             !blob_.empty());
         filer.DefineProperty(
-            "Order", [this](TReader& r) {
+            "Order",
+            [this](TReader& r) {
                 order_.clear();
                 r.ReadListBegin();
                 while (!r.EndOfList())
@@ -190,7 +190,8 @@ class TWidget : public TComponent {
             },
             !order_.empty());
         // Read-only legacy property: read into Count, never written.
-        filer.DefineProperty("OldCount", [this](TReader& r) { SetCount(r.ReadInteger()); }, nullptr, false);
+        filer.DefineProperty(
+            "OldCount", [this](TReader& r) { SetCount(r.ReadInteger()); }, nullptr, false);
     }
     void GetChildren(const TGetChildProc& proc, TComponent* root) override
     {
@@ -233,11 +234,23 @@ class TWidget : public TComponent {
 
     // --- Properties --------------------------------------------------------------
     int Count() const { return count_; }
-    void SetCount(int v) { count_ = v; Touch(); }
+    void SetCount(int v)
+    {
+        count_ = v;
+        Touch();
+    }
     bool Enabled() const { return enabled_; }
-    void SetEnabled(bool v) { enabled_ = v; Touch(); }
+    void SetEnabled(bool v)
+    {
+        enabled_ = v;
+        Touch();
+    }
     double Ratio() const { return ratio_; }
-    void SetRatio(double v) { ratio_ = v; Touch(); }
+    void SetRatio(double v)
+    {
+        ratio_ = v;
+        Touch();
+    }
     const AnsiString& Caption() const { return caption_; }
     void SetCaption(const AnsiString& v)
     {
@@ -246,22 +259,55 @@ class TWidget : public TComponent {
         Touch();
     }
     TTestStyle Style() const { return style_; }
-    void SetStyle(TTestStyle v) { style_ = v; Touch(); }
+    void SetStyle(TTestStyle v)
+    {
+        style_ = v;
+        Touch();
+    }
     TTestStyle UIStyle() const { return uiStyle_; }
     // Re-applies even when the value is the same, as the skinned controls do.
-    void SetUIStyle(TTestStyle v) { uiStyle_ = v; ++uiStyleSets; Touch(); }
+    void SetUIStyle(TTestStyle v)
+    {
+        uiStyle_ = v;
+        ++uiStyleSets;
+        Touch();
+    }
     TTestOptions Options() const { return options_; }
-    void SetOptions(TTestOptions v) { options_ = v; Touch(); }
+    void SetOptions(TTestOptions v)
+    {
+        options_ = v;
+        Touch();
+    }
     TColor Color() const { return color_; }
-    void SetColor(TColor v) { color_ = v; Touch(); }
+    void SetColor(TColor v)
+    {
+        color_ = v;
+        Touch();
+    }
     TCursor Cursor() const { return cursor_; }
-    void SetCursor(TCursor v) { cursor_ = v; Touch(); }
+    void SetCursor(TCursor v)
+    {
+        cursor_ = v;
+        Touch();
+    }
     std::uint8_t Small() const { return small_; }
-    void SetSmall(std::uint8_t v) { small_ = v; Touch(); }
+    void SetSmall(std::uint8_t v)
+    {
+        small_ = v;
+        Touch();
+    }
     std::int64_t Big() const { return big_; }
-    void SetBig(std::int64_t v) { big_ = v; Touch(); }
+    void SetBig(std::int64_t v)
+    {
+        big_ = v;
+        Touch();
+    }
     const WideString& WideText() const { return wideText_; }
-    void SetWideText(const WideString& v) { wideText_ = v; Touch(); }
+    void SetWideText(const WideString& v)
+    {
+        wideText_ = v;
+        Touch();
+    }
     TTestFont* Font() { return &font_; }
     TTestItems* Items() { return &items_; }
     TStringList* Lines() { return &lines_; }

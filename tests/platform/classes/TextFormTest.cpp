@@ -1,6 +1,6 @@
 // The text form of component streams, both directions.
-#include "platform/classes/Filer.h"
 #include "platform/classes/TextForm.h"
+#include "platform/classes/Filer.h"
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
@@ -23,56 +23,57 @@ std::string ToText(const std::string& binary)
     return out.DataString();
 }
 
-} // namespace
+}  // namespace
 
 TEST(TextForm, EveryValueKindSurvivesTextToBinaryToText)
 {
-    const std::string text =
-        "object Form1: TForm1\r\n"
-        "  Left = -3\r\n"
-        "  Wide = 100000\r\n"
-        "  Huge = 1099511627776\r\n"
-        "  Ratio = 0.1\r\n"
-        "  Whole = 2.0\r\n"
-        "  Small = 1.5s\r\n"
-        "  Money = 12.25c\r\n"
-        "  When = 45000.5d\r\n"
-        "  Caption = 'It''s'#13#10'done'\r\n"
-        "  Latin = 'caf'#233\r\n"
-        "  Unicode = #1046'!'\r\n"
-        "  Empty = ''\r\n"
-        "  Color = clBtnFace\r\n"
-        "  Visible = False\r\n"
-        "  Link = nil\r\n"
-        "  Options = [a, b]\r\n"
-        "  NoOptions = []\r\n"
-        "  Lines.Strings = (\r\n"
-        "    'one'\r\n"
-        "    'two')\r\n"
-        "  Nothing = ()\r\n"
-        "  Data = {\r\n"
-        "    000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F\r\n"
-        "    FF}\r\n"
-        "  NoData = {}\r\n"
-        "  Columns = <\r\n"
-        "    item\r\n"
-        "      Width = 1\r\n"
-        "    end\r\n"
-        "    item [7]\r\n"
-        "    end>\r\n"
-        "  NoColumns = <>\r\n"
-        "  object Child: TButton\r\n"
-        "  end\r\n"
-        "  object TUnnamed\r\n"
-        "  end\r\n"
-        "end\r\n";
+    const std::string text = "object Form1: TForm1\r\n"
+                             "  Left = -3\r\n"
+                             "  Wide = 100000\r\n"
+                             "  Huge = 1099511627776\r\n"
+                             "  Ratio = 0.1\r\n"
+                             "  Whole = 2.0\r\n"
+                             "  Small = 1.5s\r\n"
+                             "  Money = 12.25c\r\n"
+                             "  When = 45000.5d\r\n"
+                             "  Caption = 'It''s'#13#10'done'\r\n"
+                             "  Latin = 'caf'#233\r\n"
+                             "  Unicode = #1046'!'\r\n"
+                             "  Empty = ''\r\n"
+                             "  Color = clBtnFace\r\n"
+                             "  Visible = False\r\n"
+                             "  Link = nil\r\n"
+                             "  Options = [a, b]\r\n"
+                             "  NoOptions = []\r\n"
+                             "  Lines.Strings = (\r\n"
+                             "    'one'\r\n"
+                             "    'two')\r\n"
+                             "  Nothing = ()\r\n"
+                             "  Data = {\r\n"
+                             "    000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F\r\n"
+                             "    FF}\r\n"
+                             "  NoData = {}\r\n"
+                             "  Columns = <\r\n"
+                             "    item\r\n"
+                             "      Width = 1\r\n"
+                             "    end\r\n"
+                             "    item [7]\r\n"
+                             "    end>\r\n"
+                             "  NoColumns = <>\r\n"
+                             "  object Child: TButton\r\n"
+                             "  end\r\n"
+                             "  object TUnnamed\r\n"
+                             "  end\r\n"
+                             "end\r\n";
     EXPECT_EQ(ToText(ToBinary(text)), text);
 }
 
 TEST(TextForm, BinaryLayoutOfTextValues)
 {
     const std::string binary = ToBinary("object A: TB\n X = 'hi'\n Y = #300\n Z = 70000\nend");
-    const std::string expected = std::string("TPF0\x02TB\x01" "A", 9) +
+    const std::string expected = std::string("TPF0\x02TB\x01"
+                                             "A",
+                                             9) +
                                  std::string("\x01X\x06\x02hi", 6) +
                                  std::string("\x01Y\x12\x01\x00\x00\x00\x2C\x01", 9) +
                                  std::string("\x01Z\x04\x70\x11\x01\x00", 7) + std::string(2, '\0');
@@ -81,23 +82,21 @@ TEST(TextForm, BinaryLayoutOfTextValues)
 
 TEST(TextForm, ReaderAcceptsWhatTheWriterNeverEmits)
 {
-    const std::string binary = ToBinary(
-        "inherited Form1: TForm1 [2]\n"
-        "  Caption = 'long' +\n"
-        "    ' text'\n"
-        "  Hex = $FF\n"
-        "  Neg = -$10\n"
-        "  object Child: TButton\n"
-        "  end\n"
-        "end\n");
-    EXPECT_EQ(ToText(binary),
-              "object Form1: TForm1\r\n"
-              "  Caption = 'long text'\r\n"
-              "  Hex = 255\r\n"
-              "  Neg = -16\r\n"
-              "  object Child: TButton\r\n"
-              "  end\r\n"
-              "end\r\n");
+    const std::string binary = ToBinary("inherited Form1: TForm1 [2]\n"
+                                        "  Caption = 'long' +\n"
+                                        "    ' text'\n"
+                                        "  Hex = $FF\n"
+                                        "  Neg = -$10\n"
+                                        "  object Child: TButton\n"
+                                        "  end\n"
+                                        "end\n");
+    EXPECT_EQ(ToText(binary), "object Form1: TForm1\r\n"
+                              "  Caption = 'long text'\r\n"
+                              "  Hex = 255\r\n"
+                              "  Neg = -16\r\n"
+                              "  object Child: TButton\r\n"
+                              "  end\r\n"
+                              "end\r\n");
     // The prefix byte carries the inherited and child-position flags.
     EXPECT_EQ(static_cast<unsigned char>(binary[4]), 0xF0 | ffInherited | ffChildPos);
 }
@@ -142,7 +141,9 @@ TEST(TextForm, DeepNestingIsRefusedNotOverflowed)
         text += "(";
     EXPECT_THROW((void)ToBinary(text), EReadError);
 
-    std::string binary = "TPF0\x01" "B\x01" "A\x01L";
+    std::string binary = "TPF0\x01"
+                         "B\x01"
+                         "A\x01L";
     binary += std::string(10000, '\x01');
     EXPECT_THROW((void)ToText(binary), EReadError);
 }

@@ -35,9 +35,9 @@ TEST(TypInfo, KindsFollowTheGetterTypes)
         TTypeKind kind;
     };
     const Case cases[] = {
-        {"Count", tkInteger}, {"Enabled", tkEnumeration}, {"Ratio", tkFloat}, {"Caption", tkLString},
-        {"Style", tkEnumeration}, {"Options", tkSet}, {"Color", tkInteger}, {"Cursor", tkInteger},
-        {"Big", tkInt64}, {"WideText", tkWString}, {"Font", tkClass}, {"Buddy", tkClass},
+        {"Count", tkInteger},     {"Enabled", tkEnumeration}, {"Ratio", tkFloat},   {"Caption", tkLString},
+        {"Style", tkEnumeration}, {"Options", tkSet},         {"Color", tkInteger}, {"Cursor", tkInteger},
+        {"Big", tkInt64},         {"WideText", tkWString},    {"Font", tkClass},    {"Buddy", tkClass},
         {"OnClick", tkMethod},
     };
     for (const Case& c : cases) {

@@ -64,7 +64,7 @@ TNotifyEvent Note(const char* text)
     return TNotifyEvent::FromFunction([text](TObject*) { ConnectionLog().push_back(text); });
 }
 
-} // namespace
+}  // namespace
 
 TEST(TCustomConnection, ConnectsAndDisconnectsInThePlatformsOrder)
 {
@@ -89,11 +89,11 @@ TEST(TCustomConnection, ConnectsAndDisconnectsInThePlatformsOrder)
     EXPECT_FALSE(connection.Connected());
     EXPECT_FALSE(dataSet.Active()) << "the dataset closed while being told";
     connection.SetConnected(false);
-    EXPECT_EQ(ConnectionLog(), (std::vector<std::string>{
-                                   "BeforeConnect", "DoConnect", "dataset told connected",
-                                   "dataset connect change 1", "other told connected", "AfterConnect",
-                                   "BeforeDisconnect", "dataset told disconnecting", "dataset connect change 0",
-                                   "other told disconnecting", "DoDisconnect", "AfterDisconnect"}))
+    EXPECT_EQ(ConnectionLog(),
+              (std::vector<std::string>{"BeforeConnect", "DoConnect", "dataset told connected",
+                                        "dataset connect change 1", "other told connected", "AfterConnect",
+                                        "BeforeDisconnect", "dataset told disconnecting", "dataset connect change 0",
+                                        "other told disconnecting", "DoDisconnect", "AfterDisconnect"}))
         << "setting the value it has does nothing";
 }
 
@@ -121,9 +121,8 @@ TEST(TCustomConnection, KeepsItsClients)
         told.push_back("remover");
         connection.UnRegisterClient(&first);
     }));
-    connection.RegisterClient(&first, TConnectChangeEvent::FromFunction([&](TObject*, bool) {
-        told.push_back("first");
-    }));
+    connection.RegisterClient(&first,
+                              TConnectChangeEvent::FromFunction([&](TObject*, bool) { told.push_back("first"); }));
     connection.SendConnectEvent(true);
     EXPECT_EQ(told, (std::vector<std::string>{"remover"}));
     EXPECT_EQ(connection.DataSetCount(), 1);

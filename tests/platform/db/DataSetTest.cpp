@@ -23,7 +23,7 @@ std::unique_ptr<TPeopleDataSet> OpenPeople()
     return people;
 }
 
-} // namespace
+}  // namespace
 
 // ============================================================================
 // Opening and closing
@@ -34,9 +34,8 @@ TEST(TDataSet, OpeningReadsTheFirstRecordAndMakesDefaultFields)
     TPeopleDataSet people(nullptr);
     std::vector<std::string> events;
     people.BeforeOpen = TDataSetNotifyEvent::FromFunction([&](TDataSet*) { events.push_back("BeforeOpen"); });
-    people.AfterOpen = TDataSetNotifyEvent::FromFunction([&](TDataSet* d) {
-        events.push_back("AfterOpen " + std::to_string(d->State()));
-    });
+    people.AfterOpen = TDataSetNotifyEvent::FromFunction(
+        [&](TDataSet* d) { events.push_back("AfterOpen " + std::to_string(d->State())); });
     people.AfterScroll = TDataSetNotifyEvent::FromFunction([&](TDataSet*) { events.push_back("AfterScroll"); });
     people.Open();
 
@@ -55,12 +54,10 @@ TEST(TDataSet, OpeningReadsTheFirstRecordAndMakesDefaultFields)
     EXPECT_EQ(people.RecNo(), 1);
 
     events.clear();
-    people.BeforeClose = TDataSetNotifyEvent::FromFunction([&](TDataSet* d) {
-        events.push_back("BeforeClose " + std::to_string(d->State()));
-    });
-    people.AfterClose = TDataSetNotifyEvent::FromFunction([&](TDataSet* d) {
-        events.push_back("AfterClose " + std::to_string(d->State()));
-    });
+    people.BeforeClose = TDataSetNotifyEvent::FromFunction(
+        [&](TDataSet* d) { events.push_back("BeforeClose " + std::to_string(d->State())); });
+    people.AfterClose = TDataSetNotifyEvent::FromFunction(
+        [&](TDataSet* d) { events.push_back("AfterClose " + std::to_string(d->State())); });
     people.Close();
     EXPECT_EQ(events, (std::vector<std::string>{"BeforeClose 1", "AfterClose 0"}));
     EXPECT_EQ(people.FieldCount(), 0) << "default fields go with the cursor";
@@ -148,12 +145,10 @@ TEST(TDataSet, ScrollEventsSurroundEveryMove)
 {
     auto people = OpenPeople();
     std::vector<std::string> events;
-    people->BeforeScroll = TDataSetNotifyEvent::FromFunction([&](TDataSet* d) {
-        events.push_back("Before " + d->FieldByName("Name")->AsString());
-    });
-    people->AfterScroll = TDataSetNotifyEvent::FromFunction([&](TDataSet* d) {
-        events.push_back("After " + d->FieldByName("Name")->AsString());
-    });
+    people->BeforeScroll = TDataSetNotifyEvent::FromFunction(
+        [&](TDataSet* d) { events.push_back("Before " + d->FieldByName("Name")->AsString()); });
+    people->AfterScroll = TDataSetNotifyEvent::FromFunction(
+        [&](TDataSet* d) { events.push_back("After " + d->FieldByName("Name")->AsString()); });
     people->Next();
     people->Last();
     people->Next();
@@ -249,9 +244,8 @@ TEST(TDataSet, PostWritesTheEditAndCancelDropsIt)
     auto people = OpenPeople();
     std::vector<std::string> events;
     auto note = [&](const char* name) {
-        return TDataSetNotifyEvent::FromFunction([&events, name](TDataSet* d) {
-            events.push_back(std::string(name) + " " + std::to_string(d->State()));
-        });
+        return TDataSetNotifyEvent::FromFunction(
+            [&events, name](TDataSet* d) { events.push_back(std::string(name) + " " + std::to_string(d->State())); });
     };
     people->BeforeEdit = note("BeforeEdit");
     people->AfterEdit = note("AfterEdit");
@@ -306,8 +300,8 @@ TEST(TDataSet, MovingAwayPostsAModifiedRecordAndCancelsAnUntouchedOne)
 TEST(TDataSet, InsertGoesBeforeTheActiveRecordAndAppendAtTheEnd)
 {
     auto people = OpenPeople();
-    people->OnNewRecord = TDataSetNotifyEvent::FromFunction(
-        [](TDataSet* d) { d->FieldByName("Active")->SetAsBoolean(true); });
+    people->OnNewRecord =
+        TDataSetNotifyEvent::FromFunction([](TDataSet* d) { d->FieldByName("Active")->SetAsBoolean(true); });
     people->Next();
     people->Insert();
     EXPECT_EQ(people->State(), dsInsert);
@@ -368,12 +362,10 @@ TEST(TDataSet, DeleteRemovesTheActiveRecordAndMovesOn)
 {
     auto people = OpenPeople();
     std::vector<std::string> events;
-    people->BeforeDelete = TDataSetNotifyEvent::FromFunction([&](TDataSet* d) {
-        events.push_back("BeforeDelete " + d->FieldByName("Name")->AsString());
-    });
-    people->AfterDelete = TDataSetNotifyEvent::FromFunction([&](TDataSet* d) {
-        events.push_back("AfterDelete " + d->FieldByName("Name")->AsString());
-    });
+    people->BeforeDelete = TDataSetNotifyEvent::FromFunction(
+        [&](TDataSet* d) { events.push_back("BeforeDelete " + d->FieldByName("Name")->AsString()); });
+    people->AfterDelete = TDataSetNotifyEvent::FromFunction(
+        [&](TDataSet* d) { events.push_back("AfterDelete " + d->FieldByName("Name")->AsString()); });
     people->Next();
     people->Delete();
     EXPECT_EQ(people->FieldByName("Name")->AsString(), "Cleo");

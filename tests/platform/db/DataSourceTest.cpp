@@ -17,16 +17,15 @@ public:
     TDataSource* GetDataSource() override { return master; }
 };
 
-} // namespace
+}  // namespace
 
 TEST(TDataSource, ItsStateIsTheDatasetsWhileEnabled)
 {
     TPeopleDataSet people(nullptr);
     TDataSource source(nullptr);
     std::vector<std::string> log;
-    source.OnStateChange = TNotifyEvent::FromFunction([&](TObject*) {
-        log.push_back(std::string("state ") + DataSetStateName(source.State()));
-    });
+    source.OnStateChange = TNotifyEvent::FromFunction(
+        [&](TObject*) { log.push_back(std::string("state ") + DataSetStateName(source.State())); });
     source.OnDataChange = TDataChangeEvent::FromFunction([&](TObject*, TField* field) {
         log.push_back("data " + (field != nullptr ? field->FieldName() : std::string("-")));
     });
@@ -43,8 +42,8 @@ TEST(TDataSource, ItsStateIsTheDatasetsWhileEnabled)
     source.SetEnabled(true);
     people.Post();
     EXPECT_EQ(log, (std::vector<std::string>{"state dsBrowse", "data -", "state dsEdit", "data -", "data Name",
-                                             "state dsInactive", "state dsEdit", "data -", "update",
-                                             "state dsBrowse", "data -"}));
+                                             "state dsInactive", "state dsEdit", "data -", "update", "state dsBrowse",
+                                             "data -"}));
     EXPECT_EQ(people.DataSources(), (std::vector<TDataSource*>{&source}));
 }
 
@@ -65,14 +64,14 @@ TEST(TDataLink, HearsTheDatasetsEventsInOrder)
     people.Post();
     people.Close();
     EXPECT_EQ(log, (std::vector<std::string>{
-                       "ActiveChanged 1",                          // Open
-                       "CheckBrowseMode", "DataSetScrolled 1",     // Next
-                       "CheckBrowseMode", "EditingChanged 1",      // Edit
-                       "RecordChanged -",                          //
-                       "RecordChanged Name",                       // the field's new value
-                       "UpdateData", "CheckBrowseMode",            // Post
-                       "EditingChanged 0", "DataSetChanged",       //
-                       "ActiveChanged 0",                          // Close
+                       "ActiveChanged 1",                       // Open
+                       "CheckBrowseMode", "DataSetScrolled 1",  // Next
+                       "CheckBrowseMode", "EditingChanged 1",   // Edit
+                       "RecordChanged -",                       //
+                       "RecordChanged Name",                    // the field's new value
+                       "UpdateData", "CheckBrowseMode",         // Post
+                       "EditingChanged 0", "DataSetChanged",    //
+                       "ActiveChanged 0",                       // Close
                    }));
 }
 

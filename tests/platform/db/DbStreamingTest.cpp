@@ -49,7 +49,7 @@ const char* const kModuleText = "object Module: TTestModule\r\n"
                                 "  end\r\n"
                                 "end\r\n";
 
-} // namespace
+}  // namespace
 
 TEST(TDataSet, PersistentFieldsTravelInsideTheirDatasetInAFormStream)
 {

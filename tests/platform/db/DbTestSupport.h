@@ -62,8 +62,7 @@ class TRecordingLink : public TDataLink {
 public:
     explicit TRecordingLink(std::vector<std::string>& log, std::string name = "link")
         : log_(log), name_(std::move(name))
-    {
-    }
+    {}
     using TDataLink::FirstRecord;
 
 protected:

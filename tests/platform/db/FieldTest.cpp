@@ -6,12 +6,12 @@
 #include "platform/db/BinaryField.h"
 #include "platform/db/BlobField.h"
 #include "platform/db/BooleanField.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/DateTimeField.h"
 #include "platform/db/NumericField.h"
 #include "platform/db/ObjectField.h"
 #include "platform/db/StringField.h"
 #include "platform/db/VariantField.h"
-#include "platform/db/DatabaseError.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ std::unique_ptr<TVectorDataSet> OpenValues()
     return values;
 }
 
-} // namespace
+}  // namespace
 
 // ============================================================================
 // Reading
@@ -76,8 +76,7 @@ TEST(TField, ReadsConvertBetweenKinds)
         {"small integer", [&] { return field("Small")->AsString(); }, "-5"},
         {"word", [&] { return std::to_string(field("W")->AsInteger()); }, "65535"},
         {"large integer", [&] { return field("L")->AsString(); }, "1099511627776"},
-        {"large integer as integer saturates", [&] { return std::to_string(field("L")->AsInteger()); },
-         "2147483647"},
+        {"large integer as integer saturates", [&] { return std::to_string(field("L")->AsInteger()); }, "2147483647"},
         {"float as text", [&] { return field("F")->AsString(); }, "2.5"},
         {"float as integer rounds halves to even", [&] { return std::to_string(field("F")->AsInteger()); }, "2"},
         {"currency field", [&] { return field("C")->AsString(); }, "19.99"},
@@ -246,15 +245,16 @@ TEST(TField, BadValuesAreRefusedWithTheirTexts)
          "1.5 is not a valid value for field 'F'. The allowed range is 0 to 1"},
         {"FMT-BCD outside its text bounds", [&] { field("FB")->SetAsString("100.5"); },
          "100.5 is not a valid value for field 'FB'. The allowed range is 0 to 100"},
-        {"a variant that is no number", [&] { field("I")->SetValue(Variant("abc")); },
-         "Invalid value for field 'I'"},
+        {"a variant that is no number", [&] { field("I")->SetValue(Variant("abc")); }, "Invalid value for field 'I'"},
         {"a number for the bytes", [&] { field("VB")->SetValue(Variant(5)); },
          "Invalid variant type or size for field 'VB'"},
-        {"too many bytes", [&] { field("VB")->SetValue(Variant::FromBytes({1, 2, 3, 4, 5})); },
+        {"too many bytes",
+         [&] {
+             field("VB")->SetValue(Variant::FromBytes({1, 2, 3, 4, 5}));
+         },
          "Invalid variant type or size for field 'VB'"},
         {"a memo as integer", [&] { (void)field("M")->AsInteger(); }, "Cannot access field 'M' as type Integer"},
-        {"a date-time as boolean", [&] { (void)field("DT")->AsBoolean(); },
-         "Cannot access field 'DT' as type Boolean"},
+        {"a date-time as boolean", [&] { (void)field("DT")->AsBoolean(); }, "Cannot access field 'DT' as type Boolean"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,9 +317,8 @@ TEST(TField, DisplayAndEditTextFollowTheFormats)
     EXPECT_EQ(hired->Alignment(), taLeftJustify);
 
     std::string setText;
-    amount->OnGetText = TFieldGetTextEvent::FromFunction([](TField*, AnsiString& text, bool displayText) {
-        text = displayText ? "shown" : "edited";
-    });
+    amount->OnGetText = TFieldGetTextEvent::FromFunction(
+        [](TField*, AnsiString& text, bool displayText) { text = displayText ? "shown" : "edited"; });
     amount->OnSetText = TFieldSetTextEvent::FromFunction([&](TField*, const AnsiString& text) { setText = text; });
     EXPECT_EQ(amount->DisplayText(), "shown");
     EXPECT_EQ(amount->Text(), "edited");

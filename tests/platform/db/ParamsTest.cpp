@@ -40,7 +40,7 @@ private:
     TParams params_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(TParams, ParamByNameRaisesForAMissingName)
 {
@@ -150,8 +150,8 @@ TEST(TParam, TakesTypeAndValueFromFieldsAndParameters)
         const char* field;
         TFieldType type;
     };
-    for (const Case& c : {Case{"Code", ftFixedChar}, Case{"Short", ftMemo}, Case{"Long", ftString},
-                          Case{"When", ftDateTime}}) {
+    for (const Case& c :
+         {Case{"Code", ftFixedChar}, Case{"Short", ftMemo}, Case{"Long", ftString}, Case{"When", ftDateTime}}) {
         SCOPED_TRACE(c.field);
         param.Assign(data.FieldByName(c.field));
         EXPECT_EQ(param.DataType(), c.type);

@@ -22,10 +22,8 @@ bool IsBlobType(TFieldType type)
     case ftGraphic:
     case ftFmtMemo:
     case ftOraBlob:
-    case ftOraClob:
-        return true;
-    default:
-        return false;
+    case ftOraClob: return true;
+    default: return false;
     }
 }
 
@@ -34,33 +32,24 @@ int NativeSize(TFieldType type, int size)
     switch (type) {
     case ftString:
     case ftFixedChar:
-    case ftGuid:
-        return size + 1;
-    case ftWideString:
-        return (size + 1) * 2;
+    case ftGuid: return size + 1;
+    case ftWideString: return (size + 1) * 2;
     case ftSmallint:
     case ftWord:
-    case ftBoolean:
-        return 2;
+    case ftBoolean: return 2;
     case ftInteger:
     case ftAutoInc:
     case ftDate:
-    case ftTime:
-        return 4;
+    case ftTime: return 4;
     case ftFloat:
     case ftCurrency:
     case ftDateTime:
-    case ftLargeint:
-        return 8;
+    case ftLargeint: return 8;
     case ftBCD:
-    case ftFMTBcd:
-        return static_cast<int>(sizeof(TBcd));
-    case ftBytes:
-        return size;
-    case ftVarBytes:
-        return size + 2;
-    default:
-        return IsBlobType(type) ? 4 : 0;
+    case ftFMTBcd: return static_cast<int>(sizeof(TBcd));
+    case ftBytes: return size;
+    case ftVarBytes: return size + 2;
+    default: return IsBlobType(type) ? 4 : 0;
     }
 }
 
@@ -78,7 +67,7 @@ T Get(const std::uint8_t* at)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 // ============================================================================
 // Blob streams
@@ -88,8 +77,7 @@ T Get(const std::uint8_t* at)
 // new text, put into the record buffer when the stream is destroyed.
 class TVectorBlobStream : public TMemoryStream {
 public:
-    TVectorBlobStream(TVectorDataSet& dataSet, TField* field, TBlobStreamMode mode)
-        : dataSet_(dataSet), field_(field)
+    TVectorBlobStream(TVectorDataSet& dataSet, TField* field, TBlobStreamMode mode) : dataSet_(dataSet), field_(field)
     {
         record_ = dataSet.ActiveRecordBuffer();
         if (mode != bmRead && dataSet.State() != dsEdit && dataSet.State() != dsInsert)
@@ -143,9 +131,7 @@ private:
 // Definitions and rows
 // ============================================================================
 
-TVectorDataSet::TVectorDataSet(TComponent* owner) : TDataSet(owner)
-{
-}
+TVectorDataSet::TVectorDataSet(TComponent* owner) : TDataSet(owner) {}
 
 TVectorDataSet::~TVectorDataSet()
 {
@@ -213,41 +199,19 @@ void TVectorDataSet::EncodeValue(std::vector<std::uint8_t>& data, size_t fieldIn
         Put<char16_t>(at + count * 2, 0);
         break;
     }
-    case ftSmallint:
-        Put(at, static_cast<std::int16_t>(value.AsInteger()));
-        break;
-    case ftWord:
-        Put(at, static_cast<std::uint16_t>(value.AsInteger()));
-        break;
-    case ftBoolean:
-        Put(at, static_cast<std::int16_t>(value.AsBoolean() ? -1 : 0));
-        break;
+    case ftSmallint: Put(at, static_cast<std::int16_t>(value.AsInteger())); break;
+    case ftWord: Put(at, static_cast<std::uint16_t>(value.AsInteger())); break;
+    case ftBoolean: Put(at, static_cast<std::int16_t>(value.AsBoolean() ? -1 : 0)); break;
     case ftInteger:
-    case ftAutoInc:
-        Put(at, value.AsInteger());
-        break;
-    case ftLargeint:
-        Put(at, value.AsInt64());
-        break;
+    case ftAutoInc: Put(at, value.AsInteger()); break;
+    case ftLargeint: Put(at, value.AsInt64()); break;
     case ftFloat:
-    case ftCurrency:
-        Put(at, value.AsDouble());
-        break;
-    case ftBCD:
-        Put(at, CurrToBcd(value.AsCurrency(), 32, 4));
-        break;
-    case ftFMTBcd:
-        Put(at, value.AsBcd());
-        break;
-    case ftDate:
-        Put(at, DateTimeToTimeStamp(value.AsDate()).Date);
-        break;
-    case ftTime:
-        Put(at, DateTimeToTimeStamp(value.AsDate()).Time);
-        break;
-    case ftDateTime:
-        Put(at, TimeStampToMSecs(DateTimeToTimeStamp(value.AsDate())));
-        break;
+    case ftCurrency: Put(at, value.AsDouble()); break;
+    case ftBCD: Put(at, CurrToBcd(value.AsCurrency(), 32, 4)); break;
+    case ftFMTBcd: Put(at, value.AsBcd()); break;
+    case ftDate: Put(at, DateTimeToTimeStamp(value.AsDate()).Date); break;
+    case ftTime: Put(at, DateTimeToTimeStamp(value.AsDate()).Time); break;
+    case ftDateTime: Put(at, TimeStampToMSecs(DateTimeToTimeStamp(value.AsDate()))); break;
     case ftVarBytes: {
         const AnsiString bytes = value.AsString();
         Put(at, static_cast<std::uint16_t>(bytes.size()));
@@ -272,22 +236,15 @@ Variant TVectorDataSet::DecodeValue(const std::vector<std::uint8_t>& data, size_
     switch (slot.type) {
     case ftString:
     case ftFixedChar:
-    case ftGuid:
-        return Variant(AnsiString(reinterpret_cast<const char*>(at)));
-    case ftSmallint:
-        return Variant(Get<std::int16_t>(at));
-    case ftBoolean:
-        return Variant(Get<std::int16_t>(at) != 0);
+    case ftGuid: return Variant(AnsiString(reinterpret_cast<const char*>(at)));
+    case ftSmallint: return Variant(Get<std::int16_t>(at));
+    case ftBoolean: return Variant(Get<std::int16_t>(at) != 0);
     case ftInteger:
-    case ftAutoInc:
-        return Variant(Get<std::int32_t>(at));
-    case ftLargeint:
-        return Variant(static_cast<long long>(Get<std::int64_t>(at)));
+    case ftAutoInc: return Variant(Get<std::int32_t>(at));
+    case ftLargeint: return Variant(static_cast<long long>(Get<std::int64_t>(at)));
     case ftFloat:
-    case ftCurrency:
-        return Variant(Get<double>(at));
-    case ftDateTime:
-        return Variant::FromDate(TimeStampToDateTime(MSecsToTimeStamp(Get<double>(at))));
+    case ftCurrency: return Variant(Get<double>(at));
+    case ftDateTime: return Variant::FromDate(TimeStampToDateTime(MSecsToTimeStamp(Get<double>(at))));
     default:
         if (IsBlobType(slot.type))
             return Variant(AnsiString(blobs_[static_cast<size_t>(Get<std::int32_t>(at))]));
@@ -535,16 +492,12 @@ TRecordBuffer TVectorDataSet::ActiveRecordBuffer()
 {
     switch (State()) {
     case dsBrowse:
-    case dsBlockRead:
-        return IsEmpty() ? nullptr : ActiveBuffer();
+    case dsBlockRead: return IsEmpty() ? nullptr : ActiveBuffer();
     case dsEdit:
     case dsInsert:
-    case dsNewValue:
-        return ActiveBuffer();
-    case dsCalcFields:
-        return CalcBuffer();
-    case dsFilter:
-        return FilterBuffer();
+    case dsNewValue: return ActiveBuffer();
+    case dsCalcFields: return CalcBuffer();
+    case dsFilter: return FilterBuffer();
     case dsOldValue:
     case dsCurValue: {
         if (IsEmpty())
@@ -555,8 +508,7 @@ TRecordBuffer TVectorDataSet::ActiveRecordBuffer()
         FillBuffer(oldBuffer_, rows_[static_cast<size_t>(index)]);
         return oldBuffer_;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 

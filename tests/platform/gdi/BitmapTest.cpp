@@ -12,8 +12,7 @@
 namespace {
 
 // A BITMAPINFO with room for a full colour table.
-struct TInfo
-{
+struct TInfo {
     explicit TInfo(int width, int height, int bpp)
     {
         BITMAPINFOHEADER h;
@@ -48,8 +47,7 @@ void Put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x)
 
 TEST(DibSection, RowLayoutBottomUpAndTopDown)
 {
-    for (int sign : {1, -1})
-    {
+    for (int sign : {1, -1}) {
         SCOPED_TRACE(sign);
         TInfo info(3, 2 * sign, 24);
         void* bits = nullptr;
@@ -79,16 +77,15 @@ TEST(DibSection, RowLayoutBottomUpAndTopDown)
 
 TEST(DibSection, RefusesInvalidHeaders)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         int width;
         int height;
         int bpp;
     };
-    const TCase cases[] = {{"zero width", 0, 4, 24}, {"zero height", 4, 0, 24}, {"16 bits", 4, 4, 16}, {"2 bits", 4, 4, 2}};
-    for (const TCase& t : cases)
-    {
+    const TCase cases[] = {
+        {"zero width", 0, 4, 24}, {"zero height", 4, 0, 24}, {"16 bits", 4, 4, 16}, {"2 bits", 4, 4, 2}};
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
         TInfo info(t.width, t.height, t.bpp);
         void* bits = reinterpret_cast<void*>(1);
@@ -157,10 +154,10 @@ TEST(GetDIBits, ConvertsToEveryDepthAndBack)
     HGDIOBJ old = SelectObject(dc, source);
     const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0)};
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) SetPixel(dc, x, y, colours[(x + y) % 5]);
+        for (int x = 0; x < 5; ++x)
+            SetPixel(dc, x, y, colours[(x + y) % 5]);
     SelectObject(dc, old);
-    for (int bpp : {1, 4, 8, 24, 32})
-    {
+    for (int bpp : {1, 4, 8, 24, 32}) {
         SCOPED_TRACE(bpp);
         TInfo info(0, 0, 0);
         info.Get()->bmiHeader.biBitCount = 0;
@@ -177,7 +174,8 @@ TEST(GetDIBits, ConvertsToEveryDepthAndBack)
         HGDIOBJ oa = SelectObject(a, source);
         HGDIOBJ ob = SelectObject(b, back);
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 5; ++x) EXPECT_EQ(GetPixel(a, x, y), GetPixel(b, x, y)) << x << "," << y;
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(GetPixel(a, x, y), GetPixel(b, x, y)) << x << "," << y;
         SelectObject(a, oa);
         SelectObject(b, ob);
         DeleteDC(a);
@@ -209,23 +207,25 @@ TEST(GetDIBits, BottomUpRowsComeFirstFromTheBottom)
 
 TEST(BmpFile, RoundTripAtEveryDepth)
 {
-    for (int bpp : {1, 4, 8, 24, 32})
-    {
+    for (int bpp : {1, 4, 8, 24, 32}) {
         SCOPED_TRACE(bpp);
         TInfo info(7, 3, bpp);
         if (bpp <= 8)
             for (int i = 0; i < (1 << bpp); ++i)
-                info.SetColor(i, RGBQUAD{static_cast<BYTE>(i * 7), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 3), 0});
+                info.SetColor(
+                    i, RGBQUAD{static_cast<BYTE>(i * 7), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 3), 0});
         void* bits = nullptr;
         HBITMAP bm = CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0);
         ASSERT_NE(bm, nullptr);
         const int stride = ((7 * bpp + 31) / 32) * 4;
         auto* b = static_cast<BYTE*>(bits);
         for (int y = 0; y < 3; ++y)
-            for (int i = 0; i < (7 * bpp + 7) / 8; ++i) b[y * stride + i] = static_cast<BYTE>(y * 31 + i * 17 + 5);
+            for (int i = 0; i < (7 * bpp + 7) / 8; ++i)
+                b[y * stride + i] = static_cast<BYTE>(y * 31 + i * 17 + 5);
         // Keep the padding bits of the last byte clear, as files have them.
         if ((7 * bpp) % 8 != 0)
-            for (int y = 0; y < 3; ++y) b[y * stride + (7 * bpp) / 8] &= static_cast<BYTE>(0xFF << (8 - (7 * bpp) % 8));
+            for (int y = 0; y < 3; ++y)
+                b[y * stride + (7 * bpp) / 8] &= static_cast<BYTE>(0xFF << (8 - (7 * bpp) % 8));
         const std::vector<std::uint8_t> file = WriteBmp(bm);
         const std::size_t table = bpp <= 8 ? (std::size_t{4} << bpp) : 0;
         ASSERT_EQ(file.size(), 14 + 40 + table + static_cast<std::size_t>(stride) * 3);
@@ -273,8 +273,7 @@ TEST(BmpFile, MalformedFilesAreRejectedWithAReason)
     HBITMAP bm = CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, nullptr, nullptr, 0);
     const std::vector<std::uint8_t> good = WriteBmp(bm);
     DeleteObject(bm);
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         void (*spoil)(std::vector<std::uint8_t>&);
         const char* message;
@@ -305,8 +304,7 @@ TEST(BmpFile, MalformedFilesAreRejectedWithAReason)
         {"huge", [](std::vector<std::uint8_t>& f) { Put32(f, 18, 0x7FFFFFFF); },
          "The pixel data is truncated (4294967296 bytes needed, 8 present)"},
     };
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
         std::vector<std::uint8_t> file = good;
         t.spoil(file);
@@ -332,8 +330,7 @@ TEST(PngFile, EncodesAnyBitmap)
 
 TEST(DibSection, FillsLandOnTheRightRowsBottomUp)
 {
-    for (int bpp : {24, 32})
-    {
+    for (int bpp : {24, 32}) {
         SCOPED_TRACE(bpp);
         TInfo info(4, 3, bpp);  // bottom-up
         void* bits = nullptr;

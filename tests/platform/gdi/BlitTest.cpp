@@ -15,8 +15,7 @@ namespace {
 std::uint32_t TruthTable(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d)
 {
     std::uint32_t r = 0;
-    for (int bit = 0; bit < 32; ++bit)
-    {
+    for (int bit = 0; bit < 32; ++bit) {
         const unsigned k = (((p >> bit) & 1) << 2) | (((s >> bit) & 1) << 1) | ((d >> bit) & 1);
         r |= ((code >> k) & 1u) << bit;
     }
@@ -43,8 +42,7 @@ TEST(BitBlt, NamedTernaryOperations)
     const std::uint32_t s = 0x005A3CF0;
     const COLORREF pattern = RGB(0x66, 0x99, 0x3C);  // stored as 0x0066993C
     const std::uint32_t p = 0x0066993C;
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         DWORD rop;
         std::uint32_t expected;
@@ -66,8 +64,7 @@ TEST(BitBlt, NamedTernaryOperations)
         {"BLACKNESS", BLACKNESS, 0},
         {"WHITENESS", WHITENESS, 0xFFFFFFFF},
     };
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
         EXPECT_EQ(BlitOne(t.rop, d, s, pattern), t.expected);
     }
@@ -78,8 +75,7 @@ TEST(BitBlt, AnyTernaryCodeFollowsItsTruthTable)
     const std::uint32_t d = 0x00A5C30F;
     const std::uint32_t s = 0x005A3CF0;
     const std::uint32_t p = 0x0066993C;
-    for (unsigned code = 0; code < 256; ++code)
-    {
+    for (unsigned code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
         EXPECT_EQ(BlitOne(code << 16, d, s, RGB(0x66, 0x99, 0x3C)), TruthTable(code, p, s, d));
     }
@@ -105,7 +101,8 @@ TEST(BitBlt, CopiesOneToOneInsideTheClip)
 TEST(BitBlt, OverlappingCopyWithinOneBitmapScrolls)
 {
     TTestCanvas c(4, 4);
-    for (int y = 0; y < 4; ++y) SetPixel(c.dc, 0, y, y == 0 ? kRed : y == 1 ? kGreen : y == 2 ? kBlue : kBlack);
+    for (int y = 0; y < 4; ++y)
+        SetPixel(c.dc, 0, y, y == 0 ? kRed : y == 1 ? kGreen : y == 2 ? kBlue : kBlack);
     BitBlt(c.dc, 0, 1, 4, 3, c.dc, 0, 0, SRCCOPY);
     EXPECT_EQ(c.Picture(), (TPicture{"r...", "r...", "g...", "b..."}));
     BitBlt(c.dc, 0, 0, 4, 3, c.dc, 0, 1, SRCCOPY);

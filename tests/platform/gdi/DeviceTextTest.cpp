@@ -47,8 +47,10 @@ TEST(DeviceText, TextOutPaintsTheCellAndGlyphWithTheDcColours)
     ASSERT_TRUE(TextOutA(c.dc, 1, 0, "A", 1));
     TPicture expected(14, "........");
     expected[0] = ".rrrrrr.";
-    for (int y = 1; y <= 9; ++y) expected[static_cast<std::size_t>(y)] = ".#####r.";
-    for (int y = 10; y <= 12; ++y) expected[static_cast<std::size_t>(y)] = ".rrrrrr.";
+    for (int y = 1; y <= 9; ++y)
+        expected[static_cast<std::size_t>(y)] = ".#####r.";
+    for (int y = 10; y <= 12; ++y)
+        expected[static_cast<std::size_t>(y)] = ".rrrrrr.";
     EXPECT_EQ(c.Picture(), expected);
 }
 
@@ -61,7 +63,8 @@ TEST(DeviceText, FollowsTheOriginAndTheClip)
     IntersectClipRect(c.dc, 0, 0, 3, 5);  // logical, so device x 2..4
     TextOutA(c.dc, 0, 0, "A", 1);
     TPicture expected(12, "..........");
-    for (int y = 1; y <= 4; ++y) expected[static_cast<std::size_t>(y)] = "..###.....";
+    for (int y = 1; y <= 4; ++y)
+        expected[static_cast<std::size_t>(y)] = "..###.....";
     EXPECT_EQ(c.Picture(), expected);
 }
 
@@ -107,7 +110,8 @@ TEST(DeviceText, TextInAPathBecomesItsOutline)
     EXPECT_EQ(c.Picture(), TPicture(14, "........"));  // nothing drawn yet
     FillPath(c.dc);
     TPicture expected(14, "........");
-    for (int y = 1; y <= 9; ++y) expected[static_cast<std::size_t>(y)] = ".#####..";
+    for (int y = 1; y <= 9; ++y)
+        expected[static_cast<std::size_t>(y)] = ".#####..";
     EXPECT_EQ(c.Picture(), expected);
 }
 
@@ -123,7 +127,8 @@ TEST(DeviceText, UnderAScalingMappingTextScalesWithTheDrawing)
     // box covers columns 0..4 and rows 1..8, placed at device (2, 2).
     ASSERT_TRUE(TextOutA(c.dc, 1, 1, "A", 1));
     TPicture expected(20, "................");
-    for (int y = 3; y <= 10; ++y) expected[static_cast<std::size_t>(y)] = "..#####.........";
+    for (int y = 3; y <= 10; ++y)
+        expected[static_cast<std::size_t>(y)] = "..#####.........";
     EXPECT_EQ(c.Picture(), expected);
 
     // Advances are logical units too; measurements answer in them.

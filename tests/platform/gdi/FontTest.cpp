@@ -104,8 +104,8 @@ TEST(TGdiFont, AnUnterminatedFaceNameIsCutInsideItsField)
 
 TEST(TGdiFont, StockFontsAreSharedAndNeverDestroyed)
 {
-    for (int id : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
-                   SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT}) {
+    for (int id : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT,
+                   DEFAULT_GUI_FONT}) {
         SCOPED_TRACE(id);
         HFONT font = GetStockFont(id);
         ASSERT_NE(font, nullptr);
@@ -143,12 +143,9 @@ TEST(TGdiFont, TestFaceMetricsDependOnlyOnTheRequest)
         int cell, ascent, descent, average;
     };
     const TCase cases[] = {
-        {"default size", 0, FW_NORMAL, 0, 13, 10, 3, 6},
-        {"character height", -20, FW_NORMAL, 0, 20, 15, 5, 10},
-        {"cell height", 16, FW_NORMAL, 0, 16, 12, 4, 8},
-        {"bold advances one more", -13, FW_BOLD, 0, 13, 10, 3, 7},
-        {"explicit width", -13, FW_NORMAL, 9, 13, 10, 3, 9},
-        {"tiny", -1, FW_NORMAL, 0, 1, 1, 0, 1},
+        {"default size", 0, FW_NORMAL, 0, 13, 10, 3, 6},     {"character height", -20, FW_NORMAL, 0, 20, 15, 5, 10},
+        {"cell height", 16, FW_NORMAL, 0, 16, 12, 4, 8},     {"bold advances one more", -13, FW_BOLD, 0, 13, 10, 3, 7},
+        {"explicit width", -13, FW_NORMAL, 9, 13, 10, 3, 9}, {"tiny", -1, FW_NORMAL, 0, 1, 1, 0, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,7 +36,8 @@ std::vector<std::uint32_t> Part(const TTestCanvas& c, int x0, int y0, int w, int
     const std::vector<std::uint32_t> all = c.Raw();
     std::vector<std::uint32_t> out;
     for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) out.push_back(all[static_cast<std::size_t>(y * c.width + x)]);
+        for (int x = x0; x < x0 + w; ++x)
+            out.push_back(all[static_cast<std::size_t>(y * c.width + x)]);
     return out;
 }
 
@@ -44,7 +45,8 @@ std::vector<std::uint32_t> Part(const TTestCanvas& c, int x0, int y0, int w, int
 int Differences(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
 {
     int n = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i] ? 1 : 0;
     return n + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
@@ -110,7 +112,8 @@ TEST(EnhMetaFile, SavedAndReadBackThePictureIsTheSame)
     HENHMETAFILE loaded = GetEnhMetaFileA(file.Name().c_str());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(BitsOf(loaded), bytes);
-    for (HENHMETAFILE m : {metafile, again, copy, loaded}) EXPECT_TRUE(DeleteEnhMetaFile(m));
+    for (HENHMETAFILE m : {metafile, again, copy, loaded})
+        EXPECT_TRUE(DeleteEnhMetaFile(m));
 }
 
 namespace {
@@ -231,17 +234,18 @@ TEST(EnhMetaFile, BadHandlesAndArgumentsFailWithTheirErrorNumbers)
     TTestCanvas c(4, 4);
     HENHMETAFILE m = Picture(4, 4, [](HDC dc) { LineTo(dc, 2, 2); });
     const RECT rect{0, 0, 4, 4};
-    const struct
-    {
+    const struct {
         const char* name;
         std::function<bool()> call;
         unsigned error;
     } cases[] = {
         {"play a null metafile", [&] { return PlayEnhMetaFile(c.dc, nullptr, &rect) != FALSE; }, ERROR_INVALID_HANDLE},
         {"play on a null DC", [&] { return PlayEnhMetaFile(nullptr, m, &rect) != FALSE; }, ERROR_INVALID_HANDLE},
-        {"play without a rectangle", [&] { return PlayEnhMetaFile(c.dc, m, nullptr) != FALSE; }, ERROR_INVALID_PARAMETER},
+        {"play without a rectangle", [&] { return PlayEnhMetaFile(c.dc, m, nullptr) != FALSE; },
+         ERROR_INVALID_PARAMETER},
         {"close a memory DC", [&] { return CloseEnhMetaFile(c.dc) != nullptr; }, ERROR_INVALID_HANDLE},
-        {"read a missing file", [&] { return GetEnhMetaFileA("no such folder/none.emf") != nullptr; }, ERROR_FILE_NOT_FOUND},
+        {"read a missing file", [&] { return GetEnhMetaFileA("no such folder/none.emf") != nullptr; },
+         ERROR_FILE_NOT_FOUND},
         {"read no bytes", [&] { return SetEnhMetaFileBits(0, reinterpret_cast<const BYTE*>("")) != nullptr; },
          ERROR_INVALID_DATA},
         {"copy to a folder that is not there",
@@ -249,11 +253,11 @@ TEST(EnhMetaFile, BadHandlesAndArgumentsFailWithTheirErrorNumbers)
         {"record to a folder that is not there",
          [&] { return CreateEnhMetaFileA(nullptr, "no such folder/x.emf", nullptr, nullptr) != nullptr; },
          ERROR_WRITE_FAULT},
-        {"the header of a DC", [&] { return GetEnhMetaFileHeader(reinterpret_cast<HENHMETAFILE>(c.dc), 0, nullptr) != 0; },
+        {"the header of a DC",
+         [&] { return GetEnhMetaFileHeader(reinterpret_cast<HENHMETAFILE>(c.dc), 0, nullptr) != 0; },
          ERROR_INVALID_HANDLE},
     };
-    for (const auto& test : cases)
-    {
+    for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         SetLastError(0);
         EXPECT_FALSE(test.call());
@@ -270,7 +274,8 @@ namespace {
 
 void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
 {
-    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void Append32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
@@ -284,18 +289,19 @@ void Append32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
 std::vector<std::uint8_t> FileWith(const std::vector<std::vector<std::uint32_t>>& records, bool end = true)
 {
     std::vector<std::uint8_t> bytes;
-    const std::vector<std::uint32_t> header{1,   108, 0,   0, 9, 9, 0, 0, 264, 264, 0x464D4520, 0x10000, 0, 0,
-                                            2,   0,   0,   0, 96, 96, 25, 25, 0, 0, 0, 25400, 25400};
-    for (std::uint32_t v : header) Append32(bytes, v);
+    const std::vector<std::uint32_t> header{1, 108, 0, 0, 9,  9,  0,  0,  264, 264, 0x464D4520, 0x10000, 0,    0,
+                                            2, 0,   0, 0, 96, 96, 25, 25, 0,   0,   0,          25400,   25400};
+    for (std::uint32_t v : header)
+        Append32(bytes, v);
     std::uint32_t count = 1;
-    for (const auto& r : records)
-    {
-        for (std::uint32_t v : r) Append32(bytes, v);
+    for (const auto& r : records) {
+        for (std::uint32_t v : r)
+            Append32(bytes, v);
         ++count;
     }
-    if (end)
-    {
-        for (std::uint32_t v : {14U, 20U, 0U, 16U, 20U}) Append32(bytes, v);
+    if (end) {
+        for (std::uint32_t v : {14U, 20U, 0U, 16U, 20U})
+            Append32(bytes, v);
         ++count;
     }
     Put32(bytes, 48, static_cast<std::uint32_t>(bytes.size()));
@@ -323,9 +329,8 @@ TEST(EnhMetaFile, ReadsTheRecordsOfOtherProgramsItKnows)
     ASSERT_TRUE(PlayEnhMetaFile(dc, m, &rect));
     const TGdiCall& played = GetDCRecording(dc)->Calls.at(0);
     ASSERT_NE(played.Picture, nullptr);
-    EXPECT_EQ(DumpGdiCalls(played.Picture->Calls),
-              "SelectObject(pen BLACK_PEN)\n"
-              "Polyline([(1,1) (8,5) (2,-1)])\n");
+    EXPECT_EQ(DumpGdiCalls(played.Picture->Calls), "SelectObject(pen BLACK_PEN)\n"
+                                                   "Polyline([(1,1) (8,5) (2,-1)])\n");
     DeleteDC(dc);
     DeleteEnhMetaFile(m);
 }
@@ -338,8 +343,7 @@ TEST(EnhMetaFile, MalformedBytesAreRefusedWithTheReason)
     badSignature[40] = 'X';
     std::vector<std::uint8_t> bigger = FileWith({});
     Put32(bigger, 48, 4000);
-    const struct
-    {
+    const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
         const char* error;
@@ -352,7 +356,8 @@ TEST(EnhMetaFile, MalformedBytesAreRefusedWithTheReason)
          "record 1 (type 33) has the size 10, which is not a multiple of 4 of at least 8"},
         {"record past the end", FileWith({{33, 400}}),
          "record 1 (type 33) has the size 400, which runs past the end of the metafile"},
-        {"short fields", FileWith({{54, 12, 1}}), "record 1 (type 54) is 12 bytes, shorter than its 16 bytes of fields"},
+        {"short fields", FileWith({{54, 12, 1}}),
+         "record 1 (type 54) is 12 bytes, shorter than its 16 bytes of fields"},
         {"too many points", FileWith({{4, 36, 0, 0, 9, 9, 9, 1, 1}}),
          "record 1 (type 4): its points (9 at offset 28) run past its end"},
         {"unknown object", FileWith({{37, 12, 1}}), "record 1 (type 37) uses object 1, which does not exist"},
@@ -362,8 +367,7 @@ TEST(EnhMetaFile, MalformedBytesAreRefusedWithTheReason)
          "record 1 (type 7): its figure sizes add up to 2, not 3"},
         {"second header", FileWith({{1, 8}}), "record 1 (type 1) is a second header"},
     };
-    for (const auto& test : cases)
-    {
+    for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         std::string error;
         SetLastError(0);
@@ -394,14 +398,14 @@ TEST(EnhMetaFile, AMetafilePlayedIntoAnotherIsKeptAndPlaysTheSame)
     const std::vector<std::uint8_t> bytes = BitsOf(outer);
     HENHMETAFILE again = ReadEnhMetaFile(bytes, error);
     ASSERT_NE(again, nullptr) << error;
-    for (HENHMETAFILE m : {outer, again})
-    {
+    for (HENHMETAFILE m : {outer, again}) {
         TTestCanvas played(16, 8);
         const RECT all{0, 0, 16, 8};
         ASSERT_TRUE(PlayEnhMetaFile(played.dc, m, &all));
         EXPECT_EQ(played.Picture(), direct.Picture());
     }
-    for (HENHMETAFILE m : {inner, outer, again}) DeleteEnhMetaFile(m);
+    for (HENHMETAFILE m : {inner, outer, again})
+        DeleteEnhMetaFile(m);
 }
 
 TEST(EnhMetaFile, WithoutAFrameThePictureIsTheReferenceDevice)
@@ -429,8 +433,7 @@ TEST(EnhMetaFile, RectangleFillsAreWrittenForOtherProgramsTooAndReadOnce)
     });
     const std::vector<std::uint8_t> bytes = BitsOf(m);
     std::vector<std::uint32_t> types;
-    for (std::size_t at = 0; at + 8 <= bytes.size();)
-    {
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
         std::uint32_t type = 0;
         std::uint32_t size = 0;
         std::memcpy(&type, bytes.data() + at, 4);

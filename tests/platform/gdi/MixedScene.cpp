@@ -28,8 +28,7 @@ namespace {
 
 // Selects an object and, at the end of the scope, the previous one back and
 // deletes the object.
-class TUse
-{
+class TUse {
 public:
     TUse(HDC dc, HGDIOBJ object) : dc_(dc), object_(object), previous_(SelectObject(dc, object)) {}
     ~TUse()
@@ -238,7 +237,8 @@ void PathsAndPixels(HDC dc)
     Ellipse(dc, 6, 12, 14, 20);
     EndPath(dc);
     StrokeAndFillPath(dc);
-    for (int i = 0; i < 8; ++i) SetPixel(dc, 20 + i, 46, RGB(i * 30, 255 - i * 30, 0));
+    for (int i = 0; i < 8; ++i)
+        SetPixel(dc, 20 + i, 46, RGB(i * 30, 255 - i * 30, 0));
     SetPixelV(dc, 63, 47, kBlue);
     const RECT focus{14, 14, 26, 20};
     DrawFocusRect(dc, &focus);

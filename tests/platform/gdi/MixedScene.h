@@ -10,8 +10,7 @@
 #include "tests/platform/gdi/TestCanvas.h"
 
 // The blit sources the scene reads from; they live as long as this object.
-class TSceneSources
-{
+class TSceneSources {
 public:
     TSceneSources();
     ~TSceneSources();

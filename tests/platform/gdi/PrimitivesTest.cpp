@@ -15,7 +15,8 @@ std::set<std::pair<int, int>> Painted(const TTestCanvas& c, COLORREF background 
     std::set<std::pair<int, int>> out;
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x)
-            if (c.At(x, y) != background) out.insert({x, y});
+            if (c.At(x, y) != background)
+                out.insert({x, y});
     return out;
 }
 
@@ -96,8 +97,7 @@ TEST(LineTo, ZeroLengthCosmeticLineDrawsNothing)
 
 TEST(LineTo, OctantsRoundToTheNearestPixelWithTiesToTheSmallerCoordinate)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         POINT from;
         POINT to;
@@ -114,8 +114,7 @@ TEST(LineTo, OctantsRoundToTheNearestPixelWithTiesToTheSmallerCoordinate)
         {"slope -1/3 leftwards", {6, 2}, {0, 0}, {{6, 2}, {5, 2}, {4, 1}, {3, 1}, {2, 1}, {1, 0}}},
         {"slope 2/3 up", {0, 2}, {3, 0}, {{0, 2}, {1, 1}, {2, 1}}},
     };
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
         TTestCanvas c(8, 8);
         MoveToEx(c.dc, t.from.x, t.from.y, nullptr);
@@ -129,9 +128,9 @@ TEST(LineTo, CoversTheSamePixelsInBothDirections)
     // Every line from the centre of a 15 x 15 grid to its border, drawn both
     // ways: apart from the excluded end they cover the same pixels.
     for (int ex = 0; ex < 15; ++ex)
-        for (int ey = 0; ey < 15; ++ey)
-        {
-            if (ex != 0 && ex != 14 && ey != 0 && ey != 14) continue;
+        for (int ey = 0; ey < 15; ++ey) {
+            if (ex != 0 && ex != 14 && ey != 0 && ey != 14)
+                continue;
             TTestCanvas forward(15, 15);
             TTestCanvas backward(15, 15);
             MoveToEx(forward.dc, 7, 7, nullptr);
@@ -141,14 +140,14 @@ TEST(LineTo, CoversTheSamePixelsInBothDirections)
             LineTo(backward.dc, 7, 7);
             SetPixel(backward.dc, 7, 7, kBlack);
             ASSERT_EQ(Painted(forward), Painted(backward)) << "to " << ex << "," << ey;
-            ASSERT_EQ(Painted(forward).size(), static_cast<std::size_t>(std::max(std::abs(ex - 7), std::abs(ey - 7)) + 1));
+            ASSERT_EQ(Painted(forward).size(),
+                      static_cast<std::size_t>(std::max(std::abs(ex - 7), std::abs(ey - 7)) + 1));
         }
 }
 
 TEST(Pen, CosmeticDashLengths)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         int style;
         std::string row;
@@ -162,8 +161,7 @@ TEST(Pen, CosmeticDashLengths)
         {"dash-dot-dot 9/3/3/3/3/3", PS_DASHDOTDOT, "#########...###."},
         {"null", PS_NULL, "................"},
     };
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
         TTestCanvas c(16, 1);
         TSelected pen(c.dc, CreatePen(t.style, 1, kBlack));
@@ -233,8 +231,7 @@ TEST(Pen, UserStyleSmallDotsEverySpacePlusOnePixels)
 
 TEST(Pen, WideLineCapsFlatAndSquare)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         DWORD cap;
         TPicture picture;
@@ -243,8 +240,7 @@ TEST(Pen, WideLineCapsFlatAndSquare)
         {"flat", PS_ENDCAP_FLAT, {"..........", "..######..", "..######..", "..######..", ".........."}},
         {"square", PS_ENDCAP_SQUARE, {"..........", ".#########", ".#########", ".#########", ".........."}},
     };
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
         TTestCanvas c(10, 5);
         LOGBRUSH lb{BS_SOLID, kBlack, 0};
@@ -275,7 +271,8 @@ TEST(Pen, ZeroLengthWideStrokePaintsADotOfThePenWidth)
     EXPECT_TRUE(painted.count({4, 4}) == 1);
     EXPECT_TRUE(painted.count({2, 4}) == 1 && painted.count({6, 4}) == 1 && painted.count({4, 2}) == 1 &&
                 painted.count({4, 6}) == 1);
-    for (const auto& [x, y] : painted) EXPECT_TRUE(x >= 2 && x <= 6 && y >= 2 && y <= 6);
+    for (const auto& [x, y] : painted)
+        EXPECT_TRUE(x >= 2 && x <= 6 && y >= 2 && y <= 6);
     // Round: the corners of the 5 x 5 square stay clear.
     EXPECT_EQ(painted.count({2, 2}), 0U);
 }
@@ -301,8 +298,7 @@ TEST(Pen, InsideFrameKeepsAWideOutlineInsideTheBox)
 
 TEST(Ellipse, SmallSizesWithPenAndBrush)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         RECT box;
         TPicture picture;
@@ -313,12 +309,9 @@ TEST(Ellipse, SmallSizesWithPenAndBrush)
         {"3 x 3", {0, 0, 3, 3}, {"###", "#r#", "###"}},
         {"2 x 2", {0, 0, 2, 2}, {"##", "##"}},
         {"5 x 3", {0, 0, 5, 3}, {".###.", "#rrr#", ".###."}},
-        {"8 x 6",
-         {0, 0, 8, 6},
-         {"..####..", ".#rrrr#.", "#rrrrrr#", "#rrrrrr#", ".#rrrr#.", "..####.."}},
+        {"8 x 6", {0, 0, 8, 6}, {"..####..", ".#rrrr#.", "#rrrrrr#", "#rrrrrr#", ".#rrrr#.", "..####.."}},
     };
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
         const int w = t.box.right;
         const int h = t.box.bottom;
@@ -332,8 +325,7 @@ TEST(Ellipse, SmallSizesWithPenAndBrush)
 TEST(Ellipse, IsSymmetricAndOnePixelSmallerWithNullPen)
 {
     for (int w = 1; w <= 14; ++w)
-        for (int h = 1; h <= 14; ++h)
-        {
+        for (int h = 1; h <= 14; ++h) {
             TTestCanvas withPen(16, 16);
             TTestCanvas noPen(16, 16);
             SelectObject(withPen.dc, GetStockObject(BLACK_BRUSH));
@@ -343,8 +335,7 @@ TEST(Ellipse, IsSymmetricAndOnePixelSmallerWithNullPen)
             Ellipse(noPen.dc, 1, 1, 2 + w, 2 + h);
             const auto a = Painted(withPen);
             ASSERT_EQ(a, Painted(noPen)) << w << " x " << h;
-            for (const auto& [x, y] : a)
-            {
+            for (const auto& [x, y] : a) {
                 ASSERT_TRUE(a.count({2 + w - x - 1 + 0, y}) == 1) << "mirror x " << w << "x" << h;
                 ASSERT_TRUE(a.count({x, 2 + h - y - 1}) == 1) << "mirror y " << w << "x" << h;
                 ASSERT_TRUE(x >= 1 && x < 1 + w && y >= 1 && y < 1 + h);
@@ -390,8 +381,7 @@ TEST(Pie, QuarterSweepStaysInItsQuadrant)
 
 TEST(Ellipse, ShapesThatDegenerateToTheEllipseMatchItExactly)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         void (*draw)(HDC);
     };
@@ -400,8 +390,7 @@ TEST(Ellipse, ShapesThatDegenerateToTheEllipseMatchItExactly)
         {"pie with equal radials", [](HDC dc) { Pie(dc, 1, 1, 11, 10, 11, 5, 11, 5); }},
         {"chord with equal radials", [](HDC dc) { Chord(dc, 1, 1, 11, 10, 3, 0, 3, 0); }},
     };
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
         TTestCanvas a(12, 12);
         TTestCanvas b(12, 12);
@@ -458,15 +447,12 @@ TEST(Arc, DrawsTheOutlineInTheSweepOnly)
     Ellipse(ellipse.dc, 0, 0, 9, 9);
     const auto a = Painted(arc);
     const auto e = Painted(ellipse);
-    for (const auto& p : a) EXPECT_EQ(e.count(p), 1U);
-    for (const auto& [x, y] : e)
-    {
-        if (y < 4)
-        {
+    for (const auto& p : a)
+        EXPECT_EQ(e.count(p), 1U);
+    for (const auto& [x, y] : e) {
+        if (y < 4) {
             EXPECT_EQ(a.count({x, y}), 1U) << x << "," << y;
-        }
-        else if (y > 4)
-        {
+        } else if (y > 4) {
             EXPECT_EQ(a.count({x, y}), 0U) << x << "," << y;
         }
     }
@@ -543,8 +529,7 @@ TEST(Polygon, AlternateAndWindingFillModes)
     const int counts[] = {4, 4};
     TTestCanvas alternate(8, 8);
     TTestCanvas winding(8, 8);
-    for (TTestCanvas* c : {&alternate, &winding})
-    {
+    for (TTestCanvas* c : {&alternate, &winding}) {
         SelectObject(c->dc, GetStockObject(BLACK_BRUSH));
         SelectObject(c->dc, GetStockObject(NULL_PEN));
     }
@@ -569,41 +554,21 @@ TEST(Rop2, AllSixteenOperationsOnPenAndFill)
     const std::uint32_t d = 0x00A5C30F;  // stored B, G, R of the destination
     const COLORREF pen = RGB(0x3C, 0x99, 0xF0);
     const std::uint32_t p = 0x003C99F0;
-    const std::uint32_t expected[17] = {0,
-                                        0,
-                                        ~(p | d),
-                                        ~p & d,
-                                        ~p,
-                                        p & ~d,
-                                        ~d,
-                                        p ^ d,
-                                        ~(p & d),
-                                        p & d,
-                                        ~(p ^ d),
-                                        d,
-                                        ~p | d,
-                                        p,
-                                        p | ~d,
-                                        p | d,
-                                        0xFFFFFFFF};
-    for (int rop = R2_BLACK; rop <= R2_WHITE; ++rop)
-    {
+    const std::uint32_t expected[17] = {0,     0,        ~(p | d), ~p & d, ~p, p & ~d, ~d,    p ^ d,     ~(p & d),
+                                        p & d, ~(p ^ d), d,        ~p | d, p,  p | ~d, p | d, 0xFFFFFFFF};
+    for (int rop = R2_BLACK; rop <= R2_WHITE; ++rop) {
         SCOPED_TRACE(rop);
-        for (int viaFill = 0; viaFill < 2; ++viaFill)
-        {
+        for (int viaFill = 0; viaFill < 2; ++viaFill) {
             TTestCanvas c(2, 1);
             auto* px = static_cast<std::uint32_t*>(c.bits);
             px[0] = d;
             px[1] = d;
             SetROP2(c.dc, rop);
-            if (viaFill != 0)
-            {
+            if (viaFill != 0) {
                 TSelected brush(c.dc, CreateSolidBrush(pen));
                 SelectObject(c.dc, GetStockObject(NULL_PEN));
                 Rectangle(c.dc, 0, 0, 2, 2);
-            }
-            else
-            {
+            } else {
                 TSelected p1(c.dc, CreatePen(PS_SOLID, 1, pen));
                 MoveToEx(c.dc, 0, 0, nullptr);
                 LineTo(c.dc, 1, 0);
@@ -616,8 +581,7 @@ TEST(Rop2, AllSixteenOperationsOnPenAndFill)
 
 TEST(Rop2, DrawingTwiceWithXorRestoresEveryPixel)
 {
-    for (int rop : {R2_XORPEN, R2_NOTXORPEN, R2_NOT})
-    {
+    for (int rop : {R2_XORPEN, R2_NOTXORPEN, R2_NOT}) {
         SCOPED_TRACE(rop);
         TTestCanvas c(16, 16);
         c.Noise(7);
@@ -738,8 +702,7 @@ TEST(DcBrushAndPen, PaintTheSamePixelsAsCreatedObjects)
     SetDCPenColor(a.dc, RGB(4, 5, 6));
     TSelected brush(b.dc, CreateSolidBrush(RGB(1, 2, 3)));
     TSelected pen(b.dc, CreatePen(PS_SOLID, 1, RGB(4, 5, 6)));
-    for (HDC dc : {a.dc, b.dc})
-    {
+    for (HDC dc : {a.dc, b.dc}) {
         Ellipse(dc, 1, 1, 9, 8);
         PatBlt(dc, 0, 9, 10, 1, PATCOPY);
     }
@@ -799,7 +762,8 @@ TEST(DrawFrameControl, FarAwayRectanglesAreHandledWithoutOverflow)
     // A push button over everything: its face shows, its frame does not.
     RECT huge{-2147483647, -2147483647, 2147483647, 2147483647};
     EXPECT_TRUE(DrawFrameControl(c.dc, &huge, DFC_BUTTON, DFCS_BUTTONPUSH));
-    for (const POINT p : {POINT{0, 0}, POINT{7, 7}, POINT{3, 4}}) EXPECT_EQ(c.At(p.x, p.y), GetSysColor(COLOR_BTNFACE));
+    for (const POINT p : {POINT{0, 0}, POINT{7, 7}, POINT{3, 4}})
+        EXPECT_EQ(c.At(p.x, p.y), GetSysColor(COLOR_BTNFACE));
 }
 
 TEST(Primitives, ADashedWidePenFarBeyondTheBufferDrawsOnlyTheDashesThatShow)
@@ -829,7 +793,8 @@ TEST(Primitives, AStyledOutlineFarWiderThanTheBufferOrdersOnlyWhatShows)
     // A ring of billions of pixels, of which one row of 16 can show.
     RoundRect(c.dc, -1000000000, 4, 1000000000, 60000, 10, 10);
     int black = 0;
-    for (int x = 0; x < 16; ++x) black += c.At(x, 4) == kBlack ? 1 : 0;
+    for (int x = 0; x < 16; ++x)
+        black += c.At(x, 4) == kBlack ? 1 : 0;
     EXPECT_GT(black, 4);
     EXPECT_LT(black, 12);  // dotted
     EXPECT_EQ(c.At(3, 5), kWhite);

@@ -18,8 +18,7 @@
 namespace {
 
 // Installs a printer for one test and takes it away again.
-class TInstalled
-{
+class TInstalled {
 public:
     explicit TInstalled(std::shared_ptr<TPrintDevice> device) { InstallPrinter(std::move(device)); }
     ~TInstalled() { InstallPrinter(nullptr); }
@@ -34,17 +33,18 @@ std::string ReadFile(const std::string& path)
 }
 
 // A fresh folder under the temporary folder, removed with its files.
-class TTempFolder
-{
+class TTempFolder {
 public:
     TTempFolder()
     {
         std::string pattern = NativePath(TempFolder()) + "mgprint.XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        if (mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
     }
     ~TTempFolder()
     {
-        for (const std::string& f : files_) (void)DeleteFile(f);
+        for (const std::string& f : files_)
+            (void)DeleteFile(f);
         rmdir(path_.c_str());
     }
     TTempFolder(const TTempFolder&) = delete;
@@ -63,8 +63,8 @@ private:
 
 std::size_t Count(const std::string& text, const std::regex& pattern)
 {
-    return static_cast<std::size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern),
-                                                  std::sregex_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
 }
 
 }  // namespace
@@ -89,17 +89,23 @@ TEST(Printer, DeviceCapabilitiesFollowTheSetup)
     TInstalled printer(std::make_shared<TRecordingPrinter>(setup));
     HDC dc = CreatePrinterDC();
     ASSERT_NE(dc, nullptr);
-    const struct
-    {
+    const struct {
         int index;
         int value;
     } caps[] = {
-        {TECHNOLOGY, DT_RASPRINTER}, {LOGPIXELSX, 600},     {LOGPIXELSY, 600},      {PHYSICALWIDTH, 4961},
-        {PHYSICALHEIGHT, 7016},      {PHYSICALOFFSETX, 118}, {PHYSICALOFFSETY, 118}, {HORZRES, 4725},
-        {VERTRES, 6780},             {HORZSIZE, 200},        {VERTSIZE, 287},
+        {TECHNOLOGY, DT_RASPRINTER},
+        {LOGPIXELSX, 600},
+        {LOGPIXELSY, 600},
+        {PHYSICALWIDTH, 4961},
+        {PHYSICALHEIGHT, 7016},
+        {PHYSICALOFFSETX, 118},
+        {PHYSICALOFFSETY, 118},
+        {HORZRES, 4725},
+        {VERTRES, 6780},
+        {HORZSIZE, 200},
+        {VERTSIZE, 287},
     };
-    for (const auto& c : caps)
-    {
+    for (const auto& c : caps) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(GetDeviceCaps(dc, c.index), c.value);
     }
@@ -135,19 +141,18 @@ TEST(Printer, TheRecordingPrinterKeepsTheDocumentAndTheCanvasCalls)
     EXPECT_EQ(StartPage(dc), 1);
     TextOutA(dc, 5, 5, "p2", 2);
     EXPECT_EQ(EndDoc(dc), 1);  // ends the open page too
-    EXPECT_EQ(fake->Events, (std::vector<std::string>{"StartDoc Chart1", "StartPage", "EndPage", "StartPage",
-                                                      "EndPage", "EndDoc"}));
+    EXPECT_EQ(fake->Events,
+              (std::vector<std::string>{"StartDoc Chart1", "StartPage", "EndPage", "StartPage", "EndPage", "EndDoc"}));
     EXPECT_EQ(fake->Title, "Chart1");
     EXPECT_EQ(fake->Pages, 2);
-    EXPECT_EQ(DumpGdiCalls(fake->Log.Calls),
-              "Note(\"StartDoc Chart1\")\n"
-              "Note(\"StartPage\")\n"
-              "Rectangle(10, 10, 200, 100)\n"
-              "Note(\"EndPage\")\n"
-              "Note(\"StartPage\")\n"
-              "TextOutA(5, 5, \"p2\")\n"
-              "Note(\"EndPage\")\n"
-              "Note(\"EndDoc\")\n");
+    EXPECT_EQ(DumpGdiCalls(fake->Log.Calls), "Note(\"StartDoc Chart1\")\n"
+                                             "Note(\"StartPage\")\n"
+                                             "Rectangle(10, 10, 200, 100)\n"
+                                             "Note(\"EndPage\")\n"
+                                             "Note(\"StartPage\")\n"
+                                             "TextOutA(5, 5, \"p2\")\n"
+                                             "Note(\"EndPage\")\n"
+                                             "Note(\"EndDoc\")\n");
     // After the document the DC records no more.
     LineTo(dc, 1, 1);
     EXPECT_EQ(fake->Log.Calls.size(), 8U);
@@ -167,7 +172,8 @@ TEST(Printer, AbortingEndsTheDocumentAndDeletingTheDcAbortsIt)
     EXPECT_EQ(EndDoc(dc), SP_ERROR);
     ASSERT_GT(StartDocA(dc, &doc), 0);
     DeleteDC(dc);
-    EXPECT_EQ(fake->Events, (std::vector<std::string>{"StartDoc A", "StartPage", "AbortDoc", "StartDoc A", "AbortDoc"}));
+    EXPECT_EQ(fake->Events,
+              (std::vector<std::string>{"StartDoc A", "StartPage", "AbortDoc", "StartDoc A", "AbortDoc"}));
 }
 
 TEST(Printer, CallsOutOfOrderFail)
@@ -204,8 +210,7 @@ TEST(Printer, ThePdfPrinterWritesOnePdfPagePerPage)
     DOCINFOA doc;
     doc.lpszDocName = "Sales: Q1/Q2";  // characters a file name cannot hold
     ASSERT_GT(StartDocA(dc, &doc), 0);
-    for (int page = 0; page < 2; ++page)
-    {
+    for (int page = 0; page < 2; ++page) {
         ASSERT_EQ(StartPage(dc), 1);
         SelectObject(dc, GetStockObject(BLACK_BRUSH));
         Rectangle(dc, 20, 20, 200 + page * 100, 100);

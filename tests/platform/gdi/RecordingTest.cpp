@@ -18,8 +18,7 @@ HFONT TestFont(int height = 13)
 }
 
 // A recording DC for one test.
-struct TRecorded
-{
+struct TRecorded {
     TRecorded() : dc(CreateRecordingDC(200, 100)), log(GetDCRecording(dc)) {}
     ~TRecorded() { DeleteDC(dc); }
     TRecorded(const TRecorded&) = delete;
@@ -50,18 +49,17 @@ TEST(TGdiRecording, LogsEveryCallWithItsArgumentsInOrder)
     DeleteObject(pen);
     SetROP2(r.dc, R2_NOTXORPEN);
     PatBlt(r.dc, 0, 0, 5, 5, PATINVERT);
-    EXPECT_EQ(r.Dump(),
-              "SelectObject(pen PS_DOT 1 0x0000FF)\n"
-              "SetBkMode(TRANSPARENT)\n"
-              "Rectangle(10, 10, 50, 40)\n"
-              "MoveToEx(1, 2)\n"
-              "LineTo(30, 4)\n"
-              "Polygon([(0,0) (8,0) (4,6)])\n"
-              "TextOutA(5, 6, \"Hi \\\"you\\\"\")\n"
-              "FillRect(1, 2, 3, 4, brush COLOR+5 0xFFFFFF)\n"
-              "SelectObject(pen BLACK_PEN)\n"
-              "SetROP2(R2_NOTXORPEN)\n"
-              "PatBlt(0, 0, 5, 5, PATINVERT)\n");
+    EXPECT_EQ(r.Dump(), "SelectObject(pen PS_DOT 1 0x0000FF)\n"
+                        "SetBkMode(TRANSPARENT)\n"
+                        "Rectangle(10, 10, 50, 40)\n"
+                        "MoveToEx(1, 2)\n"
+                        "LineTo(30, 4)\n"
+                        "Polygon([(0,0) (8,0) (4,6)])\n"
+                        "TextOutA(5, 6, \"Hi \\\"you\\\"\")\n"
+                        "FillRect(1, 2, 3, 4, brush COLOR+5 0xFFFFFF)\n"
+                        "SelectObject(pen BLACK_PEN)\n"
+                        "SetROP2(R2_NOTXORPEN)\n"
+                        "PatBlt(0, 0, 5, 5, PATINVERT)\n");
     // The readable structure says the same.
     const std::vector<const TGdiCall*> lines = r.log->Find(TGdiOp::LineTo);
     ASSERT_EQ(lines.size(), 1U);
@@ -110,8 +108,7 @@ TEST(TGdiRecording, ACallIsOneRecordWhateverItCallsInside)
     info.bmiHeader.biHeight = 1;
     info.bmiHeader.biBitCount = 32;
     const std::uint32_t pixel = 0x00FF00;
-    const struct
-    {
+    const struct {
         const char* name;
         std::function<void()> call;
         TGdiOp op;
@@ -125,8 +122,7 @@ TEST(TGdiRecording, ACallIsOneRecordWhateverItCallsInside)
          TGdiOp::SetDIBitsToDevice},
         {"BitBlt", [&] { BitBlt(r.dc, 0, 0, 2, 2, nullptr, 0, 0, BLACKNESS); }, TGdiOp::BitBlt},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         r.log->Clear();
         c.call();

@@ -9,8 +9,7 @@ using TPicture = std::vector<std::string>;
 namespace {
 
 // Deletes a region at the end of a scope.
-struct TRgn
-{
+struct TRgn {
     explicit TRgn(HRGN r) : h(r) {}
     ~TRgn() { DeleteObject(h); }
     TRgn(const TRgn&) = delete;
@@ -34,8 +33,7 @@ TEST(CombineRgn, ModesAndComplexityCodes)
     TRgn b(CreateRectRgn(5, 0, 15, 10));
     TRgn far(CreateRectRgn(20, 20, 30, 30));
     TRgn d(CreateRectRgn(0, 0, 0, 0));
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         HRGN s1;
         HRGN s2;
@@ -52,8 +50,7 @@ TEST(CombineRgn, ModesAndComplexityCodes)
         {"and disjoint is empty", a.h, far.h, RGN_AND, NULLREGION, {0, 0, 0, 0}},
         {"or disjoint", a.h, far.h, RGN_OR, COMPLEXREGION, {0, 0, 30, 30}},
     };
-    for (const TCase& t : cases)
-    {
+    for (const TCase& t : cases) {
         SCOPED_TRACE(t.name);
         EXPECT_EQ(CombineRgn(d.h, t.s1, t.s2, t.mode), t.code);
         RECT box;
@@ -97,8 +94,7 @@ TEST(Region, QueriesUseExclusiveRightAndBottom)
 
 TEST(Region, ShapesEqualTheirDrawingCallsWithAPen)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         HRGN (*make)(int, int, int, int);
         BOOL (*draw)(HDC, int, int, int, int);
@@ -109,8 +105,7 @@ TEST(Region, ShapesEqualTheirDrawingCallsWithAPen)
     };
     for (const TCase& t : cases)
         for (int w = 1; w <= 15; w += 2)
-            for (int h = 1; h <= 15; h += 3)
-            {
+            for (int h = 1; h <= 15; h += 3) {
                 SCOPED_TRACE(std::string(t.name) + " " + std::to_string(w) + "x" + std::to_string(h));
                 TTestCanvas viaRegion(16, 16);
                 TTestCanvas viaDrawing(16, 16);
@@ -134,8 +129,7 @@ TEST(Region, RoundRectAndPolygonEqualTheirDrawingCalls)
 
     // A polygon region is the polygon's interior, as filled without a pen.
     const POINT star[] = {{8, 0}, {11, 15}, {0, 5}, {15, 5}, {4, 15}};
-    for (int mode : {ALTERNATE, WINDING})
-    {
+    for (int mode : {ALTERNATE, WINDING}) {
         SCOPED_TRACE(mode);
         TTestCanvas viaRegion(16, 16);
         TTestCanvas viaDrawing(16, 16);
@@ -218,8 +212,7 @@ TEST(Clip, RectanglesIntersectAndExcludeInLogicalCoordinates)
 TEST(Clip, WithoutAClipTheWholeSurfaceCounts)
 {
     // DIFF and XOR against "no clip" give the surface minus the region.
-    for (int mode : {RGN_DIFF, RGN_XOR})
-    {
+    for (int mode : {RGN_DIFF, RGN_XOR}) {
         SCOPED_TRACE(mode);
         TTestCanvas c(6, 3);
         TRgn hole(CreateRectRgn(1, 1, 5, 2));
@@ -281,9 +274,9 @@ TEST(Clip, SelectedClipOnlyNarrowsTheVisibleRegion)
     const RECT all{-10, -10, 100, 100};
     FillRect(dc, &all, black);
     std::string picture;
-    for (int y = 0; y < 4; ++y)
-    {
-        for (int x = 0; x < 10; ++x) picture += pixels[static_cast<std::size_t>(y * 10 + x)] == 0 ? '#' : '.';
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 10; ++x)
+            picture += pixels[static_cast<std::size_t>(y * 10 + x)] == 0 ? '#' : '.';
         picture += '/';
     }
     EXPECT_EQ(picture, "........../..###...../..###...../........../");

@@ -33,18 +33,17 @@ const std::map<COLORREF, char>& TTestCanvas::DefaultLegend()
 COLORREF TTestCanvas::At(int x, int y) const
 {
     const BYTE* row = GetBitmapScanLine(bitmap, y);
-    if (bpp == 24) return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    if (bpp == 24)
+        return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     return RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
 }
 
 std::vector<std::string> TTestCanvas::Picture(const std::map<COLORREF, char>& legend) const
 {
     std::vector<std::string> rows;
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         std::string row;
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             const auto it = legend.find(At(x, y));
             row += it != legend.end() ? it->second : '?';
         }
@@ -56,14 +55,14 @@ std::vector<std::string> TTestCanvas::Picture(const std::map<COLORREF, char>& le
 std::vector<std::uint32_t> TTestCanvas::Raw() const
 {
     std::vector<std::uint32_t> out;
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         const BYTE* row = GetBitmapScanLine(bitmap, y);
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             std::uint32_t v = 0;
-            if (bpp == 32) std::memcpy(&v, row + 4 * x, 4);
-            else v = row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<std::uint32_t>(row[3 * x + 2]) << 16);
+            if (bpp == 32)
+                std::memcpy(&v, row + 4 * x, 4);
+            else
+                v = row[3 * x] | (row[3 * x + 1] << 8) | (static_cast<std::uint32_t>(row[3 * x + 2]) << 16);
             out.push_back(v);
         }
     }
@@ -81,11 +80,9 @@ void TTestCanvas::Fill(COLORREF color)
 void TTestCanvas::Noise(unsigned seed)
 {
     std::uint32_t state = seed * 2654435761u + 1;
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         BYTE* row = GetBitmapScanLine(bitmap, y);
-        for (int x = 0; x < width * bpp / 8; ++x)
-        {
+        for (int x = 0; x < width * bpp / 8; ++x) {
             state = state * 1664525u + 1013904223u;
             row[x] = static_cast<BYTE>(state >> 24);
         }

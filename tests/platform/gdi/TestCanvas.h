@@ -9,8 +9,7 @@
 
 #include "platform/gdi/Gdi.h"
 
-class TTestCanvas
-{
+class TTestCanvas {
 public:
     explicit TTestCanvas(int width = 16, int height = 16, int bpp = 32, COLORREF fill = RGB(255, 255, 255));
     ~TTestCanvas();
@@ -41,8 +40,7 @@ private:
 };
 
 // Selects an object for a scope and deletes it afterwards.
-class TSelected
-{
+class TSelected {
 public:
     TSelected(HDC dc, HGDIOBJ object) : dc_(dc), object_(object), previous_(SelectObject(dc, object)) {}
     ~TSelected()

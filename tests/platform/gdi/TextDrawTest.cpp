@@ -31,8 +31,8 @@ TMeasured Measure(const char* text, int width, unsigned format)
 }
 
 // A white surface of the given size after one DrawText.
-TTextTestSurface Drawn(TTextState& state, const char* text, TTextRect rect, unsigned format, int width,
-                       int height, const std::vector<TTextRect>* clip = nullptr)
+TTextTestSurface Drawn(TTextState& state, const char* text, TTextRect rect, unsigned format, int width, int height,
+                       const std::vector<TTextRect>* clip = nullptr)
 {
     TTextTestSurface surface(width, height);
     TTextTarget target = clip ? surface.Target(*clip) : surface.Target();
@@ -82,10 +82,8 @@ TEST(DrawText, CalcRectMeasuresTheLines)
         {"no ellipsis when it fits", "abcdef", 40, DT_SINGLELINE | DT_END_ELLIPSIS, 36, 13},
         {"word ellipsis", "abcdefghij", 40, DT_SINGLELINE | DT_WORD_ELLIPSIS, 36, 13},
         {"ellipsis alone when nothing fits", "abcdefghij", 10, DT_SINGLELINE | DT_END_ELLIPSIS, 18, 13},
-        {"path ellipsis keeps the file name", "c:\\dir\\sub\\file.txt", 80, DT_SINGLELINE | DT_PATH_ELLIPSIS, 78,
-         13},
-        {"path ellipsis without a backslash cuts the end", "abcdefghij", 40,
-         DT_SINGLELINE | DT_PATH_ELLIPSIS, 36, 13},
+        {"path ellipsis keeps the file name", "c:\\dir\\sub\\file.txt", 80, DT_SINGLELINE | DT_PATH_ELLIPSIS, 78, 13},
+        {"path ellipsis without a backslash cuts the end", "abcdefghij", 40, DT_SINGLELINE | DT_PATH_ELLIPSIS, 36, 13},
         {"ellipsis on a long wrapped word", "ab abcdefghij", 40, DT_WORDBREAK | DT_END_ELLIPSIS, 36, 26},
     };
     for (const TCase& c : cases) {
@@ -183,23 +181,22 @@ TEST(DrawText, PrefixUnderlinesTheNextCharacter)
     TTextState state = InkState(font);
     const TTextRect rect{0, 0, 24, 16};
     const TTextTestSurface surface = Drawn(state, "a&bc", rect, DT_SINGLELINE, 24, 16);
-    EXPECT_EQ(surface.Picture(),
-              "........................\n"
-              "#####.#####.#####.......\n"
-              "#####.#####.#####.......\n"
-              "#####.#####.#####.......\n"
-              "#####.#####.#####.......\n"
-              "#####.#####.#####.......\n"
-              "#####.#####.#####.......\n"
-              "#####.#####.#####.......\n"
-              "#####.#####.#####.......\n"
-              "#####.#####.#####.......\n"
-              "........................\n"
-              "......######............\n"
-              "........................\n"
-              "........................\n"
-              "........................\n"
-              "........................\n");
+    EXPECT_EQ(surface.Picture(), "........................\n"
+                                 "#####.#####.#####.......\n"
+                                 "#####.#####.#####.......\n"
+                                 "#####.#####.#####.......\n"
+                                 "#####.#####.#####.......\n"
+                                 "#####.#####.#####.......\n"
+                                 "#####.#####.#####.......\n"
+                                 "#####.#####.#####.......\n"
+                                 "#####.#####.#####.......\n"
+                                 "#####.#####.#####.......\n"
+                                 "........................\n"
+                                 "......######............\n"
+                                 "........................\n"
+                                 "........................\n"
+                                 "........................\n"
+                                 "........................\n");
 
     // Hidden prefixes draw no line; prefix-only draws nothing else.
     const TTextTestSurface hidden = Drawn(state, "a&bc", rect, DT_SINGLELINE | DT_HIDEPREFIX, 24, 16);

@@ -72,23 +72,22 @@ TEST(TextOut, OneCharacterOfTheTestFace)
     TScopedFont font(MakeTestFont());
     TTextState state = InkState(font);
     ASSERT_TRUE(TextOutOnTarget(surface.Target(), state, 1, 1, "A"));
-    EXPECT_EQ(surface.Picture(),
-              "........\n"
-              "........\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".#####..\n"
-              "........\n"
-              "........\n"
-              "........\n"
-              "........\n"
-              "........\n");
+    EXPECT_EQ(surface.Picture(), "........\n"
+                                 "........\n"
+                                 ".#####..\n"
+                                 ".#####..\n"
+                                 ".#####..\n"
+                                 ".#####..\n"
+                                 ".#####..\n"
+                                 ".#####..\n"
+                                 ".#####..\n"
+                                 ".#####..\n"
+                                 ".#####..\n"
+                                 "........\n"
+                                 "........\n"
+                                 "........\n"
+                                 "........\n"
+                                 "........\n");
 }
 
 TEST(TextOut, OpaqueModeFillsTheCellFirst)

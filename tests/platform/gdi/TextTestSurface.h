@@ -37,8 +37,7 @@ public:
     COLORREF Pixel(int x, int y) const
     {
         const std::uint8_t* p = Address(x, y);
-        return static_cast<COLORREF>(p[2]) | (static_cast<COLORREF>(p[1]) << 8) |
-               (static_cast<COLORREF>(p[0]) << 16);
+        return static_cast<COLORREF>(p[2]) | (static_cast<COLORREF>(p[1]) << 8) | (static_cast<COLORREF>(p[0]) << 16);
     }
 
     void SetPixel(int x, int y, COLORREF color)
@@ -126,12 +125,11 @@ private:
     HFONT font_;
 };
 
-inline HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL, int escapement = 0,
-                      bool italic = false, bool underline = false, bool strikeOut = false, int width = 0)
+inline HFONT MakeFont(const char* face, int height, int weight = FW_NORMAL, int escapement = 0, bool italic = false,
+                      bool underline = false, bool strikeOut = false, int width = 0)
 {
-    return CreateFontA(height, width, escapement, escapement, weight, italic, underline, strikeOut,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                       DEFAULT_PITCH, face);
+    return CreateFontA(height, width, escapement, escapement, weight, italic, underline, strikeOut, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, face);
 }
 
 // The default test font: 6 x 13 cells, ascent 10, a 5 x 9 box on rows 1..9.

@@ -20,8 +20,7 @@ TBcd Record(std::string_view digits, int scale, bool negative = false)
     TBcd bcd;
     bcd.Precision = static_cast<uint8_t>(digits.size());
     bcd.SignSpecialPlaces = static_cast<uint8_t>(scale | (negative ? 0x80 : 0));
-    for (size_t i = 0; i < digits.size(); ++i)
-    {
+    for (size_t i = 0; i < digits.size(); ++i) {
         const auto digit = static_cast<uint8_t>(digits[i] - '0');
         bcd.Fraction[i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? digit << 4 : digit);
     }
@@ -49,8 +48,7 @@ TEST(Bcd, RecordLayoutIsPackedNibblesHighFirst)
 
 TEST(Bcd, TextRoundTrips)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         std::string text;
         std::string expected;
@@ -70,16 +68,14 @@ TEST(Bcd, TextRoundTrips)
         {"blanks around", "  42  ", "42", 2, 0},
         {"plus sign", "+3", "3", 1, 0},
         {"64 digits", k64Digits, k64Digits, 64, 0},
-        {"64 negative digits with decimals", "-" + k64Digits.substr(0, 4) + "." +
-             k64Digits.substr(4), "-" + k64Digits.substr(0, 4) + "." + k64Digits.substr(4),
-         64, 60},
+        {"64 negative digits with decimals", "-" + k64Digits.substr(0, 4) + "." + k64Digits.substr(4),
+         "-" + k64Digits.substr(0, 4) + "." + k64Digits.substr(4), 64, 60},
         {"63 decimals", "0." + k64Digits.substr(1), "0." + k64Digits.substr(1), 63, 63},
         {"leading zeros do not count", std::string(100, '0') + "1", "1", 1, 0},
         {"trailing zeros give way to fit", "1." + std::string(70, '0'), "1", 64, 63},
         {"trailing zeros give way past 64 digits", k64Digits + ".000", k64Digits, 64, 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TBcd bcd;
         ASSERT_TRUE(TryStrToBcd(c.text, bcd));
@@ -112,20 +108,16 @@ TEST(Bcd, RejectsBadTextWithTheSystemsMessage)
         "1" + k64Digits.substr(1) + ".5",
         "0." + std::string(63, '0') + "1",
     };
-    for (const auto& text : bad)
-    {
+    for (const auto& text : bad) {
         SCOPED_TRACE(text);
         TBcd bcd = IntegerToBcd(7);
         const TBcd before = bcd;
         EXPECT_FALSE(TryStrToBcd(text, bcd));
         EXPECT_TRUE(SameBytes(bcd, before));
-        try
-        {
+        try {
             (void)StrToBcd(text);
             ADD_FAILURE() << "no exception";
-        }
-        catch (const EConvertError& error)
-        {
+        } catch (const EConvertError& error) {
             EXPECT_EQ(error.Message(), "'" + text + "' is not a valid BCD value");
         }
     }
@@ -147,8 +139,7 @@ TEST(Bcd, TextUsesTheDecimalSeparatorOfTheSettings)
 
 TEST(Bcd, CompareIsNumericAcrossRepresentations)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         TBcd a;
         TBcd b;
@@ -175,8 +166,7 @@ TEST(Bcd, CompareIsNumericAcrossRepresentations)
         {"special record is zero", special, StrToBcd("0"), 0},
         {"64 digits", StrToBcd(k64Digits), StrToBcd("1" + k64Digits.substr(1, 62) + "5"), -1},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(BcdCompare(c.a, c.b), c.expected);
         EXPECT_EQ(BcdCompare(c.b, c.a), -c.expected);
@@ -202,8 +192,7 @@ TEST(Bcd, BadDigitsRaise)
 
 TEST(Bcd, NormalizeRescalesAndRoundsHalfAwayFromZero)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* in;
         int precision;
@@ -229,14 +218,12 @@ TEST(Bcd, NormalizeRescalesAndRoundsHalfAwayFromZero)
         {"places above precision", "1", 2, 3, nullptr},
         {"places 64", "1", 64, 64, nullptr},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TBcd in = StrToBcd(c.in);
         TBcd out = IntegerToBcd(77);
         const bool fits = NormalizeBcd(in, out, c.precision, c.places);
-        if (c.expected == nullptr)
-        {
+        if (c.expected == nullptr) {
             EXPECT_FALSE(fits);
             EXPECT_EQ(BcdToStr(out), "77");
             continue;
@@ -266,8 +253,7 @@ TEST(Bcd, ToAndFromDouble)
     EXPECT_EQ(BcdToDouble(StrToBcd(k64Digits)), 1.2345678901234568e63);
     EXPECT_EQ(BcdToDouble(StrToBcd("0.3333333333333333")), 0.3333333333333333);
 
-    struct Case
-    {
+    struct Case {
         const char* name;
         double value;
         std::string text;
@@ -280,32 +266,25 @@ TEST(Bcd, ToAndFromDouble)
         {"negative", -2.5, "-2.5", 1},
         {"zero", 0.0, "0", 0},
         {"negative zero", -0.0, "0", 0},
-        {"63 decimals", 1e-63, "0.000000000000000000000000000000000000000000000000000000000000001",
-         63},
-        {"rounded at 63 decimals", 1.5e-63,
-         "0.000000000000000000000000000000000000000000000000000000000000002", 63},
+        {"63 decimals", 1e-63, "0.000000000000000000000000000000000000000000000000000000000000001", 63},
+        {"rounded at 63 decimals", 1.5e-63, "0.000000000000000000000000000000000000000000000000000000000000002", 63},
         {"below 63 decimals", 5e-324, "0", 63},
         {"64 integer digits", 9e63, "9" + std::string(63, '0'), 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TBcd bcd = DoubleToBcd(c.value);
         EXPECT_EQ(BcdToStr(bcd), c.text);
         EXPECT_EQ(BcdScale(bcd), c.scale);
         EXPECT_FALSE(IsBcdNegative(bcd) && c.value >= 0);
     }
-    for (const double bad : {1e64, -1e300, std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<double>::infinity()})
-    {
+    for (const double bad :
+         {1e64, -1e300, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(bad);
-        try
-        {
+        try {
             (void)DoubleToBcd(bad);
             ADD_FAILURE() << "no exception";
-        }
-        catch (const EConvertError& error)
-        {
+        } catch (const EConvertError& error) {
             EXPECT_EQ(error.Message(), "BCD overflow");
         }
     }
@@ -313,8 +292,8 @@ TEST(Bcd, ToAndFromDouble)
 
 TEST(Bcd, ToAndFromCurrency)
 {
-    EXPECT_EQ(BcdToCurr(StrToBcd("12.34565")).Raw(), 123456);   // half to even, down
-    EXPECT_EQ(BcdToCurr(StrToBcd("12.34575")).Raw(), 123458);   // half to even, up
+    EXPECT_EQ(BcdToCurr(StrToBcd("12.34565")).Raw(), 123456);  // half to even, down
+    EXPECT_EQ(BcdToCurr(StrToBcd("12.34575")).Raw(), 123458);  // half to even, up
     EXPECT_EQ(BcdToCurr(StrToBcd("-1.5")).Raw(), -15000);
     EXPECT_EQ(BcdToCurr(StrToBcd("-922337203685477.5808")), Currency::MinValue());
     EXPECT_THROW((void)BcdToCurr(StrToBcd("922337203685477.5808")), EConvertError);
@@ -342,8 +321,7 @@ TEST(Bcd, IntegersAndQueries)
     EXPECT_EQ(BcdToStr(IntegerToBcd(INT64_MIN)), "-9223372036854775808");
     EXPECT_EQ(IntegerToBcd(INT64_MIN).Precision, 19);
 
-    struct Case
-    {
+    struct Case {
         const char* text;
         int precision;
         int scale;
@@ -353,8 +331,7 @@ TEST(Bcd, IntegersAndQueries)
         {"12.50", 4, 2, false}, {"0.05", 2, 2, false}, {"0", 1, 0, false},
         {"-0.00", 2, 2, false}, {"007", 1, 0, false},  {"-1", 1, 0, true},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const TBcd bcd = StrToBcd(c.text);
         EXPECT_EQ(BcdPrecision(bcd), c.precision);
@@ -373,15 +350,13 @@ TEST(Bcd, RandomDigitStringsRoundTrip)
         state = state * 1664525u + 1013904223u;
         return (state >> 8) % bound;
     };
-    for (int round = 0; round < 2000; ++round)
-    {
+    for (int round = 0; round < 2000; ++round) {
         const int integerDigits = static_cast<int>(next(30));
         const int fractionDigits = static_cast<int>(next(34));
         std::string text = next(2) == 0 ? "-" : "";
         for (int i = 0; i < integerDigits; ++i)
             text.push_back(static_cast<char>('0' + next(10)));
-        if (fractionDigits > 0 || integerDigits == 0)
-        {
+        if (fractionDigits > 0 || integerDigits == 0) {
             text.push_back('.');
             for (int i = 0; i < std::max(fractionDigits, 1); ++i)
                 text.push_back(static_cast<char>('0' + next(10)));
@@ -394,8 +369,7 @@ TEST(Bcd, RandomDigitStringsRoundTrip)
         EXPECT_EQ(BcdToStr(again), canonical);
         EXPECT_EQ(canonical.find_first_of("eE"), std::string::npos);
         TBcd normalized;
-        if (NormalizeBcd(bcd, normalized, 64, BcdScale(bcd)))
-        {
+        if (NormalizeBcd(bcd, normalized, 64, BcdScale(bcd))) {
             EXPECT_EQ(BcdCompare(normalized, bcd), 0);
         }
     }

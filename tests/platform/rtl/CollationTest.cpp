@@ -59,12 +59,12 @@ TEST(Collation, OrdersAnsiTextLikeADictionary)
 
 TEST(Collation, SortsAMixedList)
 {
-    std::vector<std::string> names = {"resumes", "B", "r\xE9sum\xE9", "coop", "a", "Resume",
-                                      "co-op", "c", "A", "resume", "rest"};
+    std::vector<std::string> names = {"resumes", "B", "r\xE9sum\xE9", "coop", "a", "Resume", "co-op",
+                                      "c",       "A", "resume",       "rest"};
     std::sort(names.begin(), names.end(),
               [](const std::string& x, const std::string& y) { return AnsiCompareStr(x, y) < 0; });
-    const std::vector<std::string> expected = {"a", "A", "B", "c", "co-op", "coop",
-                                               "rest", "resume", "Resume", "r\xE9sum\xE9", "resumes"};
+    const std::vector<std::string> expected = {
+        "a", "A", "B", "c", "co-op", "coop", "rest", "resume", "Resume", "r\xE9sum\xE9", "resumes"};
     EXPECT_EQ(names, expected);
 }
 
@@ -104,8 +104,7 @@ TEST(Collation, RawFormTakesLengthsOrStopsAtNul)
 
 TEST(Collation, GivesTheSameAnswersOnEveryThread)
 {
-    const std::vector<std::string> words = {"a",           "B",      "c",     "co-op",
-                                            "coop", "r\xE9sum\xE9", "resume", "Resume"};
+    const std::vector<std::string> words = {"a", "B", "c", "co-op", "coop", "r\xE9sum\xE9", "resume", "Resume"};
     std::vector<int> expected;
     for (const std::string& x : words)
         for (const std::string& y : words)

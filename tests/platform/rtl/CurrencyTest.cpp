@@ -13,8 +13,7 @@ constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(Currency, FromDoubleRoundsHalvesToEvenAtTheFourthDecimal)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         double value;
         int64_t raw;
@@ -32,8 +31,7 @@ TEST(Currency, FromDoubleRoundsHalvesToEvenAtTheFourthDecimal)
         {"huge", 1e30, INT64_MAX},
         {"huge negative", -1e30, INT64_MIN},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Currency::FromDouble(c.value).Raw(), c.raw);
     }
@@ -75,8 +73,7 @@ TEST(Currency, ArithmeticSaturates)
 
 TEST(Currency, DivisionRoundsHalvesToEven)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         int64_t raw;
         int64_t divisor;
@@ -94,8 +91,7 @@ TEST(Currency, DivisionRoundsHalvesToEven)
         {"smallest by 1", INT64_MIN, 1, INT64_MIN},
         {"largest by largest", INT64_MAX, INT64_MAX, 1},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ((Currency::FromRaw(c.raw) / c.divisor).Raw(), c.expected);
     }
@@ -110,8 +106,7 @@ TEST(Currency, Compares)
     EXPECT_NE(Currency::FromInt(2), Currency::FromRaw(20001));
 }
 
-struct ToTextCase
-{
+struct ToTextCase {
     const char* name;
     int64_t raw;
     const char* expected;
@@ -129,8 +124,7 @@ TEST(CurrToStr, ShortestTextWithoutTrailingZeros)
         {"largest", INT64_MAX, "922337203685477.5807"},
         {"smallest", INT64_MIN, "-922337203685477.5808"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CurrToStr(Currency::FromRaw(c.raw)), c.expected);
     }
@@ -150,8 +144,7 @@ TEST(CurrToStr, UsesTheDecimalSeparatorOfTheSettings)
 
 TEST(CurrToStrF, FixedDecimalsAndGrouping)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         int64_t raw;
         TFloatFormat format;
@@ -170,12 +163,10 @@ TEST(CurrToStrF, FixedDecimalsAndGrouping)
         {"largest grouped", INT64_MAX, ffNumber, 4, "922,337,203,685,477.5807"},
         {"smallest without decimals", INT64_MIN, ffFixed, 0, "-922337203685478"},
         {"general is the short form", 125000, ffGeneral, 2, "12.5"},
-        {"exponent goes through the double", 12345000, ffExponent, 2,
-         "1.23450000000000E+03"},
+        {"exponent goes through the double", 12345000, ffExponent, 2, "1.23450000000000E+03"},
         {"digits clamped", 10000, ffFixed, -3, "1"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CurrToStrF(Currency::FromRaw(c.raw), c.format, c.digits), c.expected);
     }
@@ -183,8 +174,7 @@ TEST(CurrToStrF, FixedDecimalsAndGrouping)
 
 TEST(StrToCurr, ParsesAndRoundsHalvesToEven)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         const char* text;
         int64_t raw;
@@ -213,8 +203,7 @@ TEST(StrToCurr, ParsesAndRoundsHalvesToEven)
         {"point last", "5.", 50000},
         {"negative zero", "-0", 0},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Currency value;
         ASSERT_TRUE(TryStrToCurr(c.text, value));
@@ -226,26 +215,38 @@ TEST(StrToCurr, ParsesAndRoundsHalvesToEven)
 TEST(StrToCurr, RejectsBadTextWithTheSystemsMessage)
 {
     const char* bad[] = {
-        "",    " ",    "-",    ".",      "1.2.3", "1,5",    "12a",  "1 000",
-        "1E",  "1E+",  "0x10", "--1",    "+-1",   "1e5.5",  "NaN",  "INF",
-        "922337203685477.5808", "-922337203685477.5809", "12345678901234567890", "1e100",
+        "",
+        " ",
+        "-",
+        ".",
+        "1.2.3",
+        "1,5",
+        "12a",
+        "1 000",
+        "1E",
+        "1E+",
+        "0x10",
+        "--1",
+        "+-1",
+        "1e5.5",
+        "NaN",
+        "INF",
+        "922337203685477.5808",
+        "-922337203685477.5809",
+        "12345678901234567890",
+        "1e100",
         "922337203685477.58075",
     };
-    for (const char* text : bad)
-    {
+    for (const char* text : bad) {
         SCOPED_TRACE(text);
         Currency value = Currency::FromInt(7);
         EXPECT_FALSE(TryStrToCurr(text, value));
         EXPECT_EQ(value, Currency::FromInt(7));
-        try
-        {
+        try {
             (void)StrToCurr(text);
             ADD_FAILURE() << "no exception";
-        }
-        catch (const EConvertError& error)
-        {
-            EXPECT_EQ(error.Message(),
-                      "'" + std::string(text) + "' is not a valid floating point value");
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.Message(), "'" + std::string(text) + "' is not a valid floating point value");
         }
     }
     EXPECT_EQ(StrToCurrDef("x", Currency::FromInt(9)), Currency::FromInt(9));
@@ -254,10 +255,8 @@ TEST(StrToCurr, RejectsBadTextWithTheSystemsMessage)
 
 TEST(StrToCurr, ReadsBackWhatCurrToStrWrites)
 {
-    const int64_t raws[] = {0,          1,          -1,        9999,     10000,
-                            -123456789, 5000000000, INT64_MAX, INT64_MIN, 4200};
-    for (const int64_t raw : raws)
-    {
+    const int64_t raws[] = {0, 1, -1, 9999, 10000, -123456789, 5000000000, INT64_MAX, INT64_MIN, 4200};
+    for (const int64_t raw : raws) {
         SCOPED_TRACE(raw);
         const Currency value = Currency::FromRaw(raw);
         EXPECT_EQ(StrToCurr(CurrToStr(value)), value);

@@ -173,12 +173,10 @@ TEST(DateTime, DecodingRoundsToTheNearestMillisecond)
         {"0.4 ms rounds down", ten + 0.4 * ms, "2011-03-15 10:00:00.000"},
         {"0.6 ms rounds up", ten + 0.6 * ms, "2011-03-15 10:00:00.001"},
         {"999.6 ms carries into the second", ten + 999.6 * ms, "2011-03-15 10:00:01.000"},
-        {"last half millisecond carries into the next day",
-         EncodeDate(2011, 3, 15) + 86399999.6 * ms, "2011-03-16 00:00:00.000"},
-        {"carry from a negative day moves toward day zero", -1.0 - 86399999.6 * ms,
-         "1899-12-30 00:00:00.000"},
-        {"the last day of the range does not carry", 2958465.0 + 86399999.9 * ms,
-         "9999-12-31 23:59:59.999"},
+        {"last half millisecond carries into the next day", EncodeDate(2011, 3, 15) + 86399999.6 * ms,
+         "2011-03-16 00:00:00.000"},
+        {"carry from a negative day moves toward day zero", -1.0 - 86399999.6 * ms, "1899-12-30 00:00:00.000"},
+        {"the last day of the range does not carry", 2958465.0 + 86399999.9 * ms, "9999-12-31 23:59:59.999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,14 +206,13 @@ TEST(DateTime, InvalidPartsRaiseOnEncode)
         int y, m, d;
     };
     const DateCase dates[] = {
-        {"year 0", 0, 1, 1},          {"year 10000", 10000, 1, 1}, {"month 0", 2011, 0, 1},
-        {"month 13", 2011, 13, 1},    {"day 0", 2011, 1, 0},       {"31 April", 2011, 4, 31},
+        {"year 0", 0, 1, 1},          {"year 10000", 10000, 1, 1},  {"month 0", 2011, 0, 1},
+        {"month 13", 2011, 13, 1},    {"day 0", 2011, 1, 0},        {"31 April", 2011, 4, 31},
         {"29 Feb 1900", 1900, 2, 29}, {"30 Feb 2000", 2000, 2, 30}, {"negative day", 2011, 1, -1},
     };
     for (const DateCase& c : dates) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ConvertErrorOf([&] { (void)EncodeDate(c.y, c.m, c.d); }),
-                  "Invalid argument to date encode");
+        EXPECT_EQ(ConvertErrorOf([&] { (void)EncodeDate(c.y, c.m, c.d); }), "Invalid argument to date encode");
         EXPECT_EQ(ConvertErrorOf([&] { (void)EncodeDateTime(c.y, c.m, c.d, 0, 0, 0, 0); }),
                   "Invalid argument to date encode");
         TDateTime untouched = 42.0;
@@ -229,14 +226,13 @@ TEST(DateTime, InvalidPartsRaiseOnEncode)
         int h, n, s, ms;
     };
     const TimeCase times[] = {
-        {"hour 24", 24, 0, 0, 0},     {"minute 60", 0, 60, 0, 0}, {"second 60", 0, 0, 60, 0},
-        {"millisecond 1000", 0, 0, 0, 1000}, {"negative hour", -1, 0, 0, 0},
-        {"negative millisecond", 0, 0, 0, -1},
+        {"hour 24", 24, 0, 0, 0},       {"minute 60", 0, 60, 0, 0},
+        {"second 60", 0, 0, 60, 0},     {"millisecond 1000", 0, 0, 0, 1000},
+        {"negative hour", -1, 0, 0, 0}, {"negative millisecond", 0, 0, 0, -1},
     };
     for (const TimeCase& c : times) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ConvertErrorOf([&] { (void)EncodeTime(c.h, c.n, c.s, c.ms); }),
-                  "Invalid argument to time encode");
+        EXPECT_EQ(ConvertErrorOf([&] { (void)EncodeTime(c.h, c.n, c.s, c.ms); }), "Invalid argument to time encode");
         EXPECT_EQ(ConvertErrorOf([&] { (void)EncodeDateTime(2011, 3, 15, c.h, c.n, c.s, c.ms); }),
                   "Invalid argument to time encode");
         TDateTime untouched = 42.0;
@@ -259,9 +255,8 @@ TEST(DateTime, KnowsLeapYearsAndMonthLengths)
     struct Case {
         int y, m, days;
     };
-    const Case cases[] = {{2011, 1, 31}, {2011, 2, 28}, {2012, 2, 29}, {1900, 2, 28},
-                          {2000, 2, 29}, {2011, 4, 30}, {2011, 12, 31}, {2011, 0, 0},
-                          {2011, 13, 0}};
+    const Case cases[] = {{2011, 1, 31}, {2011, 2, 28},  {2012, 2, 29}, {1900, 2, 28}, {2000, 2, 29},
+                          {2011, 4, 30}, {2011, 12, 31}, {2011, 0, 0},  {2011, 13, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m));
         EXPECT_EQ(DaysInMonth(c.y, c.m), c.days);
@@ -328,10 +323,8 @@ TEST(DateTime, IncMonthClipsTheDayToTheMonthEnd)
     EXPECT_EQ(Parts(IncYear(EncodeDate(2012, 2, 29))), "2013-02-28 00:00:00.000");
     EXPECT_EQ(Parts(IncYear(EncodeDate(2012, 2, 29), -4)), "2008-02-29 00:00:00.000");
 
-    EXPECT_EQ(ConvertErrorOf([] { (void)IncMonth(EncodeDate(9999, 12, 1), 1); }),
-              "Invalid argument to date encode");
-    EXPECT_EQ(ConvertErrorOf([] { (void)IncMonth(EncodeDate(1, 1, 1), -1); }),
-              "Invalid argument to date encode");
+    EXPECT_EQ(ConvertErrorOf([] { (void)IncMonth(EncodeDate(9999, 12, 1), 1); }), "Invalid argument to date encode");
+    EXPECT_EQ(ConvertErrorOf([] { (void)IncMonth(EncodeDate(1, 1, 1), -1); }), "Invalid argument to date encode");
     EXPECT_EQ(ConvertErrorOf([] { (void)IncMonth(EncodeDate(2011, 1, 1), INT64_MAX); }),
               "Invalid argument to date encode");
     EXPECT_EQ(ConvertErrorOf([] { (void)IncYear(EncodeDate(2011, 1, 1), INT64_MIN); }),
@@ -361,10 +354,8 @@ TEST(DateTime, IncrementsMoveAlongTheTimeLine)
         // Across day zero, where the sign rule changes how the value reads.
         {"a day back from day zero 06:00", IncDay(0.25, -1), "1899-12-29 06:00:00.000"},
         {"a day on from the day before", IncDay(-1.25, 1), "1899-12-30 06:00:00.000"},
-        {"two hours back from 01:00 on day zero", IncHour(EncodeTime(1, 0, 0, 0), -2),
-         "1899-12-29 23:00:00.000"},
-        {"an hour on from 23:30 the day before", IncHour(-1.0 - 23.5 / 24, 1),
-         "1899-12-30 00:30:00.000"},
+        {"two hours back from 01:00 on day zero", IncHour(EncodeTime(1, 0, 0, 0), -2), "1899-12-29 23:00:00.000"},
+        {"an hour on from 23:30 the day before", IncHour(-1.0 - 23.5 / 24, 1), "1899-12-30 00:30:00.000"},
         {"a millisecond before day zero", IncMilliSecond(0.0, -1), "1899-12-29 23:59:59.999"},
         {"a week back from day zero 12:00", IncWeek(0.5, -1), "1899-12-23 12:00:00.000"},
     };
@@ -417,8 +408,7 @@ TEST(DateTime, StartsAndEndsOfPeriods)
         EXPECT_EQ(Parts(c.value), c.parts);
     }
     EXPECT_EQ(EndOfTheYear(EncodeDate(9999, 5, 5)), MaxDateTime);
-    EXPECT_EQ(ConvertErrorOf([] { (void)StartOfTheWeek(1e20); }),
-              "'1e+20' is not a valid date and time");
+    EXPECT_EQ(ConvertErrorOf([] { (void)StartOfTheWeek(1e20); }), "'1e+20' is not a valid date and time");
 }
 
 TEST(DateTime, DaysBetweenCountsWholeDaysTruncated)
@@ -435,8 +425,8 @@ TEST(DateTime, DaysBetweenCountsWholeDaysTruncated)
          EncodeDateTime(2011, 3, 16, 9, 59, 59, 999), 0},
         {"exactly a day although the doubles are not", EncodeDateTime(2011, 3, 15, 10, 0, 0, 0),
          EncodeDateTime(2011, 3, 16, 10, 0, 0, 0), 1},
-        {"order does not matter", EncodeDateTime(2011, 3, 16, 10, 0, 0, 0),
-         EncodeDateTime(2011, 3, 15, 10, 0, 0, 0), 1},
+        {"order does not matter", EncodeDateTime(2011, 3, 16, 10, 0, 0, 0), EncodeDateTime(2011, 3, 15, 10, 0, 0, 0),
+         1},
         {"a leap year", EncodeDate(2012, 1, 1), EncodeDate(2013, 1, 1), 366},
         {"across day zero", -1.25, 0.25, 1},
         {"across day zero, short of a day", -1.25, 0.2, 0},
@@ -458,7 +448,7 @@ TEST(DateTime, DaysBetweenCountsWholeDaysTruncated)
 
 TEST(DateTime, FormatsThePatternLanguage)
 {
-    const TDateTime morning = EncodeDateTime(2011, 3, 5, 8, 4, 9, 7);       // a Saturday
+    const TDateTime morning = EncodeDateTime(2011, 3, 5, 8, 4, 9, 7);        // a Saturday
     const TDateTime evening = EncodeDateTime(2011, 3, 15, 22, 20, 30, 400);  // a Tuesday
     const TDateTime noon = EncodeDateTime(2011, 3, 15, 12, 0, 0, 0);
     const TDateTime midnight = EncodeDate(2011, 3, 15);
@@ -559,12 +549,10 @@ TEST(DateTime, DefaultTextFormsAreFixed)
         const char* time;
     };
     const Case cases[] = {
-        {"probe", EncodeDateTime(2011, 3, 15, 10, 20, 30, 0), "15/03/2011 10:20:30", "15/03/2011",
-         "10:20:30"},
-        {"midnight keeps its time", EncodeDate(2011, 3, 15), "15/03/2011 00:00:00", "15/03/2011",
-         "00:00:00"},
-        {"milliseconds are not shown", EncodeDateTime(2011, 3, 15, 10, 20, 30, 999),
-         "15/03/2011 10:20:30", "15/03/2011", "10:20:30"},
+        {"probe", EncodeDateTime(2011, 3, 15, 10, 20, 30, 0), "15/03/2011 10:20:30", "15/03/2011", "10:20:30"},
+        {"midnight keeps its time", EncodeDate(2011, 3, 15), "15/03/2011 00:00:00", "15/03/2011", "00:00:00"},
+        {"milliseconds are not shown", EncodeDateTime(2011, 3, 15, 10, 20, 30, 999), "15/03/2011 10:20:30",
+         "15/03/2011", "10:20:30"},
         {"day zero", 0.0, "30/12/1899 00:00:00", "30/12/1899", "00:00:00"},
         {"before day zero", -1.25, "29/12/1899 06:00:00", "29/12/1899", "06:00:00"},
         {"first moment", MinDateTime, "01/01/0001 00:00:00", "01/01/0001", "00:00:00"},
@@ -585,12 +573,9 @@ TEST(DateTime, TextOfAnInvalidValueRaises)
         const char* message;
     };
     const Case cases[] = {
-        {1e20, "'1e+20' is not a valid date and time"},
-        {NaN, "'nan' is not a valid date and time"},
-        {Inf, "'inf' is not a valid date and time"},
-        {-Inf, "'-inf' is not a valid date and time"},
-        {2958466.0, "'2958466' is not a valid date and time"},
-        {-693594.0, "'-693594' is not a valid date and time"},
+        {1e20, "'1e+20' is not a valid date and time"},        {NaN, "'nan' is not a valid date and time"},
+        {Inf, "'inf' is not a valid date and time"},           {-Inf, "'-inf' is not a valid date and time"},
+        {2958466.0, "'2958466' is not a valid date and time"}, {-693594.0, "'-693594' is not a valid date and time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -651,9 +636,14 @@ TEST(DateTime, ParsesItsOwnTextForms)
 TEST(DateTime, TextRoundTripsThroughDateTimeToStr)
 {
     const TDateTime values[] = {
-        EncodeDateTime(2011, 3, 15, 10, 20, 30, 0), EncodeDate(2011, 3, 15), 0.0, -1.25,
-        MinDateTime, EncodeDateTime(9999, 12, 31, 23, 59, 59, 0),
-        EncodeDateTime(2000, 2, 29, 23, 59, 59, 0), EncodeDateTime(1601, 7, 4, 0, 0, 1, 0),
+        EncodeDateTime(2011, 3, 15, 10, 20, 30, 0),
+        EncodeDate(2011, 3, 15),
+        0.0,
+        -1.25,
+        MinDateTime,
+        EncodeDateTime(9999, 12, 31, 23, 59, 59, 0),
+        EncodeDateTime(2000, 2, 29, 23, 59, 59, 0),
+        EncodeDateTime(1601, 7, 4, 0, 0, 1, 0),
     };
     for (const TDateTime value : values) {
         SCOPED_TRACE(Parts(value));
@@ -799,12 +789,10 @@ TEST(DateTime, ClockFunctionsGiveLocalTimeFromTheInjectedClock)
     };
     const Case cases[] = {
         {"manual clock start in UTC", "UTC", 1767225600000, "2026-01-01 00:00:00.000"},
-        {"manual clock start in Berlin winter", "Europe/Berlin", 1767225600000,
-         "2026-01-01 01:00:00.000"},
+        {"manual clock start in Berlin winter", "Europe/Berlin", 1767225600000, "2026-01-01 01:00:00.000"},
         {"summer time in Berlin", "Europe/Berlin", 1782909296789, "2026-07-01 14:34:56.789"},
         {"summer in UTC", "UTC", 1782909296789, "2026-07-01 12:34:56.789"},
-        {"New Year reached in Berlin first", "Europe/Berlin", 1798759800000,
-         "2027-01-01 00:30:00.000"},
+        {"New Year reached in Berlin first", "Europe/Berlin", 1798759800000, "2027-01-01 00:30:00.000"},
         {"New Year not reached in UTC", "UTC", 1798759800000, "2026-12-31 23:30:00.000"},
         {"before the epoch", "UTC", -500, "1969-12-31 23:59:59.500"},
         {"POSIX zone text", "EST5", 1767225600000, "2025-12-31 19:00:00.000"},
@@ -873,7 +861,7 @@ TEST(DateTime, BrokenDownTimeConvertsFieldByField)
     EXPECT_EQ(fields.tm_hour, 14);
     EXPECT_EQ(fields.tm_min, 34);
     EXPECT_EQ(fields.tm_sec, 56);
-    EXPECT_EQ(fields.tm_wday, 3);   // Wednesday
+    EXPECT_EQ(fields.tm_wday, 3);  // Wednesday
     EXPECT_EQ(fields.tm_yday, 181);
     EXPECT_EQ(fields.tm_isdst, -1);
     EXPECT_EQ(DateTimeFromLocalTm(fields), value);
@@ -892,16 +880,13 @@ TEST(DateTime, BrokenDownTimeConvertsFieldByField)
     EXPECT_EQ(Parts(DateTimeFromLocalTm(leap)), "2026-07-01 14:34:59.000");
     std::tm bad = fields;
     bad.tm_mon = 12;
-    EXPECT_EQ(ConvertErrorOf([&] { (void)DateTimeFromLocalTm(bad); }),
-              "Invalid argument to date encode");
+    EXPECT_EQ(ConvertErrorOf([&] { (void)DateTimeFromLocalTm(bad); }), "Invalid argument to date encode");
     bad = fields;
     bad.tm_year = INT32_MAX;
-    EXPECT_EQ(ConvertErrorOf([&] { (void)DateTimeFromLocalTm(bad); }),
-              "Invalid argument to date encode");
+    EXPECT_EQ(ConvertErrorOf([&] { (void)DateTimeFromLocalTm(bad); }), "Invalid argument to date encode");
     bad = fields;
     bad.tm_hour = 24;
-    EXPECT_EQ(ConvertErrorOf([&] { (void)DateTimeFromLocalTm(bad); }),
-              "Invalid argument to time encode");
+    EXPECT_EQ(ConvertErrorOf([&] { (void)DateTimeFromLocalTm(bad); }), "Invalid argument to time encode");
     EXPECT_THROW((void)LocalTmFromDateTime(NaN), EConvertError);
 }
 
@@ -957,8 +942,7 @@ TEST(DateTime, InvalidTimeStampsRaise)
         SCOPED_TRACE(c.message);
         EXPECT_EQ(ConvertErrorOf([&] { (void)TimeStampToDateTime(c.stamp); }), c.message);
     }
-    EXPECT_EQ(ConvertErrorOf([] { (void)DateTimeToTimeStamp(NaN); }),
-              "'nan' is not a valid date and time");
+    EXPECT_EQ(ConvertErrorOf([] { (void)DateTimeToTimeStamp(NaN); }), "'nan' is not a valid date and time");
 
     // Counts no stamp can hold saturate and are then rejected, not wrapped.
     const double counts[] = {NaN, Inf, -Inf, 1e300, -1e300, -1.0};
@@ -983,19 +967,14 @@ TEST(DateTime, FileDatesPackLocalDateAndTime)
     };
     const Case cases[] = {
         {"probe", EncodeDateTime(2011, 3, 15, 10, 20, 30, 0), 1047483023, "2011-03-15 10:20:30.000"},
-        {"second probe", EncodeDateTime(2026, 12, 7, 10, 5, 0, 0), 1569149088,
-         "2026-12-07 10:05:00.000"},
-        {"odd seconds drop to the even second", EncodeDateTime(2011, 3, 15, 10, 20, 31, 999),
-         1047483023, "2011-03-15 10:20:30.000"},
+        {"second probe", EncodeDateTime(2026, 12, 7, 10, 5, 0, 0), 1569149088, "2026-12-07 10:05:00.000"},
+        {"odd seconds drop to the even second", EncodeDateTime(2011, 3, 15, 10, 20, 31, 999), 1047483023,
+         "2011-03-15 10:20:30.000"},
         {"first representable moment", EncodeDate(1980, 1, 1), 0x00210000, "1980-01-01 00:00:00.000"},
-        {"last moment of 1999", EncodeDateTime(1999, 12, 31, 23, 59, 59, 0), 664780669,
-         "1999-12-31 23:59:58.000"},
-        {"last positive year", EncodeDateTime(2043, 12, 31, 23, 59, 58, 0), 2141175677,
-         "2043-12-31 23:59:58.000"},
-        {"from 2044 the value is negative", EncodeDate(2044, 1, 1), -2145320960,
-         "2044-01-01 00:00:00.000"},
-        {"last representable moment", EncodeDateTime(2107, 12, 31, 23, 59, 59, 0), -6307971,
-         "2107-12-31 23:59:58.000"},
+        {"last moment of 1999", EncodeDateTime(1999, 12, 31, 23, 59, 59, 0), 664780669, "1999-12-31 23:59:58.000"},
+        {"last positive year", EncodeDateTime(2043, 12, 31, 23, 59, 58, 0), 2141175677, "2043-12-31 23:59:58.000"},
+        {"from 2044 the value is negative", EncodeDate(2044, 1, 1), -2145320960, "2044-01-01 00:00:00.000"},
+        {"last representable moment", EncodeDateTime(2107, 12, 31, 23, 59, 59, 0), -6307971, "2107-12-31 23:59:58.000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1003,8 +982,8 @@ TEST(DateTime, FileDatesPackLocalDateAndTime)
         EXPECT_EQ(Parts(FileDateToDateTime(c.fileDate)), c.unpacked);
     }
 
-    const TDateTime outside[] = {EncodeDateTime(1979, 12, 31, 23, 59, 59, 0), EncodeDate(2108, 1, 1),
-                                 0.0, -1.25, NaN, 1e20};
+    const TDateTime outside[] = {
+        EncodeDateTime(1979, 12, 31, 23, 59, 59, 0), EncodeDate(2108, 1, 1), 0.0, -1.25, NaN, 1e20};
     for (const TDateTime value : outside) {
         SCOPED_TRACE(value);
         EXPECT_EQ(DateTimeToFileDate(value), 0);
@@ -1013,10 +992,10 @@ TEST(DateTime, FileDatesPackLocalDateAndTime)
 
 TEST(DateTime, UndecodableFileDatesRaise)
 {
-    const auto pack = [](uint32_t yearsFrom1980, uint32_t month, uint32_t day, uint32_t hour,
-                         uint32_t minute, uint32_t twoSeconds) {
-        return static_cast<int32_t>(yearsFrom1980 << 25 | month << 21 | day << 16 | hour << 11 |
-                                    minute << 5 | twoSeconds);
+    const auto pack = [](uint32_t yearsFrom1980, uint32_t month, uint32_t day, uint32_t hour, uint32_t minute,
+                         uint32_t twoSeconds) {
+        return static_cast<int32_t>(yearsFrom1980 << 25 | month << 21 | day << 16 | hour << 11 | minute << 5 |
+                                    twoSeconds);
     };
     struct Case {
         const char* name;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-int FortyTwo() { return 42; }
+int FortyTwo()
+{
+    return 42;
+}
 }  // namespace
 
 TEST(DynLib, BuiltinLibrariesResolveWithoutCaseOrFolder)

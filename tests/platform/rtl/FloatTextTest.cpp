@@ -12,8 +12,7 @@ namespace {
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-struct PatternCase
-{
+struct PatternCase {
     const char* name;
     const char* pattern;
     double value;
@@ -22,8 +21,7 @@ struct PatternCase
 
 void CheckPatterns(const PatternCase* begin, const PatternCase* end)
 {
-    for (const PatternCase* c = begin; c != end; ++c)
-    {
+    for (const PatternCase* c = begin; c != end; ++c) {
         SCOPED_TRACE(c->name);
         EXPECT_EQ(FormatFloat(c->pattern, c->value), c->expected)
             << "pattern [" << c->pattern << "] value " << c->value;
@@ -173,8 +171,7 @@ TEST(FormatFloat, SeparatorsComeFromTheSettings)
     EXPECT_EQ(FormatFloat("#,##0", 1234567), "1234567");
 }
 
-struct TextCase
-{
+struct TextCase {
     const char* name;
     double value;
     const char* expected;
@@ -210,8 +207,7 @@ TEST(FloatToStr, GeneralFormWithFifteenDigits)
         {"+Inf", kInf, "INF"},
         {"-Inf", -kInf, "-INF"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FloatToStr(c.value), c.expected);
     }
@@ -219,8 +215,7 @@ TEST(FloatToStr, GeneralFormWithFifteenDigits)
 
 TEST(FloatToStrF, AllFormats)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         double value;
         TFloatFormat format;
@@ -252,8 +247,7 @@ TEST(FloatToStrF, AllFormats)
         {"NaN", kNan, ffFixed, 15, 2, "NAN"},
         {"-Inf", -kInf, ffNumber, 15, 2, "-INF"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits), c.expected);
     }

@@ -48,9 +48,10 @@ TEST(Format, WritesTheListedConversions)
     const std::vector<FormatCase> cases = {
         {"plain text", "no conversions", {}, "no conversions"},
         {"percent", "Zoom: %d %%", {150}, "Zoom: 150 %"},
-        {"field type", "Invalid internal field type $%X (%d)", {255, 255},
-         "Invalid internal field type $FF (255)"},
-        {"range", "3D effect percent must be between %d and %d", {0, 100},
+        {"field type", "Invalid internal field type $%X (%d)", {255, 255}, "Invalid internal field type $FF (255)"},
+        {"range",
+         "3D effect percent must be between %d and %d",
+         {0, 100},
          "3D effect percent must be between 0 and 100"},
         {"decimal", "%d", {-42}, "-42"},
         {"upper-case type letter", "%D", {7}, "7"},
@@ -135,7 +136,9 @@ TEST(Format, WritesTheListedConversions)
         {"nan", "%f", {kNaN}, "NAN"},
         {"infinity", "%e", {kInf}, "INF"},
         {"negative infinity", "[%6g]", {-kInf}, "[  -INF]"},
-        {"pointer", "%p", {reinterpret_cast<const void*>(std::uintptr_t{0xABCDEF})},
+        {"pointer",
+         "%p",
+         {reinterpret_cast<const void*>(std::uintptr_t{0xABCDEF})},
          sizeof(void*) == 8 ? "0000000000ABCDEF" : "00ABCDEF"},
         {"null pointer", "%p", {nullptr}, sizeof(void*) == 8 ? "0000000000000000" : "00000000"},
     };
@@ -331,9 +334,10 @@ TEST(StrToInt, ReadsDecimalAndHexText)
 TEST(StrToInt, RejectsEverythingElseNamingTheText)
 {
     const char* cases[] = {
-        "",       " ",          "12 ",         "12a",         "a12",  "1.5",  "1e3",  "--1",
-        "+-1",    "- 1",        "\t1",         "2147483648",  "-2147483649",   "99999999999999999999",
-        "$",      "0x",         "x",           "$1FFFFFFFF",  "$G",   "0x-1", "1,000", "\xB9",
+        "",     " ",   "12 ", "12a",        "a12",        "1.5",         "1e3",
+        "--1",  "+-1", "- 1", "\t1",        "2147483648", "-2147483649", "99999999999999999999",
+        "$",    "0x",  "x",   "$1FFFFFFFF", "$G",         "0x-1",        "1,000",
+        "\xB9",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -411,9 +415,8 @@ TEST(StrToFloat, ReadsDecimalTextWithTheSettingsSeparator)
 
 TEST(StrToFloat, RejectsEverythingElseNamingTheText)
 {
-    const char* cases[] = {"",    "  ",  ".",   "-",    "1,5",   "1.5.2", "abc",  "1e",  "1e+",
-                           "e5",  "1,000.5", "inf", "NAN", "1e400", "-1e400", "0x10", "1 5", "1.5x",
-                           "\t1.5"};
+    const char* cases[] = {"",        "  ",  ".",   "-",     "1,5",    "1.5.2", "abc", "1e",   "1e+",  "e5",
+                           "1,000.5", "inf", "NAN", "1e400", "-1e400", "0x10",  "1 5", "1.5x", "\t1.5"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         try {
@@ -447,11 +450,19 @@ TEST(CAtoi, ReadsLeadingDigitsOrGivesZero)
         int expected;
     };
     const Case cases[] = {
-        {"42", 42},          {"  -42abc", -42},      {"+7", 7},
-        {"abc", 0},          {"", 0},                {"\n\t\v\f\r 12", 12},
-        {"- 5", 0},          {"3.9", 3},             {"0x10", 0},
-        {"007", 7},          {"2147483647", 2147483647},
-        {"99999999999", 2147483647},                 {"-99999999999", std::numeric_limits<int>::min()},
+        {"42", 42},
+        {"  -42abc", -42},
+        {"+7", 7},
+        {"abc", 0},
+        {"", 0},
+        {"\n\t\v\f\r 12", 12},
+        {"- 5", 0},
+        {"3.9", 3},
+        {"0x10", 0},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"99999999999", 2147483647},
+        {"-99999999999", std::numeric_limits<int>::min()},
         {"-2147483648", std::numeric_limits<int>::min()},
         {"123456789012345678901234567890", 2147483647},
     };
@@ -469,10 +480,15 @@ TEST(CAtof, ReadsTheLongestNumberPrefix)
         double expected;
     };
     const Case cases[] = {
-        {"1.5", 1.5},     {"  -2.5e2xyz", -250.0}, {".5", 0.5},  {"5.", 5.0},     {"1e", 1.0},
-        {"1e+", 1.0},     {"2E-1", 0.2},           {"abc", 0.0}, {"", 0.0},       {"-", 0.0},
-        {".", 0.0},       {"inf", 0.0},            {"nan", 0.0}, {"0x1p3", 0.0},  {"1,5", 1.0},
-        {"1e-400", 0.0},  {"\t3", 3.0},            {"+.25", 0.25},
+        {"1.5", 1.5},  {"  -2.5e2xyz", -250.0},
+        {".5", 0.5},   {"5.", 5.0},
+        {"1e", 1.0},   {"1e+", 1.0},
+        {"2E-1", 0.2}, {"abc", 0.0},
+        {"", 0.0},     {"-", 0.0},
+        {".", 0.0},    {"inf", 0.0},
+        {"nan", 0.0},  {"0x1p3", 0.0},
+        {"1,5", 1.0},  {"1e-400", 0.0},
+        {"\t3", 3.0},  {"+.25", 0.25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -554,7 +570,9 @@ TEST(CFormat, WritesTheListedConversions)
         {"star precision", "%.*f", {1, 2.25}, "2.3"},
         {"long star precision for a string", "%.*s", {100000, "abc"}, "abc"},
         {"negative star precision", "%.*f", {-1, 2.0}, "2.000000"},
-        {"pointer", "%p", {reinterpret_cast<const void*>(std::uintptr_t{0xABC})},
+        {"pointer",
+         "%p",
+         {reinterpret_cast<const void*>(std::uintptr_t{0xABC})},
          sizeof(void*) == 8 ? "0000000000000ABC" : "00000ABC"},
         {"percent", "100%%", {}, "100%"},
         {"price", "Price: %.2f %s", {1.2345, "EUR"}, "Price: 1.23 EUR"},
@@ -569,7 +587,9 @@ TEST(CFormat, LeavesEveryOtherPercentLiteral)
 {
     const std::vector<FormatCase> cases = {
         {"chat table", "<table width=100% border=0>", {}, "<table width=100% border=0>"},
-        {"chat table with a conversion after", "<td width=100% border=0>%s</td>", {"hi"},
+        {"chat table with a conversion after",
+         "<td width=100% border=0>%s</td>",
+         {"hi"},
          "<td width=100% border=0>hi</td>"},
         {"trailing percent", "50%", {1}, "50%"},
         {"lone percent", "%", {}, "%"},
@@ -607,12 +627,24 @@ TEST(CFormat, RoundsExactHalvesAwayFromZero)
         const char* expected;
     };
     const Case cases[] = {
-        {"%.2f", 0.125, "0.13"},  {"%.2f", 0.375, "0.38"},  {"%.2f", -0.125, "-0.13"},
-        {"%.0f", 2.5, "3"},       {"%.0f", 3.5, "4"},       {"%.0f", 0.5, "1"},
-        {"%.0f", -0.5, "-1"},     {"%.0f", -2.5, "-3"},     {"%.1f", 0.25, "0.3"},
-        {"%.1f", 9.95, "9.9"},    {"%.1f", 9.75, "9.8"},    {"%.0f", 9.5, "10"},
-        {"%.3f", 0.0625, "0.063"}, {"%.2f", 99.995, "100.00"}, {"%.1f", 99.95, "100.0"},
-        {"%.2f", 2.675, "2.67"},  {"%.1f", 9.25, "9.3"},    {"%.1f", -9.25, "-9.3"},
+        {"%.2f", 0.125, "0.13"},
+        {"%.2f", 0.375, "0.38"},
+        {"%.2f", -0.125, "-0.13"},
+        {"%.0f", 2.5, "3"},
+        {"%.0f", 3.5, "4"},
+        {"%.0f", 0.5, "1"},
+        {"%.0f", -0.5, "-1"},
+        {"%.0f", -2.5, "-3"},
+        {"%.1f", 0.25, "0.3"},
+        {"%.1f", 9.95, "9.9"},
+        {"%.1f", 9.75, "9.8"},
+        {"%.0f", 9.5, "10"},
+        {"%.3f", 0.0625, "0.063"},
+        {"%.2f", 99.995, "100.00"},
+        {"%.1f", 99.95, "100.0"},
+        {"%.2f", 2.675, "2.67"},
+        {"%.1f", 9.25, "9.3"},
+        {"%.1f", -9.25, "-9.3"},
         {"%.0f", 4503599627370494.5, "4503599627370495"},
         {"%.52f", std::ldexp(1.0, -53), "0.0000000000000001110223024625156540423631668090820313"},
         {"%.0f", 1e22, "10000000000000000000000"},

@@ -42,19 +42,15 @@ TEST(Guid, RejectsBadTextWithAMessageNamingIt)
         "(01234567-89AB-CDEF-FEDC-BA9876543210)",
         "{01234567-89AB-CDEF-FEDC-BA98765432100}",
     };
-    for (const char* text : bad)
-    {
+    for (const char* text : bad) {
         SCOPED_TRACE(text);
         TGUID guid = kSample;
         EXPECT_FALSE(TryStringToGUID(text, guid));
         EXPECT_EQ(guid, kSample);
-        try
-        {
+        try {
             (void)StringToGUID(text);
             ADD_FAILURE() << "no exception";
-        }
-        catch (const EConvertError& error)
-        {
+        } catch (const EConvertError& error) {
             EXPECT_EQ(error.Message(), "'" + std::string(text) + "' is not a valid GUID value");
         }
     }
@@ -76,8 +72,7 @@ TEST(Guid, EqualityAndOrderLookAtEveryField)
 TEST(Guid, CreatedGuidsAreVersion4AndDistinct)
 {
     std::set<TGUID> seen;
-    for (int i = 0; i < 1000; ++i)
-    {
+    for (int i = 0; i < 1000; ++i) {
         const TGUID guid = CreateGUID();
         EXPECT_EQ(guid.D3 >> 12, 4);
         EXPECT_EQ(guid.D4[0] >> 6, 2);

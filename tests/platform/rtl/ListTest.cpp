@@ -55,7 +55,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(TList, AddInsertAndDeleteKeepTheOrder)
 {
@@ -88,19 +88,15 @@ TEST(TList, IndexErrorsNameTheOffendingIndex)
         {"Get below", 3, [](TList& l) { (void)l.Get(-1); }, "List index out of bounds (-1)"},
         {"Get at Count", 3, [](TList& l) { (void)l.Get(3); }, "List index out of bounds (3)"},
         {"Put at Count", 3, [](TList& l) { l.Put(3, P(0)); }, "List index out of bounds (3)"},
-        {"Insert past Count", 3, [](TList& l) { l.Insert(4, P(0)); },
-         "List index out of bounds (4)"},
-        {"Insert below", 3, [](TList& l) { l.Insert(-1, P(0)); },
-         "List index out of bounds (-1)"},
+        {"Insert past Count", 3, [](TList& l) { l.Insert(4, P(0)); }, "List index out of bounds (4)"},
+        {"Insert below", 3, [](TList& l) { l.Insert(-1, P(0)); }, "List index out of bounds (-1)"},
         {"Delete at Count", 3, [](TList& l) { l.Delete(3); }, "List index out of bounds (3)"},
-        {"Exchange second", 3, [](TList& l) { l.Exchange(0, 5); },
-         "List index out of bounds (5)"},
+        {"Exchange second", 3, [](TList& l) { l.Exchange(0, 5); }, "List index out of bounds (5)"},
         {"Move target", 3, [](TList& l) { l.Move(0, 3); }, "List index out of bounds (3)"},
         {"Move source", 3, [](TList& l) { l.Move(7, 0); }, "List index out of bounds (7)"},
         {"First of empty", 0, [](TList& l) { (void)l.First(); }, "List index out of bounds (0)"},
         {"Last of empty", 0, [](TList& l) { (void)l.Last(); }, "List index out of bounds (-1)"},
-        {"capacity below Count", 3, [](TList& l) { l.SetCapacity(2); },
-         "List capacity out of bounds (2)"},
+        {"capacity below Count", 3, [](TList& l) { l.SetCapacity(2); }, "List capacity out of bounds (2)"},
         {"negative count", 3, [](TList& l) { l.SetCount(-1); }, "List count out of bounds (-1)"},
     };
     for (const Case& c : cases) {
@@ -166,10 +162,8 @@ TEST(TList, NotifyHearsEveryNonNullItemEnteringOrLeaving)
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     const std::vector<std::string> expected = {
-        "added 0",   "added 1",     "deleted 1", "added 2",   "deleted 0",
-        "added 3",   "added 4",     "added 5",   "extracted 3", "deleted 4",
-        "deleted 2", "added 6",     "added 7",   "deleted 7", "deleted 6",
-        "deleted 5",
+        "added 0",     "added 1",   "deleted 1", "added 2", "deleted 0", "added 3",   "added 4",   "added 5",
+        "extracted 3", "deleted 4", "deleted 2", "added 6", "added 7",   "deleted 7", "deleted 6", "deleted 5",
     };
     EXPECT_EQ(list.log, expected);
 }
@@ -225,8 +219,7 @@ TEST(TList, SortIsStableAndAnExceptionLeavesTheListAlone)
     TList list;
     Fill(list, 8);
     list.Sort([](void* a, void* b) { return *static_cast<int*>(a) - *static_cast<int*>(b); });
-    EXPECT_EQ(Contents(list),
-              (std::vector<void*>{P(7), P(1), P(3), P(6), P(2), P(5), P(0), P(4)}));
+    EXPECT_EQ(Contents(list), (std::vector<void*>{P(7), P(1), P(3), P(6), P(2), P(5), P(0), P(4)}));
 
     const std::vector<void*> before = Contents(list);
     int calls = 0;

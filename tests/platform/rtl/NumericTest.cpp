@@ -11,8 +11,7 @@ namespace {
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-struct DoubleToInt64Case
-{
+struct DoubleToInt64Case {
     const char* name;
     double value;
     int64_t expected;
@@ -44,8 +43,7 @@ TEST(Numeric, RoundTakesHalvesToEven)
         {"-2^63 is exact", -0x1p63, INT64_MIN},
         {"largest double below 2^63", 0x1.fffffffffffffp62, 9223372036854774784},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Round(c.value), c.expected);
     }
@@ -55,8 +53,7 @@ TEST(Numeric, RoundIgnoresAForeignRoundingMode)
 {
     const int saved = std::fegetround();
     const int modes[] = {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
-    for (const int mode : modes)
-    {
+    for (const int mode : modes) {
         SCOPED_TRACE(mode);
         ASSERT_EQ(std::fesetround(mode), 0);
         volatile double half = 2.5;
@@ -96,8 +93,7 @@ TEST(Numeric, TruncGoesTowardZeroAndSaturates)
         {"-huge", -1e19, INT64_MIN},
         {"exact large integer", 9007199254740993.0, 9007199254740992},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Trunc(c.value), c.expected);
     }
@@ -137,8 +133,7 @@ TEST(Numeric, IntAndFracSplitTowardZero)
 
 TEST(Numeric, MulDivRoundsHalvesAwayFromZero)
 {
-    struct Case
-    {
+    struct Case {
         const char* name;
         int32_t a, b, c;
         int32_t expected;
@@ -165,8 +160,7 @@ TEST(Numeric, MulDivRoundsHalvesAwayFromZero)
         {"largest product", INT32_MIN, INT32_MIN, INT32_MAX, -1},
         {"rounds up to INT32_MAX", INT32_MAX, 2, 2, INT32_MAX},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected);
     }

@@ -11,8 +11,7 @@
 namespace {
 
 // Restores the platform generator's state so tests do not disturb each other.
-class SavedSeed
-{
+class SavedSeed {
 public:
     SavedSeed() : seed_(RandSeed()) {}
     ~SavedSeed() { SetRandSeed(seed_); }
@@ -28,26 +27,21 @@ TEST(Random, StaysInRangeAndCoversIt)
     SavedSeed saved;
     SetRandSeed(12345);
     const int ranges[] = {1, 2, 3, 7, 1000, 7774444, 0x7FFFFFFF};
-    for (const int k : ranges)
-    {
+    for (const int k : ranges) {
         SCOPED_TRACE(k);
         int lowest = k;
         int highest = -1;
-        for (int i = 0; i < 20000; ++i)
-        {
+        for (int i = 0; i < 20000; ++i) {
             const int r = Random(k);
             ASSERT_GE(r, 0);
             ASSERT_LT(r, k);
             lowest = std::min(lowest, r);
             highest = std::max(highest, r);
         }
-        if (k <= 7)
-        {
+        if (k <= 7) {
             EXPECT_EQ(lowest, 0);
             EXPECT_EQ(highest, k - 1);
-        }
-        else
-        {
+        } else {
             // 20000 draws land in the lowest and the highest tenth of the range.
             EXPECT_LT(lowest, k / 10);
             EXPECT_GT(highest, k - k / 10);
@@ -70,8 +64,7 @@ TEST(Random, IsRoughlyUniform)
     const int draws = 100000;
     for (int i = 0; i < draws; ++i)
         ++counts[Random(10)];
-    for (const int count : counts)
-    {
+    for (const int count : counts) {
         // Expected 10000 with a standard deviation near 95.
         EXPECT_GT(count, 9500);
         EXPECT_LT(count, 10500);
@@ -118,8 +111,7 @@ TEST(Random, FloatIsInUnitIntervalWithFineResolution)
     SetRandSeed(3);
     double sum = 0;
     bool sawTinyFraction = false;
-    for (int i = 0; i < 10000; ++i)
-    {
+    for (int i = 0; i < 10000; ++i) {
         const double r = RandomFloat();
         ASSERT_GE(r, 0.0);
         ASSERT_LT(r, 1.0);
@@ -183,8 +175,7 @@ TEST(CRandom, GivesThirtyOneBits)
     CSRand(2024);
     int32_t highest = 0;
     bool sawAbove32767 = false;
-    for (int i = 0; i < 10000; ++i)
-    {
+    for (int i = 0; i < 10000; ++i) {
         const int32_t r = CRand();
         ASSERT_GE(r, 0);
         ASSERT_LE(r, CRandMax);
@@ -199,8 +190,7 @@ TEST(CRandom, IsDeterministicForASeedAndIndependentOfTheOther)
 {
     CSRand(42);
     std::vector<int32_t> first;
-    for (int i = 0; i < 20; ++i)
-    {
+    for (int i = 0; i < 20; ++i) {
         first.push_back(CRand());
         (void)Random(10);  // the platform generator runs on its own state
     }
@@ -218,8 +208,7 @@ TEST(CRandom, SessionIdPiecesStayBelowTheirBound)
     // Session ids are four values below 1000000 taken as CRand() % n.
     CSRand(1);
     std::set<int32_t> values;
-    for (int i = 0; i < 1000; ++i)
-    {
+    for (int i = 0; i < 1000; ++i) {
         const int32_t v = CRand() % 1000000;
         ASSERT_GE(v, 0);
         ASSERT_LT(v, 1000000);

@@ -15,8 +15,7 @@ namespace {
 
 std::string Bytes(TMemoryStream& stream)
 {
-    return std::string(static_cast<const char*>(stream.Memory()),
-                       static_cast<size_t>(stream.Size()));
+    return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
 }
 
 TMemoryStream& Write(TMemoryStream& stream, std::string_view text)
@@ -32,7 +31,7 @@ std::string ReadRest(TStream& stream)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TStream, OldOriginNamesAreTheNewOnes)
 {
@@ -308,14 +307,12 @@ TEST(TFileStream, OpenAndCreateFailuresNameTheFileAndTheReason)
     const Case cases[] = {
         {"open a missing file", missing, fmOpenRead | fmShareDenyNone, false,
          "Cannot open file \"" + missing + "\". No such file or directory"},
-        {"open a folder", dir.Path(), fmOpenRead, false,
-         "Cannot open file \"" + dir.Path() + "\". Is a directory"},
+        {"open a folder", dir.Path(), fmOpenRead, false, "Cannot open file \"" + dir.Path() + "\". Is a directory"},
         {"create in a missing folder", inMissingFolder, fmCreate, true,
          "Cannot create file \"" + inMissingFolder + "\". No such file or directory"},
         {"create over a folder", dir.Path(), fmCreate, true,
          "Cannot create file \"" + dir.Path() + "\". Is a directory"},
-        {"bad access mode", missing, 3, false,
-         "Cannot open file \"" + missing + "\". Invalid argument"},
+        {"bad access mode", missing, 3, false, "Cannot open file \"" + missing + "\". Invalid argument"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

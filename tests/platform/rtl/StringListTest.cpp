@@ -43,10 +43,7 @@ class PlainStrings : public TStrings {
 public:
     int Count() const override { return static_cast<int>(lines_.size()); }
     AnsiString Strings(int index) const override { return lines_.at(static_cast<size_t>(index)); }
-    void Insert(int index, const AnsiString& s) override
-    {
-        lines_.insert(lines_.begin() + index, s);
-    }
+    void Insert(int index, const AnsiString& s) override { lines_.insert(lines_.begin() + index, s); }
     void Delete(int index) override { lines_.erase(lines_.begin() + index); }
     void Clear() override { lines_.clear(); }
 
@@ -65,7 +62,7 @@ void ExpectListError(F&& action, const std::string& message)
     }
 }
 
-} // namespace
+}  // namespace
 
 // --- Lines and objects -----------------------------------------------------------
 
@@ -144,8 +141,7 @@ TEST(TStringList, ExchangeAndMoveCarryObjects)
 TEST(TStringList, ValuesTakeEverythingAfterTheFirstSeparatorOfTheFirstMatch)
 {
     TStringList list;
-    SetLines(list, {"a=b=c", "Key=first", "KEY=second", "plain", "=nameless", "empty=",
-                    " spaced = x "});
+    SetLines(list, {"a=b=c", "Key=first", "KEY=second", "plain", "=nameless", "empty=", " spaced = x "});
     struct Case {
         const char* name;
         std::string lookup;
@@ -458,7 +454,12 @@ TEST(TStringList, ChangeEventsFireOncePerBatchAndOnlyForRealChanges)
     };
     const Case cases[] = {
         {"single add", [](TStringList& l) { l.Add("x"); }, 1, 1},
-        {"two adds outside an update", [](TStringList& l) { l.Add("x"); l.Add("y"); }, 2, 2},
+        {"two adds outside an update",
+         [](TStringList& l) {
+             l.Add("x");
+             l.Add("y");
+         },
+         2, 2},
         {"nested update with changes",
          [](TStringList& l) {
              l.BeginUpdate();
@@ -489,17 +490,28 @@ TEST(TStringList, ChangeEventsFireOncePerBatchAndOnlyForRealChanges)
              }
          },
          2, 2},
-        {"unbalanced EndUpdate is ignored", [](TStringList& l) { l.EndUpdate(); l.Add("x"); }, 1,
-         1},
+        {"unbalanced EndUpdate is ignored",
+         [](TStringList& l) {
+             l.EndUpdate();
+             l.Add("x");
+         },
+         1, 1},
         {"clearing an empty list", [](TStringList& l) { l.Clear(); }, 0, 0},
         {"SetText", [](TStringList& l) { l.SetText("a\nb\nc"); }, 1, 1},
         {"SetCommaText", [](TStringList& l) { l.SetCommaText("a,b,c"); }, 1, 1},
-        {"Assign", [](TStringList& l) {
+        {"Assign",
+         [](TStringList& l) {
              TStringList source;
              source.SetText("a\nb");
              l.Assign(source);
-         }, 1, 1},
-        {"sorting on", [](TStringList& l) { l.SetText("b\na"); l.SetSorted(true); }, 2, 2},
+         },
+         1, 1},
+        {"sorting on",
+         [](TStringList& l) {
+             l.SetText("b\na");
+             l.SetSorted(true);
+         },
+         2, 2},
         {"ignored duplicate",
          [](TStringList& l) {
              l.SetSorted(true);
@@ -507,7 +519,12 @@ TEST(TStringList, ChangeEventsFireOncePerBatchAndOnlyForRealChanges)
              l.Add("X");
          },
          1, 1},
-        {"object change", [](TStringList& l) { l.Add("x"); l.PutObject(0, nullptr); }, 2, 2},
+        {"object change",
+         [](TStringList& l) {
+             l.Add("x");
+             l.PutObject(0, nullptr);
+         },
+         2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,10 +18,21 @@ TEST(Strings, ConvertsWindows1252BothWays)
     const CodePageCase cases[] = {
         {"ascii", "Marrowgate", u"Marrowgate", "Marrowgate"},
         {"latin-1 letters", "r\xE9sum\xE9", u"r\u00E9sum\u00E9", "r\xC3\xA9sum\xC3\xA9"},
-        {"euro sign in the 0x80 block", "\x80" "5", u"\u20AC" "5", "\xE2\x82\xAC" "5"},
+        {"euro sign in the 0x80 block",
+         "\x80"
+         "5",
+         u"\u20AC"
+         "5",
+         "\xE2\x82\xAC"
+         "5"},
         {"curly quotes", "\x93q\x94", u"\u201Cq\u201D", "\xE2\x80\x9Cq\xE2\x80\x9D"},
         {"degree sign", "90\xB0", u"90\u00B0", "90\xC2\xB0"},
-        {"column separator control char", std::string("a\x06" "b"), u"a\u0006b", "a\x06" "b"},
+        {"column separator control char",
+         std::string("a\x06"
+                     "b"),
+         u"a\u0006b",
+         "a\x06"
+         "b"},
         {"embedded NUL", std::string("a\0b", 3), std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto& c : cases) {
@@ -43,7 +54,9 @@ TEST(Strings, UnmappableCharactersBecomeQuestionMarks)
 
 TEST(Strings, MalformedUtf8BecomesReplacementCharacters)
 {
-    EXPECT_EQ(Utf8ToWide("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(Utf8ToWide("a\xFF"
+                         "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(WideToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 

@@ -33,10 +33,7 @@ public:
     // The folder itself, without a trailing separator.
     [[nodiscard]] const std::string& Path() const { return path_; }
     // A path inside the folder.
-    [[nodiscard]] std::string File(std::string_view name) const
-    {
-        return path_ + "/" + std::string(name);
-    }
+    [[nodiscard]] std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
 
     // Whole-file helpers for checking what the code under test wrote.
     static std::string ReadAll(const std::string& path)

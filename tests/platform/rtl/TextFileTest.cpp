@@ -36,7 +36,7 @@ std::string ReadFile(const TempDir& dir, std::string_view bytes, std::string_vie
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TextMode, DecodeTurnsCrLfIntoLfAndStopsAtCtrlZ)
 {
@@ -55,7 +55,10 @@ TEST(TextMode, DecodeTurnsCrLfIntoLfAndStopsAtCtrlZ)
         {"LF CR", "a\n\rb", "a\n\rb"},
         {"Ctrl-Z ends the text", std::string("ab\x1A\r\ncd", 7), "ab"},
         {"CR before Ctrl-Z stays", "a\r\x1A", "a\r"},
-        {"Ctrl-Z first", "\x1A" "abc", ""},
+        {"Ctrl-Z first",
+         "\x1A"
+         "abc",
+         ""},
         {"NUL is data", std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Case& c : cases) {
@@ -144,7 +147,8 @@ TEST(TTextFile, TextWriteTurnsLfIntoCrLf)
         EXPECT_FALSE(file->Close());
         EXPECT_FALSE(file->PutS("late"));
     }
-    EXPECT_EQ(TempDir::ReadAll(name), "<p>\r\n\r\n\xE9" "a\r\r\nb");
+    EXPECT_EQ(TempDir::ReadAll(name), "<p>\r\n\r\n\xE9"
+                                      "a\r\r\nb");
     {
         auto file = TTextFile::Open(name, "wb");
         ASSERT_NE(file, nullptr);
@@ -258,7 +262,11 @@ TEST(TTextFile, ReadLineSplitsAtLfAndKeepsALastLineWithoutOne)
         {"blank lines", "\r\n\r\nx", "r", {"", "", "x"}},
         {"lone CR stays in the line", "a\rb\r\n", "r", {"a\rb"}},
         {"binary keeps CR", "a\r\nb", "rb", {"a\r", "b"}},
-        {"stops at Ctrl-Z", "a\r\nb\x1A" "c\r\n", "r", {"a", "b"}},
+        {"stops at Ctrl-Z",
+         "a\r\nb\x1A"
+         "c\r\n",
+         "r",
+         {"a", "b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,8 +95,7 @@ TEST(Variant, ConvertsBetweenNumbers)
     EXPECT_FALSE(Variant("0").AsBoolean());
     EXPECT_TRUE(Variant(0.5).AsBoolean());
     EXPECT_EQ(Variant(300).AsType(varString).AsString(), "300");
-    EXPECT_DOUBLE_EQ(Variant("07/12/2026 10:05:00").AsDate(),
-                     EncodeDateTime(2026, 12, 7, 10, 5, 0, 0));
+    EXPECT_DOUBLE_EQ(Variant("07/12/2026 10:05:00").AsDate(), EncodeDateTime(2026, 12, 7, 10, 5, 0, 0));
 }
 
 TEST(Variant, ImpossibleConversionsRaiseConvertError)

@@ -49,8 +49,7 @@ TEST_F(SoundTest, PlaySoundPlaysFilesAndStops)
     EXPECT_TRUE(PlaySoundA(nullptr, nullptr, 0));
     EXPECT_TRUE(PlaySoundA(wave.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_LOOP));
     EXPECT_TRUE(PlaySoundA(wave.c_str(), nullptr, SND_FILENAME | SND_SYNC));
-    const std::vector<std::string> expected{"play " + wave, "stop", "play " + wave + " loop",
-                                            "play " + wave + " wait"};
+    const std::vector<std::string> expected{"play " + wave, "stop", "play " + wave + " loop", "play " + wave + " wait"};
     EXPECT_EQ(recorder->Calls(), expected);
 }
 
@@ -67,8 +66,7 @@ TEST_F(SoundTest, FilesThatCannotPlayFailWithoutRaising)
         {"a sound by alias", "SystemAsterisk", SND_ASYNC},
         {"a sound in memory", wave, SND_MEMORY | SND_ASYNC},
     };
-    for (const TCase& c : cases)
-    {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(PlaySoundA(c.path.c_str(), nullptr, c.flags));
     }
@@ -105,12 +103,11 @@ TEST(TClientSocket, HasItsMembersAndNeverOpens)
 
     // OnError may take the failure.
     int seen = 0;
-    socket.OnError = TSocketErrorEvent::FromFunction(
-        [&](TObject*, TCustomWinSocket*, TErrorEvent event, int& code) {
-            seen = code;
-            EXPECT_EQ(event, eeConnect);
-            code = 0;
-        });
+    socket.OnError = TSocketErrorEvent::FromFunction([&](TObject*, TCustomWinSocket*, TErrorEvent event, int& code) {
+        seen = code;
+        EXPECT_EQ(event, eeConnect);
+        code = 0;
+    });
     EXPECT_NO_THROW(socket.Open());
     EXPECT_EQ(seen, 10061);
 }

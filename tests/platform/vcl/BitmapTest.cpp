@@ -62,8 +62,7 @@ TEST(TBitmap, ResizingKeepsTheTopLeftPart)
 
 TEST(TBitmap, EachPixelFormatStoresTheSamePicture)
 {
-    for (TPixelFormat format : {pfDevice, pf1bit, pf4bit, pf8bit, pf24bit, pf32bit})
-    {
+    for (TPixelFormat format : {pfDevice, pf1bit, pf4bit, pf8bit, pf24bit, pf32bit}) {
         SCOPED_TRACE(GetEnumName(EnumTypeInfo(format), format));
         TBitmap bitmap;
         MakeSample(bitmap, format);
@@ -79,8 +78,7 @@ TEST(TBitmap, ChangingTheFormatConvertsThePixels)
 {
     TBitmap bitmap;
     MakeSample(bitmap, pf24bit);
-    for (TPixelFormat format : {pf32bit, pf8bit, pfDevice, pf4bit, pf24bit})
-    {
+    for (TPixelFormat format : {pf32bit, pf8bit, pfDevice, pf4bit, pf24bit}) {
         SCOPED_TRACE(GetEnumName(EnumTypeInfo(format), format));
         bitmap.SetPixelFormat(format);
         EXPECT_EQ(bitmap.PixelFormat(), format);
@@ -130,8 +128,7 @@ TEST(TBitmap, ScanLinesAreBottomUpRowsOfTheFormat)
 
 TEST(TBitmap, StreamsRoundTripAsBmpFiles)
 {
-    for (TPixelFormat format : {pfDevice, pf1bit, pf4bit, pf8bit, pf24bit, pf32bit})
-    {
+    for (TPixelFormat format : {pfDevice, pf1bit, pf4bit, pf8bit, pf24bit, pf32bit}) {
         SCOPED_TRACE(GetEnumName(EnumTypeInfo(format), format));
         TBitmap bitmap;
         MakeSample(bitmap, format);
@@ -176,8 +173,7 @@ TEST(TBitmap, RefusesWhatIsNotABmpFile)
         {"wrong signature", std::string(60, 'x')},
         {"header without pixels", std::string("BM\x3e\0\0\0\0\0\0\0\x36\0\0\0", 14) + std::string(40, '\0')},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TStringStream stream(c.bytes);
         TBitmap bitmap;

@@ -276,13 +276,10 @@ TEST(TCanvas, LockCountsNestedLocks)
 TEST(TCanvas, WithoutADCDrawingRaises)
 {
     TCanvas canvas;
-    try
-    {
+    try {
         canvas.LineTo(1, 1);
         ADD_FAILURE() << "no error";
-    }
-    catch (const EInvalidOperation& e)
-    {
+    } catch (const EInvalidOperation& e) {
         EXPECT_EQ(e.Message(), "Canvas does not allow drawing");
     }
 }

@@ -172,8 +172,8 @@ TEST_F(ComboBoxTest, OwnerDrawnCombosDrawTheFieldAndTheListItems)
 {
     TComboBox* combo = MakeCombo(csOwnerDrawFixed, 3);
     std::vector<std::string> drawn;
-    combo->OnDrawItem = TDrawItemEvent::FromFunction(
-        [&](TWinControl* control, int index, const RECT& rect, TOwnerDrawState state) {
+    combo->OnDrawItem =
+        TDrawItemEvent::FromFunction([&](TWinControl* control, int index, const RECT& rect, TOwnerDrawState state) {
             auto* c = static_cast<TComboBox*>(control);
             c->Canvas()->Brush()->SetColor(clLime);
             c->Canvas()->FillRect(rect);

@@ -19,10 +19,7 @@ public:
         void* bits = nullptr;
         bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     }
-    ~TFakeControl()
-    {
-        DeleteObject(bitmap_);
-    }
+    ~TFakeControl() { DeleteObject(bitmap_); }
     TFakeControl(const TFakeControl&) = delete;
     TFakeControl& operator=(const TFakeControl&) = delete;
 

@@ -19,16 +19,15 @@ class TBaseProbe : public TCustomControl {
     static const TMessageMap& MessageMap()
     {
         static const TMessageMap map(&TCustomControl::MessageMap(), {
-            OnMessage<&TBaseProbe::WMUser>(WM_USER),
-        });
+                                                                        OnMessage<&TBaseProbe::WMUser>(WM_USER),
+                                                                    });
         return map;
     }
     [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
 
     void DefaultHandler(TMessage& message) override
     {
-        if (message.Msg == WM_USER || message.Msg == WM_USER + 1)
-        {
+        if (message.Msg == WM_USER || message.Msg == WM_USER + 1) {
             dispatchLog.push_back("default");
             message.Result += 100;
             return;
@@ -52,8 +51,8 @@ class TDerivedProbe : public TBaseProbe {
     static const TMessageMap& MessageMap()
     {
         static const TMessageMap map(&TBaseProbe::MessageMap(), {
-            OnMessage<&TDerivedProbe::WMUser>(WM_USER),
-        });
+                                                                    OnMessage<&TDerivedProbe::WMUser>(WM_USER),
+                                                                });
         return map;
     }
     [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
@@ -195,8 +194,7 @@ TEST_F(ControlsTest, AnchorsKeepTheirDistancesWhenTheParentResizes)
         {"right bottom", {akRight, akBottom}, {110, 70, 160, 90}},
         {"none: centred", {}, {60, 45, 110, 65}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         parent->SetBounds(0, 0, 200, 100);
         auto* child = New<TRecordingControl>(parent.get());

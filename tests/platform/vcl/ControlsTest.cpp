@@ -30,8 +30,7 @@ int ControlsTest::Pump()
 {
     int n = 0;
     MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-    {
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
         ++n;
         if (m.message == WM_QUIT)
             break;
@@ -109,11 +108,12 @@ TRecordingControl::TRecordingControl(TComponent* owner) : TCustomControl(owner)
 
 const TMessageMap& TRecordingControl::MessageMap()
 {
-    static const TMessageMap map(&TCustomControl::MessageMap(), {
-        OnMessage<&TRecordingControl::WMGetDlgCode>(WM_GETDLGCODE),
-        OnMessage<&TRecordingControl::CMTextChanged>(CM_TEXTCHANGED),
-        OnMessage<&TRecordingControl::CMFocusChanged>(CM_FOCUSCHANGED),
-    });
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TRecordingControl::WMGetDlgCode>(WM_GETDLGCODE),
+                                     OnMessage<&TRecordingControl::CMTextChanged>(CM_TEXTCHANGED),
+                                     OnMessage<&TRecordingControl::CMFocusChanged>(CM_FOCUSCHANGED),
+                                 });
     return map;
 }
 

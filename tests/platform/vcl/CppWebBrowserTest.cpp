@@ -37,8 +37,7 @@ public:
     {
         requests.push_back(url);
         auto it = pages_.find(url);
-        if (it == pages_.end())
-        {
+        if (it == pages_.end()) {
             error = "404 Not Found";
             return false;
         }
@@ -167,20 +166,20 @@ const char* const BrowserFormText = "object BrowserForm: TBrowserForm\r\n"
                                     "  end\r\n"
                                     "end\r\n";
 
-const std::string PageStyle =
-    "<style>body { margin: 0; font-family: 'MG Test Fixed'; font-size: 13px; }</style>";
+const std::string PageStyle = "<style>body { margin: 0; font-family: 'MG Test Fixed'; font-size: 13px; }</style>";
 
 }  // namespace
 
 TEST_F(CppWebBrowserTest, PaintsATableWithACellBackgroundAnImageAndText)
 {
     WriteBitmap("red.bmp", 20, 10, clRed);
-    const AnsiString page = Write("table.html",
-                                  "<html><head>" + PageStyle + "</head><body bgcolor='#FFFFE0'>"
-                                  "<table cellspacing=0 cellpadding=0><tr>"
-                                  "<td style='background-color: #00FF00; width: 60px; height: 30px'>AB</td>"
-                                  "<td><img src='red.bmp'></td>"
-                                  "</tr></table></body></html>");
+    const AnsiString page =
+        Write("table.html", "<html><head>" + PageStyle +
+                                "</head><body bgcolor='#FFFFE0'>"
+                                "<table cellspacing=0 cellpadding=0><tr>"
+                                "<td style='background-color: #00FF00; width: 60px; height: 30px'>AB</td>"
+                                "<td><img src='red.bmp'></td>"
+                                "</tr></table></body></html>");
     browser->Navigate(AnsiToWide(page));
     Pump();
     ASSERT_TRUE(browser->HasDocument());
@@ -319,8 +318,8 @@ TEST_F(CppWebBrowserTest, RefreshReadsTheAppendedFileAndKeepsTheScrollPosition)
 
 TEST_F(CppWebBrowserTest, ScrollTopIsClampedAndMovesTheScrollBar)
 {
-    const AnsiString path =
-        Write("tall.html", "<html><head>" + PageStyle + "</head><body><div style='height: 1000px'>x</div></body></html>");
+    const AnsiString path = Write("tall.html", "<html><head>" + PageStyle +
+                                                   "</head><body><div style='height: 1000px'>x</div></body></html>");
     browser->Navigate(AnsiToWide(path));
     Pump();
     THtmlElement* body = browser->Document()->Body();
@@ -354,8 +353,8 @@ TEST_F(CppWebBrowserTest, ScrollTopIsClampedAndMovesTheScrollBar)
 
 TEST_F(CppWebBrowserTest, KeysAndTheWheelScrollTheFocusedPage)
 {
-    const AnsiString path =
-        Write("keys.html", "<html><head>" + PageStyle + "</head><body><div style='height: 1000px'>x</div></body></html>");
+    const AnsiString path = Write("keys.html", "<html><head>" + PageStyle +
+                                                   "</head><body><div style='height: 1000px'>x</div></body></html>");
     browser->Navigate(AnsiToWide(path));
     Pump();
     const int last = 1000 - browser->ClientHeight();
@@ -398,20 +397,18 @@ TEST_F(CppWebBrowserTest, ABrowserOutsideTheVisibleAreaStillLoads)
 TEST_F(CppWebBrowserTest, DocumentAccessWithoutAPageRaises)
 {
     EXPECT_FALSE(browser->HasDocument());
-    try
-    {
+    try {
         (void)browser->Document();
         FAIL() << "no exception";
-    }
-    catch (const EWebBrowserError& e)
-    {
+    } catch (const EWebBrowserError& e) {
         EXPECT_EQ(e.Message(), "The browser has no document");
     }
 }
 
 TEST_F(CppWebBrowserTest, PageScriptsReportThatTheyAreNotAvailable)
 {
-    const AnsiString path = Write("s.html", "<html><body><script>function GetState() { return 1; }</script>Text</body></html>");
+    const AnsiString path =
+        Write("s.html", "<html><body><script>function GetState() { return 1; }</script>Text</body></html>");
     browser->Navigate(AnsiToWide(path));
     Pump();
     Variant result(42);
@@ -444,8 +441,8 @@ TEST_F(CppWebBrowserTest, TheBlankPageIsEmpty)
 TEST_F(CppWebBrowserTest, ClickingALinkNavigatesToIt)
 {
     Write("target.html", "<html><body>Target</body></html>");
-    const AnsiString path =
-        Write("links.html", "<html><head>" + PageStyle + "</head><body><a href='target.html'>Go there</a></body></html>");
+    const AnsiString path = Write("links.html", "<html><head>" + PageStyle +
+                                                    "</head><body><a href='target.html'>Go there</a></body></html>");
     browser->Navigate(AnsiToWide(path));
     Pump();
     const POINT p = ScreenPoint(browser, 3, 5);
@@ -481,9 +478,8 @@ TEST_F(CppWebBrowserTest, TheBodyColourMayBeANamedColour)
 
 TEST_F(CppWebBrowserTest, ANarrowerWindowLaysThePageOutAgain)
 {
-    const AnsiString path = Write("wrap.html", "<html><head>" + PageStyle + "</head><body>" +
-                                                   std::string(20, 'w') + " " + std::string(20, 'w') +
-                                                   "</body></html>");
+    const AnsiString path = Write("wrap.html", "<html><head>" + PageStyle + "</head><body>" + std::string(20, 'w') +
+                                                   " " + std::string(20, 'w') + "</body></html>");
     browser->Navigate(AnsiToWide(path));
     Pump();
     EXPECT_EQ(browser->ContentHeight(), 13);
@@ -496,8 +492,7 @@ TEST_F(CppWebBrowserTest, MalformedPagesLoadWithoutHarm)
 {
     const char* pages[] = {"", "<", "<html><body><table><tr><td><td></table></tr><img src=>",
                            "<div style='width:-5px; font-size: 1e9px'>x</div>", "\xFF\xFE<\x00b\x00"};
-    for (const char* text : pages)
-    {
+    for (const char* text : pages) {
         SCOPED_TRACE(text);
         browser->Navigate(AnsiToWide(Write("bad.html", text)));
         Pump();
@@ -551,8 +546,7 @@ TEST(HtmlView, ResolvesReferencesAgainstFilesAndSites)
         {"site without path", "http://x.test", "a.bmp", "http://x.test/a.bmp"},
         {"scheme relative", "https://x.test/a/", "//y.test/b", "https://y.test/b"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ResolveHtmlUrl(c.base, c.reference), c.expected);
     }
@@ -573,7 +567,8 @@ TEST(HtmlView, ReadsWindows1252AndUtf8Pages)
     EXPECT_EQ(HtmlBytesToUtf8("\xEF\xBB\xBFok"), "ok");
     EXPECT_EQ(HtmlBytesToUtf8("\x80"), "\xE2\x82\xAC");
     // A declared Western set wins over bytes that happen to be UTF-8.
-    EXPECT_EQ(HtmlBytesToUtf8("<meta charset=\"ISO-8859-1\">\xC3\xA9"), "<meta charset=\"ISO-8859-1\">\xC3\x83\xC2\xA9");
+    EXPECT_EQ(HtmlBytesToUtf8("<meta charset=\"ISO-8859-1\">\xC3\xA9"),
+              "<meta charset=\"ISO-8859-1\">\xC3\x83\xC2\xA9");
     EXPECT_EQ(HtmlBytesToUtf8("<meta http-equiv='Content-Type' content='text/html; charset=utf-8'>\xC3\xA9"),
               "<meta http-equiv='Content-Type' content='text/html; charset=utf-8'>\xC3\xA9");
 }

@@ -9,8 +9,8 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/DBCheckBox.h"
-#include "platform/vcl/DBGrid.h"
 #include "platform/vcl/DBEdit.h"
+#include "platform/vcl/DBGrid.h"
 #include "platform/vcl/DBMemo.h"
 #include "platform/vcl/DBNavigator.h"
 #include "platform/vcl/DBRadioGroup.h"
@@ -94,8 +94,7 @@ TEST_F(DBControlsTest, WithoutAutoEditOrWithReadOnlyTypingChangesNothing)
         bool autoEdit;
         bool readOnly;
     };
-    for (const Case& c : {Case{"no auto edit", false, false}, Case{"read-only", true, true}})
-    {
+    for (const Case& c : {Case{"no auto edit", false, false}, Case{"read-only", true, true}}) {
         SCOPED_TRACE(c.name);
         source->SetAutoEdit(c.autoEdit);
         edit->SetReadOnly(c.readOnly);
@@ -155,8 +154,7 @@ TEST_F(DBControlsTest, CheckBoxOverTextMatchesItsValues)
         const char* name;
         TCheckBoxState state;
     };
-    for (const Case& c : {Case{"Ann", cbChecked}, Case{"bob", cbUnchecked}, Case{"Cleo", cbGrayed}})
-    {
+    for (const Case& c : {Case{"Ann", cbChecked}, Case{"bob", cbUnchecked}, Case{"Cleo", cbGrayed}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(box->State(), c.state);
         people->Next();

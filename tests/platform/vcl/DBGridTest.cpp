@@ -195,13 +195,16 @@ TEST_F(DBGridTest, ScrollMessagesMoveTheDataset)
         int recNo;
     };
     const Case cases[] = {
-        {"line down", SB_LINEDOWN, 0, 2},       {"page down", SB_PAGEDOWN, 0, 5},
-        {"line up", SB_LINEUP, 0, 4},           {"thumb to 3", SB_THUMBPOSITION, 3, 3},
-        {"thumb past end", SB_THUMBPOSITION, 9, 5}, {"thumb to 1", SB_THUMBPOSITION, 1, 1},
-        {"bottom", SB_BOTTOM, 0, 5},            {"top", SB_TOP, 0, 1},
+        {"line down", SB_LINEDOWN, 0, 2},
+        {"page down", SB_PAGEDOWN, 0, 5},
+        {"line up", SB_LINEUP, 0, 4},
+        {"thumb to 3", SB_THUMBPOSITION, 3, 3},
+        {"thumb past end", SB_THUMBPOSITION, 9, 5},
+        {"thumb to 1", SB_THUMBPOSITION, 1, 1},
+        {"bottom", SB_BOTTOM, 0, 5},
+        {"top", SB_TOP, 0, 1},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scroll(c.code, c.pos);
         EXPECT_EQ(people->RecNo(), c.recNo);
@@ -213,10 +216,10 @@ TEST_F(DBGridTest, ScrollMessagesMoveTheDataset)
 TEST_F(DBGridTest, ClickingARowMovesToItsRecordAndReportsTheColumn)
 {
     std::vector<std::string> clicks;
-    grid->OnCellClick = TDBGridClickEvent::FromFunction(
-        [&](TColumn* column) { clicks.push_back("cell " + column->FieldName()); });
-    grid->OnTitleClick = TDBGridClickEvent::FromFunction(
-        [&](TColumn* column) { clicks.push_back("title " + column->FieldName()); });
+    grid->OnCellClick =
+        TDBGridClickEvent::FromFunction([&](TColumn* column) { clicks.push_back("cell " + column->FieldName()); });
+    grid->OnTitleClick =
+        TDBGridClickEvent::FromFunction([&](TColumn* column) { clicks.push_back("title " + column->FieldName()); });
     const POINT p = ScreenPoint(grid, kNameLeft + 10, RowTop(2) + 5);
     Click(p.x, p.y);
     Pump();
@@ -244,8 +247,8 @@ TEST_F(DBGridTest, ADoubleClickOnARowOpensItAndTheWheelMovesByRecords)
     SendMessage(grid->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     EXPECT_EQ(CurrentName(), "bob");
     // An OnMouseWheel handler that takes the notch keeps the record.
-    grid->OnMouseWheel = TMouseWheelEvent::FromFunction(
-        [](TObject*, TShiftState, int, POINT, bool& handled) { handled = true; });
+    grid->OnMouseWheel =
+        TMouseWheelEvent::FromFunction([](TObject*, TShiftState, int, POINT, bool& handled) { handled = true; });
     SendMessage(grid->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
     EXPECT_EQ(CurrentName(), "bob");
 }

@@ -17,11 +17,9 @@ void EditControlsTest::TearDown()
 
 void EditControlsTest::TypeText(const char* text)
 {
-    for (const char* p = text; *p != '\0'; ++p)
-    {
+    for (const char* p = text; *p != '\0'; ++p) {
         INPUT in[2];
-        for (int i = 0; i < 2; ++i)
-        {
+        for (int i = 0; i < 2; ++i) {
             in[i].type = INPUT_KEYBOARD;
             in[i].ki.wScan = static_cast<unsigned char>(*p);
             in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);

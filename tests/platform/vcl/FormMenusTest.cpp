@@ -201,23 +201,22 @@ TEST_F(FormMenusTest, TheSelectedItemsHintBecomesTheApplicationsHint)
 
 TEST_F(FormMenusTest, FormFilesNameTheFormsMenuAndTheControlsPopupMenu)
 {
-    const std::string text =
-        "object MenuForm: TForm\r\n"
-        "  Menu = MainMenu1\r\n"
-        "  object Panel1: TRecordingControl\r\n"
-        "    PopupMenu = PopupMenu1\r\n"
-        "  end\r\n"
-        "  object MainMenu1: TMainMenu\r\n"
-        "    object File1: TMenuItem\r\n"
-        "      Caption = '&File'\r\n"
-        "    end\r\n"
-        "  end\r\n"
-        "  object PopupMenu1: TPopupMenu\r\n"
-        "    object Copy1: TMenuItem\r\n"
-        "      Caption = '&Copy'\r\n"
-        "    end\r\n"
-        "  end\r\n"
-        "end\r\n";
+    const std::string text = "object MenuForm: TForm\r\n"
+                             "  Menu = MainMenu1\r\n"
+                             "  object Panel1: TRecordingControl\r\n"
+                             "    PopupMenu = PopupMenu1\r\n"
+                             "  end\r\n"
+                             "  object MainMenu1: TMainMenu\r\n"
+                             "    object File1: TMenuItem\r\n"
+                             "      Caption = '&File'\r\n"
+                             "    end\r\n"
+                             "  end\r\n"
+                             "  object PopupMenu1: TPopupMenu\r\n"
+                             "    object Copy1: TMenuItem\r\n"
+                             "      Caption = '&Copy'\r\n"
+                             "    end\r\n"
+                             "  end\r\n"
+                             "end\r\n";
     RegisterClass(TRecordingControl::StaticClass());
     TStringStream textIn(text);
     TMemoryStream binary;

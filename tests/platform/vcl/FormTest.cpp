@@ -8,8 +8,8 @@
 #include "platform/vcl/ApplicationEvents.h"
 #include "platform/vcl/DataModule.h"
 #include "platform/vcl/Form.h"
-#include "platform/vcl/Panel.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Panel.h"
 #include "platform/vcl/Screen.h"
 
 namespace {
@@ -31,16 +31,14 @@ protected:
     int formCount_ = 0;
 
     // A form with three focusable children A, B, C.
-    TForm* MakeForm(TRecordingControl** a = nullptr, TRecordingControl** b = nullptr,
-                    TRecordingControl** c = nullptr)
+    TForm* MakeForm(TRecordingControl** a = nullptr, TRecordingControl** b = nullptr, TRecordingControl** c = nullptr)
     {
         TForm* form = New<TForm>(Application);
         form->SetName("Form" + std::to_string(++formCount_));
         form->SetBounds(100, 100, 300, 200);
         TRecordingControl* controls[3];
         const char* names[] = {"A", "B", "C"};
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             controls[i] = New<TRecordingControl>(form);
             controls[i]->SetName(names[i]);
             controls[i]->SetBounds(10 + 60 * i, 10, 50, 20);
@@ -104,9 +102,8 @@ TEST_F(FormsTest, ShowModalReturnsTheModalResultTheScriptSets)
     TForm* form = MakeForm();
     std::vector<std::string> log;
     form->OnShow = TNotifyEvent::FromFunction([&](TObject*) { log.push_back("show"); });
-    form->OnClose = TCloseEvent::FromFunction([&](TObject*, TCloseAction& a) {
-        log.push_back("close:" + std::to_string(static_cast<int>(a)));
-    });
+    form->OnClose = TCloseEvent::FromFunction(
+        [&](TObject*, TCloseAction& a) { log.push_back("close:" + std::to_string(static_cast<int>(a))); });
     form->OnHide = TNotifyEvent::FromFunction([&](TObject*) { log.push_back("hide"); });
     SetModalScript([&](TCustomForm& f) {
         EXPECT_TRUE(f.Visible());
@@ -150,8 +147,7 @@ TEST_F(FormsTest, OnCloseQueryCanVetoTheEndOfAModalRun)
     // whose handling sets the result again.
     TWndMethod saved = form->WindowProc();
     form->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
-        if (m.Msg == WM_USER)
-        {
+        if (m.Msg == WM_USER) {
             EXPECT_FALSE(IsWindowEnabled(other->Handle()));
             form->SetModalResult(mrNo);
         }
@@ -172,13 +168,10 @@ TEST_F(FormsTest, ModalRunsNest)
     std::vector<std::string> order;
     SetModalScript([&](TCustomForm& f) {
         order.push_back(f.Name() + ":" + std::to_string(Application->ModalLevel()));
-        if (&f == outer)
-        {
+        if (&f == outer) {
             EXPECT_EQ(inner->ShowModal(), mrRetry);
             f.SetModalResult(mrOk);
-        }
-        else
-        {
+        } else {
             f.SetModalResult(mrRetry);
         }
     });
@@ -259,10 +252,10 @@ TEST_F(FormsTest, KeyPreviewLetsTheFormSeeAndEatKeysFirst)
         if (key == 'X')
             key = 0;
     });
-    a->OnKeyDown = TKeyEvent::FromFunction([&](TObject*, WORD& key, TShiftState) {
-        log.push_back("a:" + std::to_string(key));
-    });
-    a->OnKeyPress = TKeyPressEvent::FromFunction([&](TObject*, char& key) { log.push_back(std::string("press:") + key); });
+    a->OnKeyDown =
+        TKeyEvent::FromFunction([&](TObject*, WORD& key, TShiftState) { log.push_back("a:" + std::to_string(key)); });
+    a->OnKeyPress =
+        TKeyPressEvent::FromFunction([&](TObject*, char& key) { log.push_back(std::string("press:") + key); });
     form->Show();
     a->SetFocus();
     Pump();
@@ -310,8 +303,7 @@ TEST_F(FormsTest, ApplicationEventsSeeEveryMessageInCreationOrderUntilHandled)
     auto make = [&](const char* name, bool handles) {
         auto* e = New<TApplicationEvents>(form);
         e->OnMessage = TMessageEvent::FromFunction([&log, name, handles](MSG& msg, bool& handled) {
-            if (msg.message == WM_USER + 5)
-            {
+            if (msg.message == WM_USER + 5) {
                 log.push_back(name);
                 handled = handles;
             }
@@ -350,9 +342,8 @@ TEST_F(FormsTest, ExceptionsFromHandlersGoToOnExceptionAndAbortIsSilent)
     form->Show();
     Pump();
     std::vector<std::string> seen;
-    Application->OnException = TExceptionEvent::FromFunction([&](TObject*, Exception* e) {
-        seen.push_back(e->Message());
-    });
+    Application->OnException =
+        TExceptionEvent::FromFunction([&](TObject*, Exception* e) { seen.push_back(e->Message()); });
     bool abort = false;
     a->OnClick = TNotifyEvent::FromFunction([&](TObject*) {
         if (abort)
@@ -499,8 +490,7 @@ TEST_F(FormsTest, AnMdiFrameKnowsItsChildrenAndTheActiveOne)
     EXPECT_EQ(GetParent(first->Handle()), frame->ClientHandle());
     EXPECT_EQ(frame->MDIChildCount(), 2);
     EXPECT_EQ(frame->ActiveMDIChild(), second);
-    EXPECT_EQ(SendMessageA(frame->ClientHandle(), WM_MDIGETACTIVE, 0, 0),
-              reinterpret_cast<LRESULT>(second->Handle()));
+    EXPECT_EQ(SendMessageA(frame->ClientHandle(), WM_MDIGETACTIVE, 0, 0), reinterpret_cast<LRESULT>(second->Handle()));
     SendMessageA(frame->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first->Handle()), 0);
     EXPECT_EQ(frame->ActiveMDIChild(), first);
     frame->SetTileMode(tbVertical);
@@ -563,9 +553,8 @@ TEST_F(FormsTest, OnPaintDrawsOnTheFormsCanvas)
 TEST_F(FormsTest, AnExceptionFromOnDestroyGoesToTheApplication)
 {
     std::vector<std::string> seen;
-    Application->OnException = TExceptionEvent::FromFunction([&](TObject*, Exception* e) {
-        seen.push_back(e->Message());
-    });
+    Application->OnException =
+        TExceptionEvent::FromFunction([&](TObject*, Exception* e) { seen.push_back(e->Message()); });
     TForm* form = MakeForm();
     form->OnDestroy = TNotifyEvent::FromFunction([](TObject*) { throw EInvalidOperation("late"); });
     auto* module = New<TDataModule>(Application);

@@ -45,8 +45,7 @@ TEST(TFont, SizeAndHeightFollowThePixelsPerInch)
         {"8 points at 120 ppi", 120, 8, -13},
         {"12 points at 72 ppi", 72, 12, -12},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TFont font;
         font.SetPixelsPerInch(c.ppi);
@@ -175,12 +174,11 @@ TEST(TPen, AnAdoptedHandleSurvivesAModeChange)
 TEST(PenModes, MapToTheBinaryRasterOperations)
 {
     const std::pair<TPenMode, int> table[] = {
-        {pmBlack, 1},       {pmWhite, 16},       {pmNop, 11},       {pmNot, 6},      {pmCopy, 13},  {pmNotCopy, 4},
-        {pmMergePenNot, 14}, {pmMaskPenNot, 5},  {pmMergeNotPen, 12}, {pmMaskNotPen, 3}, {pmMerge, 15}, {pmNotMerge, 2},
-        {pmMask, 9},        {pmNotMask, 8},      {pmXor, 7},        {pmNotXor, 10},
+        {pmBlack, 1},        {pmWhite, 16},     {pmNop, 11},         {pmNot, 6},        {pmCopy, 13},  {pmNotCopy, 4},
+        {pmMergePenNot, 14}, {pmMaskPenNot, 5}, {pmMergeNotPen, 12}, {pmMaskNotPen, 3}, {pmMerge, 15}, {pmNotMerge, 2},
+        {pmMask, 9},         {pmNotMask, 8},    {pmXor, 7},          {pmNotXor, 10},
     };
-    for (const auto& [mode, rop2] : table)
-    {
+    for (const auto& [mode, rop2] : table) {
         SCOPED_TRACE(GetEnumName(EnumTypeInfo(mode), mode));
         EXPECT_EQ(PenModeToRop2(mode), rop2);
     }
@@ -207,12 +205,16 @@ TEST(TBrush, HandleFollowsTheStyle)
         std::uintptr_t hatch;
     };
     const Case cases[] = {
-        {bsSolid, BS_SOLID, 0},         {bsClear, BS_HOLLOW, 0},        {bsHorizontal, BS_HATCHED, HS_HORIZONTAL},
-        {bsVertical, BS_HATCHED, HS_VERTICAL}, {bsFDiagonal, BS_HATCHED, HS_FDIAGONAL},
-        {bsBDiagonal, BS_HATCHED, HS_BDIAGONAL}, {bsCross, BS_HATCHED, HS_CROSS}, {bsDiagCross, BS_HATCHED, HS_DIAGCROSS},
+        {bsSolid, BS_SOLID, 0},
+        {bsClear, BS_HOLLOW, 0},
+        {bsHorizontal, BS_HATCHED, HS_HORIZONTAL},
+        {bsVertical, BS_HATCHED, HS_VERTICAL},
+        {bsFDiagonal, BS_HATCHED, HS_FDIAGONAL},
+        {bsBDiagonal, BS_HATCHED, HS_BDIAGONAL},
+        {bsCross, BS_HATCHED, HS_CROSS},
+        {bsDiagCross, BS_HATCHED, HS_DIAGCROSS},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(GetEnumName(EnumTypeInfo(c.style), c.style));
         TBrush brush;
         brush.SetColor(clRed);
@@ -220,12 +222,10 @@ TEST(TBrush, HandleFollowsTheStyle)
         LOGBRUSH logBrush;
         ASSERT_EQ(GetObject(brush.Handle(), sizeof logBrush, &logBrush), static_cast<int>(sizeof logBrush));
         EXPECT_EQ(logBrush.lbStyle, c.gdiStyle);
-        if (c.gdiStyle != BS_HOLLOW)
-        {
+        if (c.gdiStyle != BS_HOLLOW) {
             EXPECT_EQ(logBrush.lbColor, RGB(255, 0, 0));
         }
-        if (c.gdiStyle == BS_HATCHED)
-        {
+        if (c.gdiStyle == BS_HATCHED) {
             EXPECT_EQ(logBrush.lbHatch, c.hatch);
         }
         // Reading the adopted handle back gives the same style.

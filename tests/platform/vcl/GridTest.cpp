@@ -6,8 +6,8 @@
 
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/vcl/Grid.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Grid.h"
 
 #include <map>
 
@@ -111,11 +111,14 @@ TEST_F(GridTest, ScrollBarMovesTheTopRow)
         int top;
     };
     const Case cases[] = {
-        {"line down", SB_LINEDOWN, 0, 2}, {"page down", SB_PAGEDOWN, 0, 6}, {"line down at end", SB_LINEDOWN, 0, 6},
-        {"thumb", SB_THUMBPOSITION, 3, 4}, {"top", SB_TOP, 0, 1},         {"bottom", SB_BOTTOM, 0, 6},
+        {"line down", SB_LINEDOWN, 0, 2},
+        {"page down", SB_PAGEDOWN, 0, 6},
+        {"line down at end", SB_LINEDOWN, 0, 6},
+        {"thumb", SB_THUMBPOSITION, 3, 4},
+        {"top", SB_TOP, 0, 1},
+        {"bottom", SB_BOTTOM, 0, 6},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SendMessage(grid->Handle(), WM_VSCROLL, MAKEWPARAM(c.code, c.pos), 0);
         EXPECT_EQ(grid->TopRow(), c.top);
@@ -126,8 +129,9 @@ TEST_F(GridTest, ScrollBarMovesTheTopRow)
 TEST_F(GridTest, DrawCellSeesEachVisibleCellWithItsState)
 {
     std::map<std::pair<int, int>, TGridDrawState> seen;
-    grid->OnDrawCell = TDrawCellEvent::FromFunction(
-        [&](TObject*, int col, int row, const RECT&, TGridDrawState state) { seen[{col, row}] = state; });
+    grid->OnDrawCell = TDrawCellEvent::FromFunction([&](TObject*, int col, int row, const RECT&, TGridDrawState state) {
+        seen[{col, row}] = state;
+    });
     grid->SetFocus();
     grid->Invalidate();
     Pump();
@@ -140,10 +144,12 @@ TEST_F(GridTest, DrawCellSeesEachVisibleCellWithItsState)
 TEST_F(GridTest, EditorShowsTheCellTextAndHandsItBack)
 {
     std::map<std::pair<int, int>, std::string> cells{{{1, 1}, "one"}};
-    grid->OnGetEditText = TGetEditEvent::FromFunction(
-        [&](TObject*, int col, int row, AnsiString& value) { value = cells[{col, row}]; });
-    grid->OnSetEditText = TSetEditEvent::FromFunction(
-        [&](TObject*, int col, int row, const AnsiString& value) { cells[{col, row}] = value; });
+    grid->OnGetEditText = TGetEditEvent::FromFunction([&](TObject*, int col, int row, AnsiString& value) {
+        value = cells[{col, row}];
+    });
+    grid->OnSetEditText = TSetEditEvent::FromFunction([&](TObject*, int col, int row, const AnsiString& value) {
+        cells[{col, row}] = value;
+    });
     grid->SetOptions(grid->Options() + TGridOptions{goEditing});
     grid->SetFocus();
     Pump();

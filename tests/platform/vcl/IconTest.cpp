@@ -22,8 +22,7 @@ void LoadMainIcon(TIcon& icon)
 std::vector<std::string> Square(int size, int from, int to, char inside)
 {
     std::vector<std::string> rows;
-    for (int y = 0; y < size; ++y)
-    {
+    for (int y = 0; y < size; ++y) {
         std::string row;
         for (int x = 0; x < size; ++x)
             row += x >= from && x < to && y >= from && y < to ? inside : 'y';
@@ -103,10 +102,10 @@ TEST(TIcon, RefusesWhatIsNotAnIconFile)
         {"too short", std::string("\0\0\1\0", 4)},
         {"a cursor", std::string("\0\0\2\0\1\0", 6) + std::string(16, '\0')},
         {"no images", std::string("\0\0\1\0\0\0", 6)},
-        {"image outside the file", std::string("\0\0\1\0\1\0", 6) + std::string("\x10\x10\0\0\1\0\x20\0\xFF\0\0\0\x16\0\0\0", 16)},
+        {"image outside the file",
+         std::string("\0\0\1\0\1\0", 6) + std::string("\x10\x10\0\0\1\0\x20\0\xFF\0\0\0\x16\0\0\0", 16)},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TStringStream stream(c.bytes);
         TIcon icon;
@@ -128,8 +127,7 @@ TEST(TIcon, SizeCannotChange)
 TEST(TIcon, MadeFromPixelsKeepsTheirTransparency)
 {
     const std::vector<std::uint32_t> argb{
-        0xFFFF0000u, 0x00000000u, 0xFF00FF00u,
-        0x00123456u, 0xFF0000FFu, 0x00000000u,
+        0xFFFF0000u, 0x00000000u, 0xFF00FF00u, 0x00123456u, 0xFF0000FFu, 0x00000000u,
     };
     TIcon icon;
     icon.SetPixels(3, 2, argb);

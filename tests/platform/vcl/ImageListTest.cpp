@@ -116,9 +116,8 @@ TEST(TImageList, DisabledImagesShowTheirShapeInShadowOverHighlight)
     MakeBitmap(target, 6, 5, kYellow);
     list.Draw(target.Canvas(), 1, 1, 0, false);
     // The white pixel does not count; the red and blue ones do.
-    const std::map<COLORREF, char> legend{{kYellow, 'y'},
-                                          {ColorToRGB(clBtnShadow), 's'},
-                                          {ColorToRGB(clBtnHighlight), 'h'}};
+    const std::map<COLORREF, char> legend{
+        {kYellow, 'y'}, {ColorToRGB(clBtnShadow), 's'}, {ColorToRGB(clBtnHighlight), 'h'}};
     EXPECT_EQ(Picture(target, legend), (std::vector<std::string>{
                                            "yyyyyy",
                                            "yyyyyy",
@@ -202,13 +201,10 @@ TEST(TImageList, EditingTheListAndItsIndexes)
     EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(list.GetPixels(0), (std::vector<std::uint32_t>{0xFF0000FFu}));
     EXPECT_EQ(list.GetPixels(1), (std::vector<std::uint32_t>{0xFF0000FFu}));
-    try
-    {
+    try {
         list.Delete(2);
         ADD_FAILURE() << "no error";
-    }
-    catch (const EInvalidOperation& e)
-    {
+    } catch (const EInvalidOperation& e) {
         EXPECT_EQ(e.Message(), "Invalid ImageList Index");
     }
     // Drawing a missing index draws nothing.
@@ -293,8 +289,7 @@ TEST(TImageList, RefusesBrokenStreamData)
         {"count beyond the data", std::string("MGIL\1\0\1\0\1\0\0\0\1\0\0\0\5\0\0\0", 20) + std::string(4, 'x')},
         {"cut short", std::string("MGIL\1\0", 6)},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TMemoryStream form;
         // A root with one image list whose "Bitmap" holds the bytes.

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
@@ -89,8 +89,7 @@ TEST(TJPEGImage, ScaleDecodesAFractionOfTheSize)
         TJPEGScale scale;
         int size;
     };
-    for (const Case c : {Case{jsHalf, 8}, Case{jsQuarter, 4}, Case{jsEighth, 2}, Case{jsFullSize, 16}})
-    {
+    for (const Case c : {Case{jsHalf, 8}, Case{jsQuarter, 4}, Case{jsEighth, 2}, Case{jsFullSize, 16}}) {
         SCOPED_TRACE(c.size);
         jpeg.SetScale(c.scale);
         EXPECT_EQ(jpeg.Width(), c.size);
@@ -122,22 +121,17 @@ TEST(TJPEGImage, LibraryErrorsBecomeExceptionsWithTheMessageCode)
         {"not JPEG data", "GIF89a and the rest", JERR_NO_SOI},
         {"a start marker and nothing", std::string("\xFF\xD8", 2), -1},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TStringStream stream(c.bytes);
         TJPEGImage jpeg;
-        try
-        {
+        try {
             jpeg.LoadFromStream(stream);
             ADD_FAILURE() << "no error";
-        }
-        catch (const EJPEG& e)
-        {
+        } catch (const EJPEG& e) {
             EXPECT_EQ(e.Message(), "JPEG error #" + std::to_string(e.Code()));
             EXPECT_FALSE(e.Detail().empty());
-            if (c.code >= 0)
-            {
+            if (c.code >= 0) {
                 EXPECT_EQ(e.Code(), c.code);
             }
         }

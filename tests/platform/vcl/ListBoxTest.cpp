@@ -175,8 +175,8 @@ TEST_F(ListBoxTest, OwnerDrawnItemsAreAskedForThroughTheParent)
     TListBox* list = MakeList<TListBox>(3);
     list->SetStyle(lbOwnerDrawFixed);
     std::vector<std::string> drawn;
-    list->OnDrawItem = TDrawItemEvent::FromFunction(
-        [&](TWinControl* control, int index, const RECT& rect, TOwnerDrawState state) {
+    list->OnDrawItem =
+        TDrawItemEvent::FromFunction([&](TWinControl* control, int index, const RECT& rect, TOwnerDrawState state) {
             auto* lb = static_cast<TListBox*>(control);
             lb->Canvas()->Brush()->SetColor(clRed);
             lb->Canvas()->FillRect(rect);

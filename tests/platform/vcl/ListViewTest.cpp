@@ -28,8 +28,7 @@ protected:
         view->SetBounds(10, 10, 260, 160);
         view->SetViewStyle(vsReport);
         view->SetParent(form);
-        for (auto [caption, width] : {std::pair{"Pair", 80}, std::pair{"Bid", 60}, std::pair{"Ask", 60}})
-        {
+        for (auto [caption, width] : {std::pair{"Pair", 80}, std::pair{"Bid", 60}, std::pair{"Ask", 60}}) {
             TListColumn* column = view->Columns()->Add();
             column->SetCaption(caption);
             column->SetWidth(width);
@@ -47,8 +46,7 @@ protected:
     void AddRows(int count)
     {
         view->Items()->BeginUpdate();
-        for (int i = 0; i < count; ++i)
-        {
+        for (int i = 0; i < count; ++i) {
             TListItem* item = view->Items()->Add();
             item->SetCaption("Row" + std::to_string(i));
             item->SubItems()->Add(std::to_string(i) + ".10");
@@ -148,8 +146,7 @@ TEST_F(ListViewTest, CustomDrawingColoursItemsAndSubItems)
     view->OnCustomDrawSubItem = TLVCustomDrawSubItemEvent::FromFunction(
         [&](TCustomListView* sender, TListItem* item, int subItem, TCustomDrawState, bool& defaultDraw) {
             calls.push_back("sub " + item->Caption() + " " + std::to_string(subItem));
-            if (item->Index() == 1 && subItem == 2)
-            {
+            if (item->Index() == 1 && subItem == 2) {
                 RECT r = item->DisplayRect();
                 r.left = sender->ColumnLeft(2);
                 r.right = sender->ColumnLeft(3);
@@ -161,7 +158,7 @@ TEST_F(ListViewTest, CustomDrawingColoursItemsAndSubItems)
     view->Items()->Item(2)->SetSelected(true);
     form->Show();
     Pump();
-    const std::vector<std::string> expected{"item Row0", "sub Row0 1", "sub Row0 2", "item Row1", "sub Row1 1",
+    const std::vector<std::string> expected{"item Row0",  "sub Row0 1",         "sub Row0 2", "item Row1", "sub Row1 1",
                                             "sub Row1 2", "item Row2 selected", "sub Row2 1", "sub Row2 2"};
     EXPECT_EQ(calls, expected);
     const int header = view->HeaderHeight();

@@ -39,8 +39,7 @@ TEST_F(MaskEditTest, TypingFillsThePlacesAndSkipsTheLiterals)
     Press(VK_BACK);
     EXPECT_EQ(edit->Text(), "AB-__");
     EXPECT_EQ(edit->UnmaskedText(), "AB-");
-    EXPECT_EQ(ExpectMessage([&] { edit->ValidateEdit(); }),
-              "Invalid input value.  Use escape key to abandon changes");
+    EXPECT_EQ(ExpectMessage([&] { edit->ValidateEdit(); }), "Invalid input value.  Use escape key to abandon changes");
     TypeText("42");
     EXPECT_EQ(edit->Text(), "AB-42");
     EXPECT_EQ(ExpectMessage([&] { edit->ValidateEdit(); }), "no error");

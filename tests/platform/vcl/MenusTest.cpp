@@ -339,23 +339,22 @@ TEST_F(MenusTest, OwnerDrawnItemsMeasureAndDrawThemselves)
 
 TEST_F(MenusTest, MenusStreamWithTheirItemsOwnedByTheForm)
 {
-    const std::string text =
-        "object Root1: TMenuTestRoot\r\n"
-        "  object MainMenu1: TMainMenu\r\n"
-        "    AutoHotkeys = maManual\r\n"
-        "    object File1: TMenuItem\r\n"
-        "      Caption = '&File'\r\n"
-        "      object Open1: TMenuItem\r\n"
-        "        Caption = '&Open'\r\n"
-        "        ShortCut = 16463\r\n"
-        "        OnClick = ItemClick\r\n"
-        "      end\r\n"
-        "      object N1: TMenuItem\r\n"
-        "        Caption = '-'\r\n"
-        "      end\r\n"
-        "    end\r\n"
-        "  end\r\n"
-        "end\r\n";
+    const std::string text = "object Root1: TMenuTestRoot\r\n"
+                             "  object MainMenu1: TMainMenu\r\n"
+                             "    AutoHotkeys = maManual\r\n"
+                             "    object File1: TMenuItem\r\n"
+                             "      Caption = '&File'\r\n"
+                             "      object Open1: TMenuItem\r\n"
+                             "        Caption = '&Open'\r\n"
+                             "        ShortCut = 16463\r\n"
+                             "        OnClick = ItemClick\r\n"
+                             "      end\r\n"
+                             "      object N1: TMenuItem\r\n"
+                             "        Caption = '-'\r\n"
+                             "      end\r\n"
+                             "    end\r\n"
+                             "  end\r\n"
+                             "end\r\n";
     TStringStream textIn(text);
     TMemoryStream binary;
     ObjectTextToBinary(textIn, binary);

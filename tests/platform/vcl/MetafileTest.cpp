@@ -88,8 +88,7 @@ TEST(TMetafile, StreamsAndFilesKeepThePicture)
 
 TEST(TMetafile, RefusesWhatIsNotAMetafile)
 {
-    for (const std::string& bytes : {std::string("short"), std::string(200, '\x01')})
-    {
+    for (const std::string& bytes : {std::string("short"), std::string(200, '\x01')}) {
         TStringStream stream(bytes);
         TMetafile metafile;
         EXPECT_EQ(ExpectMessage([&] { metafile.LoadFromStream(stream); }), "Metafile is not valid");

@@ -227,8 +227,7 @@ TEST(TPicture, TravelsInFormStreamsWithItsClassName)
          },
          TMetafile::StaticClass()},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TPictureHolder written(nullptr);
         written.SetName("Holder");

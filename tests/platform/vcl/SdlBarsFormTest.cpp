@@ -31,8 +31,7 @@ TEST_F(SdlForm, ShowsAToolBarPagesWithAListViewAndTabs)
     bar->SetShowCaptions(true);
     bar->SetEdgeBorders({ebBottom});
     bar->SetAutoSize(true);
-    for (const char* caption : {"&New", "&Open", "&Save"})
-    {
+    for (const char* caption : {"&New", "&Open", "&Save"}) {
         auto* button = New<TToolButton>(form);
         button->SetCaption(caption);
         button->SetAutoSize(true);
@@ -46,27 +45,23 @@ TEST_F(SdlForm, ShowsAToolBarPagesWithAListViewAndTabs)
     pages->SetParent(form);
     pages->SetBounds(8, 40, 384, 170);
     TListView* view = nullptr;
-    for (const char* caption : {"Quotes", "Settings"})
-    {
+    for (const char* caption : {"Quotes", "Settings"}) {
         auto* sheet = New<TTabSheet>(form);
         sheet->SetCaption(caption);
         sheet->SetPageControl(pages);
-        if (view == nullptr)
-        {
+        if (view == nullptr) {
             view = New<TListView>(form);
             view->SetParent(sheet);
             view->SetAlign(alClient);
             view->SetViewStyle(vsReport);
             view->SetRowSelect(true);
             view->SetHideSelection(false);
-            for (auto [title, width] : {std::pair{"Pair", 120}, std::pair{"Bid", 100}, std::pair{"Ask", 100}})
-            {
+            for (auto [title, width] : {std::pair{"Pair", 120}, std::pair{"Bid", 100}, std::pair{"Ask", 100}}) {
                 TListColumn* column = view->Columns()->Add();
                 column->SetCaption(title);
                 column->SetWidth(width);
             }
-            for (const char* pair : {"EURUSD", "GBPUSD", "USDJPY"})
-            {
+            for (const char* pair : {"EURUSD", "GBPUSD", "USDJPY"}) {
                 TListItem* item = view->Items()->Add();
                 item->SetCaption(pair);
                 item->SubItems()->Add("1.0850");
@@ -95,7 +90,8 @@ TEST_F(SdlForm, ShowsAToolBarPagesWithAListViewAndTabs)
     const int vy = viewOrigin.y - formOrigin.y;
     EXPECT_EQ(GetPixel(dc, vx + 60, vy + view->HeaderHeight() / 2), face);
     EXPECT_EQ(GetPixel(dc, vx + 200, vy + view->HeaderHeight() + view->RowHeight() + view->RowHeight() / 2),
-              ColorToRGB(clBtnFace)) << "the selection of an unfocused view that shows it";
+              ColorToRGB(clBtnFace))
+        << "the selection of an unfocused view that shows it";
     EXPECT_EQ(GetPixel(dc, vx + 200, vy + view->HeaderHeight() + view->RowHeight() / 2), ColorToRGB(clWindow));
     EXPECT_EQ(GetPixel(dc, 200, 270), face);
 }

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/vcl/Application.h"
 #include "platform/rtl/Paths.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/Form.h"
@@ -42,11 +42,11 @@ TEST_F(SdlForm, ShowsAWebBrowserWithAPage)
     cancel->SetCaption("Cancel");
     // A browser showing a page with a coloured table cell.
     const AnsiString page = TempFolder() + "mg_sdl_browser.html";
-    if (FILE* f = std::fopen(NativePath(page).c_str(), "wb"))
-    {
+    if (FILE* f = std::fopen(NativePath(page).c_str(), "wb")) {
         std::fputs("<html><body style='margin:4px'><table cellspacing=0><tr>"
                    "<td style='background-color:#00C000;width:60px;height:40px'>Cell</td>"
-                   "</tr></table></body></html>", f);
+                   "</tr></table></body></html>",
+                   f);
         std::fclose(f);
     }
     auto* browser = New<TCppWebBrowser>(form);

@@ -18,8 +18,7 @@ void SdlForm::SetUp()
         GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (vcl.sdl_under_xvfb)";
     std::string error;
     std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);
-    if (!sdl)
-    {
+    if (!sdl) {
         if (std::getenv("MG_XVFB") != nullptr)
             FAIL() << "SDL2 could not open the virtual display: " << error;
         GTEST_SKIP() << "SDL2 cannot open the display: " << error;
@@ -34,15 +33,13 @@ void SdlForm::SetUp()
 
 void SdlForm::TearDown()
 {
-    if (dc_ != nullptr)
-    {
+    if (dc_ != nullptr) {
         SelectObject(dc_, old_);
         DeleteDC(dc_);
     }
     if (shot_ != nullptr)
         DeleteObject(shot_);
-    if (started_)
-    {
+    if (started_) {
         FormsShutdown();
         WinShutdown();
     }
@@ -53,8 +50,7 @@ HDC SdlForm::Shoot(TForm* form, const char* png)
     for (int i = 0; i < 50; ++i)
         Application->ProcessMessages();
     shot_ = display_->Screenshot(form->Handle());
-    if (shot_ == nullptr)
-    {
+    if (shot_ == nullptr) {
         ADD_FAILURE() << "no screenshot of the form";
         return nullptr;
     }

@@ -34,8 +34,7 @@ TEST_F(SdlForm, ShowsAFormWithItsControls)
     form->SetColor(clWhite);
     form->SetCaption("Marrowgate");
     auto* menu = New<TMainMenu>(form);
-    for (const char* caption : {"&File", "&View", "&Help"})
-    {
+    for (const char* caption : {"&File", "&View", "&Help"}) {
         auto* item = New<TMenuItem>(form);
         item->SetCaption(caption);
         menu->Items()->Add(item);

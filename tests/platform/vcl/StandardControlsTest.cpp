@@ -7,9 +7,10 @@
 #include "platform/classes/Reader.h"
 #include "platform/classes/TextForm.h"
 #include "platform/classes/Writer.h"
-#include "platform/rtl/Stream.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Button.h"
@@ -29,7 +30,6 @@
 #include "platform/vcl/SpeedButton.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/TrackBar.h"
-#include "platform/rtl/StringList.h"
 
 void RegisterVclTestForms();
 void UnRegisterVclTestForms();
@@ -161,9 +161,7 @@ TEST_F(StandardControlsTest, AFormFileMakesTheFormWithItsControls)
     EXPECT_EQ(form->topPanel->Width(), 420);
 
     // Enter on the shown form goes to the default button and ends a modal run.
-    SetModalScript([&](TCustomForm&) {
-        Type(VK_RETURN);
-    });
+    SetModalScript([&](TCustomForm&) { Type(VK_RETURN); });
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_EQ(form->okClicks, 1);
 }
@@ -187,12 +185,14 @@ TEST_F(StandardControlsTest, EscapeAndAcceleratorsPressTheirButtons)
     EXPECT_EQ(form->okClicks, 1);
 
     // Enter with Shift held is not a dialog key.
-    SetModalScript([&](TCustomForm&) {
-        Key(VK_SHIFT, false);
-        Type(VK_RETURN);
-        Key(VK_SHIFT, true);
-        Application->ProcessMessages();
-    }, mrIgnore);
+    SetModalScript(
+        [&](TCustomForm&) {
+            Key(VK_SHIFT, false);
+            Type(VK_RETURN);
+            Key(VK_SHIFT, true);
+            Application->ProcessMessages();
+        },
+        mrIgnore);
     EXPECT_EQ(form->ShowModal(), mrIgnore);
 }
 
@@ -264,8 +264,7 @@ TEST_F(StandardControlsTest, RadioButtonsInOneParentExcludeEachOther)
 {
     TForm* form = MakeForm();
     TRadioButton* buttons[3];
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         buttons[i] = New<TRadioButton>(form);
         buttons[i]->SetParent(form);
         buttons[i]->SetBounds(10, 10 + 20 * i, 100, 17);
@@ -330,8 +329,7 @@ TEST_F(StandardControlsTest, SpeedButtonsOfAGroupStayDownOneAtATime)
 {
     TForm* form = MakeForm();
     TSpeedButton* b[3];
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         b[i] = New<TSpeedButton>(form);
         b[i]->SetParent(form);
         b[i]->SetBounds(10 + 30 * i, 10, 23, 22);

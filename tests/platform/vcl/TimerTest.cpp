@@ -56,8 +56,7 @@ TEST_F(TimerTest, FiresInOrderOfDueTimeOnTheClock)
     RunFor(500);
     std::vector<std::string> expected;
     for (auto [name, at] : std::vector<std::pair<std::string, int>>{
-             {"Fast", 100}, {"Fast", 200}, {"Slow", 250}, {"Fast", 300}, {"Fast", 400}, {"Fast", 500},
-             {"Slow", 500}})
+             {"Fast", 100}, {"Fast", 200}, {"Slow", 250}, {"Fast", 300}, {"Fast", 400}, {"Fast", 500}, {"Slow", 500}})
         expected.push_back(name + "@" + std::to_string(start + at));
     EXPECT_EQ(log, expected);
 }

@@ -27,12 +27,10 @@ class TWatchingToolBar : public TToolBar {
     void Notification(TComponent* component, TOperation operation) override
     {
         TToolBar::Notification(component, operation);
-        if (auto* popup = dynamic_cast<TPopupMenu*>(component); popup != nullptr && operation == opInsert)
-        {
+        if (auto* popup = dynamic_cast<TPopupMenu*>(component); popup != nullptr && operation == opInsert) {
             ++popupsInserted;
-            popup->SetOnPopup(TNotifyEvent::FromFunction([this](TObject* sender) {
-                popupItems = static_cast<TPopupMenu*>(sender)->Items()->Count();
-            }));
+            popup->SetOnPopup(TNotifyEvent::FromFunction(
+                [this](TObject* sender) { popupItems = static_cast<TPopupMenu*>(sender)->Items()->Count(); }));
         }
     }
 
@@ -174,13 +172,12 @@ TEST_F(ToolBarTest, CustomDrawingSeesTheButtonStatesAndMayReplaceTheDrawing)
 
     std::vector<RECT> barRects;
     std::map<std::string, TCustomDrawState> states;
-    bar->OnCustomDraw = TTBCustomDrawEvent::FromFunction(
-        [&](TToolBar*, const RECT& r, bool&) { barRects.push_back(r); });
+    bar->OnCustomDraw =
+        TTBCustomDrawEvent::FromFunction([&](TToolBar*, const RECT& r, bool&) { barRects.push_back(r); });
     bar->OnCustomDrawButton = TTBCustomDrawBtnEvent::FromFunction(
         [&](TToolBar* sender, TToolButton* button, TCustomDrawState state, bool& defaultDraw) {
             states[button->Caption()] = state;
-            if (button == plain)
-            {
+            if (button == plain) {
                 sender->Canvas()->Brush()->SetColor(clRed);
                 sender->Canvas()->FillRect(button->BoundsRect());
                 defaultDraw = false;
@@ -304,8 +301,7 @@ TEST_F(ToolBarTest, HotImagesShowWhileTheMouseIsOverAButton)
 {
     auto* images = New<TImageList>(form);
     auto* hot = New<TImageList>(form);
-    for (auto [list, colour] : {std::pair{images, kGreen}, std::pair{hot, kRed}})
-    {
+    for (auto [list, colour] : {std::pair{images, kGreen}, std::pair{hot, kRed}}) {
         TBitmap bitmap;
         MakeBitmap(bitmap, 16, 16, colour);
         list->Add(&bitmap, nullptr);

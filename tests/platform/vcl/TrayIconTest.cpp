@@ -31,15 +31,13 @@ protected:
         form->SetBounds(100, 100, 300, 200);
         form->Show();
         images = New<TImageList>(form);
-        for (COLORREF colour : {kRed, kBlue})
-        {
+        for (COLORREF colour : {kRed, kBlue}) {
             TBitmap bitmap;
             MakeBitmap(bitmap, 16, 16, colour);
             images->Add(&bitmap, nullptr);
         }
         menu = New<TPopupMenu>(form);
-        for (const char* caption : {"&Restore", "-", "E&xit"})
-        {
+        for (const char* caption : {"&Restore", "-", "E&xit"}) {
             auto* item = New<TMenuItem>(form);
             item->SetCaption(caption);
             item->SetOnClick(TNotifyEvent::FromFunction(
@@ -99,8 +97,7 @@ TEST_F(TrayIconTest, AnimationStepsThroughTheImagesOnTheClock)
     tray->SetAnimateInterval(500);
     tray->SetAnimate(true);
     std::vector<int> seen;
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         clock.Advance(500);
         Pump();
         seen.push_back(tray->IconIndex());

@@ -13,7 +13,7 @@
 
 const std::map<COLORREF, char>& DefaultLegend()
 {
-    static const std::map<COLORREF, char> legend{{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'},    {kGreen, 'g'},
+    static const std::map<COLORREF, char> legend{{kWhite, '.'}, {kBlack, '#'},  {kRed, 'r'},    {kGreen, 'g'},
                                                  {kBlue, 'b'},  {kYellow, 'y'}, {kMagenta, 'm'}};
     return legend;
 }
@@ -26,11 +26,9 @@ COLORREF PixelAt(TBitmap& bitmap, int x, int y)
 std::vector<std::string> Picture(TBitmap& bitmap, const std::map<COLORREF, char>& legend)
 {
     std::vector<std::string> rows;
-    for (int y = 0; y < bitmap.Height(); ++y)
-    {
+    for (int y = 0; y < bitmap.Height(); ++y) {
         std::string row;
-        for (int x = 0; x < bitmap.Width(); ++x)
-        {
+        for (int x = 0; x < bitmap.Width(); ++x) {
             const auto it = legend.find(PixelAt(bitmap, x, y));
             row += it != legend.end() ? it->second : '?';
         }
@@ -73,12 +71,9 @@ TTempPath::~TTempPath()
 
 std::string ExpectMessage(const std::function<void()>& action)
 {
-    try
-    {
+    try {
         action();
-    }
-    catch (const Exception& e)
-    {
+    } catch (const Exception& e) {
         return e.Message();
     }
     return "no error";

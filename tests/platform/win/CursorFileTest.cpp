@@ -36,7 +36,8 @@ std::vector<std::uint8_t> CursorFile(int width, int height, int bpp, const std::
     put32(static_cast<std::uint32_t>(height * 2));
     put16(1);
     put16(static_cast<std::uint32_t>(bpp));
-    for (int i = 0; i < 6; ++i) put32(0);
+    for (int i = 0; i < 6; ++i)
+        put32(0);
     f.insert(f.end(), palette.begin(), palette.end());
     f.insert(f.end(), pixels.begin(), pixels.end());
     f.insert(f.end(), mask.begin(), mask.end());
@@ -62,12 +63,12 @@ TEST(DecodeCursorFile, MonochromeCursorsTakeTransparencyFromTheMask)
 
 TEST(DecodeCursorFile, BrokenFilesAreRefused)
 {
-    const auto good = CursorFile(2, 2, 24, {}, std::vector<std::uint8_t>(16, 0x7F), std::vector<std::uint8_t>(8, 0), 0, 0);
+    const auto good =
+        CursorFile(2, 2, 24, {}, std::vector<std::uint8_t>(16, 0x7F), std::vector<std::uint8_t>(8, 0), 0, 0);
     TCursorImage image;
     ASSERT_TRUE(DecodeCursorFile(good.data(), good.size(), image));
     EXPECT_EQ(image.argb[0], 0xFF7F7F7Fu);
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         std::vector<std::uint8_t> bytes;
     };
@@ -87,8 +88,7 @@ TEST(DecodeCursorFile, BrokenFilesAreRefused)
     bad = good;
     bad[22 + 16] = 1;  // compressed
     cases.push_back({"compressed", bad});
-    for (const TCase& c : cases)
-    {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(DecodeCursorFile(c.bytes.data(), c.bytes.size(), image));
     }

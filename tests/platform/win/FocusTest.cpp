@@ -164,7 +164,8 @@ TEST_F(WinTest, ClickingAnInactiveWindowActivatesIt)
     (void)second;
     // A window may refuse to take the click that activated it.
     Handle(second, [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_MOUSEACTIVATE) return MA_ACTIVATEANDEAT;
+        if (m == WM_MOUSEACTIVATE)
+            return MA_ACTIVATEANDEAT;
         return std::nullopt;
     });
     ClearLog();

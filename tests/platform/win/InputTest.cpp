@@ -42,8 +42,7 @@ TEST_F(WinTest, DoubleClicksOnlyForClassesThatAskForThem)
 {
     HWND plain = Create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     HWND dbl = Create(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, 0, "MgTestDbl");
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         HWND hwnd;
         int x;
@@ -52,15 +51,22 @@ TEST_F(WinTest, DoubleClicksOnlyForClassesThatAskForThem)
         TNames expected;
     };
     const TCase cases[] = {
-        {"plain class: two clicks", plain, 50, 100, 0,
+        {"plain class: two clicks",
+         plain,
+         50,
+         100,
+         0,
          {"WM_LBUTTONDOWN", "WM_LBUTTONUP", "WM_LBUTTONDOWN", "WM_LBUTTONUP"}},
-        {"double-click class", dbl, 250, 100, 0,
+        {"double-click class",
+         dbl,
+         250,
+         100,
+         0,
          {"WM_LBUTTONDOWN", "WM_LBUTTONUP", "WM_LBUTTONDBLCLK", "WM_LBUTTONUP"}},
         {"too slow", dbl, 250, 501, 0, {"WM_LBUTTONDOWN", "WM_LBUTTONUP", "WM_LBUTTONDOWN", "WM_LBUTTONUP"}},
         {"too far", dbl, 250, 100, 3, {"WM_LBUTTONDOWN", "WM_LBUTTONUP", "WM_LBUTTONDOWN", "WM_LBUTTONUP"}},
     };
-    for (const TCase& c : cases)
-    {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         clock.Advance(1000);
         Pump();
@@ -70,9 +76,9 @@ TEST_F(WinTest, DoubleClicksOnlyForClassesThatAskForThem)
         clock.Advance(c.pause);
         Click(c.x + c.secondDx, 50);
         Pump();
-        EXPECT_EQ(Names(c.hwnd, {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, WM_MOUSEMOVE, WM_ACTIVATE,
-                                 WM_NCACTIVATE, WM_ACTIVATEAPP, WM_SETFOCUS, WM_KILLFOCUS, WM_WINDOWPOSCHANGING,
-                                 WM_WINDOWPOSCHANGED, WM_NCPAINT, WM_PAINT, WM_ERASEBKGND}),
+        EXPECT_EQ(Names(c.hwnd, {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, WM_MOUSEMOVE, WM_ACTIVATE, WM_NCACTIVATE,
+                                 WM_ACTIVATEAPP, WM_SETFOCUS, WM_KILLFOCUS, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
+                                 WM_NCPAINT, WM_PAINT, WM_ERASEBKGND}),
                   c.expected);
     }
 }
@@ -104,7 +110,8 @@ TEST_F(WinTest, KeysGoToTheFocusAndTranslateToCharacters)
     Press(VK_LEFT);
     Pump();
     std::string typed;
-    for (const TLogged& l : Of(edit, WM_CHAR)) typed.push_back(static_cast<char>(l.wParam));
+    for (const TLogged& l : Of(edit, WM_CHAR))
+        typed.push_back(static_cast<char>(l.wParam));
     EXPECT_EQ(typed, "Ab\r");
     const auto downs = Of(edit, WM_KEYDOWN);
     ASSERT_EQ(downs.size(), 5u);
@@ -159,7 +166,8 @@ TEST_F(WinTest, KeyStateFollowsTheMessagesAndAsyncStateTheInput)
     EXPECT_GE(GetKeyState(VK_CONTROL), 0);  // not yet retrieved
     SHORT inHandler = 0;
     Handle(top, [&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_KEYDOWN) inHandler = GetKeyState(VK_CONTROL);
+        if (m == WM_KEYDOWN)
+            inHandler = GetKeyState(VK_CONTROL);
         return std::nullopt;
     });
     Pump();
@@ -276,11 +284,11 @@ namespace {
 
 // A 2 x 2 cursor file: 32 bits per pixel with alpha, hot spot (1, 0).
 const std::uint8_t kCursorFile[] = {
-    0, 0, 2, 0, 1, 0,                                  // directory: cursor, one image
-    2, 2, 0, 0, 1, 0, 0, 0, 56, 0, 0, 0, 22, 0, 0, 0,  // 2 x 2, hot spot (1, 0), 56 bytes at 22
-    40, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0,  // header: 2 x (2 * 2), 32 bits
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x80,  // bottom row: red, half-transparent green
+    0,    0,    2,    0,    1,    0,  // directory: cursor, one image
+    2,    2,    0,    0,    1,    0,    0,    0,    56,   0,    0,    0,    22,   0,    0,    0,  // 2 x 2, hot spot (1, 0), 56 bytes at 22
+    40,   0,    0,    0,    2,    0,    0,    0,    4,    0,    0,    0,    1,    0,    32,   0,  // header: 2 x (2 * 2), 32 bits
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0,
+    0,    0,    0,    0,    0,    0,    0,    0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x80,  // bottom row: red, half-transparent green
     0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,  // top row: blue, transparent
 };
 

@@ -25,7 +25,8 @@ protected:
         auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
         auto next = std::make_shared<std::size_t>(0);
         display->SetIdleHandler([shared, next]() {
-            if (*next >= shared->size()) return false;
+            if (*next >= shared->size())
+                return false;
             (*shared)[(*next)++]();
             return true;
         });
@@ -54,7 +55,8 @@ protected:
     [[nodiscard]] std::vector<WPARAM> Commands() const
     {
         std::vector<WPARAM> ids;
-        for (const TLogged& l : Of(frame, WM_COMMAND)) ids.push_back(LOWORD(l.wParam));
+        for (const TLogged& l : Of(frame, WM_COMMAND))
+            ids.push_back(LOWORD(l.wParam));
         return ids;
     }
 
@@ -65,7 +67,8 @@ protected:
             [](HWND hwnd, LPARAM count) {
                 char name[16];
                 GetClassNameA(hwnd, name, sizeof name);
-                if (std::string(name) == "#32768") ++*reinterpret_cast<int*>(count);
+                if (std::string(name) == "#32768")
+                    ++*reinterpret_cast<int*>(count);
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&n));
@@ -199,7 +202,8 @@ TEST_F(MenuTest, TheBarTakesARowOfTheNonClientAreaAndIsHitTested)
 TEST_F(MenuTest, BarItemsWrapIntoMoreRows)
 {
     HMENU bar = CreateMenu();
-    for (int i = 0; i < 30; ++i) AppendMenuA(bar, MF_STRING, static_cast<UINT_PTR>(i + 1), "&Something");
+    for (int i = 0; i < 30; ++i)
+        AppendMenuA(bar, MF_STRING, static_cast<UINT_PTR>(i + 1), "&Something");
     SetMenu(frame, bar);
     RECT first;
     RECT last;
@@ -224,7 +228,10 @@ TEST_F(MenuTest, ClickingTheBarOpensThePopupAndAClickChoosesACommand)
     Pump();
     ClearLog();
     int popups = 0;
-    Script({[&] { popups = PopupsShowing(); ClickItem(frame, file, 3); }});
+    Script({[&] {
+        popups = PopupsShowing();
+        ClickItem(frame, file, 3);
+    }});
     ClickItem(frame, bar, 0);
     Pump();
     EXPECT_EQ(popups, 1);
@@ -233,9 +240,9 @@ TEST_F(MenuTest, ClickingTheBarOpensThePopupAndAClickChoosesACommand)
     const std::vector<std::string> expected{"0x0211", "0x0116", "0x0117"};
     std::vector<std::string> menuMessages;
     for (const TLogged& l : Log())
-        if (l.hwnd == frame && (l.message == WM_ENTERMENULOOP || l.message == WM_INITMENU ||
-                                l.message == WM_INITMENUPOPUP || l.message == WM_EXITMENULOOP ||
-                                l.message == WM_COMMAND))
+        if (l.hwnd == frame &&
+            (l.message == WM_ENTERMENULOOP || l.message == WM_INITMENU || l.message == WM_INITMENUPOPUP ||
+             l.message == WM_EXITMENULOOP || l.message == WM_COMMAND))
             menuMessages.push_back(MessageName(l.message));
     EXPECT_EQ(menuMessages, (std::vector<std::string>{"0x0211", "0x0116", "0x0117", "0x0212", "0x0111"}));
     const auto init = Of(frame, WM_INITMENUPOPUP);
@@ -248,8 +255,7 @@ TEST_F(MenuTest, ClickingTheBarOpensThePopupAndAClickChoosesACommand)
 TEST_F(MenuTest, TrackPopupMenuReturnsTheCommandWhenAsked)
 {
     HMENU m = FileMenu();
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         std::vector<BYTE> keys;
         UINT expected;
@@ -264,10 +270,10 @@ TEST_F(MenuTest, TrackPopupMenuReturnsTheCommandWhenAsked)
         {"a mnemonic of a disabled item does nothing", {'S', VK_ESCAPE}, 0},
         {"Enter on nothing chooses nothing", {VK_RETURN, VK_ESCAPE}, 0},
     };
-    for (const TCase& c : cases)
-    {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (BYTE k : c.keys) Press(k);
+        for (BYTE k : c.keys)
+            Press(k);
         EXPECT_EQ(static_cast<UINT>(TrackPopupMenu(m, TPM_RETURNCMD, 300, 200, 0, frame, nullptr)), c.expected);
         EXPECT_EQ(PopupsShowing(), 0);
         Pump();
@@ -281,7 +287,8 @@ TEST_F(MenuTest, TwoItemsWithOneMnemonicAreVisitedInTurn)
     HMENU m = CreatePopupMenu();
     AppendMenuA(m, MF_STRING, 1, "&Copy");
     AppendMenuA(m, MF_STRING, 2, "&Cut");
-    for (BYTE k : {BYTE('C'), BYTE('C'), VK_RETURN}) Press(k);
+    for (BYTE k : {BYTE('C'), BYTE('C'), VK_RETURN})
+        Press(k);
     EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 10, 10, 0, frame, nullptr), 2);
     DestroyMenu(m);
 }
@@ -305,11 +312,13 @@ TEST_F(MenuTest, SubMenusOpenWithTheRightKeyAndTheMouse)
     AppendMenuA(sub, MF_STRING, 12, "&Green");
     AppendMenuA(m, MF_STRING, 1, "&Plain");
     AppendMenuA(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&Colour");
-    for (BYTE k : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}) Press(k);
+    for (BYTE k : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN})
+        Press(k);
     EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 10, 10, 0, frame, nullptr), 12);
 
     // Left closes the sub-menu again; Enter on a sub-menu item opens it.
-    for (BYTE k : {VK_UP, VK_RETURN, VK_LEFT, VK_UP, VK_RETURN}) Press(k);
+    for (BYTE k : {VK_UP, VK_RETURN, VK_LEFT, VK_UP, VK_RETURN})
+        Press(k);
     EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 10, 10, 0, frame, nullptr), 1);
 
     // The mouse: resting on "Colour" opens it, a click on "Red" chooses.
@@ -336,7 +345,8 @@ TEST_F(MenuTest, SelectionIsReportedAndTheCloseIsAnnounced)
 {
     HMENU m = FileMenu();
     ClearLog();
-    for (BYTE k : {VK_DOWN, VK_ESCAPE}) Press(k);
+    for (BYTE k : {VK_DOWN, VK_ESCAPE})
+        Press(k);
     TrackPopupMenu(m, TPM_RETURNCMD, 300, 200, 0, frame, nullptr);
     const auto selects = Of(frame, WM_MENUSELECT);
     ASSERT_EQ(selects.size(), 2u);
@@ -362,7 +372,8 @@ TEST_F(MenuTest, AnUnansweredLetterAsksTheOwner)
 {
     HMENU m = FileMenu();
     Handle(frame, [](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-        if (message == WM_MENUCHAR && LOWORD(wParam) == 'q') return MAKELRESULT(3, MNC_EXECUTE);
+        if (message == WM_MENUCHAR && LOWORD(wParam) == 'q')
+            return MAKELRESULT(3, MNC_EXECUTE);
         return std::nullopt;
     });
     Press('Q');
@@ -377,26 +388,25 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnInTheirRectangles)
     AppendMenuA(m, MF_OWNERDRAW | MF_GRAYED, 2, reinterpret_cast<const char*>(0xA2));
     std::vector<DRAWITEMSTRUCT> drawn;
     Handle(frame, [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
-        if (message == WM_MEASUREITEM)
-        {
+        if (message == WM_MEASUREITEM) {
             auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             EXPECT_EQ(mis->CtlType, ODT_MENU);
             mis->itemWidth = mis->itemID == 1 ? 80 : 60;
             mis->itemHeight = mis->itemID == 1 ? 20 : 24;
             return TRUE;
         }
-        if (message == WM_DRAWITEM)
-        {
+        if (message == WM_DRAWITEM) {
             drawn.push_back(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
             return TRUE;
         }
         return std::nullopt;
     });
     Script({[&] {
-        RECT r;
-        GetMenuItemRect(frame, m, 0, &r);
-        MouseMove(r.left + 3, r.top + 3);
-    }, [&] { Press(VK_ESCAPE); }});
+                RECT r;
+                GetMenuItemRect(frame, m, 0, &r);
+                MouseMove(r.left + 3, r.top + 3);
+            },
+            [&] { Press(VK_ESCAPE); }});
     TrackPopupMenu(m, TPM_RETURNCMD, 300, 200, 0, frame, nullptr);
     const int width = 80 + GetSystemMetrics(SM_CXMENUCHECK) - 1;
     ASSERT_GE(drawn.size(), 3u);
@@ -437,7 +447,8 @@ TEST_F(MenuTest, AltAndALetterOpensTheBarItemAndF10SelectsTheBar)
 
     // F10 selects "File" on the bar; Right moves to "Edit", Down opens it.
     ClearLog();
-    for (BYTE k : {VK_F10, VK_RIGHT, VK_DOWN, VK_RETURN}) Press(k);
+    for (BYTE k : {VK_F10, VK_RIGHT, VK_DOWN, VK_RETURN})
+        Press(k);
     Pump();
     EXPECT_EQ(Commands(), std::vector<WPARAM>{301});
 
@@ -446,7 +457,8 @@ TEST_F(MenuTest, AltAndALetterOpensTheBarItemAndF10SelectsTheBar)
     Key(VK_MENU, false);
     Press('E');
     Key(VK_MENU, true);
-    for (BYTE k : {VK_LEFT, BYTE('X')}) Press(k);
+    for (BYTE k : {VK_LEFT, BYTE('X')})
+        Press(k);
     Pump();
     EXPECT_EQ(Commands(), std::vector<WPARAM>{104});
     SetMenu(frame, nullptr);
@@ -470,7 +482,8 @@ TEST_F(MenuTest, AltSpaceOpensTheSystemMenuWhoseCommandsAreSysCommands)
     Press('N');
     Pump();
     bool minimized = false;
-    for (const TLogged& l : Of(frame, WM_SYSCOMMAND)) minimized = minimized || (l.wParam & 0xFFF0) == SC_MINIMIZE;
+    for (const TLogged& l : Of(frame, WM_SYSCOMMAND))
+        minimized = minimized || (l.wParam & 0xFFF0) == SC_MINIMIZE;
     EXPECT_TRUE(minimized);
     EXPECT_TRUE(IsIconic(frame));
 }
@@ -491,7 +504,8 @@ TEST_F(MenuTest, EndMenuCancelsFromAHandler)
 {
     HMENU m = FileMenu();
     Handle(frame, [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (message == WM_INITMENUPOPUP) EndMenu();
+        if (message == WM_INITMENUPOPUP)
+            EndMenu();
         return std::nullopt;
     });
     EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 300, 200, 0, frame, nullptr), 0);

@@ -32,7 +32,10 @@ protected:
     HWND frame = nullptr;
 };
 
-int Ask(UINT type) { return MessageBoxA(nullptr, "Delete record?", "Confirm", type); }
+int Ask(UINT type)
+{
+    return MessageBoxA(nullptr, "Delete record?", "Confirm", type);
+}
 
 int AnswerHook(HWND, const char* text, const char*, UINT)
 {

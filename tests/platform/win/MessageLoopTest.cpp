@@ -12,7 +12,8 @@ TEST_F(WinTest, SendMessageIsSynchronousAndPostMessageQueues)
 {
     HWND h = Create(WS_POPUP, 0, 0, 10, 10);
     Handle(h, [](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
-        if (m == WM_USER) return static_cast<LRESULT>(w) + l;
+        if (m == WM_USER)
+            return static_cast<LRESULT>(w) + l;
         return std::nullopt;
     });
     ClearLog();
@@ -90,12 +91,12 @@ TEST_F(WinTest, NestedModalLoopsReturnInTurn)
     auto modal = [&](bool& done, const std::string& name) {
         trail.push_back(name + " starts");
         MSG m;
-        while (!done && GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+        while (!done && GetMessageA(&m, nullptr, 0, 0) > 0)
+            DispatchMessageA(&m);
         trail.push_back(name + " returns");
     };
     Handle(h, [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        switch (m)
-        {
+        switch (m) {
         case WM_USER:
             PostMessageA(hwnd, WM_USER + 1, 0, 0);
             modal(middleDone, "middle");
@@ -119,8 +120,7 @@ TEST_F(WinTest, NestedModalLoopsReturnInTurn)
     PostMessageA(h, WM_USER, 0, 0);
     MSG m;
     int outer = 0;
-    while (GetMessageA(&m, nullptr, 0, 0) > 0)
-    {
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
         DispatchMessageA(&m);
         ++outer;
     }
@@ -187,12 +187,12 @@ TEST_F(WinTest, OtherThreadsMayPost)
     HWND h = Create(WS_POPUP, 0, 0, 10, 10);
     SetTimer(h, 1, 60000, nullptr);
     std::thread poster([h] {
-        for (int i = 0; i < 100; ++i) PostMessageA(h, WM_USER, static_cast<WPARAM>(i), 0);
+        for (int i = 0; i < 100; ++i)
+            PostMessageA(h, WM_USER, static_cast<WPARAM>(i), 0);
     });
     poster.join();
     MSG m;
-    for (int i = 0; i < 100; ++i)
-    {
+    for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(GetMessageA(&m, nullptr, 0, 0));
         EXPECT_EQ(m.wParam, static_cast<WPARAM>(i));
     }

@@ -33,7 +33,8 @@ TEST_F(WinTest, ATitleBarStartsTheMoveByForwardingTheClick)
     HWND form = Create(WS_POPUP | WS_VISIBLE, 100, 100, 300, 200);
     HWND title = Create(WS_CHILD | WS_VISIBLE, 0, 0, 300, 20, form);
     Handle(title, [form](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
-        if (m != WM_LBUTTONDOWN) return std::nullopt;
+        if (m != WM_LBUTTONDOWN)
+            return std::nullopt;
         POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
         ClientToScreen(form, &p);
         ReleaseCapture();
@@ -53,7 +54,8 @@ TEST_F(WinTest, DraggingAnEdgeSizesTheWindowWithinItsLimits)
 {
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
     Handle(h, [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
-        if (m != WM_GETMINMAXINFO) return std::nullopt;
+        if (m != WM_GETMINMAXINFO)
+            return std::nullopt;
         auto* mmi = reinterpret_cast<MINMAXINFO*>(l);
         mmi->ptMinTrackSize = POINT{200, 150};
         return 0;

@@ -20,8 +20,7 @@ RECT ClientOnScreen(HWND h)
 
 TEST_F(WinTest, TheDefaultClientRectangleFollowsTheStyles)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         DWORD style;
         DWORD exStyle;
@@ -40,15 +39,13 @@ TEST_F(WinTest, TheDefaultClientRectangleFollowsTheStyles)
         {"scroll bars", WS_POPUP | WS_VSCROLL | WS_HSCROLL, 0, {100, 50, 484, 334}},
         {"left scroll bar", WS_POPUP | WS_VSCROLL, WS_EX_LEFTSCROLLBAR, {116, 50, 500, 350}},
     };
-    for (const TCase& c : cases)
-    {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         HWND h = Create(c.style, 100, 50, 400, 300, nullptr, c.exStyle);
         EXPECT_EQ(ClientOnScreen(h), c.client);
         RECT adjusted = c.client;
         RECT scrollFree = c.client;
-        if ((c.style & (WS_VSCROLL | WS_HSCROLL)) == 0)
-        {
+        if ((c.style & (WS_VSCROLL | WS_HSCROLL)) == 0) {
             AdjustWindowRectEx(&adjusted, c.style, FALSE, c.exStyle);
             EXPECT_EQ(adjusted, (RECT{100, 50, 500, 350}));
         }
@@ -63,7 +60,8 @@ TEST_F(WinTest, ACustomNcCalcSizeMakesTheClientRectangle)
     // below the window, as that frame computes it.
     HWND h = Create(WS_POPUP, 100, 50, 400, 300);
     Handle(h, [](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
-        if (m != WM_NCCALCSIZE || w == 0) return std::nullopt;
+        if (m != WM_NCCALCSIZE || w == 0)
+            return std::nullopt;
         auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(l);
         const RECT proposed = p->rgrc[0];
         p->rgrc[0] = RECT{proposed.left, proposed.top, proposed.right, proposed.bottom - 1 + 2};
@@ -87,7 +85,8 @@ TEST_F(WinTest, FrameChangedRereadsTheFrameAndRepaintsIt)
     EXPECT_EQ(before.top, 23);  // the frame is only re-read on request
     ClearLog();
     // flags 0x37: no size, no move, no z-order, no activation, frame changed
-    ASSERT_TRUE(SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED));
+    ASSERT_TRUE(SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                             SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED));
     EXPECT_EQ(ClientOnScreen(h), (RECT{4, 4, 196, 146}));
     EXPECT_EQ(Names(h), (TNames{"WM_WINDOWPOSCHANGING", "WM_NCCALCSIZE", "WM_WINDOWPOSCHANGED", "WM_MOVE", "WM_SIZE"}));
     const auto calc = Of(h, WM_NCCALCSIZE);
@@ -100,8 +99,7 @@ TEST_F(WinTest, FrameChangedRereadsTheFrameAndRepaintsIt)
 TEST_F(WinTest, HitTestingFollowsTheFrame)
 {
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL, 100, 100, 300, 200);
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         POINT at;
         LRESULT hit;
@@ -125,8 +123,7 @@ TEST_F(WinTest, HitTestingFollowsTheFrame)
         {"client", {200, 200}, HTCLIENT},
         {"vertical scroll bar", {390, 200}, HTVSCROLL},
     };
-    for (const TCase& c : cases)
-    {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(c.at.x, c.at.y)), c.hit);
     }
@@ -137,7 +134,8 @@ TEST_F(WinTest, AFrameCanTurnSizingEdgesIntoABorder)
     // An MDI child of single border style answers sizing codes with HTBORDER.
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
     Handle(h, [](HWND hwnd, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
-        if (m != WM_NCHITTEST) return std::nullopt;
+        if (m != WM_NCHITTEST)
+            return std::nullopt;
         const LRESULT hit = DefWindowProcA(hwnd, m, w, l);
         return hit >= HTLEFT && hit <= HTBOTTOMRIGHT ? HTBORDER : hit;
     });
@@ -173,9 +171,11 @@ TEST_F(WinTest, WindowPosChangingCanAlterTheMove)
 {
     HWND h = Create(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
     Handle(h, [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
-        if (m != WM_WINDOWPOSCHANGING) return std::nullopt;
+        if (m != WM_WINDOWPOSCHANGING)
+            return std::nullopt;
         auto* wp = reinterpret_cast<WINDOWPOS*>(l);
-        if ((wp->flags & SWP_NOSIZE) == 0) wp->cx = std::max(wp->cx, 80);  // a minimum width
+        if ((wp->flags & SWP_NOSIZE) == 0)
+            wp->cx = std::max(wp->cx, 80);  // a minimum width
         return 0;
     });
     SetWindowPos(h, nullptr, 0, 0, 30, 40, SWP_NOMOVE | SWP_NOZORDER);
@@ -238,7 +238,8 @@ TEST_F(WinTest, ShowStatesMinimiseMaximiseAndRestore)
     GetWindowRect(h, &r);
     EXPECT_EQ(r, (RECT{-4, -4, 1028, 772}));  // the frame lies outside the work area
     EXPECT_EQ(Of(h, WM_SIZE).back().wParam, SIZE_MAXIMIZED);
-    EXPECT_EQ(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(-2), 400)), HTBORDER);  // no sizing while maximised
+    EXPECT_EQ(SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(-2), 400)),
+              HTBORDER);  // no sizing while maximised
 
     ShowWindow(h, SW_MINIMIZE);
     EXPECT_TRUE(IsIconic(h));

@@ -21,7 +21,8 @@ TEST_F(WinTest, InvalidationsMergeIntoOnePaint)
     Pump();
     std::vector<RECT> painted;
     Handle(h, [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_PAINT) return std::nullopt;
+        if (m != WM_PAINT)
+            return std::nullopt;
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         painted.push_back(ps.rcPaint);
@@ -46,7 +47,8 @@ TEST_F(WinTest, APaintThatDoesNotValidateIsNotRepeatedAtOnce)
 {
     HWND h = Create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     Handle(h, [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_PAINT) return 0;  // no BeginPaint
+        if (m == WM_PAINT)
+            return 0;  // no BeginPaint
         return std::nullopt;
     });
     ClearLog();
@@ -84,8 +86,10 @@ TEST_F(WinTest, TheBackgroundIsErasedWithTheClassBrushUnlessTheWindowDoesIt)
     EXPECT_EQ(Pixel(h, 3, 3), GetSysColor(COLOR_WINDOW));
     bool fErase = false;
     Handle(h, [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_ERASEBKGND) return 0;  // not erased
-        if (m != WM_PAINT) return std::nullopt;
+        if (m == WM_ERASEBKGND)
+            return 0;  // not erased
+        if (m != WM_PAINT)
+            return std::nullopt;
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         fErase = ps.fErase != FALSE;
@@ -136,7 +140,8 @@ TEST_F(WinTest, ParentsPaintBeforeTheirChildrenAndClipChildrenKeepsThemApart)
     Pump();
     std::vector<HWND> order;
     for (const TLogged& l : Log())
-        if (l.message == WM_PAINT) order.push_back(l.hwnd);
+        if (l.message == WM_PAINT)
+            order.push_back(l.hwnd);
     EXPECT_EQ(order, (std::vector<HWND>{top, child}));
     EXPECT_EQ(Pixel(top, 15, 15), kRed);
     // With it the parent's paint leaves the child's pixels alone.
@@ -232,7 +237,8 @@ TEST_F(WinTest, ValidatedPartsAreNotPainted)
     Pump();
     RECT painted{};
     Handle(h, [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_PAINT) return std::nullopt;
+        if (m != WM_PAINT)
+            return std::nullopt;
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         painted = ps.rcPaint;
@@ -294,7 +300,8 @@ TEST_F(WinTest, PrintWindowDrawsTheClientThroughWmPrintClient)
 {
     HWND h = Create(WS_POPUP | WS_BORDER, 0, 0, 20, 20);
     Handle(h, [](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_PRINTCLIENT) return std::nullopt;
+        if (m != WM_PRINTCLIENT)
+            return std::nullopt;
         HBRUSH b = CreateSolidBrush(kGreen);
         const RECT r{0, 0, 18, 18};
         FillRect(reinterpret_cast<HDC>(w), &r, b);
@@ -413,8 +420,10 @@ TEST_F(WinTest, ATransparentWindowLetsTheSiblingsBelowPaintUnderIt)
     Handle(top, PaintWith(kBlack));
     Handle(lower, PaintWith(kRed));
     Handle(glass, [](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_ERASEBKGND) return 1;
-        if (m != WM_PAINT) return std::nullopt;
+        if (m == WM_ERASEBKGND)
+            return 1;
+        if (m != WM_PAINT)
+            return std::nullopt;
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);  // paints nothing: what is below shows
         EndPaint(hwnd, &ps);
@@ -425,7 +434,8 @@ TEST_F(WinTest, ATransparentWindowLetsTheSiblingsBelowPaintUnderIt)
     EXPECT_EQ(Pixel(top, 15, 15), kRed);
     std::vector<HWND> order;
     for (const TLogged& l : Log())
-        if (l.message == WM_PAINT) order.push_back(l.hwnd);
+        if (l.message == WM_PAINT)
+            order.push_back(l.hwnd);
     EXPECT_EQ(order, (std::vector<HWND>{top, lower, glass}));
 }
 

@@ -12,8 +12,10 @@ namespace {
 
 LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_ERASEBKGND) return 1;
-    if (message != WM_PAINT) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (message == WM_ERASEBKGND)
+        return 1;
+    if (message != WM_PAINT)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     RECT r;
@@ -33,9 +35,9 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
         GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (win.sdl_under_xvfb)";
     std::string error;
     std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);
-    if (!sdl)
-    {
-        if (std::getenv("MG_XVFB") != nullptr) FAIL() << "SDL2 could not open the virtual display: " << error;
+    if (!sdl) {
+        if (std::getenv("MG_XVFB") != nullptr)
+            FAIL() << "SDL2 could not open the virtual display: " << error;
         GTEST_SKIP() << "SDL2 cannot open the display: " << error;
     }
     TDisplay* display = sdl.get();
@@ -47,14 +49,14 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
     wc.lpfnWndProc = PaintRed;
     wc.lpszClassName = "SdlSmoke";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowExA(0, "SdlSmoke", "Smoke", WS_POPUP | WS_VISIBLE, 40, 40, 120, 80, nullptr, nullptr, 0,
-                             nullptr);
+    HWND h =
+        CreateWindowExA(0, "SdlSmoke", "Smoke", WS_POPUP | WS_VISIBLE, 40, 40, 120, 80, nullptr, nullptr, 0, nullptr);
     ASSERT_NE(h, nullptr);
     // Paint and present (the loop presents when it runs out of messages).
     MSG m;
-    for (int i = 0; i < 50; ++i)
-    {
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    for (int i = 0; i < 50; ++i) {
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
     }
     HBITMAP shot = display->Screenshot(h);
     ASSERT_NE(shot, nullptr);
@@ -67,7 +69,8 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
     int red = 0;
     for (int y = 0; y < bm.bmHeight; y += 4)
         for (int x = 0; x < bm.bmWidth; x += 4)
-            if (GetPixel(dc, x, y) == RGB(255, 0, 0)) ++red;
+            if (GetPixel(dc, x, y) == RGB(255, 0, 0))
+                ++red;
     SelectObject(dc, old);
     DeleteDC(dc);
     DeleteObject(shot);
@@ -75,8 +78,7 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
     // Text goes to the system clipboard.
     display->SetClipboardText("Marrowgate");
     std::string text;
-    if (display->GetClipboardText(text))
-    {
+    if (display->GetClipboardText(text)) {
         EXPECT_EQ(text, "Marrowgate");
     }
     DestroyWindow(h);

@@ -29,8 +29,7 @@ TEST_F(WinTest, MetricsAreTheClassicOnesAndTheScreenIsTheDisplays)
     EXPECT_FALSE(SystemParametersInfoA(0x7777, 0, &work, 0));
 }
 
-class TwoMonitorTest : public WinTest
-{
+class TwoMonitorTest : public WinTest {
 protected:
     void SetUp() override
     {
@@ -140,7 +139,8 @@ TEST_F(WinTest, ClickingAScrollArrowSendsLineMessagesWhileHeld)
     RunFor(1000);
     Pump();
     std::vector<WORD> codes;
-    for (const TLogged& l : Of(h, WM_VSCROLL)) codes.push_back(LOWORD(l.wParam));
+    for (const TLogged& l : Of(h, WM_VSCROLL))
+        codes.push_back(LOWORD(l.wParam));
     ASSERT_GE(codes.size(), 2u);
     EXPECT_EQ(codes.front(), SB_LINEDOWN);
     EXPECT_EQ(codes.back(), SB_ENDSCROLL);
@@ -151,7 +151,8 @@ TEST_F(WinTest, ComboBoxInformationIsAskedOfTheWindow)
     HWND combo = Create(WS_POPUP, 0, 0, 100, 21);
     HWND list = Create(WS_POPUP, 0, 21, 100, 100);
     Handle(combo, [list](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
-        if (m != CB_GETCOMBOBOXINFO) return std::nullopt;
+        if (m != CB_GETCOMBOBOXINFO)
+            return std::nullopt;
         auto* info = reinterpret_cast<COMBOBOXINFO*>(l);
         info->rcButton = RECT{83, 2, 98, 19};
         info->hwndList = list;
@@ -192,7 +193,8 @@ TEST_F(WinTest, AnimateWindowSlidesAWindowInOnTheClock)
     // The notifier: slides in from the bottom (0x40008) and out downwards (0x50004).
     HWND h = Create(WS_POPUP, 700, 600, 200, 100, nullptr, WS_EX_TOOLWINDOW);
     Handle(h, [](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_PRINTCLIENT) return std::nullopt;
+        if (m != WM_PRINTCLIENT)
+            return std::nullopt;
         HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
         const RECT r{0, 0, 200, 100};
         FillRect(reinterpret_cast<HDC>(w), &r, b);

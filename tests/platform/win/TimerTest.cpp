@@ -12,8 +12,7 @@ void CALLBACKTimer(HWND, UINT, UINT_PTR id, DWORD time)
 
 }  // namespace
 
-class TimerTest : public WinTest
-{
+class TimerTest : public WinTest {
 protected:
     // (id, clock) of every WM_TIMER the window got.
     std::vector<std::pair<WPARAM, std::uint64_t>> fired;
@@ -21,7 +20,8 @@ protected:
     {
         HWND h = Create(WS_POPUP, 0, 0, 10, 10);
         Handle(h, [this](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
-            if (m == WM_TIMER) fired.emplace_back(w, clock.Ticks());
+            if (m == WM_TIMER)
+                fired.emplace_back(w, clock.Ticks());
             return std::nullopt;
         });
         return h;
@@ -68,9 +68,11 @@ TEST_F(TimerTest, ASlowHandlerDoesNotCauseABurst)
 {
     HWND h = Create(WS_POPUP, 0, 0, 10, 10);
     Handle(h, [this](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_TIMER) return std::nullopt;
+        if (m != WM_TIMER)
+            return std::nullopt;
         fired.emplace_back(1, clock.Ticks());
-        if (fired.size() == 1) Sleep(350);  // the handler takes three and a half periods
+        if (fired.size() == 1)
+            Sleep(350);  // the handler takes three and a half periods
         return 0;
     });
     SetTimer(h, 1, 100, nullptr);
@@ -129,7 +131,8 @@ TEST_F(TimerTest, TimersRunInsideNestedLoops)
     // A handler that pumps, as ProcessMessages does, lets timers fire inside it.
     HWND other = Create(WS_POPUP, 0, 0, 10, 10);
     Handle(other, [this](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_USER) return std::nullopt;
+        if (m != WM_USER)
+            return std::nullopt;
         clock.Advance(100);
         Pump();
         return 0;

@@ -16,8 +16,7 @@
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
 
-struct TLogged
-{
+struct TLogged {
     HWND hwnd;
     UINT message;
     WPARAM wParam;
@@ -31,8 +30,7 @@ using THandler = std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM
 // The readable name of a message number ("WM_PAINT"), or its number in hex.
 [[nodiscard]] std::string MessageName(UINT message);
 
-class WinTest : public ::testing::Test
-{
+class WinTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

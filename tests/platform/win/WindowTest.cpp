@@ -52,8 +52,8 @@ TEST_F(WinTest, AClassWithWindowsCannotBeUnregistered)
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = "HiddenTimerWindow";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowExA(WS_EX_TOOLWINDOW, "HiddenTimerWindow", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, 0,
-                             nullptr);
+    HWND h =
+        CreateWindowExA(WS_EX_TOOLWINDOW, "HiddenTimerWindow", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr);
     ASSERT_NE(h, nullptr);
     EXPECT_FALSE(UnregisterClassA("HiddenTimerWindow", 0));
     EXPECT_EQ(GetLastError(), ERROR_CLASS_HAS_WINDOWS);
@@ -67,8 +67,8 @@ TEST_F(WinTest, CreationSendsItsMessagesInOrder)
 {
     HWND top = Create(WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(Names(top, {}), (TNames{"WM_GETMINMAXINFO", "WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE",
-                                      "WM_MOVE"}));
+    EXPECT_EQ(Names(top, {}),
+              (TNames{"WM_GETMINMAXINFO", "WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE", "WM_MOVE"}));
     ClearLog();
     HWND child = Create(WS_CHILD, 5, 6, 50, 40, top);
     EXPECT_EQ(Names(child, {}), (TNames{"WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE", "WM_MOVE"}));
@@ -81,10 +81,9 @@ TEST_F(WinTest, CreationSendsItsMessagesInOrder)
 TEST_F(WinTest, AVisibleWindowIsShownActivatedAndFocusedAfterCreation)
 {
     HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200);
-    EXPECT_EQ(Names(top),
-              (TNames{"WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE", "WM_MOVE", "WM_SHOWWINDOW",
-                      "WM_WINDOWPOSCHANGING", "WM_ACTIVATEAPP", "WM_NCACTIVATE", "WM_ACTIVATE", "WM_SETFOCUS",
-                      "WM_WINDOWPOSCHANGED"}));
+    EXPECT_EQ(Names(top), (TNames{"WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_SIZE", "WM_MOVE", "WM_SHOWWINDOW",
+                                  "WM_WINDOWPOSCHANGING", "WM_ACTIVATEAPP", "WM_NCACTIVATE", "WM_ACTIVATE",
+                                  "WM_SETFOCUS", "WM_WINDOWPOSCHANGED"}));
     EXPECT_EQ(GetActiveWindow(), top);
     EXPECT_EQ(GetFocus(), top);
     ClearLog();
@@ -95,8 +94,7 @@ TEST_F(WinTest, AVisibleWindowIsShownActivatedAndFocusedAfterCreation)
 
 TEST_F(WinTest, NcCreateOrCreateCanRefuse)
 {
-    struct TCase
-    {
+    struct TCase {
         const char* name;
         UINT message;
         LRESULT answer;
@@ -104,25 +102,25 @@ TEST_F(WinTest, NcCreateOrCreateCanRefuse)
     };
     const TCase cases[] = {
         {"WM_NCCREATE false", WM_NCCREATE, 0, {"WM_NCCREATE", "WM_NCDESTROY"}},
-        {"WM_CREATE -1", WM_CREATE, -1,
-         {"WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_DESTROY", "WM_NCDESTROY"}},
+        {"WM_CREATE -1", WM_CREATE, -1, {"WM_NCCREATE", "WM_NCCALCSIZE", "WM_CREATE", "WM_DESTROY", "WM_NCDESTROY"}},
     };
-    for (const TCase& c : cases)
-    {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         ClearLog();
         // The handler is installed for whatever window the class creates next.
         HWND created = nullptr;
         auto proc = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
             created = h;
-            if (m == c.message) return c.answer;
+            if (m == c.message)
+                return c.answer;
             return std::nullopt;
         };
         WNDCLASSA wc;
         static THandler* handler = nullptr;
         handler = new THandler(proc);
         wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-            if (auto r = (*handler)(h, m, w, l)) return *r;
+            if (auto r = (*handler)(h, m, w, l))
+                return *r;
             return DefWindowProcA(h, m, w, l);
         };
         wc.lpszClassName = c.message == WM_NCCREATE ? "Refuse1" : "Refuse2";
@@ -133,9 +131,9 @@ TEST_F(WinTest, NcCreateOrCreateCanRefuse)
             return proc(h, m, w, l);
         };
         *handler = recording;
-        EXPECT_EQ(CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD, 0, 0, 10, 10, GetDesktopWindow(), nullptr, 0,
-                                  nullptr),
-                  nullptr);
+        EXPECT_EQ(
+            CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD, 0, 0, 10, 10, GetDesktopWindow(), nullptr, 0, nullptr),
+            nullptr);
         EXPECT_EQ(seen, c.expected);
         EXPECT_FALSE(IsWindow(created));
         delete handler;
@@ -152,9 +150,10 @@ TEST_F(WinTest, DestructionSendsDestroyParentFirstAndNcDestroyChildFirst)
     ASSERT_TRUE(DestroyWindow(top));
     std::vector<std::pair<HWND, std::string>> order;
     for (const TLogged& l : Log())
-        if (l.message == WM_DESTROY || l.message == WM_NCDESTROY) order.emplace_back(l.hwnd, MessageName(l.message));
+        if (l.message == WM_DESTROY || l.message == WM_NCDESTROY)
+            order.emplace_back(l.hwnd, MessageName(l.message));
     const std::vector<std::pair<HWND, std::string>> expected = {
-        {top, "WM_DESTROY"},           {child, "WM_DESTROY"},   {grandchild, "WM_DESTROY"},
+        {top, "WM_DESTROY"},          {child, "WM_DESTROY"},   {grandchild, "WM_DESTROY"},
         {grandchild, "WM_NCDESTROY"}, {child, "WM_NCDESTROY"}, {top, "WM_NCDESTROY"},
     };
     EXPECT_EQ(order, expected);
@@ -170,7 +169,8 @@ TEST_F(WinTest, DestroyingAWindowFromItsOwnProcedureIsSafe)
     HWND h = Create(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     bool afterReturn = false;
     Handle(h, [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m != WM_USER) return std::nullopt;
+        if (m != WM_USER)
+            return std::nullopt;
         DestroyWindow(hwnd);
         afterReturn = !IsWindow(hwnd);
         // Calls on the dead handle fail quietly.
@@ -223,10 +223,13 @@ TEST_F(WinTest, ChildrenAreStackedNewestOnTop)
     EXPECT_FALSE(IsChild(c, top));
 
     std::vector<HWND> seen;
-    EnumChildWindows(top, [](HWND h, LPARAM p) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&seen));
+    EnumChildWindows(
+        top,
+        [](HWND h, LPARAM p) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
     EXPECT_EQ(seen, (std::vector<HWND>{a, b, c}));
 }
 
@@ -271,7 +274,8 @@ TEST_F(WinTest, StyleChangesAreAnnounced)
 {
     HWND h = Create(WS_POPUP | WS_CAPTION, 0, 0, 100, 100);
     ClearLog();
-    const LONG_PTR old = SetWindowLongPtr(h, GWL_STYLE, GetWindowLongPtr(h, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_CAPTION));
+    const LONG_PTR old =
+        SetWindowLongPtr(h, GWL_STYLE, GetWindowLongPtr(h, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_CAPTION));
     EXPECT_EQ(old & WS_CAPTION, static_cast<LONG_PTR>(WS_CAPTION));
     EXPECT_EQ(Names(h), (TNames{"WM_STYLECHANGING", "WM_STYLECHANGED"}));
     const auto changed = Of(h, WM_STYLECHANGED);
@@ -289,7 +293,8 @@ TEST_F(WinTest, ASubclassChainPassesMessagesOn)
     trail.clear();
     WNDPROC hookA = [](HWND hwnd, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         trail.push_back("A:" + MessageName(m));
-        if (m == 0x26C3) return 17;  // answered here, not passed on
+        if (m == 0x26C3)
+            return 17;  // answered here, not passed on
         return CallWindowProcA(first, hwnd, m, w, l);
     };
     WNDPROC hookB = [](HWND hwnd, UINT m, WPARAM w, LPARAM l) -> LRESULT {
@@ -301,7 +306,8 @@ TEST_F(WinTest, ASubclassChainPassesMessagesOn)
     second = reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(hookB)));
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtr(h, GWL_WNDPROC)), hookB);
     Handle(h, [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (m == WM_USER) return 5;
+        if (m == WM_USER)
+            return 5;
         return std::nullopt;
     });
     ClearLog();

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         TsuiThemeFileReader reader;
         reader.Load(data, size);
-        for (int i = 0; i < reader.Files().Count(); ++i) (void)reader.GetFile(reader.Files()[i]);
+        for (int i = 0; i < reader.Files().Count(); ++i)
+            (void)reader.GetFile(reader.Files()[i]);
         (void)reader.GetInteger("ButtonTransparentBool");
         (void)reader.GetBool("ButtonTransparentBool");
         (void)reader.GetStr("Name");

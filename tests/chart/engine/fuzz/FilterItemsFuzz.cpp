@@ -13,8 +13,7 @@
 #include "platform/vcl/Canvas.h"
 #include "tests/chart/engine/PictureHolder.h"
 
-namespace
-{
+namespace {
 
 void AppendStr(std::string& out, const char* text)
 {
@@ -40,25 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.append(reinterpret_cast<const char*>(data), size);
     stream += std::string(2, '\0');
     TPictureHolder holder(nullptr);
-    try
-    {
+    try {
         TStringStream in(stream);
         ReadComponentFromStream(in, &holder);
-    }
-    catch (const Exception&)
-    {
+    } catch (const Exception&) {
         return 0;
     }
     TFilterItems* items = holder.Picture()->FiltersIfAny();
-    if (items == nullptr)
-    {
+    if (items == nullptr) {
         return 0;
     }
-    for (int i = 0; i < items->Count(); ++i)
-    {
+    for (int i = 0; i < items->Count(); ++i) {
         // The editor's range; a stream may ask for any number of passes.
-        if (auto* blur = dynamic_cast<TBlurFilter*>(items->Item(i)); blur != nullptr && (blur->Steps() > 20))
-        {
+        if (auto* blur = dynamic_cast<TBlurFilter*>(items->Item(i)); blur != nullptr && (blur->Steps() > 20)) {
             return 0;
         }
     }

@@ -46,10 +46,22 @@ private:
 void Readers(Input& in, const TBytes& bytes)
 {
     const int32_t index = in.Count();
-    try { (void)BitConverter::ToInt16(bytes, index); } catch (const ArgumentException&) {}
-    try { (void)BitConverter::ToUInt32(bytes, index); } catch (const ArgumentException&) {}
-    try { (void)BitConverter::ToInt64(bytes, index); } catch (const ArgumentException&) {}
-    try { (void)BitConverter::ToDouble(bytes, index); } catch (const ArgumentException&) {}
+    try {
+        (void)BitConverter::ToInt16(bytes, index);
+    } catch (const ArgumentException&) {
+    }
+    try {
+        (void)BitConverter::ToUInt32(bytes, index);
+    } catch (const ArgumentException&) {
+    }
+    try {
+        (void)BitConverter::ToInt64(bytes, index);
+    } catch (const ArgumentException&) {
+    }
+    try {
+        (void)BitConverter::ToDouble(bytes, index);
+    } catch (const ArgumentException&) {
+    }
 
     const Encoding* encodings[] = {&Encoding::Default(), &Encoding::Unicode(), &Encoding::UTF8()};
     const int32_t count = in.Count();
@@ -62,7 +74,10 @@ void Readers(Input& in, const TBytes& bytes)
             (void)encoding->GetBytes(text);
         } catch (const ArgumentException&) {
         }
-        try { (void)encoding->GetWideString(bytes, index, count); } catch (const ArgumentException&) {}
+        try {
+            (void)encoding->GetWideString(bytes, index, count);
+        } catch (const ArgumentException&) {
+        }
         TBytes target(static_cast<size_t>(in.Byte()));
         const AnsiString ansi(bytes.begin(), bytes.end());
         try {
@@ -103,7 +118,7 @@ void StreamScript(Input& in, const TBytes& bytes)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

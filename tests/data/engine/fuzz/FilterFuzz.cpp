@@ -28,12 +28,12 @@ public:
     {
         InitFields();
         Open();
-        Add({Variant(1), Variant("Alice"), Variant(12.5), Variant::FromDate(38353.0), Variant("it's"),
-             Variant(u"wide"), Variant(true)});
+        Add({Variant(1), Variant("Alice"), Variant(12.5), Variant::FromDate(38353.0), Variant("it's"), Variant(u"wide"),
+             Variant(true)});
         Add({Variant(2), Variant::Null(), Variant(-3.0), Variant::Null(), Variant("a*b_c"), Variant(u""),
              Variant(false)});
-        Add({Variant::Null(), Variant(""), Variant::Null(), Variant::FromDate(0.5), Variant::Null(),
-             Variant::Null(), Variant::Null()});
+        Add({Variant::Null(), Variant(""), Variant::Null(), Variant::FromDate(0.5), Variant::Null(), Variant::Null(),
+             Variant::Null()});
     }
     ~TFuzzData() override { Close(); }
 
@@ -76,12 +76,11 @@ private:
 
 bool IsFilterMessage(const AnsiString& message)
 {
-    return message == "Illegal filter expression." ||
-           (message.rfind("Field ", 0) == 0 && message.size() >= 17 &&
-            message.compare(message.size() - 11, 11, " not found.") == 0);
+    return message == "Illegal filter expression." || (message.rfind("Field ", 0) == 0 && message.size() >= 17 &&
+                                                       message.compare(message.size() - 11, 11, " not found.") == 0);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -22,11 +22,11 @@ void Check(bool condition)
 
 bool KnownCode(int32_t code)
 {
-    return code == lcEnd || code == lcSymbol || code == lcIdent || code == lcNumber ||
-           code == lcString || code == lcBlank || code == lcComment || (code >= 1 && code <= 31);
+    return code == lcEnd || code == lcSymbol || code == lcIdent || code == lcNumber || code == lcString ||
+           code == lcBlank || code == lcComment || (code >= 1 && code <= 31);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

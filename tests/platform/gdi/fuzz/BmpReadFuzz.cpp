@@ -12,14 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::string error;
     HBITMAP bitmap = ReadBmp(std::span<const std::uint8_t>(data, size), error);
-    if (bitmap == nullptr)
-    {
-        if (error.empty()) std::abort();
+    if (bitmap == nullptr) {
+        if (error.empty())
+            std::abort();
         return 0;
     }
     const std::vector<std::uint8_t> written = WriteBmp(bitmap);
     HBITMAP again = ReadBmp(written, error);
-    if (again == nullptr || WriteBmp(again) != written) std::abort();
+    if (again == nullptr || WriteBmp(again) != written)
+        std::abort();
     DeleteObject(again);
     DeleteObject(bitmap);
     return 0;

@@ -21,17 +21,14 @@ namespace {
 
 void UseTestFace(TEnhMetaPicture& picture)
 {
-    for (TGdiCall& call : picture.Calls)
-    {
-        if (call.Object != nullptr && call.Object->Type == OBJ_FONT && call.Object->Stock < 0)
-        {
+    for (TGdiCall& call : picture.Calls) {
+        if (call.Object != nullptr && call.Object->Type == OBJ_FONT && call.Object->Stock < 0) {
             auto font = std::make_shared<TGdiObjectInfo>(*call.Object);
             std::memset(font->Font.lfFaceName, 0, sizeof font->Font.lfFaceName);
             std::strcpy(font->Font.lfFaceName, TestFontFaceName);
             call.Object = std::move(font);
         }
-        if (call.Picture != nullptr)
-        {
+        if (call.Picture != nullptr) {
             auto nested = std::make_shared<TEnhMetaPicture>(*call.Picture);
             UseTestFace(*nested);
             call.Picture = std::move(nested);
@@ -45,19 +42,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::string error;
     std::shared_ptr<TEnhMetaPicture> picture = ReadEnhMetaFileBytes(std::span<const std::uint8_t>(data, size), error);
-    if (picture == nullptr)
-    {
-        if (error.empty()) std::abort();
+    if (picture == nullptr) {
+        if (error.empty())
+            std::abort();
         return 0;
     }
     const std::vector<std::uint8_t> written = WriteEnhMetaFileBytes(*picture);
     std::shared_ptr<TEnhMetaPicture> again = ReadEnhMetaFileBytes(written, error);
-    if (again == nullptr || WriteEnhMetaFileBytes(*again) != written) std::abort();
+    if (again == nullptr || WriteEnhMetaFileBytes(*again) != written)
+        std::abort();
 
     UseTestFace(*again);
     const std::vector<std::uint8_t> playable = WriteEnhMetaFileBytes(*again);
     HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(playable.size()), playable.data());
-    if (metafile == nullptr) std::abort();
+    if (metafile == nullptr)
+        std::abort();
     static const auto canvas = [] {
         BITMAPINFO info{};
         info.bmiHeader.biWidth = 32;

@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest(reinterpret_cast<const char*>(data + 9), size - 9);
 
     const int height = (fontByte & 0x3F) - 32;
-    HFONT font = CreateFontA(height, 0, escapement, escapement, (fontByte & 0x40) ? FW_BOLD : FW_NORMAL, 0,
-                             fontByte & 1, fontByte & 2, DEFAULT_CHARSET, 0, 0, 0, 0,
-                             (fontByte & 0x04) ? "Arial" : TestFontFaceName);
+    HFONT font =
+        CreateFontA(height, 0, escapement, escapement, (fontByte & 0x40) ? FW_BOLD : FW_NORMAL, 0, fontByte & 1,
+                    fontByte & 2, DEFAULT_CHARSET, 0, 0, 0, 0, (fontByte & 0x04) ? "Arial" : TestFontFaceName);
     constexpr int SurfaceWidth = 64;
     constexpr int SurfaceHeight = 48;
     std::vector<std::uint8_t> bits(SurfaceWidth * 4 * SurfaceHeight, 0xFF);

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WideString wide = u"wide \u00E9\u4E2D";
     const std::string ansi = "ansi";
     try {
-        (void)Format(text, 42, -7, std::numeric_limits<std::int64_t>::min(),
-                     std::numeric_limits<std::uint64_t>::max(), 3.25, "text", ansi, wide, 'c',
-                     static_cast<const void*>(&wide), -1e300, std::numeric_limits<double>::quiet_NaN());
+        (void)Format(text, 42, -7, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max(),
+                     3.25, "text", ansi, wide, 'c', static_cast<const void*>(&wide), -1e300,
+                     std::numeric_limits<double>::quiet_NaN());
     } catch (const EConvertError&) {
     }
     (void)CFormat(text, 42, std::numeric_limits<std::int64_t>::min(), -7, 2.5, "text", wide, 'c', -0.0, 1e308,

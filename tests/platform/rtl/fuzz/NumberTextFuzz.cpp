@@ -44,11 +44,9 @@ void CheckBcd(std::string_view text, const TFormatSettings& settings)
     if (TryBcdToCurr(bcd, currency))
         (void)CurrToBcd(currency);
     for (const int precision : {1, 10, 32, 64})
-        for (const int places : {0, 2, 9})
-        {
+        for (const int places : {0, 2, 9}) {
             TBcd normalized;
-            if (NormalizeBcd(bcd, normalized, precision, places))
-            {
+            if (NormalizeBcd(bcd, normalized, precision, places)) {
                 Check(normalized.Precision == precision);
                 Check(BcdScale(normalized) == places);
                 Check(!IsBcdNegative(normalized) || IsBcdNegative(bcd));
@@ -73,8 +71,7 @@ void CheckGuid(std::string_view text)
         return;
     const std::string written = GUIDToString(guid);
     Check(written.size() == text.size());
-    for (size_t i = 0; i < written.size(); ++i)
-    {
+    for (size_t i = 0; i < written.size(); ++i) {
         const char c = text[i];
         Check(written[i] == (c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c));
     }
@@ -83,23 +80,18 @@ void CheckGuid(std::string_view text)
 void CheckDouble(double value, std::string_view pattern)
 {
     const std::string text = FloatToStr(value);
-    if (std::isfinite(value) && std::fabs(value) > 1e-290 && std::fabs(value) < 1e308)
-    {
+    if (std::isfinite(value) && std::fabs(value) > 1e-290 && std::fabs(value) < 1e308) {
         double back = 0;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), back);
         Check(result.ec == std::errc() && result.ptr == text.data() + text.size());
         Check(std::fabs(back - value) <= std::fabs(value) * 1e-14);
     }
     for (const TFloatFormat format : {ffGeneral, ffExponent, ffFixed, ffNumber})
-        (void)FloatToStrF(value, format, static_cast<int>(pattern.size() % 20),
-                          static_cast<int>(pattern.size() % 7));
-    try
-    {
+        (void)FloatToStrF(value, format, static_cast<int>(pattern.size() % 20), static_cast<int>(pattern.size() % 7));
+    try {
         const TBcd bcd = DoubleToBcd(value);
         Check(BcdToStr(bcd).find_first_of("eE") == std::string::npos);
-    }
-    catch (const Exception&)
-    {
+    } catch (const Exception&) {
     }
     (void)FormatFloat(pattern, value);
 }
@@ -109,8 +101,7 @@ void CheckDouble(double value, std::string_view pattern)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    try
-    {
+    try {
         const TFormatSettings invariant;
         CheckBcd(text, invariant);
         CheckCurrency(text, invariant);
@@ -130,15 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const double value : values)
                 (void)FormatFloat(text, value, invariant);
 
-        if (size >= 8)
-        {
+        if (size >= 8) {
             double value = 0;
             std::memcpy(&value, data, sizeof value);
             CheckDouble(value, text.substr(8, 256));
         }
-    }
-    catch (const Exception&)
-    {
+    } catch (const Exception&) {
         // The library's own exceptions are an allowed outcome.
     }
     return 0;

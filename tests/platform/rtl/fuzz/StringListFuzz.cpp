@@ -64,8 +64,7 @@ void FuzzLists(std::string_view input, std::uint8_t control)
     // blanks nor the same character.
     const char delimiter = static_cast<char>(control >> 1 | 0x20);
     const char quote = input.empty() ? '\'' : input[0];
-    if (static_cast<unsigned char>(quote) > ' ' && quote != delimiter &&
-        static_cast<unsigned char>(delimiter) > ' ') {
+    if (static_cast<unsigned char>(quote) > ' ' && quote != delimiter && static_cast<unsigned char>(delimiter) > ' ') {
         TStringList delimited;
         delimited.SetDelimiter(delimiter);
         delimited.SetQuoteChar(quote);
@@ -147,7 +146,7 @@ void FuzzTextMode(std::string_view input, std::uint8_t control)
     Check(file->Eof() && !file->Error());
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {

@@ -30,8 +30,7 @@ void LoadAndDraw(const std::uint8_t* data, std::size_t size)
     stream.WriteBuffer(data, static_cast<std::int64_t>(size));
     stream.SetPosition(0);
     T graphic;
-    try
-    {
+    try {
         graphic.LoadFromStream(stream);
         // Decoding a tiny file that claims a huge picture is slow, not
         // wrong; the fuzzer keeps to pictures it can draw quickly.
@@ -39,9 +38,7 @@ void LoadAndDraw(const std::uint8_t* data, std::size_t size)
             return;
         Target().Canvas()->StretchDraw(RECT{0, 0, 16, 16}, &graphic);
         Target().Canvas()->Draw(-3, -3, &graphic);
-    }
-    catch (const Exception&)
-    {
+    } catch (const Exception&) {
     }
 }
 
