@@ -7,19 +7,27 @@
 //   3. Sorting, unique names, separated fields, number formats
 //   4. The default colour palette
 //   5. Options, bitmaps from resources, control helpers
+//   6. Panel events and listeners
+//   7. The chart panel
+//   8. Zoom settings, back image and the extended panel
 //   9. Unit start-up
 #include "chart/engine/TeeProcs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "chart/engine/TeCanvas.h"
 #include "platform/classes/Component.h"
+#include "platform/classes/Reader.h"
 #include "platform/classes/Registry.h"
 #include "platform/classes/Resources.h"
+#include "platform/classes/Writer.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Control.h"
+#include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/User.h"
 
@@ -612,6 +620,1183 @@ void TeeTranslateControl(TControl* control)
 void TeeTranslateControl(TControl* control, std::span<TControl* const> /*exclude*/)
 {
     TeeTranslateControl(control);
+}
+
+// ===== 6. Panel events and listeners ========================================
+
+int TTeeEventListeners::IndexOf(ITeeEventListener* listener) const
+{
+    const auto it = std::find(items_.begin(), items_.end(), listener);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+int TTeeEventListeners::Add(ITeeEventListener* listener)
+{
+    const int index = IndexOf(listener);
+    if (index >= 0) {
+        return index;
+    }
+    items_.push_back(listener);
+    return Count() - 1;
+}
+
+void TTeeEventListeners::Remove(ITeeEventListener* listener)
+{
+    const int index = IndexOf(listener);
+    if (index >= 0) {
+        items_.erase(items_.begin() + index);
+    }
+}
+
+// ===== 7. The chart panel ===================================================
+
+bool TeeClipWhenPrinting = true;
+bool TeeClipWhenMetafiling = true;
+bool TeeEraseBack = false;
+bool PrintTeePanel = false;
+
+const TTypeInfo& EnumTypeInfo(TTeeUnits)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TTeeUnits", {"muPercent", "muPixels"});
+    return info;
+}
+
+TCustomPanelNoCaption::TCustomPanelNoCaption(TComponent* owner) : TCustomPanel(owner)
+{
+    TControlStyle style = ControlStyle();
+    style.Exclude(csSetCaption);
+    SetControlStyle(style);
+}
+
+namespace {
+
+// The panel's border: hidden, with flat ends that are not streamed.
+class TPanelBorderPen : public TChartHiddenPen {
+public:
+    explicit TPanelBorderPen(const TNotifyEvent& onChange) : TChartHiddenPen(onChange)
+    {
+        SetEndStyle(esFlat);
+        defaultEnd_ = esFlat;
+    }
+};
+
+}  // namespace
+
+TCustomTeePanel::TCustomTeePanel(TComponent* owner) : TCustomPanelNoCaption(owner)
+{
+    // The canvas does not exist yet, so this size asks for no repaint.
+    SetBounds(Left(), Top(), 400, 250);
+    view3DOptions_ = std::make_unique<TView3DOptions>(this);
+    view3DOptions_->OnRepaint = MakeEvent<&TCustomTeePanel::CanvasChanged>(this);
+    canvas_ = std::make_unique<TTeeCanvas3D>();
+    canvas_->SetCanvas(WindowCanvas());
+    savedCursor_ = Cursor();
+    panningState_ = std::make_unique<TZoomPanning>();
+    shadow_ = std::make_unique<TTeeShadow>(MakeEvent<&TCustomTeePanel::CanvasChanged>(this));
+    border_ = std::make_unique<TPanelBorderPen>(MakeEvent<&TCustomTeePanel::CanvasChanged>(this));
+    if (TeeEraseBack) {
+        TeeEraseBack = !HasState(csDesigning);
+    }
+}
+
+TCustomTeePanel::~TCustomTeePanel()
+{
+    RepaintEnabled = false;
+    canvas_.reset();
+    border_.reset();
+    shadow_.reset();
+    view3DOptions_.reset();
+    panningState_.reset();
+}
+
+const TMessageMap& TCustomTeePanel::MessageMap()
+{
+    static const TMessageMap map(&TCustomPanelNoCaption::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomTeePanel::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TCustomTeePanel::WMGetDlgCode>(WM_GETDLGCODE),
+                                     OnMessage<&TCustomTeePanel::CMMouseLeave>(CM_MOUSELEAVE),
+                                     OnMessage<&TCustomTeePanel::CMSysColorChange>(CM_SYSCOLORCHANGE),
+                                 });
+    return map;
+}
+
+TCanvas* TCustomTeePanel::WindowCanvas() const
+{
+    return TCustomControl::Canvas();
+}
+
+// --- Drawing -------------------------------------------------------------------
+
+void TCustomTeePanel::Draw()
+{
+    Draw(WindowCanvas(), GetRectangle());
+}
+
+void TCustomTeePanel::Draw(TCanvas* userCanvas, const TRect& userRect)
+{
+    panelBounds_ = canvas_->InitWindow(userCanvas, view3DOptions_.get(), Color(), view3D_, userRect);
+    if (!CustomChartArea) {
+        const int w = panelBounds_.right - panelBounds_.left;
+        const int h = panelBounds_.bottom - panelBounds_.top;
+        int inset = BorderWidth();
+        if (BevelInner() != bvNone) {
+            inset += BevelWidth();
+        }
+        if (BevelOuter() != bvNone) {
+            inset += BevelWidth();
+        }
+        if (border_->Visible()) {
+            inset += border_->Width();
+        }
+        const auto pixels = [this](int margin, int side) {
+            return marginUnits_ == muPixels ? margin : margin * side / 100;
+        };
+        ChartArea = TRect{
+            panelBounds_.left + inset + pixels(margins_[0], w), panelBounds_.top + inset + pixels(margins_[1], h),
+            panelBounds_.right - inset - pixels(margins_[2], w), panelBounds_.bottom - inset - pixels(margins_[3], h)};
+        if (shadow_->Visible()) {
+            ChartArea.right -= 2 * shadow_->HorizSize();
+            ChartArea.bottom -= 2 * shadow_->VertSize();
+        }
+    }
+    ReCalcWidthHeight();
+    InternalDraw(panelBounds_);
+    canvas_->ShowImage(userCanvas, WindowCanvas(), userRect);
+}
+
+void TCustomTeePanel::ReCalcWidthHeight()
+{
+    if (!CustomChartArea) {
+        ChartArea.left = std::max(ChartArea.left, panelBounds_.left);
+        ChartArea.top = std::max(ChartArea.top, panelBounds_.top);
+        if (ChartArea.left > ChartArea.right) {
+            ChartArea.right = ChartArea.left + 1;
+        } else if (ChartArea.left == ChartArea.right) {
+            ChartArea.right = ChartArea.left + Width();
+        }
+        if (ChartArea.top > ChartArea.bottom) {
+            ChartArea.bottom = ChartArea.top + 1;
+        } else if (ChartArea.top == ChartArea.bottom) {
+            ChartArea.bottom = ChartArea.top + Height();
+        }
+    }
+    ChartAreaWidth = ChartArea.right - ChartArea.left;
+    ChartAreaHeight = ChartArea.bottom - ChartArea.top;
+    RectCenter(ChartArea, ChartAreaXCenter, ChartAreaYCenter);
+}
+
+void TCustomTeePanel::InternalDraw(const TRect& /*rect*/) {}
+
+void TCustomTeePanel::Paint()
+{
+    if (!Printing && !canvas_->ReDrawBitmap()) {
+        Draw();
+    }
+}
+
+void TCustomTeePanel::Invalidate()
+{
+    if (!RepaintEnabled) {
+        return;
+    }
+    if (canvas_ != nullptr) {
+        canvas_->Invalidate();
+    }
+    TCustomPanelNoCaption::Invalidate();
+}
+
+void TCustomTeePanel::CanvasChanged(TObject* /*sender*/)
+{
+    Invalidate();
+}
+
+TColor TCustomTeePanel::GetBackColor()
+{
+    return Color();
+}
+
+TRect TCustomTeePanel::GetRectangle()
+{
+    if (Parent() != nullptr) {
+        return ClientRect();
+    }
+    return TRect{0, 0, Width(), Height()};
+}
+
+void DrawBevel(TTeeCanvas* canvas, TBevelCut bevel, TRect& rect, int width, int round)
+{
+    if (bevel == bvNone) {
+        return;
+    }
+    const TColor highlight = clBtnHighlight;
+    const TColor shadow = clBtnShadow;
+    if (round > 0) {
+        canvas->Pen()->SetColor(bevel == bvLowered ? shadow : highlight);
+        InflateRect(&rect, -1, -1);
+        canvas->RoundRect(rect, round, round);
+        InflateRect(&rect, -width, -width);
+        return;
+    }
+    canvas->Frame3D(rect, bevel == bvLowered ? shadow : highlight, bevel == bvRaised ? shadow : highlight, width);
+}
+
+void TCustomTeePanel::DrawPanelBevels(const TRect& rect)
+{
+    TRect r = rect;
+    canvas_->FrontPlaneBegin();
+    canvas_->Brush()->SetStyle(bsClear);
+    if (border_->Visible()) {
+        const bool dots = border_->SmallDots();
+        int step = 1;
+        if (!dots) {
+            const int w = border_->Width() - 1;
+            if (w > 0) {
+                step = w / 2;
+                const int odd = w % 2 != 0 ? 1 : 0;
+                r.left += step + odd;
+                r.top += step + odd;
+                r.right -= step;
+                r.bottom -= step;
+            } else {
+                step = w;
+            }
+        }
+        canvas_->AssignVisiblePen(border_.get());
+        if (borderRound_ > 0) {
+            --r.right;
+            --r.bottom;
+            canvas_->RoundRect(r, borderRound_, borderRound_);
+            InflateRect(&r, -step, -step);
+        } else {
+            canvas_->Rectangle(r);
+            const int shrink = step + (dots ? 0 : 1);
+            InflateRect(&r, -shrink, -shrink);
+        }
+    }
+    if (!Printing || PrintTeePanel) {
+        TPen* pen = canvas_->Pen();
+        pen->SetStyle(psSolid);
+        pen->SetWidth(1);
+        pen->SetMode(pmCopy);
+        DrawBevel(canvas_.get(), BevelOuter(), r, BevelWidth(), borderRound_);
+        if (BorderWidth() > 0) {
+            canvas_->Frame3D(r, Color(), Color(), BorderWidth());
+        }
+        DrawBevel(canvas_.get(), BevelInner(), r, BevelWidth(), borderRound_);
+    }
+    canvas_->FrontPlaneEnd();
+}
+
+bool TCustomTeePanel::CanClip()
+{
+    if (canvas_->GetSupportsFullRotation()) {
+        return false;
+    }
+    const bool metafiling = canvas_->Metafiling;
+    if (!Printing && !metafiling) {
+        return true;
+    }
+    if (Printing && TeeClipWhenPrinting) {
+        return true;
+    }
+    return metafiling && TeeClipWhenMetafiling;
+}
+
+bool TCustomTeePanel::IsScreenHighColor()
+{
+    if (canvas_->GetSupportsFullRotation()) {
+        return true;
+    }
+    HDC dc = canvas_->GetHandle();
+    return GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) >= 15;
+}
+
+double ScreenRatio(TCanvas3D* canvas)
+{
+    HDC dc = canvas->GetHandle();
+    const int vertical = GetDeviceCaps(dc, VERTSIZE);
+    if (vertical == 0) {
+        return 0;
+    }
+    return static_cast<double>(GetDeviceCaps(dc, HORZSIZE)) / vertical;
+}
+
+void TCustomTeePanel::SetBrushCanvas(TColor color, TChartBrush* brush, TColor backColor)
+{
+    const TBrushStyle style = brush->Style();
+    if (style != bsSolid && style != bsClear && color == backColor) {
+        color = backColor == clBlack ? clWhite : clBlack;
+    }
+    canvas_->AssignBrush(brush, color);
+}
+
+TPoint TCustomTeePanel::GetCursorPos()
+{
+    POINT p{};
+    (void)::GetCursorPos(&p);
+    return ScreenToClient(p);
+}
+
+void TeeDrawCheckBox(int x, int y, TCanvas* canvas, bool checked, TColor /*color*/, bool isCheckBox)
+{
+    RECT r{x, y, x + 13, y + 13};
+    UINT state = isCheckBox ? DFCS_BUTTONCHECK : DFCS_BUTTONRADIO;
+    if (checked) {
+        state |= DFCS_CHECKED;
+    }
+    DrawFrameControl(canvas->Handle(), &r, DFC_BUTTON, state);
+}
+
+void TCustomTeePanel::SetInternalCanvas(TCanvas3D* canvas)
+{
+    if (canvas == nullptr) {
+        return;
+    }
+    canvas->SetCanvas(WindowCanvas());
+    if (canvas_ != nullptr) {
+        const bool saved = RepaintEnabled;
+        RepaintEnabled = false;
+        canvas->Assign(canvas_.get());
+        RepaintEnabled = saved;
+    }
+    canvas_.reset(canvas);
+    if (RepaintEnabled) {
+        Invalidate();
+    }
+}
+
+// --- Listeners and the mouse -----------------------------------------------------
+
+TTeeEvent* TCustomTeePanel::BroadcastTeeEvent(TTeeEvent* event)
+{
+    if (HasState(csDestroying)) {
+        return event;
+    }
+    event->Sender = this;
+    const bool isMouse = dynamic_cast<TTeeMouseEvent*>(event) != nullptr;
+    // By index: a listener may remove itself while it hears the event.
+    for (int i = 0; i < listeners_.Count(); ++i) {
+        listeners_.Get(i)->TeeEvent(event);
+        if (isMouse && MouseCancelled) {
+            break;
+        }
+    }
+    return event;
+}
+
+void TCustomTeePanel::BroadcastMouseEvent(TTeeMouseEventKind kind, TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (listeners_.Count() == 0) {
+        return;
+    }
+    TTeeMouseEvent event;
+    event.Event = kind;
+    event.Button = button;
+    event.Shift = shift;
+    event.X = x;
+    event.Y = y;
+    BroadcastTeeEvent(&event);
+}
+
+void TCustomTeePanel::RemoveListener(ITeeEventListener* listener)
+{
+    listeners_.Remove(listener);
+}
+
+void TCustomTeePanel::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    MouseCancelled = false;
+    TCustomPanelNoCaption::MouseDown(button, shift, x, y);
+    BroadcastMouseEvent(meDown, button, shift, x, y);
+}
+
+void TCustomTeePanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomPanelNoCaption::MouseUp(button, shift, x, y);
+    BroadcastMouseEvent(meUp, button, shift, x, y);
+}
+
+void TCustomTeePanel::MouseMove(TShiftState shift, int x, int y)
+{
+    MouseCancelled = false;
+    TCustomPanelNoCaption::MouseMove(shift, x, y);
+    if (listeners_.Count() > 0 && !HasState(csDesigning)) {
+        BroadcastMouseEvent(meMove, mbLeft, shift, x, y);
+    }
+}
+
+void TCustomTeePanel::DblClick()
+{
+    MouseCancelled = false;
+    TCustomPanelNoCaption::DblClick();
+    if (MouseCancelled) {
+        Abort();
+    }
+}
+
+void TCustomTeePanel::CMMouseLeave(TMessage& message)
+{
+    SetCursor(savedCursor_);
+    panningState_->Active = false;
+    Inherited<TCustomTeePanel>(message);
+}
+
+void TCustomTeePanel::WMEraseBkgnd(TMessage& message)
+{
+    if (TeeEraseBack) {
+        Inherited<TCustomTeePanel>(message);
+    }
+    message.Result = 1;
+}
+
+void TCustomTeePanel::WMGetDlgCode(TMessage& message)
+{
+    Inherited<TCustomTeePanel>(message);
+    message.Result |= DLGC_WANTARROWS;
+}
+
+void TCustomTeePanel::CMSysColorChange(TMessage& message)
+{
+    Inherited<TCustomTeePanel>(message);
+    Invalidate();
+}
+
+void TCustomTeePanel::CreateParams(TCreateParams& params)
+{
+    TCustomPanelNoCaption::CreateParams(params);
+    if (Color() == clNone) {
+        params.ExStyle |= WS_EX_TRANSPARENT;
+    }
+}
+
+// --- Window region, loading, resizing ----------------------------------------------
+
+void TCustomTeePanel::SetControlRounded()
+{
+    if (regionBusy_ || Parent() == nullptr) {
+        return;
+    }
+    regionBusy_ = true;
+    HRGN region = borderRound_ >= 1 ? CreateRoundRectRgn(0, 0, Width(), Height(), borderRound_, borderRound_) : nullptr;
+    SetWindowRgn(Handle(), region, TRUE);
+    regionBusy_ = false;
+}
+
+void TCustomTeePanel::Loaded()
+{
+    TCustomPanelNoCaption::Loaded();
+    savedCursor_ = Cursor();
+    if (borderRound_ > 0) {
+        SetControlRounded();
+    }
+}
+
+void TCustomTeePanel::Resize()
+{
+    TCustomPanelNoCaption::Resize();
+    if (!HasState(csLoading) && borderRound_ > 0) {
+        SetControlRounded();
+    }
+}
+
+// --- Properties ----------------------------------------------------------------------
+
+void TCustomTeePanel::SetBooleanProperty(bool& field, bool value)
+{
+    if (field != value) {
+        field = value;
+        Invalidate();
+    }
+}
+
+void TCustomTeePanel::SetIntegerProperty(int& field, int value)
+{
+    if (field != value) {
+        field = value;
+        Invalidate();
+    }
+}
+
+void TCustomTeePanel::SetColorProperty(TColor& field, TColor value)
+{
+    if (field != value) {
+        field = value;
+        Invalidate();
+    }
+}
+
+void TCustomTeePanel::SetDoubleProperty(double& field, double value)
+{
+    if (field != value) {
+        field = value;
+        Invalidate();
+    }
+}
+
+void TCustomTeePanel::SetStringProperty(AnsiString& field, const AnsiString& value)
+{
+    if (field != value) {
+        field = value;
+        Invalidate();
+    }
+}
+
+void TCustomTeePanel::SetBorder(TChartPen* value)
+{
+    border_->Assign(value);
+}
+
+void TCustomTeePanel::SetBorderRound(int value)
+{
+    if (borderRound_ == value) {
+        return;
+    }
+    SetIntegerProperty(borderRound_, value);
+    if (!HasState(csLoading)) {
+        SetControlRounded();
+    }
+}
+
+TFormBorderStyle TCustomTeePanel::GetBorderStyle() const
+{
+    return border_->Visible() ? bsSingle : bsNone;
+}
+
+void TCustomTeePanel::SetTheBorderStyle(TFormBorderStyle value)
+{
+    border_->SetVisible(value == bsSingle);
+}
+
+bool TCustomTeePanel::BufferedDisplay() const
+{
+    return canvas_->GetUseBuffer();
+}
+
+void TCustomTeePanel::SetBufferedDisplay(bool value)
+{
+    canvas_->SetUseBuffer(value);
+}
+
+void TCustomTeePanel::SetMargin(int index, int value)
+{
+    SetIntegerProperty(margins_[index], value);
+}
+
+void TCustomTeePanel::SetMarginUnits(TTeeUnits value)
+{
+    if (marginUnits_ != value) {
+        marginUnits_ = value;
+        Invalidate();
+    }
+}
+
+bool TCustomTeePanel::Monochrome() const
+{
+    return canvas_->GetMonochrome();
+}
+
+void TCustomTeePanel::SetMonochrome(bool value)
+{
+    if (canvas_->GetMonochrome() != value) {
+        canvas_->SetMonochrome(value);
+        Invalidate();
+    }
+}
+
+void TCustomTeePanel::SetPrintMargins(const TRect& value)
+{
+    printMargins_ = value;
+}
+
+void TCustomTeePanel::SetPrintProportional(bool value)
+{
+    printProportional_ = value;
+}
+
+void TCustomTeePanel::SetPrintScalePercent(int value)
+{
+    printScalePercent_ = value;
+}
+
+void TCustomTeePanel::SetShadow(TTeeShadow* value)
+{
+    shadow_->Assign(value);
+}
+
+void TCustomTeePanel::SetView3D(bool value)
+{
+    if (view3D_ == value) {
+        return;
+    }
+    SetBooleanProperty(view3D_, value);
+    TTeeView3DEvent event;
+    BroadcastTeeEvent(&event);
+}
+
+void TCustomTeePanel::SetView3DOptions(TView3DOptions* value)
+{
+    view3DOptions_->Assign(value);
+}
+
+void TCustomTeePanel::Assign(TPersistent* source)
+{
+    auto* panel = dynamic_cast<TCustomTeePanel*>(source);
+    if (panel == nullptr) {
+        TCustomPanelNoCaption::Assign(source);
+        return;
+    }
+    SetBorder(panel->Border());
+    SetBorderRound(panel->BorderRound());
+    SetBufferedDisplay(panel->BufferedDisplay());
+    SetPrintMargins(panel->PrintMargins());
+    SetPrintProportional(panel->PrintProportional());
+    SetPrintScalePercent(panel->PrintScalePercent());
+    for (int i = 0; i < 4; ++i) {
+        SetMargin(i, panel->GetMargin(i));
+    }
+    SetMarginUnits(panel->MarginUnits());
+    SetMonochrome(panel->Monochrome());
+    SetShadow(panel->Shadow());
+    SetView3D(panel->View3D());
+    SetView3DOptions(panel->View3DOptions());
+    SetColor(panel->Color());
+}
+
+void TCustomTeePanel::Publish(TPublisher<TCustomTeePanel>& p)
+{
+    p.Property("Border", &TCustomTeePanel::Border, &TCustomTeePanel::SetBorder);
+    p.Property("BorderRound", &TCustomTeePanel::BorderRound, &TCustomTeePanel::SetBorderRound).Default(0);
+    p.Property("BorderStyle", &TCustomTeePanel::GetBorderStyle, &TCustomTeePanel::SetTheBorderStyle)
+        .Stored([](TCustomTeePanel*) { return false; });
+    p.Property("MarginBottom", &TCustomTeePanel::MarginBottom, &TCustomTeePanel::SetMarginBottom).Default(4);
+    p.Property("MarginLeft", &TCustomTeePanel::MarginLeft, &TCustomTeePanel::SetMarginLeft).Default(3);
+    p.Property("MarginRight", &TCustomTeePanel::MarginRight, &TCustomTeePanel::SetMarginRight).Default(3);
+    p.Property("MarginTop", &TCustomTeePanel::MarginTop, &TCustomTeePanel::SetMarginTop).Default(4);
+    p.Property("MarginUnits", &TCustomTeePanel::MarginUnits, &TCustomTeePanel::SetMarginUnits).Default(muPercent);
+    p.Property("Monochrome", &TCustomTeePanel::Monochrome, &TCustomTeePanel::SetMonochrome).Default(false);
+    p.Property("PrintProportional", &TCustomTeePanel::PrintProportional, &TCustomTeePanel::SetPrintProportional)
+        .Default(true);
+    p.Property("Shadow", &TCustomTeePanel::Shadow, &TCustomTeePanel::SetShadow);
+    p.Property("View3D", &TCustomTeePanel::View3D, &TCustomTeePanel::SetView3D).Default(true);
+    p.Property("View3DOptions", &TCustomTeePanel::View3DOptions, &TCustomTeePanel::SetView3DOptions);
+}
+
+// ===== 8. Zoom settings, back image and the extended panel ==================
+
+void TZoomPanning::Activate(int x, int y)
+{
+    StartX = x;
+    StartY = y;
+    EndX = x;
+    EndY = y;
+    Active = true;
+}
+
+void TZoomPanning::Check()
+{
+    if (StartX > EndX) {
+        std::swap(StartX, EndX);
+    }
+    if (StartY > EndY) {
+        std::swap(StartY, EndY);
+    }
+}
+
+TTeeZoomPen::TTeeZoomPen(const TNotifyEvent& onChange) : TChartPen(onChange)
+{
+    SetColor(clWhite);
+}
+
+void TTeeZoomPen::Publish(TPublisher<TTeeZoomPen>& p)
+{
+    p.Color("Color", &TTeeZoomPen::Color, &TTeeZoomPen::SetColor).Stored(&TTeeZoomPen::IsColorStored);
+}
+
+TTeeZoomBrush::TTeeZoomBrush(const TNotifyEvent& onChange) : TChartBrush(onChange)
+{
+    SetColor(clWhite);
+    SetStyle(bsClear);
+}
+
+void TTeeZoomBrush::Publish(TPublisher<TTeeZoomBrush>& p)
+{
+    p.Color("Color", &TTeeZoomBrush::Color, &TTeeZoomBrush::SetColor).Default(clWhite);
+    p.Property("Style", &TTeeZoomBrush::Style, &TTeeZoomBrush::SetStyle).Default(bsClear);
+}
+
+const TTypeInfo& EnumTypeInfo(TTeeZoomDirection)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TTeeZoomDirection", {"tzdHorizontal", "tzdVertical", "tzdBoth"});
+    return info;
+}
+
+TTeeZoom::TTeeZoom() = default;
+TTeeZoom::~TTeeZoom() = default;
+
+void TTeeZoom::Publish(TPublisher<TTeeZoom>& p)
+{
+    p.Property("Allow", &TTeeZoom::Allow, &TTeeZoom::SetAllow).Default(true);
+    p.Property("Animated", &TTeeZoom::Animated, &TTeeZoom::SetAnimated).Default(false);
+    p.Property("AnimatedSteps", &TTeeZoom::AnimatedSteps, &TTeeZoom::SetAnimatedSteps).Default(8);
+    p.Property("Brush", &TTeeZoom::Brush, &TTeeZoom::SetBrush).Stored(&TTeeZoom::IsBrushStored);
+    p.Property("Direction", &TTeeZoom::Direction, &TTeeZoom::SetDirection).Default(tzdBoth);
+    p.Property("KeyShift", &TTeeZoom::KeyShift, &TTeeZoom::SetKeyShift).Default(TShiftState{});
+    p.Property("MinimumPixels", &TTeeZoom::MinimumPixels, &TTeeZoom::SetMinimumPixels).Default(16);
+    p.Property("MouseButton", &TTeeZoom::MouseButton, &TTeeZoom::SetMouseButton).Default(mbLeft);
+    p.Property("Pen", &TTeeZoom::Pen, &TTeeZoom::SetPen).Stored(&TTeeZoom::IsPenStored);
+    p.Property("UpLeftZooms", &TTeeZoom::UpLeftZooms, &TTeeZoom::SetUpLeftZooms).Default(false);
+}
+
+void TTeeZoom::Assign(TPersistent* source)
+{
+    auto* zoom = dynamic_cast<TTeeZoom*>(source);
+    if (zoom == nullptr) {
+        TZoomPanning::Assign(source);
+        return;
+    }
+    allow_ = zoom->allow_;
+    animated_ = zoom->animated_;
+    animatedSteps_ = zoom->animatedSteps_;
+    if (zoom->brush_ != nullptr) {
+        Brush()->Assign(zoom->brush_.get());
+    }
+    direction_ = zoom->direction_;
+    keyShift_ = zoom->keyShift_;
+    minimumPixels_ = zoom->minimumPixels_;
+    mouseButton_ = zoom->mouseButton_;
+    if (zoom->pen_ != nullptr) {
+        Pen()->Assign(zoom->pen_.get());
+    }
+    upLeftZooms_ = zoom->upLeftZooms_;
+}
+
+TTeeZoomBrush* TTeeZoom::Brush()
+{
+    if (brush_ == nullptr) {
+        brush_ = std::make_unique<TTeeZoomBrush>();
+    }
+    return brush_.get();
+}
+
+void TTeeZoom::SetBrush(TChartBrush* value)
+{
+    Brush()->Assign(value);
+}
+
+TTeeZoomPen* TTeeZoom::Pen()
+{
+    if (pen_ == nullptr) {
+        pen_ = std::make_unique<TTeeZoomPen>();
+    }
+    return pen_.get();
+}
+
+void TTeeZoom::SetPen(TChartPen* value)
+{
+    Pen()->Assign(value);
+}
+
+const TTypeInfo& EnumTypeInfo(TTeeBackImageMode)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TTeeBackImageMode", {"pbmStretch", "pbmTile", "pbmCenter", "pbmCustom"});
+    return info;
+}
+
+void TBackImage::Publish(TPublisher<TBackImage>& p)
+{
+    p.Property("Inside", &TBackImage::Inside, &TBackImage::SetInside).Default(false);
+    p.Property("Left", &TBackImage::Left, &TBackImage::SetLeft).Default(0);
+    p.Property("Mode", &TBackImage::Mode, &TBackImage::SetMode).Default(pbmStretch);
+    p.Property("Top", &TBackImage::Top, &TBackImage::SetTop).Default(0);
+}
+
+void TBackImage::Assign(TPersistent* source)
+{
+    if (auto* image = dynamic_cast<TBackImage*>(source)) {
+        inside_ = image->inside_;
+        left_ = image->left_;
+        mode_ = image->mode_;
+        top_ = image->top_;
+    }
+    TTeePicture::Assign(source);
+}
+
+void TBackImage::SetInside(bool value)
+{
+    Set(inside_, value);
+}
+
+void TBackImage::SetLeft(int value)
+{
+    Set(left_, value);
+}
+
+void TBackImage::SetMode(TTeeBackImageMode value)
+{
+    Set(mode_, value);
+}
+
+void TBackImage::SetTop(int value)
+{
+    Set(top_, value);
+}
+
+void TBackImage::Draw(TCustomTeePanelExtended* panel, const TRect& rect, int z)
+{
+    TGraphic* graphic = Filtered();
+    if (graphic == nullptr) {
+        return;
+    }
+    TCanvas3D* canvas = panel->Canvas();
+    const bool orthogonal = panel->View3DOptions()->Orthogonal();
+    // The rectangle projected at depth z for an orthogonal view.
+    const auto projected = [&]() {
+        TRect r = canvas->CalcRect3D(rect, z);
+        if (!panel->View3D()) {
+            ++r.top;
+        }
+        return r;
+    };
+    if (mode_ == pbmStretch) {
+        if (z <= 0) {
+            canvas->StretchDraw(rect, graphic);
+        } else if (orthogonal) {
+            canvas->StretchDraw(projected(), graphic);
+        } else {
+            canvas->StretchDraw(rect, graphic, z, cpZ);
+        }
+        return;
+    }
+
+    const bool clip = panel->CanClip();
+    if (clip) {
+        if (z == 0) {
+            canvas->ClipRectangle(rect);
+        } else {
+            canvas->ClipCube(rect, 0, panel->Width3D);
+        }
+    }
+    TRect r = z > 0 && orthogonal ? projected() : rect;
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    const int pictureWidth = graphic->Width();
+    const int pictureHeight = graphic->Height();
+    const bool onPlane = z > 0 && !orthogonal;
+    if (mode_ == pbmTile) {
+        if (pictureWidth > 0 && pictureHeight > 0) {
+            for (int y = 0; y < h; y += pictureHeight) {
+                for (int x = 0; x < w; x += pictureWidth) {
+                    if (onPlane) {
+                        canvas->StretchDraw(
+                            TRect{r.left + x, r.top + y, r.left + x + pictureWidth, r.top + y + pictureHeight}, graphic,
+                            z, cpZ);
+                    } else {
+                        canvas->Draw(r.left + x, r.top + y, graphic);
+                    }
+                }
+            }
+        }
+    } else {
+        panel->FillPanelRect(r);
+        if (mode_ == pbmCustom) {
+            r.left += left_;
+            r.top += top_;
+            r.right = r.left + pictureWidth;
+            r.bottom = r.top + pictureHeight;
+        } else {
+            InflateRect(&r, -((w - pictureWidth) / 2), -((h - pictureHeight) / 2));
+        }
+        if (onPlane) {
+            canvas->StretchDraw(r, graphic, z, cpZ);
+        } else {
+            canvas->Draw(r.left, r.top, graphic);
+        }
+    }
+    if (clip) {
+        canvas->UnClipRectangle();
+    }
+}
+
+const TTypeInfo& EnumTypeInfo(TPanningMode)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TPanningMode", {"pmNone", "pmHorizontal", "pmVertical", "pmBoth"});
+    return info;
+}
+
+TCustomTeePanelExtended::TCustomTeePanelExtended(TComponent* owner)
+    : TCustomTeePanel(owner), zoom_(std::make_unique<TTeeZoom>())
+{}
+
+TCustomTeePanelExtended::~TCustomTeePanelExtended()
+{
+    RepaintEnabled = false;
+    zoom_.reset();
+    gradient_.reset();
+    backImage_.reset();
+}
+
+TTeeGradient* TCustomTeePanelExtended::Gradient()
+{
+    if (gradient_ == nullptr) {
+        gradient_ = std::make_unique<TTeeGradient>(MakeEvent<&TCustomTeePanelExtended::CanvasChanged>(this));
+    }
+    return gradient_.get();
+}
+
+void TCustomTeePanelExtended::SetGradient(TCustomTeeGradient* value)
+{
+    if (value != nullptr) {
+        Gradient()->Assign(value);
+    } else {
+        gradient_.reset();
+    }
+}
+
+TBackImage* TCustomTeePanelExtended::BackImage()
+{
+    if (backImage_ == nullptr) {
+        backImage_ = std::make_unique<TBackImage>();
+        backImage_->OnChange = MakeEvent<&TCustomTeePanelExtended::CanvasChanged>(this);
+    }
+    return backImage_.get();
+}
+
+void TCustomTeePanelExtended::SetBackImage(TPicture* value)
+{
+    if (value != nullptr) {
+        BackImage()->Assign(value);
+    } else {
+        backImage_.reset();
+        Invalidate();
+    }
+}
+
+bool TCustomTeePanelExtended::BackImageInside()
+{
+    return BackImage()->Inside();
+}
+
+void TCustomTeePanelExtended::SetBackImageInside(bool value)
+{
+    BackImage()->SetInside(value);
+}
+
+TTeeBackImageMode TCustomTeePanelExtended::BackImageMode()
+{
+    return BackImage()->Mode();
+}
+
+void TCustomTeePanelExtended::SetBackImageMode(TTeeBackImageMode value)
+{
+    BackImage()->SetMode(value);
+}
+
+bool TCustomTeePanelExtended::BackImageTransp()
+{
+    TGraphic* graphic = backImage_ != nullptr ? backImage_->Graphic() : nullptr;
+    return graphic != nullptr && graphic->Transparent();
+}
+
+void TCustomTeePanelExtended::SetBackImageTransp(bool value)
+{
+    if (TGraphic* graphic = backImage_ != nullptr ? backImage_->Graphic() : nullptr) {
+        graphic->SetTransparent(value);
+    }
+}
+
+void TCustomTeePanelExtended::SetZoom(TTeeZoom* value)
+{
+    zoom_->Assign(value);
+}
+
+bool TCustomTeePanelExtended::HasBackImage() const
+{
+    return backImage_ != nullptr && backImage_->Graphic() != nullptr && !backImage_->Graphic()->Empty();
+}
+
+void TCustomTeePanelExtended::DrawBitmap(const TRect& rect, int z)
+{
+    if (HasBackImage()) {
+        backImage_->Draw(this, rect, z);
+    }
+}
+
+HPALETTE TCustomTeePanelExtended::GetPalette()
+{
+    if (backImage_ != nullptr) {
+        if (auto* bitmap = dynamic_cast<TBitmap*>(backImage_->Graphic())) {
+            return bitmap->Palette();
+        }
+    }
+    return nullptr;
+}
+
+void TCustomTeePanelExtended::UndoZoom()
+{
+    if (OnUndoZoom) {
+        OnUndoZoom(this);
+    }
+    Invalidate();
+    Zoomed = false;
+}
+
+void TCustomTeePanelExtended::PaintBack(const TRect& rect, TColor color, int round)
+{
+    if ((Printing && !PrintTeePanel) || color == clNone) {
+        return;
+    }
+    TCanvas3D* canvas = Canvas();
+    canvas->Brush()->SetColor(color);
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Pen()->SetStyle(psClear);
+    if (round == 0) {
+        canvas->EraseBackground(rect);
+    } else {
+        canvas->RoundRect(rect, round, round);
+    }
+}
+
+void TCustomTeePanelExtended::FillPanelRect(const TRect& rect)
+{
+    TCanvas3D* canvas = Canvas();
+    canvas->FrontPlaneBegin();
+    if (gradient_ != nullptr && gradient_->Visible()) {
+        gradient_->Draw(canvas, rect, BorderRound());
+    } else {
+        PaintBack(rect, Color(), BorderRound());
+    }
+    canvas->FrontPlaneEnd();
+}
+
+void TCustomTeePanelExtended::PanelPaint(const TRect& rect)
+{
+    TCanvas3D* canvas = Canvas();
+    canvas->FrontPlaneBegin();
+    TRect r = rect;
+    TTeeShadow* shadow = Shadow();
+    if (shadow->Visible() && shadow->Size() != 0) {
+        // The strip the shadow falls on takes the colour of what is around.
+        canvas->Brush()->SetColor(Parent() != nullptr ? Parent()->Color() : Color());
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->Pen()->SetStyle(psClear);
+        canvas->EraseBackground(r);
+        const int h = shadow->HorizSize();
+        const int v = shadow->VertSize();
+        if (h > 0) {
+            r.right -= 2 * h + 1;
+        } else {
+            r.left += 1 - h;
+        }
+        if (v > 0) {
+            r.bottom -= 2 * v + 1;
+        } else {
+            r.top += 1 - v;
+        }
+        shadow->FullSmooth = BorderRound() != 0;
+        shadow->Draw(canvas, r, 0, BorderRound());
+        if (h > 0) {
+            ++r.right;
+        }
+        if (v > 0) {
+            ++r.bottom;
+        }
+    }
+    FillPanelRect(r);
+    if (HasBackImage() && !backImage_->Inside()) {
+        DrawBitmap(r, 0);
+    }
+    DrawPanelBevels(r);
+    canvas->FrontPlaneEnd();
+}
+
+void TCustomTeePanelExtended::DrawZoomRectangle()
+{
+    TCanvas3D* canvas = Canvas();
+    const TColor back = ColorToRGB(GetBackColor());
+    const TColor inverse = 0xFFFFFF - back;
+    TTeeZoomBrush* brush = zoom_->BrushIfAny();
+    if (brush != nullptr) {
+        canvas->AssignBrush(brush, brush->Color() ^ inverse);
+    } else {
+        canvas->Brush()->SetStyle(bsClear);
+    }
+    TTeeZoomPen* pen = zoom_->Pen();
+    pen->SetMode(pmNotXor);
+    canvas->AssignVisiblePenColor(pen, pen->Color() ^ inverse);
+    canvas->Pen()->SetMode(pmNotXor);
+    if (brush == nullptr || brush->Style() == bsClear) {
+        canvas->SetBackMode(cbmTransparent);
+    }
+    canvas->Rectangle(zoom_->StartX, zoom_->StartY, zoom_->EndX, zoom_->EndY);
+}
+
+void TCustomTeePanelExtended::Assign(TPersistent* source)
+{
+    if (auto* panel = dynamic_cast<TCustomTeePanelExtended*>(source)) {
+        SetBackImage(panel->BackImageIfAny());
+        SetGradient(panel->GradientIfAny());
+        allowPanning_ = panel->allowPanning_;
+        zoom_->Assign(panel->zoom_.get());
+    }
+    TCustomTeePanel::Assign(source);
+}
+
+void TCustomTeePanelExtended::Publish(TPublisher<TCustomTeePanelExtended>& p)
+{
+    p.Property("AllowPanning", &TCustomTeePanelExtended::AllowPanning, &TCustomTeePanelExtended::SetAllowPanning)
+        .Default(pmBoth);
+    p.Property("BackImage", &TCustomTeePanelExtended::BackImage, &TCustomTeePanelExtended::SetBackImage)
+        .Stored(&TCustomTeePanelExtended::IsBackImageStored);
+    p.Property("Gradient", &TCustomTeePanelExtended::Gradient, &TCustomTeePanelExtended::SetGradient)
+        .Stored([](TCustomTeePanelExtended* panel) { return panel->GradientIfAny() != nullptr; });
+    p.Property("Zoom", &TCustomTeePanelExtended::Zoom, &TCustomTeePanelExtended::SetZoom);
+}
+
+bool TCustomTeePanelExtended::IsBackImageStored() const
+{
+    return backImage_ != nullptr;
+}
+
+void TCustomTeePanelExtended::DefineProperties(TFiler& filer)
+{
+    TCustomTeePanel::DefineProperties(filer);
+    // Old streams kept the zoom settings on the panel.
+    filer.DefineProperty(
+        "AllowZoom", [this](TReader& reader) { zoom_->SetAllow(reader.ReadBoolean()); }, {}, false);
+    filer.DefineProperty(
+        "AnimatedZoom", [this](TReader& reader) { zoom_->SetAnimated(reader.ReadBoolean()); }, {}, false);
+    filer.DefineProperty(
+        "AnimatedZoomSteps", [this](TReader& reader) { zoom_->SetAnimatedSteps(reader.ReadInteger()); }, {}, false);
+    const TRect& m = PrintMargins();
+    const bool notDefault = m.left != 15 || m.top != 15 || m.right != 15 || m.bottom != 15;
+    filer.DefineProperty(
+        "PrintMargins", [this](TReader& reader) { ReadPrintMargins(reader); },
+        [this](TWriter& writer) { WritePrintMargins(writer); }, notDefault);
+}
+
+void TCustomTeePanelExtended::ReadPrintMargins(TReader& reader)
+{
+    reader.ReadListBegin();
+    TRect m{};
+    m.left = reader.ReadInteger();
+    m.top = reader.ReadInteger();
+    m.right = reader.ReadInteger();
+    m.bottom = reader.ReadInteger();
+    reader.ReadListEnd();
+    SetPrintMargins(m);
+}
+
+void TCustomTeePanelExtended::WritePrintMargins(TWriter& writer)
+{
+    const TRect& m = PrintMargins();
+    writer.WriteListBegin();
+    writer.WriteInteger(m.left);
+    writer.WriteInteger(m.top);
+    writer.WriteInteger(m.right);
+    writer.WriteInteger(m.bottom);
+    writer.WriteListEnd();
 }
 
 // ===== 9. Unit start-up =====================================================
