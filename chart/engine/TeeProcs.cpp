@@ -14,6 +14,7 @@
 #include "chart/engine/TeeProcs.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -737,9 +738,10 @@ void TCustomTeePanel::Draw(TCanvas* userCanvas, const TRect& userRect)
 {
     panelBounds_ = canvas_->InitWindow(userCanvas, view3DOptions_.get(), Color(), view3D_, userRect);
     if (!CustomChartArea) {
-        const int w = panelBounds_.right - panelBounds_.left;
-        const int h = panelBounds_.bottom - panelBounds_.top;
-        int inset = BorderWidth();
+        // In 64 bits, saturated: streamed margins and bevels may be anything.
+        const std::int64_t w = static_cast<std::int64_t>(panelBounds_.right) - panelBounds_.left;
+        const std::int64_t h = static_cast<std::int64_t>(panelBounds_.bottom) - panelBounds_.top;
+        std::int64_t inset = BorderWidth();
         if (BevelInner() != bvNone) {
             inset += BevelWidth();
         }
@@ -749,15 +751,19 @@ void TCustomTeePanel::Draw(TCanvas* userCanvas, const TRect& userRect)
         if (border_->Visible()) {
             inset += border_->Width();
         }
-        const auto pixels = [this](int margin, int side) {
+        const auto pixels = [this](std::int64_t margin, std::int64_t side) {
             return marginUnits_ == muPixels ? margin : margin * side / 100;
         };
-        ChartArea = TRect{
-            panelBounds_.left + inset + pixels(margins_[0], w), panelBounds_.top + inset + pixels(margins_[1], h),
-            panelBounds_.right - inset - pixels(margins_[2], w), panelBounds_.bottom - inset - pixels(margins_[3], h)};
+        const auto clamp = [](std::int64_t value) {
+            return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+        };
+        ChartArea = TRect{clamp(panelBounds_.left + inset + pixels(margins_[0], w)),
+                          clamp(panelBounds_.top + inset + pixels(margins_[1], h)),
+                          clamp(panelBounds_.right - inset - pixels(margins_[2], w)),
+                          clamp(panelBounds_.bottom - inset - pixels(margins_[3], h))};
         if (shadow_->Visible()) {
-            ChartArea.right -= 2 * shadow_->HorizSize();
-            ChartArea.bottom -= 2 * shadow_->VertSize();
+            ChartArea.right = clamp(ChartArea.right - 2 * static_cast<std::int64_t>(shadow_->HorizSize()));
+            ChartArea.bottom = clamp(ChartArea.bottom - 2 * static_cast<std::int64_t>(shadow_->VertSize()));
         }
     }
     ReCalcWidthHeight();
@@ -770,20 +776,28 @@ void TCustomTeePanel::ReCalcWidthHeight()
     if (!CustomChartArea) {
         ChartArea.left = std::max(ChartArea.left, panelBounds_.left);
         ChartArea.top = std::max(ChartArea.top, panelBounds_.top);
+        const auto clamp = [](std::int64_t value) {
+            return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+        };
         if (ChartArea.left > ChartArea.right) {
-            ChartArea.right = ChartArea.left + 1;
+            ChartArea.right = clamp(static_cast<std::int64_t>(ChartArea.left) + 1);
         } else if (ChartArea.left == ChartArea.right) {
-            ChartArea.right = ChartArea.left + Width();
+            ChartArea.right = clamp(static_cast<std::int64_t>(ChartArea.left) + Width());
         }
         if (ChartArea.top > ChartArea.bottom) {
-            ChartArea.bottom = ChartArea.top + 1;
+            ChartArea.bottom = clamp(static_cast<std::int64_t>(ChartArea.top) + 1);
         } else if (ChartArea.top == ChartArea.bottom) {
-            ChartArea.bottom = ChartArea.top + Height();
+            ChartArea.bottom = clamp(static_cast<std::int64_t>(ChartArea.top) + Height());
         }
     }
-    ChartAreaWidth = ChartArea.right - ChartArea.left;
-    ChartAreaHeight = ChartArea.bottom - ChartArea.top;
-    RectCenter(ChartArea, ChartAreaXCenter, ChartAreaYCenter);
+    // A custom area may be anything; sizes saturate instead of wrapping.
+    const auto span = [](int from, int to) {
+        return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(to) - from, INT32_MIN, INT32_MAX));
+    };
+    ChartAreaWidth = span(ChartArea.left, ChartArea.right);
+    ChartAreaHeight = span(ChartArea.top, ChartArea.bottom);
+    ChartAreaXCenter = static_cast<int>((static_cast<std::int64_t>(ChartArea.left) + ChartArea.right) / 2);
+    ChartAreaYCenter = static_cast<int>((static_cast<std::int64_t>(ChartArea.top) + ChartArea.bottom) / 2);
 }
 
 void TCustomTeePanel::InternalDraw(const TRect& /*rect*/) {}

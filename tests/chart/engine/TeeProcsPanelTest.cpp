@@ -4,6 +4,8 @@
 // back image placement, zoom settings, the not-xor zoom band and streams.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -176,6 +178,20 @@ TEST(TCustomTeePanel, ChartAreaFromMarginsBevelsBorderAndShadow)
              p.SetMarginRight(200);
          },
          {200, 4, 600, 246}},
+        {"a percent margin past 32 bits of pixels",
+         [&](TProbePanel& p) {
+             noBevels(p);
+             p.SetMarginLeft(68054317);
+         },
+         {272217268, 10, 272217269, 240}},
+        {"the largest pixel margin saturates",
+         [&](TProbePanel& p) {
+             noBevels(p);
+             p.SetMarginUnits(muPixels);
+             p.SetMarginLeft(INT32_MAX);
+             p.SetMarginTop(INT32_MIN);
+         },
+         {INT32_MAX, 0, INT32_MAX, 246}},
         {"negative margins stop at the bounds",
          [&](TProbePanel& p) {
              noBevels(p);
@@ -195,8 +211,8 @@ TEST(TCustomTeePanel, ChartAreaFromMarginsBevelsBorderAndShadow)
         EXPECT_EQ(panel.ChartArea, c.Expected);
         EXPECT_EQ(panel.ChartAreaWidth, c.Expected.right - c.Expected.left);
         EXPECT_EQ(panel.ChartAreaHeight, c.Expected.bottom - c.Expected.top);
-        EXPECT_EQ(panel.ChartAreaXCenter, (c.Expected.left + c.Expected.right) / 2);
-        EXPECT_EQ(panel.ChartAreaYCenter, (c.Expected.top + c.Expected.bottom) / 2);
+        EXPECT_EQ(panel.ChartAreaXCenter, (std::int64_t{c.Expected.left} + c.Expected.right) / 2);
+        EXPECT_EQ(panel.ChartAreaYCenter, (std::int64_t{c.Expected.top} + c.Expected.bottom) / 2);
     }
 }
 
@@ -318,6 +334,88 @@ TEST(TCustomTeePanel, ReplacingTheCanvasKeepsItsSettings)
     EXPECT_EQ(panel.Canvas(), replacement);
     EXPECT_TRUE(panel.Monochrome());
     EXPECT_EQ(replacement->ReferenceCanvas(), panel.WindowCanvas());
+}
+
+TEST(TCustomTeePanel, DoubleClickCancelledByItsHandlerIsAbortedSilently)
+{
+    TProbePanel panel(nullptr);
+    int clicks = 0;
+    panel.SetOnDblClick(TNotifyEvent::FromFunction([&](TObject*) { ++clicks; }));
+    panel.MouseCancelled = true;
+    EXPECT_NO_THROW(panel.DblClick());  // cleared first
+    panel.SetOnDblClick(TNotifyEvent::FromFunction([&](TObject*) { panel.MouseCancelled = true; }));
+    EXPECT_THROW(panel.DblClick(), EAbort);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(TCustomTeePanel, ClippingAllowedByTheTarget)
+{
+    struct TCase {
+        bool Printing;
+        bool Metafiling;
+        bool ClipPrinting;
+        bool ClipMetafiling;
+        bool Expected;
+    };
+    const TCase cases[] = {
+        {false, false, false, false, true}, {true, false, true, false, true},  {true, false, false, true, false},
+        {false, true, false, true, true},   {false, true, true, false, false},
+    };
+    TProbePanel panel(nullptr);
+    for (const TCase& c : cases) {
+        panel.Printing = c.Printing;
+        panel.Canvas()->Metafiling = c.Metafiling;
+        TeeClipWhenPrinting = c.ClipPrinting;
+        TeeClipWhenMetafiling = c.ClipMetafiling;
+        EXPECT_EQ(panel.CanClip(), c.Expected) << c.Printing << c.Metafiling << c.ClipPrinting << c.ClipMetafiling;
+    }
+    TeeClipWhenPrinting = true;
+    TeeClipWhenMetafiling = true;
+}
+
+TEST(TCustomTeePanel, HatchInTheBackColourStaysVisible)
+{
+    TProbePanel panel(nullptr);
+    auto bitmap = DrawInto(panel, 20, 20);
+    panel.Canvas()->SetCanvas(bitmap->Canvas());
+    TChartBrush brush;
+    brush.SetStyle(bsCross);
+    panel.SetBrushCanvas(clRed, &brush, clRed);
+    EXPECT_EQ(panel.Canvas()->Brush()->Color(), clBlack);
+    panel.SetBrushCanvas(clBlack, &brush, clBlack);
+    EXPECT_EQ(panel.Canvas()->Brush()->Color(), clWhite);
+    panel.SetBrushCanvas(clRed, &brush, clBlue);
+    EXPECT_EQ(panel.Canvas()->Brush()->Color(), clRed);
+    brush.SetStyle(bsSolid);
+    panel.SetBrushCanvas(clRed, &brush, clRed);
+    EXPECT_EQ(panel.Canvas()->Brush()->Color(), clRed);
+}
+
+TEST(TCustomTeePanel, CheckBoxIs13PixelsSquareAndScreenFacts)
+{
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(40, 40);
+    bitmap.Canvas()->Brush()->SetColor(clRed);
+    bitmap.Canvas()->FillRect(TRect{0, 0, 40, 40});
+    TeeDrawCheckBox(10, 10, bitmap.Canvas(), true, clBlue);
+    EXPECT_NE(Pixel(bitmap, 10, 10), RGB(255, 0, 0));
+    EXPECT_NE(Pixel(bitmap, 22, 22), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(bitmap, 23, 16), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(bitmap, 16, 23), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(bitmap, 9, 16), RGB(255, 0, 0));
+
+    TProbePanel panel(nullptr);
+    auto drawn = DrawInto(panel, 20, 20);
+    panel.Canvas()->SetCanvas(drawn->Canvas());
+    EXPECT_TRUE(panel.IsScreenHighColor());  // a 24-bit bitmap
+    HDC dc = panel.Canvas()->GetHandle();
+    const int vertical = GetDeviceCaps(dc, VERTSIZE);
+    if (vertical != 0) {
+        EXPECT_DOUBLE_EQ(ScreenRatio(panel.Canvas()), static_cast<double>(GetDeviceCaps(dc, HORZSIZE)) / vertical);
+    } else {
+        EXPECT_EQ(ScreenRatio(panel.Canvas()), 0.0);
+    }
 }
 
 // ===== Back painting =========================================================
