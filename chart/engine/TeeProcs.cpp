@@ -1118,42 +1118,27 @@ void TCustomTeePanel::Resize()
 
 void TCustomTeePanel::SetBooleanProperty(bool& field, bool value)
 {
-    if (field != value) {
-        field = value;
-        Invalidate();
-    }
+    StoreAndInvalidate(field, value);
 }
 
 void TCustomTeePanel::SetIntegerProperty(int& field, int value)
 {
-    if (field != value) {
-        field = value;
-        Invalidate();
-    }
+    StoreAndInvalidate(field, value);
 }
 
 void TCustomTeePanel::SetColorProperty(TColor& field, TColor value)
 {
-    if (field != value) {
-        field = value;
-        Invalidate();
-    }
+    StoreAndInvalidate(field, value);
 }
 
 void TCustomTeePanel::SetDoubleProperty(double& field, double value)
 {
-    if (field != value) {
-        field = value;
-        Invalidate();
-    }
+    StoreAndInvalidate(field, value);
 }
 
 void TCustomTeePanel::SetStringProperty(AnsiString& field, const AnsiString& value)
 {
-    if (field != value) {
-        field = value;
-        Invalidate();
-    }
+    StoreAndInvalidate(field, value);
 }
 
 void TCustomTeePanel::SetBorder(TChartPen* value)
@@ -1199,10 +1184,7 @@ void TCustomTeePanel::SetMargin(int index, int value)
 
 void TCustomTeePanel::SetMarginUnits(TTeeUnits value)
 {
-    if (marginUnits_ != value) {
-        marginUnits_ = value;
-        Invalidate();
-    }
+    StoreAndInvalidate(marginUnits_, value);
 }
 
 bool TCustomTeePanel::Monochrome() const

@@ -445,6 +445,14 @@ protected:
     void SetColorProperty(TColor& field, TColor value);
     void SetDoubleProperty(double& field, double value);
     void SetStringProperty(AnsiString& field, const AnsiString& value);
+    template <class T>
+    void StoreAndInvalidate(T& field, const T& value)
+    {
+        if (field != value) {
+            field = value;
+            Invalidate();
+        }
+    }
 
     // The window region: a round rectangle of BorderRound, or none.
     void SetControlRounded();

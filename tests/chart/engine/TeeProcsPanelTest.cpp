@@ -18,6 +18,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/ControlMessages.h"
+#include "tests/chart/engine/ChartEngineTest.h"
 #include "tests/support/HeadlessForms.h"
 
 namespace {
@@ -832,32 +833,16 @@ TEST_F(TeePanelWindowTest, BorderRoundClipsTheWindow)
 
 namespace {
 
-std::string ToText(const std::string& binary)
-{
-    TStringStream in(binary);
-    TStringStream out;
-    ObjectBinaryToText(in, out);
-    return out.DataString();
-}
-
-std::string ToBinary(const std::string& text)
-{
-    TStringStream in(text);
-    TMemoryStream out;
-    ObjectTextToBinary(in, out);
-    return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
-}
-
 std::string WriteText(TProbePanel& panel)
 {
     TStringStream stream;
     WriteComponentToStream(stream, &panel);
-    return ToText(stream.DataString());
+    return FormStreamToText(stream.DataString());
 }
 
 void ReadText(TProbePanel& panel, const std::string& body)
 {
-    TStringStream stream(ToBinary("object Probe: TProbePanel\n" + body + "end\n"));
+    TStringStream stream(FormTextToStream("object Probe: TProbePanel\n" + body + "end\n"));
     ReadComponentFromStream(stream, &panel);
 }
 
@@ -875,7 +860,7 @@ TEST(TCustomTeePanelStream, PrintMarginsWrittenOnlyWhenNotAll15)
     EXPECT_EQ(text.find("BorderStyle"), std::string::npos) << text;
 
     TProbePanel copy(nullptr);
-    TStringStream stream(ToBinary(text));
+    TStringStream stream(FormTextToStream(text));
     ReadComponentFromStream(stream, &copy);
     EXPECT_EQ(copy.PrintMargins(), (TRect{15, 15, 15, 10}));
 }
@@ -911,7 +896,7 @@ TEST(TCustomTeePanelStream, PublishedSettingsRoundTrip)
     EXPECT_EQ(text.find("Zoom.Brush"), std::string::npos) << text;
 
     TProbePanel copy(nullptr);
-    TStringStream stream(ToBinary(text));
+    TStringStream stream(FormTextToStream(text));
     ReadComponentFromStream(stream, &copy);
     EXPECT_EQ(copy.MarginLeft(), 9);
     EXPECT_EQ(copy.MarginUnits(), muPixels);

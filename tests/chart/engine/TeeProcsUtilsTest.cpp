@@ -20,16 +20,6 @@
 
 namespace {
 
-// The unit runs for the whole test program (counted with the panel tests).
-class TTeeProcsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { TeeProcsInit(); }
-    void TearDown() override { TeeProcsShutdown(); }
-};
-
-[[maybe_unused]] ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TTeeProcsEnvironment);
-
 // n seconds in days, as the step table writes them.
 constexpr double Seconds(double n)
 {
@@ -480,8 +470,8 @@ class TeeProcsStartUp : public HeadlessFormsTest {};
 
 TEST_F(TeeProcsStartUp, HandCursorIsScreenCursor2020WhileTheUnitRuns)
 {
-    // The environment's start ran without a screen; end it and start again
-    // with one.
+    // The test program's start ran without a screen; end the unit and start
+    // it again with one.
     TeeProcsShutdown();
     EXPECT_TRUE(ColorPalette.empty());
     EXPECT_EQ(TeeFieldsSeparator, "");
