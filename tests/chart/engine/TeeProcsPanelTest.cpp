@@ -35,6 +35,7 @@ class TProbePanel : public TCustomTeePanelExtended {
         ++Invalidates;
         TCustomTeePanelExtended::Invalidate();
     }
+    using TCustomTeePanel::MouseMove;
     using TCustomTeePanel::Paint;
     using TCustomTeePanel::SetColorProperty;
     using TCustomTeePanel::SetDoubleProperty;
@@ -347,6 +348,21 @@ TEST(TCustomTeePanel, DoubleClickCancelledByItsHandlerIsAbortedSilently)
     panel.SetOnDblClick(TNotifyEvent::FromFunction([&](TObject*) { panel.MouseCancelled = true; }));
     EXPECT_THROW(panel.DblClick(), EAbort);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(TCustomTeePanel, MouseMovesReachListenersOnlyOutsideDesign)
+{
+    TProbePanel panel(nullptr);
+    TProbeListener listener;
+    panel.Listeners().Add(&listener);
+    panel.MouseCancelled = true;
+    panel.MouseMove({}, 3, 4);
+    EXPECT_FALSE(panel.MouseCancelled);
+    ASSERT_EQ(listener.Mouse.size(), 1u);
+    EXPECT_EQ(listener.Mouse[0], meMove);
+    panel.SetDesigning(true);
+    panel.MouseMove({}, 5, 6);
+    EXPECT_EQ(listener.Mouse.size(), 1u);
 }
 
 TEST(TCustomTeePanel, ClippingAllowedByTheTarget)
@@ -777,6 +793,13 @@ TEST_F(TeePanelWindowTest, MessagesEraseNothingAndWantArrows)
     EXPECT_EQ(ClientPixel(panel, 100, 50), RGB(255, 0, 0));  // not erased
     EXPECT_NE(SendMessageA(h, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, 0);
 
+    // With TeeEraseBack the window erases first; the answer stays 1.
+    TeeEraseBack = true;
+    dc = GetDC(h);
+    EXPECT_EQ(SendMessageA(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+    ReleaseDC(h, dc);
+    TeeEraseBack = false;
+
     panel->Invalidates = 0;
     panel->Perform(CM_SYSCOLORCHANGE);
     EXPECT_GE(panel->Invalidates, 1);
@@ -904,6 +927,16 @@ TEST(TCustomTeePanelStream, PublishedSettingsRoundTrip)
     EXPECT_EQ(copy.Zoom()->Direction(), tzdVertical);
     EXPECT_EQ(copy.Zoom()->Pen()->Color(), clRed);
     EXPECT_EQ(copy.AllowPanning(), pmNone);
+}
+
+TEST(TCustomTeePanelStream, StreamedCursorIsTheOneRestoredOnLeaving)
+{
+    TProbePanel panel(nullptr);
+    ReadText(panel, "  Cursor = crCross\n");
+    EXPECT_EQ(panel.SavedCursor(), crCross);
+    panel.SetCursor(crHandPoint);
+    panel.Perform(CM_MOUSELEAVE);
+    EXPECT_EQ(panel.Cursor(), crCross);
 }
 
 TEST(TCustomTeePanelStream, BadPrintMarginsGiveAReadError)
