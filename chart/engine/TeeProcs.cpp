@@ -1569,9 +1569,9 @@ void TCustomTeePanelExtended::SetBackImage(TPicture* value)
     }
 }
 
-bool TCustomTeePanelExtended::BackImageInside()
+bool TCustomTeePanelExtended::BackImageInside() const
 {
-    return BackImage()->Inside();
+    return backImage_ != nullptr && backImage_->Inside();
 }
 
 void TCustomTeePanelExtended::SetBackImageInside(bool value)
@@ -1579,9 +1579,9 @@ void TCustomTeePanelExtended::SetBackImageInside(bool value)
     BackImage()->SetInside(value);
 }
 
-TTeeBackImageMode TCustomTeePanelExtended::BackImageMode()
+TTeeBackImageMode TCustomTeePanelExtended::BackImageMode() const
 {
-    return BackImage()->Mode();
+    return backImage_ != nullptr ? backImage_->Mode() : pbmStretch;
 }
 
 void TCustomTeePanelExtended::SetBackImageMode(TTeeBackImageMode value)
@@ -1589,7 +1589,7 @@ void TCustomTeePanelExtended::SetBackImageMode(TTeeBackImageMode value)
     BackImage()->SetMode(value);
 }
 
-bool TCustomTeePanelExtended::BackImageTransp()
+bool TCustomTeePanelExtended::BackImageTransp() const
 {
     TGraphic* graphic = backImage_ != nullptr ? backImage_->Graphic() : nullptr;
     return graphic != nullptr && graphic->Transparent();
@@ -1745,6 +1745,14 @@ void TCustomTeePanelExtended::Publish(TPublisher<TCustomTeePanelExtended>& p)
         .Default(pmBoth);
     p.Property("BackImage", &TCustomTeePanelExtended::BackImage, &TCustomTeePanelExtended::SetBackImage)
         .Stored(&TCustomTeePanelExtended::IsBackImageStored);
+    p.Property("BackImageInside", &TCustomTeePanelExtended::BackImageInside,
+               &TCustomTeePanelExtended::SetBackImageInside)
+        .Default(false);
+    p.Property("BackImageMode", &TCustomTeePanelExtended::BackImageMode, &TCustomTeePanelExtended::SetBackImageMode)
+        .Default(pbmStretch);
+    p.Property("BackImageTransp", &TCustomTeePanelExtended::BackImageTransp,
+               &TCustomTeePanelExtended::SetBackImageTransp)
+        .Default(false);
     p.Property("Gradient", &TCustomTeePanelExtended::Gradient, &TCustomTeePanelExtended::SetGradient)
         .Stored([](TCustomTeePanelExtended* panel) { return panel->GradientIfAny() != nullptr; });
     p.Property("Zoom", &TCustomTeePanelExtended::Zoom, &TCustomTeePanelExtended::SetZoom);

@@ -674,12 +674,13 @@ class TCustomTeePanelExtended : public TCustomTeePanel {
     [[nodiscard]] TBackImage* BackImageIfAny() const { return backImage_.get(); }
     // Copied into the owned picture; nullptr frees it.
     void SetBackImage(TPicture* value);
-    [[nodiscard]] bool BackImageInside();
+    // The wrappers read the defaults while there is no back image.
+    [[nodiscard]] bool BackImageInside() const;
     void SetBackImageInside(bool value);
-    [[nodiscard]] TTeeBackImageMode BackImageMode();
+    [[nodiscard]] TTeeBackImageMode BackImageMode() const;
     void SetBackImageMode(TTeeBackImageMode value);
     // The picture's transparency; False and unchangeable without a graphic.
-    [[nodiscard]] bool BackImageTransp();
+    [[nodiscard]] bool BackImageTransp() const;
     void SetBackImageTransp(bool value);
     // Created on first read.
     [[nodiscard]] TTeeGradient* Gradient();

@@ -917,6 +917,8 @@ TEST(TCustomTeePanelStream, PublishedSettingsRoundTrip)
     EXPECT_NE(text.find("Zoom.Direction = tzdVertical"), std::string::npos) << text;
     EXPECT_NE(text.find("Zoom.Pen.Color = clRed"), std::string::npos) << text;
     EXPECT_EQ(text.find("Zoom.Brush"), std::string::npos) << text;
+    EXPECT_EQ(text.find("BackImage"), std::string::npos) << text;  // none made by writing
+    EXPECT_EQ(panel.BackImageIfAny(), nullptr);
 
     TProbePanel copy(nullptr);
     TStringStream stream(FormTextToStream(text));
@@ -937,6 +939,18 @@ TEST(TCustomTeePanelStream, StreamedCursorIsTheOneRestoredOnLeaving)
     panel.SetCursor(crHandPoint);
     panel.Perform(CM_MOUSELEAVE);
     EXPECT_EQ(panel.Cursor(), crCross);
+}
+
+TEST(TCustomTeePanelStream, BackImageWrappersReadIntoTheBackImage)
+{
+    TProbePanel panel(nullptr);
+    EXPECT_EQ(panel.BackImageMode(), pbmStretch);
+    EXPECT_FALSE(panel.BackImageInside());
+    EXPECT_EQ(panel.BackImageIfAny(), nullptr);
+    ReadText(panel, "  BackImageMode = pbmCenter\n  BackImageInside = True\n");
+    ASSERT_NE(panel.BackImageIfAny(), nullptr);
+    EXPECT_EQ(panel.BackImage()->Mode(), pbmCenter);
+    EXPECT_TRUE(panel.BackImage()->Inside());
 }
 
 TEST(TCustomTeePanelStream, BadPrintMarginsGiveAReadError)
