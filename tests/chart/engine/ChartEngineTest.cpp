@@ -1,16 +1,20 @@
-// The chart engine's test helpers and the start-up of the unit under test.
+// The chart engine's test helpers and the start-up of the units under test.
 #include "tests/chart/engine/ChartEngineTest.h"
 
 #include <gtest/gtest.h>
 
+#include "chart/engine/TeeProcs.h"
+#include "platform/classes/TextForm.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/Stream.h"
 
 namespace {
 
 class TChartEngineEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { TeCanvasInit(); }
-    void TearDown() override { TeCanvasShutdown(); }
+    // The panel unit starts the canvas unit first.
+    void SetUp() override { TeeProcsInit(); }
+    void TearDown() override { TeeProcsShutdown(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
@@ -62,4 +66,20 @@ TPixelChartCanvas::TPixelChartCanvas(int width, int height, bool is3D, TView3DOp
 COLORREF TPixelChartCanvas::Pixel(int x, int y)
 {
     return static_cast<COLORREF>(Chart.Bitmap()->Canvas()->Pixels(x, y));
+}
+
+std::string FormStreamToText(const std::string& binary)
+{
+    TStringStream in(binary);
+    TStringStream out;
+    ObjectBinaryToText(in, out);
+    return out.DataString();
+}
+
+std::string FormTextToStream(const std::string& text)
+{
+    TStringStream in(text);
+    TMemoryStream out;
+    ObjectTextToBinary(in, out);
+    return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
 }

@@ -43,6 +43,10 @@ public:
     TTeeCanvas3D Chart;
 };
 
+// A binary form stream as its text form, and back.
+[[nodiscard]] std::string FormStreamToText(const std::string& binary);
+[[nodiscard]] std::string FormTextToStream(const std::string& text);
+
 [[nodiscard]] inline int Red(COLORREF c)
 {
     return static_cast<int>(c & 0xFF);

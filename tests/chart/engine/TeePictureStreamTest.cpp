@@ -6,25 +6,10 @@
 #include "platform/classes/TextForm.h"
 #include "platform/classes/Writer.h"
 #include "platform/rtl/Stream.h"
+#include "tests/chart/engine/ChartEngineTest.h"
 #include "tests/chart/engine/PictureHolder.h"
 
 namespace {
-
-std::string ToText(const std::string& binary)
-{
-    TStringStream in(binary);
-    TStringStream out;
-    ObjectBinaryToText(in, out);
-    return out.DataString();
-}
-
-std::string ToBinary(const std::string& text)
-{
-    TStringStream in(text);
-    TMemoryStream out;
-    ObjectTextToBinary(in, out);
-    return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
-}
 
 std::string Write(TPictureHolder& holder)
 {
@@ -36,7 +21,7 @@ std::string Write(TPictureHolder& holder)
 std::string ReadError(const std::string& text)
 {
     TPictureHolder holder(nullptr);
-    TStringStream stream(ToBinary(text));
+    TStringStream stream(FormTextToStream(text));
     try {
         ReadComponentFromStream(stream, &holder);
     } catch (const Exception& e) {
@@ -56,7 +41,7 @@ TEST(TTeePicture, FiltersTravelAsACollectionOfItemClasses)
     blur->Region()->Left = 4;
     auto* second = holder.Picture()->Filters()->Add(TBlurFilter::StaticClass());
     second->SetEnabled(false);
-    const std::string text = ToText(Write(holder));
+    const std::string text = FormStreamToText(Write(holder));
     EXPECT_NE(text.find("FilterItems = <"), std::string::npos) << text;
     EXPECT_NE(text.find("ItemClass = 'TBlurFilter'"), std::string::npos) << text;
     EXPECT_NE(text.find("Amount = 3"), std::string::npos) << text;
@@ -79,7 +64,7 @@ TEST(TTeePicture, PictureWithoutFiltersWritesNoFilterItems)
     TPictureHolder holder(nullptr);
     holder.SetName("Holder");
     (void)holder.Picture()->Filters();
-    EXPECT_EQ(ToText(Write(holder)).find("FilterItems"), std::string::npos);
+    EXPECT_EQ(FormStreamToText(Write(holder)).find("FilterItems"), std::string::npos);
 }
 
 TEST(TTeePicture, ReadingFilterItemsAcceptsOnlyFilterClasses)
