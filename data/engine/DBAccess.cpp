@@ -18,6 +18,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/win/User.h"
@@ -76,6 +77,7 @@ TCustomDAConnection::~TCustomDAConnection()
     try {
         Disconnect();
     } catch (const Exception&) {
+        // A destructor must not throw.
     }
     ClearRefs();
     FreeIConnection();
@@ -540,12 +542,13 @@ void TCustomDAConnection::DoError(const Exception& e, bool& fail, bool& reconnec
     if (inProcessError_)
         return;
     if (!reconnect && fatal) {
+        const TRestoreOnExit endOfError(inProcessError_);
         inProcessError_ = true;
         try {
             Disconnect();
         } catch (const Exception&) {
+            // The link is lost; `e` is the error to report, not this one.
         }
-        inProcessError_ = false;
     }
 }
 
@@ -877,6 +880,7 @@ TCustomDASQL::~TCustomDASQL()
     try {
         UnPrepare();
     } catch (const Exception&) {
+        // A destructor must not throw; the statement goes with its command.
     }
     if (connection_ != nullptr)
         connection_->UnRegisterClient(this);
@@ -1541,6 +1545,7 @@ TCustomDADataSet::~TCustomDADataSet()
     try {
         Close();
     } catch (const Exception&) {
+        // A destructor must not throw; the dataset goes regardless.
     }
     if (connection_ != nullptr)
         connection_->UnRegisterClient(this);
