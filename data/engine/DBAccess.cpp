@@ -1,5 +1,16 @@
-// DBAccess: the connection component, its options, the engine error class
-// and the unit globals.
+// DBAccess: the SQL components of the dataset engine; see DBAccess.h.
+//
+// Contents
+//   1. Unit globals and options
+//   2. The connection: life, login, driver link, connecting, transactions,
+//      errors, catalogue
+//   3. Parameters
+//   4. The SQL command component
+//   5. The master/detail link
+//   6. The SQL dataset: options, life, connection, statement text, settings,
+//      running, refresh, master/detail, fields and blobs, posting, provider
+//      support, copying and streaming
+//   7. Update SQL, WHERE insertion, access utilities, connect dialog
 #include "data/engine/DBAccess.h"
 
 #include "data/engine/CRAccess.h"
@@ -26,6 +37,10 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+
+// =============================================================================
+// 1. Unit globals and options
+// =============================================================================
 
 // --- Unit globals ----------------------------------------------------------------------
 
@@ -59,6 +74,10 @@ void TPoolingOptions::AssignTo(TPersistent* dest)
         inherited::AssignTo(dest);
     }
 }
+
+// =============================================================================
+// 2. The connection
+// =============================================================================
 
 // --- Connection: life ------------------------------------------------------------------
 
@@ -569,6 +588,10 @@ void TCustomDAConnection::GetStoredProcNames(TStrings& list)
     list.Clear();
 }
 
+// =============================================================================
+// 3. Parameters
+// =============================================================================
+
 // --- Parameters ------------------------------------------------------------------------
 
 TDAParam::TDAParam(TCollection* collection) : TParam(collection) {}
@@ -858,6 +881,10 @@ TDAParam* TDAParams::CreateParam(TFieldType fieldType, const AnsiString& name, T
     param->SetDataType(fieldType);
     return param;
 }
+
+// =============================================================================
+// 4. The SQL command component
+// =============================================================================
 
 // --- SQL command component -------------------------------------------------------------
 
@@ -1338,6 +1365,10 @@ void TCustomDASQL::AssignTo(TPersistent* dest)
     target->SetAutoCommit(autoCommit_);
 }
 
+// =============================================================================
+// 5. The master/detail link
+// =============================================================================
+
 // --- Master/detail link ----------------------------------------------------------------
 
 TDataSet* TDADetailDataLink::DetailDataSet()
@@ -1374,6 +1405,10 @@ void TDADetailDataLink::CheckBrowseMode()
         return;
     detail_->CheckBrowseMode();
 }
+
+// =============================================================================
+// 6. The SQL dataset
+// =============================================================================
 
 // --- SQL dataset: options --------------------------------------------------------------
 
@@ -3211,6 +3246,10 @@ void TCustomDADataSet::DefineProperties(TFiler& filer)
     inherited::DefineProperties(filer);
     command_->DefineCollections(filer);
 }
+
+// =============================================================================
+// 7. Update SQL, WHERE insertion, utilities, connect dialog
+// =============================================================================
 
 // --- Update SQL component --------------------------------------------------------------
 
