@@ -406,17 +406,6 @@ void PresentDirty()
     }
 }
 
-HBITMAP CopySurface(const TSurface& surface)
-{
-    auto copy = MakeSurface(surface.view.width, surface.view.height);
-    for (int y = 0; y < surface.view.height; ++y)
-        std::copy_n(surface.view.bits + y * surface.view.stride, static_cast<std::size_t>(surface.view.width) * 4,
-                    copy->view.bits + y * copy->view.stride);
-    HBITMAP b = copy->bitmap;
-    copy->bitmap = nullptr;
-    return b;
-}
-
 // ===== 3. Invalidation =====================================================
 
 void InvalidateArea(TWindow* w, HRGN clientArea, bool erase, bool withChildren)
