@@ -1,5 +1,5 @@
 // Little-endian values at a byte address, whatever its alignment: the readers
-// and writers the file formats and the wire protocol share.
+// and writers the streams, the file formats and the wire protocol share.
 #pragma once
 
 #include <cstdint>
@@ -35,4 +35,10 @@ constexpr void WriteLE32(std::uint8_t* p, std::uint32_t value)
 {
     WriteLE16(p, static_cast<std::uint16_t>(value));
     WriteLE16(p + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+constexpr void WriteLE64(std::uint8_t* p, std::uint64_t value)
+{
+    WriteLE32(p, static_cast<std::uint32_t>(value));
+    WriteLE32(p + 4, static_cast<std::uint32_t>(value >> 32));
 }

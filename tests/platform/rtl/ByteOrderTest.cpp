@@ -26,4 +26,9 @@ TEST(ByteOrder, WritesWhatItReads)
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(ReadLE32(bytes.data() + 1), 0xA1B2C3D4u);
     EXPECT_EQ(ReadLE16(bytes.data() + 5), 0xE5F6u);
+
+    std::array<std::uint8_t, 9> wide{};
+    WriteLE64(wide.data() + 1, 0x0102030405060708ull);
+    const std::array<std::uint8_t, 9> wideExpected = {0x00, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01};
+    EXPECT_EQ(wide, wideExpected);
 }
