@@ -115,7 +115,7 @@ void Target(const TWindowDC& d, TSurfaceView& view, POINT& origin, TRegion& visi
     view = surface->view;
 }
 
-HDC RegisterDC(TWindowDC d)
+HDC RegisterDC(TWindowDC&& d)
 {
     TSurfaceView view;
     POINT origin;
