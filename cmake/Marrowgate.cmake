@@ -15,6 +15,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # plain operator new of every class derived from it (a false positive);
   # the sanitized clang build checks new/delete pairs at run time instead.
   add_compile_options(-Wno-mismatched-new-delete)
+  # g++ 12 reports two faults inside libstdc++ itself once it is inlined:
+  # overlapping copies in std::string's assignments (`s = "0"`) and an
+  # unbounded memcmp in the comparison of byte vectors (a map keyed by them).
+  # Both are known false positives of that release, not faults of the callers.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-restrict -Wno-stringop-overread)
+  endif()
 endif()
 if(MG_WERROR)
   add_compile_options(-Werror)

@@ -349,11 +349,6 @@ jpeg_error_mgr* TJPEGBase::ErrorManager()
     return &link_->error.pub;
 }
 
-jpeg_progress_mgr* TJPEGBase::ProgressManager()
-{
-    return &link_->progress;
-}
-
 void TJPEGBase::AttachProgress()
 {
     Library()->progress = &link_->progress;

@@ -109,7 +109,6 @@ protected:
     [[nodiscard]] virtual j_common_ptr Library() = 0;
     void AttachProgress();
     [[nodiscard]] jpeg_error_mgr* ErrorManager();
-    [[nodiscard]] jpeg_progress_mgr* ProgressManager();
     // Marks the progress complete (the final DoProgress of an operation).
     void CompleteProgress();
 

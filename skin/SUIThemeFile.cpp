@@ -1,6 +1,7 @@
 // The theme pack file: writer, reader and the magic test.
 #include "skin/SUIThemeFile.h"
 
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
@@ -16,20 +17,6 @@ namespace {
 
 constexpr int kMagicSize = 12;
 
-void PutUInt32(std::uint8_t* at, std::uint32_t value)
-{
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-    at[2] = static_cast<std::uint8_t>(value >> 16);
-    at[3] = static_cast<std::uint8_t>(value >> 24);
-}
-
-std::uint32_t GetUInt32(const std::uint8_t* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-}
-
 using TRecord = std::array<std::uint8_t, SUIThemeFileRecordSize>;
 
 // A record for `name` (cut to 64 characters) whose data follows it at
@@ -40,9 +27,9 @@ TRecord MakeRecord(const AnsiString& name, TsuiThemeFileKind kind, std::int64_t 
     std::memcpy(record.data(), name.data(), std::min<std::size_t>(name.size(), SUIThemeFileNameSize));
     record[64] = kind;
     const auto dataOffset = static_cast<std::uint32_t>(position + SUIThemeFileRecordSize);
-    PutUInt32(&record[65], dataOffset);
-    PutUInt32(&record[69], dataSize);
-    PutUInt32(&record[73], dataOffset + dataSize);
+    WriteLE32(&record[65], dataOffset);
+    WriteLE32(&record[69], dataSize);
+    WriteLE32(&record[73], dataOffset + dataSize);
     return record;
 }
 
@@ -135,9 +122,9 @@ void TsuiThemeFileWriter::Save()
     TFileStream out(fileName_, fmCreate);
     std::array<std::uint8_t, SUIThemeFileHeaderSize> header{};
     std::memcpy(header.data(), SUIThemeFileMagic, std::strlen(SUIThemeFileMagic));
-    PutUInt32(&header[12], SUIThemeFileHeaderSize);
-    PutUInt32(&header[16], 1);
-    PutUInt32(&header[20], SUIThemeFileHeaderSize);
+    WriteLE32(&header[12], SUIThemeFileHeaderSize);
+    WriteLE32(&header[16], 1);
+    WriteLE32(&header[20], SUIThemeFileHeaderSize);
     out.WriteBuffer(header.data(), header.size());
 
     for (int i = 0; i < files_->Count(); ++i) {
@@ -235,16 +222,16 @@ void TsuiThemeFileReader::Load(const void* data, std::size_t size)
     try {
         if (!inside(0, SUIThemeFileHeaderSize))
             Damaged();
-        std::uint64_t recordOffset = GetUInt32(bytes + 20);
+        std::uint64_t recordOffset = ReadLE32(bytes + 20);
         if (!inside(recordOffset, SUIThemeFileRecordSize))
             Damaged();
         const std::uint8_t* record = bytes + recordOffset;
         for (;;) {
-            const std::uint64_t next = GetUInt32(record + 73);
+            const std::uint64_t next = ReadLE32(record + 73);
             if (next == 0)
                 break;
-            const std::uint64_t dataOffset = GetUInt32(record + 65);
-            const std::uint64_t dataSize = GetUInt32(record + 69);
+            const std::uint64_t dataOffset = ReadLE32(record + 65);
+            const std::uint64_t dataSize = ReadLE32(record + 69);
             if (!inside(dataOffset, dataSize))
                 Damaged();
             const std::uint8_t* payload = bytes + dataOffset;
@@ -262,7 +249,7 @@ void TsuiThemeFileReader::Load(const void* data, std::size_t size)
             case tfkInteger:
                 if (!inside(dataOffset, 4))
                     Damaged();
-                integers_->Add(name + "=" + IntToStr(static_cast<std::int32_t>(GetUInt32(payload))));
+                integers_->Add(name + "=" + IntToStr(static_cast<std::int32_t>(ReadLE32(payload))));
                 break;
             case tfkBoolean:
                 if (!inside(dataOffset, 1))

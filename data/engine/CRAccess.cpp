@@ -5,6 +5,7 @@
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RestoreOnExit.h"
 
 namespace {
 
@@ -35,26 +36,29 @@ void TCRConnection::DoError(const Exception& e, bool& fail)
     reconnectSucceeded_ = false;
     if (!tryAgain)
         return;
+    const TRestoreOnExit endOfReconnect(inProcessError_);
     inProcessError_ = true;
     try {
         Disconnect();
-    } catch (...) {
+    } catch (const Exception&) {
+        // The link is already broken; closing what is left of it may fail too.
     }
     try {
         Connect("");
         reconnectSucceeded_ = true;
-    } catch (...) {
+    } catch (const Exception&) {
+        // A failed reconnect leaves reconnectSucceeded_ false; `e` is reported.
     }
     if (!reconnectSucceeded_ && OnReconnectError) {
         // The handler sees the connection as it was, connected.
         connected_ = true;
         try {
             OnReconnectError();
-        } catch (...) {
+        } catch (const Exception&) {
+            // The first error is the one to report, not the handler's.
         }
         connected_ = false;
     }
-    inProcessError_ = false;
 }
 
 bool TCRConnection::SetProp(int prop, const Variant& value)

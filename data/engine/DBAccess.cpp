@@ -1,5 +1,16 @@
-// DBAccess: the connection component, its options, the engine error class
-// and the unit globals.
+// DBAccess: the SQL components of the dataset engine; see DBAccess.h.
+//
+// Contents
+//   1. Unit globals and options
+//   2. The connection: life, login, driver link, connecting, transactions,
+//      errors, catalogue
+//   3. Parameters
+//   4. The SQL command component
+//   5. The master/detail link
+//   6. The SQL dataset: options, life, connection, statement text, settings,
+//      running, refresh, master/detail, fields and blobs, posting, provider
+//      support, copying and streaming
+//   7. Update SQL, WHERE insertion, access utilities, connect dialog
 #include "data/engine/DBAccess.h"
 
 #include "data/engine/CRAccess.h"
@@ -18,6 +29,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/win/User.h"
@@ -25,6 +37,10 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+
+// =============================================================================
+// 1. Unit globals and options
+// =============================================================================
 
 // --- Unit globals ----------------------------------------------------------------------
 
@@ -59,6 +75,10 @@ void TPoolingOptions::AssignTo(TPersistent* dest)
     }
 }
 
+// =============================================================================
+// 2. The connection
+// =============================================================================
+
 // --- Connection: life ------------------------------------------------------------------
 
 TCustomDAConnection::TCustomDAConnection(TComponent* owner) : TCustomConnection(owner)
@@ -76,6 +96,7 @@ TCustomDAConnection::~TCustomDAConnection()
     try {
         Disconnect();
     } catch (const Exception&) {
+        // A destructor must not throw.
     }
     ClearRefs();
     FreeIConnection();
@@ -540,12 +561,13 @@ void TCustomDAConnection::DoError(const Exception& e, bool& fail, bool& reconnec
     if (inProcessError_)
         return;
     if (!reconnect && fatal) {
+        const TRestoreOnExit endOfError(inProcessError_);
         inProcessError_ = true;
         try {
             Disconnect();
         } catch (const Exception&) {
+            // The link is lost; `e` is the error to report, not this one.
         }
-        inProcessError_ = false;
     }
 }
 
@@ -565,6 +587,10 @@ void TCustomDAConnection::GetStoredProcNames(TStrings& list)
 {
     list.Clear();
 }
+
+// =============================================================================
+// 3. Parameters
+// =============================================================================
 
 // --- Parameters ------------------------------------------------------------------------
 
@@ -856,6 +882,10 @@ TDAParam* TDAParams::CreateParam(TFieldType fieldType, const AnsiString& name, T
     return param;
 }
 
+// =============================================================================
+// 4. The SQL command component
+// =============================================================================
+
 // --- SQL command component -------------------------------------------------------------
 
 TCustomDASQL::TCustomDASQL(TComponent* owner) : TComponent(owner)
@@ -877,6 +907,7 @@ TCustomDASQL::~TCustomDASQL()
     try {
         UnPrepare();
     } catch (const Exception&) {
+        // A destructor must not throw; the statement goes with its command.
     }
     if (connection_ != nullptr)
         connection_->UnRegisterClient(this);
@@ -1334,6 +1365,10 @@ void TCustomDASQL::AssignTo(TPersistent* dest)
     target->SetAutoCommit(autoCommit_);
 }
 
+// =============================================================================
+// 5. The master/detail link
+// =============================================================================
+
 // --- Master/detail link ----------------------------------------------------------------
 
 TDataSet* TDADetailDataLink::DetailDataSet()
@@ -1370,6 +1405,10 @@ void TDADetailDataLink::CheckBrowseMode()
         return;
     detail_->CheckBrowseMode();
 }
+
+// =============================================================================
+// 6. The SQL dataset
+// =============================================================================
 
 // --- SQL dataset: options --------------------------------------------------------------
 
@@ -1541,6 +1580,7 @@ TCustomDADataSet::~TCustomDADataSet()
     try {
         Close();
     } catch (const Exception&) {
+        // A destructor must not throw; the dataset goes regardless.
     }
     if (connection_ != nullptr)
         connection_->UnRegisterClient(this);
@@ -3206,6 +3246,10 @@ void TCustomDADataSet::DefineProperties(TFiler& filer)
     inherited::DefineProperties(filer);
     command_->DefineCollections(filer);
 }
+
+// =============================================================================
+// 7. Update SQL, WHERE insertion, utilities, connect dialog
+// =============================================================================
 
 // --- Update SQL component --------------------------------------------------------------
 

@@ -806,6 +806,7 @@ void TMemDataSet::InternalHandleException()
         if (ShowExceptionProc)
             ShowExceptionProc(e);
     } catch (...) {
+        // Not a platform exception: it has no message to show.
     }
 }
 

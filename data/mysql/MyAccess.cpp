@@ -162,6 +162,7 @@ TMyConnection::~TMyConnection()
     try {
         Disconnect();
     } catch (const Exception&) {
+        // A destructor must not throw; closing may fail on a lost link.
     }
     FreeIConnection();
     delete myOptions_;
@@ -578,41 +579,32 @@ void TMyCommand::AssignTo(TPersistent* dest)
 // 4. TMyDataSetOptions and TCustomMyDataSet: opening, keys, counting
 // =============================================================================
 
-void TMyDataSetOptions::SetFieldsAsString(bool value)
+void TMyDataSetOptions::SetRecordSetOption(bool& field, int prop, bool value, bool reshapesFields)
 {
-    if (value == fieldsAsString_)
+    if (value == field)
         return;
     if (owner_)
         owner_->CheckInactive();
-    fieldsAsString_ = value;
+    field = value;
     if (owner_ && owner_->IMyRecordSet())
-        owner_->IMyRecordSet()->SetProp(prFieldsAsString, Variant(value));
-    if (owner_)
+        owner_->IMyRecordSet()->SetProp(prop, Variant(value));
+    if (owner_ && reshapesFields)
         owner_->FieldDefs()->SetUpdated(false);
+}
+
+void TMyDataSetOptions::SetFieldsAsString(bool value)
+{
+    SetRecordSetOption(fieldsAsString_, prFieldsAsString, value, true);
 }
 
 void TMyDataSetOptions::SetNullForZeroDate(bool value)
 {
-    if (value == nullForZeroDate_)
-        return;
-    if (owner_)
-        owner_->CheckInactive();
-    nullForZeroDate_ = value;
-    if (owner_ && owner_->IMyRecordSet())
-        owner_->IMyRecordSet()->SetProp(prNullForZeroDate, Variant(value));
+    SetRecordSetOption(nullForZeroDate_, prNullForZeroDate, value, false);
 }
 
 void TMyDataSetOptions::SetEnableBoolean(bool value)
 {
-    if (value == enableBoolean_)
-        return;
-    if (owner_)
-        owner_->CheckInactive();
-    enableBoolean_ = value;
-    if (owner_ && owner_->IMyRecordSet())
-        owner_->IMyRecordSet()->SetProp(prEnableBoolean, Variant(value));
-    if (owner_)
-        owner_->FieldDefs()->SetUpdated(false);
+    SetRecordSetOption(enableBoolean_, prEnableBoolean, value, true);
 }
 
 void TMyDataSetOptions::AssignTo(TPersistent* dest)
@@ -658,6 +650,7 @@ TCustomMyDataSet::~TCustomMyDataSet()
     try {
         Close();
     } catch (const Exception&) {
+        // A destructor must not throw; the dataset goes regardless.
     }
     delete myOptions_;
     myOptions_ = nullptr;
@@ -1661,6 +1654,7 @@ TCustomMyTable::~TCustomMyTable()
     try {
         Close();
     } catch (const Exception&) {
+        // A destructor must not throw; the table goes regardless.
     }
     delete indexDefs_;
 }
@@ -1837,6 +1831,8 @@ void TCustomMyTable::UpdateIndexDefs()
         query->Close();
         query->MyOptions()->SetEnableBoolean(enableBoolean);
     } catch (const Exception&) {
+        // The helper query is only put back for its next use; the index
+        // definitions are complete already.
     }
     indexDefs_->SetUpdated(true);
 }

@@ -226,6 +226,10 @@ protected:
     void AssignTo(TPersistent* dest) override;
 
 private:
+    // Sets an option the record set keeps as property `prop`; only while the
+    // dataset is closed. `reshapesFields`: the option changes the field defs.
+    void SetRecordSetOption(bool& field, int prop, bool value, bool reshapesFields);
+
     TCustomMyDataSet* owner_;
     bool fieldsAsString_ = false;
     bool nullForZeroDate_ = true;

@@ -490,7 +490,8 @@ TMySQLCommand::~TMySQLCommand()
 {
     try {
         Unprepare();
-    } catch (...) {
+    } catch (const Exception&) {
+        // A destructor must not throw; the statement goes with the link.
     }
 }
 
@@ -1030,7 +1031,8 @@ TMySQLRecordset::~TMySQLRecordset()
     Close();
     try {
         FreeResult();
-    } catch (...) {
+    } catch (const Exception&) {
+        // A destructor must not throw; what is left of the result goes with it.
     }
 }
 

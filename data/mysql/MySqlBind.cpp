@@ -2,6 +2,7 @@
 #include "data/mysql/MySqlBind.h"
 
 #include "data/mysql/MyCall.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
@@ -156,14 +157,13 @@ std::int16_t TMySqlBind::GetInt16(int i) const
 {
     Assert(i >= 0 && i + 2 <= Length, "raw read past the value", "MySqlBind");
     const std::uint8_t* p = Data() + Offset + i;
-    return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+    return static_cast<std::int16_t>(ReadLE16(p));
 }
 
 std::int32_t TMySqlBind::GetInt24(int i) const
 {
     Assert(i >= 0 && i + 3 <= Length, "raw read past the value", "MySqlBind");
-    const std::uint8_t* p = Data() + Offset + i;
-    return p[0] | (p[1] << 8) | (p[2] << 16);
+    return static_cast<std::int32_t>(ReadLE24(Data() + Offset + i));
 }
 
 std::int32_t TMySqlBind::GetInt32(int i) const

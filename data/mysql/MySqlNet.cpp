@@ -9,6 +9,7 @@
 #include "data/mysql/MySqlNet.h"
 
 #include "data/mysql/MySqlException.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -33,7 +34,7 @@ void Store24(std::uint8_t* p, int value)
 
 int Load24(const std::uint8_t* p)
 {
-    return p[0] | (p[1] << 8) | (p[2] << 16);
+    return static_cast<int>(ReadLE24(p));
 }
 
 std::uint8_t Next(std::uint8_t sequence)

@@ -3,6 +3,7 @@
 
 #include "data/mysql/MySqlBind.h"
 #include "data/mysql/MySqlException.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Exception.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ std::uint16_t TMySqlPacketReader::ReadUInt16()
     Need(2);
     const std::uint8_t* p = body_.data() + position_;
     position_ += 2;
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return ReadLE16(p);
 }
 
 std::int16_t TMySqlPacketReader::ReadInt16()
@@ -51,7 +52,7 @@ std::int32_t TMySqlPacketReader::ReadInt24()
     Need(3);
     const std::uint8_t* p = body_.data() + position_;
     position_ += 3;
-    return p[0] | (p[1] << 8) | (p[2] << 16);
+    return static_cast<std::int32_t>(ReadLE24(p));
 }
 
 std::int32_t TMySqlPacketReader::ReadInt32()
@@ -59,18 +60,14 @@ std::int32_t TMySqlPacketReader::ReadInt32()
     Need(4);
     const std::uint8_t* p = body_.data() + position_;
     position_ += 4;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
+    return static_cast<std::int32_t>(ReadLE32(p));
 }
 
 std::int64_t TMySqlPacketReader::ReadInt64()
 {
     if (Remaining() < 8)
         throw ArgumentException("Cannot read 8 bytes: the packet ends first");
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | body_[static_cast<std::size_t>(position_ + i)];
+    const std::uint64_t value = ReadLE64(body_.data() + position_);
     position_ += 8;
     return static_cast<std::int64_t>(value);
 }

@@ -17,6 +17,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Object.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/Strings.h"
 
 #include <cstdint>
@@ -71,21 +72,6 @@ inline constexpr char kFilerSignature[4] = {'T', 'P', 'F', '0'};
 // 10-byte x87 extended numbers, as the stream stores floats.
 void DoubleToExtended(double value, std::uint8_t out[10]);
 [[nodiscard]] double ExtendedToDouble(const std::uint8_t in[10]);
-
-// Puts a variable back to the value it had, when the scope ends however it
-// ends: the reader and writer keep their position in the tree this way.
-template <class T>
-class TRestoreOnExit {
-public:
-    explicit TRestoreOnExit(T& variable) : variable_(variable), saved_(variable) {}
-    ~TRestoreOnExit() { variable_ = std::move(saved_); }
-    TRestoreOnExit(const TRestoreOnExit&) = delete;
-    TRestoreOnExit& operator=(const TRestoreOnExit&) = delete;
-
-private:
-    T& variable_;
-    T saved_;
-};
 
 using TReaderProc = std::function<void(TReader& reader)>;
 using TWriterProc = std::function<void(TWriter& writer)>;

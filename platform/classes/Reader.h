@@ -108,7 +108,6 @@ private:
     TComponent* ResolveReference(const AnsiString& name) const;
     [[noreturn]] void PropertyError(const AnsiString& message) const;
     std::int64_t Remaining();
-    void EnterNesting();
 
     TReader* outer_ = nullptr;
     TComponent* owner_ = nullptr;

@@ -337,7 +337,7 @@ public:
                 ++line_;
             if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
                 continue;
-            const int digit = HexDigit(c);
+            const int digit = HexDigitValue(c);
             if (digit < 0)
                 Error("Invalid binary value");
             if (pending < 0) {
@@ -363,17 +363,6 @@ private:
 
     static bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-    static int HexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    }
-
     bool MatchesWord(size_t at, std::string_view word) const
     {
         if (at + word.size() > text_.size() || !SameText(text_.substr(at, word.size()), word))
@@ -419,8 +408,8 @@ private:
                 bool any = false;
                 if (pos_ < text_.size() && text_[pos_] == '$') {
                     ++pos_;
-                    while (pos_ < text_.size() && HexDigit(text_[pos_]) >= 0 && code <= 0xFFFF) {
-                        code = code * 16 + static_cast<unsigned>(HexDigit(text_[pos_++]));
+                    while (pos_ < text_.size() && HexDigitValue(text_[pos_]) >= 0 && code <= 0xFFFF) {
+                        code = code * 16 + static_cast<unsigned>(HexDigitValue(text_[pos_++]));
                         any = true;
                     }
                 } else {
@@ -464,10 +453,10 @@ private:
             ++pos_;
             std::uint64_t value = 0;
             int digits = 0;
-            while (pos_ < text_.size() && HexDigit(text_[pos_]) >= 0) {
+            while (pos_ < text_.size() && HexDigitValue(text_[pos_]) >= 0) {
                 if (++digits > 16)
                     Error("Invalid integer value");
-                value = value * 16 + static_cast<unsigned>(HexDigit(text_[pos_++]));
+                value = value * 16 + static_cast<unsigned>(HexDigitValue(text_[pos_++]));
             }
             if (digits == 0)
                 Error("Number expected");

@@ -34,6 +34,7 @@ void UndoOnFailure(Body body, Undo undo)
         try {
             undo();
         } catch (...) {
+            // Whatever it was, the body's error is the one raised below.
         }
         throw;
     }

@@ -77,6 +77,33 @@ const char* FieldTypeName(TFieldType type)
     return index < kFieldTypeNames.size() ? kFieldTypeNames[index] : "Unknown";
 }
 
+int NativeDataSize(TFieldType type, int size)
+{
+    switch (type) {
+    case ftString:
+    case ftFixedChar:
+    case ftGuid: return size + 1;
+    case ftWideString: return (size + 1) * 2;
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean: return 2;
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime: return 4;
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+    case ftLargeint: return 8;
+    case ftBCD:
+    case ftFMTBcd: return static_cast<int>(sizeof(TBcd));
+    case ftTimeStamp: return static_cast<int>(sizeof(TSQLTimeStamp));
+    case ftBytes: return size;
+    case ftVarBytes: return size + 2;
+    default: return 0;
+    }
+}
+
 TClass DefaultFieldClass(TFieldType type)
 {
     switch (type) {
@@ -195,7 +222,8 @@ void TField::BeforeDestruction()
         if (!dataSet_->HasState(csDestroying)) {
             try {
                 dataSet_->Close();
-            } catch (...) {
+            } catch (const Exception&) {
+                // The field goes regardless; a destructor must not throw.
             }
         }
         dataSet_->fields_->Remove(this);

@@ -83,6 +83,10 @@ const TTypeInfo& EnumTypeInfo(TProviderFlag);
 [[nodiscard]] const char* FieldTypeName(TFieldType type);
 // The field class made for a type (nullptr for ftUnknown and ftCursor).
 [[nodiscard]] TClass DefaultFieldClass(TFieldType type);
+// The bytes of a value of `type` in its native form (the table above), for a
+// value of `size` (characters or bytes) where the type is sized; 0 for the
+// kinds that have no native buffer (blobs, memos, objects, variants).
+[[nodiscard]] int NativeDataSize(TFieldType type, int size);
 // The 1-based `pos`-th name of a ";"-separated list: the text up to the next
 // ";" (trimmed), with `pos` moved past it; "" at the end.
 [[nodiscard]] AnsiString ExtractFieldName(std::string_view fields, int& pos);

@@ -85,7 +85,8 @@ TDataSetField::~TDataSetField()
     TDataSet* nested = nestedDataSet_;
     try {
         nested->Close();
-    } catch (...) {
+    } catch (const Exception&) {
+        // A destructor must not throw; the nested rows go regardless.
     }
     if (TDataSet* parent = DataSet()) {
         auto& list = parent->nestedDataSets_;

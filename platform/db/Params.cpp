@@ -335,35 +335,22 @@ void TParam::LoadFromFile(const AnsiString& fileName, TFieldType blobType)
 
 int TParam::GetDataSize()
 {
-    switch (GetDataType()) {
+    const TFieldType type = GetDataType();
+    switch (type) {
     case ftString:
     case ftFixedChar:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftGuid: return static_cast<int>(GetAsString().size()) + 1;
-    case ftWideString: return (static_cast<int>(GetAsWideString().size()) + 1) * 2;
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean: return 2;
-    case ftInteger:
-    case ftAutoInc:
-    case ftDate:
-    case ftTime: return 4;
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime:
-    case ftLargeint: return 8;
-    case ftBCD:
-    case ftFMTBcd: return static_cast<int>(sizeof(TBcd));
-    case ftTimeStamp: return 16;
+    case ftGuid:
     case ftBytes:
+    case ftVarBytes: return NativeDataSize(type, static_cast<int>(GetAsString().size()));
+    case ftWideString: return NativeDataSize(type, static_cast<int>(GetAsWideString().size()));
+    case ftMemo:
+    case ftFmtMemo: return static_cast<int>(GetAsString().size()) + 1;
     case ftBlob:
     case ftGraphic:
     case ftTypedBinary:
     case ftOraBlob:
     case ftOraClob: return static_cast<int>(GetAsString().size());
-    case ftVarBytes: return static_cast<int>(GetAsString().size()) + 2;
-    default: return 0;
+    default: return NativeDataSize(type, 0);
     }
 }
 

@@ -6,22 +6,13 @@
 #include <iterator>
 
 #include "platform/gdi/GdiInternal.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Paths.h"
 
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
-
-std::uint16_t U16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
@@ -51,19 +42,19 @@ HBITMAP ReadBmp(std::span<const std::uint8_t> data, std::string& error)
         return Fail(error, "The file is too short to be a bitmap");
     if (p[0] != 'B' || p[1] != 'M')
         return Fail(error, "The file does not start with \"BM\"");
-    const std::uint32_t offBits = U32(p + 10);
-    const std::uint32_t headerSize = U32(p + kFileHeaderSize);
+    const std::uint32_t offBits = ReadLE32(p + 10);
+    const std::uint32_t headerSize = ReadLE32(p + kFileHeaderSize);
     if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
         return Fail(error, "Unsupported bitmap header size " + std::to_string(headerSize));
     if (size < kFileHeaderSize + headerSize)
         return Fail(error, "The bitmap header is truncated");
     const std::uint8_t* h = p + kFileHeaderSize;
-    const auto width = static_cast<std::int32_t>(U32(h + 4));
-    const auto height = static_cast<std::int32_t>(U32(h + 8));
-    const std::uint16_t planes = U16(h + 12);
-    const std::uint16_t bpp = U16(h + 14);
-    const std::uint32_t compression = U32(h + 16);
-    const std::uint32_t clrUsed = U32(h + 32);
+    const auto width = static_cast<std::int32_t>(ReadLE32(h + 4));
+    const auto height = static_cast<std::int32_t>(ReadLE32(h + 8));
+    const std::uint16_t planes = ReadLE16(h + 12);
+    const std::uint16_t bpp = ReadLE16(h + 14);
+    const std::uint32_t compression = ReadLE32(h + 16);
+    const std::uint32_t clrUsed = ReadLE32(h + 32);
     if (width <= 0)
         return Fail(error, "Invalid bitmap width " + std::to_string(width));
     if (height == 0 || height == INT32_MIN)
@@ -82,7 +73,7 @@ HBITMAP ReadBmp(std::span<const std::uint8_t> data, std::string& error)
             masks = p + tableStart;
             tableStart += 12;
         }
-        if (U32(masks) != 0x00FF0000 || U32(masks + 4) != 0x0000FF00 || U32(masks + 8) != 0x000000FF)
+        if (ReadLE32(masks) != 0x00FF0000 || ReadLE32(masks + 4) != 0x0000FF00 || ReadLE32(masks + 8) != 0x000000FF)
             return Fail(error, "Unsupported colour masks");
     } else if (compression != BI_RGB) {
         return Fail(error, "Unsupported compression " + std::to_string(compression));

@@ -15,6 +15,7 @@
 
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/RecordHook.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Strings.h"
 
 using namespace gdi;
@@ -135,17 +136,6 @@ enum class TPrivate : DWORD {
     PlayEnhMetaFile = 15,
     Note = 16,
 };
-
-DWORD Read32(const std::uint8_t* p)
-{
-    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
-           static_cast<DWORD>(p[3]) << 24;
-}
-
-WORD Read16(const std::uint8_t* p)
-{
-    return static_cast<WORD>(p[0] | p[1] << 8);
-}
 
 int DibTableEntries(const BITMAPINFOHEADER& h)
 {
@@ -923,13 +913,13 @@ public:
     [[nodiscard]] DWORD U32(std::size_t offset) const
     {
         Need(offset + 4);
-        return Read32(data_ + offset);
+        return ReadLE32(data_ + offset);
     }
     [[nodiscard]] LONG L(std::size_t offset) const { return static_cast<LONG>(U32(offset)); }
     [[nodiscard]] WORD U16(std::size_t offset) const
     {
         Need(offset + 2);
-        return Read16(data_ + offset);
+        return ReadLE16(data_ + offset);
     }
     [[nodiscard]] RECT Rect(std::size_t offset) const
     {
@@ -982,8 +972,8 @@ public:
         while (!ended) {
             if (at + 8 > end_)
                 Refuse("The metafile ends after " + std::to_string(number) + " records without EMR_EOF");
-            const DWORD type = Read32(data_.data() + at);
-            const DWORD size = Read32(data_.data() + at + 4);
+            const DWORD type = ReadLE32(data_.data() + at);
+            const DWORD size = ReadLE32(data_.data() + at + 4);
             if (size < 8 || size % 4 != 0 || size > end_ - at)
                 Refuse("record " + std::to_string(number) + " (type " + std::to_string(type) + ") has the size " +
                        std::to_string(size) + ", which " +
@@ -1007,20 +997,20 @@ private:
         if (data_.size() < 88)
             Refuse("The data is too short for a metafile header (" + std::to_string(data_.size()) + " bytes)");
         const std::uint8_t* p = data_.data();
-        if (Read32(p) != EMR_HEADER)
+        if (ReadLE32(p) != EMR_HEADER)
             Refuse("The data does not start with a metafile header record");
-        if (Read32(p + 40) != ENHMETA_SIGNATURE)
+        if (ReadLE32(p + 40) != ENHMETA_SIGNATURE)
             Refuse("The header lacks the metafile signature \" EMF\"");
-        const DWORD size = Read32(p + 4);
+        const DWORD size = ReadLE32(p + 4);
         if (size < 88 || size % 4 != 0 || size > data_.size())
             Refuse("The header record has the size " + std::to_string(size) + ", which does not fit the data");
-        const DWORD bytes = Read32(p + 48);
+        const DWORD bytes = ReadLE32(p + 48);
         if (bytes < size || bytes > data_.size())
             Refuse("The header says the metafile is " + std::to_string(bytes) + " bytes; the data holds " +
                    std::to_string(data_.size()));
         end_ = bytes;
         headerSize_ = size;
-        handles_ = Read16(p + 56);
+        handles_ = ReadLE16(p + 56);
         const TRecord header(p, size, EMR_HEADER, 0);
         RECT frame = header.Rect(24);
         frame.right = Exclusive(frame.right);
@@ -1041,7 +1031,7 @@ private:
         if (units != 0) {
             const std::uint8_t* text = header.Span(offset, units, 2, "description");
             for (DWORD i = 0; i < units; ++i)
-                picture.Description.push_back(static_cast<char16_t>(Read16(text + 2 * i)));
+                picture.Description.push_back(static_cast<char16_t>(ReadLE16(text + 2 * i)));
         }
     }
 
@@ -1185,8 +1175,8 @@ private:
         const std::uint8_t* p = r.Span(offset, bytes, 1, "region");
         if (bytes < 32)
             Refuse(r.Name() + " has a region of " + std::to_string(bytes) + " bytes");
-        const DWORD headerSize = Read32(p);
-        const DWORD count = Read32(p + 8);
+        const DWORD headerSize = ReadLE32(p);
+        const DWORD count = ReadLE32(p + 8);
         if (headerSize < 32 || headerSize > bytes || static_cast<std::uint64_t>(count) * 16 > bytes - headerSize)
             Refuse(r.Name() + " has a region whose " + std::to_string(count) + " rectangles do not fit its " +
                    std::to_string(bytes) + " bytes");
@@ -1194,8 +1184,8 @@ private:
         rects.reserve(count);
         for (DWORD i = 0; i < count; ++i) {
             const std::uint8_t* q = p + headerSize + 16 * i;
-            rects.push_back(RECT{static_cast<LONG>(Read32(q)), static_cast<LONG>(Read32(q + 4)),
-                                 static_cast<LONG>(Read32(q + 8)), static_cast<LONG>(Read32(q + 12))});
+            rects.push_back(RECT{static_cast<LONG>(ReadLE32(q)), static_cast<LONG>(ReadLE32(q + 4)),
+                                 static_cast<LONG>(ReadLE32(q + 8)), static_cast<LONG>(ReadLE32(q + 12))});
         }
         return rects;
     }
@@ -1212,7 +1202,7 @@ private:
             const std::uint8_t* counts = r.Span(32, figures, 4, "figure sizes");
             std::uint64_t total = 0;
             for (DWORD i = 0; i < figures; ++i) {
-                const DWORD n = Read32(counts + 4 * i);
+                const DWORD n = ReadLE32(counts + 4 * i);
                 total += n;
                 call.Counts.push_back(static_cast<LONG>(std::min<DWORD>(n, INT32_MAX)));
             }
@@ -1228,11 +1218,11 @@ private:
         call.Points.reserve(static_cast<std::size_t>(count));
         for (std::uint64_t i = 0; i < count; ++i) {
             if (small)
-                call.Points.push_back(POINT{static_cast<std::int16_t>(Read16(p + 4 * i)),
-                                            static_cast<std::int16_t>(Read16(p + 4 * i + 2))});
+                call.Points.push_back(POINT{static_cast<std::int16_t>(ReadLE16(p + 4 * i)),
+                                            static_cast<std::int16_t>(ReadLE16(p + 4 * i + 2))});
             else
                 call.Points.push_back(
-                    POINT{static_cast<LONG>(Read32(p + 8 * i)), static_cast<LONG>(Read32(p + 8 * i + 4))});
+                    POINT{static_cast<LONG>(ReadLE32(p + 8 * i)), static_cast<LONG>(ReadLE32(p + 8 * i + 4))});
         }
         return call;
     }
@@ -1271,8 +1261,8 @@ private:
         bits->SrcBkColor = bk & 0xFFFFFF;
         // A 1-bit source with the plain black and white table is a device
         // bitmap (its bits take the text and background colours).
-        if (bits->BitsPerPixel() == 1 && bits->Info.size() >= 48 && Read32(bits->Info.data() + 40) == 0 &&
-            (Read32(bits->Info.data() + 44) & 0xFFFFFF) == 0xFFFFFF)
+        if (bits->BitsPerPixel() == 1 && bits->Info.size() >= 48 && ReadLE32(bits->Info.data() + 40) == 0 &&
+            (ReadLE32(bits->Info.data() + 44) & 0xFFFFFF) == 0xFFFFFF)
             bits->MonoDdb = true;
         TGdiCall call;
         switch (type) {
@@ -1327,13 +1317,13 @@ private:
             call.Args.insert(call.Args.end(), {rect.left, rect.top, rect.right, rect.bottom});
         if (wide)
             for (DWORD i = 0; i < chars; ++i)
-                call.WideText.push_back(static_cast<char16_t>(Read16(text + 2 * i)));
+                call.WideText.push_back(static_cast<char16_t>(ReadLE16(text + 2 * i)));
         else
             call.Text.assign(reinterpret_cast<const char*>(text), chars);
         if (offDx != 0) {
             const std::uint8_t* dx = r.Span(offDx, chars, 4, "advances");
             for (DWORD i = 0; i < chars; ++i)
-                call.Dx.push_back(static_cast<INT>(Read32(dx + 4 * i)));
+                call.Dx.push_back(static_cast<INT>(ReadLE32(dx + 4 * i)));
         }
         calls.push_back(std::move(call));
     }
@@ -1347,7 +1337,7 @@ private:
             if constexpr (sizeof(typename Text::value_type) == 1)
                 text.push_back(static_cast<char>(p[i]));
             else
-                text.push_back(static_cast<char16_t>(Read16(p + 2 * i)));
+                text.push_back(static_cast<char16_t>(ReadLE16(p + 2 * i)));
         }
     }
 
@@ -1355,7 +1345,7 @@ private:
     {
         const DWORD bytes = r.U32(8);
         (void)r.Span(12, bytes, 1, "comment");
-        if (bytes < 12 || Read32(kPrivateTag) != r.U32(12))
+        if (bytes < 12 || ReadLE32(kPrivateTag) != r.U32(12))
             return;  // someone else's comment
         const auto code = static_cast<TPrivate>(r.U32(16));
         // The stand-ins for other programs that follow are not read.
@@ -1459,7 +1449,7 @@ private:
             const DWORD entries = r.U32(48);
             const std::uint8_t* p = r.Span(52, entries, 4, "style entries");
             for (DWORD i = 0; i < entries; ++i)
-                info.StyleEntries.push_back(Read32(p + 4 * i));
+                info.StyleEntries.push_back(ReadLE32(p + 4 * i));
             Create(r, r.U32(8), std::move(info));
             break;
         }

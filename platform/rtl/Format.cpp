@@ -378,6 +378,36 @@ void AppendPlatformGeneral(std::string& out, double value, int significant)
     }
 }
 
+// --- Scanning for conversions -------------------------------------------------------------
+
+// The loop both formatters share: text outside conversions is copied, "%%"
+// gives a percent sign, and every other '%' hands over to `conversion`
+// (out, i, percent) with `i` just past the '%'; it moves `i` past what it
+// consumed.
+template <typename Conversion>
+AnsiString ScanConversions(std::string_view format, std::size_t argCount, Conversion conversion)
+{
+    std::string out;
+    out.reserve(format.size() + 8 * argCount);
+    std::size_t i = 0;
+    while (i < format.size()) {
+        const std::size_t percent = format.find('%', i);
+        if (percent == std::string_view::npos) {
+            out.append(format.substr(i));
+            break;
+        }
+        out.append(format.substr(i, percent - i));
+        i = percent + 1;
+        if (i < format.size() && format[i] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        conversion(out, i, percent);
+    }
+    return out;
+}
+
 // --- The platform formatter ------------------------------------------------------------
 
 class PlatformFormatter {
@@ -386,25 +416,8 @@ public:
 
     AnsiString Run()
     {
-        std::string out;
-        out.reserve(format_.size() + 8 * args_.size());
-        std::size_t i = 0;
-        while (i < format_.size()) {
-            const std::size_t percent = format_.find('%', i);
-            if (percent == std::string_view::npos) {
-                out.append(format_.substr(i));
-                break;
-            }
-            out.append(format_.substr(i, percent - i));
-            i = percent + 1;
-            if (i < format_.size() && format_[i] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            Conversion(out, i);
-        }
-        return out;
+        return ScanConversions(format_, args_.size(),
+                               [this](std::string& out, std::size_t& i, std::size_t) { Conversion(out, i); });
     }
 
 private:
@@ -569,22 +582,7 @@ public:
 
     AnsiString Run()
     {
-        std::string out;
-        out.reserve(format_.size() + 8 * args_.size());
-        std::size_t i = 0;
-        while (i < format_.size()) {
-            const std::size_t percent = format_.find('%', i);
-            if (percent == std::string_view::npos) {
-                out.append(format_.substr(i));
-                break;
-            }
-            out.append(format_.substr(i, percent - i));
-            i = percent + 1;
-            if (i < format_.size() && format_[i] == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
+        return ScanConversions(format_, args_.size(), [this](std::string& out, std::size_t& i, std::size_t percent) {
             // Anything that is not a complete conversion with its arguments
             // leaves the '%' as text and scanning resumes right after it; the
             // characters of the would-be conversion then follow as text.
@@ -596,8 +594,7 @@ public:
                 out += '%';
                 i = percent + 1;
             }
-        }
-        return out;
+        });
     }
 
 private:
@@ -952,8 +949,6 @@ AnsiString IntToHex64(std::uint64_t bits, int digits)
 
 // --- Text to numbers ------------------------------------------------------------------------
 
-namespace {
-
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -964,6 +959,8 @@ int HexDigitValue(char c)
         return c - 'a' + 10;
     return -1;
 }
+
+namespace {
 
 // The platform's integer syntax (see the header) for a signed type T.
 template <typename T>

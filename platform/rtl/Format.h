@@ -199,6 +199,10 @@ requires std::integral<T> &&(!std::same_as<T, bool>)AnsiString IntToHex(T value,
 }
 
 // --- Text to numbers, raising --------------------------------------------------------
+// The value of one hex digit ('0'-'9', 'A'-'F', 'a'-'f'), or -1 for any other
+// character.
+int HexDigitValue(char c);
+
 // Integers: leading spaces, an optional sign, then decimal digits or hex digits
 // after '$', 'x', 'X', "0x" or "0X". Nothing may follow. Decimal text must fit
 // the result; hex text may use every bit of it and gives that bit pattern

@@ -2,6 +2,7 @@
 #include "platform/rtl/Guid.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 
 #include <sys/random.h>
 
@@ -18,23 +19,12 @@ void AppendHex(std::string& out, uint64_t value, int digits)
         out.push_back(kHex[(value >> shift) & 0x0F]);
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Reads `digits` hex digits at `text[at]`.
 bool ReadHex(std::string_view text, size_t at, int digits, uint64_t& value)
 {
     value = 0;
     for (int i = 0; i < digits; ++i) {
-        const int v = HexValue(text[at + static_cast<size_t>(i)]);
+        const int v = HexDigitValue(text[at + static_cast<size_t>(i)]);
         if (v < 0)
             return false;
         value = value << 4 | static_cast<uint64_t>(v);

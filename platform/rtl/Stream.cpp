@@ -2,6 +2,7 @@
 // implementations.
 #include "platform/rtl/Stream.h"
 
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
 
@@ -153,29 +154,23 @@ std::uint8_t TStream::ReadUInt8()
 
 std::uint16_t TStream::ReadUInt16LE()
 {
-    unsigned char bytes[2];
+    std::uint8_t bytes[2];
     ReadBuffer(bytes, sizeof bytes);
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    return ReadLE16(bytes);
 }
 
 std::uint32_t TStream::ReadUInt32LE()
 {
-    unsigned char bytes[4];
+    std::uint8_t bytes[4];
     ReadBuffer(bytes, sizeof bytes);
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
+    return ReadLE32(bytes);
 }
 
 std::uint64_t TStream::ReadUInt64LE()
 {
-    unsigned char bytes[8];
+    std::uint8_t bytes[8];
     ReadBuffer(bytes, sizeof bytes);
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
+    return ReadLE64(bytes);
 }
 
 void TStream::WriteUInt8(std::uint8_t value)
@@ -185,27 +180,22 @@ void TStream::WriteUInt8(std::uint8_t value)
 
 void TStream::WriteUInt16LE(std::uint16_t value)
 {
-    const unsigned char bytes[2] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
+    std::uint8_t bytes[2];
+    WriteLE16(bytes, value);
     WriteBuffer(bytes, sizeof bytes);
 }
 
 void TStream::WriteUInt32LE(std::uint32_t value)
 {
-    unsigned char bytes[4];
-    for (unsigned char& byte : bytes) {
-        byte = static_cast<unsigned char>(value);
-        value >>= 8;
-    }
+    std::uint8_t bytes[4];
+    WriteLE32(bytes, value);
     WriteBuffer(bytes, sizeof bytes);
 }
 
 void TStream::WriteUInt64LE(std::uint64_t value)
 {
-    unsigned char bytes[8];
-    for (unsigned char& byte : bytes) {
-        byte = static_cast<unsigned char>(value);
-        value >>= 8;
-    }
+    std::uint8_t bytes[8];
+    WriteLE64(bytes, value);
     WriteBuffer(bytes, sizeof bytes);
 }
 

@@ -559,6 +559,7 @@ int CompareNumbers(const Variant& a, const Variant& b)
         try {
             return BcdCompare(a.AsBcd(), b.AsBcd());
         } catch (const EConvertError&) {
+            // No decimal form: compared as doubles below.
         }
     }
     const double da = a.AsDouble(), db = b.AsDouble();

@@ -102,13 +102,7 @@ const TMessageMap& TCustomEdit::MessageMap()
 
 void TCustomEdit::SetBorderStyle(TFormBorderStyle value)
 {
-    if (value != bsNone)
-        value = bsSingle;
-    if (value == borderStyle_)
-        return;
-    borderStyle_ = value;
-    RecreateWnd();
-    Perform(CM_BORDERCHANGED);
+    SetControlBorderStyle(*this, borderStyle_, value);
 }
 
 void TCustomEdit::SetCharCase(TEditCharCase value)

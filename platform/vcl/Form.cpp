@@ -125,6 +125,17 @@ const TTypeInfo& EnumTypeInfo(TTileMode)
     return info;
 }
 
+void SetControlBorderStyle(TWinControl& control, TFormBorderStyle& field, TFormBorderStyle value)
+{
+    if (value != bsNone)
+        value = bsSingle;
+    if (value == field)
+        return;
+    field = value;
+    control.RecreateWnd();
+    control.Perform(CM_BORDERCHANGED);
+}
+
 // ===== Seams ===============================================================
 
 void SetModalScript(TModalScript script, TModalResult defaultResult)

@@ -32,6 +32,10 @@ class TMainMenu;
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 const TTypeInfo& EnumTypeInfo(TFormBorderStyle);
 using TBorderStyle = TFormBorderStyle;
+// The border of the controls that have only bsNone or bsSingle (edits, lists,
+// grids, panels): any other style counts as bsSingle. A change is stored in
+// `field`, rebuilds the control's window and announces CM_BORDERCHANGED.
+void SetControlBorderStyle(TWinControl& control, TFormBorderStyle& field, TFormBorderStyle value);
 
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 const TTypeInfo& EnumTypeInfo(TBorderIcon);

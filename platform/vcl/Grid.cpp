@@ -320,13 +320,7 @@ void TCustomGrid::SetScrollBars(TScrollStyle value)
 
 void TCustomGrid::SetBorderStyle(TFormBorderStyle value)
 {
-    if (value != bsNone)
-        value = bsSingle;
-    if (value == borderStyle_)
-        return;
-    borderStyle_ = value;
-    RecreateWnd();
-    Perform(CM_BORDERCHANGED);
+    SetControlBorderStyle(*this, borderStyle_, value);
 }
 
 // ===== TCustomGrid: layout =================================================

@@ -11,6 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Text.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
@@ -110,16 +111,6 @@ std::string_view SchemeOf(std::string_view url)
     return url.substr(0, i);
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = LowerAscii(c);
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 namespace {
@@ -195,8 +186,8 @@ AnsiString FileUrlToPath(const AnsiString& url)
     AnsiString path;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == '%' && i + 2 < rest.size()) {
-            const int hi = HexValue(rest[i + 1]);
-            const int lo = HexValue(rest[i + 2]);
+            const int hi = HexDigitValue(rest[i + 1]);
+            const int lo = HexDigitValue(rest[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 path += static_cast<char>(hi * 16 + lo);
                 i += 2;

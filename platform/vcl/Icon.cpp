@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Canvas.h"
 
@@ -20,17 +21,6 @@ constexpr const char* kInvalidIcon = "Icon image is not valid";
 // Larger images are refused; the platform's icons are at most 256 pixels.
 constexpr int kMaxIconSide = 1024;
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-std::uint16_t Get16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t Get32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 std::uint32_t Get32BE(const std::uint8_t* p)
 {
@@ -73,12 +63,12 @@ bool ReadDibLayout(std::span<const std::uint8_t> data, TDibLayout& layout, std::
         error = "image header cut short";
         return false;
     }
-    layout.headerSize = Get32(data.data());
-    const auto width = static_cast<std::int32_t>(Get32(data.data() + 4));
-    const auto doubledHeight = static_cast<std::int32_t>(Get32(data.data() + 8));
-    layout.bpp = Get16(data.data() + 14);
-    const std::uint32_t compression = Get32(data.data() + 16);
-    const std::uint32_t used = Get32(data.data() + 32);
+    layout.headerSize = ReadLE32(data.data());
+    const auto width = static_cast<std::int32_t>(ReadLE32(data.data() + 4));
+    const auto doubledHeight = static_cast<std::int32_t>(ReadLE32(data.data() + 8));
+    layout.bpp = ReadLE16(data.data() + 14);
+    const std::uint32_t compression = ReadLE32(data.data() + 16);
+    const std::uint32_t used = ReadLE32(data.data() + 32);
     if (layout.headerSize < sizeof(BITMAPINFOHEADER) || layout.headerSize > data.size()) {
         error = "unsupported image header";
         return false;
@@ -254,20 +244,21 @@ bool ReadIconDirectory(std::span<const std::uint8_t> file, std::vector<TIconEntr
                        std::string& error)
 {
     entries.clear();
-    if (file.size() < 6 || Get16(file.data()) != 0 || (Get16(file.data() + 2) != 1 && Get16(file.data() + 2) != 2)) {
+    if (file.size() < 6 || ReadLE16(file.data()) != 0 ||
+        (ReadLE16(file.data() + 2) != 1 && ReadLE16(file.data() + 2) != 2)) {
         error = "not an icon file";
         return false;
     }
-    cursor = Get16(file.data() + 2) == 2;
-    const std::size_t count = Get16(file.data() + 4);
+    cursor = ReadLE16(file.data() + 2) == 2;
+    const std::size_t count = ReadLE16(file.data() + 4);
     if (count == 0 || 6 + 16 * count > file.size()) {
         error = "icon directory cut short";
         return false;
     }
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* d = file.data() + 6 + 16 * i;
-        const std::uint64_t size = Get32(d + 8);
-        const std::uint64_t offset = Get32(d + 12);
+        const std::uint64_t size = ReadLE32(d + 8);
+        const std::uint64_t offset = ReadLE32(d + 12);
         if (size == 0 || offset + size > file.size()) {
             error = "icon image outside the file";
             entries.clear();
@@ -276,8 +267,8 @@ bool ReadIconDirectory(std::span<const std::uint8_t> file, std::vector<TIconEntr
         TIconEntry entry;
         entry.Data = file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
         if (cursor) {
-            entry.HotSpotX = Get16(d + 4);
-            entry.HotSpotY = Get16(d + 6);
+            entry.HotSpotX = ReadLE16(d + 4);
+            entry.HotSpotY = ReadLE16(d + 6);
         }
         if (entry.Data.size() >= sizeof kPngSignature &&
             std::memcmp(entry.Data.data(), kPngSignature, sizeof kPngSignature) == 0) {
@@ -322,13 +313,13 @@ std::size_t IconFileExtent(std::span<const std::uint8_t> data)
 {
     if (data.size() < 6)
         return 0;
-    const std::size_t count = Get16(data.data() + 4);
+    const std::size_t count = ReadLE16(data.data() + 4);
     if (6 + 16 * count > data.size())
         return 0;
     std::uint64_t end = 6 + 16 * count;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* d = data.data() + 6 + 16 * i;
-        end = std::max<std::uint64_t>(end, std::uint64_t{Get32(d + 8)} + Get32(d + 12));
+        end = std::max<std::uint64_t>(end, std::uint64_t{ReadLE32(d + 8)} + ReadLE32(d + 12));
     }
     return end <= data.size() ? static_cast<std::size_t>(end) : 0;
 }
@@ -458,7 +449,7 @@ void TIcon::LoadFromStream(TStream& stream)
     // The directory says how far the file reaches; the stream may go on.
     std::vector<std::uint8_t> bytes(6);
     stream.ReadBuffer(bytes.data(), 6);
-    const std::int64_t directory = 6 + 16 * static_cast<std::int64_t>(Get16(bytes.data() + 4));
+    const std::int64_t directory = 6 + 16 * static_cast<std::int64_t>(ReadLE16(bytes.data() + 4));
     if (directory > remaining)
         throw EInvalidGraphic(kInvalidIcon);
     bytes.resize(static_cast<std::size_t>(directory));
@@ -466,7 +457,7 @@ void TIcon::LoadFromStream(TStream& stream)
     std::uint64_t end = static_cast<std::uint64_t>(directory);
     for (std::size_t i = 0; 6 + 16 * i < bytes.size(); ++i) {
         const std::uint8_t* d = bytes.data() + 6 + 16 * i;
-        end = std::max<std::uint64_t>(end, std::uint64_t{Get32(d + 8)} + Get32(d + 12));
+        end = std::max<std::uint64_t>(end, std::uint64_t{ReadLE32(d + 8)} + ReadLE32(d + 12));
     }
     if (end > static_cast<std::uint64_t>(remaining))
         throw EInvalidGraphic(kInvalidIcon);

@@ -316,13 +316,7 @@ void TCustomListBox::SetSorted(bool value)
 
 void TCustomListBox::SetBorderStyle(TFormBorderStyle value)
 {
-    if (value != bsNone)
-        value = bsSingle;
-    if (value == borderStyle_)
-        return;
-    borderStyle_ = value;
-    RecreateWnd();
-    Perform(CM_BORDERCHANGED);
+    SetControlBorderStyle(*this, borderStyle_, value);
 }
 
 void TCustomListBox::SetTopIndex(int value)

@@ -484,13 +484,7 @@ void TCustomListView::Notification(TComponent* component, TOperation operation)
 
 void TCustomListView::SetBorderStyle(TFormBorderStyle value)
 {
-    if (value != bsNone)
-        value = bsSingle;
-    if (value == borderStyle_)
-        return;
-    borderStyle_ = value;
-    RecreateWnd();
-    Perform(CM_BORDERCHANGED);
+    SetControlBorderStyle(*this, borderStyle_, value);
 }
 
 void TCustomListView::SetRowSelect(bool value)

@@ -100,13 +100,7 @@ void TCustomPanel::SetBevelWidth(int value)
 
 void TCustomPanel::SetBorderStyle(TFormBorderStyle value)
 {
-    if (value != bsNone && value != bsSingle)
-        value = bsSingle;
-    if (value == borderStyle_)
-        return;
-    borderStyle_ = value;
-    RecreateWnd();
-    Perform(CM_BORDERCHANGED);
+    SetControlBorderStyle(*this, borderStyle_, value);
 }
 
 void TCustomPanel::CreateParams(TCreateParams& params)

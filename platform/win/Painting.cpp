@@ -115,7 +115,7 @@ void Target(const TWindowDC& d, TSurfaceView& view, POINT& origin, TRegion& visi
     view = surface->view;
 }
 
-HDC RegisterDC(TWindowDC d)
+HDC RegisterDC(TWindowDC&& d)
 {
     TSurfaceView view;
     POINT origin;
@@ -404,17 +404,6 @@ void PresentDirty()
         if (!IsRectEmpty(&dirty))
             s.display->Present(t->handle, t->surface->view, dirty);
     }
-}
-
-HBITMAP CopySurface(const TSurface& surface)
-{
-    auto copy = MakeSurface(surface.view.width, surface.view.height);
-    for (int y = 0; y < surface.view.height; ++y)
-        std::copy_n(surface.view.bits + y * surface.view.stride, static_cast<std::size_t>(surface.view.width) * 4,
-                    copy->view.bits + y * copy->view.stride);
-    HBITMAP b = copy->bitmap;
-    copy->bitmap = nullptr;
-    return b;
 }
 
 // ===== 3. Invalidation =====================================================

@@ -408,9 +408,7 @@ void MarkDirty(TWindow* top, const RECT& windowArea);
 void PresentDirty();
 [[nodiscard]] TWindow* NextWindowToPaint();
 void PaintNow(TWindow* w, bool erase, bool paint, bool children);
-void AfterPaintDispatch(TWindow* w);
 void SendNcPaint(TWindow* w);
-[[nodiscard]] HBITMAP CopySurface(const TSurface& s);
 // A 32-bit top-down DIB section; *bits receives its pixels.
 [[nodiscard]] HBITMAP NewDib32(int width, int height, void** bits);
 

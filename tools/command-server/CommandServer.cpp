@@ -888,6 +888,7 @@ void TCommandServer::Stop()
             s.db.Execute("drop database if exists " + s.options.signalDb + "; drop database if exists " +
                          s.options.patchDb);
         } catch (const std::exception&) {
+            // Best effort on the way out: the server may be gone already.
         }
     }
     s.db.Close();

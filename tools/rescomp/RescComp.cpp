@@ -179,6 +179,7 @@ int main(int argc, char** argv)
         try {
             existing = ReadFile(path);
         } catch (const std::exception&) {
+            // No output yet (or unreadable): it is written below.
         }
         if (existing != output) {
             std::ofstream out(path, std::ios::binary);

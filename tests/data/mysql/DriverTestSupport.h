@@ -102,7 +102,8 @@ public:
             if (!admin_->GetConnected())
                 admin_->Connect("");
             admin_->ExecStatement("DROP DATABASE IF EXISTS " + name_);
-        } catch (...) {
+        } catch (const Exception&) {
+            // Clean-up only: a test that lost its server has failed already.
         }
     }
     ScratchDatabase(const ScratchDatabase&) = delete;

@@ -439,6 +439,26 @@ TEST(TField, EveryTypeHasItsNumberNameAndClass)
     EXPECT_EQ(GetEnumName(EnumTypeInfo(ftFMTBcd), ftFMTBcd), "ftFMTBcd");
 }
 
+TEST(NativeDataSize, FollowsTheNativeFormTable)
+{
+    struct Case {
+        TFieldType type;
+        int size;
+        int bytes;
+    };
+    const Case cases[] = {
+        {ftString, 10, 11}, {ftFixedChar, 3, 4}, {ftGuid, 38, 39},     {ftWideString, 5, 12}, {ftSmallint, 0, 2},
+        {ftWord, 0, 2},     {ftBoolean, 0, 2},   {ftInteger, 0, 4},    {ftAutoInc, 0, 4},     {ftDate, 0, 4},
+        {ftTime, 0, 4},     {ftFloat, 0, 8},     {ftCurrency, 0, 8},   {ftDateTime, 0, 8},    {ftLargeint, 0, 8},
+        {ftBCD, 4, 34},     {ftFMTBcd, 8, 34},   {ftTimeStamp, 0, 16}, {ftBytes, 7, 7},       {ftVarBytes, 7, 9},
+        {ftBlob, 0, 0},     {ftMemo, 20, 0},     {ftVariant, 0, 0},    {ftUnknown, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FieldTypeName(c.type));
+        EXPECT_EQ(NativeDataSize(c.type, c.size), c.bytes);
+    }
+}
+
 TEST(TFields, NamesAreUniqueAndOrderCanChange)
 {
     TPeopleDataSet people(nullptr);

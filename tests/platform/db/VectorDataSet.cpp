@@ -27,30 +27,10 @@ bool IsBlobType(TFieldType type)
     }
 }
 
+// Blobs keep a 4-byte handle into the row's blob list.
 int NativeSize(TFieldType type, int size)
 {
-    switch (type) {
-    case ftString:
-    case ftFixedChar:
-    case ftGuid: return size + 1;
-    case ftWideString: return (size + 1) * 2;
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean: return 2;
-    case ftInteger:
-    case ftAutoInc:
-    case ftDate:
-    case ftTime: return 4;
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime:
-    case ftLargeint: return 8;
-    case ftBCD:
-    case ftFMTBcd: return static_cast<int>(sizeof(TBcd));
-    case ftBytes: return size;
-    case ftVarBytes: return size + 2;
-    default: return IsBlobType(type) ? 4 : 0;
-    }
+    return IsBlobType(type) ? 4 : NativeDataSize(type, size);
 }
 
 template <class T>
@@ -104,7 +84,8 @@ public:
             Put(record_ + slot.offset, static_cast<std::int32_t>(dataSet_.blobs_.size() - 1));
             record_[nullAt] = Size() == 0 ? 1 : 0;
             dataSet_.DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field_));
-        } catch (...) {
+        } catch (const Exception&) {
+            // A destructor must not throw; the write is lost, as on a failed post.
         }
     }
 

@@ -294,6 +294,17 @@ TEST(IntToHex, PadsToTheMinimumWidthInUpperCase)
 
 // --- Text to integers --------------------------------------------------------------------
 
+TEST(HexDigitValue, KnowsBothCasesAndNothingElse)
+{
+    const std::string digits = "0123456789abcdefABCDEF";
+    for (int c = 0; c < 256; ++c) {
+        const char ch = static_cast<char>(c);
+        const auto at = digits.find(ch);
+        const int expected = at == std::string::npos ? -1 : (at < 16 ? static_cast<int>(at) : static_cast<int>(at) - 6);
+        EXPECT_EQ(HexDigitValue(ch), expected) << "character " << c;
+    }
+}
+
 TEST(StrToInt, ReadsDecimalAndHexText)
 {
     struct Case {
