@@ -656,27 +656,47 @@ TEST(Brush, HatchesAreEightByEightFromTheBrushOrigin)
     SelectObject(c.dc, GetStockObject(NULL_PEN));
     Rectangle(c.dc, 0, 0, 11, 11);
     EXPECT_EQ(c.Picture(), (TPicture{
-                               ".#.......#",
-                               ".#.......#",
+                               "......#...",
+                               "......#...",
+                               "......#...",
+                               "......#...",
+                               "......#...",
+                               "......#...",
                                "##########",
-                               ".#.......#",
-                               ".#.......#",
-                               ".#.......#",
-                               ".#.......#",
-                               ".#.......#",
-                               ".#.......#",
-                               ".#.......#",
+                               "......#...",
+                               "......#...",
+                               "......#...",
                            }));
 }
 
-TEST(Brush, HatchBackgroundWhenOpaque)
+// The horizontal hatch is row 3 of the 8 x 8 cell, the vertical one column 4,
+// the cross both; the background shows through or takes the background colour.
+TEST(Brush, HatchCellsAtBothDepthsAndBackgroundModes)
 {
-    TTestCanvas c(8, 2);
-    TSelected brush(c.dc, CreateHatchBrush(HS_VERTICAL, kBlack));
-    SetBkColor(c.dc, kRed);
-    const RECT r{0, 0, 8, 2};
-    FillRect(c.dc, &r, static_cast<HBRUSH>(GetCurrentObject(c.dc, OBJ_BRUSH)));
-    EXPECT_EQ(c.Picture(), (TPicture{"rrrrrrr#", "rrrrrrr#"}));
+    struct TCase {
+        int hatch;
+        int bkMode;
+        TPicture expected;
+    };
+    const TCase cases[] = {
+        {HS_HORIZONTAL, TRANSPARENT, {"gggggggggg", "gggggggggg", "gggggggggg", "##########", "gggggggggg"}},
+        {HS_HORIZONTAL, OPAQUE, {"rrrrrrrrrr", "rrrrrrrrrr", "rrrrrrrrrr", "##########", "rrrrrrrrrr"}},
+        {HS_VERTICAL, TRANSPARENT, {"gggg#ggggg", "gggg#ggggg", "gggg#ggggg", "gggg#ggggg", "gggg#ggggg"}},
+        {HS_VERTICAL, OPAQUE, {"rrrr#rrrrr", "rrrr#rrrrr", "rrrr#rrrrr", "rrrr#rrrrr", "rrrr#rrrrr"}},
+        {HS_CROSS, TRANSPARENT, {"gggg#ggggg", "gggg#ggggg", "gggg#ggggg", "##########", "gggg#ggggg"}},
+        {HS_CROSS, OPAQUE, {"rrrr#rrrrr", "rrrr#rrrrr", "rrrr#rrrrr", "##########", "rrrr#rrrrr"}},
+    };
+    for (const int bpp : {32, 24})
+        for (const TCase& k : cases) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits, hatch " << k.hatch << ", mode " << k.bkMode);
+            TTestCanvas c(10, 5, bpp, kGreen);
+            TSelected brush(c.dc, CreateHatchBrush(k.hatch, kBlack));
+            SetBkMode(c.dc, k.bkMode);
+            SetBkColor(c.dc, kRed);
+            SelectObject(c.dc, GetStockObject(NULL_PEN));
+            Rectangle(c.dc, 0, 0, 11, 6);
+            EXPECT_EQ(c.Picture(), k.expected);
+        }
 }
 
 TEST(Brush, MonochromePatternUsesTextAndBackgroundColours)
