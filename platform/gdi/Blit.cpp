@@ -567,7 +567,9 @@ BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC source, int xs, int ys
     TPairJob job{&scope, &view, dst, src};
     ForEachPair(job, [&](int dx, int dy, int sx, int sy) {
         const std::uint32_t raw = ReadPixel(view.target, sx, sy);
-        std::uint32_t s = view.target.bpp == 32 ? raw : ColorToPixel(TTarget{}, PixelToColor(view.target, raw));
+        // A source without an alpha channel counts as opaque in the fourth byte.
+        std::uint32_t s =
+            view.target.bpp == 32 ? raw : ColorToPixel(TTarget{}, PixelToColor(view.target, raw)) | 0xFF000000U;
         const bool indexed = dt.bpp <= 8;
         std::uint32_t d =
             indexed ? ColorToPixel(TTarget{}, PixelToColor(dt, ReadPixel(dt, dx, dy))) : ReadPixel(dt, dx, dy);
