@@ -426,7 +426,8 @@ int StretchDIBits(HDC h, int xDest, int yDest, int destWidth, int destHeight, in
     const int top = height > 0 ? SaturateToInt32(std::int64_t{height} - ySrc - srcHeight) : ySrc;
     if (!StretchBlt(h, xDest, yDest, destWidth, destHeight, src.dc, xSrc, top, srcWidth, srcHeight, rop))
         return 0;
-    return srcHeight < 0 ? SaturateToInt32(-std::int64_t{srcHeight}) : srcHeight;
+    // The answer is the DIB's own scan-line count, signed as its header gives it.
+    return height;
 }
 
 int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
