@@ -922,11 +922,15 @@ int GetClipBox(HDC h, RECT* box)
 int GetClipRgn(HDC h, HRGN region)
 {
     TGdiDC* dc = DcOf(h);
-    TGdiRegion* r = gdi::RegionOf(region);
-    if (dc == nullptr || r == nullptr)
+    if (dc == nullptr)
         return -1;
+    // Without a clip region there is nothing to copy: the region handle is
+    // not even looked at.
     if (!dc->S.Clip)
         return 0;
+    TGdiRegion* r = gdi::RegionOf(region);
+    if (r == nullptr)
+        return -1;
     r->Set = *dc->S.Clip;
     return 1;
 }
