@@ -303,6 +303,29 @@ std::vector<TPointD> ShapeCentreLine(TShape shape, const TBox& b, std::int64_t c
     return pts;
 }
 
+// The outline of a rectangle one pixel wide or high with a styled cosmetic
+// pen: the pixels the solid pen paints, each once, with the dash pattern
+// running from the top-left pixel along the top edge (or down the left edge).
+void StyledLineOfPixels(const TDrawScope& scope, TPenPaint& pp, const TBox& box)
+{
+    TSpanSink on(scope.clip, pp.on);
+    TSpanSink off(scope.clip, pp.off);
+    TLineStyle style = pp.pen.style;
+    const pixman_box32_t& e = scope.clip.Extents();
+    const bool across = box.b - box.t == 1;
+    const std::int64_t from = across ? std::max<std::int64_t>(box.l, e.x1) : std::max<std::int64_t>(box.t, e.y1);
+    const std::int64_t to = across ? std::min<std::int64_t>(box.r, e.x2) : std::min<std::int64_t>(box.b, e.y2);
+    const std::int64_t start = across ? box.l : box.t;
+    for (std::int64_t i = from; i < to; ++i) {
+        const auto x = static_cast<int>(across ? i : box.l);
+        const auto y = static_cast<int>(across ? box.t : i);
+        if (style.On(i - start))
+            on.Span(y, x, x + 1);
+        else if (pp.hasOff)
+            off.Span(y, x, x + 1);
+    }
+}
+
 void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int ch)
 {
     TDrawScope scope(dc);
@@ -343,6 +366,8 @@ void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int
         if (!styled) {
             TSpanSink sink(scope.clip, pp.on);
             EmitRows(rows, TRowPart::Ring, sink);
+        } else if (shape == TShape::Rect && (box.r - box.l == 1 || box.b - box.t == 1)) {
+            StyledLineOfPixels(scope, pp, box);
         } else if (shape == TShape::Rect) {
             const std::vector<POINT> corners{{static_cast<LONG>(box.l), static_cast<LONG>(box.t)},
                                              {static_cast<LONG>(box.r - 1), static_cast<LONG>(box.t)},

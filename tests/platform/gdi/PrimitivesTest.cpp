@@ -205,6 +205,40 @@ TEST(Pen, DashPatternContinuesAcrossPolylineSegments)
                            }));
 }
 
+// A styled outline runs clockwise from the top-left corner; rectangles one
+// pixel wide or high (or both) paint the pixels a solid pen would, dashed.
+TEST(Pen, StyledDegenerateRectanglesDrawTheirPixels)
+{
+    struct TCase {
+        const char* name;
+        int style;
+        int bkMode;
+        RECT r;
+        TPicture expected;
+    };
+    const TCase cases[] = {
+        {"dotted 1 x 1", PS_DOT, TRANSPARENT, {1, 1, 2, 2}, {"........", ".#......", "........", "........"}},
+        {"dashed 1 x 1", PS_DASH, TRANSPARENT, {1, 1, 2, 2}, {"........", ".#......", "........", "........"}},
+        {"dash-dot 1 x 1", PS_DASHDOT, OPAQUE, {6, 3, 7, 4}, {"........", "........", "........", "......#."}},
+        {"solid 1 x 1", PS_SOLID, TRANSPARENT, {1, 1, 2, 2}, {"........", ".#......", "........", "........"}},
+        {"dotted 1 high", PS_DOT, TRANSPARENT, {0, 2, 8, 3}, {"........", "........", "###...##", "........"}},
+        {"dotted 1 high, opaque", PS_DOT, OPAQUE, {0, 2, 8, 3}, {"........", "........", "###rrr##", "........"}},
+        {"dotted 1 wide", PS_DOT, OPAQUE, {3, 0, 4, 4}, {"...#....", "...#....", "...#....", "...r...."}},
+        {"dotted 5 x 3", PS_DOT, TRANSPARENT, {1, 1, 6, 4}, {"........", ".###....", "........", "...###.."}},
+    };
+    for (const int bpp : {32, 24})
+        for (const TCase& k : cases) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits, " << k.name);
+            TTestCanvas c(8, 4, bpp);
+            TSelected pen(c.dc, CreatePen(k.style, 1, kBlack));
+            SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+            SetBkMode(c.dc, k.bkMode);
+            SetBkColor(c.dc, kRed);
+            Rectangle(c.dc, k.r.left, k.r.top, k.r.right, k.r.bottom);
+            EXPECT_EQ(c.Picture(), k.expected);
+        }
+}
+
 TEST(Pen, AlternateSetsEveryOtherPixel)
 {
     TTestCanvas c(9, 1);
