@@ -11,6 +11,7 @@
 //   7. Pixels
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/gdi/RecordHook.h"
 
@@ -29,6 +30,7 @@ struct TPenPaint {
     TPainter on;
     TPainter off;
     bool hasOff = false;
+    std::unique_ptr<TBrushUse> fill;  // a pattern the strokes take (kept in place for `on`)
 };
 
 TPenPaint PreparePenPaint(TDrawScope& scope)
@@ -38,6 +40,11 @@ TPenPaint PreparePenPaint(TDrawScope& scope)
     if (p.pen.null)
         return p;
     p.on = TPainter(scope.target, ColorToPixel(scope.target, p.pen.color), scope.dc.S.Rop2);
+    if (p.pen.fill != nullptr) {
+        p.fill = std::make_unique<TBrushUse>();
+        if (PrepareBrush(scope.dc, scope.target, p.pen.fill, scope.dc.S.Rop2, *p.fill))
+            p.on = p.fill->painter;
+    }
     if (p.pen.cosmetic && !p.pen.style.Solid() && scope.dc.S.BkMode == OPAQUE) {
         p.off = TPainter(scope.target, ColorToPixel(scope.target, Resolve(scope.dc.S.BkColor)), scope.dc.S.Rop2);
         p.hasOff = true;

@@ -80,13 +80,20 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // ===== 2. Pens, brushes, palettes ==========================================
 
 // Width 0 or 1 gives a cosmetic pen; a wider pen is geometric with round caps
-// and joins, and any dashed style draws solid.
+// and joins, and any dashed style draws solid. A negative width counts as its
+// absolute value; PS_NULL gives the stock null pen, and a style these calls do
+// not draw (user styles, PS_ALTERNATE, out of range) a solid pen. GetObject
+// on an extended pen needs room for all of it (the header is 28 bytes, then
+// the style entries); a smaller buffer gets 0.
 [[nodiscard]] HPEN CreatePen(int style, int width, COLORREF color);
 [[nodiscard]] HPEN CreatePenIndirect(const LOGPEN* pen);
 // Cosmetic pens: width 1, PS_ALTERNATE or the dash styles. Geometric pens:
-// PS_GEOMETRIC | style | end cap | join, with a solid brush (the colour of
-// any other brush style is used as solid). Dashes of geometric pens scale with
-// the width; PS_USERSTYLE takes `count` entries in units of the width.
+// PS_GEOMETRIC | style | end cap | join, with any brush: a hatch or pattern
+// brush fills the strokes from the brush origin, a null brush makes a pen
+// that draws nothing, and a negative width counts as its absolute value.
+// Dashes of geometric pens scale with the width; PS_USERSTYLE takes `count`
+// entries in units of the width. BS_DIBPATTERN's handle is the packed DIB's
+// memory, as for BS_DIBPATTERNPT.
 [[nodiscard]] HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count,
                                 const DWORD* styleEntries);
 
@@ -95,6 +102,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Copies the bitmap. A 1-bit pattern paints its 0 bits in the DC's text colour
 // and its 1 bits in the background colour.
 [[nodiscard]] HBRUSH CreatePatternBrush(HBITMAP pattern);
+// A pattern brush from a packed DIB (header, colour table, bits); a 1-bit
+// pattern keeps its colour table's colours.
+[[nodiscard]] HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage);
 [[nodiscard]] HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 // A shared brush of the system colour; never delete it.
 [[nodiscard]] HBRUSH GetSysColorBrush(int index);
