@@ -414,6 +414,7 @@ int SaveDC(HDC handle)
     if (rec)
         rec.Put(TGdiOp::SaveDC, {});
     dc->Saved.push_back(dc->S);
+    dc->SavedPaths.push_back(dc->Path);
     return static_cast<int>(dc->Saved.size());
 }
 
@@ -431,6 +432,8 @@ BOOL RestoreDC(HDC handle, int saved)
         return FALSE;
     TDcState restored = std::move(dc->Saved[static_cast<std::size_t>(index - 1)]);
     dc->Saved.resize(static_cast<std::size_t>(index - 1));
+    dc->Path = std::move(dc->SavedPaths[static_cast<std::size_t>(index - 1)]);
+    dc->SavedPaths.resize(static_cast<std::size_t>(index - 1));
     TGdiBitmap* bitmap = restored.Bitmap.As<TGdiBitmap>();
     TGdiBitmap* current = dc->S.Bitmap.As<TGdiBitmap>();
     if (bitmap != current) {

@@ -333,17 +333,24 @@ void StyledLineOfPixels(const TDrawScope& scope, TPenPaint& pp, const TBox& box)
     }
 }
 
+// A round rectangle's corner sizes in device pixels, as drawing scales them:
+// absolute values, at most the box.
+void RoundCorners(const TGdiDC& dc, const TBox& box, int& cw, int& ch)
+{
+    const double w = std::fabs(ScaleX(dc.S, cw));
+    const double h = std::fabs(static_cast<double>(ToDevice(dc.S, POINT{0, ch}).y) - ToDevice(dc.S, POINT{0, 0}).y);
+    cw = static_cast<int>(std::min<double>(std::lround(w), static_cast<double>(box.r - box.l)));
+    ch = static_cast<int>(std::min<double>(std::lround(h), static_cast<double>(box.b - box.t)));
+}
+
 void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int ch)
 {
     TDrawScope scope(dc);
     if (!scope.Ok())
         return;
     TBox box = SurfaceBox(dc, l, t, r, b);
-    if (shape == TShape::RoundRect) {
-        cw = static_cast<int>(std::lround(ScaleX(dc.S, cw)));
-        ch = static_cast<int>(std::lround(
-            std::fabs(static_cast<double>(ToDevice(dc.S, POINT{0, ch}).y - ToDevice(dc.S, POINT{0, 0}).y))));
-    }
+    if (shape == TShape::RoundRect)
+        RoundCorners(dc, box, cw, ch);
     TPenPaint pp = PreparePenPaint(scope);
     TBrushUse brush;
     const bool filled = PrepareBrush(dc, scope.target, nullptr, dc.S.Rop2, brush);
@@ -766,23 +773,55 @@ POINT ArcEndLogical(const TGdiDC& dc, int l, int t, int r, int b, int xs, int ys
     return ToLogical(dc.S, POINT{p.x - dc.Origin.x, p.y - dc.Origin.y});
 }
 
-// The device outline of a closed shape for paths.
+// Whether a closed shape added to a path runs clockwise on the device: the
+// arc direction, turned over by a mapping that flips one axis.
+bool PathClockwise(const TGdiDC& dc)
+{
+    const TPointD o = ToDeviceD(dc.S, 0, 0);
+    const TPointD d = ToDeviceD(dc.S, 1, 1);
+    const bool flipped = (d.x < o.x) != (d.y < o.y);
+    return (dc.S.ArcDirection == AD_CLOCKWISE) != flipped;
+}
+
+// The device outline of a closed shape for paths; empty for a box without
+// area. A rectangle's corners are the pixels Rectangle paints at its corners:
+// (right - 1, top), (left, top), (left, bottom - 1), (right - 1, bottom - 1),
+// counter-clockwise, or all reversed for clockwise. An ellipse starts at its
+// rightmost point either way.
 std::vector<TPointD> ShapePath(const TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int ch)
 {
-    const TPointD a = ToDeviceD(dc.S, l, t);
-    const TPointD c = ToDeviceD(dc.S, r, b);
-    const double x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x);
-    const double y0 = std::min(a.y, c.y), y1 = std::max(a.y, c.y);
+    const POINT a = ToDevice(dc.S, POINT{l, t});
+    const POINT c = ToDevice(dc.S, POINT{r, b});
+    if (a.x == c.x || a.y == c.y)
+        return {};
+    const bool clockwise = PathClockwise(dc);
     std::vector<TPointD> pts;
-    if (shape == TShape::Rect)
-        return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (shape == TShape::Rect) {
+        const double x0 = std::min(a.x, c.x);
+        const double x1 = std::max(a.x, c.x) - 1;
+        const double y0 = std::min(a.y, c.y);
+        const double y1 = std::max(a.y, c.y) - 1;
+        pts = {{x1, y0}, {x0, y0}, {x0, y1}, {x1, y1}};
+        if (clockwise)
+            std::reverse(pts.begin(), pts.end());
+        return pts;
+    }
+    const TPointD da = ToDeviceD(dc.S, l, t);
+    const TPointD dc2 = ToDeviceD(dc.S, r, b);
+    const double x0 = std::min(da.x, dc2.x), x1 = std::max(da.x, dc2.x);
+    const double y0 = std::min(da.y, dc2.y), y1 = std::max(da.y, dc2.y);
     if (shape == TShape::Ellipse) {
         FlattenEllipse((x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2, pts);
+        if (clockwise)
+            std::reverse(pts.begin() + 1, pts.end());
         return pts;
     }
     const TBox box{static_cast<std::int64_t>(std::lround(x0)), static_cast<std::int64_t>(std::lround(y0)),
                    static_cast<std::int64_t>(std::lround(x1)), static_cast<std::int64_t>(std::lround(y1))};
+    RoundCorners(dc, box, cw, ch);
     pts = ShapeCentreLine(shape, box, cw, ch, -0.5);
+    if (clockwise)
+        std::reverse(pts.begin(), pts.end());
     return pts;
 }
 
@@ -1055,9 +1094,11 @@ BOOL ShapeCall(HDC h, TShape shape, int l, int t, int r, int b, int cw, int ch)
         else
             rec.Put(shape == TShape::Rect ? TGdiOp::Rectangle : TGdiOp::Ellipse, {l, t, r, b});
     }
-    if (dc->Path.open)
-        (void)PathAddPolyline(*dc, ShapePath(*dc, shape, l, t, r, b, cw, ch), true, true);
-    else
+    if (dc->Path.open) {
+        const std::vector<TPointD> outline = ShapePath(*dc, shape, l, t, r, b, cw, ch);
+        if (!outline.empty())
+            (void)PathAddPolyline(*dc, outline, true, true);
+    } else
         DrawShape(*dc, shape, l, t, r, b, cw, ch);
     return TRUE;
 }

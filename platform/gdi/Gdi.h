@@ -312,6 +312,11 @@ BOOL SelectClipPath(HDC dc, int mode);
 // Replaces the path by the outline of its stroke with the selected pen.
 BOOL WidenPath(HDC dc);
 BOOL FlattenPath(HDC dc);
+// The finished path's points in logical coordinates with their types
+// (PT_MOVETO, PT_LINETO, PT_CLOSEFIGURE on a closed figure's last point). With
+// count 0 answers the number of points; -1 without a finished path or when
+// `count` is too small.
+int GetPath(HDC dc, POINT* points, BYTE* types, int count);
 
 // ===== 10. Bitmaps and DIBs ================================================
 

@@ -203,6 +203,7 @@ struct TGdiDC final : TGdiObject {
     std::vector<TDcState> Saved;
     std::vector<std::optional<gdi::TRegionSet>> ClipStack;
     gdi::TPath Path;
+    std::vector<gdi::TPath> SavedPaths;  // beside Saved: SaveDC keeps the path too
     int Technology = DT_RASDISPLAY;
     int LogPixels = 96;  // horizontal
     int LogPixelsY = 96;
