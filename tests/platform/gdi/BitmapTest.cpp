@@ -357,7 +357,8 @@ TEST(DibSection, FillsLandOnTheRightRowsBottomUp)
 
 // StretchDIBits answers the DIB's scan-line count as its header gives it, not
 // the rows it copied; source rows count from the bottom of a bottom-up DIB and
-// from the top of a top-down one, and opposite signs mirror.
+// from the top of a top-down one, opposite signs mirror, and a negative extent
+// runs back from the origin's pixel (1 with -2 covers 0..1).
 TEST(StretchDIBits, AnswersTheDibHeightAndMirrorsBothWays)
 {
     // The picture, top row first: red blue / green yellow / black white.
@@ -370,8 +371,9 @@ TEST(StretchDIBits, AnswersTheDibHeightAndMirrorsBothWays)
     };
     const TCase cases[] = {
         {1, 0, 0, 2, 2, SRCCOPY, {"gy..", "#...", "...."}},   {-1, 0, 0, 2, 2, SRCCOPY, {"rb..", "gy..", "...."}},
-        {1, 2, 2, -2, -2, SRCCOPY, {".#..", "yg..", "...."}}, {-1, 2, 2, -2, -2, SRCAND, {"yg..", "br..", "...."}},
-        {-1, 1, 3, 2, -2, SRCAND, {"....", ".gy.", ".rb."}},  {1, 3, 1, -2, 2, SRCAND, {"....", ".yg.", "..#."}},
+        {1, 1, 1, -2, -2, SRCCOPY, {".#..", "yg..", "...."}}, {-1, 1, 1, -2, -2, SRCAND, {"yg..", "br..", "...."}},
+        {-1, 1, 2, 2, -2, SRCAND, {"....", ".gy.", ".rb."}},  {1, 2, 1, -2, 2, SRCAND, {"....", ".yg.", "..#."}},
+        {-1, 3, 2, -2, -2, SRCAND, {"....", "..yg", "..br"}},
     };
     for (const int bpp : {32, 24})
         for (const TCase& k : cases) {

@@ -149,8 +149,12 @@ TEST(StretchBlt, NearestPixelAndMirroring)
     SetPixel(src.dc, 1, 0, kBlue);
     TTestCanvas dst(6, 2);
     StretchBlt(dst.dc, 0, 0, 6, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
-    StretchBlt(dst.dc, 6, 1, -6, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
+    // A negative width runs back from the origin's pixel: 5 covers 0..5.
+    StretchBlt(dst.dc, 5, 1, -6, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
     EXPECT_EQ(dst.Picture(), (TPicture{"rrrbbb", "bbbrrr"}));
+    // So does a negative source width: 1 with -2 reads 0..1, mirrored.
+    StretchBlt(dst.dc, 0, 0, 6, 1, src.dc, 1, 0, -2, 1, SRCCOPY);
+    EXPECT_EQ(dst.Picture(), (TPicture{"bbbrrr", "bbbrrr"}));
 }
 
 TEST(StretchBlt, HalftoneAveragesWhenShrinking)
