@@ -806,13 +806,13 @@ std::vector<TPointD> ShapePath(const TGdiDC& dc, TShape shape, int l, int t, int
             std::reverse(pts.begin(), pts.end());
         return pts;
     }
-    const TPointD da = ToDeviceD(dc.S, l, t);
-    const TPointD dc2 = ToDeviceD(dc.S, r, b);
-    const double x0 = std::min(da.x, dc2.x), x1 = std::max(da.x, dc2.x);
-    const double y0 = std::min(da.y, dc2.y), y1 = std::max(da.y, dc2.y);
+    const TPointD from = ToDeviceD(dc.S, l, t);
+    const TPointD to = ToDeviceD(dc.S, r, b);
+    const double x0 = std::min(from.x, to.x), x1 = std::max(from.x, to.x);
+    const double y0 = std::min(from.y, to.y), y1 = std::max(from.y, to.y);
     if (shape == TShape::Ellipse) {
         FlattenEllipse((x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2, pts);
-        if (clockwise)
+        if (clockwise && pts.size() > 2)
             std::reverse(pts.begin() + 1, pts.end());
         return pts;
     }

@@ -340,6 +340,8 @@ int GetPath(HDC dc, POINT* points, BYTE* types, int count);
 // only fills in the header. Returns the rows copied, 0 on failure.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
+// Answers the DIB's scan-line count as its header gives it (negative for a
+// top-down DIB), 0 on failure.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
@@ -360,7 +362,8 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 // into a 1-bit destination gives 1 where it matches the source DC's
 // background colour.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
-// Negative extents mirror. COLORONCOLOR, BLACKONWHITE and WHITEONBLACK sample
+// Extents of opposite signs mirror; a negative extent runs back from the
+// origin's pixel, inclusive (x with width -4 covers x - 3 .. x). COLORONCOLOR, BLACKONWHITE and WHITEONBLACK sample
 // the nearest source pixel; HALFTONE averages the source pixels under each
 // destination pixel when shrinking.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
