@@ -284,6 +284,44 @@ HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const 
     return b;
 }
 
+// ===== Pattern brushes from packed DIBs ====================================
+
+// The colour table follows the header (3 masks first for BI_BITFIELDS with
+// the short header), then the bits. Every pixel, 1-bit ones included, takes
+// its colour from the table.
+HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage)
+{
+    if (packedDib == nullptr || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS))
+        return nullptr;
+    const auto* info = static_cast<const BITMAPINFO*>(packedDib);
+    BITMAPINFOHEADER hdr;
+    std::memcpy(&hdr, packedDib, sizeof hdr);
+    if (!ValidHeader(hdr))
+        return nullptr;
+    std::size_t offset = hdr.biSize;
+    if (hdr.biCompression == BI_BITFIELDS && hdr.biSize == sizeof(BITMAPINFOHEADER))
+        offset += 3 * sizeof(DWORD);
+    std::vector<RGBQUAD> colors;
+    if (hdr.biBitCount <= 8) {
+        colors = DibColors(info, usage, nullptr);
+        offset += colors.size() * (usage == DIB_PAL_COLORS ? sizeof(WORD) : sizeof(RGBQUAD));
+    }
+    const auto* bits = static_cast<const std::uint8_t*>(packedDib) + offset;
+    const TTarget t = DibTarget(hdr, colors, const_cast<std::uint8_t*>(bits));
+    auto* b = new TGdiBrush();
+    b->Style = BS_DIBPATTERN;
+    b->Color = usage;
+    b->PatternWidth = t.width;
+    b->PatternHeight = t.height;
+    b->PatternHandle = reinterpret_cast<std::uintptr_t>(packedDib);
+    b->PatternColors.resize(static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height));
+    for (int y = 0; y < t.height; ++y)
+        for (int x = 0; x < t.width; ++x)
+            b->PatternColors[static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) +
+                             static_cast<std::size_t>(x)] = PixelToColor(t, ReadPixel(t, x, y));
+    return b;
+}
+
 // ===== DIB transfers =======================================================
 
 int GetDIBits(HDC h, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage)
@@ -426,7 +464,8 @@ int StretchDIBits(HDC h, int xDest, int yDest, int destWidth, int destHeight, in
     const int top = height > 0 ? SaturateToInt32(std::int64_t{height} - ySrc - srcHeight) : ySrc;
     if (!StretchBlt(h, xDest, yDest, destWidth, destHeight, src.dc, xSrc, top, srcWidth, srcHeight, rop))
         return 0;
-    return srcHeight < 0 ? SaturateToInt32(-std::int64_t{srcHeight}) : srcHeight;
+    // The answer is the DIB's own scan-line count, signed as its header gives it.
+    return height;
 }
 
 int SetDIBitsToDevice(HDC h, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,

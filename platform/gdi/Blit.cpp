@@ -7,6 +7,7 @@
 // destination, and combines them. Plain 1:1 copies between surfaces of the
 // same format move whole rows.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/RecordHook.h"
@@ -189,12 +190,14 @@ void RunBlit(const TBlitJob& job)
     const TTarget& dt = job.dest->target;
     const bool mirrorX = (job.dst.w < 0) != (job.src.w < 0);
     const bool mirrorY = (job.dst.h < 0) != (job.src.h < 0);
-    const int dx0 = job.dst.w < 0 ? job.dst.x + job.dst.w : job.dst.x;
-    const int dy0 = job.dst.h < 0 ? job.dst.y + job.dst.h : job.dst.y;
+    // A negative extent runs back from the pixel at the origin, inclusive:
+    // x with width -w covers x - w + 1 .. x.
+    const int dx0 = job.dst.w < 0 ? job.dst.x + job.dst.w + 1 : job.dst.x;
+    const int dy0 = job.dst.h < 0 ? job.dst.y + job.dst.h + 1 : job.dst.y;
     const int dw = job.dst.w < 0 ? -job.dst.w : job.dst.w;
     const int dh = job.dst.h < 0 ? -job.dst.h : job.dst.h;
-    const int sx0 = job.src.w < 0 ? job.src.x + job.src.w : job.src.x;
-    const int sy0 = job.src.h < 0 ? job.src.y + job.src.h : job.src.y;
+    const int sx0 = job.src.w < 0 ? job.src.x + job.src.w + 1 : job.src.x;
+    const int sy0 = job.src.h < 0 ? job.src.y + job.src.h + 1 : job.src.y;
     const int sw = job.src.w < 0 ? -job.src.w : job.src.w;
     const int sh = job.src.h < 0 ? -job.src.h : job.src.h;
     if (dw == 0 || dh == 0)
@@ -567,7 +570,9 @@ BOOL AlphaBlend(HDC dest, int x, int y, int w, int h, HDC source, int xs, int ys
     TPairJob job{&scope, &view, dst, src};
     ForEachPair(job, [&](int dx, int dy, int sx, int sy) {
         const std::uint32_t raw = ReadPixel(view.target, sx, sy);
-        std::uint32_t s = view.target.bpp == 32 ? raw : ColorToPixel(TTarget{}, PixelToColor(view.target, raw));
+        // A source without an alpha channel counts as opaque in the fourth byte.
+        std::uint32_t s =
+            view.target.bpp == 32 ? raw : ColorToPixel(TTarget{}, PixelToColor(view.target, raw)) | 0xFF000000U;
         const bool indexed = dt.bpp <= 8;
         std::uint32_t d =
             indexed ? ColorToPixel(TTarget{}, PixelToColor(dt, ReadPixel(dt, dx, dy))) : ReadPixel(dt, dx, dy);
@@ -643,12 +648,16 @@ std::shared_ptr<const TGdiBits> CaptureSource(TGdiDC& source, int x, int y, int 
     bits->SrcHeight = h;
     // The part of the source rectangle that lies on the surface; sub-byte
     // formats start on a byte so that rows copy as bytes.
+    // A negative extent covers the pixels back from the origin, inclusive, as
+    // the blits read them.
     const std::int64_t ax = x;
     const std::int64_t ay = y;
-    std::int64_t x0 = std::clamp<std::int64_t>(std::min(ax, ax + w), 0, t.width);
-    const std::int64_t x1 = std::clamp<std::int64_t>(std::max(ax, ax + w), 0, t.width);
-    const std::int64_t y0 = std::clamp<std::int64_t>(std::min(ay, ay + h), 0, t.height);
-    const std::int64_t y1 = std::clamp<std::int64_t>(std::max(ay, ay + h), 0, t.height);
+    const std::int64_t left = w < 0 ? ax + w + 1 : ax;
+    const std::int64_t top = h < 0 ? ay + h + 1 : ay;
+    std::int64_t x0 = std::clamp<std::int64_t>(left, 0, t.width);
+    const std::int64_t x1 = std::clamp<std::int64_t>(left + std::abs(std::int64_t{w}), 0, t.width);
+    const std::int64_t y0 = std::clamp<std::int64_t>(top, 0, t.height);
+    const std::int64_t y1 = std::clamp<std::int64_t>(top + std::abs(std::int64_t{h}), 0, t.height);
     if (x1 <= x0 || y1 <= y0)
         return bits;  // nothing of it: an empty capture
     const int perByte = t.bpp < 8 ? 8 / t.bpp : 1;

@@ -414,6 +414,7 @@ int SaveDC(HDC handle)
     if (rec)
         rec.Put(TGdiOp::SaveDC, {});
     dc->Saved.push_back(dc->S);
+    dc->SavedPaths.push_back(dc->Path);
     return static_cast<int>(dc->Saved.size());
 }
 
@@ -431,6 +432,8 @@ BOOL RestoreDC(HDC handle, int saved)
         return FALSE;
     TDcState restored = std::move(dc->Saved[static_cast<std::size_t>(index - 1)]);
     dc->Saved.resize(static_cast<std::size_t>(index - 1));
+    dc->Path = std::move(dc->SavedPaths[static_cast<std::size_t>(index - 1)]);
+    dc->SavedPaths.resize(static_cast<std::size_t>(index - 1));
     TGdiBitmap* bitmap = restored.Bitmap.As<TGdiBitmap>();
     TGdiBitmap* current = dc->S.Bitmap.As<TGdiBitmap>();
     if (bitmap != current) {
@@ -922,11 +925,15 @@ int GetClipBox(HDC h, RECT* box)
 int GetClipRgn(HDC h, HRGN region)
 {
     TGdiDC* dc = DcOf(h);
-    TGdiRegion* r = gdi::RegionOf(region);
-    if (dc == nullptr || r == nullptr)
+    if (dc == nullptr)
         return -1;
+    // Without a clip region there is nothing to copy: the region handle is
+    // not even looked at.
     if (!dc->S.Clip)
         return 0;
+    TGdiRegion* r = gdi::RegionOf(region);
+    if (r == nullptr)
+        return -1;
     r->Set = *dc->S.Clip;
     return 1;
 }

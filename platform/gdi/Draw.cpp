@@ -11,6 +11,7 @@
 //   7. Pixels
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/gdi/RecordHook.h"
 
@@ -29,6 +30,7 @@ struct TPenPaint {
     TPainter on;
     TPainter off;
     bool hasOff = false;
+    std::unique_ptr<TBrushUse> fill;  // a pattern the strokes take (kept in place for `on`)
 };
 
 TPenPaint PreparePenPaint(TDrawScope& scope)
@@ -38,6 +40,11 @@ TPenPaint PreparePenPaint(TDrawScope& scope)
     if (p.pen.null)
         return p;
     p.on = TPainter(scope.target, ColorToPixel(scope.target, p.pen.color), scope.dc.S.Rop2);
+    if (p.pen.fill != nullptr) {
+        p.fill = std::make_unique<TBrushUse>();
+        if (PrepareBrush(scope.dc, scope.target, p.pen.fill, scope.dc.S.Rop2, *p.fill))
+            p.on = p.fill->painter;
+    }
     if (p.pen.cosmetic && !p.pen.style.Solid() && scope.dc.S.BkMode == OPAQUE) {
         p.off = TPainter(scope.target, ColorToPixel(scope.target, Resolve(scope.dc.S.BkColor)), scope.dc.S.Rop2);
         p.hasOff = true;
@@ -303,17 +310,47 @@ std::vector<TPointD> ShapeCentreLine(TShape shape, const TBox& b, std::int64_t c
     return pts;
 }
 
+// The outline of a rectangle one pixel wide or high with a styled cosmetic
+// pen: the pixels the solid pen paints, each once, with the dash pattern
+// running from the top-left pixel along the top edge (or down the left edge).
+void StyledLineOfPixels(const TDrawScope& scope, TPenPaint& pp, const TBox& box)
+{
+    TSpanSink on(scope.clip, pp.on);
+    TSpanSink off(scope.clip, pp.off);
+    TLineStyle style = pp.pen.style;
+    const pixman_box32_t& e = scope.clip.Extents();
+    const bool across = box.b - box.t == 1;
+    const std::int64_t from = across ? std::max<std::int64_t>(box.l, e.x1) : std::max<std::int64_t>(box.t, e.y1);
+    const std::int64_t to = across ? std::min<std::int64_t>(box.r, e.x2) : std::min<std::int64_t>(box.b, e.y2);
+    const std::int64_t start = across ? box.l : box.t;
+    for (std::int64_t i = from; i < to; ++i) {
+        const auto x = static_cast<int>(across ? i : box.l);
+        const auto y = static_cast<int>(across ? box.t : i);
+        if (style.On(i - start))
+            on.Span(y, x, x + 1);
+        else if (pp.hasOff)
+            off.Span(y, x, x + 1);
+    }
+}
+
+// A round rectangle's corner sizes in device pixels, as drawing scales them:
+// absolute values, at most the box.
+void RoundCorners(const TGdiDC& dc, const TBox& box, int& cw, int& ch)
+{
+    const double w = std::fabs(ScaleX(dc.S, cw));
+    const double h = std::fabs(static_cast<double>(ToDevice(dc.S, POINT{0, ch}).y) - ToDevice(dc.S, POINT{0, 0}).y);
+    cw = static_cast<int>(std::min<double>(std::lround(w), static_cast<double>(box.r - box.l)));
+    ch = static_cast<int>(std::min<double>(std::lround(h), static_cast<double>(box.b - box.t)));
+}
+
 void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int ch)
 {
     TDrawScope scope(dc);
     if (!scope.Ok())
         return;
     TBox box = SurfaceBox(dc, l, t, r, b);
-    if (shape == TShape::RoundRect) {
-        cw = static_cast<int>(std::lround(ScaleX(dc.S, cw)));
-        ch = static_cast<int>(std::lround(
-            std::fabs(static_cast<double>(ToDevice(dc.S, POINT{0, ch}).y - ToDevice(dc.S, POINT{0, 0}).y))));
-    }
+    if (shape == TShape::RoundRect)
+        RoundCorners(dc, box, cw, ch);
     TPenPaint pp = PreparePenPaint(scope);
     TBrushUse brush;
     const bool filled = PrepareBrush(dc, scope.target, nullptr, dc.S.Rop2, brush);
@@ -343,6 +380,8 @@ void DrawShape(TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int
         if (!styled) {
             TSpanSink sink(scope.clip, pp.on);
             EmitRows(rows, TRowPart::Ring, sink);
+        } else if (shape == TShape::Rect && (box.r - box.l == 1 || box.b - box.t == 1)) {
+            StyledLineOfPixels(scope, pp, box);
         } else if (shape == TShape::Rect) {
             const std::vector<POINT> corners{{static_cast<LONG>(box.l), static_cast<LONG>(box.t)},
                                              {static_cast<LONG>(box.r - 1), static_cast<LONG>(box.t)},
@@ -734,23 +773,55 @@ POINT ArcEndLogical(const TGdiDC& dc, int l, int t, int r, int b, int xs, int ys
     return ToLogical(dc.S, POINT{p.x - dc.Origin.x, p.y - dc.Origin.y});
 }
 
-// The device outline of a closed shape for paths.
+// Whether a closed shape added to a path runs clockwise on the device: the
+// arc direction, turned over by a mapping that flips one axis.
+bool PathClockwise(const TGdiDC& dc)
+{
+    const TPointD o = ToDeviceD(dc.S, 0, 0);
+    const TPointD d = ToDeviceD(dc.S, 1, 1);
+    const bool flipped = (d.x < o.x) != (d.y < o.y);
+    return (dc.S.ArcDirection == AD_CLOCKWISE) != flipped;
+}
+
+// The device outline of a closed shape for paths; empty for a box without
+// area. A rectangle's corners are the pixels Rectangle paints at its corners:
+// (right - 1, top), (left, top), (left, bottom - 1), (right - 1, bottom - 1),
+// counter-clockwise, or all reversed for clockwise. An ellipse starts at its
+// rightmost point either way.
 std::vector<TPointD> ShapePath(const TGdiDC& dc, TShape shape, int l, int t, int r, int b, int cw, int ch)
 {
-    const TPointD a = ToDeviceD(dc.S, l, t);
-    const TPointD c = ToDeviceD(dc.S, r, b);
-    const double x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x);
-    const double y0 = std::min(a.y, c.y), y1 = std::max(a.y, c.y);
+    const POINT a = ToDevice(dc.S, POINT{l, t});
+    const POINT c = ToDevice(dc.S, POINT{r, b});
+    if (a.x == c.x || a.y == c.y)
+        return {};
+    const bool clockwise = PathClockwise(dc);
     std::vector<TPointD> pts;
-    if (shape == TShape::Rect)
-        return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (shape == TShape::Rect) {
+        const double x0 = std::min(a.x, c.x);
+        const double x1 = std::max(a.x, c.x) - 1;
+        const double y0 = std::min(a.y, c.y);
+        const double y1 = std::max(a.y, c.y) - 1;
+        pts = {{x1, y0}, {x0, y0}, {x0, y1}, {x1, y1}};
+        if (clockwise)
+            std::reverse(pts.begin(), pts.end());
+        return pts;
+    }
+    const TPointD from = ToDeviceD(dc.S, l, t);
+    const TPointD to = ToDeviceD(dc.S, r, b);
+    const double x0 = std::min(from.x, to.x), x1 = std::max(from.x, to.x);
+    const double y0 = std::min(from.y, to.y), y1 = std::max(from.y, to.y);
     if (shape == TShape::Ellipse) {
         FlattenEllipse((x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2, pts);
+        if (clockwise && pts.size() > 2)
+            std::reverse(pts.begin() + 1, pts.end());
         return pts;
     }
     const TBox box{static_cast<std::int64_t>(std::lround(x0)), static_cast<std::int64_t>(std::lround(y0)),
                    static_cast<std::int64_t>(std::lround(x1)), static_cast<std::int64_t>(std::lround(y1))};
+    RoundCorners(dc, box, cw, ch);
     pts = ShapeCentreLine(shape, box, cw, ch, -0.5);
+    if (clockwise)
+        std::reverse(pts.begin(), pts.end());
     return pts;
 }
 
@@ -1023,9 +1094,11 @@ BOOL ShapeCall(HDC h, TShape shape, int l, int t, int r, int b, int cw, int ch)
         else
             rec.Put(shape == TShape::Rect ? TGdiOp::Rectangle : TGdiOp::Ellipse, {l, t, r, b});
     }
-    if (dc->Path.open)
-        (void)PathAddPolyline(*dc, ShapePath(*dc, shape, l, t, r, b, cw, ch), true, true);
-    else
+    if (dc->Path.open) {
+        const std::vector<TPointD> outline = ShapePath(*dc, shape, l, t, r, b, cw, ch);
+        if (!outline.empty())
+            (void)PathAddPolyline(*dc, outline, true, true);
+    } else
         DrawShape(*dc, shape, l, t, r, b, cw, ch);
     return TRUE;
 }

@@ -80,13 +80,20 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // ===== 2. Pens, brushes, palettes ==========================================
 
 // Width 0 or 1 gives a cosmetic pen; a wider pen is geometric with round caps
-// and joins, and any dashed style draws solid.
+// and joins, and any dashed style draws solid. A negative width counts as its
+// absolute value; PS_NULL gives the stock null pen, and a style these calls do
+// not draw (user styles, PS_ALTERNATE, out of range) a solid pen. GetObject
+// on an extended pen needs room for all of it (the header is 28 bytes, then
+// the style entries); a smaller buffer gets 0.
 [[nodiscard]] HPEN CreatePen(int style, int width, COLORREF color);
 [[nodiscard]] HPEN CreatePenIndirect(const LOGPEN* pen);
 // Cosmetic pens: width 1, PS_ALTERNATE or the dash styles. Geometric pens:
-// PS_GEOMETRIC | style | end cap | join, with a solid brush (the colour of
-// any other brush style is used as solid). Dashes of geometric pens scale with
-// the width; PS_USERSTYLE takes `count` entries in units of the width.
+// PS_GEOMETRIC | style | end cap | join, with any brush: a hatch or pattern
+// brush fills the strokes from the brush origin, a null brush makes a pen
+// that draws nothing, and a negative width counts as its absolute value.
+// Dashes of geometric pens scale with the width; PS_USERSTYLE takes `count`
+// entries in units of the width. BS_DIBPATTERN's handle is the packed DIB's
+// memory, as for BS_DIBPATTERNPT.
 [[nodiscard]] HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count,
                                 const DWORD* styleEntries);
 
@@ -95,6 +102,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Copies the bitmap. A 1-bit pattern paints its 0 bits in the DC's text colour
 // and its 1 bits in the background colour.
 [[nodiscard]] HBRUSH CreatePatternBrush(HBITMAP pattern);
+// A pattern brush from a packed DIB (header, colour table, bits); a 1-bit
+// pattern keeps its colour table's colours.
+[[nodiscard]] HBRUSH CreateDIBPatternBrushPt(const void* packedDib, UINT usage);
 [[nodiscard]] HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 // A shared brush of the system colour; never delete it.
 [[nodiscard]] HBRUSH GetSysColorBrush(int index);
@@ -302,6 +312,11 @@ BOOL SelectClipPath(HDC dc, int mode);
 // Replaces the path by the outline of its stroke with the selected pen.
 BOOL WidenPath(HDC dc);
 BOOL FlattenPath(HDC dc);
+// The finished path's points in logical coordinates with their types
+// (PT_MOVETO, PT_LINETO, PT_CLOSEFIGURE on a closed figure's last point). With
+// count 0 answers the number of points; -1 without a finished path or when
+// `count` is too small.
+int GetPath(HDC dc, POINT* points, BYTE* types, int count);
 
 // ===== 10. Bitmaps and DIBs ================================================
 
@@ -325,6 +340,8 @@ BOOL FlattenPath(HDC dc);
 // only fills in the header. Returns the rows copied, 0 on failure.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
+// Answers the DIB's scan-line count as its header gives it (negative for a
+// top-down DIB), 0 on failure.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
@@ -345,7 +362,8 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 // into a 1-bit destination gives 1 where it matches the source DC's
 // background colour.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
-// Negative extents mirror. COLORONCOLOR, BLACKONWHITE and WHITEONBLACK sample
+// Extents of opposite signs mirror; a negative extent runs back from the
+// origin's pixel, inclusive (x with width -4 covers x - 3 .. x). COLORONCOLOR, BLACKONWHITE and WHITEONBLACK sample
 // the nearest source pixel; HALFTONE averages the source pixels under each
 // destination pixel when shrinking.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,

@@ -26,6 +26,23 @@
 
 // ===== Objects =============================================================
 
+struct TGdiBrush final : TGdiObject {
+    TGdiBrush() : TGdiObject(OBJ_BRUSH) {}
+    int GetObjectData(int size, void* buffer) const override;
+
+    UINT Style = BS_SOLID;
+    COLORREF Color = 0;
+    int Hatch = 0;
+    // BS_PATTERN and BS_DIBPATTERN: a copy of the bitmap, as colours or, for
+    // a 1-bit device bitmap, as bits (0 = text colour, 1 = background colour).
+    int PatternWidth = 0;
+    int PatternHeight = 0;
+    bool PatternMono = false;
+    std::vector<COLORREF> PatternColors;
+    std::vector<std::uint8_t> PatternBits;
+    std::uintptr_t PatternHandle = 0;  // for GetObject
+};
+
 struct TGdiPen final : TGdiObject {
     explicit TGdiPen(DWORD type = OBJ_PEN) : TGdiObject(type) {}
     int GetObjectData(int size, void* buffer) const override;
@@ -36,23 +53,8 @@ struct TGdiPen final : TGdiObject {
     bool Extended = false;  // made by ExtCreatePen (GetObject gives EXTLOGPEN)
     LOGBRUSH Brush;
     std::vector<DWORD> UserStyle;
-};
-
-struct TGdiBrush final : TGdiObject {
-    TGdiBrush() : TGdiObject(OBJ_BRUSH) {}
-    int GetObjectData(int size, void* buffer) const override;
-
-    UINT Style = BS_SOLID;
-    COLORREF Color = 0;
-    int Hatch = 0;
-    // BS_PATTERN: a copy of the bitmap, as colours or, for a 1-bit bitmap, as
-    // bits (0 = text colour, 1 = background colour).
-    int PatternWidth = 0;
-    int PatternHeight = 0;
-    bool PatternMono = false;
-    std::vector<COLORREF> PatternColors;
-    std::vector<std::uint8_t> PatternBits;
-    std::uintptr_t PatternHandle = 0;  // for GetObject
+    // A geometric pen's hatch or pattern brush: strokes are filled with it.
+    std::unique_ptr<TGdiBrush> Fill;
 };
 
 struct TGdiPalette final : TGdiObject {
@@ -201,6 +203,7 @@ struct TGdiDC final : TGdiObject {
     std::vector<TDcState> Saved;
     std::vector<std::optional<gdi::TRegionSet>> ClipStack;
     gdi::TPath Path;
+    std::vector<gdi::TPath> SavedPaths;  // beside Saved: SaveDC keeps the path too
     int Technology = DT_RASDISPLAY;
     int LogPixels = 96;  // horizontal
     int LogPixelsY = 96;
@@ -292,6 +295,7 @@ struct TPenUse {
     DWORD join = PS_JOIN_ROUND;
     TLineStyle style;            // cosmetic dash pattern
     std::vector<double> dashes;  // geometric dash lengths in pixels
+    TGdiBrush* fill = nullptr;   // a geometric pen's hatch or pattern brush
 };
 [[nodiscard]] TPenUse PreparePen(const TGdiDC& dc);
 

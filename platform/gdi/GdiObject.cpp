@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
@@ -230,6 +232,8 @@ int GetObject(HGDIOBJ handle, int size, void* buffer)
 
 // ===== Pens ================================================================
 
+// A buffer too small for the whole description gets nothing; an extended
+// pen's header ends where its style entries start.
 int TGdiPen::GetObjectData(int size, void* buffer) const
 {
     if (!Extended) {
@@ -237,11 +241,15 @@ int TGdiPen::GetObjectData(int size, void* buffer) const
         lp.lopnStyle = Style;
         lp.lopnWidth = POINT{Width, 0};
         lp.lopnColor = Color;
+        if (buffer != nullptr && size < static_cast<int>(sizeof lp))
+            return 0;
         return CopyOut(&lp, sizeof lp, size, buffer);
     }
     const std::size_t entries = UserStyle.size();
-    const std::size_t bytes = sizeof(EXTLOGPEN) + (entries > 1 ? entries - 1 : 0) * sizeof(DWORD);
-    std::vector<std::uint8_t> block(bytes);
+    const std::size_t bytes = offsetof(EXTLOGPEN, elpStyleEntry) + entries * sizeof(DWORD);
+    if (buffer != nullptr && size < static_cast<int>(bytes))
+        return 0;
+    std::vector<std::uint8_t> block(std::max(bytes, sizeof(EXTLOGPEN)));
     EXTLOGPEN head;
     head.elpPenStyle = Style;
     head.elpWidth = static_cast<DWORD>(Width);
@@ -255,14 +263,18 @@ int TGdiPen::GetObjectData(int size, void* buffer) const
     return CopyOut(block.data(), static_cast<int>(bytes), size, buffer);
 }
 
+// Styles CreatePen does not draw (user styles, alternate, anything out of
+// range) make a solid pen; a negative width counts as its absolute value.
 HPEN CreatePen(int style, int width, COLORREF color)
 {
-    const auto s = static_cast<DWORD>(style) & PS_STYLE_MASK;
+    DWORD s = static_cast<DWORD>(style) & PS_STYLE_MASK;
+    if (s == PS_NULL)
+        return static_cast<HPEN>(GetStockObject(NULL_PEN));
     if (s > PS_INSIDEFRAME)
-        return nullptr;
+        s = PS_SOLID;
     auto* pen = new TGdiPen();
     pen->Style = s;
-    pen->Width = std::max(width, 0);
+    pen->Width = static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t{width}), INT32_MAX));
     pen->Color = color;
     return pen;
 }
@@ -299,14 +311,29 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count, 
     } else if (count != 0 || entries != nullptr) {
         return nullptr;
     }
-    if (width > 0x7FFFFFFF)
+    // A geometric pen takes a negative width as its absolute value.
+    const std::int64_t signedWidth = static_cast<std::int32_t>(width);
+    const std::int64_t w = type == PS_GEOMETRIC ? std::abs(signedWidth) : signedWidth;
+    if (w < 0 || w > INT32_MAX)
         return nullptr;
+    // Hatch and pattern brushes fill the strokes; the brush is copied now, as
+    // CreateBrushIndirect would.
+    std::unique_ptr<TGdiBrush> fill;
+    if (type == PS_GEOMETRIC && brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL) {
+        LOGBRUSH copy = *brush;
+        if (copy.lbStyle == BS_DIBPATTERN)
+            copy.lbStyle = BS_DIBPATTERNPT;  // the packed DIB's handle is its memory
+        fill.reset(static_cast<TGdiBrush*>(CreateBrushIndirect(&copy)));
+        if (fill == nullptr)
+            return nullptr;
+    }
     auto* pen = new TGdiPen(OBJ_EXTPEN);
     pen->Style = style;
-    pen->Width = static_cast<int>(width);
+    pen->Width = static_cast<int>(w);
     pen->Color = brush->lbColor;
     pen->Brush = *brush;
     pen->Extended = true;
+    pen->Fill = std::move(fill);
     if (kind == PS_USERSTYLE)
         pen->UserStyle.assign(entries, entries + count);
     return pen;
@@ -319,7 +346,7 @@ int TGdiBrush::GetObjectData(int size, void* buffer) const
     LOGBRUSH lb;
     lb.lbStyle = Style;
     lb.lbColor = Color;
-    lb.lbHatch = Style == BS_PATTERN ? PatternHandle : static_cast<std::uintptr_t>(Hatch);
+    lb.lbHatch = Style == BS_PATTERN || Style == BS_DIBPATTERN ? PatternHandle : static_cast<std::uintptr_t>(Hatch);
     return CopyOut(&lb, sizeof lb, size, buffer);
 }
 
@@ -384,6 +411,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* lb)
     }
     case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
     case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
+    case BS_DIBPATTERNPT: return CreateDIBPatternBrushPt(reinterpret_cast<const void*>(lb->lbHatch), lb->lbColor);
     default: return nullptr;
     }
 }
@@ -417,11 +445,11 @@ namespace {
 bool HatchBit(int hatch, int x, int y)
 {
     switch (hatch) {
-    case HS_HORIZONTAL: return y == 7;
-    case HS_VERTICAL: return x == 7;
+    case HS_HORIZONTAL: return y == 3;
+    case HS_VERTICAL: return x == 4;
     case HS_FDIAGONAL: return x == y;
     case HS_BDIAGONAL: return x + y == 7;
-    case HS_CROSS: return x == 7 || y == 7;
+    case HS_CROSS: return x == 4 || y == 3;
     default: return x == y || x + y == 7;
     }
 }
@@ -455,7 +483,7 @@ bool PrepareBrush(TGdiDC& dc, const TTarget& target, TGdiBrush* brush, int rop2,
         use.painter = TPainter(target, &use.pattern, phaseX, phaseY, rop2);
         return true;
     }
-    if (brush->Style == BS_PATTERN) {
+    if (brush->Style == BS_PATTERN || brush->Style == BS_DIBPATTERN) {
         TPattern& p = use.pattern;
         p.width = brush->PatternWidth;
         p.height = brush->PatternHeight;
@@ -544,11 +572,16 @@ TPenUse PreparePen(const TGdiDC& dc)
     const DWORD kind = pen->Style & PS_STYLE_MASK;
     if (kind == PS_NULL)
         return use;
+    const bool geometricType = (pen->Style & PS_TYPE_MASK) == PS_GEOMETRIC;
+    if (pen->Extended && geometricType) {
+        if (pen->Brush.lbStyle == BS_NULL)
+            return use;  // a pen with a null brush paints nothing
+        use.fill = pen->Fill.get();
+    }
     use.null = false;
     use.color = pen == GetStockObject(DC_PEN) ? dc.S.DcPenColor : pen->Color;
     use.color = Resolve(use.color);
     use.insideFrame = kind == PS_INSIDEFRAME;
-    const bool geometricType = (pen->Style & PS_TYPE_MASK) == PS_GEOMETRIC;
     const double width = pen->Width <= 1 ? 1.0 : std::max(1.0, ScaleX(dc.S, pen->Width));
     if (width > 1) {
         use.cosmetic = false;

@@ -95,7 +95,10 @@ HGDIOBJ MakeObject(const TGdiObjectInfo& info)
     case OBJ_PEN: return CreatePen(static_cast<int>(info.Style), info.Width, info.Color);
     case OBJ_EXTPEN: {
         LOGBRUSH brush;
-        brush.lbStyle = info.PenBrushStyle == BS_PATTERN ? BS_SOLID : info.PenBrushStyle;
+        // Pattern pens play back solid: the description holds no pattern, and
+        // a DIB pattern's handle would point at memory long gone.
+        const UINT style = info.PenBrushStyle;
+        brush.lbStyle = style == BS_NULL || style == BS_HATCHED ? style : BS_SOLID;
         brush.lbColor = info.Color;
         brush.lbHatch = static_cast<std::uintptr_t>(info.Hatch);
         const bool user = (info.Style & PS_STYLE_MASK) == PS_USERSTYLE;

@@ -158,6 +158,11 @@ HRGN PathToRegion(HDC h)
     if (dc == nullptr)
         return nullptr;
     RecordPathCall(dc, TGdiOp::AbortPath);
+    // The path is used up either way; one without figures makes no region.
+    if (dc->Path.figures.empty()) {
+        dc->Path.Clear();
+        return nullptr;
+    }
     auto* region = new TGdiRegion();
     region->Set = FiguresToSet(dc->Path.figures, dc->Path.widened ? WINDING : dc->S.PolyFillMode);
     dc->Path.Clear();
@@ -173,6 +178,8 @@ BOOL SelectClipPath(HDC h, int mode)
     if (rec)
         rec.Put(TGdiOp::SelectClipPath, {mode});
     HRGN region = PathToRegion(h);
+    if (region == nullptr)
+        return FALSE;
     const int result = ExtSelectClipRgn(h, region, mode);
     DeleteObject(region);
     return result != RGN_ERROR ? TRUE : FALSE;
@@ -195,6 +202,31 @@ BOOL FlattenPath(HDC h)
     TGdiDC* dc = ReadyPath(h);
     RecordPathCall(dc, TGdiOp::FlattenPath);
     return dc != nullptr ? TRUE : FALSE;
+}
+
+int GetPath(HDC h, POINT* points, BYTE* types, int count)
+{
+    const TGdiDC* dc = ReadyPath(h);
+    if (dc == nullptr || count < 0)
+        return -1;
+    std::size_t total = 0;
+    for (const TFigure& f : dc->Path.figures)
+        total += f.points.size();
+    if (count == 0)
+        return static_cast<int>(std::min<std::size_t>(total, INT32_MAX));
+    if (points == nullptr || types == nullptr || static_cast<std::size_t>(count) < total)
+        return -1;
+    std::size_t k = 0;
+    for (const TFigure& f : dc->Path.figures)
+        for (std::size_t i = 0; i < f.points.size(); ++i, ++k) {
+            const POINT device{static_cast<LONG>(std::lround(f.points[i].x)),
+                               static_cast<LONG>(std::lround(f.points[i].y))};
+            points[k] = ToLogical(dc->S, device);
+            types[k] = i == 0 ? PT_MOVETO : PT_LINETO;
+            if (f.closed && i + 1 == f.points.size())
+                types[k] |= PT_CLOSEFIGURE;
+        }
+    return static_cast<int>(total);
 }
 
 // ===== Hooks for the text engine ===========================================

@@ -216,7 +216,8 @@ std::shared_ptr<const TGdiObjectInfo> DescribeObject(const TGdiObject* object)
     }
     case OBJ_BRUSH: {
         const auto* brush = static_cast<const TGdiBrush*>(object);
-        info->Style = brush->Style;
+        // A DIB pattern is described by its colours, as any colour pattern.
+        info->Style = brush->Style == BS_DIBPATTERN ? BS_PATTERN : brush->Style;
         info->Color = brush->Color;
         info->Hatch = brush->Hatch;
         info->PatternWidth = brush->PatternWidth;

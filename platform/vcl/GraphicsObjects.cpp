@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
@@ -360,8 +361,12 @@ void TPen::SetHandle(HPEN pen)
             if (logPen.lopnStyle <= PS_INSIDEFRAME)
                 style_ = static_cast<TPenStyle>(logPen.lopnStyle);
         } else {
+            // An extended pen's description holds its style entries too.
+            std::vector<std::uint8_t> block(std::max<std::size_t>(
+                sizeof(EXTLOGPEN), static_cast<std::size_t>(std::max(0, GetObject(pen, 0, nullptr)))));
             EXTLOGPEN ext;
-            if (GetObject(pen, sizeof ext, &ext) > 0) {
+            if (GetObject(pen, static_cast<int>(block.size()), block.data()) > 0) {
+                std::memcpy(&ext, block.data(), sizeof ext);
                 color_ = static_cast<TColor>(ext.elpColor);
                 width_ = static_cast<int>(ext.elpWidth);
                 const DWORD style = ext.elpPenStyle & PS_STYLE_MASK;

@@ -77,29 +77,34 @@ TEST(GetParameter, FirstPairOfANameWinsAndATrailingColonIsTolerated)
     EXPECT_EQ(GetParameter("1:1:a:1:x:", "b", value), -1);
 }
 
+// Each case looks up the name it is about, so that the check for its fault is
+// what answers -1 (a name the list lacks would give -1 anyway).
 TEST(GetParameter, MalformedAndHostileListsGiveMinusOne)
 {
     struct Case {
         const char* name;
         std::string list;
+        std::string lookup;
     };
+    const std::string longName(255, 'n');
     const Case cases[] = {
-        {"count promises more pairs", "3:1:a:1:x"},
-        {"negative name length", "1:-1:a:1:x"},
-        {"negative value length", "1:1:a:-1:x"},
-        {"negative count", "-1:1:a:1:x"},
-        {"name length beyond the text", "1:999999:a"},
-        {"value length beyond the text, more pairs", "2:1:a:99:x:1:b:1:y"},
-        {"huge count", "2147483647:1:a:1:x"},
-        {"overflowing length", "1:99999999999999:a"},
-        {"missing colon after the name", "1:1:ab1:x"},
-        {"garbage", "::::"},
-        {"name over 254 bytes", "1:255:" + std::string(255, 'n') + ":1:x"},
+        {"count promises more pairs", "3:1:a:1:x", "b"},
+        {"negative name length", "1:-1:a:1:x", "a"},
+        {"negative value length", "1:1:a:-1:x", "a"},
+        {"negative count", "-1:1:a:1:x", "a"},
+        {"name length beyond the text", "1:999999:a", "a"},
+        {"value length beyond the text, more pairs", "2:1:a:99:x:1:b:1:y", "b"},
+        {"huge count", "2147483647:1:a:1:x", "b"},
+        {"overflowing length", "1:99999999999999:a", "a"},
+        {"missing colon after the name", "1:1:ab1:x", "a"},
+        {"missing colon after the value length", "1:1:a:1x", "a"},
+        {"garbage", "::::", ""},
+        {"name over 254 bytes", "1:255:" + longName + ":1:x", longName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AnsiString value = "old";
-        EXPECT_EQ(GetParameter(c.list, "b", value), -1);
+        EXPECT_EQ(GetParameter(c.list, c.lookup, value), -1);
         EXPECT_EQ(value, "");
     }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class Streaming : public ::testing::Test {
@@ -408,6 +410,51 @@ TEST_F(Streaming, ReaderPrimitivesReadWhatTheWriterWrote)
     EXPECT_EQ(r.ReadDate(), 45000.5);
     EXPECT_EQ(r.ReadSingle(), 1.5);
     EXPECT_EQ(stream.Position(), stream.Size());
+}
+
+// Every integer goes in the smallest signed form and reads back with its
+// sign, at each form's edges.
+TEST_F(Streaming, IntegersKeepTheirSignAtEveryWidth)
+{
+    struct TCase {
+        std::int64_t value;
+        TValueType type;
+    };
+    const TCase cases[] = {
+        {-128, vaInt8},
+        {127, vaInt8},
+        {-129, vaInt16},
+        {-200, vaInt16},
+        {-32768, vaInt16},
+        {128, vaInt16},
+        {32767, vaInt16},
+        {-32769, vaInt32},
+        {32768, vaInt32},
+        {std::numeric_limits<std::int32_t>::min(), vaInt32},
+        {std::numeric_limits<std::int32_t>::max(), vaInt32},
+        {std::int64_t{std::numeric_limits<std::int32_t>::min()} - 1, vaInt64},
+        {std::numeric_limits<std::int64_t>::min(), vaInt64},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.value);
+        TMemoryStream stream;
+        {
+            TWriter w(stream);
+            w.WriteInteger(k.value);
+        }
+        stream.SetPosition(0);
+        TReader r(stream);
+        EXPECT_EQ(r.NextValue(), k.type);
+        EXPECT_EQ(r.ReadInt64(), k.value);
+    }
+    // A negative 16-bit property through a whole form and its text form.
+    auto form = std::make_unique<TTestForm>(nullptr);
+    form->SetName("F");
+    form->SetCount(-300);
+    const std::string binary = WriteBinary(form.get());
+    EXPECT_NE(ToText(binary).find("Count = -300"), std::string::npos);
+    EXPECT_EQ(ReadForm(binary)->Count(), -300);
+    EXPECT_EQ(ReadForm(ToBinary(ToText(binary)))->Count(), -300);
 }
 
 TEST_F(Streaming, ExtendedNumbersConvertBothWays)

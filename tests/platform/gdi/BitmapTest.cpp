@@ -354,3 +354,38 @@ TEST(DibSection, FillsLandOnTheRightRowsBottomUp)
         DeleteObject(bm);
     }
 }
+
+// StretchDIBits answers the DIB's scan-line count as its header gives it, not
+// the rows it copied; source rows count from the bottom of a bottom-up DIB and
+// from the top of a top-down one, opposite signs mirror, and a negative extent
+// runs back from the origin's pixel (1 with -2 covers 0..1).
+TEST(StretchDIBits, AnswersTheDibHeightAndMirrorsBothWays)
+{
+    // The picture, top row first: red blue / green yellow / black white.
+    const std::uint32_t top[3][2] = {{0xFF0000, 0x0000FF}, {0x00FF00, 0xFFFF00}, {0x000000, 0xFFFFFF}};
+    struct TCase {
+        int sign;  // 1 bottom-up, -1 top-down
+        int x, y, w, h;
+        DWORD rop;
+        std::vector<std::string> expected;
+    };
+    const TCase cases[] = {
+        {1, 0, 0, 2, 2, SRCCOPY, {"gy..", "#...", "...."}},   {-1, 0, 0, 2, 2, SRCCOPY, {"rb..", "gy..", "...."}},
+        {1, 1, 1, -2, -2, SRCCOPY, {".#..", "yg..", "...."}}, {-1, 1, 1, -2, -2, SRCAND, {"yg..", "br..", "...."}},
+        {-1, 1, 2, 2, -2, SRCAND, {"....", ".gy.", ".rb."}},  {1, 2, 1, -2, 2, SRCAND, {"....", ".yg.", "..#."}},
+        {-1, 3, 2, -2, -2, SRCAND, {"....", "..yg", "..br"}},
+    };
+    for (const int bpp : {32, 24})
+        for (const TCase& k : cases) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits, sign " << k.sign << ", " << k.w << " x " << k.h);
+            TInfo info(2, 3 * k.sign, 32);
+            std::uint32_t bits[3][2];
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 2; ++col)
+                    bits[row][col] = top[k.sign > 0 ? 2 - row : row][col];
+            TTestCanvas c(4, 3, bpp);
+            EXPECT_EQ(StretchDIBits(c.dc, k.x, k.y, k.w, k.h, 0, 0, 2, 2, bits, info.Get(), DIB_RGB_COLORS, k.rop),
+                      3 * k.sign);
+            EXPECT_EQ(c.Picture(), k.expected);
+        }
+}

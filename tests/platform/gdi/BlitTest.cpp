@@ -149,8 +149,12 @@ TEST(StretchBlt, NearestPixelAndMirroring)
     SetPixel(src.dc, 1, 0, kBlue);
     TTestCanvas dst(6, 2);
     StretchBlt(dst.dc, 0, 0, 6, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
-    StretchBlt(dst.dc, 6, 1, -6, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
+    // A negative width runs back from the origin's pixel: 5 covers 0..5.
+    StretchBlt(dst.dc, 5, 1, -6, 1, src.dc, 0, 0, 2, 1, SRCCOPY);
     EXPECT_EQ(dst.Picture(), (TPicture{"rrrbbb", "bbbrrr"}));
+    // So does a negative source width: 1 with -2 reads 0..1, mirrored.
+    StretchBlt(dst.dc, 0, 0, 6, 1, src.dc, 1, 0, -2, 1, SRCCOPY);
+    EXPECT_EQ(dst.Picture(), (TPicture{"bbbrrr", "bbbrrr"}));
 }
 
 TEST(StretchBlt, HalftoneAveragesWhenShrinking)
@@ -203,6 +207,84 @@ TEST(AlphaBlend, PerPixelPremultipliedAlpha)
     // Per-pixel alpha needs a 32-bit source.
     TTestCanvas src24(2, 1, 24);
     EXPECT_FALSE(AlphaBlend(dst.dc, 0, 0, 2, 1, src24.dc, 0, 0, 2, 1, bf));
+}
+
+// A 1 x 1 DIB section of the given depth in a memory DC whose one pixel is
+// `color`: an index into a two-entry colour table below 16 bits.
+class TOnePixelSource {
+public:
+    TOnePixelSource(int bpp, COLORREF color, BYTE alpha)
+    {
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[2];
+        } info{};
+        info.header.biWidth = 1;
+        info.header.biHeight = 1;
+        info.header.biBitCount = static_cast<WORD>(bpp);
+        info.header.biClrUsed = bpp <= 8 ? 2 : 0;
+        info.colors[1] = RGBQUAD{GetBValue(color), GetGValue(color), GetRValue(color), 0};
+        void* bits = nullptr;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+        previous_ = SelectObject(dc, bitmap);
+        auto* b = static_cast<BYTE*>(bits);
+        if (bpp == 1)
+            b[0] = 0x80;
+        else if (bpp == 8)
+            b[0] = 1;
+        else {
+            b[0] = GetBValue(color);
+            b[1] = GetGValue(color);
+            b[2] = GetRValue(color);
+            if (bpp == 32)
+                b[3] = alpha;
+        }
+    }
+    ~TOnePixelSource()
+    {
+        SelectObject(dc, previous_);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    TOnePixelSource(const TOnePixelSource&) = delete;
+    TOnePixelSource& operator=(const TOnePixelSource&) = delete;
+
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+
+private:
+    HGDIOBJ previous_ = nullptr;
+};
+
+// Constant alpha without per-pixel alpha: every byte of a 32-bit target blends,
+// the fourth one with the source's alpha byte, which a source without an
+// alpha channel has at 0xFF.
+TEST(AlphaBlend, ConstantAlphaBlendsAllFourBytesForEverySourceDepth)
+{
+    constexpr std::uint32_t kDest = 0x40A0B0C0;  // alpha 0x40, RGB(A0, B0, C0)
+    constexpr COLORREF kSource = RGB(200, 30, 90);
+    constexpr BYTE kAlpha = 100;
+    const auto blend = [](std::uint32_t s, std::uint32_t d) { return (s * kAlpha + d * (255 - kAlpha) + 127) / 255; };
+    const std::uint32_t rgb = blend(200, 0xA0) << 16 | blend(30, 0xB0) << 8 | blend(90, 0xC0);
+    struct TCase {
+        int sourceBpp;
+        std::uint32_t sourceAlpha;
+    };
+    const TCase cases[] = {{32, 0x11}, {24, 0xFF}, {8, 0xFF}, {1, 0xFF}};
+    for (const int destBpp : {32, 24})
+        for (const TCase& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.sourceBpp << " bits onto " << destBpp);
+            TOnePixelSource src(k.sourceBpp, kSource, 0x11);
+            TTestCanvas dst(1, 1, destBpp);
+            if (destBpp == 32)
+                *static_cast<std::uint32_t*>(dst.bits) = kDest;
+            else
+                SetPixel(dst.dc, 0, 0, RGB(0xA0, 0xB0, 0xC0));
+            ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 1, 1, BLENDFUNCTION{AC_SRC_OVER, 0, kAlpha, 0}));
+            const std::uint32_t expected = destBpp == 32 ? blend(k.sourceAlpha, 0x40) << 24 | rgb : rgb;
+            EXPECT_EQ(dst.Raw()[0], expected);
+        }
 }
 
 TEST(AlphaBlend, SourceOutsideItsBitmapFails)

@@ -2,6 +2,7 @@
 // capabilities and system colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/GdiObject.h"
@@ -268,4 +269,72 @@ TEST(TextState, KeptInTheDcForTheTextEngine)
     EXPECT_EQ(SetBkMode(dc, 7), 0);
     EXPECT_EQ(GetBkMode(dc), OPAQUE);
     DeleteDC(dc);
+}
+
+// Pen creation and GetObject's answers, as a table of calls.
+TEST(Pen, CreationAndQueries)
+{
+    const LOGBRUSH solid{BS_SOLID, kRed, 0};
+    struct TCase {
+        const char* name;
+        HPEN (*make)(const LOGBRUSH&);
+        DWORD style;  // LOGPEN or EXTLOGPEN style read back
+        int width;
+        int bytes;  // GetObject's size
+    };
+    const TCase cases[] = {
+        {"negative width", [](const LOGBRUSH&) { return CreatePen(PS_DASH, -3, kRed); }, PS_DASH, 3, 16},
+        {"user style", [](const LOGBRUSH&) { return CreatePen(PS_USERSTYLE, 1, kRed); }, PS_SOLID, 1, 16},
+        {"alternate", [](const LOGBRUSH&) { return CreatePen(PS_ALTERNATE, 0, kRed); }, PS_SOLID, 0, 16},
+        {"out of range", [](const LOGBRUSH&) { return CreatePen(12, 2, kRed); }, PS_SOLID, 2, 16},
+        {"indirect, out of range",
+         [](const LOGBRUSH&) {
+             LOGPEN lp{9, POINT{-5, 0}, kRed};
+             return CreatePenIndirect(&lp);
+         },
+         PS_SOLID, 5, 16},
+        {"geometric, negative width",
+         [](const LOGBRUSH& b) { return ExtCreatePen(PS_GEOMETRIC | PS_DOT, static_cast<DWORD>(-4), &b, 0, nullptr); },
+         PS_GEOMETRIC | PS_DOT, 4, 28},
+        {"cosmetic alternate",
+         [](const LOGBRUSH& b) { return ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &b, 0, nullptr); }, PS_ALTERNATE, 1,
+         28},
+        {"user style, three entries",
+         [](const LOGBRUSH& b) {
+             const DWORD entries[] = {2, 1, 3};
+             return ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 2, &b, 3, entries);
+         },
+         PS_GEOMETRIC | PS_USERSTYLE, 2, 40},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        HPEN pen = k.make(solid);
+        ASSERT_NE(pen, nullptr);
+        EXPECT_EQ(GetObject(pen, 0, nullptr), k.bytes);
+        std::vector<std::uint8_t> buffer(64, 0xCC);
+        // A buffer one byte short gets nothing, whatever it could hold.
+        EXPECT_EQ(GetObject(pen, k.bytes - 1, buffer.data()), 0);
+        EXPECT_EQ(buffer[0], 0xCC);
+        EXPECT_EQ(GetObject(pen, 64, buffer.data()), k.bytes);
+        if (GetObjectType(pen) == OBJ_PEN) {
+            LOGPEN lp;
+            std::memcpy(&lp, buffer.data(), sizeof lp);
+            EXPECT_EQ(lp.lopnStyle, k.style);
+            EXPECT_EQ(lp.lopnWidth.x, k.width);
+            EXPECT_EQ(lp.lopnColor, kRed);
+        } else {
+            // A LOGPEN-sized buffer is too small for an extended pen.
+            EXPECT_EQ(GetObject(pen, sizeof(LOGPEN), buffer.data()), 0);
+            EXTLOGPEN elp;
+            std::memcpy(&elp, buffer.data(), std::min<std::size_t>(sizeof elp, 64));
+            EXPECT_EQ(elp.elpPenStyle, k.style);
+            EXPECT_EQ(elp.elpWidth, static_cast<DWORD>(k.width));
+            EXPECT_EQ(elp.elpColor, kRed);
+            EXPECT_EQ(elp.elpNumEntries, static_cast<DWORD>((k.bytes - 28) / 4));
+        }
+        DeleteObject(pen);
+    }
+    EXPECT_EQ(CreatePen(PS_NULL, 3, kRed), GetStockObject(NULL_PEN));
+    const LOGPEN nullPen{PS_NULL, POINT{1, 0}, kBlue};
+    EXPECT_EQ(CreatePenIndirect(&nullPen), GetStockObject(NULL_PEN));
 }

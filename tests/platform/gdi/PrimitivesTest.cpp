@@ -1,6 +1,8 @@
 // Pixel rules of the drawing primitives, checked on small buffers in full.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -203,6 +205,40 @@ TEST(Pen, DashPatternContinuesAcrossPolylineSegments)
                                "........",
                                "........",
                            }));
+}
+
+// A styled outline runs clockwise from the top-left corner; rectangles one
+// pixel wide or high (or both) paint the pixels a solid pen would, dashed.
+TEST(Pen, StyledDegenerateRectanglesDrawTheirPixels)
+{
+    struct TCase {
+        const char* name;
+        int style;
+        int bkMode;
+        RECT r;
+        TPicture expected;
+    };
+    const TCase cases[] = {
+        {"dotted 1 x 1", PS_DOT, TRANSPARENT, {1, 1, 2, 2}, {"........", ".#......", "........", "........"}},
+        {"dashed 1 x 1", PS_DASH, TRANSPARENT, {1, 1, 2, 2}, {"........", ".#......", "........", "........"}},
+        {"dash-dot 1 x 1", PS_DASHDOT, OPAQUE, {6, 3, 7, 4}, {"........", "........", "........", "......#."}},
+        {"solid 1 x 1", PS_SOLID, TRANSPARENT, {1, 1, 2, 2}, {"........", ".#......", "........", "........"}},
+        {"dotted 1 high", PS_DOT, TRANSPARENT, {0, 2, 8, 3}, {"........", "........", "###...##", "........"}},
+        {"dotted 1 high, opaque", PS_DOT, OPAQUE, {0, 2, 8, 3}, {"........", "........", "###rrr##", "........"}},
+        {"dotted 1 wide", PS_DOT, OPAQUE, {3, 0, 4, 4}, {"...#....", "...#....", "...#....", "...r...."}},
+        {"dotted 5 x 3", PS_DOT, TRANSPARENT, {1, 1, 6, 4}, {"........", ".###....", "........", "...###.."}},
+    };
+    for (const int bpp : {32, 24})
+        for (const TCase& k : cases) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits, " << k.name);
+            TTestCanvas c(8, 4, bpp);
+            TSelected pen(c.dc, CreatePen(k.style, 1, kBlack));
+            SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+            SetBkMode(c.dc, k.bkMode);
+            SetBkColor(c.dc, kRed);
+            Rectangle(c.dc, k.r.left, k.r.top, k.r.right, k.r.bottom);
+            EXPECT_EQ(c.Picture(), k.expected);
+        }
 }
 
 TEST(Pen, AlternateSetsEveryOtherPixel)
@@ -656,27 +692,47 @@ TEST(Brush, HatchesAreEightByEightFromTheBrushOrigin)
     SelectObject(c.dc, GetStockObject(NULL_PEN));
     Rectangle(c.dc, 0, 0, 11, 11);
     EXPECT_EQ(c.Picture(), (TPicture{
-                               ".#.......#",
-                               ".#.......#",
+                               "......#...",
+                               "......#...",
+                               "......#...",
+                               "......#...",
+                               "......#...",
+                               "......#...",
                                "##########",
-                               ".#.......#",
-                               ".#.......#",
-                               ".#.......#",
-                               ".#.......#",
-                               ".#.......#",
-                               ".#.......#",
-                               ".#.......#",
+                               "......#...",
+                               "......#...",
+                               "......#...",
                            }));
 }
 
-TEST(Brush, HatchBackgroundWhenOpaque)
+// The horizontal hatch is row 3 of the 8 x 8 cell, the vertical one column 4,
+// the cross both; the background shows through or takes the background colour.
+TEST(Brush, HatchCellsAtBothDepthsAndBackgroundModes)
 {
-    TTestCanvas c(8, 2);
-    TSelected brush(c.dc, CreateHatchBrush(HS_VERTICAL, kBlack));
-    SetBkColor(c.dc, kRed);
-    const RECT r{0, 0, 8, 2};
-    FillRect(c.dc, &r, static_cast<HBRUSH>(GetCurrentObject(c.dc, OBJ_BRUSH)));
-    EXPECT_EQ(c.Picture(), (TPicture{"rrrrrrr#", "rrrrrrr#"}));
+    struct TCase {
+        int hatch;
+        int bkMode;
+        TPicture expected;
+    };
+    const TCase cases[] = {
+        {HS_HORIZONTAL, TRANSPARENT, {"gggggggggg", "gggggggggg", "gggggggggg", "##########", "gggggggggg"}},
+        {HS_HORIZONTAL, OPAQUE, {"rrrrrrrrrr", "rrrrrrrrrr", "rrrrrrrrrr", "##########", "rrrrrrrrrr"}},
+        {HS_VERTICAL, TRANSPARENT, {"gggg#ggggg", "gggg#ggggg", "gggg#ggggg", "gggg#ggggg", "gggg#ggggg"}},
+        {HS_VERTICAL, OPAQUE, {"rrrr#rrrrr", "rrrr#rrrrr", "rrrr#rrrrr", "rrrr#rrrrr", "rrrr#rrrrr"}},
+        {HS_CROSS, TRANSPARENT, {"gggg#ggggg", "gggg#ggggg", "gggg#ggggg", "##########", "gggg#ggggg"}},
+        {HS_CROSS, OPAQUE, {"rrrr#rrrrr", "rrrr#rrrrr", "rrrr#rrrrr", "##########", "rrrr#rrrrr"}},
+    };
+    for (const int bpp : {32, 24})
+        for (const TCase& k : cases) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits, hatch " << k.hatch << ", mode " << k.bkMode);
+            TTestCanvas c(10, 5, bpp, kGreen);
+            TSelected brush(c.dc, CreateHatchBrush(k.hatch, kBlack));
+            SetBkMode(c.dc, k.bkMode);
+            SetBkColor(c.dc, kRed);
+            SelectObject(c.dc, GetStockObject(NULL_PEN));
+            Rectangle(c.dc, 0, 0, 11, 6);
+            EXPECT_EQ(c.Picture(), k.expected);
+        }
 }
 
 TEST(Brush, MonochromePatternUsesTextAndBackgroundColours)
@@ -820,4 +876,122 @@ TEST(Primitives, FarAwayCoordinatesAreClippedWithoutOverflow)
     RoundRect(c.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 5);
     Pie(c.dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0, 0, 5, 5);
     EXPECT_EQ(c.At(4, 4), kBlack);
+}
+
+namespace {
+
+// A packed DIB: header, two-colour table, bits, for 1-bit patterns 8 wide.
+struct TPackedMonoDib {
+    TPackedMonoDib(int height, const BYTE* rows, COLORREF zero, COLORREF one)
+    {
+        BITMAPINFOHEADER h;
+        h.biWidth = 8;
+        h.biHeight = -height;
+        h.biBitCount = 1;
+        h.biClrUsed = 2;
+        const RGBQUAD table[2] = {{GetBValue(zero), GetGValue(zero), GetRValue(zero), 0},
+                                  {GetBValue(one), GetGValue(one), GetRValue(one), 0}};
+        block.resize(sizeof h + sizeof table + 4 * static_cast<std::size_t>(height));
+        std::memcpy(block.data(), &h, sizeof h);
+        std::memcpy(block.data() + sizeof h, table, sizeof table);
+        for (int y = 0; y < height; ++y)
+            block[sizeof h + sizeof table + 4 * static_cast<std::size_t>(y)] = rows[y];
+    }
+    std::vector<BYTE> block;
+};
+
+}  // namespace
+
+// A 1-bit DIB pattern keeps its colour table; a 1-bit bitmap's pattern takes
+// the text and background colours.
+TEST(Brush, DibPatternKeepsItsColourTable)
+{
+    const BYTE rows[2] = {0xF0, 0x3C};
+    TPackedMonoDib dib(2, rows, kGreen, kYellow);
+    for (const int bpp : {32, 24}) {
+        SCOPED_TRACE(bpp);
+        TTestCanvas c(8, 2, bpp);
+        SetTextColor(c.dc, kRed);
+        SetBkColor(c.dc, kBlue);
+        {
+            TSelected brush(c.dc, CreateDIBPatternBrushPt(dib.block.data(), DIB_RGB_COLORS));
+            PatBlt(c.dc, 0, 0, 8, 2, PATCOPY);
+            EXPECT_EQ(c.Picture(), (TPicture{"yyyygggg", "ggyyyygg"}));
+        }
+        const LOGBRUSH lb{BS_DIBPATTERNPT, DIB_RGB_COLORS, reinterpret_cast<std::uintptr_t>(dib.block.data())};
+        TSelected brush(c.dc, CreateBrushIndirect(&lb));
+        SetBrushOrgEx(c.dc, 1, 0, nullptr);
+        PatBlt(c.dc, 0, 0, 8, 2, PATCOPY);
+        EXPECT_EQ(c.Picture(), (TPicture{"gyyyyggg", "gggyyyyg"}));
+    }
+    EXPECT_EQ(CreateDIBPatternBrushPt(nullptr, DIB_RGB_COLORS), nullptr);
+}
+
+// A geometric pen with a hatch or pattern brush paints the pixels the solid
+// pen would, each in the brush's colour there, from the brush origin; with a
+// null brush it paints nothing.
+TEST(Pen, GeometricPensFillTheirStrokeWithTheirBrush)
+{
+    const BYTE rows[2] = {0xAA, 0x55};
+    TPackedMonoDib dib(2, rows, kRed, kBlue);
+    const std::map<COLORREF, char> legend{{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}, {kBlue, 'b'}};
+    struct TCase {
+        const char* name;
+        LOGBRUSH brush;
+        TPicture expected;
+    };
+    const auto dibHandle = reinterpret_cast<std::uintptr_t>(dib.block.data());
+    const TCase cases[] = {
+        {"null brush", {BS_NULL, kBlack, 0}, TPicture(6, "........")},
+        {"DIB pattern",
+         {BS_DIBPATTERNPT, DIB_RGB_COLORS, dibHandle},
+         {"........", "........", ".brbrbr.", ".rbrbrb.", ".brbrbr.", "........"}},
+        {"DIB pattern by handle",
+         {BS_DIBPATTERN, DIB_RGB_COLORS, dibHandle},
+         {"........", "........", ".brbrbr.", ".rbrbrb.", ".brbrbr.", "........"}},
+        {"hatch",
+         {BS_HATCHED, kBlack, HS_VERTICAL},
+         {"........", "........", ".....#..", ".....#..", ".....#..", "........"}},
+    };
+    for (const int bpp : {32, 24})
+        for (const TCase& k : cases) {
+            SCOPED_TRACE(testing::Message() << bpp << " bits, " << k.name);
+            TTestCanvas c(8, 6, bpp);
+            TSelected pen(c.dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 3, &k.brush, 0, nullptr));
+            SetBrushOrgEx(c.dc, 1, 0, nullptr);
+            SetBkMode(c.dc, TRANSPARENT);
+            MoveToEx(c.dc, 1, 3, nullptr);
+            LineTo(c.dc, 7, 3);
+            EXPECT_EQ(c.Picture(legend), k.expected);
+        }
+}
+
+// A wide pattern pen covers what the solid pen covers, whatever the shape.
+TEST(Pen, PatternPenCoversWhatTheSolidPenCovers)
+{
+    const BYTE bits[] = {0x80, 0, 0x40, 0};  // 2 x 2 device bitmap: 1 0 / 0 1
+    HBITMAP pattern = CreateBitmap(2, 2, 1, 1, bits);
+    const LOGBRUSH patterned{BS_PATTERN, 0, reinterpret_cast<std::uintptr_t>(pattern)};
+    const LOGBRUSH solid{BS_SOLID, kBlack, 0};
+    for (const int bpp : {32, 24}) {
+        SCOPED_TRACE(bpp);
+        TTestCanvas a(16, 16, bpp);
+        TTestCanvas b(16, 16, bpp);
+        for (TTestCanvas* c : {&a, &b}) {
+            TSelected pen(c->dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_MITER, 4, c == &a ? &patterned : &solid,
+                                              0, nullptr));
+            SelectObject(c->dc, GetStockObject(NULL_BRUSH));
+            SetTextColor(c->dc, kRed);
+            SetBkColor(c->dc, kBlue);
+            Ellipse(c->dc, 2, 2, 14, 12);
+            const POINT zig[] = {{1, 14}, {8, 8}, {15, 14}};
+            Polyline(c->dc, zig, 3);
+        }
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const COLORREF expected = b.At(x, y) == kWhite ? kWhite : ((x + y) % 2 == 0 ? kBlue : kRed);
+                ASSERT_EQ(a.At(x, y), expected) << x << ", " << y;
+            }
+    }
+    DeleteObject(pattern);
 }

@@ -229,13 +229,22 @@ TEST(Clip, WithoutAClipTheWholeSurfaceCounts)
 
 TEST(Clip, GetClipRgnReportsWhetherThereIsOne)
 {
-    TTestCanvas c(4, 4);
-    TRgn out(CreateRectRgn(0, 0, 0, 0));
-    EXPECT_EQ(GetClipRgn(c.dc, out.h), 0);
-    IntersectClipRect(c.dc, 1, 1, 3, 3);
-    EXPECT_EQ(GetClipRgn(c.dc, out.h), 1);
-    TRgn expected(CreateRectRgn(1, 1, 3, 3));
-    EXPECT_TRUE(EqualRgn(out.h, expected.h));
+    for (const int bpp : {32, 24}) {
+        SCOPED_TRACE(bpp);
+        TTestCanvas c(4, 4, bpp);
+        TRgn out(CreateRectRgn(0, 0, 0, 0));
+        EXPECT_EQ(GetClipRgn(c.dc, out.h), 0);
+        // With no clip region the answer is 0 whatever region handle is given.
+        EXPECT_EQ(GetClipRgn(c.dc, nullptr), 0);
+        EXPECT_EQ(GetClipRgn(nullptr, out.h), -1);
+        IntersectClipRect(c.dc, 1, 1, 3, 3);
+        EXPECT_EQ(GetClipRgn(c.dc, out.h), 1);
+        EXPECT_EQ(GetClipRgn(c.dc, nullptr), -1);
+        TRgn expected(CreateRectRgn(1, 1, 3, 3));
+        EXPECT_TRUE(EqualRgn(out.h, expected.h));
+        SelectClipRgn(c.dc, nullptr);
+        EXPECT_EQ(GetClipRgn(c.dc, out.h), 0);
+    }
 }
 
 TEST(Clip, SaveAndRestoreNest)

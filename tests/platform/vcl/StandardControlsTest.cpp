@@ -86,6 +86,17 @@ class TVisibleForm : public TForm {
     std::vector<std::string> log;
 };
 
+// A form whose check boxes come from a stream with their handler.
+class TCheckForm : public TForm {
+    MG_CLASS(TCheckForm, TForm)
+
+    explicit TCheckForm(TComponent* owner) : TForm(owner) {}
+    static void Publish(TPublisher<TCheckForm>& p) { p.Method<&TCheckForm::BoxClick>("BoxClick"); }
+    void BoxClick(TObject* sender) { clicked.push_back(dynamic_cast<TComponent*>(sender)->Name()); }
+
+    std::vector<AnsiString> clicked;
+};
+
 class StandardControlsTest : public ControlsTest {
 protected:
     void SetUp() override
@@ -258,6 +269,39 @@ TEST_F(StandardControlsTest, CheckBoxesStepThroughTheirStatesAndReportEveryChang
     Click(p.x, p.y);
     Pump();
     EXPECT_EQ(box->State(), cbChecked);
+}
+
+// Setting the state while a stream loads the box is no click, even with the
+// handler already bound; afterwards every change is.
+TEST_F(StandardControlsTest, CheckBoxesReadFromAStreamDoNotClickWhileLoading)
+{
+    TStringStream text("object CheckForm: TCheckForm\n"
+                       "  object Agree: TCheckBox\n"
+                       "    OnClick = BoxClick\n"
+                       "    State = cbChecked\n"
+                       "  end\n"
+                       "  object Maybe: TCheckBox\n"
+                       "    AllowGrayed = True\n"
+                       "    OnClick = BoxClick\n"
+                       "    State = cbGrayed\n"
+                       "  end\n"
+                       "end\n");
+    TMemoryStream binary;
+    ObjectTextToBinary(text, binary);
+    binary.SetPosition(0);
+    auto* form = New<TCheckForm>(Application);
+    ReadComponentFromStream(binary, form);
+    auto* agree = dynamic_cast<TCheckBox*>(form->FindComponent("Agree"));
+    auto* maybe = dynamic_cast<TCheckBox*>(form->FindComponent("Maybe"));
+    ASSERT_NE(agree, nullptr);
+    ASSERT_NE(maybe, nullptr);
+    EXPECT_EQ(agree->State(), cbChecked);
+    EXPECT_EQ(maybe->State(), cbGrayed);
+    EXPECT_TRUE(form->clicked.empty());
+    ASSERT_TRUE(agree->OnClick.Assigned());
+    agree->SetChecked(false);
+    maybe->SetState(cbChecked);
+    EXPECT_EQ(form->clicked, (std::vector<AnsiString>{"Agree", "Maybe"}));
 }
 
 TEST_F(StandardControlsTest, RadioButtonsInOneParentExcludeEachOther)
