@@ -23,7 +23,10 @@ const std::vector<TClass>& SkinClasses()
     static const std::vector<TClass> classes = {TsuiFileTheme::StaticClass(),    TsuiBuiltInFileTheme::StaticClass(),
                                                 TsuiThemeManager::StaticClass(), TsuiButton::StaticClass(),
                                                 TsuiProgressBar::StaticClass(),  TsuiImagePanel::StaticClass(),
-                                                TsuiPanel::StaticClass(),        TsuiMemo::StaticClass()};
+                                                TsuiPanel::StaticClass(),        TsuiMemo::StaticClass(),
+                                                TsuiImageButton::StaticClass(),  TsuiControlButton::StaticClass(),
+                                                TsuiArrowButton::StaticClass(),  TsuiToolBarSpeedButton::StaticClass(),
+                                                TsuiCheckBox::StaticClass(),     TsuiRadioButton::StaticClass()};
     return classes;
 }
 
