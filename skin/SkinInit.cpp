@@ -3,10 +3,12 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIProgressBar.h"
+#include "skin/SUIRadioGroup.h"
 #include "skin/Suipublic.h"
 
 #include <vector>
@@ -26,7 +28,9 @@ const std::vector<TClass>& SkinClasses()
                                                 TsuiPanel::StaticClass(),        TsuiMemo::StaticClass(),
                                                 TsuiImageButton::StaticClass(),  TsuiControlButton::StaticClass(),
                                                 TsuiArrowButton::StaticClass(),  TsuiToolBarSpeedButton::StaticClass(),
-                                                TsuiCheckBox::StaticClass(),     TsuiRadioButton::StaticClass()};
+                                                TsuiCheckBox::StaticClass(),     TsuiRadioButton::StaticClass(),
+                                                TsuiGroupBox::StaticClass(),     TsuiCheckGroup::StaticClass(),
+                                                TsuiRadioGroup::StaticClass()};
     return classes;
 }
 
