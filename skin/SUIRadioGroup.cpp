@@ -15,8 +15,7 @@
 
 TsuiCheckGroupButton::TsuiCheckGroupButton(TComponent* owner, TsuiCheckGroup* group)
     : TsuiCheckBox(owner), group_(group)
-{
-}
+{}
 
 bool TsuiCheckGroupButton::NeedDrawFocus()
 {
@@ -25,8 +24,7 @@ bool TsuiCheckGroupButton::NeedDrawFocus()
 
 TsuiRadioGroupButton::TsuiRadioGroupButton(TComponent* owner, TsuiRadioGroup* group)
     : TsuiRadioButton(owner), group_(group)
-{
-}
+{}
 
 bool TsuiRadioGroupButton::NeedDrawFocus()
 {
@@ -43,8 +41,7 @@ void TsuiRadioGroupButton::DoClick()
 // TsuiCheckGroup
 // ============================================================================
 
-TsuiCheckGroup::TsuiCheckGroup(TComponent* owner)
-    : TsuiCustomGroupBox(owner), items_(std::make_unique<TStringList>())
+TsuiCheckGroup::TsuiCheckGroup(TComponent* owner) : TsuiCustomGroupBox(owner), items_(std::make_unique<TStringList>())
 {
     items_->OnChange = MakeEvent<&TsuiCheckGroup::ItemChanged>(this);
     // The group box's constructor applied the style before this class's

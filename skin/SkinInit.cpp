@@ -9,6 +9,7 @@
 #include "skin/SUIMgr.h"
 #include "skin/SUIProgressBar.h"
 #include "skin/SUIRadioGroup.h"
+#include "skin/SUIStatusBar.h"
 #include "skin/Suipublic.h"
 
 #include <vector>
@@ -30,7 +31,7 @@ const std::vector<TClass>& SkinClasses()
                                                 TsuiArrowButton::StaticClass(),  TsuiToolBarSpeedButton::StaticClass(),
                                                 TsuiCheckBox::StaticClass(),     TsuiRadioButton::StaticClass(),
                                                 TsuiGroupBox::StaticClass(),     TsuiCheckGroup::StaticClass(),
-                                                TsuiRadioGroup::StaticClass()};
+                                                TsuiRadioGroup::StaticClass(),   TsuiStatusBar::StaticClass()};
     return classes;
 }
 

@@ -99,7 +99,8 @@ TEST_F(SuiGroupBoxTest, TheFrameLeavesAGapForTheCaption)
     EXPECT_EQ(top.substr(0, 3), "bbb");
     for (int x = 3; x <= gapEnd; ++x)
         EXPECT_NE(top[static_cast<std::size_t>(x)], 'b') << x;
-    EXPECT_EQ(top.substr(static_cast<std::size_t>(gapEnd + 1)), std::string(static_cast<std::size_t>(59 - gapEnd), 'b'));
+    EXPECT_EQ(top.substr(static_cast<std::size_t>(gapEnd + 1)),
+              std::string(static_cast<std::size_t>(59 - gapEnd), 'b'));
     // The caption, in the font colour, from (5, 0).
     bool ink = false;
     for (int y = 0; y < 12; ++y) {
