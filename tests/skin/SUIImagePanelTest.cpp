@@ -9,6 +9,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/win/User.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMgr.h"
 #include "tests/skin/SkinTest.h"
@@ -218,6 +219,59 @@ TEST_F(SuiPanelTest, TheCaptionButtonCollapsesAndExpands)
     EXPECT_EQ(panel->Height(), 100);
     MouseMove(panel, 20, 8);
     EXPECT_FALSE(panel->ButtonHot());
+}
+
+namespace {
+
+// Clicks the caption button once, in the middle of the animation: the
+// click waits in the queue for the animation's message processing.
+struct TClickDuringAnimation : THeightLog {
+    TsuiPanel* panel = nullptr;
+    bool clicked = false;
+    void Resized(TObject* sender)
+    {
+        THeightLog::Resized(sender);
+        if (clicked || !panel->Animating())
+            return;
+        clicked = true;
+        const POINT p = panel->ClientToScreen({85, 8});
+        SetCursorPos(p.x, p.y);
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(SuiPanelTest, ACaptionButtonClickDuringTheAnimationIsIgnored)
+{
+    TsuiPanel* panel = MakePanel(MakeTheme(0));
+    form->Show();
+    Pump();
+    TClickDuringAnimation log;
+    log.panel = panel;
+    panel->SetOnResize(MakeEvent<&TClickDuringAnimation::Resized>(&log));
+    panel->OnPush = MakeEvent<&THeightLog::Pushed>(static_cast<THeightLog*>(&log));
+    panel->OnPop = MakeEvent<&THeightLog::Popped>(static_cast<THeightLog*>(&log));
+    MouseMove(panel, 85, 8);
+    MouseDown(panel, 85, 8);
+    MouseUp(panel, 85, 8);
+    Pump();
+    EXPECT_TRUE(log.clicked);
+    EXPECT_EQ(log.heights, (std::vector<int>{85, 70, 55, 40, 25, 21}));
+    EXPECT_TRUE(panel->Pushed());
+    EXPECT_EQ(log.pushes, 1);
+    EXPECT_EQ(log.pops, 0);
+
+    // Pop and Push from code wait for nothing either while it runs.
+    log.clicked = false;
+    log.heights.clear();
+    panel->Pop();
+    Pump();
+    EXPECT_EQ(log.heights, (std::vector<int>{36, 51, 66, 81, 96, 100}));
+    EXPECT_FALSE(panel->Pushed());
+    EXPECT_EQ(log.pops, 1);
+    EXPECT_EQ(log.pushes, 1);
 }
 
 TEST_F(SuiPanelTest, ThePacksFontColourChoosesBlackOrWhite)
