@@ -2,6 +2,7 @@
 #include "skin/SkinInit.h"
 
 #include "platform/classes/ClassRegistry.h"
+#include "platform/vcl/JpegImage.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
@@ -48,6 +49,8 @@ void SkinInit()
     if (InitCount()++ > 0)
         return;
     RegisterSkinResources();
+    // Picture panels in the forms hold JPEG pictures.
+    JpegImageInit();
     for (TClass cls : SkinClasses())
         RegisterClass(cls);
 }
@@ -59,5 +62,6 @@ void SkinShutdown()
     for (TClass cls : SkinClasses())
         UnRegisterClass(cls);
     SUIFreeUser32();
+    JpegImageShutdown();
     UnRegisterSkinResources();
 }
