@@ -3,6 +3,7 @@
 // OnClick fires.
 #include <gtest/gtest.h>
 
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
@@ -301,4 +302,47 @@ TEST_F(SuiCheckBoxTest, ABuiltInStyleDrawsItsOwnBox)
     const int by = (box->ClientHeight() - frame.Height()) / 2;
     const int mid = frame.Height() / 2;
     EXPECT_EQ(PixelOf(box, 1 + mid, by + mid), frame.Canvas()->Pixels(mid, mid));
+}
+
+TEST_F(SuiCheckBoxTest, RightToLeftPutsTheBoxAtTheRight)
+{
+    ScopedFormatSettings saved;
+    FormatSettings().MiddleEast = true;
+    auto* box = Make<TsuiCheckBox>(form, "W");
+    box->SetChecked(true);
+    box->SetColor(clWhite);
+    box->Font()->SetColor(clBlack);
+    box->SetBiDiMode(bdRightToLeft);
+    Paint(box);  // takes its size
+    const std::vector<std::string> rows = Paint(box);
+    const int w = box->Width();
+    const auto by = static_cast<std::size_t>((box->ClientHeight() - 3) / 2);
+    // The box from x = Width - 3 - 1, the caption right-aligned at Width - 7.
+    EXPECT_EQ(rows[by + 1].substr(static_cast<std::size_t>(w - 5)), ".rrr.");
+    EXPECT_EQ(rows[by + 1][1], '.');
+    int lastInk = -1;
+    for (const std::string& row : rows) {
+        const auto at = row.find_last_of('#');
+        if (at != std::string::npos)
+            lastInk = std::max(lastInk, static_cast<int>(at));
+    }
+    EXPECT_LE(lastInk, w - 7);
+    EXPECT_GE(lastInk, w - 9);
+
+    // Without the Middle East locale, BiDiMode alone changes nothing.
+    FormatSettings().MiddleEast = false;
+    EXPECT_EQ(Paint(box)[by + 1].substr(0, 5), ".rrr.");
+}
+
+TEST_F(SuiCheckBoxTest, ATransparentCheckBoxShowsItsParentsBackground)
+{
+    form->SetColor(clBlue);
+    auto* box = Make<TsuiCheckBox>(form, "");
+    box->SetColor(clWhite);
+    form->Show();
+    Pump();
+    const int x = box->Width() - 2;
+    EXPECT_EQ(PixelOf(box, x, 1), 0xFFFFFF);
+    box->SetTransparent(true);
+    EXPECT_EQ(PixelOf(box, x, 1), 0xFF0000);
 }
