@@ -2,7 +2,9 @@
 // and the themed panel (theme colours, layout, collapse and expand).
 #include <gtest/gtest.h>
 
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
@@ -339,4 +341,70 @@ TEST_F(SuiPanelTest, RemovingTheFileThemeTurnsThePanelAndItsChildrenDeepBlue)
     EXPECT_EQ(panel->UIStyle(), DeepBlue);
     EXPECT_EQ(child->style, DeepBlue);
     EXPECT_EQ(child->fileTheme, nullptr);
+}
+
+TEST_F(SuiPanelTest, TheCaptionSitsTenPixelsInFromItsSide)
+{
+    ScopedFormatSettings saved;
+    TsuiPanel* panel = MakePanel(MakeTheme(0x007A5316));
+    panel->SetCaption("W");
+    panel->SetShowButton(false);
+    // Black caption on the green caption bar: its first and last ink columns.
+    auto inkColumns = [&]() {
+        int first = -1;
+        int last = -1;
+        const auto rows = Paint(panel);
+        for (std::size_t y = 0; y < 21; ++y) {
+            const auto a = rows[y].find('#');
+            const auto b = rows[y].find_last_of('#');
+            if (a != std::string::npos) {
+                first = first < 0 ? static_cast<int>(a) : std::min(first, static_cast<int>(a));
+                last = std::max(last, static_cast<int>(b));
+            }
+        }
+        return std::pair{first, last};
+    };
+    auto [first, last] = inkColumns();
+    EXPECT_GE(first, 10);
+    EXPECT_LE(first, 12);
+
+    FormatSettings().MiddleEast = true;
+    panel->SetBiDiMode(bdRightToLeft);
+    std::tie(first, last) = inkColumns();
+    EXPECT_LE(last, 89);
+    EXPECT_GE(last, 87);
+    panel->SetShowButton(true);
+    std::tie(first, last) = inkColumns();
+    EXPECT_LE(last, 79) << "ten more with the button";
+    EXPECT_GE(last, 77);
+}
+
+TEST_F(SuiPanelTest, AFileThemeGivenToABuiltInStyleChangesNothing)
+{
+    TsuiFileTheme* theme = MakeTheme(0);
+    auto* panel = New<TsuiPanel>(form);
+    panel->SetParent(form);
+    panel->SetUIStyle(WinXP);
+    panel->SetBorderColor(clRed);
+    panel->SetFileTheme(theme);
+    EXPECT_EQ(panel->FileTheme(), theme);
+    EXPECT_EQ(panel->BorderColor(), clRed) << "the style is not applied again";
+    panel->SetUIStyle(FromThemeFile);
+    EXPECT_EQ(panel->BorderColor(), 0x00FF0000);
+}
+
+TEST_F(SuiPanelTest, ACollapsedPanelStoresANewHeightForItsExpansion)
+{
+    TsuiPanel* panel = MakePanel(MakeTheme(0));
+    form->Show();
+    Pump();
+    panel->Push();
+    panel->SetHeight(60);
+    EXPECT_EQ(panel->Height(), 21) << "stays collapsed";
+    EXPECT_EQ(panel->FullHeight(), 60);
+    panel->Pop();
+    EXPECT_EQ(panel->Height(), 60);
+    panel->SetHeight(80);
+    EXPECT_EQ(panel->Height(), 80) << "expanded: at once";
+    EXPECT_EQ(GetOrdProp(panel, "Height"), 80);
 }
