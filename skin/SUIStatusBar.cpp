@@ -75,8 +75,12 @@ void TsuiStatusBar::Paint()
 
 void TsuiStatusBar::WMNCHitTest(TMessage& message)
 {
+    // A maximised form cannot be sized: the whole bar is client area, so
+    // the grip gives no sizing hit and clicks still reach the bar.
     TCustomForm* form = GetParentForm();
-    if (form != nullptr && form->WindowState() == wsMaximized)
+    if (form != nullptr && form->WindowState() == wsMaximized) {
+        message.Result = HTCLIENT;
         return;
+    }
     Inherited<TsuiStatusBar>(message);
 }

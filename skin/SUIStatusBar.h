@@ -34,7 +34,7 @@ protected:
     // On a sizeable form, the grip corner in the bar's colour with four
     // lines of its own (none while the form is maximised).
     void Paint() override;
-    // A maximised form gets no sizing hit.
+    // A maximised form gets no sizing hit: the grip is client area then.
     void WMNCHitTest(TMessage& message);
 
 private:

@@ -45,6 +45,11 @@ protected:
     TsuiStatusBar* bar = nullptr;
 };
 
+struct TClicks : TObject {
+    int count = 0;
+    void Clicked(TObject*) { ++count; }
+};
+
 // An owner-drawn panel painted red over its whole rectangle.
 struct TRedPanels : TObject {
     void Draw(TStatusBar* statusBar, TStatusPanel*, const RECT& rect)
@@ -129,7 +134,15 @@ TEST_F(SuiStatusBarTest, AMaximisedFormShowsNoGripAndGivesNoSizingHit)
             EXPECT_EQ(shot.Canvas()->Pixels(x, y), 0x0000FF00) << x << "," << y;
     }
     const POINT maxCorner = bar->ClientToScreen({w - 3, h - 3});
-    EXPECT_EQ(bar->Perform(WM_NCHITTEST, 0, MAKELPARAM(maxCorner.x, maxCorner.y)), HTNOWHERE);
+    EXPECT_EQ(bar->Perform(WM_NCHITTEST, 0, MAKELPARAM(maxCorner.x, maxCorner.y)), HTCLIENT);
+
+    // The grip's corner still takes clicks as the bar's own.
+    TClicks clicks;
+    bar->SetOnClick(MakeEvent<&TClicks::Clicked>(&clicks));
+    MouseDown(bar, w - 3, h - 3);
+    MouseUp(bar, w - 3, h - 3);
+    EXPECT_EQ(clicks.count, 1);
+    EXPECT_EQ(form->WindowState(), wsMaximized);
 }
 
 TEST_F(SuiStatusBarTest, AFormThatCannotBeSizedKeepsTheStandardGrip)
