@@ -10,6 +10,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/win/User.h"
 #include "skin/SUIRadioGroup.h"
 #include "tests/skin/SkinTest.h"
 
@@ -314,4 +315,26 @@ TEST_F(SuiGroupTest, AGroupSurvivesAFormStream)
     EXPECT_EQ(group->ButtonCount(), 3);
     EXPECT_EQ(group->Columns(), 2);
     EXPECT_EQ(group->ItemIndex(), 2);
+}
+
+TEST_F(SuiGroupTest, TheArrowKeysMoveTheSelectionThroughARadioGroup)
+{
+    auto* radio = MakeGroup<TsuiRadioGroup>(3);
+    TClicks clicks;
+    radio->OnClick = MakeEvent<&TClicks::Clicked>(&clicks);
+    radio->SetItemIndex(0);
+    clicks.senders.clear();
+    form->Show();
+    radio->SetFocus();
+    Pump();
+    ASSERT_TRUE(radio->Buttons(0)->Focused()) << "the checked item";
+    Press(VK_DOWN);
+    EXPECT_TRUE(radio->Buttons(1)->Focused());
+    EXPECT_EQ(radio->ItemIndex(), 1);
+    EXPECT_EQ(clicks.senders.size(), 1u);
+    Press(VK_DOWN);
+    EXPECT_EQ(radio->ItemIndex(), 2);
+    Press(VK_UP);
+    EXPECT_EQ(radio->ItemIndex(), 1);
+    EXPECT_EQ(clicks.senders.size(), 3u);
 }
