@@ -184,3 +184,33 @@ TEST_F(SuiGroupBoxTest, TheStyleGoesToTheChildrenAndARemovedThemeMeansDeepBlue)
     EXPECT_EQ(child->UIStyle(), DeepBlue);
     EXPECT_EQ(box->BorderColor(), GetInsideThemeColor(DeepBlue, SUI_THEME::ControlBorderColor));
 }
+
+TEST_F(SuiGroupBoxTest, ATransparentGroupBoxShowsItsParentInsideTheFrame)
+{
+    form->SetColor(clLime);
+    TsuiGroupBox* box = MakeBox("");
+    form->Show();
+    Pump();
+    EXPECT_EQ(PixelOf(box, 30, 20), clWhite);
+    box->SetTransparent(true);
+    EXPECT_EQ(PixelOf(box, 30, 20), clLime);
+    EXPECT_EQ(PixelOf(box, 0, 20), 0x00FF0000) << "the frame over it";
+}
+
+TEST_F(SuiGroupBoxTest, ADisabledGroupBoxDisablesTheControlsOnIt)
+{
+    TsuiGroupBox* box = MakeBox("Ab");
+    auto* check = New<TsuiCheckBox>(form);
+    check->SetParent(box);
+    check->SetBounds(10, 20, 40, 17);
+    form->Show();
+    Pump();
+    box->SetEnabled(false);
+    MouseDown(check, 3, 5);
+    MouseUp(check, 3, 5);
+    EXPECT_FALSE(check->Checked());
+    box->SetEnabled(true);
+    MouseDown(check, 3, 5);
+    MouseUp(check, 3, 5);
+    EXPECT_TRUE(check->Checked());
+}
