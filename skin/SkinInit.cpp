@@ -27,12 +27,18 @@ const std::vector<TClass>& SkinClasses()
     static const std::vector<TClass> classes = {TsuiFileTheme::StaticClass(),    TsuiBuiltInFileTheme::StaticClass(),
                                                 TsuiThemeManager::StaticClass(), TsuiButton::StaticClass(),
                                                 TsuiProgressBar::StaticClass(),  TsuiImagePanel::StaticClass(),
-                                                TsuiPanel::StaticClass(),        TsuiMemo::StaticClass(),
-                                                TsuiImageButton::StaticClass(),  TsuiControlButton::StaticClass(),
-                                                TsuiArrowButton::StaticClass(),  TsuiToolBarSpeedButton::StaticClass(),
-                                                TsuiCheckBox::StaticClass(),     TsuiRadioButton::StaticClass(),
-                                                TsuiGroupBox::StaticClass(),     TsuiCheckGroup::StaticClass(),
-                                                TsuiRadioGroup::StaticClass(),   TsuiStatusBar::StaticClass()};
+                                                TsuiPanel::StaticClass(),        TsuiMemo::StaticClass()};
+    return classes;
+}
+
+// The small buttons, check boxes, radio buttons, groups and the status bar.
+const std::vector<TClass>& SkinButtonAndGroupClasses()
+{
+    static const std::vector<TClass> classes = {TsuiImageButton::StaticClass(), TsuiControlButton::StaticClass(),
+                                                TsuiArrowButton::StaticClass(), TsuiToolBarSpeedButton::StaticClass(),
+                                                TsuiCheckBox::StaticClass(),    TsuiRadioButton::StaticClass(),
+                                                TsuiGroupBox::StaticClass(),    TsuiCheckGroup::StaticClass(),
+                                                TsuiRadioGroup::StaticClass(),  TsuiStatusBar::StaticClass()};
     return classes;
 }
 
@@ -53,6 +59,8 @@ void SkinInit()
     JpegImageInit();
     for (TClass cls : SkinClasses())
         RegisterClass(cls);
+    for (TClass cls : SkinButtonAndGroupClasses())
+        RegisterClass(cls);
 }
 
 void SkinShutdown()
@@ -60,6 +68,8 @@ void SkinShutdown()
     if (InitCount() == 0 || --InitCount() > 0)
         return;
     for (TClass cls : SkinClasses())
+        UnRegisterClass(cls);
+    for (TClass cls : SkinButtonAndGroupClasses())
         UnRegisterClass(cls);
     SUIFreeUser32();
     JpegImageShutdown();
