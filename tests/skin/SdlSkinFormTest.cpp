@@ -73,7 +73,7 @@ TEST_F(SdlForm, ShowsTheSkinnedControlsThemedFromTheProgramsPack)
     }
     auto* control = Place<TsuiControlButton>(form, theme, form, 130, 8, 20, 20);
     control->SetThemeID(SUI_THEME::TitleBarButtonImage);
-    control->SetPicCount(10);
+    control->SetPicCount(18);
     control->SetPicIndex(1);
     Place<TsuiArrowButton>(form, theme, form, 180, 8, 16, 12);
     auto* down = Place<TsuiArrowButton>(form, theme, form, 180, 20, 16, 12);
