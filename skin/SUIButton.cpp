@@ -1,14 +1,21 @@
-// Skinned push buttons: state machine, mouse and keys, the painting
-// pipeline, and TsuiButton's face, glyph and caption.
+// Skinned buttons: the push button's state machine, mouse and keys and
+// painting pipeline; TsuiButton's face, glyph and caption; the image,
+// control, arrow and tool-bar speed buttons; the check box and radio button.
+//
+// Contents: TsuiCustomButton | TsuiButton | TsuiImageButton |
+// TsuiControlButton | TsuiArrowButton | TsuiToolBarSpeedButton |
+// TsuiCheckBox | TsuiRadioButton
 #include "skin/SUIButton.h"
 
 #include "platform/gdi/DeviceText.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/ActionList.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Graphic.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/Timer.h"
@@ -640,4 +647,607 @@ void TsuiButton::PaintFocus(TCanvas* canvas)
         return;
     }
     TsuiCustomButton::PaintFocus(canvas);
+}
+
+// ============================================================================
+// TsuiImageButton
+// ============================================================================
+
+TsuiImageButton::TsuiImageButton(TComponent* owner)
+    : TsuiCustomButton(owner), picNormal_(std::make_unique<TPicture>()), picMouseOn_(std::make_unique<TPicture>()),
+      picMouseDown_(std::make_unique<TPicture>()), picDisabled_(std::make_unique<TPicture>())
+{}
+
+TsuiImageButton::~TsuiImageButton() = default;
+
+void TsuiImageButton::Publish(TPublisher<TsuiImageButton>& p)
+{
+    p.Property("PicNormal", &TsuiImageButton::PicNormal, &TsuiImageButton::SetPicNormal);
+    p.Property("PicMouseOn", &TsuiImageButton::PicMouseOn, &TsuiImageButton::SetPicMouseOn);
+    p.Property("PicMouseDown", &TsuiImageButton::PicMouseDown, &TsuiImageButton::SetPicMouseDown);
+    p.Property("PicDisabled", &TsuiImageButton::PicDisabled, &TsuiImageButton::SetPicDisabled);
+    p.Property("Stretch", &TsuiImageButton::Stretch, &TsuiImageButton::SetStretch).Default(false);
+    p.Property("DrawFocused", &TsuiImageButton::DrawFocused, &TsuiImageButton::SetDrawFocused).Default(false);
+    p.Property("UIStyle", &TsuiImageButton::PublishedUIStyle, &TsuiImageButton::SetUIStyle);
+}
+
+void TsuiImageButton::SetPicture(TPicture* target, TPicture* value)
+{
+    target->Assign(value);
+    AutoSizeChanged();
+    Repaint();
+}
+
+void TsuiImageButton::SetPicNormal(TPicture* value)
+{
+    SetPicture(picNormal_.get(), value);
+}
+
+void TsuiImageButton::SetPicMouseOn(TPicture* value)
+{
+    SetPicture(picMouseOn_.get(), value);
+}
+
+void TsuiImageButton::SetPicMouseDown(TPicture* value)
+{
+    SetPicture(picMouseDown_.get(), value);
+}
+
+void TsuiImageButton::SetPicDisabled(TPicture* value)
+{
+    SetPicture(picDisabled_.get(), value);
+}
+
+void TsuiImageButton::SetStretch(bool value)
+{
+    stretch_ = value;
+    Repaint();
+}
+
+void TsuiImageButton::SetDrawFocused(bool value)
+{
+    drawFocused_ = value;
+    Repaint();
+}
+
+void TsuiImageButton::AutoSizeChanged()
+{
+    if (Parent() == nullptr || !AutoSize() || picNormal_->Graphic() == nullptr)
+        return;
+    SetHeight(picNormal_->Height());
+    SetWidth(picNormal_->Width());
+}
+
+void TsuiImageButton::LoadState(TPicture* picture, TBitmap* bitmap)
+{
+    if (picture->Graphic() == nullptr || picture->Graphic()->Empty())
+        picture = picNormal_.get();
+    if (picture->Graphic() != nullptr && !picture->Graphic()->Empty())
+        bitmap->Assign(picture);
+}
+
+void TsuiImageButton::PaintButtonNormal(TBitmap* bitmap)
+{
+    LoadState(picNormal_.get(), bitmap);
+}
+
+void TsuiImageButton::PaintButtonMouseOn(TBitmap* bitmap)
+{
+    LoadState(picMouseOn_.get(), bitmap);
+}
+
+void TsuiImageButton::PaintButtonMouseDown(TBitmap* bitmap)
+{
+    LoadState(picMouseDown_.get(), bitmap);
+}
+
+void TsuiImageButton::PaintButtonDisabled(TBitmap* bitmap)
+{
+    LoadState(picDisabled_.get(), bitmap);
+}
+
+void TsuiImageButton::PaintPic(TCanvas* canvas, TBitmap* bitmap)
+{
+    if (bitmap->Width() == 0 || bitmap->Height() == 0)
+        return;
+    bitmap->SetTransparentColor(bitmap->Canvas()->Pixels(0, 0));
+    if (stretch_)
+        canvas->StretchDraw(RECT{0, 0, Width(), Height()}, bitmap);
+    else
+        canvas->Draw(0, 0, bitmap);
+}
+
+void TsuiImageButton::PaintFocus(TCanvas* canvas)
+{
+    if (drawFocused_)
+        TsuiCustomButton::PaintFocus(canvas);
+}
+
+// ============================================================================
+// TsuiControlButton
+// ============================================================================
+
+TsuiControlButton::TsuiControlButton(TComponent* owner) : TsuiCustomButton(owner)
+{
+    SetTabStop(false);
+    SetUIStyle(DeepBlue);
+}
+
+void TsuiControlButton::Publish(TPublisher<TsuiControlButton>& p)
+{
+    p.Property("ThemeID", &TsuiControlButton::ThemeID, &TsuiControlButton::SetThemeID).Default(0);
+    p.Property("PicIndex", &TsuiControlButton::PicIndex, &TsuiControlButton::SetPicIndex).Default(0);
+    p.Property("PicCount", &TsuiControlButton::PicCount, &TsuiControlButton::SetPicCount).Default(0);
+    p.Property("PicTransparent", &TsuiControlButton::PicTransparent, &TsuiControlButton::SetPicTransparent)
+        .Default(false);
+    p.Property("TabStop", &TsuiControlButton::TabStop, &TsuiControlButton::SetTabStop).Default(false);
+}
+
+void TsuiControlButton::SetThemeID(int value)
+{
+    themeID_ = value;
+    Repaint();
+}
+
+void TsuiControlButton::SetPicIndex(int value)
+{
+    picIndex_ = value;
+    Repaint();
+}
+
+void TsuiControlButton::SetPicCount(int value)
+{
+    picCount_ = value;
+    Repaint();
+}
+
+void TsuiControlButton::SetPicTransparent(bool value)
+{
+    picTransparent_ = value;
+    Repaint();
+}
+
+void TsuiControlButton::PaintButtonNormal(TBitmap* bitmap)
+{
+    PaintButton(themeID_, picCount_, picIndex_, bitmap);
+    if (bitmap->Width() != 0 && bitmap->Height() != 0)
+        SetBounds(Left(), Top(), bitmap->Width(), bitmap->Height());
+}
+
+void TsuiControlButton::PaintButtonMouseOn(TBitmap* bitmap)
+{
+    PaintButton(themeID_, picCount_, picIndex_ + 1, bitmap);
+}
+
+void TsuiControlButton::PaintButtonMouseDown(TBitmap* bitmap)
+{
+    PaintButton(themeID_, picCount_, picIndex_, bitmap);
+}
+
+void TsuiControlButton::PaintButtonDisabled(TBitmap* bitmap)
+{
+    PaintButton(themeID_, picCount_, picIndex_, bitmap);
+}
+
+void TsuiControlButton::PaintPic(TCanvas* canvas, TBitmap* bitmap)
+{
+    if (bitmap->Width() == 0 || bitmap->Height() == 0)
+        return;
+    bitmap->SetTransparentColor(bitmap->Canvas()->Pixels(0, 0));
+    canvas->Draw(0, 0, bitmap);
+    SetBounds(Left(), Top(), bitmap->Width(), bitmap->Height());
+}
+
+// ============================================================================
+// TsuiArrowButton
+// ============================================================================
+
+const TTypeInfo& EnumTypeInfo(TsuiArrowButtonType)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TsuiArrowButtonType", {"suiUp", "suiDown"});
+    return info;
+}
+
+TsuiArrowButton::TsuiArrowButton(TComponent* owner) : TsuiCustomButton(owner)
+{
+    // The base constructor applied the style before this class's
+    // UIStyleChanged existed.
+    SetUIStyle(UIStyle());
+}
+
+void TsuiArrowButton::Publish(TPublisher<TsuiArrowButton>& p)
+{
+    p.Property("Arrow", &TsuiArrowButton::Arrow, &TsuiArrowButton::SetArrow).Default(suiUp);
+}
+
+void TsuiArrowButton::SetArrow(TsuiArrowButtonType value)
+{
+    arrow_ = value;
+    Repaint();
+}
+
+void TsuiArrowButton::UIStyleChanged()
+{
+    SetTransparent(SUIThemeBool(FileTheme(), UIStyle(), SUI_THEME::ButtonTransparentBool));
+}
+
+void TsuiArrowButton::PaintPic(TCanvas* canvas, TBitmap* bitmap)
+{
+    SpitDraw(bitmap, canvas, ClientRect(), PicTransparent());
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clBlack);
+    canvas->Pen()->SetColor(clBlack);
+    const int x = (Width() - 6) / 2;
+    const int y = (Height() - 3) / 2;
+    if (arrow_ == suiUp) {
+        const POINT up[3] = {{x, y + 3}, {x + 3, y}, {x + 6, y + 3}};
+        canvas->Polygon(up);
+    } else {
+        const POINT down[3] = {{x, y}, {x + 3, y + 3}, {x + 6, y}};
+        canvas->Polygon(down);
+    }
+}
+
+// ============================================================================
+// TsuiToolBarSpeedButton
+// ============================================================================
+
+TsuiToolBarSpeedButton::TsuiToolBarSpeedButton(TComponent* owner)
+    : TCustomPanel(owner), glyph_(std::make_unique<TBitmap>())
+{
+    SetWidth(18);
+    SetHeight(18);
+}
+
+TsuiToolBarSpeedButton::~TsuiToolBarSpeedButton() = default;
+
+void TsuiToolBarSpeedButton::Publish(TPublisher<TsuiToolBarSpeedButton>& p)
+{
+    p.Property("Glyph", &TsuiToolBarSpeedButton::Glyph, &TsuiToolBarSpeedButton::SetGlyph);
+}
+
+const TMessageMap& TsuiToolBarSpeedButton::MessageMap()
+{
+    static const TMessageMap map(&TCustomPanel::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiToolBarSpeedButton::CMMouseEnter>(CM_MOUSEENTER),
+                                     OnMessage<&TsuiToolBarSpeedButton::CMMouseLeave>(CM_MOUSELEAVE),
+                                     OnMessage<&TsuiToolBarSpeedButton::WMEraseBkgnd>(WM_ERASEBKGND),
+                                 });
+    return map;
+}
+
+void TsuiToolBarSpeedButton::SetGlyph(TBitmap* value)
+{
+    glyph_->Assign(value);
+    Repaint();
+}
+
+void TsuiToolBarSpeedButton::CMMouseEnter(TMessage& message)
+{
+    Inherited<TsuiToolBarSpeedButton>(message);
+    mouseIn_ = true;
+    Repaint();
+}
+
+void TsuiToolBarSpeedButton::CMMouseLeave(TMessage& message)
+{
+    Inherited<TsuiToolBarSpeedButton>(message);
+    mouseIn_ = false;
+    Repaint();
+}
+
+void TsuiToolBarSpeedButton::WMEraseBkgnd(TMessage& message)
+{
+    message.Result = 1;
+}
+
+void TsuiToolBarSpeedButton::Paint()
+{
+    glyph_->SetTransparent(true);
+    TBitmap buffer;
+    buffer.SetSize(Width(), Height());
+    TCanvas* canvas = buffer.Canvas();
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(ClientRect());
+    if (!glyph_->Empty()) {
+        if (mouseIn_) {
+            canvas->Brush()->SetColor(clBlack);
+            canvas->FrameRect(ClientRect());
+        }
+        canvas->Draw(1, 1, glyph_.get());
+    }
+    Canvas()->Draw(0, 0, &buffer);
+}
+
+// ============================================================================
+// TsuiCheckBox
+// ============================================================================
+
+TsuiCheckBox::TsuiCheckBox(TComponent* owner) : TCustomControl(owner)
+{
+    SetHeight(17);
+    SetWidth(93);
+    TControlStyle style = ControlStyle();
+    style >> csDoubleClicks;
+    SetControlStyle(style);
+    SetTabStop(true);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+TsuiCheckBox::~TsuiCheckBox() = default;
+
+void TsuiCheckBox::Publish(TPublisher<TsuiCheckBox>& p)
+{
+    p.Property("Checked", &TsuiCheckBox::Checked, &TsuiCheckBox::SetChecked).Default(false);
+    p.Property("State", &TsuiCheckBox::State, &TsuiCheckBox::SetState).Default(cbUnchecked);
+    p.Property("AutoSize", &TsuiCheckBox::AutoSize, &TsuiCheckBox::SetAutoSize).Default(true);
+    p.Property("Transparent", &TsuiCheckBox::Transparent, &TsuiCheckBox::SetTransparent).Default(false);
+    p.Property("UIStyle", &TsuiCheckBox::UIStyle, &TsuiCheckBox::SetUIStyle);
+    p.Property("FileTheme", &TsuiCheckBox::FileTheme, &TsuiCheckBox::SetFileTheme);
+    p.Property("TabStop", &TsuiCheckBox::TabStop, &TsuiCheckBox::SetTabStop).Default(true);
+    p.Property("OnClick", &TsuiCheckBox::GetOnClick, &TsuiCheckBox::SetOnClick);
+}
+
+const TMessageMap& TsuiCheckBox::MessageMap()
+{
+    static const TMessageMap map(&TCustomControl::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiCheckBox::WMKeyUp>(WM_KEYUP),
+                                     OnMessage<&TsuiCheckBox::CMDialogChar>(CM_DIALOGCHAR),
+                                     OnMessage<&TsuiCheckBox::CMRepaintAfter>(CM_FOCUSCHANGED),
+                                     OnMessage<&TsuiCheckBox::CMRepaintAfter>(WM_SETFOCUS),
+                                     OnMessage<&TsuiCheckBox::CMRepaintAfter>(WM_KILLFOCUS),
+                                     OnMessage<&TsuiCheckBox::CMRepaintAfter>(CM_FONTCHANGED),
+                                     OnMessage<&TsuiCheckBox::CMRepaintAfter>(CM_TEXTCHANGED),
+                                     OnMessage<&TsuiCheckBox::WMEraseBkgnd>(WM_ERASEBKGND),
+                                 });
+    return map;
+}
+
+void TsuiCheckBox::SetChecked(bool value)
+{
+    if (value == checked_)
+        return;
+    checked_ = value;
+    Repaint();
+    CheckStateChanged();
+}
+
+void TsuiCheckBox::SetAutoSize(bool value)
+{
+    autoSize_ = value;
+    Repaint();
+}
+
+void TsuiCheckBox::SetTransparent(bool value)
+{
+    transparent_ = value;
+    Repaint();
+}
+
+void TsuiCheckBox::SetUIStyle(TsuiUIStyle value)
+{
+    uiStyle_ = value;
+    Repaint();
+}
+
+void TsuiCheckBox::SetFileTheme(TsuiFileTheme* value)
+{
+    SUIAssignFileTheme(this, fileTheme_, value);
+    SetUIStyle(uiStyle_);
+}
+
+void TsuiCheckBox::SetEnabled(bool value)
+{
+    inherited::SetEnabled(value);
+    Repaint();
+}
+
+void TsuiCheckBox::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
+        fileTheme_ = nullptr;
+        SetUIStyle(DeepBlue);
+    }
+}
+
+bool TsuiCheckBox::NeedDrawFocus()
+{
+    return TabStop() && Focused();
+}
+
+void TsuiCheckBox::CheckStateChanged()
+{
+    if (!Loading() && OnClick.Assigned())
+        OnClick(this);
+}
+
+void TsuiCheckBox::DoClick()
+{
+    Toggle();
+    SetChecked(!checked_);
+}
+
+void TsuiCheckBox::Click()
+{
+    DoClick();
+    inherited::Click();
+}
+
+void TsuiCheckBox::Paint()
+{
+    TBitmap buffer;
+    TBitmap box;
+    int frame = 0;
+    if (checked_)
+        frame = Enabled() ? 1 : 3;
+    else
+        frame = Enabled() ? 2 : 4;
+    buffer.Canvas()->Font()->Assign(Font());
+    SUIThemeBitmap(fileTheme_, uiStyle_, GetPicThemeIndex(), &box, 4, frame);
+    box.SetTransparent(GetPicTransparent());
+
+    const AnsiString caption = Caption();
+    const int lineHeight = buffer.Canvas()->TextHeight("W");
+    if (autoSize_) {
+        SetHeight(std::max(lineHeight + 2, box.Height()) + 4);
+        SetWidth(box.Width() + 8 + buffer.Canvas()->TextWidth(caption));
+    }
+    const int width = Width();
+    const int height = Height();
+    buffer.SetSize(width, height);
+    TCanvas* canvas = buffer.Canvas();
+    canvas->Font()->Assign(Font());
+
+    if (transparent_) {
+        TWinControl* parent = Parent();
+        DoTrans(canvas,
+                parent != nullptr && SUIInheritsFromName(parent, "TTabSheet") ? static_cast<TControl*>(parent) : this);
+    } else {
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->Brush()->SetColor(Color());
+        canvas->FillRect(RECT{0, 0, width, height});
+    }
+    canvas->Brush()->SetStyle(bsClear);
+
+    const int ty = (ClientHeight() - lineHeight) / 2;
+    const int by = (ClientHeight() - box.Height()) / 2;
+    const int tx = box.Width() + 4;
+    const bool rightToLeft = BiDiMode() == bdRightToLeft && FormatSettings().MiddleEast;
+    if (!rightToLeft) {
+        if (!box.Empty())
+            canvas->Draw(1, by, &box);
+        RECT r{tx, ty, width, height};
+        DrawTextA(canvas->Handle(), caption.c_str(), static_cast<int>(caption.size()), &r, DT_SINGLELINE);
+    } else {
+        if (!box.Empty())
+            canvas->Draw(width - box.Width() - 1, by, &box);
+        RECT r{0, ty, width - tx, height};
+        DrawTextA(canvas->Handle(), caption.c_str(), static_cast<int>(caption.size()), &r, DT_SINGLELINE | DT_RIGHT);
+    }
+
+    if (NeedDrawFocus()) {
+        canvas->Brush()->SetStyle(bsSolid);
+        if (!rightToLeft)
+            canvas->DrawFocusRect(RECT{tx - 1, ty, width, ty + lineHeight + 2});
+        else
+            canvas->DrawFocusRect(RECT{0, ty, width - tx + 2, ty + lineHeight + 2});
+    }
+    Canvas()->Draw(0, 0, &buffer);
+}
+
+void TsuiCheckBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::MouseDown(button, shift, x, y);
+    if (button != mbLeft || !CanFocus() || !Enabled() || !Visible())
+        return;
+    try {
+        SetFocus();
+    } catch (const Exception&) {
+        // A form that cannot take the focus now leaves it where it is.
+    }
+}
+
+void TsuiCheckBox::WMKeyUp(TMessage& message)
+{
+    Inherited<TsuiCheckBox>(message);
+    const auto key = static_cast<WORD>(message.WParam);
+    if (WantKeyUp() && (key == VK_SPACE || key == VK_RETURN) && Focused() && Enabled()) {
+        Repaint();
+        Click();
+    }
+}
+
+void TsuiCheckBox::CMDialogChar(TMessage& message)
+{
+    Inherited<TsuiCheckBox>(message);
+    if (IsAccel(static_cast<char>(message.WParam), Caption()) && Enabled()) {
+        if (CanFocus()) {
+            try {
+                SetFocus();
+            } catch (const Exception&) {
+                // Clicked all the same.
+            }
+        }
+        Click();
+        message.Result = 1;
+    } else {
+        message.Result = 0;
+    }
+}
+
+void TsuiCheckBox::CMRepaintAfter(TMessage& message)
+{
+    Inherited<TsuiCheckBox>(message);
+    Repaint();
+}
+
+void TsuiCheckBox::WMEraseBkgnd(TMessage& message)
+{
+    message.Result = 1;
+}
+
+// ============================================================================
+// TsuiRadioButton
+// ============================================================================
+
+TsuiRadioButton::TsuiRadioButton(TComponent* owner) : TsuiCheckBox(owner)
+{
+    TControlStyle style = ControlStyle();
+    style << csDoubleClicks;
+    SetControlStyle(style);
+}
+
+void TsuiRadioButton::Publish(TPublisher<TsuiRadioButton>& p)
+{
+    p.Property("GroupIndex", &TsuiRadioButton::GroupIndex, &TsuiRadioButton::SetGroupIndex).Default(0);
+}
+
+const TMessageMap& TsuiRadioButton::MessageMap()
+{
+    static const TMessageMap map(&TsuiCheckBox::MessageMap(), {
+                                                                  OnMessage<&TsuiRadioButton::WMSetFocus>(WM_SETFOCUS),
+                                                              });
+    return map;
+}
+
+void TsuiRadioButton::CheckStateChanged()
+{
+    if (!Checked())
+        return;
+    UnCheckGroup();
+    if (!Loading() && OnClick.Assigned())
+        OnClick(this);
+}
+
+void TsuiRadioButton::DoClick()
+{
+    if (!Checked())
+        SetChecked(true);
+}
+
+void TsuiRadioButton::UnCheckGroup()
+{
+    TWinControl* parent = Parent();
+    if (parent == nullptr)
+        return;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* other = dynamic_cast<TsuiRadioButton*>(parent->Controls(i));
+        if (other != nullptr && other != this && other->GroupIndex() == groupIndex_)
+            other->SetChecked(false);
+    }
+}
+
+void TsuiRadioButton::WMSetFocus(TMessage& message)
+{
+    Inherited<TsuiRadioButton>(message);
+    const auto previous = reinterpret_cast<HWND>(message.WParam);
+    if (previous == nullptr || (HandleAllocated() && previous == Handle()))
+        return;
+    char name[64] = {};
+    if (GetClassNameA(previous, name, sizeof(name)) > 0 && std::string_view(name) == "TsuiRadioGroupButton")
+        Click();
 }

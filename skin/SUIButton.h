@@ -1,16 +1,30 @@
-// Skinned push buttons: TsuiCustomButton, the base of every skinned push
-// button (its state machine, mouse and keys, default and cancel handling,
-// the repeat timer and a painting pipeline whose steps are virtual), and
-// TsuiButton, which draws its face from the theme's three-frame
-// "ButtonImage" stretched to its size and adds a glyph in four layouts.
+// Skinned buttons:
+// - TsuiCustomButton, the base of every skinned push button (its state
+//   machine, mouse and keys, default and cancel handling, the repeat timer
+//   and a painting pipeline whose steps are virtual), and TsuiButton, which
+//   draws its face from the theme's three-frame "ButtonImage" stretched to
+//   its size and adds a glyph in four layouts;
+// - TsuiImageButton (four user pictures, one per state), TsuiControlButton
+//   (a chosen frame of a chosen theme element) and TsuiArrowButton (a
+//   themed face with a small triangle), on the same base;
+// - TsuiToolBarSpeedButton, a plain panel with a glyph and a hover frame;
+// - TsuiCheckBox and TsuiRadioButton: owner-drawn check boxes keeping their
+//   own checked state, the box a frame of "CheckBoxImage" /
+//   "RadioButtonImage".
+//
+// Contents: TsuiCustomButton | TsuiButton | TsuiImageButton |
+// TsuiControlButton | TsuiArrowButton | TsuiToolBarSpeedButton |
+// TsuiCheckBox | TsuiRadioButton
 //
 // States: Normal, MouseOn (the mouse is over it), Down (held by the left
 // button, Space or Enter) and Disabled; Down wins over MouseOn. A double
 // click arrives as two clicks.
 #pragma once
 
+#include "platform/vcl/CheckBox.h"
 #include "platform/vcl/CustomControl.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/Panel.h"
 #include "platform/vcl/SpeedButton.h"
 #include "skin/SUIThemes.h"
 
@@ -18,6 +32,7 @@
 
 class TBitmap;
 class TCanvas;
+class TPicture;
 class TTimer;
 class TsuiFileTheme;
 
@@ -136,6 +151,7 @@ protected:
     bool boldCaption_ = false;
     bool mouseIn_ = false;
     bool mouseDown_ = false;
+    bool picTransparent_ = false;
 
 private:
     void FreeRepeatTimer();
@@ -149,7 +165,6 @@ private:
     TModalResult modalResult_ = mrNone;
     TsuiUIStyle uiStyle_ = DeepBlue;
     TsuiFileTheme* fileTheme_ = nullptr;
-    bool picTransparent_ = false;
     std::unique_ptr<TTimer> repeatTimer_;
     int repeatInterval_ = 100;
     int focusedRectMargin_ = 2;
@@ -198,4 +213,251 @@ private:
     TButtonLayout layout_ = blGlyphLeft;
     POINT textPos_{0, 0};
     int spacing_ = 4;
+};
+
+// ============================================================================
+// TsuiImageButton
+// ============================================================================
+
+// Ownership: owns its four pictures. A state without a picture shows
+// PicNormal.
+class TsuiImageButton : public TsuiCustomButton {
+    MG_CLASS(TsuiImageButton, TsuiCustomButton)
+
+    explicit TsuiImageButton(TComponent* owner);
+    ~TsuiImageButton() override;
+
+    static void Publish(TPublisher<TsuiImageButton>& p);
+
+    [[nodiscard]] TPicture* PicNormal() const { return picNormal_.get(); }
+    void SetPicNormal(TPicture* value);
+    [[nodiscard]] TPicture* PicMouseOn() const { return picMouseOn_.get(); }
+    void SetPicMouseOn(TPicture* value);
+    [[nodiscard]] TPicture* PicMouseDown() const { return picMouseDown_.get(); }
+    void SetPicMouseDown(TPicture* value);
+    [[nodiscard]] TPicture* PicDisabled() const { return picDisabled_.get(); }
+    void SetPicDisabled(TPicture* value);
+    [[nodiscard]] bool Stretch() const { return stretch_; }
+    void SetStretch(bool value);
+    [[nodiscard]] bool DrawFocused() const { return drawFocused_; }
+    void SetDrawFocused(bool value);
+    // The published style always reads FromThemeFile: the pictures are the
+    // user's, whatever the theme.
+    [[nodiscard]] TsuiUIStyle PublishedUIStyle() const { return FromThemeFile; }
+
+protected:
+    // Takes PicNormal's size when the button has a parent.
+    void AutoSizeChanged() override;
+    void PaintPic(TCanvas* canvas, TBitmap* bitmap) override;
+    void PaintFocus(TCanvas* canvas) override;
+    void PaintButtonNormal(TBitmap* bitmap) override;
+    void PaintButtonMouseOn(TBitmap* bitmap) override;
+    void PaintButtonMouseDown(TBitmap* bitmap) override;
+    void PaintButtonDisabled(TBitmap* bitmap) override;
+
+private:
+    void SetPicture(TPicture* target, TPicture* value);
+    // `picture`, or PicNormal when it holds no graphic, into `bitmap`.
+    void LoadState(TPicture* picture, TBitmap* bitmap);
+
+    std::unique_ptr<TPicture> picNormal_;
+    std::unique_ptr<TPicture> picMouseOn_;
+    std::unique_ptr<TPicture> picMouseDown_;
+    std::unique_ptr<TPicture> picDisabled_;
+    bool stretch_ = false;
+    bool drawFocused_ = false;
+};
+
+// ============================================================================
+// TsuiControlButton
+// ============================================================================
+
+// Frame PicIndex (1-based) of PicCount of theme element ThemeID; the frame
+// after it under the mouse. The button takes the frame's size.
+class TsuiControlButton : public TsuiCustomButton {
+    MG_CLASS(TsuiControlButton, TsuiCustomButton)
+
+    // DeepBlue, no tab stop, all three numbers 0.
+    explicit TsuiControlButton(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiControlButton>& p);
+
+    [[nodiscard]] int ThemeID() const { return themeID_; }
+    void SetThemeID(int value);
+    [[nodiscard]] int PicIndex() const { return picIndex_; }
+    void SetPicIndex(int value);
+    [[nodiscard]] int PicCount() const { return picCount_; }
+    void SetPicCount(int value);
+    void SetPicTransparent(bool value);
+
+protected:
+    void PaintPic(TCanvas* canvas, TBitmap* bitmap) override;
+    void PaintButtonNormal(TBitmap* bitmap) override;
+    void PaintButtonMouseOn(TBitmap* bitmap) override;
+    void PaintButtonMouseDown(TBitmap* bitmap) override;
+    void PaintButtonDisabled(TBitmap* bitmap) override;
+
+private:
+    int picIndex_ = 0;
+    int picCount_ = 0;
+    int themeID_ = 0;
+};
+
+// ============================================================================
+// TsuiArrowButton
+// ============================================================================
+
+enum TsuiArrowButtonType : std::uint8_t { suiUp, suiDown };
+const TTypeInfo& EnumTypeInfo(TsuiArrowButtonType);
+
+// The push button's themed face with a small black triangle in place of a
+// caption.
+class TsuiArrowButton : public TsuiCustomButton {
+    MG_CLASS(TsuiArrowButton, TsuiCustomButton)
+
+    explicit TsuiArrowButton(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiArrowButton>& p);
+
+    [[nodiscard]] TsuiArrowButtonType Arrow() const { return arrow_; }
+    void SetArrow(TsuiArrowButtonType value);
+
+protected:
+    // Transparent follows the theme's "ButtonTransparentBool".
+    void UIStyleChanged() override;
+    void PaintPic(TCanvas* canvas, TBitmap* bitmap) override;
+    void PaintText(TCanvas*, const AnsiString&) override {}
+
+private:
+    TsuiArrowButtonType arrow_ = suiUp;
+};
+
+// ============================================================================
+// TsuiToolBarSpeedButton
+// ============================================================================
+
+// An 18 x 18 panel showing its glyph at (1, 1), framed in black while the
+// mouse is over it. Ownership: owns its glyph.
+class TsuiToolBarSpeedButton : public TCustomPanel {
+    MG_CLASS(TsuiToolBarSpeedButton, TCustomPanel)
+
+    explicit TsuiToolBarSpeedButton(TComponent* owner);
+    ~TsuiToolBarSpeedButton() override;
+
+    static void Publish(TPublisher<TsuiToolBarSpeedButton>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TBitmap* Glyph() const { return glyph_.get(); }
+    void SetGlyph(TBitmap* value);
+    [[nodiscard]] bool MouseIn() const { return mouseIn_; }
+
+protected:
+    void Paint() override;
+    void CMMouseEnter(TMessage& message);
+    void CMMouseLeave(TMessage& message);
+    void WMEraseBkgnd(TMessage& message);
+
+private:
+    bool mouseIn_ = false;
+    std::unique_ptr<TBitmap> glyph_;
+};
+
+// ============================================================================
+// TsuiCheckBox, TsuiRadioButton
+// ============================================================================
+
+// A check box that keeps its own checked state. The published OnClick is
+// its own event, fired when the checked state changes (never while the
+// form is loading), not by the inherited click.
+class TsuiCheckBox : public TCustomControl {
+    MG_CLASS(TsuiCheckBox, TCustomControl)
+
+    // 93 x 17, auto-sized at the first paint, unchecked.
+    explicit TsuiCheckBox(TComponent* owner);
+    ~TsuiCheckBox() override;
+
+    static void Publish(TPublisher<TsuiCheckBox>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] bool Checked() const { return checked_; }
+    // A change stores, repaints and runs CheckStateChanged; the same value
+    // does nothing.
+    void SetChecked(bool value);
+    // No grey state: cbChecked checks, anything else clears.
+    [[nodiscard]] TCheckBoxState State() const { return checked_ ? cbChecked : cbUnchecked; }
+    void SetState(TCheckBoxState value) { SetChecked(value == cbChecked); }
+    [[nodiscard]] bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value);
+    [[nodiscard]] bool Transparent() const { return transparent_; }
+    void SetTransparent(bool value);
+    [[nodiscard]] TsuiUIStyle UIStyle() const { return uiStyle_; }
+    void SetUIStyle(TsuiUIStyle value);
+    [[nodiscard]] TsuiFileTheme* FileTheme() const { return fileTheme_; }
+    void SetFileTheme(TsuiFileTheme* value);
+
+    void Click() override;
+    void SetEnabled(bool value) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    TNotifyEvent OnClick;
+    [[nodiscard]] TNotifyEvent GetOnClick() const { return OnClick; }
+    void SetOnClick(const TNotifyEvent& e) { OnClick = e; }
+
+protected:
+    void Paint() override;
+
+    [[nodiscard]] virtual bool NeedDrawFocus();
+    [[nodiscard]] virtual bool GetPicTransparent() const { return false; }
+    [[nodiscard]] virtual int GetPicThemeIndex() const { return SUI_THEME::CheckBoxImage; }
+    virtual void CheckStateChanged();
+    virtual void Toggle() {}
+    virtual void DoClick();
+    [[nodiscard]] virtual bool WantKeyUp() const { return true; }
+
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void WMKeyUp(TMessage& message);
+    void CMDialogChar(TMessage& message);
+    void CMRepaintAfter(TMessage& message);
+    void WMEraseBkgnd(TMessage& message);
+
+    [[nodiscard]] bool Loading() const { return ComponentState().Contains(csLoading); }
+
+private:
+    bool checked_ = false;
+    TsuiUIStyle uiStyle_ = DeepBlue;
+    TsuiFileTheme* fileTheme_ = nullptr;
+    bool transparent_ = false;
+    bool autoSize_ = true;
+};
+
+// A round check box that unchecks the radio buttons of its parent with the
+// same GroupIndex when it is checked. A checked radio button stays checked
+// when clicked, and the keys do not toggle it.
+class TsuiRadioButton : public TsuiCheckBox {
+    MG_CLASS(TsuiRadioButton, TsuiCheckBox)
+
+    explicit TsuiRadioButton(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiRadioButton>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int value) { groupIndex_ = value; }
+
+protected:
+    [[nodiscard]] bool GetPicTransparent() const override { return true; }
+    [[nodiscard]] int GetPicThemeIndex() const override { return SUI_THEME::RadioButtonImage; }
+    void CheckStateChanged() override;
+    void DoClick() override;
+    [[nodiscard]] bool WantKeyUp() const override { return false; }
+    void UnCheckGroup();
+    // Focus arriving from another radio-group item selects this one, so
+    // moving through a group with the keyboard selects the item reached.
+    void WMSetFocus(TMessage& message);
+
+private:
+    int groupIndex_ = 0;
 };

@@ -427,6 +427,10 @@ void TsuiPanel::MouseMove(TShiftState shift, int x, int y)
 void TsuiPanel::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     inherited::MouseUp(button, shift, x, y);
+    // The animation processes messages between its steps: a click arriving
+    // then would start a nested run and leave Expanded wrong.
+    if (animating_)
+        return;
     if (button == mbLeft && buttonHot_) {
         if (expanded_)
             Push();

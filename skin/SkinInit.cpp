@@ -2,11 +2,15 @@
 #include "skin/SkinInit.h"
 
 #include "platform/classes/ClassRegistry.h"
+#include "platform/vcl/JpegImage.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIProgressBar.h"
+#include "skin/SUIRadioGroup.h"
+#include "skin/SUIStatusBar.h"
 #include "skin/Suipublic.h"
 
 #include <vector>
@@ -27,6 +31,17 @@ const std::vector<TClass>& SkinClasses()
     return classes;
 }
 
+// The small buttons, check boxes, radio buttons, groups and the status bar.
+const std::vector<TClass>& SkinButtonAndGroupClasses()
+{
+    static const std::vector<TClass> classes = {TsuiImageButton::StaticClass(), TsuiControlButton::StaticClass(),
+                                                TsuiArrowButton::StaticClass(), TsuiToolBarSpeedButton::StaticClass(),
+                                                TsuiCheckBox::StaticClass(),    TsuiRadioButton::StaticClass(),
+                                                TsuiGroupBox::StaticClass(),    TsuiCheckGroup::StaticClass(),
+                                                TsuiRadioGroup::StaticClass(),  TsuiStatusBar::StaticClass()};
+    return classes;
+}
+
 int& InitCount()
 {
     static int count = 0;
@@ -40,7 +55,11 @@ void SkinInit()
     if (InitCount()++ > 0)
         return;
     RegisterSkinResources();
+    // Picture panels in the forms hold JPEG pictures.
+    JpegImageInit();
     for (TClass cls : SkinClasses())
+        RegisterClass(cls);
+    for (TClass cls : SkinButtonAndGroupClasses())
         RegisterClass(cls);
 }
 
@@ -50,6 +69,9 @@ void SkinShutdown()
         return;
     for (TClass cls : SkinClasses())
         UnRegisterClass(cls);
+    for (TClass cls : SkinButtonAndGroupClasses())
+        UnRegisterClass(cls);
     SUIFreeUser32();
+    JpegImageShutdown();
     UnRegisterSkinResources();
 }

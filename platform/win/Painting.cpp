@@ -473,9 +473,12 @@ void PaintNow(TWindow* w, bool erase, bool paint, bool children)
     if (!ref.Alive())
         return;
     if (paint && (!w->update.Empty() || w->internalPaint)) {
+        // Served before the message, as the queue does: BeginPaint and any
+        // invalidation made during the paint (a control that resizes itself
+        // while painting) clear the mark again, so only a region the window
+        // left unvalidated waits for the next invalidation.
+        w->paintServed = true;
         Send(w, WM_PAINT, 0, 0);
-        if (ref.Alive() && !w->update.Empty())
-            w->paintServed = true;
     } else if (erase && w->erasePending && !w->update.Empty()) {
         EraseNow(w);
     }

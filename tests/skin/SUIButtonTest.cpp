@@ -8,6 +8,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/ImageList.h"
@@ -387,4 +388,100 @@ TEST_F(SuiButtonTest, AnActionGivesItsCaptionAndAGlyphFromItsImages)
     action->SetImageIndex(5);
     other->SetAction(action);
     EXPECT_EQ(other->Glyph()->Width(), 2);
+}
+
+TEST_F(SuiButtonTest, EnterFromTheKeyboardClicksTheActiveDefaultButCtrlEnterDoesNothing)
+{
+    auto* edit = New<TEdit>(form);
+    edit->SetParent(form);
+    edit->SetBounds(8, 60, 80, 20);
+    TsuiButton* ok = MakeButton("Ok");
+    ok->SetDefault(true);
+    TClickCounter counter;
+    ok->SetOnClick(MakeEvent<&TClickCounter::Clicked>(&counter));
+    form->Show();
+    edit->SetFocus();
+    Pump();
+    ASSERT_TRUE(edit->Focused());
+    EXPECT_TRUE(ok->Active());
+
+    Key(VK_CONTROL, false);
+    Press(VK_RETURN);
+    Key(VK_CONTROL, true);
+    Pump();
+    EXPECT_EQ(counter.clicks, 0) << "Ctrl+Enter";
+    Press(VK_RETURN);
+    EXPECT_EQ(counter.clicks, 1) << "Enter on the active default";
+
+    // Escape clicks nothing without a Cancel button.
+    Press(VK_ESCAPE);
+    EXPECT_EQ(counter.clicks, 1);
+    ok->SetCancel(true);
+    Press(VK_ESCAPE);
+    EXPECT_EQ(counter.clicks, 2);
+}
+
+TEST_F(SuiButtonTest, ActiveFollowsTheFocusAndTheDefault)
+{
+    auto* edit = New<TEdit>(form);
+    edit->SetParent(form);
+    edit->SetBounds(8, 60, 80, 20);
+    TsuiButton* ok = MakeButton("Ok");
+    TsuiButton* other = MakeButton("Other");
+    other->SetLeft(40);
+    form->Show();
+    edit->SetFocus();
+    Pump();
+    EXPECT_FALSE(ok->Active());
+    EXPECT_FALSE(other->Active());
+
+    ok->SetDefault(true);
+    EXPECT_TRUE(ok->Active()) << "the default while a non-button has the focus";
+    other->SetFocus();
+    Pump();
+    EXPECT_FALSE(ok->Active());
+    EXPECT_TRUE(other->Active()) << "the focused button";
+    ok->SetFocus();
+    Pump();
+    EXPECT_TRUE(ok->Active());
+    EXPECT_FALSE(other->Active());
+    edit->SetFocus();
+    Pump();
+    EXPECT_TRUE(ok->Active());
+    EXPECT_FALSE(other->Active());
+    ok->SetDefault(false);
+    EXPECT_FALSE(ok->Active());
+
+    // A button whose window does not exist yet stores the value only; its
+    // window starts with Active = Default.
+    auto* late = New<TsuiButton>(form);
+    late->SetDefault(true);
+    EXPECT_FALSE(late->Active());
+    late->SetParent(form);
+    late->HandleNeeded();
+    EXPECT_TRUE(late->Active());
+}
+
+TEST_F(SuiButtonTest, AnAltAcceleratorFromTheKeyboardClicksTheButton)
+{
+    auto* edit = New<TEdit>(form);
+    edit->SetParent(form);
+    edit->SetBounds(8, 60, 80, 20);
+    TsuiButton* button = MakeButton();
+    button->SetCaption("&Go");
+    TClickCounter counter;
+    button->SetOnClick(MakeEvent<&TClickCounter::Clicked>(&counter));
+    form->Show();
+    edit->SetFocus();
+    Pump();
+    Key(VK_MENU, false);
+    Press('G');
+    Key(VK_MENU, true);
+    Pump();
+    EXPECT_EQ(counter.clicks, 1);
+    Key(VK_MENU, false);
+    Press('X');
+    Key(VK_MENU, true);
+    Pump();
+    EXPECT_EQ(counter.clicks, 1);
 }

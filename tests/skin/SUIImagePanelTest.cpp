@@ -2,13 +2,16 @@
 // and the themed panel (theme colours, layout, collapse and expand).
 #include <gtest/gtest.h>
 
+#include "platform/classes/TypInfo.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/win/User.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMgr.h"
 #include "tests/skin/SkinTest.h"
@@ -220,6 +223,59 @@ TEST_F(SuiPanelTest, TheCaptionButtonCollapsesAndExpands)
     EXPECT_FALSE(panel->ButtonHot());
 }
 
+namespace {
+
+// Clicks the caption button once, in the middle of the animation: the
+// click waits in the queue for the animation's message processing.
+struct TClickDuringAnimation : THeightLog {
+    TsuiPanel* panel = nullptr;
+    bool clicked = false;
+    void Resized(TObject* sender)
+    {
+        THeightLog::Resized(sender);
+        if (clicked || !panel->Animating())
+            return;
+        clicked = true;
+        const POINT p = panel->ClientToScreen({85, 8});
+        SetCursorPos(p.x, p.y);
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(SuiPanelTest, ACaptionButtonClickDuringTheAnimationIsIgnored)
+{
+    TsuiPanel* panel = MakePanel(MakeTheme(0));
+    form->Show();
+    Pump();
+    TClickDuringAnimation log;
+    log.panel = panel;
+    panel->SetOnResize(MakeEvent<&TClickDuringAnimation::Resized>(&log));
+    panel->OnPush = MakeEvent<&THeightLog::Pushed>(static_cast<THeightLog*>(&log));
+    panel->OnPop = MakeEvent<&THeightLog::Popped>(static_cast<THeightLog*>(&log));
+    MouseMove(panel, 85, 8);
+    MouseDown(panel, 85, 8);
+    MouseUp(panel, 85, 8);
+    Pump();
+    EXPECT_TRUE(log.clicked);
+    EXPECT_EQ(log.heights, (std::vector<int>{85, 70, 55, 40, 25, 21}));
+    EXPECT_TRUE(panel->Pushed());
+    EXPECT_EQ(log.pushes, 1);
+    EXPECT_EQ(log.pops, 0);
+
+    // Pop and Push from code wait for nothing either while it runs.
+    log.clicked = false;
+    log.heights.clear();
+    panel->Pop();
+    Pump();
+    EXPECT_EQ(log.heights, (std::vector<int>{36, 51, 66, 81, 96, 100}));
+    EXPECT_FALSE(panel->Pushed());
+    EXPECT_EQ(log.pops, 1);
+    EXPECT_EQ(log.pushes, 1);
+}
+
 TEST_F(SuiPanelTest, ThePacksFontColourChoosesBlackOrWhite)
 {
     struct Case {
@@ -285,4 +341,70 @@ TEST_F(SuiPanelTest, RemovingTheFileThemeTurnsThePanelAndItsChildrenDeepBlue)
     EXPECT_EQ(panel->UIStyle(), DeepBlue);
     EXPECT_EQ(child->style, DeepBlue);
     EXPECT_EQ(child->fileTheme, nullptr);
+}
+
+TEST_F(SuiPanelTest, TheCaptionSitsTenPixelsInFromItsSide)
+{
+    ScopedFormatSettings saved;
+    TsuiPanel* panel = MakePanel(MakeTheme(0x007A5316));
+    panel->SetCaption("W");
+    panel->SetShowButton(false);
+    // Black caption on the green caption bar: its first and last ink columns.
+    auto inkColumns = [&]() {
+        int first = -1;
+        int last = -1;
+        const auto rows = Paint(panel);
+        for (std::size_t y = 0; y < 21; ++y) {
+            const auto a = rows[y].find('#');
+            const auto b = rows[y].find_last_of('#');
+            if (a != std::string::npos) {
+                first = first < 0 ? static_cast<int>(a) : std::min(first, static_cast<int>(a));
+                last = std::max(last, static_cast<int>(b));
+            }
+        }
+        return std::pair{first, last};
+    };
+    auto [first, last] = inkColumns();
+    EXPECT_GE(first, 10);
+    EXPECT_LE(first, 12);
+
+    FormatSettings().MiddleEast = true;
+    panel->SetBiDiMode(bdRightToLeft);
+    std::tie(first, last) = inkColumns();
+    EXPECT_LE(last, 89);
+    EXPECT_GE(last, 87);
+    panel->SetShowButton(true);
+    std::tie(first, last) = inkColumns();
+    EXPECT_LE(last, 79) << "ten more with the button";
+    EXPECT_GE(last, 77);
+}
+
+TEST_F(SuiPanelTest, AFileThemeGivenToABuiltInStyleChangesNothing)
+{
+    TsuiFileTheme* theme = MakeTheme(0);
+    auto* panel = New<TsuiPanel>(form);
+    panel->SetParent(form);
+    panel->SetUIStyle(WinXP);
+    panel->SetBorderColor(clRed);
+    panel->SetFileTheme(theme);
+    EXPECT_EQ(panel->FileTheme(), theme);
+    EXPECT_EQ(panel->BorderColor(), clRed) << "the style is not applied again";
+    panel->SetUIStyle(FromThemeFile);
+    EXPECT_EQ(panel->BorderColor(), 0x00FF0000);
+}
+
+TEST_F(SuiPanelTest, ACollapsedPanelStoresANewHeightForItsExpansion)
+{
+    TsuiPanel* panel = MakePanel(MakeTheme(0));
+    form->Show();
+    Pump();
+    panel->Push();
+    panel->SetHeight(60);
+    EXPECT_EQ(panel->Height(), 21) << "stays collapsed";
+    EXPECT_EQ(panel->FullHeight(), 60);
+    panel->Pop();
+    EXPECT_EQ(panel->Height(), 60);
+    panel->SetHeight(80);
+    EXPECT_EQ(panel->Height(), 80) << "expanded: at once";
+    EXPECT_EQ(GetOrdProp(panel, "Height"), 80);
 }

@@ -9,6 +9,8 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/Graphic.h"
+#include "platform/vcl/JpegImage.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMemo.h"
@@ -96,4 +98,38 @@ TEST_F(SkinControlsStreamTest, AButtonPaintsFromTheProgramsThemePack)
     theme->GetBitmap(SUI_THEME::ButtonImage, &face, 3, 1);
     ASSERT_NE(face.Canvas()->Pixels(3, 3), SUITransparentColor);
     EXPECT_EQ(PixelOf(button, 3, 3), face.Canvas()->Pixels(3, 3));
+}
+
+TEST_F(SkinControlsStreamTest, AnImagePanelKeepsItsJpegPictureThroughAFormStream)
+{
+    TMemoryStream stream;
+    {
+        auto* form = New<TForm>(Application);
+        form->SetName("Root");
+        auto* panel = New<TsuiImagePanel>(form);
+        panel->SetName("Banner");
+        panel->SetParent(form);
+        panel->SetBounds(0, 0, 16, 16);
+        TBitmap red;
+        FromRows(red, std::vector<std::string>(16, std::string(16, 'r')));
+        TJPEGImage jpeg;
+        jpeg.Assign(&red);
+        TPicture picture;
+        picture.Assign(&jpeg);
+        panel->SetPicture(&picture);
+        WriteComponentToStream(stream, form);
+        delete form;
+    }
+    stream.SetPosition(0);
+    auto* form = New<TForm>(Application);
+    ReadComponentFromStream(stream, form);
+    auto* panel = dynamic_cast<TsuiImagePanel*>(form->FindComponent("Banner"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(dynamic_cast<TJPEGImage*>(panel->Picture()->Graphic()), nullptr);
+    EXPECT_EQ(panel->Picture()->Width(), 16);
+    // Lossy, but red stays red.
+    const TColor pixel = PixelOf(panel, 8, 8);
+    EXPECT_GT(pixel & 0xFF, 0xE0);
+    EXPECT_LT((pixel >> 8) & 0xFF, 0x20);
+    EXPECT_LT((pixel >> 16) & 0xFF, 0x20);
 }

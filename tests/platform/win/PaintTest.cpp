@@ -210,6 +210,34 @@ TEST_F(WinTest, UpdateWindowPaintsAtOnce)
     EXPECT_TRUE(Of(h, WM_PAINT).empty());
 }
 
+TEST_F(WinTest, AnInvalidationDuringAnUpdateWindowPaintBringsAnotherPaint)
+{
+    // A window that grows while it paints (as an auto-sized control does)
+    // invalidates its new part after BeginPaint: that part must be painted
+    // by the next WM_PAINT from the queue.
+    HWND h = Create(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    std::vector<RECT> painted;
+    Handle(h, [&](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        painted.push_back(ps.rcPaint);
+        if (painted.size() == 1)
+            SetWindowPos(hwnd, nullptr, 0, 0, 20, 30, SWP_NOMOVE | SWP_NOZORDER);
+        EndPaint(hwnd, &ps);
+        return 0;
+    });
+    UpdateWindow(h);
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0], (RECT{0, 0, 20, 20}));
+    Pump();
+    ASSERT_EQ(painted.size(), 2u);
+    EXPECT_EQ(painted[1], (RECT{0, 20, 20, 30}));
+    Pump();
+    EXPECT_EQ(painted.size(), 2u);
+}
+
 TEST_F(WinTest, RedrawWindowFlags)
 {
     HWND h = Create(WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 0, 20, 20);
