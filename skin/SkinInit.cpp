@@ -4,8 +4,10 @@
 #include "platform/classes/ClassRegistry.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUIMainMenu.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIPopupMenu.h"
 #include "skin/SUIProgressBar.h"
 #include "skin/Suipublic.h"
 
@@ -23,7 +25,8 @@ const std::vector<TClass>& SkinClasses()
     static const std::vector<TClass> classes = {TsuiFileTheme::StaticClass(),    TsuiBuiltInFileTheme::StaticClass(),
                                                 TsuiThemeManager::StaticClass(), TsuiButton::StaticClass(),
                                                 TsuiProgressBar::StaticClass(),  TsuiImagePanel::StaticClass(),
-                                                TsuiPanel::StaticClass(),        TsuiMemo::StaticClass()};
+                                                TsuiPanel::StaticClass(),        TsuiMemo::StaticClass(),
+                                                TsuiPopupMenu::StaticClass(),    TsuiMainMenu::StaticClass()};
     return classes;
 }
 
@@ -40,6 +43,7 @@ void SkinInit()
     if (InitCount()++ > 0)
         return;
     RegisterSkinResources();
+    SUIPopupMenuInit();
     for (TClass cls : SkinClasses())
         RegisterClass(cls);
 }
@@ -51,5 +55,6 @@ void SkinShutdown()
     for (TClass cls : SkinClasses())
         UnRegisterClass(cls);
     SUIFreeUser32();
+    SUIPopupMenuShutdown();
     UnRegisterSkinResources();
 }

@@ -15,6 +15,8 @@
 #include "platform/vcl/ToolBar.h"
 #include "tests/platform/vcl/VclTest.h"
 
+#include <functional>
+
 namespace {
 
 // A bar that records the pop-up menus it comes to own, as a skinned menu bar
@@ -29,13 +31,17 @@ class TWatchingToolBar : public TToolBar {
         TToolBar::Notification(component, operation);
         if (auto* popup = dynamic_cast<TPopupMenu*>(component); popup != nullptr && operation == opInsert) {
             ++popupsInserted;
-            popup->SetOnPopup(TNotifyEvent::FromFunction(
-                [this](TObject* sender) { popupItems = static_cast<TPopupMenu*>(sender)->Items()->Count(); }));
+            popup->SetOnPopup(TNotifyEvent::FromFunction([this](TObject* sender) {
+                popupItems = static_cast<TPopupMenu*>(sender)->Items()->Count();
+                if (popupHook)
+                    popupHook(static_cast<TPopupMenu*>(sender));
+            }));
         }
     }
 
     int popupsInserted = 0;
     int popupItems = 0;
+    std::function<void(TPopupMenu*)> popupHook;
 };
 
 class ToolBarTest : public ControlsTest {
@@ -159,6 +165,37 @@ TEST_F(ToolBarTest, PressingAMenuButtonDropsTheSubMenuAndTheCommandReachesTheIte
     PressButton(bar->Buttons(1));
     Pump();
     EXPECT_EQ(clicked, std::vector<std::string>{"About1"});
+}
+
+TEST_F(ToolBarTest, TheDroppedSubMenuIsOwnerDrawnWhenTheMenuIs)
+{
+    bar->SetShowCaptions(true);
+    TMainMenu* menu = MakeMenu();
+    menu->SetOwnerDraw(true);
+    int measured = 0;
+    bool ownerDraw = false;
+    TMenuItem* fileItem = menu->Items()->Items(0);
+    for (int i = 0; i < fileItem->Count(); ++i)
+        fileItem->Items(i)->SetOnMeasureItem(
+            TMenuMeasureItemEvent::FromFunction([&measured](TObject*, TCanvas*, int&, int&) { ++measured; }));
+    bar->SetMenu(menu);
+    form->Show();
+    Pump();
+    TPopupMenu* seen = nullptr;
+    // The bar's pop-up as it opens: record it, then close it with Escape.
+    const POINT p = ScreenPoint(bar->Buttons(0), 5, 5);
+    MouseDown(p.x, p.y);
+    MouseUp(p.x, p.y);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    bar->popupHook = [&](TPopupMenu* popup) {
+        seen = popup;
+        ownerDraw = popup->OwnerDraw();
+    };
+    Pump();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(ownerDraw);
+    EXPECT_GE(measured, 2) << "the lent items measure themselves: they are owner-drawn";
 }
 
 TEST_F(ToolBarTest, CustomDrawingSeesTheButtonStatesAndMayReplaceTheDrawing)
