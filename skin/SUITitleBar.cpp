@@ -59,8 +59,7 @@ void PlaceOnWorkArea(TCustomForm* form)
 TsuiTitleBarPopupMenu::TsuiTitleBarPopupMenu(TComponent* owner) : TsuiPopupMenu(owner)
 {
     SetAutoHotkeys(maManual);
-    const char* captions[4] = {SUI_TITLE_MENUITEM_MINIMIZE, SUI_TITLE_MENUITEM_MAXIMIZE, "-",
-                               SUI_TITLE_MENUITEM_CLOSE};
+    const char* captions[4] = {SUI_TITLE_MENUITEM_MINIMIZE, SUI_TITLE_MENUITEM_MAXIMIZE, "-", SUI_TITLE_MENUITEM_CLOSE};
     for (int i = 0; i < 4; ++i) {
         items_[i] = New<TMenuItem>(this);
         items_[i]->SetCaption(captions[i]);
@@ -133,12 +132,9 @@ void TsuiTitleBarPopupMenu::CloseClick(TObject*)
 // ============================================================================
 
 TsuiTitleBarButton::TsuiTitleBarButton(TCollection* collection)
-    : TCollectionItem(collection),
-      picNormal_(std::make_unique<TPicture>()),
-      picMouseOn_(std::make_unique<TPicture>()),
+    : TCollectionItem(collection), picNormal_(std::make_unique<TPicture>()), picMouseOn_(std::make_unique<TPicture>()),
       picMouseDown_(std::make_unique<TPicture>())
-{
-}
+{}
 
 TsuiTitleBarButton::~TsuiTitleBarButton() = default;
 
@@ -320,8 +316,7 @@ void TsuiTitleBarButton::DoClick()
 
 TsuiTitleBarButtons::TsuiTitleBarButtons(TsuiTitleBar* titleBar)
     : TOwnedCollection(titleBar, TsuiTitleBarButton::StaticClass()), titleBar_(titleBar)
-{
-}
+{}
 
 void TsuiTitleBarButtons::Update(TCollectionItem* item)
 {
@@ -342,7 +337,8 @@ void TsuiTitleBarSection::Publish(TPublisher<TsuiTitleBarSection>& p)
     p.Property("Width", &TsuiTitleBarSection::Width, &TsuiTitleBarSection::SetWidth).Default(10);
     p.Property("Align", &TsuiTitleBarSection::Align, &TsuiTitleBarSection::SetAlign).Default(suiLeft);
     p.Property("Picture", &TsuiTitleBarSection::Picture, &TsuiTitleBarSection::SetPicture);
-    p.Property("Stretch", [](TsuiTitleBarSection* s) { return s->stretch_; }, &TsuiTitleBarSection::SetStretch)
+    p.Property(
+         "Stretch", [](TsuiTitleBarSection* s) { return s->stretch_; }, &TsuiTitleBarSection::SetStretch)
         .Default(false);
     p.Property("AutoSize", &TsuiTitleBarSection::AutoSize, &TsuiTitleBarSection::SetAutoSize).Default(false);
 }
@@ -411,8 +407,7 @@ void TsuiTitleBarSection::PictureChanged(TObject*)
 
 TsuiTitleBarSections::TsuiTitleBarSections(TsuiTitleBar* titleBar)
     : TOwnedCollection(titleBar, TsuiTitleBarSection::StaticClass()), titleBar_(titleBar)
-{
-}
+{}
 
 void TsuiTitleBarSections::Update(TCollectionItem* item)
 {
@@ -425,8 +420,7 @@ void TsuiTitleBarSections::Update(TCollectionItem* item)
 // ============================================================================
 
 TsuiTitleBar::TsuiTitleBar(TComponent* owner)
-    : TCustomPanel(owner),
-      sections_(std::make_unique<TsuiTitleBarSections>(this)),
+    : TCustomPanel(owner), sections_(std::make_unique<TsuiTitleBarSections>(this)),
       buttons_(std::make_unique<TsuiTitleBarButtons>(this))
 {
     TControlStyle style = ControlStyle();
@@ -526,8 +520,7 @@ void TsuiTitleBar::SetUIStyle(TsuiUIStyle value)
             TColor color = fileTheme_->GetColor(SUI_THEME::TitleBarFontColor);
             if (color == -1) {
                 const TColor marker = fileTheme_->GetColor(SUI_THEME::ControlFontColor);
-                const bool dark =
-                    marker == 0x10000 || marker == 0x30000 || marker == 0x40000 || marker == 0x50000;
+                const bool dark = marker == 0x10000 || marker == 0x30000 || marker == 0x40000 || marker == 0x50000;
                 color = dark ? 0x00000000 : 0x00FFFFFF;
             }
             Font()->SetColor(color);

@@ -3,6 +3,7 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMainMenu.h"
 #include "skin/SUIMemo.h"

@@ -196,7 +196,8 @@ void TsuiMenuLook::DrawItem(TMenuItem* item, TCanvas* canvas, const RECT& r, boo
     const bool leftToRight = !SUIMenuRightToLeft(biDiMode);
     if (flatMenu) {
         if (HWND window = WindowFromDC(canvas->Handle()))
-            Menu_DrawWindowBorder(window, 0x00000000, SUIThemeColor(fileTheme, uiStyle, SUI_THEME::FormBackgroundColor));
+            Menu_DrawWindowBorder(window, 0x00000000,
+                                  SUIThemeColor(fileTheme, uiStyle, SUI_THEME::FormBackgroundColor));
     }
     auto sideBarAndRest = [&] {
         RECT rest = r;

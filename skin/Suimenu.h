@@ -15,6 +15,8 @@
 #include "skin/SUIThemes.h"
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 class TCanvas;
 class TCustomImageList;
@@ -93,35 +95,34 @@ struct TsuiMenuLook {
 template <class T>
 void PublishSkinnedMenu(TPublisher<T>& p)
 {
-    p.Property("OwnerDraw", [](T*) { return true; }, [](T*, bool) {}).Default(true);
-    p.Property("FileTheme", &T::FileTheme, &T::SetFileTheme);
-    p.Property("UIStyle", [](T* m) { return m->Look().uiStyle; }, &T::SetUIStyle);
-    p.Property("MenuItemHeight", [](T* m) { return m->Look().menuItemHeight; }, &T::SetHeight).Default(21);
-    p.Property("SeparatorHeight", [](T* m) { return m->Look().separatorHeight; }, &T::SetSeparatorHeight)
-        .Default(21);
-    p.Property("BarWidth", [](T* m) { return m->Look().barWidth; }, [](T* m, int v) { m->Look().barWidth = v; })
-        .Default(0);
-    auto colour = [&p](const char* name, TColor TsuiMenuLook::*field) {
-        p.Color(name, [field](T* m) { return m->Look().*field; }, [field](T* m, TColor v) { m->Look().*field = v; });
+    // Reads and writes of a field of the menu's look.
+    auto get = [](auto field) { return [field](T* m) { return m->Look().*field; }; };
+    auto set = [](auto field) {
+        return [field](T* m, std::remove_reference_t<decltype(std::declval<TsuiMenuLook&>().*field)> v) {
+            m->Look().*field = v;
+        };
     };
-    colour("BarColor", &TsuiMenuLook::barColor);
-    colour("Color", &TsuiMenuLook::color);
-    colour("SeparatorColor", &TsuiMenuLook::separatorColor);
-    colour("SelectedBorderColor", &TsuiMenuLook::selectedBorderColor);
-    colour("SelectedColor", &TsuiMenuLook::selectedColor);
-    colour("SelectedFontColor", &TsuiMenuLook::selectedFontColor);
-    colour("FontColor", &TsuiMenuLook::fontColor);
-    colour("BorderColor", &TsuiMenuLook::borderColor);
-    p.Property("FlatMenu", [](T* m) { return m->Look().flatMenu; }, [](T* m, bool v) { m->Look().flatMenu = v; })
-        .Default(false);
-    p.Property("FontName", [](T* m) { return m->Look().fontName; },
-               [](T* m, const AnsiString& v) { m->Look().fontName = v; });
-    p.Property("FontSize", [](T* m) { return m->Look().fontSize; }, [](T* m, int v) { m->Look().fontSize = v; })
-        .Default(8);
-    p.Property("FontCharset", [](T* m) { return m->Look().fontCharset; },
-               [](T* m, std::uint8_t v) { m->Look().fontCharset = v; })
-        .Default(1);
-    p.Property("UseSystemFont", [](T* m) { return m->Look().useSystemFont; }, &T::SetUseSystemFont).Default(true);
+    auto alwaysTrue = [](T*) { return true; };
+    auto ignore = [](T*, bool) {};
+    p.Property("OwnerDraw", alwaysTrue, ignore).Default(true);
+    p.Property("FileTheme", &T::FileTheme, &T::SetFileTheme);
+    p.Property("UIStyle", get(&TsuiMenuLook::uiStyle), &T::SetUIStyle);
+    p.Property("MenuItemHeight", get(&TsuiMenuLook::menuItemHeight), &T::SetHeight).Default(21);
+    p.Property("SeparatorHeight", get(&TsuiMenuLook::separatorHeight), &T::SetSeparatorHeight).Default(21);
+    p.Property("BarWidth", get(&TsuiMenuLook::barWidth), set(&TsuiMenuLook::barWidth)).Default(0);
+    for (auto [name, field] :
+         {std::pair{"BarColor", &TsuiMenuLook::barColor}, std::pair{"Color", &TsuiMenuLook::color},
+          std::pair{"SeparatorColor", &TsuiMenuLook::separatorColor},
+          std::pair{"SelectedBorderColor", &TsuiMenuLook::selectedBorderColor},
+          std::pair{"SelectedColor", &TsuiMenuLook::selectedColor},
+          std::pair{"SelectedFontColor", &TsuiMenuLook::selectedFontColor},
+          std::pair{"FontColor", &TsuiMenuLook::fontColor}, std::pair{"BorderColor", &TsuiMenuLook::borderColor}})
+        p.Color(name, get(field), set(field));
+    p.Property("FlatMenu", get(&TsuiMenuLook::flatMenu), set(&TsuiMenuLook::flatMenu)).Default(false);
+    p.Property("FontName", get(&TsuiMenuLook::fontName), set(&TsuiMenuLook::fontName));
+    p.Property("FontSize", get(&TsuiMenuLook::fontSize), set(&TsuiMenuLook::fontSize)).Default(8);
+    p.Property("FontCharset", get(&TsuiMenuLook::fontCharset), set(&TsuiMenuLook::fontCharset)).Default(1);
+    p.Property("UseSystemFont", get(&TsuiMenuLook::useSystemFont), &T::SetUseSystemFont).Default(true);
 }
 
 // A 16 x 16 list holding "MENU_CHECKED" with white transparent.

@@ -86,8 +86,8 @@ struct TThemeCase {
 TEST_F(SuiTitleBarTest, EachThemeGivesThreeSectionsAndTheButtonFrames)
 {
     const TThemeCase cases[] = {
-        {MacOS, 48, 48, 23, 17, 130, 0, 0x00000000},     {WinXP, 35, 35, 29, 21, 150, 13, 0x00FFFFFF},
-        {DeepBlue, 97, 97, 32, 19, 130, 0, 0x00FFFFFF},  {Protein, 441, 1, 23, 19, 130, 0, 0x00FFFFFF},
+        {MacOS, 48, 48, 23, 17, 130, 0, 0x00000000},        {WinXP, 35, 35, 29, 21, 150, 13, 0x00FFFFFF},
+        {DeepBlue, 97, 97, 32, 19, 130, 0, 0x00FFFFFF},     {Protein, 441, 1, 23, 19, 130, 0, 0x00FFFFFF},
         {BlueGlass, 162, 101, 33, 19, 270, 11, 0x00FFFFFF},
     };
     for (const TThemeCase& c : cases) {
@@ -210,7 +210,7 @@ TEST_F(SuiTitleBarTest, APressOnEmptyAreaMovesTheWindowButNotOnAButtonOrWhenMaxi
 
     recorded.clear();
     bar->Buttons()->Items(1)->SetVisible(false);  // keep the form open
-    MouseDown(bar, 285, 10);                       // on the maximise button, now at the right
+    MouseDown(bar, 285, 10);                      // on the maximise button, now at the right
     EXPECT_FALSE(Recorded(WM_NCLBUTTONDOWN, HTCAPTION));
     EXPECT_TRUE(bar->IsMouseDown());
     MouseUp(bar, 285, 10);
