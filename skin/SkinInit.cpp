@@ -26,8 +26,15 @@ const std::vector<TClass>& SkinClasses()
     static const std::vector<TClass> classes = {TsuiFileTheme::StaticClass(),    TsuiBuiltInFileTheme::StaticClass(),
                                                 TsuiThemeManager::StaticClass(), TsuiButton::StaticClass(),
                                                 TsuiProgressBar::StaticClass(),  TsuiImagePanel::StaticClass(),
-                                                TsuiPanel::StaticClass(),        TsuiMemo::StaticClass(),
-                                                TsuiPopupMenu::StaticClass(),    TsuiMainMenu::StaticClass()};
+                                                TsuiPanel::StaticClass(),        TsuiMemo::StaticClass()};
+    return classes;
+}
+
+// The menus and the form frame, which form files name too.
+const std::vector<TClass>& MenuAndFrameClasses()
+{
+    static const std::vector<TClass> classes = {TsuiPopupMenu::StaticClass(), TsuiMainMenu::StaticClass(),
+                                                TsuiForm::StaticClass()};
     return classes;
 }
 
@@ -47,6 +54,8 @@ void SkinInit()
     SUIPopupMenuInit();
     for (TClass cls : SkinClasses())
         RegisterClass(cls);
+    for (TClass cls : MenuAndFrameClasses())
+        RegisterClass(cls);
 }
 
 void SkinShutdown()
@@ -54,6 +63,8 @@ void SkinShutdown()
     if (InitCount() == 0 || --InitCount() > 0)
         return;
     for (TClass cls : SkinClasses())
+        UnRegisterClass(cls);
+    for (TClass cls : MenuAndFrameClasses())
         UnRegisterClass(cls);
     SUIFreeUser32();
     SUIPopupMenuShutdown();
