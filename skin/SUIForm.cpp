@@ -664,8 +664,14 @@ void TsuiForm::NewParentWndProc(TMessage& message)
     case WM_SHOWWINDOW: form_->SetMenu<TMainMenu>(nullptr); break;
     case WM_DESTROY:
         if (IsMDIChild() && Application != nullptr && Application->MainForm() != nullptr) {
+            // The last child going (the count may or may not hold this
+            // form any more while its window goes).
+            TCustomForm* main = Application->MainForm();
+            int others = 0;
+            for (int i = 0; i < main->MDIChildCount(); ++i)
+                others += main->MDIChildren(i) != form_ ? 1 : 0;
             HWND client = MDIClient();
-            if (Application->MainForm()->MDIChildCount() == 1)
+            if (others == 0)
                 SendMessage(client, WM_MDIREFRESHMENU, reinterpret_cast<WPARAM>(form_->Handle()), 0);
             if (form_->WindowState() == wsMaximized)
                 SendMessage(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(form_->Handle()), 0);

@@ -19,6 +19,7 @@
 #include "skin/Suipublic.h"
 #include "tests/skin/SkinTest.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -390,4 +391,90 @@ TEST_F(SuiFormTest, TheMenuBarFollowsTheMainMenu)
     frame->SetMenu(nullptr);
     EXPECT_EQ(frame->MenuBar(), nullptr);
     EXPECT_EQ(menu->Frame(), nullptr);
+}
+
+namespace {
+
+// What the MDI client window of the main form is sent.
+std::vector<UINT>* gClientLog = nullptr;
+WNDPROC gClientProc = nullptr;
+
+LRESULT RecordingClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (gClientLog != nullptr && msg >= WM_MDICREATE && msg <= WM_MDIREFRESHMENU)
+        gClientLog->push_back(msg);
+    return CallWindowProcA(gClientProc, hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(SuiFormTest, AnMdiChildHidesItsTitleBarWhenMaximisedAndTellsTheClient)
+{
+    TForm* main = nullptr;
+    Application->CreateForm(&main);
+    main->SetFormStyle(fsMDIForm);
+    main->SetBounds(0, 0, 600, 450);
+    main->Show();
+    Pump();
+    ASSERT_NE(main->ClientHandle(), nullptr);
+    std::vector<UINT> log;
+    gClientLog = &log;
+    gClientProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(main->ClientHandle(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingClientProc)));
+
+    TForm* child = New<TForm>(Application);
+    child->SetFormStyle(fsMDIChild);
+    child->SetBorderStyle(bsSingle);
+    child->SetBounds(10, 10, 250, 180);
+    TsuiForm* childFrame = MakeFrame(child);
+    child->Show();
+    Pump();
+    EXPECT_EQ(childFrame->MenuBar(), nullptr);
+    childFrame->SetMenu(New<TsuiMainMenu>(child));
+    EXPECT_EQ(childFrame->MenuBar(), nullptr) << "an MDI child shows no menu bar of its own";
+
+    // Activation: another child's makes the title bar dim; the frame's own
+    // lights it up and tells the client to refresh its menu.
+    TForm* other = New<TForm>(Application);
+    other->SetFormStyle(fsMDIChild);
+    other->SetBounds(30, 30, 200, 150);
+    other->Show();
+    Pump();
+    SendMessageA(main->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    log.clear();
+    SendMessageA(main->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(other->Handle()), 0);
+    EXPECT_FALSE(childFrame->TitleBar()->FormActive());
+    SendMessageA(main->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    EXPECT_TRUE(childFrame->TitleBar()->FormActive());
+    EXPECT_NE(std::find(log.begin(), log.end(), WM_MDIREFRESHMENU), log.end());
+    delete other;
+
+    // Maximised: no title bar, and the client is told.
+    log.clear();
+    child->SetWindowState(wsMaximized);
+    Pump();
+    EXPECT_FALSE(childFrame->TitleBar()->Visible());
+    EXPECT_TRUE(childFrame->TitleBarVisible() == false);
+    EXPECT_NE(std::find(log.begin(), log.end(), WM_MDIMAXIMIZE), log.end());
+    // Restored: the title bar is back and the client is told.
+    log.clear();
+    child->SetWindowState(wsNormal);
+    Pump();
+    EXPECT_TRUE(childFrame->TitleBar()->Visible());
+    EXPECT_NE(std::find(log.begin(), log.end(), WM_MDIRESTORE), log.end());
+
+    // A child that had a single border is never resized from its edges.
+    child->SetBorderStyle(bsSizeable);
+    Pump();
+    RECT r{};
+    GetWindowRect(child->Handle(), &r);
+    const LPARAM rightEdge = MAKELPARAM(r.right - 1, (r.top + r.bottom) / 2);
+    EXPECT_EQ(SendMessageA(child->Handle(), WM_NCHITTEST, 0, rightEdge), HTBORDER);
+
+    // The last child going refreshes the menu.
+    log.clear();
+    delete child;
+    EXPECT_NE(std::find(log.begin(), log.end(), WM_MDIREFRESHMENU), log.end());
+    SetWindowLongPtr(main->ClientHandle(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gClientProc));
+    gClientLog = nullptr;
 }

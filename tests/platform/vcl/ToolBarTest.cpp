@@ -172,30 +172,32 @@ TEST_F(ToolBarTest, TheDroppedSubMenuIsOwnerDrawnWhenTheMenuIs)
     bar->SetShowCaptions(true);
     TMainMenu* menu = MakeMenu();
     menu->SetOwnerDraw(true);
-    int measured = 0;
-    bool ownerDraw = false;
-    TMenuItem* fileItem = menu->Items()->Items(0);
-    for (int i = 0; i < fileItem->Count(); ++i)
-        fileItem->Items(i)->SetOnMeasureItem(
-            TMenuMeasureItemEvent::FromFunction([&measured](TObject*, TCanvas*, int&, int&) { ++measured; }));
+    menu->SetBiDiMode(bdRightToLeft);
     bar->SetMenu(menu);
     form->Show();
     Pump();
-    TPopupMenu* seen = nullptr;
     // The bar's pop-up as it opens: record it, then close it with Escape.
+    bool seen = false;
+    bool ownerDraw = false;
+    bool itemsOwnerDrawn = false;
+    TBiDiMode biDiMode = bdLeftToRight;
+    bar->popupHook = [&](TPopupMenu* popup) {
+        seen = true;
+        ownerDraw = popup->OwnerDraw();
+        biDiMode = popup->BiDiMode();
+        itemsOwnerDrawn = popup->Items()->Count() == 2 && popup->Items()->Items(0)->IsOwnerDraw() &&
+                          popup->Items()->Items(1)->IsOwnerDraw();
+    };
     const POINT p = ScreenPoint(bar->Buttons(0), 5, 5);
     MouseDown(p.x, p.y);
     MouseUp(p.x, p.y);
     Key(VK_ESCAPE, false);
     Key(VK_ESCAPE, true);
-    bar->popupHook = [&](TPopupMenu* popup) {
-        seen = popup;
-        ownerDraw = popup->OwnerDraw();
-    };
     Pump();
-    ASSERT_NE(seen, nullptr);
+    ASSERT_TRUE(seen);
     EXPECT_TRUE(ownerDraw);
-    EXPECT_GE(measured, 2) << "the lent items measure themselves: they are owner-drawn";
+    EXPECT_TRUE(itemsOwnerDrawn) << "the lent items draw themselves, as in their own menu";
+    EXPECT_EQ(biDiMode, bdRightToLeft);
 }
 
 TEST_F(ToolBarTest, CustomDrawingSeesTheButtonStatesAndMayReplaceTheDrawing)
