@@ -291,7 +291,15 @@ TEST_F(SuiFormTest, ShortcutsReachOnlyTheFocusedActiveForm)
     Key('S', true);
     Key(VK_CONTROL, true);
     Pump();
-    EXPECT_EQ(log, std::vector<std::string>{"second"});
+    EXPECT_EQ(log, std::vector<std::string>{"second"}) << "through the form's window";
+    // Through the application's loop, where every frame listens.
+    log.clear();
+    Key(VK_CONTROL, false);
+    Key('S', false);
+    Key('S', true);
+    Key(VK_CONTROL, true);
+    Application->ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"second"}) << "through the application's messages";
 }
 
 TEST_F(SuiFormTest, ASecondFrameStaysInert)
@@ -477,4 +485,42 @@ TEST_F(SuiFormTest, AnMdiChildHidesItsTitleBarWhenMaximisedAndTellsTheClient)
     EXPECT_NE(std::find(log.begin(), log.end(), WM_MDIREFRESHMENU), log.end());
     SetWindowLongPtr(main->ClientHandle(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gClientProc));
     gClientLog = nullptr;
+}
+
+TEST_F(SuiFormTest, AltSpaceOpensOneWindowMenuThatOfTheActiveForm)
+{
+    TForm* other = MakeForm();
+    TsuiForm* otherFrame = MakeFrame(other);
+    std::vector<std::string> opened;
+    frame->TitleBar()->SystemMenu()->SetOnPopup(
+        TNotifyEvent::FromFunction([&opened](TObject*) { opened.push_back("first"); }));
+    otherFrame->TitleBar()->SystemMenu()->SetOnPopup(
+        TNotifyEvent::FromFunction([&opened](TObject*) { opened.push_back("second"); }));
+    form->Show();
+    other->Show();
+    Pump();
+    ASSERT_EQ(Screen->ActiveForm(), other);
+    Key(VK_MENU, false);
+    Key(VK_SPACE, false);
+    Key(VK_SPACE, true);
+    Key(VK_MENU, true);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    // Through the application's loop, where the frames listen.
+    Application->ProcessMessages();
+    EXPECT_EQ(opened, std::vector<std::string>{"second"});
+}
+
+TEST_F(SuiFormTest, AssigningTheSameFileThemeAppliesTheStyleAgain)
+{
+    UsePicturePack();
+    frame->SetBorderColor(0x000000FF);
+    frame->SetFileTheme(theme);
+    EXPECT_EQ(frame->BorderColor(), theme->GetColor(SUI_THEME::FormBorderColor));
+    // A theme that goes takes the frame back to DeepBlue.
+    delete theme;
+    EXPECT_EQ(frame->FileTheme(), nullptr);
+    EXPECT_EQ(frame->UIStyle(), DeepBlue);
+    EXPECT_EQ(frame->LeftBorderPicture(), nullptr);
+    EXPECT_EQ(frame->Color(), 0x00E8E8E8);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi/Font.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
@@ -10,6 +11,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/ImageList.h"
+#include "platform/win/User.h"
 #include "skin/SUIMainMenu.h"
 #include "skin/SUIPopupMenu.h"
 #include "skin/Suiresdef.h"
@@ -321,4 +323,24 @@ TEST(SuiResdef, TheWindowMenuTexts)
     EXPECT_STREQ(SUI_TITLE_MENUITEM_MINIMIZE, "Mi&nimize");
     EXPECT_STREQ(SUI_TITLE_MENUITEM_MAXIMIZE, "Ma&ximize/Restore");
     EXPECT_STREQ(SUI_TITLE_MENUITEM_CLOSE, "&Close");
+}
+
+TEST_F(SuiMenuTest, AFlatMenuBorderIsPaintedOnThePopUpWindow)
+{
+    form->SetBounds(10, 10, 60, 40);
+    form->SetBorderStyle(bsNone);
+    form->SetColor(0x00FFFFFF);
+    form->Show();
+    Pump();
+    Menu_DrawWindowBorder(form->Handle(), 0x000000FF, 0x0000FF00);
+    HDC dc = GetWindowDC(form->Handle());
+    // The outer frame in colour 1 from row 1, the white frame inside it, the
+    // bottom and right lines in colour 2, and the top row in colour 2.
+    EXPECT_EQ(GetPixel(dc, 0, 1), 0x000000FFu);
+    EXPECT_EQ(GetPixel(dc, 1, 2), 0x00FFFFFFu);
+    EXPECT_EQ(GetPixel(dc, 30, 39), 0x0000FF00u);
+    EXPECT_EQ(GetPixel(dc, 59, 20), 0x0000FF00u);
+    EXPECT_EQ(GetPixel(dc, 30, 0), 0x0000FF00u);
+    EXPECT_EQ(GetPixel(dc, 30, 20), 0x00FFFFFFu) << "the inside is left alone";
+    ReleaseDC(form->Handle(), dc);
 }
