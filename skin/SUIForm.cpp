@@ -623,17 +623,25 @@ void TsuiForm::NewParentWndProc(TMessage& message)
     case WM_NCCALCSIZE:
         if (message.WParam != 0) {
             auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam);
-            const WINDOWPOS& pos = *params->lppos;
-            RECT client{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+            // The proposed window position; without one, the proposed rectangle.
+            RECT client = params->rgrc[0];
+            if (params->lppos != nullptr) {
+                const WINDOWPOS& pos = *params->lppos;
+                client = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+            }
+            const int x = client.left;
+            const int y = client.top;
+            const int cx = client.right - client.left;
+            const int cy = client.bottom - client.top;
             if (leftBorder_ != nullptr) {
                 const int l = leftBorder_->Width();
-                client.left = pos.x + l - 2;
-                client.right = pos.x + pos.cx - l + 2;
+                client.left = x + l - 2;
+                client.right = x + cx - l + 2;
             }
             if (bottomBorderHeight_ != 0)
-                client.bottom = pos.y + pos.cy - bottomBorderHeight_ + 2;
+                client.bottom = y + cy - bottomBorderHeight_ + 2;
             else if (borderWidth_ != 3)
-                client.bottom = pos.y + pos.cy - borderWidth_ + 2;
+                client.bottom = y + cy - borderWidth_ + 2;
             params->rgrc[0] = client;
             params->rgrc[1] = client;
             message.Result = WVR_VALIDRECTS;

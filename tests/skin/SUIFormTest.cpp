@@ -524,3 +524,32 @@ TEST_F(SuiFormTest, AssigningTheSameFileThemeAppliesTheStyleAgain)
     EXPECT_EQ(frame->LeftBorderPicture(), nullptr);
     EXPECT_EQ(frame->Color(), 0x00E8E8E8);
 }
+
+TEST_F(SuiFormTest, TheMenuBarsDropDownTakesTheMenusHotKeySetting)
+{
+    auto* menu = New<TsuiMainMenu>(form);
+    auto* file = New<TMenuItem>(form);
+    file->SetCaption("&File");
+    menu->Items()->Add(file);
+    auto* open = New<TMenuItem>(form);
+    open->SetCaption("Open");
+    file->Add(open);
+    frame->SetMenu(menu);
+    form->Show();
+    Pump();
+    auto drop = [this] {
+        TToolButton* button = frame->MenuBar()->Buttons(0);
+        MouseDown(button, 5, 5);
+        Key(VK_ESCAPE, false);
+        Key(VK_ESCAPE, true);
+        MouseUp(button, 5, 5);
+        Pump();
+    };
+    menu->SetAutoHotkeys(maManual);
+    drop();
+    EXPECT_EQ(open->Caption(), "Open") << "manual: the caption stays";
+    menu->SetAutoHotkeys(maAutomatic);
+    drop();
+    EXPECT_EQ(open->Caption(), "&Open") << "automatic, as the menu says, not manual as the bar's pop-up starts";
+    EXPECT_EQ(open->Parent(), file) << "the item went back to its menu";
+}
