@@ -124,8 +124,11 @@ TsuiForm::TsuiForm(TComponent* owner) : TCustomPanel(owner)
     form_->SetWindowProc(MakeEvent<&TsuiForm::NewParentWndProc>(this));
     appEvents_.reset(new TApplicationEvents(nullptr));
     appEvents_->OnMessage = MakeEvent<&TsuiForm::OnApplicationMessage>(this);
-    if (form_->HandleAllocated())
-        StripCaption();
+    if (form_->HandleAllocated()) {
+        HWND h = form_->Handle();
+        SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~CaptionBits);
+        SetWindowPos(h, nullptr, 0, 0, 0, 0, FrameChanged);
+    }
 }
 
 TsuiForm::~TsuiForm()
@@ -817,31 +820,31 @@ void TsuiForm::Paint()
     PaintFormBorder();
 }
 
-void TsuiForm::DrawTopStrip(HDC dc, int left, int right)
+void TsuiForm::DrawTopStrip(HDC dc, int left, int columns)
 {
-    // The first and last columns of the title pictures at the window's
-    // edges, and between them a strip of the three pictures' top rows that
-    // lines up with what the title bar shows below it.
+    // The first and last `columns` columns of the title pictures at the
+    // window's edges (the left piece from x = left), and between them a
+    // strip of the three pictures' top rows that lines up with what the
+    // title bar shows below it.
     TCanvas canvas;
     canvas.SetHandle(dc);
     TBitmap* leftPicture = titleBar_->GetLeftImage();
     TBitmap* rightPicture = titleBar_->GetRightImage();
     TBitmap* centre = titleBar_->GetCenterImage();
     const int w = form_->Width();
-    const int edge = std::max(0, 3 - left);
-    if (edge > 0) {
-        canvas.CopyRect({left, 0, left + edge, 3}, leftPicture->Canvas(), {0, 0, edge, 3});
+    if (columns > 0) {
+        canvas.CopyRect({left, 0, left + columns, 3}, leftPicture->Canvas(), {0, 0, columns, 3});
         const int rw = rightPicture->Width();
-        if (rw >= edge)
-            canvas.CopyRect({w - 3, 0, w - 3 + edge, 3}, rightPicture->Canvas(), {rw - edge, 0, rw, 3});
+        const int rightX = left > 0 ? w - 3 : w - columns;
+        if (rw >= columns)
+            canvas.CopyRect({rightX, 0, rightX + columns, 3}, rightPicture->Canvas(), {rw - columns, 0, rw, 3});
         else
-            canvas.StretchDraw({w - 3, 0, w - 3 + edge, 3}, rightPicture);
+            canvas.StretchDraw({rightX, 0, rightX + columns, 3}, rightPicture);
     }
     TBitmap strip;
-    strip.SetSize(std::max(0, right - 2), 3);
+    strip.SetSize(std::max(0, w - 5), 3);
     TCanvas* s = strip.Canvas();
-    const int sw = strip.Width();
-    const int rightX = sw - rightPicture->Width() + 3;
+    const int rightX = strip.Width() - rightPicture->Width() + 3;
     s->Draw(-2, 0, leftPicture);
     s->Draw(rightX, 0, rightPicture);
     s->StretchDraw({-2 + leftPicture->Width(), 0, rightX, centre->Height()}, centre);
@@ -884,7 +887,7 @@ void TsuiForm::PaintFormBorder()
             }
             if (paintable) {
                 canvas.SetHandle(nullptr);
-                DrawTopStrip(dc, bw, w - 3);
+                DrawTopStrip(dc, bw, 3 - bw);
                 canvas.SetHandle(dc);
                 const int r = RoundCorner();
                 if (bw == 1 && r == 11 && !HasState(csDesigning)) {
@@ -921,7 +924,7 @@ void TsuiForm::PaintFormBorder()
         }
         if (paintable) {
             canvas.SetHandle(nullptr);
-            DrawTopStrip(dc, 0, w - 3);
+            DrawTopStrip(dc, 0, l + 2);
             canvas.SetHandle(dc);
         } else if (titleBar_ == nullptr || !titleBar_->Visible()) {
             Fill(&canvas, {l, 0, w - l, 3}, menuBar_ != nullptr ? menuBarColor_ : sideColor);

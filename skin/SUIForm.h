@@ -163,7 +163,7 @@ private:
     void Detach();
     void StripCaption();
     [[nodiscard]] bool IsMDIChild() const;
-    void DrawTopStrip(HDC dc, int left, int right);
+    void DrawTopStrip(HDC dc, int left, int columns);
 
     TsuiTitleBar* titleBar_ = nullptr;
     TsuiMenuBar* menuBar_ = nullptr;

@@ -815,7 +815,7 @@ void TsuiTitleBar::DrawButtons(TBitmap* bitmap)
 
     canvas->Font()->Assign(Font());
     if (!formActive_)
-        canvas->Font()->SetColor(clInactiveCaptionText);
+        canvas->Font()->SetColor(clInactiveCaption);
     canvas->Brush()->SetStyle(bsClear);
     const int available = layout.captionRight - layout.captionLeft;
     if (available <= 0)

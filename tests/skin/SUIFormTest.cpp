@@ -174,6 +174,20 @@ TEST_F(SuiFormTest, BorderPicturesNarrowTheClientAndAnswerTheBorderWidthMessage)
     EXPECT_EQ(client.bottom, 80 + 200 - 6 + 2 - 3);
     // The left picture turned half round serves the right border.
     EXPECT_EQ(frame->LeftBorderPicture()->Canvas()->Pixels(0, 0), 0x00FF0000);
+
+    // Painted: the left picture down the left edge, the turned one down the
+    // right edge, a line of the background inside each, the bottom picture
+    // along the bottom.
+    frame->PaintFormBorder();
+    EXPECT_EQ(WindowPixel(0, 150), 0x000000FF);
+    EXPECT_EQ(WindowPixel(4, 150), 0x00FF0000);
+    EXPECT_EQ(WindowPixel(5, 150), 0x00E8E8E8);
+    EXPECT_EQ(WindowPixel(295, 150), 0x00FF0000);
+    EXPECT_EQ(WindowPixel(299, 150), 0x000000FF);
+    EXPECT_EQ(WindowPixel(294, 150), 0x00E8E8E8);
+    EXPECT_EQ(WindowPixel(150, 199), 0x0000FFFF);
+    EXPECT_EQ(WindowPixel(150, 194), 0x0000FFFF);
+    EXPECT_EQ(WindowPixel(150, 193), 0x00E8E8E8);
 }
 
 TEST_F(SuiFormTest, TheRegionHasRoundedCornersUnlessTheTitleBarIsHidden)
