@@ -567,3 +567,36 @@ TEST_F(SuiFormTest, TheMenuBarsDropDownTakesTheMenusHotKeySetting)
     EXPECT_EQ(open->Caption(), "&Open") << "automatic, as the menu says, not manual as the bar's pop-up starts";
     EXPECT_EQ(open->Parent(), file) << "the item went back to its menu";
 }
+
+TEST_F(SuiFormTest, ATitleBarThatCannotPaintLeavesTheTopStripAlone)
+{
+    form->Show();
+    Pump();
+    frame->TitleBar()->Sections()->Delete(2);
+    EXPECT_FALSE(frame->TitleBar()->CanPaint());
+    // A known colour where the strip would go, kept by the border painting.
+    HDC dc = GetWindowDC(form->Handle());
+    SetPixel(dc, 50, 1, 0x000000FF);
+    ReleaseDC(form->Handle(), dc);
+    frame->PaintFormBorder();
+    EXPECT_EQ(WindowPixel(50, 1), 0x000000FF);
+    frame->TitleBar()->Sections()->Clear();
+    frame->TitleBar()->SetAutoSize(true);
+    EXPECT_FALSE(frame->TitleBar()->AutoSize()) << "no sections: auto size stays off";
+}
+
+TEST_F(SuiFormTest, MacOSAndProteinTileTheirBackgroundPictures)
+{
+    form->Show();
+    Pump();
+    for (auto [style, resource] :
+         {std::pair{MacOS, "MACOS_FORM_BACKGROUND"}, std::pair{Protein, "PROTEIN_FORM_BACKGROUND"}}) {
+        SCOPED_TRACE(resource);
+        frame->SetUIStyle(style);
+        TBitmap tile;
+        tile.LoadFromResourceName(HInstance, resource);
+        // Tiled from the frame's origin, below its title bar.
+        for (int x : {40, 41, 42})
+            EXPECT_EQ(PixelOf(frame, x, 120), tile.Canvas()->Pixels(x % tile.Width(), 120 % tile.Height()));
+    }
+}
