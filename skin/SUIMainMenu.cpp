@@ -44,8 +44,7 @@ void TsuiMainMenu::SetFileTheme(TsuiFileTheme* fileTheme)
 
 void TsuiMainMenu::SetSeparatorHeight(int value)
 {
-    if (look_.uiStyle != MacOS)
-        look_.separatorHeight = value;
+    look_.StoreSeparatorHeight(value);
 }
 
 void TsuiMainMenu::SetUseSystemFont(bool value)
@@ -68,8 +67,7 @@ void TsuiMainMenu::SetImages(TCustomImageList* images)
 void TsuiMainMenu::MenuAdded()
 {
     for (int i = 0; i < Items()->Count(); ++i)
-        Menu_SetItemEvent(Items()->Items(i), MakeEvent<&TsuiMainMenu::DrawItem>(this),
-                          MakeEvent<&TsuiMainMenu::MeasureItem>(this));
+        SUIGiveMenuHandlers(this, Items()->Items(i));
     if (frame_ != nullptr)
         frame_->UpdateMenu();
 }
@@ -91,8 +89,7 @@ void TsuiMainMenu::Notification(TComponent* component, TOperation operation)
         checkMarks_ = nullptr;
     if (operation == opInsert) {
         if (auto* item = dynamic_cast<TMenuItem*>(component))
-            Menu_SetItemEvent(item, MakeEvent<&TsuiMainMenu::DrawItem>(this),
-                              MakeEvent<&TsuiMainMenu::MeasureItem>(this));
+            SUIGiveMenuHandlers(this, item);
     }
 }
 

@@ -55,21 +55,18 @@ void TsuiPopupMenu::SetFileTheme(TsuiFileTheme* fileTheme)
 
 void TsuiPopupMenu::SetHeight(int value)
 {
-    if (look_.uiStyle != MacOS)
-        look_.menuItemHeight = value;
+    look_.StoreItemHeight(value);
 }
 
 void TsuiPopupMenu::SetSeparatorHeight(int value)
 {
-    if (look_.uiStyle != MacOS)
-        look_.separatorHeight = value;
+    look_.StoreSeparatorHeight(value);
 }
 
 void TsuiPopupMenu::MenuAdded()
 {
     for (int i = 0; i < Items()->Count(); ++i)
-        Menu_SetItemEvent(Items()->Items(i), MakeEvent<&TsuiPopupMenu::DrawItem>(this),
-                          MakeEvent<&TsuiPopupMenu::MeasureItem>(this));
+        SUIGiveMenuHandlers(this, Items()->Items(i));
 }
 
 void TsuiPopupMenu::Loaded()
@@ -87,8 +84,7 @@ void TsuiPopupMenu::Notification(TComponent* component, TOperation operation)
     }
     if (operation == opInsert) {
         if (auto* item = dynamic_cast<TMenuItem*>(component))
-            Menu_SetItemEvent(item, MakeEvent<&TsuiPopupMenu::DrawItem>(this),
-                              MakeEvent<&TsuiPopupMenu::MeasureItem>(this));
+            SUIGiveMenuHandlers(this, item);
     }
 }
 

@@ -179,6 +179,18 @@ void TsuiMenuLook::MeasureItem(TMenuItem* item, TCanvas* canvas, int& width, int
     width = canvas->TextWidth(item->Caption()) + canvas->TextWidth(ShortCutToText(item->ShortCut())) + barWidth + 40;
 }
 
+void TsuiMenuLook::StoreItemHeight(int value)
+{
+    if (uiStyle != MacOS)
+        menuItemHeight = value;
+}
+
+void TsuiMenuLook::StoreSeparatorHeight(int value)
+{
+    if (uiStyle != MacOS)
+        separatorHeight = value;
+}
+
 void TsuiMenuLook::ApplyFont(TFont* font) const
 {
     if (useSystemFont) {

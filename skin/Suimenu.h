@@ -87,7 +87,17 @@ struct TsuiMenuLook {
                   TCustomImageList* images, TCustomImageList* checkMarks, TsuiFileTheme* fileTheme) const;
     // The caption font: the platform's menu font or the stored one.
     void ApplyFont(TFont* font) const;
+    // Height writes, ignored while the style is MacOS.
+    void StoreItemHeight(int value);
+    void StoreSeparatorHeight(int value);
 };
+
+// Gives the item and its sub-items the menu's DrawItem and MeasureItem.
+template <class M>
+void SUIGiveMenuHandlers(M* menu, TMenuItem* item)
+{
+    Menu_SetItemEvent(item, MakeEvent<&M::DrawItem>(menu), MakeEvent<&M::MeasureItem>(menu));
+}
 
 // The published properties the two skinned menus share, in their order,
 // after Images (main menu only). T has Look(), FileTheme(), SetFileTheme,
