@@ -109,6 +109,8 @@ TsuiForm::TsuiForm(TComponent* owner) : TCustomPanel(owner)
     SetBevelOuter(bvNone);
     SetBevelInner(bvNone);
     TCustomPanel::SetBorderWidth(0);
+    // On its form from the start, so that a second frame finds it.
+    SetParent(form_);
     SetAlign(alClient);
     titleBar_->SetCaption(form_->Caption());
     titleBarWanted_ = true;

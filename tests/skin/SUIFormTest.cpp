@@ -318,6 +318,7 @@ TEST_F(SuiFormTest, ShortcutsReachOnlyTheFocusedActiveForm)
 
 TEST_F(SuiFormTest, ASecondFrameStaysInert)
 {
+    EXPECT_EQ(New<TsuiForm>(MakeForm())->Parent()->ClassName(), "TForm") << "a frame puts itself on its form";
     auto* second = New<TsuiForm>(form);
     second->SetParent(form);
     EXPECT_FALSE(second->Working());
