@@ -7,6 +7,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Panel.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIProgressBar.h"
 
@@ -22,6 +23,7 @@ constexpr std::uint32_t FullBarPauseMs = 500;
 TStatusForm::TStatusForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", "StatusForm");
     messageEdit = FormComponent<TsuiMemo>(this, "messageEdit", "StatusForm");
     ProgressBar = FormComponent<TsuiProgressBar>(this, "ProgressBar", "StatusForm");
     bottomPanel = FormComponent<TPanel>(this, "bottomPanel", "StatusForm");

@@ -11,6 +11,7 @@
 
 class TPanel;
 class TsuiButton;
+class TsuiForm;
 class TsuiMemo;
 class TsuiProgressBar;
 
@@ -34,6 +35,7 @@ class TStatusForm : public TForm {
 
     [[nodiscard]] bool CloseWhenDone() const { return closeWhenDone_; }
 
+    TsuiForm* suiForm1 = nullptr;
     TsuiMemo* messageEdit = nullptr;
     TsuiProgressBar* ProgressBar = nullptr;
     TPanel* bottomPanel = nullptr;

@@ -11,14 +11,27 @@ object WaitForm: TWaitForm
   Position = poDesktopCenter
   PixelsPerInch = 96
   TextHeight = 13
-  object messageLabel: TsuiMemo
+  object suiForm1: TsuiForm
     Left = 0
     Top = 0
     Width = 298
     Height = 63
     Align = alClient
-    ReadOnly = True
-    TabOrder = 0
     UIStyle = FromThemeFile
+    TitleBarButtons = <
+      item
+        Visible = False
+        ButtonType = suiControlBox
+      end>
+    object messageLabel: TsuiMemo
+      Left = 0
+      Top = 0
+      Width = 298
+      Height = 63
+      Align = alClient
+      ReadOnly = True
+      TabOrder = 0
+      UIStyle = FromThemeFile
+    end
   end
 end

@@ -5,6 +5,7 @@
 
 #include "platform/vcl/Form.h"
 
+class TsuiForm;
 class TsuiMemo;
 
 class TWaitForm : public TForm {
@@ -16,6 +17,7 @@ class TWaitForm : public TForm {
     // again while shown, it replaces the message.
     void ShowWait(const AnsiString& text);
 
+    TsuiForm* suiForm1 = nullptr;
     TsuiMemo* messageLabel = nullptr;
 };
 

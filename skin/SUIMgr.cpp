@@ -80,6 +80,12 @@ TColor SUIThemeColor(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index)
                                                        : GetInsideThemeColor(effective, index);
 }
 
+int SUIThemeInt(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index)
+{
+    TsuiUIStyle effective = style;
+    return UsingFileTheme(fileTheme, style, effective) ? fileTheme->GetInt(index) : GetInsideThemeInt(effective, index);
+}
+
 bool SUIThemeBool(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index)
 {
     TsuiUIStyle effective = style;

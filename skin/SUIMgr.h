@@ -40,6 +40,7 @@ bool UsingFileTheme(TsuiFileTheme* fileTheme, TsuiUIStyle style, TsuiUIStyle& ef
 void SUIThemeBitmap(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index, TBitmap* bitmap, int frameCount = 0,
                     int frameNumber = 0);
 [[nodiscard]] TColor SUIThemeColor(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index);
+[[nodiscard]] int SUIThemeInt(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index);
 [[nodiscard]] bool SUIThemeBool(TsuiFileTheme* fileTheme, TsuiUIStyle style, int index);
 
 // Points a skinned component's weak FileTheme reference `slot` at `value`,

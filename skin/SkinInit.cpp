@@ -4,10 +4,13 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/vcl/JpegImage.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUIMainMenu.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIPopupMenu.h"
 #include "skin/SUIProgressBar.h"
 #include "skin/SUIRadioGroup.h"
 #include "skin/SUIStatusBar.h"
@@ -42,6 +45,14 @@ const std::vector<TClass>& SkinButtonAndGroupClasses()
     return classes;
 }
 
+// The menus and the form frame, which form files name too.
+const std::vector<TClass>& MenuAndFrameClasses()
+{
+    static const std::vector<TClass> classes = {TsuiPopupMenu::StaticClass(), TsuiMainMenu::StaticClass(),
+                                                TsuiForm::StaticClass()};
+    return classes;
+}
+
 int& InitCount()
 {
     static int count = 0;
@@ -57,9 +68,12 @@ void SkinInit()
     RegisterSkinResources();
     // Picture panels in the forms hold JPEG pictures.
     JpegImageInit();
+    SUIPopupMenuInit();
     for (TClass cls : SkinClasses())
         RegisterClass(cls);
     for (TClass cls : SkinButtonAndGroupClasses())
+        RegisterClass(cls);
+    for (TClass cls : MenuAndFrameClasses())
         RegisterClass(cls);
 }
 
@@ -71,7 +85,10 @@ void SkinShutdown()
         UnRegisterClass(cls);
     for (TClass cls : SkinButtonAndGroupClasses())
         UnRegisterClass(cls);
+    for (TClass cls : MenuAndFrameClasses())
+        UnRegisterClass(cls);
     SUIFreeUser32();
+    SUIPopupMenuShutdown();
     JpegImageShutdown();
     UnRegisterSkinResources();
 }

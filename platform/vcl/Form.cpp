@@ -45,8 +45,22 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_MDIACTIVATE:
         if (wParam != 0) {
-            SetWindowPos(reinterpret_cast<HWND>(wParam), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-            SetFocus(reinterpret_cast<HWND>(wParam));
+            // The child that goes and the child that comes both hear of it:
+            // wParam names the one deactivated, lParam the one activated.
+            HWND activated = reinterpret_cast<HWND>(wParam);
+            TCustomForm* frame = FrameOfClient(hwnd);
+            TCustomForm* before = frame != nullptr ? frame->ActiveMDIChild() : nullptr;
+            HWND deactivated = before != nullptr && before->HandleAllocated() ? before->Handle() : nullptr;
+            SetWindowPos(activated, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetFocus(activated);
+            if (deactivated != activated) {
+                const auto from = reinterpret_cast<WPARAM>(deactivated);
+                const auto to = reinterpret_cast<LPARAM>(activated);
+                if (deactivated != nullptr && IsWindow(deactivated))
+                    SendMessageA(deactivated, WM_MDIACTIVATE, from, to);
+                if (IsWindow(activated))
+                    SendMessageA(activated, WM_MDIACTIVATE, from, to);
+            }
         }
         return 0;
     case WM_MDICASCADE:

@@ -921,8 +921,11 @@ bool TToolBar::TrackMenu(TToolButton* button)
         item->FreeNotification(this);
         std::unique_ptr<TPopupMenu> popup(New<TPopupMenu>(this));
         popup->SetAutoHotkeys(maManual);
-        if (TMenu* parentMenu = item->GetParentMenu())
+        if (TMenu* parentMenu = item->GetParentMenu()) {
             popup->SetImages(parentMenu->Images());
+            popup->SetOwnerDraw(parentMenu->OwnerDraw());
+            popup->SetBiDiMode(parentMenu->BiDiMode());
+        }
         std::vector<TMenuItem*> lent;
         while (item->Count() > 0) {
             TMenuItem* sub = item->Items(0);

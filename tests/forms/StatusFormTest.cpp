@@ -12,6 +12,7 @@
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIProgressBar.h"
@@ -227,6 +228,36 @@ TEST_F(SecondaryFormsTest, TheWindowsTakeTheMainWindowsFileTheme)
         EXPECT_EQ(used, theme);
     EXPECT_EQ(status->CloseButton->UIStyle(), FromThemeFile);
     EXPECT_EQ(WaitForm->messageLabel->UIStyle(), FromThemeFile);
+    EXPECT_EQ(status->suiForm1->FileTheme(), theme);
+    EXPECT_EQ(WaitForm->suiForm1->FileTheme(), theme);
+}
+
+TEST_F(SecondaryFormsTest, BothWindowsCarryASkinnedFrame)
+{
+    TStatusForm* status = MakeStatus();
+    Application->CreateForm(&WaitForm);
+    for (TForm* form : {static_cast<TForm*>(status), static_cast<TForm*>(WaitForm)}) {
+        SCOPED_TRACE(form->Name().c_str());
+        auto* frame = FormComponent<TsuiForm>(form, "suiForm1", "test");
+        EXPECT_TRUE(frame->Working());
+        EXPECT_EQ(frame->UIStyle(), FromThemeFile);
+        EXPECT_EQ(frame->Align(), alClient);
+        EXPECT_EQ(frame->Parent(), form);
+        EXPECT_EQ(form->BorderStyle(), bsDialog) << "a single border becomes a dialog border under the frame";
+        form->Show();
+        Application->ProcessMessages();
+        EXPECT_EQ(GetWindowLong(form->Handle(), GWL_STYLE) & WS_CAPTION, 0);
+        EXPECT_TRUE(frame->TitleBar()->Visible());
+    }
+    // The controls sit inside the frame, below its title bar.
+    EXPECT_EQ(status->messageEdit->Parent(), status->suiForm1);
+    EXPECT_GE(status->messageEdit->Top(), status->suiForm1->TitleBar()->Height());
+    EXPECT_EQ(status->suiForm1->TitleBar()->Buttons()->Count(), 4);
+    // No border icons: no title buttons either.
+    TsuiTitleBarButtons* buttons = WaitForm->suiForm1->TitleBar()->Buttons();
+    ASSERT_EQ(buttons->Count(), 1);
+    EXPECT_FALSE(buttons->Items(0)->Visible());
+    EXPECT_EQ(WaitForm->messageLabel->Parent(), WaitForm->suiForm1);
 }
 
 TEST_F(SecondaryFormsTest, WithoutAMainWindowThemeTheWindowsDrawInDeepBlue)

@@ -11,10 +11,14 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/JpegImage.h"
+#include "platform/vcl/Menus.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUIMainMenu.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIPopupMenu.h"
 #include "skin/SUIProgressBar.h"
 #include "skin/Suipublic.h"
 #include "tests/skin/SkinTest.h"
@@ -98,6 +102,60 @@ TEST_F(SkinControlsStreamTest, AButtonPaintsFromTheProgramsThemePack)
     theme->GetBitmap(SUI_THEME::ButtonImage, &face, 3, 1);
     ASSERT_NE(face.Canvas()->Pixels(3, 3), SUITransparentColor);
     EXPECT_EQ(PixelOf(button, 3, 3), face.Canvas()->Pixels(3, 3));
+}
+
+TEST_F(SkinControlsStreamTest, TheFrameAndTheMenusSurviveAFormStream)
+{
+    TMemoryStream stream;
+    {
+        auto* form = New<TForm>(Application);
+        form->SetName("Root");
+        auto* menu = New<TsuiMainMenu>(form);
+        menu->SetName("MainMenu");
+        auto* item = New<TMenuItem>(form);
+        item->SetName("FileItem");
+        item->SetCaption("&File");
+        menu->Items()->Add(item);
+        menu->SetHeight(30);
+        menu->Look().flatMenu = true;
+        menu->Look().fontName = "Tahoma";
+        auto* popup = New<TsuiPopupMenu>(form);
+        popup->SetName("Popup");
+        popup->SetUIStyle(WinXP);
+        auto* frame = New<TsuiForm>(form);
+        frame->SetName("Frame");
+        frame->SetParent(form);
+        frame->SetUIStyle(BlueGlass);
+        frame->SetMenu(menu);
+        frame->SetCaption("Tickets");
+        frame->SetMenuBarHeight(24);
+        frame->TitleBar()->Buttons()->Items(2)->SetVisible(false);
+        WriteComponentToStream(stream, form);
+        delete form;
+    }
+    stream.SetPosition(0);
+    auto* form = New<TForm>(Application);
+    ReadComponentFromStream(stream, form);
+    auto* menu = dynamic_cast<TsuiMainMenu*>(form->FindComponent("MainMenu"));
+    auto* popup = dynamic_cast<TsuiPopupMenu*>(form->FindComponent("Popup"));
+    auto* frame = dynamic_cast<TsuiForm*>(form->FindComponent("Frame"));
+    ASSERT_TRUE(menu && popup && frame);
+    EXPECT_EQ(menu->Look().menuItemHeight, 30);
+    EXPECT_TRUE(menu->Look().flatMenu);
+    EXPECT_EQ(menu->Look().fontName, "Tahoma");
+    EXPECT_EQ(menu->Items()->Count(), 1);
+    EXPECT_TRUE(menu->Items()->Items(0)->OnDrawItem().Assigned()) << "loading hands the items the handlers";
+    EXPECT_EQ(popup->UIStyle(), WinXP);
+    EXPECT_TRUE(frame->Working());
+    EXPECT_EQ(frame->UIStyle(), BlueGlass);
+    EXPECT_EQ(frame->Menu(), menu);
+    EXPECT_EQ(menu->Frame(), frame);
+    EXPECT_EQ(frame->Caption(), "Tickets");
+    EXPECT_EQ(frame->MenuBarHeight(), 24);
+    ASSERT_EQ(frame->TitleBarButtons()->Count(), 4);
+    EXPECT_FALSE(frame->TitleBarButtons()->Items(2)->Visible());
+    ASSERT_NE(frame->MenuBar(), nullptr);
+    EXPECT_EQ(frame->MenuBar()->ButtonCount(), 1);
 }
 
 TEST_F(SkinControlsStreamTest, AnImagePanelKeepsItsJpegPictureThroughAFormStream)

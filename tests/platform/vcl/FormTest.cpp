@@ -491,8 +491,28 @@ TEST_F(FormsTest, AnMdiFrameKnowsItsChildrenAndTheActiveOne)
     EXPECT_EQ(frame->MDIChildCount(), 2);
     EXPECT_EQ(frame->ActiveMDIChild(), second);
     EXPECT_EQ(SendMessageA(frame->ClientHandle(), WM_MDIGETACTIVE, 0, 0), reinterpret_cast<LRESULT>(second->Handle()));
+    // Activation tells the child that goes and the one that comes.
+    std::vector<std::pair<HWND, std::pair<WPARAM, LPARAM>>> heard;
+    for (TForm* child : {first, second}) {
+        const TWndMethod saved = child->WindowProc();
+        child->SetWindowProc(TWndMethod::FromFunction([&heard, child, saved](TMessage& m) {
+            if (m.Msg == WM_MDIACTIVATE)
+                heard.push_back({child->Handle(), {m.WParam, m.LParam}});
+            saved(m);
+        }));
+    }
     SendMessageA(frame->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first->Handle()), 0);
     EXPECT_EQ(frame->ActiveMDIChild(), first);
+    const std::pair<WPARAM, LPARAM> change{reinterpret_cast<WPARAM>(second->Handle()),
+                                           reinterpret_cast<LPARAM>(first->Handle())};
+    ASSERT_EQ(heard.size(), 2U);
+    EXPECT_EQ(heard[0].first, second->Handle());
+    EXPECT_EQ(heard[0].second, change);
+    EXPECT_EQ(heard[1].first, first->Handle());
+    EXPECT_EQ(heard[1].second, change);
+    heard.clear();
+    SendMessageA(frame->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first->Handle()), 0);
+    EXPECT_TRUE(heard.empty()) << "the active child again: no change";
     frame->SetTileMode(tbVertical);
     frame->Tile();
     RECT client{};

@@ -15,6 +15,8 @@
 #include "platform/vcl/ToolBar.h"
 #include "tests/platform/vcl/VclTest.h"
 
+#include <functional>
+
 namespace {
 
 // A bar that records the pop-up menus it comes to own, as a skinned menu bar
@@ -29,13 +31,17 @@ class TWatchingToolBar : public TToolBar {
         TToolBar::Notification(component, operation);
         if (auto* popup = dynamic_cast<TPopupMenu*>(component); popup != nullptr && operation == opInsert) {
             ++popupsInserted;
-            popup->SetOnPopup(TNotifyEvent::FromFunction(
-                [this](TObject* sender) { popupItems = static_cast<TPopupMenu*>(sender)->Items()->Count(); }));
+            popup->SetOnPopup(TNotifyEvent::FromFunction([this](TObject* sender) {
+                popupItems = static_cast<TPopupMenu*>(sender)->Items()->Count();
+                if (popupHook)
+                    popupHook(static_cast<TPopupMenu*>(sender));
+            }));
         }
     }
 
     int popupsInserted = 0;
     int popupItems = 0;
+    std::function<void(TPopupMenu*)> popupHook;
 };
 
 class ToolBarTest : public ControlsTest {
@@ -159,6 +165,39 @@ TEST_F(ToolBarTest, PressingAMenuButtonDropsTheSubMenuAndTheCommandReachesTheIte
     PressButton(bar->Buttons(1));
     Pump();
     EXPECT_EQ(clicked, std::vector<std::string>{"About1"});
+}
+
+TEST_F(ToolBarTest, TheDroppedSubMenuIsOwnerDrawnWhenTheMenuIs)
+{
+    bar->SetShowCaptions(true);
+    TMainMenu* menu = MakeMenu();
+    menu->SetOwnerDraw(true);
+    menu->SetBiDiMode(bdRightToLeft);
+    bar->SetMenu(menu);
+    form->Show();
+    Pump();
+    // The bar's pop-up as it opens: record it, then close it with Escape.
+    bool seen = false;
+    bool ownerDraw = false;
+    bool itemsOwnerDrawn = false;
+    TBiDiMode biDiMode = bdLeftToRight;
+    bar->popupHook = [&](TPopupMenu* popup) {
+        seen = true;
+        ownerDraw = popup->OwnerDraw();
+        biDiMode = popup->BiDiMode();
+        itemsOwnerDrawn = popup->Items()->Count() == 2 && popup->Items()->Items(0)->IsOwnerDraw() &&
+                          popup->Items()->Items(1)->IsOwnerDraw();
+    };
+    const POINT p = ScreenPoint(bar->Buttons(0), 5, 5);
+    MouseDown(p.x, p.y);
+    MouseUp(p.x, p.y);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    Pump();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(ownerDraw);
+    EXPECT_TRUE(itemsOwnerDrawn) << "the lent items draw themselves, as in their own menu";
+    EXPECT_EQ(biDiMode, bdRightToLeft);
 }
 
 TEST_F(ToolBarTest, CustomDrawingSeesTheButtonStatesAndMayReplaceTheDrawing)
