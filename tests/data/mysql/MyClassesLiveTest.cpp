@@ -264,6 +264,86 @@ TEST(TMySQLCommand, ParametersAreWrittenAsLiterals)
     EXPECT_TRUE(sawInsert);
 }
 
+TEST(TMySQLCommand, ParametersStayOneValueOnMultibyteLinks)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    // A lead byte of each set, then a quote that would end the literal if
+    // the lead byte took the escaping backslash for its second byte.
+    const struct {
+        const char* charset;
+        const char* lead;
+    } sets[] = {{"gbk", "\xbf"}, {"sjis", "\x81"}, {"cp932", "\x81"}, {"big5", "\xa4"}};
+    for (const auto& set : sets) {
+        SCOPED_TRACE(set.charset);
+        auto connection = NewConnection(s, db.Name());
+        connection->Connect("");
+        const AnsiString table = AnsiString("t_") + set.charset;
+        connection->ExecStatement("CREATE TABLE " + table + " (id INT, v VARBINARY(100))");
+        connection->ExecStatement(AnsiString("SET NAMES ") + set.charset);
+        EXPECT_EQ(connection->LiteralRules().Charset, set.charset);
+        const AnsiString values[] = {
+            AnsiString(set.lead) + "'), (666, 0x41) -- ",
+            AnsiString(set.lead) + "\\'), (666, 0x41) -- ",
+            "plain 'text' \\ \"here\"",
+            AnsiString(set.lead),
+        };
+        int id = 0;
+        for (const AnsiString& value : values) {
+            TMySQLCommand command;
+            command.SetConnection(connection.get());
+            command.SetSQL("INSERT INTO " + table + " VALUES (?, ?)");
+            AddParam(command, dcInt32, Variant(++id));
+            AddParam(command, dcString, Variant(value));
+            command.Execute(1);
+        }
+        const auto rows = Rows(*connection, "SELECT id, v FROM " + table + " ORDER BY id");
+        ASSERT_EQ(rows.size(), std::size(values));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i][0].AsInteger(), static_cast<int>(i) + 1);
+            EXPECT_EQ(Str(rows[i][1]), values[i]);
+        }
+    }
+}
+
+TEST(TMySQLCommand, ParametersStayOneValueWithoutBackslashEscapes)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    for (const char* charset : {"latin1", "gbk"}) {
+        SCOPED_TRACE(charset);
+        auto connection = NewConnection(s, db.Name());
+        connection->Connect("");
+        const AnsiString table = AnsiString("n_") + charset;
+        connection->ExecStatement("CREATE TABLE " + table + " (id INT, v VARBINARY(100))");
+        connection->ExecStatement(AnsiString("SET NAMES ") + charset);
+        connection->ExecStatement("SET SESSION sql_mode = 'NO_BACKSLASH_ESCAPES'");
+        EXPECT_TRUE(connection->LiteralRules().NoBackslashEscapes);
+        const AnsiString values[] = {
+            "'), (667, 0x41) -- ",
+            "\\'), (667, 0x41) -- ",
+            "back\\slash \"dq\" line\r\nend\x1A",
+            "\xbf'), (667, 0x41) -- ",
+        };
+        int id = 0;
+        for (const AnsiString& value : values) {
+            TMySQLCommand command;
+            command.SetConnection(connection.get());
+            command.SetSQL("INSERT INTO " + table + " VALUES (?, ?)");
+            AddParam(command, dcInt32, Variant(++id));
+            AddParam(command, dcString, Variant(value));
+            command.Execute(1);
+        }
+        const auto rows = Rows(*connection, "SELECT id, v FROM " + table + " ORDER BY id");
+        ASSERT_EQ(rows.size(), std::size(values));
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(Str(rows[i][1]), values[i]);
+        // Back to the default mode: backslashes escape again.
+        connection->ExecStatement("SET SESSION sql_mode = DEFAULT");
+        EXPECT_FALSE(connection->LiteralRules().NoBackslashEscapes);
+    }
+}
+
 TEST(TMySQLCommand, ServerErrorsCarryTheirNumberAndRaiseAfterExecute)
 {
     MG_REQUIRE_TEST_SERVER(s);
