@@ -58,9 +58,22 @@ constexpr std::array<std::string_view, 6> kNoticeOrder = {"CHAT-MESSAGE", "LOGIN
 
 // --- 1. Construction ----------------------------------------------------------------------
 
+// A link of the program names its character set, the service's latin1, as
+// soon as it is open: a server whose default is a multibyte set (gbk, sjis,
+// big5) would otherwise read the literals EscapeText writes byte by byte
+// differently from how they were escaped.
+void NameCharacterSet(TMyConnection* connection)
+{
+    connection->ExecSQL("SET NAMES latin1", {});
+}
+
+// No statement of the module may hold the window on a frozen server.
+constexpr int kCommandTimeoutSeconds = 30;
+
 TMyConnection* NewConnection(TComponent* owner, const char* name, const AnsiString& user, const AnsiString& password)
 {
     auto* connection = New<TMyConnection>(owner);
+    connection->AfterConnect = TNotifyEvent::FromFunction([connection](TObject*) { NameCharacterSet(connection); });
     connection->SetName(name);
     connection->SetServer(MySqlHost());
     connection->SetPort(MySqlPort());
@@ -75,6 +88,7 @@ TMyQuery* NewQuery(TComponent* owner, const char* name, TMyConnection* connectio
     auto* query = New<TMyQuery>(owner);
     query->SetName(name);
     query->SetConnection(connection);
+    query->SetCommandTimeout(kCommandTimeoutSeconds);
     query->SQL()->SetText(sql);
     return query;
 }
@@ -169,6 +183,7 @@ bool TserverDM::SetServerResource(const AnsiString& name, const AnsiString& valu
 
 void TserverDM::MyConnectionAfterConnect(TObject*)
 {
+    NameCharacterSet(MyConnection);
     LogEvent(kEventInformation, "TserverDM::MyConnectionAfterConnect", "1324",
              "MSSQL Server Connection Successfully Connected.", 0);
 }
