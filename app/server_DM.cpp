@@ -288,22 +288,28 @@ void TserverDM::ClientSocket2Error(TObject*, TCustomWinSocket*, TErrorEvent, int
 
 void TserverDM::ClientSocket2Read(TObject*, TCustomWinSocket* socket)
 {
-    constexpr std::string_view kTerminator = "EOT:0:";
-    AnsiString text;
     AnsiString command;
     AnsiString value;
-    bool complete = false;
+    const auto receive = [socket](char& byte) { return socket != nullptr && socket->ReceiveBuf(&byte, 1) == 1; };
+    if (ReadChannelRecord(receive, command, value))
+        DispatchCommand(command, value);
+}
+
+bool TserverDM::ReadChannelRecord(const std::function<bool(char&)>& receive, AnsiString& command, AnsiString& value)
+{
+    constexpr std::string_view kTerminator = "EOT:0:";
+    AnsiString text;
     int emptyPolls = 0;
-    while (!complete) {
+    for (;;) {
         char byte = 0;
-        if (socket == nullptr || socket->ReceiveBuf(&byte, 1) != 1) {
+        if (!receive(byte)) {
             if (text.empty())
-                return;
+                return false;
             // Twenty polls 25 ms apart; on the 21st empty one the text is
             // taken as it stands.
             if (++emptyPolls == 21) {
-                ParseCommandRecord(text, command, value);
-                break;
+                ::ParseCommandRecord(text, command, value);
+                return false;
             }
             Sleep(25);
             continue;
@@ -311,13 +317,12 @@ void TserverDM::ClientSocket2Read(TObject*, TCustomWinSocket* socket)
         text += byte;
         if (text.size() >= kTerminator.size() &&
             text.compare(text.size() - kTerminator.size(), kTerminator.size(), kTerminator) == 0) {
-            ParseCommandRecord(text, command, value);
+            ::ParseCommandRecord(text, command, value);
             AnsiString eot;
-            complete = GetParameter(value, "EOT", eot) == 0;
+            if (GetParameter(value, "EOT", eot) == 0)
+                return true;
         }
     }
-    if (complete)
-        DispatchCommand(command, value);
 }
 
 void TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields)
