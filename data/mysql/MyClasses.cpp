@@ -421,12 +421,33 @@ TMyLiteralRules TMySQLConnection::LiteralRules()
     TMyLiteralRules rules;
     if (!mysql_)
         return rules;
-    rules.Charset = CharacterSetName();
     // Only the in-process protocol sees the server's status flags.
-    if (dynamic_cast<TMySQLAPIDirect*>(api_))
-        rules.NoBackslashEscapes =
-            (static_cast<TMySqlSession*>(mysql_)->ServerStatus & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
+    if (dynamic_cast<TMySQLAPIDirect*>(api_)) {
+        auto& session = *static_cast<TMySqlSession*>(mysql_);
+        if (!session.CharsetKnown && session.Status == msReady)
+            AskClientCharset();
+        rules.NoBackslashEscapes = (session.ServerStatus & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
+    }
+    rules.Charset = CharacterSetName();
     return rules;
+}
+
+void TMySQLConnection::AskClientCharset()
+{
+    // Once per link, and again only after SET NAMES DEFAULT. A server that
+    // cannot answer (or a link that is gone, which the next statement
+    // reports) leaves the greeting's character set.
+    auto& session = *static_cast<TMySqlSession*>(mysql_);
+    session.CharsetKnown = true;
+    static constexpr std::string_view kAsk = "SELECT @@character_set_client";
+    if (api_->mysql_real_query(mysql_, kAsk.data(), static_cast<uint32_t>(kAsk.size())) != 0)
+        return;
+    void* result = api_->mysql_use_result(mysql_);
+    if (result == nullptr)
+        return;
+    if (void* row = api_->mysql_fetch_row(result); row != nullptr && !api_->_mysql_fetch_value_is_null(row, 0))
+        session.Charset = LowerCase(api_->_mysql_fetch_value_str(row, 0));
+    api_->mysql_free_result(result);
 }
 
 void TMySQLConnection::Assign(const TMySQLConnection& source)

@@ -160,7 +160,8 @@ public:
     [[nodiscard]] bool CharsetIsUtf8();
     [[nodiscard]] AnsiString CharacterSetName();
     // How the server reads literals on this link now (defaults when not
-    // connected).
+    // connected). The first call on a link whose character set is not sure
+    // asks the server for it.
     [[nodiscard]] TMyLiteralRules LiteralRules();
 
     [[nodiscard]] TMySQLAPI* MySQLAPI() const { return api_; }
@@ -182,6 +183,9 @@ public:
     TReturnMySQLConnection ReturnMySQLConnection;
 
 private:
+    // Reads the link's character_set_client into the in-process session.
+    void AskClientCharset();
+
     TMySQLAPI* api_;
     void* mysql_ = nullptr;
     AnsiString database_;

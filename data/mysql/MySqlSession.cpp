@@ -134,6 +134,7 @@ void TMySqlSession::ReadGreeting()
     ServerCapabilities = greeting.ServerCapabilities;
     ServerCharset = greeting.ServerCharset;
     Charset = CharsetOfCollation(ServerCharset);
+    CharsetKnown = (ServerCapabilities & CLIENT_PROTOCOL_41) == 0;
     ServerStatus = greeting.ServerStatus;
 }
 
@@ -416,8 +417,13 @@ void TMySqlSession::ReadQueryResult()
                 WarningCount = ok.WarningCount;
             Info = ok.Info;
             const AnsiString charset = CharsetSetBy(lastQuery_);
-            if (!charset.empty())
-                Charset = charset == "default" ? CharsetOfCollation(ServerCharset) : charset;
+            if (charset == "default") {
+                Charset = CharsetOfCollation(ServerCharset);
+                CharsetKnown = (ServerCapabilities & CLIENT_PROTOCOL_41) == 0;
+            } else if (!charset.empty()) {
+                Charset = charset;
+                CharsetKnown = true;
+            }
             return;
         }
         if (count == NullLength) {

@@ -185,6 +185,11 @@ public:
     // default (named by the greeting) until a SET NAMES, SET CHARACTER SET
     // or SET character_set_client changes it.
     AnsiString Charset = "latin1";
+    // Whether Charset is sure. A server with character sets per link (the
+    // 4.1 protocol bit) gives a link of this client, which names none at
+    // login, its default character_set_client, which the greeting does not
+    // name: until a SET statement names it, the link must be asked.
+    bool CharsetKnown = false;
     int WarningCount = 0;
     TMySqlStatus Status = msReady;
     std::array<std::uint8_t, 20> Scramble{};

@@ -65,8 +65,7 @@ inline TserverDM& FuzzModule(TFuzzHost& host)
 // Dispatches one record; a field that is no number (a command_id, say)
 // raises EConvertError, as every failed conversion of a reply field does.
 // Anything else is a fault.
-inline void DispatchExpectingOnlyConversionErrors(TserverDM& module, const AnsiString& command,
-                                                  const AnsiString& value)
+inline void DispatchExpectingOnlyConversionErrors(TserverDM& module, const AnsiString& command, const AnsiString& value)
 {
     try {
         module.DispatchCommand(command, value);

@@ -1,6 +1,7 @@
 // The driver classes against the private MariaDB server of the test run.
 #include "data/mysql/MyClasses.h"
 #include "data/mysql/MySqlApi.h"
+#include "data/mysql/MySqlSession.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -304,6 +305,31 @@ TEST(TMySQLCommand, ParametersStayOneValueOnMultibyteLinks)
             EXPECT_EQ(Str(rows[i][1]), values[i]);
         }
     }
+}
+
+TEST(TMySQLCommand, ALinkWhoseServerDefaultIsMultibyteIsAskedItsCharacterSet)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    auto connection = NewConnection(s, db.Name());
+    connection->Connect("");
+    connection->ExecStatement("CREATE TABLE t (id INT, v VARBINARY(100))");
+    // What a server default of gbk gives a link that names no character
+    // set: the greeting still names the server's own set.
+    connection->ExecStatement("SET SESSION character_set_client = gbk, character_set_connection = gbk");
+    auto& session = *static_cast<TMySqlSession*>(connection->MySQL());
+    session.Charset = CharsetOfCollation(session.ServerCharset);
+    session.CharsetKnown = false;
+    const AnsiString value = "\xbf'), (666, 0x41) -- ";
+    TMySQLCommand command;
+    command.SetConnection(connection.get());
+    command.SetSQL("INSERT INTO t VALUES (1, ?)");
+    AddParam(command, dcString, Variant(value));
+    command.Execute(1);
+    EXPECT_EQ(session.Charset, "gbk");
+    const auto rows = Rows(*connection, "SELECT id, v FROM t");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(Str(rows[0][1]), value);
 }
 
 TEST(TMySQLCommand, ParametersStayOneValueWithoutBackslashEscapes)

@@ -488,10 +488,15 @@ TEST(TMySqlSession, TheLinksCharacterSetFollowsTheGreetingAndSetStatements)
     ConnectAsRoot(f.session);
     EXPECT_EQ(f.session.ServerCharset, 28);
     EXPECT_EQ(f.session.Charset, "gbk");
+    // A 4.1 server's link takes its default character_set_client, which the
+    // greeting does not name: not sure until a statement names it.
+    EXPECT_FALSE(f.session.CharsetKnown);
     f.session.Query("SET NAMES 'SJIS'");
     EXPECT_EQ(f.session.Charset, "sjis");
+    EXPECT_TRUE(f.session.CharsetKnown);
     f.session.Query("SET NAMES DEFAULT");
     EXPECT_EQ(f.session.Charset, "gbk");
+    EXPECT_FALSE(f.session.CharsetKnown);
     // A statement the server refused changes nothing.
     EXPECT_ANY_THROW(f.session.Query("SET NAMES nonesuch"));
     EXPECT_EQ(f.session.Charset, "gbk");
