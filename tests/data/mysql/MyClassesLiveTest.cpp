@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 using namespace drivertest;
 
@@ -27,6 +28,28 @@ TParamDesc* AddParam(TMySQLCommand& command, uint16_t type, const Variant& value
     param->SetParamType(pdInput);
     param->SetValue(value);
     return param;
+}
+
+// Inserts each value as a parameter of "INSERT INTO table VALUES (?, ?)"
+// (ids from 1) and expects exactly those rows back: one per value, each
+// value whole.
+void ExpectEachStoredAlone(TMySQLConnection& connection, const AnsiString& table, std::span<const AnsiString> values)
+{
+    int id = 0;
+    for (const AnsiString& value : values) {
+        TMySQLCommand command;
+        command.SetConnection(&connection);
+        command.SetSQL("INSERT INTO " + table + " VALUES (?, ?)");
+        AddParam(command, dcInt32, Variant(++id));
+        AddParam(command, dcString, Variant(value));
+        command.Execute(1);
+    }
+    const auto rows = Rows(connection, "SELECT id, v FROM " + table + " ORDER BY id");
+    ASSERT_EQ(rows.size(), values.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][0].AsInteger(), static_cast<int>(i) + 1);
+        EXPECT_EQ(Str(rows[i][1]), values[i]);
+    }
 }
 
 // The server's general log, kept in mysql.general_log. It stays on: tests
@@ -289,21 +312,7 @@ TEST(TMySQLCommand, ParametersStayOneValueOnMultibyteLinks)
             "plain 'text' \\ \"here\"",
             AnsiString(set.lead),
         };
-        int id = 0;
-        for (const AnsiString& value : values) {
-            TMySQLCommand command;
-            command.SetConnection(connection.get());
-            command.SetSQL("INSERT INTO " + table + " VALUES (?, ?)");
-            AddParam(command, dcInt32, Variant(++id));
-            AddParam(command, dcString, Variant(value));
-            command.Execute(1);
-        }
-        const auto rows = Rows(*connection, "SELECT id, v FROM " + table + " ORDER BY id");
-        ASSERT_EQ(rows.size(), std::size(values));
-        for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(rows[i][0].AsInteger(), static_cast<int>(i) + 1);
-            EXPECT_EQ(Str(rows[i][1]), values[i]);
-        }
+        ExpectEachStoredAlone(*connection, table, values);
     }
 }
 
@@ -351,19 +360,7 @@ TEST(TMySQLCommand, ParametersStayOneValueWithoutBackslashEscapes)
             "back\\slash \"dq\" line\r\nend\x1A",
             "\xbf'), (667, 0x41) -- ",
         };
-        int id = 0;
-        for (const AnsiString& value : values) {
-            TMySQLCommand command;
-            command.SetConnection(connection.get());
-            command.SetSQL("INSERT INTO " + table + " VALUES (?, ?)");
-            AddParam(command, dcInt32, Variant(++id));
-            AddParam(command, dcString, Variant(value));
-            command.Execute(1);
-        }
-        const auto rows = Rows(*connection, "SELECT id, v FROM " + table + " ORDER BY id");
-        ASSERT_EQ(rows.size(), std::size(values));
-        for (size_t i = 0; i < rows.size(); ++i)
-            EXPECT_EQ(Str(rows[i][1]), values[i]);
+        ExpectEachStoredAlone(*connection, table, values);
         // Back to the default mode: backslashes escape again.
         connection->ExecStatement("SET SESSION sql_mode = DEFAULT");
         EXPECT_FALSE(connection->LiteralRules().NoBackslashEscapes);
