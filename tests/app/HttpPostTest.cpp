@@ -100,6 +100,18 @@ public:
     ~HostileHttpServer()
     {
         stop_ = true;
+        if (!accepted_) {
+            // Nobody came: a connection of our own ends the wait in accept.
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(listener_.Port());
+            (void)::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            thread_.join();
+            ::close(fd);
+            return;
+        }
         thread_.join();
     }
     HostileHttpServer(const HostileHttpServer&) = delete;
@@ -125,6 +137,7 @@ private:
     void Serve()
     {
         const int fd = listener_.Accept();
+        accepted_ = true;
         if (fd < 0)
             return;
         timeval timeout{0, 200000};
@@ -167,6 +180,7 @@ private:
     Mode mode_;
     LoopbackListener listener_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> accepted_{false};
     std::atomic<std::size_t> sent_{0};
     std::thread thread_;
 };
@@ -223,6 +237,9 @@ TEST(HttpPost, HostileServersEndTheTransferWithinItsLimits)
 
 TEST(HttpPost, AFailedTransferHandsOnNothingOfWhatCame)
 {
+    // fetchHtmlPage needs the library HttpPost loads.
+    UnloadCurlLibrary();
+    ASSERT_TRUE(LoadCurlLibrary());
     ShortLimits limits;
     Recorders recorders;
     HostileHttpServer server(HostileHttpServer::Cut);
