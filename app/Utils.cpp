@@ -17,6 +17,7 @@
 #include "platform/services/Sound.h"
 #include "platform/vcl/Dialogs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <new>
@@ -332,13 +333,29 @@ TCurlLibrary& Curl()
     return library;
 }
 
-// The receive chunk: appends every block libcurl hands over. Growing can fail;
-// answering 0 then makes libcurl abort the transfer cleanly.
+THttpLimits& HttpLimits()
+{
+    static THttpLimits limits;
+    return limits;
+}
+
+// Where one transfer's reply goes, and how much of it may come.
+struct TReplySink {
+    AnsiString* buffer;
+    std::size_t maxReply;
+};
+
+// The receive chunk: appends every block libcurl hands over. A reply past
+// the limit, or growing that fails, answers 0, which makes libcurl abort the
+// transfer cleanly.
 std::size_t WriteMemoryCallback(char* data, std::size_t size, std::size_t count, void* user)
 {
     const std::size_t bytes = size * count;
+    auto& sink = *static_cast<TReplySink*>(user);
+    if (bytes > sink.maxReply - std::min(sink.maxReply, sink.buffer->size()))
+        return 0;
     try {
-        static_cast<AnsiString*>(user)->append(data, bytes);
+        sink.buffer->append(data, bytes);
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -365,6 +382,11 @@ void UnloadCurlLibrary()
     UnloadCurl(Curl());
 }
 
+THttpLimits SetHttpLimits(const THttpLimits& limits)
+{
+    return std::exchange(HttpLimits(), limits);
+}
+
 long fetchHtmlPage(const AnsiString& url, const AnsiString& fields, int sslFlag, AnsiString& buffer)
 {
     buffer.clear();
@@ -382,15 +404,28 @@ long fetchHtmlPage(const AnsiString& url, const AnsiString& fields, int sslFlag,
     curl.setopt(handle, CURLOPT_URL, url.c_str());
     if (sslFlag == 1)
         curl.setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+    const THttpLimits limits = HttpLimits();
+    TReplySink sink{&buffer, limits.maxReply};
     curl.setopt(handle, CURLOPT_WRITEFUNCTION, &WriteMemoryCallback);
-    curl.setopt(handle, CURLOPT_WRITEDATA, &buffer);
+    curl.setopt(handle, CURLOPT_WRITEDATA, &sink);
     curl.setopt(handle, CURLOPT_USERAGENT, "libcurl-agent/1.0");
+    // Bounded waits: a server that never answers, or trickles, ends the
+    // transfer instead of holding the window.
+    curl.setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl.setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl.setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    curl.setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<std::int64_t>(limits.maxReply));
     const int code = curl.perform(handle);
     curl.cleanup(handle);
     if (code != CURLE_OK) {
         const AnsiString reason = errorText[0] != '\0' ? AnsiString(errorText.data()) : AnsiString("no error text");
         LogEvent(kEventError, "fetchHtmlPage", "0",
                  "Transfer to [" + url + "] failed (libcurl " + IntToStr(code) + "): " + reason, 0);
+        // What came before the failure is a fragment: never handed on.
+        buffer.clear();
+        buffer.shrink_to_fit();
+        return 0;
     }
     return static_cast<long>(buffer.size());
 }

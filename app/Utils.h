@@ -19,6 +19,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -85,16 +86,29 @@ bool DecodeTimeParts(TDateTime value, int& hour, int& minute, int& second);
 
 // --- 6. HTTP posting -------------------------------------------------------------------------
 // Posts the fields, exactly as given (no encoding), to the URL and returns
-// the reply body up to its first NUL, however long. A missing library or
-// entry point shows "Failed TO Load DLL" and returns "" without a transfer;
-// a failed transfer writes an error event with libcurl's text and returns
-// what was received.
+// the reply body up to its first NUL, up to the limits below. A missing
+// library or entry point shows "Failed TO Load DLL" and returns "" without a
+// transfer; a failed transfer (refused, timed out, stalled, too large) writes
+// an error event with libcurl's text and returns "": a partial reply is
+// never handed on.
 [[nodiscard]] AnsiString HttpPost(const AnsiString& url, const AnsiString& fields);
+// The bounds of every transfer, so that no server can hold the program's
+// window: the connect time-out, the stall (under a byte a second for that
+// long) that ends a transfer, and the largest reply taken (no real reply
+// comes near it).
+struct THttpLimits {
+    long connectSeconds = 30;
+    long stallSeconds = 30;
+    std::size_t maxReply = std::size_t{64} << 20;
+};
+// Replaces the limits (tests shorten them) and returns the previous ones.
+THttpLimits SetHttpLimits(const THttpLimits& limits);
 // Loads libcurl once; false (after its message) when it cannot be had.
 bool LoadCurlLibrary();
 // Releases the library (tests use it to load another).
 void UnloadCurlLibrary();
-// One transfer into `buffer`; the number of bytes received, or -1 when no
+// One transfer into `buffer`, within the limits above; the number of bytes
+// received, 0 (and an empty buffer) when the transfer failed, or -1 when no
 // library is loaded. `sslFlag` 1 switches peer verification off; any other
 // value leaves libcurl's default.
 long fetchHtmlPage(const AnsiString& url, const AnsiString& fields, int sslFlag, AnsiString& buffer);

@@ -58,9 +58,22 @@ constexpr std::array<std::string_view, 6> kNoticeOrder = {"CHAT-MESSAGE", "LOGIN
 
 // --- 1. Construction ----------------------------------------------------------------------
 
+// A link of the program names its character set, the service's latin1, as
+// soon as it is open: a server whose default is a multibyte set (gbk, sjis,
+// big5) would otherwise read the literals EscapeText writes byte by byte
+// differently from how they were escaped.
+void NameCharacterSet(TMyConnection* connection)
+{
+    connection->ExecSQL("SET NAMES latin1", {});
+}
+
+// No statement of the module may hold the window on a frozen server.
+constexpr int kCommandTimeoutSeconds = 30;
+
 TMyConnection* NewConnection(TComponent* owner, const char* name, const AnsiString& user, const AnsiString& password)
 {
     auto* connection = New<TMyConnection>(owner);
+    connection->AfterConnect = TNotifyEvent::FromFunction([connection](TObject*) { NameCharacterSet(connection); });
     connection->SetName(name);
     connection->SetServer(MySqlHost());
     connection->SetPort(MySqlPort());
@@ -75,6 +88,7 @@ TMyQuery* NewQuery(TComponent* owner, const char* name, TMyConnection* connectio
     auto* query = New<TMyQuery>(owner);
     query->SetName(name);
     query->SetConnection(connection);
+    query->SetCommandTimeout(kCommandTimeoutSeconds);
     query->SQL()->SetText(sql);
     return query;
 }
@@ -169,6 +183,7 @@ bool TserverDM::SetServerResource(const AnsiString& name, const AnsiString& valu
 
 void TserverDM::MyConnectionAfterConnect(TObject*)
 {
+    NameCharacterSet(MyConnection);
     LogEvent(kEventInformation, "TserverDM::MyConnectionAfterConnect", "1324",
              "MSSQL Server Connection Successfully Connected.", 0);
 }
@@ -273,22 +288,28 @@ void TserverDM::ClientSocket2Error(TObject*, TCustomWinSocket*, TErrorEvent, int
 
 void TserverDM::ClientSocket2Read(TObject*, TCustomWinSocket* socket)
 {
-    constexpr std::string_view kTerminator = "EOT:0:";
-    AnsiString text;
     AnsiString command;
     AnsiString value;
-    bool complete = false;
+    const auto receive = [socket](char& byte) { return socket != nullptr && socket->ReceiveBuf(&byte, 1) == 1; };
+    if (ReadChannelRecord(receive, command, value))
+        DispatchCommand(command, value);
+}
+
+bool TserverDM::ReadChannelRecord(const std::function<bool(char&)>& receive, AnsiString& command, AnsiString& value)
+{
+    constexpr std::string_view kTerminator = "EOT:0:";
+    AnsiString text;
     int emptyPolls = 0;
-    while (!complete) {
+    for (;;) {
         char byte = 0;
-        if (socket == nullptr || socket->ReceiveBuf(&byte, 1) != 1) {
+        if (!receive(byte)) {
             if (text.empty())
-                return;
+                return false;
             // Twenty polls 25 ms apart; on the 21st empty one the text is
             // taken as it stands.
             if (++emptyPolls == 21) {
-                ParseCommandRecord(text, command, value);
-                break;
+                ::ParseCommandRecord(text, command, value);
+                return false;
             }
             Sleep(25);
             continue;
@@ -296,13 +317,12 @@ void TserverDM::ClientSocket2Read(TObject*, TCustomWinSocket* socket)
         text += byte;
         if (text.size() >= kTerminator.size() &&
             text.compare(text.size() - kTerminator.size(), kTerminator.size(), kTerminator) == 0) {
-            ParseCommandRecord(text, command, value);
+            ::ParseCommandRecord(text, command, value);
             AnsiString eot;
-            complete = GetParameter(value, "EOT", eot) == 0;
+            if (GetParameter(value, "EOT", eot) == 0)
+                return true;
         }
     }
-    if (complete)
-        DispatchCommand(command, value);
 }
 
 void TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields)

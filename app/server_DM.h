@@ -130,6 +130,11 @@ class TserverDM : public TDataModule {
     void ClientSocket2Connect(TObject* sender, TCustomWinSocket* socket);
     void ClientSocket2Disconnect(TObject* sender, TCustomWinSocket* socket);
     void ClientSocket2Read(TObject* sender, TCustomWinSocket* socket);
+    // The read's byte loop: takes bytes from `receive` (false when none is
+    // waiting) up to a record that ends in "EOT:0:" with its EOT field;
+    // after twenty empty polls 25 ms apart it takes the text as it stands.
+    // True with `command` and `value` set when a whole record came.
+    static bool ReadChannelRecord(const std::function<bool(char&)>& receive, AnsiString& command, AnsiString& value);
     void ClientSocket2Error(TObject* sender, TCustomWinSocket* socket, TErrorEvent errorEvent, int& errorCode);
 
     // Handlers of the reply records (LS, LOGIN, CREATE-ACCOUNT,

@@ -1877,9 +1877,17 @@ void TCustomDADataSet::AssembleSQL()
 
 AnsiString TCustomDADataSet::QuoteName(const AnsiString& name)
 {
-    if (options_->QuoteNames && !name.empty())
-        return AnsiString(1, openQuote_) + name + AnsiString(1, closeQuote_);
-    return name;
+    if (!options_->QuoteNames || name.empty())
+        return name;
+    // A closing quote inside the name is doubled: it must not end the
+    // quoted name early.
+    AnsiString quoted(1, openQuote_);
+    for (const char c : name) {
+        quoted += c;
+        if (c == closeQuote_)
+            quoted += c;
+    }
+    return quoted + AnsiString(1, closeQuote_);
 }
 
 bool TCustomDADataSet::IsConnectedToMaster() const

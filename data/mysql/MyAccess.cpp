@@ -56,8 +56,16 @@ AnsiString PlainName(const AnsiString& name)
 {
     if (name.empty())
         return "mysql";
-    if (name.size() >= 2 && name.front() == '`' && name.back() == '`')
-        return name.substr(1, name.size() - 2);
+    if (name.size() >= 2 && name.front() == '`' && name.back() == '`') {
+        // Doubled backquotes inside stand for one.
+        AnsiString plain;
+        for (size_t i = 1; i + 1 < name.size(); ++i) {
+            plain += name[i];
+            if (name[i] == '`' && i + 2 < name.size() && name[i + 1] == '`')
+                ++i;
+        }
+        return plain;
+    }
     return name;
 }
 
@@ -483,7 +491,8 @@ void TMyConnection::GetStoredProcNames(TStrings& list)
                 sql = "SELECT * FROM mysql.proc";
             else
                 // The database name is a literal, escaped, never spliced in.
-                sql = "SELECT * FROM mysql.proc WHERE db = " + EscapeAndQuoteStr(PlainName(saved));
+                sql = "SELECT * FROM mysql.proc WHERE db = " +
+                      EscapeAndQuoteStr(PlainName(saved), iMyConnection_->LiteralRules());
             FillList(sql, list, 1);
         }
     } catch (...) {
@@ -864,8 +873,8 @@ void TCustomMyDataSet::InternalClose()
 
 AnsiString TCustomMyDataSet::QuoteName(const AnsiString& name)
 {
-    if (Options()->QuoteNames && !name.empty() && name.front() != '`' && name.back() != '`')
-        return "`" + name + "`";
+    if (Options()->QuoteNames && !name.empty())
+        return QuoteWholeName(name);
     return BracketIfNeed(name);
 }
 

@@ -161,6 +161,27 @@ AnsiString BracketIfNeed(const AnsiString& name, char leftQuote, char rightQuote
     return name;
 }
 
+AnsiString QuoteWholeName(const AnsiString& name)
+{
+    bool quoted = name.size() >= 2 && name.front() == '`' && name.back() == '`';
+    for (size_t i = 1; quoted && i + 1 < name.size(); ++i) {
+        if (name[i] != '`')
+            continue;
+        if (i + 2 >= name.size() || name[i + 1] != '`')
+            quoted = false;
+        ++i;
+    }
+    if (quoted)
+        return name;
+    AnsiString out = "`";
+    for (const char c : name) {
+        out += c;
+        if (c == '`')
+            out += c;
+    }
+    return out + "`";
+}
+
 AnsiString BracketIfNeed(const AnsiString& name, bool force)
 {
     return BracketIfNeed(name, '`', '`', force);
@@ -382,18 +403,10 @@ AnsiString TMySQLConnection::CharacterSetName()
 {
     Assert(mysql_ != nullptr, "Not connected", kUnit);
     if (dynamic_cast<TMySQLAPIDirect*>(api_)) {
-        // The in-process protocol logs in without naming a character set,
-        // so the link uses the server's default, which the greeting names.
-        const int nr = static_cast<TMySqlSession*>(mysql_)->ServerCharset;
-        if (nr == 33 || nr == 83 || (nr >= 192 && nr <= 223))
-            return "utf8";
-        if (nr == 45 || nr == 46 || (nr >= 224 && nr <= 247))
-            return "utf8mb4";
-        if (nr == 63)
-            return "binary";
-        if (nr == 11 || nr == 65)
-            return "ascii";
-        return "latin1";
+        // The in-process protocol logs in without naming a character set:
+        // the link uses the server's default, which the greeting names,
+        // until a statement sets another.
+        return static_cast<TMySqlSession*>(mysql_)->Charset;
     }
     return api_->mysql_character_set_name(mysql_);
 }
@@ -401,6 +414,40 @@ AnsiString TMySQLConnection::CharacterSetName()
 bool TMySQLConnection::CharsetIsUtf8()
 {
     return mysql_ && SameText(CharacterSetName().substr(0, 4), "utf8");
+}
+
+TMyLiteralRules TMySQLConnection::LiteralRules()
+{
+    TMyLiteralRules rules;
+    if (!mysql_)
+        return rules;
+    // Only the in-process protocol sees the server's status flags.
+    if (dynamic_cast<TMySQLAPIDirect*>(api_)) {
+        auto& session = *static_cast<TMySqlSession*>(mysql_);
+        if (!session.CharsetKnown && session.Status == msReady)
+            AskClientCharset();
+        rules.NoBackslashEscapes = (session.ServerStatus & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
+    }
+    rules.Charset = CharacterSetName();
+    return rules;
+}
+
+void TMySQLConnection::AskClientCharset()
+{
+    // Once per link, and again only after SET NAMES DEFAULT. A server that
+    // cannot answer (or a link that is gone, which the next statement
+    // reports) leaves the greeting's character set.
+    auto& session = *static_cast<TMySqlSession*>(mysql_);
+    session.CharsetKnown = true;
+    static constexpr std::string_view kAsk = "SELECT @@character_set_client";
+    if (api_->mysql_real_query(mysql_, kAsk.data(), static_cast<uint32_t>(kAsk.size())) != 0)
+        return;
+    void* result = api_->mysql_use_result(mysql_);
+    if (result == nullptr)
+        return;
+    if (void* row = api_->mysql_fetch_row(result); row != nullptr && !api_->_mysql_fetch_value_is_null(row, 0))
+        session.Charset = LowerCase(api_->_mysql_fetch_value_str(row, 0));
+    api_->mysql_free_result(result);
 }
 
 void TMySQLConnection::Assign(const TMySQLConnection& source)
@@ -632,14 +679,14 @@ AnsiString TMySQLCommand::BuildText()
     AnsiString text;
     text.reserve(sql_.size() + 2 * total);
     text += sqlParts_[0];
-    const bool utf8 = connection_typed_ && connection_typed_->CharsetIsUtf8();
+    const TMyLiteralRules rules = connection_typed_ ? connection_typed_->LiteralRules() : TMyLiteralRules{};
     int next = 0;
     for (size_t part = 1; part < sqlParts_.size(); ++part) {
         while (next < params_.Count() && params_.GetItems(next)->GetParamType() == pdResult)
             ++next;
         // More markers than parameters: the list's own index error.
         const TParamDesc& param = *params_.GetItems(next++);
-        AppendParamLiteral(text, param, utf8);
+        AppendParamLiteral(text, param, rules);
         text += sqlParts_[part];
     }
     return text;
@@ -671,12 +718,98 @@ void TMySQLCommand::ExecutePrepared()
     rowsAffected_ = static_cast<int32_t>(api.mysql_stmt_affected_rows(stmt_));
 }
 
-AnsiString EscapeAndQuoteStr(std::string_view text)
+namespace {
+
+// The multibyte character sets whose second bytes reach down into ASCII,
+// where backslash and the quotes lie.
+enum class TMbSet { None, Big5, Gbk, Sjis, Gb18030 };
+
+TMbSet MbSetOf(const AnsiString& charset)
 {
+    if (SameText(charset, "big5"))
+        return TMbSet::Big5;
+    if (SameText(charset, "gbk"))
+        return TMbSet::Gbk;
+    if (SameText(charset, "sjis") || SameText(charset, "cp932"))
+        return TMbSet::Sjis;
+    if (SameText(charset, "gb18030"))
+        return TMbSet::Gb18030;
+    return TMbSet::None;
+}
+
+bool InRange(uint8_t c, uint8_t low, uint8_t high)
+{
+    return c >= low && c <= high;
+}
+
+bool IsLeadByte(TMbSet set, uint8_t c)
+{
+    switch (set) {
+    case TMbSet::Big5: return InRange(c, 0xA1, 0xF9);
+    case TMbSet::Gbk:
+    case TMbSet::Gb18030: return InRange(c, 0x81, 0xFE);
+    case TMbSet::Sjis: return InRange(c, 0x81, 0x9F) || InRange(c, 0xE0, 0xFC);
+    case TMbSet::None: break;
+    }
+    return false;
+}
+
+// The length of the whole multibyte character at `at`, or 0 when the bytes
+// there are no such character.
+size_t MbCharLength(TMbSet set, std::string_view text, size_t at)
+{
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[at + i]); };
+    const size_t left = text.size() - at;
+    if (left < 2 || !IsLeadByte(set, byte(0)))
+        return 0;
+    const uint8_t second = byte(1);
+    switch (set) {
+    case TMbSet::Big5: return InRange(second, 0x40, 0x7E) || InRange(second, 0xA1, 0xFE) ? 2 : 0;
+    case TMbSet::Gbk: return InRange(second, 0x40, 0x7E) || InRange(second, 0x80, 0xFE) ? 2 : 0;
+    case TMbSet::Sjis: return InRange(second, 0x40, 0x7E) || InRange(second, 0x80, 0xFC) ? 2 : 0;
+    case TMbSet::Gb18030:
+        if (InRange(second, 0x40, 0x7E) || InRange(second, 0x80, 0xFE))
+            return 2;
+        if (left >= 4 && InRange(second, 0x30, 0x39) && InRange(byte(2), 0x81, 0xFE) && InRange(byte(3), 0x30, 0x39))
+            return 4;
+        return 0;
+    case TMbSet::None: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+AnsiString EscapeAndQuoteStr(std::string_view text, const TMyLiteralRules& rules)
+{
+    const TMbSet set = MbSetOf(rules.Charset);
     AnsiString out;
     out.reserve(text.size() * 2 + 2);
     out += '\'';
-    for (const char c : text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        // A whole character of a multibyte set goes as it is: a backslash
+        // before its second byte would join the lead byte instead.
+        if (const size_t length = set == TMbSet::None ? 0 : MbCharLength(set, text, i)) {
+            out.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        const char c = text[i++];
+        if (rules.NoBackslashEscapes) {
+            if (c == '\'')
+                out += "''";
+            else
+                out += c;
+            continue;
+        }
+        if (set != TMbSet::None && IsLeadByte(set, static_cast<uint8_t>(c))) {
+            // A lead byte without its second byte: escaped, so that it cannot
+            // take the next byte of the literal for its own.
+            out += '\\';
+            out += c;
+            continue;
+        }
         switch (c) {
         case '\0': out += "\\0"; break;
         case '\n': out += "\\n"; break;
@@ -735,8 +868,9 @@ AnsiString TextOf(const Variant& value, bool utf8)
 
 }  // namespace
 
-void AppendParamLiteral(AnsiString& out, const TParamDesc& param, bool utf8)
+void AppendParamLiteral(AnsiString& out, const TParamDesc& param, const TMyLiteralRules& rules)
 {
+    const bool utf8 = SameText(rules.Charset.substr(0, 4), "utf8");
     const Variant value = param.GetValue();
     if (param.GetNull() || VarIsClear(value)) {
         out += "NULL";
@@ -801,16 +935,16 @@ void AppendParamLiteral(AnsiString& out, const TParamDesc& param, bool utf8)
         if (auto* blob = dynamic_cast<TBlob*>(value.AsObject())) {
             blob->Defrag();
             const AnsiString data = blob->GetAsString();
-            out += EscapeAndQuoteStr(data);
+            out += EscapeAndQuoteStr(data, rules);
             return;
         }
     }
     if (value.IsArray() && (value.VarType() & varTypeMask) == varByte) {
         const std::vector<uint8_t>& bytes = value.Bytes();
-        out += EscapeAndQuoteStr(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        out += EscapeAndQuoteStr(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), rules);
         return;
     }
-    out += EscapeAndQuoteStr(TextOf(value, utf8));
+    out += EscapeAndQuoteStr(TextOf(value, utf8), rules);
 }
 
 // =============================================================================
@@ -924,8 +1058,10 @@ AnsiString TMySQLConnection::CreateProcCall(bool needDescribe, TParamDescs& para
         UnbracketIfPossible(name, db, routine);
         if (db.empty())
             db = database_;
-        recordSet.SetSQL("SELECT type, returns, param_list FROM mysql.proc WHERE name = " + EscapeAndQuoteStr(routine) +
-                         " AND db = " + (db.empty() ? AnsiString("DATABASE()") : EscapeAndQuoteStr(db)));
+        const TMyLiteralRules rules = LiteralRules();
+        recordSet.SetSQL(
+            "SELECT type, returns, param_list FROM mysql.proc WHERE name = " + EscapeAndQuoteStr(routine, rules) +
+            " AND db = " + (db.empty() ? AnsiString("DATABASE()") : EscapeAndQuoteStr(db, rules)));
         recordSet.Open();
         void* record = recordSet.AllocRecBuf();
         try {

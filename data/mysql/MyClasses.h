@@ -76,6 +76,9 @@ inline constexpr int prCommandTimeout = 1016;     // command and record set: sec
 // character other than an ASCII letter or digit, "_", "#", "$" or "@", or
 // always with `force`; a name already quoted is returned as it is.
 [[nodiscard]] AnsiString BracketIfNeed(const AnsiString& name, bool force = false);
+// The name in backquotes as one name, backquotes inside doubled; a name
+// that already is one backquoted name stays as it is.
+[[nodiscard]] AnsiString QuoteWholeName(const AnsiString& name);
 [[nodiscard]] AnsiString BracketIfNeed(const AnsiString& name, char leftQuote, char rightQuote, bool force);
 // Each dotted part loses its quotes when it does not need them.
 [[nodiscard]] AnsiString UnbracketIfPossible(const AnsiString& name);
@@ -95,6 +98,15 @@ class TMySQLFieldDesc;
 // =============================================================================
 // 3. TMySQLConnection
 // =============================================================================
+
+// How the server reads a quoted literal on one link: in its character set
+// (in big5, sjis, cp932, gbk and gb18030 a character's second byte may be a
+// backslash or a quote) and, with NoBackslashEscapes, with backslash as an
+// ordinary character.
+struct TMyLiteralRules {
+    AnsiString Charset = "latin1";
+    bool NoBackslashEscapes = false;
+};
 
 class TMySQLConnection;
 using TGetMySQLConnection = std::function<TMySQLConnection*()>;
@@ -147,6 +159,10 @@ public:
     // link) rather than as Windows-1252.
     [[nodiscard]] bool CharsetIsUtf8();
     [[nodiscard]] AnsiString CharacterSetName();
+    // How the server reads literals on this link now (defaults when not
+    // connected). The first call on a link whose character set is not sure
+    // asks the server for it.
+    [[nodiscard]] TMyLiteralRules LiteralRules();
 
     [[nodiscard]] TMySQLAPI* MySQLAPI() const { return api_; }
     [[nodiscard]] void* MySQL() const { return mysql_; }
@@ -167,6 +183,9 @@ public:
     TReturnMySQLConnection ReturnMySQLConnection;
 
 private:
+    // Reads the link's character_set_client into the in-process session.
+    void AskClientCharset();
+
     TMySQLAPI* api_;
     void* mysql_ = nullptr;
     AnsiString database_;
@@ -234,12 +253,15 @@ private:
     void* stmt_ = nullptr;
 };
 
-// The text as a quoted MySQL literal: NUL, LF, CR and Ctrl-Z as backslash
-// escapes, quotes and backslashes escaped with a backslash.
-[[nodiscard]] AnsiString EscapeAndQuoteStr(std::string_view text);
+// The text as a quoted MySQL literal, read character by character in the
+// rules' character set. Normally NUL, LF, CR and Ctrl-Z become backslash
+// escapes, quotes and backslashes are escaped with a backslash, and so is a
+// lone lead byte of a multibyte set; with NoBackslashEscapes only the
+// apostrophe is escaped, by doubling it.
+[[nodiscard]] AnsiString EscapeAndQuoteStr(std::string_view text, const TMyLiteralRules& rules = {});
 // Appends the literal of a parameter value to `out`. Wide text is encoded
-// to UTF-8 when `utf8`, else to Windows-1252.
-void AppendParamLiteral(AnsiString& out, const TParamDesc& param, bool utf8);
+// to UTF-8 on a UTF-8 link, else to Windows-1252.
+void AppendParamLiteral(AnsiString& out, const TParamDesc& param, const TMyLiteralRules& rules = {});
 
 // =============================================================================
 // 5. TMySQLFieldDesc, TSQLObject and TMySQLRecordset

@@ -194,7 +194,15 @@ int TMySQLAPIDirect::mysql_ping(PMYSQL mysql)
 {
     TMySqlSession& session = SessionOf(mysql);
     ClearError(session);
-    return session.Ping() ? 0 : 1;
+    // The failure is the session's error, as after any other command: the
+    // caller must see a lost link as lost, never as error 0.
+    try {
+        session.Ping();
+        return 0;
+    } catch (const EMySqlException& e) {
+        StoreError(session, e);
+        return e.ErrorCode();
+    }
 }
 
 AnsiString TMySQLAPIDirect::mysql_get_server_info(PMYSQL mysql)
@@ -231,10 +239,13 @@ int TMySQLAPIDirect::mysql_options(PMYSQL mysql, TMySqlOption option, int& value
     TMySqlSession& session = SessionOf(mysql);
     switch (option) {
     case MYSQL_OPT_CONNECT_TIMEOUT: session.ConnectTimeoutSeconds = value; break;
+    // Asked for at login, used when the server offers it.
+    case MYSQL_OPT_COMPRESS: session.ClientFlags |= CLIENT_COMPRESS; break;
     case MYSQL_OPT_NAMED_PIPE: session.Protocol = MYSQL_PROTOCOL_PIPE; break;
     case MYSQL_OPT_PROTOCOL: session.Protocol = static_cast<MYSQL_PROTOCOL_TYPE>(value & 0xFF); break;
     case MYSQL_OPT_READ_TIMEOUT:
     case MYSQL_OPT_WRITE_TIMEOUT: session.CommandTimeout = value; break;
+    case MYSQL_SECURE_AUTH: session.AllowOldPasswords = value == 0; break;
     default: break;
     }
     return 0;

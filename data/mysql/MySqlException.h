@@ -33,6 +33,8 @@ enum : int {
     CR_NO_PARAMETERS_EXISTS = 2032,
     CR_UNKNOWN_PROTOCOL = 2046,
     CR_MAX_ERROR = 2047,
+    // Past the table: raised with its own text (SecureAuthRefused).
+    CR_SECURE_AUTH = 2049,
 };
 
 // Server numbers the packet layer raises itself.
@@ -53,6 +55,11 @@ AnsiString GetError(int code, const Args&... args)
 {
     return Format(GetError(code), args...);
 }
+
+// The text of CR_SECURE_AUTH: a server asked for the pre-4.1 password
+// scheme and the connection does not allow it.
+inline constexpr const char* SecureAuthRefused =
+    "Connection using old (pre-4.1.1) authentication protocol refused (client option 'secure_auth' enabled)";
 
 class EMySqlException : public Exception {
 public:

@@ -7,6 +7,7 @@
 //   3. Authentication and the password scrambles
 //   4. Commands
 //   5. Query replies and LOCAL INFILE
+//   6. Character sets
 #include "data/mysql/MySqlSession.h"
 
 #include "data/mysql/MySqlException.h"
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -98,7 +101,25 @@ void TMySqlSession::Connect(const AnsiString& host, const AnsiString& user, cons
 
     WriteLoginReply(useUser, usePassword, useDatabase);
     Authenticate(usePassword);
+    ReadLoginStatus();
     Net->Compress = (ClientFlags & CLIENT_COMPRESS) != 0;
+}
+
+void TMySqlSession::ReadLoginStatus()
+{
+    // The OK that ends the login carries the session's status, among it
+    // the server mode in which backslash escapes nothing.
+    const TByteSpan body = Net->Body();
+    if (body.empty() || body[0] != 0)
+        return;
+    try {
+        const TMySqlOkPacket ok =
+            DecodeOkPacket(body, Getprotocol41(), (ServerCapabilities & CLIENT_TRANSACTIONS) != 0);
+        if (ok.HasStatus)
+            ServerStatus = ok.ServerStatus;
+    } catch (const EMySqlException&) {
+        // An OK too short for its status leaves the greeting's status.
+    }
 }
 
 void TMySqlSession::ReadGreeting()
@@ -112,6 +133,8 @@ void TMySqlSession::ReadGreeting()
     fullScramble_ = greeting.FullScramble;
     ServerCapabilities = greeting.ServerCapabilities;
     ServerCharset = greeting.ServerCharset;
+    Charset = CharsetOfCollation(ServerCharset);
+    CharsetKnown = (ServerCapabilities & CLIENT_PROTOCOL_41) == 0;
     ServerStatus = greeting.ServerStatus;
 }
 
@@ -162,7 +185,11 @@ void TMySqlSession::Authenticate(const AnsiString& password)
         return;
     const TByteSpan answer = Net->Body();
     if (answer.size() == 1 && answer[0] == 254) {
-        // The account has an old-style password: answer with the old scramble.
+        // The account has an old-style password. Its scramble is weak enough
+        // to be reversed from one captured login, so it goes only where the
+        // connection allows it, never because a server asked.
+        if (!AllowOldPasswords)
+            throw EMySqlException(CR_SECURE_AUTH, SecureAuthRefused);
         Net->Clear();
         scramble(password);
         Net->Send();
@@ -352,14 +379,9 @@ AnsiString TMySqlSession::Statistics()
     return AnsiString(reinterpret_cast<const char*>(body.data()), body.size());
 }
 
-bool TMySqlSession::Ping()
+void TMySqlSession::Ping()
 {
-    try {
-        SimpleCommand(scPing, nullptr, 0, false);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    SimpleCommand(scPing, nullptr, 0, false);
 }
 
 void TMySqlSession::Kill(std::int32_t threadId)
@@ -394,6 +416,14 @@ void TMySqlSession::ReadQueryResult()
             if (Getprotocol41())
                 WarningCount = ok.WarningCount;
             Info = ok.Info;
+            const AnsiString charset = CharsetSetBy(lastQuery_);
+            if (charset == "default") {
+                Charset = CharsetOfCollation(ServerCharset);
+                CharsetKnown = (ServerCapabilities & CLIENT_PROTOCOL_41) == 0;
+            } else if (!charset.empty()) {
+                Charset = charset;
+                CharsetKnown = true;
+            }
             return;
         }
         if (count == NullLength) {
@@ -539,4 +569,118 @@ std::vector<AnsiString> LocalInfileNames(std::string_view statement)
         }
     }
     return names;
+}
+
+// --- 6. Character sets ------------------------------------------------------------------------------------
+
+AnsiString CharsetOfCollation(int collation)
+{
+    static const struct {
+        int first;
+        int last;
+        const char* name;
+    } kRanges[] = {
+        {1, 1, "big5"},     {84, 84, "big5"},  {13, 13, "sjis"},      {88, 88, "sjis"},    {28, 28, "gbk"},
+        {87, 87, "gbk"},    {95, 96, "cp932"}, {248, 250, "gb18030"}, {12, 12, "ujis"},    {91, 91, "ujis"},
+        {19, 19, "euckr"},  {85, 85, "euckr"}, {24, 24, "gb2312"},    {86, 86, "gb2312"},  {97, 98, "eucjpms"},
+        {33, 33, "utf8"},   {83, 83, "utf8"},  {192, 223, "utf8"},    {45, 46, "utf8mb4"}, {224, 247, "utf8mb4"},
+        {63, 63, "binary"}, {11, 11, "ascii"}, {65, 65, "ascii"},
+    };
+    for (const auto& range : kRanges) {
+        if (collation >= range.first && collation <= range.last)
+            return range.name;
+    }
+    return "latin1";
+}
+
+namespace {
+
+// The words, quoted texts and signs of a statement, lower case, quotes
+// removed; comments and blanks dropped.
+std::vector<std::string> SetStatementTokens(std::string_view statement)
+{
+    std::vector<std::string> tokens;
+    const std::size_t size = statement.size();
+    std::size_t i = 0;
+    auto isWordChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '@' || c == '.';
+    };
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    while (i < size) {
+        const char c = statement[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (c == '#' || (c == '-' && i + 2 < size && statement[i + 1] == '-' &&
+                                std::isspace(static_cast<unsigned char>(statement[i + 2])))) {
+            const std::size_t end = statement.find('\n', i);
+            i = end == std::string_view::npos ? size : end + 1;
+        } else if (c == '/' && i + 1 < size && statement[i + 1] == '*') {
+            const std::size_t end = statement.find("*/", i + 2);
+            i = end == std::string_view::npos ? size : end + 2;
+        } else if (c == '\'' || c == '"' || c == '`') {
+            const std::size_t end = statement.find(c, i + 1);
+            const std::size_t stop = end == std::string_view::npos ? size : end;
+            tokens.push_back(lower(std::string(statement.substr(i + 1, stop - i - 1))));
+            i = stop + 1;
+        } else if (isWordChar(c)) {
+            std::size_t j = i;
+            while (j < size && isWordChar(statement[j]))
+                ++j;
+            tokens.push_back(lower(std::string(statement.substr(i, j - i))));
+            i = j;
+        } else if (c == ':' && i + 1 < size && statement[i + 1] == '=') {
+            tokens.emplace_back("=");
+            i += 2;
+        } else {
+            tokens.emplace_back(1, c);
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+}  // namespace
+
+AnsiString CharsetSetBy(std::string_view statement)
+{
+    const std::vector<std::string> tokens = SetStatementTokens(statement);
+    if (tokens.empty() || tokens[0] != "set")
+        return {};
+    AnsiString found;
+    std::size_t i = 1;
+    while (i < tokens.size()) {
+        std::size_t end = i;
+        while (end < tokens.size() && tokens[end] != ",")
+            ++end;
+        // One assignment: tokens [i, end).
+        std::size_t k = i;
+        const std::size_t count = end - i;
+        if (count == 0) {
+            // an empty assignment: nothing set
+        } else if (count >= 2 && tokens[k] == "names") {
+            found = tokens[k + 1];
+        } else if (count >= 3 && tokens[k] == "character" && tokens[k + 1] == "set") {
+            found = tokens[k + 2];
+        } else if (count >= 2 && tokens[k] == "charset") {
+            found = tokens[k + 1];
+        } else {
+            if (count >= 2 && (tokens[k] == "session" || tokens[k] == "local"))
+                ++k;
+            std::string name = k < end ? tokens[k] : std::string();
+            for (const char* prefix : {"@@session.", "@@local.", "@@"}) {
+                if (name.starts_with(prefix)) {
+                    name.erase(0, std::char_traits<char>::length(prefix));
+                    break;
+                }
+            }
+            if (name == "character_set_client" && k + 2 < end && tokens[k + 1] == "=")
+                found = tokens[k + 2];
+        }
+        i = end + 1;
+    }
+    return found;
 }

@@ -87,7 +87,12 @@ enum : std::int32_t {
 };
 
 // Server status bits.
-enum : int { SERVER_STATUS_IN_TRANS = 1, SERVER_STATUS_AUTOCOMMIT = 2 };
+enum : int {
+    SERVER_STATUS_IN_TRANS = 1,
+    SERVER_STATUS_AUTOCOMMIT = 2,
+    // The server's mode takes backslash for an ordinary character in literals.
+    SERVER_STATUS_NO_BACKSLASH_ESCAPES = 0x0200,
+};
 
 // Unit constants.
 inline constexpr int SHA1HashSize = 20;
@@ -130,8 +135,8 @@ public:
     void Close();
     void SelectDb(const AnsiString& name);
     AnsiString Statistics();
-    // False when anything failed.
-    bool Ping();
+    // Raises what failed, as every command does: a dead link is 2013.
+    void Ping();
     void Kill(std::int32_t threadId);
     // Sends the query and reads its reply.
     void Query(std::string_view text);
@@ -169,10 +174,22 @@ public:
     int Port = 0;
     int ConnectTimeoutSeconds = 0;
     int CommandTimeout = 0;
+    // Whether a server may have the login answered with the pre-4.1
+    // scramble (MYSQL_SECURE_AUTH 0); refused with 2049 otherwise.
+    bool AllowOldPasswords = false;
     std::int32_t ThreadId = 0;
     std::int32_t ServerCapabilities = 0;
     int ServerStatus = SERVER_STATUS_AUTOCOMMIT;
     int ServerCharset = 0;
+    // The character set the server reads statements in: the server's
+    // default (named by the greeting) until a SET NAMES, SET CHARACTER SET
+    // or SET character_set_client changes it.
+    AnsiString Charset = "latin1";
+    // Whether Charset is sure. A server with character sets per link (the
+    // 4.1 protocol bit) gives a link of this client, which names none at
+    // login, its default character_set_client, which the greeting does not
+    // name: until a SET statement names it, the link must be asked.
+    bool CharsetKnown = false;
     int WarningCount = 0;
     TMySqlStatus Status = msReady;
     std::array<std::uint8_t, 20> Scramble{};
@@ -185,6 +202,7 @@ public:
 
 private:
     void ReadGreeting();
+    void ReadLoginStatus();
     void WriteLoginReply(const AnsiString& user, const AnsiString& password, const AnsiString& database);
     void SendLocalFile(const AnsiString& fileName);
 
@@ -196,3 +214,13 @@ private:
 
 // The file names a statement gives after INFILE (unquoted), in order.
 std::vector<AnsiString> LocalInfileNames(std::string_view statement);
+
+// The character set a greeting's collation number belongs to, in lower
+// case; "latin1" for a number this client does not know.
+[[nodiscard]] AnsiString CharsetOfCollation(int collation);
+
+// The character set a statement makes the link's client character set
+// (SET NAMES x, SET CHARACTER SET x, SET CHARSET x, SET [SESSION]
+// character_set_client = x, SET @@character_set_client = x), in lower case;
+// "default" for DEFAULT; empty when it sets none.
+[[nodiscard]] AnsiString CharsetSetBy(std::string_view statement);

@@ -605,6 +605,10 @@ private:
         }
         if (name.size() > 255 || className.size() > 255)
             parser_.Error("Identifier too long");
+        // The class name's length byte comes where a reader looks for the
+        // 0xF0 flags prefix: a length of 240 or more would be read as one.
+        if (className.size() >= 0xF0)
+            parser_.Error("Class name too long");
         writer_.WritePrefix(flags, childPos);
         writer_.WriteStr(className);
         writer_.WriteStr(name);

@@ -22,6 +22,12 @@ constexpr int CURLOPT_USERAGENT = 10018;
 constexpr int CURLOPT_WRITEFUNCTION = 20011;
 constexpr int CURLOPT_SSL_VERIFYPEER = 64;
 constexpr int CURLOPT_FOLLOWLOCATION = 52;
+constexpr int CURLOPT_LOW_SPEED_LIMIT = 19;
+constexpr int CURLOPT_LOW_SPEED_TIME = 20;
+constexpr int CURLOPT_CONNECTTIMEOUT = 78;
+constexpr int CURLOPT_NOSIGNAL = 99;
+// A curl_off_t (64-bit) option: the largest body accepted when announced.
+constexpr int CURLOPT_MAXFILESIZE_LARGE = 30117;
 // getinfo: the last response's HTTP status (a long).
 constexpr int CURLINFO_RESPONSE_CODE = 0x200002;
 constexpr int CURLE_OK = 0;

@@ -2,6 +2,8 @@
 #include "platform/vcl/Metafile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/gdi/Metafile.h"
@@ -65,8 +67,15 @@ void TMetafile::Adopt(HENHMETAFILE metafile)
         if (GetEnhMetaFileHeader(metafile, sizeof header, &header) == 0)
             InvalidMetafile();
         // The frame is inclusive: its size is one unit more than its span.
-        mmWidth_ = header.rclFrame.right - header.rclFrame.left + 1;
-        mmHeight_ = header.rclFrame.bottom - header.rclFrame.top + 1;
+        // A file's frame may be anything; the size is taken in 64 bits and
+        // kept within int.
+        const auto extent = [](LONG low, LONG high) {
+            const std::int64_t size = static_cast<std::int64_t>(high) - low + 1;
+            return static_cast<int>(
+                std::clamp<std::int64_t>(size, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        };
+        mmWidth_ = extent(header.rclFrame.left, header.rclFrame.right);
+        mmHeight_ = extent(header.rclFrame.top, header.rclFrame.bottom);
     }
 }
 

@@ -3,14 +3,22 @@
 #include "app/Utils.h"
 
 #include "platform/rtl/DynLib.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "tests/app/MessageRecorder.h"
+#include "tests/platform/net/LoopbackListener.h"
 #include "tests/support/CommandDouble.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
+
+#include <sys/time.h>
 
 namespace {
 
@@ -80,6 +88,165 @@ TEST(HttpPost, AFailedTransferWritesAnErrorEventWithLibcurlsText)
         << recorders.events[0];
     EXPECT_GT(recorders.events[0].size(), 80u);
     EXPECT_TRUE(recorders.messages.empty());
+}
+
+// A server on the loopback address that takes one request and answers it
+// badly: never, a byte at a time, without end, or cut short.
+class HostileHttpServer {
+public:
+    enum Mode { Silent, Trickling, Huge, Cut };
+
+    explicit HostileHttpServer(Mode mode) : mode_(mode), thread_([this] { Serve(); }) {}
+    ~HostileHttpServer()
+    {
+        stop_ = true;
+        if (!accepted_) {
+            // Nobody came: a connection of our own ends the wait in accept.
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(listener_.Port());
+            (void)::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            thread_.join();
+            ::close(fd);
+            return;
+        }
+        thread_.join();
+    }
+    HostileHttpServer(const HostileHttpServer&) = delete;
+    HostileHttpServer& operator=(const HostileHttpServer&) = delete;
+
+    [[nodiscard]] AnsiString Url() const { return "127.0.0.1:" + IntToStr(listener_.Port()) + kEndpoint; }
+    [[nodiscard]] std::size_t Sent() const { return sent_; }
+
+private:
+    bool Send(int fd, std::string_view bytes)
+    {
+        const ssize_t written = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (written <= 0)
+            return false;
+        sent_ += static_cast<std::size_t>(written);
+        return true;
+    }
+    void Pause(int milliseconds)
+    {
+        for (int waited = 0; waited < milliseconds && !stop_; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    void Serve()
+    {
+        const int fd = listener_.Accept();
+        accepted_ = true;
+        if (fd < 0)
+            return;
+        timeval timeout{0, 200000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        char request[4096];
+        (void)::recv(fd, request, sizeof request, 0);
+        const std::string record = "command:4:TESTvalue:1:xEOT:0:";
+        switch (mode_) {
+        case Silent: Pause(60000); break;
+        case Trickling:
+            // A byte every three seconds, forever.
+            if (Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"))
+                while (!stop_ && Send(fd, "c"))
+                    Pause(3000);
+            break;
+        case Huge: {
+            // No length and no end: records until the client hangs up.
+            const std::string block = [&] {
+                std::string text;
+                while (text.size() < 65536)
+                    text += record;
+                return text;
+            }();
+            if (Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
+                while (!stop_ && sent_ < (std::size_t{300} << 20)) {
+                    if (!Send(fd, block) && errno != EAGAIN && errno != EWOULDBLOCK)
+                        break;
+                }
+            break;
+        }
+        case Cut:
+            // Whole records, then the link drops long before the announced end.
+            (void)Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\n" + record + record);
+            break;
+        }
+        ::close(fd);
+    }
+
+    Mode mode_;
+    LoopbackListener listener_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> accepted_{false};
+    std::atomic<std::size_t> sent_{0};
+    std::thread thread_;
+};
+
+// Short limits for the hostile servers, restored at the end.
+class ShortLimits {
+public:
+    ShortLimits() : previous_(SetHttpLimits(THttpLimits{2, 2, std::size_t{1} << 20})) {}
+    ~ShortLimits() { SetHttpLimits(previous_); }
+    ShortLimits(const ShortLimits&) = delete;
+    ShortLimits& operator=(const ShortLimits&) = delete;
+
+private:
+    THttpLimits previous_;
+};
+
+TEST(HttpPost, TheLimitsBoundEveryTransfer)
+{
+    const THttpLimits defaults = SetHttpLimits(THttpLimits{});
+    EXPECT_EQ(defaults.connectSeconds, 30);
+    EXPECT_EQ(defaults.stallSeconds, 30);
+    EXPECT_EQ(defaults.maxReply, std::size_t{64} << 20);
+}
+
+TEST(HttpPost, HostileServersEndTheTransferWithinItsLimits)
+{
+    const struct {
+        const char* name;
+        HostileHttpServer::Mode mode;
+    } cases[] = {
+        {"silent", HostileHttpServer::Silent},
+        {"trickling", HostileHttpServer::Trickling},
+        {"huge", HostileHttpServer::Huge},
+        {"cut", HostileHttpServer::Cut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShortLimits limits;
+        Recorders recorders;
+        HostileHttpServer server(c.mode);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(HttpPost(server.Url(), "command=refresh"), "");
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+        // A stall of 2 s ends it; the margin covers a slow machine.
+        EXPECT_LT(seconds, 15);
+        ASSERT_EQ(recorders.events.size(), 1u);
+        EXPECT_TRUE(recorders.events[0].starts_with("Transfer to [" + server.Url() + "] failed (libcurl "))
+            << recorders.events[0];
+        if (c.mode == HostileHttpServer::Huge)
+            EXPECT_LT(server.Sent(), std::size_t{300} << 20);
+    }
+}
+
+TEST(HttpPost, AFailedTransferHandsOnNothingOfWhatCame)
+{
+    // fetchHtmlPage needs the library HttpPost loads.
+    UnloadCurlLibrary();
+    ASSERT_TRUE(LoadCurlLibrary());
+    ShortLimits limits;
+    Recorders recorders;
+    HostileHttpServer server(HostileHttpServer::Cut);
+    AnsiString buffer = "left over";
+    EXPECT_EQ(fetchHtmlPage(server.Url(), "command=refresh", 80, buffer), 0);
+    EXPECT_EQ(buffer, "");
+    EXPECT_EQ(recorders.events.size(), 1u);
 }
 
 TEST(HttpPost, AMissingLibraryShowsTheMessageOnEveryPostAndTransfersNothing)

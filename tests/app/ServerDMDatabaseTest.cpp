@@ -169,6 +169,33 @@ TEST(TserverDM, ComponentsCarryTheFixedNamesAndTheDeploymentValues)
     EXPECT_EQ(module.FindComponent("keepAliveTimer"), module.keepAliveTimer);
 }
 
+TEST(TserverDM, EveryQueryHasABoundedCommandTimeout)
+{
+    TserverDM module(nullptr);
+    for (TMyQuery* query : {module.miscQuery, module.keepAliveQuery, module.patchQuery}) {
+        SCOPED_TRACE(query->Name());
+        EXPECT_EQ(query->CommandTimeout(), 30);
+    }
+}
+
+TEST_F(ServerDMDatabaseTest, BothLinksNameTheirCharacterSetWhenTheyConnect)
+{
+    module->MyConnection->ExecSQL("SET GLOBAL log_output = 'TABLE'", {});
+    module->MyConnection->ExecSQL("SET GLOBAL general_log = 'ON'", {});
+    module->MyConnection->Disconnect();
+    for (TMyConnection* connection : {module->MyConnection, module->patchConnection}) {
+        SCOPED_TRACE(connection->Name());
+        connection->Connect();
+        EXPECT_EQ(connection->GetCharset(), "latin1");
+        TMyQuery log(nullptr);
+        log.SetConnection(connection);
+        log.SQL()->SetText("SELECT COUNT(*) AS n FROM mysql.general_log WHERE thread_id = CONNECTION_ID() "
+                           "AND argument = 'SET NAMES latin1'");
+        log.Open();
+        EXPECT_EQ(log.FieldByName("n")->AsInteger(), 1);
+    }
+}
+
 TEST_F(ServerDMDatabaseTest, SettingsFollowTheUndefinedRule)
 {
     EXPECT_EQ(module->GetServerResource("mg_setting"), "(undefined)");

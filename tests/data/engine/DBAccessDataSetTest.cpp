@@ -254,6 +254,16 @@ TEST(TCustomDADataSet, MasterConditionsQuoteNamesWithQuoteNamesOn)
     EXPECT_EQ(detail.Params()->Items(1)->Name(), "kind");
 }
 
+TEST(TCustomDADataSet, QuotedNamesDoubleTheClosingQuoteInside)
+{
+    TTestDADataSet dataSet;
+    EXPECT_EQ(dataSet.QuoteName("a`b"), "a`b");
+    dataSet.Options()->QuoteNames = true;
+    EXPECT_EQ(dataSet.QuoteName("plain"), "`plain`");
+    EXPECT_EQ(dataSet.QuoteName("a`b"), "`a``b`");
+    EXPECT_EQ(dataSet.QuoteName("t` UNION SELECT 1 -- "), "`t`` UNION SELECT 1 -- `");
+}
+
 TEST(TCustomDADataSet, AddWhereKeepsTheFirstSavedText)
 {
     Fixture f;

@@ -66,6 +66,50 @@ TEST(TMyQuery, QuoteNamesWrapsOnlyUnquotedNames)
     EXPECT_EQ(query.QuoteName("`abc`"), "`abc`");
 }
 
+TEST(TMyQuery, QuotedNamesDoubleTheBackquotesInside)
+{
+    TMyQuery query(nullptr);
+    query.Options()->QuoteNames = true;
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"odd`name", "`odd``name`"},
+        {"`odd``name`", "`odd``name`"},
+        {"t` UNION SELECT 7 -- x", "`t`` UNION SELECT 7 -- x`"},
+        {"`t` UNION SELECT 7 -- `", "```t`` UNION SELECT 7 -- ```"},
+        {"x`", "`x```"},
+        {"`", "````"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(query.QuoteName(c.name), c.expected) << c.name;
+}
+
+TEST(TMyTable, NamesWithBackquotesOpenTheirOwnTableOnly)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    auto connection = NewMyConnection(s, db.Name());
+    connection->ExecSQL("CREATE TABLE `odd``name` (id INT PRIMARY KEY, code CHAR(4), note CHAR(10))", {});
+    connection->ExecSQL("INSERT INTO `odd``name` VALUES (1, 'a', 'plain')", {});
+    connection->ExecSQL("CREATE TABLE t (id INT PRIMARY KEY, code CHAR(4), note CHAR(10))", {});
+    TMyTable odd(nullptr);
+    odd.SetConnection(connection.get());
+    odd.Options()->QuoteNames = true;
+    odd.SetTableName("odd`name");
+    odd.Open();
+    EXPECT_EQ(odd.FieldByName("note")->AsString(), "plain");
+    odd.Close();
+
+    TMyTable hostile(nullptr);
+    hostile.SetConnection(connection.get());
+    hostile.Options()->QuoteNames = true;
+    hostile.SetTableName("t` UNION SELECT 7,'x','injected' FROM DUAL -- x");
+    // One name that names no table: the server refuses it.
+    EXPECT_THROW(hostile.Open(), EDAError);
+    EXPECT_FALSE(hostile.Active());
+}
+
 TEST(TMyQuery, ClauseEditing)
 {
     TMyQuery query(nullptr);
@@ -488,6 +532,47 @@ TEST(TMyQuery, ALostLinkFailsOnceAndTheNextOpenReconnects)
     EXPECT_FALSE(query.Active());
     query.Open();
     EXPECT_EQ(query.FieldByName("one")->AsInteger(), 1);
+}
+
+TEST(TMyQuery, AStreamingQueryWhoseLinksAreLostReportsThemAndReopens)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    auto connection = NewMyConnection(s, db.Name());
+    connection->ExecSQL("CREATE TABLE t (id INT PRIMARY KEY)", {});
+    connection->ExecSQL("INSERT INTO t SELECT seq FROM seq_1_to_2000", {});
+    TMyQuery query(nullptr);
+    query.SetConnection(connection.get());
+    query.SetFetchAll(false);
+    query.SetFetchRows(2);
+    // Rows enough that they cannot all wait in the socket buffers.
+    query.SQL()->SetText("SELECT id, REPEAT('x', 20000) AS pad FROM t ORDER BY id");
+    query.Open();
+    // Both links go mid-stream: the connection's own and the one the rows
+    // stream on.
+    auto killer = NewConnection(s);
+    killer->Connect("");
+    for (const auto& row :
+         Rows(*killer, "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" + AnsiString(db.Name()) + "'"))
+        killer->ExecStatement("KILL " + VarToStr(row[0]));
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 2000 && !query.Eof(); ++i)
+                query.Next();
+        },
+        EDAError);
+    query.Close();
+    // The next open either reconnects at once or reports the lost link as
+    // lost (never as error 0); the one after that works.
+    try {
+        query.Open();
+    } catch (const EMyError& e) {
+        EXPECT_TRUE(e.ErrorCode() == 2013 || e.ErrorCode() == 2006) << e.ErrorCode() << " " << e.what();
+        query.Open();
+    }
+    EXPECT_EQ(query.FieldByName("id")->AsInteger(), 1);
+    query.Last();
+    EXPECT_EQ(query.FieldByName("id")->AsInteger(), 2000);
 }
 
 TEST(TMyTable, AssignCopiesTheTableSettings)

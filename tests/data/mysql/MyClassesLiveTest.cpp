@@ -1,6 +1,7 @@
 // The driver classes against the private MariaDB server of the test run.
 #include "data/mysql/MyClasses.h"
 #include "data/mysql/MySqlApi.h"
+#include "data/mysql/MySqlSession.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 using namespace drivertest;
 
@@ -26,6 +28,28 @@ TParamDesc* AddParam(TMySQLCommand& command, uint16_t type, const Variant& value
     param->SetParamType(pdInput);
     param->SetValue(value);
     return param;
+}
+
+// Inserts each value as a parameter of "INSERT INTO table VALUES (?, ?)"
+// (ids from 1) and expects exactly those rows back: one per value, each
+// value whole.
+void ExpectEachStoredAlone(TMySQLConnection& connection, const AnsiString& table, std::span<const AnsiString> values)
+{
+    int id = 0;
+    for (const AnsiString& value : values) {
+        TMySQLCommand command;
+        command.SetConnection(&connection);
+        command.SetSQL("INSERT INTO " + table + " VALUES (?, ?)");
+        AddParam(command, dcInt32, Variant(++id));
+        AddParam(command, dcString, Variant(value));
+        command.Execute(1);
+    }
+    const auto rows = Rows(connection, "SELECT id, v FROM " + table + " ORDER BY id");
+    ASSERT_EQ(rows.size(), values.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][0].AsInteger(), static_cast<int>(i) + 1);
+        EXPECT_EQ(Str(rows[i][1]), values[i]);
+    }
 }
 
 // The server's general log, kept in mysql.general_log. It stays on: tests
@@ -262,6 +286,85 @@ TEST(TMySQLCommand, ParametersAreWrittenAsLiterals)
         }
     }
     EXPECT_TRUE(sawInsert);
+}
+
+TEST(TMySQLCommand, ParametersStayOneValueOnMultibyteLinks)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    // A lead byte of each set, then a quote that would end the literal if
+    // the lead byte took the escaping backslash for its second byte.
+    const struct {
+        const char* charset;
+        const char* lead;
+    } sets[] = {{"gbk", "\xbf"}, {"sjis", "\x81"}, {"cp932", "\x81"}, {"big5", "\xa4"}};
+    for (const auto& set : sets) {
+        SCOPED_TRACE(set.charset);
+        auto connection = NewConnection(s, db.Name());
+        connection->Connect("");
+        const AnsiString table = AnsiString("t_") + set.charset;
+        connection->ExecStatement("CREATE TABLE " + table + " (id INT, v VARBINARY(100))");
+        connection->ExecStatement(AnsiString("SET NAMES ") + set.charset);
+        EXPECT_EQ(connection->LiteralRules().Charset, set.charset);
+        const AnsiString values[] = {
+            AnsiString(set.lead) + "'), (666, 0x41) -- ",
+            AnsiString(set.lead) + "\\'), (666, 0x41) -- ",
+            "plain 'text' \\ \"here\"",
+            AnsiString(set.lead),
+        };
+        ExpectEachStoredAlone(*connection, table, values);
+    }
+}
+
+TEST(TMySQLCommand, ALinkWhoseServerDefaultIsMultibyteIsAskedItsCharacterSet)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    auto connection = NewConnection(s, db.Name());
+    connection->Connect("");
+    connection->ExecStatement("CREATE TABLE t (id INT, v VARBINARY(100))");
+    // What a server default of gbk gives a link that names no character
+    // set: the greeting still names the server's own set.
+    connection->ExecStatement("SET SESSION character_set_client = gbk, character_set_connection = gbk");
+    auto& session = *static_cast<TMySqlSession*>(connection->MySQL());
+    session.Charset = CharsetOfCollation(session.ServerCharset);
+    session.CharsetKnown = false;
+    const AnsiString value = "\xbf'), (666, 0x41) -- ";
+    TMySQLCommand command;
+    command.SetConnection(connection.get());
+    command.SetSQL("INSERT INTO t VALUES (1, ?)");
+    AddParam(command, dcString, Variant(value));
+    command.Execute(1);
+    EXPECT_EQ(session.Charset, "gbk");
+    const auto rows = Rows(*connection, "SELECT id, v FROM t");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(Str(rows[0][1]), value);
+}
+
+TEST(TMySQLCommand, ParametersStayOneValueWithoutBackslashEscapes)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    for (const char* charset : {"latin1", "gbk"}) {
+        SCOPED_TRACE(charset);
+        auto connection = NewConnection(s, db.Name());
+        connection->Connect("");
+        const AnsiString table = AnsiString("n_") + charset;
+        connection->ExecStatement("CREATE TABLE " + table + " (id INT, v VARBINARY(100))");
+        connection->ExecStatement(AnsiString("SET NAMES ") + charset);
+        connection->ExecStatement("SET SESSION sql_mode = 'NO_BACKSLASH_ESCAPES'");
+        EXPECT_TRUE(connection->LiteralRules().NoBackslashEscapes);
+        const AnsiString values[] = {
+            "'), (667, 0x41) -- ",
+            "\\'), (667, 0x41) -- ",
+            "back\\slash \"dq\" line\r\nend\x1A",
+            "\xbf'), (667, 0x41) -- ",
+        };
+        ExpectEachStoredAlone(*connection, table, values);
+        // Back to the default mode: backslashes escape again.
+        connection->ExecStatement("SET SESSION sql_mode = DEFAULT");
+        EXPECT_FALSE(connection->LiteralRules().NoBackslashEscapes);
+    }
 }
 
 TEST(TMySQLCommand, ServerErrorsCarryTheirNumberAndRaiseAfterExecute)

@@ -16,7 +16,7 @@ AnsiString Literal(uint16_t type, const Variant& value, bool utf8 = false)
     param.SetDataType(type);
     param.SetValue(value);
     AnsiString out;
-    AppendParamLiteral(out, param, utf8);
+    AppendParamLiteral(out, param, TMyLiteralRules{utf8 ? "utf8" : "latin1", false});
     return out;
 }
 
@@ -76,6 +76,44 @@ TEST(MyClassesLiterals, StringsAreEscapedAndQuoted)
     EXPECT_EQ(EscapeAndQuoteStr(std::string_view("a\0b\r\x1A\"\\", 7)), "'a\\0b\\r\\Z\\\"\\\\'");
     EXPECT_EQ(Literal(dcString, Variant(AnsiString("it's"))), "'it\\'s'");
     EXPECT_EQ(Literal(dcUnknown, Variant(AnsiString("x"))), "'x'");
+}
+
+TEST(MyClassesLiterals, EscapingReadsTheTextInTheLinksCharacterSet)
+{
+    const struct {
+        const char* charset;
+        bool noBackslash;
+        std::string_view text;
+        std::string_view expected;
+    } cases[] = {
+        // Single-byte sets: every byte on its own.
+        {"latin1", false, "\xbf'", "'\xbf\\''"},
+        {"utf8", false, "\xc3\xa9'", "'\xc3\xa9\\''"},
+        // A lead byte with a second byte that is no second byte: the lead
+        // byte is escaped too, and the quote still is.
+        {"gbk", false, "\xbf'), (666, 0x41) -- ", "'\\\xbf\\'), (666, 0x41) -- '"},
+        {"GBK", false, "\xbf'", "'\\\xbf\\''"},
+        {"sjis", false, "\x81'", "'\\\x81\\''"},
+        {"cp932", false, "\xe0\"", "'\\\xe0\\\"'"},
+        {"big5", false, "\xa4'", "'\\\xa4\\''"},
+        {"gb18030", false, "\x81'", "'\\\x81\\''"},
+        // A whole character whose second byte is a backslash goes as it is.
+        {"gbk", false, "\xbf\\'", "'\xbf\\\\''"},
+        {"sjis", false, "\x95\\x", "'\x95\\x'"},
+        {"big5", false, "\xa5\\", "'\xa5\\'"},
+        {"gb18030", false, "\x81\x30\x81\x30'", "'\x81\x30\x81\x30\\''"},
+        // A lead byte at the very end.
+        {"gbk", false, "a\xbf", "'a\\\xbf'"},
+        // Backslash escapes nothing: only the apostrophe, doubled.
+        {"latin1", true, "'), (667, 0x41) -- ", "'''), (667, 0x41) -- '"},
+        {"latin1", true, std::string_view("a\\\"\n\0", 5), std::string_view("'a\\\"\n\0'", 7)},
+        {"gbk", true, "\xbf'", "'\xbf'''"},
+        {"gbk", true, "\xbf\\'", "'\xbf\\'''"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.charset) + " " + std::string(c.text));
+        EXPECT_EQ(EscapeAndQuoteStr(c.text, TMyLiteralRules{c.charset, c.noBackslash}), AnsiString(c.expected));
+    }
 }
 
 TEST(MyClassesLiterals, WideAndExternalStringsAreQuotedInTheLinksCharacterSet)

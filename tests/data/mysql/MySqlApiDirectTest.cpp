@@ -219,7 +219,11 @@ TEST(TMySQLAPIDirect, KillAndPing)
     EXPECT_EQ(f.api.mysql_thread_id(f.handle), 7u);
     EXPECT_EQ(f.api.mysql_kill(f.handle, 9), 0);
     EXPECT_EQ(Bytes(f.vio->written.end() - 9, f.vio->written.end()), Packet(0, Hex("0c 09 00 00 00")));
-    EXPECT_NE(f.api.mysql_ping(f.handle), 0);  // the script has no answer left
+    // The script has no answer left: the ping fails as a lost link, and
+    // says so through the error calls.
+    EXPECT_EQ(f.api.mysql_ping(f.handle), 2013);
+    EXPECT_EQ(f.api.mysql_errno(f.handle), 2013u);
+    EXPECT_EQ(f.api.mysql_error(f.handle), "Lost connection to MySQL server during query");
 }
 
 TEST(MySqlApiDirect, TheProcessWideInstanceIsCounted)

@@ -176,18 +176,30 @@ TEST(MySqlLive, OldPasswordsLogInOnlyWithoutSecureAuth)
     EXPECT_EQ(admin.Value("SELECT plugin FROM mysql.user WHERE user='" + old.Name() + "'"), "mysql_old_password");
 
     admin.Exec("SET GLOBAL secure_auth=0");
+    // The connection must allow the old scheme itself: a server asking for
+    // it is not enough.
+    Link unasked;
+    const bool unaskedConnected = unasked.Connect(server, old.Name(), "old secret");
+    const std::uint32_t unaskedErrno = unasked.Errno();
+    const std::string unaskedError = unasked.Error();
+    int allow = 0;
     Link accepted;
+    accepted.Api().mysql_options(accepted.Handle(), MYSQL_SECURE_AUTH, allow);
     const bool connected = accepted.Connect(server, old.Name(), "old secret");
     const std::string acceptedError = accepted.Error();
     Link refusedPassword;
+    refusedPassword.Api().mysql_options(refusedPassword.Handle(), MYSQL_SECURE_AUTH, allow);
     const bool wrongAccepted = refusedPassword.Connect(server, old.Name(), "other");
     const std::uint32_t wrongErrno = refusedPassword.Errno();
 
     admin.Exec("SET GLOBAL secure_auth=1");
     Link refused;
+    refused.Api().mysql_options(refused.Handle(), MYSQL_SECURE_AUTH, allow);
     const bool secureConnected = refused.Connect(server, old.Name(), "old secret");
     admin.Exec("SET GLOBAL secure_auth=" + secureAuth);
 
+    EXPECT_FALSE(unaskedConnected);
+    EXPECT_EQ(unaskedErrno, 2049u) << unaskedError;
     EXPECT_TRUE(connected) << acceptedError;
     if (connected) {
         EXPECT_EQ(accepted.Value("SELECT 2+2"), "4");
@@ -326,6 +338,18 @@ TEST(MySqlLive, FoundRowsChangesTheAffectedCount)
     EXPECT_EQ(found.Api().mysql_affected_rows(found.Handle()), 3);
 }
 
+TEST(MySqlLive, TheCompressOptionCompresses)
+{
+    MG_REQUIRE_TEST_SERVER(server);
+    Link compressed;
+    int unused = 0;
+    EXPECT_EQ(compressed.Api().mysql_options(compressed.Handle(), MYSQL_OPT_COMPRESS, unused), 0);
+    compressed.ConnectRoot(server);
+    EXPECT_TRUE(compressed.Session().Net->Compress);
+    EXPECT_EQ(compressed.Rows("SHOW SESSION STATUS LIKE 'Compression'").at(0).at(1), "ON");
+    EXPECT_EQ(compressed.Value("SELECT LENGTH(REPEAT('xy', 40000))"), "80000");
+}
+
 TEST(MySqlLive, CompressionOnAndOff)
 {
     MG_REQUIRE_TEST_SERVER(server);
@@ -425,5 +449,7 @@ TEST(MySqlLive, KillEndsAnotherConnection)
     EXPECT_EQ(killer.Api().mysql_kill(killer.Handle(), id), 0) << killer.Error();
     const int result = victim.Query("SELECT 1");
     EXPECT_TRUE(result == 2013 || result == 1927) << victim.Error();
-    EXPECT_NE(victim.Api().mysql_ping(victim.Handle()), 0);
+    const int ping = victim.Api().mysql_ping(victim.Handle());
+    EXPECT_TRUE(ping == 2013 || ping == 2006) << ping;
+    EXPECT_EQ(victim.Errno(), static_cast<std::uint32_t>(ping));
 }

@@ -175,9 +175,18 @@ TEST(TMySqlSession, AServerWithoutSecureAuthenticationGetsTheOldScramble)
     EXPECT_EQ(written[23], 0);
 }
 
+TEST(TMySqlSession, AnOldPasswordRequestIsRefusedUnlessAllowed)
+{
+    SessionFixture f(Concat({Packet(0, Greeting(MariaDbCapabilities)), Packet(2, Hex("fe")), Packet(4, OkBody)}));
+    ExpectMySqlError(2049, [&] { ConnectAsRoot(f.session, "password"); });
+    // Nothing follows the login reply: the weak scramble never leaves.
+    EXPECT_EQ(f.vio->written.size(), 4u + 5 + 5 + 21 + 1);
+}
+
 TEST(TMySqlSession, AnOldPasswordRequestIsAnsweredWithNineBytes)
 {
     SessionFixture f(Concat({Packet(0, Greeting(MariaDbCapabilities)), Packet(2, Hex("fe")), Packet(4, OkBody)}));
+    f.session.AllowOldPasswords = true;
     ConnectAsRoot(f.session, "password");
     const Bytes& written = f.vio->written;
     const std::size_t loginSize = 4 + 5 + 5 + 21 + 1;
@@ -334,11 +343,12 @@ TEST(TMySqlSession, SimpleCommandsSendTheirBytes)
     f.session.SelectDb("shop");
     EXPECT_EQ(f.session.Database, "shop");
     EXPECT_EQ(f.session.Statistics(), "Uptime: 5  Threads: 1");
-    EXPECT_TRUE(f.session.Ping());
+    f.session.Ping();
     f.session.Kill(0x01020304);
     EXPECT_EQ(f.vio->written, Concat({Packet(0, Concat({Hex("02"), Text("shop")})), Packet(0, Hex("09")),
                                       Packet(0, Hex("0e")), Packet(0, Hex("0c 04 03 02 01"))}));
-    EXPECT_FALSE(f.session.Ping());  // the script has ended: the ping fails quietly
+    // The script has ended: the ping reports the lost link.
+    ExpectMySqlError(2013, [&] { f.session.Ping(); });
 }
 
 TEST(TMySqlSession, CloseSendsQuitOnceWithoutWaiting)
@@ -462,4 +472,90 @@ TEST(TMySqlSession, PasswordHashStagesAndCrypt)
     Bytes data = Hex("01 02");
     TMySqlSession::MyCrypt(data, Hex("03 03"), 2);
     EXPECT_EQ(data, Hex("02 01"));
+}
+
+// --- Character set and server mode ------------------------------------------------------------
+
+TEST(TMySqlSession, TheLinksCharacterSetFollowsTheGreetingAndSetStatements)
+{
+    Bytes greeting = Greeting(MariaDbCapabilities);
+    // protocol 1, version 22 and its zero, thread id 4, scramble 8, filler 1,
+    // capabilities 2: the character set follows.
+    ASSERT_EQ(greeting[39], 8);
+    greeting[39] = 28;  // gbk_chinese_ci
+    SessionFixture f(Concat({Packet(0, greeting), Packet(2, OkBody), Packet(1, OkBody), Packet(1, OkBody),
+                             Packet(1, Hex("ff 28 04 55 6e 6b 6e 6f 77 6e")), Packet(1, OkBody)}));
+    ConnectAsRoot(f.session);
+    EXPECT_EQ(f.session.ServerCharset, 28);
+    EXPECT_EQ(f.session.Charset, "gbk");
+    // A 4.1 server's link takes its default character_set_client, which the
+    // greeting does not name: not sure until a statement names it.
+    EXPECT_FALSE(f.session.CharsetKnown);
+    f.session.Query("SET NAMES 'SJIS'");
+    EXPECT_EQ(f.session.Charset, "sjis");
+    EXPECT_TRUE(f.session.CharsetKnown);
+    f.session.Query("SET NAMES DEFAULT");
+    EXPECT_EQ(f.session.Charset, "gbk");
+    EXPECT_FALSE(f.session.CharsetKnown);
+    // A statement the server refused changes nothing.
+    EXPECT_ANY_THROW(f.session.Query("SET NAMES nonesuch"));
+    EXPECT_EQ(f.session.Charset, "gbk");
+    f.session.Query("SELECT 'SET NAMES big5'");
+    EXPECT_EQ(f.session.Charset, "gbk");
+}
+
+TEST(TMySqlSession, TheServerModeComesWithTheStatusOfGreetingLoginAndOk)
+{
+    // The login's OK carries status 0x0202: no backslash escapes.
+    SessionFixture f(Concat({Packet(0, Greeting(MariaDbCapabilities)), Packet(2, Hex("00 00 00 02 02")),
+                             Packet(1, Hex("00 00 00 02 00"))}));
+    ConnectAsRoot(f.session);
+    EXPECT_EQ(f.session.ServerStatus & SERVER_STATUS_NO_BACKSLASH_ESCAPES, SERVER_STATUS_NO_BACKSLASH_ESCAPES);
+    f.session.Query("SET sql_mode = ''");
+    EXPECT_EQ(f.session.ServerStatus & SERVER_STATUS_NO_BACKSLASH_ESCAPES, 0);
+}
+
+TEST(CharsetSetBy, FindsTheClientCharacterSetAStatementSets)
+{
+    const struct {
+        const char* statement;
+        const char* expected;
+    } cases[] = {
+        {"SET NAMES gbk", "gbk"},
+        {"set names 'SJIS' COLLATE sjis_bin", "sjis"},
+        {"SET NAMES `big5`", "big5"},
+        {"/* x */ SET CHARACTER SET cp932", "cp932"},
+        {"SET CHARSET utf8mb4", "utf8mb4"},
+        {"SET character_set_client = gbk", "gbk"},
+        {"SET SESSION character_set_client := 'gbk'", "gbk"},
+        {"SET @@session.character_set_client=sjis, sql_mode=''", "sjis"},
+        {"SET @@character_set_client=big5", "big5"},
+        {"SET sql_mode='', NAMES gbk", "gbk"},
+        {"SET NAMES DEFAULT", "default"},
+        {"SET GLOBAL character_set_client = gbk", ""},
+        {"SET @@global.character_set_client = gbk", ""},
+        {"SET character_set_results = gbk", ""},
+        {"SELECT 'SET NAMES gbk'", ""},
+        {"SET", ""},
+        {"SET ,", ""},
+        {"SET NAMES", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CharsetSetBy(c.statement), c.expected) << c.statement;
+}
+
+TEST(CharsetOfCollation, NamesTheSetsWhoseBytesMatterForEscaping)
+{
+    EXPECT_EQ(CharsetOfCollation(8), "latin1");
+    EXPECT_EQ(CharsetOfCollation(28), "gbk");
+    EXPECT_EQ(CharsetOfCollation(87), "gbk");
+    EXPECT_EQ(CharsetOfCollation(13), "sjis");
+    EXPECT_EQ(CharsetOfCollation(95), "cp932");
+    EXPECT_EQ(CharsetOfCollation(1), "big5");
+    EXPECT_EQ(CharsetOfCollation(248), "gb18030");
+    EXPECT_EQ(CharsetOfCollation(33), "utf8");
+    EXPECT_EQ(CharsetOfCollation(224), "utf8mb4");
+    EXPECT_EQ(CharsetOfCollation(63), "binary");
+    EXPECT_EQ(CharsetOfCollation(0), "latin1");
 }

@@ -134,6 +134,26 @@ TEST(TextForm, MalformedTextNamesTheLine)
     }
 }
 
+TEST(TextForm, ClassNamesThatWouldReadAsAFlagsPrefixAreRefused)
+{
+    // 239 characters: the longest class name a reader can tell from the
+    // flags prefix; it survives the round trip.
+    const std::string longest(239, 'T');
+    const std::string text = "object A: " + longest + "\r\nend\r\n";
+    EXPECT_EQ(ToText(ToBinary(text)), text);
+    for (const size_t length : {240u, 247u, 255u}) {
+        SCOPED_TRACE(length);
+        try {
+            (void)ToBinary("object A: " + std::string(length, 'T') + " end");
+            ADD_FAILURE() << "no error";
+        } catch (const EParserError& e) {
+            EXPECT_EQ(e.Message(), "Class name too long on line 1");
+        }
+        // Without an object name the class name stands alone: the same.
+        EXPECT_THROW((void)ToBinary("object " + std::string(length, 'T') + "\nend"), EParserError);
+    }
+}
+
 TEST(TextForm, DeepNestingIsRefusedNotOverflowed)
 {
     std::string text = "object A: B\n  L = ";

@@ -9,6 +9,10 @@
 #include "platform/vcl/Metafile.h"
 #include "tests/platform/vcl/VclTest.h"
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
 namespace {
 
 // A 4 x 3 picture: a red rectangle with a blue outline, and a yellow pixel.
@@ -94,6 +98,27 @@ TEST(TMetafile, RefusesWhatIsNotAMetafile)
         EXPECT_EQ(ExpectMessage([&] { metafile.LoadFromStream(stream); }), "Metafile is not valid");
         EXPECT_TRUE(metafile.Empty());
     }
+}
+
+TEST(TMetafile, AnExtremeFrameGivesASizeWithinRange)
+{
+    TMetafile metafile;
+    Record(metafile);
+    TMemoryStream stream;
+    metafile.SaveToStream(stream);
+    // rclFrame (left, top, right, bottom) at offset 24 of the header: spans
+    // wider than an int in both directions.
+    auto* bytes = static_cast<std::uint8_t*>(stream.Memory());
+    const std::int32_t frame[4] = {std::numeric_limits<std::int32_t>::min(), 1269,
+                                   std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()};
+    std::memcpy(bytes + 24, frame, sizeof frame);
+    stream.SetPosition(0);
+    TMetafile loaded;
+    loaded.LoadFromStream(stream);
+    EXPECT_EQ(loaded.MMWidth(), std::numeric_limits<int>::max());
+    EXPECT_EQ(loaded.MMHeight(), std::numeric_limits<int>::min());
+    EXPECT_GT(loaded.Width(), 0);
+    EXPECT_LT(loaded.Height(), 0);
 }
 
 TEST(TMetafile, AssignSharesThePictureAndABitmapDrawsIt)

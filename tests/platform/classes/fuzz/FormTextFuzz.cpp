@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -17,9 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception&) {
         return 0;
     }
-    // Whatever the parser accepted converts back to text.
+    // Whatever the parser accepted converts back to text, and that text
+    // to the same binary.
     binary.SetPosition(0);
     TStringStream out;
     ObjectBinaryToText(binary, out);
+    out.SetPosition(0);
+    TMemoryStream again;
+    ObjectTextToBinary(out, again);
+    if (again.Size() != binary.Size() ||
+        std::memcmp(again.Memory(), binary.Memory(), static_cast<std::size_t>(binary.Size())) != 0)
+        __builtin_trap();
     return 0;
 }

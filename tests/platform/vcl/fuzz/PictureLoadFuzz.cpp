@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as a bitmap, an icon and a JPEG image, and draws what
 // loads. The contract: never crash, never hang; bad data raises the
 // graphics' own exceptions. Metafile bytes are the drawing layer's own
-// reader's to fuzz (TMetafile hands them to it unchanged).
+// reader's to fuzz; TMetafile's stream loading has a target of its own.
 #include <cstddef>
 #include <cstdint>
 
