@@ -19,12 +19,14 @@
 #include "platform/rtl/Random.h"
 #include "platform/vcl/CheckBox.h"
 #include "platform/vcl/Edit.h"
+#include "platform/vcl/Graphic.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/MaskEdit.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/Timer.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIImagePanel.h"
 #include "tests/app/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,10 @@ TEST_F(LoginTest, TheInformationWindowsHaveTheirCaptionsSizesAndCloseWithOk)
         EXPECT_EQ(c.form->ClientHeight(), c.height) << c.caption;
         EXPECT_EQ(c.form->BorderStyle(), c.border) << c.caption;
         EXPECT_EQ(c.form->Position(), c.position) << c.caption;
+        // The picture that carries the window's text, above its buttons.
+        TPicture* picture = FormComponent<TsuiImagePanel>(c.form, "suiImagePanel1", "test")->Picture();
+        EXPECT_EQ(picture->Width(), c.width) << c.caption;
+        EXPECT_EQ(picture->Height(), c.height - 50) << c.caption;
     }
     EXPECT_EQ(DisclaimerForm->suiButton1->Caption(), "Accept");
     EXPECT_EQ(DisclaimerForm->suiButton2->Caption(), "Reject");
