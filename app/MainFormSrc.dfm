@@ -80,6 +80,7 @@ object MainForm: TMainForm
         Caption = 'Send Message'
         TabOrder = 4
         UIStyle = FromThemeFile
+        FileTheme = suiFileTheme1
       end
       object ticketButton: TsuiButton
         Left = 920
@@ -89,6 +90,7 @@ object MainForm: TMainForm
         Caption = 'Ticket Admin'
         TabOrder = 5
         UIStyle = FromThemeFile
+        FileTheme = suiFileTheme1
       end
       object broadcastButton: TsuiButton
         Left = 920
@@ -98,6 +100,7 @@ object MainForm: TMainForm
         Caption = 'Broadcast Message'
         TabOrder = 6
         UIStyle = FromThemeFile
+        FileTheme = suiFileTheme1
       end
       object disconnectLabel: TLabel
         Left = 1076
