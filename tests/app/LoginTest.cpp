@@ -558,6 +558,36 @@ TEST_F(LoginTest, AnUpdateAtLoginStillCompletesTheLoginSteps)
     EXPECT_EQ(Bodies().size(), 2U);
 }
 
+TEST_F(LoginTest, AFailedVersionCheckLeavesTheLoginStandingWithoutInitialisation)
+{
+    AcceptDisclaimerBefore();
+    serverDM->patchConnection->SetDatabase("no_such_database");
+    LoginAs("testmember", "memberpass1");
+    ShowMainWindow();
+    EXPECT_TRUE(MainForm->loggedIn);
+    EXPECT_FALSE(MainForm->windowShown);
+    EXPECT_FALSE(MainForm->connected);
+    EXPECT_TRUE(launches->Requests().empty());
+    EXPECT_EQ(Bodies().size(), 2U);
+    EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(LoginTest, AnExpertAdvisorOnlyAccountClosesTheLoginWindowItself)
+{
+    LoginForm->SetModalResult(mrNone);
+    serverDM->DispatchCommand("LOGIN", Pairs({{"result", "0"},
+                                              {"user_id", "3"},
+                                              {"user_type", "0"},
+                                              {"account_status", "1"},
+                                              {"mt4_enabled", "1"},
+                                              {"mg_enabled", "0"}}));
+    EXPECT_EQ(LoginForm->ModalResult(), mrOk);
+    EXPECT_TRUE(MainForm->loggedIn);
+    EXPECT_TRUE(MainForm->windowShown);
+    EXPECT_EQ(MainForm->mt4Enabled, 1);
+    EXPECT_EQ(MainForm->mgEnabled, 0);
+}
+
 TEST_F(LoginTest, WhenTheWindowWasShownBeforeOnlyTheTimersRestart)
 {
     MainForm->windowShown = true;
