@@ -28,6 +28,7 @@
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/User.h"
 #include "skin/SUIButton.h"
+#include "tests/app/ProgramFixture.h"
 #include "tests/support/CommandDouble.h"
 
 #include <gtest/gtest.h>
@@ -127,12 +128,7 @@ protected:
         TCommandDoubleTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        folder = std::filesystem::temp_directory_path() / ("mg end to end " + std::to_string(getpid()));
-        std::filesystem::create_directories(folder / "sounds");
-        std::filesystem::copy_file(MG_THEME_PACK, folder / "brantor.sui");
-        for (const auto& entry : std::filesystem::directory_iterator(MG_SOUNDS_DIR))
-            std::filesystem::copy_file(entry.path(), folder / "sounds" / entry.path().filename());
-        SetProgramFolder(folder.string() + "/");
+        folder = MakeProgramFolder("mg end to end " + std::to_string(getpid()));
         SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>());
         SetProcessLauncher(std::make_unique<TRecordingProcessLauncher>());
         std::string error;
@@ -171,15 +167,7 @@ TEST_F(EndToEnd, DisclaimerLoginAndTheMainWindow)
     SetCreationObserver([&](const char* className) {
         if (std::string(className) != "TNewUserForm")
             return;
-        serverDM->Endpoint = Server().HostText() + kCommandPath;
-        for (TMyConnection* connection : {serverDM->MyConnection, serverDM->patchConnection}) {
-            connection->SetServer(Db().host);
-            connection->SetPort(Db().port);
-            connection->SetUsername(Db().user);
-            connection->SetPassword(Db().password);
-        }
-        serverDM->MyConnection->SetDatabase(Double().SignalDb());
-        serverDM->patchConnection->SetDatabase(Double().PatchDb());
+        PointServerModuleAt(Double(), Db());
         auto* timer = New<TTimer>(Application);
         timer->SetInterval(200);
         timer->SetOnTimer(TNotifyEvent::Bind<&TMainWindowWatch::Tick>(&watch));

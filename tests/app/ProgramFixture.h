@@ -38,6 +38,34 @@
 #include <string>
 #include <vector>
 
+// A program folder of that name under the temporary folder, with the theme
+// file and the sounds, made the program folder.
+inline std::filesystem::path MakeProgramFolder(const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(folder / "sounds");
+    std::filesystem::copy_file(MG_THEME_PACK, folder / "brantor.sui");
+    for (const auto& entry : std::filesystem::directory_iterator(MG_SOUNDS_DIR))
+        std::filesystem::copy_file(entry.path(), folder / "sounds" / entry.path().filename());
+    SetProgramFolder(folder.string() + "/");
+    return folder;
+}
+
+// The server data module's command endpoint and both connections on the
+// double and its private databases.
+inline void PointServerModuleAt(TPrivateCommandServer& server, const TestServer& db)
+{
+    serverDM->Endpoint = server->HostText() + kCommandPath;
+    for (TMyConnection* connection : {serverDM->MyConnection, serverDM->patchConnection}) {
+        connection->SetServer(db.host);
+        connection->SetPort(db.port);
+        connection->SetUsername(db.user);
+        connection->SetPassword(db.password);
+    }
+    serverDM->MyConnection->SetDatabase(server.SignalDb());
+    serverDM->patchConnection->SetDatabase(server.PatchDb());
+}
+
 class TProgramTest : public TCommandDoubleTest {
 protected:
     TProgramTest() : TCommandDoubleTest(false) {}
@@ -45,13 +73,7 @@ protected:
     void SetUp() override
     {
         static int counter = 0;
-        folder = std::filesystem::temp_directory_path() /
-                 ("mg program " + std::to_string(getpid()) + " " + std::to_string(counter++));
-        std::filesystem::create_directories(folder / "sounds");
-        std::filesystem::copy_file(MG_THEME_PACK, folder / "brantor.sui");
-        for (const auto& entry : std::filesystem::directory_iterator(MG_SOUNDS_DIR))
-            std::filesystem::copy_file(entry.path(), folder / "sounds" / entry.path().filename());
-        SetProgramFolder(folder.string() + "/");
+        folder = MakeProgramFolder("mg program " + std::to_string(getpid()) + " " + std::to_string(counter++));
         TCommandDoubleTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -92,15 +114,7 @@ protected:
     void Create()
     {
         CreateApplicationObjects();
-        serverDM->Endpoint = Server().HostText() + kCommandPath;
-        for (TMyConnection* connection : {serverDM->MyConnection, serverDM->patchConnection}) {
-            connection->SetServer(Db().host);
-            connection->SetPort(Db().port);
-            connection->SetUsername(Db().user);
-            connection->SetPassword(Db().password);
-        }
-        serverDM->MyConnection->SetDatabase(Double().SignalDb());
-        serverDM->patchConnection->SetDatabase(Double().PatchDb());
+        PointServerModuleAt(Double(), Db());
     }
 
     // The disclaimer accepted before, so the login window comes straight up.
