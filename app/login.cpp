@@ -113,14 +113,6 @@ void TLoginForm::Publish(TPublisher<TLoginForm>& p)
     p.Method<&TLoginForm::suiButton2Click>("suiButton2Click");
 }
 
-void TLoginForm::ShowDialog(TsuiIconType icon, const AnsiString& caption, const AnsiString& text)
-{
-    MessageDialog.IconType = icon;
-    MessageDialog.Caption = caption;
-    MessageDialog.Text = text;
-    MessageDialog.ShowModal();
-}
-
 void TLoginForm::FormShow(TObject*)
 {
     MainForm->loggedIn = false;
@@ -181,10 +173,11 @@ void TLoginForm::passwordLabelClick(TObject*)
     if (InputDialog.ShowModal() == mrCancel || InputDialog.Value.empty())
         return;
     serverDM->PostCommand(serverDM->Endpoint, CFormat("command=resend-password&email=%s", InputDialog.Value));
-    ShowDialog(suiInformation, "Account Details Sent",
-               "The system has attempted to resend your login\ndetails to the email account specified.  Please\n"
-               "check your mail box to reclaim your login\ndetails.  If you encounter any problems please\n"
-               "contact support.");
+    MessageDialog.Show(
+        suiInformation, "Account Details Sent",
+        "The system has attempted to resend your login\ndetails to the email account specified.  Please\n"
+        "check your mail box to reclaim your login\ndetails.  If you encounter any problems please\n"
+        "contact support.");
 }
 
 void TLoginForm::passwordLabelMouseEnter(TObject*)
@@ -217,18 +210,20 @@ void TLoginForm::CommandLogin(const AnsiString&, const AnsiString& value)
         return;
     }
     if (result == -2) {
-        ShowDialog(suiStop, "Connection Problem",
-                   "The system could not connect to the Brantor server.  Please ensure your internet connection is "
-                   "working correctly and try again.\n\nIf the problem persists please contact our support team for "
-                   "further assistance.");
+        MessageDialog.Show(
+            suiStop, "Connection Problem",
+            "The system could not connect to the Brantor server.  Please ensure your internet connection is "
+            "working correctly and try again.\n\nIf the problem persists please contact our support team for "
+            "further assistance.");
         log(__LINE__, "] failed because system is unable to connect to server");
         return;
     }
     if (result == -1) {
-        ShowDialog(suiStop, "Invalid Login",
-                   "The login details that you provided were incorrect.  Either the username or the password is "
-                   "incorrect.  Please go back and try again.\n\nIf you have forgotten your login details please "
-                   "click on the 'Forgot Password' button.");
+        MessageDialog.Show(
+            suiStop, "Invalid Login",
+            "The login details that you provided were incorrect.  Either the username or the password is "
+            "incorrect.  Please go back and try again.\n\nIf you have forgotten your login details please "
+            "click on the 'Forgot Password' button.");
         log(__LINE__, "] failed because invalid login details provided");
         return;
     }
@@ -248,7 +243,7 @@ void TLoginForm::CommandLogin(const AnsiString&, const AnsiString& value)
         return;
     }
     if (number == -1) {
-        ShowDialog(suiInformation, "Server Error", "Session ID / Username has been rejected!");
+        MessageDialog.Show(suiInformation, "Server Error", "Session ID / Username has been rejected!");
         log(__LINE__, "] failed because invalid session ID provided");
         return;
     }
@@ -334,7 +329,7 @@ void TLoginForm::CommandCheckVersion(const AnsiString&, const AnsiString& value)
         return;
     }
     if (result == -1) {
-        ShowDialog(suiStop, "Version Check Failed", "The version check could not be completed.");
+        MessageDialog.Show(suiStop, "Version Check Failed", "The version check could not be completed.");
         return;
     }
     AnsiString update;
@@ -382,7 +377,7 @@ void TLoginForm::CommandCheckVersion(const AnsiString&, const AnsiString& value)
         // No published patch: the check failed, and the client goes on as
         // for any other answer.
         WaitForm->Hide();
-        ShowDialog(suiStop, "Version Check Failed", "The version check could not be completed.");
+        MessageDialog.Show(suiStop, "Version Check Failed", "The version check could not be completed.");
     }
     MainForm->connected = true;
     MainForm->Initialise();

@@ -73,8 +73,6 @@ class TLoginForm : public TForm {
     TPlainInputDialog InputDialog;
 
 private:
-    // Shows the message dialog with its icon, caption and text.
-    void ShowDialog(TsuiIconType icon, const AnsiString& caption, const AnsiString& text);
     // The updater in the program folder.
     [[nodiscard]] static AnsiString UpdaterPath();
 };

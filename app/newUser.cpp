@@ -42,14 +42,6 @@ void TNewUserForm::Publish(TPublisher<TNewUserForm>& p)
     p.Method<&TNewUserForm::suiButton2Click>("suiButton2Click");
 }
 
-void TNewUserForm::ShowDialog(TsuiIconType icon, const AnsiString& caption, const AnsiString& text)
-{
-    MessageDialog.IconType = icon;
-    MessageDialog.Caption = caption;
-    MessageDialog.Text = text;
-    MessageDialog.ShowModal();
-}
-
 void TNewUserForm::FormShow(TObject*)
 {
     for (TCustomEdit* edit : {static_cast<TCustomEdit*>(usernameEdit), static_cast<TCustomEdit*>(passwordEdit),
@@ -85,10 +77,11 @@ void TNewUserForm::suiButton1Click(TObject*)
     PlayWaveFile(MainForm->programFolder + "\\sounds\\highclick_btn.wav");
     const AnsiString errors = ValidationErrors();
     if (!errors.empty()) {
-        ShowDialog(suiStop, "Form Validation Error",
-                   "The system has detected input errors in the form.  Please address the problems listed below "
-                   "and try again.\n\n" +
-                       errors);
+        MessageDialog.Show(
+            suiStop, "Form Validation Error",
+            "The system has detected input errors in the form.  Please address the problems listed below "
+            "and try again.\n\n" +
+                errors);
         return;
     }
     serverDM->PostCommand(serverDM->Endpoint,
@@ -112,23 +105,26 @@ void TNewUserForm::CommandCreateAccount(const AnsiString&, const AnsiString& val
     }
     switch (StrToInt(text)) {
     case -3:
-        ShowDialog(suiStop, "Failed To Create Account",
-                   "The system encountered a problem whilst trying to create your user account.  Please try again.");
+        MessageDialog.Show(
+            suiStop, "Failed To Create Account",
+            "The system encountered a problem whilst trying to create your user account.  Please try again.");
         break;
     case -2:
-        ShowDialog(suiStop, "Invalid Email Address",
-                   "The system encountered a problem whilst trying to create your user account.  The system could "
-                   "not successfully send you an email using the address you provided.  Please try again.");
+        MessageDialog.Show(
+            suiStop, "Invalid Email Address",
+            "The system encountered a problem whilst trying to create your user account.  The system could "
+            "not successfully send you an email using the address you provided.  Please try again.");
         break;
     case -1:
-        ShowDialog(suiStop, "Username Already Taken",
-                   "The system has detected that the username or email address you selected is already being used "
-                   "by someone else.  Please choose another username and try again.\n\nHint: You might want to "
-                   "append a number to the end of the username - i.e. 'joebloggs1')");
+        MessageDialog.Show(
+            suiStop, "Username Already Taken",
+            "The system has detected that the username or email address you selected is already being used "
+            "by someone else.  Please choose another username and try again.\n\nHint: You might want to "
+            "append a number to the end of the username - i.e. 'joebloggs1')");
         break;
     default:
-        ShowDialog(suiInformation, "Account Successfully Created",
-                   "Your account has been successfully created and you are nearly ready to start!");
+        MessageDialog.Show(suiInformation, "Account Successfully Created",
+                           "Your account has been successfully created and you are nearly ready to start!");
         SetModalResult(mrOk);
         break;
     }

@@ -39,9 +39,6 @@ class TNewUserForm : public TForm {
     TsuiButton* suiButton1 = nullptr;
     TsuiButton* suiButton2 = nullptr;
     TPlainMessageDialog MessageDialog;
-
-private:
-    void ShowDialog(TsuiIconType icon, const AnsiString& caption, const AnsiString& text);
 };
 
 // The application's instance.

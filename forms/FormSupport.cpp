@@ -55,6 +55,14 @@ int TPlainMessageDialog::ShowModal() const
     return mrOk;
 }
 
+int TPlainMessageDialog::Show(TsuiIconType icon, const AnsiString& caption, const AnsiString& text)
+{
+    IconType = icon;
+    Caption = caption;
+    Text = text;
+    return ShowModal();
+}
+
 int TPlainInputDialog::ShowModal()
 {
     return InputQuery(Caption, PromptText, Value) ? mrOk : mrCancel;

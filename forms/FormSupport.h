@@ -49,6 +49,8 @@ public:
     AnsiString ButtonCaption = "OK";
 
     int ShowModal() const;
+    // Sets the icon, caption and text, then shows the dialog.
+    int Show(TsuiIconType icon, const AnsiString& caption, const AnsiString& text);
 };
 
 // A window's input dialog: caption, prompt, the entered value and the
