@@ -94,8 +94,39 @@ void StartProgram()
 void StopProgram()
 {
     static_cast<void>(SetWebFetcher(nullptr));
-    // The application frees every window and data module it owns.
+    // The application frees every window and data module it owns; no
+    // global may point at one afterwards.
     FormsShutdown();
+    MainForm = nullptr;
+    LoginForm = nullptr;
+    localDM = nullptr;
+    serverDM = nullptr;
+    NewUserForm = nullptr;
+    UserAdminForm = nullptr;
+    AddUserForm = nullptr;
+    AddCurrencyForm = nullptr;
+    CurrencyAdminForm = nullptr;
+    AdminAddCurrencyForm = nullptr;
+    SignalAdminForm = nullptr;
+    AddTicketForm = nullptr;
+    subscribeForm = nullptr;
+    UserPreferencesForm = nullptr;
+    VersionManagerForm = nullptr;
+    UploadPatchForm = nullptr;
+    WaitForm = nullptr;
+    DisclaimerForm = nullptr;
+    ContactForm = nullptr;
+    RulesForm = nullptr;
+    AboutForm = nullptr;
+    StrategyAdminForm = nullptr;
+    AddStrategyForm = nullptr;
+    LotsizeAdminForm = nullptr;
+    ConfigureLotsizeForm = nullptr;
+    ConfigureAllLotsizeForm = nullptr;
+    ViewLogForm = nullptr;
+    StatusForm = nullptr;
+    BroadcastEmailForm = nullptr;
+    SystemSettingsForm = nullptr;
     MainFormsShutdown();
     SecondaryFormsShutdown();
     ConnectFormShutdown();

@@ -11,8 +11,8 @@
 // Starts the platform (the display the environment asks for, unless one is
 // installed already), the libraries and the program's form files, and
 // installs the real outside services (the browser's http transport, the
-// JPEG wrapper's warning box). StopProgram undoes it and frees every
-// window and data module.
+// JPEG wrapper's warning box). StopProgram undoes it, frees every window
+// and data module and clears their globals.
 void StartProgram();
 void StopProgram();
 

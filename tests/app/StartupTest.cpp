@@ -90,6 +90,14 @@ TEST_F(StartupTest, CreatesTheThirtyObjectsInOrderEachGlobalSetFirst)
     // The main window's constructor wrote the program folder through its
     // global, which was already set.
     EXPECT_EQ(MainForm->programFolder, folder.string() + "/");
+
+    // Stopping frees them all and clears the globals.
+    StopProgram();
+    for (const void* global : {static_cast<const void*>(MainForm), static_cast<const void*>(localDM),
+                               static_cast<const void*>(serverDM), static_cast<const void*>(SystemSettingsForm)})
+        EXPECT_EQ(global, nullptr);
+    SetDisplay(std::make_unique<THeadlessDisplay>());
+    StartProgram();
 }
 
 TEST_F(StartupTest, TheMainWindowStartsWithNobodyLoggedInAndItsDesignValues)
