@@ -33,6 +33,7 @@
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIImagePanel.h"
 #include "skin/SUIMgr.h"
 
 TMainForm* MainForm = nullptr;
@@ -123,7 +124,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     ticketButton = button("ticketButton");
     broadcastButton = button("broadcastButton");
     flickerPanel = FormComponent<TImage>(this, "flickerPanel", "MainFormSrc");
-    membersPanel = panel("membersPanel");
+    membersPanel = FormComponent<TsuiPanel>(this, "membersPanel", "MainFormSrc");
     membersDBGrid = FormComponent<TDBGrid>(this, "membersDBGrid", "MainFormSrc");
     disconnectLabel = label("disconnectLabel");
     disconnectCount = label("disconnectCount");

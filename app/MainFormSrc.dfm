@@ -35,13 +35,16 @@ object MainForm: TMainForm
         Height = 560
         Visible = False
       end
-      object membersPanel: TPanel
+      object membersPanel: TsuiPanel
         Left = 1076
         Top = 8
         Width = 208
         Height = 560
-        Caption = ''
+        Caption = 'Members Online'
         TabOrder = 1
+        UIStyle = FromThemeFile
+        FileTheme = suiFileTheme1
+        ShowButton = False
         object membersDBGrid: TDBGrid
           Left = 1
           Top = 1

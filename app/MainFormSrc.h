@@ -36,6 +36,7 @@ class TTimer;
 class TTrayIcon;
 class TsuiButton;
 class TsuiFileTheme;
+class TsuiPanel;
 class TsuiThemeManager;
 
 // The client's own version.
@@ -158,7 +159,7 @@ class TMainForm : public TForm, public ICommandHost {
     TsuiButton* ticketButton = nullptr;
     TsuiButton* broadcastButton = nullptr;
     TImage* flickerPanel = nullptr;
-    TPanel* membersPanel = nullptr;
+    TsuiPanel* membersPanel = nullptr;
     TDBGrid* membersDBGrid = nullptr;
     TLabel* disconnectLabel = nullptr;
     TLabel* disconnectCount = nullptr;
