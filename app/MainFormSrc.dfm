@@ -165,13 +165,23 @@ object MainForm: TMainForm
         Items.Strings = (
           'Live  (Approved )'
           'Beta  (Under Review )')
+        ItemIndex = 0
       end
       object pendingStrategyCB: TComboBox
         Left = 166
         Top = 8
-        Width = 200
+        Width = 220
         Height = 21
         Style = csDropDownList
+        Items.Strings = (
+          'All Strategies')
+        ItemIndex = 0
+      end
+      object pendingBrowser: TCppWebBrowser
+        Left = 0
+        Top = 40
+        Width = 1292
+        Height = 697
       end
     end
     object liveTB: TTabSheet
@@ -186,13 +196,23 @@ object MainForm: TMainForm
         Items.Strings = (
           'Live  (Approved )'
           'Beta  (Under Review )')
+        ItemIndex = 0
       end
       object liveStrategyCB: TComboBox
         Left = 166
         Top = 8
-        Width = 200
+        Width = 220
         Height = 21
         Style = csDropDownList
+        Items.Strings = (
+          'All Strategies')
+        ItemIndex = 0
+      end
+      object liveBrowser: TCppWebBrowser
+        Left = 0
+        Top = 40
+        Width = 1292
+        Height = 697
       end
     end
     object completedTB: TTabSheet
@@ -207,13 +227,83 @@ object MainForm: TMainForm
         Items.Strings = (
           'Live  (Approved )'
           'Beta  (Under Review )')
+        ItemIndex = 0
       end
       object completedStrategyCB: TComboBox
         Left = 166
         Top = 8
-        Width = 200
+        Width = 220
         Height = 21
         Style = csDropDownList
+        Items.Strings = (
+          'All Strategies')
+        ItemIndex = 0
+      end
+      object liveDateCB: TComboBox
+        Left = 394
+        Top = 8
+        Width = 100
+        Height = 21
+        Style = csDropDownList
+        Items.Strings = (
+          '1 day'
+          '7 days'
+          '14 days'
+          '1 month'
+          '2 months'
+          '3 months'
+          '6 months'
+          '9 months'
+          '12 months')
+        ItemIndex = 3
+      end
+      object totalLabel: TLabel
+        Left = 520
+        Top = 12
+        Width = 80
+        Height = 13
+        Caption = '0 pips'
+      end
+      object winningLabel: TLabel
+        Left = 630
+        Top = 12
+        Width = 80
+        Height = 13
+        Caption = '0'
+      end
+      object losingLabel: TLabel
+        Left = 740
+        Top = 12
+        Width = 80
+        Height = 13
+        Caption = '0'
+      end
+      object breakLabel: TLabel
+        Left = 850
+        Top = 12
+        Width = 80
+        Height = 13
+        Caption = '0'
+      end
+      object totalTradesLabel: TLabel
+        Left = 960
+        Top = 12
+        Width = 80
+        Height = 13
+        Caption = '0'
+      end
+      object percentageLabel: TLabel
+        Left = 1070
+        Top = 12
+        Width = 80
+        Height = 13
+        Caption = '0'
+      end
+      object completedBrowser: TCppWebBrowser
+        Left = 0
+        Top = 40
+        Width = 1292
+        Height = 697
       end
     end
     object deletedTB: TTabSheet
@@ -228,68 +318,150 @@ object MainForm: TMainForm
         Items.Strings = (
           'Live  (Approved )'
           'Beta  (Under Review )')
+        ItemIndex = 0
       end
       object cancelledStrategyCB: TComboBox
         Left = 166
         Top = 8
-        Width = 200
+        Width = 220
         Height = 21
         Style = csDropDownList
+        Items.Strings = (
+          'All Strategies')
+        ItemIndex = 0
+      end
+      object dateCB: TComboBox
+        Left = 394
+        Top = 8
+        Width = 100
+        Height = 21
+        Style = csDropDownList
+        Items.Strings = (
+          '1 day'
+          '7 days'
+          '14 days'
+          '1 month'
+          '2 months'
+          '3 months'
+          '6 months'
+          '9 months'
+          '12 months')
+        ItemIndex = 1
+      end
+      object deletedBrowser: TCppWebBrowser
+        Left = 0
+        Top = 40
+        Width = 1292
+        Height = 697
       end
     end
     object performanceTB: TTabSheet
       Caption = 'Performance'
       PageIndex = 5
-      object resultsStrategyTypeCB: TComboBox
-        Left = 8
-        Top = 8
-        Width = 150
-        Height = 21
-        Style = csDropDownList
-        Items.Strings = (
-          'Live  (Approved )'
-          'Beta  (Under Review )')
-      end
-      object resultsStrategyCB: TComboBox
-        Left = 166
-        Top = 8
-        Width = 200
-        Height = 21
-        Style = csDropDownList
-      end
-      object equityStrategyTypeCB: TComboBox
-        Left = 388
-        Top = 8
-        Width = 150
-        Height = 21
-        Style = csDropDownList
-        Items.Strings = (
-          'Live  (Approved )'
-          'Beta  (Under Review )')
-      end
-      object equityStrategyCB: TComboBox
-        Left = 546
-        Top = 8
-        Width = 200
-        Height = 21
-        Style = csDropDownList
-      end
-      object drawdownStrategyTypeCB: TComboBox
-        Left = 768
-        Top = 8
-        Width = 150
-        Height = 21
-        Style = csDropDownList
-        Items.Strings = (
-          'Live  (Approved )'
-          'Beta  (Under Review )')
-      end
-      object drawdownStrategyCB: TComboBox
-        Left = 926
-        Top = 8
-        Width = 200
-        Height = 21
-        Style = csDropDownList
+      object ChartPC: TPageControl
+        Left = 0
+        Top = 0
+        Width = 1292
+        Height = 737
+        Align = alClient
+        ActivePage = suiTabSheet4
+        TabOrder = 0
+        object suiTabSheet2: TTabSheet
+          Caption = 'Results'
+          PageIndex = 0
+          object resultsStrategyTypeCB: TComboBox
+            Left = 8
+            Top = 8
+            Width = 150
+            Height = 21
+            Style = csDropDownList
+            Items.Strings = (
+              'Live  (Approved )'
+              'Beta  (Under Review )')
+            ItemIndex = 0
+          end
+          object resultsStrategyCB: TComboBox
+            Left = 166
+            Top = 8
+            Width = 220
+            Height = 21
+            Style = csDropDownList
+            Items.Strings = (
+              'All Strategies')
+            ItemIndex = 0
+          end
+          object resultsPeriodCB: TComboBox
+            Left = 394
+            Top = 8
+            Width = 150
+            Height = 21
+            Style = csDropDownList
+            Items.Strings = (
+              'Weekly Results'
+              'Monthly Results'
+              'Yearly Results')
+          end
+        end
+        object suiTabSheet3: TTabSheet
+          Caption = 'Drawdown'
+          PageIndex = 1
+          object drawdownStrategyTypeCB: TComboBox
+            Left = 8
+            Top = 8
+            Width = 150
+            Height = 21
+            Style = csDropDownList
+            Items.Strings = (
+              'Live  (Approved )'
+              'Beta  (Under Review )')
+            ItemIndex = 0
+          end
+          object drawdownStrategyCB: TComboBox
+            Left = 166
+            Top = 8
+            Width = 220
+            Height = 21
+            Style = csDropDownList
+            Items.Strings = (
+              'All Strategies')
+            ItemIndex = 0
+          end
+          object drawdownPeriodCB: TComboBox
+            Left = 394
+            Top = 8
+            Width = 150
+            Height = 21
+            Style = csDropDownList
+            Items.Strings = (
+              'Monthly Results'
+              'Yearly Results')
+          end
+        end
+        object suiTabSheet4: TTabSheet
+          Caption = 'Equity Curve'
+          PageIndex = 2
+          object equityStrategyTypeCB: TComboBox
+            Left = 8
+            Top = 8
+            Width = 150
+            Height = 21
+            Style = csDropDownList
+            Items.Strings = (
+              'Live  (Approved )'
+              'Beta  (Under Review )')
+            ItemIndex = 0
+          end
+          object equityStrategyCB: TComboBox
+            Left = 166
+            Top = 8
+            Width = 220
+            Height = 21
+            Style = csDropDownList
+            Items.Strings = (
+              'All Strategies')
+            ItemIndex = 0
+          end
+        end
       end
     end
     object chartsTB: TTabSheet

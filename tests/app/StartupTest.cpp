@@ -9,10 +9,13 @@
 #include "app/newUser.h"
 #include "app/server_DM.h"
 #include "forms/DisclaimerForm.h"
+#include "forms/FormSupport.h"
 #include "forms/StatusForm.h"
 #include "forms/SystemSettingsForm.h"
 #include "forms/subscribeForm.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/ComboBox.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/PageControl.h"
@@ -143,6 +146,31 @@ TEST_F(StartupTest, TheMainWindowStartsWithNobodyLoggedInAndItsDesignValues)
     ASSERT_EQ(m.PagesControl->PageCount(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(m.PagesControl->Pages(i)->Caption(), pages[static_cast<std::size_t>(i)]);
+    // The order and performance selectors as designed.
+    const auto combo = [&](const char* name) { return FormComponent<TComboBox>(&m, name, "test"); };
+    for (const char* name :
+         {"pendingStrategyTypeCB", "liveStrategyTypeCB", "completedStrategyTypeCB", "cancelledStrategyTypeCB",
+          "resultsStrategyTypeCB", "drawdownStrategyTypeCB", "equityStrategyTypeCB"}) {
+        EXPECT_EQ(combo(name)->Items()->Text(), "Live  (Approved )\r\nBeta  (Under Review )\r\n") << name;
+        EXPECT_EQ(combo(name)->ItemIndex(), 0) << name;
+    }
+    for (const char* name : {"pendingStrategyCB", "liveStrategyCB", "completedStrategyCB", "cancelledStrategyCB"})
+        EXPECT_EQ(combo(name)->Text(), "All Strategies") << name;
+    EXPECT_EQ(combo("dateCB")->Text(), "7 days");
+    EXPECT_EQ(combo("liveDateCB")->Text(), "1 month");
+    EXPECT_EQ(combo("liveDateCB")->Items()->Count(), 9);
+    EXPECT_EQ(combo("resultsPeriodCB")->Items()->Text(), "Weekly Results\r\nMonthly Results\r\nYearly Results\r\n");
+    EXPECT_EQ(combo("drawdownPeriodCB")->Items()->Text(), "Monthly Results\r\nYearly Results\r\n");
+    auto* chartPages = FormComponent<TPageControl>(&m, "ChartPC", "test");
+    ASSERT_EQ(chartPages->PageCount(), 3);
+    EXPECT_EQ(chartPages->Pages(0)->Caption(), "Results");
+    EXPECT_EQ(chartPages->Pages(1)->Caption(), "Drawdown");
+    EXPECT_EQ(chartPages->Pages(2)->Caption(), "Equity Curve");
+    EXPECT_EQ(chartPages->ActivePage(), chartPages->Pages(2));
+    EXPECT_EQ(FormComponent<TLabel>(&m, "totalLabel", "test")->Caption(), "0 pips");
+    EXPECT_EQ(FormComponent<TLabel>(&m, "percentageLabel", "test")->Caption(), "0");
+    for (const char* name : {"pendingBrowser", "liveBrowser", "completedBrowser", "deletedBrowser"})
+        EXPECT_NE(m.FindComponent(name), nullptr) << name;
     EXPECT_EQ(m.TrayIcon1->Hint(), "Marrowgate");
     EXPECT_TRUE(m.TrayIcon1->MinimizeToTray());
     EXPECT_TRUE(m.TrayIcon1->Visible());
