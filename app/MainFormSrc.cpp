@@ -10,7 +10,10 @@
 #include "app/server_DM.h"
 #include "data/local/Query.h"
 #include "data/mysql/MyAccess.h"
+#include "forms/AboutForm.h"
+#include "forms/ContactForm.h"
 #include "forms/FormSupport.h"
+#include "forms/RulesForm.h"
 #include "forms/UserAdminForm.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Reader.h"
@@ -178,6 +181,9 @@ void TMainForm::Publish(TPublisher<TMainForm>& p)
 {
     p.Method<&TMainForm::FormShow>("FormShow");
     p.Method<&TMainForm::UserManager1Click>("UserManager1Click");
+    p.Method<&TMainForm::Rules1Click>("Rules1Click");
+    p.Method<&TMainForm::ContactUs1Click>("ContactUs1Click");
+    p.Method<&TMainForm::About1Click>("About1Click");
     p.Method<&TMainForm::disconnectTimerTimer>("disconnectTimerTimer");
 }
 
@@ -289,6 +295,21 @@ void TMainForm::FormShow(TObject*)
 void TMainForm::UserManager1Click(TObject*)
 {
     UserAdminForm->ShowModal();
+}
+
+void TMainForm::Rules1Click(TObject*)
+{
+    RulesForm->ShowModal();
+}
+
+void TMainForm::ContactUs1Click(TObject*)
+{
+    ContactForm->ShowModal();
+}
+
+void TMainForm::About1Click(TObject*)
+{
+    AboutForm->ShowModal();
 }
 
 void TMainForm::disconnectTimerTimer(TObject*) {}

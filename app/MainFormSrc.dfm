@@ -568,15 +568,18 @@ object MainForm: TMainForm
       Caption = 'Help'
       object Rules1: TMenuItem
         Caption = 'Rules'
+        OnClick = Rules1Click
       end
       object ContactUs1: TMenuItem
         Caption = 'Contact Us'
+        OnClick = ContactUs1Click
       end
       object N2: TMenuItem
         Caption = '-'
       end
       object About1: TMenuItem
         Caption = 'About'
+        OnClick = About1Click
       end
     end
   end

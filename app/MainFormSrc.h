@@ -78,6 +78,10 @@ class TMainForm : public TForm, public ICommandHost {
     // a failed login ends the program.
     void FormShow(TObject* sender);
     void UserManager1Click(TObject* sender);
+    // Help: the rules, contact and about windows, each shown modally.
+    void Rules1Click(TObject* sender);
+    void ContactUs1Click(TObject* sender);
+    void About1Click(TObject* sender);
     void disconnectTimerTimer(TObject* sender);
 
     // --- ICommandHost ---

@@ -22,6 +22,7 @@
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/MaskEdit.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/Timer.h"
@@ -204,6 +205,20 @@ TEST_F(LoginTest, TheInformationWindowsHaveTheirCaptionsSizesAndCloseWithOk)
         OnModal[pair.first] = [close] { close->Click(); };
         EXPECT_EQ(pair.first->ShowModal(), mrOk) << pair.first->Caption();
     }
+}
+
+TEST_F(LoginTest, TheHelpMenuOpensTheInformationWindows)
+{
+    std::vector<TCustomForm*> shown;
+    for (TCustomForm* form : std::vector<TCustomForm*>{RulesForm, ContactForm, AboutForm})
+        OnModal[form] = [&shown, form] {
+            shown.push_back(form);
+            form->SetModalResult(mrOk);
+        };
+    MainForm->Rules1->Click();
+    MainForm->ContactUs1->Click();
+    MainForm->About1->Click();
+    EXPECT_EQ(shown, (std::vector<TCustomForm*>{RulesForm, ContactForm, AboutForm}));
 }
 
 // --- Login ------------------------------------------------------------------------------------
