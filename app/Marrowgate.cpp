@@ -1,11 +1,7 @@
-// The program's entry point.
-#include "platform/rtl/Strings.h"
-
-#include <cstdio>
+// The program's entry point: no command-line options are read.
+#include "app/Startup.h"
 
 int main()
 {
-    std::printf("Marrowgate 1.82: desktop client of the trading-signal service.\n"
-                "The windows are not built yet; nothing to run.\n");
-    return 0;
+    return RunMarrowgate();
 }

@@ -45,13 +45,23 @@ endif()
 # Every include is written from the repository root: #include "platform/rtl/Variant.h".
 set(MG_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
 
-# mg_library(<name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...] [EXCLUDE <files>...])
+# mg_library(<name> [DEPS <targets>...] [PUBLIC_LIBS <libs>...] [EXCLUDE <files>...]
+#            [SOURCES <files>...])
 # One static library made of the .cpp files in the calling folder (not its
-# sub-folders). A folder with no sources yet gives an interface library, so the
+# sub-folders), or of the SOURCES given (paths relative to the calling
+# folder). A folder with no sources yet gives an interface library, so the
 # dependency graph is declared before the code arrives.
 function(mg_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_LIBS;EXCLUDE;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources "")
+    foreach(source ${ARG_SOURCES})
+      get_filename_component(path ${source} ABSOLUTE)
+      list(APPEND sources ${path})
+    endforeach()
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()

@@ -1,13 +1,14 @@
-// The windows' form files and the main window's theme.
+// The windows' form files, the main window's theme and the dialogs.
 #include "forms/FormSupport.h"
 
 #include "platform/classes/Component.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Form.h"
 #include "skin/SUIMgr.h"
 
-// Generated from the form files at build time (forms/CMakeLists.txt).
+// Generated from the form files at build time (app/CMakeLists.txt).
 void RegisterSecondaryFormFiles();
 void UnRegisterSecondaryFormFiles();
 
@@ -38,4 +39,31 @@ void ApplyMainWindowTheme(TComponent* form)
         SetObjectProp(component, "FileTheme", theme);
         SetOrdProp(component, "UIStyle", FromThemeFile);
     }
+}
+
+int TPlainMessageDialog::ShowModal() const
+{
+    UINT flags = MB_OK;
+    switch (IconType) {
+    case suiWarning: flags |= MB_ICONWARNING; break;
+    case suiStop: flags |= MB_ICONSTOP; break;
+    case suiInformation: flags |= MB_ICONINFORMATION; break;
+    case suiHelp: flags |= MB_ICONQUESTION; break;
+    case suiNone: break;
+    }
+    MessageBox(Text, Caption, flags);
+    return mrOk;
+}
+
+int TPlainMessageDialog::Show(TsuiIconType icon, const AnsiString& caption, const AnsiString& text)
+{
+    IconType = icon;
+    Caption = caption;
+    Text = text;
+    return ShowModal();
+}
+
+int TPlainInputDialog::ShowModal()
+{
+    return InputQuery(Caption, PromptText, Value) ? mrOk : mrCancel;
 }

@@ -1,5 +1,6 @@
-// What the windows of this folder share: their form files, embedded as
-// resources at build time, and the theme they take from the main window.
+// What the program's windows share: their form files, embedded as resources
+// at build time, the theme they take from the main window, and the message
+// and input dialogs they show.
 #pragma once
 
 #include "platform/classes/Component.h"
@@ -32,3 +33,35 @@ template <class T>
     Assert(component != nullptr, "The form file lacks a component the window uses", unit);
     return component;
 }
+
+// --- Dialogs ---------------------------------------------------------------------------
+// The icon of a window's message dialog.
+enum TsuiIconType { suiNone = 0, suiWarning = 1, suiStop = 2, suiInformation = 3, suiHelp = 4 };
+
+// A window's message dialog: caption, text and icon set per message, one
+// "OK" button. Shown through the framework's dialog service as a message
+// box with the icon's MB_ flag; answers the modal result (mrOk).
+class TPlainMessageDialog {
+public:
+    AnsiString Caption;
+    AnsiString Text;
+    TsuiIconType IconType = suiNone;
+    AnsiString ButtonCaption = "OK";
+
+    int ShowModal() const;
+    // Sets the icon, caption and text, then shows the dialog.
+    int Show(TsuiIconType icon, const AnsiString& caption, const AnsiString& text);
+};
+
+// A window's input dialog: caption, prompt, the entered value and the
+// captions of its two buttons. Answers mrOk (Value replaced) or mrCancel.
+class TPlainInputDialog {
+public:
+    AnsiString Caption;
+    AnsiString PromptText;
+    AnsiString Value;
+    AnsiString ButtonOKCaption = "OK";
+    AnsiString ButtonCancelCaption = "Cancel";
+
+    int ShowModal();
+};

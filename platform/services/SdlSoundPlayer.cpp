@@ -74,6 +74,8 @@ private:
     {
         if (!audioTried_) {
             audioTried_ = true;
+            // Interrupts and terminations keep the system's handling.
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
             audioStarted_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         }
         return audioStarted_;

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 class TApplicationEvents;
@@ -48,10 +49,10 @@ class TApplication : public TComponent {
     ~TApplication() override;
 
     void Initialize();
-    // Makes a T owned by the application. `*reference` holds the new form
-    // before its constructor runs, as code in the constructor may read it;
-    // it is cleared again when the constructor fails. The first form made
-    // becomes the main form.
+    // Makes a T (a form or a data module) owned by the application.
+    // `*reference` holds the new object before its constructor runs, as code
+    // in the constructor may read it; it is cleared again when the
+    // constructor fails. The first form made becomes the main form.
     template <class T>
     void CreateForm(T** reference)
     {
@@ -66,7 +67,8 @@ class TApplication : public TComponent {
             throw;
         }
         form->AfterConstruction();
-        FormCreated(form);
+        if constexpr (std::is_base_of_v<TCustomForm, T>)
+            FormCreated(form);
     }
     // Shows the main form (ShowMainForm) and runs the loop until Terminate.
     void Run();

@@ -344,6 +344,11 @@ void TCustomForm::Notification(TComponent* component, TOperation operation)
 
 // ===== The window ==========================================================
 
+bool TCustomForm::HasMenuBar() const
+{
+    return menu_ != nullptr && formStyle_ != fsMDIChild;
+}
+
 void TCustomForm::CreateParams(TCreateParams& params)
 {
     TWinControl::CreateParams(params);

@@ -242,6 +242,7 @@ class TCustomForm : public TWinControl {
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    [[nodiscard]] bool HasMenuBar() const override;
     void CreateWnd() override;
     void DestroyWnd() override;
     void PaintWindow(HDC dc) override;

@@ -691,7 +691,7 @@ RECT TWinControl::ClientRect()
     TCreateParams params;
     CreateParams(params);
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+    AdjustWindowRectEx(&frame, params.Style, HasMenuBar() ? TRUE : FALSE, params.ExStyle);
     const int w = width_ - (frame.right - frame.left) - 2 * borderWidth_;
     const int h = height_ - (frame.bottom - frame.top) - 2 * borderWidth_;
     return {0, 0, std::max(w, 0), std::max(h, 0)};

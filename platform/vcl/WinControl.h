@@ -205,6 +205,10 @@ protected:
 
     // --- Making the window ------------------------------------------------------
     virtual void CreateParams(TCreateParams& params);
+    // Whether the window to be made has a menu bar (a form with a main
+    // menu): the client rectangle of a control without a window leaves room
+    // for one row of it.
+    [[nodiscard]] virtual bool HasMenuBar() const { return false; }
     virtual void CreateWnd();
     virtual void CreateWindowHandle(const TCreateParams& params);
     virtual void DestroyWnd();

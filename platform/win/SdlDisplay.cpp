@@ -642,6 +642,9 @@ private:
 
 std::unique_ptr<TDisplay> CreateSdlDisplay(std::string* error)
 {
+    // SDL would turn SIGINT and SIGTERM into a quit event that no window
+    // asks for; the program keeps the system's handling (it ends).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error != nullptr)
             *error = SDL_GetError();

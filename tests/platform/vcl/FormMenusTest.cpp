@@ -94,6 +94,19 @@ TEST_F(FormMenusTest, TheFormShowsItsMenuAsItsMenuBarAndNoneWithout)
     EXPECT_NE(GetMenu(second->Handle()), nullptr);
 }
 
+TEST_F(FormMenusTest, AClientSizeGivenBeforeTheWindowExistsLeavesRoomForTheMenuBar)
+{
+    auto* second = New<TForm>(Application);
+    second->SetMenu(MainMenu(second));
+    second->SetClientWidth(400);
+    second->SetClientHeight(300);
+    EXPECT_EQ(second->ClientHeight(), 300);
+    second->Show();
+    EXPECT_NE(GetMenu(second->Handle()), nullptr);
+    EXPECT_EQ(second->ClientWidth(), 400);
+    EXPECT_EQ(second->ClientHeight(), 300);
+}
+
 TEST_F(FormMenusTest, TheMenuBarsCommandsClickTheirItems)
 {
     form->SetMenu(MainMenu());

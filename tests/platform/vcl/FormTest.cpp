@@ -97,6 +97,18 @@ TEST_F(FormsTest, CreateFormSetsTheVariableBeforeTheConstructorRuns)
     gReadingForm = nullptr;
 }
 
+TEST_F(FormsTest, CreateFormMakesDataModulesTooWithoutMakingThemTheMainForm)
+{
+    TDataModule* module = nullptr;
+    Application->CreateForm(&module);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->Owner(), Application);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    TForm* form = nullptr;
+    Application->CreateForm(&form);
+    EXPECT_EQ(Application->MainForm(), form);
+}
+
 TEST_F(FormsTest, ShowModalReturnsTheModalResultTheScriptSets)
 {
     TForm* form = MakeForm();

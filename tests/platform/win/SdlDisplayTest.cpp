@@ -2,6 +2,7 @@
 // xvfb-run as win.sdl_under_xvfb; without an X display it skips.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/gdi/Gdi.h"
@@ -44,6 +45,12 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
     SetDisplay(std::move(sdl));
     WinInit();
     EXPECT_STREQ(CurrentDisplay().Name(), "sdl");
+    // An interrupt or a termination still ends the program.
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+    }
     EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
     WNDCLASSA wc;
     wc.lpfnWndProc = PaintRed;

@@ -1,0 +1,387 @@
+// The login window: credentials, session id, the LOGIN reply, password
+// recovery, and the version check and self-update that follow a good login.
+//
+// Contents
+//   1. Session ids
+//   2. The window and its events
+//   3. LOGIN
+//   4. Version check and self-update
+#include "app/login.h"
+
+#include "app/MainFormSrc.h"
+#include "app/ParameterList.h"
+#include "app/Utils.h"
+#include "app/local_DM.h"
+#include "app/newUser.h"
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "forms/DisclaimerForm.h"
+#include "forms/WaitForm.h"
+#include "platform/classes/Reader.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/Random.h"
+#include "platform/rtl/Stream.h"
+#include "platform/services/Shell.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/CheckBox.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/MaskEdit.h"
+#include "platform/vcl/Panel.h"
+#include "platform/vcl/StatusBar.h"
+#include "platform/vcl/Timer.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIMgr.h"
+
+#include <filesystem>
+
+TLoginForm* LoginForm = nullptr;
+
+namespace {
+
+// The link's colours: at rest and under the mouse.
+constexpr TColor kLinkColor = clSkyBlue;
+constexpr TColor kLinkHoverColor = clFuchsia;
+
+// Show mode of the updater's window (shown normally).
+constexpr int kShowNormal = 5;
+
+// The record's value of `name` as an integer (a non-numeric value raises
+// the conversion error); false when the pair is missing.
+bool ReadInteger(const AnsiString& value, const char* name, int& result)
+{
+    AnsiString text;
+    if (GetParameter(value, name, text) != 0)
+        return false;
+    result = StrToInt(text);
+    return true;
+}
+
+}  // namespace
+
+// --- 1. Session ids ----------------------------------------------------------------------------
+
+void SeedRandom()
+{
+    CSRand(static_cast<unsigned>(DateTimeToUnixTime(Now())));
+}
+
+int RandomInt(int n)
+{
+    if (n == 0)
+        return 0;
+    return CRand() % n;
+}
+
+// --- 2. The window and its events ----------------------------------------------------------------
+
+TLoginForm::TLoginForm(TComponent* owner) : TForm(owner)
+{
+    InitComponentFromResource(this);
+    suiLoginForm = FormComponent<TPanel>(this, "suiLoginForm", "login");
+    Label1 = FormComponent<TLabel>(this, "Label1", "login");
+    Label2 = FormComponent<TLabel>(this, "Label2", "login");
+    usernameEdit = FormComponent<TEdit>(this, "usernameEdit", "login");
+    passwordEdit = FormComponent<TMaskEdit>(this, "passwordEdit", "login");
+    savePasswordCB = FormComponent<TCheckBox>(this, "savePasswordCB", "login");
+    passwordLabel = FormComponent<TLabel>(this, "passwordLabel", "login");
+    loginButton = FormComponent<TsuiButton>(this, "loginButton", "login");
+    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", "login");
+    suiThemeManager1 = FormComponent<TsuiThemeManager>(this, "suiThemeManager1", "login");
+    InputDialog.ButtonOKCaption = "Re-Send";
+    InputDialog.ButtonCancelCaption = "Cancel";
+    ApplyMainWindowTheme(this);
+    MainForm->userType = 0;
+    MainForm->ConfigureAccessRights(0);
+}
+
+void TLoginForm::Publish(TPublisher<TLoginForm>& p)
+{
+    p.Method<&TLoginForm::FormShow>("FormShow");
+    p.Method<&TLoginForm::FormActivate>("FormActivate");
+    p.Method<&TLoginForm::FormClose>("FormClose");
+    p.Method<&TLoginForm::loginButtonClick>("loginButtonClick");
+    p.Method<&TLoginForm::passwordEditKeyUp>("passwordEditKeyUp");
+    p.Method<&TLoginForm::passwordLabelClick>("passwordLabelClick");
+    p.Method<&TLoginForm::passwordLabelMouseEnter>("passwordLabelMouseEnter");
+    p.Method<&TLoginForm::passwordLabelMouseLeave>("passwordLabelMouseLeave");
+    p.Method<&TLoginForm::suiButton2Click>("suiButton2Click");
+}
+
+void TLoginForm::FormShow(TObject*)
+{
+    MainForm->loggedIn = false;
+    usernameEdit->SetText("");
+    passwordEdit->SetText("");
+    savePasswordCB->SetChecked(false);
+    const AnsiString remembered = localDM->GetLocalResource("username");
+    if (remembered != "NULL") {
+        usernameEdit->SetText(remembered);
+        passwordEdit->SetText(localDM->GetLocalResource("password"));
+        savePasswordCB->SetChecked(true);
+    }
+}
+
+void TLoginForm::FormActivate(TObject*)
+{
+    DisclaimerForm->CheckDisclaimer();
+}
+
+void TLoginForm::FormClose(TObject*, TCloseAction&) {}
+
+void TLoginForm::loginButtonClick(TObject*)
+{
+    LogEvent(kEventInformation, "TLoginForm::loginButtonClick", IntToStr(__LINE__),
+             "Attempting to login: " + usernameEdit->Text(), 0);
+    PlayWaveFile(MainForm->programFolder + "\\sounds\\highclick_btn.wav");
+    if (savePasswordCB->Checked()) {
+        localDM->SetLocalResource("username", usernameEdit->Text());
+        localDM->SetLocalResource("password", passwordEdit->Text());
+    }
+    SeedRandom();
+    AnsiString session;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            session += "-";
+        session += IntToStr(RandomInt(1000000));
+    }
+    MainForm->sessionId = session;
+    MainForm->username = usernameEdit->Text();
+    MainForm->password = passwordEdit->Text();
+    serverDM->PostCommand(serverDM->Endpoint,
+                          CFormat("command=login&username=%s&session_id=%s&password=%s&reconnect_flag=0",
+                                  MainForm->username, MainForm->sessionId, MainForm->password));
+}
+
+void TLoginForm::passwordEditKeyUp(TObject*, WORD& key, TShiftState)
+{
+    if (key == 13)
+        loginButton->Click();
+}
+
+void TLoginForm::passwordLabelClick(TObject*)
+{
+    InputDialog.ButtonOKCaption = "Re-Send";
+    InputDialog.Caption = "Username / Password Recovery";
+    InputDialog.PromptText = "Please Enter Your Account Email Address:";
+    InputDialog.Value = "";
+    if (InputDialog.ShowModal() == mrCancel || InputDialog.Value.empty())
+        return;
+    serverDM->PostCommand(serverDM->Endpoint, CFormat("command=resend-password&email=%s", InputDialog.Value));
+    MessageDialog.Show(
+        suiInformation, "Account Details Sent",
+        "The system has attempted to resend your login\ndetails to the email account specified.  Please\n"
+        "check your mail box to reclaim your login\ndetails.  If you encounter any problems please\n"
+        "contact support.");
+}
+
+void TLoginForm::passwordLabelMouseEnter(TObject*)
+{
+    passwordLabel->Font()->SetColor(kLinkHoverColor);
+}
+
+void TLoginForm::passwordLabelMouseLeave(TObject*)
+{
+    passwordLabel->Font()->SetColor(kLinkColor);
+}
+
+void TLoginForm::suiButton2Click(TObject*)
+{
+    PlayWaveFile(MainForm->programFolder + "\\sounds\\highclick_btn.wav");
+    NewUserForm->ShowModal();
+}
+
+// --- 3. LOGIN ------------------------------------------------------------------------------------
+
+void TLoginForm::CommandLogin(const AnsiString&, const AnsiString& value)
+{
+    const auto log = [this](int line, const AnsiString& ending) {
+        LogEvent(kEventInformation, "TLoginForm::CommandLogin", IntToStr(line),
+                 "Login [" + usernameEdit->Text() + ending, 0);
+    };
+    int result = 0;
+    if (!ReadInteger(value, "result", result)) {
+        ShowMessage("login result not provided: " + value);
+        return;
+    }
+    if (result == -2) {
+        MessageDialog.Show(
+            suiStop, "Connection Problem",
+            "The system could not connect to the Brantor server.  Please ensure your internet connection is "
+            "working correctly and try again.\n\nIf the problem persists please contact our support team for "
+            "further assistance.");
+        log(__LINE__, "] failed because system is unable to connect to server");
+        return;
+    }
+    if (result == -1) {
+        MessageDialog.Show(
+            suiStop, "Invalid Login",
+            "The login details that you provided were incorrect.  Either the username or the password is "
+            "incorrect.  Please go back and try again.\n\nIf you have forgotten your login details please "
+            "click on the 'Forgot Password' button.");
+        log(__LINE__, "] failed because invalid login details provided");
+        return;
+    }
+    int number = 0;
+    if (!ReadInteger(value, "user_id", number)) {
+        ShowMessage("user id not provided: " + value);
+        return;
+    }
+    MainForm->userId = IntToStr(number);
+    if (!ReadInteger(value, "user_type", number)) {
+        ShowMessage("user type not provided: " + value);
+        return;
+    }
+    MainForm->userType = number;
+    if (!ReadInteger(value, "account_status", number)) {
+        ShowMessage("account status not provided: " + value);
+        return;
+    }
+    if (number == -1) {
+        MessageDialog.Show(suiInformation, "Server Error", "Session ID / Username has been rejected!");
+        log(__LINE__, "] failed because invalid session ID provided");
+        return;
+    }
+    if (!ReadInteger(value, "mt4_enabled", number)) {
+        ShowMessage("account status not provided: " + value);
+        return;
+    }
+    MainForm->mt4Enabled = number;
+    if (!ReadInteger(value, "mg_enabled", number)) {
+        ShowMessage("account status not provided: " + value);
+        return;
+    }
+    MainForm->mgEnabled = number;
+
+    // The version check and the whole initialisation run here, inside this
+    // window's modal run, before the session counts as logged in.
+    SetModalResult(mrOk);
+    SetVisible(false);
+    try {
+        CheckVersionAndStart();
+    } catch (...) {
+        // A failed check leaves the login standing, without initialisation.
+    }
+    MainForm->loggedIn = true;
+    log(__LINE__, "] success.");
+    serverDM->PostCommand(serverDM->Endpoint, CFormat("command=get-user-preferences&username=%s&session_id=%s",
+                                                      MainForm->username, MainForm->sessionId));
+}
+
+// --- 4. Version check and self-update -----------------------------------------------------------
+
+AnsiString TLoginForm::UpdaterPath()
+{
+    return MainForm->programFolder + "Update.exe";
+}
+
+void TLoginForm::CheckVersionAndStart()
+{
+    serverDM->patchConnection->Disconnect();
+    serverDM->patchConnection->Connect();
+    TMyQuery* query = serverDM->patchQuery;
+    query->Close();
+    query->SQL()->SetText("select major_version, minor_version from version_tbl where active=1 order by creation_date");
+    query->Open();
+    if (!query->Eof()) {
+        // The earliest created active row decides.
+        const int major = query->FieldByName("major_version")->AsInteger();
+        const int minor = query->FieldByName("minor_version")->AsInteger();
+        if (major > kMajorVersion || (major == kMajorVersion && minor > kMinorVersion)) {
+            ShellExecuteA(nullptr, "open", UpdaterPath().c_str(),
+                          CFormat("%d %d", kMajorVersion, kMinorVersion).c_str(), nullptr, kShowNormal);
+            Application->Terminate();
+            return;
+        }
+    }
+    MainForm->connected = true;
+    MainForm->statusText = " Last Update " + AnsiString(FormatDateTime("hh:nn:ss", Now()));
+    MainForm->StatusBar->Panels()->Items(1)->SetText(MainForm->statusText);
+    MainForm->StatusBar->Refresh();
+    if (!MainForm->windowShown) {
+        try {
+            MainForm->Initialise();
+        } catch (const std::exception& e) {
+            ShowMessage("Error: MainForm->Initialise() failed: " + AnsiString(e.what()));
+        }
+    } else {
+        MainForm->connected = true;
+        MainForm->disconnectTimer->SetEnabled(true);
+        MainForm->MessageTimer->SetEnabled(true);
+    }
+    if (MainForm->mt4Enabled == 1 && MainForm->mgEnabled == 0) {
+        SetModalResult(mrOk);
+        Close();
+    }
+}
+
+void TLoginForm::CommandCheckVersion(const AnsiString&, const AnsiString& value)
+{
+    suiLoginForm->SetEnabled(true);
+    int result = 0;
+    if (!ReadInteger(value, "result", result)) {
+        ShowMessage("login result not provided: " + value);
+        return;
+    }
+    if (result == -1) {
+        MessageDialog.Show(suiStop, "Version Check Failed", "The version check could not be completed.");
+        return;
+    }
+    AnsiString update;
+    if (GetParameter(value, "version_update", update) != 0) {
+        ShowMessage("version_update not provided: " + value);
+        return;
+    }
+    if (StrToInt(update) == 1) {
+        WaitForm->ShowWait("Please wait latest patch downloading...");
+        serverDM->patchConnection->Connect();
+        TMyQuery* query = serverDM->patchQuery;
+        query->Close();
+        // Only a published patch runs: the highest version among the active rows.
+        query->SQL()->SetText("select patch_exe, major_version, minor_version from version_tbl where active=1 "
+                              "order by major_version desc, minor_version desc limit 1");
+        query->Open();
+        if (!query->Eof()) {
+            const AnsiString path = UpdaterPath();
+            std::unique_ptr<TStream> blob;
+            try {
+                blob = query->CreateBlobStream(query->FieldByName("patch_exe"), bmRead);
+                blob->Seek(0, soBeginning);
+            } catch (const std::exception&) {
+                ShowMessage("Blob Seek failed");
+                return;
+            }
+            try {
+                TFileStream file(path, fmCreate);
+                file.CopyFrom(*blob, blob->Size());
+            } catch (const std::exception&) {
+                ShowMessage("Blob Copy Failed");
+                return;
+            }
+            blob.reset();
+            std::error_code ignored;
+            std::filesystem::permissions(NativePath(path),
+                                         std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_exec,
+                                         std::filesystem::perm_options::add, ignored);
+            WaitForm->Hide();
+            ShellExecuteA(nullptr, "open", path.c_str(), update.c_str(), nullptr, kShowNormal);
+            Application->Terminate();
+            return;
+        }
+        // No published patch: the check failed, and the client goes on as
+        // for any other answer.
+        WaitForm->Hide();
+        MessageDialog.Show(suiStop, "Version Check Failed", "The version check could not be completed.");
+    }
+    MainForm->connected = true;
+    MainForm->Initialise();
+    MainForm->disconnectTimer->SetEnabled(true);
+    if (MainForm->mt4Enabled == 1 && MainForm->mgEnabled == 0)
+        SetModalResult(mrOk);
+}

@@ -1,0 +1,4 @@
+// The application's instance of TAddStrategyForm.
+#include "forms/AddStrategyForm.h"
+
+TAddStrategyForm* AddStrategyForm = nullptr;

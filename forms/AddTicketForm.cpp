@@ -1,0 +1,4 @@
+// The application's instance of TAddTicketForm.
+#include "forms/AddTicketForm.h"
+
+TAddTicketForm* AddTicketForm = nullptr;

@@ -1,0 +1,4 @@
+// The application's instance of TBroadcastEmailForm.
+#include "forms/BroadcastEmailForm.h"
+
+TBroadcastEmailForm* BroadcastEmailForm = nullptr;

@@ -1,0 +1,4 @@
+// The application's instance of TConfigureLotsizeForm.
+#include "forms/ConfigureLotsizeForm.h"
+
+TConfigureLotsizeForm* ConfigureLotsizeForm = nullptr;

@@ -1,0 +1,27 @@
+// The contact us window.
+#include "forms/ContactForm.h"
+
+#include "forms/FormSupport.h"
+#include "platform/classes/Reader.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIImagePanel.h"
+
+TContactForm* ContactForm = nullptr;
+
+TContactForm::TContactForm(TComponent* owner) : TForm(owner)
+{
+    InitComponentFromResource(this);
+    suiImagePanel1 = FormComponent<TsuiImagePanel>(this, "suiImagePanel1", "ContactForm");
+    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", "ContactForm");
+    ApplyMainWindowTheme(this);
+}
+
+void TContactForm::Publish(TPublisher<TContactForm>& p)
+{
+    p.Method<&TContactForm::suiButton2Click>("suiButton2Click");
+}
+
+void TContactForm::suiButton2Click(TObject*)
+{
+    SetModalResult(mrOk);
+}

@@ -1,0 +1,4 @@
+// The application's instance of TCurrencyAdminForm.
+#include "forms/CurrencyAdminForm.h"
+
+TCurrencyAdminForm* CurrencyAdminForm = nullptr;

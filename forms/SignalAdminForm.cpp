@@ -1,0 +1,4 @@
+// The application's instance of TSignalAdminForm.
+#include "forms/SignalAdminForm.h"
+
+TSignalAdminForm* SignalAdminForm = nullptr;

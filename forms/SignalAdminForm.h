@@ -1,0 +1,14 @@
+// An empty window of its class for now: the start-up creates it in its place,
+// and its own layout and behaviour come with the window's work.
+#pragma once
+
+#include "platform/vcl/Form.h"
+
+class TSignalAdminForm : public TForm {
+    MG_CLASS(TSignalAdminForm, TForm)
+
+    explicit TSignalAdminForm(TComponent* owner) : TForm(owner) {}
+};
+
+// The application's instance.
+extern TSignalAdminForm* SignalAdminForm;

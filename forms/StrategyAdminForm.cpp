@@ -1,0 +1,4 @@
+// The application's instance of TStrategyAdminForm.
+#include "forms/StrategyAdminForm.h"
+
+TStrategyAdminForm* StrategyAdminForm = nullptr;

@@ -1,0 +1,4 @@
+// The application's instance of TSystemSettingsForm.
+#include "forms/SystemSettingsForm.h"
+
+TSystemSettingsForm* SystemSettingsForm = nullptr;

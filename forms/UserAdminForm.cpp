@@ -1,0 +1,4 @@
+// The application's instance of TUserAdminForm.
+#include "forms/UserAdminForm.h"
+
+TUserAdminForm* UserAdminForm = nullptr;

@@ -1,0 +1,4 @@
+// The application's instance of TUserPreferencesForm.
+#include "forms/UserPreferencesForm.h"
+
+TUserPreferencesForm* UserPreferencesForm = nullptr;

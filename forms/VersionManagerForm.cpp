@@ -1,0 +1,4 @@
+// The application's instance of TVersionManagerForm.
+#include "forms/VersionManagerForm.h"
+
+TVersionManagerForm* VersionManagerForm = nullptr;

@@ -1,0 +1,4 @@
+// The application's instance of TViewLogForm.
+#include "forms/ViewLogForm.h"
+
+TViewLogForm* ViewLogForm = nullptr;

@@ -1,0 +1,4 @@
+// The application's instance of TsubscribeForm.
+#include "forms/subscribeForm.h"
+
+TsubscribeForm* subscribeForm = nullptr;

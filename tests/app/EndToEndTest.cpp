@@ -1,0 +1,208 @@
+// The program as a new user meets it, on the SDL2 display of a real
+// (virtual) X server: RunMarrowgate starts everything, the disclaimer is
+// accepted and the seeded member logs in by injected mouse clicks and keys,
+// and the main window shows. Screenshots of the three windows are written
+// to the working folder and must not be blank.
+//
+// CTest runs this under xvfb-run as app.end_to_end_under_xvfb; without an X
+// display it skips, and under Xvfb (MG_XVFB set) a display SDL2 cannot open
+// is a failure.
+#include "app/Deployment.h"
+#include "app/MainFormSrc.h"
+#include "app/Startup.h"
+#include "app/login.h"
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "forms/DisclaimerForm.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/PngFile.h"
+#include "platform/rtl/Paths.h"
+#include "platform/services/Shell.h"
+#include "platform/services/Sound.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/MaskEdit.h"
+#include "platform/vcl/Timer.h"
+#include "platform/win/Display.h"
+#include "platform/win/SdlDisplay.h"
+#include "platform/win/User.h"
+#include "skin/SUIButton.h"
+#include "tests/app/ProgramFixture.h"
+#include "tests/support/CommandDouble.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+// The number of different colours in a window's screenshot (0 when none
+// could be taken), saved as `png` on the way.
+int ColoursOf(TWinControl* window, const char* png)
+{
+    for (int i = 0; i < 20; ++i)
+        Application->ProcessMessages();
+    HBITMAP shot = CurrentDisplay().Screenshot(window->Handle());
+    if (shot == nullptr)
+        return 0;
+    EXPECT_TRUE(SavePngFile(shot, png));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    BITMAP info{};
+    GetObject(shot, sizeof info, &info);
+    std::set<COLORREF> colours;
+    for (int y = 0; y < info.bmHeight; y += 3)
+        for (int x = 0; x < info.bmWidth; x += 3)
+            colours.insert(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(shot);
+    return static_cast<int>(colours.size());
+}
+
+// A left click in the middle of a control, as the mouse would make it.
+void Click(TControl* control)
+{
+    const POINT p = control->ClientToScreen({control->Width() / 2, control->Height() / 2});
+    SetCursorPos(p.x, p.y);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+}
+
+void Type(const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c) {
+        INPUT in[2];
+        for (int i = 0; i < 2; ++i) {
+            in[i] = INPUT{};
+            in[i].type = INPUT_KEYBOARD;
+            in[i].ki.wScan = static_cast<unsigned char>(*c);
+            in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
+        }
+        SendInput(2, in, sizeof(INPUT));
+    }
+}
+
+void PressEnter()
+{
+    keybd_event(VK_RETURN, 0, 0, 0);
+    keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// Watches for the main window once the login is through, shoots it and
+// ends the program; gives up after a minute.
+class TMainWindowWatch {
+public:
+    void Tick(TObject*)
+    {
+        if (MainForm != nullptr && MainForm->loggedIn && MainForm->Visible() && !MainForm->AlphaBlend()) {
+            mainColours = ColoursOf(MainForm, "end_to_end_main.png");
+            mainShown = true;
+            Application->Terminate();
+        } else if (std::chrono::steady_clock::now() - started_ > std::chrono::seconds(60)) {
+            Application->Terminate();
+        }
+    }
+
+    bool mainShown = false;
+    int mainColours = 0;
+
+private:
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+class EndToEnd : public TCommandDoubleTest {
+protected:
+    EndToEnd() : TCommandDoubleTest(false) {}
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (app.end_to_end_under_xvfb)";
+        TCommandDoubleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        folder = MakeProgramFolder("mg end to end " + std::to_string(getpid()));
+        SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>());
+        SetProcessLauncher(std::make_unique<TRecordingProcessLauncher>());
+        std::string error;
+        std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);
+        if (!sdl) {
+            if (std::getenv("MG_XVFB") != nullptr)
+                FAIL() << "SDL2 could not open the virtual display: " << error;
+            GTEST_SKIP() << "SDL2 cannot open the display: " << error;
+        }
+        SetDisplay(std::move(sdl));
+    }
+
+    void TearDown() override
+    {
+        SetCreationObserver(nullptr);
+        ClearModalScript();
+        SetProcessLauncher(nullptr);
+        SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>());
+        SetProgramFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        TCommandDoubleTest::TearDown();
+    }
+
+    std::filesystem::path folder;
+};
+
+}  // namespace
+
+TEST_F(EndToEnd, DisclaimerLoginAndTheMainWindow)
+{
+    TScopedDialogs dialogs;
+    TMainWindowWatch watch;
+    // Once the data modules exist, the server module goes to the double and
+    // its databases, and the watch starts.
+    SetCreationObserver([&](const char* className) {
+        if (std::string(className) != "TNewUserForm")
+            return;
+        PointServerModuleAt(Double(), Db());
+        auto* timer = New<TTimer>(Application);
+        timer->SetInterval(200);
+        timer->SetOnTimer(TNotifyEvent::Bind<&TMainWindowWatch::Tick>(&watch));
+        timer->SetEnabled(true);
+    });
+    int disclaimerColours = 0;
+    int loginColours = 0;
+    SetModalScript([&](TCustomForm& form) {
+        if (&form == DisclaimerForm) {
+            disclaimerColours = ColoursOf(DisclaimerForm, "end_to_end_disclaimer.png");
+            Click(DisclaimerForm->suiButton1);
+        } else if (&form == LoginForm) {
+            loginColours = ColoursOf(LoginForm, "end_to_end_login.png");
+            Click(LoginForm->usernameEdit);
+            Type("testmember");
+            Click(LoginForm->passwordEdit);
+            Type("memberpass1");
+            PressEnter();
+        }
+    });
+
+    const int status = RunMarrowgate();
+
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(watch.mainShown);
+    EXPECT_GT(disclaimerColours, 2);
+    EXPECT_GT(loginColours, 2);
+    EXPECT_GT(watch.mainColours, 2);
+    std::vector<std::string> bodies;
+    for (const TDoubleRequest& request : Server().RequestLog())
+        bodies.push_back(request.body);
+    ASSERT_GE(bodies.size(), 2U);
+    EXPECT_TRUE(bodies[0].starts_with("command=login&username=testmember&session_id=")) << bodies[0];
+    EXPECT_TRUE(bodies[0].ends_with("&password=memberpass1&reconnect_flag=0")) << bodies[0];
+    EXPECT_TRUE(bodies[1].starts_with("command=get-user-preferences&username=testmember&")) << bodies[1];
+    for (const TDialogRequest& request : dialogs->Requests())
+        ADD_FAILURE() << "unexpected dialog: " << request.caption << ": " << request.text;
+}

@@ -1,0 +1,803 @@
+// The way in: the disclaimer, the login window against the command-server
+// double (remembered credentials, Enter in the password box, session ids,
+// the LOGIN reply's table and the order of what follows a good login,
+// password recovery), the version check against the patch database and the
+// CHECK-VERSION record, and the new-user window with its reply.
+#include "app/login.h"
+#include "app/MainFormSrc.h"
+#include "app/ParameterList.h"
+#include "app/newUser.h"
+#include "data/local/Query.h"
+#include "forms/AboutForm.h"
+#include "forms/ContactForm.h"
+#include "forms/DisclaimerForm.h"
+#include "forms/RulesForm.h"
+#include "forms/WaitForm.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Random.h"
+#include "platform/vcl/CheckBox.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Graphic.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/MaskEdit.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Panel.h"
+#include "platform/vcl/StatusBar.h"
+#include "platform/vcl/Timer.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIImagePanel.h"
+#include "tests/app/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace {
+
+using commandserver::AddPair;
+using commandserver::Record;
+
+// The bytes as hexadecimal digits.
+AnsiString Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    AnsiString hex;
+    for (const char c : bytes) {
+        hex += digits[static_cast<unsigned char>(c) >> 4];
+        hex += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return hex;
+}
+
+// A value of reply pairs, built as the server writes it.
+std::string Pairs(const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    std::string list;
+    for (const auto& [name, value] : pairs)
+        list = AddPair(list, name, value);
+    return list;
+}
+
+class LoginTest : public TProgramTest {
+protected:
+    void SetUp() override
+    {
+        TProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Create();
+        MainForm->RegisterCommandHandlers();
+    }
+
+    // The login window's script: the credentials typed and Login clicked.
+    void LoginAs(const AnsiString& user, const AnsiString& password)
+    {
+        OnModal[LoginForm] = [user, password] {
+            LoginForm->usernameEdit->SetText(user);
+            LoginForm->passwordEdit->SetText(password);
+            LoginForm->loginButton->Click();
+        };
+    }
+
+    // The main window's first showing, as the application's Run does it.
+    void ShowMainWindow() { MainForm->Show(); }
+
+    // The event log's descriptions, oldest first.
+    std::vector<std::string> LogLines()
+    {
+        TQuery* query = MainForm->miscQuery;
+        query->Close();
+        query->SQL()->SetText("select location, description from log_tbl order by log_id");
+        query->Open();
+        std::vector<std::string> lines;
+        for (; !query->Eof(); query->Next())
+            lines.push_back(query->FieldByName("location")->AsString() + " " +
+                            query->FieldByName("description")->AsString());
+        query->Close();
+        return lines;
+    }
+
+    // Replaces the patch database's rows by (major, minor, active, patch,
+    // days ago) rows.
+    void PatchRows(const std::vector<std::tuple<int, int, int, std::string, int>>& rows)
+    {
+        PatchSql("delete from version_tbl");
+        for (const auto& [major, minor, active, patch, daysAgo] : rows)
+            PatchSql(CFormat("insert into version_tbl (major_version, minor_version, username, active, patch_exe, "
+                             "creation_date) values (%d, %d, 'testadmin', %d, unhex('%s'), now() - interval %d day)",
+                             major, minor, active, Hex(patch), daysAgo));
+    }
+
+    std::string UpdaterPath() const { return (folder / "Update.exe").string(); }
+};
+
+}  // namespace
+
+// --- Disclaimer -------------------------------------------------------------------------------
+
+TEST_F(LoginTest, TheDisclaimerShowsUnlessAcceptedBefore)
+{
+    const struct {
+        const char* stored;  // nullptr: no setting
+        bool shown;
+    } cases[] = {{"1", false}, {"0", true}, {"", true}, {nullptr, true}};
+    for (const auto& c : cases) {
+        localDM->miscQuery->Close();
+        localDM->miscQuery->SQL()->SetText("delete from local_resource_tbl where resource_name='disclaimer'");
+        localDM->miscQuery->ExecSQL();
+        if (c.stored != nullptr)
+            localDM->SetLocalResource("disclaimer", c.stored);
+        int shown = 0;
+        OnModal[DisclaimerForm] = [&] {
+            ++shown;
+            DisclaimerForm->SetModalResult(mrCancel);
+        };
+        DisclaimerForm->CheckDisclaimer();
+        EXPECT_EQ(shown, c.shown ? 1 : 0) << (c.stored != nullptr ? c.stored : "absent");
+    }
+}
+
+TEST_F(LoginTest, AcceptStoresTheSettingAndTheTitleBarStoresNothing)
+{
+    OnModal[DisclaimerForm] = [] { DisclaimerForm->Close(); };
+    DisclaimerForm->CheckDisclaimer();
+    EXPECT_EQ(localDM->GetLocalResource("disclaimer"), "NULL");
+    EXPECT_FALSE(Application->Terminated());
+
+    OnModal[DisclaimerForm] = [] { DisclaimerForm->suiButton1->Click(); };
+    DisclaimerForm->CheckDisclaimer();
+    EXPECT_EQ(DisclaimerForm->ModalResult(), mrOk);
+    EXPECT_EQ(localDM->GetLocalResource("disclaimer"), "1");
+    EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(LoginTest, RejectingTheDisclaimerEndsTheProgramBeforeAnyLogin)
+{
+    OnModal[DisclaimerForm] = [] { DisclaimerForm->suiButton2->Click(); };
+    OnModal[LoginForm] = [] {};
+    ShowMainWindow();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(MainForm->loggedIn);
+    EXPECT_TRUE(MainForm->AlphaBlend());
+    EXPECT_TRUE(Bodies().empty());
+    EXPECT_EQ(localDM->GetLocalResource("disclaimer"), "NULL");
+}
+
+TEST_F(LoginTest, TheInformationWindowsHaveTheirCaptionsSizesAndCloseWithOk)
+{
+    struct {
+        TForm* form;
+        const char* caption;
+        int width;
+        int height;
+        TFormBorderStyle border;
+        TPosition position;
+    } cases[] = {
+        {DisclaimerForm, "Disclaimer", 479, 510, bsDialog, poDesktopCenter},
+        {RulesForm, "Contact Us", 746, 838, bsSizeable, poDesktopCenter},
+        {ContactForm, "Contact Us", 453, 486, bsDialog, poMainFormCenter},
+        {AboutForm, "About Us", 480, 486, bsDialog, poMainFormCenter},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.form->Caption(), c.caption);
+        EXPECT_EQ(c.form->ClientWidth(), c.width) << c.caption;
+        EXPECT_EQ(c.form->ClientHeight(), c.height) << c.caption;
+        EXPECT_EQ(c.form->BorderStyle(), c.border) << c.caption;
+        EXPECT_EQ(c.form->Position(), c.position) << c.caption;
+        // The picture that carries the window's text, above its buttons.
+        TPicture* picture = FormComponent<TsuiImagePanel>(c.form, "suiImagePanel1", "test")->Picture();
+        EXPECT_EQ(picture->Width(), c.width) << c.caption;
+        EXPECT_EQ(picture->Height(), c.height - 50) << c.caption;
+    }
+    EXPECT_EQ(DisclaimerForm->suiButton1->Caption(), "Accept");
+    EXPECT_EQ(DisclaimerForm->suiButton2->Caption(), "Reject");
+    for (const auto& pair : {std::pair<TForm*, TsuiButton*>{RulesForm, RulesForm->suiButton2},
+                             {ContactForm, ContactForm->suiButton2},
+                             {AboutForm, AboutForm->suiButton2}}) {
+        TsuiButton* close = pair.second;
+        EXPECT_EQ(close->Caption(), "Close");
+        OnModal[pair.first] = [close] { close->Click(); };
+        EXPECT_EQ(pair.first->ShowModal(), mrOk) << pair.first->Caption();
+    }
+}
+
+TEST_F(LoginTest, TheHelpMenuOpensTheInformationWindows)
+{
+    std::vector<TCustomForm*> shown;
+    for (TCustomForm* form : std::vector<TCustomForm*>{RulesForm, ContactForm, AboutForm})
+        OnModal[form] = [&shown, form] {
+            shown.push_back(form);
+            form->SetModalResult(mrOk);
+        };
+    MainForm->Rules1->Click();
+    MainForm->ContactUs1->Click();
+    MainForm->About1->Click();
+    EXPECT_EQ(shown, (std::vector<TCustomForm*>{RulesForm, ContactForm, AboutForm}));
+}
+
+// --- Login ------------------------------------------------------------------------------------
+
+TEST_F(LoginTest, TheSeededMemberLogsInAndTheMainWindowShows)
+{
+    AcceptDisclaimerBefore();
+    // What each step had done when the success was logged.
+    bool shownAtSuccess = false;
+    bool loggedInAtSuccess = false;
+    std::size_t requestsAtSuccess = 0;
+    TEventLogSink writer = SetEventLogSink(nullptr);
+    SetEventLogSink([&](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
+        if (description.ends_with("success.")) {
+            shownAtSuccess = MainForm->windowShown;
+            loggedInAtSuccess = MainForm->loggedIn;
+            requestsAtSuccess = Bodies().size();
+        }
+        writer(type, location, description, verbose);
+    });
+    LoginAs("testmember", "memberpass1");
+    ShowMainWindow();
+
+    const TMainForm& m = *MainForm;
+    EXPECT_TRUE(m.loggedIn);
+    EXPECT_FALSE(m.AlphaBlend());
+    EXPECT_TRUE(m.Visible());
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_EQ(m.username, "testmember");
+    EXPECT_EQ(m.password, "memberpass1");
+    EXPECT_EQ(m.userId, "2");
+    EXPECT_EQ(m.userType, 0);
+    EXPECT_EQ(m.mgEnabled, 1);
+    EXPECT_EQ(m.mt4Enabled, 0);
+    EXPECT_TRUE(m.connected);
+    EXPECT_TRUE(m.windowShown);
+    EXPECT_TRUE(m.statusText.starts_with(" Last Update "));
+    EXPECT_EQ(m.StatusBar->Panels()->Items(1)->Text(), m.statusText);
+    EXPECT_EQ(LoginForm->ModalResult(), mrOk);
+    EXPECT_FALSE(LoginForm->Visible());
+    EXPECT_TRUE(launches->Requests().empty());
+
+    // Steps 8 to 11 in order: initialised, then logged in, then logged,
+    // then the preferences asked for.
+    EXPECT_TRUE(shownAtSuccess);
+    EXPECT_TRUE(loggedInAtSuccess);
+    EXPECT_EQ(requestsAtSuccess, 1U);
+    const std::vector<std::string> expected = {
+        "command=login&username=testmember&session_id=" + m.sessionId + "&password=memberpass1&reconnect_flag=0",
+        "command=get-user-preferences&username=testmember&session_id=" + m.sessionId};
+    EXPECT_EQ(Bodies(), expected);
+    // The preferences reply landed in the local settings.
+    EXPECT_EQ(localDM->GetLocalResource("LocalCurrency"), "GBP");
+
+    const std::vector<std::string> log = LogLines();
+    ASSERT_EQ(log.size(), 2U);
+    EXPECT_TRUE(
+        std::regex_match(log[0], std::regex(R"(TLoginForm::loginButtonClick\(\d+\) Attempting to login: testmember)")))
+        << log[0];
+    EXPECT_TRUE(
+        std::regex_match(log[1], std::regex(R"(TLoginForm::CommandLogin\(\d+\) Login \[testmember\] success\.)")))
+        << log[1];
+    EXPECT_EQ(sounds->Calls(), std::vector<std::string>{"play " + (folder / "sounds" / "highclick_btn.wav").string()});
+}
+
+TEST_F(LoginTest, RememberedCredentialsFillTheWindowAndTickingStoresThem)
+{
+    AcceptDisclaimerBefore();
+    // Nothing remembered: empty and unticked.
+    OnModal[LoginForm] = [] {
+        EXPECT_EQ(LoginForm->usernameEdit->Text(), "");
+        EXPECT_EQ(LoginForm->passwordEdit->Text(), "");
+        EXPECT_FALSE(LoginForm->savePasswordCB->Checked());
+        LoginForm->usernameEdit->SetText("testmember");
+        LoginForm->passwordEdit->SetText("wrong");
+        LoginForm->savePasswordCB->SetChecked(true);
+        LoginForm->loginButton->Click();
+        LoginForm->Close();
+    };
+    MainForm->Show();
+    EXPECT_EQ(localDM->GetLocalResource("username"), "testmember");
+    EXPECT_EQ(localDM->GetLocalResource("password"), "wrong");
+
+    // Remembered: both filled and ticked; unticking keeps what was stored.
+    MainForm->Hide();
+    OnModal[LoginForm] = [] {
+        EXPECT_EQ(LoginForm->usernameEdit->Text(), "testmember");
+        EXPECT_EQ(LoginForm->passwordEdit->Text(), "wrong");
+        EXPECT_TRUE(LoginForm->savePasswordCB->Checked());
+        LoginForm->savePasswordCB->SetChecked(false);
+        LoginForm->passwordEdit->SetText("memberpass1");
+        LoginForm->loginButton->Click();
+    };
+    MainForm->Show();
+    EXPECT_TRUE(MainForm->loggedIn);
+    EXPECT_EQ(localDM->GetLocalResource("password"), "wrong");
+}
+
+TEST_F(LoginTest, EnterInThePasswordBoxLogsIn)
+{
+    AcceptDisclaimerBefore();
+    OnModal[LoginForm] = [] {
+        LoginForm->usernameEdit->SetText("testmember");
+        LoginForm->passwordEdit->SetText("memberpass1");
+        LoginForm->passwordEdit->SetFocus();
+        keybd_event(VK_RETURN, 0, 0, 0);
+        keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+    };
+    ShowMainWindow();
+    EXPECT_TRUE(MainForm->loggedIn);
+    ASSERT_FALSE(Bodies().empty());
+    EXPECT_TRUE(Bodies()[0].starts_with("command=login&username=testmember&"));
+}
+
+TEST_F(LoginTest, ClosingTheLoginWindowEndsTheProgramAndTheMainWindowNeverShows)
+{
+    AcceptDisclaimerBefore();
+    OnModal[LoginForm] = [] { LoginForm->Close(); };
+    ShowMainWindow();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(MainForm->loggedIn);
+    EXPECT_TRUE(MainForm->AlphaBlend());
+    EXPECT_EQ(MainForm->AlphaBlendValue(), 0);
+    EXPECT_TRUE(Bodies().empty());
+}
+
+TEST_F(LoginTest, EveryTryMakesANewSessionIdOfFourNumbers)
+{
+    AcceptDisclaimerBefore();
+    Server().ForceLoginResult(-1);
+    std::set<std::string> ids;
+    for (int i = 0; i < 12; ++i) {
+        clock.SetUnixMillis(1767225600000 + static_cast<std::int64_t>(i) * 7919000);
+        LoginForm->usernameEdit->SetText("testmember");
+        LoginForm->loginButton->Click();
+        const std::string body = Server().RequestLog().back().body;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(body, match, std::regex("session_id=([^&]*)&"))) << body;
+        const std::string id = match[1];
+        EXPECT_TRUE(std::regex_match(id, std::regex(R"((0|[1-9]\d{0,5})(-(0|[1-9]\d{0,5})){3})"))) << id;
+        EXPECT_EQ(id, MainForm->sessionId);
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 12U);
+}
+
+TEST(RandomIntTest, ZeroGivesZeroAndOtherwiseAValueBelowN)
+{
+    EXPECT_EQ(RandomInt(0), 0);
+    CSRand(7);
+    for (int i = 0; i < 1000; ++i) {
+        const int v = RandomInt(1000000);
+        EXPECT_GE(v, 0);
+        EXPECT_LT(v, 1000000);
+    }
+    CSRand(7);
+    const int first = RandomInt(1000000);
+    CSRand(7);
+    EXPECT_EQ(RandomInt(1000000), first);
+}
+
+TEST_F(LoginTest, TheServersRefusalsShowTheirDialogsAndLeaveTheWindowOpen)
+{
+    AcceptDisclaimerBefore();
+    const std::string invalid =
+        "Invalid Login|The login details that you provided were incorrect.  Either the username or the password is "
+        "incorrect.  Please go back and try again.\n\nIf you have forgotten your login details please click on the "
+        "'Forgot Password' button.";
+    const std::string connection =
+        "Connection Problem|The system could not connect to the Brantor server.  Please ensure your internet "
+        "connection is working correctly and try again.\n\nIf the problem persists please contact our support team "
+        "for further assistance.";
+    const std::string rejected = "Server Error|Session ID / Username has been rejected!";
+
+    // -1: a wrong password.
+    LoginForm->usernameEdit->SetText("testmember");
+    LoginForm->passwordEdit->SetText("not it");
+    LoginForm->loginButton->Click();
+    // -2: the server cannot reach its database.
+    Server().ForceLoginResult(-2);
+    LoginForm->loginButton->Click();
+    Server().ForceLoginResult(0);
+    // account_status -1: a disabled account.
+    TMyQuery query(nullptr);
+    query.SetConnection(serverDM->MyConnection);
+    query.SQL()->SetText("update user_tbl set account_status=0 where username='testmember'");
+    query.Execute();
+    LoginForm->passwordEdit->SetText("memberpass1");
+    LoginForm->loginButton->Click();
+
+    EXPECT_EQ(Dialogs(), (std::vector<std::string>{invalid, connection, rejected}));
+    for (const TDialogRequest& request : dialogs->Requests())
+        EXPECT_EQ(request.flags & 0xF0U, request.caption == "Server Error" ? MB_ICONINFORMATION : MB_ICONSTOP);
+    EXPECT_FALSE(MainForm->loggedIn);
+    EXPECT_FALSE(MainForm->windowShown);
+    EXPECT_EQ(LoginForm->ModalResult(), mrNone);
+    std::vector<std::string> log;
+    for (const std::string& line : LogLines())
+        if (line.starts_with("TLoginForm::"))
+            log.push_back(line);
+    ASSERT_EQ(log.size(), 6U);
+    EXPECT_NE(log[1].find("Login [testmember] failed because invalid login details provided"), std::string::npos);
+    EXPECT_NE(log[3].find("Login [testmember] failed because system is unable to connect to server"),
+              std::string::npos);
+    EXPECT_NE(log[5].find("Login [testmember] failed because invalid session ID provided"), std::string::npos);
+}
+
+TEST_F(LoginTest, EachMissingFieldOfTheLoginReplyNamesItself)
+{
+    const std::vector<std::pair<std::string, std::string>> full = {{"result", "0"},      {"user_id", "007"},
+                                                                   {"user_type", "1"},   {"account_status", "1"},
+                                                                   {"mt4_enabled", "1"}, {"mg_enabled", "0"}};
+    const struct {
+        const char* missing;
+        const char* text;
+    } cases[] = {{"result", "login result not provided: "},        {"user_id", "user id not provided: "},
+                 {"user_type", "user type not provided: "},        {"account_status", "account status not provided: "},
+                 {"mt4_enabled", "account status not provided: "}, {"mg_enabled", "account status not provided: "}};
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const auto& pair : full)
+            if (pair.first != c.missing)
+                pairs.push_back(pair);
+        const std::string value = Pairs(pairs);
+        dialogs->Clear();
+        serverDM->DispatchCommand("LOGIN", value);
+        EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|" + std::string(c.text) + value}) << c.missing;
+        EXPECT_FALSE(MainForm->loggedIn);
+    }
+    // The values read before the missing one are kept, as decimal texts.
+    EXPECT_EQ(MainForm->userId, "7");
+    EXPECT_EQ(MainForm->userType, 1);
+    EXPECT_EQ(MainForm->mt4Enabled, 1);
+}
+
+TEST_F(LoginTest, ANonNumericValueRaisesIntoTheDispatcher)
+{
+    for (const char* name : {"result", "user_id", "user_type", "account_status", "mt4_enabled", "mg_enabled"}) {
+        std::vector<std::pair<std::string, std::string>> pairs = {{"result", "0"},      {"user_id", "2"},
+                                                                  {"user_type", "0"},   {"account_status", "1"},
+                                                                  {"mt4_enabled", "0"}, {"mg_enabled", "1"}};
+        for (auto& pair : pairs)
+            if (pair.first == name)
+                pair.second = "one";
+        EXPECT_THROW(serverDM->DispatchCommand("LOGIN", Pairs(pairs)), EConvertError) << name;
+    }
+    EXPECT_FALSE(MainForm->loggedIn);
+}
+
+TEST_F(LoginTest, PasswordRecoverySendsTheAddressOnlyWhenOneIsGiven)
+{
+    dialogs->Answer(mrCancel, "member@example.test");
+    LoginForm->passwordLabel->Click();
+    dialogs->Answer(mrOk, "");
+    LoginForm->passwordLabel->Click();
+    EXPECT_TRUE(Bodies().empty());
+    EXPECT_EQ(dialogs->Requests().size(), 2U);
+    EXPECT_EQ(dialogs->Requests()[0].kind, TDialogKind::InputQuery);
+    EXPECT_EQ(dialogs->Requests()[0].caption, "Username / Password Recovery");
+    EXPECT_EQ(dialogs->Requests()[0].text, "Please Enter Your Account Email Address:");
+    EXPECT_EQ(LoginForm->InputDialog.ButtonOKCaption, "Re-Send");
+
+    dialogs->Clear();
+    dialogs->Answer(mrOk, "member@example.test");
+    LoginForm->passwordLabel->Click();
+    EXPECT_EQ(Bodies(), std::vector<std::string>{"command=resend-password&email=member@example.test"});
+    ASSERT_EQ(Server().Outbox().size(), 1U);
+    EXPECT_EQ(Server().Outbox()[0].kind, "resend-password");
+    ASSERT_EQ(dialogs->Requests().size(), 2U);
+    EXPECT_EQ(dialogs->Requests()[1].caption, "Account Details Sent");
+    EXPECT_EQ(dialogs->Requests()[1].text,
+              "The system has attempted to resend your login\ndetails to the email account specified.  Please\ncheck "
+              "your mail box to reclaim your login\ndetails.  If you encounter any problems please\ncontact support.");
+}
+
+TEST_F(LoginTest, TheLinkChangesColourUnderTheMouse)
+{
+    EXPECT_EQ(LoginForm->passwordLabel->Font()->Color(), clSkyBlue);
+    EXPECT_EQ(LoginForm->passwordLabel->Caption(), "Forgot Password?");
+    LoginForm->passwordLabelMouseEnter(nullptr);
+    EXPECT_EQ(LoginForm->passwordLabel->Font()->Color(), clFuchsia);
+    LoginForm->passwordLabelMouseLeave(nullptr);
+    EXPECT_EQ(LoginForm->passwordLabel->Font()->Color(), clSkyBlue);
+    EXPECT_EQ(LoginForm->Caption(), "Login");
+    EXPECT_EQ(LoginForm->Width(), 369);
+    EXPECT_EQ(LoginForm->Height(), 392);
+    EXPECT_EQ(LoginForm->passwordEdit->PasswordChar(), '*');
+}
+
+// --- Version check ------------------------------------------------------------------------------
+
+TEST_F(LoginTest, TheEarliestActiveRowDecidesAndOnlyANewerOneStartsTheUpdater)
+{
+    using Rows = std::vector<std::tuple<int, int, int, std::string, int>>;
+    // The cases that start nothing come first: starting the updater ends
+    // the program, and the later cases only add launches.
+    const struct {
+        Rows rows;
+        bool update;
+    } cases[] = {
+        {{}, false},
+        {{{0, 99, 1, "p", 1}}, false},
+        {{{1, 80, 1, "p", 1}}, false},
+        {{{1, 82, 1, "p", 1}}, false},
+        // The earliest active row decides, even when a later one is newer.
+        {{{1, 80, 1, "p", 5}, {2, 0, 1, "p", 1}}, false},
+        // A withdrawn row is not looked at.
+        {{{3, 0, 0, "p", 5}, {1, 82, 1, "p", 1}}, false},
+        {{{1, 83, 1, "p", 1}}, true},
+        {{{2, 0, 1, "p", 1}}, true},
+        {{{1, 83, 1, "p", 5}, {1, 0, 1, "p", 1}}, true},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(index++);
+        PatchRows(c.rows);
+        const std::size_t before = launches->Requests().size();
+        MainForm->windowShown = false;
+        MainForm->connected = false;
+        LoginForm->CheckVersionAndStart();
+        if (c.update) {
+            ASSERT_EQ(launches->Requests().size(), before + 1);
+            const TLaunchRequest& launch = launches->Requests().back();
+            EXPECT_EQ(launch.verb, "open");
+            EXPECT_EQ(launch.file, folder.string() + "/Update.exe");
+            EXPECT_EQ(launch.parameters, "1 82");
+            EXPECT_EQ(launch.directory, "");
+            EXPECT_EQ(launch.showCommand, 5);
+            EXPECT_TRUE(Application->Terminated());
+            EXPECT_FALSE(MainForm->windowShown);
+            EXPECT_FALSE(MainForm->connected);
+        } else {
+            EXPECT_EQ(launches->Requests().size(), before);
+            EXPECT_FALSE(Application->Terminated());
+            EXPECT_TRUE(MainForm->connected);
+            EXPECT_TRUE(MainForm->windowShown);
+        }
+    }
+}
+
+TEST_F(LoginTest, AnUpdateAtLoginStillCompletesTheLoginSteps)
+{
+    AcceptDisclaimerBefore();
+    PatchRows({{1, 83, 1, "p", 1}});
+    LoginAs("testmember", "memberpass1");
+    ShowMainWindow();
+    ASSERT_EQ(launches->Requests().size(), 1U);
+    EXPECT_EQ(launches->Requests()[0].parameters, "1 82");
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_TRUE(MainForm->loggedIn);
+    EXPECT_FALSE(MainForm->windowShown);
+    EXPECT_EQ(Bodies().size(), 2U);
+}
+
+TEST_F(LoginTest, AFailedVersionCheckLeavesTheLoginStandingWithoutInitialisation)
+{
+    AcceptDisclaimerBefore();
+    serverDM->patchConnection->SetDatabase("no_such_database");
+    LoginAs("testmember", "memberpass1");
+    ShowMainWindow();
+    EXPECT_TRUE(MainForm->loggedIn);
+    EXPECT_FALSE(MainForm->windowShown);
+    EXPECT_FALSE(MainForm->connected);
+    EXPECT_TRUE(launches->Requests().empty());
+    EXPECT_EQ(Bodies().size(), 2U);
+    EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(LoginTest, AnExpertAdvisorOnlyAccountClosesTheLoginWindowItself)
+{
+    LoginForm->SetModalResult(mrNone);
+    serverDM->DispatchCommand("LOGIN", Pairs({{"result", "0"},
+                                              {"user_id", "3"},
+                                              {"user_type", "0"},
+                                              {"account_status", "1"},
+                                              {"mt4_enabled", "1"},
+                                              {"mg_enabled", "0"}}));
+    EXPECT_EQ(LoginForm->ModalResult(), mrOk);
+    EXPECT_TRUE(MainForm->loggedIn);
+    EXPECT_TRUE(MainForm->windowShown);
+    EXPECT_EQ(MainForm->mt4Enabled, 1);
+    EXPECT_EQ(MainForm->mgEnabled, 0);
+}
+
+TEST_F(LoginTest, WhenTheWindowWasShownBeforeOnlyTheTimersRestart)
+{
+    MainForm->windowShown = true;
+    LoginForm->CheckVersionAndStart();
+    EXPECT_TRUE(MainForm->connected);
+    EXPECT_TRUE(MainForm->disconnectTimer->Enabled());
+    EXPECT_TRUE(MainForm->MessageTimer->Enabled());
+}
+
+TEST_F(LoginTest, TheCheckVersionRecord)
+{
+    AcceptDisclaimerBefore();
+    LoginAs("testmember", "memberpass1");
+    ShowMainWindow();
+    ASSERT_TRUE(MainForm->loggedIn);
+    const auto deliver = [&](const std::string& value) {
+        Server().Inject("testmember", Record("CHECK-VERSION", value));
+        serverDM->PostCommand(serverDM->Endpoint, CFormat("command=refresh&username=%s&session_id=%s",
+                                                          MainForm->username, MainForm->sessionId));
+    };
+
+    // -1: the dialog and nothing else.
+    MainForm->windowShown = false;
+    LoginForm->suiLoginForm->SetEnabled(false);
+    dialogs->Clear();
+    deliver(Pairs({{"result", "-1"}, {"version_update", "1"}}));
+    EXPECT_TRUE(LoginForm->suiLoginForm->Enabled());
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Version Check Failed|The version check could not be completed."});
+    EXPECT_FALSE(MainForm->windowShown);
+    EXPECT_TRUE(launches->Requests().empty());
+
+    // Missing fields.
+    dialogs->Clear();
+    deliver(Pairs({{"version_update", "1"}}));
+    deliver(Pairs({{"result", "0"}}));
+    EXPECT_EQ(Dialogs(),
+              (std::vector<std::string>{"Marrowgate|login result not provided: " + Pairs({{"version_update", "1"}}),
+                                        "Marrowgate|version_update not provided: " + Pairs({{"result", "0"}})}));
+
+    // 0: the initialisation again, and the disconnect timer.
+    MainForm->disconnectTimer->SetEnabled(false);
+    deliver(Pairs({{"result", "0"}, {"version_update", "0"}}));
+    EXPECT_TRUE(MainForm->windowShown);
+    EXPECT_TRUE(MainForm->disconnectTimer->Enabled());
+    EXPECT_TRUE(launches->Requests().empty());
+
+    // 1: the newest published patch written byte for byte and started with
+    // "1"; a higher withdrawn one is ignored.
+    std::string patch = "#!/bin/sh\n";
+    for (int i = 0; i < 256; ++i)
+        patch += static_cast<char>(i);
+    PatchRows({{1, 90, 1, "old", 3}, {1, 95, 1, patch, 2}, {2, 0, 0, "withdrawn", 1}});
+    deliver(Pairs({{"result", "0"}, {"version_update", "1"}}));
+    ASSERT_EQ(launches->Requests().size(), 1U);
+    EXPECT_EQ(launches->Requests()[0].file, folder.string() + "/Update.exe");
+    EXPECT_EQ(launches->Requests()[0].parameters, "1");
+    EXPECT_EQ(launches->Requests()[0].showCommand, 5);
+    EXPECT_TRUE(Application->Terminated());
+    std::ifstream written(folder / "Update.exe", std::ios::binary);
+    std::stringstream bytes;
+    bytes << written.rdbuf();
+    EXPECT_EQ(bytes.str(), patch);
+    const auto perms = std::filesystem::status(folder / "Update.exe").permissions();
+    EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+    EXPECT_FALSE(WaitForm->Visible());
+}
+
+TEST_F(LoginTest, ACheckVersionRecordWithoutAPublishedPatchFailsAndGoesOn)
+{
+    AcceptDisclaimerBefore();
+    LoginAs("testmember", "memberpass1");
+    ShowMainWindow();
+    PatchRows({{2, 0, 0, "withdrawn", 1}});
+    MainForm->windowShown = false;
+    dialogs->Clear();
+    Server().Inject("testmember", Record("CHECK-VERSION", Pairs({{"result", "0"}, {"version_update", "1"}})));
+    serverDM->PostCommand(serverDM->Endpoint, CFormat("command=refresh&username=%s&session_id=%s", MainForm->username,
+                                                      MainForm->sessionId));
+    EXPECT_TRUE(launches->Requests().empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "Update.exe"));
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Version Check Failed|The version check could not be completed."});
+    EXPECT_TRUE(MainForm->windowShown);
+    EXPECT_FALSE(WaitForm->Visible());
+    EXPECT_FALSE(Application->Terminated());
+}
+
+// --- New user -----------------------------------------------------------------------------------
+
+TEST_F(LoginTest, TheNewUserFormListsEveryProblemInOrder)
+{
+    const std::string intro = "Form Validation Error|The system has detected input errors in the form.  Please address "
+                              "the problems listed below and try again.\n\n";
+    const struct {
+        const char* forename;
+        const char* surname;
+        const char* email;
+        const char* user;
+        const char* password;
+        const char* password2;
+        const char* errors;
+    } cases[] = {
+        {"", "", "", "", "", "",
+         "o    Forename not provided\no    Surname not provided\no    Email address not provided\no    Username not "
+         "provided\no    Username must be at least 6 characters in length.\no    Password not provided\no    Password "
+         "must be at least 6 characters in length.\n"},
+        {"Ann", "Lee", "a@b.test", "abcde", "secret1", "secret1",
+         "o    Username must be at least 6 characters in length.\n"},
+        {"Ann", "Lee", "a@b.test", "abcdef", "secreT", "secret",
+         "o    The passwords do not match.  Please re-type your "
+         "password.\n"},
+        {"Ann", "Lee", "a@b.test", "abcdef", "12345", "12345",
+         "o    Password must be at least 6 characters in length.\n"},
+    };
+    for (const auto& c : cases) {
+        NewUserForm->forenameEdit->SetText(c.forename);
+        NewUserForm->surnameEdit->SetText(c.surname);
+        NewUserForm->emailEdit->SetText(c.email);
+        NewUserForm->usernameEdit->SetText(c.user);
+        NewUserForm->passwordEdit->SetText(c.password);
+        NewUserForm->password2Edit->SetText(c.password2);
+        dialogs->Clear();
+        NewUserForm->suiButton1->Click();
+        EXPECT_EQ(Dialogs(), std::vector<std::string>{intro + c.errors});
+        EXPECT_EQ(NewUserForm->usernameEdit->Text(), c.user);
+    }
+    EXPECT_TRUE(Bodies().empty());
+}
+
+TEST_F(LoginTest, CreateAccountPostsTheFieldsAndReportsEachResult)
+{
+    const auto fill = [](const char* user) {
+        NewUserForm->forenameEdit->SetText("Ann");
+        NewUserForm->surnameEdit->SetText("Lee Smith");
+        NewUserForm->emailEdit->SetText("ann@example.test");
+        NewUserForm->usernameEdit->SetText(user);
+        NewUserForm->passwordEdit->SetText("secret1");
+        NewUserForm->password2Edit->SetText("secret1");
+    };
+    // A new account: success closes the window.
+    fill("annlee");
+    NewUserForm->SetModalResult(mrNone);
+    NewUserForm->suiButton1->Click();
+    EXPECT_EQ(Bodies(), std::vector<std::string>{"command=create-user&username=annlee&password=secret1&forename=Ann&"
+                                                 "surname=Lee Smith&email=ann@example.test"});
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Account Successfully Created|Your account has been successfully "
+                                                  "created and you are nearly ready to start!"});
+    EXPECT_EQ(NewUserForm->ModalResult(), mrOk);
+
+    const struct {
+        int forced;  // 0: the double decides (the name is taken: -1)
+        const char* dialog;
+    } refusals[] = {
+        {0, "Username Already Taken|The system has detected that the username or email address you selected is "
+            "already being used by someone else.  Please choose another username and try again.\n\nHint: You might "
+            "want to append a number to the end of the username - i.e. 'joebloggs1')"},
+        {-2, "Invalid Email Address|The system encountered a problem whilst trying to create your user account.  The "
+             "system could not successfully send you an email using the address you provided.  Please try again."},
+        {-3, "Failed To Create Account|The system encountered a problem whilst trying to create your user account.  "
+             "Please try again."},
+    };
+    for (const auto& r : refusals) {
+        Server().ForceCreateAccountResult(r.forced);
+        dialogs->Clear();
+        NewUserForm->SetModalResult(mrNone);
+        fill("annlee");
+        NewUserForm->suiButton1->Click();
+        EXPECT_EQ(Dialogs(), std::vector<std::string>{r.dialog});
+        EXPECT_EQ(NewUserForm->ModalResult(), mrNone);
+        EXPECT_EQ(NewUserForm->usernameEdit->Text(), "annlee");
+    }
+    // A reply without a result, and one that is no number.
+    dialogs->Clear();
+    serverDM->DispatchCommand("CREATE-ACCOUNT", Pairs({{"reason", "x"}}));
+    EXPECT_EQ(Dialogs(),
+              std::vector<std::string>{"Marrowgate|new user result not provided: " + Pairs({{"reason", "x"}})});
+    EXPECT_THROW(serverDM->DispatchCommand("CREATE-ACCOUNT", Pairs({{"result", "ok"}})), EConvertError);
+    // Any positive result counts as success.
+    NewUserForm->SetModalResult(mrNone);
+    serverDM->DispatchCommand("CREATE-ACCOUNT", Pairs({{"result", "5"}}));
+    EXPECT_EQ(NewUserForm->ModalResult(), mrOk);
+}
+
+TEST_F(LoginTest, TheNewUserWindowOpensFromTheLoginWindowEmptyAndCancels)
+{
+    NewUserForm->usernameEdit->SetText("left over");
+    bool emptied = false;
+    OnModal[NewUserForm] = [&] {
+        emptied = NewUserForm->usernameEdit->Text().empty() && NewUserForm->emailEdit->Text().empty();
+        NewUserForm->suiButton2->Click();
+    };
+    LoginForm->suiButton2->Click();
+    EXPECT_TRUE(emptied);
+    EXPECT_EQ(NewUserForm->ModalResult(), mrCancel);
+    EXPECT_EQ(NewUserForm->Caption(), "New User");
+    const std::string click = "play " + (folder / "sounds" / "highclick_btn.wav").string();
+    EXPECT_EQ(sounds->Calls(), (std::vector<std::string>{click, click}));
+    EXPECT_TRUE(Bodies().empty());
+}

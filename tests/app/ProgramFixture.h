@@ -1,0 +1,161 @@
+// The whole program in-process for one test: a program folder of its own
+// (with blanks in its path, the theme file and the sounds), a headless
+// display on a manual clock, the thirty windows and data modules created by
+// the start-up, the server data module pointed at a private command-server
+// double and its databases, and recording dialogs, sounds and launches.
+//
+// Modal windows run against a script: `OnModal` maps a window to what the
+// "user" does there; a window without an entry is closed by the default
+// result (Cancel).
+#pragma once
+
+#include "app/Deployment.h"
+#include "app/MainFormSrc.h"
+#include "app/Startup.h"
+#include "app/Utils.h"
+#include "app/local_DM.h"
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/StringList.h"
+#include "platform/services/Shell.h"
+#include "platform/services/Sound.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Form.h"
+#include "platform/win/Display.h"
+#include "platform/win/HeadlessDisplay.h"
+#include "platform/win/User.h"
+#include "tests/support/CommandDouble.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A program folder of that name under the temporary folder, with the theme
+// file and the sounds, made the program folder.
+inline std::filesystem::path MakeProgramFolder(const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(folder / "sounds");
+    std::filesystem::copy_file(MG_THEME_PACK, folder / "brantor.sui");
+    for (const auto& entry : std::filesystem::directory_iterator(MG_SOUNDS_DIR))
+        std::filesystem::copy_file(entry.path(), folder / "sounds" / entry.path().filename());
+    SetProgramFolder(folder.string() + "/");
+    return folder;
+}
+
+// The server data module's command endpoint and both connections on the
+// double and its private databases.
+inline void PointServerModuleAt(TPrivateCommandServer& server, const TestServer& db)
+{
+    serverDM->Endpoint = server->HostText() + kCommandPath;
+    for (TMyConnection* connection : {serverDM->MyConnection, serverDM->patchConnection}) {
+        connection->SetServer(db.host);
+        connection->SetPort(db.port);
+        connection->SetUsername(db.user);
+        connection->SetPassword(db.password);
+    }
+    serverDM->MyConnection->SetDatabase(server.SignalDb());
+    serverDM->patchConnection->SetDatabase(server.PatchDb());
+}
+
+class TProgramTest : public TCommandDoubleTest {
+protected:
+    TProgramTest() : TCommandDoubleTest(false) {}
+
+    void SetUp() override
+    {
+        static int counter = 0;
+        folder = MakeProgramFolder("mg program " + std::to_string(getpid()) + " " + std::to_string(counter++));
+        TCommandDoubleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        auto player = std::make_unique<TRecordingSoundPlayer>();
+        sounds = player.get();
+        SetSoundPlayer(std::move(player));
+        auto launcher = std::make_unique<TRecordingProcessLauncher>();
+        launches = launcher.get();
+        SetProcessLauncher(std::move(launcher));
+        previousSink_ = SetEventLogSink(nullptr);
+        SetDisplay(std::make_unique<THeadlessDisplay>());
+        StartProgram();
+        started_ = true;
+        SetModalScript([this](TCustomForm& form) {
+            const auto found = OnModal.find(&form);
+            if (found != OnModal.end() && found->second)
+                found->second();
+        });
+    }
+
+    void TearDown() override
+    {
+        if (started_) {
+            ClearModalScript();
+            StopProgram();
+        }
+        SetEventLogSink(std::move(previousSink_));
+        SetProcessLauncher(nullptr);
+        SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>());
+        SetProgramFolder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        TCommandDoubleTest::TearDown();
+    }
+
+    // The start-up's thirty objects, with the server data module on the
+    // double and its databases.
+    void Create()
+    {
+        CreateApplicationObjects();
+        PointServerModuleAt(Double(), Db());
+    }
+
+    // The disclaimer accepted before, so the login window comes straight up.
+    void AcceptDisclaimerBefore() { localDM->SetLocalResource("disclaimer", "1"); }
+
+    // Runs one statement on the patch database.
+    void PatchSql(const AnsiString& sql)
+    {
+        TMyQuery query(nullptr);
+        query.SetConnection(serverDM->patchConnection);
+        query.SQL()->SetText(sql);
+        query.Execute();
+    }
+
+    // The request bodies the double saw, in order.
+    std::vector<std::string> Bodies()
+    {
+        std::vector<std::string> bodies;
+        for (const TDoubleRequest& request : Server().RequestLog())
+            bodies.push_back(request.body);
+        return bodies;
+    }
+
+    // The dialogs shown, as "caption|text".
+    std::vector<std::string> Dialogs()
+    {
+        std::vector<std::string> shown;
+        for (const TDialogRequest& request : dialogs->Requests())
+            shown.push_back(request.caption + "|" + request.text);
+        return shown;
+    }
+
+    std::filesystem::path folder;
+    ManualClock clock;
+    ScopedClock scopedClock{clock};
+    TScopedDialogs dialogs;
+    TRecordingSoundPlayer* sounds = nullptr;
+    TRecordingProcessLauncher* launches = nullptr;
+    std::map<TCustomForm*, std::function<void()>> OnModal;
+
+private:
+    bool started_ = false;
+    TEventLogSink previousSink_;
+};
