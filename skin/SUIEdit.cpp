@@ -332,6 +332,12 @@ const TMessageMap& TsuiSpinButtons::MessageMap()
     return map;
 }
 
+void TsuiSpinButtons::CreateParams(TCreateParams& params)
+{
+    inherited::CreateParams(params);
+    params.Style |= WS_CLIPCHILDREN;
+}
+
 TsuiArrowButton* TsuiSpinButtons::MakeButton(int arrow)
 {
     auto* button = New<TsuiArrowButton>(this);

@@ -181,6 +181,9 @@ class TsuiSpinButtons : public TWinControl {
     void AdjustSize(int& width, int& height);
 
 protected:
+    // Clips the buttons out of its own painting, which would otherwise
+    // cover them when it comes after theirs.
+    void CreateParams(TCreateParams& params) override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void WMSize(TMessage& message);
 

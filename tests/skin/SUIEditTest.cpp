@@ -526,6 +526,18 @@ TEST_F(SuiEditTest, SpinEditPlacesItsButtonsAndKeepsTheTextClearOfThem)
     TsuiSpinButtons* buttons = spin->Button();
     EXPECT_EQ(buttons->Parent(), spin);
     EXPECT_EQ(buttons->BoundsRect(), (RECT{80 - 15 - 4, 0, 80 - 4, 24 - 4}));
+    ASSERT_TRUE(buttons->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(buttons->Handle()));
+    ASSERT_TRUE(buttons->UpButton()->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(buttons->UpButton()->Handle()));
+    RECT upRect{};
+    GetWindowRect(buttons->UpButton()->Handle(), &upRect);
+    EXPECT_EQ(upRect.right - upRect.left, 15);
+    EXPECT_EQ(upRect.bottom - upRect.top, 11);
+    // The buttons show after the first paint: their black outline.
+    HDC dc = GetDC(buttons->UpButton()->Handle());
+    EXPECT_EQ(GetPixel(dc, 0, 5), 0x00000000u);
+    ReleaseDC(buttons->UpButton()->Handle(), dc);
     RECT format{};
     SendMessageA(spin->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
     EXPECT_EQ(format, (RECT{0, 0, spin->ClientWidth() - 15 - 2, spin->ClientHeight() + 1}));
