@@ -4,6 +4,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/vcl/JpegImage.h"
 #include "skin/SUIButton.h"
+#include "skin/SUICheckListBox.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIForm.h"
@@ -58,10 +59,10 @@ const std::vector<TClass>& MenuAndFrameClasses()
 // The edits, combo boxes, check list box and data grid.
 const std::vector<TClass>& SkinEditAndListClasses()
 {
-    static const std::vector<TClass> classes = {TsuiEdit::StaticClass(),          TsuiMaskEdit::StaticClass(),
-                                                TsuiNumberEdit::StaticClass(),    TsuiSpinButtons::StaticClass(),
-                                                TsuiSpinEdit::StaticClass(),      TsuiComboBox::StaticClass(),
-                                                TsuiDriveComboBox::StaticClass(), TsuiFilterComboBox::StaticClass()};
+    static const std::vector<TClass> classes = {
+        TsuiEdit::StaticClass(),          TsuiMaskEdit::StaticClass(),       TsuiNumberEdit::StaticClass(),
+        TsuiSpinButtons::StaticClass(),   TsuiSpinEdit::StaticClass(),       TsuiComboBox::StaticClass(),
+        TsuiDriveComboBox::StaticClass(), TsuiFilterComboBox::StaticClass(), TsuiCheckListBox::StaticClass()};
     return classes;
 }
 
