@@ -6,6 +6,7 @@
 #include "skin/SUIButton.h"
 #include "skin/SUICheckListBox.h"
 #include "skin/SUIComboBox.h"
+#include "skin/SUIDBCtrls.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIForm.h"
 #include "skin/SUIGroupBox.h"
@@ -59,10 +60,11 @@ const std::vector<TClass>& MenuAndFrameClasses()
 // The edits, combo boxes, check list box and data grid.
 const std::vector<TClass>& SkinEditAndListClasses()
 {
-    static const std::vector<TClass> classes = {
-        TsuiEdit::StaticClass(),          TsuiMaskEdit::StaticClass(),       TsuiNumberEdit::StaticClass(),
-        TsuiSpinButtons::StaticClass(),   TsuiSpinEdit::StaticClass(),       TsuiComboBox::StaticClass(),
-        TsuiDriveComboBox::StaticClass(), TsuiFilterComboBox::StaticClass(), TsuiCheckListBox::StaticClass()};
+    static const std::vector<TClass> classes = {TsuiEdit::StaticClass(),          TsuiMaskEdit::StaticClass(),
+                                                TsuiNumberEdit::StaticClass(),    TsuiSpinButtons::StaticClass(),
+                                                TsuiSpinEdit::StaticClass(),      TsuiComboBox::StaticClass(),
+                                                TsuiDriveComboBox::StaticClass(), TsuiFilterComboBox::StaticClass(),
+                                                TsuiCheckListBox::StaticClass(),  TsuiDBGrid::StaticClass()};
     return classes;
 }
 
