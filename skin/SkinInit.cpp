@@ -4,6 +4,10 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/vcl/JpegImage.h"
 #include "skin/SUIButton.h"
+#include "skin/SUICheckListBox.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIDBCtrls.h"
+#include "skin/SUIEdit.h"
 #include "skin/SUIForm.h"
 #include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
@@ -53,6 +57,17 @@ const std::vector<TClass>& MenuAndFrameClasses()
     return classes;
 }
 
+// The edits, combo boxes, check list box and data grid.
+const std::vector<TClass>& SkinEditAndListClasses()
+{
+    static const std::vector<TClass> classes = {TsuiEdit::StaticClass(),          TsuiMaskEdit::StaticClass(),
+                                                TsuiNumberEdit::StaticClass(),    TsuiSpinButtons::StaticClass(),
+                                                TsuiSpinEdit::StaticClass(),      TsuiComboBox::StaticClass(),
+                                                TsuiDriveComboBox::StaticClass(), TsuiFilterComboBox::StaticClass(),
+                                                TsuiCheckListBox::StaticClass(),  TsuiDBGrid::StaticClass()};
+    return classes;
+}
+
 int& InitCount()
 {
     static int count = 0;
@@ -75,6 +90,8 @@ void SkinInit()
         RegisterClass(cls);
     for (TClass cls : MenuAndFrameClasses())
         RegisterClass(cls);
+    for (TClass cls : SkinEditAndListClasses())
+        RegisterClass(cls);
 }
 
 void SkinShutdown()
@@ -86,6 +103,8 @@ void SkinShutdown()
     for (TClass cls : SkinButtonAndGroupClasses())
         UnRegisterClass(cls);
     for (TClass cls : MenuAndFrameClasses())
+        UnRegisterClass(cls);
+    for (TClass cls : SkinEditAndListClasses())
         UnRegisterClass(cls);
     SUIFreeUser32();
     SUIPopupMenuShutdown();

@@ -1,0 +1,165 @@
+// Skinned combo boxes: the platform's combo box (and its drive and filter
+// lists) with a frame, a drop-down button and an arrow painted in theme
+// colours over it after every paint and erase. While the list is open its
+// window carries a one-pixel frame in the border colour; closing the list
+// repaints the parent, which wipes that frame's surroundings.
+//
+// Contents: TsuiComboLook | TsuiCustomComboBox | TsuiComboBox |
+// TsuiDriveComboBox | TsuiFilterComboBox
+#pragma once
+
+#include "platform/vcl/ComboBox.h"
+#include "platform/vcl/DriveComboBox.h"
+#include "platform/vcl/FilterComboBox.h"
+#include "skin/SUIThemes.h"
+
+class TCanvas;
+class TsuiFileTheme;
+
+// The colours and theme the three skinned combo boxes share, and the
+// painting they all do.
+struct TsuiComboLook {
+    TColor BorderColor = clBlack;
+    TColor ButtonColor = clBlack;
+    TColor ArrowColor = clBlack;
+    TsuiUIStyle UIStyle = DeepBlue;
+    TsuiFileTheme* FileTheme = nullptr;
+
+    // Black arrow, border in ControlBorderColor, button in
+    // FormBackgroundColor, from the theme that UsingFileTheme chooses.
+    void ApplyStyle(TsuiUIStyle style);
+    // Frame, list frame, button and arrow onto the combo box; nothing
+    // without the platform's combo box information, nor for csSimple when
+    // `skipSimple`.
+    void DrawButton(TCustomComboBox* combo, bool skipSimple) const;
+    // The arrow with its top-left corner at (x, y): ArrowColor when
+    // enabled, grey over a white shadow one pixel down and right when not.
+    void DrawArrow(TCanvas* canvas, int x, int y, bool enabled) const;
+};
+
+// ============================================================================
+// TsuiCustomComboBox and TsuiComboBox
+// ============================================================================
+
+// Ownership: FileTheme is a weak reference, cleared (with the style falling
+// back to DeepBlue) when that component goes.
+class TsuiCustomComboBox : public TCustomComboBox {
+    MG_CLASS(TsuiCustomComboBox, TCustomComboBox)
+
+    explicit TsuiCustomComboBox(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiCustomComboBox>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TsuiUIStyle UIStyle() const { return look_.UIStyle; }
+    // Stores the style and replaces the three colours with the theme's.
+    void SetUIStyle(TsuiUIStyle value);
+    [[nodiscard]] TsuiFileTheme* FileTheme() const { return look_.FileTheme; }
+    void SetFileTheme(TsuiFileTheme* value);
+    [[nodiscard]] TColor BorderColor() const { return look_.BorderColor; }
+    void SetBorderColor(TColor value);
+    [[nodiscard]] TColor ButtonColor() const { return look_.ButtonColor; }
+    void SetButtonColor(TColor value);
+    [[nodiscard]] TColor ArrowColor() const { return look_.ArrowColor; }
+    void SetArrowColor(TColor value);
+
+    void SetEnabled(bool value) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    void DrawButton() { look_.DrawButton(this, true); }
+
+protected:
+    void CloseUp() override;
+    void WMPaint(TMessage& message);
+    void WMEraseBkgnd(TMessage& message);
+
+private:
+    TsuiComboLook look_;
+};
+
+class TsuiComboBox : public TsuiCustomComboBox {
+    MG_CLASS(TsuiComboBox, TsuiCustomComboBox)
+
+    explicit TsuiComboBox(TComponent* owner) : TsuiCustomComboBox(owner) {}
+};
+
+// ============================================================================
+// TsuiDriveComboBox and TsuiFilterComboBox
+// ============================================================================
+
+// The same painting on the drive list (items 15 high). Ownership as
+// TsuiCustomComboBox.
+class TsuiDriveComboBox : public TDriveComboBox {
+    MG_CLASS(TsuiDriveComboBox, TDriveComboBox)
+
+    explicit TsuiDriveComboBox(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDriveComboBox>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TsuiUIStyle UIStyle() const { return look_.UIStyle; }
+    void SetUIStyle(TsuiUIStyle value);
+    [[nodiscard]] TsuiFileTheme* FileTheme() const { return look_.FileTheme; }
+    void SetFileTheme(TsuiFileTheme* value);
+    [[nodiscard]] TColor BorderColor() const { return look_.BorderColor; }
+    void SetBorderColor(TColor value);
+    [[nodiscard]] TColor ButtonColor() const { return look_.ButtonColor; }
+    void SetButtonColor(TColor value);
+    [[nodiscard]] TColor ArrowColor() const { return look_.ArrowColor; }
+    void SetArrowColor(TColor value);
+    // Through CB_GETDROPPEDSTATE and CB_SHOWDROPDOWN.
+    [[nodiscard]] bool GetDroppedDown();
+    void SetDroppedDown(bool value);
+
+    void SetEnabled(bool value) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    void DrawButton() { look_.DrawButton(this, false); }
+
+protected:
+    void CloseUp() override;
+    void WMPaint(TMessage& message);
+    void WMEraseBkgnd(TMessage& message);
+
+private:
+    TsuiComboLook look_;
+};
+
+// The same painting on the filter list (items 15 high).
+class TsuiFilterComboBox : public TFilterComboBox {
+    MG_CLASS(TsuiFilterComboBox, TFilterComboBox)
+
+    explicit TsuiFilterComboBox(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiFilterComboBox>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TsuiUIStyle UIStyle() const { return look_.UIStyle; }
+    void SetUIStyle(TsuiUIStyle value);
+    [[nodiscard]] TsuiFileTheme* FileTheme() const { return look_.FileTheme; }
+    void SetFileTheme(TsuiFileTheme* value);
+    [[nodiscard]] TColor BorderColor() const { return look_.BorderColor; }
+    void SetBorderColor(TColor value);
+    [[nodiscard]] TColor ButtonColor() const { return look_.ButtonColor; }
+    void SetButtonColor(TColor value);
+    [[nodiscard]] TColor ArrowColor() const { return look_.ArrowColor; }
+    void SetArrowColor(TColor value);
+    [[nodiscard]] bool GetDroppedDown();
+    void SetDroppedDown(bool value);
+
+    void SetEnabled(bool value) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    void DrawButton() { look_.DrawButton(this, false); }
+
+protected:
+    void CloseUp() override;
+    void WMPaint(TMessage& message);
+    void WMEraseBkgnd(TMessage& message);
+
+private:
+    TsuiComboLook look_;
+};

@@ -1,0 +1,638 @@
+// The skinned single-line edits.
+//
+// Contents: TsuiEdit | TsuiMaskEdit | TsuiNumberEdit | TsuiSpinButtons |
+// TsuiSpinEdit
+#include "skin/SUIEdit.h"
+
+#include "platform/classes/TypInfo.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/win/User.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIMgr.h"
+#include "skin/Suipublic.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// The text without the locale's thousands separators.
+AnsiString WithoutThousands(const AnsiString& text)
+{
+    AnsiString result;
+    const char separator = FormatSettings().ThousandSeparator;
+    for (char ch : text)
+        if (ch != separator)
+            result += ch;
+    return result;
+}
+
+bool ContainsNoCase(const AnsiString& text, char ch)
+{
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return std::any_of(text.begin(), text.end(), [lower](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c))) == lower;
+    });
+}
+
+// The window's width and height now. A size message arrives before the
+// control's own bounds follow the window, so its handlers ask the window.
+void WindowSize(TWinControl& control, int& width, int& height)
+{
+    width = control.Width();
+    height = control.Height();
+    if (!control.HandleAllocated())
+        return;
+    RECT rect{};
+    GetWindowRect(control.Handle(), &rect);
+    width = rect.right - rect.left;
+    height = rect.bottom - rect.top;
+}
+
+// Both edits: no window border, a 2-pixel margin for the painted frames.
+void PrepareSkinnedEdit(TCustomEdit& edit)
+{
+    TControlStyle style = edit.ControlStyle();
+    style << csOpaque;
+    edit.SetControlStyle(style);
+    edit.SetBorderStyle(bsNone);
+    edit.SetBorderWidth(2);
+}
+
+}  // namespace
+
+// ============================================================================
+// TsuiEdit
+// ============================================================================
+
+TsuiEdit::TsuiEdit(TComponent* owner) : TCustomEdit(owner)
+{
+    PrepareSkinnedEdit(*this);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+void TsuiEdit::Publish(TPublisher<TsuiEdit>& p)
+{
+    p.Property("FileTheme", &TsuiEdit::FileTheme, &TsuiEdit::SetFileTheme);
+    p.Property("UIStyle", &TsuiEdit::UIStyle, &TsuiEdit::SetUIStyle);
+    p.Color("BorderColor", &TsuiEdit::BorderColor, &TsuiEdit::SetBorderColor);
+}
+
+const TMessageMap& TsuiEdit::MessageMap()
+{
+    static const TMessageMap map(&TCustomEdit::MessageMap(), {
+                                                                 OnMessage<&TsuiEdit::WMPaint>(WM_PAINT),
+                                                                 OnMessage<&TsuiEdit::WMEraseBkgnd>(WM_ERASEBKGND),
+                                                             });
+    return map;
+}
+
+void TsuiEdit::SetUIStyle(TsuiUIStyle value)
+{
+    uiStyle_ = value;
+    borderColor_ = SUIThemeColor(fileTheme_, uiStyle_, SUI_THEME::ControlBorderColor);
+    UIStyleChanged();
+    Repaint();
+}
+
+void TsuiEdit::SetFileTheme(TsuiFileTheme* value)
+{
+    SUIAssignFileTheme(this, fileTheme_, value);
+    SetUIStyle(uiStyle_);
+}
+
+void TsuiEdit::SetBorderColor(TColor value)
+{
+    borderColor_ = value;
+    Repaint();
+}
+
+void TsuiEdit::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
+        fileTheme_ = nullptr;
+        SetUIStyle(DeepBlue);
+    }
+}
+
+// The frames lie in the margin outside what the edit paints itself, so they
+// are drawn again after every paint and erase.
+void TsuiEdit::WMPaint(TMessage& message)
+{
+    Inherited<TsuiEdit>(message);
+    if (HandleAllocated())
+        DrawControlBorder(this, borderColor_, Color(), true);
+}
+
+void TsuiEdit::WMEraseBkgnd(TMessage& message)
+{
+    Inherited<TsuiEdit>(message);
+    if (HandleAllocated())
+        DrawControlBorder(this, borderColor_, Color(), true);
+}
+
+// ============================================================================
+// TsuiMaskEdit
+// ============================================================================
+
+TsuiMaskEdit::TsuiMaskEdit(TComponent* owner) : TCustomMaskEdit(owner)
+{
+    PrepareSkinnedEdit(*this);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+void TsuiMaskEdit::Publish(TPublisher<TsuiMaskEdit>& p)
+{
+    p.Property("FileTheme", &TsuiMaskEdit::FileTheme, &TsuiMaskEdit::SetFileTheme);
+    p.Property("UIStyle", &TsuiMaskEdit::UIStyle, &TsuiMaskEdit::SetUIStyle);
+    p.Color("BorderColor", &TsuiMaskEdit::BorderColor, &TsuiMaskEdit::SetBorderColor);
+}
+
+const TMessageMap& TsuiMaskEdit::MessageMap()
+{
+    static const TMessageMap map(&TCustomMaskEdit::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiMaskEdit::WMPaint>(WM_PAINT),
+                                     OnMessage<&TsuiMaskEdit::WMEraseBkgnd>(WM_ERASEBKGND),
+                                 });
+    return map;
+}
+
+void TsuiMaskEdit::SetUIStyle(TsuiUIStyle value)
+{
+    uiStyle_ = value;
+    borderColor_ = SUIThemeColor(fileTheme_, uiStyle_, SUI_THEME::ControlBorderColor);
+    Repaint();
+}
+
+void TsuiMaskEdit::SetFileTheme(TsuiFileTheme* value)
+{
+    SUIAssignFileTheme(this, fileTheme_, value);
+    SetUIStyle(uiStyle_);
+}
+
+void TsuiMaskEdit::SetBorderColor(TColor value)
+{
+    borderColor_ = value;
+    Repaint();
+}
+
+void TsuiMaskEdit::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
+        fileTheme_ = nullptr;
+        SetUIStyle(DeepBlue);
+    }
+}
+
+void TsuiMaskEdit::WMPaint(TMessage& message)
+{
+    Inherited<TsuiMaskEdit>(message);
+    if (HandleAllocated())
+        DrawControlBorder(this, borderColor_, Color(), true);
+}
+
+void TsuiMaskEdit::WMEraseBkgnd(TMessage& message)
+{
+    Inherited<TsuiMaskEdit>(message);
+    if (HandleAllocated())
+        DrawControlBorder(this, borderColor_, Color(), true);
+}
+
+// ============================================================================
+// TsuiNumberEdit
+// ============================================================================
+
+TsuiNumberEdit::TsuiNumberEdit(TComponent* owner) : TsuiEdit(owner)
+{
+    mask_ = "0.00";
+    SetValue(0);
+    autoSelectSigns_ = 2;
+}
+
+void TsuiNumberEdit::Publish(TPublisher<TsuiNumberEdit>& p)
+{
+    p.Property("Mask", &TsuiNumberEdit::Mask, &TsuiNumberEdit::SetMask);
+    p.Property("Value", &TsuiNumberEdit::Value, &TsuiNumberEdit::SetValue);
+    p.Property("AutoSelectSigns", &TsuiNumberEdit::AutoSelectSigns, &TsuiNumberEdit::SetAutoSelectSigns);
+}
+
+void TsuiNumberEdit::CreateParams(TCreateParams& params)
+{
+    inherited::CreateParams(params);
+    params.Style |= ES_RIGHT;
+}
+
+void TsuiNumberEdit::SetValue(double value)
+{
+    value_ = value;
+    SetText(FormatFloat(mask_, value));
+}
+
+void TsuiNumberEdit::Change()
+{
+    const AnsiString text = Text();
+    if (!text.empty() && text != "-") {
+        try {
+            value_ = StrToFloat(WithoutThousands(text));
+        } catch (EConvertError&) {
+            SetValue(value_);
+            throw;
+        }
+    }
+    inherited::Change();
+}
+
+// A text written by the program updates Value too.
+void TsuiNumberEdit::TextChanged()
+{
+    inherited::TextChanged();
+    Change();
+}
+
+void TsuiNumberEdit::KeyPress(char& key)
+{
+    inherited::KeyPress(key);
+    const AnsiString text = Text();
+    const char decimal = FormatSettings().DecimalSeparator;
+    const bool digit = key >= '0' && key <= '9';
+    const bool separator = ContainsNoCase(mask_, '.') && key == decimal && text.find(decimal) == AnsiString::npos;
+    const bool backspace = key == '\b';
+    const bool minus =
+        ContainsNoCase(mask_, '-') && SelStart() == 0 && key == '-' && text.find('-') == AnsiString::npos;
+    if (digit || separator || backspace || minus)
+        return;
+    MessageBeep(0);
+    Abort();
+}
+
+void TsuiNumberEdit::SelectSigns()
+{
+    if (autoSelectSigns_ > 0 && AutoSelect()) {
+        SetSelStart(static_cast<int>(Text().size()) - autoSelectSigns_);
+        SetSelLength(autoSelectSigns_);
+    }
+}
+
+void TsuiNumberEdit::DoEnter()
+{
+    inherited::DoEnter();
+    SelectSigns();
+}
+
+void TsuiNumberEdit::Click()
+{
+    inherited::Click();
+    DoEnter();
+}
+
+void TsuiNumberEdit::DoExit()
+{
+    inherited::DoExit();
+    if (Text().empty() || Text() == "-")
+        SetText("0");
+    SetValue(StrToFloat(WithoutThousands(Text())));
+}
+
+// ============================================================================
+// TsuiSpinButtons
+// ============================================================================
+
+TsuiSpinButtons::TsuiSpinButtons(TComponent* owner) : TWinControl(owner)
+{
+    TControlStyle style = ControlStyle();
+    style >> csAcceptsControls >> csSetCaption;
+    style << csFramed << csOpaque;
+    SetControlStyle(style);
+    upButton_ = MakeButton(suiUp);
+    downButton_ = MakeButton(suiDown);
+    SetWidth(20);
+    SetHeight(25);
+}
+
+void TsuiSpinButtons::Publish(TPublisher<TsuiSpinButtons>& p)
+{
+    p.Property("OnUpClick", &TsuiSpinButtons::GetOnUpClick, &TsuiSpinButtons::SetOnUpClick);
+    p.Property("OnDownClick", &TsuiSpinButtons::GetOnDownClick, &TsuiSpinButtons::SetOnDownClick);
+    p.Property("FileTheme", &TsuiSpinButtons::FileTheme, &TsuiSpinButtons::SetFileTheme);
+    p.Property("UIStyle", &TsuiSpinButtons::UIStyle, &TsuiSpinButtons::SetUIStyle);
+}
+
+const TMessageMap& TsuiSpinButtons::MessageMap()
+{
+    static const TMessageMap map(&TWinControl::MessageMap(), {
+                                                                 OnMessage<&TsuiSpinButtons::WMSize>(WM_SIZE),
+                                                             });
+    return map;
+}
+
+void TsuiSpinButtons::CreateParams(TCreateParams& params)
+{
+    inherited::CreateParams(params);
+    params.Style |= WS_CLIPCHILDREN;
+}
+
+TsuiArrowButton* TsuiSpinButtons::MakeButton(int arrow)
+{
+    auto* button = New<TsuiArrowButton>(this);
+    button->SetArrow(static_cast<TsuiArrowButtonType>(arrow));
+    button->SetTabStop(false);
+    button->OnClick = MakeEvent<&TsuiSpinButtons::ButtonClick>(this);
+    button->OnMouseContinuouslyDown = MakeEvent<&TsuiSpinButtons::ButtonClick>(this);
+    button->SetMouseContinuouslyDownInterval(400);
+    button->SetVisible(true);
+    button->SetEnabled(true);
+    button->SetParent(this);
+    return button;
+}
+
+void TsuiSpinButtons::ButtonClick(TObject* sender)
+{
+    if (sender == upButton_) {
+        if (OnUpClick.Assigned())
+            OnUpClick(this);
+    } else if (OnDownClick.Assigned()) {
+        OnDownClick(this);
+    }
+}
+
+TsuiUIStyle TsuiSpinButtons::UIStyle() const
+{
+    return upButton_ != nullptr ? upButton_->UIStyle() : DeepBlue;
+}
+
+void TsuiSpinButtons::SetUIStyle(TsuiUIStyle value)
+{
+    if (upButton_ != nullptr)
+        upButton_->SetUIStyle(value);
+    if (downButton_ != nullptr)
+        downButton_->SetUIStyle(value);
+}
+
+TsuiFileTheme* TsuiSpinButtons::FileTheme() const
+{
+    return upButton_ != nullptr ? upButton_->FileTheme() : nullptr;
+}
+
+void TsuiSpinButtons::SetFileTheme(TsuiFileTheme* value)
+{
+    if (upButton_ != nullptr)
+        upButton_->SetFileTheme(value);
+    if (downButton_ != nullptr)
+        downButton_->SetFileTheme(value);
+    SetUIStyle(UIStyle());
+}
+
+void TsuiSpinButtons::AdjustSize(int& width, int& height)
+{
+    if (upButton_ == nullptr || HasState(csLoading))
+        return;
+    width = std::max(width, 15);
+    upButton_->SetBounds(0, 0, width, height / 2 + 1);
+    downButton_->SetBounds(0, upButton_->Height() - 1, width, height - upButton_->Height() + 1);
+}
+
+void TsuiSpinButtons::SetBounds(int left, int top, int width, int height)
+{
+    int w = width;
+    int h = height;
+    AdjustSize(w, h);
+    inherited::SetBounds(left, top, width, height);
+}
+
+void TsuiSpinButtons::FitToButtons()
+{
+    int width = 0;
+    int height = 0;
+    WindowSize(*this, width, height);
+    int w = width;
+    int h = height;
+    AdjustSize(w, h);
+    if (w != width || h != height)
+        SetBounds(Left(), Top(), w, h);
+}
+
+void TsuiSpinButtons::Loaded()
+{
+    inherited::Loaded();
+    FitToButtons();
+}
+
+void TsuiSpinButtons::WMSize(TMessage& message)
+{
+    Inherited<TsuiSpinButtons>(message);
+    FitToButtons();
+    message.Result = 0;
+}
+
+void TsuiSpinButtons::KeyDown(WORD& key, TShiftState)
+{
+    if (key == VK_UP)
+        upButton_->Click();
+    else if (key == VK_DOWN)
+        downButton_->Click();
+}
+
+// ============================================================================
+// TsuiSpinEdit
+// ============================================================================
+
+TsuiSpinEdit::TsuiSpinEdit(TComponent* owner) : TsuiEdit(owner)
+{
+    button_ = New<TsuiSpinButtons>(this);
+    button_->SetWidth(15);
+    button_->SetHeight(20);
+    button_->SetVisible(true);
+    button_->SetParent(this);
+    button_->OnUpClick = MakeEvent<&TsuiSpinEdit::UpClick>(this);
+    button_->OnDownClick = MakeEvent<&TsuiSpinEdit::DownClick>(this);
+    UIStyleChanged();
+    SetText("0");
+    increment_ = 1;
+    editorEnabled_ = true;
+}
+
+TsuiSpinEdit::~TsuiSpinEdit()
+{
+    delete button_;
+    button_ = nullptr;
+}
+
+void TsuiSpinEdit::Publish(TPublisher<TsuiSpinEdit>& p)
+{
+    p.Property("EditorEnabled", &TsuiSpinEdit::EditorEnabled, &TsuiSpinEdit::SetEditorEnabled).Default(true);
+    p.Property("Increment", &TsuiSpinEdit::Increment, &TsuiSpinEdit::SetIncrement).Default(1);
+    p.Property("MaxValue", &TsuiSpinEdit::MaxValue, &TsuiSpinEdit::SetMaxValue).Default(0);
+    p.Property("MinValue", &TsuiSpinEdit::MinValue, &TsuiSpinEdit::SetMinValue).Default(0);
+    p.Property("Value", &TsuiSpinEdit::GetValue, &TsuiSpinEdit::SetValue);
+}
+
+const TMessageMap& TsuiSpinEdit::MessageMap()
+{
+    static const TMessageMap map(&TsuiEdit::MessageMap(), {
+                                                              OnMessage<&TsuiSpinEdit::CMEnter>(CM_ENTER),
+                                                              OnMessage<&TsuiSpinEdit::CMExit>(CM_EXIT),
+                                                              OnMessage<&TsuiSpinEdit::WMSize>(WM_SIZE),
+                                                              OnMessage<&TsuiSpinEdit::WMCut>(WM_CUT),
+                                                              OnMessage<&TsuiSpinEdit::WMPaste>(WM_PASTE),
+                                                          });
+    return map;
+}
+
+void TsuiSpinEdit::CreateParams(TCreateParams& params)
+{
+    inherited::CreateParams(params);
+    params.Style |= ES_MULTILINE | WS_CLIPCHILDREN;
+}
+
+void TsuiSpinEdit::CreateWnd()
+{
+    inherited::CreateWnd();
+    SetEditRect();
+}
+
+void TsuiSpinEdit::SetEditRect()
+{
+    if (!HandleAllocated() || button_ == nullptr)
+        return;
+    RECT rect{};
+    SendMessageA(Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    rect = {0, 0, client.right - button_->Width() - 2, client.bottom + 1};
+    SendMessageA(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&rect));
+}
+
+void TsuiSpinEdit::WMSize(TMessage& message)
+{
+    Inherited<TsuiSpinEdit>(message);
+    int width = 0;
+    int height = 0;
+    WindowSize(*this, width, height);
+    if (height < 0) {
+        SetHeight(0);
+    } else if (button_ != nullptr) {
+        button_->SetBounds(width - button_->Width() - 4, 0, button_->Width(), height - 4);
+        SetEditRect();
+    }
+}
+
+int TsuiSpinEdit::GetValue()
+{
+    int value = 0;
+    if (!TryStrToInt(Text(), value))
+        return minValue_;
+    return value;
+}
+
+int TsuiSpinEdit::CheckValue(int value) const
+{
+    if (maxValue_ != minValue_) {
+        if (value < minValue_)
+            return minValue_;
+        if (value > maxValue_)
+            return maxValue_;
+    }
+    return value;
+}
+
+void TsuiSpinEdit::SetValue(int value)
+{
+    SetText(IntToStr(CheckValue(value)));
+}
+
+// Value plus delta in 64 bits, clamped to the range and to what an integer
+// holds, so the limits never wrap.
+void TsuiSpinEdit::Step(std::int64_t delta)
+{
+    if (ReadOnly()) {
+        MessageBeep(0);
+        return;
+    }
+    std::int64_t next = static_cast<std::int64_t>(GetValue()) + delta;
+    next = std::clamp<std::int64_t>(next, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (maxValue_ != minValue_)
+        next = std::clamp<std::int64_t>(next, std::min(minValue_, maxValue_), std::max(minValue_, maxValue_));
+    SetValue(static_cast<int>(next));
+}
+
+void TsuiSpinEdit::UpClick(TObject*)
+{
+    Step(increment_);
+}
+
+void TsuiSpinEdit::DownClick(TObject*)
+{
+    Step(-static_cast<std::int64_t>(increment_));
+}
+
+void TsuiSpinEdit::UIStyleChanged()
+{
+    if (button_ != nullptr) {
+        button_->SetUIStyle(UIStyle());
+        button_->SetFileTheme(FileTheme());
+    }
+}
+
+void TsuiSpinEdit::KeyDown(WORD& key, TShiftState shift)
+{
+    if (key == VK_UP)
+        UpClick(this);
+    else if (key == VK_DOWN)
+        DownClick(this);
+    inherited::KeyDown(key, shift);
+}
+
+bool TsuiSpinEdit::IsValidChar(char key)
+{
+    const auto code = static_cast<unsigned char>(key);
+    bool valid = key == '-' || (key >= '0' && key <= '9') || (code < 32 && code != 13);
+    if (!editorEnabled_ && valid && (code >= 32 || code == 8))
+        valid = false;
+    return valid;
+}
+
+void TsuiSpinEdit::KeyPress(char& key)
+{
+    if (!IsValidChar(key)) {
+        key = '\0';
+        MessageBeep(0);
+    }
+    if (key != '\0')
+        inherited::KeyPress(key);
+}
+
+void TsuiSpinEdit::CMEnter(TMessage& message)
+{
+    if (AutoSelect() && !ControlState().Contains(csLButtonDown))
+        SelectAll();
+    Inherited<TsuiSpinEdit>(message);
+}
+
+void TsuiSpinEdit::CMExit(TMessage& message)
+{
+    Inherited<TsuiSpinEdit>(message);
+    if (CheckValue(GetValue()) != GetValue())
+        SetValue(GetValue());
+}
+
+void TsuiSpinEdit::WMCut(TMessage& message)
+{
+    if (editorEnabled_ && !ReadOnly())
+        Inherited<TsuiSpinEdit>(message);
+}
+
+void TsuiSpinEdit::WMPaste(TMessage& message)
+{
+    if (editorEnabled_ && !ReadOnly())
+        Inherited<TsuiSpinEdit>(message);
+}
+
+// The spin buttons belong to the edit and are never written to a form file.
+void TsuiSpinEdit::GetChildren(const TGetChildProc&, TComponent*) {}

@@ -1,0 +1,580 @@
+// The skinned edits: the themed border, the number edit's format, parse
+// and key filter, the spin buttons' layout and the spin edit's range.
+#include <gtest/gtest.h>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Paths.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
+#include "platform/win/Beeper.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/User.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIMgr.h"
+#include "tests/skin/SkinTest.h"
+
+#include <memory>
+
+namespace {
+
+// Reaches the key handlers the window system calls.
+class TProbeNumberEdit : public TsuiNumberEdit {
+public:
+    using TsuiNumberEdit::KeyPress;
+    using TsuiNumberEdit::TsuiNumberEdit;
+};
+
+class TProbeSpinEdit : public TsuiSpinEdit {
+public:
+    using TsuiSpinEdit::IsValidChar;
+    using TsuiSpinEdit::KeyPress;
+    using TsuiSpinEdit::TsuiSpinEdit;
+};
+
+class SuiEditTest : public SkinControlTest {
+protected:
+    void SetUp() override
+    {
+        SkinControlTest::SetUp();
+        FormatSettings().DecimalSeparator = '.';
+        FormatSettings().ThousandSeparator = ',';
+        SetBeeper(nullptr);
+        TTestPack pack;
+        pack.integers["ControlBorderColor"] = 0x00FF0000;
+        WriteTestPack(packFile.Name(), pack);
+        form = New<TForm>(Application);
+        form->SetBounds(0, 0, 300, 200);
+        theme = New<TsuiFileTheme>(form);
+        theme->SetThemeFile(packFile.Name());
+    }
+
+    template <class T>
+    T* Make(int x = 10, int y = 10, int w = 80, int h = 21)
+    {
+        auto* edit = New<T>(form);
+        edit->SetParent(form);
+        edit->SetBounds(x, y, w, h);
+        return edit;
+    }
+
+    [[nodiscard]] static size_t Beeps() { return static_cast<TRecordingBeeper&>(CurrentBeeper()).Beeps().size(); }
+
+    ScopedFormatSettings locale;
+    TTempFile packFile{"sui"};
+    TForm* form = nullptr;
+    TsuiFileTheme* theme = nullptr;
+};
+
+void ExpectBorder(TWinControl* control, COLORREF border, COLORREF inner)
+{
+    HDC dc = GetWindowDC(control->Handle());
+    const int w = control->Width();
+    const int h = control->Height();
+    for (POINT p : {POINT{0, 0}, POINT{w - 1, 0}, POINT{0, h - 1}, POINT{w - 1, h - 1}, POINT{w / 2, 0}})
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), border) << p.x << "," << p.y;
+    for (POINT p : {POINT{1, 1}, POINT{w - 2, h - 2}, POINT{1, h / 2}})
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), inner) << p.x << "," << p.y;
+    ReleaseDC(control->Handle(), dc);
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------
+// Border and theme
+// ----------------------------------------------------------------------------
+
+TEST_F(SuiEditTest, EditsPaintTheThemeBorderAndTheirColourInside)
+{
+    auto* edit = Make<TsuiEdit>(10, 10);
+    auto* mask = Make<TsuiMaskEdit>(10, 40);
+    for (TCustomEdit* e : {static_cast<TCustomEdit*>(edit), static_cast<TCustomEdit*>(mask)}) {
+        EXPECT_EQ(e->BorderStyle(), bsNone);
+        EXPECT_EQ(e->BorderWidth(), 2);
+        EXPECT_TRUE(e->ControlStyle().Contains(csOpaque));
+        e->SetColor(0x0000FF00);
+    }
+    EXPECT_EQ(edit->BorderColor(), GetInsideThemeColor(DeepBlue, SUI_THEME::ControlBorderColor));
+    edit->SetFileTheme(theme);
+    edit->SetUIStyle(FromThemeFile);
+    mask->SetFileTheme(theme);
+    mask->SetUIStyle(FromThemeFile);
+    form->Show();
+    Pump();
+    for (TWinControl* e : {static_cast<TWinControl*>(edit), static_cast<TWinControl*>(mask)}) {
+        e->Perform(WM_PAINT, 0, 0);
+        ExpectBorder(e, 0x00FF0000, 0x0000FF00);
+        e->Perform(WM_ERASEBKGND, 0, 0);
+        ExpectBorder(e, 0x00FF0000, 0x0000FF00);
+    }
+}
+
+TEST_F(SuiEditTest, StyleOverwritesTheBorderColourAndALostThemeFallsBackToDeepBlue)
+{
+    auto* edit = Make<TsuiEdit>();
+    auto* mask = Make<TsuiMaskEdit>(10, 40);
+    edit->SetFileTheme(theme);
+    mask->SetFileTheme(theme);
+    edit->SetUIStyle(FromThemeFile);
+    mask->SetUIStyle(FromThemeFile);
+    edit->SetBorderColor(clRed);
+    EXPECT_EQ(edit->BorderColor(), clRed);
+    edit->SetUIStyle(FromThemeFile);
+    EXPECT_EQ(edit->BorderColor(), 0x00FF0000);
+    edit->SetUIStyle(WinXP);
+    EXPECT_EQ(edit->BorderColor(), GetInsideThemeColor(WinXP, SUI_THEME::ControlBorderColor));
+    edit->SetUIStyle(FromThemeFile);
+    delete theme;
+    for (TsuiUIStyle style : {edit->UIStyle(), mask->UIStyle()})
+        EXPECT_EQ(style, DeepBlue);
+    EXPECT_EQ(edit->FileTheme(), nullptr);
+    EXPECT_EQ(mask->FileTheme(), nullptr);
+    EXPECT_EQ(edit->BorderColor(), GetInsideThemeColor(DeepBlue, SUI_THEME::ControlBorderColor));
+    EXPECT_EQ(mask->BorderColor(), GetInsideThemeColor(DeepBlue, SUI_THEME::ControlBorderColor));
+}
+
+// ----------------------------------------------------------------------------
+// Number edit
+// ----------------------------------------------------------------------------
+
+TEST_F(SuiEditTest, NumberEditFormatsItsValueRightAlignedAndParsesTextBack)
+{
+    auto* edit = Make<TsuiNumberEdit>();
+    EXPECT_EQ(edit->Text(), "0.00");
+    EXPECT_EQ(edit->Mask(), "0.00");
+    EXPECT_EQ(edit->AutoSelectSigns(), 2);
+    form->Show();
+    Pump();
+    EXPECT_NE(GetWindowLongA(edit->Handle(), GWL_STYLE) & ES_RIGHT, 0);
+
+    struct Case {
+        const char* mask;
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{"0", 3, "3"}, Case{"0.00", 12.5, "12.50"}, Case{"#,##0.0000", 1234.5, "1,234.5000"},
+                          Case{"0.00", -2, "-2.00"}}) {
+        edit->SetMask(c.mask);
+        edit->SetValue(c.value);
+        EXPECT_EQ(edit->Text(), c.text) << c.mask;
+        EXPECT_DOUBLE_EQ(edit->Value(), c.value) << c.mask;
+    }
+    // The value is the shown text read back: with Mask "0", 3.7 shows and reads 4.
+    edit->SetMask("0");
+    edit->SetValue(3.7);
+    EXPECT_DOUBLE_EQ(edit->Value(), 4);
+    // Text from code stays as written and gives the value, separators dropped.
+    edit->SetText("2,500.25");
+    EXPECT_EQ(edit->Text(), "2,500.25");
+    EXPECT_DOUBLE_EQ(edit->Value(), 2500.25);
+    // "" and "-" keep the last value.
+    edit->SetText("-");
+    EXPECT_DOUBLE_EQ(edit->Value(), 2500.25);
+}
+
+TEST_F(SuiEditTest, NumberEditKeyFilter)
+{
+    auto* edit = Make<TProbeNumberEdit>();
+    struct Case {
+        const char* mask;
+        const char* text;
+        int caret;
+        char key;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"0.00", "12", 2, '7', true},   {"0.00", "12", 2, '.', true},   {"0.00", "1.2", 3, '.', false},
+        {"0", "12", 2, '.', false},     {"0.00", "12", 2, '\b', true},  {"0.00", "12", 0, '-', false},
+        {"-0.00", "12", 0, '-', true},  {"-0.00", "12", 1, '-', false}, {"-0.00", "-12", 0, '-', false},
+        {"0.00", "12", 2, 'a', false},  {"0.00", "12", 2, ',', false},  {"0.00", "12", 2, ' ', false},
+        {"0.00", "12", 2, '\r', false},
+    };
+    for (const Case& c : cases) {
+        edit->SetMask(c.mask);
+        edit->SetText(c.text);
+        edit->SetSelStart(c.caret);
+        const size_t before = Beeps();
+        char key = c.key;
+        if (c.accepted) {
+            EXPECT_NO_THROW(edit->KeyPress(key)) << c.mask << " " << c.text << " " << int(c.key);
+            EXPECT_EQ(Beeps(), before);
+        } else {
+            EXPECT_THROW(edit->KeyPress(key), EAbort) << c.mask << " " << c.text << " " << int(c.key);
+            EXPECT_EQ(Beeps(), before + 1);
+        }
+    }
+}
+
+TEST_F(SuiEditTest, NumberEditDecimalKeyFollowsTheLocale)
+{
+    FormatSettings().DecimalSeparator = ',';
+    FormatSettings().ThousandSeparator = '.';
+    auto* edit = Make<TProbeNumberEdit>();
+    EXPECT_EQ(edit->Text(), "0,00");
+    edit->SetText("12");
+    char comma = ',';
+    EXPECT_NO_THROW(edit->KeyPress(comma));
+    char point = '.';
+    EXPECT_THROW(edit->KeyPress(point), EAbort);
+    edit->SetText("1.234,5");
+    EXPECT_DOUBLE_EQ(edit->Value(), 1234.5);
+}
+
+TEST_F(SuiEditTest, TypedKeysReachTheNumberEditOnlyThroughTheFilter)
+{
+    auto* edit = Make<TsuiNumberEdit>();
+    form->Show();
+    Pump();
+    edit->SetFocus();
+    edit->SetText("");
+    for (char ch : std::string("1x2.3.")) {
+        PostMessageA(edit->Handle(), WM_CHAR, static_cast<WPARAM>(ch), 0);
+        Pump();
+    }
+    EXPECT_EQ(edit->Text(), "12.3");
+    EXPECT_DOUBLE_EQ(edit->Value(), 12.3);
+}
+
+TEST_F(SuiEditTest, EnteringOrClickingSelectsTheLastSigns)
+{
+    auto* edit = Make<TsuiNumberEdit>(10, 10);
+    auto* other = Make<TsuiEdit>(10, 40);
+    int enters = 0;
+    struct Counter {
+        int* n;
+        void Hit(TObject*) { ++*n; }
+    } counter{&enters};
+    edit->SetOnEnter(MakeEvent<&Counter::Hit>(&counter));
+    form->Show();
+    Pump();
+    other->SetFocus();
+    edit->SetValue(12.5);
+    edit->SetFocus();
+    Pump();
+    EXPECT_EQ(edit->SelStart(), 3);
+    EXPECT_EQ(edit->SelLength(), 2);
+    EXPECT_GE(enters, 1);
+    const int entered = enters;
+    edit->SetSelStart(0);
+    MouseDown(edit, 5, 5);
+    MouseUp(edit, 5, 5);
+    EXPECT_EQ(edit->SelStart(), 3);
+    EXPECT_EQ(edit->SelLength(), 2);
+    EXPECT_EQ(enters, entered + 1) << "a click runs the entry step, OnEnter included";
+
+    edit->SetAutoSelectSigns(0);
+    other->SetFocus();
+    edit->SetFocus();
+    Pump();
+    EXPECT_EQ(edit->SelLength(), static_cast<int>(edit->Text().size())) << "the edit's own select-all";
+}
+
+TEST_F(SuiEditTest, LeavingWithEmptyTextOrAMinusGivesZero)
+{
+    auto* edit = Make<TsuiNumberEdit>(10, 10);
+    auto* other = Make<TsuiEdit>(10, 40);
+    AnsiString seenOnExit;
+    struct Watcher {
+        TsuiNumberEdit* edit;
+        AnsiString* seen;
+        void Exit(TObject*) { *seen = edit->Text(); }
+    } watcher{edit, &seenOnExit};
+    edit->SetOnExit(MakeEvent<&Watcher::Exit>(&watcher));
+    form->Show();
+    Pump();
+    for (const char* text : {"", "-"}) {
+        edit->SetValue(7);
+        edit->SetFocus();
+        edit->SetText(text);
+        other->SetFocus();
+        Pump();
+        EXPECT_EQ(seenOnExit, text) << "OnExit sees the raw text";
+        EXPECT_EQ(edit->Text(), "0.00");
+        EXPECT_DOUBLE_EQ(edit->Value(), 0);
+    }
+    // A typed number is rewritten in the mask's format.
+    edit->SetFocus();
+    edit->SetText("3.14159");
+    other->SetFocus();
+    Pump();
+    EXPECT_EQ(edit->Text(), "3.14");
+}
+
+TEST_F(SuiEditTest, PastedJunkRestoresTheLastValueAndRaisesAConversionError)
+{
+    SetClipboardStore(std::make_unique<TMemoryClipboard>());
+    auto* source = Make<TsuiEdit>(10, 40);
+    auto* edit = Make<TsuiNumberEdit>(10, 10);
+    form->Show();
+    Pump();
+    source->SetText("abc");
+    source->SelectAll();
+    source->CopyToClipboard();
+    edit->SetValue(1.5);
+    edit->SelectAll();
+    EXPECT_THROW(edit->Perform(WM_PASTE, 0, 0), EConvertError);
+    EXPECT_EQ(edit->Text(), "1.50");
+    EXPECT_DOUBLE_EQ(edit->Value(), 1.5);
+
+    // Typing the separator into an emptied edit: the same, through the loop
+    // to the application's handler, and the loop goes on.
+    AnsiString reported;
+    struct Handler {
+        AnsiString* reported;
+        void OnException(TObject*, Exception* e) { *reported = e->Message(); }
+    } handler{&reported};
+    Application->OnException = MakeEvent<&Handler::OnException>(&handler);
+    edit->SetFocus();
+    edit->SetText("");
+    PostMessageA(edit->Handle(), WM_CHAR, '.', 0);
+    Pump();
+    EXPECT_EQ(reported, "'.' is not a valid floating point value");
+    EXPECT_EQ(edit->Text(), "1.50");
+    Application->OnException = {};
+    SetClipboardStore(nullptr);
+}
+
+// ----------------------------------------------------------------------------
+// Spin buttons
+// ----------------------------------------------------------------------------
+
+TEST_F(SuiEditTest, SpinButtonsLayOutTwoOverlappingButtonsAtLeast15Wide)
+{
+    auto* buttons = New<TsuiSpinButtons>(form);
+    buttons->SetParent(form);
+    EXPECT_EQ(buttons->Width(), 20);
+    EXPECT_EQ(buttons->Height(), 25);
+    EXPECT_EQ(buttons->UpButton()->Arrow(), suiUp);
+    EXPECT_EQ(buttons->DownButton()->Arrow(), suiDown);
+    EXPECT_FALSE(buttons->UpButton()->TabStop());
+    EXPECT_EQ(buttons->UpButton()->MouseContinuouslyDownInterval(), 400);
+    buttons->SetBounds(0, 0, 10, 25);
+    form->Show();
+    Pump();
+    EXPECT_EQ(buttons->Width(), 15);
+    EXPECT_EQ(buttons->UpButton()->BoundsRect(), (RECT{0, 0, 15, 13}));
+    EXPECT_EQ(buttons->DownButton()->BoundsRect(), (RECT{0, 12, 15, 25}));
+    buttons->SetBounds(0, 0, 20, 20);
+    EXPECT_EQ(buttons->UpButton()->BoundsRect(), (RECT{0, 0, 20, 11}));
+    EXPECT_EQ(buttons->DownButton()->BoundsRect(), (RECT{0, 10, 20, 20}));
+}
+
+TEST_F(SuiEditTest, SpinButtonsFireTheirEventsAndCarryTheStyle)
+{
+    auto* buttons = New<TsuiSpinButtons>(form);
+    buttons->SetParent(form);
+    std::vector<std::string> fired;
+    struct Recorder {
+        std::vector<std::string>* fired;
+        TsuiSpinButtons* expected;
+        void Up(TObject* sender) { fired->push_back(sender == expected ? "up" : "up?"); }
+        void Down(TObject* sender) { fired->push_back(sender == expected ? "down" : "down?"); }
+    } recorder{&fired, buttons};
+    buttons->OnUpClick = MakeEvent<&Recorder::Up>(&recorder);
+    buttons->OnDownClick = MakeEvent<&Recorder::Down>(&recorder);
+    buttons->UpButton()->Click();
+    buttons->DownButton()->Click();
+    WORD up = VK_UP;
+    WORD down = VK_DOWN;
+    buttons->Perform(WM_KEYDOWN, up, 0);
+    buttons->Perform(WM_KEYDOWN, down, 0);
+    EXPECT_EQ(fired, (std::vector<std::string>{"up", "down", "up", "down"}));
+
+    buttons->SetFileTheme(theme);
+    buttons->SetUIStyle(WinXP);
+    EXPECT_EQ(buttons->UIStyle(), WinXP);
+    EXPECT_EQ(buttons->DownButton()->UIStyle(), WinXP);
+    EXPECT_EQ(buttons->FileTheme(), theme);
+    EXPECT_EQ(buttons->DownButton()->FileTheme(), theme);
+}
+
+// ----------------------------------------------------------------------------
+// Spin edit
+// ----------------------------------------------------------------------------
+
+TEST_F(SuiEditTest, SpinEditCountsWithinItsLimitsOrWithout)
+{
+    auto* spin = Make<TsuiSpinEdit>();
+    EXPECT_EQ(spin->Text(), "0");
+    EXPECT_EQ(spin->Increment(), 1);
+    EXPECT_TRUE(spin->EditorEnabled());
+    form->Show();
+    Pump();
+    spin->SetFocus();
+    Press(VK_DOWN);
+    EXPECT_EQ(spin->GetValue(), -1) << "no limit with MinValue = MaxValue = 0";
+    spin->SetMinValue(1);
+    spin->SetMaxValue(10);
+    spin->SetValue(10);
+    Press(VK_UP);
+    EXPECT_EQ(spin->Text(), "10");
+    spin->SetValue(-5);
+    EXPECT_EQ(spin->Text(), "1");
+    spin->SetValue(50);
+    EXPECT_EQ(spin->Text(), "10");
+    spin->SetText("abc");
+    EXPECT_EQ(spin->GetValue(), 1) << "text that is no integer reads as MinValue";
+    spin->SetIncrement(4);
+    spin->SetValue(5);
+    spin->Button()->UpButton()->Click();
+    EXPECT_EQ(spin->GetValue(), 9);
+    spin->Button()->DownButton()->Click();
+    spin->Button()->DownButton()->Click();
+    EXPECT_EQ(spin->GetValue(), 1);
+}
+
+TEST_F(SuiEditTest, SpinEditStepsDoNotWrapAtTheIntegerLimits)
+{
+    auto* spin = Make<TsuiSpinEdit>();
+    spin->SetIncrement(10);
+    spin->SetValue(2147483640);
+    spin->Button()->UpButton()->Click();
+    EXPECT_EQ(spin->Text(), "2147483647");
+    spin->SetValue(-2147483640);
+    spin->Button()->DownButton()->Click();
+    EXPECT_EQ(spin->Text(), "-2147483648");
+}
+
+TEST_F(SuiEditTest, SpinEditClampsATypedValueOnExit)
+{
+    auto* spin = Make<TsuiSpinEdit>(10, 10);
+    auto* other = Make<TsuiEdit>(10, 40);
+    spin->SetMinValue(1);
+    spin->SetMaxValue(10);
+    form->Show();
+    Pump();
+    spin->SetFocus();
+    spin->SetText("42");
+    EXPECT_EQ(spin->Text(), "42");
+    other->SetFocus();
+    Pump();
+    EXPECT_EQ(spin->Text(), "10");
+}
+
+TEST_F(SuiEditTest, SpinEditReadOnlyBeepsAndKeepsTheValue)
+{
+    auto* spin = Make<TsuiSpinEdit>();
+    spin->SetValue(3);
+    spin->SetReadOnly(true);
+    const size_t before = Beeps();
+    spin->Button()->UpButton()->Click();
+    spin->Button()->DownButton()->Click();
+    EXPECT_EQ(spin->Text(), "3");
+    EXPECT_EQ(Beeps(), before + 2);
+}
+
+TEST_F(SuiEditTest, SpinEditKeyFilter)
+{
+    auto* spin = Make<TProbeSpinEdit>();
+    struct Case {
+        char key;
+        bool editable;
+        bool disabledEditor;
+    };
+    for (const Case& c :
+         {Case{'5', true, false}, Case{'-', true, false}, Case{'\b', true, false}, Case{'\x03', true, true},
+          Case{'\r', false, false}, Case{'a', false, false}, Case{' ', false, false}, Case{'.', false, false}}) {
+        spin->SetEditorEnabled(true);
+        EXPECT_EQ(spin->IsValidChar(c.key), c.editable) << int(c.key);
+        spin->SetEditorEnabled(false);
+        EXPECT_EQ(spin->IsValidChar(c.key), c.disabledEditor) << int(c.key);
+    }
+    spin->SetEditorEnabled(true);
+    const size_t before = Beeps();
+    char key = 'x';
+    spin->KeyPress(key);
+    EXPECT_EQ(key, '\0');
+    EXPECT_EQ(Beeps(), before + 1);
+}
+
+TEST_F(SuiEditTest, SpinEditBlocksCutAndPasteWhenNotEditable)
+{
+    SetClipboardStore(std::make_unique<TMemoryClipboard>());
+    auto* source = Make<TsuiEdit>(10, 40);
+    auto* spin = Make<TsuiSpinEdit>(10, 10);
+    form->Show();
+    Pump();
+    source->SetText("77");
+    source->SelectAll();
+    source->CopyToClipboard();
+    spin->SetValue(5);
+    spin->SetEditorEnabled(false);
+    spin->SelectAll();
+    spin->Perform(WM_PASTE, 0, 0);
+    spin->Perform(WM_CUT, 0, 0);
+    EXPECT_EQ(spin->Text(), "5");
+    spin->SetEditorEnabled(true);
+    spin->SetReadOnly(true);
+    spin->Perform(WM_PASTE, 0, 0);
+    EXPECT_EQ(spin->Text(), "5");
+    spin->SetReadOnly(false);
+    spin->SelectAll();
+    spin->Perform(WM_PASTE, 0, 0);
+    EXPECT_EQ(spin->Text(), "77");
+    SetClipboardStore(nullptr);
+}
+
+TEST_F(SuiEditTest, SpinEditPlacesItsButtonsAndKeepsTheTextClearOfThem)
+{
+    auto* spin = Make<TsuiSpinEdit>(10, 10, 80, 24);
+    form->Show();
+    Pump();
+    EXPECT_NE(GetWindowLongA(spin->Handle(), GWL_STYLE) & ES_MULTILINE, 0);
+    EXPECT_NE(GetWindowLongA(spin->Handle(), GWL_STYLE) & WS_CLIPCHILDREN, 0);
+    TsuiSpinButtons* buttons = spin->Button();
+    EXPECT_EQ(buttons->Parent(), spin);
+    EXPECT_EQ(buttons->BoundsRect(), (RECT{80 - 15 - 4, 0, 80 - 4, 24 - 4}));
+    ASSERT_TRUE(buttons->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(buttons->Handle()));
+    ASSERT_TRUE(buttons->UpButton()->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(buttons->UpButton()->Handle()));
+    RECT upRect{};
+    GetWindowRect(buttons->UpButton()->Handle(), &upRect);
+    EXPECT_EQ(upRect.right - upRect.left, 15);
+    EXPECT_EQ(upRect.bottom - upRect.top, 11);
+    // The buttons show after the first paint: their black outline.
+    HDC dc = GetDC(buttons->UpButton()->Handle());
+    EXPECT_EQ(GetPixel(dc, 0, 5), 0x00000000u);
+    ReleaseDC(buttons->UpButton()->Handle(), dc);
+    RECT format{};
+    SendMessageA(spin->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    EXPECT_EQ(format, (RECT{0, 0, spin->ClientWidth() - 15 - 2, spin->ClientHeight() + 1}));
+    spin->SetBounds(10, 10, 100, 30);
+    Pump();
+    EXPECT_EQ(buttons->BoundsRect(), (RECT{100 - 15 - 4, 0, 100 - 4, 30 - 4}));
+
+    // The buttons follow the edit's style and are never written to a form.
+    spin->SetFileTheme(theme);
+    spin->SetUIStyle(MacOS);
+    EXPECT_EQ(buttons->UIStyle(), MacOS);
+    EXPECT_EQ(buttons->FileTheme(), theme);
+    int children = 0;
+    struct Counter {
+        int* n;
+        void Child(TComponent*) { ++*n; }
+    } counter{&children};
+    spin->GetChildren(MakeEvent<&Counter::Child>(&counter), form);
+    EXPECT_EQ(children, 0);
+}
+
+TEST_F(SuiEditTest, SpinEditRepeatsEvery400MillisecondsWhileHeld)
+{
+    auto* spin = Make<TsuiSpinEdit>(10, 10, 80, 24);
+    form->Show();
+    Pump();
+    TsuiArrowButton* up = spin->Button()->UpButton();
+    MouseDown(up, 3, 3);
+    clock.Advance(399);
+    Pump();
+    EXPECT_EQ(spin->GetValue(), 0);
+    clock.Advance(1);
+    Pump();
+    EXPECT_EQ(spin->GetValue(), 1);
+    clock.Advance(400);
+    Pump();
+    EXPECT_EQ(spin->GetValue(), 2);
+    MouseUp(up, 3, 3);
+    EXPECT_EQ(spin->GetValue(), 3) << "the release clicks once more";
+}
