@@ -4,6 +4,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/vcl/JpegImage.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIDialog.h"
 #include "skin/SUIForm.h"
 #include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
@@ -53,6 +54,14 @@ const std::vector<TClass>& MenuAndFrameClasses()
     return classes;
 }
 
+// The skinned dialogs, the tab control and the page control.
+const std::vector<TClass>& DialogAndPageClasses()
+{
+    static const std::vector<TClass> classes = {TsuiMessageDialog::StaticClass(), TsuiInputDialog::StaticClass(),
+                                                TsuiPasswordDialog::StaticClass()};
+    return classes;
+}
+
 int& InitCount()
 {
     static int count = 0;
@@ -75,6 +84,8 @@ void SkinInit()
         RegisterClass(cls);
     for (TClass cls : MenuAndFrameClasses())
         RegisterClass(cls);
+    for (TClass cls : DialogAndPageClasses())
+        RegisterClass(cls);
 }
 
 void SkinShutdown()
@@ -86,6 +97,8 @@ void SkinShutdown()
     for (TClass cls : SkinButtonAndGroupClasses())
         UnRegisterClass(cls);
     for (TClass cls : MenuAndFrameClasses())
+        UnRegisterClass(cls);
+    for (TClass cls : DialogAndPageClasses())
         UnRegisterClass(cls);
     SUIFreeUser32();
     SUIPopupMenuShutdown();
