@@ -15,6 +15,7 @@
 #include "skin/SUIProgressBar.h"
 #include "skin/SUIRadioGroup.h"
 #include "skin/SUIStatusBar.h"
+#include "skin/SUITabControl.h"
 #include "skin/Suipublic.h"
 
 #include <vector>
@@ -58,7 +59,7 @@ const std::vector<TClass>& MenuAndFrameClasses()
 const std::vector<TClass>& DialogAndPageClasses()
 {
     static const std::vector<TClass> classes = {TsuiMessageDialog::StaticClass(), TsuiInputDialog::StaticClass(),
-                                                TsuiPasswordDialog::StaticClass()};
+                                                TsuiPasswordDialog::StaticClass(), TsuiTabControl::StaticClass()};
     return classes;
 }
 
