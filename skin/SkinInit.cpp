@@ -11,11 +11,11 @@
 #include "skin/SUIMainMenu.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIPageControl.h"
 #include "skin/SUIPopupMenu.h"
 #include "skin/SUIProgressBar.h"
 #include "skin/SUIRadioGroup.h"
 #include "skin/SUIStatusBar.h"
-#include "skin/SUITabControl.h"
 #include "skin/Suipublic.h"
 
 #include <vector>
@@ -58,8 +58,9 @@ const std::vector<TClass>& MenuAndFrameClasses()
 // The skinned dialogs, the tab control and the page control.
 const std::vector<TClass>& DialogAndPageClasses()
 {
-    static const std::vector<TClass> classes = {TsuiMessageDialog::StaticClass(), TsuiInputDialog::StaticClass(),
-                                                TsuiPasswordDialog::StaticClass(), TsuiTabControl::StaticClass()};
+    static const std::vector<TClass> classes = {TsuiMessageDialog::StaticClass(),  TsuiInputDialog::StaticClass(),
+                                                TsuiPasswordDialog::StaticClass(), TsuiTabControl::StaticClass(),
+                                                TsuiPageControl::StaticClass(),    TsuiTabSheet::StaticClass()};
     return classes;
 }
 
