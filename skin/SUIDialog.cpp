@@ -152,6 +152,7 @@ TfrmMsg::TfrmMsg(TComponent* owner) : TsuiDialogWindow(owner, 336, 130)
     Image1->SetParent(suiForm1);
     Image1->SetBounds(24, 64, 40, 40);
     Image1->SetAutoSize(true);
+    Image1->SetTransparent(true);
     OnKeyDown = TKeyEvent::Bind<&TfrmMsg::FormKeyDown>(this);
 }
 
@@ -355,6 +356,7 @@ std::unique_ptr<TfrmMsg> TsuiMessageDialog::CreateWindow()
         strip.LoadFromResourceName(HInstance, "MSGDLG");
         TBitmap icon;
         SpitBitmap(&strip, &icon, 4, static_cast<int>(iconType_));
+        icon.SetTransparentColor(SUITransparentColor);
         window->Image1->Picture()->SetBitmap(&icon);
     } else {
         window->lbl->SetLeft(24);

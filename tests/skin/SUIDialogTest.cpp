@@ -159,6 +159,12 @@ TEST_F(SuiDialogTest, ALongMessageWrapsAndPushesTheButtonsDown)
     TsuiButton* ok = Buttons(*window).front();
     EXPECT_EQ(ok->Top(), bottom + 20);
     EXPECT_EQ(window->Height(), bottom + 65);
+    // Shown, the frame loses the caption and still fills the window.
+    EXPECT_EQ(window->suiForm1->Height(), window->ClientHeight());
+    window->Show();
+    Pump();
+    EXPECT_EQ(window->suiForm1->Height(), window->ClientHeight());
+    EXPECT_EQ(window->suiForm1->Width(), window->ClientWidth());
 }
 
 TEST_F(SuiDialogTest, KeysPressTheDefaultAndCancelButtonsOfTheShownBox)
