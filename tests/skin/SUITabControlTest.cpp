@@ -130,6 +130,14 @@ TEST_F(SuiTabControlTest, OverflowCutsTheLastTabAndShowsTheScrollButtons)
     EXPECT_EQ(rows[5][197], 'y');
     EXPECT_EQ(rows[1][188], '.');
 
+    // The button under the mouse shows its hot frame.
+    MouseMove(Strip(), 195, 3);
+    EXPECT_EQ(Paint(Strip())[1][193], 'c');
+    EXPECT_EQ(Strip()->HotButton(), 1);
+    MouseMove(Strip(), 190, 3);
+    EXPECT_EQ(Paint(Strip())[1][188], '#');
+    EXPECT_EQ(Strip()->HotButton(), -1);
+
     // The right button scrolls one shown tab out; the left brings it back.
     MouseDown(Strip(), 195, 3);
     MouseUp(Strip(), 195, 3);
