@@ -367,7 +367,7 @@ std::unique_ptr<TfrmMsg> TsuiMessageDialog::CreateWindow()
     const int lastLeft = window->Width() - kButtonWidth - 24;
     for (int i = buttonCount_; i >= 1; --i) {
         TsuiButton* button = MakeButton(window.get(), lastLeft - 93 * (buttonCount_ - i), bottom + 20, mrNone);
-        button->SetCursor(buttonCursor_);
+        button->SetCursor(ButtonCursor());
         button->SetTabOrder(1);
         button->SetCaption(ButtonCaption(i));
         button->SetModalResult(ButtonModalResult(i));
@@ -414,7 +414,7 @@ std::unique_ptr<TfrmInput> TsuiInputDialog::CreateWindow()
     window->lbl_prompt->SetCaption(promptText_);
     window->edt_value->SetText(valueText_);
     window->edt_value->SetPasswordChar(passwordChar_);
-    PlaceOkCancel(*window, window->btn1, window->btn2, okCaption_, cancelCaption_, buttonCursor_);
+    PlaceOkCancel(*window, window->btn1, window->btn2, okCaption_, cancelCaption_, ButtonCursor());
     window->SetFirstFocus(window->edt_value);
     ApplyTo(*window);
     return window;
@@ -469,7 +469,7 @@ std::unique_ptr<TfrmPass> TsuiPasswordDialog::CreateWindow()
     window->edt1->SetPasswordChar(item1PasswordChar_);
     window->edt2->SetPasswordChar(item2PasswordChar_);
     window->SetWidth(editLeft + window->edt1->Width() + 24);
-    PlaceOkCancel(*window, window->btn1, window->btn2, okCaption_, cancelCaption_, buttonCursor_);
+    PlaceOkCancel(*window, window->btn1, window->btn2, okCaption_, cancelCaption_, ButtonCursor());
     window->SetFirstFocus(window->edt1);
     ApplyTo(*window);
     return window;

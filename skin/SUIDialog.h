@@ -132,6 +132,9 @@ class TsuiDialog : public TComponent {
     void SetFont(TFont* value);
     [[nodiscard]] TFont* CaptionFont() const { return captionFont_.get(); }
     void SetCaptionFont(TFont* value);
+    // The buttons' cursor; the three boxes publish it.
+    [[nodiscard]] TCursor ButtonCursor() const { return buttonCursor_; }
+    void SetButtonCursor(TCursor value) { buttonCursor_ = value; }
 
 protected:
     // Position, the frame's caption, style, file theme and caption font.
@@ -149,6 +152,7 @@ private:
     AnsiString caption_ = "suiDialog";
     std::unique_ptr<TFont> font_;
     std::unique_ptr<TFont> captionFont_;
+    TCursor buttonCursor_ = crHandPoint;
 };
 
 class TsuiMessageDialog : public TsuiDialog {
@@ -170,8 +174,6 @@ class TsuiMessageDialog : public TsuiDialog {
     void SetIconType(TsuiIconType value) { iconType_ = value; }
     [[nodiscard]] const AnsiString& Text() const { return text_; }
     void SetText(const AnsiString& value) { text_ = value; }
-    [[nodiscard]] TCursor ButtonCursor() const { return buttonCursor_; }
-    void SetButtonCursor(TCursor value) { buttonCursor_ = value; }
 
     // Builds the window as ShowModal shows it (the caller frees it).
     [[nodiscard]] std::unique_ptr<TfrmMsg> CreateWindow();
@@ -182,7 +184,6 @@ private:
     TModalResult results_[3] = {mrOk, mrCancel, mrCancel};
     TsuiIconType iconType_ = suiNone;
     AnsiString text_ = "Hello world!";
-    TCursor buttonCursor_ = crHandPoint;
 };
 
 class TsuiInputDialog : public TsuiDialog {
@@ -204,8 +205,6 @@ class TsuiInputDialog : public TsuiDialog {
     void SetButtonOKCaption(const AnsiString& value) { okCaption_ = value; }
     [[nodiscard]] const AnsiString& ButtonCancelCaption() const { return cancelCaption_; }
     void SetButtonCancelCaption(const AnsiString& value) { cancelCaption_ = value; }
-    [[nodiscard]] TCursor ButtonCursor() const { return buttonCursor_; }
-    void SetButtonCursor(TCursor value) { buttonCursor_ = value; }
 
     [[nodiscard]] std::unique_ptr<TfrmInput> CreateWindow();
 
@@ -215,7 +214,6 @@ private:
     AnsiString valueText_;
     AnsiString okCaption_ = "OK";
     AnsiString cancelCaption_ = "Cancel";
-    TCursor buttonCursor_ = crHandPoint;
 };
 
 class TsuiPasswordDialog : public TsuiDialog {
@@ -245,8 +243,6 @@ class TsuiPasswordDialog : public TsuiDialog {
     void SetButtonOKCaption(const AnsiString& value) { okCaption_ = value; }
     [[nodiscard]] const AnsiString& ButtonCancelCaption() const { return cancelCaption_; }
     void SetButtonCancelCaption(const AnsiString& value) { cancelCaption_ = value; }
-    [[nodiscard]] TCursor ButtonCursor() const { return buttonCursor_; }
-    void SetButtonCursor(TCursor value) { buttonCursor_ = value; }
 
     [[nodiscard]] std::unique_ptr<TfrmPass> CreateWindow();
 
@@ -259,7 +255,6 @@ private:
     AnsiString item2Text_;
     AnsiString okCaption_ = "OK";
     AnsiString cancelCaption_ = "Cancel";
-    TCursor buttonCursor_ = crHandPoint;
 };
 
 // ============================================================================

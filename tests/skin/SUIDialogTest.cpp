@@ -3,6 +3,9 @@
 // results through the dialog service; the input and password boxes.
 #include <gtest/gtest.h>
 
+#include "platform/classes/Reader.h"
+#include "platform/classes/Writer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Edit.h"
@@ -84,6 +87,44 @@ TEST_F(SuiDialogTest, TheComponentsStartWithTheirDefaults)
     EXPECT_EQ(password->Item2Caption(), "Password:");
     EXPECT_EQ(password->Item1PasswordChar(), '\0');
     EXPECT_EQ(password->Item2PasswordChar(), '*');
+}
+
+TEST_F(SuiDialogTest, TheBoxesSettingsSurviveAFormStream)
+{
+    TMemoryStream stream;
+    {
+        auto* form = New<TForm>(Application);
+        form->SetName("Root");
+        auto* message = New<TsuiMessageDialog>(form);
+        message->SetName("Message");
+        message->SetButtonCount(3);
+        message->SetButtonCaption(2, "Retry");
+        message->SetButtonModalResult(2, mrRetry);
+        message->SetIconType(suiStop);
+        message->SetText("Lost the line");
+        message->SetButtonCursor(crDefault);
+        auto* input = New<TsuiInputDialog>(form);
+        input->SetName("Input");
+        input->SetPasswordChar('*');
+        input->SetPromptText("Lots:");
+        WriteComponentToStream(stream, form);
+        delete form;
+    }
+    stream.SetPosition(0);
+    auto* form = New<TForm>(Application);
+    ReadComponentFromStream(stream, form);
+    auto* message = dynamic_cast<TsuiMessageDialog*>(form->FindComponent("Message"));
+    auto* input = dynamic_cast<TsuiInputDialog*>(form->FindComponent("Input"));
+    ASSERT_TRUE(message && input);
+    EXPECT_EQ(message->ButtonCount(), 3);
+    EXPECT_EQ(message->ButtonCaption(2), "Retry");
+    EXPECT_EQ(message->ButtonModalResult(2), mrRetry);
+    EXPECT_EQ(message->ButtonCaption(1), "OK");
+    EXPECT_EQ(message->IconType(), suiStop);
+    EXPECT_EQ(message->Text(), "Lost the line");
+    EXPECT_EQ(message->ButtonCursor(), crDefault);
+    EXPECT_EQ(input->PasswordChar(), '*');
+    EXPECT_EQ(input->PromptText(), "Lots:");
 }
 
 TEST_F(SuiDialogTest, TheMessageBoxLaysOutItsButtonsWithAndWithoutAnIcon)
