@@ -503,6 +503,9 @@ void TsuiForm::StripCaption()
         return;
     SetWindowLong(h, GWL_STYLE, style & ~CaptionBits);
     SetWindowPos(h, nullptr, 0, 0, 0, 0, FrameChanged);
+    // The client area grew by the caption, the window did not: no size
+    // message comes, so the frame and its neighbours are placed again here.
+    form_->Realign();
 }
 
 void TsuiForm::ReAssign()

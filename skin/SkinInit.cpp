@@ -7,6 +7,7 @@
 #include "skin/SUICheckListBox.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIDBCtrls.h"
+#include "skin/SUIDialog.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIForm.h"
 #include "skin/SUIGroupBox.h"
@@ -14,6 +15,7 @@
 #include "skin/SUIMainMenu.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIPageControl.h"
 #include "skin/SUIPopupMenu.h"
 #include "skin/SUIProgressBar.h"
 #include "skin/SUIRadioGroup.h"
@@ -68,6 +70,15 @@ const std::vector<TClass>& SkinEditAndListClasses()
     return classes;
 }
 
+// The skinned dialogs, the tab control and the page control.
+const std::vector<TClass>& DialogAndPageClasses()
+{
+    static const std::vector<TClass> classes = {TsuiMessageDialog::StaticClass(),  TsuiInputDialog::StaticClass(),
+                                                TsuiPasswordDialog::StaticClass(), TsuiTabControl::StaticClass(),
+                                                TsuiPageControl::StaticClass(),    TsuiTabSheet::StaticClass()};
+    return classes;
+}
+
 int& InitCount()
 {
     static int count = 0;
@@ -92,6 +103,8 @@ void SkinInit()
         RegisterClass(cls);
     for (TClass cls : SkinEditAndListClasses())
         RegisterClass(cls);
+    for (TClass cls : DialogAndPageClasses())
+        RegisterClass(cls);
 }
 
 void SkinShutdown()
@@ -105,6 +118,8 @@ void SkinShutdown()
     for (TClass cls : MenuAndFrameClasses())
         UnRegisterClass(cls);
     for (TClass cls : SkinEditAndListClasses())
+        UnRegisterClass(cls);
+    for (TClass cls : DialogAndPageClasses())
         UnRegisterClass(cls);
     SUIFreeUser32();
     SUIPopupMenuShutdown();

@@ -157,6 +157,8 @@ TDialogAnswer TWindowDialogs::Ask(const TDialogRequest& request)
                      request.text.c_str(), answer.result);
         return answer;
     }
+    if (request.window)
+        return request.window();
     TMessageDialogSpec spec;
     spec.owner = request.owner;
     spec.caption = request.caption;
@@ -227,6 +229,8 @@ void TScriptedDialogs::Answer(int result, const AnsiString& value)
 TDialogAnswer TScriptedDialogs::Ask(const TDialogRequest& request)
 {
     requests_.push_back(request);
+    if (showWindows_ && request.window)
+        return request.window();
     if (answers_.empty())
         return DefaultAnswer(request);
     TDialogAnswer answer = answers_.front();

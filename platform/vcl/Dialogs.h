@@ -14,6 +14,10 @@
 // - TScriptedDialogs, for tests, records every request and answers from a
 //   queue of scripted answers; with the queue empty it gives the same
 //   default answer.
+// - A caller with a window of its own (the skinned message and input boxes)
+//   puts it in the request as `window`: a service that shows dialogs on a
+//   display runs that window in place of its built-in one, so a scripted
+//   answer serves the test whichever box the code shows.
 // MessageBoxA of the window system is routed here too (DialogsInit installs
 // the hook), so the program's direct calls are seen and scripted alike.
 //
@@ -24,6 +28,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +53,8 @@ inline constexpr TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
 
 enum class TDialogKind { MessageBox, MessageDlg, ShowMessage, InputQuery, OpenFile, SaveFile, Color };
 
+struct TDialogAnswer;
+
 struct TDialogRequest {
     TDialogKind kind = TDialogKind::MessageBox;
     AnsiString caption;
@@ -67,6 +74,9 @@ struct TDialogRequest {
     // Colour dialog.
     TColor color = clBlack;
     HWND owner = nullptr;
+    // The caller's own window for the request: shows it modally and answers
+    // from it (its modal result; for InputQuery the entered text).
+    std::function<TDialogAnswer()> window;
 };
 
 struct TDialogAnswer {
@@ -106,9 +116,13 @@ public:
     [[nodiscard]] const std::vector<TDialogRequest>& Requests() const { return requests_; }
     [[nodiscard]] std::size_t Pending() const { return answers_.size(); }
     void Clear() { requests_.clear(); }
+    // With windows shown, a request that brings its own window runs it (the
+    // test drives its modal loop) instead of taking a scripted answer.
+    void SetShowWindows(bool value) { showWindows_ = value; }
     [[nodiscard]] TDialogAnswer Ask(const TDialogRequest& request) override;
 
 private:
+    bool showWindows_ = false;
     std::deque<TDialogAnswer> answers_;
     std::vector<TDialogRequest> requests_;
 };

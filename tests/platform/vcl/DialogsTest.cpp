@@ -196,3 +196,37 @@ TEST_F(DialogsTest, TheColourDialogTakesTheScriptedColour)
     EXPECT_EQ(dialog->Color(), clBlue);
     EXPECT_EQ(dialog->CustomColors()->Count(), 1);
 }
+
+TEST_F(DialogsTest, ARequestsOwnWindowRunsOnlyWhereWindowsAreShown)
+{
+    int runs = 0;
+    TDialogRequest request;
+    request.kind = TDialogKind::InputQuery;
+    request.value = "before";
+    request.window = [&runs]() {
+        ++runs;
+        return TDialogAnswer{mrOk, "typed"};
+    };
+
+    // Headless, the window service answers cautiously without the window.
+    TDialogAnswer answer = DialogService().Ask(request);
+    EXPECT_EQ(answer.result, mrCancel);
+    EXPECT_EQ(answer.value, "before");
+    EXPECT_EQ(runs, 0);
+
+    // A script answers in its place, unless the test asks for the window.
+    TScopedDialogs dialogs;
+    dialogs->Answer(mrOk, "scripted");
+    answer = DialogService().Ask(request);
+    EXPECT_EQ(answer.value, "scripted");
+    EXPECT_EQ(runs, 0);
+    dialogs->SetShowWindows(true);
+    dialogs->Answer(mrCancel);
+    answer = DialogService().Ask(request);
+    EXPECT_EQ(answer.result, mrOk);
+    EXPECT_EQ(answer.value, "typed");
+    EXPECT_EQ(runs, 1);
+    // The request is recorded either way; the queued answer stays.
+    EXPECT_EQ(dialogs->Requests().size(), 2u);
+    EXPECT_EQ(dialogs->Pending(), 1u);
+}
