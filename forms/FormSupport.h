@@ -3,10 +3,9 @@
 // and input dialogs they show.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/classes/Component.h"
 #include "platform/rtl/Exception.h"
+#include "skin/SUIDialog.h"
 
 class TsuiFileTheme;
 
@@ -37,13 +36,7 @@ template <class T>
 }
 
 // --- Dialogs ---------------------------------------------------------------------------
-// The icon of a window's message dialog. Scoped, as the skinned title
-// bar's buttons have a suiHelp of their own.
-enum class TsuiIconType : std::uint8_t { suiNone, suiWarning, suiStop, suiInformation, suiHelp };
-inline constexpr TsuiIconType suiNone = TsuiIconType::suiNone;
-inline constexpr TsuiIconType suiWarning = TsuiIconType::suiWarning;
-inline constexpr TsuiIconType suiStop = TsuiIconType::suiStop;
-inline constexpr TsuiIconType suiInformation = TsuiIconType::suiInformation;
+// The icon of a window's message dialog is the skinned dialogs' TsuiIconType.
 
 // A window's message dialog: caption, text and icon set per message, one
 // "OK" button. Shown through the framework's dialog service as a message
