@@ -55,6 +55,19 @@ inline double HeapInUse()
     return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
+// How each client's fetch runs: plain and compressed, three whole results
+// each, wall time with the process's CPU time beside it.
+inline void FetchRuns(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("compressed")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+}
+
 // Creates the benchmark table once (through the in-process client); false
 // with a message when the server cannot be reached.
 bool PrepareBenchTable(const BenchServer& server, std::string& error);

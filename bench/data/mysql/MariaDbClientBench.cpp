@@ -64,21 +64,7 @@ void MariaDbStoreResult(benchmark::State& state)
 {
     MariaDbFetch(state, true);
 }
-BENCHMARK(MariaDbUseResult)
-    ->ArgName("compressed")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(MariaDbStoreResult)
-    ->ArgName("compressed")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+BENCHMARK(MariaDbUseResult)->Apply(FetchRuns);
+BENCHMARK(MariaDbStoreResult)->Apply(FetchRuns);
 
 }  // namespace
