@@ -1723,24 +1723,9 @@ void TTeeCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* 
         }
         return SaturateToInt32(static_cast<std::int64_t>((v + kMagic) - kMagic) + offset);
     };
-    // The fields are read once: the result could alias the canvas as far as
-    // the compiler knows, which would reload them for every point.
-    constexpr double kLimit = 1073741824.0;
-    const double xCenter = xCenter_;
-    const double yCenter = yCenter_;
-    const double zoom = zoom_;
-    const int xOffset = xCenterOffset_;
-    const int yOffset = yCenterOffset_;
-    const std::size_t n = points.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const double vx = (zx + (double(points[i].x) - xCenter)) * zoom;
-        const double vy = ((double(points[i].y) - yCenter) - zy) * zoom;
-        if (vx > -kLimit && vx < kLimit && vy > -kLimit && vy < kLimit) [[likely]] {
-            result[i] = TPoint{SaturateToInt32(static_cast<std::int64_t>((vx + kMagic) - kMagic) + xOffset),
-                               SaturateToInt32(static_cast<std::int64_t>((vy + kMagic) - kMagic) + yOffset)};
-        } else {
-            result[i] = TPoint{pixel(vx, xOffset), pixel(vy, yOffset)};
-        }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        result[i] = TPoint{pixel((zx + (double(points[i].x) - xCenter_)) * zoom_, xCenterOffset_),
+                           pixel(((double(points[i].y) - yCenter_) - zy) * zoom_, yCenterOffset_)};
     }
 }
 
