@@ -2129,12 +2129,23 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
 {
     const TColor base = BaseColor();
     const bool clear = Brush()->Style() == bsClear;
-    // Projects the corners of one face into the four points field.
-    auto face = [this](TPoint3D a, TPoint3D b, TPoint3D c, TPoint3D d) {
-        Calc3DTPoint3D(a, FourPoints[0]);
-        Calc3DTPoint3D(b, FourPoints[1]);
-        Calc3DTPoint3D(c, FourPoints[2]);
-        Calc3DTPoint3D(d, FourPoints[3]);
+    // The eight corners are projected once; each face takes four of them
+    // into the four points field.
+    enum { LT0, RT0, RB0, LB0, LT1, RT1, RB1, LB1 };
+    TPoint corner[8];
+    Calc3DPoint(corner[LT0], left, top, z0);
+    Calc3DPoint(corner[RT0], right, top, z0);
+    Calc3DPoint(corner[RB0], right, bottom, z0);
+    Calc3DPoint(corner[LB0], left, bottom, z0);
+    Calc3DPoint(corner[LT1], left, top, z1);
+    Calc3DPoint(corner[RT1], right, top, z1);
+    Calc3DPoint(corner[RB1], right, bottom, z1);
+    Calc3DPoint(corner[LB1], left, bottom, z1);
+    auto face = [this, &corner](int a, int b, int c, int d) {
+        FourPoints[0] = corner[a];
+        FourPoints[1] = corner[b];
+        FourPoints[2] = corner[c];
+        FourPoints[3] = corner[d];
     };
     // A solid fill paints its shaded faces with the DC brush, as gradients
     // do, instead of making a brush for every shade of every cube.
@@ -2145,28 +2156,28 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
     }
 
     // Front face, or the back face when the front looks away.
-    face({left, top, z0}, {right, top, z0}, {right, bottom, z0}, {left, bottom, z0});
+    face(LT0, RT0, RB0, LB0);
     if (clear || FaceValue(FourPoints) > 0) {
         DrawFace(base, 0, darkSides);
     } else {
-        face({left, top, z1}, {right, top, z1}, {right, bottom, z1}, {left, bottom, z1});
+        face(LT1, RT1, RB1, LB1);
         DrawFace(base, 0, darkSides);
     }
 
     // Right face.
-    face({right, top, z0}, {right, top, z1}, {right, bottom, z1}, {right, bottom, z0});
+    face(RT0, RT1, RB1, RB0);
     if (clear || FaceValue(FourPoints) > 0) {
         DrawFace(base, DarkerColorQuantity, darkSides);
     }
 
     // Left face.
-    face({left, top, z0}, {left, top, z1}, {left, bottom, z1}, {left, bottom, z0});
+    face(LT0, LT1, LB1, LB0);
     if (clear || Cross(FourPoints[3], FourPoints[0], FourPoints[1]) > 0) {
         DrawFace(base, DarkerColorQuantity, darkSides);
     }
 
     // Top face.
-    face({left, top, z0}, {right, top, z0}, {right, top, z1}, {left, top, z1});
+    face(LT0, RT0, RT1, LT1);
     if (clear || Cross(FourPoints[0], FourPoints[1], FourPoints[2]) > 0) {
         DrawFace(base, DarkColorQuantity, darkSides);
     }
@@ -2174,7 +2185,7 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
     // Bottom face: its corners wind the other way round from the top's, so
     // it faces the viewer when the face value is negative. Drawing it
     // otherwise would paint it over the lower strip of the front face.
-    face({left, bottom, z0}, {left, bottom, z1}, {right, bottom, z1}, {right, bottom, z0});
+    face(LB0, LB1, RB1, RB0);
     if (clear || FaceValue(FourPoints) < 0) {
         DrawFace(base, DarkColorQuantity, darkSides);
     }

@@ -335,8 +335,10 @@ void TMemDataSet::SetNumberRange(TField* field, const TFieldDesc& fieldDesc)
 TFieldDesc& TMemDataSet::StoreField(TField* field)
 {
     const int fieldNo = field->FieldNo();
-    Assert(fieldNo >= 1 && fieldNo <= Data()->Fields().Count(), "Field without a store field", kUnit);
-    return *Data()->Fields()[fieldNo - 1];
+    TFieldDescs& fields = Data()->Fields();
+    if (fieldNo < 1 || fieldNo > fields.Count()) [[unlikely]]
+        Assert(false, "Field without a store field", kUnit);
+    return *fields[fieldNo - 1];
 }
 
 void TMemDataSet::SetCachedUpdates(bool value)
@@ -623,21 +625,22 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer)
     }
     TData* data = Data();
     const TFieldDesc& desc = StoreField(field);
-    bool isBlank = true;
-    if (buffer && desc.DataType == dcInt8 && !desc.HasParent() && desc.Size == 1) {
+    // Whether there is a value first, asked once: a null field delivers
+    // nothing (the store would still hand out an object field's reference).
+    bool isBlank = data->GetNull(field->FieldNo(), recBuf);
+    if (isBlank || !buffer)
+        return !isBlank;
+    if (desc.DataType == dcInt8 && !desc.HasParent() && desc.Size == 1) {
         // A 1-byte integer widened to the 16-bit native form.
         int8_t value = 0;
-        data->GetField(field->FieldNo(), recBuf, &value, 1, isBlank);
+        data->GetPresentField(desc, recBuf, &value, 1, isBlank);
         if (!isBlank)
             Marshal::WriteInt16(buffer, value);
         return !isBlank;
     }
-    // Whether there is a value first: a null object field would still hand
-    // out its reference.
-    data->GetField(field->FieldNo(), recBuf, nullptr, 0, isBlank);
-    if (isBlank || !buffer || field->IsBlob())
-        return !isBlank;
-    data->GetField(field->FieldNo(), recBuf, buffer, field->DataSize(), isBlank);
+    if (field->IsBlob())
+        return true;
+    data->GetPresentField(desc, recBuf, buffer, field->DataSize(), isBlank);
     return !isBlank;
 }
 

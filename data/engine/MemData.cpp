@@ -2065,6 +2065,11 @@ void TData::GetField(int fieldNo, const void* recBuf, void* dest, int32_t destSi
         }
         return;
     }
+    GetPresentField(field, recBuf, dest, destSize, isBlank);
+}
+
+void TData::GetPresentField(const TFieldDesc& field, const void* recBuf, void* dest, int32_t destSize, bool& isBlank)
+{
     if (field.HasParent())
         GetChildField(field, recBuf, dest, isBlank);
     else

@@ -868,6 +868,9 @@ public:
     // is done. A null field delivers nothing, except that blob and object
     // fields still deliver their 4-byte reference.
     void GetField(int fieldNo, const void* recBuf, void* dest, int32_t destSize, bool& isBlank);
+    // The rest of GetField for a field GetNull found not null: the value
+    // into `dest`.
+    void GetPresentField(const TFieldDesc& field, const void* recBuf, void* dest, int32_t destSize, bool& isBlank);
     // No source sets the field null, and so does an empty string unless
     // EnableEmptyStrings.
     void PutField(int fieldNo, void* recBuf, const void* source);

@@ -1836,7 +1836,8 @@ bool TMySQLRecordset::ReadRow(uint8_t* record)
             const TMySqlBind& bind = binds[fieldList_[i]->ActualFieldNo];
             const auto offset = static_cast<size_t>(std::max(bind.Offset, 0));
             const auto length = static_cast<size_t>(std::max(bind.Length, 0));
-            Assert(bind.IsNull || offset + length <= size, "Value outside its row", kUnit);
+            if (!bind.IsNull && offset + length > size) [[unlikely]]
+                Assert(false, "Value outside its row", kUnit);
             values_[i] = {bind.IsNull ? nullptr : base + offset, static_cast<uint32_t>(length), bind.IsNull};
         }
     } else {

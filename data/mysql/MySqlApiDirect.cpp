@@ -28,17 +28,26 @@ TMySqlResultSet& ResultOf(PMYSQL_RES result)
     return *static_cast<TMySqlResultSet*>(result);
 }
 
-TMySqlBinds& RowOf(PMYSQL_ROW row)
+// The failure of a check on the row path, kept out of the callers' way:
+// they run for every field of every row.
+[[noreturn, gnu::cold, gnu::noinline]] void Fail(const char* text)
 {
-    Assert(row != nullptr, "no row: mysql_fetch_row gave none", Unit);
+    throw EAssertionFailed(text, Unit);
+}
+
+inline TMySqlBinds& RowOf(PMYSQL_ROW row)
+{
+    if (row == nullptr) [[unlikely]]
+        Fail("no row: mysql_fetch_row gave none");
     return *static_cast<TMySqlBinds*>(row);
 }
 
-const TMySqlBind& BindOf(PMYSQL_ROW row, std::uint32_t i)
+inline const TMySqlBind& BindOf(PMYSQL_ROW row, std::uint32_t i)
 {
     TMySqlBinds& binds = RowOf(row);
-    Assert(i < static_cast<std::uint32_t>(binds.Count()), "column index out of range", Unit);
-    return binds[static_cast<int>(i)];
+    if (i >= binds.Binds.size()) [[unlikely]]
+        Fail("column index out of range");
+    return binds.Binds[i];
 }
 
 void ClearError(TMySqlSession& session)
@@ -407,9 +416,10 @@ PMYSQL_ROW TMySQLAPIDirect::_mysql_fetch_row(PMYSQL_RES result)
 void TMySQLAPIDirect::_mysql_fetch_lengths(PMYSQL_RES result, std::vector<std::uint32_t>& lengths)
 {
     const TMySqlBinds* binds = ResultOf(result).RowBinds();
-    lengths.assign(binds ? static_cast<std::size_t>(binds->Count()) : 0, 0);
+    // Every entry is written below: the list only changes size with the result.
+    lengths.resize(binds ? binds->Binds.size() : 0);
     for (std::size_t i = 0; i < lengths.size(); ++i)
-        lengths[i] = static_cast<std::uint32_t>((*binds)[static_cast<int>(i)].Length);
+        lengths[i] = static_cast<std::uint32_t>(binds->Binds[i].Length);
 }
 
 bool TMySQLAPIDirect::_mysql_fetch_value_is_null(PMYSQL_ROW row, std::uint32_t i)

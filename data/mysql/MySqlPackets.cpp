@@ -362,6 +362,17 @@ void DecodeTextRow(TByteSpan row, TMySqlBinds& binds)
 {
     std::size_t pos = 0;
     for (TMySqlBind& bind : binds.Binds) {
+        // Most values are shorter than 251 bytes: a one-byte length.
+        if (pos < row.size() && row[pos] < 251) [[likely]] {
+            const std::size_t length = row[pos++];
+            if (length > row.size() - pos)
+                RaiseMalformedPacket();
+            bind.IsNull = false;
+            bind.Offset = static_cast<int>(pos);
+            bind.Length = static_cast<int>(length);
+            pos += length;
+            continue;
+        }
         bool isNull;
         const int length = ValueLength(row, pos, isNull);
         if (isNull)

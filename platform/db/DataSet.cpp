@@ -1217,10 +1217,18 @@ bool TDataSet::GetFieldData(TField* field, void* buffer, bool nativeFormat)
 {
     if (nativeFormat || buffer == nullptr || !NeedsConversion(field->DataType()))
         return GetFieldData(field, buffer);
-    std::vector<std::uint8_t> native(static_cast<size_t>(std::max(field->DataSize(), 8)) + 2, 0);
-    const bool present = GetFieldData(field, native.data());
+    // Dates, times and BCDs fit on the stack; the heap only for larger forms.
+    const auto size = static_cast<size_t>(std::max(field->DataSize(), 8)) + 2;
+    alignas(std::max_align_t) std::uint8_t local[64] = {};
+    std::vector<std::uint8_t> heap;
+    std::uint8_t* native = local;
+    if (size > sizeof local) {
+        heap.assign(size, 0);
+        native = heap.data();
+    }
+    const bool present = GetFieldData(field, native);
     if (present)
-        DataConvert(field, native.data(), buffer, false);
+        DataConvert(field, native, buffer, false);
     else if (field->DataType() == ftWideString)
         static_cast<WideString*>(buffer)->clear();
     return present;

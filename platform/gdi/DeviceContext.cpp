@@ -290,7 +290,7 @@ namespace {
 
 void RecordSelection(gdi::TRecordScope& rec, std::shared_ptr<const TGdiObjectInfo> info)
 {
-    if (!rec || info == nullptr)
+    if (info == nullptr)
         return;
     TGdiCall call = gdi::TRecordScope::Call(TGdiOp::SelectObject);
     call.Object = std::move(info);
@@ -312,7 +312,8 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
     TGdiObject* o = FindGdiObject(object);
     if (dc != nullptr && o == nullptr && IsFontHandle(static_cast<HFONT>(object))) {
         gdi::TRecordScope rec(*dc);
-        RecordSelection(rec, gdi::DescribeFont(static_cast<HFONT>(object)));
+        if (rec)
+            RecordSelection(rec, gdi::DescribeFont(static_cast<HFONT>(object)));
         HFONT previous = dc->S.Font.Get();
         dc->S.Font = TFontRef(static_cast<HFONT>(object));
         return previous;
@@ -322,7 +323,7 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
     if (o->Type == OBJ_REGION)
         return SelectClipRegion(handle, static_cast<HRGN>(object));
     gdi::TRecordScope rec(*dc);
-    if (o->Type != OBJ_BITMAP || dc->Type == OBJ_MEMDC)
+    if (rec && (o->Type != OBJ_BITMAP || dc->Type == OBJ_MEMDC))
         RecordSelection(rec, gdi::DescribeObject(o));
     auto swap = [o](TGdiRef& slot) -> HGDIOBJ {
         TGdiObject* previous = slot.Get();

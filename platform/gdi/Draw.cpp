@@ -1159,25 +1159,33 @@ BOOL PolyPolygon(HDC h, const POINT* points, const int* counts, int polygons)
     TDrawScope scope(*dc);
     if (!scope.Ok())
         return TRUE;
-    const std::vector<POINT> all = SurfacePoints(*dc, points, total);
     TBrushUse brush;
     if (PrepareBrush(*dc, scope.target, nullptr, dc->S.Rop2, brush)) {
-        std::vector<std::vector<TFixPoint>> contours;
-        std::size_t offset = 0;
-        for (int i = 0; i < polygons; ++i) {
-            std::vector<TFixPoint> c;
-            for (int k = 0; k < counts[i]; ++k) {
-                const POINT p = all[offset + static_cast<std::size_t>(k)];
-                c.push_back(ToFix(static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y)));
-            }
-            offset += static_cast<std::size_t>(counts[i]);
-            contours.push_back(std::move(c));
+        // Small figures (a chart's bars and cube faces) stay on the stack.
+        constexpr std::size_t kInline = 32;
+        TFixPoint inlinePoints[kInline];
+        std::vector<TFixPoint> heapPoints;
+        TFixPoint* fixed = inlinePoints;
+        if (total > kInline) {
+            heapPoints.resize(total);
+            fixed = heapPoints.data();
+        }
+        for (std::size_t i = 0; i < total; ++i) {
+            const POINT p = ToSurface(*dc, points[i]);
+            fixed[i] = ToFix(static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y));
         }
         TSpanSink sink(scope.clip, brush.painter);
-        FillContours(contours, dc->S.PolyFillMode, scope.clip.Extents().y1, scope.clip.Extents().y2, sink);
+        FillContours(fixed, counts, static_cast<std::size_t>(polygons), dc->S.PolyFillMode, scope.clip.Extents().y1,
+                     scope.clip.Extents().y2, sink);
     }
     TPenPaint pp = PreparePenPaint(scope);
     if (!pp.pen.null) {
+        const std::vector<POINT> all = SurfacePoints(*dc, points, total);
+        if (polygons == 1) {
+            TLineStyle style = pp.pen.style;
+            StrokePoints(scope, pp, all, true, style);
+            return TRUE;
+        }
         std::size_t offset = 0;
         for (int i = 0; i < polygons; ++i) {
             const std::vector<POINT> poly(

@@ -15,6 +15,10 @@
 
 namespace {
 
+// The object found last: drawing looks up the same DC and objects call
+// after call. Cleared when that object goes.
+const TGdiObject* lastFound = nullptr;
+
 // Leaked on purpose: objects may be destroyed during static destruction.
 std::unordered_set<const TGdiObject*>& Live()
 {
@@ -42,6 +46,8 @@ TGdiObject::TGdiObject(DWORD type) : Type(type)
 
 TGdiObject::~TGdiObject()
 {
+    if (lastFound == this)
+        lastFound = nullptr;
     Live().erase(this);
 }
 
@@ -55,7 +61,12 @@ TGdiObject* FindGdiObject(HGDIOBJ handle)
     if (handle == nullptr)
         return nullptr;
     auto* object = static_cast<TGdiObject*>(handle);
-    return Live().count(object) != 0 ? object : nullptr;
+    if (object == lastFound)
+        return object;
+    if (Live().count(object) == 0)
+        return nullptr;
+    lastFound = object;
+    return object;
 }
 
 int CountGdiObjects()
@@ -158,12 +169,12 @@ HGDIOBJ GetStockObject(int index)
 {
     if (index < 0 || index > DC_PEN)
         return nullptr;
-    if (HFONT font = GetStockFont(index); font != nullptr)
-        return font;
     auto& table = StockTable();
     TGdiObject*& slot = table[static_cast<std::size_t>(index)];
     if (slot != nullptr)
         return slot;
+    if (index >= OEM_FIXED_FONT && index <= DEFAULT_GUI_FONT && index != DEFAULT_PALETTE)
+        return GetStockFont(index);
     switch (index) {
     case WHITE_BRUSH: slot = StockBrush(0xFFFFFF, BS_SOLID); break;
     case LTGRAY_BRUSH: slot = StockBrush(0xC0C0C0, BS_SOLID); break;
@@ -184,6 +195,7 @@ HGDIOBJ GetStockObject(int index)
     case DC_PEN: slot = StockPen(0x000000, PS_SOLID); break;
     default: return nullptr;
     }
+    slot->StockNumber = index;
     return slot;
 }
 
@@ -502,7 +514,7 @@ bool PrepareBrush(TGdiDC& dc, const TTarget& target, TGdiBrush* brush, int rop2,
         return true;
     }
     COLORREF color = brush->Color;
-    if (brush == GetStockObject(DC_BRUSH))
+    if (brush->StockNumber == DC_BRUSH)
         color = dc.S.DcBrushColor;
     use.painter = TPainter(target, ColorToPixel(target, Resolve(color)), rop2);
     return true;
@@ -579,7 +591,7 @@ TPenUse PreparePen(const TGdiDC& dc)
         use.fill = pen->Fill.get();
     }
     use.null = false;
-    use.color = pen == GetStockObject(DC_PEN) ? dc.S.DcPenColor : pen->Color;
+    use.color = pen->StockNumber == DC_PEN ? dc.S.DcPenColor : pen->Color;
     use.color = Resolve(use.color);
     use.insideFrame = kind == PS_INSIDEFRAME;
     const double width = pen->Width <= 1 ? 1.0 : std::max(1.0, ScaleX(dc.S, pen->Width));

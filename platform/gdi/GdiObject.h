@@ -29,6 +29,7 @@ struct TGdiObject {
 
     const DWORD Type;
     bool Stock = false;          // never destroyed
+    int StockNumber = -1;        // GetStockObject's index for a stock object it gives, else -1
     int Selections = 0;          // DC states that hold it
     bool DeletePending = false;  // DeleteObject came while it was selected
 };

@@ -563,41 +563,101 @@ struct TCrossing {
 
 }  // namespace
 
+namespace {
+
+// The edges of one closed contour that cross rows [rowTop, rowBottom).
+void AddEdges(const TFixPoint* contour, std::size_t n, int rowTop, int rowBottom, std::vector<TEdge>& edges)
+{
+    if (n < 2)
+        return;
+    for (std::size_t i = 0; i < n; ++i) {
+        TFixPoint a = contour[i];
+        TFixPoint b = contour[i + 1 < n ? i + 1 : 0];
+        if (a.y == b.y)
+            continue;
+        int dir = 1;
+        if (a.y > b.y) {
+            std::swap(a, b);
+            dir = -1;
+        }
+        TEdge e{};
+        e.dir = dir;
+        e.x0 = a.x;
+        e.y0 = a.y;
+        e.dx = static_cast<std::int64_t>(b.x) - a.x;
+        e.dy = static_cast<std::int64_t>(b.y) - a.y;
+        // Rows whose sample line 16 * row + 8 lies in [y0, y1).
+        e.rowStart = CeilDiv(static_cast<std::int64_t>(a.y) - 8, kFixOne);
+        e.rowEnd = CeilDiv(static_cast<std::int64_t>(b.y) - 8, kFixOne);
+        e.rowStart = std::max<std::int64_t>(e.rowStart, rowTop);
+        e.rowEnd = std::min<std::int64_t>(e.rowEnd, rowBottom);
+        if (e.rowStart >= e.rowEnd)
+            continue;
+        e.den = kFixOne * e.dy;
+        edges.push_back(e);
+    }
+}
+
+// The lists a fill works in, kept between fills so that filling small
+// figures does not allocate; a fill started while one runs gets its own.
+struct TFillLists {
+    std::vector<TEdge> edges;
+    std::vector<TEdge*> active;
+    std::vector<TCrossing> crossings;
+    bool busy = false;
+};
+
+class TFillListsLease {
+public:
+    TFillListsLease() : lists_(shared_.busy ? own_ : shared_)
+    {
+        lists_.busy = true;
+        lists_.edges.clear();
+    }
+    ~TFillListsLease() { lists_.busy = false; }
+    TFillListsLease(const TFillListsLease&) = delete;
+    TFillListsLease& operator=(const TFillListsLease&) = delete;
+    TFillLists& operator*() const { return lists_; }
+
+private:
+    static thread_local TFillLists shared_;
+    TFillLists own_;
+    TFillLists& lists_;
+};
+
+thread_local TFillLists TFillListsLease::shared_;
+
+void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out);
+
+}  // namespace
+
 void FillContours(const std::vector<std::vector<TFixPoint>>& contours, int fillMode, int rowTop, int rowBottom,
                   ISpanOut& out)
 {
-    std::vector<TEdge> edges;
-    for (const auto& contour : contours) {
-        const std::size_t n = contour.size();
-        if (n < 2)
-            continue;
-        for (std::size_t i = 0; i < n; ++i) {
-            TFixPoint a = contour[i];
-            TFixPoint b = contour[(i + 1) % n];
-            if (a.y == b.y)
-                continue;
-            int dir = 1;
-            if (a.y > b.y) {
-                std::swap(a, b);
-                dir = -1;
-            }
-            TEdge e{};
-            e.dir = dir;
-            e.x0 = a.x;
-            e.y0 = a.y;
-            e.dx = static_cast<std::int64_t>(b.x) - a.x;
-            e.dy = static_cast<std::int64_t>(b.y) - a.y;
-            // Rows whose sample line 16 * row + 8 lies in [y0, y1).
-            e.rowStart = CeilDiv(static_cast<std::int64_t>(a.y) - 8, kFixOne);
-            e.rowEnd = CeilDiv(static_cast<std::int64_t>(b.y) - 8, kFixOne);
-            e.rowStart = std::max<std::int64_t>(e.rowStart, rowTop);
-            e.rowEnd = std::min<std::int64_t>(e.rowEnd, rowBottom);
-            if (e.rowStart >= e.rowEnd)
-                continue;
-            e.den = kFixOne * e.dy;
-            edges.push_back(e);
-        }
+    TFillListsLease lease;
+    for (const auto& contour : contours)
+        AddEdges(contour.data(), contour.size(), rowTop, rowBottom, (*lease).edges);
+    FillEdges(*lease, fillMode, out);
+}
+
+void FillContours(const TFixPoint* points, const int* counts, std::size_t contours, int fillMode, int rowTop,
+                  int rowBottom, ISpanOut& out)
+{
+    TFillListsLease lease;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < contours; ++i) {
+        const auto n = static_cast<std::size_t>(std::max(counts[i], 0));
+        AddEdges(points + offset, n, rowTop, rowBottom, (*lease).edges);
+        offset += n;
     }
+    FillEdges(*lease, fillMode, out);
+}
+
+namespace {
+
+void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
+{
+    std::vector<TEdge>& edges = lists.edges;
     if (edges.empty())
         return;
     std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.rowStart < b.rowStart; });
@@ -615,8 +675,9 @@ void FillContours(const std::vector<std::vector<TFixPoint>>& contours, int fillM
         e.stepR = step - e.stepQ * e.den;
     };
 
-    std::vector<TEdge*> active;
-    std::vector<TCrossing> crossings;
+    std::vector<TEdge*>& active = lists.active;
+    std::vector<TCrossing>& crossings = lists.crossings;
+    active.clear();
     std::size_t next = 0;
     std::int64_t row = edges.front().rowStart;
     while (true) {
@@ -662,6 +723,8 @@ void FillContours(const std::vector<std::vector<TFixPoint>>& contours, int fillM
         active.resize(kept);
     }
 }
+
+}  // namespace
 
 // ===== 6. Ellipse and round-rectangle rows =================================
 

@@ -245,15 +245,23 @@ struct TFixPoint {
 };
 constexpr int kFixOne = 16;
 [[nodiscard]] TFixPoint ToFix(double x, double y) noexcept;
+// Whole pixels convert exactly: the same clamp to +-2^26 sixteenths.
 [[nodiscard]] inline TFixPoint ToFix(std::int64_t x, std::int64_t y) noexcept
 {
-    return ToFix(static_cast<double>(x), static_cast<double>(y));
+    constexpr std::int64_t lim = std::int64_t{1} << 22;
+    auto conv = [](std::int64_t v) {
+        return static_cast<std::int32_t>((v < -lim ? -lim : v > lim ? lim : v) * kFixOne);
+    };
+    return TFixPoint{conv(x), conv(y)};
 }
 
 // Fills closed contours (each implicitly closed) by pixel-centre sampling
 // under ALTERNATE or WINDING, rows [rowTop, rowBottom) only.
 void FillContours(const std::vector<std::vector<TFixPoint>>& contours, int fillMode, int rowTop, int rowBottom,
                   ISpanOut& out);
+// The same for contours laid end to end: `counts[i]` points each.
+void FillContours(const TFixPoint* points, const int* counts, std::size_t contours, int fillMode, int rowTop,
+                  int rowBottom, ISpanOut& out);
 
 // ===== 6. Ellipse and round-rectangle rows =================================
 

@@ -180,26 +180,13 @@ int TGdiBits::BitsPerPixel() const
 
 namespace gdi {
 
-namespace {
-
-int StockNumberOf(const void* object)
-{
-    for (int i = WHITE_BRUSH; i <= DC_PEN; ++i)
-        if (i != 9 && GetStockObject(i) == object)
-            return i;
-    return -1;
-}
-
-}  // namespace
-
 std::shared_ptr<const TGdiObjectInfo> DescribeObject(const TGdiObject* object)
 {
     if (object == nullptr)
         return nullptr;
     auto info = std::make_shared<TGdiObjectInfo>();
     info->Type = object->Type;
-    if (object->Stock)
-        info->Stock = StockNumberOf(object);
+    info->Stock = object->StockNumber;
     switch (object->Type) {
     case OBJ_PEN:
     case OBJ_EXTPEN: {

@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -33,6 +36,37 @@ inline constexpr const char* NoServerMessage =
 // One million rows of ten columns of mixed types, some of them null.
 inline constexpr int BenchRows = 1000000;
 inline constexpr const char* BenchQuery = "SELECT * FROM mg_bench.rows10";
+
+// What a program does with a field it reads: every byte of the value, and its
+// length. Both clients read their values through this.
+inline std::uint64_t ReadValue(const char* value, std::size_t length)
+{
+    std::uint64_t sum = length;
+    for (std::size_t i = 0; i < length; ++i)
+        sum += static_cast<unsigned char>(value[i]);
+    return sum;
+}
+
+// Bytes the heap hands out now; the difference across an open is the memory
+// a held result takes.
+inline double HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// How each client's fetch runs: plain and compressed, three whole results
+// each, wall time with the process's CPU time beside it.
+inline void FetchRuns(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("compressed")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+}
 
 // Creates the benchmark table once (through the in-process client); false
 // with a message when the server cannot be reached.

@@ -1,5 +1,8 @@
 // Fetching a million rows of ten mixed columns through the in-process
-// client API, plain and compressed. The peer is MariaDbClientBench.cpp.
+// client API row by row, plain and compressed, reading every field's length
+// and bytes. The peer is MariaDbUseResult in MariaDbClientBench.cpp. The
+// server bounds the wall time, so the client's CPU time is the figure to
+// compare.
 #include "bench/data/mysql/BenchServer.h"
 #include "data/mysql/MySqlApiDirect.h"
 #include "data/mysql/MySqlSession.h"
@@ -44,7 +47,7 @@ struct DirectApiScope {
     ~DirectApiScope() { ShutdownMySqlApiDirect(); }
 };
 
-void DirectFetch(benchmark::State& state)
+void DirectUseResult(benchmark::State& state)
 {
     DirectApiScope scope;
     const auto server = ReadyBenchServer(state);
@@ -70,7 +73,8 @@ void DirectFetch(benchmark::State& state)
             api._mysql_fetch_lengths(result, lengths);
             for (std::uint32_t i = 0; i < columns; ++i) {
                 const char* value = api._mysql_fetch_value_ptr(result, row, i);
-                checksum += lengths[i] + (value && lengths[i] ? static_cast<unsigned char>(value[0]) : 0);
+                if (value)
+                    checksum += ReadValue(value, lengths[i]);
             }
             ++rows;
         }
@@ -80,13 +84,7 @@ void DirectFetch(benchmark::State& state)
     state.SetItemsProcessed(rows);
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
-BENCHMARK(DirectFetch)
-    ->ArgName("compressed")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+BENCHMARK(DirectUseResult)->Apply(FetchRuns);
 
 }  // namespace
 

@@ -2,9 +2,11 @@
 // the MySQL driver's record set (FetchAll, rows converted per type, strings
 // and dates in their record slots) reading every field back, and through
 // TMyQuery (FetchAll, the program's setting), opened alone and walked row by
-// row through the dataset. The peer is MariaDbStoreResult in
+// row through the dataset reading every field's value (GetData or
+// AsString), plain and compressed. The peer is MariaDbStoreResult in
 // MariaDbClientBench.cpp, which stores the same result with the C client
-// library and reads every field.
+// library and reads every field's bytes; "held MB" is the heap the open
+// result takes on each side.
 #include "bench/data/mysql/BenchServer.h"
 #include "data/mysql/MyAccess.h"
 #include "data/mysql/MyClasses.h"
@@ -12,6 +14,9 @@
 #include "platform/rtl/StringList.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -57,7 +62,10 @@ void RecordSetFetchAll(benchmark::State& state)
     state.SetItemsProcessed(rows);
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
-BENCHMARK(RecordSetFetchAll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(RecordSetFetchAll)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+
+// How the TMyQuery benchmark reads the fields of every row.
+enum TFieldRead { frNone, frGetData, frAsString };
 
 void MyQueryFetchAll(benchmark::State& state)
 {
@@ -71,21 +79,41 @@ void MyQueryFetchAll(benchmark::State& state)
     connection.SetPort(static_cast<int32_t>(server->port));
     connection.SetConnectionTimeout(600);
     connection.SetLoginPrompt(false);
+    connection.Options()->SetCompress(state.range(1) != 0);
     connection.Connect();
-    const bool walk = state.range(0) != 0;
+    const auto read = static_cast<TFieldRead>(state.range(0));
     std::int64_t rows = 0;
     std::uint64_t checksum = 0;
+    double held = 0;
     for (auto _ : state) {
         TMyQuery query(nullptr);
         query.SetConnection(&connection);
         query.SQL()->SetText(BenchQuery);
+        const double before = HeapInUse();
         query.Open();
-        if (walk) {
-            // Every row through the dataset, every field asked whether null.
-            const int fields = query.Fields()->Count();
+        held = HeapInUse() - before;
+        if (read != frNone) {
+            // Every row through the dataset, every field's value read: its
+            // bytes in the field's own form, or its text.
+            TFields& fields = *query.Fields();
+            const int count = fields.Count();
+            std::vector<TField*> list;
+            int size = 0;
+            for (int i = 0; i < count; ++i) {
+                list.push_back(fields.Fields(i));
+                size = std::max(size, list.back()->DataSize());
+            }
+            std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
             for (query.First(); !query.Eof(); query.Next()) {
-                for (int i = 0; i < fields; ++i)
-                    checksum += query.Fields()->Fields(i)->IsNull() ? 0 : 1;
+                for (TField* field : list) {
+                    if (read == frGetData) {
+                        if (field->GetData(buffer.data(), false))
+                            checksum += ReadValue(buffer.data(), static_cast<std::size_t>(field->DataSize()));
+                    } else {
+                        const AnsiString text = field->AsString();
+                        checksum += ReadValue(text.data(), text.size());
+                    }
+                }
             }
         }
         rows += query.RecordCount();
@@ -94,13 +122,14 @@ void MyQueryFetchAll(benchmark::State& state)
     benchmark::DoNotOptimize(checksum);
     state.SetItemsProcessed(rows);
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    state.counters["held MB"] = held / 1e6;
 }
 BENCHMARK(MyQueryFetchAll)
-    ->ArgName("walk")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"read", "compressed"})
+    ->ArgsProduct({{frNone, frGetData, frAsString}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 }  // namespace

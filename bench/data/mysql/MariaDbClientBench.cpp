@@ -1,5 +1,7 @@
-// The peer: the same fetch through MariaDB's C client library, reading the
-// whole result with mysql_store_result and touching every field.
+// The peer: the same fetches through MariaDB's C client library, reading
+// every field's length and bytes. Row by row (mysql_use_result) pairs with
+// DirectUseResult; the whole result held (mysql_store_result) pairs with
+// the driver's FetchAll and TMyQuery, which hold it too.
 #include "bench/data/mysql/BenchServer.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +12,7 @@
 
 namespace {
 
-void MariaDbStoreResult(benchmark::State& state)
+void MariaDbFetch(benchmark::State& state, bool store)
 {
     const auto server = ReadyBenchServer(state);
     if (!server)
@@ -26,17 +28,22 @@ void MariaDbStoreResult(benchmark::State& state)
     }
     std::int64_t rows = 0;
     std::uint64_t checksum = 0;
+    double held = 0;
     for (auto _ : state) {
         if (mysql_real_query(mysql, BenchQuery, std::strlen(BenchQuery)) != 0) {
             state.SkipWithError(mysql_error(mysql));
             break;
         }
-        MYSQL_RES* result = mysql_store_result(mysql);
+        const double before = HeapInUse();
+        MYSQL_RES* result = store ? mysql_store_result(mysql) : mysql_use_result(mysql);
+        held = HeapInUse() - before;
         const unsigned columns = mysql_num_fields(result);
         while (MYSQL_ROW row = mysql_fetch_row(result)) {
             const unsigned long* lengths = mysql_fetch_lengths(result);
-            for (unsigned i = 0; i < columns; ++i)
-                checksum += lengths[i] + (row[i] && lengths[i] ? static_cast<unsigned char>(row[i][0]) : 0);
+            for (unsigned i = 0; i < columns; ++i) {
+                if (row[i])
+                    checksum += ReadValue(row[i], lengths[i]);
+            }
             ++rows;
         }
         mysql_free_result(result);
@@ -45,13 +52,19 @@ void MariaDbStoreResult(benchmark::State& state)
     benchmark::DoNotOptimize(checksum);
     state.SetItemsProcessed(rows);
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    if (store)
+        state.counters["held MB"] = held / 1e6;
 }
-BENCHMARK(MariaDbStoreResult)
-    ->ArgName("compressed")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->UseRealTime();
+
+void MariaDbUseResult(benchmark::State& state)
+{
+    MariaDbFetch(state, false);
+}
+void MariaDbStoreResult(benchmark::State& state)
+{
+    MariaDbFetch(state, true);
+}
+BENCHMARK(MariaDbUseResult)->Apply(FetchRuns);
+BENCHMARK(MariaDbStoreResult)->Apply(FetchRuns);
 
 }  // namespace

@@ -57,6 +57,37 @@ TEST(DeleteObject, StockObjectsSurvive)
     EXPECT_EQ(GetStockObject(99), nullptr);
 }
 
+TEST(GetStockObject, StockObjectsKnowTheirNumbersAndOnlyTheDcPairDrawsInTheDcColours)
+{
+    const int numbers[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH,    BLACK_BRUSH, NULL_BRUSH,
+                           WHITE_PEN,   BLACK_PEN,    NULL_PEN,   DEFAULT_PALETTE, DC_BRUSH,    DC_PEN};
+    for (const int number : numbers) {
+        const TGdiObject* object = FindGdiObject(GetStockObject(number));
+        ASSERT_NE(object, nullptr) << number;
+        EXPECT_EQ(object->StockNumber, number);
+    }
+    HBRUSH made = CreateSolidBrush(kWhite);
+    EXPECT_EQ(FindGdiObject(made)->StockNumber, -1);
+    DeleteObject(made);
+
+    // A made pen and brush like the DC pair's draw in their own colours;
+    // the DC pair in the DC's.
+    TTestCanvas canvas(6, 2);
+    SetDCPenColor(canvas.dc, kRed);
+    SetDCBrushColor(canvas.dc, kBlue);
+    {
+        TSelected pen(canvas.dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
+        TSelected brush(canvas.dc, CreateSolidBrush(kWhite));
+        Rectangle(canvas.dc, 0, 0, 3, 2);
+    }
+    HGDIOBJ oldPen = SelectObject(canvas.dc, GetStockObject(DC_PEN));
+    HGDIOBJ oldBrush = SelectObject(canvas.dc, GetStockObject(DC_BRUSH));
+    Rectangle(canvas.dc, 3, 0, 6, 2);
+    SelectObject(canvas.dc, oldPen);
+    SelectObject(canvas.dc, oldBrush);
+    EXPECT_EQ(canvas.Picture(), (TPicture{"###rrr", "###rrr"}));
+}
+
 TEST(GetObject, DescribesPensBrushesAndBitmaps)
 {
     HPEN pen = CreatePen(PS_DASH, 1, kRed);

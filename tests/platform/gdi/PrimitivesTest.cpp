@@ -1,10 +1,13 @@
 // Pixel rules of the drawing primitives, checked on small buffers in full.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "tests/platform/gdi/TestCanvas.h"
 
@@ -583,6 +586,36 @@ TEST(Polygon, AlternateAndWindingFillModes)
                                        "########",
                                    }));
     EXPECT_EQ(winding.Picture(), TPicture(8, "########"));
+}
+
+TEST(Polygon, ManyPointsFillAsTheirFewCornersDo)
+{
+    // A 22 x 14 corner-cut rectangle traced through its corners, and the
+    // same outline through a point at every pixel of its edges (more points
+    // than small figures keep aside), with and without an outline.
+    const std::vector<POINT> corners = {{1, 1}, {23, 1}, {23, 15}, {11, 15}, {1, 5}};
+    std::vector<POINT> dense;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const POINT a = corners[i];
+        const POINT b = corners[(i + 1) % corners.size()];
+        const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+        for (int k = 0; k < steps; ++k)
+            dense.push_back(POINT{a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps});
+    }
+    ASSERT_GT(dense.size(), 32U);
+    for (const int pen : {NULL_PEN, BLACK_PEN}) {
+        SCOPED_TRACE(pen);
+        TTestCanvas few(25, 17);
+        TTestCanvas many(25, 17);
+        for (TTestCanvas* c : {&few, &many}) {
+            SelectObject(c->dc, GetStockObject(GRAY_BRUSH));
+            SelectObject(c->dc, GetStockObject(pen));
+        }
+        Polygon(few.dc, corners.data(), static_cast<int>(corners.size()));
+        Polygon(many.dc, dense.data(), static_cast<int>(dense.size()));
+        EXPECT_EQ(many.Raw(), few.Raw());
+        EXPECT_NE(few.At(12, 8), kWhite);
+    }
 }
 
 TEST(Rop2, AllSixteenOperationsOnPenAndFill)
