@@ -26,6 +26,7 @@
 #include "platform/classes/Writer.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/services/Shell.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Control.h"
 #include "platform/vcl/ControlMessages.h"
@@ -598,6 +599,12 @@ void TeeGetBitmapEditor(TObject* object, TBitmap* bitmap)
 {
     const TClass parent = object->ClassParent();
     TeeLoadBitmap(bitmap, object->ClassName(), parent != nullptr ? parent->ClassName() : AnsiString());
+}
+
+void TeeGotoURL(HWND handle, const AnsiString& url)
+{
+    // The address is one argument of the launch, never a shell's text.
+    (void)ShellExecuteA(handle, "open", url.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 void EnableControls(bool enable, std::span<TControl* const> controls)

@@ -225,6 +225,10 @@ void TeeLoadBitmap(TBitmap* bitmap, const AnsiString& name1, const AnsiString& n
 // The bitmap of an object's editor: its class name, else its parent class's.
 void TeeGetBitmapEditor(TObject* object, TBitmap* bitmap);
 
+// Asks the shell to open `url` (an address or a file), shown; the shell's
+// answer is not looked at.
+void TeeGotoURL(HWND handle, const AnsiString& url);
+
 // Sets Enabled of every control given (nullptr entries are skipped).
 void EnableControls(bool enable, std::span<TControl* const> controls);
 

@@ -14,6 +14,7 @@
 #include "platform/classes/Registry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/services/Shell.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Screen.h"
 #include "tests/support/HeadlessForms.h"
@@ -462,6 +463,24 @@ TEST(TeeProcsControls, EnableControlsSkipsNil)
     TeeTranslateControl(&b, controls);
     EXPECT_EQ(translated, &b);
     TeeTranslateHook = nullptr;
+}
+
+TEST(TeeProcsShell, GotoURLOpensTheAddressAsOneShownArgumentAndIgnoresTheAnswer)
+{
+    auto owned = std::make_unique<TRecordingProcessLauncher>();
+    TRecordingProcessLauncher* launcher = owned.get();
+    launcher->Result = SE_ERR_NOASSOC;
+    SetProcessLauncher(std::move(owned));
+    TeeGotoURL(nullptr, "http://example.com/a b;$(rm -rf x)");
+    TeeGotoURL(nullptr, "C:\\charts\\help.html");
+    ASSERT_EQ(launcher->Requests().size(), 2u);
+    const TLaunchRequest& first = launcher->Requests()[0];
+    EXPECT_EQ(first.verb, "open");
+    EXPECT_EQ(first.file, "http://example.com/a b;$(rm -rf x)");
+    EXPECT_EQ(first.parameters, "");
+    EXPECT_EQ(first.showCommand, SW_SHOW);
+    EXPECT_EQ(launcher->Requests()[1].file, "C:\\charts\\help.html");
+    SetProcessLauncher(nullptr);
 }
 
 // ===== Unit start and end ====================================================
