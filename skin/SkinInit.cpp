@@ -13,7 +13,9 @@
 #include "skin/SUIPopupMenu.h"
 #include "skin/SUIProgressBar.h"
 #include "skin/SUIRadioGroup.h"
+#include "skin/SUIScrollBar.h"
 #include "skin/SUIStatusBar.h"
+#include "skin/SUITrackBar.h"
 #include "skin/Suipublic.h"
 
 #include <vector>
@@ -53,6 +55,14 @@ const std::vector<TClass>& MenuAndFrameClasses()
     return classes;
 }
 
+// The bars and the periphery: track bar, scroll bar.
+const std::vector<TClass>& PeripheryClasses()
+{
+    static const std::vector<TClass> classes = {TsuiTrackBar::StaticClass(), TsuiScrollTrackBar::StaticClass(),
+                                                TsuiScrollBar::StaticClass()};
+    return classes;
+}
+
 int& InitCount()
 {
     static int count = 0;
@@ -75,6 +85,8 @@ void SkinInit()
         RegisterClass(cls);
     for (TClass cls : MenuAndFrameClasses())
         RegisterClass(cls);
+    for (TClass cls : PeripheryClasses())
+        RegisterClass(cls);
 }
 
 void SkinShutdown()
@@ -86,6 +98,8 @@ void SkinShutdown()
     for (TClass cls : SkinButtonAndGroupClasses())
         UnRegisterClass(cls);
     for (TClass cls : MenuAndFrameClasses())
+        UnRegisterClass(cls);
+    for (TClass cls : PeripheryClasses())
         UnRegisterClass(cls);
     SUIFreeUser32();
     SUIPopupMenuShutdown();
