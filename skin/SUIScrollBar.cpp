@@ -18,9 +18,7 @@
 #include <initializer_list>
 
 TsuiScrollBar::TsuiScrollBar(TComponent* owner)
-    : TCustomPanel(owner),
-      sliderHead_(std::make_unique<TBitmap>()),
-      sliderMiddle_(std::make_unique<TBitmap>()),
+    : TCustomPanel(owner), sliderHead_(std::make_unique<TBitmap>()), sliderMiddle_(std::make_unique<TBitmap>()),
       sliderTail_(std::make_unique<TBitmap>())
 {
     TControlStyle style = ControlStyle();

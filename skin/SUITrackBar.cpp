@@ -28,9 +28,7 @@ int Add(int a, int b)
 }  // namespace
 
 TsuiTrackBar::TsuiTrackBar(TComponent* owner)
-    : TCustomPanel(owner),
-      barImage_(std::make_unique<TPicture>()),
-      barBuffer_(std::make_unique<TBitmap>())
+    : TCustomPanel(owner), barImage_(std::make_unique<TPicture>()), barBuffer_(std::make_unique<TBitmap>())
 {
     TControlStyle style = ControlStyle();
     style >> csAcceptsControls;
@@ -259,8 +257,7 @@ void TsuiTrackBar::UpdatePicture()
         return;
     }
     SUIThemeBitmap(fileTheme_, uiStyle_, SUI_THEME::TrackBarBarImage, barImage_->Bitmap());
-    const int slider =
-        orientation_ == suiHorizontal ? SUI_THEME::TrackBarSliderImage : SUI_THEME::TrackBarSliderVImage;
+    const int slider = orientation_ == suiHorizontal ? SUI_THEME::TrackBarSliderImage : SUI_THEME::TrackBarSliderVImage;
     SUIThemeBitmap(fileTheme_, uiStyle_, slider, slider_->Picture()->Bitmap());
     UpdateBarBuffer();
     slider_->SetTransparent(SliderTransparent());

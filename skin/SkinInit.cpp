@@ -7,6 +7,7 @@
 #include "skin/SUIForm.h"
 #include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUIMSNPopForm.h"
 #include "skin/SUIMainMenu.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
@@ -55,11 +56,11 @@ const std::vector<TClass>& MenuAndFrameClasses()
     return classes;
 }
 
-// The bars and the periphery: track bar, scroll bar.
+// The bars and the periphery: track bar, scroll bar, pop-up notifier.
 const std::vector<TClass>& PeripheryClasses()
 {
     static const std::vector<TClass> classes = {TsuiTrackBar::StaticClass(), TsuiScrollTrackBar::StaticClass(),
-                                                TsuiScrollBar::StaticClass()};
+                                                TsuiScrollBar::StaticClass(), TsuiMSNPopForm::StaticClass()};
     return classes;
 }
 

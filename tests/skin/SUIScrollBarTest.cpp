@@ -78,7 +78,8 @@ TEST_F(SuiScrollBarTest, AHorizontalBarTurnsTheButtonPicturesAndTakesTheirHeight
     EXPECT_FALSE(bar->DecButton()->TabStop());
     // Each frame a quarter turn counter-clockwise: the white corner goes
     // to the bottom left, 4 wide and 5 high.
-    EXPECT_EQ(RowsOf(bar->DecButton()->PicNormal()), (std::vector<std::string>{"rrrr", "rrrr", "rrrr", "rrrr", ".rrr"}));
+    EXPECT_EQ(RowsOf(bar->DecButton()->PicNormal()),
+              (std::vector<std::string>{"rrrr", "rrrr", "rrrr", "rrrr", ".rrr"}));
     EXPECT_EQ(RowsOf(bar->DecButton()->PicMouseOn())[0], "gggg");
     EXPECT_EQ(RowsOf(bar->DecButton()->PicMouseDown())[0], "bbbb");
     EXPECT_EQ(RowsOf(bar->IncButton()->PicNormal())[0], "yyyy");

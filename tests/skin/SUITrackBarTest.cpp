@@ -262,9 +262,9 @@ TEST_F(SuiTrackBarTest, KeysStepByLineAndPageAndJumpToTheEnds)
         BYTE key;
         int position;
     };
-    for (const Case c : {Case{VK_RIGHT, 6}, Case{VK_DOWN, 7}, Case{VK_LEFT, 6}, Case{VK_UP, 5}, Case{VK_NEXT, 7},
-                         Case{VK_PRIOR, 5}, Case{VK_END, 10}, Case{VK_RIGHT, 10}, Case{VK_HOME, 0},
-                         Case{VK_PRIOR, 0}}) {
+    for (const Case c :
+         {Case{VK_RIGHT, 6}, Case{VK_DOWN, 7}, Case{VK_LEFT, 6}, Case{VK_UP, 5}, Case{VK_NEXT, 7}, Case{VK_PRIOR, 5},
+          Case{VK_END, 10}, Case{VK_RIGHT, 10}, Case{VK_HOME, 0}, Case{VK_PRIOR, 0}}) {
         SCOPED_TRACE(c.key);
         Press(c.key);
         EXPECT_EQ(bar->Position(), c.position);
