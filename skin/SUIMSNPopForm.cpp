@@ -81,11 +81,10 @@ TfrmMSNPopForm::~TfrmMSNPopForm() = default;
 
 const TMessageMap& TfrmMSNPopForm::MessageMap()
 {
-    static const TMessageMap map(&TForm::MessageMap(),
-                                 {
-                                     OnMessage<&TfrmMSNPopForm::WMPrintClient>(WM_PRINTCLIENT),
-                                     OnMessage<&TfrmMSNPopForm::WMEraseBkgnd>(WM_ERASEBKGND),
-                                 });
+    static const TMessageMap map(&TForm::MessageMap(), {
+                                                           OnMessage<&TfrmMSNPopForm::WMPrintClient>(WM_PRINTCLIENT),
+                                                           OnMessage<&TfrmMSNPopForm::WMEraseBkgnd>(WM_ERASEBKGND),
+                                                       });
     return map;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/vcl/JpegImage.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIDBCtrls.h"
 #include "skin/SUIForm.h"
 #include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
@@ -56,11 +57,13 @@ const std::vector<TClass>& MenuAndFrameClasses()
     return classes;
 }
 
-// The bars and the periphery: track bar, scroll bar, pop-up notifier.
+// The bars and the periphery: track bar, scroll bar, pop-up notifier, the
+// data-aware check box and radio group.
 const std::vector<TClass>& PeripheryClasses()
 {
-    static const std::vector<TClass> classes = {TsuiTrackBar::StaticClass(), TsuiScrollTrackBar::StaticClass(),
-                                                TsuiScrollBar::StaticClass(), TsuiMSNPopForm::StaticClass()};
+    static const std::vector<TClass> classes = {TsuiTrackBar::StaticClass(),   TsuiScrollTrackBar::StaticClass(),
+                                                TsuiScrollBar::StaticClass(),  TsuiMSNPopForm::StaticClass(),
+                                                TsuiDBCheckBox::StaticClass(), TsuiDBRadioGroup::StaticClass()};
     return classes;
 }
 
