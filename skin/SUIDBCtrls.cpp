@@ -4,8 +4,8 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/db/BooleanField.h"
 #include "platform/db/Field.h"
-#include "platform/rtl/StringList.h"
 #include "platform/rtl/Collation.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/ControlMessages.h"
 
 #include <string_view>

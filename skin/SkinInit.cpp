@@ -17,6 +17,7 @@
 #include "skin/SUIRadioGroup.h"
 #include "skin/SUIScrollBar.h"
 #include "skin/SUIStatusBar.h"
+#include "skin/SUIToolBar.h"
 #include "skin/SUITrackBar.h"
 #include "skin/Suipublic.h"
 
@@ -58,12 +59,13 @@ const std::vector<TClass>& MenuAndFrameClasses()
 }
 
 // The bars and the periphery: track bar, scroll bar, pop-up notifier, the
-// data-aware check box and radio group.
+// data-aware check box and radio group, the tool bar.
 const std::vector<TClass>& PeripheryClasses()
 {
     static const std::vector<TClass> classes = {TsuiTrackBar::StaticClass(),   TsuiScrollTrackBar::StaticClass(),
                                                 TsuiScrollBar::StaticClass(),  TsuiMSNPopForm::StaticClass(),
-                                                TsuiDBCheckBox::StaticClass(), TsuiDBRadioGroup::StaticClass()};
+                                                TsuiDBCheckBox::StaticClass(), TsuiDBRadioGroup::StaticClass(),
+                                                TsuiToolBar::StaticClass()};
     return classes;
 }
 
