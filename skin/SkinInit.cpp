@@ -59,13 +59,13 @@ const std::vector<TClass>& MenuAndFrameClasses()
 }
 
 // The bars and the periphery: track bar, scroll bar, pop-up notifier, the
-// data-aware check box and radio group, the tool bar.
+// data-aware check box and radio group, the data navigator, the tool bar.
 const std::vector<TClass>& PeripheryClasses()
 {
     static const std::vector<TClass> classes = {TsuiTrackBar::StaticClass(),   TsuiScrollTrackBar::StaticClass(),
                                                 TsuiScrollBar::StaticClass(),  TsuiMSNPopForm::StaticClass(),
                                                 TsuiDBCheckBox::StaticClass(), TsuiDBRadioGroup::StaticClass(),
-                                                TsuiToolBar::StaticClass()};
+                                                TsuiToolBar::StaticClass(),    TsuiDBNavigator::StaticClass()};
     return classes;
 }
 

@@ -75,8 +75,8 @@ TEST_F(SuiToolBarTest, TheThemeGivesTheColoursAndTheBarIsFlat)
         TsuiUIStyle style;
         bool transparent;
     };
-    for (const Case c : {Case{MacOS, true}, Case{WinXP, false}, Case{Protein, true}, Case{DeepBlue, false},
-                         Case{BlueGlass, false}}) {
+    for (const Case c :
+         {Case{MacOS, true}, Case{WinXP, false}, Case{Protein, true}, Case{DeepBlue, false}, Case{BlueGlass, false}}) {
         SCOPED_TRACE(static_cast<int>(c.style));
         bar->SetUIStyle(c.style);
         EXPECT_EQ(bar->Transparent(), c.transparent);
