@@ -1,13 +1,820 @@
-// The skinned data-aware controls.
-//
-// Contents: TsuiDBGrid
+// The data-aware skinned check box and radio group.
 #include "skin/SUIDBCtrls.h"
 
 #include "platform/classes/TypInfo.h"
+#include "platform/db/BooleanField.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Collation.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ControlMessages.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Timer.h"
 #include "platform/win/User.h"
 #include "skin/SUIMgr.h"
 #include "skin/Suipublic.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// Whether `text` is one of the ";"-separated items of `list` (any case).
+bool ValueMatch(const AnsiString& list, const AnsiString& text)
+{
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(';', start), list.size());
+        if (AnsiCompareText(list.substr(start, end - start), text) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+AnsiString FirstItem(const AnsiString& list)
+{
+    return list.substr(0, list.find(';'));
+}
+
+// Backspace and space ask the record into edit mode, Escape shows the
+// field's value again.
+void DataKeyPress(TFieldDataLink& link, char key)
+{
+    switch (key) {
+    case 8:
+    case 32: link.Edit(); break;
+    case 27: link.Reset(); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+// ===== TsuiDBCheckBox ===============================================================
+
+TsuiDBCheckBox::TsuiDBCheckBox(TComponent* owner) : TFieldBound<TsuiCheckBox>(owner)
+{
+    TControlStyle style = ControlStyle();
+    style << csReplicatable;
+    SetControlStyle(style);
+    SetState(cbUnchecked);
+    binding_.Link().OnDataChange = MakeEvent<&TsuiDBCheckBox::DataChange>(this);
+    binding_.Link().OnUpdateData = MakeEvent<&TsuiDBCheckBox::UpdateData>(this);
+}
+
+TsuiDBCheckBox::~TsuiDBCheckBox() = default;
+
+void TsuiDBCheckBox::Publish(TPublisher<TsuiDBCheckBox>& p)
+{
+    PublishFieldBinding(p);
+    p.Property("ValueChecked", &TsuiDBCheckBox::ValueChecked, &TsuiDBCheckBox::SetValueChecked);
+    p.Property("ValueUnchecked", &TsuiDBCheckBox::ValueUnchecked, &TsuiDBCheckBox::SetValueUnchecked);
+}
+
+const TMessageMap& TsuiDBCheckBox::MessageMap()
+{
+    static const TMessageMap map(&TsuiCheckBox::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiDBCheckBox::CMGetDataLink>(CM_GETDATALINK),
+                                 });
+    return map;
+}
+
+void TsuiDBCheckBox::SetValueChecked(const AnsiString& value)
+{
+    valueChecked_ = value;
+    DataChange(this);
+}
+
+void TsuiDBCheckBox::SetValueUnchecked(const AnsiString& value)
+{
+    valueUnchecked_ = value;
+    DataChange(this);
+}
+
+TCheckBoxState TsuiDBCheckBox::FieldState() const
+{
+    TField* field = binding_.Field();
+    if (field == nullptr || field->IsNull())
+        return cbUnchecked;
+    if (dynamic_cast<TBooleanField*>(field) != nullptr)
+        return field->AsBoolean() ? cbChecked : cbUnchecked;
+    return ValueMatch(valueChecked_, field->Text()) ? cbChecked : cbUnchecked;
+}
+
+void TsuiDBCheckBox::DataChange(TObject*)
+{
+    SetState(FieldState());
+}
+
+void TsuiDBCheckBox::UpdateData(TObject*)
+{
+    TField* field = binding_.Field();
+    if (field == nullptr)
+        return;
+    if (dynamic_cast<TBooleanField*>(field) != nullptr)
+        field->SetAsBoolean(Checked());
+    else
+        field->SetText(FirstItem(Checked() ? valueChecked_ : valueUnchecked_));
+}
+
+void TsuiDBCheckBox::DoClick()
+{
+    if (!binding_.Link().Edit())
+        return;
+    TsuiCheckBox::DoClick();
+    binding_.Link().Modified();
+}
+
+void TsuiDBCheckBox::KeyPress(char& key)
+{
+    TsuiCheckBox::KeyPress(key);
+    DataKeyPress(binding_.Link(), key);
+}
+
+void TsuiDBCheckBox::DoExit()
+{
+    binding_.UpdateRecordOnExit(this);
+    TsuiCheckBox::DoExit();
+}
+
+void TsuiDBCheckBox::CMGetDataLink(TMessage& message)
+{
+    message.Result = reinterpret_cast<LRESULT>(&binding_.Link());
+}
+
+// ===== TsuiDBRadioGroup =============================================================
+
+TsuiDBRadioGroup::TsuiDBRadioGroup(TComponent* owner)
+    : TFieldBound<TsuiRadioGroup>(owner), values_(std::make_unique<TStringList>())
+{
+    SetTabStop(false);
+    binding_.Link().OnDataChange = MakeEvent<&TsuiDBRadioGroup::DataChange>(this);
+    binding_.Link().OnUpdateData = MakeEvent<&TsuiDBRadioGroup::UpdateData>(this);
+}
+
+TsuiDBRadioGroup::~TsuiDBRadioGroup() = default;
+
+void TsuiDBRadioGroup::Publish(TPublisher<TsuiDBRadioGroup>& p)
+{
+    PublishFieldBinding(p);
+    p.Property("Values", &TsuiDBRadioGroup::Values, &TsuiDBRadioGroup::SetValues);
+    p.Property("OnChange", &TsuiDBRadioGroup::GetOnChange, &TsuiDBRadioGroup::SetOnChange);
+}
+
+const TMessageMap& TsuiDBRadioGroup::MessageMap()
+{
+    static const TMessageMap map(&TsuiRadioGroup::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiDBRadioGroup::CMGetDataLink>(CM_GETDATALINK),
+                                 });
+    return map;
+}
+
+void TsuiDBRadioGroup::SetItems(TStrings* value)
+{
+    TsuiRadioGroup::SetItems(value);
+    DataChange(this);
+}
+
+TStrings* TsuiDBRadioGroup::Values() const
+{
+    return values_.get();
+}
+
+void TsuiDBRadioGroup::SetValues(TStrings* value)
+{
+    if (value != nullptr)
+        values_->Assign(*value);
+    else
+        values_->Clear();
+    DataChange(this);
+}
+
+AnsiString TsuiDBRadioGroup::ButtonValue(int index) const
+{
+    if (index >= 0 && index < values_->Count() && !values_->Strings(index).empty())
+        return values_->Strings(index);
+    if (index >= 0 && index < Items()->Count())
+        return Items()->Strings(index);
+    return {};
+}
+
+void TsuiDBRadioGroup::SetValue(const AnsiString& value)
+{
+    if (value == value_)
+        return;
+    inSetValue_ = true;
+    int found = -1;
+    for (int i = 0; i < Items()->Count(); ++i) {
+        if (ButtonValue(i) == value) {
+            found = i;
+            break;
+        }
+    }
+    try {
+        SetItemIndex(found);
+    } catch (...) {
+        inSetValue_ = false;
+        throw;
+    }
+    inSetValue_ = false;
+    value_ = value;
+    Change();
+}
+
+void TsuiDBRadioGroup::DataChange(TObject*)
+{
+    TField* field = binding_.Field();
+    SetValue(field != nullptr ? field->Text() : AnsiString());
+}
+
+void TsuiDBRadioGroup::UpdateData(TObject*)
+{
+    if (TField* field = binding_.Field())
+        field->SetText(value_);
+}
+
+void TsuiDBRadioGroup::NewClick()
+{
+    if (inSetValue_)
+        return;
+    if (ItemIndex() >= 0)
+        SetValue(ButtonValue(ItemIndex()));
+    if (binding_.Link().Editing())
+        binding_.Link().Modified();
+}
+
+bool TsuiDBRadioGroup::CanModify()
+{
+    return binding_.Link().Edit();
+}
+
+void TsuiDBRadioGroup::Change()
+{
+    if (OnChange.Assigned())
+        OnChange(this);
+}
+
+void TsuiDBRadioGroup::KeyPress(char& key)
+{
+    TsuiRadioGroup::KeyPress(key);
+    DataKeyPress(binding_.Link(), key);
+}
+
+void TsuiDBRadioGroup::DoExit()
+{
+    TWinControl* focus = this;
+    if (Items()->Count() > 0)
+        focus = Buttons(ItemIndex() >= 0 ? ItemIndex() : 0);
+    binding_.UpdateRecordOnExit(focus);
+    TsuiRadioGroup::DoExit();
+}
+
+void TsuiDBRadioGroup::CMGetDataLink(TMessage& message)
+{
+    message.Result = reinterpret_cast<LRESULT>(&binding_.Link());
+}
+
+// ===== TsuiNavButton ================================================================
+
+TsuiNavButton::TsuiNavButton(TComponent* owner) : TsuiButton(owner)
+{
+    SetTabStop(false);
+}
+
+TsuiNavButton::~TsuiNavButton() = default;
+
+TsuiDBNavigator* TsuiNavButton::Navigator() const
+{
+    return dynamic_cast<TsuiDBNavigator*>(Parent());
+}
+
+void TsuiNavButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TsuiButton::MouseDown(button, shift, x, y);
+    if (allowTimer_) {
+        if (repeatTimer_ == nullptr)
+            repeatTimer_ = std::make_unique<TTimer>(nullptr);
+        repeatTimer_->SetOnTimer(MakeEvent<&TsuiNavButton::TimerExpired>(this));
+        repeatTimer_->SetInterval(400);
+        repeatTimer_->SetEnabled(true);
+    }
+}
+
+void TsuiNavButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TsuiButton::MouseUp(button, shift, x, y);
+    if (repeatTimer_ != nullptr)
+        repeatTimer_->SetEnabled(false);
+}
+
+void TsuiNavButton::TimerExpired(TObject*)
+{
+    repeatTimer_->SetInterval(100);
+    if (IsMouseDown() && HandleAllocated() && GetCapture() == Handle()) {
+        try {
+            if (TsuiDBNavigator* navigator = Navigator())
+                navigator->ClickHandler(this);
+        } catch (...) {
+            repeatTimer_->SetEnabled(false);
+            throw;
+        }
+    }
+}
+
+void TsuiNavButton::Paint()
+{
+    TsuiButton::Paint();
+    TsuiDBNavigator* navigator = Navigator();
+    if (navigator == nullptr || !navigator->Focused() || navigator->FocusedButton() != index_)
+        return;
+    RECT r = ClientRect();
+    InflateRect(&r, -3, -3);
+    if (IsMouseDown())
+        OffsetRect(&r, 1, 1);
+    Canvas()->Brush()->SetStyle(bsSolid);
+    Canvas()->Font()->SetColor(clBtnShadow);
+    Canvas()->DrawFocusRect(r);
+}
+
+// ===== TsuiNavDataLink ==============================================================
+
+TsuiNavDataLink::TsuiNavDataLink(TsuiDBNavigator* navigator) : navigator_(navigator)
+{
+    SetVisualControl(true);
+}
+
+TsuiNavDataLink::~TsuiNavDataLink()
+{
+    navigator_ = nullptr;
+}
+
+void TsuiNavDataLink::ActiveChanged()
+{
+    if (navigator_ != nullptr)
+        navigator_->ActiveChanged();
+}
+
+void TsuiNavDataLink::DataSetChanged()
+{
+    if (navigator_ != nullptr)
+        navigator_->DataChanged();
+}
+
+void TsuiNavDataLink::EditingChanged()
+{
+    if (navigator_ != nullptr)
+        navigator_->EditingChanged();
+}
+
+// ===== TsuiDBNavigator ==============================================================
+
+namespace {
+
+const char* const kDefaultHints[10] = {"First record",  "Prior record", "Next record", "Last record", "Insert record",
+                                       "Delete record", "Edit record",  "Post edit",   "Cancel edit", "Refresh data"};
+
+constexpr TNavigateBtn kAllButtons[10] = {nbFirst,  nbPrior, nbNext, nbLast,   nbInsert,
+                                          nbDelete, nbEdit,  nbPost, nbCancel, nbRefresh};
+
+}  // namespace
+
+TsuiDBNavigator::TsuiDBNavigator(TComponent* owner)
+    : TCustomPanel(owner), dataLink_(std::make_unique<TsuiNavDataLink>(this)), hints_(std::make_unique<TStringList>())
+{
+    TControlStyle style = ControlStyle();
+    style >> csAcceptsControls;
+    style >> csSetCaption;
+    style << csOpaque;
+    SetControlStyle(style);
+    hints_->OnChange = MakeEvent<&TsuiDBNavigator::HintsChanged>(this);
+    InitButtons();
+    InitHints();
+    SetBevelOuter(bvNone);
+    SetBevelInner(bvNone);
+    SetTabStop(false);
+    SetBounds(Left(), Top(), 250, 30);
+    buttonWidth_ = 0;
+    focusedButton_ = nbFirst;
+    confirmDelete_ = true;
+    SetFullRepaint(false);
+    SetUIStyle(GetSUIFormStyle(owner));
+    ActiveChanged();
+}
+
+TsuiDBNavigator::~TsuiDBNavigator()
+{
+    defaultHints_.reset();
+    dataLink_.reset();
+    hints_.reset();
+}
+
+void TsuiDBNavigator::Publish(TPublisher<TsuiDBNavigator>& p)
+{
+    p.Property("FileTheme", &TsuiDBNavigator::FileTheme, &TsuiDBNavigator::SetFileTheme);
+    p.Property("UIStyle", &TsuiDBNavigator::UIStyle, &TsuiDBNavigator::SetUIStyle);
+    p.Property("DataSource", &TsuiDBNavigator::DataSource, &TsuiDBNavigator::SetDataSource);
+    p.Property("VisibleButtons", &TsuiDBNavigator::VisibleButtons, &TsuiDBNavigator::SetVisibleButtons)
+        .Default(AllNavigateButtons);
+    p.Cursor("Cursor", &TsuiDBNavigator::Cursor, &TsuiDBNavigator::SetCursor).Default(crDefault);
+    p.Property("Hints", &TsuiDBNavigator::Hints, &TsuiDBNavigator::SetHints);
+    p.Property("ConfirmDelete", &TsuiDBNavigator::ConfirmDelete, &TsuiDBNavigator::SetConfirmDelete).Default(true);
+    p.Property("TabStop", &TsuiDBNavigator::TabStop, &TsuiDBNavigator::SetTabStop).Default(false);
+}
+
+const TMessageMap& TsuiDBNavigator::MessageMap()
+{
+    static const TMessageMap map(&TCustomPanel::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiDBNavigator::WMSize>(WM_SIZE),
+                                     OnMessage<&TsuiDBNavigator::WMSetFocus>(WM_SETFOCUS),
+                                     OnMessage<&TsuiDBNavigator::WMKillFocus>(WM_KILLFOCUS),
+                                     OnMessage<&TsuiDBNavigator::WMGetDlgCode>(WM_GETDLGCODE),
+                                     OnMessage<&TsuiDBNavigator::WMWindowPosChanging>(WM_WINDOWPOSCHANGING),
+                                     OnMessage<&TsuiDBNavigator::CMEnabledChanged>(CM_ENABLEDCHANGED),
+                                 });
+    return map;
+}
+
+void TsuiDBNavigator::InitButtons()
+{
+    minButtonSize_ = POINT{20, 18};
+    TBitmap strip;
+    strip.LoadFromResourceName(HInstance, "DBNAV_BUTTON");
+    int x = 0;
+    for (const TNavigateBtn index : kAllButtons) {
+        auto* button = new TsuiNavButton(this);
+        button->SetSpacing(-1);
+        button->SetIndex(index);
+        button->SetVisible(visibleButtons_.Contains(index));
+        button->SetEnabled(true);
+        button->SetBounds(x, 0, minButtonSize_.x, minButtonSize_.y);
+        TBitmap glyph;
+        SpitBitmap(&strip, &glyph, 10, static_cast<int>(index) + 1);
+        button->SetGlyph(&glyph);
+        button->SetEnabled(false);
+        button->SetEnabled(true);
+        button->OnClick = MakeEvent<&TsuiDBNavigator::ClickHandler>(this);
+        button->OnMouseDown = MakeEvent<&TsuiDBNavigator::BtnMouseDown>(this);
+        button->SetParent(this);
+        buttons_[index] = button;
+        x += minButtonSize_.x;
+    }
+    buttons_[nbPrior]->SetAllowTimer(true);
+    buttons_[nbNext]->SetAllowTimer(true);
+}
+
+void TsuiDBNavigator::InitHints()
+{
+    if (defaultHints_ == nullptr) {
+        defaultHints_ = std::make_unique<TStringList>();
+        for (const char* hint : kDefaultHints)
+            defaultHints_->Add(hint);
+    }
+    for (const TNavigateBtn index : kAllButtons)
+        buttons_[index]->SetHint(defaultHints_->Strings(index));
+    for (int i = 0; i < std::min(hints_->Count(), 10); ++i) {
+        if (!hints_->Strings(i).empty())
+            buttons_[i]->SetHint(hints_->Strings(i));
+    }
+}
+
+void TsuiDBNavigator::HintsChanged(TObject*)
+{
+    InitHints();
+}
+
+TStrings* TsuiDBNavigator::Hints() const
+{
+    const TComponentState state = ComponentState();
+    if (state.Contains(csDesigning) && !state.Contains(csReading) && !state.Contains(csWriting) && hints_->Count() == 0)
+        return defaultHints_.get();
+    return hints_.get();
+}
+
+void TsuiDBNavigator::SetHints(TStrings* value)
+{
+    if (value != nullptr && defaultHints_ != nullptr && value->Text() == defaultHints_->Text())
+        hints_->Clear();
+    else if (value != nullptr)
+        hints_->Assign(*value);
+    else
+        hints_->Clear();
+}
+
+// --- Theme -----------------------------------------------------------------------------
+
+void TsuiDBNavigator::SetUIStyle(TsuiUIStyle value)
+{
+    uiStyle_ = value;
+    for (TsuiNavButton* button : buttons_) {
+        button->SetFileTheme(fileTheme_);
+        button->SetUIStyle(value);
+    }
+    Repaint();
+}
+
+void TsuiDBNavigator::SetFileTheme(TsuiFileTheme* value)
+{
+    SUIAssignFileTheme(this, fileTheme_, value);
+    SetUIStyle(uiStyle_);
+}
+
+void TsuiDBNavigator::SetCursor(TCursor value)
+{
+    cursor_ = value;
+    TCustomPanel::SetCursor(value);
+    for (TsuiNavButton* button : buttons_)
+        button->SetCursor(value);
+}
+
+void TsuiDBNavigator::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation != opRemove)
+        return;
+    if (dataLink_ != nullptr && component == DataSource())
+        SetDataSource(nullptr);
+    if (component == fileTheme_ && fileTheme_ != nullptr) {
+        fileTheme_ = nullptr;
+        SetUIStyle(DeepBlue);
+    }
+}
+
+// --- Data ------------------------------------------------------------------------------
+
+TDataSource* TsuiDBNavigator::DataSource() const
+{
+    return dataLink_->DataSource();
+}
+
+void TsuiDBNavigator::SetDataSource(TDataSource* value)
+{
+    dataLink_->SetDataSource(value);
+    if (!Loading())
+        ActiveChanged();
+    if (value != nullptr)
+        value->FreeNotification(this);
+}
+
+void TsuiDBNavigator::SetButtonEnabled(TNavigateBtn button, bool value)
+{
+    buttons_[button]->SetEnabled(value);
+}
+
+void TsuiDBNavigator::DataChanged()
+{
+    const bool active = Enabled() && dataLink_->Active();
+    TDataSet* dataSet = dataLink_->DataSet();
+    const bool upEnable = active && !dataSet->Bof();
+    const bool downEnable = active && !dataSet->Eof();
+    SetButtonEnabled(nbFirst, upEnable);
+    SetButtonEnabled(nbPrior, upEnable);
+    SetButtonEnabled(nbNext, downEnable);
+    SetButtonEnabled(nbLast, downEnable);
+    SetButtonEnabled(nbDelete, active && dataSet->CanModify() && !(dataSet->Bof() && dataSet->Eof()));
+}
+
+void TsuiDBNavigator::EditingChanged()
+{
+    const bool canModify = Enabled() && dataLink_->Active() && dataLink_->DataSet()->CanModify();
+    SetButtonEnabled(nbInsert, canModify);
+    SetButtonEnabled(nbEdit, canModify && !dataLink_->Editing());
+    SetButtonEnabled(nbPost, canModify && dataLink_->Editing());
+    SetButtonEnabled(nbCancel, canModify && dataLink_->Editing());
+    SetButtonEnabled(nbRefresh, canModify);
+}
+
+void TsuiDBNavigator::ActiveChanged()
+{
+    if (!(Enabled() && dataLink_->Active())) {
+        for (const TNavigateBtn index : kAllButtons)
+            SetButtonEnabled(index, false);
+        return;
+    }
+    DataChanged();
+    EditingChanged();
+}
+
+void TsuiDBNavigator::CMEnabledChanged(TMessage& message)
+{
+    Inherited<TsuiDBNavigator>(message);
+    if (!Loading())
+        ActiveChanged();
+}
+
+void TsuiDBNavigator::Loaded()
+{
+    inherited::Loaded();
+    int width = Width();
+    int height = Height();
+    SetSize(width, height);
+    if (width != Width() || height != Height())
+        TCustomPanel::SetBounds(Left(), Top(), width, height);
+    InitHints();
+    ActiveChanged();
+}
+
+// --- Clicks ----------------------------------------------------------------------------
+
+void TsuiDBNavigator::ClickHandler(TObject* sender)
+{
+    BtnClick(static_cast<TsuiNavButton*>(sender)->Index());
+}
+
+void TsuiDBNavigator::BtnClick(TNavigateBtn button)
+{
+    const bool designing = ComponentState().Contains(csDesigning);
+    if (DataSource() != nullptr && DataSource()->State() != dsInactive) {
+        if (!designing && BeforeAction.Assigned())
+            BeforeAction(this, button);
+        TDataSet* dataSet = DataSource()->DataSet();
+        switch (button) {
+        case nbFirst: dataSet->First(); break;
+        case nbPrior: dataSet->Prior(); break;
+        case nbNext: dataSet->Next(); break;
+        case nbLast: dataSet->Last(); break;
+        case nbInsert: dataSet->Insert(); break;
+        case nbEdit: dataSet->Edit(); break;
+        case nbCancel: dataSet->Cancel(); break;
+        case nbPost: dataSet->Post(); break;
+        case nbRefresh: dataSet->Refresh(); break;
+        case nbDelete:
+            if (!confirmDelete_ ||
+                MessageDlg("Delete record?", mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}) != mrCancel)
+                dataSet->Delete();
+            break;
+        }
+    }
+    if (!designing && OnClick.Assigned())
+        OnClick(this, button);
+}
+
+void TsuiDBNavigator::BtnMouseDown(TObject* sender, TMouseButton, TShiftState, int, int)
+{
+    const TNavigateBtn old = focusedButton_;
+    focusedButton_ = static_cast<TsuiNavButton*>(sender)->Index();
+    if (TabStop() && !Focused() && CanFocus()) {
+        SetFocus();
+        if (!Focused())
+            return;
+    } else if (Focused() && old != focusedButton_) {
+        buttons_[old]->Invalidate();
+        buttons_[focusedButton_]->Invalidate();
+    }
+}
+
+// --- Keys and focus --------------------------------------------------------------------
+
+void TsuiDBNavigator::KeyDown(WORD& key, TShiftState shift)
+{
+    const TNavigateBtn old = focusedButton_;
+    switch (key) {
+    case VK_SPACE:
+        if (buttons_[focusedButton_]->Enabled())
+            buttons_[focusedButton_]->Click();
+        break;
+    case VK_LEFT: {
+        int at = focusedButton_;
+        do {
+            if (at > nbFirst)
+                --at;
+            else
+                break;
+        } while (!buttons_[at]->Visible());
+        focusedButton_ = static_cast<TNavigateBtn>(at);
+        break;
+    }
+    case VK_RIGHT:
+        if (focusedButton_ != nbRefresh) {
+            int at = focusedButton_;
+            do {
+                if (at < nbRefresh)
+                    ++at;
+                else
+                    break;
+            } while (!buttons_[at]->Visible());
+            if (buttons_[at]->Visible())
+                focusedButton_ = static_cast<TNavigateBtn>(at);
+        }
+        break;
+    default: break;
+    }
+    if (old != focusedButton_) {
+        buttons_[old]->Invalidate();
+        buttons_[focusedButton_]->Invalidate();
+    }
+    inherited::KeyDown(key, shift);
+}
+
+void TsuiDBNavigator::WMSetFocus(TMessage& message)
+{
+    Inherited<TsuiDBNavigator>(message);
+    buttons_[focusedButton_]->Invalidate();
+}
+
+void TsuiDBNavigator::WMKillFocus(TMessage& message)
+{
+    Inherited<TsuiDBNavigator>(message);
+    buttons_[focusedButton_]->Invalidate();
+}
+
+void TsuiDBNavigator::WMGetDlgCode(TMessage& message)
+{
+    message.Result = DLGC_WANTARROWS;
+}
+
+// --- Sizing ----------------------------------------------------------------------------
+
+void TsuiDBNavigator::CalcMinSize(int& width, int& height)
+{
+    if (Loading() || buttons_[nbFirst] == nullptr)
+        return;
+    int count = 0;
+    for (const TNavigateBtn index : kAllButtons)
+        count += buttons_[index]->Visible() ? 1 : 0;
+    count = std::max(count, 1);
+    width = std::max(width, count * minButtonSize_.x);
+    height = std::max(height, static_cast<int>(minButtonSize_.y));
+    if (Align() == alNone)
+        width = width / count * count;
+}
+
+void TsuiDBNavigator::SetSize(int& width, int& height)
+{
+    if (Loading() || buttons_[nbFirst] == nullptr)
+        return;
+    int count = 0;
+    for (const TNavigateBtn index : kAllButtons)
+        count += buttons_[index]->Visible() ? 1 : 0;
+    count = std::max(count, 1);
+    CalcMinSize(width, height);
+    buttonWidth_ = width / count;
+    if (Align() == alNone)
+        width = count * buttonWidth_;
+    // The pixels left over go to buttons spread by an accumulator.
+    const int remainder = width - count * buttonWidth_;
+    int accumulator = count / 2;
+    int x = 0;
+    for (const TNavigateBtn index : kAllButtons) {
+        TsuiNavButton* button = buttons_[index];
+        if (!button->Visible()) {
+            button->SetBounds(width + 1, 0, button->Width(), height);
+            continue;
+        }
+        int space = 0;
+        if (remainder != 0) {
+            accumulator -= remainder;
+            if (accumulator < 0) {
+                accumulator += count;
+                space = 1;
+            }
+        }
+        button->SetBounds(x, 0, buttonWidth_ + space, height);
+        x += buttonWidth_ + space;
+    }
+}
+
+void TsuiDBNavigator::SetBounds(int left, int top, int width, int height)
+{
+    if (!HandleAllocated())
+        SetSize(width, height);
+    inherited::SetBounds(left, top, width, height);
+}
+
+void TsuiDBNavigator::WMSize(TMessage& message)
+{
+    Inherited<TsuiDBNavigator>(message);
+    // The new size as the message carries it (the panel has no border).
+    int width = static_cast<int>(LOWORD(message.LParam));
+    int height = static_cast<int>(HIWORD(message.LParam));
+    SetSize(width, height);
+}
+
+void TsuiDBNavigator::WMWindowPosChanging(TMessage& message)
+{
+    Inherited<TsuiDBNavigator>(message);
+    auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
+    if (pos != nullptr && (pos->flags & SWP_NOSIZE) == 0)
+        CalcMinSize(pos->cx, pos->cy);
+}
+
+void TsuiDBNavigator::SetVisibleButtons(TButtonSet value)
+{
+    visibleButtons_ = value;
+    for (const TNavigateBtn index : kAllButtons)
+        buttons_[index]->SetVisible(value.Contains(index));
+    int width = Width();
+    int height = Height();
+    SetSize(width, height);
+    if (width != Width() || height != Height())
+        inherited::SetBounds(Left(), Top(), width, height);
+    Invalidate();
+}
 
 // ============================================================================
 // TsuiDBGrid

@@ -1,5 +1,245 @@
-// The skinned data-aware controls.
+// The skinned data-aware controls: the data grid in the theme's colours,
+// the data-aware skinned check box and radio group (the skinned controls
+// bound to a field of a dataset through the platform's field data link) and
+// the skinned data navigator.
 //
+// The check box shows a Boolean field as it is and any other field as
+// checked when its text is one of ValueChecked's ";"-separated items (any
+// case); a null or missing field shows unchecked, never grey. The radio
+// group selects the button whose value (its line of Values, or its caption
+// where that line is missing or empty) equals the field's text.
+#pragma once
+
+#include "platform/vcl/DBFieldBinding.h"
+#include "platform/vcl/DBGrid.h"
+#include "platform/vcl/DBNavigator.h"
+#include "platform/vcl/Panel.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIRadioGroup.h"
+#include "skin/SUIThemes.h"
+
+#include <memory>
+
+class TStringList;
+class TStrings;
+class TTimer;
+
+class TsuiDBCheckBox : public TFieldBound<TsuiCheckBox> {
+    MG_CLASS(TsuiDBCheckBox, TsuiCheckBox)
+
+    // Unchecked, "True" / "False".
+    explicit TsuiDBCheckBox(TComponent* owner);
+    ~TsuiDBCheckBox() override;
+
+    static void Publish(TPublisher<TsuiDBCheckBox>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] const AnsiString& ValueChecked() const { return valueChecked_; }
+    void SetValueChecked(const AnsiString& value);
+    [[nodiscard]] const AnsiString& ValueUnchecked() const { return valueUnchecked_; }
+    void SetValueUnchecked(const AnsiString& value);
+    // The state the field asks for.
+    [[nodiscard]] TCheckBoxState FieldState() const;
+
+protected:
+    // Toggles only when the record can be edited, and marks it modified.
+    void DoClick() override;
+    void KeyPress(char& key) override;
+    // Writes the record; a value the field refuses keeps the focus here.
+    void DoExit() override;
+    void CMGetDataLink(TMessage& message);
+
+private:
+    void DataChange(TObject* sender);
+    void UpdateData(TObject* sender);
+
+    AnsiString valueChecked_ = "True";
+    AnsiString valueUnchecked_ = "False";
+};
+
+class TsuiDBRadioGroup : public TFieldBound<TsuiRadioGroup> {
+    MG_CLASS(TsuiDBRadioGroup, TsuiRadioGroup)
+
+    explicit TsuiDBRadioGroup(TComponent* owner);
+    ~TsuiDBRadioGroup() override;
+
+    static void Publish(TPublisher<TsuiDBRadioGroup>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    // Copies the list and shows the field again.
+    void SetItems(TStrings* value);
+    [[nodiscard]] TStrings* Values() const;
+    void SetValues(TStrings* value);
+    [[nodiscard]] const AnsiString& Value() const { return value_; }
+    // Selects the first button of that value (none when no button has it)
+    // and runs Change; the same value again does nothing.
+    void SetValue(const AnsiString& value);
+    // Values[index] when that line is there and not empty, else
+    // Items[index], else empty.
+    [[nodiscard]] AnsiString ButtonValue(int index) const;
+
+    // A selection may change only when the record can be edited.
+    [[nodiscard]] bool CanModify() override;
+
+    TNotifyEvent OnChange;
+    [[nodiscard]] TNotifyEvent GetOnChange() const { return OnChange; }
+    void SetOnChange(const TNotifyEvent& e) { OnChange = e; }
+
+protected:
+    void NewClick() override;
+    virtual void Change();
+    void KeyPress(char& key) override;
+    // Writes the record; a value the field refuses gives the focus to the
+    // selected button (or the first).
+    void DoExit() override;
+    void CMGetDataLink(TMessage& message);
+
+private:
+    void DataChange(TObject* sender);
+    void UpdateData(TObject* sender);
+
+    AnsiString value_;
+    std::unique_ptr<TStringList> values_;
+    bool inSetValue_ = false;
+};
+
+// ============================================================================
+// The data navigator
+// ============================================================================
+
+class TsuiDBNavigator;
+
+using ENavClick = TDelegate<void(TObject* Sender, TNavigateBtn Button)>;
+
+// One navigator button: a skinned button that may repeat its click while
+// held (first after 400 ms, then every 100 ms).
+class TsuiNavButton : public TsuiButton {
+    MG_CLASS(TsuiNavButton, TsuiButton)
+
+    explicit TsuiNavButton(TComponent* owner);
+    ~TsuiNavButton() override;
+
+    [[nodiscard]] TNavigateBtn Index() const { return index_; }
+    void SetIndex(TNavigateBtn value) { index_ = value; }
+    [[nodiscard]] bool AllowTimer() const { return allowTimer_; }
+    void SetAllowTimer(bool value) { allowTimer_ = value; }
+    [[nodiscard]] TTimer* RepeatTimer() const { return repeatTimer_.get(); }
+
+protected:
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Paint() override;
+
+private:
+    void TimerExpired(TObject* sender);
+    [[nodiscard]] TsuiDBNavigator* Navigator() const;
+
+    TNavigateBtn index_ = nbFirst;
+    bool allowTimer_ = false;
+    std::unique_ptr<TTimer> repeatTimer_;
+};
+
+// The link that tells the navigator of its dataset's changes.
+class TsuiNavDataLink : public TDataLink {
+public:
+    explicit TsuiNavDataLink(TsuiDBNavigator* navigator);
+    ~TsuiNavDataLink() override;
+
+protected:
+    void ActiveChanged() override;
+    void DataSetChanged() override;
+    void EditingChanged() override;
+
+private:
+    TsuiDBNavigator* navigator_;
+};
+
+// Ownership: owns its ten buttons, its data link and both hint lists;
+// FileTheme is a weak reference, cleared (with the style falling back to
+// DeepBlue) when that component goes.
+class TsuiDBNavigator : public TCustomPanel {
+    MG_CLASS(TsuiDBNavigator, TCustomPanel)
+
+    // 250 x 30, all ten buttons, ConfirmDelete; the owner form's style.
+    explicit TsuiDBNavigator(TComponent* owner);
+    ~TsuiDBNavigator() override;
+
+    static void Publish(TPublisher<TsuiDBNavigator>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TDataSource* DataSource() const;
+    void SetDataSource(TDataSource* value);
+    [[nodiscard]] TButtonSet VisibleButtons() const { return visibleButtons_; }
+    void SetVisibleButtons(TButtonSet value);
+    [[nodiscard]] TStrings* Hints() const;
+    void SetHints(TStrings* value);
+    [[nodiscard]] bool ConfirmDelete() const { return confirmDelete_; }
+    void SetConfirmDelete(bool value) { confirmDelete_ = value; }
+    [[nodiscard]] TsuiUIStyle UIStyle() const { return uiStyle_; }
+    void SetUIStyle(TsuiUIStyle value);
+    [[nodiscard]] TsuiFileTheme* FileTheme() const { return fileTheme_; }
+    void SetFileTheme(TsuiFileTheme* value);
+    [[nodiscard]] TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor value);
+
+    [[nodiscard]] TsuiNavButton* Buttons(TNavigateBtn index) const { return buttons_[index]; }
+    [[nodiscard]] TNavigateBtn FocusedButton() const { return focusedButton_; }
+    [[nodiscard]] int ButtonWidth() const { return buttonWidth_; }
+
+    // Acts on the dataset for `button` (after BeforeAction), then OnClick.
+    virtual void BtnClick(TNavigateBtn button);
+    void SetBounds(int left, int top, int width, int height) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    ENavClick OnClick;
+    ENavClick BeforeAction;
+
+protected:
+    friend class TsuiNavButton;
+    friend class TsuiNavDataLink;
+
+    void Loaded() override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+
+    void DataChanged();
+    void EditingChanged();
+    void ActiveChanged();
+    void ClickHandler(TObject* sender);
+
+    void WMSize(TMessage& message);
+    void WMSetFocus(TMessage& message);
+    void WMKillFocus(TMessage& message);
+    void WMGetDlgCode(TMessage& message);
+    void WMWindowPosChanging(TMessage& message);
+    void CMEnabledChanged(TMessage& message);
+
+private:
+    void InitButtons();
+    void InitHints();
+    void HintsChanged(TObject* sender);
+    void BtnMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void CalcMinSize(int& width, int& height);
+    void SetSize(int& width, int& height);
+    [[nodiscard]] bool Loading() const { return ComponentState().Contains(csLoading); }
+    void SetButtonEnabled(TNavigateBtn button, bool value);
+
+    TsuiUIStyle uiStyle_ = DeepBlue;
+    TsuiFileTheme* fileTheme_ = nullptr;
+    TCursor cursor_ = crDefault;
+    std::unique_ptr<TsuiNavDataLink> dataLink_;
+    TButtonSet visibleButtons_ = AllNavigateButtons;
+    std::unique_ptr<TStringList> hints_;
+    std::unique_ptr<TStringList> defaultHints_;
+    int buttonWidth_ = 0;
+    POINT minButtonSize_{20, 18};
+    TNavigateBtn focusedButton_ = nbFirst;
+    bool confirmDelete_ = true;
+    TsuiNavButton* buttons_[10] = {};
+};
+
 // TsuiDBGrid: the platform's data grid in the theme's colours. Setting
 // UIStyle or FileTheme takes five colours from the theme (border, fixed
 // cells, background, title font, font; a white font turns black); data
@@ -7,12 +247,6 @@
 // before the platform draws them; a one-pixel border in the theme's control
 // border colour, with a frame in the grid's colour inside it, is painted
 // round the window. Everything else is the platform grid's.
-//
-// Contents: TsuiDBGrid
-#pragma once
-
-#include "platform/vcl/DBGrid.h"
-#include "skin/SUIThemes.h"
 
 class TsuiFileTheme;
 

@@ -12,6 +12,7 @@
 #include "skin/SUIForm.h"
 #include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUIMSNPopForm.h"
 #include "skin/SUIMainMenu.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
@@ -19,7 +20,10 @@
 #include "skin/SUIPopupMenu.h"
 #include "skin/SUIProgressBar.h"
 #include "skin/SUIRadioGroup.h"
+#include "skin/SUIScrollBar.h"
 #include "skin/SUIStatusBar.h"
+#include "skin/SUIToolBar.h"
+#include "skin/SUITrackBar.h"
 #include "skin/Suipublic.h"
 
 #include <vector>
@@ -79,6 +83,17 @@ const std::vector<TClass>& DialogAndPageClasses()
     return classes;
 }
 
+// The bars and the periphery: track bar, scroll bar, pop-up notifier, the
+// data-aware check box and radio group, the data navigator, the tool bar.
+const std::vector<TClass>& PeripheryClasses()
+{
+    static const std::vector<TClass> classes = {TsuiTrackBar::StaticClass(),   TsuiScrollTrackBar::StaticClass(),
+                                                TsuiScrollBar::StaticClass(),  TsuiMSNPopForm::StaticClass(),
+                                                TsuiDBCheckBox::StaticClass(), TsuiDBRadioGroup::StaticClass(),
+                                                TsuiToolBar::StaticClass(),    TsuiDBNavigator::StaticClass()};
+    return classes;
+}
+
 int& InitCount()
 {
     static int count = 0;
@@ -105,6 +120,8 @@ void SkinInit()
         RegisterClass(cls);
     for (TClass cls : DialogAndPageClasses())
         RegisterClass(cls);
+    for (TClass cls : PeripheryClasses())
+        RegisterClass(cls);
 }
 
 void SkinShutdown()
@@ -120,6 +137,8 @@ void SkinShutdown()
     for (TClass cls : SkinEditAndListClasses())
         UnRegisterClass(cls);
     for (TClass cls : DialogAndPageClasses())
+        UnRegisterClass(cls);
+    for (TClass cls : PeripheryClasses())
         UnRegisterClass(cls);
     SUIFreeUser32();
     SUIPopupMenuShutdown();

@@ -24,14 +24,22 @@ void PaintOnMessage(TWinControl* control, const TMessage& message, const std::fu
 
 int ScrollThumbPosition(TWinControl* control, int bar, const TMessage& message)
 {
-    if (message.WParamLo() == SB_THUMBTRACK && control->HandleAllocated()) {
+    const int word = message.WParamHi();
+    const int code = message.WParamLo();
+    if ((code == SB_THUMBTRACK || code == SB_THUMBPOSITION) && control->HandleAllocated()) {
+        // The message carries only the low 16 bits; the bar itself knows the
+        // whole value. Take the bar's when its low word is the message's.
         SCROLLINFO si{};
         si.cbSize = sizeof(si);
-        si.fMask = SIF_TRACKPOS;
-        if (GetScrollInfo(control->Handle(), bar, &si))
-            return si.nTrackPos;
+        si.fMask = SIF_TRACKPOS | SIF_POS;
+        if (GetScrollInfo(control->Handle(), bar, &si)) {
+            if ((static_cast<unsigned>(si.nTrackPos) & 0xFFFFu) == static_cast<unsigned>(word))
+                return si.nTrackPos;
+            if ((static_cast<unsigned>(si.nPos) & 0xFFFFu) == static_cast<unsigned>(word))
+                return si.nPos;
+        }
     }
-    return message.WParamHi();
+    return word;
 }
 
 void AnswerDrawItem(TControlCanvas& canvas, TControl* control, const TMessage& message,

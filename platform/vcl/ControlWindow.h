@@ -14,9 +14,9 @@ class TControlCanvas;
 // is one, else between BeginPaint and EndPaint.
 void PaintOnMessage(TWinControl* control, const TMessage& message, const std::function<void(HDC)>& paint);
 
-// The thumb position of a WM_VSCROLL / WM_HSCROLL: the full 32-bit track
-// position of the window's own bar while tracking, the message's 16 bits
-// otherwise.
+// The thumb position of a WM_VSCROLL / WM_HSCROLL (SB_THUMBTRACK and
+// SB_THUMBPOSITION): the full 32-bit track or scroll position of the window's
+// own bar when its low word is the message's, the message's 16 bits otherwise.
 [[nodiscard]] int ScrollThumbPosition(TWinControl* control, int bar, const TMessage& message);
 
 // Answers a CN_DRAWITEM: the canvas takes the request's DC with the control's

@@ -15,6 +15,7 @@
 #include "platform/win/User.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,52 @@ TCustomForm* FrameOfClient(HWND client)
 {
     TWinControl* control = FindControl(GetParent(client));
     return control != nullptr ? control->AsForm() : nullptr;
+}
+
+// The children that take part in an arrangement: minimised ones keep their place.
+std::vector<TCustomForm*> ArrangedChildren(const TCustomForm& frame)
+{
+    std::vector<TCustomForm*> children;
+    for (int i = 0; i < frame.MDIChildCount(); ++i) {
+        TCustomForm* f = frame.MDIChildren(i);
+        if (!f->HandleAllocated() || !IsIconic(f->Handle()))
+            children.push_back(f);
+    }
+    return children;
+}
+
+// The client's own cascade: each child two thirds of the client, one caption
+// further down and right than the one before.
+void CascadeChildren(HWND client, const TCustomForm& frame)
+{
+    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    RECT r{};
+    GetClientRect(client, &r);
+    int i = 0;
+    for (TCustomForm* f : ArrangedChildren(frame)) {
+        f->SetBounds(i * step, i * step, r.right * 2 / 3, r.bottom * 2 / 3);
+        ++i;
+    }
+}
+
+// The client's own tiling: equal rows (horizontal) or columns (vertical).
+void TileChildren(HWND client, const TCustomForm& frame, bool horizontal)
+{
+    const std::vector<TCustomForm*> children = ArrangedChildren(frame);
+    const int count = static_cast<int>(children.size());
+    if (count == 0)
+        return;
+    RECT r{};
+    GetClientRect(client, &r);
+    for (int i = 0; i < count; ++i) {
+        if (horizontal) {
+            const int h = r.bottom / count;
+            children[static_cast<std::size_t>(i)]->SetBounds(0, i * h, r.right, h);
+        } else {
+            const int w = r.right / count;
+            children[static_cast<std::size_t>(i)]->SetBounds(i * w, 0, w, r.bottom);
+        }
+    }
 }
 
 // The client window of an MDI frame: it answers the MDI messages for the
@@ -65,11 +112,11 @@ LRESULT MdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_MDICASCADE:
         if (TCustomForm* frame = FrameOfClient(hwnd))
-            frame->Cascade();
+            CascadeChildren(hwnd, *frame);
         return 1;
     case WM_MDITILE:
         if (TCustomForm* frame = FrameOfClient(hwnd))
-            frame->Tile();
+            TileChildren(hwnd, *frame, (wParam & MDITILE_HORIZONTAL) != 0);
         return 1;
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
@@ -982,36 +1029,17 @@ TCustomForm* TCustomForm::ActiveMDIChild() const
     return nullptr;
 }
 
+// Both arrangements are the client window's: a hook on it sees them.
 void TCustomForm::Cascade()
 {
-    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
-    const int count = MDIChildCount();
-    RECT client{};
     if (clientHandle_ != nullptr)
-        GetClientRect(clientHandle_, &client);
-    for (int i = 0; i < count; ++i) {
-        TCustomForm* f = MDIChildren(i);
-        f->SetBounds(i * step, i * step, client.right * 2 / 3, client.bottom * 2 / 3);
-    }
+        SendMessageA(clientHandle_, WM_MDICASCADE, 0, 0);
 }
 
 void TCustomForm::Tile()
 {
-    const int count = MDIChildCount();
-    if (count == 0 || clientHandle_ == nullptr)
-        return;
-    RECT client{};
-    GetClientRect(clientHandle_, &client);
-    for (int i = 0; i < count; ++i) {
-        TCustomForm* f = MDIChildren(i);
-        if (tileMode_ == tbHorizontal) {
-            const int h = client.bottom / count;
-            f->SetBounds(0, i * h, client.right, h);
-        } else {
-            const int w = client.right / count;
-            f->SetBounds(i * w, 0, w, client.bottom);
-        }
-    }
+    if (clientHandle_ != nullptr)
+        SendMessageA(clientHandle_, WM_MDITILE, tileMode_ == tbHorizontal ? MDITILE_HORIZONTAL : MDITILE_VERTICAL, 0);
 }
 
 void TCustomForm::Next()

@@ -10,6 +10,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ControlWindow.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/Panel.h"
@@ -837,7 +838,7 @@ void TCustomListView::WMVScroll(TMessage& message)
     case SB_PAGEUP: SetTopIndex(topIndex_ - page); break;
     case SB_PAGEDOWN: SetTopIndex(topIndex_ + page); break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: SetTopIndex(HIWORD(message.WParam)); break;
+    case SB_THUMBTRACK: SetTopIndex(ScrollThumbPosition(this, SB_VERT, message)); break;
     case SB_TOP: SetTopIndex(0); break;
     case SB_BOTTOM: SetTopIndex(items_->Count()); break;
     default: break;
@@ -855,7 +856,7 @@ void TCustomListView::WMHScroll(TMessage& message)
     case SB_PAGELEFT: SetHorzOffset(horzOffset_ - page); break;
     case SB_PAGERIGHT: SetHorzOffset(horzOffset_ + page); break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: SetHorzOffset(HIWORD(message.WParam)); break;
+    case SB_THUMBTRACK: SetHorzOffset(ScrollThumbPosition(this, SB_HORZ, message)); break;
     case SB_LEFT: SetHorzOffset(0); break;
     case SB_RIGHT: SetHorzOffset(ContentWidth()); break;
     default: break;

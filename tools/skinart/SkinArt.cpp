@@ -607,7 +607,7 @@ void DrawOthers(const Style& deepBlue, const Style& macOS, const Writer& put)
         pop.Gradient(0, 0, 200, 120, kWhite, Lighter(deepBlue.accent, 0.8));
         pop.Gradient(0, 0, 200, 26, Lighter(deepBlue.accent, 0.3), deepBlue.accent);
         pop.Frame(0, 0, 200, 120, Darker(deepBlue.accent, 0.3));
-        Cross(pop, 184, 8, 9, 9, kWhite);
+        Cross(pop, 164, 8, 10, 10, kWhite);  // inside the close cross's hit area
         put("MSNPOPFORM", pop);
     }
     put("MSGDLG", Strip(4, 32, 32, [](Image& im, int i) {

@@ -70,6 +70,7 @@ inline void DispatchExpectingOnlyConversionErrors(TserverDM& module, const AnsiS
     try {
         module.DispatchCommand(command, value);
     } catch (const EConvertError&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     } catch (const std::exception& e) {
         std::fprintf(stderr, "unexpected exception: %s\n", e.what());
         std::abort();

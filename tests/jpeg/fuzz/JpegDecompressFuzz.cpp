@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         decompressor.ReadDIBitmap(*reinterpret_cast<BITMAPINFO*>(info.data()), type, bits.data());
         decompressor.CloseStream();
     } catch (const Exception&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     return 0;
 }

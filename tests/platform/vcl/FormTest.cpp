@@ -532,6 +532,73 @@ TEST_F(FormsTest, AnMdiFrameKnowsItsChildrenAndTheActiveOne)
     EXPECT_EQ(first->Width() + second->Width(), client.right - client.right % 2);
 }
 
+// What a hook on an MDI client window heard.
+std::vector<std::pair<UINT, WPARAM>> gClientHeard;
+WNDPROC gClientSaved = nullptr;
+
+LRESULT ClientHook(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_MDITILE || msg == WM_MDICASCADE)
+        gClientHeard.emplace_back(msg, wParam);
+    return CallWindowProcA(gClientSaved, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(FormsTest, TileAndCascadeGoThroughTheMdiClientAndLeaveMinimisedChildren)
+{
+    TForm* frame = nullptr;
+    Application->CreateForm(&frame);
+    frame->SetBounds(0, 0, 400, 300);
+    frame->SetFormStyle(fsMDIForm);
+    frame->Show();
+    std::vector<TForm*> children;
+    for (int i = 0; i < 3; ++i) {
+        TForm* child = New<TForm>(Application);
+        child->SetFormStyle(fsMDIChild);
+        child->SetBounds(5 * i, 5 * i, 150, 100);
+        child->Show();
+        children.push_back(child);
+    }
+    Pump();
+    ShowWindow(children[1]->Handle(), SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(children[1]->Handle()));
+    const RECT iconic = children[1]->BoundsRect();
+    HWND client = frame->ClientHandle();
+    gClientHeard.clear();
+    gClientSaved =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(client, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&ClientHook)));
+    RECT r{};
+    GetClientRect(client, &r);
+
+    struct Case {
+        TTileMode mode;
+        WPARAM how;
+    };
+    for (const Case c : {Case{tbHorizontal, MDITILE_HORIZONTAL}, Case{tbVertical, MDITILE_VERTICAL}}) {
+        SCOPED_TRACE(c.how);
+        gClientHeard.clear();
+        frame->SetTileMode(c.mode);
+        frame->Tile();
+        ASSERT_EQ(gClientHeard.size(), 1U);
+        EXPECT_EQ(gClientHeard[0], std::make_pair(WM_MDITILE, c.how));
+        // Two children share the client; the minimised one stays put.
+        int along = 0;
+        for (TForm* child : {children[0], children[2]})
+            along += c.mode == tbHorizontal ? child->Height() : child->Width();
+        const int length = c.mode == tbHorizontal ? r.bottom : r.right;
+        EXPECT_EQ(along, length - length % 2);
+        const RECT now = children[1]->BoundsRect();
+        EXPECT_TRUE(EqualRect(&iconic, &now) != FALSE);
+    }
+    gClientHeard.clear();
+    frame->Cascade();
+    ASSERT_EQ(gClientHeard.size(), 1U);
+    EXPECT_EQ(gClientHeard[0].first, WM_MDICASCADE);
+    EXPECT_EQ(children[0]->Width(), r.right * 2 / 3);
+    EXPECT_EQ(children[2]->Left() - children[0]->Left(), children[2]->Top() - children[0]->Top());
+    EXPECT_NE(children[2]->Left(), children[0]->Left());
+    SetWindowLongPtr(client, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(gClientSaved));
+}
+
 TEST_F(FormsTest, AnMdiChildNeedsAnMdiFrame)
 {
     TForm* main = nullptr;

@@ -251,3 +251,22 @@ TEST_F(ListBoxTest, CheckListBoxItemsAreDrawnWithTheRectangleNarrowedByTheCheck)
             sawMark = sawMark || ClientPixel(list->Handle(), x, y) == kBlack;
     EXPECT_TRUE(sawMark);
 }
+
+TEST_F(ListBoxTest, AThumbPositionPastSixteenBitsReachesTheListWhole)
+{
+    TListBox* list = MakeList<TListBox>(0);
+    list->Items()->BeginUpdate();
+    for (int i = 0; i < 70000; ++i)
+        list->Items()->Add("item " + std::to_string(i));
+    list->Items()->EndUpdate();
+    HWND h = list->Handle();
+    for (const int code : {SB_THUMBPOSITION, SB_THUMBTRACK}) {
+        SCOPED_TRACE(code);
+        const int target = code == SB_THUMBPOSITION ? 66000 : 69000;
+        SetScrollPos(h, SB_VERT, target, FALSE);
+        SendMessageA(h, WM_VSCROLL, MAKEWPARAM(code, target & 0xFFFF), 0);
+        EXPECT_EQ(list->TopIndex(), target);
+    }
+    SendMessageA(h, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 9), 0);
+    EXPECT_EQ(list->TopIndex(), 9);
+}

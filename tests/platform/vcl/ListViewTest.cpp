@@ -249,3 +249,19 @@ TEST_F(ListViewTest, SmallImagesStandBeforeTheCaptions)
     delete images;
     EXPECT_EQ(view->SmallImages(), nullptr);
 }
+
+TEST_F(ListViewTest, AThumbPositionPastSixteenBitsReachesTheViewWhole)
+{
+    AddRows(70000);
+    form->Show();
+    Pump();
+    for (const int code : {SB_THUMBPOSITION, SB_THUMBTRACK}) {
+        SCOPED_TRACE(code);
+        const int target = code == SB_THUMBPOSITION ? 66000 : 69000;
+        SetScrollPos(view->Handle(), SB_VERT, target, FALSE);
+        view->Perform(WM_VSCROLL, MAKEWPARAM(code, target & 0xFFFF), 0);
+        EXPECT_EQ(view->TopIndex(), target);
+    }
+    view->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 9), 0);
+    EXPECT_EQ(view->TopIndex(), 9);
+}

@@ -175,3 +175,21 @@ TEST_F(MemoTest, TheHorizontalBarScrollsInPixels)
     const LRESULT p = SendMessageA(h, EM_POSFROMCHAR, 0, 0);
     EXPECT_EQ(static_cast<short>(LOWORD(p)), kEditDefaultMargin - 30);
 }
+
+TEST_F(MemoTest, AThumbPositionPastSixteenBitsReachesTheMemoWhole)
+{
+    TMemo* memo = MakeMemo(ssVertical);
+    HWND h = memo->Handle();
+    AnsiString text;
+    for (int i = 0; i < 70000; ++i)
+        text += "l\r\n";
+    memo->SetText(text);
+    memo->SetSelStart(0);
+    // The bar holds the whole value; the message only its low word.
+    SetScrollPos(h, SB_VERT, 66000, FALSE);
+    SendMessageA(h, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 66000 & 0xFFFF), 0);
+    EXPECT_EQ(memo->TopLine(), 66000);
+    // A word the bar does not know is taken as it stands.
+    SendMessageA(h, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 12), 0);
+    EXPECT_EQ(memo->TopLine(), 12);
+}

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)reader.GetBool("ButtonTransparentBool");
         (void)reader.GetStr("Name");
     } catch (const Exception&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     return 0;
 }

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (result != sql && result.find(condition) == AnsiString::npos)
                 __builtin_trap();
         } catch (const Exception&) {
+            // Refused input is an expected answer here; only a crash is a finding.
         }
     }
     return 0;

@@ -49,18 +49,22 @@ void Readers(Input& in, const TBytes& bytes)
     try {
         (void)BitConverter::ToInt16(bytes, index);
     } catch (const ArgumentException&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     try {
         (void)BitConverter::ToUInt32(bytes, index);
     } catch (const ArgumentException&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     try {
         (void)BitConverter::ToInt64(bytes, index);
     } catch (const ArgumentException&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     try {
         (void)BitConverter::ToDouble(bytes, index);
     } catch (const ArgumentException&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
 
     const Encoding* encodings[] = {&Encoding::Default(), &Encoding::Unicode(), &Encoding::UTF8()};
@@ -73,10 +77,12 @@ void Readers(Input& in, const TBytes& bytes)
             // Whatever came out encodes again without failing.
             (void)encoding->GetBytes(text);
         } catch (const ArgumentException&) {
+            // Refused input is an expected answer here; only a crash is a finding.
         }
         try {
             (void)encoding->GetWideString(bytes, index, count);
         } catch (const ArgumentException&) {
+            // Refused input is an expected answer here; only a crash is a finding.
         }
         TBytes target(static_cast<size_t>(in.Byte()));
         const AnsiString ansi(bytes.begin(), bytes.end());
@@ -84,6 +90,7 @@ void Readers(Input& in, const TBytes& bytes)
             const int32_t written = encoding->GetBytes(ansi, index, count, target, in.Count());
             Check(written >= 0 && static_cast<size_t>(written) <= target.size());
         } catch (const ArgumentException&) {
+            // Refused input is an expected answer here; only a crash is a finding.
         }
     }
 
@@ -91,6 +98,7 @@ void Readers(Input& in, const TBytes& bytes)
     try {
         Marshal::Copy(bytes, index, memory, count & 63);
     } catch (const ArgumentException&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
 }
 
@@ -111,6 +119,7 @@ void StreamScript(Input& in, const TBytes& bytes)
             default: stream.Close(); break;
             }
         } catch (const ArgumentException&) {
+            // Refused input is an expected answer here; only a crash is a finding.
         }
         Check(stream.Length() >= 0 && stream.Length() <= stream.Capacity());
         Check(stream.Position() >= 0);

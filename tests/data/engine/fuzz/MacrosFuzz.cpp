@@ -31,16 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sql = text;
         macros.Expand(sql);
     } catch (const Exception&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     try {
         TCustomDASQL sql(nullptr);
         sql.SQL()->SetText(text);
     } catch (const Exception&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     try {
         TStringStream stream(text);
         macros.ReadBinaryData(stream);
     } catch (const Exception&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     return 0;
 }

@@ -16,7 +16,9 @@ void ExpectOnlyProtocolErrors(Body body)
     try {
         body();
     } catch (const EMySqlException&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     } catch (const ArgumentException&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     } catch (const std::exception& e) {
         std::fprintf(stderr, "unexpected exception: %s\n", e.what());
         std::abort();

@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)bind.GetInt64();
             (void)bind.GetDouble();
         } catch (const Exception&) {
+            // Refused input is an expected answer here; only a crash is a finding.
         }
     }
     return 0;

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         DecodeVersion(text, major, minor, release);
     } catch (const EConvertError&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     } catch (const std::exception& e) {
         std::fprintf(stderr, "unexpected exception: %s\n", e.what());
         std::abort();

@@ -18,12 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TStringStream stream(bytes);
         ReadComponentFromStream(stream, &form);
     } catch (const Exception&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     try {
         TStringStream in(bytes);
         TStringStream out;
         ObjectBinaryToText(in, out);
     } catch (const Exception&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     return 0;
 }

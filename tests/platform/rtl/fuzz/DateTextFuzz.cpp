@@ -59,6 +59,7 @@ void FuzzText(std::string_view text)
     try {
         (void)StrToDateTime(text);
     } catch (const EConvertError&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
 }
 
@@ -73,6 +74,7 @@ void FuzzFileDate(const uint8_t* data, size_t size)
         const TDateTime value = FileDateToDateTime(fileDate);
         Check(DateTimeToFileDate(value) == fileDate);
     } catch (const EConvertError&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
 }
 

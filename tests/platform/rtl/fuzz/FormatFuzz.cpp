@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      3.25, "text", ansi, wide, 'c', static_cast<const void*>(&wide), -1e300,
                      std::numeric_limits<double>::quiet_NaN());
     } catch (const EConvertError&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     (void)CFormat(text, 42, std::numeric_limits<std::int64_t>::min(), -7, 2.5, "text", wide, 'c', -0.0, 1e308,
                   std::numeric_limits<double>::infinity(), static_cast<const void*>(&wide),
@@ -36,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         (void)StrToInt(text);
     } catch (const EConvertError&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     try {
         (void)StrToFloat(text);
     } catch (const EConvertError&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     (void)CAtoi(text);
     (void)CAtof(text);

@@ -92,6 +92,7 @@ void CheckDouble(double value, std::string_view pattern)
         const TBcd bcd = DoubleToBcd(value);
         Check(BcdToStr(bcd).find_first_of("eE") == std::string::npos);
     } catch (const Exception&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
     (void)FormatFloat(pattern, value);
 }

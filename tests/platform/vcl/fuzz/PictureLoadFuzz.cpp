@@ -39,6 +39,7 @@ void LoadAndDraw(const std::uint8_t* data, std::size_t size)
         Target().Canvas()->StretchDraw(RECT{0, 0, 16, 16}, &graphic);
         Target().Canvas()->Draw(-3, -3, &graphic);
     } catch (const Exception&) {
+        // Refused input is an expected answer here; only a crash is a finding.
     }
 }
 
