@@ -1,0 +1,1592 @@
+// The chart engine's data side: value lists, series and their lists.
+//
+// Contents
+//   1. Globals
+//   2. Value lists
+//   3. Series-side lists
+//   4. The chart seam
+//   5. Chart elements
+//   6. Series: adding, deleting, clearing
+//   7. Series: values, colours, order
+//   8. Series: notifications, data sources and linked series
+//   9. Unit-level series routines
+//  10. Unit start-up
+#include "chart/engine/TeEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "chart/engine/Teeconst.h"
+#include "chart/engine/TeeProcs.h"
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Reader.h"
+#include "platform/rtl/FloatText.h"
+#include "platform/rtl/Format.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/win/UserTypes.h"
+
+// ===== 1. Globals ============================================================
+
+int TeeDefaultCapacity = 1000;
+int TeeMaxPixelPos = 67108863;
+
+namespace {
+
+[[noreturn]] void EngineAssertFailed(const std::string& text)
+{
+    throw EAssertionFailed(text, TeEngineUnit);
+}
+
+const char* const kCountAboveCapacity = "ValueList Count (%d) greater than array length (%d).";
+const char* const kCountNegative = "ValueList Count must be greater than zero.";
+const char* const kDeleteTooMany = "Quantity of data to delete must be less than Count.";
+const char* const kDeleteNone = "Quantity of data points to delete must be greater than zero.";
+const char* const kIndexOutOfRange = "ValueList index (%d) out of range (0 to %d).";
+const char* const kObsoleteMultiplier =
+    "Error: Multiplier property is obsolete.\rModify TeeDefs (enable Multiplier) and recompile.";
+
+// Runs EndUpdate when leaving the scope, also by an exception.
+class TSeriesUpdate {
+public:
+    explicit TSeriesUpdate(TChartSeries& series) : series_(series) { series_.BeginUpdate(); }
+    ~TSeriesUpdate() { series_.EndUpdate(); }
+    TSeriesUpdate(const TSeriesUpdate&) = delete;
+    TSeriesUpdate& operator=(const TSeriesUpdate&) = delete;
+
+private:
+    TChartSeries& series_;
+};
+
+}  // namespace
+
+const TTypeInfo& EnumTypeInfo(TChartListOrder)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TChartListOrder", {"loNone", "loAscending", "loDescending"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(THorizAxis)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("THorizAxis", {"aTopAxis", "aBottomAxis", "aBothHorizAxis", "aCustomHorizAxis"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TVertAxis)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TVertAxis", {"aLeftAxis", "aRightAxis", "aBothVertAxis", "aCustomVertAxis"});
+    return info;
+}
+
+// ===== 2. Value lists ========================================================
+
+TChartValueList::TChartValueList(TChartSeries* owner, const AnsiString& name) : name_(name), owner_(owner)
+{
+    statsDirty_ = true;
+    if (owner_ != nullptr) {
+        owner_->ValuesList().Add(this);
+    }
+    TChartValueList::ClearValues();
+}
+
+TChartValueList::~TChartValueList()
+{
+    TChartValueList::ClearValues();
+}
+
+void TChartValueList::Publish(TPublisher<TChartValueList>& p)
+{
+    p.Property("DateTime", &TChartValueList::DateTime, &TChartValueList::SetDateTime)
+        .Stored(&TChartValueList::IsDateStored);
+    p.Property("Name", &TChartValueList::Name, &TChartValueList::SetName).Stored(&TChartValueList::IsNameStored);
+    p.Property("Order", &TChartValueList::Order, &TChartValueList::SetOrder).Stored([](TChartValueList*) {
+        return true;
+    });
+    p.Property("ValueSource", &TChartValueList::ValueSource, &TChartValueList::SetValueSource)
+        .Stored(&TChartValueList::IsValueSourceStored);
+}
+
+void TChartValueList::Assign(TPersistent* source)
+{
+    if (auto* list = dynamic_cast<TChartValueList*>(source)) {
+        order_ = list->order_;
+        dateTime_ = list->dateTime_;
+        valueSource_ = list->valueSource_;
+    }
+}
+
+void TChartValueList::GrowIfFull()
+{
+    if (count_ >= Capacity()) {
+        value_.resize(value_.size() + static_cast<size_t>(std::max(1, TeeDefaultCapacity)));
+    }
+}
+
+int TChartValueList::AddChartValue(double value)
+{
+    pendingValue_ = value;
+    return AddChartValue();
+}
+
+int TChartValueList::AddChartValue()
+{
+    const double v = pendingValue_;
+    const int n = count_;
+    int p = n;
+    if (order_ != loNone && n > 0) {
+        const double* values = value_.data();
+        if (order_ == loAscending ? v < values[n - 1] : v > values[n - 1]) {
+            int t = n - 1;
+            if (order_ == loAscending) {
+                while (t >= 0 && values[t] > v) {
+                    --t;
+                }
+            } else {
+                while (t >= 0 && values[t] < v) {
+                    --t;
+                }
+            }
+            p = t + 1;
+        }
+    }
+    GrowIfFull();
+    double* values = value_.data();
+    if (p < n) {
+        std::memmove(values + p + 1, values + p, static_cast<size_t>(n - p) * sizeof(double));
+    }
+    values[p] = v;
+    ++count_;
+    statsDirty_ = true;
+    return p;
+}
+
+void TChartValueList::InsertChartValue(int index, double value)
+{
+    if (index < 0 || index > count_) {
+        EngineAssertFailed(Format(kIndexOutOfRange, index, count_));
+    }
+    GrowIfFull();
+    double* values = value_.data();
+    if (index < count_) {
+        std::memmove(values + index + 1, values + index, static_cast<size_t>(count_ - index) * sizeof(double));
+    }
+    values[index] = value;
+    ++count_;
+    statsDirty_ = true;
+}
+
+void TChartValueList::Delete(int index)
+{
+    if (index < 0 || index >= count_) {
+        EngineAssertFailed(kDeleteTooMany);
+    }
+    --count_;
+    if (index < count_) {
+        double* values = value_.data();
+        std::memmove(values + index, values + index + 1, static_cast<size_t>(count_ - index) * sizeof(double));
+    }
+    statsDirty_ = true;
+}
+
+void TChartValueList::Delete(int start, int quantity)
+{
+    if (start < 0 || quantity < 0 || start > count_ - quantity) {
+        EngineAssertFailed(kDeleteTooMany);
+    }
+    count_ -= quantity;
+    if (start < count_) {
+        double* values = value_.data();
+        std::memmove(values + start, values + start + quantity, static_cast<size_t>(count_ - start) * sizeof(double));
+    }
+    statsDirty_ = true;
+}
+
+void TChartValueList::ClearValues()
+{
+    count_ = 0;
+    std::vector<double>().swap(value_);
+    statsDirty_ = true;
+}
+
+int TChartValueList::Count() const
+{
+    if (count_ > Capacity()) {
+        EngineAssertFailed(Format(kCountAboveCapacity, count_, Capacity()));
+    }
+    return count_;
+}
+
+void TChartValueList::SetCount(int count)
+{
+    if (count < 0) {
+        EngineAssertFailed(kCountNegative);
+    }
+    if (count > Capacity()) {
+        value_.resize(static_cast<size_t>(count));
+    }
+    count_ = count;
+    statsDirty_ = true;
+}
+
+double TChartValueList::Value(int index) const
+{
+    if (index < 0 || index >= count_) {
+        EngineAssertFailed(Format(kIndexOutOfRange, index, count_ - 1));
+    }
+    return value_[static_cast<size_t>(index)];
+}
+
+void TChartValueList::SetValue(int index, double value)
+{
+    if (index < 0 || index >= count_) {
+        EngineAssertFailed(Format(kIndexOutOfRange, index, count_ - 1));
+    }
+    value_[static_cast<size_t>(index)] = value;
+    statsDirty_ = true;
+    if (owner_ != nullptr) {
+        owner_->NotifyValue(veModify, index);
+    }
+}
+
+double TChartValueList::First() const
+{
+    return Value(0);
+}
+
+double TChartValueList::Last() const
+{
+    return Value(count_ - 1);
+}
+
+int TChartValueList::Locate(double value) const
+{
+    return Locate(value, 0, count_ - 1);
+}
+
+int TChartValueList::Locate(double value, int firstIndex, int lastIndex) const
+{
+    firstIndex = std::max(firstIndex, 0);
+    lastIndex = std::min(lastIndex, count_ - 1);
+    for (int t = firstIndex; t <= lastIndex; ++t) {
+        if (value_[static_cast<size_t>(t)] == value) {
+            return t;
+        }
+    }
+    return -1;
+}
+
+AnsiString TChartValueList::ToString(int index) const
+{
+    return FloatToStr(Value(index));
+}
+
+void TChartValueList::RecalcStats()
+{
+    RecalcStats(0);
+}
+
+void TChartValueList::RecalcStats(int startIndex)
+{
+    count_ = std::min(count_, Capacity());
+    if (startIndex <= 0) {
+        if (count_ == 0) {
+            minValue_ = maxValue_ = total_ = totalAbs_ = 0;
+            statsDirty_ = false;
+            return;
+        }
+        const double first = value_[0];
+        minValue_ = maxValue_ = total_ = first;
+        totalAbs_ = std::fabs(first);
+        startIndex = 1;
+    }
+    double minValue = minValue_;
+    double maxValue = maxValue_;
+    double total = total_;
+    double totalAbs = totalAbs_;
+    for (int t = startIndex; t < count_; ++t) {
+        const double v = value_[static_cast<size_t>(t)];
+        if (v < minValue) {
+            minValue = v;
+        } else if (v > maxValue) {
+            maxValue = v;
+        }
+        total += v;
+        totalAbs += std::fabs(v);
+    }
+    minValue_ = minValue;
+    maxValue_ = maxValue;
+    total_ = total;
+    totalAbs_ = totalAbs;
+    statsDirty_ = false;
+}
+
+double TChartValueList::MaxValue()
+{
+    if (statsDirty_) {
+        RecalcStats();
+    }
+    return maxValue_;
+}
+
+double TChartValueList::MinValue()
+{
+    if (statsDirty_) {
+        RecalcStats();
+    }
+    return minValue_;
+}
+
+double TChartValueList::Total()
+{
+    if (statsDirty_) {
+        RecalcStats();
+    }
+    return total_;
+}
+
+double TChartValueList::TotalABS()
+{
+    if (statsDirty_) {
+        RecalcStats();
+    }
+    return totalAbs_;
+}
+
+double TChartValueList::Range()
+{
+    if (statsDirty_) {
+        RecalcStats();
+    }
+    return maxValue_ - minValue_;
+}
+
+void TChartValueList::Sort()
+{
+    if (order_ == loNone || owner_ == nullptr) {
+        return;
+    }
+    TeeSort(0, count_ - 1, TTeeSortCompare::Bind<&TChartValueList::CompareValueIndex>(this),
+            TTeeSortSwap::Bind<&TChartSeries::SwapValueIndex>(owner_));
+}
+
+int TChartValueList::CompareValueIndex(int a, int b) const
+{
+    const double va = Value(a);
+    const double vb = Value(b);
+    int result = 0;
+    if (va < vb) {
+        result = -1;
+    } else if (va > vb) {
+        result = 1;
+    }
+    return order_ == loDescending ? -result : result;
+}
+
+void TChartValueList::Exchange(int index1, int index2)
+{
+    const double first = Value(index1);
+    const double second = Value(index2);
+    value_[static_cast<size_t>(index1)] = second;
+    value_[static_cast<size_t>(index2)] = first;
+    statsDirty_ = true;
+    if (owner_ != nullptr) {
+        owner_->NotifyValue(veModify, index1);
+    }
+}
+
+void TChartValueList::Scroll()
+{
+    if (count_ > 1) {
+        std::rotate(value_.begin(), value_.begin() + 1, value_.begin() + count_);
+    }
+}
+
+void TChartValueList::FillSequence()
+{
+    for (int t = 0; t < count_; ++t) {
+        value_[static_cast<size_t>(t)] = t;
+    }
+    statsDirty_ = true;
+    if (owner_ != nullptr) {
+        owner_->NotifyValue(veModify, 0);
+    }
+}
+
+void TChartValueList::SetDateTime(bool value)
+{
+    if (owner_ != nullptr) {
+        owner_->SetBooleanProperty(dateTime_, value);
+    } else {
+        dateTime_ = value;
+    }
+}
+
+void TChartValueList::InitDateTime(bool value)
+{
+    dateTime_ = value;
+    defaultDateTime_ = value;
+}
+
+void TChartValueList::SetValueSource(const AnsiString& value)
+{
+    if (valueSource_ != value) {
+        valueSource_ = value;
+        if (owner_ != nullptr) {
+            owner_->CheckDataSource();
+        }
+    }
+}
+
+void TChartValueList::DefineProperties(TFiler& filer)
+{
+    inherited::DefineProperties(filer);
+    filer.DefineProperty(
+        "Multiplier", [this](TReader& reader) { ReadMultiplier(reader); }, nullptr, false);
+}
+
+void TChartValueList::ReadMultiplier(TReader& reader)
+{
+    if (reader.ReadFloat() != 1.0) {
+        ShowMessageUser(kObsoleteMultiplier);
+    }
+}
+
+// ===== 3. Series-side lists ==================================================
+
+AnsiString TLabelsList::Labels(int index) const
+{
+    if (index < 0 || index >= Count()) {
+        return {};
+    }
+    return labels_[static_cast<size_t>(index)];
+}
+
+void TLabelsList::SetLabels(int index, const AnsiString& text)
+{
+    if (index < 0) {
+        return;
+    }
+    if (!text.empty()) {
+        if (index >= Count()) {
+            labels_.resize(static_cast<size_t>(index) + 1);
+        }
+        labels_[static_cast<size_t>(index)] = text;
+    } else if (index < Count()) {
+        labels_[static_cast<size_t>(index)].clear();
+    }
+    if (owner_ != nullptr) {
+        owner_->Repaint();
+    }
+}
+
+void TLabelsList::InsertLabel(int index, const AnsiString& text)
+{
+    if (index < 0 || (text.empty() && labels_.empty())) {
+        return;
+    }
+    if (index > Count()) {
+        labels_.resize(static_cast<size_t>(index));
+    }
+    labels_.insert(labels_.begin() + index, text);
+}
+
+void TLabelsList::DeleteLabel(int index)
+{
+    if (index < 0 || index >= Count()) {
+        throw EListError(Format("List index out of bounds (%d)", index));
+    }
+    labels_.erase(labels_.begin() + index);
+}
+
+int TLabelsList::IndexOfLabel(const AnsiString& text, bool caseSensitive) const
+{
+    const AnsiString wanted = caseSensitive ? text : UpperCase(text);
+    for (int t = 0; t < Count(); ++t) {
+        const AnsiString& label = labels_[static_cast<size_t>(t)];
+        if (caseSensitive ? label == wanted : UpperCase(label) == wanted) {
+            return t;
+        }
+    }
+    return -1;
+}
+
+void TLabelsList::Assign(const TLabelsList& source)
+{
+    labels_ = source.labels_;
+}
+
+void TLabelsList::Exchange(int index1, int index2)
+{
+    if (labels_.empty() || index1 < 0 || index2 < 0) {
+        return;
+    }
+    const size_t needed = static_cast<size_t>(std::max(index1, index2)) + 1;
+    if (labels_.size() < needed) {
+        labels_.resize(needed);
+    }
+    std::swap(labels_[static_cast<size_t>(index1)], labels_[static_cast<size_t>(index2)]);
+}
+
+void TCustomSeriesList::ClearValues()
+{
+    for (int t = 0; t < Count(); ++t) {
+        Items(t)->Clear();
+    }
+}
+
+TDataSourcesList::~TDataSourcesList()
+{
+    clearing_ = true;
+    TList::Clear();
+}
+
+int TDataSourcesList::Add(TComponent* component)
+{
+    owner_->InternalSetDataSource(component, false);
+    return IndexOf(component);
+}
+
+void TDataSourcesList::Clear()
+{
+    owner_->RemoveAllLinkedSeries();
+    clearing_ = true;
+    TList::Clear();
+    clearing_ = false;
+    if (!owner_->StreamedData()) {
+        owner_->Clear();
+    }
+}
+
+void TDataSourcesList::Notify(void* ptr, TListNotification action)
+{
+    if (action == lnDeleted && !clearing_) {
+        owner_->InternalRemoveDataSource(static_cast<TComponent*>(ptr));
+    }
+}
+
+// ===== 4. The chart seam =====================================================
+
+TCustomAxisPanel::TCustomAxisPanel(TComponent* owner) : TComponent(owner), seriesList_(this) {}
+
+TCustomAxisPanel::~TCustomAxisPanel()
+{
+    while (seriesList_.Count() > 0) {
+        TChartSeries* series = seriesList_.Last();
+        seriesList_.Delete(seriesList_.Count() - 1);
+        series->Removed();
+    }
+}
+
+void TCustomAxisPanel::BroadcastSeriesEvent(TChartSeries*, TChartSeriesEvent) {}
+
+TColor TCustomAxisPanel::GetDefaultColor(int index)
+{
+    return ::GetDefaultColor(index);
+}
+
+TColor TCustomAxisPanel::GetFreeSeriesColor(bool)
+{
+    for (int t = 0;; ++t) {
+        const TColor color = GetDefaultColor(t);
+        bool used = false;
+        for (int s = 0; s < seriesList_.Count() && !used; ++s) {
+            used = seriesList_.Items(s)->SeriesColor() == color;
+        }
+        if (!used || t > 1000) {
+            return color;
+        }
+    }
+}
+
+void TCustomAxisPanel::CheckDatasource(TChartSeries* series)
+{
+    if (auto* source = dynamic_cast<TChartSeries*>(series->GetDataSource())) {
+        series->AddValues(source);
+    }
+}
+
+bool TCustomAxisPanel::IsValidDataSource(TChartSeries* series, TComponent* component)
+{
+    auto* source = dynamic_cast<TChartSeries*>(component);
+    return source != nullptr && source != series && series->IsValidSeriesSource(source);
+}
+
+void TCustomAxisPanel::InternalAddSeries(TChartSeries* series)
+{
+    if (seriesList_.IndexOf(series) < 0) {
+        seriesList_.Add(series);
+        series->Added();
+        Invalidate();
+    }
+}
+
+void TCustomAxisPanel::RemoveSeries(TChartSeries* series)
+{
+    if (seriesList_.Remove(series) >= 0) {
+        series->Removed();
+        Invalidate();
+    }
+}
+
+void TCustomAxisPanel::SetView3D(bool value)
+{
+    if (view3D_ != value) {
+        view3D_ = value;
+        Invalidate();
+    }
+}
+
+void TCustomAxisPanel::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove) {
+        if (auto* series = dynamic_cast<TChartSeries*>(component)) {
+            RemoveSeries(series);
+        }
+    }
+}
+
+// ===== 5. Chart elements =====================================================
+
+TCustomChartElement::TCustomChartElement(TComponent* owner)
+    : TComponent(owner),
+      brush_(std::make_unique<TChartBrush>(TNotifyEvent::Bind<&TCustomChartElement::CanvasChanged>(this))),
+      pen_(std::make_unique<TChartPen>(TNotifyEvent::Bind<&TCustomChartElement::CanvasChanged>(this)))
+{}
+
+TCustomChartElement::~TCustomChartElement() = default;
+
+void TCustomChartElement::Publish(TPublisher<TCustomChartElement>& p)
+{
+    p.Property("Active", &TCustomChartElement::Active, &TCustomChartElement::SetActive).Default(true);
+    p.Property("ShowInEditor", &TCustomChartElement::ShowInEditor, &TCustomChartElement::SetShowInEditor)
+        .Default(true);
+}
+
+void TCustomChartElement::Assign(TPersistent* source)
+{
+    if (auto* element = dynamic_cast<TCustomChartElement*>(source)) {
+        active_ = element->active_;
+        brush_->Assign(element->brush_.get());
+        pen_->Assign(element->pen_.get());
+        SetTag(element->Tag());
+        return;
+    }
+    inherited::Assign(source);
+}
+
+void TCustomChartElement::SetActive(bool value)
+{
+    SetBooleanProperty(active_, value);
+}
+
+void TCustomChartElement::Repaint()
+{
+    if (parentChart_ != nullptr) {
+        parentChart_->Invalidate();
+    }
+}
+
+void TCustomChartElement::CanvasChanged(TObject*)
+{
+    Repaint();
+}
+
+void TCustomChartElement::SetParentComponent(TComponent* component)
+{
+    if (auto* chart = dynamic_cast<TCustomAxisPanel*>(component)) {
+        SetParentChart(chart);
+    }
+}
+
+void TCustomChartElement::SetBooleanProperty(bool& variable, bool value)
+{
+    if (variable != value) {
+        variable = value;
+        Repaint();
+    }
+}
+
+void TCustomChartElement::SetIntegerProperty(int& variable, int value)
+{
+    if (variable != value) {
+        variable = value;
+        Repaint();
+    }
+}
+
+void TCustomChartElement::SetColorProperty(TColor& variable, TColor value)
+{
+    if (variable != value) {
+        variable = value;
+        Repaint();
+    }
+}
+
+void TCustomChartElement::SetDoubleProperty(double& variable, double value)
+{
+    if (variable != value) {
+        variable = value;
+        Repaint();
+    }
+}
+
+void TCustomChartElement::SetStringProperty(AnsiString& variable, const AnsiString& value)
+{
+    if (variable != value) {
+        variable = value;
+        Repaint();
+    }
+}
+
+void TCustomChartSeries::Publish(TPublisher<TCustomChartSeries>& p)
+{
+    p.Property("ShowInLegend", &TCustomChartSeries::ShowInLegend, &TCustomChartSeries::SetShowInLegend)
+        .Default(true);
+    p.Property("Title", &TCustomChartSeries::Title, &TCustomChartSeries::SetTitle);
+}
+
+void TCustomChartSeries::Assign(TPersistent* source)
+{
+    if (auto* series = dynamic_cast<TCustomChartSeries*>(source)) {
+        showInLegend_ = series->showInLegend_;
+        title_ = series->title_;
+        identifier_ = series->identifier_;
+        style_ = series->style_;
+    }
+    inherited::Assign(source);
+}
+
+void TCustomChartSeries::SetTitle(const AnsiString& value)
+{
+    SetStringProperty(title_, value);
+}
+
+void TCustomChartSeries::CalcHorizMargins(int& leftMargin, int& rightMargin)
+{
+    leftMargin = 0;
+    rightMargin = 0;
+}
+
+void TCustomChartSeries::CalcVerticalMargins(int& topMargin, int& bottomMargin)
+{
+    topMargin = 0;
+    bottomMargin = 0;
+}
+
+void TCustomChartSeries::GalleryChanged3D(bool is3D)
+{
+    if (ParentChart() != nullptr) {
+        ParentChart()->SetView3D(is3D);
+    }
+}
+
+// ===== 6. Series: adding, deleting, clearing =================================
+
+TChartSeries::TChartSeries(TComponent* owner)
+    : TCustomChartSeries(owner),
+      dataSources_(std::make_unique<TDataSourcesList>(this)),
+      linkedSeries_(std::make_unique<TCustomSeriesList>(this)),
+      percentFormat_(TeeMsg_DefPercentFormat),
+      valueFormat_(TeeMsg_DefValueFormat),
+      labels_(std::make_unique<TLabelsList>(this))
+{
+    xValues_ = new TChartValueList(this, TeeMsg_ValuesX);
+    xValues_->SetOrder(loAscending);
+    yValues_ = new TChartValueList(this, TeeMsg_ValuesY);
+    mandatory_ = yValues_;
+    notMandatory_ = xValues_;
+}
+
+TChartSeries::~TChartSeries()
+{
+    // Sources stop feeding this series; series fed by it lose their source.
+    RemoveAllLinkedSeries();
+    {
+        TCustomSeriesList linked;
+        for (int t = 0; t < linkedSeries_->Count(); ++t) {
+            linked.Add(linkedSeries_->Items(t));
+        }
+        linkedSeries_->TList::Clear();
+        for (int t = 0; t < linked.Count(); ++t) {
+            linked.Items(t)->DataSources().Remove(this);
+        }
+    }
+    destroying_ = true;
+    for (int t = 0; t < dataSources_->Count(); ++t) {
+        TComponent* source = dataSources_->Items(t);
+        if (dynamic_cast<TChartSeries*>(source) == nullptr) {
+            source->RemoveFreeNotification(this);
+        }
+    }
+    dataSources_.reset();
+    if (ParentChart() != nullptr) {
+        ParentChart()->RemoveSeries(this);
+    }
+    Clear();
+    for (int t = valuesList_.Count() - 1; t >= 0; --t) {
+        delete valuesList_.ValueList(t);
+    }
+    valuesList_.Clear();
+}
+
+int TChartSeries::Add(double value, const AnsiString& label, TColor color)
+{
+    if (mandatoryIsY_) {
+        return AddXY(xValues_->Count(), value, label, color);
+    }
+    return AddXY(value, yValues_->Count(), label, color);
+}
+
+int TChartSeries::AddX(double x, const AnsiString& label, TColor color)
+{
+    return AddXY(x, xValues_->Count(), label, color);
+}
+
+int TChartSeries::AddY(double y, const AnsiString& label, TColor color)
+{
+    return AddXY(xValues_->Count(), y, label, color);
+}
+
+int TChartSeries::AddXY(double x, double y, const AnsiString& label, TColor color)
+{
+    xValues_->SetPendingValue(x);
+    yValues_->SetPendingValue(y);
+    if (OnBeforeAdd.Assigned() && !OnBeforeAdd(this)) {
+        return -1;
+    }
+    const int index = xValues_->AddChartValue();
+    yValues_->InsertChartValue(index, y);
+    for (int t = 2; t < valuesList_.Count(); ++t) {
+        TChartValueList* list = valuesList_.ValueList(t);
+        list->InsertChartValue(index, list->PendingValue());
+    }
+    InsertColor(index, color);
+    if (!label.empty() || labels_->Count() > 0) {
+        labels_->InsertLabel(index, label);
+    }
+    if (updateCount_ == 0) {
+        NotifyNewValue(this, index);
+    }
+    return index;
+}
+
+int TChartSeries::AddNull(double value)
+{
+    return Add(value, {}, clNone);
+}
+
+int TChartSeries::AddNull(const AnsiString& label)
+{
+    return Add(0, label, clNone);
+}
+
+int TChartSeries::AddNullXY(double x, double y, const AnsiString& label)
+{
+    return AddXY(x, y, label, clNone);
+}
+
+int TChartSeries::AddArray(const std::vector<double>& values)
+{
+    TSeriesUpdate update(*this);
+    for (double value : values) {
+        Add(value, {}, clTeeColor);
+    }
+    return static_cast<int>(values.size());
+}
+
+int TChartSeries::AddChartValue(TChartSeries* source, int sourceIndex)
+{
+    double x = source->XValues()->Value(sourceIndex);
+    double y = source->YValues()->Value(sourceIndex);
+    if (mandatoryIsY_ != source->mandatoryIsY_) {
+        std::swap(x, y);
+    }
+    const int index = xValues_->AddChartValue(x);
+    yValues_->InsertChartValue(index, y);
+    for (int t = 2; t < valuesList_.Count(); ++t) {
+        const double value =
+            t < source->valuesList_.Count() ? source->valuesList_.ValueList(t)->Value(sourceIndex) : 0.0;
+        valuesList_.ValueList(t)->InsertChartValue(index, value);
+    }
+    return index;
+}
+
+void TChartSeries::AddedValue(TChartSeries* source, int sourceIndex)
+{
+    const int index = AddChartValue(source, sourceIndex);
+    InsertColor(index, source->InternalColor(sourceIndex));
+    const AnsiString label = source->labels_->Labels(sourceIndex);
+    if (!label.empty() || labels_->Count() > 0) {
+        labels_->InsertLabel(index, label);
+    }
+    if (updateCount_ == 0) {
+        NotifyNewValue(this, index);
+    }
+}
+
+void TChartSeries::DeletedValue(TChartSeries*, int index)
+{
+    Delete(index);
+}
+
+void TChartSeries::AddValues(TChartSeries* source)
+{
+    TSeriesUpdate update(*this);
+    Clear();
+    if (IsValidSourceOf(source)) {
+        for (int t = 0; t < source->Count(); ++t) {
+            AddedValue(source, t);
+        }
+    }
+}
+
+void TChartSeries::Delete(int index)
+{
+    if (index < 0 || index >= Count()) {
+        throw ChartException(Format(TeeMsg_SeriesDelete, index, Count() - 1));
+    }
+    for (int t = 0; t < valuesList_.Count(); ++t) {
+        valuesList_.ValueList(t)->Delete(index);
+    }
+    if (colors_ != nullptr && index < static_cast<int>(colors_->size())) {
+        colors_->erase(colors_->begin() + index);
+    }
+    if (index < labels_->Count()) {
+        labels_->DeleteLabel(index);
+    }
+    NotifyValue(veDelete, index);
+    if (Active()) {
+        Repaint();
+    }
+}
+
+void TChartSeries::Delete(int start, int quantity, bool removeGap)
+{
+    if (quantity < 1) {
+        EngineAssertFailed(kDeleteNone);
+    }
+    if (start < 0 || start > Count() - quantity) {
+        EngineAssertFailed(kDeleteTooMany);
+    }
+    for (int t = 0; t < valuesList_.Count(); ++t) {
+        valuesList_.ValueList(t)->Delete(start, quantity);
+    }
+    if (colors_ != nullptr) {
+        const int size = static_cast<int>(colors_->size());
+        const int last = std::min(size, start + quantity);
+        if (start < last) {
+            colors_->erase(colors_->begin() + start, colors_->begin() + last);
+        }
+        if (colors_->empty()) {
+            colors_.reset();
+        }
+    }
+    for (int t = std::min(labels_->Count(), start + quantity) - 1; t >= start; --t) {
+        labels_->DeleteLabel(t);
+    }
+    NotifyValue(veDelete, -1);
+    if (Active()) {
+        Repaint();
+    }
+    if (removeGap) {
+        notMandatory_->FillSequence();
+    }
+}
+
+void TChartSeries::Clear()
+{
+    firstVisible_ = -1;
+    lastVisible_ = -1;
+    ClearLists();
+    if (OnClearValues.Assigned()) {
+        OnClearValues(this);
+    }
+    NotifyValue(veClear, 0);
+    if (Active() && ParentChart() != nullptr && !ParentChart()->HasState(csDestroying)) {
+        Repaint();
+    }
+}
+
+void TChartSeries::ClearLists()
+{
+    for (int t = 0; t < valuesList_.Count(); ++t) {
+        valuesList_.ValueList(t)->ClearValues();
+    }
+    colors_.reset();
+    labels_->Clear();
+}
+
+// ===== 7. Series: values, colours, order =====================================
+
+int TChartSeries::VisibleCount() const
+{
+    if (firstVisible_ == -1 || lastVisible_ == -1) {
+        return 0;
+    }
+    return lastVisible_ - firstVisible_ + 1;
+}
+
+bool TChartSeries::IsNull(int index)
+{
+    return GetValueColor(index) == clNone;
+}
+
+void TChartSeries::SetNull(int index, bool value)
+{
+    SetValueColor(index, value ? clNone : clTeeColor);
+}
+
+void TChartSeries::SetXValue(int index, double value)
+{
+    xValues_->SetValue(index, value);
+    Repaint();
+}
+
+void TChartSeries::SetYValue(int index, double value)
+{
+    yValues_->SetValue(index, value);
+    Repaint();
+}
+
+TColor TChartSeries::InternalColor(int index) const
+{
+    if (colors_ == nullptr || index < 0 || index >= static_cast<int>(colors_->size())) {
+        return clTeeColor;
+    }
+    return (*colors_)[static_cast<size_t>(index)];
+}
+
+TColor TChartSeries::GetValueColor(int index)
+{
+    const TColor color = InternalColor(index);
+    if (color != clTeeColor) {
+        return color;
+    }
+    if (!colorEachPoint_) {
+        return GetSeriesColor();
+    }
+    return ParentChart() != nullptr ? ParentChart()->GetDefaultColor(index) : ::GetDefaultColor(index);
+}
+
+void TChartSeries::SetValueColor(int index, TColor color)
+{
+    if (index < 0 || index >= Count()) {
+        throw EListError(Format("List index out of bounds (%d)", index));
+    }
+    if (colors_ == nullptr) {
+        if (color == clTeeColor) {
+            return;
+        }
+        GrowColors();
+    }
+    (*colors_)[static_cast<size_t>(index)] = color;
+    Repaint();
+}
+
+void TChartSeries::GrowColors()
+{
+    if (colors_ == nullptr) {
+        colors_ = std::make_unique<std::vector<TColor>>();
+    }
+    colors_->resize(static_cast<size_t>(Count()), clTeeColor);
+}
+
+// Puts a new point's colour at `index`: into the colour list when there is
+// one, else into a new list when the colour is not the default.
+void TChartSeries::InsertColor(int index, TColor color)
+{
+    if (colors_ != nullptr) {
+        if (index > static_cast<int>(colors_->size())) {
+            colors_->resize(static_cast<size_t>(index), clTeeColor);
+        }
+        colors_->insert(colors_->begin() + index, color);
+    } else if (color != clTeeColor) {
+        GrowColors();
+        (*colors_)[static_cast<size_t>(index)] = color;
+    }
+}
+
+void TChartSeries::ColorRange(TChartValueList* list, double fromValue, double toValue, TColor color)
+{
+    for (int t = 0; t < Count(); ++t) {
+        const double value = list->Value(t);
+        if (value >= fromValue && value <= toValue && !IsNull(t)) {
+            if (colors_ == nullptr) {
+                if (color == clTeeColor) {
+                    continue;
+                }
+                GrowColors();
+            }
+            (*colors_)[static_cast<size_t>(t)] = color;
+        }
+    }
+    Repaint();
+}
+
+void TChartSeries::SwapValueIndex(int a, int b)
+{
+    for (int t = 0; t < valuesList_.Count(); ++t) {
+        valuesList_.ValueList(t)->Exchange(a, b);
+    }
+    if (colors_ != nullptr) {
+        std::swap((*colors_)[static_cast<size_t>(a)], (*colors_)[static_cast<size_t>(b)]);
+    }
+    labels_->Exchange(a, b);
+}
+
+TChartValueList* TChartSeries::GetYValueList(const AnsiString& name)
+{
+    for (int t = 2; t < valuesList_.Count(); ++t) {
+        if (SameText(valuesList_.ValueList(t)->Name(), name)) {
+            return valuesList_.ValueList(t);
+        }
+    }
+    return yValues_;
+}
+
+void TChartSeries::CheckOrder()
+{
+    if (mandatory_->Order() != loNone) {
+        mandatory_->Sort();
+        if (notMandatory_->ValueSource().empty()) {
+            notMandatory_->FillSequence();
+        }
+        Repaint();
+    }
+}
+
+int TChartSeries::LabelCompare(int a, int b) const
+{
+    const int result = labels_->Labels(a).compare(labels_->Labels(b));
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+void TChartSeries::SortByLabels(TChartListOrder order)
+{
+    if (order == loNone) {
+        return;
+    }
+    const TTeeSortCompare compare = TTeeSortCompare::FromFunction([this, order](int a, int b) {
+        const int result = LabelCompare(a, b);
+        return order == loDescending ? -result : result;
+    });
+    TeeSort(0, Count() - 1, compare, TTeeSortSwap::Bind<&TChartSeries::SwapValueIndex>(this));
+    notMandatory_->FillSequence();
+    Repaint();
+}
+
+void TChartSeries::ReplaceList(TChartValueList* oldList, TChartValueList* newList)
+{
+    if (oldList == newList || valuesList_.IndexOf(oldList) < 0) {
+        return;
+    }
+    (void)valuesList_.Remove(newList);
+    valuesList_.Put(valuesList_.IndexOf(oldList), newList);
+    newList->SetName(oldList->Name());
+    if (xValues_ == oldList) {
+        xValues_ = newList;
+    } else if (yValues_ == oldList) {
+        yValues_ = newList;
+    }
+    if (mandatory_ == oldList) {
+        mandatory_ = newList;
+    }
+    if (notMandatory_ == oldList) {
+        notMandatory_ = newList;
+    }
+    delete oldList;
+}
+
+bool TChartSeries::SameClass(TChartSeries* series) const
+{
+    return InheritsFrom(series->ClassType()) || series->InheritsFrom(ClassType());
+}
+
+void TChartSeries::SetHorizontal()
+{
+    mandatory_ = xValues_;
+    notMandatory_ = yValues_;
+    mandatoryIsY_ = false;
+}
+
+TColor TChartSeries::GetSeriesColor() const
+{
+    return seriesColor_ != clTeeColor ? seriesColor_ : internalColor_;
+}
+
+void TChartSeries::SetSeriesColor(TColor color)
+{
+    if (seriesColor_ == clTeeColor && color == internalColor_) {
+        return;
+    }
+    SetColorProperty(seriesColor_, color);
+    // Back to the default: the chart hands out a palette colour again.
+    internalColor_ = color == clTeeColor && ParentChart() != nullptr ? ParentChart()->GetFreeSeriesColor(true) : color;
+    NotifyColorChanged();
+}
+
+void TChartSeries::ChangeInternalColor(TColor color)
+{
+    internalColor_ = color;
+    SetSeriesColor(color);
+}
+
+void TChartSeries::NotifyColorChanged()
+{
+    if (ParentChart() != nullptr) {
+        ParentChart()->BroadcastSeriesEvent(this, seChangeColor);
+    }
+}
+
+void TChartSeries::SetColorSource(const AnsiString& value)
+{
+    if (colorSource_ != value) {
+        colorSource_ = value;
+        CheckDataSource();
+    }
+}
+
+void TChartSeries::SetLabelsSource(const AnsiString& value)
+{
+    if (xLabelsSource_ != value) {
+        xLabelsSource_ = value;
+        CheckDataSource();
+    }
+}
+
+bool TChartSeries::IsValueFormatStored() const
+{
+    return valueFormat_ != TeeMsg_DefValueFormat;
+}
+
+bool TChartSeries::IsPercentFormatStored() const
+{
+    return percentFormat_ != TeeMsg_DefPercentFormat;
+}
+
+void TChartSeries::SetZOrder(int value)
+{
+    SetIntegerProperty(zOrder_, value);
+    iZOrder_ = value == -1 ? 0 : value;
+}
+
+// ===== 8. Series: notifications, data sources and linked series ==============
+
+void TChartSeries::Assign(TPersistent* source)
+{
+    inherited::Assign(source);
+}
+
+void TChartSeries::SetParentChart(TCustomAxisPanel* chart)
+{
+    TCustomAxisPanel* old = ParentChart();
+    if (old == chart) {
+        return;
+    }
+    if (old != nullptr) {
+        old->RemoveSeries(this);
+    }
+    SetParentChartField(chart);
+    if (chart != nullptr) {
+        chart->InternalAddSeries(this);
+    }
+}
+
+void TChartSeries::SetActive(bool value)
+{
+    if (Active() != value) {
+        inherited::SetActive(value);
+        if (ParentChart() != nullptr) {
+            ParentChart()->BroadcastSeriesEvent(this, seChangeActive);
+        }
+    }
+}
+
+void TChartSeries::Added()
+{
+    if (seriesColor_ == clTeeColor && ParentChart() != nullptr) {
+        ChangeInternalColor(ParentChart()->GetFreeSeriesColor(true));
+        NotifyColorChanged();
+    }
+    CheckDataSource();
+}
+
+void TChartSeries::Removed()
+{
+    for (int t = 0; t < dataSources_->Count(); ++t) {
+        if (auto* source = dynamic_cast<TChartSeries*>(dataSources_->Items(t))) {
+            source->RemoveLinkedSeries(this);
+        }
+    }
+    SetParentChartField(nullptr);
+}
+
+void TChartSeries::EndUpdate()
+{
+    if (updateCount_ > 0 && --updateCount_ == 0) {
+        RefreshSeries();
+    }
+}
+
+void TChartSeries::RefreshSeries()
+{
+    NotifyValue(veRefresh, 0);
+    if (ParentChart() != nullptr) {
+        ParentChart()->BroadcastSeriesEvent(this, seDataChanged);
+    }
+}
+
+void TChartSeries::NotifyNewValue(TChartSeries* sender, int valueIndex)
+{
+    if (OnAfterAdd.Assigned()) {
+        OnAfterAdd(sender, valueIndex);
+    }
+    NotifyValue(veAdd, valueIndex);
+    if (Active()) {
+        Repaint();
+    }
+}
+
+void TChartSeries::NotifyValue(TValueEvent event, int valueIndex)
+{
+    if (updateCount_ > 0) {
+        return;
+    }
+    // A linked series may leave the list while it is told (it may drop its
+    // source), so walk a copy.
+    std::vector<TChartSeries*> linked;
+    linked.reserve(static_cast<size_t>(linkedSeries_->Count()));
+    for (int t = 0; t < linkedSeries_->Count(); ++t) {
+        linked.push_back(linkedSeries_->Items(t));
+    }
+    for (TChartSeries* series : linked) {
+        const TSeriesRecalcOptions options = series->recalcOptions_;
+        switch (event) {
+        case veClear:
+            if (options.Contains(rOnClear)) {
+                series->Clear();
+            }
+            break;
+        case veAdd:
+            if (options.Contains(rOnInsert) && !series->HasFunction()) {
+                series->AddedValue(this, valueIndex);
+            }
+            break;
+        case veDelete:
+            if (options.Contains(rOnDelete) && !series->HasFunction()) {
+                // A range deletion names no single point: take the points again.
+                if (valueIndex < 0) {
+                    series->AddValues(this);
+                } else {
+                    series->DeletedValue(this, valueIndex);
+                }
+            }
+            break;
+        case veRefresh:
+            series->AddValues(this);
+            break;
+        case veModify:
+            if (options.Contains(rOnModify)) {
+                series->AddValues(this);
+            }
+            break;
+        }
+    }
+}
+
+TComponent* TChartSeries::GetDataSource() const
+{
+    return dataSources_ != nullptr && dataSources_->Count() > 0 ? dataSources_->Items(0) : nullptr;
+}
+
+void TChartSeries::SetDataSource(TComponent* component)
+{
+    if (component == nullptr) {
+        if (GetDataSource() != nullptr) {
+            dataSources_->Clear();
+        }
+        return;
+    }
+    InternalSetDataSource(component, true);
+}
+
+void TChartSeries::InternalSetDataSource(TComponent* component, bool clearList)
+{
+    auto* sourceSeries = dynamic_cast<TChartSeries*>(component);
+    if (ParentChart() != nullptr) {
+        if (!ParentChart()->IsValidDataSource(this, component)) {
+            const AnsiString name = component->Name().empty() ? component->ClassName() : component->Name();
+            throw ChartException(Format(TeeMsg_SeriesInvDataSource, name.c_str()));
+        }
+    } else if (sourceSeries == nullptr || sourceSeries == this || !IsValidSeriesSource(sourceSeries)) {
+        throw ChartException(TeeMsg_SeriesSetDataSource);
+    }
+    if (dataSources_->IndexOf(component) >= 0) {
+        return;
+    }
+    if (clearList && !HasState(csLoading)) {
+        dataSources_->Clear();
+    }
+    InternalAddDataSource(component);
+    CheckDataSource();
+}
+
+void TChartSeries::InternalAddDataSource(TComponent* component)
+{
+    if (component == nullptr) {
+        return;
+    }
+    dataSources_->InheritedAdd(component);
+    streamedData_ = false;
+    if (auto* source = dynamic_cast<TChartSeries*>(component)) {
+        source->AddLinkedSeries(this);
+    } else {
+        component->FreeNotification(this);
+    }
+}
+
+void TChartSeries::InternalRemoveDataSource(TComponent* component)
+{
+    if (destroying_ || HasState(csDestroying)) {
+        return;
+    }
+    if (auto* source = dynamic_cast<TChartSeries*>(component)) {
+        source->RemoveLinkedSeries(this);
+    } else if (component != nullptr) {
+        component->RemoveFreeNotification(this);
+    }
+    CheckDataSource();
+}
+
+void TChartSeries::AddLinkedSeries(TChartSeries* series)
+{
+    if (linkedSeries_->IndexOf(series) < 0) {
+        linkedSeries_->Add(series);
+    }
+}
+
+void TChartSeries::RemoveLinkedSeries(TChartSeries* series)
+{
+    if (linkedSeries_ != nullptr) {
+        (void)linkedSeries_->Remove(series);
+    }
+}
+
+void TChartSeries::RemoveAllLinkedSeries()
+{
+    for (int t = 0; t < dataSources_->Count(); ++t) {
+        if (auto* source = dynamic_cast<TChartSeries*>(dataSources_->Items(t))) {
+            source->RemoveLinkedSeries(this);
+        }
+    }
+}
+
+void TChartSeries::CheckDataSource()
+{
+    if (updateCount_ == 0 && ParentChart() != nullptr) {
+        ParentChart()->CheckDatasource(this);
+    }
+}
+
+void TChartSeries::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && dataSources_ != nullptr && dataSources_->IndexOf(component) >= 0) {
+        (void)dataSources_->Remove(component);
+    }
+}
+
+// ===== 9. Unit-level series routines =========================================
+
+bool HasNoMandatoryValues(TChartSeries* series)
+{
+    const int count = series->Count();
+    if (!series->StoreXValues() || count == 0) {
+        return false;
+    }
+    const TChartValueList* list = series->NotMandatoryValueList();
+    if (list->First() != 0 || list->Last() != count - 1) {
+        return true;
+    }
+    const int last = std::min(10000, count - 1);
+    for (int t = 0; t <= last; ++t) {
+        if (list->Value(t) != t) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasColors(TChartSeries* series)
+{
+    const TColor seriesColor = series->SeriesColor();
+    const int last = std::min(10000, series->Count() - 1);
+    for (int t = 0; t <= last; ++t) {
+        const TColor color = series->InternalColor(t);
+        if (color != clTeeColor && color != seriesColor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasLabels(TChartSeries* series)
+{
+    if (series->Labels().Count() == 0) {
+        return false;
+    }
+    const int last = std::min(100, series->Count() - 1);
+    for (int t = 0; t <= last; ++t) {
+        if (!series->GetXLabel(t).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+unsigned char SeriesGuessContents(TChartSeries* series)
+{
+    unsigned char flags = 0;
+    if (HasNoMandatoryValues(series)) {
+        flags |= 1;
+    }
+    if (HasColors(series)) {
+        flags |= 2;
+    }
+    if (HasLabels(series)) {
+        flags |= 4;
+    }
+    return flags;
+}
+
+void ShowMessageUser(const AnsiString& text)
+{
+    (void)MessageBox(text.substr(0, 1024), "", MB_ICONHAND | MB_TASKMODAL);
+}
+
+// ===== 10. Unit start-up =====================================================
+
+namespace {
+int gInitCount = 0;
+}  // namespace
+
+void TeEngineInit()
+{
+    if (gInitCount++ != 0) {
+        return;
+    }
+    TeCanvasInit();
+    TeeMaxPixelPos = IsWindowsNT ? 0x3FFFFFF : 32767;
+}
+
+void TeEngineShutdown()
+{
+    if (gInitCount == 0 || --gInitCount != 0) {
+        return;
+    }
+    TeCanvasShutdown();
+}

@@ -1,0 +1,599 @@
+// The chart engine's data side: value lists, series and the small lists a
+// series keeps (labels, data sources, linked series).
+//
+// A series (TChartSeries) stores its points column by column: one
+// TChartValueList per column (X and Y, plus what a series kind adds), an
+// optional per-point colour list and a labels list. The list that decides the
+// point order (XValues, ascending) places a new value; the other columns
+// insert theirs at the index it returned. Changes pass on to the series that
+// take this one as data source, and repaint the chart the series belongs to.
+//
+// The chart a series joins is a TCustomAxisPanel; here it is only the seam a
+// series talks to (repaint, series events, palette colours, its series list).
+//
+// Ownership: a series owns its value lists, colour list, labels and the two
+// series lists; the chart, the axes and other series are never owned.
+//
+// Contents
+//   1. Exceptions, marker colours and enumerations
+//   2. Value lists (TChartValueList, TChartValueLists)
+//   3. Series-side lists (TLabelsList, TCustomSeriesList, TDataSourcesList)
+//   4. The chart seam (TCustomAxisPanel)
+//   5. Chart elements and series (TCustomChartElement, TCustomChartSeries,
+//      TChartSeries)
+//   6. Unit-level series routines
+//   7. Unit start-up
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "chart/engine/TeCanvas.h"
+#include "platform/classes/Component.h"
+#include "platform/classes/Persistent.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/List.h"
+
+class TChartSeries;
+class TChartAxis;
+class TReader;
+
+// ===== 1. Exceptions, marker colours and enumerations ======================
+
+// The chart library's exception.
+class ChartException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The unit named by the engine's consistency checks.
+inline constexpr const char* TeEngineUnit = "TeEngine";
+
+// A point or series without a colour of its own takes the series or palette
+// colour. clNone stored as a point's colour marks a null point.
+inline constexpr TColor clTeeColor = clDefault;
+
+// The number of values by which a full value list grows.
+extern int TeeDefaultCapacity;
+// The largest pixel coordinate clamped conversions give, set at start-up.
+extern int TeeMaxPixelPos;
+
+enum TChartListOrder { loNone, loAscending, loDescending };
+const TTypeInfo& EnumTypeInfo(TChartListOrder);
+
+enum TValueEvent { veClear, veAdd, veDelete, veRefresh, veModify };
+enum TChartSeriesEvent { seAdd, seRemove, seChangeTitle, seChangeColor, seSwap, seChangeActive, seDataChanged };
+
+enum THorizAxis { aTopAxis, aBottomAxis, aBothHorizAxis, aCustomHorizAxis };
+enum TVertAxis { aLeftAxis, aRightAxis, aBothVertAxis, aCustomVertAxis };
+const TTypeInfo& EnumTypeInfo(THorizAxis);
+const TTypeInfo& EnumTypeInfo(TVertAxis);
+
+enum TSeriesRecalcOption { rOnDelete, rOnModify, rOnInsert, rOnClear };
+using TSeriesRecalcOptions = TSet<TSeriesRecalcOption>;
+
+enum TChartSeriesStyleFlag {
+    tssIsTemplate,
+    tssDenyChangeType,
+    tssDenyDelete,
+    tssDenyClone,
+    tssIsPersistent,
+    tssHideDataSource
+};
+using TChartSeriesStyle = TSet<TChartSeriesStyleFlag>;
+
+// ===== 2. Value lists ======================================================
+
+// One column of numbers of a series. The values live unboxed in one array
+// grown by TeeDefaultCapacity; the statistics (min, max, totals) are cached
+// and recomputed on the first read after a change.
+class TChartValueList : public TPersistent {
+    MG_CLASS(TChartValueList, TPersistent)
+
+    TChartValueList(TChartSeries* owner, const AnsiString& name);
+    ~TChartValueList() override;
+    TChartValueList(const TChartValueList&) = delete;
+    TChartValueList& operator=(const TChartValueList&) = delete;
+
+    void Assign(TPersistent* source) override;
+
+    // Stores the value as pending and places it.
+    int AddChartValue(double value);
+    // Places the pending value by Order; returns its index.
+    virtual int AddChartValue();
+    virtual void ClearValues();
+    // Inserts at `index` (0 .. Count) ignoring Order.
+    virtual void InsertChartValue(int index, double value);
+    virtual void Delete(int index);
+    void Delete(int start, int quantity);
+
+    [[nodiscard]] int Count() const;
+    void SetCount(int count);
+    [[nodiscard]] int Capacity() const { return static_cast<int>(value_.size()); }
+
+    [[nodiscard]] double Value(int index) const;
+    void SetValue(int index, double value);
+    [[nodiscard]] double operator[](int index) const { return Value(index); }
+    // Direct access to the values in use, for drawing loops.
+    [[nodiscard]] const double* Data() const { return value_.data(); }
+
+    [[nodiscard]] double First() const;
+    [[nodiscard]] double Last() const;
+    [[nodiscard]] int Locate(double value) const;
+    [[nodiscard]] int Locate(double value, int firstIndex, int lastIndex) const;
+    [[nodiscard]] AnsiString ToString(int index) const;
+
+    [[nodiscard]] double MaxValue();
+    [[nodiscard]] double MinValue();
+    [[nodiscard]] double Total();
+    [[nodiscard]] double TotalABS();
+    // The pie series overwrites the cached total of magnitudes.
+    void SetTotalABS(double value) { totalAbs_ = value; }
+    [[nodiscard]] double Range();
+    void RecalcStats();
+    void RecalcStats(int startIndex);
+    [[nodiscard]] bool StatsDirty() const { return statsDirty_; }
+    void SetStatsDirty() { statsDirty_ = true; }
+
+    void Sort();
+    [[nodiscard]] int CompareValueIndex(int a, int b) const;
+    void Exchange(int index1, int index2);
+    void Scroll();
+    void FillSequence();
+
+    [[nodiscard]] TChartSeries* Owner() const { return owner_; }
+    [[nodiscard]] const AnsiString& Name() const { return name_; }
+    void SetName(const AnsiString& name) { name_ = name; }
+    [[nodiscard]] TChartListOrder Order() const { return order_; }
+    void SetOrder(TChartListOrder order) { order_ = order; }
+    [[nodiscard]] bool DateTime() const { return dateTime_; }
+    void SetDateTime(bool value);
+    void InitDateTime(bool value);
+    [[nodiscard]] bool IsDateStored() const { return dateTime_ != defaultDateTime_; }
+    [[nodiscard]] const AnsiString& ValueSource() const { return valueSource_; }
+    void SetValueSource(const AnsiString& value);
+    [[nodiscard]] double PendingValue() const { return pendingValue_; }
+    void SetPendingValue(double value) { pendingValue_ = value; }
+
+protected:
+    void DefineProperties(TFiler& filer) override;
+
+private:
+    static void Publish(TPublisher<TChartValueList>& p);
+    void ReadMultiplier(TReader& reader);
+    void GrowIfFull();
+    [[nodiscard]] bool IsNameStored() const { return !name_.empty(); }
+    [[nodiscard]] bool IsValueSourceStored() const { return !valueSource_.empty(); }
+
+    int count_ = 0;
+    bool dateTime_ = false;
+    double maxValue_ = 0;
+    double minValue_ = 0;
+    AnsiString name_;
+    TChartListOrder order_ = loNone;
+    TChartSeries* owner_ = nullptr;
+    double pendingValue_ = 0;
+    double total_ = 0;
+    double totalAbs_ = 0;
+    AnsiString valueSource_;
+    bool defaultDateTime_ = false;
+    bool statsDirty_ = true;
+    std::vector<double> value_;
+};
+
+// A series' value lists in creation order. The series owns the lists.
+class TChartValueLists : public TList {
+public:
+    [[nodiscard]] TChartValueList* ValueList(int index) const { return static_cast<TChartValueList*>(Get(index)); }
+    [[nodiscard]] TChartValueList* operator[](int index) const { return ValueList(index); }
+};
+
+// ===== 3. Series-side lists ================================================
+
+// One optional label per point; a missing label reads empty. The list may be
+// shorter than the series.
+class TLabelsList : public TObject {
+public:
+    explicit TLabelsList(TChartSeries* owner) : owner_(owner) {}
+
+    [[nodiscard]] int Count() const { return static_cast<int>(labels_.size()); }
+    [[nodiscard]] AnsiString Labels(int index) const;
+    void SetLabels(int index, const AnsiString& text);
+    void InsertLabel(int index, const AnsiString& text);
+    // Raises EListError past the end.
+    void DeleteLabel(int index);
+    [[nodiscard]] int IndexOfLabel(const AnsiString& text, bool caseSensitive = true) const;
+    void Assign(const TLabelsList& source);
+    void Clear() { labels_.clear(); }
+    void Exchange(int index1, int index2);
+
+private:
+    TChartSeries* owner_;
+    std::vector<AnsiString> labels_;
+};
+
+// A list of series, not owned, in insertion order.
+class TCustomSeriesList : public TList {
+public:
+    explicit TCustomSeriesList(TObject* owner = nullptr) : owner_(owner) {}
+
+    [[nodiscard]] TChartSeries* Items(int index) const { return static_cast<TChartSeries*>(Get(index)); }
+    void SetItems(int index, TChartSeries* series) { Put(index, series); }
+    [[nodiscard]] TChartSeries* operator[](int index) const { return Items(index); }
+    [[nodiscard]] TChartSeries* First() const { return Items(0); }
+    [[nodiscard]] TChartSeries* Last() const { return Items(Count() - 1); }
+    [[nodiscard]] TObject* Owner() const { return owner_; }
+    // Every series' Clear.
+    void ClearValues();
+
+private:
+    TObject* owner_;
+};
+
+// The components a series takes its points from, first the current one.
+class TDataSourcesList : public TList {
+public:
+    explicit TDataSourcesList(TChartSeries* owner) : owner_(owner) {}
+    ~TDataSourcesList() override;
+
+    // Validates and appends through the owner series.
+    int Add(TComponent* component);
+    // Appends without validation.
+    int InheritedAdd(TComponent* component) { return TList::Add(component); }
+    // Drops the linked series, empties the list and clears the series
+    // unless its points came from the form stream.
+    void Clear();
+    [[nodiscard]] TComponent* Items(int index) const { return static_cast<TComponent*>(Get(index)); }
+
+protected:
+    void Notify(void* ptr, TListNotification action) override;
+
+private:
+    TChartSeries* owner_;
+    bool clearing_ = false;
+};
+
+// ===== 4. The chart seam ===================================================
+
+// The chart a series belongs to: what a series asks of it. The axis panel
+// with its drawing pipeline is built on this.
+class TCustomAxisPanel : public TComponent {
+    MG_CLASS(TCustomAxisPanel, TComponent)
+
+    explicit TCustomAxisPanel(TComponent* owner);
+    ~TCustomAxisPanel() override;
+
+    // Marks the picture dirty and asks for a paint.
+    virtual void Invalidate() {}
+    virtual void BroadcastSeriesEvent(TChartSeries* series, TChartSeriesEvent event);
+    // The palette colour for a point or series index.
+    [[nodiscard]] virtual TColor GetDefaultColor(int index);
+    // A palette colour no series of the chart uses yet.
+    [[nodiscard]] virtual TColor GetFreeSeriesColor(bool checkBackground);
+    // Recalculates a series from its data sources.
+    virtual void CheckDatasource(TChartSeries* series);
+    // Whether the component may feed the series.
+    [[nodiscard]] virtual bool IsValidDataSource(TChartSeries* series, TComponent* component);
+
+    [[nodiscard]] TCustomSeriesList& SeriesList() { return seriesList_; }
+    [[nodiscard]] int SeriesCount() const { return seriesList_.Count(); }
+    [[nodiscard]] TChartSeries* Series(int index) const { return seriesList_.Items(index); }
+    void InternalAddSeries(TChartSeries* series);
+    void RemoveSeries(TChartSeries* series);
+
+    [[nodiscard]] bool View3D() const { return view3D_; }
+    void SetView3D(bool value);
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TCustomSeriesList seriesList_;
+    bool view3D_ = true;
+};
+
+// ===== 5. Chart elements and series ========================================
+
+// The base of series and tools: active flag, pen and brush, the chart.
+class TCustomChartElement : public TComponent {
+    MG_CLASS(TCustomChartElement, TComponent)
+
+    explicit TCustomChartElement(TComponent* owner);
+    ~TCustomChartElement() override;
+
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] bool Active() const { return active_; }
+    virtual void SetActive(bool value);
+    [[nodiscard]] TChartBrush* Brush() const { return brush_.get(); }
+    void SetBrush(TChartBrush* value) { brush_->Assign(value); }
+    [[nodiscard]] TChartPen* Pen() const { return pen_.get(); }
+    virtual void SetPen(TChartPen* value) { pen_->Assign(value); }
+    [[nodiscard]] TCustomAxisPanel* ParentChart() const { return parentChart_; }
+    virtual void SetParentChart(TCustomAxisPanel* chart) { parentChart_ = chart; }
+    [[nodiscard]] bool ShowInEditor() const { return showInEditor_; }
+    void SetShowInEditor(bool value) { showInEditor_ = value; }
+
+    // Asks the chart for a repaint.
+    void Repaint();
+    virtual void CanvasChanged(TObject* sender);
+    [[nodiscard]] static std::string GetEditorClass() { return {}; }
+
+    [[nodiscard]] TComponent* GetParentComponent() override { return parentChart_; }
+    void SetParentComponent(TComponent* component) override;
+    [[nodiscard]] bool HasParent() override { return true; }
+
+    // Store a differing value and repaint.
+    void SetBooleanProperty(bool& variable, bool value);
+    void SetIntegerProperty(int& variable, int value);
+    void SetColorProperty(TColor& variable, TColor value);
+    void SetDoubleProperty(double& variable, double value);
+    void SetStringProperty(AnsiString& variable, const AnsiString& value);
+
+protected:
+    // Series kinds with another outline pen (hidden, dotted) put theirs here.
+    void ReplacePen(std::unique_ptr<TChartPen> pen) { pen_ = std::move(pen); }
+
+private:
+    static void Publish(TPublisher<TCustomChartElement>& p);
+
+    bool active_ = true;
+    std::unique_ptr<TChartBrush> brush_;
+    TCustomAxisPanel* parentChart_ = nullptr;
+    std::unique_ptr<TChartPen> pen_;
+    bool showInEditor_ = true;
+};
+
+// Legend, title and editor flags of a series.
+class TCustomChartSeries : public TCustomChartElement {
+    MG_CLASS(TCustomChartSeries, TCustomChartElement)
+
+    explicit TCustomChartSeries(TComponent* owner) : TCustomChartElement(owner) {}
+
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] bool ShowInLegend() const { return showInLegend_; }
+    void SetShowInLegend(bool value) { SetBooleanProperty(showInLegend_, value); }
+    [[nodiscard]] const AnsiString& Title() const { return title_; }
+    void SetTitle(const AnsiString& value);
+    [[nodiscard]] const AnsiString& Identifier() const { return identifier_; }
+    void SetIdentifier(const AnsiString& value) { identifier_ = value; }
+    [[nodiscard]] TChartSeriesStyle Style() const { return style_; }
+    void SetStyle(TChartSeriesStyle value) { style_ = value; }
+
+    virtual void CalcHorizMargins(int& leftMargin, int& rightMargin);
+    virtual void CalcVerticalMargins(int& topMargin, int& bottomMargin);
+    virtual void DoBeforeDrawChart() {}
+    virtual void Added() {}
+    virtual void GalleryChanged3D(bool is3D);
+    virtual void Removed() { SetParentChartField(nullptr); }
+
+protected:
+    // Forgets the chart without the series-list traffic of SetParentChart.
+    void SetParentChartField(TCustomAxisPanel* chart) { TCustomChartElement::SetParentChart(chart); }
+
+private:
+    static void Publish(TPublisher<TCustomChartSeries>& p);
+
+    bool showInLegend_ = true;
+    AnsiString title_;
+    AnsiString identifier_;
+    TChartSeriesStyle style_;
+};
+
+// A data series: the point store, its notifications and colours.
+class TChartSeries : public TCustomChartSeries {
+    MG_CLASS(TChartSeries, TCustomChartSeries)
+
+    explicit TChartSeries(TComponent* owner);
+    ~TChartSeries() override;
+
+    void Assign(TPersistent* source) override;
+    void SetParentChart(TCustomAxisPanel* chart) override;
+    void SetActive(bool value) override;
+
+    // --- Adding points ---
+    virtual int Add(double value, const AnsiString& label = {}, TColor color = clTeeColor);
+    int AddX(double x, const AnsiString& label = {}, TColor color = clTeeColor);
+    int AddY(double y, const AnsiString& label = {}, TColor color = clTeeColor);
+    virtual int AddXY(double x, double y, const AnsiString& label = {}, TColor color = clTeeColor);
+    int AddNull(double value);
+    virtual int AddNull(const AnsiString& label = {});
+    virtual int AddNullXY(double x, double y, const AnsiString& label = {});
+    int AddArray(const std::vector<double>& values);
+    // Copies point `sourceIndex` of `source`; returns its index here.
+    virtual int AddChartValue(TChartSeries* source, int sourceIndex);
+    virtual void AddedValue(TChartSeries* source, int sourceIndex);
+    virtual void DeletedValue(TChartSeries* source, int index);
+    virtual void AddValues(TChartSeries* source);
+    void AssignValues(TChartSeries* source) { AddValues(source); }
+
+    // --- Removing points ---
+    virtual void Delete(int index);
+    virtual void Delete(int start, int quantity, bool removeGap = false);
+    virtual void Clear();
+    virtual void ClearLists();
+
+    // --- Reading and writing points ---
+    [[nodiscard]] int Count() const { return xValues_->Count(); }
+    [[nodiscard]] int VisibleCount() const;
+    [[nodiscard]] bool IsNull(int index);
+    void SetNull(int index, bool value = true);
+    [[nodiscard]] virtual double GetxValue(int index) const { return xValues_->Value(index); }
+    [[nodiscard]] virtual double GetyValue(int index) const { return yValues_->Value(index); }
+    void SetXValue(int index, double value);
+    void SetYValue(int index, double value);
+    [[nodiscard]] AnsiString GetXLabel(int index) const { return labels_->Labels(index); }
+    void SetXLabel(int index, const AnsiString& label) { labels_->SetLabels(index, label); }
+    [[nodiscard]] virtual TColor GetValueColor(int index);
+    void SetValueColor(int index, TColor color);
+    [[nodiscard]] TColor InternalColor(int index) const;
+    [[nodiscard]] bool HasColorList() const { return colors_ != nullptr; }
+    void ColorRange(TChartValueList* list, double fromValue, double toValue, TColor color);
+    virtual void SwapValueIndex(int a, int b);
+
+    // --- Updates and notifications ---
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
+    [[nodiscard]] bool IsUpdating() const { return updateCount_ > 0; }
+    void RefreshSeries();
+    virtual void NotifyNewValue(TChartSeries* sender, int valueIndex);
+    virtual void NotifyValue(TValueEvent event, int valueIndex);
+
+    // --- Statistics ---
+    [[nodiscard]] virtual double MaxXValue() { return xValues_->MaxValue(); }
+    [[nodiscard]] virtual double MinXValue() { return xValues_->MinValue(); }
+    [[nodiscard]] virtual double MaxYValue() { return yValues_->MaxValue(); }
+    [[nodiscard]] virtual double MinYValue() { return yValues_->MinValue(); }
+    [[nodiscard]] virtual double MaxZValue() { return GetZOrder(); }
+    [[nodiscard]] virtual double MinZValue() { return GetZOrder(); }
+    [[nodiscard]] virtual TChartValueList* GetYValueList(const AnsiString& name);
+
+    // --- Ordering ---
+    virtual void CheckOrder();
+    void SortByLabels(TChartListOrder order = loAscending);
+    void ReplaceList(TChartValueList* oldList, TChartValueList* newList);
+    [[nodiscard]] bool SameClass(TChartSeries* series) const;
+    void SetHorizontal();
+
+    // --- Colours ---
+    [[nodiscard]] TColor SeriesColor() const { return seriesColor_; }
+    [[nodiscard]] TColor GetSeriesColor() const;
+    virtual void SetSeriesColor(TColor color);
+    void ChangeInternalColor(TColor color);
+    void NotifyColorChanged();
+    [[nodiscard]] bool ColorEachPoint() const { return colorEachPoint_; }
+    virtual void SetColorEachPoint(bool value) { SetBooleanProperty(colorEachPoint_, value); }
+    [[nodiscard]] const AnsiString& ColorSource() const { return colorSource_; }
+    void SetColorSource(const AnsiString& value);
+    [[nodiscard]] const AnsiString& XLabelsSource() const { return xLabelsSource_; }
+    void SetLabelsSource(const AnsiString& value);
+
+    // --- Data sources and linked series ---
+    [[nodiscard]] TDataSourcesList& DataSources() { return *dataSources_; }
+    [[nodiscard]] TComponent* GetDataSource() const;
+    void SetDataSource(TComponent* component);
+    void InternalSetDataSource(TComponent* component, bool clearList);
+    void InternalAddDataSource(TComponent* component);
+    void InternalRemoveDataSource(TComponent* component);
+    void AddLinkedSeries(TChartSeries* series);
+    void RemoveLinkedSeries(TChartSeries* series);
+    void RemoveAllLinkedSeries();
+    [[nodiscard]] TCustomSeriesList& LinkedSeries() { return *linkedSeries_; }
+    virtual void CheckDataSource();
+    [[nodiscard]] virtual bool IsValidSourceOf(TChartSeries* value) { return value != this; }
+    [[nodiscard]] virtual bool IsValidSeriesSource(TChartSeries*) { return true; }
+    [[nodiscard]] TSeriesRecalcOptions RecalcOptions() const { return recalcOptions_; }
+    void SetRecalcOptions(TSeriesRecalcOptions value) { recalcOptions_ = value; }
+
+    // --- Depth order (computed by the chart) ---
+    [[nodiscard]] int ZOrder() const { return zOrder_; }
+    void SetZOrder(int value);
+    [[nodiscard]] int GetZOrder() const { return zOrder_ == -1 ? iZOrder_ : zOrder_; }
+
+    // --- Parts and settings ---
+    [[nodiscard]] TChartValueLists& ValuesList() { return valuesList_; }
+    [[nodiscard]] TChartValueList* XValues() const { return xValues_; }
+    [[nodiscard]] TChartValueList* YValues() const { return yValues_; }
+    [[nodiscard]] TChartValueList* MandatoryValueList() const { return mandatory_; }
+    [[nodiscard]] TChartValueList* NotMandatoryValueList() const { return notMandatory_; }
+    [[nodiscard]] bool YMandatory() const { return mandatoryIsY_; }
+    [[nodiscard]] TLabelsList& Labels() { return *labels_; }
+    [[nodiscard]] const AnsiString& ValueFormat() const { return valueFormat_; }
+    virtual void SetValueFormat(const AnsiString& value) { SetStringProperty(valueFormat_, value); }
+    [[nodiscard]] const AnsiString& PercentFormat() const { return percentFormat_; }
+    void SetPercentFormat(const AnsiString& value) { SetStringProperty(percentFormat_, value); }
+    [[nodiscard]] int Depth() const { return depth_; }
+    void SetDepth(int value) { SetIntegerProperty(depth_, value); }
+    [[nodiscard]] TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor value) { cursor_ = value; }
+    [[nodiscard]] THorizAxis HorizAxis() const { return horizAxis_; }
+    [[nodiscard]] TVertAxis VertAxis() const { return vertAxis_; }
+    [[nodiscard]] bool StreamedData() const { return streamedData_; }
+    void SetStreamedData(bool value) { streamedData_ = value; }
+    [[nodiscard]] bool StoreXValues() const { return storeXValues_; }
+    void SetStoreXValues(bool value) { storeXValues_ = value; }
+    [[nodiscard]] bool VisibleRangeOnly() const { return visibleRangeOnly_; }
+    [[nodiscard]] int FirstValueIndex() const { return firstVisible_; }
+    [[nodiscard]] int LastValueIndex() const { return lastVisible_; }
+
+    // --- Events ---
+    TDelegate<void(TChartSeries* sender, int valueIndex)> OnAfterAdd;
+    TDelegate<bool(TChartSeries* sender)> OnBeforeAdd;
+    TDelegate<void(TChartSeries* sender)> OnClearValues;
+
+    void Added() override;
+    void Removed() override;
+
+    // Stored tests of the properties the series kinds publish.
+    [[nodiscard]] bool IsColorStored() const { return seriesColor_ != clTeeColor; }
+    [[nodiscard]] bool IsValueFormatStored() const;
+    [[nodiscard]] bool IsPercentFormatStored() const;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+    // The first and last visible index, for the drawing code.
+    void SetVisibleIndexes(int first, int last)
+    {
+        firstVisible_ = first;
+        lastVisible_ = last;
+    }
+    [[nodiscard]] bool HasFunction() const { return false; }
+
+private:
+    void GrowColors();
+    void InsertColor(int index, TColor color);
+    [[nodiscard]] int LabelCompare(int a, int b) const;
+
+    TColor seriesColor_ = clTeeColor;
+    bool colorEachPoint_ = false;
+    std::unique_ptr<std::vector<TColor>> colors_;
+    AnsiString colorSource_;
+    TCursor cursor_ = 0;
+    std::unique_ptr<TDataSourcesList> dataSources_;
+    int depth_ = -1;
+    AnsiString xLabelsSource_;
+    std::unique_ptr<TCustomSeriesList> linkedSeries_;
+    AnsiString percentFormat_;
+    AnsiString valueFormat_;
+    TChartValueLists valuesList_;
+    TChartValueList* xValues_ = nullptr;
+    std::unique_ptr<TLabelsList> labels_;
+    TChartValueList* yValues_ = nullptr;
+    THorizAxis horizAxis_ = aBottomAxis;
+    TVertAxis vertAxis_ = aLeftAxis;
+    int zOrder_ = -1;
+    TSeriesRecalcOptions recalcOptions_{rOnDelete, rOnModify, rOnInsert, rOnClear};
+    TColor internalColor_ = clTeeColor;
+    bool streamedData_ = false;
+    int firstVisible_ = -1;
+    int lastVisible_ = -1;
+    int updateCount_ = 0;
+    bool storeXValues_ = true;
+    int iZOrder_ = 0;
+    bool visibleRangeOnly_ = true;
+    TChartValueList* mandatory_ = nullptr;
+    TChartValueList* notMandatory_ = nullptr;
+    bool mandatoryIsY_ = true;
+    bool destroying_ = false;
+};
+
+// ===== 6. Unit-level series routines =======================================
+
+// Content flags of a series' point data: 1 not-mandatory values other than
+// 0, 1, 2 ...; 2 own colours; 4 labels; 8 custom mark positions.
+[[nodiscard]] unsigned char SeriesGuessContents(TChartSeries* series);
+[[nodiscard]] bool HasNoMandatoryValues(TChartSeries* series);
+[[nodiscard]] bool HasColors(TChartSeries* series);
+[[nodiscard]] bool HasLabels(TChartSeries* series);
+
+// A task-modal stop message box without owner or caption (at most 1024
+// characters of text).
+void ShowMessageUser(const AnsiString& text);
+
+// ===== 7. Unit start-up ====================================================
+
+// Counted: the first Init registers the engine's classes, the last Shutdown
+// unregisters them.
+void TeEngineInit();
+void TeEngineShutdown();
