@@ -17,8 +17,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "chart/engine/Teeconst.h"
 #include "chart/engine/TeeProcs.h"
+#include "chart/engine/Teeconst.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Reader.h"
@@ -662,8 +662,7 @@ TCustomChartElement::~TCustomChartElement() = default;
 void TCustomChartElement::Publish(TPublisher<TCustomChartElement>& p)
 {
     p.Property("Active", &TCustomChartElement::Active, &TCustomChartElement::SetActive).Default(true);
-    p.Property("ShowInEditor", &TCustomChartElement::ShowInEditor, &TCustomChartElement::SetShowInEditor)
-        .Default(true);
+    p.Property("ShowInEditor", &TCustomChartElement::ShowInEditor, &TCustomChartElement::SetShowInEditor).Default(true);
 }
 
 void TCustomChartElement::Assign(TPersistent* source)
@@ -744,8 +743,7 @@ void TCustomChartElement::SetStringProperty(AnsiString& variable, const AnsiStri
 
 void TCustomChartSeries::Publish(TPublisher<TCustomChartSeries>& p)
 {
-    p.Property("ShowInLegend", &TCustomChartSeries::ShowInLegend, &TCustomChartSeries::SetShowInLegend)
-        .Default(true);
+    p.Property("ShowInLegend", &TCustomChartSeries::ShowInLegend, &TCustomChartSeries::SetShowInLegend).Default(true);
     p.Property("Title", &TCustomChartSeries::Title, &TCustomChartSeries::SetTitle);
 }
 
@@ -787,12 +785,9 @@ void TCustomChartSeries::GalleryChanged3D(bool is3D)
 // ===== 6. Series: adding, deleting, clearing =================================
 
 TChartSeries::TChartSeries(TComponent* owner)
-    : TCustomChartSeries(owner),
-      dataSources_(std::make_unique<TDataSourcesList>(this)),
-      linkedSeries_(std::make_unique<TCustomSeriesList>(this)),
-      percentFormat_(TeeMsg_DefPercentFormat),
-      valueFormat_(TeeMsg_DefValueFormat),
-      labels_(std::make_unique<TLabelsList>(this))
+    : TCustomChartSeries(owner), dataSources_(std::make_unique<TDataSourcesList>(this)),
+      linkedSeries_(std::make_unique<TCustomSeriesList>(this)), percentFormat_(TeeMsg_DefPercentFormat),
+      valueFormat_(TeeMsg_DefValueFormat), labels_(std::make_unique<TLabelsList>(this))
 {
     xValues_ = new TChartValueList(this, TeeMsg_ValuesX);
     xValues_->SetOrder(loAscending);
@@ -822,10 +817,10 @@ TChartSeries::~TChartSeries()
             source->RemoveFreeNotification(this);
         }
     }
-    dataSources_.reset();
     if (ParentChart() != nullptr) {
         ParentChart()->RemoveSeries(this);
     }
+    dataSources_.reset();
     Clear();
     for (int t = valuesList_.Count() - 1; t >= 0; --t) {
         delete valuesList_.ValueList(t);
@@ -1317,7 +1312,7 @@ void TChartSeries::Added()
 
 void TChartSeries::Removed()
 {
-    for (int t = 0; t < dataSources_->Count(); ++t) {
+    for (int t = 0; dataSources_ != nullptr && t < dataSources_->Count(); ++t) {
         if (auto* source = dynamic_cast<TChartSeries*>(dataSources_->Items(t))) {
             source->RemoveLinkedSeries(this);
         }
@@ -1386,9 +1381,7 @@ void TChartSeries::NotifyValue(TValueEvent event, int valueIndex)
                 }
             }
             break;
-        case veRefresh:
-            series->AddValues(this);
-            break;
+        case veRefresh: series->AddValues(this); break;
         case veModify:
             if (options.Contains(rOnModify)) {
                 series->AddValues(this);

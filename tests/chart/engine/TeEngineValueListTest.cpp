@@ -365,7 +365,8 @@ TEST_F(ValueListTest, AnObsoleteMultiplierIsReportedAndLoadingGoesOn)
     ReadMultiplier(list, 2.5);
     ASSERT_EQ(dialogs->Requests().size(), 1u);
     const TDialogRequest& request = dialogs->Requests()[0];
-    EXPECT_EQ(request.text, "Error: Multiplier property is obsolete.\rModify TeeDefs (enable Multiplier) and recompile.");
+    EXPECT_EQ(request.text,
+              "Error: Multiplier property is obsolete.\rModify TeeDefs (enable Multiplier) and recompile.");
     EXPECT_EQ(request.caption, "");
     EXPECT_EQ(request.flags, 8208u);
 }
