@@ -1274,6 +1274,47 @@ void TChartSeries::SetZOrder(int value)
 void TChartSeries::Assign(TPersistent* source)
 {
     inherited::Assign(source);
+    auto* series = dynamic_cast<TChartSeries*>(source);
+    if (series == nullptr || series == this) {
+        return;
+    }
+    AssignFormat(series);
+    streamedData_ = series->streamedData_;
+    if (series->GetDataSource() != nullptr && !streamedData_) {
+        RemoveAllLinkedSeries();
+        dataSources_->TList::Clear();
+        for (int t = 0; t < series->dataSources_->Count(); ++t) {
+            InternalAddDataSource(series->dataSources_->Items(t));
+        }
+    } else if (streamedData_ || !HasState(csDesigning)) {
+        AssignValues(series);
+    }
+    CheckDataSource();
+}
+
+// Copies the settings of another series, not its points.
+void TChartSeries::AssignFormat(TChartSeries* source)
+{
+    SetDataSource(nullptr);
+    const bool exchange = mandatoryIsY_ != source->mandatoryIsY_;
+    xValues_->Assign(exchange ? source->yValues_ : source->xValues_);
+    yValues_->Assign(exchange ? source->xValues_ : source->yValues_);
+    xLabelsSource_ = source->xLabelsSource_;
+    colorSource_ = source->colorSource_;
+    const int lists = std::min(valuesList_.Count(), source->valuesList_.Count());
+    for (int t = 2; t < lists; ++t) {
+        valuesList_.ValueList(t)->Assign(source->valuesList_.ValueList(t));
+    }
+    seriesColor_ = source->seriesColor_;
+    ChangeInternalColor(source->internalColor_);
+    colorEachPoint_ = source->colorEachPoint_;
+    valueFormat_ = source->valueFormat_;
+    percentFormat_ = source->percentFormat_;
+    horizAxis_ = source->horizAxis_;
+    vertAxis_ = source->vertAxis_;
+    recalcOptions_ = source->recalcOptions_;
+    cursor_ = source->cursor_;
+    depth_ = source->depth_;
 }
 
 void TChartSeries::SetParentChart(TCustomAxisPanel* chart)

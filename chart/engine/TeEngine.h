@@ -407,6 +407,8 @@ class TChartSeries : public TCustomChartSeries {
     virtual void DeletedValue(TChartSeries* source, int index);
     virtual void AddValues(TChartSeries* source);
     void AssignValues(TChartSeries* source) { AddValues(source); }
+    // Copies the settings of another series, not its points or sources.
+    void AssignFormat(TChartSeries* source);
 
     // --- Removing points ---
     virtual void Delete(int index);

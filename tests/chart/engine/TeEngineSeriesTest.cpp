@@ -193,9 +193,8 @@ TEST_F(SeriesTest, AddsNotifyAfterAddAndRepaintUnlessUpdating)
 TEST_F(SeriesTest, BeforeAddCanRefuseAPoint)
 {
     TChartSeries series(nullptr);
-    series.OnBeforeAdd = TDelegate<bool(TChartSeries*)>::FromFunction([](TChartSeries* s) {
-        return s->YValues()->PendingValue() >= 0;
-    });
+    series.OnBeforeAdd =
+        TDelegate<bool(TChartSeries*)>::FromFunction([](TChartSeries* s) { return s->YValues()->PendingValue() >= 0; });
     EXPECT_EQ(series.Add(-1), -1);
     EXPECT_EQ(series.Count(), 0);
     EXPECT_EQ(series.Add(1), 0);
@@ -434,4 +433,33 @@ TEST_F(SeriesTest, JoiningAndLeavingAChartUpdatesItsSeriesList)
         series.SetParentChart(&shortLived);
     }
     EXPECT_EQ(series.ParentChart(), nullptr);
+}
+
+TEST_F(SeriesTest, AssignCopiesPointsOrTheDataSourcesOfASeries)
+{
+    TChartSeries source(nullptr);
+    source.SetTitle("Source");
+    source.SetSeriesColor(0x101010);
+    source.SetValueFormat("0.0");
+    source.Add(1, "one", 0x0000FF);
+    source.Add(2);
+
+    TChartSeries copy(nullptr);
+    copy.Assign(&source);
+    EXPECT_EQ(copy.Title(), "Source");
+    EXPECT_EQ(copy.SeriesColor(), 0x101010);
+    EXPECT_EQ(copy.ValueFormat(), "0.0");
+    EXPECT_EQ(Values(copy.YValues()), (std::vector<double>{1, 2}));
+    EXPECT_EQ(copy.GetXLabel(0), "one");
+    EXPECT_EQ(copy.InternalColor(0), 0x0000FF);
+    EXPECT_EQ(copy.GetDataSource(), nullptr);
+
+    TChartSeries fed(nullptr);
+    fed.SetDataSource(&source);
+    TChartSeries second(nullptr);
+    second.Assign(&fed);
+    EXPECT_EQ(second.GetDataSource(), &source);
+    EXPECT_EQ(source.LinkedSeries().Count(), 2);
+    source.Add(3);
+    EXPECT_EQ(Values(second.YValues()), (std::vector<double>{3}));
 }
