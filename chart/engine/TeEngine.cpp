@@ -4,7 +4,8 @@
 //   1. Globals
 //   2. Value lists
 //   3. Series-side lists
-//   4. The chart seam
+//   4. The chart seam and its axes lists
+//  4b. Axes: scale, extent, conversions, increments, settings
 //   5. Chart elements
 //   6. Series: adding, deleting, clearing
 //   7. Series: values, colours, order
@@ -22,8 +23,10 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Reader.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Numeric.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/UserTypes.h"
 
@@ -569,10 +572,17 @@ void TDataSourcesList::Notify(void* ptr, TListNotification action)
 
 // ===== 4. The chart seam =====================================================
 
-TCustomAxisPanel::TCustomAxisPanel(TComponent* owner) : TComponent(owner), seriesList_(this) {}
+TCustomAxisPanel::TCustomAxisPanel(TComponent* owner)
+    : TComponent(owner), seriesList_(this), axes_(this), customAxes_(std::make_unique<TChartCustomAxes>(this))
+{}
 
 TCustomAxisPanel::~TCustomAxisPanel()
 {
+    customAxes_.reset();
+    // The standard axes belong to the chart.
+    while (axes_.Count() > 0) {
+        delete axes_.Get(axes_.Count() - 1);
+    }
     while (seriesList_.Count() > 0) {
         TChartSeries* series = seriesList_.Last();
         seriesList_.Delete(seriesList_.Count() - 1);
@@ -647,6 +657,811 @@ void TCustomAxisPanel::Notification(TComponent* component, TOperation operation)
             RemoveSeries(series);
         }
     }
+}
+
+void TCustomAxisPanel::SetDoubleProperty(double& variable, double value)
+{
+    if (variable != value) {
+        variable = value;
+        Invalidate();
+    }
+}
+
+double TCustomAxisPanel::InternalMinMax(TChartAxis* axis, bool isMin, bool isX)
+{
+    bool found = false;
+    double result = 0;
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if (!series->Active() || !series->AssociatedToAxis(axis) || series->Count() == 0) {
+            continue;
+        }
+        double value = 0;
+        if (isX) {
+            value = isMin ? series->MinXValue() : series->MaxXValue();
+        } else {
+            value = isMin ? series->MinYValue() : series->MaxYValue();
+        }
+        if (!found || (isMin ? value < result : value > result)) {
+            result = value;
+        }
+        found = true;
+    }
+    return result;
+}
+
+int TCustomAxisPanel::MultiLineTextWidth(const AnsiString& text, int& lines)
+{
+    lines = 0;
+    int width = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(TeeLineSeparator, start);
+        if (end == AnsiString::npos) {
+            end = text.size();
+        }
+        ++lines;
+        if (canvas_ != nullptr) {
+            width = std::max(width, canvas_->TextWidth(text.substr(start, end - start)));
+        }
+        start = end + 1;
+    }
+    return width;
+}
+
+int TCustomAxisPanel::FontHeight()
+{
+    return canvas_ != nullptr ? canvas_->GetFontHeight() : 0;
+}
+
+void TChartAxes::SetFastCalc(bool value)
+{
+    fastCalc_ = value;
+    for (int t = 0; t < Count(); ++t) {
+        Get(t)->SetCalcPosValue();
+    }
+}
+
+TChartCustomAxes::TChartCustomAxes(TCustomAxisPanel* owner) : TOwnedCollection(owner, TChartAxis::StaticClass()) {}
+
+TChartAxis* TChartCustomAxes::Items(int index) const
+{
+    return static_cast<TChartAxis*>(TCollection::Items(index));
+}
+
+void TChartCustomAxes::ResetScales(TChartAxis* axis)
+{
+    for (int t = 0; t < Count(); ++t) {
+        TChartAxis* custom = Items(t);
+        if (custom->MasterAxis() == axis && custom != axis) {
+            custom->SetMinMax(axis->Minimum(), axis->Maximum());
+        }
+    }
+}
+
+// ===== 4b. Axes ==============================================================
+
+namespace {
+
+// The first, third and last steps of the date-time step table, in days.
+constexpr double kOneMicrosecond = 1.0 / 86400000000.0;
+constexpr double kOneSecond = 1.0 / 86400.0;
+constexpr double kOneYear = 365.0;
+
+// To the nearest pixel, halves to even, saturated to 32 bits.
+[[nodiscard]] int RoundPx(double value)
+{
+    return RoundToInt(value);
+}
+
+// The low 32 bits of the rounded value, as unchecked conversions give them.
+[[nodiscard]] int RoundLow32(double value)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(std::fabs(rounded) < 9.2e18)) {
+        return 0;
+    }
+    return static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(rounded)));
+}
+
+}  // namespace
+
+double NextStep(double value)
+{
+    if (std::isinf(value)) {
+        return 1;
+    }
+    if (!(value > 0)) {
+        return 1;
+    }
+    if (value >= 10) {
+        return 10 * NextStep(value * 0.1);
+    }
+    if (value < 1) {
+        return 0.1 * NextStep(value * 10);
+    }
+    if (value < 2) {
+        return 2;
+    }
+    if (value < 5) {
+        return 5;
+    }
+    return 10;
+}
+
+TCollection* TChartAxis::JoinedCollection(TCollection* collection)
+{
+    auto* chart = collection != nullptr ? dynamic_cast<TCustomAxisPanel*>(collection->GetOwner()) : nullptr;
+    return chart != nullptr && chart->AxesList().Count() >= 6 ? collection : nullptr;
+}
+
+TChartAxis::TChartAxis(TCollection* collection)
+    : TCollectionItem(JoinedCollection(collection)), axisValuesFormat_(TeeMsg_DefValueFormat)
+{
+    if (collection != nullptr) {
+        parentChart_ = dynamic_cast<TCustomAxisPanel*>(collection->GetOwner());
+    }
+    SetCalcPosValue();
+    if (parentChart_ != nullptr) {
+        parentChart_->AxesList().Add(this);
+    }
+}
+
+TChartAxis::TChartAxis(TCustomAxisPanel* chart) : TChartAxis(chart != nullptr ? &chart->CustomAxes() : nullptr) {}
+
+TChartAxis::~TChartAxis()
+{
+    if (parentChart_ != nullptr) {
+        for (int t = 0; t < parentChart_->SeriesCount(); ++t) {
+            TChartSeries* series = parentChart_->Series(t);
+            if (series->CustomHorizAxis() == this) {
+                series->SetCustomHorizAxis(nullptr);
+                series->SetHorizAxis(aBottomAxis);
+            }
+            if (series->CustomVertAxis() == this) {
+                series->SetCustomVertAxis(nullptr);
+                series->SetVertAxis(aLeftAxis);
+            }
+        }
+        (void)parentChart_->AxesList().Remove(this);
+    }
+}
+
+bool TChartAxis::IsCustom() const
+{
+    return parentChart_ != nullptr && parentChart_->AxesList().IndexOf(this) >= 6;
+}
+
+// --- Scale -------------------------------------------------------------------
+
+void TChartAxis::AdjustMaxMin()
+{
+    CalcMinMax(minimum_, maximum_);
+    scaleMaximum_ = maximum_;
+    scaleMinimum_ = minimum_;
+    InternalCalcRange();
+    CalcRoundScales();
+}
+
+void TChartAxis::CalcMinMax(double& minValue, double& maxValue)
+{
+    if (parentChart_ == nullptr) {
+        return;
+    }
+    if (automatic_ || automaticMaximum_) {
+        maxValue = parentChart_->InternalMinMax(this, false, horizontal_);
+    }
+    if (automatic_ || automaticMinimum_) {
+        minValue = parentChart_->InternalMinMax(this, true, horizontal_);
+    }
+}
+
+void TChartAxis::InternalCalcRange()
+{
+    scaleRange_ = scaleMaximum_ - scaleMinimum_;
+    rangeIsZero_ = scaleRange_ == 0;
+    pixelsPerValue_ = rangeIsZero_ ? 0 : axisSizePixels_ / scaleRange_;
+    if (logarithmic_) {
+        logMinimum_ = scaleMinimum_ > 0 ? std::log(scaleMinimum_) : 0;
+        logMaximum_ = scaleMaximum_ > 0 ? std::log(scaleMaximum_) : 0;
+        logRange_ = logMaximum_ - logMinimum_;
+        pixelsPerLog_ = logRange_ == 0 ? 0 : axisSizePixels_ / logRange_;
+    }
+    zPos_ = CalcZPos();
+}
+
+void TChartAxis::CalcRoundScales()
+{
+    if (axisSizePixels_ == 0 || rangeIsZero_) {
+        return;
+    }
+    double step = 0;
+    bool changed = false;
+    if (maximumRound_ && (automatic_ || automaticMaximum_)) {
+        step = CalcIncrement();
+        if (step != 0) {
+            scaleMaximum_ = std::ceil(scaleMaximum_ / step) * step;
+            changed = true;
+        }
+    }
+    if (minimumRound_ && (automatic_ || automaticMinimum_)) {
+        if (step == 0) {
+            step = CalcIncrement();
+        }
+        if (step != 0) {
+            scaleMinimum_ = std::floor(scaleMinimum_ / step) * step;
+            changed = true;
+        }
+    }
+    if (changed) {
+        InternalCalcRange();
+    }
+}
+
+void TChartAxis::AdjustMaxMinRect(const TRect& rect)
+{
+    const int a = horizontal_ ? rect.left : rect.top;
+    const int b = horizontal_ ? rect.right : rect.bottom;
+    const int oldStart = startPixel_;
+    const int oldEnd = endPixel_;
+    startPixel_ += a;
+    endPixel_ -= b;
+    axisSizePixels_ = endPixel_ - startPixel_;
+    const double atStart = CalcPosPoint(oldStart);
+    const double atEnd = CalcPosPoint(oldEnd);
+    InternalCalcPositions();
+    scaleMaximum_ = atEnd;
+    scaleMinimum_ = atStart;
+    if (scaleMinimum_ > scaleMaximum_) {
+        std::swap(scaleMinimum_, scaleMaximum_);
+    }
+    InternalCalcRange();
+}
+
+void TChartAxis::InternalCalcPositions()
+{
+    if (parentChart_ == nullptr) {
+        return;
+    }
+    const TRect& r = parentChart_->ChartRect();
+    int start = 0;
+    int size = 0;
+    if (isDepthAxis_) {
+        size = parentChart_->Width3D();
+    } else if (horizontal_) {
+        start = r.left;
+        size = r.right - r.left;
+    } else {
+        start = r.top;
+        size = r.bottom - r.top;
+    }
+    startPixel_ = start + RoundPx(size * 0.01 * startPosition_);
+    endPixel_ = start + RoundPx(size * 0.01 * endPosition_);
+    RecalcSizeCenter();
+}
+
+void TChartAxis::RecalcSizeCenter()
+{
+    axisSizePixels_ = endPixel_ - startPixel_;
+    centerPixel_ = (startPixel_ + endPixel_) / 2;
+    InternalCalcRange();
+}
+
+int TChartAxis::CalcZPos() const
+{
+    if (parentChart_ == nullptr) {
+        return 0;
+    }
+    const TRect& r = parentChart_->ChartRect();
+    const int depth = isDepthAxis_ ? r.bottom - r.top : parentChart_->Width3D();
+    return RoundPx(depth * zPosition_ * 0.01);
+}
+
+int TChartAxis::DepthAxisPos() const
+{
+    if (parentChart_ == nullptr) {
+        return 0;
+    }
+    const TRect& r = parentChart_->ChartRect();
+    return otherSide_ ? r.bottom - CalcZPos() : r.top + CalcZPos();
+}
+
+void TChartAxis::SetScale(double minimum, double maximum)
+{
+    scaleMinimum_ = minimum;
+    scaleMaximum_ = maximum;
+    InternalCalcRange();
+}
+
+void TChartAxis::SetPixels(int startPixel, int endPixel)
+{
+    startPixel_ = startPixel;
+    endPixel_ = endPixel;
+    RecalcSizeCenter();
+}
+
+void TChartAxis::SetMinMax(double minValue, double maxValue)
+{
+    automatic_ = false;
+    automaticMinimum_ = false;
+    automaticMaximum_ = false;
+    if (minValue > maxValue) {
+        std::swap(minValue, maxValue);
+    }
+    if (parentChart_ != nullptr) {
+        parentChart_->SetDoubleProperty(minimum_, minValue);
+        parentChart_->SetDoubleProperty(maximum_, maxValue);
+    } else {
+        minimum_ = minValue;
+        maximum_ = maxValue;
+    }
+    if (maximum_ - minimum_ < MinAxisRange) {
+        maximum_ = minimum_ + MinAxisRange;
+    }
+    if (parentChart_ != nullptr) {
+        parentChart_->CustomAxes().ResetScales(this);
+    }
+}
+
+void TChartAxis::Scroll(double offset, bool checkLimits)
+{
+    if (checkLimits) {
+        if (offset == 0 || parentChart_ == nullptr) {
+            return;
+        }
+        if (offset > 0 && !(parentChart_->InternalMinMax(this, false, horizontal_) > maximum_)) {
+            return;
+        }
+        if (offset < 0 && !(parentChart_->InternalMinMax(this, true, horizontal_) < minimum_)) {
+            return;
+        }
+    }
+    automatic_ = false;
+    automaticMaximum_ = false;
+    automaticMinimum_ = false;
+    maximum_ += offset;
+    minimum_ += offset;
+    if (parentChart_ != nullptr) {
+        parentChart_->Invalidate();
+    }
+}
+
+bool TChartAxis::IsDateTime() const
+{
+    if (parentChart_ == nullptr) {
+        return false;
+    }
+    for (int t = 0; t < parentChart_->SeriesCount(); ++t) {
+        TChartSeries* series = parentChart_->Series(t);
+        if (series->Active()) {
+            if (TChartValueList* list = series->ValueListOfAxis(const_cast<TChartAxis*>(this))) {
+                return list->DateTime();
+            }
+        }
+    }
+    return false;
+}
+
+// --- Conversions -------------------------------------------------------------
+
+void TChartAxis::SetCalcPosValue()
+{
+    if (isDepthAxis_) {
+        calcX_ = calcY_ = &TChartAxis::InternalCalcDepthPosValue;
+    } else if (logarithmic_) {
+        calcX_ = &TChartAxis::LogXPosValue;
+        calcY_ = &TChartAxis::LogYPosValue;
+    } else if (parentChart_ != nullptr && parentChart_->AxesList().FastCalc()) {
+        calcX_ = &TChartAxis::XPosValue;
+        calcY_ = &TChartAxis::YPosValue;
+    } else {
+        calcX_ = &TChartAxis::XPosValueCheck;
+        calcY_ = &TChartAxis::YPosValueCheck;
+    }
+    calcPos_ = horizontal_ ? calcX_ : calcY_;
+}
+
+int TChartAxis::XPosValueCheck(double value) const
+{
+    if (rangeIsZero_) {
+        return centerPixel_;
+    }
+    double t = (value - scaleMinimum_) * pixelsPerValue_;
+    t = inverted_ ? endPixel_ - t : startPixel_ + t;
+    if (t > TeeMaxPixelPos) {
+        return TeeMaxPixelPos;
+    }
+    if (t < -TeeMaxPixelPos) {
+        return -TeeMaxPixelPos;
+    }
+    return RoundPx(t);
+}
+
+int TChartAxis::YPosValueCheck(double value) const
+{
+    if (rangeIsZero_) {
+        return centerPixel_;
+    }
+    double t = (value - scaleMinimum_) * pixelsPerValue_;
+    t = inverted_ ? startPixel_ + t : endPixel_ - t;
+    if (t > TeeMaxPixelPos) {
+        return TeeMaxPixelPos;
+    }
+    if (t < -TeeMaxPixelPos) {
+        return -TeeMaxPixelPos;
+    }
+    return RoundPx(t);
+}
+
+int TChartAxis::XPosValue(double value) const
+{
+    if (rangeIsZero_) {
+        return centerPixel_;
+    }
+    const int k = RoundLow32((value - scaleMinimum_) * pixelsPerValue_);
+    return static_cast<int>(inverted_ ? static_cast<unsigned>(endPixel_) - static_cast<unsigned>(k)
+                                      : static_cast<unsigned>(startPixel_) + static_cast<unsigned>(k));
+}
+
+int TChartAxis::YPosValue(double value) const
+{
+    if (rangeIsZero_) {
+        return centerPixel_;
+    }
+    const int k = RoundLow32((value - scaleMinimum_) * pixelsPerValue_);
+    return static_cast<int>(inverted_ ? static_cast<unsigned>(startPixel_) + static_cast<unsigned>(k)
+                                      : static_cast<unsigned>(endPixel_) - static_cast<unsigned>(k));
+}
+
+double TChartAxis::LogStep(double value) const
+{
+    return inverted_ ? (logMaximum_ - std::log(value)) * pixelsPerLog_
+                     : (std::log(value) - logMinimum_) * pixelsPerLog_;
+}
+
+int TChartAxis::LogXPosValue(double value) const
+{
+    if (logRange_ == 0) {
+        return centerPixel_;
+    }
+    if (value <= 0) {
+        return inverted_ ? endPixel_ : startPixel_;
+    }
+    return startPixel_ + RoundPx(LogStep(value));
+}
+
+int TChartAxis::LogYPosValue(double value) const
+{
+    if (logRange_ == 0) {
+        return centerPixel_;
+    }
+    if (value <= 0) {
+        return inverted_ ? startPixel_ : endPixel_;
+    }
+    return endPixel_ - RoundPx(LogStep(value));
+}
+
+int TChartAxis::InternalCalcDepthPosValue(double value) const
+{
+    if (rangeIsZero_) {
+        return centerPixel_;
+    }
+    return inverted_ ? RoundPx((scaleMaximum_ - value) * pixelsPerValue_)
+                     : RoundPx((value - scaleMinimum_) * pixelsPerValue_);
+}
+
+int TChartAxis::CalcSizeValue(double value) const
+{
+    if (value <= 0) {
+        return 0;
+    }
+    if (logarithmic_) {
+        return logRange_ == 0 ? 0 : RoundPx(std::log(value) * pixelsPerLog_);
+    }
+    return scaleRange_ == 0 ? 0 : RoundPx(value * pixelsPerValue_);
+}
+
+double TChartAxis::CalcPosPoint(int pixel) const
+{
+    const double along = inverted_ ? endPixel_ - pixel : pixel - startPixel_;
+    if (logarithmic_) {
+        const bool maxAtStart = horizontal_ == inverted_;
+        if (pixel == startPixel_) {
+            return maxAtStart ? scaleMaximum_ : scaleMinimum_;
+        }
+        if (pixel == endPixel_) {
+            return maxAtStart ? scaleMinimum_ : scaleMaximum_;
+        }
+        if (logRange_ != 0 && axisSizePixels_ != 0) {
+            const double t = along * logRange_ / axisSizePixels_;
+            return horizontal_ ? std::exp(logMinimum_ + t) : std::exp(logMaximum_ - t);
+        }
+        return scaleMinimum_;
+    }
+    if (axisSizePixels_ >= 1) {
+        const double t = along * scaleRange_ / axisSizePixels_;
+        return horizontal_ ? scaleMinimum_ + t : scaleMaximum_ - t;
+    }
+    return 0;
+}
+
+// --- Increments --------------------------------------------------------------
+
+double TChartAxis::CalcIncrement()
+{
+    double lo = scaleMinimum_;
+    double hi = scaleMaximum_;
+    if (roundFirstLabel_ && desiredIncrement_ != 0) {
+        lo = RoundPx(scaleMinimum_) * desiredIncrement_;
+        hi = std::trunc(scaleMaximum_) * desiredIncrement_;
+    }
+    double mid = (hi + lo) * 0.5;
+    while (mid != 0 && std::isfinite(mid) && mid == std::trunc(mid)) {
+        mid *= 0.5;
+    }
+    int size = std::max(
+        {InternalLabelSize(mid, horizontal_), InternalLabelSize(hi, horizontal_), InternalLabelSize(lo, horizontal_)});
+    if (desiredIncrement_ != 0) {
+        size = std::max({size, InternalLabelSize(hi - desiredIncrement_, horizontal_),
+                         InternalLabelSize(lo + desiredIncrement_, horizontal_)});
+    }
+    double result = CalcXYIncrement(size);
+    if (!labelsAlternate_ && desiredIncrement_ == 0 && result >= 2.0) {
+        struct TRestoreIncrement {
+            TChartAxis& axis;
+            ~TRestoreIncrement() { axis.SetDesiredIncrement(0); }
+        } restore{*this};
+        SetDesiredIncrement(1.0);
+        result = CalcIncrement();
+    }
+    if (labelsAlternate_) {
+        result = logarithmic_ ? result / logarithmicBase_ : result * 0.5;
+    }
+    return result;
+}
+
+int TChartAxis::InternalLabelSize(double value, bool isWidth)
+{
+    if (parentChart_ == nullptr) {
+        return 0;
+    }
+    int lines = 0;
+    const int width = parentChart_->MultiLineTextWidth(LabelValue(value), lines);
+    const bool across =
+        isWidth ? (labelsAngle_ == 90 || labelsAngle_ == 270) : (labelsAngle_ == 0 || labelsAngle_ == 180);
+    return across ? parentChart_->FontHeight() * lines : width;
+}
+
+double TChartAxis::CalcXYIncrement(int maxLabelSize)
+{
+    int labels = 1;
+    if (maxLabelSize >= 1) {
+        int size = maxLabelSize;
+        if (labelsSeparation_ > 0) {
+            size += RoundPx(labelsSeparation_ * 0.01 * maxLabelSize);
+        }
+        labels = RoundPx(axisSizePixels_ * 1.0 / size);
+    }
+    return CalcLabelsIncrement(labels);
+}
+
+double TChartAxis::CalcLabelsIncrement(int maxNumLabels)
+{
+    if (maxNumLabels <= 0) {
+        return axisDateTime_ ? kOneMicrosecond : MinAxisIncrement;
+    }
+    if (axisDateTime_) {
+        return CalcDateTimeIncrement(maxNumLabels);
+    }
+    double step = 0;
+    if (desiredIncrement_ > 0) {
+        step = desiredIncrement_;
+    } else if (scaleRange_ == 0) {
+        step = 1.0;
+    } else {
+        step = std::fabs(scaleRange_) / (maxNumLabels + 1.0);
+        if (logarithmic_) {
+            step = RoundLogPower(step);
+        }
+        if (scaleRange_ >= 1 && parentChart_ != nullptr) {
+            for (int t = 0; t < parentChart_->SeriesCount(); ++t) {
+                TChartSeries* series = parentChart_->Series(t);
+                const TChartAxis* mandatory = series->MandatoryAxis();
+                if (series->Active() && mandatory != nullptr && mandatory->Horizontal() != horizontal_ &&
+                    series->AssociatedToAxis(this) && series->Count() <= maxNumLabels) {
+                    step = std::max(step, 1.0);
+                    break;
+                }
+            }
+        }
+    }
+    if (labelsSeparation_ > 0) {
+        // A base between 0 and 1 grows the step by its inverse.
+        const double logGrowth = logarithmicBase_ > 1 ? logarithmicBase_ : 1.0 / logarithmicBase_;
+        long long count = maxNumLabels + 1LL;
+        do {
+            const double q = scaleRange_ / step;
+            if (std::fabs(q) < 2147483647.0) {
+                count = RoundPx(q);
+                if (count > maxNumLabels) {
+                    step = logarithmic_ ? step * logGrowth : NextStep(step);
+                }
+            } else {
+                step = logarithmic_ ? step * logGrowth : NextStep(step);
+            }
+        } while (count > maxNumLabels && step <= scaleRange_ && !std::isinf(step));
+    }
+    if (std::isinf(step)) {
+        return scaleRange_;
+    }
+    return std::max(MinAxisIncrement, step);
+}
+
+double TChartAxis::CalcDateTimeIncrement(int maxNumLabels) const
+{
+    double step = std::max(kOneMicrosecond, desiredIncrement_);
+    if (step > 0 && maxNumLabels > 0) {
+        if (scaleRange_ / step > 1e6) {
+            step = scaleRange_ / 1e6;
+        }
+        int count = 0;
+        do {
+            count = RoundPx(scaleRange_ / step);
+            if (count > maxNumLabels) {
+                if (step >= kOneYear) {
+                    step *= 2;
+                } else if (step >= kOneSecond) {
+                    step = NextDateTimeStep(step);
+                } else {
+                    step = NextStep(step);
+                }
+            }
+        } while (count > maxNumLabels);
+    }
+    return std::max(kOneMicrosecond, step);
+}
+
+double TChartAxis::RoundLogPower(double value) const
+{
+    return std::pow(logarithmicBase_, RoundPx(std::log(value) / std::log(logarithmicBase_)));
+}
+
+AnsiString TChartAxis::LabelValue(double value)
+{
+    AnsiString text;
+    if (axisDateTime_) {
+        if (value >= 0) {
+            const AnsiString pattern = dateTimeFormat_.empty() ? DateTimeDefaultFormat(scaleRange_) : dateTimeFormat_;
+            DateTimeToString(text, pattern, value);
+        }
+    } else {
+        text = FormatFloat(axisValuesFormat_, value);
+    }
+    if (parentChart_ != nullptr && parentChart_->OnGetAxisLabel.Assigned()) {
+        parentChart_->OnGetAxisLabel(this, nullptr, -1, text);
+    }
+    if (labelsMultiLine_) {
+        std::replace(text.begin(), text.end(), ' ', TeeLineSeparator);
+    }
+    return text;
+}
+
+// --- Settings ----------------------------------------------------------------
+
+namespace {
+
+template <class T>
+void StoreAndRepaint(TCustomAxisPanel* chart, T& field, T value)
+{
+    if (field != value) {
+        field = value;
+        if (chart != nullptr) {
+            chart->Invalidate();
+        }
+    }
+}
+
+}  // namespace
+
+void TChartAxis::SetAutomatic(bool value)
+{
+    StoreAndRepaint(parentChart_, automatic_, value);
+    if (parentChart_ == nullptr || !parentChart_->HasState(csLoading)) {
+        automaticMinimum_ = value;
+        automaticMaximum_ = value;
+    }
+}
+
+void TChartAxis::SetAutomaticMaximum(bool value)
+{
+    StoreAndRepaint(parentChart_, automaticMaximum_, value);
+    if (!value) {
+        automatic_ = false;
+    } else if (automaticMinimum_) {
+        automatic_ = true;
+    }
+}
+
+void TChartAxis::SetAutomaticMinimum(bool value)
+{
+    StoreAndRepaint(parentChart_, automaticMinimum_, value);
+    if (!value) {
+        automatic_ = false;
+    } else if (automaticMaximum_) {
+        automatic_ = true;
+    }
+}
+
+void TChartAxis::SetDesiredIncrement(double value)
+{
+    if (value < 0) {
+        throw AxisException(TeeMsg_AxisIncrementNeg);
+    }
+    StoreAndRepaint(parentChart_, desiredIncrement_, value);
+}
+
+void TChartAxis::SetMaximum(double value)
+{
+    if (value < minimum_ && (parentChart_ == nullptr || !parentChart_->HasState(csReading))) {
+        throw AxisException(TeeMsg_AxisMaxMin);
+    }
+    StoreAndRepaint(parentChart_, maximum_, value);
+}
+
+void TChartAxis::SetMinimum(double value)
+{
+    if (value > maximum_ && (parentChart_ == nullptr || !parentChart_->HasState(csReading))) {
+        throw AxisException(TeeMsg_AxisMinMax);
+    }
+    StoreAndRepaint(parentChart_, minimum_, value);
+}
+
+void TChartAxis::SetLogarithmic(bool value)
+{
+    if (value) {
+        if (IsDateTime()) {
+            throw AxisException(TeeMsg_AxisLogDateTime);
+        }
+        AdjustMaxMin();
+        if (scaleMinimum_ < 0 || scaleMaximum_ < 0) {
+            throw AxisException(TeeMsg_AxisLogNotPositive);
+        }
+    }
+    StoreAndRepaint(parentChart_, logarithmic_, value);
+    SetCalcPosValue();
+}
+
+void TChartAxis::SetLogarithmicBase(double value)
+{
+    if (value == 1 || value <= 0) {
+        throw AxisException(TeeMsg_AxisLogBase);
+    }
+    StoreAndRepaint(parentChart_, logarithmicBase_, value);
+}
+
+void TChartAxis::SetLabelsSeparation(int value)
+{
+    if (value < 0) {
+        throw AxisException(TeeMsg_AxisLabelSep);
+    }
+    StoreAndRepaint(parentChart_, labelsSeparation_, value);
+}
+
+void TChartAxis::SetInverted(bool value)
+{
+    StoreAndRepaint(parentChart_, inverted_, value);
+}
+
+void TChartAxis::SetHorizontal(bool value)
+{
+    StoreAndRepaint(parentChart_, horizontal_, value);
+    SetCalcPosValue();
+}
+
+void TChartAxis::SetIsDepthAxis(bool value)
+{
+    isDepthAxis_ = value;
+    SetCalcPosValue();
 }
 
 // ===== 5. Chart elements =====================================================
@@ -1269,6 +2084,118 @@ void TChartSeries::SetZOrder(int value)
     iZOrder_ = value == -1 ? 0 : value;
 }
 
+void TChartSeries::RecalcGetAxis()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        getHorizAxis_ = nullptr;
+        getVertAxis_ = nullptr;
+        return;
+    }
+    const TChartAxes& axes = chart->AxesList();
+    getHorizAxis_ = axes.Bottom();
+    if (horizAxis_ == aTopAxis) {
+        getHorizAxis_ = axes.Top();
+    } else if (horizAxis_ == aCustomHorizAxis && customHorizAxis_ != nullptr) {
+        getHorizAxis_ = customHorizAxis_;
+    }
+    getVertAxis_ = axes.Left();
+    if (vertAxis_ == aRightAxis) {
+        getVertAxis_ = axes.Right();
+    } else if (vertAxis_ == aCustomVertAxis && customVertAxis_ != nullptr) {
+        getVertAxis_ = customVertAxis_;
+    }
+}
+
+void TChartSeries::SetHorizAxis(THorizAxis value)
+{
+    if (horizAxis_ != value) {
+        horizAxis_ = value;
+        if (value != aCustomHorizAxis && !HasState(csLoading)) {
+            customHorizAxis_ = nullptr;
+        }
+        RecalcGetAxis();
+        Repaint();
+    }
+}
+
+void TChartSeries::SetVertAxis(TVertAxis value)
+{
+    if (vertAxis_ != value) {
+        vertAxis_ = value;
+        if (value != aCustomVertAxis && !HasState(csLoading)) {
+            customVertAxis_ = nullptr;
+        }
+        RecalcGetAxis();
+        Repaint();
+    }
+}
+
+void TChartSeries::SetCustomHorizAxis(TChartAxis* axis)
+{
+    customHorizAxis_ = axis;
+    horizAxis_ = axis != nullptr ? aCustomHorizAxis : aBottomAxis;
+    RecalcGetAxis();
+    Repaint();
+}
+
+void TChartSeries::SetCustomVertAxis(TChartAxis* axis)
+{
+    customVertAxis_ = axis;
+    vertAxis_ = axis != nullptr ? aCustomVertAxis : aLeftAxis;
+    RecalcGetAxis();
+    Repaint();
+}
+
+bool TChartSeries::AssociatedToAxis(TChartAxis* axis) const
+{
+    if (!UseAxis() || axis == nullptr) {
+        return false;
+    }
+    if (axis->Horizontal()) {
+        return horizAxis_ == aBothHorizAxis || axis == getHorizAxis_;
+    }
+    return vertAxis_ == aBothVertAxis || axis == getVertAxis_;
+}
+
+TChartValueList* TChartSeries::ValueListOfAxis(TChartAxis* axis) const
+{
+    if (!AssociatedToAxis(axis)) {
+        return nullptr;
+    }
+    return axis->Horizontal() ? xValues_ : yValues_;
+}
+
+int TChartSeries::CalcXPosValue(double value) const
+{
+    return getHorizAxis_ != nullptr ? getHorizAxis_->CalcXPosValue(value) : 0;
+}
+
+int TChartSeries::CalcYPosValue(double value) const
+{
+    return getVertAxis_ != nullptr ? getVertAxis_->CalcYPosValue(value) : 0;
+}
+
+int TChartSeries::CalcXSizeValue(double value) const
+{
+    return getHorizAxis_ != nullptr ? getHorizAxis_->CalcSizeValue(value) : 0;
+}
+
+int TChartSeries::CalcYSizeValue(double value) const
+{
+    return getVertAxis_ != nullptr ? getVertAxis_->CalcSizeValue(value) : 0;
+}
+
+double TChartSeries::XScreenToValue(int pixel) const
+{
+    return getHorizAxis_ != nullptr ? getHorizAxis_->CalcPosPoint(pixel) : 0;
+}
+
+double TChartSeries::YScreenToValue(int pixel) const
+{
+    return getVertAxis_ != nullptr ? getVertAxis_->CalcPosPoint(pixel) : 0;
+}
+
 // ===== 8. Series: notifications, data sources and linked series ==============
 
 void TChartSeries::Assign(TPersistent* source)
@@ -1348,6 +2275,7 @@ void TChartSeries::Added()
         ChangeInternalColor(ParentChart()->GetFreeSeriesColor(true));
         NotifyColorChanged();
     }
+    RecalcGetAxis();
     CheckDataSource();
 }
 
@@ -1359,6 +2287,7 @@ void TChartSeries::Removed()
         }
     }
     SetParentChartField(nullptr);
+    RecalcGetAxis();
 }
 
 void TChartSeries::EndUpdate()

@@ -18,7 +18,8 @@
 //   1. Exceptions, marker colours and enumerations
 //   2. Value lists (TChartValueList, TChartValueLists)
 //   3. Series-side lists (TLabelsList, TCustomSeriesList, TDataSourcesList)
-//   4. The chart seam (TCustomAxisPanel)
+//   4. The chart seam (TCustomAxisPanel) and its axes lists
+//  4b. Axes (TChartAxis): scale, extent, conversions, increments
 //   5. Chart elements and series (TCustomChartElement, TCustomChartSeries,
 //      TChartSeries)
 //   6. Unit-level series routines
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "chart/engine/TeCanvas.h"
+#include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Persistent.h"
 #include "platform/rtl/Exception.h"
@@ -36,6 +38,7 @@
 
 class TChartSeries;
 class TChartAxis;
+class TCustomAxisPanel;
 class TReader;
 
 // ===== 1. Exceptions, marker colours and enumerations ======================
@@ -46,12 +49,22 @@ public:
     using Exception::Exception;
 };
 
+// Raised by the axes' setters for values they refuse.
+class AxisException : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The unit named by the engine's consistency checks.
 inline constexpr const char* TeEngineUnit = "TeEngine";
 
 // A point or series without a colour of its own takes the series or palette
 // colour. clNone stored as a point's colour marks a null point.
 inline constexpr TColor clTeeColor = clDefault;
+
+// Line and column breaks inside titles, labels and legend texts.
+inline constexpr char TeeLineSeparator = '\r';
+inline constexpr char TeeColumnSeparator = '\x06';
 
 // The number of values by which a full value list grows.
 extern int TeeDefaultCapacity;
@@ -253,6 +266,42 @@ private:
     bool clearing_ = false;
 };
 
+// The axes of a chart: bottom, top, left, right, depth and depth-top
+// first, then the custom axes. Not owned by the list.
+class TChartAxes : public TList {
+public:
+    explicit TChartAxes(TCustomAxisPanel* owner) : owner_(owner) {}
+
+    [[nodiscard]] TChartAxis* Get(int index) const { return static_cast<TChartAxis*>(TList::Get(index)); }
+    [[nodiscard]] TChartAxis* operator[](int index) const { return Get(index); }
+    [[nodiscard]] TChartAxis* Bottom() const { return Standard(0); }
+    [[nodiscard]] TChartAxis* Top() const { return Standard(1); }
+    [[nodiscard]] TChartAxis* Left() const { return Standard(2); }
+    [[nodiscard]] TChartAxis* Right() const { return Standard(3); }
+    [[nodiscard]] TChartAxis* Depth() const { return Standard(4); }
+    [[nodiscard]] TChartAxis* DepthTop() const { return Standard(5); }
+    [[nodiscard]] TCustomAxisPanel* Owner() const { return owner_; }
+    // Unchecked value-to-pixel conversions; every axis re-selects its routine.
+    [[nodiscard]] bool FastCalc() const { return fastCalc_; }
+    void SetFastCalc(bool value);
+
+private:
+    [[nodiscard]] TChartAxis* Standard(int index) const { return index < Count() ? Get(index) : nullptr; }
+
+    TCustomAxisPanel* owner_;
+    bool fastCalc_ = false;
+};
+
+// The custom axes of a chart, as streamed items.
+class TChartCustomAxes : public TOwnedCollection {
+    MG_CLASS(TChartCustomAxes, TOwnedCollection)
+
+    explicit TChartCustomAxes(TCustomAxisPanel* owner);
+    [[nodiscard]] TChartAxis* Items(int index) const;
+    // Every custom axis whose master is `axis` takes its limits.
+    void ResetScales(TChartAxis* axis);
+};
+
 // ===== 4. The chart seam ===================================================
 
 // The chart a series belongs to: what a series asks of it. The axis panel
@@ -284,13 +333,247 @@ class TCustomAxisPanel : public TComponent {
     [[nodiscard]] bool View3D() const { return view3D_; }
     void SetView3D(bool value);
 
+    // --- What the axes ask of the chart ---
+    [[nodiscard]] TChartAxes& AxesList() { return axes_; }
+    [[nodiscard]] TChartCustomAxes& CustomAxes() { return *customAxes_; }
+    // The plot rectangle of the current frame.
+    [[nodiscard]] const TRect& ChartRect() const { return chartRect_; }
+    void SetChartRect(const TRect& rect) { chartRect_ = rect; }
+    // The depth of the 3D box in pixels.
+    [[nodiscard]] int Width3D() const { return width3D_; }
+    void SetWidth3D(int value) { width3D_ = value; }
+    // The smallest or largest value the active series on `axis` have in the
+    // X (isX) or Y values; 0 when none.
+    [[nodiscard]] virtual double InternalMinMax(TChartAxis* axis, bool isMin, bool isX);
+    // The widest line of a text split at TeeLineSeparator, and its lines.
+    [[nodiscard]] virtual int MultiLineTextWidth(const AnsiString& text, int& lines);
+    // The height of one line in the canvas font.
+    [[nodiscard]] virtual int FontHeight();
+    // The canvas the chart draws on (none while not drawing).
+    [[nodiscard]] TTeeCanvas* Canvas() const { return canvas_; }
+    void SetCanvas(TTeeCanvas* canvas) { canvas_ = canvas; }
+    // Stores a differing value and repaints.
+    void SetDoubleProperty(double& variable, double value);
+
+    TDelegate<void(TChartAxis* sender, TChartSeries* series, int valueIndex, AnsiString& labelText)> OnGetAxisLabel;
+
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
     TCustomSeriesList seriesList_;
     bool view3D_ = true;
+    TChartAxes axes_;
+    std::unique_ptr<TChartCustomAxes> customAxes_;
+    TRect chartRect_{};
+    int width3D_ = 0;
+    TTeeCanvas* canvas_ = nullptr;
 };
+
+// ===== 4b. Axes ============================================================
+
+// The smallest step between labels and the smallest range of a manual scale.
+inline constexpr double MinAxisIncrement = 1e-12;
+inline constexpr double MinAxisRange = 1e-10;
+
+// One axis of a chart: its scale (automatic or manual limits, rounding,
+// logarithmic), the pixel extent it spans and the conversions between
+// values and pixels, and the step between its labels.
+class TChartAxis : public TCollectionItem {
+    MG_CLASS(TChartAxis, TCollectionItem)
+
+    // An axis of the collection's chart: one of the six standard ones while
+    // the chart has fewer, else a custom axis of the collection.
+    explicit TChartAxis(TCollection* collection);
+    explicit TChartAxis(TCustomAxisPanel* chart);
+    ~TChartAxis() override;
+
+    [[nodiscard]] TCustomAxisPanel* ParentChart() const { return parentChart_; }
+    [[nodiscard]] bool IsCustom() const;
+
+    // --- Scale ---
+    void AdjustMaxMin();
+    void CalcMinMax(double& minValue, double& maxValue);
+    void InternalCalcRange();
+    void CalcRoundScales();
+    void AdjustMaxMinRect(const TRect& rect);
+    void InternalCalcPositions();
+    void RecalcSizeCenter();
+    [[nodiscard]] int CalcZPos() const;
+    [[nodiscard]] int DepthAxisPos() const;
+    void SetMinMax(double minValue, double maxValue);
+    void Scroll(double offset, bool checkLimits);
+    [[nodiscard]] bool IsDateTime() const;
+
+    // --- Conversions ---
+    [[nodiscard]] int CalcXPosValue(double value) const { return (this->*calcX_)(value); }
+    [[nodiscard]] int CalcYPosValue(double value) const { return (this->*calcY_)(value); }
+    [[nodiscard]] int CalcPosValue(double value) const { return (this->*calcPos_)(value); }
+    [[nodiscard]] int CalcSizeValue(double value) const;
+    [[nodiscard]] double CalcPosPoint(int pixel) const;
+    void SetCalcPosValue();
+
+    // --- Increments ---
+    [[nodiscard]] double CalcIncrement();
+    [[nodiscard]] double CalcXYIncrement(int maxLabelSize);
+    [[nodiscard]] double CalcLabelsIncrement(int maxNumLabels);
+    [[nodiscard]] double CalcDateTimeIncrement(int maxNumLabels) const;
+    [[nodiscard]] double RoundLogPower(double value) const;
+    [[nodiscard]] int LabelWidth(double value) { return InternalLabelSize(value, true); }
+    [[nodiscard]] int LabelHeight(double value) { return InternalLabelSize(value, false); }
+    [[nodiscard]] int InternalLabelSize(double value, bool isWidth);
+    // The label text of a scale value.
+    [[nodiscard]] virtual AnsiString LabelValue(double value);
+
+    // --- Settings (validated setters come with the axis properties) ---
+    [[nodiscard]] bool Automatic() const { return automatic_; }
+    [[nodiscard]] bool AutomaticMaximum() const { return automaticMaximum_; }
+    [[nodiscard]] bool AutomaticMinimum() const { return automaticMinimum_; }
+    void SetAutomatic(bool value);
+    void SetAutomaticMaximum(bool value);
+    void SetAutomaticMinimum(bool value);
+    [[nodiscard]] double DesiredIncrement() const { return desiredIncrement_; }
+    void SetDesiredIncrement(double value);
+    [[nodiscard]] double Maximum() const { return maximum_; }
+    [[nodiscard]] double Minimum() const { return minimum_; }
+    void InternalSetMaximum(double value) { maximum_ = value; }
+    void InternalSetMinimum(double value) { minimum_ = value; }
+    void SetMaximum(double value);
+    void SetMinimum(double value);
+    [[nodiscard]] bool Logarithmic() const { return logarithmic_; }
+    void SetLogarithmic(bool value);
+    [[nodiscard]] double LogarithmicBase() const { return logarithmicBase_; }
+    void SetLogarithmicBase(double value);
+    [[nodiscard]] bool MaximumRound() const { return maximumRound_; }
+    void SetMaximumRound(bool value) { maximumRound_ = value; }
+    [[nodiscard]] bool MinimumRound() const { return minimumRound_; }
+    void SetMinimumRound(bool value) { minimumRound_ = value; }
+    [[nodiscard]] int MaximumOffset() const { return maximumOffset_; }
+    [[nodiscard]] int MinimumOffset() const { return minimumOffset_; }
+    [[nodiscard]] double ZPosition() const { return zPosition_; }
+    void SetZPosition(double value) { zPosition_ = value; }
+    [[nodiscard]] bool LabelsAlternate() const { return labelsAlternate_; }
+    void SetLabelsAlternate(bool value) { labelsAlternate_ = value; }
+    [[nodiscard]] int LabelsAngle() const { return labelsAngle_; }
+    void SetLabelsAngle(int value) { labelsAngle_ = value % 360; }
+    [[nodiscard]] int LabelsSeparation() const { return labelsSeparation_; }
+    void SetLabelsSeparation(int value);
+    [[nodiscard]] bool LabelsMultiLine() const { return labelsMultiLine_; }
+    void SetLabelsMultiLine(bool value) { labelsMultiLine_ = value; }
+    [[nodiscard]] bool RoundFirstLabel() const { return roundFirstLabel_; }
+    void SetRoundFirstLabel(bool value) { roundFirstLabel_ = value; }
+    [[nodiscard]] const AnsiString& AxisValuesFormat() const { return axisValuesFormat_; }
+    void SetAxisValuesFormat(const AnsiString& value) { axisValuesFormat_ = value; }
+    [[nodiscard]] const AnsiString& DateTimeFormat() const { return dateTimeFormat_; }
+    void SetDateTimeFormat(const AnsiString& value) { dateTimeFormat_ = value; }
+    [[nodiscard]] bool ExactDateTime() const { return exactDateTime_; }
+    void SetExactDateTime(bool value) { exactDateTime_ = value; }
+    [[nodiscard]] bool Inverted() const { return inverted_; }
+    virtual void SetInverted(bool value);
+    [[nodiscard]] bool Horizontal() const { return horizontal_; }
+    void SetHorizontal(bool value);
+    [[nodiscard]] bool OtherSide() const { return otherSide_; }
+    void SetOtherSide(bool value) { otherSide_ = value; }
+    [[nodiscard]] bool Visible() const { return visible_; }
+    void SetVisible(bool value) { visible_ = value; }
+    [[nodiscard]] double StartPosition() const { return startPosition_; }
+    void SetStartPosition(double value) { startPosition_ = value; }
+    [[nodiscard]] double EndPosition() const { return endPosition_; }
+    void SetEndPosition(double value) { endPosition_ = value; }
+    [[nodiscard]] bool IsDepthAxis() const { return isDepthAxis_; }
+    void SetIsDepthAxis(bool value);
+    [[nodiscard]] TChartAxis* MasterAxis() const { return masterAxis_; }
+    void SetMasterAxis(TChartAxis* axis) { masterAxis_ = axis; }
+
+    // --- The current frame's scale and extent ---
+    [[nodiscard]] bool AxisDateTime() const { return axisDateTime_; }
+    void SetAxisDateTime(bool value) { axisDateTime_ = value; }
+    [[nodiscard]] double ScaleMinimum() const { return scaleMinimum_; }
+    [[nodiscard]] double ScaleMaximum() const { return scaleMaximum_; }
+    [[nodiscard]] double ScaleRange() const { return scaleRange_; }
+    [[nodiscard]] bool RangeIsZero() const { return rangeIsZero_; }
+    [[nodiscard]] double LogMinimum() const { return logMinimum_; }
+    [[nodiscard]] double LogMaximum() const { return logMaximum_; }
+    [[nodiscard]] double LogRange() const { return logRange_; }
+    [[nodiscard]] double PixelsPerValue() const { return pixelsPerValue_; }
+    [[nodiscard]] double PixelsPerLog() const { return pixelsPerLog_; }
+    [[nodiscard]] int StartPixel() const { return startPixel_; }
+    [[nodiscard]] int EndPixel() const { return endPixel_; }
+    [[nodiscard]] int AxisSizePixels() const { return axisSizePixels_; }
+    [[nodiscard]] int CenterPixel() const { return centerPixel_; }
+    [[nodiscard]] int ZPos() const { return zPos_; }
+    [[nodiscard]] bool IsShown() const { return isShown_; }
+    void SetIsShown(bool value) { isShown_ = value; }
+    // Sets the scale and pixel extent directly (for callers that draw a
+    // scale of their own) and derives the rest.
+    void SetScale(double minimum, double maximum);
+    void SetPixels(int startPixel, int endPixel);
+
+private:
+    using TPosValue = int (TChartAxis::*)(double) const;
+    [[nodiscard]] static TCollection* JoinedCollection(TCollection* collection);
+    [[nodiscard]] int XPosValueCheck(double value) const;
+    [[nodiscard]] int YPosValueCheck(double value) const;
+    [[nodiscard]] int XPosValue(double value) const;
+    [[nodiscard]] int YPosValue(double value) const;
+    [[nodiscard]] int LogXPosValue(double value) const;
+    [[nodiscard]] int LogYPosValue(double value) const;
+    [[nodiscard]] int InternalCalcDepthPosValue(double value) const;
+    [[nodiscard]] double LogStep(double value) const;
+
+    TCustomAxisPanel* parentChart_ = nullptr;
+    bool automatic_ = true;
+    bool automaticMaximum_ = true;
+    bool automaticMinimum_ = true;
+    double desiredIncrement_ = 0;
+    double maximum_ = 0;
+    double minimum_ = 0;
+    bool logarithmic_ = false;
+    double logarithmicBase_ = 10;
+    int maximumOffset_ = 0;
+    int minimumOffset_ = 0;
+    bool maximumRound_ = false;
+    bool minimumRound_ = false;
+    double zPosition_ = 0;
+    bool labelsAlternate_ = false;
+    int labelsAngle_ = 0;
+    int labelsSeparation_ = 10;
+    bool labelsMultiLine_ = false;
+    bool roundFirstLabel_ = true;
+    AnsiString axisValuesFormat_;
+    AnsiString dateTimeFormat_;
+    bool exactDateTime_ = true;
+    bool inverted_ = false;
+    bool horizontal_ = false;
+    bool otherSide_ = false;
+    bool visible_ = true;
+    double startPosition_ = 0;
+    double endPosition_ = 100;
+    TChartAxis* masterAxis_ = nullptr;
+    bool axisDateTime_ = false;
+    double pixelsPerLog_ = 0;
+    double pixelsPerValue_ = 0;
+    int centerPixel_ = 0;
+    bool isDepthAxis_ = false;
+    double logMaximum_ = 0;
+    double logMinimum_ = 0;
+    double scaleMaximum_ = 0;
+    double scaleMinimum_ = 0;
+    double scaleRange_ = 0;
+    double logRange_ = 0;
+    bool rangeIsZero_ = true;
+    bool isShown_ = false;
+    int zPos_ = 0;
+    int startPixel_ = 0;
+    int endPixel_ = 0;
+    int axisSizePixels_ = 0;
+    TPosValue calcX_ = &TChartAxis::XPosValueCheck;
+    TPosValue calcY_ = &TChartAxis::YPosValueCheck;
+    TPosValue calcPos_ = &TChartAxis::YPosValueCheck;
+};
+
+// The 1-2-5 step after `value`: 1, 2, 5, 10, 20, 50 ...
+[[nodiscard]] double NextStep(double value);
 
 // ===== 5. Chart elements and series ========================================
 
@@ -488,6 +771,33 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] TSeriesRecalcOptions RecalcOptions() const { return recalcOptions_; }
     void SetRecalcOptions(TSeriesRecalcOptions value) { recalcOptions_ = value; }
 
+    // --- Axes ---
+    [[nodiscard]] TChartAxis* GetHorizAxis() const { return getHorizAxis_; }
+    [[nodiscard]] TChartAxis* GetVertAxis() const { return getVertAxis_; }
+    void RecalcGetAxis();
+    void SetHorizAxis(THorizAxis value);
+    void SetVertAxis(TVertAxis value);
+    [[nodiscard]] TChartAxis* CustomHorizAxis() const { return customHorizAxis_; }
+    [[nodiscard]] TChartAxis* CustomVertAxis() const { return customVertAxis_; }
+    void SetCustomHorizAxis(TChartAxis* axis);
+    void SetCustomVertAxis(TChartAxis* axis);
+    [[nodiscard]] TChartAxis* MandatoryAxis() const { return mandatoryIsY_ ? getVertAxis_ : getHorizAxis_; }
+    [[nodiscard]] virtual bool UseAxis() const { return true; }
+    [[nodiscard]] virtual bool AssociatedToAxis(TChartAxis* axis) const;
+    [[nodiscard]] virtual TChartValueList* ValueListOfAxis(TChartAxis* axis) const;
+    [[nodiscard]] int CalcXPosValue(double value) const;
+    [[nodiscard]] int CalcYPosValue(double value) const;
+    [[nodiscard]] int CalcPosValue(double value) const
+    {
+        return mandatoryIsY_ ? CalcYPosValue(value) : CalcXPosValue(value);
+    }
+    [[nodiscard]] virtual int CalcXPos(int index) const { return CalcXPosValue(xValues_->Value(index)); }
+    [[nodiscard]] virtual int CalcYPos(int index) const { return CalcYPosValue(yValues_->Value(index)); }
+    [[nodiscard]] int CalcXSizeValue(double value) const;
+    [[nodiscard]] int CalcYSizeValue(double value) const;
+    [[nodiscard]] double XScreenToValue(int pixel) const;
+    [[nodiscard]] double YScreenToValue(int pixel) const;
+
     // --- Depth order (computed by the chart) ---
     [[nodiscard]] int ZOrder() const { return zOrder_; }
     void SetZOrder(int value);
@@ -577,6 +887,10 @@ private:
     TChartValueList* mandatory_ = nullptr;
     TChartValueList* notMandatory_ = nullptr;
     bool mandatoryIsY_ = true;
+    TChartAxis* getHorizAxis_ = nullptr;
+    TChartAxis* getVertAxis_ = nullptr;
+    TChartAxis* customHorizAxis_ = nullptr;
+    TChartAxis* customVertAxis_ = nullptr;
     bool destroying_ = false;
 };
 

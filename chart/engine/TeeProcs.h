@@ -6,6 +6,7 @@
 
 #include "platform/classes/Color.h"
 #include "platform/classes/Event.h"
+#include "platform/rtl/Strings.h"
 
 // Compares the items at two positions: negative, zero or positive.
 using TTeeSortCompare = TDelegate<int(int a, int b)>;
@@ -18,3 +19,11 @@ void TeeSort(int startIndex, int endIndex, const TTeeSortCompare& compare, const
 
 // The default palette's colour for an index (wrapping around the palette).
 [[nodiscard]] TColor GetDefaultColor(int index);
+
+// The date-time step after the largest table step not above `step` (the
+// 365-day step when `step` is below them all).
+[[nodiscard]] double NextDateTimeStep(double step);
+
+// The date-time pattern for labels over a range of days: the short time
+// format up to one day, else the short date format.
+[[nodiscard]] AnsiString DateTimeDefaultFormat(double range);

@@ -20,3 +20,46 @@
     static constexpr std::array<TColor, 4> palette{0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
     return palette[static_cast<size_t>(index) % palette.size()];
 }
+
+[[gnu::weak]] double NextDateTimeStep(double step)
+{
+    // Seconds, minutes, hours and days of the date-time step table.
+    static constexpr double steps[] = {1.0 / 86400000000.0,
+                                       1.0 / 86400000.0,
+                                       1.0 / 86400,
+                                       5.0 / 86400,
+                                       10.0 / 86400,
+                                       15.0 / 86400,
+                                       30.0 / 86400,
+                                       1.0 / 1440,
+                                       5.0 / 1440,
+                                       10.0 / 1440,
+                                       15.0 / 1440,
+                                       30.0 / 1440,
+                                       1.0 / 24,
+                                       2.0 / 24,
+                                       6.0 / 24,
+                                       12.0 / 24,
+                                       1,
+                                       2,
+                                       3,
+                                       7,
+                                       15,
+                                       30,
+                                       60,
+                                       90,
+                                       120,
+                                       182,
+                                       365};
+    for (int t = 25; t >= 0; --t) {
+        if (steps[t] <= step) {
+            return steps[t + 1];
+        }
+    }
+    return steps[26];
+}
+
+[[gnu::weak]] AnsiString DateTimeDefaultFormat(double range)
+{
+    return range <= 1 ? "hh:nn" : "dd/mm/yyyy";
+}
