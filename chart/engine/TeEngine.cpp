@@ -709,6 +709,45 @@ int TCustomAxisPanel::MultiLineTextWidth(const AnsiString& text, int& lines)
     return width;
 }
 
+int TCustomAxisPanel::MaxTextWidth()
+{
+    int result = 0;
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        for (int i = 0; i < series->Labels().Count(); ++i) {
+            int lines = 0;
+            result = std::max(result, MultiLineTextWidth(series->Labels().Labels(i), lines));
+        }
+    }
+    return result;
+}
+
+AnsiString TCustomAxisPanel::SeriesTitleLegend(int index, bool onlyActive)
+{
+    int n = 0;
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if (onlyActive && !series->Active()) {
+            continue;
+        }
+        if (n++ == index) {
+            return series->Title().empty() ? series->Name() : series->Title();
+        }
+    }
+    return {};
+}
+
+int TCustomAxisPanel::CountActiveSeries() const
+{
+    int result = 0;
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        if (seriesList_.Items(t)->Active()) {
+            ++result;
+        }
+    }
+    return result;
+}
+
 int TCustomAxisPanel::FontHeight()
 {
     return canvas_ != nullptr ? canvas_->GetFontHeight() : 0;
@@ -801,6 +840,15 @@ TChartAxis::TChartAxis(TCollection* collection)
     if (collection != nullptr) {
         parentChart_ = dynamic_cast<TCustomAxisPanel*>(collection->GetOwner());
     }
+    const TNotifyEvent changed = TNotifyEvent::Bind<&TChartAxis::PenChanged>(this);
+    axisPen_ = std::make_unique<TChartAxisPen>(changed);
+    ticks_ = std::make_unique<TDarkGrayPen>(changed);
+    ticksInner_ = std::make_unique<TDarkGrayPen>(changed);
+    minorTicks_ = std::make_unique<TDarkGrayPen>(changed);
+    grid_ = std::make_unique<TAxisGridPen>(changed);
+    minorGrid_ = std::make_unique<TChartHiddenPen>(changed);
+    title_ = std::make_unique<TChartAxisTitle>(parentChart_);
+    labelsFont_ = std::make_unique<TTeeFont>(changed);
     SetCalcPosValue();
     if (parentChart_ != nullptr) {
         parentChart_->AxesList().Add(this);
@@ -1461,6 +1509,1405 @@ void TChartAxis::SetHorizontal(bool value)
 void TChartAxis::SetIsDepthAxis(bool value)
 {
     isDepthAxis_ = value;
+    SetCalcPosValue();
+}
+
+// --- Pens, title, depth axis ---------------------------------------------------
+
+const TTypeInfo& EnumTypeInfo(TAxisLabelStyle)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TAxisLabelStyle", {"talAuto", "talNone", "talValue", "talMark", "talText"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TAxisLabelAlign)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TAxisLabelAlign", {"alDefault", "alOpposite"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TTeeUnits)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TTeeUnits", {"muPercent", "muPixels"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TPenLineMode)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TPenLineMode", {"lmLine", "lmCylinder", "lmRectangle"});
+    return info;
+}
+
+TChartAxisPen::TChartAxisPen(const TNotifyEvent& onChange) : TChartPen(onChange)
+{
+    SetWidth(2);
+}
+
+void TChartAxisPen::Publish(TPublisher<TChartAxisPen>& p)
+{
+    p.Property("LineMode", &TChartAxisPen::LineMode, &TChartAxisPen::SetLineMode).Default(lmLine);
+    p.Property("Width", &TChartAxisPen::Width, &TChartAxisPen::SetWidth).Default(2);
+}
+
+void TChartAxisPen::Assign(TPersistent* source)
+{
+    if (auto* pen = dynamic_cast<TChartAxisPen*>(source)) {
+        lineMode_ = pen->lineMode_;
+    }
+    inherited::Assign(source);
+}
+
+void TChartAxisPen::SetLineMode(TPenLineMode value)
+{
+    if (lineMode_ != value) {
+        lineMode_ = value;
+        Changed();
+    }
+}
+
+TAxisGridPen::TAxisGridPen(const TNotifyEvent& onChange) : TDottedGrayPen(onChange)
+{
+    SetColor(clDefault);
+}
+
+void TAxisGridPen::Publish(TPublisher<TAxisGridPen>& p)
+{
+    p.Color("Color", &TAxisGridPen::Color, &TAxisGridPen::SetColor).Default(clDefault);
+    p.Property("DrawEvery", &TAxisGridPen::DrawEvery, &TAxisGridPen::SetDrawEvery).Default(1);
+    p.Property("ZPosition", &TAxisGridPen::ZPosition, &TAxisGridPen::SetZPosition).Stored(&TAxisGridPen::IsZStored);
+}
+
+void TAxisGridPen::Assign(TPersistent* source)
+{
+    if (auto* pen = dynamic_cast<TAxisGridPen*>(source)) {
+        centered_ = pen->centered_;
+        drawEvery_ = pen->drawEvery_;
+        zPosition_ = pen->zPosition_;
+    }
+    inherited::Assign(source);
+}
+
+void TAxisGridPen::SetCentered(bool value)
+{
+    if (centered_ != value) {
+        centered_ = value;
+        Changed();
+    }
+}
+
+void TAxisGridPen::SetDrawEvery(int value)
+{
+    if (drawEvery_ != value) {
+        drawEvery_ = value;
+        Changed();
+    }
+}
+
+void TAxisGridPen::SetZPosition(double value)
+{
+    if (zPosition_ != value) {
+        zPosition_ = value;
+        Changed();
+    }
+}
+
+TChartAxisTitle::TChartAxisTitle(TCustomAxisPanel* chart)
+    : chart_(chart), font_(std::make_unique<TTeeFont>(TNotifyEvent::Bind<&TChartAxisTitle::Changed>(this)))
+{}
+
+TChartAxisTitle::~TChartAxisTitle() = default;
+
+void TChartAxisTitle::Publish(TPublisher<TChartAxisTitle>& p)
+{
+    p.Property("Angle", &TChartAxisTitle::Angle, &TChartAxisTitle::SetAngle).Stored(&TChartAxisTitle::IsAngleStored);
+    p.Property("Caption", &TChartAxisTitle::Caption, &TChartAxisTitle::SetCaption);
+    p.Property("Font", &TChartAxisTitle::Font);
+    p.Property("Visible", &TChartAxisTitle::Visible, &TChartAxisTitle::SetVisible).Default(true);
+}
+
+void TChartAxisTitle::Assign(TPersistent* source)
+{
+    if (auto* title = dynamic_cast<TChartAxisTitle*>(source)) {
+        angle_ = title->angle_;
+        caption_ = title->caption_;
+        visible_ = title->visible_;
+        font_->Assign(title->font_.get());
+        return;
+    }
+    inherited::Assign(source);
+}
+
+void TChartAxisTitle::Changed(TObject*)
+{
+    if (chart_ != nullptr) {
+        chart_->Invalidate();
+    }
+}
+
+void TChartAxisTitle::SetAngle(int value)
+{
+    value %= 360;
+    if (angle_ != value) {
+        angle_ = value;
+        Changed(this);
+    }
+}
+
+void TChartAxisTitle::SetCaption(const AnsiString& value)
+{
+    if (caption_ != value) {
+        caption_ = value;
+        Changed(this);
+    }
+}
+
+void TChartAxisTitle::SetVisible(bool value)
+{
+    if (visible_ != value) {
+        visible_ = value;
+        Changed(this);
+    }
+}
+
+bool TChartAxisTitle::Clicked(int x, int y) const
+{
+    if (!visible_ || caption_.empty()) {
+        return false;
+    }
+    if (angle_ == 0) {
+        return PointInRect(shapeBounds_, x, y);
+    }
+    // The bounds turned about their centre by the angle.
+    const double cx = (shapeBounds_.left + shapeBounds_.right) * 0.5;
+    const double cy = (shapeBounds_.top + shapeBounds_.bottom) * 0.5;
+    const double a = -angle_ * TeePiStep;
+    const double dx = x - cx;
+    const double dy = y - cy;
+    const double rx = cx + dx * std::cos(a) + dy * std::sin(a);
+    const double ry = cy - dx * std::sin(a) + dy * std::cos(a);
+    return rx >= shapeBounds_.left && rx <= shapeBounds_.right && ry >= shapeBounds_.top && ry <= shapeBounds_.bottom;
+}
+
+TChartDepthAxis::TChartDepthAxis(TCollection* collection) : TChartAxis(collection)
+{
+    SetVisible(false);
+    SetIsDepthAxis(true);
+}
+
+TAxisLabelStyle TChartDepthAxis::InternalCalcLabelStyle()
+{
+    if (ParentChart() != nullptr) {
+        for (int t = 0; t < ParentChart()->SeriesCount(); ++t) {
+            TChartSeries* series = ParentChart()->Series(t);
+            if (series->Active() && series->MaxZValue() != series->MinZValue()) {
+                return talValue;
+            }
+        }
+    }
+    return talText;
+}
+
+void TChartDepthAxis::SetInverted(bool value)
+{
+    inherited::SetInverted(value);
+    if (ParentChart() != nullptr) {
+        TChartAxes& axes = ParentChart()->AxesList();
+        TChartAxis* other = axes.Depth() == this ? axes.DepthTop() : axes.Depth();
+        if (other != nullptr && other != this) {
+            other->TChartAxis::SetInverted(value);
+        }
+    }
+}
+
+// --- Labels ------------------------------------------------------------------
+
+TAxisLabelStyle TChartAxis::CalcLabelStyle()
+{
+    return labelStyle_ == talAuto ? InternalCalcLabelStyle() : labelStyle_;
+}
+
+TAxisLabelStyle TChartAxis::InternalCalcLabelStyle()
+{
+    TAxisLabelStyle result = talNone;
+    if (parentChart_ == nullptr) {
+        return result;
+    }
+    for (int t = 0; t < parentChart_->SeriesCount(); ++t) {
+        TChartSeries* series = parentChart_->Series(t);
+        if (!series->Active() || !series->AssociatedToAxis(this)) {
+            continue;
+        }
+        result = talValue;
+        const TChartAxis* mandatory = series->MandatoryAxis();
+        if (mandatory != nullptr && mandatory->Horizontal() != horizontal_) {
+            for (int i = 0; i < series->Labels().Count(); ++i) {
+                if (!series->Labels().Labels(i).empty()) {
+                    return talText;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+int TChartAxis::MaxLabelsWidth()
+{
+    if (parentChart_ == nullptr) {
+        return 0;
+    }
+    switch (CalcLabelStyle()) {
+    case talValue: {
+        double lo = scaleMinimum_;
+        double hi = scaleMaximum_;
+        if ((IsDateTime() && exactDateTime_) || roundFirstLabel_) {
+            const double inc = CalcIncrement();
+            if (inc != 0) {
+                lo = std::trunc(scaleMinimum_ / inc) * inc;
+                hi = std::trunc(scaleMaximum_ / inc) * inc;
+            }
+        }
+        auto saved = parentChart_->OnGetAxisLabel;
+        parentChart_->OnGetAxisLabel = nullptr;
+        int lines = 0;
+        int result = 0;
+        try {
+            result = std::max(parentChart_->MultiLineTextWidth(LabelValue(hi), lines),
+                              parentChart_->MultiLineTextWidth(LabelValue(lo), lines));
+        } catch (...) {
+            parentChart_->OnGetAxisLabel = saved;
+            throw;
+        }
+        parentChart_->OnGetAxisLabel = saved;
+        return result + parentChart_->MultiLineTextWidth(" ", lines);
+    }
+    case talMark: return parentChart_->MaxMarkWidth();
+    case talText: return parentChart_->MaxTextWidth();
+    default: return 0;
+    }
+}
+
+void TChartAxis::IncDecDateTime(bool increment, double& value, double anIncrement, int step) const
+{
+    TeeDateTimeIncrement(exactDateTime_ && step >= 20 && step <= 26, increment, value, anIncrement, step);
+}
+
+void TChartAxis::DrawLabels()
+{
+    const TAxisLabelStyle style = CalcLabelStyle();
+    if (style == talNone) {
+        return;
+    }
+    TCanvas3D* canvas = parentChart_->Canvas();
+    if (canvas != nullptr) {
+        canvas->AssignFont(labelsFont_.get());
+    }
+    const double inc = CalcIncrement();
+    int idx = TeeDateTimeStepNone;
+    if (axisDateTime_ && exactDateTime_ && desiredIncrement_ != 0) {
+        idx = FindDateTimeStep(desiredIncrement_);
+        if (idx != TeeDateTimeStepNone) {
+            while (inc > DateTimeStep[idx] && idx != 26) {
+                ++idx;
+            }
+        }
+    }
+    if (!((inc > 0 || (idx >= 20 && idx <= 26)) && scaleMaximum_ >= scaleMinimum_)) {
+        return;
+    }
+    switch (style) {
+    case talValue:
+        if (!(parentChart_->OnGetNextAxisLabel.Assigned() && EventLabels())) {
+            if (logarithmic_ && desiredIncrement_ == 0) {
+                LogLabels();
+            } else {
+                LinearLabels(inc, idx);
+            }
+        }
+        break;
+    case talMark: SeriesLabels(style); break;
+    case talText:
+        if (isDepthAxis_) {
+            DepthLabels();
+        } else {
+            SeriesLabels(style);
+        }
+        break;
+    default: break;
+    }
+}
+
+void TChartAxis::LinearLabels(double inc, int idx)
+{
+    if (std::fabs(scaleRange_ / inc) >= 10000) {
+        return;
+    }
+    double tmp = scaleMaximum_ / inc;
+    if (axisDateTime_ && exactDateTime_ && idx != TeeDateTimeStepNone && idx >= 16) {
+        tmp = TeeRoundDate(scaleMaximum_, idx);
+    } else if (FloatToStr(scaleMinimum_) == FloatToStr(scaleMaximum_) || !roundFirstLabel_) {
+        tmp = scaleMaximum_;
+    } else {
+        tmp = std::trunc(tmp) * inc;
+    }
+    while (tmp > scaleMaximum_) {
+        IncDecDateTime(false, tmp, inc, idx);
+    }
+    if (rangeIsZero_ || std::fabs(scaleMaximum_ - scaleMinimum_) < 1e-10 || FloatToStr(tmp) == FloatToStr(tmp - inc)) {
+        EmitValue(tmp, idx, 0);
+        return;
+    }
+    const double lower =
+        scaleMinimum_ >= 0 ? (scaleMinimum_ - MinAxisIncrement) / (1.0 + MinAxisIncrement) : scaleMinimum_;
+    while (tmp >= lower) {
+        EmitValue(tmp, idx, 0);
+        IncDecDateTime(false, tmp, inc, idx);
+    }
+}
+
+void TChartAxis::LogLabels()
+{
+    if (scaleMinimum_ == scaleMaximum_) {
+        return;
+    }
+    double start = 0;
+    if (scaleMinimum_ <= 0) {
+        scaleMinimum_ = scaleMinimum_ == 0 ? 0.1 : RoundLogPower(MinAxisRange);
+        start = scaleMinimum_;
+    } else {
+        start = RoundLogPower(scaleMinimum_);
+    }
+    const bool minorGrid = minorGrid_->Visible();
+    if (minorGrid) {
+        double first = start;
+        if (first >= scaleMinimum_) {
+            first = std::pow(logarithmicBase_, std::log(scaleMinimum_) / std::log(logarithmicBase_) - 1);
+        }
+        if (first < scaleMinimum_) {
+            AddTick(CalcPosValue(first));
+        }
+    }
+    if (logarithmicBase_ > 1) {
+        bool emitted = false;
+        for (double v = start; v <= scaleMaximum_; v *= logarithmicBase_) {
+            if (v >= scaleMinimum_) {
+                EmitValue(v, TeeDateTimeStepNone, 0);
+                emitted = true;
+            }
+        }
+        if (!emitted) {
+            const double d = std::pow(logarithmicBase_, std::log(start) / std::log(logarithmicBase_) - 1);
+            for (double v = start; v <= scaleMaximum_ && d > 0; v += d) {
+                if (v >= scaleMinimum_) {
+                    EmitValue(v, TeeDateTimeStepNone, 0);
+                }
+            }
+        }
+    }
+    if (minorGrid && start > scaleMaximum_) {
+        AddTick(CalcPosValue(start));
+    }
+}
+
+bool TChartAxis::EventLabels()
+{
+    double tmp = scaleMinimum_;
+    for (int i = 0;; ++i) {
+        bool stop = true;
+        parentChart_->OnGetNextAxisLabel(this, i, tmp, stop);
+        if (stop) {
+            return i != 0;
+        }
+        if (tmp < scaleMinimum_ - 1e-7 || tmp > scaleMaximum_ + 1e-7 || i > 2000) {
+            return true;
+        }
+        EmitValue(tmp, TeeDateTimeStepNone, 0);
+    }
+}
+
+void TChartAxis::EmitValue(double value, int, double)
+{
+    const int p = CalcPosValue(value);
+    if (labelsOnAxis_ || (p > startPixel_ && p < endPixel_)) {
+        if (!tickOnLabelsOnly_) {
+            AddTick(p);
+        }
+        if (labels_) {
+            EmitLabel(p, LabelValue(value));
+        }
+    }
+}
+
+void TChartAxis::SeriesLabels(TAxisLabelStyle style)
+{
+    std::vector<TChartSeries*> labelSeries;
+    int first = 2147483647;
+    int last = -1;
+    for (int t = 0; t < parentChart_->SeriesCount(); ++t) {
+        TChartSeries* series = parentChart_->Series(t);
+        if (series->Active() && series->AssociatedToAxis(this)) {
+            labelSeries.push_back(series);
+            series->CalcFirstLastVisibleIndex();
+            if (series->FirstValueIndex() != -1) {
+                first = std::min(first, series->FirstValueIndex());
+            }
+            last = std::max(last, series->LastValueIndex());
+        }
+    }
+    if (first == 2147483647) {
+        return;
+    }
+    TCanvas3D* canvas = parentChart_->Canvas();
+    bool along = horizontal_;
+    if (labelsAngle_ == 90 || labelsAngle_ == 270) {
+        along = !along;
+    }
+    int previous = -1;
+    int previousHalf = 0;
+    bool drawnOne = false;
+    for (int t = first; t <= last; ++t) {
+        AnsiString text;
+        double value = 0;
+        bool found = false;
+        for (TChartSeries* series : labelSeries) {
+            if (t < series->FirstValueIndex() || t > series->LastValueIndex()) {
+                continue;
+            }
+            // Mark texts come with the series marks; until then a mark
+            // label reads as the point label.
+            text = series->GetXLabel(t);
+            (void)style;
+            if (parentChart_->OnGetAxisLabel.Assigned()) {
+                parentChart_->OnGetAxisLabel(this, series, t, text);
+            }
+            if (!text.empty()) {
+                value = horizontal_ ? series->XValues()->Value(t) : series->YValues()->Value(t);
+                found = true;
+                break;
+            }
+        }
+        if (!found || value < scaleMinimum_ || value > scaleMaximum_) {
+            continue;
+        }
+        const int p = CalcPosValue(value);
+        if (!tickOnLabelsOnly_) {
+            AddTick(p);
+        }
+        if (!labels_) {
+            continue;
+        }
+        int lines = 0;
+        int size = parentChart_->MultiLineTextWidth(text, lines);
+        if (!along) {
+            size = parentChart_->FontHeight() * lines;
+        }
+        if (labelsSeparation_ != 0 && drawnOne) {
+            size = (size + static_cast<int>(std::trunc(size * 0.02 * labelsSeparation_))) / 2;
+            const bool fits = p >= previous ? p - size >= previous + previousHalf : p + size <= previous - previousHalf;
+            if (fits) {
+                EmitLabel(p, text);
+                previous = p;
+                previousHalf = size;
+            }
+        } else {
+            EmitLabel(p, text);
+            previous = p;
+            previousHalf = size / 2;
+            drawnOne = true;
+        }
+    }
+    (void)canvas;
+}
+
+void TChartAxis::DepthLabels()
+{
+    if (parentChart_->CountActiveSeries() == 0) {
+        return;
+    }
+    for (int t = static_cast<int>(std::trunc(scaleMinimum_)); t <= static_cast<int>(std::trunc(scaleMaximum_)); ++t) {
+        const double v = scaleMaximum_ - t - 0.5;
+        const int p = CalcYPosValue(v);
+        if (!tickOnLabelsOnly_) {
+            AddTick(p);
+        }
+        if (labels_) {
+            AnsiString text = parentChart_->SeriesTitleLegend(t, true);
+            if (parentChart_->OnGetAxisLabel.Assigned()) {
+                parentChart_->OnGetAxisLabel(this, nullptr, t, text);
+            }
+            EmitLabel(p, text);
+        }
+    }
+}
+
+void TChartAxis::EmitLabel(int pos, const AnsiString& text)
+{
+    if (tickOnLabelsOnly_) {
+        AddTick(pos);
+    }
+    TCanvas3D* canvas = parentChart_->Canvas();
+    if (canvas == nullptr) {
+        return;
+    }
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetStyle(bsClear);
+    const int fontHeight = parentChart_->FontHeight();
+    if (isDepthAxis_) {
+        canvas->SetTextAlign(static_cast<UINT>(DepthAxisAlign()));
+        int z = pos;
+        if (canvas->View3DOptions() != nullptr &&
+            (canvas->View3DOptions()->Rotation() == 360 || canvas->View3DOptions()->Orthogonal())) {
+            z += fontHeight / 2;
+        }
+        const int x = otherSide_ ? labelsPos_ : labelsPos_ - 2 - canvas->TextWidth(AnsiString("W")) / 2;
+        DrawAxisLabel(x, DepthAxisPos(), labelsAngle_, text, nullptr, z);
+        return;
+    }
+    int row = labelsPos_;
+    if (labelsAlternate_) {
+        if (!alternateRow_) {
+            if (horizontal_) {
+                row = otherSide_ ? labelsPos_ - fontHeight : labelsPos_ + fontHeight;
+            } else {
+                row = otherSide_ ? labelsPos_ + MaxLabelsWidth() : labelsPos_ - MaxLabelsWidth();
+            }
+        }
+        alternateRow_ = !alternateRow_;
+    }
+    if (horizontal_) {
+        DrawAxisLabel(pos, row, labelsAngle_, text, nullptr, 0);
+    } else {
+        DrawAxisLabel(row, pos, labelsAngle_, text, nullptr, 0);
+    }
+}
+
+namespace {
+
+constexpr UINT kAlignLeft = 0;
+constexpr UINT kAlignRight = 2;
+constexpr UINT kAlignCenter = 6;
+constexpr UINT kAlignBottom = 8;
+
+// The label alignment of an axis orientation and side.
+UINT SideAlign(bool horizontal, bool otherSide)
+{
+    if (horizontal) {
+        return otherSide ? kAlignCenter + kAlignBottom : kAlignCenter;
+    }
+    return otherSide ? kAlignLeft : kAlignRight;
+}
+
+// The lines of a label text: separators, plus one for a rest after the last.
+int CountLines(const AnsiString& text)
+{
+    int lines = static_cast<int>(std::count(text.begin(), text.end(), TeeLineSeparator));
+    if (!text.empty() && text.back() != TeeLineSeparator) {
+        ++lines;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void TChartAxis::DrawAxisLabel(int x, int y, int angle, const AnsiString& text, TChartAxisTitle* format, int z)
+{
+    TCanvas3D* canvas = parentChart_ != nullptr ? parentChart_->Canvas() : nullptr;
+    if (canvas == nullptr) {
+        return;
+    }
+    const int h = parentChart_->FontHeight() / 2;
+    const bool vertical = !horizontal_;
+    UINT align = kAlignLeft;
+    switch (angle) {
+    case 0:
+    case 360:
+        if (horizontal_ || labelsAlign_ == alDefault) {
+            align = SideAlign(horizontal_, otherSide_);
+        } else {
+            align = otherSide_ ? kAlignRight : kAlignLeft;
+            x = otherSide_ ? x + SizeLabels() : x - SizeLabels();
+        }
+        if (vertical && !isDepthAxis_) {
+            y -= h;
+        }
+        break;
+    case 90:
+        if (horizontal_) {
+            align = SideAlign(false, otherSide_);
+            x -= h;
+        } else {
+            align = SideAlign(true, !otherSide_);
+            if (isDepthAxis_) {
+                y += h;
+            }
+        }
+        break;
+    case 180:
+        align = SideAlign(horizontal_, !otherSide_);
+        if (vertical) {
+            y += h;
+        }
+        if (isDepthAxis_) {
+            y += h;
+        }
+        break;
+    case 270:
+        if (horizontal_) {
+            align = SideAlign(false, !otherSide_);
+            x += h;
+        } else {
+            align = SideAlign(true, otherSide_);
+            if (isDepthAxis_) {
+                y += h;
+            }
+        }
+        break;
+    case 45:
+        align = kAlignLeft;
+        if (horizontal_) {
+            if (otherSide_) {
+                const int d = canvas->TextWidth(AnsiString("Wj"));
+                x -= d;
+                y -= d;
+            } else {
+                const int d = RoundPx(canvas->TextWidth(text) * std::sin(45 * TeePiStep));
+                x -= d;
+                y += d;
+            }
+        }
+        break;
+    default: break;
+    }
+
+    const int zz = isDepthAxis_ ? z : zPos_;
+    int lines = CountLines(text);
+    int lineHeight = parentChart_->FontHeight();
+    if (angle == 180 || angle == 270) {
+        lineHeight = -lineHeight;
+    }
+    if (horizontal_) {
+        if (angle == 0) {
+            y -= otherSide_ ? lineHeight * lines : lineHeight;
+        } else if (angle == 180) {
+            y -= otherSide_ ? lineHeight : lineHeight * lines;
+        } else if (angle == 90 || angle == 270) {
+            x -= RoundPx(lineHeight * 0.5 * (lines + 1));
+        }
+    } else {
+        if (angle == 0 || angle == 180) {
+            y -= RoundPx(lineHeight * 0.5 * (lines + 1));
+        } else if (angle == 90) {
+            x -= otherSide_ ? lineHeight : lineHeight * lines;
+        } else if (angle == 270) {
+            x -= otherSide_ ? lineHeight * lines : lineHeight;
+        }
+    }
+
+    // The title keeps the rectangle it takes, for its hit test.
+    if (format != nullptr) {
+        const int w = canvas->TextWidth(AnsiString("W"));
+        const int hw = w / 2;
+        int n = 0;
+        const int width = parentChart_->MultiLineTextWidth(text, n);
+        const int height = parentChart_->FontHeight() * n;
+        TRect r{x, y + lineHeight, 0, 0};
+        UINT a = align;
+        if (a >= kAlignBottom) {
+            r.top -= height;
+            a -= kAlignBottom;
+        }
+        if (angle == 90) {
+            if (a == kAlignCenter) {
+                r.left = otherSide_ ? x + height + hw : x + height / 2;
+                r.top = y - width / 2 + height + hw;
+            } else if (a == kAlignRight) {
+                r.left = x + width - w;
+                r.top = y + height + w;
+            } else {
+                r.left = x - height / 2 + hw;
+                r.top = y - 2 * height;
+            }
+        } else if (angle == 180) {
+            if (a == kAlignCenter) {
+                r.top = align >= kAlignBottom ? y - height : y - 2 * height;
+            } else if (a == kAlignRight) {
+                r.left = x + width + hw / 2;
+                r.top = y - 2 * height;
+            } else {
+                r.left = x - width;
+                r.top = y - 2 * height;
+            }
+        } else if (angle == 270) {
+            if (a == kAlignCenter) {
+                r.left = otherSide_ ? x - height / 2 : x - width / 2;
+                r.top = y - w;
+            } else if (a == kAlignRight) {
+                r.top = y - width / 2 - w;
+            } else {
+                r.left = x - width + w;
+                r.top = y + height + w;
+            }
+        }
+        r.right = r.left + width;
+        r.bottom = r.top + height;
+        if (a == kAlignRight) {
+            r.right = r.left;
+            r.left -= width;
+        } else if (a == kAlignCenter) {
+            const int shift = (r.right - r.left) / 2;
+            r.left -= shift;
+            r.right -= shift;
+        }
+        r.left -= hw;
+        r.right += hw;
+        if (zz != 0) {
+            r = canvas->CalcRect3D(r, zz);
+        }
+        format->SetShapeBounds(r);
+    }
+
+    canvas->SetTextAlign(align);
+    AnsiString rest = text;
+    bool drawLabel = true;
+    int zArg = zz;
+    if (OnDrawLabel.Assigned()) {
+        OnDrawLabel(this, x, y, zArg, rest, drawLabel);
+        if (drawLabel) {
+            lines = CountLines(rest);
+        }
+    }
+    if (drawLabel && lines > 0) {
+        for (int line = 0; line < lines; ++line) {
+            const size_t end = rest.find(TeeLineSeparator);
+            const AnsiString piece = rest.substr(0, end);
+            if (angle == 0) {
+                y += lineHeight;
+                if (labelsExponent_) {
+                    DrawExponent(x, y, zArg, piece);
+                } else {
+                    canvas->TextOut3D(x, y, zArg, piece);
+                }
+            } else {
+                if (angle == 180) {
+                    y += lineHeight;
+                } else if (angle == 90 || angle == 270) {
+                    x += lineHeight;
+                }
+                canvas->RotateLabel3D(x, y, zArg, piece, angle);
+            }
+            rest = end == AnsiString::npos ? AnsiString() : rest.substr(end + 1);
+        }
+    }
+    canvas->SetTextAlign(kAlignLeft);
+}
+
+void TChartAxis::DrawExponent(int x, int y, int z, const AnsiString& line)
+{
+    TCanvas3D* canvas = parentChart_->Canvas();
+    const size_t e = UpperCase(line).find('E');
+    if (e == AnsiString::npos) {
+        canvas->TextOut3D(x, y, z, line);
+        return;
+    }
+    const AnsiString mantissa = line.substr(0, e);
+    const AnsiString exponent = line.substr(e + 1);
+    const int h2 = parentChart_->FontHeight() - 1;
+    TFont* font = canvas->Font();
+    const int size = font->Size();
+    if (canvas->GetTextAlign() == kAlignLeft) {
+        canvas->TextOut3D(x, y, z, mantissa);
+        const int d = canvas->TextWidth(mantissa) + 1;
+        font->SetSize(size - size / 4);
+        canvas->TextOut3D(x + d, y - h2 / 2 + 2, z, exponent);
+    } else {
+        font->SetSize(size - size / 4);
+        const int d = canvas->TextWidth(exponent) + 1;
+        canvas->TextOut3D(x + (canvas->GetTextAlign() == kAlignCenter ? d / 2 : 0), y - h2 / 2 + 2, z, exponent);
+        font->SetSize(size);
+        canvas->TextOut3D(x - d, y, z, mantissa);
+    }
+    font->SetSize(size);
+}
+
+// --- Drawing -----------------------------------------------------------------
+
+void TChartAxis::Repaint()
+{
+    if (parentChart_ != nullptr) {
+        parentChart_->Invalidate();
+    }
+}
+
+void TChartAxis::PenChanged(TObject*)
+{
+    Repaint();
+}
+
+void TChartAxis::Draw(bool calcPosAxis)
+{
+    if (parentChart_ == nullptr) {
+        return;
+    }
+    TCanvas3D* canvas = parentChart_->Canvas();
+    if (canvas != nullptr) {
+        canvas->BeginEntity("axis");
+    }
+    axisDateTime_ = IsDateTime();
+    const TRect& r = parentChart_->ChartRect();
+    if (calcPosAxis) {
+        axisPos_ = ApplyPosition(GetRectangleEdge(r), r);
+    }
+    if (title_->Visible() && !title_->Caption().empty()) {
+        if (isDepthAxis_) {
+            DrawTitle(titlePos_, DepthAxisPos());
+        } else if (horizontal_) {
+            DrawTitle(centerPixel_, titlePos_);
+        } else {
+            DrawTitle(titlePos_, centerPixel_);
+        }
+    }
+    tickPositions_.clear();
+    alternateRow_ = horizontal_;
+    DrawLabels();
+    DrawTicksGridAndLine();
+    if (canvas != nullptr) {
+        canvas->EndEntity();
+    }
+}
+
+void TChartAxis::DrawTicksGridAndLine()
+{
+    TCanvas3D* canvas = parentChart_->Canvas();
+    if (canvas == nullptr) {
+        return;
+    }
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->SetBackMode(cbmTransparent);
+    const int wall = parentChart_->CalcWallSize(this);
+    if (axisPen_->Visible()) {
+        canvas->AssignVisiblePen(axisPen_.get());
+        if (axisPen_->LineMode() != lmLine) {
+            canvas->Pen()->SetStyle(psClear);
+            canvas->Brush()->SetStyle(bsSolid);
+            canvas->Brush()->SetColor(axisPen_->Color());
+        }
+        DrawAxisLine(wall);
+    }
+    if (ticks_->Visible()) {
+        canvas->AssignVisiblePen(ticks_.get());
+        for (int p : tickPositions_) {
+            DrawTick(p, 1, tickLength_, wall);
+        }
+    }
+    DrawGrids(static_cast<int>(tickPositions_.size()));
+    if (ticksInner_->Visible()) {
+        canvas->AssignVisiblePen(ticksInner_.get());
+        for (int p : tickPositions_) {
+            DrawTick(p, -1, -tickInnerLength_, wall);
+        }
+    }
+    DrawMinor(false, wall);
+    DrawMinor(true, wall);
+    canvas->SetBackMode(cbmOpaque);
+}
+
+void TChartAxis::DrawAxisLine(int wall)
+{
+    TCanvas3D* canvas = parentChart_->Canvas();
+    const TRect& r = parentChart_->ChartRect();
+    const int w = axisPen_->Width();
+    const int z = zPos_;
+    const TChartAxes& axes = parentChart_->AxesList();
+    auto wallOf = [this](TChartAxis* axis) { return axis != nullptr ? parentChart_->CalcWallSize(axis) : 0; };
+    if (isDepthAxis_) {
+        const int y = otherSide_ ? r.bottom + wallOf(axes.Bottom()) - zPos_ : r.top - zPos_;
+        canvas->MoveTo3D(axisPos_, y, startPixel_);
+        canvas->LineTo3D(axisPos_, y, endPixel_);
+        return;
+    }
+    if (horizontal_) {
+        int x0 = startPixel_;
+        int x1 = endPixel_;
+        int y = axisPos_;
+        if (!otherSide_) {
+            x0 -= wallOf(axes.Left());
+            x1 += wallOf(axes.Right());
+            y += wall;
+        }
+        switch (axisPen_->LineMode()) {
+        case lmLine: canvas->HorizLine3D(x0, x1, y, z); break;
+        case lmCylinder: canvas->Cylinder(false, x0, y - w, x1, y + w, z - w, z + w, true); break;
+        case lmRectangle: canvas->Cube(x0, x1, y - w, y + w, z - w, z + w, true); break;
+        }
+        return;
+    }
+    const int x = otherSide_ ? axisPos_ + wall : axisPos_ - wall;
+    const int y1 = endPixel_ + wallOf(axes.Bottom());
+    switch (axisPen_->LineMode()) {
+    case lmLine: canvas->VertLine3D(x, startPixel_, y1, z); break;
+    case lmCylinder: canvas->Cylinder(true, x - w, startPixel_, x + w, y1, z - w, z + w, true); break;
+    case lmRectangle: canvas->Cube(x - w, x + w, startPixel_, y1, z - w, z + w, true); break;
+    }
+}
+
+void TChartAxis::DrawTick(int pos, int offset, int length, int wall)
+{
+    TCanvas3D* canvas = parentChart_->Canvas();
+    const bool is3D = parentChart_->View3D();
+    if (isDepthAxis_) {
+        if (otherSide_) {
+            canvas->HorizLine3D(axisPos_ + offset, axisPos_ + offset + length, DepthAxisPos(), pos);
+        } else {
+            canvas->HorizLine3D(axisPos_ - offset, axisPos_ - offset - length, DepthAxisPos(), pos);
+        }
+    } else if (horizontal_ && otherSide_) {
+        canvas->VertLine3D(pos, axisPos_ - offset, axisPos_ - offset - length, zPos_);
+    } else if (otherSide_) {
+        offset += wall;
+        canvas->HorizLine3D(axisPos_ + offset, axisPos_ + offset + length, pos, zPos_);
+    } else if (horizontal_) {
+        offset += wall;
+        if (is3D) {
+            canvas->VertLine3D(pos, axisPos_ + offset, axisPos_ + offset + length, zPos_);
+        } else {
+            canvas->DoVertLine(pos, axisPos_ + offset, axisPos_ + offset + length);
+        }
+    } else {
+        offset += wall;
+        if (is3D) {
+            canvas->HorizLine3D(axisPos_ - offset, axisPos_ - offset - length, pos, zPos_);
+        } else {
+            canvas->DoHorizLine(axisPos_ - offset, axisPos_ - offset - length, pos);
+        }
+    }
+}
+
+void TChartAxis::DrawGrids(int numTicks)
+{
+    if (OnDrawGrids.Assigned()) {
+        OnDrawGrids(this);
+    }
+    TCanvas3D* canvas = parentChart_ != nullptr ? parentChart_->Canvas() : nullptr;
+    if (canvas == nullptr || !grid_->Visible()) {
+        return;
+    }
+    canvas->SetBackMode(cbmTransparent);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->AssignVisiblePenColor(grid_.get(), grid_->Color() == clDefault ? TColor{0x808080} : grid_->Color());
+    const int every = std::max(1, grid_->DrawEvery());
+    const int count = std::min(numTicks, static_cast<int>(tickPositions_.size()));
+    if (grid_->Centered()) {
+        for (int i = 1; i < count; ++i) {
+            if (i % every == 0) {
+                DrawGridLine(RoundPx(
+                    (tickPositions_[static_cast<size_t>(i)] + tickPositions_[static_cast<size_t>(i - 1)]) * 0.5));
+            }
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (i % every == 0) {
+                DrawGridLine(tickPositions_[static_cast<size_t>(i)]);
+            }
+        }
+    }
+}
+
+void TChartAxis::DrawGridLine(int pos)
+{
+    if (pos <= startPixel_ || pos >= endPixel_) {
+        return;
+    }
+    TCanvas3D* canvas = parentChart_->Canvas();
+    const TRect& r = parentChart_->ChartRect();
+    const int depth = parentChart_->Width3D();
+    if (isDepthAxis_) {
+        canvas->VertLine3D(r.left, r.top, r.bottom, pos);
+        canvas->HorizLine3D(r.left, r.right, r.bottom, pos);
+    } else if (parentChart_->View3D()) {
+        if (parentChart_->AxisBehind()) {
+            if (!SkipBackGridLine) {
+                if (horizontal_) {
+                    canvas->VertLine3D(pos, r.top, r.bottom, depth);
+                } else {
+                    canvas->HorizLine3D(r.left, r.right, pos, depth);
+                }
+            }
+            if (!SkipDepthGridLine) {
+                const int g = RoundPx(depth * grid_->ZPosition() * 0.01);
+                if (g != depth) {
+                    if (horizontal_) {
+                        canvas->ZLine3D(pos, axisPos_, depth, g);
+                    } else {
+                        canvas->ZLine3D(axisPos_, pos, depth, g);
+                    }
+                }
+            }
+        } else if (horizontal_) {
+            canvas->VertLine3D(pos, r.top, r.bottom, 0);
+        } else {
+            canvas->HorizLine3D(r.left, r.right, pos, 0);
+        }
+    } else if (horizontal_) {
+        canvas->DoVertLine(pos, r.top + 1, r.bottom);
+    } else {
+        canvas->DoHorizLine(r.left + 1, r.right, pos);
+    }
+}
+
+void TChartAxis::DrawMinor(bool grid, int wall)
+{
+    TChartPen* pen = grid ? static_cast<TChartPen*>(minorGrid_.get()) : static_cast<TChartPen*>(minorTicks_.get());
+    const int n = static_cast<int>(tickPositions_.size());
+    if (n == 0 || !pen->Visible() || minorTickCount_ < 1) {
+        return;
+    }
+    TCanvas3D* canvas = parentChart_->Canvas();
+    canvas->SetBackMode(cbmTransparent);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->AssignVisiblePen(pen);
+    const double f = 1.0 / (minorTickCount_ + 1);
+    auto mark = [&](int m) {
+        if (m > startPixel_ && m < endPixel_) {
+            if (grid) {
+                DrawGridLine(m);
+            } else {
+                DrawTick(m, 1, minorTickLength_, wall);
+            }
+        }
+    };
+    const std::vector<int>& tick = tickPositions_;
+    if (!logarithmic_) {
+        if (n >= 2) {
+            const double d = (tick[1] - tick[0]) * f;
+            for (int j = 1; j <= minorTickCount_; ++j) {
+                mark(tick[0] - RoundPx(j * d));
+                mark(tick[static_cast<size_t>(n - 1)] + RoundPx(j * d));
+            }
+        }
+        for (int i = 1; i < n; ++i) {
+            const double d = (tick[static_cast<size_t>(i)] - tick[static_cast<size_t>(i - 1)]) * f;
+            for (int j = 1; j <= minorTickCount_; ++j) {
+                mark(tick[static_cast<size_t>(i)] - RoundPx(j * d));
+            }
+        }
+        return;
+    }
+    std::vector<double> processed;
+    auto process = [&](double v) {
+        if (std::find(processed.begin(), processed.end(), v) != processed.end()) {
+            return;
+        }
+        processed.push_back(v);
+        const double d = (v * logarithmicBase_ - v) * f;
+        for (int j = 1; j <= minorTickCount_; ++j) {
+            v += d;
+            if (scaleMinimum_ <= v && v <= scaleMaximum_) {
+                mark(CalcPosValue(v));
+            }
+        }
+    };
+    process(CalcPosPoint(tick[static_cast<size_t>(n - 1)]) / logarithmicBase_);
+    for (int i = 0; i <= n - 3; ++i) {
+        process(CalcPosPoint(tick[static_cast<size_t>(i)]));
+    }
+    process(CalcPosPoint(tick[static_cast<size_t>(n - 1)]));
+}
+
+void TChartAxis::DrawTitle(int x, int y)
+{
+    TCanvas3D* canvas = parentChart_->Canvas();
+    if (canvas == nullptr) {
+        return;
+    }
+    canvas->BeginEntity("title");
+    canvas->AssignFont(title_->Font());
+    canvas->SetBackMode(cbmTransparent);
+    if (isDepthAxis_) {
+        canvas->SetTextAlign(static_cast<UINT>(DepthAxisAlign()));
+        canvas->RotateLabel3D(x, y, parentChart_->Width3D() / 2, title_->Caption(), title_->Angle());
+    } else {
+        const bool exponent = labelsExponent_;
+        labelsExponent_ = false;
+        DrawAxisLabel(x, y, title_->Angle(), title_->Caption(), title_.get(), 0);
+        labelsExponent_ = exponent;
+    }
+    canvas->EndEntity();
+}
+
+// --- Layout and hit test ------------------------------------------------------
+
+void TChartAxis::CalcRect(TRect& rect, bool inflateChartRectangle)
+{
+    axisDateTime_ = IsDateTime();
+    if (!inflateChartRectangle) {
+        axisPos_ = ApplyPosition(GetRectangleEdge(rect), rect);
+        labelsPos_ = InflateAxisPos(axisPos_, SizeTickAxis());
+        titlePos_ = InflateAxisPos(labelsPos_, SizeLabels());
+        return;
+    }
+    if (isDepthAxis_) {
+        titlePos_ = otherSide_ ? rect.right : rect.left;
+    } else if (title_->Visible() && !title_->Caption().empty()) {
+        InflateAxisRect(rect, InternalCalcSize(title_->Font(), title_->Angle(), title_->Caption(), titleSize_));
+        titlePos_ = GetRectangleEdge(rect);
+    }
+    if (labels_) {
+        InflateAxisRect(rect, SizeLabels());
+        labelsPos_ = GetRectangleEdge(rect);
+    }
+    const int t = (parentChart_ != nullptr ? parentChart_->CalcWallSize(this) : 0) + SizeTickAxis();
+    if (t > 0) {
+        InflateAxisRect(rect, t);
+    }
+    titlePos_ = ApplyPosition(titlePos_, rect);
+    labelsPos_ = ApplyPosition(labelsPos_, rect);
+}
+
+int TChartAxis::SizeTickAxis() const
+{
+    int result = axisPen_->Visible() ? axisPen_->Width() + 1 : 0;
+    if (ticks_->Visible()) {
+        result += tickLength_;
+    }
+    if (minorTicks_->Visible()) {
+        result = std::max(result, minorTickLength_);
+    }
+    return result;
+}
+
+int TChartAxis::SizeLabels()
+{
+    const int size = InternalCalcSize(labelsFont_.get(), labelsAngle_, {}, labelsSize_);
+    return labelsAlternate_ ? size * 2 : size;
+}
+
+int TChartAxis::InternalCalcSize(TTeeFont* font, int angle, const AnsiString& text, int size)
+{
+    if (size != 0) {
+        return size;
+    }
+    if (parentChart_ == nullptr) {
+        return 0;
+    }
+    if (parentChart_->Canvas() != nullptr) {
+        parentChart_->Canvas()->AssignFont(font);
+    }
+    const bool across = horizontal_ ? (angle == 0 || angle == 180) : (angle == 90 || angle == 270);
+    if (across) {
+        return parentChart_->FontHeight();
+    }
+    if (text.empty()) {
+        return MaxLabelsWidth();
+    }
+    int lines = 0;
+    return parentChart_->MultiLineTextWidth(text, lines);
+}
+
+void TChartAxis::InflateAxisRect(TRect& rect, int value) const
+{
+    if (horizontal_) {
+        if (otherSide_) {
+            rect.top += value;
+        } else {
+            rect.bottom -= value;
+        }
+    } else if (otherSide_) {
+        rect.right -= value;
+    } else {
+        rect.left += value;
+    }
+}
+
+int TChartAxis::InflateAxisPos(int value, int amount) const
+{
+    const bool outward = horizontal_ ? !otherSide_ : otherSide_;
+    return outward ? value + amount : value - amount;
+}
+
+int TChartAxis::GetRectangleEdge(const TRect& rect) const
+{
+    if (horizontal_) {
+        return otherSide_ ? rect.top : rect.bottom;
+    }
+    return otherSide_ ? rect.right : rect.left;
+}
+
+int TChartAxis::ApplyPosition(int pos, const TRect& rect) const
+{
+    if (positionPercent_ == 0) {
+        return pos;
+    }
+    double d = positionPercent_;
+    if (positionUnits_ == muPercent) {
+        d = 0.01 * positionPercent_ * (horizontal_ ? rect.bottom - rect.top : rect.right - rect.left);
+    }
+    int result = RoundPx(d);
+    if (otherSide_) {
+        result = -result;
+    }
+    if (horizontal_) {
+        result = -result;
+    }
+    return pos + result;
+}
+
+TRect TChartAxis::AxisRect() const
+{
+    const int lo = std::min(startPixel_, endPixel_);
+    const int hi = std::max(startPixel_, endPixel_);
+    int a = axisPos_;
+    int b = axisPos_;
+    if (labels_) {
+        if (labelsPos_ < axisPos_) {
+            a = labelsPos_;
+            b = axisPos_ + TeeAxisClickGap;
+        } else {
+            a = axisPos_ - TeeAxisClickGap;
+            b = labelsPos_;
+        }
+    }
+    return horizontal_ ? TRect{lo, a, hi, b} : TRect{a, lo, b, hi};
+}
+
+bool TChartAxis::Clicked(int x, int y)
+{
+    if (parentChart_ == nullptr || !isShown_) {
+        return false;
+    }
+    TRect r = AxisRect();
+    if (parentChart_->View3D() && parentChart_->Canvas() != nullptr) {
+        r = parentChart_->Canvas()->CalcRect3D(r, otherSide_ ? parentChart_->Width3D() : 0);
+    }
+    return PointInRect(r, x, y);
+}
+
+void TChartAxis::CustomDraw(int posLabels, int posTitle, int posAxis, bool gridVisible)
+{
+    InternalCalcPositions();
+    CustomDrawStartEnd(posLabels, posTitle, posAxis, gridVisible, startPixel_, endPixel_);
+}
+
+void TChartAxis::CustomDrawStartEnd(int posLabels, int posTitle, int posAxis, bool gridVisible, int startPos,
+                                    int endPos)
+{
+    labelsPos_ = posLabels;
+    titlePos_ = posTitle;
+    axisPos_ = posAxis;
+    startPixel_ = startPos;
+    endPixel_ = endPos;
+    RecalcSizeCenter();
+    const TNotifyEvent notify = grid_->OnChange;
+    grid_->OnChange = nullptr;
+    const bool visible = grid_->Visible();
+    grid_->SetVisible(gridVisible);
+    struct TRestore {
+        TAxisGridPen& grid;
+        bool visible;
+        TNotifyEvent notify;
+        ~TRestore()
+        {
+            grid.SetVisible(visible);
+            grid.OnChange = notify;
+        }
+    } restore{*grid_, visible, notify};
+    Draw(false);
+}
+
+void TChartAxis::CustomDrawMinMax(int posLabels, int posTitle, int posAxis, bool gridVisible, double minimum,
+                                  double maximum, double increment)
+{
+    CustomDrawMinMaxStartEnd(posLabels, posTitle, posAxis, gridVisible, minimum, maximum, increment, startPixel_,
+                             endPixel_);
+}
+
+void TChartAxis::CustomDrawMinMaxStartEnd(int posLabels, int posTitle, int posAxis, bool gridVisible, double minimum,
+                                          double maximum, double increment, int startPos, int endPos)
+{
+    struct TRestore {
+        TChartAxis& axis;
+        double minimum;
+        double maximum;
+        double increment;
+        bool automatic;
+        ~TRestore()
+        {
+            axis.minimum_ = minimum;
+            axis.maximum_ = maximum;
+            axis.desiredIncrement_ = increment;
+            axis.automatic_ = automatic;
+            axis.scaleMaximum_ = maximum;
+            axis.scaleMinimum_ = minimum;
+            axis.InternalCalcRange();
+        }
+    } restore{*this, minimum_, maximum_, desiredIncrement_, automatic_};
+    automatic_ = false;
+    minimum_ = minimum;
+    maximum_ = maximum;
+    desiredIncrement_ = increment;
+    scaleMaximum_ = maximum_;
+    scaleMinimum_ = minimum_;
+    InternalCalcRange();
+    CustomDrawStartEnd(posLabels, posTitle, posAxis, gridVisible, startPos, endPos);
+}
+
+// --- Copy ----------------------------------------------------------------------
+
+void TChartAxis::Assign(TPersistent* source)
+{
+    auto* axis = dynamic_cast<TChartAxis*>(source);
+    if (axis == nullptr) {
+        inherited::Assign(source);
+        return;
+    }
+    axisPen_->Assign(axis->axisPen_.get());
+    labelsFont_->Assign(axis->labelsFont_.get());
+    labels_ = axis->labels_;
+    labelsAlign_ = axis->labelsAlign_;
+    labelsAlternate_ = axis->labelsAlternate_;
+    labelsAngle_ = axis->labelsAngle_;
+    labelsExponent_ = axis->labelsExponent_;
+    labelsMultiLine_ = axis->labelsMultiLine_;
+    labelsSeparation_ = axis->labelsSeparation_;
+    labelsSize_ = axis->labelsSize_;
+    labelStyle_ = axis->labelStyle_;
+    labelsOnAxis_ = axis->labelsOnAxis_;
+    ticks_->Assign(axis->ticks_.get());
+    ticksInner_->Assign(axis->ticksInner_.get());
+    titleSize_ = axis->titleSize_;
+    grid_->Assign(axis->grid_.get());
+    minorTicks_->Assign(axis->minorTicks_.get());
+    minorGrid_->Assign(axis->minorGrid_.get());
+    tickLength_ = axis->tickLength_;
+    minorTickLength_ = axis->minorTickLength_;
+    minorTickCount_ = axis->minorTickCount_;
+    tickInnerLength_ = axis->tickInnerLength_;
+    axisValuesFormat_ = axis->axisValuesFormat_;
+    desiredIncrement_ = axis->desiredIncrement_;
+    maximum_ = axis->maximum_;
+    maximumOffset_ = axis->maximumOffset_;
+    maximumRound_ = axis->maximumRound_;
+    minimum_ = axis->minimum_;
+    minimumOffset_ = axis->minimumOffset_;
+    minimumRound_ = axis->minimumRound_;
+    automatic_ = axis->automatic_;
+    automaticMaximum_ = axis->automaticMaximum_;
+    automaticMinimum_ = axis->automaticMinimum_;
+    title_->Assign(axis->title_.get());
+    dateTimeFormat_ = axis->dateTimeFormat_;
+    logarithmic_ = axis->logarithmic_;
+    logarithmicBase_ = axis->logarithmicBase_;
+    inverted_ = axis->inverted_;
+    exactDateTime_ = axis->exactDateTime_;
+    roundFirstLabel_ = axis->roundFirstLabel_;
+    tickOnLabelsOnly_ = axis->tickOnLabelsOnly_;
+    isDepthAxis_ = axis->isDepthAxis_;
+    startPosition_ = axis->startPosition_;
+    endPosition_ = axis->endPosition_;
+    positionPercent_ = axis->positionPercent_;
+    positionUnits_ = axis->positionUnits_;
+    visible_ = axis->visible_;
+    horizontal_ = axis->horizontal_;
+    otherSide_ = axis->otherSide_;
     SetCalcPosValue();
 }
 
@@ -2164,6 +3611,59 @@ TChartValueList* TChartSeries::ValueListOfAxis(TChartAxis* axis) const
         return nullptr;
     }
     return axis->Horizontal() ? xValues_ : yValues_;
+}
+
+void TChartSeries::CalcFirstLastVisibleIndex()
+{
+    firstVisible_ = -1;
+    lastVisible_ = -1;
+    const int count = Count();
+    if (count == 0) {
+        return;
+    }
+    if (!visibleRangeOnly_ || notMandatory_->Order() == loNone || ParentChart() == nullptr) {
+        firstVisible_ = 0;
+        lastVisible_ = count - 1;
+        return;
+    }
+    const TRect& r = ParentChart()->ChartRect();
+    double minimum = 0;
+    double maximum = 0;
+    if (mandatoryIsY_) {
+        if (getHorizAxis_ == nullptr) {
+            return;
+        }
+        const bool inverted = getHorizAxis_->Inverted();
+        minimum = getHorizAxis_->CalcPosPoint(inverted ? r.right : r.left);
+        maximum = getHorizAxis_->CalcPosPoint(inverted ? r.left : r.right);
+    } else {
+        if (getVertAxis_ == nullptr) {
+            return;
+        }
+        const bool inverted = getVertAxis_->Inverted();
+        minimum = getVertAxis_->CalcPosPoint(inverted ? r.top : r.bottom);
+        maximum = getVertAxis_->CalcPosPoint(inverted ? r.bottom : r.top);
+    }
+    const TChartValueList& list = *notMandatory_;
+    int first = 0;
+    while (list.Value(first) < minimum) {
+        if (++first > count - 1) {
+            return;
+        }
+    }
+    firstVisible_ = first;
+    if (!(list.Value(count - 1) > maximum)) {
+        lastVisible_ = count - 1;
+        return;
+    }
+    int last = first;
+    while (last < count - 1 && list.Value(last) < maximum) {
+        ++last;
+    }
+    if (!keepPointPastRange_ && list.Value(last) > maximum) {
+        --last;
+    }
+    lastVisible_ = last;
 }
 
 int TChartSeries::CalcXPosValue(double value) const

@@ -350,10 +350,21 @@ class TCustomAxisPanel : public TComponent {
     // The height of one line in the canvas font.
     [[nodiscard]] virtual int FontHeight();
     // The canvas the chart draws on (none while not drawing).
-    [[nodiscard]] TTeeCanvas* Canvas() const { return canvas_; }
-    void SetCanvas(TTeeCanvas* canvas) { canvas_ = canvas; }
+    [[nodiscard]] TCanvas3D* Canvas() const { return canvas_; }
+    void SetCanvas(TCanvas3D* canvas) { canvas_ = canvas; }
     // Stores a differing value and repaints.
     void SetDoubleProperty(double& variable, double value);
+    // The thickness of the wall along an axis; 0 without walls.
+    [[nodiscard]] virtual int CalcWallSize(TChartAxis*) { return 0; }
+    [[nodiscard]] bool AxisBehind() const { return axisBehind_; }
+    void SetAxisBehind(bool value) { axisBehind_ = value; }
+    // The widest mark text and point label of the series, for axis labels.
+    [[nodiscard]] virtual int MaxMarkWidth() { return 0; }
+    [[nodiscard]] virtual int MaxTextWidth();
+    // The title of the index-th series (of the active ones when asked).
+    [[nodiscard]] AnsiString SeriesTitleLegend(int index, bool onlyActive);
+    [[nodiscard]] int CountActiveSeries() const;
+    TDelegate<void(TChartAxis* sender, int labelIndex, double& labelValue, bool& stop)> OnGetNextAxisLabel;
 
     TDelegate<void(TChartAxis* sender, TChartSeries* series, int valueIndex, AnsiString& labelText)> OnGetAxisLabel;
 
@@ -367,10 +378,133 @@ private:
     std::unique_ptr<TChartCustomAxes> customAxes_;
     TRect chartRect_{};
     int width3D_ = 0;
-    TTeeCanvas* canvas_ = nullptr;
+    TCanvas3D* canvas_ = nullptr;
+    bool axisBehind_ = true;
 };
 
 // ===== 4b. Axes ============================================================
+
+enum TAxisLabelStyle { talAuto, talNone, talValue, talMark, talText };
+enum TAxisLabelAlign { alDefault, alOpposite };
+enum TTeeUnits { muPercent, muPixels };
+enum TPenLineMode { lmLine, lmCylinder, lmRectangle };
+const TTypeInfo& EnumTypeInfo(TAxisLabelStyle);
+const TTypeInfo& EnumTypeInfo(TAxisLabelAlign);
+const TTypeInfo& EnumTypeInfo(TTeeUnits);
+const TTypeInfo& EnumTypeInfo(TPenLineMode);
+
+// Half the pixels an axis hit test allows beside the axis line.
+inline constexpr int TeeAxisClickGap = 3;
+
+// The pen of an axis line: width 2, drawn as a line, a cylinder or a bar.
+class TChartAxisPen : public TChartPen {
+    MG_CLASS(TChartAxisPen, TChartPen)
+
+    TChartAxisPen() : TChartAxisPen(TNotifyEvent()) {}
+    explicit TChartAxisPen(const TNotifyEvent& onChange);
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] TPenLineMode LineMode() const { return lineMode_; }
+    void SetLineMode(TPenLineMode value);
+
+private:
+    static void Publish(TPublisher<TChartAxisPen>& p);
+    TPenLineMode lineMode_ = lmLine;
+};
+
+// The grid pen of an axis: dotted grey; lines between ticks when Centered,
+// every DrawEvery-th line, at a depth in percent of the 3D box.
+class TAxisGridPen : public TDottedGrayPen {
+    MG_CLASS(TAxisGridPen, TDottedGrayPen)
+
+    TAxisGridPen() : TAxisGridPen(TNotifyEvent()) {}
+    explicit TAxisGridPen(const TNotifyEvent& onChange);
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] bool Centered() const { return centered_; }
+    void SetCentered(bool value);
+    [[nodiscard]] int DrawEvery() const { return drawEvery_; }
+    void SetDrawEvery(int value);
+    [[nodiscard]] double ZPosition() const { return zPosition_; }
+    void SetZPosition(double value);
+    // The position that is not stored (100 for the top and right axes).
+    void InitZPosition(double value)
+    {
+        zPosition_ = value;
+        defaultZPosition_ = value;
+    }
+    [[nodiscard]] bool IsZStored() const { return zPosition_ != defaultZPosition_; }
+
+private:
+    static void Publish(TPublisher<TAxisGridPen>& p);
+    bool centered_ = false;
+    int drawEvery_ = 1;
+    double zPosition_ = 0;
+    double defaultZPosition_ = 0;
+};
+
+// The title of an axis: caption, angle and font, with the rectangle it
+// took when last drawn. Transparent: it paints no frame of its own.
+class TChartAxisTitle : public TPersistent {
+    MG_CLASS(TChartAxisTitle, TPersistent)
+
+    TChartAxisTitle() : TChartAxisTitle(nullptr) {}
+    explicit TChartAxisTitle(TCustomAxisPanel* chart);
+    ~TChartAxisTitle() override;
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] int Angle() const { return angle_; }
+    void SetAngle(int value);
+    [[nodiscard]] const AnsiString& Caption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    [[nodiscard]] int DefaultAngle() const { return defaultAngle_; }
+    // Sets both the angle and the angle that is not stored.
+    void InitAngle(int value)
+    {
+        angle_ = value;
+        defaultAngle_ = value;
+    }
+    [[nodiscard]] bool IsAngleStored() const { return angle_ != defaultAngle_; }
+    [[nodiscard]] bool Visible() const { return visible_; }
+    void SetVisible(bool value);
+    [[nodiscard]] TTeeFont* Font() const { return font_.get(); }
+    void SetFont(TTeeFont* value) { font_->Assign(value); }
+    [[nodiscard]] bool Transparent() const { return true; }
+    [[nodiscard]] const TRect& ShapeBounds() const { return shapeBounds_; }
+    void SetShapeBounds(const TRect& rect) { shapeBounds_ = rect; }
+    // Whether the point lies on the title as last drawn.
+    [[nodiscard]] bool Clicked(int x, int y) const;
+
+private:
+    static void Publish(TPublisher<TChartAxisTitle>& p);
+    void Changed(TObject* sender);
+
+    TCustomAxisPanel* chart_;
+    int angle_ = 0;
+    AnsiString caption_;
+    int defaultAngle_ = 0;
+    bool visible_ = true;
+    std::unique_ptr<TTeeFont> font_;
+    TRect shapeBounds_{};
+};
+
+// Where one series mark stands and where its arrow runs.
+class TSeriesMarkPosition : public TObject {
+public:
+    void Assign(const TSeriesMarkPosition& source) { *this = source; }
+    // The mark box: TopLeft with Width and Height.
+    [[nodiscard]] TRect Bounds() const { return TRect{TopLeft.x, TopLeft.y, TopLeft.x + Width, TopLeft.y + Height}; }
+
+    TPoint ArrowStart{};
+    bool KeepArrowStart = false;  // also named ArrowStartFixed
+    TPoint ArrowEnd{};
+    bool IsCustom = false;  // also named Custom
+    int Height = 0;
+    TPoint TopLeft{};  // also named LeftTop
+    int Width = 0;
+    TPoint CalloutPoint{};         // also named MidPoint
+    bool HasCalloutPoint = false;  // also named HasMidPoint
+};
 
 // The smallest step between labels and the smallest range of a manual scale.
 inline constexpr double MinAxisIncrement = 1e-12;
@@ -509,8 +643,116 @@ class TChartAxis : public TCollectionItem {
     void SetScale(double minimum, double maximum);
     void SetPixels(int startPixel, int endPixel);
 
+    // --- Labels ---
+    [[nodiscard]] TAxisLabelStyle CalcLabelStyle();
+    [[nodiscard]] virtual TAxisLabelStyle InternalCalcLabelStyle();
+    [[nodiscard]] int MaxLabelsWidth();
+    void DrawAxisLabel(int x, int y, int angle, const AnsiString& text, TChartAxisTitle* format = nullptr, int z = 0);
+    // One date-time step up or down (by calendar for months and years).
+    void IncDecDateTime(bool increment, double& value, double anIncrement, int step) const;
+    [[nodiscard]] int DepthAxisAlign() const { return otherSide_ ? 0 : 2; }
+
+    // --- Drawing and layout ---
+    void Draw(bool calcPosAxis);
+    void CalcRect(TRect& rect, bool inflateChartRectangle);
+    [[nodiscard]] int SizeTickAxis() const;
+    [[nodiscard]] int SizeLabels();
+    [[nodiscard]] int InternalCalcSize(TTeeFont* font, int angle, const AnsiString& text, int size);
+    void InflateAxisRect(TRect& rect, int value) const;
+    [[nodiscard]] int InflateAxisPos(int value, int amount) const;
+    [[nodiscard]] int GetRectangleEdge(const TRect& rect) const;
+    [[nodiscard]] int ApplyPosition(int pos, const TRect& rect) const;
+    void DrawTitle(int x, int y);
+    void DrawGrids(int numTicks);
+    void DrawGridLine(int pos);
+    [[nodiscard]] TRect AxisRect() const;
+    [[nodiscard]] bool Clicked(int x, int y);
+    void CustomDraw(int posLabels, int posTitle, int posAxis, bool gridVisible);
+    void CustomDrawStartEnd(int posLabels, int posTitle, int posAxis, bool gridVisible, int startPos, int endPos);
+    void CustomDrawMinMax(int posLabels, int posTitle, int posAxis, bool gridVisible, double minimum, double maximum,
+                          double increment);
+    void CustomDrawMinMaxStartEnd(int posLabels, int posTitle, int posAxis, bool gridVisible, double minimum,
+                                  double maximum, double increment, int startPos, int endPos);
+    [[nodiscard]] const std::vector<int>& TickPositions() const { return tickPositions_; }
+    [[nodiscard]] int AxisPos() const { return axisPos_; }
+    void SetAxisPos(int value) { axisPos_ = value; }
+    [[nodiscard]] int LabelsPos() const { return labelsPos_; }
+    [[nodiscard]] int TitlePos() const { return titlePos_; }
+
+    // --- Parts and drawing settings ---
+    void Assign(TPersistent* source) override;
+    [[nodiscard]] TChartAxisPen* Axis() const { return axisPen_.get(); }
+    [[nodiscard]] TDarkGrayPen* Ticks() const { return ticks_.get(); }
+    [[nodiscard]] TDarkGrayPen* TicksInner() const { return ticksInner_.get(); }
+    [[nodiscard]] TDarkGrayPen* MinorTicks() const { return minorTicks_.get(); }
+    [[nodiscard]] TAxisGridPen* Grid() const { return grid_.get(); }
+    [[nodiscard]] TChartHiddenPen* MinorGrid() const { return minorGrid_.get(); }
+    [[nodiscard]] TChartAxisTitle* Title() const { return title_.get(); }
+    [[nodiscard]] TTeeFont* LabelsFont() const { return labelsFont_.get(); }
+    [[nodiscard]] bool Labels() const { return labels_; }
+    void SetLabels(bool value) { Store(labels_, value); }
+    [[nodiscard]] TAxisLabelAlign LabelsAlign() const { return labelsAlign_; }
+    void SetLabelsAlign(TAxisLabelAlign value) { Store(labelsAlign_, value); }
+    [[nodiscard]] bool LabelsExponent() const { return labelsExponent_; }
+    void SetLabelsExponent(bool value) { Store(labelsExponent_, value); }
+    [[nodiscard]] bool LabelsOnAxis() const { return labelsOnAxis_; }
+    void SetLabelsOnAxis(bool value) { Store(labelsOnAxis_, value); }
+    [[nodiscard]] int LabelsSize() const { return labelsSize_; }
+    void SetLabelsSize(int value) { Store(labelsSize_, value); }
+    [[nodiscard]] TAxisLabelStyle LabelStyle() const { return labelStyle_; }
+    void SetLabelStyle(TAxisLabelStyle value) { Store(labelStyle_, value); }
+    [[nodiscard]] int TickLength() const { return tickLength_; }
+    void SetTickLength(int value) { Store(tickLength_, value); }
+    [[nodiscard]] int TickInnerLength() const { return tickInnerLength_; }
+    void SetTickInnerLength(int value) { Store(tickInnerLength_, value); }
+    [[nodiscard]] int MinorTickLength() const { return minorTickLength_; }
+    void SetMinorTickLength(int value) { Store(minorTickLength_, value); }
+    [[nodiscard]] int MinorTickCount() const { return minorTickCount_; }
+    void SetMinorTickCount(int value) { Store(minorTickCount_, value); }
+    [[nodiscard]] bool TickOnLabelsOnly() const { return tickOnLabelsOnly_; }
+    void SetTickOnLabelsOnly(bool value) { Store(tickOnLabelsOnly_, value); }
+    [[nodiscard]] int TitleSize() const { return titleSize_; }
+    void SetTitleSize(int value) { Store(titleSize_, value); }
+    [[nodiscard]] double PositionPercent() const { return positionPercent_; }
+    void SetPositionPercent(double value) { Store(positionPercent_, value); }
+    [[nodiscard]] TTeeUnits PositionUnits() const { return positionUnits_; }
+    void SetPositionUnits(TTeeUnits value) { Store(positionUnits_, value); }
+    void SetMaximumOffset(int value) { Store(maximumOffset_, value); }
+    void SetMinimumOffset(int value) { Store(minimumOffset_, value); }
+    bool SkipBackGridLine = false;
+    bool SkipDepthGridLine = false;
+    TDelegate<void(TChartAxis* sender)> OnDrawGrids;
+    TDelegate<void(TChartAxis* sender, int& x, int& y, int& z, AnsiString& text, bool& drawLabel)> OnDrawLabel;
+
+protected:
+    // Stores a differing value and repaints the chart.
+    template <class T>
+    void Store(T& field, T value)
+    {
+        if (field != value) {
+            field = value;
+            Repaint();
+        }
+    }
+    void Repaint();
+
 private:
     using TPosValue = int (TChartAxis::*)(double) const;
+    void PenChanged(TObject* sender);
+    void AddTick(int pos) { tickPositions_.push_back(pos); }
+    void DrawLabels();
+    void DrawTicksGridAndLine();
+    void DrawAxisLine(int wall);
+    void DrawTick(int pos, int offset, int length, int wall);
+    void DrawMinor(bool grid, int wall);
+    void EmitValue(double value, int stepIndex, double increment);
+    void EmitLabel(int pos, const AnsiString& text);
+    void LinearLabels(double increment, int stepIndex);
+    void LogLabels();
+    bool EventLabels();
+    void SeriesLabels(TAxisLabelStyle style);
+    void DepthLabels();
+    void DrawExponent(int x, int y, int z, const AnsiString& line);
     [[nodiscard]] static TCollection* JoinedCollection(TCollection* collection);
     [[nodiscard]] int XPosValueCheck(double value) const;
     [[nodiscard]] int YPosValueCheck(double value) const;
@@ -567,9 +809,47 @@ private:
     int startPixel_ = 0;
     int endPixel_ = 0;
     int axisSizePixels_ = 0;
+    std::unique_ptr<TChartAxisPen> axisPen_;
+    std::unique_ptr<TDarkGrayPen> ticks_;
+    std::unique_ptr<TDarkGrayPen> ticksInner_;
+    std::unique_ptr<TDarkGrayPen> minorTicks_;
+    std::unique_ptr<TAxisGridPen> grid_;
+    std::unique_ptr<TChartHiddenPen> minorGrid_;
+    std::unique_ptr<TChartAxisTitle> title_;
+    std::unique_ptr<TTeeFont> labelsFont_;
+    bool labels_ = true;
+    TAxisLabelAlign labelsAlign_ = alDefault;
+    bool labelsExponent_ = false;
+    bool labelsOnAxis_ = true;
+    int labelsSize_ = 0;
+    TAxisLabelStyle labelStyle_ = talAuto;
+    int tickLength_ = 4;
+    int tickInnerLength_ = 0;
+    int minorTickLength_ = 2;
+    int minorTickCount_ = 3;
+    bool tickOnLabelsOnly_ = true;
+    int titleSize_ = 0;
+    double positionPercent_ = 0;
+    TTeeUnits positionUnits_ = muPercent;
+    int axisPos_ = 0;
+    int labelsPos_ = 0;
+    int titlePos_ = 0;
+    std::vector<int> tickPositions_;
+    bool alternateRow_ = false;
     TPosValue calcX_ = &TChartAxis::XPosValueCheck;
     TPosValue calcY_ = &TChartAxis::YPosValueCheck;
     TPosValue calcPos_ = &TChartAxis::YPosValueCheck;
+};
+
+// The z axis: hidden by default; its labels are series titles unless a
+// series spreads its own depth values. Inverting one depth axis inverts
+// the other too.
+class TChartDepthAxis : public TChartAxis {
+    MG_CLASS(TChartDepthAxis, TChartAxis)
+
+    explicit TChartDepthAxis(TCollection* collection);
+    [[nodiscard]] TAxisLabelStyle InternalCalcLabelStyle() override;
+    void SetInverted(bool value) override;
 };
 
 // The 1-2-5 step after `value`: 1, 2, 5, 10, 20, 50 ...
@@ -796,6 +1076,11 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] int CalcXSizeValue(double value) const;
     [[nodiscard]] int CalcYSizeValue(double value) const;
     [[nodiscard]] double XScreenToValue(int pixel) const;
+    // The first and last point inside the horizontal (vertical) axis range.
+    virtual void CalcFirstLastVisibleIndex();
+    [[nodiscard]] bool KeepPointPastRange() const { return keepPointPastRange_; }
+    void SetKeepPointPastRange(bool value) { keepPointPastRange_ = value; }
+    void SetVisibleRangeOnly(bool value) { visibleRangeOnly_ = value; }
     [[nodiscard]] double YScreenToValue(int pixel) const;
 
     // --- Depth order (computed by the chart) ---
@@ -884,6 +1169,7 @@ private:
     bool storeXValues_ = true;
     int iZOrder_ = 0;
     bool visibleRangeOnly_ = true;
+    bool keepPointPastRange_ = false;
     TChartValueList* mandatory_ = nullptr;
     TChartValueList* notMandatory_ = nullptr;
     bool mandatoryIsY_ = true;

@@ -27,3 +27,19 @@ void TeeSort(int startIndex, int endIndex, const TTeeSortCompare& compare, const
 // The date-time pattern for labels over a range of days: the short time
 // format up to one day, else the short date format.
 [[nodiscard]] AnsiString DateTimeDefaultFormat(double range);
+
+// The date-time steps in days, index 0 (one microsecond) to 26 (365 days);
+// index 27 stands for none.
+inline constexpr int TeeDateTimeStepNone = 27;
+extern const double DateTimeStep[28];
+
+// The highest step index whose step lies within a microsecond of `value`;
+// TeeDateTimeStepNone when none does.
+[[nodiscard]] int FindDateTimeStep(double value);
+
+// Moves `value` one step up or down: by `anIncrement` days, or with `exact`
+// by calendar for the half-month, month and year steps (20 to 26).
+void TeeDateTimeIncrement(bool exact, bool increment, double& value, double anIncrement, int step);
+
+// The date without its time of day, at the start of the step's period.
+[[nodiscard]] double TeeRoundDate(double date, int step);

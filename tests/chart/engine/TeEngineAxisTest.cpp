@@ -377,8 +377,8 @@ TEST_F(AxisTest, IncrementsFromLabelSizesFollowTheOneTwoFiveRule)
         double in;
         double out;
     };
-    for (const TStep& c : {TStep{0.3, 0.5}, TStep{1, 2}, TStep{2, 5}, TStep{5, 10}, TStep{76.9, 100},
-                           TStep{150, 200}, TStep{INFINITY, 1}}) {
+    for (const TStep& c : {TStep{0.3, 0.5}, TStep{1, 2}, TStep{2, 5}, TStep{5, 10}, TStep{76.9, 100}, TStep{150, 200},
+                           TStep{INFINITY, 1}}) {
         EXPECT_NEAR(NextStep(c.in), c.out, 1e-12) << c.in;
     }
 }

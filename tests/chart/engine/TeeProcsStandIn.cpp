@@ -3,6 +3,7 @@
 #include "chart/engine/TeeProcs.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 [[gnu::weak]] void TeeSort(int startIndex, int endIndex, const TTeeSortCompare& compare, const TTeeSortSwap& swap)
@@ -62,4 +63,53 @@
 [[gnu::weak]] AnsiString DateTimeDefaultFormat(double range)
 {
     return range <= 1 ? "hh:nn" : "dd/mm/yyyy";
+}
+
+[[gnu::weak]] extern const double DateTimeStep[28] = {1.0 / 86400000000.0,
+                                                      1.0 / 86400000.0,
+                                                      1.0 / 86400,
+                                                      5.0 / 86400,
+                                                      10.0 / 86400,
+                                                      15.0 / 86400,
+                                                      30.0 / 86400,
+                                                      1.0 / 1440,
+                                                      5.0 / 1440,
+                                                      10.0 / 1440,
+                                                      15.0 / 1440,
+                                                      30.0 / 1440,
+                                                      1.0 / 24,
+                                                      2.0 / 24,
+                                                      6.0 / 24,
+                                                      12.0 / 24,
+                                                      1,
+                                                      2,
+                                                      3,
+                                                      7,
+                                                      15,
+                                                      30,
+                                                      60,
+                                                      90,
+                                                      120,
+                                                      182,
+                                                      365,
+                                                      0};
+
+[[gnu::weak]] int FindDateTimeStep(double value)
+{
+    for (int t = 26; t >= 0; --t) {
+        if (std::fabs(DateTimeStep[t] - value) < DateTimeStep[0]) {
+            return t;
+        }
+    }
+    return 27;
+}
+
+[[gnu::weak]] void TeeDateTimeIncrement(bool, bool increment, double& value, double anIncrement, int)
+{
+    value += increment ? anIncrement : -anIncrement;
+}
+
+[[gnu::weak]] double TeeRoundDate(double date, int)
+{
+    return date <= 0 ? date : std::floor(date);
 }
