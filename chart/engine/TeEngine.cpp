@@ -2850,6 +2850,78 @@ void TChartAxis::CustomDrawMinMaxStartEnd(int posLabels, int posTitle, int posAx
     CustomDrawStartEnd(posLabels, posTitle, posAxis, gridVisible, startPos, endPos);
 }
 
+// --- Published properties -------------------------------------------------------
+
+bool TChartAxis::IsZPosStored() const
+{
+    if (isDepthAxis_) {
+        return false;
+    }
+    return otherSide_ ? zPosition_ != 100 : zPosition_ > 0.011;
+}
+
+bool TChartAxis::IsFormatStored() const
+{
+    return axisValuesFormat_ != TeeMsg_DefValueFormat;
+}
+
+void TChartAxis::Publish(TPublisher<TChartAxis>& p)
+{
+    using A = TChartAxis;
+    p.Property("Automatic", &A::Automatic, &A::SetAutomatic).Default(true);
+    p.Property("AutomaticMaximum", &A::AutomaticMaximum, &A::SetAutomaticMaximum).Default(true);
+    p.Property("AutomaticMinimum", &A::AutomaticMinimum, &A::SetAutomaticMinimum).Default(true);
+    p.Property("Axis", &A::Axis, &A::SetAxis);
+    p.Property("AxisValuesFormat", &A::AxisValuesFormat, &A::SetAxisValuesFormat).Stored(&A::IsFormatStored);
+    p.Property("DateTimeFormat", &A::DateTimeFormat, &A::SetDateTimeFormat);
+    p.Property("ExactDateTime", &A::ExactDateTime, &A::SetExactDateTime).Default(true);
+    p.Property("Grid", &A::Grid, &A::SetGrid);
+    p.Property("GridCentered", &A::GridCentered, &A::SetGridCentered).Default(false);
+    p.Property("Increment", &A::DesiredIncrement, &A::SetDesiredIncrement);
+    p.Property("Inverted", &A::Inverted, &A::SetInverted).Default(false);
+    p.Property("Horizontal", &A::Horizontal, &A::SetHorizontal).Stored(&A::IsCustomStored);
+    p.Property("OtherSide", &A::OtherSide, &A::SetOtherSide).Stored(&A::IsCustomStored);
+    p.Property("Labels", &A::Labels, &A::SetLabels).Default(true);
+    p.Property("LabelsAlign", &A::LabelsAlign, &A::SetLabelsAlign).Default(alDefault);
+    p.Property("LabelsAlternate", &A::LabelsAlternate, &A::SetLabelsAlternate).Default(false);
+    p.Property("LabelsAngle", &A::LabelsAngle, &A::SetLabelsAngle).Default(0);
+    p.Property("LabelsExponent", &A::LabelsExponent, &A::SetLabelsExponent).Default(false);
+    p.Property("LabelsFont", &A::LabelsFont, &A::SetLabelsFont);
+    p.Property("LabelsMultiLine", &A::LabelsMultiLine, &A::SetLabelsMultiLine).Default(false);
+    p.Property("LabelsOnAxis", &A::LabelsOnAxis, &A::SetLabelsOnAxis).Default(true);
+    p.Property("LabelsSeparation", &A::LabelsSeparation, &A::SetLabelsSeparation).Default(10);
+    p.Property("LabelsSize", &A::LabelsSize, &A::SetLabelsSize).Default(0);
+    p.Property("LabelStyle", &A::LabelStyle, &A::SetLabelStyle).Default(talAuto);
+    p.Property("Logarithmic", &A::Logarithmic, &A::SetLogarithmic).Default(false);
+    p.Property("LogarithmicBase", &A::LogarithmicBase, &A::SetLogarithmicBase).Default(10.0);
+    p.Property("Maximum", &A::Maximum, &A::SetMaximum).Stored(&A::IsMaxStored);
+    p.Property("MaximumOffset", &A::MaximumOffset, &A::SetMaximumOffset).Default(0);
+    p.Property("MaximumRound", &A::MaximumRound, &A::SetMaximumRound).Default(false);
+    p.Property("Minimum", &A::Minimum, &A::SetMinimum).Stored(&A::IsMinStored);
+    p.Property("MinimumOffset", &A::MinimumOffset, &A::SetMinimumOffset).Default(0);
+    p.Property("MinimumRound", &A::MinimumRound, &A::SetMinimumRound).Default(false);
+    p.Property("MinorGrid", &A::MinorGrid, &A::SetMinorGrid);
+    p.Property("MinorTickCount", &A::MinorTickCount, &A::SetMinorTickCount).Default(3);
+    p.Property("MinorTickLength", &A::MinorTickLength, &A::SetMinorTickLength).Default(2);
+    p.Property("MinorTicks", &A::MinorTicks, &A::SetMinorTicks);
+    p.Property("StartPosition", &A::StartPosition, &A::SetStartPosition).Default(0.0);
+    p.Property("EndPosition", &A::EndPosition, &A::SetEndPosition).Default(100.0);
+    p.Property("PositionPercent", &A::PositionPercent, &A::SetPositionPercent).Default(0.0);
+    p.Property("PositionUnits", &A::PositionUnits, &A::SetPositionUnits).Default(muPercent);
+    p.Property("RoundFirstLabel", &A::RoundFirstLabel, &A::SetRoundFirstLabel).Default(true);
+    p.Property("TickInnerLength", &A::TickInnerLength, &A::SetTickInnerLength).Default(0);
+    p.Property("TickLength", &A::TickLength, &A::SetTickLength).Default(4);
+    p.Property("Ticks", &A::Ticks, &A::SetTicks);
+    p.Property("TicksInner", &A::TicksInner, &A::SetTicksInner);
+    p.Property("TickOnLabelsOnly", &A::TickOnLabelsOnly, &A::SetTickOnLabelsOnly).Default(true);
+    p.Property("Title", &A::Title, &A::SetTitle);
+    p.Property("TitleSize", &A::TitleSize, &A::SetTitleSize).Default(0);
+    p.Property("Visible", &A::Visible, &A::SetVisible).Stored([](TChartAxis* axis) {
+        return axis->Visible() != !axis->InheritsFrom(TChartDepthAxis::StaticClass());
+    });
+    p.Property("ZPosition", &A::ZPosition, &A::SetZPosition).Stored(&A::IsZPosStored);
+}
+
 // --- Copy ----------------------------------------------------------------------
 
 void TChartAxis::Assign(TPersistent* source)

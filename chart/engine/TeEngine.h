@@ -579,41 +579,42 @@ class TChartAxis : public TCollectionItem {
     [[nodiscard]] double LogarithmicBase() const { return logarithmicBase_; }
     void SetLogarithmicBase(double value);
     [[nodiscard]] bool MaximumRound() const { return maximumRound_; }
-    void SetMaximumRound(bool value) { maximumRound_ = value; }
+    void SetMaximumRound(bool value) { Store(maximumRound_, value); }
     [[nodiscard]] bool MinimumRound() const { return minimumRound_; }
-    void SetMinimumRound(bool value) { minimumRound_ = value; }
+    void SetMinimumRound(bool value) { Store(minimumRound_, value); }
     [[nodiscard]] int MaximumOffset() const { return maximumOffset_; }
     [[nodiscard]] int MinimumOffset() const { return minimumOffset_; }
     [[nodiscard]] double ZPosition() const { return zPosition_; }
-    void SetZPosition(double value) { zPosition_ = value; }
+    // A resulting 0 becomes 0.01.
+    void SetZPosition(double value) { Store(zPosition_, value == 0 ? 0.01 : value); }
     [[nodiscard]] bool LabelsAlternate() const { return labelsAlternate_; }
-    void SetLabelsAlternate(bool value) { labelsAlternate_ = value; }
+    void SetLabelsAlternate(bool value) { Store(labelsAlternate_, value); }
     [[nodiscard]] int LabelsAngle() const { return labelsAngle_; }
-    void SetLabelsAngle(int value) { labelsAngle_ = value % 360; }
+    void SetLabelsAngle(int value) { Store(labelsAngle_, value % 360); }
     [[nodiscard]] int LabelsSeparation() const { return labelsSeparation_; }
     void SetLabelsSeparation(int value);
     [[nodiscard]] bool LabelsMultiLine() const { return labelsMultiLine_; }
-    void SetLabelsMultiLine(bool value) { labelsMultiLine_ = value; }
+    void SetLabelsMultiLine(bool value) { Store(labelsMultiLine_, value); }
     [[nodiscard]] bool RoundFirstLabel() const { return roundFirstLabel_; }
-    void SetRoundFirstLabel(bool value) { roundFirstLabel_ = value; }
+    void SetRoundFirstLabel(bool value) { Store(roundFirstLabel_, value); }
     [[nodiscard]] const AnsiString& AxisValuesFormat() const { return axisValuesFormat_; }
-    void SetAxisValuesFormat(const AnsiString& value) { axisValuesFormat_ = value; }
+    void SetAxisValuesFormat(const AnsiString& value) { Store(axisValuesFormat_, value); }
     [[nodiscard]] const AnsiString& DateTimeFormat() const { return dateTimeFormat_; }
-    void SetDateTimeFormat(const AnsiString& value) { dateTimeFormat_ = value; }
+    void SetDateTimeFormat(const AnsiString& value) { Store(dateTimeFormat_, value); }
     [[nodiscard]] bool ExactDateTime() const { return exactDateTime_; }
-    void SetExactDateTime(bool value) { exactDateTime_ = value; }
+    void SetExactDateTime(bool value) { Store(exactDateTime_, value); }
     [[nodiscard]] bool Inverted() const { return inverted_; }
     virtual void SetInverted(bool value);
     [[nodiscard]] bool Horizontal() const { return horizontal_; }
     void SetHorizontal(bool value);
     [[nodiscard]] bool OtherSide() const { return otherSide_; }
-    void SetOtherSide(bool value) { otherSide_ = value; }
+    void SetOtherSide(bool value) { Store(otherSide_, value); }
     [[nodiscard]] bool Visible() const { return visible_; }
-    void SetVisible(bool value) { visible_ = value; }
+    void SetVisible(bool value) { Store(visible_, value); }
     [[nodiscard]] double StartPosition() const { return startPosition_; }
-    void SetStartPosition(double value) { startPosition_ = value; }
+    void SetStartPosition(double value) { Store(startPosition_, value); }
     [[nodiscard]] double EndPosition() const { return endPosition_; }
-    void SetEndPosition(double value) { endPosition_ = value; }
+    void SetEndPosition(double value) { Store(endPosition_, value); }
     [[nodiscard]] bool IsDepthAxis() const { return isDepthAxis_; }
     void SetIsDepthAxis(bool value);
     [[nodiscard]] TChartAxis* MasterAxis() const { return masterAxis_; }
@@ -719,6 +720,22 @@ class TChartAxis : public TCollectionItem {
     void SetPositionUnits(TTeeUnits value) { Store(positionUnits_, value); }
     void SetMaximumOffset(int value) { Store(maximumOffset_, value); }
     void SetMinimumOffset(int value) { Store(minimumOffset_, value); }
+    [[nodiscard]] bool GridCentered() const { return grid_->Centered(); }
+    void SetGridCentered(bool value) { grid_->SetCentered(value); }
+    void SetAxis(TChartAxisPen* value) { axisPen_->Assign(value); }
+    void SetGrid(TAxisGridPen* value) { grid_->Assign(value); }
+    void SetTicks(TDarkGrayPen* value) { ticks_->Assign(value); }
+    void SetTicksInner(TDarkGrayPen* value) { ticksInner_->Assign(value); }
+    void SetMinorTicks(TDarkGrayPen* value) { minorTicks_->Assign(value); }
+    void SetMinorGrid(TChartHiddenPen* value) { minorGrid_->Assign(value); }
+    void SetTitle(TChartAxisTitle* value) { title_->Assign(value); }
+    void SetLabelsFont(TTeeFont* value) { labelsFont_->Assign(value); }
+    // Storing tests of the published properties.
+    [[nodiscard]] bool IsMaxStored() const { return !automatic_ && !automaticMaximum_; }
+    [[nodiscard]] bool IsMinStored() const { return !automatic_ && !automaticMinimum_; }
+    [[nodiscard]] bool IsCustomStored() const { return IsCustom(); }
+    [[nodiscard]] bool IsZPosStored() const;
+    [[nodiscard]] bool IsFormatStored() const;
     bool SkipBackGridLine = false;
     bool SkipDepthGridLine = false;
     TDelegate<void(TChartAxis* sender)> OnDrawGrids;
@@ -737,6 +754,7 @@ protected:
     void Repaint();
 
 private:
+    static void Publish(TPublisher<TChartAxis>& p);
     using TPosValue = int (TChartAxis::*)(double) const;
     void PenChanged(TObject* sender);
     void AddTick(int pos) { tickPositions_.push_back(pos); }

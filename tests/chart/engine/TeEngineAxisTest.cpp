@@ -546,3 +546,38 @@ TEST_F(AxisTest, SeriesResolveTheirAxesAndForgetAFreedCustomAxis)
     series.SetParentChart(nullptr);
     EXPECT_EQ(series.GetVertAxis(), nullptr);
 }
+
+TEST_F(AxisTest, PublishedPropertiesAreStoredOnlyAwayFromTheirDefaults)
+{
+    TAxisChart chart;
+    TChartAxis& left = *chart.Left();
+    auto stored = [&left](const char* name) {
+        const TPropInfo* prop = GetPropInfo(&left, name);
+        EXPECT_NE(prop, nullptr) << name;
+        return prop != nullptr && IsStoredProp(&left, *prop);
+    };
+    for (const char* name : {"Maximum", "Minimum", "Horizontal", "OtherSide", "ZPosition", "AxisValuesFormat"}) {
+        EXPECT_FALSE(stored(name)) << name;
+    }
+    left.SetMinMax(1, 2);
+    EXPECT_TRUE(stored("Maximum"));
+    EXPECT_TRUE(stored("Minimum"));
+    left.SetZPosition(0);
+    EXPECT_EQ(left.ZPosition(), 0.01);
+    EXPECT_FALSE(stored("ZPosition"));
+    left.SetZPosition(50);
+    EXPECT_TRUE(stored("ZPosition"));
+    left.SetAxisValuesFormat("0.00");
+    EXPECT_TRUE(stored("AxisValuesFormat"));
+
+    TChartAxis& right = *chart.AxesList().Right();
+    right.SetZPosition(100);
+    const TPropInfo* z = GetPropInfo(&right, "ZPosition");
+    ASSERT_NE(z, nullptr);
+    EXPECT_FALSE(IsStoredProp(&right, *z));
+
+    auto* custom = new TChartAxis(&chart);
+    const TPropInfo* horizontal = GetPropInfo(custom, "Horizontal");
+    ASSERT_NE(horizontal, nullptr);
+    EXPECT_TRUE(IsStoredProp(custom, *horizontal));
+}
