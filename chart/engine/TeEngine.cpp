@@ -27,6 +27,7 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Numeric.h"
+#include "platform/rtl/Random.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/UserTypes.h"
 
@@ -3766,6 +3767,237 @@ double TChartSeries::XScreenToValue(int pixel) const
 double TChartSeries::YScreenToValue(int pixel) const
 {
     return getVertAxis_ != nullptr ? getVertAxis_->CalcPosPoint(pixel) : 0;
+}
+
+void TChartSeries::CalcZOrder()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    if (zOrder_ != -1) {
+        chart->SetMaxZOrder(std::max(chart->MaxZOrder(), GetZOrder()));
+    } else if (!chart->View3D()) {
+        iZOrder_ = 0;
+    } else {
+        chart->SetMaxZOrder(chart->MaxZOrder() + 1);
+        iZOrder_ = chart->MaxZOrder();
+    }
+}
+
+void TChartSeries::CalcDepthPositions()
+{
+    const int slot = ParentChart() != nullptr ? ParentChart()->SeriesWidth3D() : 0;
+    startZ_ = slot * GetZOrder();
+    endZ_ = startZ_ + (depth_ == -1 ? slot : depth_);
+    middleZ_ = (startZ_ + endZ_) / 2;
+}
+
+bool TChartSeries::MoreSameZOrder()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr || !chart->ApplySeriesZOrder()) {
+        return false;
+    }
+    for (int t = 0; t < chart->SeriesCount(); ++t) {
+        TChartSeries* series = chart->Series(t);
+        if (series != this && series->Active() && series->GetZOrder() == GetZOrder()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TChartSeries::FirstInZOrder()
+{
+    if (!Active()) {
+        return false;
+    }
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return true;
+    }
+    for (int t = 0; t < chart->SeriesCount(); ++t) {
+        TChartSeries* series = chart->Series(t);
+        if (series == this) {
+            return true;
+        }
+        if (series->Active() && series->GetZOrder() == GetZOrder()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TChartSeries::CalcFirstLastPage(int& first, int& last) const
+{
+    const int count = Count();
+    const int perPage = ParentChart() != nullptr ? ParentChart()->MaxPointsPerPage() : 0;
+    if (count == 0) {
+        first = last = -1;
+        return;
+    }
+    if (perPage < 1) {
+        first = 0;
+        last = count - 1;
+        return;
+    }
+    const int page = ParentChart()->Page();
+    first = (page - 1) * perPage;
+    if (first >= count) {
+        first = perPage * std::max(0, count / perPage - 1);
+    }
+    last = first + perPage - 1;
+    if (last >= count) {
+        last = first + count % perPage - 1;
+    }
+}
+
+int TChartSeries::GetCursorValueIndex()
+{
+    if (ParentChart() == nullptr) {
+        return -1;
+    }
+    return Clicked(ParentChart()->MousePosition());
+}
+
+void TChartSeries::GetCursorValues(double& x, double& y)
+{
+    const TPoint p = ParentChart() != nullptr ? ParentChart()->MousePosition() : TPoint{};
+    x = XScreenToValue(p.x);
+    y = YScreenToValue(p.y);
+}
+
+bool TChartSeries::CheckMouse(int x, int y)
+{
+    if (cursor_ == 0 && !OnMouseEnter.Assigned() && !OnMouseLeave.Assigned()) {
+        return false;
+    }
+    if (Clicked(x, y) != -1) {
+        if (cursor_ != 0 && ParentChart() != nullptr) {
+            ParentChart()->SetChartCursor(cursor_);
+        }
+        if (!mouseInside_) {
+            mouseInside_ = true;
+            if (OnMouseEnter.Assigned()) {
+                OnMouseEnter(this);
+            }
+        }
+        return true;
+    }
+    if (mouseInside_) {
+        mouseInside_ = false;
+        if (OnMouseLeave.Assigned()) {
+            OnMouseLeave(this);
+        }
+    }
+    return false;
+}
+
+TChartSeries::TRandomBounds TChartSeries::RandomBounds(int numValues)
+{
+    double minX = 0;
+    double maxX = 0;
+    double minY = 0;
+    double maxY = 0;
+    TCustomAxisPanel* chart = ParentChart();
+    bool chartHasPoints = false;
+    if (chart != nullptr) {
+        for (int t = 0; t < chart->SeriesCount() && !chartHasPoints; ++t) {
+            chartHasPoints = chart->Series(t)->Count() > 0;
+        }
+    }
+    if (chartHasPoints) {
+        minY = chart->InternalMinMax(getVertAxis_, true, false);
+        maxY = chart->InternalMinMax(getVertAxis_, false, false);
+        if (minY == maxY) {
+            maxY = minY == 0 ? 1000 : 2 * minY;
+        }
+        minX = chart->InternalMinMax(getHorizAxis_, true, true);
+        maxX = chart->InternalMinMax(getHorizAxis_, false, true);
+        if (minX == maxX) {
+            maxX = minX == 0 ? numValues - 1.0 : 2 * minX;
+        }
+        if (!mandatoryIsY_) {
+            std::swap(minX, minY);
+            std::swap(maxX, maxY);
+        }
+    } else {
+        minY = 0;
+        maxY = 1000;
+        if (xValues_->DateTime()) {
+            minX = Date();
+            maxX = minX + numValues - 1;
+        } else {
+            minX = 0;
+            maxX = numValues - 1.0;
+        }
+    }
+    TRandomBounds bounds;
+    bounds.StepX = maxX - minX;
+    if (numValues != 1) {
+        bounds.StepX /= numValues - 1;
+    }
+    bounds.DifY = std::clamp(maxY - minY, -2147483647.0, 2147483647.0);
+    bounds.StartY = Random(100) * bounds.DifY * 0.01 + minY;
+    bounds.MinY = minY;
+    bounds.StartX = minX;
+    return bounds;
+}
+
+void TChartSeries::AddSampleValues(int numValues, bool onlyMandatory)
+{
+    const TRandomBounds bounds = RandomBounds(numValues);
+    const double q = bounds.DifY * 0.25;
+    double x = bounds.StartX;
+    double y = bounds.StartY;
+    for (int t = 0; t < numValues; ++t) {
+        y = std::fabs(y + Random(100) * q * 0.01 - q * 0.5);
+        if (onlyMandatory) {
+            Add(y);
+        } else if (mandatoryIsY_) {
+            AddXY(x, y);
+        } else {
+            AddXY(y, x);
+        }
+        x += bounds.StepX;
+    }
+}
+
+void TChartSeries::FillSampleValues(int numValues)
+{
+    if (numValues < 0) {
+        throw ChartException(TeeMsg_FillSample);
+    }
+    if (numValues == 0) {
+        numValues = sampleValues_ > 0 ? sampleValues_ : NumSampleValues();
+    }
+    Clear();
+    SetRandSeed(static_cast<uint32_t>(Random(7774444)));
+    {
+        TSeriesUpdate update(*this);
+        AddSampleValues(numValues, false);
+        CheckOrder();
+    }
+    streamedData_ = false;
+}
+
+void TChartSeries::Loaded()
+{
+    inherited::Loaded();
+    if (!pendingSources_.empty()) {
+        RemoveAllLinkedSeries();
+        dataSources_->TList::Clear();
+        TComponent* owner = Owner();
+        for (const AnsiString& name : pendingSources_) {
+            TComponent* source = owner != nullptr ? owner->FindComponent(name) : nullptr;
+            if (source != nullptr) {
+                InternalAddDataSource(source);
+            }
+        }
+        pendingSources_.clear();
+    }
+    CheckDataSource();
 }
 
 // ===== 8. Series: notifications, data sources and linked series ==============

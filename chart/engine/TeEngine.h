@@ -366,6 +366,26 @@ class TCustomAxisPanel : public TComponent {
     [[nodiscard]] int CountActiveSeries() const;
     TDelegate<void(TChartAxis* sender, int labelIndex, double& labelValue, bool& stop)> OnGetNextAxisLabel;
 
+    // --- What the series' depth order and paging ask of the chart ---
+    // The largest z order handed out in the current frame.
+    [[nodiscard]] int MaxZOrder() const { return maxZOrder_; }
+    void SetMaxZOrder(int value) { maxZOrder_ = value; }
+    // The depth of one series slot of the 3D box.
+    [[nodiscard]] int SeriesWidth3D() const { return seriesWidth3D_; }
+    void SetSeriesWidth3D(int value) { seriesWidth3D_ = value; }
+    [[nodiscard]] bool ApplySeriesZOrder() const { return applySeriesZOrder_; }
+    void SetApplySeriesZOrder(bool value) { applySeriesZOrder_ = value; }
+    // Points per page (0: no paging) and the page shown, from 1.
+    [[nodiscard]] int MaxPointsPerPage() const { return maxPointsPerPage_; }
+    void SetMaxPointsPerPage(int value) { maxPointsPerPage_ = value; }
+    [[nodiscard]] int Page() const { return page_; }
+    void SetPage(int value) { page_ = value; }
+    // The cursor the chart shows, and the mouse position in the chart.
+    [[nodiscard]] TCursor ChartCursor() const { return cursor_; }
+    void SetChartCursor(TCursor value) { cursor_ = value; }
+    [[nodiscard]] TPoint MousePosition() const { return mousePosition_; }
+    void SetMousePosition(const TPoint& point) { mousePosition_ = point; }
+
     TDelegate<void(TChartAxis* sender, TChartSeries* series, int valueIndex, AnsiString& labelText)> OnGetAxisLabel;
 
 protected:
@@ -380,6 +400,13 @@ private:
     int width3D_ = 0;
     TCanvas3D* canvas_ = nullptr;
     bool axisBehind_ = true;
+    int maxZOrder_ = 0;
+    int seriesWidth3D_ = 0;
+    bool applySeriesZOrder_ = true;
+    int maxPointsPerPage_ = 0;
+    int page_ = 1;
+    TCursor cursor_ = 0;
+    TPoint mousePosition_{};
 };
 
 // ===== 4b. Axes ============================================================
@@ -1105,6 +1132,47 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] int ZOrder() const { return zOrder_; }
     void SetZOrder(int value);
     [[nodiscard]] int GetZOrder() const { return zOrder_ == -1 ? iZOrder_ : zOrder_; }
+    virtual void CalcZOrder();
+    virtual void CalcDepthPositions();
+    [[nodiscard]] virtual bool MoreSameZOrder();
+    [[nodiscard]] bool FirstInZOrder();
+    [[nodiscard]] int StartZ() const { return startZ_; }
+    [[nodiscard]] int MiddleZ() const { return middleZ_; }
+    [[nodiscard]] int EndZ() const { return endZ_; }
+
+    // --- Visible range and paging ---
+    void CalcFirstLastPage(int& first, int& last) const;
+    [[nodiscard]] virtual bool DrawValuesForward() const { return true; }
+    [[nodiscard]] int FirstDisplayedIndex() const { return DrawValuesForward() ? firstVisible_ : lastVisible_; }
+
+    // --- Mouse ---
+    // The point at a pixel; -1 here (series kinds find their points).
+    [[nodiscard]] virtual int Clicked(int x, int y) { return (void)x, (void)y, -1; }
+    [[nodiscard]] int Clicked(const TPoint& point) { return Clicked(point.x, point.y); }
+    [[nodiscard]] int GetCursorValueIndex();
+    void GetCursorValues(double& x, double& y);
+    [[nodiscard]] virtual bool RaiseClicked() const { return OnClick.Assigned() || OnDblClick.Assigned(); }
+    // Shows the series cursor over a point and tells enter and leave.
+    bool CheckMouse(int x, int y);
+
+    // --- Sample values ---
+    void FillSampleValues(int numValues = 0);
+    [[nodiscard]] virtual int NumSampleValues() const { return 25; }
+    virtual void AddSampleValues(int numValues, bool onlyMandatory = false);
+    [[nodiscard]] int SampleValuesCount() const { return sampleValues_; }
+    void SetSampleValuesCount(int value) { sampleValues_ = value; }
+    struct TRandomBounds {
+        double StartX = 0;
+        double StepX = 0;
+        double StartY = 0;
+        double MinY = 0;
+        double DifY = 0;
+    };
+    [[nodiscard]] TRandomBounds RandomBounds(int numValues);
+
+    void Loaded() override;
+    // Names of data sources read from a form stream, resolved in Loaded.
+    void SetPendingDataSources(const std::vector<AnsiString>& names) { pendingSources_ = names; }
 
     // --- Parts and settings ---
     [[nodiscard]] TChartValueLists& ValuesList() { return valuesList_; }
@@ -1136,6 +1204,11 @@ class TChartSeries : public TCustomChartSeries {
     TDelegate<void(TChartSeries* sender, int valueIndex)> OnAfterAdd;
     TDelegate<bool(TChartSeries* sender)> OnBeforeAdd;
     TDelegate<void(TChartSeries* sender)> OnClearValues;
+    TDelegate<void(TChartSeries* sender, int valueIndex, TMouseButton button, TShiftState shift, int x, int y)> OnClick;
+    TDelegate<void(TChartSeries* sender, int valueIndex, TMouseButton button, TShiftState shift, int x, int y)>
+        OnDblClick;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
 
     void Added() override;
     void Removed() override;
@@ -1188,6 +1261,12 @@ private:
     int iZOrder_ = 0;
     bool visibleRangeOnly_ = true;
     bool keepPointPastRange_ = false;
+    int startZ_ = 0;
+    int middleZ_ = 0;
+    int endZ_ = 0;
+    int sampleValues_ = 0;
+    bool mouseInside_ = false;
+    std::vector<AnsiString> pendingSources_;
     TChartValueList* mandatory_ = nullptr;
     TChartValueList* notMandatory_ = nullptr;
     bool mandatoryIsY_ = true;
