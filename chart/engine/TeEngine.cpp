@@ -10,6 +10,7 @@
 //   6. Series: adding, deleting, clearing
 //   7. Series: values, colours, order
 //   8. Series: notifications, data sources and linked series
+//  8b. Tools and series sources
 //   9. Unit-level series routines
 //  10. Unit start-up
 #include "chart/engine/TeEngine.h"
@@ -23,11 +24,13 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Reader.h"
+#include "platform/classes/Writer.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Numeric.h"
 #include "platform/rtl/Random.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/UserTypes.h"
 
@@ -541,6 +544,30 @@ void TCustomSeriesList::ClearValues()
     }
 }
 
+void TCustomSeriesList::FillSampleValues(int numValues)
+{
+    for (int t = 0; t < Count(); ++t) {
+        Items(t)->FillSampleValues(numValues);
+    }
+}
+
+bool TChartSeriesList::AllActive() const
+{
+    for (int t = 0; t < Count(); ++t) {
+        if (!Items(t)->Active()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TChartSeriesList::SetAllActive(bool value)
+{
+    for (int t = 0; t < Count(); ++t) {
+        Items(t)->SetActive(value);
+    }
+}
+
 TDataSourcesList::~TDataSourcesList()
 {
     clearing_ = true;
@@ -574,11 +601,19 @@ void TDataSourcesList::Notify(void* ptr, TListNotification action)
 // ===== 4. The chart seam =====================================================
 
 TCustomAxisPanel::TCustomAxisPanel(TComponent* owner)
-    : TComponent(owner), seriesList_(this), axes_(this), customAxes_(std::make_unique<TChartCustomAxes>(this))
+    : TComponent(owner), seriesList_(this), tools_(this), axes_(this),
+      customAxes_(std::make_unique<TChartCustomAxes>(this))
 {}
 
 TCustomAxisPanel::~TCustomAxisPanel()
 {
+    // Axis tools let go of their axes before the tools and axes go.
+    for (int t = 0; t < tools_.Count(); ++t) {
+        if (auto* tool = dynamic_cast<TTeeCustomToolAxis*>(tools_.Items(t))) {
+            tool->TTeeCustomToolAxis::SetAxis(nullptr);
+        }
+    }
+    tools_.Clear();
     customAxes_.reset();
     // The standard axes belong to the chart.
     while (axes_.Count() > 0) {
@@ -621,6 +656,9 @@ void TCustomAxisPanel::CheckDatasource(TChartSeries* series)
 
 bool TCustomAxisPanel::IsValidDataSource(TChartSeries* series, TComponent* component)
 {
+    if (dynamic_cast<TTeeSeriesSource*>(component) != nullptr) {
+        return true;
+    }
     auto* source = dynamic_cast<TChartSeries*>(component);
     return source != nullptr && source != series && series->IsValidSeriesSource(source);
 }
@@ -638,6 +676,22 @@ void TCustomAxisPanel::RemoveSeries(TChartSeries* series)
 {
     if (seriesList_.Remove(series) >= 0) {
         series->Removed();
+        Invalidate();
+    }
+}
+
+void TCustomAxisPanel::SetAxisVisible(bool value)
+{
+    if (axisVisible_ != value) {
+        axisVisible_ = value;
+        Invalidate();
+    }
+}
+
+void TCustomAxisPanel::SetAxisBehindProperty(bool value)
+{
+    if (axisBehind_ != value) {
+        axisBehind_ = value;
         Invalidate();
     }
 }
@@ -760,6 +814,50 @@ void TChartAxes::SetFastCalc(bool value)
     for (int t = 0; t < Count(); ++t) {
         Get(t)->SetCalcPosValue();
     }
+}
+
+bool TChartAxes::Behind() const
+{
+    return owner_ != nullptr && owner_->AxisBehind();
+}
+
+void TChartAxes::SetBehind(bool value)
+{
+    if (owner_ != nullptr) {
+        owner_->SetAxisBehindProperty(value);
+    }
+}
+
+bool TChartAxes::Visible() const
+{
+    return owner_ != nullptr && owner_->AxisVisible();
+}
+
+void TChartAxes::SetVisible(bool value)
+{
+    if (owner_ != nullptr) {
+        owner_->SetAxisVisible(value);
+    }
+}
+
+void TChartAxes::Reset()
+{
+    for (int t = 0; t < Count(); ++t) {
+        Get(t)->SetAutomatic(true);
+    }
+}
+
+void TChartAxes::Clear()
+{
+    while (Count() > 0) {
+        delete Get(Count() - 1);
+    }
+    TList::Clear();
+}
+
+void TChartCustomAxes::SetItems(int index, TChartAxis* axis)
+{
+    Items(index)->Assign(axis);
 }
 
 TChartCustomAxes::TChartCustomAxes(TCustomAxisPanel* owner) : TOwnedCollection(owner, TChartAxis::StaticClass()) {}
@@ -4267,6 +4365,290 @@ void TChartSeries::Notification(TComponent* component, TOperation operation)
     }
 }
 
+// ===== 8b. Tools and series sources ==========================================
+
+TTeeCustomTool* TChartTools::Add(TTeeCustomTool* tool)
+{
+    if (owner_ != nullptr) {
+        tool->SetParentChart(owner_);
+    } else if (IndexOf(tool) < 0) {
+        TList::Add(tool);
+    }
+    return tool;
+}
+
+TTeeCustomTool* TChartTools::Add(TClass toolClass)
+{
+    auto* tool = dynamic_cast<TTeeCustomTool*>(toolClass->Create(owner_));
+    if (tool == nullptr) {
+        throw ChartException(Format("%s is not a chart tool", toolClass->ClassName()));
+    }
+    tool->AfterConstruction();
+    return Add(tool);
+}
+
+void TChartTools::Clear()
+{
+    while (Count() > 0) {
+        TTeeCustomTool* tool = Items(Count() - 1);
+        Delete(Count() - 1);
+        tool->TCustomChartElement::SetParentChart(nullptr);
+        delete tool;
+    }
+}
+
+void TChartTools::SetActive(bool value)
+{
+    for (int t = 0; t < Count(); ++t) {
+        Items(t)->SetActive(value);
+    }
+}
+
+TTeeCustomTool::~TTeeCustomTool()
+{
+    if (ParentChart() != nullptr) {
+        (void)ParentChart()->Tools().Remove(this);
+    }
+}
+
+void TTeeCustomTool::SetParentChart(TCustomAxisPanel* chart)
+{
+    TCustomAxisPanel* old = ParentChart();
+    if (old == chart) {
+        return;
+    }
+    if (old != nullptr) {
+        (void)old->Tools().Remove(this);
+        if (chart == nullptr) {
+            old->Invalidate();
+        }
+    }
+    inherited::SetParentChart(chart);
+    if (chart != nullptr) {
+        chart->Tools().TList::Add(this);
+    }
+}
+
+void TTeeCustomToolSeries::Publish(TPublisher<TTeeCustomToolSeries>& p)
+{
+    (void)p;
+}
+
+void TTeeCustomToolSeries::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TTeeCustomToolSeries*>(source)) {
+        SetSeries(tool->series_);
+    }
+    inherited::Assign(source);
+}
+
+void TTeeCustomToolSeries::SetSeries(TChartSeries* series)
+{
+    if (series_ == series) {
+        return;
+    }
+    if (series_ != nullptr) {
+        series_->RemoveFreeNotification(this);
+    }
+    series_ = series;
+    if (series_ != nullptr) {
+        series_->FreeNotification(this);
+    }
+}
+
+void TTeeCustomToolSeries::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == series_) {
+        SetSeries(nullptr);
+    }
+}
+
+namespace {
+
+// The chart's first axis of `first`, `second` that carries an active series.
+TChartAxis* AxisWithSeries(TCustomAxisPanel* chart, TChartAxis* first, TChartAxis* second)
+{
+    auto hasActive = [chart](TChartAxis* axis) {
+        for (int t = 0; t < chart->SeriesCount(); ++t) {
+            TChartSeries* series = chart->Series(t);
+            if (series->Active() && series->AssociatedToAxis(axis)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (first != nullptr && hasActive(first)) {
+        return first;
+    }
+    if (second != nullptr && hasActive(second)) {
+        return second;
+    }
+    return first;
+}
+
+}  // namespace
+
+TChartAxis* TTeeCustomToolSeries::GetHorizAxis() const
+{
+    if (series_ != nullptr) {
+        return series_->GetHorizAxis();
+    }
+    if (ParentChart() == nullptr) {
+        return nullptr;
+    }
+    TChartAxes& axes = ParentChart()->AxesList();
+    return AxisWithSeries(ParentChart(), axes.Bottom(), axes.Top());
+}
+
+TChartAxis* TTeeCustomToolSeries::GetVertAxis() const
+{
+    if (series_ != nullptr) {
+        return series_->GetVertAxis();
+    }
+    if (ParentChart() == nullptr) {
+        return nullptr;
+    }
+    TChartAxes& axes = ParentChart()->AxesList();
+    return AxisWithSeries(ParentChart(), axes.Left(), axes.Right());
+}
+
+void TTeeCustomToolAxis::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TTeeCustomToolAxis*>(source)) {
+        SetAxis(tool->axis_);
+    }
+    inherited::Assign(source);
+}
+
+void TTeeCustomToolAxis::SetAxis(TChartAxis* axis)
+{
+    if (axis_ == axis) {
+        return;
+    }
+    axis_ = axis;
+    SetParentChart(axis != nullptr ? axis->ParentChart() : nullptr);
+    Repaint();
+}
+
+void TTeeCustomToolAxis::DefineProperties(TFiler& filer)
+{
+    inherited::DefineProperties(filer);
+    const int index =
+        axis_ != nullptr && axis_->ParentChart() != nullptr ? axis_->ParentChart()->AxesList().IndexOf(axis_) : -1;
+    filer.DefineProperty(
+        "AxisID", [this](TReader& reader) { ReadAxis(reader); },
+        [index](TWriter& writer) { writer.WriteInteger(index); }, index >= 0);
+}
+
+void TTeeCustomToolAxis::ReadAxis(TReader& reader)
+{
+    const int index = reader.ReadInteger();
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        if (auto* owner = dynamic_cast<TCustomAxisPanel*>(Owner())) {
+            chart = owner;
+        }
+    }
+    if (chart == nullptr || index < 0 || index >= chart->AxesList().Count()) {
+        throw EReadError(Format("Invalid AxisID %d", index));
+    }
+    SetAxis(chart->AxesList().Get(index));
+}
+
+TTeeSeriesSource::~TTeeSeriesSource()
+{
+    Close();
+    if (series_ != nullptr) {
+        series_->RemoveFreeNotification(this);
+    }
+}
+
+void TTeeSeriesSource::Publish(TPublisher<TTeeSeriesSource>& p)
+{
+    p.Property("Active", &TTeeSeriesSource::Active, &TTeeSeriesSource::SetActive).Default(false);
+}
+
+void TTeeSeriesSource::SetSeries(TChartSeries* series)
+{
+    if (series_ == series) {
+        return;
+    }
+    Close();
+    TChartSeries* previous = series_;
+    if (previous != nullptr) {
+        previous->RemoveFreeNotification(this);
+    }
+    series_ = series;
+    if (series_ != nullptr) {
+        series_->FreeNotification(this);
+        series_->SetDataSource(this);
+    } else if (previous != nullptr && !previous->HasState(csDestroying)) {
+        previous->SetDataSource(nullptr);
+    }
+}
+
+void TTeeSeriesSource::SetActive(bool value)
+{
+    if (active_ != value && series_ != nullptr) {
+        if (value) {
+            active_ = true;
+            if (!HasState(csLoading)) {
+                Load();
+            }
+        } else if (!HasState(csDestroying) && !series_->HasState(csDestroying) && !keepData_) {
+            series_->Clear();
+        }
+    }
+    active_ = value;
+}
+
+void TTeeSeriesSource::Close()
+{
+    if (!HasState(csLoading) && !HasState(csDestroying)) {
+        SetActive(false);
+    }
+}
+
+void TTeeSeriesSource::Refresh()
+{
+    if (active_ && !HasState(csLoading)) {
+        Load();
+    }
+}
+
+void TTeeSeriesSource::Loaded()
+{
+    inherited::Loaded();
+    Refresh();
+}
+
+bool TTeeSeriesSource::HasSeries(TClass sourceClass, TChartSeries* series)
+{
+    TComponent* source = series != nullptr ? series->GetDataSource() : nullptr;
+    return source != nullptr && source->ClassName() == sourceClass->ClassName();
+}
+
+void TTeeSeriesSource::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == series_) {
+        series_ = nullptr;
+    }
+}
+
+namespace {
+std::unique_ptr<TList> gTeeSources;
+}  // namespace
+
+TList& TeeSources()
+{
+    if (gTeeSources == nullptr) {
+        gTeeSources = std::make_unique<TList>();
+    }
+    return *gTeeSources;
+}
+
 // ===== 9. Unit-level series routines =========================================
 
 bool HasNoMandatoryValues(TChartSeries* series)
@@ -4330,6 +4712,41 @@ unsigned char SeriesGuessContents(TChartSeries* series)
     return flags;
 }
 
+AnsiString SeriesNameOrIndex(TChartSeries* series)
+{
+    if (!series->Name().empty() || series->ParentChart() == nullptr) {
+        return series->Name();
+    }
+    return TeeMsg_Series + std::to_string(series->ParentChart()->SeriesList().IndexOf(series) + 1);
+}
+
+AnsiString SeriesTitleOrName(TChartSeries* series)
+{
+    AnsiString title = series->Title();
+    if (title.empty()) {
+        return SeriesNameOrIndex(series);
+    }
+    std::replace(title.begin(), title.end(), TeeColumnSeparator, ' ');
+    return title;
+}
+
+void FillSeriesItems(TStrings* strings, TCustomSeriesList& list, bool useTitles)
+{
+    strings->BeginUpdate();
+    try {
+        for (int t = 0; t < list.Count(); ++t) {
+            TChartSeries* series = list.Items(t);
+            if (series->ShowInEditor()) {
+                strings->AddObject(useTitles ? SeriesTitleOrName(series) : series->Name(), series);
+            }
+        }
+    } catch (...) {
+        strings->EndUpdate();
+        throw;
+    }
+    strings->EndUpdate();
+}
+
 void ShowMessageUser(const AnsiString& text)
 {
     (void)MessageBox(text.substr(0, 1024), "", MB_ICONHAND | MB_TASKMODAL);
@@ -4348,6 +4765,7 @@ void TeEngineInit()
     }
     TeCanvasInit();
     TeeMaxPixelPos = IsWindowsNT ? 0x3FFFFFF : 32767;
+    RegisterClasses({TChartAxisTitle::StaticClass(), TChartAxis::StaticClass(), TChartDepthAxis::StaticClass()});
 }
 
 void TeEngineShutdown()
@@ -4355,5 +4773,7 @@ void TeEngineShutdown()
     if (gInitCount == 0 || --gInitCount != 0) {
         return;
     }
+    gTeeSources.reset();
+    UnRegisterClasses({TChartAxisTitle::StaticClass(), TChartAxis::StaticClass(), TChartDepthAxis::StaticClass()});
     TeCanvasShutdown();
 }

@@ -22,6 +22,7 @@
 //  4b. Axes (TChartAxis): scale, extent, conversions, increments
 //   5. Chart elements and series (TCustomChartElement, TCustomChartSeries,
 //      TChartSeries)
+//  5b. Tools and series sources
 //   6. Unit-level series routines
 //   7. Unit start-up
 #pragma once
@@ -40,6 +41,7 @@ class TChartSeries;
 class TChartAxis;
 class TCustomAxisPanel;
 class TReader;
+class TStrings;
 
 // ===== 1. Exceptions, marker colours and enumerations ======================
 
@@ -84,6 +86,17 @@ const TTypeInfo& EnumTypeInfo(TVertAxis);
 
 enum TSeriesRecalcOption { rOnDelete, rOnModify, rOnInsert, rOnClear };
 using TSeriesRecalcOptions = TSet<TSeriesRecalcOption>;
+
+enum TChartToolEvent {
+    cteAfterDraw,
+    cteBeforeDrawSeries,
+    cteBeforeDraw,
+    cteBeforeDrawAxes,
+    cteAfterDrawSeries,
+    cteMouseLeave
+};
+enum TChartMouseEvent { cmeDown, cmeMove, cmeUp };
+enum TWheelMouseEvent { wmeDown, wmeMove, wmeUp };
 
 enum TChartSeriesStyleFlag {
     tssIsTemplate,
@@ -238,9 +251,43 @@ public:
     [[nodiscard]] TObject* Owner() const { return owner_; }
     // Every series' Clear.
     void ClearValues();
+    // Every series' FillSampleValues.
+    void FillSampleValues(int numValues);
 
 private:
     TObject* owner_;
+};
+
+// The series of a chart.
+class TChartSeriesList : public TCustomSeriesList {
+public:
+    using TCustomSeriesList::TCustomSeriesList;
+    // True when every series is active (also for none); setting it sets
+    // every series' Active.
+    [[nodiscard]] bool AllActive() const;
+    void SetAllActive(bool value);
+};
+
+class TTeeCustomTool;
+
+// The tools of a chart, in the order they hear its events.
+class TChartTools : public TList {
+public:
+    explicit TChartTools(TCustomAxisPanel* owner) : owner_(owner) {}
+
+    [[nodiscard]] TTeeCustomTool* Items(int index) const { return static_cast<TTeeCustomTool*>(Get(index)); }
+    [[nodiscard]] TTeeCustomTool* operator[](int index) const { return Items(index); }
+    [[nodiscard]] TCustomAxisPanel* Owner() const { return owner_; }
+    // Joins the tool to the owner chart (or just appends it without one).
+    TTeeCustomTool* Add(TTeeCustomTool* tool);
+    // Makes a tool of the class, owned by the chart, and adds it.
+    TTeeCustomTool* Add(TClass toolClass);
+    // Frees every tool, then empties the list.
+    void Clear();
+    void SetActive(bool value);
+
+private:
+    TCustomAxisPanel* owner_;
 };
 
 // The components a series takes its points from, first the current one.
@@ -284,6 +331,16 @@ public:
     // Unchecked value-to-pixel conversions; every axis re-selects its routine.
     [[nodiscard]] bool FastCalc() const { return fastCalc_; }
     void SetFastCalc(bool value);
+    // The chart's AxisBehind and AxisVisible.
+    [[nodiscard]] bool Behind() const;
+    void SetBehind(bool value);
+    [[nodiscard]] bool Visible() const;
+    void SetVisible(bool value);
+    void Hide() { SetVisible(false); }
+    // Makes every axis automatic.
+    void Reset();
+    // Frees every axis, then empties the list.
+    void Clear();
 
 private:
     [[nodiscard]] TChartAxis* Standard(int index) const { return index < Count() ? Get(index) : nullptr; }
@@ -298,6 +355,8 @@ class TChartCustomAxes : public TOwnedCollection {
 
     explicit TChartCustomAxes(TCustomAxisPanel* owner);
     [[nodiscard]] TChartAxis* Items(int index) const;
+    // Copies into the existing axis.
+    void SetItems(int index, TChartAxis* axis);
     // Every custom axis whose master is `axis` takes its limits.
     void ResetScales(TChartAxis* axis);
 };
@@ -324,7 +383,11 @@ class TCustomAxisPanel : public TComponent {
     // Whether the component may feed the series.
     [[nodiscard]] virtual bool IsValidDataSource(TChartSeries* series, TComponent* component);
 
-    [[nodiscard]] TCustomSeriesList& SeriesList() { return seriesList_; }
+    [[nodiscard]] TChartSeriesList& SeriesList() { return seriesList_; }
+    [[nodiscard]] TChartTools& Tools() { return tools_; }
+    [[nodiscard]] bool AxisVisible() const { return axisVisible_; }
+    void SetAxisVisible(bool value);
+    void SetAxisBehindProperty(bool value);
     [[nodiscard]] int SeriesCount() const { return seriesList_.Count(); }
     [[nodiscard]] TChartSeries* Series(int index) const { return seriesList_.Items(index); }
     void InternalAddSeries(TChartSeries* series);
@@ -392,8 +455,10 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    TCustomSeriesList seriesList_;
+    TChartSeriesList seriesList_;
     bool view3D_ = true;
+    bool axisVisible_ = true;
+    TChartTools tools_;
     TChartAxes axes_;
     std::unique_ptr<TChartCustomAxes> customAxes_;
     TRect chartRect_{};
@@ -1277,6 +1342,110 @@ private:
     bool destroying_ = false;
 };
 
+// ===== 5b. Tools and series sources ========================================
+
+// The base of chart tools: told of the chart's drawing stages, mouse and
+// wheel, and of their series' drawing.
+class TTeeCustomTool : public TCustomChartElement {
+    MG_CLASS(TTeeCustomTool, TCustomChartElement)
+
+    explicit TTeeCustomTool(TComponent* owner) : TCustomChartElement(owner) {}
+    ~TTeeCustomTool() override;
+
+    void SetParentChart(TCustomAxisPanel* chart) override;
+    virtual void ChartEvent(TChartToolEvent) {}
+    virtual void ChartMouseEvent(TChartMouseEvent, TMouseButton, TShiftState, int, int) {}
+    virtual void SeriesEvent(TChartToolEvent) {}
+    virtual void WheelMouseEvent(TWheelMouseEvent, int, int, int) {}
+    [[nodiscard]] static std::string Description() { return {}; }
+    [[nodiscard]] static std::string LongDescription() { return {}; }
+};
+
+// A tool bound to one series.
+class TTeeCustomToolSeries : public TTeeCustomTool {
+    MG_CLASS(TTeeCustomToolSeries, TTeeCustomTool)
+
+    explicit TTeeCustomToolSeries(TComponent* owner) : TTeeCustomTool(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] TChartSeries* Series() const { return series_; }
+    virtual void SetSeries(TChartSeries* series);
+    // The series' axes, or the chart's axes that carry an active series.
+    [[nodiscard]] TChartAxis* GetHorizAxis() const;
+    [[nodiscard]] TChartAxis* GetVertAxis() const;
+    [[nodiscard]] static std::string ClassEditorClass() { return "TSeriesToolEditor"; }
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    static void Publish(TPublisher<TTeeCustomToolSeries>& p);
+    TChartSeries* series_ = nullptr;
+};
+
+// A tool bound to one axis, streamed as the axis' index ("AxisID").
+class TTeeCustomToolAxis : public TTeeCustomTool {
+    MG_CLASS(TTeeCustomToolAxis, TTeeCustomTool)
+
+    explicit TTeeCustomToolAxis(TComponent* owner) : TTeeCustomTool(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] TChartAxis* Axis() const { return axis_; }
+    virtual void SetAxis(TChartAxis* axis);
+    [[nodiscard]] static std::string ClassEditorClass() { return "TAxisToolEditor"; }
+
+protected:
+    void DefineProperties(TFiler& filer) override;
+
+private:
+    void ReadAxis(TReader& reader);
+    TChartAxis* axis_ = nullptr;
+};
+
+// The designer an editor attaches; nothing implements it in the program.
+class TTeeCustomDesigner : public TObject {
+public:
+    virtual void Refresh() {}
+    virtual void Repaint() {}
+};
+
+// A component that fills a series with points from elsewhere.
+class TTeeSeriesSource : public TComponent {
+    MG_CLASS(TTeeSeriesSource, TComponent)
+
+    explicit TTeeSeriesSource(TComponent* owner) : TComponent(owner) {}
+    ~TTeeSeriesSource() override;
+
+    [[nodiscard]] bool Active() const { return active_; }
+    virtual void SetActive(bool value);
+    [[nodiscard]] TChartSeries* Series() const { return series_; }
+    void SetSeries(TChartSeries* series);
+    [[nodiscard]] bool KeepData() const { return keepData_; }
+    void SetKeepData(bool value) { keepData_ = value; }
+    virtual void Close();
+    virtual void Load() {}
+    virtual void Open() { SetActive(true); }
+    void Refresh();
+    void Loaded() override;
+    [[nodiscard]] static bool Available(TCustomAxisPanel*) { return true; }
+    [[nodiscard]] static std::string Description() { return {}; }
+    [[nodiscard]] static bool HasNew() { return false; }
+    // The series' data source is of this very class.
+    [[nodiscard]] static bool HasSeries(TClass sourceClass, TChartSeries* series);
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    static void Publish(TPublisher<TTeeSeriesSource>& p);
+    bool active_ = false;
+    TChartSeries* series_ = nullptr;
+    bool keepData_ = false;
+};
+
+// The registered series-source classes, made on first use.
+[[nodiscard]] TList& TeeSources();
+
 // ===== 6. Unit-level series routines =======================================
 
 // Content flags of a series' point data: 1 not-mandatory values other than
@@ -1289,6 +1458,13 @@ private:
 // A task-modal stop message box without owner or caption (at most 1024
 // characters of text).
 void ShowMessageUser(const AnsiString& text);
+
+// The series' name, or "Series" and its 1-based place in its chart.
+[[nodiscard]] AnsiString SeriesNameOrIndex(TChartSeries* series);
+// The title with column separators as blanks; the name or index without one.
+[[nodiscard]] AnsiString SeriesTitleOrName(TChartSeries* series);
+// Adds the series shown in editors, by title or name, each with its series.
+void FillSeriesItems(TStrings* strings, TCustomSeriesList& list, bool useTitles = true);
 
 // ===== 7. Unit start-up ====================================================
 
