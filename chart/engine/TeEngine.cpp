@@ -9,6 +9,7 @@
 //   5. Chart elements
 //   6. Series: adding, deleting, clearing
 //   7. Series: values, colours, order
+//  7b. Series: drawing frame, mark and legend texts
 //   8. Series: notifications, data sources and linked series
 //  8b. Tools and series sources
 //   9. Unit-level series routines
@@ -53,6 +54,11 @@ const char* const kDeleteNone = "Quantity of data points to delete must be great
 const char* const kIndexOutOfRange = "ValueList index (%d) out of range (0 to %d).";
 const char* const kObsoleteMultiplier =
     "Error: Multiplier property is obsolete.\rModify TeeDefs (enable Multiplier) and recompile.";
+
+void FormatDateTimeInto(AnsiString& result, const AnsiString& pattern, double value)
+{
+    DateTimeToString(result, pattern, value);
+}
 
 // Runs EndUpdate when leaving the scope, also by an exception.
 class TSeriesUpdate {
@@ -4096,6 +4102,173 @@ void TChartSeries::Loaded()
         pendingSources_.clear();
     }
     CheckDataSource();
+}
+
+// ===== 7b. Series: drawing frame, mark and legend texts ======================
+
+bool TChartSeries::DrawValuesForward() const
+{
+    const TChartAxis* axis = mandatoryIsY_ ? getHorizAxis_ : getVertAxis_;
+    return axis == nullptr || !axis->Inverted();
+}
+
+void TChartSeries::BroadcastEvent(TChartToolEvent event)
+{
+    if (ParentChart() == nullptr) {
+        return;
+    }
+    TChartTools& tools = ParentChart()->Tools();
+    for (int t = 0; t < tools.Count(); ++t) {
+        auto* tool = dynamic_cast<TTeeCustomToolSeries*>(tools.Items(t));
+        if (tool != nullptr && tool->Active() && tool->Series() == this) {
+            tool->SeriesEvent(event);
+        }
+    }
+}
+
+void TChartSeries::DoBeforeDrawValues()
+{
+    BroadcastEvent(cteBeforeDrawSeries);
+    if (BeforeDrawValues.Assigned()) {
+        BeforeDrawValues(this);
+    }
+}
+
+void TChartSeries::DoAfterDrawValues()
+{
+    BroadcastEvent(cteAfterDrawSeries);
+    if (AfterDrawValues.Assigned()) {
+        AfterDrawValues(this);
+    }
+}
+
+void TChartSeries::DrawAllValues()
+{
+    if (firstVisible_ < 0 || firstVisible_ > lastVisible_) {
+        return;
+    }
+    TCanvas3D* canvas = ParentChart() != nullptr ? ParentChart()->Canvas() : nullptr;
+    auto draw = [this, canvas](int index) {
+        if (canvas != nullptr) {
+            canvas->BeginEntity(std::to_string(index));
+        }
+        DrawValue(index);
+        if (canvas != nullptr) {
+            canvas->EndEntity();
+        }
+    };
+    if (DrawValuesForward()) {
+        for (int t = firstVisible_; t <= lastVisible_; ++t) {
+            draw(t);
+        }
+    } else {
+        for (int t = lastVisible_; t >= firstVisible_; --t) {
+            draw(t);
+        }
+    }
+}
+
+void TChartSeries::CalcSelectionPos(int index, int& x, int& y) const
+{
+    x = CalcXPos(index);
+    y = CalcYPos(index);
+}
+
+AnsiString TChartSeries::MarkPercent(int index, bool addTotal, bool multiLine) const
+{
+    const double total = mandatory_->TotalABS();
+    const double percent = total == 0 ? 100 : std::fabs(GetMarkValue(index)) * 100 / total;
+    AnsiString text = FormatFloat(percentFormat_, percent);
+    if (addTotal) {
+        text = Format(multiLine ? TeeMsg_DefaultPercentOf2 : TeeMsg_DefaultPercentOf, text.c_str(),
+                      FormatFloat(valueFormat_, total).c_str());
+    }
+    return text;
+}
+
+AnsiString TChartSeries::MarkText(int index, TSeriesMarksStyle style, bool multiLine) const
+{
+    const AnsiString separator = multiLine ? AnsiString(1, TeeLineSeparator) : AnsiString(" ");
+    const AnsiString value = FormatFloat(valueFormat_, GetMarkValue(index));
+    AnsiString label = GetXLabel(index);
+    if (label.empty()) {
+        label = value;
+    }
+    auto xText = [&]() -> AnsiString {
+        const double x = notMandatory_->Value(index);
+        if (getHorizAxis_ != nullptr) {
+            return getHorizAxis_->LabelValue(x);
+        }
+        return FormatFloat(valueFormat_, x);
+    };
+    switch (style) {
+    case smsValue: return value;
+    case smsPercent: return MarkPercent(index, false, multiLine);
+    case smsLabel: return label;
+    case smsLabelPercent: return label + separator + MarkPercent(index, false, multiLine);
+    case smsLabelValue: return label + separator + value;
+    case smsLegend:
+        // The chart's formatted legend line comes with the legend.
+        return {};
+    case smsPercentTotal: return MarkPercent(index, true, multiLine);
+    case smsLabelPercentTotal: return label + separator + MarkPercent(index, true, multiLine);
+    case smsXValue: return xText();
+    case smsXY: return xText() + separator + value;
+    case smsSeriesTitle: return SeriesTitleOrName(const_cast<TChartSeries*>(this));
+    case smsPointIndex: return std::to_string(index);
+    case smsPercentRelative: {
+        if (index == 0) {
+            return FormatFloat(percentFormat_, 100);
+        }
+        const double first = GetMarkValue(0);
+        // A first value of 0 has no share to compare with.
+        return FormatFloat(percentFormat_, first == 0 ? 0 : GetMarkValue(index) * 100 / first);
+    }
+    }
+    return {};
+}
+
+AnsiString TChartSeries::GetMarkText(int index, TSeriesMarksStyle style, bool multiLine)
+{
+    AnsiString text = MarkText(index, style, multiLine);
+    if (OnGetMarkText.Assigned()) {
+        OnGetMarkText(this, index, text);
+    }
+    return text;
+}
+
+AnsiString TChartSeries::LegendString(int legendIndex, TLegendTextStyle style) const
+{
+    const int index = LegendToValueIndex(legendIndex);
+    const AnsiString label = GetXLabel(index);
+    if (style == ltsPlain) {
+        return label;
+    }
+    const double value = GetMarkValue(index);
+    AnsiString valueText;
+    if (mandatory_->DateTime()) {
+        FormatDateTimeInto(valueText, DateTimeDefaultFormat(value), value);
+    } else {
+        valueText = FormatFloat(valueFormat_, value);
+    }
+    const double total = mandatory_->TotalABS();
+    const AnsiString percentText = FormatFloat(percentFormat_, total == 0 ? 100 : 100 * value / total);
+    const double x = xValues_->Value(index);
+    const AnsiString xText = getHorizAxis_ != nullptr ? getHorizAxis_->LabelValue(x) : FormatFloat(valueFormat_, x);
+    const AnsiString c(1, TeeColumnSeparator);
+    switch (style) {
+    case ltsPlain: return label;
+    case ltsLeftValue: return label.empty() ? valueText : valueText + c + label;
+    case ltsRightValue: return label.empty() ? valueText : label + c + valueText;
+    case ltsLeftPercent: return label.empty() ? percentText : percentText + c + label;
+    case ltsRightPercent: return label.empty() ? percentText : label + c + percentText;
+    case ltsXValue: return xText;
+    case ltsValue: return valueText;
+    case ltsPercent: return percentText;
+    case ltsXAndValue: return xText + c + valueText;
+    case ltsXAndPercent: return xText + c + percentText;
+    }
+    return label;
 }
 
 // ===== 8. Series: notifications, data sources and linked series ==============

@@ -98,6 +98,34 @@ enum TChartToolEvent {
 enum TChartMouseEvent { cmeDown, cmeMove, cmeUp };
 enum TWheelMouseEvent { wmeDown, wmeMove, wmeUp };
 
+enum TSeriesMarksStyle {
+    smsValue,
+    smsPercent,
+    smsLabel,
+    smsLabelPercent,
+    smsLabelValue,
+    smsLegend,
+    smsPercentTotal,
+    smsLabelPercentTotal,
+    smsXValue,
+    smsXY,
+    smsSeriesTitle,
+    smsPointIndex,
+    smsPercentRelative
+};
+enum TLegendTextStyle {
+    ltsPlain,
+    ltsLeftValue,
+    ltsRightValue,
+    ltsLeftPercent,
+    ltsRightPercent,
+    ltsXValue,
+    ltsValue,
+    ltsPercent,
+    ltsXAndValue,
+    ltsXAndPercent
+};
+
 enum TChartSeriesStyleFlag {
     tssIsTemplate,
     tssDenyChangeType,
@@ -1207,7 +1235,34 @@ class TChartSeries : public TCustomChartSeries {
 
     // --- Visible range and paging ---
     void CalcFirstLastPage(int& first, int& last) const;
-    [[nodiscard]] virtual bool DrawValuesForward() const { return true; }
+    [[nodiscard]] virtual bool DrawValuesForward() const;
+    [[nodiscard]] virtual bool DrawSeriesForward(int) const { return true; }
+
+    // --- Drawing frame ---
+    virtual void DoBeforeDrawValues();
+    virtual void DrawAllValues();
+    // Draws one point; series kinds do.
+    virtual void DrawValue(int) {}
+    virtual void DoAfterDrawValues();
+    virtual void CalcSelectionPos(int index, int& x, int& y) const;
+    // Tells the active series tools bound to this series.
+    void BroadcastEvent(TChartToolEvent event);
+
+    // --- Mark and legend texts ---
+    [[nodiscard]] virtual double GetMarkValue(int index) const { return mandatory_->Value(index); }
+    [[nodiscard]] virtual double GetOriginValue(int index) const { return GetMarkValue(index); }
+    void SetMarkText(int index, const AnsiString& text) { SetXLabel(index, text); }
+    // The point's share of the total of magnitudes, as text; with addTotal
+    // "<share> of <total>" (two lines when multiLine).
+    [[nodiscard]] AnsiString MarkPercent(int index, bool addTotal, bool multiLine = false) const;
+    // The mark text of a point in a marks style, before OnGetMarkText.
+    [[nodiscard]] AnsiString MarkText(int index, TSeriesMarksStyle style, bool multiLine) const;
+    // MarkText passed through OnGetMarkText.
+    [[nodiscard]] AnsiString GetMarkText(int index, TSeriesMarksStyle style, bool multiLine);
+    [[nodiscard]] virtual int LegendToValueIndex(int legendIndex) const { return legendIndex; }
+    [[nodiscard]] virtual int CountLegendItems() const { return Count(); }
+    [[nodiscard]] virtual AnsiString LegendString(int legendIndex, TLegendTextStyle style) const;
+    [[nodiscard]] virtual TColor LegendItemColor(int legendIndex) { return GetValueColor(legendIndex); }
     [[nodiscard]] int FirstDisplayedIndex() const { return DrawValuesForward() ? firstVisible_ : lastVisible_; }
 
     // --- Mouse ---
@@ -1272,6 +1327,9 @@ class TChartSeries : public TCustomChartSeries {
     TDelegate<void(TChartSeries* sender, int valueIndex, TMouseButton button, TShiftState shift, int x, int y)> OnClick;
     TDelegate<void(TChartSeries* sender, int valueIndex, TMouseButton button, TShiftState shift, int x, int y)>
         OnDblClick;
+    TDelegate<void(TChartSeries* sender, int valueIndex, AnsiString& markText)> OnGetMarkText;
+    TNotifyEvent BeforeDrawValues;
+    TNotifyEvent AfterDrawValues;
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
 
