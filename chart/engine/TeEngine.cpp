@@ -762,12 +762,15 @@ int TCustomAxisPanel::MultiLineTextWidth(const AnsiString& text, int& lines)
             end = text.size();
         }
         ++lines;
-        if (canvas_ != nullptr) {
-            width = std::max(width, canvas_->TextWidth(text.substr(start, end - start)));
-        }
+        width = std::max(width, LineWidth(text.substr(start, end - start)));
         start = end + 1;
     }
     return width;
+}
+
+int TCustomAxisPanel::LineWidth(const AnsiString& line)
+{
+    return canvas_ != nullptr ? canvas_->TextWidth(line) : 0;
 }
 
 int TCustomAxisPanel::MaxTextWidth()

@@ -437,7 +437,9 @@ class TCustomAxisPanel : public TComponent {
     // X (isX) or Y values; 0 when none.
     [[nodiscard]] virtual double InternalMinMax(TChartAxis* axis, bool isMin, bool isX);
     // The widest line of a text split at TeeLineSeparator, and its lines.
-    [[nodiscard]] virtual int MultiLineTextWidth(const AnsiString& text, int& lines);
+    [[nodiscard]] int MultiLineTextWidth(const AnsiString& text, int& lines);
+    // The width of one line in the canvas font.
+    [[nodiscard]] virtual int LineWidth(const AnsiString& line);
     // The height of one line in the canvas font.
     [[nodiscard]] virtual int FontHeight();
     // The canvas the chart draws on (none while not drawing).

@@ -50,11 +50,7 @@ public:
     [[nodiscard]] TChartAxis* Bottom() { return AxesList().Bottom(); }
     [[nodiscard]] TChartAxis* Left() { return AxesList().Left(); }
 
-    int MultiLineTextWidth(const AnsiString& text, int& lines) override
-    {
-        lines = text.empty() ? 0 : 1;
-        return static_cast<int>(text.size()) * 6;
-    }
+    int LineWidth(const AnsiString& line) override { return static_cast<int>(line.size()) * 6; }
     int FontHeight() override { return 10; }
     int CalcWallSize(TChartAxis*) override { return Wall; }
 
@@ -93,6 +89,16 @@ void Prepare(TChartAxis& axis, double minimum, double maximum)
     axis.SetMinMax(minimum, maximum);
     axis.AdjustMaxMin();
     axis.InternalCalcPositions();
+}
+
+// Hides every pen of `axis` but `keep`.
+void ShowOnly(TChartAxis& axis, TChartPen* keep)
+{
+    for (TChartPen* pen : {static_cast<TChartPen*>(axis.Axis()), static_cast<TChartPen*>(axis.Ticks()),
+                           static_cast<TChartPen*>(axis.TicksInner()), static_cast<TChartPen*>(axis.MinorTicks()),
+                           static_cast<TChartPen*>(axis.Grid()), static_cast<TChartPen*>(axis.MinorGrid())}) {
+        pen->SetVisible(pen == keep);
+    }
 }
 
 // Records every label an axis draws: text and position.
@@ -205,9 +211,7 @@ TEST_F(AxisDrawTest, OuterTicksStartBeyondTheWall)
     chart.Wall = 4;
     TChartAxis& bottom = *chart.Bottom();
     Prepare(bottom, 0, 100);
-    bottom.Axis()->Hide();
-    bottom.Grid()->Hide();
-    bottom.MinorTicks()->Hide();
+    ShowOnly(bottom, bottom.Ticks());
     bottom.SetAxisPos(350);
     chart.Clear();
     bottom.Draw(false);
@@ -221,10 +225,7 @@ TEST_F(AxisDrawTest, GridLinesEveryNthTickOrCenteredAndNeverAtTheEnds)
     TDrawChart chart;
     TChartAxis& bottom = *chart.Bottom();
     Prepare(bottom, 0, 100);
-    bottom.Axis()->Hide();
-    bottom.Ticks()->Hide();
-    bottom.TicksInner()->Hide();
-    bottom.MinorTicks()->Hide();
+    ShowOnly(bottom, bottom.Grid());
     // Five ticks at 10, 30, 50, 70 and 90.
     chart.OnGetNextAxisLabel = TDelegate<void(TChartAxis*, int, double&, bool&)>::FromFunction(
         [](TChartAxis*, int index, double& value, bool& stop) {
@@ -263,10 +264,7 @@ TEST_F(AxisDrawTest, MinorTicksFillTheGapsAndBeyondTheEndTicks)
     TDrawChart chart;
     TChartAxis& bottom = *chart.Bottom();
     Prepare(bottom, 0, 100);
-    bottom.Axis()->Hide();
-    bottom.Ticks()->Hide();
-    bottom.TicksInner()->Hide();
-    bottom.Grid()->Hide();
+    ShowOnly(bottom, bottom.MinorTicks());
     bottom.SetMinorTickCount(1);
     bottom.SetAxisPos(350);
     chart.OnGetNextAxisLabel = TDelegate<void(TChartAxis*, int, double&, bool&)>::FromFunction(
@@ -293,9 +291,7 @@ TEST_F(AxisDrawTest, TheAxisLineRunsAlongTheAxisPastTheWalls)
     chart.Wall = 3;
     TChartAxis& left = *chart.Left();
     Prepare(left, 0, 10);
-    left.Ticks()->Hide();
-    left.Grid()->Hide();
-    left.MinorTicks()->Hide();
+    ShowOnly(left, left.Axis());
     left.SetLabels(false);
     chart.Clear();
     left.Draw(true);

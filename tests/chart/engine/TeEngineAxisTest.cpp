@@ -36,22 +36,7 @@ public:
     [[nodiscard]] TChartAxis* Left() { return AxesList().Left(); }
 
     void Invalidate() override { ++Invalidated; }
-    int MultiLineTextWidth(const AnsiString& text, int& lines) override
-    {
-        lines = 0;
-        size_t widest = 0;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find(TeeLineSeparator, start);
-            if (end == AnsiString::npos) {
-                end = text.size();
-            }
-            ++lines;
-            widest = std::max(widest, end - start);
-            start = end + 1;
-        }
-        return static_cast<int>(widest) * 6;
-    }
+    int LineWidth(const AnsiString& line) override { return static_cast<int>(line.size()) * 6; }
     int FontHeight() override { return 10; }
 
     int Invalidated = 0;

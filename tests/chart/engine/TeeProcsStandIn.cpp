@@ -1,5 +1,6 @@
-// Weak stand-ins for the panel unit's sort and palette, so the series code
-// links before that unit does; the unit's own definitions replace them.
+// Weak stand-ins for what the engine calls of the panel unit (index sort,
+// default palette, date-time steps), so the tests and benchmarks link before
+// that unit lands; the unit's own definitions replace them.
 #include "chart/engine/TeeProcs.h"
 
 #include <array>
@@ -22,77 +23,27 @@
     return palette[static_cast<size_t>(index) % palette.size()];
 }
 
+// clang-format off
+[[gnu::weak]] extern const double DateTimeStep[28] = {
+    1.0 / 86400000000.0, 1.0 / 86400000.0, 1.0 / 86400, 5.0 / 86400, 10.0 / 86400, 15.0 / 86400, 30.0 / 86400,
+    1.0 / 1440, 5.0 / 1440, 10.0 / 1440, 15.0 / 1440, 30.0 / 1440, 1.0 / 24, 2.0 / 24, 6.0 / 24, 12.0 / 24,
+    1, 2, 3, 7, 15, 30, 60, 90, 120, 182, 365, 0};
+// clang-format on
+
 [[gnu::weak]] double NextDateTimeStep(double step)
 {
-    // Seconds, minutes, hours and days of the date-time step table.
-    static constexpr double steps[] = {1.0 / 86400000000.0,
-                                       1.0 / 86400000.0,
-                                       1.0 / 86400,
-                                       5.0 / 86400,
-                                       10.0 / 86400,
-                                       15.0 / 86400,
-                                       30.0 / 86400,
-                                       1.0 / 1440,
-                                       5.0 / 1440,
-                                       10.0 / 1440,
-                                       15.0 / 1440,
-                                       30.0 / 1440,
-                                       1.0 / 24,
-                                       2.0 / 24,
-                                       6.0 / 24,
-                                       12.0 / 24,
-                                       1,
-                                       2,
-                                       3,
-                                       7,
-                                       15,
-                                       30,
-                                       60,
-                                       90,
-                                       120,
-                                       182,
-                                       365};
     for (int t = 25; t >= 0; --t) {
-        if (steps[t] <= step) {
-            return steps[t + 1];
+        if (DateTimeStep[t] <= step) {
+            return DateTimeStep[t + 1];
         }
     }
-    return steps[26];
+    return DateTimeStep[26];
 }
 
 [[gnu::weak]] AnsiString DateTimeDefaultFormat(double range)
 {
     return range <= 1 ? "hh:nn" : "dd/mm/yyyy";
 }
-
-[[gnu::weak]] extern const double DateTimeStep[28] = {1.0 / 86400000000.0,
-                                                      1.0 / 86400000.0,
-                                                      1.0 / 86400,
-                                                      5.0 / 86400,
-                                                      10.0 / 86400,
-                                                      15.0 / 86400,
-                                                      30.0 / 86400,
-                                                      1.0 / 1440,
-                                                      5.0 / 1440,
-                                                      10.0 / 1440,
-                                                      15.0 / 1440,
-                                                      30.0 / 1440,
-                                                      1.0 / 24,
-                                                      2.0 / 24,
-                                                      6.0 / 24,
-                                                      12.0 / 24,
-                                                      1,
-                                                      2,
-                                                      3,
-                                                      7,
-                                                      15,
-                                                      30,
-                                                      60,
-                                                      90,
-                                                      120,
-                                                      182,
-                                                      365,
-                                                      0};
 
 [[gnu::weak]] int FindDateTimeStep(double value)
 {
