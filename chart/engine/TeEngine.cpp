@@ -616,7 +616,7 @@ TCustomAxisPanel::~TCustomAxisPanel()
     // Axis tools let go of their axes before the tools and axes go.
     for (int t = 0; t < tools_.Count(); ++t) {
         if (auto* tool = dynamic_cast<TTeeCustomToolAxis*>(tools_.Items(t))) {
-            tool->TTeeCustomToolAxis::SetAxis(nullptr);
+            tool->UnbindAxis();
         }
     }
     tools_.Clear();
@@ -3296,7 +3296,7 @@ int TChartSeries::AddXY(double x, double y, const AnsiString& label, TColor colo
         return -1;
     }
     const int index = xValues_->AddChartValue();
-    yValues_->InsertChartValue(index, y);
+    yValues_->InsertChartValue(index, yValues_->PendingValue());
     for (int t = 2; t < valuesList_.Count(); ++t) {
         TChartValueList* list = valuesList_.ValueList(t);
         list->InsertChartValue(index, list->PendingValue());

@@ -1452,6 +1452,8 @@ class TTeeCustomToolAxis : public TTeeCustomTool {
 
     [[nodiscard]] TChartAxis* Axis() const { return axis_; }
     virtual void SetAxis(TChartAxis* axis);
+    // Forgets the axis and stays in the chart (the chart is going).
+    void UnbindAxis() { axis_ = nullptr; }
     [[nodiscard]] static std::string ClassEditorClass() { return "TAxisToolEditor"; }
 
 protected:

@@ -198,6 +198,14 @@ TEST_F(SeriesTest, BeforeAddCanRefuseAPoint)
     EXPECT_EQ(series.Add(-1), -1);
     EXPECT_EQ(series.Count(), 0);
     EXPECT_EQ(series.Add(1), 0);
+
+    // The handler may change the pending values before they are placed.
+    series.OnBeforeAdd = TDelegate<bool(TChartSeries*)>::FromFunction([](TChartSeries* s) {
+        s->YValues()->SetPendingValue(s->YValues()->PendingValue() * 10);
+        return true;
+    });
+    series.Add(2);
+    EXPECT_EQ(series.YValues()->Last(), 20);
 }
 
 TEST_F(SeriesTest, DeleteRemovesThePointFromEveryListAndChecksTheIndex)
