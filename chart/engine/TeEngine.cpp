@@ -901,6 +901,19 @@ constexpr double kOneYear = 365.0;
     return RoundToInt(value);
 }
 
+// A pixel sum worked in 64 bits, saturated to 32: settings read from a
+// stream may be as large as they like without overflowing the layout.
+[[nodiscard]] int SatPx(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A pixel limited to the engine's largest coordinate.
+[[nodiscard]] int ClampPx(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, -TeeMaxPixelPos, TeeMaxPixelPos));
+}
+
 // The low 32 bits of the rounded value, as unchecked conversions give them.
 [[nodiscard]] int RoundLow32(double value)
 {
@@ -1060,9 +1073,9 @@ void TChartAxis::AdjustMaxMinRect(const TRect& rect)
     const int b = horizontal_ ? rect.right : rect.bottom;
     const int oldStart = startPixel_;
     const int oldEnd = endPixel_;
-    startPixel_ += a;
-    endPixel_ -= b;
-    axisSizePixels_ = endPixel_ - startPixel_;
+    startPixel_ = ClampPx(int64_t{startPixel_} + a);
+    endPixel_ = ClampPx(int64_t{endPixel_} - b);
+    axisSizePixels_ = SatPx(int64_t{endPixel_} - startPixel_);
     const double atStart = CalcPosPoint(oldStart);
     const double atEnd = CalcPosPoint(oldEnd);
     InternalCalcPositions();
@@ -1091,15 +1104,15 @@ void TChartAxis::InternalCalcPositions()
         start = r.top;
         size = r.bottom - r.top;
     }
-    startPixel_ = start + RoundPx(size * 0.01 * startPosition_);
-    endPixel_ = start + RoundPx(size * 0.01 * endPosition_);
+    startPixel_ = ClampPx(start + int64_t{RoundPx(size * 0.01 * startPosition_)});
+    endPixel_ = ClampPx(start + int64_t{RoundPx(size * 0.01 * endPosition_)});
     RecalcSizeCenter();
 }
 
 void TChartAxis::RecalcSizeCenter()
 {
-    axisSizePixels_ = endPixel_ - startPixel_;
-    centerPixel_ = (startPixel_ + endPixel_) / 2;
+    axisSizePixels_ = SatPx(int64_t{endPixel_} - startPixel_);
+    centerPixel_ = SatPx((int64_t{startPixel_} + endPixel_) / 2);
     InternalCalcRange();
 }
 
@@ -1119,7 +1132,7 @@ int TChartAxis::DepthAxisPos() const
         return 0;
     }
     const TRect& r = parentChart_->ChartRect();
-    return otherSide_ ? r.bottom - CalcZPos() : r.top + CalcZPos();
+    return SatPx(otherSide_ ? int64_t{r.bottom} - CalcZPos() : int64_t{r.top} + CalcZPos());
 }
 
 void TChartAxis::SetScale(double minimum, double maximum)
@@ -1283,7 +1296,7 @@ int TChartAxis::LogXPosValue(double value) const
     if (value <= 0) {
         return inverted_ ? endPixel_ : startPixel_;
     }
-    return startPixel_ + RoundPx(LogStep(value));
+    return ClampPx(startPixel_ + Round(LogStep(value)));
 }
 
 int TChartAxis::LogYPosValue(double value) const
@@ -1294,7 +1307,7 @@ int TChartAxis::LogYPosValue(double value) const
     if (value <= 0) {
         return inverted_ ? startPixel_ : endPixel_;
     }
-    return endPixel_ - RoundPx(LogStep(value));
+    return ClampPx(endPixel_ - Round(LogStep(value)));
 }
 
 int TChartAxis::InternalCalcDepthPosValue(double value) const
@@ -1432,18 +1445,24 @@ double TChartAxis::CalcLabelsIncrement(int maxNumLabels)
         }
     }
     if (labelsSeparation_ > 0) {
-        // A base between 0 and 1 grows the step by its inverse.
+        // A base between 0 and 1 grows the step by its inverse. A step so
+        // small that the 1-2-5 rule cannot grow it (a subnormal number)
+        // doubles instead, so the loop always ends.
         const double logGrowth = logarithmicBase_ > 1 ? logarithmicBase_ : 1.0 / logarithmicBase_;
+        auto grow = [&](double value) {
+            const double next = logarithmic_ ? value * logGrowth : NextStep(value);
+            return next > value ? next : (value > 0 ? value * 2 : 1.0);
+        };
         long long count = maxNumLabels + 1LL;
         do {
             const double q = scaleRange_ / step;
             if (std::fabs(q) < 2147483647.0) {
                 count = RoundPx(q);
                 if (count > maxNumLabels) {
-                    step = logarithmic_ ? step * logGrowth : NextStep(step);
+                    step = grow(step);
                 }
             } else {
-                step = logarithmic_ ? step * logGrowth : NextStep(step);
+                step = grow(step);
             }
         } while (count > maxNumLabels && step <= scaleRange_ && !std::isinf(step));
     }
@@ -1464,13 +1483,11 @@ double TChartAxis::CalcDateTimeIncrement(int maxNumLabels) const
         do {
             count = RoundPx(scaleRange_ / step);
             if (count > maxNumLabels) {
-                if (step >= kOneYear) {
-                    step *= 2;
-                } else if (step >= kOneSecond) {
-                    step = NextDateTimeStep(step);
-                } else {
-                    step = NextStep(step);
+                double next = step * 2;
+                if (step < kOneYear) {
+                    next = step >= kOneSecond ? NextDateTimeStep(step) : NextStep(step);
                 }
+                step = next > step ? next : step * 2;
             }
         } while (count > maxNumLabels);
     }
@@ -1995,7 +2012,11 @@ void TChartAxis::LogLabels()
             AddTick(CalcPosValue(first));
         }
     }
-    if (logarithmicBase_ > 1) {
+    // Like the linear loop, a pass that would make 10000 labels or more
+    // (a base barely above 1, a step far below the range) makes none.
+    constexpr double kMaxLabels = 10000;
+    const bool fewSteps = start > 0 && std::log(scaleMaximum_ / start) / std::log(logarithmicBase_) < kMaxLabels;
+    if (logarithmicBase_ > 1 && fewSteps) {
         bool emitted = false;
         for (double v = start; v <= scaleMaximum_; v *= logarithmicBase_) {
             if (v >= scaleMinimum_) {
@@ -2003,9 +2024,9 @@ void TChartAxis::LogLabels()
                 emitted = true;
             }
         }
-        if (!emitted) {
-            const double d = std::pow(logarithmicBase_, std::log(start) / std::log(logarithmicBase_) - 1);
-            for (double v = start; v <= scaleMaximum_ && d > 0; v += d) {
+        const double d = std::pow(logarithmicBase_, std::log(start) / std::log(logarithmicBase_) - 1);
+        if (!emitted && d > 0 && (scaleMaximum_ - start) / d < kMaxLabels) {
+            for (double v = start; v <= scaleMaximum_; v += d) {
                 if (v >= scaleMinimum_) {
                     EmitValue(v, TeeDateTimeStepNone, 0);
                 }
@@ -2763,7 +2784,7 @@ void TChartAxis::CalcRect(TRect& rect, bool inflateChartRectangle)
         InflateAxisRect(rect, SizeLabels());
         labelsPos_ = GetRectangleEdge(rect);
     }
-    const int t = (parentChart_ != nullptr ? parentChart_->CalcWallSize(this) : 0) + SizeTickAxis();
+    const int t = SatPx(int64_t{parentChart_ != nullptr ? parentChart_->CalcWallSize(this) : 0} + SizeTickAxis());
     if (t > 0) {
         InflateAxisRect(rect, t);
     }
@@ -2773,20 +2794,20 @@ void TChartAxis::CalcRect(TRect& rect, bool inflateChartRectangle)
 
 int TChartAxis::SizeTickAxis() const
 {
-    int result = axisPen_->Visible() ? axisPen_->Width() + 1 : 0;
+    int64_t result = axisPen_->Visible() ? axisPen_->Width() + int64_t{1} : 0;
     if (ticks_->Visible()) {
         result += tickLength_;
     }
     if (minorTicks_->Visible()) {
-        result = std::max(result, minorTickLength_);
+        result = std::max<int64_t>(result, minorTickLength_);
     }
-    return result;
+    return SatPx(result);
 }
 
 int TChartAxis::SizeLabels()
 {
     const int size = InternalCalcSize(labelsFont_.get(), labelsAngle_, {}, labelsSize_);
-    return labelsAlternate_ ? size * 2 : size;
+    return labelsAlternate_ ? SatPx(int64_t{size} * 2) : size;
 }
 
 int TChartAxis::InternalCalcSize(TTeeFont* font, int angle, const AnsiString& text, int size)
@@ -2815,21 +2836,21 @@ void TChartAxis::InflateAxisRect(TRect& rect, int value) const
 {
     if (horizontal_) {
         if (otherSide_) {
-            rect.top += value;
+            rect.top = SatPx(int64_t{rect.top} + value);
         } else {
-            rect.bottom -= value;
+            rect.bottom = SatPx(int64_t{rect.bottom} - value);
         }
     } else if (otherSide_) {
-        rect.right -= value;
+        rect.right = SatPx(int64_t{rect.right} - value);
     } else {
-        rect.left += value;
+        rect.left = SatPx(int64_t{rect.left} + value);
     }
 }
 
 int TChartAxis::InflateAxisPos(int value, int amount) const
 {
     const bool outward = horizontal_ ? !otherSide_ : otherSide_;
-    return outward ? value + amount : value - amount;
+    return SatPx(outward ? int64_t{value} + amount : int64_t{value} - amount);
 }
 
 int TChartAxis::GetRectangleEdge(const TRect& rect) const
@@ -2849,14 +2870,14 @@ int TChartAxis::ApplyPosition(int pos, const TRect& rect) const
     if (positionUnits_ == muPercent) {
         d = 0.01 * positionPercent_ * (horizontal_ ? rect.bottom - rect.top : rect.right - rect.left);
     }
-    int result = RoundPx(d);
+    int64_t result = RoundPx(d);
     if (otherSide_) {
         result = -result;
     }
     if (horizontal_) {
         result = -result;
     }
-    return pos + result;
+    return SatPx(int64_t{pos} + result);
 }
 
 TRect TChartAxis::AxisRect() const

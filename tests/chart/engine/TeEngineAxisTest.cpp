@@ -566,3 +566,25 @@ TEST_F(AxisTest, PublishedPropertiesAreStoredOnlyAwayFromTheirDefaults)
     ASSERT_NE(horizontal, nullptr);
     EXPECT_TRUE(IsStoredProp(custom, *horizontal));
 }
+
+TEST_F(AxisTest, ExtremeScalesEndTheirLoopsAndStayInsideThePixelLimit)
+{
+    TAxisChart chart;
+    TChartAxis& bottom = *chart.Bottom();
+    bottom.SetPixels(0, 400);
+    // A subnormal range: the 1-2-5 rule cannot grow such a step by itself.
+    bottom.SetScale(0, 5e-310);
+    EXPECT_GT(bottom.CalcLabelsIncrement(27), 0);
+    bottom.SetScale(0, INFINITY);
+    EXPECT_GT(bottom.CalcLabelsIncrement(27), 0);
+
+    // A decade of a scale a millionth wide spans billions of pixels.
+    TChartAxis& left = *chart.Left();
+    Layout(left, 1, 10);
+    left.SetLogarithmic(true);
+    left.SetScale(1, 1.000001);
+    EXPECT_EQ(left.CalcPosValue(10), -67108863);
+    bottom.SetLogarithmic(true);
+    bottom.SetScale(1, 1.000001);
+    EXPECT_EQ(bottom.CalcPosValue(10), 67108863);
+}
