@@ -604,53 +604,302 @@ void TDataSourcesList::Notify(void* ptr, TListNotification action)
     }
 }
 
-// ===== 4. The chart seam =====================================================
+// ===== 4. The axis panel =====================================================
+
+// --- Paging ----------------------------------------------------------------------
+
+void TChartPage::Publish(TPublisher<TChartPage>& p)
+{
+    p.Property("AutoScale", &TChartPage::AutoScale, &TChartPage::SetAutoScale).Default(false);
+    p.Property("MaxPointsPerPage", &TChartPage::MaxPointsPerPage, &TChartPage::SetMaxPointsPerPage).Default(0);
+    p.Property("ScaleLastPage", &TChartPage::ScaleLastPage, &TChartPage::SetScaleLastPage).Default(true);
+    p.Property("Current", &TChartPage::Current, &TChartPage::SetCurrent).Default(1);
+}
+
+void TChartPage::Assign(TPersistent* source)
+{
+    if (auto* page = dynamic_cast<TChartPage*>(source)) {
+        autoScale_ = page->autoScale_;
+        current_ = page->current_;
+        maxPointsPerPage_ = page->maxPointsPerPage_;
+        scaleLastPage_ = page->scaleLastPage_;
+    } else {
+        inherited::Assign(source);
+    }
+}
+
+void TChartPage::SetAutoScale(bool value)
+{
+    if (autoScale_ != value) {
+        autoScale_ = value;
+        owner_->Invalidate();
+    }
+}
+
+void TChartPage::SetScaleLastPage(bool value)
+{
+    if (scaleLastPage_ != value) {
+        scaleLastPage_ = value;
+        owner_->Invalidate();
+    }
+}
+
+int TChartPage::CountOf(TChartAxis* axis) const
+{
+    int points = 0;
+    for (int t = 0; t < owner_->SeriesCount(); ++t) {
+        TChartSeries* series = owner_->Series(t);
+        if (series->Active() && series->AssociatedToAxis(axis)) {
+            points = std::max(points, series->Count());
+        }
+    }
+    if (points < 1) {
+        return 1;
+    }
+    return (points + maxPointsPerPage_ - 1) / maxPointsPerPage_;
+}
+
+int TChartPage::Count() const
+{
+    if (maxPointsPerPage_ < 1 || owner_->SeriesCount() == 0) {
+        return 1;
+    }
+    if (owner_->Series(0)->YMandatory()) {
+        return std::max(CountOf(owner_->BottomAxis()), CountOf(owner_->TopAxis()));
+    }
+    return std::max(CountOf(owner_->RightAxis()), CountOf(owner_->LeftAxis()));
+}
+
+void TChartPage::SetCurrent(int value)
+{
+    value = std::clamp(value, 1, std::max(1, Count()));
+    if (current_ == value) {
+        return;
+    }
+    current_ = value;
+    owner_->Invalidate();
+    TChartChangePage event;
+    (void)owner_->BroadcastTeeEvent(&event);
+    if (owner_->OnPageChange) {
+        owner_->OnPageChange(this);
+    }
+}
+
+void TChartPage::SetMaxPointsPerPage(int value)
+{
+    if (value < 0) {
+        throw ChartException(TeeMsg_MaxPointsPerPage);
+    }
+    if (maxPointsPerPage_ != value) {
+        maxPointsPerPage_ = value;
+        owner_->Invalidate();
+    }
+    if (Count() < current_) {
+        SetCurrent(Count());
+    }
+    TChartChangePage event;
+    (void)owner_->BroadcastTeeEvent(&event);
+}
+
+void TChartPage::NextPage()
+{
+    if (maxPointsPerPage_ > 0 && current_ < Count()) {
+        SetCurrent(current_ + 1);
+    }
+}
+
+void TChartPage::PreviousPage()
+{
+    if (maxPointsPerPage_ > 0 && current_ >= 2) {
+        SetCurrent(current_ - 1);
+    }
+}
+
+// --- Construction ------------------------------------------------------------------
 
 TCustomAxisPanel::TCustomAxisPanel(TComponent* owner)
-    : TComponent(owner), seriesList_(this), tools_(this), axes_(this),
+    : TCustomTeePanelExtended(owner), tools_(this), seriesList_(this), axes_(this),
       customAxes_(std::make_unique<TChartCustomAxes>(this))
-{}
+{
+    RepaintEnabled = false;
+    // The first six axes are not items of the custom axes collection.
+    auto* bottom = new TChartAxis(customAxes_.get());
+    bottom->SetHorizontal(true);
+    auto* top = new TChartAxis(customAxes_.get());
+    top->SetHorizontal(true);
+    top->SetOtherSide(true);
+    top->SetZPosition(100);
+    top->Grid()->InitZPosition(100);
+    auto* left = new TChartAxis(customAxes_.get());
+    left->Title()->SetAngle(90);
+    auto* right = new TChartAxis(customAxes_.get());
+    right->SetOtherSide(true);
+    right->Title()->SetAngle(270);
+    right->SetZPosition(100);
+    right->Grid()->InitZPosition(100);
+    auto* depth = new TChartDepthAxis(customAxes_.get());
+    depth->SetOtherSide(true);
+    (void)new TChartDepthAxis(customAxes_.get());
+    pages_ = std::make_unique<TChartPage>(this);
+    RepaintEnabled = true;
+}
 
 TCustomAxisPanel::~TCustomAxisPanel()
 {
+    RepaintEnabled = false;
+    while (seriesList_.Count() > 0) {
+        TChartSeries* series = seriesList_.Last();
+        seriesList_.Delete(seriesList_.Count() - 1);
+        series->Removed();
+    }
+    pages_.reset();
     // Axis tools let go of their axes before the tools and axes go.
     for (int t = 0; t < tools_.Count(); ++t) {
         if (auto* tool = dynamic_cast<TTeeCustomToolAxis*>(tools_.Items(t))) {
             tool->UnbindAxis();
         }
     }
-    tools_.Clear();
     customAxes_.reset();
-    // The standard axes belong to the chart.
+    // The standard axes belong to the panel.
     while (axes_.Count() > 0) {
         delete axes_.Get(axes_.Count() - 1);
     }
-    while (seriesList_.Count() > 0) {
-        TChartSeries* series = seriesList_.Last();
-        seriesList_.Delete(seriesList_.Count() - 1);
-        series->Removed();
+    tools_.Clear();
+}
+
+void TCustomAxisPanel::Publish(TPublisher<TCustomAxisPanel>& p)
+{
+    p.Property("AxisBehind", &TCustomAxisPanel::AxisBehind, &TCustomAxisPanel::SetAxisBehind).Default(true);
+    p.Property("AxisVisible", &TCustomAxisPanel::AxisVisible, &TCustomAxisPanel::SetAxisVisible).Default(true);
+    p.Property("Chart3DPercent", &TCustomAxisPanel::Chart3DPercent, &TCustomAxisPanel::SetChart3DPercent).Default(15);
+    p.Property("ClipPoints", &TCustomAxisPanel::ClipPoints, &TCustomAxisPanel::SetClipPoints).Default(true);
+    p.Property("View3DWalls", &TCustomAxisPanel::View3DWalls, &TCustomAxisPanel::SetView3DWalls).Default(true);
+}
+
+void TCustomAxisPanel::Assign(TPersistent* source)
+{
+    if (auto* panel = dynamic_cast<TCustomAxisPanel*>(source)) {
+        chart3DPercent_ = panel->chart3DPercent_;
+        axisBehind_ = panel->axisBehind_;
+        axisVisible_ = panel->axisVisible_;
+        clipPoints_ = panel->clipPoints_;
+        colorPalette_ = panel->colorPalette_;
+        for (int t = 0; t < 6 && t < axes_.Count() && t < panel->axes_.Count(); ++t) {
+            axes_.Get(t)->Assign(panel->axes_.Get(t));
+        }
+        customAxes_->Assign(panel->customAxes_.get());
+        pages_->Assign(panel->pages_.get());
+        view3DWalls_ = panel->view3DWalls_;
+    }
+    inherited::Assign(source);
+}
+
+void TCustomAxisPanel::DefineProperties(TFiler& filer)
+{
+    inherited::DefineProperties(filer);
+    // Old streams kept the paging on the panel; nothing writes these.
+    filer.DefineProperty(
+        "MaxPointsPerPage", [this](TReader& reader) { pages_->SetMaxPointsPerPage(reader.ReadInteger()); }, {}, false);
+    filer.DefineProperty(
+        "Page", [this](TReader& reader) { pages_->SetCurrent(reader.ReadInteger()); }, {}, false);
+    filer.DefineProperty(
+        "ScaleLastPage", [this](TReader& reader) { pages_->SetScaleLastPage(reader.ReadBoolean()); }, {}, false);
+}
+
+// --- Events and series -------------------------------------------------------------
+
+void TCustomAxisPanel::DoOnAfterDraw()
+{
+    if (OnAfterDraw) {
+        OnAfterDraw(this);
     }
 }
 
-void TCustomAxisPanel::BroadcastSeriesEvent(TChartSeries*, TChartSeriesEvent) {}
+void TCustomAxisPanel::DoOnBeforeDrawAxes()
+{
+    if (OnBeforeDrawAxes) {
+        OnBeforeDrawAxes(this);
+    }
+}
+
+void TCustomAxisPanel::DoOnBeforeDrawChart()
+{
+    if (OnBeforeDrawChart) {
+        OnBeforeDrawChart(this);
+    }
+}
+
+void TCustomAxisPanel::DoOnBeforeDrawSeries()
+{
+    if (OnBeforeDrawSeries) {
+        OnBeforeDrawSeries(this);
+    }
+}
+
+bool TCustomAxisPanel::DrawBackWallAfter(int z)
+{
+    if (Canvas()->GetSupportsFullRotation()) {
+        return false;
+    }
+    // Corners in the order that makes an unrotated face front-facing.
+    const TRect& r = ChartArea;
+    const TPoint corners[4] = {
+        Canvas()->Calculate3DPosition(r.left, r.top, z), Canvas()->Calculate3DPosition(r.left, r.bottom, z),
+        Canvas()->Calculate3DPosition(r.right, r.bottom, z), Canvas()->Calculate3DPosition(r.right, r.top, z)};
+    return TeeCull(corners);
+}
+
+void TCustomAxisPanel::BroadcastSeriesEvent(TChartSeries* series, TChartSeriesEvent event)
+{
+    if (SuppressSeriesEvents) {
+        return;
+    }
+    TTeeSeriesEvent seriesEvent;
+    seriesEvent.Event = event;
+    seriesEvent.Series = series;
+    (void)BroadcastTeeEvent(&seriesEvent);
+}
+
+void TCustomAxisPanel::BroadcastToolEvent(TChartToolEvent event)
+{
+    for (int t = 0; t < tools_.Count(); ++t) {
+        TTeeCustomTool* tool = tools_.Items(t);
+        if (tool->Active()) {
+            tool->ChartEvent(event);
+        }
+    }
+}
 
 TColor TCustomAxisPanel::GetDefaultColor(int index)
 {
-    return ::GetDefaultColor(index);
+    if (colorPalette_.empty()) {
+        return ::GetDefaultColor(index);
+    }
+    return colorPalette_[static_cast<std::size_t>(index) % colorPalette_.size()];
 }
 
-TColor TCustomAxisPanel::GetFreeSeriesColor(bool)
+bool TCustomAxisPanel::IsFreeSeriesColor(TColor color, bool, TChartSeries* series)
 {
-    for (int t = 0;; ++t) {
-        const TColor color = GetDefaultColor(t);
-        bool used = false;
-        for (int s = 0; s < seriesList_.Count() && !used; ++s) {
-            used = seriesList_.Items(s)->SeriesColor() == color;
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* other = seriesList_.Items(t);
+        if (other != series && other->GetSeriesColor() == color) {
+            return false;
         }
-        if (!used || t > 1000) {
+    }
+    return true;
+}
+
+TColor TCustomAxisPanel::GetFreeSeriesColor(bool checkBackground, TChartSeries* series)
+{
+    const int last = colorPalette_.empty() ? static_cast<int>(::ColorPalette.size()) - 1
+                                           : static_cast<int>(colorPalette_.size()) - 1;
+    for (int t = 0; t < last; ++t) {
+        const TColor color = GetDefaultColor(t);
+        if (IsFreeSeriesColor(color, checkBackground, series)) {
             return color;
         }
     }
+    return GetDefaultColor(std::max(last, 0));
 }
 
 void TCustomAxisPanel::CheckDatasource(TChartSeries* series)
@@ -671,43 +920,53 @@ bool TCustomAxisPanel::IsValidDataSource(TChartSeries* series, TComponent* compo
 
 void TCustomAxisPanel::InternalAddSeries(TChartSeries* series)
 {
-    if (seriesList_.IndexOf(series) < 0) {
-        seriesList_.Add(series);
-        series->Added();
-        Invalidate();
+    if (seriesList_.IndexOf(series) >= 0) {
+        return;
     }
+    series->Added();
+    seriesList_.Add(series);
+    BroadcastSeriesEvent(series, seAdd);
+    if (OnAddSeries) {
+        OnAddSeries(series);
+    }
+    Invalidate();
 }
 
 void TCustomAxisPanel::RemoveSeries(TChartSeries* series)
 {
-    if (seriesList_.Remove(series) >= 0) {
-        series->Removed();
-        Invalidate();
+    const int index = seriesList_.IndexOf(series);
+    if (index < 0) {
+        return;
     }
+    BroadcastSeriesEvent(series, seRemove);
+    series->Removed();
+    seriesList_.Delete(index);
+    if (OnRemoveSeries) {
+        OnRemoveSeries(series);
+    }
+    Invalidate();
 }
 
-void TCustomAxisPanel::SetAxisVisible(bool value)
+int TCustomAxisPanel::CountActiveSeries() const
 {
-    if (axisVisible_ != value) {
-        axisVisible_ = value;
-        Invalidate();
+    int result = 0;
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        if (seriesList_.Items(t)->Active()) {
+            ++result;
+        }
     }
+    return result;
 }
 
-void TCustomAxisPanel::SetAxisBehindProperty(bool value)
+int TCustomAxisPanel::GetMaxValuesCount() const
 {
-    if (axisBehind_ != value) {
-        axisBehind_ = value;
-        Invalidate();
+    int result = 0;
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        if (seriesList_.Items(t)->Active()) {
+            result = std::max(result, seriesList_.Items(t)->Count());
+        }
     }
-}
-
-void TCustomAxisPanel::SetView3D(bool value)
-{
-    if (view3D_ != value) {
-        view3D_ = value;
-        Invalidate();
-    }
+    return result;
 }
 
 void TCustomAxisPanel::Notification(TComponent* component, TOperation operation)
@@ -720,25 +979,195 @@ void TCustomAxisPanel::Notification(TComponent* component, TOperation operation)
     }
 }
 
-void TCustomAxisPanel::SetDoubleProperty(double& variable, double value)
+// --- Settings ------------------------------------------------------------------------
+
+void TCustomAxisPanel::SetAxisVisible(bool value)
 {
-    if (variable != value) {
-        variable = value;
-        Invalidate();
+    SetBooleanProperty(axisVisible_, value);
+}
+
+void TCustomAxisPanel::SetAxisBehind(bool value)
+{
+    SetBooleanProperty(axisBehind_, value);
+}
+
+void TCustomAxisPanel::SetClipPoints(bool value)
+{
+    SetBooleanProperty(clipPoints_, value);
+}
+
+void TCustomAxisPanel::SetView3DWalls(bool value)
+{
+    SetBooleanProperty(view3DWalls_, value);
+}
+
+void TCustomAxisPanel::SetChart3DPercent(int value)
+{
+    if (value < 1 || value > 100) {
+        throw Exception(Format(TeeMsg_3dPercent, 1, 100));
     }
+    SetIntegerProperty(chart3DPercent_, value);
+}
+
+void TCustomAxisPanel::SetColorPalette(std::vector<TColor> value)
+{
+    colorPalette_ = std::move(value);
+    Invalidate();
+}
+
+// --- Axes ----------------------------------------------------------------------------
+
+bool TCustomAxisPanel::IsAxisVisible(TChartAxis* axis) const
+{
+    const int index = axes_.IndexOf(axis);
+    return index >= 0 && static_cast<std::size_t>(index) < axisVisibility_.size() &&
+           axisVisibility_[static_cast<std::size_t>(index)];
+}
+
+bool TCustomAxisPanel::CalcIsAxisVisible(TChartAxis* axis)
+{
+    if (!axisVisible_ || !axis->Visible()) {
+        return false;
+    }
+    if (axis->IsDepthAxis()) {
+        return View3D();
+    }
+    return HasActiveSeries(axis, true);
+}
+
+bool TCustomAxisPanel::HasActiveSeries(TChartAxis* axis, bool flag) const
+{
+    bool seen = false;
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if (!series->Active()) {
+            continue;
+        }
+        seen = true;
+        if (!series->UseAxis()) {
+            return false;
+        }
+        if (series->AssociatedToAxis(axis)) {
+            return true;
+        }
+    }
+    return seen ? false : flag;
+}
+
+bool TCustomAxisPanel::NoActiveSeries(TChartAxis* axis) const
+{
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if (series->Active() && series->AssociatedToAxis(axis)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TChartSeries* TCustomAxisPanel::GetAxisSeries(TChartAxis* axis) const
+{
+    const bool any = NoActiveSeries(axis);
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if ((any || series->Active()) && series->AssociatedToAxis(axis)) {
+            return series;
+        }
+    }
+    return nullptr;
+}
+
+TChartSeries* TCustomAxisPanel::GetAxisSeriesMaxPoints(TChartAxis* axis) const
+{
+    const bool any = NoActiveSeries(axis);
+    TChartSeries* result = nullptr;
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if ((any || series->Active()) && series->AssociatedToAxis(axis) &&
+            (result == nullptr || series->Count() > result->Count())) {
+            result = series;
+        }
+    }
+    return result;
 }
 
 double TCustomAxisPanel::InternalMinMax(TChartAxis* axis, bool isMin, bool isX)
 {
+    if (axis->IsDepthAxis()) {
+        if (axis->CalcLabelStyle() != talValue) {
+            return isMin ? -0.5 : maxZOrder_ + 0.5;
+        }
+        bool found = false;
+        double result = 0;
+        for (int t = 0; t < seriesList_.Count(); ++t) {
+            TChartSeries* series = seriesList_.Items(t);
+            if (!series->Active()) {
+                continue;
+            }
+            const double value = isMin ? series->MinZValue() : series->MaxZValue();
+            if (!found || (isMin ? value < result : value > result)) {
+                result = value;
+            }
+            found = true;
+        }
+        return result;
+    }
+    const int perPage = pages_->MaxPointsPerPage();
+    TChartSeries* axisSeries = GetAxisSeries(axis);
+    const bool pagedIsX = axisSeries == nullptr || axisSeries->YMandatory();
+    if (perPage > 0 && isX == pagedIsX) {
+        TChartSeries* series = GetAxisSeriesMaxPoints(axis);
+        if (series == nullptr || series->Count() == 0) {
+            return 0;
+        }
+        int first = 0;
+        int last = 0;
+        series->CalcFirstLastPage(first, last);
+        TChartValueList& list = isX ? *series->XValues() : *series->YValues();
+        if (first < 0 || last < first || last >= list.Count()) {
+            return 0;
+        }
+        const double minimum = list.Value(first);
+        if (isMin) {
+            return minimum;
+        }
+        double maximum = list.Value(last);
+        const int count = last - first + 1;
+        if (!pages_->ScaleLastPage() && count < perPage) {
+            if (maximum == minimum) {
+                maximum = minimum + static_cast<double>(perPage) / count;
+            } else {
+                maximum = minimum + (maximum - minimum) * perPage / count;
+            }
+        }
+        return maximum;
+    }
+    const bool anySeries = NoActiveSeries(axis);
     bool found = false;
     double result = 0;
     for (int t = 0; t < seriesList_.Count(); ++t) {
         TChartSeries* series = seriesList_.Items(t);
-        if (!series->Active() || !series->AssociatedToAxis(axis) || series->Count() == 0) {
+        if (!(series->Active() || anySeries) || series->Count() == 0) {
+            continue;
+        }
+        const bool belongs = isX ? (series->HorizAxis() == aBothHorizAxis || series->GetHorizAxis() == axis)
+                                 : (series->VertAxis() == aBothVertAxis || series->GetVertAxis() == axis);
+        if (!belongs) {
             continue;
         }
         double value = 0;
-        if (isX) {
+        if (perPage > 0 && pages_->AutoScale()) {
+            const int first = pages_->FirstValueIndex();
+            if (first >= series->Count()) {
+                continue;
+            }
+            const int last = std::min(first + perPage, series->Count()) - 1;
+            TChartValueList& list = isX ? *series->XValues() : *series->YValues();
+            value = list.Value(first);
+            for (int i = first + 1; i <= last; ++i) {
+                value = isMin ? std::min(value, list.Value(i)) : std::max(value, list.Value(i));
+            }
+        } else if (isX) {
             value = isMin ? series->MinXValue() : series->MaxXValue();
         } else {
             value = isMin ? series->MinYValue() : series->MaxYValue();
@@ -750,6 +1179,332 @@ double TCustomAxisPanel::InternalMinMax(TChartAxis* axis, bool isMin, bool isX)
     }
     return result;
 }
+
+// --- Sizes of the 3D box ---------------------------------------------------------------
+
+void TCustomAxisPanel::CalcSize3DWalls()
+{
+    if (!View3D()) {
+        seriesWidth3D_ = 0;
+        seriesHeight3D_ = 0;
+        Width3D = 0;
+        Height3D = 0;
+        return;
+    }
+    TView3DOptions* options = View3DOptions();
+    double f = chart3DPercent_ * 0.001;
+    if (!options->Orthogonal()) {
+        f *= 2;
+    }
+    seriesWidth3D_ = static_cast<int>(std::nearbyint(f * ChartAreaWidth));
+    const double ratio = options->CalcOrthoRatio();
+    if (ratio > 1.0) {
+        seriesWidth3D_ = static_cast<int>(std::nearbyint(seriesWidth3D_ / ratio));
+    }
+    seriesHeight3D_ = static_cast<int>(std::nearbyint(seriesWidth3D_ * ratio));
+    const int slots = ApplySeriesZOrder ? std::max(1, maxZOrder_ + 1) : 1;
+    Height3D = seriesHeight3D_ * slots;
+    Width3D = seriesWidth3D_ * slots;
+}
+
+void TCustomAxisPanel::CalcInvertedRotation()
+{
+    TView3DOptions* options = View3DOptions();
+    invertedRotation_ = View3D() && (options->Orthogonal() ? options->OrthoAngle() >= 91 : options->Rotation() < 180);
+}
+
+// --- One frame ---------------------------------------------------------------------------
+
+void TCustomAxisPanel::InternalDraw(const TRect& rect)
+{
+    const bool savedRepaint = RepaintEnabled;
+    RepaintEnabled = false;
+    TCanvas3D* canvas = Canvas();
+    const bool fullRotation = canvas->GetSupportsFullRotation();
+    CalcInvertedRotation();
+    if (!fullRotation) {
+        PanelPaint(rect);
+    }
+    BroadcastToolEvent(cteBeforeDraw);
+    DoOnBeforeDrawChart();
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        if (seriesList_.Items(t)->Active()) {
+            seriesList_.Items(t)->DoBeforeDrawChart();
+        }
+    }
+    if (!fullRotation) {
+        DrawTitlesAndLegend(true);
+    }
+
+    // Depth order of the series.
+    const bool zOrders = ApplySeriesZOrder && View3D();
+    maxZOrder_ = 0;
+    if (zOrders) {
+        maxZOrder_ = -1;
+        for (int t = 0; t < seriesList_.Count(); ++t) {
+            if (seriesList_.Items(t)->Active()) {
+                seriesList_.Items(t)->CalcZOrder();
+            }
+        }
+    }
+    if (DepthAxis() == nullptr || !DepthAxis()->Inverted()) {
+        for (int t = 0; t < seriesList_.Count(); ++t) {
+            TChartSeries* series = seriesList_.Items(t);
+            if (series->Active()) {
+                series->SetInternalZOrder(zOrders ? maxZOrder_ - series->GetZOrder() : 0);
+            }
+        }
+    }
+
+    CalcWallsRect();
+    const TRect wallsRect = ChartArea;
+    LayoutAxes();
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        if (seriesList_.Items(t)->Active()) {
+            seriesList_.Items(t)->CalcDepthPositions();
+        }
+    }
+    ApplySeriesMargins();
+    canvas->Projection(Width3D, PanelBounds(), ChartArea);
+    if (fullRotation) {
+        const TRect saved = ChartArea;
+        ChartArea = wallsRect;
+        PanelPaint(rect);
+        DrawTitlesAndLegend(true);
+        ChartArea = saved;
+    }
+    DrawWalls();
+    if (axisBehind_) {
+        BroadcastToolEvent(cteBeforeDrawAxes);
+        DrawAxes();
+    }
+    BroadcastToolEvent(cteBeforeDrawSeries);
+    DoOnBeforeDrawSeries();
+    DrawAllSeries();
+    BroadcastToolEvent(cteAfterDrawSeries);
+    if (!axisBehind_) {
+        BroadcastToolEvent(cteBeforeDrawAxes);
+        DrawAxes();
+    }
+    DrawTitlesAndLegend(false);
+    if (Zoom()->Active) {
+        DrawZoomRectangle();
+    }
+    BroadcastToolEvent(cteAfterDraw);
+    canvas->ResetState();
+    DoOnAfterDraw();
+    RepaintEnabled = savedRepaint;
+}
+
+void TCustomAxisPanel::LayoutAxes()
+{
+    const int count = axes_.Count();
+    axisVisibility_.assign(static_cast<std::size_t>(count), false);
+    for (int t = 0; t < count; ++t) {
+        TChartAxis* axis = axes_.Get(t);
+        axisVisibility_[static_cast<std::size_t>(t)] = CalcIsAxisVisible(axis);
+        axis->AdjustMaxMin();
+    }
+    for (int t = 0; t < count; ++t) {
+        axes_.Get(t)->InternalCalcPositions();
+    }
+    TRect working = ChartArea;
+    for (int t = 0; t < count; ++t) {
+        TChartAxis* axis = axes_.Get(t);
+        if (axisVisibility_[static_cast<std::size_t>(t)]) {
+            TRect r = working;
+            axis->CalcRect(r, t < 5);
+            TRect common{};
+            if (IntersectRect(&common, &r, &working)) {
+                working = common;
+            }
+        } else if (AxisSizeHook) {
+            axis->InflateAxisRect(working, AxisSizeHook(axis));
+        }
+    }
+    if (!CustomChartArea) {
+        ChartArea = working;
+    }
+    ReCalcWidthHeight();
+    CalcSize3DWalls();
+    for (int t = 0; t < count; ++t) {
+        axes_.Get(t)->InternalCalcPositions();
+    }
+}
+
+void TCustomAxisPanel::ApplySeriesMargins()
+{
+    for (int t = 0; t < axes_.Count(); ++t) {
+        TChartAxis* axis = axes_.Get(t);
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        for (int s = 0; s < seriesList_.Count(); ++s) {
+            TChartSeries* series = seriesList_.Items(s);
+            if (!series->Active() || !series->AssociatedToAxis(axis)) {
+                continue;
+            }
+            if (axis->Horizontal()) {
+                int a = 0;
+                int b = 0;
+                series->CalcHorizMargins(a, b);
+                if (axis->AutomaticMinimum()) {
+                    left = std::max(left, a);
+                }
+                if (axis->AutomaticMaximum()) {
+                    right = std::max(right, b);
+                }
+            } else {
+                int a = 0;
+                int b = 0;
+                series->CalcVerticalMargins(a, b);
+                if (axis->AutomaticMaximum()) {
+                    top = std::max(top, a);
+                }
+                if (axis->AutomaticMinimum()) {
+                    bottom = std::max(bottom, b);
+                }
+            }
+        }
+        const int minOffset = axis->MinimumOffset();
+        const int maxOffset = axis->MaximumOffset();
+        const bool offsets = minOffset != 0 || maxOffset != 0;
+        if (offsets) {
+            const bool inverted = axis->Inverted();
+            if (axis->Horizontal()) {
+                left += inverted ? maxOffset : minOffset;
+                right += inverted ? minOffset : maxOffset;
+            } else {
+                bottom += inverted ? maxOffset : minOffset;
+                top += inverted ? minOffset : maxOffset;
+            }
+        }
+        axis->AdjustMaxMinRect(TRect{left, top, right, bottom});
+        axis->CalcRoundScales();
+        if (offsets) {
+            axis->RecalcLabelPosition();
+        }
+    }
+}
+
+void TCustomAxisPanel::DrawAxes()
+{
+    if (!axisVisible_) {
+        return;
+    }
+    Canvas()->BeginEntity("axes");
+    DoOnBeforeDrawAxes();
+    const bool skipBottom = DrawBackWallAfter(0);
+    for (int t = 0; t < axes_.Count(); ++t) {
+        TChartAxis* axis = axes_.Get(t);
+        if (static_cast<std::size_t>(t) < axisVisibility_.size() && axisVisibility_[static_cast<std::size_t>(t)] &&
+            !(skipBottom && axis == BottomAxis())) {
+            axis->Draw(true);
+        }
+    }
+    Canvas()->EndEntity();
+}
+
+void TCustomAxisPanel::ClipSeries()
+{
+    if (CanClip()) {
+        TRect r = ChartArea;
+        ++r.bottom;
+        Canvas()->ClipCube(r, 0, Width3D);
+        clipped_ = true;
+    }
+}
+
+void TCustomAxisPanel::UnClipSeries()
+{
+    if (clipped_) {
+        Canvas()->UnClipRectangle();
+        clipped_ = false;
+    }
+}
+
+void TCustomAxisPanel::DrawAllSeries()
+{
+    bool d = DepthAxis() != nullptr && DepthAxis()->Inverted();
+    if (DrawBackWallAfter(Width3D)) {
+        d = !d;
+    }
+    const int count = seriesList_.Count();
+    for (int i = 0; i < count; ++i) {
+        TChartSeries* series = seriesList_.Items(d ? count - 1 - i : i);
+        if (series->Active()) {
+            DrawOneSeries(series);
+        }
+    }
+}
+
+void TCustomAxisPanel::DrawOneSeries(TChartSeries* series)
+{
+    clipped_ = false;
+    if (View3D() && series->MoreSameZOrder()) {
+        if (!series->FirstInZOrder()) {
+            return;
+        }
+        const int start = seriesList_.IndexOf(series);
+        const int zOrder = series->GetZOrder();
+        std::vector<TChartSeries*> group;
+        for (int t = start; t < seriesList_.Count(); ++t) {
+            TChartSeries* other = seriesList_.Items(t);
+            if (other->Active() && other->GetZOrder() == zOrder) {
+                group.push_back(other);
+            }
+        }
+        int first = -1;
+        int last = -1;
+        for (TChartSeries* other : group) {
+            other->CalcFirstLastVisibleIndex();
+            if (other->FirstValueIndex() != -1) {
+                first = first == -1 ? other->FirstValueIndex() : std::max(first, other->FirstValueIndex());
+                last = last == -1 ? other->LastValueIndex() : std::max(last, other->LastValueIndex());
+                other->DoBeforeDrawValues();
+                if (clipPoints_ && !clipped_) {
+                    ClipSeries();
+                }
+            }
+        }
+        if (first != -1) {
+            const bool forward = series->DrawValuesForward();
+            for (int n = 0; n <= last - first; ++n) {
+                const int index = forward ? first + n : last - n;
+                const bool reverse = index < series->Count() && !series->DrawSeriesForward(index);
+                for (std::size_t g = 0; g < group.size(); ++g) {
+                    TChartSeries* other = group[reverse ? group.size() - 1 - g : g];
+                    if (other->Count() > index) {
+                        other->DrawValue(index);
+                    }
+                }
+            }
+        }
+        UnClipSeries();
+        for (TChartSeries* other : group) {
+            if (other->FirstValueIndex() != -1) {
+                other->DoAfterDrawValues();
+            }
+        }
+        return;
+    }
+    series->CalcFirstLastVisibleIndex();
+    if (series->FirstValueIndex() == -1) {
+        return;
+    }
+    Canvas()->BeginEntity(SeriesNameOrIndex(series));
+    series->DoBeforeDrawValues();
+    if (series->UseAxis() && clipPoints_) {
+        ClipSeries();
+    }
+    series->DrawAllValues();
+    UnClipSeries();
+    series->DoAfterDrawValues();
+    Canvas()->EndEntity();
+}
+
+// --- Texts -------------------------------------------------------------------------------
 
 int TCustomAxisPanel::MultiLineTextWidth(const AnsiString& text, int& lines)
 {
@@ -770,7 +1525,7 @@ int TCustomAxisPanel::MultiLineTextWidth(const AnsiString& text, int& lines)
 
 int TCustomAxisPanel::LineWidth(const AnsiString& line)
 {
-    return canvas_ != nullptr ? canvas_->TextWidth(line) : 0;
+    return Canvas() != nullptr ? Canvas()->TextWidth(line) : 0;
 }
 
 int TCustomAxisPanel::MaxTextWidth()
@@ -801,20 +1556,9 @@ AnsiString TCustomAxisPanel::SeriesTitleLegend(int index, bool onlyActive)
     return {};
 }
 
-int TCustomAxisPanel::CountActiveSeries() const
-{
-    int result = 0;
-    for (int t = 0; t < seriesList_.Count(); ++t) {
-        if (seriesList_.Items(t)->Active()) {
-            ++result;
-        }
-    }
-    return result;
-}
-
 int TCustomAxisPanel::FontHeight()
 {
-    return canvas_ != nullptr ? canvas_->GetFontHeight() : 0;
+    return Canvas() != nullptr ? Canvas()->GetFontHeight() : 0;
 }
 
 void TChartAxes::SetFastCalc(bool value)
@@ -833,7 +1577,7 @@ bool TChartAxes::Behind() const
 void TChartAxes::SetBehind(bool value)
 {
     if (owner_ != nullptr) {
-        owner_->SetAxisBehindProperty(value);
+        owner_->SetAxisBehind(value);
     }
 }
 
@@ -1096,7 +1840,7 @@ void TChartAxis::InternalCalcPositions()
     int start = 0;
     int size = 0;
     if (isDepthAxis_) {
-        size = parentChart_->Width3D();
+        size = parentChart_->Width3D;
     } else if (horizontal_) {
         start = r.left;
         size = r.right - r.left;
@@ -1122,7 +1866,7 @@ int TChartAxis::CalcZPos() const
         return 0;
     }
     const TRect& r = parentChart_->ChartRect();
-    const int depth = isDepthAxis_ ? r.bottom - r.top : parentChart_->Width3D();
+    const int depth = isDepthAxis_ ? r.bottom - r.top : parentChart_->Width3D;
     return RoundPx(depth * zPosition_ * 0.01);
 }
 
@@ -2643,7 +3387,7 @@ void TChartAxis::DrawGridLine(int pos)
     }
     TCanvas3D* canvas = parentChart_->Canvas();
     const TRect& r = parentChart_->ChartRect();
-    const int depth = parentChart_->Width3D();
+    const int depth = parentChart_->Width3D;
     if (isDepthAxis_) {
         canvas->VertLine3D(r.left, r.top, r.bottom, pos);
         canvas->HorizLine3D(r.left, r.right, r.bottom, pos);
@@ -2748,7 +3492,7 @@ void TChartAxis::DrawTitle(int x, int y)
     canvas->SetBackMode(cbmTransparent);
     if (isDepthAxis_) {
         canvas->SetTextAlign(static_cast<UINT>(DepthAxisAlign()));
-        canvas->RotateLabel3D(x, y, parentChart_->Width3D() / 2, title_->Caption(), title_->Angle());
+        canvas->RotateLabel3D(x, y, parentChart_->Width3D / 2, title_->Caption(), title_->Angle());
     } else {
         const bool exponent = labelsExponent_;
         labelsExponent_ = false;
@@ -2842,6 +3586,11 @@ void TChartAxis::InflateAxisRect(TRect& rect, int value) const
     }
 }
 
+void TChartAxis::RecalcLabelPosition()
+{
+    labelsPos_ = InflateAxisPos(axisPos_, SizeLabels());
+}
+
 int TChartAxis::InflateAxisPos(int value, int amount) const
 {
     const bool outward = horizontal_ ? !otherSide_ : otherSide_;
@@ -2900,7 +3649,7 @@ bool TChartAxis::Clicked(int x, int y)
     }
     TRect r = AxisRect();
     if (parentChart_->View3D() && parentChart_->Canvas() != nullptr) {
-        r = parentChart_->Canvas()->CalcRect3D(r, otherSide_ ? parentChart_->Width3D() : 0);
+        r = parentChart_->Canvas()->CalcRect3D(r, otherSide_ ? parentChart_->Width3D : 0);
     }
     return PointInRect(r, x, y);
 }
@@ -3678,7 +4427,8 @@ void TChartSeries::SetSeriesColor(TColor color)
     }
     SetColorProperty(seriesColor_, color);
     // Back to the default: the chart hands out a palette colour again.
-    internalColor_ = color == clTeeColor && ParentChart() != nullptr ? ParentChart()->GetFreeSeriesColor(true) : color;
+    internalColor_ =
+        color == clTeeColor && ParentChart() != nullptr ? ParentChart()->GetFreeSeriesColor(true, this) : color;
     NotifyColorChanged();
 }
 
@@ -3919,7 +4669,7 @@ void TChartSeries::CalcDepthPositions()
 bool TChartSeries::MoreSameZOrder()
 {
     TCustomAxisPanel* chart = ParentChart();
-    if (chart == nullptr || !chart->ApplySeriesZOrder()) {
+    if (chart == nullptr || !chart->ApplySeriesZOrder) {
         return false;
     }
     for (int t = 0; t < chart->SeriesCount(); ++t) {
@@ -4366,7 +5116,7 @@ void TChartSeries::SetActive(bool value)
 void TChartSeries::Added()
 {
     if (seriesColor_ == clTeeColor && ParentChart() != nullptr) {
-        ChangeInternalColor(ParentChart()->GetFreeSeriesColor(true));
+        ChangeInternalColor(ParentChart()->GetFreeSeriesColor(true, this));
         NotifyColorChanged();
     }
     RecalcGetAxis();

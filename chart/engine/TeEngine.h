@@ -8,8 +8,9 @@
 // insert theirs at the index it returned. Changes pass on to the series that
 // take this one as data source, and repaint the chart the series belongs to.
 //
-// The chart a series joins is a TCustomAxisPanel; here it is only the seam a
-// series talks to (repaint, series events, palette colours, its series list).
+// The chart a series joins is a TCustomAxisPanel: the panel that owns the
+// series, axes and tools, computes the automatic axis ranges, lays out the
+// axes and draws one frame in a fixed order (InternalDraw).
 //
 // Ownership: a series owns its value lists, colour list, labels and the two
 // series lists; the chart, the axes and other series are never owned.
@@ -18,7 +19,8 @@
 //   1. Exceptions, marker colours and enumerations
 //   2. Value lists (TChartValueList, TChartValueLists)
 //   3. Series-side lists (TLabelsList, TCustomSeriesList, TDataSourcesList)
-//   4. The chart seam (TCustomAxisPanel) and its axes lists
+//   4. The axes lists, paging (TChartPage) and the axis panel
+//      (TCustomAxisPanel) with its drawing pipeline
 //  4b. Axes (TChartAxis): scale, extent, conversions, increments
 //   5. Chart elements and series (TCustomChartElement, TCustomChartSeries,
 //      TChartSeries)
@@ -390,117 +392,248 @@ class TChartCustomAxes : public TOwnedCollection {
     void ResetScales(TChartAxis* axis);
 };
 
-// ===== 4. The chart seam ===================================================
+// ===== 4. The axis panel ===================================================
 
-// The chart a series belongs to: what a series asks of it. The axis panel
-// with its drawing pipeline is built on this.
-class TCustomAxisPanel : public TComponent {
-    MG_CLASS(TCustomAxisPanel, TComponent)
+class TChartPage;
+class TCustomAxisPanel;
+
+// The series notifications of the panel.
+using TChartSeriesNotify = TDelegate<void(TChartSeries* series)>;
+// The size hook of the axes list: how far an invisible axis enlarges the
+// working rectangle of the layout.
+using TAxisSizeHook = TDelegate<int(TChartAxis* axis)>;
+
+// A series event of the panel, for its listeners.
+class TTeeSeriesEvent : public TTeeEvent {
+    MG_CLASS(TTeeSeriesEvent, TTeeEvent)
+    TChartSeriesEvent Event = seAdd;
+    TChartSeries* Series = nullptr;
+};
+
+// The page or the points per page changed.
+class TChartChangePage : public TTeeEvent {
+    MG_CLASS(TChartChangePage, TTeeEvent)
+};
+
+// Paging of a panel: MaxPointsPerPage points per page (0: no paging).
+class TChartPage : public TPersistent {
+    MG_CLASS(TChartPage, TPersistent)
+
+    explicit TChartPage(TCustomAxisPanel* owner) : owner_(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] bool AutoScale() const { return autoScale_; }
+    void SetAutoScale(bool value);
+    // 1 without paging or series; else the page count of the widest axis.
+    [[nodiscard]] int Count() const;
+    [[nodiscard]] int Current() const { return current_; }
+    // Clamped to 1 .. Count.
+    void SetCurrent(int value);
+    [[nodiscard]] int MaxPointsPerPage() const { return maxPointsPerPage_; }
+    void SetMaxPointsPerPage(int value);
+    [[nodiscard]] bool ScaleLastPage() const { return scaleLastPage_; }
+    void SetScaleLastPage(bool value);
+    void NextPage();
+    void PreviousPage();
+    [[nodiscard]] int FirstValueIndex() const { return (current_ - 1) * maxPointsPerPage_; }
+    [[nodiscard]] TCustomAxisPanel* Owner() const { return owner_; }
+
+private:
+    static void Publish(TPublisher<TChartPage>& p);
+    [[nodiscard]] int CountOf(TChartAxis* axis) const;
+
+    TCustomAxisPanel* owner_;
+    bool autoScale_ = false;
+    int current_ = 1;
+    int maxPointsPerPage_ = 0;
+    bool scaleLastPage_ = true;
+};
+
+// The chart below the chart control: the series, the six standard axes and
+// the custom ones, the tools and the paging, the automatic axis ranges and
+// the drawing of one frame (InternalDraw) in a fixed order. What walls,
+// titles and legend are is left to the chart control.
+//
+// Ownership: the panel owns its axes, custom axes, paging object and tools;
+// series belong to the panel's owner but the panel frees them.
+class TCustomAxisPanel : public TCustomTeePanelExtended {
+    MG_CLASS(TCustomAxisPanel, TCustomTeePanelExtended)
 
     explicit TCustomAxisPanel(TComponent* owner);
     ~TCustomAxisPanel() override;
 
-    // Marks the picture dirty and asks for a paint.
-    virtual void Invalidate() {}
+    void Assign(TPersistent* source) override;
+    void DefineProperties(TFiler& filer) override;
+
+    // --- Virtual steps the chart control fills -----------------------------
+    // Shrinks the chart rectangle for the walls.
+    virtual void CalcWallsRect() {}
+    // The thickness of the wall along an axis; 0 without walls.
+    [[nodiscard]] virtual int CalcWallSize(TChartAxis*) { return 0; }
+    virtual void DoOnAfterDraw();
+    virtual void DoOnBeforeDrawAxes();
+    virtual void DoOnBeforeDrawChart();
+    virtual void DoOnBeforeDrawSeries();
+    // Titles and legend take their room (before the series) or are drawn.
+    virtual void DrawTitlesAndLegend(bool) {}
+    virtual void DrawWalls() {}
+    // Whether the back of the box at depth z faces away from the viewer.
+    [[nodiscard]] virtual bool DrawBackWallAfter(int z);
+    virtual void CheckDatasource(TChartSeries* series);
+    [[nodiscard]] virtual AnsiString FormattedValueLegend(TChartSeries*, int) { return {}; }
+    [[nodiscard]] virtual bool IsFreeSeriesColor(TColor color, bool checkBackground, TChartSeries* series);
+
+    // --- Series --------------------------------------------------------------
     virtual void BroadcastSeriesEvent(TChartSeries* series, TChartSeriesEvent event);
+    // Calls ChartEvent of every active tool in list order.
+    void BroadcastToolEvent(TChartToolEvent event);
     // The palette colour for a point or series index.
     [[nodiscard]] virtual TColor GetDefaultColor(int index);
-    // A palette colour no series of the chart uses yet.
-    [[nodiscard]] virtual TColor GetFreeSeriesColor(bool checkBackground);
-    // Recalculates a series from its data sources.
-    virtual void CheckDatasource(TChartSeries* series);
+    // The first palette colour IsFreeSeriesColor accepts.
+    [[nodiscard]] TColor GetFreeSeriesColor(bool checkBackground, TChartSeries* series = nullptr);
     // Whether the component may feed the series.
     [[nodiscard]] virtual bool IsValidDataSource(TChartSeries* series, TComponent* component);
 
     [[nodiscard]] TChartSeriesList& SeriesList() { return seriesList_; }
     [[nodiscard]] TChartTools& Tools() { return tools_; }
-    [[nodiscard]] bool AxisVisible() const { return axisVisible_; }
-    void SetAxisVisible(bool value);
-    void SetAxisBehindProperty(bool value);
     [[nodiscard]] int SeriesCount() const { return seriesList_.Count(); }
     [[nodiscard]] TChartSeries* Series(int index) const { return seriesList_.Items(index); }
+    [[nodiscard]] TChartSeries* GetSeries(int index) const { return seriesList_.Items(index); }
     void InternalAddSeries(TChartSeries* series);
     void RemoveSeries(TChartSeries* series);
+    [[nodiscard]] int CountActiveSeries() const;
+    [[nodiscard]] int GetMaxValuesCount() const;
 
-    [[nodiscard]] bool View3D() const { return view3D_; }
-    void SetView3D(bool value);
-
-    // --- What the axes ask of the chart ---
+    // --- Axes ----------------------------------------------------------------
     [[nodiscard]] TChartAxes& AxesList() { return axes_; }
     [[nodiscard]] TChartCustomAxes& CustomAxes() { return *customAxes_; }
-    // The plot rectangle of the current frame.
-    [[nodiscard]] const TRect& ChartRect() const { return chartRect_; }
-    void SetChartRect(const TRect& rect) { chartRect_ = rect; }
-    // The depth of the 3D box in pixels.
-    [[nodiscard]] int Width3D() const { return width3D_; }
-    void SetWidth3D(int value) { width3D_ = value; }
-    // The smallest or largest value the active series on `axis` have in the
-    // X (isX) or Y values; 0 when none.
-    [[nodiscard]] virtual double InternalMinMax(TChartAxis* axis, bool isMin, bool isX);
-    // The widest line of a text split at TeeLineSeparator, and its lines.
-    [[nodiscard]] int MultiLineTextWidth(const AnsiString& text, int& lines);
-    // The width of one line in the canvas font.
-    [[nodiscard]] virtual int LineWidth(const AnsiString& line);
-    // The height of one line in the canvas font.
-    [[nodiscard]] virtual int FontHeight();
-    // The canvas the chart draws on (none while not drawing).
-    [[nodiscard]] TCanvas3D* Canvas() const { return canvas_; }
-    void SetCanvas(TCanvas3D* canvas) { canvas_ = canvas; }
-    // Stores a differing value and repaints.
-    void SetDoubleProperty(double& variable, double value);
-    // The thickness of the wall along an axis; 0 without walls.
-    [[nodiscard]] virtual int CalcWallSize(TChartAxis*) { return 0; }
+    [[nodiscard]] TChartAxis* BottomAxis() const { return axes_.Bottom(); }
+    [[nodiscard]] TChartAxis* TopAxis() const { return axes_.Top(); }
+    [[nodiscard]] TChartAxis* LeftAxis() const { return axes_.Left(); }
+    [[nodiscard]] TChartAxis* RightAxis() const { return axes_.Right(); }
+    [[nodiscard]] TChartAxis* DepthAxis() const { return axes_.Depth(); }
+    [[nodiscard]] TChartAxis* DepthTopAxis() const { return axes_.DepthTop(); }
+    [[nodiscard]] bool AxisVisible() const { return axisVisible_; }
+    void SetAxisVisible(bool value);
     [[nodiscard]] bool AxisBehind() const { return axisBehind_; }
-    void SetAxisBehind(bool value) { axisBehind_ = value; }
-    // The widest mark text and point label of the series, for axis labels.
-    [[nodiscard]] virtual int MaxMarkWidth() { return 0; }
-    [[nodiscard]] virtual int MaxTextWidth();
-    // The title of the index-th series (of the active ones when asked).
-    [[nodiscard]] AnsiString SeriesTitleLegend(int index, bool onlyActive);
-    [[nodiscard]] int CountActiveSeries() const;
-    TDelegate<void(TChartAxis* sender, int labelIndex, double& labelValue, bool& stop)> OnGetNextAxisLabel;
+    void SetAxisBehind(bool value);
+    // The cached visibility of the current frame.
+    [[nodiscard]] bool IsAxisVisible(TChartAxis* axis) const;
+    [[nodiscard]] bool CalcIsAxisVisible(TChartAxis* axis);
+    [[nodiscard]] bool HasActiveSeries(TChartAxis* axis, bool flag) const;
+    [[nodiscard]] bool NoActiveSeries(TChartAxis* axis) const;
+    [[nodiscard]] TChartSeries* GetAxisSeries(TChartAxis* axis) const;
+    [[nodiscard]] TChartSeries* GetAxisSeriesMaxPoints(TChartAxis* axis) const;
+    [[nodiscard]] double MaxXValue(TChartAxis* axis) { return InternalMinMax(axis, false, true); }
+    [[nodiscard]] double MaxYValue(TChartAxis* axis) { return InternalMinMax(axis, false, false); }
+    [[nodiscard]] double MinXValue(TChartAxis* axis) { return InternalMinMax(axis, true, true); }
+    [[nodiscard]] double MinYValue(TChartAxis* axis) { return InternalMinMax(axis, true, false); }
+    // The smallest or largest value the series on `axis` have in the X
+    // (isX) or Y values; 0 when none.
+    [[nodiscard]] virtual double InternalMinMax(TChartAxis* axis, bool isMin, bool isX);
+    // Not assigned by the program.
+    TAxisSizeHook AxisSizeHook;
 
-    // --- What the series' depth order and paging ask of the chart ---
+    // --- Settings --------------------------------------------------------------
+    [[nodiscard]] int Chart3DPercent() const { return chart3DPercent_; }
+    // 1 .. 100.
+    void SetChart3DPercent(int value);
+    [[nodiscard]] bool ClipPoints() const { return clipPoints_; }
+    void SetClipPoints(bool value);
+    [[nodiscard]] bool View3DWalls() const { return view3DWalls_; }
+    void SetView3DWalls(bool value);
+    // The chart's own palette; empty: the default palette.
+    [[nodiscard]] const std::vector<TColor>& ColorPalette() const { return colorPalette_; }
+    void SetColorPalette(std::vector<TColor> value);
+
+    // --- The current frame -------------------------------------------------------
+    // The plot rectangle of the current frame (the panel's chart area).
+    [[nodiscard]] const TRect& ChartRect() const { return ChartArea; }
+    void SetChartRect(const TRect& rect) { ChartArea = rect; }
     // The largest z order handed out in the current frame.
     [[nodiscard]] int MaxZOrder() const { return maxZOrder_; }
     void SetMaxZOrder(int value) { maxZOrder_ = value; }
     // The depth of one series slot of the 3D box.
     [[nodiscard]] int SeriesWidth3D() const { return seriesWidth3D_; }
     void SetSeriesWidth3D(int value) { seriesWidth3D_ = value; }
-    [[nodiscard]] bool ApplySeriesZOrder() const { return applySeriesZOrder_; }
-    void SetApplySeriesZOrder(bool value) { applySeriesZOrder_ = value; }
-    // Points per page (0: no paging) and the page shown, from 1.
-    [[nodiscard]] int MaxPointsPerPage() const { return maxPointsPerPage_; }
-    void SetMaxPointsPerPage(int value) { maxPointsPerPage_ = value; }
-    [[nodiscard]] int Page() const { return page_; }
-    void SetPage(int value) { page_ = value; }
+    [[nodiscard]] int SeriesHeight3D() const { return seriesHeight3D_; }
+    void CalcSize3DWalls();
+    void CalcInvertedRotation();
+    [[nodiscard]] bool InvertedRotation() const { return invertedRotation_; }
+    // While set, BroadcastSeriesEvent sends nothing.
+    bool SuppressSeriesEvents = false;
+
+    // --- Paging --------------------------------------------------------------------
+    [[nodiscard]] TChartPage& Pages() { return *pages_; }
+    [[nodiscard]] int MaxPointsPerPage() const { return pages_->MaxPointsPerPage(); }
+    void SetMaxPointsPerPage(int value) { pages_->SetMaxPointsPerPage(value); }
+    [[nodiscard]] int Page() const { return pages_->Current(); }
+    void SetPage(int value) { pages_->SetCurrent(value); }
+    [[nodiscard]] int NumPages() const { return pages_->Count(); }
+
+    // --- Texts -----------------------------------------------------------------------
+    // The widest line of a text split at TeeLineSeparator, and its lines.
+    [[nodiscard]] int MultiLineTextWidth(const AnsiString& text, int& lines);
+    // The width of one line in the canvas font.
+    [[nodiscard]] virtual int LineWidth(const AnsiString& line);
+    // The height of one line in the canvas font.
+    [[nodiscard]] virtual int FontHeight();
+    // The widest mark text and point label of the series, for axis labels.
+    [[nodiscard]] virtual int MaxMarkWidth() { return 0; }
+    [[nodiscard]] virtual int MaxTextWidth();
+    // The title of the index-th series (of the active ones when asked).
+    [[nodiscard]] AnsiString SeriesTitleLegend(int index, bool onlyActive);
+
+    // Stores a differing value and repaints.
+    using TCustomTeePanel::SetDoubleProperty;
+
     // The cursor the chart shows, and the mouse position in the chart.
     [[nodiscard]] TCursor ChartCursor() const { return cursor_; }
     void SetChartCursor(TCursor value) { cursor_ = value; }
     [[nodiscard]] TPoint MousePosition() const { return mousePosition_; }
     void SetMousePosition(const TPoint& point) { mousePosition_ = point; }
 
+    TChartSeriesNotify OnAddSeries;
+    TChartSeriesNotify OnRemoveSeries;
+    TNotifyEvent OnBeforeDrawChart;
+    TNotifyEvent OnBeforeDrawAxes;
+    TNotifyEvent OnBeforeDrawSeries;
+    TDelegate<void(TObject* sender)> OnPageChange;
     TDelegate<void(TChartAxis* sender, TChartSeries* series, int valueIndex, AnsiString& labelText)> OnGetAxisLabel;
+    TDelegate<void(TChartAxis* sender, int labelIndex, double& labelValue, bool& stop)> OnGetNextAxisLabel;
 
 protected:
+    // One frame, in the fixed order of the drawing pipeline.
+    void InternalDraw(const TRect& rect) override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    TChartSeriesList seriesList_;
-    bool view3D_ = true;
-    bool axisVisible_ = true;
+    static void Publish(TPublisher<TCustomAxisPanel>& p);
+    void LayoutAxes();
+    void ApplySeriesMargins();
+    void DrawAxes();
+    void DrawAllSeries();
+    void DrawOneSeries(TChartSeries* series);
+    void ClipSeries();
+    void UnClipSeries();
+
+    int chart3DPercent_ = 15;
     TChartTools tools_;
+    bool axisBehind_ = true;
+    bool axisVisible_ = true;
+    TChartSeriesList seriesList_;
+    bool view3DWalls_ = true;
+    bool clipPoints_ = true;
     TChartAxes axes_;
     std::unique_ptr<TChartCustomAxes> customAxes_;
-    TRect chartRect_{};
-    int width3D_ = 0;
-    TCanvas3D* canvas_ = nullptr;
-    bool axisBehind_ = true;
+    std::unique_ptr<TChartPage> pages_;
+    std::vector<TColor> colorPalette_;
+    std::vector<bool> axisVisibility_;
     int maxZOrder_ = 0;
     int seriesWidth3D_ = 0;
-    bool applySeriesZOrder_ = true;
-    int maxPointsPerPage_ = 0;
-    int page_ = 1;
+    int seriesHeight3D_ = 0;
+    bool invertedRotation_ = false;
+    bool clipped_ = false;
     TCursor cursor_ = 0;
     TPoint mousePosition_{};
 };
@@ -782,6 +915,8 @@ class TChartAxis : public TCollectionItem {
     [[nodiscard]] int InternalCalcSize(TTeeFont* font, int angle, const AnsiString& text, int size);
     void InflateAxisRect(TRect& rect, int value) const;
     [[nodiscard]] int InflateAxisPos(int value, int amount) const;
+    // The labels' position again after the series margins moved the axis ends.
+    void RecalcLabelPosition();
     [[nodiscard]] int GetRectangleEdge(const TRect& rect) const;
     [[nodiscard]] int ApplyPosition(int pos, const TRect& rect) const;
     void DrawTitle(int x, int y);
@@ -1227,6 +1362,8 @@ class TChartSeries : public TCustomChartSeries {
     void SetZOrder(int value);
     [[nodiscard]] int GetZOrder() const { return zOrder_ == -1 ? iZOrder_ : zOrder_; }
     virtual void CalcZOrder();
+    // The z position the chart hands out in every frame.
+    void SetInternalZOrder(int value) { iZOrder_ = value; }
     virtual void CalcDepthPositions();
     [[nodiscard]] virtual bool MoreSameZOrder();
     [[nodiscard]] bool FirstInZOrder();

@@ -32,11 +32,6 @@ class TDrawChart : public TCustomAxisPanel {
 public:
     TDrawChart() : TCustomAxisPanel(nullptr)
     {
-        for (int t = 0; t < 4; ++t) {
-            new TChartAxis(&CustomAxes());
-        }
-        new TChartDepthAxis(&CustomAxes());
-        new TChartDepthAxis(&CustomAxes());
         Bottom()->SetHorizontal(true);
         AxesList().Top()->SetHorizontal(true);
         AxesList().Top()->SetOtherSide(true);
@@ -44,7 +39,11 @@ public:
         AxesList().Depth()->SetOtherSide(true);
         SetChartRect(TRect{100, 50, 500, 350});
         SetView3D(false);
-        SetCanvas(&recorder.Chart);
+        // The panel's own canvas draws straight onto the recording DC.
+        Canvas()->SetUseBuffer(false);
+        (void)Canvas()->InitWindow(&recorder.Target, nullptr, clWhite, false, TRect{0, 0, 400, 300});
+        Canvas()->Projection(100, TRect{0, 0, 400, 300}, TRect{0, 0, 400, 300});
+        recorder.Clear();
     }
 
     [[nodiscard]] TChartAxis* Bottom() { return AxesList().Bottom(); }

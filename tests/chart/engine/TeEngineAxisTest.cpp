@@ -19,9 +19,6 @@ class TAxisChart : public TCustomAxisPanel {
 public:
     TAxisChart() : TCustomAxisPanel(nullptr)
     {
-        for (int t = 0; t < 6; ++t) {
-            new TChartAxis(&CustomAxes());
-        }
         Bottom()->SetHorizontal(true);
         AxesList().Top()->SetHorizontal(true);
         AxesList().Top()->SetOtherSide(true);
@@ -29,7 +26,7 @@ public:
         AxesList().Depth()->SetIsDepthAxis(true);
         AxesList().DepthTop()->SetIsDepthAxis(true);
         SetChartRect(TRect{100, 50, 500, 350});
-        SetWidth3D(40);
+        Width3D = 40;
     }
 
     [[nodiscard]] TChartAxis* Bottom() { return AxesList().Bottom(); }

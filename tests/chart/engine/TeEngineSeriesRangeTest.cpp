@@ -15,9 +15,6 @@ class TRangeChart : public TCustomAxisPanel {
 public:
     TRangeChart() : TCustomAxisPanel(nullptr)
     {
-        for (int t = 0; t < 4; ++t) {
-            new TChartAxis(&CustomAxes());
-        }
         AxesList().Bottom()->SetHorizontal(true);
         AxesList().Top()->SetHorizontal(true);
         SetChartRect(TRect{0, 0, 100, 100});
@@ -123,7 +120,8 @@ TEST_F(SeriesRangeTest, PagesOfPoints)
         int first;
         int last;
     };
-    for (const TCase& c : {TCase{1, 0, 3}, TCase{2, 4, 7}, TCase{3, 8, 9}, TCase{7, 4, 7}}) {
+    // The panel clamps a page past the end to the last one.
+    for (const TCase& c : {TCase{1, 0, 3}, TCase{2, 4, 7}, TCase{3, 8, 9}, TCase{7, 8, 9}}) {
         chart.SetPage(c.page);
         series.CalcFirstLastPage(first, last);
         EXPECT_EQ(first, c.first) << c.page;
@@ -160,7 +158,7 @@ TEST_F(SeriesRangeTest, DepthOrderAndPositions)
     EXPECT_TRUE(a.MoreSameZOrder());
     EXPECT_TRUE(a.FirstInZOrder());
     EXPECT_FALSE(b.FirstInZOrder());
-    chart.SetApplySeriesZOrder(false);
+    chart.ApplySeriesZOrder = false;
     EXPECT_FALSE(a.MoreSameZOrder());
     b.SetZOrder(-1);
     EXPECT_EQ(b.GetZOrder(), 0);

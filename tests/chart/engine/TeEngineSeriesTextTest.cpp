@@ -22,9 +22,6 @@ class TTextChart : public TCustomAxisPanel {
 public:
     TTextChart() : TCustomAxisPanel(nullptr)
     {
-        for (int t = 0; t < 4; ++t) {
-            new TChartAxis(&CustomAxes());
-        }
         AxesList().Bottom()->SetHorizontal(true);
         AxesList().Top()->SetHorizontal(true);
     }

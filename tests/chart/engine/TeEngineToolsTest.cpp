@@ -17,11 +17,6 @@ class TToolChart : public TCustomAxisPanel {
 public:
     TToolChart() : TCustomAxisPanel(nullptr)
     {
-        for (int t = 0; t < 4; ++t) {
-            new TChartAxis(&CustomAxes());
-        }
-        new TChartDepthAxis(&CustomAxes());
-        new TChartDepthAxis(&CustomAxes());
         AxesList().Bottom()->SetHorizontal(true);
         AxesList().Top()->SetHorizontal(true);
         AxesList().Top()->SetOtherSide(true);

@@ -18,9 +18,6 @@ class TFuzzChart : public TCustomAxisPanel {
 public:
     TFuzzChart() : TCustomAxisPanel(nullptr)
     {
-        for (int t = 0; t < 4; ++t) {
-            new TChartAxis(&CustomAxes());
-        }
         AxesList().Bottom()->SetHorizontal(true);
         SetChartRect(TRect{10, 10, 410, 310});
     }

@@ -1,0 +1,430 @@
+// The axis panel's frame: the order of its steps and events, automatic axis
+// ranges and series margins, interleaved series sharing a depth slot,
+// paging, 3D sizes, palette colours, and a whole frame into a bitmap file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chart/engine/TeEngine.h"
+#include "chart/engine/TeeProcs.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
+
+namespace {
+
+using TLog = std::vector<std::string>;
+
+// A panel whose steps for walls, titles and legend write to a log, with the
+// fixed-metric font of the axis tests.
+class TLogPanel : public TCustomAxisPanel {
+public:
+    explicit TLogPanel(TLog& log) : TCustomAxisPanel(nullptr), log_(log) {}
+
+    void CalcWallsRect() override { log_.push_back("walls rect"); }
+    void DrawWalls() override { log_.push_back("walls"); }
+    void DrawTitlesAndLegend(bool beforeSeries) override
+    {
+        log_.push_back(beforeSeries ? "titles before" : "titles after");
+    }
+    int LineWidth(const AnsiString& line) override { return static_cast<int>(line.size()) * 6; }
+    int FontHeight() override { return 10; }
+
+private:
+    TLog& log_;
+};
+
+// Logs the chart events it hears and whether the panel could repaint then.
+class TLogTool : public TTeeCustomTool {
+public:
+    TLogTool(TLog& log, TCustomAxisPanel& panel) : TTeeCustomTool(nullptr), log_(log), panel_(panel) {}
+    void ChartEvent(TChartToolEvent event) override
+    {
+        static const char* const names[] = {"AfterDraw",      "BeforeDrawSeries", "BeforeDraw",
+                                            "BeforeDrawAxes", "AfterDrawSeries",  "MouseLeave"};
+        log_.push_back(std::string("tool ") + names[event]);
+        if (panel_.RepaintEnabled) {
+            log_.push_back("repaint was on");
+        }
+    }
+
+private:
+    TLog& log_;
+    TCustomAxisPanel& panel_;
+};
+
+// Draws each point as a 9 x 9 box in the series colour and logs its steps.
+class TBoxSeries : public TChartSeries {
+public:
+    TBoxSeries(TLog& log, const std::string& name) : TChartSeries(nullptr), log_(log), name_(name) {}
+
+    void DoBeforeDrawChart() override { log_.push_back(name_ + " before chart"); }
+    void DoBeforeDrawValues() override
+    {
+        log_.push_back(name_ + " before values");
+        TChartSeries::DoBeforeDrawValues();
+    }
+    void DoAfterDrawValues() override
+    {
+        log_.push_back(name_ + " after values");
+        TChartSeries::DoAfterDrawValues();
+    }
+    void DrawValue(int index) override
+    {
+        log_.push_back(name_ + " " + std::to_string(index));
+        TCanvas3D* canvas = ParentChart()->Canvas();
+        const int x = CalcXPosValue(XValues()->Value(index));
+        const int y = CalcYPosValue(YValues()->Value(index));
+        canvas->Brush()->SetColor(SeriesColor());
+        canvas->FillRect(TRect{x - 4, y - 4, x + 5, y + 5});
+    }
+    void CalcHorizMargins(int& left, int& right) override
+    {
+        left = Margin;
+        right = Margin;
+    }
+
+    int Margin = 0;
+
+private:
+    TLog& log_;
+    std::string name_;
+};
+
+std::unique_ptr<TBitmap> DrawInto(TCustomTeePanel& panel, int width = 400, int height = 300)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(width, height);
+    panel.Draw(bitmap->Canvas(), TRect{0, 0, width, height});
+    return bitmap;
+}
+
+COLORREF Pixel(TBitmap& bitmap, int x, int y)
+{
+    return static_cast<COLORREF>(bitmap.Canvas()->Pixels(x, y));
+}
+
+class AxisPanelTest : public ::testing::Test {
+protected:
+    TLog log;
+    TLogPanel panel{log};
+};
+
+TEST_F(AxisPanelTest, SixStandardAxesInListOrder)
+{
+    ASSERT_EQ(panel.AxesList().Count(), 6);
+    EXPECT_EQ(panel.CustomAxes().Count(), 0);
+    EXPECT_TRUE(panel.BottomAxis()->Horizontal());
+    EXPECT_FALSE(panel.BottomAxis()->OtherSide());
+    EXPECT_TRUE(panel.TopAxis()->Horizontal());
+    EXPECT_TRUE(panel.TopAxis()->OtherSide());
+    EXPECT_EQ(panel.TopAxis()->ZPosition(), 100);
+    EXPECT_EQ(panel.LeftAxis()->Title()->Angle(), 90);
+    EXPECT_TRUE(panel.RightAxis()->OtherSide());
+    EXPECT_EQ(panel.RightAxis()->Title()->Angle(), 270);
+    EXPECT_FALSE(panel.DepthAxis()->Visible());
+    EXPECT_TRUE(panel.DepthAxis()->IsDepthAxis());
+    EXPECT_TRUE(panel.DepthAxis()->OtherSide());
+    EXPECT_FALSE(panel.DepthTopAxis()->Visible());
+    EXPECT_EQ(panel.Chart3DPercent(), 15);
+    EXPECT_TRUE(panel.AxisBehind());
+    EXPECT_TRUE(panel.ClipPoints());
+    EXPECT_TRUE(panel.View3DWalls());
+    EXPECT_TRUE(panel.RepaintEnabled);
+
+    // A further axis is a custom one, at index 6.
+    auto* custom = new TChartAxis(&panel);
+    EXPECT_EQ(panel.AxesList().IndexOf(custom), 6);
+    EXPECT_EQ(panel.CustomAxes().Count(), 1);
+}
+
+TEST_F(AxisPanelTest, FrameStepsAndEventsInOrder)
+{
+    TBoxSeries series(log, "s");
+    series.SetParentChart(&panel);
+    series.Add(5);
+    series.Add(7);
+    panel.Tools().Add(new TLogTool(log, panel));
+    panel.OnBeforeDrawChart = TNotifyEvent::FromFunction([this](TObject*) { log.push_back("before chart"); });
+    panel.OnBeforeDrawAxes = TNotifyEvent::FromFunction([this](TObject*) { log.push_back("before axes"); });
+    panel.OnBeforeDrawSeries = TNotifyEvent::FromFunction([this](TObject*) { log.push_back("before series"); });
+    panel.OnAfterDraw = TNotifyEvent::FromFunction([this](TObject*) { log.push_back("after draw"); });
+    panel.SetView3D(false);
+
+    for (const bool behind : {true, false}) {
+        panel.SetAxisBehind(behind);
+        log.clear();
+        (void)DrawInto(panel);
+        TLog expected = {"tool BeforeDraw", "before chart", "s before chart", "titles before", "walls rect", "walls"};
+        const TLog axes = {"tool BeforeDrawAxes", "before axes"};
+        if (behind) {
+            expected.insert(expected.end(), axes.begin(), axes.end());
+        }
+        expected.insert(expected.end(), {"tool BeforeDrawSeries", "before series", "s before values", "s 0", "s 1",
+                                         "s after values", "tool AfterDrawSeries"});
+        if (!behind) {
+            expected.insert(expected.end(), axes.begin(), axes.end());
+        }
+        expected.insert(expected.end(), {"titles after", "tool AfterDraw", "after draw"});
+        EXPECT_EQ(log, expected) << "AxisBehind " << behind;
+        EXPECT_TRUE(panel.RepaintEnabled);
+    }
+}
+
+TEST_F(AxisPanelTest, AutomaticRangesAndSeriesMargins)
+{
+    TBoxSeries series(log, "s");
+    series.SetParentChart(&panel);
+    series.AddXY(2, 10);
+    series.AddXY(6, -4);
+    series.AddXY(4, 30);
+    panel.SetView3D(false);
+    (void)DrawInto(panel);
+    EXPECT_EQ(panel.BottomAxis()->Minimum(), 2);
+    EXPECT_EQ(panel.BottomAxis()->Maximum(), 6);
+    EXPECT_EQ(panel.LeftAxis()->Minimum(), -4);
+    EXPECT_EQ(panel.LeftAxis()->Maximum(), 30);
+    // The visible axes took their room out of the chart rectangle.
+    EXPECT_TRUE(panel.IsAxisVisible(panel.BottomAxis()));
+    EXPECT_TRUE(panel.IsAxisVisible(panel.LeftAxis()));
+    EXPECT_FALSE(panel.IsAxisVisible(panel.TopAxis()));
+    EXPECT_FALSE(panel.IsAxisVisible(panel.DepthAxis()));
+    const TRect area = panel.ChartRect();
+    EXPECT_EQ(series.CalcXPosValue(2), area.left);
+    EXPECT_EQ(series.CalcXPosValue(6), area.right);
+
+    // Margins of 10 pixels each side move the ends inward.
+    series.Margin = 10;
+    (void)DrawInto(panel);
+    EXPECT_EQ(series.CalcXPosValue(2), panel.ChartRect().left + 10);
+    EXPECT_EQ(series.CalcXPosValue(6), panel.ChartRect().right - 10);
+    // A fixed minimum takes no margin on its side.
+    panel.BottomAxis()->SetAutomaticMinimum(false);
+    panel.BottomAxis()->SetMinimum(2);
+    (void)DrawInto(panel);
+    EXPECT_EQ(series.CalcXPosValue(2), panel.ChartRect().left);
+    EXPECT_EQ(series.CalcXPosValue(6), panel.ChartRect().right - 10);
+}
+
+TEST_F(AxisPanelTest, NoSeriesGivesZeroRangesAndAxesFollowTheirFlags)
+{
+    (void)DrawInto(panel);
+    EXPECT_EQ(panel.BottomAxis()->Minimum(), 0);
+    EXPECT_EQ(panel.BottomAxis()->Maximum(), 0);
+    // With no active series an axis shows when its own flag is set.
+    EXPECT_TRUE(panel.CalcIsAxisVisible(panel.LeftAxis()));
+    EXPECT_TRUE(panel.CalcIsAxisVisible(panel.DepthAxis()) == false);
+    panel.SetAxisVisible(false);
+    EXPECT_FALSE(panel.CalcIsAxisVisible(panel.LeftAxis()));
+}
+
+TEST_F(AxisPanelTest, InactiveSeriesStillGiveTheRange)
+{
+    TBoxSeries series(log, "s");
+    series.SetParentChart(&panel);
+    series.AddXY(3, 1);
+    series.AddXY(9, 2);
+    series.SetActive(false);
+    EXPECT_TRUE(panel.NoActiveSeries(panel.BottomAxis()));
+    EXPECT_EQ(panel.MinXValue(panel.BottomAxis()), 3);
+    EXPECT_EQ(panel.MaxXValue(panel.BottomAxis()), 9);
+}
+
+TEST_F(AxisPanelTest, SeriesSharingADepthSlotDrawInterleaved)
+{
+    TBoxSeries a(log, "a");
+    TBoxSeries b(log, "b");
+    a.SetParentChart(&panel);
+    b.SetParentChart(&panel);
+    a.SetZOrder(0);
+    b.SetZOrder(0);
+    for (int t = 0; t < 3; ++t) {
+        a.Add(t);
+    }
+    b.Add(1);
+    b.Add(2);
+    log.clear();
+    (void)DrawInto(panel);
+    TLog drawn;
+    for (const std::string& line : log) {
+        if (line.size() == 3 && (line[0] == 'a' || line[0] == 'b')) {
+            drawn.push_back(line);
+        }
+    }
+    EXPECT_EQ(drawn, (TLog{"a 0", "b 0", "a 1", "b 1", "a 2"}));
+}
+
+TEST_F(AxisPanelTest, Paging)
+{
+    TBoxSeries series(log, "s");
+    series.SetParentChart(&panel);
+    for (int t = 0; t < 25; ++t) {
+        series.Add(t);
+    }
+    EXPECT_EQ(panel.NumPages(), 1);
+    panel.SetMaxPointsPerPage(10);
+    EXPECT_EQ(panel.NumPages(), 3);
+    panel.SetPage(0);
+    EXPECT_EQ(panel.Page(), 1);
+    panel.SetPage(99);
+    EXPECT_EQ(panel.Page(), 3);
+    panel.Pages().PreviousPage();
+    EXPECT_EQ(panel.Page(), 2);
+    panel.Pages().NextPage();
+    panel.Pages().NextPage();
+    EXPECT_EQ(panel.Page(), 3);
+    EXPECT_EQ(panel.Pages().FirstValueIndex(), 20);
+
+    // The last page holds 5 points: stretched to the scale of a full page.
+    panel.SetView3D(false);
+    (void)DrawInto(panel);
+    EXPECT_EQ(panel.BottomAxis()->Minimum(), 20);
+    EXPECT_EQ(panel.BottomAxis()->Maximum(), 24);
+    panel.Pages().SetScaleLastPage(false);
+    (void)DrawInto(panel);
+    EXPECT_EQ(panel.BottomAxis()->Minimum(), 20);
+    EXPECT_EQ(panel.BottomAxis()->Maximum(), 20 + (24 - 20) * 10.0 / 5);
+
+    // Fewer points per page keep the current page in range.
+    panel.SetMaxPointsPerPage(20);
+    EXPECT_EQ(panel.Page(), 2);
+    try {
+        panel.SetMaxPointsPerPage(-1);
+        ADD_FAILURE() << "no exception";
+    } catch (const ChartException& e) {
+        EXPECT_STREQ(e.what(), "MaxPointsPerPage must be >= 0");
+    }
+    EXPECT_EQ(panel.MaxPointsPerPage(), 20);
+}
+
+TEST_F(AxisPanelTest, PageChangesAreAnnounced)
+{
+    TBoxSeries series(log, "s");
+    series.SetParentChart(&panel);
+    for (int t = 0; t < 25; ++t) {
+        series.Add(t);
+    }
+    int changes = 0;
+    panel.OnPageChange = TDelegate<void(TObject*)>::FromFunction([&](TObject*) { ++changes; });
+    panel.SetMaxPointsPerPage(10);
+    panel.SetPage(2);
+    panel.SetPage(2);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(AxisPanelTest, Chart3DPercentRange)
+{
+    panel.SetChart3DPercent(100);
+    EXPECT_EQ(panel.Chart3DPercent(), 100);
+    for (const int bad : {0, 101, -5}) {
+        try {
+            panel.SetChart3DPercent(bad);
+            ADD_FAILURE() << bad;
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), "3D effect percent must be between 1 and 100");
+        }
+        EXPECT_EQ(panel.Chart3DPercent(), 100);
+    }
+}
+
+TEST_F(AxisPanelTest, Size3DWalls)
+{
+    panel.ChartAreaWidth = 400;
+    panel.View3DOptions()->SetOrthogonal(true);
+    panel.SetChart3DPercent(50);
+    panel.SetMaxZOrder(2);
+    panel.CalcSize3DWalls();
+    // 0.05 * 400 at an ortho angle of 45 (ratio 1), three slots.
+    EXPECT_EQ(panel.SeriesWidth3D(), 20);
+    EXPECT_EQ(panel.SeriesHeight3D(), 20);
+    EXPECT_EQ(panel.Width3D, 60);
+    EXPECT_EQ(panel.Height3D, 60);
+    panel.View3DOptions()->SetOrthogonal(false);
+    panel.ApplySeriesZOrder = false;
+    panel.CalcSize3DWalls();
+    EXPECT_EQ(panel.SeriesWidth3D(), 40);
+    EXPECT_EQ(panel.Width3D, 40);
+    panel.SetView3D(false);
+    panel.CalcSize3DWalls();
+    EXPECT_EQ(panel.SeriesWidth3D(), 0);
+    EXPECT_EQ(panel.Width3D, 0);
+    EXPECT_EQ(panel.Height3D, 0);
+}
+
+TEST_F(AxisPanelTest, PaletteColours)
+{
+    EXPECT_EQ(panel.GetDefaultColor(1), GetDefaultColor(1));
+    panel.SetColorPalette({clRed, clGreen, clBlue});
+    EXPECT_EQ(panel.GetDefaultColor(4), clGreen);
+    TBoxSeries a(log, "a");
+    a.SetParentChart(&panel);
+    a.SetSeriesColor(clRed);
+    EXPECT_EQ(panel.GetFreeSeriesColor(true), clGreen);
+    TBoxSeries b(log, "b");
+    b.SetParentChart(&panel);
+    b.SetSeriesColor(clGreen);
+    // The last palette entry is given untested.
+    EXPECT_EQ(panel.GetFreeSeriesColor(true), clBlue);
+}
+
+TEST_F(AxisPanelTest, WholeFrameIntoABitmapFile)
+{
+    TBoxSeries series(log, "s");
+    series.SetParentChart(&panel);
+    series.SetSeriesColor(clBlue);
+    series.Margin = 20;
+    for (const double y : {3.0, 8.0, 5.0, 9.0}) {
+        series.Add(y);
+    }
+    panel.SetView3D(false);
+    panel.SetColor(clWhite);
+    auto bitmap = DrawInto(panel);
+
+    const TRect area = panel.ChartRect();
+    // Back in the panel colour, inside the bevel.
+    EXPECT_EQ(Pixel(*bitmap, 5, 5), RGB(255, 255, 255));
+    // Each point's box in the series colour, clipped to the inside of the
+    // chart rectangle: the lowest and highest boxes lose their edge rows.
+    for (int t = 0; t < series.Count(); ++t) {
+        const int x = series.CalcXPosValue(t);
+        const int y = series.CalcYPosValue(series.YValues()->Value(t));
+        EXPECT_EQ(Pixel(*bitmap, x, std::clamp(y, area.top + 2, area.bottom - 2)), RGB(0, 0, 255)) << t;
+    }
+    EXPECT_EQ(series.CalcYPosValue(3), area.bottom);
+    // A flat chart faces the viewer: the bottom axis is drawn with the others.
+    EXPECT_FALSE(panel.DrawBackWallAfter(0));
+    // The bottom axis line, in black, over the whole width.
+    const int axisY = panel.BottomAxis()->AxisPos();
+    EXPECT_GE(axisY, area.bottom);
+    for (const int x : {area.left + 1, (area.left + area.right) / 2, area.right - 2}) {
+        EXPECT_EQ(Pixel(*bitmap, x, axisY), RGB(0, 0, 0)) << x;
+    }
+    // The axes: the left axis line beside the chart rectangle, and labels
+    // left of it.
+    int inked = 0;
+    for (int x = 0; x < area.left; ++x) {
+        for (int y = area.top; y < area.bottom; ++y) {
+            inked += Pixel(*bitmap, x, y) != RGB(255, 255, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 20);
+
+    // Saved as a bitmap file and read back pixel for pixel.
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "axis-panel-frame.bmp";
+    bitmap->SaveToFile(file.string());
+    TBitmap loaded;
+    loaded.LoadFromFile(file.string());
+    std::filesystem::remove(file);
+    ASSERT_EQ(loaded.Width(), 400);
+    ASSERT_EQ(loaded.Height(), 300);
+    for (int y = 0; y < 300; y += 7) {
+        for (int x = 0; x < 400; x += 5) {
+            ASSERT_EQ(Pixel(loaded, x, y), Pixel(*bitmap, x, y)) << x << "," << y;
+        }
+    }
+}
+
+}  // namespace
