@@ -731,10 +731,10 @@ TCustomAxisPanel::TCustomAxisPanel(TComponent* owner)
     top->SetZPosition(100);
     top->Grid()->InitZPosition(100);
     auto* left = new TChartAxis(customAxes_.get());
-    left->Title()->SetAngle(90);
+    left->Title()->InitAngle(90);
     auto* right = new TChartAxis(customAxes_.get());
     right->SetOtherSide(true);
-    right->Title()->SetAngle(270);
+    right->Title()->InitAngle(270);
     right->SetZPosition(100);
     right->Grid()->InitZPosition(100);
     auto* depth = new TChartDepthAxis(customAxes_.get());
