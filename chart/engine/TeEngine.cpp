@@ -2475,17 +2475,34 @@ void TAxisGridPen::SetZPosition(double value)
     }
 }
 
-TChartAxisTitle::TChartAxisTitle(TCustomAxisPanel* chart)
-    : chart_(chart), font_(std::make_unique<TTeeFont>(TNotifyEvent::Bind<&TChartAxisTitle::Changed>(this)))
-{}
-
-TChartAxisTitle::~TChartAxisTitle() = default;
+TChartAxisTitle::TChartAxisTitle(TCustomTeePanel* chart) : TTeeCustomShape(chart)
+{
+    InitTransparent(true);
+}
 
 void TChartAxisTitle::Publish(TPublisher<TChartAxisTitle>& p)
 {
     p.Property("Angle", &TChartAxisTitle::Angle, &TChartAxisTitle::SetAngle).Stored(&TChartAxisTitle::IsAngleStored);
+    p.Property("Bevel", &TChartAxisTitle::Bevel, &TChartAxisTitle::SetBevel).Default(bvNone);
+    p.Property("BevelWidth", &TChartAxisTitle::BevelWidth, &TChartAxisTitle::SetBevelWidth).Default(2);
+    p.Property("Brush", &TChartAxisTitle::Brush, &TChartAxisTitle::SetBrush);
     p.Property("Caption", &TChartAxisTitle::Caption, &TChartAxisTitle::SetCaption);
-    p.Property("Font", &TChartAxisTitle::Font);
+    p.Property("Color", &TChartAxisTitle::Color, &TChartAxisTitle::SetColor).Default(clWhite);
+    p.Property("Font", &TChartAxisTitle::Font, &TChartAxisTitle::SetFont);
+    p.Property("Gradient", &TChartAxisTitle::Gradient, &TChartAxisTitle::SetGradient)
+        .Stored([](TChartAxisTitle* title) { return title->GradientIfAny() != nullptr; });
+    p.Property("Pen", &TChartAxisTitle::Pen, &TChartAxisTitle::SetPen);
+    p.Property("Picture", &TChartAxisTitle::Picture, &TChartAxisTitle::SetPicture).Stored([](TChartAxisTitle* title) {
+        return title->PictureIfAny() != nullptr;
+    });
+    p.Property("RoundSize", &TChartAxisTitle::RoundSize, &TChartAxisTitle::SetRoundSize).Default(16);
+    p.Property("Shadow", &TChartAxisTitle::Shadow, &TChartAxisTitle::SetShadow).Stored([](TChartAxisTitle* title) {
+        return title->Shadow() != nullptr;
+    });
+    p.Property("ShapeStyle", &TChartAxisTitle::ShapeStyle, &TChartAxisTitle::SetShapeStyle).Default(fosRectangle);
+    p.Property("Transparency", &TChartAxisTitle::Transparency, &TChartAxisTitle::SetTransparency).Default(0);
+    p.Property("Transparent", &TChartAxisTitle::Transparent, &TChartAxisTitle::SetTransparent)
+        .Stored(&TChartAxisTitle::IsTransparentStored);
     p.Property("Visible", &TChartAxisTitle::Visible, &TChartAxisTitle::SetVisible).Default(true);
 }
 
@@ -2494,62 +2511,30 @@ void TChartAxisTitle::Assign(TPersistent* source)
     if (auto* title = dynamic_cast<TChartAxisTitle*>(source)) {
         angle_ = title->angle_;
         caption_ = title->caption_;
-        visible_ = title->visible_;
-        font_->Assign(title->font_.get());
-        return;
     }
     inherited::Assign(source);
 }
 
-void TChartAxisTitle::Changed(TObject*)
-{
-    if (chart_ != nullptr) {
-        chart_->Invalidate();
-    }
-}
-
 void TChartAxisTitle::SetAngle(int value)
 {
-    value %= 360;
-    if (angle_ != value) {
-        angle_ = value;
-        Changed(this);
-    }
+    Store(angle_, value % 360);
 }
 
 void TChartAxisTitle::SetCaption(const AnsiString& value)
 {
-    if (caption_ != value) {
-        caption_ = value;
-        Changed(this);
-    }
-}
-
-void TChartAxisTitle::SetVisible(bool value)
-{
-    if (visible_ != value) {
-        visible_ = value;
-        Changed(this);
-    }
+    Store(caption_, value);
 }
 
 bool TChartAxisTitle::Clicked(int x, int y) const
 {
-    if (!visible_ || caption_.empty()) {
+    if (!Visible() || caption_.empty()) {
         return false;
     }
     if (angle_ == 0) {
-        return PointInRect(shapeBounds_, x, y);
+        return PointInRect(ShapeBounds, x, y);
     }
-    // The bounds turned about their centre by the angle.
-    const double cx = (shapeBounds_.left + shapeBounds_.right) * 0.5;
-    const double cy = (shapeBounds_.top + shapeBounds_.bottom) * 0.5;
-    const double a = -angle_ * TeePiStep;
-    const double dx = x - cx;
-    const double dy = y - cy;
-    const double rx = cx + dx * std::cos(a) + dy * std::sin(a);
-    const double ry = cy - dx * std::sin(a) + dy * std::cos(a);
-    return rx >= shapeBounds_.left && rx <= shapeBounds_.right && ry >= shapeBounds_.top && ry <= shapeBounds_.bottom;
+    const std::array<TPoint, 4> corners = RectToFourPoints(ShapeBounds, angle_);
+    return PointInPolygon(TPoint{x, y}, corners);
 }
 
 TChartDepthAxis::TChartDepthAxis(TCollection* collection) : TChartAxis(collection)
@@ -2977,7 +2962,7 @@ int CountLines(const AnsiString& text)
 
 }  // namespace
 
-void TChartAxis::DrawAxisLabel(int x, int y, int angle, const AnsiString& text, TChartAxisTitle* format, int z)
+void TChartAxis::DrawAxisLabel(int x, int y, int angle, const AnsiString& text, TTeeCustomShape* format, int z)
 {
     TCanvas3D* canvas = parentChart_ != nullptr ? parentChart_->Canvas() : nullptr;
     if (canvas == nullptr) {
@@ -3131,7 +3116,12 @@ void TChartAxis::DrawAxisLabel(int x, int y, int angle, const AnsiString& text, 
         if (zz != 0) {
             r = canvas->CalcRect3D(r, zz);
         }
-        format->SetShapeBounds(r);
+        format->ShapeBounds = r;
+    }
+    if (format != nullptr && !format->Transparent()) {
+        format->DrawRectRotated(format->ShapeBounds, angle, zz);
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->Brush()->SetStyle(bsClear);
     }
 
     canvas->SetTextAlign(align);

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "chart/engine/TeCanvas.h"
+#include "chart/engine/TeeCustomShape.h"
 #include "chart/engine/TeeProcs.h"
 #include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
@@ -697,14 +698,13 @@ private:
     double defaultZPosition_ = 0;
 };
 
-// The title of an axis: caption, angle and font, with the rectangle it
-// took when last drawn. Transparent: it paints no frame of its own.
-class TChartAxisTitle : public TPersistent {
-    MG_CLASS(TChartAxisTitle, TPersistent)
+// The title of an axis: a shape with a caption and an angle (kept mod 360),
+// transparent unless told otherwise. ShapeBounds is where it was last drawn.
+class TChartAxisTitle : public TTeeCustomShape {
+    MG_CLASS(TChartAxisTitle, TTeeCustomShape)
 
     TChartAxisTitle() : TChartAxisTitle(nullptr) {}
-    explicit TChartAxisTitle(TCustomAxisPanel* chart);
-    ~TChartAxisTitle() override;
+    explicit TChartAxisTitle(TCustomTeePanel* chart);
     void Assign(TPersistent* source) override;
 
     [[nodiscard]] int Angle() const { return angle_; }
@@ -719,27 +719,15 @@ class TChartAxisTitle : public TPersistent {
         defaultAngle_ = value;
     }
     [[nodiscard]] bool IsAngleStored() const { return angle_ != defaultAngle_; }
-    [[nodiscard]] bool Visible() const { return visible_; }
-    void SetVisible(bool value);
-    [[nodiscard]] TTeeFont* Font() const { return font_.get(); }
-    void SetFont(TTeeFont* value) { font_->Assign(value); }
-    [[nodiscard]] bool Transparent() const { return true; }
-    [[nodiscard]] const TRect& ShapeBounds() const { return shapeBounds_; }
-    void SetShapeBounds(const TRect& rect) { shapeBounds_ = rect; }
     // Whether the point lies on the title as last drawn.
     [[nodiscard]] bool Clicked(int x, int y) const;
 
 private:
     static void Publish(TPublisher<TChartAxisTitle>& p);
-    void Changed(TObject* sender);
 
-    TCustomAxisPanel* chart_;
     int angle_ = 0;
     AnsiString caption_;
     int defaultAngle_ = 0;
-    bool visible_ = true;
-    std::unique_ptr<TTeeFont> font_;
-    TRect shapeBounds_{};
 };
 
 // Where one series mark stands and where its arrow runs.
@@ -902,7 +890,7 @@ class TChartAxis : public TCollectionItem {
     [[nodiscard]] TAxisLabelStyle CalcLabelStyle();
     [[nodiscard]] virtual TAxisLabelStyle InternalCalcLabelStyle();
     [[nodiscard]] int MaxLabelsWidth();
-    void DrawAxisLabel(int x, int y, int angle, const AnsiString& text, TChartAxisTitle* format = nullptr, int z = 0);
+    void DrawAxisLabel(int x, int y, int angle, const AnsiString& text, TTeeCustomShape* format = nullptr, int z = 0);
     // One date-time step up or down (by calendar for months and years).
     void IncDecDateTime(bool increment, double& value, double anIncrement, int step) const;
     [[nodiscard]] int DepthAxisAlign() const { return otherSide_ ? 0 : 2; }

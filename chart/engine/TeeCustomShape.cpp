@@ -31,8 +31,8 @@ std::array<TPoint, 4> RectToFourPoints(const TRect& rect, int angle)
     const double a = angle * TeePiStep;
     const double s = std::sin(a);
     const double c = std::cos(a);
-    const TPoint corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom},
-                               {rect.left, rect.bottom}};
+    const TPoint corners[4] = {
+        {rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
     std::array<TPoint, 4> result{};
     for (std::size_t t = 0; t < 4; ++t) {
         const double x = corners[t].x - cx;
@@ -379,13 +379,16 @@ void TTeeShape::Publish(TPublisher<TTeeShape>& p)
     p.Property("BevelWidth", &TTeeShape::BevelWidth, &TTeeShape::SetBevelWidth).Default(2);
     p.Property("Color", &TTeeShape::Color, &TTeeShape::SetColor).Default(clWhite);
     p.Property("Font", &TTeeShape::Font, &TTeeShape::SetFont);
-    p.Property("Gradient", &TTeeShape::Gradient, &TTeeShape::SetGradient)
-        .Stored([](TTeeShape* shape) { return shape->GradientIfAny() != nullptr; });
-    p.Property("Picture", &TTeeShape::Picture, &TTeeShape::SetPicture)
-        .Stored([](TTeeShape* shape) { return shape->PictureIfAny() != nullptr; });
+    p.Property("Gradient", &TTeeShape::Gradient, &TTeeShape::SetGradient).Stored([](TTeeShape* shape) {
+        return shape->GradientIfAny() != nullptr;
+    });
+    p.Property("Picture", &TTeeShape::Picture, &TTeeShape::SetPicture).Stored([](TTeeShape* shape) {
+        return shape->PictureIfAny() != nullptr;
+    });
     p.Property("RoundSize", &TTeeShape::RoundSize, &TTeeShape::SetRoundSize).Default(16);
-    p.Property("Shadow", &TTeeShape::Shadow, &TTeeShape::SetShadow)
-        .Stored([](TTeeShape* shape) { return shape->Shadow() != nullptr; });
+    p.Property("Shadow", &TTeeShape::Shadow, &TTeeShape::SetShadow).Stored([](TTeeShape* shape) {
+        return shape->Shadow() != nullptr;
+    });
     p.Property("ShapeStyle", &TTeeShape::ShapeStyle, &TTeeShape::SetShapeStyle).Default(fosRectangle);
     p.Property("Transparent", &TTeeShape::Transparent, &TTeeShape::SetTransparent)
         .Stored(&TTeeShape::IsTransparentStored);

@@ -428,3 +428,43 @@ TEST_F(AxisPanelTest, WholeFrameIntoABitmapFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AxisPanelTest, AxisTitleIsATransparentShapeUnlessToldOtherwise)
+{
+    TChartAxisTitle* title = panel.BottomAxis()->Title();
+    EXPECT_TRUE(title->Transparent());
+    EXPECT_TRUE(title->DefaultTransparent());
+    EXPECT_FALSE(title->IsTransparentStored());
+    title->SetAngle(450);
+    EXPECT_EQ(title->Angle(), 90);
+    title->SetAngle(0);
+
+    TBoxSeries series(log, "s");
+    series.SetParentChart(&panel);
+    series.Add(1);
+    series.Add(2);
+    panel.SetView3D(false);
+    panel.SetColor(clWhite);
+    title->SetCaption("Profit");
+    auto bitmap = DrawInto(panel);
+    const TRect bounds = title->ShapeBounds;
+    ASSERT_LT(bounds.left, bounds.right);
+    EXPECT_TRUE(title->Clicked((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+    EXPECT_FALSE(title->Clicked(bounds.right + 2, bounds.bottom + 2));
+    // Transparent: no fill around the caption.
+    EXPECT_EQ(Pixel(*bitmap, bounds.left + 1, bounds.top + 1), RGB(255, 255, 255));
+
+    // An opaque title paints its frame in its colour under the caption.
+    title->SetTransparent(false);
+    title->SetColor(clYellow);
+    title->Shadow()->SetVisible(false);
+    EXPECT_TRUE(title->IsTransparentStored());
+    bitmap = DrawInto(panel);
+    const TRect opaque = title->ShapeBounds;
+    EXPECT_EQ(Pixel(*bitmap, opaque.left, (opaque.top + opaque.bottom) / 2), RGB(0, 0, 0));  // its pen
+    EXPECT_EQ(Pixel(*bitmap, opaque.left + 1, opaque.top + 1), RGB(255, 255, 0));
+}
+
+}  // namespace

@@ -201,13 +201,13 @@ TEST(TTeeCustomShape, RotatedShapeIsAPolygonWithoutBevel)
     panel.Shape.SetBevel(bvRaised);
     panel.Shape.SetBevelWidth(2);
     auto bitmap = DrawInto(panel);
-    EXPECT_EQ(Pixel(*bitmap, 100, 85), kWhite);                    // above the unrotated box
+    EXPECT_EQ(Pixel(*bitmap, 100, 85), kWhite);  // above the unrotated box
     // The raised bevel's light ring over the frame's left columns.
     EXPECT_EQ(Pixel(*bitmap, 81, 100), ColorToRGB(clBtnHighlight));
     EXPECT_EQ(Pixel(*bitmap, 82, 100), kRed);
     panel.Angle = 90;
     bitmap = DrawInto(panel);
-    EXPECT_EQ(Pixel(*bitmap, 100, 85), kRed);   // the turned box is 20 wide, 40 high
+    EXPECT_EQ(Pixel(*bitmap, 100, 85), kRed);  // the turned box is 20 wide, 40 high
     EXPECT_EQ(Pixel(*bitmap, 85, 100), kWhite);
     EXPECT_EQ(Pixel(*bitmap, 90, 100), kBlack);  // the frame, with no bevel ring inside
     EXPECT_EQ(Pixel(*bitmap, 91, 100), kRed);
