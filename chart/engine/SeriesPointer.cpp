@@ -10,10 +10,10 @@
 
 const TTypeInfo& EnumTypeInfo(TSeriesPointerStyle)
 {
-    static const TTypeInfo info = MakeEnumTypeInfo(
-        "TSeriesPointerStyle", {"psRectangle", "psCircle", "psTriangle", "psDownTriangle", "psCross", "psDiagCross",
-                                "psStar", "psDiamond", "psSmallDot", "psNothing", "psLeftTriangle", "psRightTriangle",
-                                "psHexagon"});
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TSeriesPointerStyle",
+                         {"psRectangle", "psCircle", "psTriangle", "psDownTriangle", "psCross", "psDiagCross", "psStar",
+                          "psDiamond", "psSmallDot", "psNothing", "psLeftTriangle", "psRightTriangle", "psHexagon"});
     return info;
 }
 
@@ -172,8 +172,8 @@ bool Orthogonal(TCustomTeePanel* panel)
 std::array<TPoint, 6> Hexagon(int x, int y, int h, int v)
 {
     const int half = v / 2;
-    return {TPoint{x, y - v},        TPoint{x + h, y - half}, TPoint{x + h, y + half},
-            TPoint{x, y + v},        TPoint{x - h, y + half}, TPoint{x - h, y - half}};
+    return {TPoint{x, y - v}, TPoint{x + h, y - half}, TPoint{x + h, y + half},
+            TPoint{x, y + v}, TPoint{x - h, y + half}, TPoint{x - h, y - half}};
 }
 
 }  // namespace
@@ -274,12 +274,8 @@ void TSeriesPointer::DrawPointer(TCanvas3D* canvas, bool is3D, int x, int y, int
         }
         break;
     }
-    case psCross:
-        cross();
-        break;
-    case psDiagCross:
-        diagonals();
-        break;
+    case psCross: cross(); break;
+    case psDiagCross: diagonals(); break;
     case psStar:
         cross();
         diagonals();
@@ -296,8 +292,7 @@ void TSeriesPointer::DrawPointer(TCanvas3D* canvas, bool is3D, int x, int y, int
             canvas->SetPixel(x, y, canvas->Brush()->Color());
         }
         break;
-    case psNothing:
-        break;
+    case psNothing: break;
     case psLeftTriangle: {
         const TPoint points[3] = {{r.left, y}, {r.right, r.bottom}, {r.right, r.top}};
         polygon(points);
@@ -343,10 +338,9 @@ void TSeriesPointer::DrawGradient(TCanvas3D* canvas, bool is3D, TRect r, int x, 
     if (is3D && !Orthogonal(ParentChart()) && style == psRectangle) {
         r.right -= penWidth;
         r.bottom -= penWidth;
-        const TPoint corners[4] = {canvas->Calculate3DPosition(r.left, r.top, z0),
-                                   canvas->Calculate3DPosition(r.right, r.top, z0),
-                                   canvas->Calculate3DPosition(r.right, r.bottom, z0),
-                                   canvas->Calculate3DPosition(r.left, r.bottom, z0)};
+        const TPoint corners[4] = {
+            canvas->Calculate3DPosition(r.left, r.top, z0), canvas->Calculate3DPosition(r.right, r.top, z0),
+            canvas->Calculate3DPosition(r.right, r.bottom, z0), canvas->Calculate3DPosition(r.left, r.bottom, z0)};
         gradient_->Draw(static_cast<TTeeCanvas*>(canvas), corners);
         return;
     }
@@ -397,7 +391,6 @@ void TSeriesPointer::DrawGradient(TCanvas3D* canvas, bool is3D, TRect r, int x, 
         clipped(points, r);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

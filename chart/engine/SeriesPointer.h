@@ -83,8 +83,7 @@ class TSeriesPointer : public TTeeCustomShapeBrushPen {
     void Draw(int x, int y);
     void Draw(int x, int y, TColor color, TSeriesPointerStyle style);
     // The figure with the canvas pen and brush already prepared.
-    void DrawPointer(TCanvas3D* canvas, bool is3D, int x, int y, int h, int v, TColor color,
-                     TSeriesPointerStyle style);
+    void DrawPointer(TCanvas3D* canvas, bool is3D, int x, int y, int h, int v, TColor color, TSeriesPointerStyle style);
 
 private:
     static void Publish(TPublisher<TSeriesPointer>& p);

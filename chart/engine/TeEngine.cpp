@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "chart/engine/SeriesMarks.h"
 #include "chart/engine/TeeProcs.h"
 #include "chart/engine/Teeconst.h"
 #include "platform/classes/ClassRegistry.h"
@@ -1424,6 +1425,30 @@ void TCustomAxisPanel::UnClipSeries()
     }
 }
 
+void TCustomAxisPanel::DrawSeriesMarks(TChartSeries* series)
+{
+    TSeriesMarks* marks = series->Marks();
+    if (series->Count() == 0 || !marks->Visible()) {
+        return;
+    }
+    if (marks->Clip()) {
+        ClipSeries();
+    }
+    series->DrawMarks();
+    UnClipSeries();
+}
+
+int TCustomAxisPanel::MaxMarkWidth()
+{
+    int result = 0;
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        if (seriesList_.Items(t)->Active()) {
+            result = std::max(result, seriesList_.Items(t)->MaxMarkWidth());
+        }
+    }
+    return result;
+}
+
 void TCustomAxisPanel::DrawAllSeries()
 {
     bool d = DepthAxis() != nullptr && DepthAxis()->Inverted();
@@ -1484,6 +1509,7 @@ void TCustomAxisPanel::DrawOneSeries(TChartSeries* series)
         UnClipSeries();
         for (TChartSeries* other : group) {
             if (other->FirstValueIndex() != -1) {
+                DrawSeriesMarks(other);
                 other->DoAfterDrawValues();
             }
         }
@@ -1500,6 +1526,7 @@ void TCustomAxisPanel::DrawOneSeries(TChartSeries* series)
     }
     series->DrawAllValues();
     UnClipSeries();
+    DrawSeriesMarks(series);
     series->DoAfterDrawValues();
     Canvas()->EndEntity();
 }
@@ -3991,6 +4018,7 @@ TChartSeries::TChartSeries(TComponent* owner)
     yValues_ = new TChartValueList(this, TeeMsg_ValuesY);
     mandatory_ = yValues_;
     notMandatory_ = xValues_;
+    marks_ = std::make_unique<TSeriesMarks>(this);
 }
 
 TChartSeries::~TChartSeries()
@@ -4210,6 +4238,7 @@ void TChartSeries::ClearLists()
     }
     colors_.reset();
     labels_->Clear();
+    marks_->Clear();
 }
 
 // ===== 7. Series: values, colours, order =====================================
@@ -4654,6 +4683,99 @@ void TChartSeries::CalcDepthPositions()
     startZ_ = slot * GetZOrder();
     endZ_ = startZ_ + (depth_ == -1 ? slot : depth_);
     middleZ_ = (startZ_ + endZ_) / 2;
+    marks_->ZPosition = startZ_;
+}
+
+void TChartSeries::SetParentChartField(TCustomAxisPanel* chart)
+{
+    TCustomChartElement::SetParentChart(chart);
+    if (marks_ != nullptr) {
+        marks_->SetParent(chart);
+    }
+}
+
+void TChartSeries::SetMarks(TSeriesMarks* value)
+{
+    marks_->Assign(value);
+}
+
+AnsiString TChartSeries::GetMarkText(int index)
+{
+    if (TMarksItem* item = marks_->Items().Find(index); item != nullptr && item->TextIfAny() != nullptr) {
+        AnsiString text = item->TextIfAny()->Text();
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) {
+            text.resize(text.size() - 2);
+        }
+        return text;
+    }
+    return GetMarkText(index, marks_->Style(), marks_->MultiLine());
+}
+
+void TChartSeries::DrawMarks()
+{
+    TSeriesMarkPosition position;
+    const int every = marks_->Every();
+    for (int t = FirstValueIndex(); t >= 0 && t <= LastValueIndex(); ++t) {
+        if (t % every != 0 || IsNull(t)) {
+            continue;
+        }
+        const AnsiString text = GetMarkText(t);
+        if (text.empty()) {
+            continue;
+        }
+        TTeeCustomShape* item = marks_->MarkItem(t);
+        if (!item->Visible()) {
+            continue;
+        }
+        CalculateMarkPosition(item, text, CalcXPos(t), CalcYPos(t), position);
+        DrawMark(t, text, position);
+    }
+}
+
+void TChartSeries::CalculateMarkPosition(TTeeCustomShape* shape, const AnsiString& text, int x, int y,
+                                         TSeriesMarkPosition& position)
+{
+    TCustomAxisPanel* chart = ParentChart();
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->AssignFont(shape->Font());
+    TView3DOptions* options = chart->View3DOptions();
+    if (chart->View3D() && !canvas->GetSupports3DText() && options->ZoomText() && options->Zoom() != 100) {
+        canvas->Font()->SetSize(
+            std::max(1, static_cast<int>(std::nearbyint(canvas->Font()->Size() * options->Zoom() * 0.01))));
+    }
+    int lines = 0;
+    int width = chart->MultiLineTextWidth(text, lines);
+    const int fontHeight = chart->FontHeight();
+    int height = lines * fontHeight;
+    marks_->Margins()->Calculate(width, height, fontHeight);
+    width += marks_->Margins()->HorizSize();
+    height += marks_->Margins()->VertSize();
+    if (shape->Pen()->Visible()) {
+        width += shape->Pen()->Width() - 1;
+        height += shape->Pen()->Width() - 1;
+    } else {
+        ++width;
+        ++height;
+    }
+    position.Width = width;
+    position.Height = height;
+    marks_->Positions().MoveTo(position, x, y);
+}
+
+void TChartSeries::DrawMark(int index, const AnsiString& text, TSeriesMarkPosition& position)
+{
+    marks_->InternalDraw(index, GetValueColor(index), text, position);
+}
+
+int TChartSeries::MaxMarkWidth()
+{
+    int result = 0;
+    for (int t = 0; t < Count(); ++t) {
+        if (marks_->MarkItem(t)->Visible()) {
+            result = std::max(result, marks_->TextWidth(t));
+        }
+    }
+    return result;
 }
 
 bool TChartSeries::MoreSameZOrder()
@@ -4966,9 +5088,16 @@ AnsiString TChartSeries::MarkText(int index, TSeriesMarksStyle style, bool multi
     case smsLabel: return label;
     case smsLabelPercent: return label + separator + MarkPercent(index, false, multiLine);
     case smsLabelValue: return label + separator + value;
-    case smsLegend:
-        // The chart's formatted legend line comes with the legend.
-        return {};
+    case smsLegend: {
+        if (ParentChart() == nullptr) {
+            return {};
+        }
+        AnsiString text = ParentChart()->FormattedValueLegend(const_cast<TChartSeries*>(this), index);
+        if (!multiLine) {
+            std::replace(text.begin(), text.end(), TeeColumnSeparator, ' ');
+        }
+        return text;
+    }
     case smsPercentTotal: return MarkPercent(index, true, multiLine);
     case smsLabelPercentTotal: return label + separator + MarkPercent(index, true, multiLine);
     case smsXValue: return xText();

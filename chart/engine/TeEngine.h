@@ -580,7 +580,7 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     // The height of one line in the canvas font.
     [[nodiscard]] virtual int FontHeight();
     // The widest mark text and point label of the series, for axis labels.
-    [[nodiscard]] virtual int MaxMarkWidth() { return 0; }
+    [[nodiscard]] virtual int MaxMarkWidth();
     [[nodiscard]] virtual int MaxTextWidth();
     // The title of the index-th series (of the active ones when asked).
     [[nodiscard]] AnsiString SeriesTitleLegend(int index, bool onlyActive);
@@ -615,6 +615,7 @@ private:
     void DrawAxes();
     void DrawAllSeries();
     void DrawOneSeries(TChartSeries* series);
+    void DrawSeriesMarks(TChartSeries* series);
     void ClipSeries();
     void UnClipSeries();
 
@@ -731,21 +732,23 @@ private:
 };
 
 // Where one series mark stands and where its arrow runs.
+class TSeriesMarks;
+
 class TSeriesMarkPosition : public TObject {
 public:
     void Assign(const TSeriesMarkPosition& source) { *this = source; }
-    // The mark box: TopLeft with Width and Height.
-    [[nodiscard]] TRect Bounds() const { return TRect{TopLeft.x, TopLeft.y, TopLeft.x + Width, TopLeft.y + Height}; }
+    // The mark box: LeftTop with Width and Height.
+    [[nodiscard]] TRect Bounds() const { return TRect{LeftTop.x, LeftTop.y, LeftTop.x + Width, LeftTop.y + Height}; }
 
     TPoint ArrowStart{};
-    bool KeepArrowStart = false;  // also named ArrowStartFixed
+    bool ArrowStartFixed = false;
     TPoint ArrowEnd{};
-    bool IsCustom = false;  // also named Custom
+    bool Custom = false;
     int Height = 0;
-    TPoint TopLeft{};  // also named LeftTop
+    TPoint LeftTop{};
     int Width = 0;
-    TPoint CalloutPoint{};         // also named MidPoint
-    bool HasCalloutPoint = false;  // also named HasMidPoint
+    TPoint MidPoint{};
+    bool HasMidPoint = false;
 };
 
 // The smallest step between labels and the smallest range of a manual scale.
@@ -1195,7 +1198,7 @@ class TCustomChartSeries : public TCustomChartElement {
 
 protected:
     // Forgets the chart without the series-list traffic of SetParentChart.
-    void SetParentChartField(TCustomAxisPanel* chart) { TCustomChartElement::SetParentChart(chart); }
+    virtual void SetParentChartField(TCustomAxisPanel* chart) { TCustomChartElement::SetParentChart(chart); }
 
 private:
     static void Publish(TPublisher<TCustomChartSeries>& p);
@@ -1385,6 +1388,22 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] AnsiString MarkText(int index, TSeriesMarksStyle style, bool multiLine) const;
     // MarkText passed through OnGetMarkText.
     [[nodiscard]] AnsiString GetMarkText(int index, TSeriesMarksStyle style, bool multiLine);
+    // The point's mark text: its mark item's own text, else by the marks' style.
+    [[nodiscard]] AnsiString GetMarkText(int index);
+
+    // --- Marks ---
+    [[nodiscard]] TSeriesMarks* Marks() const { return marks_.get(); }
+    // The marks follow the series to its chart.
+    void SetParentChartField(TCustomAxisPanel* chart) override;
+    void SetMarks(TSeriesMarks* value);
+    // Lays out and draws the marks of the visible points.
+    virtual void DrawMarks();
+    // Sizes the box of a mark for its text and places it above (x, y).
+    void CalculateMarkPosition(TTeeCustomShape* shape, const AnsiString& text, int x, int y,
+                               TSeriesMarkPosition& position);
+    virtual void DrawMark(int index, const AnsiString& text, TSeriesMarkPosition& position);
+    // The widest mark of the points whose mark item is visible.
+    [[nodiscard]] int MaxMarkWidth();
     [[nodiscard]] virtual int LegendToValueIndex(int legendIndex) const { return legendIndex; }
     [[nodiscard]] virtual int CountLegendItems() const { return Count(); }
     [[nodiscard]] virtual AnsiString LegendString(int legendIndex, TLegendTextStyle style) const;
@@ -1496,6 +1515,7 @@ private:
     TChartValueLists valuesList_;
     TChartValueList* xValues_ = nullptr;
     std::unique_ptr<TLabelsList> labels_;
+    std::unique_ptr<TSeriesMarks> marks_;
     TChartValueList* yValues_ = nullptr;
     THorizAxis horizAxis_ = aBottomAxis;
     TVertAxis vertAxis_ = aLeftAxis;

@@ -70,8 +70,7 @@ TEST(TSeriesPointer, EveryStyleIn3DSolidAndFlat)
             TSeriesPointer pointer;
             pointer.SetDraw3D(draw3D);
             DrawAt(pointer, canvas.Chart, true, style);
-            EXPECT_EQ(canvas.Pixel(20, 20) == kWhite, style == psNothing)
-                << "style " << s << " Draw3D " << draw3D;
+            EXPECT_EQ(canvas.Pixel(20, 20) == kWhite, style == psNothing) << "style " << s << " Draw3D " << draw3D;
             EXPECT_EQ(canvas.Pixel(2, 2), kWhite) << "style " << s;
         }
     }

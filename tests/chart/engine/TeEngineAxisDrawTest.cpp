@@ -423,13 +423,13 @@ TEST_F(AxisDrawTest, DepthAxesInvertTogetherAndLabelSeriesTitles)
 TEST_F(AxisDrawTest, MarkPositionsCopyAndBound)
 {
     TSeriesMarkPosition position;
-    position.TopLeft = POINT{10, 20};
+    position.LeftTop = POINT{10, 20};
     position.Width = 30;
     position.Height = 5;
-    position.IsCustom = true;
+    position.Custom = true;
     TSeriesMarkPosition copy;
     copy.Assign(position);
-    EXPECT_TRUE(copy.IsCustom);
+    EXPECT_TRUE(copy.Custom);
     const TRect bounds = copy.Bounds();
     EXPECT_EQ(bounds.left, 10);
     EXPECT_EQ(bounds.top, 20);
