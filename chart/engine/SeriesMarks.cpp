@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "chart/engine/Callout.h"
 #include "chart/engine/TeeProcs.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Reader.h"
@@ -24,9 +25,7 @@ void TMargins::Publish(TPublisher<TMargins>& p)
 {
     p.Property("Left", &TMargins::Left, &TMargins::SetLeft).Stored([](TMargins* m) { return m->IsHorizStored(0); });
     p.Property("Top", &TMargins::Top, &TMargins::SetTop).Default(5);
-    p.Property("Right", &TMargins::Right, &TMargins::SetRight).Stored([](TMargins* m) {
-        return m->IsHorizStored(2);
-    });
+    p.Property("Right", &TMargins::Right, &TMargins::SetRight).Stored([](TMargins* m) { return m->IsHorizStored(2); });
     p.Property("Bottom", &TMargins::Bottom, &TMargins::SetBottom).Default(5);
     p.Property("Units", &TMargins::Units, &TMargins::SetUnits).Default(maPercentFont);
 }
@@ -131,10 +130,15 @@ void TSeriesMarksPositions::Clear()
 
 void TSeriesMarksPositions::MoveTo(TSeriesMarkPosition& position, int x, int y) const
 {
-    (void)marks_;
     position.ArrowStart = TPoint{x, y};
     position.ArrowEnd = TPoint{x, y};
     position.LeftTop = TPoint{x - position.Width / 2, y - position.Height + 1};
+    if (TSeriesMarksSymbol* symbol = marks_->SymbolIfAny()) {
+        const TRect old = symbol->ShapeBounds;
+        const int left = position.LeftTop.x + 2;
+        const int top = position.LeftTop.y + 2;
+        symbol->ShapeBounds = TRect{left, top, left + (old.right - old.left), top + (old.bottom - old.top)};
+    }
 }
 
 // ===== Items =======================================================================
@@ -260,6 +264,68 @@ TSeriesMarks::TSeriesMarks(TChartSeries* series)
 
 TSeriesMarks::~TSeriesMarks() = default;
 
+TMarksCallout* TSeriesMarks::Callout()
+{
+    if (callout_ == nullptr) {
+        callout_ = std::make_unique<TMarksCallout>(series_);
+        callout_->SetParent(ParentChart());
+    }
+    return callout_.get();
+}
+
+void TSeriesMarks::SetCallout(TMarksCallout* value)
+{
+    if (value == nullptr) {
+        callout_.reset();
+    } else {
+        Callout()->Assign(value);
+    }
+}
+
+TWhitePen* TSeriesMarks::Arrow()
+{
+    return Callout()->Arrow();
+}
+
+void TSeriesMarks::SetArrow(TChartPen* value)
+{
+    Callout()->SetArrow(value);
+}
+
+int TSeriesMarks::ArrowLength()
+{
+    return Callout()->Length();
+}
+
+void TSeriesMarks::SetArrowLength(int value)
+{
+    Callout()->SetLength(value);
+}
+
+TSeriesMarksSymbol* TSeriesMarks::Symbol()
+{
+    if (symbol_ == nullptr) {
+        symbol_ = std::make_unique<TSeriesMarksSymbol>(ParentChart());
+    }
+    return symbol_.get();
+}
+
+void TSeriesMarks::SetSymbol(TSeriesMarksSymbol* value)
+{
+    if (value == nullptr) {
+        symbol_.reset();
+    } else {
+        Symbol()->Assign(value);
+    }
+}
+
+void TSeriesMarks::ApplyArrowLength(TSeriesMarkPosition& position)
+{
+    if (callout_ != nullptr) {
+        callout_->ApplyArrowLength(position);
+    }
+}
+
 void TSeriesMarks::InitShadow(TTeeShadow* shadow)
 {
     shadow->InitValues(clGray, 3);
@@ -268,11 +334,26 @@ void TSeriesMarks::InitShadow(TTeeShadow* shadow)
 void TSeriesMarks::SetParent(TCustomTeePanel* value)
 {
     inherited::SetParent(value);
+    if (callout_ != nullptr) {
+        callout_->SetParent(value);
+    }
+    if (symbol_ != nullptr) {
+        symbol_->SetParent(value);
+    }
 }
 
 void TSeriesMarks::Publish(TPublisher<TSeriesMarks>& p)
 {
     p.Property("Angle", &TSeriesMarks::Angle, &TSeriesMarks::SetAngle).Default(0);
+    p.Property("Arrow", &TSeriesMarks::Arrow, &TSeriesMarks::SetArrow).Stored([](TSeriesMarks* m) {
+        return m->CalloutIfAny() != nullptr;
+    });
+    p.Property("ArrowLength", &TSeriesMarks::ArrowLength, &TSeriesMarks::SetArrowLength).Stored([](TSeriesMarks*) {
+        return false;
+    });
+    p.Property("Callout", &TSeriesMarks::Callout, &TSeriesMarks::SetCallout).Stored([](TSeriesMarks* m) {
+        return m->CalloutIfAny() != nullptr;
+    });
     p.Property("BackColor", &TSeriesMarks::Color, &TSeriesMarks::SetColor).Default(clInfoBk);
     p.Property("Bevel", &TSeriesMarks::Bevel, &TSeriesMarks::SetBevel).Default(bvNone);
     p.Property("BevelWidth", &TSeriesMarks::BevelWidth, &TSeriesMarks::SetBevelWidth).Default(2);
@@ -295,6 +376,9 @@ void TSeriesMarks::Publish(TPublisher<TSeriesMarks>& p)
     });
     p.Property("ShapeStyle", &TSeriesMarks::ShapeStyle, &TSeriesMarks::SetShapeStyle).Default(fosRectangle);
     p.Property("Style", &TSeriesMarks::Style, &TSeriesMarks::SetStyle).Default(smsLabel);
+    p.Property("Symbol", &TSeriesMarks::Symbol, &TSeriesMarks::SetSymbol).Stored([](TSeriesMarks* m) {
+        return m->SymbolIfAny() != nullptr;
+    });
     p.Property("TextAlign", &TSeriesMarks::TextAlign, &TSeriesMarks::SetTextAlign).Default(taCenter);
     p.Property("Transparency", &TSeriesMarks::Transparency, &TSeriesMarks::SetTransparency).Default(0);
     p.Property("Transparent", &TSeriesMarks::Transparent, &TSeriesMarks::SetTransparent)
@@ -312,6 +396,8 @@ void TSeriesMarks::Assign(TPersistent* source)
         multiLine_ = marks->multiLine_;
         style_ = marks->style_;
         textAlign_ = marks->textAlign_;
+        SetCallout(marks->callout_.get());
+        SetSymbol(marks->symbol_.get());
     }
     inherited::Assign(source);
 }
@@ -484,13 +570,17 @@ void TSeriesMarks::InternalDraw(int index, TColor color, const AnsiString& text,
     DrawItem(MarkItem(index), color, text, position);
 }
 
-void TSeriesMarks::DrawItem(TTeeCustomShape* shape, TColor, const AnsiString& text, TSeriesMarkPosition& position)
+void TSeriesMarks::DrawItem(TTeeCustomShape* shape, TColor color, const AnsiString& text, TSeriesMarkPosition& position)
 {
     TCustomTeePanel* chart = ParentChart();
     if (chart == nullptr) {
         return;
     }
     TCanvas3D* canvas = chart->Canvas();
+    if (callout_ != nullptr && (callout_->Visible() || callout_->Arrow()->Visible())) {
+        callout_->Draw(color, position.ArrowStart, position.MidPoint, position.ArrowEnd, ZPosition,
+                       position.HasMidPoint);
+    }
     if (shape->Transparent()) {
         canvas->Brush()->SetStyle(bsClear);
         canvas->SetBackMode(cbmTransparent);
@@ -502,9 +592,20 @@ void TSeriesMarks::DrawItem(TTeeCustomShape* shape, TColor, const AnsiString& te
     ConvertTo2D(position.ArrowEnd, position.LeftTop, leftTop);
     TRect box{leftTop.x, leftTop.y, leftTop.x + position.Width, leftTop.y + position.Height};
     shape->DrawRectRotated(chart, box, angle_ % 360, ZPosition + 1);
+    const bool symbol = symbol_ != nullptr && symbol_->ShouldDraw();
+    if (symbol) {
+        const int fontHeight = canvas->GetFontHeight();
+        symbol_->SetColor(color);
+        symbol_->SetTransparent(false);
+        symbol_->ShapeBounds = TRect{box.left + 4, box.top + 3, box.left + fontHeight - 1, box.top + fontHeight - 2};
+        symbol_->DrawRectRotated(chart, symbol_->ShapeBounds, angle_ % 360, ZPosition + 1);
+    }
     canvas->Brush()->SetStyle(bsClear);
     canvas->SetBackMode(cbmTransparent);
     box.left += 2;
+    if (symbol) {
+        box.left += symbol_->Width() + 4;
+    }
     canvas->AssignFont(shape->Font());
     DrawText(box, text);
 }

@@ -16,8 +16,11 @@
 #include "chart/engine/TeeCustomShape.h"
 #include "platform/classes/Alignment.h"
 
+class TMarksCallout;
 class TSeriesMarks;
+class TSeriesMarksSymbol;
 class TStream;
+class TWhitePen;
 class TStringList;
 class TStrings;
 
@@ -171,6 +174,21 @@ class TSeriesMarks : public TTeeCustomShape {
     // The depth marks are drawn at.
     int ZPosition = 0;
 
+    // Created on first use; nullptr frees it.
+    [[nodiscard]] TMarksCallout* Callout();
+    [[nodiscard]] TMarksCallout* CalloutIfAny() const { return callout_.get(); }
+    void SetCallout(TMarksCallout* value);
+    [[nodiscard]] TWhitePen* Arrow();
+    void SetArrow(TChartPen* value);
+    [[nodiscard]] int ArrowLength();
+    void SetArrowLength(int value);
+    // Created on first use; nullptr frees it.
+    [[nodiscard]] TSeriesMarksSymbol* Symbol();
+    [[nodiscard]] TSeriesMarksSymbol* SymbolIfAny() const { return symbol_.get(); }
+    void SetSymbol(TSeriesMarksSymbol* value);
+    // Lets the callout move the position off its point by the arrow length.
+    void ApplyArrowLength(TSeriesMarkPosition& position);
+
     [[nodiscard]] TSeriesMarksPositions& Positions() { return positions_; }
     [[nodiscard]] TMarksItems& Items() { return items_; }
     TMarksItem* GetItem(int index) { return items_.Get(index); }
@@ -224,4 +242,6 @@ private:
     TSeriesMarksPositions positions_;
     TSeriesMarksStyle style_ = smsLabel;
     TAlignment textAlign_ = taCenter;
+    std::unique_ptr<TMarksCallout> callout_;
+    std::unique_ptr<TSeriesMarksSymbol> symbol_;
 };

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "chart/engine/Callout.h"
 #include "chart/engine/SeriesMarks.h"
 #include "chart/engine/TeeProcs.h"
 #include "chart/engine/Teeconst.h"
@@ -4750,6 +4751,10 @@ void TChartSeries::CalculateMarkPosition(TTeeCustomShape* shape, const AnsiStrin
     marks_->Margins()->Calculate(width, height, fontHeight);
     width += marks_->Margins()->HorizSize();
     height += marks_->Margins()->VertSize();
+    if (TSeriesMarksSymbol* symbol = marks_->SymbolIfAny(); symbol != nullptr && symbol->ShouldDraw()) {
+        width += fontHeight - 4;
+        symbol->ShapeBounds = TRect{0, 0, fontHeight, fontHeight};
+    }
     if (shape->Pen()->Visible()) {
         width += shape->Pen()->Width() - 1;
         height += shape->Pen()->Width() - 1;
