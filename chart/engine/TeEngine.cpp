@@ -559,6 +559,106 @@ void TCustomSeriesList::FillSampleValues(int numValues)
     }
 }
 
+TChartSeriesList::TChartSeriesList(TObject* owner)
+    : TCustomSeriesList(owner), groups_(std::make_unique<TSeriesGroups>(dynamic_cast<TPersistent*>(owner)))
+{}
+
+TChartSeriesList::~TChartSeriesList() = default;
+
+void TChartSeriesList::SetGroups(TSeriesGroups* value)
+{
+    groups_->Assign(value);
+}
+
+TSeriesGroup* TChartSeriesList::AddGroup(const AnsiString& name)
+{
+    auto* group = static_cast<TSeriesGroup*>(groups_->Add());
+    group->SetName(name);
+    return group;
+}
+
+TSeriesGroup::TSeriesGroup(TCollection* collection)
+    : TCollectionItem(collection), name_("Group" + std::to_string(collection != nullptr ? collection->Count() : 1)),
+      series_(std::make_unique<TCustomSeriesList>(collection != nullptr ? collection->GetOwner() : nullptr))
+{}
+
+TSeriesGroup::~TSeriesGroup() = default;
+
+void TSeriesGroup::Publish(TPublisher<TSeriesGroup>& p)
+{
+    p.Property("Name", &TSeriesGroup::Name, &TSeriesGroup::SetName);
+}
+
+void TSeriesGroup::Assign(TPersistent* source)
+{
+    if (auto* group = dynamic_cast<TSeriesGroup*>(source)) {
+        name_ = group->name_;
+        series_->Clear();
+        for (int t = 0; t < group->series_->Count(); ++t) {
+            series_->Add(group->series_->Items(t));
+        }
+        return;
+    }
+    inherited::Assign(source);
+}
+
+TSeriesGroupActive TSeriesGroup::Active() const
+{
+    int active = 0;
+    for (int t = 0; t < series_->Count(); ++t) {
+        active += series_->Items(t)->Active() ? 1 : 0;
+    }
+    if (active == series_->Count()) {
+        return gaYes;
+    }
+    return active == 0 ? gaNo : gaSome;
+}
+
+void TSeriesGroup::SetActive(TSeriesGroupActive value)
+{
+    if (value == gaSome || value == Active()) {
+        return;
+    }
+    for (int t = 0; t < series_->Count(); ++t) {
+        series_->Items(t)->SetActive(value == gaYes);
+    }
+}
+
+TSeriesGroups::TSeriesGroups(TPersistent* owner) : TOwnedCollection(owner, TSeriesGroup::StaticClass()) {}
+
+TSeriesGroup* TSeriesGroups::Items(int index) const
+{
+    return static_cast<TSeriesGroup*>(TCollection::Items(index));
+}
+
+int TSeriesGroups::Contains(TChartSeries* series) const
+{
+    for (int t = 0; t < Count(); ++t) {
+        if (Items(t)->Series().IndexOf(series) >= 0) {
+            return t;
+        }
+    }
+    return -1;
+}
+
+TSeriesGroup* TSeriesGroups::FindByName(const AnsiString& name, bool caseSensitive) const
+{
+    for (int t = 0; t < Count(); ++t) {
+        TSeriesGroup* group = Items(t);
+        if (caseSensitive ? group->Name() == name : UpperCase(group->Name()) == UpperCase(name)) {
+            return group;
+        }
+    }
+    return nullptr;
+}
+
+void TSeriesGroups::RemoveSeries(TChartSeries* series)
+{
+    for (int t = 0; t < Count(); ++t) {
+        (void)Items(t)->Series().Remove(series);
+    }
+}
+
 bool TChartSeriesList::AllActive() const
 {
     for (int t = 0; t < Count(); ++t) {
@@ -775,6 +875,8 @@ void TCustomAxisPanel::Publish(TPublisher<TCustomAxisPanel>& p)
     p.Property("AxisVisible", &TCustomAxisPanel::AxisVisible, &TCustomAxisPanel::SetAxisVisible).Default(true);
     p.Property("Chart3DPercent", &TCustomAxisPanel::Chart3DPercent, &TCustomAxisPanel::SetChart3DPercent).Default(15);
     p.Property("ClipPoints", &TCustomAxisPanel::ClipPoints, &TCustomAxisPanel::SetClipPoints).Default(true);
+    p.Property("SeriesGroups", &TCustomAxisPanel::SeriesGroups, &TCustomAxisPanel::SetSeriesGroups)
+        .Stored([](TCustomAxisPanel* panel) { return panel->SeriesGroups()->Count() > 0; });
     p.Property("View3DWalls", &TCustomAxisPanel::View3DWalls, &TCustomAxisPanel::SetView3DWalls).Default(true);
 }
 
@@ -943,6 +1045,7 @@ void TCustomAxisPanel::RemoveSeries(TChartSeries* series)
     BroadcastSeriesEvent(series, seRemove);
     series->Removed();
     seriesList_.Delete(index);
+    seriesList_.Groups().RemoveSeries(series);
     if (OnRemoveSeries) {
         OnRemoveSeries(series);
     }

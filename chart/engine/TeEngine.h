@@ -291,13 +291,66 @@ private:
 };
 
 // The series of a chart.
+class TSeriesGroup;
+class TSeriesGroups;
+
+// The series of a chart, with the named groups of them.
 class TChartSeriesList : public TCustomSeriesList {
 public:
-    using TCustomSeriesList::TCustomSeriesList;
+    explicit TChartSeriesList(TObject* owner = nullptr);
+    ~TChartSeriesList() override;
     // True when every series is active (also for none); setting it sets
     // every series' Active.
     [[nodiscard]] bool AllActive() const;
     void SetAllActive(bool value);
+    [[nodiscard]] TSeriesGroups& Groups() { return *groups_; }
+    // Copies the groups only.
+    void SetGroups(TSeriesGroups* value);
+    // A new group of that name.
+    TSeriesGroup* AddGroup(const AnsiString& name);
+
+private:
+    std::unique_ptr<TSeriesGroups> groups_;
+};
+
+enum TSeriesGroupActive { gaYes, gaNo, gaSome };
+
+// A named group of series (references, not owned).
+class TSeriesGroup : public TCollectionItem {
+    MG_CLASS(TSeriesGroup, TCollectionItem)
+
+    // Named "Group" and the count of groups with this one.
+    explicit TSeriesGroup(TCollection* collection);
+    ~TSeriesGroup() override;
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] const AnsiString& Name() const { return name_; }
+    void SetName(const AnsiString& value) { name_ = value; }
+    [[nodiscard]] TCustomSeriesList& Series() { return *series_; }
+    void Add(TChartSeries* series) { series_->Add(series); }
+    // gaYes when empty or all active, gaNo when none is, else gaSome.
+    [[nodiscard]] TSeriesGroupActive Active() const;
+    // gaSome and the current value change nothing.
+    void SetActive(TSeriesGroupActive value);
+    void Show() { SetActive(gaYes); }
+    void Hide() { SetActive(gaNo); }
+
+private:
+    static void Publish(TPublisher<TSeriesGroup>& p);
+    AnsiString name_;
+    std::unique_ptr<TCustomSeriesList> series_;
+};
+
+class TSeriesGroups : public TOwnedCollection {
+    MG_CLASS(TSeriesGroups, TOwnedCollection)
+
+    explicit TSeriesGroups(TPersistent* owner);
+    [[nodiscard]] TSeriesGroup* Items(int index) const;
+    // The first group holding the series, or -1.
+    [[nodiscard]] int Contains(TChartSeries* series) const;
+    [[nodiscard]] TSeriesGroup* FindByName(const AnsiString& name, bool caseSensitive = false) const;
+    // Drops the series from every group.
+    void RemoveSeries(TChartSeries* series);
 };
 
 class TTeeCustomTool;
@@ -496,6 +549,8 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     [[nodiscard]] virtual bool IsValidDataSource(TChartSeries* series, TComponent* component);
 
     [[nodiscard]] TChartSeriesList& SeriesList() { return seriesList_; }
+    [[nodiscard]] TSeriesGroups* SeriesGroups() { return &seriesList_.Groups(); }
+    void SetSeriesGroups(TSeriesGroups* value) { seriesList_.SetGroups(value); }
     [[nodiscard]] TChartTools& Tools() { return tools_; }
     [[nodiscard]] int SeriesCount() const { return seriesList_.Count(); }
     [[nodiscard]] TChartSeries* Series(int index) const { return seriesList_.Items(index); }

@@ -468,3 +468,49 @@ TEST_F(AxisPanelTest, AxisTitleIsATransparentShapeUnlessToldOtherwise)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AxisPanelTest, SeriesGroups)
+{
+    TBoxSeries a(log, "a");
+    TBoxSeries b(log, "b");
+    TBoxSeries c(log, "c");
+    for (TBoxSeries* s : {&a, &b, &c}) {
+        s->SetParentChart(&panel);
+    }
+    TSeriesGroups& groups = *panel.SeriesGroups();
+    auto* first = static_cast<TSeriesGroup*>(groups.Add());
+    EXPECT_EQ(first->Name(), "Group1");
+    TSeriesGroup* named = panel.SeriesList().AddGroup("Majors");
+    EXPECT_EQ(groups.Count(), 2);
+    EXPECT_EQ(groups.FindByName("MAJORS"), named);
+    EXPECT_EQ(groups.FindByName("MAJORS", true), nullptr);
+    EXPECT_EQ(groups.FindByName("Majors", true), named);
+
+    EXPECT_EQ(first->Active(), gaYes);  // empty
+    first->Add(&a);
+    first->Add(&b);
+    named->Add(&b);
+    EXPECT_EQ(groups.Contains(&b), 0);  // the first group holding it
+    EXPECT_EQ(groups.Contains(&c), -1);
+
+    b.SetActive(false);
+    EXPECT_EQ(first->Active(), gaSome);
+    first->SetActive(gaSome);  // changes nothing
+    EXPECT_TRUE(a.Active());
+    EXPECT_FALSE(b.Active());
+    first->Hide();
+    EXPECT_EQ(first->Active(), gaNo);
+    EXPECT_FALSE(a.Active());
+    first->Show();
+    EXPECT_TRUE(a.Active());
+    EXPECT_TRUE(b.Active());
+
+    // A series leaving the chart leaves its groups.
+    b.SetParentChart(nullptr);
+    EXPECT_EQ(groups.Contains(&b), -1);
+    EXPECT_EQ(first->Series().Count(), 1);
+}
+
+}  // namespace
