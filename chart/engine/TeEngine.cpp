@@ -511,7 +511,7 @@ void TLabelsList::InsertLabel(int index, const AnsiString& text)
 void TLabelsList::DeleteLabel(int index)
 {
     if (index < 0 || index >= Count()) {
-        throw EListError(Format("List index out of bounds (%d)", index));
+        throw EListError(::Format("List index out of bounds (%d)", index));
     }
     labels_.erase(labels_.begin() + index);
 }
@@ -1845,6 +1845,7 @@ TChartAxis::TChartAxis(TCollection* collection)
     minorGrid_ = std::make_unique<TChartHiddenPen>(changed);
     title_ = std::make_unique<TChartAxisTitle>(parentChart_);
     labelsFont_ = std::make_unique<TTeeFont>(changed);
+    items_ = std::make_unique<TAxisItems>(this);
     SetCalcPosValue();
     if (parentChart_ != nullptr) {
         parentChart_->AxesList().Add(this);
@@ -2668,6 +2669,97 @@ bool TChartAxisTitle::Clicked(int x, int y) const
     return PointInPolygon(TPoint{x, y}, corners);
 }
 
+// --- Custom labels -------------------------------------------------------------
+
+TAxisItem::TAxisItem(TCustomTeePanel* chart) : TTeeCustomShape(chart)
+{
+    InitTransparent(true);
+}
+
+void TAxisItem::Publish(TPublisher<TAxisItem>& p)
+{
+    p.Property("Bevel", &TAxisItem::Bevel, &TAxisItem::SetBevel).Default(bvNone);
+    p.Property("BevelWidth", &TAxisItem::BevelWidth, &TAxisItem::SetBevelWidth).Default(2);
+    p.Property("Color", &TAxisItem::Color, &TAxisItem::SetColor).Default(clWhite);
+    p.Property("Font", &TAxisItem::Font, &TAxisItem::SetFont);
+    p.Property("ShapeStyle", &TAxisItem::ShapeStyle, &TAxisItem::SetShapeStyle).Default(fosRectangle);
+    p.Property("Text", &TAxisItem::Text, &TAxisItem::SetText);
+    p.Property("Transparency", &TAxisItem::Transparency, &TAxisItem::SetTransparency).Default(0);
+    p.Property("Transparent", &TAxisItem::Transparent, &TAxisItem::SetTransparent)
+        .Stored(&TAxisItem::IsTransparentStored);
+    p.Property("Value", &TAxisItem::Value, &TAxisItem::SetValue);
+}
+
+void TAxisItem::Assign(TPersistent* source)
+{
+    if (auto* item = dynamic_cast<TAxisItem*>(source)) {
+        value_ = item->value_;
+        text_ = item->text_;
+    }
+    inherited::Assign(source);
+}
+
+void TAxisItem::SetValue(double value)
+{
+    Store(value_, value);
+}
+
+void TAxisItem::SetText(const AnsiString& value)
+{
+    Store(text_, value);
+}
+
+TAxisItems::TAxisItems(TChartAxis* axis)
+    : axis_(axis), format_(std::make_unique<TTeeShape>(axis != nullptr ? axis->ParentChart() : nullptr))
+{
+    format_->SetTransparent(true);
+}
+
+TAxisItems::~TAxisItems() = default;
+
+TAxisItem* TAxisItems::Add(double value)
+{
+    Automatic = false;
+    auto item = std::make_unique<TAxisItem>(axis_ != nullptr ? axis_->ParentChart() : nullptr);
+    item->Owner = this;
+    item->SetTransparent(true);
+    item->SetValue(value);
+    items_.push_back(std::move(item));
+    return items_.back().get();
+}
+
+TAxisItem* TAxisItems::Add(double value, const AnsiString& text)
+{
+    TAxisItem* item = Add(value);
+    item->SetText(text);
+    return item;
+}
+
+void TAxisItems::Clear()
+{
+    items_.clear();
+    if (axis_ != nullptr && axis_->ParentChart() != nullptr) {
+        axis_->ParentChart()->Invalidate();
+    }
+}
+
+void TAxisItems::CopyFrom(TAxisItems* other)
+{
+    format_->Assign(other->format_.get());
+    Clear();
+    for (const auto& item : other->items_) {
+        (void)Add(item->Value(), item->Text());
+    }
+}
+
+TAxisItem* TAxisItems::Get(int index) const
+{
+    if (index < 0 || index >= Count()) {
+        throw EListError(::Format("List index out of bounds (%d)", index));
+    }
+    return items_[static_cast<std::size_t>(index)].get();
+}
+
 TChartDepthAxis::TChartDepthAxis(TCollection* collection) : TChartAxis(collection)
 {
     SetVisible(false);
@@ -2735,6 +2827,18 @@ int TChartAxis::MaxLabelsWidth()
     if (parentChart_ == nullptr) {
         return 0;
     }
+    if (!items_->Automatic) {
+        int result = 0;
+        for (int t = 0; t < items_->Count(); ++t) {
+            TAxisItem* item = items_->Get(t);
+            if (parentChart_->Canvas() != nullptr) {
+                parentChart_->Canvas()->AssignFont(item->Font());
+            }
+            int lines = 0;
+            result = std::max(result, parentChart_->MultiLineTextWidth(item->Text(), lines));
+        }
+        return result;
+    }
     switch (CalcLabelStyle()) {
     case talValue: {
         double lo = scaleMinimum_;
@@ -2774,6 +2878,17 @@ void TChartAxis::IncDecDateTime(bool increment, double& value, double anIncremen
 
 void TChartAxis::DrawLabels()
 {
+    if (!items_->Automatic) {
+        CustomItemLabels();
+        return;
+    }
+    if (items_->Count() > 0) {
+        // Last frame's labels; nothing of this frame asks for a repaint.
+        const bool saved = parentChart_->RepaintEnabled;
+        parentChart_->RepaintEnabled = false;
+        items_->Clear();
+        parentChart_->RepaintEnabled = saved;
+    }
     const TAxisLabelStyle style = CalcLabelStyle();
     if (style == talNone) {
         return;
@@ -2917,7 +3032,7 @@ void TChartAxis::EmitValue(double value, int, double)
             AddTick(p);
         }
         if (labels_) {
-            EmitLabel(p, LabelValue(value));
+            EmitLabel(p, LabelValue(value), nullptr, value);
         }
     }
 }
@@ -2989,12 +3104,12 @@ void TChartAxis::SeriesLabels(TAxisLabelStyle style)
             size = (size + static_cast<int>(std::trunc(size * 0.02 * labelsSeparation_))) / 2;
             const bool fits = p >= previous ? p - size >= previous + previousHalf : p + size <= previous - previousHalf;
             if (fits) {
-                EmitLabel(p, text);
+                EmitLabel(p, text, nullptr, value);
                 previous = p;
                 previousHalf = size;
             }
         } else {
-            EmitLabel(p, text);
+            EmitLabel(p, text, nullptr, value);
             previous = p;
             previousHalf = size / 2;
             drawnOne = true;
@@ -3019,12 +3134,29 @@ void TChartAxis::DepthLabels()
             if (parentChart_->OnGetAxisLabel.Assigned()) {
                 parentChart_->OnGetAxisLabel(this, nullptr, t, text);
             }
-            EmitLabel(p, text);
+            EmitLabel(p, text, nullptr, v);
         }
     }
 }
 
-void TChartAxis::EmitLabel(int pos, const AnsiString& text)
+void TChartAxis::CustomItemLabels()
+{
+    for (int t = 0; t < items_->Count(); ++t) {
+        TAxisItem* item = items_->Get(t);
+        if (item->Value() < minimum_ || item->Value() > maximum_) {
+            continue;
+        }
+        const int p = CalcPosValue(item->Value());
+        if (!tickOnLabelsOnly_) {
+            AddTick(p);
+        }
+        if (item->Visible()) {
+            EmitLabel(p, item->Text().empty() ? LabelValue(item->Value()) : item->Text(), item, item->Value());
+        }
+    }
+}
+
+void TChartAxis::EmitLabel(int pos, const AnsiString& text, TTeeCustomShape* shape, double value)
 {
     if (tickOnLabelsOnly_) {
         AddTick(pos);
@@ -3032,6 +3164,15 @@ void TChartAxis::EmitLabel(int pos, const AnsiString& text)
     TCanvas3D* canvas = parentChart_->Canvas();
     if (canvas == nullptr) {
         return;
+    }
+    if (shape != nullptr) {
+        canvas->AssignFont(shape->Font());
+    } else if (items_->Automatic) {
+        // The label joins the items of this frame; the canvas keeps the labels font.
+        shape = items_->Add(value, text);
+        items_->Automatic = true;
+    } else {
+        canvas->AssignFont(items_->Format()->Font());
     }
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetStyle(bsClear);
@@ -3044,7 +3185,7 @@ void TChartAxis::EmitLabel(int pos, const AnsiString& text)
             z += fontHeight / 2;
         }
         const int x = otherSide_ ? labelsPos_ : labelsPos_ - 2 - canvas->TextWidth(AnsiString("W")) / 2;
-        DrawAxisLabel(x, DepthAxisPos(), labelsAngle_, text, nullptr, z);
+        DrawAxisLabel(x, DepthAxisPos(), labelsAngle_, text, shape, z);
         return;
     }
     int row = labelsPos_;
@@ -3059,9 +3200,9 @@ void TChartAxis::EmitLabel(int pos, const AnsiString& text)
         alternateRow_ = !alternateRow_;
     }
     if (horizontal_) {
-        DrawAxisLabel(pos, row, labelsAngle_, text, nullptr, 0);
+        DrawAxisLabel(pos, row, labelsAngle_, text, shape, 0);
     } else {
-        DrawAxisLabel(row, pos, labelsAngle_, text, nullptr, 0);
+        DrawAxisLabel(row, pos, labelsAngle_, text, shape, 0);
     }
 }
 
@@ -4400,7 +4541,7 @@ TColor TChartSeries::GetValueColor(int index)
 void TChartSeries::SetValueColor(int index, TColor color)
 {
     if (index < 0 || index >= Count()) {
-        throw EListError(Format("List index out of bounds (%d)", index));
+        throw EListError(::Format("List index out of bounds (%d)", index));
     }
     if (colors_ == nullptr) {
         if (color == clTeeColor) {

@@ -806,6 +806,54 @@ public:
     bool HasMidPoint = false;
 };
 
+class TAxisItems;
+
+// One custom label of an axis: a shape with a value and a text.
+class TAxisItem : public TTeeCustomShape {
+    MG_CLASS(TAxisItem, TTeeCustomShape)
+
+    explicit TAxisItem(TCustomTeePanel* chart = nullptr);
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] double Value() const { return value_; }
+    void SetValue(double value);
+    [[nodiscard]] const AnsiString& Text() const { return text_; }
+    void SetText(const AnsiString& value);
+    TAxisItems* Owner = nullptr;
+
+private:
+    static void Publish(TPublisher<TAxisItem>& p);
+    double value_ = 0;
+    AnsiString text_;
+};
+
+// The custom labels of an axis, with the default look of labels (Format).
+// Automatic while no custom item was added: the axis then registers the
+// labels it draws as items of each frame.
+class TAxisItems {
+public:
+    explicit TAxisItems(TChartAxis* axis);
+    ~TAxisItems();
+    TAxisItems(const TAxisItems&) = delete;
+    TAxisItems& operator=(const TAxisItems&) = delete;
+
+    TAxisItem* Add(double value);
+    TAxisItem* Add(double value, const AnsiString& text);
+    void Clear();
+    void CopyFrom(TAxisItems* other);
+    [[nodiscard]] int Count() const { return static_cast<int>(items_.size()); }
+    // Raises EListError outside the list.
+    [[nodiscard]] TAxisItem* Get(int index) const;
+    [[nodiscard]] TTeeShape* Format() const { return format_.get(); }
+    [[nodiscard]] TChartAxis* Axis() const { return axis_; }
+    bool Automatic = true;
+
+private:
+    TChartAxis* axis_;
+    std::unique_ptr<TTeeShape> format_;
+    std::vector<std::unique_ptr<TAxisItem>> items_;
+};
+
 // The smallest step between labels and the smallest range of a manual scale.
 inline constexpr double MinAxisIncrement = 1e-12;
 inline constexpr double MinAxisRange = 1e-10;
@@ -948,6 +996,8 @@ class TChartAxis : public TCollectionItem {
     [[nodiscard]] TAxisLabelStyle CalcLabelStyle();
     [[nodiscard]] virtual TAxisLabelStyle InternalCalcLabelStyle();
     [[nodiscard]] int MaxLabelsWidth();
+    // Custom labels, and the labels of the last frame while automatic.
+    [[nodiscard]] TAxisItems& Items() { return *items_; }
     void DrawAxisLabel(int x, int y, int angle, const AnsiString& text, TTeeCustomShape* format = nullptr, int z = 0);
     // One date-time step up or down (by calendar for months and years).
     void IncDecDateTime(bool increment, double& value, double anIncrement, int step) const;
@@ -1066,7 +1116,8 @@ private:
     void DrawTick(int pos, int offset, int length, int wall);
     void DrawMinor(bool grid, int wall);
     void EmitValue(double value, int stepIndex, double increment);
-    void EmitLabel(int pos, const AnsiString& text);
+    void EmitLabel(int pos, const AnsiString& text, TTeeCustomShape* shape = nullptr, double value = 0);
+    void CustomItemLabels();
     void LinearLabels(double increment, int stepIndex);
     void LogLabels();
     bool EventLabels();
@@ -1137,6 +1188,7 @@ private:
     std::unique_ptr<TChartHiddenPen> minorGrid_;
     std::unique_ptr<TChartAxisTitle> title_;
     std::unique_ptr<TTeeFont> labelsFont_;
+    std::unique_ptr<TAxisItems> items_;
     bool labels_ = true;
     TAxisLabelAlign labelsAlign_ = alDefault;
     bool labelsExponent_ = false;

@@ -514,3 +514,53 @@ TEST_F(AxisPanelTest, SeriesGroups)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AxisPanelTest, AxisLabelsAreRegisteredAsItemsAndCustomItemsReplaceThem)
+{
+    TBoxSeries series(log, "s");
+    series.SetParentChart(&panel);
+    for (int t = 0; t < 5; ++t) {
+        series.AddXY(t, t * 10);
+    }
+    panel.SetView3D(false);
+    (void)DrawInto(panel);
+    TAxisItems& items = panel.BottomAxis()->Items();
+    EXPECT_TRUE(items.Automatic);
+    ASSERT_GT(items.Count(), 1);
+    for (int t = 0; t < items.Count(); ++t) {
+        TAxisItem* item = items.Get(t);
+        EXPECT_EQ(item->Text(), panel.BottomAxis()->LabelValue(item->Value()));
+        const int x = series.CalcXPosValue(item->Value());
+        EXPECT_LE(item->ShapeBounds.left, x);
+        EXPECT_GE(item->ShapeBounds.right, x);
+    }
+    const int automatic = items.Count();
+    (void)DrawInto(panel);
+    EXPECT_EQ(items.Count(), automatic);  // each frame starts afresh
+
+    items.Clear();
+    items.Add(2, "Two");
+    items.Add(99, "Far");  // outside the axis range: not drawn
+    items.Add(3);
+    EXPECT_FALSE(items.Automatic);
+    (void)DrawInto(panel);
+    ASSERT_EQ(items.Count(), 3);
+    EXPECT_EQ(items.Get(0)->Text(), "Two");
+    const int x = series.CalcXPosValue(2);
+    EXPECT_LE(items.Get(0)->ShapeBounds.left, x);
+    EXPECT_GE(items.Get(0)->ShapeBounds.right, x);
+    EXPECT_GT(items.Get(0)->ShapeBounds.bottom, panel.ChartRect().bottom);
+    EXPECT_EQ(items.Get(1)->ShapeBounds, (TRect{}));
+    EXPECT_LE(items.Get(2)->ShapeBounds.left, series.CalcXPosValue(3));
+    EXPECT_THROW((void)items.Get(3), EListError);
+
+    TAxisItems copy(panel.TopAxis());
+    copy.CopyFrom(&items);
+    ASSERT_EQ(copy.Count(), 3);
+    EXPECT_EQ(copy.Get(1)->Value(), 99);
+    EXPECT_TRUE(copy.Get(1)->Transparent());
+}
+
+}  // namespace
