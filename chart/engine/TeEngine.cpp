@@ -6075,7 +6075,8 @@ void TeEngineInit()
     }
     TeCanvasInit();
     TeeMaxPixelPos = IsWindowsNT ? 0x3FFFFFF : 32767;
-    RegisterClasses({TChartAxisTitle::StaticClass(), TChartAxis::StaticClass(), TChartDepthAxis::StaticClass()});
+    RegisterClasses({TChartAxisTitle::StaticClass(), TChartAxis::StaticClass(), TChartDepthAxis::StaticClass(),
+                     TSeriesMarks::StaticClass()});
 }
 
 void TeEngineShutdown()
@@ -6084,6 +6085,7 @@ void TeEngineShutdown()
         return;
     }
     gTeeSources.reset();
-    UnRegisterClasses({TChartAxisTitle::StaticClass(), TChartAxis::StaticClass(), TChartDepthAxis::StaticClass()});
+    UnRegisterClasses({TChartAxisTitle::StaticClass(), TChartAxis::StaticClass(), TChartDepthAxis::StaticClass(),
+                       TSeriesMarks::StaticClass()});
     TeCanvasShutdown();
 }

@@ -11,6 +11,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "tests/chart/engine/ChartEngineTest.h"
 
 namespace {
 
@@ -39,20 +40,6 @@ protected:
     }
 };
 
-COLORREF Pixel(TBitmap& bitmap, int x, int y)
-{
-    return static_cast<COLORREF>(bitmap.Canvas()->Pixels(x, y));
-}
-
-std::unique_ptr<TBitmap> DrawInto(TCustomTeePanel& panel)
-{
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetPixelFormat(pf24bit);
-    bitmap->SetSize(100, 100);
-    panel.Draw(bitmap->Canvas(), TRect{0, 0, 100, 100});
-    return bitmap;
-}
-
 TEST(TCallout, Defaults)
 {
     TCallout callout;
@@ -72,24 +59,24 @@ TEST(TCallout, Defaults)
 TEST(TCallout, DrawsTheLineAndTheFigureAtTheMarkEnd)
 {
     TCalloutPanel panel;
-    auto bitmap = DrawInto(panel);
-    EXPECT_EQ(Pixel(*bitmap, 40, 40), kBlack);  // the straight line
-    EXPECT_EQ(Pixel(*bitmap, 20, 40), kWhite);
-    EXPECT_EQ(Pixel(*bitmap, 20, 20), kBlack);  // the black figure at p1
-    EXPECT_EQ(Pixel(*bitmap, 23, 18), kBlack);
+    auto bitmap = DrawPanelInto(panel, 100, 100);
+    EXPECT_EQ(BitmapPixel(*bitmap, 40, 40), kBlack);  // the straight line
+    EXPECT_EQ(BitmapPixel(*bitmap, 20, 40), kWhite);
+    EXPECT_EQ(BitmapPixel(*bitmap, 20, 20), kBlack);  // the black figure at p1
+    EXPECT_EQ(BitmapPixel(*bitmap, 23, 18), kBlack);
 
     panel.Elbow = true;
-    bitmap = DrawInto(panel);
-    EXPECT_EQ(Pixel(*bitmap, 20, 40), kBlack);  // down to the elbow
-    EXPECT_EQ(Pixel(*bitmap, 40, 60), kBlack);  // and across
-    EXPECT_EQ(Pixel(*bitmap, 40, 40), kWhite);
+    bitmap = DrawPanelInto(panel, 100, 100);
+    EXPECT_EQ(BitmapPixel(*bitmap, 20, 40), kBlack);  // down to the elbow
+    EXPECT_EQ(BitmapPixel(*bitmap, 40, 60), kBlack);  // and across
+    EXPECT_EQ(BitmapPixel(*bitmap, 40, 40), kWhite);
 
     // With an arrow head there is no figure.
     panel.Callout.SetArrowHead(ahSolid);
     panel.Elbow = false;
-    bitmap = DrawInto(panel);
-    EXPECT_EQ(Pixel(*bitmap, 20, 20), kBlack);  // the head's tip
-    EXPECT_EQ(Pixel(*bitmap, 23, 18), kWhite);
+    bitmap = DrawPanelInto(panel, 100, 100);
+    EXPECT_EQ(BitmapPixel(*bitmap, 20, 20), kBlack);  // the head's tip
+    EXPECT_EQ(BitmapPixel(*bitmap, 23, 18), kWhite);
 }
 
 TEST(TMarksCallout, ArrowLengthMovesTheMarkUp)

@@ -12,6 +12,7 @@
 #include "chart/engine/TeeProcs.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "tests/chart/engine/ChartEngineTest.h"
 
 namespace {
 
@@ -93,20 +94,6 @@ private:
     std::string name_;
 };
 
-std::unique_ptr<TBitmap> DrawInto(TCustomTeePanel& panel, int width = 400, int height = 300)
-{
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetPixelFormat(pf24bit);
-    bitmap->SetSize(width, height);
-    panel.Draw(bitmap->Canvas(), TRect{0, 0, width, height});
-    return bitmap;
-}
-
-COLORREF Pixel(TBitmap& bitmap, int x, int y)
-{
-    return static_cast<COLORREF>(bitmap.Canvas()->Pixels(x, y));
-}
-
 class AxisPanelTest : public ::testing::Test {
 protected:
     TLog log;
@@ -157,7 +144,7 @@ TEST_F(AxisPanelTest, FrameStepsAndEventsInOrder)
     for (const bool behind : {true, false}) {
         panel.SetAxisBehind(behind);
         log.clear();
-        (void)DrawInto(panel);
+        (void)DrawPanelInto(panel, 400, 300);
         TLog expected = {"tool BeforeDraw", "before chart", "s before chart", "titles before", "walls rect", "walls"};
         const TLog axes = {"tool BeforeDrawAxes", "before axes"};
         if (behind) {
@@ -182,7 +169,7 @@ TEST_F(AxisPanelTest, AutomaticRangesAndSeriesMargins)
     series.AddXY(6, -4);
     series.AddXY(4, 30);
     panel.SetView3D(false);
-    (void)DrawInto(panel);
+    (void)DrawPanelInto(panel, 400, 300);
     EXPECT_EQ(panel.BottomAxis()->Minimum(), 2);
     EXPECT_EQ(panel.BottomAxis()->Maximum(), 6);
     EXPECT_EQ(panel.LeftAxis()->Minimum(), -4);
@@ -198,20 +185,20 @@ TEST_F(AxisPanelTest, AutomaticRangesAndSeriesMargins)
 
     // Margins of 10 pixels each side move the ends inward.
     series.Margin = 10;
-    (void)DrawInto(panel);
+    (void)DrawPanelInto(panel, 400, 300);
     EXPECT_EQ(series.CalcXPosValue(2), panel.ChartRect().left + 10);
     EXPECT_EQ(series.CalcXPosValue(6), panel.ChartRect().right - 10);
     // A fixed minimum takes no margin on its side.
     panel.BottomAxis()->SetAutomaticMinimum(false);
     panel.BottomAxis()->SetMinimum(2);
-    (void)DrawInto(panel);
+    (void)DrawPanelInto(panel, 400, 300);
     EXPECT_EQ(series.CalcXPosValue(2), panel.ChartRect().left);
     EXPECT_EQ(series.CalcXPosValue(6), panel.ChartRect().right - 10);
 }
 
 TEST_F(AxisPanelTest, NoSeriesGivesZeroRangesAndAxesFollowTheirFlags)
 {
-    (void)DrawInto(panel);
+    (void)DrawPanelInto(panel, 400, 300);
     EXPECT_EQ(panel.BottomAxis()->Minimum(), 0);
     EXPECT_EQ(panel.BottomAxis()->Maximum(), 0);
     // With no active series an axis shows when its own flag is set.
@@ -247,7 +234,7 @@ TEST_F(AxisPanelTest, SeriesSharingADepthSlotDrawInterleaved)
     b.Add(1);
     b.Add(2);
     log.clear();
-    (void)DrawInto(panel);
+    (void)DrawPanelInto(panel, 400, 300);
     TLog drawn;
     for (const std::string& line : log) {
         if (line.size() == 3 && (line[0] == 'a' || line[0] == 'b')) {
@@ -280,11 +267,11 @@ TEST_F(AxisPanelTest, Paging)
 
     // The last page holds 5 points: stretched to the scale of a full page.
     panel.SetView3D(false);
-    (void)DrawInto(panel);
+    (void)DrawPanelInto(panel, 400, 300);
     EXPECT_EQ(panel.BottomAxis()->Minimum(), 20);
     EXPECT_EQ(panel.BottomAxis()->Maximum(), 24);
     panel.Pages().SetScaleLastPage(false);
-    (void)DrawInto(panel);
+    (void)DrawPanelInto(panel, 400, 300);
     EXPECT_EQ(panel.BottomAxis()->Minimum(), 20);
     EXPECT_EQ(panel.BottomAxis()->Maximum(), 20 + (24 - 20) * 10.0 / 5);
 
@@ -381,17 +368,17 @@ TEST_F(AxisPanelTest, WholeFrameIntoABitmapFile)
     }
     panel.SetView3D(false);
     panel.SetColor(clWhite);
-    auto bitmap = DrawInto(panel);
+    auto bitmap = DrawPanelInto(panel, 400, 300);
 
     const TRect area = panel.ChartRect();
     // Back in the panel colour, inside the bevel.
-    EXPECT_EQ(Pixel(*bitmap, 5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(BitmapPixel(*bitmap, 5, 5), RGB(255, 255, 255));
     // Each point's box in the series colour, clipped to the inside of the
     // chart rectangle: the lowest and highest boxes lose their edge rows.
     for (int t = 0; t < series.Count(); ++t) {
         const int x = series.CalcXPosValue(t);
         const int y = series.CalcYPosValue(series.YValues()->Value(t));
-        EXPECT_EQ(Pixel(*bitmap, x, std::clamp(y, area.top + 2, area.bottom - 2)), RGB(0, 0, 255)) << t;
+        EXPECT_EQ(BitmapPixel(*bitmap, x, std::clamp(y, area.top + 2, area.bottom - 2)), RGB(0, 0, 255)) << t;
     }
     EXPECT_EQ(series.CalcYPosValue(3), area.bottom);
     // A flat chart faces the viewer: the bottom axis is drawn with the others.
@@ -400,14 +387,14 @@ TEST_F(AxisPanelTest, WholeFrameIntoABitmapFile)
     const int axisY = panel.BottomAxis()->AxisPos();
     EXPECT_GE(axisY, area.bottom);
     for (const int x : {area.left + 1, (area.left + area.right) / 2, area.right - 2}) {
-        EXPECT_EQ(Pixel(*bitmap, x, axisY), RGB(0, 0, 0)) << x;
+        EXPECT_EQ(BitmapPixel(*bitmap, x, axisY), RGB(0, 0, 0)) << x;
     }
     // The axes: the left axis line beside the chart rectangle, and labels
     // left of it.
     int inked = 0;
     for (int x = 0; x < area.left; ++x) {
         for (int y = area.top; y < area.bottom; ++y) {
-            inked += Pixel(*bitmap, x, y) != RGB(255, 255, 255) ? 1 : 0;
+            inked += BitmapPixel(*bitmap, x, y) != RGB(255, 255, 255) ? 1 : 0;
         }
     }
     EXPECT_GT(inked, 20);
@@ -422,7 +409,7 @@ TEST_F(AxisPanelTest, WholeFrameIntoABitmapFile)
     ASSERT_EQ(loaded.Height(), 300);
     for (int y = 0; y < 300; y += 7) {
         for (int x = 0; x < 400; x += 5) {
-            ASSERT_EQ(Pixel(loaded, x, y), Pixel(*bitmap, x, y)) << x << "," << y;
+            ASSERT_EQ(BitmapPixel(loaded, x, y), BitmapPixel(*bitmap, x, y)) << x << "," << y;
         }
     }
 }
@@ -448,23 +435,23 @@ TEST_F(AxisPanelTest, AxisTitleIsATransparentShapeUnlessToldOtherwise)
     panel.SetView3D(false);
     panel.SetColor(clWhite);
     title->SetCaption("Profit");
-    auto bitmap = DrawInto(panel);
+    auto bitmap = DrawPanelInto(panel, 400, 300);
     const TRect bounds = title->ShapeBounds;
     ASSERT_LT(bounds.left, bounds.right);
     EXPECT_TRUE(title->Clicked((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
     EXPECT_FALSE(title->Clicked(bounds.right + 2, bounds.bottom + 2));
     // Transparent: no fill around the caption.
-    EXPECT_EQ(Pixel(*bitmap, bounds.left + 1, bounds.top + 1), RGB(255, 255, 255));
+    EXPECT_EQ(BitmapPixel(*bitmap, bounds.left + 1, bounds.top + 1), RGB(255, 255, 255));
 
     // An opaque title paints its frame in its colour under the caption.
     title->SetTransparent(false);
     title->SetColor(clYellow);
     title->Shadow()->SetVisible(false);
     EXPECT_TRUE(title->IsTransparentStored());
-    bitmap = DrawInto(panel);
+    bitmap = DrawPanelInto(panel, 400, 300);
     const TRect opaque = title->ShapeBounds;
-    EXPECT_EQ(Pixel(*bitmap, opaque.left, (opaque.top + opaque.bottom) / 2), RGB(0, 0, 0));  // its pen
-    EXPECT_EQ(Pixel(*bitmap, opaque.left + 1, opaque.top + 1), RGB(255, 255, 0));
+    EXPECT_EQ(BitmapPixel(*bitmap, opaque.left, (opaque.top + opaque.bottom) / 2), RGB(0, 0, 0));  // its pen
+    EXPECT_EQ(BitmapPixel(*bitmap, opaque.left + 1, opaque.top + 1), RGB(255, 255, 0));
 }
 
 }  // namespace
@@ -525,7 +512,7 @@ TEST_F(AxisPanelTest, AxisLabelsAreRegisteredAsItemsAndCustomItemsReplaceThem)
         series.AddXY(t, t * 10);
     }
     panel.SetView3D(false);
-    (void)DrawInto(panel);
+    (void)DrawPanelInto(panel, 400, 300);
     TAxisItems& items = panel.BottomAxis()->Items();
     EXPECT_TRUE(items.Automatic);
     ASSERT_GT(items.Count(), 1);
@@ -537,7 +524,7 @@ TEST_F(AxisPanelTest, AxisLabelsAreRegisteredAsItemsAndCustomItemsReplaceThem)
         EXPECT_GE(item->ShapeBounds.right, x);
     }
     const int automatic = items.Count();
-    (void)DrawInto(panel);
+    (void)DrawPanelInto(panel, 400, 300);
     EXPECT_EQ(items.Count(), automatic);  // each frame starts afresh
 
     items.Clear();
@@ -545,7 +532,7 @@ TEST_F(AxisPanelTest, AxisLabelsAreRegisteredAsItemsAndCustomItemsReplaceThem)
     items.Add(99, "Far");  // outside the axis range: not drawn
     items.Add(3);
     EXPECT_FALSE(items.Automatic);
-    (void)DrawInto(panel);
+    (void)DrawPanelInto(panel, 400, 300);
     ASSERT_EQ(items.Count(), 3);
     EXPECT_EQ(items.Get(0)->Text(), "Two");
     const int x = series.CalcXPosValue(2);

@@ -9,6 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "tests/chart/engine/ChartEngineTest.h"
 
 namespace {
 
@@ -41,20 +42,6 @@ protected:
         Shape.DrawRectRotated(Shape.ShapeBounds, Angle, 0);
     }
 };
-
-std::unique_ptr<TBitmap> DrawInto(TCustomTeePanel& panel)
-{
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetPixelFormat(pf24bit);
-    bitmap->SetSize(200, 200);
-    panel.Draw(bitmap->Canvas(), TRect{0, 0, 200, 200});
-    return bitmap;
-}
-
-COLORREF Pixel(TBitmap& bitmap, int x, int y)
-{
-    return static_cast<COLORREF>(bitmap.Canvas()->Pixels(x, y));
-}
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -159,38 +146,38 @@ TEST(TTeeCustomShape, DrawsFillFrameAndShadow)
 {
     TShapePanel panel;
     panel.Shape.Shadow()->SetSmooth(false);
-    auto bitmap = DrawInto(panel);
-    EXPECT_EQ(Pixel(*bitmap, 100, 100), kRed);
-    EXPECT_EQ(Pixel(*bitmap, 80, 100), kBlack);  // the frame
-    EXPECT_EQ(Pixel(*bitmap, 100, 90), kBlack);
-    EXPECT_EQ(Pixel(*bitmap, 70, 100), kWhite);
+    auto bitmap = DrawPanelInto(panel, 200, 200);
+    EXPECT_EQ(BitmapPixel(*bitmap, 100, 100), kRed);
+    EXPECT_EQ(BitmapPixel(*bitmap, 80, 100), kBlack);  // the frame
+    EXPECT_EQ(BitmapPixel(*bitmap, 100, 90), kBlack);
+    EXPECT_EQ(BitmapPixel(*bitmap, 70, 100), kWhite);
     // The shadow falls 3 pixels right and down.
-    EXPECT_EQ(Pixel(*bitmap, 121, 100), kBlack);
-    EXPECT_EQ(Pixel(*bitmap, 100, 111), kBlack);
-    EXPECT_EQ(Pixel(*bitmap, 125, 100), kWhite);
+    EXPECT_EQ(BitmapPixel(*bitmap, 121, 100), kBlack);
+    EXPECT_EQ(BitmapPixel(*bitmap, 100, 111), kBlack);
+    EXPECT_EQ(BitmapPixel(*bitmap, 125, 100), kWhite);
 
     // A clear brush casts no shadow.
     panel.Shape.Brush()->SetStyle(bsClear);
-    bitmap = DrawInto(panel);
-    EXPECT_EQ(Pixel(*bitmap, 100, 100), kWhite);
-    EXPECT_EQ(Pixel(*bitmap, 80, 100), kBlack);
-    EXPECT_EQ(Pixel(*bitmap, 121, 100), kWhite);
+    bitmap = DrawPanelInto(panel, 200, 200);
+    EXPECT_EQ(BitmapPixel(*bitmap, 100, 100), kWhite);
+    EXPECT_EQ(BitmapPixel(*bitmap, 80, 100), kBlack);
+    EXPECT_EQ(BitmapPixel(*bitmap, 121, 100), kWhite);
 
     // Without a shadow object it still draws, and no shadow.
     panel.Shape.Brush()->SetStyle(bsSolid);
     panel.Shape.SetShadow(nullptr);
-    bitmap = DrawInto(panel);
-    EXPECT_EQ(Pixel(*bitmap, 100, 100), kRed);
-    EXPECT_EQ(Pixel(*bitmap, 121, 100), kWhite);
+    bitmap = DrawPanelInto(panel, 200, 200);
+    EXPECT_EQ(BitmapPixel(*bitmap, 100, 100), kRed);
+    EXPECT_EQ(BitmapPixel(*bitmap, 121, 100), kWhite);
 }
 
 TEST(TTeeCustomShape, TransparentDrawsNothing)
 {
     TShapePanel panel;
     panel.Shape.SetTransparent(true);
-    auto bitmap = DrawInto(panel);
+    auto bitmap = DrawPanelInto(panel, 200, 200);
     for (const TPoint p : {TPoint{100, 100}, TPoint{80, 100}, TPoint{121, 100}, TPoint{100, 111}}) {
-        EXPECT_EQ(Pixel(*bitmap, p.x, p.y), kWhite) << p.x << "," << p.y;
+        EXPECT_EQ(BitmapPixel(*bitmap, p.x, p.y), kWhite) << p.x << "," << p.y;
     }
 }
 
@@ -200,17 +187,17 @@ TEST(TTeeCustomShape, RotatedShapeIsAPolygonWithoutBevel)
     panel.Shape.SetShadow(nullptr);
     panel.Shape.SetBevel(bvRaised);
     panel.Shape.SetBevelWidth(2);
-    auto bitmap = DrawInto(panel);
-    EXPECT_EQ(Pixel(*bitmap, 100, 85), kWhite);  // above the unrotated box
+    auto bitmap = DrawPanelInto(panel, 200, 200);
+    EXPECT_EQ(BitmapPixel(*bitmap, 100, 85), kWhite);  // above the unrotated box
     // The raised bevel's light ring over the frame's left columns.
-    EXPECT_EQ(Pixel(*bitmap, 81, 100), ColorToRGB(clBtnHighlight));
-    EXPECT_EQ(Pixel(*bitmap, 82, 100), kRed);
+    EXPECT_EQ(BitmapPixel(*bitmap, 81, 100), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(BitmapPixel(*bitmap, 82, 100), kRed);
     panel.Angle = 90;
-    bitmap = DrawInto(panel);
-    EXPECT_EQ(Pixel(*bitmap, 100, 85), kRed);  // the turned box is 20 wide, 40 high
-    EXPECT_EQ(Pixel(*bitmap, 85, 100), kWhite);
-    EXPECT_EQ(Pixel(*bitmap, 90, 100), kBlack);  // the frame, with no bevel ring inside
-    EXPECT_EQ(Pixel(*bitmap, 91, 100), kRed);
+    bitmap = DrawPanelInto(panel, 200, 200);
+    EXPECT_EQ(BitmapPixel(*bitmap, 100, 85), kRed);  // the turned box is 20 wide, 40 high
+    EXPECT_EQ(BitmapPixel(*bitmap, 85, 100), kWhite);
+    EXPECT_EQ(BitmapPixel(*bitmap, 90, 100), kBlack);  // the frame, with no bevel ring inside
+    EXPECT_EQ(BitmapPixel(*bitmap, 91, 100), kRed);
 }
 
 }  // namespace
