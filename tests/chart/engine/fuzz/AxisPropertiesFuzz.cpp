@@ -10,6 +10,8 @@
 #include "platform/classes/Reader.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
 
 namespace {
 
@@ -19,10 +21,17 @@ public:
     TFuzzChart() : TCustomAxisPanel(nullptr)
     {
         AxesList().Bottom()->SetHorizontal(true);
+        // The axis draws straight into a small bitmap.
+        target_.SetSize(420, 320);
+        Canvas()->SetUseBuffer(false);
+        (void)Canvas()->InitWindow(target_.Canvas(), nullptr, clWhite, false, TRect{0, 0, 420, 320});
         SetChartRect(TRect{10, 10, 410, 310});
     }
     int LineWidth(const AnsiString& line) override { return static_cast<int>(line.size()) * 6; }
     int FontHeight() override { return 10; }
+
+private:
+    TBitmap target_;
 };
 
 }  // namespace
