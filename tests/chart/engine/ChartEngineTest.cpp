@@ -83,3 +83,17 @@ std::string FormTextToStream(const std::string& text)
     ObjectTextToBinary(in, out);
     return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
 }
+
+std::unique_ptr<TBitmap> DrawPanelInto(TCustomTeePanel& panel, int width, int height)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(width, height);
+    panel.Draw(bitmap->Canvas(), TRect{0, 0, width, height});
+    return bitmap;
+}
+
+COLORREF BitmapPixel(TBitmap& bitmap, int x, int y)
+{
+    return static_cast<COLORREF>(bitmap.Canvas()->Pixels(x, y));
+}

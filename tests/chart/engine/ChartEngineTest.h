@@ -43,6 +43,12 @@ public:
     TTeeCanvas3D Chart;
 };
 
+class TCustomTeePanel;
+
+// The panel drawn whole into a new 24-bit bitmap of width x height.
+[[nodiscard]] std::unique_ptr<TBitmap> DrawPanelInto(TCustomTeePanel& panel, int width, int height);
+[[nodiscard]] COLORREF BitmapPixel(TBitmap& bitmap, int x, int y);
+
 // A binary form stream as its text form, and back.
 [[nodiscard]] std::string FormStreamToText(const std::string& binary);
 [[nodiscard]] std::string FormTextToStream(const std::string& text);

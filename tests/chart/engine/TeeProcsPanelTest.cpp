@@ -92,16 +92,12 @@ public:
 // Draws the panel into a bitmap of its own size and returns the bitmap.
 std::unique_ptr<TBitmap> DrawInto(TCustomTeePanel& panel, int width = 400, int height = 250)
 {
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->SetPixelFormat(pf24bit);
-    bitmap->SetSize(width, height);
-    panel.Draw(bitmap->Canvas(), TRect{0, 0, width, height});
-    return bitmap;
+    return DrawPanelInto(panel, width, height);
 }
 
 COLORREF Pixel(TBitmap& bitmap, int x, int y)
 {
-    return static_cast<COLORREF>(bitmap.Canvas()->Pixels(x, y));
+    return BitmapPixel(bitmap, x, y);
 }
 
 struct TAreaCase {
