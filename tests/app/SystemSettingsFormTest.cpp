@@ -41,13 +41,7 @@ protected:
         TSystemSettingsForm::ShowTradingStatus = [this] { ++statusShown; };
         // A session of the administrator on the double, without the login
         // window's own work.
-        MainForm->username = "testadmin";
-        MainForm->sessionId = "1-2-3-4";
-        const auto login = serverDM->ReplyHandlers["LOGIN"];
-        serverDM->ReplyHandlers["LOGIN"] = [](const AnsiString&, const AnsiString&) {};
-        serverDM->PostCommand(serverDM->Endpoint, "command=login&username=testadmin&session_id=1-2-3-4&"
-                                                  "password=adminpass1&reconnect_flag=0");
-        serverDM->ReplyHandlers["LOGIN"] = login;
+        LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
         firstRequest = Bodies().size();
     }
 
@@ -55,6 +49,19 @@ protected:
     {
         TSystemSettingsForm::ShowTradingStatus = nullptr;
         TProgramTest::TearDown();
+    }
+
+    // The program's session becomes this user's on the double.
+    static void LogInOnTheDouble(const AnsiString& user, const AnsiString& session, const AnsiString& password)
+    {
+        MainForm->username = user;
+        MainForm->sessionId = session;
+        const auto login = serverDM->ReplyHandlers["LOGIN"];
+        serverDM->ReplyHandlers["LOGIN"] = [](const AnsiString&, const AnsiString&) {};
+        serverDM->PostCommand(
+            serverDM->Endpoint,
+            CFormat("command=login&username=%s&session_id=%s&password=%s&reconnect_flag=0", user, session, password));
+        serverDM->ReplyHandlers["LOGIN"] = login;
     }
 
     void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
@@ -142,6 +149,17 @@ TEST_F(SystemSettingsFormTest, AStatusThatIsNoUsableIndexSelectsSuspended)
     }
 }
 
+TEST_F(SystemSettingsFormTest, AFailedReadIsReportedAndShownAsNeverWritten)
+{
+    Sql("rename table resource_tbl to resource_tbl_away");
+    SystemSettingsForm->tradingStatusCB->SetItemIndex(1);
+    SystemSettingsForm->FormShow(nullptr);
+    Sql("rename table resource_tbl_away to resource_tbl");
+    EXPECT_EQ(dialogs->Requests().size(), 2u);
+    EXPECT_EQ(SystemSettingsForm->tradingStatusCB->ItemIndex(), 0);
+    EXPECT_EQ(SystemSettingsForm->greetingMemo->Text(), "(undefined)");
+}
+
 TEST_F(SystemSettingsFormTest, CancelWritesNothing)
 {
     const std::vector<std::string> before = Rows();
@@ -213,13 +231,7 @@ TEST_F(SystemSettingsFormTest, AnotherLoginGetsTheNoticeAndRefreshesItsCopy)
     serverDM->SetServerResource("trading_status", "1");
     serverDM->SetServerResource("greeting_message", "Good & \"bad\" news\r\nhere");
     // This program is the member's; the administrator saves elsewhere.
-    MainForm->username = "testmember";
-    MainForm->sessionId = "5-6-7-8";
-    const auto login = serverDM->ReplyHandlers["LOGIN"];
-    serverDM->ReplyHandlers["LOGIN"] = [](const AnsiString&, const AnsiString&) {};
-    serverDM->PostCommand(serverDM->Endpoint, "command=login&username=testmember&session_id=5-6-7-8&"
-                                              "password=memberpass1&reconnect_flag=0");
-    serverDM->ReplyHandlers["LOGIN"] = login;
+    LogInOnTheDouble("testmember", "5-6-7-8", "memberpass1");
     MainForm->loggedIn = true;
     // The notices queued so far (the logins) are taken first.
     for (int i = 0; i < 5; ++i)
