@@ -62,6 +62,12 @@ AnsiString UnescapeText(std::string_view text)
     return StringReplaceAll(result, "\n", "\r\n");
 }
 
+AnsiString UnescapeStoredText(std::string_view text)
+{
+    const AnsiString result = StringReplaceAll(text, "[^]", "&");
+    return StringReplaceAll(result, "\n", "\r\n");
+}
+
 int FindText(std::string_view haystack, std::string_view needle, int start)
 {
     if (start < 0)

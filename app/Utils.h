@@ -37,6 +37,10 @@
 // backslash-quote lose their backslash, "[^]" becomes "&", LF becomes CR LF.
 // The two characters backslash and n stay as they are.
 [[nodiscard]] AnsiString UnescapeText(std::string_view text);
+// A value as the server stored it from an EscapeText literal: the server has
+// already taken the backslashes away, so only "[^]" becomes "&" and LF
+// becomes CR LF. Backslashes and quotes are kept as stored.
+[[nodiscard]] AnsiString UnescapeStoredText(std::string_view text);
 // 0-based position of `needle` at or after `start`, or -1.
 [[nodiscard]] int FindText(std::string_view haystack, std::string_view needle, int start);
 [[nodiscard]] int FindTextFrom(const AnsiString& haystack, const AnsiString& needle, int start);

@@ -156,7 +156,9 @@ AnsiString TserverDM::GetServerResource(const AnsiString& name)
     miscQuery->Open();
     if (miscQuery->RecordCount() == 0)
         return "(undefined)";
-    return UnescapeText(miscQuery->FieldByName("resource_value")->AsString());
+    // What the server holds has lost the literal's backslashes already;
+    // taking them away again would turn a stored \" into ".
+    return UnescapeStoredText(miscQuery->FieldByName("resource_value")->AsString());
 }
 
 bool TserverDM::SetServerResource(const AnsiString& name, const AnsiString& value)

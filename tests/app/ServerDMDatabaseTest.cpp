@@ -225,8 +225,18 @@ TEST_F(ServerDMDatabaseTest, AwkwardTextsSurviveAWriteAndARead)
         const char* value;
     };
     const TCase cases[] = {
-        {"double quotes", "say \"hello\""},          {"apostrophes", "it's Bob's"},    {"ampersands", "a & b && c"},
-        {"line breaks", "line one\r\nline two\r\n"}, {"backslashes", "C:\\path\\n\\"},
+        {"double quotes", "say \"hello\""},
+        {"apostrophes", "it's Bob's"},
+        {"ampersands", "a & b && c"},
+        {"line breaks", "line one\r\nline two\r\n"},
+        {"backslashes", "C:\\path\\n\\"},
+        // Backslashes before quotes and before each other are kept: what
+        // the server holds is read back as stored.
+        {"backslash double quote", "say \\\"hi\\\""},
+        {"backslash apostrophe", "it\\'s"},
+        {"double backslash", "a\\\\b"},
+        {"trailing backslash", "ends\\"},
+        {"everything", "\\\"x\\' & \r\n\\\\ \\"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

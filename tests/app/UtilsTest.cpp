@@ -86,6 +86,8 @@ TEST(Utils, EscapeTextAndUnescapeText)
     }
     EXPECT_EQ(UnescapeText("it\\'s \\\"x\\\" a [^] b\nc"), "it's \"x\" a & b\r\nc");
     EXPECT_EQ(UnescapeText("a\\nb"), "a\\nb");
+    // The stored form keeps every backslash.
+    EXPECT_EQ(UnescapeStoredText("say \\\"hi\\\" it\\'s [^] a\\\\b\nc\\"), "say \\\"hi\\\" it\\'s & a\\\\b\r\nc\\");
 }
 
 TEST(Utils, DateTextFields)

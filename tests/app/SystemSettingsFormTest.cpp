@@ -1,0 +1,294 @@
+// The system settings window against the command-server double and its
+// private signal database: what the window shows on opening, the statements
+// and the request of Save, the local copy from the reply and from the
+// notice that other sessions get, and the reply's missing fields.
+#include "forms/SystemSettingsForm.h"
+
+#include "app/MainFormSrc.h"
+#include "app/ParameterList.h"
+#include "app/Utils.h"
+#include "app/local_DM.h"
+#include "app/server_DM.h"
+#include "data/local/Query.h"
+#include "data/mysql/MyAccess.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIMemo.h"
+#include "skin/SUIPageControl.h"
+#include "tests/app/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using commandserver::AddPair;
+
+class SystemSettingsFormTest : public TProgramTest {
+protected:
+    void SetUp() override
+    {
+        TProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Create();
+        MainForm->RegisterCommandHandlers();
+        TSystemSettingsForm::ShowTradingStatus = [this] { ++statusShown; };
+        // A session of the administrator on the double, without the login
+        // window's own work.
+        LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+        firstRequest = Bodies().size();
+    }
+
+    void TearDown() override
+    {
+        TSystemSettingsForm::ShowTradingStatus = nullptr;
+        TProgramTest::TearDown();
+    }
+
+    // The program's session becomes this user's on the double.
+    static void LogInOnTheDouble(const AnsiString& user, const AnsiString& session, const AnsiString& password)
+    {
+        MainForm->username = user;
+        MainForm->sessionId = session;
+        const auto login = serverDM->ReplyHandlers["LOGIN"];
+        serverDM->ReplyHandlers["LOGIN"] = [](const AnsiString&, const AnsiString&) {};
+        serverDM->PostCommand(
+            serverDM->Endpoint,
+            CFormat("command=login&username=%s&session_id=%s&password=%s&reconnect_flag=0", user, session, password));
+        serverDM->ReplyHandlers["LOGIN"] = login;
+    }
+
+    void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
+
+    // The service-wide rows, as "name=value", by name.
+    std::vector<std::string> Rows()
+    {
+        TMyQuery query(nullptr);
+        query.SetConnection(serverDM->MyConnection);
+        query.SQL()->SetText("select resource_name, resource_value from resource_tbl where user_id=-1 "
+                             "order by resource_name");
+        query.Open();
+        std::vector<std::string> rows;
+        for (; !query.Eof(); query.Next())
+            rows.push_back(query.FieldByName("resource_name")->AsString() + "=" +
+                           query.FieldByName("resource_value")->AsString());
+        return rows;
+    }
+
+    // The request bodies since the set-up's login.
+    std::vector<std::string> NewBodies()
+    {
+        std::vector<std::string> bodies = Bodies();
+        bodies.erase(bodies.begin(), bodies.begin() + static_cast<std::ptrdiff_t>(firstRequest));
+        return bodies;
+    }
+
+    // The window shown modally, `script` run inside.
+    void ShowWith(std::function<void()> script)
+    {
+        OnModal[SystemSettingsForm] = std::move(script);
+        SystemSettingsForm->ShowModal();
+    }
+
+    std::size_t firstRequest = 0;
+    int statusShown = 0;
+};
+
+TEST_F(SystemSettingsFormTest, TheWindowAsItsFormFileMakesIt)
+{
+    TSystemSettingsForm& form = *SystemSettingsForm;
+    EXPECT_EQ(form.Caption(), "System Settings");
+    EXPECT_EQ(form.Position(), poDesktopCenter);
+    ASSERT_EQ(form.PageControl->GetPageCount(), 2);
+    EXPECT_EQ(form.PageControl->GetPage(0)->Caption(), "Trading Settings");
+    EXPECT_EQ(form.PageControl->GetPage(1)->Caption(), "Greeting Message");
+    EXPECT_FALSE(form.GreetingTab->Enabled());
+    ASSERT_EQ(form.tradingStatusCB->Items()->Count(), 2);
+    EXPECT_EQ(form.tradingStatusCB->Items()->Strings(0), "Trading Is Currently Suspended");
+    EXPECT_EQ(form.tradingStatusCB->Items()->Strings(1), "Live Trading Currently In Progress");
+    EXPECT_EQ(form.suiButton1->Caption(), "Save");
+    EXPECT_EQ(form.suiButton2->Caption(), "Cancel");
+    for (const char* name : {"Label1", "Label2"})
+        ASSERT_NE(form.FindComponent(name), nullptr) << name;
+    EXPECT_EQ(static_cast<TControl*>(form.FindComponent("Label1"))->Caption(), "Tradingf Status");
+    EXPECT_EQ(static_cast<TControl*>(form.FindComponent("Label2"))->Caption(),
+              "This message is presented to users when they login,");
+}
+
+TEST_F(SystemSettingsFormTest, FirstOpeningShowsIndexZeroAndUndefinedAndSaveInsertsBoth)
+{
+    Sql("delete from resource_tbl where user_id=-1");
+    SystemSettingsForm->PageControl->SetActivePage(SystemSettingsForm->GreetingTab);
+    SystemSettingsForm->tradingStatusCB->SetItemIndex(1);
+    ShowWith([] {
+        EXPECT_EQ(SystemSettingsForm->PageControl->ActivePage(), SystemSettingsForm->TradingTab);
+        EXPECT_EQ(SystemSettingsForm->tradingStatusCB->ItemIndex(), 0);
+        EXPECT_EQ(SystemSettingsForm->greetingMemo->Text(), "(undefined)");
+        SystemSettingsForm->suiButton1->Click();
+    });
+    EXPECT_EQ(SystemSettingsForm->ModalResult(), mrOk);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"greeting_message=(undefined)", "trading_status=0"}));
+}
+
+TEST_F(SystemSettingsFormTest, AStatusThatIsNoUsableIndexSelectsSuspended)
+{
+    for (const char* stored : {"x", "", "7", "-1", "1"}) {
+        SCOPED_TRACE(stored);
+        Sql("delete from resource_tbl where user_id=-1");
+        Sql(CFormat("insert into resource_tbl set user_id=-1, resource_name='trading_status', resource_value='%s'",
+                    stored));
+        SystemSettingsForm->tradingStatusCB->SetItemIndex(1);
+        SystemSettingsForm->FormShow(nullptr);
+        EXPECT_EQ(SystemSettingsForm->tradingStatusCB->ItemIndex(), std::string(stored) == "1" ? 1 : 0);
+    }
+}
+
+TEST_F(SystemSettingsFormTest, AFailedReadIsReportedAndShownAsNeverWritten)
+{
+    Sql("rename table resource_tbl to resource_tbl_away");
+    SystemSettingsForm->tradingStatusCB->SetItemIndex(1);
+    SystemSettingsForm->FormShow(nullptr);
+    Sql("rename table resource_tbl_away to resource_tbl");
+    EXPECT_EQ(dialogs->Requests().size(), 2u);
+    EXPECT_EQ(SystemSettingsForm->tradingStatusCB->ItemIndex(), 0);
+    EXPECT_EQ(SystemSettingsForm->greetingMemo->Text(), "(undefined)");
+}
+
+TEST_F(SystemSettingsFormTest, CancelWritesNothing)
+{
+    const std::vector<std::string> before = Rows();
+    const AnsiString local = localDM->GetLocalResource("greeting_message");
+    ShowWith([] {
+        SystemSettingsForm->tradingStatusCB->SetItemIndex(0);
+        SystemSettingsForm->greetingMemo->SetText("changed");
+        SystemSettingsForm->suiButton2->Click();
+    });
+    EXPECT_EQ(SystemSettingsForm->ModalResult(), mrCancel);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(localDM->GetLocalResource("greeting_message"), local);
+    EXPECT_TRUE(NewBodies().empty());
+}
+
+// Save writes both rows with the exact statements, posts set-system-settings,
+// and the reply's nested get-system-settings brings the saved texts into the
+// local copy and the main window.
+TEST_F(SystemSettingsFormTest, SaveRoundTripsAnAwkwardGreetingIntoTheLocalCopy)
+{
+    const AnsiString greeting = "Fish & chips, \"quoted\" and it's C:\\dir\\file\r\nsecond line\r\n";
+    Sql("SET GLOBAL log_output = 'TABLE'");
+    Sql("SET GLOBAL general_log = 'ON'");
+    TMyQuery id(nullptr);
+    id.SetConnection(serverDM->MyConnection);
+    id.SQL()->SetText("select connection_id() as id");
+    id.Open();
+    const int thread = id.FieldByName("id")->AsInteger();
+
+    ShowWith([&] {
+        SystemSettingsForm->tradingStatusCB->SetItemIndex(0);
+        SystemSettingsForm->greetingMemo->SetText(greeting);
+        SystemSettingsForm->suiButton1->Click();
+    });
+    Sql("SET GLOBAL general_log = 'OFF'");
+
+    TMyQuery log(nullptr);
+    log.SetConnection(serverDM->MyConnection);
+    log.SQL()->SetText(CFormat("select argument from mysql.general_log where thread_id=%d and command_type='Query' "
+                               "and argument like '%%resource_tbl%%' order by event_time",
+                               thread));
+    log.Open();
+    std::vector<std::string> statements;
+    for (; !log.Eof(); log.Next())
+        statements.push_back(log.FieldByName("argument")->AsString());
+    const std::string escaped = "Fish [^] chips, \\\"quoted\\\" and it\\'s C:\\\\dir\\\\file\\nsecond line\\n";
+    const std::vector<std::string> expected = {
+        "select resource_value from resource_tbl where user_id=-1 and resource_name=\"trading_status\"",
+        "select resource_value from resource_tbl where user_id=-1 and resource_name=\"greeting_message\"",
+        "select resource_value from resource_tbl where user_id=-1 and resource_name=\"trading_status\"",
+        "update resource_tbl set resource_value=\"0\", creation_date=now() where resource_name=\"trading_status\" "
+        "and user_id=-1",
+        "select resource_value from resource_tbl where user_id=-1 and resource_name=\"greeting_message\"",
+        "update resource_tbl set resource_value=\"" + escaped +
+            "\", creation_date=now() where resource_name=\"greeting_message\" and user_id=-1",
+    };
+    EXPECT_EQ(statements, expected);
+    EXPECT_EQ(NewBodies(),
+              (std::vector<std::string>{"command=set-system-settings&username=testadmin&session_id=1-2-3-4",
+                                        "command=get-system-settings&username=testadmin&session_id=1-2-3-4"}));
+    EXPECT_EQ(serverDM->GetServerResource("greeting_message"), greeting);
+    EXPECT_EQ(localDM->GetLocalResource("trading_status"), "0");
+    EXPECT_EQ(localDM->GetLocalResource("greeting_message"), greeting);
+    EXPECT_EQ(statusShown, 1);
+}
+
+TEST_F(SystemSettingsFormTest, AnotherLoginGetsTheNoticeAndRefreshesItsCopy)
+{
+    serverDM->SetServerResource("trading_status", "1");
+    serverDM->SetServerResource("greeting_message", "Good & \"bad\" news\r\nhere");
+    // This program is the member's; the administrator saves elsewhere.
+    LogInOnTheDouble("testmember", "5-6-7-8", "memberpass1");
+    MainForm->loggedIn = true;
+    // The notices queued so far (the logins) are taken first.
+    for (int i = 0; i < 5; ++i)
+        serverDM->PostCommand(serverDM->Endpoint, "command=refresh&username=testmember&session_id=5-6-7-8");
+    statusShown = 0;
+
+    const std::string reply =
+        HttpPost(serverDM->Endpoint, "command=set-system-settings&username=testadmin&session_id=1-2-3-4");
+    EXPECT_NE(reply.find("SET-SYSTEM-SETTINGS"), std::string::npos) << reply;
+    serverDM->PostCommand(serverDM->Endpoint, "command=refresh&username=testmember&session_id=5-6-7-8");
+    EXPECT_EQ(localDM->GetLocalResource("trading_status"), "1");
+    EXPECT_EQ(localDM->GetLocalResource("greeting_message"), "Good & \"bad\" news\r\nhere");
+    EXPECT_EQ(statusShown, 1);
+}
+
+TEST_F(SystemSettingsFormTest, MissingFieldsAreReportedAndEndTheHandler)
+{
+    struct Case {
+        const char* name;
+        std::string value;
+        const char* message;
+        const char* status;    // the local trading_status afterwards
+        const char* greeting;  // the local greeting_message afterwards
+        int shown;
+    };
+    const Case cases[] = {
+        {"no result", AddPair(AddPair("", "trading_status", "1"), "greeting_message", "hi"),
+         "get system settings result error: ", "NULL", "NULL", 0},
+        {"no status", AddPair(AddPair("", "result", "0"), "greeting_message", "hi"), "trading_status missing: ", "NULL",
+         "NULL", 0},
+        {"no greeting", AddPair(AddPair("", "result", "0"), "trading_status", "1"), "greeting_message missing: ", "1",
+         "NULL", 0},
+        {"all there",
+         AddPair(AddPair(AddPair("", "result", "0"), "trading_status", "0"), "greeting_message",
+                 "it\\'s [^] \\\"x\\\"\nok"),
+         nullptr, "0", "it's & \"x\"\r\nok", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        localDM->miscQuery->Close();
+        localDM->miscQuery->SQL()->SetText("delete from local_resource_tbl where resource_name in "
+                                           "('trading_status', 'greeting_message')");
+        localDM->miscQuery->ExecSQL();
+        dialogs->Clear();
+        statusShown = 0;
+        TSystemSettingsForm::CommandGetSystemSettings("GET-SYSTEM-SETTINGS", c.value);
+        std::vector<std::string> texts;
+        for (const TDialogRequest& request : dialogs->Requests())
+            texts.push_back(request.text);
+        if (c.message != nullptr)
+            EXPECT_EQ(texts, std::vector<std::string>{std::string(c.message) + c.value});
+        else
+            EXPECT_TRUE(texts.empty());
+        EXPECT_EQ(localDM->GetLocalResource("trading_status"), c.status);
+        EXPECT_EQ(localDM->GetLocalResource("greeting_message"), c.greeting);
+        EXPECT_EQ(statusShown, c.shown);
+    }
+}
+
+}  // namespace
