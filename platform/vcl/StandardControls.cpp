@@ -16,6 +16,7 @@
 #include "platform/vcl/DBMemo.h"
 #include "platform/vcl/DBRadioGroup.h"
 #include "platform/vcl/DBText.h"
+#include "platform/vcl/DateTimePicker.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
@@ -47,7 +48,8 @@ const std::vector<TClass>& StandardClasses()
         TSpeedButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(), TGroupBox::StaticClass(),
         TRadioGroup::StaticClass(), TProgressBar::StaticClass(), TStatusBar::StaticClass(), TStatusPanel::StaticClass(),
         TScrollBar::StaticClass(), TTrackBar::StaticClass(), TEdit::StaticClass(), TMaskEdit::StaticClass(),
-        TMemo::StaticClass(), TComboBox::StaticClass(), TListBox::StaticClass(), TCheckListBox::StaticClass(),
+        TDateTimePicker::StaticClass(), TMemo::StaticClass(), TComboBox::StaticClass(), TListBox::StaticClass(),
+        TCheckListBox::StaticClass(),
         // Tabs, pages, tool bars and list views.
         TTabControl::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(), TToolBar::StaticClass(),
         TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass(),
