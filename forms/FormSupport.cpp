@@ -45,11 +45,11 @@ int TPlainMessageDialog::ShowModal() const
 {
     UINT flags = MB_OK;
     switch (IconType) {
-    case suiWarning: flags |= MB_ICONWARNING; break;
-    case suiStop: flags |= MB_ICONSTOP; break;
-    case suiInformation: flags |= MB_ICONINFORMATION; break;
-    case suiHelp: flags |= MB_ICONQUESTION; break;
-    case suiNone: break;
+    case TsuiIconType::suiWarning: flags |= MB_ICONWARNING; break;
+    case TsuiIconType::suiStop: flags |= MB_ICONSTOP; break;
+    case TsuiIconType::suiInformation: flags |= MB_ICONINFORMATION; break;
+    case TsuiIconType::suiHelp: flags |= MB_ICONQUESTION; break;
+    case TsuiIconType::suiNone: break;
     }
     MessageBox(Text, Caption, flags);
     return mrOk;

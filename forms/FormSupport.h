@@ -3,6 +3,8 @@
 // and input dialogs they show.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/classes/Component.h"
 #include "platform/rtl/Exception.h"
 
@@ -35,8 +37,13 @@ template <class T>
 }
 
 // --- Dialogs ---------------------------------------------------------------------------
-// The icon of a window's message dialog.
-enum TsuiIconType { suiNone = 0, suiWarning = 1, suiStop = 2, suiInformation = 3, suiHelp = 4 };
+// The icon of a window's message dialog. Scoped, as the skinned title
+// bar's buttons have a suiHelp of their own.
+enum class TsuiIconType : std::uint8_t { suiNone, suiWarning, suiStop, suiInformation, suiHelp };
+inline constexpr TsuiIconType suiNone = TsuiIconType::suiNone;
+inline constexpr TsuiIconType suiWarning = TsuiIconType::suiWarning;
+inline constexpr TsuiIconType suiStop = TsuiIconType::suiStop;
+inline constexpr TsuiIconType suiInformation = TsuiIconType::suiInformation;
 
 // A window's message dialog: caption, text and icon set per message, one
 // "OK" button. Shown through the framework's dialog service as a message
