@@ -12,6 +12,8 @@ object MainForm: TMainForm
   PixelsPerInch = 96
   TextHeight = 13
   OnShow = FormShow
+  OnClose = FormClose
+  OnResize = FormResize
   object PagesControl: TPageControl
     Left = 0
     Top = 0
@@ -19,6 +21,7 @@ object MainForm: TMainForm
     Height = 765
     Align = alClient
     TabOrder = 0
+    OnChange = PagesControlChange
     object discussionTB: TTabSheet
       Caption = 'Discussion'
       PageIndex = 0
@@ -67,6 +70,13 @@ object MainForm: TMainForm
         Height = 21
         Style = csDropDownList
         TabOrder = 2
+        Items.Strings = (
+          'Trading Signals'
+          'General '
+          'Fundamentals/News'
+          'Technical Analysis')
+        ItemIndex = 0
+        OnChange = topicEditChange
       end
       object msgEdit: TMemo
         Left = 8
@@ -74,6 +84,7 @@ object MainForm: TMainForm
         Width = 900
         Height = 96
         TabOrder = 3
+        OnKeyUp = msgEditKeyUp
       end
       object SendButton: TsuiButton
         Left = 920
@@ -84,6 +95,7 @@ object MainForm: TMainForm
         TabOrder = 4
         UIStyle = FromThemeFile
         FileTheme = suiFileTheme1
+        OnClick = SendButtonClick
       end
       object ticketButton: TsuiButton
         Left = 920
@@ -104,6 +116,7 @@ object MainForm: TMainForm
         TabOrder = 6
         UIStyle = FromThemeFile
         FileTheme = suiFileTheme1
+        OnClick = broadcastButtonClick
       end
       object disconnectLabel: TLabel
         Left = 1076
@@ -166,6 +179,7 @@ object MainForm: TMainForm
           'Live  (Approved )'
           'Beta  (Under Review )')
         ItemIndex = 0
+        OnChange = pendingStrategyTypeCBChange
       end
       object pendingStrategyCB: TComboBox
         Left = 166
@@ -176,6 +190,7 @@ object MainForm: TMainForm
         Items.Strings = (
           'All Strategies')
         ItemIndex = 0
+        OnChange = pendingStrategyCBChange
       end
       object pendingBrowser: TCppWebBrowser
         Left = 0
@@ -197,6 +212,7 @@ object MainForm: TMainForm
           'Live  (Approved )'
           'Beta  (Under Review )')
         ItemIndex = 0
+        OnChange = liveStrategyTypeCBChange
       end
       object liveStrategyCB: TComboBox
         Left = 166
@@ -207,6 +223,7 @@ object MainForm: TMainForm
         Items.Strings = (
           'All Strategies')
         ItemIndex = 0
+        OnChange = liveStrategyCBChange
       end
       object liveBrowser: TCppWebBrowser
         Left = 0
@@ -228,6 +245,7 @@ object MainForm: TMainForm
           'Live  (Approved )'
           'Beta  (Under Review )')
         ItemIndex = 0
+        OnChange = completedStrategyTypeCBChange
       end
       object completedStrategyCB: TComboBox
         Left = 166
@@ -238,6 +256,7 @@ object MainForm: TMainForm
         Items.Strings = (
           'All Strategies')
         ItemIndex = 0
+        OnChange = completedStrategyCBChange
       end
       object liveDateCB: TComboBox
         Left = 394
@@ -256,6 +275,7 @@ object MainForm: TMainForm
           '9 months'
           '12 months')
         ItemIndex = 3
+        OnChange = liveDateCBChange
       end
       object totalLabel: TLabel
         Left = 520
@@ -319,6 +339,7 @@ object MainForm: TMainForm
           'Live  (Approved )'
           'Beta  (Under Review )')
         ItemIndex = 0
+        OnChange = cancelledStrategyTypeCBChange
       end
       object cancelledStrategyCB: TComboBox
         Left = 166
@@ -329,6 +350,7 @@ object MainForm: TMainForm
         Items.Strings = (
           'All Strategies')
         ItemIndex = 0
+        OnChange = cancelledStrategyCBChange
       end
       object dateCB: TComboBox
         Left = 394
@@ -347,6 +369,7 @@ object MainForm: TMainForm
           '9 months'
           '12 months')
         ItemIndex = 1
+        OnChange = dateCBChange
       end
       object deletedBrowser: TCppWebBrowser
         Left = 0
@@ -379,6 +402,7 @@ object MainForm: TMainForm
               'Live  (Approved )'
               'Beta  (Under Review )')
             ItemIndex = 0
+            OnChange = resultsStrategyTypeCBChange
           end
           object resultsStrategyCB: TComboBox
             Left = 166
@@ -415,6 +439,7 @@ object MainForm: TMainForm
               'Live  (Approved )'
               'Beta  (Under Review )')
             ItemIndex = 0
+            OnChange = drawdownStrategyTypeCBChange
           end
           object drawdownStrategyCB: TComboBox
             Left = 166
@@ -450,6 +475,7 @@ object MainForm: TMainForm
               'Live  (Approved )'
               'Beta  (Under Review )')
             ItemIndex = 0
+            OnChange = equityStrategyTypeCBChange
           end
           object equityStrategyCB: TComboBox
             Left = 166
@@ -475,6 +501,7 @@ object MainForm: TMainForm
         Align = alTop
         Caption = ''
         TabOrder = 0
+        OnResize = webPanelResize
         object CppWebBrowser2: TCppWebBrowser
           Left = 176
           Top = 2
@@ -516,6 +543,7 @@ object MainForm: TMainForm
       Caption = 'File'
       object Exit1: TMenuItem
         Caption = 'Exit'
+        OnClick = Exit1Click
       end
     end
     object Tools1: TMenuItem
@@ -562,6 +590,7 @@ object MainForm: TMainForm
       end
       object RefreshMT4EA1: TMenuItem
         Caption = 'Refresh MT4 EA'
+        OnClick = RefreshMT4EA1Click
       end
     end
     object Help1: TMenuItem
@@ -586,10 +615,12 @@ object MainForm: TMainForm
   object MessageTimer: TTimer
     Enabled = False
     Interval = 2500
+    OnTimer = MessageTimerTimer
   end
   object chatTimer: TTimer
     Enabled = False
     Interval = 200
+    OnTimer = chatTimerTimer
   end
   object disconnectTimer: TTimer
     Enabled = False
@@ -599,6 +630,7 @@ object MainForm: TMainForm
   object trayTimer: TTimer
     Enabled = False
     Interval = 500
+    OnTimer = trayTimerTimer
   end
   object AutomatedStrategy: TTimer
     Enabled = False
@@ -606,6 +638,7 @@ object MainForm: TMainForm
   object ExitTimer: TTimer
     Enabled = False
     Interval = 500
+    OnTimer = ExitTimerTimer
   end
   object suiFileTheme1: TsuiFileTheme
   end
@@ -615,7 +648,15 @@ object MainForm: TMainForm
   end
   object PopupMenu1: TPopupMenu
     object Restore1: TMenuItem
-      Caption = 'Restore'
+      Caption = '&Restore'
+      OnClick = Restore1Click
+    end
+    object MenuItem1: TMenuItem
+      Caption = '-'
+    end
+    object MenuItem2: TMenuItem
+      Caption = 'E&xit'
+      OnClick = MenuItem2Click
     end
   end
   object ImageList2: TImageList
@@ -627,5 +668,7 @@ object MainForm: TMainForm
     PopupMenu = PopupMenu1
     PopupMenuOn = imRightClickUp
     RestoreOn = imDoubleClick
+    OnMinimize = TrayIcon1Minimize
+    OnRestore = TrayIcon1Restore
   end
 end

@@ -8,6 +8,10 @@ class TSystemSettingsForm : public TForm {
     MG_CLASS(TSystemSettingsForm, TForm)
 
     explicit TSystemSettingsForm(TComponent* owner) : TForm(owner) {}
+
+    // Asks for the service-wide settings (get-system-settings) after letting
+    // pending messages run; the reply stores them.
+    void RequestSystemSettings();
 };
 
 // The application's instance.

@@ -54,9 +54,8 @@ std::vector<std::string> Columns(TLocalStoreFixture& f, const char* table, const
     const int count = Number(f, AnsiString("select count(*) as n from pragma_table_info('") + table + "')");
     std::vector<std::string> columns(static_cast<std::size_t>(count), "?");
     for (const std::string& name : names) {
-        const int position =
-            Number(f, AnsiString("select coalesce(max(cid), -1) as n from pragma_table_info('") + table +
-                          "') where name='" + name + "'");
+        const int position = Number(f, AnsiString("select coalesce(max(cid), -1) as n from pragma_table_info('") +
+                                           table + "') where name='" + name + "'");
         if (position >= 0)
             columns[static_cast<std::size_t>(position)] = name;
     }
@@ -85,18 +84,18 @@ std::vector<std::string> Settings(TLocalStoreFixture& f)
 TEST(SchemaUpgrade, ANewStoreGetsTablesColumnsSettingsAndMarkers)
 {
     TLocalStoreFixture f;
-    const std::vector<std::string> later = {"strategy_id",         "strategy_name",          "target_count",
-                                            "external_ticket_id",  "external_mt4_bar_id", "external_mt4_ticket_id",
+    const std::vector<std::string> later = {"strategy_id",        "strategy_name",       "target_count",
+                                            "external_ticket_id", "external_mt4_bar_id", "external_mt4_ticket_id",
                                             "live_ticket"};
     const std::vector<std::string> ticketColumns = Columns(f, "ticket_tbl", later);
     ASSERT_EQ(ticketColumns.size(), 23U);
     EXPECT_EQ(std::vector<std::string>(ticketColumns.end() - 7, ticketColumns.end()), later);
-    ExpectColumns(f, "lotsize_tbl", {"lotsize_id", "currency_symbol", "currency_name",
-                                                                   "lotsize", "euro_exchange_rate", "last_update"});
-    ExpectColumns(f, "automated_strategy_tbl", {"automated_strategy_id", "name", "datafeed_file", "datafeed_last_refresh",
-                                        "file_last_update", "server_last_update", "ticket_id", "strategy_id"});
-    ExpectColumns(f, "log_tbl", {"log_id", "event_type", "verbose", "location",
-                                                               "description", "creation_date"});
+    ExpectColumns(f, "lotsize_tbl",
+                  {"lotsize_id", "currency_symbol", "currency_name", "lotsize", "euro_exchange_rate", "last_update"});
+    ExpectColumns(f, "automated_strategy_tbl",
+                  {"automated_strategy_id", "name", "datafeed_file", "datafeed_last_refresh", "file_last_update",
+                   "server_last_update", "ticket_id", "strategy_id"});
+    ExpectColumns(f, "log_tbl", {"log_id", "event_type", "verbose", "location", "description", "creation_date"});
     ExpectColumns(f, "strategy_tbl", {"strategy_id", "name", "status", "type", "beta_flag"});
 
     std::vector<std::string> expected = {"BringToFront=1", "MinimisedWarningSound=1"};
