@@ -14,13 +14,18 @@
 #include "data/local/Query.h"
 #include "data/mysql/MyAccess.h"
 #include "forms/AboutForm.h"
+#include "forms/BroadcastEmailForm.h"
 #include "forms/ContactForm.h"
+#include "forms/CurrencyAdminForm.h"
 #include "forms/FormSupport.h"
 #include "forms/RulesForm.h"
+#include "forms/SignalAdminForm.h"
 #include "forms/StatusForm.h"
+#include "forms/StrategyAdminForm.h"
 #include "forms/SystemSettingsForm.h"
 #include "forms/UserAdminForm.h"
 #include "forms/UserPreferencesForm.h"
+#include "forms/VersionManagerForm.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Reader.h"
 #include "platform/db/Field.h"
@@ -242,6 +247,14 @@ void TMainForm::Publish(TPublisher<TMainForm>& p)
 {
     p.Method<&TMainForm::FormShow>("FormShow");
     p.Method<&TMainForm::UserManager1Click>("UserManager1Click");
+    p.Method<&TMainForm::UserPreferences1Click>("UserPreferences1Click");
+    p.Method<&TMainForm::SystemSettings1Click>("SystemSettings1Click");
+    p.Method<&TMainForm::SignalManager1Click>("SignalManager1Click");
+    p.Method<&TMainForm::ticketButtonClick>("ticketButtonClick");
+    p.Method<&TMainForm::CurrencyManager1Click>("CurrencyManager1Click");
+    p.Method<&TMainForm::StrategyManager1Click>("StrategyManager1Click");
+    p.Method<&TMainForm::VersionManager1Click>("VersionManager1Click");
+    p.Method<&TMainForm::BroadcastEmail1Click>("BroadcastEmail1Click");
     p.Method<&TMainForm::Rules1Click>("Rules1Click");
     p.Method<&TMainForm::ContactUs1Click>("ContactUs1Click");
     p.Method<&TMainForm::About1Click>("About1Click");
@@ -528,6 +541,46 @@ void TMainForm::FormShow(TObject*)
 void TMainForm::UserManager1Click(TObject*)
 {
     UserAdminForm->ShowModal();
+}
+
+void TMainForm::UserPreferences1Click(TObject*)
+{
+    UserPreferencesForm->ShowModal();
+}
+
+void TMainForm::SystemSettings1Click(TObject*)
+{
+    SystemSettingsForm->ShowModal();
+}
+
+void TMainForm::SignalManager1Click(TObject*)
+{
+    SignalAdminForm->ShowModal();
+}
+
+void TMainForm::ticketButtonClick(TObject*)
+{
+    SignalAdminForm->ShowModal();
+}
+
+void TMainForm::CurrencyManager1Click(TObject*)
+{
+    CurrencyAdminForm->ShowModal();
+}
+
+void TMainForm::StrategyManager1Click(TObject*)
+{
+    StrategyAdminForm->ShowModal();
+}
+
+void TMainForm::VersionManager1Click(TObject*)
+{
+    VersionManagerForm->ShowModal();
+}
+
+void TMainForm::BroadcastEmail1Click(TObject*)
+{
+    BroadcastEmailForm->ShowModal();
 }
 
 void TMainForm::Rules1Click(TObject*)

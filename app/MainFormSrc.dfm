@@ -106,6 +106,7 @@ object MainForm: TMainForm
         TabOrder = 5
         UIStyle = FromThemeFile
         FileTheme = suiFileTheme1
+        OnClick = ticketButtonClick
       end
       object broadcastButton: TsuiButton
         Left = 920
@@ -550,9 +551,11 @@ object MainForm: TMainForm
       Caption = 'Tools'
       object UserPreferences1: TMenuItem
         Caption = 'User Preferences'
+        OnClick = UserPreferences1Click
       end
       object SystemSettings1: TMenuItem
         Caption = 'System Settings'
+        OnClick = SystemSettings1Click
       end
       object N3: TMenuItem
         Caption = '-'
@@ -563,18 +566,22 @@ object MainForm: TMainForm
       end
       object SignalManager1: TMenuItem
         Caption = 'Ticket Manager'
+        OnClick = SignalManager1Click
       end
       object CurrencyManager1: TMenuItem
         Caption = 'Currency Manager'
+        OnClick = CurrencyManager1Click
       end
       object StrategyManager1: TMenuItem
         Caption = 'Strategy Manager'
+        OnClick = StrategyManager1Click
       end
       object N1: TMenuItem
         Caption = '-'
       end
       object VersionManager1: TMenuItem
         Caption = 'Version Manager'
+        OnClick = VersionManager1Click
       end
       object DeleteAllLocalTickets1: TMenuItem
         Caption = 'Delete All Local Tickets'
@@ -584,6 +591,7 @@ object MainForm: TMainForm
       end
       object BroadcastEmail1: TMenuItem
         Caption = 'Broadcast Email'
+        OnClick = BroadcastEmail1Click
       end
       object N5: TMenuItem
         Caption = '-'

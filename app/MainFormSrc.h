@@ -91,6 +91,15 @@ class TMainForm : public TForm, public ICommandHost {
     // a failed login ends the program.
     void FormShow(TObject* sender);
     void UserManager1Click(TObject* sender);
+    // Tools and the Ticket Admin button: each window shown modally.
+    void UserPreferences1Click(TObject* sender);
+    void SystemSettings1Click(TObject* sender);
+    void SignalManager1Click(TObject* sender);
+    void ticketButtonClick(TObject* sender);
+    void CurrencyManager1Click(TObject* sender);
+    void StrategyManager1Click(TObject* sender);
+    void VersionManager1Click(TObject* sender);
+    void BroadcastEmail1Click(TObject* sender);
     // Help: the rules, contact and about windows, each shown modally.
     void Rules1Click(TObject* sender);
     void ContactUs1Click(TObject* sender);

@@ -7,6 +7,14 @@
 #include "app/Utils.h"
 #include "app/login.h"
 #include "data/local/Query.h"
+#include "forms/BroadcastEmailForm.h"
+#include "forms/CurrencyAdminForm.h"
+#include "forms/SignalAdminForm.h"
+#include "forms/StatusForm.h"
+#include "forms/StrategyAdminForm.h"
+#include "forms/SystemSettingsForm.h"
+#include "forms/UserPreferencesForm.h"
+#include "forms/VersionManagerForm.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
@@ -23,6 +31,8 @@
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIMemo.h"
+#include "skin/SUIProgressBar.h"
 #include "tests/app/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -159,12 +169,11 @@ TEST_F(MainWindowTest, StrategiesFillTheTableAndTheSelectorsOfTheChosenType)
     EXPECT_EQ(rebuilt, (std::vector<std::string>{"completed", "cancelled", "live", "pending", "equity"}));
     EXPECT_TRUE(MainForm->strategiesListed);
 
-    MainForm->CommandGetStrategyList(
-        "GET-STRATEGY-LIST", Pairs({{"a", Strategy("Trend \"Rider\" 'x'", "3", "0")},
-                                    {"b", Strategy("Beta grid", "4", "1")},
-                                    {"c", Strategy("Asia", "5", "0")},
-                                    {"result", "0"},
-                                    {"d", Strategy("after", "6", "0")}}));
+    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", Pairs({{"a", Strategy("Trend \"Rider\" 'x'", "3", "0")},
+                                                                 {"b", Strategy("Beta grid", "4", "1")},
+                                                                 {"c", Strategy("Asia", "5", "0")},
+                                                                 {"result", "0"},
+                                                                 {"d", Strategy("after", "6", "0")}}));
     EXPECT_EQ(Rows("select * from strategy_tbl order by strategy_id", {"strategy_id", "name", "beta_flag"}),
               (std::vector<std::string>{"3|Trend \"Rider\" 'x'|0", "4|Beta grid|1", "5|Asia|0"}));
     for (TComboBox* box : {MainForm->pendingStrategyCB, MainForm->liveStrategyCB, MainForm->completedStrategyCB,
@@ -180,10 +189,10 @@ TEST_F(MainWindowTest, StrategiesFillTheTableAndTheSelectorsOfTheChosenType)
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(MainForm->liveStrategyCB->Items()->Objects(1)), 1);
 
     // A strategy without one of its keys ends the walk; earlier ones stay.
-    MainForm->CommandGetStrategyList(
-        "GET-STRATEGY-LIST",
-        Pairs({{"a", Strategy("kept", "7", "1")}, {"b", Pairs({{"strategy_name", "broken"}})}, {"c", Strategy("lost", "8", "1")},
-               {"result", "0"}}));
+    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", Pairs({{"a", Strategy("kept", "7", "1")},
+                                                                 {"b", Pairs({{"strategy_name", "broken"}})},
+                                                                 {"c", Strategy("lost", "8", "1")},
+                                                                 {"result", "0"}}));
     EXPECT_EQ(Rows("select * from strategy_tbl", {"name"}), std::vector<std::string>{"kept"});
     // No result at all: a message, nothing changed.
     MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", Pairs({{"a", Strategy("z", "9", "0")}}));
@@ -197,19 +206,19 @@ TEST_F(MainWindowTest, MembersAreReadByPositionAndNoticesKeepTheTableCurrent)
     const auto member = [](const char* name, const char* type, const char* id) {
         return Pairs({{"x", name}, {"y", type}, {"z", id}});
     };
-    MainForm->CommandListUsersLoggedIn(
-        "LIST-USERS-LOGGED-IN", Pairs({{"o'brien", member("Pat \"O\" Brien", "0", "12")},
-                                       {"boss", member("The Boss", "1", "1")},
-                                       {"result", "0"},
-                                       {"late", member("Late", "0", "3")}}));
+    MainForm->CommandListUsersLoggedIn("LIST-USERS-LOGGED-IN", Pairs({{"o'brien", member("Pat \"O\" Brien", "0", "12")},
+                                                                      {"boss", member("The Boss", "1", "1")},
+                                                                      {"result", "0"},
+                                                                      {"late", member("Late", "0", "3")}}));
     EXPECT_EQ(Rows("select * from user_tbl order by user_id", {"username", "name", "type", "user_id"}),
               (std::vector<std::string>{"boss|The Boss|1|1", "o'brien|Pat \"O\" Brien|0|12"}));
     EXPECT_TRUE(MainForm->usersListed);
 
     // A member pair missing its third value ends the walk.
-    MainForm->CommandListUsersLoggedIn("LIST-USERS-LOGGED-IN",
-                                       Pairs({{"a", member("A", "0", "5")}, {"b", Pairs({{"x", "B"}, {"y", "0"}})},
-                                              {"c", member("C", "0", "6")}, {"result", "0"}}));
+    MainForm->CommandListUsersLoggedIn("LIST-USERS-LOGGED-IN", Pairs({{"a", member("A", "0", "5")},
+                                                                      {"b", Pairs({{"x", "B"}, {"y", "0"}})},
+                                                                      {"c", member("C", "0", "6")},
+                                                                      {"result", "0"}}));
     EXPECT_EQ(Rows("select * from user_tbl", {"username"}), std::vector<std::string>{"a"});
 
     const auto login = [](const char* user, const char* id) {
@@ -338,7 +347,8 @@ TEST_F(MainWindowTest, ChatPagesAreWrittenBlockByBlock)
     MainForm->AddChatLine("alice", "10:00:05", "again", "General ");
     MainForm->AddChatLine("boss", "10:01:00", "a<BR>b", "General ");
     MainForm->AddChatLine("system", "", "welcome", "General ");
-    const std::string expected = Expand(std::string(kPageHead) +
+    const std::string expected = Expand(
+        std::string(kPageHead) +
         // alice: a new sender, count 1, the plain variant, colour 17 mod 16.
         "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\n<TR>\n"
         "<TD width=7><IMG src='file://{F}\\resources\\title-left.jpg'></TD><TD class='back_body' width='100%'>"
@@ -421,7 +431,8 @@ TEST_F(MainWindowTest, SendingEncodesLimitsAndBroadcasts)
     MainForm->msgEdit->SetText(AnsiString(1001, 'x'));
     MainForm->SendButtonClick(nullptr);
     EXPECT_EQ(Bodies().size(), before + 1);
-    EXPECT_TRUE(Dialogs().back().ends_with("|Chat message length is too long - please shorten the length of your message."));
+    EXPECT_TRUE(
+        Dialogs().back().ends_with("|Chat message length is too long - please shorten the length of your message."));
     EXPECT_EQ(MainForm->msgEdit->Text().size(), 1001U);
     MainForm->msgEdit->SetText(AnsiString(1000, 'x'));
     MainForm->SendButtonClick(nullptr);
@@ -430,11 +441,13 @@ TEST_F(MainWindowTest, SendingEncodesLimitsAndBroadcasts)
     // A broadcast posts once per room and writes a line into every page.
     MainForm->msgEdit->SetText("to all");
     MainForm->broadcastButtonClick(nullptr);
-    const std::vector<std::string> sent = BodiesStarting("username=testmember&session_id=" + session + "&message=to all");
+    const std::vector<std::string> sent =
+        BodiesStarting("username=testmember&session_id=" + session + "&message=to all");
     ASSERT_EQ(sent.size(), 4U);
     EXPECT_TRUE(sent[0].ends_with("&room=Trading Signals&command=send-message"));
     EXPECT_TRUE(sent[3].ends_with("&room=Technical Analysis&command=send-message"));
-    for (const char* page : {"Trading_Signals.html", "General_.html", "Fundamentals_News.html", "Technical_Analysis.html"})
+    for (const char* page :
+         {"Trading_Signals.html", "General_.html", "Fundamentals_News.html", "Technical_Analysis.html"})
         EXPECT_NE(Page(page).find(">to all</TD>"), std::string::npos) << page;
 }
 
@@ -469,8 +482,9 @@ TEST_F(MainWindowTest, ALineFromASecondSessionArrivesWithinOneRefresh)
     ASSERT_FALSE(HttpPost(serverDM->Endpoint, "command=login&username=testadmin&session_id=9-9-9-9&password=adminpass1"
                                               "&reconnect_flag=0")
                      .empty());
-    static_cast<void>(HttpPost(serverDM->Endpoint,
-             "username=testadmin&session_id=9-9-9-9&message=Target%& hit&room=Technical Analysis&command=send-message"));
+    static_cast<void>(HttpPost(
+        serverDM->Endpoint,
+        "username=testadmin&session_id=9-9-9-9&message=Target%& hit&room=Technical Analysis&command=send-message"));
     MainForm->MessageTimerTimer(nullptr);
     EXPECT_NE(Page("Technical_Analysis.html").find(">Target: hit</TD>"), std::string::npos);
 }
@@ -528,8 +542,8 @@ TEST_F(MainWindowTest, TradingStatusSwitchesBannersAndGreetsOnlyWhileInitialisin
 TEST_F(MainWindowTest, StrategySelectorsFollowEachOtherOnceUnderTheGuard)
 {
     std::vector<std::string> rebuilt;
-    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST",
-                                     Pairs({{"a", Strategy("A", "1", "0")}, {"b", Strategy("B", "2", "0")}, {"result", "0"}}));
+    MainForm->CommandGetStrategyList(
+        "GET-STRATEGY-LIST", Pairs({{"a", Strategy("A", "1", "0")}, {"b", Strategy("B", "2", "0")}, {"result", "0"}}));
     MainForm->RebuildHook = [&](const char* what) { rebuilt.push_back(what); };
     MainForm->liveStrategyCB->SetItemIndex(2);
     MainForm->liveStrategyCBChange(nullptr);
@@ -556,24 +570,36 @@ TEST_F(MainWindowTest, TypeSelectorsCopyByTheirTable)
         std::vector<TComboBox*> copied;
         const char* chart;
     };
-    const std::vector<TComboBox*> all = {m.pendingStrategyTypeCB,  m.liveStrategyTypeCB,     m.completedStrategyTypeCB,
+    const std::vector<TComboBox*> all = {m.pendingStrategyTypeCB,   m.liveStrategyTypeCB,   m.completedStrategyTypeCB,
                                          m.cancelledStrategyTypeCB, m.equityStrategyTypeCB, m.drawdownStrategyTypeCB,
                                          m.resultsStrategyTypeCB};
     const Case cases[] = {
-        {m.pendingStrategyTypeCB, &TMainForm::pendingStrategyTypeCBChange,
-         {m.cancelledStrategyTypeCB, m.completedStrategyTypeCB, m.liveStrategyTypeCB, m.equityStrategyTypeCB}, nullptr},
-        {m.liveStrategyTypeCB, &TMainForm::liveStrategyTypeCBChange,
-         {m.cancelledStrategyTypeCB, m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.equityStrategyTypeCB}, nullptr},
-        {m.completedStrategyTypeCB, &TMainForm::completedStrategyTypeCBChange,
-         {m.cancelledStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.equityStrategyTypeCB}, nullptr},
-        {m.cancelledStrategyTypeCB, &TMainForm::cancelledStrategyTypeCBChange,
-         {m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.equityStrategyTypeCB}, nullptr},
-        {m.equityStrategyTypeCB, &TMainForm::equityStrategyTypeCBChange,
-         {m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.cancelledStrategyTypeCB}, nullptr},
-        {m.drawdownStrategyTypeCB, &TMainForm::drawdownStrategyTypeCBChange,
+        {m.pendingStrategyTypeCB,
+         &TMainForm::pendingStrategyTypeCBChange,
+         {m.cancelledStrategyTypeCB, m.completedStrategyTypeCB, m.liveStrategyTypeCB, m.equityStrategyTypeCB},
+         nullptr},
+        {m.liveStrategyTypeCB,
+         &TMainForm::liveStrategyTypeCBChange,
+         {m.cancelledStrategyTypeCB, m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.equityStrategyTypeCB},
+         nullptr},
+        {m.completedStrategyTypeCB,
+         &TMainForm::completedStrategyTypeCBChange,
+         {m.cancelledStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.equityStrategyTypeCB},
+         nullptr},
+        {m.cancelledStrategyTypeCB,
+         &TMainForm::cancelledStrategyTypeCBChange,
+         {m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.equityStrategyTypeCB},
+         nullptr},
+        {m.equityStrategyTypeCB,
+         &TMainForm::equityStrategyTypeCBChange,
+         {m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.cancelledStrategyTypeCB},
+         nullptr},
+        {m.drawdownStrategyTypeCB,
+         &TMainForm::drawdownStrategyTypeCBChange,
          {m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.cancelledStrategyTypeCB},
          "drawdown"},
-        {m.resultsStrategyTypeCB, &TMainForm::resultsStrategyTypeCBChange,
+        {m.resultsStrategyTypeCB,
+         &TMainForm::resultsStrategyTypeCBChange,
          {m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.cancelledStrategyTypeCB},
          "results"},
     };
@@ -654,6 +680,127 @@ TEST_F(MainWindowTest, PingMt4RefreshBannerAndExitTimer)
     EXPECT_FALSE(MainForm->ExitTimer->Enabled());
     EXPECT_EQ(BodiesStarting("command=logout").size(), 1U);
     EXPECT_TRUE(Application->Terminated());
+}
+
+// --- Initialisation after login ------------------------------------------------------------------
+
+TEST_F(MainWindowTest, AMemberIsInitialisedWithRoomsMembersAndTheGreeting)
+{
+    serverDM->SetServerResource("greeting_message", "Welcome <all>");
+    serverDM->SetServerResource("trading_status", "0");
+    LogIn();
+    TMainForm& m = *MainForm;
+    EXPECT_EQ(m.Caption(), "Kestrune Forex Traders Desktop (Version 1.82)");
+    EXPECT_EQ(StatusForm->ProgressBar->Position(), 100);
+    std::vector<std::string> lines;
+    for (int i = 0; i < StatusForm->messageEdit->Lines()->Count(); ++i)
+        lines.push_back(StatusForm->messageEdit->Lines()->Strings(i));
+    const std::vector<std::string> steps = {"Performing restructure database check...",
+                                            "Configuring environment (access rights) for user.",
+                                            "Requesting list of users logged in from server.",
+                                            "Requesting list of trade tickets from server.",
+                                            "Downloading Ticket Data...",
+                                            "Requesting list of trading strategies from server.",
+                                            "Configuration completed."};
+    std::size_t found = 0;
+    for (const std::string& line : lines)
+        if (found < steps.size() && line == steps[found])
+            ++found;
+    EXPECT_EQ(found, steps.size()) << "missing: " << (found < steps.size() ? steps[found] : "");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "--> All users successfully added"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "--> Succesfully Added All Strategies."), lines.end());
+
+    EXPECT_TRUE(m.windowShown);
+    EXPECT_FALSE(m.initialising);
+    EXPECT_TRUE(m.MessageTimer->Enabled());
+    EXPECT_TRUE(m.AutomatedStrategy->Enabled());
+    EXPECT_EQ(m.PagesControl->ActivePageIndex(), 0);
+    EXPECT_EQ(m.topicEdit->ItemIndex(), 0);
+    EXPECT_FALSE(m.ticketButton->Visible());
+    EXPECT_FALSE(m.SendButton->Visible());
+    EXPECT_FALSE(m.broadcastButton->Visible());
+    EXPECT_FALSE(m.msgEdit->Enabled());
+    EXPECT_EQ(static_cast<int>(m.msgEdit->Color()), 0xA4A0A0);
+    EXPECT_FALSE(m.logTB->TabVisible());
+    EXPECT_TRUE(m.TradingDisabledPanel->Visible());
+    EXPECT_FALSE(Rows("select * from user_tbl where username='testmember'", {"username"}).empty());
+    // The greeting went to the signals room once, as the system's line.
+    const std::string signals = Page("Trading_Signals.html");
+    EXPECT_NE(signals.find("<font color=blue>Welcome &lt;all&gt;</font>"), std::string::npos);
+    EXPECT_EQ(localDM->GetLocalResource("ticket_tbl.beta_flag"), "defined");
+    for (const char* page : {"General_.html", "Fundamentals_News.html", "Technical_Analysis.html"})
+        EXPECT_EQ(Page(page), Expand(kPageHead)) << page;
+    // A settings refresh after start-up switches the banner only.
+    localDM->SetLocalResource("trading_status", "1");
+    m.ShowTradingStatus();
+    EXPECT_TRUE(m.TradingEnabledPanel->Visible());
+    EXPECT_EQ(Page("Trading_Signals.html"), signals);
+}
+
+TEST_F(MainWindowTest, AMissingReplyWaitsExactly41Ticks)
+{
+    // No session on the double: no list reply ever sets its flag, so each of
+    // the three waits sleeps 41 times 250 ms; the progress window adds its
+    // two half-second pauses at 100.
+    MainForm->mgEnabled = 1;
+    const std::uint64_t slept = clock.SleptMillis();
+    MainForm->Initialise();
+    EXPECT_EQ(clock.SleptMillis() - slept, 3U * 41U * 250U + 2U * 500U);
+    EXPECT_FALSE(MainForm->usersListed);
+    EXPECT_FALSE(MainForm->strategiesListed);
+    EXPECT_TRUE(MainForm->windowShown);
+}
+
+TEST_F(MainWindowTest, AnExpertAdvisorOnlyAccountGetsItsPreferencesAndTheExitTimer)
+{
+    MainForm->mgEnabled = 0;
+    MainForm->mt4Enabled = 1;
+    bool preferencesShown = false;
+    OnModal[UserPreferencesForm] = [&] { preferencesShown = true; };
+    MainForm->Initialise();
+    EXPECT_TRUE(preferencesShown);
+    EXPECT_TRUE(MainForm->ExitTimer->Enabled());
+    EXPECT_TRUE(MainForm->exitRequested);
+    EXPECT_TRUE(MainForm->initialising);
+    EXPECT_FALSE(Application->Terminated());
+    // Only the service settings were asked for.
+    for (const std::string& body : Bodies())
+        EXPECT_TRUE(body.starts_with("command=get-system-settings")) << body;
+}
+
+TEST_F(MainWindowTest, ADisabledAccountIsToldAndTheProgramEnds)
+{
+    MainForm->mgEnabled = 0;
+    MainForm->mt4Enabled = 0;
+    MainForm->Initialise();
+    const std::vector<std::string> bodies = Bodies();
+    ASSERT_EQ(bodies.size(), 1U);
+    EXPECT_TRUE(bodies[0].starts_with("command=get-system-settings&username="));
+    EXPECT_TRUE(Dialogs().back().ends_with("|Your service has been disabled.  If this is a mistake please\ncontact the "
+                                           "support team [ support@marrowgate.example.org ]"));
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(MainWindowTest, MenusAndButtonsOpenTheirWindows)
+{
+    TMainForm& m = *MainForm;
+    const std::pair<std::function<void()>, TCustomForm*> table[] = {
+        {[&] { m.UserPreferences1->Click(); }, UserPreferencesForm},
+        {[&] { m.SystemSettings1->Click(); }, SystemSettingsForm},
+        {[&] { m.SignalManager1->Click(); }, SignalAdminForm},
+        {[&] { m.ticketButton->Click(); }, SignalAdminForm},
+        {[&] { m.CurrencyManager1->Click(); }, CurrencyAdminForm},
+        {[&] { m.StrategyManager1->Click(); }, StrategyAdminForm},
+        {[&] { m.VersionManager1->Click(); }, VersionManagerForm},
+        {[&] { m.BroadcastEmail1->Click(); }, BroadcastEmailForm},
+    };
+    for (const auto& [click, form] : table) {
+        std::vector<TCustomForm*> shown;
+        for (const auto& [ignored, any] : table)
+            OnModal[any] = [&shown, window = any] { shown.push_back(window); };
+        click();
+        EXPECT_EQ(shown, std::vector<TCustomForm*>{form}) << form->Name();
+    }
 }
 
 }  // namespace
