@@ -64,27 +64,8 @@ std::string Pairs(const std::vector<std::pair<std::string, std::string>>& pairs)
     return list;
 }
 
-class LoginTest : public TProgramTest {
+class LoginTest : public TCreatedProgramTest {
 protected:
-    void SetUp() override
-    {
-        TProgramTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Create();
-        MainForm->RegisterCommandHandlers();
-    }
-
-    // The login window's script: the credentials typed and Login clicked.
-    void LoginAs(const AnsiString& user, const AnsiString& password)
-    {
-        OnModal[LoginForm] = [user, password] {
-            LoginForm->usernameEdit->SetText(user);
-            LoginForm->passwordEdit->SetText(password);
-            LoginForm->loginButton->Click();
-        };
-    }
-
     // The main window's first showing, as the application's Run does it.
     void ShowMainWindow() { MainForm->Show(); }
 

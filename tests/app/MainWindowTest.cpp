@@ -69,25 +69,13 @@ std::vector<std::string> Items(TComboBox* box)
     return items;
 }
 
-class MainWindowTest : public TProgramTest {
+class MainWindowTest : public TCreatedProgramTest {
 protected:
-    void SetUp() override
-    {
-        TProgramTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Create();
-        MainForm->RegisterCommandHandlers();
-    }
-
+    // The seeded member logs in; the main window shows.
     void LogIn()
     {
         AcceptDisclaimerBefore();
-        OnModal[LoginForm] = [] {
-            LoginForm->usernameEdit->SetText("testmember");
-            LoginForm->passwordEdit->SetText("memberpass1");
-            LoginForm->loginButton->Click();
-        };
+        LoginAs("testmember", "memberpass1");
         MainForm->Show();
         ASSERT_TRUE(MainForm->loggedIn);
     }
