@@ -461,6 +461,13 @@ void TMainForm::RequestAllTickets(std::uint8_t mode)
                                                   "&command=LIST-ALL-TICKETS&duration=" + duration);
 }
 
+void TMainForm::CommandListAllTickets(const AnsiString&, const AnsiString& value)
+{
+    AnsiString result;
+    if (GetParameter(value, "result", result) == 0 && result == "1")
+        ticketsListed = true;
+}
+
 void TMainForm::CommandGetSystemSettings(const AnsiString&, const AnsiString& value)
 {
     AnsiString text;
@@ -498,6 +505,7 @@ void TMainForm::RegisterCommandHandlers()
     serverDM->ReplyHandlers["SEND-MESSAGE"] = own(&TMainForm::CommandSendMessage);
     serverDM->ReplyHandlers["PING"] = own(&TMainForm::CommandPing);
     serverDM->ReplyHandlers["GET-SYSTEM-SETTINGS"] = own(&TMainForm::CommandGetSystemSettings);
+    serverDM->ReplyHandlers["LIST-ALL-TICKETS"] = own(&TMainForm::CommandListAllTickets);
     serverDM->NoticeHandlers["LOGIN"] = own(&TMainForm::CommandLogin);
     serverDM->NoticeHandlers["LOGOUT"] = own(&TMainForm::CommandLogout);
     serverDM->NoticeHandlers["CHAT-MESSAGE"] = own(&TMainForm::CommandChatMessage);

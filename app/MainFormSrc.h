@@ -71,6 +71,9 @@ class TMainForm : public TForm, public ICommandHost {
     // Asks for the tickets changed since the last download (mode 1: over
     // HTTP, synchronously); the first download clears the local tickets.
     void RequestAllTickets(std::uint8_t mode);
+    // LIST-ALL-TICKETS, until the ticket download lands: a complete list
+    // ("result" "1") releases the initialisation's wait; nothing is stored.
+    void CommandListAllTickets(const AnsiString& command, const AnsiString& value);
     // The service-wide settings reply: both settings stored, then the
     // trading status shown.
     void CommandGetSystemSettings(const AnsiString& command, const AnsiString& value);

@@ -699,6 +699,7 @@ TEST_F(MainWindowTest, AMemberIsInitialisedWithRoomsMembersAndTheGreeting)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "--> Succesfully Added All Strategies."), lines.end());
 
     EXPECT_TRUE(m.windowShown);
+    EXPECT_TRUE(m.ticketsListed);
     EXPECT_FALSE(m.initialising);
     EXPECT_TRUE(m.MessageTimer->Enabled());
     EXPECT_TRUE(m.AutomatedStrategy->Enabled());
