@@ -54,3 +54,13 @@ AnsiString PatchDbPassword()
 {
     return Setting("MG_PATCH_DB_PASSWORD", "quorbel");
 }
+
+AnsiString LiveChartUrl(const AnsiString& programFolder)
+{
+    return Setting("MG_LIVE_CHART_URL", (programFolder + "resources\\live-charts.html").c_str());
+}
+
+AnsiString SupportContact()
+{
+    return Setting("MG_SUPPORT_CONTACT", "support@marrowgate.example.org");
+}

@@ -9,6 +9,8 @@
 //   MG_SIGNAL_DB_PASSWORD
 //   MG_PATCH_DB_USER       account of the patch database
 //   MG_PATCH_DB_PASSWORD
+//   MG_LIVE_CHART_URL      the live-chart page of the Real Time Charts tab
+//   MG_SUPPORT_CONTACT     the support address named to a disabled account
 #pragma once
 
 #include "platform/rtl/Strings.h"
@@ -25,3 +27,6 @@ inline constexpr const char* kCommandPath = "/cgi-bin/http-site-manager-server.c
 [[nodiscard]] AnsiString SignalDbPassword();
 [[nodiscard]] AnsiString PatchDbUser();
 [[nodiscard]] AnsiString PatchDbPassword();
+// The live-chart page; by default our own page in the program folder.
+[[nodiscard]] AnsiString LiveChartUrl(const AnsiString& programFolder);
+[[nodiscard]] AnsiString SupportContact();

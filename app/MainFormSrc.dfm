@@ -12,6 +12,8 @@ object MainForm: TMainForm
   PixelsPerInch = 96
   TextHeight = 13
   OnShow = FormShow
+  OnClose = FormClose
+  OnResize = FormResize
   object PagesControl: TPageControl
     Left = 0
     Top = 0
@@ -19,6 +21,7 @@ object MainForm: TMainForm
     Height = 765
     Align = alClient
     TabOrder = 0
+    OnChange = PagesControlChange
     object discussionTB: TTabSheet
       Caption = 'Discussion'
       PageIndex = 0
@@ -67,6 +70,13 @@ object MainForm: TMainForm
         Height = 21
         Style = csDropDownList
         TabOrder = 2
+        Items.Strings = (
+          'Trading Signals'
+          'General '
+          'Fundamentals/News'
+          'Technical Analysis')
+        ItemIndex = 0
+        OnChange = topicEditChange
       end
       object msgEdit: TMemo
         Left = 8
@@ -74,6 +84,7 @@ object MainForm: TMainForm
         Width = 900
         Height = 96
         TabOrder = 3
+        OnKeyUp = msgEditKeyUp
       end
       object SendButton: TsuiButton
         Left = 920
@@ -84,6 +95,7 @@ object MainForm: TMainForm
         TabOrder = 4
         UIStyle = FromThemeFile
         FileTheme = suiFileTheme1
+        OnClick = SendButtonClick
       end
       object ticketButton: TsuiButton
         Left = 920
@@ -94,6 +106,7 @@ object MainForm: TMainForm
         TabOrder = 5
         UIStyle = FromThemeFile
         FileTheme = suiFileTheme1
+        OnClick = ticketButtonClick
       end
       object broadcastButton: TsuiButton
         Left = 920
@@ -104,6 +117,7 @@ object MainForm: TMainForm
         TabOrder = 6
         UIStyle = FromThemeFile
         FileTheme = suiFileTheme1
+        OnClick = broadcastButtonClick
       end
       object disconnectLabel: TLabel
         Left = 1076
@@ -166,6 +180,7 @@ object MainForm: TMainForm
           'Live  (Approved )'
           'Beta  (Under Review )')
         ItemIndex = 0
+        OnChange = pendingStrategyTypeCBChange
       end
       object pendingStrategyCB: TComboBox
         Left = 166
@@ -176,6 +191,7 @@ object MainForm: TMainForm
         Items.Strings = (
           'All Strategies')
         ItemIndex = 0
+        OnChange = pendingStrategyCBChange
       end
       object pendingBrowser: TCppWebBrowser
         Left = 0
@@ -197,6 +213,7 @@ object MainForm: TMainForm
           'Live  (Approved )'
           'Beta  (Under Review )')
         ItemIndex = 0
+        OnChange = liveStrategyTypeCBChange
       end
       object liveStrategyCB: TComboBox
         Left = 166
@@ -207,6 +224,7 @@ object MainForm: TMainForm
         Items.Strings = (
           'All Strategies')
         ItemIndex = 0
+        OnChange = liveStrategyCBChange
       end
       object liveBrowser: TCppWebBrowser
         Left = 0
@@ -228,6 +246,7 @@ object MainForm: TMainForm
           'Live  (Approved )'
           'Beta  (Under Review )')
         ItemIndex = 0
+        OnChange = completedStrategyTypeCBChange
       end
       object completedStrategyCB: TComboBox
         Left = 166
@@ -238,6 +257,7 @@ object MainForm: TMainForm
         Items.Strings = (
           'All Strategies')
         ItemIndex = 0
+        OnChange = completedStrategyCBChange
       end
       object liveDateCB: TComboBox
         Left = 394
@@ -256,6 +276,7 @@ object MainForm: TMainForm
           '9 months'
           '12 months')
         ItemIndex = 3
+        OnChange = liveDateCBChange
       end
       object totalLabel: TLabel
         Left = 520
@@ -319,6 +340,7 @@ object MainForm: TMainForm
           'Live  (Approved )'
           'Beta  (Under Review )')
         ItemIndex = 0
+        OnChange = cancelledStrategyTypeCBChange
       end
       object cancelledStrategyCB: TComboBox
         Left = 166
@@ -329,6 +351,7 @@ object MainForm: TMainForm
         Items.Strings = (
           'All Strategies')
         ItemIndex = 0
+        OnChange = cancelledStrategyCBChange
       end
       object dateCB: TComboBox
         Left = 394
@@ -347,6 +370,7 @@ object MainForm: TMainForm
           '9 months'
           '12 months')
         ItemIndex = 1
+        OnChange = dateCBChange
       end
       object deletedBrowser: TCppWebBrowser
         Left = 0
@@ -379,6 +403,7 @@ object MainForm: TMainForm
               'Live  (Approved )'
               'Beta  (Under Review )')
             ItemIndex = 0
+            OnChange = resultsStrategyTypeCBChange
           end
           object resultsStrategyCB: TComboBox
             Left = 166
@@ -415,6 +440,7 @@ object MainForm: TMainForm
               'Live  (Approved )'
               'Beta  (Under Review )')
             ItemIndex = 0
+            OnChange = drawdownStrategyTypeCBChange
           end
           object drawdownStrategyCB: TComboBox
             Left = 166
@@ -450,6 +476,7 @@ object MainForm: TMainForm
               'Live  (Approved )'
               'Beta  (Under Review )')
             ItemIndex = 0
+            OnChange = equityStrategyTypeCBChange
           end
           object equityStrategyCB: TComboBox
             Left = 166
@@ -475,6 +502,7 @@ object MainForm: TMainForm
         Align = alTop
         Caption = ''
         TabOrder = 0
+        OnResize = webPanelResize
         object CppWebBrowser2: TCppWebBrowser
           Left = 176
           Top = 2
@@ -516,15 +544,18 @@ object MainForm: TMainForm
       Caption = 'File'
       object Exit1: TMenuItem
         Caption = 'Exit'
+        OnClick = Exit1Click
       end
     end
     object Tools1: TMenuItem
       Caption = 'Tools'
       object UserPreferences1: TMenuItem
         Caption = 'User Preferences'
+        OnClick = UserPreferences1Click
       end
       object SystemSettings1: TMenuItem
         Caption = 'System Settings'
+        OnClick = SystemSettings1Click
       end
       object N3: TMenuItem
         Caption = '-'
@@ -535,18 +566,22 @@ object MainForm: TMainForm
       end
       object SignalManager1: TMenuItem
         Caption = 'Ticket Manager'
+        OnClick = SignalManager1Click
       end
       object CurrencyManager1: TMenuItem
         Caption = 'Currency Manager'
+        OnClick = CurrencyManager1Click
       end
       object StrategyManager1: TMenuItem
         Caption = 'Strategy Manager'
+        OnClick = StrategyManager1Click
       end
       object N1: TMenuItem
         Caption = '-'
       end
       object VersionManager1: TMenuItem
         Caption = 'Version Manager'
+        OnClick = VersionManager1Click
       end
       object DeleteAllLocalTickets1: TMenuItem
         Caption = 'Delete All Local Tickets'
@@ -556,12 +591,14 @@ object MainForm: TMainForm
       end
       object BroadcastEmail1: TMenuItem
         Caption = 'Broadcast Email'
+        OnClick = BroadcastEmail1Click
       end
       object N5: TMenuItem
         Caption = '-'
       end
       object RefreshMT4EA1: TMenuItem
         Caption = 'Refresh MT4 EA'
+        OnClick = RefreshMT4EA1Click
       end
     end
     object Help1: TMenuItem
@@ -586,10 +623,12 @@ object MainForm: TMainForm
   object MessageTimer: TTimer
     Enabled = False
     Interval = 2500
+    OnTimer = MessageTimerTimer
   end
   object chatTimer: TTimer
     Enabled = False
     Interval = 200
+    OnTimer = chatTimerTimer
   end
   object disconnectTimer: TTimer
     Enabled = False
@@ -599,6 +638,7 @@ object MainForm: TMainForm
   object trayTimer: TTimer
     Enabled = False
     Interval = 500
+    OnTimer = trayTimerTimer
   end
   object AutomatedStrategy: TTimer
     Enabled = False
@@ -606,6 +646,7 @@ object MainForm: TMainForm
   object ExitTimer: TTimer
     Enabled = False
     Interval = 500
+    OnTimer = ExitTimerTimer
   end
   object suiFileTheme1: TsuiFileTheme
   end
@@ -615,7 +656,15 @@ object MainForm: TMainForm
   end
   object PopupMenu1: TPopupMenu
     object Restore1: TMenuItem
-      Caption = 'Restore'
+      Caption = '&Restore'
+      OnClick = Restore1Click
+    end
+    object MenuItem1: TMenuItem
+      Caption = '-'
+    end
+    object MenuItem2: TMenuItem
+      Caption = 'E&xit'
+      OnClick = MenuItem2Click
     end
   end
   object ImageList2: TImageList
@@ -627,5 +676,7 @@ object MainForm: TMainForm
     PopupMenu = PopupMenu1
     PopupMenuOn = imRightClickUp
     RestoreOn = imDoubleClick
+    OnMinimize = TrayIcon1Minimize
+    OnRestore = TrayIcon1Restore
   end
 end

@@ -29,6 +29,81 @@ const char* const kInstalledTables[] = {
     "CREATE TABLE user_tbl (username CHAR(64), name CHAR(255), type CHAR(16), user_id INTEGER)",
 };
 
+// The tables made by the upgrade, in the store's own dialect.
+const char* const kLotSizeTable =
+    "CREATE TABLE \"lotsize_tbl.db\" ( lotsize_id             AUTOINC, currency_symbol        CHAR(32), "
+    "currency_name          CHAR(128), lotsize                CHAR(32), euro_exchange_rate          CHAR(32), "
+    "last_update            INTEGER, PRIMARY KEY (lotsize_id) )";
+const char* const kAutomatedStrategyTable =
+    "CREATE TABLE \"automated_strategy_tbl.db\" ( automated_strategy_id             AUTOINC, name              "
+    "                CHAR(128), datafeed_file                              CHAR(255), datafeed_last_refresh     "
+    "        INTEGER, file_last_update                       INTEGER, server_last_update                     "
+    "INTEGER, ticket_id                              INTEGER, strategy_id                              INTEGER, "
+    "PRIMARY KEY (automated_strategy_id) )";
+const char* const kLogTable =
+    "CREATE TABLE \"log_tbl.db\" ( log_id                                 AUTOINC, event_type                   "
+    "          INTEGER, verbose                                INTEGER, location                               "
+    "CHAR(255), description                            BLOB(200,1), creation_date                          "
+    "TIMESTAMP, PRIMARY KEY (log_id) )";
+const char* const kStrategyTable =
+    "CREATE TABLE \"strategy_tbl.db\" ( strategy_id                            INTEGER, name                      "
+    "             CHAR(128), status                                 INTEGER, type                                 "
+    "  INTEGER, beta_flag                              INTEGER, PRIMARY KEY (strategy_id) )";
+
+// One upgrade step: its marker, and the table it makes or the column of
+// ticket_tbl it adds (a column step when `column` is set).
+struct TSchemaStep {
+    const char* marker;
+    const char* table;
+    const char* column;
+    const char* statement;
+};
+
+const TSchemaStep kColumnSteps[] = {
+    {"strategy_id", "ticket_tbl", "strategy_id", "alter table ticket_tbl add strategy_id INTEGER"},
+    {"strategy_name", "ticket_tbl", "strategy_name", "alter table ticket_tbl add strategy_name CHAR(128)"},
+    {"target_count", "ticket_tbl", "target_count", "alter table ticket_tbl add target_count INTEGER"},
+    {"lotsize_tbl", "lotsize_tbl", nullptr, kLotSizeTable},
+    {"automated_strategy_tbl", "automated_strategy_tbl", nullptr, kAutomatedStrategyTable},
+    {"ticket_tbl.external_ticket_id", "ticket_tbl", "external_ticket_id",
+     "alter table ticket_tbl add external_ticket_id INTEGER"},
+    {"ticket_tbl.external_mt4_bar_id", "ticket_tbl", "external_mt4_bar_id",
+     "alter table ticket_tbl add external_mt4_bar_id INTEGER"},
+    {"ticket_tbl.external_mt4_ticket_id", "ticket_tbl", "external_mt4_ticket_id",
+     "alter table ticket_tbl add external_mt4_ticket_id INTEGER"},
+    {"ticket_tbl.live_ticket", "ticket_tbl", "live_ticket", "alter table ticket_tbl add live_ticket INTEGER"},
+    {"log_tbl", "log_tbl", nullptr, kLogTable},
+};
+
+void Run(TQuery* query, const AnsiString& statement)
+{
+    query->Close();
+    query->SQL()->SetText(statement);
+    query->ExecSQL();
+}
+
+// Whether the store already has the table (or, with `column`, the table's
+// column); false when the store cannot tell.
+bool SchemaHas(TQuery* query, const char* table, const char* column)
+{
+    try {
+        query->Close();
+        if (column != nullptr) {
+            query->SQL()->SetText("select count(*) as n from pragma_table_info(:table) where name=:column");
+            query->ParamByName("column")->SetAsString(column);
+        } else {
+            query->SQL()->SetText("select count(*) as n from sqlite_master where type='table' and name=:table");
+        }
+        query->ParamByName("table")->SetAsString(table);
+        query->Open();
+        const bool found = query->FieldByName("n")->AsInteger() > 0;
+        query->Close();
+        return found;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 TlocalDM::TlocalDM(TComponent* owner) : TDataModule(owner)
@@ -85,6 +160,55 @@ void TlocalDM::DatabaseAfterConnect(TObject*)
     }
     if (RestructureDatabaseCheck)
         RestructureDatabaseCheck();
+}
+
+void TlocalDM::UpgradeSchema(TQuery* resetQuery)
+{
+    for (const char* setting : {"BringToFront", "MinimisedWarningSound"})
+        if (GetLocalResource(setting) == "NULL")
+            SetLocalResource(setting, "1");
+
+    const auto runStep = [this](const TSchemaStep& step) {
+        if (GetLocalResource(step.marker) != "NULL")
+            return;
+        bool done = false;
+        try {
+            Run(miscQuery, step.statement);
+            done = true;
+        } catch (const std::exception&) {
+            // A column or table that is already there counts as done.
+            done = SchemaHas(miscQuery, step.table, step.column);
+        }
+        // Otherwise the step runs again at the next start.
+        if (done)
+            SetLocalResource(step.marker, "defined");
+    };
+    for (const TSchemaStep& step : kColumnSteps)
+        runStep(step);
+
+    // The downloaded tickets are cleared once, so that the next download
+    // fetches them all again.
+    if (GetLocalResource("ticket_tbl.beta_flag") == "NULL") {
+        bool done = false;
+        try {
+            Run(resetQuery, "delete from ticket_tbl");
+            Run(resetQuery, "delete from automated_strategy_tbl");
+            Run(resetQuery, "delete from local_resource_tbl where resource_name = 'ticket_last_refresh_date'");
+            done = true;
+        } catch (const std::exception&) {
+            // Tried again at the next start.
+        }
+        if (done)
+            SetLocalResource("ticket_tbl.beta_flag", "defined");
+    }
+
+    runStep({"strategy_tbl", "strategy_tbl", nullptr, kStrategyTable});
+
+    for (const char* setting : {"DebugMode", "PlayChatSound"})
+        if (GetLocalResource(setting) == "NULL")
+            Run(miscQuery, AnsiString("insert into local_resource_tbl ( resource_name, resource_value, user_id ) "
+                                      "values ('") +
+                               setting + "', '0', -1)");
 }
 
 AnsiString TlocalDM::GetLocalResource(const AnsiString& name)

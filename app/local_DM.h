@@ -40,6 +40,15 @@ class TlocalDM : public TDataModule {
     bool SetLocalResource(const AnsiString& name, const AnsiString& value);
     // Re-opens the members query.
     void RefreshUsers();
+    // The store's upgrade steps, in order, each behind its marker row: the
+    // two display settings, the seven later columns of ticket_tbl, the
+    // lot-size, automated-strategy, event-log and strategy tables, the
+    // one-time clearing of the downloaded tickets (on `resetQuery`) and the
+    // debug and chat-sound settings. A marker is stored only once its step
+    // has taken effect (the statement ran, or the column or table is there
+    // already), so a step that failed runs again at the next start. The
+    // settings steps raise what the store raises.
+    void UpgradeSchema(TQuery* resetQuery);
     // The after-connect event of the database.
     void DatabaseAfterConnect(TObject* sender);
     // One row of log_tbl (the event log's writer).

@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -202,7 +204,15 @@ TEST_F(EndToEnd, DisclaimerLoginAndTheMainWindow)
     ASSERT_GE(bodies.size(), 2U);
     EXPECT_TRUE(bodies[0].starts_with("command=login&username=testmember&session_id=")) << bodies[0];
     EXPECT_TRUE(bodies[0].ends_with("&password=memberpass1&reconnect_flag=0")) << bodies[0];
-    EXPECT_TRUE(bodies[1].starts_with("command=get-user-preferences&username=testmember&")) << bodies[1];
+    // The initialisation asks for the members first; the preferences follow
+    // the login.
+    EXPECT_TRUE(bodies[1].starts_with("username=testmember&session_id=")) << bodies[1];
+    EXPECT_TRUE(bodies[1].ends_with("&command=list-users-logged-in")) << bodies[1];
+    EXPECT_EQ(std::count_if(bodies.begin(), bodies.end(),
+                            [](const std::string& body) {
+                                return body.starts_with("command=get-user-preferences&username=testmember&");
+                            }),
+              1);
     for (const TDialogRequest& request : dialogs->Requests())
         ADD_FAILURE() << "unexpected dialog: " << request.caption << ": " << request.text;
 }

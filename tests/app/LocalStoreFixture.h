@@ -1,6 +1,6 @@
 // A program folder of its own with a local data module on it, whose schema
-// check makes log_tbl: for the tests of the local data module and of the
-// modules that write the event log through it.
+// check is the store's upgrade (counted): for the tests of the local data
+// module and of the modules that write the event log through it.
 #pragma once
 
 #include "app/local_DM.h"
@@ -14,12 +14,6 @@
 #include <memory>
 #include <string>
 
-const char* const kLogTable =
-    "CREATE TABLE \"log_tbl.db\" ( log_id                                 AUTOINC, event_type                   "
-    "          INTEGER, verbose                                INTEGER, location                               "
-    "CHAR(255), description                            BLOB(200,1), creation_date                          "
-    "TIMESTAMP, PRIMARY KEY (log_id) )";
-
 // A program folder of its own and a local data module on it.
 class TLocalStoreFixture {
 public:
@@ -32,12 +26,7 @@ public:
         SetProgramFolder(folder_.string() + "/");
         TlocalDM::RestructureDatabaseCheck = [this] {
             ++checks;
-            if (localDM->GetLocalResource("log_tbl") == "NULL") {
-                localDM->miscQuery->Close();
-                localDM->miscQuery->SQL()->SetText(kLogTable);
-                localDM->miscQuery->ExecSQL();
-                localDM->SetLocalResource("log_tbl", "defined");
-            }
+            localDM->UpgradeSchema(localDM->miscQuery);
         };
         module = std::make_unique<TlocalDM>(nullptr);
     }

@@ -64,27 +64,8 @@ std::string Pairs(const std::vector<std::pair<std::string, std::string>>& pairs)
     return list;
 }
 
-class LoginTest : public TProgramTest {
+class LoginTest : public TCreatedProgramTest {
 protected:
-    void SetUp() override
-    {
-        TProgramTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Create();
-        MainForm->RegisterCommandHandlers();
-    }
-
-    // The login window's script: the credentials typed and Login clicked.
-    void LoginAs(const AnsiString& user, const AnsiString& password)
-    {
-        OnModal[LoginForm] = [user, password] {
-            LoginForm->usernameEdit->SetText(user);
-            LoginForm->passwordEdit->SetText(password);
-            LoginForm->loginButton->Click();
-        };
-    }
-
     // The main window's first showing, as the application's Run does it.
     void ShowMainWindow() { MainForm->Show(); }
 
@@ -265,9 +246,16 @@ TEST_F(LoginTest, TheSeededMemberLogsInAndTheMainWindowShows)
     // then the preferences asked for.
     EXPECT_TRUE(shownAtSuccess);
     EXPECT_TRUE(loggedInAtSuccess);
-    EXPECT_EQ(requestsAtSuccess, 1U);
+    // The initialisation asked for the members, tickets, service settings
+    // and strategies; its closing refresh posted nothing, as the session
+    // counts as logged in only after it.
+    EXPECT_EQ(requestsAtSuccess, 5U);
     const std::vector<std::string> expected = {
         "command=login&username=testmember&session_id=" + m.sessionId + "&password=memberpass1&reconnect_flag=0",
+        "username=testmember&session_id=" + m.sessionId + "&command=list-users-logged-in",
+        "username=testmember&session_id=" + m.sessionId + "&command=LIST-ALL-TICKETS&duration=24",
+        "command=get-system-settings&username=testmember&session_id=" + m.sessionId,
+        "session_id=" + m.sessionId + "&command=get-strategy-list&username=testmember",
         "command=get-user-preferences&username=testmember&session_id=" + m.sessionId};
     EXPECT_EQ(Bodies(), expected);
     // The preferences reply landed in the local settings.
@@ -531,6 +519,8 @@ TEST_F(LoginTest, TheEarliestActiveRowDecidesAndOnlyANewerOneStartsTheUpdater)
         {{{2, 0, 1, "p", 1}}, true},
         {{{1, 83, 1, "p", 5}, {1, 0, 1, "p", 1}}, true},
     };
+    // An account with the desktop service, so the initialisation goes on.
+    MainForm->mgEnabled = 1;
     int index = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(index++);

@@ -14,6 +14,7 @@
 #include "app/Startup.h"
 #include "app/Utils.h"
 #include "app/local_DM.h"
+#include "app/login.h"
 #include "app/server_DM.h"
 #include "data/mysql/MyAccess.h"
 #include "platform/rtl/Clock.h"
@@ -23,10 +24,13 @@
 #include "platform/services/Sound.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/MaskEdit.h"
 #include "platform/win/Display.h"
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
+#include "skin/SUIButton.h"
 #include "tests/support/CommandDouble.h"
 
 #include <unistd.h>
@@ -158,4 +162,28 @@ protected:
 private:
     bool started_ = false;
     TEventLogSink previousSink_;
+};
+
+// The program created, its windows' reply handlers registered, nobody
+// logged in yet; `LoginAs` scripts the login window.
+class TCreatedProgramTest : public TProgramTest {
+protected:
+    void SetUp() override
+    {
+        TProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Create();
+        MainForm->RegisterCommandHandlers();
+    }
+
+    // The login window's script: the credentials typed and Login clicked.
+    void LoginAs(const AnsiString& user, const AnsiString& password)
+    {
+        OnModal[LoginForm] = [user, password] {
+            LoginForm->usernameEdit->SetText(user);
+            LoginForm->passwordEdit->SetText(password);
+            LoginForm->loginButton->Click();
+        };
+    }
 };

@@ -1,0 +1,795 @@
+// The main window after login against the command-server double: members
+// online and strategies, the refresh cycle and exit, the chat room's pages
+// and requests, the chat view and trading status, the order selectors, the
+// tray, the status bar and the menu commands.
+#include "app/MainFormSrc.h"
+#include "app/ParameterList.h"
+#include "app/Utils.h"
+#include "app/login.h"
+#include "data/local/Query.h"
+#include "forms/BroadcastEmailForm.h"
+#include "forms/CurrencyAdminForm.h"
+#include "forms/SignalAdminForm.h"
+#include "forms/StatusForm.h"
+#include "forms/StrategyAdminForm.h"
+#include "forms/SystemSettingsForm.h"
+#include "forms/UserPreferencesForm.h"
+#include "forms/VersionManagerForm.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/ComboBox.h"
+#include "platform/vcl/CppWebBrowser.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Image.h"
+#include "platform/vcl/MaskEdit.h"
+#include "platform/vcl/Memo.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/PageControl.h"
+#include "platform/vcl/Panel.h"
+#include "platform/vcl/StatusBar.h"
+#include "platform/vcl/Timer.h"
+#include "platform/vcl/TrayIcon.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIMemo.h"
+#include "skin/SUIProgressBar.h"
+#include "tests/app/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+using commandserver::AddPair;
+using commandserver::Record;
+
+std::string Pairs(const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    std::string list;
+    for (const auto& [name, value] : pairs)
+        list = AddPair(list, name, value);
+    return list;
+}
+
+std::string Strategy(const std::string& name, const std::string& id, const std::string& beta)
+{
+    return Pairs({{"strategy_name", name}, {"strategy_id", id}, {"beta_flag", beta}, {"type", "1"}, {"status", "1"}});
+}
+
+std::vector<std::string> Items(TComboBox* box)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < box->Items()->Count(); ++i)
+        items.push_back(box->Items()->Strings(i));
+    return items;
+}
+
+class MainWindowTest : public TCreatedProgramTest {
+protected:
+    // The seeded member logs in; the main window shows.
+    void LogIn()
+    {
+        AcceptDisclaimerBefore();
+        LoginAs("testmember", "memberpass1");
+        MainForm->Show();
+        ASSERT_TRUE(MainForm->loggedIn);
+    }
+
+    // Rows of a local query, each as its fields joined by "|".
+    std::vector<std::string> Rows(const AnsiString& sql, std::initializer_list<const char*> fields)
+    {
+        TQuery* query = MainForm->miscQuery;
+        query->Close();
+        query->SQL()->SetText(sql);
+        query->Open();
+        std::vector<std::string> rows;
+        for (; !query->Eof(); query->Next()) {
+            std::string row;
+            for (const char* field : fields)
+                row += (row.empty() ? "" : "|") + std::string(query->FieldByName(field)->AsString());
+            rows.push_back(row);
+        }
+        query->Close();
+        return rows;
+    }
+
+    void Exec(const AnsiString& sql)
+    {
+        MainForm->miscQuery->Close();
+        MainForm->miscQuery->SQL()->SetText(sql);
+        MainForm->miscQuery->ExecSQL();
+    }
+
+    std::string Page(const std::string& file)
+    {
+        std::ifstream in(folder / file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Bodies that start with `prefix`.
+    std::vector<std::string> BodiesStarting(const std::string& prefix)
+    {
+        std::vector<std::string> found;
+        for (const std::string& body : Bodies())
+            if (body.starts_with(prefix))
+                found.push_back(body);
+        return found;
+    }
+
+    std::string Folder() const { return folder.string() + "/"; }
+
+    // The text with "{F}" as the program folder and "\n" as CR LF.
+    std::string Expand(std::string text) const
+    {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text.compare(i, 3, "{F}") == 0) {
+                out += Folder();
+                i += 2;
+            } else if (text[i] == '\n') {
+                out += "\r\n";
+            } else {
+                out += text[i];
+            }
+        }
+        return out;
+    }
+};
+
+// --- Members online and strategies -----------------------------------------------------------------
+
+TEST_F(MainWindowTest, StrategiesFillTheTableAndTheSelectorsOfTheChosenType)
+{
+    std::vector<std::string> rebuilt;
+    MainForm->RebuildHook = [&](const char* what) { rebuilt.push_back(what); };
+    // The result first: the table empties and only "All Strategies" stays.
+    Exec("insert into strategy_tbl (strategy_id, name, beta_flag) values (9, 'old', 0)");
+    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", Pairs({{"result", "0"}, {"s", Strategy("x", "1", "0")}}));
+    EXPECT_TRUE(Rows("select * from strategy_tbl", {"name"}).empty());
+    EXPECT_EQ(Items(MainForm->liveStrategyCB), std::vector<std::string>{"All Strategies"});
+    EXPECT_EQ(rebuilt, (std::vector<std::string>{"completed", "cancelled", "live", "pending", "equity"}));
+    EXPECT_TRUE(MainForm->strategiesListed);
+
+    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", Pairs({{"a", Strategy("Trend \"Rider\" 'x'", "3", "0")},
+                                                                 {"b", Strategy("Beta grid", "4", "1")},
+                                                                 {"c", Strategy("Asia", "5", "0")},
+                                                                 {"result", "0"},
+                                                                 {"d", Strategy("after", "6", "0")}}));
+    EXPECT_EQ(Rows("select * from strategy_tbl order by strategy_id", {"strategy_id", "name", "beta_flag"}),
+              (std::vector<std::string>{"3|Trend \"Rider\" 'x'|0", "4|Beta grid|1", "5|Asia|0"}));
+    for (TComboBox* box : {MainForm->pendingStrategyCB, MainForm->liveStrategyCB, MainForm->completedStrategyCB,
+                           MainForm->cancelledStrategyCB, MainForm->resultsStrategyCB, MainForm->equityStrategyCB,
+                           MainForm->drawdownStrategyCB}) {
+        EXPECT_EQ(Items(box), (std::vector<std::string>{"All Strategies", "Asia", "Trend \"Rider\" 'x'"}));
+        EXPECT_EQ(box->ItemIndex(), 0);
+    }
+    // Beta on the pending tab: every selector lists the beta strategies.
+    MainForm->pendingStrategyTypeCB->SetItemIndex(1);
+    MainForm->pendingStrategyTypeCBChange(nullptr);
+    EXPECT_EQ(Items(MainForm->drawdownStrategyCB), (std::vector<std::string>{"All Strategies", "Beta grid"}));
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(MainForm->liveStrategyCB->Items()->Objects(1)), 1);
+
+    // A strategy without one of its keys ends the walk; earlier ones stay.
+    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", Pairs({{"a", Strategy("kept", "7", "1")},
+                                                                 {"b", Pairs({{"strategy_name", "broken"}})},
+                                                                 {"c", Strategy("lost", "8", "1")},
+                                                                 {"result", "0"}}));
+    EXPECT_EQ(Rows("select * from strategy_tbl", {"name"}), std::vector<std::string>{"kept"});
+    // No result at all: a message, nothing changed.
+    MainForm->CommandGetStrategyList("GET-STRATEGY-LIST", Pairs({{"a", Strategy("z", "9", "0")}}));
+    EXPECT_EQ(Rows("select * from strategy_tbl", {"name"}), std::vector<std::string>{"kept"});
+    EXPECT_TRUE(Dialogs().back().ends_with("|strategy list failed: " + Pairs({{"a", Strategy("z", "9", "0")}})));
+}
+
+TEST_F(MainWindowTest, MembersAreReadByPositionAndNoticesKeepTheTableCurrent)
+{
+    LogIn();
+    const auto member = [](const char* name, const char* type, const char* id) {
+        return Pairs({{"x", name}, {"y", type}, {"z", id}});
+    };
+    MainForm->CommandListUsersLoggedIn("LIST-USERS-LOGGED-IN", Pairs({{"o'brien", member("Pat \"O\" Brien", "0", "12")},
+                                                                      {"boss", member("The Boss", "1", "1")},
+                                                                      {"result", "0"},
+                                                                      {"late", member("Late", "0", "3")}}));
+    EXPECT_EQ(Rows("select * from user_tbl order by user_id", {"username", "name", "type", "user_id"}),
+              (std::vector<std::string>{"boss|The Boss|1|1", "o'brien|Pat \"O\" Brien|0|12"}));
+    EXPECT_TRUE(MainForm->usersListed);
+
+    // A member pair missing its third value ends the walk.
+    MainForm->CommandListUsersLoggedIn("LIST-USERS-LOGGED-IN", Pairs({{"a", member("A", "0", "5")},
+                                                                      {"b", Pairs({{"x", "B"}, {"y", "0"}})},
+                                                                      {"c", member("C", "0", "6")},
+                                                                      {"result", "0"}}));
+    EXPECT_EQ(Rows("select * from user_tbl", {"username"}), std::vector<std::string>{"a"});
+
+    const auto login = [](const char* user, const char* id) {
+        return Pairs({{"result", "0"}, {"username", user}, {"name", "N"}, {"user_id", id}, {"type", "0"}});
+    };
+    // Own name: nothing changes, nothing plays.
+    localDM->SetLocalResource("PlayLoginSound", "1");
+    const std::size_t soundsBefore = sounds->Calls().size();
+    MainForm->CommandLogin("LOGIN", login("testmember", "2"));
+    EXPECT_EQ(Rows("select * from user_tbl", {"username"}), std::vector<std::string>{"a"});
+    EXPECT_EQ(sounds->Calls().size(), soundsBefore);
+    // A second login of one member keeps one row; the board sound plays.
+    MainForm->CommandLogin("LOGIN", login("x\"y", "7"));
+    MainForm->CommandLogin("LOGIN", login("x\"y", "8"));
+    EXPECT_EQ(Rows("select * from user_tbl where username='x\"y'", {"user_id"}), std::vector<std::string>{"8"});
+    EXPECT_EQ(sounds->Calls().back(), "play " + (folder / "sounds" / "board.wav").string());
+    EXPECT_EQ(sounds->Calls().size(), soundsBefore + 2);
+    // "NULL" plays nothing.
+    localDM->SetLocalResource("PlayLoginSound", "NULL");
+    MainForm->CommandLogout("LOGOUT", Pairs({{"result", "0"}, {"username", "x\"y"}}));
+    EXPECT_EQ(Rows("select * from user_tbl", {"username"}), std::vector<std::string>{"a"});
+    EXPECT_EQ(sounds->Calls().size(), soundsBefore + 2);
+
+    // Missing keys name themselves.
+    MainForm->CommandLogin("LOGIN", Pairs({{"result", "0"}, {"username", "q"}}));
+    MainForm->CommandLogout("LOGOUT", Pairs({{"result", "0"}}));
+    const std::vector<std::string> shown = Dialogs();
+    ASSERT_GE(shown.size(), 2U);
+    EXPECT_TRUE(shown[shown.size() - 2].find("|name result not provided: ") != std::string::npos);
+    EXPECT_TRUE(shown.back().find("|username  not provided: ") != std::string::npos);
+}
+
+TEST_F(MainWindowTest, TheListRequestsGoToTheDouble)
+{
+    LogIn();
+    const AnsiString session = MainForm->sessionId;
+    MainForm->RequestUsersLoggedIn();
+    MainForm->RequestStrategyList();
+    const std::vector<std::string> bodies = Bodies();
+    ASSERT_GE(bodies.size(), 2U);
+    EXPECT_EQ(bodies[bodies.size() - 2], "username=testmember&session_id=" + session + "&command=list-users-logged-in");
+    EXPECT_EQ(bodies.back(), "session_id=" + session + "&command=get-strategy-list&username=testmember");
+    EXPECT_TRUE(MainForm->usersListed);
+    EXPECT_TRUE(MainForm->strategiesListed);
+    EXPECT_FALSE(Rows("select * from user_tbl where username='testmember'", {"username"}).empty());
+}
+
+// --- Refresh cycle and exit -------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, TheRefreshPostsOnlyWhileLoggedInAndSwallowsFailures)
+{
+    MainForm->MessageTimerTimer(nullptr);
+    EXPECT_TRUE(Bodies().empty());
+
+    LogIn();
+    const std::size_t before = Bodies().size();
+    MainForm->MessageTimer->SetEnabled(true);
+    bool pausedDuringPost = false;
+    serverDM->ReplyHandlers["PING"] = [&](const AnsiString&, const AnsiString&) {
+        pausedDuringPost = !MainForm->MessageTimer->Enabled() && !serverDM->keepAliveTimer->Enabled();
+        throw std::runtime_error("broken reply");
+    };
+    Server().Inject("testmember", Record("PING", Pairs({{"result", "0"}})));
+    EXPECT_NO_THROW(MainForm->MessageTimerTimer(nullptr));
+    EXPECT_TRUE(pausedDuringPost);
+    EXPECT_TRUE(MainForm->MessageTimer->Enabled());
+    EXPECT_TRUE(serverDM->keepAliveTimer->Enabled());
+    ASSERT_EQ(Bodies().size(), before + 1);
+    EXPECT_EQ(Bodies().back(), "command=refresh&username=testmember&session_id=" + MainForm->sessionId);
+}
+
+TEST_F(MainWindowTest, OneLogoutOverExitCloseAndTrayExit)
+{
+    LogIn();
+    MainForm->trayTimer->SetEnabled(true);
+    MainForm->chatTimer->SetEnabled(true);
+    TCloseAction action = caHide;
+    MainForm->FormClose(nullptr, action);
+    MainForm->Exit1Click(nullptr);
+    MainForm->MenuItem2Click(nullptr);
+    EXPECT_EQ(BodiesStarting("command=logout").size(), 1U);
+    EXPECT_EQ(BodiesStarting("command=logout").front(),
+              "command=logout&username=testmember&session_id=" + MainForm->sessionId);
+    EXPECT_FALSE(MainForm->loggedIn);
+    EXPECT_FALSE(MainForm->trayTimer->Enabled());
+    EXPECT_FALSE(MainForm->chatTimer->Enabled());
+    EXPECT_TRUE(Application->Terminated());
+    // The refresh posts nothing once logged out.
+    const std::size_t count = Bodies().size();
+    MainForm->MessageTimerTimer(nullptr);
+    EXPECT_EQ(Bodies().size(), count);
+}
+
+TEST_F(MainWindowTest, ExitWhileLoggedOutWaitsAndEnds)
+{
+    const std::uint64_t slept = clock.SleptMillis();
+    MainForm->Exit1Click(nullptr);
+    EXPECT_TRUE(Bodies().empty());
+    EXPECT_EQ(clock.SleptMillis() - slept, 500U);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+// --- Chat room ----------------------------------------------------------------------------------------
+
+const char* const kPageHead =
+    "<html>\n<head>\n<STYLE>\n"
+    "td.back_body { background-image:url(file://{F}\\resources\\title-body.jpg); }\n"
+    "td.back_body2 { background-image:url(file://{F}\\resources\\title-body2.jpg); }\n"
+    "td.back_line { background-image:url(file://{F}\\resources\\title-line.jpg); }\n"
+    "td.back_line2 { background-image:url(file://{F}\\resources\\title-line2.jpg); }\n"
+    "td.member {font-size: 10px; font-family='Verdana'}\n</STYLE>\n</head>\n<body bgcolor='white'>\n";
+
+TEST_F(MainWindowTest, ChatPagesAreWrittenBlockByBlock)
+{
+    LogIn();
+    Exec("insert into user_tbl (username, name, type, user_id) values ('alice', 'Alice', '0', 17)");
+    Exec("insert into user_tbl (username, name, type, user_id) values ('boss', 'Boss', '1', -3)");
+    MainForm->CreateChatPages();
+    EXPECT_EQ(Page("Trading_Signals.html"), Expand(kPageHead));
+    EXPECT_EQ(Page("General_.html"), Expand(kPageHead));
+    EXPECT_EQ(Page("Fundamentals_News.html"), Expand(kPageHead));
+    EXPECT_EQ(Page("Technical_Analysis.html"), Expand(kPageHead));
+    EXPECT_EQ(MainForm->chatPagePath, AnsiToWide(Folder() + "Trading_Signals.html"));
+
+    MainForm->AddChatLine("alice", "10:00:00", "hi%& 100% <b>", "General ");
+    MainForm->AddChatLine("alice", "10:00:05", "again", "General ");
+    MainForm->AddChatLine("boss", "10:01:00", "a<BR>b", "General ");
+    MainForm->AddChatLine("system", "", "welcome", "General ");
+    const std::string expected = Expand(
+        std::string(kPageHead) +
+        // alice: a new sender, count 1, the plain variant, colour 17 mod 16.
+        "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\n<TR>\n"
+        "<TD width=7><IMG src='file://{F}\\resources\\title-left.jpg'></TD><TD class='back_body' width='100%'>"
+        "\t<TABLE border=0 cellpadding=0 cellspacing=0 width=100%>\n\t<TR>\n"
+        "\t\t<TD class='member' align=left width=50%><font color='#660099'><B>alice</B> says:</font></TD>\n"
+        "\t\t<TD class='member' align=right width=50%>10:00:00</TD>\n\t</TR>\n\t</TABLE>\n</TD>\n"
+        "<TD width=7><IMG src='file://{F}\\resources\\title-right.jpg'></TD>\n</TR>\n<TR>\n"
+        "\t<TD class='member' colspan=2><TABLE border=0 align=center width=100%><TR><TD class='member'>"
+        "hi: 100% &lt;b&gt;</TD></TR></TABLE></TD>\n    <TD>&nbsp</TD>\n</TR>\n</TABLE>\n<BR>\n"
+        // alice again: the short block, still the plain variant.
+        "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\n<TR>\n<TD class='back_line' width=10000></TD>\n"
+        "<TD width=7><IMG src='file://{F}\\resources\\title-left.jpg'></TD>\n"
+        "<TD class='back_body' width=65 align=center><font style=\"font-size: 10px; font-family='Verdana'\">"
+        "10:00:05<font></TD>\n<TD width=7><IMG src='file://{F}\\resources\\title-right.jpg'></TD>\n</TR>\n</TABLE>\n"
+        "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\n"
+        "\t <TR><TD class='member'><TABLE border=0 align=center width=100%><TR><TD class='member'>again"
+        "</TD></TR></TABLE></TD></TR>\n</TABLE>\n"
+        // boss: count 2, variant "2", administrator, a negative id is black.
+        "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\n<TR>\n"
+        "<TD width=7><IMG src='file://{F}\\resources\\title-left2.jpg'></TD><TD class='back_body2' width='100%'>"
+        "\t<TABLE border=0 cellpadding=0 cellspacing=0 width=100%>\n\t<TR>\n"
+        "\t\t<TD class='member' align=left width=50%><font color='black'><B>boss</B> says: (<I><font "
+        "color='red'>Administrator</font></I>)</font></TD>\n"
+        "\t\t<TD class='member' align=right width=50%>10:01:00</TD>\n\t</TR>\n\t</TABLE>\n</TD>\n"
+        "<TD width=7><IMG src='file://{F}\\resources\\title-right2.jpg'></TD>\n</TR>\n<TR>\n"
+        "\t<TD class='member' colspan=2><TABLE border=0 align=center width=100%><TR><TD class='member'>"
+        "a<BR>b</TD></TR></TABLE></TD>\n    <TD>&nbsp</TD>\n</TR>\n</TABLE>\n<BR>\n"
+        // system: count 3, the plain variant.
+        "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\n"
+        "\t <TR><TD class='member'><TABLE border=0 align=center width=100%><TR><TD class='member'><I><font "
+        "color=blue>welcome</font></I></TD></TR></TABLE></TD></TR>\n</TABLE>\n"
+        "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\n<TR>\n<TD class='back_line' width=10000></TD>\n"
+        "<TD width=0></TD>\n<TD class='back_body' width=65 align=center><font style=\"font-size: 10px; "
+        "font-family='Verdana'\"><font></TD>\n<TD width=0></TD>\n</TR>\n</TABLE>\n");
+    EXPECT_EQ(Page("General_.html"), expected);
+    EXPECT_EQ(MainForm->roomLineCount[1], 3);
+    EXPECT_EQ(MainForm->roomLastSender[1], "system");
+    EXPECT_TRUE(MainForm->chatTimer->Enabled());
+    EXPECT_EQ(Page("Trading_Signals.html"), Expand(kPageHead));
+
+    // An unknown sender is a black member.
+    AnsiString type;
+    AnsiString colour;
+    MainForm->GetChatUserStyle("nobody", type, colour);
+    EXPECT_EQ(type, "0");
+    EXPECT_EQ(colour, "black");
+    MainForm->GetChatUserStyle("alice", type, colour);
+    EXPECT_EQ(colour, "#660099");
+
+    // A room that is not in the list writes no page and moves no counter.
+    MainForm->AddChatLine("alice", "1", "x", "../evil");
+    EXPECT_FALSE(std::filesystem::exists(folder / ".._evil.html"));
+    EXPECT_EQ(MainForm->roomLineCount, (std::array<int, 20>{0, 3}));
+}
+
+TEST_F(MainWindowTest, SendingEncodesLimitsAndBroadcasts)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    const AnsiString session = MainForm->sessionId;
+    const std::size_t before = Bodies().size();
+
+    // Enter in an empty box clears the line break and sends nothing.
+    MainForm->msgEdit->SetText("\r\n");
+    WORD enter = 13;
+    MainForm->msgEditKeyUp(nullptr, enter, TShiftState());
+    EXPECT_EQ(MainForm->msgEdit->Text(), "");
+    EXPECT_EQ(Bodies().size(), before);
+
+    MainForm->topicEdit->SetItemIndex(1);
+    MainForm->msgEdit->SetText("a:b\\nc\r\nd\\e");
+    MainForm->SendButtonClick(nullptr);
+    ASSERT_EQ(Bodies().size(), before + 1);
+    EXPECT_EQ(Bodies().back(), "username=testmember&session_id=" + session +
+                                   "&message=a%&b<BR>c<BR>d\\\\e&room=General &command=send-message");
+    EXPECT_EQ(MainForm->msgEdit->Text(), "");
+    // The page shows the text as typed, escaped.
+    EXPECT_NE(Page("General_.html").find("a:b\\nc\r\nd\\e</TD>"), std::string::npos);
+
+    MainForm->msgEdit->SetText(AnsiString(1001, 'x'));
+    MainForm->SendButtonClick(nullptr);
+    EXPECT_EQ(Bodies().size(), before + 1);
+    EXPECT_TRUE(
+        Dialogs().back().ends_with("|Chat message length is too long - please shorten the length of your message."));
+    EXPECT_EQ(MainForm->msgEdit->Text().size(), 1001U);
+    MainForm->msgEdit->SetText(AnsiString(1000, 'x'));
+    MainForm->SendButtonClick(nullptr);
+    EXPECT_EQ(Bodies().size(), before + 2);
+
+    // A broadcast posts once per room and writes a line into every page.
+    MainForm->msgEdit->SetText("to all");
+    MainForm->broadcastButtonClick(nullptr);
+    const std::vector<std::string> sent =
+        BodiesStarting("username=testmember&session_id=" + session + "&message=to all");
+    ASSERT_EQ(sent.size(), 4U);
+    EXPECT_TRUE(sent[0].ends_with("&room=Trading Signals&command=send-message"));
+    EXPECT_TRUE(sent[3].ends_with("&room=Technical Analysis&command=send-message"));
+    for (const char* page :
+         {"Trading_Signals.html", "General_.html", "Fundamentals_News.html", "Technical_Analysis.html"})
+        EXPECT_NE(Page(page).find(">to all</TD>"), std::string::npos) << page;
+}
+
+TEST_F(MainWindowTest, ChatNoticesOfOthersAppearEscapedAndOwnOnesNot)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    const auto notice = [](const char* user, const char* message, const char* room) {
+        return Pairs({{"result", "0"}, {"message", message}, {"username", user}, {"date", "12:00"}, {"room", room}});
+    };
+    MainForm->CommandChatMessage("CHAT-MESSAGE", notice("testmember", "mine", "General "));
+    EXPECT_EQ(Page("General_.html"), Expand(kPageHead));
+    MainForm->CommandChatMessage("CHAT-MESSAGE", notice("eve", "<script>alert('x')</script> %%d %s &amp;", "General "));
+    const std::string page = Page("General_.html");
+    EXPECT_NE(page.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; %%d %s &amp;amp;</TD>"), std::string::npos);
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    // A room outside the list is ignored.
+    MainForm->CommandChatMessage("CHAT-MESSAGE", notice("eve", "x", "Elsewhere"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Elsewhere.html"));
+    // A missing room names itself.
+    const std::string noRoom = Pairs({{"result", "0"}, {"message", "m"}, {"username", "eve"}, {"date", "d"}});
+    MainForm->CommandChatMessage("CHAT-MESSAGE", noRoom);
+    EXPECT_TRUE(Dialogs().back().ends_with("|room result not provided: " + noRoom));
+    MainForm->CommandSendMessage("SEND-MESSAGE", Pairs({{"result", "3"}}));
+    EXPECT_TRUE(Dialogs().back().ends_with("|SendMessage Failed [ 3]"));
+}
+
+TEST_F(MainWindowTest, ALineFromASecondSessionArrivesWithinOneRefresh)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    ASSERT_FALSE(HttpPost(serverDM->Endpoint, "command=login&username=testadmin&session_id=9-9-9-9&password=adminpass1"
+                                              "&reconnect_flag=0")
+                     .empty());
+    static_cast<void>(HttpPost(
+        serverDM->Endpoint,
+        "username=testadmin&session_id=9-9-9-9&message=Target%& hit&room=Technical Analysis&command=send-message"));
+    MainForm->MessageTimerTimer(nullptr);
+    EXPECT_NE(Page("Technical_Analysis.html").find(">Target: hit</TD>"), std::string::npos);
+}
+
+// --- Chat view and trading status ----------------------------------------------------------------------
+
+TEST_F(MainWindowTest, OnlyAdministratorsPostInTheSignalsRoom)
+{
+    LogIn();
+    MainForm->topicEdit->SetItemIndex(0);
+    MainForm->topicEditChange(nullptr);
+    EXPECT_FALSE(MainForm->msgEdit->Enabled());
+    EXPECT_EQ(static_cast<int>(MainForm->msgEdit->Color()), 0xA4A0A0);
+    EXPECT_FALSE(MainForm->SendButton->Visible());
+    EXPECT_FALSE(MainForm->broadcastButton->Visible());
+    EXPECT_EQ(MainForm->chatPagePath, AnsiToWide(Folder() + "Trading_Signals.html"));
+    MainForm->topicEdit->SetItemIndex(2);
+    MainForm->topicEditChange(nullptr);
+    EXPECT_TRUE(MainForm->msgEdit->Enabled());
+    EXPECT_EQ(static_cast<int>(MainForm->msgEdit->Color()), 0xD1D1D1);
+    EXPECT_TRUE(MainForm->SendButton->Visible());
+    EXPECT_FALSE(MainForm->broadcastButton->Visible());
+    EXPECT_EQ(MainForm->chatPagePath, AnsiToWide(Folder() + "Fundamentals_News.html"));
+
+    // The chat timer with no document: scrolling fails quietly, the timer stops.
+    MainForm->chatTimer->SetEnabled(true);
+    MainForm->flickerPanel->SetVisible(true);
+    EXPECT_NO_THROW(MainForm->chatTimerTimer(nullptr));
+    EXPECT_FALSE(MainForm->chatTimer->Enabled());
+    EXPECT_FALSE(MainForm->flickerPanel->Visible());
+}
+
+TEST_F(MainWindowTest, TradingStatusSwitchesBannersAndGreetsOnlyWhileInitialising)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    const std::pair<const char*, bool> cases[] = {{"0", true}, {"1", false}, {"NULL", false}};
+    for (const auto& [status, suspended] : cases) {
+        SCOPED_TRACE(status);
+        localDM->SetLocalResource("trading_status", status);
+        MainForm->ShowTradingStatus();
+        EXPECT_EQ(MainForm->TradingDisabledPanel->Visible(), suspended);
+        EXPECT_EQ(MainForm->TradingEnabledPanel->Visible(), !suspended);
+    }
+    EXPECT_EQ(Page("Trading_Signals.html"), Expand(kPageHead));
+    localDM->SetLocalResource("greeting_message", "Hello & welcome");
+    MainForm->initialising = true;
+    MainForm->ShowTradingStatus();
+    MainForm->initialising = false;
+    EXPECT_NE(Page("Trading_Signals.html").find("<font color=blue>Hello &amp; welcome</font>"), std::string::npos);
+}
+
+// --- Tabs and order selectors -------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, StrategySelectorsFollowEachOtherOnceUnderTheGuard)
+{
+    std::vector<std::string> rebuilt;
+    MainForm->CommandGetStrategyList(
+        "GET-STRATEGY-LIST", Pairs({{"a", Strategy("A", "1", "0")}, {"b", Strategy("B", "2", "0")}, {"result", "0"}}));
+    MainForm->RebuildHook = [&](const char* what) { rebuilt.push_back(what); };
+    MainForm->liveStrategyCB->SetItemIndex(2);
+    MainForm->liveStrategyCBChange(nullptr);
+    for (TComboBox* box : {MainForm->pendingStrategyCB, MainForm->completedStrategyCB, MainForm->cancelledStrategyCB})
+        EXPECT_EQ(box->ItemIndex(), 2);
+    EXPECT_EQ(rebuilt, (std::vector<std::string>{"completed", "cancelled", "live", "pending"}));
+    rebuilt.clear();
+    MainForm->strategySyncGuard = 1;
+    MainForm->pendingStrategyCBChange(nullptr);
+    EXPECT_TRUE(rebuilt.empty());
+    MainForm->strategySyncGuard = 0;
+
+    MainForm->liveDateCBChange(nullptr);
+    MainForm->dateCBChange(nullptr);
+    EXPECT_EQ(rebuilt, (std::vector<std::string>{"completed", "cancelled"}));
+}
+
+TEST_F(MainWindowTest, TypeSelectorsCopyByTheirTable)
+{
+    TMainForm& m = *MainForm;
+    struct Case {
+        TComboBox* changed;
+        void (TMainForm::*handler)(TObject*);
+        std::vector<TComboBox*> copied;
+        const char* chart;
+    };
+    const std::vector<TComboBox*> all = {m.pendingStrategyTypeCB,   m.liveStrategyTypeCB,   m.completedStrategyTypeCB,
+                                         m.cancelledStrategyTypeCB, m.equityStrategyTypeCB, m.drawdownStrategyTypeCB,
+                                         m.resultsStrategyTypeCB};
+    const Case cases[] = {
+        {m.pendingStrategyTypeCB,
+         &TMainForm::pendingStrategyTypeCBChange,
+         {m.cancelledStrategyTypeCB, m.completedStrategyTypeCB, m.liveStrategyTypeCB, m.equityStrategyTypeCB},
+         nullptr},
+        {m.liveStrategyTypeCB,
+         &TMainForm::liveStrategyTypeCBChange,
+         {m.cancelledStrategyTypeCB, m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.equityStrategyTypeCB},
+         nullptr},
+        {m.completedStrategyTypeCB,
+         &TMainForm::completedStrategyTypeCBChange,
+         {m.cancelledStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.equityStrategyTypeCB},
+         nullptr},
+        {m.cancelledStrategyTypeCB,
+         &TMainForm::cancelledStrategyTypeCBChange,
+         {m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.equityStrategyTypeCB},
+         nullptr},
+        {m.equityStrategyTypeCB,
+         &TMainForm::equityStrategyTypeCBChange,
+         {m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.cancelledStrategyTypeCB},
+         nullptr},
+        {m.drawdownStrategyTypeCB,
+         &TMainForm::drawdownStrategyTypeCBChange,
+         {m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.cancelledStrategyTypeCB},
+         "drawdown"},
+        {m.resultsStrategyTypeCB,
+         &TMainForm::resultsStrategyTypeCBChange,
+         {m.completedStrategyTypeCB, m.pendingStrategyTypeCB, m.liveStrategyTypeCB, m.cancelledStrategyTypeCB},
+         "results"},
+    };
+    for (const Case& c : cases) {
+        for (TComboBox* box : all)
+            box->SetItemIndex(0);
+        std::vector<std::string> rebuilt;
+        m.RebuildHook = [&](const char* what) { rebuilt.push_back(what); };
+        c.changed->SetItemIndex(1);
+        (m.*c.handler)(nullptr);
+        for (TComboBox* box : all) {
+            const bool expected = box == c.changed || std::count(c.copied.begin(), c.copied.end(), box) > 0;
+            EXPECT_EQ(box->ItemIndex(), expected ? 1 : 0) << c.changed->Name() << " -> " << box->Name();
+        }
+        EXPECT_EQ(rebuilt.back(), c.chart != nullptr ? c.chart : "equity") << c.changed->Name();
+    }
+}
+
+// --- Tray, status bar and menu commands ----------------------------------------------------------------
+
+TEST_F(MainWindowTest, TheTrayBlinksAndWarnsEvery41stTick)
+{
+    MainForm->trayTimerTimer(nullptr);
+    EXPECT_EQ(MainForm->TrayIcon1->IconIndex(), 0);
+    MainForm->loggedIn = true;
+    const std::size_t before = sounds->Calls().size();
+    for (int tick = 1; tick <= 41; ++tick) {
+        MainForm->trayTimerTimer(nullptr);
+        EXPECT_EQ(MainForm->TrayIcon1->IconIndex(), tick % 2) << tick;
+        EXPECT_EQ(sounds->Calls().size(), before + (tick == 41 ? 1 : 0)) << tick;
+    }
+    EXPECT_EQ(sounds->Calls().back(), "play " + (folder / "sounds" / "warning.wav").string());
+    EXPECT_EQ(MainForm->trayTickCount, 0);
+    MainForm->trayTimer->SetEnabled(true);
+    MainForm->TrayIcon1Restore(nullptr);
+    EXPECT_FALSE(MainForm->trayTimer->Enabled());
+    EXPECT_EQ(MainForm->TrayIcon1->IconIndex(), 0);
+    EXPECT_TRUE(MainForm->windowShown);
+    MainForm->TrayIcon1Minimize(nullptr);
+    EXPECT_FALSE(MainForm->windowShown);
+    MainForm->loggedIn = false;
+}
+
+TEST_F(MainWindowTest, PingMt4RefreshBannerAndExitTimer)
+{
+    MainForm->CommandPing("PING", "");
+    EXPECT_TRUE(MainForm->connected);
+    EXPECT_TRUE(std::regex_match(std::string(MainForm->statusText), std::regex(R"( Last Update \d\d:\d\d:\d\d)")))
+        << MainForm->statusText;
+    EXPECT_EQ(MainForm->StatusBar->Panels()->Items(1)->Text(), MainForm->statusText);
+    EXPECT_TRUE(MainForm->disconnectTimer->Enabled());
+
+    // Centred in the panel, the odd pixel truncated toward zero; a browser
+    // wider than the panel goes negative: 201 pixels wider gives -100.
+    MainForm->webPanel->SetAlign(alNone);
+    MainForm->webPanel->SetWidth(1000);
+    const int panel = MainForm->webPanel->Width();
+    ASSERT_EQ(panel, 1000);
+    const std::pair<int, int> browsers[] = {{panel - 300, 150}, {panel - 301, 150}, {panel + 201, -100}};
+    for (const auto& [browser, left] : browsers) {
+        MainForm->CppWebBrowser2->SetWidth(browser);
+        MainForm->webPanelResize(nullptr);
+        EXPECT_EQ(MainForm->CppWebBrowser2->Left(), left) << browser;
+    }
+
+    MainForm->RefreshMT4EA1Click(nullptr);
+    EXPECT_TRUE(Bodies().empty());
+    LogIn();
+    MainForm->RefreshMT4EA1Click(nullptr);
+    EXPECT_EQ(Bodies().back(), "command=mt4-refresh&username=testmember&session_id=" + MainForm->sessionId);
+
+    MainForm->ExitTimer->SetEnabled(true);
+    MainForm->ExitTimerTimer(nullptr);
+    EXPECT_TRUE(MainForm->ExitTimer->Enabled());
+    EXPECT_FALSE(Application->Terminated());
+    MainForm->exitRequested = true;
+    MainForm->ExitTimerTimer(nullptr);
+    EXPECT_FALSE(MainForm->ExitTimer->Enabled());
+    EXPECT_EQ(BodiesStarting("command=logout").size(), 1U);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+// --- Initialisation after login ------------------------------------------------------------------
+
+TEST_F(MainWindowTest, AMemberIsInitialisedWithRoomsMembersAndTheGreeting)
+{
+    serverDM->SetServerResource("greeting_message", "Welcome <all>");
+    serverDM->SetServerResource("trading_status", "0");
+    LogIn();
+    TMainForm& m = *MainForm;
+    EXPECT_EQ(m.Caption(), "Kestrune Forex Traders Desktop (Version 1.82)");
+    EXPECT_EQ(StatusForm->ProgressBar->Position(), 100);
+    std::vector<std::string> lines;
+    for (int i = 0; i < StatusForm->messageEdit->Lines()->Count(); ++i)
+        lines.push_back(StatusForm->messageEdit->Lines()->Strings(i));
+    const std::vector<std::string> steps = {"Performing restructure database check...",
+                                            "Configuring environment (access rights) for user.",
+                                            "Requesting list of users logged in from server.",
+                                            "Requesting list of trade tickets from server.",
+                                            "Downloading Ticket Data...",
+                                            "Requesting list of trading strategies from server.",
+                                            "Configuration completed."};
+    std::size_t found = 0;
+    for (const std::string& line : lines)
+        if (found < steps.size() && line == steps[found])
+            ++found;
+    EXPECT_EQ(found, steps.size()) << "missing: " << (found < steps.size() ? steps[found] : "");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "--> All users successfully added"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "--> Succesfully Added All Strategies."), lines.end());
+
+    EXPECT_TRUE(m.windowShown);
+    EXPECT_TRUE(m.ticketsListed);
+    EXPECT_FALSE(m.initialising);
+    EXPECT_TRUE(m.MessageTimer->Enabled());
+    EXPECT_TRUE(m.AutomatedStrategy->Enabled());
+    EXPECT_EQ(m.PagesControl->ActivePageIndex(), 0);
+    EXPECT_EQ(m.topicEdit->ItemIndex(), 0);
+    EXPECT_FALSE(m.ticketButton->Visible());
+    EXPECT_FALSE(m.SendButton->Visible());
+    EXPECT_FALSE(m.broadcastButton->Visible());
+    EXPECT_FALSE(m.msgEdit->Enabled());
+    EXPECT_EQ(static_cast<int>(m.msgEdit->Color()), 0xA4A0A0);
+    EXPECT_FALSE(m.logTB->TabVisible());
+    EXPECT_TRUE(m.TradingDisabledPanel->Visible());
+    EXPECT_FALSE(Rows("select * from user_tbl where username='testmember'", {"username"}).empty());
+    // The greeting went to the signals room once, as the system's line.
+    const std::string signals = Page("Trading_Signals.html");
+    EXPECT_NE(signals.find("<font color=blue>Welcome &lt;all&gt;</font>"), std::string::npos);
+    EXPECT_EQ(localDM->GetLocalResource("ticket_tbl.beta_flag"), "defined");
+    for (const char* page : {"General_.html", "Fundamentals_News.html", "Technical_Analysis.html"})
+        EXPECT_EQ(Page(page), Expand(kPageHead)) << page;
+    // A settings refresh after start-up switches the banner only.
+    localDM->SetLocalResource("trading_status", "1");
+    m.ShowTradingStatus();
+    EXPECT_TRUE(m.TradingEnabledPanel->Visible());
+    EXPECT_EQ(Page("Trading_Signals.html"), signals);
+}
+
+TEST_F(MainWindowTest, AMissingReplyWaitsExactly41Ticks)
+{
+    // No session on the double: no list reply ever sets its flag, so each of
+    // the three waits sleeps 41 times 250 ms; the progress window adds its
+    // two half-second pauses at 100.
+    MainForm->mgEnabled = 1;
+    const std::uint64_t slept = clock.SleptMillis();
+    MainForm->Initialise();
+    EXPECT_EQ(clock.SleptMillis() - slept, 3U * 41U * 250U + 2U * 500U);
+    EXPECT_FALSE(MainForm->usersListed);
+    EXPECT_FALSE(MainForm->strategiesListed);
+    EXPECT_TRUE(MainForm->windowShown);
+}
+
+TEST_F(MainWindowTest, AnExpertAdvisorOnlyAccountGetsItsPreferencesAndTheExitTimer)
+{
+    MainForm->mgEnabled = 0;
+    MainForm->mt4Enabled = 1;
+    bool preferencesShown = false;
+    OnModal[UserPreferencesForm] = [&] { preferencesShown = true; };
+    MainForm->Initialise();
+    EXPECT_TRUE(preferencesShown);
+    EXPECT_TRUE(MainForm->ExitTimer->Enabled());
+    EXPECT_TRUE(MainForm->exitRequested);
+    EXPECT_TRUE(MainForm->initialising);
+    EXPECT_FALSE(Application->Terminated());
+    // Only the service settings were asked for.
+    for (const std::string& body : Bodies())
+        EXPECT_TRUE(body.starts_with("command=get-system-settings")) << body;
+}
+
+TEST_F(MainWindowTest, ADisabledAccountIsToldAndTheProgramEnds)
+{
+    MainForm->mgEnabled = 0;
+    MainForm->mt4Enabled = 0;
+    MainForm->Initialise();
+    const std::vector<std::string> bodies = Bodies();
+    ASSERT_EQ(bodies.size(), 1U);
+    EXPECT_TRUE(bodies[0].starts_with("command=get-system-settings&username="));
+    EXPECT_TRUE(Dialogs().back().ends_with("|Your service has been disabled.  If this is a mistake please\ncontact the "
+                                           "support team [ support@marrowgate.example.org ]"));
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(MainWindowTest, MenusAndButtonsOpenTheirWindows)
+{
+    TMainForm& m = *MainForm;
+    const std::pair<std::function<void()>, TCustomForm*> table[] = {
+        {[&] { m.UserPreferences1->Click(); }, UserPreferencesForm},
+        {[&] { m.SystemSettings1->Click(); }, SystemSettingsForm},
+        {[&] { m.SignalManager1->Click(); }, SignalAdminForm},
+        {[&] { m.ticketButton->Click(); }, SignalAdminForm},
+        {[&] { m.CurrencyManager1->Click(); }, CurrencyAdminForm},
+        {[&] { m.StrategyManager1->Click(); }, StrategyAdminForm},
+        {[&] { m.VersionManager1->Click(); }, VersionManagerForm},
+        {[&] { m.BroadcastEmail1->Click(); }, BroadcastEmailForm},
+    };
+    for (const auto& [click, form] : table) {
+        std::vector<TCustomForm*> shown;
+        for (const auto& [ignored, any] : table)
+            OnModal[any] = [&shown, window = any] { shown.push_back(window); };
+        click();
+        EXPECT_EQ(shown, std::vector<TCustomForm*>{form}) << form->Name();
+    }
+}
+
+}  // namespace
