@@ -85,7 +85,7 @@ TColor ParseColor(const AnsiString& value)
     static constexpr struct {
         const char* Name;
         TColor Color;
-    } kNames[] = {{"BLACK", 0x000000}, {"RED", 0x0000FF},    {"BLUE", 0xFF0000},  {"YELLOW", 0x00FFFF},
+    } kNames[] = {{"BLACK", 0x000000}, {"RED", 0x0000FF},   {"BLUE", 0xFF0000}, {"YELLOW", 0x00FFFF},
                   {"WHITE", 0xFFFFFF}, {"GREEN", 0x008000}, {"LIME", 0x00FF00}};
     for (const auto& entry : kNames) {
         if (name == entry.Name) {

@@ -36,8 +36,8 @@ public:
     void TextOut(int x, int y, const AnsiString& text) override
     {
         const TFontStyles style = Font()->Style();
-        Runs.push_back({x, y, text, Font()->Size(), style.Contains(fsBold), style.Contains(fsItalic),
-                        Font()->Color(), Font()->Name()});
+        Runs.push_back({x, y, text, Font()->Size(), style.Contains(fsBold), style.Contains(fsItalic), Font()->Color(),
+                        Font()->Name()});
     }
     using TTeeCanvas::TextWidth;
     int TextWidth(const AnsiString& text) override { return static_cast<int>(text.size()) * Font()->Size(); }
