@@ -6,9 +6,12 @@
 
 #include "chart/engine/Teeconst.h"
 #include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Filer.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/Numeric.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ControlCanvas.h"
 
 namespace {
 
@@ -299,15 +302,9 @@ void TGrayScaleFilter::Apply(TBitmap* bitmap, const TRect& rect)
         const int r = p[2];
         int grey;
         switch (method) {
-        case gmEye:
-            grey = static_cast<int>(Round(0.3L * r + 0.59L * g + 0.11L * b));
-            break;
-        case gmEye2:
-            grey = (11 * r + 16 * g + 5 * b) >> 5;
-            break;
-        default:
-            grey = (b + g + r) / 3;
-            break;
+        case gmEye: grey = static_cast<int>(Round(0.3L * r + 0.59L * g + 0.11L * b)); break;
+        case gmEye2: grey = (11 * r + 16 * g + 5 * b) >> 5; break;
+        default: grey = (b + g + r) / 3; break;
         }
         p[0] = p[1] = p[2] = Clamped(grey);
     });
@@ -1031,6 +1028,61 @@ void TZoomFilter::Apply(TBitmap* bitmap, const TRect& rect)
     bitmap->Canvas()->Draw(r.left, r.top, &scratch);
 }
 
+// ===== Filtered image control =================================================
+
+TImageFiltered::TImageFiltered(TComponent* owner) : TImage(owner), filters_(std::make_unique<TFilterItems>(this)) {}
+
+TImageFiltered::~TImageFiltered() = default;
+
+void TImageFiltered::SetFilters(TFilterItems* value)
+{
+    filters_->Assign(value);
+}
+
+TBitmap* TImageFiltered::Filtered()
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    if (Picture()->Graphic() != nullptr) {
+        bitmap->Assign(Picture()->Graphic());
+    }
+    const RECT dest = DestRect();
+    const int w = dest.right - dest.left;
+    const int h = dest.bottom - dest.top;
+    if (!bitmap->Empty() && (bitmap->Width() != w || bitmap->Height() != h) && w > 0 && h > 0) {
+        auto stretched = std::make_unique<TBitmap>();
+        stretched->SetSize(w, h);
+        SmoothStretch(bitmap.get(), stretched.get());
+        bitmap = std::move(stretched);
+    }
+    if (!bitmap->Empty()) {
+        filters_->ApplyTo(bitmap.get());
+    }
+    return bitmap.release();
+}
+
+void TImageFiltered::Paint()
+{
+    std::unique_ptr<TBitmap> bitmap(Filtered());
+    TCanvas* canvas = Canvas();
+    if (!bitmap->Empty()) {
+        canvas->Draw(0, 0, bitmap.get());
+    }
+    if (ComponentState().Contains(csDesigning)) {
+        canvas->Pen()->SetStyle(psDash);
+        canvas->Brush()->SetStyle(bsClear);
+        SetBkMode(canvas->Handle(), TRANSPARENT);
+        canvas->Rectangle(0, 0, Width(), Height());
+    }
+}
+
+void TImageFiltered::DefineProperties(TFiler& filer)
+{
+    inherited::DefineProperties(filer);
+    filer.DefineProperty(
+        "FilterItems", [this](TReader& reader) { filters_->ReadItems(reader); },
+        [this](TWriter& writer) { filters_->WriteItems(writer); }, FiltersStored());
+}
+
 // ===== Registry and start-up =================================================
 
 namespace {
@@ -1091,14 +1143,14 @@ void TeeFiltersInit()
     if (gInitCount++ != 0) {
         return;
     }
-    TeeRegisterFilters({TInvertFilter::StaticClass(), TGrayScaleFilter::StaticClass(), TMosaicFilter::StaticClass(),
-                        TFlipFilter::StaticClass(), TReverseFilter::StaticClass(), TBrightnessFilter::StaticClass(),
-                        TContrastFilter::StaticClass(), TColorFilter::StaticClass(), THueLumSatFilter::StaticClass(),
-                        TBlurFilter::StaticClass(), TSharpenFilter::StaticClass(),
-                        TGammaCorrectionFilter::StaticClass(), TEmbossFilter::StaticClass(),
-                        TSoftenFilter::StaticClass(), TCropFilter::StaticClass(), TResizeFilter::StaticClass(),
-                        TRotateFilter::StaticClass(), TMirrorFilter::StaticClass(), TTileFilter::StaticClass(),
-                        TBevelFilter::StaticClass(), TZoomFilter::StaticClass()});
+    TeeRegisterFilters(
+        {TInvertFilter::StaticClass(),   TGrayScaleFilter::StaticClass(), TMosaicFilter::StaticClass(),
+         TFlipFilter::StaticClass(),     TReverseFilter::StaticClass(),   TBrightnessFilter::StaticClass(),
+         TContrastFilter::StaticClass(), TColorFilter::StaticClass(),     THueLumSatFilter::StaticClass(),
+         TBlurFilter::StaticClass(),     TSharpenFilter::StaticClass(),   TGammaCorrectionFilter::StaticClass(),
+         TEmbossFilter::StaticClass(),   TSoftenFilter::StaticClass(),    TCropFilter::StaticClass(),
+         TResizeFilter::StaticClass(),   TRotateFilter::StaticClass(),    TMirrorFilter::StaticClass(),
+         TTileFilter::StaticClass(),     TBevelFilter::StaticClass(),     TZoomFilter::StaticClass()});
     TeeGradientRotate = &RotateGradient;
 }
 

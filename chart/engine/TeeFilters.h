@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "chart/engine/TeCanvas.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/vcl/Image.h"
 
 // ===== Colour spaces =========================================================
 
@@ -28,9 +30,12 @@ const TTypeInfo& EnumTypeInfo(TGrayMethod);
 enum TMirrorDirection { mdDown, mdUp, mdRight, mdLeft };
 const TTypeInfo& EnumTypeInfo(TMirrorDirection);
 
-#define MG_FILTER_DESCRIPTION                      \
-    [[nodiscard]] static AnsiString Description(); \
-    [[nodiscard]] AnsiString GetDescription() const override { return Description(); }
+#define MG_FILTER_DESCRIPTION                                                                                          \
+    [[nodiscard]] static AnsiString Description();                                                                     \
+    [[nodiscard]] AnsiString GetDescription() const override                                                           \
+    {                                                                                                                  \
+        return Description();                                                                                          \
+    }
 
 // Stretches the whole bitmap smoothly to Width x Height (both at least 1).
 class TResizeFilter : public TTeeFilter {
@@ -377,6 +382,32 @@ private:
 };
 
 #undef MG_FILTER_DESCRIPTION
+
+// ===== Filtered image control =================================================
+
+// An image control that paints its picture through a list of filters.
+class TImageFiltered : public TImage {
+    MG_CLASS(TImageFiltered, TImage)
+
+    explicit TImageFiltered(TComponent* owner);
+    ~TImageFiltered() override;
+
+    [[nodiscard]] TFilterItems* Filters() const { return filters_.get(); }
+    void SetFilters(TFilterItems* value);
+    // A new bitmap (the caller frees it): the picture at the size of the
+    // destination rectangle with the enabled filters applied in order.
+    [[nodiscard]] TBitmap* Filtered();
+
+    // "FilterItems", present when there are filters.
+    void DefineProperties(TFiler& filer) override;
+    [[nodiscard]] bool FiltersStored() const { return filters_ != nullptr && filters_->Count() > 0; }
+
+protected:
+    void Paint() override;
+
+private:
+    std::unique_ptr<TFilterItems> filters_;
+};
 
 // ===== Registry, grey scale, start-up =======================================
 

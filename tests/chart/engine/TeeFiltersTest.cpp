@@ -226,7 +226,7 @@ TEST_F(TeeFiltersTest, RegionIsCutToTheBitmap)
     // Entirely outside: nothing at all.
     TTestBitmap outside(3, 3, std::vector<TPixel>(9, TPixel{10, 10, 10}));
     for (TTeeFilter* f : std::initializer_list<TTeeFilter*>{new TInvertFilter, new TMosaicFilter, new TFlipFilter,
-                                                             new TReverseFilter, new TBevelFilter}) {
+                                                            new TReverseFilter, new TBevelFilter}) {
         f->Apply(&outside.Bitmap, TRect{50, 50, 60, 60});
         f->Apply(&outside.Bitmap, TRect{2, 2, 1, 1});
         delete f;
@@ -476,6 +476,62 @@ TEST_F(TeeFiltersTest, FilterItemsStreamTheFiltersProperties)
     EXPECT_EQ(static_cast<TRotateFilter*>(read->Item(1))->BackColor(), clRed);
     EXPECT_EQ(static_cast<TMirrorFilter*>(read->Item(2))->Direction(), mdLeft);
     EXPECT_EQ(static_cast<TGammaCorrectionFilter*>(read->Item(3))->Amount(), 70);
+}
+
+}  // namespace
+
+namespace {
+
+std::string WriteImage(TImageFiltered& image)
+{
+    TStringStream stream;
+    WriteComponentToStream(stream, &image);
+    return stream.DataString();
+}
+
+TEST_F(TeeFiltersTest, FilteredImageStreamsItsFiltersOnlyWhenThereAreAny)
+{
+    if (GetClass("TImageFiltered") == nullptr) {
+        RegisterClass(TImageFiltered::StaticClass());
+    }
+    TImageFiltered image(nullptr);
+    image.SetName("Image");
+    EXPECT_FALSE(image.FiltersStored());
+    EXPECT_EQ(FormStreamToText(WriteImage(image)).find("FilterItems"), std::string::npos);
+    static_cast<TColorFilter*>(image.Filters()->Add(TColorFilter::StaticClass()))->SetGreen(-7);
+    const std::string binary = WriteImage(image);
+    const std::string text = FormStreamToText(binary);
+    EXPECT_NE(text.find("FilterItems = <"), std::string::npos) << text;
+    EXPECT_NE(text.find("Green = -7"), std::string::npos) << text;
+    TImageFiltered copy(nullptr);
+    TStringStream in(binary);
+    ReadComponentFromStream(in, &copy);
+    ASSERT_EQ(copy.Filters()->Count(), 1);
+    EXPECT_EQ(static_cast<TColorFilter*>(copy.Filters()->Item(0))->Green(), -7);
+}
+
+TEST_F(TeeFiltersTest, FilteredImageFiltersACopyAtTheDestinationSize)
+{
+    TImageFiltered image(nullptr);
+    std::unique_ptr<TBitmap> empty(image.Filtered());
+    EXPECT_TRUE(empty->Empty());
+
+    TTestBitmap picture(3, 2, std::vector<TPixel>(6, TPixel{10, 20, 30}));
+    image.Picture()->Assign(&picture.Bitmap);
+    image.SetCenter(true);
+    image.Filters()->Add(TInvertFilter::StaticClass());
+    std::unique_ptr<TBitmap> filtered(image.Filtered());
+    ASSERT_EQ(filtered->Width(), 3);
+    ASSERT_EQ(filtered->Height(), 2);
+    EXPECT_EQ(filtered->Canvas()->Pixels(2, 1), static_cast<TColor>(245 | (235 << 8) | (225 << 16)));
+    // The picture itself is not changed.
+    EXPECT_EQ(picture.Get(2, 1), (TPixel{10, 20, 30}));
+
+    image.SetStretch(true);
+    image.SetBounds(0, 0, 6, 4);
+    std::unique_ptr<TBitmap> stretched(image.Filtered());
+    EXPECT_EQ(stretched->Width(), 6);
+    EXPECT_EQ(stretched->Height(), 4);
 }
 
 }  // namespace
