@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "chart/engine/Teeconst.h"
@@ -46,6 +47,9 @@ void ForEachPixel(const std::vector<BYTE*>& lines, const TBitmap* bitmap, const 
         }
     }
 }
+
+// A float default no value equals: the property is always written.
+constexpr double kAlwaysStored = std::numeric_limits<double>::quiet_NaN();
 
 void SetKernel(TConvolveFilter& filter, const float (&kernel)[3][3])
 {
@@ -678,7 +682,7 @@ void TSoftenFilter::Apply(TBitmap* bitmap, const TRect& rect)
 
 void TRotateFilter::Publish(TPublisher<TRotateFilter>& p)
 {
-    p.Property("Angle", &TRotateFilter::Angle, &TRotateFilter::SetAngle).NoDefault();
+    p.Property("Angle", &TRotateFilter::Angle, &TRotateFilter::SetAngle).Default(kAlwaysStored);
     p.Property("AutoSize", &TRotateFilter::AutoSize, &TRotateFilter::SetAutoSize).Default(true);
     p.Color("BackColor", &TRotateFilter::BackColor, &TRotateFilter::SetBackColor).Default(clWhite);
 }
@@ -980,7 +984,7 @@ void TBevelFilter::Apply(TBitmap* bitmap, const TRect& rect)
 
 void TZoomFilter::Publish(TPublisher<TZoomFilter>& p)
 {
-    p.Property("Percent", &TZoomFilter::Percent, &TZoomFilter::SetPercent).NoDefault();
+    p.Property("Percent", &TZoomFilter::Percent, &TZoomFilter::SetPercent).Default(kAlwaysStored);
     p.Property("Smooth", &TZoomFilter::Smooth, &TZoomFilter::SetSmooth).Default(false);
 }
 

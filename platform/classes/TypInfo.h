@@ -23,7 +23,7 @@
 //
 // Defaults decide what the writer skips: an ordinal is written unless equal to
 // its Default (without one it is always written), a float unless equal to its
-// Default (0 when none is given; never equal after NoDefault()), a string unless empty; Stored() makes the
+// Default (0 when none is given), a string unless empty; Stored() makes the
 // decision per instance instead, and InstanceDefault() takes the default from
 // the instance (a value its constructor recorded).
 //
@@ -38,7 +38,6 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -302,12 +301,6 @@ public:
             info_.DefaultOrd = static_cast<std::int64_t>(value.Bits());
         else
             info_.DefaultOrd = static_cast<std::int64_t>(value);
-        return *this;
-    }
-    // A float written whatever its value, 0 included.
-    TPropBuilder& NoDefault()
-    {
-        info_.DefaultFloat = std::numeric_limits<double>::quiet_NaN();
         return *this;
     }
     // Decides per instance whether the value is written: a member function
