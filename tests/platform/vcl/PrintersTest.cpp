@@ -55,8 +55,8 @@ TEST_F(PrinterTest, DocumentPagesAndTitleReachTheDevice)
     printer->EndDoc();
     EXPECT_FALSE(printer->Printing());
     EXPECT_FALSE(printer->Aborted());
-    EXPECT_EQ(device_->Events, (std::vector<std::string>{"StartDoc Equity", "StartPage", "EndPage", "StartPage",
-                                                         "EndPage", "EndDoc"}));
+    EXPECT_EQ(device_->Events,
+              (std::vector<std::string>{"StartDoc Equity", "StartPage", "EndPage", "StartPage", "EndPage", "EndDoc"}));
     EXPECT_EQ(device_->Title, "Equity");
 }
 
