@@ -132,6 +132,8 @@ void TPrinter::SetPrinterIndex(int value)
 
 TPrinter* Printer()
 {
-    static TPrinter printer;
-    return &printer;
+    // Never destroyed: at exit the drawing layer's own state may be gone
+    // before a static printer would give its DC back.
+    static TPrinter* const printer = new TPrinter;
+    return printer;
 }
