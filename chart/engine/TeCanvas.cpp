@@ -4284,12 +4284,21 @@ void TTeePicture::DefineProperties(TFiler& filer)
 
 void TTeePicture::ReadFilters(TReader& reader)
 {
+    Filters()->ReadItems(reader);
+}
+
+void TTeePicture::WriteFilters(TWriter& writer)
+{
+    filters_->WriteItems(writer);
+}
+
+void TFilterItems::ReadItems(TReader& reader)
+{
     reader.CheckValue(vaCollection);
-    TFilterItems* items = Filters();
-    items->BeginUpdate();
+    BeginUpdate();
     try {
         if (!reader.EndOfList()) {
-            items->Clear();
+            Clear();
         }
         while (!reader.EndOfList()) {
             const TValueType next = reader.NextValue();
@@ -4307,7 +4316,7 @@ void TTeePicture::ReadFilters(TReader& reader)
             if (!cls->InheritsFrom(TTeeFilter::StaticClass())) {
                 throw EReadError(Format("%s is not a filter class", cls->ClassName()));
             }
-            TTeeFilter* filter = items->Add(cls);
+            TTeeFilter* filter = Add(cls);
             while (!reader.EndOfList()) {
                 reader.ReadProperty(filter);
             }
@@ -4315,17 +4324,17 @@ void TTeePicture::ReadFilters(TReader& reader)
         }
         reader.ReadListEnd();
     } catch (...) {
-        items->EndUpdate();
+        EndUpdate();
         throw;
     }
-    items->EndUpdate();
+    EndUpdate();
 }
 
-void TTeePicture::WriteFilters(TWriter& writer)
+void TFilterItems::WriteItems(TWriter& writer)
 {
     writer.WriteValue(vaCollection);
-    for (int i = 0; i < filters_->Count(); ++i) {
-        TTeeFilter* filter = filters_->Item(i);
+    for (int i = 0; i < Count(); ++i) {
+        TTeeFilter* filter = Item(i);
         writer.WriteListBegin();
         writer.WriteStr("ItemClass");
         writer.WriteString(filter->ClassName());

@@ -1242,6 +1242,10 @@ class TFilterItems : public TOwnedCollection {
     TTeeFilter* Add(TClass filterClass);
     // Every enabled filter in order.
     void ApplyTo(TBitmap* bitmap);
+    // The "FilterItems" stream form: a collection whose items start with
+    // their "ItemClass".
+    void ReadItems(TReader& reader);
+    void WriteItems(TWriter& writer);
 };
 
 // A picture that can carry filters, applied to a copy before drawing.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chart/engine/TeCanvas.h"
+#include "chart/engine/TeeFilters.h"
 #include "platform/classes/Reader.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool started = [] {
         TeCanvasInit();
+        TeeFiltersInit();
         return true;
     }();
     (void)started;
@@ -49,9 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (items == nullptr) {
         return 0;
     }
+    int doublings = 0;
     for (int i = 0; i < items->Count(); ++i) {
+        TTeeFilter* item = items->Item(i);
         // The editor's range; a stream may ask for any number of passes.
-        if (auto* blur = dynamic_cast<TBlurFilter*>(items->Item(i)); blur != nullptr && (blur->Steps() > 20)) {
+        if (auto* blur = dynamic_cast<TBlurFilter*>(item); blur != nullptr && (blur->Steps() > 20)) {
+            return 0;
+        }
+        // Sizes the fuzzer's memory can hold: a stream may ask for any size.
+        if (auto* resize = dynamic_cast<TResizeFilter*>(item);
+            resize != nullptr && (resize->Width() > 512 || resize->Height() > 512)) {
+            return 0;
+        }
+        if (dynamic_cast<TMirrorFilter*>(item) != nullptr && ++doublings > 4) {
             return 0;
         }
     }
