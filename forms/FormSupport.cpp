@@ -41,6 +41,15 @@ void ApplyMainWindowTheme(TComponent* form)
     }
 }
 
+TModalResult ShowMessageDialog(TsuiMessageDialog* dialog, TsuiIconType icon, const AnsiString& caption,
+                               const AnsiString& text)
+{
+    dialog->SetIconType(icon);
+    dialog->SetCaption(caption);
+    dialog->SetText(text);
+    return dialog->ShowModal();
+}
+
 int TPlainMessageDialog::ShowModal() const
 {
     UINT flags = MB_OK;

@@ -38,6 +38,12 @@ template <class T>
 // --- Dialogs ---------------------------------------------------------------------------
 // The icon of a window's message dialog is the skinned dialogs' TsuiIconType.
 
+// Sets the icon, caption and text of a window's message dialog, then shows
+// it modally (through the framework's dialog service); answers the pressed
+// button's modal result.
+TModalResult ShowMessageDialog(TsuiMessageDialog* dialog, TsuiIconType icon, const AnsiString& caption,
+                               const AnsiString& text);
+
 // A window's message dialog: caption, text and icon set per message, one
 // "OK" button. Shown through the framework's dialog service as a message
 // box with the icon's MB_ flag; answers the modal result (mrOk).

@@ -27,6 +27,7 @@
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/Timer.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIEdit.h"
 #include "skin/SUIImagePanel.h"
 #include "tests/app/ProgramFixture.h"
 
