@@ -562,6 +562,24 @@ TEST_F(LoginTest, EveryWindowHasOneSkinnedFrameAndThemeManagerOnTheMainWindowsTh
     EXPECT_EQ(login->CommaText(), "suiLoginForm,MessageDialog,InputDialog");
 }
 
+TEST_F(LoginTest, TheFramesCloseButtonEndsTheModalRunWithoutAButtonHandler)
+{
+    // The disclaimer closed by its title bar: nothing stored, the program
+    // goes on.
+    OnModal[DisclaimerForm] = [] { DisclaimerForm->suiForm1->TitleBar()->Buttons()->Items(0)->DoClick(); };
+    DisclaimerForm->CheckDisclaimer();
+    EXPECT_EQ(DisclaimerForm->ModalResult(), mrCancel);
+    EXPECT_EQ(localDM->GetLocalResource("disclaimer"), "NULL");
+    EXPECT_FALSE(Application->Terminated());
+    // The login window closed by its title bar: the program ends unseen.
+    AcceptDisclaimerBefore();
+    OnModal[LoginForm] = [] { LoginForm->suiLoginForm->TitleBar()->Buttons()->Items(0)->DoClick(); };
+    ShowMainWindow();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(MainForm->loggedIn);
+    EXPECT_TRUE(Bodies().empty());
+}
+
 TEST_F(LoginTest, TheEditsCheckBoxAndDialogsAreSkinned)
 {
     // The classes the form files make (FormComponent checks them by class).
