@@ -27,15 +27,14 @@
 #include "platform/rtl/Stream.h"
 #include "platform/services/Shell.h"
 #include "platform/vcl/Application.h"
-#include "platform/vcl/CheckBox.h"
 #include "platform/vcl/Dialogs.h"
-#include "platform/vcl/Edit.h"
 #include "platform/vcl/Label.h"
-#include "platform/vcl/MaskEdit.h"
-#include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/Timer.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIDialog.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIMgr.h"
 
 #include <filesystem>
@@ -83,18 +82,18 @@ int RandomInt(int n)
 TLoginForm::TLoginForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    suiLoginForm = FormComponent<TPanel>(this, "suiLoginForm", "login");
+    suiLoginForm = FormComponent<TsuiForm>(this, "suiLoginForm", "login");
     Label1 = FormComponent<TLabel>(this, "Label1", "login");
     Label2 = FormComponent<TLabel>(this, "Label2", "login");
-    usernameEdit = FormComponent<TEdit>(this, "usernameEdit", "login");
-    passwordEdit = FormComponent<TMaskEdit>(this, "passwordEdit", "login");
-    savePasswordCB = FormComponent<TCheckBox>(this, "savePasswordCB", "login");
+    usernameEdit = FormComponent<TsuiEdit>(this, "usernameEdit", "login");
+    passwordEdit = FormComponent<TsuiMaskEdit>(this, "passwordEdit", "login");
+    savePasswordCB = FormComponent<TsuiCheckBox>(this, "savePasswordCB", "login");
     passwordLabel = FormComponent<TLabel>(this, "passwordLabel", "login");
     loginButton = FormComponent<TsuiButton>(this, "loginButton", "login");
     suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", "login");
+    MessageDialog = FormComponent<TsuiMessageDialog>(this, "MessageDialog", "login");
+    InputDialog = FormComponent<TsuiInputDialog>(this, "InputDialog", "login");
     suiThemeManager1 = FormComponent<TsuiThemeManager>(this, "suiThemeManager1", "login");
-    InputDialog.ButtonOKCaption = "Re-Send";
-    InputDialog.ButtonCancelCaption = "Cancel";
     ApplyMainWindowTheme(this);
     MainForm->userType = 0;
     MainForm->ConfigureAccessRights(0);
@@ -166,18 +165,17 @@ void TLoginForm::passwordEditKeyUp(TObject*, WORD& key, TShiftState)
 
 void TLoginForm::passwordLabelClick(TObject*)
 {
-    InputDialog.ButtonOKCaption = "Re-Send";
-    InputDialog.Caption = "Username / Password Recovery";
-    InputDialog.PromptText = "Please Enter Your Account Email Address:";
-    InputDialog.Value = "";
-    if (InputDialog.ShowModal() == mrCancel || InputDialog.Value.empty())
+    InputDialog->SetButtonOKCaption("Re-Send");
+    InputDialog->SetCaption("Username / Password Recovery");
+    InputDialog->SetPromptText("Please Enter Your Account Email Address:");
+    InputDialog->SetValueText("");
+    if (InputDialog->ShowModal() == mrCancel || InputDialog->ValueText().empty())
         return;
-    serverDM->PostCommand(serverDM->Endpoint, CFormat("command=resend-password&email=%s", InputDialog.Value));
-    MessageDialog.Show(
-        suiInformation, "Account Details Sent",
-        "The system has attempted to resend your login\ndetails to the email account specified.  Please\n"
-        "check your mail box to reclaim your login\ndetails.  If you encounter any problems please\n"
-        "contact support.");
+    serverDM->PostCommand(serverDM->Endpoint, CFormat("command=resend-password&email=%s", InputDialog->ValueText()));
+    ShowMessageDialog(MessageDialog, suiInformation, "Account Details Sent",
+                      "The system has attempted to resend your login\ndetails to the email account specified.  Please\n"
+                      "check your mail box to reclaim your login\ndetails.  If you encounter any problems please\n"
+                      "contact support.");
 }
 
 void TLoginForm::passwordLabelMouseEnter(TObject*)
@@ -210,8 +208,8 @@ void TLoginForm::CommandLogin(const AnsiString&, const AnsiString& value)
         return;
     }
     if (result == -2) {
-        MessageDialog.Show(
-            suiStop, "Connection Problem",
+        ShowMessageDialog(
+            MessageDialog, suiStop, "Connection Problem",
             "The system could not connect to the Brantor server.  Please ensure your internet connection is "
             "working correctly and try again.\n\nIf the problem persists please contact our support team for "
             "further assistance.");
@@ -219,8 +217,8 @@ void TLoginForm::CommandLogin(const AnsiString&, const AnsiString& value)
         return;
     }
     if (result == -1) {
-        MessageDialog.Show(
-            suiStop, "Invalid Login",
+        ShowMessageDialog(
+            MessageDialog, suiStop, "Invalid Login",
             "The login details that you provided were incorrect.  Either the username or the password is "
             "incorrect.  Please go back and try again.\n\nIf you have forgotten your login details please "
             "click on the 'Forgot Password' button.");
@@ -243,7 +241,7 @@ void TLoginForm::CommandLogin(const AnsiString&, const AnsiString& value)
         return;
     }
     if (number == -1) {
-        MessageDialog.Show(suiInformation, "Server Error", "Session ID / Username has been rejected!");
+        ShowMessageDialog(MessageDialog, suiInformation, "Server Error", "Session ID / Username has been rejected!");
         log(__LINE__, "] failed because invalid session ID provided");
         return;
     }
@@ -329,7 +327,7 @@ void TLoginForm::CommandCheckVersion(const AnsiString&, const AnsiString& value)
         return;
     }
     if (result == -1) {
-        MessageDialog.Show(suiStop, "Version Check Failed", "The version check could not be completed.");
+        ShowMessageDialog(MessageDialog, suiStop, "Version Check Failed", "The version check could not be completed.");
         return;
     }
     AnsiString update;
@@ -377,7 +375,7 @@ void TLoginForm::CommandCheckVersion(const AnsiString&, const AnsiString& value)
         // No published patch: the check failed, and the client goes on as
         // for any other answer.
         WaitForm->Hide();
-        MessageDialog.Show(suiStop, "Version Check Failed", "The version check could not be completed.");
+        ShowMessageDialog(MessageDialog, suiStop, "Version Check Failed", "The version check could not be completed.");
     }
     MainForm->connected = true;
     MainForm->Initialise();

@@ -14,12 +14,14 @@
 #include "forms/FormSupport.h"
 #include "platform/vcl/Form.h"
 
-class TCheckBox;
-class TEdit;
 class TLabel;
-class TMaskEdit;
-class TPanel;
 class TsuiButton;
+class TsuiCheckBox;
+class TsuiEdit;
+class TsuiForm;
+class TsuiInputDialog;
+class TsuiMaskEdit;
+class TsuiMessageDialog;
 class TsuiThemeManager;
 
 // Seeds the C library's generator with the current time in seconds.
@@ -58,19 +60,19 @@ class TLoginForm : public TForm {
     void CheckVersionAndStart();
 
     // --- Components ---
-    // The window's frame (a plain panel until the skinned frame arrives).
-    TPanel* suiLoginForm = nullptr;
+    // The window's skinned frame.
+    TsuiForm* suiLoginForm = nullptr;
     TLabel* Label1 = nullptr;
     TLabel* Label2 = nullptr;
-    TEdit* usernameEdit = nullptr;
-    TMaskEdit* passwordEdit = nullptr;
-    TCheckBox* savePasswordCB = nullptr;
+    TsuiEdit* usernameEdit = nullptr;
+    TsuiMaskEdit* passwordEdit = nullptr;
+    TsuiCheckBox* savePasswordCB = nullptr;
     TLabel* passwordLabel = nullptr;
     TsuiButton* loginButton = nullptr;
     TsuiButton* suiButton2 = nullptr;
+    TsuiMessageDialog* MessageDialog = nullptr;
+    TsuiInputDialog* InputDialog = nullptr;
     TsuiThemeManager* suiThemeManager1 = nullptr;
-    TPlainMessageDialog MessageDialog;
-    TPlainInputDialog InputDialog;
 
 private:
     // The updater in the program folder.

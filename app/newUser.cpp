@@ -8,9 +8,11 @@
 #include "platform/classes/Reader.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Dialogs.h"
-#include "platform/vcl/Edit.h"
-#include "platform/vcl/MaskEdit.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIDialog.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIForm.h"
+#include "skin/SUIMgr.h"
 
 TNewUserForm* NewUserForm = nullptr;
 
@@ -24,14 +26,17 @@ constexpr std::size_t kMinimumLength = 6;
 TNewUserForm::TNewUserForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
-    usernameEdit = FormComponent<TEdit>(this, "usernameEdit", "newUser");
-    passwordEdit = FormComponent<TMaskEdit>(this, "passwordEdit", "newUser");
-    password2Edit = FormComponent<TMaskEdit>(this, "password2Edit", "newUser");
-    forenameEdit = FormComponent<TEdit>(this, "forenameEdit", "newUser");
-    surnameEdit = FormComponent<TEdit>(this, "surnameEdit", "newUser");
-    emailEdit = FormComponent<TEdit>(this, "emailEdit", "newUser");
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", "newUser");
+    usernameEdit = FormComponent<TsuiEdit>(this, "usernameEdit", "newUser");
+    passwordEdit = FormComponent<TsuiMaskEdit>(this, "passwordEdit", "newUser");
+    password2Edit = FormComponent<TsuiMaskEdit>(this, "password2Edit", "newUser");
+    forenameEdit = FormComponent<TsuiEdit>(this, "forenameEdit", "newUser");
+    surnameEdit = FormComponent<TsuiEdit>(this, "surnameEdit", "newUser");
+    emailEdit = FormComponent<TsuiEdit>(this, "emailEdit", "newUser");
     suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", "newUser");
     suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", "newUser");
+    MessageDialog = FormComponent<TsuiMessageDialog>(this, "MessageDialog", "newUser");
+    suiThemeManager1 = FormComponent<TsuiThemeManager>(this, "suiThemeManager1", "newUser");
     ApplyMainWindowTheme(this);
 }
 
@@ -77,11 +82,10 @@ void TNewUserForm::suiButton1Click(TObject*)
     PlayWaveFile(MainForm->programFolder + "\\sounds\\highclick_btn.wav");
     const AnsiString errors = ValidationErrors();
     if (!errors.empty()) {
-        MessageDialog.Show(
-            suiStop, "Form Validation Error",
-            "The system has detected input errors in the form.  Please address the problems listed below "
-            "and try again.\n\n" +
-                errors);
+        ShowMessageDialog(MessageDialog, suiStop, "Form Validation Error",
+                          "The system has detected input errors in the form.  Please address the problems listed below "
+                          "and try again.\n\n" +
+                              errors);
         return;
     }
     serverDM->PostCommand(serverDM->Endpoint,
@@ -105,26 +109,26 @@ void TNewUserForm::CommandCreateAccount(const AnsiString&, const AnsiString& val
     }
     switch (StrToInt(text)) {
     case -3:
-        MessageDialog.Show(
-            suiStop, "Failed To Create Account",
+        ShowMessageDialog(
+            MessageDialog, suiStop, "Failed To Create Account",
             "The system encountered a problem whilst trying to create your user account.  Please try again.");
         break;
     case -2:
-        MessageDialog.Show(
-            suiStop, "Invalid Email Address",
+        ShowMessageDialog(
+            MessageDialog, suiStop, "Invalid Email Address",
             "The system encountered a problem whilst trying to create your user account.  The system could "
             "not successfully send you an email using the address you provided.  Please try again.");
         break;
     case -1:
-        MessageDialog.Show(
-            suiStop, "Username Already Taken",
+        ShowMessageDialog(
+            MessageDialog, suiStop, "Username Already Taken",
             "The system has detected that the username or email address you selected is already being used "
             "by someone else.  Please choose another username and try again.\n\nHint: You might want to "
             "append a number to the end of the username - i.e. 'joebloggs1')");
         break;
     default:
-        MessageDialog.Show(suiInformation, "Account Successfully Created",
-                           "Your account has been successfully created and you are nearly ready to start!");
+        ShowMessageDialog(MessageDialog, suiInformation, "Account Successfully Created",
+                          "Your account has been successfully created and you are nearly ready to start!");
         SetModalResult(mrOk);
         break;
     }

@@ -10,110 +10,151 @@ object NewUserForm: TNewUserForm
   PixelsPerInch = 96
   TextHeight = 13
   OnShow = FormShow
-  object Label1: TLabel
-    Left = 24
-    Top = 24
-    Width = 110
-    Height = 13
-    Caption = 'Username'
+  object suiForm1: TsuiForm
+    Left = 0
+    Top = 0
+    Width = 340
+    Height = 300
+    Align = alClient
+    Caption = 'New User'
+    TitleBarButtons = <
+      item
+        ButtonType = suiClose
+        Transparent = False
+        Top = 5
+      end>
+    UIStyle = FromThemeFile
+    object Label1: TLabel
+      Left = 24
+      Top = 54
+      Width = 110
+      Height = 13
+      Caption = 'Username'
+    end
+    object usernameEdit: TsuiEdit
+      Left = 140
+      Top = 50
+      Width = 176
+      Height = 21
+      TabOrder = 0
+      UIStyle = FromThemeFile
+    end
+    object Label2: TLabel
+      Left = 24
+      Top = 90
+      Width = 110
+      Height = 13
+      Caption = 'Password'
+    end
+    object passwordEdit: TsuiMaskEdit
+      Left = 140
+      Top = 86
+      Width = 176
+      Height = 21
+      PasswordChar = '*'
+      TabOrder = 1
+      UIStyle = FromThemeFile
+    end
+    object Label3: TLabel
+      Left = 24
+      Top = 126
+      Width = 110
+      Height = 13
+      Caption = 'Re-type Password'
+    end
+    object password2Edit: TsuiMaskEdit
+      Left = 140
+      Top = 122
+      Width = 176
+      Height = 21
+      PasswordChar = '*'
+      TabOrder = 2
+      UIStyle = FromThemeFile
+    end
+    object Label4: TLabel
+      Left = 24
+      Top = 162
+      Width = 110
+      Height = 13
+      Caption = 'Forename'
+    end
+    object forenameEdit: TsuiEdit
+      Left = 140
+      Top = 158
+      Width = 176
+      Height = 21
+      TabOrder = 3
+      UIStyle = FromThemeFile
+    end
+    object Label5: TLabel
+      Left = 24
+      Top = 198
+      Width = 110
+      Height = 13
+      Caption = 'Surname'
+    end
+    object surnameEdit: TsuiEdit
+      Left = 140
+      Top = 194
+      Width = 176
+      Height = 21
+      TabOrder = 4
+      UIStyle = FromThemeFile
+    end
+    object Label6: TLabel
+      Left = 24
+      Top = 234
+      Width = 110
+      Height = 13
+      Caption = 'Email Address'
+    end
+    object emailEdit: TsuiEdit
+      Left = 140
+      Top = 230
+      Width = 176
+      Height = 21
+      TabOrder = 5
+      UIStyle = FromThemeFile
+    end
+    object suiButton1: TsuiButton
+      Left = 60
+      Top = 286
+      Width = 110
+      Height = 30
+      Caption = 'Create Account'
+      TabOrder = 6
+      OnClick = suiButton1Click
+      UIStyle = FromThemeFile
+    end
+    object suiButton2: TsuiButton
+      Left = 180
+      Top = 286
+      Width = 100
+      Height = 30
+      Caption = 'Cancel'
+      TabOrder = 7
+      OnClick = suiButton2Click
+      UIStyle = FromThemeFile
+    end
   end
-  object usernameEdit: TEdit
-    Left = 140
-    Top = 20
-    Width = 176
-    Height = 21
-    TabOrder = 0
-  end
-  object Label2: TLabel
-    Left = 24
-    Top = 60
-    Width = 110
-    Height = 13
-    Caption = 'Password'
-  end
-  object passwordEdit: TMaskEdit
-    Left = 140
-    Top = 56
-    Width = 176
-    Height = 21
-    PasswordChar = '*'
-    TabOrder = 1
-  end
-  object Label3: TLabel
-    Left = 24
-    Top = 96
-    Width = 110
-    Height = 13
-    Caption = 'Re-type Password'
-  end
-  object password2Edit: TMaskEdit
-    Left = 140
-    Top = 92
-    Width = 176
-    Height = 21
-    PasswordChar = '*'
-    TabOrder = 2
-  end
-  object Label4: TLabel
-    Left = 24
-    Top = 132
-    Width = 110
-    Height = 13
-    Caption = 'Forename'
-  end
-  object forenameEdit: TEdit
-    Left = 140
-    Top = 128
-    Width = 176
-    Height = 21
-    TabOrder = 3
-  end
-  object Label5: TLabel
-    Left = 24
-    Top = 168
-    Width = 110
-    Height = 13
-    Caption = 'Surname'
-  end
-  object surnameEdit: TEdit
-    Left = 140
-    Top = 164
-    Width = 176
-    Height = 21
-    TabOrder = 4
-  end
-  object Label6: TLabel
-    Left = 24
-    Top = 204
-    Width = 110
-    Height = 13
-    Caption = 'Email Address'
-  end
-  object emailEdit: TEdit
-    Left = 140
-    Top = 200
-    Width = 176
-    Height = 21
-    TabOrder = 5
-  end
-  object suiButton1: TsuiButton
-    Left = 60
-    Top = 256
-    Width = 110
-    Height = 30
-    Caption = 'Create Account'
-    TabOrder = 6
-    OnClick = suiButton1Click
+  object MessageDialog: TsuiMessageDialog
+    Caption = 'Message'
+    ButtonCount = 1
+    Button1Caption = 'OK'
     UIStyle = FromThemeFile
   end
-  object suiButton2: TsuiButton
-    Left = 180
-    Top = 256
-    Width = 100
-    Height = 30
-    Caption = 'Cancel'
-    TabOrder = 7
-    OnClick = suiButton2Click
+  object suiThemeManager1: TsuiThemeManager
     UIStyle = FromThemeFile
+    CompList.Strings = (
+      'suiForm1'
+      'usernameEdit'
+      'passwordEdit'
+      'password2Edit'
+      'forenameEdit'
+      'surnameEdit'
+      'emailEdit'
+      'suiButton1'
+      'suiButton2'
+      'MessageDialog')
   end
 end

@@ -9,9 +9,12 @@
 #include "forms/FormSupport.h"
 #include "platform/vcl/Form.h"
 
-class TEdit;
-class TMaskEdit;
 class TsuiButton;
+class TsuiEdit;
+class TsuiForm;
+class TsuiMaskEdit;
+class TsuiMessageDialog;
+class TsuiThemeManager;
 
 class TNewUserForm : public TForm {
     MG_CLASS(TNewUserForm, TForm)
@@ -30,15 +33,17 @@ class TNewUserForm : public TForm {
     // The error list of the form as typed ("" when it passes).
     [[nodiscard]] AnsiString ValidationErrors() const;
 
-    TEdit* usernameEdit = nullptr;
-    TMaskEdit* passwordEdit = nullptr;
-    TMaskEdit* password2Edit = nullptr;
-    TEdit* forenameEdit = nullptr;
-    TEdit* surnameEdit = nullptr;
-    TEdit* emailEdit = nullptr;
+    TsuiForm* suiForm1 = nullptr;
+    TsuiEdit* usernameEdit = nullptr;
+    TsuiMaskEdit* passwordEdit = nullptr;
+    TsuiMaskEdit* password2Edit = nullptr;
+    TsuiEdit* forenameEdit = nullptr;
+    TsuiEdit* surnameEdit = nullptr;
+    TsuiEdit* emailEdit = nullptr;
     TsuiButton* suiButton1 = nullptr;
     TsuiButton* suiButton2 = nullptr;
-    TPlainMessageDialog MessageDialog;
+    TsuiMessageDialog* MessageDialog = nullptr;
+    TsuiThemeManager* suiThemeManager1 = nullptr;
 };
 
 // The application's instance.

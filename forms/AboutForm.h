@@ -6,7 +6,9 @@
 #include "platform/vcl/Form.h"
 
 class TsuiButton;
+class TsuiForm;
 class TsuiImagePanel;
+class TsuiThemeManager;
 
 class TAboutForm : public TForm {
     MG_CLASS(TAboutForm, TForm)
@@ -17,8 +19,10 @@ class TAboutForm : public TForm {
     // Close: the result OK.
     void suiButton2Click(TObject* sender);
 
+    TsuiForm* suiForm1 = nullptr;
     TsuiImagePanel* suiImagePanel1 = nullptr;
     TsuiButton* suiButton2 = nullptr;
+    TsuiThemeManager* suiThemeManager1 = nullptr;
 };
 
 // The application's instance.

@@ -6,16 +6,20 @@
 #include "platform/classes/Reader.h"
 #include "platform/vcl/Application.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUIMgr.h"
 
 TDisclaimerForm* DisclaimerForm = nullptr;
 
 TDisclaimerForm::TDisclaimerForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", "DisclaimerForm");
     suiImagePanel1 = FormComponent<TsuiImagePanel>(this, "suiImagePanel1", "DisclaimerForm");
     suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", "DisclaimerForm");
     suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", "DisclaimerForm");
+    suiThemeManager1 = FormComponent<TsuiThemeManager>(this, "suiThemeManager1", "DisclaimerForm");
     ApplyMainWindowTheme(this);
 }
 

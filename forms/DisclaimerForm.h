@@ -9,7 +9,9 @@
 #include "platform/vcl/Form.h"
 
 class TsuiButton;
+class TsuiForm;
 class TsuiImagePanel;
+class TsuiThemeManager;
 
 class TDisclaimerForm : public TForm {
     MG_CLASS(TDisclaimerForm, TForm)
@@ -23,9 +25,11 @@ class TDisclaimerForm : public TForm {
     void suiButton1Click(TObject* sender);
     void suiButton2Click(TObject* sender);
 
+    TsuiForm* suiForm1 = nullptr;
     TsuiImagePanel* suiImagePanel1 = nullptr;
     TsuiButton* suiButton1 = nullptr;
     TsuiButton* suiButton2 = nullptr;
+    TsuiThemeManager* suiThemeManager1 = nullptr;
 };
 
 // The application's instance.

@@ -4,7 +4,6 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/vcl/Application.h"
-#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Form.h"
 #include "skin/SUIMgr.h"
 
@@ -41,29 +40,11 @@ void ApplyMainWindowTheme(TComponent* form)
     }
 }
 
-int TPlainMessageDialog::ShowModal() const
+TModalResult ShowMessageDialog(TsuiMessageDialog* dialog, TsuiIconType icon, const AnsiString& caption,
+                               const AnsiString& text)
 {
-    UINT flags = MB_OK;
-    switch (IconType) {
-    case TsuiIconType::suiWarning: flags |= MB_ICONWARNING; break;
-    case TsuiIconType::suiStop: flags |= MB_ICONSTOP; break;
-    case TsuiIconType::suiInformation: flags |= MB_ICONINFORMATION; break;
-    case TsuiIconType::suiHelp: flags |= MB_ICONQUESTION; break;
-    case TsuiIconType::suiNone: break;
-    }
-    MessageBox(Text, Caption, flags);
-    return mrOk;
-}
-
-int TPlainMessageDialog::Show(TsuiIconType icon, const AnsiString& caption, const AnsiString& text)
-{
-    IconType = icon;
-    Caption = caption;
-    Text = text;
-    return ShowModal();
-}
-
-int TPlainInputDialog::ShowModal()
-{
-    return InputQuery(Caption, PromptText, Value) ? mrOk : mrCancel;
+    dialog->SetIconType(icon);
+    dialog->SetCaption(caption);
+    dialog->SetText(text);
+    return dialog->ShowModal();
 }

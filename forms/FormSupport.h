@@ -36,32 +36,9 @@ template <class T>
 }
 
 // --- Dialogs ---------------------------------------------------------------------------
-// The icon of a window's message dialog is the skinned dialogs' TsuiIconType.
 
-// A window's message dialog: caption, text and icon set per message, one
-// "OK" button. Shown through the framework's dialog service as a message
-// box with the icon's MB_ flag; answers the modal result (mrOk).
-class TPlainMessageDialog {
-public:
-    AnsiString Caption;
-    AnsiString Text;
-    TsuiIconType IconType = suiNone;
-    AnsiString ButtonCaption = "OK";
-
-    int ShowModal() const;
-    // Sets the icon, caption and text, then shows the dialog.
-    int Show(TsuiIconType icon, const AnsiString& caption, const AnsiString& text);
-};
-
-// A window's input dialog: caption, prompt, the entered value and the
-// captions of its two buttons. Answers mrOk (Value replaced) or mrCancel.
-class TPlainInputDialog {
-public:
-    AnsiString Caption;
-    AnsiString PromptText;
-    AnsiString Value;
-    AnsiString ButtonOKCaption = "OK";
-    AnsiString ButtonCancelCaption = "Cancel";
-
-    int ShowModal();
-};
+// Sets the icon, caption and text of a window's message dialog, then shows
+// it modally (through the framework's dialog service); answers the pressed
+// button's modal result.
+TModalResult ShowMessageDialog(TsuiMessageDialog* dialog, TsuiIconType icon, const AnsiString& caption,
+                               const AnsiString& text);

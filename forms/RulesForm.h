@@ -7,7 +7,9 @@
 #include "platform/vcl/Form.h"
 
 class TsuiButton;
+class TsuiForm;
 class TsuiImagePanel;
+class TsuiThemeManager;
 
 class TRulesForm : public TForm {
     MG_CLASS(TRulesForm, TForm)
@@ -18,8 +20,10 @@ class TRulesForm : public TForm {
     // Close: the result OK.
     void suiButton2Click(TObject* sender);
 
+    TsuiForm* suiForm1 = nullptr;
     TsuiImagePanel* suiImagePanel1 = nullptr;
     TsuiButton* suiButton2 = nullptr;
+    TsuiThemeManager* suiThemeManager1 = nullptr;
 };
 
 // The application's instance.

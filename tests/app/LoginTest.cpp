@@ -11,23 +11,28 @@
 #include "forms/AboutForm.h"
 #include "forms/ContactForm.h"
 #include "forms/DisclaimerForm.h"
+#include "forms/FormSupport.h"
 #include "forms/RulesForm.h"
 #include "forms/WaitForm.h"
+#include "platform/classes/TypInfo.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Random.h"
-#include "platform/vcl/CheckBox.h"
-#include "platform/vcl/Edit.h"
 #include "platform/vcl/Graphic.h"
+#include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
-#include "platform/vcl/MaskEdit.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/Timer.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIDialog.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUIMgr.h"
+#include "skin/SUITitleBar.h"
 #include "tests/app/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -399,7 +404,7 @@ TEST_F(LoginTest, TheServersRefusalsShowTheirDialogsAndLeaveTheWindowOpen)
 
     EXPECT_EQ(Dialogs(), (std::vector<std::string>{invalid, connection, rejected}));
     for (const TDialogRequest& request : dialogs->Requests())
-        EXPECT_EQ(request.flags & 0xF0U, request.caption == "Server Error" ? MB_ICONINFORMATION : MB_ICONSTOP);
+        EXPECT_EQ(request.type, request.caption == "Server Error" ? mtInformation : mtError);
     EXPECT_FALSE(MainForm->loggedIn);
     EXPECT_FALSE(MainForm->windowShown);
     EXPECT_EQ(LoginForm->ModalResult(), mrNone);
@@ -467,7 +472,8 @@ TEST_F(LoginTest, PasswordRecoverySendsTheAddressOnlyWhenOneIsGiven)
     EXPECT_EQ(dialogs->Requests()[0].kind, TDialogKind::InputQuery);
     EXPECT_EQ(dialogs->Requests()[0].caption, "Username / Password Recovery");
     EXPECT_EQ(dialogs->Requests()[0].text, "Please Enter Your Account Email Address:");
-    EXPECT_EQ(LoginForm->InputDialog.ButtonOKCaption, "Re-Send");
+    EXPECT_EQ(LoginForm->InputDialog->ButtonOKCaption(), "Re-Send");
+    EXPECT_EQ(LoginForm->InputDialog->ButtonCancelCaption(), "Cancel");
 
     dialogs->Clear();
     dialogs->Answer(mrOk, "member@example.test");
@@ -480,6 +486,134 @@ TEST_F(LoginTest, PasswordRecoverySendsTheAddressOnlyWhenOneIsGiven)
     EXPECT_EQ(dialogs->Requests()[1].text,
               "The system has attempted to resend your login\ndetails to the email account specified.  Please\ncheck "
               "your mail box to reclaim your login\ndetails.  If you encounter any problems please\ncontact support.");
+}
+
+// --- Skin ---------------------------------------------------------------------------------------
+
+// The components of `form` that are of class T.
+template <class T>
+std::vector<T*> ComponentsOf(TComponent* form)
+{
+    std::vector<T*> found;
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        if (auto* component = dynamic_cast<T*>(form->Components(i)))
+            found.push_back(component);
+    return found;
+}
+
+TEST_F(LoginTest, EveryWindowHasOneSkinnedFrameAndThemeManagerOnTheMainWindowsTheme)
+{
+    TsuiFileTheme* theme = MainWindowFileTheme();
+    ASSERT_NE(theme, nullptr);
+    const struct {
+        TForm* form;
+        const char* frame;
+        const char* caption;
+        bool closeOnly;
+    } cases[] = {
+        {LoginForm, "suiLoginForm", "Login", true},       {NewUserForm, "suiForm1", "New User", true},
+        {DisclaimerForm, "suiForm1", "Disclaimer", true}, {RulesForm, "suiForm1", "Contact Us", false},
+        {ContactForm, "suiForm1", "Contact Us", true},    {AboutForm, "suiForm1", "About Us", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const std::vector<TsuiForm*> frames = ComponentsOf<TsuiForm>(c.form);
+        ASSERT_EQ(frames.size(), 1U);
+        TsuiForm* frame = frames[0];
+        EXPECT_EQ(frame->Name(), c.frame);
+        EXPECT_EQ(frame->Caption(), c.caption);
+        EXPECT_EQ(c.form->Caption(), c.caption);
+        EXPECT_EQ(frame->UIStyle(), FromThemeFile);
+        EXPECT_EQ(frame->FileTheme(), theme);
+        if (c.closeOnly) {
+            ASSERT_EQ(frame->TitleBarButtons()->Count(), 1);
+            EXPECT_EQ(frame->TitleBarButtons()->Items(0)->ButtonType(), suiClose);
+        }
+        // Every skinned component takes the main window's theme.
+        for (int i = 0; i < c.form->ComponentCount(); ++i) {
+            TComponent* component = c.form->Components(i);
+            if (!IsHasProperty(component, "FileTheme"))
+                continue;
+            EXPECT_EQ(GetObjectProp(component, "FileTheme"), theme) << component->Name();
+            EXPECT_EQ(GetOrdProp(component, "UIStyle"), static_cast<std::int64_t>(FromThemeFile)) << component->Name();
+        }
+        // One theme manager, listing components of the window only.
+        const std::vector<TsuiThemeManager*> managers = ComponentsOf<TsuiThemeManager>(c.form);
+        ASSERT_EQ(managers.size(), 1U);
+        TsuiThemeMgrCompList* list = managers[0]->CompList();
+        ASSERT_GT(list->Count(), 0);
+        EXPECT_EQ(list->Strings(0), c.frame);
+        for (int i = 0; i < list->Count(); ++i)
+            EXPECT_NE(c.form->FindComponent(list->Strings(i)), nullptr) << list->Strings(i);
+    }
+    TsuiThemeMgrCompList* login = LoginForm->suiThemeManager1->CompList();
+    EXPECT_EQ(login->CommaText(), "suiLoginForm,MessageDialog,InputDialog");
+}
+
+TEST_F(LoginTest, TheFramesCloseButtonEndsTheModalRunWithoutAButtonHandler)
+{
+    // The disclaimer closed by its title bar: nothing stored, the program
+    // goes on.
+    OnModal[DisclaimerForm] = [] { DisclaimerForm->suiForm1->TitleBar()->Buttons()->Items(0)->DoClick(); };
+    DisclaimerForm->CheckDisclaimer();
+    EXPECT_EQ(DisclaimerForm->ModalResult(), mrCancel);
+    EXPECT_EQ(localDM->GetLocalResource("disclaimer"), "NULL");
+    EXPECT_FALSE(Application->Terminated());
+    // The login window closed by its title bar: the program ends unseen.
+    AcceptDisclaimerBefore();
+    OnModal[LoginForm] = [] { LoginForm->suiLoginForm->TitleBar()->Buttons()->Items(0)->DoClick(); };
+    ShowMainWindow();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(MainForm->loggedIn);
+    EXPECT_TRUE(Bodies().empty());
+}
+
+TEST_F(LoginTest, TheEditsCheckBoxAndDialogsAreSkinned)
+{
+    // The classes the form files make (FormComponent checks them by class).
+    EXPECT_EQ(LoginForm->usernameEdit->ClassName(), "TsuiEdit");
+    EXPECT_EQ(LoginForm->passwordEdit->ClassName(), "TsuiMaskEdit");
+    EXPECT_EQ(LoginForm->savePasswordCB->ClassName(), "TsuiCheckBox");
+    EXPECT_EQ(LoginForm->savePasswordCB->Caption(), "");
+    EXPECT_EQ(LoginForm->MessageDialog->ButtonCount(), 1);
+    EXPECT_EQ(LoginForm->MessageDialog->ButtonCaption(1), "OK");
+    EXPECT_EQ(LoginForm->MessageDialog->ButtonModalResult(1), mrOk);
+    EXPECT_EQ(LoginForm->InputDialog->ButtonOKCaption(), "Re-Send");
+    EXPECT_EQ(LoginForm->InputDialog->ButtonCancelCaption(), "Cancel");
+    for (TsuiEdit* edit :
+         {NewUserForm->usernameEdit, NewUserForm->forenameEdit, NewUserForm->surnameEdit, NewUserForm->emailEdit})
+        EXPECT_EQ(edit->ClassName(), "TsuiEdit") << edit->Name();
+    for (TsuiMaskEdit* edit : {NewUserForm->passwordEdit, NewUserForm->password2Edit}) {
+        EXPECT_EQ(edit->ClassName(), "TsuiMaskEdit") << edit->Name();
+        EXPECT_EQ(edit->PasswordChar(), '*') << edit->Name();
+    }
+    EXPECT_EQ(NewUserForm->MessageDialog->ButtonCount(), 1);
+    EXPECT_EQ(NewUserForm->MessageDialog->ButtonCaption(1), "OK");
+}
+
+TEST_F(LoginTest, ARefusalShowsTheSkinnedMessageBoxInTheMainWindowsTheme)
+{
+    AcceptDisclaimerBefore();
+    dialogs->SetShowWindows(true);
+    std::vector<std::string> seen;
+    SetModalScript([&seen](TCustomForm& form) {
+        auto* box = dynamic_cast<TfrmMsg*>(&form);
+        ASSERT_NE(box, nullptr) << form.ClassName();
+        seen.push_back(box->suiForm1->Caption() + "|" + box->lbl->Caption());
+        EXPECT_EQ(box->suiForm1->FileTheme(), MainWindowFileTheme());
+        EXPECT_TRUE(box->Image1->Visible());
+        const std::vector<TsuiButton*> buttons = ComponentsOf<TsuiButton>(box);
+        ASSERT_EQ(buttons.size(), 1U);
+        EXPECT_EQ(buttons[0]->Caption(), "OK");
+        buttons[0]->Click();
+    });
+    LoginForm->usernameEdit->SetText("testmember");
+    LoginForm->passwordEdit->SetText("not it");
+    LoginForm->loginButton->Click();
+    ASSERT_EQ(seen.size(), 1U);
+    EXPECT_TRUE(seen[0].starts_with("Invalid Login|The login details that you provided were incorrect."));
+    EXPECT_EQ(dialogs->Requests().size(), 1U);
+    EXPECT_EQ(dialogs->Requests()[0].type, mtError);
 }
 
 TEST_F(LoginTest, TheLinkChangesColourUnderTheMouse)

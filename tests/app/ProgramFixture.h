@@ -31,6 +31,7 @@
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIEdit.h"
 #include "tests/support/CommandDouble.h"
 
 #include <unistd.h>
