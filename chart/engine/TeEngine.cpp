@@ -1052,6 +1052,30 @@ void TCustomAxisPanel::RemoveSeries(TChartSeries* series)
     Invalidate();
 }
 
+void TCustomAxisPanel::ExchangeSeries(int a, int b)
+{
+    TChartSeries* first = seriesList_.Items(a);
+    TChartSeries* second = seriesList_.Items(b);
+    seriesList_.Exchange(a, b);
+    const int firstIndex = first->ComponentIndex();
+    const int secondIndex = second->ComponentIndex();
+    if (firstIndex >= 0 && secondIndex >= 0 && first->Owner() == second->Owner()) {
+        first->SetComponentIndex(secondIndex);
+        second->SetComponentIndex(firstIndex);
+    }
+    const int group = seriesList_.Groups().Contains(first);
+    if (group >= 0) {
+        TCustomSeriesList& members = seriesList_.Groups().Items(group)->Series();
+        const int i = members.IndexOf(first);
+        const int j = members.IndexOf(second);
+        if (j >= 0) {
+            members.Exchange(i, j);
+        }
+    }
+    BroadcastSeriesEvent(nullptr, seSwap);
+    Invalidate();
+}
+
 int TCustomAxisPanel::CountActiveSeries() const
 {
     int result = 0;
@@ -1118,6 +1142,16 @@ void TCustomAxisPanel::SetColorPalette(std::vector<TColor> value)
 {
     colorPalette_ = std::move(value);
     Invalidate();
+}
+
+void TCustomAxisPanel::ColorPaletteChanged()
+{
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if (series->SeriesColor() == clTeeColor) {
+            series->ChangeInternalColor(GetFreeSeriesColor(true, series));
+        }
+    }
 }
 
 // --- Axes ----------------------------------------------------------------------------
@@ -1672,19 +1706,41 @@ int TCustomAxisPanel::MaxTextWidth()
     return result;
 }
 
-AnsiString TCustomAxisPanel::SeriesTitleLegend(int index, bool onlyActive)
+TChartSeries* TCustomAxisPanel::SeriesLegend(int index, bool onlyActive) const
 {
     int n = 0;
     for (int t = 0; t < seriesList_.Count(); ++t) {
         TChartSeries* series = seriesList_.Items(t);
-        if (onlyActive && !series->Active()) {
+        if (!series->ShowInLegend() || (onlyActive && !series->Active())) {
             continue;
         }
         if (n++ == index) {
-            return series->Title().empty() ? series->Name() : series->Title();
+            return series;
         }
     }
-    return {};
+    return nullptr;
+}
+
+AnsiString TCustomAxisPanel::SeriesTitleLegend(int index, bool onlyActive)
+{
+    TChartSeries* series = SeriesLegend(index, onlyActive);
+    return series != nullptr ? SeriesTitleOrName(series) : AnsiString();
+}
+
+void TCustomAxisPanel::DrawLegendShape(const TRect& rect)
+{
+    TCanvas3D* canvas = Canvas();
+    canvas->Rectangle(rect);
+    const TColor brushColor = canvas->Brush()->Color();
+    if (brushColor == LegendColor) {
+        const TColor oldPen = canvas->Pen()->Color();
+        if (brushColor == clBlack) {
+            canvas->Pen()->SetColor(clWhite);
+        }
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->Rectangle(rect);
+        canvas->Pen()->SetColor(oldPen);
+    }
 }
 
 int TCustomAxisPanel::FontHeight()
@@ -6028,6 +6084,51 @@ AnsiString SeriesNameOrIndex(TChartSeries* series)
         return series->Name();
     }
     return TeeMsg_Series + std::to_string(series->ParentChart()->SeriesList().IndexOf(series) + 1);
+}
+
+void TChartSeries::DrawLegend(int valueIndex, const TRect& rect)
+{
+    if (valueIndex == -1 && ColorEachPoint()) {
+        return;
+    }
+    TCustomAxisPanel* chart = ParentChart();
+    const bool savedRepaint = chart->RepaintEnabled;
+    chart->RepaintEnabled = false;
+    const TColor color = valueIndex == -1 ? SeriesColor() : LegendItemColor(valueIndex);
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->Brush()->SetColor(color);
+    if (color != clNone) {
+        TColor background = chart->LegendColor;
+        TBrushStyle style = Brush()->Style();
+        canvas->AssignVisiblePen(Pen());
+        PrepareLegendCanvas(valueIndex, background, style);
+        if (chart->LegendPen != nullptr) {
+            canvas->AssignVisiblePen(chart->LegendPen);
+        }
+        if (background == clTeeColor) {
+            background = chart->LegendColor;
+            if (background == clTeeColor) {
+                background = chart->Color();
+            }
+        }
+        const TBrushStyle oldStyle = Brush()->Style();
+        TTeePicture* image = Brush()->ImageIfAny();
+        const bool changeStyle = oldStyle != style && (image == nullptr || image->Graphic() == nullptr);
+        if (changeStyle) {
+            Brush()->SetStyle(style);
+        }
+        chart->SetBrushCanvas(color, Brush(), background);
+        DrawLegendShape(valueIndex, rect);
+        if (changeStyle) {
+            Brush()->SetStyle(oldStyle);
+        }
+    }
+    chart->RepaintEnabled = savedRepaint;
+}
+
+void TChartSeries::DrawLegendShape(int, const TRect& rect)
+{
+    ParentChart()->DrawLegendShape(rect);
 }
 
 AnsiString SeriesTitleOrName(TChartSeries* series)

@@ -533,6 +533,9 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     virtual void DrawWalls() {}
     // Whether the back of the box at depth z faces away from the viewer.
     [[nodiscard]] virtual bool DrawBackWallAfter(int z);
+    // A legend symbol in the canvas's pen and brush; a brush of the legend's
+    // own colour is outlined again with a clear brush so that it shows.
+    virtual void DrawLegendShape(const TRect& rect);
     virtual void CheckDatasource(TChartSeries* series);
     [[nodiscard]] virtual AnsiString FormattedValueLegend(TChartSeries*, int) { return {}; }
     [[nodiscard]] virtual bool IsFreeSeriesColor(TColor color, bool checkBackground, TChartSeries* series);
@@ -557,6 +560,9 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     [[nodiscard]] TChartSeries* GetSeries(int index) const { return seriesList_.Items(index); }
     void InternalAddSeries(TChartSeries* series);
     void RemoveSeries(TChartSeries* series);
+    // Swaps two series in the list, their component indices and, when one
+    // group holds both, their places in that group.
+    void ExchangeSeries(int a, int b);
     [[nodiscard]] int CountActiveSeries() const;
     [[nodiscard]] int GetMaxValuesCount() const;
 
@@ -601,6 +607,8 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     // The chart's own palette; empty: the default palette.
     [[nodiscard]] const std::vector<TColor>& ColorPalette() const { return colorPalette_; }
     void SetColorPalette(std::vector<TColor> value);
+    // Every series without a colour of its own takes a free palette colour.
+    void ColorPaletteChanged();
 
     // --- The current frame -------------------------------------------------------
     // The plot rectangle of the current frame (the panel's chart area).
@@ -637,8 +645,17 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     // The widest mark text and point label of the series, for axis labels.
     [[nodiscard]] virtual int MaxMarkWidth();
     [[nodiscard]] virtual int MaxTextWidth();
-    // The title of the index-th series (of the active ones when asked).
+    // The index-th series shown in the legend (of the active ones when
+    // asked); nullptr when there are fewer.
+    [[nodiscard]] TChartSeries* SeriesLegend(int index, bool onlyActive) const;
+    [[nodiscard]] TChartSeries* ActiveSeriesLegend(int index) const { return SeriesLegend(index, true); }
+    // The title (or name) of SeriesLegend(index, onlyActive); empty when none.
     [[nodiscard]] AnsiString SeriesTitleLegend(int index, bool onlyActive);
+
+    // The legend's colour, recorded by the legend drawing for DrawLegendShape.
+    TColor LegendColor = clTeeColor;
+    // The pen series draw their legend symbols with; nullptr: their own.
+    TChartPen* LegendPen = nullptr;
 
     // Stores a differing value and repaints.
     using TCustomTeePanel::SetDoubleProperty;
@@ -1515,6 +1532,12 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] virtual int CountLegendItems() const { return Count(); }
     [[nodiscard]] virtual AnsiString LegendString(int legendIndex, TLegendTextStyle style) const;
     [[nodiscard]] virtual TColor LegendItemColor(int legendIndex) { return GetValueColor(legendIndex); }
+    // The legend symbol of a point, or of the whole series for index -1.
+    virtual void DrawLegend(int valueIndex, const TRect& rect);
+    // Series kinds adjust the symbol's pen, background and brush style.
+    virtual void PrepareLegendCanvas(int, TColor&, TBrushStyle&) {}
+    // The chart's plain symbol.
+    virtual void DrawLegendShape(int valueIndex, const TRect& rect);
     [[nodiscard]] int FirstDisplayedIndex() const { return DrawValuesForward() ? firstVisible_ : lastVisible_; }
 
     // --- Mouse ---

@@ -1,0 +1,2175 @@
+// The chart control, its titles, walls and legend.
+//
+// Contents
+//   1. Positioned shapes and titles
+//   2. Walls
+//   3. Legend: symbol, title, items, settings and model
+//   4. Legend layout (DrawLegend)
+//   5. Legend lines and clicks
+//   6. The chart control: construction, streaming, colours, series, scales
+//   7. The chart control's drawing steps: walls rectangle, titles and
+//      legend, walls
+#include "chart/Chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "chart/ColorPalettes.h"
+#include "chart/engine/Teeconst.h"
+#include "platform/classes/Color.h"
+#include "platform/classes/Filer.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/Writer.h"
+#include "platform/gdi/Text.h"
+
+namespace {
+
+// Rounds half to even, as the chart's layout does everywhere.
+int RoundInt(double value)
+{
+    return static_cast<int>(std::nearbyint(value));
+}
+
+int PenWidthIfVisible(const TChartPen* pen)
+{
+    return pen->Visible() ? pen->Width() : 0;
+}
+
+} // namespace
+
+// ===== 1. Positioned shapes and titles =======================================
+
+void TTeeCustomShapePosition::Publish(TPublisher<TTeeCustomShapePosition>& p)
+{
+    p.Property("CustomPosition", &TTeeCustomShapePosition::CustomPosition, &TTeeCustomShapePosition::SetCustomPosition)
+        .Stored(&TTeeCustomShapePosition::IsCustomStored);
+    p.Property("Left", &TTeeCustomShapePosition::Left, &TTeeCustomShapePosition::SetLeft)
+        .Stored(&TTeeCustomShapePosition::CustomPosition);
+    p.Property("Top", &TTeeCustomShapePosition::Top, &TTeeCustomShapePosition::SetTop)
+        .Stored(&TTeeCustomShapePosition::CustomPosition);
+}
+
+void TTeeCustomShapePosition::Assign(TPersistent* source)
+{
+    if (auto* shape = dynamic_cast<TTeeCustomShapePosition*>(source)) {
+        SetCustomPosition(shape->customPosition_);
+        if (customPosition_) {
+            SetLeft(shape->Left());
+            SetTop(shape->Top());
+        }
+    }
+    inherited::Assign(source);
+}
+
+void TTeeCustomShapePosition::SetLeft(int value)
+{
+    if (ShapeBounds.left != value) {
+        const int width = ShapeBounds.right - ShapeBounds.left;
+        ShapeBounds.left = value;
+        ShapeBounds.right = value + width;
+        Repaint();
+    }
+    SetCustomPosition(true);
+}
+
+void TTeeCustomShapePosition::SetTop(int value)
+{
+    if (ShapeBounds.top != value) {
+        const int height = ShapeBounds.bottom - ShapeBounds.top;
+        ShapeBounds.top = value;
+        ShapeBounds.bottom = value + height;
+        Repaint();
+    }
+    SetCustomPosition(true);
+}
+
+TChartTitle::TChartTitle(TCustomTeePanel* owner) : TTeeCustomShapePosition(owner)
+{
+    text_ = std::make_unique<TStringList>();
+    text_->OnChange = [this](TStrings*) { Repaint(); };
+    InitTransparent(true);
+    Font()->InitColorAndStyle(clBlue, TFontStyles());
+}
+
+TChartTitle::~TChartTitle() = default;
+
+void TChartTitle::Publish(TPublisher<TChartTitle>& p)
+{
+    p.Property("AdjustFrame", &TChartTitle::AdjustFrame, &TChartTitle::SetAdjustFrame).Default(true);
+    p.Property("Alignment", &TChartTitle::Alignment, &TChartTitle::SetAlignment).Default(taCenter);
+    p.Property("Bevel", &TChartTitle::Bevel, &TChartTitle::SetBevel).Default(bvNone);
+    p.Property("BevelWidth", &TChartTitle::BevelWidth, &TChartTitle::SetBevelWidth).Default(2);
+    p.Property("Brush", &TChartTitle::Brush, &TChartTitle::SetBrush);
+    p.Color("Color", &TChartTitle::Color, &TChartTitle::SetColor).Default(clWhite);
+    p.Property("Font", &TChartTitle::Font, &TChartTitle::SetFont);
+    p.Property("Frame", &TChartTitle::Pen, &TChartTitle::SetPen);
+    p.Property("Gradient", &TChartTitle::Gradient, &TChartTitle::SetGradient).Stored([](TChartTitle* title) {
+        return title->GradientIfAny() != nullptr;
+    });
+    p.Property("Picture", &TChartTitle::Picture, &TChartTitle::SetPicture).Stored([](TChartTitle* title) {
+        return title->PictureIfAny() != nullptr;
+    });
+    p.Property("Shadow", &TChartTitle::Shadow, &TChartTitle::SetShadow);
+    p.Property("ShapeStyle", &TChartTitle::ShapeStyle, &TChartTitle::SetShapeStyle).Default(fosRectangle);
+    p.Property("Text", &TChartTitle::Text, &TChartTitle::SetText);
+    p.Property("TextFormat", &TChartTitle::TextFormat, &TChartTitle::SetTextFormat).Default(ttfNormal);
+    p.Property("Transparency", &TChartTitle::Transparency, &TChartTitle::SetTransparency).Default(0);
+    p.Property("Transparent", &TChartTitle::Transparent, &TChartTitle::SetTransparent)
+        .Stored(&TChartTitle::IsTransparentStored);
+    p.Property("VertMargin", &TChartTitle::VertMargin, &TChartTitle::SetVertMargin).Default(5);
+    p.Property("Visible", &TChartTitle::Visible, &TChartTitle::SetVisible).Default(true);
+}
+
+void TChartTitle::Assign(TPersistent* source)
+{
+    if (auto* title = dynamic_cast<TChartTitle*>(source)) {
+        adjustFrame_ = title->adjustFrame_;
+        alignment_ = title->alignment_;
+        text_->Assign(*title->text_);
+        vertMargin_ = title->vertMargin_;
+    }
+    inherited::Assign(source);
+}
+
+void TChartTitle::SetText(TStrings* value)
+{
+    if (value != nullptr) {
+        text_->Assign(*value);
+    }
+}
+
+AnsiString TChartTitle::Caption() const
+{
+    return text_->Count() > 0 ? text_->Strings(0) : AnsiString();
+}
+
+void TChartTitle::SetCaption(const AnsiString& value)
+{
+    text_->BeginUpdate();
+    text_->Clear();
+    if (!value.empty()) {
+        text_->Add(value);
+    }
+    text_->EndUpdate();
+}
+
+bool TChartTitle::Clicked(int x, int y) const
+{
+    return Visible() && x >= ShapeBounds.left && x <= ShapeBounds.right && y >= ShapeBounds.top &&
+           y <= ShapeBounds.bottom;
+}
+
+void TChartTitle::DrawTitle()
+{
+    const int lines = text_->Count();
+    if (!Visible() || lines == 0) {
+        return;
+    }
+    TCustomTeePanel* panel = ParentChart();
+    TCanvas3D* canvas = panel->Canvas();
+    int frameWidth = Pen()->Visible() && Pen()->Color() != clNone ? Pen()->Width() : 0;
+    if (Bevel() != bvNone) {
+        frameWidth = BevelWidth();
+    }
+    const bool custom = CustomPosition();
+    if (!custom) {
+        ShapeBounds = panel->ChartArea;
+        if (onTop_) {
+            ShapeBounds.top += frameWidth;
+        }
+    }
+    canvas->AssignFont(Font());
+    canvas->SetTextAlign(TA_LEFT);
+    const int h = canvas->GetFontHeight();
+    if (onTop_ || custom) {
+        ShapeBounds.bottom = ShapeBounds.top + lines * h;
+    } else {
+        ShapeBounds.top = ShapeBounds.bottom - lines * h;
+    }
+    if (!custom) {
+        ShapeBounds.left -= frameWidth;
+        ShapeBounds.top -= frameWidth;
+        ShapeBounds.right += frameWidth;
+        ShapeBounds.bottom += frameWidth;
+    }
+    const int xMargin = canvas->TextWidth(AnsiString("W"));
+    if (adjustFrame_) {
+        int widest = 0;
+        for (int t = 0; t < lines; ++t) {
+            widest = std::max(widest, canvas->TextWidth(text_->Strings(t)));
+        }
+        const int w = widest + xMargin + frameWidth;
+        switch (alignment_) {
+        case taLeftJustify: ShapeBounds.right = ShapeBounds.left + w; break;
+        case taRightJustify: ShapeBounds.left = ShapeBounds.right - w; break;
+        case taCenter: {
+            if (custom) {
+                ShapeBounds.right = ShapeBounds.left + w;
+            }
+            const int centre = (ShapeBounds.left + ShapeBounds.right) / 2;
+            ShapeBounds.left = centre - w / 2;
+            ShapeBounds.right = centre + w / 2;
+            break;
+        }
+        }
+    }
+    Draw();
+    canvas->SetBackMode(cbmTransparent);
+    const int x0 = ShapeBounds.left + xMargin / 2;
+    if (TextFormat() == ttfHtml) {
+        const int y = onTop_ || custom ? ShapeBounds.top + frameWidth : ShapeBounds.bottom - h - frameWidth;
+        canvas->TextOut(x0, y, text_->Text(), true);
+    } else {
+        for (int t = 0; t < lines; ++t) {
+            const AnsiString& line = text_->Strings(t);
+            const int y = onTop_ ? ShapeBounds.top + t * h + frameWidth
+                                 : ShapeBounds.bottom - h - (t * h + frameWidth);
+            int x = x0;
+            if (alignment_ == taRightJustify) {
+                x = ShapeBounds.right - canvas->TextWidth(line) - xMargin / 2;
+            } else if (alignment_ == taCenter) {
+                x = (ShapeBounds.left + ShapeBounds.right) / 2 - canvas->TextWidth(line) / 2;
+            }
+            canvas->TextOut(x, y, line);
+        }
+    }
+    if (!custom) {
+        int gap = vertMargin_ + frameWidth;
+        if (!Transparent() && Shadow()->Visible()) {
+            gap += Shadow()->Size();
+        }
+        if (!panel->CustomChartArea) {
+            if (onTop_) {
+                panel->ChartArea.top = ShapeBounds.bottom + gap;
+            } else {
+                panel->ChartArea.bottom = ShapeBounds.bottom - gap - lines * h;
+            }
+        }
+        panel->ReCalcWidthHeight();
+    }
+}
+
+TChartFootTitle::TChartFootTitle(TCustomTeePanel* owner) : TChartTitle(owner)
+{
+    onTop_ = false;
+    Font()->InitColorAndStyle(clRed, TFontStyles{fsItalic});
+}
+
+// ===== 2. Walls ===============================================================
+
+TCustomChartWall::TCustomChartWall(TCustomTeePanel* owner) : TTeeCustomShape(owner)
+{
+    SetColor(clTeeColor);
+}
+
+void TCustomChartWall::Assign(TPersistent* source)
+{
+    if (auto* wall = dynamic_cast<TCustomChartWall*>(source)) {
+        autoHide_ = wall->autoHide_;
+        dark3D_ = wall->dark3D_;
+        endPosition_ = wall->endPosition_;
+        size_ = wall->size_;
+        startPosition_ = wall->startPosition_;
+    }
+    inherited::Assign(source);
+}
+
+TCustomChart* TCustomChartWall::Chart() const
+{
+    return static_cast<TCustomChart*>(ParentChart());
+}
+
+void TCustomChartWall::InitColor(TColor value)
+{
+    SetColor(value);
+    defaultColor_ = value;
+}
+
+bool TCustomChartWall::ShouldDraw() const
+{
+    return Chart()->View3DWalls() && Visible() && !autoHide_;
+}
+
+bool TCustomChartWall::HasGradient() const
+{
+    return GradientIfAny() != nullptr && GradientIfAny()->Visible();
+}
+
+bool TCustomChartWall::ApplyDark3D() const
+{
+    if (Brush()->Style() == bsClear || Brush()->ImageIfAny() != nullptr) {
+        return false;
+    }
+    return dark3D_;
+}
+
+void TCustomChartWall::CalcPositions(int& start, int& end) const
+{
+    TCustomChart* chart = Chart();
+    const TRect& r = chart->ChartArea;
+    end = r.bottom + chart->CalcWallSize(chart->BottomAxis());
+    if (endPosition_ != 100) {
+        end -= RoundInt((end - r.top) * (100 - endPosition_) * 0.01);
+    }
+    start = r.top;
+    if (startPosition_ != 0) {
+        start += RoundInt((r.bottom - start) * startPosition_ * 0.01);
+    }
+}
+
+TTeeBlend* TCustomChartWall::TryDrawWall(int x, int z)
+{
+    TTeeBlend* blend = nullptr;
+    if (Transparent() || (Transparency() <= 0 && !HasGradient())) {
+        return blend;
+    }
+    int start = 0;
+    int end = 0;
+    CalcPositions(start, end);
+    TCanvas3D* canvas = Chart()->Canvas();
+    TPoint points[4] = {canvas->Calculate3DPosition(x, start, 0), canvas->Calculate3DPosition(x, start, z),
+                        canvas->Calculate3DPosition(x, end, z), canvas->Calculate3DPosition(x, end, 0)};
+    if (Transparency() > 0) {
+        TRect bounds{points[0].x, points[0].y, points[0].x, points[0].y};
+        for (const TPoint& p : points) {
+            bounds.left = std::min(bounds.left, static_cast<int>(p.x));
+            bounds.top = std::min(bounds.top, static_cast<int>(p.y));
+            bounds.right = std::max(bounds.right, static_cast<int>(p.x));
+            bounds.bottom = std::max(bounds.bottom, static_cast<int>(p.y));
+        }
+        blend = canvas->BeginBlending(bounds, Transparency());
+    }
+    if (HasGradient()) {
+        GradientIfAny()->Draw(canvas, points);
+        canvas->Brush()->SetStyle(bsClear);
+    }
+    return blend;
+}
+
+void TCustomChartWall::DoEndBlending(TTeeBlend* blend)
+{
+    if (blend != nullptr) {
+        Chart()->Canvas()->EndBlending(blend);
+    }
+}
+
+void TChartWall::Publish(TPublisher<TChartWall>& p)
+{
+    p.Property("AutoHide", &TChartWall::AutoHide, &TChartWall::SetAutoHide).Default(false);
+    p.Property("Brush", &TChartWall::Brush, &TChartWall::SetBrush);
+    p.Color("Color", &TChartWall::Color, &TChartWall::SetColor).Stored(&TChartWall::IsColorStored);
+    p.Property("Dark3D", &TChartWall::Dark3D, &TChartWall::SetDark3D).Default(true);
+    p.Property("EndPosition", &TChartWall::EndPosition, &TChartWall::SetEndPosition).Default(100);
+    p.Property("Gradient", &TChartWall::Gradient, &TChartWall::SetGradient).Stored([](TChartWall* wall) {
+        return wall->GradientIfAny() != nullptr;
+    });
+    p.Property("Pen", &TChartWall::Pen, &TChartWall::SetPen);
+    p.Property("Picture", &TChartWall::Picture, &TChartWall::SetPicture).Stored([](TChartWall* wall) {
+        return wall->PictureIfAny() != nullptr;
+    });
+    p.Property("Shadow", &TChartWall::Shadow, &TChartWall::SetShadow).Stored([](TChartWall* wall) {
+        return dynamic_cast<TChartBackWall*>(wall) != nullptr;
+    });
+    p.Property("Size", &TChartWall::Size, &TChartWall::SetSize).Default(0);
+    p.Property("StartPosition", &TChartWall::StartPosition, &TChartWall::SetStartPosition).Default(0);
+    p.Property("Transparency", &TChartWall::Transparency, &TChartWall::SetTransparency).Default(0);
+    p.Property("Transparent", &TChartWall::Transparent, &TChartWall::SetTransparent)
+        .Stored(&TChartWall::IsTransparentStored);
+    p.Property("Visible", &TChartWall::Visible, &TChartWall::SetVisible).Default(true);
+}
+
+TChartBackWall::TChartBackWall(TCustomTeePanel* owner) : TChartWall(owner)
+{
+    InitColor(clSilver);
+    InitTransparent(true);
+    Shadow()->InitValues(clGray, Shadow()->Size());
+    Shadow()->SetVisible(false);
+}
+
+TChartRightWall::TChartRightWall(TCustomTeePanel* owner) : TChartWall(owner)
+{
+    InitColor(clSilver);
+    SetVisible(false);
+}
+
+void TChartRightWall::Publish(TPublisher<TChartRightWall>& p)
+{
+    p.Property("Visible", &TChartRightWall::Visible, &TChartRightWall::SetVisible).Default(false);
+}
+
+TChartBottomWall::TChartBottomWall(TCustomTeePanel* owner) : TChartWall(owner)
+{
+    InitColor(clWhite);
+}
+
+TChartLeftWall::TChartLeftWall(TCustomTeePanel* owner) : TChartWall(owner)
+{
+    InitColor(0x80FFFF);
+}
+
+TChartWalls::TChartWalls(TCustomChart* chart) : chart_(chart)
+{
+    back_ = std::make_unique<TChartBackWall>(chart);
+    left_ = std::make_unique<TChartLeftWall>(chart);
+    bottom_ = std::make_unique<TChartBottomWall>(chart);
+    right_ = std::make_unique<TChartRightWall>(chart);
+}
+
+TChartWalls::~TChartWalls() = default;
+
+void TChartWalls::Publish(TPublisher<TChartWalls>& p)
+{
+    p.Property("Back", &TChartWalls::Back, &TChartWalls::SetBack);
+    p.Property("Bottom", &TChartWalls::Bottom, &TChartWalls::SetBottom);
+    p.Property("Left", &TChartWalls::Left, &TChartWalls::SetLeft);
+    p.Property("Right", &TChartWalls::Right, &TChartWalls::SetRight);
+    p.Property("Visible", &TChartWalls::Visible, &TChartWalls::SetVisible).Default(true);
+}
+
+void TChartWalls::Assign(TPersistent* source)
+{
+    if (auto* walls = dynamic_cast<TChartWalls*>(source)) {
+        back_->Assign(walls->back_.get());
+        left_->Assign(walls->left_.get());
+        bottom_->Assign(walls->bottom_.get());
+        right_->Assign(walls->right_.get());
+        return;
+    }
+    inherited::Assign(source);
+}
+
+bool TChartWalls::Visible() const
+{
+    return chart_ != nullptr && chart_->View3DWalls();
+}
+
+void TChartWalls::SetVisible(bool value)
+{
+    if (chart_ != nullptr) {
+        chart_->SetView3DWalls(value);
+    }
+}
+
+void TChartWalls::SetSize(int value)
+{
+    left_->SetSize(value);
+    right_->SetSize(value);
+    back_->SetSize(value);
+    bottom_->SetSize(value);
+}
+
+// ===== 3. Legend: symbol, title, items, settings and model =====================
+
+const TTypeInfo& EnumTypeInfo(TLegendAlignment)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TLegendAlignment", {"laLeft", "laRight", "laTop", "laBottom"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TLegendStyle)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TLegendStyle", {"lsAuto", "lsSeries", "lsValues", "lsLastValues", "lsSeriesGroups"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TLegendTextStyle)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo(
+        "TLegendTextStyle", {"ltsPlain", "ltsLeftValue", "ltsRightValue", "ltsLeftPercent", "ltsRightPercent",
+                             "ltsXValue", "ltsValue", "ltsPercent", "ltsXAndValue", "ltsXAndPercent"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TCheckBoxesStyle)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TCheckBoxesStyle", {"cbsCheck", "cbsRadio"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TLegendSymbolPosition)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TLegendSymbolPosition", {"spLeft", "spRight"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TLegendSymbolSize)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TLegendSymbolSize", {"lcsPercent", "lcsPixels"});
+    return info;
+}
+
+TLegendSymbol::TLegendSymbol(TCustomChartLegend* legend) : legend_(legend)
+{
+    const auto changed = TNotifyEvent::Bind<&TLegendSymbol::Changed>(this);
+    gradient_ = std::make_unique<TTeeGradient>(changed);
+    pen_ = std::make_unique<TChartPen>(changed);
+    shadow_ = std::make_unique<TTeeShadow>(changed);
+    shadow_->InitValues(clBlack, 3);
+}
+
+TLegendSymbol::~TLegendSymbol() = default;
+
+void TLegendSymbol::Publish(TPublisher<TLegendSymbol>& p)
+{
+    p.Property("Continuous", &TLegendSymbol::Continuous, &TLegendSymbol::SetContinuous).Default(false);
+    p.Property("DefaultPen", &TLegendSymbol::DefaultPen, &TLegendSymbol::SetDefaultPen).Default(true);
+    p.Property("Gradient", &TLegendSymbol::Gradient, &TLegendSymbol::SetGradient);
+    p.Property("Pen", &TLegendSymbol::Pen, &TLegendSymbol::SetPen);
+    p.Property("Position", &TLegendSymbol::Position, &TLegendSymbol::SetPosition).Default(spLeft);
+    p.Property("Shadow", &TLegendSymbol::Shadow, &TLegendSymbol::SetShadow);
+    p.Property("Squared", &TLegendSymbol::Squared, &TLegendSymbol::SetSquared).Default(false);
+    p.Property("Visible", &TLegendSymbol::Visible, &TLegendSymbol::SetVisible).Default(true);
+    p.Property("Width", &TLegendSymbol::Width, &TLegendSymbol::SetWidth).Default(20);
+    p.Property("WidthUnits", &TLegendSymbol::WidthUnits, &TLegendSymbol::SetWidthUnits).Default(lcsPercent);
+}
+
+void TLegendSymbol::Assign(TPersistent* source)
+{
+    if (auto* symbol = dynamic_cast<TLegendSymbol*>(source)) {
+        continuous_ = symbol->continuous_;
+        defaultPen_ = symbol->defaultPen_;
+        gradient_->Assign(symbol->gradient_.get());
+        pen_->Assign(symbol->pen_.get());
+        position_ = symbol->position_;
+        shadow_->Assign(symbol->shadow_.get());
+        squared_ = symbol->squared_;
+        visible_ = symbol->visible_;
+        width_ = symbol->width_;
+        widthUnits_ = symbol->widthUnits_;
+        return;
+    }
+    inherited::Assign(source);
+}
+
+void TLegendSymbol::Changed(TObject*)
+{
+    if (legend_ != nullptr) {
+        legend_->Repaint();
+    }
+}
+
+int TLegendSymbol::CalcWidth(int value) const
+{
+    if (!visible_) {
+        return 0;
+    }
+    if (squared_) {
+        return legend_->CalcItemHeight() - 5;
+    }
+    return widthUnits_ == lcsPercent ? RoundInt(width_ * value * 0.01) : width_;
+}
+
+void TLegendSymbol::Draw(TColor color, const TRect& rect)
+{
+    TCanvas3D* canvas = legend_->ParentChart()->Canvas();
+    if (shadow_->Visible() && shadow_->Size() != 0) {
+        shadow_->Draw(canvas, rect);
+    }
+    if (!defaultPen_) {
+        canvas->AssignVisiblePen(pen_.get());
+    }
+    if (gradient_->Visible()) {
+        gradient_->SetEndColor(color);
+        gradient_->Draw(canvas, rect);
+        canvas->Brush()->SetStyle(bsClear);
+    } else {
+        canvas->Brush()->SetColor(color);
+    }
+    if (pen_->Visible()) {
+        canvas->Rectangle(rect);
+    }
+}
+
+TLegendTitle::TLegendTitle(TCustomTeePanel* owner) : TTeeShape(owner)
+{
+    text_ = std::make_unique<TStringList>();
+    text_->OnChange = [this](TStrings*) { Repaint(); };
+    InitTransparent(true);
+    Font()->InitColorAndStyle(clBlack, TFontStyles{fsBold});
+    Shadow()->InitValues(clSilver, 2);
+}
+
+TLegendTitle::~TLegendTitle() = default;
+
+void TLegendTitle::Publish(TPublisher<TLegendTitle>& p)
+{
+    p.Property("Text", &TLegendTitle::Text, &TLegendTitle::SetText);
+    p.Property("TextAlignment", &TLegendTitle::TextAlignment, &TLegendTitle::SetTextAlignment)
+        .Default(taLeftJustify);
+    p.Property("TextFormat", &TLegendTitle::TextFormat, &TLegendTitle::SetTextFormat).Default(ttfNormal);
+}
+
+void TLegendTitle::Assign(TPersistent* source)
+{
+    if (auto* title = dynamic_cast<TLegendTitle*>(source)) {
+        text_->Assign(*title->text_);
+        textAlignment_ = title->textAlignment_;
+    }
+    inherited::Assign(source);
+}
+
+void TLegendTitle::SetText(TStrings* value)
+{
+    if (value != nullptr) {
+        text_->Assign(*value);
+    }
+}
+
+AnsiString TLegendTitle::Caption() const
+{
+    return text_->Count() > 0 ? text_->Strings(0) : AnsiString();
+}
+
+void TLegendTitle::SetCaption(const AnsiString& value)
+{
+    text_->BeginUpdate();
+    text_->Clear();
+    if (!value.empty()) {
+        text_->Add(value);
+    }
+    text_->EndUpdate();
+}
+
+int TLegendTitle::FrameWidth() const
+{
+    return Pen()->Visible() ? Pen()->Width() : 0;
+}
+
+int TLegendTitle::TotalWidth()
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    canvas->AssignFont(Font());
+    int widest = 0;
+    for (int t = 0; t < text_->Count(); ++t) {
+        widest = std::max(widest, canvas->TextWidth(text_->Strings(t)));
+    }
+    int result = widest + canvas->TextWidth(AnsiString("W"));
+    if (Opaque()) {
+        result += 2 * FrameWidth();
+        if (Shadow()->Visible()) {
+            result += Shadow()->HorizSize();
+        }
+    }
+    return result;
+}
+
+int TLegendTitle::CalcHeight()
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    canvas->AssignFont(Font());
+    height_ = text_->Count() * canvas->GetFontHeight();
+    if (Opaque()) {
+        height_ += 2 + 2 * FrameWidth();
+    }
+    return height_;
+}
+
+void TLegendTitle::CalcShapeBounds(const TRect& rect)
+{
+    ShapeBounds = TRect{rect.left + 2, rect.top + 2, rect.right - 2, rect.top + 2 + height_};
+    if (Opaque() && Shadow()->Visible()) {
+        if (Shadow()->HorizSize() < 0) {
+            ShapeBounds.left -= Shadow()->HorizSize();
+        } else {
+            ShapeBounds.right -= Shadow()->HorizSize();
+        }
+        if (Shadow()->VertSize() < 0) {
+            ShapeBounds.top -= Shadow()->VertSize();
+        }
+    }
+}
+
+void TLegendTitle::DrawText()
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    canvas->AssignFont(Font());
+    canvas->SetTextAlign(TA_LEFT);
+    canvas->SetBackMode(cbmTransparent);
+    const int margin = canvas->TextWidth(AnsiString("W"));
+    if (TextFormat() == ttfHtml) {
+        canvas->TextOut(ShapeBounds.left + margin / 2, ShapeBounds.top + 1, text_->Text(), true);
+        return;
+    }
+    const int h = canvas->GetFontHeight();
+    for (int t = 0; t < text_->Count(); ++t) {
+        const AnsiString& line = text_->Strings(t);
+        int x = ShapeBounds.left + margin / 2;
+        if (textAlignment_ == taRightJustify) {
+            x = ShapeBounds.right - canvas->TextWidth(line) - margin / 2;
+        } else if (textAlignment_ == taCenter) {
+            x = (ShapeBounds.left + ShapeBounds.right) / 2 - canvas->TextWidth(line) / 2;
+        }
+        canvas->TextOut(x, ShapeBounds.top + 1 + t * h, line);
+    }
+}
+
+void TLegendItem::SetText(const AnsiString& value)
+{
+    if (text_ != value) {
+        text_ = value;
+        if (legend_ != nullptr) {
+            legend_->Items().Custom = true;
+            legend_->Repaint();
+        }
+    }
+}
+
+void TLegendItem::SetText2(const AnsiString& value)
+{
+    if (text2_ != value) {
+        text2_ = value;
+        if (legend_ != nullptr) {
+            legend_->Items().Custom = true;
+            legend_->Repaint();
+        }
+    }
+}
+
+TLegendItem* TLegendItems::Get(int index)
+{
+    if (index >= Count()) {
+        items_.resize(static_cast<std::size_t>(index) + 1);
+    }
+    auto& slot = items_[static_cast<std::size_t>(index)];
+    if (!slot) {
+        slot = std::make_unique<TLegendItem>(legend_);
+    }
+    return slot.get();
+}
+
+TLegendItem* TLegendItems::Find(int index) const
+{
+    return index >= 0 && index < Count() ? items_[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+void TLegendItems::Clear()
+{
+    items_.clear();
+    if (legend_ != nullptr) {
+        legend_->Repaint();
+    }
+}
+
+TCustomChartLegend::TCustomChartLegend(TCustomTeePanel* owner) : TTeeCustomShapePosition(owner), items_(this)
+{
+    dividingLines_ = std::make_unique<TChartHiddenPen>(TNotifyEvent::Bind<&TCustomChartLegend::CanvasChanged>(this));
+    symbol_ = std::make_unique<TLegendSymbol>(this);
+    title_ = std::make_unique<TLegendTitle>(owner);
+}
+
+TCustomChartLegend::~TCustomChartLegend() = default;
+
+TCustomChart* TCustomChartLegend::Chart() const
+{
+    return dynamic_cast<TCustomChart*>(ParentChart());
+}
+
+void TCustomChartLegend::Publish(TPublisher<TCustomChartLegend>&) {}
+
+void TChartLegend::Publish(TPublisher<TChartLegend>& p)
+{
+    p.Property("Alignment", &TChartLegend::Alignment, &TChartLegend::SetAlignment).Default(laRight);
+    p.Property("Bevel", &TChartLegend::Bevel, &TChartLegend::SetBevel).Default(bvNone);
+    p.Property("BevelWidth", &TChartLegend::BevelWidth, &TChartLegend::SetBevelWidth).Default(2);
+    p.Property("Brush", &TChartLegend::Brush, &TChartLegend::SetBrush);
+    p.Property("CheckBoxes", &TChartLegend::CheckBoxes, &TChartLegend::SetCheckBoxes).Default(false);
+    p.Property("CheckBoxesStyle", &TChartLegend::CheckBoxesStyle, &TChartLegend::SetCheckBoxesStyle)
+        .Default(cbsCheck);
+    p.Color("Color", &TChartLegend::Color, &TChartLegend::SetColor).Default(clWhite);
+    p.Property("ColorWidth", &TChartLegend::ColorWidth, &TChartLegend::SetColorWidth).Default(20);
+    p.Property("CurrentPage", &TChartLegend::CurrentPage, &TChartLegend::SetCurrentPage).Default(true);
+    p.Property("DividingLines", &TChartLegend::DividingLines, &TChartLegend::SetDividingLines);
+    p.Property("FirstValue", &TChartLegend::FirstValue, &TChartLegend::SetFirstValue).Default(0);
+    p.Property("Font", &TChartLegend::Font, &TChartLegend::SetFont);
+    p.Property("FontSeriesColor", &TChartLegend::FontSeriesColor, &TChartLegend::SetFontSeriesColor).Default(false);
+    p.Property("Frame", &TChartLegend::Pen, &TChartLegend::SetPen);
+    p.Property("Gradient", &TChartLegend::Gradient, &TChartLegend::SetGradient).Stored([](TChartLegend* legend) {
+        return legend->GradientIfAny() != nullptr;
+    });
+    p.Property("HorizMargin", &TChartLegend::HorizMargin, &TChartLegend::SetHorizMargin).Default(0);
+    p.Property("Inverted", &TChartLegend::Inverted, &TChartLegend::SetInverted).Default(false);
+    p.Property("LeftPercent", &TChartLegend::LeftPercent, &TChartLegend::SetLeftPercent).Default(0);
+    p.Property("LegendStyle", &TChartLegend::LegendStyle, &TChartLegend::SetLegendStyle).Default(lsAuto);
+    p.Property("MaxNumRows", &TChartLegend::MaxNumRows, &TChartLegend::SetMaxNumRows).Default(10);
+    p.Property("Picture", &TChartLegend::Picture, &TChartLegend::SetPicture).Stored([](TChartLegend* legend) {
+        return legend->PictureIfAny() != nullptr;
+    });
+    p.Property("PositionUnits", &TChartLegend::PositionUnits, &TChartLegend::SetPositionUnits).Default(muPixels);
+    p.Property("ResizeChart", &TChartLegend::ResizeChart, &TChartLegend::SetResizeChart).Default(true);
+    p.Property("Shadow", &TChartLegend::Shadow, &TChartLegend::SetShadow);
+    p.Property("ShapeStyle", &TChartLegend::ShapeStyle, &TChartLegend::SetShapeStyle).Default(fosRectangle);
+    p.Property("Symbol", &TChartLegend::Symbol, &TChartLegend::SetSymbol);
+    p.Property("TextStyle", &TChartLegend::TextStyle, &TChartLegend::SetTextStyle).Default(ltsLeftValue);
+    p.Property("Title", &TChartLegend::Title, &TChartLegend::SetTitle);
+    p.Property("TopPercent", &TChartLegend::TopPercent, &TChartLegend::SetTopPercent).Default(0);
+    p.Property("TopPos", &TChartLegend::TopPos, &TChartLegend::SetTopPos).Default(10);
+    p.Property("Transparency", &TChartLegend::Transparency, &TChartLegend::SetTransparency).Default(0);
+    p.Property("Transparent", &TChartLegend::Transparent, &TChartLegend::SetTransparent)
+        .Stored(&TChartLegend::IsTransparentStored);
+    p.Property("VertMargin", &TChartLegend::VertMargin, &TChartLegend::SetVertMargin).Default(0);
+    p.Property("VertSpacing", &TChartLegend::VertSpacing, &TChartLegend::SetVertSpacing).Default(0);
+    p.Property("Visible", &TChartLegend::Visible, &TChartLegend::SetVisible).Default(true);
+}
+
+void TCustomChartLegend::Assign(TPersistent* source)
+{
+    if (auto* legend = dynamic_cast<TCustomChartLegend*>(source)) {
+        alignment_ = legend->alignment_;
+        checkBoxes_ = legend->checkBoxes_;
+        checkBoxesStyle_ = legend->checkBoxesStyle_;
+        currentPage_ = legend->currentPage_;
+        dividingLines_->Assign(legend->dividingLines_.get());
+        firstValue_ = legend->firstValue_;
+        fontSeriesColor_ = legend->fontSeriesColor_;
+        horizMargin_ = legend->horizMargin_;
+        inverted_ = legend->inverted_;
+        leftPercent_ = legend->leftPercent_;
+        legendStyle_ = legend->legendStyle_;
+        maxNumRows_ = legend->maxNumRows_;
+        positionUnits_ = legend->positionUnits_;
+        resizeChart_ = legend->resizeChart_;
+        symbol_->Assign(legend->symbol_.get());
+        textStyle_ = legend->textStyle_;
+        title_->Assign(legend->title_.get());
+        topPos_ = legend->topPos_;
+        topPercent_ = legend->topPercent_;
+        vertMargin_ = legend->vertMargin_;
+        vertSpacing_ = legend->vertSpacing_;
+    }
+    inherited::Assign(source);
+}
+
+void TCustomChartLegend::SetCheckBoxesStyle(TCheckBoxesStyle value)
+{
+    if (checkBoxesStyle_ == value) {
+        return;
+    }
+    checkBoxesStyle_ = value;
+    if (value == cbsRadio && ParentChart() != nullptr) {
+        auto* chart = static_cast<TCustomAxisPanel*>(ParentChart());
+        bool first = true;
+        for (int t = 0; t < chart->SeriesCount(); ++t) {
+            TChartSeries* series = chart->Series(t);
+            if (series->ShowInLegend() && series->Active()) {
+                if (!first) {
+                    series->SetActive(false);
+                }
+                first = false;
+            }
+        }
+    }
+    Repaint();
+}
+
+void TCustomChartLegend::SetFirstValue(int value)
+{
+    if (value < 0) {
+        throw LegendException(TeeMsg_LegendFirstValue);
+    }
+    Store(firstValue_, value);
+}
+
+void TCustomChartLegend::SetLegendStyle(TLegendStyle value)
+{
+    Store(legendStyle_, value);
+    if (ParentChart() != nullptr) {
+        CalcLegendStyle();
+    }
+}
+
+void TCustomChartLegend::SetSeries(TChartSeries* value)
+{
+    series_ = value;
+    Repaint();
+}
+
+TChartSeries* TCustomChartLegend::GetLegendSeries() const
+{
+    if (series_ != nullptr) {
+        return series_;
+    }
+    auto* chart = static_cast<TCustomAxisPanel*>(ParentChart());
+    TChartSeries* firstActive = nullptr;
+    for (int t = 0; t < chart->SeriesCount(); ++t) {
+        if (chart->Series(t)->Active()) {
+            firstActive = chart->Series(t);
+            break;
+        }
+    }
+    if (firstActive != nullptr && firstActive->ShowInLegend()) {
+        return firstActive;
+    }
+    for (int t = 0; t < chart->SeriesCount(); ++t) {
+        TChartSeries* series = chart->Series(t);
+        if (series->Active() && series->ShowInLegend()) {
+            return series;
+        }
+    }
+    return firstActive;
+}
+
+bool TCustomChartLegend::ShouldDraw() const
+{
+    auto* chart = static_cast<TCustomAxisPanel*>(ParentChart());
+    return Visible() && (HasCheckBoxes() || chart->CountActiveSeries() > 0);
+}
+
+void TCustomChartLegend::PrepareSymbolPen()
+{
+    auto* chart = static_cast<TCustomAxisPanel*>(ParentChart());
+    chart->LegendPen = symbol_->DefaultPen() ? nullptr : symbol_->Pen();
+}
+
+int TCustomChartLegend::CalcItemHeight()
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    int result = canvas->GetFontHeight();
+    if (HasCheckBoxes()) {
+        result = std::max(17, result);
+    }
+    result += vertSpacing_;
+    if (Vertical() && dividingLines_->Visible()) {
+        result += dividingLines_->Width();
+    }
+    return result;
+}
+
+int TCustomChartLegend::FirstItemTop() const
+{
+    int result = ShapeBounds.top;
+    if (titleShown_) {
+        result += title_->Height() + 2;
+        if (!title_->Transparent() && title_->Shadow()->Visible()) {
+            result += std::abs(title_->Shadow()->VertSize());
+        }
+    }
+    return result;
+}
+
+TLegendStyle TCustomChartLegend::CalcLegendStyle()
+{
+    if (legendStyle_ == lsAuto) {
+        auto* chart = static_cast<TCustomAxisPanel*>(ParentChart());
+        resolvedStyle_ = !checkBoxes_ && chart->CountActiveSeries() < 2 ? lsValues : lsSeries;
+    } else {
+        resolvedStyle_ = legendStyle_;
+    }
+    return resolvedStyle_;
+}
+
+AnsiString TCustomChartLegend::FormattedValue(TChartSeries* series, int valueIndex) const
+{
+    if (valueIndex == -1 || series == nullptr) {
+        return {};
+    }
+    AnsiString text = series->LegendString(valueIndex, textStyle_);
+    std::replace(text.begin(), text.end(), TeeLineSeparator, ' ');
+    return text;
+}
+
+AnsiString TCustomChartLegend::FormattedLegend(int index)
+{
+    TCustomChart* chart = Chart();
+    switch (resolvedStyle_) {
+    case lsSeries: return chart->SeriesTitleLegend(index, !checkBoxes_);
+    case lsValues: return chart->FormattedValueLegend(GetLegendSeries(), index);
+    case lsLastValues: {
+        TChartSeries* series = chart->SeriesLegend(index, !checkBoxes_);
+        return series != nullptr ? chart->FormattedValueLegend(series, series->Count() - 1) : AnsiString();
+    }
+    case lsSeriesGroups:
+        return index < chart->SeriesGroups()->Count() ? chart->SeriesGroups()->Items(index)->Name() : AnsiString();
+    case lsAuto: break;
+    }
+    return {};
+}
+
+int TCustomChartLegend::TotalLegendItems()
+{
+    auto* chart = static_cast<TCustomAxisPanel*>(ParentChart());
+    int result = 0;
+    switch (resolvedStyle_) {
+    case lsSeries:
+    case lsLastValues:
+        for (int t = 0; t < chart->SeriesCount(); ++t) {
+            TChartSeries* series = chart->Series(t);
+            if (series->ShowInLegend() && (checkBoxes_ || series->Active())) {
+                ++result;
+            }
+        }
+        result -= firstValue_;
+        break;
+    case lsValues: {
+        TChartSeries* series = GetLegendSeries();
+        if (series != nullptr && series->ShowInLegend()) {
+            result = series->CountLegendItems() - firstValue_;
+        }
+        break;
+    }
+    case lsSeriesGroups: result = chart->SeriesGroups()->Count(); break;
+    case lsAuto: break;
+    }
+    return std::max(0, result);
+}
+
+// ===== 4. Legend layout (DrawLegend) =============================================
+
+const AnsiString& TCustomChartLegend::ColumnText(int entry, int column) const
+{
+    static const AnsiString empty;
+    const int slot = entry - firstValue_;
+    if (slot < 0 || slot >= static_cast<int>(texts_.size())) {
+        return empty;
+    }
+    return texts_[static_cast<std::size_t>(slot)][static_cast<std::size_t>(column)];
+}
+
+void TCustomChartLegend::CollectTexts()
+{
+    TCustomChart* chart = Chart();
+    texts_.clear();
+    for (int index = firstValue_; index <= lastValue_; ++index) {
+        const AnsiString text = chart->InternalFormattedLegend(this, index);
+        std::array<AnsiString, 2> columns;
+        const auto first = text.find(TeeColumnSeparator);
+        if (first == AnsiString::npos) {
+            columns[0] = text;
+        } else {
+            columns[0] = text.substr(0, first);
+            const auto second = text.find(TeeColumnSeparator, first + 1);
+            columns[1] = second == AnsiString::npos ? text.substr(first + 1) : text.substr(first + 1, second - first - 1);
+        }
+        texts_.push_back(std::move(columns));
+    }
+}
+
+void TCustomChartLegend::CalcColumnWidths()
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    if (ColumnWidthsAuto) {
+        for (int c = 0; c < 2; ++c) {
+            int widest = 0;
+            for (int index = firstValue_; index <= lastValue_; ++index) {
+                const AnsiString* text = &ColumnText(index, c);
+                TLegendItem* item = items_.Custom ? items_.Find(index - firstValue_) : nullptr;
+                if (item != nullptr) {
+                    text = c == 0 ? &item->Text() : &item->Text2();
+                }
+                int width = 0;
+                if (TextFormat() == ttfHtml) {
+                    width = canvas->TextExtent(WideString(text->begin(), text->end())).cx;
+                } else {
+                    width = canvas->TextWidth(*text);
+                }
+                widest = std::max(widest, width);
+            }
+            columnWidths_[static_cast<std::size_t>(c)] = widest;
+        }
+    }
+    textWidth_ = 0;
+    for (int width : columnWidths_) {
+        if (width > 0) {
+            textWidth_ += spacing_ + width - 1;
+        }
+    }
+}
+
+void TCustomChartLegend::DrawLegend()
+{
+    TCustomChart* chart = Chart();
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->BeginEntity(TeeMsg_Legend);
+    CalcLegendStyle();
+    frameWidth_ = PenWidthIfVisible(Pen());
+    if (Bevel() != bvNone) {
+        frameWidth_ = BevelWidth();
+    }
+    const bool custom = CustomPosition();
+    if (custom && positionUnits_ == muPercent) {
+        const int width = ShapeBounds.right - ShapeBounds.left;
+        const int height = ShapeBounds.bottom - ShapeBounds.top;
+        ShapeBounds.left = RoundInt(leftPercent_ * chart->Width() * 0.01);
+        ShapeBounds.top = RoundInt(topPercent_ * chart->Height() * 0.01);
+        ShapeBounds.right = ShapeBounds.left + width;
+        ShapeBounds.bottom = ShapeBounds.top + height;
+    }
+    const TRect& panelBounds = chart->PanelBounds();
+    const int shiftX = custom ? panelBounds.left : 0;
+    const int shiftY = custom ? panelBounds.top : 0;
+    OffsetRect(&ShapeBounds, shiftX, shiftY);
+
+    int items = TotalLegendItems();
+    TChartPage& pages = chart->Pages();
+    if (pages.MaxPointsPerPage() > 0) {
+        if (resolvedStyle_ == lsValues) {
+            if (currentPage_) {
+                firstValue_ = pages.FirstValueIndex();
+                items = std::min(pages.MaxPointsPerPage(), TotalLegendItems());
+            }
+        } else {
+            firstValue_ = 0;
+        }
+    }
+    totalItems_ = items;
+
+    chart->LegendColor = Color();
+    canvas->AssignFont(Font());
+    spacing_ = canvas->TextWidth(AnsiString(" "));
+    itemHeight_ = CalcItemHeight();
+    titleShown_ = title_->Visible() && !title_->Text()->Text().empty();
+    if (titleShown_) {
+        title_->CalcHeight();
+        canvas->AssignFont(Font());
+    }
+    const TRect& area = chart->ChartArea;
+    const bool vertical = Vertical();
+    int symbolWidth = 0;
+    if (vertical) {
+        if (!custom) {
+            ShapeBounds.top = panelBounds.top + RoundInt(topPos_ * (panelBounds.bottom - panelBounds.top) * 0.01);
+        }
+        columns_ = 1;
+        if (area.bottom <= FirstItemTop() || itemHeight_ < 1) {
+            rows_ = 0;
+        } else {
+            rows_ = (area.top + chart->ChartAreaHeight - 2 * frameWidth_ - FirstItemTop()) / itemHeight_;
+            rows_ = std::min(rows_, items);
+        }
+        lastValue_ = firstValue_ + std::min(items, rows_) - 1;
+        CollectTexts();
+        CalcColumnWidths();
+    } else {
+        lastValue_ = firstValue_ + items - 1;
+        CollectTexts();
+        CalcColumnWidths();
+        symbolWidth = symbol_->CalcWidth(textWidth_);
+        if (!custom) {
+            if (alignment_ == laBottom) {
+                int size = frameWidth_ + 1 + (Shadow()->Visible() ? Shadow()->VertSize() : 0);
+                if (SizeCallback) {
+                    SizeCallback(this, size);
+                }
+                ShapeBounds.bottom = area.bottom - size;
+            } else {
+                ShapeBounds.top = area.top + frameWidth_ + 1;
+            }
+        }
+        const int itemWidth = symbolWidth + textWidth_ + 8 + (HasCheckBoxes() ? 27 : 0);
+        if (area.right <= 8 || itemWidth < 1) {
+            columns_ = 0;
+        } else {
+            columns_ = std::min((chart->ChartAreaWidth - 2 * frameWidth_ - 8) / itemWidth, items);
+        }
+        if (columns_ > 0) {
+            rows_ = items / columns_ + (items % columns_ > 0 ? 1 : 0);
+            rows_ = std::min(rows_, maxNumRows_);
+        } else {
+            rows_ = 0;
+        }
+        lastValue_ = firstValue_ + std::min(items, columns_ * rows_) - 1;
+        texts_.resize(static_cast<std::size_t>(std::max(0, lastValue_ - firstValue_ + 1)));
+    }
+
+    if (lastValue_ >= firstValue_) {
+        // Height.
+        margin_ = RoundInt(itemHeight_ * 0.1);
+        int h = itemHeight_ * rows_ + 2 + 2 * margin_;
+        if (titleShown_) {
+            h += title_->Height() + 4;
+            if (!title_->Transparent() && title_->Shadow()->Visible()) {
+                h += std::abs(title_->Shadow()->VertSize());
+            }
+        }
+        if (symbol_->Visible() && symbol_->Shadow()->Visible() && itemHeight_ / 6 < symbol_->Shadow()->VertSize()) {
+            h += symbol_->Shadow()->VertSize() - itemHeight_ / 6;
+        }
+        if (alignment_ == laBottom && !custom) {
+            ShapeBounds.top = ShapeBounds.bottom - h;
+        } else {
+            ShapeBounds.bottom = ShapeBounds.top + h;
+        }
+
+        // Width.
+        int x = 0;
+        const bool checks = HasCheckBoxes();
+        if (vertical) {
+            int w = textWidth_ + 12;
+            if (resolvedStyle_ != lsSeriesGroups) {
+                symbolWidth = symbol_->CalcWidth(w);
+                w += symbolWidth;
+                if (symbol_->Visible() && symbol_->Shadow()->Visible()) {
+                    w += symbol_->Shadow()->HorizSize();
+                }
+            }
+            if (SizeCallback) {
+                SizeCallback(this, w);
+            }
+            if (titleShown_) {
+                w = std::max(w, title_->TotalWidth());
+                canvas->AssignFont(Font());
+            }
+            if (!custom) {
+                if (alignment_ == laRight) {
+                    ShapeBounds.right =
+                        area.right - (Shadow()->Visible() ? Shadow()->HorizSize() : 0) - (frameWidth_ + 1);
+                    ShapeBounds.left = ShapeBounds.right - w - (checks ? 15 : 0);
+                } else {
+                    ShapeBounds.left = area.left + frameWidth_ + 1;
+                }
+            }
+            x = ShapeBounds.left;
+            if (checks) {
+                checkBoxX_ = x + 4;
+                x += 11;
+            }
+            ShapeBounds.right = x + w;
+        } else {
+            const int itemWidth = textWidth_ + symbolWidth;
+            int w = (columns_ - 1) * 6 + 4 + itemWidth * columns_ + 8 + columns_ * 2;
+            if (checks) {
+                w += columns_ * 15 + 4;
+            }
+            if (titleShown_) {
+                w = std::max(w, title_->TotalWidth());
+                canvas->AssignFont(Font());
+            }
+            w = std::min(chart->ChartAreaWidth, w);
+            const int half = w / 2;
+            if (!custom) {
+                ShapeBounds.left = chart->ChartAreaXCenter - half +
+                                   RoundInt(topPos_ * (panelBounds.right - panelBounds.left - 2 * half) * 0.01);
+            }
+            ShapeBounds.right = ShapeBounds.left + 2 * half;
+            x = ShapeBounds.left;
+            if (checks) {
+                checkBoxX_ = x + 4;
+                x += 15;
+            }
+        }
+        symbolWidth_ = symbolWidth;
+        if (symbol_->Position() == spRight) {
+            x0_ = x + 6;
+            symbolX_ = x0_ + textWidth_;
+        } else {
+            symbolX_ = x + 6;
+            x0_ = symbolX_ + symbolWidth_ + 4;
+            if (symbol_->Visible() && symbol_->Shadow()->Visible() && symbol_->Shadow()->HorizSize() > 0) {
+                x0_ += symbol_->Shadow()->HorizSize();
+            }
+        }
+        if (chart->OnGetLegendRect) {
+            chart->OnGetLegendRect(chart, ShapeBounds);
+        }
+
+        Draw();
+        if (titleShown_) {
+            title_->CalcShapeBounds(ShapeBounds);
+            title_->Draw();
+            title_->DrawText();
+        }
+        DrawLines();
+
+        if (resizeChart_ && !custom && !chart->CustomChartArea) {
+            TRect& r = chart->ChartArea;
+            switch (alignment_) {
+            case laLeft: r.left = ShapeBounds.right; break;
+            case laRight: r.right = ShapeBounds.left; break;
+            case laTop:
+                r.top = ShapeBounds.bottom;
+                if (chart->Shadow()->Visible()) {
+                    r.top += chart->Shadow()->VertSize();
+                }
+                break;
+            case laBottom: r.bottom = ShapeBounds.top; break;
+            }
+            if (vertical) {
+                const int gap = horizMargin_ != 0 ? horizMargin_ : 3 * chart->ChartAreaWidth / 100;
+                if (alignment_ == laLeft) {
+                    r.left += gap;
+                } else {
+                    r.right -= gap;
+                }
+            } else {
+                const int gap = vertMargin_ != 0 ? vertMargin_ : 4 * chart->ChartAreaHeight / 100;
+                if (alignment_ == laTop) {
+                    r.top += gap;
+                } else {
+                    r.bottom -= gap;
+                }
+            }
+            chart->ReCalcWidthHeight();
+        }
+    }
+    OffsetRect(&ShapeBounds, -shiftX, -shiftY);
+    canvas->EndEntity();
+}
+
+// ===== 5. Legend lines and clicks ================================================
+
+bool TCustomChartLegend::RightAligned(int column) const
+{
+    if (resolvedStyle_ == lsSeries) {
+        return false;
+    }
+    if (column == 0) {
+        switch (textStyle_) {
+        case ltsLeftValue:
+        case ltsLeftPercent:
+        case ltsXValue:
+        case ltsValue:
+        case ltsPercent:
+        case ltsXAndValue:
+        case ltsXAndPercent: return true;
+        default: return false;
+        }
+    }
+    switch (textStyle_) {
+    case ltsRightValue:
+    case ltsRightPercent:
+    case ltsXAndValue:
+    case ltsXAndPercent: return true;
+    default: return false;
+    }
+}
+
+void TCustomChartLegend::DrawLines()
+{
+    if (!items_.Custom) {
+        items_.Clear();
+    }
+    int order = 0;
+    if (inverted_) {
+        for (int index = lastValue_; index >= firstValue_; --index) {
+            DrawEntry(index, order++);
+        }
+    } else {
+        for (int index = firstValue_; index <= lastValue_; ++index) {
+            DrawEntry(index, order++);
+        }
+    }
+}
+
+void TCustomChartLegend::DrawSymbol(TChartSeries* series, int valueIndex, const TRect& rect)
+{
+    if (symbol_->OnDraw) {
+        symbol_->OnDraw(symbol_.get(), series, valueIndex, rect);
+    } else if (symbolWidth_ > 0) {
+        if (series != nullptr) {
+            series->DrawLegend(valueIndex, rect);
+        } else {
+            symbol_->Draw(clWhite, rect);
+        }
+    }
+}
+
+void TCustomChartLegend::DrawEntry(int index, int order)
+{
+    if (order >= totalItems_) {
+        return;
+    }
+    TCustomChart* chart = Chart();
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->Brush()->SetColor(Color());
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->SetBackMode(cbmTransparent);
+    PrepareSymbolPen();
+
+    int textX = x0_;
+    int symbolX = symbolX_;
+    int y = FirstItemTop() + 1 + margin_;
+    const bool vertical = Vertical();
+    const bool checks = HasCheckBoxes();
+    int row = order;
+    int columnOffset = 0;
+    if (!vertical && columns_ > 0) {
+        row = order / columns_;
+        columnOffset = (order % columns_) * (textWidth_ + symbolWidth_ + (checks ? 23 : 8));
+        textX += columnOffset;
+        symbolX += columnOffset;
+    }
+    y += itemHeight_ * row + vertSpacing_ / 2;
+    if (chart->OnGetLegendPos) {
+        chart->OnGetLegendPos(chart, index, textX, y, symbolX);
+    }
+
+    // The series (or value) this entry stands for.
+    TChartSeries* series = nullptr;
+    int valueIndex = -1;
+    switch (resolvedStyle_) {
+    case lsSeries:
+    case lsLastValues: series = chart->SeriesLegend(index, !checks); break;
+    case lsValues:
+        series = GetLegendSeries();
+        if (series != nullptr) {
+            valueIndex = series->LegendToValueIndex(index);
+        }
+        break;
+    default: break;
+    }
+
+    int cursor = textX - 2;
+    canvas->AssignFont(Font());
+    if (fontSeriesColor_ && series != nullptr) {
+        canvas->Font()->SetColor(resolvedStyle_ == lsValues ? series->LegendItemColor(index) : series->SeriesColor());
+    }
+    TLegendItem* custom = items_.Custom ? items_.Find(order) : nullptr;
+    const int slot = order;
+    for (int c = 0; c < 2; ++c) {
+        const int columnWidth = columnWidths_[static_cast<std::size_t>(c)];
+        AnsiString text = ColumnText(index, c);
+        if (custom != nullptr) {
+            text = c == 0 ? custom->Text() : custom->Text2();
+        }
+        const bool right = RightAligned(c);
+        bool moved = false;
+        if (right) {
+            cursor += columnWidth;
+            moved = true;
+            canvas->SetTextAlign(TA_RIGHT);
+        } else {
+            canvas->SetTextAlign(TA_LEFT);
+        }
+        if (!text.empty()) {
+            int textY = y + (checks ? 1 : 0);
+            int textCursor = cursor;
+            if (custom != nullptr) {
+                if (c == 0) {
+                    textCursor = custom->Left;
+                }
+                textY = custom->Top;
+                canvas->SetTextAlign(custom->Align == taRightJustify ? TA_RIGHT : TA_LEFT);
+            } else if (c == 0) {
+                TLegendItem* item = items_.Get(slot);
+                item->Left = cursor;
+                item->Top = textY;
+                item->text_ = ColumnText(index, 0);
+                item->text2_ = ColumnText(index, 1);
+                item->Align = right ? taRightJustify : taLeftJustify;
+            }
+            canvas->TextOut(textCursor, textY, text, TextFormat() == ttfHtml);
+        }
+        if (!moved) {
+            cursor += columnWidth;
+        }
+        cursor += spacing_;
+    }
+
+    TRect symbolRect{symbolX, y + 2, symbolX + symbolWidth_, y + itemHeight_ + 1 - (vertSpacing_ + 3)};
+    if (symbol_->Continuous()) {
+        if (order > 0) {
+            symbolRect.top = y;
+        }
+        if (order < lastValue_ - firstValue_) {
+            symbolRect.bottom = y + itemHeight_ + 1;
+        }
+    }
+    if (custom != nullptr) {
+        symbolRect = custom->SymbolRect;
+    } else {
+        items_.Get(slot)->SymbolRect = symbolRect;
+    }
+
+    const int checkX = checkBoxX_ + (vertical ? 0 : columnOffset);
+    const int checkY = y + (itemHeight_ - vertSpacing_ - 11) / 2 - 1;
+    const bool isCheckBox = checkBoxesStyle_ == cbsCheck;
+    TCanvas* target = canvas->ReferenceCanvas();
+    switch (resolvedStyle_) {
+    case lsSeriesGroups:
+        if (checkBoxes_ && index < chart->SeriesGroups()->Count()) {
+            const bool active = chart->SeriesGroups()->Items(index)->Active() != gaNo;
+            TeeDrawCheckBox(checkX, checkY, target, active, Color(), isCheckBox);
+        }
+        break;
+    case lsSeries:
+    case lsLastValues:
+        if (series != nullptr) {
+            if (checks) {
+                TeeDrawCheckBox(checkX, checkY, target, series->Active(), Color(), isCheckBox);
+            }
+            DrawSymbol(series, -1, symbolRect);
+        }
+        break;
+    case lsValues: DrawSymbol(series, valueIndex, symbolRect); break;
+    case lsAuto: break;
+    }
+
+    if (order > 0 && dividingLines_->Visible() && (vertical || row == 0)) {
+        canvas->AssignVisiblePen(dividingLines_.get());
+        canvas->SetBackMode(cbmTransparent);
+        const int h = Pen()->Visible() ? (frameWidth_ + 1) / 2 : 0;
+        if (vertical) {
+            const int lineY = y - vertSpacing_ / 2;
+            canvas->DoHorizLine(ShapeBounds.left + h, ShapeBounds.right - h, lineY);
+        } else {
+            const int lineX = ShapeBounds.left + columnOffset + 2;
+            canvas->DoVertLine(lineX, ShapeBounds.top + h, ShapeBounds.bottom - h);
+        }
+    }
+}
+
+int TCustomChartLegend::Clicked(int x, int y)
+{
+    TRect r = ShapeBounds;
+    if (SizeCallback) {
+        int size = 0;
+        SizeCallback(this, size);
+        r.right -= size;
+    }
+    if (x < r.left || x > r.right || y < r.top || y > r.bottom) {
+        return -1;
+    }
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    canvas->AssignFont(Font());
+    const int h = CalcItemHeight();
+    int row = -1;
+    for (int r2 = 0; r2 < rows_; ++r2) {
+        const int top = FirstItemTop() + 1 + h * r2;
+        if (y >= top && y <= top + h) {
+            row = r2;
+            break;
+        }
+    }
+    if (row >= 0 && inverted_) {
+        row = rows_ - 1 - row;
+    }
+    if (Vertical()) {
+        return row == -1 ? -1 : row + firstValue_;
+    }
+    if (columns_ < 1 || row == -1) {
+        return -1;
+    }
+    const int width = (ShapeBounds.right - ShapeBounds.left) / columns_;
+    for (int c = 0; c < columns_; ++c) {
+        const int left = ShapeBounds.left + 1 + c * width;
+        if (x >= left && x <= left + width) {
+            int position = columns_ * row + c;
+            if (inverted_) {
+                position = columns_ * row + (columns_ - c - 1);
+                const int remainder = (lastValue_ - firstValue_ + 1) % columns_;
+                if (remainder > 0) {
+                    position += remainder - columns_;
+                }
+            }
+            if (position < 0 || position > totalItems_ - 1) {
+                return -1;
+            }
+            return position + firstValue_;
+        }
+    }
+    return -1;
+}
+
+bool TCustomChartLegend::DoMouseDown(int, int, int index)
+{
+    if (!HasCheckBoxes() || index == -1) {
+        return false;
+    }
+    TCustomChart* chart = Chart();
+    if (resolvedStyle_ == lsSeriesGroups) {
+        TSeriesGroups* groups = chart->SeriesGroups();
+        if (checkBoxesStyle_ == cbsRadio) {
+            for (int t = 0; t < groups->Count(); ++t) {
+                groups->Items(t)->SetActive(t == index ? gaYes : gaNo);
+            }
+        } else if (index < groups->Count()) {
+            TSeriesGroup* group = groups->Items(index);
+            group->SetActive(group->Active() == gaNo ? gaYes : gaNo);
+        }
+        return true;
+    }
+    if (checkBoxesStyle_ == cbsRadio) {
+        for (int t = 0;; ++t) {
+            TChartSeries* series = chart->SeriesLegend(t, false);
+            if (series == nullptr) {
+                break;
+            }
+            series->SetActive(t == index);
+        }
+    } else if (TChartSeries* series = chart->SeriesLegend(index, false)) {
+        series->SetActive(!series->Active());
+    }
+    return true;
+}
+
+// ===== 6. The chart control: construction, streaming, colours, series, scales ====
+
+TTeeNewChartHook TeeNewChartHook = nullptr;
+
+TCustomChart::TCustomChart(TComponent* owner) : TCustomAxisPanel(owner)
+{
+    RepaintEnabled = false;
+    title_ = std::make_unique<TChartTitle>(this);
+    if (ComponentState().Contains(csDesigning)) {
+        title_->Text()->Add(ClassName());
+    }
+    scrollMouseButton_ = mbRight;
+    subTitle_ = std::make_unique<TChartTitle>(this);
+    foot_ = std::make_unique<TChartFootTitle>(this);
+    subFoot_ = std::make_unique<TChartFootTitle>(this);
+    walls_ = std::make_unique<TChartWalls>(this);
+    legend_ = std::make_unique<TChartLegend>(this);
+    noSavedScales_ = true;
+    RepaintEnabled = true;
+    if (TeeNewChartHook != nullptr && ComponentState().Contains(csDesigning) &&
+        (owner == nullptr || !owner->ComponentState().Contains(csLoading))) {
+        TeeNewChartHook(this);
+    }
+}
+
+TCustomChart::~TCustomChart()
+{
+    savedScales_.clear();
+    RepaintEnabled = false;
+    subTitle_.reset();
+    title_.reset();
+    subFoot_.reset();
+    foot_.reset();
+    walls_.reset();
+    legend_.reset();
+}
+
+void TCustomChart::Publish(TPublisher<TCustomChart>&) {}
+
+void TChart::Publish(TPublisher<TChart>& p)
+{
+    p.Property("BackWall", &TChart::BackWall, &TChart::SetBackWall);
+    p.Property("BottomAxis", &TChart::BottomAxis, [](TChart* chart, TChartAxis* axis) {
+        chart->BottomAxis()->Assign(axis);
+    });
+    p.Property("BottomWall", &TChart::BottomWall, &TChart::SetBottomWall);
+    p.Property("CustomAxes", [](TChart* chart) { return &chart->CustomAxes(); });
+    p.Property("DepthAxis", &TChart::DepthAxis, [](TChart* chart, TChartAxis* axis) {
+        chart->DepthAxis()->Assign(axis);
+    });
+    p.Property("DepthTopAxis", &TChart::DepthTopAxis, [](TChart* chart, TChartAxis* axis) {
+        chart->DepthTopAxis()->Assign(axis);
+    });
+    p.Property("Foot", &TChart::Foot, &TChart::SetFoot);
+    p.Property("Frame", &TChart::Frame, &TChart::SetFrame);
+    p.Property("LeftAxis", &TChart::LeftAxis, [](TChart* chart, TChartAxis* axis) {
+        chart->LeftAxis()->Assign(axis);
+    });
+    p.Property("LeftWall", &TChart::LeftWall, &TChart::SetLeftWall);
+    p.Property("Legend", &TChart::Legend, &TChart::SetLegend);
+    p.Property("Pages", [](TChart* chart) { return &chart->Pages(); });
+    p.Property("RightAxis", &TChart::RightAxis, [](TChart* chart, TChartAxis* axis) {
+        chart->RightAxis()->Assign(axis);
+    });
+    p.Property("RightWall", &TChart::RightWall, &TChart::SetRightWall);
+    p.Property("ScrollMouseButton", &TChart::ScrollMouseButton, &TChart::SetScrollMouseButton).Default(mbRight);
+    p.Property("SubFoot", &TChart::SubFoot, &TChart::SetSubFoot);
+    p.Property("SubTitle", &TChart::SubTitle, &TChart::SetSubTitle);
+    p.Property("Title", &TChart::Title, &TChart::SetTitle);
+    p.Property("TopAxis", &TChart::TopAxis, [](TChart* chart, TChartAxis* axis) { chart->TopAxis()->Assign(axis); });
+}
+
+void TCustomChart::Assign(TPersistent* source)
+{
+    if (auto* chart = dynamic_cast<TCustomChart*>(source)) {
+        SetColorPaletteIndex(chart->colorPaletteIndex_);
+        foot_->Assign(chart->foot_.get());
+        legend_->Assign(chart->legend_.get());
+        scrollMouseButton_ = chart->scrollMouseButton_;
+        subFoot_->Assign(chart->subFoot_.get());
+        subTitle_->Assign(chart->subTitle_.get());
+        title_->Assign(chart->title_.get());
+        walls_->Assign(chart->walls_.get());
+    }
+    inherited::Assign(source);
+}
+
+void TCustomChart::DefineProperties(TFiler& filer)
+{
+    inherited::DefineProperties(filer);
+    filer.DefineProperty(
+        "BackColor", [this](TReader& reader) { ReadBackColor(reader); }, {}, false);
+    bool write = colorPaletteIndex_ > 0;
+    if (auto* ancestor = dynamic_cast<TCustomChart*>(filer.Ancestor())) {
+        write = ancestor->colorPaletteIndex_ != colorPaletteIndex_;
+    }
+    filer.DefineProperty(
+        "ColorPaletteIndex", [this](TReader& reader) { SetColorPaletteIndex(reader.ReadInteger()); },
+        [this](TWriter& writer) { writer.WriteInteger(colorPaletteIndex_); }, write);
+}
+
+void TCustomChart::ReadBackColor(TReader& reader)
+{
+    if (reader.NextValue() == vaIdent) {
+        const AnsiString ident = reader.ReadIdent();
+        std::int32_t color = 0;
+        if (!IdentToColor(ident, color)) {
+            ThrowInvalidPropertyValue();
+        }
+        SetBackColor(static_cast<TColor>(color));
+    } else {
+        SetBackColor(static_cast<TColor>(reader.ReadInteger()));
+    }
+}
+
+TColor TCustomChart::GetBackColor()
+{
+    return walls_->Back()->Transparent() ? Color() : walls_->Back()->Color();
+}
+
+void TCustomChart::SetBackColor(TColor value)
+{
+    walls_->Back()->SetColor(value);
+    if (!ComponentState().Contains(csLoading) && Parent() != nullptr) {
+        walls_->Back()->Brush()->SetStyle(bsSolid);
+    }
+}
+
+bool TCustomChart::IsFreeSeriesColor(TColor color, bool checkBackground, TChartSeries* series)
+{
+    for (int t = 0; t < SeriesCount(); ++t) {
+        TChartSeries* other = Series(t);
+        if (other != series && other->GetSeriesColor() == color) {
+            return false;
+        }
+    }
+    return !checkBackground || (color != Color() && color != walls_->Back()->Color());
+}
+
+void TCustomChart::SetColorPaletteIndex(int value)
+{
+    if (colorPaletteIndex_ != value) {
+        colorPaletteIndex_ = value;
+        TColorPalettes::ApplyPalette(this, value);
+    }
+}
+
+AnsiString TCustomChart::InternalFormattedLegend(TCustomChartLegend* legend, int index)
+{
+    AnsiString text = legend->FormattedLegend(index);
+    if (OnGetLegendText) {
+        OnGetLegendText(this, legend->ResolvedStyle(), index, text);
+    }
+    return text;
+}
+
+AnsiString TCustomChart::FormattedValueLegend(TChartSeries* series, int valueIndex)
+{
+    if (series == nullptr) {
+        return {};
+    }
+    return legend_->FormattedValue(series, valueIndex);
+}
+
+void TCustomChart::SeriesUp(TChartSeries* series)
+{
+    const int index = SeriesList().IndexOf(series);
+    if (index >= 1) {
+        ExchangeSeries(index, index - 1);
+    }
+}
+
+void TCustomChart::SeriesDown(TChartSeries* series)
+{
+    const int index = SeriesList().IndexOf(series);
+    if (index >= 0 && index < SeriesCount() - 1) {
+        ExchangeSeries(index, index + 1);
+    }
+}
+
+void TCustomChart::RemoveAllSeries()
+{
+    while (SeriesCount() >= 1) {
+        RemoveSeries(Series(0));
+    }
+}
+
+TChartSeries* TCustomChart::GetASeries() const
+{
+    for (int t = 0; t < SeriesCount(); ++t) {
+        if (Series(t)->Active()) {
+            return Series(t);
+        }
+    }
+    return nullptr;
+}
+
+bool TCustomChart::ActiveSeriesUseAxis() const
+{
+    bool anyActive = false;
+    for (int t = 0; t < SeriesCount(); ++t) {
+        TChartSeries* series = Series(t);
+        if (series->Active()) {
+            anyActive = true;
+            if (series->UseAxis()) {
+                return true;
+            }
+        }
+    }
+    return !anyActive;
+}
+
+void TCustomChart::SaveScales(TAllAxisSavedScales& saved)
+{
+    saved.clear();
+    for (int t = 0; t < AxesList().Count(); ++t) {
+        TChartAxis* axis = AxesList().Get(t);
+        TAxisSavedScales scale;
+        if (!axis->IsDepthAxis()) {
+            scale.Automatic = axis->Automatic();
+            scale.AutomaticMinimum = axis->AutomaticMinimum();
+            scale.AutomaticMaximum = axis->AutomaticMaximum();
+            scale.Minimum = axis->Minimum();
+            scale.Maximum = axis->Maximum();
+        }
+        saved.push_back(scale);
+    }
+}
+
+void TCustomChart::RestoreScales(TAllAxisSavedScales& saved)
+{
+    const int count = std::min(AxesList().Count(), static_cast<int>(saved.size()));
+    for (int t = 0; t < count; ++t) {
+        TChartAxis* axis = AxesList().Get(t);
+        if (axis->IsDepthAxis()) {
+            continue;
+        }
+        const TAxisSavedScales& scale = saved[static_cast<std::size_t>(t)];
+        axis->SetAutomatic(scale.Automatic);
+        axis->SetAutomaticMinimum(scale.AutomaticMinimum);
+        axis->SetAutomaticMaximum(scale.AutomaticMaximum);
+        axis->InternalSetMinimum(scale.Minimum);
+        axis->InternalSetMaximum(scale.Maximum);
+    }
+    saved.clear();
+}
+
+// ===== 7. The chart control's drawing steps ===========================================
+
+void TCustomChart::CalcWallsRect()
+{
+    CalcSize3DWalls();
+    if (View3D() && View3DOptions()->Orthogonal()) {
+        const int extra = ActiveSeriesUseAxis() ? walls_->Back()->Size() : 0;
+        if (!CustomChartArea) {
+            const int depth = std::abs(Width3D) + extra;
+            if (View3DOptions()->OrthoAngle() <= 90) {
+                ChartArea.right -= depth;
+                if (walls_->Right()->Visible()) {
+                    ChartArea.right -= walls_->Right()->Size() + 1;
+                }
+            } else {
+                ChartArea.left += depth;
+                if (walls_->Left()->Visible()) {
+                    ChartArea.left += walls_->Left()->Size() + 1;
+                }
+            }
+            ChartArea.top += extra + std::abs(Height3D);
+        }
+    }
+    ReCalcWidthHeight();
+}
+
+int TCustomChart::CalcWallSize(TChartAxis* axis)
+{
+    if (!View3D() || !View3DWalls()) {
+        return 0;
+    }
+    TCustomChartWall* wall = walls_->Back();
+    if (axis == LeftAxis()) {
+        wall = walls_->Left();
+    } else if (axis == BottomAxis()) {
+        wall = walls_->Bottom();
+    } else if (axis == RightAxis()) {
+        wall = walls_->Right();
+    }
+    return wall->Visible() ? wall->Size() : 0;
+}
+
+void TCustomChart::DrawTitles(bool customPositioned)
+{
+    TCanvas3D* canvas = Canvas();
+    for (TChartTitle* title : {title_.get(), subTitle_.get(), static_cast<TChartTitle*>(foot_.get()),
+                               static_cast<TChartTitle*>(subFoot_.get())}) {
+        if (title->CustomPosition() == customPositioned) {
+            canvas->BeginEntity(AnsiString());
+            title->DrawTitle();
+            canvas->EndEntity();
+        }
+    }
+}
+
+void TCustomChart::DrawAxisInFront(TChartAxis* axis, bool)
+{
+    if (axis->Visible()) {
+        axis->Draw(false);
+    }
+}
+
+void TCustomChart::DrawTitlesAndLegend(bool beforeSeries)
+{
+    TCanvas3D* canvas = Canvas();
+    canvas->FrontPlaneBegin();
+    if (beforeSeries) {
+        if (!legend_->CustomPosition() && legend_->ShouldDraw()) {
+            if (legend_->Vertical()) {
+                legend_->DrawLegend();
+                DrawTitles(false);
+            } else {
+                DrawTitles(false);
+                legend_->DrawLegend();
+            }
+        } else {
+            DrawTitles(false);
+        }
+    } else {
+        if (legend_->CustomPosition() && legend_->ShouldDraw()) {
+            legend_->DrawLegend();
+        }
+        DrawTitles(true);
+    }
+    canvas->FrontPlaneEnd();
+    if (!beforeSeries && ActiveSeriesUseAxis() && View3D()) {
+        if (!DrawWallFirst(ChartArea.right)) {
+            if (walls_->Right()->ShouldDraw()) {
+                DrawRightWall();
+            }
+            DrawAxisInFront(RightAxis(), false);
+        }
+        if (DrawWallFirst(ChartArea.left)) {
+            if (walls_->Left()->ShouldDraw()) {
+                DrawLeftWall();
+            }
+            DrawAxisInFront(LeftAxis(), false);
+        }
+        if (DrawBackWallAfter(Width3D)) {
+            if (walls_->Back()->ShouldDraw()) {
+                DrawBackWall();
+            }
+        }
+    }
+}
+
+void TCustomChart::DrawLegendShape(const TRect& rect)
+{
+    TLegendSymbol* symbol = legend_->Symbol();
+    if (symbol->Gradient()->Visible() || symbol->Shadow()->Visible()) {
+        symbol->Draw(Canvas()->Brush()->Color(), rect);
+    } else {
+        inherited::DrawLegendShape(rect);
+    }
+}
+
+bool TCustomChart::DrawWallFirst(int x)
+{
+    TCanvas3D* canvas = Canvas();
+    if (canvas->GetSupportsFullRotation()) {
+        return true;
+    }
+    const int bottom = ChartArea.bottom + CalcWallSize(BottomAxis());
+    const TPoint p0 = canvas->Calculate3DPosition(x, ChartArea.top, 0);
+    const TPoint p1 = canvas->Calculate3DPosition(x, bottom, 0);
+    const TPoint p2 = canvas->Calculate3DPosition(x, bottom, walls_->Back()->Size() + Width3D);
+    return TeeCull(p0, p1, p2);
+}
+
+void TCustomChart::PrepareWallCanvas(TCustomChartWall* wall)
+{
+    TCanvas3D* canvas = Canvas();
+    canvas->AssignVisiblePen(wall->Pen());
+    if (!wall->Transparent()) {
+        SetBrushCanvas(wall->Color(), wall->Brush(), wall->Color());
+    } else {
+        canvas->Brush()->SetStyle(bsClear);
+    }
+}
+
+void TCustomChart::DrawWalls()
+{
+    if (!ActiveSeriesUseAxis()) {
+        return;
+    }
+    const bool walls3D = View3D() && View3DWalls();
+    if (walls3D && walls_->Right()->Visible() && !DrawRightWallAfter()) {
+        DrawRightWall();
+    }
+    if (View3DWalls() && walls_->Back()->Visible() && !DrawBackWallAfter(Width3D)) {
+        DrawBackWall();
+    }
+    if (walls3D) {
+        if (walls_->Left()->Visible() && !DrawLeftWallFirst()) {
+            DrawLeftWall();
+        }
+        if (walls_->Bottom()->Visible()) {
+            DrawBottomWall();
+        }
+    }
+}
+
+void TCustomChart::DrawBackWall()
+{
+    TChartBackWall* wall = walls_->Back();
+    TCanvas3D* canvas = Canvas();
+    PrepareWallCanvas(wall);
+    TTeeBlend* blend = nullptr;
+    int start = 0;
+    int end = 0;
+    wall->CalcPositions(start, end);
+    TRect r{ChartArea.left, start, ChartArea.right, end};
+    const bool hasShadow = wall->Shadow()->Visible() && wall->Shadow()->Size() != 0;
+    if (!View3D()) {
+        r.right += 1;
+        if (wall->EndPosition() == 100) {
+            r.bottom += 1;
+        }
+        if (wall->Transparency() > 0) {
+            blend = canvas->BeginBlending(r, wall->Transparency());
+        }
+        if (hasShadow) {
+            wall->Shadow()->Draw(canvas, r);
+        }
+        if (wall->HasGradient() && !wall->Transparent()) {
+            wall->GradientIfAny()->Draw(canvas, r);
+            canvas->Brush()->SetStyle(bsClear);
+        }
+        canvas->Rectangle(r);
+    } else if (View3DWalls()) {
+        int thickness = wall->Size();
+        if (Width3D < 0) {
+            thickness = -thickness;
+        }
+        if (wall->Size() > 0) {
+            r.left -= CalcWallSize(LeftAxis());
+        }
+        if (wall->Transparency() > 0) {
+            blend = canvas->BeginBlending(canvas->CalcRect3D(r, Width3D), wall->Transparency());
+        }
+        const bool orthogonal = View3DOptions()->Orthogonal();
+        TPoint corners[4];
+        canvas->FourPointsFromRect(r, Width3D, corners);
+        if (hasShadow) {
+            if (orthogonal) {
+                wall->Shadow()->Draw(canvas, canvas->CalcRect3D(r, Width3D));
+            } else {
+                wall->Shadow()->Draw(canvas, std::span<const TPoint>(corners, 4));
+            }
+        }
+        if (!wall->Transparent() && wall->HasGradient()) {
+            if (orthogonal) {
+                wall->GradientIfAny()->Draw(canvas, canvas->CalcRect3D(r, Width3D));
+            } else {
+                wall->GradientIfAny()->Draw(canvas, corners);
+            }
+            if (!canvas->GetSupportsFullRotation()) {
+                canvas->Brush()->SetStyle(bsClear);
+            }
+        }
+        canvas->AssignVisiblePen(wall->Pen());
+        if (wall->Size() < 1) {
+            canvas->RectangleWithZ(r, Width3D);
+        } else {
+            canvas->Cube(r, Width3D, Width3D + thickness, wall->ApplyDark3D());
+        }
+    }
+    if (TBackImage* picture = wall->PictureIfAny(); picture != nullptr && picture->Graphic() != nullptr) {
+        picture->Draw(this, r, Width3D);
+    } else if (HasBackImage() && BackImageInside()) {
+        TRect inside = r;
+        if (wall->Pen()->Visible()) {
+            OffsetRect(&inside, 1, 1);
+        }
+        DrawBitmap(inside, Width3D);
+    }
+    wall->DoEndBlending(blend);
+}
+
+void TCustomChart::DrawLeftWall()
+{
+    if (!View3D() || !View3DWalls()) {
+        return;
+    }
+    TChartLeftWall* wall = walls_->Left();
+    TCanvas3D* canvas = Canvas();
+    PrepareWallCanvas(wall);
+    int start = 0;
+    int end = 0;
+    wall->CalcPositions(start, end);
+    TTeeBlend* blend = wall->TryDrawWall(ChartArea.left, Width3D);
+    if (wall->Size() < 1) {
+        canvas->RectangleZ(ChartArea.left, start, end, 0, Width3D);
+    } else {
+        canvas->Cube(ChartArea.left - wall->Size(), ChartArea.left, start, end, 0, Width3D, wall->ApplyDark3D());
+    }
+    if (TBackImage* picture = wall->PictureIfAny(); picture != nullptr && picture->Graphic() != nullptr) {
+        canvas->StretchDraw(TRect{0, start, Width3D, end}, picture->Graphic(), ChartArea.left, cpX);
+    }
+    wall->DoEndBlending(blend);
+}
+
+void TCustomChart::DrawRightWall()
+{
+    TChartRightWall* wall = walls_->Right();
+    if (!wall->Visible() || !ActiveSeriesUseAxis() || !View3D() || !View3DWalls()) {
+        return;
+    }
+    TCanvas3D* canvas = Canvas();
+    PrepareWallCanvas(wall);
+    int start = 0;
+    int end = 0;
+    wall->CalcPositions(start, end);
+    TTeeBlend* blend = wall->TryDrawWall(ChartArea.right, Width3D);
+    if (wall->Size() < 1) {
+        canvas->RectangleZ(ChartArea.right, start, end, 0, Width3D + 1);
+    } else {
+        const int back = walls_->Back()->Visible() ? walls_->Back()->Size() : 0;
+        canvas->Cube(ChartArea.right, ChartArea.right + wall->Size(), start, end, 0, Width3D + back,
+                     wall->ApplyDark3D());
+    }
+    if (TBackImage* picture = wall->PictureIfAny(); picture != nullptr && picture->Graphic() != nullptr) {
+        canvas->StretchDraw(TRect{0, start, Width3D, end}, picture->Graphic(), ChartArea.right, cpX);
+    }
+    wall->DoEndBlending(blend);
+}
+
+void TCustomChart::DrawBottomWall()
+{
+    TChartBottomWall* wall = walls_->Bottom();
+    TCanvas3D* canvas = Canvas();
+    PrepareWallCanvas(wall);
+    int y = ChartArea.bottom;
+    if (canvas->GetSupportsFullRotation()) {
+        ++y;
+    }
+    const int z0 = wall->StartPosition() == 0 ? 0 : RoundInt(wall->StartPosition() * Width3D * 0.01);
+    const int z1 = wall->EndPosition() == 100 ? Width3D : Width3D - RoundInt((100 - wall->EndPosition()) * Width3D * 0.01);
+    int x0 = ChartArea.left;
+    TChartLeftWall* left = walls_->Left();
+    if (left->Visible() && left->AutoHide() && DrawLeftWallFirst()) {
+        x0 -= CalcWallSize(LeftAxis());
+    }
+    const int x1 = ChartArea.right;
+    TTeeBlend* blend = nullptr;
+    if (!wall->Transparent()) {
+        TPoint corners[4] = {canvas->Calculate3DPosition(x0, y, z0), canvas->Calculate3DPosition(x1, y, z0),
+                             canvas->Calculate3DPosition(x1, y, z1), canvas->Calculate3DPosition(x0, y, z1)};
+        if (wall->Transparency() > 0) {
+            TRect bounds{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+            for (const TPoint& p : corners) {
+                bounds.left = std::min(bounds.left, static_cast<int>(p.x));
+                bounds.top = std::min(bounds.top, static_cast<int>(p.y));
+                bounds.right = std::max(bounds.right, static_cast<int>(p.x));
+                bounds.bottom = std::max(bounds.bottom, static_cast<int>(p.y));
+            }
+            blend = canvas->BeginBlending(bounds, wall->Transparency());
+        }
+        if (wall->HasGradient()) {
+            wall->GradientIfAny()->Draw(canvas, corners);
+            canvas->Brush()->SetStyle(bsClear);
+        }
+    }
+    if (wall->Size() < 1) {
+        canvas->RectangleY(x0, y, x1, z0, z1);
+    } else {
+        canvas->Cube(x0, x1, y, y + wall->Size(), z0, z1, wall->ApplyDark3D());
+    }
+    if (TBackImage* picture = wall->PictureIfAny(); picture != nullptr && picture->Graphic() != nullptr) {
+        canvas->StretchDraw(TRect{x0, z0, x1, z1}, picture->Graphic(), y, cpY);
+    }
+    wall->DoEndBlending(blend);
+}
