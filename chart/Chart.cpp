@@ -36,7 +36,7 @@ int PenWidthIfVisible(const TChartPen* pen)
     return pen->Visible() ? pen->Width() : 0;
 }
 
-} // namespace
+}  // namespace
 
 // ===== 1. Positioned shapes and titles =======================================
 
@@ -223,8 +223,7 @@ void TChartTitle::DrawTitle()
     } else {
         for (int t = 0; t < lines; ++t) {
             const AnsiString& line = text_->Strings(t);
-            const int y = onTop_ ? ShapeBounds.top + t * h + frameWidth
-                                 : ShapeBounds.bottom - h - (t * h + frameWidth);
+            const int y = onTop_ ? ShapeBounds.top + t * h + frameWidth : ShapeBounds.bottom - h - (t * h + frameWidth);
             int x = x0;
             if (alignment_ == taRightJustify) {
                 x = ShapeBounds.right - canvas->TextWidth(line) - xMargin / 2;
@@ -596,8 +595,7 @@ TLegendTitle::~TLegendTitle() = default;
 void TLegendTitle::Publish(TPublisher<TLegendTitle>& p)
 {
     p.Property("Text", &TLegendTitle::Text, &TLegendTitle::SetText);
-    p.Property("TextAlignment", &TLegendTitle::TextAlignment, &TLegendTitle::SetTextAlignment)
-        .Default(taLeftJustify);
+    p.Property("TextAlignment", &TLegendTitle::TextAlignment, &TLegendTitle::SetTextAlignment).Default(taLeftJustify);
     p.Property("TextFormat", &TLegendTitle::TextFormat, &TLegendTitle::SetTextFormat).Default(ttfNormal);
 }
 
@@ -775,8 +773,7 @@ void TChartLegend::Publish(TPublisher<TChartLegend>& p)
     p.Property("BevelWidth", &TChartLegend::BevelWidth, &TChartLegend::SetBevelWidth).Default(2);
     p.Property("Brush", &TChartLegend::Brush, &TChartLegend::SetBrush);
     p.Property("CheckBoxes", &TChartLegend::CheckBoxes, &TChartLegend::SetCheckBoxes).Default(false);
-    p.Property("CheckBoxesStyle", &TChartLegend::CheckBoxesStyle, &TChartLegend::SetCheckBoxesStyle)
-        .Default(cbsCheck);
+    p.Property("CheckBoxesStyle", &TChartLegend::CheckBoxesStyle, &TChartLegend::SetCheckBoxesStyle).Default(cbsCheck);
     p.Color("Color", &TChartLegend::Color, &TChartLegend::SetColor).Default(clWhite);
     p.Property("ColorWidth", &TChartLegend::ColorWidth, &TChartLegend::SetColorWidth).Default(20);
     p.Property("CurrentPage", &TChartLegend::CurrentPage, &TChartLegend::SetCurrentPage).Default(true);
@@ -1039,7 +1036,8 @@ void TCustomChartLegend::CollectTexts()
         } else {
             columns[0] = text.substr(0, first);
             const auto second = text.find(TeeColumnSeparator, first + 1);
-            columns[1] = second == AnsiString::npos ? text.substr(first + 1) : text.substr(first + 1, second - first - 1);
+            columns[1] =
+                second == AnsiString::npos ? text.substr(first + 1) : text.substr(first + 1, second - first - 1);
         }
         texts_.push_back(std::move(columns));
     }
@@ -1520,9 +1518,9 @@ int TCustomChartLegend::Clicked(int x, int y)
     if (x < r.left || x > r.right || y < r.top || y > r.bottom) {
         return -1;
     }
-    TCanvas3D* canvas = ParentChart()->Canvas();
-    canvas->AssignFont(Font());
-    const int h = CalcItemHeight();
+    // The line height of the last drawing: a click comes between frames,
+    // when the canvas has no device to measure with.
+    const int h = itemHeight_;
     int row = -1;
     for (int r2 = 0; r2 < rows_; ++r2) {
         const int top = FirstItemTop() + 1 + h * r2;
@@ -1635,28 +1633,22 @@ void TCustomChart::Publish(TPublisher<TCustomChart>&) {}
 void TChart::Publish(TPublisher<TChart>& p)
 {
     p.Property("BackWall", &TChart::BackWall, &TChart::SetBackWall);
-    p.Property("BottomAxis", &TChart::BottomAxis, [](TChart* chart, TChartAxis* axis) {
-        chart->BottomAxis()->Assign(axis);
-    });
+    p.Property("BottomAxis", &TChart::BottomAxis,
+               [](TChart* chart, TChartAxis* axis) { chart->BottomAxis()->Assign(axis); });
     p.Property("BottomWall", &TChart::BottomWall, &TChart::SetBottomWall);
     p.Property("CustomAxes", [](TChart* chart) { return &chart->CustomAxes(); });
-    p.Property("DepthAxis", &TChart::DepthAxis, [](TChart* chart, TChartAxis* axis) {
-        chart->DepthAxis()->Assign(axis);
-    });
-    p.Property("DepthTopAxis", &TChart::DepthTopAxis, [](TChart* chart, TChartAxis* axis) {
-        chart->DepthTopAxis()->Assign(axis);
-    });
+    p.Property("DepthAxis", &TChart::DepthAxis,
+               [](TChart* chart, TChartAxis* axis) { chart->DepthAxis()->Assign(axis); });
+    p.Property("DepthTopAxis", &TChart::DepthTopAxis,
+               [](TChart* chart, TChartAxis* axis) { chart->DepthTopAxis()->Assign(axis); });
     p.Property("Foot", &TChart::Foot, &TChart::SetFoot);
     p.Property("Frame", &TChart::Frame, &TChart::SetFrame);
-    p.Property("LeftAxis", &TChart::LeftAxis, [](TChart* chart, TChartAxis* axis) {
-        chart->LeftAxis()->Assign(axis);
-    });
+    p.Property("LeftAxis", &TChart::LeftAxis, [](TChart* chart, TChartAxis* axis) { chart->LeftAxis()->Assign(axis); });
     p.Property("LeftWall", &TChart::LeftWall, &TChart::SetLeftWall);
     p.Property("Legend", &TChart::Legend, &TChart::SetLegend);
     p.Property("Pages", [](TChart* chart) { return &chart->Pages(); });
-    p.Property("RightAxis", &TChart::RightAxis, [](TChart* chart, TChartAxis* axis) {
-        chart->RightAxis()->Assign(axis);
-    });
+    p.Property("RightAxis", &TChart::RightAxis,
+               [](TChart* chart, TChartAxis* axis) { chart->RightAxis()->Assign(axis); });
     p.Property("RightWall", &TChart::RightWall, &TChart::SetRightWall);
     p.Property("ScrollMouseButton", &TChart::ScrollMouseButton, &TChart::SetScrollMouseButton).Default(mbRight);
     p.Property("SubFoot", &TChart::SubFoot, &TChart::SetSubFoot);
@@ -2137,7 +2129,8 @@ void TCustomChart::DrawBottomWall()
         ++y;
     }
     const int z0 = wall->StartPosition() == 0 ? 0 : RoundInt(wall->StartPosition() * Width3D * 0.01);
-    const int z1 = wall->EndPosition() == 100 ? Width3D : Width3D - RoundInt((100 - wall->EndPosition()) * Width3D * 0.01);
+    const int z1 =
+        wall->EndPosition() == 100 ? Width3D : Width3D - RoundInt((100 - wall->EndPosition()) * Width3D * 0.01);
     int x0 = ChartArea.left;
     TChartLeftWall* left = walls_->Left();
     if (left->Visible() && left->AutoHide() && DrawLeftWallFirst()) {

@@ -246,8 +246,7 @@ public:
 
 class TCustomChartLegend;
 
-using TSymbolDrawEvent =
-    TDelegate<void(TObject* sender, TChartSeries* series, int valueIndex, const TRect& rect)>;
+using TSymbolDrawEvent = TDelegate<void(TObject* sender, TChartSeries* series, int valueIndex, const TRect& rect)>;
 // Lets an attached tool widen the legend; nothing in the program sets it.
 using TLegendCalcSize = TDelegate<void(TCustomChartLegend* sender, int& size)>;
 

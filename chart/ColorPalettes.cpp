@@ -113,7 +113,7 @@ AnsiString TChartTheme::Description()
 
 namespace {
 int unitUsers = 0;
-} // namespace
+}  // namespace
 
 void ChartUnitInit()
 {

@@ -6,9 +6,9 @@
 
 #include <span>
 
-#include "platform/rtl/StringList.h"
 #include "platform/classes/Color.h"
 #include "platform/classes/Persistent.h"
+#include "platform/rtl/StringList.h"
 
 class TChartAxis;
 class TCustomAxisPanel;

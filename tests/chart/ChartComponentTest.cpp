@@ -55,7 +55,7 @@ TEST(TCustomChart, SeriesOrderAndColours)
     EXPECT_FALSE(chart.IsFreeSeriesColor(clRed, false, &b));
     EXPECT_TRUE(chart.IsFreeSeriesColor(clRed, false, &a));
 
-    chart.SeriesUp(&a);  // first: nothing
+    chart.SeriesUp(&a);    // first: nothing
     chart.SeriesDown(&c);  // last: nothing
     EXPECT_EQ(chart.Series(0), &a);
     EXPECT_EQ(chart.Series(2), &c);
@@ -220,4 +220,4 @@ TEST(TCustomChart, TitlesAndLegendTakeTheirRoomInOrder)
     EXPECT_GT(chart.ChartArea.top, chart.Legend()->ShapeBounds.bottom);
 }
 
-} // namespace
+}  // namespace

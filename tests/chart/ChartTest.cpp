@@ -25,7 +25,7 @@ public:
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
     ::testing::AddGlobalTestEnvironment(new TChartEnvironment);
 
-} // namespace
+}  // namespace
 
 void TBoxSeries::DrawValue(int index)
 {

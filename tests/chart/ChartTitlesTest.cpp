@@ -159,4 +159,4 @@ TEST_F(TitlesTest, CustomPositionKeepsPlaceAndTakesNoRoom)
     EXPECT_NE(text.find("Title.Left = 30"), std::string::npos);
 }
 
-} // namespace
+}  // namespace
