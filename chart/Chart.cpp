@@ -9,6 +9,7 @@
 //   6. The chart control: construction, streaming, colours, series, scales
 //   7. The chart control's drawing steps: walls rectangle, titles and
 //      legend, walls
+//   8. Zoom, scroll and mouse
 #include "chart/Chart.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 
 #include "chart/ColorPalettes.h"
+#include "chart/engine/SeriesMarks.h"
 #include "chart/engine/Teeconst.h"
 #include "platform/classes/Color.h"
 #include "platform/classes/Filer.h"
@@ -2165,4 +2167,504 @@ void TCustomChart::DrawBottomWall()
         canvas->StretchDraw(TRect{x0, z0, x1, z1}, picture->Graphic(), y, cpY);
     }
     wall->DoEndBlending(blend);
+}
+
+// ===== 8. Zoom, scroll and mouse ====================================================
+
+double AnimatedZoomFactor = 3.0;
+TShiftState TeeScrollKeyShift;
+bool TeeUseMouseWheel = true;
+
+void TCustomChart::DoZoom(double topMin, double topMax, double bottomMin, double bottomMax, double leftMin,
+                          double leftMax, double rightMin, double rightMax)
+{
+    if (noSavedScales_) {
+        SaveScales(savedScales_);
+        noSavedScales_ = false;
+    }
+    TChartAxis* axes[4] = {TopAxis(), BottomAxis(), LeftAxis(), RightAxis()};
+    const double targets[4][2] = {{topMin, topMax}, {bottomMin, bottomMax}, {leftMin, leftMax}, {rightMin, rightMax}};
+    if (Zoom()->Animated()) {
+        for (int step = 1; step < Zoom()->AnimatedSteps(); ++step) {
+            for (int t = 0; t < 4; ++t) {
+                const double minimum = axes[t]->Minimum();
+                const double maximum = axes[t]->Maximum();
+                axes[t]->SetMinMax(minimum + (targets[t][0] - minimum) / AnimatedZoomFactor,
+                                   maximum + (targets[t][1] - maximum) / AnimatedZoomFactor);
+            }
+            Refresh();
+        }
+    }
+    for (int t = 0; t < 4; ++t) {
+        axes[t]->SetMinMax(targets[t][0], targets[t][1]);
+    }
+    Zoomed = true;
+    if (OnZoom) {
+        OnZoom(this);
+    }
+}
+
+void TCustomChart::ZoomRect(const TRect& rect)
+{
+    TTeeZoom* zoom = Zoom();
+    zoom->StartX = rect.left;
+    zoom->StartY = rect.top;
+    zoom->EndX = rect.right;
+    zoom->EndY = rect.bottom;
+    CalcZoomPoints();
+}
+
+void TCustomChart::CalcZoomPoints()
+{
+    TTeeZoom* zoom = Zoom();
+    zoom->Check();
+    DoZoom(TopAxis()->CalcPosPoint(zoom->StartX), TopAxis()->CalcPosPoint(zoom->EndX),
+           BottomAxis()->CalcPosPoint(zoom->StartX), BottomAxis()->CalcPosPoint(zoom->EndX),
+           LeftAxis()->CalcPosPoint(zoom->EndY), LeftAxis()->CalcPosPoint(zoom->StartY),
+           RightAxis()->CalcPosPoint(zoom->EndY), RightAxis()->CalcPosPoint(zoom->StartY));
+}
+
+void TCustomChart::ZoomPercent(double percent)
+{
+    double ranges[4][2];
+    TChartAxis* axes[4] = {TopAxis(), BottomAxis(), LeftAxis(), RightAxis()};
+    const TTeeZoomDirection direction = Zoom()->Direction();
+    for (int t = 0; t < 4; ++t) {
+        TChartAxis* axis = axes[t];
+        const bool horizontal = axis->Horizontal();
+        double a = axis->CalcPosPoint(horizontal ? axis->StartPixel() : axis->EndPixel());
+        double b = axis->CalcPosPoint(horizontal ? axis->EndPixel() : axis->StartPixel());
+        const bool covered = horizontal ? direction != tzdVertical : direction != tzdHorizontal;
+        // From 150 % on the formula would turn the range inside out.
+        if (covered && percent < 150) {
+            const double d = (b - a) * (percent - 100) * 0.01;
+            a += d;
+            b -= d;
+        } else if (!covered || percent >= 150) {
+            a = axis->Minimum();
+            b = axis->Maximum();
+        }
+        ranges[t][0] = a;
+        ranges[t][1] = b;
+    }
+    DoZoom(ranges[0][0], ranges[0][1], ranges[1][0], ranges[1][1], ranges[2][0], ranges[2][1], ranges[3][0],
+           ranges[3][1]);
+    Invalidate();
+}
+
+void TCustomChart::UndoZoom()
+{
+    if (!noSavedScales_) {
+        RestoreScales(savedScales_);
+        noSavedScales_ = true;
+    }
+    inherited::UndoZoom();
+}
+
+AnsiString TCustomChart::AxisTitleOrName(TChartAxis* axis)
+{
+    AnsiString result = axis->Title()->Caption();
+    if (!result.empty()) {
+        return result;
+    }
+    TCustomAxisPanel* chart = axis->ParentChart();
+    if (chart != nullptr && axis == chart->DepthAxis()) {
+        return TeeMsg_DepthAxis;
+    }
+    if (chart != nullptr && axis == chart->DepthTopAxis()) {
+        return TeeMsg_DepthTopAxis;
+    }
+    if (axis->Horizontal()) {
+        return axis->OtherSide() ? TeeMsg_TopAxis : TeeMsg_BottomAxis;
+    }
+    return axis->OtherSide() ? TeeMsg_RightAxis : TeeMsg_LeftAxis;
+}
+
+TChartClickedPart TCustomChart::CalcNeedClickedPart(const TPoint& point, bool onlyWithEvents)
+{
+    TChartClickedPart part;
+    const int x = point.x;
+    const int y = point.y;
+    TChartLegend* legend = legend_.get();
+    if (legend->Visible() && legend->CustomPosition()) {
+        const int index = legend->Clicked(x, y);
+        if (index != -1) {
+            part.Part = cpLegend;
+            part.PointIndex = index;
+            return part;
+        }
+    }
+    for (int t = SeriesCount() - 1; t >= 0; --t) {
+        TChartSeries* series = Series(t);
+        if (!series->Active() || (onlyWithEvents && !series->RaiseClicked() && !OnClickSeries)) {
+            continue;
+        }
+        const int index = series->Clicked(x, y);
+        if (index != -1) {
+            part = {cpSeries, index, series, nullptr};
+            return part;
+        }
+        if (series->Marks()->Visible()) {
+            const int mark = series->Marks()->Clicked(x, y);
+            if (mark != -1) {
+                part = {cpSeriesMarks, mark, series, nullptr};
+                return part;
+            }
+        }
+    }
+    for (int t = 0; t < AxesList().Count(); ++t) {
+        TChartAxis* axis = AxesList().Get(t);
+        if (axis->Clicked(x, y)) {
+            part = {cpAxis, -1, nullptr, axis};
+            return part;
+        }
+        if (axis->Title()->Visible() && axis->Title()->Clicked(x, y)) {
+            part = {cpAxisTitle, -1, nullptr, axis};
+            return part;
+        }
+    }
+    if (legend->Visible() && !legend->CustomPosition()) {
+        const int index = legend->Clicked(x, y);
+        if (index != -1) {
+            part.Part = cpLegend;
+            part.PointIndex = index;
+            return part;
+        }
+    }
+    if (title_->Clicked(x, y)) {
+        part.Part = cpTitle;
+    } else if (subTitle_->Clicked(x, y)) {
+        part.Part = cpSubTitle;
+    } else if (foot_->Clicked(x, y)) {
+        part.Part = cpFoot;
+    } else if (subFoot_->Clicked(x, y)) {
+        part.Part = cpSubFoot;
+    } else if (PtInRect(&ChartArea, point) && CountActiveSeries() > 0) {
+        part.Part = cpChartRect;
+    }
+    return part;
+}
+
+void TCustomChart::BroadcastMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    for (int t = 0; t < Tools().Count(); ++t) {
+        TTeeCustomTool* tool = Tools().Items(t);
+        if (tool->Active()) {
+            tool->ChartMouseEvent(event, button, shift, x, y);
+            if (MouseCancelled) {
+                break;
+            }
+        }
+    }
+}
+
+void TCustomChart::BroadcastWheelEvent(TWheelMouseEvent event, int delta, int x, int y)
+{
+    // A flag left over from a cancelled press must not silence the wheel.
+    MouseCancelled = false;
+    for (int t = 0; t < Tools().Count(); ++t) {
+        TTeeCustomTool* tool = Tools().Items(t);
+        if (tool->Active()) {
+            tool->WheelMouseEvent(event, delta, x, y);
+            if (MouseCancelled) {
+                break;
+            }
+        }
+    }
+}
+
+template <class F>
+bool TCustomChart::CallHandled(F&& event)
+{
+    MouseCancelled = true;
+    event();
+    return MouseCancelled;
+}
+
+void TCustomChart::ZoomRectangle()
+{
+    // Without a window there is nothing on the screen to draw the band on.
+    if (HandleAllocated()) {
+        DrawZoomRectangle();
+    }
+}
+
+bool TCustomChart::StartZoomOrScroll(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (!ActiveSeriesUseAxis()) {
+        return false;
+    }
+    bool started = false;
+    TTeeZoom* zoom = Zoom();
+    if (zoom->Allow() && button == zoom->MouseButton() && (zoom->KeyShift() - shift).Empty()) {
+        if (zoom->Direction() == tzdVertical) {
+            x = ChartArea.left;
+        }
+        if (zoom->Direction() == tzdHorizontal) {
+            y = ChartArea.top;
+        }
+        zoom->Activate(x, y);
+        if (zoom->Direction() == tzdVertical) {
+            zoom->EndX = ChartArea.right;
+        }
+        if (zoom->Direction() == tzdHorizontal) {
+            zoom->EndY = ChartArea.bottom;
+        }
+        ZoomRectangle();
+        started = true;
+    }
+    if (AllowPanning() != pmNone && button == scrollMouseButton_ && (TeeScrollKeyShift - shift).Empty()) {
+        PanningState()->Activate(x, y);
+        started = true;
+    }
+    return started;
+}
+
+void TCustomChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::MouseDown(button, shift, x, y);
+    if (MouseCancelled || Zoom()->Active || PanningState()->Active) {
+        return;
+    }
+    BroadcastMouseEvent(cmeDown, button, shift, x, y);
+    if (MouseCancelled) {
+        return;
+    }
+    const TChartClickedPart part = CalcNeedClickedPart(TPoint{x, y}, true);
+    bool handled = false;
+    bool backgroundCalled = false;
+    switch (part.Part) {
+    case cpLegend:
+        handled = legend_->DoMouseDown(x, y, part.PointIndex);
+        if (OnClickLegend) {
+            handled = CallHandled([&] { OnClickLegend(this, button, shift, x, y); }) || handled;
+        }
+        break;
+    case cpAxis:
+        if (OnClickAxis) {
+            handled = CallHandled([&] { OnClickAxis(this, part.AAxis, button, shift, x, y); });
+        }
+        if (!handled) {
+            handled = StartZoomOrScroll(button, shift, x, y);
+        }
+        break;
+    case cpSeries: {
+        TChartSeries* series = part.ASeries;
+        const bool dbl = shift.Contains(ssDouble);
+        if (dbl && series->OnDblClick) {
+            handled = CallHandled([&] { series->OnDblClick(series, part.PointIndex, button, shift, x, y); });
+        } else if (!dbl && series->OnClick) {
+            handled = CallHandled([&] { series->OnClick(series, part.PointIndex, button, shift, x, y); });
+        }
+        if (OnClickSeries) {
+            handled = CallHandled([&] { OnClickSeries(this, series, part.PointIndex, button, shift, x, y); });
+        }
+        if (!handled) {
+            handled = StartZoomOrScroll(button, shift, x, y);
+        }
+        break;
+    }
+    case cpTitle:
+    case cpFoot:
+    case cpSubTitle:
+    case cpSubFoot: {
+        TChartTitle* title = part.Part == cpTitle      ? title_.get()
+                             : part.Part == cpSubTitle ? subTitle_.get()
+                             : part.Part == cpFoot     ? static_cast<TChartTitle*>(foot_.get())
+                                                       : static_cast<TChartTitle*>(subFoot_.get());
+        if (OnClickTitle) {
+            handled = CallHandled([&] { OnClickTitle(this, title, button, shift, x, y); });
+        }
+        if (!handled) {
+            handled = StartZoomOrScroll(button, shift, x, y);
+        }
+        break;
+    }
+    case cpChartRect:
+        if (OnClickBackground) {
+            backgroundCalled = true;
+            handled = CallHandled([&] { OnClickBackground(this, button, shift, x, y); });
+        }
+        if (!handled) {
+            handled = StartZoomOrScroll(button, shift, x, y);
+        }
+        break;
+    default: break;
+    }
+    // OnClickBackground is called at most once per press.
+    if (!handled && !backgroundCalled && OnClickBackground) {
+        OnClickBackground(this, button, shift, x, y);
+    }
+    MouseCancelled = false;
+}
+
+void TCustomChart::PanAxes(bool horizontal, int from, int to)
+{
+    for (int t = 0; t < AxesList().Count(); ++t) {
+        TChartAxis* axis = AxesList().Get(t);
+        if (axis->Horizontal() != horizontal || axis->IsDepthAxis()) {
+            continue;
+        }
+        const double delta = axis->CalcPosPoint(from) - axis->CalcPosPoint(to);
+        double minimum = axis->Minimum() + delta;
+        double maximum = axis->Maximum() + delta;
+        bool allow = true;
+        if (OnAllowScroll) {
+            OnAllowScroll(axis, minimum, maximum, allow);
+        }
+        if (allow) {
+            axis->SetMinMax(minimum, maximum);
+        }
+    }
+}
+
+void TCustomChart::MouseMove(TShiftState shift, int x, int y)
+{
+    inherited::MouseMove(shift, x, y);
+    if (!ComponentState().Contains(csDesigning)) {
+        BroadcastMouseEvent(cmeMove, mbLeft, shift, x, y);
+    }
+    if (MouseCancelled) {
+        return;
+    }
+    TTeeZoom* zoom = Zoom();
+    TZoomPanning* panning = PanningState();
+    if (zoom->Active) {
+        if (zoom->Direction() == tzdVertical) {
+            x = ChartArea.right;
+        }
+        if (zoom->Direction() == tzdHorizontal) {
+            y = ChartArea.bottom;
+        }
+        if (x != zoom->EndX || y != zoom->EndY) {
+            ZoomRectangle();
+            zoom->EndX = x;
+            zoom->EndY = y;
+            ZoomRectangle();
+        }
+    } else if (panning->Active) {
+        if (!PtInRect(&ChartArea, TPoint{x, y})) {
+            panning->Active = false;
+            return;
+        }
+        if (x != panning->EndX || y != panning->EndY) {
+            if (noSavedScales_) {
+                SaveScales(savedScales_);
+                noSavedScales_ = false;
+            }
+            const TPanningMode mode = AllowPanning();
+            if ((mode == pmBoth || mode == pmHorizontal) && x != panning->EndX) {
+                PanAxes(true, panning->EndX, x);
+            }
+            if ((mode == pmBoth || mode == pmVertical) && y != panning->EndY) {
+                PanAxes(false, panning->EndY, y);
+            }
+            panning->EndX = x;
+            panning->EndY = y;
+        }
+    } else {
+        bool overSeries = false;
+        for (int t = SeriesCount() - 1; t >= 0; --t) {
+            if (Series(t)->Active()) {
+                overSeries = Series(t)->CheckMouse(x, y) || overSeries;
+            }
+        }
+        if (!overSeries) {
+            SetCursor(ChartCursor());
+        }
+    }
+}
+
+void TCustomChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::MouseUp(button, shift, x, y);
+    TTeeZoom* zoom = Zoom();
+    if (zoom->Active && button == zoom->MouseButton()) {
+        zoom->Active = false;
+        ZoomRectangle();
+        Canvas()->Pen()->SetMode(pmCopy);
+        if (zoom->Direction() != tzdVertical) {
+            zoom->EndX = x;
+        }
+        if (zoom->Direction() != tzdHorizontal) {
+            zoom->EndY = y;
+        }
+        const int minimum = zoom->MinimumPixels();
+        const bool wide = zoom->Direction() == tzdVertical || std::abs(zoom->EndX - zoom->StartX) > minimum;
+        const bool tall = zoom->Direction() == tzdHorizontal || std::abs(zoom->EndY - zoom->StartY) > minimum;
+        if (wide && tall) {
+            if (zoom->UpLeftZooms()) {
+                CalcZoomPoints();
+            } else {
+                const bool forward =
+                    zoom->Direction() == tzdVertical ? zoom->EndY > zoom->StartY : zoom->EndX > zoom->StartX;
+                if (forward) {
+                    CalcZoomPoints();
+                } else {
+                    UndoZoom();
+                }
+            }
+            Invalidate();
+        }
+    }
+    PanningState()->Active = false;
+    BroadcastMouseEvent(cmeUp, button, shift, x, y);
+}
+
+bool TCustomChart::CanWheelScroll() const
+{
+    return TeeUseMouseWheel && (AllowPanning() == pmVertical || AllowPanning() == pmBoth);
+}
+
+void TCustomChart::ScrollVerticalAxes(bool up)
+{
+    for (int t = 0; t < AxesList().Count(); ++t) {
+        TChartAxis* axis = AxesList().Get(t);
+        if (axis->Horizontal() || axis->IsDepthAxis()) {
+            continue;
+        }
+        double delta = (axis->Maximum() - axis->Minimum()) * 3 * 0.01;
+        if (!up) {
+            delta = -delta;
+        }
+        double minimum = axis->Minimum() + delta;
+        double maximum = axis->Maximum() + delta;
+        bool allow = true;
+        if (OnAllowScroll) {
+            OnAllowScroll(axis, minimum, maximum, allow);
+        }
+        if (allow) {
+            axis->Scroll(delta, false);
+        }
+    }
+}
+
+bool TCustomChart::DoMouseWheelDown(TShiftState shift, POINT mousePos)
+{
+    const bool handled = inherited::DoMouseWheelDown(shift, mousePos);
+    if (CanWheelScroll()) {
+        ScrollVerticalAxes(true);
+    }
+    const TPoint p = GetCursorPos();
+    BroadcastWheelEvent(wmeDown, 0, p.x, p.y);
+    return handled;
+}
+
+bool TCustomChart::DoMouseWheelUp(TShiftState shift, POINT mousePos)
+{
+    const bool handled = inherited::DoMouseWheelUp(shift, mousePos);
+    if (CanWheelScroll()) {
+        ScrollVerticalAxes(false);
+    }
+    const TPoint p = GetCursorPos();
+    BroadcastWheelEvent(wmeUp, 0, p.x, p.y);
+    return handled;
+}
+
+bool TCustomChart::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos)
+{
+    const bool handled = inherited::DoMouseWheel(shift, wheelDelta, mousePos);
+    const TPoint p = GetCursorPos();
+    BroadcastWheelEvent(wmeMove, wheelDelta, p.x, p.y);
+    return handled;
 }

@@ -580,6 +580,35 @@ using TOnGetLegendRect = TDelegate<void(TCustomChart* sender, TRect& rect)>;
 using TOnGetLegendText =
     TDelegate<void(TCustomAxisPanel* sender, TLegendStyle legendStyle, int index, AnsiString& legendText)>;
 
+// What lies under a point of the chart (CalcClickedPart).
+enum TChartClickedPartStyle {
+    cpNone,
+    cpLegend,
+    cpAxis,
+    cpSeries,
+    cpTitle,
+    cpFoot,
+    cpChartRect,
+    cpSeriesMarks,
+    cpSubTitle,
+    cpSubFoot,
+    cpAxisTitle
+};
+struct TChartClickedPart {
+    TChartClickedPartStyle Part = cpNone;
+    int PointIndex = -1;
+    TChartSeries* ASeries = nullptr;
+    TChartAxis* AAxis = nullptr;
+};
+
+// An animated zoom moves the axes 1 / AnimatedZoomFactor of the rest of the
+// way per step.
+extern double AnimatedZoomFactor;
+// The keys that must be down for scrolling with ScrollMouseButton.
+extern TShiftState TeeScrollKeyShift;
+// The wheel scrolls the vertical axes.
+extern bool TeeUseMouseWheel;
+
 // Called for a chart created at design time; nothing in the program sets it.
 using TTeeNewChartHook = void (*)(TCustomChart* chart);
 extern TTeeNewChartHook TeeNewChartHook;
@@ -659,6 +688,35 @@ class TCustomChart : public TCustomAxisPanel {
     void RestoreScales(TAllAxisSavedScales& saved);
     [[nodiscard]] bool NoSavedScales() const { return noSavedScales_; }
 
+    // --- Zoom, scroll and mouse ----------------------------------------------------
+    // Saves the scales on the first zoom, moves the axes (in steps when
+    // animated), marks the chart zoomed and calls OnZoom.
+    void DoZoom(double topMin, double topMax, double bottomMin, double bottomMax, double leftMin, double leftMax,
+                double rightMin, double rightMax);
+    void ZoomRect(const TRect& rect);
+    // Zooms into the (normalised) zoom rectangle.
+    void CalcZoomPoints();
+    // Above 100 zooms in, below zooms out; from 150 on the axes stay.
+    void ZoomPercent(double percent);
+    // Puts back the scales of before the first zoom.
+    void UndoZoom() override;
+    void CalcClickedPart(const TPoint& point, TChartClickedPart& part) { part = CalcNeedClickedPart(point, false); }
+    [[nodiscard]] TChartClickedPart CalcNeedClickedPart(const TPoint& point, bool onlyWithEvents);
+    [[nodiscard]] static AnsiString AxisTitleOrName(TChartAxis* axis);
+    using TCustomTeePanel::BroadcastMouseEvent;
+    // Every active tool in list order until one sets MouseCancelled.
+    void BroadcastMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y);
+    void BroadcastWheelEvent(TWheelMouseEvent event, int delta, int x, int y);
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) override;
+    bool DoMouseWheelDown(TShiftState shift, POINT mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, POINT mousePos) override;
+    [[nodiscard]] bool CanWheelScroll() const;
+    // Every vertical axis by 3 % of its range, down unless `up`.
+    void ScrollVerticalAxes(bool up);
+
     // --- Walls -------------------------------------------------------------------------
     [[nodiscard]] bool DrawWallFirst(int x);
     [[nodiscard]] bool DrawLeftWallFirst() { return DrawWallFirst(ChartArea.left); }
@@ -688,6 +746,14 @@ private:
     void ReadBackColor(TReader& reader);
     void DrawTitles(bool customPositioned);
     void DrawAxisInFront(TChartAxis* axis, bool grid);
+    // Starts a zoom or a scroll for a press not handled otherwise; true when
+    // one started.
+    bool StartZoomOrScroll(TMouseButton button, TShiftState shift, int x, int y);
+    // Calls `event` with MouseCancelled set first; true when it stayed set.
+    template <class F>
+    bool CallHandled(F&& event);
+    void ZoomRectangle();
+    void PanAxes(bool horizontal, int from, int to);
 
     int colorPaletteIndex_ = 0;
     std::unique_ptr<TChartFootTitle> foot_;

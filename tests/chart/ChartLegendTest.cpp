@@ -113,8 +113,8 @@ TEST_F(LegendTest, TextsSplitIntoTwoColumns)
 {
     AddSeries("A");
     AddSeries("B");
-    chart.OnGetLegendText = TOnGetLegendText::FromFunction(
-        [](TCustomAxisPanel*, TLegendStyle, int index, AnsiString& text) {
+    chart.OnGetLegendText =
+        TOnGetLegendText::FromFunction([](TCustomAxisPanel*, TLegendStyle, int index, AnsiString& text) {
             text = index == 0 ? AnsiString("one\x06two\x06three") : AnsiString("single");
         });
     (void)DrawChart(chart);
@@ -302,4 +302,4 @@ TEST_F(LegendTest, ValuesOfOneSeries)
     EXPECT_EQ(chart.FormattedValueLegend(nullptr, 0), "");
 }
 
-} // namespace
+}  // namespace

@@ -1,5 +1,6 @@
 // Helpers of the chart control tests: the chart unit started for the whole
-// test program with the fixed-metric test face as the chart font, charts
+// test program (on a headless window system) with the fixed-metric test face
+// as the chart font, charts
 // drawn whole into a bitmap, and form texts read into a chart.
 #pragma once
 

@@ -33,8 +33,8 @@ TEST(TChartWalls, Defaults)
     EXPECT_FALSE(chart.RightWall()->Visible());
     EXPECT_EQ(chart.BottomWall()->Color(), clWhite);
     EXPECT_EQ(chart.LeftWall()->Color(), 0x80FFFF);
-    for (TCustomChartWall* wall : {static_cast<TCustomChartWall*>(chart.BackWall()),
-                                   static_cast<TCustomChartWall*>(chart.LeftWall())}) {
+    for (TCustomChartWall* wall :
+         {static_cast<TCustomChartWall*>(chart.BackWall()), static_cast<TCustomChartWall*>(chart.LeftWall())}) {
         EXPECT_FALSE(wall->AutoHide());
         EXPECT_TRUE(wall->Dark3D());
         EXPECT_EQ(wall->StartPosition(), 0);
@@ -162,14 +162,13 @@ TEST(TChartWalls, SideWallsIn3D)
 TEST(TChartForm, ReadAndPaint)
 {
     TChart chart(nullptr);
-    ReadChartText(chart,
-                  "  Title.Text.Strings = (\n    'Signals')\n"
-                  "  Foot.Text.Strings = (\n    'Foot')\n"
-                  "  BackWall.Color = clWhite\n"
-                  "  BackWall.Transparent = False\n"
-                  "  LeftWall.Color = clAqua\n"
-                  "  Legend.Alignment = laBottom\n"
-                  "  ColorPaletteIndex = 6\n");
+    ReadChartText(chart, "  Title.Text.Strings = (\n    'Signals')\n"
+                         "  Foot.Text.Strings = (\n    'Foot')\n"
+                         "  BackWall.Color = clWhite\n"
+                         "  BackWall.Transparent = False\n"
+                         "  LeftWall.Color = clAqua\n"
+                         "  Legend.Alignment = laBottom\n"
+                         "  ColorPaletteIndex = 6\n");
     EXPECT_EQ(chart.Title()->Caption(), "Signals");
     EXPECT_EQ(chart.Foot()->Caption(), "Foot");
     EXPECT_FALSE(chart.BackWall()->Transparent());
@@ -191,4 +190,4 @@ TEST(TChartForm, ReadAndPaint)
     EXPECT_LT(chart.Legend()->ShapeBounds.bottom, chart.Foot()->ShapeBounds.top);
 }
 
-} // namespace
+}  // namespace
