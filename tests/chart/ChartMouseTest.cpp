@@ -167,11 +167,10 @@ TEST_F(MouseTest, PanningMovesTheDataWithTheMouse)
 {
     const double perPixel = bottom()->CalcPosPoint(area.left + 10) - bottom()->CalcPosPoint(area.left);
     std::vector<TChartAxis*> asked;
-    chart.OnAllowScroll = TChartAllowScrollEvent::FromFunction(
-        [&](TChartAxis* axis, double&, double&, bool& allow) {
-            asked.push_back(axis);
-            allow = axis != chart.RightAxis();
-        });
+    chart.OnAllowScroll = TChartAllowScrollEvent::FromFunction([&](TChartAxis* axis, double&, double&, bool& allow) {
+        asked.push_back(axis);
+        allow = axis != chart.RightAxis();
+    });
     Drag(mbRight, area.left + 100, area.top + 100, area.left + 110, area.top + 100);
     // Dragged right by ten pixels: the range moves left by their value.
     EXPECT_NEAR(bottom()->Minimum(), -perPixel, 1e-9);
@@ -283,4 +282,4 @@ TEST(TCustomChartAxisNames, AxisTitleOrName)
     EXPECT_EQ(TCustomChart::AxisTitleOrName(chart.LeftAxis()), "Rate");
 }
 
-} // namespace
+}  // namespace
