@@ -10,6 +10,7 @@
 //   7. The chart control's drawing steps: walls rectangle, titles and
 //      legend, walls
 //   8. Zoom, scroll and mouse
+//   9. Type registries and series utilities, the unit's start-up
 #include "chart/Chart.h"
 
 #include <algorithm>
@@ -19,11 +20,13 @@
 #include "chart/ColorPalettes.h"
 #include "chart/engine/SeriesMarks.h"
 #include "chart/engine/Teeconst.h"
+#include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Color.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Reader.h"
 #include "platform/classes/Writer.h"
 #include "platform/gdi/Text.h"
+#include "platform/rtl/Random.h"
 
 namespace {
 
@@ -2667,4 +2670,362 @@ bool TCustomChart::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePo
     const TPoint p = GetCursorPos();
     BroadcastWheelEvent(wmeMove, wheelDelta, p.x, p.y);
     return handled;
+}
+
+// ===== 9. Type registries and series utilities, the unit's start-up ================
+
+TClass TeePageNumToolClass = nullptr;
+TClass TeeAntiAliasCanvas = nullptr;
+
+namespace {
+
+std::unique_ptr<TTeeSeriesTypes> gSeriesTypes;
+std::unique_ptr<TTeeToolTypes> gToolTypes;
+int gChartUnitUsers = 0;
+
+}  // namespace
+
+TTeeSeriesTypes& TeeSeriesTypes()
+{
+    if (!gSeriesTypes) {
+        gSeriesTypes = std::make_unique<TTeeSeriesTypes>();
+    }
+    return *gSeriesTypes;
+}
+
+TTeeToolTypes& TeeToolTypes()
+{
+    if (!gToolTypes) {
+        gToolTypes = std::make_unique<TTeeToolTypes>();
+    }
+    return *gToolTypes;
+}
+
+TTeeSeriesType* TTeeSeriesTypes::Find(TClass seriesClass) const
+{
+    for (const auto& type : items_) {
+        if (type->SeriesClass == seriesClass && type->FunctionClass == nullptr) {
+            return type.get();
+        }
+    }
+    return nullptr;
+}
+
+TTeeSeriesType* TTeeSeriesTypes::Add(std::unique_ptr<TTeeSeriesType> type)
+{
+    items_.push_back(std::move(type));
+    return items_.back().get();
+}
+
+int TTeeToolTypes::IndexOf(TClass toolClass) const
+{
+    const auto it = std::find(items_.begin(), items_.end(), toolClass);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+void TTeeToolTypes::Remove(TClass toolClass)
+{
+    std::erase(items_, toolClass);
+}
+
+TTeeSeriesType* RegisterTeeSeriesFunction(TClass seriesClass, TClass functionClass, const AnsiString* description,
+                                          const AnsiString* galleryPage, int numGallery, int subIndex)
+{
+    if (seriesClass != nullptr) {
+        RegisterClass(seriesClass);
+    }
+    if (functionClass != nullptr) {
+        RegisterClass(functionClass);
+    }
+    TTeeSeriesTypes& types = TeeSeriesTypes();
+    if (subIndex == 0) {
+        for (int t = 0; t < types.Count(); ++t) {
+            TTeeSeriesType* type = types.Get(t);
+            if (type->SeriesClass == seriesClass && type->FunctionClass == functionClass) {
+                return type;
+            }
+        }
+    }
+    auto type = std::make_unique<TTeeSeriesType>();
+    type->SeriesClass = seriesClass;
+    type->FunctionClass = functionClass;
+    type->Description = description;
+    type->GalleryPage = galleryPage;
+    type->NumGallery = numGallery;
+    type->SubIndex = subIndex;
+    return types.Add(std::move(type));
+}
+
+TTeeSeriesType* RegisterTeeSeries(TClass seriesClass, const AnsiString* description, const AnsiString* galleryPage,
+                                  int numGallery)
+{
+    return RegisterTeeSeriesFunction(seriesClass, nullptr, description, galleryPage, numGallery, 0);
+}
+
+TTeeSeriesType* RegisterTeeSeries(TClass seriesClass, const AnsiString* description)
+{
+    return RegisterTeeSeries(seriesClass, description, &TeeMsg_GalleryStandard, 2);
+}
+
+TTeeSeriesType* RegisterTeeFunction(TClass functionClass, const AnsiString* description, const AnsiString* galleryPage,
+                                    int numGallery)
+{
+    return RegisterTeeSeriesFunction(nullptr, functionClass, description, galleryPage, numGallery, 0);
+}
+
+TTeeSeriesType* RegisterTeeBasicFunction(TClass functionClass, const AnsiString* description)
+{
+    return RegisterTeeFunction(functionClass, description, &TeeMsg_GalleryStandard, 2);
+}
+
+void UnRegisterTeeSeries(std::initializer_list<TClass> classes)
+{
+    TeeSeriesTypes().RemoveIf([&](const TTeeSeriesType& type) {
+        return std::find(classes.begin(), classes.end(), type.SeriesClass) != classes.end();
+    });
+}
+
+void UnRegisterTeeFunctions(std::initializer_list<TClass> classes)
+{
+    TeeSeriesTypes().RemoveIf([&](const TTeeSeriesType& type) {
+        return std::find(classes.begin(), classes.end(), type.FunctionClass) != classes.end();
+    });
+}
+
+void RegisterTeeTools(std::initializer_list<TClass> classes)
+{
+    for (TClass toolClass : classes) {
+        if (TeeToolTypes().IndexOf(toolClass) == -1) {
+            RegisterClass(toolClass);
+            TeeToolTypes().Add(toolClass);
+        }
+    }
+}
+
+void UnRegisterTeeTools(std::initializer_list<TClass> classes)
+{
+    for (TClass toolClass : classes) {
+        TeeToolTypes().Remove(toolClass);
+    }
+}
+
+AnsiString GetGallerySeriesName(TChartSeries* series)
+{
+    if (const TTeeSeriesType* type = TeeSeriesTypes().Find(series->ClassType()); type && type->Description) {
+        return *type->Description;
+    }
+    return series->ClassName();
+}
+
+AnsiString GetNewSeriesName(TComponent* owner)
+{
+    return TeeGetUniqueName(owner, "Series");
+}
+
+TComponent* CreateNewTeeFunction(TChartSeries* series, TClass functionClass)
+{
+    // Series functions join their series once the engine has them; until
+    // then the function is made and named only.
+    auto* function = dynamic_cast<TComponent*>(functionClass->Create(series->Owner()));
+    if (function != nullptr) {
+        function->SetName(TeeGetUniqueName(series->Owner(), "TeeFunction"));
+    }
+    return function;
+}
+
+TChartSeries* CreateNewSeries(TComponent* owner, TCustomAxisPanel* chart, TClass seriesClass, TClass functionClass)
+{
+    if (owner == nullptr) {
+        owner = chart;
+    }
+    if (chart != nullptr) {
+        for (int t = 0; t < chart->SeriesCount(); ++t) {
+            if (chart->Series(t)->Owner() == chart) {
+                owner = chart;
+                break;
+            }
+        }
+    }
+    auto* series = dynamic_cast<TChartSeries*>(seriesClass->Create(owner));
+    if (series == nullptr) {
+        return nullptr;
+    }
+    series->SetName(GetNewSeriesName(owner));
+    series->SetParentChart(chart);
+    if (functionClass != nullptr) {
+        CreateNewTeeFunction(series, functionClass);
+    }
+    return series;
+}
+
+TChartSeries* CloneChartSeries(TChartSeries* series)
+{
+    return CloneChartSeries(series, series->Owner(), series->ParentChart());
+}
+
+TChartSeries* CloneChartSeries(TChartSeries* series, TCustomAxisPanel* chart)
+{
+    return CloneChartSeries(series, series->Owner(), chart);
+}
+
+TChartSeries* CloneChartSeries(TChartSeries* series, TComponent* owner, TCustomAxisPanel* chart)
+{
+    TChartSeries* clone = CreateNewSeries(owner, chart, series->ClassType());
+    if (clone != nullptr) {
+        clone->Assign(series);
+    }
+    return clone;
+}
+
+TTeeCustomTool* CloneChartTool(TTeeCustomTool* tool, TComponent* owner)
+{
+    auto* clone = dynamic_cast<TTeeCustomTool*>(tool->ClassType()->Create(owner));
+    if (clone != nullptr) {
+        clone->SetName(TeeGetUniqueName(owner, "ChartTool"));
+        clone->Assign(tool);
+    }
+    return clone;
+}
+
+void ChangeSeriesType(TChartSeries*& series, TClass seriesClass)
+{
+    if (series->ClassType() == seriesClass) {
+        return;
+    }
+    TChartSeries* created = CreateNewSeries(series->Owner(), series->ParentChart(), seriesClass);
+    if (created != nullptr) {
+        AssignSeries(series, created);
+        series = created;
+    }
+}
+
+void ChangeAllSeriesType(TCustomAxisPanel* chart, TClass seriesClass)
+{
+    for (int t = 0; t < chart->SeriesCount(); ++t) {
+        TChartSeries* series = chart->Series(t);
+        ChangeSeriesType(series, seriesClass);
+    }
+}
+
+void AssignSeries(TChartSeries*& oldSeries, TChartSeries*& newSeries)
+{
+    if (oldSeries == newSeries) {
+        return;
+    }
+    TChartSeries* old = oldSeries;
+    TChartSeries* replacement = newSeries;
+    replacement->Assign(old);
+    replacement->AfterDrawValues = old->AfterDrawValues;
+    replacement->BeforeDrawValues = old->BeforeDrawValues;
+    replacement->OnAfterAdd = old->OnAfterAdd;
+    replacement->OnBeforeAdd = old->OnBeforeAdd;
+    replacement->OnClearValues = old->OnClearValues;
+    replacement->OnClick = old->OnClick;
+    replacement->OnDblClick = old->OnDblClick;
+    replacement->OnGetMarkText = old->OnGetMarkText;
+    const AnsiString name = old->Name();
+
+    // The series fed by the old one are fed by the new one.
+    while (old->LinkedSeries().Count() > 0) {
+        TChartSeries* fed = old->LinkedSeries().Items(0);
+        old->LinkedSeries().Delete(0);
+        TDataSourcesList& sources = fed->DataSources();
+        const int index = sources.IndexOf(old);
+        if (index >= 0) {
+            sources.Put(index, replacement);
+        }
+        if (replacement->LinkedSeries().IndexOf(fed) < 0) {
+            replacement->LinkedSeries().Add(fed);
+        }
+    }
+
+    TCustomAxisPanel* chart = old->ParentChart();
+    if (chart != nullptr) {
+        for (int t = 0; t < chart->Tools().Count(); ++t) {
+            if (auto* tool = dynamic_cast<TTeeCustomToolSeries*>(chart->Tools().Items(t));
+                tool != nullptr && tool->Series() == old) {
+                tool->SetSeries(replacement);
+            }
+        }
+        const int oldIndex = chart->SeriesList().IndexOf(old);
+        const int newIndex = chart->SeriesList().IndexOf(replacement);
+        if (oldIndex >= 0 && newIndex >= 0) {
+            chart->ExchangeSeries(oldIndex, newIndex);
+        }
+    }
+    delete old;
+    oldSeries = nullptr;
+    replacement->SetName(name);
+    if (chart != nullptr) {
+        chart->BroadcastSeriesEvent(replacement, seDataChanged);
+    }
+    replacement->CheckDataSource();
+}
+
+void PaintSeriesLegend(TChartSeries* series, TCanvas* canvas, const TRect& rect, TCustomChart* chart)
+{
+    TCustomAxisPanel* parent = series->ParentChart();
+    std::unique_ptr<TChart> temporary;
+    TCustomChart* target = dynamic_cast<TCustomChart*>(parent);
+    if (parent == nullptr) {
+        if (chart == nullptr) {
+            temporary = std::make_unique<TChart>(nullptr);
+            chart = temporary.get();
+        }
+        series->SetParentChart(chart);
+        target = chart;
+    }
+    if (target != nullptr) {
+        TCanvas3D* chartCanvas = target->Canvas();
+        TCanvas* savedCanvas = chartCanvas->ReferenceCanvas();
+        chartCanvas->SetCanvas(canvas);
+        chartCanvas->Brush()->SetStyle(bsSolid);
+        chartCanvas->Brush()->SetColor(target->Legend()->Color());
+        target->Legend()->PrepareSymbolPen();
+        series->DrawLegend(-1, rect);
+        chartCanvas->SetCanvas(savedCanvas);
+    }
+    if (parent == nullptr) {
+        series->SetParentChart(nullptr);
+    }
+}
+
+TCursor TTeeDragObject::GetDragCursor(bool accepted, int, int)
+{
+    return accepted ? crTeeHand : crNoDrop;
+}
+
+void ChartUnitInit()
+{
+    if (gChartUnitUsers++ > 0) {
+        return;
+    }
+    TeeProcsInit();
+    TeEngineInit();
+    RegisterClasses({TChart::StaticClass()});
+    Randomize();
+    (void)TeeSeriesTypes();
+    (void)TeeToolTypes();
+    ColorPalettes = new TColorPalettes();
+    for (const AnsiString* name :
+         {&TeeMsg_ThemePlimsort, &TeeMsg_ThemeExcel, &TeeMsg_ThemeVictorian, &TeeMsg_ThemePastels, &TeeMsg_ThemeSolid,
+          &TeeMsg_ThemeClassic, &TeeMsg_ThemeWeb, &TeeMsg_ThemeModern, &TeeMsg_ThemeRainbow, &TeeMsg_ThemeWinXP,
+          &TeeMsg_ThemeMacOS, &TeeMsg_ThemeWinVista, &TeeMsg_ThemeGrayScale, &TeeMsg_ThemeOpera, &TeeMsg_ThemeWarm,
+          &TeeMsg_ThemeCool}) {
+        ColorPalettes->Add(*name);
+    }
+}
+
+void ChartUnitShutdown()
+{
+    if (gChartUnitUsers == 0 || --gChartUnitUsers > 0) {
+        return;
+    }
+    delete ColorPalettes;
+    ColorPalettes = nullptr;
+    gSeriesTypes.reset();
+    gToolTypes.reset();
+    UnRegisterClasses({TChart::StaticClass()});
+    TeEngineShutdown();
+    TeeProcsShutdown();
 }

@@ -19,6 +19,7 @@
 //   3. Legend (TLegendSymbol, TLegendTitle, TLegendItem(s),
 //      TCustomChartLegend, TChartLegend)
 //   4. The chart control (TCustomChart, TChart)
+//   5. Type registries and series utilities, the unit's start-up
 #pragma once
 
 #include <array>
@@ -28,6 +29,7 @@
 #include "chart/engine/TeEngine.h"
 #include "platform/classes/Alignment.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/DragObject.h"
 
 class TCustomChart;
 class TTeeBlend;
@@ -773,3 +775,102 @@ class TChart : public TCustomChart {
 private:
     static void Publish(TPublisher<TChart>& p);
 };
+
+// ===== 5. Type registries and series utilities, the unit's start-up ============
+
+// A series kind (or function) for galleries. The texts are references into
+// the message table, so translations apply.
+struct TTeeSeriesType {
+    TClass SeriesClass = nullptr;
+    TClass FunctionClass = nullptr;
+    const AnsiString* Description = nullptr;
+    const AnsiString* GalleryPage = nullptr;
+    int NumGallery = 2;
+    int SubIndex = 0;
+};
+
+class TTeeSeriesTypes {
+public:
+    [[nodiscard]] int Count() const { return static_cast<int>(items_.size()); }
+    [[nodiscard]] TTeeSeriesType* Get(int index) const { return items_[static_cast<std::size_t>(index)].get(); }
+    void Clear() { items_.clear(); }
+    // The first record of the series class without a function class.
+    [[nodiscard]] TTeeSeriesType* Find(TClass seriesClass) const;
+    TTeeSeriesType* Add(std::unique_ptr<TTeeSeriesType> type);
+    // Removes and frees every record the predicate picks.
+    template <class F>
+    void RemoveIf(F&& predicate)
+    {
+        std::erase_if(items_, [&](const std::unique_ptr<TTeeSeriesType>& t) { return predicate(*t); });
+    }
+
+private:
+    std::vector<std::unique_ptr<TTeeSeriesType>> items_;
+};
+
+class TTeeToolTypes {
+public:
+    [[nodiscard]] int Count() const { return static_cast<int>(items_.size()); }
+    [[nodiscard]] TClass Get(int index) const { return items_[static_cast<std::size_t>(index)]; }
+    [[nodiscard]] int IndexOf(TClass toolClass) const;
+    void Add(TClass toolClass) { items_.push_back(toolClass); }
+    void Remove(TClass toolClass);
+
+private:
+    std::vector<TClass> items_;
+};
+
+// Created on first use and by the unit's start-up.
+[[nodiscard]] TTeeSeriesTypes& TeeSeriesTypes();
+[[nodiscard]] TTeeToolTypes& TeeToolTypes();
+// Unset in the program.
+extern TClass TeePageNumToolClass;
+extern TClass TeeAntiAliasCanvas;
+
+TTeeSeriesType* RegisterTeeSeriesFunction(TClass seriesClass, TClass functionClass, const AnsiString* description,
+                                          const AnsiString* galleryPage, int numGallery, int subIndex);
+TTeeSeriesType* RegisterTeeSeries(TClass seriesClass, const AnsiString* description, const AnsiString* galleryPage,
+                                  int numGallery);
+// On the "Standard" page, 2 in the gallery.
+TTeeSeriesType* RegisterTeeSeries(TClass seriesClass, const AnsiString* description);
+TTeeSeriesType* RegisterTeeFunction(TClass functionClass, const AnsiString* description, const AnsiString* galleryPage,
+                                    int numGallery);
+TTeeSeriesType* RegisterTeeBasicFunction(TClass functionClass, const AnsiString* description);
+void UnRegisterTeeSeries(std::initializer_list<TClass> classes);
+void UnRegisterTeeFunctions(std::initializer_list<TClass> classes);
+void RegisterTeeTools(std::initializer_list<TClass> classes);
+void UnRegisterTeeTools(std::initializer_list<TClass> classes);
+// The registered description of the series' class, else its class name.
+[[nodiscard]] AnsiString GetGallerySeriesName(TChartSeries* series);
+
+[[nodiscard]] AnsiString GetNewSeriesName(TComponent* owner);
+// A function of the class on the series' owner, uniquely named.
+TComponent* CreateNewTeeFunction(TChartSeries* series, TClass functionClass);
+// The owner is `owner`, or the chart without one; the chart when it already
+// owns one of its series.
+TChartSeries* CreateNewSeries(TComponent* owner, TCustomAxisPanel* chart, TClass seriesClass,
+                              TClass functionClass = nullptr);
+TChartSeries* CloneChartSeries(TChartSeries* series);
+TChartSeries* CloneChartSeries(TChartSeries* series, TCustomAxisPanel* chart);
+TChartSeries* CloneChartSeries(TChartSeries* series, TComponent* owner, TCustomAxisPanel* chart);
+TTeeCustomTool* CloneChartTool(TTeeCustomTool* tool, TComponent* owner);
+// Nothing for the same class; else a new series of the class takes the old
+// one's place, settings, data sources and tool links.
+void ChangeSeriesType(TChartSeries*& series, TClass seriesClass);
+void ChangeAllSeriesType(TCustomAxisPanel* chart, TClass seriesClass);
+void AssignSeries(TChartSeries*& oldSeries, TChartSeries*& newSeries);
+// The series' whole-series legend symbol into `rect` of `canvas`.
+void PaintSeriesLegend(TChartSeries* series, TCanvas* canvas, const TRect& rect, TCustomChart* chart = nullptr);
+
+// Drags a part of a chart.
+class TTeeDragObject : public TDragObject {
+public:
+    explicit TTeeDragObject(const TChartClickedPart& part) : Part(part) {}
+    [[nodiscard]] TCursor GetDragCursor(bool accepted, int x, int y) override;
+    TChartClickedPart Part;
+};
+
+// The chart unit's start-up (counted): the engine units, TChart for the
+// forms, the random seed, the registries and the palette list.
+void ChartUnitInit();
+void ChartUnitShutdown();

@@ -5,8 +5,6 @@
 
 #include "chart/Chart.h"
 #include "chart/engine/Teeconst.h"
-#include "platform/classes/ClassRegistry.h"
-#include "platform/rtl/Random.h"
 
 const TColor ExcelPalette[22] = {0xFF9999, 0x663399, 0xCCFFFF, 0xFFFFCC, 0x660066, 0x8080FF, 0xCC6600, 0xFFCCCC,
                                  0x800000, 0xFF00FF, 0x00FFFF, 0xFFFF00, 0x800080, 0x000080, 0x808000, 0xFF0000,
@@ -109,39 +107,4 @@ void TChartTheme::Apply()
 AnsiString TChartTheme::Description()
 {
     return TeeMsg_ThemeDefault;
-}
-
-namespace {
-int unitUsers = 0;
-}  // namespace
-
-void ChartUnitInit()
-{
-    if (unitUsers++ > 0) {
-        return;
-    }
-    TeeProcsInit();
-    TeEngineInit();
-    RegisterClasses({TChart::StaticClass()});
-    Randomize();
-    ColorPalettes = new TColorPalettes();
-    for (const AnsiString* name :
-         {&TeeMsg_ThemePlimsort, &TeeMsg_ThemeExcel, &TeeMsg_ThemeVictorian, &TeeMsg_ThemePastels, &TeeMsg_ThemeSolid,
-          &TeeMsg_ThemeClassic, &TeeMsg_ThemeWeb, &TeeMsg_ThemeModern, &TeeMsg_ThemeRainbow, &TeeMsg_ThemeWinXP,
-          &TeeMsg_ThemeMacOS, &TeeMsg_ThemeWinVista, &TeeMsg_ThemeGrayScale, &TeeMsg_ThemeOpera, &TeeMsg_ThemeWarm,
-          &TeeMsg_ThemeCool}) {
-        ColorPalettes->Add(*name);
-    }
-}
-
-void ChartUnitShutdown()
-{
-    if (unitUsers == 0 || --unitUsers > 0) {
-        return;
-    }
-    delete ColorPalettes;
-    ColorPalettes = nullptr;
-    UnRegisterClasses({TChart::StaticClass()});
-    TeEngineShutdown();
-    TeeProcsShutdown();
 }

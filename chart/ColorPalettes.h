@@ -46,7 +46,7 @@ public:
     void AddTo(TStrings* items, bool addDefault) const;
 };
 
-// Created by ChartUnitInit, freed by the last ChartUnitShutdown.
+// Created by ChartUnitInit, freed by the last ChartUnitShutdown (Chart.h).
 extern TColorPalettes* ColorPalettes;
 
 // The base of themes that restyle a chart.
@@ -67,8 +67,3 @@ private:
 using TChartThemeClass = TClass;
 using TTeeThemeSelectorHook = void (*)(TCustomChart* chart);
 extern TTeeThemeSelectorHook TeeThemeSelectorHook;
-
-// The chart unit's start-up (counted): the engine units, TChart for the
-// forms, the random seed and the palette list.
-void ChartUnitInit();
-void ChartUnitShutdown();

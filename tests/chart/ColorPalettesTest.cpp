@@ -95,4 +95,4 @@ TEST(TChartTheme, ApplyVisitsEveryAxis)
     EXPECT_EQ(none.Axes, 0);
 }
 
-} // namespace
+}  // namespace
