@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "chart/Chart.h"
+#include "platform/win/Display.h"
+#include "platform/win/HeadlessDisplay.h"
+#include "platform/win/User.h"
 #include "tests/chart/ChartTest.h"
 
 namespace {
@@ -50,8 +53,22 @@ public:
     }
 };
 
+// The wheel asks the window system where the mouse is: a headless one.
+class THeadlessWindows {
+public:
+    THeadlessWindows()
+    {
+        SetDisplay(std::make_unique<THeadlessDisplay>());
+        WinInit();
+    }
+    ~THeadlessWindows() { WinShutdown(); }
+    THeadlessWindows(const THeadlessWindows&) = delete;
+    THeadlessWindows& operator=(const THeadlessWindows&) = delete;
+};
+
 class MouseTest : public ::testing::Test {
 protected:
+    THeadlessWindows windows;
     void SetUp() override
     {
         chart.SetView3D(false);

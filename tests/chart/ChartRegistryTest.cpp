@@ -171,4 +171,4 @@ TEST(TTeeDragObject, Cursors)
     EXPECT_EQ(drag.GetDragCursor(false, 0, 0), crNoDrop);
 }
 
-} // namespace
+}  // namespace

@@ -9,9 +9,6 @@
 #include "platform/gdi/Font.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Canvas.h"
-#include "platform/win/Display.h"
-#include "platform/win/HeadlessDisplay.h"
-#include "platform/win/User.h"
 
 namespace {
 
@@ -19,17 +16,10 @@ class TChartEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        // The wheel asks the window system where the mouse is.
-        SetDisplay(std::make_unique<THeadlessDisplay>());
-        WinInit();
         ChartUnitInit();
         GetDefaultFontName = TestFontFaceName;
     }
-    void TearDown() override
-    {
-        ChartUnitShutdown();
-        WinShutdown();
-    }
+    void TearDown() override { ChartUnitShutdown(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const gEnvironment =

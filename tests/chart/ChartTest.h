@@ -1,6 +1,5 @@
 // Helpers of the chart control tests: the chart unit started for the whole
-// test program (on a headless window system) with the fixed-metric test face
-// as the chart font, charts
+// test program with the fixed-metric test face as the chart font, charts
 // drawn whole into a bitmap, and form texts read into a chart.
 #pragma once
 
