@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "chart/ColorPalettes.h"
 #include "chart/engine/SeriesMarks.h"
@@ -39,6 +40,36 @@ int RoundInt(double value)
 int PenWidthIfVisible(const TChartPen* pen)
 {
     return pen->Visible() ? pen->Width() : 0;
+}
+
+// A title's Caption: its first line, or empty.
+AnsiString FirstLine(const TStrings& lines)
+{
+    return lines.Count() > 0 ? lines.Strings(0) : AnsiString();
+}
+
+// Writing a Caption: the value as the only line, no line for empty.
+void SetOnlyLine(TStrings& lines, const AnsiString& value)
+{
+    lines.BeginUpdate();
+    lines.Clear();
+    if (!value.empty()) {
+        lines.Add(value);
+    }
+    lines.EndUpdate();
+}
+
+// The rectangle around projected corners.
+TRect BoundsOf(std::span<const TPoint> points)
+{
+    TRect bounds{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const TPoint& p : points) {
+        bounds.left = std::min(bounds.left, p.x);
+        bounds.top = std::min(bounds.top, p.y);
+        bounds.right = std::max(bounds.right, p.x);
+        bounds.bottom = std::max(bounds.bottom, p.y);
+    }
+    return bounds;
 }
 
 }  // namespace
@@ -146,17 +177,12 @@ void TChartTitle::SetText(TStrings* value)
 
 AnsiString TChartTitle::Caption() const
 {
-    return text_->Count() > 0 ? text_->Strings(0) : AnsiString();
+    return FirstLine(*text_);
 }
 
 void TChartTitle::SetCaption(const AnsiString& value)
 {
-    text_->BeginUpdate();
-    text_->Clear();
-    if (!value.empty()) {
-        text_->Add(value);
-    }
-    text_->EndUpdate();
+    SetOnlyLine(*text_, value);
 }
 
 bool TChartTitle::Clicked(int x, int y) const
@@ -335,14 +361,7 @@ TTeeBlend* TCustomChartWall::TryDrawWall(int x, int z)
     TPoint points[4] = {canvas->Calculate3DPosition(x, start, 0), canvas->Calculate3DPosition(x, start, z),
                         canvas->Calculate3DPosition(x, end, z), canvas->Calculate3DPosition(x, end, 0)};
     if (Transparency() > 0) {
-        TRect bounds{points[0].x, points[0].y, points[0].x, points[0].y};
-        for (const TPoint& p : points) {
-            bounds.left = std::min(bounds.left, static_cast<int>(p.x));
-            bounds.top = std::min(bounds.top, static_cast<int>(p.y));
-            bounds.right = std::max(bounds.right, static_cast<int>(p.x));
-            bounds.bottom = std::max(bounds.bottom, static_cast<int>(p.y));
-        }
-        blend = canvas->BeginBlending(bounds, Transparency());
+        blend = canvas->BeginBlending(BoundsOf(points), Transparency());
     }
     if (HasGradient()) {
         GradientIfAny()->Draw(canvas, points);
@@ -622,17 +641,12 @@ void TLegendTitle::SetText(TStrings* value)
 
 AnsiString TLegendTitle::Caption() const
 {
-    return text_->Count() > 0 ? text_->Strings(0) : AnsiString();
+    return FirstLine(*text_);
 }
 
 void TLegendTitle::SetCaption(const AnsiString& value)
 {
-    text_->BeginUpdate();
-    text_->Clear();
-    if (!value.empty()) {
-        text_->Add(value);
-    }
-    text_->EndUpdate();
+    SetOnlyLine(*text_, value);
 }
 
 int TLegendTitle::FrameWidth() const
@@ -2147,14 +2161,7 @@ void TCustomChart::DrawBottomWall()
         TPoint corners[4] = {canvas->Calculate3DPosition(x0, y, z0), canvas->Calculate3DPosition(x1, y, z0),
                              canvas->Calculate3DPosition(x1, y, z1), canvas->Calculate3DPosition(x0, y, z1)};
         if (wall->Transparency() > 0) {
-            TRect bounds{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-            for (const TPoint& p : corners) {
-                bounds.left = std::min(bounds.left, static_cast<int>(p.x));
-                bounds.top = std::min(bounds.top, static_cast<int>(p.y));
-                bounds.right = std::max(bounds.right, static_cast<int>(p.x));
-                bounds.bottom = std::max(bounds.bottom, static_cast<int>(p.y));
-            }
-            blend = canvas->BeginBlending(bounds, wall->Transparency());
+            blend = canvas->BeginBlending(BoundsOf(corners), wall->Transparency());
         }
         if (wall->HasGradient()) {
             wall->GradientIfAny()->Draw(canvas, corners);

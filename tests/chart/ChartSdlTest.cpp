@@ -147,4 +147,4 @@ TEST_F(ChartSdl, ZoomUndoAndScrollWithTheMouse)
     DeleteObject(shot);
 }
 
-} // namespace
+}  // namespace
