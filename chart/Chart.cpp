@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <span>
 
 #include "chart/ColorPalettes.h"
 #include "chart/engine/SeriesMarks.h"
@@ -57,19 +56,6 @@ void SetOnlyLine(TStrings& lines, const AnsiString& value)
         lines.Add(value);
     }
     lines.EndUpdate();
-}
-
-// The rectangle around projected corners.
-TRect BoundsOf(std::span<const TPoint> points)
-{
-    TRect bounds{points[0].x, points[0].y, points[0].x, points[0].y};
-    for (const TPoint& p : points) {
-        bounds.left = std::min(bounds.left, p.x);
-        bounds.top = std::min(bounds.top, p.y);
-        bounds.right = std::max(bounds.right, p.x);
-        bounds.bottom = std::max(bounds.bottom, p.y);
-    }
-    return bounds;
 }
 
 }  // namespace
@@ -361,7 +347,7 @@ TTeeBlend* TCustomChartWall::TryDrawWall(int x, int z)
     TPoint points[4] = {canvas->Calculate3DPosition(x, start, 0), canvas->Calculate3DPosition(x, start, z),
                         canvas->Calculate3DPosition(x, end, z), canvas->Calculate3DPosition(x, end, 0)};
     if (Transparency() > 0) {
-        blend = canvas->BeginBlending(BoundsOf(points), Transparency());
+        blend = canvas->BeginBlending(PolygonBounds(points), Transparency());
     }
     if (HasGradient()) {
         GradientIfAny()->Draw(canvas, points);
@@ -2161,7 +2147,7 @@ void TCustomChart::DrawBottomWall()
         TPoint corners[4] = {canvas->Calculate3DPosition(x0, y, z0), canvas->Calculate3DPosition(x1, y, z0),
                              canvas->Calculate3DPosition(x1, y, z1), canvas->Calculate3DPosition(x0, y, z1)};
         if (wall->Transparency() > 0) {
-            blend = canvas->BeginBlending(BoundsOf(corners), wall->Transparency());
+            blend = canvas->BeginBlending(PolygonBounds(corners), wall->Transparency());
         }
         if (wall->HasGradient()) {
             wall->GradientIfAny()->Draw(canvas, corners);
