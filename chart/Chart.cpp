@@ -1660,6 +1660,33 @@ void TChart::Publish(TPublisher<TChart>& p)
     p.Property("SubTitle", &TChart::SubTitle, &TChart::SetSubTitle);
     p.Property("Title", &TChart::Title, &TChart::SetTitle);
     p.Property("TopAxis", &TChart::TopAxis, [](TChart* chart, TChartAxis* axis) { chart->TopAxis()->Assign(axis); });
+    p.Property(
+        "OnAllowScroll", [](TChart* chart) { return chart->OnAllowScroll; },
+        [](TChart* chart, const TChartAllowScrollEvent& event) { chart->OnAllowScroll = event; });
+    p.Property(
+        "OnClickAxis", [](TChart* chart) { return chart->OnClickAxis; },
+        [](TChart* chart, const TChartClickAxis& event) { chart->OnClickAxis = event; });
+    p.Property(
+        "OnClickBackground", [](TChart* chart) { return chart->OnClickBackground; },
+        [](TChart* chart, const TChartClick& event) { chart->OnClickBackground = event; });
+    p.Property(
+        "OnClickLegend", [](TChart* chart) { return chart->OnClickLegend; },
+        [](TChart* chart, const TChartClick& event) { chart->OnClickLegend = event; });
+    p.Property(
+        "OnClickSeries", [](TChart* chart) { return chart->OnClickSeries; },
+        [](TChart* chart, const TChartClickSeries& event) { chart->OnClickSeries = event; });
+    p.Property(
+        "OnClickTitle", [](TChart* chart) { return chart->OnClickTitle; },
+        [](TChart* chart, const TChartClickTitle& event) { chart->OnClickTitle = event; });
+    p.Property(
+        "OnGetLegendPos", [](TChart* chart) { return chart->OnGetLegendPos; },
+        [](TChart* chart, const TOnGetLegendPos& event) { chart->OnGetLegendPos = event; });
+    p.Property(
+        "OnGetLegendRect", [](TChart* chart) { return chart->OnGetLegendRect; },
+        [](TChart* chart, const TOnGetLegendRect& event) { chart->OnGetLegendRect = event; });
+    p.Property(
+        "OnGetLegendText", [](TChart* chart) { return chart->OnGetLegendText; },
+        [](TChart* chart, const TOnGetLegendText& event) { chart->OnGetLegendText = event; });
 }
 
 void TCustomChart::Assign(TPersistent* source)
@@ -1689,6 +1716,14 @@ void TCustomChart::DefineProperties(TFiler& filer)
     filer.DefineProperty(
         "ColorPaletteIndex", [this](TReader& reader) { SetColorPaletteIndex(reader.ReadInteger()); },
         [this](TWriter& writer) { writer.WriteInteger(colorPaletteIndex_); }, write);
+}
+
+void TCustomChart::GetChildren(const TGetChildProc& proc, TComponent* root)
+{
+    inherited::GetChildren(proc, root);
+    for (int t = 0; t < Tools().Count(); ++t) {
+        proc(Tools().Items(t));
+    }
 }
 
 void TCustomChart::ReadBackColor(TReader& reader)

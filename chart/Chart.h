@@ -623,6 +623,8 @@ class TCustomChart : public TCustomAxisPanel {
 
     void Assign(TPersistent* source) override;
     void DefineProperties(TFiler& filer) override;
+    // The panel's children, then every tool.
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
     // --- The axis panel's steps ------------------------------------------------
     [[nodiscard]] TColor GetBackColor() override;

@@ -187,7 +187,7 @@ void TGridBandTool::DrawGrids(TChartAxis* sender)
 
 namespace {
 int gToolsUsers = 0;
-} // namespace
+}  // namespace
 
 void TeeToolsInit()
 {

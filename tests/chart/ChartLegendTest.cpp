@@ -60,6 +60,20 @@ TEST_F(LegendTest, Defaults)
     EXPECT_EQ(legend()->Title()->Shadow()->Size(), 2);
 }
 
+TEST_F(LegendTest, SymbolWidthRoundsHalvesToEven)
+{
+    TLegendSymbol* symbol = legend()->Symbol();
+    symbol->SetWidth(25);
+    EXPECT_EQ(symbol->CalcWidth(2), 0);   // 0.5
+    EXPECT_EQ(symbol->CalcWidth(6), 2);   // 1.5
+    EXPECT_EQ(symbol->CalcWidth(10), 2);  // 2.5
+    EXPECT_EQ(symbol->CalcWidth(14), 4);  // 3.5
+    symbol->SetWidthUnits(lcsPixels);
+    EXPECT_EQ(symbol->CalcWidth(1000), 25);
+    symbol->SetVisible(false);
+    EXPECT_EQ(symbol->CalcWidth(1000), 0);
+}
+
 TEST_F(LegendTest, StyleResolution)
 {
     AddSeries("A");

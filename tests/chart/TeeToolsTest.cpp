@@ -147,6 +147,16 @@ TEST(GridBandForm, ReadWithItsChart)
     EXPECT_EQ(tool->Axis(), chart.LeftAxis());
     EXPECT_EQ(tool->Band1()->Color(), kBand1);
     EXPECT_EQ(tool->Band2()->Color(), clWhite);
+
+    // Written inside the chart with its axis as "AxisID", and read back.
+    const std::string text = WriteChartText(chart);
+    EXPECT_NE(text.find("object ChartTool1: TGridBandTool"), std::string::npos) << text;
+    EXPECT_NE(text.find("AxisID = 2"), std::string::npos) << text;
+    TChart copy(nullptr);
+    const std::string body = text.substr(text.find('\n') + 1, text.rfind("end") - text.find('\n') - 1);
+    ReadChartText(copy, body);
+    ASSERT_EQ(copy.Tools().Count(), 1);
+    EXPECT_EQ(dynamic_cast<TGridBandTool*>(copy.Tools().Items(0))->Axis(), copy.LeftAxis());
 }
 
-} // namespace
+}  // namespace
