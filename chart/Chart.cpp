@@ -1641,7 +1641,9 @@ void TChart::Publish(TPublisher<TChart>& p)
     p.Property("BottomAxis", &TChart::BottomAxis,
                [](TChart* chart, TChartAxis* axis) { chart->BottomAxis()->Assign(axis); });
     p.Property("BottomWall", &TChart::BottomWall, &TChart::SetBottomWall);
-    p.Property("CustomAxes", [](TChart* chart) { return &chart->CustomAxes(); });
+    p.Property("CustomAxes", [](TChart* chart) { return &chart->CustomAxes(); }).Stored([](TChart* chart) {
+        return chart->CustomAxes().Count() > 0;
+    });
     p.Property("DepthAxis", &TChart::DepthAxis,
                [](TChart* chart, TChartAxis* axis) { chart->DepthAxis()->Assign(axis); });
     p.Property("DepthTopAxis", &TChart::DepthTopAxis,

@@ -30,6 +30,16 @@ TEST(TCustomChart, Defaults)
     EXPECT_TRUE(chart.Title()->AdjustFrame());
 }
 
+TEST(TCustomChart, DefaultChartWritesOnlyItsAxesAndMargins)
+{
+    TChart chart(nullptr);
+    const std::string text = WriteChartText(chart);
+    for (const char* part : {"CustomAxes", "ColorPaletteIndex", "Legend.", "Title.", "Foot.", "LeftWall.",
+                             "BottomWall.", "RightWall.", "ScrollMouseButton", "LeftAxis"}) {
+        EXPECT_EQ(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+}
+
 TEST(TCustomChart, NoSeries)
 {
     TChart chart(nullptr);
