@@ -9,6 +9,7 @@
 #include "chart/Chart.h"
 #include "chart/TeeTools.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PngFile.h"
 #include "tests/chart/ChartTest.h"
 
 namespace {
@@ -132,6 +133,47 @@ TEST_F(GridBandTest, TransparentBandsAndThreeD)
     const COLORREF c = Between(*bitmap, 1);
     const COLORREF back = static_cast<COLORREF>(ColorToRGB(chart.Color()));
     EXPECT_EQ(c & 0xFF, ((back & 0xFF) + 0xE9) / 2);
+}
+
+// A performance chart of the main window: 3D, palette 6, a visible legend,
+// a title and a left-axis title, bands along the left axis.
+TEST(GridBandForm, PerformanceChartPaintsHeadless)
+{
+    TChart chart(nullptr);
+    ReadChartText(chart, "  Title.Text.Strings = (\n    'Equity Curve')\n"
+                         "  LeftAxis.Title.Caption = 'Profit'\n"
+                         "  ColorPaletteIndex = 6\n"
+                         "  object ChartTool1: TGridBandTool\n"
+                         "    Band1.Color = 15329769\n"
+                         "    Band2.Color = clWhite\n"
+                         "    AxisID = 2\n"
+                         "  end\n");
+    TBoxSeries series;
+    series.SetTitle("Equity");
+    series.SetParentChart(&chart);
+    for (int t = 0; t < 12; ++t) {
+        series.AddXY(t, 100 + t * t);
+    }
+    auto bitmap = DrawChart(chart);
+    // For a look by eye.
+    EXPECT_TRUE(SavePngFile(bitmap->Handle(), "performance_chart.png"));
+    // The bands, the series' palette colour and the title's blue show.
+    bool band = false;
+    bool point = false;
+    bool title = false;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const COLORREF c = Pixel(*bitmap, x, y);
+            band |= c == static_cast<COLORREF>(kBand1);
+            point |= c == static_cast<COLORREF>(0x00A5FF);
+            title |= c == static_cast<COLORREF>(clBlue);
+        }
+    }
+    EXPECT_TRUE(band);
+    EXPECT_TRUE(point);
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(chart.Legend()->ShouldDraw());
+    EXPECT_EQ(chart.Legend()->ResolvedStyle(), lsValues);
 }
 
 TEST(GridBandForm, ReadWithItsChart)
