@@ -1807,6 +1807,18 @@ void TCustomChart::SeriesDown(TChartSeries* series)
     }
 }
 
+void TCustomChart::FillValueSourceItems(TChartValueList* valueList, const std::function<void(const AnsiString&)>& proc)
+{
+    TChartSeries* series = valueList->Owner();
+    auto* source = series != nullptr ? dynamic_cast<TChartSeries*>(series->GetDataSource()) : nullptr;
+    if (source == nullptr) {
+        return;
+    }
+    for (int t = 0; t < source->ValuesList().Count(); ++t) {
+        proc(source->ValuesList()[t]->Name());
+    }
+}
+
 void TCustomChart::RemoveAllSeries()
 {
     while (SeriesCount() >= 1) {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -683,6 +684,10 @@ class TCustomChart : public TCustomAxisPanel {
     void RemoveAllSeries();
     [[nodiscard]] TChartSeries* GetASeries() const;
     [[nodiscard]] bool ActiveSeriesUseAxis() const;
+    // The names of the value lists of the series that feeds the value
+    // list's series, when a series feeds it.
+    void FillValueSourceItems(TChartValueList* valueList, const std::function<void(const AnsiString&)>& proc);
+    void FillSeriesSourceItems(TChartSeries*, const std::function<void(const AnsiString&)>&) {}
     void NextPage() { Pages().NextPage(); }
     void PreviousPage() { Pages().PreviousPage(); }
 

@@ -4,6 +4,8 @@
 // legend take their room.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "chart/Chart.h"
 #include "chart/ColorPalettes.h"
 #include "tests/chart/ChartTest.h"
@@ -81,6 +83,22 @@ TEST(TCustomChart, SeriesOrderAndColours)
     EXPECT_EQ(chart.GetASeries(), &b);
     chart.RemoveAllSeries();
     EXPECT_EQ(chart.SeriesCount(), 0);
+}
+
+TEST(TCustomChart, FillValueSourceItemsNamesTheSourceLists)
+{
+    TChart chart(nullptr);
+    TBoxSeries source;
+    TBoxSeries fed;
+    source.SetParentChart(&chart);
+    fed.SetParentChart(&chart);
+    std::vector<AnsiString> names;
+    const auto collect = [&](const AnsiString& name) { names.push_back(name); };
+    chart.FillValueSourceItems(fed.YValues(), collect);
+    EXPECT_TRUE(names.empty());
+    fed.SetDataSource(&source);
+    chart.FillValueSourceItems(fed.YValues(), collect);
+    EXPECT_EQ(names, (std::vector<AnsiString>{"X", "Y"}));
 }
 
 TEST(TCustomChart, SaveAndRestoreScales)
