@@ -248,4 +248,56 @@ TEST(TCustomChart, TitlesAndLegendTakeTheirRoomInOrder)
     EXPECT_GT(chart.ChartArea.top, chart.Legend()->ShapeBounds.bottom);
 }
 
+// Logs the entities a frame opens: the legend's "Legend", the titles' empty
+// names, in drawing order.
+class TEntityCanvas : public TTeeCanvas3D {
+public:
+    explicit TEntityCanvas(std::vector<AnsiString>& log) : log_(log) {}
+    void BeginEntity(const AnsiString& name) override { log_.push_back(name.empty() ? AnsiString("title") : name); }
+
+private:
+    std::vector<AnsiString>& log_;
+};
+
+TEST(TCustomChart, DrawTitlesAndLegendOrder)
+{
+    struct TCase {
+        TLegendAlignment Alignment;
+        bool Custom;
+        std::vector<AnsiString> Expected;
+    };
+    const TCase cases[] = {
+        // Each of the four titles is bracketed, drawn or not.
+        {laRight, false, {"Legend", "title", "title", "title", "title"}},
+        {laLeft, false, {"Legend", "title", "title", "title", "title"}},
+        {laTop, false, {"title", "title", "title", "title", "Legend"}},
+        {laBottom, false, {"title", "title", "title", "title", "Legend"}},
+        // Custom-positioned: after the series, after the automatic titles.
+        {laRight, true, {"title", "title", "title", "title", "Legend"}},
+    };
+    for (const TCase& c : cases) {
+        std::vector<AnsiString> log;
+        TChart chart(nullptr);
+        chart.SetInternalCanvas(new TEntityCanvas(log));
+        chart.SetView3D(false);
+        chart.Title()->SetCaption("T");
+        chart.Foot()->SetCaption("F");
+        chart.Legend()->SetAlignment(c.Alignment);
+        if (c.Custom) {
+            chart.Legend()->SetLeft(10);
+        }
+        TBoxSeries series;
+        series.SetParentChart(&chart);
+        series.AddXY(1, 1);
+        (void)DrawChart(chart);
+        std::vector<AnsiString> entities;
+        for (const AnsiString& name : log) {
+            if (name == "Legend" || name == "title") {
+                entities.push_back(name);
+            }
+        }
+        EXPECT_EQ(entities, c.Expected) << c.Alignment << " " << c.Custom;
+    }
+}
+
 }  // namespace
