@@ -93,8 +93,8 @@ TEST_F(SeriesDataTest, PlainPointsWriteTheHeaderAndOneValueEach)
     series.Add(5);
     series.Add(6);
     // Flags 0, count 2, then 5.0 and 6.0 as little-endian doubles.
-    const TBytes expected{0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14,
-                          0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x40};
+    const TBytes expected{0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                          0x14, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x40};
     EXPECT_EQ(Written(series), expected);
 
     TChartSeries read(nullptr);
@@ -318,7 +318,8 @@ TEST_F(SeriesDataTest, DataIsStoredOnlyWhenForcedOrStreamedAndNotSkipped)
         TMemoryStream stream;
         WriteComponentToStream(stream, &series);
         const std::string text(static_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.Size()));
-        return text.find("\x04" "Data") != std::string::npos;
+        return text.find("\x04"
+                         "Data") != std::string::npos;
     };
     TChartSeries series(nullptr);
     series.Add(1);
@@ -426,8 +427,7 @@ TEST_F(SeriesDataTest, SeveralDataSourcesAreStoredByNameAndResolvedWhenLoaded)
     fed->DataSources().Remove(b);
     TMemoryStream single;
     WriteComponentToStream(single, fed);
-    const std::string singleText(static_cast<const char*>(single.Memory()),
-                                 static_cast<std::size_t>(single.Size()));
+    const std::string singleText(static_cast<const char*>(single.Memory()), static_cast<std::size_t>(single.Size()));
     EXPECT_EQ(singleText.find("DataSources"), std::string::npos);
 
     auto* read = new TChartSeries(&form);

@@ -108,8 +108,7 @@ protected:
     }
 
     // A sum function on `result`, fed by `source`.
-    TSumFunction* Attach(double period, TFunctionPeriodStyle style = psNumPoints,
-                         TFunctionPeriodAlign align = paCenter)
+    TSumFunction* Attach(double period, TFunctionPeriodStyle style = psNumPoints, TFunctionPeriodAlign align = paCenter)
     {
         auto* function = new TSumFunction(nullptr);
         function->InternalSetPeriod(period);
