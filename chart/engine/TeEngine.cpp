@@ -5775,7 +5775,14 @@ void TChartSeries::Notification(TComponent* component, TOperation operation)
     if (function_ != nullptr && component == function_) {
         ForgetFunction(function_);
     }
-    if (dataSources_ != nullptr && dataSources_->IndexOf(component) >= 0) {
+    if (dataSources_ == nullptr || dataSources_->IndexOf(component) < 0) {
+        return;
+    }
+    // Losing the current source loses them all; a later one goes alone.
+    if (component == GetDataSource()) {
+        dataSources_->Clear();
+        InternalRemoveDataSource(component);
+    } else {
         (void)dataSources_->Remove(component);
     }
 }

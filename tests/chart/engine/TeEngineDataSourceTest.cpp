@@ -172,3 +172,19 @@ TEST_F(DataSourceTest, ASeriesWithoutDataGetsSamplePointsOnlyWhereAllowed)
     c.CheckDataSource();
     EXPECT_EQ(c.Count(), 1);
 }
+
+TEST_F(DataSourceTest, AFreedCurrentSourceTakesTheOthersWithItALaterOneGoesAlone)
+{
+    auto* first = new TCountingSource(nullptr);
+    auto* second = new TCountingSource(nullptr);
+    a.DataSources().Add(first);
+    a.DataSources().Add(second);
+    a.DataSources().Add(&b);
+    delete second;
+    ASSERT_EQ(a.DataSources().Count(), 2);
+    EXPECT_EQ(a.DataSources().Items(1), &b);
+
+    delete first;
+    EXPECT_EQ(a.DataSources().Count(), 0);
+    EXPECT_EQ(b.LinkedSeries().IndexOf(&a), -1);
+}
