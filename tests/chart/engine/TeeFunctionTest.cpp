@@ -364,3 +364,35 @@ TEST_F(FunctionTest, ClearingTheSeriesClearsItsFunction)
     result.Clear();
     EXPECT_EQ(function->Cleared, before + 1);
 }
+
+TEST_F(FunctionTest, AFormOwningSeriesAndFunctionFreesEachOnce)
+{
+    // Either may go first: the series frees its function, or the function
+    // leaves its series.
+    for (bool functionFirst : {false, true}) {
+        SCOPED_TRACE(functionFirst);
+        auto* form = new TComponent(nullptr);
+        TChartSeries* series = nullptr;
+        TSumFunction* function = nullptr;
+        if (functionFirst) {
+            series = new TChartSeries(form);
+            function = new TSumFunction(form);
+        } else {
+            function = new TSumFunction(form);
+            series = new TChartSeries(form);
+        }
+        series->SetFunction(function);
+        delete form;
+    }
+}
+
+TEST_F(FunctionTest, AssigningASeriesHandsOverItsFunction)
+{
+    auto* function = new TSumFunction(nullptr);
+    source.SetFunction(function);
+    TChartSeries copy(nullptr);
+    copy.Assign(&source);
+    EXPECT_EQ(copy.FunctionType(), function);
+    EXPECT_EQ(source.FunctionType(), nullptr);
+    EXPECT_EQ(function->ParentSeries(), &copy);
+}
