@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "chart/engine/SeriesMarks.h"
 #include "chart/engine/TeEngine.h"
 #include "chart/engine/TeeFunction.h"
 #include "chart/engine/TeeProcs.h"
@@ -395,4 +396,22 @@ TEST_F(FunctionTest, AssigningASeriesHandsOverItsFunction)
     EXPECT_EQ(copy.FunctionType(), function);
     EXPECT_EQ(source.FunctionType(), nullptr);
     EXPECT_EQ(function->ParentSeries(), &copy);
+}
+
+TEST_F(FunctionTest, PreparingForTheGalleryGivesEverySeriesSamplePointsAndColours)
+{
+    TSumFunction function(nullptr);
+    function.PrepareForGallery(&chart);
+    for (TChartSeries* series : {&source, &result}) {
+        EXPECT_EQ(series->Count(), 4);
+        EXPECT_FALSE(series->Marks()->Visible());
+        EXPECT_EQ(series->Marks()->Font()->Size(), 7);
+        EXPECT_EQ(series->Marks()->DrawEvery(), 2);
+        EXPECT_TRUE(series->ColorEachPoint());
+    }
+    EXPECT_EQ(source.GetSeriesColor(), chart.GetDefaultColor(0));
+    EXPECT_EQ(result.GetSeriesColor(), chart.GetDefaultColor(3));
+
+    result.PrepareForGallery(false);
+    EXPECT_EQ(result.GetSeriesColor(), static_cast<TColor>(0xC0C0C0));
 }
