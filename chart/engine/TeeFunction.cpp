@@ -194,6 +194,9 @@ void TTeeFunction::CalculateAllPoints(TChartSeries* source, TChartValueList* xLi
 void TTeeFunction::CalculateByPeriod(TChartSeries* source, TChartValueList* xList)
 {
     const int count = source->Count();
+    if (count == 0) {
+        return;
+    }
     const bool numPoints = periodStyle_ == psNumPoints;
     // A period that rounds to no points still takes one point per round.
     const int points = std::max(1, RoundPeriod(period_));
@@ -262,7 +265,7 @@ void TTeeFunction::PrepareForGallery(TCustomAxisPanel* chart)
 
 void TTeeFunction::AddPoints(TChartSeries* source)
 {
-    if (updating_ || source == nullptr) {
+    if (updating_ || source == nullptr || parentSeries_ == nullptr) {
         return;
     }
     if (parentSeries_->DataSources().Count() > 1) {

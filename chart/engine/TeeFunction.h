@@ -81,7 +81,9 @@ class TTeeFunction : public TComponent {
     // Called when the parent series is cleared.
     virtual void Clear() {}
     [[nodiscard]] virtual bool IsValidSource(TChartSeries*) { return true; }
-    // Fills the parent series from `source` (the parent was just cleared).
+    // Fills the parent series from `source` (the parent was just cleared);
+    // nothing without a parent series. The calculations it runs add their
+    // points to the parent.
     virtual void AddPoints(TChartSeries* source);
 
     void SetParentComponent(TComponent* component) override;

@@ -415,3 +415,16 @@ TEST_F(FunctionTest, PreparingForTheGalleryGivesEverySeriesSamplePointsAndColour
     result.PrepareForGallery(false);
     EXPECT_EQ(result.GetSeriesColor(), static_cast<TColor>(0xC0C0C0));
 }
+
+TEST_F(FunctionTest, NothingIsCalculatedWithoutParentOrPoints)
+{
+    TSumFunction loose(nullptr);
+    loose.AddPoints(&source);
+    EXPECT_TRUE(loose.Calls.empty());
+
+    // An empty source gives no periods.
+    TSumFunction* function = Attach(2);
+    function->CalculateByPeriod(&source, source.NotMandatoryValueList());
+    EXPECT_EQ(result.Count(), 0);
+    EXPECT_TRUE(function->Calls.empty());
+}
