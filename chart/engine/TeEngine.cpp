@@ -12,6 +12,7 @@
 //  7b. Series: drawing frame, mark and legend texts
 //   8. Series: notifications, data sources and linked series
 //  8b. Tools and series sources
+//  8c. Series: the form stream ("Data" and the other extra properties)
 //   9. Unit-level series routines
 //  10. Unit start-up
 #include "chart/engine/TeEngine.h"
@@ -22,17 +23,20 @@
 
 #include "chart/engine/Callout.h"
 #include "chart/engine/SeriesMarks.h"
+#include "chart/engine/TeeFunction.h"
 #include "chart/engine/TeeProcs.h"
 #include "chart/engine/Teeconst.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Reader.h"
 #include "platform/classes/Writer.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Numeric.h"
 #include "platform/rtl/Random.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/UserTypes.h"
@@ -41,6 +45,7 @@
 
 int TeeDefaultCapacity = 1000;
 int TeeMaxPixelPos = 67108863;
+bool TeeRandomAtRunTime = false;
 
 namespace {
 
@@ -1008,18 +1013,70 @@ TColor TCustomAxisPanel::GetFreeSeriesColor(bool checkBackground, TChartSeries* 
 
 void TCustomAxisPanel::CheckDatasource(TChartSeries* series)
 {
-    if (auto* source = dynamic_cast<TChartSeries*>(series->GetDataSource())) {
+    if (series->HasState(csLoading)) {
+        return;
+    }
+    TComponent* component = series->GetDataSource();
+    if (component == nullptr) {
+        TTeeFunction* function = series->FunctionType();
+        if (function != nullptr) {
+            if (function->NoSourceRequired) {
+                TSeriesUpdate update(*series);
+                series->Clear();
+                function->AddPoints(nullptr);
+            }
+        } else if (series->Count() == 0 && !series->StreamedData() && series->CanAddRandomPoints()) {
+            series->FillSampleValues(series->NumSampleValues());
+        }
+    } else if (auto* source = dynamic_cast<TChartSeries*>(component)) {
         series->AddValues(source);
+    } else if (auto* seriesSource = dynamic_cast<TTeeSeriesSource*>(component)) {
+        seriesSource->Refresh();
     }
 }
 
 bool TCustomAxisPanel::IsValidDataSource(TChartSeries* series, TComponent* component)
 {
-    if (dynamic_cast<TTeeSeriesSource*>(component) != nullptr) {
-        return true;
+    if (auto* source = dynamic_cast<TChartSeries*>(component)) {
+        return source != series && series->IsValidSourceOf(source) && series->IsValidSeriesSource(source);
     }
-    auto* source = dynamic_cast<TChartSeries*>(component);
-    return source != nullptr && source != series && series->IsValidSeriesSource(source);
+    return dynamic_cast<TTeeSeriesSource*>(component) != nullptr;
+}
+
+void TCustomAxisPanel::CheckOtherSeries(TChartSeries* series, TChartSeries* source)
+{
+    // Every source of every series on the way is followed (not only the
+    // first): a cycle through a second source would feed itself for ever.
+    // Each series is looked at once, so a cycle already read from a stream
+    // cannot hang the walk.
+    std::vector<TChartSeries*> pending{source};
+    std::vector<TChartSeries*> seen{source};
+    while (!pending.empty()) {
+        TChartSeries* current = pending.back();
+        pending.pop_back();
+        TDataSourcesList& sources = current->DataSources();
+        for (int t = 0; t < sources.Count(); ++t) {
+            auto* fed = dynamic_cast<TChartSeries*>(sources.Items(t));
+            if (fed == nullptr) {
+                continue;
+            }
+            if (fed == series) {
+                throw ChartException(TeeMsg_CircularSeries);
+            }
+            if (std::find(seen.begin(), seen.end(), fed) == seen.end()) {
+                seen.push_back(fed);
+                pending.push_back(fed);
+            }
+        }
+    }
+}
+
+void TCustomAxisPanel::RemovedDataSource(TChartSeries* series, TComponent* component)
+{
+    auto* source = dynamic_cast<TTeeSeriesSource*>(component);
+    if (source != nullptr && source->Series() == series) {
+        source->ReleaseSeries();
+    }
 }
 
 void TCustomAxisPanel::InternalAddSeries(TChartSeries* series)
@@ -4324,6 +4381,11 @@ TChartSeries::TChartSeries(TComponent* owner)
 
 TChartSeries::~TChartSeries()
 {
+    if (function_ != nullptr) {
+        TTeeFunction* function = function_;
+        ForgetFunction(function);
+        delete function;
+    }
     // Sources stop feeding this series; series fed by it lose their source.
     RemoveAllLinkedSeries();
     {
@@ -4458,7 +4520,13 @@ void TChartSeries::AddValues(TChartSeries* source)
 {
     TSeriesUpdate update(*this);
     Clear();
-    if (IsValidSourceOf(source)) {
+    if (function_ != nullptr) {
+        if (source != nullptr) {
+            xValues_->SetDateTime(source->xValues_->DateTime());
+            yValues_->SetDateTime(source->yValues_->DateTime());
+        }
+        function_->AddPoints(source);
+    } else if (IsValidSourceOf(source)) {
         for (int t = 0; t < source->Count(); ++t) {
             AddedValue(source, t);
         }
@@ -4527,6 +4595,9 @@ void TChartSeries::Clear()
         OnClearValues(this);
     }
     NotifyValue(veClear, 0);
+    if (function_ != nullptr) {
+        function_->Clear();
+    }
     if (Active() && ParentChart() != nullptr && !ParentChart()->HasState(csDestroying)) {
         Repaint();
     }
@@ -5474,6 +5545,9 @@ void TChartSeries::Assign(TPersistent* source)
         return;
     }
     AssignFormat(series);
+    if (series->function_ != nullptr && function_ == nullptr) {
+        series->function_->SetParentSeries(this);
+    }
     streamedData_ = series->streamedData_;
     if (series->GetDataSource() != nullptr && !streamedData_) {
         RemoveAllLinkedSeries();
@@ -5637,8 +5711,9 @@ TComponent* TChartSeries::GetDataSource() const
 void TChartSeries::SetDataSource(TComponent* component)
 {
     if (component == nullptr) {
-        if (GetDataSource() != nullptr) {
+        if (TComponent* current = GetDataSource()) {
             dataSources_->Clear();
+            InternalRemoveDataSource(current);
         }
         return;
     }
@@ -5659,6 +5734,9 @@ void TChartSeries::InternalSetDataSource(TComponent* component, bool clearList)
     if (dataSources_->IndexOf(component) >= 0) {
         return;
     }
+    if (sourceSeries != nullptr && ParentChart() != nullptr) {
+        ParentChart()->CheckOtherSeries(this, sourceSeries);
+    }
     if (clearList && !HasState(csLoading)) {
         dataSources_->Clear();
     }
@@ -5675,11 +5753,29 @@ void TChartSeries::InternalAddDataSource(TComponent* component)
     streamedData_ = false;
     if (auto* source = dynamic_cast<TChartSeries*>(component)) {
         source->AddLinkedSeries(this);
-    } else {
-        component->FreeNotification(this);
+        return;
+    }
+    component->FreeNotification(this);
+    auto* seriesSource = dynamic_cast<TTeeSeriesSource*>(component);
+    TChartSeries* other = seriesSource != nullptr ? seriesSource->Series() : nullptr;
+    if (other == nullptr || other == this) {
+        return;
+    }
+    // A source feeds one series: it leaves the other one, with it as owner.
+    const bool wasOpen = seriesSource->Active();
+    seriesSource->Close();
+    (void)other->dataSources_->Remove(seriesSource);
+    if (seriesSource->Owner() == other) {
+        other->RemoveComponent(seriesSource);
+        InsertComponent(seriesSource);
+    }
+    seriesSource->SetSeries(this);
+    if (wasOpen) {
+        seriesSource->Open();
     }
 }
 
+// The list has already dropped the component.
 void TChartSeries::InternalRemoveDataSource(TComponent* component)
 {
     if (destroying_ || HasState(csDestroying)) {
@@ -5689,6 +5785,9 @@ void TChartSeries::InternalRemoveDataSource(TComponent* component)
         source->RemoveLinkedSeries(this);
     } else if (component != nullptr) {
         component->RemoveFreeNotification(this);
+        if (ParentChart() != nullptr) {
+            ParentChart()->RemovedDataSource(this, component);
+        }
     }
     CheckDataSource();
 }
@@ -5726,8 +5825,71 @@ void TChartSeries::CheckDataSource()
 void TChartSeries::Notification(TComponent* component, TOperation operation)
 {
     inherited::Notification(component, operation);
-    if (operation == opRemove && dataSources_ != nullptr && dataSources_->IndexOf(component) >= 0) {
+    if (operation != opRemove) {
+        return;
+    }
+    if (function_ != nullptr && component == function_) {
+        ForgetFunction(function_);
+    }
+    if (dataSources_ == nullptr || dataSources_->IndexOf(component) < 0) {
+        return;
+    }
+    // Losing the current source loses them all; a later one goes alone.
+    if (component == GetDataSource()) {
+        dataSources_->Clear();
+        InternalRemoveDataSource(component);
+    } else {
         (void)dataSources_->Remove(component);
+    }
+}
+
+bool TChartSeries::IsValidSeriesSource(TChartSeries* value)
+{
+    return function_ == nullptr || function_->IsValidSource(value);
+}
+
+void TChartSeries::SetFunction(TTeeFunction* function)
+{
+    if (function == function_) {
+        return;
+    }
+    if (function_ != nullptr) {
+        TTeeFunction* old = function_;
+        ForgetFunction(old);
+        delete old;
+    }
+    if (function != nullptr) {
+        if (function->parentSeries_ != nullptr) {
+            function->parentSeries_->ForgetFunction(function);
+        }
+        function_ = function;
+        function->parentSeries_ = this;
+        streamedData_ = false;
+        function->FreeNotification(this);
+    }
+    CheckDataSource();
+}
+
+void TChartSeries::ForgetFunction(TTeeFunction* function)
+{
+    if (function == nullptr || function != function_) {
+        return;
+    }
+    function_ = nullptr;
+    function->parentSeries_ = nullptr;
+    function->RemoveFreeNotification(this);
+}
+
+bool TChartSeries::CanAddRandomPoints() const
+{
+    return TeeRandomAtRunTime || HasState(csDesigning);
+}
+
+void TChartSeries::GetChildren(const TGetChildProc& proc, TComponent* root)
+{
+    inherited::GetChildren(proc, root);
+    if (function_ != nullptr) {
+        proc(function_);
     }
 }
 
@@ -5954,6 +6116,14 @@ void TTeeSeriesSource::SetSeries(TChartSeries* series)
     }
 }
 
+void TTeeSeriesSource::ReleaseSeries()
+{
+    if (series_ != nullptr) {
+        series_->RemoveFreeNotification(this);
+        series_ = nullptr;
+    }
+}
+
 void TTeeSeriesSource::SetActive(bool value)
 {
     if (active_ != value && series_ != nullptr) {
@@ -6015,6 +6185,277 @@ TList& TeeSources()
     return *gTeeSources;
 }
 
+// ===== 8c. Series: the form stream ===========================================
+
+namespace {
+
+// The fields of a "Data" block, little-endian whatever the host. Each read
+// answers false when the block ends first.
+class TDataBlockReader {
+public:
+    explicit TDataBlockReader(TStream& stream) : stream_(stream) {}
+
+    bool Bytes(void* buffer, std::int64_t count) { return stream_.Read(buffer, count) == count; }
+    bool Int32(std::int32_t& value)
+    {
+        std::uint8_t bytes[4];
+        if (!Bytes(bytes, 4)) {
+            return false;
+        }
+        value = static_cast<std::int32_t>(ReadLE32(bytes));
+        return true;
+    }
+    bool Double(double& value)
+    {
+        std::uint8_t bytes[8];
+        if (!Bytes(bytes, 8)) {
+            return false;
+        }
+        const std::uint64_t bits = ReadLE64(bytes);
+        std::memcpy(&value, &bits, sizeof value);
+        return true;
+    }
+    bool Position(TSeriesMarkPosition& position)
+    {
+        std::uint8_t bytes[34];
+        if (!Bytes(bytes, sizeof bytes)) {
+            return false;
+        }
+        const auto int32At = [&bytes](int offset) { return static_cast<std::int32_t>(ReadLE32(bytes + offset)); };
+        position.ArrowStart = TPoint{int32At(0), int32At(4)};
+        position.ArrowStartFixed = bytes[8] != 0;
+        position.ArrowEnd = TPoint{int32At(9), int32At(13)};
+        position.Custom = bytes[17] != 0;
+        position.Height = int32At(18);
+        position.LeftTop = TPoint{int32At(22), int32At(26)};
+        position.Width = int32At(30);
+        return true;
+    }
+
+private:
+    TStream& stream_;
+};
+
+// Collects a "Data" block and writes it to the stream in one piece.
+class TDataBlockWriter {
+public:
+    void Byte(std::uint8_t value) { bytes_.push_back(value); }
+    void Int32(std::int32_t value)
+    {
+        const std::size_t at = Grow(4);
+        WriteLE32(bytes_.data() + at, static_cast<std::uint32_t>(value));
+    }
+    void Double(double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        const std::size_t at = Grow(8);
+        WriteLE64(bytes_.data() + at, bits);
+    }
+    void Text(const AnsiString& text, std::size_t length)
+    {
+        bytes_.insert(bytes_.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+    }
+    void Position(const TSeriesMarkPosition& position)
+    {
+        Int32(position.ArrowStart.x);
+        Int32(position.ArrowStart.y);
+        Byte(position.ArrowStartFixed ? 1 : 0);
+        Int32(position.ArrowEnd.x);
+        Int32(position.ArrowEnd.y);
+        Byte(position.Custom ? 1 : 0);
+        Int32(position.Height);
+        Int32(position.LeftTop.x);
+        Int32(position.LeftTop.y);
+        Int32(position.Width);
+    }
+    void WriteTo(TStream& stream) const { stream.WriteBuffer(bytes_.data(), static_cast<std::int64_t>(bytes_.size())); }
+
+private:
+    std::size_t Grow(std::size_t count)
+    {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + count);
+        return at;
+    }
+
+    std::vector<std::uint8_t> bytes_;
+};
+
+enum : unsigned char { kDataXValues = 1, kDataColors = 2, kDataLabels = 4, kDataPositions = 8 };
+
+}  // namespace
+
+void TCustomChartSeries::DefineProperties(TFiler& filer)
+{
+    inherited::DefineProperties(filer);
+    filer.DefineProperty(
+        "Identifier", [this](TReader& reader) { identifier_ = reader.ReadString(); },
+        [this](TWriter& writer) { writer.WriteString(identifier_); }, !identifier_.empty());
+    // Bits 1 .. 32: template, deny change type, deny delete, deny clone,
+    // persistent, hidden data source.
+    filer.DefineProperty(
+        "Style", [this](TReader& reader) { style_ = TChartSeriesStyle::FromBits(reader.ReadInteger() & 0x3F); },
+        [this](TWriter& writer) { writer.WriteInteger(static_cast<std::int64_t>(style_.Bits())); }, !style_.Empty());
+}
+
+void TChartSeries::DefineProperties(TFiler& filer)
+{
+    inherited::DefineProperties(filer);
+    // One source goes as the published DataSource.
+    filer.DefineProperty(
+        "DataSources",
+        [this](TReader& reader) {
+            std::vector<AnsiString> names;
+            reader.ReadListBegin();
+            while (!reader.EndOfList()) {
+                names.push_back(reader.ReadString());
+            }
+            reader.ReadListEnd();
+            SetPendingDataSources(names);
+        },
+        [this](TWriter& writer) {
+            writer.WriteListBegin();
+            for (int t = 0; t < dataSources_->Count(); ++t) {
+                writer.WriteString(dataSources_->Items(t)->Name());
+            }
+            writer.WriteListEnd();
+        },
+        dataSources_->Count() > 1);
+    const int horizIndex = customHorizAxis_ != nullptr ? customHorizAxis_->Index() : -1;
+    filer.DefineProperty(
+        "CustomHorizAxis", [this](TReader& reader) { SetCustomHorizAxis(ReadCustomAxis(reader, "CustomHorizAxis")); },
+        [horizIndex](TWriter& writer) { writer.WriteInteger(horizIndex); }, horizIndex >= 0);
+    const int vertIndex = customVertAxis_ != nullptr ? customVertAxis_->Index() : -1;
+    filer.DefineProperty(
+        "CustomVertAxis", [this](TReader& reader) { SetCustomVertAxis(ReadCustomAxis(reader, "CustomVertAxis")); },
+        [vertIndex](TWriter& writer) { writer.WriteInteger(vertIndex); }, vertIndex >= 0);
+    filer.DefineBinaryProperty(
+        "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); },
+        forceDataStore_ || (streamedData_ && !skipDataStore_));
+}
+
+TChartAxis* TChartSeries::ReadCustomAxis(TReader& reader, const char* property)
+{
+    const std::int32_t index = reader.ReadInteger();
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr || index < 0 || index >= chart->CustomAxes().Count()) {
+        throw EReadError(Format("Invalid %s %d", property, index));
+    }
+    return chart->CustomAxes().Items(index);
+}
+
+void TChartSeries::WriteData(TStream& stream)
+{
+    const unsigned char flags = SeriesGuessContents(this);
+    const int count = Count();
+    TDataBlockWriter block;
+    block.Byte(flags);
+    block.Int32(count);
+    for (int t = 0; t < count; ++t) {
+        if (flags & kDataXValues) {
+            block.Double(notMandatory_->Value(t));
+        }
+        block.Double(mandatory_->Value(t));
+        if (flags & kDataColors) {
+            block.Int32(static_cast<std::int32_t>(InternalColor(t)));
+        }
+        if (flags & kDataLabels) {
+            // Only the low byte of a longer label's length fits.
+            const AnsiString label = GetXLabel(t);
+            const std::size_t length = label.size() & 0xFF;
+            block.Byte(static_cast<std::uint8_t>(length));
+            block.Text(label, length);
+        }
+        for (int list = 2; list < valuesList_.Count(); ++list) {
+            block.Double(valuesList_.ValueList(list)->Value(t));
+        }
+        if (flags & kDataPositions) {
+            TSeriesMarksPositions& positions = marks_->Positions();
+            if (positions.Get(t) == nullptr) {
+                TSeriesMarkPosition automatic;
+                marks_->UsePosition(t, automatic);
+            }
+            block.Position(*positions.Get(t));
+        }
+    }
+    block.WriteTo(stream);
+}
+
+void TChartSeries::ReadData(TStream& stream)
+{
+    Clear();
+    TDataBlockReader block(stream);
+    std::uint8_t flags = 0;
+    std::int32_t count = 0;
+    if (block.Bytes(&flags, 1) && block.Int32(count)) {
+        const bool horizontal = mandatory_ != yValues_;
+        TSeriesUpdate update(*this);
+        std::vector<double> further(static_cast<std::size_t>(std::max(0, valuesList_.Count() - 2)));
+        for (std::int32_t t = 0; t < count; ++t) {
+            double x = t;
+            double y = 0;
+            std::int32_t color = static_cast<std::int32_t>(clTeeColor);
+            AnsiString label;
+            TSeriesMarkPosition position;
+            // A point is added only when all of its fields are there.
+            if ((flags & kDataXValues) && !block.Double(x)) {
+                break;
+            }
+            if (!block.Double(y)) {
+                break;
+            }
+            if ((flags & kDataColors) && !block.Int32(color)) {
+                break;
+            }
+            if (flags & kDataLabels) {
+                std::uint8_t length = 0;
+                if (!block.Bytes(&length, 1)) {
+                    break;
+                }
+                label.resize(length);
+                if (length > 0 && !block.Bytes(label.data(), length)) {
+                    break;
+                }
+            }
+            bool complete = true;
+            for (double& value : further) {
+                complete = complete && block.Double(value);
+            }
+            if (!complete || ((flags & kDataPositions) && !block.Position(position))) {
+                break;
+            }
+            if (horizontal) {
+                std::swap(x, y);
+            }
+            for (std::size_t list = 0; list < further.size(); ++list) {
+                valuesList_.ValueList(static_cast<int>(list) + 2)->SetPendingValue(further[list]);
+            }
+            (void)AddXY(x, y, label, static_cast<TColor>(color));
+            if (flags & kDataPositions) {
+                TSeriesMarksPositions& positions = marks_->Positions();
+                positions.Ensure(positions.Count()).Assign(position);
+            }
+        }
+    }
+    streamedData_ = true;
+}
+
+void TChartSeries::PrepareForGallery(bool enabled)
+{
+    FillSampleValues(4);
+    marks_->SetVisible(false);
+    marks_->Font()->SetSize(7);
+    marks_->Callout()->SetLength(4);
+    marks_->SetDrawEvery(2);
+    SetColorEachPoint(true);
+    if (!enabled) {
+        SetSeriesColor(static_cast<TColor>(0xC0C0C0));
+    } else if (ParentChart() != nullptr) {
+        SetSeriesColor(ParentChart()->GetDefaultColor(ParentChart()->SeriesList().IndexOf(this) == 0 ? 0 : 3));
+    }
+}
+
 // ===== 9. Unit-level series routines =========================================
 
 bool HasNoMandatoryValues(TChartSeries* series)
@@ -6074,6 +6515,9 @@ unsigned char SeriesGuessContents(TChartSeries* series)
     }
     if (HasLabels(series)) {
         flags |= 4;
+    }
+    if (series->Marks()->Positions().ExistCustom()) {
+        flags |= 8;
     }
     return flags;
 }

@@ -45,7 +45,9 @@ class TChartSeries;
 class TChartAxis;
 class TCustomAxisPanel;
 class TReader;
+class TStream;
 class TStrings;
+class TTeeFunction;
 
 // ===== 1. Exceptions, marker colours and enumerations ======================
 
@@ -76,6 +78,8 @@ inline constexpr char TeeColumnSeparator = '\x06';
 extern int TeeDefaultCapacity;
 // The largest pixel coordinate clamped conversions give, set at start-up.
 extern int TeeMaxPixelPos;
+// Lets series without data get sample values at run time too (off).
+extern bool TeeRandomAtRunTime;
 
 enum TChartListOrder { loNone, loAscending, loDescending };
 const TTypeInfo& EnumTypeInfo(TChartListOrder);
@@ -550,6 +554,11 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     [[nodiscard]] TColor GetFreeSeriesColor(bool checkBackground, TChartSeries* series = nullptr);
     // Whether the component may feed the series.
     [[nodiscard]] virtual bool IsValidDataSource(TChartSeries* series, TComponent* component);
+    // Raises ChartException "Circular Series dependences are not allowed"
+    // when `source` is fed, directly or through other series, by `series`.
+    void CheckOtherSeries(TChartSeries* series, TChartSeries* source);
+    // A series source that fed the series lets it go.
+    void RemovedDataSource(TChartSeries* series, TComponent* component);
 
     [[nodiscard]] TChartSeriesList& SeriesList() { return seriesList_; }
     [[nodiscard]] TSeriesGroups* SeriesGroups() { return &seriesList_.Groups(); }
@@ -1303,6 +1312,8 @@ class TCustomChartSeries : public TCustomChartElement {
     explicit TCustomChartSeries(TComponent* owner) : TCustomChartElement(owner) {}
 
     void Assign(TPersistent* source) override;
+    // "Identifier" and "Style", each when not empty.
+    void DefineProperties(TFiler& filer) override;
 
     [[nodiscard]] bool ShowInLegend() const { return showInLegend_; }
     void SetShowInLegend(bool value) { SetBooleanProperty(showInLegend_, value); }
@@ -1436,9 +1447,37 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] TCustomSeriesList& LinkedSeries() { return *linkedSeries_; }
     virtual void CheckDataSource();
     [[nodiscard]] virtual bool IsValidSourceOf(TChartSeries* value) { return value != this; }
-    [[nodiscard]] virtual bool IsValidSeriesSource(TChartSeries*) { return true; }
+    // True unless this series' function refuses the source.
+    [[nodiscard]] virtual bool IsValidSeriesSource(TChartSeries* value);
     [[nodiscard]] TSeriesRecalcOptions RecalcOptions() const { return recalcOptions_; }
     void SetRecalcOptions(TSeriesRecalcOptions value) { recalcOptions_ = value; }
+
+    // --- Function ---
+    [[nodiscard]] TTeeFunction* FunctionType() const { return function_; }
+    [[nodiscard]] bool HasFunction() const { return function_ != nullptr; }
+    // Frees the current function; the new one calculates this series.
+    virtual void SetFunction(TTeeFunction* function);
+    // Drops the function without freeing it (it is going or moving).
+    void ForgetFunction(TTeeFunction* function);
+    // A function over all points adds one point mid-range (else two).
+    [[nodiscard]] bool SingleFunctionPoint() const { return singleFunctionPoint_; }
+    void SetSingleFunctionPoint(bool value) { singleFunctionPoint_ = value; }
+    // Design time, or the engine's run-time switch TeeRandomAtRunTime.
+    [[nodiscard]] bool CanAddRandomPoints() const;
+
+    // --- Form stream ---
+    void DefineProperties(TFiler& filer) override;
+    // The function is written as a child of the series.
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+    // The "Data" block: a flags byte, the point count, then the points.
+    virtual void WriteData(TStream& stream);
+    // Reads a "Data" block written by WriteData; a block that ends early
+    // keeps the points before the first incomplete one.
+    void ReadData(TStream& stream);
+    [[nodiscard]] bool ForceDataStore() const { return forceDataStore_; }
+    void SetForceDataStore(bool value) { forceDataStore_ = value; }
+    [[nodiscard]] bool SkipDataStore() const { return skipDataStore_; }
+    void SetSkipDataStore(bool value) { skipDataStore_ = value; }
 
     // --- Axes ---
     [[nodiscard]] TChartAxis* GetHorizAxis() const { return getHorizAxis_; }
@@ -1554,6 +1593,9 @@ class TChartSeries : public TCustomChartSeries {
     void FillSampleValues(int numValues = 0);
     [[nodiscard]] virtual int NumSampleValues() const { return 25; }
     virtual void AddSampleValues(int numValues, bool onlyMandatory = false);
+    // Four sample points and the small look of a gallery entry; silver when
+    // not enabled.
+    virtual void PrepareForGallery(bool enabled);
     [[nodiscard]] int SampleValuesCount() const { return sampleValues_; }
     void SetSampleValuesCount(int value) { sampleValues_ = value; }
     struct TRandomBounds {
@@ -1618,13 +1660,14 @@ class TChartSeries : public TCustomChartSeries {
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    // The custom axis at the streamed index; a read error outside the list.
+    [[nodiscard]] TChartAxis* ReadCustomAxis(TReader& reader, const char* property);
     // The first and last visible index, for the drawing code.
     void SetVisibleIndexes(int first, int last)
     {
         firstVisible_ = first;
         lastVisible_ = last;
     }
-    [[nodiscard]] bool HasFunction() const { return false; }
 
 private:
     void GrowColors();
@@ -1674,6 +1717,10 @@ private:
     TChartAxis* customHorizAxis_ = nullptr;
     TChartAxis* customVertAxis_ = nullptr;
     bool destroying_ = false;
+    TTeeFunction* function_ = nullptr;
+    bool singleFunctionPoint_ = true;
+    bool forceDataStore_ = false;
+    bool skipDataStore_ = false;
 };
 
 // ===== 5b. Tools and series sources ========================================
@@ -1756,6 +1803,8 @@ class TTeeSeriesSource : public TComponent {
     virtual void SetActive(bool value);
     [[nodiscard]] TChartSeries* Series() const { return series_; }
     void SetSeries(TChartSeries* series);
+    // Drops the link to the series without touching it (it let this go).
+    void ReleaseSeries();
     [[nodiscard]] bool KeepData() const { return keepData_; }
     void SetKeepData(bool value) { keepData_ = value; }
     virtual void Close();
