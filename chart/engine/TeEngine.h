@@ -516,6 +516,9 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     explicit TCustomAxisPanel(TComponent* owner);
     ~TCustomAxisPanel() override;
 
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
     void Assign(TPersistent* source) override;
     void DefineProperties(TFiler& filer) override;
 
@@ -559,6 +562,29 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     void RemoveSeries(TChartSeries* series);
     [[nodiscard]] int CountActiveSeries() const;
     [[nodiscard]] int GetMaxValuesCount() const;
+    // The series' chart becomes this one; the series.
+    TChartSeries* AddSeries(TChartSeries* series);
+    // A new series of `seriesClass`, owned by the panel's owner, added.
+    TChartSeries* AddSeries(TClass seriesClass);
+    void RemoveSeries(int index);
+    // Frees every series of `seriesClass` (all with nullptr).
+    void FreeAllSeries(TClass seriesClass = nullptr);
+    // Swaps two series in the list, in the owner's components and in a
+    // group holding both.
+    void ExchangeSeries(int index1, int index2);
+    void ExchangeSeries(TChartSeries* series1, TChartSeries* series2);
+    // Whether any active series is under (x, y); every one is asked.
+    [[nodiscard]] bool CheckMouseSeries(int x, int y);
+    // The index-th series shown in the legend (active ones only when asked).
+    [[nodiscard]] TChartSeries* SeriesLegend(int index, bool onlyActive);
+    [[nodiscard]] TChartSeries* ActiveSeriesLegend(int index) { return SeriesLegend(index, true); }
+    // Streams the series after the inherited children, except internal ones.
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+    // The legend symbol: `rect` with the canvas pen and brush; in the
+    // legend's own colour it is outlined only.
+    virtual void DrawLegendShape(const TRect& rect);
+    // Recorded by the legend drawing for DrawLegendShape.
+    TColor LegendColor = clWhite;
 
     // --- Axes ----------------------------------------------------------------
     [[nodiscard]] TChartAxes& AxesList() { return axes_; }
@@ -626,6 +652,10 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     [[nodiscard]] int Page() const { return pages_->Current(); }
     void SetPage(int value) { pages_->SetCurrent(value); }
     [[nodiscard]] int NumPages() const { return pages_->Count(); }
+    // A document with one page per chart page, FromPage (0: 1) to ToPage
+    // (0: the last), each in the same print rectangle; the current page
+    // comes back afterwards.
+    void PrintPages(int fromPage = 0, int toPage = 0);
 
     // --- Texts -----------------------------------------------------------------------
     // The widest line of a text split at TeeLineSeparator, and its lines.
@@ -662,6 +692,8 @@ protected:
     // One frame, in the fixed order of the drawing pipeline.
     void InternalDraw(const TRect& rect) override;
     void Notification(TComponent* component, TOperation operation) override;
+    // The mouse left: the tools hear cteMouseLeave.
+    void CMMouseLeave(TMessage& message);
 
 private:
     static void Publish(TPublisher<TCustomAxisPanel>& p);
@@ -1248,6 +1280,8 @@ class TCustomChartElement : public TComponent {
     virtual void SetParentChart(TCustomAxisPanel* chart) { parentChart_ = chart; }
     [[nodiscard]] bool ShowInEditor() const { return showInEditor_; }
     void SetShowInEditor(bool value) { showInEditor_ = value; }
+    // Made and used by the library itself: never streamed with the chart.
+    bool InternalUse = false;
 
     // Asks the chart for a repaint.
     void Repaint();
