@@ -2158,30 +2158,6 @@ AnsiString TeeDefaultXMLEncoding()
 
 namespace {
 
-AnsiString UpperAscii(std::string_view text)
-{
-    AnsiString result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return result;
-}
-
-AnsiString TrimBlanks(std::string_view text)
-{
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') {
-        ++first;
-    }
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') {
-        --last;
-    }
-    return AnsiString(text.substr(first, last - first));
-}
-
 // An attribute value: the markup characters become entities.
 AnsiString XmlAttribute(std::string_view text)
 {
@@ -2210,12 +2186,12 @@ public:
             output_.Add("<?xml version=\"1.0\" encoding=\"" + TeeDefaultXMLEncoding() + "\"?>");
         }
         while (line_ < input_.Count()) {
-            const AnsiString text = TrimBlanks(input_.Strings(line_));
-            if (UpperAscii(std::string_view(text).substr(0, 6)) == "OBJECT") {
+            const AnsiString text = Trim(input_.Strings(line_));
+            if (UpperCase(std::string_view(text).substr(0, 6)) == "OBJECT") {
                 Object(text);
             } else if (text.find('=') != AnsiString::npos) {
                 Property(text);
-            } else if (UpperAscii(text) == "END" && objects_.Count() > 0) {
+            } else if (UpperCase(text) == "END" && objects_.Count() > 0) {
                 CloseSubElements(0);
                 indent_ -= 2;
                 Write("</" + objects_.Pop() + ">");
@@ -2233,7 +2209,7 @@ private:
 
     [[nodiscard]] AnsiString NextLine() const
     {
-        return line_ + 1 < input_.Count() ? UpperAscii(TrimBlanks(input_.Strings(line_ + 1))) : AnsiString();
+        return line_ + 1 < input_.Count() ? UpperCase(Trim(input_.Strings(line_ + 1))) : AnsiString();
     }
 
     void Object(const AnsiString& text)
@@ -2242,10 +2218,10 @@ private:
         const std::size_t colon = header.find(':');
         AnsiString element;
         if (colon == std::string_view::npos) {
-            element = TrimBlanks(header);
+            element = Trim(header);
         } else {
-            const AnsiString name = TrimBlanks(header.substr(0, colon));
-            element = TrimBlanks(header.substr(colon + 1)) + " Name=\"" + XmlAttribute(name) + "\"";
+            const AnsiString name = Trim(header.substr(0, colon));
+            element = Trim(header.substr(colon + 1)) + " Name=\"" + XmlAttribute(name) + "\"";
         }
         if (NextLine() == "END") {
             Write("<" + element + "/>");
@@ -2270,8 +2246,8 @@ private:
     void Property(const AnsiString& text)
     {
         const std::size_t equals = text.find('=');
-        const AnsiString name = TrimBlanks(std::string_view(text).substr(0, equals));
-        const AnsiString value = TrimBlanks(std::string_view(text).substr(equals + 1));
+        const AnsiString name = Trim(std::string_view(text).substr(0, equals));
+        const AnsiString value = Trim(std::string_view(text).substr(equals + 1));
         // Each dotted leading part of the name is a sub-element.
         std::size_t start = 0;
         int depth = 0;
@@ -2293,7 +2269,7 @@ private:
             Write("<" + property + ">");
             indent_ += 2;
             while (line_ < input_.Count()) {
-                AnsiString item = TrimBlanks(input_.Strings(line_++));
+                AnsiString item = Trim(input_.Strings(line_++));
                 const bool last = !item.empty() && (item.back() == ')' || item.back() == '}');
                 if (last) {
                     item.pop_back();
@@ -2321,15 +2297,15 @@ private:
     {
         TStringsStack items;
         while (line_ < input_.Count()) {
-            const AnsiString text = TrimBlanks(input_.Strings(line_++));
-            const AnsiString upper = UpperAscii(text);
+            const AnsiString text = Trim(input_.Strings(line_++));
+            const AnsiString upper = UpperCase(text);
             if (upper == "END>") {
                 break;
             }
             const std::size_t equals = text.find('=');
             if (equals != AnsiString::npos) {
-                Write("<" + TrimBlanks(std::string_view(text).substr(0, equals)) + " value=\"" +
-                      XmlAttribute(TrimBlanks(std::string_view(text).substr(equals + 1))) + "\"/>");
+                Write("<" + Trim(std::string_view(text).substr(0, equals)) + " value=\"" +
+                      XmlAttribute(Trim(std::string_view(text).substr(equals + 1))) + "\"/>");
             } else if (upper == "END") {
                 if (items.Count() > 0) {
                     indent_ -= 2;

@@ -50,6 +50,15 @@ public:
     TRect LastRect{};
 };
 
+// The four edges, each reported with `context` when it differs.
+void ExpectRect(const TRect& actual, const TRect& expected, const std::string& context = {})
+{
+    EXPECT_EQ(actual.left, expected.left) << context;
+    EXPECT_EQ(actual.top, expected.top) << context;
+    EXPECT_EQ(actual.right, expected.right) << context;
+    EXPECT_EQ(actual.bottom, expected.bottom) << context;
+}
+
 // A printer of round numbers: 100 pixels per inch on a 10 x 20 inch sheet
 // without border, so a portrait page is 1000 x 2000 pixels.
 TPrinterSetup RoundSetup(int orientation = DMORIENT_PORTRAIT, int dpiX = 100)
@@ -104,10 +113,7 @@ TEST_F(PrintTest, ProportionalMarginsKeepTheAspectRatio)
         Install(c.setup);
         panel.SetBounds(0, 0, c.width, c.height);
         const TRect m = panel.CalcProportionalMargins();
-        EXPECT_EQ(m.left, c.margins.left) << c.name;
-        EXPECT_EQ(m.top, c.margins.top) << c.name;
-        EXPECT_EQ(m.right, c.margins.right) << c.name;
-        EXPECT_EQ(m.bottom, c.margins.bottom) << c.name;
+        ExpectRect(m, c.margins, c.name);
     }
 }
 
@@ -122,10 +128,7 @@ TEST_F(PrintTest, ProportionalMarginsWithoutPrinterOrArea)
 
     panel.SetBounds(0, 0, 0, 250);
     const TRect empty = panel.CalcProportionalMargins();
-    EXPECT_EQ(empty.left, 15);
-    EXPECT_EQ(empty.top, 15);
-    EXPECT_EQ(empty.right, 15);
-    EXPECT_EQ(empty.bottom, 15);
+    ExpectRect(empty, TRect{15, 15, 15, 15});
 }
 
 TEST_F(PrintTest, PrintRectangleFromTheMargins)
@@ -135,10 +138,7 @@ TEST_F(PrintTest, PrintRectangleFromTheMargins)
     ASSERT_EQ(Printer()->PageHeight(), 1000);
     panel.SetBounds(0, 0, 400, 250);
     const TRect r = panel.ChartPrintRect();
-    EXPECT_EQ(r.left, 300);
-    EXPECT_EQ(r.top, 60);
-    EXPECT_EQ(r.right, 1700);
-    EXPECT_EQ(r.bottom, 940);
+    ExpectRect(r, TRect{300, 60, 1700, 940});
     // The proportional margins were stored.
     EXPECT_EQ(panel.PrintMargins().top, 6);
 
@@ -146,10 +146,7 @@ TEST_F(PrintTest, PrintRectangleFromTheMargins)
     panel.SetPrintProportional(false);
     panel.SetPrintMargins(TRect{10, 20, 5, 0});
     const TRect fixed = panel.ChartPrintRect();
-    EXPECT_EQ(fixed.left, 200);
-    EXPECT_EQ(fixed.top, 200);
-    EXPECT_EQ(fixed.right, 1900);
-    EXPECT_EQ(fixed.bottom, 1000);
+    ExpectRect(fixed, TRect{200, 200, 1900, 1000});
 }
 
 TEST_F(PrintTest, MetaBoundsScaleThePanelOntoThePrintRectangle)
@@ -173,10 +170,7 @@ TEST_F(PrintTest, MetaBoundsScaleThePanelOntoThePrintRectangle)
         EXPECT_EQ(vh, 880) << c.scale;
         EXPECT_EQ(ww, c.windowWidth) << c.scale;
         EXPECT_EQ(wh, c.windowHeight) << c.scale;
-        EXPECT_EQ(r.left, c.logical.left) << c.scale;
-        EXPECT_EQ(r.top, c.logical.top) << c.scale;
-        EXPECT_EQ(r.right, c.logical.right) << c.scale;
-        EXPECT_EQ(r.bottom, c.logical.bottom) << c.scale;
+        ExpectRect(r, c.logical, std::to_string(c.scale));
     }
 }
 
@@ -198,10 +192,7 @@ TEST_F(PrintTest, PrintIsOneDocumentInAnAnisotropicMapping)
     EXPECT_FALSE(panel.Printing);
     EXPECT_EQ(panel.Frames, 1);
     // The panel was drawn into the logical print rectangle.
-    EXPECT_EQ(panel.LastRect.left, 86);
-    EXPECT_EQ(panel.LastRect.top, 17);
-    EXPECT_EQ(panel.LastRect.right, 486);
-    EXPECT_EQ(panel.LastRect.bottom, 267);
+    ExpectRect(panel.LastRect, TRect{86, 17, 486, 267});
 
     const auto modes = device->Log.Find(TGdiOp::SetMapMode);
     ASSERT_GE(modes.size(), 2u);
@@ -417,8 +408,7 @@ TEST_F(ExportTest, FilesAndClipboard)
     std::filesystem::remove_all(folder);
 
     // A folder that is not there: the platform's file error.
-    EXPECT_THROW(panel.SaveToMetafileRect(true, (folder / "none" / "x.emf").string(), TRect{0, 0, 5, 5}),
-                 Exception);
+    EXPECT_THROW(panel.SaveToMetafileRect(true, (folder / "none" / "x.emf").string(), TRect{0, 0, 5, 5}), Exception);
 
     Clipboard()->Clear();
     panel.CopyToClipboardBitmap();
@@ -595,8 +585,7 @@ TEST(ConvertTextToXML, Conversions)
          "  </TBarSeries>\r\n"
          "  <TPanel/>\r\n"
          "</TForm>\r\n"},
-        {"markup characters in values become entities",
-         "object A: TB\r\n  Caption = 'a<b & \"c\">'\r\nend\r\n",
+        {"markup characters in values become entities", "object A: TB\r\n  Caption = 'a<b & \"c\">'\r\nend\r\n",
          "<TB Name=\"A\">\r\n  <Caption value=\"'a&lt;b &amp; &quot;c&quot;&gt;'\"/>\r\n</TB>\r\n"},
     };
     for (const Case& c : cases) {

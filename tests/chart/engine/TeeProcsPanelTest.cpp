@@ -779,6 +779,21 @@ TEST_F(TeePanelWindowTest, PaintShowsTheCleanBitmapAgainWithoutDrawing)
     EXPECT_EQ(panel->GetRectangle(), (TRect{0, 0, 200, 100}));
 }
 
+TEST_F(TeePanelWindowTest, NewSystemColoursRedrawThePanel)
+{
+    ShowForm();
+    ASSERT_EQ(panel->Frames, 1);
+    const int index = COLOR_BTNFACE;
+    const COLORREF previous = GetSysColor(index);
+    const COLORREF grey = RGB(210, 210, 210);
+    ASSERT_TRUE(SetSysColors(1, &index, &grey));
+    Pump();
+    EXPECT_EQ(panel->Frames, 2);
+    ASSERT_TRUE(SetSysColors(1, &index, &previous));
+    Pump();
+    EXPECT_EQ(panel->Frames, 3);
+}
+
 TEST_F(TeePanelWindowTest, MessagesEraseNothingAndWantArrows)
 {
     ShowForm();
