@@ -874,10 +874,19 @@ void TCustomAxisPanel::Publish(TPublisher<TCustomAxisPanel>& p)
 {
     p.Property("AxisBehind", &TCustomAxisPanel::AxisBehind, &TCustomAxisPanel::SetAxisBehind).Default(true);
     p.Property("AxisVisible", &TCustomAxisPanel::AxisVisible, &TCustomAxisPanel::SetAxisVisible).Default(true);
+    p.Property("BottomAxis", &TCustomAxisPanel::BottomAxis, &TCustomAxisPanel::SetBottomAxis);
     p.Property("Chart3DPercent", &TCustomAxisPanel::Chart3DPercent, &TCustomAxisPanel::SetChart3DPercent).Default(15);
     p.Property("ClipPoints", &TCustomAxisPanel::ClipPoints, &TCustomAxisPanel::SetClipPoints).Default(true);
+    p.Property("CustomAxes", &TCustomAxisPanel::GetCustomAxes, &TCustomAxisPanel::SetCustomAxes)
+        .Stored([](TCustomAxisPanel* panel) { return panel->GetCustomAxes()->Count() > 0; });
+    p.Property("DepthAxis", &TCustomAxisPanel::DepthAxis, &TCustomAxisPanel::SetDepthAxis);
+    p.Property("DepthTopAxis", &TCustomAxisPanel::DepthTopAxis, &TCustomAxisPanel::SetDepthTopAxis);
+    p.Property("LeftAxis", &TCustomAxisPanel::LeftAxis, &TCustomAxisPanel::SetLeftAxis);
+    p.Property("Pages", &TCustomAxisPanel::GetPages, &TCustomAxisPanel::SetPages);
+    p.Property("RightAxis", &TCustomAxisPanel::RightAxis, &TCustomAxisPanel::SetRightAxis);
     p.Property("SeriesGroups", &TCustomAxisPanel::SeriesGroups, &TCustomAxisPanel::SetSeriesGroups)
         .Stored([](TCustomAxisPanel* panel) { return panel->SeriesGroups()->Count() > 0; });
+    p.Property("TopAxis", &TCustomAxisPanel::TopAxis, &TCustomAxisPanel::SetTopAxis);
     p.Property("View3DWalls", &TCustomAxisPanel::View3DWalls, &TCustomAxisPanel::SetView3DWalls).Default(true);
 }
 
@@ -1762,7 +1771,7 @@ void TChartCustomAxes::ResetScales(TChartAxis* axis)
     }
 }
 
-// --- Series ownership, mouse, legend and printed pages ------------------------------
+// --- Published parts, series ownership, mouse, legend and printed pages -------------
 
 const TMessageMap& TCustomAxisPanel::MessageMap()
 {
@@ -1777,6 +1786,46 @@ void TCustomAxisPanel::CMMouseLeave(TMessage& message)
 {
     Inherited<TCustomAxisPanel>(message);
     BroadcastToolEvent(cteMouseLeave);
+}
+
+void TCustomAxisPanel::SetBottomAxis(TChartAxis* value)
+{
+    BottomAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetTopAxis(TChartAxis* value)
+{
+    TopAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetLeftAxis(TChartAxis* value)
+{
+    LeftAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetRightAxis(TChartAxis* value)
+{
+    RightAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetDepthAxis(TChartAxis* value)
+{
+    DepthAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetDepthTopAxis(TChartAxis* value)
+{
+    DepthTopAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetCustomAxes(TChartCustomAxes* value)
+{
+    customAxes_->Assign(value);
+}
+
+void TCustomAxisPanel::SetPages(TChartPage* value)
+{
+    pages_->Assign(value);
 }
 
 TChartSeries* TCustomAxisPanel::AddSeries(TChartSeries* series)

@@ -595,6 +595,17 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     [[nodiscard]] TChartAxis* RightAxis() const { return axes_.Right(); }
     [[nodiscard]] TChartAxis* DepthAxis() const { return axes_.Depth(); }
     [[nodiscard]] TChartAxis* DepthTopAxis() const { return axes_.DepthTop(); }
+    // The published axes, custom axes and paging copy what they are given.
+    void SetBottomAxis(TChartAxis* value);
+    void SetTopAxis(TChartAxis* value);
+    void SetLeftAxis(TChartAxis* value);
+    void SetRightAxis(TChartAxis* value);
+    void SetDepthAxis(TChartAxis* value);
+    void SetDepthTopAxis(TChartAxis* value);
+    [[nodiscard]] TChartCustomAxes* GetCustomAxes() const { return customAxes_.get(); }
+    void SetCustomAxes(TChartCustomAxes* value);
+    [[nodiscard]] TChartPage* GetPages() const { return pages_.get(); }
+    void SetPages(TChartPage* value);
     [[nodiscard]] bool AxisVisible() const { return axisVisible_; }
     void SetAxisVisible(bool value);
     [[nodiscard]] bool AxisBehind() const { return axisBehind_; }

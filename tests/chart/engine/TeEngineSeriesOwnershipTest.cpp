@@ -1,7 +1,8 @@
 // The axis panel's hold on its series: adding by class, freeing, exchanging
 // (list, components and groups), the mouse over series and leaving the
-// panel, legend series, streamed children and the legend symbol; and a
-// shape's picture filters working on what shows through it.
+// panel, legend series, streamed children and the legend symbol; the
+// published axes, custom axes and pages; and a shape's picture filters
+// working on what shows through it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,10 @@
 #include "chart/engine/TeeCustomShape.h"
 #include "chart/engine/TeeFilters.h"
 #include "chart/engine/TeeProcs.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
+#include "platform/classes/Writer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ControlMessages.h"
@@ -264,6 +269,61 @@ TEST(ShapePictureFilters, TransparentShapeFiltersWhatShowsThrough)
     // Outside the shape nothing changed.
     EXPECT_EQ(surface.Pixel(5, 5), RGB(200, 100, 50));
     TeeFiltersShutdown();
+}
+
+class TStreamPanel : public TCustomAxisPanel {
+    MG_CLASS(TStreamPanel, TCustomAxisPanel)
+    explicit TStreamPanel(TComponent* owner = nullptr) : TCustomAxisPanel(owner) {}
+};
+
+std::string WriteText(TStreamPanel& panel)
+{
+    TStringStream stream;
+    WriteComponentToStream(stream, &panel);
+    return FormStreamToText(stream.DataString());
+}
+
+TEST(AxisPanelStream, AxesCustomAxesAndPagesArePublished)
+{
+    TStreamPanel panel;
+    panel.SetName("Chart1");
+    // Nothing of them is written while they keep their defaults.
+    const std::string plain = WriteText(panel);
+    EXPECT_EQ(plain.find("Axis"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("Pages"), std::string::npos) << plain;
+
+    panel.LeftAxis()->Title()->SetCaption("Profit");
+    panel.BottomAxis()->SetInverted(true);
+    panel.DepthAxis()->SetVisible(true);
+    panel.SetMaxPointsPerPage(10);
+    auto* custom = new TChartAxis(&panel);
+    custom->SetHorizontal(true);
+    const std::string text = WriteText(panel);
+    for (const char* line : {"LeftAxis.Title.Caption = 'Profit'", "BottomAxis.Inverted = True",
+                             "DepthAxis.Visible = True", "Pages.MaxPointsPerPage = 10", "CustomAxes = <"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+
+    TStreamPanel copy;
+    TStringStream stream(FormTextToStream(text));
+    ReadComponentFromStream(stream, &copy);
+    EXPECT_EQ(copy.LeftAxis()->Title()->Caption(), "Profit");
+    EXPECT_TRUE(copy.BottomAxis()->Inverted());
+    EXPECT_TRUE(copy.DepthAxis()->Visible());
+    EXPECT_EQ(copy.MaxPointsPerPage(), 10);
+    ASSERT_EQ(copy.CustomAxes().Count(), 1);
+    EXPECT_TRUE(copy.CustomAxes().Items(0)->Horizontal());
+    EXPECT_EQ(copy.AxesList().Count(), 7);
+
+    // The same text as XML: the dotted names become nested elements.
+    TStringStream xml(text);
+    ConvertTextToXML(xml, true);
+    const std::string converted = xml.DataString();
+    EXPECT_EQ(converted.find("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<TStreamPanel Name=\"Chart1\">"), 0u)
+        << converted;
+    EXPECT_NE(converted.find("  <LeftAxis>\r\n    <Title>\r\n      <Caption value=\"'Profit'\"/>"), std::string::npos)
+        << converted;
+    EXPECT_NE(converted.find("<CustomAxes>\r\n    <item>"), std::string::npos) << converted;
 }
 
 }  // namespace
