@@ -229,6 +229,17 @@ TEST_F(PrintTest, AnErrorAbortsTheJobAndReachesTheCaller)
     EXPECT_EQ(device->Events.back(), "EndDoc");
 }
 
+TEST_F(PrintTest, APrinterFailureReachesTheCaller)
+{
+    panel.SetBounds(0, 0, 400, 250);
+    device->FailAt = "EndDoc";
+    EXPECT_THROW(panel.Print(), EPrinter);
+    EXPECT_FALSE(panel.Printing);
+    EXPECT_FALSE(Printer()->Printing());
+    panel.Print();
+    EXPECT_EQ(device->Events.back(), "EndDoc");
+}
+
 TEST_F(PrintTest, OrientationComesBackAfterPrinting)
 {
     panel.SetBounds(0, 0, 400, 250);
@@ -291,6 +302,14 @@ TEST_F(PrintTest, PrintPagesPrintsEveryChartPage)
     paged.PrintPages(2, 2);
     EXPECT_EQ(paged.PagesDrawn, std::vector<int>{2});
     EXPECT_EQ(device->Events.size(), 4u);
+
+    // A new page the printer refuses: the job ends, the page comes back.
+    device->Events.clear();
+    device->FailAt = "EndPage";
+    EXPECT_THROW(paged.PrintPages(), EPrinter);
+    EXPECT_EQ(device->Events, (std::vector<std::string>{"StartDoc Paged", "StartPage", "EndPage", "AbortDoc"}));
+    EXPECT_EQ(paged.Page(), 2);
+    EXPECT_FALSE(Printer()->Printing());
     series.SetParentChart(nullptr);
 }
 
