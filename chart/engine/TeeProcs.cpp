@@ -1875,7 +1875,8 @@ std::unique_ptr<TBitmap> TCustomTeePanel::TeeCreateBitmap(TColor backColor, cons
 {
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->SetPixelFormat(canvas_->GetSupportsFullRotation() ? pf24bit : pixelFormat);
-    TeeSetBitmapSize(bitmap.get(), rect.right - rect.left, rect.bottom - rect.top);
+    TeeSetBitmapSize(bitmap.get(), std::max(0, static_cast<int>(rect.right - rect.left)),
+                     std::max(0, static_cast<int>(rect.bottom - rect.top)));
     if (backColor != clWhite) {
         TCanvas* target = bitmap->Canvas();
         target->Brush()->SetColor(backColor);

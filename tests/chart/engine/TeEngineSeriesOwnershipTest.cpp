@@ -52,14 +52,8 @@ class TThirdSeries : public TChartSeries {
     explicit TThirdSeries(TComponent* owner = nullptr) : TChartSeries(owner) {}
 };
 
-class TEventSpy : public ITeeEventListener {
+class TEventSpy : public TTestListener {
 public:
-    HRESULT QueryInterface(const TGUID& iid, void** object) override
-    {
-        return QueryInterfaceOf<ITeeEventListener>(this, iid, object);
-    }
-    int _AddRef() override { return -1; }
-    int _Release() override { return -1; }
     void TeeEvent(TTeeEvent* event) override
     {
         if (auto* s = dynamic_cast<TTeeSeriesEvent*>(event)) {

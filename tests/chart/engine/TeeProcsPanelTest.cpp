@@ -58,14 +58,8 @@ protected:
 };
 
 // Records what it hears; optionally cancels mouse events.
-class TProbeListener : public ITeeEventListener {
+class TProbeListener : public TTestListener {
 public:
-    HRESULT QueryInterface(const TGUID& iid, void** object) override
-    {
-        return QueryInterfaceOf<ITeeEventListener>(this, iid, object);
-    }
-    int _AddRef() override { return -1; }
-    int _Release() override { return -1; }
     void TeeEvent(TTeeEvent* event) override
     {
         Senders.push_back(event->Sender);
