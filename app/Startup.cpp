@@ -7,6 +7,8 @@
 #include "app/newUser.h"
 #include "app/server_DM.h"
 #include "chart/engine/TeCanvas.h"
+#include "chart/engine/TeeFilters.h"
+#include "chart/engine/TeeMarkup.h"
 #include "data/engine/ConnectForm.h"
 #include "data/mysql/MyAccess.h"
 #include "forms/AboutForm.h"
@@ -82,6 +84,8 @@ void StartProgram()
     DataAccessInit();
     SkinInit();
     TeCanvasInit();
+    TeeMarkupInit();
+    TeeFiltersInit();
     JpegWrapInit();
     SetJPEGWarningBox(&JpegWarningBox);
     MyAccessInit();
@@ -133,6 +137,8 @@ void StopProgram()
     MyAccessShutdown();
     SetJPEGWarningBox(nullptr);
     JpegWrapShutdown();
+    TeeFiltersShutdown();
+    TeeMarkupDone();
     TeCanvasShutdown();
     SkinShutdown();
     DataAccessShutdown();

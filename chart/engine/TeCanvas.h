@@ -635,6 +635,8 @@ class TTeeBlend : public TObject {
     void DoBlend(TTeeTransparency transparency);
     [[nodiscard]] const TRect& Rectangle() const { return rect_; }
     [[nodiscard]] bool Valid() const { return valid_; }
+    // The background saved when the blend opened (nullptr when none).
+    [[nodiscard]] TBitmap* Bitmap() const { return saved_.get(); }
 
 private:
     std::unique_ptr<TBitmap> saved_;

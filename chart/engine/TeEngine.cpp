@@ -38,6 +38,7 @@
 #include "platform/rtl/Random.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/UserTypes.h"
 
@@ -878,10 +879,19 @@ void TCustomAxisPanel::Publish(TPublisher<TCustomAxisPanel>& p)
 {
     p.Property("AxisBehind", &TCustomAxisPanel::AxisBehind, &TCustomAxisPanel::SetAxisBehind).Default(true);
     p.Property("AxisVisible", &TCustomAxisPanel::AxisVisible, &TCustomAxisPanel::SetAxisVisible).Default(true);
+    p.Property("BottomAxis", &TCustomAxisPanel::BottomAxis, &TCustomAxisPanel::SetBottomAxis);
     p.Property("Chart3DPercent", &TCustomAxisPanel::Chart3DPercent, &TCustomAxisPanel::SetChart3DPercent).Default(15);
     p.Property("ClipPoints", &TCustomAxisPanel::ClipPoints, &TCustomAxisPanel::SetClipPoints).Default(true);
+    p.Property("CustomAxes", &TCustomAxisPanel::GetCustomAxes, &TCustomAxisPanel::SetCustomAxes)
+        .Stored([](TCustomAxisPanel* panel) { return panel->GetCustomAxes()->Count() > 0; });
+    p.Property("DepthAxis", &TCustomAxisPanel::DepthAxis, &TCustomAxisPanel::SetDepthAxis);
+    p.Property("DepthTopAxis", &TCustomAxisPanel::DepthTopAxis, &TCustomAxisPanel::SetDepthTopAxis);
+    p.Property("LeftAxis", &TCustomAxisPanel::LeftAxis, &TCustomAxisPanel::SetLeftAxis);
+    p.Property("Pages", &TCustomAxisPanel::GetPages, &TCustomAxisPanel::SetPages);
+    p.Property("RightAxis", &TCustomAxisPanel::RightAxis, &TCustomAxisPanel::SetRightAxis);
     p.Property("SeriesGroups", &TCustomAxisPanel::SeriesGroups, &TCustomAxisPanel::SetSeriesGroups)
         .Stored([](TCustomAxisPanel* panel) { return panel->SeriesGroups()->Count() > 0; });
+    p.Property("TopAxis", &TCustomAxisPanel::TopAxis, &TCustomAxisPanel::SetTopAxis);
     p.Property("View3DWalls", &TCustomAxisPanel::View3DWalls, &TCustomAxisPanel::SetView3DWalls).Default(true);
 }
 
@@ -1872,6 +1882,218 @@ void TChartCustomAxes::ResetScales(TChartAxis* axis)
             custom->SetMinMax(axis->Minimum(), axis->Maximum());
         }
     }
+}
+
+// --- Published parts, series ownership, mouse, legend and printed pages -------------
+
+const TMessageMap& TCustomAxisPanel::MessageMap()
+{
+    static const TMessageMap map(&TCustomTeePanelExtended::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomAxisPanel::CMMouseLeave>(CM_MOUSELEAVE),
+                                 });
+    return map;
+}
+
+void TCustomAxisPanel::CMMouseLeave(TMessage& message)
+{
+    Inherited<TCustomAxisPanel>(message);
+    BroadcastToolEvent(cteMouseLeave);
+}
+
+void TCustomAxisPanel::SetBottomAxis(TChartAxis* value)
+{
+    BottomAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetTopAxis(TChartAxis* value)
+{
+    TopAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetLeftAxis(TChartAxis* value)
+{
+    LeftAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetRightAxis(TChartAxis* value)
+{
+    RightAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetDepthAxis(TChartAxis* value)
+{
+    DepthAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetDepthTopAxis(TChartAxis* value)
+{
+    DepthTopAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetCustomAxes(TChartCustomAxes* value)
+{
+    customAxes_->Assign(value);
+}
+
+void TCustomAxisPanel::SetPages(TChartPage* value)
+{
+    pages_->Assign(value);
+}
+
+TChartSeries* TCustomAxisPanel::AddSeries(TChartSeries* series)
+{
+    series->SetParentChart(this);
+    return series;
+}
+
+TChartSeries* TCustomAxisPanel::AddSeries(TClass seriesClass)
+{
+    TObject* object = seriesClass->Create(Owner());
+    auto* series = dynamic_cast<TChartSeries*>(object);
+    if (series == nullptr) {
+        delete object;
+        throw ChartException(std::string("Not a series class: ") + seriesClass->ClassName());
+    }
+    return AddSeries(series);
+}
+
+void TCustomAxisPanel::RemoveSeries(int index)
+{
+    if (index >= 0 && index < seriesList_.Count()) {
+        RemoveSeries(seriesList_.Items(index));
+    }
+}
+
+void TCustomAxisPanel::FreeAllSeries(TClass seriesClass)
+{
+    for (int t = seriesList_.Count() - 1; t >= 0; --t) {
+        if (t >= seriesList_.Count()) {
+            continue;
+        }
+        TChartSeries* series = seriesList_.Items(t);
+        if (seriesClass == nullptr || series->InheritsFrom(seriesClass)) {
+            series->SetParentChart(nullptr);
+            delete series;
+        }
+    }
+}
+
+void TCustomAxisPanel::ExchangeSeries(int index1, int index2)
+{
+    TChartSeries* series1 = seriesList_.Items(index1);
+    TChartSeries* series2 = seriesList_.Items(index2);
+    seriesList_.Exchange(index1, index2);
+    // The form stream keeps the new order.
+    if (series1->Owner() != nullptr && series1->Owner() == series2->Owner()) {
+        const int component1 = series1->ComponentIndex();
+        const int component2 = series2->ComponentIndex();
+        series1->SetComponentIndex(component2);
+        series2->SetComponentIndex(component1);
+    }
+    TSeriesGroups& groups = seriesList_.Groups();
+    if (const int group = groups.Contains(series1); group >= 0) {
+        TCustomSeriesList& list = groups.Items(group)->Series();
+        const int in2 = list.IndexOf(series2);
+        if (in2 >= 0) {
+            list.Exchange(list.IndexOf(series1), in2);
+        }
+    }
+    BroadcastSeriesEvent(nullptr, seSwap);
+    Invalidate();
+}
+
+void TCustomAxisPanel::ExchangeSeries(TChartSeries* series1, TChartSeries* series2)
+{
+    ExchangeSeries(seriesList_.IndexOf(series1), seriesList_.IndexOf(series2));
+}
+
+bool TCustomAxisPanel::CheckMouseSeries(int x, int y)
+{
+    bool result = false;
+    for (int t = seriesList_.Count() - 1; t >= 0; --t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if (series->Active() && series->Clicked(x, y) != -1) {
+            result = true;
+        }
+    }
+    return result;
+}
+
+TChartSeries* TCustomAxisPanel::SeriesLegend(int index, bool onlyActive)
+{
+    int n = 0;
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if (series->ShowInLegend() && (!onlyActive || series->Active())) {
+            if (n++ == index) {
+                return series;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void TCustomAxisPanel::GetChildren(const TGetChildProc& proc, TComponent* root)
+{
+    inherited::GetChildren(proc, root);
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if (!series->InternalUse) {
+            proc(series);
+        }
+    }
+}
+
+void TCustomAxisPanel::DrawLegendShape(const TRect& rect)
+{
+    TCanvas3D* canvas = Canvas();
+    canvas->Rectangle(rect);
+    const TColor brushColor = canvas->Brush()->Color();
+    if (brushColor == LegendColor) {
+        TPen* pen = canvas->Pen();
+        const TColor penColor = pen->Color();
+        if (brushColor == clBlack) {
+            pen->SetColor(clWhite);
+        }
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->Rectangle(rect);
+        pen->SetColor(penColor);
+    }
+}
+
+void TCustomAxisPanel::PrintPages(int fromPage, int toPage)
+{
+    TPrinter* printer = Printer();
+    if (!Name().empty()) {
+        printer->Title = Name();
+    }
+    printer->BeginDoc();
+    if (toPage == 0) {
+        toPage = NumPages();
+    }
+    if (fromPage == 0) {
+        fromPage = 1;
+    }
+    const int oldPage = Page();
+    try {
+        const TRect rect = ChartPrintRect();
+        for (int page = fromPage; page <= toPage; ++page) {
+            SetPage(page);
+            PrintPartial(rect);
+            if (page < toPage) {
+                printer->NewPage();
+            }
+        }
+    } catch (...) {
+        SetPage(oldPage);
+        if (printer->Printing()) {
+            printer->Abort();
+        }
+        throw;
+    }
+    SetPage(oldPage);
+    printer->EndDoc();
 }
 
 // ===== 4b. Axes ==============================================================

@@ -520,6 +520,9 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     explicit TCustomAxisPanel(TComponent* owner);
     ~TCustomAxisPanel() override;
 
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
     void Assign(TPersistent* source) override;
     void DefineProperties(TFiler& filer) override;
 
@@ -574,6 +577,29 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     void ExchangeSeries(int a, int b);
     [[nodiscard]] int CountActiveSeries() const;
     [[nodiscard]] int GetMaxValuesCount() const;
+    // The series' chart becomes this one; the series.
+    TChartSeries* AddSeries(TChartSeries* series);
+    // A new series of `seriesClass`, owned by the panel's owner, added.
+    TChartSeries* AddSeries(TClass seriesClass);
+    void RemoveSeries(int index);
+    // Frees every series of `seriesClass` (all with nullptr).
+    void FreeAllSeries(TClass seriesClass = nullptr);
+    // Swaps two series in the list, in the owner's components and in a
+    // group holding both.
+    void ExchangeSeries(int index1, int index2);
+    void ExchangeSeries(TChartSeries* series1, TChartSeries* series2);
+    // Whether any active series is under (x, y); every one is asked.
+    [[nodiscard]] bool CheckMouseSeries(int x, int y);
+    // The index-th series shown in the legend (active ones only when asked).
+    [[nodiscard]] TChartSeries* SeriesLegend(int index, bool onlyActive);
+    [[nodiscard]] TChartSeries* ActiveSeriesLegend(int index) { return SeriesLegend(index, true); }
+    // Streams the series after the inherited children, except internal ones.
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+    // The legend symbol: `rect` with the canvas pen and brush; in the
+    // legend's own colour it is outlined only.
+    virtual void DrawLegendShape(const TRect& rect);
+    // Recorded by the legend drawing for DrawLegendShape.
+    TColor LegendColor = clWhite;
 
     // --- Axes ----------------------------------------------------------------
     [[nodiscard]] TChartAxes& AxesList() { return axes_; }
@@ -584,6 +610,17 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     [[nodiscard]] TChartAxis* RightAxis() const { return axes_.Right(); }
     [[nodiscard]] TChartAxis* DepthAxis() const { return axes_.Depth(); }
     [[nodiscard]] TChartAxis* DepthTopAxis() const { return axes_.DepthTop(); }
+    // The published axes, custom axes and paging copy what they are given.
+    void SetBottomAxis(TChartAxis* value);
+    void SetTopAxis(TChartAxis* value);
+    void SetLeftAxis(TChartAxis* value);
+    void SetRightAxis(TChartAxis* value);
+    void SetDepthAxis(TChartAxis* value);
+    void SetDepthTopAxis(TChartAxis* value);
+    [[nodiscard]] TChartCustomAxes* GetCustomAxes() const { return customAxes_.get(); }
+    void SetCustomAxes(TChartCustomAxes* value);
+    [[nodiscard]] TChartPage* GetPages() const { return pages_.get(); }
+    void SetPages(TChartPage* value);
     [[nodiscard]] bool AxisVisible() const { return axisVisible_; }
     void SetAxisVisible(bool value);
     [[nodiscard]] bool AxisBehind() const { return axisBehind_; }
@@ -643,6 +680,10 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     [[nodiscard]] int Page() const { return pages_->Current(); }
     void SetPage(int value) { pages_->SetCurrent(value); }
     [[nodiscard]] int NumPages() const { return pages_->Count(); }
+    // A document with one page per chart page, FromPage (0: 1) to ToPage
+    // (0: the last), each in the same print rectangle; the current page
+    // comes back afterwards.
+    void PrintPages(int fromPage = 0, int toPage = 0);
 
     // --- Texts -----------------------------------------------------------------------
     // The widest line of a text split at TeeLineSeparator, and its lines.
@@ -688,6 +729,8 @@ protected:
     // One frame, in the fixed order of the drawing pipeline.
     void InternalDraw(const TRect& rect) override;
     void Notification(TComponent* component, TOperation operation) override;
+    // The mouse left: the tools hear cteMouseLeave.
+    void CMMouseLeave(TMessage& message);
 
 private:
     static void Publish(TPublisher<TCustomAxisPanel>& p);
@@ -1274,6 +1317,8 @@ class TCustomChartElement : public TComponent {
     virtual void SetParentChart(TCustomAxisPanel* chart) { parentChart_ = chart; }
     [[nodiscard]] bool ShowInEditor() const { return showInEditor_; }
     void SetShowInEditor(bool value) { showInEditor_ = value; }
+    // Made and used by the library itself: never streamed with the chart.
+    bool InternalUse = false;
 
     // Asks the chart for a repaint.
     void Repaint();
