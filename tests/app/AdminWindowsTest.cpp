@@ -34,23 +34,15 @@ namespace {
 
 using commandserver::AddPair;
 
-class AdminWindowsTest : public TProgramTest {
+class AdminWindowsTest : public TCreatedProgramTest {
 protected:
     void SetUp() override
     {
-        TProgramTest::SetUp();
+        TCreatedProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Create();
-        MainForm->RegisterCommandHandlers();
-        MainForm->username = "testadmin";
-        MainForm->sessionId = "1-2-3-4";
+        LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
         MainForm->userId = "1";
-        const auto login = serverDM->ReplyHandlers["LOGIN"];
-        serverDM->ReplyHandlers["LOGIN"] = [](const AnsiString&, const AnsiString&) {};
-        serverDM->PostCommand(serverDM->Endpoint,
-                              "command=login&username=testadmin&session_id=1-2-3-4&password=adminpass1&reconnect_flag=0");
-        serverDM->ReplyHandlers["LOGIN"] = login;
         firstRequest = Bodies().size();
     }
 
@@ -59,34 +51,12 @@ protected:
     std::vector<std::string> Rows(TMyConnection* connection, const AnsiString& sql,
                                   std::initializer_list<const char*> fields)
     {
-        TMyQuery query(nullptr);
-        query.SetConnection(connection);
-        query.SQL()->SetText(sql);
-        query.Open();
-        std::vector<std::string> rows;
-        for (; !query.Eof(); query.Next()) {
-            std::string row;
-            for (const char* field : fields)
-                row += (row.empty() ? "" : "|") + std::string(query.FieldByName(field)->AsString());
-            rows.push_back(row);
-        }
-        return rows;
+        return ServerRows(connection, sql, fields);
     }
 
-    std::vector<std::string> Texts()
-    {
-        std::vector<std::string> shown;
-        for (const TDialogRequest& request : dialogs->Requests())
-            shown.push_back(request.text);
-        return shown;
-    }
+    std::vector<std::string> Texts() { return DialogTexts(); }
 
-    std::vector<std::string> NewBodies()
-    {
-        std::vector<std::string> bodies = Bodies();
-        bodies.erase(bodies.begin(), bodies.begin() + static_cast<std::ptrdiff_t>(firstRequest));
-        return bodies;
-    }
+    std::vector<std::string> NewBodies() { return BodiesSince(firstRequest); }
 
     std::size_t firstRequest = 0;
 };

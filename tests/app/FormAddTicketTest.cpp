@@ -48,15 +48,13 @@ struct TLogged {
     int verbose;
 };
 
-class AddTicketTest : public TProgramTest {
+class AddTicketTest : public TCreatedProgramTest {
 protected:
     void SetUp() override
     {
-        TProgramTest::SetUp();
+        TCreatedProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Create();
-        MainForm->RegisterCommandHandlers();
         // 7 December 2026 09:05 local time.
         SetNow(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0));
         LogInOnTheDouble("testmember", "5-6-7-8", "memberpass1");
@@ -70,11 +68,11 @@ protected:
         LocalSql("delete from ticket_tbl");
         firstRequest = Bodies().size();
         // The window's own events (the connection's are not its).
-        previousSink = SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description,
-                                              std::uint8_t verbose) {
-            if (location.rfind("TAddTicketForm::", 0) == 0)
-                events.push_back({type, location, description, verbose});
-        });
+        previousSink = SetEventLogSink(
+            [this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
+                if (location.rfind("TAddTicketForm::", 0) == 0)
+                    events.push_back({type, location, description, verbose});
+            });
         monitor = std::make_unique<TMySQLMonitor>(nullptr);
         monitor->OnSQL = TOnSQLEvent::FromFunction([this](TObject*, const AnsiString& text, TDATraceFlag flag) {
             if (flag == tfMisc && text.find("_tbl") != AnsiString::npos)
@@ -89,22 +87,10 @@ protected:
         monitor.reset();
         if (previousSink)
             SetEventLogSink(std::move(*previousSink));
-        TProgramTest::TearDown();
+        TCreatedProgramTest::TearDown();
     }
 
     void SetNow(TDateTime now) { clock.SetUnixMillis(static_cast<int64_t>(DateTimeToUnixTime(now)) * 1000); }
-
-    static void LogInOnTheDouble(const AnsiString& user, const AnsiString& session, const AnsiString& password)
-    {
-        MainForm->username = user;
-        MainForm->sessionId = session;
-        const auto login = serverDM->ReplyHandlers["LOGIN"];
-        serverDM->ReplyHandlers["LOGIN"] = [](const AnsiString&, const AnsiString&) {};
-        serverDM->PostCommand(
-            serverDM->Endpoint,
-            CFormat("command=login&username=%s&session_id=%s&password=%s&reconnect_flag=0", user, session, password));
-        serverDM->ReplyHandlers["LOGIN"] = login;
-    }
 
     void LocalSql(const AnsiString& sql)
     {
@@ -134,26 +120,10 @@ protected:
 
     std::vector<std::string> ServerRows(const AnsiString& sql, std::initializer_list<const char*> fields)
     {
-        TMyQuery query(nullptr);
-        query.SetConnection(serverDM->MyConnection);
-        query.SQL()->SetText(sql);
-        query.Open();
-        std::vector<std::string> rows;
-        for (; !query.Eof(); query.Next()) {
-            std::string row;
-            for (const char* field : fields)
-                row += (row.empty() ? "" : "|") + std::string(query.FieldByName(field)->AsString());
-            rows.push_back(row);
-        }
-        return rows;
+        return TProgramTest::ServerRows(serverDM->MyConnection, sql, fields);
     }
 
-    std::vector<std::string> NewBodies()
-    {
-        std::vector<std::string> bodies = Bodies();
-        bodies.erase(bodies.begin(), bodies.begin() + static_cast<std::ptrdiff_t>(firstRequest));
-        return bodies;
-    }
+    std::vector<std::string> NewBodies() { return BodiesSince(firstRequest); }
 
     // The notices the double holds for a session, by one refresh of its own.
     std::string RefreshAs(const std::string& user, const std::string& session)
@@ -161,14 +131,7 @@ protected:
         return HttpPost(serverDM->Endpoint, "command=refresh&username=" + user + "&session_id=" + session);
     }
 
-    // The texts of the dialogs shown.
-    std::vector<std::string> Texts()
-    {
-        std::vector<std::string> shown;
-        for (const TDialogRequest& request : dialogs->Requests())
-            shown.push_back(request.text);
-        return shown;
-    }
+    std::vector<std::string> Texts() { return DialogTexts(); }
 
     std::vector<std::string> Locations()
     {
@@ -234,9 +197,9 @@ TEST_F(AddTicketTest, ALiveTicketIsInsertedPostedAndQueuedForEveryLogin)
         EXPECT_NE(notices.find("ADD-TICKET"), std::string::npos) << user;
         EXPECT_NE(notices.find(trade), std::string::npos) << user << "\n" << notices;
     }
-    EXPECT_EQ(Locations(), (std::vector<std::string>{"1 TAddTicketForm::AddTicket(708) 1",
-                                                     "1 TAddTicketForm::AddTicket(731) 0",
-                                                     "1 TAddTicketForm::AddTicket(909) 0"}));
+    EXPECT_EQ(Locations(),
+              (std::vector<std::string>{"1 TAddTicketForm::AddTicket(708) 1", "1 TAddTicketForm::AddTicket(731) 0",
+                                        "1 TAddTicketForm::AddTicket(909) 0"}));
     EXPECT_EQ(events[0].description, "Adding new ticket to Server:currency_pair_id=1, state=0, trade_type='BUY LIMIT "
                                      "ORDER', entry_price=1.2500, target_price1=1.2550, stop_loss_price=1.2470, "
                                      "live_ticket=1, MT4 Ticket ID=-1, MT4 Bar ID=-1");
@@ -259,10 +222,9 @@ TEST_F(AddTicketTest, NamesDecimalsAndTheLiveEntryDate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pair);
-        ASSERT_TRUE(AddTicketForm->AddTicket(1, "Trend Rider", Now(), c.pair, EncodeDate(2027, 3, 5),
-                                             EncodeTime(14, 0, 0, 0), EncodeDate(2026, 12, 7), EncodeTime(8, 0, 0, 0),
-                                             c.state, c.type, c.entry, c.entry, c.entry, c.entry, c.entry, 1, -1, -1, -1,
-                                             true));
+        ASSERT_TRUE(AddTicketForm->AddTicket(
+            1, "Trend Rider", Now(), c.pair, EncodeDate(2027, 3, 5), EncodeTime(14, 0, 0, 0), EncodeDate(2026, 12, 7),
+            EncodeTime(8, 0, 0, 0), c.state, c.type, c.entry, c.entry, c.entry, c.entry, c.entry, 1, -1, -1, -1, true));
         EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", LastTicketId()),
                              {"state", "trade_type", "entry_price", "entry_date"}),
                   std::vector<std::string>{c.stored});
@@ -279,26 +241,27 @@ TEST_F(AddTicketTest, AHistoricalTicketGoesToTheLocalTableWithFileDatesAndIsNotP
 {
     ASSERT_TRUE(AddTicketForm->AddTicket(2, "Scalper 'Beta'", EncodeDateTime(2026, 12, 7, 9, 5, 0, 0), "EUR / USD",
                                          EncodeDateTime(2026, 12, 8, 14, 30, 0, 0), EncodeTime(1, 0, 0, 0),
-                                         EncodeDate(2026, 12, 7), EncodeTime(8, 0, 0, 0), 4, "3", "1.3", "1.29",
-                                         "1.28", "1.27", "1.31", 2, 7, 8, 9, false));
+                                         EncodeDate(2026, 12, 7), EncodeTime(8, 0, 0, 0), 4, "3", "1.3", "1.29", "1.28",
+                                         "1.27", "1.31", 2, 7, 8, 9, false));
     const int id = LastTicketId();
     EXPECT_TRUE(NewBodies().empty());
-    EXPECT_EQ(LocalRows("select * from ticket_tbl",
-                        {"ticket_id", "currency_pair", "state", "trade_type", "entry_price", "target_price1",
-                         "target_price2", "target_price3", "stop_loss_price", "expiry_date", "creation_date",
-                         "last_updated", "entry_date", "exit_date", "exit_price", "strategy_id", "strategy_name",
-                         "target_count", "external_ticket_id", "external_mt4_ticket_id", "external_mt4_bar_id",
-                         "live_ticket", "beta_flag"}),
-              std::vector<std::string>{CFormat(
-                  "%d|EUR / USD|LIVE|SELL LIMIT ORDER|1.3000|1.2900|1.2800|1.2700|1.3100|%d|%d|%d|%d|0||2|Scalper "
-                  "'Beta'|2|7|8|9|0|1",
-                  id, DateTimeToFileDate(EncodeDateTime(2026, 12, 8, 14, 30, 0, 0)),
-                  DateTimeToFileDate(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0)),
-                  DateTimeToFileDate(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0)),
-                  DateTimeToFileDate(EncodeDate(2026, 12, 7)))});
-    EXPECT_EQ(Locations(), (std::vector<std::string>{"1 TAddTicketForm::AddTicket(708) 1",
-                                                     "1 TAddTicketForm::AddTicket(731) 0",
-                                                     "1 TAddTicketForm::AddTicket(788) 1"}));
+    EXPECT_EQ(
+        LocalRows(
+            "select * from ticket_tbl",
+            {"ticket_id",           "currency_pair", "state",         "trade_type",         "entry_price",
+             "target_price1",       "target_price2", "target_price3", "stop_loss_price",    "expiry_date",
+             "creation_date",       "last_updated",  "entry_date",    "exit_date",          "exit_price",
+             "strategy_id",         "strategy_name", "target_count",  "external_ticket_id", "external_mt4_ticket_id",
+             "external_mt4_bar_id", "live_ticket",   "beta_flag"}),
+        std::vector<std::string>{CFormat(
+            "%d|EUR / USD|LIVE|SELL LIMIT ORDER|1.3000|1.2900|1.2800|1.2700|1.3100|%d|%d|%d|%d|0||2|Scalper "
+            "'Beta'|2|7|8|9|0|1",
+            id, DateTimeToFileDate(EncodeDateTime(2026, 12, 8, 14, 30, 0, 0)),
+            DateTimeToFileDate(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0)),
+            DateTimeToFileDate(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0)), DateTimeToFileDate(EncodeDate(2026, 12, 7)))});
+    EXPECT_EQ(Locations(),
+              (std::vector<std::string>{"1 TAddTicketForm::AddTicket(708) 1", "1 TAddTicketForm::AddTicket(731) 0",
+                                        "1 TAddTicketForm::AddTicket(788) 1"}));
     EXPECT_EQ(events[2].description,
               CFormat("Adding 'Historical' ticket to local database:Ticket ID=%d, Currency=EUR / USD, Ticket "
                       "State=LIVE, Trade Type=SELL LIMIT ORDER, EP=1.3000, TP1=1.2900, SL=1.3100, Strategy ID=2, MT4 "
@@ -320,8 +283,8 @@ TEST_F(AddTicketTest, RefusalsWriteNothing)
     }
     EXPECT_EQ(statements.back(),
               "select currency_pair_id from currency_pair_tbl where name=\"EUR\\\" or \\\"1\\\"=\\\"1\" and active=1");
-    EXPECT_EQ(Locations(), (std::vector<std::string>{"4 TAddTicketForm::AddTicket(608) 0",
-                                                     "4 TAddTicketForm::AddTicket(608) 0"}));
+    EXPECT_EQ(Locations(),
+              (std::vector<std::string>{"4 TAddTicketForm::AddTicket(608) 0", "4 TAddTicketForm::AddTicket(608) 0"}));
     EXPECT_EQ(events[0].description, "Could not obtain current pair rec for currency [ GBP / USD]");
     EXPECT_EQ(ServerRows("select count(*) as n from ticket_tbl", {"n"}), std::vector<std::string>{"0"});
     EXPECT_TRUE(NewBodies().empty());
@@ -429,9 +392,9 @@ TEST_F(UpdateTicketTest, TheTargetTextDecidesWhichPricesAreWritten)
         SCOPED_TRACE(c.target1);
         const int id = Seed(false);
         ASSERT_TRUE(Update(id, 0, c.target1));
-        EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id),
-                             {"entry_price", "target_price1"}),
-                  std::vector<std::string>{c.server});
+        EXPECT_EQ(
+            ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id), {"entry_price", "target_price1"}),
+            std::vector<std::string>{c.server});
         EXPECT_EQ(LocalTicket(id), c.local);
         EXPECT_EQ(Locations(),
                   (std::vector<std::string>{std::string("1 TAddTicketForm::UpdateTicket(") + c.serverLine + ") 1",
@@ -452,18 +415,19 @@ TEST_F(UpdateTicketTest, StatementsOfBothForms)
     for (const std::string& s : statements)
         if (s.rfind("update", 0) == 0)
             updates.push_back(s);
-    EXPECT_EQ(updates,
-              (std::vector<std::string>{
-                  CFormat("update ticket_tbl set user_id=1, currency_pair_id=1, state=1, trade_type='BUY LIMIT ORDER',  "
-                          "expiry_date='10/12/2026 11:0:0', last_update=\"9/12/2026 10:30:15\", target_count=2, "
-                          "external_mt4_bar_id=-1 , entry_date=\"8/12/2026 7:6:5\" where ticket_id=%d",
-                          id),
-                  CFormat("update ticket_tbl set user_id=1, currency_pair_id=1, state=1, trade_type='BUY LIMIT ORDER', "
-                          "entry_price='1.3000', target_price1='1.3200', target_price2='1.3300', "
-                          "target_price3='1.3400', stop_loss_price='1.2900', expiry_date='10/12/2026 11:0:0', "
-                          "last_update=\"9/12/2026 10:30:15\", target_count=2, external_mt4_bar_id=-1 , "
-                          "entry_date=\"8/12/2026 7:6:5\" where ticket_id=%d",
-                          id)}));
+    EXPECT_EQ(
+        updates,
+        (std::vector<std::string>{
+            CFormat("update ticket_tbl set user_id=1, currency_pair_id=1, state=1, trade_type='BUY LIMIT ORDER',  "
+                    "expiry_date='10/12/2026 11:0:0', last_update=\"9/12/2026 10:30:15\", target_count=2, "
+                    "external_mt4_bar_id=-1 , entry_date=\"8/12/2026 7:6:5\" where ticket_id=%d",
+                    id),
+            CFormat("update ticket_tbl set user_id=1, currency_pair_id=1, state=1, trade_type='BUY LIMIT ORDER', "
+                    "entry_price='1.3000', target_price1='1.3200', target_price2='1.3300', "
+                    "target_price3='1.3400', stop_loss_price='1.2900', expiry_date='10/12/2026 11:0:0', "
+                    "last_update=\"9/12/2026 10:30:15\", target_count=2, external_mt4_bar_id=-1 , "
+                    "entry_date=\"8/12/2026 7:6:5\" where ticket_id=%d",
+                    id)}));
     EXPECT_EQ(statements.front(), CFormat("select live_ticket from ticket_tbl where ticket_id=%d", id));
     EXPECT_EQ(LocalTicket(id), "LIVE|BUY LIMIT ORDER|1.3000|1.3200|1.2900|0|1.3500|2");
 }
@@ -477,9 +441,9 @@ TEST_F(UpdateTicketTest, CompletedWritesTheExitOnTheServerAndLastUpdateLocally)
               std::vector<std::string>{"3|2026-12-09 10:20:00|1.3500|2026-12-09 10:30:15"});
     EXPECT_EQ(LocalTicket(id), CFormat("COMPLETED|BUY LIMIT ORDER|1.3000|1.3200|1.2900|%d|1.3500|2",
                                        DateTimeToFileDate(EncodeDateTime(2026, 12, 9, 10, 30, 15, 0))));
-    EXPECT_EQ(NewBodies(), std::vector<std::string>{CFormat(
-                               "command=update-ticket&username=testadmin&session_id=1-2-3-4&ticket_id=%d&automated=0",
-                               id)});
+    EXPECT_EQ(NewBodies(),
+              std::vector<std::string>{
+                  CFormat("command=update-ticket&username=testadmin&session_id=1-2-3-4&ticket_id=%d&automated=0", id)});
     const std::string notices = RefreshAs("testmember", "5-6-7-8");
     EXPECT_NE(notices.find("UPDATE-TICKET"), std::string::npos);
     EXPECT_EQ(Locations().back(), "1 TAddTicketForm::UpdateTicket(1209) 0");
@@ -623,7 +587,7 @@ TEST_F(TicketWindowTest, ARefusedTargetTakesThePriceOfItsOwnPipsBox)
     Type(F().entryEdit, "1.2500");
     Type(F().target2Edit, "1.2400");
     EXPECT_EQ(Texts(), std::vector<std::string>{"ERROR: The target price can not be less than the entry\nwhen "
-                                                  "creating a LONG order.  Please fix and try again."});
+                                                "creating a LONG order.  Please fix and try again."});
     EXPECT_EQ(F().target2Edit->Text(), "1.2560");
     EXPECT_EQ(F().target2PipsEdit->Text(), "60");
     EXPECT_EQ(F().targetEdit->Text(), "1.2530");
@@ -631,7 +595,7 @@ TEST_F(TicketWindowTest, ARefusedTargetTakesThePriceOfItsOwnPipsBox)
     F().typeCB->SetItemIndex(1);
     Type(F().targetEdit, "1.2600");
     EXPECT_EQ(Texts(), std::vector<std::string>{"ERROR: The target price can not be more than the entry\nwhen "
-                                                  "creating a SHORT order.  Please fix and try again."});
+                                                "creating a SHORT order.  Please fix and try again."});
     EXPECT_EQ(F().targetEdit->Text(), "1.2470");
 }
 
@@ -717,7 +681,8 @@ TEST_F(TicketWindowTest, ExpiryButtonsOnTheClock)
     F().stateCB->SetItemIndex(0);
     F().okButton->SetCaption("Update Ticket");
     EXPECT_EQ(F().ValidateTicket(), 0);
-    for (auto [click, minutes] : {std::pair{&TAddTicketForm::rb2Click, "23:55"}, {&TAddTicketForm::rb3Click, "00:00"}}) {
+    for (auto [click, minutes] :
+         {std::pair{&TAddTicketForm::rb2Click, "23:55"}, {&TAddTicketForm::rb3Click, "00:00"}}) {
         (F().*click)(nullptr);
         EXPECT_EQ(FormatDateTime("hh:nn", F().timeDT->DateTime()), minutes);
     }
@@ -742,7 +707,13 @@ TEST_F(TicketWindowTest, AddedThroughTheWindowAndQueuedForEveryLogin)
         F().stateCBChange(nullptr);
         EXPECT_TRUE(F().livePanel->Visible());
         EXPECT_FALSE(F().pendingPanel->Visible());
-        Type(F().entryEdit, "1.2500");
+        // The entry typed, then the focus moved on: its exit places the
+        // default targets.
+        F().entryEdit->SetFocus();
+        F().entryEdit->SetText("1.2500");
+        F().targetEdit->SetFocus();
+        EXPECT_EQ(F().targetEdit->Text(), "1.2530");
+        EXPECT_EQ(F().target2PipsEdit->Text(), "60");
         F().okButton->Click();
     };
     F().ShowAddTicket();
@@ -786,8 +757,8 @@ TEST_F(TicketWindowTest, UpdateAndViewLoadTheTicket)
     };
     F().ShowUpdateTicket(id);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Ticket Successfully Update"});
-    const auto row = ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id),
-                                {"state", "exit_price", "exit_date"});
+    const auto row =
+        ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id), {"state", "exit_price", "exit_date"});
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].substr(0, 18), "3|1.2555|2026-12-0");
 
