@@ -99,23 +99,6 @@ protected:
         MainForm->miscQuery->ExecSQL();
     }
 
-    std::vector<std::string> LocalRows(const AnsiString& sql, std::initializer_list<const char*> fields)
-    {
-        TQuery* query = MainForm->miscQuery;
-        query->Close();
-        query->SQL()->SetText(sql);
-        query->Open();
-        std::vector<std::string> rows;
-        for (; !query->Eof(); query->Next()) {
-            std::string row;
-            for (const char* field : fields)
-                row += (row.empty() ? "" : "|") + std::string(query->FieldByName(field)->AsString());
-            rows.push_back(row);
-        }
-        query->Close();
-        return rows;
-    }
-
     void ServerSql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
 
     std::vector<std::string> ServerRows(const AnsiString& sql, std::initializer_list<const char*> fields)
@@ -553,6 +536,35 @@ TEST_F(TicketWindowTest, PipsAreTruncatedAfterSixDecimals)
     // A stop loss on the wrong side gives negative pips and no refusal.
     Type(F().slEdit, "1.2600");
     EXPECT_EQ(F().slPipsEdit->Text(), "-100");
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(TicketWindowTest, PairsOutsideOneToSixPlacesAndNoPairAtAll)
+{
+    ServerSql("update currency_pair_tbl set decimal_places=0 where currency_pair_id=1");
+    ServerSql("update currency_pair_tbl set decimal_places=8 where currency_pair_id=2");
+    Prepare(0, 0);
+    EXPECT_EQ(F().entryEdit->Mask(), "0");
+    EXPECT_EQ(F().pipFactor, 1);
+    F().entryEdit->SetText("125");
+    F().targetPipsEdit->SetText("5");
+    EXPECT_EQ(F().targetEdit->Text(), "130");
+    Prepare(1, 0);
+    EXPECT_EQ(F().exitPriceEdit->Mask(), "0.00000000");
+    EXPECT_EQ(F().pipFactor, 1e8);
+    // No pair: the pips handlers change nothing and divide by nothing.
+    F().currencyCB->SetItemIndex(-1);
+    F().SetCurrencyDecimals();
+    EXPECT_EQ(F().pipFactor, 0);
+    F().entryEdit->SetText("1.2500");
+    F().targetPipsEdit->SetText("50");
+    F().slPipsEdit->SetText("20");
+    EXPECT_EQ(F().targetEdit->Value(), 0);
+    EXPECT_EQ(F().slEdit->Value(), 0);
+    Type(F().targetEdit, "1.3000");
+    Type(F().slEdit, "1.2000");
+    EXPECT_EQ(F().targetPipsEdit->Text(), "50");
+    EXPECT_EQ(F().slPipsEdit->Text(), "20");
     EXPECT_TRUE(Texts().empty());
 }
 

@@ -16,6 +16,7 @@
 #include "app/local_DM.h"
 #include "app/login.h"
 #include "app/server_DM.h"
+#include "data/local/Query.h"
 #include "data/mysql/MyAccess.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
@@ -199,6 +200,25 @@ protected:
                 row += (row.empty() ? "" : "|") + std::string(query.FieldByName(field)->AsString());
             rows.push_back(row);
         }
+        return rows;
+    }
+
+    // The rows of a local statement on the main window's query, each the
+    // named fields joined by "|".
+    static std::vector<std::string> LocalRows(const AnsiString& sql, std::initializer_list<const char*> fields)
+    {
+        TQuery* query = MainForm->miscQuery;
+        query->Close();
+        query->SQL()->SetText(sql);
+        query->Open();
+        std::vector<std::string> rows;
+        for (; !query->Eof(); query->Next()) {
+            std::string row;
+            for (const char* field : fields)
+                row += (row.empty() ? "" : "|") + std::string(query->FieldByName(field)->AsString());
+            rows.push_back(row);
+        }
+        query->Close();
         return rows;
     }
 
