@@ -14,10 +14,14 @@
 #include "data/mysql/MyAccess.h"
 #include "data/mysql/MySQLMonitor.h"
 #include "platform/db/Field.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/PngFile.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/DateTimePicker.h"
 #include "platform/vcl/Label.h"
+#include "platform/win/Display.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIEdit.h"
@@ -29,8 +33,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -788,6 +794,42 @@ TEST_F(TicketWindowTest, UpdateAndViewLoadTheTicket)
     };
     F().ShowViewTicket(id);
     EXPECT_EQ(F().ModalResult(), mrOk);
+}
+
+// The window as it paints in update mode: the skinned frame's title bar, the
+// Completed panel and the inputs (saved as a picture where MG_SHOT_DIR names
+// a folder).
+TEST_F(TicketWindowTest, TheWindowPaintsInItsSkin)
+{
+    ASSERT_TRUE(AddLive(3, true));
+    const int id = LastTicketId();
+    std::set<COLORREF> colours;
+    COLORREF title = 0;
+    COLORREF body = 0;
+    OnModal[AddTicketForm] = [&] {
+        for (int i = 0; i < 20; ++i)
+            Application->ProcessMessages();
+        HBITMAP shot = CurrentDisplay().Screenshot(F().Handle());
+        ASSERT_NE(shot, nullptr);
+        if (const char* dir = std::getenv("MG_SHOT_DIR"))
+            EXPECT_TRUE(SavePngFile(shot, std::string(dir) + "/ticket-window.png"));
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, shot);
+        BITMAP info{};
+        GetObject(shot, sizeof info, &info);
+        for (int y = 0; y < info.bmHeight; y += 3)
+            for (int x = 0; x < info.bmWidth; x += 3)
+                colours.insert(GetPixel(dc, x, y));
+        title = GetPixel(dc, info.bmWidth / 2, 12);
+        body = GetPixel(dc, 4, info.bmHeight / 2);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(shot);
+        EXPECT_TRUE(F().exitPanel->Visible());
+    };
+    F().ShowUpdateTicket(id);
+    EXPECT_GT(colours.size(), 10u);
+    EXPECT_NE(title, body);
 }
 
 }  // namespace
