@@ -204,16 +204,14 @@ object SignalAdminForm: TSignalAdminForm
       FieldName = 'stop_loss_price'
       Size = 64
     end
-    object signalQueryexpiry_date: TStringField
+    object signalQueryexpiry_date: TDateTimeField
       FieldName = 'expiry_date'
-      Size = 32
     end
     object signalQuerycreation_date: TDateTimeField
       FieldName = 'creation_date'
     end
-    object signalQuerylast_update: TStringField
+    object signalQuerylast_update: TDateTimeField
       FieldName = 'last_update'
-      Size = 32
     end
     object signalQuerystrategy_name: TStringField
       FieldName = 'strategy_name'

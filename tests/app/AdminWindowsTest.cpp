@@ -122,6 +122,9 @@ TEST_F(AdminWindowsTest, SignalListFiltersByAgeAndFillsItsCalculatedFields)
         EXPECT_EQ(f.signalQuery->FieldByName("calc_state")->AsString(), "LIVE");
         EXPECT_EQ(f.signalQuery->FieldByName("calc_currency_pair")->AsString(), "EUR / USD");
         EXPECT_EQ(f.signalQuery->FieldByName("strategy_name")->AsString(), "Trend Rider");
+        // The server keeps last_update as text; the date-time field reads it.
+        EXPECT_GT(f.signalQuery->FieldByName("last_update")->AsDateTime(), EncodeDate(2020, 1, 1));
+        EXPECT_TRUE(f.signalQuery->FieldByName("expiry_date")->IsNull());
         f.durationCB->SetItemIndex(2);
         f.stateCBChange(f.durationCB);
         EXPECT_EQ(f.signalQuery->RecordCount(), 2);
