@@ -178,13 +178,13 @@ object AddStrategyForm: TAddStrategyForm
       object datafeedEdit: TsuiEdit
         Left = 120
         Top = 290
-        Width = 240
+        Width = 226
         Height = 21
         TabOrder = 7
         UIStyle = FromThemeFile
       end
       object browseButton: TsuiButton
-        Left = 366
+        Left = 352
         Top = 287
         Width = 90
         Height = 27
