@@ -747,6 +747,31 @@ TEST_F(TicketWindowTest, AddedThroughTheWindowAndQueuedForEveryLogin)
         EXPECT_NE(RefreshAs(user, session).find("ADD-TICKET"), std::string::npos) << user;
 }
 
+TEST_F(TicketWindowTest, AFailedAddSaysSoAndKeepsTheWindowOpen)
+{
+    OnModal[AddTicketForm] = [this] {
+        F().stateCB->SetItemIndex(1);
+        F().stateCBChange(nullptr);
+        Type(F().entryEdit, "1.2500");
+        // No strategy chosen: nothing is written.
+        F().strategyCB->SetItemIndex(-1);
+        F().okButton->Click();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Please choose the strategy of this ticket."});
+        F().strategyCB->SetItemIndex(0);
+        // The pair made inactive meanwhile: AddTicket refuses.
+        ServerSql("update currency_pair_tbl set active=0 where currency_pair_id=1");
+        dialogs->Clear();
+        F().okButton->Click();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"The ticket could not be added - the event log tells why."});
+        EXPECT_EQ(F().ModalResult(), mrNone);
+        F().cancelButton->Click();
+    };
+    F().ShowAddTicket();
+    EXPECT_EQ(F().ModalResult(), mrOk);
+    EXPECT_EQ(Locations().back(), "4 TAddTicketForm::AddTicket(608) 0");
+    EXPECT_EQ(ServerRows("select count(*) as n from ticket_tbl", {"n"}), std::vector<std::string>{"0"});
+}
+
 TEST_F(TicketWindowTest, UpdateAndViewLoadTheTicket)
 {
     ASSERT_TRUE(AddLive(1, true));
