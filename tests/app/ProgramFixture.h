@@ -47,10 +47,13 @@
 #include <vector>
 
 // A program folder of that name under the temporary folder, with the theme
-// file and the sounds, made the program folder.
+// file and the sounds, made the program folder. A folder of the same name left
+// by an earlier run that was killed (process numbers come round again) is
+// cleared first, so the run starts from nothing of it.
 inline std::filesystem::path MakeProgramFolder(const std::string& name)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "sounds");
     std::filesystem::copy_file(MG_THEME_PACK, folder / "brantor.sui");
     for (const auto& entry : std::filesystem::directory_iterator(MG_SOUNDS_DIR))
