@@ -1979,30 +1979,6 @@ void TCustomAxisPanel::FreeAllSeries(TClass seriesClass)
     }
 }
 
-void TCustomAxisPanel::ExchangeSeries(int index1, int index2)
-{
-    TChartSeries* series1 = seriesList_.Items(index1);
-    TChartSeries* series2 = seriesList_.Items(index2);
-    seriesList_.Exchange(index1, index2);
-    // The form stream keeps the new order.
-    if (series1->Owner() != nullptr && series1->Owner() == series2->Owner()) {
-        const int component1 = series1->ComponentIndex();
-        const int component2 = series2->ComponentIndex();
-        series1->SetComponentIndex(component2);
-        series2->SetComponentIndex(component1);
-    }
-    TSeriesGroups& groups = seriesList_.Groups();
-    if (const int group = groups.Contains(series1); group >= 0) {
-        TCustomSeriesList& list = groups.Items(group)->Series();
-        const int in2 = list.IndexOf(series2);
-        if (in2 >= 0) {
-            list.Exchange(list.IndexOf(series1), in2);
-        }
-    }
-    BroadcastSeriesEvent(nullptr, seSwap);
-    Invalidate();
-}
-
 void TCustomAxisPanel::ExchangeSeries(TChartSeries* series1, TChartSeries* series2)
 {
     ExchangeSeries(seriesList_.IndexOf(series1), seriesList_.IndexOf(series2));
@@ -2020,20 +1996,6 @@ bool TCustomAxisPanel::CheckMouseSeries(int x, int y)
     return result;
 }
 
-TChartSeries* TCustomAxisPanel::SeriesLegend(int index, bool onlyActive)
-{
-    int n = 0;
-    for (int t = 0; t < seriesList_.Count(); ++t) {
-        TChartSeries* series = seriesList_.Items(t);
-        if (series->ShowInLegend() && (!onlyActive || series->Active())) {
-            if (n++ == index) {
-                return series;
-            }
-        }
-    }
-    return nullptr;
-}
-
 void TCustomAxisPanel::GetChildren(const TGetChildProc& proc, TComponent* root)
 {
     inherited::GetChildren(proc, root);
@@ -2042,23 +2004,6 @@ void TCustomAxisPanel::GetChildren(const TGetChildProc& proc, TComponent* root)
         if (!series->InternalUse) {
             proc(series);
         }
-    }
-}
-
-void TCustomAxisPanel::DrawLegendShape(const TRect& rect)
-{
-    TCanvas3D* canvas = Canvas();
-    canvas->Rectangle(rect);
-    const TColor brushColor = canvas->Brush()->Color();
-    if (brushColor == LegendColor) {
-        TPen* pen = canvas->Pen();
-        const TColor penColor = pen->Color();
-        if (brushColor == clBlack) {
-            pen->SetColor(clWhite);
-        }
-        canvas->Brush()->SetStyle(bsClear);
-        canvas->Rectangle(rect);
-        pen->SetColor(penColor);
     }
 }
 

@@ -584,22 +584,12 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     void RemoveSeries(int index);
     // Frees every series of `seriesClass` (all with nullptr).
     void FreeAllSeries(TClass seriesClass = nullptr);
-    // Swaps two series in the list, in the owner's components and in a
-    // group holding both.
-    void ExchangeSeries(int index1, int index2);
+    // ExchangeSeries by the series themselves.
     void ExchangeSeries(TChartSeries* series1, TChartSeries* series2);
     // Whether any active series is under (x, y); every one is asked.
     [[nodiscard]] bool CheckMouseSeries(int x, int y);
-    // The index-th series shown in the legend (active ones only when asked).
-    [[nodiscard]] TChartSeries* SeriesLegend(int index, bool onlyActive);
-    [[nodiscard]] TChartSeries* ActiveSeriesLegend(int index) { return SeriesLegend(index, true); }
     // Streams the series after the inherited children, except internal ones.
     void GetChildren(const TGetChildProc& proc, TComponent* root) override;
-    // The legend symbol: `rect` with the canvas pen and brush; in the
-    // legend's own colour it is outlined only.
-    virtual void DrawLegendShape(const TRect& rect);
-    // Recorded by the legend drawing for DrawLegendShape.
-    TColor LegendColor = clWhite;
 
     // --- Axes ----------------------------------------------------------------
     [[nodiscard]] TChartAxes& AxesList() { return axes_; }
