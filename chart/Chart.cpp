@@ -2482,7 +2482,7 @@ void TCustomChart::MouseDown(TMouseButton button, TShiftState shift, int x, int 
     case cpLegend:
         handled = legend_->DoMouseDown(x, y, part.PointIndex);
         if (OnClickLegend) {
-            handled = CallHandled([&] { OnClickLegend(this, button, shift, x, y); }) || handled;
+            handled = CallHandled([&] { OnClickLegend(this, button, shift, x, y); });
         }
         break;
     case cpAxis:
