@@ -509,6 +509,20 @@ const TTypeInfo& EnumTypeInfo(TLegendSymbolSize)
     return info;
 }
 
+TChartLegendGradient::TChartLegendGradient(const TNotifyEvent& onChange) : TTeeGradient(onChange)
+{
+    SetDirection(gdRightLeft);
+    SetStartColor(clSilver);
+    SetEndColor(clWhite);
+}
+
+void TChartLegendGradient::Publish(TPublisher<TChartLegendGradient>& p)
+{
+    p.Property("Direction", &TChartLegendGradient::Direction, &TChartLegendGradient::SetDirection).Default(gdRightLeft);
+    p.Color("EndColor", &TChartLegendGradient::EndColor, &TChartLegendGradient::SetEndColor).Default(clWhite);
+    p.Color("StartColor", &TChartLegendGradient::StartColor, &TChartLegendGradient::SetStartColor).Default(clSilver);
+}
+
 TLegendSymbol::TLegendSymbol(TCustomChartLegend* legend) : legend_(legend)
 {
     const auto changed = TNotifyEvent::Bind<&TLegendSymbol::Changed>(this);
@@ -767,6 +781,11 @@ TCustomChartLegend::~TCustomChartLegend() = default;
 TCustomChart* TCustomChartLegend::Chart() const
 {
     return dynamic_cast<TCustomChart*>(ParentChart());
+}
+
+std::unique_ptr<TTeeGradient> TCustomChartLegend::NewGradient()
+{
+    return std::make_unique<TChartLegendGradient>(TNotifyEvent::Bind<&TCustomChartLegend::CanvasChanged>(this));
 }
 
 void TCustomChartLegend::Publish(TPublisher<TCustomChartLegend>&) {}
@@ -2482,7 +2501,7 @@ void TCustomChart::MouseDown(TMouseButton button, TShiftState shift, int x, int 
     case cpLegend:
         handled = legend_->DoMouseDown(x, y, part.PointIndex);
         if (OnClickLegend) {
-            handled = CallHandled([&] { OnClickLegend(this, button, shift, x, y); }) || handled;
+            handled = CallHandled([&] { OnClickLegend(this, button, shift, x, y); });
         }
         break;
     case cpAxis:

@@ -249,6 +249,16 @@ public:
 
 class TCustomChartLegend;
 
+// The legend's gradient: right to left from silver to white.
+class TChartLegendGradient : public TTeeGradient {
+    MG_CLASS(TChartLegendGradient, TTeeGradient)
+    TChartLegendGradient() : TChartLegendGradient(TNotifyEvent()) {}
+    explicit TChartLegendGradient(const TNotifyEvent& onChange);
+
+private:
+    static void Publish(TPublisher<TChartLegendGradient>& p);
+};
+
 using TSymbolDrawEvent = TDelegate<void(TObject* sender, TChartSeries* series, int valueIndex, const TRect& rect)>;
 // Lets an attached tool widen the legend; nothing in the program sets it.
 using TLegendCalcSize = TDelegate<void(TCustomChartLegend* sender, int& size)>;
@@ -495,6 +505,7 @@ class TCustomChartLegend : public TTeeCustomShapePosition {
 
 protected:
     [[nodiscard]] TCustomChart* Chart() const;
+    [[nodiscard]] std::unique_ptr<TTeeGradient> NewGradient() override;
 
 private:
     static void Publish(TPublisher<TCustomChartLegend>& p);

@@ -174,9 +174,14 @@ void TTeeCustomShape::SetShadow(TTeeShadow* value)
 TTeeGradient* TTeeCustomShape::Gradient()
 {
     if (gradient_ == nullptr) {
-        gradient_ = std::make_unique<TTeeGradient>(TNotifyEvent::Bind<&TTeeCustomShape::CanvasChanged>(this));
+        gradient_ = NewGradient();
     }
     return gradient_.get();
+}
+
+std::unique_ptr<TTeeGradient> TTeeCustomShape::NewGradient()
+{
+    return std::make_unique<TTeeGradient>(TNotifyEvent::Bind<&TTeeCustomShape::CanvasChanged>(this));
 }
 
 void TTeeCustomShape::SetGradient(TCustomTeeGradient* value)

@@ -137,6 +137,9 @@ class TTeeCustomShape : public TTeeCustomShapeBrushPen {
 protected:
     // Black, size 3.
     virtual void InitShadow(TTeeShadow* shadow);
+    // The gradient Gradient() makes on first read; shapes with other
+    // gradient defaults make their own kind.
+    [[nodiscard]] virtual std::unique_ptr<TTeeGradient> NewGradient();
     // Derived classes that are transparent unless told otherwise.
     void InitTransparent(bool value)
     {

@@ -60,6 +60,25 @@ TEST_F(LegendTest, Defaults)
     EXPECT_EQ(legend()->Title()->Shadow()->Size(), 2);
 }
 
+TEST_F(LegendTest, GradientRunsFromSilverToWhite)
+{
+    TTeeGradient* gradient = legend()->Gradient();
+    ASSERT_NE(dynamic_cast<TChartLegendGradient*>(gradient), nullptr);
+    EXPECT_EQ(gradient->Direction(), gdRightLeft);
+    EXPECT_EQ(gradient->StartColor(), clSilver);
+    EXPECT_EQ(gradient->EndColor(), clWhite);
+    gradient->SetVisible(true);
+    const std::string text = WriteChartText(chart);
+    EXPECT_NE(text.find("Legend.Gradient.Visible = True"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Legend.Gradient.Direction"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Legend.Gradient.StartColor"), std::string::npos) << text;
+    TChart copy(nullptr);
+    ReadChartText(copy, "  Legend.Gradient.Visible = True\n  Legend.Gradient.EndColor = clRed\n");
+    EXPECT_TRUE(copy.Legend()->Gradient()->Visible());
+    EXPECT_EQ(copy.Legend()->Gradient()->StartColor(), clSilver);
+    EXPECT_EQ(copy.Legend()->Gradient()->EndColor(), clRed);
+}
+
 TEST_F(LegendTest, SymbolWidthRoundsHalvesToEven)
 {
     TLegendSymbol* symbol = legend()->Symbol();

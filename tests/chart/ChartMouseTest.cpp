@@ -286,6 +286,29 @@ TEST_F(MouseTest, ClickEventsAndBackgroundOnce)
     EXPECT_FALSE(chart.Zoom()->Active);
 }
 
+TEST_F(MouseTest, LegendCheckBoxClick)
+{
+    chart.Legend()->SetVisible(true);
+    chart.Legend()->SetCheckBoxes(true);
+    TBoxSeries other;
+    other.SetParentChart(&chart);
+    other.AddXY(5, 5);
+    (void)DrawChart(chart);
+    int legendClicks = 0;
+    int background = 0;
+    chart.OnClickLegend =
+        TChartClick::FromFunction([&](TCustomChart*, TMouseButton, TShiftState, int, int) { ++legendClicks; });
+    chart.OnClickBackground =
+        TChartClick::FromFunction([&](TCustomChart*, TMouseButton, TShiftState, int, int) { ++background; });
+    const TRect r = chart.Legend()->ShapeBounds;
+    const int y = chart.Legend()->FirstItemTop() + 2 + chart.Legend()->ItemHeight();
+    chart.MouseDown(mbLeft, {}, (r.left + r.right) / 2, y);
+    chart.MouseUp(mbLeft, {}, (r.left + r.right) / 2, y);
+    EXPECT_FALSE(other.Active());
+    EXPECT_EQ(legendClicks, 1);
+    EXPECT_EQ(background, 0);
+}
+
 TEST(TCustomChartAxisNames, AxisTitleOrName)
 {
     TChart chart(nullptr);
