@@ -7,6 +7,7 @@
 #include "app/Utils.h"
 #include "app/local_DM.h"
 #include "data/local/Query.h"
+#include "forms/StatusForm.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/CppWebBrowser.h"
@@ -14,10 +15,9 @@
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
-#include "forms/StatusForm.h"
+#include "skin/SUIComboBox.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIPageControl.h"
-#include "skin/SUIComboBox.h"
 #include "tests/app/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -111,13 +111,14 @@ protected:
             "(:id, 'EURUSD', :state, :type, :entry, :t1, :t2, :t3, :stop, :exit, :expiry, :created, :updated, "
             ":entered, :exited, :sid, :sname, :targets, :external, :beta)");
         const std::pair<const char*, int> numbers[] = {
-            {"id", t.id},           {"expiry", t.expiry},       {"created", t.created},   {"updated", t.updated},
-            {"entered", t.entered}, {"exited", t.exited},       {"sid", t.strategyId},    {"targets", t.targets},
-            {"external", t.external}, {"beta", t.beta}};
+            {"id", t.id},           {"expiry", t.expiry},   {"created", t.created},
+            {"updated", t.updated}, {"entered", t.entered}, {"exited", t.exited},
+            {"sid", t.strategyId},  {"targets", t.targets}, {"external", t.external},
+            {"beta", t.beta}};
         for (const auto& [name, value] : numbers)
             query->ParamByName(name)->SetAsInteger(value);
         const std::pair<const char*, const char*> texts[] = {
-            {"state", t.state}, {"type", t.tradeType}, {"entry", t.entry}, {"t1", t.target1}, {"t2", t.target2},
+            {"state", t.state}, {"type", t.tradeType}, {"entry", t.entry}, {"t1", t.target1},        {"t2", t.target2},
             {"t3", t.target3},  {"stop", t.stop},      {"exit", t.exit},   {"sname", t.strategyName}};
         for (const auto& [name, value] : texts)
             query->ParamByName(name)->SetAsString(value);
@@ -167,8 +168,8 @@ protected:
 TEST(PriceScaleFactorTest, TenToThePowerOfTheDigitsAfterTheLastPoint)
 {
     const std::pair<const char*, double> cases[] = {
-        {"1.2345", 10000}, {"110.25", 100}, {"1.3", 10},  {"150", 100},     {".5", 10},
-        {"", 1},           {"7", 1},        {"1.", 1},    {"1.1234567", 1e7}, {"1.2.34", 100},
+        {"1.2345", 10000}, {"110.25", 100}, {"1.3", 10}, {"150", 100},       {".5", 10},
+        {"", 1},           {"7", 1},        {"1.", 1},   {"1.1234567", 1e7}, {"1.2.34", 100},
     };
     for (const auto& [price, scale] : cases)
         EXPECT_EQ(TMainForm::PriceScaleFactor(price), scale) << price;
@@ -186,8 +187,8 @@ TEST_F(TicketPagesTest, NoRowsLeaveTheHeaderCopyAndZeroTotals)
     EXPECT_EQ(Read("completed-tickets.html"), Header("completed"));
     EXPECT_EQ(MainForm->pendingBrowser->LocationURL(), AnsiToWide(Folder() + "pending-tickets.html"));
     EXPECT_EQ(MainForm->totalLabel->Caption(), "0 pips");
-    for (TLabel* label : {MainForm->winningLabel, MainForm->losingLabel, MainForm->breakLabel,
-                          MainForm->totalTradesLabel})
+    for (TLabel* label :
+         {MainForm->winningLabel, MainForm->losingLabel, MainForm->breakLabel, MainForm->totalTradesLabel})
         EXPECT_EQ(label->Caption(), "0") << label->Name();
     EXPECT_EQ(MainForm->percentageLabel->Caption(), "0%");
 }
@@ -331,17 +332,20 @@ TEST_F(TicketPagesTest, CompletedResultsDurationsAndTotals)
         {{.id = 1, .tradeType = "BUY LIMIT ORDER", .exit = "1.2375"}, 10, 30, "#BCF6BB", "up.png", 31, "30 minutes"},
         // A sell that gained.
         {{.id = 2, .tradeType = "SELL MARKET ORDER", .entry = "1.2375", .exit = "1.2345"},
-         13, 30, "#BCF6BB", "up.png", 30, "3.5 hours"},
+         13,
+         30,
+         "#BCF6BB",
+         "up.png",
+         30,
+         "3.5 hours"},
         // Equal prices: break-even whatever the direction.
         {{.id = 3, .tradeType = "SELL STOP ORDER", .exit = "1.2345"}, 9, 0, "#DADAF0", "even.png", 0, "-60 minutes"},
         // 0.3 of a pip lost: a buy breaks even, a sell loses 1.
         {{.id = 4, .exit = "1.23447"}, -1, 0, "#DADAF0", "even.png", 0, "0 Hours"},
-        {{.id = 5, .tradeType = "SELL MARKET ORDER", .exit = "1.23453"}, 10, 0, "#FFD6D4", "down.png", -1,
-         "0 minutes"},
+        {{.id = 5, .tradeType = "SELL MARKET ORDER", .exit = "1.23453"}, 10, 0, "#FFD6D4", "down.png", -1, "0 minutes"},
         // 0.3 of a pip won: a buy wins 1, a sell breaks even.
         {{.id = 6, .exit = "1.23453"}, 10, 0, "#BCF6BB", "up.png", 1, "0 minutes"},
-        {{.id = 7, .tradeType = "SELL MARKET ORDER", .exit = "1.23447"}, 10, 0, "#DADAF0", "even.png", 0,
-         "0 minutes"},
+        {{.id = 7, .tradeType = "SELL MARKET ORDER", .exit = "1.23447"}, 10, 0, "#DADAF0", "even.png", 0, "0 minutes"},
     };
     for (const TCase& c : cases) {
         TTicket t = c.ticket;
@@ -498,7 +502,7 @@ TEST_F(TicketDownloadTest, OnlyResultRebuildsThePagesAndReleasesTheWait)
     EXPECT_TRUE(Stored().empty());
     EXPECT_EQ(rebuilt, (std::vector<std::string>{"pending", "live", "cancelled", "completed", "performance"}));
     EXPECT_EQ(StatusLines(), (std::vector<std::string>{"--> Added Ticket:  -- Currency Pair: ",
-                                                        "--> All Tickets Successfully Processed."}));
+                                                       "--> All Tickets Successfully Processed."}));
     EXPECT_TRUE(MainForm->ticketsListed);
     // A later complete list writes no progress lines.
     MainForm->CommandListAllTickets("LIST-ALL-TICKETS", List({{"t", ListedTicket(5)}, {"result", "1"}}));
@@ -544,14 +548,13 @@ TEST_F(TicketDownloadTest, TheWalkStopsAtResultOrAMissingKey)
 
 TEST_F(TicketDownloadTest, DuplicatesUnknownTypesAndBareColumnsThatAreNoNumbers)
 {
-    MainForm->CommandListAllTickets(
-        "LIST-ALL-TICKETS",
-        List({{"t", ListedTicket(8)},
-              {"t", ListedTicket(8, "", {{"strategy_name", "Second"}})},
-              {"t", ListedTicket(9, "", {{"type", "4"}})},
-              {"t", ListedTicket(10, "", {{"target_count", "2; drop table ticket_tbl"}})},
-              {"t", ListedTicket(11, "", {{"strategy_id", "1 or 1=1"}})},
-              {"result", "1"}}));
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS",
+                                    List({{"t", ListedTicket(8)},
+                                          {"t", ListedTicket(8, "", {{"strategy_name", "Second"}})},
+                                          {"t", ListedTicket(9, "", {{"type", "4"}})},
+                                          {"t", ListedTicket(10, "", {{"target_count", "2; drop table ticket_tbl"}})},
+                                          {"t", ListedTicket(11, "", {{"strategy_id", "1 or 1=1"}})},
+                                          {"result", "1"}}));
     EXPECT_EQ(Stored(), (std::vector<std::string>{"8|PENDING|Second", "9|4|Trend Rider"}));
     EXPECT_EQ(MainForm->countLabel->Caption(), "3");
     EXPECT_TRUE(Dialogs().back().ends_with("|CommandListAllTickets: Unkown ticket type")) << Dialogs().back();
@@ -677,9 +680,8 @@ protected:
 
     std::size_t MessageSounds()
     {
-        return static_cast<std::size_t>(
-            std::count(sounds->Calls().begin(), sounds->Calls().end(),
-                       "play " + (folder / "sounds" / "message.wav").string()));
+        return static_cast<std::size_t>(std::count(sounds->Calls().begin(), sounds->Calls().end(),
+                                                   "play " + (folder / "sounds" / "message.wav").string()));
     }
 };
 
@@ -733,8 +735,7 @@ TEST_F(TicketNoticeTest, UpdatesKeepTheExitDateUnlessSentAndUnknownIdsChangeNoth
               std::vector<std::string>{"60|COMPLETED|1.2360|" + std::to_string(exited)});
     EXPECT_EQ(rebuilt, (std::vector<std::string>{"pending", "live", "cancelled", "completed"}));
     EXPECT_EQ(MessageSounds(), 1U);
-    MainForm->CommandUpdateTicket("UPDATE-TICKET",
-                                  Notice("ticket_id", 60, 3, {{"exit_date", "31/3/2026 9:00:00"}}));
+    MainForm->CommandUpdateTicket("UPDATE-TICKET", Notice("ticket_id", 60, 3, {{"exit_date", "31/3/2026 9:00:00"}}));
     EXPECT_EQ(Stored("exit_date"), std::vector<std::string>{std::to_string(FileDate(2026, 3, 31, 9, 0, 0))});
     // An id not stored: no row, no sound, still four rebuilt pages.
     rebuilt.clear();
@@ -834,9 +835,8 @@ TEST_F(TicketAnnouncementTest, EveryRoomGetsTheFilledTemplate)
          .external = 3,
          .expiry = FileDate(2026, 4, 2, 17, 30, 4)});
     MainForm->WriteTicketPage(5, "resources\\live-order-template.html");
-    const std::string expected =
-        "<P>A&amp;B &lt;x&gt; 1.2345|Automated Strategy|EURUSD|5|BUY MARKET ORDER|LIVE</P>\r\n"
-        "<P>1.2345|1.2315|1.2375|1.2400|-|</P>\r\n<P>02/04/2026 17:30:04|Undefined</P>\r\n";
+    const std::string expected = "<P>A&amp;B &lt;x&gt; 1.2345|Automated Strategy|EURUSD|5|BUY MARKET ORDER|LIVE</P>\r\n"
+                                 "<P>1.2345|1.2315|1.2375|1.2400|-|</P>\r\n<P>02/04/2026 17:30:04|Undefined</P>\r\n";
     EXPECT_EQ(Added(), std::vector<std::string>(std::size(kRooms), expected));
     EXPECT_TRUE(MainForm->chatTimer->Enabled());
     EXPECT_TRUE(MainForm->flickerPanel->Visible());
@@ -854,9 +854,14 @@ TEST_F(TicketAnnouncementTest, CompletedColours)
     };
     // Targets 1.2375, 1.2400, 1.2500 from an entry at 1.2345.
     const TCase cases[] = {
-        {"BUY MARKET ORDER", "1.2375", "grrg"}, {"BUY MARKET ORDER", "1.2345", "rrrr"},
-        {"LONG (buy)", "1.2450", "ggrg"},       {"long (buy)", "1.2450", "rrgr"},
-        {"SELL MARKET ORDER", "1.2375", "ggg" "r"}, {"SELL MARKET ORDER", "", "rrrr"},
+        {"BUY MARKET ORDER", "1.2375", "grrg"},
+        {"BUY MARKET ORDER", "1.2345", "rrrr"},
+        {"LONG (buy)", "1.2450", "ggrg"},
+        {"long (buy)", "1.2450", "rrgr"},
+        {"SELL MARKET ORDER", "1.2375",
+         "ggg"
+         "r"},
+        {"SELL MARKET ORDER", "", "rrrr"},
     };
     int id = 0;
     for (const TCase& c : cases) {
@@ -915,6 +920,52 @@ TEST_F(TicketAnnouncementTest, NoRoomsAndAnUnopenablePage)
     MainForm->WriteTicketPage(1, "resources\\pending-order-template.html");
     EXPECT_EQ(Read("Technical_Analysis.html"), heads[3]);
     EXPECT_TRUE(MainForm->chatTimer->Enabled());
+}
+
+// --- The whole road, against the double ----------------------------------------------------------
+
+class TicketRoadTest : public TCreatedProgramTest {
+protected:
+    std::string Read(const std::string& file)
+    {
+        std::ifstream in(folder / file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(TicketRoadTest, ServerTicketsShowAfterLoginAndAnAddedOneWithinOneRefresh)
+{
+    TMyQuery query(nullptr);
+    query.SetConnection(serverDM->MyConnection);
+    query.SQL()->SetText("insert into ticket_tbl (ticket_id, currency_pair_id, state, trade_type, entry_price, "
+                         "target_price1, stop_loss_price, expiry_date, creation_date, last_update, strategy_id, "
+                         "target_count) values (501, 1, 0, 'BUY LIMIT ORDER', '1.1000', '1.1050', '1.0950', "
+                         "'2026-01-02 10:00:00', now(), '2026-01-01 00:00:00', 1, 1)");
+    query.Execute();
+    AcceptDisclaimerBefore();
+    LoginAs("testmember", "memberpass1");
+    MainForm->Show();
+    ASSERT_TRUE(MainForm->loggedIn);
+    EXPECT_NE(Read("pending-tickets.html").find("<TD class='data'>501</TD>\r\n"), std::string::npos);
+
+    // The administrator's session adds a ticket: the double queues the
+    // notice, and the next refresh brings it to the Pending tab and every
+    // chat room.
+    ASSERT_FALSE(HttpPost(serverDM->Endpoint, "command=login&username=testadmin&session_id=9-9-9-9&password=adminpass1"
+                                              "&reconnect_flag=0")
+                     .empty());
+    static_cast<void>(HttpPost(serverDM->Endpoint,
+                               "username=testadmin&session_id=9-9-9-9&command=add-ticket&trade=502&state=0&"
+                               "currency_pair=EURUSD&expiry=2/1/2026 10:00:00&trade_type=SELL LIMIT ORDER&"
+                               "entry=1.2000&target1=1.1950&target2=&target3=&sl=1.2050&entry_date=&strategy_id=1&"
+                               "strategy_name=Trend Rider&target_count=1"));
+    MainForm->MessageTimerTimer(nullptr);
+    EXPECT_NE(Read("pending-tickets.html").find("<TD class='data'>502</TD>\r\n"), std::string::npos);
+    for (const char* room :
+         {"Trading_Signals.html", "General_.html", "Fundamentals_News.html", "Technical_Analysis.html"})
+        EXPECT_NE(Read(room).find("New Pending Order: Trend Rider (Manual Strategy)"), std::string::npos) << room;
 }
 
 }  // namespace
