@@ -37,12 +37,16 @@ void StartOnce()
 {
     static const bool started = [] {
         const std::filesystem::path& folder = Folder();
+        // The fuzzer may end without running exit handlers: the folders of
+        // earlier runs whose process is gone are removed here instead.
+        const std::string prefix = "mg fuzz tickets ";
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.parent_path(), ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(prefix) && !std::filesystem::exists("/proc/" + name.substr(prefix.size())))
+                std::filesystem::remove_all(entry.path(), ignored);
+        }
         std::filesystem::remove_all(folder);
-        // The pages and the store go with the process.
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        });
         std::filesystem::create_directories(folder);
         SetProgramFolder(folder.string() + "/");
         SetDisplay(std::make_unique<THeadlessDisplay>());
