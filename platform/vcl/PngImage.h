@@ -8,7 +8,8 @@
 // show the page behind them. Saving writes the data as read.
 //
 // Damaged data raises EInvalidGraphic "PNG error: " and libpng's text; a
-// picture larger than 16384 pixels a side is refused the same way.
+// picture larger than 16384 pixels a side or 16M pixels in all is refused
+// the same way.
 //
 // Ownership: the image owns its data and its decoded bitmap.
 #pragma once

@@ -75,8 +75,8 @@ TEST(TPngImage, DecodesToPremultipliedPixelsAndBlendsThem)
 
 TEST(TPngImage, RefusesDamagedData)
 {
-    for (const std::string& bytes : {std::string("\x89PNG\r\n\x1A\nxxxx", 12), kTwoPixels.substr(0, 40),
-                                     std::string("not a picture")}) {
+    for (const std::string& bytes :
+         {std::string("\x89PNG\r\n\x1A\nxxxx", 12), kTwoPixels.substr(0, 40), std::string("not a picture")}) {
         TPngImage image;
         EXPECT_THROW(Load(image, bytes), EInvalidGraphic) << bytes.size();
         EXPECT_EQ(image.Bitmap(), nullptr);
