@@ -1939,6 +1939,14 @@ struct TTicketValues {
                 return value;
         return {};
     }
+    // A number read, -1 when there is none of that name.
+    [[nodiscard]] std::int32_t Number(std::string_view param) const
+    {
+        for (const auto& [name, value] : numbers)
+            if (param == name)
+                return value;
+        return -1;
+    }
     [[nodiscard]] bool Has(std::string_view param) const
     {
         return std::any_of(texts.begin(), texts.end(), [param](const auto& t) { return param == t.first; }) ||
@@ -2103,38 +2111,65 @@ void TMainForm::DeleteAllLocalTickets1Click(TObject*)
     }
 }
 
-void TMainForm::CommandAddTicket(const AnsiString&, const AnsiString& value)
+namespace {
+
+// Reads an ADD-TICKET (or, with `update`, an UPDATE-TICKET) notice: "result"
+// first (its absence shown), then the twin's keys; the state's code is
+// converted as soon as it is read. False when nothing is to be written.
+bool ReadTicketNotice(const AnsiString& value, bool update, int& stateCode, TTicketValues& values)
 {
     AnsiString text;
+    // Both twins use the add notice's wording.
     if (GetParameter(value, "result", text) != 0) {
         ShowMessage("add ticket result not provided: " + value);
-        return;
+        return false;
     }
-    int stateCode = -1;
-    const auto state = [&stateCode](const AnsiString& code) {
+    const auto state = [&stateCode, update](const AnsiString& code) {
         stateCode = StrToInt(code);
         const AnsiString known = KnownStateName(stateCode);
         if (!known.empty())
             return known;
-        ShowMessage("CommandAddTicket: Unkown ticket type");
+        ShowMessage(update ? "CommandUpdateTicket: Unknown ticket type" : "CommandAddTicket: Unkown ticket type");
         return code;
     };
-    TTicketValues values;
     AnsiString badKey;
-    const TReadResult read = ReadTicket(value, {"ticket_id", "exit_price"}, kNoticeKeys, state, values, badKey);
-    if (read == TReadResult::Missing)
-        return;
-    if (read == TReadResult::NotANumber) {
-        LogEvent(3, "TMainForm::CommandAddTicket", IntToStr(__LINE__),
+    const std::initializer_list<const char*> skipped = {"ticket_id", "exit_price"};
+    const std::initializer_list<const char*> skippedByUpdate = {"trade", "exit_date"};
+    const TReadResult read = ReadTicket(value, update ? skippedByUpdate : skipped, kNoticeKeys, state, values, badKey);
+    if (read == TReadResult::NotANumber)
+        LogEvent(3, update ? "TMainForm::CommandUpdateTicket" : "TMainForm::CommandAddTicket", IntToStr(__LINE__),
                  "ticket " + values.Text("id") + " not stored: " + badKey + " is no number", 0);
+    return read == TReadResult::Read;
+}
+
+}  // namespace
+
+void TMainForm::TicketAttention(bool blink, std::int32_t mt4TicketId, bool soundFirst, bool soundWanted)
+{
+    const auto sound = [&] {
+        if (soundWanted && SettingNumber("PlayTicketSound") != 0 && mt4TicketId < 0)
+            PlayWaveFile(programFolder + "\\sounds\\message.wav");
+    };
+    if (soundFirst)
+        sound();
+    if (!windowShown) {
+        trayTimer->SetEnabled(blink);
+        topicEdit->SetItemIndex(0);
+        PagesControl->SetActivePageIndex(0);
+        if (SettingNumber("BringToFront") != 0)
+            TrayIcon1->Restore();
+    }
+    if (!soundFirst)
+        sound();
+}
+
+void TMainForm::CommandAddTicket(const AnsiString&, const AnsiString& value)
+{
+    int stateCode = -1;
+    TTicketValues values;
+    if (!ReadTicketNotice(value, false, stateCode, values))
         return;
-    }
     const std::int32_t ticketId = StrToInt(values.Text("id"));
-    std::int32_t mt4TicketId = -1;
-    for (const auto& [name, number] : values.numbers) {
-        if (std::string_view(name) == "mt4ticket")
-            mt4TicketId = number;
-    }
     const std::int32_t now = DateTimeToFileDate(Now());
     values.numbers.emplace_back("created", now);
     values.numbers.emplace_back("updated", now);
@@ -2167,52 +2202,19 @@ void TMainForm::CommandAddTicket(const AnsiString&, const AnsiString& value)
         WriteTicketPage(ticketId, "resources\\live-order-template.html");
         Rebuild("live");
     }
-    if (!windowShown) {
-        trayTimer->SetEnabled(false);
-        topicEdit->SetItemIndex(0);
-        PagesControl->SetActivePageIndex(0);
-        if (SettingNumber("BringToFront") != 0)
-            TrayIcon1->Restore();
-    }
-    if (SettingNumber("PlayTicketSound") != 0 && mt4TicketId < 0)
-        PlayWaveFile(programFolder + "\\sounds\\message.wav");
+    TicketAttention(false, values.Number("mt4ticket"), false, true);
 }
 
 void TMainForm::CommandUpdateTicket(const AnsiString&, const AnsiString& value)
 {
-    AnsiString text;
-    if (GetParameter(value, "result", text) != 0) {
-        ShowMessage("add ticket result not provided: " + value);
-        return;
-    }
-    int stateCode = -1;
-    const auto state = [&stateCode](const AnsiString& code) {
-        stateCode = StrToInt(code);
-        const AnsiString known = KnownStateName(stateCode);
-        if (!known.empty())
-            return known;
-        ShowMessage("CommandUpdateTicket: Unknown ticket type");
-        return code;
-    };
-    TTicketValues values;
-    AnsiString badKey;
     // The exit date is taken when the server sends one, else kept.
     AnsiString exitDate;
     const bool withExitDate = GetParameter(value, "exit_date", exitDate) == 0;
-    const TReadResult read = ReadTicket(value, {"trade", "exit_date"}, kNoticeKeys, state, values, badKey);
-    if (read == TReadResult::Missing)
+    int stateCode = -1;
+    TTicketValues values;
+    if (!ReadTicketNotice(value, true, stateCode, values))
         return;
-    if (read == TReadResult::NotANumber) {
-        LogEvent(3, "TMainForm::CommandUpdateTicket", IntToStr(__LINE__),
-                 "ticket " + values.Text("id") + " not updated: " + badKey + " is no number", 0);
-        return;
-    }
     const std::int32_t ticketId = StrToInt(values.Text("id"));
-    std::int32_t mt4TicketId = -1;
-    for (const auto& [name, number] : values.numbers) {
-        if (std::string_view(name) == "mt4ticket")
-            mt4TicketId = number;
-    }
     values.numbers.emplace_back("updated", DateTimeToFileDate(Now()));
     if (withExitDate)
         values.numbers.emplace_back("exited", DateTextToFileDate(exitDate));
@@ -2239,15 +2241,7 @@ void TMainForm::CommandUpdateTicket(const AnsiString&, const AnsiString& value)
     miscQuery->SQL()->SetText("select * from ticket_tbl where ticket_id=:id");
     miscQuery->ParamByName("id")->SetAsInteger(ticketId);
     miscQuery->Open();
-    if (miscQuery->RecordCount() == 1 && SettingNumber("PlayTicketSound") != 0 && mt4TicketId < 0)
-        PlayWaveFile(programFolder + "\\sounds\\message.wav");
-    if (!windowShown) {
-        trayTimer->SetEnabled(true);
-        topicEdit->SetItemIndex(0);
-        PagesControl->SetActivePageIndex(0);
-        if (SettingNumber("BringToFront") != 0)
-            TrayIcon1->Restore();
-    }
+    TicketAttention(true, values.Number("mt4ticket"), true, miscQuery->RecordCount() == 1);
 }
 
 void TMainForm::WriteTicketPage(std::int32_t ticketId, const AnsiString& templatePath)

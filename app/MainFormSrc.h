@@ -233,6 +233,11 @@ class TMainForm : public TForm, public ICommandHost {
     [[nodiscard]] static double PriceScaleFactor(const AnsiString& price);
     // The performance charts (drawn in a later stage; a stand-in now).
     void RefreshPerformanceChart();
+    // After a ticket notice: the sound (wanted, allowed by the settings and
+    // not an expert advisor's ticket) and, while the window is in the tray,
+    // the tray timer stopped or started, the signals room and the Discussion
+    // tab chosen and the window brought back when the settings ask.
+    void TicketAttention(bool blink, std::int32_t mt4TicketId, bool soundFirst, bool soundWanted);
 
     // --- Tray, status bar and menu commands ---
     void trayTimerTimer(TObject* sender);
