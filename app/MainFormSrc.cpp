@@ -1,7 +1,7 @@
 // The main window: construction, access rights, the first showing (login)
 // and the command host; members online and strategies; the refresh cycle
 // and exit; the chat room and its view; the tabs' selectors; tray, status
-// bar and menu commands.
+// bar and menu commands; the ticket list pages.
 #include "app/MainFormSrc.h"
 
 #include "app/Deployment.h"
@@ -11,6 +11,7 @@
 #include "app/login.h"
 #include "app/newUser.h"
 #include "app/server_DM.h"
+#include "data/local/Database.h"
 #include "data/local/Query.h"
 #include "data/mysql/MyAccess.h"
 #include "forms/AboutForm.h"
@@ -33,6 +34,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StringList.h"
@@ -40,9 +42,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
-#include "platform/vcl/ComboBox.h"
 #include "platform/vcl/CppWebBrowser.h"
-#include "platform/vcl/DBGrid.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Image.h"
@@ -50,19 +50,32 @@
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Memo.h"
 #include "platform/vcl/Menus.h"
-#include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
 #include "platform/win/User.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIDBCtrls.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUIMainMenu.h"
+#include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIPageControl.h"
+#include "skin/SUIStatusBar.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
 
 TMainForm* MainForm = nullptr;
 
@@ -132,15 +145,16 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 {
     InitComponentFromResource(this);
     const auto item = [this](const char* name) { return FormComponent<TMenuItem>(this, name, "MainFormSrc"); };
-    const auto sheet = [this](const char* name) { return FormComponent<TTabSheet>(this, name, "MainFormSrc"); };
+    const auto sheet = [this](const char* name) { return FormComponent<TsuiTabSheet>(this, name, "MainFormSrc"); };
     const auto label = [this](const char* name) { return FormComponent<TLabel>(this, name, "MainFormSrc"); };
     const auto panel = [this](const char* name) { return FormComponent<TPanel>(this, name, "MainFormSrc"); };
     const auto timer = [this](const char* name) { return FormComponent<TTimer>(this, name, "MainFormSrc"); };
     const auto browser = [this](const char* name) { return FormComponent<TCppWebBrowser>(this, name, "MainFormSrc"); };
     const auto button = [this](const char* name) { return FormComponent<TsuiButton>(this, name, "MainFormSrc"); };
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", "MainFormSrc");
     suiFileTheme1 = FormComponent<TsuiFileTheme>(this, "suiFileTheme1", "MainFormSrc");
     suiThemeManager1 = FormComponent<TsuiThemeManager>(this, "suiThemeManager1", "MainFormSrc");
-    suiMainMenu1 = FormComponent<TMainMenu>(this, "suiMainMenu1", "MainFormSrc");
+    suiMainMenu1 = FormComponent<TsuiMainMenu>(this, "suiMainMenu1", "MainFormSrc");
     Exit1 = item("Exit1");
     UserPreferences1 = item("UserPreferences1");
     SystemSettings1 = item("SystemSettings1");
@@ -160,7 +174,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     ContactUs1 = item("ContactUs1");
     N2 = item("N2");
     About1 = item("About1");
-    PagesControl = FormComponent<TPageControl>(this, "PagesControl", "MainFormSrc");
+    PagesControl = FormComponent<TsuiPageControl>(this, "PagesControl", "MainFormSrc");
     discussionTB = sheet("discussionTB");
     pendingTB = sheet("pendingTB");
     liveTB = sheet("liveTB");
@@ -170,14 +184,14 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     chartsTB = sheet("chartsTB");
     logTB = sheet("logTB");
     CppWebBrowser1 = browser("CppWebBrowser1");
-    topicEdit = FormComponent<TComboBox>(this, "topicEdit", "MainFormSrc");
-    msgEdit = FormComponent<TMemo>(this, "msgEdit", "MainFormSrc");
+    topicEdit = FormComponent<TsuiComboBox>(this, "topicEdit", "MainFormSrc");
+    msgEdit = FormComponent<TsuiMemo>(this, "msgEdit", "MainFormSrc");
     SendButton = button("SendButton");
     ticketButton = button("ticketButton");
     broadcastButton = button("broadcastButton");
     flickerPanel = FormComponent<TImage>(this, "flickerPanel", "MainFormSrc");
     membersPanel = FormComponent<TsuiPanel>(this, "membersPanel", "MainFormSrc");
-    membersDBGrid = FormComponent<TDBGrid>(this, "membersDBGrid", "MainFormSrc");
+    membersDBGrid = FormComponent<TsuiDBGrid>(this, "membersDBGrid", "MainFormSrc");
     disconnectLabel = label("disconnectLabel");
     disconnectCount = label("disconnectCount");
     pingLabel = label("pingLabel");
@@ -187,7 +201,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     webPanel = panel("webPanel");
     CppWebBrowser2 = browser("CppWebBrowser2");
     chartBrowser = browser("chartBrowser");
-    const auto combo = [this](const char* name) { return FormComponent<TComboBox>(this, name, "MainFormSrc"); };
+    const auto combo = [this](const char* name) { return FormComponent<TsuiComboBox>(this, name, "MainFormSrc"); };
     pendingStrategyTypeCB = combo("pendingStrategyTypeCB");
     liveStrategyTypeCB = combo("liveStrategyTypeCB");
     completedStrategyTypeCB = combo("completedStrategyTypeCB");
@@ -204,11 +218,22 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     drawdownStrategyCB = combo("drawdownStrategyCB");
     liveDateCB = combo("liveDateCB");
     dateCB = combo("dateCB");
+    pendingBrowser = browser("pendingBrowser");
+    liveBrowser = browser("liveBrowser");
+    completedBrowser = browser("completedBrowser");
+    deletedBrowser = browser("deletedBrowser");
+    totalLabel = label("totalLabel");
+    winningLabel = label("winningLabel");
+    losingLabel = label("losingLabel");
+    breakLabel = label("breakLabel");
+    totalTradesLabel = label("totalTradesLabel");
+    percentageLabel = label("percentageLabel");
     TrayIcon1 = FormComponent<TTrayIcon>(this, "TrayIcon1", "MainFormSrc");
     PopupMenu1 = FormComponent<TPopupMenu>(this, "PopupMenu1", "MainFormSrc");
     Restore1 = item("Restore1");
+    ImageList1 = FormComponent<TImageList>(this, "ImageList1", "MainFormSrc");
     ImageList2 = FormComponent<TImageList>(this, "ImageList2", "MainFormSrc");
-    StatusBar = FormComponent<TStatusBar>(this, "StatusBar", "MainFormSrc");
+    StatusBar = FormComponent<TsuiStatusBar>(this, "StatusBar", "MainFormSrc");
     MessageTimer = timer("MessageTimer");
     chatTimer = timer("chatTimer");
     disconnectTimer = timer("disconnectTimer");
@@ -229,6 +254,10 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     // The folder ends with a separator already; the doubled one is harmless.
     suiFileTheme1->SetThemeFile(MainForm->programFolder + "\\" + "brantor.sui");
     suiThemeManager1->UpdateTheme();
+    // The frame and its theme set a smaller minimum of their own; the
+    // window keeps at least 200 x 50.
+    Constraints()->SetMinWidth(200);
+    Constraints()->SetMinHeight(50);
     userType = 0;
     ConfigureAccessRights(userType);
     TrayIcon1->SetMinimizeToTray(true);
@@ -291,6 +320,9 @@ void TMainForm::Publish(TPublisher<TMainForm>& p)
     p.Method<&TMainForm::ExitTimerTimer>("ExitTimerTimer");
     p.Method<&TMainForm::webPanelResize>("webPanelResize");
     p.Method<&TMainForm::RefreshMT4EA1Click>("RefreshMT4EA1Click");
+    p.Method<&TMainForm::StatusBarDrawPanel>("StatusBarDrawPanel");
+    p.Method<&TMainForm::DeleteAllLocalTickets1Click>("DeleteAllLocalTickets1Click");
+    p.Method<&TMainForm::CppWebBrowser1ProgressChange>("CppWebBrowser1ProgressChange");
 }
 
 void TMainForm::ConfigureAccessRights(int type)
@@ -342,7 +374,7 @@ void TMainForm::Initialise()
     StatusForm->AddLine("Performing restructure database check...");
     StatusForm->Step(20);
     RestructureDatabaseCheck();
-    SetCaption(CFormat("%s (Version %d.%d)", "Kestrune Forex Traders Desktop", kMajorVersion, kMinorVersion));
+    suiForm1->SetCaption(CFormat("%s (Version %d.%d)", "Kestrune Forex Traders Desktop", kMajorVersion, kMinorVersion));
     disconnectLabel->SetVisible(false);
     disconnectCount->SetVisible(false);
     StatusForm->AddLine("Configuring environment (access rights) for user.");
@@ -447,26 +479,23 @@ void TMainForm::RequestAllTickets(std::uint8_t mode)
         return;
     const AnsiString last = localDM->GetLocalResource("ticket_last_refresh_date");
     AnsiString duration = "24";
-    if (last == "NULL") {
-        localDM->miscQuery->Close();
-        localDM->miscQuery->SQL()->SetText("delete from ticket_tbl");
-        localDM->miscQuery->ExecSQL();
-        for (const char* page : {"pending", "live", "cancelled", "completed"})
-            Rebuild(page);
-    } else {
-        const int days = static_cast<int>(Now() - FileDateToDateTime(static_cast<int>(ParseLong(last))));
-        duration = IntToStr(std::max(days, 0) / 28 + 1);
+    bool first = last == "NULL";
+    if (!first) {
+        try {
+            const int days = static_cast<int>(Now() - FileDateToDateTime(CAtol(last)));
+            duration = IntToStr(std::max(days, 0) / 28 + 1);
+        } catch (const EConvertError&) {
+            // A stored date that does not decode counts as none.
+            first = true;
+        }
+    }
+    if (first) {
+        ClearLocalTickets();
+        duration = "24";
     }
     localDM->SetLocalResource("ticket_last_refresh_date", IntToStr(DateTimeToFileDate(Now())));
     serverDM->PostCommand(serverDM->Endpoint, "username=" + username + "&session_id=" + sessionId +
                                                   "&command=LIST-ALL-TICKETS&duration=" + duration);
-}
-
-void TMainForm::CommandListAllTickets(const AnsiString&, const AnsiString& value)
-{
-    AnsiString result;
-    if (GetParameter(value, "result", result) == 0 && result == "1")
-        ticketsListed = true;
 }
 
 void TMainForm::RegisterCommandHandlers()
@@ -504,6 +533,8 @@ void TMainForm::RegisterCommandHandlers()
     serverDM->NoticeHandlers["LOGIN"] = own(&TMainForm::CommandLogin);
     serverDM->NoticeHandlers["LOGOUT"] = own(&TMainForm::CommandLogout);
     serverDM->NoticeHandlers["CHAT-MESSAGE"] = own(&TMainForm::CommandChatMessage);
+    serverDM->NoticeHandlers["ADD-TICKET"] = own(&TMainForm::CommandAddTicket);
+    serverDM->NoticeHandlers["UPDATE-TICKET"] = own(&TMainForm::CommandUpdateTicket);
 }
 
 void TMainForm::CommandGetUserPreferences(const AnsiString&, const AnsiString& value)
@@ -670,10 +701,10 @@ void TMainForm::FillStrategyComboBoxes()
     else
         miscQuery->SQL()->SetText("select * from strategy_tbl where beta_flag = 1 order by name");
     miscQuery->Open();
-    const std::initializer_list<TComboBox*> boxes = {pendingStrategyCB,   liveStrategyCB,    completedStrategyCB,
-                                                     cancelledStrategyCB, resultsStrategyCB, equityStrategyCB,
-                                                     drawdownStrategyCB};
-    for (TComboBox* box : boxes) {
+    const std::initializer_list<TsuiComboBox*> boxes = {pendingStrategyCB,   liveStrategyCB,    completedStrategyCB,
+                                                        cancelledStrategyCB, resultsStrategyCB, equityStrategyCB,
+                                                        drawdownStrategyCB};
+    for (TsuiComboBox* box : boxes) {
         box->Items()->Clear();
         box->Items()->AddObject("All Strategies", nullptr);
         box->SetItemIndex(0);
@@ -683,7 +714,7 @@ void TMainForm::FillStrategyComboBoxes()
         // The object carries the beta flag as a number, never as an address.
         auto* flag =
             reinterpret_cast<TObject*>(static_cast<std::intptr_t>(miscQuery->FieldByName("beta_flag")->AsInteger()));
-        for (TComboBox* box : boxes)
+        for (TsuiComboBox* box : boxes)
             box->Items()->AddObject(name, flag);
     }
     miscQuery->Close();
@@ -939,7 +970,7 @@ void TMainForm::SendChatMessage(bool broadcast)
         send(topicEdit->Text());
     }
     msgEdit->Clear();
-    if (PagesControl->ActivePageIndex() == 0 && msgEdit->CanFocus())
+    if (PagesControl->GetActivePageIndex() == 0 && msgEdit->CanFocus())
         msgEdit->SetFocus();
 }
 
@@ -1069,7 +1100,7 @@ void TMainForm::AddChatLine(const AnsiString& sender, const AnsiString& time, co
     ProcessMessages();
     chatTimer->SetEnabled(true);
     roomLastSender[index] = sender;
-    if (PagesControl->ActivePageIndex() == 0 && msgEdit->CanFocus())
+    if (PagesControl->GetActivePageIndex() == 0 && msgEdit->CanFocus())
         msgEdit->SetFocus();
 }
 
@@ -1101,6 +1132,13 @@ void TMainForm::SnapshotChatBrowser()
     const int y = CppWebBrowser1->Top() + PagesControl->Top() + discussionTB->Top();
     HDC windowDc = GetDC(Handle());
     BitBlt(image.Canvas()->Handle(), 0, 0, image.Width(), image.Height(), windowDc, x, y, SRCCOPY);
+    // The picture takes the system palette, all 256 entries.
+    std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
+    auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = 256;
+    GetSystemPaletteEntries(windowDc, 0, 256, palette->palPalEntry);
+    image.SetPalette(CreatePalette(palette));
     ReleaseDC(Handle(), windowDc);
     flickerPanel->Picture()->SetBitmap(&image);
     flickerPanel->SetVisible(true);
@@ -1125,7 +1163,7 @@ void TMainForm::chatTimerTimer(TObject*)
     }
     chatTimer->SetEnabled(false);
     ProcessMessages();
-    if (PagesControl->ActivePageIndex() == 0 && msgEdit->Enabled()) {
+    if (PagesControl->GetActivePageIndex() == 0 && msgEdit->Enabled()) {
         if (TWinControl* parent = msgEdit->Parent(); parent != nullptr && parent->CanFocus())
             parent->SetFocus();
         if (msgEdit->CanFocus())
@@ -1165,6 +1203,17 @@ void TMainForm::Rebuild(const char* what)
 {
     if (RebuildHook)
         RebuildHook(what);
+    const std::string_view name = what;
+    if (name == "pending")
+        WritePendingPage();
+    else if (name == "live")
+        WriteLivePage();
+    else if (name == "cancelled")
+        WriteDeletedPage();
+    else if (name == "completed")
+        WriteCompletedPage();
+    // The performance charts ("performance", "equity", "drawdown",
+    // "results") are drawn in a later stage.
 }
 
 void TMainForm::PagesControlChange(TObject*)
@@ -1183,7 +1232,7 @@ void TMainForm::PagesControlChange(TObject*)
         liveQuery->Open();
         liveQuery->Refresh();
     } else if (caption == "Performance") {
-        Rebuild("performance");
+        RefreshPerformanceChart();
     }
 }
 
@@ -1197,12 +1246,12 @@ void TMainForm::dateCBChange(TObject*)
     Rebuild("cancelled");
 }
 
-void TMainForm::StrategyCBChanged(TComboBox* changed)
+void TMainForm::StrategyCBChanged(TsuiComboBox* changed)
 {
     if (strategySyncGuard == 1)
         return;
     strategySyncGuard = 1;
-    for (TComboBox* box : {pendingStrategyCB, liveStrategyCB, completedStrategyCB, cancelledStrategyCB})
+    for (TsuiComboBox* box : {pendingStrategyCB, liveStrategyCB, completedStrategyCB, cancelledStrategyCB})
         if (box != changed)
             box->SetItemIndex(changed->ItemIndex());
     for (const char* page : {"completed", "cancelled", "live", "pending"})
@@ -1230,9 +1279,9 @@ void TMainForm::cancelledStrategyCBChange(TObject*)
     StrategyCBChanged(cancelledStrategyCB);
 }
 
-void TMainForm::StrategyTypeCBChanged(TComboBox* changed, std::initializer_list<TComboBox*> into)
+void TMainForm::StrategyTypeCBChanged(TsuiComboBox* changed, std::initializer_list<TsuiComboBox*> into)
 {
-    for (TComboBox* box : into)
+    for (TsuiComboBox* box : into)
         box->SetItemIndex(changed->ItemIndex());
     FillStrategyComboBoxes();
 }
@@ -1356,4 +1405,924 @@ void TMainForm::CommandPing(const AnsiString&, const AnsiString&)
     disconnectTimer->SetEnabled(false);
     disconnectTimer->SetEnabled(true);
     StatusBar->Refresh();
+}
+
+void TMainForm::StatusBarDrawPanel(TStatusBar* statusBar, TStatusPanel* panel, const RECT& rect)
+{
+    if (panel != statusBar->Panels()->Items(0))
+        return;
+    TBitmap picture;
+    ImageList1->GetBitmap(connected ? 0 : 1, &picture);
+    statusBar->Canvas()->Draw(rect.left, rect.top, &picture);
+}
+
+void TMainForm::CppWebBrowser1ProgressChange(TObject*, int, int) {}
+
+// --- Ticket list pages ---------------------------------------------------------------------------
+
+namespace {
+
+struct TFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TPageFile = std::unique_ptr<std::FILE, TFileCloser>;
+
+// A ticket is a buy when its trade type names one, exactly as written.
+bool IsBuyTicket(const AnsiString& tradeType)
+{
+    return tradeType == "BUY MARKET ORDER" || tradeType == "BUY LIMIT ORDER" || tradeType == "BUY STOP ORDER" ||
+           tradeType == "LONG (buy)";
+}
+
+// Cut toward zero, kept within int (a value that is no number gives 0).
+int TruncToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    value = std::trunc(value);
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// The field's file date in `pattern`; "Undefined" when it does not decode.
+AnsiString FileDateText(TField* field, const char* pattern, bool* undefined = nullptr)
+{
+    try {
+        return FormatDateTime(pattern, FileDateToDateTime(field->AsInteger()));
+    } catch (const EConvertError&) {
+        if (undefined != nullptr)
+            *undefined = true;
+        return "Undefined";
+    }
+}
+
+// The lines of one table row, each ending with CR LF. Every value is
+// escaped; the row's own markup is not.
+class TPageRow {
+public:
+    explicit TPageRow(const AnsiString& folder) : folder_(folder) {}
+
+    void Line(const AnsiString& text)
+    {
+        text_ += text;
+        text_ += "\r\n";
+    }
+    void Text(const AnsiString& value) { Line("<TD class='data'>" + EscapeHtml(value) + "</TD>"); }
+    void Number(int value) { Line("<TD class='data'>" + IntToStr(value) + "</TD>"); }
+    void Empty() { Line("<TD class='data'>-</TD>"); }
+    [[nodiscard]] AnsiString Picture(const char* name) const { return EscapeHtml(folder_ + "resources\\" + name); }
+    void Origin(int externalTicketId)
+    {
+        if (externalTicketId > 0)
+            Line("<TD class='data'><img border=0 src='" + Picture("automated.png") + "' alt='AUTOMATED TRADE'></TD>");
+        else
+            Line("<TD class='data'><img border=0 src='" + Picture("manual.png") + "' alt='MANUAL TRADE'></TD>");
+    }
+    void Direction(bool buy, const AnsiString& tradeType)
+    {
+        Line("<TD class='data' valign=center><table width=100% align=left border=0 cellpadding=0 "
+             "cellspacing=0><TR><TD width=30><img border=0 src='" +
+             Picture(buy ? "up.png" : "down.png") + "'></TD><TD class='data' align=center>" + EscapeHtml(tradeType) +
+             "</TD></TR></table></TD>");
+    }
+    // False when the file took less than the whole row.
+    bool WriteTo(std::FILE* file)
+    {
+        const bool written = std::fwrite(text_.data(), 1, text_.size(), file) == text_.size();
+        text_.clear();
+        return written;
+    }
+
+private:
+    AnsiString folder_;
+    AnsiString text_;
+};
+
+// The duration selector's bound as a file date: now less the chosen days or
+// calendar months; 0 for any other index.
+std::int32_t DurationThreshold(int index)
+{
+    static const int kDays[] = {1, 7, 14};
+    static const int kMonths[] = {1, 2, 3, 6, 9, 12};
+    const TDateTime now = Now();
+    TDateTime threshold = 0;
+    if (index >= 0 && index < 3)
+        threshold = IncDay(now, -kDays[index]);
+    else if (index >= 3 && index < 9)
+        threshold = IncMonth(now, -kMonths[index - 3]);
+    return DateTimeToFileDate(threshold);
+}
+
+}  // namespace
+
+double TMainForm::PriceScaleFactor(const AnsiString& price)
+{
+    int count = 0;
+    for (std::size_t i = price.size(); i > 1; --i) {
+        if (price[i - 1] == '.')
+            break;
+        ++count;
+    }
+    return std::pow(10.0, count);
+}
+
+void TMainForm::RefreshPerformanceChart()
+{
+    Rebuild("performance");
+}
+
+void TMainForm::ResetPage(const char* page, const char* header, TCppWebBrowser* browser)
+{
+    const AnsiString path = programFolder + page;
+    DeleteFile(NativePath(path));
+    // A missing template leaves the page to its rows alone.
+    CopyFile(NativePath(programFolder + header), NativePath(path), false);
+    browser->Navigate(path);
+}
+
+void TMainForm::ResetPendingPage()
+{
+    ResetPage("pending-tickets.html", "resources\\pending-results-header.html", pendingBrowser);
+}
+
+void TMainForm::ResetLivePage()
+{
+    ResetPage("live-tickets.html", "resources\\live-results-header.html", liveBrowser);
+}
+
+void TMainForm::ResetDeletedPage()
+{
+    ResetPage("deleted-tickets.html", "resources\\deleted-results-header.html", deletedBrowser);
+}
+
+void TMainForm::ResetCompletedPage()
+{
+    ResetPage("completed-tickets.html", "resources\\completed-results-header.html", completedBrowser);
+}
+
+void TMainForm::OpenTicketQuery(TQuery* query, const AnsiString& head, const AnsiString& join, TsuiComboBox* strategy,
+                                TsuiComboBox* type, const char* strategyGap, const char* order)
+{
+    const bool oneStrategy = strategy->ItemIndex() != 0;
+    AnsiString sql = head;
+    // The strategy's name is bound, never written into the statement.
+    if (oneStrategy)
+        sql += AnsiString("t.strategy_name=:strategy") + strategyGap + "and ";
+    sql += join;
+    sql += type->ItemIndex() != 0 ? " AND t.beta_flag = '1' " : " AND t.beta_flag = '0' ";
+    sql += order;
+    query->Close();
+    query->SQL()->SetText(sql);
+    if (oneStrategy)
+        query->ParamByName("strategy")->SetAsString(strategy->Text());
+    query->Open();
+}
+
+void TMainForm::WritePendingPage()
+{
+    WriteOrderPage(TOrderPage::Pending);
+}
+
+void TMainForm::WriteLivePage()
+{
+    WriteOrderPage(TOrderPage::Live);
+}
+
+void TMainForm::WriteDeletedPage()
+{
+    WriteOrderPage(TOrderPage::Deleted);
+}
+
+void TMainForm::WriteOrderPage(TOrderPage kind)
+{
+    const char* page = nullptr;
+    TCppWebBrowser* browser = nullptr;
+    TQuery* query = nullptr;
+    switch (kind) {
+    case TOrderPage::Pending:
+        ResetPendingPage();
+        page = "pending-tickets.html";
+        browser = pendingBrowser;
+        query = pendingQuery;
+        OpenTicketQuery(query, "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='PENDING' and ",
+                        "t.strategy_id=s.strategy_id and s.status=1 ", pendingStrategyCB, pendingStrategyTypeCB, "  ",
+                        " order by t.expiry_date desc");
+        break;
+    case TOrderPage::Live:
+        ResetLivePage();
+        page = "live-tickets.html";
+        browser = liveBrowser;
+        query = liveQuery;
+        OpenTicketQuery(query, "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='LIVE' and ",
+                        "t.strategy_id=s.strategy_id and s.status=1 ", liveStrategyCB, liveStrategyTypeCB, "  ",
+                        " order by t.expiry_date desc");
+        break;
+    case TOrderPage::Deleted:
+        ResetDeletedPage();
+        page = "deleted-tickets.html";
+        browser = deletedBrowser;
+        query = deletedQuery;
+        OpenTicketQuery(query,
+                        "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='DELETED' AND "
+                        "t.last_updated >= " +
+                            IntToStr(DurationThreshold(dateCB->ItemIndex())) + " and ",
+                        "s.strategy_id=t.strategy_id and s.status=1 ", cancelledStrategyCB, cancelledStrategyTypeCB,
+                        "  ", " order by t.last_updated desc");
+        break;
+    }
+    const AnsiString path = programFolder + page;
+    TPageFile file(std::fopen(NativePath(path).c_str(), "ab"));
+    if (file == nullptr) {
+        ShowMessage("Error opening: " + path);
+        return;
+    }
+    TPageRow row(programFolder);
+    const auto field = [query](const char* name) { return query->FieldByName(name); };
+    const int records = query->RecordCount();
+    query->First();
+    for (int n = 0; n < records; ++n, query->Next()) {
+        const AnsiString tradeType = field("trade_type")->AsString();
+        const bool buy = IsBuyTicket(tradeType);
+        const AnsiString entryText = field("entry_price")->AsString();
+        const AnsiString stopText = field("stop_loss_price")->AsString();
+        const double entry = CAtof(entryText);
+        const double stop = CAtof(stopText);
+        const int targets = field("target_count")->AsInteger();
+        // The live page scales every pips cell by the entry's digits; the
+        // pending page by the digits of the price subtracted.
+        const double liveScale = PriceScaleFactor(entryText);
+        const auto targetPips = [&](const AnsiString& targetText) {
+            const double target = CAtof(targetText);
+            if (kind == TOrderPage::Live)
+                return buy ? TruncToInt((target - entry) * liveScale + 0.5)
+                           : TruncToInt((entry - target) * liveScale - 0.5);
+            return buy ? TruncToInt((target - entry) * PriceScaleFactor(entryText) + 0.5)
+                       : TruncToInt((entry - target) * PriceScaleFactor(targetText) - 0.5);
+        };
+        const auto stopPips = [&] {
+            if (kind == TOrderPage::Live)
+                return buy ? TruncToInt((entry - stop) * liveScale + 0.5)
+                           : TruncToInt((stop - entry) * liveScale - 0.5);
+            return buy ? TruncToInt((entry - stop) * PriceScaleFactor(stopText) + 0.5)
+                       : TruncToInt((stop - entry) * PriceScaleFactor(entryText) - 0.5);
+        };
+        const bool withPips = kind != TOrderPage::Deleted;
+        const auto targetGroup = [&](const char* name, bool shown) {
+            if (shown) {
+                const AnsiString text = field(name)->AsString();
+                row.Text(text);
+                if (withPips)
+                    row.Number(targetPips(text));
+            } else {
+                row.Empty();
+                if (withPips)
+                    row.Empty();
+            }
+        };
+        row.Line("<TR>");
+        row.Text(field("ticket_id")->AsString());
+        row.Origin(field("external_ticket_id")->AsInteger());
+        row.Text(field("strategy_name")->AsString());
+        row.Text(field("currency_pair")->AsString());
+        row.Direction(buy, tradeType);
+        row.Text(entryText);
+        const AnsiString target1 = field("target_price1")->AsString();
+        row.Text(target1);
+        if (withPips)
+            row.Number(targetPips(target1));
+        targetGroup("target_price2", targets > 1);
+        targetGroup("target_price3", targets > 2);
+        row.Text(stopText);
+        switch (kind) {
+        case TOrderPage::Pending:
+            row.Number(stopPips());
+            row.Text(FileDateText(field("expiry_date"), "hh:nn:ss"));
+            break;
+        case TOrderPage::Live:
+            row.Number(stopPips());
+            row.Text(FileDateText(field("entry_date"), "dd/mm/yy hh:nn:ss"));
+            row.Text(FileDateText(field("last_updated"), "dd/mm/yy hh:nn:ss"));
+            break;
+        case TOrderPage::Deleted:
+            row.Text(FileDateText(field("creation_date"), "dd/mm/yyyy hh:nn:ss"));
+            row.Text(FileDateText(field("last_updated"), "dd/mm/yyyy hh:nn:ss"));
+            break;
+        }
+        row.Line("</TR>");
+        if (!row.WriteTo(file.get()))
+            break;
+    }
+    file.reset();
+    browser->Refresh2(3);
+    ProcessMessages();
+}
+
+void TMainForm::WriteCompletedPage()
+{
+    ResetCompletedPage();
+    OpenTicketQuery(
+        completedQuery,
+        "select t.* from ticket_tbl as t, strategy_tbl as s where t.state='COMPLETED' AND t.entry_date >= " +
+            IntToStr(DurationThreshold(liveDateCB->ItemIndex())) + " and ",
+        "t.strategy_id=s.strategy_id and s.status=1", completedStrategyCB, completedStrategyTypeCB, " ",
+        " order by t.entry_date desc");
+    const AnsiString path = programFolder + "completed-tickets.html";
+    TPageFile file(std::fopen(NativePath(path).c_str(), "ab"));
+    if (file == nullptr) {
+        ShowMessage("Error opening: " + path);
+        return;
+    }
+    TQuery* query = completedQuery;
+    const auto field = [query](const char* name) { return query->FieldByName(name); };
+    TPageRow row(programFolder);
+    int totalPips = 0;
+    int winning = 0;
+    int losing = 0;
+    int breakEven = 0;
+    const int records = query->RecordCount();
+    query->First();
+    for (int n = 0; n < records; ++n, query->Next()) {
+        const AnsiString tradeType = field("trade_type")->AsString();
+        const bool buy = IsBuyTicket(tradeType);
+        const AnsiString entryText = field("entry_price")->AsString();
+        const AnsiString exitText = field("exit_price")->AsString();
+        const double entry = CAtof(entryText);
+        const double exit = CAtof(exitText);
+        const double scale = PriceScaleFactor(entryText);
+        double raw = 0;
+        if (exit != entry) {
+            if (buy)
+                raw = exit > entry ? (exit - entry) * scale + 1.0 : (exit - entry) * scale;
+            else
+                raw = entry > exit ? (entry - exit) * scale : (entry - exit) * scale - 1.0;
+        }
+        const int pips = TruncToInt(raw);
+        // Kept within int: a total past the range stays at its end.
+        totalPips = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{totalPips} + pips, INT_MIN, INT_MAX));
+        const char* picture = "even.png";
+        if (pips > 0) {
+            row.Line("<TR valign=center bgcolor='#BCF6BB'>");
+            picture = "up.png";
+            ++winning;
+        } else if (pips == 0) {
+            row.Line("<TR valign=center bgcolor='#DADAF0'>");
+            ++breakEven;
+        } else {
+            row.Line("<TR valign=center bgcolor='#FFD6D4'>");
+            picture = "down.png";
+            ++losing;
+        }
+        const int targets = field("target_count")->AsInteger();
+        row.Text(field("ticket_id")->AsString());
+        row.Origin(field("external_ticket_id")->AsInteger());
+        row.Text(field("strategy_name")->AsString());
+        row.Text(field("currency_pair")->AsString());
+        row.Direction(buy, tradeType);
+        row.Text(field("target_price1")->AsString());
+        if (targets > 1)
+            row.Text(field("target_price2")->AsString());
+        else
+            row.Empty();
+        if (targets > 2)
+            row.Text(field("target_price3")->AsString());
+        else
+            row.Empty();
+        row.Text(field("stop_loss_price")->AsString());
+        bool undefined = false;
+        row.Text(FileDateText(field("entry_date"), "dd/mm/yyyy hh:nn:ss", &undefined));
+        row.Text(FileDateText(field("exit_date"), "dd/mm/yyyy hh:nn:ss", &undefined));
+        if (undefined) {
+            row.Line("<TD class='data'>0 Hours</TD>");
+        } else {
+            const double hours = (FileDateToDateTime(field("exit_date")->AsInteger()) -
+                                  FileDateToDateTime(field("entry_date")->AsInteger())) *
+                                 24.0;
+            if (hours < 1.0)
+                row.Line("<TD class='data'>" + CFormat("%.0f", hours * 60.0) + " minutes</TD>");
+            else
+                row.Line("<TD class='data'>" + CFormat("%.1f", hours) + " hours</TD>");
+        }
+        row.Text(entryText);
+        row.Text(exitText);
+        row.Line("<TD class='data' valign=center><table align=left border=0 cellpadding=0 cellspacing=0><TR><TD><img "
+                 "border=0 src='" +
+                 row.Picture(picture) + "'></TD><TD width=40 class='data' align=right>" + IntToStr(pips) +
+                 "</TD></TR></table></TD>");
+        row.Line("</TR>");
+        if (!row.WriteTo(file.get()))
+            break;
+    }
+    totalLabel->SetCaption(IntToStr(totalPips) + " pips");
+    winningLabel->SetCaption(IntToStr(winning));
+    losingLabel->SetCaption(IntToStr(losing));
+    breakLabel->SetCaption(IntToStr(breakEven));
+    totalTradesLabel->SetCaption(IntToStr(records));
+    percentageLabel->SetCaption(winning > 0 ? CFormat("%.2f%%", winning * 100.0 / records) : AnsiString("0%"));
+    file.reset();
+    completedBrowser->Refresh2(3);
+    ProcessMessages();
+}
+
+// --- Ticket download, notices and announcements --------------------------------------------------
+
+namespace {
+
+// A bare column takes a decimal integer only: an optional sign and digits,
+// within 32 bits.
+bool IsDecimalInteger(std::string_view text)
+{
+    const std::size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (text.size() == digits)
+        return false;
+    for (std::size_t i = digits; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    int value = 0;
+    return TryStrToInt(text, value);
+}
+
+// A price as a number, when the whole text is one.
+bool PriceNumber(const AnsiString& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && at == end && !text.empty();
+}
+
+// The state's name for codes 0 to 3; an empty text for any other.
+AnsiString KnownStateName(int code)
+{
+    return code >= 0 && code <= 3 ? TicketStateName(code) : AnsiString();
+}
+
+// A local setting's number; absent ("NULL") or no number counts as 0.
+int SettingNumber(const char* name)
+{
+    return StrToIntDef(localDM->GetLocalResource(name), 0);
+}
+
+// How a received value reaches the statement.
+enum class TValueKind : std::uint8_t { Text, Date, Bare };
+
+struct TTicketKey {
+    const char* key;
+    const char* param;
+    TValueKind kind;
+    // Absent: "-1".
+    bool optional = false;
+};
+
+// The ticket list's keys, in the order they are read ("type" is the state).
+const TTicketKey kListedTicketKeys[] = {
+    {"beta_flag", "beta", TValueKind::Bare},
+    {"trade_id", "id", TValueKind::Text},
+    {"type", "state", TValueKind::Text},
+    {"currency_pair", "pair", TValueKind::Text},
+    {"expiry_date", "expiry", TValueKind::Date},
+    {"trade_type", "type", TValueKind::Text},
+    {"entry_price", "entry", TValueKind::Text},
+    {"target_price1", "t1", TValueKind::Text},
+    {"target_price2", "t2", TValueKind::Text},
+    {"target_price3", "t3", TValueKind::Text},
+    {"stop_loss_price", "sl", TValueKind::Text},
+    {"creation_date", "created", TValueKind::Date},
+    {"last_update", "updated", TValueKind::Date},
+    {"entry_date", "entered", TValueKind::Date},
+    {"exit_date", "exited", TValueKind::Date},
+    {"exit_price", "exit", TValueKind::Text},
+    {"strategy_id", "sid", TValueKind::Bare},
+    {"strategy_name", "sname", TValueKind::Text},
+    {"target_count", "targets", TValueKind::Bare},
+    {"external_ticket_id", "external", TValueKind::Bare},
+    {"external_mt4_ticket_id", "mt4ticket", TValueKind::Bare, true},
+    {"external_mt4_bar_id", "mt4bar", TValueKind::Bare, true},
+};
+
+// The notices' keys, in the order they are read; each twin skips the key
+// of the other ("trade" and "exit_date" are ADD-TICKET's, "ticket_id" and
+// "exit_price" UPDATE-TICKET's).
+const TTicketKey kNoticeKeys[] = {
+    {"trade", "id", TValueKind::Text},
+    {"ticket_id", "id", TValueKind::Text},
+    {"state", "state", TValueKind::Text},
+    {"currency_pair", "pair", TValueKind::Text},
+    {"expiry_date", "expiry", TValueKind::Date},
+    {"trade_type", "type", TValueKind::Text},
+    {"entry", "entry", TValueKind::Text},
+    {"target1", "t1", TValueKind::Text},
+    {"target2", "t2", TValueKind::Text},
+    {"target3", "t3", TValueKind::Text},
+    {"sl", "sl", TValueKind::Text},
+    {"entry_date", "entered", TValueKind::Date},
+    {"exit_date", "exited", TValueKind::Date},
+    {"exit_price", "exit", TValueKind::Text},
+    {"strategy_id", "sid", TValueKind::Bare},
+    {"strategy_name", "sname", TValueKind::Text},
+    {"target_count", "targets", TValueKind::Bare},
+    {"external_ticket_id", "external", TValueKind::Bare},
+    {"external_mt4_ticket_id", "mt4ticket", TValueKind::Bare, true},
+    {"external_mt4_bar_id", "mt4bar", TValueKind::Bare, true},
+};
+
+// The values read from one ticket, by parameter name, ready to bind.
+struct TTicketValues {
+    std::vector<std::pair<const char*, AnsiString>> texts;
+    std::vector<std::pair<const char*, std::int32_t>> numbers;
+
+    [[nodiscard]] AnsiString Text(std::string_view param) const
+    {
+        for (const auto& [name, value] : texts)
+            if (param == name)
+                return value;
+        return {};
+    }
+    // A number read, -1 when there is none of that name.
+    [[nodiscard]] std::int32_t Number(std::string_view param) const
+    {
+        for (const auto& [name, value] : numbers)
+            if (param == name)
+                return value;
+        return -1;
+    }
+    [[nodiscard]] bool Has(std::string_view param) const
+    {
+        return std::any_of(texts.begin(), texts.end(), [param](const auto& t) { return param == t.first; }) ||
+               std::any_of(numbers.begin(), numbers.end(), [param](const auto& n) { return param == n.first; });
+    }
+    // Binds the values the statement names.
+    void Bind(TQuery* query) const
+    {
+        for (const auto& [name, value] : texts)
+            if (TParam* param = query->Params()->FindParam(name); param != nullptr)
+                param->SetAsString(value);
+        for (const auto& [name, value] : numbers)
+            if (TParam* param = query->Params()->FindParam(name); param != nullptr)
+                param->SetAsInteger(value);
+    }
+};
+
+enum class TReadResult : std::uint8_t { Read, Missing, NotANumber };
+
+// Reads the keys of `keys` (all but `skipped`) from `list`. `onState` runs
+// right after "state" or "type" is read and gives the text to store.
+TReadResult ReadTicket(const AnsiString& list, std::initializer_list<const char*> skipped,
+                       std::span<const TTicketKey> keys, const std::function<AnsiString(const AnsiString&)>& onState,
+                       TTicketValues& values, AnsiString& badKey)
+{
+    for (const TTicketKey& key : keys) {
+        if (std::any_of(skipped.begin(), skipped.end(),
+                        [&key](const char* s) { return std::string_view(s) == key.key; }))
+            continue;
+        AnsiString text;
+        if (GetParameter(list, key.key, text) != 0) {
+            if (!key.optional)
+                return TReadResult::Missing;
+            text = "-1";
+        }
+        if (std::string_view(key.param) == "state")
+            text = onState(text);
+        switch (key.kind) {
+        case TValueKind::Text: values.texts.emplace_back(key.param, text); break;
+        case TValueKind::Date: values.numbers.emplace_back(key.param, DateTextToFileDate(text)); break;
+        case TValueKind::Bare:
+            if (!IsDecimalInteger(text)) {
+                badKey = key.key;
+                return TReadResult::NotANumber;
+            }
+            values.numbers.emplace_back(key.param, StrToInt(text));
+            break;
+        }
+    }
+    return TReadResult::Read;
+}
+
+// Runs `sql` on `query` with the values bound.
+void RunTicketStatement(TQuery* query, const AnsiString& sql, const TTicketValues& values)
+{
+    query->Close();
+    query->SQL()->SetText(sql);
+    values.Bind(query);
+    query->ExecSQL();
+}
+
+// Runs `work` in one transaction of the local store: all of it or none.
+void InLocalTransaction(const std::function<void()>& work)
+{
+    TDatabase* database = localDM->Database;
+    database->StartTransaction();
+    try {
+        work();
+    } catch (...) {
+        database->Rollback();
+        throw;
+    }
+    database->Commit();
+}
+
+}  // namespace
+
+void TMainForm::CommandListAllTickets(const AnsiString&, const AnsiString& value)
+{
+    AnsiString result;
+    if (GetParameter(value, "result", result) != 0) {
+        LogEvent(4, "TMainForm::CommandListAllTickets", "1730", "List All Tickets Result Not Provided: " + value, 0);
+        return;
+    }
+    AnsiString lastId;
+    AnsiString lastPair;
+    bool complete = false;
+    AnsiString name;
+    AnsiString ticket;
+    // Bounded by the list's own pairs: a position past the last fails.
+    for (int position = 1; GetParameterAt(value, position, name, ticket) == 0; ++position) {
+        if (name == "result") {
+            complete = ticket == "1";
+            break;
+        }
+        TTicketValues values;
+        AnsiString badKey;
+        const auto state = [](const AnsiString& text) {
+            int code = -1;
+            const AnsiString known = TryStrToInt(text, code) ? KnownStateName(code) : AnsiString();
+            if (!known.empty())
+                return known;
+            ShowMessage("CommandListAllTickets: Unkown ticket type");
+            return text;
+        };
+        const TReadResult read = ReadTicket(ticket, {}, kListedTicketKeys, state, values, badKey);
+        if (values.Has("id"))
+            lastId = values.Text("id");
+        if (values.Has("pair"))
+            lastPair = values.Text("pair");
+        if (read == TReadResult::Missing)
+            break;
+        if (read == TReadResult::NotANumber) {
+            LogEvent(3, "TMainForm::CommandListAllTickets", IntToStr(__LINE__),
+                     "ticket " + values.Text("id") + " skipped: " + badKey + " is no number", 0);
+            continue;
+        }
+        RunTicketStatement(miscQuery, "delete from ticket_tbl where ticket_id=:id", values);
+        RunTicketStatement(miscQuery,
+                           "insert into ticket_tbl (ticket_id, currency_pair, state, trade_type, entry_price, "
+                           "target_price1, target_price2, target_price3, stop_loss_price, expiry_date, creation_date, "
+                           "last_updated, entry_date, exit_date, exit_price, strategy_id, strategy_name, target_count, "
+                           "external_ticket_id, external_mt4_ticket_id, external_mt4_bar_id, beta_flag) values (:id, "
+                           ":pair, :state, :type, :entry, :t1, :t2, :t3, :sl, :expiry, :created, :updated, :entered, "
+                           ":exited, :exit, :sid, :sname, :targets, :external, :mt4ticket, :mt4bar, :beta)",
+                           values);
+        countLabel->SetCaption(IntToStr(StrToIntDef(countLabel->Caption(), 0) + 1));
+    }
+    if (!ticketsListed)
+        AddStatusLine("--> Added Ticket: " + lastId + " -- Currency Pair: " + lastPair);
+    if (!complete)
+        return;
+    for (const char* page : {"pending", "live", "cancelled", "completed"})
+        Rebuild(page);
+    RefreshPerformanceChart();
+    if (!ticketsListed)
+        AddStatusLine("--> All Tickets Successfully Processed.");
+    ticketsListed = true;
+}
+
+void TMainForm::ClearLocalTickets()
+{
+    localDM->miscQuery->Close();
+    localDM->miscQuery->SQL()->SetText("delete from ticket_tbl");
+    localDM->miscQuery->ExecSQL();
+    ResetPendingPage();
+    ResetLivePage();
+    ResetDeletedPage();
+    ResetCompletedPage();
+}
+
+void TMainForm::DeleteAllLocalTickets1Click(TObject*)
+{
+    if (Application->MessageBox("Are you really sure you want to delete all tickets?", "Delete Tickets From Local DB",
+                                MB_YESNO) != IDYES)
+        return;
+    for (const char* sql : {"delete from ticket_tbl", "delete from automated_strategy_tbl",
+                            "delete from local_resource_tbl where resource_name='ticket_last_refresh_date'"}) {
+        miscQuery->Close();
+        miscQuery->SQL()->SetText(sql);
+        miscQuery->ExecSQL();
+    }
+}
+
+namespace {
+
+// Reads an ADD-TICKET (or, with `update`, an UPDATE-TICKET) notice: "result"
+// first (its absence shown), then the twin's keys; the state's code is
+// converted as soon as it is read. False when nothing is to be written.
+bool ReadTicketNotice(const AnsiString& value, bool update, int& stateCode, TTicketValues& values)
+{
+    AnsiString text;
+    // Both twins use the add notice's wording.
+    if (GetParameter(value, "result", text) != 0) {
+        ShowMessage("add ticket result not provided: " + value);
+        return false;
+    }
+    const auto state = [&stateCode, update](const AnsiString& code) {
+        stateCode = StrToInt(code);
+        const AnsiString known = KnownStateName(stateCode);
+        if (!known.empty())
+            return known;
+        ShowMessage(update ? "CommandUpdateTicket: Unknown ticket type" : "CommandAddTicket: Unkown ticket type");
+        return code;
+    };
+    AnsiString badKey;
+    const std::initializer_list<const char*> skipped = {"ticket_id", "exit_price"};
+    const std::initializer_list<const char*> skippedByUpdate = {"trade", "exit_date"};
+    const TReadResult read = ReadTicket(value, update ? skippedByUpdate : skipped, kNoticeKeys, state, values, badKey);
+    if (read == TReadResult::NotANumber)
+        LogEvent(3, update ? "TMainForm::CommandUpdateTicket" : "TMainForm::CommandAddTicket", IntToStr(__LINE__),
+                 "ticket " + values.Text("id") + " not stored: " + badKey + " is no number", 0);
+    return read == TReadResult::Read;
+}
+
+}  // namespace
+
+void TMainForm::TicketAttention(bool blink, std::int32_t mt4TicketId, bool soundFirst, bool soundWanted)
+{
+    const auto sound = [&] {
+        if (soundWanted && SettingNumber("PlayTicketSound") != 0 && mt4TicketId < 0)
+            PlayWaveFile(programFolder + "\\sounds\\message.wav");
+    };
+    if (soundFirst)
+        sound();
+    if (!windowShown) {
+        trayTimer->SetEnabled(blink);
+        topicEdit->SetItemIndex(0);
+        PagesControl->SetActivePageIndex(0);
+        if (SettingNumber("BringToFront") != 0)
+            TrayIcon1->Restore();
+    }
+    if (!soundFirst)
+        sound();
+}
+
+void TMainForm::CommandAddTicket(const AnsiString&, const AnsiString& value)
+{
+    int stateCode = -1;
+    TTicketValues values;
+    if (!ReadTicketNotice(value, false, stateCode, values))
+        return;
+    const std::int32_t ticketId = StrToInt(values.Text("id"));
+    const std::int32_t now = DateTimeToFileDate(Now());
+    values.numbers.emplace_back("created", now);
+    values.numbers.emplace_back("updated", now);
+    TQuery* query = localDM->miscQuery;
+    // The old copy goes only when the new one is stored.
+    InLocalTransaction([&] {
+        RunTicketStatement(query, "delete from ticket_tbl where ticket_id=:id", values);
+        query->Close();
+        query->SQL()->SetText("select * from strategy_tbl where strategy_id=:sid");
+        values.Bind(query);
+        query->Open();
+        // A strategy missing locally: no beta ticket.
+        const std::int32_t beta = query->RecordCount() > 0 ? query->FieldByName("beta_flag")->AsInteger() : 0;
+        query->Close();
+        TTicketValues row = values;
+        row.numbers.emplace_back("beta", beta);
+        RunTicketStatement(query,
+                           "insert into ticket_tbl (ticket_id, currency_pair, state, trade_type, entry_price, "
+                           "target_price1, target_price2, target_price3, stop_loss_price, expiry_date, creation_date, "
+                           "last_updated, entry_date, exit_date, strategy_id, strategy_name, target_count, "
+                           "external_ticket_id, external_mt4_ticket_id, external_mt4_bar_id, beta_flag) values (:id, "
+                           ":pair, :state, :type, :entry, :t1, :t2, :t3, :sl, :expiry, :created, :updated, :entered, "
+                           ":exited, :sid, :sname, :targets, :external, :mt4ticket, :mt4bar, :beta)",
+                           row);
+    });
+    if (stateCode == 0) {
+        WriteTicketPage(ticketId, "resources\\pending-order-template.html");
+        Rebuild("pending");
+    } else if (stateCode == 1) {
+        WriteTicketPage(ticketId, "resources\\live-order-template.html");
+        Rebuild("live");
+    }
+    TicketAttention(false, values.Number("mt4ticket"), false, true);
+}
+
+void TMainForm::CommandUpdateTicket(const AnsiString&, const AnsiString& value)
+{
+    // The exit date is taken when the server sends one, else kept.
+    AnsiString exitDate;
+    const bool withExitDate = GetParameter(value, "exit_date", exitDate) == 0;
+    int stateCode = -1;
+    TTicketValues values;
+    if (!ReadTicketNotice(value, true, stateCode, values))
+        return;
+    const std::int32_t ticketId = StrToInt(values.Text("id"));
+    values.numbers.emplace_back("updated", DateTimeToFileDate(Now()));
+    if (withExitDate)
+        values.numbers.emplace_back("exited", DateTextToFileDate(exitDate));
+    RunTicketStatement(localDM->miscQuery,
+                       AnsiString("update ticket_tbl set currency_pair=:pair, state=:state, trade_type=:type, "
+                                  "entry_price=:entry, target_price1=:t1, target_price2=:t2, target_price3=:t3, "
+                                  "stop_loss_price=:sl, expiry_date=:expiry, last_updated=:updated, "
+                                  "entry_date=:entered, ") +
+                           (withExitDate ? "exit_date=:exited, " : "") +
+                           "exit_price=:exit, strategy_id=:sid, strategy_name=:sname, target_count=:targets, "
+                           "external_ticket_id=:external, external_mt4_ticket_id=:mt4ticket, "
+                           "external_mt4_bar_id=:mt4bar where ticket_id=:id",
+                       values);
+    for (const char* page : {"pending", "live", "cancelled", "completed"})
+        Rebuild(page);
+    static const char* const kTemplates[] = {
+        "resources\\pending-order-template.html", "resources\\live-order-template.html",
+        "resources\\deleted-order-template.html", "resources\\completed-order-template.html"};
+    if (stateCode >= 0 && stateCode <= 3)
+        WriteTicketPage(ticketId, kTemplates[stateCode]);
+    else
+        ShowMessage("CommandUpdateTicket: Unkown ticket type");
+    miscQuery->Close();
+    miscQuery->SQL()->SetText("select * from ticket_tbl where ticket_id=:id");
+    miscQuery->ParamByName("id")->SetAsInteger(ticketId);
+    miscQuery->Open();
+    TicketAttention(true, values.Number("mt4ticket"), true, miscQuery->RecordCount() == 1);
+}
+
+void TMainForm::WriteTicketPage(std::int32_t ticketId, const AnsiString& templatePath)
+{
+    miscQuery->Close();
+    miscQuery->SQL()->SetText("select * from ticket_tbl where ticket_id=:id");
+    miscQuery->ParamByName("id")->SetAsInteger(ticketId);
+    miscQuery->Open();
+    if (miscQuery->RecordCount() == 0)
+        return;
+    const auto field = [this](const char* name) { return miscQuery->FieldByName(name); };
+    if (field("external_mt4_bar_id")->AsInteger() > 0)
+        return;
+    // Read as text: CR LF on disk is one line feed.
+    AnsiString page;
+    {
+        TPageFile file(std::fopen(NativePath(programFolder + templatePath).c_str(), "rb"));
+        if (file == nullptr) {
+            LogEvent(3, "TMainForm::WriteTicketPage", IntToStr(__LINE__),
+                     "order template unreadable: " + programFolder + templatePath, 0);
+            return;
+        }
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+            page.append(buffer, n);
+        page = StringReplaceAll(page, "\r\n", "\n");
+    }
+    const auto text = [&field](const char* name) { return EscapeHtml(field(name)->AsString()); };
+    const auto replace = [&page](const char* placeholder, const AnsiString& value) {
+        page = StringReplaceAll(page, placeholder, value);
+    };
+    const int targets = field("target_count")->AsInteger();
+    replace("$$strategy_name$$", text("strategy_name"));
+    replace("$$method$$", field("external_ticket_id")->AsInteger() > 0 ? "Automated Strategy" : "Manual Strategy");
+    replace("$$currency_pair$$", text("currency_pair"));
+    replace("$$trade$$", text("ticket_id"));
+    replace("$$trade_type$$", text("trade_type"));
+    replace("$$order_type$$", text("state"));
+    replace("$$ep$$", text("entry_price"));
+    if (templatePath == "resources\\completed-order-template.html") {
+        replace("$$sl$$", text("stop_loss_price"));
+        const bool buy = IsBuyTicket(field("trade_type")->AsString());
+        double exit = 0;
+        const bool exitNumber = PriceNumber(field("exit_price")->AsString(), exit);
+        // A price that is no number fails its comparison: red.
+        const auto mark = [&](const char* name, const std::function<bool(double)>& green) {
+            double price = 0;
+            const bool ok = exitNumber && PriceNumber(field(name)->AsString(), price) && green(price);
+            return AnsiString("<B><font color='") + (ok ? "green" : "red") + "'>" + text(name) + "</font></B>";
+        };
+        const auto target = [&](double price) { return buy ? exit >= price : exit <= price; };
+        replace("$$tp1$$", mark("target_price1", target));
+        replace("$$tp2$$", mark("target_price2", target));
+        replace("$$tp3$$", mark("target_price3", target));
+        // The exit price's own mark compares it with the entry.
+        double entry = 0;
+        const bool exitGreen =
+            exitNumber && PriceNumber(field("entry_price")->AsString(), entry) && (buy ? exit > entry : exit < entry);
+        replace("$$exit_price$$", AnsiString("<B><font color='") + (exitGreen ? "green" : "red") + "'>" +
+                                      text("exit_price") + "</font></B>");
+    } else {
+        replace("$$tp1$$", text("target_price1"));
+        replace("$$tp2$$", targets >= 2 ? text("target_price2") : AnsiString("-"));
+        replace("$$tp3$$", targets >= 3 ? text("target_price3") : AnsiString("-"));
+        replace("$$exit_price$$", text("exit_price"));
+        replace("$$sl$$", text("stop_loss_price"));
+    }
+    replace("$$expiry$$", FileDateText(field("expiry_date"), "dd/mm/yyyy hh:nn:ss"));
+    replace("$$last_update$$", FileDateText(field("last_updated"), "dd/mm/yyyy hh:nn:ss"));
+    page = StringReplaceAll(page, "\n", "\r\n");
+    for (int index = 0; index < topicEdit->Items()->Count(); ++index) {
+        const AnsiString path = ChatPagePath(topicEdit->Items()->Strings(index));
+        if (!AppendToFile(path, page, false)) {
+            ShowMessage("Error opening: " + path);
+            return;
+        }
+    }
+    SnapshotChatBrowser();
+    CppWebBrowser1->Refresh2(3);
+    ProcessMessages();
+    CppWebBrowser1->Refresh();
+    ProcessMessages();
+    chatTimer->SetEnabled(true);
 }

@@ -21,25 +21,28 @@
 
 class TButton;
 class TCppWebBrowser;
-class TComboBox;
-class TDBGrid;
 class TImage;
 class TImageList;
 class TLabel;
-class TMainMenu;
-class TMemo;
 class TMenuItem;
-class TPageControl;
 class TPanel;
 class TPopupMenu;
 class TQuery;
 class TStatusBar;
-class TTabSheet;
+class TStatusPanel;
 class TTimer;
 class TTrayIcon;
 class TsuiButton;
+class TsuiComboBox;
+class TsuiDBGrid;
 class TsuiFileTheme;
+class TsuiForm;
+class TsuiMainMenu;
+class TsuiMemo;
+class TsuiPageControl;
 class TsuiPanel;
+class TsuiStatusBar;
+class TsuiTabSheet;
 class TsuiThemeManager;
 
 // The client's own version.
@@ -69,11 +72,31 @@ class TMainForm : public TForm, public ICommandHost {
     // a disabled one, the end of the program).
     void Initialise();
     // Asks for the tickets changed since the last download (mode 1: over
-    // HTTP, synchronously); the first download clears the local tickets.
+    // HTTP, synchronously): for 1 + 1 per 28 days since then; the first
+    // download (or one whose stored date does not decode) clears the local
+    // tickets and asks for 24.
     void RequestAllTickets(std::uint8_t mode);
-    // LIST-ALL-TICKETS, until the ticket download lands: a complete list
-    // ("result" "1") releases the initialisation's wait; nothing is stored.
+    // LIST-ALL-TICKETS: every ticket before "result" replaces its local row
+    // (a ticket missing a key ends the walk; one with a bare column that is
+    // no decimal integer is skipped with a warning); a complete list
+    // ("result" "1") rebuilds the pages and releases the initialisation's
+    // wait. A reply without "result" is logged and ignored.
     void CommandListAllTickets(const AnsiString& command, const AnsiString& value);
+    // Empties the local tickets and resets the four pages.
+    void ClearLocalTickets();
+    // Tools, "Delete All Local Tickets": after a Yes, the tickets, the
+    // automated strategies and the last download's date go.
+    void DeleteAllLocalTickets1Click(TObject* sender);
+    // The ADD-TICKET and UPDATE-TICKET notices: the local row replaced or
+    // updated (each in one transaction), the pages rebuilt, the ticket
+    // announced in the chat rooms, the sound and the tray's attention.
+    void CommandAddTicket(const AnsiString& command, const AnsiString& value);
+    void CommandUpdateTicket(const AnsiString& command, const AnsiString& value);
+    // Fills the order template (a path under the program folder) with the
+    // local ticket and appends it to every chat room's page, then reloads
+    // the chat view. Nothing for an unknown ticket or one with a data-feed
+    // bar id; an unreadable template is logged.
+    void WriteTicketPage(std::int32_t ticketId, const AnsiString& templatePath);
     // The service-wide settings reply: both settings stored, then the
     // trading status shown.
     // The local store's upgrade steps, each behind its marker row in the
@@ -188,6 +211,34 @@ class TMainForm : public TForm, public ICommandHost {
     void drawdownStrategyTypeCBChange(TObject* sender);
     void resultsStrategyTypeCBChange(TObject* sender);
 
+    // --- Ticket list pages ---
+    // Each page starts as a copy of its header template, the browser
+    // pointed at it.
+    void ResetPendingPage();
+    void ResetLivePage();
+    void ResetDeletedPage();
+    void ResetCompletedPage();
+    // Rebuild the page whole from the local tickets of its state, filtered by
+    // the tab's strategy and type (and for the cancelled and completed pages
+    // its duration), then reload its browser.
+    void WritePendingPage();
+    void WriteLivePage();
+    void WriteDeletedPage();
+    // The completed page also colours each row by its result and sets the
+    // six totals under the page.
+    void WriteCompletedPage();
+    // Differences of prices like `price` times this are pips: 10 to the
+    // power of the digits after its last "." (the first character is never
+    // read as the point; 1 without digits).
+    [[nodiscard]] static double PriceScaleFactor(const AnsiString& price);
+    // The performance charts (drawn in a later stage; a stand-in now).
+    void RefreshPerformanceChart();
+    // After a ticket notice: the sound (wanted, allowed by the settings and
+    // not an expert advisor's ticket) and, while the window is in the tray,
+    // the tray timer stopped or started, the signals room and the Discussion
+    // tab chosen and the window brought back when the settings ask.
+    void TicketAttention(bool blink, std::int32_t mt4TicketId, bool soundFirst, bool soundWanted);
+
     // --- Tray, status bar and menu commands ---
     void trayTimerTimer(TObject* sender);
     void TrayIcon1Minimize(TObject* sender);
@@ -198,6 +249,10 @@ class TMainForm : public TForm, public ICommandHost {
     void ExitTimerTimer(TObject* sender);
     void webPanelResize(TObject* sender);
     void RefreshMT4EA1Click(TObject* sender);
+    // Panel 0 of the status bar: the connection picture.
+    void StatusBarDrawPanel(TStatusBar* statusBar, TStatusPanel* panel, const RECT& rect);
+    // The chat view's progress: nothing to do.
+    void CppWebBrowser1ProgressChange(TObject* sender, int progress, int progressMax);
     // PING: the link is up; the status bar shows the time.
     void CommandPing(const AnsiString& command, const AnsiString& value);
 
@@ -245,9 +300,10 @@ class TMainForm : public TForm, public ICommandHost {
     std::uint8_t strategySyncGuard = 0;
 
     // --- Components ---
+    TsuiForm* suiForm1 = nullptr;
     TsuiFileTheme* suiFileTheme1 = nullptr;
     TsuiThemeManager* suiThemeManager1 = nullptr;
-    TMainMenu* suiMainMenu1 = nullptr;
+    TsuiMainMenu* suiMainMenu1 = nullptr;
     TMenuItem* Exit1 = nullptr;
     TMenuItem* UserPreferences1 = nullptr;
     TMenuItem* SystemSettings1 = nullptr;
@@ -267,24 +323,24 @@ class TMainForm : public TForm, public ICommandHost {
     TMenuItem* ContactUs1 = nullptr;
     TMenuItem* N2 = nullptr;
     TMenuItem* About1 = nullptr;
-    TPageControl* PagesControl = nullptr;
-    TTabSheet* discussionTB = nullptr;
-    TTabSheet* pendingTB = nullptr;
-    TTabSheet* liveTB = nullptr;
-    TTabSheet* completedTB = nullptr;
-    TTabSheet* deletedTB = nullptr;
-    TTabSheet* performanceTB = nullptr;
-    TTabSheet* chartsTB = nullptr;
-    TTabSheet* logTB = nullptr;
+    TsuiPageControl* PagesControl = nullptr;
+    TsuiTabSheet* discussionTB = nullptr;
+    TsuiTabSheet* pendingTB = nullptr;
+    TsuiTabSheet* liveTB = nullptr;
+    TsuiTabSheet* completedTB = nullptr;
+    TsuiTabSheet* deletedTB = nullptr;
+    TsuiTabSheet* performanceTB = nullptr;
+    TsuiTabSheet* chartsTB = nullptr;
+    TsuiTabSheet* logTB = nullptr;
     TCppWebBrowser* CppWebBrowser1 = nullptr;
-    TComboBox* topicEdit = nullptr;
-    TMemo* msgEdit = nullptr;
+    TsuiComboBox* topicEdit = nullptr;
+    TsuiMemo* msgEdit = nullptr;
     TsuiButton* SendButton = nullptr;
     TsuiButton* ticketButton = nullptr;
     TsuiButton* broadcastButton = nullptr;
     TImage* flickerPanel = nullptr;
     TsuiPanel* membersPanel = nullptr;
-    TDBGrid* membersDBGrid = nullptr;
+    TsuiDBGrid* membersDBGrid = nullptr;
     TLabel* disconnectLabel = nullptr;
     TLabel* disconnectCount = nullptr;
     TLabel* pingLabel = nullptr;
@@ -294,27 +350,42 @@ class TMainForm : public TForm, public ICommandHost {
     TPanel* webPanel = nullptr;
     TCppWebBrowser* CppWebBrowser2 = nullptr;
     TCppWebBrowser* chartBrowser = nullptr;
-    TComboBox* pendingStrategyTypeCB = nullptr;
-    TComboBox* liveStrategyTypeCB = nullptr;
-    TComboBox* completedStrategyTypeCB = nullptr;
-    TComboBox* cancelledStrategyTypeCB = nullptr;
-    TComboBox* equityStrategyTypeCB = nullptr;
-    TComboBox* drawdownStrategyTypeCB = nullptr;
-    TComboBox* resultsStrategyTypeCB = nullptr;
-    TComboBox* pendingStrategyCB = nullptr;
-    TComboBox* liveStrategyCB = nullptr;
-    TComboBox* completedStrategyCB = nullptr;
-    TComboBox* cancelledStrategyCB = nullptr;
-    TComboBox* resultsStrategyCB = nullptr;
-    TComboBox* equityStrategyCB = nullptr;
-    TComboBox* drawdownStrategyCB = nullptr;
-    TComboBox* liveDateCB = nullptr;
-    TComboBox* dateCB = nullptr;
+    TsuiComboBox* pendingStrategyTypeCB = nullptr;
+    TsuiComboBox* liveStrategyTypeCB = nullptr;
+    TsuiComboBox* completedStrategyTypeCB = nullptr;
+    TsuiComboBox* cancelledStrategyTypeCB = nullptr;
+    TsuiComboBox* equityStrategyTypeCB = nullptr;
+    TsuiComboBox* drawdownStrategyTypeCB = nullptr;
+    TsuiComboBox* resultsStrategyTypeCB = nullptr;
+    TsuiComboBox* pendingStrategyCB = nullptr;
+    TsuiComboBox* liveStrategyCB = nullptr;
+    TsuiComboBox* completedStrategyCB = nullptr;
+    TsuiComboBox* cancelledStrategyCB = nullptr;
+    TsuiComboBox* resultsStrategyCB = nullptr;
+    TsuiComboBox* equityStrategyCB = nullptr;
+    TsuiComboBox* drawdownStrategyCB = nullptr;
+    TsuiComboBox* liveDateCB = nullptr;
+    TsuiComboBox* dateCB = nullptr;
+    TCppWebBrowser* pendingBrowser = nullptr;
+    TCppWebBrowser* liveBrowser = nullptr;
+    TCppWebBrowser* completedBrowser = nullptr;
+    TCppWebBrowser* deletedBrowser = nullptr;
+    // The completed tab's totals.
+    TLabel* totalLabel = nullptr;
+    TLabel* winningLabel = nullptr;
+    TLabel* losingLabel = nullptr;
+    TLabel* breakLabel = nullptr;
+    TLabel* totalTradesLabel = nullptr;
+    TLabel* percentageLabel = nullptr;
     TTrayIcon* TrayIcon1 = nullptr;
     TPopupMenu* PopupMenu1 = nullptr;
     TMenuItem* Restore1 = nullptr;
+    // The status bar's connection pictures (90 x 24): 0 reachable, 1 no
+    // contact yet.
+    TImageList* ImageList1 = nullptr;
+    // The tray icon's two pictures, alternated while it blinks.
     TImageList* ImageList2 = nullptr;
-    TStatusBar* StatusBar = nullptr;
+    TsuiStatusBar* StatusBar = nullptr;
     TTimer* MessageTimer = nullptr;
     TTimer* chatTimer = nullptr;
     TTimer* disconnectTimer = nullptr;
@@ -330,16 +401,25 @@ class TMainForm : public TForm, public ICommandHost {
     TQuery* automatedQuery = nullptr;
     TQuery* logQuery = nullptr;
 
-    // What the ticket pages and charts do when a selector changes; the
-    // pages' writers plug in here (each counts as a rebuild until then).
+    // Hears every rebuild of a page or chart by name ("pending", "live",
+    // "cancelled", "completed", "performance", "equity", "drawdown",
+    // "results") before it runs.
     std::function<void(const char* what)> RebuildHook;
 
 private:
     bool handlersRegistered_ = false;
     // The strategy selectors' one routine, and the type selectors' copy.
-    void StrategyCBChanged(TComboBox* changed);
-    void StrategyTypeCBChanged(TComboBox* changed, std::initializer_list<TComboBox*> into);
+    void StrategyCBChanged(TsuiComboBox* changed);
+    void StrategyTypeCBChanged(TsuiComboBox* changed, std::initializer_list<TsuiComboBox*> into);
+    // Tells RebuildHook, then rebuilds the page or chart of that name.
     void Rebuild(const char* what);
+    // The pending, live and cancelled pages' one writer.
+    enum class TOrderPage { Pending, Live, Deleted };
+    void WriteOrderPage(TOrderPage kind);
+    void ResetPage(const char* page, const char* header, TCppWebBrowser* browser);
+    // The kind's query with the strategy (bound) and type conditions.
+    void OpenTicketQuery(TQuery* query, const AnsiString& head, const AnsiString& join, TsuiComboBox* strategy,
+                         TsuiComboBox* type, const char* strategyGap, const char* order);
     void PostLogout();
     // Waits up to 41 steps of 250 ms (with message processing) for a flag a
     // reply handler sets.

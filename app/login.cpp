@@ -29,13 +29,13 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Label.h"
-#include "platform/vcl/StatusBar.h"
 #include "platform/vcl/Timer.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIDialog.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIForm.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIStatusBar.h"
 
 #include <filesystem>
 

@@ -13,6 +13,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Icon.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/PngImage.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/StandardControls.h"
 #include "platform/vcl/Timer.h"
@@ -367,18 +368,20 @@ void FormsInit()
     RegisterClasses({TForm::StaticClass(), TDataModule::StaticClass(), TApplicationEvents::StaticClass()});
     RegisterStandardControls();
     // The framework's other units hook themselves in here, so that every
-    // program that starts the forms has menu bars, shortcuts, pop-up menus
-    // and the one dialog service.
+    // program that starts the forms has menu bars, shortcuts, pop-up menus,
+    // the one dialog service and PNG pictures.
     TimerInit();
     MenusInit();
     ActionListInit();
     DialogsInit();
+    PngImageInit();
 }
 
 void FormsShutdown()
 {
     if (gFormsInitCount == 0 || --gFormsInitCount > 0)
         return;
+    PngImageShutdown();
     DialogsShutdown();
     MenusShutdown();
     SetWindowProcExceptionHook(nullptr);

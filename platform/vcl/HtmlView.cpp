@@ -17,6 +17,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Graphic.h"
+#include "platform/vcl/PngImage.h"
 
 #include <litehtml/litehtml.h>
 
@@ -377,6 +378,8 @@ public:
     struct TPictureEntry {
         bool tried = false;
         std::unique_ptr<TBitmap> bitmap;  // nullptr when the picture did not load
+        // The bitmap holds premultiplied alpha (a PNG picture): it is blended.
+        bool alpha = false;
     };
     std::map<AnsiString, TPictureEntry> pictures_;
 
@@ -503,13 +506,14 @@ public:
         TPictureEntry& entry = pictures_[url];
         if (!entry.tried) {
             entry.tried = true;
-            entry.bitmap = DecodePicture(url);
+            entry.bitmap = DecodePicture(url, entry.alpha);
         }
         return entry.bitmap.get();
     }
 
-    std::unique_ptr<TBitmap> DecodePicture(const AnsiString& url)
+    std::unique_ptr<TBitmap> DecodePicture(const AnsiString& url, bool& alpha)
     {
+        alpha = false;
         std::string bytes;
         if (host_ == nullptr || !host_->LoadResource(url, bytes) || bytes.empty())
             return nullptr;
@@ -543,6 +547,12 @@ public:
             if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > (1 << 24))
                 return nullptr;
             auto bitmap = std::make_unique<TBitmap>();
+            // A PNG keeps its transparency: its own premultiplied pixels.
+            if (auto* png = dynamic_cast<TPngImage*>(graphic); png != nullptr && png->Bitmap() != nullptr) {
+                bitmap->Assign(png->Bitmap());
+                alpha = true;
+                return bitmap;
+            }
             bitmap->SetSize(width, height);
             bitmap->Canvas()->Draw(0, 0, graphic);
             return bitmap;
@@ -558,6 +568,15 @@ public:
         if (bitmap == nullptr || box.right <= box.left || box.bottom <= box.top)
             return;
         HDC source = bitmap->Canvas()->Handle();
+        if (pictures_[url].alpha) {
+            BLENDFUNCTION blend;
+            blend.BlendOp = AC_SRC_OVER;
+            blend.SourceConstantAlpha = 255;
+            blend.AlphaFormat = AC_SRC_ALPHA;
+            AlphaBlend(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, source, 0, 0, bitmap->Width(),
+                       bitmap->Height(), blend);
+            return;
+        }
         if (box.right - box.left == bitmap->Width() && box.bottom - box.top == bitmap->Height())
             BitBlt(dc, box.left, box.top, bitmap->Width(), bitmap->Height(), source, 0, 0, SRCCOPY);
         else

@@ -32,6 +32,7 @@
 #include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIStatusBar.h"
 #include "skin/SUITitleBar.h"
 #include "tests/app/ProgramFixture.h"
 

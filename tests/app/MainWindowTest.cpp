@@ -7,6 +7,7 @@
 #include "app/Utils.h"
 #include "app/login.h"
 #include "data/local/Query.h"
+#include "data/mysql/MyAccess.h"
 #include "forms/BroadcastEmailForm.h"
 #include "forms/CurrencyAdminForm.h"
 #include "forms/SignalAdminForm.h"
@@ -16,23 +17,29 @@
 #include "forms/UserPreferencesForm.h"
 #include "forms/VersionManagerForm.h"
 #include "platform/db/Field.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
-#include "platform/vcl/ComboBox.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/Edit.h"
+#include "platform/vcl/Graphic.h"
 #include "platform/vcl/Image.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/MaskEdit.h"
 #include "platform/vcl/Memo.h"
 #include "platform/vcl/Menus.h"
-#include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIMemo.h"
+#include "skin/SUIPageControl.h"
 #include "skin/SUIProgressBar.h"
+#include "skin/SUIStatusBar.h"
 #include "tests/app/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +68,7 @@ std::string Strategy(const std::string& name, const std::string& id, const std::
     return Pairs({{"strategy_name", name}, {"strategy_id", id}, {"beta_flag", beta}, {"type", "1"}, {"status", "1"}});
 }
 
-std::vector<std::string> Items(TComboBox* box)
+std::vector<std::string> Items(TsuiComboBox* box)
 {
     std::vector<std::string> items;
     for (int i = 0; i < box->Items()->Count(); ++i)
@@ -152,9 +159,9 @@ TEST_F(MainWindowTest, StrategiesFillTheTableAndTheSelectorsOfTheChosenType)
                                                                  {"d", Strategy("after", "6", "0")}}));
     EXPECT_EQ(Rows("select * from strategy_tbl order by strategy_id", {"strategy_id", "name", "beta_flag"}),
               (std::vector<std::string>{"3|Trend \"Rider\" 'x'|0", "4|Beta grid|1", "5|Asia|0"}));
-    for (TComboBox* box : {MainForm->pendingStrategyCB, MainForm->liveStrategyCB, MainForm->completedStrategyCB,
-                           MainForm->cancelledStrategyCB, MainForm->resultsStrategyCB, MainForm->equityStrategyCB,
-                           MainForm->drawdownStrategyCB}) {
+    for (TsuiComboBox* box : {MainForm->pendingStrategyCB, MainForm->liveStrategyCB, MainForm->completedStrategyCB,
+                              MainForm->cancelledStrategyCB, MainForm->resultsStrategyCB, MainForm->equityStrategyCB,
+                              MainForm->drawdownStrategyCB}) {
         EXPECT_EQ(Items(box), (std::vector<std::string>{"All Strategies", "Asia", "Trend \"Rider\" 'x'"}));
         EXPECT_EQ(box->ItemIndex(), 0);
     }
@@ -523,7 +530,8 @@ TEST_F(MainWindowTest, StrategySelectorsFollowEachOtherOnceUnderTheGuard)
     MainForm->RebuildHook = [&](const char* what) { rebuilt.push_back(what); };
     MainForm->liveStrategyCB->SetItemIndex(2);
     MainForm->liveStrategyCBChange(nullptr);
-    for (TComboBox* box : {MainForm->pendingStrategyCB, MainForm->completedStrategyCB, MainForm->cancelledStrategyCB})
+    for (TsuiComboBox* box :
+         {MainForm->pendingStrategyCB, MainForm->completedStrategyCB, MainForm->cancelledStrategyCB})
         EXPECT_EQ(box->ItemIndex(), 2);
     EXPECT_EQ(rebuilt, (std::vector<std::string>{"completed", "cancelled", "live", "pending"}));
     rebuilt.clear();
@@ -541,14 +549,14 @@ TEST_F(MainWindowTest, TypeSelectorsCopyByTheirTable)
 {
     TMainForm& m = *MainForm;
     struct Case {
-        TComboBox* changed;
+        TsuiComboBox* changed;
         void (TMainForm::*handler)(TObject*);
-        std::vector<TComboBox*> copied;
+        std::vector<TsuiComboBox*> copied;
         const char* chart;
     };
-    const std::vector<TComboBox*> all = {m.pendingStrategyTypeCB,   m.liveStrategyTypeCB,   m.completedStrategyTypeCB,
-                                         m.cancelledStrategyTypeCB, m.equityStrategyTypeCB, m.drawdownStrategyTypeCB,
-                                         m.resultsStrategyTypeCB};
+    const std::vector<TsuiComboBox*> all = {
+        m.pendingStrategyTypeCB, m.liveStrategyTypeCB,     m.completedStrategyTypeCB, m.cancelledStrategyTypeCB,
+        m.equityStrategyTypeCB,  m.drawdownStrategyTypeCB, m.resultsStrategyTypeCB};
     const Case cases[] = {
         {m.pendingStrategyTypeCB,
          &TMainForm::pendingStrategyTypeCBChange,
@@ -580,13 +588,13 @@ TEST_F(MainWindowTest, TypeSelectorsCopyByTheirTable)
          "results"},
     };
     for (const Case& c : cases) {
-        for (TComboBox* box : all)
+        for (TsuiComboBox* box : all)
             box->SetItemIndex(0);
         std::vector<std::string> rebuilt;
         m.RebuildHook = [&](const char* what) { rebuilt.push_back(what); };
         c.changed->SetItemIndex(1);
         (m.*c.handler)(nullptr);
-        for (TComboBox* box : all) {
+        for (TsuiComboBox* box : all) {
             const bool expected = box == c.changed || std::count(c.copied.begin(), c.copied.end(), box) > 0;
             EXPECT_EQ(box->ItemIndex(), expected ? 1 : 0) << c.changed->Name() << " -> " << box->Name();
         }
@@ -617,6 +625,61 @@ TEST_F(MainWindowTest, TheTrayBlinksAndWarnsEvery41stTick)
     MainForm->TrayIcon1Minimize(nullptr);
     EXPECT_FALSE(MainForm->windowShown);
     MainForm->loggedIn = false;
+}
+
+TEST_F(MainWindowTest, TheStatusBarShowsTheConnectionPicture)
+{
+    TMainForm& m = *MainForm;
+    ASSERT_EQ(m.StatusBar->Panels()->Count(), 2);
+    EXPECT_EQ(m.StatusBar->Panels()->Items(0)->Style(), psOwnerDraw);
+    EXPECT_EQ(m.StatusBar->Panels()->Items(0)->Width(), 90);
+    EXPECT_EQ(m.StatusBar->Panels()->Items(1)->Text(), " ...");
+    EXPECT_EQ(m.StatusBar->Panels()->Items(1)->Width(), 50);
+    EXPECT_EQ(m.ImageList1->Width(), 90);
+    EXPECT_EQ(m.ImageList1->Height(), 24);
+    EXPECT_EQ(m.ImageList1->Count(), 2);
+    // A pixel of the round badge at the picture's left: red until the
+    // first PING, green from then on.
+    const auto badge = [&m] {
+        const RECT r = m.StatusBar->PanelRect(0);
+        TBitmap shot;
+        shot.SetSize(m.StatusBar->Width(), m.StatusBar->Height());
+        m.StatusBar->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), 0);
+        return shot.Canvas()->Pixels(r.left + 6, r.top + 12);
+    };
+    EXPECT_EQ(badge(), static_cast<TColor>(0x1E1EBE));
+    m.CommandPing("PING", "");
+    EXPECT_EQ(badge(), static_cast<TColor>(0x289600));
+    m.CommandPing("PING", "");
+    EXPECT_EQ(badge(), static_cast<TColor>(0x289600));
+}
+
+TEST_F(MainWindowTest, TheFrameTrayPicturesSnapshotAndMinimumSize)
+{
+    TMainForm& m = *MainForm;
+    EXPECT_EQ(m.suiForm1->Menu(), m.suiMainMenu1);
+    EXPECT_EQ(m.suiForm1->FileTheme(), m.suiFileTheme1);
+    EXPECT_EQ(m.ImageList2->Count(), 2);
+    EXPECT_EQ(m.TrayIcon1->Icons(), m.ImageList2);
+    EXPECT_TRUE(m.CppWebBrowser1->OnProgressChange.Assigned());
+    EXPECT_NO_THROW(m.CppWebBrowser1->OnProgressChange(m.CppWebBrowser1, 50, 100));
+
+    // The snapshot over the chat view carries the system palette.
+    m.SnapshotChatBrowser();
+    EXPECT_TRUE(m.flickerPanel->Visible());
+    TBitmap* snapshot = m.flickerPanel->Picture()->Bitmap();
+    EXPECT_EQ(snapshot->Width(), m.CppWebBrowser1->ClientWidth());
+    HPALETTE palette = snapshot->Palette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 256, nullptr), 256U);
+    m.HideFlickerPanel();
+
+    // The window keeps at least 200 x 50.
+    EXPECT_EQ(m.Constraints()->MinWidth(), 200);
+    EXPECT_EQ(m.Constraints()->MinHeight(), 50);
+    m.SetBounds(m.Left(), m.Top(), 20, 10);
+    EXPECT_EQ(m.Width(), 200);
+    EXPECT_EQ(m.Height(), 50);
 }
 
 TEST_F(MainWindowTest, PingMt4RefreshBannerAndExitTimer)
@@ -691,7 +754,7 @@ TEST_F(MainWindowTest, AMemberIsInitialisedWithRoomsMembersAndTheGreeting)
     EXPECT_FALSE(m.initialising);
     EXPECT_TRUE(m.MessageTimer->Enabled());
     EXPECT_TRUE(m.AutomatedStrategy->Enabled());
-    EXPECT_EQ(m.PagesControl->ActivePageIndex(), 0);
+    EXPECT_EQ(m.PagesControl->GetActivePageIndex(), 0);
     EXPECT_EQ(m.topicEdit->ItemIndex(), 0);
     EXPECT_FALSE(m.ticketButton->Visible());
     EXPECT_FALSE(m.SendButton->Visible());
@@ -712,6 +775,51 @@ TEST_F(MainWindowTest, AMemberIsInitialisedWithRoomsMembersAndTheGreeting)
     m.ShowTradingStatus();
     EXPECT_TRUE(m.TradingEnabledPanel->Visible());
     EXPECT_EQ(Page("Trading_Signals.html"), signals);
+}
+
+TEST_F(MainWindowTest, AnAdministratorIsInitialisedWithTheAutomatedStrategies)
+{
+    // One automated strategy with a feed on the server; the other stays manual.
+    const auto serverSql = [](const AnsiString& sql) {
+        TMyQuery query(nullptr);
+        query.SetConnection(serverDM->MyConnection);
+        query.SQL()->SetText(sql);
+        query.Execute();
+    };
+    serverSql("update strategy_tbl set isAutomated=1, datafeed_file='feed one.csv', automated_signal_id=7 "
+              "where strategy_id=1");
+    AcceptDisclaimerBefore();
+    LoginAs("testadmin", "adminpass1");
+    MainForm->Show();
+    ASSERT_TRUE(MainForm->loggedIn);
+    TMainForm& m = *MainForm;
+    EXPECT_EQ(m.userType, 1);
+    EXPECT_FALSE(Application->Terminated());
+    // Both databases now run under the administrator's own login.
+    EXPECT_EQ(serverDM->MyConnection->Username(), "testadmin");
+    EXPECT_TRUE(serverDM->MyConnection->Connected());
+    EXPECT_EQ(serverDM->patchConnection->Username(), "testadmin");
+    EXPECT_TRUE(serverDM->patchConnection->Connected());
+    EXPECT_TRUE(m.logTB->TabVisible());
+    EXPECT_TRUE(m.ticketButton->Visible());
+    EXPECT_TRUE(m.broadcastButton->Visible());
+    EXPECT_TRUE(m.UserManager1->Visible());
+    EXPECT_TRUE(m.AutomatedStrategy->Enabled());
+    EXPECT_TRUE(m.windowShown);
+    EXPECT_EQ(StatusForm->ProgressBar->Position(), 100);
+    const std::initializer_list<const char*> columns = {
+        "strategy_id",      "name",      "datafeed_file",        "server_last_update",
+        "file_last_update", "ticket_id", "datafeed_last_refresh"};
+    EXPECT_EQ(Rows("select * from automated_strategy_tbl", columns),
+              std::vector<std::string>{"1|Trend Rider|feed one.csv|7|-1|-1|-1"});
+
+    // Again: the row is not inserted twice, but its server id and file
+    // stamp are brought up to date.
+    serverSql("update strategy_tbl set automated_signal_id=9 where strategy_id=1");
+    Exec("update automated_strategy_tbl set file_last_update=5, ticket_id=3");
+    m.Initialise();
+    EXPECT_EQ(Rows("select * from automated_strategy_tbl", columns),
+              std::vector<std::string>{"1|Trend Rider|feed one.csv|9|-1|3|-1"});
 }
 
 TEST_F(MainWindowTest, AMissingReplyWaitsExactly41Ticks)

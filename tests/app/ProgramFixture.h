@@ -1,5 +1,5 @@
 // The whole program in-process for one test: a program folder of its own
-// (with blanks in its path, the theme file and the sounds), a headless
+// (with blanks in its path, the theme file, the sounds and the resources), a headless
 // display on a manual clock, the thirty windows and data modules created by
 // the start-up, the server data module pointed at a private command-server
 // double and its databases, and recording dialogs, sounds and launches.
@@ -47,9 +47,9 @@
 #include <vector>
 
 // A program folder of that name under the temporary folder, with the theme
-// file and the sounds, made the program folder. A folder of the same name left
-// by an earlier run that was killed (process numbers come round again) is
-// cleared first, so the run starts from nothing of it.
+// file, the sounds and the resources, made the program folder. A folder of the
+// same name left by an earlier run that was killed (process numbers come round
+// again) is cleared first, so the run starts from nothing of it.
 inline std::filesystem::path MakeProgramFolder(const std::string& name)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
@@ -58,6 +58,9 @@ inline std::filesystem::path MakeProgramFolder(const std::string& name)
     std::filesystem::copy_file(MG_THEME_PACK, folder / "brantor.sui");
     for (const auto& entry : std::filesystem::directory_iterator(MG_SOUNDS_DIR))
         std::filesystem::copy_file(entry.path(), folder / "sounds" / entry.path().filename());
+    std::filesystem::create_directories(folder / "resources");
+    for (const auto& entry : std::filesystem::directory_iterator(MG_RESOURCES_DIR))
+        std::filesystem::copy_file(entry.path(), folder / "resources" / entry.path().filename());
     SetProgramFolder(folder.string() + "/");
     return folder;
 }

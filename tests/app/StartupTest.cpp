@@ -16,13 +16,13 @@
 #include "forms/subscribeForm.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
-#include "platform/vcl/ComboBox.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Menus.h"
-#include "platform/vcl/PageControl.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
+#include "skin/SUIComboBox.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIPageControl.h"
 #include "tests/app/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,10 @@ TEST_F(StartupTest, TheMainWindowStartsWithNobodyLoggedInAndItsDesignValues)
 
     EXPECT_EQ(m.Caption(), "Marrowgate (Version 0.1a)");
     EXPECT_EQ(m.ClientWidth(), 1300);
-    EXPECT_EQ(m.ClientHeight(), 784);
+    // The skinned frame draws its title bar where the caption was: the
+    // designed area and the caption's rows.
+    EXPECT_GE(m.ClientHeight(), 784);
+    EXPECT_LE(m.ClientHeight(), 784 + GetSystemMetrics(SM_CYCAPTION) + 2);
     EXPECT_EQ(m.Position(), poDesktopCenter);
     EXPECT_TRUE(m.AlphaBlend());
     EXPECT_EQ(m.AlphaBlendValue(), 0);
@@ -144,11 +147,11 @@ TEST_F(StartupTest, TheMainWindowStartsWithNobodyLoggedInAndItsDesignValues)
     const std::vector<std::string> pages = {
         "Discussion",       "Pending Orders", "Live Orders",      "Completed Orders",
         "Cancelled Orders", "Performance",    "Real Time Charts", "Log"};
-    ASSERT_EQ(m.PagesControl->PageCount(), 8);
+    ASSERT_EQ(m.PagesControl->GetPageCount(), 8);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(m.PagesControl->Pages(i)->Caption(), pages[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(m.PagesControl->GetPage(i)->Caption(), pages[static_cast<std::size_t>(i)]);
     // The order and performance selectors as designed.
-    const auto combo = [&](const char* name) { return FormComponent<TComboBox>(&m, name, "test"); };
+    const auto combo = [&](const char* name) { return FormComponent<TsuiComboBox>(&m, name, "test"); };
     for (const char* name :
          {"pendingStrategyTypeCB", "liveStrategyTypeCB", "completedStrategyTypeCB", "cancelledStrategyTypeCB",
           "resultsStrategyTypeCB", "drawdownStrategyTypeCB", "equityStrategyTypeCB"}) {
@@ -162,12 +165,12 @@ TEST_F(StartupTest, TheMainWindowStartsWithNobodyLoggedInAndItsDesignValues)
     EXPECT_EQ(combo("liveDateCB")->Items()->Count(), 9);
     EXPECT_EQ(combo("resultsPeriodCB")->Items()->Text(), "Weekly Results\r\nMonthly Results\r\nYearly Results\r\n");
     EXPECT_EQ(combo("drawdownPeriodCB")->Items()->Text(), "Monthly Results\r\nYearly Results\r\n");
-    auto* chartPages = FormComponent<TPageControl>(&m, "ChartPC", "test");
-    ASSERT_EQ(chartPages->PageCount(), 3);
-    EXPECT_EQ(chartPages->Pages(0)->Caption(), "Results");
-    EXPECT_EQ(chartPages->Pages(1)->Caption(), "Drawdown");
-    EXPECT_EQ(chartPages->Pages(2)->Caption(), "Equity Curve");
-    EXPECT_EQ(chartPages->ActivePage(), chartPages->Pages(2));
+    auto* chartPages = FormComponent<TsuiPageControl>(&m, "ChartPC", "test");
+    ASSERT_EQ(chartPages->GetPageCount(), 3);
+    EXPECT_EQ(chartPages->GetPage(0)->Caption(), "Results");
+    EXPECT_EQ(chartPages->GetPage(1)->Caption(), "Drawdown");
+    EXPECT_EQ(chartPages->GetPage(2)->Caption(), "Equity Curve");
+    EXPECT_EQ(chartPages->ActivePage(), chartPages->GetPage(2));
     EXPECT_EQ(FormComponent<TLabel>(&m, "totalLabel", "test")->Caption(), "0 pips");
     EXPECT_EQ(FormComponent<TLabel>(&m, "percentageLabel", "test")->Caption(), "0");
     for (const char* name : {"pendingBrowser", "liveBrowser", "completedBrowser", "deletedBrowser"})
@@ -191,7 +194,7 @@ TEST_F(StartupTest, AMemberSeesNoAdministrationAfterConstruction)
     EXPECT_FALSE(m.logTB->TabVisible());
     for (TMenuItem* item : {m.Exit1, m.UserPreferences1, m.N4, m.N5, m.Rules1, m.ContactUs1, m.N2, m.About1})
         EXPECT_TRUE(item->Visible()) << item->Name();
-    for (TTabSheet* sheet :
+    for (TsuiTabSheet* sheet :
          {m.discussionTB, m.pendingTB, m.liveTB, m.completedTB, m.deletedTB, m.performanceTB, m.chartsTB})
         EXPECT_TRUE(sheet->TabVisible()) << sheet->Name();
 }

@@ -517,6 +517,22 @@ Image Tabs(const Style& s, int w, int h)
     });
 }
 
+// The program's own tabs: a mid slate, on which both the main window's pale
+// captions and the other windows' dark ones read.
+Image SlateTabs(const Style& s, int w, int h)
+{
+    return Strip(2, w / 2, h, [&](Image& im, int i) {
+        const int fw = im.W();
+        const bool active = i == 0;
+        im.Gradient(0, 0, fw, h, active ? Rgb{120, 160, 172} : Rgb{96, 140, 152},
+                    active ? Rgb{84, 124, 136} : Rgb{64, 104, 116});
+        im.Frame(0, 0, fw, h + 1, s.border);
+        if (active)
+            im.Fill(1, 1, fw - 1, 3, s.accent);
+        im.RoundCorners(0, 0, fw, h, std::min(3, fw / 2), kMagenta, true, false);
+    });
+}
+
 Image TabLine(const Style& s, int w, int h)
 {
     Image im(w, h, Lighter(s.background, 0.4));
@@ -818,5 +834,6 @@ int main(int argc, char** argv)
                     save(folder / "brantor" / (std::string(k[1]) + ".bmp"), im);
         },
         true);
+    save(folder / "brantor" / "TabControlTabImage.bmp", SlateTabs(brantor, deepBluez.tabW, deepBluez.tabH));
     return ok ? 0 : 1;
 }

@@ -199,6 +199,25 @@ TEST_F(CppWebBrowserTest, PaintsATableWithACellBackgroundAnImageAndText)
     EXPECT_EQ(Pixel(200, 100), RGB(255, 255, 224));
 }
 
+TEST_F(CppWebBrowserTest, PngPicturesShowWithTheirTransparency)
+{
+    // 20 x 10: the left half opaque red, the right half transparent.
+    Write("half.png", std::string("\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00"
+                                  "\x14\x00\x00\x00\x0A\x08\x06\x00\x00\x00\xB4\x55\x7E\xE6\x00\x00\x00\x19"
+                                  "\x49\x44\x41\x54\x78\xDA\x63\xF8\xCF\xC0\xF0\x9F\x18\xCC\x40\x2C\x18\x35"
+                                  "\x70\xD4\xC0\xE1\x68\x20\x00\xD2\x78\xC7\x39\x99\x73\xA2\x45\x00\x00\x00"
+                                  "\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+                                  82));
+    const AnsiString page = Write("png.html", "<html><head>" + PageStyle +
+                                                  "</head><body bgcolor='#FFFFE0'><img src='half.png'></body></html>");
+    browser->Navigate(AnsiToWide(page));
+    Pump();
+    ASSERT_TRUE(browser->HasDocument());
+    EXPECT_EQ(Count(RGB(255, 0, 0), 0, 0, 40, 20), 100);
+    EXPECT_EQ(Count(RGB(255, 0, 0), 10, 0, 40, 20), 0);
+    EXPECT_EQ(Pixel(15, 5), RGB(255, 255, 224));
+}
+
 TEST_F(CppWebBrowserTest, NavigationLoadsWhenTheLoopTurnsAndThenReportsCompletion)
 {
     const AnsiString page = Write("a.html", "<html><body><p>Hello</p></body></html>");

@@ -1,4 +1,4 @@
-// Loads arbitrary bytes as a bitmap, an icon and a JPEG image, and draws what
+// Loads arbitrary bytes as a bitmap, an icon, a JPEG and a PNG image, and draws what
 // loads. The contract: never crash, never hang; bad data raises the
 // graphics' own exceptions. Metafile bytes are the drawing layer's own
 // reader's to fuzz; TMetafile's stream loading has a target of its own.
@@ -10,6 +10,7 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Icon.h"
 #include "platform/vcl/JpegImage.h"
+#include "platform/vcl/PngImage.h"
 
 namespace {
 
@@ -50,5 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadAndDraw<TBitmap>(data, size);
     LoadAndDraw<TIcon>(data, size);
     LoadAndDraw<TJPEGImage>(data, size);
+    LoadAndDraw<TPngImage>(data, size);
     return 0;
 }

@@ -1,0 +1,971 @@
+// The tickets of the main window, in a temporary program folder on the
+// manual clock: the list pages of the four order tabs and the completed
+// tab's totals, the ticket download, the ticket notices and the
+// announcements in the chat rooms.
+#include "app/MainFormSrc.h"
+#include "app/ParameterList.h"
+#include "app/Utils.h"
+#include "app/local_DM.h"
+#include "data/local/Query.h"
+#include "forms/StatusForm.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/vcl/CppWebBrowser.h"
+#include "platform/vcl/Image.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/Timer.h"
+#include "platform/vcl/TrayIcon.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIMemo.h"
+#include "skin/SUIPageControl.h"
+#include "tests/app/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One local ticket; the fields the pages read.
+struct TTicket {
+    int id = 1;
+    const char* state = "PENDING";
+    const char* tradeType = "BUY MARKET ORDER";
+    const char* entry = "1.2345";
+    const char* target1 = "1.2375";
+    const char* target2 = "";
+    const char* target3 = "";
+    const char* stop = "1.2315";
+    const char* exit = "";
+    int targets = 1;
+    int strategyId = 1;
+    const char* strategyName = "Trend Rider";
+    int external = 0;
+    int beta = 0;
+    std::int32_t expiry = 0;
+    std::int32_t created = 0;
+    std::int32_t updated = 0;
+    std::int32_t entered = 0;
+    std::int32_t exited = 0;
+};
+
+class TicketPagesTest : public TCreatedProgramTest {
+protected:
+    void SetUp() override
+    {
+        TCreatedProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // 2026-03-31 10:00:00 local time.
+        SetLocalNow(EncodeDateTime(2026, 3, 31, 10, 0, 0, 0));
+        MainForm->RestructureDatabaseCheck();
+        Exec("delete from ticket_tbl");
+        Exec("delete from strategy_tbl");
+        Strategy(1, "Trend Rider", 1, 0);
+        Strategy(2, "Say \"when\"", 1, 0);
+        Strategy(3, "Beta One", 1, 1);
+        Strategy(4, "Retired", 0, 0);
+    }
+
+    void SetLocalNow(TDateTime local) { clock.SetUnixMillis(std::int64_t{DateTimeToUnixTime(local)} * 1000); }
+
+    static std::int32_t FileDate(int year, int month, int day, int hour, int minute, int second)
+    {
+        return DateTimeToFileDate(EncodeDateTime(year, month, day, hour, minute, second, 0));
+    }
+
+    void Exec(const AnsiString& sql)
+    {
+        TQuery* query = MainForm->miscQuery;
+        query->Close();
+        query->SQL()->SetText(sql);
+        query->ExecSQL();
+    }
+
+    void Strategy(int id, const AnsiString& name, int status, int beta)
+    {
+        TQuery* query = MainForm->miscQuery;
+        query->Close();
+        query->SQL()->SetText("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (:id, "
+                              ":name, :status, 1, :beta)");
+        query->ParamByName("id")->SetAsInteger(id);
+        query->ParamByName("name")->SetAsString(name);
+        query->ParamByName("status")->SetAsInteger(status);
+        query->ParamByName("beta")->SetAsInteger(beta);
+        query->ExecSQL();
+    }
+
+    void Add(const TTicket& t)
+    {
+        TQuery* query = MainForm->miscQuery;
+        query->Close();
+        query->SQL()->SetText(
+            "insert into ticket_tbl (ticket_id, currency_pair, state, trade_type, entry_price, target_price1, "
+            "target_price2, target_price3, stop_loss_price, exit_price, expiry_date, creation_date, last_updated, "
+            "entry_date, exit_date, strategy_id, strategy_name, target_count, external_ticket_id, beta_flag) values "
+            "(:id, 'EURUSD', :state, :type, :entry, :t1, :t2, :t3, :stop, :exit, :expiry, :created, :updated, "
+            ":entered, :exited, :sid, :sname, :targets, :external, :beta)");
+        const std::pair<const char*, int> numbers[] = {
+            {"id", t.id},           {"expiry", t.expiry},   {"created", t.created},
+            {"updated", t.updated}, {"entered", t.entered}, {"exited", t.exited},
+            {"sid", t.strategyId},  {"targets", t.targets}, {"external", t.external},
+            {"beta", t.beta}};
+        for (const auto& [name, value] : numbers)
+            query->ParamByName(name)->SetAsInteger(value);
+        const std::pair<const char*, const char*> texts[] = {
+            {"state", t.state}, {"type", t.tradeType}, {"entry", t.entry}, {"t1", t.target1},        {"t2", t.target2},
+            {"t3", t.target3},  {"stop", t.stop},      {"exit", t.exit},   {"sname", t.strategyName}};
+        for (const auto& [name, value] : texts)
+            query->ParamByName(name)->SetAsString(value);
+        query->ExecSQL();
+    }
+
+    std::string Read(const std::string& file)
+    {
+        std::ifstream in(folder / file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string Header(const char* kind) { return Read(std::string("resources/") + kind + "-results-header.html"); }
+
+    // The rows written after the header, each as its lines (CR LF cut).
+    std::vector<std::vector<std::string>> Rows(const std::string& file, const char* kind)
+    {
+        const std::string page = Read(file);
+        const std::string header = Header(kind);
+        EXPECT_EQ(page.substr(0, header.size()), header);
+        std::vector<std::vector<std::string>> rows;
+        std::size_t at = header.size();
+        while (at < page.size()) {
+            const std::size_t end = page.find("\r\n", at);
+            if (end == std::string::npos) {
+                ADD_FAILURE() << "a line without CR LF";
+                break;
+            }
+            const std::string line = page.substr(at, end - at);
+            if (line.starts_with("<TR"))
+                rows.emplace_back();
+            else if (line != "</TR>" && !rows.empty())
+                rows.back().push_back(line);
+            at = end + 2;
+        }
+        return rows;
+    }
+
+    static std::string Cell(const std::string& value) { return "<TD class='data'>" + value + "</TD>"; }
+
+    std::string Folder() const { return folder.string() + "/"; }
+    std::string Picture(const char* name) const { return Folder() + "resources\\" + name; }
+};
+
+TEST(PriceScaleFactorTest, TenToThePowerOfTheDigitsAfterTheLastPoint)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"1.2345", 10000}, {"110.25", 100}, {"1.3", 10}, {"150", 100},       {".5", 10},
+        {"", 1},           {"7", 1},        {"1.", 1},   {"1.1234567", 1e7}, {"1.2.34", 100},
+    };
+    for (const auto& [price, scale] : cases)
+        EXPECT_EQ(TMainForm::PriceScaleFactor(price), scale) << price;
+}
+
+TEST_F(TicketPagesTest, NoRowsLeaveTheHeaderCopyAndZeroTotals)
+{
+    MainForm->WritePendingPage();
+    MainForm->WriteLivePage();
+    MainForm->WriteDeletedPage();
+    MainForm->WriteCompletedPage();
+    EXPECT_EQ(Read("pending-tickets.html"), Header("pending"));
+    EXPECT_EQ(Read("live-tickets.html"), Header("live"));
+    EXPECT_EQ(Read("deleted-tickets.html"), Header("deleted"));
+    EXPECT_EQ(Read("completed-tickets.html"), Header("completed"));
+    EXPECT_EQ(MainForm->pendingBrowser->LocationURL(), AnsiToWide(Folder() + "pending-tickets.html"));
+    EXPECT_EQ(MainForm->totalLabel->Caption(), "0 pips");
+    for (TLabel* label :
+         {MainForm->winningLabel, MainForm->losingLabel, MainForm->breakLabel, MainForm->totalTradesLabel})
+        EXPECT_EQ(label->Caption(), "0") << label->Name();
+    EXPECT_EQ(MainForm->percentageLabel->Caption(), "0%");
+}
+
+TEST_F(TicketPagesTest, APendingRowCellByCell)
+{
+    Add({.id = 7, .expiry = FileDate(2026, 4, 2, 17, 30, 4)});
+    MainForm->WritePendingPage();
+    const auto rows = Rows("pending-tickets.html", "pending");
+    ASSERT_EQ(rows.size(), 1U);
+    const std::vector<std::string> expected = {
+        Cell("7"),
+        "<TD class='data'><img border=0 src='" + Picture("manual.png") + "' alt='MANUAL TRADE'></TD>",
+        Cell("Trend Rider"),
+        Cell("EURUSD"),
+        "<TD class='data' valign=center><table width=100% align=left border=0 cellpadding=0 cellspacing=0><TR><TD "
+        "width=30><img border=0 src='" +
+            Picture("up.png") + "'></TD><TD class='data' align=center>BUY MARKET ORDER</TD></TR></table></TD>",
+        Cell("1.2345"),
+        Cell("1.2375"),
+        Cell("30"),
+        Cell("-"),
+        Cell("-"),
+        Cell("-"),
+        Cell("-"),
+        Cell("1.2315"),
+        Cell("30"),
+        Cell("17:30:04"),
+    };
+    EXPECT_EQ(rows[0], expected);
+}
+
+TEST_F(TicketPagesTest, PendingAndLivePips)
+{
+    // Sell 1.2345 to 1.2315 is 29 on the pending page (the offset goes the
+    // other way); a buy whose entry has one digit scales by 10.
+    Add({.id = 1, .tradeType = "SELL MARKET ORDER", .target1 = "1.2315", .stop = "1.2375", .expiry = 3});
+    Add({.id = 2, .entry = "1.3", .target1 = "1.3050", .expiry = 2});
+    Add({.id = 3,
+         .tradeType = "LONG (buy)",
+         .target2 = "1.2400",
+         .target3 = "1.2500",
+         .targets = 3,
+         .external = 4,
+         .expiry = 1});
+    MainForm->WritePendingPage();
+    const auto rows = Rows("pending-tickets.html", "pending");
+    ASSERT_EQ(rows.size(), 3U);
+    EXPECT_EQ(rows[0][0], Cell("1")) << "ordered by expiry, latest first";
+    EXPECT_EQ(rows[0][7], Cell("29"));
+    EXPECT_EQ(rows[0][13], Cell("29")) << "stop loss of a sell: (S - E) x F - 0.5";
+    EXPECT_NE(rows[0][4].find(Picture("down.png")), std::string::npos);
+    EXPECT_EQ(rows[1][7], Cell("0"));
+    EXPECT_EQ(rows[2][1],
+              "<TD class='data'><img border=0 src='" + Picture("automated.png") + "' alt='AUTOMATED TRADE'></TD>");
+    EXPECT_NE(rows[2][4].find(Picture("up.png")), std::string::npos);
+    EXPECT_EQ(std::vector<std::string>(rows[2].begin() + 8, rows[2].begin() + 12),
+              (std::vector<std::string>{Cell("1.2400"), Cell("55"), Cell("1.2500"), Cell("155")}));
+
+    // The live page scales every cell by the entry: 1.3 against 1.3050 is
+    // still 0, and the row ends with the entry and update dates.
+    Exec("update ticket_tbl set state='LIVE', entry_date=" + IntToStr(FileDate(2026, 3, 30, 8, 5, 0)) +
+         ", last_updated=" + IntToStr(FileDate(2026, 3, 31, 9, 0, 0)));
+    MainForm->WriteLivePage();
+    const auto live = Rows("live-tickets.html", "live");
+    ASSERT_EQ(live.size(), 3U);
+    EXPECT_EQ(live[0][7], Cell("29"));
+    EXPECT_EQ(live[1][7], Cell("0"));
+    EXPECT_EQ(live[0][14], Cell("30/03/26 08:05:00"));
+    EXPECT_EQ(live[0][15], Cell("31/03/26 09:00:00"));
+}
+
+TEST_F(TicketPagesTest, StrategyTypeAndStatusFilters)
+{
+    Add({.id = 1});
+    Add({.id = 2, .strategyId = 2, .strategyName = "Say \"when\""});
+    Add({.id = 3, .strategyId = 3, .strategyName = "Beta One", .beta = 1});
+    Add({.id = 4, .strategyId = 4, .strategyName = "Retired"});
+    Add({.id = 5, .strategyId = 9, .strategyName = "Nowhere"});
+    const auto ids = [this] {
+        std::vector<std::string> found;
+        for (const auto& row : Rows("pending-tickets.html", "pending"))
+            found.push_back(row[0]);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    MainForm->FillStrategyComboBoxes();
+    EXPECT_EQ(ids(), (std::vector<std::string>{Cell("1"), Cell("2")}));
+    // A name with quotes is bound, not pasted: it finds its ticket.
+    MainForm->pendingStrategyCB->SetItemIndex(MainForm->pendingStrategyCB->Items()->IndexOf("Say \"when\""));
+    MainForm->WritePendingPage();
+    EXPECT_EQ(ids(), std::vector<std::string>{Cell("2")});
+    // The beta tickets.
+    MainForm->pendingStrategyTypeCB->SetItemIndex(1);
+    MainForm->FillStrategyComboBoxes();
+    EXPECT_EQ(ids(), std::vector<std::string>{Cell("3")});
+}
+
+TEST_F(TicketPagesTest, TheCancelledPageGoesBackByDaysAndCalendarMonths)
+{
+    // Now is 31 March 10:00: "1 day" reaches 30 March 10:00, "1 month" the
+    // last day of February at the same time.
+    Add({.id = 1, .state = "DELETED", .created = 1, .updated = FileDate(2026, 3, 30, 10, 0, 0)});
+    Add({.id = 2, .state = "DELETED", .created = 1, .updated = FileDate(2026, 3, 30, 9, 59, 58)});
+    Add({.id = 3, .state = "DELETED", .created = 1, .updated = FileDate(2026, 2, 28, 10, 0, 0)});
+    Add({.id = 4, .state = "DELETED", .created = 1, .updated = FileDate(2026, 2, 28, 9, 59, 58)});
+    const auto ids = [this] {
+        std::vector<std::string> found;
+        for (const auto& row : Rows("deleted-tickets.html", "deleted"))
+            found.push_back(row[0]);
+        return found;
+    };
+    MainForm->dateCB->SetItemIndex(0);
+    MainForm->WriteDeletedPage();
+    EXPECT_EQ(ids(), std::vector<std::string>{Cell("1")});
+    MainForm->dateCB->SetItemIndex(3);
+    MainForm->WriteDeletedPage();
+    EXPECT_EQ(ids(), (std::vector<std::string>{Cell("1"), Cell("2"), Cell("3")}));
+    const auto rows = Rows("deleted-tickets.html", "deleted");
+    ASSERT_EQ(rows[0].size(), 12U);
+    EXPECT_EQ(rows[0][7], Cell("-"));
+    EXPECT_EQ(rows[0][10], Cell("Undefined")) << "a creation date that is no date";
+    EXPECT_EQ(rows[0][11], Cell("30/03/2026 10:00:00"));
+}
+
+TEST_F(TicketPagesTest, CompletedResultsDurationsAndTotals)
+{
+    // Each trade entered at 10:00 on a day of its own (the page lists the
+    // latest entry first); the exit as (hour, minute) of that day, or no date.
+    struct TCase {
+        TTicket ticket;
+        int exitHour;
+        int exitMinute;
+        const char* colour;
+        const char* picture;
+        int pips;
+        const char* duration;
+    };
+    const TCase cases[] = {
+        // A buy that gained: a little above 30, plus 1.
+        {{.id = 1, .tradeType = "BUY LIMIT ORDER", .exit = "1.2375"}, 10, 30, "#BCF6BB", "up.png", 31, "30 minutes"},
+        // A sell that gained.
+        {{.id = 2, .tradeType = "SELL MARKET ORDER", .entry = "1.2375", .exit = "1.2345"},
+         13,
+         30,
+         "#BCF6BB",
+         "up.png",
+         30,
+         "3.5 hours"},
+        // Equal prices: break-even whatever the direction.
+        {{.id = 3, .tradeType = "SELL STOP ORDER", .exit = "1.2345"}, 9, 0, "#DADAF0", "even.png", 0, "-60 minutes"},
+        // 0.3 of a pip lost: a buy breaks even, a sell loses 1.
+        {{.id = 4, .exit = "1.23447"}, -1, 0, "#DADAF0", "even.png", 0, "0 Hours"},
+        {{.id = 5, .tradeType = "SELL MARKET ORDER", .exit = "1.23453"}, 10, 0, "#FFD6D4", "down.png", -1, "0 minutes"},
+        // 0.3 of a pip won: a buy wins 1, a sell breaks even.
+        {{.id = 6, .exit = "1.23453"}, 10, 0, "#BCF6BB", "up.png", 1, "0 minutes"},
+        {{.id = 7, .tradeType = "SELL MARKET ORDER", .exit = "1.23447"}, 10, 0, "#DADAF0", "even.png", 0, "0 minutes"},
+    };
+    for (const TCase& c : cases) {
+        TTicket t = c.ticket;
+        t.state = "COMPLETED";
+        const int day = 28 - t.id;
+        t.entered = FileDate(2026, 3, day, 10, 0, 0);
+        t.exited = c.exitHour < 0 ? 0 : FileDate(2026, 3, day, c.exitHour, c.exitMinute, 0);
+        Add(t);
+    }
+    MainForm->WriteCompletedPage();
+    const auto rows = Rows("completed-tickets.html", "completed");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    std::vector<std::string> starts;
+    std::istringstream lines(Read("completed-tickets.html").substr(Header("completed").size()));
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("<TR"))
+            starts.push_back(line);
+    ASSERT_EQ(starts.size(), std::size(cases));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.ticket.id);
+        EXPECT_EQ(starts[i], std::string("<TR valign=center bgcolor='") + c.colour + "'>\r");
+        ASSERT_EQ(rows[i].size(), 15U);
+        EXPECT_EQ(rows[i][0], Cell(std::to_string(c.ticket.id)));
+        EXPECT_EQ(rows[i][11], Cell(c.duration));
+        EXPECT_EQ(rows[i][14], "<TD class='data' valign=center><table align=left border=0 cellpadding=0 "
+                               "cellspacing=0><TR><TD><img border=0 src='" +
+                                   Picture(c.picture) + "'></TD><TD width=40 class='data' align=right>" +
+                                   std::to_string(c.pips) + "</TD></TR></table></TD>");
+    }
+    EXPECT_EQ(rows[0][9], Cell("27/03/2026 10:00:00"));
+    EXPECT_EQ(rows[0][10], Cell("27/03/2026 10:30:00"));
+    EXPECT_EQ(rows[3][10], Cell("Undefined"));
+    EXPECT_EQ(MainForm->totalLabel->Caption(), "61 pips");
+    EXPECT_EQ(MainForm->winningLabel->Caption(), "3");
+    EXPECT_EQ(MainForm->losingLabel->Caption(), "1");
+    EXPECT_EQ(MainForm->breakLabel->Caption(), "3");
+    EXPECT_EQ(MainForm->totalTradesLabel->Caption(), "7");
+    EXPECT_EQ(MainForm->percentageLabel->Caption(), "42.86%");
+}
+
+TEST_F(TicketPagesTest, ValuesAreEscapedAndAnUnopenablePageIsReported)
+{
+    Exec("update strategy_tbl set name='<b>&' where strategy_id=1");
+    Add({.id = 1, .tradeType = "BUY <i>", .strategyName = "<b>&"});
+    MainForm->WritePendingPage();
+    const auto rows = Rows("pending-tickets.html", "pending");
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0][2], Cell("&lt;b&gt;&amp;"));
+    EXPECT_NE(rows[0][4].find("align=center>BUY &lt;i&gt;</TD>"), std::string::npos);
+
+    // A folder where the page should be: the message, no rows.
+    std::filesystem::remove(folder / "live-tickets.html");
+    MainForm->liveBrowser->Navigate(AnsiString("about:blank"));
+    std::filesystem::create_directory(folder / "live-tickets.html");
+    MainForm->WriteLivePage();
+    ASSERT_FALSE(Dialogs().empty());
+    EXPECT_TRUE(Dialogs().back().ends_with("|Error opening: " + Folder() + "live-tickets.html")) << Dialogs().back();
+}
+
+// --- Ticket download -----------------------------------------------------------------------------
+
+using commandserver::AddPair;
+
+std::string List(const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    std::string list;
+    for (const auto& [name, value] : pairs)
+        list = AddPair(list, name, value);
+    return list;
+}
+
+// A listed ticket with every key; `without` drops one, `with` replaces one.
+std::string ListedTicket(int id, const std::string& without = "",
+                         const std::vector<std::pair<std::string, std::string>>& with = {})
+{
+    std::vector<std::pair<std::string, std::string>> fields = {
+        {"beta_flag", "0"},
+        {"trade_id", std::to_string(id)},
+        {"type", "0"},
+        {"currency_pair", "GBPUSD"},
+        {"expiry_date", "2026-04-02 17:30:04"},
+        {"trade_type", "SELL LIMIT ORDER"},
+        {"entry_price", "1.5000"},
+        {"target_price1", "1.4950"},
+        {"target_price2", "1.4900"},
+        {"target_price3", ""},
+        {"stop_loss_price", "1.5050"},
+        {"creation_date", "30/03/2026 8:00:00"},
+        {"last_update", "NULL"},
+        {"entry_date", ""},
+        {"exit_date", "NULL"},
+        {"exit_price", "it's"},
+        {"strategy_id", "1"},
+        {"strategy_name", "Trend Rider"},
+        {"target_count", "2"},
+        {"external_ticket_id", "0"},
+        {"external_mt4_ticket_id", "12"},
+        {"external_mt4_bar_id", "34"},
+    };
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (auto& field : fields) {
+        if (field.first == without)
+            continue;
+        for (const auto& [name, value] : with)
+            if (name == field.first)
+                field.second = value;
+        kept.push_back(field);
+    }
+    return List(kept);
+}
+
+class TicketDownloadTest : public TicketPagesTest {
+protected:
+    void SetUp() override
+    {
+        TicketPagesTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        MainForm->RebuildHook = [this](const char* what) { rebuilt.emplace_back(what); };
+    }
+
+    std::vector<std::string> Stored(const char* fields = "ticket_id, state, strategy_name")
+    {
+        std::vector<std::string> rows;
+        TQuery* query = MainForm->miscQuery;
+        query->Close();
+        query->SQL()->SetText(AnsiString("select ") + fields + " from ticket_tbl order by ticket_id");
+        query->Open();
+        for (; !query->Eof(); query->Next()) {
+            std::string row;
+            for (int i = 0; i < query->FieldCount(); ++i)
+                row += (i == 0 ? "" : "|") + std::string(query->Fields()->Fields(i)->AsString());
+            rows.push_back(row);
+        }
+        query->Close();
+        return rows;
+    }
+
+    std::vector<std::string> StatusLines()
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < StatusForm->messageEdit->Lines()->Count(); ++i)
+            lines.push_back(StatusForm->messageEdit->Lines()->Strings(i));
+        return lines;
+    }
+
+    std::vector<std::string> rebuilt;
+};
+
+TEST_F(TicketDownloadTest, OnlyResultRebuildsThePagesAndReleasesTheWait)
+{
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS", List({{"result", "1"}}));
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(rebuilt, (std::vector<std::string>{"pending", "live", "cancelled", "completed", "performance"}));
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"--> Added Ticket:  -- Currency Pair: ",
+                                                       "--> All Tickets Successfully Processed."}));
+    EXPECT_TRUE(MainForm->ticketsListed);
+    // A later complete list writes no progress lines.
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS", List({{"t", ListedTicket(5)}, {"result", "1"}}));
+    EXPECT_EQ(StatusLines().size(), 2U);
+    EXPECT_EQ(Stored(), std::vector<std::string>{"5|PENDING|Trend Rider"});
+}
+
+TEST_F(TicketDownloadTest, EveryColumnAsReceived)
+{
+    MainForm->CommandListAllTickets(
+        "LIST-ALL-TICKETS",
+        List({{"t", ListedTicket(3, "external_mt4_bar_id", {{"type", "3"}, {"beta_flag", "1"}})}, {"result", "1"}}));
+    EXPECT_EQ(Stored("ticket_id, currency_pair, state, trade_type, entry_price, target_price1, target_price2, "
+                     "target_price3, stop_loss_price, expiry_date, creation_date, last_updated, entry_date, "
+                     "exit_date, exit_price, strategy_id, strategy_name, target_count, external_ticket_id, "
+                     "external_mt4_ticket_id, external_mt4_bar_id, beta_flag"),
+              std::vector<std::string>{"3|GBPUSD|COMPLETED|SELL LIMIT ORDER|1.5000|1.4950|1.4900||1.5050|" +
+                                       std::to_string(FileDate(2026, 4, 2, 17, 30, 4)) + "|" +
+                                       std::to_string(FileDate(2026, 3, 30, 8, 0, 0)) +
+                                       "|0|0|0|it's|1|Trend Rider|2|0|12|-1|1"});
+    EXPECT_EQ(MainForm->countLabel->Caption(), "1");
+}
+
+TEST_F(TicketDownloadTest, TheWalkStopsAtResultOrAMissingKey)
+{
+    // "result" first: the tickets after it are not read.
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS",
+                                    List({{"result", "1"}, {"t", ListedTicket(1)}, {"t", ListedTicket(2)}}));
+    EXPECT_TRUE(Stored().empty());
+    rebuilt.clear();
+    // The tenth of twenty lacks its strategy name: nine stored, no rebuild.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int id = 1; id <= 20; ++id)
+        pairs.emplace_back("t", ListedTicket(id, id == 10 ? "strategy_name" : ""));
+    pairs.emplace_back("result", "1");
+    MainForm->ticketsListed = false;
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS", List(pairs));
+    EXPECT_EQ(Stored().size(), 9U);
+    EXPECT_TRUE(rebuilt.empty());
+    EXPECT_FALSE(MainForm->ticketsListed);
+    EXPECT_EQ(StatusLines().back(), "--> Added Ticket: 10 -- Currency Pair: GBPUSD");
+}
+
+TEST_F(TicketDownloadTest, DuplicatesUnknownTypesAndBareColumnsThatAreNoNumbers)
+{
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS",
+                                    List({{"t", ListedTicket(8)},
+                                          {"t", ListedTicket(8, "", {{"strategy_name", "Second"}})},
+                                          {"t", ListedTicket(9, "", {{"type", "4"}})},
+                                          {"t", ListedTicket(10, "", {{"target_count", "2; drop table ticket_tbl"}})},
+                                          {"t", ListedTicket(11, "", {{"strategy_id", "1 or 1=1"}})},
+                                          {"result", "1"}}));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"8|PENDING|Second", "9|4|Trend Rider"}));
+    EXPECT_EQ(MainForm->countLabel->Caption(), "3");
+    EXPECT_TRUE(Dialogs().back().ends_with("|CommandListAllTickets: Unkown ticket type")) << Dialogs().back();
+    EXPECT_TRUE(MainForm->ticketsListed);
+}
+
+TEST_F(TicketDownloadTest, AThousandTicketsAreAllStoredAndAReplyWithoutResultIsIgnored)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (int id = 1; id <= 1000; ++id)
+        pairs.emplace_back("t", ListedTicket(id));
+    pairs.emplace_back("result", "1");
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS", List(pairs));
+    EXPECT_EQ(Stored().size(), 1000U);
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(MainForm->ticketsListed);
+    rebuilt.clear();
+    MainForm->CommandListAllTickets("LIST-ALL-TICKETS", List({{"t", ListedTicket(2000)}}));
+    EXPECT_EQ(Stored().size(), 1000U);
+    EXPECT_TRUE(rebuilt.empty());
+}
+
+TEST_F(TicketDownloadTest, TheRequestedDurationFollowsTheLastDownload)
+{
+    const TDateTime now = Now();
+    const std::pair<AnsiString, const char*> cases[] = {
+        {"NULL", "24"},
+        {IntToStr(DateTimeToFileDate(IncDay(now, -27))), "1"},
+        {IntToStr(DateTimeToFileDate(IncDay(now, -28))), "2"},
+        {IntToStr(DateTimeToFileDate(IncDay(now, -365))), "14"},
+        {IntToStr(DateTimeToFileDate(IncDay(now, 3))), "1"},
+        {"garbage", "24"},
+        {"1", "24"},
+    };
+    for (const auto& [last, duration] : cases) {
+        SCOPED_TRACE(last);
+        Exec("delete from local_resource_tbl where resource_name='ticket_last_refresh_date'");
+        if (last != "NULL")
+            localDM->SetLocalResource("ticket_last_refresh_date", last);
+        Add({.id = 1});
+        const std::size_t seen = Bodies().size();
+        MainForm->RequestAllTickets(1);
+        ASSERT_GT(Bodies().size(), seen);
+        EXPECT_TRUE(Bodies()[seen].ends_with("&command=LIST-ALL-TICKETS&duration=" + std::string(duration)))
+            << Bodies()[seen];
+        // The first download starts from an empty store and fresh pages.
+        EXPECT_EQ(Stored().empty(), std::string(duration) == "24");
+        EXPECT_EQ(localDM->GetLocalResource("ticket_last_refresh_date"), IntToStr(DateTimeToFileDate(now)));
+        Exec("delete from ticket_tbl");
+    }
+    const std::size_t seen = Bodies().size();
+    MainForm->RequestAllTickets(0);
+    EXPECT_EQ(Bodies().size(), seen) << "mode 0 sends nothing";
+}
+
+TEST_F(TicketDownloadTest, DeleteAllLocalTicketsAsksFirst)
+{
+    Add({.id = 1});
+    localDM->SetLocalResource("ticket_last_refresh_date", "123");
+    Exec("insert into automated_strategy_tbl (strategy_id, name) values (1, 'Feed')");
+    const auto count = [](const char* table) {
+        TQuery* query = MainForm->miscQuery;
+        query->Close();
+        query->SQL()->SetText(AnsiString("select * from ") + table);
+        query->Open();
+        const int n = query->RecordCount();
+        query->Close();
+        return n;
+    };
+    dialogs->Answer(IDNO);
+    MainForm->DeleteAllLocalTickets1Click(nullptr);
+    EXPECT_EQ(count("ticket_tbl"), 1);
+    EXPECT_EQ(count("automated_strategy_tbl"), 1);
+    EXPECT_EQ(localDM->GetLocalResource("ticket_last_refresh_date"), "123");
+    dialogs->Answer(IDYES);
+    MainForm->DeleteAllLocalTickets1Click(nullptr);
+    EXPECT_EQ(count("ticket_tbl"), 0);
+    EXPECT_EQ(count("automated_strategy_tbl"), 0);
+    EXPECT_EQ(localDM->GetLocalResource("ticket_last_refresh_date"), "NULL");
+    EXPECT_EQ(Dialogs().back(), "Delete Tickets From Local DB|Are you really sure you want to delete all tickets?");
+}
+
+// --- Ticket notices ------------------------------------------------------------------------------
+
+std::string Notice(const std::string& idKey, int id, int state,
+                   const std::vector<std::pair<std::string, std::string>>& extra = {})
+{
+    std::vector<std::pair<std::string, std::string>> fields = {
+        {"result", "0"},
+        {idKey, std::to_string(id)},
+        {"state", std::to_string(state)},
+        {"currency_pair", "EURUSD"},
+        {"expiry_date", "2/4/2026 17:30:04"},
+        {"trade_type", "BUY MARKET ORDER"},
+        {"entry", "1.2345"},
+        {"target1", "1.2375"},
+        {"target2", "1.2400"},
+        {"target3", "1.2500"},
+        {"sl", "1.2315"},
+        {"entry_date", ""},
+        {idKey == "trade" ? "exit_date" : "exit_price", idKey == "trade" ? "NULL" : "1.2360"},
+        {"strategy_id", "3"},
+        {"strategy_name", "Beta One"},
+        {"target_count", "3"},
+        {"external_ticket_id", "0"},
+    };
+    for (const auto& field : extra)
+        fields.push_back(field);
+    return List(fields);
+}
+
+class TicketNoticeTest : public TicketDownloadTest {
+protected:
+    void SetUp() override
+    {
+        TicketDownloadTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        MainForm->windowShown = true;
+        localDM->SetLocalResource("PlayTicketSound", "1");
+        localDM->SetLocalResource("BringToFront", "0");
+    }
+
+    std::size_t MessageSounds()
+    {
+        return static_cast<std::size_t>(std::count(sounds->Calls().begin(), sounds->Calls().end(),
+                                                   "play " + (folder / "sounds" / "message.wav").string()));
+    }
+};
+
+TEST_F(TicketNoticeTest, AnAddedTicketReplacesItsRowAndIsAnnounced)
+{
+    MainForm->CreateChatPages();
+    Add({.id = 40, .strategyName = "Old"});
+    MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 40, 0));
+    EXPECT_EQ(Stored("ticket_id, state, strategy_name, beta_flag, external_mt4_ticket_id, external_mt4_bar_id, "
+                     "creation_date, last_updated, exit_date"),
+              std::vector<std::string>{"40|PENDING|Beta One|1|-1|-1|" + std::to_string(DateTimeToFileDate(Now())) +
+                                       "|" + std::to_string(DateTimeToFileDate(Now())) + "|0"});
+    EXPECT_EQ(rebuilt, std::vector<std::string>{"pending"});
+    EXPECT_NE(Read("General_.html").find("New Pending Order: Beta One (Manual Strategy)"), std::string::npos);
+    EXPECT_EQ(MessageSounds(), 1U);
+    // An expert advisor's ticket (MT4 id 0 or more) stays silent.
+    MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 41, 1, {{"external_mt4_ticket_id", "0"}}));
+    EXPECT_EQ(MessageSounds(), 1U);
+    EXPECT_EQ(rebuilt.back(), "live");
+}
+
+TEST_F(TicketNoticeTest, StatesWithoutAnAnnouncementAndUnknownOnes)
+{
+    MainForm->CreateChatPages();
+    const std::string before = Read("Trading_Signals.html");
+    for (int state : {2, 3}) {
+        MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 50 + state, state));
+        EXPECT_EQ(Read("Trading_Signals.html"), before) << state;
+    }
+    EXPECT_TRUE(rebuilt.empty());
+    MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 57, 7));
+    EXPECT_TRUE(Dialogs().back().ends_with("|CommandAddTicket: Unkown ticket type"));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"52|DELETED|Beta One", "53|COMPLETED|Beta One", "57|7|Beta One"}));
+    // The update's twin messages: the conversion, then the template.
+    const std::size_t shown = Dialogs().size();
+    MainForm->CommandUpdateTicket("UPDATE-TICKET", Notice("ticket_id", 57, 9));
+    ASSERT_EQ(Dialogs().size(), shown + 2);
+    EXPECT_TRUE(Dialogs()[shown].ends_with("|CommandUpdateTicket: Unknown ticket type"));
+    EXPECT_TRUE(Dialogs()[shown + 1].ends_with("|CommandUpdateTicket: Unkown ticket type"));
+    // Without "result": the message, nothing stored.
+    MainForm->CommandAddTicket("ADD-TICKET", "");
+    EXPECT_TRUE(Dialogs().back().ends_with("|add ticket result not provided: "));
+}
+
+TEST_F(TicketNoticeTest, UpdatesKeepTheExitDateUnlessSentAndUnknownIdsChangeNothing)
+{
+    const std::int32_t exited = FileDate(2026, 3, 30, 12, 0, 0);
+    Add({.id = 60, .state = "LIVE", .exited = exited});
+    MainForm->CommandUpdateTicket("UPDATE-TICKET", Notice("ticket_id", 60, 3));
+    EXPECT_EQ(Stored("ticket_id, state, exit_price, exit_date"),
+              std::vector<std::string>{"60|COMPLETED|1.2360|" + std::to_string(exited)});
+    EXPECT_EQ(rebuilt, (std::vector<std::string>{"pending", "live", "cancelled", "completed"}));
+    EXPECT_EQ(MessageSounds(), 1U);
+    MainForm->CommandUpdateTicket("UPDATE-TICKET", Notice("ticket_id", 60, 3, {{"exit_date", "31/3/2026 9:00:00"}}));
+    EXPECT_EQ(Stored("exit_date"), std::vector<std::string>{std::to_string(FileDate(2026, 3, 31, 9, 0, 0))});
+    // An id not stored: no row, no sound, still four rebuilt pages.
+    rebuilt.clear();
+    MainForm->CommandUpdateTicket("UPDATE-TICKET", Notice("ticket_id", 61, 1));
+    EXPECT_EQ(Stored("ticket_id"), std::vector<std::string>{"60"});
+    EXPECT_EQ(MessageSounds(), 2U);
+    EXPECT_EQ(rebuilt.size(), 4U);
+}
+
+TEST_F(TicketNoticeTest, WhileMinimisedTheTwinsCallForAttentionDifferently)
+{
+    // Notices arrive only for a logged-in user.
+    MainForm->loggedIn = true;
+    MainForm->windowShown = false;
+    MainForm->topicEdit->SetItemIndex(2);
+    MainForm->PagesControl->SetActivePageIndex(3);
+    MainForm->trayTimer->SetEnabled(true);
+    MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 70, 2));
+    EXPECT_FALSE(MainForm->trayTimer->Enabled());
+    EXPECT_EQ(MainForm->topicEdit->ItemIndex(), 0);
+    EXPECT_EQ(MainForm->PagesControl->GetActivePageIndex(), 0);
+    MainForm->CommandUpdateTicket("UPDATE-TICKET", Notice("ticket_id", 70, 2));
+    EXPECT_TRUE(MainForm->trayTimer->Enabled());
+    EXPECT_FALSE(MainForm->windowShown) << "BringToFront 0";
+    // Absent or no number: 0, and the handler goes on.
+    Exec("delete from local_resource_tbl where resource_name='PlayTicketSound'");
+    localDM->SetLocalResource("BringToFront", "yes");
+    EXPECT_NO_THROW(MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 71, 2)));
+    EXPECT_EQ(MessageSounds(), 2U);
+    localDM->SetLocalResource("BringToFront", "1");
+    MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 72, 2));
+    EXPECT_TRUE(MainForm->windowShown) << "restored from the tray";
+    MainForm->loggedIn = false;
+}
+
+TEST_F(TicketNoticeTest, AFailedInsertKeepsTheOldRow)
+{
+    Add({.id = 80, .strategyName = "Kept"});
+    Exec("create trigger refuse_insert before insert on ticket_tbl begin select raise(abort, 'refused'); end");
+    EXPECT_ANY_THROW(MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 80, 0)));
+    Exec("drop trigger refuse_insert");
+    EXPECT_EQ(Stored(), std::vector<std::string>{"80|PENDING|Kept"});
+    // A strategy missing locally: beta_flag 0.
+    MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 81, 2));
+    Exec("delete from strategy_tbl where strategy_id=3");
+    MainForm->CommandAddTicket("ADD-TICKET", Notice("trade", 82, 2));
+    EXPECT_EQ(Stored("ticket_id, beta_flag"), (std::vector<std::string>{"80|0", "81|1", "82|0"}));
+}
+
+// --- Announcements in the chat rooms -------------------------------------------------------------
+
+class TicketAnnouncementTest : public TicketDownloadTest {
+protected:
+    void SetUp() override
+    {
+        TicketDownloadTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        MainForm->CreateChatPages();
+        for (const char* room : kRooms)
+            heads.push_back(Read(room));
+        // A small template of our own, in both line-end styles.
+        for (const char* name : {"pending", "live", "deleted", "completed"})
+            Write(std::string("resources/") + name + "-order-template.html", kTemplate);
+    }
+
+    void Write(const std::string& file, const std::string& text)
+    {
+        std::ofstream out(folder / file, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+
+    // What each room page gained.
+    std::vector<std::string> Added()
+    {
+        std::vector<std::string> added;
+        for (std::size_t i = 0; i < std::size(kRooms); ++i)
+            added.push_back(Read(kRooms[i]).substr(heads[i].size()));
+        return added;
+    }
+
+    static constexpr const char* kRooms[] = {"Trading_Signals.html", "General_.html", "Fundamentals_News.html",
+                                             "Technical_Analysis.html"};
+    static constexpr const char* kTemplate =
+        "<P>$$strategy_name$$|$$method$$|$$currency_pair$$|$$trade$$|$$trade_type$$|$$order_type$$</P>\r\n"
+        "<P>$$ep$$|$$sl$$|$$tp1$$|$$tp2$$|$$tp3$$|$$exit_price$$</P>\n<P>$$expiry$$|$$last_update$$</P>\n";
+    std::vector<std::string> heads;
+};
+
+TEST_F(TicketAnnouncementTest, EveryRoomGetsTheFilledTemplate)
+{
+    Add({.id = 5,
+         .state = "LIVE",
+         .target2 = "1.2400",
+         .targets = 2,
+         .strategyName = "A&B <x> $$ep$$",
+         .external = 3,
+         .expiry = FileDate(2026, 4, 2, 17, 30, 4)});
+    MainForm->WriteTicketPage(5, "resources\\live-order-template.html");
+    const std::string expected = "<P>A&amp;B &lt;x&gt; 1.2345|Automated Strategy|EURUSD|5|BUY MARKET ORDER|LIVE</P>\r\n"
+                                 "<P>1.2345|1.2315|1.2375|1.2400|-|</P>\r\n<P>02/04/2026 17:30:04|Undefined</P>\r\n";
+    EXPECT_EQ(Added(), std::vector<std::string>(std::size(kRooms), expected));
+    EXPECT_TRUE(MainForm->chatTimer->Enabled());
+    EXPECT_TRUE(MainForm->flickerPanel->Visible());
+    // Again: appended once more.
+    MainForm->WriteTicketPage(5, "resources\\live-order-template.html");
+    EXPECT_EQ(Added()[1], expected + expected);
+}
+
+TEST_F(TicketAnnouncementTest, CompletedColours)
+{
+    struct TCase {
+        const char* tradeType;
+        const char* exit;
+        const char* marks;  // tp1 tp2 tp3 exit: g or r
+    };
+    // Targets 1.2375, 1.2400, 1.2500 from an entry at 1.2345.
+    const TCase cases[] = {
+        {"BUY MARKET ORDER", "1.2375", "grrg"},
+        {"BUY MARKET ORDER", "1.2345", "rrrr"},
+        {"LONG (buy)", "1.2450", "ggrg"},
+        {"long (buy)", "1.2450", "rrgr"},
+        {"SELL MARKET ORDER", "1.2375",
+         "ggg"
+         "r"},
+        {"SELL MARKET ORDER", "", "rrrr"},
+    };
+    int id = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.tradeType) + " " + c.exit);
+        ++id;
+        Add({.id = id,
+             .state = "COMPLETED",
+             .tradeType = c.tradeType,
+             .target2 = "1.2400",
+             .target3 = "1.2500",
+             .exit = c.exit,
+             .targets = 1});
+        const std::size_t before = Added()[0].size();
+        MainForm->WriteTicketPage(id, "resources\\completed-order-template.html");
+        const std::string added = Added()[0].substr(before);
+        const std::string prices[] = {"1.2375", "1.2400", "1.2500", c.exit};
+        std::string line = "<P>1.2345|1.2315";
+        for (int i = 0; i < 4; ++i)
+            line += std::string("|<B><font color='") + (c.marks[i] == 'g' ? "green" : "red") + "'>" + prices[i] +
+                    "</font></B>";
+        EXPECT_NE(added.find(line + "</P>\r\n"), std::string::npos) << added;
+    }
+    // The branch goes by the exact path: another case fills the plain way.
+    Write("resources/Completed-order-template.html", kTemplate);
+    const std::size_t before = Added()[0].size();
+    MainForm->WriteTicketPage(1, "resources\\Completed-order-template.html");
+    EXPECT_NE(Added()[0].substr(before).find("<P>1.2345|1.2315|1.2375|-|-|1.2375</P>"), std::string::npos);
+}
+
+TEST_F(TicketAnnouncementTest, NothingForUnknownTicketsBarIdsOrUnreadableTemplates)
+{
+    MainForm->WriteTicketPage(99, "resources\\pending-order-template.html");
+    Add({.id = 1});
+    Exec("update ticket_tbl set external_mt4_bar_id=5");
+    MainForm->WriteTicketPage(1, "resources\\pending-order-template.html");
+    std::filesystem::remove(folder / "resources" / "deleted-order-template.html");
+    Exec("update ticket_tbl set external_mt4_bar_id=-1");
+    MainForm->WriteTicketPage(1, "resources\\deleted-order-template.html");
+    EXPECT_EQ(Added(), std::vector<std::string>(std::size(kRooms), ""));
+    EXPECT_FALSE(MainForm->chatTimer->Enabled());
+}
+
+TEST_F(TicketAnnouncementTest, NoRoomsAndAnUnopenablePage)
+{
+    Add({.id = 1});
+    // A room page that is a folder: the message, later rooms get nothing.
+    std::filesystem::remove(folder / "Fundamentals_News.html");
+    std::filesystem::create_directory(folder / "Fundamentals_News.html");
+    MainForm->WriteTicketPage(1, "resources\\pending-order-template.html");
+    EXPECT_TRUE(Dialogs().back().ends_with("|Error opening: " + Folder() + "Fundamentals_News.html"));
+    EXPECT_FALSE(Read("General_.html").substr(heads[1].size()).empty());
+    EXPECT_EQ(Read("Technical_Analysis.html"), heads[3]);
+    EXPECT_FALSE(MainForm->chatTimer->Enabled());
+    // No rooms: nothing written, the view still reloaded.
+    MainForm->topicEdit->Items()->Clear();
+    MainForm->WriteTicketPage(1, "resources\\pending-order-template.html");
+    EXPECT_EQ(Read("Technical_Analysis.html"), heads[3]);
+    EXPECT_TRUE(MainForm->chatTimer->Enabled());
+}
+
+// --- The whole road, against the double ----------------------------------------------------------
+
+class TicketRoadTest : public TCreatedProgramTest {
+protected:
+    std::string Read(const std::string& file)
+    {
+        std::ifstream in(folder / file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(TicketRoadTest, ServerTicketsShowAfterLoginAndAnAddedOneWithinOneRefresh)
+{
+    TMyQuery query(nullptr);
+    query.SetConnection(serverDM->MyConnection);
+    query.SQL()->SetText("insert into ticket_tbl (ticket_id, currency_pair_id, state, trade_type, entry_price, "
+                         "target_price1, stop_loss_price, expiry_date, creation_date, last_update, strategy_id, "
+                         "target_count) values (501, 1, 0, 'BUY LIMIT ORDER', '1.1000', '1.1050', '1.0950', "
+                         "'2026-01-02 10:00:00', now(), '2026-01-01 00:00:00', 1, 1)");
+    query.Execute();
+    AcceptDisclaimerBefore();
+    LoginAs("testmember", "memberpass1");
+    MainForm->Show();
+    ASSERT_TRUE(MainForm->loggedIn);
+    EXPECT_NE(Read("pending-tickets.html").find("<TD class='data'>501</TD>\r\n"), std::string::npos);
+
+    // The administrator's session adds a ticket: the double queues the
+    // notice, and the next refresh brings it to the Pending tab and every
+    // chat room.
+    ASSERT_FALSE(HttpPost(serverDM->Endpoint, "command=login&username=testadmin&session_id=9-9-9-9&password=adminpass1"
+                                              "&reconnect_flag=0")
+                     .empty());
+    static_cast<void>(HttpPost(serverDM->Endpoint,
+                               "username=testadmin&session_id=9-9-9-9&command=add-ticket&trade=502&state=0&"
+                               "currency_pair=EURUSD&expiry=2/1/2026 10:00:00&trade_type=SELL LIMIT ORDER&"
+                               "entry=1.2000&target1=1.1950&target2=&target3=&sl=1.2050&entry_date=&strategy_id=1&"
+                               "strategy_name=Trend Rider&target_count=1"));
+    MainForm->MessageTimerTimer(nullptr);
+    EXPECT_NE(Read("pending-tickets.html").find("<TD class='data'>502</TD>\r\n"), std::string::npos);
+    for (const char* room :
+         {"Trading_Signals.html", "General_.html", "Fundamentals_News.html", "Technical_Analysis.html"})
+        EXPECT_NE(Read(room).find("New Pending Order: Trend Rider (Manual Strategy)"), std::string::npos) << room;
+}
+
+}  // namespace
