@@ -59,28 +59,33 @@ void TsuiComboLook::DrawButton(TCustomComboBox* combo, bool skipSimple) const
         ReleaseDC(info.hwndList, listDC);
     }
 
-    const RECT button = info.rcButton;
-    if (UIStyle == MacOS || UIStyle == WinXP) {
-        TBitmap picture;
-        picture.LoadFromResourceName(HInstance, UIStyle == MacOS ? "MACOS_COMBOBOX_BUTTON" : "WINXP_COMBOBOX_BUTTON");
-        canvas.StretchDraw(button, &picture);
-    } else {
-        canvas.Brush()->SetColor(ButtonColor);
-        canvas.FillRect(button);
-        canvas.Pen()->SetColor(BorderColor);
-        const bool rightToLeft = combo->BiDiMode() == bdRightToLeft && FormatSettings().MiddleEast;
-        const int x = rightToLeft ? button.right : button.left;
-        canvas.MoveTo(x, button.top - 1);
-        canvas.LineTo(x, button.bottom + 1);
-    }
-
-    const int x = (button.right - button.left) / 2 + button.left - 3;
-    const int y = (button.bottom - button.top) / 2;
-    if (UIStyle != WinXP)
-        DrawArrow(&canvas, x, y, combo->Enabled());
+    const bool rightToLeft = combo->BiDiMode() == bdRightToLeft && FormatSettings().MiddleEast;
+    DrawButtonFace(&canvas, info.rcButton, rightToLeft, combo->Enabled());
 
     canvas.SetHandle(nullptr);
     ReleaseDC(combo->Handle(), dc);
+}
+
+void TsuiComboLook::DrawButtonFace(TCanvas* canvas, const RECT& button, bool rightToLeft, bool enabled,
+                                   int arrowRaise) const
+{
+    if (UIStyle == MacOS || UIStyle == WinXP) {
+        TBitmap picture;
+        picture.LoadFromResourceName(HInstance, UIStyle == MacOS ? "MACOS_COMBOBOX_BUTTON" : "WINXP_COMBOBOX_BUTTON");
+        canvas->StretchDraw(button, &picture);
+    } else {
+        canvas->Brush()->SetColor(ButtonColor);
+        canvas->FillRect(button);
+        canvas->Pen()->SetColor(BorderColor);
+        const int x = rightToLeft ? button.right : button.left;
+        canvas->MoveTo(x, button.top - 1);
+        canvas->LineTo(x, button.bottom + 1);
+    }
+
+    const int x = (button.right - button.left) / 2 + button.left - 3;
+    const int y = (button.bottom - button.top) / 2 - arrowRaise;
+    if (UIStyle != WinXP)
+        DrawArrow(canvas, x, y, enabled);
 }
 
 void TsuiComboLook::DrawArrow(TCanvas* canvas, int x, int y, bool enabled) const
@@ -141,16 +146,6 @@ void ShowDropDown(TWinControl& combo, bool value)
     }
 }
 
-template <class C>
-void PublishLook(TPublisher<C>& p)
-{
-    p.Property("FileTheme", &C::FileTheme, &C::SetFileTheme);
-    p.Property("UIStyle", &C::UIStyle, &C::SetUIStyle);
-    p.Color("BorderColor", &C::BorderColor, &C::SetBorderColor);
-    p.Color("ArrowColor", &C::ArrowColor, &C::SetArrowColor);
-    p.Color("ButtonColor", &C::ButtonColor, &C::SetButtonColor);
-}
-
 }  // namespace
 
 // ============================================================================
@@ -165,7 +160,7 @@ TsuiCustomComboBox::TsuiCustomComboBox(TComponent* owner) : TCustomComboBox(owne
 
 void TsuiCustomComboBox::Publish(TPublisher<TsuiCustomComboBox>& p)
 {
-    PublishLook(p);
+    PublishComboLook(p);
 }
 
 const TMessageMap& TsuiCustomComboBox::MessageMap()
@@ -252,7 +247,7 @@ TsuiDriveComboBox::TsuiDriveComboBox(TComponent* owner) : TDriveComboBox(owner)
 
 void TsuiDriveComboBox::Publish(TPublisher<TsuiDriveComboBox>& p)
 {
-    PublishLook(p);
+    PublishComboLook(p);
     p.Property("DroppedDown", &TsuiDriveComboBox::GetDroppedDown, &TsuiDriveComboBox::SetDroppedDown);
 }
 
@@ -349,7 +344,7 @@ TsuiFilterComboBox::TsuiFilterComboBox(TComponent* owner) : TFilterComboBox(owne
 
 void TsuiFilterComboBox::Publish(TPublisher<TsuiFilterComboBox>& p)
 {
-    PublishLook(p);
+    PublishComboLook(p);
     p.Property("DroppedDown", &TsuiFilterComboBox::GetDroppedDown, &TsuiFilterComboBox::SetDroppedDown);
 }
 

@@ -32,10 +32,27 @@ struct TsuiComboLook {
     // without the platform's combo box information, nor for csSimple when
     // `skipSimple`.
     void DrawButton(TCustomComboBox* combo, bool skipSimple) const;
+    // The button's face in `button`: the MacOS or WinXP picture stretched
+    // over it, else ButtonColor with a BorderColor line one pixel longer
+    // than it at each end along its left (right-to-left: right) edge; then
+    // the arrow at its middle (`arrowRaise` pixels higher), except under
+    // WinXP (the picture has one).
+    void DrawButtonFace(TCanvas* canvas, const RECT& button, bool rightToLeft, bool enabled, int arrowRaise = 0) const;
     // The arrow with its top-left corner at (x, y): ArrowColor when
     // enabled, grey over a white shadow one pixel down and right when not.
     void DrawArrow(TCanvas* canvas, int x, int y, bool enabled) const;
 };
+
+// Publishes FileTheme, UIStyle, BorderColor, ArrowColor and ButtonColor.
+template <class C>
+void PublishComboLook(TPublisher<C>& p)
+{
+    p.Property("FileTheme", &C::FileTheme, &C::SetFileTheme);
+    p.Property("UIStyle", &C::UIStyle, &C::SetUIStyle);
+    p.Color("BorderColor", &C::BorderColor, &C::SetBorderColor);
+    p.Color("ArrowColor", &C::ArrowColor, &C::SetArrowColor);
+    p.Color("ButtonColor", &C::ButtonColor, &C::SetButtonColor);
+}
 
 // ============================================================================
 // TsuiCustomComboBox and TsuiComboBox

@@ -1,10 +1,17 @@
-// The data-aware skinned check box and radio group.
+// The skinned data-aware controls.
+//
+// Contents: TsuiDBCheckBox | TsuiDBRadioGroup | TsuiNavButton and the
+// navigator | TsuiDBGrid (its coupled bars) | TsuiDBEdit, TsuiDBImage |
+// TsuiDBMemo | TsuiDBListBox, TsuiDBLookupListBox | TsuiDBComboBox,
+// TsuiDBLookupComboBox
 #include "skin/SUIDBCtrls.h"
 
 #include "platform/classes/TypInfo.h"
 #include "platform/db/BooleanField.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Collation.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
@@ -14,6 +21,7 @@
 #include "platform/vcl/Timer.h"
 #include "platform/win/User.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIScrollBar.h"
 #include "skin/Suipublic.h"
 
 #include <algorithm>
@@ -848,9 +856,27 @@ void TsuiDBGrid::Publish(TPublisher<TsuiDBGrid>& p)
 
 const TMessageMap& TsuiDBGrid::MessageMap()
 {
-    static const TMessageMap map(&TDBGrid::MessageMap(), {
-                                                             OnMessage<&TsuiDBGrid::WMEraseBkgnd>(WM_ERASEBKGND),
-                                                         });
+    static const TMessageMap map(&TDBGrid::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiDBGrid::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBarsPos>(WM_SIZE),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBarsPos>(WM_MOVE),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_CUT),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_PASTE),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_CLEAR),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_UNDO),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_SETTEXT),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_MOUSEWHEEL),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_KEYDOWN),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(CM_ENABLEDCHANGED),
+                                     OnMessage<&TsuiDBGrid::WMScroll>(WM_VSCROLL),
+                                     OnMessage<&TsuiDBGrid::WMScroll>(WM_HSCROLL),
+                                     OnMessage<&TsuiDBGrid::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TsuiDBGrid::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TsuiDBGrid::WMMouseMove>(WM_MOUSEMOVE),
+                                     OnMessage<&TsuiDBGrid::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                     OnMessage<&TsuiDBGrid::CMBiDiModeChanged>(CM_BIDIMODECHANGED),
+                                 });
     return map;
 }
 
@@ -864,6 +890,7 @@ void TsuiDBGrid::SetUIStyle(TsuiUIStyle value)
     Font()->SetColor(SUIThemeColor(fileTheme_, value, SUI_THEME::MenuFontColor));
     if (Font()->Color() == static_cast<TColor>(0x00FFFFFF))
         Font()->SetColor(clBlack);
+    coupling_.StyleBars(TsuiScrollCoupling::BarStyle(fileTheme_, value));
 }
 
 void TsuiDBGrid::SetFileTheme(TsuiFileTheme* value)
@@ -913,6 +940,8 @@ void TsuiDBGrid::SetTitleFontColor(TColor value)
 void TsuiDBGrid::Notification(TComponent* component, TOperation operation)
 {
     inherited::Notification(component, operation);
+    if (operation == opRemove)
+        coupling_.Removed(component);
     if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
         fileTheme_ = nullptr;
         SetUIStyle(DeepBlue);
@@ -949,4 +978,783 @@ void TsuiDBGrid::WMEraseBkgnd(TMessage& message)
 {
     Paint();
     message.Result = 1;
+}
+
+// ----- The coupled bars ---------------------------------------------------------------
+
+void TsuiDBGrid::SetVScrollBar(TsuiScrollBar* value)
+{
+    if (coupling_.SetBar(true, value, MakeEvent<&TsuiDBGrid::OnVScrollBarChange>(this)) && value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiDBGrid::SetHScrollBar(TsuiScrollBar* value)
+{
+    if (coupling_.SetBar(false, value, MakeEvent<&TsuiDBGrid::OnHScrollBarChange>(this)) && value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiDBGrid::UpdateScrollBars()
+{
+    if (ComponentState().Contains(csLoading))
+        return;
+    coupling_.UpdateBar(true, TsuiCouplingRule::Grid);
+    coupling_.UpdateBar(false, TsuiCouplingRule::Grid);
+}
+
+// The grid's border is one pixel: the bars lie one pixel inside its edges.
+void TsuiDBGrid::UpdateScrollBarsPos()
+{
+    if (ComponentState().Contains(csLoading))
+        return;
+    UpdateScrollBars();
+    TsuiScrollBar* vBar = coupling_.VBar();
+    TsuiScrollBar* hBar = coupling_.HBar();
+    const int l = Left();
+    const int t = Top();
+    const int w = Width();
+    const int h = Height();
+    const bool rightToLeft = SUICouplingRightToLeft(this);
+    const bool vBeside = vBar != nullptr && vBar->Visible();
+    const bool hBeside = hBar != nullptr && hBar->Visible();
+    if (hBar != nullptr) {
+        const int hh = hBar->Height();
+        const int vw = vBeside ? vBar->Width() : 0;
+        if (hh > h) {
+            hBar->SetTop(t);
+        } else if (!rightToLeft) {
+            hBar->SetBounds(l + 1, t + h - hh - 1, vBeside ? w - 1 - vw : w - 2, hh);
+        } else {
+            hBar->SetBounds(l + vw + 1, t + h - hh - 1, vBeside ? w - 1 - vw : w - 1, hh);
+        }
+    }
+    if (vBar != nullptr) {
+        const int vw = vBar->Width();
+        const int hh = hBeside ? hBar->Height() : 0;
+        if (vw > w)
+            vBar->SetLeft(l);
+        else
+            vBar->SetBounds(rightToLeft ? l + 1 : l + w - vw - 1, t + 1, vw, hBeside ? h - 1 - hh : h - 1);
+    }
+}
+
+void TsuiDBGrid::OnVScrollBarChange(TObject*)
+{
+    if (coupling_.Updating)
+        return;
+    TRestoreOnExit<bool> restore(coupling_.Scrolling);
+    coupling_.Scrolling = true;
+    TDataSet* dataSet = DataSource() != nullptr ? DataSource()->DataSet() : nullptr;
+    if (dataSet != nullptr) {
+        const int position = coupling_.VBar()->Position();
+        if (position <= 1)
+            dataSet->First();
+        else if (position >= dataSet->RecordCount())
+            dataSet->Last();
+        else
+            dataSet->SetRecNo(position);
+    } else {
+        coupling_.SendThumbPosition(true, coupling_.VBar()->Position());
+    }
+    Invalidate();
+}
+
+void TsuiDBGrid::OnHScrollBarChange(TObject*)
+{
+    if (coupling_.Updating)
+        return;
+    TRestoreOnExit<bool> restore(coupling_.Scrolling);
+    coupling_.Scrolling = true;
+    coupling_.ScrollToBar(false);
+}
+
+void TsuiDBGrid::WMUpdateBars(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    UpdateScrollBars();
+}
+
+void TsuiDBGrid::WMUpdateBarsPos(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    UpdateScrollBarsPos();
+}
+
+// A move that started on a bar leaves the bars alone.
+void TsuiDBGrid::WMScroll(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    if (!coupling_.Scrolling)
+        UpdateScrollBars();
+}
+
+void TsuiDBGrid::WMLButtonDown(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    coupling_.MouseDown = true;
+    UpdateScrollBars();
+}
+
+void TsuiDBGrid::WMLButtonUp(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    coupling_.MouseDown = false;
+}
+
+void TsuiDBGrid::WMMouseMove(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    if (coupling_.MouseDown)
+        UpdateScrollBars();
+}
+
+void TsuiDBGrid::CMVisibleChanged(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    if (!Visible())
+        coupling_.HideBars();
+    else
+        UpdateScrollBarsPos();
+}
+
+// Right to left, the horizontal bar runs the other way round.
+void TsuiDBGrid::CMBiDiModeChanged(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    TsuiScrollBar* bar = coupling_.HBar();
+    if (bar == nullptr || !SUICouplingRightToLeft(this) || !HandleAllocated())
+        return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof(SCROLLINFO);
+    si.fMask = SIF_ALL;
+    GetScrollInfo(Handle(), SB_HORZ, &si);
+    TRestoreOnExit<bool> restore(coupling_.Updating);
+    coupling_.Updating = true;
+    bar->SetMax(si.nMax - static_cast<int>(si.nPage) + 1);
+    bar->SetMin(si.nMin);
+    bar->SetPosition(bar->Max() - si.nPos);
+}
+
+// ============================================================================
+// TsuiDBEdit, TsuiDBImage
+// ============================================================================
+
+TsuiDBEdit::TsuiDBEdit(TComponent* owner) : TsuiDBBordered<TDBEdit>(owner)
+{
+    SetBorderStyle(bsNone);
+    SetBorderWidth(2);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+const TMessageMap& TsuiDBEdit::MessageMap()
+{
+    static const TMessageMap map(&TDBEdit::MessageMap(), {
+                                                             OnMessage<&TsuiDBEdit::WMPaint>(WM_PAINT),
+                                                             OnMessage<&TsuiDBEdit::WMPaint>(WM_ERASEBKGND),
+                                                         });
+    return map;
+}
+
+// The border lies in the border margin, outside what the edit paints, so it
+// is drawn again after every paint and erase.
+void TsuiDBEdit::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBEdit>(message);
+    DrawBorder();
+}
+
+TsuiDBImage::TsuiDBImage(TComponent* owner) : TsuiDBBordered<TDBImage>(owner)
+{
+    SetBorderWidth(2);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+const TMessageMap& TsuiDBImage::MessageMap()
+{
+    static const TMessageMap map(&TDBImage::MessageMap(), {
+                                                              OnMessage<&TsuiDBImage::WMPaint>(WM_PAINT),
+                                                              OnMessage<&TsuiDBImage::WMPaint>(WM_ERASEBKGND),
+                                                          });
+    return map;
+}
+
+void TsuiDBImage::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBImage>(message);
+    DrawBorder();
+}
+
+// ============================================================================
+// TsuiDBMemo
+// ============================================================================
+
+TsuiDBMemo::TsuiDBMemo(TComponent* owner) : TsuiDBBordered<TDBMemo>(owner)
+{
+    SetBorderStyle(bsNone);
+    SetBorderWidth(2);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+void TsuiDBMemo::Publish(TPublisher<TsuiDBMemo>& p)
+{
+    PublishDBBordered(p);
+    p.Property("VScrollBar", &TsuiDBMemo::VScrollBar, &TsuiDBMemo::SetVScrollBar);
+    p.Property("HScrollBar", &TsuiDBMemo::HScrollBar, &TsuiDBMemo::SetHScrollBar);
+}
+
+const TMessageMap& TsuiDBMemo::MessageMap()
+{
+    static const TMessageMap map(&TDBMemo::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiDBMemo::WMPaint>(WM_PAINT),
+                                     OnMessage<&TsuiDBMemo::WMPaint>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBarsPos>(WM_SIZE),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBarsPos>(WM_MOVE),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_KEYDOWN),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_MOUSEWHEEL),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_VSCROLL),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_HSCROLL),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_CUT),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_PASTE),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_UNDO),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_CLEAR),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_SETTEXT),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(CM_ENABLEDCHANGED),
+                                     OnMessage<&TsuiDBMemo::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TsuiDBMemo::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TsuiDBMemo::WMMouseMove>(WM_MOUSEMOVE),
+                                     OnMessage<&TsuiDBMemo::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                 });
+    return map;
+}
+
+void TsuiDBMemo::SetVScrollBar(TsuiScrollBar* value)
+{
+    if (!coupling_.SetBar(true, value, MakeEvent<&TsuiDBMemo::OnVScrollBarChange>(this)))
+        return;
+    UpdateInnerScrollBars();
+    if (value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiDBMemo::SetHScrollBar(TsuiScrollBar* value)
+{
+    if (!coupling_.SetBar(false, value, MakeEvent<&TsuiDBMemo::OnHScrollBarChange>(this)))
+        return;
+    UpdateInnerScrollBars();
+    if (value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiDBMemo::UpdateInnerScrollBars()
+{
+    const bool v = coupling_.VBar() != nullptr;
+    const bool h = coupling_.HBar() != nullptr;
+    SetScrollBars(v && h ? ssBoth : v ? ssVertical : h ? ssHorizontal : ssNone);
+}
+
+void TsuiDBMemo::UpdateScrollBars()
+{
+    if (coupling_.Scrolling)
+        return;
+    coupling_.UpdateBar(false, TsuiCouplingRule::Memo);
+    coupling_.UpdateBar(true, TsuiCouplingRule::Memo);
+}
+
+// The memo's border is two pixels; a coupled bar counts beside the other
+// whether it is shown or not.
+void TsuiDBMemo::UpdateScrollBarsPos()
+{
+    TsuiScrollBar* vBar = coupling_.VBar();
+    TsuiScrollBar* hBar = coupling_.HBar();
+    const int l = Left();
+    const int t = Top();
+    const int w = Width();
+    const int h = Height();
+    const bool rightToLeft = SUICouplingRightToLeft(this);
+    const int vw = vBar != nullptr ? vBar->Width() : 0;
+    const int hh = hBar != nullptr ? hBar->Height() : 0;
+    if (hBar != nullptr)
+        hBar->SetBounds(rightToLeft && vBar != nullptr ? l + vw + 1 : l + 1, t + h - hh - 2,
+                        vBar != nullptr ? w - 2 - vw : w - 2, hh);
+    if (vBar != nullptr)
+        vBar->SetBounds(rightToLeft ? l + 2 : l + w - vw - 2, t + 1, vw, hBar != nullptr ? h - 2 - hh : h - 2);
+    UpdateScrollBars();
+}
+
+void TsuiDBMemo::OnVScrollBarChange(TObject*)
+{
+    if (coupling_.Updating)
+        return;
+    TRestoreOnExit<bool> restore(coupling_.Scrolling);
+    coupling_.Scrolling = true;
+    coupling_.ScrollToBar(true);
+}
+
+void TsuiDBMemo::OnHScrollBarChange(TObject*)
+{
+    if (coupling_.Updating)
+        return;
+    TRestoreOnExit<bool> restore(coupling_.Scrolling);
+    coupling_.Scrolling = true;
+    coupling_.ScrollToBar(false);
+}
+
+void TsuiDBMemo::Notification(TComponent* component, TOperation operation)
+{
+    TsuiDBBordered<TDBMemo>::Notification(component, operation);
+    if (operation == opRemove && coupling_.Removed(component))
+        UpdateInnerScrollBars();
+}
+
+void TsuiDBMemo::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    DrawBorder();
+}
+
+void TsuiDBMemo::WMUpdateBars(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    UpdateScrollBars();
+}
+
+void TsuiDBMemo::WMUpdateBarsPos(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    UpdateScrollBarsPos();
+}
+
+void TsuiDBMemo::WMLButtonDown(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    coupling_.MouseDown = true;
+    UpdateScrollBars();
+}
+
+void TsuiDBMemo::WMLButtonUp(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    coupling_.MouseDown = false;
+}
+
+void TsuiDBMemo::WMMouseMove(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    if (coupling_.MouseDown)
+        UpdateScrollBars();
+}
+
+void TsuiDBMemo::CMVisibleChanged(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    if (!Visible())
+        coupling_.HideBars();
+    else
+        UpdateScrollBarsPos();
+}
+
+// ============================================================================
+// TsuiDBListBox, TsuiDBLookupListBox
+// ============================================================================
+
+namespace {
+
+// The list boxes' vertical bar, two pixels inside the right (right to left:
+// left) edge.
+void PlaceListBar(TWinControl* list, TsuiScrollBar* bar)
+{
+    const int vw = bar->Width();
+    bar->SetBounds(SUICouplingRightToLeft(list) ? list->Left() + 2 : list->Left() + list->Width() - vw - 2,
+                   list->Top() + 1, vw, list->Height() - 2);
+}
+
+}  // namespace
+
+TsuiDBListBox::TsuiDBListBox(TComponent* owner) : TsuiDBBordered<TDBListBox>(owner)
+{
+    SetBorderStyle(bsNone);
+    SetBorderWidth(2);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+void TsuiDBListBox::Publish(TPublisher<TsuiDBListBox>& p)
+{
+    PublishDBBordered(p);
+    p.Property("VScrollBar", &TsuiDBListBox::VScrollBar, &TsuiDBListBox::SetVScrollBar);
+}
+
+const TMessageMap& TsuiDBListBox::MessageMap()
+{
+    static const TMessageMap map(&TDBListBox::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiDBListBox::WMPaint>(WM_PAINT),
+                                     OnMessage<&TsuiDBListBox::WMPaint>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBarsPos>(WM_SIZE),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBarsPos>(WM_MOVE),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_KEYDOWN),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_MOUSEWHEEL),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_VSCROLL),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_HSCROLL),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(LB_ADDSTRING),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(LB_INSERTSTRING),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(LB_DELETESTRING),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(LB_SETCOUNT),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_CREATE),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_DELETEITEM),
+                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(CM_ENABLEDCHANGED),
+                                     OnMessage<&TsuiDBListBox::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TsuiDBListBox::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TsuiDBListBox::WMMouseMove>(WM_MOUSEMOVE),
+                                     OnMessage<&TsuiDBListBox::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                 });
+    return map;
+}
+
+void TsuiDBListBox::SetVScrollBar(TsuiScrollBar* value)
+{
+    if (coupling_.SetBar(true, value, MakeEvent<&TsuiDBListBox::OnVScrollBarChange>(this)) && value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiDBListBox::UpdateScrollBars()
+{
+    coupling_.UpdateBar(true, TsuiCouplingRule::Grid);
+}
+
+void TsuiDBListBox::UpdateScrollBarsPos()
+{
+    if (coupling_.VBar() != nullptr)
+        PlaceListBar(this, coupling_.VBar());
+    UpdateScrollBars();
+}
+
+void TsuiDBListBox::OnVScrollBarChange(TObject*)
+{
+    if (!coupling_.Updating)
+        coupling_.ScrollToBar(true);
+}
+
+void TsuiDBListBox::Notification(TComponent* component, TOperation operation)
+{
+    TsuiDBBordered<TDBListBox>::Notification(component, operation);
+    if (operation == opRemove)
+        coupling_.Removed(component);
+}
+
+void TsuiDBListBox::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBListBox>(message);
+    DrawBorder();
+}
+
+void TsuiDBListBox::WMUpdateBars(TMessage& message)
+{
+    Inherited<TsuiDBListBox>(message);
+    UpdateScrollBars();
+}
+
+void TsuiDBListBox::WMUpdateBarsPos(TMessage& message)
+{
+    Inherited<TsuiDBListBox>(message);
+    UpdateScrollBarsPos();
+}
+
+void TsuiDBListBox::WMLButtonDown(TMessage& message)
+{
+    Inherited<TsuiDBListBox>(message);
+    coupling_.MouseDown = true;
+    UpdateScrollBars();
+}
+
+void TsuiDBListBox::WMLButtonUp(TMessage& message)
+{
+    Inherited<TsuiDBListBox>(message);
+    coupling_.MouseDown = false;
+}
+
+void TsuiDBListBox::WMMouseMove(TMessage& message)
+{
+    Inherited<TsuiDBListBox>(message);
+    if (coupling_.MouseDown)
+        UpdateScrollBars();
+}
+
+void TsuiDBListBox::CMVisibleChanged(TMessage& message)
+{
+    Inherited<TsuiDBListBox>(message);
+    if (!Visible())
+        coupling_.HideBars();
+    else
+        UpdateScrollBarsPos();
+}
+
+TsuiDBLookupListBox::TsuiDBLookupListBox(TComponent* owner) : TsuiDBBordered<TDBLookupListBox>(owner)
+{
+    SetBorderStyle(bsNone);
+    SetBorderWidth(2);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+void TsuiDBLookupListBox::Publish(TPublisher<TsuiDBLookupListBox>& p)
+{
+    PublishDBBordered(p);
+    p.Property("VScrollBar", &TsuiDBLookupListBox::VScrollBar, &TsuiDBLookupListBox::SetVScrollBar);
+}
+
+const TMessageMap& TsuiDBLookupListBox::MessageMap()
+{
+    static const TMessageMap map(&TDBLookupListBox::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiDBLookupListBox::WMPaint>(WM_PAINT),
+                                     OnMessage<&TsuiDBLookupListBox::WMPaint>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBarsPos>(WM_SIZE),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBarsPos>(WM_MOVE),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_KEYDOWN),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_MOUSEWHEEL),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_VSCROLL),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_HSCROLL),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(LB_ADDSTRING),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(LB_INSERTSTRING),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(LB_DELETESTRING),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(LB_SETCOUNT),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_CREATE),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_DELETEITEM),
+                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(CM_ENABLEDCHANGED),
+                                     OnMessage<&TsuiDBLookupListBox::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TsuiDBLookupListBox::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TsuiDBLookupListBox::WMMouseMove>(WM_MOUSEMOVE),
+                                 });
+    return map;
+}
+
+void TsuiDBLookupListBox::SetVScrollBar(TsuiScrollBar* value)
+{
+    if (coupling_.SetBar(true, value, MakeEvent<&TsuiDBLookupListBox::OnVScrollBarChange>(this)) && value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiDBLookupListBox::UpdateScrollBars()
+{
+    coupling_.UpdateBar(true, TsuiCouplingRule::GridIgnoringEnabled);
+}
+
+void TsuiDBLookupListBox::UpdateScrollBarsPos()
+{
+    if (coupling_.VBar() != nullptr)
+        PlaceListBar(this, coupling_.VBar());
+    UpdateScrollBars();
+}
+
+void TsuiDBLookupListBox::OnVScrollBarChange(TObject*)
+{
+    if (!coupling_.Updating)
+        coupling_.ScrollToBar(true);
+}
+
+void TsuiDBLookupListBox::Notification(TComponent* component, TOperation operation)
+{
+    TsuiDBBordered<TDBLookupListBox>::Notification(component, operation);
+    if (operation == opRemove)
+        coupling_.Removed(component);
+}
+
+void TsuiDBLookupListBox::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBLookupListBox>(message);
+    DrawBorder();
+}
+
+void TsuiDBLookupListBox::WMUpdateBars(TMessage& message)
+{
+    Inherited<TsuiDBLookupListBox>(message);
+    UpdateScrollBars();
+}
+
+void TsuiDBLookupListBox::WMUpdateBarsPos(TMessage& message)
+{
+    Inherited<TsuiDBLookupListBox>(message);
+    UpdateScrollBarsPos();
+}
+
+void TsuiDBLookupListBox::WMLButtonDown(TMessage& message)
+{
+    Inherited<TsuiDBLookupListBox>(message);
+    coupling_.MouseDown = true;
+    UpdateScrollBars();
+}
+
+void TsuiDBLookupListBox::WMLButtonUp(TMessage& message)
+{
+    Inherited<TsuiDBLookupListBox>(message);
+    coupling_.MouseDown = false;
+}
+
+void TsuiDBLookupListBox::WMMouseMove(TMessage& message)
+{
+    Inherited<TsuiDBLookupListBox>(message);
+    if (coupling_.MouseDown)
+        UpdateScrollBars();
+}
+
+// ============================================================================
+// TsuiDBComboBox, TsuiDBLookupComboBox
+// ============================================================================
+
+TsuiDBComboBox::TsuiDBComboBox(TComponent* owner) : TDBComboBox(owner)
+{
+    SetBorderWidth(0);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+const TMessageMap& TsuiDBComboBox::MessageMap()
+{
+    static const TMessageMap map(&TDBComboBox::MessageMap(), {
+                                                                 OnMessage<&TsuiDBComboBox::WMPaint>(WM_PAINT),
+                                                                 OnMessage<&TsuiDBComboBox::WMPaint>(WM_ERASEBKGND),
+                                                             });
+    return map;
+}
+
+void TsuiDBComboBox::SetUIStyle(TsuiUIStyle value)
+{
+    look_.ApplyStyle(value);
+    Repaint();
+}
+
+void TsuiDBComboBox::SetFileTheme(TsuiFileTheme* value)
+{
+    SUIAssignFileTheme(this, look_.FileTheme, value);
+    SetUIStyle(look_.UIStyle);
+}
+
+void TsuiDBComboBox::SetBorderColor(TColor value)
+{
+    look_.BorderColor = value;
+    Repaint();
+}
+
+void TsuiDBComboBox::SetButtonColor(TColor value)
+{
+    look_.ButtonColor = value;
+    Repaint();
+}
+
+void TsuiDBComboBox::SetArrowColor(TColor value)
+{
+    look_.ArrowColor = value;
+    Repaint();
+}
+
+void TsuiDBComboBox::SetEnabled(bool value)
+{
+    inherited::SetEnabled(value);
+    Repaint();
+}
+
+void TsuiDBComboBox::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == look_.FileTheme && look_.FileTheme != nullptr) {
+        look_.FileTheme = nullptr;
+        SetUIStyle(DeepBlue);
+    }
+}
+
+void TsuiDBComboBox::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBComboBox>(message);
+    DrawButton();
+}
+
+TsuiDBLookupComboBox::TsuiDBLookupComboBox(TComponent* owner) : TDBLookupComboBox(owner)
+{
+    SetBorderWidth(0);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+const TMessageMap& TsuiDBLookupComboBox::MessageMap()
+{
+    static const TMessageMap map(&TDBLookupComboBox::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiDBLookupComboBox::WMPaint>(WM_PAINT),
+                                 });
+    return map;
+}
+
+void TsuiDBLookupComboBox::SetUIStyle(TsuiUIStyle value)
+{
+    look_.ApplyStyle(value);
+    Repaint();
+}
+
+void TsuiDBLookupComboBox::SetFileTheme(TsuiFileTheme* value)
+{
+    SUIAssignFileTheme(this, look_.FileTheme, value);
+    SetUIStyle(look_.UIStyle);
+}
+
+void TsuiDBLookupComboBox::SetBorderColor(TColor value)
+{
+    look_.BorderColor = value;
+    Repaint();
+}
+
+void TsuiDBLookupComboBox::SetButtonColor(TColor value)
+{
+    look_.ButtonColor = value;
+    Repaint();
+}
+
+void TsuiDBLookupComboBox::SetArrowColor(TColor value)
+{
+    look_.ArrowColor = value;
+    Repaint();
+}
+
+void TsuiDBLookupComboBox::SetEnabled(bool value)
+{
+    inherited::SetEnabled(value);
+    Repaint();
+}
+
+void TsuiDBLookupComboBox::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == look_.FileTheme && look_.FileTheme != nullptr) {
+        look_.FileTheme = nullptr;
+        SetUIStyle(DeepBlue);
+    }
+}
+
+RECT TsuiDBLookupComboBox::ButtonRect()
+{
+    const RECT client = ClientRect();
+    const int width = GetSystemMetrics(SM_CXVSCROLL);
+    if (BiDiMode() == bdRightToLeft && FormatSettings().MiddleEast)
+        return {client.left, client.top, client.left + width, client.bottom};
+    return {client.right - width, client.top, client.right, client.bottom};
+}
+
+void TsuiDBLookupComboBox::DrawButton()
+{
+    if (!HandleAllocated())
+        return;
+    HDC dc = GetDC(Handle());
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    look_.DrawButtonFace(&canvas, ButtonRect(), BiDiMode() == bdRightToLeft && FormatSettings().MiddleEast, Enabled(),
+                         2);
+    canvas.SetHandle(nullptr);
+    ReleaseDC(Handle(), dc);
+}
+
+// The platform's painting, the border, then the button.
+void TsuiDBLookupComboBox::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBLookupComboBox>(message);
+    if (!HandleAllocated())
+        return;
+    DrawControlBorder(this, look_.BorderColor, Color(), true);
+    DrawButton();
 }

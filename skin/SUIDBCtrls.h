@@ -1,7 +1,10 @@
 // The skinned data-aware controls: the data grid in the theme's colours,
 // the data-aware skinned check box and radio group (the skinned controls
-// bound to a field of a dataset through the platform's field data link) and
-// the skinned data navigator.
+// bound to a field of a dataset through the platform's field data link),
+// the skinned data navigator, and the platform's data-aware edit, image,
+// memo, list boxes and combo boxes with a themed border (the memo and list
+// boxes with coupled skinned scroll bars, the combo boxes with a painted
+// drop-down button).
 //
 // The check box shows a Boolean field as it is and any other field as
 // checked when its text is one of ValueChecked's ";"-separated items (any
@@ -10,12 +13,20 @@
 // where that line is missing or empty) equals the field's text.
 #pragma once
 
+#include "platform/vcl/DBEdit.h"
 #include "platform/vcl/DBFieldBinding.h"
 #include "platform/vcl/DBGrid.h"
+#include "platform/vcl/DBImage.h"
+#include "platform/vcl/DBListBox.h"
+#include "platform/vcl/DBLookupControls.h"
+#include "platform/vcl/DBMemo.h"
 #include "platform/vcl/DBNavigator.h"
 #include "platform/vcl/Panel.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIMgr.h"
 #include "skin/SUIRadioGroup.h"
+#include "skin/SUIScrollCoupling.h"
 #include "skin/SUIThemes.h"
 
 #include <memory>
@@ -287,6 +298,17 @@ class TsuiDBGrid : public TDBGrid {
     void SetFixedBGColor(TColor value) { SetFixedColor(value); }
     [[nodiscard]] TColor BGColor() const { return Color(); }
     void SetBGColor(TColor value) { SetColor(value); }
+    // The coupled skinned bars (weak references).
+    [[nodiscard]] TsuiScrollBar* VScrollBar() const { return coupling_.VBar(); }
+    void SetVScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] TsuiScrollBar* HScrollBar() const { return coupling_.HBar(); }
+    void SetHScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] const TsuiScrollCoupling& Coupling() const { return coupling_; }
+
+    // Copies the grid's own scroll state into the coupled bars.
+    void UpdateScrollBars();
+    // Brings the bars up to date, then lays them over the grid's edges.
+    void UpdateScrollBarsPos();
 
     void Notification(TComponent* component, TOperation operation) override;
 
@@ -294,12 +316,311 @@ protected:
     void Paint() override;
     void DrawCell(int col, int row, const RECT& rect, TGridDrawState state) override;
 
+    // A vertical bar's move goes to the record: the first, the last, or
+    // RecNo = the position; without a dataset it scrolls the grid.
+    void OnVScrollBarChange(TObject* sender);
+    void OnHScrollBarChange(TObject* sender);
+
     void WMEraseBkgnd(TMessage& message);
+    void WMUpdateBars(TMessage& message);
+    void WMUpdateBarsPos(TMessage& message);
+    void WMScroll(TMessage& message);
+    void WMLButtonDown(TMessage& message);
+    void WMLButtonUp(TMessage& message);
+    void WMMouseMove(TMessage& message);
+    void CMVisibleChanged(TMessage& message);
+    void CMBiDiModeChanged(TMessage& message);
 
 private:
+    TsuiScrollCoupling coupling_{this};
     TColor borderColor_ = clBlack;
     TColor focusedColor_ = clGreen;
     TColor selectedColor_ = clYellow;
     TsuiUIStyle uiStyle_ = DeepBlue;
     TsuiFileTheme* fileTheme_ = nullptr;
+};
+
+// ============================================================================
+// Data-aware edit, image, memo, list boxes and combo boxes
+// ============================================================================
+
+// The theme and border the data-aware edit, image, memo and list boxes share
+// over their platform control `Base` (the control declares Base as its
+// parent in MG_CLASS): UIStyle, FileTheme and BorderColor, the theme's
+// control border colour, in which the control frames its window after each
+// paint and erase. Only that colour is themed; Color and Font stay the
+// platform's. FileTheme is a weak reference, cleared (with the style falling
+// back to DeepBlue) when that component goes.
+template <class Base>
+class TsuiDBBordered : public Base {
+public:
+    explicit TsuiDBBordered(TComponent* owner) : Base(owner) {}
+
+    [[nodiscard]] TsuiUIStyle UIStyle() const { return uiStyle_; }
+    // Stores the style, takes BorderColor from the theme, gives the coupled
+    // bars their style and repaints.
+    void SetUIStyle(TsuiUIStyle value)
+    {
+        uiStyle_ = value;
+        borderColor_ = SUIThemeColor(fileTheme_, value, SUI_THEME::ControlBorderColor);
+        StyleApplied(TsuiScrollCoupling::BarStyle(fileTheme_, value));
+        this->Repaint();
+    }
+    [[nodiscard]] TsuiFileTheme* FileTheme() const { return fileTheme_; }
+    void SetFileTheme(TsuiFileTheme* value)
+    {
+        SUIAssignFileTheme(this, fileTheme_, value);
+        FileThemeAssigned(value);
+        SetUIStyle(uiStyle_);
+    }
+    [[nodiscard]] TColor BorderColor() const { return borderColor_; }
+    void SetBorderColor(TColor value)
+    {
+        borderColor_ = value;
+        this->Repaint();
+    }
+
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        Base::Notification(component, operation);
+        if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
+            fileTheme_ = nullptr;
+            SetUIStyle(DeepBlue);
+        }
+    }
+
+protected:
+    // The coupled bars take the style and the file theme.
+    virtual void StyleApplied(TsuiUIStyle) {}
+    virtual void FileThemeAssigned(TsuiFileTheme*) {}
+    // The outer frame in BorderColor, the inner one in Color.
+    void DrawBorder()
+    {
+        if (this->HandleAllocated())
+            DrawControlBorder(this, borderColor_, this->Color(), true);
+    }
+
+private:
+    TColor borderColor_ = clBlack;
+    TsuiUIStyle uiStyle_ = DeepBlue;
+    TsuiFileTheme* fileTheme_ = nullptr;
+};
+
+// Publishes FileTheme, UIStyle and BorderColor (always written).
+template <class C>
+void PublishDBBordered(TPublisher<C>& p)
+{
+    p.Property("FileTheme", &C::FileTheme, &C::SetFileTheme);
+    p.Property("UIStyle", &C::UIStyle, &C::SetUIStyle);
+    p.Color("BorderColor", &C::BorderColor, &C::SetBorderColor);
+}
+
+class TsuiDBEdit : public TsuiDBBordered<TDBEdit> {
+    MG_CLASS(TsuiDBEdit, TDBEdit)
+
+    // No platform border, a 2-pixel border drawn from the owner form's style.
+    explicit TsuiDBEdit(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBEdit>& p) { PublishDBBordered(p); }
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+protected:
+    void WMPaint(TMessage& message);
+};
+
+class TsuiDBImage : public TsuiDBBordered<TDBImage> {
+    MG_CLASS(TsuiDBImage, TDBImage)
+
+    // The platform border kept, border width 2.
+    explicit TsuiDBImage(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBImage>& p) { PublishDBBordered(p); }
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+protected:
+    void WMPaint(TMessage& message);
+};
+
+// The memo with a vertical and a horizontal coupled bar, which switch its
+// own ScrollBars on underneath them.
+class TsuiDBMemo : public TsuiDBBordered<TDBMemo> {
+    MG_CLASS(TsuiDBMemo, TDBMemo)
+
+    explicit TsuiDBMemo(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBMemo>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TsuiScrollBar* VScrollBar() const { return coupling_.VBar(); }
+    void SetVScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] TsuiScrollBar* HScrollBar() const { return coupling_.HBar(); }
+    void SetHScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] const TsuiScrollCoupling& Coupling() const { return coupling_; }
+
+    // ScrollBars from the coupled bars: both, vertical, horizontal, none.
+    void UpdateInnerScrollBars();
+    void UpdateScrollBars();
+    void UpdateScrollBarsPos();
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    void StyleApplied(TsuiUIStyle barStyle) override { coupling_.StyleBars(barStyle); }
+    void FileThemeAssigned(TsuiFileTheme* value) override { coupling_.ThemeBars(value); }
+    void OnVScrollBarChange(TObject* sender);
+    void OnHScrollBarChange(TObject* sender);
+
+    void WMPaint(TMessage& message);
+    void WMUpdateBars(TMessage& message);
+    void WMUpdateBarsPos(TMessage& message);
+    void WMLButtonDown(TMessage& message);
+    void WMLButtonUp(TMessage& message);
+    void WMMouseMove(TMessage& message);
+    void CMVisibleChanged(TMessage& message);
+
+private:
+    TsuiScrollCoupling coupling_{this};
+};
+
+// The list boxes with a coupled vertical bar.
+class TsuiDBListBox : public TsuiDBBordered<TDBListBox> {
+    MG_CLASS(TsuiDBListBox, TDBListBox)
+
+    explicit TsuiDBListBox(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBListBox>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TsuiScrollBar* VScrollBar() const { return coupling_.VBar(); }
+    void SetVScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] const TsuiScrollCoupling& Coupling() const { return coupling_; }
+    void UpdateScrollBars();
+    void UpdateScrollBarsPos();
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    void StyleApplied(TsuiUIStyle barStyle) override { coupling_.StyleBars(barStyle); }
+    void FileThemeAssigned(TsuiFileTheme* value) override { coupling_.ThemeBars(value); }
+    void OnVScrollBarChange(TObject* sender);
+
+    void WMPaint(TMessage& message);
+    void WMUpdateBars(TMessage& message);
+    void WMUpdateBarsPos(TMessage& message);
+    void WMLButtonDown(TMessage& message);
+    void WMLButtonUp(TMessage& message);
+    void WMMouseMove(TMessage& message);
+    void CMVisibleChanged(TMessage& message);
+
+private:
+    TsuiScrollCoupling coupling_{this};
+};
+
+// As the list box, except that the bar's state does not look at whether
+// the list is enabled, and hiding the list leaves the bar alone.
+class TsuiDBLookupListBox : public TsuiDBBordered<TDBLookupListBox> {
+    MG_CLASS(TsuiDBLookupListBox, TDBLookupListBox)
+
+    explicit TsuiDBLookupListBox(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBLookupListBox>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TsuiScrollBar* VScrollBar() const { return coupling_.VBar(); }
+    void SetVScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] const TsuiScrollCoupling& Coupling() const { return coupling_; }
+    void UpdateScrollBars();
+    void UpdateScrollBarsPos();
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    void StyleApplied(TsuiUIStyle barStyle) override { coupling_.StyleBars(barStyle); }
+    void FileThemeAssigned(TsuiFileTheme* value) override { coupling_.ThemeBars(value); }
+    void OnVScrollBarChange(TObject* sender);
+
+    void WMPaint(TMessage& message);
+    void WMUpdateBars(TMessage& message);
+    void WMUpdateBarsPos(TMessage& message);
+    void WMLButtonDown(TMessage& message);
+    void WMLButtonUp(TMessage& message);
+    void WMMouseMove(TMessage& message);
+
+private:
+    TsuiScrollCoupling coupling_{this};
+};
+
+// The data-aware combo box painted as the skinned combo box, its button
+// drawn for every Style (csSimple too). FileTheme as TsuiDBBordered's.
+class TsuiDBComboBox : public TDBComboBox {
+    MG_CLASS(TsuiDBComboBox, TDBComboBox)
+
+    explicit TsuiDBComboBox(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBComboBox>& p) { PublishComboLook(p); }
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TsuiUIStyle UIStyle() const { return look_.UIStyle; }
+    // Black arrow, border and button colours from the theme; repaints.
+    void SetUIStyle(TsuiUIStyle value);
+    [[nodiscard]] TsuiFileTheme* FileTheme() const { return look_.FileTheme; }
+    void SetFileTheme(TsuiFileTheme* value);
+    [[nodiscard]] TColor BorderColor() const { return look_.BorderColor; }
+    void SetBorderColor(TColor value);
+    [[nodiscard]] TColor ButtonColor() const { return look_.ButtonColor; }
+    void SetButtonColor(TColor value);
+    [[nodiscard]] TColor ArrowColor() const { return look_.ArrowColor; }
+    void SetArrowColor(TColor value);
+
+    void SetEnabled(bool value) override;
+    void Notification(TComponent* component, TOperation operation) override;
+    void DrawButton() { look_.DrawButton(this, false); }
+
+protected:
+    void WMPaint(TMessage& message);
+
+private:
+    TsuiComboLook look_;
+};
+
+// The lookup combo box: after the platform's painting, the border and a
+// button as wide as a vertical scroll bar over the client area's right
+// (right-to-left: left) edge.
+class TsuiDBLookupComboBox : public TDBLookupComboBox {
+    MG_CLASS(TsuiDBLookupComboBox, TDBLookupComboBox)
+
+    explicit TsuiDBLookupComboBox(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBLookupComboBox>& p) { PublishComboLook(p); }
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TsuiUIStyle UIStyle() const { return look_.UIStyle; }
+    void SetUIStyle(TsuiUIStyle value);
+    [[nodiscard]] TsuiFileTheme* FileTheme() const { return look_.FileTheme; }
+    void SetFileTheme(TsuiFileTheme* value);
+    [[nodiscard]] TColor BorderColor() const { return look_.BorderColor; }
+    void SetBorderColor(TColor value);
+    [[nodiscard]] TColor ButtonColor() const { return look_.ButtonColor; }
+    void SetButtonColor(TColor value);
+    [[nodiscard]] TColor ArrowColor() const { return look_.ArrowColor; }
+    void SetArrowColor(TColor value);
+    // The button rectangle in client coordinates.
+    [[nodiscard]] RECT ButtonRect();
+
+    void SetEnabled(bool value) override;
+    void Notification(TComponent* component, TOperation operation) override;
+    void DrawButton();
+
+protected:
+    void WMPaint(TMessage& message);
+
+private:
+    TsuiComboLook look_;
 };
