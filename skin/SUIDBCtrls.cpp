@@ -13,6 +13,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ActionList.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ControlMessages.h"
@@ -149,6 +150,21 @@ void TsuiDBCheckBox::DoExit()
     TsuiCheckBox::DoExit();
 }
 
+bool TsuiDBCheckBox::ExecuteAction(TBasicAction* action)
+{
+    return TsuiCheckBox::ExecuteAction(action) || DataLinkExecuteAction(binding_.Link(), action);
+}
+
+bool TsuiDBCheckBox::UpdateAction(TBasicAction* action)
+{
+    return TsuiCheckBox::UpdateAction(action) || DataLinkUpdateAction(binding_.Link(), action);
+}
+
+bool TsuiDBCheckBox::UseRightToLeftAlignment() const
+{
+    return DBUseRightToLeftAlignment(this, binding_.Field());
+}
+
 void TsuiDBCheckBox::CMGetDataLink(TMessage& message)
 {
     message.Result = reinterpret_cast<LRESULT>(&binding_.Link());
@@ -185,7 +201,7 @@ const TMessageMap& TsuiDBRadioGroup::MessageMap()
 void TsuiDBRadioGroup::SetItems(TStrings* value)
 {
     TsuiRadioGroup::SetItems(value);
-    DataChange(this);
+    ButtonsChanged();
 }
 
 TStrings* TsuiDBRadioGroup::Values() const
@@ -199,7 +215,7 @@ void TsuiDBRadioGroup::SetValues(TStrings* value)
         values_->Assign(*value);
     else
         values_->Clear();
-    DataChange(this);
+    ButtonsChanged();
 }
 
 AnsiString TsuiDBRadioGroup::ButtonValue(int index) const
@@ -215,7 +231,13 @@ void TsuiDBRadioGroup::SetValue(const AnsiString& value)
 {
     if (value == value_)
         return;
-    inSetValue_ = true;
+    SelectButtonOf(value);
+    value_ = value;
+    Change();
+}
+
+void TsuiDBRadioGroup::SelectButtonOf(const AnsiString& value)
+{
     int found = -1;
     for (int i = 0; i < Items()->Count(); ++i) {
         if (ButtonValue(i) == value) {
@@ -223,15 +245,17 @@ void TsuiDBRadioGroup::SetValue(const AnsiString& value)
             break;
         }
     }
-    try {
-        SetItemIndex(found);
-    } catch (...) {
-        inSetValue_ = false;
-        throw;
-    }
-    inSetValue_ = false;
-    value_ = value;
-    Change();
+    TRestoreOnExit<bool> restore(inSetValue_);
+    inSetValue_ = true;
+    SetItemIndex(found);
+}
+
+// New captions or values may name the value shown: its button is selected
+// again even when the value itself stays.
+void TsuiDBRadioGroup::ButtonsChanged()
+{
+    DataChange(this);
+    SelectButtonOf(value_);
 }
 
 void TsuiDBRadioGroup::DataChange(TObject*)
@@ -280,6 +304,22 @@ void TsuiDBRadioGroup::DoExit()
         focus = Buttons(ItemIndex() >= 0 ? ItemIndex() : 0);
     binding_.UpdateRecordOnExit(focus);
     TsuiRadioGroup::DoExit();
+}
+
+bool TsuiDBRadioGroup::ExecuteAction(TBasicAction* action)
+{
+    return TsuiRadioGroup::ExecuteAction(action) || DataLinkExecuteAction(binding_.Link(), action);
+}
+
+bool TsuiDBRadioGroup::UpdateAction(TBasicAction* action)
+{
+    return TsuiRadioGroup::UpdateAction(action) || DataLinkUpdateAction(binding_.Link(), action);
+}
+
+void TsuiDBRadioGroup::Loaded()
+{
+    TFieldBound<TsuiRadioGroup>::Loaded();
+    ButtonsChanged();
 }
 
 void TsuiDBRadioGroup::CMGetDataLink(TMessage& message)
@@ -539,6 +579,8 @@ void TsuiDBNavigator::SetCursor(TCursor value)
     for (TsuiNavButton* button : buttons_)
         button->SetCursor(value);
 }
+
+void TsuiDBNavigator::GetChildren(const TGetChildProc&, TComponent*) {}
 
 void TsuiDBNavigator::Notification(TComponent* component, TOperation operation)
 {

@@ -53,6 +53,13 @@ class TsuiDBCheckBox : public TFieldBound<TsuiCheckBox> {
     // The state the field asks for.
     [[nodiscard]] TCheckBoxState FieldState() const;
 
+    // The control's own handling, else the data link's (an action aimed at
+    // the data source).
+    bool ExecuteAction(TBasicAction* action) override;
+    bool UpdateAction(TBasicAction* action) override;
+    // The data-aware rule, with the field.
+    [[nodiscard]] bool UseRightToLeftAlignment() const override;
+
 protected:
     // Toggles only when the record can be edited, and marks it modified.
     void DoClick() override;
@@ -79,7 +86,8 @@ class TsuiDBRadioGroup : public TFieldBound<TsuiRadioGroup> {
     static const TMessageMap& MessageMap();
     [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
 
-    // Copies the list and shows the field again.
+    // Copies the list and shows the field again (its button selected even
+    // when the field's value is the one shown before).
     void SetItems(TStrings* value);
     [[nodiscard]] TStrings* Values() const;
     void SetValues(TStrings* value);
@@ -93,12 +101,17 @@ class TsuiDBRadioGroup : public TFieldBound<TsuiRadioGroup> {
 
     // A selection may change only when the record can be edited.
     [[nodiscard]] bool CanModify() override;
+    bool ExecuteAction(TBasicAction* action) override;
+    bool UpdateAction(TBasicAction* action) override;
 
     TNotifyEvent OnChange;
     [[nodiscard]] TNotifyEvent GetOnChange() const { return OnChange; }
     void SetOnChange(const TNotifyEvent& e) { OnChange = e; }
 
 protected:
+    // Items read from a form file fill the list in place: the field is
+    // shown again once they are all there.
+    void Loaded() override;
     void NewClick() override;
     virtual void Change();
     void KeyPress(char& key) override;
@@ -110,6 +123,9 @@ protected:
 private:
     void DataChange(TObject* sender);
     void UpdateData(TObject* sender);
+    // Selects the first button of that value, or none, without a click.
+    void SelectButtonOf(const AnsiString& value);
+    void ButtonsChanged();
 
     AnsiString value_;
     std::unique_ptr<TStringList> values_;
@@ -204,6 +220,8 @@ class TsuiDBNavigator : public TCustomPanel {
     virtual void BtnClick(TNavigateBtn button);
     void SetBounds(int left, int top, int width, int height) override;
     void Notification(TComponent* component, TOperation operation) override;
+    // None: the buttons are never written to a form file.
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
     ENavClick OnClick;
     ENavClick BeforeAction;
