@@ -13,6 +13,7 @@
 #include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIListView.h"
+#include "skin/SUIMDIForm.h"
 #include "skin/SUIMSNPopForm.h"
 #include "skin/SUIMainMenu.h"
 #include "skin/SUIMemo.h"
@@ -60,7 +61,7 @@ const std::vector<TClass>& SkinButtonAndGroupClasses()
 const std::vector<TClass>& MenuAndFrameClasses()
 {
     static const std::vector<TClass> classes = {TsuiPopupMenu::StaticClass(), TsuiMainMenu::StaticClass(),
-                                                TsuiForm::StaticClass()};
+                                                TsuiForm::StaticClass(), TsuiMDIForm::StaticClass()};
     return classes;
 }
 
