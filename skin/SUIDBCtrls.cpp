@@ -1400,23 +1400,15 @@ void TsuiDBMemo::CMVisibleChanged(TMessage& message)
 // TsuiDBListBox, TsuiDBLookupListBox
 // ============================================================================
 
-namespace {
-
-// The list boxes' vertical bar, two pixels inside the right (right to left:
-// left) edge.
-void PlaceListBar(TWinControl* list, TsuiScrollBar* bar)
+void SUIPlaceListBar(TWinControl* list, TsuiScrollBar* bar)
 {
     const int vw = bar->Width();
     bar->SetBounds(SUICouplingRightToLeft(list) ? list->Left() + 2 : list->Left() + list->Width() - vw - 2,
                    list->Top() + 1, vw, list->Height() - 2);
 }
 
-}  // namespace
-
-TsuiDBListBox::TsuiDBListBox(TComponent* owner) : TsuiDBBordered<TDBListBox>(owner)
+TsuiDBListBox::TsuiDBListBox(TComponent* owner) : TsuiDBCoupledList<TDBListBox, TsuiCouplingRule::Grid, true>(owner)
 {
-    SetBorderStyle(bsNone);
-    SetBorderWidth(2);
     SetUIStyle(GetSUIFormStyle(owner));
 }
 
@@ -1426,217 +1418,16 @@ void TsuiDBListBox::Publish(TPublisher<TsuiDBListBox>& p)
     p.Property("VScrollBar", &TsuiDBListBox::VScrollBar, &TsuiDBListBox::SetVScrollBar);
 }
 
-const TMessageMap& TsuiDBListBox::MessageMap()
-{
-    static const TMessageMap map(&TDBListBox::MessageMap(),
-                                 {
-                                     OnMessage<&TsuiDBListBox::WMPaint>(WM_PAINT),
-                                     OnMessage<&TsuiDBListBox::WMPaint>(WM_ERASEBKGND),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBarsPos>(WM_SIZE),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBarsPos>(WM_MOVE),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_KEYDOWN),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_MOUSEWHEEL),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_VSCROLL),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_HSCROLL),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(LB_ADDSTRING),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(LB_INSERTSTRING),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(LB_DELETESTRING),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(LB_SETCOUNT),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_CREATE),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(WM_DELETEITEM),
-                                     OnMessage<&TsuiDBListBox::WMUpdateBars>(CM_ENABLEDCHANGED),
-                                     OnMessage<&TsuiDBListBox::WMLButtonDown>(WM_LBUTTONDOWN),
-                                     OnMessage<&TsuiDBListBox::WMLButtonUp>(WM_LBUTTONUP),
-                                     OnMessage<&TsuiDBListBox::WMMouseMove>(WM_MOUSEMOVE),
-                                     OnMessage<&TsuiDBListBox::CMVisibleChanged>(CM_VISIBLECHANGED),
-                                 });
-    return map;
-}
-
-void TsuiDBListBox::SetVScrollBar(TsuiScrollBar* value)
-{
-    if (coupling_.SetBar(true, value, MakeEvent<&TsuiDBListBox::OnVScrollBarChange>(this)) && value != nullptr)
-        UpdateScrollBarsPos();
-}
-
-void TsuiDBListBox::UpdateScrollBars()
-{
-    coupling_.UpdateBar(true, TsuiCouplingRule::Grid);
-}
-
-void TsuiDBListBox::UpdateScrollBarsPos()
-{
-    if (coupling_.VBar() != nullptr)
-        PlaceListBar(this, coupling_.VBar());
-    UpdateScrollBars();
-}
-
-void TsuiDBListBox::OnVScrollBarChange(TObject*)
-{
-    if (!coupling_.Updating)
-        coupling_.ScrollToBar(true);
-}
-
-void TsuiDBListBox::Notification(TComponent* component, TOperation operation)
-{
-    TsuiDBBordered<TDBListBox>::Notification(component, operation);
-    if (operation == opRemove)
-        coupling_.Removed(component);
-}
-
-void TsuiDBListBox::WMPaint(TMessage& message)
-{
-    Inherited<TsuiDBListBox>(message);
-    DrawBorder();
-}
-
-void TsuiDBListBox::WMUpdateBars(TMessage& message)
-{
-    Inherited<TsuiDBListBox>(message);
-    UpdateScrollBars();
-}
-
-void TsuiDBListBox::WMUpdateBarsPos(TMessage& message)
-{
-    Inherited<TsuiDBListBox>(message);
-    UpdateScrollBarsPos();
-}
-
-void TsuiDBListBox::WMLButtonDown(TMessage& message)
-{
-    Inherited<TsuiDBListBox>(message);
-    coupling_.MouseDown = true;
-    UpdateScrollBars();
-}
-
-void TsuiDBListBox::WMLButtonUp(TMessage& message)
-{
-    Inherited<TsuiDBListBox>(message);
-    coupling_.MouseDown = false;
-}
-
-void TsuiDBListBox::WMMouseMove(TMessage& message)
-{
-    Inherited<TsuiDBListBox>(message);
-    if (coupling_.MouseDown)
-        UpdateScrollBars();
-}
-
-void TsuiDBListBox::CMVisibleChanged(TMessage& message)
-{
-    Inherited<TsuiDBListBox>(message);
-    if (!Visible())
-        coupling_.HideBars();
-    else
-        UpdateScrollBarsPos();
-}
-
-TsuiDBLookupListBox::TsuiDBLookupListBox(TComponent* owner) : TsuiDBBordered<TDBLookupListBox>(owner)
-{
-    SetBorderStyle(bsNone);
-    SetBorderWidth(2);
-    SetUIStyle(GetSUIFormStyle(owner));
-}
-
 void TsuiDBLookupListBox::Publish(TPublisher<TsuiDBLookupListBox>& p)
 {
     PublishDBBordered(p);
     p.Property("VScrollBar", &TsuiDBLookupListBox::VScrollBar, &TsuiDBLookupListBox::SetVScrollBar);
 }
 
-const TMessageMap& TsuiDBLookupListBox::MessageMap()
+TsuiDBLookupListBox::TsuiDBLookupListBox(TComponent* owner)
+    : TsuiDBCoupledList<TDBLookupListBox, TsuiCouplingRule::GridIgnoringEnabled, false>(owner)
 {
-    static const TMessageMap map(&TDBLookupListBox::MessageMap(),
-                                 {
-                                     OnMessage<&TsuiDBLookupListBox::WMPaint>(WM_PAINT),
-                                     OnMessage<&TsuiDBLookupListBox::WMPaint>(WM_ERASEBKGND),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBarsPos>(WM_SIZE),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBarsPos>(WM_MOVE),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_KEYDOWN),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_MOUSEWHEEL),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_VSCROLL),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_HSCROLL),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(LB_ADDSTRING),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(LB_INSERTSTRING),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(LB_DELETESTRING),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(LB_SETCOUNT),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_CREATE),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(WM_DELETEITEM),
-                                     OnMessage<&TsuiDBLookupListBox::WMUpdateBars>(CM_ENABLEDCHANGED),
-                                     OnMessage<&TsuiDBLookupListBox::WMLButtonDown>(WM_LBUTTONDOWN),
-                                     OnMessage<&TsuiDBLookupListBox::WMLButtonUp>(WM_LBUTTONUP),
-                                     OnMessage<&TsuiDBLookupListBox::WMMouseMove>(WM_MOUSEMOVE),
-                                 });
-    return map;
-}
-
-void TsuiDBLookupListBox::SetVScrollBar(TsuiScrollBar* value)
-{
-    if (coupling_.SetBar(true, value, MakeEvent<&TsuiDBLookupListBox::OnVScrollBarChange>(this)) && value != nullptr)
-        UpdateScrollBarsPos();
-}
-
-void TsuiDBLookupListBox::UpdateScrollBars()
-{
-    coupling_.UpdateBar(true, TsuiCouplingRule::GridIgnoringEnabled);
-}
-
-void TsuiDBLookupListBox::UpdateScrollBarsPos()
-{
-    if (coupling_.VBar() != nullptr)
-        PlaceListBar(this, coupling_.VBar());
-    UpdateScrollBars();
-}
-
-void TsuiDBLookupListBox::OnVScrollBarChange(TObject*)
-{
-    if (!coupling_.Updating)
-        coupling_.ScrollToBar(true);
-}
-
-void TsuiDBLookupListBox::Notification(TComponent* component, TOperation operation)
-{
-    TsuiDBBordered<TDBLookupListBox>::Notification(component, operation);
-    if (operation == opRemove)
-        coupling_.Removed(component);
-}
-
-void TsuiDBLookupListBox::WMPaint(TMessage& message)
-{
-    Inherited<TsuiDBLookupListBox>(message);
-    DrawBorder();
-}
-
-void TsuiDBLookupListBox::WMUpdateBars(TMessage& message)
-{
-    Inherited<TsuiDBLookupListBox>(message);
-    UpdateScrollBars();
-}
-
-void TsuiDBLookupListBox::WMUpdateBarsPos(TMessage& message)
-{
-    Inherited<TsuiDBLookupListBox>(message);
-    UpdateScrollBarsPos();
-}
-
-void TsuiDBLookupListBox::WMLButtonDown(TMessage& message)
-{
-    Inherited<TsuiDBLookupListBox>(message);
-    coupling_.MouseDown = true;
-    UpdateScrollBars();
-}
-
-void TsuiDBLookupListBox::WMLButtonUp(TMessage& message)
-{
-    Inherited<TsuiDBLookupListBox>(message);
-    coupling_.MouseDown = false;
-}
-
-void TsuiDBLookupListBox::WMMouseMove(TMessage& message)
-{
-    Inherited<TsuiDBLookupListBox>(message);
-    if (coupling_.MouseDown)
-        UpdateScrollBars();
+    SetUIStyle(GetSUIFormStyle(owner));
 }
 
 // ============================================================================

@@ -13,6 +13,7 @@
 // where that line is missing or empty) equals the field's text.
 #pragma once
 
+#include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/DBEdit.h"
 #include "platform/vcl/DBFieldBinding.h"
 #include "platform/vcl/DBGrid.h"
@@ -503,74 +504,142 @@ private:
     TsuiScrollCoupling coupling_{this};
 };
 
-// The list boxes with a coupled vertical bar.
-class TsuiDBListBox : public TsuiDBBordered<TDBListBox> {
-    MG_CLASS(TsuiDBListBox, TDBListBox)
+// Lays a list box's vertical bar two pixels inside its right (right to
+// left: left) edge, over its whole height less the border.
+void SUIPlaceListBar(TWinControl* list, TsuiScrollBar* bar);
 
-    explicit TsuiDBListBox(TComponent* owner);
+// The list boxes with a coupled vertical bar over their platform list
+// `Base`: the bar follows the list by `Rule`; with `FollowVisible` hiding
+// the list hides the bar and showing it places the bar again.
+template <class Base, TsuiCouplingRule Rule, bool FollowVisible>
+class TsuiDBCoupledList : public TsuiDBBordered<Base> {
+public:
+    explicit TsuiDBCoupledList(TComponent* owner) : TsuiDBBordered<Base>(owner)
+    {
+        this->SetBorderStyle(bsNone);
+        this->SetBorderWidth(2);
+    }
 
-    static void Publish(TPublisher<TsuiDBListBox>& p);
-    static const TMessageMap& MessageMap();
+    static const TMessageMap& MessageMap()
+    {
+        using L = TsuiDBCoupledList;
+        static const TMessageMap map(&Base::MessageMap(), {
+                                                              OnMessage<&L::WMPaint>(WM_PAINT),
+                                                              OnMessage<&L::WMPaint>(WM_ERASEBKGND),
+                                                              OnMessage<&L::WMUpdateBarsPos>(WM_SIZE),
+                                                              OnMessage<&L::WMUpdateBarsPos>(WM_MOVE),
+                                                              OnMessage<&L::WMUpdateBars>(WM_KEYDOWN),
+                                                              OnMessage<&L::WMUpdateBars>(WM_MOUSEWHEEL),
+                                                              OnMessage<&L::WMUpdateBars>(WM_VSCROLL),
+                                                              OnMessage<&L::WMUpdateBars>(WM_HSCROLL),
+                                                              OnMessage<&L::WMUpdateBars>(LB_ADDSTRING),
+                                                              OnMessage<&L::WMUpdateBars>(LB_INSERTSTRING),
+                                                              OnMessage<&L::WMUpdateBars>(LB_DELETESTRING),
+                                                              OnMessage<&L::WMUpdateBars>(LB_SETCOUNT),
+                                                              OnMessage<&L::WMUpdateBars>(WM_CREATE),
+                                                              OnMessage<&L::WMUpdateBars>(WM_DELETEITEM),
+                                                              OnMessage<&L::WMUpdateBars>(CM_ENABLEDCHANGED),
+                                                              OnMessage<&L::WMLButtonDown>(WM_LBUTTONDOWN),
+                                                              OnMessage<&L::WMLButtonUp>(WM_LBUTTONUP),
+                                                              OnMessage<&L::WMMouseMove>(WM_MOUSEMOVE),
+                                                              OnMessage<&L::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                                          });
+        return map;
+    }
     [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
 
     [[nodiscard]] TsuiScrollBar* VScrollBar() const { return coupling_.VBar(); }
-    void SetVScrollBar(TsuiScrollBar* value);
+    void SetVScrollBar(TsuiScrollBar* value)
+    {
+        if (coupling_.SetBar(true, value, MakeEvent<&TsuiDBCoupledList::OnVScrollBarChange>(this)) && value != nullptr)
+            UpdateScrollBarsPos();
+    }
     [[nodiscard]] const TsuiScrollCoupling& Coupling() const { return coupling_; }
-    void UpdateScrollBars();
-    void UpdateScrollBarsPos();
+    void UpdateScrollBars() { coupling_.UpdateBar(true, Rule); }
+    void UpdateScrollBarsPos()
+    {
+        if (coupling_.VBar() != nullptr)
+            SUIPlaceListBar(this, coupling_.VBar());
+        UpdateScrollBars();
+    }
 
-    void Notification(TComponent* component, TOperation operation) override;
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        TsuiDBBordered<Base>::Notification(component, operation);
+        if (operation == opRemove)
+            coupling_.Removed(component);
+    }
 
 protected:
     void StyleApplied(TsuiUIStyle barStyle) override { coupling_.StyleBars(barStyle); }
     void FileThemeAssigned(TsuiFileTheme* value) override { coupling_.ThemeBars(value); }
-    void OnVScrollBarChange(TObject* sender);
+    void OnVScrollBarChange(TObject*)
+    {
+        if (!coupling_.Updating)
+            coupling_.ScrollToBar(true);
+    }
 
-    void WMPaint(TMessage& message);
-    void WMUpdateBars(TMessage& message);
-    void WMUpdateBarsPos(TMessage& message);
-    void WMLButtonDown(TMessage& message);
-    void WMLButtonUp(TMessage& message);
-    void WMMouseMove(TMessage& message);
-    void CMVisibleChanged(TMessage& message);
+    void WMPaint(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        this->DrawBorder();
+    }
+    void WMUpdateBars(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        UpdateScrollBars();
+    }
+    void WMUpdateBarsPos(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        UpdateScrollBarsPos();
+    }
+    void WMLButtonDown(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        coupling_.MouseDown = true;
+        UpdateScrollBars();
+    }
+    void WMLButtonUp(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        coupling_.MouseDown = false;
+    }
+    void WMMouseMove(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        if (coupling_.MouseDown)
+            UpdateScrollBars();
+    }
+    void CMVisibleChanged(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        if (!FollowVisible)
+            return;
+        if (!this->Visible())
+            coupling_.HideBars();
+        else
+            UpdateScrollBarsPos();
+    }
 
 private:
     TsuiScrollCoupling coupling_{this};
 };
 
-// As the list box, except that the bar's state does not look at whether
-// the list is enabled, and hiding the list leaves the bar alone.
-class TsuiDBLookupListBox : public TsuiDBBordered<TDBLookupListBox> {
+class TsuiDBListBox : public TsuiDBCoupledList<TDBListBox, TsuiCouplingRule::Grid, true> {
+    MG_CLASS(TsuiDBListBox, TDBListBox)
+
+    explicit TsuiDBListBox(TComponent* owner);
+    static void Publish(TPublisher<TsuiDBListBox>& p);
+};
+
+// The bar's state does not look at whether the list is enabled, and hiding
+// the list leaves the bar alone.
+class TsuiDBLookupListBox : public TsuiDBCoupledList<TDBLookupListBox, TsuiCouplingRule::GridIgnoringEnabled, false> {
     MG_CLASS(TsuiDBLookupListBox, TDBLookupListBox)
 
     explicit TsuiDBLookupListBox(TComponent* owner);
-
     static void Publish(TPublisher<TsuiDBLookupListBox>& p);
-    static const TMessageMap& MessageMap();
-    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
-
-    [[nodiscard]] TsuiScrollBar* VScrollBar() const { return coupling_.VBar(); }
-    void SetVScrollBar(TsuiScrollBar* value);
-    [[nodiscard]] const TsuiScrollCoupling& Coupling() const { return coupling_; }
-    void UpdateScrollBars();
-    void UpdateScrollBarsPos();
-
-    void Notification(TComponent* component, TOperation operation) override;
-
-protected:
-    void StyleApplied(TsuiUIStyle barStyle) override { coupling_.StyleBars(barStyle); }
-    void FileThemeAssigned(TsuiFileTheme* value) override { coupling_.ThemeBars(value); }
-    void OnVScrollBarChange(TObject* sender);
-
-    void WMPaint(TMessage& message);
-    void WMUpdateBars(TMessage& message);
-    void WMUpdateBarsPos(TMessage& message);
-    void WMLButtonDown(TMessage& message);
-    void WMLButtonUp(TMessage& message);
-    void WMMouseMove(TMessage& message);
-
-private:
-    TsuiScrollCoupling coupling_{this};
 };
 
 // The data-aware combo box painted as the skinned combo box, its button
