@@ -116,15 +116,6 @@ void PrepareSkinnedCombo(TCustomComboBox& combo)
     combo.SetBorderWidth(0);
 }
 
-// The removal of the file theme falls back to DeepBlue.
-bool FileThemeRemoved(TsuiComboLook& look, TComponent* component, TOperation operation)
-{
-    if (operation != opRemove || component != look.FileTheme || look.FileTheme == nullptr)
-        return false;
-    look.FileTheme = nullptr;
-    return true;
-}
-
 // Closing the list repaints the parent, which wipes the list's frame.
 void RepaintParent(TControl& control)
 {
@@ -152,7 +143,7 @@ void ShowDropDown(TWinControl& combo, bool value)
 // TsuiCustomComboBox
 // ============================================================================
 
-TsuiCustomComboBox::TsuiCustomComboBox(TComponent* owner) : TCustomComboBox(owner)
+TsuiCustomComboBox::TsuiCustomComboBox(TComponent* owner) : TsuiComboLooked<TCustomComboBox>(owner)
 {
     PrepareSkinnedCombo(*this);
     SetUIStyle(GetSUIFormStyle(owner));
@@ -171,49 +162,6 @@ const TMessageMap& TsuiCustomComboBox::MessageMap()
                                      OnMessage<&TsuiCustomComboBox::WMEraseBkgnd>(WM_ERASEBKGND),
                                  });
     return map;
-}
-
-void TsuiCustomComboBox::SetUIStyle(TsuiUIStyle value)
-{
-    look_.ApplyStyle(value);
-    Repaint();
-}
-
-void TsuiCustomComboBox::SetFileTheme(TsuiFileTheme* value)
-{
-    SUIAssignFileTheme(this, look_.FileTheme, value);
-    SetUIStyle(look_.UIStyle);
-}
-
-void TsuiCustomComboBox::SetBorderColor(TColor value)
-{
-    look_.BorderColor = value;
-    Repaint();
-}
-
-void TsuiCustomComboBox::SetButtonColor(TColor value)
-{
-    look_.ButtonColor = value;
-    Repaint();
-}
-
-void TsuiCustomComboBox::SetArrowColor(TColor value)
-{
-    look_.ArrowColor = value;
-    Repaint();
-}
-
-void TsuiCustomComboBox::SetEnabled(bool value)
-{
-    inherited::SetEnabled(value);
-    Repaint();
-}
-
-void TsuiCustomComboBox::Notification(TComponent* component, TOperation operation)
-{
-    inherited::Notification(component, operation);
-    if (FileThemeRemoved(look_, component, operation))
-        SetUIStyle(DeepBlue);
 }
 
 void TsuiCustomComboBox::CloseUp()
@@ -238,7 +186,7 @@ void TsuiCustomComboBox::WMEraseBkgnd(TMessage& message)
 // TsuiDriveComboBox
 // ============================================================================
 
-TsuiDriveComboBox::TsuiDriveComboBox(TComponent* owner) : TDriveComboBox(owner)
+TsuiDriveComboBox::TsuiDriveComboBox(TComponent* owner) : TsuiComboLooked<TDriveComboBox>(owner)
 {
     PrepareSkinnedCombo(*this);
     SetItemHeight(15);
@@ -261,36 +209,6 @@ const TMessageMap& TsuiDriveComboBox::MessageMap()
     return map;
 }
 
-void TsuiDriveComboBox::SetUIStyle(TsuiUIStyle value)
-{
-    look_.ApplyStyle(value);
-    Repaint();
-}
-
-void TsuiDriveComboBox::SetFileTheme(TsuiFileTheme* value)
-{
-    SUIAssignFileTheme(this, look_.FileTheme, value);
-    SetUIStyle(look_.UIStyle);
-}
-
-void TsuiDriveComboBox::SetBorderColor(TColor value)
-{
-    look_.BorderColor = value;
-    Repaint();
-}
-
-void TsuiDriveComboBox::SetButtonColor(TColor value)
-{
-    look_.ButtonColor = value;
-    Repaint();
-}
-
-void TsuiDriveComboBox::SetArrowColor(TColor value)
-{
-    look_.ArrowColor = value;
-    Repaint();
-}
-
 bool TsuiDriveComboBox::GetDroppedDown()
 {
     return QueryDroppedDown(*this);
@@ -299,19 +217,6 @@ bool TsuiDriveComboBox::GetDroppedDown()
 void TsuiDriveComboBox::SetDroppedDown(bool value)
 {
     ShowDropDown(*this, value);
-}
-
-void TsuiDriveComboBox::SetEnabled(bool value)
-{
-    inherited::SetEnabled(value);
-    Repaint();
-}
-
-void TsuiDriveComboBox::Notification(TComponent* component, TOperation operation)
-{
-    inherited::Notification(component, operation);
-    if (FileThemeRemoved(look_, component, operation))
-        SetUIStyle(DeepBlue);
 }
 
 void TsuiDriveComboBox::CloseUp()
@@ -335,7 +240,7 @@ void TsuiDriveComboBox::WMEraseBkgnd(TMessage& message)
 // TsuiFilterComboBox
 // ============================================================================
 
-TsuiFilterComboBox::TsuiFilterComboBox(TComponent* owner) : TFilterComboBox(owner)
+TsuiFilterComboBox::TsuiFilterComboBox(TComponent* owner) : TsuiComboLooked<TFilterComboBox>(owner)
 {
     PrepareSkinnedCombo(*this);
     SetItemHeight(15);
@@ -358,36 +263,6 @@ const TMessageMap& TsuiFilterComboBox::MessageMap()
     return map;
 }
 
-void TsuiFilterComboBox::SetUIStyle(TsuiUIStyle value)
-{
-    look_.ApplyStyle(value);
-    Repaint();
-}
-
-void TsuiFilterComboBox::SetFileTheme(TsuiFileTheme* value)
-{
-    SUIAssignFileTheme(this, look_.FileTheme, value);
-    SetUIStyle(look_.UIStyle);
-}
-
-void TsuiFilterComboBox::SetBorderColor(TColor value)
-{
-    look_.BorderColor = value;
-    Repaint();
-}
-
-void TsuiFilterComboBox::SetButtonColor(TColor value)
-{
-    look_.ButtonColor = value;
-    Repaint();
-}
-
-void TsuiFilterComboBox::SetArrowColor(TColor value)
-{
-    look_.ArrowColor = value;
-    Repaint();
-}
-
 bool TsuiFilterComboBox::GetDroppedDown()
 {
     return QueryDroppedDown(*this);
@@ -396,19 +271,6 @@ bool TsuiFilterComboBox::GetDroppedDown()
 void TsuiFilterComboBox::SetDroppedDown(bool value)
 {
     ShowDropDown(*this, value);
-}
-
-void TsuiFilterComboBox::SetEnabled(bool value)
-{
-    inherited::SetEnabled(value);
-    Repaint();
-}
-
-void TsuiFilterComboBox::Notification(TComponent* component, TOperation operation)
-{
-    inherited::Notification(component, operation);
-    if (FileThemeRemoved(look_, component, operation))
-        SetUIStyle(DeepBlue);
 }
 
 void TsuiFilterComboBox::CloseUp()

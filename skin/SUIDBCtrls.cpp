@@ -1434,7 +1434,7 @@ TsuiDBLookupListBox::TsuiDBLookupListBox(TComponent* owner)
 // TsuiDBComboBox, TsuiDBLookupComboBox
 // ============================================================================
 
-TsuiDBComboBox::TsuiDBComboBox(TComponent* owner) : TDBComboBox(owner)
+TsuiDBComboBox::TsuiDBComboBox(TComponent* owner) : TsuiComboLooked<TDBComboBox>(owner)
 {
     SetBorderWidth(0);
     SetUIStyle(GetSUIFormStyle(owner));
@@ -1449,58 +1449,13 @@ const TMessageMap& TsuiDBComboBox::MessageMap()
     return map;
 }
 
-void TsuiDBComboBox::SetUIStyle(TsuiUIStyle value)
-{
-    look_.ApplyStyle(value);
-    Repaint();
-}
-
-void TsuiDBComboBox::SetFileTheme(TsuiFileTheme* value)
-{
-    SUIAssignFileTheme(this, look_.FileTheme, value);
-    SetUIStyle(look_.UIStyle);
-}
-
-void TsuiDBComboBox::SetBorderColor(TColor value)
-{
-    look_.BorderColor = value;
-    Repaint();
-}
-
-void TsuiDBComboBox::SetButtonColor(TColor value)
-{
-    look_.ButtonColor = value;
-    Repaint();
-}
-
-void TsuiDBComboBox::SetArrowColor(TColor value)
-{
-    look_.ArrowColor = value;
-    Repaint();
-}
-
-void TsuiDBComboBox::SetEnabled(bool value)
-{
-    inherited::SetEnabled(value);
-    Repaint();
-}
-
-void TsuiDBComboBox::Notification(TComponent* component, TOperation operation)
-{
-    inherited::Notification(component, operation);
-    if (operation == opRemove && component == look_.FileTheme && look_.FileTheme != nullptr) {
-        look_.FileTheme = nullptr;
-        SetUIStyle(DeepBlue);
-    }
-}
-
 void TsuiDBComboBox::WMPaint(TMessage& message)
 {
     Inherited<TsuiDBComboBox>(message);
     DrawButton();
 }
 
-TsuiDBLookupComboBox::TsuiDBLookupComboBox(TComponent* owner) : TDBLookupComboBox(owner)
+TsuiDBLookupComboBox::TsuiDBLookupComboBox(TComponent* owner) : TsuiComboLooked<TDBLookupComboBox>(owner)
 {
     SetBorderWidth(0);
     SetUIStyle(GetSUIFormStyle(owner));
@@ -1513,51 +1468,6 @@ const TMessageMap& TsuiDBLookupComboBox::MessageMap()
                                      OnMessage<&TsuiDBLookupComboBox::WMPaint>(WM_PAINT),
                                  });
     return map;
-}
-
-void TsuiDBLookupComboBox::SetUIStyle(TsuiUIStyle value)
-{
-    look_.ApplyStyle(value);
-    Repaint();
-}
-
-void TsuiDBLookupComboBox::SetFileTheme(TsuiFileTheme* value)
-{
-    SUIAssignFileTheme(this, look_.FileTheme, value);
-    SetUIStyle(look_.UIStyle);
-}
-
-void TsuiDBLookupComboBox::SetBorderColor(TColor value)
-{
-    look_.BorderColor = value;
-    Repaint();
-}
-
-void TsuiDBLookupComboBox::SetButtonColor(TColor value)
-{
-    look_.ButtonColor = value;
-    Repaint();
-}
-
-void TsuiDBLookupComboBox::SetArrowColor(TColor value)
-{
-    look_.ArrowColor = value;
-    Repaint();
-}
-
-void TsuiDBLookupComboBox::SetEnabled(bool value)
-{
-    inherited::SetEnabled(value);
-    Repaint();
-}
-
-void TsuiDBLookupComboBox::Notification(TComponent* component, TOperation operation)
-{
-    inherited::Notification(component, operation);
-    if (operation == opRemove && component == look_.FileTheme && look_.FileTheme != nullptr) {
-        look_.FileTheme = nullptr;
-        SetUIStyle(DeepBlue);
-    }
 }
 
 RECT TsuiDBLookupComboBox::ButtonRect()

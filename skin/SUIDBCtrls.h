@@ -644,7 +644,7 @@ class TsuiDBLookupListBox : public TsuiDBCoupledList<TDBLookupListBox, TsuiCoupl
 
 // The data-aware combo box painted as the skinned combo box, its button
 // drawn for every Style (csSimple too). FileTheme as TsuiDBBordered's.
-class TsuiDBComboBox : public TDBComboBox {
+class TsuiDBComboBox : public TsuiComboLooked<TDBComboBox> {
     MG_CLASS(TsuiDBComboBox, TDBComboBox)
 
     explicit TsuiDBComboBox(TComponent* owner);
@@ -653,33 +653,16 @@ class TsuiDBComboBox : public TDBComboBox {
     static const TMessageMap& MessageMap();
     [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
 
-    [[nodiscard]] TsuiUIStyle UIStyle() const { return look_.UIStyle; }
-    // Black arrow, border and button colours from the theme; repaints.
-    void SetUIStyle(TsuiUIStyle value);
-    [[nodiscard]] TsuiFileTheme* FileTheme() const { return look_.FileTheme; }
-    void SetFileTheme(TsuiFileTheme* value);
-    [[nodiscard]] TColor BorderColor() const { return look_.BorderColor; }
-    void SetBorderColor(TColor value);
-    [[nodiscard]] TColor ButtonColor() const { return look_.ButtonColor; }
-    void SetButtonColor(TColor value);
-    [[nodiscard]] TColor ArrowColor() const { return look_.ArrowColor; }
-    void SetArrowColor(TColor value);
-
-    void SetEnabled(bool value) override;
-    void Notification(TComponent* component, TOperation operation) override;
     void DrawButton() { look_.DrawButton(this, false); }
 
 protected:
     void WMPaint(TMessage& message);
-
-private:
-    TsuiComboLook look_;
 };
 
 // The lookup combo box: after the platform's painting, the border and a
 // button as wide as a vertical scroll bar over the client area's right
 // (right-to-left: left) edge.
-class TsuiDBLookupComboBox : public TDBLookupComboBox {
+class TsuiDBLookupComboBox : public TsuiComboLooked<TDBLookupComboBox> {
     MG_CLASS(TsuiDBLookupComboBox, TDBLookupComboBox)
 
     explicit TsuiDBLookupComboBox(TComponent* owner);
@@ -688,26 +671,11 @@ class TsuiDBLookupComboBox : public TDBLookupComboBox {
     static const TMessageMap& MessageMap();
     [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
 
-    [[nodiscard]] TsuiUIStyle UIStyle() const { return look_.UIStyle; }
-    void SetUIStyle(TsuiUIStyle value);
-    [[nodiscard]] TsuiFileTheme* FileTheme() const { return look_.FileTheme; }
-    void SetFileTheme(TsuiFileTheme* value);
-    [[nodiscard]] TColor BorderColor() const { return look_.BorderColor; }
-    void SetBorderColor(TColor value);
-    [[nodiscard]] TColor ButtonColor() const { return look_.ButtonColor; }
-    void SetButtonColor(TColor value);
-    [[nodiscard]] TColor ArrowColor() const { return look_.ArrowColor; }
-    void SetArrowColor(TColor value);
     // The button rectangle in client coordinates.
     [[nodiscard]] RECT ButtonRect();
 
-    void SetEnabled(bool value) override;
-    void Notification(TComponent* component, TOperation operation) override;
     void DrawButton();
 
 protected:
     void WMPaint(TMessage& message);
-
-private:
-    TsuiComboLook look_;
 };
