@@ -1103,11 +1103,7 @@ void TsuiDBGrid::OnVScrollBarChange(TObject*)
 
 void TsuiDBGrid::OnHScrollBarChange(TObject*)
 {
-    if (coupling_.Updating)
-        return;
-    TRestoreOnExit<bool> restore(coupling_.Scrolling);
-    coupling_.Scrolling = true;
-    coupling_.ScrollToBar(false);
+    coupling_.MoveFromBar(false);
 }
 
 void TsuiDBGrid::WMUpdateBars(TMessage& message)
@@ -1290,9 +1286,7 @@ void TsuiDBMemo::SetHScrollBar(TsuiScrollBar* value)
 
 void TsuiDBMemo::UpdateInnerScrollBars()
 {
-    const bool v = coupling_.VBar() != nullptr;
-    const bool h = coupling_.HBar() != nullptr;
-    SetScrollBars(v && h ? ssBoth : v ? ssVertical : h ? ssHorizontal : ssNone);
+    SetScrollBars(static_cast<TScrollStyle>(coupling_.InnerScrollBars()));
 }
 
 void TsuiDBMemo::UpdateScrollBars()
@@ -1326,20 +1320,12 @@ void TsuiDBMemo::UpdateScrollBarsPos()
 
 void TsuiDBMemo::OnVScrollBarChange(TObject*)
 {
-    if (coupling_.Updating)
-        return;
-    TRestoreOnExit<bool> restore(coupling_.Scrolling);
-    coupling_.Scrolling = true;
-    coupling_.ScrollToBar(true);
+    coupling_.MoveFromBar(true);
 }
 
 void TsuiDBMemo::OnHScrollBarChange(TObject*)
 {
-    if (coupling_.Updating)
-        return;
-    TRestoreOnExit<bool> restore(coupling_.Scrolling);
-    coupling_.Scrolling = true;
-    coupling_.ScrollToBar(false);
+    coupling_.MoveFromBar(false);
 }
 
 void TsuiDBMemo::Notification(TComponent* component, TOperation operation)

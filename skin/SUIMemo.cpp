@@ -174,9 +174,7 @@ void TsuiMemo::SetHScrollBar(TsuiScrollBar* value)
 
 void TsuiMemo::UpdateInnerScrollBars()
 {
-    const bool v = coupling_.VBar() != nullptr;
-    const bool h = coupling_.HBar() != nullptr;
-    SetScrollBars(v && h ? ssBoth : v ? ssVertical : h ? ssHorizontal : ssNone);
+    SetScrollBars(static_cast<TScrollStyle>(coupling_.InnerScrollBars()));
 }
 
 void TsuiMemo::UpdateScrollBars()
@@ -217,18 +215,10 @@ void TsuiMemo::UpdateScrollBarsPos()
 
 void TsuiMemo::OnVScrollBarChange(TObject*)
 {
-    if (coupling_.Updating)
-        return;
-    TRestoreOnExit<bool> restore(coupling_.Scrolling);
-    coupling_.Scrolling = true;
-    coupling_.ScrollToBar(true);
+    coupling_.MoveFromBar(true);
 }
 
 void TsuiMemo::OnHScrollBarChange(TObject*)
 {
-    if (coupling_.Updating)
-        return;
-    TRestoreOnExit<bool> restore(coupling_.Scrolling);
-    coupling_.Scrolling = true;
-    coupling_.ScrollToBar(false);
+    coupling_.MoveFromBar(false);
 }

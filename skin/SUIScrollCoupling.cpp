@@ -2,7 +2,9 @@
 #include "skin/SUIScrollCoupling.h"
 
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/vcl/Control.h"
+#include "platform/vcl/Edit.h"
 #include "platform/win/User.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIScrollBar.h"
@@ -104,6 +106,24 @@ void TsuiScrollCoupling::ScrollToBar(bool vertical)
         return;
     SendThumbPosition(vertical, bar->Position());
     control_->Invalidate();
+}
+
+void TsuiScrollCoupling::MoveFromBar(bool vertical)
+{
+    if (Updating)
+        return;
+    TRestoreOnExit<bool> restore(Scrolling);
+    Scrolling = true;
+    ScrollToBar(vertical);
+}
+
+int TsuiScrollCoupling::InnerScrollBars() const
+{
+    if (vBar_ != nullptr && hBar_ != nullptr)
+        return ssBoth;
+    if (vBar_ != nullptr)
+        return ssVertical;
+    return hBar_ != nullptr ? ssHorizontal : ssNone;
 }
 
 void TsuiScrollCoupling::HideBars()

@@ -61,6 +61,12 @@ public:
     // the bar's position, then invalidates it. The control's own bar takes
     // the position first, so a position past 16 bits arrives whole.
     void ScrollToBar(bool vertical);
+    // A move of the coupled bar: ignored while Updating; otherwise
+    // ScrollToBar with Scrolling set meanwhile.
+    void MoveFromBar(bool vertical);
+    // The control's own ScrollBars that go with the coupled bars: both,
+    // vertical, horizontal or none.
+    [[nodiscard]] int InnerScrollBars() const;
     // Sends the control the thumb-position message for `position` (whole,
     // as ScrollToBar does), without invalidating.
     void SendThumbPosition(bool vertical, int position);
