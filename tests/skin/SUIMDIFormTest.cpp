@@ -222,7 +222,8 @@ TEST_F(SuiMDIFormTest, TileAndCascadeLeaveAMinimisedChildWhereItIs)
     main->Tile();
     EXPECT_EQ(InClient(main, shown[1]), (TBounds{0, 0, cw - 4, h / 2 - 2}));
     EXPECT_EQ(InClient(main, shown[0]), (TBounds{0, h / 2 - 2, cw - 4, h / 2 - 2}));
-    EXPECT_EQ(BoundsOf(children[1]), (TBounds{iconic.left, iconic.top, iconic.right - iconic.left, iconic.bottom - iconic.top}));
+    EXPECT_EQ(BoundsOf(children[1]),
+              (TBounds{iconic.left, iconic.top, iconic.right - iconic.left, iconic.bottom - iconic.top}));
 
     main->SetTileMode(tbVertical);
     main->Tile();
@@ -234,7 +235,8 @@ TEST_F(SuiMDIFormTest, TileAndCascadeLeaveAMinimisedChildWhereItIs)
     const int height = static_cast<int>(0.6 * (client.bottom - client.top));
     EXPECT_EQ(InClient(main, shown[1]), (TBounds{0, 0, width, height}));
     EXPECT_EQ(InClient(main, shown[0]), (TBounds{22, 22, width, height}));
-    EXPECT_EQ(BoundsOf(children[1]), (TBounds{iconic.left, iconic.top, iconic.right - iconic.left, iconic.bottom - iconic.top}));
+    EXPECT_EQ(BoundsOf(children[1]),
+              (TBounds{iconic.left, iconic.top, iconic.right - iconic.left, iconic.bottom - iconic.top}));
 }
 
 TEST_F(SuiMDIFormTest, TheThemeGivesTheBorderAndMenuBarColours)
