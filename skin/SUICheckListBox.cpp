@@ -3,8 +3,10 @@
 
 #include "platform/classes/TypInfo.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/ControlMessages.h"
 #include "platform/win/User.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIScrollBar.h"
 #include "skin/Suipublic.h"
 
 TsuiCheckListBox::TsuiCheckListBox(TComponent* owner) : TCheckListBox(owner)
@@ -28,6 +30,8 @@ void TsuiCheckListBox::Publish(TPublisher<TsuiCheckListBox>& p)
     p.Color("BorderColor", &TsuiCheckListBox::BorderColor, &TsuiCheckListBox::SetBorderColor);
     p.Property("BorderStyle", &TsuiCheckListBox::BorderStyle, &TsuiCheckListBox::SetBorderStyle);
     p.Property("BorderWidth", &TsuiCheckListBox::BorderWidth, &TsuiCheckListBox::SetBorderWidth);
+    p.Property("VScrollBar", &TsuiCheckListBox::VScrollBar, &TsuiCheckListBox::SetVScrollBar);
+    p.Property("HScrollBar", &TsuiCheckListBox::HScrollBar, &TsuiCheckListBox::SetHScrollBar);
 }
 
 const TMessageMap& TsuiCheckListBox::MessageMap()
@@ -37,6 +41,23 @@ const TMessageMap& TsuiCheckListBox::MessageMap()
                                      OnMessage<&TsuiCheckListBox::CNDrawItem>(CN_DRAWITEM),
                                      OnMessage<&TsuiCheckListBox::WMPaint>(WM_PAINT),
                                      OnMessage<&TsuiCheckListBox::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBars>(LB_ADDSTRING),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBars>(LB_INSERTSTRING),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBars>(LB_DELETESTRING),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBars>(LB_SETCOUNT),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBars>(WM_DELETEITEM),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBars>(WM_HSCROLL),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBars>(WM_VSCROLL),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBars>(WM_KEYDOWN),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBars>(WM_MOUSEWHEEL),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBars>(WM_CREATE),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBars>(CM_ENABLEDCHANGED),
+                                     OnMessage<&TsuiCheckListBox::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TsuiCheckListBox::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TsuiCheckListBox::WMMouseMove>(WM_MOUSEMOVE),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBarsPos>(WM_MOVE),
+                                     OnMessage<&TsuiCheckListBox::WMUpdateBarsPos>(WM_SIZE),
+                                     OnMessage<&TsuiCheckListBox::CMVisibleChanged>(CM_VISIBLECHANGED),
                                  });
     return map;
 }
@@ -45,12 +66,14 @@ void TsuiCheckListBox::SetUIStyle(TsuiUIStyle value)
 {
     uiStyle_ = value;
     borderColor_ = SUIThemeColor(fileTheme_, uiStyle_, SUI_THEME::ControlBorderColor);
+    coupling_.StyleBars(TsuiScrollCoupling::BarStyle(fileTheme_, value));
     Repaint();
 }
 
 void TsuiCheckListBox::SetFileTheme(TsuiFileTheme* value)
 {
     SUIAssignFileTheme(this, fileTheme_, value);
+    coupling_.ThemeBars(value);
     SetUIStyle(uiStyle_);
 }
 
@@ -97,6 +120,8 @@ void TsuiCheckListBox::SetBorderWidth(int)
 void TsuiCheckListBox::Notification(TComponent* component, TOperation operation)
 {
     inherited::Notification(component, operation);
+    if (operation == opRemove)
+        coupling_.Removed(component);
     if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
         fileTheme_ = nullptr;
         SetUIStyle(DeepBlue);
@@ -163,4 +188,108 @@ void TsuiCheckListBox::DrawItem(int index, const RECT& rect, TOwnerDrawState sta
     if (Canvas()->TextHeight("W") < 12)
         ++r.bottom;
     Canvas()->Draw(r.left - 13, r.top + (r.bottom - r.top - 11) / 2, &picture);
+}
+
+// ============================================================================
+// The coupled bars
+// ============================================================================
+
+void TsuiCheckListBox::SetVScrollBar(TsuiScrollBar* value)
+{
+    if (coupling_.SetBar(true, value, MakeEvent<&TsuiCheckListBox::OnVScrollBarChange>(this)) && value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiCheckListBox::SetHScrollBar(TsuiScrollBar* value)
+{
+    if (coupling_.SetBar(false, value, MakeEvent<&TsuiCheckListBox::OnHScrollBarChange>(this)) && value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiCheckListBox::UpdateScrollBars()
+{
+    coupling_.UpdateBar(true, TsuiCouplingRule::Grid);
+    coupling_.UpdateBar(false, TsuiCouplingRule::Grid);
+}
+
+// One pixel of border: the bars lie one pixel inside the edges. A bar larger
+// than the list only follows its edge.
+void TsuiCheckListBox::UpdateScrollBarsPos()
+{
+    TsuiScrollBar* vBar = coupling_.VBar();
+    TsuiScrollBar* hBar = coupling_.HBar();
+    const int l = Left();
+    const int t = Top();
+    const int w = Width();
+    const int h = Height();
+    const bool vShown = vBar != nullptr && vBar->Visible();
+    const bool hShown = hBar != nullptr && hBar->Visible();
+    if (hBar != nullptr) {
+        const int hh = hBar->Height();
+        if (hh <= h)
+            hBar->SetBounds(l + 1, t + h - hh - 1, w - 2 - (vShown ? vBar->Width() : 0), hh);
+        else
+            hBar->SetTop(t);
+    }
+    if (vBar != nullptr) {
+        const int vw = vBar->Width();
+        if (vw <= w)
+            vBar->SetBounds(l + w - vw - 1, t + 1, vw, h - 2 - (hShown ? hBar->Height() : 0));
+        else
+            vBar->SetLeft(l);
+    }
+    UpdateScrollBars();
+}
+
+void TsuiCheckListBox::OnVScrollBarChange(TObject*)
+{
+    if (!coupling_.Updating)
+        coupling_.ScrollToBar(true);
+}
+
+void TsuiCheckListBox::OnHScrollBarChange(TObject*)
+{
+    if (!coupling_.Updating)
+        coupling_.ScrollToBar(false);
+}
+
+void TsuiCheckListBox::WMUpdateBars(TMessage& message)
+{
+    Inherited<TsuiCheckListBox>(message);
+    UpdateScrollBars();
+}
+
+void TsuiCheckListBox::WMUpdateBarsPos(TMessage& message)
+{
+    Inherited<TsuiCheckListBox>(message);
+    UpdateScrollBarsPos();
+}
+
+void TsuiCheckListBox::WMLButtonDown(TMessage& message)
+{
+    Inherited<TsuiCheckListBox>(message);
+    coupling_.MouseDown = true;
+    UpdateScrollBars();
+}
+
+void TsuiCheckListBox::WMLButtonUp(TMessage& message)
+{
+    Inherited<TsuiCheckListBox>(message);
+    coupling_.MouseDown = false;
+}
+
+void TsuiCheckListBox::WMMouseMove(TMessage& message)
+{
+    Inherited<TsuiCheckListBox>(message);
+    if (coupling_.MouseDown)
+        UpdateScrollBars();
+}
+
+void TsuiCheckListBox::CMVisibleChanged(TMessage& message)
+{
+    Inherited<TsuiCheckListBox>(message);
+    if (!Visible())
+        coupling_.HideBars();
+    else
+        UpdateScrollBarsPos();
 }

@@ -3,13 +3,16 @@
 // selected and disabled items in colours of their own, and a one-pixel
 // border in the theme's control border colour around the window. Its border
 // is fixed: BorderStyle always reads bsSingle (the platform border stays
-// off) and BorderWidth always reads 1.
+// off) and BorderWidth always reads 1. Two optional coupled skinned scroll
+// bars lie over its edges; the list's own bars are left as they are.
 #pragma once
 
 #include "platform/vcl/CheckListBox.h"
+#include "skin/SUIScrollCoupling.h"
 #include "skin/SUIThemes.h"
 
 class TsuiFileTheme;
+class TsuiScrollBar;
 
 // Ownership: FileTheme is a weak reference, cleared (with the style falling
 // back to DeepBlue) when that component goes.
@@ -44,6 +47,17 @@ class TsuiCheckListBox : public TCheckListBox {
     [[nodiscard]] int BorderWidth() const { return 1; }
     // Sets the platform border width to 1 whatever the value.
     void SetBorderWidth(int value);
+    // The coupled bars (weak references).
+    [[nodiscard]] TsuiScrollBar* VScrollBar() const { return coupling_.VBar(); }
+    void SetVScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] TsuiScrollBar* HScrollBar() const { return coupling_.HBar(); }
+    void SetHScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] const TsuiScrollCoupling& Coupling() const { return coupling_; }
+
+    // Copies the list's scroll state into the bars.
+    void UpdateScrollBars();
+    // Lays the bars over the list's edges, then UpdateScrollBars.
+    void UpdateScrollBarsPos();
 
     void Notification(TComponent* component, TOperation operation) override;
 
@@ -54,10 +68,19 @@ protected:
     void CNDrawItem(TMessage& message);
     void WMPaint(TMessage& message);
     void WMEraseBkgnd(TMessage& message);
+    void OnVScrollBarChange(TObject* sender);
+    void OnHScrollBarChange(TObject* sender);
+    void WMUpdateBars(TMessage& message);
+    void WMUpdateBarsPos(TMessage& message);
+    void WMLButtonDown(TMessage& message);
+    void WMLButtonUp(TMessage& message);
+    void WMMouseMove(TMessage& message);
+    void CMVisibleChanged(TMessage& message);
 
 private:
     void DrawBorder();
 
+    TsuiScrollCoupling coupling_{this};
     TColor borderColor_ = clBlack;
     TsuiUIStyle uiStyle_ = DeepBlue;
     TsuiFileTheme* fileTheme_ = nullptr;

@@ -59,28 +59,33 @@ void TsuiComboLook::DrawButton(TCustomComboBox* combo, bool skipSimple) const
         ReleaseDC(info.hwndList, listDC);
     }
 
-    const RECT button = info.rcButton;
-    if (UIStyle == MacOS || UIStyle == WinXP) {
-        TBitmap picture;
-        picture.LoadFromResourceName(HInstance, UIStyle == MacOS ? "MACOS_COMBOBOX_BUTTON" : "WINXP_COMBOBOX_BUTTON");
-        canvas.StretchDraw(button, &picture);
-    } else {
-        canvas.Brush()->SetColor(ButtonColor);
-        canvas.FillRect(button);
-        canvas.Pen()->SetColor(BorderColor);
-        const bool rightToLeft = combo->BiDiMode() == bdRightToLeft && FormatSettings().MiddleEast;
-        const int x = rightToLeft ? button.right : button.left;
-        canvas.MoveTo(x, button.top - 1);
-        canvas.LineTo(x, button.bottom + 1);
-    }
-
-    const int x = (button.right - button.left) / 2 + button.left - 3;
-    const int y = (button.bottom - button.top) / 2;
-    if (UIStyle != WinXP)
-        DrawArrow(&canvas, x, y, combo->Enabled());
+    const bool rightToLeft = combo->BiDiMode() == bdRightToLeft && FormatSettings().MiddleEast;
+    DrawButtonFace(&canvas, info.rcButton, rightToLeft, combo->Enabled());
 
     canvas.SetHandle(nullptr);
     ReleaseDC(combo->Handle(), dc);
+}
+
+void TsuiComboLook::DrawButtonFace(TCanvas* canvas, const RECT& button, bool rightToLeft, bool enabled,
+                                   int arrowRaise) const
+{
+    if (UIStyle == MacOS || UIStyle == WinXP) {
+        TBitmap picture;
+        picture.LoadFromResourceName(HInstance, UIStyle == MacOS ? "MACOS_COMBOBOX_BUTTON" : "WINXP_COMBOBOX_BUTTON");
+        canvas->StretchDraw(button, &picture);
+    } else {
+        canvas->Brush()->SetColor(ButtonColor);
+        canvas->FillRect(button);
+        canvas->Pen()->SetColor(BorderColor);
+        const int x = rightToLeft ? button.right : button.left;
+        canvas->MoveTo(x, button.top - 1);
+        canvas->LineTo(x, button.bottom + 1);
+    }
+
+    const int x = (button.right - button.left) / 2 + button.left - 3;
+    const int y = (button.bottom - button.top) / 2 - arrowRaise;
+    if (UIStyle != WinXP)
+        DrawArrow(canvas, x, y, enabled);
 }
 
 void TsuiComboLook::DrawArrow(TCanvas* canvas, int x, int y, bool enabled) const
@@ -111,15 +116,6 @@ void PrepareSkinnedCombo(TCustomComboBox& combo)
     combo.SetBorderWidth(0);
 }
 
-// The removal of the file theme falls back to DeepBlue.
-bool FileThemeRemoved(TsuiComboLook& look, TComponent* component, TOperation operation)
-{
-    if (operation != opRemove || component != look.FileTheme || look.FileTheme == nullptr)
-        return false;
-    look.FileTheme = nullptr;
-    return true;
-}
-
 // Closing the list repaints the parent, which wipes the list's frame.
 void RepaintParent(TControl& control)
 {
@@ -141,23 +137,13 @@ void ShowDropDown(TWinControl& combo, bool value)
     }
 }
 
-template <class C>
-void PublishLook(TPublisher<C>& p)
-{
-    p.Property("FileTheme", &C::FileTheme, &C::SetFileTheme);
-    p.Property("UIStyle", &C::UIStyle, &C::SetUIStyle);
-    p.Color("BorderColor", &C::BorderColor, &C::SetBorderColor);
-    p.Color("ArrowColor", &C::ArrowColor, &C::SetArrowColor);
-    p.Color("ButtonColor", &C::ButtonColor, &C::SetButtonColor);
-}
-
 }  // namespace
 
 // ============================================================================
 // TsuiCustomComboBox
 // ============================================================================
 
-TsuiCustomComboBox::TsuiCustomComboBox(TComponent* owner) : TCustomComboBox(owner)
+TsuiCustomComboBox::TsuiCustomComboBox(TComponent* owner) : TsuiComboLooked<TCustomComboBox>(owner)
 {
     PrepareSkinnedCombo(*this);
     SetUIStyle(GetSUIFormStyle(owner));
@@ -165,7 +151,7 @@ TsuiCustomComboBox::TsuiCustomComboBox(TComponent* owner) : TCustomComboBox(owne
 
 void TsuiCustomComboBox::Publish(TPublisher<TsuiCustomComboBox>& p)
 {
-    PublishLook(p);
+    PublishComboLook(p);
 }
 
 const TMessageMap& TsuiCustomComboBox::MessageMap()
@@ -176,49 +162,6 @@ const TMessageMap& TsuiCustomComboBox::MessageMap()
                                      OnMessage<&TsuiCustomComboBox::WMEraseBkgnd>(WM_ERASEBKGND),
                                  });
     return map;
-}
-
-void TsuiCustomComboBox::SetUIStyle(TsuiUIStyle value)
-{
-    look_.ApplyStyle(value);
-    Repaint();
-}
-
-void TsuiCustomComboBox::SetFileTheme(TsuiFileTheme* value)
-{
-    SUIAssignFileTheme(this, look_.FileTheme, value);
-    SetUIStyle(look_.UIStyle);
-}
-
-void TsuiCustomComboBox::SetBorderColor(TColor value)
-{
-    look_.BorderColor = value;
-    Repaint();
-}
-
-void TsuiCustomComboBox::SetButtonColor(TColor value)
-{
-    look_.ButtonColor = value;
-    Repaint();
-}
-
-void TsuiCustomComboBox::SetArrowColor(TColor value)
-{
-    look_.ArrowColor = value;
-    Repaint();
-}
-
-void TsuiCustomComboBox::SetEnabled(bool value)
-{
-    inherited::SetEnabled(value);
-    Repaint();
-}
-
-void TsuiCustomComboBox::Notification(TComponent* component, TOperation operation)
-{
-    inherited::Notification(component, operation);
-    if (FileThemeRemoved(look_, component, operation))
-        SetUIStyle(DeepBlue);
 }
 
 void TsuiCustomComboBox::CloseUp()
@@ -243,7 +186,7 @@ void TsuiCustomComboBox::WMEraseBkgnd(TMessage& message)
 // TsuiDriveComboBox
 // ============================================================================
 
-TsuiDriveComboBox::TsuiDriveComboBox(TComponent* owner) : TDriveComboBox(owner)
+TsuiDriveComboBox::TsuiDriveComboBox(TComponent* owner) : TsuiComboLooked<TDriveComboBox>(owner)
 {
     PrepareSkinnedCombo(*this);
     SetItemHeight(15);
@@ -252,7 +195,7 @@ TsuiDriveComboBox::TsuiDriveComboBox(TComponent* owner) : TDriveComboBox(owner)
 
 void TsuiDriveComboBox::Publish(TPublisher<TsuiDriveComboBox>& p)
 {
-    PublishLook(p);
+    PublishComboLook(p);
     p.Property("DroppedDown", &TsuiDriveComboBox::GetDroppedDown, &TsuiDriveComboBox::SetDroppedDown);
 }
 
@@ -266,36 +209,6 @@ const TMessageMap& TsuiDriveComboBox::MessageMap()
     return map;
 }
 
-void TsuiDriveComboBox::SetUIStyle(TsuiUIStyle value)
-{
-    look_.ApplyStyle(value);
-    Repaint();
-}
-
-void TsuiDriveComboBox::SetFileTheme(TsuiFileTheme* value)
-{
-    SUIAssignFileTheme(this, look_.FileTheme, value);
-    SetUIStyle(look_.UIStyle);
-}
-
-void TsuiDriveComboBox::SetBorderColor(TColor value)
-{
-    look_.BorderColor = value;
-    Repaint();
-}
-
-void TsuiDriveComboBox::SetButtonColor(TColor value)
-{
-    look_.ButtonColor = value;
-    Repaint();
-}
-
-void TsuiDriveComboBox::SetArrowColor(TColor value)
-{
-    look_.ArrowColor = value;
-    Repaint();
-}
-
 bool TsuiDriveComboBox::GetDroppedDown()
 {
     return QueryDroppedDown(*this);
@@ -304,19 +217,6 @@ bool TsuiDriveComboBox::GetDroppedDown()
 void TsuiDriveComboBox::SetDroppedDown(bool value)
 {
     ShowDropDown(*this, value);
-}
-
-void TsuiDriveComboBox::SetEnabled(bool value)
-{
-    inherited::SetEnabled(value);
-    Repaint();
-}
-
-void TsuiDriveComboBox::Notification(TComponent* component, TOperation operation)
-{
-    inherited::Notification(component, operation);
-    if (FileThemeRemoved(look_, component, operation))
-        SetUIStyle(DeepBlue);
 }
 
 void TsuiDriveComboBox::CloseUp()
@@ -340,7 +240,7 @@ void TsuiDriveComboBox::WMEraseBkgnd(TMessage& message)
 // TsuiFilterComboBox
 // ============================================================================
 
-TsuiFilterComboBox::TsuiFilterComboBox(TComponent* owner) : TFilterComboBox(owner)
+TsuiFilterComboBox::TsuiFilterComboBox(TComponent* owner) : TsuiComboLooked<TFilterComboBox>(owner)
 {
     PrepareSkinnedCombo(*this);
     SetItemHeight(15);
@@ -349,7 +249,7 @@ TsuiFilterComboBox::TsuiFilterComboBox(TComponent* owner) : TFilterComboBox(owne
 
 void TsuiFilterComboBox::Publish(TPublisher<TsuiFilterComboBox>& p)
 {
-    PublishLook(p);
+    PublishComboLook(p);
     p.Property("DroppedDown", &TsuiFilterComboBox::GetDroppedDown, &TsuiFilterComboBox::SetDroppedDown);
 }
 
@@ -363,36 +263,6 @@ const TMessageMap& TsuiFilterComboBox::MessageMap()
     return map;
 }
 
-void TsuiFilterComboBox::SetUIStyle(TsuiUIStyle value)
-{
-    look_.ApplyStyle(value);
-    Repaint();
-}
-
-void TsuiFilterComboBox::SetFileTheme(TsuiFileTheme* value)
-{
-    SUIAssignFileTheme(this, look_.FileTheme, value);
-    SetUIStyle(look_.UIStyle);
-}
-
-void TsuiFilterComboBox::SetBorderColor(TColor value)
-{
-    look_.BorderColor = value;
-    Repaint();
-}
-
-void TsuiFilterComboBox::SetButtonColor(TColor value)
-{
-    look_.ButtonColor = value;
-    Repaint();
-}
-
-void TsuiFilterComboBox::SetArrowColor(TColor value)
-{
-    look_.ArrowColor = value;
-    Repaint();
-}
-
 bool TsuiFilterComboBox::GetDroppedDown()
 {
     return QueryDroppedDown(*this);
@@ -401,19 +271,6 @@ bool TsuiFilterComboBox::GetDroppedDown()
 void TsuiFilterComboBox::SetDroppedDown(bool value)
 {
     ShowDropDown(*this, value);
-}
-
-void TsuiFilterComboBox::SetEnabled(bool value)
-{
-    inherited::SetEnabled(value);
-    Repaint();
-}
-
-void TsuiFilterComboBox::Notification(TComponent* component, TOperation operation)
-{
-    inherited::Notification(component, operation);
-    if (FileThemeRemoved(look_, component, operation))
-        SetUIStyle(DeepBlue);
 }
 
 void TsuiFilterComboBox::CloseUp()

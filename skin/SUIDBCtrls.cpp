@@ -1,11 +1,19 @@
-// The data-aware skinned check box and radio group.
+// The skinned data-aware controls.
+//
+// Contents: TsuiDBCheckBox | TsuiDBRadioGroup | TsuiNavButton and the
+// navigator | TsuiDBGrid (its coupled bars) | TsuiDBEdit, TsuiDBImage |
+// TsuiDBMemo | TsuiDBListBox, TsuiDBLookupListBox | TsuiDBComboBox,
+// TsuiDBLookupComboBox
 #include "skin/SUIDBCtrls.h"
 
 #include "platform/classes/TypInfo.h"
 #include "platform/db/BooleanField.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Collation.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ActionList.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ControlMessages.h"
@@ -14,6 +22,7 @@
 #include "platform/vcl/Timer.h"
 #include "platform/win/User.h"
 #include "skin/SUIMgr.h"
+#include "skin/SUIScrollBar.h"
 #include "skin/Suipublic.h"
 
 #include <algorithm>
@@ -141,6 +150,21 @@ void TsuiDBCheckBox::DoExit()
     TsuiCheckBox::DoExit();
 }
 
+bool TsuiDBCheckBox::ExecuteAction(TBasicAction* action)
+{
+    return TsuiCheckBox::ExecuteAction(action) || DataLinkExecuteAction(binding_.Link(), action);
+}
+
+bool TsuiDBCheckBox::UpdateAction(TBasicAction* action)
+{
+    return TsuiCheckBox::UpdateAction(action) || DataLinkUpdateAction(binding_.Link(), action);
+}
+
+bool TsuiDBCheckBox::UseRightToLeftAlignment() const
+{
+    return DBUseRightToLeftAlignment(this, binding_.Field());
+}
+
 void TsuiDBCheckBox::CMGetDataLink(TMessage& message)
 {
     message.Result = reinterpret_cast<LRESULT>(&binding_.Link());
@@ -177,7 +201,7 @@ const TMessageMap& TsuiDBRadioGroup::MessageMap()
 void TsuiDBRadioGroup::SetItems(TStrings* value)
 {
     TsuiRadioGroup::SetItems(value);
-    DataChange(this);
+    ButtonsChanged();
 }
 
 TStrings* TsuiDBRadioGroup::Values() const
@@ -191,7 +215,7 @@ void TsuiDBRadioGroup::SetValues(TStrings* value)
         values_->Assign(*value);
     else
         values_->Clear();
-    DataChange(this);
+    ButtonsChanged();
 }
 
 AnsiString TsuiDBRadioGroup::ButtonValue(int index) const
@@ -207,7 +231,13 @@ void TsuiDBRadioGroup::SetValue(const AnsiString& value)
 {
     if (value == value_)
         return;
-    inSetValue_ = true;
+    SelectButtonOf(value);
+    value_ = value;
+    Change();
+}
+
+void TsuiDBRadioGroup::SelectButtonOf(const AnsiString& value)
+{
     int found = -1;
     for (int i = 0; i < Items()->Count(); ++i) {
         if (ButtonValue(i) == value) {
@@ -215,15 +245,17 @@ void TsuiDBRadioGroup::SetValue(const AnsiString& value)
             break;
         }
     }
-    try {
-        SetItemIndex(found);
-    } catch (...) {
-        inSetValue_ = false;
-        throw;
-    }
-    inSetValue_ = false;
-    value_ = value;
-    Change();
+    TRestoreOnExit<bool> restore(inSetValue_);
+    inSetValue_ = true;
+    SetItemIndex(found);
+}
+
+// New captions or values may name the value shown: its button is selected
+// again even when the value itself stays.
+void TsuiDBRadioGroup::ButtonsChanged()
+{
+    DataChange(this);
+    SelectButtonOf(value_);
 }
 
 void TsuiDBRadioGroup::DataChange(TObject*)
@@ -272,6 +304,22 @@ void TsuiDBRadioGroup::DoExit()
         focus = Buttons(ItemIndex() >= 0 ? ItemIndex() : 0);
     binding_.UpdateRecordOnExit(focus);
     TsuiRadioGroup::DoExit();
+}
+
+bool TsuiDBRadioGroup::ExecuteAction(TBasicAction* action)
+{
+    return TsuiRadioGroup::ExecuteAction(action) || DataLinkExecuteAction(binding_.Link(), action);
+}
+
+bool TsuiDBRadioGroup::UpdateAction(TBasicAction* action)
+{
+    return TsuiRadioGroup::UpdateAction(action) || DataLinkUpdateAction(binding_.Link(), action);
+}
+
+void TsuiDBRadioGroup::Loaded()
+{
+    TFieldBound<TsuiRadioGroup>::Loaded();
+    ButtonsChanged();
 }
 
 void TsuiDBRadioGroup::CMGetDataLink(TMessage& message)
@@ -531,6 +579,8 @@ void TsuiDBNavigator::SetCursor(TCursor value)
     for (TsuiNavButton* button : buttons_)
         button->SetCursor(value);
 }
+
+void TsuiDBNavigator::GetChildren(const TGetChildProc&, TComponent*) {}
 
 void TsuiDBNavigator::Notification(TComponent* component, TOperation operation)
 {
@@ -848,9 +898,27 @@ void TsuiDBGrid::Publish(TPublisher<TsuiDBGrid>& p)
 
 const TMessageMap& TsuiDBGrid::MessageMap()
 {
-    static const TMessageMap map(&TDBGrid::MessageMap(), {
-                                                             OnMessage<&TsuiDBGrid::WMEraseBkgnd>(WM_ERASEBKGND),
-                                                         });
+    static const TMessageMap map(&TDBGrid::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiDBGrid::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBarsPos>(WM_SIZE),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBarsPos>(WM_MOVE),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_CUT),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_PASTE),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_CLEAR),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_UNDO),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_SETTEXT),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_MOUSEWHEEL),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(WM_KEYDOWN),
+                                     OnMessage<&TsuiDBGrid::WMUpdateBars>(CM_ENABLEDCHANGED),
+                                     OnMessage<&TsuiDBGrid::WMScroll>(WM_VSCROLL),
+                                     OnMessage<&TsuiDBGrid::WMScroll>(WM_HSCROLL),
+                                     OnMessage<&TsuiDBGrid::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TsuiDBGrid::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TsuiDBGrid::WMMouseMove>(WM_MOUSEMOVE),
+                                     OnMessage<&TsuiDBGrid::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                     OnMessage<&TsuiDBGrid::CMBiDiModeChanged>(CM_BIDIMODECHANGED),
+                                 });
     return map;
 }
 
@@ -864,6 +932,7 @@ void TsuiDBGrid::SetUIStyle(TsuiUIStyle value)
     Font()->SetColor(SUIThemeColor(fileTheme_, value, SUI_THEME::MenuFontColor));
     if (Font()->Color() == static_cast<TColor>(0x00FFFFFF))
         Font()->SetColor(clBlack);
+    coupling_.StyleBars(TsuiScrollCoupling::BarStyle(fileTheme_, value));
 }
 
 void TsuiDBGrid::SetFileTheme(TsuiFileTheme* value)
@@ -913,6 +982,8 @@ void TsuiDBGrid::SetTitleFontColor(TColor value)
 void TsuiDBGrid::Notification(TComponent* component, TOperation operation)
 {
     inherited::Notification(component, operation);
+    if (operation == opRemove)
+        coupling_.Removed(component);
     if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
         fileTheme_ = nullptr;
         SetUIStyle(DeepBlue);
@@ -949,4 +1020,470 @@ void TsuiDBGrid::WMEraseBkgnd(TMessage& message)
 {
     Paint();
     message.Result = 1;
+}
+
+// ----- The coupled bars ---------------------------------------------------------------
+
+void TsuiDBGrid::SetVScrollBar(TsuiScrollBar* value)
+{
+    if (coupling_.SetBar(true, value, MakeEvent<&TsuiDBGrid::OnVScrollBarChange>(this)) && value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiDBGrid::SetHScrollBar(TsuiScrollBar* value)
+{
+    if (coupling_.SetBar(false, value, MakeEvent<&TsuiDBGrid::OnHScrollBarChange>(this)) && value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiDBGrid::UpdateScrollBars()
+{
+    if (ComponentState().Contains(csLoading))
+        return;
+    coupling_.UpdateBar(true, TsuiCouplingRule::Grid);
+    coupling_.UpdateBar(false, TsuiCouplingRule::Grid);
+}
+
+// The grid's border is one pixel: the bars lie one pixel inside its edges.
+void TsuiDBGrid::UpdateScrollBarsPos()
+{
+    if (ComponentState().Contains(csLoading))
+        return;
+    UpdateScrollBars();
+    TsuiScrollBar* vBar = coupling_.VBar();
+    TsuiScrollBar* hBar = coupling_.HBar();
+    const int l = Left();
+    const int t = Top();
+    const int w = Width();
+    const int h = Height();
+    const bool rightToLeft = SUICouplingRightToLeft(this);
+    const bool vBeside = vBar != nullptr && vBar->Visible();
+    const bool hBeside = hBar != nullptr && hBar->Visible();
+    if (hBar != nullptr) {
+        const int hh = hBar->Height();
+        const int vw = vBeside ? vBar->Width() : 0;
+        if (hh > h) {
+            hBar->SetTop(t);
+        } else if (!rightToLeft) {
+            hBar->SetBounds(l + 1, t + h - hh - 1, vBeside ? w - 1 - vw : w - 2, hh);
+        } else {
+            hBar->SetBounds(l + vw + 1, t + h - hh - 1, vBeside ? w - 1 - vw : w - 1, hh);
+        }
+    }
+    if (vBar != nullptr) {
+        const int vw = vBar->Width();
+        const int hh = hBeside ? hBar->Height() : 0;
+        if (vw > w)
+            vBar->SetLeft(l);
+        else
+            vBar->SetBounds(rightToLeft ? l + 1 : l + w - vw - 1, t + 1, vw, hBeside ? h - 1 - hh : h - 1);
+    }
+}
+
+void TsuiDBGrid::OnVScrollBarChange(TObject*)
+{
+    if (coupling_.Updating)
+        return;
+    TRestoreOnExit<bool> restore(coupling_.Scrolling);
+    coupling_.Scrolling = true;
+    TDataSet* dataSet = DataSource() != nullptr ? DataSource()->DataSet() : nullptr;
+    if (dataSet != nullptr) {
+        const int position = coupling_.VBar()->Position();
+        if (position <= 1)
+            dataSet->First();
+        else if (position >= dataSet->RecordCount())
+            dataSet->Last();
+        else
+            dataSet->SetRecNo(position);
+    } else {
+        coupling_.SendThumbPosition(true, coupling_.VBar()->Position());
+    }
+    Invalidate();
+}
+
+void TsuiDBGrid::OnHScrollBarChange(TObject*)
+{
+    coupling_.MoveFromBar(false);
+}
+
+void TsuiDBGrid::WMUpdateBars(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    UpdateScrollBars();
+}
+
+void TsuiDBGrid::WMUpdateBarsPos(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    UpdateScrollBarsPos();
+}
+
+// A move that started on a bar leaves the bars alone.
+void TsuiDBGrid::WMScroll(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    if (!coupling_.Scrolling)
+        UpdateScrollBars();
+}
+
+void TsuiDBGrid::WMLButtonDown(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    coupling_.MouseDown = true;
+    UpdateScrollBars();
+}
+
+void TsuiDBGrid::WMLButtonUp(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    coupling_.MouseDown = false;
+}
+
+void TsuiDBGrid::WMMouseMove(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    if (coupling_.MouseDown)
+        UpdateScrollBars();
+}
+
+void TsuiDBGrid::CMVisibleChanged(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    if (!Visible())
+        coupling_.HideBars();
+    else
+        UpdateScrollBarsPos();
+}
+
+// Right to left, the horizontal bar runs the other way round.
+void TsuiDBGrid::CMBiDiModeChanged(TMessage& message)
+{
+    Inherited<TsuiDBGrid>(message);
+    TsuiScrollBar* bar = coupling_.HBar();
+    if (bar == nullptr || !SUICouplingRightToLeft(this) || !HandleAllocated())
+        return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof(SCROLLINFO);
+    si.fMask = SIF_ALL;
+    GetScrollInfo(Handle(), SB_HORZ, &si);
+    TRestoreOnExit<bool> restore(coupling_.Updating);
+    coupling_.Updating = true;
+    bar->SetMax(si.nMax - static_cast<int>(si.nPage) + 1);
+    bar->SetMin(si.nMin);
+    bar->SetPosition(bar->Max() - si.nPos);
+}
+
+// ============================================================================
+// TsuiDBEdit, TsuiDBImage
+// ============================================================================
+
+TsuiDBEdit::TsuiDBEdit(TComponent* owner) : TsuiDBBordered<TDBEdit>(owner)
+{
+    SetBorderStyle(bsNone);
+    SetBorderWidth(2);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+const TMessageMap& TsuiDBEdit::MessageMap()
+{
+    static const TMessageMap map(&TDBEdit::MessageMap(), {
+                                                             OnMessage<&TsuiDBEdit::WMPaint>(WM_PAINT),
+                                                             OnMessage<&TsuiDBEdit::WMPaint>(WM_ERASEBKGND),
+                                                         });
+    return map;
+}
+
+// The border lies in the border margin, outside what the edit paints, so it
+// is drawn again after every paint and erase.
+void TsuiDBEdit::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBEdit>(message);
+    DrawBorder();
+}
+
+TsuiDBImage::TsuiDBImage(TComponent* owner) : TsuiDBBordered<TDBImage>(owner)
+{
+    SetBorderWidth(2);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+const TMessageMap& TsuiDBImage::MessageMap()
+{
+    static const TMessageMap map(&TDBImage::MessageMap(), {
+                                                              OnMessage<&TsuiDBImage::WMPaint>(WM_PAINT),
+                                                              OnMessage<&TsuiDBImage::WMPaint>(WM_ERASEBKGND),
+                                                          });
+    return map;
+}
+
+void TsuiDBImage::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBImage>(message);
+    DrawBorder();
+}
+
+// ============================================================================
+// TsuiDBMemo
+// ============================================================================
+
+TsuiDBMemo::TsuiDBMemo(TComponent* owner) : TsuiDBBordered<TDBMemo>(owner)
+{
+    SetBorderStyle(bsNone);
+    SetBorderWidth(2);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+void TsuiDBMemo::Publish(TPublisher<TsuiDBMemo>& p)
+{
+    PublishDBBordered(p);
+    p.Property("VScrollBar", &TsuiDBMemo::VScrollBar, &TsuiDBMemo::SetVScrollBar);
+    p.Property("HScrollBar", &TsuiDBMemo::HScrollBar, &TsuiDBMemo::SetHScrollBar);
+}
+
+const TMessageMap& TsuiDBMemo::MessageMap()
+{
+    static const TMessageMap map(&TDBMemo::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiDBMemo::WMPaint>(WM_PAINT),
+                                     OnMessage<&TsuiDBMemo::WMPaint>(WM_ERASEBKGND),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBarsPos>(WM_SIZE),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBarsPos>(WM_MOVE),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_KEYDOWN),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_MOUSEWHEEL),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_VSCROLL),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_HSCROLL),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_CUT),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_PASTE),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_UNDO),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_CLEAR),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(WM_SETTEXT),
+                                     OnMessage<&TsuiDBMemo::WMUpdateBars>(CM_ENABLEDCHANGED),
+                                     OnMessage<&TsuiDBMemo::WMLButtonDown>(WM_LBUTTONDOWN),
+                                     OnMessage<&TsuiDBMemo::WMLButtonUp>(WM_LBUTTONUP),
+                                     OnMessage<&TsuiDBMemo::WMMouseMove>(WM_MOUSEMOVE),
+                                     OnMessage<&TsuiDBMemo::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                 });
+    return map;
+}
+
+void TsuiDBMemo::SetVScrollBar(TsuiScrollBar* value)
+{
+    if (!coupling_.SetBar(true, value, MakeEvent<&TsuiDBMemo::OnVScrollBarChange>(this)))
+        return;
+    UpdateInnerScrollBars();
+    if (value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiDBMemo::SetHScrollBar(TsuiScrollBar* value)
+{
+    if (!coupling_.SetBar(false, value, MakeEvent<&TsuiDBMemo::OnHScrollBarChange>(this)))
+        return;
+    UpdateInnerScrollBars();
+    if (value != nullptr)
+        UpdateScrollBarsPos();
+}
+
+void TsuiDBMemo::UpdateInnerScrollBars()
+{
+    SetScrollBars(static_cast<TScrollStyle>(coupling_.InnerScrollBars()));
+}
+
+void TsuiDBMemo::UpdateScrollBars()
+{
+    if (coupling_.Scrolling)
+        return;
+    coupling_.UpdateBar(false, TsuiCouplingRule::Memo);
+    coupling_.UpdateBar(true, TsuiCouplingRule::Memo);
+}
+
+// The memo's border is two pixels; a coupled bar counts beside the other
+// whether it is shown or not.
+void TsuiDBMemo::UpdateScrollBarsPos()
+{
+    TsuiScrollBar* vBar = coupling_.VBar();
+    TsuiScrollBar* hBar = coupling_.HBar();
+    const int l = Left();
+    const int t = Top();
+    const int w = Width();
+    const int h = Height();
+    const bool rightToLeft = SUICouplingRightToLeft(this);
+    const int vw = vBar != nullptr ? vBar->Width() : 0;
+    const int hh = hBar != nullptr ? hBar->Height() : 0;
+    if (hBar != nullptr)
+        hBar->SetBounds(rightToLeft && vBar != nullptr ? l + vw + 1 : l + 1, t + h - hh - 2,
+                        vBar != nullptr ? w - 2 - vw : w - 2, hh);
+    if (vBar != nullptr)
+        vBar->SetBounds(rightToLeft ? l + 2 : l + w - vw - 2, t + 1, vw, hBar != nullptr ? h - 2 - hh : h - 2);
+    UpdateScrollBars();
+}
+
+void TsuiDBMemo::OnVScrollBarChange(TObject*)
+{
+    coupling_.MoveFromBar(true);
+}
+
+void TsuiDBMemo::OnHScrollBarChange(TObject*)
+{
+    coupling_.MoveFromBar(false);
+}
+
+void TsuiDBMemo::Notification(TComponent* component, TOperation operation)
+{
+    TsuiDBBordered<TDBMemo>::Notification(component, operation);
+    if (operation == opRemove && coupling_.Removed(component))
+        UpdateInnerScrollBars();
+}
+
+void TsuiDBMemo::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    DrawBorder();
+}
+
+void TsuiDBMemo::WMUpdateBars(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    UpdateScrollBars();
+}
+
+void TsuiDBMemo::WMUpdateBarsPos(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    UpdateScrollBarsPos();
+}
+
+void TsuiDBMemo::WMLButtonDown(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    coupling_.MouseDown = true;
+    UpdateScrollBars();
+}
+
+void TsuiDBMemo::WMLButtonUp(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    coupling_.MouseDown = false;
+}
+
+void TsuiDBMemo::WMMouseMove(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    if (coupling_.MouseDown)
+        UpdateScrollBars();
+}
+
+void TsuiDBMemo::CMVisibleChanged(TMessage& message)
+{
+    Inherited<TsuiDBMemo>(message);
+    if (!Visible())
+        coupling_.HideBars();
+    else
+        UpdateScrollBarsPos();
+}
+
+// ============================================================================
+// TsuiDBListBox, TsuiDBLookupListBox
+// ============================================================================
+
+void SUIPlaceListBar(TWinControl* list, TsuiScrollBar* bar)
+{
+    const int vw = bar->Width();
+    bar->SetBounds(SUICouplingRightToLeft(list) ? list->Left() + 2 : list->Left() + list->Width() - vw - 2,
+                   list->Top() + 1, vw, list->Height() - 2);
+}
+
+TsuiDBListBox::TsuiDBListBox(TComponent* owner) : TsuiDBCoupledList<TDBListBox, TsuiCouplingRule::Grid, true>(owner)
+{
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+void TsuiDBListBox::Publish(TPublisher<TsuiDBListBox>& p)
+{
+    PublishDBBordered(p);
+    p.Property("VScrollBar", &TsuiDBListBox::VScrollBar, &TsuiDBListBox::SetVScrollBar);
+}
+
+void TsuiDBLookupListBox::Publish(TPublisher<TsuiDBLookupListBox>& p)
+{
+    PublishDBBordered(p);
+    p.Property("VScrollBar", &TsuiDBLookupListBox::VScrollBar, &TsuiDBLookupListBox::SetVScrollBar);
+}
+
+TsuiDBLookupListBox::TsuiDBLookupListBox(TComponent* owner)
+    : TsuiDBCoupledList<TDBLookupListBox, TsuiCouplingRule::GridIgnoringEnabled, false>(owner)
+{
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+// ============================================================================
+// TsuiDBComboBox, TsuiDBLookupComboBox
+// ============================================================================
+
+TsuiDBComboBox::TsuiDBComboBox(TComponent* owner) : TsuiComboLooked<TDBComboBox>(owner)
+{
+    SetBorderWidth(0);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+const TMessageMap& TsuiDBComboBox::MessageMap()
+{
+    static const TMessageMap map(&TDBComboBox::MessageMap(), {
+                                                                 OnMessage<&TsuiDBComboBox::WMPaint>(WM_PAINT),
+                                                                 OnMessage<&TsuiDBComboBox::WMPaint>(WM_ERASEBKGND),
+                                                             });
+    return map;
+}
+
+void TsuiDBComboBox::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBComboBox>(message);
+    DrawButton();
+}
+
+TsuiDBLookupComboBox::TsuiDBLookupComboBox(TComponent* owner) : TsuiComboLooked<TDBLookupComboBox>(owner)
+{
+    SetBorderWidth(0);
+    SetUIStyle(GetSUIFormStyle(owner));
+}
+
+const TMessageMap& TsuiDBLookupComboBox::MessageMap()
+{
+    static const TMessageMap map(&TDBLookupComboBox::MessageMap(),
+                                 {
+                                     OnMessage<&TsuiDBLookupComboBox::WMPaint>(WM_PAINT),
+                                 });
+    return map;
+}
+
+RECT TsuiDBLookupComboBox::ButtonRect()
+{
+    const RECT client = ClientRect();
+    const int width = GetSystemMetrics(SM_CXVSCROLL);
+    if (BiDiMode() == bdRightToLeft && FormatSettings().MiddleEast)
+        return {client.left, client.top, client.left + width, client.bottom};
+    return {client.right - width, client.top, client.right, client.bottom};
+}
+
+void TsuiDBLookupComboBox::DrawButton()
+{
+    if (!HandleAllocated())
+        return;
+    HDC dc = GetDC(Handle());
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    look_.DrawButtonFace(&canvas, ButtonRect(), BiDiMode() == bdRightToLeft && FormatSettings().MiddleEast, Enabled(),
+                         2);
+    canvas.SetHandle(nullptr);
+    ReleaseDC(Handle(), dc);
+}
+
+// The platform's painting, the border, then the button.
+void TsuiDBLookupComboBox::WMPaint(TMessage& message)
+{
+    Inherited<TsuiDBLookupComboBox>(message);
+    if (!HandleAllocated())
+        return;
+    DrawControlBorder(this, look_.BorderColor, Color(), true);
+    DrawButton();
 }

@@ -1,7 +1,10 @@
 // The skinned data-aware controls: the data grid in the theme's colours,
 // the data-aware skinned check box and radio group (the skinned controls
-// bound to a field of a dataset through the platform's field data link) and
-// the skinned data navigator.
+// bound to a field of a dataset through the platform's field data link),
+// the skinned data navigator, and the platform's data-aware edit, image,
+// memo, list boxes and combo boxes with a themed border (the memo and list
+// boxes with coupled skinned scroll bars, the combo boxes with a painted
+// drop-down button).
 //
 // The check box shows a Boolean field as it is and any other field as
 // checked when its text is one of ValueChecked's ";"-separated items (any
@@ -10,12 +13,21 @@
 // where that line is missing or empty) equals the field's text.
 #pragma once
 
+#include "platform/vcl/ControlMessages.h"
+#include "platform/vcl/DBEdit.h"
 #include "platform/vcl/DBFieldBinding.h"
 #include "platform/vcl/DBGrid.h"
+#include "platform/vcl/DBImage.h"
+#include "platform/vcl/DBListBox.h"
+#include "platform/vcl/DBLookupControls.h"
+#include "platform/vcl/DBMemo.h"
 #include "platform/vcl/DBNavigator.h"
 #include "platform/vcl/Panel.h"
 #include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIMgr.h"
 #include "skin/SUIRadioGroup.h"
+#include "skin/SUIScrollCoupling.h"
 #include "skin/SUIThemes.h"
 
 #include <memory>
@@ -41,6 +53,13 @@ class TsuiDBCheckBox : public TFieldBound<TsuiCheckBox> {
     void SetValueUnchecked(const AnsiString& value);
     // The state the field asks for.
     [[nodiscard]] TCheckBoxState FieldState() const;
+
+    // The control's own handling, else the data link's (an action aimed at
+    // the data source).
+    bool ExecuteAction(TBasicAction* action) override;
+    bool UpdateAction(TBasicAction* action) override;
+    // The data-aware rule, with the field.
+    [[nodiscard]] bool UseRightToLeftAlignment() const override;
 
 protected:
     // Toggles only when the record can be edited, and marks it modified.
@@ -68,7 +87,8 @@ class TsuiDBRadioGroup : public TFieldBound<TsuiRadioGroup> {
     static const TMessageMap& MessageMap();
     [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
 
-    // Copies the list and shows the field again.
+    // Copies the list and shows the field again (its button selected even
+    // when the field's value is the one shown before).
     void SetItems(TStrings* value);
     [[nodiscard]] TStrings* Values() const;
     void SetValues(TStrings* value);
@@ -82,12 +102,17 @@ class TsuiDBRadioGroup : public TFieldBound<TsuiRadioGroup> {
 
     // A selection may change only when the record can be edited.
     [[nodiscard]] bool CanModify() override;
+    bool ExecuteAction(TBasicAction* action) override;
+    bool UpdateAction(TBasicAction* action) override;
 
     TNotifyEvent OnChange;
     [[nodiscard]] TNotifyEvent GetOnChange() const { return OnChange; }
     void SetOnChange(const TNotifyEvent& e) { OnChange = e; }
 
 protected:
+    // Items read from a form file fill the list in place: the field is
+    // shown again once they are all there.
+    void Loaded() override;
     void NewClick() override;
     virtual void Change();
     void KeyPress(char& key) override;
@@ -99,6 +124,9 @@ protected:
 private:
     void DataChange(TObject* sender);
     void UpdateData(TObject* sender);
+    // Selects the first button of that value, or none, without a click.
+    void SelectButtonOf(const AnsiString& value);
+    void ButtonsChanged();
 
     AnsiString value_;
     std::unique_ptr<TStringList> values_;
@@ -193,6 +221,8 @@ class TsuiDBNavigator : public TCustomPanel {
     virtual void BtnClick(TNavigateBtn button);
     void SetBounds(int left, int top, int width, int height) override;
     void Notification(TComponent* component, TOperation operation) override;
+    // None: the buttons are never written to a form file.
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
     ENavClick OnClick;
     ENavClick BeforeAction;
@@ -287,6 +317,17 @@ class TsuiDBGrid : public TDBGrid {
     void SetFixedBGColor(TColor value) { SetFixedColor(value); }
     [[nodiscard]] TColor BGColor() const { return Color(); }
     void SetBGColor(TColor value) { SetColor(value); }
+    // The coupled skinned bars (weak references).
+    [[nodiscard]] TsuiScrollBar* VScrollBar() const { return coupling_.VBar(); }
+    void SetVScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] TsuiScrollBar* HScrollBar() const { return coupling_.HBar(); }
+    void SetHScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] const TsuiScrollCoupling& Coupling() const { return coupling_; }
+
+    // Copies the grid's own scroll state into the coupled bars.
+    void UpdateScrollBars();
+    // Brings the bars up to date, then lays them over the grid's edges.
+    void UpdateScrollBarsPos();
 
     void Notification(TComponent* component, TOperation operation) override;
 
@@ -294,12 +335,347 @@ protected:
     void Paint() override;
     void DrawCell(int col, int row, const RECT& rect, TGridDrawState state) override;
 
+    // A vertical bar's move goes to the record: the first, the last, or
+    // RecNo = the position; without a dataset it scrolls the grid.
+    void OnVScrollBarChange(TObject* sender);
+    void OnHScrollBarChange(TObject* sender);
+
     void WMEraseBkgnd(TMessage& message);
+    void WMUpdateBars(TMessage& message);
+    void WMUpdateBarsPos(TMessage& message);
+    void WMScroll(TMessage& message);
+    void WMLButtonDown(TMessage& message);
+    void WMLButtonUp(TMessage& message);
+    void WMMouseMove(TMessage& message);
+    void CMVisibleChanged(TMessage& message);
+    void CMBiDiModeChanged(TMessage& message);
 
 private:
+    TsuiScrollCoupling coupling_{this};
     TColor borderColor_ = clBlack;
     TColor focusedColor_ = clGreen;
     TColor selectedColor_ = clYellow;
     TsuiUIStyle uiStyle_ = DeepBlue;
     TsuiFileTheme* fileTheme_ = nullptr;
+};
+
+// ============================================================================
+// Data-aware edit, image, memo, list boxes and combo boxes
+// ============================================================================
+
+// The theme and border the data-aware edit, image, memo and list boxes share
+// over their platform control `Base` (the control declares Base as its
+// parent in MG_CLASS): UIStyle, FileTheme and BorderColor, the theme's
+// control border colour, in which the control frames its window after each
+// paint and erase. Only that colour is themed; Color and Font stay the
+// platform's. FileTheme is a weak reference, cleared (with the style falling
+// back to DeepBlue) when that component goes.
+template <class Base>
+class TsuiDBBordered : public Base {
+public:
+    explicit TsuiDBBordered(TComponent* owner) : Base(owner) {}
+
+    [[nodiscard]] TsuiUIStyle UIStyle() const { return uiStyle_; }
+    // Stores the style, takes BorderColor from the theme, gives the coupled
+    // bars their style and repaints.
+    void SetUIStyle(TsuiUIStyle value)
+    {
+        uiStyle_ = value;
+        borderColor_ = SUIThemeColor(fileTheme_, value, SUI_THEME::ControlBorderColor);
+        StyleApplied(TsuiScrollCoupling::BarStyle(fileTheme_, value));
+        this->Repaint();
+    }
+    [[nodiscard]] TsuiFileTheme* FileTheme() const { return fileTheme_; }
+    void SetFileTheme(TsuiFileTheme* value)
+    {
+        SUIAssignFileTheme(this, fileTheme_, value);
+        FileThemeAssigned(value);
+        SetUIStyle(uiStyle_);
+    }
+    [[nodiscard]] TColor BorderColor() const { return borderColor_; }
+    void SetBorderColor(TColor value)
+    {
+        borderColor_ = value;
+        this->Repaint();
+    }
+
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        Base::Notification(component, operation);
+        if (operation == opRemove && component == fileTheme_ && fileTheme_ != nullptr) {
+            fileTheme_ = nullptr;
+            SetUIStyle(DeepBlue);
+        }
+    }
+
+protected:
+    // The coupled bars take the style and the file theme.
+    virtual void StyleApplied(TsuiUIStyle) {}
+    virtual void FileThemeAssigned(TsuiFileTheme*) {}
+    // The outer frame in BorderColor, the inner one in Color.
+    void DrawBorder()
+    {
+        if (this->HandleAllocated())
+            DrawControlBorder(this, borderColor_, this->Color(), true);
+    }
+
+private:
+    TColor borderColor_ = clBlack;
+    TsuiUIStyle uiStyle_ = DeepBlue;
+    TsuiFileTheme* fileTheme_ = nullptr;
+};
+
+// Publishes FileTheme, UIStyle and BorderColor (always written).
+template <class C>
+void PublishDBBordered(TPublisher<C>& p)
+{
+    p.Property("FileTheme", &C::FileTheme, &C::SetFileTheme);
+    p.Property("UIStyle", &C::UIStyle, &C::SetUIStyle);
+    p.Color("BorderColor", &C::BorderColor, &C::SetBorderColor);
+}
+
+class TsuiDBEdit : public TsuiDBBordered<TDBEdit> {
+    MG_CLASS(TsuiDBEdit, TDBEdit)
+
+    // No platform border, a 2-pixel border drawn from the owner form's style.
+    explicit TsuiDBEdit(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBEdit>& p) { PublishDBBordered(p); }
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+protected:
+    void WMPaint(TMessage& message);
+};
+
+class TsuiDBImage : public TsuiDBBordered<TDBImage> {
+    MG_CLASS(TsuiDBImage, TDBImage)
+
+    // The platform border kept, border width 2.
+    explicit TsuiDBImage(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBImage>& p) { PublishDBBordered(p); }
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+protected:
+    void WMPaint(TMessage& message);
+};
+
+// The memo with a vertical and a horizontal coupled bar, which switch its
+// own ScrollBars on underneath them.
+class TsuiDBMemo : public TsuiDBBordered<TDBMemo> {
+    MG_CLASS(TsuiDBMemo, TDBMemo)
+
+    explicit TsuiDBMemo(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBMemo>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TsuiScrollBar* VScrollBar() const { return coupling_.VBar(); }
+    void SetVScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] TsuiScrollBar* HScrollBar() const { return coupling_.HBar(); }
+    void SetHScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] const TsuiScrollCoupling& Coupling() const { return coupling_; }
+
+    // ScrollBars from the coupled bars: both, vertical, horizontal, none.
+    void UpdateInnerScrollBars();
+    void UpdateScrollBars();
+    void UpdateScrollBarsPos();
+
+    void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    void StyleApplied(TsuiUIStyle barStyle) override { coupling_.StyleBars(barStyle); }
+    void FileThemeAssigned(TsuiFileTheme* value) override { coupling_.ThemeBars(value); }
+    void OnVScrollBarChange(TObject* sender);
+    void OnHScrollBarChange(TObject* sender);
+
+    void WMPaint(TMessage& message);
+    void WMUpdateBars(TMessage& message);
+    void WMUpdateBarsPos(TMessage& message);
+    void WMLButtonDown(TMessage& message);
+    void WMLButtonUp(TMessage& message);
+    void WMMouseMove(TMessage& message);
+    void CMVisibleChanged(TMessage& message);
+
+private:
+    TsuiScrollCoupling coupling_{this};
+};
+
+// Lays a list box's vertical bar two pixels inside its right (right to
+// left: left) edge, over its whole height less the border.
+void SUIPlaceListBar(TWinControl* list, TsuiScrollBar* bar);
+
+// The list boxes with a coupled vertical bar over their platform list
+// `Base`: the bar follows the list by `Rule`; with `FollowVisible` hiding
+// the list hides the bar and showing it places the bar again.
+template <class Base, TsuiCouplingRule Rule, bool FollowVisible>
+class TsuiDBCoupledList : public TsuiDBBordered<Base> {
+public:
+    explicit TsuiDBCoupledList(TComponent* owner) : TsuiDBBordered<Base>(owner)
+    {
+        this->SetBorderStyle(bsNone);
+        this->SetBorderWidth(2);
+    }
+
+    static const TMessageMap& MessageMap()
+    {
+        using L = TsuiDBCoupledList;
+        static const TMessageMap map(&Base::MessageMap(), {
+                                                              OnMessage<&L::WMPaint>(WM_PAINT),
+                                                              OnMessage<&L::WMPaint>(WM_ERASEBKGND),
+                                                              OnMessage<&L::WMUpdateBarsPos>(WM_SIZE),
+                                                              OnMessage<&L::WMUpdateBarsPos>(WM_MOVE),
+                                                              OnMessage<&L::WMUpdateBars>(WM_KEYDOWN),
+                                                              OnMessage<&L::WMUpdateBars>(WM_MOUSEWHEEL),
+                                                              OnMessage<&L::WMUpdateBars>(WM_VSCROLL),
+                                                              OnMessage<&L::WMUpdateBars>(WM_HSCROLL),
+                                                              OnMessage<&L::WMUpdateBars>(LB_ADDSTRING),
+                                                              OnMessage<&L::WMUpdateBars>(LB_INSERTSTRING),
+                                                              OnMessage<&L::WMUpdateBars>(LB_DELETESTRING),
+                                                              OnMessage<&L::WMUpdateBars>(LB_SETCOUNT),
+                                                              OnMessage<&L::WMUpdateBars>(WM_CREATE),
+                                                              OnMessage<&L::WMUpdateBars>(WM_DELETEITEM),
+                                                              OnMessage<&L::WMUpdateBars>(CM_ENABLEDCHANGED),
+                                                              OnMessage<&L::WMLButtonDown>(WM_LBUTTONDOWN),
+                                                              OnMessage<&L::WMLButtonUp>(WM_LBUTTONUP),
+                                                              OnMessage<&L::WMMouseMove>(WM_MOUSEMOVE),
+                                                              OnMessage<&L::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                                          });
+        return map;
+    }
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    [[nodiscard]] TsuiScrollBar* VScrollBar() const { return coupling_.VBar(); }
+    void SetVScrollBar(TsuiScrollBar* value)
+    {
+        if (coupling_.SetBar(true, value, MakeEvent<&TsuiDBCoupledList::OnVScrollBarChange>(this)) && value != nullptr)
+            UpdateScrollBarsPos();
+    }
+    [[nodiscard]] const TsuiScrollCoupling& Coupling() const { return coupling_; }
+    void UpdateScrollBars() { coupling_.UpdateBar(true, Rule); }
+    void UpdateScrollBarsPos()
+    {
+        if (coupling_.VBar() != nullptr)
+            SUIPlaceListBar(this, coupling_.VBar());
+        UpdateScrollBars();
+    }
+
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        TsuiDBBordered<Base>::Notification(component, operation);
+        if (operation == opRemove)
+            coupling_.Removed(component);
+    }
+
+protected:
+    void StyleApplied(TsuiUIStyle barStyle) override { coupling_.StyleBars(barStyle); }
+    void FileThemeAssigned(TsuiFileTheme* value) override { coupling_.ThemeBars(value); }
+    void OnVScrollBarChange(TObject*)
+    {
+        if (!coupling_.Updating)
+            coupling_.ScrollToBar(true);
+    }
+
+    void WMPaint(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        this->DrawBorder();
+    }
+    void WMUpdateBars(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        UpdateScrollBars();
+    }
+    void WMUpdateBarsPos(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        UpdateScrollBarsPos();
+    }
+    void WMLButtonDown(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        coupling_.MouseDown = true;
+        UpdateScrollBars();
+    }
+    void WMLButtonUp(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        coupling_.MouseDown = false;
+    }
+    void WMMouseMove(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        if (coupling_.MouseDown)
+            UpdateScrollBars();
+    }
+    void CMVisibleChanged(TMessage& message)
+    {
+        this->template Inherited<TsuiDBCoupledList>(message);
+        if (!FollowVisible)
+            return;
+        if (!this->Visible())
+            coupling_.HideBars();
+        else
+            UpdateScrollBarsPos();
+    }
+
+private:
+    TsuiScrollCoupling coupling_{this};
+};
+
+class TsuiDBListBox : public TsuiDBCoupledList<TDBListBox, TsuiCouplingRule::Grid, true> {
+    MG_CLASS(TsuiDBListBox, TDBListBox)
+
+    explicit TsuiDBListBox(TComponent* owner);
+    static void Publish(TPublisher<TsuiDBListBox>& p);
+};
+
+// The bar's state does not look at whether the list is enabled, and hiding
+// the list leaves the bar alone.
+class TsuiDBLookupListBox : public TsuiDBCoupledList<TDBLookupListBox, TsuiCouplingRule::GridIgnoringEnabled, false> {
+    MG_CLASS(TsuiDBLookupListBox, TDBLookupListBox)
+
+    explicit TsuiDBLookupListBox(TComponent* owner);
+    static void Publish(TPublisher<TsuiDBLookupListBox>& p);
+};
+
+// The data-aware combo box painted as the skinned combo box, its button
+// drawn for every Style (csSimple too). FileTheme as TsuiDBBordered's.
+class TsuiDBComboBox : public TsuiComboLooked<TDBComboBox> {
+    MG_CLASS(TsuiDBComboBox, TDBComboBox)
+
+    explicit TsuiDBComboBox(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBComboBox>& p) { PublishComboLook(p); }
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    void DrawButton() { look_.DrawButton(this, false); }
+
+protected:
+    void WMPaint(TMessage& message);
+};
+
+// The lookup combo box: after the platform's painting, the border and a
+// button as wide as a vertical scroll bar over the client area's right
+// (right-to-left: left) edge.
+class TsuiDBLookupComboBox : public TsuiComboLooked<TDBLookupComboBox> {
+    MG_CLASS(TsuiDBLookupComboBox, TDBLookupComboBox)
+
+    explicit TsuiDBLookupComboBox(TComponent* owner);
+
+    static void Publish(TPublisher<TsuiDBLookupComboBox>& p) { PublishComboLook(p); }
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    // The button rectangle in client coordinates.
+    [[nodiscard]] RECT ButtonRect();
+
+    void DrawButton();
+
+protected:
+    void WMPaint(TMessage& message);
 };

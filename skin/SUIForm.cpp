@@ -943,10 +943,15 @@ void TsuiForm::RegionWindow()
 {
     if (!working_ || detached_ || HasState(csDesigning) || !form_->HandleAllocated())
         return;
-    const int w = form_->Width();
-    const int h = form_->Height();
-    const int r = RoundCorner();
-    const int rb = std::max(0, RoundCornerBottom());
+    RegionFormWindow(form_, RoundCorner(), RoundCornerBottom());
+}
+
+void RegionFormWindow(TCustomForm* form, int roundCorner, int roundCornerBottom)
+{
+    const int w = form->Width();
+    const int h = form->Height();
+    const int r = roundCorner;
+    const int rb = std::max(0, roundCornerBottom);
     const int m = h / 2;
     HRGN region = CreateRoundRectRgn(0, 0, w + 1, m + 1, r, r);
     auto add = [&region](HRGN part) {
@@ -958,7 +963,7 @@ void TsuiForm::RegionWindow()
     add(CreateRoundRectRgn(0, m, w + 1, h + 1, rb, rb));
     add(CreateRectRgn(0, m, 2 * rb, m + 2 * rb));
     add(CreateRectRgn(w - 2 * rb, m, w, m + 2 * rb));
-    SetWindowRgn(form_->Handle(), region, TRUE);
+    SetWindowRgn(form->Handle(), region, TRUE);
 }
 
 // ============================================================================

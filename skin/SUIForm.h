@@ -51,6 +51,11 @@ private:
     TComponent* frame_ = nullptr;
 };
 
+// Cuts the form's window to the frames' shape: the upper half a rectangle
+// with corners rounded by `roundCorner`, the lower half by
+// `roundCornerBottom`.
+void RegionFormWindow(TCustomForm* form, int roundCorner, int roundCornerBottom);
+
 // ============================================================================
 // TsuiForm
 // ============================================================================

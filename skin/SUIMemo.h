@@ -1,15 +1,18 @@
 // The skinned memo: the platform's multi-line edit with the themed border of
 // the skinned edits (an outer frame in the theme's control border colour and
-// an inner one in the memo's own colour over its 2-pixel border).
-//
-// The skinned scroll bars a memo can couple to its own are not part of the
-// library yet; the memo keeps its own ScrollBars setting.
+// an inner one in the memo's own colour over its 2-pixel border), and two
+// optional coupled skinned scroll bars laid over its edges. Coupling a bar
+// switches the memo's own bar of that direction on underneath it, so that
+// the memo keeps the scroll state; without bars the memo keeps its own
+// ScrollBars setting.
 #pragma once
 
 #include "platform/vcl/Memo.h"
+#include "skin/SUIScrollCoupling.h"
 #include "skin/SUIThemes.h"
 
 class TsuiFileTheme;
+class TsuiScrollBar;
 
 // Ownership: FileTheme is a weak reference, cleared (with the style falling
 // back to DeepBlue) when that component goes.
@@ -32,19 +35,41 @@ class TsuiMemo : public TCustomMemo {
     [[nodiscard]] TColor BorderColor() const { return borderColor_; }
     void SetBorderColor(TColor value);
     // True between a left-button press in the memo and its release.
-    [[nodiscard]] bool LeftButtonDown() const { return leftButtonDown_; }
+    [[nodiscard]] bool LeftButtonDown() const { return coupling_.MouseDown; }
+    // The coupled bars (weak references).
+    [[nodiscard]] TsuiScrollBar* VScrollBar() const { return coupling_.VBar(); }
+    void SetVScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] TsuiScrollBar* HScrollBar() const { return coupling_.HBar(); }
+    void SetHScrollBar(TsuiScrollBar* value);
+    [[nodiscard]] const TsuiScrollCoupling& Coupling() const { return coupling_; }
+
+    // ScrollBars from the coupled bars: both, vertical, horizontal, none.
+    void UpdateInnerScrollBars();
+    // Copies the memo's scroll state into the bars (not while a bar's move
+    // is carried out).
+    void UpdateScrollBars();
+    // Lays the bars over the memo's edges, then UpdateScrollBars.
+    void UpdateScrollBarsPos();
 
     void Notification(TComponent* component, TOperation operation) override;
 
 protected:
+    void OnVScrollBarChange(TObject* sender);
+    void OnHScrollBarChange(TObject* sender);
+
     void WMPaint(TMessage& message);
     void WMEraseBkgnd(TMessage& message);
     void WMLButtonDown(TMessage& message);
     void WMLButtonUp(TMessage& message);
+    void WMMouseMove(TMessage& message);
+    void WMUpdateBars(TMessage& message);
+    void WMUpdateBarsPos(TMessage& message);
+    void WMScroll(TMessage& message);
+    void CMVisibleChanged(TMessage& message);
 
 private:
+    TsuiScrollCoupling coupling_{this};
     TColor borderColor_ = clBlack;
-    bool leftButtonDown_ = false;
     TsuiUIStyle uiStyle_ = DeepBlue;
     TsuiFileTheme* fileTheme_ = nullptr;
 };

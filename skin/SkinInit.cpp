@@ -12,6 +12,8 @@
 #include "skin/SUIForm.h"
 #include "skin/SUIGroupBox.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUIListView.h"
+#include "skin/SUIMDIForm.h"
 #include "skin/SUIMSNPopForm.h"
 #include "skin/SUIMainMenu.h"
 #include "skin/SUIMemo.h"
@@ -59,7 +61,7 @@ const std::vector<TClass>& SkinButtonAndGroupClasses()
 const std::vector<TClass>& MenuAndFrameClasses()
 {
     static const std::vector<TClass> classes = {TsuiPopupMenu::StaticClass(), TsuiMainMenu::StaticClass(),
-                                                TsuiForm::StaticClass()};
+                                                TsuiForm::StaticClass(), TsuiMDIForm::StaticClass()};
     return classes;
 }
 
@@ -84,13 +86,17 @@ const std::vector<TClass>& DialogAndPageClasses()
 }
 
 // The bars and the periphery: track bar, scroll bar, pop-up notifier, the
-// data-aware check box and radio group, the data navigator, the tool bar.
+// data-aware check box, radio group, edit, image, memo, list boxes and combo
+// boxes, the data navigator, the tool bar, the list view.
 const std::vector<TClass>& PeripheryClasses()
 {
-    static const std::vector<TClass> classes = {TsuiTrackBar::StaticClass(),   TsuiScrollTrackBar::StaticClass(),
-                                                TsuiScrollBar::StaticClass(),  TsuiMSNPopForm::StaticClass(),
-                                                TsuiDBCheckBox::StaticClass(), TsuiDBRadioGroup::StaticClass(),
-                                                TsuiToolBar::StaticClass(),    TsuiDBNavigator::StaticClass()};
+    static const std::vector<TClass> classes = {
+        TsuiTrackBar::StaticClass(),        TsuiScrollTrackBar::StaticClass(), TsuiScrollBar::StaticClass(),
+        TsuiMSNPopForm::StaticClass(),      TsuiDBCheckBox::StaticClass(),     TsuiDBRadioGroup::StaticClass(),
+        TsuiToolBar::StaticClass(),         TsuiDBNavigator::StaticClass(),    TsuiDBEdit::StaticClass(),
+        TsuiDBImage::StaticClass(),         TsuiDBMemo::StaticClass(),         TsuiDBListBox::StaticClass(),
+        TsuiDBLookupListBox::StaticClass(), TsuiDBComboBox::StaticClass(),     TsuiDBLookupComboBox::StaticClass(),
+        TsuiListView::StaticClass()};
     return classes;
 }
 

@@ -331,9 +331,15 @@ class TControl : public TComponent, public TControlCanvasOwner {
     [[nodiscard]] TControlActionLink* ActionLink() const { return actionLink_.get(); }
     // Lets the action update the control.
     virtual void InitiateAction();
+    // Carries out (brings up to date) an action aimed at this control: true
+    // when the action takes the control as its target.
+    virtual bool ExecuteAction(TBasicAction* action);
+    virtual bool UpdateAction(TBasicAction* action);
     [[nodiscard]] TBiDiMode BiDiMode() const { return biDiMode_; }
     void SetBiDiMode(TBiDiMode value);
-    [[nodiscard]] bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
+    // Whether text is aligned from the right: bdRightToLeft (data-aware
+    // controls also look at their field).
+    [[nodiscard]] virtual bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
     [[nodiscard]] bool IsRightToLeft() const { return biDiMode_ != bdLeftToRight; }
     [[nodiscard]] bool ParentBiDiMode() const { return parentBiDiMode_; }
     void SetParentBiDiMode(bool value);

@@ -88,6 +88,22 @@ void TControl::InitiateAction()
         actionLink_->Update();
 }
 
+bool TControl::ExecuteAction(TBasicAction* action)
+{
+    if (action == nullptr || !action->HandlesTarget(this))
+        return false;
+    action->ExecuteTarget(this);
+    return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* action)
+{
+    if (action == nullptr || !action->HandlesTarget(this))
+        return false;
+    action->UpdateTarget(this);
+    return true;
+}
+
 void TControl::DoActionChange(TObject* sender)
 {
     if (sender == Action())

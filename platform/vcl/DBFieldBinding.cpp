@@ -1,6 +1,8 @@
 // TDBFieldBinding: the field link every data-aware control shares.
 #include "platform/vcl/DBFieldBinding.h"
 
+#include "platform/db/Field.h"
+#include "platform/vcl/ActionList.h"
 #include "platform/vcl/WinControl.h"
 #include "platform/win/UserTypes.h"
 
@@ -83,4 +85,29 @@ void TDBFieldBinding::EditKeyDown(unsigned key, bool shift)
 {
     if (key == VK_DELETE || (key == VK_INSERT && shift))
         (void)link_.Edit();
+}
+
+bool DBUseRightToLeftAlignment(const TControl* control, const TField* field)
+{
+    if (control->BiDiMode() != bdRightToLeft)
+        return false;
+    return field == nullptr || field->Alignment() == taLeftJustify;
+}
+
+bool DataLinkExecuteAction(const TDataLink& link, TBasicAction* action)
+{
+    TDataSource* source = link.DataSource();
+    if (action == nullptr || source == nullptr || !action->HandlesTarget(source))
+        return false;
+    action->ExecuteTarget(source);
+    return true;
+}
+
+bool DataLinkUpdateAction(const TDataLink& link, TBasicAction* action)
+{
+    TDataSource* source = link.DataSource();
+    if (action == nullptr || source == nullptr || !action->HandlesTarget(source))
+        return false;
+    action->UpdateTarget(source);
+    return true;
 }

@@ -12,7 +12,18 @@
 
 #include "platform/db/DataSource.h"
 
+class TBasicAction;
+class TControl;
 class TWinControl;
+
+// The right-to-left rule of data-aware controls: the control's own rule,
+// and with a field only while the field is left-justified (a field aligned
+// right or centred keeps its alignment).
+[[nodiscard]] bool DBUseRightToLeftAlignment(const TControl* control, const TField* field);
+// An action aimed at the link's data source: carried out (brought up to
+// date) on it; true when the action takes the data source as its target.
+bool DataLinkExecuteAction(const TDataLink& link, TBasicAction* action);
+bool DataLinkUpdateAction(const TDataLink& link, TBasicAction* action);
 
 class TDBFieldBinding {
 public:

@@ -6,6 +6,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ActionList.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/Form.h"
@@ -210,4 +211,68 @@ TEST_F(SuiDBCtrlsTest, ARefusedRadioValueOnExitFocusesTheSelectedButton)
     EXPECT_ANY_THROW(group->DoExit());
     EXPECT_TRUE(group->Buttons(2)->Focused());
     people->Cancel();
+}
+
+namespace {
+
+// Loads as a form file would: Items filled in place, then Loaded.
+class TLoadingDBRadioGroup : public TsuiDBRadioGroup {
+public:
+    using TsuiDBRadioGroup::Loaded;
+    using TsuiDBRadioGroup::TsuiDBRadioGroup;
+};
+
+// Takes the data source as its target and counts what it did there.
+class TSourceAction : public TBasicAction {
+public:
+    using TBasicAction::TBasicAction;
+    bool HandlesTarget(TObject* target) override { return dynamic_cast<TDataSource*>(target) != nullptr; }
+    void ExecuteTarget(TObject* target) override { executed.push_back(target); }
+    void UpdateTarget(TObject* target) override { updated.push_back(target); }
+
+    std::vector<TObject*> executed;
+    std::vector<TObject*> updated;
+};
+
+}  // namespace
+
+TEST_F(SuiDBCtrlsTest, ItemsReadInPlaceShowTheFieldOnceLoaded)
+{
+    group->SetDataField("Name");
+    auto* loading = new TLoadingDBRadioGroup(form);
+    loading->SetDataSource(source);
+    loading->SetDataField("Name");
+    loading->Items()->Add("Cleo");
+    loading->Items()->Add("Ann");
+    EXPECT_EQ(loading->ItemIndex(), -1);
+    loading->Loaded();
+    EXPECT_EQ(loading->ItemIndex(), 1);
+    EXPECT_EQ(loading->Value(), "Ann");
+    // So do captions set later that name the value shown.
+    SetLines({"x", "y", "Ann"}, false);
+    EXPECT_EQ(group->ItemIndex(), 2);
+}
+
+TEST_F(SuiDBCtrlsTest, ActionsAimedAtTheDataSourceGoThroughTheLink)
+{
+    TSourceAction action(nullptr);
+    box->SetDataField("Active");
+    EXPECT_TRUE(box->ExecuteAction(&action));
+    EXPECT_TRUE(group->UpdateAction(&action));
+    EXPECT_EQ(action.executed, std::vector<TObject*>{source});
+    EXPECT_EQ(action.updated, std::vector<TObject*>{source});
+    box->SetDataSource(nullptr);
+    EXPECT_FALSE(box->ExecuteAction(&action)) << "no data source, nothing to aim at";
+}
+
+TEST_F(SuiDBCtrlsTest, RightToLeftAlignmentFollowsTheFieldsAlignment)
+{
+    box->SetDataField("Name");
+    EXPECT_FALSE(box->UseRightToLeftAlignment());
+    box->SetBiDiMode(bdRightToLeft);
+    EXPECT_TRUE(box->UseRightToLeftAlignment());
+    people->FieldByName("Name")->SetAlignment(taRightJustify);
+    EXPECT_FALSE(box->UseRightToLeftAlignment()) << "a right-aligned field keeps its alignment";
+    group->SetBiDiMode(bdRightToLeft);
+    EXPECT_TRUE(group->UseRightToLeftAlignment()) << "the group's own rule";
 }

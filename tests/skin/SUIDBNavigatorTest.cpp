@@ -217,3 +217,11 @@ TEST_F(SuiDBNavigatorTest, HintsReplaceTheDefaultsLineByLine)
     EXPECT_EQ(nav->Buttons(nbNext)->Hint(), "Forward");
     EXPECT_EQ(nav->Buttons(nbLast)->Hint(), "Last record");
 }
+
+TEST_F(SuiDBNavigatorTest, TheButtonsAreNeverWrittenAsChildren)
+{
+    ASSERT_EQ(nav->ControlCount(), 10);
+    int children = 0;
+    nav->GetChildren([&children](TComponent*) { ++children; }, form);
+    EXPECT_EQ(children, 0);
+}
