@@ -3,6 +3,10 @@
 
 #include "platform/classes/Component.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/StringField.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "skin/SUIMgr.h"
@@ -37,6 +41,23 @@ void ApplyMainWindowTheme(TComponent* form)
             continue;
         SetObjectProp(component, "FileTheme", theme);
         SetOrdProp(component, "UIStyle", FromThemeFile);
+    }
+}
+
+void AddCalculatedTextFields(TDataSet* dataset, std::initializer_list<std::pair<const char*, int>> fields)
+{
+    if (dataset->FieldCount() > 0)
+        return;
+    TFieldDefs* defs = dataset->FieldDefs();
+    defs->Update();
+    for (int i = 0; i < defs->Count(); ++i)
+        defs->Items(i)->CreateField(dataset->Owner());
+    for (const auto& [name, size] : fields) {
+        auto* field = New<TStringField>(dataset->Owner());
+        field->SetFieldName(name);
+        field->SetSize(size);
+        field->SetFieldKind(fkCalculated);
+        field->SetDataSet(dataset);
     }
 }
 
