@@ -79,7 +79,6 @@ TLotsizeAdminForm::TLotsizeAdminForm(TComponent* owner) : TForm(owner)
     lotsizeQuery = New<TQuery>(this);
     lotsizeQuery->SetName("lotsizeQuery");
     lotsizeQuery->SetDatabaseName("local_db");
-    lotsizeQuery->SQL()->SetText("select * from lotsize_tbl");
     lotsizeQuery->OnCalcFields = TDataSetNotifyEvent::Bind<&TLotsizeAdminForm::lotsizeQueryCalcFields>(this);
     miscQuery = New<TQuery>(this);
     miscQuery->SetName("miscQuery");

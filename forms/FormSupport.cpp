@@ -11,6 +11,8 @@
 #include "platform/vcl/Form.h"
 #include "skin/SUIMgr.h"
 
+#include <vector>
+
 // Generated from the form files at build time (app/CMakeLists.txt).
 void RegisterSecondaryFormFiles();
 void UnRegisterSecondaryFormFiles();
@@ -48,10 +50,33 @@ void AddCalculatedTextFields(TDataSet* dataset, std::initializer_list<std::pair<
 {
     if (dataset->FieldCount() > 0)
         return;
+    // The columns are learnt by running the statement once with default
+    // fields (and no calculation yet): not every dataset can describe them
+    // before it runs, and some forget them when they close.
+    struct TColumn {
+        AnsiString name;
+        TFieldType type;
+        int size;
+    };
+    std::vector<TColumn> columns;
+    const TDataSetNotifyEvent calculate = dataset->OnCalcFields;
+    dataset->OnCalcFields = TDataSetNotifyEvent();
+    dataset->Open();
+    for (int i = 0; i < dataset->FieldCount(); ++i) {
+        const TField* field = dataset->Fields()->Fields(i);
+        columns.push_back({field->FieldName(), field->DataType(), field->Size()});
+    }
+    dataset->Close();
+    dataset->OnCalcFields = calculate;
     TFieldDefs* defs = dataset->FieldDefs();
-    defs->Update();
-    for (int i = 0; i < defs->Count(); ++i)
-        defs->Items(i)->CreateField(dataset->Owner());
+    defs->Clear();
+    for (const TColumn& column : columns)
+        defs->Add(column.name, column.type, column.size);
+    for (int i = 0; i < defs->Count(); ++i) {
+        TField* field = defs->Items(i)->CreateField(dataset->Owner());
+        if (field->DataSet() != dataset)
+            field->SetDataSet(dataset);
+    }
     for (const auto& [name, size] : fields) {
         auto* field = New<TStringField>(dataset->Owner());
         field->SetFieldName(name);

@@ -102,9 +102,9 @@ TEST_F(CurrencyAdminFormTest, TheWindowsAsTheirFormFilesMakeThem)
         EXPECT_EQ(list.suiDBGrid1->Columns()->Items(i)->Title()->Caption(), columns[i][1]);
     }
     EXPECT_TRUE(list.suiDBGrid1->Options().Contains(dgRowSelect));
-    const std::pair<TControl*, const char*> buttons[] = {{list.suiButton2, "Add"},     {list.suiButton3, "Edit"},
-                                                         {list.suiButton4, "View"},    {list.suiButton5, "Disable"},
-                                                         {list.suiButton6, "Enable"},  {list.suiButton7, "Close"}};
+    const std::pair<TControl*, const char*> buttons[] = {{list.suiButton2, "Add"},    {list.suiButton3, "Edit"},
+                                                         {list.suiButton4, "View"},   {list.suiButton5, "Disable"},
+                                                         {list.suiButton6, "Enable"}, {list.suiButton7, "Close"}};
     for (const auto& [button, caption] : buttons)
         EXPECT_EQ(button->Caption(), caption);
 

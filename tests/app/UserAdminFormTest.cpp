@@ -103,16 +103,25 @@ TEST_F(UserAdminFormTest, TheWindowAsItsFormFileMakesIt)
     EXPECT_EQ(form.orderCB->Items()->Strings(7), "Marrowgate Enabled");
     EXPECT_EQ(form.orderCB->Items()->Strings(9), "Subscription Expirey");
     EXPECT_EQ(form.orderCB->Text(), "Username");
-    const char* const titles[] = {"User ID",        "User Type",   "Forename",      "Surname",
-                                  "Username",       "Account Status", "Login Count", "Creation Date",
-                                  "Last Login Date", "Referrer",   "MG Granted",    "MT4 Granted",
+    const char* const titles[] = {"User ID",
+                                  "User Type",
+                                  "Forename",
+                                  "Surname",
+                                  "Username",
+                                  "Account Status",
+                                  "Login Count",
+                                  "Creation Date",
+                                  "Last Login Date",
+                                  "Referrer",
+                                  "MG Granted",
+                                  "MT4 Granted",
                                   "Subscription Expirey"};
     ASSERT_EQ(form.suiDBGrid1->Columns()->Count(), 13);
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(form.suiDBGrid1->Columns()->Items(i)->Title()->Caption(), titles[i]);
     const std::pair<TControl*, const char*> buttons[] = {
-        {form.suiButton1, "Search"},       {form.suiButton2, "Add User"},    {form.suiButton3, "Edit User"},
-        {form.suiButton4, "View User"},    {form.suiButton5, "Disable User"}, {form.suiButton6, "Enable User"},
+        {form.suiButton1, "Search"},    {form.suiButton2, "Add User"},     {form.suiButton3, "Edit User"},
+        {form.suiButton4, "View User"}, {form.suiButton5, "Disable User"}, {form.suiButton6, "Enable User"},
         {form.suiButton7, "Close"}};
     for (const auto& [button, caption] : buttons)
         EXPECT_EQ(button->Caption(), caption);
@@ -257,11 +266,12 @@ TEST_F(UserAdminFormTest, DisablingAndEnablingAccounts)
         UserAdminForm->suiButton5->Click();
         Select("alice99");
         UserAdminForm->suiButton6->Click();
-        EXPECT_EQ(log.Statements("update user_tbl"),
-                  (std::vector<std::string>{
-                      "update user_tbl set session_id='', account_status=0 where username='testadmin'",
-                      "update user_tbl set session_id='', account_status=1 where username='alice99'"}));
-        EXPECT_EQ(Listed("calc_AccountStatus"), (std::vector<std::string>{"Enabled", "Enabled", "Disabled", "Unknown"}));
+        EXPECT_EQ(
+            log.Statements("update user_tbl"),
+            (std::vector<std::string>{"update user_tbl set session_id='', account_status=0 where username='testadmin'",
+                                      "update user_tbl set session_id='', account_status=1 where username='alice99'"}));
+        EXPECT_EQ(Listed("calc_AccountStatus"),
+                  (std::vector<std::string>{"Enabled", "Enabled", "Disabled", "Unknown"}));
     });
     EXPECT_EQ(ServerValue("select concat(account_status, '|', session_id) from user_tbl where user_id=1"), "0|");
     EXPECT_EQ(ServerValue("select concat(account_status, '|', session_id) from user_tbl where user_id=4"), "1|");

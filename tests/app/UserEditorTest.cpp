@@ -123,22 +123,20 @@ TEST_F(UserEditorTest, CreatingAUser)
     AddUserForm->AddUser();
     EXPECT_EQ(editor.ModalResult(), mrOk);
     const int id = editor.UserId();
-    EXPECT_EQ(Dialogs(),
-              (std::vector<std::string>{
-                  "Datta Input Error|Several input errors have been detected:\n\n"
-                  "o     Username must be at least 6 characters in length\n"
-                  "o     Password must be at least 6 characters in length\n"
-                  "o     Passwords do not match - please go back and try again\n"
-                  "o     Forename has not been provided\n"
-                  "o     Surname has not been provided\n"
-                  "o     Email has not been provided\n"
-                  "o     You have not assigned this user any currency pairs\n"
-                  "\nPlease resolve and try again.",
-                  "Datta Input Error|Several input errors have been detected:\n\n"
-                  "o     You have not assigned this user any currency pairs\n"
-                  "o     The username is already taken\n"
-                  "\nPlease resolve and try again.",
-                  "Account Created|User account successfully created"}));
+    EXPECT_EQ(Dialogs(), (std::vector<std::string>{"Datta Input Error|Several input errors have been detected:\n\n"
+                                                   "o     Username must be at least 6 characters in length\n"
+                                                   "o     Password must be at least 6 characters in length\n"
+                                                   "o     Passwords do not match - please go back and try again\n"
+                                                   "o     Forename has not been provided\n"
+                                                   "o     Surname has not been provided\n"
+                                                   "o     Email has not been provided\n"
+                                                   "o     You have not assigned this user any currency pairs\n"
+                                                   "\nPlease resolve and try again.",
+                                                   "Datta Input Error|Several input errors have been detected:\n\n"
+                                                   "o     You have not assigned this user any currency pairs\n"
+                                                   "o     The username is already taken\n"
+                                                   "\nPlease resolve and try again.",
+                                                   "Account Created|User account successfully created"}));
     EXPECT_EQ(Rows(CFormat("select username, password, forename, surname, email, account_status, user_type, "
                            "mg_enabled, mt4_enabled from user_tbl where user_id=%d",
                            id)),
@@ -152,11 +150,11 @@ TEST_F(UserEditorTest, CreatingAUser)
     const std::vector<std::string> statements = log.Statements("user_tbl");
     const std::string insert = "insert into user_tbl set username='" + placeholder + "', creation_date=now()";
     EXPECT_NE(std::find(statements.begin(), statements.end(), insert), statements.end());
-    const std::string update = CFormat(
-        "update user_tbl set username=\"newbie\", password=\"abcdef\", forename=\"New\", surname=\"O\\'Neil "
-        "\\\"Q\\\"\", email=\"new@example.test\", account_status=\"1\", user_type=\"1\", mg_enabled=\"1\", "
-        "mt4_enabled=\"1\", last_update=now() where user_id=%d",
-        id);
+    const std::string update =
+        CFormat("update user_tbl set username=\"newbie\", password=\"abcdef\", forename=\"New\", surname=\"O\\'Neil "
+                "\\\"Q\\\"\", email=\"new@example.test\", account_status=\"1\", user_type=\"1\", mg_enabled=\"1\", "
+                "mt4_enabled=\"1\", last_update=now() where user_id=%d",
+                id);
     EXPECT_NE(std::find(statements.begin(), statements.end(), update), statements.end()) << statements.back();
     const std::vector<std::string> expiry = log.Statements("update subscribed_service_tbl");
     ASSERT_EQ(expiry.size(), 1u);
@@ -229,10 +227,10 @@ TEST_F(UserEditorTest, EditingAUser)
     AddUserForm->EditUser(2);
     EXPECT_EQ(Rows("select username, surname, account_status from user_tbl where user_id=2"),
               std::vector<std::string>{"testmember|Renamed|0"});
-    EXPECT_EQ(Rows("select currency_pair_id, status, date_format(expiry_date, '%Y-%m-%d %H:%i:%s') from "
-                   "subscribed_service_tbl where user_id=2 order by currency_pair_id"),
-              (std::vector<std::string>{"1|1|2027-11-09 12:00:00", "2|0|2001-01-01 12:00:00",
-                                        "3|1|2027-11-09 12:00:00"}));
+    EXPECT_EQ(
+        Rows("select currency_pair_id, status, date_format(expiry_date, '%Y-%m-%d %H:%i:%s') from "
+             "subscribed_service_tbl where user_id=2 order by currency_pair_id"),
+        (std::vector<std::string>{"1|1|2027-11-09 12:00:00", "2|0|2001-01-01 12:00:00", "3|1|2027-11-09 12:00:00"}));
     EXPECT_EQ(log.Statements("update user_tbl"),
               std::vector<std::string>{"update user_tbl set password=\"memberpass1\", forename=\"Test\", "
                                        "surname=\"Renamed\", email=\"member@example.test\", account_status=\"0\", "

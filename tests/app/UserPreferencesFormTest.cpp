@@ -122,8 +122,8 @@ TEST_F(UserPreferencesFormTest, AReplyWithOnlyTheResultStoresTheDefaults)
     UserPreferencesForm->lotRB->SetChecked(true);
     UserPreferencesForm->CommandGetUserPreferences("GET-USER-PREFERENCES", AddPair("", "result", "0"));
     const std::pair<const char*, const char*> stored[] = {
-        {"EmailAlerts", "1"},  {"PlayTicketSound", "1"},       {"PlayChatSound", "1"}, {"PlayLoginSound", "0"},
-        {"BringToFront", "1"}, {"MinimisedWarningSound", "1"}, {"MT4Granted", "0"},    {"MT4Enabled", "0"},
+        {"EmailAlerts", "1"},     {"PlayTicketSound", "1"},       {"PlayChatSound", "1"}, {"PlayLoginSound", "0"},
+        {"BringToFront", "1"},    {"MinimisedWarningSound", "1"}, {"MT4Granted", "0"},    {"MT4Enabled", "0"},
         {"LocalCurrency", "GBP"}, {"BrokerLotSize", "2"},
     };
     for (const auto& [key, value] : stored)
@@ -179,8 +179,8 @@ TEST_F(UserPreferencesFormTest, LoadingTheControlsFromTheLocalSettings)
     };
     // An unknown currency leaves the last item selected; an unknown
     // granularity leaves the radio buttons as they were.
-    const Case cases[] = {{"USD", "1", "USD", 1}, {"XYZ", "3", "ZAR", 3}, {"NULL", "9", "GBP", 3},
-                          {"AED", "2", "AED", 2}};
+    const Case cases[] = {
+        {"USD", "1", "USD", 1}, {"XYZ", "3", "ZAR", 3}, {"NULL", "9", "GBP", 3}, {"AED", "2", "AED", 2}};
     TUserPreferencesForm& form = *UserPreferencesForm;
     form.currencyCB->SetItemIndex(65);
     for (const Case& c : cases) {
@@ -244,12 +244,13 @@ TEST_F(UserPreferencesFormTest, SwitchingTheExpertAdvisorOn)
         EXPECT_EQ(form.statusLabel->Caption(), "Configured");
     };
     form.ShowMode(0);
-    EXPECT_EQ(Dialogs(), (std::vector<std::string>{
-                             "Marrowgate|You have not configured your lotsize.  Please use the\nLotsize Conifguration "
-                             "tool and specify your lotsize.\nYou can not enable the MT4 EA until the lotsize has\nbeen "
-                             "set.",
-                             "Marrowgate|You have altered your MT4 Expert Advisor settings.\nThese changes will take "
-                             "affect when you press the\nApply button - thus saving your user preferences."}));
+    EXPECT_EQ(Dialogs(),
+              (std::vector<std::string>{
+                  "Marrowgate|You have not configured your lotsize.  Please use the\nLotsize Conifguration "
+                  "tool and specify your lotsize.\nYou can not enable the MT4 EA until the lotsize has\nbeen "
+                  "set.",
+                  "Marrowgate|You have altered your MT4 Expert Advisor settings.\nThese changes will take "
+                  "affect when you press the\nApply button - thus saving your user preferences."}));
 }
 
 // The saved bodies, posted twice 2000 ms apart, for a member, an
@@ -258,7 +259,8 @@ TEST_F(UserPreferencesFormTest, SaveBodies)
 {
     LocalSql("insert into lotsize_tbl (currency_symbol, lotsize) values ('EUR', '2.7')");
     LocalSql("insert into lotsize_tbl (currency_symbol, lotsize) values ('JPY', '-1.26')");
-    const std::string head = "username=testmember&session_id=5-6-7-8&PlayTicketSound=1&PlayChatSound=0&PlayLoginSound=1";
+    const std::string head =
+        "username=testmember&session_id=5-6-7-8&PlayTicketSound=1&PlayChatSound=0&PlayLoginSound=1";
     const std::string flags = "&MinimiseWarningSound=0&BringToFront=1&EmailAlerts=0";
     struct Case {
         const char* name;
@@ -271,14 +273,17 @@ TEST_F(UserPreferencesFormTest, SaveBodies)
         {"member", 0, false, &TUserPreferencesForm::minilotRB,
          head + flags + "&MT4Enabled=0&LocalCurrency=CHF&BrokerLotSize=2&command=set-user-preferences"},
         {"administrator", 1, false, &TUserPreferencesForm::minilotRB,
-         head + "&DebugMode=1" + flags + "&MT4Enabled=0&LocalCurrency=CHF&BrokerLotSize=2&command=set-user-preferences"},
+         head + "&DebugMode=1" + flags +
+             "&MT4Enabled=0&LocalCurrency=CHF&BrokerLotSize=2&command=set-user-preferences"},
         {"lots", 0, true, &TUserPreferencesForm::lotRB,
          head + flags +
-             "&MT4Enabled=1&LocalCurrency=CHF&BrokerLotSize=1&LotSizeData=4:8:currency:3:EUR:7:lotsize:1:2:8:currency:3:"
+             "&MT4Enabled=1&LocalCurrency=CHF&BrokerLotSize=1&LotSizeData=4:8:currency:3:EUR:7:lotsize:1:2:8:currency:"
+             "3:"
              "JPY:7:lotsize:2:-1&command=set-user-preferences"},
         {"mini lots", 0, true, &TUserPreferencesForm::minilotRB,
          head + flags +
-             "&MT4Enabled=1&LocalCurrency=CHF&BrokerLotSize=2&LotSizeData=4:8:currency:3:EUR:7:lotsize:3:2.7:8:currency:"
+             "&MT4Enabled=1&LocalCurrency=CHF&BrokerLotSize=2&LotSizeData=4:8:currency:3:EUR:7:lotsize:3:2.7:8:"
+             "currency:"
              "3:JPY:7:lotsize:4:-1.3&command=set-user-preferences"},
         {"micro lots", 0, true, &TUserPreferencesForm::microlotRB,
          head + flags +
@@ -359,7 +364,8 @@ TEST_F(UserPreferencesFormTest, ASaveWithoutTheDesktopClientSaysItReachedTheTrad
     MainForm->mgEnabled = 0;
     OnModal[UserPreferencesForm] = [] { UserPreferencesForm->SaveButton->Click(); };
     UserPreferencesForm->ShowMode(0);
-    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|Your settings have been applied to the MT4 trading account."});
+    EXPECT_EQ(Dialogs(),
+              std::vector<std::string>{"Marrowgate|Your settings have been applied to the MT4 trading account."});
 }
 
 TEST_F(UserPreferencesFormTest, CancelSavesNothing)
@@ -435,7 +441,8 @@ TEST_F(ExpertAdvisorModeTest, ClosingTheWindowEndsTheProgram)
 TEST_F(ExpertAdvisorModeTest, SavingEndsTheProgram)
 {
     Run([] { UserPreferencesForm->SaveButton->Click(); }, 2);
-    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|Your settings have been applied to the MT4 trading account."});
+    EXPECT_EQ(Dialogs(),
+              std::vector<std::string>{"Marrowgate|Your settings have been applied to the MT4 trading account."});
 }
 
 }  // namespace
