@@ -20,16 +20,6 @@ namespace {
 
 constexpr const char* kUnit = "AddCurrency";
 
-void Run(TMyQuery* query, const AnsiString& sql, bool open)
-{
-    query->Close();
-    query->SQL()->SetText(sql);
-    if (open)
-        query->Open();
-    else
-        query->Execute();
-}
-
 }  // namespace
 
 TAddCurrencyForm::TAddCurrencyForm(TComponent* owner) : TForm(owner)
@@ -56,16 +46,16 @@ void TAddCurrencyForm::Publish(TPublisher<TAddCurrencyForm>& p)
 void TAddCurrencyForm::ShowForUser(int id)
 {
     userId_ = id;
-    Run(miscQuery, "select * from currency_pair_tbl where active=1 ", true);
+    RunStatement(miscQuery, "select * from currency_pair_tbl where active=1 ", true);
     bool candidates = false;
     if (!miscQuery->IsEmpty()) {
         AnsiString sql = "select * from currency_pair_tbl where ";
         for (; !miscQuery->Eof(); miscQuery->Next()) {
             const AnsiString pair = miscQuery->FieldByName("currency_pair_id")->AsString();
-            Run(currQuery,
-                "select * from subscribed_service_tbl where currency_pair_id=" + pair +
-                    CFormat(" and user_id=%d and status=1", id),
-                true);
+            RunStatement(currQuery,
+                         "select * from subscribed_service_tbl where currency_pair_id=" + pair +
+                             CFormat(" and user_id=%d and status=1", id),
+                         true);
             if (!currQuery->IsEmpty())
                 continue;
             if (candidates)
@@ -75,9 +65,9 @@ void TAddCurrencyForm::ShowForUser(int id)
         }
         if (!candidates)
             sql += " currency_pair_id=-1";
-        Run(currQuery, sql, true);
+        RunStatement(currQuery, sql, true);
     } else {
-        Run(currQuery, "select * from currency_pair_tbl", true);
+        RunStatement(currQuery, "select * from currency_pair_tbl", true);
         candidates = true;
     }
     if (!candidates) {
@@ -94,11 +84,11 @@ void TAddCurrencyForm::okButtonClick(TObject*)
         SetModalResult(mrCancel);
         return;
     }
-    Run(miscQuery,
-        CFormat("insert into subscribed_service_tbl set user_id=%d, currency_pair_id=%s, status=1, "
-                "transaction_id=-1, creation_date=now()",
-                userId_, currQuery->FieldByName("currency_pair_id")->AsString()),
-        false);
+    RunStatement(miscQuery,
+                 CFormat("insert into subscribed_service_tbl set user_id=%d, currency_pair_id=%s, status=1, "
+                         "transaction_id=-1, creation_date=now()",
+                         userId_, currQuery->FieldByName("currency_pair_id")->AsString()),
+                 false);
     SetModalResult(mrOk);
     miscQuery->Close();
     currQuery->Close();

@@ -21,16 +21,6 @@ namespace {
 
 constexpr const char* kUnit = "FormAdminAddCurency";
 
-void Run(TMyQuery* query, const AnsiString& sql, bool open)
-{
-    query->Close();
-    query->SQL()->SetText(sql);
-    if (open)
-        query->Open();
-    else
-        query->Execute();
-}
-
 }  // namespace
 
 TAdminAddCurrencyForm::TAdminAddCurrencyForm(TComponent* owner) : TForm(owner)
@@ -94,7 +84,7 @@ void TAdminAddCurrencyForm::AddCurrencyPair()
 
 void TAdminAddCurrencyForm::LoadCurrencyPair()
 {
-    Run(miscQuery, CFormat("select * from currency_pair_tbl where currency_pair_id=%ld", pairId_), true);
+    RunStatement(miscQuery, CFormat("select * from currency_pair_tbl where currency_pair_id=%ld", pairId_), true);
     if (miscQuery->IsEmpty())
         return;
     const auto text = [this](const char* name) { return miscQuery->FieldByName(name)->AsString(); };
@@ -157,20 +147,21 @@ void TAdminAddCurrencyForm::okButtonClick(TObject*)
     };
     if (mode == "Add") {
         const AnsiString name = SqlText(currencyEdit->Text());
-        Run(miscQuery, "select * from currency_pair_tbl where name like \"" + name + "\"", true);
+        RunStatement(miscQuery, "select * from currency_pair_tbl where name like \"" + name + "\"", true);
         if (!miscQuery->IsEmpty()) {
             ShowMessage("The currency pair that you are attempting to create\nalready exists.  Please change the name "
                         "and try again or\nselect the currency pair from the currency administration\ncontrol panel.");
             return;
         }
-        Run(miscQuery,
-            CFormat("insert into currency_pair_tbl set name=\"%s\", active=%d, %s, creation_date=now(), "
-                    "last_update=now(), %s",
-                    name, statusCB->ItemIndex(), values(), targets()),
-            false);
+        RunStatement(miscQuery,
+                     CFormat("insert into currency_pair_tbl set name=\"%s\", active=%d, %s, creation_date=now(), "
+                             "last_update=now(), %s",
+                             name, statusCB->ItemIndex(), values(), targets()),
+                     false);
         ShowMessage("Currency Pair successfully created.");
     } else if (mode == "Update") {
-        Run(miscQuery,
+        RunStatement(
+            miscQuery,
             CFormat("update currency_pair_tbl set active=%d, %s, last_update=now(), %s where currency_pair_id=%ld",
                     statusCB->ItemIndex(), values(), targets(), pairId_),
             false);

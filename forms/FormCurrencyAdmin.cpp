@@ -108,13 +108,7 @@ void TCurrencyAdminForm::SetActive(int active, const char* done)
 {
     const AnsiString sql =
         CFormat("update currency_pair_tbl set active=%d where currency_pair_id=%ld", active, SelectedId());
-    serverDM->CheckConnection();
-    TMyQuery* query = serverDM->miscQuery;
-    query->Close();
-    query->SQL()->SetText(sql);
-    try {
-        query->Execute();
-    } catch (const Exception&) {
+    if (!ExecuteStatusChange(sql)) {
         ShowMessage("Failed to set currency sttaus - SQL failed.");
         RefreshList();
         return;

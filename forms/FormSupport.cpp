@@ -1,12 +1,15 @@
 // The windows' form files, the main window's theme and the dialogs.
 #include "forms/FormSupport.h"
 
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/StringField.h"
+#include "platform/rtl/StringList.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "skin/SUIMgr.h"
@@ -84,6 +87,27 @@ void AddCalculatedTextFields(TDataSet* dataset, std::initializer_list<std::pair<
         field->SetFieldKind(fkCalculated);
         field->SetDataSet(dataset);
     }
+}
+
+void RunStatement(TMyQuery* query, const AnsiString& sql, bool open)
+{
+    query->Close();
+    query->SQL()->SetText(sql);
+    if (open)
+        query->Open();
+    else
+        query->Execute();
+}
+
+bool ExecuteStatusChange(const AnsiString& sql)
+{
+    serverDM->CheckConnection();
+    try {
+        RunStatement(serverDM->miscQuery, sql, false);
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
 }
 
 TModalResult ShowMessageDialog(TsuiMessageDialog* dialog, TsuiIconType icon, const AnsiString& caption,

@@ -180,13 +180,7 @@ void TUserAdminForm::SetAccountStatus(int status, const char* done)
 {
     const AnsiString sql = CFormat("update user_tbl set session_id='', account_status=%d where username='%s'", status,
                                    SqlText(Selected("username")));
-    serverDM->CheckConnection();
-    TMyQuery* query = serverDM->miscQuery;
-    query->Close();
-    query->SQL()->SetText(sql);
-    try {
-        query->Execute();
-    } catch (const Exception&) {
+    if (!ExecuteStatusChange(sql)) {
         ShowMessage("Failed to set user sttaus - SQL failed.");
         RefreshList();
         return;

@@ -29,16 +29,6 @@ namespace {
 
 constexpr const char* kUnit = "addUser";
 
-void Run(TMyQuery* query, const AnsiString& sql, bool open)
-{
-    query->Close();
-    query->SQL()->SetText(sql);
-    if (open)
-        query->Open();
-    else
-        query->Execute();
-}
-
 // `column="value", ` for the user row's statements.
 AnsiString Assignment(const char* column, const AnsiString& value)
 {
@@ -110,16 +100,17 @@ void TAddUserForm::AddUser()
     ClearForm();
     suiForm1->SetCaption("Add User Form");
     okButton->SetCaption("Create");
-    Run(currQuery, CFormat("insert into user_tbl set username='__tmp_%d', creation_date=now()", RandomInt(100000)),
-        false);
+    RunStatement(currQuery,
+                 CFormat("insert into user_tbl set username='__tmp_%d', creation_date=now()", RandomInt(100000)),
+                 false);
     // The placeholder's own id: another client's insert in between cannot
     // hand this editor someone else's row.
     userId_ = static_cast<int>(currQuery->InsertId());
-    Run(currQuery,
-        CFormat("select * from subscribed_service_tbl as s, currency_pair_tbl as c where s.user_id=%d and "
-                "s.currency_pair_id=c.currency_pair_id and s.status=1",
-                userId_),
-        true);
+    RunStatement(currQuery,
+                 CFormat("select * from subscribed_service_tbl as s, currency_pair_tbl as c where s.user_id=%d and "
+                         "s.currency_pair_id=c.currency_pair_id and s.status=1",
+                         userId_),
+                 true);
     usernameEdit->SetEnabled(true);
     typeEdit->SetEnabled(true);
     okButton->SetVisible(true);
@@ -136,14 +127,15 @@ bool TAddUserForm::LoadUser(int id, const AnsiString& caption)
     userId_ = id;
     ClearForm();
     suiForm1->SetCaption(caption);
-    Run(currQuery,
+    RunStatement(
+        currQuery,
         CFormat("select *, s.expiry_date as 'eDate' from subscribed_service_tbl as s, currency_pair_tbl as c where "
                 "s.user_id=%d and s.currency_pair_id=c.currency_pair_id  and s.status=1",
                 id),
         true);
     serverDM->CheckConnection();
     TMyQuery* user = serverDM->miscQuery;
-    Run(user, CFormat("select * from user_tbl where user_id=%d", id), true);
+    RunStatement(user, CFormat("select * from user_tbl where user_id=%d", id), true);
     if (user->RecordCount() != 1) {
         ShowMessage("User record not found!");
         return false;
@@ -226,7 +218,7 @@ int TAddUserForm::ValidateInput()
     if (currQuery->IsEmpty())
         errors += "o     You have not assigned this user any currency pairs\n";
     TMyQuery* check = serverDM->miscQuery;
-    Run(check, "select username from user_tbl where username=\"" + SqlText(usernameEdit->Text()) + "\"", true);
+    RunStatement(check, "select username from user_tbl where username=\"" + SqlText(usernameEdit->Text()) + "\"", true);
     if (!check->IsEmpty())
         errors += "o     The username is already taken\n";
     if (errors.empty())
@@ -275,14 +267,15 @@ void TAddUserForm::okButtonClick(TObject*)
                Assignment("mg_enabled", IntToStr(mg_enabledCB->ItemIndex())) +
                Assignment("mt4_enabled", IntToStr(mt4_enabledCB->ItemIndex())) +
                CFormat("last_update=now() where user_id=%d", userId_);
-        Run(serverDM->miscQuery, sql, false);
+        RunStatement(serverDM->miscQuery, sql, false);
         const AnsiString subscriptions = ListedSubscriptions();
         if (creating)
             serverDM->CheckConnection();
         if (creating || !subscriptions.empty())
-            Run(serverDM->miscQuery,
-                "update subscribed_service_tbl set status=1, expiry_date='" + ExpiryText() + "' where " + subscriptions,
-                false);
+            RunStatement(serverDM->miscQuery,
+                         "update subscribed_service_tbl set status=1, expiry_date='" + ExpiryText() + "' where " +
+                             subscriptions,
+                         false);
         if (creating)
             ShowMessageDialog(messageDialog, suiInformation, "Account Created", "User account successfully created");
         else
@@ -295,7 +288,7 @@ void TAddUserForm::okButtonClick(TObject*)
 void TAddUserForm::cancelButtonClick(TObject*)
 {
     if (okButton->Caption() == "Create")
-        Run(currQuery, CFormat("delete from user_tbl where user_id=%d", userId_), false);
+        RunStatement(currQuery, CFormat("delete from user_tbl where user_id=%d", userId_), false);
     SetModalResult(mrCancel);
 }
 
@@ -317,10 +310,10 @@ void TAddUserForm::suiButton3Click(TObject*)
 {
     if (!currQuery->Active() || currQuery->IsEmpty())
         return;
-    Run(serverDM->miscQuery,
-        "delete from subscribed_service_tbl where subscribed_service_id=" +
-            currQuery->FieldByName("subscribed_service_id")->AsString(),
-        false);
+    RunStatement(serverDM->miscQuery,
+                 "delete from subscribed_service_tbl where subscribed_service_id=" +
+                     currQuery->FieldByName("subscribed_service_id")->AsString(),
+                 false);
     currQuery->Refresh();
 }
 

@@ -36,8 +36,6 @@ protected:
         MainForm->RegisterCommandHandlers();
     }
 
-    void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
-
     // One column of currency_pair_tbl, by id.
     static std::vector<std::string> Column(const char* column)
     {

@@ -47,13 +47,6 @@ protected:
         TProgramTest::TearDown();
     }
 
-    static void LocalSql(const AnsiString& sql)
-    {
-        localDM->miscQuery->Close();
-        localDM->miscQuery->SQL()->SetText(sql);
-        localDM->miscQuery->ExecSQL();
-    }
-
     static void AddRow(const char* symbol, const char* rate, const char* lotsize)
     {
         LocalSql(CFormat("insert into lotsize_tbl (currency_symbol, currency_name, euro_exchange_rate, lotsize, "
@@ -106,9 +99,9 @@ protected:
         for (const std::string& item : items) {
             const std::size_t bar = item.find('|');
             const std::size_t second = item.find('|', bar + 1);
-            feed += "<item><title>" + item.substr(0, bar) + "</title><description>1 Euro = " +
-                    item.substr(bar + 1, second - bar - 1) + " " + item.substr(0, 3) +
-                    "</description></item>\n";
+            feed += "<item><title>" + item.substr(0, bar) +
+                    "</title><description>1 Euro = " + item.substr(bar + 1, second - bar - 1) + " " +
+                    item.substr(0, 3) + "</description></item>\n";
         }
         return feed + "</channel></rss>\n";
     }
@@ -138,8 +131,8 @@ TEST_F(LotsizeFormsTest, Conversions)
         double amount;
         double lots;
     };
-    const Case cases[] = {{"JPY", 2, 25.0, 0.0},  {"JPY", 3, 25.0, 0.03}, {"USD", 3, 12.5, 1.25},
-                          {"USD", 1, 12.5, 1.0},  {"USD", 2, 12.5, 1.3},  {"GBP", 1, 16.0, 2.0}};
+    const Case cases[] = {{"JPY", 2, 25.0, 0.0}, {"JPY", 3, 25.0, 0.03}, {"USD", 3, 12.5, 1.25},
+                          {"USD", 1, 12.5, 1.0}, {"USD", 2, 12.5, 1.3},  {"GBP", 1, 16.0, 2.0}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(TConfigureLotsizeForm::PipValueToLots(c.currency, c.granularity, c.amount), c.lots)
             << c.currency << " " << c.granularity;
@@ -152,9 +145,9 @@ TEST_F(LotsizeFormsTest, TheBrokerCheckJudgesTheNumber)
         const char* text;
         bool fits;
     };
-    const Case cases[] = {{"1", "2", true},      {"1", "10", true},     {"1", "1.00", true},  {"1", "1.5", false},
-                          {"2", "0.1", true},    {"2", "0.15", false},  {"2", "3.50", true},  {"3", "0.01", true},
-                          {"3", "0.015", false}, {"3", "1.25", true},   {"NULL", "0.123", true}};
+    const Case cases[] = {{"1", "2", true},      {"1", "10", true},    {"1", "1.00", true},    {"1", "1.5", false},
+                          {"2", "0.1", true},    {"2", "0.15", false}, {"2", "3.50", true},    {"3", "0.01", true},
+                          {"3", "0.015", false}, {"3", "1.25", true},  {"NULL", "0.123", true}};
     for (const Case& c : cases) {
         localDM->SetLocalResource("BrokerLotSize", c.granularity);
         ConfigureLotsizeForm->lotsizeEdit->SetText(c.text);

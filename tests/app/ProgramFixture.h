@@ -16,6 +16,7 @@
 #include "app/local_DM.h"
 #include "app/login.h"
 #include "app/server_DM.h"
+#include "data/local/Query.h"
 #include "data/mysql/MyAccess.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
@@ -191,6 +192,17 @@ protected:
         for (const TDoubleRequest& request : Server().RequestLog())
             bodies.push_back(request.body);
         return bodies;
+    }
+
+    // One statement on the signal database, through the program's own link.
+    static void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
+
+    // One statement on the local store.
+    static void LocalSql(const AnsiString& sql)
+    {
+        localDM->miscQuery->Close();
+        localDM->miscQuery->SQL()->SetText(sql);
+        localDM->miscQuery->ExecSQL();
     }
 
     // The program's session becomes this user's on the double, without the

@@ -51,8 +51,6 @@ protected:
         TProgramTest::TearDown();
     }
 
-    void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
-
     // The service-wide rows, as "name=value", by name.
     std::vector<std::string> Rows()
     {

@@ -54,8 +54,6 @@ protected:
             "expiry_date=now() + interval 10 day");
     }
 
-    void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
-
     // A column of the list, row by row.
     static std::vector<std::string> Listed(const char* column)
     {

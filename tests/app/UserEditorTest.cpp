@@ -38,8 +38,6 @@ protected:
         MainForm->RegisterCommandHandlers();
     }
 
-    void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
-
     static std::vector<std::string> Rows(const AnsiString& sql)
     {
         TMyQuery query(nullptr);

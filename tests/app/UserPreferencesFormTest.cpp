@@ -43,15 +43,6 @@ protected:
         firstRequest = Bodies().size();
     }
 
-    void LocalSql(const AnsiString& sql)
-    {
-        localDM->miscQuery->Close();
-        localDM->miscQuery->SQL()->SetText(sql);
-        localDM->miscQuery->ExecSQL();
-    }
-
-    void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
-
     // The request bodies since the set-up's login.
     std::vector<std::string> NewBodies()
     {
