@@ -25,17 +25,8 @@
 
 namespace {
 
-class CurrencyAdminFormTest : public TProgramTest {
+class CurrencyAdminFormTest : public TCreatedProgramTest {
 protected:
-    void SetUp() override
-    {
-        TProgramTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Create();
-        MainForm->RegisterCommandHandlers();
-    }
-
     // One column of currency_pair_tbl, by id.
     static std::vector<std::string> Column(const char* column)
     {

@@ -24,15 +24,13 @@
 
 namespace {
 
-class UserAdminFormTest : public TProgramTest {
+class UserAdminFormTest : public TCreatedProgramTest {
 protected:
     void SetUp() override
     {
-        TProgramTest::SetUp();
+        TCreatedProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Create();
-        MainForm->RegisterCommandHandlers();
         MainForm->username = "testadmin";
         // Four accounts whose columns order differently, one of them without
         // a forename; two current subscriptions and an expired one.

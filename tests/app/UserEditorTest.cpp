@@ -27,17 +27,8 @@
 
 namespace {
 
-class UserEditorTest : public TProgramTest {
+class UserEditorTest : public TCreatedProgramTest {
 protected:
-    void SetUp() override
-    {
-        TProgramTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Create();
-        MainForm->RegisterCommandHandlers();
-    }
-
     static std::vector<std::string> Rows(const AnsiString& sql)
     {
         TMyQuery query(nullptr);

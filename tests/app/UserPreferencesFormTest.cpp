@@ -29,15 +29,13 @@ namespace {
 
 using commandserver::AddPair;
 
-class UserPreferencesFormTest : public TProgramTest {
+class UserPreferencesFormTest : public TCreatedProgramTest {
 protected:
     void SetUp() override
     {
-        TProgramTest::SetUp();
+        TCreatedProgramTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Create();
-        MainForm->RegisterCommandHandlers();
         LogInOnTheDouble("testmember", "5-6-7-8", "memberpass1");
         MainForm->mgEnabled = 1;
         firstRequest = Bodies().size();
