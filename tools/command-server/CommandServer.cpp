@@ -810,9 +810,10 @@ void TCommandServer::Start()
     // The body is read through a content reader: the HTTP library refuses
     // form posts above 8 KB with 413 otherwise, while a real command server
     // takes what the client sends (a lot-size list grows with its table, a
-    // broadcast message with its text).
-    s.http.Post(".*", [this](const httplib::Request& request, httplib::Response& response,
-                             const httplib::ContentReader& reader) {
+    // broadcast message with its text). Content-reader handlers are tried
+    // before the others, so the hooks' paths are left to their own.
+    s.http.Post("(?!/__double/).*", [this](const httplib::Request& request, httplib::Response& response,
+                                           const httplib::ContentReader& reader) {
         std::string body;
         reader([&body](const char* data, std::size_t length) {
             body.append(data, length);
