@@ -64,3 +64,8 @@ AnsiString SupportContact()
 {
     return Setting("MG_SUPPORT_CONTACT", "support@marrowgate.example.org");
 }
+
+AnsiString RateFeedUrl()
+{
+    return "http://" + Setting("MG_RATE_FEED_HOST", "rates.marrowgate.example.org") + "/EUR/rss.xml";
+}

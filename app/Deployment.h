@@ -11,6 +11,7 @@
 //   MG_PATCH_DB_PASSWORD
 //   MG_LIVE_CHART_URL      the live-chart page of the Real Time Charts tab
 //   MG_SUPPORT_CONTACT     the support address named to a disabled account
+//   MG_RATE_FEED_HOST      host of the euro exchange-rate feed ("/EUR/rss.xml")
 #pragma once
 
 #include "platform/rtl/Strings.h"
@@ -30,3 +31,6 @@ inline constexpr const char* kCommandPath = "/cgi-bin/http-site-manager-server.c
 // The live-chart page; by default our own page in the program folder.
 [[nodiscard]] AnsiString LiveChartUrl(const AnsiString& programFolder);
 [[nodiscard]] AnsiString SupportContact();
+// The euro exchange-rate feed the lot-size window reads: "http://", the
+// host (MG_RATE_FEED_HOST, "host" or "host:port") and "/EUR/rss.xml".
+[[nodiscard]] AnsiString RateFeedUrl();

@@ -17,15 +17,15 @@
 #include "forms/AboutForm.h"
 #include "forms/BroadcastEmailForm.h"
 #include "forms/ContactForm.h"
-#include "forms/CurrencyAdminForm.h"
+#include "forms/FormCurrencyAdmin.h"
 #include "forms/FormSupport.h"
+#include "forms/FormUserAdmin.h"
+#include "forms/FormUserPreferences.h"
 #include "forms/RulesForm.h"
 #include "forms/SignalAdminForm.h"
 #include "forms/StatusForm.h"
 #include "forms/StrategyAdminForm.h"
 #include "forms/SystemSettingsForm.h"
-#include "forms/UserAdminForm.h"
-#include "forms/UserPreferencesForm.h"
 #include "forms/VersionManagerForm.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Reader.h"
@@ -463,7 +463,7 @@ void TMainForm::Initialise()
         initialising = false;
     } else if (mt4Enabled == 1) {
         StatusForm->Step(30);
-        UserPreferencesForm->ShowModal();
+        UserPreferencesForm->ShowMode(1);
         ExitTimer->SetEnabled(true);
         exitRequested = true;
     } else {
@@ -513,9 +513,7 @@ void TMainForm::RegisterCommandHandlers()
     serverDM->ReplyHandlers["CREATE-ACCOUNT"] = [](const AnsiString& command, const AnsiString& value) {
         NewUserForm->CommandCreateAccount(command, value);
     };
-    serverDM->ReplyHandlers["GET-USER-PREFERENCES"] = [this](const AnsiString& command, const AnsiString& value) {
-        CommandGetUserPreferences(command, value);
-    };
+    TUserPreferencesForm::RegisterCommandHandlers(*serverDM);
     const auto own = [this](void (TMainForm::*handler)(const AnsiString&, const AnsiString&)) {
         return
             [this, handler](const AnsiString& command, const AnsiString& value) { (this->*handler)(command, value); };
@@ -535,28 +533,6 @@ void TMainForm::RegisterCommandHandlers()
     serverDM->NoticeHandlers["CHAT-MESSAGE"] = own(&TMainForm::CommandChatMessage);
     serverDM->NoticeHandlers["ADD-TICKET"] = own(&TMainForm::CommandAddTicket);
     serverDM->NoticeHandlers["UPDATE-TICKET"] = own(&TMainForm::CommandUpdateTicket);
-}
-
-void TMainForm::CommandGetUserPreferences(const AnsiString&, const AnsiString& value)
-{
-    AnsiString text;
-    if (GetParameter(value, "result", text) != 0) {
-        ShowMessage("user preferences result error: " + value);
-        return;
-    }
-    static const std::pair<const char*, const char*> kPreferences[] = {
-        {"EmailAlerts", "1"},     {"PlayTicketSound", "1"},       {"PlayChatSound", "1"}, {"PlayLoginSound", "0"},
-        {"BringToFront", "1"},    {"MinimisedWarningSound", "1"}, {"MT4Granted", "0"},    {"MT4Enabled", "0"},
-        {"LocalCurrency", "GBP"}, {"BrokerLotSize", "2"},
-    };
-    for (const auto& [name, fallback] : kPreferences) {
-        AnsiString setting;
-        if (GetParameter(value, name, setting) != 0)
-            setting = fallback;
-        localDM->SetLocalResource(name, setting);
-        if (AnsiString(name) == "MT4Granted")
-            mt4Enabled = StrToIntDef(setting, 0);
-    }
 }
 
 void TMainForm::FormShow(TObject*)
@@ -579,7 +555,7 @@ void TMainForm::UserManager1Click(TObject*)
 
 void TMainForm::UserPreferences1Click(TObject*)
 {
-    UserPreferencesForm->ShowModal();
+    UserPreferencesForm->ShowMode(0);
 }
 
 void TMainForm::SystemSettings1Click(TObject*)

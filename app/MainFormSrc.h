@@ -106,10 +106,6 @@ class TMainForm : public TForm, public ICommandHost {
     // The reply handlers of the windows, registered with the server data
     // module under their record names (once, when the window first shows).
     void RegisterCommandHandlers();
-    // GET-USER-PREFERENCES: the preference keys stored as local settings
-    // (a missing key stores its default); MT4Granted also sets mt4Enabled.
-    // The preferences window takes the reply over when it arrives.
-    void CommandGetUserPreferences(const AnsiString& command, const AnsiString& value);
 
     // --- Events ---
     // The first showing runs the login window while nobody is logged in;

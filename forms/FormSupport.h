@@ -7,6 +7,11 @@
 #include "platform/rtl/Exception.h"
 #include "skin/SUIDialog.h"
 
+#include <initializer_list>
+#include <utility>
+
+class TDataSet;
+class TMyQuery;
 class TsuiFileTheme;
 
 // Registers the form files of these windows as resources (counted: every
@@ -34,6 +39,21 @@ template <class T>
     Assert(component != nullptr, "The form file lacks a component the window uses", unit);
     return component;
 }
+
+// --- Lists ---------------------------------------------------------------------------
+
+// Gives `dataset` (once: a dataset with fields already is left alone)
+// persistent fields for every column its statement returns, read from the
+// server, and after them a calculated text field of each name and size.
+void AddCalculatedTextFields(TDataSet* dataset, std::initializer_list<std::pair<const char*, int>> fields);
+
+// --- Statements on the signal database -------------------------------------------
+
+// Closes the query, sets the statement, then opens it (`open`) or executes it.
+void RunStatement(TMyQuery* query, const AnsiString& sql, bool open);
+// A change of a row's status: the server data module's connection check,
+// then the statement on its scratch query. False when the server refused it.
+[[nodiscard]] bool ExecuteStatusChange(const AnsiString& sql);
 
 // --- Dialogs ---------------------------------------------------------------------------
 

@@ -115,12 +115,12 @@ void TSystemSettingsForm::CommandGetSystemSettings(const AnsiString&, const Ansi
         ShowMessage("trading_status missing: " + value);
         return;
     }
-    localDM->SetLocalResource("trading_status", UnescapeText(field));
+    localDM->SetLocalResource("trading_status", UnescapeStoredText(field));
     if (GetParameter(value, "greeting_message", field) != 0) {
         ShowMessage("greeting_message missing: " + value);
         return;
     }
-    localDM->SetLocalResource("greeting_message", UnescapeText(field));
+    localDM->SetLocalResource("greeting_message", UnescapeStoredText(field));
     if (ShowTradingStatus)
         ShowTradingStatus();
 }

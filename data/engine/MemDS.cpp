@@ -298,8 +298,14 @@ void TMemDataSet::CreateFieldDefs()
         const TFieldType type = GetFieldType(*desc);
         if (type == ftUnknown)
             continue;
+        // A result may name two columns alike (the "select *" of a join):
+        // the later ones are told apart as name_1, name_2, ..., so that the
+        // set opens and the first keeps its own name.
+        AnsiString name = desc->Name;
+        for (int n = 1; FieldDefs()->IndexOf(name) >= 0; ++n)
+            name = desc->Name + "_" + IntToStr(n);
         TFieldDef* def = FieldDefs()->AddFieldDef();
-        def->SetName(desc->Name);
+        def->SetName(name);
         def->SetDataType(type);
         def->SetFieldNo(desc->FieldNo);
         if (IsTextType(type)) {

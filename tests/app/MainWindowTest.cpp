@@ -9,12 +9,12 @@
 #include "data/local/Query.h"
 #include "data/mysql/MyAccess.h"
 #include "forms/BroadcastEmailForm.h"
-#include "forms/CurrencyAdminForm.h"
+#include "forms/FormCurrencyAdmin.h"
+#include "forms/FormUserPreferences.h"
 #include "forms/SignalAdminForm.h"
 #include "forms/StatusForm.h"
 #include "forms/StrategyAdminForm.h"
 #include "forms/SystemSettingsForm.h"
-#include "forms/UserPreferencesForm.h"
 #include "forms/VersionManagerForm.h"
 #include "platform/db/Field.h"
 #include "platform/gdi/Gdi.h"
@@ -844,13 +844,16 @@ TEST_F(MainWindowTest, AnExpertAdvisorOnlyAccountGetsItsPreferencesAndTheExitTim
     OnModal[UserPreferencesForm] = [&] { preferencesShown = true; };
     MainForm->Initialise();
     EXPECT_TRUE(preferencesShown);
+    EXPECT_EQ(UserPreferencesForm->Mode(), 1);
     EXPECT_TRUE(MainForm->ExitTimer->Enabled());
     EXPECT_TRUE(MainForm->exitRequested);
     EXPECT_TRUE(MainForm->initialising);
-    EXPECT_FALSE(Application->Terminated());
-    // Only the service settings were asked for.
+    // The preferences window is the whole program: closing it ends it.
+    EXPECT_TRUE(Application->Terminated());
+    // Only the service settings and the preferences were asked for.
     for (const std::string& body : Bodies())
-        EXPECT_TRUE(body.starts_with("command=get-system-settings")) << body;
+        EXPECT_TRUE(body.starts_with("command=get-system-settings") || body.starts_with("command=get-user-preferences"))
+            << body;
 }
 
 TEST_F(MainWindowTest, ADisabledAccountIsToldAndTheProgramEnds)

@@ -20,6 +20,7 @@
 #include "data/mysql/MyAccess.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StringList.h"
 #include "platform/services/Shell.h"
@@ -79,6 +80,54 @@ inline void PointServerModuleAt(TPrivateCommandServer& server, const TestServer&
     serverDM->MyConnection->SetDatabase(server.SignalDb());
     serverDM->patchConnection->SetDatabase(server.PatchDb());
 }
+
+// The statements the server data module's connection sends from now on, as
+// the server's general query log received them (the log is switched on for
+// the server and left on: another test switching it off meanwhile would cut
+// the record short). A reconnect in between is followed.
+class TServerStatementLog {
+public:
+    TServerStatementLog()
+    {
+        serverDM->MyConnection->ExecSQL("SET GLOBAL log_output = 'TABLE'", {});
+        serverDM->MyConnection->ExecSQL("SET GLOBAL general_log = 'ON'", {});
+        threads_.push_back(Thread());
+        start_ = Read("select date_format(now(6), '%Y-%m-%d %H:%i:%s.%f') as t")[0];
+    }
+
+    // Those statements holding `part`, in the order the server took them.
+    std::vector<std::string> Statements(const std::string& part)
+    {
+        const std::string thread = Thread();
+        if (thread != threads_.back())
+            threads_.push_back(thread);
+        std::string ids;
+        for (const std::string& id : threads_)
+            ids += (ids.empty() ? "" : ",") + id;
+        return Read(CFormat("select argument as t from mysql.general_log where thread_id in (%s) and "
+                            "command_type='Query' and event_time >= '%s' and locate('%s', argument) > 0 and "
+                            "argument not like '%%general_log%%' order by event_time",
+                            ids, start_, part));
+    }
+
+private:
+    static std::string Thread() { return Read("select connection_id() as t")[0]; }
+
+    static std::vector<std::string> Read(const AnsiString& sql)
+    {
+        TMyQuery query(nullptr);
+        query.SetConnection(serverDM->MyConnection);
+        query.SQL()->SetText(sql);
+        query.Open();
+        std::vector<std::string> rows;
+        for (; !query.Eof(); query.Next())
+            rows.push_back(query.FieldByName("t")->AsString());
+        return rows;
+    }
+
+    std::vector<std::string> threads_;
+    std::string start_;
+};
 
 class TProgramTest : public TCommandDoubleTest {
 protected:
@@ -158,6 +207,31 @@ protected:
         std::vector<std::string> bodies = Bodies();
         bodies.erase(bodies.begin(), bodies.begin() + static_cast<std::ptrdiff_t>(std::min(first, bodies.size())));
         return bodies;
+    }
+
+    // One statement on the signal database, through the program's own link.
+    static void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
+
+    // One statement on the local store.
+    static void LocalSql(const AnsiString& sql)
+    {
+        localDM->miscQuery->Close();
+        localDM->miscQuery->SQL()->SetText(sql);
+        localDM->miscQuery->ExecSQL();
+    }
+
+    // The program's session becomes this user's on the double, without the
+    // login window's own work (its LOGIN reply is not handled).
+    static void LogInOnTheDouble(const AnsiString& user, const AnsiString& session, const AnsiString& password)
+    {
+        MainForm->username = user;
+        MainForm->sessionId = session;
+        const auto login = serverDM->ReplyHandlers["LOGIN"];
+        serverDM->ReplyHandlers["LOGIN"] = [](const AnsiString&, const AnsiString&) {};
+        serverDM->PostCommand(
+            serverDM->Endpoint,
+            CFormat("command=login&username=%s&session_id=%s&password=%s&reconnect_flag=0", user, session, password));
+        serverDM->ReplyHandlers["LOGIN"] = login;
     }
 
     // The dialogs shown, as "caption|text".

@@ -383,7 +383,7 @@ TEST_F(ServerDMDatabaseTest, TheTimerChecksOnlyForAnAdministratorWithTheSocketCh
 }
 
 // What the module writes is what the command server hands out: the settings
-// reply carries the stored texts, and UnescapeText gives back what was set.
+// reply carries the stored texts, and UnescapeStoredText gives back what was set.
 TEST_F(ServerDMDatabaseTest, TheServerHandsOutTheSettingsAsWritten)
 {
     const AnsiString greeting = "Welcome & \"good\" luck\r\nit's Monday";
@@ -405,7 +405,7 @@ TEST_F(ServerDMDatabaseTest, TheServerHandsOutTheSettingsAsWritten)
     EXPECT_EQ(GetParameter(replies[0], "trading_status", status), 0);
     EXPECT_EQ(GetParameter(replies[0], "greeting_message", message), 0);
     EXPECT_EQ(status, "1");
-    EXPECT_EQ(UnescapeText(message), greeting);
+    EXPECT_EQ(UnescapeStoredText(message), greeting);
 }
 
 }  // namespace

@@ -51,8 +51,6 @@ protected:
         TProgramTest::TearDown();
     }
 
-    void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
-
     // The service-wide rows, as "name=value", by name.
     std::vector<std::string> Rows()
     {
@@ -208,6 +206,21 @@ TEST_F(SystemSettingsFormTest, SaveRoundTripsAnAwkwardGreetingIntoTheLocalCopy)
     EXPECT_EQ(statusShown, 1);
 }
 
+// A backslash typed before a quote, an apostrophe, another backslash or at
+// the end reaches the local copy as typed, through the server and the reply.
+TEST_F(SystemSettingsFormTest, BackslashesRoundTripThroughTheServerIntoTheLocalCopy)
+{
+    const AnsiString greeting = "say \\\"hi\\\", it\\'s C:\\\\share and a trailing \\";
+    ShowWith([&] {
+        SystemSettingsForm->tradingStatusCB->SetItemIndex(1);
+        SystemSettingsForm->greetingMemo->SetText(greeting);
+        SystemSettingsForm->suiButton1->Click();
+    });
+    EXPECT_EQ(serverDM->GetServerResource("greeting_message"), greeting);
+    EXPECT_EQ(localDM->GetLocalResource("greeting_message"), greeting);
+    EXPECT_EQ(localDM->GetLocalResource("trading_status"), "1");
+}
+
 TEST_F(SystemSettingsFormTest, AnotherLoginGetsTheNoticeAndRefreshesItsCopy)
 {
     serverDM->SetServerResource("trading_status", "1");
@@ -246,10 +259,15 @@ TEST_F(SystemSettingsFormTest, MissingFieldsAreReportedAndEndTheHandler)
          "NULL", 0},
         {"no greeting", AddPair(AddPair("", "result", "0"), "trading_status", "1"), "greeting_message missing: ", "1",
          "NULL", 0},
+        // The reply carries the values as the server stored them: only
+        // "[^]" and the line feeds are the client's own marks.
         {"all there",
-         AddPair(AddPair(AddPair("", "result", "0"), "trading_status", "0"), "greeting_message",
-                 "it\\'s [^] \\\"x\\\"\nok"),
+         AddPair(AddPair(AddPair("", "result", "0"), "trading_status", "0"), "greeting_message", "it's [^] \"x\"\nok"),
          nullptr, "0", "it's & \"x\"\r\nok", 1},
+        {"backslashes as stored",
+         AddPair(AddPair(AddPair("", "result", "0"), "trading_status", "1"), "greeting_message",
+                 "say \\\"hi\\\" it\\'s a\\\\b end\\"),
+         nullptr, "1", "say \\\"hi\\\" it\\'s a\\\\b end\\", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

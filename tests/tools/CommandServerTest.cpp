@@ -233,6 +233,19 @@ TEST_F(CommandServerTest, InjectedRecordsRideOnTheNextReply)
     EXPECT_EQ(Admin("command=refresh"), "");
 }
 
+// A form post far above the HTTP library's own 8 KB form limit is taken
+// whole, as a real command server takes it; the hooks keep their paths.
+TEST_F(CommandServerTest, LargeFormPostsAreTakenWhole)
+{
+    LoginAdmin();
+    const std::string data(20000, 'x');
+    const std::string reply = Post("username=testadmin&session_id=1-2-3-4&MT4Enabled=1&LotSizeData=" + data +
+                                   "&command=set-user-preferences");
+    EXPECT_EQ(reply, "command:20:SET-USER-PREFERENCESvalue:14:1:6:result:1:0EOT:0:");
+    ASSERT_FALSE(Server().RequestLog().empty());
+    EXPECT_EQ(Server().RequestLog().back().fields.at("LotSizeData"), data);
+}
+
 TEST_F(CommandServerTest, HooksOverHttp)
 {
     LoginAdmin();

@@ -276,6 +276,7 @@ struct TCommandServer::TState {
     std::vector<TDoubleRequest> log;
     std::vector<TDoubleMail> outbox;
     std::string injectedForAll;
+    std::map<std::string, std::string> documents;  // by path, for GET
     int forcedLogin = 0;
     int forcedCreate = 0;
     httplib::Server http;
@@ -806,8 +807,37 @@ void TCommandServer::Start()
         response.set_content(body, "text/plain; charset=ISO-8859-1");
     };
     RegisterHooks();
-    s.http.Post(".*", serve);
-    s.http.Get(".*", serve);
+    // The body is read through a content reader: the HTTP library refuses
+    // form posts above 8 KB with 413 otherwise, while a real command server
+    // takes what the client sends (a lot-size list grows with its table, a
+    // broadcast message with its text). Content-reader handlers are tried
+    // before the others, so the hooks' paths are left to their own.
+    s.http.Post("(?!/__double/).*", [this](const httplib::Request& request, httplib::Response& response,
+                                           const httplib::ContentReader& reader) {
+        std::string body;
+        reader([&body](const char* data, std::size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        const std::string reply = Handle(request.path, body, request.get_header_value("User-Agent"));
+        response.set_header("Connection", "close");
+        response.set_content(reply, "text/plain; charset=ISO-8859-1");
+    });
+    s.http.Get(".*", [this, serve](const httplib::Request& request, httplib::Response& response) {
+        std::optional<std::string> document;
+        {
+            std::lock_guard lock(state_->mutex);
+            const auto found = state_->documents.find(request.path);
+            if (found != state_->documents.end())
+                document = found->second;
+        }
+        if (!document) {
+            serve(request, response);
+            return;
+        }
+        response.set_header("Connection", "close");
+        response.set_content(*document, "text/xml; charset=ISO-8859-1");
+    });
     s.port = s.options.port == 0 ? s.http.bind_to_any_port(s.options.listenHost)
                                  : (s.http.bind_to_port(s.options.listenHost, s.options.port) ? s.options.port : -1);
     if (s.port <= 0)
@@ -989,6 +1019,12 @@ void TCommandServer::SetPing(bool on)
 {
     std::lock_guard lock(state_->mutex);
     state_->options.ping = on;
+}
+
+void TCommandServer::ServeDocument(const std::string& path, const std::string& body)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->documents[path] = body;
 }
 
 void TCommandServer::Reset()

@@ -103,6 +103,10 @@ public:
     void ForceLoginResult(int result);
     void ForceCreateAccountResult(int result);
     void SetPing(bool on);
+    // Answers a GET of `path` with `body` as it stands (a page or a feed that
+    // the program fetches from another site), in place of a reply; an empty
+    // body serves an empty document.
+    void ServeDocument(const std::string& path, const std::string& body);
     // Drops sessions, queues, injections, the log and the outbox; the id counter stays.
     void Reset();
     [[nodiscard]] std::int64_t LastNoticeId() const;

@@ -227,6 +227,30 @@ TEST(TMyQuery, InsertStatementWithEveryFieldNull)
     EXPECT_EQ(query.FieldByName("id")->AsInteger(), 1);
 }
 
+// The "select *" of a join names the joined key twice: the later column
+// is the field name_1, the first keeps its name.
+TEST(TMyQuery, ColumnsOfOneNameOpenAsNumberedFields)
+{
+    MG_REQUIRE_TEST_SERVER(s);
+    ScratchDatabase db(s);
+    auto connection = NewMyConnection(s, db.Name());
+    connection->ExecSQL("CREATE TABLE a (id INT, k INT, note CHAR(4))", {});
+    connection->ExecSQL("CREATE TABLE b (k INT, note CHAR(4), k_1 INT)", {});
+    connection->ExecSQL("INSERT INTO a VALUES (1, 7, 'left')", {});
+    connection->ExecSQL("INSERT INTO b VALUES (7, 'rite', 9)", {});
+    TMyQuery query(nullptr);
+    query.SetConnection(connection.get());
+    query.SQL()->SetText("select * from a, b where a.k=b.k");
+    query.Open();
+    std::vector<std::string> names;
+    for (int i = 0; i < query.FieldCount(); ++i)
+        names.push_back(query.Fields()->Fields(i)->FieldName());
+    EXPECT_EQ(names, (std::vector<std::string>{"id", "k", "note", "k_1", "note_1", "k_1_1"}));
+    EXPECT_EQ(query.FieldByName("note")->AsString(), "left");
+    EXPECT_EQ(query.FieldByName("note_1")->AsString(), "rite");
+    EXPECT_EQ(query.FieldByName("k_1_1")->AsInteger(), 9);
+}
+
 TEST(TMyQuery, ExecuteReportsTheInsertId)
 {
     MG_REQUIRE_TEST_SERVER(s);

@@ -1,0 +1,105 @@
+// The user editor's currency-pair picker.
+#include "forms/AddCurrency.h"
+
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "forms/FormSupport.h"
+#include "platform/classes/Reader.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIDBCtrls.h"
+#include "skin/SUIForm.h"
+
+TAddCurrencyForm* AddCurrencyForm = nullptr;
+
+namespace {
+
+constexpr const char* kUnit = "AddCurrency";
+
+}  // namespace
+
+TAddCurrencyForm::TAddCurrencyForm(TComponent* owner) : TForm(owner)
+{
+    InitComponentFromResource(this);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
+    infoGrid = FormComponent<TsuiDBGrid>(this, "infoGrid", kUnit);
+    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kUnit);
+    okButton = FormComponent<TsuiButton>(this, "okButton", kUnit);
+    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kUnit);
+    currQuery = TserverDM::NewWindowQuery(this, "currQuery", serverDM->MyConnection, "");
+    miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", serverDM->MyConnection, "");
+    DataSource1->SetDataSet(currQuery);
+    ApplyMainWindowTheme(this);
+}
+
+void TAddCurrencyForm::Publish(TPublisher<TAddCurrencyForm>& p)
+{
+    p.Method<&TAddCurrencyForm::okButtonClick>("okButtonClick");
+    p.Method<&TAddCurrencyForm::suiButton2Click>("suiButton2Click");
+    p.Method<&TAddCurrencyForm::FormShow>("FormShow");
+}
+
+void TAddCurrencyForm::ShowForUser(int id)
+{
+    userId_ = id;
+    RunStatement(miscQuery, "select * from currency_pair_tbl where active=1 ", true);
+    bool candidates = false;
+    if (!miscQuery->IsEmpty()) {
+        AnsiString sql = "select * from currency_pair_tbl where ";
+        for (; !miscQuery->Eof(); miscQuery->Next()) {
+            const AnsiString pair = miscQuery->FieldByName("currency_pair_id")->AsString();
+            RunStatement(currQuery,
+                         "select * from subscribed_service_tbl where currency_pair_id=" + pair +
+                             CFormat(" and user_id=%d and status=1", id),
+                         true);
+            if (!currQuery->IsEmpty())
+                continue;
+            if (candidates)
+                sql += " OR ";
+            sql += " currency_pair_id=" + pair;
+            candidates = true;
+        }
+        if (!candidates)
+            sql += " currency_pair_id=-1";
+        RunStatement(currQuery, sql, true);
+    } else {
+        RunStatement(currQuery, "select * from currency_pair_tbl", true);
+        candidates = true;
+    }
+    if (!candidates) {
+        ShowMessage("This user has all currency pairs currently assigned.");
+        return;
+    }
+    ShowModal();
+}
+
+void TAddCurrencyForm::okButtonClick(TObject*)
+{
+    // Nothing to add without a selected candidate.
+    if (!currQuery->Active() || currQuery->IsEmpty()) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    RunStatement(miscQuery,
+                 CFormat("insert into subscribed_service_tbl set user_id=%d, currency_pair_id=%s, status=1, "
+                         "transaction_id=-1, creation_date=now()",
+                         userId_, currQuery->FieldByName("currency_pair_id")->AsString()),
+                 false);
+    SetModalResult(mrOk);
+    miscQuery->Close();
+    currQuery->Close();
+}
+
+void TAddCurrencyForm::suiButton2Click(TObject*)
+{
+    SetModalResult(mrCancel);
+}
+
+void TAddCurrencyForm::FormShow(TObject*)
+{
+    serverDM->CheckConnection();
+}

@@ -1,0 +1,41 @@
+// The user editor's currency-pair picker: offers the active pairs the user
+// does not have yet and adds the chosen one as an active subscription.
+#pragma once
+
+#include "platform/vcl/Form.h"
+
+class TDataSource;
+class TMyQuery;
+class TsuiButton;
+class TsuiDBGrid;
+class TsuiForm;
+
+class TAddCurrencyForm : public TForm {
+    MG_CLASS(TAddCurrencyForm, TForm)
+
+    explicit TAddCurrencyForm(TComponent* owner);
+    static void Publish(TPublisher<TAddCurrencyForm>& p);
+
+    // Fills the candidates and shows the picker modally, or says that the
+    // user has every pair.
+    void ShowForUser(int id);
+    // Add: the selected pair subscribed, modal result 1.
+    void okButtonClick(TObject* sender);
+    // Cancel: modal result 2.
+    void suiButton2Click(TObject* sender);
+    void FormShow(TObject* sender);
+
+    TsuiForm* suiForm1 = nullptr;
+    TsuiDBGrid* infoGrid = nullptr;
+    TDataSource* DataSource1 = nullptr;
+    TsuiButton* okButton = nullptr;
+    TsuiButton* suiButton2 = nullptr;
+    TMyQuery* currQuery = nullptr;
+    TMyQuery* miscQuery = nullptr;
+
+private:
+    int userId_ = 0;
+};
+
+// The application's instance.
+extern TAddCurrencyForm* AddCurrencyForm;

@@ -1,4 +1,0 @@
-// The application's instance of TAddCurrencyForm.
-#include "forms/AddCurrencyForm.h"
-
-TAddCurrencyForm* AddCurrencyForm = nullptr;

@@ -1,4 +1,0 @@
-// The application's instance of TAddUserForm.
-#include "forms/AddUserForm.h"
-
-TAddUserForm* AddUserForm = nullptr;

@@ -1,4 +1,0 @@
-// The application's instance of TConfigureAllLotsizeForm.
-#include "forms/ConfigureAllLotsizeForm.h"
-
-TConfigureAllLotsizeForm* ConfigureAllLotsizeForm = nullptr;

@@ -1,4 +1,0 @@
-// The application's instance of TCurrencyAdminForm.
-#include "forms/CurrencyAdminForm.h"
-
-TCurrencyAdminForm* CurrencyAdminForm = nullptr;

@@ -1,0 +1,191 @@
+// The currency-pair editor.
+#include "forms/FormAdminAddCurency.h"
+
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "forms/FormSupport.h"
+#include "platform/classes/Reader.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIForm.h"
+#include "skin/SUIImagePanel.h"
+
+TAdminAddCurrencyForm* AdminAddCurrencyForm = nullptr;
+
+namespace {
+
+constexpr const char* kUnit = "FormAdminAddCurency";
+
+}  // namespace
+
+TAdminAddCurrencyForm::TAdminAddCurrencyForm(TComponent* owner) : TForm(owner)
+{
+    InitComponentFromResource(this);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
+    dataPanel = FormComponent<TsuiImagePanel>(this, "dataPanel", kUnit);
+    currencyEdit = FormComponent<TsuiEdit>(this, "currencyEdit", kUnit);
+    statusCB = FormComponent<TsuiComboBox>(this, "statusCB", kUnit);
+    costEdit = FormComponent<TsuiNumberEdit>(this, "costEdit", kUnit);
+    precisionCB = FormComponent<TsuiComboBox>(this, "precisionCB", kUnit);
+    avgWinningSignalsEdit = FormComponent<TsuiNumberEdit>(this, "avgWinningSignalsEdit", kUnit);
+    avgLosingSignalsEdit = FormComponent<TsuiNumberEdit>(this, "avgLosingSignalsEdit", kUnit);
+    avgPipsEdit = FormComponent<TsuiNumberEdit>(this, "avgPipsEdit", kUnit);
+    avgDrawdownEdit = FormComponent<TsuiNumberEdit>(this, "avgDrawdownEdit", kUnit);
+    tp1Edit = FormComponent<TsuiNumberEdit>(this, "tp1Edit", kUnit);
+    tp2Edit = FormComponent<TsuiNumberEdit>(this, "tp2Edit", kUnit);
+    tp3Edit = FormComponent<TsuiNumberEdit>(this, "tp3Edit", kUnit);
+    okButton = FormComponent<TsuiButton>(this, "okButton", kUnit);
+    closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
+    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
+    miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", serverDM->MyConnection, "");
+    ApplyMainWindowTheme(this);
+}
+
+void TAdminAddCurrencyForm::Publish(TPublisher<TAdminAddCurrencyForm>& p)
+{
+    p.Method<&TAdminAddCurrencyForm::okButtonClick>("okButtonClick");
+    p.Method<&TAdminAddCurrencyForm::cancelButtonClick>("cancelButtonClick");
+    p.Method<&TAdminAddCurrencyForm::closeButtonClick>("closeButtonClick");
+    p.Method<&TAdminAddCurrencyForm::FormShow>("FormShow");
+    p.Method<&TAdminAddCurrencyForm::FormClose>("FormClose");
+}
+
+void TAdminAddCurrencyForm::SetCaptions(const AnsiString& caption)
+{
+    SetCaption(caption);
+    suiForm1->SetCaption(caption);
+}
+
+// --- Modes -----------------------------------------------------------------------------
+
+void TAdminAddCurrencyForm::AddCurrencyPair()
+{
+    currencyEdit->SetText("");
+    statusCB->SetItemIndex(1);
+    for (TsuiNumberEdit* edit : {costEdit, avgWinningSignalsEdit, avgLosingSignalsEdit, avgPipsEdit, avgDrawdownEdit})
+        edit->SetText("0.00");
+    for (TsuiNumberEdit* edit : {tp1Edit, tp2Edit, tp3Edit})
+        edit->SetText("0");
+    precisionCB->SetItemIndex(1);
+    dataPanel->SetEnabled(true);
+    currencyEdit->SetEnabled(true);
+    SetCaptions("Add Currency Pair");
+    okButton->SetCaption("Add");
+    closeButton->SetVisible(false);
+    okButton->SetVisible(true);
+    cancelButton->SetVisible(true);
+    ShowModal();
+}
+
+void TAdminAddCurrencyForm::LoadCurrencyPair()
+{
+    RunStatement(miscQuery, CFormat("select * from currency_pair_tbl where currency_pair_id=%ld", pairId_), true);
+    if (miscQuery->IsEmpty())
+        return;
+    const auto text = [this](const char* name) { return miscQuery->FieldByName(name)->AsString(); };
+    currencyEdit->SetText(text("name"));
+    statusCB->SetItemIndex(miscQuery->FieldByName("active")->AsInteger());
+    costEdit->SetText(text("cost"));
+    avgWinningSignalsEdit->SetText(text("average_winning_signals_pcm"));
+    avgLosingSignalsEdit->SetText(text("average_losing_signals_pcm"));
+    avgPipsEdit->SetText(text("average_pips_pcm"));
+    avgDrawdownEdit->SetText(text("average_max_drawdown_pcm"));
+    tp1Edit->SetText(text("tp1"));
+    tp2Edit->SetText(text("tp2"));
+    tp3Edit->SetText(text("tp3"));
+    precisionCB->SetItemIndex(miscQuery->FieldByName("decimal_places")->AsInteger() - 1);
+}
+
+void TAdminAddCurrencyForm::EditCurrencyPair(int id)
+{
+    pairId_ = id;
+    LoadCurrencyPair();
+    dataPanel->SetEnabled(true);
+    SetCaptions("Edit Currency Pair");
+    okButton->SetCaption("Update");
+    closeButton->SetVisible(false);
+    okButton->SetVisible(true);
+    cancelButton->SetVisible(true);
+    currencyEdit->SetEnabled(false);
+    ShowModal();
+}
+
+void TAdminAddCurrencyForm::ViewCurrencyPair(int id)
+{
+    pairId_ = id;
+    currencyEdit->SetEnabled(true);
+    LoadCurrencyPair();
+    dataPanel->SetEnabled(false);
+    SetCaptions("View Currency Pair");
+    closeButton->SetVisible(true);
+    okButton->SetVisible(false);
+    cancelButton->SetVisible(false);
+    ShowModal();
+}
+
+// --- Save ------------------------------------------------------------------------------
+
+void TAdminAddCurrencyForm::okButtonClick(TObject*)
+{
+    const AnsiString mode = okButton->Caption();
+    // The values every mode writes, each escaped for its double quotes.
+    const auto values = [this] {
+        return CFormat("cost=\"%s\", average_winning_signals_pcm=\"%s\", average_losing_signals_pcm=\"%s\", "
+                       "average_pips_pcm=\"%s\", average_max_drawdown_pcm=\"%s\"",
+                       SqlText(costEdit->Text()), SqlText(avgWinningSignalsEdit->Text()),
+                       SqlText(avgLosingSignalsEdit->Text()), SqlText(avgPipsEdit->Text()),
+                       SqlText(avgDrawdownEdit->Text()));
+    };
+    const auto targets = [this] {
+        return CFormat("tp1=\"%s\", tp2=\"%s\", tp3=\"%s\", decimal_places=\"%s\"", SqlText(tp1Edit->Text()),
+                       SqlText(tp2Edit->Text()), SqlText(tp3Edit->Text()), SqlText(precisionCB->Text()));
+    };
+    if (mode == "Add") {
+        const AnsiString name = SqlText(currencyEdit->Text());
+        RunStatement(miscQuery, "select * from currency_pair_tbl where name like \"" + name + "\"", true);
+        if (!miscQuery->IsEmpty()) {
+            ShowMessage("The currency pair that you are attempting to create\nalready exists.  Please change the name "
+                        "and try again or\nselect the currency pair from the currency administration\ncontrol panel.");
+            return;
+        }
+        RunStatement(miscQuery,
+                     CFormat("insert into currency_pair_tbl set name=\"%s\", active=%d, %s, creation_date=now(), "
+                             "last_update=now(), %s",
+                             name, statusCB->ItemIndex(), values(), targets()),
+                     false);
+        ShowMessage("Currency Pair successfully created.");
+    } else if (mode == "Update") {
+        RunStatement(
+            miscQuery,
+            CFormat("update currency_pair_tbl set active=%d, %s, last_update=now(), %s where currency_pair_id=%ld",
+                    statusCB->ItemIndex(), values(), targets(), pairId_),
+            false);
+        ShowMessage("Currency Pair successfully update.");
+    }
+    SetModalResult(mrOk);
+}
+
+void TAdminAddCurrencyForm::cancelButtonClick(TObject*)
+{
+    SetModalResult(mrCancel);
+}
+
+void TAdminAddCurrencyForm::closeButtonClick(TObject*)
+{
+    SetModalResult(mrOk);
+}
+
+void TAdminAddCurrencyForm::FormShow(TObject*)
+{
+    serverDM->CheckConnection();
+}
+
+void TAdminAddCurrencyForm::FormClose(TObject*, TCloseAction&)
+{
+    miscQuery->Close();
+}

@@ -1,0 +1,65 @@
+// The currency-pair editor: adds a pair to the signal database's
+// currency_pair_tbl, edits one (its name fixed) or shows one read-only.
+// The list window opens it; its mode is the caption of the OK button
+// ("Add" or "Update"; hidden when only looking).
+#pragma once
+
+#include "platform/vcl/Form.h"
+
+class TMyQuery;
+class TsuiButton;
+class TsuiComboBox;
+class TsuiEdit;
+class TsuiForm;
+class TsuiImagePanel;
+class TsuiNumberEdit;
+
+class TAdminAddCurrencyForm : public TForm {
+    MG_CLASS(TAdminAddCurrencyForm, TForm)
+
+    explicit TAdminAddCurrencyForm(TComponent* owner);
+    static void Publish(TPublisher<TAdminAddCurrencyForm>& p);
+
+    // The three modes, each shown modally.
+    void AddCurrencyPair();
+    void EditCurrencyPair(int id);
+    void ViewCurrencyPair(int id);
+    // The row of the kept id into the controls (nothing when it is gone).
+    void LoadCurrencyPair();
+
+    // "Add": a new name inserted; "Update": the kept pair rewritten.
+    void okButtonClick(TObject* sender);
+    void cancelButtonClick(TObject* sender);
+    void closeButtonClick(TObject* sender);
+    void FormShow(TObject* sender);
+    void FormClose(TObject* sender, TCloseAction& action);
+
+    [[nodiscard]] int PairId() const { return pairId_; }
+
+    TsuiForm* suiForm1 = nullptr;
+    TsuiImagePanel* dataPanel = nullptr;
+    TsuiEdit* currencyEdit = nullptr;
+    TsuiComboBox* statusCB = nullptr;
+    TsuiNumberEdit* costEdit = nullptr;
+    TsuiComboBox* precisionCB = nullptr;
+    TsuiNumberEdit* avgWinningSignalsEdit = nullptr;
+    TsuiNumberEdit* avgLosingSignalsEdit = nullptr;
+    TsuiNumberEdit* avgPipsEdit = nullptr;
+    TsuiNumberEdit* avgDrawdownEdit = nullptr;
+    TsuiNumberEdit* tp1Edit = nullptr;
+    TsuiNumberEdit* tp2Edit = nullptr;
+    TsuiNumberEdit* tp3Edit = nullptr;
+    TsuiButton* okButton = nullptr;
+    TsuiButton* closeButton = nullptr;
+    TsuiButton* cancelButton = nullptr;
+    TMyQuery* miscQuery = nullptr;
+
+private:
+    // Window and frame caption.
+    void SetCaptions(const AnsiString& caption);
+
+    int pairId_ = 0;
+};
+
+// The application's instance.
+extern TAdminAddCurrencyForm* AdminAddCurrencyForm;

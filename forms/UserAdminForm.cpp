@@ -1,4 +1,0 @@
-// The application's instance of TUserAdminForm.
-#include "forms/UserAdminForm.h"
-
-TUserAdminForm* UserAdminForm = nullptr;

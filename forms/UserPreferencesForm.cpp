@@ -1,4 +1,0 @@
-// The application's instance of TUserPreferencesForm.
-#include "forms/UserPreferencesForm.h"
-
-TUserPreferencesForm* UserPreferencesForm = nullptr;

@@ -1,0 +1,323 @@
+// The user editor.
+#include "forms/addUser.h"
+
+#include "app/login.h"
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "forms/AddCurrency.h"
+#include "forms/FormSupport.h"
+#include "platform/classes/Reader.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/DateTimePicker.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Label.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIDBCtrls.h"
+#include "skin/SUIDialog.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIForm.h"
+#include "skin/SUIImagePanel.h"
+
+TAddUserForm* AddUserForm = nullptr;
+
+namespace {
+
+constexpr const char* kUnit = "addUser";
+
+// `column="value", ` for the user row's statements.
+AnsiString Assignment(const char* column, const AnsiString& value)
+{
+    return CFormat("%s=\"%s\", ", column, SqlText(value));
+}
+
+}  // namespace
+
+TAddUserForm::TAddUserForm(TComponent* owner) : TForm(owner)
+{
+    InitComponentFromResource(this);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
+    suiPanel1 = FormComponent<TsuiPanel>(this, "suiPanel1", kUnit);
+    usernameEdit = FormComponent<TsuiEdit>(this, "usernameEdit", kUnit);
+    passwordEdit = FormComponent<TsuiEdit>(this, "passwordEdit", kUnit);
+    passwordEdit2 = FormComponent<TsuiEdit>(this, "passwordEdit2", kUnit);
+    forenameEdit = FormComponent<TsuiEdit>(this, "forenameEdit", kUnit);
+    surnameEdit = FormComponent<TsuiEdit>(this, "surnameEdit", kUnit);
+    emailEdit = FormComponent<TsuiEdit>(this, "emailEdit", kUnit);
+    statusEdit = FormComponent<TsuiComboBox>(this, "statusEdit", kUnit);
+    typeEdit = FormComponent<TsuiComboBox>(this, "typeEdit", kUnit);
+    countLabel = FormComponent<TLabel>(this, "countLabel", kUnit);
+    dateLabel = FormComponent<TLabel>(this, "dateLabel", kUnit);
+    suiPanel3 = FormComponent<TsuiPanel>(this, "suiPanel3", kUnit);
+    mg_enabledCB = FormComponent<TsuiComboBox>(this, "mg_enabledCB", kUnit);
+    mt4_enabledCB = FormComponent<TsuiComboBox>(this, "mt4_enabledCB", kUnit);
+    suiPanel2 = FormComponent<TsuiPanel>(this, "suiPanel2", kUnit);
+    expireyDT = FormComponent<TDateTimePicker>(this, "expireyDT", kUnit);
+    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kUnit);
+    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kUnit);
+    suiButton1 = FormComponent<TsuiButton>(this, "suiButton1", kUnit);
+    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kUnit);
+    okButton = FormComponent<TsuiButton>(this, "okButton", kUnit);
+    closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
+    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
+    messageDialog = FormComponent<TsuiMessageDialog>(this, "messageDialog", kUnit);
+    currQuery = TserverDM::NewWindowQuery(this, "currQuery", serverDM->MyConnection, "");
+    DataSource1->SetDataSet(currQuery);
+    ApplyMainWindowTheme(this);
+}
+
+void TAddUserForm::Publish(TPublisher<TAddUserForm>& p)
+{
+    p.Method<&TAddUserForm::okButtonClick>("okButtonClick");
+    p.Method<&TAddUserForm::cancelButtonClick>("cancelButtonClick");
+    p.Method<&TAddUserForm::closeButtonClick>("closeButtonClick");
+    p.Method<&TAddUserForm::suiButton1Click>("suiButton1Click");
+    p.Method<&TAddUserForm::suiButton3Click>("suiButton3Click");
+    p.Method<&TAddUserForm::FormShow>("FormShow");
+}
+
+// --- Modes -----------------------------------------------------------------------------
+
+void TAddUserForm::ClearForm()
+{
+    for (TsuiEdit* edit : {usernameEdit, passwordEdit, passwordEdit2, forenameEdit, surnameEdit, emailEdit})
+        edit->SetText("");
+    statusEdit->SetItemIndex(1);
+    typeEdit->SetItemIndex(0);
+    countLabel->SetCaption("0");
+    dateLabel->SetCaption("0");
+    expireyDT->SetDateTime(Now());
+    mt4_enabledCB->SetItemIndex(0);
+    mg_enabledCB->SetItemIndex(1);
+}
+
+void TAddUserForm::AddUser()
+{
+    ClearForm();
+    suiForm1->SetCaption("Add User Form");
+    okButton->SetCaption("Create");
+    RunStatement(currQuery,
+                 CFormat("insert into user_tbl set username='__tmp_%d', creation_date=now()", RandomInt(100000)),
+                 false);
+    // The placeholder's own id: another client's insert in between cannot
+    // hand this editor someone else's row.
+    userId_ = static_cast<int>(currQuery->InsertId());
+    RunStatement(currQuery,
+                 CFormat("select * from subscribed_service_tbl as s, currency_pair_tbl as c where s.user_id=%d and "
+                         "s.currency_pair_id=c.currency_pair_id and s.status=1",
+                         userId_),
+                 true);
+    usernameEdit->SetEnabled(true);
+    typeEdit->SetEnabled(true);
+    okButton->SetVisible(true);
+    cancelButton->SetVisible(true);
+    closeButton->SetVisible(false);
+    suiPanel1->SetEnabled(true);
+    suiPanel2->SetEnabled(true);
+    expireyDT->SetDateTime(Now());
+    ShowModal();
+}
+
+bool TAddUserForm::LoadUser(int id, const AnsiString& caption)
+{
+    userId_ = id;
+    ClearForm();
+    suiForm1->SetCaption(caption);
+    RunStatement(
+        currQuery,
+        CFormat("select *, s.expiry_date as 'eDate' from subscribed_service_tbl as s, currency_pair_tbl as c where "
+                "s.user_id=%d and s.currency_pair_id=c.currency_pair_id  and s.status=1",
+                id),
+        true);
+    serverDM->CheckConnection();
+    TMyQuery* user = serverDM->miscQuery;
+    RunStatement(user, CFormat("select * from user_tbl where user_id=%d", id), true);
+    if (user->RecordCount() != 1) {
+        ShowMessage("User record not found!");
+        return false;
+    }
+    const auto text = [user](const char* column) { return user->FieldByName(column)->AsString(); };
+    const auto number = [user](const char* column) { return user->FieldByName(column)->AsInteger(); };
+    usernameEdit->SetText(text("username"));
+    passwordEdit->SetText(text("password"));
+    passwordEdit2->SetText(text("password"));
+    forenameEdit->SetText(text("forename"));
+    surnameEdit->SetText(text("surname"));
+    emailEdit->SetText(text("email"));
+    statusEdit->SetItemIndex(number("account_status"));
+    typeEdit->SetItemIndex(number("user_type"));
+    countLabel->SetCaption(text("login_count"));
+    dateLabel->SetCaption(text("creation_date"));
+    mt4_enabledCB->SetItemIndex(number("mt4_enabled"));
+    mg_enabledCB->SetItemIndex(number("mg_enabled"));
+    return true;
+}
+
+void TAddUserForm::EditUser(int id)
+{
+    okButton->SetCaption("Update");
+    if (!LoadUser(id, "Edit User Form"))
+        return;
+    usernameEdit->SetEnabled(false);
+    typeEdit->SetEnabled(false);
+    okButton->SetVisible(true);
+    cancelButton->SetVisible(true);
+    closeButton->SetVisible(false);
+    suiPanel1->SetEnabled(true);
+    suiPanel2->SetEnabled(true);
+    ShowExpiryDate();
+    ShowModal();
+}
+
+void TAddUserForm::ViewUser(int id)
+{
+    okButton->SetVisible(false);
+    if (!LoadUser(id, "View User Form"))
+        return;
+    usernameEdit->SetEnabled(true);
+    typeEdit->SetEnabled(true);
+    okButton->SetVisible(false);
+    cancelButton->SetVisible(false);
+    closeButton->SetVisible(true);
+    suiPanel1->SetEnabled(false);
+    suiPanel2->SetEnabled(false);
+    ShowExpiryDate();
+    ShowModal();
+}
+
+void TAddUserForm::ShowExpiryDate()
+{
+    // Without a listed subscription the date stays the starting one (now).
+    currQuery->First();
+    if (currQuery->IsEmpty())
+        return;
+    expireyDT->SetDateTime(currQuery->FieldByName("eDate")->AsDateTime());
+}
+
+// --- Input checks ----------------------------------------------------------------------
+
+int TAddUserForm::ValidateInput()
+{
+    AnsiString errors;
+    if (usernameEdit->Text().size() < 6)
+        errors += "o     Username must be at least 6 characters in length\n";
+    if (passwordEdit->Text().size() < 6)
+        errors += "o     Password must be at least 6 characters in length\n";
+    if (passwordEdit2->Text() != passwordEdit->Text())
+        errors += "o     Passwords do not match - please go back and try again\n";
+    if (forenameEdit->Text().empty())
+        errors += "o     Forename has not been provided\n";
+    if (surnameEdit->Text().empty())
+        errors += "o     Surname has not been provided\n";
+    if (emailEdit->Text().empty())
+        errors += "o     Email has not been provided\n";
+    if (currQuery->IsEmpty())
+        errors += "o     You have not assigned this user any currency pairs\n";
+    TMyQuery* check = serverDM->miscQuery;
+    RunStatement(check, "select username from user_tbl where username=\"" + SqlText(usernameEdit->Text()) + "\"", true);
+    if (!check->IsEmpty())
+        errors += "o     The username is already taken\n";
+    if (errors.empty())
+        return 0;
+    ShowMessageDialog(messageDialog, suiStop, "Datta Input Error",
+                      "Several input errors have been detected:\n\n" + errors + "\nPlease resolve and try again.");
+    return -1;
+}
+
+// --- Create, Update, Cancel, Close -----------------------------------------------------
+
+AnsiString TAddUserForm::ListedSubscriptions()
+{
+    AnsiString condition;
+    for (currQuery->First(); !currQuery->Eof(); currQuery->Next())
+        condition += (condition.empty() ? "subscribed_service_id=" : " OR subscribed_service_id=") +
+                     currQuery->FieldByName("subscribed_service_id")->AsString();
+    return condition;
+}
+
+AnsiString TAddUserForm::ExpiryText() const
+{
+    uint16_t year = 0;
+    uint16_t month = 0;
+    uint16_t day = 0;
+    DecodeDate(expireyDT->Date(), year, month, day);
+    return CFormat("%d-%d-%d 12:00:00", year, month, day);
+}
+
+void TAddUserForm::okButtonClick(TObject*)
+{
+    const AnsiString mode = okButton->Caption();
+    const bool creating = mode == "Create";
+    if (creating && ValidateInput() == -1)
+        return;
+    if (creating || mode == "Update") {
+        if (!creating)
+            serverDM->CheckConnection();
+        AnsiString sql = "update user_tbl set ";
+        if (creating)
+            sql += Assignment("username", usernameEdit->Text());
+        sql += Assignment("password", passwordEdit->Text()) + Assignment("forename", forenameEdit->Text()) +
+               Assignment("surname", surnameEdit->Text()) + Assignment("email", emailEdit->Text()) +
+               Assignment("account_status", IntToStr(statusEdit->ItemIndex())) +
+               Assignment("user_type", IntToStr(typeEdit->ItemIndex())) +
+               Assignment("mg_enabled", IntToStr(mg_enabledCB->ItemIndex())) +
+               Assignment("mt4_enabled", IntToStr(mt4_enabledCB->ItemIndex())) +
+               CFormat("last_update=now() where user_id=%d", userId_);
+        RunStatement(serverDM->miscQuery, sql, false);
+        const AnsiString subscriptions = ListedSubscriptions();
+        if (creating)
+            serverDM->CheckConnection();
+        if (creating || !subscriptions.empty())
+            RunStatement(serverDM->miscQuery,
+                         "update subscribed_service_tbl set status=1, expiry_date='" + ExpiryText() + "' where " +
+                             subscriptions,
+                         false);
+        if (creating)
+            ShowMessageDialog(messageDialog, suiInformation, "Account Created", "User account successfully created");
+        else
+            ShowMessageDialog(messageDialog, suiInformation, "Account Updated", "User account successfully updated");
+    }
+    SetModalResult(mrOk);
+    currQuery->Close();
+}
+
+void TAddUserForm::cancelButtonClick(TObject*)
+{
+    if (okButton->Caption() == "Create")
+        RunStatement(currQuery, CFormat("delete from user_tbl where user_id=%d", userId_), false);
+    SetModalResult(mrCancel);
+}
+
+void TAddUserForm::closeButtonClick(TObject*)
+{
+    SetModalResult(mrOk);
+    currQuery->Close();
+}
+
+// --- Subscriptions ---------------------------------------------------------------------
+
+void TAddUserForm::suiButton1Click(TObject*)
+{
+    AddCurrencyForm->ShowForUser(userId_);
+    currQuery->Refresh();
+}
+
+void TAddUserForm::suiButton3Click(TObject*)
+{
+    if (!currQuery->Active() || currQuery->IsEmpty())
+        return;
+    RunStatement(serverDM->miscQuery,
+                 "delete from subscribed_service_tbl where subscribed_service_id=" +
+                     currQuery->FieldByName("subscribed_service_id")->AsString(),
+                 false);
+    currQuery->Refresh();
+}
+
+void TAddUserForm::FormShow(TObject*)
+{
+    serverDM->CheckConnection();
+}

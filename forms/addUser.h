@@ -1,0 +1,90 @@
+// The user editor: creates a user account, edits one or shows one
+// read-only, together with the user's active currency-pair subscriptions,
+// which it lists, adds (through the picker), deletes and gives one common
+// expiry date. It writes straight to the signal database as the
+// administrator works: a new user's placeholder row exists from the moment
+// the editor opens, and subscriptions change at once.
+#pragma once
+
+#include "platform/vcl/Form.h"
+
+class TDataSource;
+class TDateTimePicker;
+class TLabel;
+class TMyQuery;
+class TsuiButton;
+class TsuiComboBox;
+class TsuiDBGrid;
+class TsuiEdit;
+class TsuiForm;
+class TsuiMessageDialog;
+class TsuiPanel;
+
+class TAddUserForm : public TForm {
+    MG_CLASS(TAddUserForm, TForm)
+
+    explicit TAddUserForm(TComponent* owner);
+    static void Publish(TPublisher<TAddUserForm>& p);
+
+    // The three modes, each shown modally; a user whose row is gone is
+    // reported and the editor not shown.
+    void AddUser();
+    void EditUser(int id);
+    void ViewUser(int id);
+    // The starting values of every control.
+    void ClearForm();
+    // The first listed subscription's expiry date into the date picker.
+    void ShowExpiryDate();
+    // 0 when the input is good; -1 after the dialog listing every failure.
+    int ValidateInput();
+
+    void okButtonClick(TObject* sender);
+    void cancelButtonClick(TObject* sender);
+    void closeButtonClick(TObject* sender);
+    // Add Currency through the picker; Delete Currency at once.
+    void suiButton1Click(TObject* sender);
+    void suiButton3Click(TObject* sender);
+    void FormShow(TObject* sender);
+
+    [[nodiscard]] int UserId() const { return userId_; }
+
+    TsuiForm* suiForm1 = nullptr;
+    TsuiPanel* suiPanel1 = nullptr;
+    TsuiEdit* usernameEdit = nullptr;
+    TsuiEdit* passwordEdit = nullptr;
+    TsuiEdit* passwordEdit2 = nullptr;
+    TsuiEdit* forenameEdit = nullptr;
+    TsuiEdit* surnameEdit = nullptr;
+    TsuiEdit* emailEdit = nullptr;
+    TsuiComboBox* statusEdit = nullptr;
+    TsuiComboBox* typeEdit = nullptr;
+    TLabel* countLabel = nullptr;
+    TLabel* dateLabel = nullptr;
+    TsuiPanel* suiPanel3 = nullptr;
+    TsuiComboBox* mg_enabledCB = nullptr;
+    TsuiComboBox* mt4_enabledCB = nullptr;
+    TsuiPanel* suiPanel2 = nullptr;
+    TDateTimePicker* expireyDT = nullptr;
+    TsuiDBGrid* suiDBGrid1 = nullptr;
+    TDataSource* DataSource1 = nullptr;
+    TsuiButton* suiButton1 = nullptr;
+    TsuiButton* suiButton3 = nullptr;
+    TsuiButton* okButton = nullptr;
+    TsuiButton* closeButton = nullptr;
+    TsuiButton* cancelButton = nullptr;
+    TsuiMessageDialog* messageDialog = nullptr;
+    TMyQuery* currQuery = nullptr;
+
+private:
+    // Loads the user's row for edit and view; false when it is gone.
+    bool LoadUser(int id, const AnsiString& caption);
+    // The subscription condition of the listed rows ("" with none).
+    [[nodiscard]] AnsiString ListedSubscriptions();
+    // The expiry text of the picker's date: no leading zeros, at noon.
+    [[nodiscard]] AnsiString ExpiryText() const;
+
+    int userId_ = 0;
+};
+
+// The application's instance.
+extern TAddUserForm* AddUserForm;

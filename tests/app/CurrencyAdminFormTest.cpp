@@ -1,0 +1,279 @@
+// The currency-pair list and editor against the private signal database:
+// the list's order and status texts, enabling and disabling (and a failed
+// change), and the editor's three modes with their statements as the
+// server received them.
+#include "forms/FormAdminAddCurency.h"
+#include "forms/FormCurrencyAdmin.h"
+
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIDBCtrls.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIForm.h"
+#include "skin/SUIImagePanel.h"
+#include "tests/app/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class CurrencyAdminFormTest : public TCreatedProgramTest {
+protected:
+    // One column of currency_pair_tbl, by id.
+    static std::vector<std::string> Column(const char* column)
+    {
+        TMyQuery query(nullptr);
+        query.SetConnection(serverDM->MyConnection);
+        query.SQL()->SetText(CFormat("select %s from currency_pair_tbl order by currency_pair_id", column));
+        query.Open();
+        std::vector<std::string> values;
+        for (; !query.Eof(); query.Next())
+            values.push_back(query.Fields()->Fields(0)->AsString());
+        return values;
+    }
+
+    // The list as "name status" rows, in its order.
+    static std::vector<std::string> Listed()
+    {
+        TMyQuery* query = CurrencyAdminForm->currencyQuery;
+        std::vector<std::string> rows;
+        for (query->First(); !query->Eof(); query->Next())
+            rows.push_back(query->FieldByName("name")->AsString() + " " +
+                           query->FieldByName("calc_active")->AsString());
+        query->First();
+        return rows;
+    }
+
+    // The list window shown with `script` run inside.
+    void ShowList(std::function<void()> script)
+    {
+        OnModal[CurrencyAdminForm] = std::move(script);
+        CurrencyAdminForm->ShowModal();
+    }
+
+    // The row of that name selected in the list.
+    static void Select(const char* name)
+    {
+        TMyQuery* query = CurrencyAdminForm->currencyQuery;
+        for (query->First(); !query->Eof(); query->Next())
+            if (query->FieldByName("name")->AsString() == name)
+                return;
+        FAIL() << name << " not listed";
+    }
+};
+
+TEST_F(CurrencyAdminFormTest, TheWindowsAsTheirFormFilesMakeThem)
+{
+    TCurrencyAdminForm& list = *CurrencyAdminForm;
+    EXPECT_EQ(list.Caption(), "Currency Administration");
+    EXPECT_EQ(list.ClientWidth(), 844);
+    EXPECT_EQ(list.ClientHeight(), 425);
+    EXPECT_EQ(list.Position(), poDesktopCenter);
+    const char* const columns[][2] = {{"name", "Currency Pair"},
+                                      {"calc_active", "Status"},
+                                      {"cost", "Cost"},
+                                      {"average_winning_signals_pcm", "AVG PCM Winnig Signals"},
+                                      {"average_losing_signals_pcm", "AVG PCM Lossing Signals"},
+                                      {"average_pips_pcm", "AVG PCM Pips"},
+                                      {"average_max_drawdown_pcm", "AVG Drawdown"},
+                                      {"creation_date", "Creation Date"}};
+    ASSERT_EQ(list.suiDBGrid1->Columns()->Count(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(list.suiDBGrid1->Columns()->Items(i)->FieldName(), columns[i][0]);
+        EXPECT_EQ(list.suiDBGrid1->Columns()->Items(i)->Title()->Caption(), columns[i][1]);
+    }
+    EXPECT_TRUE(list.suiDBGrid1->Options().Contains(dgRowSelect));
+    const std::pair<TControl*, const char*> buttons[] = {{list.suiButton2, "Add"},    {list.suiButton3, "Edit"},
+                                                         {list.suiButton4, "View"},   {list.suiButton5, "Disable"},
+                                                         {list.suiButton6, "Enable"}, {list.suiButton7, "Close"}};
+    for (const auto& [button, caption] : buttons)
+        EXPECT_EQ(button->Caption(), caption);
+
+    TAdminAddCurrencyForm& editor = *AdminAddCurrencyForm;
+    EXPECT_EQ(editor.ClientWidth(), 319);
+    EXPECT_EQ(editor.ClientHeight(), 542);
+    ASSERT_EQ(editor.statusCB->Items()->Count(), 2);
+    EXPECT_EQ(editor.statusCB->Items()->Strings(0), "Disabled");
+    EXPECT_EQ(editor.statusCB->Items()->Strings(1), "Enabled");
+    ASSERT_EQ(editor.precisionCB->Items()->Count(), 6);
+    EXPECT_EQ(editor.precisionCB->Items()->Strings(5), "6");
+    EXPECT_EQ(editor.costEdit->Mask(), "0.00");
+    EXPECT_EQ(editor.avgDrawdownEdit->Mask(), "0.00");
+    EXPECT_EQ(editor.tp3Edit->Mask(), "0");
+}
+
+// Disabled pairs come last; any active value but 0 reads "Enabled".
+TEST_F(CurrencyAdminFormTest, TheListAndItsStatusChanges)
+{
+    Sql("update currency_pair_tbl set active=2 where name='GBP / USD'");
+    Sql("update currency_pair_tbl set active=0 where name='EUR / USD'");
+    TServerStatementLog log;
+    ShowList([&] {
+        EXPECT_EQ(Listed(), (std::vector<std::string>{"GBP / USD Enabled", "USD / JPY Enabled", "EUR / USD Disabled"}));
+        Select("USD / JPY");
+        CurrencyAdminForm->suiButton5->Click();
+        EXPECT_EQ(Listed(),
+                  (std::vector<std::string>{"GBP / USD Enabled", "EUR / USD Disabled", "USD / JPY Disabled"}));
+        Select("EUR / USD");
+        CurrencyAdminForm->suiButton6->Click();
+        CurrencyAdminForm->suiButton7->Click();
+    });
+    EXPECT_EQ(CurrencyAdminForm->ModalResult(), mrOk);
+    EXPECT_EQ(Column("active"), (std::vector<std::string>{"1", "2", "0"}));
+    EXPECT_EQ(log.Statements("update currency_pair_tbl"),
+              (std::vector<std::string>{"update currency_pair_tbl set active=0 where currency_pair_id=3",
+                                        "update currency_pair_tbl set active=1 where currency_pair_id=1"}));
+    EXPECT_EQ(Dialogs(),
+              (std::vector<std::string>{"Marrowgate|Currenct Pair Disabled", "Marrowgate|Currenct Pair Enabled"}));
+}
+
+TEST_F(CurrencyAdminFormTest, AFailedStatusChangeIsReportedAndTheListRefreshed)
+{
+    // The server refuses every change of a pair.
+    Sql("create trigger refuse_pair_update before update on currency_pair_tbl for each row "
+        "signal sqlstate '45000' set message_text = 'refused'");
+    ShowList([&] {
+        Select("GBP / USD");
+        CurrencyAdminForm->suiButton5->Click();
+        EXPECT_EQ(Listed().size(), 3u);
+    });
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|Failed to set currency sttaus - SQL failed."});
+    EXPECT_EQ(Column("active"), (std::vector<std::string>{"1", "1", "1"}));
+}
+
+TEST_F(CurrencyAdminFormTest, AddingAPairAndRefusingAnExistingName)
+{
+    TAdminAddCurrencyForm& editor = *AdminAddCurrencyForm;
+    TServerStatementLog log;
+    // "eur / usd" is "EUR / USD" under the server's collation.
+    OnModal[AdminAddCurrencyForm] = [&] {
+        EXPECT_EQ(editor.Caption(), "Add Currency Pair");
+        EXPECT_EQ(editor.suiForm1->Caption(), "Add Currency Pair");
+        EXPECT_EQ(editor.okButton->Caption(), "Add");
+        EXPECT_FALSE(editor.closeButton->Visible());
+        EXPECT_EQ(editor.currencyEdit->Text(), "");
+        EXPECT_EQ(editor.statusCB->ItemIndex(), 1);
+        EXPECT_EQ(editor.costEdit->Text(), "0.00");
+        EXPECT_EQ(editor.tp2Edit->Text(), "0");
+        EXPECT_EQ(editor.precisionCB->Text(), "2");
+        editor.currencyEdit->SetText("eur / usd");
+        editor.okButton->Click();
+        EXPECT_TRUE(editor.Visible());
+        editor.currencyEdit->SetText("AUD / \"NZD\"");
+        editor.statusCB->SetItemIndex(0);
+        editor.costEdit->SetText("12.50");
+        editor.avgWinningSignalsEdit->SetText("3.25");
+        editor.avgPipsEdit->SetText("40.00");
+        editor.tp1Edit->SetText("15");
+        editor.tp3Edit->SetText("45");
+        editor.precisionCB->SetItemIndex(5);
+        editor.okButton->Click();
+    };
+    ShowList([] { CurrencyAdminForm->suiButton2->Click(); });
+    EXPECT_EQ(editor.ModalResult(), mrOk);
+    EXPECT_EQ(log.Statements("currency_pair_tbl where name"),
+              (std::vector<std::string>{"select * from currency_pair_tbl where name like \"eur / usd\"",
+                                        "select * from currency_pair_tbl where name like \"AUD / \\\"NZD\\\"\""}));
+    EXPECT_EQ(log.Statements("insert into currency_pair_tbl"),
+              std::vector<std::string>{
+                  "insert into currency_pair_tbl set name=\"AUD / \\\"NZD\\\"\", active=0, cost=\"12.50\", "
+                  "average_winning_signals_pcm=\"3.25\", average_losing_signals_pcm=\"0.00\", "
+                  "average_pips_pcm=\"40.00\", average_max_drawdown_pcm=\"0.00\", creation_date=now(), "
+                  "last_update=now(), tp1=\"15\", tp2=\"0\", tp3=\"45\", decimal_places=\"6\""});
+    EXPECT_EQ(Dialogs(), (std::vector<std::string>{
+                             "Marrowgate|The currency pair that you are attempting to create\nalready exists.  Please "
+                             "change the name and try again or\nselect the currency pair from the currency "
+                             "administration\ncontrol panel.",
+                             "Marrowgate|Currency Pair successfully created."}));
+    EXPECT_EQ(Column("name").back(), "AUD / \"NZD\"");
+    EXPECT_EQ(Column("decimal_places").back(), "6");
+    EXPECT_EQ(Column("cost").back(), "12.5");
+    // The list shows the new pair, disabled, last.
+    EXPECT_EQ(Listed().back(), "AUD / \"NZD\" Disabled");
+}
+
+TEST_F(CurrencyAdminFormTest, EditingAPairKeepsItsNameAndWritesThePrecisionChosen)
+{
+    Sql("update currency_pair_tbl set decimal_places=4, cost=7.5, tp2=66 where currency_pair_id=2");
+    TAdminAddCurrencyForm& editor = *AdminAddCurrencyForm;
+    TServerStatementLog log;
+    OnModal[AdminAddCurrencyForm] = [&] {
+        EXPECT_EQ(editor.Caption(), "Edit Currency Pair");
+        EXPECT_EQ(editor.okButton->Caption(), "Update");
+        EXPECT_TRUE(editor.okButton->Visible());
+        EXPECT_TRUE(editor.cancelButton->Visible());
+        EXPECT_FALSE(editor.closeButton->Visible());
+        EXPECT_FALSE(editor.currencyEdit->Enabled());
+        EXPECT_TRUE(editor.dataPanel->Enabled());
+        EXPECT_EQ(editor.PairId(), 2);
+        EXPECT_EQ(editor.currencyEdit->Text(), "GBP / USD");
+        EXPECT_EQ(editor.precisionCB->Text(), "4");
+        EXPECT_EQ(editor.statusCB->Text(), "Enabled");
+        EXPECT_EQ(editor.costEdit->Text(), "7.5");
+        EXPECT_EQ(editor.tp2Edit->Text(), "66");
+        editor.precisionCB->SetItemIndex(5);
+        editor.tp1Edit->SetText("41");
+        editor.okButton->Click();
+    };
+    ShowList([] {
+        Select("GBP / USD");
+        CurrencyAdminForm->suiButton3->Click();
+    });
+    EXPECT_EQ(log.Statements("currency_pair_tbl where name"), std::vector<std::string>{});
+    EXPECT_EQ(log.Statements("update currency_pair_tbl"),
+              std::vector<std::string>{
+                  "update currency_pair_tbl set active=1, cost=\"7.5\", average_winning_signals_pcm=\"0\", "
+                  "average_losing_signals_pcm=\"0\", average_pips_pcm=\"0\", average_max_drawdown_pcm=\"0\", "
+                  "last_update=now(), tp1=\"41\", tp2=\"66\", tp3=\"120\", decimal_places=\"6\" where "
+                  "currency_pair_id=2"});
+    EXPECT_EQ(Column("decimal_places"), (std::vector<std::string>{"4", "6", "2"}));
+    EXPECT_EQ(Column("tp1"), (std::vector<std::string>{"30", "41", "25"}));
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|Currency Pair successfully update."});
+}
+
+TEST_F(CurrencyAdminFormTest, ViewingAPairOffersOnlyClose)
+{
+    TAdminAddCurrencyForm& editor = *AdminAddCurrencyForm;
+    OnModal[AdminAddCurrencyForm] = [&] {
+        EXPECT_EQ(editor.Caption(), "View Currency Pair");
+        EXPECT_EQ(editor.suiForm1->Caption(), "View Currency Pair");
+        EXPECT_TRUE(editor.closeButton->Visible());
+        EXPECT_FALSE(editor.okButton->Visible());
+        EXPECT_FALSE(editor.cancelButton->Visible());
+        EXPECT_FALSE(editor.dataPanel->Enabled());
+        EXPECT_EQ(editor.currencyEdit->Text(), "USD / JPY");
+        EXPECT_EQ(editor.precisionCB->Text(), "2");
+        EXPECT_EQ(editor.tp3Edit->Text(), "75");
+        editor.closeButton->Click();
+    };
+    ShowList([] {
+        Select("USD / JPY");
+        CurrencyAdminForm->suiButton4->Click();
+    });
+    EXPECT_EQ(editor.ModalResult(), mrOk);
+    EXPECT_TRUE(Dialogs().empty());
+}
+
+TEST_F(CurrencyAdminFormTest, EditAndViewDoNothingWithAnEmptyList)
+{
+    Sql("delete from subscribed_service_tbl");
+    Sql("delete from ticket_tbl");
+    Sql("delete from currency_pair_tbl");
+    bool opened = false;
+    OnModal[AdminAddCurrencyForm] = [&] { opened = true; };
+    ShowList([] {
+        CurrencyAdminForm->suiButton3->Click();
+        CurrencyAdminForm->suiButton4->Click();
+    });
+    EXPECT_FALSE(opened);
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+// The user editor and its currency-pair picker against the private signal
+// database: the placeholder user of create mode, the input checks, the rows
+// written by Create and Update with their statements, Cancel, and the
+// picker's candidates.
+#include "forms/AddCurrency.h"
+#include "forms/addUser.h"
+
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/DateTimePicker.h"
+#include "platform/vcl/Label.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIForm.h"
+#include "skin/SUIImagePanel.h"
+#include "tests/app/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class UserEditorTest : public TCreatedProgramTest {
+protected:
+    static std::vector<std::string> Rows(const AnsiString& sql)
+    {
+        TMyQuery query(nullptr);
+        query.SetConnection(serverDM->MyConnection);
+        query.SQL()->SetText(sql);
+        query.Open();
+        std::vector<std::string> rows;
+        for (; !query.Eof(); query.Next()) {
+            std::string row;
+            for (int i = 0; i < query.FieldCount(); ++i)
+                row += (i == 0 ? "" : "|") + query.Fields()->Fields(i)->AsString();
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // The picker's script: the candidates' names, then the first one added.
+    void PickFirst(std::vector<std::string>* offered = nullptr)
+    {
+        OnModal[AddCurrencyForm] = [offered] {
+            TMyQuery* query = AddCurrencyForm->currQuery;
+            if (offered != nullptr)
+                for (query->First(); !query->Eof(); query->Next())
+                    offered->push_back(query->FieldByName("name")->AsString());
+            query->First();
+            AddCurrencyForm->okButton->Click();
+        };
+    }
+
+    static void Fill(const char* username, const char* password, const char* again, const char* forename,
+                     const char* surname, const char* email)
+    {
+        TAddUserForm& editor = *AddUserForm;
+        editor.usernameEdit->SetText(username);
+        editor.passwordEdit->SetText(password);
+        editor.passwordEdit2->SetText(again);
+        editor.forenameEdit->SetText(forename);
+        editor.surnameEdit->SetText(surname);
+        editor.emailEdit->SetText(email);
+    }
+};
+
+// Create mode: the placeholder row is the insert's own, whatever another
+// client inserts meanwhile; the input checks list every failure at once.
+TEST_F(UserEditorTest, CreatingAUser)
+{
+    TAddUserForm& editor = *AddUserForm;
+    TServerStatementLog log;
+    PickFirst();
+    std::string placeholder;
+    OnModal[AddUserForm] = [&] {
+        EXPECT_EQ(editor.suiForm1->Caption(), "Add User Form");
+        EXPECT_EQ(editor.okButton->Caption(), "Create");
+        EXPECT_FALSE(editor.closeButton->Visible());
+        EXPECT_EQ(editor.statusEdit->Text(), "Enabled");
+        EXPECT_EQ(editor.typeEdit->Text(), "Member");
+        EXPECT_EQ(editor.mg_enabledCB->Text(), "Enabled");
+        EXPECT_EQ(editor.mt4_enabledCB->Text(), "Disabled");
+        EXPECT_EQ(editor.countLabel->Caption(), "0");
+        const std::vector<std::string> rows =
+            Rows(CFormat("select username from user_tbl where user_id=%d", editor.UserId()));
+        ASSERT_EQ(rows.size(), 1u);
+        placeholder = rows[0];
+        EXPECT_TRUE(placeholder.starts_with("__tmp_")) << placeholder;
+        // Another client's user arrives after the placeholder.
+        Sql("insert into user_tbl set username='latecomer', creation_date=now()");
+
+        // Everything wrong at once: 5 characters, a mismatch, three empty
+        // fields and no pair; then a name taken by the collation's case rules.
+        Fill("TESTA", "abcde", "abcdf", "", "", "");
+        editor.okButton->Click();
+        Fill("TestAdmin", "abcdef", "abcdef", "New", "User", "new@example.test");
+        editor.okButton->Click();
+        Fill("newbie", "abcdef", "abcdef", "New", "O'Neil \"Q\"", "new@example.test");
+        editor.typeEdit->SetItemIndex(1);
+        editor.mt4_enabledCB->SetItemIndex(1);
+        editor.suiButton1->Click();
+        editor.expireyDT->SetDate(EncodeDate(2011, 3, 5));
+        editor.okButton->Click();
+    };
+    AddUserForm->AddUser();
+    EXPECT_EQ(editor.ModalResult(), mrOk);
+    const int id = editor.UserId();
+    EXPECT_EQ(Dialogs(), (std::vector<std::string>{"Datta Input Error|Several input errors have been detected:\n\n"
+                                                   "o     Username must be at least 6 characters in length\n"
+                                                   "o     Password must be at least 6 characters in length\n"
+                                                   "o     Passwords do not match - please go back and try again\n"
+                                                   "o     Forename has not been provided\n"
+                                                   "o     Surname has not been provided\n"
+                                                   "o     Email has not been provided\n"
+                                                   "o     You have not assigned this user any currency pairs\n"
+                                                   "\nPlease resolve and try again.",
+                                                   "Datta Input Error|Several input errors have been detected:\n\n"
+                                                   "o     You have not assigned this user any currency pairs\n"
+                                                   "o     The username is already taken\n"
+                                                   "\nPlease resolve and try again.",
+                                                   "Account Created|User account successfully created"}));
+    EXPECT_EQ(Rows(CFormat("select username, password, forename, surname, email, account_status, user_type, "
+                           "mg_enabled, mt4_enabled from user_tbl where user_id=%d",
+                           id)),
+              std::vector<std::string>{"newbie|abcdef|New|O'Neil \"Q\"|new@example.test|1|1|1|1"});
+    EXPECT_EQ(Rows("select count(*) from user_tbl where username='latecomer' and forename is null"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Rows(CFormat("select currency_pair_id, status, date_format(expiry_date, '%%Y-%%m-%%d %%H:%%i:%%s'), "
+                           "transaction_id from subscribed_service_tbl where user_id=%d",
+                           id)),
+              std::vector<std::string>{"1|1|2011-03-05 12:00:00|-1"});
+    const std::vector<std::string> statements = log.Statements("user_tbl");
+    const std::string insert = "insert into user_tbl set username='" + placeholder + "', creation_date=now()";
+    EXPECT_NE(std::find(statements.begin(), statements.end(), insert), statements.end());
+    const std::string update =
+        CFormat("update user_tbl set username=\"newbie\", password=\"abcdef\", forename=\"New\", surname=\"O\\'Neil "
+                "\\\"Q\\\"\", email=\"new@example.test\", account_status=\"1\", user_type=\"1\", mg_enabled=\"1\", "
+                "mt4_enabled=\"1\", last_update=now() where user_id=%d",
+                id);
+    EXPECT_NE(std::find(statements.begin(), statements.end(), update), statements.end()) << statements.back();
+    const std::vector<std::string> expiry = log.Statements("update subscribed_service_tbl");
+    ASSERT_EQ(expiry.size(), 1u);
+    EXPECT_TRUE(expiry[0].starts_with("update subscribed_service_tbl set status=1, expiry_date='2011-3-5 12:00:00' "
+                                      "where subscribed_service_id="))
+        << expiry[0];
+    EXPECT_EQ(log.Statements("select username from user_tbl where username="),
+              (std::vector<std::string>{"select username from user_tbl where username=\"TESTA\"",
+                                        "select username from user_tbl where username=\"TestAdmin\"",
+                                        "select username from user_tbl where username=\"newbie\""}));
+}
+
+TEST_F(UserEditorTest, SixCharactersPass)
+{
+    PickFirst();
+    OnModal[AddUserForm] = [&] {
+        Fill("sixsix", "secret", "secret", "F", "S", "e@x");
+        AddUserForm->suiButton1->Click();
+        EXPECT_EQ(AddUserForm->ValidateInput(), 0);
+        AddUserForm->cancelButton->Click();
+    };
+    AddUserForm->AddUser();
+    EXPECT_TRUE(Dialogs().empty());
+}
+
+// Cancel removes the placeholder user and keeps the subscription added
+// meanwhile.
+TEST_F(UserEditorTest, CancelInCreateModeRemovesOnlyTheUserRow)
+{
+    PickFirst();
+    OnModal[AddUserForm] = [] {
+        AddUserForm->suiButton1->Click();
+        AddUserForm->cancelButton->Click();
+    };
+    AddUserForm->AddUser();
+    const int id = AddUserForm->UserId();
+    EXPECT_EQ(AddUserForm->ModalResult(), mrCancel);
+    EXPECT_TRUE(Rows(CFormat("select * from user_tbl where user_id=%d", id)).empty());
+    EXPECT_EQ(Rows(CFormat("select count(*) from subscribed_service_tbl where user_id=%d", id)),
+              std::vector<std::string>{"1"});
+}
+
+TEST_F(UserEditorTest, EditingAUser)
+{
+    Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=3, status=1, "
+        "expiry_date='2030-06-07 12:00:00'");
+    Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=2, status=0, "
+        "expiry_date='2001-01-01 12:00:00'");
+    TAddUserForm& editor = *AddUserForm;
+    TServerStatementLog log;
+    OnModal[AddUserForm] = [&] {
+        EXPECT_EQ(editor.suiForm1->Caption(), "Edit User Form");
+        EXPECT_EQ(editor.okButton->Caption(), "Update");
+        EXPECT_FALSE(editor.usernameEdit->Enabled());
+        EXPECT_FALSE(editor.typeEdit->Enabled());
+        EXPECT_EQ(editor.usernameEdit->Text(), "testmember");
+        EXPECT_EQ(editor.passwordEdit2->Text(), "memberpass1");
+        EXPECT_EQ(editor.surnameEdit->Text(), "Member");
+        EXPECT_EQ(editor.mg_enabledCB->Text(), "Enabled");
+        EXPECT_EQ(editor.currQuery->RecordCount(), 2);
+        // The first listed subscription's date.
+        editor.currQuery->First();
+        EXPECT_EQ(editor.expireyDT->Date(),
+                  static_cast<double>(static_cast<int>(editor.currQuery->FieldByName("eDate")->AsDateTime())));
+        editor.surnameEdit->SetText("Renamed");
+        editor.statusEdit->SetItemIndex(0);
+        editor.expireyDT->SetDate(EncodeDate(2027, 11, 9));
+        editor.okButton->Click();
+    };
+    AddUserForm->EditUser(2);
+    EXPECT_EQ(Rows("select username, surname, account_status from user_tbl where user_id=2"),
+              std::vector<std::string>{"testmember|Renamed|0"});
+    EXPECT_EQ(
+        Rows("select currency_pair_id, status, date_format(expiry_date, '%Y-%m-%d %H:%i:%s') from "
+             "subscribed_service_tbl where user_id=2 order by currency_pair_id"),
+        (std::vector<std::string>{"1|1|2027-11-09 12:00:00", "2|0|2001-01-01 12:00:00", "3|1|2027-11-09 12:00:00"}));
+    EXPECT_EQ(log.Statements("update user_tbl"),
+              std::vector<std::string>{"update user_tbl set password=\"memberpass1\", forename=\"Test\", "
+                                       "surname=\"Renamed\", email=\"member@example.test\", account_status=\"0\", "
+                                       "user_type=\"0\", mg_enabled=\"1\", mt4_enabled=\"0\", last_update=now() "
+                                       "where user_id=2"});
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Account Updated|User account successfully updated"});
+}
+
+TEST_F(UserEditorTest, UpdatingAUserWithoutSubscriptionsWritesOnlyTheUserRow)
+{
+    TServerStatementLog log;
+    OnModal[AddUserForm] = [] { AddUserForm->okButton->Click(); };
+    AddUserForm->EditUser(1);
+    EXPECT_TRUE(log.Statements("update subscribed_service_tbl").empty());
+    EXPECT_EQ(log.Statements("update user_tbl").size(), 1u);
+}
+
+TEST_F(UserEditorTest, ViewingAUserAndAMissingOne)
+{
+    TAddUserForm& editor = *AddUserForm;
+    bool shown = false;
+    OnModal[AddUserForm] = [&] {
+        shown = true;
+        EXPECT_EQ(editor.suiForm1->Caption(), "View User Form");
+        EXPECT_FALSE(editor.okButton->Visible());
+        EXPECT_FALSE(editor.cancelButton->Visible());
+        EXPECT_TRUE(editor.closeButton->Visible());
+        EXPECT_FALSE(editor.suiPanel1->Enabled());
+        EXPECT_FALSE(editor.suiPanel2->Enabled());
+        EXPECT_EQ(editor.usernameEdit->Text(), "testadmin");
+        EXPECT_EQ(editor.typeEdit->Text(), "Administrator");
+        editor.closeButton->Click();
+    };
+    AddUserForm->ViewUser(1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(editor.ModalResult(), mrOk);
+    shown = false;
+    AddUserForm->ViewUser(999);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|User record not found!"});
+}
+
+TEST_F(UserEditorTest, DeletingASubscription)
+{
+    OnModal[AddUserForm] = [] {
+        AddUserForm->currQuery->First();
+        AddUserForm->suiButton3->Click();
+        EXPECT_EQ(AddUserForm->currQuery->RecordCount(), 0);
+        AddUserForm->suiButton3->Click();
+        AddUserForm->cancelButton->Click();
+    };
+    AddUserForm->EditUser(2);
+    EXPECT_TRUE(Rows("select * from subscribed_service_tbl where user_id=2").empty());
+}
+
+// The picker offers the active pairs the user lacks; with none active it
+// offers every pair; with all assigned it says so and does not open.
+TEST_F(UserEditorTest, ThePickersCandidates)
+{
+    TServerStatementLog log;
+    std::vector<std::string> offered;
+    PickFirst(&offered);
+    Sql("update currency_pair_tbl set active=0 where currency_pair_id=3");
+    AddCurrencyForm->ShowForUser(2);
+    EXPECT_EQ(offered, std::vector<std::string>{"GBP / USD"});
+    EXPECT_EQ(log.Statements("select * from currency_pair_tbl where"),
+              // (The server keeps no trailing blank of a statement in its log.)
+              (std::vector<std::string>{"select * from currency_pair_tbl where active=1",
+                                        "select * from currency_pair_tbl where  currency_pair_id=2"}));
+    EXPECT_EQ(Rows("select currency_pair_id, status, transaction_id from subscribed_service_tbl where user_id=2 "
+                   "order by currency_pair_id"),
+              (std::vector<std::string>{"1|1|-1", "2|1|-1"}));
+
+    AddCurrencyForm->ShowForUser(2);
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|This user has all currency pairs currently assigned."});
+
+    offered.clear();
+    Sql("update currency_pair_tbl set active=0");
+    AddCurrencyForm->ShowForUser(1);
+    EXPECT_EQ(offered, (std::vector<std::string>{"EUR / USD", "GBP / USD", "USD / JPY"}));
+
+    Sql("update currency_pair_tbl set active=1");
+    offered.clear();
+    AddCurrencyForm->ShowForUser(1);
+    const std::vector<std::string> statements = log.Statements("select * from currency_pair_tbl where");
+    EXPECT_EQ(statements.back(), "select * from currency_pair_tbl where  currency_pair_id=2 OR  currency_pair_id=3");
+}
+
+}  // namespace
