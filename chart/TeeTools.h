@@ -1,4 +1,5 @@
-// The chart tools. The program uses one: the grid band tool, which paints
+// The chart tools: the axis arrows, the colour line and colour band, and
+// the grid band (the only tool the program itself uses), which paints
 // alternating coloured bands between the tick positions of an axis, behind
 // the series, through the grid-drawing hook it installs in its axis.
 #pragma once
@@ -66,6 +67,217 @@ private:
 
     std::unique_ptr<TGridBandBrush> band1_;
     std::unique_ptr<TGridBandBrush> band2_;
+};
+
+// ===== Axis arrows ================================================================
+
+enum TAxisArrowToolPosition { aaStart, aaEnd, aaBoth };
+const TTypeInfo& EnumTypeInfo(TAxisArrowToolPosition);
+
+class TAxisArrowTool;
+using TAxisArrowClickEvent = TDelegate<void(TAxisArrowTool* sender, bool atStart)>;
+
+// Filled arrows at the start and end of an axis; a click on one scrolls the
+// axis by ScrollPercent of its range.
+class TAxisArrowTool : public TTeeCustomToolAxis {
+    MG_CLASS(TAxisArrowTool, TTeeCustomToolAxis)
+
+    explicit TAxisArrowTool(TComponent* owner) : TTeeCustomToolAxis(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription();
+    [[nodiscard]] static std::string ClassLongDescription();
+    [[nodiscard]] static std::string ClassEditorClass() { return "TAxisArrowToolEditor"; }
+
+    [[nodiscard]] TAxisArrowToolPosition Position() const { return position_; }
+    void SetPosition(TAxisArrowToolPosition value);
+    [[nodiscard]] int HeadWidth() const { return headWidth_; }
+    void SetHeadWidth(int value) { SetIntegerProperty(headWidth_, value); }
+    [[nodiscard]] int Length() const { return length_; }
+    void SetLength(int value) { SetIntegerProperty(length_, value); }
+    [[nodiscard]] bool ScrollInverted() const { return scrollInverted_; }
+    void SetScrollInverted(bool value) { scrollInverted_ = value; }
+    [[nodiscard]] int ScrollPercent() const { return scrollPercent_; }
+    void SetScrollPercent(int value) { scrollPercent_ = value; }
+    [[nodiscard]] int SizePercent() const { return sizePercent_; }
+    void SetSizePercent(int value) { SetIntegerProperty(sizePercent_, value); }
+
+    // 0 for the start arrow, 1 for the end arrow, -1 for neither.
+    [[nodiscard]] int ClickedArrow(int x, int y) const;
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TAxisArrowClickEvent OnClick;
+
+private:
+    static void Publish(TPublisher<TAxisArrowTool>& p);
+    void DoScroll(double delta);
+
+    TAxisArrowToolPosition position_ = aaBoth;
+    int headWidth_ = 8;
+    int length_ = 16;
+    bool scrollInverted_ = false;
+    int scrollPercent_ = 10;
+    int sizePercent_ = 50;
+};
+
+// ===== Colour line ================================================================
+
+enum TColorLineStyle { clCustom, clMaximum, clCenter, clMinimum };
+const TTypeInfo& EnumTypeInfo(TColorLineStyle);
+
+class TColorLineTool;
+using TColorLineToolOnDrag = TDelegate<void(TColorLineTool* sender)>;
+
+// A line across the chart at one value of its axis, draggable with the mouse:
+// while DragRepaint is off the drag moves a not-XOR rubber line.
+class TColorLineTool : public TTeeCustomToolAxis {
+    MG_CLASS(TColorLineTool, TTeeCustomToolAxis)
+
+    explicit TColorLineTool(TComponent* owner) : TTeeCustomToolAxis(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription();
+    [[nodiscard]] static std::string ClassLongDescription();
+    [[nodiscard]] static std::string ClassEditorClass() { return "TColorLineToolEditor"; }
+
+    [[nodiscard]] bool AllowDrag() const { return allowDrag_; }
+    void SetAllowDrag(bool value) { allowDrag_ = value; }
+    [[nodiscard]] bool DragRepaint() const { return dragRepaint_; }
+    void SetDragRepaint(bool value) { dragRepaint_ = value; }
+    [[nodiscard]] bool Draw3D() const { return draw3D_; }
+    void SetDraw3D(bool value) { SetBooleanProperty(draw3D_, value); }
+    [[nodiscard]] bool DrawBehind() const { return drawBehind_; }
+    void SetDrawBehind(bool value) { SetBooleanProperty(drawBehind_, value); }
+    [[nodiscard]] bool NoLimitDrag() const { return noLimitDrag_; }
+    void SetNoLimitDrag(bool value) { noLimitDrag_ = value; }
+    [[nodiscard]] TColorLineStyle Style() const { return style_; }
+    void SetStyle(TColorLineStyle value);
+    [[nodiscard]] double Value() const { return value_; }
+    void SetValue(double value);
+    [[nodiscard]] bool Dragging() const { return dragging_; }
+
+    // The value the line stands at, after its Style.
+    [[nodiscard]] double CalcValue() const;
+    // `value` kept within the values of the axis' two end pixels.
+    [[nodiscard]] double LimitValue(double value) const;
+    [[nodiscard]] bool Clicked(int x, int y) const;
+    void DrawColorLine(bool back);
+    void InternalDrawLine(bool back);
+    // The chart the line draws on instead of its parent chart (a colour
+    // band's lines are not in the chart's tool list).
+    virtual void SetParent(TCustomAxisPanel* chart) { ownerChart_ = chart; }
+    // With an owner chart the line stays out of the chart's tool list.
+    void SetParentChart(TCustomAxisPanel* chart) override;
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TColorLineToolOnDrag OnBeginDragLine;
+    TColorLineToolOnDrag OnDragLine;
+    TColorLineToolOnDrag OnEndDragLine;
+    // Called before OnEndDragLine (the colour band's hook).
+    TColorLineToolOnDrag OnInternalEndDrag;
+
+protected:
+    virtual void DoEndDragLine();
+
+private:
+    static void Publish(TPublisher<TColorLineTool>& p);
+    [[nodiscard]] TCustomAxisPanel* Chart() const { return ownerChart_ != nullptr ? ownerChart_ : ParentChart(); }
+
+    bool allowDrag_ = true;
+    bool dragRepaint_ = false;
+    bool draw3D_ = true;
+    bool drawBehind_ = false;
+    bool noLimitDrag_ = false;
+    TColorLineStyle style_ = clCustom;
+    double value_ = 0;
+    bool dragging_ = false;
+    TCustomAxisPanel* ownerChart_ = nullptr;
+};
+
+// ===== Colour band ================================================================
+
+class TTeePicture;
+
+// A band across the chart rectangle between two values of an axis, drawn
+// behind the series, behind the axes or on top; its two colour lines let the
+// user drag the edges when ResizeStart / ResizeEnd are on.
+class TColorBandTool : public TTeeCustomToolAxis {
+    MG_CLASS(TColorBandTool, TTeeCustomToolAxis)
+
+    explicit TColorBandTool(TComponent* owner);
+    ~TColorBandTool() override;
+    void Assign(TPersistent* source) override;
+    void Loaded() override;
+
+    [[nodiscard]] static std::string ClassDescription();
+    [[nodiscard]] static std::string ClassLongDescription();
+    [[nodiscard]] static std::string ClassEditorClass() { return "TColorBandToolEditor"; }
+
+    void SetAxis(TChartAxis* axis) override;
+    void SetParentChart(TCustomAxisPanel* chart) override;
+
+    [[nodiscard]] TColor Color() const { return color_; }
+    void SetColor(TColor value) { SetColorProperty(color_, value); }
+    [[nodiscard]] TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor value) { cursor_ = value; }
+    [[nodiscard]] bool DrawBehind() const { return drawBehind_; }
+    void SetDrawBehind(bool value) { SetBooleanProperty(drawBehind_, value); }
+    [[nodiscard]] bool DrawBehindAxes() const { return drawBehindAxes_; }
+    void SetDrawBehindAxes(bool value) { SetBooleanProperty(drawBehindAxes_, value); }
+    [[nodiscard]] TChartPen* StartLinePen() const { return startLine_->Pen(); }
+    void SetStartLinePen(TChartPen* value) { startLine_->SetPen(value); }
+    [[nodiscard]] TChartPen* EndLinePen() const { return endLine_->Pen(); }
+    void SetEndLinePen(TChartPen* value) { endLine_->SetPen(value); }
+    [[nodiscard]] double StartValue() const { return startValue_; }
+    void SetStartValue(double value);
+    [[nodiscard]] double EndValue() const { return endValue_; }
+    void SetEndValue(double value);
+    [[nodiscard]] TTeeGradient* Gradient() const { return gradient_.get(); }
+    void SetGradient(TTeeGradient* value) { gradient_->Assign(value); }
+    // Made on first use.
+    [[nodiscard]] TTeePicture* Picture();
+    // Copies `value`, or drops the picture when given none.
+    void SetPicture(TTeePicture* value);
+    [[nodiscard]] bool ResizeStart() const { return startLine_->Active(); }
+    void SetResizeStart(bool value);
+    [[nodiscard]] bool ResizeEnd() const { return endLine_->Active(); }
+    void SetResizeEnd(bool value);
+    [[nodiscard]] TTeeTransparency Transparency() const { return transparency_; }
+    void SetTransparency(TTeeTransparency value);
+    [[nodiscard]] TColorLineTool* StartLine() const { return startLine_.get(); }
+    [[nodiscard]] TColorLineTool* EndLine() const { return endLine_.get(); }
+
+    // The band's rectangle; empty without an axis or outside its range.
+    [[nodiscard]] TRect BoundsRect() const;
+    [[nodiscard]] bool Clicked(int x, int y) const;
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TMouseEvent OnClick;
+    TNotifyEvent OnResized;
+
+private:
+    static void Publish(TPublisher<TColorBandTool>& p);
+    [[nodiscard]] std::unique_ptr<TColorLineTool> NewColorLine();
+    [[nodiscard]] int ZPosition() const;
+    void PaintBand();
+    void SetLines();
+    void DragLine(TColorLineTool* line);
+    void EndDragLine(TColorLineTool* line);
+
+    TColor color_ = clWhite;
+    TCursor cursor_ = crDefault;
+    bool drawBehind_ = true;
+    bool drawBehindAxes_ = false;
+    double startValue_ = 0;
+    double endValue_ = 0;
+    TTeeTransparency transparency_ = 0;
+    std::unique_ptr<TTeeGradient> gradient_;
+    std::unique_ptr<TTeePicture> picture_;
+    std::unique_ptr<TColorLineTool> startLine_;
+    std::unique_ptr<TColorLineTool> endLine_;
 };
 
 // The tools unit's start-up (counted): registers the tool classes with the

@@ -1,0 +1,425 @@
+// The axis-bound tools: the axis arrows (hit limits, scrolling by percent,
+// OnAllowScroll vetoes, OnClick), the colour line (styles, limits, dragging
+// with and without repaint, the not-XOR rubber line restoring the pixels) and
+// the colour band (rectangle, clipping, values in either order, painting,
+// resizing through its lines).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/Chart.h"
+#include "chart/TeeTools.h"
+#include "tests/chart/ChartTest.h"
+
+namespace {
+
+// A 2D chart 0..200 on the bottom axis and 0..100 on the left, drawn once so
+// that the axes have their pixels.
+class AxisToolFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        chart.SetView3D(false);
+        chart.Legend()->SetVisible(false);
+        series.SetParentChart(&chart);
+        series.AddXY(0, 0);
+        series.AddXY(200, 100);
+        chart.BottomAxis()->SetMinMax(0, 200);
+        chart.LeftAxis()->SetMinMax(0, 100);
+    }
+    // Draws the chart and leaves its canvas on the bitmap, as a window's
+    // canvas stays for the mouse's drawing.
+    void Draw()
+    {
+        bitmap = DrawChart(chart);
+        chart.Canvas()->SetCanvas(bitmap->Canvas());
+    }
+    [[nodiscard]] std::vector<COLORREF> Pixels()
+    {
+        std::vector<COLORREF> all;
+        for (int y = 0; y < bitmap->Height(); ++y) {
+            for (int x = 0; x < bitmap->Width(); ++x) {
+                all.push_back(Pixel(*bitmap, x, y));
+            }
+        }
+        return all;
+    }
+    void Down(int x, int y) { chart.MouseDown(mbLeft, TShiftState(), x, y); }
+    void Move(int x, int y) { chart.MouseMove(TShiftState(), x, y); }
+    void Up(int x, int y) { chart.MouseUp(mbLeft, TShiftState(), x, y); }
+    TChartAxis* Bottom() { return chart.BottomAxis(); }
+    TChartAxis* Left() { return chart.LeftAxis(); }
+
+    TChart chart{nullptr};
+    TBoxSeries series;
+    std::unique_ptr<TBitmap> bitmap;
+};
+
+// ===== Axis arrows ================================================================
+
+class AxisArrowTest : public AxisToolFixture {
+protected:
+    void SetUp() override
+    {
+        AxisToolFixture::SetUp();
+        tool = std::make_unique<TAxisArrowTool>(nullptr);
+        tool->SetAxis(Bottom());
+        tool->OnClick = TAxisArrowClickEvent::Bind<&AxisArrowTest::Clicked>(this);
+        Draw();
+    }
+
+public:
+    void Clicked(TAxisArrowTool*, bool atStart) { clicks.push_back(atStart ? "start" : "end"); }
+    void Scrolled(TObject*) { clicks.push_back("scroll"); }
+    void Veto(TChartAxis*, double&, double&, bool& allow) { allow = false; }
+
+protected:
+
+    std::unique_ptr<TAxisArrowTool> tool;
+    std::vector<std::string> clicks;
+};
+
+TEST_F(AxisArrowTest, DefaultsAndDescriptions)
+{
+    EXPECT_EQ(TAxisArrowTool::ClassDescription(), "Axis Arrows");
+    EXPECT_EQ(TAxisArrowTool::ClassLongDescription(),
+              "Displays clickable arrows at axis start and ending points, to scroll axis.");
+    EXPECT_EQ(TAxisArrowTool::ClassEditorClass(), "TAxisArrowToolEditor");
+    EXPECT_EQ(tool->Position(), aaBoth);
+    EXPECT_EQ(tool->HeadWidth(), 8);
+    EXPECT_EQ(tool->Length(), 16);
+    EXPECT_EQ(tool->ScrollPercent(), 10);
+    EXPECT_EQ(tool->SizePercent(), 50);
+    EXPECT_FALSE(tool->ScrollInverted());
+}
+
+TEST_F(AxisArrowTest, HitsAreStrictAlongAndWithinThreePixelsAcross)
+{
+    const int s = Bottom()->StartPixel();
+    const int e = Bottom()->EndPixel();
+    const int p = Bottom()->AxisPos();
+    struct Case {
+        int x, y, expected;
+    };
+    const Case cases[] = {
+        {s, p, -1},      {s + 1, p, 0},      {s + 15, p, 0},     {s + 16, p, -1}, {s + 8, p + 2, 0},
+        {s + 8, p - 2, 0}, {s + 8, p + 3, -1}, {s + 8, p - 3, -1}, {e, p, -1},      {e - 1, p, 1},
+        {e - 15, p, 1},  {e - 16, p, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tool->ClickedArrow(c.x, c.y), c.expected) << c.x << "," << c.y;
+    }
+    tool->SetPosition(aaEnd);
+    EXPECT_EQ(tool->ClickedArrow(s + 1, p), -1);
+    EXPECT_EQ(tool->ClickedArrow(e - 1, p), 1);
+    tool->SetPosition(aaStart);
+    EXPECT_EQ(tool->ClickedArrow(e - 1, p), -1);
+}
+
+TEST_F(AxisArrowTest, AClickScrollsByPercentOfTheRange)
+{
+    const int s = Bottom()->StartPixel();
+    const int e = Bottom()->EndPixel();
+    const int p = Bottom()->AxisPos();
+    chart.OnScroll = TNotifyEvent::Bind<&AxisArrowTest::Scrolled>(this);
+    Down(s + 5, p);
+    EXPECT_DOUBLE_EQ(Bottom()->Minimum(), 20);
+    EXPECT_DOUBLE_EQ(Bottom()->Maximum(), 220);
+    EXPECT_TRUE(chart.MouseCancelled);
+    Up(s + 5, p);
+    Down(e - 5, p);
+    EXPECT_DOUBLE_EQ(Bottom()->Minimum(), 0);
+    EXPECT_DOUBLE_EQ(Bottom()->Maximum(), 200);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"scroll", "start", "scroll", "end"}));
+
+    tool->SetScrollInverted(true);
+    Down(s + 5, p);
+    EXPECT_DOUBLE_EQ(Bottom()->Minimum(), -20);
+    EXPECT_DOUBLE_EQ(Bottom()->Maximum(), 180);
+}
+
+TEST_F(AxisArrowTest, AVetoedScrollStillCancelsAndClicks)
+{
+    chart.OnAllowScroll = TChartAllowScrollEvent::Bind<&AxisArrowTest::Veto>(this);
+    chart.OnScroll = TNotifyEvent::Bind<&AxisArrowTest::Scrolled>(this);
+    Down(Bottom()->StartPixel() + 5, Bottom()->AxisPos());
+    EXPECT_DOUBLE_EQ(Bottom()->Minimum(), 0);
+    EXPECT_DOUBLE_EQ(Bottom()->Maximum(), 200);
+    EXPECT_TRUE(chart.MouseCancelled);
+    EXPECT_EQ(clicks, std::vector<std::string>{"start"});
+}
+
+TEST_F(AxisArrowTest, ZeroPercentDoesNothingButHoverShowsTheHand)
+{
+    tool->SetScrollPercent(0);
+    const int s = Bottom()->StartPixel();
+    const int p = Bottom()->AxisPos();
+    Down(s + 5, p);
+    EXPECT_DOUBLE_EQ(Bottom()->Minimum(), 0);
+    EXPECT_TRUE(clicks.empty());
+    Up(s + 5, p);
+    Move(s + 5, p);
+    EXPECT_EQ(chart.Cursor(), crHandPoint);
+    EXPECT_TRUE(chart.MouseCancelled);
+}
+
+TEST_F(AxisArrowTest, AScrollMovesThePairedAxisOfASeriesOnBoth)
+{
+    series.SetHorizAxis(aBothHorizAxis);
+    chart.TopAxis()->SetMinMax(0, 200);
+    Draw();
+    Down(Bottom()->StartPixel() + 5, Bottom()->AxisPos());
+    EXPECT_DOUBLE_EQ(chart.TopAxis()->Minimum(), 20);
+    EXPECT_DOUBLE_EQ(chart.TopAxis()->Maximum(), 220);
+}
+
+TEST_F(AxisArrowTest, ArrowsArePaintedAtBothEnds)
+{
+    tool->Brush()->SetColor(clRed);
+    Draw();
+    const int p = Bottom()->AxisPos();
+    EXPECT_EQ(Pixel(*bitmap, Bottom()->StartPixel() + 3, p), static_cast<COLORREF>(clRed));
+    EXPECT_EQ(Pixel(*bitmap, Bottom()->EndPixel() - 3, p), static_cast<COLORREF>(clRed));
+    EXPECT_NE(Pixel(*bitmap, (Bottom()->StartPixel() + Bottom()->EndPixel()) / 2, p - 3),
+              static_cast<COLORREF>(clRed));
+}
+
+// ===== Colour line ================================================================
+
+class ColorLineTest : public AxisToolFixture {
+protected:
+    void SetUp() override
+    {
+        AxisToolFixture::SetUp();
+        tool = std::make_unique<TColorLineTool>(nullptr);
+        tool->SetAxis(Bottom());
+        tool->Pen()->SetColor(clRed);
+        tool->OnBeginDragLine = TColorLineToolOnDrag::Bind<&ColorLineTest::Log>(this);
+        tool->OnDragLine = TColorLineToolOnDrag::Bind<&ColorLineTest::Log>(this);
+        tool->OnEndDragLine = TColorLineToolOnDrag::Bind<&ColorLineTest::Log>(this);
+        Draw();
+    }
+
+public:
+    void Log(TColorLineTool* line) { log.push_back(line->Dragging() ? "drag" : "idle"); }
+
+protected:
+    int X(double value) { return Bottom()->CalcPosValue(value); }
+    int MidY() { return (chart.ChartArea.top + chart.ChartArea.bottom) / 2; }
+
+    std::unique_ptr<TColorLineTool> tool;
+    std::vector<std::string> log;
+};
+
+TEST_F(ColorLineTest, StylesAndDescriptions)
+{
+    EXPECT_EQ(TColorLineTool::ClassDescription(), "Color Line");
+    EXPECT_EQ(TColorLineTool::ClassLongDescription(), "Displays a draggable line across axes.");
+    tool->SetStyle(clCenter);
+    EXPECT_DOUBLE_EQ(tool->CalcValue(), 100);
+    tool->SetStyle(clMaximum);
+    EXPECT_DOUBLE_EQ(tool->CalcValue(), 200);
+    tool->SetStyle(clMinimum);
+    EXPECT_DOUBLE_EQ(tool->CalcValue(), 0);
+    tool->SetValue(30);
+    EXPECT_EQ(tool->Style(), clCustom);
+    EXPECT_DOUBLE_EQ(tool->CalcValue(), 30);
+}
+
+TEST_F(ColorLineTest, ClickedWithinLessThanThreePixels)
+{
+    tool->SetValue(100);
+    const int p = X(100);
+    EXPECT_TRUE(tool->Clicked(p + 2, MidY()));
+    EXPECT_TRUE(tool->Clicked(p - 2, MidY()));
+    EXPECT_FALSE(tool->Clicked(p + 3, MidY()));
+    EXPECT_FALSE(tool->Clicked(p - 3, MidY()));
+    EXPECT_TRUE(tool->Clicked(p, chart.ChartArea.top));
+    EXPECT_FALSE(tool->Clicked(p, chart.ChartArea.top - 1));
+}
+
+TEST_F(ColorLineTest, AValueOutsideIsPulledBackOnPaintAndDragsStopAtTheEnd)
+{
+    tool->SetValue(500);
+    Draw();
+    EXPECT_DOUBLE_EQ(tool->Value(), 200);
+    tool->SetStyle(clCenter);
+    Draw();
+    Down(X(100), MidY());
+    EXPECT_TRUE(tool->Dragging());
+    Move(Bottom()->EndPixel() + 50, MidY());
+    EXPECT_EQ(tool->Style(), clCustom);
+    EXPECT_DOUBLE_EQ(tool->Value(), 200);
+    tool->SetNoLimitDrag(true);
+    Move(Bottom()->EndPixel() + 50, MidY());
+    EXPECT_GT(tool->Value(), 200);
+}
+
+TEST_F(ColorLineTest, DragEventsInOrderAndTheRubberLineRestoresThePixels)
+{
+    tool->SetValue(50);
+    Draw();
+    const int y = MidY();
+    const int x0 = X(50);
+    const int x1 = X(100);
+    ASSERT_EQ(Pixel(*bitmap, x0, y), static_cast<COLORREF>(clRed));
+    const COLORREF under = Pixel(*bitmap, x1, y);
+    const std::vector<COLORREF> before = Pixels();
+    Down(x0, y);
+    EXPECT_TRUE(chart.MouseCancelled);
+    Move(x1, y);
+    EXPECT_DOUBLE_EQ(tool->Value(), Bottom()->CalcPosPoint(x1));
+    // Not-XOR with red: the old line erased to what lay under it, the new one
+    // drawn over the background.
+    EXPECT_NE(Pixel(*bitmap, x0, y), static_cast<COLORREF>(clRed));
+    EXPECT_NE(Pixel(*bitmap, x1, y), under);
+    Move(x0, y);
+    EXPECT_EQ(Pixel(*bitmap, x0, y), static_cast<COLORREF>(clRed));
+    EXPECT_EQ(Pixel(*bitmap, x1, y), under);
+    EXPECT_TRUE(Pixels() == before);
+    Up(x0, y);
+    EXPECT_FALSE(tool->Dragging());
+    EXPECT_EQ(log, (std::vector<std::string>{"drag", "drag", "drag", "drag"}));
+}
+
+TEST_F(ColorLineTest, DragRepaintSetsTheValueThroughTheSetter)
+{
+    tool->SetDragRepaint(true);
+    tool->SetValue(50);
+    Draw();
+    Down(X(50), MidY());
+    Move(X(150), MidY());
+    EXPECT_DOUBLE_EQ(tool->Value(), Bottom()->CalcPosPoint(X(150)));
+    Up(X(150), MidY());
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(ColorLineTest, AMissedPressStartsNoDragAndHoverSetsTheSplitCursor)
+{
+    tool->SetValue(50);
+    Down(X(50) + 3, MidY());
+    EXPECT_FALSE(tool->Dragging());
+    EXPECT_TRUE(log.empty());
+    Up(X(50) + 3, MidY());
+    Move(X(50), MidY());
+    EXPECT_EQ(chart.Cursor(), crHSplit);
+    auto vertical = std::make_unique<TColorLineTool>(nullptr);
+    vertical->SetAxis(Left());
+    vertical->SetValue(50);
+    tool->SetActive(false);
+    Move((chart.ChartArea.left + chart.ChartArea.right) / 2, Left()->CalcPosValue(50));
+    EXPECT_EQ(chart.Cursor(), crVSplit);
+}
+
+// ===== Colour band ================================================================
+
+class ColorBandTest : public AxisToolFixture {
+protected:
+    void SetUp() override
+    {
+        AxisToolFixture::SetUp();
+        tool = std::make_unique<TColorBandTool>(nullptr);
+        tool->SetAxis(Bottom());
+        tool->SetColor(clBlue);
+        tool->Pen()->SetVisible(false);
+        Draw();
+    }
+
+public:
+    void Resized(TObject*) { ++resized; }
+
+protected:
+
+    std::unique_ptr<TColorBandTool> tool;
+    int resized = 0;
+};
+
+TEST_F(ColorBandTest, DefaultsAndDescriptions)
+{
+    EXPECT_EQ(TColorBandTool::ClassDescription(), "Color Band");
+    EXPECT_EQ(TColorBandTool::ClassLongDescription(),
+              "Displays a coloured rectangle (band) at the specified axis and position.");
+    EXPECT_TRUE(tool->DrawBehind());
+    EXPECT_FALSE(tool->ResizeStart());
+    EXPECT_FALSE(tool->ResizeEnd());
+    // The lines are the band's own, not tools of the chart.
+    EXPECT_EQ(chart.Tools().IndexOf(tool->StartLine()), -1);
+    EXPECT_EQ(chart.Tools().IndexOf(tool.get()), 0);
+}
+
+TEST_F(ColorBandTest, ValuesInEitherOrderGiveTheSameBandAndOutsideNone)
+{
+    tool->SetStartValue(50);
+    tool->SetEndValue(100);
+    const TRect a = tool->BoundsRect();
+    tool->SetStartValue(100);
+    tool->SetEndValue(50);
+    const TRect b = tool->BoundsRect();
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+    EXPECT_EQ(a.left, Bottom()->CalcPosValue(50));
+    EXPECT_EQ(a.right, Bottom()->CalcPosValue(100));
+    tool->SetStartValue(300);
+    tool->SetEndValue(400);
+    const TRect none = tool->BoundsRect();
+    EXPECT_EQ(none.right - none.left, 0);
+    EXPECT_FALSE(tool->Clicked(Bottom()->EndPixel() - 1, (chart.ChartArea.top + chart.ChartArea.bottom) / 2));
+    tool->SetStartValue(-50);
+    tool->SetEndValue(50);
+    EXPECT_EQ(tool->BoundsRect().left, Bottom()->StartPixel());
+}
+
+TEST_F(ColorBandTest, PaintsTheBandBetweenItsValues)
+{
+    tool->SetStartValue(50);
+    tool->SetEndValue(100);
+    Draw();
+    const int y = (chart.ChartArea.top + chart.ChartArea.bottom) / 2 + 7;
+    EXPECT_EQ(Pixel(*bitmap, Bottom()->CalcPosValue(75), y), static_cast<COLORREF>(clBlue));
+    EXPECT_EQ(Pixel(*bitmap, Bottom()->CalcPosValue(50), y), static_cast<COLORREF>(clBlue));
+    EXPECT_NE(Pixel(*bitmap, Bottom()->CalcPosValue(50) - 1, y), static_cast<COLORREF>(clBlue));
+    EXPECT_NE(Pixel(*bitmap, Bottom()->CalcPosValue(120), y), static_cast<COLORREF>(clBlue));
+    tool->SetActive(false);
+    Draw();
+    EXPECT_NE(Pixel(*bitmap, Bottom()->CalcPosValue(75), y), static_cast<COLORREF>(clBlue));
+}
+
+TEST_F(ColorBandTest, DraggingTheStartLineResizesAndReportsOnceAtRelease)
+{
+    tool->SetStartValue(50);
+    tool->SetEndValue(100);
+    tool->SetResizeStart(true);
+    tool->OnResized = TNotifyEvent::Bind<&ColorBandTest::Resized>(this);
+    Draw();
+    const int y = (chart.ChartArea.top + chart.ChartArea.bottom) / 2;
+    Down(Bottom()->CalcPosValue(50), y);
+    EXPECT_TRUE(tool->StartLine()->Dragging());
+    Move(Bottom()->CalcPosValue(30), y);
+    EXPECT_DOUBLE_EQ(tool->StartValue(), Bottom()->CalcPosPoint(Bottom()->CalcPosValue(30)));
+    Move(Bottom()->CalcPosValue(20), y);
+    EXPECT_DOUBLE_EQ(tool->StartValue(), Bottom()->CalcPosPoint(Bottom()->CalcPosValue(20)));
+    EXPECT_EQ(resized, 0);
+    Up(Bottom()->CalcPosValue(20), y);
+    EXPECT_EQ(resized, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TeeToolsRegistration, ToolsAreRegisteredInTheirOrderWithTheirDescriptions)
+{
+    const TClass order[] = {TAxisArrowTool::StaticClass(), TColorBandTool::StaticClass(),
+                            TColorLineTool::StaticClass(), TGridBandTool::StaticClass()};
+    int previous = -1;
+    for (TClass toolClass : order) {
+        const int index = TeeToolTypes().IndexOf(toolClass);
+        EXPECT_GT(index, previous) << toolClass->ClassName();
+        previous = index;
+    }
+    EXPECT_EQ(TGridBandTool::ClassDescription(), "Grid Band");
+}
+
+}  // namespace
