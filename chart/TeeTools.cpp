@@ -917,6 +917,99 @@ void TColorBandTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button
     }
 }
 
+// ===== Axis scroll ================================================================
+
+void TAxisScrollTool::Publish(TPublisher<TAxisScrollTool>& p)
+{
+    p.Property("ScrollInverted", &TAxisScrollTool::ScrollInverted, &TAxisScrollTool::SetScrollInverted).Default(false);
+}
+
+void TAxisScrollTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TAxisScrollTool*>(source)) {
+        scrollInverted_ = tool->scrollInverted_;
+    }
+    inherited::Assign(source);
+}
+
+TChartAxis* TAxisScrollTool::AxisAt(int x, int y) const
+{
+    if (Axis() != nullptr) {
+        return Axis()->Visible() && Axis()->Clicked(x, y) ? Axis() : nullptr;
+    }
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return nullptr;
+    }
+    TChartAxes& axes = chart->AxesList();
+    for (int t = 0; t < axes.Count(); ++t) {
+        if (axes[t]->Visible() && axes[t]->Clicked(x, y)) {
+            return axes[t];
+        }
+    }
+    return nullptr;
+}
+
+void TAxisScrollTool::ScrollAxis(TChartAxis* axis, int pixels)
+{
+    const int size = axis->AxisSizePixels();
+    if (size != 0) {
+        axis->Scroll((axis->Maximum() - axis->Minimum()) * pixels / size, false);
+    }
+}
+
+void TAxisScrollTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = ParentChart();
+    if (!Active() || chart == nullptr) {
+        return;
+    }
+    switch (event) {
+    case cmeDown:
+        dragged_ = AxisAt(x, y);
+        lastX_ = x;
+        lastY_ = y;
+        break;
+    case cmeMove:
+        if (dragged_ == nullptr) {
+            if (AxisAt(x, y) != nullptr) {
+                chart->SetCursor(crHandPoint);
+                chart->MouseCancelled = true;
+            }
+        } else {
+            const bool horizontal = dragged_->Horizontal();
+            int d = horizontal ? lastX_ - x : lastY_ - y;
+            if (dragged_->Inverted()) {
+                d = -d;
+            }
+            if (horizontal == scrollInverted_) {
+                d = -d;
+            }
+            ScrollAxis(dragged_, d);
+            TChartAxes& axes = chart->AxesList();
+            for (int a = 0; a < axes.Count(); ++a) {
+                TChartAxis* other = axes[a];
+                if (other == dragged_ || other->Horizontal() != horizontal) {
+                    continue;
+                }
+                for (int t = 0; t < chart->SeriesCount(); ++t) {
+                    TChartSeries* series = chart->Series(t);
+                    if (series->AssociatedToAxis(dragged_) && series->AssociatedToAxis(other)) {
+                        ScrollAxis(other, d);
+                        break;
+                    }
+                }
+            }
+            lastX_ = x;
+            lastY_ = y;
+            chart->MouseCancelled = true;
+        }
+        break;
+    case cmeUp: dragged_ = nullptr; break;
+    }
+}
+
 // ===== The unit's start-up =========================================================
 
 namespace {
@@ -926,10 +1019,8 @@ int gToolsUsers = 0;
 std::initializer_list<TClass> ToolClasses()
 {
     static const std::initializer_list<TClass> classes = {
-        TAxisArrowTool::StaticClass(),
-        TColorBandTool::StaticClass(),
-        TColorLineTool::StaticClass(),
-        TGridBandTool::StaticClass(),
+        TAxisArrowTool::StaticClass(), TColorBandTool::StaticClass(),  TColorLineTool::StaticClass(),
+        TGridBandTool::StaticClass(),  TAxisScrollTool::StaticClass(),
     };
     return classes;
 }

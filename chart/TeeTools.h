@@ -280,6 +280,39 @@ private:
     std::unique_ptr<TColorLineTool> endLine_;
 };
 
+// ===== Axis scroll ================================================================
+
+// Scrolls an axis (its own, or any visible one under the mouse) by dragging
+// the axis itself; other axes of the same direction that share a series
+// with it follow.
+class TAxisScrollTool : public TTeeCustomToolAxis {
+    MG_CLASS(TAxisScrollTool, TTeeCustomToolAxis)
+
+    explicit TAxisScrollTool(TComponent* owner) : TTeeCustomToolAxis(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Axis Scroll"; }
+    [[nodiscard]] static std::string ClassLongDescription() { return "Allows the scrolling of Axes by mouse dragging"; }
+    [[nodiscard]] static std::string ClassEditorClass() { return "TAxisScrollEditor"; }
+
+    [[nodiscard]] bool ScrollInverted() const { return scrollInverted_; }
+    void SetScrollInverted(bool value) { scrollInverted_ = value; }
+    // The axis a drag moves, none at rest.
+    [[nodiscard]] TChartAxis* DraggedAxis() const { return dragged_; }
+
+    [[nodiscard]] TChartAxis* AxisAt(int x, int y) const;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    static void Publish(TPublisher<TAxisScrollTool>& p);
+    static void ScrollAxis(TChartAxis* axis, int pixels);
+
+    bool scrollInverted_ = false;
+    TChartAxis* dragged_ = nullptr;
+    int lastX_ = 0;
+    int lastY_ = 0;
+};
+
 // The tools unit's start-up (counted): registers the tool classes with the
 // chart's tool registry and the form streams.
 void TeeToolsInit();

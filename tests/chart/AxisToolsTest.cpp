@@ -76,7 +76,6 @@ public:
     void Veto(TChartAxis*, double&, double&, bool& allow) { allow = false; }
 
 protected:
-
     std::unique_ptr<TAxisArrowTool> tool;
     std::vector<std::string> clicks;
 };
@@ -104,9 +103,8 @@ TEST_F(AxisArrowTest, HitsAreStrictAlongAndWithinThreePixelsAcross)
         int x, y, expected;
     };
     const Case cases[] = {
-        {s, p, -1},      {s + 1, p, 0},      {s + 15, p, 0},     {s + 16, p, -1}, {s + 8, p + 2, 0},
-        {s + 8, p - 2, 0}, {s + 8, p + 3, -1}, {s + 8, p - 3, -1}, {e, p, -1},      {e - 1, p, 1},
-        {e - 15, p, 1},  {e - 16, p, -1},
+        {s, p, -1},         {s + 1, p, 0},      {s + 15, p, 0}, {s + 16, p, -1}, {s + 8, p + 2, 0}, {s + 8, p - 2, 0},
+        {s + 8, p + 3, -1}, {s + 8, p - 3, -1}, {e, p, -1},     {e - 1, p, 1},   {e - 15, p, 1},    {e - 16, p, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tool->ClickedArrow(c.x, c.y), c.expected) << c.x << "," << c.y;
@@ -182,8 +180,7 @@ TEST_F(AxisArrowTest, ArrowsArePaintedAtBothEnds)
     const int p = Bottom()->AxisPos();
     EXPECT_EQ(Pixel(*bitmap, Bottom()->StartPixel() + 3, p), static_cast<COLORREF>(clRed));
     EXPECT_EQ(Pixel(*bitmap, Bottom()->EndPixel() - 3, p), static_cast<COLORREF>(clRed));
-    EXPECT_NE(Pixel(*bitmap, (Bottom()->StartPixel() + Bottom()->EndPixel()) / 2, p - 3),
-              static_cast<COLORREF>(clRed));
+    EXPECT_NE(Pixel(*bitmap, (Bottom()->StartPixel() + Bottom()->EndPixel()) / 2, p - 3), static_cast<COLORREF>(clRed));
 }
 
 // ===== Colour line ================================================================
@@ -331,7 +328,6 @@ public:
     void Resized(TObject*) { ++resized; }
 
 protected:
-
     std::unique_ptr<TColorBandTool> tool;
     int resized = 0;
 };
@@ -405,14 +401,73 @@ TEST_F(ColorBandTest, DraggingTheStartLineResizesAndReportsOnceAtRelease)
     EXPECT_EQ(resized, 1);
 }
 
+// ===== Axis scroll ================================================================
+
+class AxisScrollTest : public AxisToolFixture {
+protected:
+    void SetUp() override
+    {
+        AxisToolFixture::SetUp();
+        tool = std::make_unique<TAxisScrollTool>(nullptr);
+        tool->SetParentChart(&chart);
+        chart.RightAxis()->SetMinMax(0, 100);
+        Draw();
+        x = Left()->AxisPos() - 2;
+        y = (Left()->StartPixel() + Left()->EndPixel()) / 2;
+    }
+    // The value change of dragging `pixels` along an axis of range 100.
+    double Step(TChartAxis* axis, int pixels) { return 100.0 * pixels / axis->AxisSizePixels(); }
+
+    std::unique_ptr<TAxisScrollTool> tool;
+    int x = 0;
+    int y = 0;
+};
+
+TEST_F(AxisScrollTest, DraggingTheLeftAxisUpScrollsItDown)
+{
+    EXPECT_EQ(TAxisScrollTool::ClassDescription(), "Axis Scroll");
+    EXPECT_EQ(TAxisScrollTool::ClassLongDescription(), "Allows the scrolling of Axes by mouse dragging");
+    ASSERT_EQ(tool->AxisAt(x, y), Left());
+    Down(x, y);
+    EXPECT_EQ(tool->DraggedAxis(), Left());
+    Move(x, y - 10);
+    EXPECT_TRUE(chart.MouseCancelled);
+    EXPECT_DOUBLE_EQ(Left()->Minimum(), -Step(Left(), 10));
+    EXPECT_DOUBLE_EQ(Left()->Maximum(), 100 - Step(Left(), 10));
+    // The right axis shares no series with the left one.
+    EXPECT_DOUBLE_EQ(chart.RightAxis()->Minimum(), 0);
+    Up(x, y - 10);
+    EXPECT_EQ(tool->DraggedAxis(), nullptr);
+}
+
+TEST_F(AxisScrollTest, InvertedScrollARightPressAndAxesSharingASeries)
+{
+    tool->SetScrollInverted(true);
+    series.SetVertAxis(aBothVertAxis);
+    chart.MouseDown(mbRight, TShiftState(), x, y);
+    EXPECT_EQ(tool->DraggedAxis(), Left());
+    Move(x, y - 10);
+    EXPECT_DOUBLE_EQ(Left()->Minimum(), Step(Left(), 10));
+    EXPECT_DOUBLE_EQ(chart.RightAxis()->Minimum(), Step(chart.RightAxis(), 10));
+}
+
+TEST_F(AxisScrollTest, HoveringAnAxisShowsTheHandAndAnOwnAxisLimitsTheTool)
+{
+    Move(x, y);
+    EXPECT_EQ(chart.Cursor(), crHandPoint);
+    tool->SetAxis(Bottom());
+    EXPECT_EQ(tool->AxisAt(x, y), nullptr);
+    EXPECT_EQ(tool->AxisAt((Bottom()->StartPixel() + Bottom()->EndPixel()) / 2, Bottom()->AxisPos() + 2), Bottom());
+}
+
 }  // namespace
 
 namespace {
 
 TEST(TeeToolsRegistration, ToolsAreRegisteredInTheirOrderWithTheirDescriptions)
 {
-    const TClass order[] = {TAxisArrowTool::StaticClass(), TColorBandTool::StaticClass(),
-                            TColorLineTool::StaticClass(), TGridBandTool::StaticClass()};
+    const TClass order[] = {TAxisArrowTool::StaticClass(), TColorBandTool::StaticClass(), TColorLineTool::StaticClass(),
+                            TGridBandTool::StaticClass(), TAxisScrollTool::StaticClass()};
     int previous = -1;
     for (TClass toolClass : order) {
         const int index = TeeToolTypes().IndexOf(toolClass);
