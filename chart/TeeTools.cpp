@@ -1010,6 +1010,31 @@ void TAxisScrollTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton butto
     }
 }
 
+// ===== Clip series ================================================================
+
+void TClipSeriesTool::SeriesEvent(TChartToolEvent event)
+{
+    inherited::SeriesEvent(event);
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr || Series() == nullptr || !chart->CanClip()) {
+        return;
+    }
+    if (event == cteBeforeDrawSeries) {
+        TChartAxis* horizontal = GetHorizAxis();
+        TChartAxis* vertical = GetVertAxis();
+        if (horizontal == nullptr || vertical == nullptr) {
+            return;
+        }
+        chart->Canvas()->ClipRectangle(
+            TRect{horizontal->StartPixel(), vertical->StartPixel(), horizontal->EndPixel(), vertical->EndPixel()});
+        clipped_ = true;
+    } else if (event == cteAfterDrawSeries && clipped_) {
+        // Only a clip this tool pushed is popped.
+        chart->Canvas()->UnClipRectangle();
+        clipped_ = false;
+    }
+}
+
 // ===== The unit's start-up =========================================================
 
 namespace {

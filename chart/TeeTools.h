@@ -1,4 +1,5 @@
-// The chart tools: the axis arrows, the colour line and colour band, and
+// The chart tools: axis arrows, colour line and colour band, axis scroll,
+// clip series, and
 // the grid band (the only tool the program itself uses), which paints
 // alternating coloured bands between the tick positions of an axis, behind
 // the series, through the grid-drawing hook it installs in its axis.
@@ -311,6 +312,26 @@ private:
     TChartAxis* dragged_ = nullptr;
     int lastX_ = 0;
     int lastY_ = 0;
+};
+
+// ===== Clip series ================================================================
+
+// Keeps its series' drawing inside the extent of the series' two axes.
+class TClipSeriesTool : public TTeeCustomToolSeries {
+    MG_CLASS(TClipSeriesTool, TTeeCustomToolSeries)
+
+    explicit TClipSeriesTool(TComponent* owner) : TTeeCustomToolSeries(owner) {}
+
+    [[nodiscard]] static std::string ClassDescription() { return "Clip Series"; }
+    [[nodiscard]] static std::string ClassLongDescription()
+    {
+        return "Restricts Series painting outside Series associated axes boundaries.";
+    }
+
+    void SeriesEvent(TChartToolEvent event) override;
+
+private:
+    bool clipped_ = false;
 };
 
 // The tools unit's start-up (counted): registers the tool classes with the

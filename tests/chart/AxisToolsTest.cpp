@@ -460,6 +460,31 @@ TEST_F(AxisScrollTest, HoveringAnAxisShowsTheHandAndAnOwnAxisLimitsTheTool)
     EXPECT_EQ(tool->AxisAt((Bottom()->StartPixel() + Bottom()->EndPixel()) / 2, Bottom()->AxisPos() + 2), Bottom());
 }
 
+// ===== Clip series ================================================================
+
+TEST_F(AxisToolFixture, ClipSeriesKeepsTheSeriesInsideItsAxes)
+{
+    EXPECT_EQ(TClipSeriesTool::ClassDescription(), "Clip Series");
+    EXPECT_EQ(TClipSeriesTool::ClassLongDescription(),
+              "Restricts Series painting outside Series associated axes boundaries.");
+    chart.SetClipPoints(false);
+    series.SetSeriesColor(clRed);
+    // The point (200, 100) is the top-right corner: its 5 x 5 box reaches
+    // two pixels beyond both axes.
+    Draw();
+    const int right = Bottom()->EndPixel();
+    const int top = Left()->StartPixel();
+    EXPECT_EQ(Pixel(*bitmap, right + 2, top), static_cast<COLORREF>(clRed));
+    EXPECT_EQ(Pixel(*bitmap, right - 1, top - 2), static_cast<COLORREF>(clRed));
+    TClipSeriesTool tool(nullptr);
+    tool.SetParentChart(&chart);
+    tool.SetSeries(&series);
+    Draw();
+    EXPECT_NE(Pixel(*bitmap, right + 2, top), static_cast<COLORREF>(clRed));
+    EXPECT_NE(Pixel(*bitmap, right - 1, top - 2), static_cast<COLORREF>(clRed));
+    EXPECT_EQ(Pixel(*bitmap, right - 1, top + 1), static_cast<COLORREF>(clRed));
+}
+
 }  // namespace
 
 namespace {
