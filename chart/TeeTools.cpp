@@ -1035,6 +1035,95 @@ void TClipSeriesTool::SeriesEvent(TChartToolEvent event)
     }
 }
 
+// ===== Chart image ================================================================
+
+TChartImageTool::TChartImageTool(TComponent* owner) : TTeeCustomToolSeries(owner)
+{
+    picture_ = std::make_unique<TTeePicture>();
+    picture_->OnChange = TNotifyEvent::Bind<&TChartImageTool::CanvasChanged>(this);
+    Pen()->SetVisible(false);
+}
+
+TChartImageTool::~TChartImageTool() = default;
+
+void TChartImageTool::Publish(TPublisher<TChartImageTool>& p)
+{
+    p.Property("Picture", &TChartImageTool::Picture, &TChartImageTool::SetPicture);
+}
+
+std::string TChartImageTool::ClassLongDescription()
+{
+    return "Displays a picture using the specified Series axes as boundaries. When the axis are zoomed or scrolled, "
+           "the picture will follow the new boundaries.";
+}
+
+void TChartImageTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TChartImageTool*>(source)) {
+        picture_->Assign(tool->picture_.get());
+    }
+    inherited::Assign(source);
+}
+
+void TChartImageTool::SetPicture(TTeePicture* value)
+{
+    picture_->Assign(value);
+}
+
+void TChartImageTool::SetSeries(TChartSeries* series)
+{
+    inherited::SetSeries(series);
+    Repaint();
+}
+
+TRect TChartImageTool::ImageRect()
+{
+    if (TChartSeries* series = Series()) {
+        return TRect{series->CalcXPosValue(series->MinXValue()), series->CalcYPosValue(series->MaxYValue()),
+                     series->CalcXPosValue(series->MaxXValue()), series->CalcYPosValue(series->MinYValue())};
+    }
+    TChartAxis* horizontal = GetHorizAxis();
+    TChartAxis* vertical = GetVertAxis();
+    if (horizontal == nullptr || vertical == nullptr) {
+        return TRect{0, 0, 0, 0};
+    }
+    return TRect{horizontal->CalcXPosValue(horizontal->Minimum()), vertical->CalcYPosValue(vertical->Maximum()),
+                 horizontal->CalcXPosValue(horizontal->Maximum()), vertical->CalcYPosValue(vertical->Minimum())};
+}
+
+void TChartImageTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    TCustomAxisPanel* chart = ParentChart();
+    if (event != cteBeforeDrawSeries || chart == nullptr || picture_->Graphic() == nullptr) {
+        return;
+    }
+    const TRect r = ImageRect();
+    TCanvas3D* canvas = chart->Canvas();
+    const int w = chart->Width3D;
+    const bool clip = chart->CanClip();
+    if (clip) {
+        canvas->ClipCube(chart->ChartArea, 0, w);
+    }
+    if (!chart->View3D() || chart->View3DOptions()->Orthogonal()) {
+        canvas->StretchDraw(canvas->CalcRect3D(r, w), picture_->Filtered());
+    } else {
+        canvas->StretchDraw(r, picture_->Filtered(), w, cpZ);
+    }
+    if (Pen()->Visible()) {
+        canvas->AssignVisiblePen(Pen());
+        canvas->Brush()->SetStyle(bsClear);
+        if (chart->View3D()) {
+            canvas->RectangleWithZ(r, w);
+        } else {
+            canvas->Rectangle(r);
+        }
+    }
+    if (clip) {
+        canvas->UnClipRectangle();
+    }
+}
+
 // ===== The unit's start-up =========================================================
 
 namespace {
@@ -1044,8 +1133,9 @@ int gToolsUsers = 0;
 std::initializer_list<TClass> ToolClasses()
 {
     static const std::initializer_list<TClass> classes = {
-        TAxisArrowTool::StaticClass(), TColorBandTool::StaticClass(),  TColorLineTool::StaticClass(),
-        TGridBandTool::StaticClass(),  TAxisScrollTool::StaticClass(),
+        TAxisArrowTool::StaticClass(),  TColorBandTool::StaticClass(), TColorLineTool::StaticClass(),
+        TChartImageTool::StaticClass(), TGridBandTool::StaticClass(),  TAxisScrollTool::StaticClass(),
+        TClipSeriesTool::StaticClass(),
     };
     return classes;
 }

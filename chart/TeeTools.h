@@ -1,8 +1,8 @@
 // The chart tools: axis arrows, colour line and colour band, axis scroll,
-// clip series, and
-// the grid band (the only tool the program itself uses), which paints
-// alternating coloured bands between the tick positions of an axis, behind
-// the series, through the grid-drawing hook it installs in its axis.
+// clip series, chart image, and the grid band (the only tool the program
+// itself uses), which paints alternating coloured bands between the tick
+// positions of an axis, behind the series, through the grid-drawing hook it
+// installs in its axis.
 #pragma once
 
 #include <memory>
@@ -332,6 +332,33 @@ class TClipSeriesTool : public TTeeCustomToolSeries {
 
 private:
     bool clipped_ = false;
+};
+
+// ===== Chart image ================================================================
+
+// A picture stretched over the values of its series (or its axes' ranges),
+// behind the series, so that it follows zooming and scrolling.
+class TChartImageTool : public TTeeCustomToolSeries {
+    MG_CLASS(TChartImageTool, TTeeCustomToolSeries)
+
+    explicit TChartImageTool(TComponent* owner);
+    ~TChartImageTool() override;
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Image"; }
+    [[nodiscard]] static std::string ClassLongDescription();
+    [[nodiscard]] static std::string ClassEditorClass() { return "TChartImageToolEditor"; }
+
+    [[nodiscard]] TTeePicture* Picture() const { return picture_.get(); }
+    void SetPicture(TTeePicture* value);
+    void SetSeries(TChartSeries* series) override;
+    // Where the picture goes.
+    [[nodiscard]] TRect ImageRect();
+    void ChartEvent(TChartToolEvent event) override;
+
+private:
+    static void Publish(TPublisher<TChartImageTool>& p);
+    std::unique_ptr<TTeePicture> picture_;
 };
 
 // The tools unit's start-up (counted): registers the tool classes with the

@@ -485,14 +485,49 @@ TEST_F(AxisToolFixture, ClipSeriesKeepsTheSeriesInsideItsAxes)
     EXPECT_EQ(Pixel(*bitmap, right - 1, top + 1), static_cast<COLORREF>(clRed));
 }
 
+// ===== Chart image ================================================================
+
+TEST_F(AxisToolFixture, ChartImageStretchesOverTheSeriesValues)
+{
+    EXPECT_EQ(TChartImageTool::ClassDescription(), "Image");
+    EXPECT_EQ(TChartImageTool::ClassLongDescription(),
+              "Displays a picture using the specified Series axes as boundaries. When the axis are zoomed or "
+              "scrolled, the picture will follow the new boundaries.");
+    series.Clear();
+    series.AddXY(50, 25);
+    series.AddXY(150, 75);
+    series.SetActive(false);
+    TChartImageTool tool(nullptr);
+    tool.SetParentChart(&chart);
+    EXPECT_FALSE(tool.Pen()->Visible());
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetPixelFormat(pf24bit);
+    picture->SetSize(4, 4);
+    picture->Canvas()->Brush()->SetColor(clLime);
+    picture->Canvas()->FillRect(TRect{0, 0, 4, 4});
+    tool.Picture()->SetGraphic(picture.get());
+    tool.SetSeries(&series);
+    Draw();
+    const TRect r = tool.ImageRect();
+    EXPECT_EQ(r.left, Bottom()->CalcPosValue(50));
+    EXPECT_EQ(r.right, Bottom()->CalcPosValue(150));
+    EXPECT_EQ(r.top, Left()->CalcPosValue(75));
+    EXPECT_EQ(r.bottom, Left()->CalcPosValue(25));
+    EXPECT_EQ(Pixel(*bitmap, (r.left + r.right) / 2, (r.top + r.bottom) / 2), static_cast<COLORREF>(clLime));
+    EXPECT_NE(Pixel(*bitmap, r.left - 2, (r.top + r.bottom) / 2), static_cast<COLORREF>(clLime));
+    EXPECT_NE(Pixel(*bitmap, (r.left + r.right) / 2, r.bottom + 2), static_cast<COLORREF>(clLime));
+}
+
 }  // namespace
 
 namespace {
 
 TEST(TeeToolsRegistration, ToolsAreRegisteredInTheirOrderWithTheirDescriptions)
 {
-    const TClass order[] = {TAxisArrowTool::StaticClass(), TColorBandTool::StaticClass(), TColorLineTool::StaticClass(),
-                            TGridBandTool::StaticClass(), TAxisScrollTool::StaticClass()};
+    const TClass order[] = {TAxisArrowTool::StaticClass(), TColorBandTool::StaticClass(),
+                            TColorLineTool::StaticClass(), TChartImageTool::StaticClass(),
+                            TGridBandTool::StaticClass(),  TAxisScrollTool::StaticClass(),
+                            TClipSeriesTool::StaticClass()};
     int previous = -1;
     for (TClass toolClass : order) {
         const int index = TeeToolTypes().IndexOf(toolClass);
