@@ -6,6 +6,8 @@
 
 #include "chart/Chart.h"
 #include "chart/engine/Teeconst.h"
+#include "platform/vcl/Screen.h"
+#include "platform/vcl/Timer.h"
 
 // ===== Grid band tool ===========================================================
 
@@ -1124,6 +1126,240 @@ void TChartImageTool::ChartEvent(TChartToolEvent event)
     }
 }
 
+// ===== Rotate =====================================================================
+
+const TTypeInfo& EnumTypeInfo(TRotateToolStyles)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TRotateToolStyles", {"rsAll", "rsRotation", "rsElevation"});
+    return info;
+}
+
+TRotateTool::TRotateTool(TComponent* owner) : TTeeCustomTool(owner)
+{
+    Pen()->SetVisible(false);
+    Pen()->SetColor(clWhite);
+    Pen()->SetMode(pmXor);
+}
+
+TRotateTool::~TRotateTool() = default;
+
+void TRotateTool::Publish(TPublisher<TRotateTool>& p)
+{
+    p.Property("Button", &TRotateTool::Button, &TRotateTool::SetButton).Default(mbLeft);
+    p.Property("Cursor", &TRotateTool::Cursor, &TRotateTool::SetCursor).Default(crTeeHand);
+    p.Property("Inertia", &TRotateTool::Inertia, &TRotateTool::SetInertia).Default(0);
+    p.Property("Inverted", &TRotateTool::Inverted, &TRotateTool::SetInverted).Default(false);
+    p.Property("Speed", &TRotateTool::Speed, &TRotateTool::SetSpeed).Default(50);
+    p.Property("Style", &TRotateTool::Style, &TRotateTool::SetStyle).Default(rsAll);
+}
+
+void TRotateTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TRotateTool*>(source)) {
+        button_ = tool->button_;
+        inertia_ = tool->inertia_;
+        inverted_ = tool->inverted_;
+        speed_ = tool->speed_;
+        style_ = tool->style_;
+    }
+    inherited::Assign(source);
+}
+
+double TRotateTool::RotationChange(bool fullRotation, double delta, double current)
+{
+    if (delta > 0) {
+        const double result = current + delta;
+        return result > 360 ? result - 360 : result;
+    }
+    if (delta < 0) {
+        if (fullRotation) {
+            return std::max(current + delta, 0.0);
+        }
+        const double result = current + delta;
+        return result < 0 ? result + 360 : result;
+    }
+    return current;
+}
+
+double TRotateTool::ElevationChange(bool fullRotation, double delta, double current)
+{
+    if (delta > 0) {
+        return std::min(current + delta, 360.0);
+    }
+    if (delta < 0) {
+        return std::max(current + delta, fullRotation ? 0.0 : 270.0);
+    }
+    return current;
+}
+
+void TRotateTool::Rotate(double x, double y)
+{
+    if (TCustomAxisPanel* chart = ParentChart()) {
+        TView3DOptions* options = chart->View3DOptions();
+        options->SetRotation(options->RotationAngle() + y);
+        options->SetElevation(options->ElevationAngle() + x);
+    }
+}
+
+void TRotateTool::DoRotation(double x, double y)
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    TView3DOptions* options = chart->View3DOptions();
+    options->SetOrthogonal(false);
+    if (!chart->Canvas()->GetSupportsFullRotation()) {
+        if (style_ == rsAll || style_ == rsRotation) {
+            options->SetRotation(RotationChange(false, x, options->RotationAngle()));
+        }
+        if (style_ == rsAll || style_ == rsElevation) {
+            options->SetElevation(ElevationChange(false, y, options->ElevationAngle()));
+        }
+    } else {
+        const auto wrap = [](double angle) { return angle > 360 ? angle - 360 : angle < 0 ? angle + 360 : angle; };
+        options->SetRotation(wrap(options->RotationAngle() + x));
+        options->SetElevation(wrap(options->ElevationAngle() + y));
+    }
+}
+
+void TRotateTool::DrawCube()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->AssignVisiblePen(Pen());
+    const TRect& r = chart->ChartArea;
+    const int w = chart->Width3D;
+    canvas->RectangleWithZ(r, 0);
+    canvas->RectangleWithZ(r, w);
+    for (const TPoint& corner :
+         {TPoint{r.left, r.top}, TPoint{r.right, r.top}, TPoint{r.left, r.bottom}, TPoint{r.right, r.bottom}}) {
+        canvas->MoveTo3D(corner.x, corner.y, 0);
+        canvas->LineTo3D(corner.x, corner.y, w);
+    }
+}
+
+void TRotateTool::DoTimer(TObject*)
+{
+    timer_->SetEnabled(false);
+    if (!dragging_) {
+        DoRotation(deltaRotation_, deltaElevation_);
+        timer_->SetEnabled(true);
+    }
+}
+
+void TRotateTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    if (inertia_ <= 0) {
+        return;
+    }
+    if (std::abs(deltaRotation_) > 0.01 || std::abs(deltaElevation_) > 0.01) {
+        const double f = 0.001 * (100 - inertia_);
+        const auto slow = [f](double delta) { return std::abs(delta) <= 0.01 ? 0.0 : delta - delta * f; };
+        deltaRotation_ = slow(deltaRotation_);
+        deltaElevation_ = slow(deltaElevation_);
+    } else if (timer_ != nullptr) {
+        timer_->SetEnabled(false);
+    }
+}
+
+void TRotateTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    switch (event) {
+    case cmeDown:
+        if (button != button_) {
+            break;
+        }
+        if (timer_ != nullptr) {
+            timer_->SetEnabled(false);
+        }
+        dragging_ = true;
+        lastX_ = x;
+        lastY_ = y;
+        firstMove_ = true;
+        if (cursor_ != crDefault && Screen != nullptr) {
+            savedCursor_ = Screen->Cursor();
+            Screen->SetCursor(cursor_);
+        }
+        chart->MouseCancelled = true;
+        break;
+    case cmeMove: {
+        if (!dragging_) {
+            break;
+        }
+        const double factor = 0.01 * (speed_ - 50) + 1;
+        const int width = chart->Width();
+        const int height = chart->Height();
+        // A chart without width or height turns nothing that way.
+        deltaRotation_ = width != 0 ? (x - lastX_) * 90.0 / width * factor : 0.0;
+        deltaElevation_ = height != 0 ? (lastY_ - y) * 90.0 / height * factor : 0.0;
+        if (inverted_) {
+            deltaRotation_ = -deltaRotation_;
+            deltaElevation_ = -deltaElevation_;
+        }
+        const bool wire = Pen()->Visible();
+        if (wire) {
+            if (firstMove_) {
+                savedRepaint_ = chart->RepaintEnabled;
+                repaintSaved_ = true;
+                chart->RepaintEnabled = false;
+            } else {
+                DrawCube();
+            }
+        }
+        firstMove_ = false;
+        chart->SetView3D(true);
+        DoRotation(deltaRotation_, deltaElevation_);
+        lastX_ = x;
+        lastY_ = y;
+        chart->MouseCancelled = true;
+        if (wire) {
+            if (auto* canvas = dynamic_cast<TTeeCanvas3D*>(chart->Canvas())) {
+                canvas->CalcTrigValues();
+                canvas->CalcPerspective(chart->ChartArea);
+            }
+            DrawCube();
+        }
+        if (OnRotate.Assigned()) {
+            OnRotate(this);
+        }
+        break;
+    }
+    case cmeUp:
+        if (!dragging_) {
+            break;
+        }
+        dragging_ = false;
+        if (Pen()->Visible()) {
+            // Only a drag that switched repainting off switches it back on.
+            if (repaintSaved_) {
+                chart->RepaintEnabled = savedRepaint_;
+                repaintSaved_ = false;
+            }
+            chart->Invalidate();
+        }
+        if (inertia_ > 0) {
+            if (timer_ == nullptr) {
+                timer_ = std::make_unique<TTimer>(nullptr);
+                timer_->SetOnTimer(TNotifyEvent::Bind<&TRotateTool::DoTimer>(this));
+            }
+            timer_->SetInterval(1);
+            timer_->SetEnabled(true);
+        }
+        if (cursor_ != crDefault && Screen != nullptr) {
+            Screen->SetCursor(savedCursor_);
+        }
+        break;
+    }
+}
+
 // ===== The unit's start-up =========================================================
 
 namespace {
@@ -1133,9 +1369,9 @@ int gToolsUsers = 0;
 std::initializer_list<TClass> ToolClasses()
 {
     static const std::initializer_list<TClass> classes = {
-        TAxisArrowTool::StaticClass(),  TColorBandTool::StaticClass(), TColorLineTool::StaticClass(),
-        TChartImageTool::StaticClass(), TGridBandTool::StaticClass(),  TAxisScrollTool::StaticClass(),
-        TClipSeriesTool::StaticClass(),
+        TAxisArrowTool::StaticClass(),  TColorBandTool::StaticClass(),  TColorLineTool::StaticClass(),
+        TRotateTool::StaticClass(),     TChartImageTool::StaticClass(), TGridBandTool::StaticClass(),
+        TAxisScrollTool::StaticClass(), TClipSeriesTool::StaticClass(),
     };
     return classes;
 }

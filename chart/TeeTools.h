@@ -1,5 +1,5 @@
 // The chart tools: axis arrows, colour line and colour band, axis scroll,
-// clip series, chart image, and the grid band (the only tool the program
+// clip series, chart image, rotate, and the grid band (the only tool the program
 // itself uses), which paints alternating coloured bands between the tick
 // positions of an axis, behind the series, through the grid-drawing hook it
 // installs in its axis.
@@ -359,6 +359,82 @@ class TChartImageTool : public TTeeCustomToolSeries {
 private:
     static void Publish(TPublisher<TChartImageTool>& p);
     std::unique_ptr<TTeePicture> picture_;
+};
+
+// ===== Rotate =====================================================================
+
+enum TRotateToolStyles { rsAll, rsRotation, rsElevation };
+const TTypeInfo& EnumTypeInfo(TRotateToolStyles);
+
+class TTimer;
+
+// Turns the chart in 3D while the user drags with a mouse button; with
+// Inertia the chart keeps turning after the release, slowing at each repaint.
+class TRotateTool : public TTeeCustomTool {
+    MG_CLASS(TRotateTool, TTeeCustomTool)
+
+    explicit TRotateTool(TComponent* owner);
+    ~TRotateTool() override;
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Rotate"; }
+    [[nodiscard]] static std::string ClassLongDescription()
+    {
+        return "Allows rotating Chart dragging with mouse button.";
+    }
+    [[nodiscard]] static std::string ClassEditorClass() { return "TRotateToolEditor"; }
+
+    [[nodiscard]] TMouseButton Button() const { return button_; }
+    void SetButton(TMouseButton value) { button_ = value; }
+    [[nodiscard]] TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor value) { cursor_ = value; }
+    [[nodiscard]] int Inertia() const { return inertia_; }
+    void SetInertia(int value) { inertia_ = value; }
+    [[nodiscard]] bool Inverted() const { return inverted_; }
+    void SetInverted(bool value) { inverted_ = value; }
+    [[nodiscard]] int Speed() const { return speed_; }
+    void SetSpeed(int value) { speed_ = value; }
+    [[nodiscard]] TRotateToolStyles Style() const { return style_; }
+    void SetStyle(TRotateToolStyles value) { style_ = value; }
+    [[nodiscard]] bool Dragging() const { return dragging_; }
+    [[nodiscard]] double RotationDelta() const { return deltaRotation_; }
+    [[nodiscard]] double ElevationDelta() const { return deltaElevation_; }
+    // The inertia timer, none until the first release with Inertia.
+    [[nodiscard]] TTimer* Timer() const { return timer_.get(); }
+
+    [[nodiscard]] static double RotationChange(bool fullRotation, double delta, double current);
+    [[nodiscard]] static double ElevationChange(bool fullRotation, double delta, double current);
+    // Adds y to the rotation and x to the elevation, unwrapped.
+    void Rotate(double x, double y);
+    // Turns by x degrees of rotation and y of elevation.
+    void DoRotation(double x, double y);
+    void DoTimer(TObject* sender);
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TNotifyEvent OnRotate;
+
+private:
+    static void Publish(TPublisher<TRotateTool>& p);
+    void DrawCube();
+
+    TMouseButton button_ = mbLeft;
+    TCursor cursor_ = crTeeHand;
+    int inertia_ = 0;
+    bool inverted_ = false;
+    int speed_ = 50;
+    TRotateToolStyles style_ = rsAll;
+    bool dragging_ = false;
+    bool firstMove_ = false;
+    bool savedRepaint_ = true;
+    // Set while this drag has RepaintEnabled switched off.
+    bool repaintSaved_ = false;
+    int lastX_ = 0;
+    int lastY_ = 0;
+    double deltaRotation_ = 0;
+    double deltaElevation_ = 0;
+    std::unique_ptr<TTimer> timer_;
+    TCursor savedCursor_ = 0;
 };
 
 // The tools unit's start-up (counted): registers the tool classes with the

@@ -5,12 +5,14 @@
 // resizing through its lines).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "chart/Chart.h"
 #include "chart/TeeTools.h"
+#include "platform/vcl/Timer.h"
 #include "tests/chart/ChartTest.h"
 
 namespace {
@@ -518,16 +520,136 @@ TEST_F(AxisToolFixture, ChartImageStretchesOverTheSeriesValues)
     EXPECT_NE(Pixel(*bitmap, (r.left + r.right) / 2, r.bottom + 2), static_cast<COLORREF>(clLime));
 }
 
+// ===== Rotate =====================================================================
+
+TEST(RotateTool, ClassOperations)
+{
+    struct Case {
+        bool full;
+        double delta, current, rotation, elevation;
+    };
+    const Case cases[] = {
+        {false, 0, 100, 100, 100},  {false, 30, 350, 20, 360}, {false, 10, 100, 110, 110},
+        {false, -30, 10, 340, 270}, {true, -30, 10, 0, 0},     {false, -10, 300, 290, 290},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(TRotateTool::RotationChange(c.full, c.delta, c.current), c.rotation) << c.delta;
+        EXPECT_DOUBLE_EQ(TRotateTool::ElevationChange(c.full, c.delta, c.current), c.elevation) << c.delta;
+    }
+}
+
+class RotateTest : public AxisToolFixture {
+protected:
+    void SetUp() override
+    {
+        AxisToolFixture::SetUp();
+        tool = std::make_unique<TRotateTool>(nullptr);
+        tool->SetParentChart(&chart);
+        tool->SetCursor(crDefault);
+        Draw();
+        chart.View3DOptions()->SetRotation(100);
+        chart.View3DOptions()->SetElevation(300);
+    }
+    TView3DOptions* Options() { return chart.View3DOptions(); }
+
+    std::unique_ptr<TRotateTool> tool;
+};
+
+TEST_F(RotateTest, DefaultsAndRotate)
+{
+    EXPECT_EQ(TRotateTool::ClassDescription(), "Rotate");
+    EXPECT_EQ(TRotateTool::ClassLongDescription(), "Allows rotating Chart dragging with mouse button.");
+    TRotateTool fresh(nullptr);
+    EXPECT_EQ(fresh.Cursor(), 2020);
+    EXPECT_FALSE(fresh.Pen()->Visible());
+    EXPECT_EQ(fresh.Pen()->Color(), clWhite);
+    EXPECT_EQ(fresh.Pen()->Mode(), pmXor);
+    // Rotate(X, Y) adds Y to the rotation and X to the elevation.
+    tool->Rotate(5, 20);
+    EXPECT_DOUBLE_EQ(Options()->RotationAngle(), 120);
+    EXPECT_DOUBLE_EQ(Options()->ElevationAngle(), 305);
+}
+
+TEST_F(RotateTest, DraggingTheFullWidthTurnsNinetyDegrees)
+{
+    const int width = chart.Width();
+    Down(0, 100);
+    EXPECT_TRUE(tool->Dragging());
+    Move(width, 100);
+    EXPECT_DOUBLE_EQ(Options()->RotationAngle(), 190);
+    EXPECT_TRUE(chart.View3D());
+    EXPECT_FALSE(Options()->Orthogonal());
+    // Elevation stops at 270 going down and at 360 going up.
+    Move(width, 100 + 10 * chart.Height());
+    EXPECT_DOUBLE_EQ(Options()->ElevationAngle(), 270);
+    Move(width, 100 - 10 * chart.Height());
+    EXPECT_DOUBLE_EQ(Options()->ElevationAngle(), 360);
+    Up(width, 100);
+    EXPECT_FALSE(tool->Dragging());
+    EXPECT_EQ(tool->Timer(), nullptr);
+}
+
+TEST_F(RotateTest, AnotherButtonStartsNothingAndSpeedAndInversionScale)
+{
+    chart.MouseDown(mbRight, TShiftState(), 0, 100);
+    EXPECT_FALSE(tool->Dragging());
+    tool->SetSpeed(150);
+    tool->SetInverted(true);
+    Down(0, 100);
+    Move(chart.Width() / 9, 100);
+    EXPECT_NEAR(Options()->RotationAngle(), 100 - 2 * 90.0 * (chart.Width() / 9) / chart.Width(), 1e-9);
+    chart.MouseUp(mbRight, TShiftState(), 0, 100);
+    EXPECT_FALSE(tool->Dragging());
+}
+
+TEST_F(RotateTest, InertiaSlowsAtEachRepaintAndStops)
+{
+    tool->SetInertia(50);
+    Down(0, 100);
+    Move(chart.Width() / 10, 100);
+    Up(chart.Width() / 10, 100);
+    ASSERT_NE(tool->Timer(), nullptr);
+    EXPECT_TRUE(tool->Timer()->Enabled());
+    EXPECT_EQ(tool->Timer()->Interval(), 1u);
+    const double delta = tool->RotationDelta();
+    tool->ChartEvent(cteAfterDraw);
+    EXPECT_DOUBLE_EQ(tool->RotationDelta(), delta - delta * 0.05);
+    const double before = Options()->RotationAngle();
+    tool->DoTimer(nullptr);
+    EXPECT_DOUBLE_EQ(Options()->RotationAngle(), before + tool->RotationDelta());
+    EXPECT_TRUE(tool->Timer()->Enabled());
+    for (int t = 0; t < 2000 && tool->Timer()->Enabled(); ++t) {
+        tool->ChartEvent(cteAfterDraw);
+    }
+    EXPECT_FALSE(tool->Timer()->Enabled());
+    EXPECT_LE(std::abs(tool->RotationDelta()), 0.01);
+}
+
+TEST_F(RotateTest, TheWireCubeKeepsRepaintingOffOnlyDuringItsDrag)
+{
+    tool->Pen()->SetVisible(true);
+    Down(0, 100);
+    Up(0, 100);
+    // A click without a move leaves repainting as it was.
+    EXPECT_TRUE(chart.RepaintEnabled);
+    Down(0, 100);
+    Move(20, 100);
+    EXPECT_FALSE(chart.RepaintEnabled);
+    Move(40, 100);
+    Up(40, 100);
+    EXPECT_TRUE(chart.RepaintEnabled);
+}
+
 }  // namespace
 
 namespace {
 
 TEST(TeeToolsRegistration, ToolsAreRegisteredInTheirOrderWithTheirDescriptions)
 {
-    const TClass order[] = {TAxisArrowTool::StaticClass(), TColorBandTool::StaticClass(),
-                            TColorLineTool::StaticClass(), TChartImageTool::StaticClass(),
-                            TGridBandTool::StaticClass(),  TAxisScrollTool::StaticClass(),
-                            TClipSeriesTool::StaticClass()};
+    const TClass order[] = {TAxisArrowTool::StaticClass(),  TColorBandTool::StaticClass(),
+                            TColorLineTool::StaticClass(),  TRotateTool::StaticClass(),
+                            TChartImageTool::StaticClass(), TGridBandTool::StaticClass(),
+                            TAxisScrollTool::StaticClass(), TClipSeriesTool::StaticClass()};
     int previous = -1;
     for (TClass toolClass : order) {
         const int index = TeeToolTypes().IndexOf(toolClass);
