@@ -855,11 +855,8 @@ bool TColorBandTool::Clicked(int x, int y) const
     return PointInPolygon(TPoint{x, y}, points, 3);
 }
 
-void TColorBandTool::DragLine(TColorLineTool* line)
+void TColorBandTool::TakeLineValue(TColorLineTool* line)
 {
-    if (!line->DragRepaint()) {
-        return;
-    }
     if (line == startLine_.get()) {
         SetStartValue(line->Value());
     } else {
@@ -867,14 +864,17 @@ void TColorBandTool::DragLine(TColorLineTool* line)
     }
 }
 
+void TColorBandTool::DragLine(TColorLineTool* line)
+{
+    if (line->DragRepaint()) {
+        TakeLineValue(line);
+    }
+}
+
 void TColorBandTool::EndDragLine(TColorLineTool* line)
 {
     if (!line->DragRepaint()) {
-        if (line == startLine_.get()) {
-            SetStartValue(line->Value());
-        } else {
-            SetEndValue(line->Value());
-        }
+        TakeLineValue(line);
     }
     if (OnResized.Assigned()) {
         OnResized(this);

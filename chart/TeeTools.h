@@ -265,6 +265,8 @@ private:
     [[nodiscard]] int ZPosition() const;
     void PaintBand();
     void SetLines();
+    // The dragged line's value into StartValue or EndValue.
+    void TakeLineValue(TColorLineTool* line);
     void DragLine(TColorLineTool* line);
     void EndDragLine(TColorLineTool* line);
 
