@@ -283,6 +283,22 @@ TEST_F(ColorLineTest, DragEventsInOrderAndTheRubberLineRestoresThePixels)
     EXPECT_EQ(log, (std::vector<std::string>{"drag", "drag", "drag", "drag"}));
 }
 
+TEST_F(ColorLineTest, WhileARubberDragRunsA2DPaintLeavesTheFrontLineToTheRubberLine)
+{
+    // Without the depth parts (which in 2D fall on the front line's pixels).
+    tool->SetDraw3D(false);
+    tool->SetValue(50);
+    Draw();
+    const int y = MidY();
+    Down(X(50), y);
+    ASSERT_TRUE(tool->Dragging());
+    Draw();
+    EXPECT_NE(Pixel(*bitmap, X(50), y), static_cast<COLORREF>(clRed));
+    Up(X(50), y);
+    Draw();
+    EXPECT_EQ(Pixel(*bitmap, X(50), y), static_cast<COLORREF>(clRed));
+}
+
 TEST_F(ColorLineTest, DragRepaintSetsTheValueThroughTheSetter)
 {
     tool->SetDragRepaint(true);
