@@ -1,9 +1,13 @@
 #include "chart/TeeTools.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "chart/Chart.h"
 #include "chart/engine/Teeconst.h"
+#include "platform/vcl/Screen.h"
+#include "platform/vcl/Timer.h"
 
 // ===== Grid band tool ===========================================================
 
@@ -183,10 +187,1194 @@ void TGridBandTool::DrawGrids(TChartAxis* sender)
     }
 }
 
+// ===== Axis arrows ================================================================
+
+const TTypeInfo& EnumTypeInfo(TAxisArrowToolPosition)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TAxisArrowToolPosition", {"aaStart", "aaEnd", "aaBoth"});
+    return info;
+}
+
+void TAxisArrowTool::Publish(TPublisher<TAxisArrowTool>& p)
+{
+    p.Property("HeadWidth", &TAxisArrowTool::HeadWidth, &TAxisArrowTool::SetHeadWidth).Default(8);
+    p.Property("Length", &TAxisArrowTool::Length, &TAxisArrowTool::SetLength).Default(16);
+    p.Property("Position", &TAxisArrowTool::Position, &TAxisArrowTool::SetPosition).Default(aaBoth);
+    p.Property("ScrollInverted", &TAxisArrowTool::ScrollInverted, &TAxisArrowTool::SetScrollInverted).Default(false);
+    p.Property("ScrollPercent", &TAxisArrowTool::ScrollPercent, &TAxisArrowTool::SetScrollPercent).Default(10);
+    p.Property("SizePercent", &TAxisArrowTool::SizePercent, &TAxisArrowTool::SetSizePercent).Default(50);
+}
+
+std::string TAxisArrowTool::ClassDescription()
+{
+    return "Axis Arrows";
+}
+
+std::string TAxisArrowTool::ClassLongDescription()
+{
+    return "Displays clickable arrows at axis start and ending points, to scroll axis.";
+}
+
+void TAxisArrowTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TAxisArrowTool*>(source)) {
+        position_ = tool->position_;
+        headWidth_ = tool->headWidth_;
+        length_ = tool->length_;
+        scrollInverted_ = tool->scrollInverted_;
+        scrollPercent_ = tool->scrollPercent_;
+        sizePercent_ = tool->sizePercent_;
+    }
+    inherited::Assign(source);
+}
+
+void TAxisArrowTool::SetPosition(TAxisArrowToolPosition value)
+{
+    if (position_ != value) {
+        position_ = value;
+        Repaint();
+    }
+}
+
+void TAxisArrowTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    TChartAxis* axis = Axis();
+    if (event != cteAfterDraw || axis == nullptr || ParentChart() == nullptr) {
+        return;
+    }
+    TCustomAxisPanel* chart = ParentChart();
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->AssignBrush(Brush(), Brush()->Color());
+    canvas->AssignVisiblePen(Pen());
+    const int z = chart->View3D() && axis->OtherSide() ? chart->Width3D : 0;
+    const int across = axis->AxisPos();
+    const auto point = [&](int along) { return axis->Horizontal() ? TPoint{along, across} : TPoint{across, along}; };
+    const auto arrow = [&](int from, int to) {
+        canvas->Arrow(true, point(from), point(to), headWidth_, headWidth_, z, sizePercent_);
+    };
+    if (position_ == aaStart || position_ == aaBoth) {
+        arrow(axis->StartPixel() + length_, axis->StartPixel());
+    }
+    if (position_ == aaEnd || position_ == aaBoth) {
+        arrow(axis->EndPixel() - length_, axis->EndPixel());
+    }
+}
+
+int TAxisArrowTool::ClickedArrow(int x, int y) const
+{
+    TChartAxis* axis = Axis();
+    if (axis == nullptr) {
+        return -1;
+    }
+    const int across = axis->Horizontal() ? y : x;
+    const int along = axis->Horizontal() ? x : y;
+    if (std::abs(across - axis->AxisPos()) >= 3) {
+        return -1;
+    }
+    const int start = axis->StartPixel();
+    const int end = axis->EndPixel();
+    if ((position_ == aaStart || position_ == aaBoth) && start < along && along < start + length_) {
+        return 0;
+    }
+    if ((position_ == aaEnd || position_ == aaBoth) && end - length_ < along && along < end) {
+        return 1;
+    }
+    return -1;
+}
+
+void TAxisArrowTool::DoScroll(double delta)
+{
+    TChartAxis* axis = Axis();
+    auto* chart = dynamic_cast<TCustomChart*>(ParentChart());
+    bool allow = true;
+    if (chart != nullptr && chart->OnAllowScroll.Assigned()) {
+        double minimum = axis->Minimum() + delta;
+        double maximum = axis->Maximum() + delta;
+        chart->OnAllowScroll(axis, minimum, maximum, allow);
+    }
+    if (!allow) {
+        return;
+    }
+    axis->Scroll(delta, false);
+    TCustomAxisPanel* panel = ParentChart();
+    for (int t = 0; t < panel->SeriesCount(); ++t) {
+        TChartSeries* series = panel->Series(t);
+        if (!series->Active()) {
+            continue;
+        }
+        TChartAxis* other = nullptr;
+        if (axis->Horizontal() && series->HorizAxis() == aBothHorizAxis) {
+            other = axis == panel->BottomAxis() ? panel->TopAxis()
+                    : axis == panel->TopAxis()  ? panel->BottomAxis()
+                                                : nullptr;
+        } else if (!axis->Horizontal() && series->VertAxis() == aBothVertAxis) {
+            other = axis == panel->LeftAxis()    ? panel->RightAxis()
+                    : axis == panel->RightAxis() ? panel->LeftAxis()
+                                                 : nullptr;
+        }
+        if (other != nullptr) {
+            other->Scroll(delta, false);
+            break;
+        }
+    }
+    if (chart != nullptr && chart->OnScroll.Assigned()) {
+        chart->OnScroll(chart);
+    }
+}
+
+void TAxisArrowTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TChartAxis* axis = Axis();
+    TCustomAxisPanel* chart = ParentChart();
+    if (axis == nullptr || !axis->Visible() || chart == nullptr) {
+        return;
+    }
+    if (event == cmeDown && scrollPercent_ != 0) {
+        const int r = ClickedArrow(x, y);
+        double delta = scrollPercent_ * (axis->Maximum() - axis->Minimum()) / 100.0;
+        if (scrollInverted_) {
+            delta = -delta;
+        }
+        if (r == 0) {
+            DoScroll(delta);
+        } else if (r == 1) {
+            DoScroll(-delta);
+        }
+        if (r != -1) {
+            chart->MouseCancelled = true;
+            if (OnClick.Assigned()) {
+                OnClick(this, r == 0);
+            }
+        }
+    } else if (event == cmeMove && ClickedArrow(x, y) != -1) {
+        chart->SetCursor(crHandPoint);
+        chart->MouseCancelled = true;
+    }
+}
+
+// ===== Colour line ================================================================
+
+const TTypeInfo& EnumTypeInfo(TColorLineStyle)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TColorLineStyle", {"clCustom", "clMaximum", "clCenter", "clMinimum"});
+    return info;
+}
+
+void TColorLineTool::Publish(TPublisher<TColorLineTool>& p)
+{
+    p.Property("AllowDrag", &TColorLineTool::AllowDrag, &TColorLineTool::SetAllowDrag).Default(true);
+    p.Property("DragRepaint", &TColorLineTool::DragRepaint, &TColorLineTool::SetDragRepaint).Default(false);
+    p.Property("Draw3D", &TColorLineTool::Draw3D, &TColorLineTool::SetDraw3D).Default(true);
+    p.Property("DrawBehind", &TColorLineTool::DrawBehind, &TColorLineTool::SetDrawBehind).Default(false);
+    p.Property("NoLimitDrag", &TColorLineTool::NoLimitDrag, &TColorLineTool::SetNoLimitDrag).Default(false);
+    p.Property("Style", &TColorLineTool::Style, &TColorLineTool::SetStyle).Default(clCustom);
+    p.Property("Value", &TColorLineTool::Value, &TColorLineTool::SetValue);
+}
+
+std::string TColorLineTool::ClassDescription()
+{
+    return "Color Line";
+}
+
+std::string TColorLineTool::ClassLongDescription()
+{
+    return "Displays a draggable line across axes.";
+}
+
+void TColorLineTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TColorLineTool*>(source)) {
+        allowDrag_ = tool->allowDrag_;
+        dragRepaint_ = tool->dragRepaint_;
+        draw3D_ = tool->draw3D_;
+        drawBehind_ = tool->drawBehind_;
+        noLimitDrag_ = tool->noLimitDrag_;
+        style_ = tool->style_;
+        value_ = tool->value_;
+    }
+    inherited::Assign(source);
+}
+
+void TColorLineTool::SetParentChart(TCustomAxisPanel* chart)
+{
+    if (ownerChart_ != nullptr) {
+        TCustomChartElement::SetParentChart(chart);
+    } else {
+        inherited::SetParentChart(chart);
+    }
+}
+
+void TColorLineTool::SetStyle(TColorLineStyle value)
+{
+    if (style_ != value) {
+        style_ = value;
+        Repaint();
+    }
+}
+
+void TColorLineTool::SetValue(double value)
+{
+    if (!ComponentState().Contains(csReading)) {
+        style_ = clCustom;
+    }
+    if (!dragging_ || dragRepaint_) {
+        SetDoubleProperty(value_, value);
+    } else {
+        value_ = value;
+    }
+}
+
+double TColorLineTool::CalcValue() const
+{
+    TChartAxis* axis = Axis();
+    switch (style_) {
+    case clMaximum: return axis->Maximum();
+    case clCenter: return (axis->Maximum() + axis->Minimum()) * 0.5;
+    case clMinimum: return axis->Minimum();
+    case clCustom: break;
+    }
+    return value_;
+}
+
+double TColorLineTool::LimitValue(double value) const
+{
+    // The values at the axis' two end pixels, the lower first whatever the
+    // axis' direction.
+    TChartAxis* axis = Axis();
+    const double a = axis->CalcPosPoint(axis->StartPixel());
+    const double b = axis->CalcPosPoint(axis->EndPixel());
+    const double lower = std::min(a, b);
+    const double upper = std::max(a, b);
+    return value < lower ? lower : std::min(value, upper);
+}
+
+bool TColorLineTool::Clicked(int x, int y) const
+{
+    TCustomAxisPanel* chart = Chart();
+    TChartAxis* axis = Axis();
+    if (chart == nullptr || axis == nullptr) {
+        return false;
+    }
+    const int pos = axis->Horizontal() ? x : y;
+    const int p = axis->CalcPosValue(CalcValue());
+    if (std::abs(pos - p) >= 3) {
+        return false;
+    }
+    const TRect& r = chart->ChartArea;
+    return axis->Horizontal() ? r.top <= y && y <= r.bottom : r.left <= x && x <= r.right;
+}
+
+void TColorLineTool::DrawColorLine(bool back)
+{
+    TCustomAxisPanel* chart = Chart();
+    TChartAxis* axis = Axis();
+    if (allowDrag_ && !noLimitDrag_) {
+        value_ = LimitValue(value_);
+    }
+    TCanvas3D* canvas = chart->Canvas();
+    const int p = axis->CalcPosValue(CalcValue());
+    const TRect r = chart->ChartArea;
+    const int w = chart->Width3D;
+    const bool horizontal = axis->Horizontal();
+    if (back) {
+        if (horizontal) {
+            if (draw3D_) {
+                canvas->ZLine3D(p, r.bottom, 0, w);
+            }
+            if (drawBehind_ || draw3D_) {
+                canvas->VertLine3D(p, r.top, r.bottom, w);
+            }
+        } else {
+            if (draw3D_) {
+                canvas->ZLine3D(r.left, p, 0, w);
+            }
+            if (drawBehind_ || draw3D_) {
+                canvas->HorizLine3D(r.left, r.right, p, w);
+            }
+        }
+    } else if (chart->View3D() || !dragging_ || dragRepaint_) {
+        if (horizontal) {
+            if (draw3D_) {
+                canvas->ZLine3D(p, r.top, 0, w);
+            }
+            if (!drawBehind_) {
+                canvas->VertLine3D(p, r.top, r.bottom, 0);
+            }
+        } else {
+            if (draw3D_) {
+                canvas->ZLine3D(r.right, p, 0, w);
+            }
+            if (!drawBehind_) {
+                canvas->HorizLine3D(r.left, r.right, p, 0);
+            }
+        }
+    }
+}
+
+void TColorLineTool::InternalDrawLine(bool back)
+{
+    TCanvas3D* canvas = Chart()->Canvas();
+    canvas->AssignVisiblePen(Pen());
+    canvas->SetBackMode(cbmTransparent);
+    DrawColorLine(back);
+}
+
+void TColorLineTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    if (Axis() == nullptr || Chart() == nullptr) {
+        return;
+    }
+    if (event == cteBeforeDrawSeries) {
+        InternalDrawLine(true);
+    } else if (event == cteAfterDraw) {
+        InternalDrawLine(false);
+    }
+}
+
+void TColorLineTool::DoEndDragLine()
+{
+    if (OnInternalEndDrag.Assigned()) {
+        OnInternalEndDrag(this);
+    }
+    if (OnEndDragLine.Assigned()) {
+        OnEndDragLine(this);
+    }
+}
+
+void TColorLineTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = Chart();
+    TChartAxis* axis = Axis();
+    if (!allowDrag_ || axis == nullptr || chart == nullptr) {
+        return;
+    }
+    switch (event) {
+    case cmeDown:
+        if (button == mbLeft) {
+            dragging_ = Clicked(x, y);
+            chart->MouseCancelled = dragging_;
+            if (dragging_ && OnBeginDragLine.Assigned()) {
+                OnBeginDragLine(this);
+            }
+        }
+        break;
+    case cmeMove:
+        if (!dragging_) {
+            if (Clicked(x, y)) {
+                chart->SetCursor(axis->Horizontal() ? crHSplit : crVSplit);
+                chart->MouseCancelled = true;
+            }
+        } else {
+            double v = axis->CalcPosPoint(axis->Horizontal() ? x : y);
+            if (!noLimitDrag_) {
+                v = LimitValue(v);
+            }
+            const bool rubber = !dragRepaint_ && v != CalcValue();
+            TCanvas3D* canvas = chart->Canvas();
+            if (rubber) {
+                canvas->AssignVisiblePen(Pen());
+                canvas->Pen()->SetMode(pmNotXor);
+                DrawColorLine(true);
+                DrawColorLine(false);
+                style_ = clCustom;
+                value_ = v;
+            } else if (dragRepaint_) {
+                SetValue(v);
+            }
+            chart->MouseCancelled = true;
+            if (OnDragLine.Assigned()) {
+                OnDragLine(this);
+            }
+            if (rubber) {
+                DrawColorLine(true);
+                DrawColorLine(false);
+                canvas->Pen()->SetMode(pmCopy);
+            }
+        }
+        break;
+    case cmeUp:
+        if (dragging_) {
+            if (!dragRepaint_) {
+                chart->Invalidate();
+            }
+            DoEndDragLine();
+            dragging_ = false;
+        }
+        break;
+    }
+}
+
+// ===== Colour band ================================================================
+
+TColorBandTool::TColorBandTool(TComponent* owner) : TTeeCustomToolAxis(owner)
+{
+    gradient_ = std::make_unique<TTeeGradient>(TNotifyEvent::Bind<&TColorBandTool::CanvasChanged>(this));
+    startLine_ = NewColorLine();
+    endLine_ = NewColorLine();
+}
+
+TColorBandTool::~TColorBandTool() = default;
+
+std::unique_ptr<TColorLineTool> TColorBandTool::NewColorLine()
+{
+    auto line = std::make_unique<TColorLineTool>(nullptr);
+    line->SetActive(false);
+    line->SetDragRepaint(true);
+    line->OnDragLine = TColorLineToolOnDrag::Bind<&TColorBandTool::DragLine>(this);
+    line->OnInternalEndDrag = TColorLineToolOnDrag::Bind<&TColorBandTool::EndDragLine>(this);
+    line->Pen()->OnChange = TNotifyEvent::Bind<&TColorBandTool::CanvasChanged>(this);
+    return line;
+}
+
+void TColorBandTool::Publish(TPublisher<TColorBandTool>& p)
+{
+    p.Property("Color", &TColorBandTool::Color, &TColorBandTool::SetColor).Default(clWhite);
+    p.Property("Cursor", &TColorBandTool::Cursor, &TColorBandTool::SetCursor).Default(crDefault);
+    p.Property("DrawBehind", &TColorBandTool::DrawBehind, &TColorBandTool::SetDrawBehind).Default(true);
+    p.Property("DrawBehindAxes", &TColorBandTool::DrawBehindAxes, &TColorBandTool::SetDrawBehindAxes).Default(false);
+    p.Property("EndLinePen", &TColorBandTool::EndLinePen, &TColorBandTool::SetEndLinePen);
+    p.Property("EndValue", &TColorBandTool::EndValue, &TColorBandTool::SetEndValue);
+    p.Property("Gradient", &TColorBandTool::Gradient, &TColorBandTool::SetGradient);
+    p.Property("ResizeEnd", &TColorBandTool::ResizeEnd, &TColorBandTool::SetResizeEnd).Default(false);
+    p.Property("ResizeStart", &TColorBandTool::ResizeStart, &TColorBandTool::SetResizeStart).Default(false);
+    p.Property("StartLinePen", &TColorBandTool::StartLinePen, &TColorBandTool::SetStartLinePen);
+    p.Property("StartValue", &TColorBandTool::StartValue, &TColorBandTool::SetStartValue);
+    p.Property("Transparency", &TColorBandTool::Transparency, &TColorBandTool::SetTransparency).Default(0);
+}
+
+std::string TColorBandTool::ClassDescription()
+{
+    return "Color Band";
+}
+
+std::string TColorBandTool::ClassLongDescription()
+{
+    return "Displays a coloured rectangle (band) at the specified axis and position.";
+}
+
+void TColorBandTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TColorBandTool*>(source)) {
+        color_ = tool->color_;
+        cursor_ = tool->cursor_;
+        drawBehind_ = tool->drawBehind_;
+        drawBehindAxes_ = tool->drawBehindAxes_;
+        endValue_ = tool->endValue_;
+        gradient_->Assign(tool->gradient_.get());
+        startValue_ = tool->startValue_;
+        transparency_ = tool->transparency_;
+        endLine_->Assign(tool->endLine_.get());
+        SetPicture(tool->picture_.get());
+        startLine_->Assign(tool->startLine_.get());
+    }
+    inherited::Assign(source);
+}
+
+void TColorBandTool::Loaded()
+{
+    inherited::Loaded();
+    SetLines();
+}
+
+void TColorBandTool::SetAxis(TChartAxis* axis)
+{
+    inherited::SetAxis(axis);
+    for (TColorLineTool* line : {startLine_.get(), endLine_.get()}) {
+        line->SetParent(ParentChart());
+        line->SetAxis(axis);
+    }
+}
+
+void TColorBandTool::SetParentChart(TCustomAxisPanel* chart)
+{
+    inherited::SetParentChart(chart);
+    for (TColorLineTool* line : {startLine_.get(), endLine_.get()}) {
+        line->SetParent(chart);
+        line->SetParentChart(chart);
+    }
+}
+
+void TColorBandTool::SetLines()
+{
+    endLine_->SetValue(endValue_);
+    startLine_->SetValue(startValue_);
+}
+
+void TColorBandTool::SetStartValue(double value)
+{
+    SetDoubleProperty(startValue_, value);
+    SetLines();
+}
+
+void TColorBandTool::SetEndValue(double value)
+{
+    SetDoubleProperty(endValue_, value);
+    SetLines();
+}
+
+TTeePicture* TColorBandTool::Picture()
+{
+    if (picture_ == nullptr) {
+        picture_ = std::make_unique<TTeePicture>();
+    }
+    return picture_.get();
+}
+
+void TColorBandTool::SetPicture(TTeePicture* value)
+{
+    if (value == nullptr) {
+        picture_.reset();
+    } else {
+        Picture()->Assign(value);
+    }
+}
+
+void TColorBandTool::SetResizeStart(bool value)
+{
+    if (startLine_->Active() != value) {
+        startLine_->SetActive(value);
+        Repaint();
+    }
+}
+
+void TColorBandTool::SetResizeEnd(bool value)
+{
+    if (endLine_->Active() != value) {
+        endLine_->SetActive(value);
+        Repaint();
+    }
+}
+
+void TColorBandTool::SetTransparency(TTeeTransparency value)
+{
+    if (transparency_ != value) {
+        transparency_ = value;
+        Repaint();
+    }
+}
+
+TRect TColorBandTool::BoundsRect() const
+{
+    TChartAxis* axis = Axis();
+    TCustomAxisPanel* chart = ParentChart();
+    if (axis == nullptr || chart == nullptr) {
+        return TRect{0, 0, 0, 0};
+    }
+    TRect r = chart->ChartArea;
+    const double lower = std::min(startValue_, endValue_);
+    const double higher = std::max(startValue_, endValue_);
+    if (lower > axis->Maximum() || higher < axis->Minimum()) {
+        return TRect{0, 0, 0, 0};
+    }
+    const double a = axis->Inverted() ? higher : lower;
+    const double b = axis->Inverted() ? lower : higher;
+    if (axis->Horizontal()) {
+        r.left = std::max(axis->StartPixel(), axis->CalcPosValue(a));
+        r.right = std::min(axis->EndPixel(), axis->CalcPosValue(b));
+        if (Pen()->Visible()) {
+            ++r.right;
+        }
+    } else {
+        r.top = std::max(axis->StartPixel(), axis->CalcPosValue(b));
+        r.bottom = std::min(axis->EndPixel(), axis->CalcPosValue(a));
+        ++r.left;
+        ++r.bottom;
+        if (!Pen()->Visible()) {
+            ++r.bottom;
+            ++r.right;
+        }
+    }
+    return r;
+}
+
+int TColorBandTool::ZPosition() const
+{
+    return drawBehind_ ? ParentChart()->Width3D : 0;
+}
+
+void TColorBandTool::PaintBand()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (Axis() == nullptr || chart == nullptr) {
+        return;
+    }
+    const TRect r = BoundsRect();
+    if (r.right <= r.left || r.bottom <= r.top) {
+        return;
+    }
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->AssignBrush(Brush(), color_);
+    canvas->AssignVisiblePen(Pen());
+    const int z = ZPosition();
+    TTeeBlend* blend = nullptr;
+    if (transparency_ != 0) {
+        blend = canvas->BeginBlending(chart->View3D() ? canvas->RectFromRectZ(r, z) : r, transparency_);
+    }
+    const bool orthogonal = chart->View3DOptions()->Orthogonal();
+    if (gradient_->Visible() && orthogonal) {
+        gradient_->Draw(canvas, canvas->CalcRect3D(TRect{r.left, r.top, r.right - 1, r.bottom - 1}, z));
+        canvas->Brush()->SetStyle(bsClear);
+    }
+    TGraphic* graphic = picture_ != nullptr ? picture_->Graphic() : nullptr;
+    if (graphic == nullptr) {
+        if (chart->View3D()) {
+            canvas->RectangleWithZ(r, z);
+        } else {
+            canvas->Rectangle(r);
+        }
+    } else if (!chart->View3D() || orthogonal) {
+        canvas->StretchDraw(canvas->CalcRect3D(r, z), picture_->Filtered());
+    } else {
+        canvas->StretchDraw(r, picture_->Filtered(), z, cpZ);
+    }
+    if (blend != nullptr) {
+        canvas->EndBlending(blend);
+    }
+    if (endLine_->Active()) {
+        endLine_->SetValue(endValue_);
+        endLine_->InternalDrawLine(drawBehind_);
+    }
+    if (startLine_->Active()) {
+        startLine_->SetValue(startValue_);
+        startLine_->InternalDrawLine(drawBehind_);
+    }
+}
+
+bool TColorBandTool::Clicked(int x, int y) const
+{
+    if (ParentChart() == nullptr) {
+        return false;
+    }
+    TPoint points[4];
+    ParentChart()->Canvas()->FourPointsFromRect(BoundsRect(), ZPosition(), points);
+    return PointInPolygon(TPoint{x, y}, points, 3);
+}
+
+void TColorBandTool::TakeLineValue(TColorLineTool* line)
+{
+    if (line == startLine_.get()) {
+        SetStartValue(line->Value());
+    } else {
+        SetEndValue(line->Value());
+    }
+}
+
+void TColorBandTool::DragLine(TColorLineTool* line)
+{
+    if (line->DragRepaint()) {
+        TakeLineValue(line);
+    }
+}
+
+void TColorBandTool::EndDragLine(TColorLineTool* line)
+{
+    if (!line->DragRepaint()) {
+        TakeLineValue(line);
+    }
+    if (OnResized.Assigned()) {
+        OnResized(this);
+    }
+}
+
+void TColorBandTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    if ((event == cteAfterDraw && !drawBehind_ && !drawBehindAxes_) ||
+        (event == cteBeforeDrawSeries && drawBehind_ && !drawBehindAxes_) ||
+        (event == cteBeforeDrawAxes && drawBehindAxes_)) {
+        PaintBand();
+    }
+}
+
+void TColorBandTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    if (startLine_->Active()) {
+        startLine_->ChartMouseEvent(event, button, shift, x, y);
+    }
+    if (endLine_->Active() && !chart->MouseCancelled) {
+        endLine_->ChartMouseEvent(event, button, shift, x, y);
+    }
+    if (event == cmeDown) {
+        if (OnClick.Assigned() && Clicked(x, y)) {
+            OnClick(this, button, shift, x, y);
+        }
+    } else if (event == cmeMove) {
+        if (cursor_ != crDefault && !chart->MouseCancelled && Clicked(x, y)) {
+            chart->SetCursor(cursor_);
+            auto* panel = dynamic_cast<TCustomTeePanelExtended*>(chart);
+            if (panel == nullptr || (!panel->AllowZoom() && panel->AllowPanning() == pmNone)) {
+                chart->MouseCancelled = true;
+            }
+        }
+    }
+}
+
+// ===== Axis scroll ================================================================
+
+void TAxisScrollTool::Publish(TPublisher<TAxisScrollTool>& p)
+{
+    p.Property("ScrollInverted", &TAxisScrollTool::ScrollInverted, &TAxisScrollTool::SetScrollInverted).Default(false);
+}
+
+void TAxisScrollTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TAxisScrollTool*>(source)) {
+        scrollInverted_ = tool->scrollInverted_;
+    }
+    inherited::Assign(source);
+}
+
+TChartAxis* TAxisScrollTool::AxisAt(int x, int y) const
+{
+    if (Axis() != nullptr) {
+        return Axis()->Visible() && Axis()->Clicked(x, y) ? Axis() : nullptr;
+    }
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return nullptr;
+    }
+    TChartAxes& axes = chart->AxesList();
+    for (int t = 0; t < axes.Count(); ++t) {
+        if (axes[t]->Visible() && axes[t]->Clicked(x, y)) {
+            return axes[t];
+        }
+    }
+    return nullptr;
+}
+
+void TAxisScrollTool::ScrollAxis(TChartAxis* axis, int pixels)
+{
+    const int size = axis->AxisSizePixels();
+    if (size != 0) {
+        axis->Scroll((axis->Maximum() - axis->Minimum()) * pixels / size, false);
+    }
+}
+
+void TAxisScrollTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = ParentChart();
+    if (!Active() || chart == nullptr) {
+        return;
+    }
+    switch (event) {
+    case cmeDown:
+        dragged_ = AxisAt(x, y);
+        lastX_ = x;
+        lastY_ = y;
+        break;
+    case cmeMove:
+        if (dragged_ == nullptr) {
+            if (AxisAt(x, y) != nullptr) {
+                chart->SetCursor(crHandPoint);
+                chart->MouseCancelled = true;
+            }
+        } else {
+            const bool horizontal = dragged_->Horizontal();
+            int d = horizontal ? lastX_ - x : lastY_ - y;
+            if (dragged_->Inverted()) {
+                d = -d;
+            }
+            if (horizontal == scrollInverted_) {
+                d = -d;
+            }
+            ScrollAxis(dragged_, d);
+            TChartAxes& axes = chart->AxesList();
+            for (int a = 0; a < axes.Count(); ++a) {
+                TChartAxis* other = axes[a];
+                if (other == dragged_ || other->Horizontal() != horizontal) {
+                    continue;
+                }
+                for (int t = 0; t < chart->SeriesCount(); ++t) {
+                    TChartSeries* series = chart->Series(t);
+                    if (series->AssociatedToAxis(dragged_) && series->AssociatedToAxis(other)) {
+                        ScrollAxis(other, d);
+                        break;
+                    }
+                }
+            }
+            lastX_ = x;
+            lastY_ = y;
+            chart->MouseCancelled = true;
+        }
+        break;
+    case cmeUp: dragged_ = nullptr; break;
+    }
+}
+
+// ===== Clip series ================================================================
+
+void TClipSeriesTool::SeriesEvent(TChartToolEvent event)
+{
+    inherited::SeriesEvent(event);
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr || Series() == nullptr || !chart->CanClip()) {
+        return;
+    }
+    if (event == cteBeforeDrawSeries) {
+        TChartAxis* horizontal = GetHorizAxis();
+        TChartAxis* vertical = GetVertAxis();
+        if (horizontal == nullptr || vertical == nullptr) {
+            return;
+        }
+        chart->Canvas()->ClipRectangle(
+            TRect{horizontal->StartPixel(), vertical->StartPixel(), horizontal->EndPixel(), vertical->EndPixel()});
+        clipped_ = true;
+    } else if (event == cteAfterDrawSeries && clipped_) {
+        // Only a clip this tool pushed is popped.
+        chart->Canvas()->UnClipRectangle();
+        clipped_ = false;
+    }
+}
+
+// ===== Chart image ================================================================
+
+TChartImageTool::TChartImageTool(TComponent* owner) : TTeeCustomToolSeries(owner)
+{
+    picture_ = std::make_unique<TTeePicture>();
+    picture_->OnChange = TNotifyEvent::Bind<&TChartImageTool::CanvasChanged>(this);
+    Pen()->SetVisible(false);
+}
+
+TChartImageTool::~TChartImageTool() = default;
+
+void TChartImageTool::Publish(TPublisher<TChartImageTool>& p)
+{
+    p.Property("Picture", &TChartImageTool::Picture, &TChartImageTool::SetPicture);
+}
+
+std::string TChartImageTool::ClassLongDescription()
+{
+    return "Displays a picture using the specified Series axes as boundaries. When the axis are zoomed or scrolled, "
+           "the picture will follow the new boundaries.";
+}
+
+void TChartImageTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TChartImageTool*>(source)) {
+        picture_->Assign(tool->picture_.get());
+    }
+    inherited::Assign(source);
+}
+
+void TChartImageTool::SetPicture(TTeePicture* value)
+{
+    picture_->Assign(value);
+}
+
+void TChartImageTool::SetSeries(TChartSeries* series)
+{
+    inherited::SetSeries(series);
+    Repaint();
+}
+
+TRect TChartImageTool::ImageRect()
+{
+    if (TChartSeries* series = Series()) {
+        return TRect{series->CalcXPosValue(series->MinXValue()), series->CalcYPosValue(series->MaxYValue()),
+                     series->CalcXPosValue(series->MaxXValue()), series->CalcYPosValue(series->MinYValue())};
+    }
+    TChartAxis* horizontal = GetHorizAxis();
+    TChartAxis* vertical = GetVertAxis();
+    if (horizontal == nullptr || vertical == nullptr) {
+        return TRect{0, 0, 0, 0};
+    }
+    return TRect{horizontal->CalcXPosValue(horizontal->Minimum()), vertical->CalcYPosValue(vertical->Maximum()),
+                 horizontal->CalcXPosValue(horizontal->Maximum()), vertical->CalcYPosValue(vertical->Minimum())};
+}
+
+void TChartImageTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    TCustomAxisPanel* chart = ParentChart();
+    if (event != cteBeforeDrawSeries || chart == nullptr || picture_->Graphic() == nullptr) {
+        return;
+    }
+    const TRect r = ImageRect();
+    TCanvas3D* canvas = chart->Canvas();
+    const int w = chart->Width3D;
+    const bool clip = chart->CanClip();
+    if (clip) {
+        canvas->ClipCube(chart->ChartArea, 0, w);
+    }
+    if (!chart->View3D() || chart->View3DOptions()->Orthogonal()) {
+        canvas->StretchDraw(canvas->CalcRect3D(r, w), picture_->Filtered());
+    } else {
+        canvas->StretchDraw(r, picture_->Filtered(), w, cpZ);
+    }
+    if (Pen()->Visible()) {
+        canvas->AssignVisiblePen(Pen());
+        canvas->Brush()->SetStyle(bsClear);
+        if (chart->View3D()) {
+            canvas->RectangleWithZ(r, w);
+        } else {
+            canvas->Rectangle(r);
+        }
+    }
+    if (clip) {
+        canvas->UnClipRectangle();
+    }
+}
+
+// ===== Rotate =====================================================================
+
+const TTypeInfo& EnumTypeInfo(TRotateToolStyles)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TRotateToolStyles", {"rsAll", "rsRotation", "rsElevation"});
+    return info;
+}
+
+TRotateTool::TRotateTool(TComponent* owner) : TTeeCustomTool(owner)
+{
+    Pen()->SetVisible(false);
+    Pen()->SetColor(clWhite);
+    Pen()->SetMode(pmXor);
+}
+
+TRotateTool::~TRotateTool() = default;
+
+void TRotateTool::Publish(TPublisher<TRotateTool>& p)
+{
+    p.Property("Button", &TRotateTool::Button, &TRotateTool::SetButton).Default(mbLeft);
+    p.Property("Cursor", &TRotateTool::Cursor, &TRotateTool::SetCursor).Default(crTeeHand);
+    p.Property("Inertia", &TRotateTool::Inertia, &TRotateTool::SetInertia).Default(0);
+    p.Property("Inverted", &TRotateTool::Inverted, &TRotateTool::SetInverted).Default(false);
+    p.Property("Speed", &TRotateTool::Speed, &TRotateTool::SetSpeed).Default(50);
+    p.Property("Style", &TRotateTool::Style, &TRotateTool::SetStyle).Default(rsAll);
+}
+
+void TRotateTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TRotateTool*>(source)) {
+        button_ = tool->button_;
+        inertia_ = tool->inertia_;
+        inverted_ = tool->inverted_;
+        speed_ = tool->speed_;
+        style_ = tool->style_;
+    }
+    inherited::Assign(source);
+}
+
+double TRotateTool::RotationChange(bool fullRotation, double delta, double current)
+{
+    if (delta > 0) {
+        const double result = current + delta;
+        return result > 360 ? result - 360 : result;
+    }
+    if (delta < 0) {
+        if (fullRotation) {
+            return std::max(current + delta, 0.0);
+        }
+        const double result = current + delta;
+        return result < 0 ? result + 360 : result;
+    }
+    return current;
+}
+
+double TRotateTool::ElevationChange(bool fullRotation, double delta, double current)
+{
+    if (delta > 0) {
+        return std::min(current + delta, 360.0);
+    }
+    if (delta < 0) {
+        return std::max(current + delta, fullRotation ? 0.0 : 270.0);
+    }
+    return current;
+}
+
+void TRotateTool::Rotate(double x, double y)
+{
+    if (TCustomAxisPanel* chart = ParentChart()) {
+        TView3DOptions* options = chart->View3DOptions();
+        options->SetRotation(options->RotationAngle() + y);
+        options->SetElevation(options->ElevationAngle() + x);
+    }
+}
+
+void TRotateTool::DoRotation(double x, double y)
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    TView3DOptions* options = chart->View3DOptions();
+    options->SetOrthogonal(false);
+    if (!chart->Canvas()->GetSupportsFullRotation()) {
+        if (style_ == rsAll || style_ == rsRotation) {
+            options->SetRotation(RotationChange(false, x, options->RotationAngle()));
+        }
+        if (style_ == rsAll || style_ == rsElevation) {
+            options->SetElevation(ElevationChange(false, y, options->ElevationAngle()));
+        }
+    } else {
+        const auto wrap = [](double angle) { return angle > 360 ? angle - 360 : angle < 0 ? angle + 360 : angle; };
+        options->SetRotation(wrap(options->RotationAngle() + x));
+        options->SetElevation(wrap(options->ElevationAngle() + y));
+    }
+}
+
+void TRotateTool::DrawCube()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->AssignVisiblePen(Pen());
+    const TRect& r = chart->ChartArea;
+    const int w = chart->Width3D;
+    canvas->RectangleWithZ(r, 0);
+    canvas->RectangleWithZ(r, w);
+    for (const TPoint& corner :
+         {TPoint{r.left, r.top}, TPoint{r.right, r.top}, TPoint{r.left, r.bottom}, TPoint{r.right, r.bottom}}) {
+        canvas->MoveTo3D(corner.x, corner.y, 0);
+        canvas->LineTo3D(corner.x, corner.y, w);
+    }
+}
+
+void TRotateTool::DoTimer(TObject*)
+{
+    timer_->SetEnabled(false);
+    if (!dragging_) {
+        DoRotation(deltaRotation_, deltaElevation_);
+        timer_->SetEnabled(true);
+    }
+}
+
+void TRotateTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    if (inertia_ <= 0) {
+        return;
+    }
+    if (std::abs(deltaRotation_) > 0.01 || std::abs(deltaElevation_) > 0.01) {
+        const double f = 0.001 * (100 - inertia_);
+        const auto slow = [f](double delta) { return std::abs(delta) <= 0.01 ? 0.0 : delta - delta * f; };
+        deltaRotation_ = slow(deltaRotation_);
+        deltaElevation_ = slow(deltaElevation_);
+    } else if (timer_ != nullptr) {
+        timer_->SetEnabled(false);
+    }
+}
+
+void TRotateTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    switch (event) {
+    case cmeDown:
+        if (button != button_) {
+            break;
+        }
+        if (timer_ != nullptr) {
+            timer_->SetEnabled(false);
+        }
+        dragging_ = true;
+        lastX_ = x;
+        lastY_ = y;
+        firstMove_ = true;
+        if (cursor_ != crDefault && Screen != nullptr) {
+            savedCursor_ = Screen->Cursor();
+            Screen->SetCursor(cursor_);
+        }
+        chart->MouseCancelled = true;
+        break;
+    case cmeMove: {
+        if (!dragging_) {
+            break;
+        }
+        const double factor = 0.01 * (speed_ - 50) + 1;
+        const int width = chart->Width();
+        const int height = chart->Height();
+        // A chart without width or height turns nothing that way.
+        deltaRotation_ = width != 0 ? (x - lastX_) * 90.0 / width * factor : 0.0;
+        deltaElevation_ = height != 0 ? (lastY_ - y) * 90.0 / height * factor : 0.0;
+        if (inverted_) {
+            deltaRotation_ = -deltaRotation_;
+            deltaElevation_ = -deltaElevation_;
+        }
+        const bool wire = Pen()->Visible();
+        if (wire) {
+            if (firstMove_) {
+                savedRepaint_ = chart->RepaintEnabled;
+                repaintSaved_ = true;
+                chart->RepaintEnabled = false;
+            } else {
+                DrawCube();
+            }
+        }
+        firstMove_ = false;
+        chart->SetView3D(true);
+        DoRotation(deltaRotation_, deltaElevation_);
+        lastX_ = x;
+        lastY_ = y;
+        chart->MouseCancelled = true;
+        if (wire) {
+            if (auto* canvas = dynamic_cast<TTeeCanvas3D*>(chart->Canvas())) {
+                canvas->CalcTrigValues();
+                canvas->CalcPerspective(chart->ChartArea);
+            }
+            DrawCube();
+        }
+        if (OnRotate.Assigned()) {
+            OnRotate(this);
+        }
+        break;
+    }
+    case cmeUp:
+        if (!dragging_) {
+            break;
+        }
+        dragging_ = false;
+        if (Pen()->Visible()) {
+            // Only a drag that switched repainting off switches it back on.
+            if (repaintSaved_) {
+                chart->RepaintEnabled = savedRepaint_;
+                repaintSaved_ = false;
+            }
+            chart->Invalidate();
+        }
+        if (inertia_ > 0) {
+            if (timer_ == nullptr) {
+                timer_ = std::make_unique<TTimer>(nullptr);
+                timer_->SetOnTimer(TNotifyEvent::Bind<&TRotateTool::DoTimer>(this));
+            }
+            timer_->SetInterval(1);
+            timer_->SetEnabled(true);
+        }
+        if (cursor_ != crDefault && Screen != nullptr) {
+            Screen->SetCursor(savedCursor_);
+        }
+        break;
+    }
+}
+
 // ===== The unit's start-up =========================================================
 
 namespace {
 int gToolsUsers = 0;
+
+// The tool classes in their registration order (the registry's lists keep it).
+std::initializer_list<TClass> ToolClasses()
+{
+    static const std::initializer_list<TClass> classes = {
+        TAxisArrowTool::StaticClass(),  TColorBandTool::StaticClass(),  TColorLineTool::StaticClass(),
+        TRotateTool::StaticClass(),     TChartImageTool::StaticClass(), TGridBandTool::StaticClass(),
+        TAxisScrollTool::StaticClass(), TClipSeriesTool::StaticClass(),
+    };
+    return classes;
+}
 }  // namespace
 
 void TeeToolsInit()
@@ -195,7 +1383,7 @@ void TeeToolsInit()
         return;
     }
     ChartUnitInit();
-    RegisterTeeTools({TGridBandTool::StaticClass()});
+    RegisterTeeTools(ToolClasses());
 }
 
 void TeeToolsShutdown()
@@ -203,6 +1391,6 @@ void TeeToolsShutdown()
     if (gToolsUsers == 0 || --gToolsUsers > 0) {
         return;
     }
-    UnRegisterTeeTools({TGridBandTool::StaticClass()});
+    UnRegisterTeeTools(ToolClasses());
     ChartUnitShutdown();
 }

@@ -1,6 +1,8 @@
-// The chart tools. The program uses one: the grid band tool, which paints
-// alternating coloured bands between the tick positions of an axis, behind
-// the series, through the grid-drawing hook it installs in its axis.
+// The chart tools: axis arrows, colour line and colour band, axis scroll,
+// clip series, chart image, rotate, and the grid band (the only tool the program
+// itself uses), which paints alternating coloured bands between the tick
+// positions of an axis, behind the series, through the grid-drawing hook it
+// installs in its axis.
 #pragma once
 
 #include <memory>
@@ -66,6 +68,375 @@ private:
 
     std::unique_ptr<TGridBandBrush> band1_;
     std::unique_ptr<TGridBandBrush> band2_;
+};
+
+// ===== Axis arrows ================================================================
+
+enum TAxisArrowToolPosition { aaStart, aaEnd, aaBoth };
+const TTypeInfo& EnumTypeInfo(TAxisArrowToolPosition);
+
+class TAxisArrowTool;
+using TAxisArrowClickEvent = TDelegate<void(TAxisArrowTool* sender, bool atStart)>;
+
+// Filled arrows at the start and end of an axis; a click on one scrolls the
+// axis by ScrollPercent of its range.
+class TAxisArrowTool : public TTeeCustomToolAxis {
+    MG_CLASS(TAxisArrowTool, TTeeCustomToolAxis)
+
+    explicit TAxisArrowTool(TComponent* owner) : TTeeCustomToolAxis(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription();
+    [[nodiscard]] static std::string ClassLongDescription();
+    [[nodiscard]] static std::string ClassEditorClass() { return "TAxisArrowToolEditor"; }
+
+    [[nodiscard]] TAxisArrowToolPosition Position() const { return position_; }
+    void SetPosition(TAxisArrowToolPosition value);
+    [[nodiscard]] int HeadWidth() const { return headWidth_; }
+    void SetHeadWidth(int value) { SetIntegerProperty(headWidth_, value); }
+    [[nodiscard]] int Length() const { return length_; }
+    void SetLength(int value) { SetIntegerProperty(length_, value); }
+    [[nodiscard]] bool ScrollInverted() const { return scrollInverted_; }
+    void SetScrollInverted(bool value) { scrollInverted_ = value; }
+    [[nodiscard]] int ScrollPercent() const { return scrollPercent_; }
+    void SetScrollPercent(int value) { scrollPercent_ = value; }
+    [[nodiscard]] int SizePercent() const { return sizePercent_; }
+    void SetSizePercent(int value) { SetIntegerProperty(sizePercent_, value); }
+
+    // 0 for the start arrow, 1 for the end arrow, -1 for neither.
+    [[nodiscard]] int ClickedArrow(int x, int y) const;
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TAxisArrowClickEvent OnClick;
+
+private:
+    static void Publish(TPublisher<TAxisArrowTool>& p);
+    void DoScroll(double delta);
+
+    TAxisArrowToolPosition position_ = aaBoth;
+    int headWidth_ = 8;
+    int length_ = 16;
+    bool scrollInverted_ = false;
+    int scrollPercent_ = 10;
+    int sizePercent_ = 50;
+};
+
+// ===== Colour line ================================================================
+
+enum TColorLineStyle { clCustom, clMaximum, clCenter, clMinimum };
+const TTypeInfo& EnumTypeInfo(TColorLineStyle);
+
+class TColorLineTool;
+using TColorLineToolOnDrag = TDelegate<void(TColorLineTool* sender)>;
+
+// A line across the chart at one value of its axis, draggable with the mouse:
+// while DragRepaint is off the drag moves a not-XOR rubber line.
+class TColorLineTool : public TTeeCustomToolAxis {
+    MG_CLASS(TColorLineTool, TTeeCustomToolAxis)
+
+    explicit TColorLineTool(TComponent* owner) : TTeeCustomToolAxis(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription();
+    [[nodiscard]] static std::string ClassLongDescription();
+    [[nodiscard]] static std::string ClassEditorClass() { return "TColorLineToolEditor"; }
+
+    [[nodiscard]] bool AllowDrag() const { return allowDrag_; }
+    void SetAllowDrag(bool value) { allowDrag_ = value; }
+    [[nodiscard]] bool DragRepaint() const { return dragRepaint_; }
+    void SetDragRepaint(bool value) { dragRepaint_ = value; }
+    [[nodiscard]] bool Draw3D() const { return draw3D_; }
+    void SetDraw3D(bool value) { SetBooleanProperty(draw3D_, value); }
+    [[nodiscard]] bool DrawBehind() const { return drawBehind_; }
+    void SetDrawBehind(bool value) { SetBooleanProperty(drawBehind_, value); }
+    [[nodiscard]] bool NoLimitDrag() const { return noLimitDrag_; }
+    void SetNoLimitDrag(bool value) { noLimitDrag_ = value; }
+    [[nodiscard]] TColorLineStyle Style() const { return style_; }
+    void SetStyle(TColorLineStyle value);
+    [[nodiscard]] double Value() const { return value_; }
+    void SetValue(double value);
+    [[nodiscard]] bool Dragging() const { return dragging_; }
+
+    // The value the line stands at, after its Style.
+    [[nodiscard]] double CalcValue() const;
+    // `value` kept within the values of the axis' two end pixels.
+    [[nodiscard]] double LimitValue(double value) const;
+    [[nodiscard]] bool Clicked(int x, int y) const;
+    void DrawColorLine(bool back);
+    void InternalDrawLine(bool back);
+    // The chart the line draws on instead of its parent chart (a colour
+    // band's lines are not in the chart's tool list).
+    virtual void SetParent(TCustomAxisPanel* chart) { ownerChart_ = chart; }
+    // With an owner chart the line stays out of the chart's tool list.
+    void SetParentChart(TCustomAxisPanel* chart) override;
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TColorLineToolOnDrag OnBeginDragLine;
+    TColorLineToolOnDrag OnDragLine;
+    TColorLineToolOnDrag OnEndDragLine;
+    // Called before OnEndDragLine (the colour band's hook).
+    TColorLineToolOnDrag OnInternalEndDrag;
+
+protected:
+    virtual void DoEndDragLine();
+
+private:
+    static void Publish(TPublisher<TColorLineTool>& p);
+    [[nodiscard]] TCustomAxisPanel* Chart() const { return ownerChart_ != nullptr ? ownerChart_ : ParentChart(); }
+
+    bool allowDrag_ = true;
+    bool dragRepaint_ = false;
+    bool draw3D_ = true;
+    bool drawBehind_ = false;
+    bool noLimitDrag_ = false;
+    TColorLineStyle style_ = clCustom;
+    double value_ = 0;
+    bool dragging_ = false;
+    TCustomAxisPanel* ownerChart_ = nullptr;
+};
+
+// ===== Colour band ================================================================
+
+class TTeePicture;
+
+// A band across the chart rectangle between two values of an axis, drawn
+// behind the series, behind the axes or on top; its two colour lines let the
+// user drag the edges when ResizeStart / ResizeEnd are on.
+class TColorBandTool : public TTeeCustomToolAxis {
+    MG_CLASS(TColorBandTool, TTeeCustomToolAxis)
+
+    explicit TColorBandTool(TComponent* owner);
+    ~TColorBandTool() override;
+    void Assign(TPersistent* source) override;
+    void Loaded() override;
+
+    [[nodiscard]] static std::string ClassDescription();
+    [[nodiscard]] static std::string ClassLongDescription();
+    [[nodiscard]] static std::string ClassEditorClass() { return "TColorBandToolEditor"; }
+
+    void SetAxis(TChartAxis* axis) override;
+    void SetParentChart(TCustomAxisPanel* chart) override;
+
+    [[nodiscard]] TColor Color() const { return color_; }
+    void SetColor(TColor value) { SetColorProperty(color_, value); }
+    [[nodiscard]] TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor value) { cursor_ = value; }
+    [[nodiscard]] bool DrawBehind() const { return drawBehind_; }
+    void SetDrawBehind(bool value) { SetBooleanProperty(drawBehind_, value); }
+    [[nodiscard]] bool DrawBehindAxes() const { return drawBehindAxes_; }
+    void SetDrawBehindAxes(bool value) { SetBooleanProperty(drawBehindAxes_, value); }
+    [[nodiscard]] TChartPen* StartLinePen() const { return startLine_->Pen(); }
+    void SetStartLinePen(TChartPen* value) { startLine_->SetPen(value); }
+    [[nodiscard]] TChartPen* EndLinePen() const { return endLine_->Pen(); }
+    void SetEndLinePen(TChartPen* value) { endLine_->SetPen(value); }
+    [[nodiscard]] double StartValue() const { return startValue_; }
+    void SetStartValue(double value);
+    [[nodiscard]] double EndValue() const { return endValue_; }
+    void SetEndValue(double value);
+    [[nodiscard]] TTeeGradient* Gradient() const { return gradient_.get(); }
+    void SetGradient(TTeeGradient* value) { gradient_->Assign(value); }
+    // Made on first use.
+    [[nodiscard]] TTeePicture* Picture();
+    // Copies `value`, or drops the picture when given none.
+    void SetPicture(TTeePicture* value);
+    [[nodiscard]] bool ResizeStart() const { return startLine_->Active(); }
+    void SetResizeStart(bool value);
+    [[nodiscard]] bool ResizeEnd() const { return endLine_->Active(); }
+    void SetResizeEnd(bool value);
+    [[nodiscard]] TTeeTransparency Transparency() const { return transparency_; }
+    void SetTransparency(TTeeTransparency value);
+    [[nodiscard]] TColorLineTool* StartLine() const { return startLine_.get(); }
+    [[nodiscard]] TColorLineTool* EndLine() const { return endLine_.get(); }
+
+    // The band's rectangle; empty without an axis or outside its range.
+    [[nodiscard]] TRect BoundsRect() const;
+    [[nodiscard]] bool Clicked(int x, int y) const;
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TMouseEvent OnClick;
+    TNotifyEvent OnResized;
+
+private:
+    static void Publish(TPublisher<TColorBandTool>& p);
+    [[nodiscard]] std::unique_ptr<TColorLineTool> NewColorLine();
+    [[nodiscard]] int ZPosition() const;
+    void PaintBand();
+    void SetLines();
+    // The dragged line's value into StartValue or EndValue.
+    void TakeLineValue(TColorLineTool* line);
+    void DragLine(TColorLineTool* line);
+    void EndDragLine(TColorLineTool* line);
+
+    TColor color_ = clWhite;
+    TCursor cursor_ = crDefault;
+    bool drawBehind_ = true;
+    bool drawBehindAxes_ = false;
+    double startValue_ = 0;
+    double endValue_ = 0;
+    TTeeTransparency transparency_ = 0;
+    std::unique_ptr<TTeeGradient> gradient_;
+    std::unique_ptr<TTeePicture> picture_;
+    std::unique_ptr<TColorLineTool> startLine_;
+    std::unique_ptr<TColorLineTool> endLine_;
+};
+
+// ===== Axis scroll ================================================================
+
+// Scrolls an axis (its own, or any visible one under the mouse) by dragging
+// the axis itself; other axes of the same direction that share a series
+// with it follow.
+class TAxisScrollTool : public TTeeCustomToolAxis {
+    MG_CLASS(TAxisScrollTool, TTeeCustomToolAxis)
+
+    explicit TAxisScrollTool(TComponent* owner) : TTeeCustomToolAxis(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Axis Scroll"; }
+    [[nodiscard]] static std::string ClassLongDescription() { return "Allows the scrolling of Axes by mouse dragging"; }
+    [[nodiscard]] static std::string ClassEditorClass() { return "TAxisScrollEditor"; }
+
+    [[nodiscard]] bool ScrollInverted() const { return scrollInverted_; }
+    void SetScrollInverted(bool value) { scrollInverted_ = value; }
+    // The axis a drag moves, none at rest.
+    [[nodiscard]] TChartAxis* DraggedAxis() const { return dragged_; }
+
+    [[nodiscard]] TChartAxis* AxisAt(int x, int y) const;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    static void Publish(TPublisher<TAxisScrollTool>& p);
+    static void ScrollAxis(TChartAxis* axis, int pixels);
+
+    bool scrollInverted_ = false;
+    TChartAxis* dragged_ = nullptr;
+    int lastX_ = 0;
+    int lastY_ = 0;
+};
+
+// ===== Clip series ================================================================
+
+// Keeps its series' drawing inside the extent of the series' two axes.
+class TClipSeriesTool : public TTeeCustomToolSeries {
+    MG_CLASS(TClipSeriesTool, TTeeCustomToolSeries)
+
+    explicit TClipSeriesTool(TComponent* owner) : TTeeCustomToolSeries(owner) {}
+
+    [[nodiscard]] static std::string ClassDescription() { return "Clip Series"; }
+    [[nodiscard]] static std::string ClassLongDescription()
+    {
+        return "Restricts Series painting outside Series associated axes boundaries.";
+    }
+
+    void SeriesEvent(TChartToolEvent event) override;
+
+private:
+    bool clipped_ = false;
+};
+
+// ===== Chart image ================================================================
+
+// A picture stretched over the values of its series (or its axes' ranges),
+// behind the series, so that it follows zooming and scrolling.
+class TChartImageTool : public TTeeCustomToolSeries {
+    MG_CLASS(TChartImageTool, TTeeCustomToolSeries)
+
+    explicit TChartImageTool(TComponent* owner);
+    ~TChartImageTool() override;
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Image"; }
+    [[nodiscard]] static std::string ClassLongDescription();
+    [[nodiscard]] static std::string ClassEditorClass() { return "TChartImageToolEditor"; }
+
+    [[nodiscard]] TTeePicture* Picture() const { return picture_.get(); }
+    void SetPicture(TTeePicture* value);
+    void SetSeries(TChartSeries* series) override;
+    // Where the picture goes.
+    [[nodiscard]] TRect ImageRect();
+    void ChartEvent(TChartToolEvent event) override;
+
+private:
+    static void Publish(TPublisher<TChartImageTool>& p);
+    std::unique_ptr<TTeePicture> picture_;
+};
+
+// ===== Rotate =====================================================================
+
+enum TRotateToolStyles { rsAll, rsRotation, rsElevation };
+const TTypeInfo& EnumTypeInfo(TRotateToolStyles);
+
+class TTimer;
+
+// Turns the chart in 3D while the user drags with a mouse button; with
+// Inertia the chart keeps turning after the release, slowing at each repaint.
+class TRotateTool : public TTeeCustomTool {
+    MG_CLASS(TRotateTool, TTeeCustomTool)
+
+    explicit TRotateTool(TComponent* owner);
+    ~TRotateTool() override;
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Rotate"; }
+    [[nodiscard]] static std::string ClassLongDescription()
+    {
+        return "Allows rotating Chart dragging with mouse button.";
+    }
+    [[nodiscard]] static std::string ClassEditorClass() { return "TRotateToolEditor"; }
+
+    [[nodiscard]] TMouseButton Button() const { return button_; }
+    void SetButton(TMouseButton value) { button_ = value; }
+    [[nodiscard]] TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor value) { cursor_ = value; }
+    [[nodiscard]] int Inertia() const { return inertia_; }
+    void SetInertia(int value) { inertia_ = value; }
+    [[nodiscard]] bool Inverted() const { return inverted_; }
+    void SetInverted(bool value) { inverted_ = value; }
+    [[nodiscard]] int Speed() const { return speed_; }
+    void SetSpeed(int value) { speed_ = value; }
+    [[nodiscard]] TRotateToolStyles Style() const { return style_; }
+    void SetStyle(TRotateToolStyles value) { style_ = value; }
+    [[nodiscard]] bool Dragging() const { return dragging_; }
+    [[nodiscard]] double RotationDelta() const { return deltaRotation_; }
+    [[nodiscard]] double ElevationDelta() const { return deltaElevation_; }
+    // The inertia timer, none until the first release with Inertia.
+    [[nodiscard]] TTimer* Timer() const { return timer_.get(); }
+
+    [[nodiscard]] static double RotationChange(bool fullRotation, double delta, double current);
+    [[nodiscard]] static double ElevationChange(bool fullRotation, double delta, double current);
+    // Adds y to the rotation and x to the elevation, unwrapped.
+    void Rotate(double x, double y);
+    // Turns by x degrees of rotation and y of elevation.
+    void DoRotation(double x, double y);
+    void DoTimer(TObject* sender);
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TNotifyEvent OnRotate;
+
+private:
+    static void Publish(TPublisher<TRotateTool>& p);
+    void DrawCube();
+
+    TMouseButton button_ = mbLeft;
+    TCursor cursor_ = crTeeHand;
+    int inertia_ = 0;
+    bool inverted_ = false;
+    int speed_ = 50;
+    TRotateToolStyles style_ = rsAll;
+    bool dragging_ = false;
+    bool firstMove_ = false;
+    bool savedRepaint_ = true;
+    // Set while this drag has RepaintEnabled switched off.
+    bool repaintSaved_ = false;
+    int lastX_ = 0;
+    int lastY_ = 0;
+    double deltaRotation_ = 0;
+    double deltaElevation_ = 0;
+    std::unique_ptr<TTimer> timer_;
+    TCursor savedCursor_ = 0;
 };
 
 // The tools unit's start-up (counted): registers the tool classes with the

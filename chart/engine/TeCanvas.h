@@ -292,6 +292,9 @@ class TView3DOptions : public TPersistent {
     [[nodiscard]] int Perspective() const { return perspective_; }
     void SetPerspective(int value);
     [[nodiscard]] int Rotation() const;
+    // The angles unrounded (the rotate tool turns by fractions of a degree).
+    [[nodiscard]] double RotationAngle() const { return rotation_; }
+    [[nodiscard]] double ElevationAngle() const { return elevation_; }
     void SetRotation(double value);
     void SetRotationInteger(int value) { SetRotation(value); }
     [[nodiscard]] int Tilt() const { return tilt_; }

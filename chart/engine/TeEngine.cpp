@@ -1509,6 +1509,7 @@ void TCustomAxisPanel::LayoutAxes()
     for (int t = 0; t < count; ++t) {
         TChartAxis* axis = axes_.Get(t);
         axisVisibility_[static_cast<std::size_t>(t)] = CalcIsAxisVisible(axis);
+        axis->SetIsShown(axisVisibility_[static_cast<std::size_t>(t)]);
         axis->AdjustMaxMin();
     }
     for (int t = 0; t < count; ++t) {

@@ -1,7 +1,7 @@
 // A chart on a form shown through the SDL2 display on a real (virtual) X
 // server, driven by SDL mouse events: a drag zooms, a backwards drag undoes
-// the zoom, a right-button drag scrolls and the wheel scrolls the vertical
-// axes. CTest runs this under xvfb-run as chart.sdl_under_xvfb; without an X
+// the zoom, a right-button drag scrolls, the wheel scrolls the vertical
+// axes and a colour line follows a drag. CTest runs this under xvfb-run as chart.sdl_under_xvfb; without an X
 // display it skips. The last picture is written to chart_sdl.png in the
 // working folder for a look by eye.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "chart/Chart.h"
+#include "chart/TeeTools.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/vcl/Application.h"
@@ -144,6 +145,39 @@ TEST_F(ChartSdl, ZoomUndoAndScrollWithTheMouse)
     HBITMAP shot = display_->Screenshot(form_->Handle());
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(SavePngFile(shot, "chart_sdl.png"));
+    DeleteObject(shot);
+}
+
+TEST_F(ChartSdl, DragAColourLine)
+{
+    auto* line = new TColorLineTool(form_);
+    line->SetAxis(chart_->BottomAxis());
+    line->Pen()->SetColor(clRed);
+    line->SetValue(50);
+    chart_->Invalidate();
+    Pump();
+    TChartAxis* bottom = chart_->BottomAxis();
+    const TRect area = chart_->ChartArea;
+    const int y = (area.top + area.bottom) / 2 + 7;
+    const int from = bottom->CalcPosValue(50);
+    const int to = bottom->CalcPosValue(70);
+    Drag(1, from, y, to, y);
+    EXPECT_FALSE(chart_->Zoomed) << "the line took the drag";
+    EXPECT_DOUBLE_EQ(line->Value(), bottom->CalcPosPoint(to));
+    EXPECT_FALSE(line->Dragging());
+
+    Pump();
+    HBITMAP shot = display_->Screenshot(form_->Handle());
+    ASSERT_NE(shot, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    const int x0 = chart_->Left();
+    const int y0 = chart_->Top();
+    EXPECT_EQ(GetPixel(dc, x0 + to, y0 + y), RGB(255, 0, 0));
+    EXPECT_NE(GetPixel(dc, x0 + from, y0 + y), RGB(255, 0, 0));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_TRUE(SavePngFile(shot, "chart_sdl_colour_line.png"));
     DeleteObject(shot);
 }
 
