@@ -252,19 +252,6 @@ protected:
         return shown;
     }
 
-    // The program's session becomes this user's on the double, without the
-    // login window's own work (the LOGIN reply is not handled).
-    static void LogInOnTheDouble(const AnsiString& user, const AnsiString& session, const AnsiString& password)
-    {
-        MainForm->username = user;
-        MainForm->sessionId = session;
-        const auto login = serverDM->ReplyHandlers["LOGIN"];
-        serverDM->ReplyHandlers["LOGIN"] = [](const AnsiString&, const AnsiString&) {};
-        serverDM->PostCommand(serverDM->Endpoint, "command=login&username=" + user + "&session_id=" + session +
-                                                      "&password=" + password + "&reconnect_flag=0");
-        serverDM->ReplyHandlers["LOGIN"] = login;
-    }
-
     // The rows of a server statement, each the named fields joined by "|".
     static std::vector<std::string> ServerRows(TMyConnection* connection, const AnsiString& sql,
                                                std::initializer_list<const char*> fields)
