@@ -1398,6 +1398,24 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] TColor GetSeriesColor() const;
     virtual void SetSeriesColor(TColor color);
     void ChangeInternalColor(TColor color);
+    // The colour of one drawing pass (a shadow or outline pass), set and
+    // put back without notifications.
+    struct TDrawColor {
+        TColor Series;
+        TColor Internal;
+    };
+    [[nodiscard]] TDrawColor ReplaceDrawColor(TColor color)
+    {
+        const TDrawColor saved{seriesColor_, internalColor_};
+        seriesColor_ = color;
+        internalColor_ = color;
+        return saved;
+    }
+    void RestoreDrawColor(const TDrawColor& saved)
+    {
+        seriesColor_ = saved.Series;
+        internalColor_ = saved.Internal;
+    }
     void NotifyColorChanged();
     [[nodiscard]] bool ColorEachPoint() const { return colorEachPoint_; }
     virtual void SetColorEachPoint(bool value) { SetBooleanProperty(colorEachPoint_, value); }
@@ -1602,6 +1620,13 @@ protected:
         lastVisible_ = last;
     }
     [[nodiscard]] bool HasFunction() const { return false; }
+    // Narrows the depth of the series inside its slot (bars' DepthPercent).
+    void SetZRange(int startZ, int endZ)
+    {
+        startZ_ = startZ;
+        endZ_ = endZ;
+        middleZ_ = (startZ + endZ) / 2;
+    }
 
 private:
     void GrowColors();
