@@ -82,8 +82,8 @@ const TTypeInfo& EnumTypeInfo(TBarStyle)
 
 const TTypeInfo& EnumTypeInfo(TMultiBar)
 {
-    static const TTypeInfo info = MakeEnumTypeInfo(
-        "TMultiBar", {"mbNone", "mbSide", "mbStacked", "mbStacked100", "mbSideAll", "mbSelfStack"});
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TMultiBar", {"mbNone", "mbSide", "mbStacked", "mbStacked100", "mbSideAll", "mbSelfStack"});
     return info;
 }
 
@@ -271,9 +271,7 @@ void TCustomBarSeries::DoBeforeDrawChart()
         }
         switch (multiBar_) {
         case mbNone:
-        case mbSelfStack:
-            barSlotCount_ = 1;
-            break;
+        case mbSelfStack: barSlotCount_ = 1; break;
         case mbSide:
         case mbSideAll:
             ++barSlotCount_;
@@ -386,8 +384,7 @@ double TCustomBarSeries::PointOrigin(int valueIndex, bool sumAll) const
         }
         return result;
     }
-    default:
-        return yOrigin_;
+    default: return yOrigin_;
     }
 }
 
@@ -396,14 +393,12 @@ int TCustomBarSeries::InternalGetOriginPos(int valueIndex, int defaultOrigin) co
     const double origin = PointOrigin(valueIndex, false);
     switch (multiBar_) {
     case mbStacked:
-    case mbSelfStack:
-        return CalcPosValue(origin);
+    case mbSelfStack: return CalcPosValue(origin);
     case mbStacked100: {
         const double total = PointOrigin(valueIndex, true);
         return total == 0 ? 0 : CalcPosValue(origin * 100 / total);
     }
-    default:
-        return useYOrigin_ ? CalcPosValue(origin) : defaultOrigin;
+    default: return useYOrigin_ ? CalcPosValue(origin) : defaultOrigin;
     }
 }
 
@@ -804,10 +799,8 @@ int TBarSeries::CalcYPos(int index) const
     switch (MultiBar()) {
     case mbNone:
     case mbSide:
-    case mbSideAll:
-        return inherited::CalcYPos(index);
-    default:
-        break;
+    case mbSideAll: return inherited::CalcYPos(index);
+    default: break;
     }
     const double value = PointOrigin(index, false) + YValues()->Value(index);
     if (MultiBar() == mbStacked100) {
@@ -894,27 +887,13 @@ void TBarSeries::DrawBar(int valueIndex, int startPos, int endPos)
         switch (style) {
         case bsRectangle:
         case bsRectGradient:
-        case bsBevel:
-            canvas->Cube(l, r, s, e, z0, z1, dark);
-            break;
-        case bsPyramid:
-            canvas->Pyramid(true, l, s, r, e, z0, z1, dark);
-            break;
-        case bsInvPyramid:
-            canvas->Pyramid(true, l, e, r, s, z0, z1, dark);
-            break;
-        case bsCilinder:
-            canvas->Cylinder(true, l, t, r, b, z0, z1, dark);
-            break;
-        case bsEllipse:
-            canvas->EllipseWithZ(l, t, r, b, zm);
-            break;
-        case bsArrow:
-            canvas->Arrow(true, TPoint{mx, e}, TPoint{mx, s}, w, w / 2, zm);
-            break;
-        case bsCone:
-            canvas->Cone(true, l, s, r, e, z0, z1, dark, ConePercent());
-            break;
+        case bsBevel: canvas->Cube(l, r, s, e, z0, z1, dark); break;
+        case bsPyramid: canvas->Pyramid(true, l, s, r, e, z0, z1, dark); break;
+        case bsInvPyramid: canvas->Pyramid(true, l, e, r, s, z0, z1, dark); break;
+        case bsCilinder: canvas->Cylinder(true, l, t, r, b, z0, z1, dark); break;
+        case bsEllipse: canvas->EllipseWithZ(l, t, r, b, zm); break;
+        case bsArrow: canvas->Arrow(true, TPoint{mx, e}, TPoint{mx, s}, w, w / 2, zm); break;
+        case bsCone: canvas->Cone(true, l, s, r, e, z0, z1, dark, ConePercent()); break;
         case bsSlantCube: {
             const int saved = TeeNumCylinderSides;
             TeeNumCylinderSides = 4;
@@ -927,21 +906,15 @@ void TBarSeries::DrawBar(int valueIndex, int startPos, int endPos)
             canvas->PolygonWithZ(p, zm);
             break;
         }
-        case bsInvArrow:
-            canvas->Arrow(true, TPoint{mx, s}, TPoint{mx, e}, w, w / 2, zm);
-            break;
-        case bsInvCone:
-            canvas->Cone(true, l, e, r, s, z0, z1, dark, ConePercent());
-            break;
+        case bsInvArrow: canvas->Arrow(true, TPoint{mx, s}, TPoint{mx, e}, w, w / 2, zm); break;
+        case bsInvCone: canvas->Cone(true, l, e, r, s, z0, z1, dark, ConePercent()); break;
         }
     } else {
         switch (style) {
         case bsRectangle:
         case bsCilinder:
         case bsRectGradient:
-        case bsBevel:
-            BarRectangle(normalBarColor_, l, t, r, b);
-            break;
+        case bsBevel: BarRectangle(normalBarColor_, l, t, r, b); break;
         case bsPyramid:
         case bsCone: {
             const TPoint p[3] = {{l, e}, {mx, s}, {r, e}};
@@ -954,15 +927,9 @@ void TBarSeries::DrawBar(int valueIndex, int startPos, int endPos)
             canvas->Polygon(p);
             break;
         }
-        case bsEllipse:
-            canvas->Ellipse(barBounds_);
-            break;
-        case bsArrow:
-            canvas->Arrow(true, TPoint{mx, e}, TPoint{mx, s}, w, w / 2, zm);
-            break;
-        case bsInvArrow:
-            canvas->Arrow(true, TPoint{mx, s}, TPoint{mx, e}, w, w / 2, zm);
-            break;
+        case bsEllipse: canvas->Ellipse(barBounds_); break;
+        case bsArrow: canvas->Arrow(true, TPoint{mx, e}, TPoint{mx, s}, w, w / 2, zm); break;
+        case bsInvArrow: canvas->Arrow(true, TPoint{mx, s}, TPoint{mx, e}, w, w / 2, zm); break;
         case bsSlantCube:
             BarRectangle(normalBarColor_, l, t, r, b);
             canvas->Line(mx, t, mx, b);
@@ -1034,13 +1001,10 @@ bool TBarSeries::InternalClicked(int valueIndex, const TPoint& point)
     };
     switch (BarStyle()) {
     case bsPyramid:
-    case bsCone:
-        return triangle(y1, y0);
+    case bsCone: return triangle(y1, y0);
     case bsInvPyramid:
-    case bsInvCone:
-        return triangle(y0, y1);
-    default:
-        break;
+    case bsInvCone: return triangle(y0, y1);
+    default: break;
     }
     TPoint p = point;
     if (is3D) {
@@ -1064,10 +1028,8 @@ bool TBarSeries::DrawSeriesForward(int index) const
         const bool result = YValues()->Value(index) >= YOrigin();
         return inverted ? !result : result;
     }
-    case mbStacked100:
-        return !inverted;
-    default:
-        return inherited::DrawSeriesForward(index);
+    case mbStacked100: return !inverted;
+    default: return inherited::DrawSeriesForward(index);
     }
 }
 
@@ -1141,8 +1103,7 @@ THorizBarSeries::THorizBarSeries(TComponent* owner) : TCustomBarSeries(owner)
 void THorizBarSeries::Publish(TPublisher<THorizBarSeries>& p)
 {
     PublishSeriesCommon(p);
-    p.Property("CustomBarHeight", &THorizBarSeries::CustomBarHeight, &THorizBarSeries::SetCustomBarHeight)
-        .Default(0);
+    p.Property("CustomBarHeight", &THorizBarSeries::CustomBarHeight, &THorizBarSeries::SetCustomBarHeight).Default(0);
     PublishValueLists(p);
 }
 
@@ -1174,10 +1135,8 @@ int THorizBarSeries::CalcXPos(int index) const
     switch (MultiBar()) {
     case mbNone:
     case mbSide:
-    case mbSideAll:
-        return inherited::CalcXPos(index);
-    default:
-        break;
+    case mbSideAll: return inherited::CalcXPos(index);
+    default: break;
     }
     const double value = PointOrigin(index, false) + XValues()->Value(index);
     if (MultiBar() == mbStacked100) {
@@ -1259,27 +1218,13 @@ void THorizBarSeries::DrawBar(int valueIndex, int startPos, int endPos)
         switch (style) {
         case bsRectangle:
         case bsRectGradient:
-        case bsBevel:
-            canvas->Cube(s, e, t, b, z0, z1, dark);
-            break;
-        case bsPyramid:
-            canvas->Pyramid(false, s, t, e, b, z0, z1, dark);
-            break;
-        case bsInvPyramid:
-            canvas->Pyramid(false, e, t, s, b, z0, z1, dark);
-            break;
-        case bsCilinder:
-            canvas->Cylinder(false, l, t, r, b, z0, z1, dark);
-            break;
-        case bsEllipse:
-            canvas->EllipseWithZ(l, t, r, b, zm);
-            break;
-        case bsArrow:
-            canvas->Arrow(true, TPoint{s, my}, TPoint{e, my}, h, h / 2, zm);
-            break;
-        case bsCone:
-            canvas->Cone(false, s, t, e, b, z0, z1, dark, ConePercent());
-            break;
+        case bsBevel: canvas->Cube(s, e, t, b, z0, z1, dark); break;
+        case bsPyramid: canvas->Pyramid(false, s, t, e, b, z0, z1, dark); break;
+        case bsInvPyramid: canvas->Pyramid(false, e, t, s, b, z0, z1, dark); break;
+        case bsCilinder: canvas->Cylinder(false, l, t, r, b, z0, z1, dark); break;
+        case bsEllipse: canvas->EllipseWithZ(l, t, r, b, zm); break;
+        case bsArrow: canvas->Arrow(true, TPoint{s, my}, TPoint{e, my}, h, h / 2, zm); break;
+        case bsCone: canvas->Cone(false, s, t, e, b, z0, z1, dark, ConePercent()); break;
         case bsSlantCube: {
             const int saved = TeeNumCylinderSides;
             TeeNumCylinderSides = 4;
@@ -1292,21 +1237,15 @@ void THorizBarSeries::DrawBar(int valueIndex, int startPos, int endPos)
             canvas->PolygonWithZ(p, zm);
             break;
         }
-        case bsInvArrow:
-            canvas->Arrow(true, TPoint{e, my}, TPoint{s, my}, h, h / 2, zm);
-            break;
-        case bsInvCone:
-            canvas->Cone(false, e, t, s, b, z0, z1, dark, ConePercent());
-            break;
+        case bsInvArrow: canvas->Arrow(true, TPoint{e, my}, TPoint{s, my}, h, h / 2, zm); break;
+        case bsInvCone: canvas->Cone(false, e, t, s, b, z0, z1, dark, ConePercent()); break;
         }
     } else {
         switch (style) {
         case bsRectangle:
         case bsCilinder:
         case bsRectGradient:
-        case bsBevel:
-            BarRectangle(normalBarColor_, l, t, r, b);
-            break;
+        case bsBevel: BarRectangle(normalBarColor_, l, t, r, b); break;
         case bsPyramid:
         case bsCone: {
             const TPoint p[3] = {{s, t}, {e, my}, {s, b}};
@@ -1319,15 +1258,9 @@ void THorizBarSeries::DrawBar(int valueIndex, int startPos, int endPos)
             canvas->Polygon(p);
             break;
         }
-        case bsEllipse:
-            canvas->Ellipse(barBounds_);
-            break;
-        case bsArrow:
-            canvas->Arrow(true, TPoint{s, my}, TPoint{e, my}, h, h / 2, zm);
-            break;
-        case bsInvArrow:
-            canvas->Arrow(true, TPoint{e, my}, TPoint{s, my}, h, h / 2, zm);
-            break;
+        case bsEllipse: canvas->Ellipse(barBounds_); break;
+        case bsArrow: canvas->Arrow(true, TPoint{s, my}, TPoint{e, my}, h, h / 2, zm); break;
+        case bsInvArrow: canvas->Arrow(true, TPoint{e, my}, TPoint{s, my}, h, h / 2, zm); break;
         case bsSlantCube:
             BarRectangle(normalBarColor_, l, t, r, b);
             canvas->Line(l, my, r, my);
@@ -1399,13 +1332,10 @@ bool THorizBarSeries::InternalClicked(int valueIndex, const TPoint& point)
     };
     switch (BarStyle()) {
     case bsPyramid:
-    case bsCone:
-        return triangle(x0, x1);
+    case bsCone: return triangle(x0, x1);
     case bsInvPyramid:
-    case bsInvCone:
-        return triangle(x1, x0);
-    default:
-        break;
+    case bsInvCone: return triangle(x1, x0);
+    default: break;
     }
     TPoint p = point;
     if (is3D) {
@@ -1425,17 +1355,14 @@ bool THorizBarSeries::DrawSeriesForward(int index) const
     const bool inverted = GetHorizAxis() != nullptr && GetHorizAxis()->Inverted();
     switch (MultiBar()) {
     case mbSide:
-    case mbSideAll:
-        return false;
+    case mbSideAll: return false;
     case mbStacked:
     case mbSelfStack: {
         const bool result = XValues()->Value(index) >= 0;
         return inverted ? !result : result;
     }
-    case mbStacked100:
-        return !inverted;
-    default:
-        return inherited::DrawSeriesForward(index);
+    case mbStacked100: return !inverted;
+    default: return inherited::DrawSeriesForward(index);
     }
 }
 
@@ -1796,10 +1723,9 @@ void TCustomSeries::DrawAllValues()
         LinePen()->SetWidth(2 * saved.Width() + outLine_->Width() + 1);
         inherited::DrawAllValues();
         LinePen()->Assign(&saved);
+        // The series keeps its own colour (in 2D too): the line pen's
+        // colour is not the series colour here.
         RestoreDrawColor(color);
-        if (!chart->View3D()) {
-            (void)ReplaceDrawColor(LinePen()->Color());
-        }
     }
     inherited::DrawAllValues();
 }
@@ -1963,9 +1889,9 @@ void TCustomSeries::DrawRibbon(int x, int y, TColor color, bool last)
         if (!gradient_->Visible()) {
             canvas->Plane3D(TPoint{x, y}, TPoint{oldX_, oldY_}, z0, z1);
         } else {
-            const TPoint face[4] = {canvas->Calculate3DPosition(x, y, z0), canvas->Calculate3DPosition(oldX_, oldY_, z0),
-                                    canvas->Calculate3DPosition(oldX_, oldY_, z1),
-                                    canvas->Calculate3DPosition(x, y, z1)};
+            const TPoint face[4] = {
+                canvas->Calculate3DPosition(x, y, z0), canvas->Calculate3DPosition(oldX_, oldY_, z0),
+                canvas->Calculate3DPosition(oldX_, oldY_, z1), canvas->Calculate3DPosition(x, y, z1)};
             canvas->ClipPolygon(face);
             gradient_->SetStartColor(canvas->Brush()->Color());
             gradient_->Draw(canvas, RectFromPolygon(face));
@@ -2272,9 +2198,8 @@ int TCustomSeries::Clicked(int x, int y)
                 const TPoint band[4] = {{oldX, oldY}, {tx, ty}, {tx + w, ty - h}, {oldX + w, oldY - h}};
                 hit = PointInPolygon(p, band);
             } else if (stairs_) {
-                hit = invertedStairs_
-                          ? PointInLine(p, oldX, oldY, oldX, ty) || PointInLine(p, oldX, ty, tx, ty)
-                          : PointInLine(p, oldX, oldY, tx, oldY) || PointInLine(p, tx, oldY, tx, ty);
+                hit = invertedStairs_ ? PointInLine(p, oldX, oldY, oldX, ty) || PointInLine(p, oldX, ty, tx, ty)
+                                      : PointInLine(p, oldX, oldY, tx, oldY) || PointInLine(p, tx, oldY, tx, ty);
             } else {
                 hit = PointInLine(p, oldX, oldY, tx, ty);
             }
@@ -2480,12 +2405,9 @@ void TAreaSeries::Assign(TPersistent* source)
 TMultiArea TAreaSeries::MultiArea() const
 {
     switch (Stacked()) {
-    case cssStack:
-        return maStacked;
-    case cssStack100:
-        return maStacked100;
-    default:
-        return maNone;
+    case cssStack: return maStacked;
+    case cssStack100: return maStacked100;
+    default: return maNone;
     }
 }
 
@@ -2584,6 +2506,7 @@ void THorizAreaSeries::DrawMark(int index, const AnsiString& text, TSeriesMarkPo
 
 TBrushStyle SeriesPatternOf(int index)
 {
-    static constexpr TBrushStyle patterns[] = {bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross};
+    static constexpr TBrushStyle patterns[] = {bsHorizontal, bsVertical, bsFDiagonal,
+                                               bsBDiagonal,  bsCross,    bsDiagCross};
     return index < 0 ? bsSolid : patterns[index % 6];
 }

@@ -176,10 +176,7 @@ class TCustomBarSeries : public TChartSeries {
 
 protected:
     // The series of the chart that stack or share slots with this one.
-    [[nodiscard]] bool Counts(TChartSeries* series) const
-    {
-        return series->Active() && SameClass(series);
-    }
+    [[nodiscard]] bool Counts(TChartSeries* series) const { return series->Active() && SameClass(series); }
     TRect barBounds_{};
     TColor normalBarColor_ = clTeeColor;
     int barSize_ = 0;

@@ -73,8 +73,8 @@ TEST(BarSeries, DefaultsOfANewSeries)
 struct TSlotCase {
     const char* name;
     TMultiBar mode;
-    std::vector<int> counts;      // points per series
-    std::vector<int> stackGroups; // per series
+    std::vector<int> counts;       // points per series
+    std::vector<int> stackGroups;  // per series
     bool sideMargins;
     int pointsPerPage;
     // Expected per series: MaxBarPoints, BarSlotCount, BarOrder, PointsBefore.
@@ -471,7 +471,8 @@ TEST(BarSeries, HitTests)
 
     // The hit test uses BarStyle, not the per-point event.
     bar.SetBarStyle(bsRectangle);
-    bar.OnGetBarStyle = TBarStyleEvent::FromFunction([](TCustomBarSeries*, int, TBarStyle& style) { style = bsEllipse; });
+    bar.OnGetBarStyle =
+        TBarStyleEvent::FromFunction([](TCustomBarSeries*, int, TBarStyle& style) { style = bsEllipse; });
     EXPECT_EQ(bar.Clicked(153, 141), 0);
 }
 
