@@ -2502,6 +2502,241 @@ void THorizAreaSeries::DrawMark(int index, const AnsiString& text, TSeriesMarkPo
     inherited::DrawMark(index, text, position);
 }
 
+// --- Fast line ----------------------------------------------------------------
+
+TFastLineSeries::TFastLineSeries(TComponent* owner) : TCustomLineSeries(owner)
+{
+    SetTreatNulls(tnIgnore);
+    SetKeepPointPastRange(true);
+}
+
+void TFastLineSeries::Publish(TPublisher<TFastLineSeries>& p)
+{
+    PublishSeriesCommon(p);
+    p.Property("AutoRepaint", &TFastLineSeries::AutoRepaint, &TFastLineSeries::SetAutoRepaint).Default(true);
+    p.Property("DrawAllPoints", &TFastLineSeries::DrawAllPoints, &TFastLineSeries::SetDrawAllPoints).Default(true);
+    p.Property("IgnoreNulls", &TFastLineSeries::IgnoreNulls, &TFastLineSeries::SetIgnoreNulls).Default(true);
+    p.Property("InvertedStairs", &TFastLineSeries::InvertedStairs, &TFastLineSeries::SetInvertedStairs).Default(false);
+    p.Property("LinePen", &TFastLineSeries::LinePen, &TFastLineSeries::SetLinePen);
+    p.Property("Stairs", &TFastLineSeries::Stairs, &TFastLineSeries::SetStairs).Default(false);
+    p.Property("TreatNulls", &TFastLineSeries::TreatNulls, &TFastLineSeries::SetTreatNulls).Default(tnIgnore);
+    PublishValueLists(p);
+}
+
+void TFastLineSeries::Assign(TPersistent* source)
+{
+    if (auto* series = dynamic_cast<TFastLineSeries*>(source)) {
+        autoRepaint_ = series->autoRepaint_;
+        drawAllPoints_ = series->drawAllPoints_;
+        fastPen_ = series->fastPen_;
+        dcPen_ = series->dcPen_;
+        ignoreNulls_ = series->ignoreNulls_;
+        invertedStairs_ = series->invertedStairs_;
+        stairs_ = series->stairs_;
+    }
+    inherited::Assign(source);
+}
+
+void TFastLineSeries::SetFastPen(bool value)
+{
+    if (TeeSetDCPenColor == nullptr) {
+        return;
+    }
+    fastPen_ = value;
+    dcPen_ = GetStockObject(DC_PEN);
+}
+
+void TFastLineSeries::SetSeriesColor(TColor color)
+{
+    inherited::SetSeriesColor(color);
+    LinePen()->SetColor(color);
+}
+
+void TFastLineSeries::SetPen(TChartPen* value)
+{
+    inherited::SetPen(value);
+    SetSeriesColor(LinePen()->Color());
+}
+
+void TFastLineSeries::CalcPosition(int valueIndex, int& x, int& y) const
+{
+    x = GetHorizAxis()->CalcXPosValue(XValues()->Value(valueIndex));
+    y = GetVertAxis()->CalcYPosValue(YValues()->Value(valueIndex));
+}
+
+void TFastLineSeries::DoMove(int x, int y)
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    if (ParentChart()->View3D()) {
+        canvas->MoveTo3D(x, y, MiddleZ());
+    } else {
+        canvas->MoveTo(x, y);
+    }
+}
+
+void TFastLineSeries::PrepareCanvas()
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    canvas->AssignVisiblePen(LinePen());
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->SetBackMode(cbmTransparent);
+}
+
+void TFastLineSeries::DrawAllValues()
+{
+    const int first = FirstValueIndex();
+    const int last = LastValueIndex();
+    // Nothing visible: nothing to join.
+    if (first < 0 || last < first) {
+        return;
+    }
+    PrepareCanvas();
+    CalcPosition(first > 0 ? first - 1 : first, lastX_, lastY_);
+    DoMove(lastX_, lastY_);
+    if (first > 0) {
+        DrawValue(first);
+    }
+    for (int t = first + 1; t <= last; ++t) {
+        DrawValue(t);
+    }
+}
+
+void TFastLineSeries::DrawValue(int valueIndex)
+{
+    int x = 0;
+    int y = 0;
+    CalcPosition(valueIndex, x, y);
+    if (x == lastX_ && (!drawAllPoints_ || y == lastY_)) {
+        return;
+    }
+    if (!ignoreNulls_) {
+        bool drawn = true;
+        if (IsNull(valueIndex)) {
+            drawn = TreatNulls() == tnIgnore;
+            if (TreatNulls() == tnSkip) {
+                x = lastX_;
+                y = lastY_;
+            }
+        } else if (TreatNulls() == tnDontPaint && valueIndex > 0 && IsNull(valueIndex - 1)) {
+            drawn = false;
+        }
+        if (!drawn) {
+            DoMove(x, y);
+            lastX_ = x;
+            lastY_ = y;
+            return;
+        }
+    }
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    if (ParentChart()->View3D()) {
+        if (stairs_) {
+            if (invertedStairs_) {
+                canvas->LineTo3D(lastX_, y, MiddleZ());
+            } else {
+                canvas->LineTo3D(x, lastY_, MiddleZ());
+            }
+        }
+        canvas->LineTo3D(x, y, MiddleZ());
+    } else {
+        if (stairs_) {
+            if (invertedStairs_) {
+                canvas->LineTo(lastX_, y);
+            } else {
+                canvas->LineTo(x, lastY_);
+            }
+        }
+        canvas->LineTo(x, y);
+    }
+    lastX_ = x;
+    lastY_ = y;
+}
+
+void TFastLineSeries::PreparePen()
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    if (fastPen_ && TeeSetDCPenColor != nullptr) {
+        SelectObject(canvas->GetHandle(), dcPen_);
+        TeeSetDCPenColor(canvas->GetHandle(), static_cast<COLORREF>(ColorToRGB(LinePen()->Color())));
+    } else {
+        canvas->AssignVisiblePen(LinePen());
+    }
+}
+
+void TFastLineSeries::NotifyNewValue(TChartSeries* sender, int valueIndex)
+{
+    if (autoRepaint_) {
+        inherited::NotifyNewValue(sender, valueIndex);
+        return;
+    }
+    // Only the new segment goes on screen; listeners still hear the point.
+    if (OnAfterAdd.Assigned()) {
+        OnAfterAdd(sender, valueIndex);
+    }
+    NotifyValue(veAdd, valueIndex);
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr || !Active() || chart->Canvas()->ReferenceCanvas() == nullptr) {
+        return;
+    }
+    CalcPosition(valueIndex > 0 ? valueIndex - 1 : 0, lastX_, lastY_);
+    PreparePen();
+    DoMove(lastX_, lastY_);
+    DrawValue(valueIndex);
+}
+
+void TFastLineSeries::DrawMark(int index, const AnsiString& text, TSeriesMarkPosition& position)
+{
+    Marks()->ApplyArrowLength(position);
+    inherited::DrawMark(index, text, position);
+}
+
+int TFastLineSeries::PenMargin() const
+{
+    const int w = LinePen()->Width();
+    return w - (w - 2) / 2;
+}
+
+void TFastLineSeries::CalcHorizMargins(int& leftMargin, int& rightMargin)
+{
+    inherited::CalcHorizMargins(leftMargin, rightMargin);
+    leftMargin += PenMargin();
+    rightMargin += PenMargin();
+}
+
+void TFastLineSeries::CalcVerticalMargins(int& topMargin, int& bottomMargin)
+{
+    inherited::CalcVerticalMargins(topMargin, bottomMargin);
+    topMargin += PenMargin();
+    bottomMargin += PenMargin();
+}
+
+int TFastLineSeries::Clicked(int x, int y)
+{
+    const int first = FirstValueIndex();
+    const int last = LastValueIndex();
+    if (first < 0 || last < 0) {
+        return -1;
+    }
+    if (ParentChart() != nullptr) {
+        ParentChart()->Canvas()->Calculate2DPosition(x, y, MiddleZ());
+    }
+    const TPoint p{x, y};
+    int oldX = 0;
+    int oldY = 0;
+    for (int t = first; t <= last && t < Count(); ++t) {
+        const int px = CalcXPos(t);
+        const int py = CalcYPos(t);
+        if (px == x && py == y) {
+            return t;
+        }
+        if (t > first && PointInLine(p, px, py, oldX, oldY)) {
+            return t - 1;
+        }
+        oldX = px;
+        oldY = py;
+    }
+    return -1;
+}
+
 // ===== 7. Unit routines ======================================================
 
 TBrushStyle SeriesPatternOf(int index)

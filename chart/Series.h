@@ -6,7 +6,7 @@
 //   1. Bar series: TBarSeriesGradient, TCustomBarSeries, TBarSeries,
 //      THorizBarSeries
 //   2. Line family: TCustomLineSeries, TCustomSeries
-//   3. Line, point and area series
+//   3. Line, point and area series, fast line
 //   4. Unit routines: SeriesPatternOf
 //
 // Ownership: every series owns its gradients, pens, shadow and pointer; the
@@ -514,6 +514,59 @@ class THorizAreaSeries : public TAreaSeries {
     explicit THorizAreaSeries(TComponent* owner);
     void DrawMark(int index, const AnsiString& text, TSeriesMarkPosition& position) override;
     [[nodiscard]] int NumSampleValues() const override { return 10; }
+};
+
+// One polyline with one pen, for large or fast-growing data: positions
+// straight from the axes, points on one pixel skipped, nulls unchecked by
+// default, and appending without repainting the chart.
+class TFastLineSeries : public TCustomLineSeries {
+    MG_CLASS(TFastLineSeries, TCustomLineSeries)
+
+    explicit TFastLineSeries(TComponent* owner);
+    void Assign(TPersistent* source) override;
+    [[nodiscard]] static std::string ClassEditorClass() { return "TFastLineSeriesEditor"; }
+
+    [[nodiscard]] bool AutoRepaint() const { return autoRepaint_; }
+    void SetAutoRepaint(bool value) { autoRepaint_ = value; }
+    [[nodiscard]] bool DrawAllPoints() const { return drawAllPoints_; }
+    void SetDrawAllPoints(bool value) { SetBooleanProperty(drawAllPoints_, value); }
+    [[nodiscard]] bool FastPen() const { return fastPen_; }
+    // Only where the drawing layer sets a device context's pen colour.
+    void SetFastPen(bool value);
+    [[nodiscard]] bool IgnoreNulls() const { return ignoreNulls_; }
+    void SetIgnoreNulls(bool value) { SetBooleanProperty(ignoreNulls_, value); }
+    [[nodiscard]] bool InvertedStairs() const { return invertedStairs_; }
+    void SetInvertedStairs(bool value) { SetBooleanProperty(invertedStairs_, value); }
+    [[nodiscard]] bool Stairs() const { return stairs_; }
+    void SetStairs(bool value) { SetBooleanProperty(stairs_, value); }
+
+    void SetSeriesColor(TColor color) override;
+    void SetPen(TChartPen* value) override;
+    void CalcPosition(int valueIndex, int& x, int& y) const;
+    void PrepareCanvas();
+    void DrawAllValues() override;
+    void DrawValue(int valueIndex) override;
+    void NotifyNewValue(TChartSeries* sender, int valueIndex) override;
+    void DrawMark(int index, const AnsiString& text, TSeriesMarkPosition& position) override;
+    void CalcHorizMargins(int& leftMargin, int& rightMargin) override;
+    void CalcVerticalMargins(int& topMargin, int& bottomMargin) override;
+    [[nodiscard]] int Clicked(int x, int y) override;
+
+private:
+    static void Publish(TPublisher<TFastLineSeries>& p);
+    void DoMove(int x, int y);
+    void PreparePen();
+    [[nodiscard]] int PenMargin() const;
+
+    bool autoRepaint_ = true;
+    bool drawAllPoints_ = true;
+    bool fastPen_ = false;
+    bool ignoreNulls_ = true;
+    bool invertedStairs_ = false;
+    bool stairs_ = false;
+    int lastX_ = 0;
+    int lastY_ = 0;
+    HGDIOBJ dcPen_ = nullptr;
 };
 
 // ===== 4. Unit routines ======================================================

@@ -350,7 +350,7 @@ TEST(AreaSeries, StackedAreasShareADepthPlane)
 
 TEST(SeriesPattern, CyclesSixHatchesAndNegativeIsSolid)
 {
-    const TBrushStyle expected[] = {bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal,
+    const TBrushStyle expected[] = {bsHorizontal, bsVertical,  bsFDiagonal,  bsBDiagonal,
                                     bsCross,      bsDiagCross, bsHorizontal, bsVertical};
     for (int t = 0; t < 8; ++t) {
         EXPECT_EQ(SeriesPatternOf(t), expected[t]) << t;
