@@ -6,7 +6,8 @@
 //   3. Vertical bars
 //   4. Horizontal bars
 //   5. Line family base (TCustomLineSeries, TCustomSeries)
-//   6. Line, point and area series
+//   6. Line, point and area series, fast line
+//   6b. Circled series and pie
 //   7. Unit routines
 #include "chart/Series.h"
 
@@ -20,6 +21,9 @@
 #include "chart/engine/TeeProcs.h"
 #include "chart/engine/Teeconst.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/Random.h"
+#include "platform/vcl/Screen.h"
+#include "platform/win/User.h"
 
 // ===== 1. Shared helpers and published settings ==============================
 
@@ -2735,6 +2739,1152 @@ int TFastLineSeries::Clicked(int x, int y)
         oldY = py;
     }
     return -1;
+}
+
+// ===== 6b. Circled series and pie =============================================
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// The display's size; headless runs answer the platform's fixed size.
+void ScreenSize(int& width, int& height)
+{
+    if (Screen != nullptr) {
+        width = Screen->Width();
+        height = Screen->Height();
+    } else {
+        width = GetSystemMetrics(SM_CXSCREEN);
+        height = GetSystemMetrics(SM_CYSCREEN);
+    }
+}
+
+}  // namespace
+
+TCircledShadow::TCircledShadow(const TNotifyEvent& onChange) : TTeeShadow(onChange)
+{
+    InitValues(0xA0A0A0, 3);
+}
+
+TCircledSeries::TCircledSeries(TComponent* owner) : TChartSeries(owner)
+{
+    const TNotifyEvent changed = TNotifyEvent::Bind<&TCircledSeries::CanvasChanged>(this);
+    SetVisibleRangeOnly(false);
+    XValues()->SetName(TeeMsg_ValuesAngle);
+    gradient_ = std::make_unique<TTeeGradient>(changed);
+    shadow_ = std::make_unique<TCircledShadow>(changed);
+}
+
+TCircledSeries::~TCircledSeries()
+{
+    destroying_ = true;
+    SetParentProperties(true);
+}
+
+void TCircledSeries::Publish(TPublisher<TCircledSeries>& p)
+{
+    p.Property("Circled", &TCircledSeries::Circled, &TCircledSeries::SetCircled).Default(false);
+    p.Property("CustomXRadius", &TCircledSeries::CustomXRadius, &TCircledSeries::SetCustomXRadius).Default(0);
+    p.Property("CustomYRadius", &TCircledSeries::CustomYRadius, &TCircledSeries::SetCustomYRadius).Default(0);
+    p.Property("Shadow", &TCircledSeries::Shadow, &TCircledSeries::SetShadow);
+}
+
+void TCircledSeries::Assign(TPersistent* source)
+{
+    if (auto* circled = dynamic_cast<TCircledSeries*>(source)) {
+        circled_ = circled->circled_;
+        SetRotationAngle(circled->rotationAngle_);
+        customXRadius_ = circled->customXRadius_;
+        customYRadius_ = circled->customYRadius_;
+        circleBackColor_ = circled->circleBackColor_;
+        gradient_->Assign(circled->gradient_.get());
+        shadow_->Assign(circled->shadow_.get());
+    }
+    inherited::Assign(source);
+}
+
+template <class F>
+void TCircledSeries::ForEachKindred(F f)
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        f(this);
+        return;
+    }
+    for (int t = 0; t < chart->SeriesCount(); ++t) {
+        if (auto* series = dynamic_cast<TCircledSeries*>(chart->Series(t));
+            series != nullptr && ClassType()->InheritsFrom(series->ClassType())) {
+            f(series);
+        }
+    }
+}
+
+void TCircledSeries::SetCircled(bool value)
+{
+    ForEachKindred([value](TCircledSeries* series) {
+        series->circled_ = value;
+        if (!series->ComponentState().Contains(csLoading)) {
+            series->customXRadius_ = 0;
+            series->customYRadius_ = 0;
+        }
+        series->Repaint();
+    });
+}
+
+void TCircledSeries::SetCustomXRadius(int value)
+{
+    ForEachKindred([value](TCircledSeries* series) { series->SetIntegerProperty(series->customXRadius_, value); });
+}
+
+void TCircledSeries::SetCustomYRadius(int value)
+{
+    ForEachKindred([value](TCircledSeries* series) { series->SetIntegerProperty(series->customYRadius_, value); });
+}
+
+void TCircledSeries::SetRotationAngle(int value)
+{
+    const int angle = value % 360;
+    if (rotationAngle_ != angle) {
+        rotationAngle_ = angle;
+        Repaint();
+    }
+    rotationRadians_ = rotationAngle_ * TeePiStep;
+}
+
+void TCircledSeries::SetActive(bool value)
+{
+    inherited::SetActive(value);
+    SetParentProperties(!Active());
+}
+
+void TCircledSeries::SetParentChart(TCustomAxisPanel* chart)
+{
+    if (chart == ParentChart()) {
+        return;
+    }
+    SetParentProperties(true);
+    inherited::SetParentChart(chart);
+    if (chart != nullptr) {
+        SetParentProperties(false);
+    }
+}
+
+void TCircledSeries::SetParentProperties(bool enableParentProps)
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr || chart->ComponentState().Contains(csDestroying) ||
+        chart->Canvas()->GetSupportsFullRotation() || chart->View3DOptions() == nullptr) {
+        return;
+    }
+    if (enableParentProps && (!Active() || destroying_)) {
+        if (backup3D_ != nullptr) {
+            chart->View3DOptions()->Assign(backup3D_.get());
+            backup3D_.reset();
+        }
+        return;
+    }
+    if (!enableParentProps && backup3D_ == nullptr) {
+        backup3D_ = std::make_unique<TView3DOptions>(nullptr);
+        backup3D_->Assign(chart->View3DOptions());
+        InitCustom3DOptions();
+    }
+}
+
+void TCircledSeries::AngleToPos(double angle, double xRadius, double yRadius, int& x, int& y) const
+{
+    const double a = rotationRadians_ + angle;
+    x = circleXCenter_ + Nearest(std::cos(a) * xRadius);
+    y = circleYCenter_ - Nearest(std::sin(a) * yRadius);
+}
+
+double TCircledSeries::PointToAngle(int x, int y) const
+{
+    if (x == circleXCenter_) {
+        return y > circleYCenter_ ? -Pi / 2 : Pi / 2;
+    }
+    if (xRadius_ == 0 || yRadius_ == 0) {
+        return 0;
+    }
+    double a = std::atan2(static_cast<double>(circleYCenter_ - y) / yRadius_,
+                          static_cast<double>(x - circleXCenter_) / xRadius_);
+    if (a < 0) {
+        a += 2 * Pi;
+    }
+    a -= rotationRadians_;
+    if (a < 0) {
+        a += 2 * Pi;
+    }
+    return a;
+}
+
+double TCircledSeries::PointToRadius(int x, int y) const
+{
+    TChartAxis* axis = GetVertAxis();
+    const double range = axis != nullptr ? axis->Maximum() - axis->Minimum() : 0;
+    // Before the first frame the radii are 0: no distance to scale.
+    if (range == 0 || xRadius_ == 0 || yRadius_ == 0) {
+        return 0;
+    }
+    const double dx = (x - circleXCenter_) * range / xRadius_;
+    const double dy = (y - circleYCenter_) * range / yRadius_;
+    return std::sqrt(dx * dx + dy * dy) + axis->Minimum();
+}
+
+TColor TCircledSeries::CalcCircleBackColor() const
+{
+    TColor result = circleBackColor_;
+    if (result == clTeeColor) {
+        TCustomAxisPanel* chart = ParentChart();
+        if (chart != nullptr && chart->Printing) {
+            result = clWhite;
+        }
+        if (result == clTeeColor && chart != nullptr) {
+            result = chart->Color();
+        }
+    }
+    return result;
+}
+
+void TCircledSeries::AdjustCircleRect()
+{
+    TRect& r = circleRect_;
+    if ((r.right - r.left) % 2 != 0) {
+        --r.right;
+    }
+    if ((r.bottom - r.top) % 2 != 0) {
+        --r.bottom;
+    }
+    if (r.right - r.left < 4) {
+        r.right = r.left + 4;
+    }
+    if (r.bottom - r.top < 4) {
+        r.bottom = r.top + 4;
+    }
+    circleWidth_ = r.right - r.left;
+    circleHeight_ = r.bottom - r.top;
+    circleXCenter_ = (r.left + r.right) / 2;
+    circleYCenter_ = (r.top + r.bottom) / 2;
+}
+
+void TCircledSeries::CalcRadius()
+{
+    if (customXRadius_ != 0) {
+        xRadius_ = customXRadius_;
+        circleWidth_ = 2 * customXRadius_;
+    } else {
+        xRadius_ = circleWidth_ / 2;
+    }
+    if (customYRadius_ != 0) {
+        yRadius_ = customYRadius_;
+        circleHeight_ = 2 * customYRadius_;
+    } else {
+        yRadius_ = circleHeight_ / 2;
+    }
+    circleRect_ = TRect{circleXCenter_ - xRadius_, circleYCenter_ - yRadius_, circleXCenter_ + xRadius_,
+                        circleYCenter_ + yRadius_};
+}
+
+void TCircledSeries::AdjustScreenRatio(TCanvas3D* canvas, int a, int b, TRect& r)
+{
+    int width = 0;
+    int height = 0;
+    ScreenSize(width, height);
+    double q = height != 0 ? static_cast<double>(width) / height : 0;
+    const double s = ScreenRatio(canvas);
+    if (s != 0) {
+        q /= s;
+    }
+    // No usable ratio: the rectangle stays as it is.
+    if (!(q > 0)) {
+        return;
+    }
+    if (a > Nearest(b * q)) {
+        const int d = a - Nearest(b * q);
+        r.left += d;
+        r.right -= d;
+    } else {
+        const int d = b - Nearest(a / q);
+        r.top += d;
+        r.bottom -= d;
+    }
+}
+
+void TCircledSeries::DoBeforeDrawValues()
+{
+    inherited::DoBeforeDrawValues();
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    circleRect_ = chart->ChartRect();
+    AdjustCircleRect();
+    if (!Marks()->Visible()) {
+        CheckOtherSeriesMarks();
+    } else {
+        TCanvas3D* canvas = chart->Canvas();
+        int t = Marks()->Callout()->Length();
+        if (Marks()->Pen()->Visible()) {
+            t += 2 * Marks()->Pen()->Width();
+        }
+        canvas->AssignFont(Marks()->Font());
+        const int h = canvas->GetFontHeight() + t;
+        const int w = canvas->TextWidth(AnsiString("W")) + chart->MaxMarkWidth() + t;
+        circleRect_.top += h;
+        circleRect_.bottom -= h;
+        circleRect_.left += w;
+        circleRect_.right -= w;
+        AdjustCircleRect();
+    }
+    if (circled_) {
+        CalcRadius();
+        AdjustScreenRatio(chart->Canvas(), xRadius_, yRadius_, circleRect_);
+        AdjustCircleRect();
+    }
+    CalcRadius();
+}
+
+void TCircledSeries::CheckOtherSeriesMarks()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    bool after = false;
+    for (int t = 0; t < chart->SeriesCount(); ++t) {
+        TChartSeries* series = chart->Series(t);
+        if (series == this) {
+            after = true;
+            continue;
+        }
+        if (!series->Active() || !SameClass(series) || !series->Marks()->Visible()) {
+            continue;
+        }
+        auto* other = static_cast<TCircledSeries*>(series);
+        if (after) {
+            other->DoBeforeDrawValues();
+        }
+        circleRect_ = other->circleRect_;
+        AdjustCircleRect();
+        CalcRadius();
+        return;
+    }
+}
+
+void TCircledSeries::DrawCircleGradient()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart->View3D() && !chart->View3DOptions()->Orthogonal()) {
+        return;
+    }
+    TCanvas3D* canvas = chart->Canvas();
+    TRect r{circleXCenter_ - circleWidth_ / 2, circleYCenter_ - circleHeight_ / 2, circleXCenter_ + circleWidth_ / 2,
+            circleYCenter_ + circleHeight_ / 2};
+    if (shadow_->Visible()) {
+        shadow_->Draw(canvas, r, EndZ(), 0);
+    }
+    if (chart->View3D()) {
+        r = canvas->CalcRect3D(r, EndZ());
+    }
+    canvas->ClipEllipse(TRect{r.left, r.top, r.right + 2, r.bottom + 2});
+    gradient_->Draw(canvas, r);
+    canvas->UnClipRectangle();
+}
+
+// --- Pie companions -------------------------------------------------------------
+
+const TTypeInfo& EnumTypeInfo(TPieOtherStyle)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TPieOtherStyle", {"poNone", "poBelowPercent", "poBelowValue"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TMultiPie)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TMultiPie", {"mpAutomatic", "mpDisabled"});
+    return info;
+}
+
+int TSliceValueList::Get(int index) const
+{
+    return index >= 0 && index < Count() ? values_[static_cast<std::size_t>(index)] : 0;
+}
+
+void TSliceValueList::Put(int index, int value)
+{
+    if (index < 0) {
+        return;
+    }
+    while (index >= Count()) {
+        values_.push_back(0);
+    }
+    int& entry = values_[static_cast<std::size_t>(index)];
+    if (entry != value) {
+        entry = value;
+        if (owner_ != nullptr) {
+            owner_->Repaint();
+        }
+    }
+}
+
+void TSliceValueList::Delete(int index)
+{
+    if (index >= 0 && index < Count()) {
+        values_.erase(values_.begin() + index);
+    }
+}
+
+void TSliceValueList::Exchange(int a, int b)
+{
+    if (values_.empty()) {
+        return;
+    }
+    const int count = owner_ != nullptr ? owner_->Count() : std::max(a, b) + 1;
+    while (Count() < count) {
+        values_.push_back(0);
+    }
+    if (a >= 0 && b >= 0 && a < Count() && b < Count()) {
+        std::swap(values_[static_cast<std::size_t>(a)], values_[static_cast<std::size_t>(b)]);
+    }
+}
+
+void TPieOtherSlice::Publish(TPublisher<TPieOtherSlice>& p)
+{
+    p.Color("Color", &TPieOtherSlice::Color, &TPieOtherSlice::SetColor).Default(clTeeColor);
+    p.Property("Style", &TPieOtherSlice::Style, &TPieOtherSlice::SetStyle).Default(poNone);
+    p.Property("Text", &TPieOtherSlice::StoredText, &TPieOtherSlice::SetText).Stored([](TPieOtherSlice* o) {
+        return !o->StoredText().empty();
+    });
+    p.Property("Value", &TPieOtherSlice::Value, &TPieOtherSlice::SetValue).Default(0.0);
+}
+
+void TPieOtherSlice::Assign(TPersistent* source)
+{
+    if (auto* other = dynamic_cast<TPieOtherSlice*>(source)) {
+        color_ = other->color_;
+        style_ = other->style_;
+        text_ = other->text_;
+        value_ = other->value_;
+        return;
+    }
+    inherited::Assign(source);
+}
+
+AnsiString TPieOtherSlice::Text() const
+{
+    return text_.empty() ? TeeMsg_PieOther : text_;
+}
+
+void TPieMarks::Publish(TPublisher<TPieMarks>& p)
+{
+    p.Property("LegSize", &TPieMarks::LegSize, &TPieMarks::SetLegSize).Default(0);
+    p.Property("VertCenter", &TPieMarks::VertCenter, &TPieMarks::SetVertCenter).Default(false);
+}
+
+void TPieMarks::Assign(TPersistent* source)
+{
+    if (auto* marks = dynamic_cast<TPieMarks*>(source)) {
+        legSize_ = marks->legSize_;
+        vertCenter_ = marks->vertCenter_;
+        return;
+    }
+    inherited::Assign(source);
+}
+
+void TPieMarks::SetLegSize(int value)
+{
+    if (legSize_ != value) {
+        legSize_ = value;
+        if (owner_ != nullptr) {
+            owner_->Repaint();
+        }
+    }
+}
+
+void TPieMarks::SetVertCenter(bool value)
+{
+    if (vertCenter_ != value) {
+        vertCenter_ = value;
+        if (owner_ != nullptr) {
+            owner_->Repaint();
+        }
+    }
+}
+
+// --- Pie -----------------------------------------------------------------------
+
+TPieSeries::TPieSeries(TComponent* owner)
+    : TCircledSeries(owner), otherSlice_(std::make_unique<TPieOtherSlice>(this)),
+      pieMarks_(std::make_unique<TPieMarks>(this)), explodedSlice_(this), sliceHeight_(this)
+{
+    XValues()->SetName({});
+    YValues()->SetName(TeeMsg_ValuesPie);
+    Marks()->SetVisible(true);
+    Marks()->Callout()->SetLength(8);
+    Marks()->Callout()->DefaultLength = 8;
+    SetColorEachPoint(true);
+    SetStoreXValues(false);
+    CircleGradient()->SetStartColor(clWhite);
+    CircleGradient()->SetDirection(gdRadial);
+}
+
+TPieSeries::~TPieSeries() = default;
+
+void TPieSeries::Publish(TPublisher<TPieSeries>& p)
+{
+    PublishSeriesCommon(p);
+    p.Property("AngleSize", &TPieSeries::AngleSize, &TPieSeries::SetAngleSize).Default(360);
+    p.Property("AutoMarkPosition", &TPieSeries::AutoMarkPosition, &TPieSeries::SetAutoMarkPosition).Default(true);
+    p.Color("CircleBackColor", &TPieSeries::CircleBackColor, &TPieSeries::SetCircleBackColor).Default(clTeeColor);
+    p.Property("ColorEachPoint", &TChartSeries::ColorEachPoint, &TChartSeries::SetColorEachPoint).Default(true);
+    p.Property("Dark3D", &TPieSeries::Dark3D, &TPieSeries::SetDark3D).Default(true);
+    p.Property("DarkPen", &TPieSeries::DarkPen, &TPieSeries::SetDarkPen).Default(0);
+    p.Property("ExplodeBiggest", &TPieSeries::ExplodeBiggest, &TPieSeries::SetExplodeBiggest).Default(0);
+    p.Property("Gradient", &TPieSeries::CircleGradient, &TPieSeries::SetCircleGradient);
+    p.Property("MultiPie", &TPieSeries::MultiPie, &TPieSeries::SetMultiPie).Default(mpAutomatic);
+    p.Property("OtherSlice", &TPieSeries::OtherSlice, &TPieSeries::SetOtherSlice);
+    p.Property("PieMarks", &TPieSeries::PieMarks, &TPieSeries::SetPieMarks);
+    p.Property("PiePen", &TPieSeries::PiePen, &TPieSeries::SetPiePen);
+    p.Property("PieValues", &TPieSeries::PieValues);
+    p.Property("RotationAngle", &TPieSeries::RotationAngle, &TPieSeries::SetRotationAngle).Default(0);
+    p.Property("UsePatterns", &TPieSeries::UsePatterns, &TPieSeries::SetUsePatterns).Default(false);
+    p.Property("XValues", &TChartSeries::XValues);
+}
+
+void TPieSeries::Assign(TPersistent* source)
+{
+    // The donut's hole is not copied.
+    if (auto* pie = dynamic_cast<TPieSeries*>(source)) {
+        angleSize_ = pie->angleSize_;
+        autoMarkPosition_ = pie->autoMarkPosition_;
+        dark3D_ = pie->dark3D_;
+        darkPen_ = pie->darkPen_;
+        explodeBiggest_ = pie->explodeBiggest_;
+        explodedSlice_.Assign(pie->explodedSlice_);
+        sliceHeight_.Assign(pie->sliceHeight_);
+        multiPie_ = pie->multiPie_;
+        usePatterns_ = pie->usePatterns_;
+        otherSlice_->Assign(pie->otherSlice_.get());
+        pieMarks_->Assign(pie->pieMarks_.get());
+    }
+    inherited::Assign(source);
+}
+
+void TPieSeries::SetExplodeBiggest(int value)
+{
+    if (explodeBiggest_ != value) {
+        explodeBiggest_ = value;
+        CalcExplodeBiggest();
+        Repaint();
+    }
+}
+
+void TPieSeries::SetMultiPie(TMultiPie value)
+{
+    if (multiPie_ != value) {
+        multiPie_ = value;
+        Repaint();
+    }
+}
+
+void TPieSeries::SetParentChart(TCustomAxisPanel* chart)
+{
+    inherited::SetParentChart(chart);
+}
+
+int TPieSeries::PieCount() const
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return 0;
+    }
+    int result = 0;
+    for (int t = 0; t < chart->SeriesCount(); ++t) {
+        if (chart->Series(t)->Active() && SameClass(chart->Series(t))) {
+            ++result;
+        }
+    }
+    return result;
+}
+
+void TPieSeries::RemoveOtherSlice()
+{
+    const int index = XValues()->Locate(OtherSliceX);
+    if (index != -1) {
+        Delete(index);
+    }
+}
+
+void TPieSeries::DoBeforeDrawChart()
+{
+    inherited::DoBeforeDrawChart();
+    std::unique_ptr<TSeriesMarkPosition> custom;
+    if (const int other = XValues()->Locate(OtherSliceX); other != -1) {
+        TSeriesMarkPosition* position = Marks()->Positions().Get(other);
+        if (position != nullptr && position->Custom) {
+            custom = std::make_unique<TSeriesMarkPosition>(*position);
+        }
+    }
+    if (PieValues()->Order() != loNone) {
+        PieValues()->Sort();
+    }
+    RemoveOtherSlice();
+    angles_.clear();
+    XValues()->FillSequence();
+    const double total = PieValues()->TotalABS();
+    if (otherSlice_->Style() == poNone || !(total > 0)) {
+        return;
+    }
+    double sum = 0;
+    bool grouped = false;
+    for (int t = 0; t < Count(); ++t) {
+        double v = std::fabs(PieValues()->Value(t));
+        if (otherSlice_->Style() == poBelowPercent) {
+            v = v * 100 / total;
+        }
+        if (v < otherSlice_->Value()) {
+            sum += std::fabs(PieValues()->Value(t));
+            XValues()->SetValue(t, OtherMemberX);
+            grouped = true;
+        }
+    }
+    if (!grouped) {
+        return;
+    }
+    const int index = AddXY(OtherSliceX, sum, otherSlice_->Text(), otherSlice_->Color());
+    // The grouped values count once: the total is the one before grouping.
+    (void)PieValues()->TotalABS();
+    PieValues()->SetTotalABS(total);
+    if (custom != nullptr) {
+        Marks()->Positions().Ensure(index).Assign(*custom);
+    }
+}
+
+void TPieSeries::CalcFirstLastVisibleIndex()
+{
+    if (otherSlice_->Style() == poNone) {
+        int first = -1;
+        int last = -1;
+        CalcFirstLastPage(first, last);
+        if (first != -1) {
+            SetVisibleIndexes(first, last);
+            return;
+        }
+    }
+    inherited::CalcFirstLastVisibleIndex();
+}
+
+void TPieSeries::CalcZOrder()
+{
+    SetInternalZOrder(-1);
+}
+
+void TPieSeries::CalcAngles()
+{
+    const double full = angleSize_ * Pi / 180;
+    double total = 0;
+    if (otherSlice_->Style() == poNone && FirstValueIndex() != -1) {
+        for (int t = FirstValueIndex(); t <= LastValueIndex(); ++t) {
+            total += std::fabs(PieValues()->Value(t));
+        }
+    } else {
+        total = PieValues()->TotalABS();
+    }
+    const double factor = total == 0 ? 0 : full / total;
+    angles_.assign(static_cast<std::size_t>(Count()), TPieAngle{});
+    double acc = 0;
+    for (int t = FirstValueIndex(); t >= 0 && t <= LastValueIndex() && t < Count(); ++t) {
+        TPieAngle& angle = angles_[static_cast<std::size_t>(t)];
+        angle.StartAngle = t == FirstValueIndex() ? 0 : angles_[static_cast<std::size_t>(t - 1)].EndAngle;
+        if (total != 0) {
+            if (!BelongsToOtherSlice(t)) {
+                acc += std::fabs(PieValues()->Value(t));
+            }
+            angle.EndAngle = acc == total ? full : acc * factor;
+            if (angle.EndAngle - angle.StartAngle > full) {
+                angle.EndAngle = angle.StartAngle + full;
+            }
+        } else {
+            angle.EndAngle = full;
+        }
+        angle.MidAngle = (angle.StartAngle + angle.EndAngle) * 0.5;
+    }
+}
+
+void TPieSeries::CheckAngles()
+{
+    if (angles_.empty()) {
+        CalcAngles();
+    }
+}
+
+void TPieSeries::CalcExplodedRadius(int valueIndex, int& xr, int& yr) const
+{
+    const double f = 1 + explodedSlice_.Get(valueIndex) * 0.01;
+    xr = Nearest(XRadius() * f);
+    yr = Nearest(YRadius() * f);
+}
+
+void TPieSeries::CalcExplodedOffset(int valueIndex, int& ox, int& oy) const
+{
+    ox = 0;
+    oy = 0;
+    const int e = explodedSlice_.Get(valueIndex);
+    if (!solidSlices_ || explodedSlice_.Count() == 0 || e <= 0 || valueIndex >= static_cast<int>(angles_.size())) {
+        return;
+    }
+    double a = angles_[static_cast<std::size_t>(valueIndex)].MidAngle;
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart != nullptr && chart->Canvas()->GetSupportsFullRotation()) {
+        a = angleSize_ * Pi / 45 + a + Pi;
+    }
+    a += RotationRadians();
+    ox = Nearest(XRadius() * 0.01 * e * std::cos(a));
+    oy = Nearest(YRadius() * 0.01 * e * std::sin(a));
+}
+
+void TPieSeries::CalcExplodeBiggest()
+{
+    int index = -1;
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart != nullptr && chart->MaxPointsPerPage() > 0 && FirstValueIndex() >= 0) {
+        for (int t = FirstValueIndex(); t <= LastValueIndex() && t < Count(); ++t) {
+            if (index == -1 || PieValues()->Value(t) > PieValues()->Value(index)) {
+                index = t;
+            }
+        }
+    } else if (Count() > 0) {
+        index = PieValues()->Locate(PieValues()->MaxValue());
+    }
+    if (index != -1) {
+        explodedSlice_.Put(index, explodeBiggest_);
+    }
+}
+
+int TPieSeries::SliceEndZ(int valueIndex) const
+{
+    if (valueIndex < sliceHeight_.Count()) {
+        return StartZ() + Nearest(sliceHeight_.Get(valueIndex) * (EndZ() - StartZ()) * 0.01);
+    }
+    return EndZ();
+}
+
+TBrushStyle TPieSeries::SliceBrushStyle(int valueIndex) const
+{
+    TCustomAxisPanel* chart = ParentChart();
+    const bool monochrome = chart != nullptr && chart->Canvas()->GetMonochrome();
+    if ((usePatterns_ || monochrome) && valueIndex >= 0) {
+        return SeriesPatternOf(valueIndex);
+    }
+    return bsSolid;
+}
+
+void TPieSeries::PreparePiePen(int valueIndex)
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    if (darkPen_ >= 1 && valueIndex != -1) {
+        canvas->AssignVisiblePenColor(PiePen(), ApplyDark(GetValueColor(valueIndex), 255 - darkPen_));
+    } else {
+        canvas->AssignVisiblePen(PiePen());
+    }
+}
+
+int TPieSeries::CompareSlice(int a, int b) const
+{
+    const double full = angleSize_ * Pi / 180;
+    const double q = 0.25 * full;
+    auto key = [&](int index) {
+        double angle = angles_[static_cast<std::size_t>(index)].MidAngle + RotationRadians();
+        if (angle > full) {
+            angle -= full;
+        }
+        if (angle > q) {
+            angle -= q;
+            if (angle > Pi) {
+                angle = full - angle;
+            }
+        } else {
+            angle = q - angle;
+        }
+        return angle;
+    };
+    const double ka = key(sortedSlices_[static_cast<std::size_t>(a)]);
+    const double kb = key(sortedSlices_[static_cast<std::size_t>(b)]);
+    return ka < kb ? -1 : ka > kb ? 1 : 0;
+}
+
+void TPieSeries::SwapSlice(int a, int b)
+{
+    std::swap(sortedSlices_[static_cast<std::size_t>(a)], sortedSlices_[static_cast<std::size_t>(b)]);
+}
+
+void TPieSeries::DoBeforeDrawValues()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    savedChartRect_ = chart->ChartRect();
+    chartRectSaved_ = true;
+    const int n = PieCount();
+    if (multiPie_ == mpAutomatic && n > 1) {
+        int k = 0;
+        for (int t = 0; t < chart->SeriesCount() && chart->Series(t) != this; ++t) {
+            if (chart->Series(t)->Active() && SameClass(chart->Series(t))) {
+                ++k;
+            }
+        }
+        const int cols = Nearest(std::sqrt(static_cast<double>(n)));
+        const int rows = Nearest(std::sqrt(static_cast<double>(n)) + 0.5);
+        const TRect& r = savedChartRect_;
+        const int w = r.right - r.left;
+        const int h = r.bottom - r.top;
+        TRect cell{r.left + (k % cols) * (w / cols), r.top + (k / cols) * (h / rows), 0, 0};
+        cell.right = cell.left + w / cols;
+        cell.bottom = cell.top + h / rows;
+        chart->SetChartRect(chart->Canvas()->CalcRect3D(cell, 0));
+    }
+    inherited::DoBeforeDrawValues();
+}
+
+void TPieSeries::DoAfterDrawValues()
+{
+    if (chartRectSaved_) {
+        ParentChart()->SetChartRect(savedChartRect_);
+        chartRectSaved_ = false;
+    }
+    inherited::DoAfterDrawValues();
+}
+
+void TPieSeries::DrawAllValues()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    TCanvas3D* canvas = chart->Canvas();
+    if (explodeBiggest_ > 0) {
+        CalcExplodeBiggest();
+    }
+    int exploded = -1;
+    for (int t = FirstValueIndex(); t >= 0 && t <= LastValueIndex(); ++t) {
+        if (explodedSlice_.Get(t) > 0 && (exploded == -1 || explodedSlice_.Get(t) > explodedSlice_.Get(exploded))) {
+            exploded = t;
+        }
+    }
+    CheckAngles();
+    solidSlices_ = exploded != -1 || sliceHeight_.Count() > 0;
+    if (exploded != -1) {
+        int ox = 0;
+        int oy = 0;
+        CalcExplodedOffset(exploded, ox, oy);
+        TRect r = CircleRect();
+        r.left += std::abs(ox) / 2;
+        r.right -= std::abs(ox) / 2;
+        r.top += std::abs(oy) / 2;
+        r.bottom -= std::abs(oy) / 2;
+        SetCircleRect(r);
+        AdjustCircleRect();
+        CalcRadius();
+    }
+    if (Shadow()->Visible()) {
+        Shadow()->DrawEllipse(canvas, CircleRect(), EndZ() - 10);
+    }
+    if (!chart->View3D() || (!solidSlices_ && donutPercent_ < 1) || canvas->GetSupportsFullRotation()) {
+        inherited::DrawAllValues();
+    } else {
+        sortedSlices_.clear();
+        for (int t = FirstValueIndex(); t >= 0 && t <= LastValueIndex(); ++t) {
+            sortedSlices_.push_back(t);
+        }
+        if (sortedSlices_.size() > 1) {
+            TeeSort(0, static_cast<int>(sortedSlices_.size()) - 1,
+                    TTeeSortCompare::Bind<&TPieSeries::CompareSlice>(this),
+                    TTeeSortSwap::Bind<&TPieSeries::SwapSlice>(this));
+        }
+        const bool halfDonut = !solidSlices_ && donutPercent_ > 0 && angleSize_ != 360;
+        for (const int index : sortedSlices_) {
+            const bool edge = halfDonut && (index == FirstValueIndex() || index == LastValueIndex());
+            if (edge) {
+                solidSlices_ = true;
+            }
+            DrawValue(index);
+            if (edge) {
+                solidSlices_ = false;
+            }
+        }
+    }
+}
+
+void TPieSeries::DrawValue(int valueIndex)
+{
+    if (CircleWidth() < 5 || CircleHeight() < 5 || BelongsToOtherSlice(valueIndex)) {
+        return;
+    }
+    CheckAngles();
+    TCustomAxisPanel* chart = ParentChart();
+    TCanvas3D* canvas = chart->Canvas();
+    const TBrushStyle style = SliceBrushStyle(valueIndex);
+    const TColor color = canvas->GetMonochrome() ? clBlack : GetValueColor(valueIndex);
+    if (color != clNone) {
+        canvas->Brush()->SetColor(color);
+        canvas->Brush()->SetStyle(style);
+        canvas->SetBackColor(CalcCircleBackColor());
+        if (CircleGradient()->Visible()) {
+            CircleGradient()->SetEndColor(color);
+        }
+    } else {
+        canvas->Brush()->SetStyle(bsClear);
+    }
+    PreparePiePen(valueIndex);
+    DrawPie(valueIndex);
+}
+
+void TPieSeries::DrawPie(int valueIndex)
+{
+    TCustomAxisPanel* chart = ParentChart();
+    TCanvas3D* canvas = chart->Canvas();
+    int ox = 0;
+    int oy = 0;
+    CalcExplodedOffset(valueIndex, ox, oy);
+    const TPieAngle& angle = angles_[static_cast<std::size_t>(valueIndex)];
+    const double rotation = RotationRadians();
+    if (chart->View3D()) {
+        canvas->Pie3D(CircleXCenter() + ox, CircleYCenter() - oy, XRadius(), YRadius(), StartZ(), SliceEndZ(valueIndex),
+                      angle.StartAngle + rotation, angle.EndAngle + rotation, dark3D_, solidSlices_, donutPercent_,
+                      CircleGradient()->Visible() ? CircleGradient() : nullptr);
+        return;
+    }
+    if (donutPercent_ < 1) {
+        int x1 = 0;
+        int y1 = 0;
+        int x2 = 0;
+        int y2 = 0;
+        AngleToPos(angle.StartAngle, XRadius(), YRadius(), x1, y1);
+        AngleToPos(angle.EndAngle, XRadius(), YRadius(), x2, y2);
+        if (x1 == x2 && y1 == y2 && Count() > 1 && angle.EndAngle - angle.StartAngle <= 1.0) {
+            return;
+        }
+        const TRect& r = CircleRect();
+        canvas->Pie(r.left + ox, r.top - oy, r.right + ox, r.bottom - oy, x1 + ox, y1 - oy, x2 + ox, y2 - oy);
+    } else if (PieValues()->Value(valueIndex) != 0) {
+        canvas->Donut(CircleXCenter() + ox, CircleYCenter() - oy, XRadius(), YRadius(), angle.StartAngle + rotation,
+                      angle.EndAngle + rotation, donutPercent_);
+    }
+}
+
+void TPieSeries::DrawMark(int index, const AnsiString& text, TSeriesMarkPosition& position)
+{
+    if (BelongsToOtherSlice(index)) {
+        return;
+    }
+    CheckAngles();
+    int xr = 0;
+    int yr = 0;
+    CalcExplodedRadius(index, xr, yr);
+    double a = angles_[static_cast<std::size_t>(index)].MidAngle;
+    if (ParentChart()->Canvas()->GetSupportsFullRotation()) {
+        a = Pi + a + Pi / 2;
+        Marks()->ZPosition = StartZ();
+    } else {
+        Marks()->ZPosition = SliceEndZ(index);
+    }
+    position.ArrowStartFixed = true;
+    TMarksCallout* callout = Marks()->Callout();
+    const int l = callout->Length();
+    const int d = callout->Distance();
+    AngleToPos(a, xr + l + d, yr + l + d, position.ArrowEnd.x, position.ArrowEnd.y);
+    AngleToPos(a, xr + d, yr + d, position.ArrowStart.x, position.ArrowStart.y);
+    position.LeftTop = position.ArrowEnd;
+    if (position.ArrowEnd.x <= CircleXCenter()) {
+        position.LeftTop.x -= position.Width;
+    }
+    if (position.ArrowEnd.y <= CircleYCenter()) {
+        position.LeftTop.y -= position.Height;
+    }
+    if (pieMarks_->VertCenter()) {
+        position.ArrowEnd.y += position.ArrowEnd.y <= CircleYCenter() ? -position.Height / 2 : position.Height / 2;
+    }
+    const int leg = pieMarks_->LegSize();
+    if (leg != 0) {
+        position.HasMidPoint = true;
+        if (position.ArrowEnd.x <= CircleXCenter()) {
+            if (position.ArrowEnd.x + leg <= position.ArrowStart.x) {
+                position.MidPoint.x = position.ArrowEnd.x + leg;
+            } else {
+                position.MidPoint.x = position.ArrowStart.x;
+                position.ArrowEnd.x = position.ArrowStart.x - leg;
+                position.LeftTop.x = position.ArrowEnd.x - position.Width;
+            }
+        } else if (position.ArrowEnd.x - leg >= position.ArrowStart.x) {
+            position.MidPoint.x = position.ArrowEnd.x - leg;
+        } else {
+            position.MidPoint.x = position.ArrowStart.x;
+            position.ArrowEnd.x = position.ArrowStart.x + leg;
+            position.LeftTop.x = position.ArrowEnd.x;
+        }
+        position.MidPoint.y = position.ArrowEnd.y;
+    } else {
+        position.HasMidPoint = false;
+        position.MidPoint = TPoint{0, 0};
+    }
+    if (autoMarkPosition_) {
+        Marks()->AntiOverlap(FirstValueIndex(), index, position);
+    }
+    inherited::DrawMark(index, text, position);
+}
+
+int TPieSeries::CalcClickedPie(int x, int y, bool exploded)
+{
+    CheckAngles();
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    const TPoint p{x, y};
+    for (int t = 0; t < Count() && t < static_cast<int>(angles_.size()); ++t) {
+        int ox = 0;
+        int oy = 0;
+        if (exploded) {
+            CalcExplodedOffset(t, ox, oy);
+        }
+        const TPieAngle& angle = angles_[static_cast<std::size_t>(t)];
+        TPoint polygon[32];
+        polygon[0] = canvas->Calculate3DPosition(CircleXCenter() + ox, CircleYCenter() - oy, EndZ());
+        auto at = [&](double a) {
+            int px = 0;
+            int py = 0;
+            AngleToPos(a, XRadius(), YRadius(), px, py);
+            return canvas->Calculate3DPosition(px + ox, py - oy, EndZ());
+        };
+        polygon[1] = at(angle.StartAngle);
+        const double step = (angle.EndAngle - angle.StartAngle) / 30;
+        for (int k = 0; k < 30; ++k) {
+            polygon[2 + k] = at(angle.EndAngle - k * step);
+        }
+        if (PointInPolygon(p, polygon)) {
+            return t;
+        }
+    }
+    return -1;
+}
+
+int TPieSeries::Clicked(int x, int y)
+{
+    const int result = inherited::Clicked(x, y);
+    return result != -1 || ParentChart() == nullptr ? result : CalcClickedPie(x, y, true);
+}
+
+void TPieSeries::CalcSelectionPos(int index, int& x, int& y) const
+{
+    int xr = 0;
+    int yr = 0;
+    CalcExplodedRadius(index, xr, yr);
+    const double mid = index < static_cast<int>(angles_.size()) ? angles_[static_cast<std::size_t>(index)].MidAngle : 0;
+    AngleToPos(mid, xr, yr, x, y);
+}
+
+void TPieSeries::ClearLists()
+{
+    inherited::ClearLists();
+    explodedSlice_.Clear();
+    sliceHeight_.Clear();
+}
+
+void TPieSeries::Clear()
+{
+    inherited::Clear();
+    angles_.clear();
+}
+
+void TPieSeries::Delete(int index)
+{
+    inherited::Delete(index);
+    explodedSlice_.Delete(index);
+    sliceHeight_.Delete(index);
+}
+
+void TPieSeries::SwapValueIndex(int a, int b)
+{
+    inherited::SwapValueIndex(a, b);
+    explodedSlice_.Exchange(a, b);
+    sliceHeight_.Exchange(a, b);
+}
+
+void TPieSeries::CheckOrder()
+{
+    XValues()->SetOrder(loAscending);
+    Repaint();
+}
+
+bool TPieSeries::ShownInLegend(int valueIndex) const
+{
+    return DrawingOtherLegend == BelongsToOtherSlice(valueIndex);
+}
+
+int TPieSeries::CountLegendItems() const
+{
+    int result = 0;
+    for (int t = 0; t < Count(); ++t) {
+        result += ShownInLegend(t) ? 1 : 0;
+    }
+    return result;
+}
+
+int TPieSeries::LegendToValueIndex(int legendIndex) const
+{
+    int n = -1;
+    for (int t = 0; t < Count(); ++t) {
+        if (ShownInLegend(t) && ++n == legendIndex) {
+            return t;
+        }
+    }
+    return legendIndex;
+}
+
+double TPieSeries::MaxXValue()
+{
+    return GetHorizAxis() != nullptr ? GetHorizAxis()->Maximum() : 0;
+}
+
+double TPieSeries::MinXValue()
+{
+    return GetHorizAxis() != nullptr ? GetHorizAxis()->Minimum() : 0;
+}
+
+double TPieSeries::MaxYValue()
+{
+    return GetVertAxis() != nullptr ? GetVertAxis()->Maximum() : 0;
+}
+
+double TPieSeries::MinYValue()
+{
+    return GetVertAxis() != nullptr ? GetVertAxis()->Minimum() : 0;
+}
+
+int TPieSeries::CalcXPos(int index) const
+{
+    return XValues()->Value(index) == OtherSliceX ? 0 : inherited::CalcXPos(index);
+}
+
+void TPieSeries::InitCustom3DOptions()
+{
+    TView3DOptions* options = ParentChart()->View3DOptions();
+    options->SetOrthogonal(false);
+    options->SetRotation(360);
+    options->SetElevation(315);
+    options->SetPerspective(0);
+    options->SetTilt(0);
+}
+
+void TPieSeries::DisableRotation()
+{
+    if (ParentChart() == nullptr) {
+        return;
+    }
+    TView3DOptions* options = ParentChart()->View3DOptions();
+    options->SetOrthogonal(false);
+    options->SetRotation(0);
+    options->SetElevation(305);
+}
+
+void TPieSeries::AddSampleValues(int numValues, bool)
+{
+    const AnsiString* labels[] = {&TeeMsg_PieSample1, &TeeMsg_PieSample2, &TeeMsg_PieSample3, &TeeMsg_PieSample4,
+                                  &TeeMsg_PieSample5, &TeeMsg_PieSample6, &TeeMsg_PieSample7, &TeeMsg_PieSample8};
+    for (int t = 0; t < numValues; ++t) {
+        Add(Random(1000) + 1, *labels[t % 8], clTeeColor);
+    }
 }
 
 // ===== 7. Unit routines ======================================================

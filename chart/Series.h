@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "chart/engine/SeriesPointer.h"
 #include "chart/engine/TeEngine.h"
@@ -567,6 +568,320 @@ private:
     int lastX_ = 0;
     int lastY_ = 0;
     HGDIOBJ dcPen_ = nullptr;
+};
+
+// ===== 3b. Circled series and pie ===========================================
+
+// The circle's shadow: grey 0xA0A0A0, 3 pixels.
+class TCircledShadow : public TTeeShadow {
+    MG_CLASS(TCircledShadow, TTeeShadow)
+
+    TCircledShadow() : TCircledShadow(TNotifyEvent()) {}
+    explicit TCircledShadow(const TNotifyEvent& onChange);
+};
+
+// Series drawn inside a circle or ellipse instead of against axes: the
+// circle's rectangle, centre and radii, the rotation of angle zero, angle
+// and point conversions, the background, and the chart's 3D view settings
+// such a series imposes while it is shown.
+class TCircledSeries : public TChartSeries {
+    MG_CLASS(TCircledSeries, TChartSeries)
+
+    explicit TCircledSeries(TComponent* owner);
+    ~TCircledSeries() override;
+
+    void Assign(TPersistent* source) override;
+    void SetActive(bool value) override;
+    void SetParentChart(TCustomAxisPanel* chart) override;
+    [[nodiscard]] bool AssociatedToAxis(TChartAxis*) const override { return true; }
+    [[nodiscard]] bool UseAxis() const override { return false; }
+
+    // --- Settings ---
+    [[nodiscard]] bool Circled() const { return circled_; }
+    void SetCircled(bool value);
+    [[nodiscard]] int CustomXRadius() const { return customXRadius_; }
+    void SetCustomXRadius(int value);
+    [[nodiscard]] int CustomYRadius() const { return customYRadius_; }
+    void SetCustomYRadius(int value);
+    [[nodiscard]] TCircledShadow* Shadow() const { return shadow_.get(); }
+    void SetShadow(TCircledShadow* value) { shadow_->Assign(value); }
+    [[nodiscard]] TColor CircleBackColor() const { return circleBackColor_; }
+    void SetCircleBackColor(TColor value) { SetColorProperty(circleBackColor_, value); }
+    [[nodiscard]] int RotationAngle() const { return rotationAngle_; }
+    // Stores value mod 360 (the sign of value kept).
+    void SetRotationAngle(int value);
+    void Rotate(int angle) { SetRotationAngle((rotationAngle_ + angle) % 360); }
+    [[nodiscard]] TTeeGradient* CircleGradient() const { return gradient_.get(); }
+    void SetCircleGradient(TTeeGradient* value) { gradient_->Assign(value); }
+
+    // --- The circle of the current frame ---
+    [[nodiscard]] const TRect& CircleRect() const { return circleRect_; }
+    void SetCircleRect(const TRect& value) { circleRect_ = value; }
+    [[nodiscard]] int CircleWidth() const { return circleWidth_; }
+    [[nodiscard]] int CircleHeight() const { return circleHeight_; }
+    [[nodiscard]] int CircleXCenter() const { return circleXCenter_; }
+    [[nodiscard]] int CircleYCenter() const { return circleYCenter_; }
+    [[nodiscard]] int XRadius() const { return xRadius_; }
+    [[nodiscard]] int YRadius() const { return yRadius_; }
+    [[nodiscard]] double RotationRadians() const { return rotationRadians_; }
+
+    void AngleToPos(double angle, double xRadius, double yRadius, int& x, int& y) const;
+    [[nodiscard]] double PointToAngle(int x, int y) const;
+    [[nodiscard]] double PointToRadius(int x, int y) const;
+    [[nodiscard]] TColor CalcCircleBackColor() const;
+    [[nodiscard]] bool HasBackColor() const { return circleBackColor_ != clTeeColor && circleBackColor_ != clNone; }
+    void AdjustCircleRect();
+    void CalcRadius();
+    // Keeps the shape round on a screen whose pixels are not square.
+    static void AdjustScreenRatio(TCanvas3D* canvas, int a, int b, TRect& r);
+
+    void DoBeforeDrawValues() override;
+    virtual void DrawCircleGradient();
+    virtual void CheckOtherSeriesMarks();
+    virtual void InitCustom3DOptions() {}
+    // Takes a backup of the chart's 3D options and imposes this class's, or
+    // (enable) gives the chart its options back.
+    void SetParentProperties(bool enableParentProps);
+    [[nodiscard]] TView3DOptions* Backup3D() const { return backup3D_.get(); }
+
+private:
+    static void Publish(TPublisher<TCircledSeries>& p);
+    // The series of the chart of this class or of one of its ancestors.
+    template <class F>
+    void ForEachKindred(F f);
+
+    bool circled_ = false;
+    int customXRadius_ = 0;
+    int customYRadius_ = 0;
+    std::unique_ptr<TCircledShadow> shadow_;
+    TColor circleBackColor_ = clTeeColor;
+    int rotationAngle_ = 0;
+    double rotationRadians_ = 0;
+    std::unique_ptr<TTeeGradient> gradient_;
+    TRect circleRect_{};
+    int circleWidth_ = 0;
+    int circleHeight_ = 0;
+    int circleXCenter_ = 0;
+    int circleYCenter_ = 0;
+    int xRadius_ = 0;
+    int yRadius_ = 0;
+    std::unique_ptr<TView3DOptions> backup3D_;
+    bool destroying_ = false;
+};
+
+class TPieSeries;
+
+// Integers per slice (explode percents, heights); missing entries read 0.
+class TSliceValueList {
+public:
+    explicit TSliceValueList(TChartSeries* owner) : owner_(owner) {}
+    [[nodiscard]] int Count() const { return static_cast<int>(values_.size()); }
+    [[nodiscard]] int Get(int index) const;
+    // Pads with zeros; stores and repaints only on a change.
+    void Put(int index, int value);
+    void Delete(int index);
+    void Exchange(int a, int b);
+    void Clear() { values_.clear(); }
+    void Assign(const TSliceValueList& source) { values_ = source.values_; }
+
+private:
+    TChartSeries* owner_;
+    std::vector<int> values_;
+};
+
+enum TPieOtherStyle { poNone, poBelowPercent, poBelowValue };
+const TTypeInfo& EnumTypeInfo(TPieOtherStyle);
+enum TMultiPie { mpAutomatic, mpDisabled };
+const TTypeInfo& EnumTypeInfo(TMultiPie);
+
+// The grouping of small values into one "other" slice.
+class TPieOtherSlice : public TPersistent {
+    MG_CLASS(TPieOtherSlice, TPersistent)
+
+    TPieOtherSlice() : TPieOtherSlice(nullptr) {}
+    explicit TPieOtherSlice(TChartSeries* owner) : owner_(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] TColor Color() const { return color_; }
+    void SetColor(TColor value) { Store(color_, value); }
+    [[nodiscard]] TPieOtherStyle Style() const { return style_; }
+    void SetStyle(TPieOtherStyle value) { Store(style_, value); }
+    // Empty: the library's "Other".
+    [[nodiscard]] AnsiString Text() const;
+    [[nodiscard]] const AnsiString& StoredText() const { return text_; }
+    void SetText(const AnsiString& value) { Store(text_, value); }
+    [[nodiscard]] double Value() const { return value_; }
+    void SetValue(double value) { Store(value_, value); }
+
+private:
+    static void Publish(TPublisher<TPieOtherSlice>& p);
+    template <class T>
+    void Store(T& field, const T& value)
+    {
+        if (field != value) {
+            field = value;
+            if (owner_ != nullptr) {
+                owner_->Repaint();
+            }
+        }
+    }
+
+    TChartSeries* owner_;
+    TColor color_ = clTeeColor;
+    TPieOtherStyle style_ = poNone;
+    AnsiString text_;
+    double value_ = 0;
+};
+
+// Where the pie's marks go: a horizontal leg and vertical centring.
+class TPieMarks : public TPersistent {
+    MG_CLASS(TPieMarks, TPersistent)
+
+    TPieMarks() : TPieMarks(nullptr) {}
+    explicit TPieMarks(TChartSeries* owner) : owner_(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] int LegSize() const { return legSize_; }
+    void SetLegSize(int value);
+    [[nodiscard]] bool VertCenter() const { return vertCenter_; }
+    void SetVertCenter(bool value);
+
+private:
+    static void Publish(TPublisher<TPieMarks>& p);
+    TChartSeries* owner_;
+    int legSize_ = 0;
+    bool vertCenter_ = false;
+};
+
+// The angles of one slice, in radians before the rotation.
+struct TPieAngle {
+    double StartAngle = 0;
+    double MidAngle = 0;
+    double EndAngle = 0;
+};
+
+// Slices of a pie or donut inside the circle of TCircledSeries.
+class TPieSeries : public TCircledSeries {
+    MG_CLASS(TPieSeries, TCircledSeries)
+
+    explicit TPieSeries(TComponent* owner);
+    ~TPieSeries() override;
+
+    void Assign(TPersistent* source) override;
+    [[nodiscard]] static std::string ClassEditorClass() { return "TPieSeriesEditor"; }
+
+    // The X value of the added "other" slice, and of its members.
+    static constexpr double OtherSliceX = 2147483647.0;
+    static constexpr double OtherMemberX = -1.0;
+
+    // --- Settings ---
+    [[nodiscard]] int AngleSize() const { return angleSize_; }
+    void SetAngleSize(int value) { SetIntegerProperty(angleSize_, value); }
+    [[nodiscard]] bool AutoMarkPosition() const { return autoMarkPosition_; }
+    void SetAutoMarkPosition(bool value) { SetBooleanProperty(autoMarkPosition_, value); }
+    [[nodiscard]] bool Dark3D() const { return dark3D_; }
+    void SetDark3D(bool value) { SetBooleanProperty(dark3D_, value); }
+    [[nodiscard]] int DarkPen() const { return darkPen_; }
+    void SetDarkPen(int value) { SetIntegerProperty(darkPen_, value); }
+    [[nodiscard]] int DonutPercent() const { return donutPercent_; }
+    void SetDonutPercent(int value) { SetIntegerProperty(donutPercent_, value); }
+    [[nodiscard]] int ExplodeBiggest() const { return explodeBiggest_; }
+    void SetExplodeBiggest(int value);
+    [[nodiscard]] TMultiPie MultiPie() const { return multiPie_; }
+    void SetMultiPie(TMultiPie value);
+    [[nodiscard]] TPieOtherSlice* OtherSlice() const { return otherSlice_.get(); }
+    void SetOtherSlice(TPieOtherSlice* value) { otherSlice_->Assign(value); }
+    [[nodiscard]] TPieMarks* PieMarks() const { return pieMarks_.get(); }
+    void SetPieMarks(TPieMarks* value) { pieMarks_->Assign(value); }
+    [[nodiscard]] TChartPen* PiePen() const { return Pen(); }
+    void SetPiePen(TChartPen* value) { SetPen(value); }
+    [[nodiscard]] TChartValueList* PieValues() const { return YValues(); }
+    [[nodiscard]] bool UsePatterns() const { return usePatterns_; }
+    void SetUsePatterns(bool value) { SetBooleanProperty(usePatterns_, value); }
+    [[nodiscard]] TSliceValueList& ExplodedSlice() { return explodedSlice_; }
+    [[nodiscard]] TSliceValueList& SliceHeight() { return sliceHeight_; }
+    [[nodiscard]] const std::vector<TPieAngle>& Angles() const { return angles_; }
+    [[nodiscard]] bool SolidSlices() const { return solidSlices_; }
+
+    // --- Slices ---
+    int AddPie(double value, const AnsiString& label = {}, TColor color = clTeeColor)
+    {
+        return Add(value, label, color);
+    }
+    void CalcAngles();
+    void CheckAngles();
+    void CalcExplodedRadius(int valueIndex, int& xr, int& yr) const;
+    void CalcExplodedOffset(int valueIndex, int& ox, int& oy) const;
+    void CalcExplodeBiggest();
+    [[nodiscard]] int SliceEndZ(int valueIndex) const;
+    [[nodiscard]] bool BelongsToOtherSlice(int valueIndex) const
+    {
+        return XValues()->Value(valueIndex) == OtherMemberX;
+    }
+    void RemoveOtherSlice();
+    [[nodiscard]] int PieCount() const;
+    [[nodiscard]] TBrushStyle SliceBrushStyle(int valueIndex) const;
+    void PreparePiePen(int valueIndex);
+    [[nodiscard]] int CompareSlice(int a, int b) const;
+    void SwapSlice(int a, int b);
+    [[nodiscard]] int CalcClickedPie(int x, int y, bool exploded);
+    void DisableRotation();
+    // Set while the other slice's own legend draws.
+    bool DrawingOtherLegend = false;
+
+    // --- Overrides ---
+    void SetParentChart(TCustomAxisPanel* chart) override;
+    void DoBeforeDrawChart() override;
+    void CalcFirstLastVisibleIndex() override;
+    void CalcZOrder() override;
+    void CalcSelectionPos(int index, int& x, int& y) const override;
+    void ClearLists() override;
+    void DoBeforeDrawValues() override;
+    void DoAfterDrawValues() override;
+    void DrawAllValues() override;
+    void DrawMark(int index, const AnsiString& text, TSeriesMarkPosition& position) override;
+    void DrawValue(int valueIndex) override;
+    virtual void DrawPie(int valueIndex);
+    [[nodiscard]] bool MoreSameZOrder() override { return false; }
+    void Clear() override;
+    [[nodiscard]] int CountLegendItems() const override;
+    using TChartSeries::Delete;
+    void Delete(int index) override;
+    [[nodiscard]] int LegendToValueIndex(int legendIndex) const override;
+    [[nodiscard]] double MaxXValue() override;
+    [[nodiscard]] double MaxYValue() override;
+    [[nodiscard]] double MinXValue() override;
+    [[nodiscard]] double MinYValue() override;
+    [[nodiscard]] int CalcXPos(int index) const override;
+    [[nodiscard]] int Clicked(int x, int y) override;
+    void AddSampleValues(int numValues, bool onlyMandatory = false) override;
+    void CheckOtherSeriesMarks() override {}
+    void InitCustom3DOptions() override;
+    void CheckOrder() override;
+    [[nodiscard]] int NumSampleValues() const override { return 8; }
+    void SwapValueIndex(int a, int b) override;
+
+private:
+    static void Publish(TPublisher<TPieSeries>& p);
+    [[nodiscard]] bool ShownInLegend(int valueIndex) const;
+
+    int angleSize_ = 360;
+    bool autoMarkPosition_ = true;
+    bool dark3D_ = true;
+    int darkPen_ = 0;
+    int donutPercent_ = 0;
+    int explodeBiggest_ = 0;
+    TMultiPie multiPie_ = mpAutomatic;
+    std::unique_ptr<TPieOtherSlice> otherSlice_;
+    std::unique_ptr<TPieMarks> pieMarks_;
+    bool usePatterns_ = false;
+    TSliceValueList explodedSlice_;
+    TSliceValueList sliceHeight_;
+    std::vector<TPieAngle> angles_;
+    std::vector<int> sortedSlices_;
+    bool solidSlices_ = false;
+    TRect savedChartRect_{};
+    bool chartRectSaved_ = false;
 };
 
 // ===== 4. Unit routines ======================================================
