@@ -125,6 +125,7 @@ TCustomBarSeries::TCustomBarSeries(TComponent* owner) : TChartSeries(owner)
     gradient_ = std::make_unique<TBarSeriesGradient>(changed);
     gradient_->SetVisible(true);
     Marks()->SetVisible(true);
+    Marks()->DefaultVisible = true;
     Marks()->Callout()->SetLength(20);
     Marks()->Callout()->DefaultLength = 20;
     tickLines_ = std::make_unique<TChartHiddenPen>(changed);
@@ -3219,6 +3220,7 @@ TPieSeries::TPieSeries(TComponent* owner)
     XValues()->SetName({});
     YValues()->SetName(TeeMsg_ValuesPie);
     Marks()->SetVisible(true);
+    Marks()->DefaultVisible = true;
     Marks()->Callout()->SetLength(8);
     Marks()->Callout()->DefaultLength = 8;
     SetColorEachPoint(true);

@@ -56,8 +56,9 @@ TEST_F(TeeprocoTest, QuotedTextsByteForByte)
         {&TeeMsg_GalleryPolar, "Polar"},
         {&TeeMsg_ActionCopy, "&Copy"},
         {&TeeMsg_GridBandTool, "Grid Band"},
-        {&TeeMsg_GridBandDesc, "Grid Band tool, use it to display a coloured rectangles (bands) at the grid lines of the "
-                               "specified axis and position."},
+        {&TeeMsg_GridBandDesc,
+         "Grid Band tool, use it to display a coloured rectangles (bands) at the grid lines of the "
+         "specified axis and position."},
         {&TeeMsg_CursorTool, "Cursor"},
         {&TeeMsg_CursorToolDesc, "Displays draggable Cursor lines on top of Series."},
         {&TeeMsg_MarksTipDesc,
@@ -75,12 +76,12 @@ TEST_F(TeeprocoTest, QuotedTextsByteForByte)
 TEST_F(TeeprocoTest, TwoLineCaptionsHoldOneBreak)
 {
     const AnsiString* twoLines[] = {
-        &TeeMsg_GalleryHorizBoxPlot,  &TeeMsg_FunctionMomentumDiv, &TeeMsg_FunctionExpAverage,
-        &TeeMsg_FunctionMovingAverage, &TeeMsg_FunctionExpMovAve,  &TeeMsg_FunctionExpTrend,
+        &TeeMsg_GalleryHorizBoxPlot,   &TeeMsg_FunctionMomentumDiv,  &TeeMsg_FunctionExpAverage,
+        &TeeMsg_FunctionMovingAverage, &TeeMsg_FunctionExpMovAve,    &TeeMsg_FunctionExpTrend,
         &TeeMsg_FunctionLogTrend,      &TeeMsg_FunctionStdDeviation, &TeeMsg_FunctionBollinger,
-        &TeeMsg_FunctionRMS,           &TeeMsg_FunctionCLV,        &TeeMsg_FunctionOBV,
-        &TeeMsg_FunctionCCI,           &TeeMsg_FunctionPVO,        &TeeMsg_GalleryHorizHistogram,
-        &TeeMsg_NumericGauge,          &TeeMsg_CircularGauge,      &TeeMsg_LinearGauge};
+        &TeeMsg_FunctionRMS,           &TeeMsg_FunctionCLV,          &TeeMsg_FunctionOBV,
+        &TeeMsg_FunctionCCI,           &TeeMsg_FunctionPVO,          &TeeMsg_GalleryHorizHistogram,
+        &TeeMsg_NumericGauge,          &TeeMsg_CircularGauge,        &TeeMsg_LinearGauge};
     for (const AnsiString* text : twoLines) {
         EXPECT_EQ(std::count(text->begin(), text->end(), '\r'), 1) << *text;
     }
