@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart/Series.h"
+#include "chart/engine/SeriesMarks.h"
 #include "chart/engine/TeeProcs.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Bitmap.h"
@@ -69,11 +70,14 @@ void Fill(TChartSeries& series, const std::vector<double>& values)
 }
 
 template <class TSeries>
-void Frames(benchmark::State& state, int points, bool drawdown = false)
+void Frames(benchmark::State& state, int points, bool drawdown = false, bool marks = true)
 {
     TBenchChart chart;
     chart.series = std::make_unique<TSeries>(nullptr);
     chart.series->SetParentChart(&chart);
+    if (!marks) {
+        chart.series->Marks()->SetVisible(false);
+    }
     std::vector<double> values = Walk(points);
     if (drawdown) {
         for (double& v : values) {
@@ -122,6 +126,11 @@ void BM_TradingResultsFrame(benchmark::State& state)
 {
     Frames<TBarSeries>(state, 10000);
 }
+// The bars' own drawing, without the 10 000 marks they show by default.
+void BM_TradingResultsFrameWithoutMarks(benchmark::State& state)
+{
+    Frames<TBarSeries>(state, 10000, false, false);
+}
 void BM_MaximumDrawdownFrame(benchmark::State& state)
 {
     Frames<TBarSeries>(state, 10000, true);
@@ -138,6 +147,7 @@ void BM_PerformanceRawPolyline(benchmark::State& state)
 BENCHMARK(BM_FastLineFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineRawPolyline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TradingResultsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TradingResultsFrameWithoutMarks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaximumDrawdownFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EquityCurveFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PerformanceRawPolyline)->Unit(benchmark::kMillisecond);
