@@ -2995,6 +2995,11 @@ void TCircledSeries::AdjustScreenRatio(TCanvas3D* canvas, int a, int b, TRect& r
     if (s != 0) {
         q /= s;
     }
+    AdjustToRatio(q, a, b, r);
+}
+
+void TCircledSeries::AdjustToRatio(double q, int a, int b, TRect& r)
+{
     // No usable ratio: the rectangle stays as it is.
     if (!(q > 0)) {
         return;

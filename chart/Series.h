@@ -634,6 +634,9 @@ class TCircledSeries : public TChartSeries {
     void CalcRadius();
     // Keeps the shape round on a screen whose pixels are not square.
     static void AdjustScreenRatio(TCanvas3D* canvas, int a, int b, TRect& r);
+    // The same for a given width-to-height ratio; a ratio that is not
+    // positive changes nothing.
+    static void AdjustToRatio(double ratio, int a, int b, TRect& r);
 
     void DoBeforeDrawValues() override;
     virtual void DrawCircleGradient();

@@ -102,9 +102,8 @@ void RawPolyline(benchmark::State& state, int points)
     chart.Frame();
     std::vector<POINT> projected(static_cast<std::size_t>(points));
     for (int t = 0; t < points; ++t) {
-        projected[static_cast<std::size_t>(t)] =
-            POINT{chart.BottomAxis()->CalcXPosValue(t),
-                  chart.LeftAxis()->CalcYPosValue(chart.series->YValues()->Value(t))};
+        projected[static_cast<std::size_t>(t)] = POINT{
+            chart.BottomAxis()->CalcXPosValue(t), chart.LeftAxis()->CalcYPosValue(chart.series->YValues()->Value(t))};
     }
     HDC dc = chart.picture.Canvas()->Handle();
     for (auto _ : state) {

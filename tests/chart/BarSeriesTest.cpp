@@ -627,3 +627,35 @@ TEST(HorizBarSeries, PixelsIn2D)
 }
 
 }  // namespace
+
+namespace {
+
+// The main road: a 3D chart of blue bars shows the front face in the bar
+// colour and the side faces darker.
+TEST(BarSeries, CubesIn3D)
+{
+    TSeriesTestChart chart(true);
+    FixAxes(chart);
+    TBarSeries bar(nullptr);
+    bar.SetParentChart(&chart);
+    bar.Marks()->SetVisible(false);
+    AddPoints(bar, {6, 4, -3, 2});
+    chart.DrawFrame();
+    TCanvas3D* canvas = chart.Canvas();
+    const int z = bar.StartZ();
+    const TPoint front = canvas->Calculate3DPosition(180, 150, z);
+    EXPECT_EQ(chart.Pixel(front.x, front.y), Blue);
+    const TPoint negative = canvas->Calculate3DPosition(260 + 80, 215, z);
+    EXPECT_EQ(chart.Pixel(negative.x, negative.y), Blue);
+    // Between the bars, in front: the back of the chart.
+    const TPoint gap = canvas->Calculate3DPosition(220, 190, z);
+    EXPECT_NE(chart.Pixel(gap.x, gap.y), Blue);
+    // The top face of the first bar, half way back, is a darker blue.
+    const TPoint top = canvas->Calculate3DPosition(180, 110, (bar.StartZ() + bar.EndZ()) / 2);
+    const COLORREF shade = chart.Pixel(top.x, top.y);
+    EXPECT_NE(shade, Blue);
+    EXPECT_EQ(shade & 0xFFFF, 0u) << std::hex << shade;
+    EXPECT_GT(shade >> 16, 0u);
+}
+
+}  // namespace

@@ -352,3 +352,32 @@ TEST(PieSeries, SamplesAndPatterns)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CircledSeries, ScreenRatio)
+{
+    TRect r{0, 0, 200, 100};
+    TCircledSeries::AdjustToRatio(1.0, 100, 50, r);
+    EXPECT_EQ(r, (TRect{50, 0, 150, 100})) << "wider than high: narrowed on both sides";
+    r = TRect{0, 0, 100, 200};
+    TCircledSeries::AdjustToRatio(1.0, 50, 100, r);
+    EXPECT_EQ(r, (TRect{0, 50, 100, 150}));
+    r = TRect{0, 0, 200, 100};
+    TCircledSeries::AdjustToRatio(0.0, 100, 50, r);
+    EXPECT_EQ(r, (TRect{0, 0, 200, 100})) << "no ratio, no change";
+    TCircledSeries::AdjustToRatio(-1.5, 100, 50, r);
+    EXPECT_EQ(r, (TRect{0, 0, 200, 100}));
+
+    TSeriesTestChart chart;
+    TPieSeries pie(nullptr);
+    pie.SetParentChart(&chart);
+    pie.Marks()->SetVisible(false);
+    pie.SetCircled(true);
+    pie.Add(1);
+    chart.DrawFrame();
+    EXPECT_GT(pie.XRadius(), 0);
+    EXPECT_GT(pie.YRadius(), 0);
+}
+
+}  // namespace
