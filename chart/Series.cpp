@@ -20,6 +20,7 @@
 #include "chart/engine/TeCanvas.h"
 #include "chart/engine/TeeProcs.h"
 #include "chart/engine/Teeconst.h"
+#include "platform/classes/ClassRegistry.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Random.h"
 #include "platform/vcl/Screen.h"
@@ -3901,4 +3902,28 @@ TBrushStyle SeriesPatternOf(int index)
     static constexpr TBrushStyle patterns[] = {bsHorizontal, bsVertical, bsFDiagonal,
                                                bsBDiagonal,  bsCross,    bsDiagCross};
     return index < 0 ? bsSolid : patterns[index % 6];
+}
+
+namespace {
+
+int gSeriesInitCount = 0;
+
+}  // namespace
+
+void SeriesInit()
+{
+    if (gSeriesInitCount++ == 0) {
+        RegisterClasses({TBarSeries::StaticClass(), THorizBarSeries::StaticClass(), TLineSeries::StaticClass(),
+                         THorizLineSeries::StaticClass(), TPointSeries::StaticClass(), TAreaSeries::StaticClass(),
+                         THorizAreaSeries::StaticClass(), TFastLineSeries::StaticClass(), TPieSeries::StaticClass()});
+    }
+}
+
+void SeriesShutdown()
+{
+    if (gSeriesInitCount > 0 && --gSeriesInitCount == 0) {
+        UnRegisterClasses({TBarSeries::StaticClass(), THorizBarSeries::StaticClass(), TLineSeries::StaticClass(),
+                           THorizLineSeries::StaticClass(), TPointSeries::StaticClass(), TAreaSeries::StaticClass(),
+                           THorizAreaSeries::StaticClass(), TFastLineSeries::StaticClass(), TPieSeries::StaticClass()});
+    }
 }

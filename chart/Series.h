@@ -889,6 +889,12 @@ private:
 
 // ===== 4. Unit routines ======================================================
 
+// The unit's start-up (counted): the series classes become known to form
+// streams by name. Registering them with the gallery is the host's choice
+// (RegisterTeeStandardSeries).
+void SeriesInit();
+void SeriesShutdown();
+
 // The hatch style of an index: horizontal, vertical, forward diagonal,
 // backward diagonal, cross, diagonal cross, again and again; a negative
 // index gives a solid brush.

@@ -7,6 +7,7 @@
 
 #include "chart/Series.h"
 #include "chart/engine/SeriesMarks.h"
+#include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Reader.h"
 #include "platform/classes/TextForm.h"
 #include "platform/classes/Writer.h"
@@ -123,6 +124,18 @@ TEST(SeriesStream, AreaAndPieSettingsReadBack)
     EXPECT_EQ(pieCopy.OtherSlice()->Value(), 3);
     EXPECT_EQ(pieCopy.PieMarks()->LegSize(), 7);
     EXPECT_EQ(pieCopy.AngleSize(), 180);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SeriesStream, KindsAreKnownByName)
+{
+    for (const char* name : {"TBarSeries", "THorizBarSeries", "TLineSeries", "THorizLineSeries", "TPointSeries",
+                             "TAreaSeries", "THorizAreaSeries", "TFastLineSeries", "TPieSeries"}) {
+        EXPECT_NE(GetClass(name), nullptr) << name;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/Series.h"
 #include "chart/engine/TeeProcs.h"
 #include "platform/gdi/Gdi.h"
 
@@ -14,8 +15,13 @@ public:
     {
         TeeProcsInit();
         TeEngineInit();
+        SeriesInit();
     }
-    void TearDown() override { TeeProcsShutdown(); }
+    void TearDown() override
+    {
+        SeriesShutdown();
+        TeeProcsShutdown();
+    }
 };
 
 [[maybe_unused]] ::testing::Environment* const gEnvironment =
