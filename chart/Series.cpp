@@ -1444,8 +1444,6 @@ const TTypeInfo& EnumTypeInfo(TMultiArea)
     return info;
 }
 
-void TCustomLineSeries::Publish(TPublisher<TCustomLineSeries>&) {}
-
 void TCustomLineSeries::Assign(TPersistent* source)
 {
     if (auto* series = dynamic_cast<TCustomLineSeries*>(source)) {
@@ -1475,8 +1473,6 @@ TCustomSeries::TCustomSeries(TComponent* owner) : TCustomLineSeries(owner)
 }
 
 TCustomSeries::~TCustomSeries() = default;
-
-void TCustomSeries::Publish(TPublisher<TCustomSeries>&) {}
 
 void TCustomSeries::Assign(TPersistent* source)
 {
@@ -3755,10 +3751,13 @@ int TPieSeries::CalcClickedPie(int x, int y, bool exploded)
             AngleToPos(a, XRadius(), YRadius(), px, py);
             return canvas->Calculate3DPosition(px + ox, py - oy, EndZ());
         };
-        polygon[1] = at(angle.StartAngle);
+        // The arc runs from the start angle to the end angle in 30 steps, so
+        // the polygon is the slice itself (the end point first and then back
+        // toward the start would cross the slice and leave out all but the
+        // rim between the chord and the arc).
         const double step = (angle.EndAngle - angle.StartAngle) / 30;
-        for (int k = 0; k < 30; ++k) {
-            polygon[2 + k] = at(angle.EndAngle - k * step);
+        for (int k = 0; k <= 30; ++k) {
+            polygon[1 + k] = at(angle.StartAngle + k * step);
         }
         if (PointInPolygon(p, polygon)) {
             return t;

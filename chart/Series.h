@@ -297,7 +297,6 @@ class TCustomLineSeries : public TChartSeries {
     void SetLinePen(TChartPen* value) { SetPen(value); }
 
 private:
-    static void Publish(TPublisher<TCustomLineSeries>& p);
     TTreatNullsStyle treatNulls_ = tnDontPaint;
 };
 
@@ -399,7 +398,6 @@ protected:
     [[nodiscard]] double MandatoryExtreme(bool isMax, bool stackedSums);
 
 private:
-    static void Publish(TPublisher<TCustomSeries>& p);
     void InternalCalcMargin(bool sameSide, bool horizontal, int& a, int& b);
     void DrawSegment(int valueIndex, int x, int y, TColor color, bool last, bool withPointers);
     void DrawRibbon(int x, int y, TColor color, bool last);
@@ -805,6 +803,8 @@ class TPieSeries : public TCircledSeries {
     [[nodiscard]] TSliceValueList& SliceHeight() { return sliceHeight_; }
     [[nodiscard]] const std::vector<TPieAngle>& Angles() const { return angles_; }
     [[nodiscard]] bool SolidSlices() const { return solidSlices_; }
+    // The order of the last 3D drawing, far to near.
+    [[nodiscard]] const std::vector<int>& SortedSlices() const { return sortedSlices_; }
 
     // --- Slices ---
     int AddPie(double value, const AnsiString& label = {}, TColor color = clTeeColor)

@@ -381,3 +381,35 @@ TEST(CircledSeries, ScreenRatio)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PieSeries, PaintersOrderIn3D)
+{
+    TSeriesTestChart chart(true);
+    TPieSeries pie(nullptr);
+    pie.SetParentChart(&chart);
+    pie.Marks()->SetVisible(false);
+    for (int t = 0; t < 4; ++t) {
+        pie.Add(1);
+    }
+    pie.ExplodedSlice().Put(0, 10);
+    chart.DrawFrame();
+    const std::vector<int>& order = pie.SortedSlices();
+    ASSERT_EQ(order.size(), 4u);
+    // Mid angles 45, 135, 225 and 315 degrees: the two upper slices lie
+    // behind and go first.
+    EXPECT_LT(order[0], 2);
+    EXPECT_LT(order[1], 2);
+    EXPECT_GE(order[2], 2);
+    EXPECT_GE(order[3], 2);
+    // The hit test follows the projected slices.
+    int x = 0;
+    int y = 0;
+    pie.CalcSelectionPos(2, x, y);
+    const TPoint inside =
+        chart.Canvas()->Calculate3DPosition((x + pie.CircleXCenter()) / 2, (y + pie.CircleYCenter()) / 2, pie.EndZ());
+    EXPECT_EQ(pie.Clicked(inside.x, inside.y), 2);
+}
+
+}  // namespace
