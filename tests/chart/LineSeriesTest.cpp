@@ -9,6 +9,7 @@
 #include "chart/Series.h"
 #include "chart/engine/Callout.h"
 #include "chart/engine/SeriesMarks.h"
+#include "chart/engine/TeCanvas.h"
 #include "tests/chart/SeriesTestChart.h"
 
 namespace {
@@ -357,6 +358,35 @@ TEST(SeriesPattern, CyclesSixHatchesAndNegativeIsSolid)
     }
     EXPECT_EQ(SeriesPatternOf(-1), bsSolid);
     EXPECT_EQ(SeriesPatternOf(-7), bsSolid);
+}
+
+}  // namespace
+
+namespace {
+
+// A 3D line is a ribbon from the front plane to the back; a segment rising
+// more steeply than the view is darkened.
+TEST(LineSeries, RibbonsIn3D)
+{
+    TSeriesTestChart chart(true);
+    FixAxes(chart);
+    TLineSeries line(nullptr);
+    line.SetParentChart(&chart);
+    line.SetSeriesColor(Blue);
+    line.LinePen()->SetVisible(false);
+    line.Add(0);
+    line.Add(0);
+    line.Add(9);
+    chart.DrawFrame();
+    TCanvas3D* canvas = chart.Canvas();
+    const int zm = (line.StartZ() + line.EndZ()) / 2;
+    const TPoint flat = canvas->Calculate3DPosition(220, 200, zm);
+    const TPoint steep = canvas->Calculate3DPosition(300, 200 - 135 / 2, zm);
+    EXPECT_EQ(chart.Pixel(flat.x, flat.y), Blue);
+    EXPECT_EQ(chart.Pixel(steep.x, steep.y), ApplyDark(Blue, DarkColorQuantity));
+    line.SetDark3D(false);
+    chart.DrawFrame();
+    EXPECT_EQ(chart.Pixel(steep.x, steep.y), Blue);
 }
 
 }  // namespace

@@ -24,27 +24,13 @@ void AppendStr(std::string& out, const std::string& text)
 std::unique_ptr<TChartSeries> MakeSeries(std::uint8_t kind, std::string& className)
 {
     switch (kind % 7) {
-    case 0:
-        className = "TBarSeries";
-        return std::make_unique<TBarSeries>(nullptr);
-    case 1:
-        className = "THorizBarSeries";
-        return std::make_unique<THorizBarSeries>(nullptr);
-    case 2:
-        className = "TLineSeries";
-        return std::make_unique<TLineSeries>(nullptr);
-    case 3:
-        className = "TAreaSeries";
-        return std::make_unique<TAreaSeries>(nullptr);
-    case 4:
-        className = "TPointSeries";
-        return std::make_unique<TPointSeries>(nullptr);
-    case 5:
-        className = "TFastLineSeries";
-        return std::make_unique<TFastLineSeries>(nullptr);
-    default:
-        className = "TPieSeries";
-        return std::make_unique<TPieSeries>(nullptr);
+    case 0: className = "TBarSeries"; return std::make_unique<TBarSeries>(nullptr);
+    case 1: className = "THorizBarSeries"; return std::make_unique<THorizBarSeries>(nullptr);
+    case 2: className = "TLineSeries"; return std::make_unique<TLineSeries>(nullptr);
+    case 3: className = "TAreaSeries"; return std::make_unique<TAreaSeries>(nullptr);
+    case 4: className = "TPointSeries"; return std::make_unique<TPointSeries>(nullptr);
+    case 5: className = "TFastLineSeries"; return std::make_unique<TFastLineSeries>(nullptr);
+    default: className = "TPieSeries"; return std::make_unique<TPieSeries>(nullptr);
     }
 }
 
