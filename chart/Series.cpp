@@ -2568,12 +2568,44 @@ void TFastLineSeries::CalcPosition(int valueIndex, int& x, int& y) const
 
 void TFastLineSeries::DoMove(int x, int y)
 {
+    if (batching_) {
+        FlushRun();
+        run_.push_back(TPoint{x, y});
+        return;
+    }
     TCanvas3D* canvas = ParentChart()->Canvas();
     if (ParentChart()->View3D()) {
         canvas->MoveTo3D(x, y, MiddleZ());
     } else {
         canvas->MoveTo(x, y);
     }
+}
+
+void TFastLineSeries::LineTo(int x, int y)
+{
+    if (batching_) {
+        run_.push_back(TPoint{x, y});
+        return;
+    }
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    if (ParentChart()->View3D()) {
+        canvas->LineTo3D(x, y, MiddleZ());
+    } else {
+        canvas->LineTo(x, y);
+    }
+}
+
+void TFastLineSeries::FlushRun()
+{
+    if (run_.size() >= 2) {
+        TCanvas3D* canvas = ParentChart()->Canvas();
+        if (ParentChart()->View3D()) {
+            canvas->Polyline(run_, MiddleZ());
+        } else {
+            canvas->Polyline(std::span<const TPoint>(run_));
+        }
+    }
+    run_.clear();
 }
 
 void TFastLineSeries::PrepareCanvas()
@@ -2593,6 +2625,9 @@ void TFastLineSeries::DrawAllValues()
         return;
     }
     PrepareCanvas();
+    batching_ = true;
+    run_.clear();
+    run_.reserve(static_cast<std::size_t>(last - first) + 2);
     CalcPosition(first > 0 ? first - 1 : first, lastX_, lastY_);
     DoMove(lastX_, lastY_);
     if (first > 0) {
@@ -2601,6 +2636,8 @@ void TFastLineSeries::DrawAllValues()
     for (int t = first + 1; t <= last; ++t) {
         DrawValue(t);
     }
+    FlushRun();
+    batching_ = false;
 }
 
 void TFastLineSeries::DrawValue(int valueIndex)
@@ -2629,26 +2666,14 @@ void TFastLineSeries::DrawValue(int valueIndex)
             return;
         }
     }
-    TCanvas3D* canvas = ParentChart()->Canvas();
-    if (ParentChart()->View3D()) {
-        if (stairs_) {
-            if (invertedStairs_) {
-                canvas->LineTo3D(lastX_, y, MiddleZ());
-            } else {
-                canvas->LineTo3D(x, lastY_, MiddleZ());
-            }
+    if (stairs_) {
+        if (invertedStairs_) {
+            LineTo(lastX_, y);
+        } else {
+            LineTo(x, lastY_);
         }
-        canvas->LineTo3D(x, y, MiddleZ());
-    } else {
-        if (stairs_) {
-            if (invertedStairs_) {
-                canvas->LineTo(lastX_, y);
-            } else {
-                canvas->LineTo(x, lastY_);
-            }
-        }
-        canvas->LineTo(x, y);
     }
+    LineTo(x, y);
     lastX_ = x;
     lastY_ = y;
 }

@@ -554,6 +554,9 @@ class TFastLineSeries : public TCustomLineSeries {
 private:
     static void Publish(TPublisher<TFastLineSeries>& p);
     void DoMove(int x, int y);
+    void LineTo(int x, int y);
+    // Draws the points joined since the last move as one polyline.
+    void FlushRun();
     void PreparePen();
     [[nodiscard]] int PenMargin() const;
 
@@ -566,6 +569,10 @@ private:
     int lastX_ = 0;
     int lastY_ = 0;
     HGDIOBJ dcPen_ = nullptr;
+    // While all points are drawn, the joined points wait here and go to the
+    // canvas as one polyline per unbroken run.
+    bool batching_ = false;
+    std::vector<TPoint> run_;
 };
 
 // ===== 3b. Circled series and pie ===========================================

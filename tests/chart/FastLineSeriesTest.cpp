@@ -3,6 +3,7 @@
 // the DC pen), margins, hit test and an empty visible range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -23,12 +24,21 @@ void FixAxes(TSeriesTestChart& chart)
     chart.SetAxisVisible(false);
 }
 
-// The LineTo end points of one frame.
+// The points each line inside the plot rectangle goes to in one frame: the
+// LineTo ends, and the points of a polyline after its first (the panel's
+// frame around the picture is left out).
 std::vector<std::pair<int, int>> LinesOf(TSeriesTestChart& chart)
 {
+    auto inside = [](const POINT& p) { return p.x >= 100 && p.x <= 500 && p.y >= 50 && p.y <= 350; };
     std::vector<std::pair<int, int>> result;
-    for (const TGdiCall* call : chart.RecordFrame().Find(TGdiOp::LineTo)) {
-        result.emplace_back(call->Arg(0), call->Arg(1));
+    for (const TGdiCall& call : chart.RecordFrame().Calls) {
+        if (call.Op == TGdiOp::LineTo) {
+            result.emplace_back(call.Arg(0), call.Arg(1));
+        } else if (call.Op == TGdiOp::Polyline && std::all_of(call.Points.begin(), call.Points.end(), inside)) {
+            for (std::size_t t = 1; t < call.Points.size(); ++t) {
+                result.emplace_back(call.Points[t].x, call.Points[t].y);
+            }
+        }
     }
     return result;
 }
@@ -121,12 +131,11 @@ TEST(FastLineSeries, EntersTheVisibleRangeFromThePointBefore)
     for (int t = 0; t < 5; ++t) {
         line.AddXY(t, t);
     }
-    const TLines lines = LinesOf(chart);
-    ASSERT_FALSE(lines.empty());
-    const auto moves = chart.RecordFrame().Find(TGdiOp::MoveToEx);
     bool fromPointOne = false;
-    for (const TGdiCall* move : moves) {
-        fromPointOne = fromPointOne || move->Arg(0) == chart.BottomAxis()->CalcXPosValue(1);
+    for (const TGdiCall& call : chart.RecordFrame().Calls) {
+        if (call.Op == TGdiOp::Polyline && call.Points.size() >= 3) {
+            fromPointOne = fromPointOne || call.Points[0].x == chart.BottomAxis()->CalcXPosValue(1);
+        }
     }
     EXPECT_TRUE(fromPointOne);
 }
