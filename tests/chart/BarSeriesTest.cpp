@@ -659,3 +659,41 @@ TEST(BarSeries, CubesIn3D)
 }
 
 }  // namespace
+
+namespace {
+
+// Marks sit beyond the value end: above a rising bar, below a falling one,
+// right of a horizontal bar running right and left of one running left.
+TEST(BarSeries, MarksBeyondTheValueEnd)
+{
+    TSeriesTestChart chart;
+    FixAxes(chart);
+    TBarSeries bar(nullptr);
+    bar.SetParentChart(&chart);
+    AddPoints(bar, {4, -4});
+    chart.DrawFrame();
+    TSeriesMarkPosition* up = bar.Marks()->Positions().Get(0);
+    TSeriesMarkPosition* down = bar.Marks()->Positions().Get(1);
+    ASSERT_NE(up, nullptr);
+    ASSERT_NE(down, nullptr);
+    EXPECT_LT(up->LeftTop.y + up->Height, 140) << "above the top of the bar";
+    EXPECT_GT(down->LeftTop.y, 260) << "below the end of the bar";
+    EXPECT_LT(up->LeftTop.x, 180);
+    EXPECT_GT(up->LeftTop.x + up->Width, 180) << "centred on the bar";
+
+    TSeriesTestChart horizChart;
+    horizChart.BottomAxis()->SetMinMax(-10, 10);
+    horizChart.LeftAxis()->SetMinMax(-1, 4);
+    THorizBarSeries horiz(nullptr);
+    horiz.SetParentChart(&horizChart);
+    AddPoints(horiz, {4, -4});
+    horizChart.DrawFrame();
+    TSeriesMarkPosition* right = horiz.Marks()->Positions().Get(0);
+    TSeriesMarkPosition* left = horiz.Marks()->Positions().Get(1);
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(left, nullptr);
+    EXPECT_GT(right->LeftTop.x, 380) << "right of the bar's end";
+    EXPECT_LT(left->LeftTop.x + left->Width, 220) << "left of the bar's end";
+}
+
+}  // namespace
