@@ -583,7 +583,7 @@ void TMainForm::VersionManager1Click(TObject*)
 
 void TMainForm::BroadcastEmail1Click(TObject*)
 {
-    BroadcastEmailForm->ShowModal();
+    BroadcastEmailForm->ResetForm();
 }
 
 void TMainForm::Rules1Click(TObject*)

@@ -7,12 +7,13 @@
 #include "app/newUser.h"
 #include "app/server_DM.h"
 #include "chart/engine/TeCanvas.h"
+#include "chart/engine/TeeFilters.h"
+#include "chart/engine/TeeMarkup.h"
 #include "data/engine/ConnectForm.h"
 #include "data/mysql/MyAccess.h"
 #include "forms/AboutForm.h"
 #include "forms/AddCurrencyForm.h"
 #include "forms/AddStrategyForm.h"
-#include "forms/AddTicketForm.h"
 #include "forms/AddUserForm.h"
 #include "forms/AdminAddCurrencyForm.h"
 #include "forms/BroadcastEmailForm.h"
@@ -21,6 +22,7 @@
 #include "forms/ContactForm.h"
 #include "forms/CurrencyAdminForm.h"
 #include "forms/DisclaimerForm.h"
+#include "forms/FormAddTicket.h"
 #include "forms/FormSupport.h"
 #include "forms/LotsizeAdminForm.h"
 #include "forms/RulesForm.h"
@@ -82,6 +84,8 @@ void StartProgram()
     DataAccessInit();
     SkinInit();
     TeCanvasInit();
+    TeeMarkupInit();
+    TeeFiltersInit();
     JpegWrapInit();
     SetJPEGWarningBox(&JpegWarningBox);
     MyAccessInit();
@@ -133,6 +137,8 @@ void StopProgram()
     MyAccessShutdown();
     SetJPEGWarningBox(nullptr);
     JpegWrapShutdown();
+    TeeFiltersShutdown();
+    TeeMarkupDone();
     TeCanvasShutdown();
     SkinShutdown();
     DataAccessShutdown();

@@ -83,7 +83,10 @@ TMyConnection* NewConnection(TComponent* owner, const char* name, const AnsiStri
     return connection;
 }
 
-TMyQuery* NewQuery(TComponent* owner, const char* name, TMyConnection* connection, const char* sql)
+}  // namespace
+
+TMyQuery* TserverDM::NewWindowQuery(TComponent* owner, const char* name, TMyConnection* connection,
+                                    const AnsiString& sql)
 {
     auto* query = New<TMyQuery>(owner);
     query->SetName(name);
@@ -93,17 +96,22 @@ TMyQuery* NewQuery(TComponent* owner, const char* name, TMyConnection* connectio
     return query;
 }
 
-}  // namespace
+AnsiString SqlText(std::string_view text)
+{
+    // Both links name latin1 on connecting, so the default rules hold.
+    const AnsiString quoted = EscapeAndQuoteStr(text);
+    return quoted.substr(1, quoted.size() - 2);
+}
 
 TserverDM::TserverDM(TComponent* owner) : TDataModule(owner), Endpoint(CommandEndpoint())
 {
     MyConnection = NewConnection(this, "MyConnection", SignalDbUser(), SignalDbPassword());
     MyConnection->AfterConnect = TNotifyEvent::Bind<&TserverDM::MyConnectionAfterConnect>(this);
     MyConnection->OnError = TDAConnectionErrorEvent::Bind<&TserverDM::MyConnectionError>(this);
-    miscQuery = NewQuery(this, "miscQuery", MyConnection, "select * from user_tbl");
+    miscQuery = NewWindowQuery(this, "miscQuery", MyConnection, "select * from user_tbl");
     patchConnection = NewConnection(this, "patchConnection", PatchDbUser(), PatchDbPassword());
-    patchQuery = NewQuery(this, "patchQuery", patchConnection, "");
-    keepAliveQuery = NewQuery(this, "keepAliveQuery", MyConnection, "select now()");
+    patchQuery = NewWindowQuery(this, "patchQuery", patchConnection, "");
+    keepAliveQuery = NewWindowQuery(this, "keepAliveQuery", MyConnection, "select now()");
     keepAliveTimer = New<TTimer>(this);
     keepAliveTimer->SetName("keepAliveTimer");
     keepAliveTimer->SetInterval(10000);

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string_view>
 
 class EDAError;
 class TMyConnection;
@@ -98,6 +99,11 @@ class TserverDM : public TDataModule {
     // Inserts the row when the name reads "(undefined)", else updates it and
     // its creation_date. Always true.
     bool SetServerResource(const AnsiString& name, const AnsiString& value);
+
+    // A window's own query on one of the module's connections, with the
+    // module's command time-out and its first statement; owned by `owner`.
+    static TMyQuery* NewWindowQuery(TComponent* owner, const char* name, TMyConnection* connection,
+                                    const AnsiString& sql);
 
     // Events of MyConnection.
     void MyConnectionAfterConnect(TObject* sender);
@@ -171,3 +177,9 @@ private:
 
 // The module, once created.
 extern TserverDM* serverDM;
+
+// The inside of a quoted literal (between apostrophes or double quotes) of a
+// statement for the server: the one escaper of every text the windows put
+// between quotes in server SQL. Quotes, backslashes, NUL, CR, LF and Ctrl-Z
+// get the server's backslash escapes, so the server stores the text as given.
+[[nodiscard]] AnsiString SqlText(std::string_view text);

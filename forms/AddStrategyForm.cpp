@@ -1,4 +1,184 @@
-// The application's instance of TAddStrategyForm.
+// The strategy window.
 #include "forms/AddStrategyForm.h"
 
+#include "app/MainFormSrc.h"
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "forms/FormSupport.h"
+#include "platform/classes/Reader.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Panel.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIForm.h"
+#include "skin/SUIMemo.h"
+
 TAddStrategyForm* AddStrategyForm = nullptr;
+
+namespace {
+
+constexpr const char* kUnit = "AddStrategyForm";
+
+}  // namespace
+
+TAddStrategyForm::TAddStrategyForm(TComponent* owner) : TForm(owner)
+{
+    InitComponentFromResource(this);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
+    strategyPanel = FormComponent<TPanel>(this, "strategyPanel", kUnit);
+    nameEdit = FormComponent<TsuiEdit>(this, "nameEdit", kUnit);
+    descriptionMemo = FormComponent<TsuiMemo>(this, "descriptionMemo", kUnit);
+    typeCB = FormComponent<TsuiComboBox>(this, "typeCB", kUnit);
+    statusCB = FormComponent<TsuiComboBox>(this, "statusCB", kUnit);
+    betaCB = FormComponent<TsuiComboBox>(this, "betaCB", kUnit);
+    mt4CB = FormComponent<TsuiComboBox>(this, "mt4CB", kUnit);
+    automatedCB = FormComponent<TsuiCheckBox>(this, "automatedCB", kUnit);
+    datafeedEdit = FormComponent<TsuiEdit>(this, "datafeedEdit", kUnit);
+    browseButton = FormComponent<TsuiButton>(this, "browseButton", kUnit);
+    addButton = FormComponent<TsuiButton>(this, "addButton", kUnit);
+    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
+    closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
+    updateButton = FormComponent<TsuiButton>(this, "updateButton", kUnit);
+    OpenDialog1 = FormComponent<TOpenDialog>(this, "OpenDialog1", kUnit);
+    ApplyMainWindowTheme(this);
+    miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", serverDM != nullptr ? serverDM->MyConnection : nullptr,
+                                          "select * from strategy_tbl");
+}
+
+void TAddStrategyForm::Publish(TPublisher<TAddStrategyForm>& p)
+{
+    p.Method<&TAddStrategyForm::FormShow>("FormShow");
+    p.Method<&TAddStrategyForm::addButtonClick>("addButtonClick");
+    p.Method<&TAddStrategyForm::updateButtonClick>("updateButtonClick");
+    p.Method<&TAddStrategyForm::cancelButtonClick>("cancelButtonClick");
+    p.Method<&TAddStrategyForm::closeButtonClick>("closeButtonClick");
+    p.Method<&TAddStrategyForm::automatedCBClick>("automatedCBClick");
+    p.Method<&TAddStrategyForm::browseButtonClick>("browseButtonClick");
+}
+
+void TAddStrategyForm::ShowAddStrategy()
+{
+    ShowStrategy(0, -1);
+}
+
+void TAddStrategyForm::ShowStrategy(int mode, int id)
+{
+    nameEdit->SetText("");
+    descriptionMemo->SetText("");
+    typeCB->SetItemIndex(0);
+    statusCB->SetItemIndex(1);
+    betaCB->SetItemIndex(1);
+    automatedCB->SetChecked(false);
+    automatedCB->SetEnabled(true);
+    datafeedEdit->SetText("");
+    datafeedEdit->SetEnabled(false);
+    browseButton->SetEnabled(false);
+    strategyPanel->SetEnabled(true);
+    addButton->SetVisible(mode == 0);
+    cancelButton->SetVisible(mode == 0 || mode == 1);
+    updateButton->SetVisible(mode == 1);
+    closeButton->SetVisible(mode == 2);
+    if (mode == 2)
+        strategyPanel->SetEnabled(false);
+    if (mode == 1 || mode == 2)
+        LoadStrategy(id);
+    ShowModal();
+}
+
+void TAddStrategyForm::LoadStrategy(int id)
+{
+    miscQuery->Close();
+    miscQuery->SQL()->SetText(CFormat("select * from strategy_tbl where strategy_id=%ld", id));
+    miscQuery->Open();
+    strategyId = id;
+    if (miscQuery->RecordCount() == 0)
+        return;
+    const auto number = [this](const char* name) { return miscQuery->FieldByName(name)->AsInteger(); };
+    nameEdit->SetText(miscQuery->FieldByName("name")->AsString());
+    descriptionMemo->SetText(miscQuery->FieldByName("description")->AsString());
+    typeCB->SetItemIndex(number("type"));
+    statusCB->SetItemIndex(number("status"));
+    betaCB->SetItemIndex(number("isBeta"));
+    mt4CB->SetItemIndex(number("mt4_enabled"));
+    automatedCB->SetChecked(number("isAutomated") != 0);
+    datafeedEdit->SetText(miscQuery->FieldByName("datafeed_file")->AsString());
+    datafeedEdit->SetEnabled(automatedCB->Checked());
+    browseButton->SetEnabled(automatedCB->Checked());
+}
+
+bool TAddStrategyForm::ValidateStrategy()
+{
+    if (!nameEdit->Text().empty())
+        return true;
+    ShowMessage("You must provide a name for this strategy");
+    return false;
+}
+
+void TAddStrategyForm::FormShow(TObject*)
+{
+    serverDM->CheckConnection();
+}
+
+void TAddStrategyForm::addButtonClick(TObject*)
+{
+    if (!ValidateStrategy())
+        return;
+    // Name, description and path go through the server's escaping, so they
+    // are stored exactly as typed (a path's backslashes included).
+    miscQuery->Close();
+    miscQuery->SQL()->SetText(CFormat("insert into strategy_tbl set name=\"%s\", description=\"%s\", type=%d, "
+                                      "status=%d, isBeta=%d, creator_user_id=%ld, mt4_enabled=%d, "
+                                      "creation_date=now(), isAutomated=%d, datafeed_file=\"%s\"",
+                                      SqlText(nameEdit->Text()), SqlText(descriptionMemo->Text()), typeCB->ItemIndex(),
+                                      statusCB->ItemIndex(), betaCB->ItemIndex(), StrToIntDef(MainForm->userId, -1),
+                                      mt4CB->ItemIndex(), automatedCB->Checked() ? 1 : 0,
+                                      SqlText(datafeedEdit->Text())));
+    miscQuery->Execute();
+    ShowMessage("Record Added");
+    SetModalResult(mrOk);
+}
+
+void TAddStrategyForm::updateButtonClick(TObject*)
+{
+    if (!ValidateStrategy())
+        return;
+    miscQuery->Close();
+    miscQuery->SQL()->SetText(CFormat("update strategy_tbl set name=\"%s\", description=\"%s\", type=%d, status=%d, "
+                                      "isBeta=%d, mt4_enabled=%d, isAutomated=%d, datafeed_file=\"%s\" where "
+                                      "strategy_id=%ld",
+                                      SqlText(nameEdit->Text()), SqlText(descriptionMemo->Text()), typeCB->ItemIndex(),
+                                      statusCB->ItemIndex(), betaCB->ItemIndex(), mt4CB->ItemIndex(),
+                                      automatedCB->Checked() ? 1 : 0, SqlText(datafeedEdit->Text()), strategyId));
+    miscQuery->Execute();
+    ShowMessage("Record Updated");
+    SetModalResult(mrOk);
+    miscQuery->Close();
+}
+
+void TAddStrategyForm::cancelButtonClick(TObject*)
+{
+    SetModalResult(mrOk);
+}
+
+void TAddStrategyForm::closeButtonClick(TObject*)
+{
+    SetModalResult(mrOk);
+    miscQuery->Close();
+}
+
+void TAddStrategyForm::automatedCBClick(TObject*)
+{
+    datafeedEdit->SetEnabled(automatedCB->Checked());
+    browseButton->SetEnabled(automatedCB->Checked());
+}
+
+void TAddStrategyForm::browseButtonClick(TObject*)
+{
+    OpenDialog1->SetFilter("Text files (*.txt)|*.TXT|CSV Files (*.csv)|*.CSV");
+    if (OpenDialog1->Execute())
+        datafeedEdit->SetText(OpenDialog1->FileName());
+}

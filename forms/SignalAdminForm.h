@@ -1,13 +1,54 @@
-// An empty window of its class for now: the start-up creates it in its place,
-// and its own layout and behaviour come with the window's work.
+// The signal administration window: the tickets of the signal database with
+// their strategy names, filtered by state and by the age of their last
+// update. From here an administrator adds a ticket, updates the selected one
+// or views it, each through the ticket entry window.
+//
+// Created once at start; each showing starts with every state listed and
+// keeps the last period chosen.
 #pragma once
 
 #include "platform/vcl/Form.h"
 
+class TDataSet;
+class TDataSource;
+class TMyQuery;
+class TsuiButton;
+class TsuiComboBox;
+class TsuiDBGrid;
+class TsuiForm;
+
 class TSignalAdminForm : public TForm {
     MG_CLASS(TSignalAdminForm, TForm)
 
-    explicit TSignalAdminForm(TComponent* owner) : TForm(owner) {}
+    explicit TSignalAdminForm(TComponent* owner);
+    static void Publish(TPublisher<TSignalAdminForm>& p);
+
+    // Every state, then the list.
+    void FormShow(TObject* sender);
+    // Either filter changed: the list again.
+    void stateCBChange(TObject* sender);
+    // Builds and runs the list's statement; UpdateTicket and View Ticket are
+    // usable only with a row to act on.
+    void RefreshSignals();
+    // The author, state name and pair name of a row, two look-ups per row.
+    void signalQueryCalcFields(TDataSet* dataSet);
+    void addButtonClick(TObject* sender);
+    void updateButtonClick(TObject* sender);
+    void viewButtonClick(TObject* sender);
+    void suiButton4Click(TObject* sender);
+
+    TsuiForm* suiForm1 = nullptr;
+    TsuiComboBox* stateCB = nullptr;
+    TsuiComboBox* durationCB = nullptr;
+    TsuiDBGrid* suiDBGrid1 = nullptr;
+    TDataSource* DataSource1 = nullptr;
+    TMyQuery* signalQuery = nullptr;
+    // The look-ups of the calculated fields.
+    TMyQuery* miscQuery = nullptr;
+    TsuiButton* addButton = nullptr;
+    TsuiButton* updateButton = nullptr;
+    TsuiButton* viewButton = nullptr;
+    TsuiButton* suiButton4 = nullptr;
 };
 
 // The application's instance.

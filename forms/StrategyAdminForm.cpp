@@ -1,4 +1,113 @@
-// The application's instance of TStrategyAdminForm.
+// The strategy administration list.
 #include "forms/StrategyAdminForm.h"
 
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "forms/AddStrategyForm.h"
+#include "forms/FormSupport.h"
+#include "platform/classes/Reader.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIDBCtrls.h"
+#include "skin/SUIForm.h"
+
 TStrategyAdminForm* StrategyAdminForm = nullptr;
+
+namespace {
+
+constexpr const char* kUnit = "StrategyAdminForm";
+
+}  // namespace
+
+TStrategyAdminForm::TStrategyAdminForm(TComponent* owner) : TForm(owner)
+{
+    InitComponentFromResource(this);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
+    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", kUnit);
+    DataSource1 = FormComponent<TDataSource>(this, "DataSource1", kUnit);
+    strategyQuery = FormComponent<TMyQuery>(this, "strategyQuery", kUnit);
+    suiButton2 = FormComponent<TsuiButton>(this, "suiButton2", kUnit);
+    suiButton3 = FormComponent<TsuiButton>(this, "suiButton3", kUnit);
+    suiButton4 = FormComponent<TsuiButton>(this, "suiButton4", kUnit);
+    suiButton5 = FormComponent<TsuiButton>(this, "suiButton5", kUnit);
+    suiButton6 = FormComponent<TsuiButton>(this, "suiButton6", kUnit);
+    suiButton7 = FormComponent<TsuiButton>(this, "suiButton7", kUnit);
+    ApplyMainWindowTheme(this);
+    strategyQuery->SetConnection(serverDM != nullptr ? serverDM->MyConnection : nullptr);
+}
+
+void TStrategyAdminForm::Publish(TPublisher<TStrategyAdminForm>& p)
+{
+    p.Method<&TStrategyAdminForm::FormShow>("FormShow");
+    p.Method<&TStrategyAdminForm::strategyQueryCalcFields>("strategyQueryCalcFields");
+    p.Method<&TStrategyAdminForm::suiButton2Click>("suiButton2Click");
+    p.Method<&TStrategyAdminForm::suiButton3Click>("suiButton3Click");
+    p.Method<&TStrategyAdminForm::suiButton4Click>("suiButton4Click");
+    p.Method<&TStrategyAdminForm::suiButton5Click>("suiButton5Click");
+    p.Method<&TStrategyAdminForm::suiButton6Click>("suiButton6Click");
+    p.Method<&TStrategyAdminForm::suiButton7Click>("suiButton7Click");
+}
+
+void TStrategyAdminForm::FormShow(TObject*)
+{
+    strategyQuery->Open();
+    strategyQuery->Refresh();
+}
+
+void TStrategyAdminForm::strategyQueryCalcFields(TDataSet* dataSet)
+{
+    const int type = dataSet->FieldByName("type")->AsInteger();
+    dataSet->FieldByName("calc_type")->SetAsString(type == 0 ? "Scalping" : type == 1 ? "Day Trading" : "Unknown");
+}
+
+void TStrategyAdminForm::suiButton2Click(TObject*)
+{
+    AddStrategyForm->ShowAddStrategy();
+    strategyQuery->Refresh();
+}
+
+void TStrategyAdminForm::suiButton3Click(TObject*)
+{
+    AddStrategyForm->ShowStrategy(1, strategyQuery->FieldByName("strategy_id")->AsInteger());
+    strategyQuery->Refresh();
+}
+
+void TStrategyAdminForm::suiButton4Click(TObject*)
+{
+    AddStrategyForm->ShowStrategy(2, strategyQuery->FieldByName("strategy_id")->AsInteger());
+    strategyQuery->Refresh();
+}
+
+void TStrategyAdminForm::SetStatus(int status, const char* message)
+{
+    if (strategyQuery->RecordCount() == 0)
+        return;
+    serverDM->CheckConnection();
+    TMyQuery* query = serverDM->miscQuery;
+    query->Close();
+    query->SQL()->SetText(CFormat("update strategy_tbl set status=%d where strategy_id=%ld", status,
+                                  strategyQuery->FieldByName("strategy_id")->AsInteger()));
+    query->Execute();
+    ShowMessage(message);
+    strategyQuery->Refresh();
+}
+
+void TStrategyAdminForm::suiButton5Click(TObject*)
+{
+    SetStatus(0, "Strategy has been disabled");
+}
+
+void TStrategyAdminForm::suiButton6Click(TObject*)
+{
+    SetStatus(1, "Strategy has been enabled");
+}
+
+void TStrategyAdminForm::suiButton7Click(TObject*)
+{
+    SetModalResult(mrOk);
+    strategyQuery->Close();
+}

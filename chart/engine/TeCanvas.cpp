@@ -3759,7 +3759,7 @@ void TTeeFont::Publish(TPublisher<TTeeFont>& p)
         return f->shadow_ != nullptr;
     });
     p.Property("Style", &TTeeFont::Style, &TTeeFont::SetStyle).Stored([](TTeeFont* f) {
-        return f->Style() != TFontStyles();
+        return f->Style() != f->defaultStyle_;
     });
 }
 
@@ -3822,6 +3822,14 @@ TTeeShadow* TTeeFont::Shadow()
 void TTeeFont::SetShadow(TTeeShadow* value)
 {
     AssignOrFree(shadow_, value, [this] { return NewShadow(); });
+}
+
+void TTeeFont::InitColorAndStyle(TColor color, TFontStyles style)
+{
+    SetColor(color);
+    SetStyle(style);
+    defaultColor_ = color;
+    defaultStyle_ = style;
 }
 
 void TTeeFont::Assign(TPersistent* source)

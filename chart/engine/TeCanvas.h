@@ -583,6 +583,8 @@ class TTeeFont : public TFont {
     void SetShadow(TTeeShadow* value);
     [[nodiscard]] int InterCharSize() const { return interCharSize_; }
     void SetInterCharSize(int value) { Set(interCharSize_, value); }
+    // The owner's colour and style, which are then not streamed.
+    void InitColorAndStyle(TColor color, TFontStyles style);
 
     // The sub-objects without creating them.
     [[nodiscard]] TTeeFontGradient* GradientIfAny() const { return gradient_.get(); }
@@ -616,6 +618,7 @@ private:
     std::unique_ptr<TTeePicture> picture_;
     std::unique_ptr<TTeeShadow> shadow_;
     TColor defaultColor_ = clBlack;
+    TFontStyles defaultStyle_;
 };
 
 // Puts `bitmap` onto `back` at `point`, `percent` transparent (0: the bitmap
@@ -634,6 +637,8 @@ class TTeeBlend : public TObject {
     void DoBlend(TTeeTransparency transparency);
     [[nodiscard]] const TRect& Rectangle() const { return rect_; }
     [[nodiscard]] bool Valid() const { return valid_; }
+    // The background saved when the blend opened (nullptr when none).
+    [[nodiscard]] TBitmap* Bitmap() const { return saved_.get(); }
 
 private:
     std::unique_ptr<TBitmap> saved_;

@@ -12,6 +12,7 @@
 //  7b. Series: drawing frame, mark and legend texts
 //   8. Series: notifications, data sources and linked series
 //  8b. Tools and series sources
+//  8c. Series: the form stream ("Data" and the other extra properties)
 //   9. Unit-level series routines
 //  10. Unit start-up
 #include "chart/engine/TeEngine.h"
@@ -22,18 +23,22 @@
 
 #include "chart/engine/Callout.h"
 #include "chart/engine/SeriesMarks.h"
+#include "chart/engine/TeeFunction.h"
 #include "chart/engine/TeeProcs.h"
 #include "chart/engine/Teeconst.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Reader.h"
 #include "platform/classes/Writer.h"
+#include "platform/rtl/ByteOrder.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Numeric.h"
 #include "platform/rtl/Random.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/ControlMessages.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/win/UserTypes.h"
 
@@ -41,6 +46,7 @@
 
 int TeeDefaultCapacity = 1000;
 int TeeMaxPixelPos = 67108863;
+bool TeeRandomAtRunTime = false;
 
 namespace {
 
@@ -873,10 +879,19 @@ void TCustomAxisPanel::Publish(TPublisher<TCustomAxisPanel>& p)
 {
     p.Property("AxisBehind", &TCustomAxisPanel::AxisBehind, &TCustomAxisPanel::SetAxisBehind).Default(true);
     p.Property("AxisVisible", &TCustomAxisPanel::AxisVisible, &TCustomAxisPanel::SetAxisVisible).Default(true);
+    p.Property("BottomAxis", &TCustomAxisPanel::BottomAxis, &TCustomAxisPanel::SetBottomAxis);
     p.Property("Chart3DPercent", &TCustomAxisPanel::Chart3DPercent, &TCustomAxisPanel::SetChart3DPercent).Default(15);
     p.Property("ClipPoints", &TCustomAxisPanel::ClipPoints, &TCustomAxisPanel::SetClipPoints).Default(true);
+    p.Property("CustomAxes", &TCustomAxisPanel::GetCustomAxes, &TCustomAxisPanel::SetCustomAxes)
+        .Stored([](TCustomAxisPanel* panel) { return panel->GetCustomAxes()->Count() > 0; });
+    p.Property("DepthAxis", &TCustomAxisPanel::DepthAxis, &TCustomAxisPanel::SetDepthAxis);
+    p.Property("DepthTopAxis", &TCustomAxisPanel::DepthTopAxis, &TCustomAxisPanel::SetDepthTopAxis);
+    p.Property("LeftAxis", &TCustomAxisPanel::LeftAxis, &TCustomAxisPanel::SetLeftAxis);
+    p.Property("Pages", &TCustomAxisPanel::GetPages, &TCustomAxisPanel::SetPages);
+    p.Property("RightAxis", &TCustomAxisPanel::RightAxis, &TCustomAxisPanel::SetRightAxis);
     p.Property("SeriesGroups", &TCustomAxisPanel::SeriesGroups, &TCustomAxisPanel::SetSeriesGroups)
         .Stored([](TCustomAxisPanel* panel) { return panel->SeriesGroups()->Count() > 0; });
+    p.Property("TopAxis", &TCustomAxisPanel::TopAxis, &TCustomAxisPanel::SetTopAxis);
     p.Property("View3DWalls", &TCustomAxisPanel::View3DWalls, &TCustomAxisPanel::SetView3DWalls).Default(true);
 }
 
@@ -1008,18 +1023,70 @@ TColor TCustomAxisPanel::GetFreeSeriesColor(bool checkBackground, TChartSeries* 
 
 void TCustomAxisPanel::CheckDatasource(TChartSeries* series)
 {
-    if (auto* source = dynamic_cast<TChartSeries*>(series->GetDataSource())) {
+    if (series->HasState(csLoading)) {
+        return;
+    }
+    TComponent* component = series->GetDataSource();
+    if (component == nullptr) {
+        TTeeFunction* function = series->FunctionType();
+        if (function != nullptr) {
+            if (function->NoSourceRequired) {
+                TSeriesUpdate update(*series);
+                series->Clear();
+                function->AddPoints(nullptr);
+            }
+        } else if (series->Count() == 0 && !series->StreamedData() && series->CanAddRandomPoints()) {
+            series->FillSampleValues(series->NumSampleValues());
+        }
+    } else if (auto* source = dynamic_cast<TChartSeries*>(component)) {
         series->AddValues(source);
+    } else if (auto* seriesSource = dynamic_cast<TTeeSeriesSource*>(component)) {
+        seriesSource->Refresh();
     }
 }
 
 bool TCustomAxisPanel::IsValidDataSource(TChartSeries* series, TComponent* component)
 {
-    if (dynamic_cast<TTeeSeriesSource*>(component) != nullptr) {
-        return true;
+    if (auto* source = dynamic_cast<TChartSeries*>(component)) {
+        return source != series && series->IsValidSourceOf(source) && series->IsValidSeriesSource(source);
     }
-    auto* source = dynamic_cast<TChartSeries*>(component);
-    return source != nullptr && source != series && series->IsValidSeriesSource(source);
+    return dynamic_cast<TTeeSeriesSource*>(component) != nullptr;
+}
+
+void TCustomAxisPanel::CheckOtherSeries(TChartSeries* series, TChartSeries* source)
+{
+    // Every source of every series on the way is followed (not only the
+    // first): a cycle through a second source would feed itself for ever.
+    // Each series is looked at once, so a cycle already read from a stream
+    // cannot hang the walk.
+    std::vector<TChartSeries*> pending{source};
+    std::vector<TChartSeries*> seen{source};
+    while (!pending.empty()) {
+        TChartSeries* current = pending.back();
+        pending.pop_back();
+        TDataSourcesList& sources = current->DataSources();
+        for (int t = 0; t < sources.Count(); ++t) {
+            auto* fed = dynamic_cast<TChartSeries*>(sources.Items(t));
+            if (fed == nullptr) {
+                continue;
+            }
+            if (fed == series) {
+                throw ChartException(TeeMsg_CircularSeries);
+            }
+            if (std::find(seen.begin(), seen.end(), fed) == seen.end()) {
+                seen.push_back(fed);
+                pending.push_back(fed);
+            }
+        }
+    }
+}
+
+void TCustomAxisPanel::RemovedDataSource(TChartSeries* series, TComponent* component)
+{
+    auto* source = dynamic_cast<TTeeSeriesSource*>(component);
+    if (source != nullptr && source->Series() == series) {
+        source->ReleaseSeries();
+    }
 }
 
 void TCustomAxisPanel::InternalAddSeries(TChartSeries* series)
@@ -1049,6 +1116,30 @@ void TCustomAxisPanel::RemoveSeries(TChartSeries* series)
     if (OnRemoveSeries) {
         OnRemoveSeries(series);
     }
+    Invalidate();
+}
+
+void TCustomAxisPanel::ExchangeSeries(int a, int b)
+{
+    TChartSeries* first = seriesList_.Items(a);
+    TChartSeries* second = seriesList_.Items(b);
+    seriesList_.Exchange(a, b);
+    const int firstIndex = first->ComponentIndex();
+    const int secondIndex = second->ComponentIndex();
+    if (firstIndex >= 0 && secondIndex >= 0 && first->Owner() == second->Owner()) {
+        first->SetComponentIndex(secondIndex);
+        second->SetComponentIndex(firstIndex);
+    }
+    const int group = seriesList_.Groups().Contains(first);
+    if (group >= 0) {
+        TCustomSeriesList& members = seriesList_.Groups().Items(group)->Series();
+        const int i = members.IndexOf(first);
+        const int j = members.IndexOf(second);
+        if (j >= 0) {
+            members.Exchange(i, j);
+        }
+    }
+    BroadcastSeriesEvent(nullptr, seSwap);
     Invalidate();
 }
 
@@ -1118,6 +1209,16 @@ void TCustomAxisPanel::SetColorPalette(std::vector<TColor> value)
 {
     colorPalette_ = std::move(value);
     Invalidate();
+}
+
+void TCustomAxisPanel::ColorPaletteChanged()
+{
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if (series->SeriesColor() == clTeeColor) {
+            series->ChangeInternalColor(GetFreeSeriesColor(true, series));
+        }
+    }
 }
 
 // --- Axes ----------------------------------------------------------------------------
@@ -1672,19 +1773,41 @@ int TCustomAxisPanel::MaxTextWidth()
     return result;
 }
 
-AnsiString TCustomAxisPanel::SeriesTitleLegend(int index, bool onlyActive)
+TChartSeries* TCustomAxisPanel::SeriesLegend(int index, bool onlyActive) const
 {
     int n = 0;
     for (int t = 0; t < seriesList_.Count(); ++t) {
         TChartSeries* series = seriesList_.Items(t);
-        if (onlyActive && !series->Active()) {
+        if (!series->ShowInLegend() || (onlyActive && !series->Active())) {
             continue;
         }
         if (n++ == index) {
-            return series->Title().empty() ? series->Name() : series->Title();
+            return series;
         }
     }
-    return {};
+    return nullptr;
+}
+
+AnsiString TCustomAxisPanel::SeriesTitleLegend(int index, bool onlyActive)
+{
+    TChartSeries* series = SeriesLegend(index, onlyActive);
+    return series != nullptr ? SeriesTitleOrName(series) : AnsiString();
+}
+
+void TCustomAxisPanel::DrawLegendShape(const TRect& rect)
+{
+    TCanvas3D* canvas = Canvas();
+    canvas->Rectangle(rect);
+    const TColor brushColor = canvas->Brush()->Color();
+    if (brushColor == LegendColor) {
+        const TColor oldPen = canvas->Pen()->Color();
+        if (brushColor == clBlack) {
+            canvas->Pen()->SetColor(clWhite);
+        }
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->Rectangle(rect);
+        canvas->Pen()->SetColor(oldPen);
+    }
 }
 
 int TCustomAxisPanel::FontHeight()
@@ -1759,6 +1882,163 @@ void TChartCustomAxes::ResetScales(TChartAxis* axis)
             custom->SetMinMax(axis->Minimum(), axis->Maximum());
         }
     }
+}
+
+// --- Published parts, series ownership, mouse, legend and printed pages -------------
+
+const TMessageMap& TCustomAxisPanel::MessageMap()
+{
+    static const TMessageMap map(&TCustomTeePanelExtended::MessageMap(),
+                                 {
+                                     OnMessage<&TCustomAxisPanel::CMMouseLeave>(CM_MOUSELEAVE),
+                                 });
+    return map;
+}
+
+void TCustomAxisPanel::CMMouseLeave(TMessage& message)
+{
+    Inherited<TCustomAxisPanel>(message);
+    BroadcastToolEvent(cteMouseLeave);
+}
+
+void TCustomAxisPanel::SetBottomAxis(TChartAxis* value)
+{
+    BottomAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetTopAxis(TChartAxis* value)
+{
+    TopAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetLeftAxis(TChartAxis* value)
+{
+    LeftAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetRightAxis(TChartAxis* value)
+{
+    RightAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetDepthAxis(TChartAxis* value)
+{
+    DepthAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetDepthTopAxis(TChartAxis* value)
+{
+    DepthTopAxis()->Assign(value);
+}
+
+void TCustomAxisPanel::SetCustomAxes(TChartCustomAxes* value)
+{
+    customAxes_->Assign(value);
+}
+
+void TCustomAxisPanel::SetPages(TChartPage* value)
+{
+    pages_->Assign(value);
+}
+
+TChartSeries* TCustomAxisPanel::AddSeries(TChartSeries* series)
+{
+    series->SetParentChart(this);
+    return series;
+}
+
+TChartSeries* TCustomAxisPanel::AddSeries(TClass seriesClass)
+{
+    TObject* object = seriesClass->Create(Owner());
+    auto* series = dynamic_cast<TChartSeries*>(object);
+    if (series == nullptr) {
+        delete object;
+        throw ChartException(std::string("Not a series class: ") + seriesClass->ClassName());
+    }
+    return AddSeries(series);
+}
+
+void TCustomAxisPanel::RemoveSeries(int index)
+{
+    if (index >= 0 && index < seriesList_.Count()) {
+        RemoveSeries(seriesList_.Items(index));
+    }
+}
+
+void TCustomAxisPanel::FreeAllSeries(TClass seriesClass)
+{
+    for (int t = seriesList_.Count() - 1; t >= 0; --t) {
+        if (t >= seriesList_.Count()) {
+            continue;
+        }
+        TChartSeries* series = seriesList_.Items(t);
+        if (seriesClass == nullptr || series->InheritsFrom(seriesClass)) {
+            series->SetParentChart(nullptr);
+            delete series;
+        }
+    }
+}
+
+void TCustomAxisPanel::ExchangeSeries(TChartSeries* series1, TChartSeries* series2)
+{
+    ExchangeSeries(seriesList_.IndexOf(series1), seriesList_.IndexOf(series2));
+}
+
+bool TCustomAxisPanel::CheckMouseSeries(int x, int y)
+{
+    bool result = false;
+    for (int t = seriesList_.Count() - 1; t >= 0; --t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if (series->Active() && series->Clicked(x, y) != -1) {
+            result = true;
+        }
+    }
+    return result;
+}
+
+void TCustomAxisPanel::GetChildren(const TGetChildProc& proc, TComponent* root)
+{
+    inherited::GetChildren(proc, root);
+    for (int t = 0; t < seriesList_.Count(); ++t) {
+        TChartSeries* series = seriesList_.Items(t);
+        if (!series->InternalUse) {
+            proc(series);
+        }
+    }
+}
+
+void TCustomAxisPanel::PrintPages(int fromPage, int toPage)
+{
+    TPrinter* printer = Printer();
+    if (!Name().empty()) {
+        printer->Title = Name();
+    }
+    printer->BeginDoc();
+    if (toPage == 0) {
+        toPage = NumPages();
+    }
+    if (fromPage == 0) {
+        fromPage = 1;
+    }
+    const int oldPage = Page();
+    try {
+        const TRect rect = ChartPrintRect();
+        for (int page = fromPage; page <= toPage; ++page) {
+            SetPage(page);
+            PrintPartial(rect);
+            if (page < toPage) {
+                printer->NewPage();
+            }
+        }
+    } catch (...) {
+        SetPage(oldPage);
+        if (printer->Printing()) {
+            printer->Abort();
+        }
+        throw;
+    }
+    SetPage(oldPage);
+    printer->EndDoc();
 }
 
 // ===== 4b. Axes ==============================================================
@@ -4268,6 +4548,11 @@ TChartSeries::TChartSeries(TComponent* owner)
 
 TChartSeries::~TChartSeries()
 {
+    if (function_ != nullptr) {
+        TTeeFunction* function = function_;
+        ForgetFunction(function);
+        delete function;
+    }
     // Sources stop feeding this series; series fed by it lose their source.
     RemoveAllLinkedSeries();
     {
@@ -4402,7 +4687,13 @@ void TChartSeries::AddValues(TChartSeries* source)
 {
     TSeriesUpdate update(*this);
     Clear();
-    if (IsValidSourceOf(source)) {
+    if (function_ != nullptr) {
+        if (source != nullptr) {
+            xValues_->SetDateTime(source->xValues_->DateTime());
+            yValues_->SetDateTime(source->yValues_->DateTime());
+        }
+        function_->AddPoints(source);
+    } else if (IsValidSourceOf(source)) {
         for (int t = 0; t < source->Count(); ++t) {
             AddedValue(source, t);
         }
@@ -4471,6 +4762,9 @@ void TChartSeries::Clear()
         OnClearValues(this);
     }
     NotifyValue(veClear, 0);
+    if (function_ != nullptr) {
+        function_->Clear();
+    }
     if (Active() && ParentChart() != nullptr && !ParentChart()->HasState(csDestroying)) {
         Repaint();
     }
@@ -5418,6 +5712,9 @@ void TChartSeries::Assign(TPersistent* source)
         return;
     }
     AssignFormat(series);
+    if (series->function_ != nullptr && function_ == nullptr) {
+        series->function_->SetParentSeries(this);
+    }
     streamedData_ = series->streamedData_;
     if (series->GetDataSource() != nullptr && !streamedData_) {
         RemoveAllLinkedSeries();
@@ -5581,8 +5878,9 @@ TComponent* TChartSeries::GetDataSource() const
 void TChartSeries::SetDataSource(TComponent* component)
 {
     if (component == nullptr) {
-        if (GetDataSource() != nullptr) {
+        if (TComponent* current = GetDataSource()) {
             dataSources_->Clear();
+            InternalRemoveDataSource(current);
         }
         return;
     }
@@ -5603,6 +5901,9 @@ void TChartSeries::InternalSetDataSource(TComponent* component, bool clearList)
     if (dataSources_->IndexOf(component) >= 0) {
         return;
     }
+    if (sourceSeries != nullptr && ParentChart() != nullptr) {
+        ParentChart()->CheckOtherSeries(this, sourceSeries);
+    }
     if (clearList && !HasState(csLoading)) {
         dataSources_->Clear();
     }
@@ -5619,11 +5920,29 @@ void TChartSeries::InternalAddDataSource(TComponent* component)
     streamedData_ = false;
     if (auto* source = dynamic_cast<TChartSeries*>(component)) {
         source->AddLinkedSeries(this);
-    } else {
-        component->FreeNotification(this);
+        return;
+    }
+    component->FreeNotification(this);
+    auto* seriesSource = dynamic_cast<TTeeSeriesSource*>(component);
+    TChartSeries* other = seriesSource != nullptr ? seriesSource->Series() : nullptr;
+    if (other == nullptr || other == this) {
+        return;
+    }
+    // A source feeds one series: it leaves the other one, with it as owner.
+    const bool wasOpen = seriesSource->Active();
+    seriesSource->Close();
+    (void)other->dataSources_->Remove(seriesSource);
+    if (seriesSource->Owner() == other) {
+        other->RemoveComponent(seriesSource);
+        InsertComponent(seriesSource);
+    }
+    seriesSource->SetSeries(this);
+    if (wasOpen) {
+        seriesSource->Open();
     }
 }
 
+// The list has already dropped the component.
 void TChartSeries::InternalRemoveDataSource(TComponent* component)
 {
     if (destroying_ || HasState(csDestroying)) {
@@ -5633,6 +5952,9 @@ void TChartSeries::InternalRemoveDataSource(TComponent* component)
         source->RemoveLinkedSeries(this);
     } else if (component != nullptr) {
         component->RemoveFreeNotification(this);
+        if (ParentChart() != nullptr) {
+            ParentChart()->RemovedDataSource(this, component);
+        }
     }
     CheckDataSource();
 }
@@ -5670,8 +5992,71 @@ void TChartSeries::CheckDataSource()
 void TChartSeries::Notification(TComponent* component, TOperation operation)
 {
     inherited::Notification(component, operation);
-    if (operation == opRemove && dataSources_ != nullptr && dataSources_->IndexOf(component) >= 0) {
+    if (operation != opRemove) {
+        return;
+    }
+    if (function_ != nullptr && component == function_) {
+        ForgetFunction(function_);
+    }
+    if (dataSources_ == nullptr || dataSources_->IndexOf(component) < 0) {
+        return;
+    }
+    // Losing the current source loses them all; a later one goes alone.
+    if (component == GetDataSource()) {
+        dataSources_->Clear();
+        InternalRemoveDataSource(component);
+    } else {
         (void)dataSources_->Remove(component);
+    }
+}
+
+bool TChartSeries::IsValidSeriesSource(TChartSeries* value)
+{
+    return function_ == nullptr || function_->IsValidSource(value);
+}
+
+void TChartSeries::SetFunction(TTeeFunction* function)
+{
+    if (function == function_) {
+        return;
+    }
+    if (function_ != nullptr) {
+        TTeeFunction* old = function_;
+        ForgetFunction(old);
+        delete old;
+    }
+    if (function != nullptr) {
+        if (function->parentSeries_ != nullptr) {
+            function->parentSeries_->ForgetFunction(function);
+        }
+        function_ = function;
+        function->parentSeries_ = this;
+        streamedData_ = false;
+        function->FreeNotification(this);
+    }
+    CheckDataSource();
+}
+
+void TChartSeries::ForgetFunction(TTeeFunction* function)
+{
+    if (function == nullptr || function != function_) {
+        return;
+    }
+    function_ = nullptr;
+    function->parentSeries_ = nullptr;
+    function->RemoveFreeNotification(this);
+}
+
+bool TChartSeries::CanAddRandomPoints() const
+{
+    return TeeRandomAtRunTime || HasState(csDesigning);
+}
+
+void TChartSeries::GetChildren(const TGetChildProc& proc, TComponent* root)
+{
+    inherited::GetChildren(proc, root);
+    if (function_ != nullptr) {
+        proc(function_);
     }
 }
 
@@ -5898,6 +6283,14 @@ void TTeeSeriesSource::SetSeries(TChartSeries* series)
     }
 }
 
+void TTeeSeriesSource::ReleaseSeries()
+{
+    if (series_ != nullptr) {
+        series_->RemoveFreeNotification(this);
+        series_ = nullptr;
+    }
+}
+
 void TTeeSeriesSource::SetActive(bool value)
 {
     if (active_ != value && series_ != nullptr) {
@@ -5957,6 +6350,277 @@ TList& TeeSources()
         gTeeSources = std::make_unique<TList>();
     }
     return *gTeeSources;
+}
+
+// ===== 8c. Series: the form stream ===========================================
+
+namespace {
+
+// The fields of a "Data" block, little-endian whatever the host. Each read
+// answers false when the block ends first.
+class TDataBlockReader {
+public:
+    explicit TDataBlockReader(TStream& stream) : stream_(stream) {}
+
+    bool Bytes(void* buffer, std::int64_t count) { return stream_.Read(buffer, count) == count; }
+    bool Int32(std::int32_t& value)
+    {
+        std::uint8_t bytes[4];
+        if (!Bytes(bytes, 4)) {
+            return false;
+        }
+        value = static_cast<std::int32_t>(ReadLE32(bytes));
+        return true;
+    }
+    bool Double(double& value)
+    {
+        std::uint8_t bytes[8];
+        if (!Bytes(bytes, 8)) {
+            return false;
+        }
+        const std::uint64_t bits = ReadLE64(bytes);
+        std::memcpy(&value, &bits, sizeof value);
+        return true;
+    }
+    bool Position(TSeriesMarkPosition& position)
+    {
+        std::uint8_t bytes[34];
+        if (!Bytes(bytes, sizeof bytes)) {
+            return false;
+        }
+        const auto int32At = [&bytes](int offset) { return static_cast<std::int32_t>(ReadLE32(bytes + offset)); };
+        position.ArrowStart = TPoint{int32At(0), int32At(4)};
+        position.ArrowStartFixed = bytes[8] != 0;
+        position.ArrowEnd = TPoint{int32At(9), int32At(13)};
+        position.Custom = bytes[17] != 0;
+        position.Height = int32At(18);
+        position.LeftTop = TPoint{int32At(22), int32At(26)};
+        position.Width = int32At(30);
+        return true;
+    }
+
+private:
+    TStream& stream_;
+};
+
+// Collects a "Data" block and writes it to the stream in one piece.
+class TDataBlockWriter {
+public:
+    void Byte(std::uint8_t value) { bytes_.push_back(value); }
+    void Int32(std::int32_t value)
+    {
+        const std::size_t at = Grow(4);
+        WriteLE32(bytes_.data() + at, static_cast<std::uint32_t>(value));
+    }
+    void Double(double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        const std::size_t at = Grow(8);
+        WriteLE64(bytes_.data() + at, bits);
+    }
+    void Text(const AnsiString& text, std::size_t length)
+    {
+        bytes_.insert(bytes_.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+    }
+    void Position(const TSeriesMarkPosition& position)
+    {
+        Int32(position.ArrowStart.x);
+        Int32(position.ArrowStart.y);
+        Byte(position.ArrowStartFixed ? 1 : 0);
+        Int32(position.ArrowEnd.x);
+        Int32(position.ArrowEnd.y);
+        Byte(position.Custom ? 1 : 0);
+        Int32(position.Height);
+        Int32(position.LeftTop.x);
+        Int32(position.LeftTop.y);
+        Int32(position.Width);
+    }
+    void WriteTo(TStream& stream) const { stream.WriteBuffer(bytes_.data(), static_cast<std::int64_t>(bytes_.size())); }
+
+private:
+    std::size_t Grow(std::size_t count)
+    {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + count);
+        return at;
+    }
+
+    std::vector<std::uint8_t> bytes_;
+};
+
+enum : unsigned char { kDataXValues = 1, kDataColors = 2, kDataLabels = 4, kDataPositions = 8 };
+
+}  // namespace
+
+void TCustomChartSeries::DefineProperties(TFiler& filer)
+{
+    inherited::DefineProperties(filer);
+    filer.DefineProperty(
+        "Identifier", [this](TReader& reader) { identifier_ = reader.ReadString(); },
+        [this](TWriter& writer) { writer.WriteString(identifier_); }, !identifier_.empty());
+    // Bits 1 .. 32: template, deny change type, deny delete, deny clone,
+    // persistent, hidden data source.
+    filer.DefineProperty(
+        "Style", [this](TReader& reader) { style_ = TChartSeriesStyle::FromBits(reader.ReadInteger() & 0x3F); },
+        [this](TWriter& writer) { writer.WriteInteger(static_cast<std::int64_t>(style_.Bits())); }, !style_.Empty());
+}
+
+void TChartSeries::DefineProperties(TFiler& filer)
+{
+    inherited::DefineProperties(filer);
+    // One source goes as the published DataSource.
+    filer.DefineProperty(
+        "DataSources",
+        [this](TReader& reader) {
+            std::vector<AnsiString> names;
+            reader.ReadListBegin();
+            while (!reader.EndOfList()) {
+                names.push_back(reader.ReadString());
+            }
+            reader.ReadListEnd();
+            SetPendingDataSources(names);
+        },
+        [this](TWriter& writer) {
+            writer.WriteListBegin();
+            for (int t = 0; t < dataSources_->Count(); ++t) {
+                writer.WriteString(dataSources_->Items(t)->Name());
+            }
+            writer.WriteListEnd();
+        },
+        dataSources_->Count() > 1);
+    const int horizIndex = customHorizAxis_ != nullptr ? customHorizAxis_->Index() : -1;
+    filer.DefineProperty(
+        "CustomHorizAxis", [this](TReader& reader) { SetCustomHorizAxis(ReadCustomAxis(reader, "CustomHorizAxis")); },
+        [horizIndex](TWriter& writer) { writer.WriteInteger(horizIndex); }, horizIndex >= 0);
+    const int vertIndex = customVertAxis_ != nullptr ? customVertAxis_->Index() : -1;
+    filer.DefineProperty(
+        "CustomVertAxis", [this](TReader& reader) { SetCustomVertAxis(ReadCustomAxis(reader, "CustomVertAxis")); },
+        [vertIndex](TWriter& writer) { writer.WriteInteger(vertIndex); }, vertIndex >= 0);
+    filer.DefineBinaryProperty(
+        "Data", [this](TStream& stream) { ReadData(stream); }, [this](TStream& stream) { WriteData(stream); },
+        forceDataStore_ || (streamedData_ && !skipDataStore_));
+}
+
+TChartAxis* TChartSeries::ReadCustomAxis(TReader& reader, const char* property)
+{
+    const std::int32_t index = reader.ReadInteger();
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr || index < 0 || index >= chart->CustomAxes().Count()) {
+        throw EReadError(Format("Invalid %s %d", property, index));
+    }
+    return chart->CustomAxes().Items(index);
+}
+
+void TChartSeries::WriteData(TStream& stream)
+{
+    const unsigned char flags = SeriesGuessContents(this);
+    const int count = Count();
+    TDataBlockWriter block;
+    block.Byte(flags);
+    block.Int32(count);
+    for (int t = 0; t < count; ++t) {
+        if (flags & kDataXValues) {
+            block.Double(notMandatory_->Value(t));
+        }
+        block.Double(mandatory_->Value(t));
+        if (flags & kDataColors) {
+            block.Int32(static_cast<std::int32_t>(InternalColor(t)));
+        }
+        if (flags & kDataLabels) {
+            // Only the low byte of a longer label's length fits.
+            const AnsiString label = GetXLabel(t);
+            const std::size_t length = label.size() & 0xFF;
+            block.Byte(static_cast<std::uint8_t>(length));
+            block.Text(label, length);
+        }
+        for (int list = 2; list < valuesList_.Count(); ++list) {
+            block.Double(valuesList_.ValueList(list)->Value(t));
+        }
+        if (flags & kDataPositions) {
+            TSeriesMarksPositions& positions = marks_->Positions();
+            if (positions.Get(t) == nullptr) {
+                TSeriesMarkPosition automatic;
+                marks_->UsePosition(t, automatic);
+            }
+            block.Position(*positions.Get(t));
+        }
+    }
+    block.WriteTo(stream);
+}
+
+void TChartSeries::ReadData(TStream& stream)
+{
+    Clear();
+    TDataBlockReader block(stream);
+    std::uint8_t flags = 0;
+    std::int32_t count = 0;
+    if (block.Bytes(&flags, 1) && block.Int32(count)) {
+        const bool horizontal = mandatory_ != yValues_;
+        TSeriesUpdate update(*this);
+        std::vector<double> further(static_cast<std::size_t>(std::max(0, valuesList_.Count() - 2)));
+        for (std::int32_t t = 0; t < count; ++t) {
+            double x = t;
+            double y = 0;
+            std::int32_t color = static_cast<std::int32_t>(clTeeColor);
+            AnsiString label;
+            TSeriesMarkPosition position;
+            // A point is added only when all of its fields are there.
+            if ((flags & kDataXValues) && !block.Double(x)) {
+                break;
+            }
+            if (!block.Double(y)) {
+                break;
+            }
+            if ((flags & kDataColors) && !block.Int32(color)) {
+                break;
+            }
+            if (flags & kDataLabels) {
+                std::uint8_t length = 0;
+                if (!block.Bytes(&length, 1)) {
+                    break;
+                }
+                label.resize(length);
+                if (length > 0 && !block.Bytes(label.data(), length)) {
+                    break;
+                }
+            }
+            bool complete = true;
+            for (double& value : further) {
+                complete = complete && block.Double(value);
+            }
+            if (!complete || ((flags & kDataPositions) && !block.Position(position))) {
+                break;
+            }
+            if (horizontal) {
+                std::swap(x, y);
+            }
+            for (std::size_t list = 0; list < further.size(); ++list) {
+                valuesList_.ValueList(static_cast<int>(list) + 2)->SetPendingValue(further[list]);
+            }
+            (void)AddXY(x, y, label, static_cast<TColor>(color));
+            if (flags & kDataPositions) {
+                TSeriesMarksPositions& positions = marks_->Positions();
+                positions.Ensure(positions.Count()).Assign(position);
+            }
+        }
+    }
+    streamedData_ = true;
+}
+
+void TChartSeries::PrepareForGallery(bool enabled)
+{
+    FillSampleValues(4);
+    marks_->SetVisible(false);
+    marks_->Font()->SetSize(7);
+    marks_->Callout()->SetLength(4);
+    marks_->SetDrawEvery(2);
+    SetColorEachPoint(true);
+    if (!enabled) {
+        SetSeriesColor(static_cast<TColor>(0xC0C0C0));
+    } else if (ParentChart() != nullptr) {
+        SetSeriesColor(ParentChart()->GetDefaultColor(ParentChart()->SeriesList().IndexOf(this) == 0 ? 0 : 3));
+    }
 }
 
 // ===== 9. Unit-level series routines =========================================
@@ -6019,6 +6683,9 @@ unsigned char SeriesGuessContents(TChartSeries* series)
     if (HasLabels(series)) {
         flags |= 4;
     }
+    if (series->Marks()->Positions().ExistCustom()) {
+        flags |= 8;
+    }
     return flags;
 }
 
@@ -6028,6 +6695,51 @@ AnsiString SeriesNameOrIndex(TChartSeries* series)
         return series->Name();
     }
     return TeeMsg_Series + std::to_string(series->ParentChart()->SeriesList().IndexOf(series) + 1);
+}
+
+void TChartSeries::DrawLegend(int valueIndex, const TRect& rect)
+{
+    if (valueIndex == -1 && ColorEachPoint()) {
+        return;
+    }
+    TCustomAxisPanel* chart = ParentChart();
+    const bool savedRepaint = chart->RepaintEnabled;
+    chart->RepaintEnabled = false;
+    const TColor color = valueIndex == -1 ? SeriesColor() : LegendItemColor(valueIndex);
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->Brush()->SetColor(color);
+    if (color != clNone) {
+        TColor background = chart->LegendColor;
+        TBrushStyle style = Brush()->Style();
+        canvas->AssignVisiblePen(Pen());
+        PrepareLegendCanvas(valueIndex, background, style);
+        if (chart->LegendPen != nullptr) {
+            canvas->AssignVisiblePen(chart->LegendPen);
+        }
+        if (background == clTeeColor) {
+            background = chart->LegendColor;
+            if (background == clTeeColor) {
+                background = chart->Color();
+            }
+        }
+        const TBrushStyle oldStyle = Brush()->Style();
+        TTeePicture* image = Brush()->ImageIfAny();
+        const bool changeStyle = oldStyle != style && (image == nullptr || image->Graphic() == nullptr);
+        if (changeStyle) {
+            Brush()->SetStyle(style);
+        }
+        chart->SetBrushCanvas(color, Brush(), background);
+        DrawLegendShape(valueIndex, rect);
+        if (changeStyle) {
+            Brush()->SetStyle(oldStyle);
+        }
+    }
+    chart->RepaintEnabled = savedRepaint;
+}
+
+void TChartSeries::DrawLegendShape(int, const TRect& rect)
+{
+    ParentChart()->DrawLegendShape(rect);
 }
 
 AnsiString SeriesTitleOrName(TChartSeries* series)

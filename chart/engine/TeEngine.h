@@ -45,7 +45,9 @@ class TChartSeries;
 class TChartAxis;
 class TCustomAxisPanel;
 class TReader;
+class TStream;
 class TStrings;
+class TTeeFunction;
 
 // ===== 1. Exceptions, marker colours and enumerations ======================
 
@@ -76,6 +78,8 @@ inline constexpr char TeeColumnSeparator = '\x06';
 extern int TeeDefaultCapacity;
 // The largest pixel coordinate clamped conversions give, set at start-up.
 extern int TeeMaxPixelPos;
+// Lets series without data get sample values at run time too (off).
+extern bool TeeRandomAtRunTime;
 
 enum TChartListOrder { loNone, loAscending, loDescending };
 const TTypeInfo& EnumTypeInfo(TChartListOrder);
@@ -516,6 +520,9 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     explicit TCustomAxisPanel(TComponent* owner);
     ~TCustomAxisPanel() override;
 
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
     void Assign(TPersistent* source) override;
     void DefineProperties(TFiler& filer) override;
 
@@ -533,6 +540,9 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     virtual void DrawWalls() {}
     // Whether the back of the box at depth z faces away from the viewer.
     [[nodiscard]] virtual bool DrawBackWallAfter(int z);
+    // A legend symbol in the canvas's pen and brush; a brush of the legend's
+    // own colour is outlined again with a clear brush so that it shows.
+    virtual void DrawLegendShape(const TRect& rect);
     virtual void CheckDatasource(TChartSeries* series);
     [[nodiscard]] virtual AnsiString FormattedValueLegend(TChartSeries*, int) { return {}; }
     [[nodiscard]] virtual bool IsFreeSeriesColor(TColor color, bool checkBackground, TChartSeries* series);
@@ -547,6 +557,11 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     [[nodiscard]] TColor GetFreeSeriesColor(bool checkBackground, TChartSeries* series = nullptr);
     // Whether the component may feed the series.
     [[nodiscard]] virtual bool IsValidDataSource(TChartSeries* series, TComponent* component);
+    // Raises ChartException "Circular Series dependences are not allowed"
+    // when `source` is fed, directly or through other series, by `series`.
+    void CheckOtherSeries(TChartSeries* series, TChartSeries* source);
+    // A series source that fed the series lets it go.
+    void RemovedDataSource(TChartSeries* series, TComponent* component);
 
     [[nodiscard]] TChartSeriesList& SeriesList() { return seriesList_; }
     [[nodiscard]] TSeriesGroups* SeriesGroups() { return &seriesList_.Groups(); }
@@ -557,8 +572,24 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     [[nodiscard]] TChartSeries* GetSeries(int index) const { return seriesList_.Items(index); }
     void InternalAddSeries(TChartSeries* series);
     void RemoveSeries(TChartSeries* series);
+    // Swaps two series in the list, their component indices and, when one
+    // group holds both, their places in that group.
+    void ExchangeSeries(int a, int b);
     [[nodiscard]] int CountActiveSeries() const;
     [[nodiscard]] int GetMaxValuesCount() const;
+    // The series' chart becomes this one; the series.
+    TChartSeries* AddSeries(TChartSeries* series);
+    // A new series of `seriesClass`, owned by the panel's owner, added.
+    TChartSeries* AddSeries(TClass seriesClass);
+    void RemoveSeries(int index);
+    // Frees every series of `seriesClass` (all with nullptr).
+    void FreeAllSeries(TClass seriesClass = nullptr);
+    // ExchangeSeries by the series themselves.
+    void ExchangeSeries(TChartSeries* series1, TChartSeries* series2);
+    // Whether any active series is under (x, y); every one is asked.
+    [[nodiscard]] bool CheckMouseSeries(int x, int y);
+    // Streams the series after the inherited children, except internal ones.
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
     // --- Axes ----------------------------------------------------------------
     [[nodiscard]] TChartAxes& AxesList() { return axes_; }
@@ -569,6 +600,17 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     [[nodiscard]] TChartAxis* RightAxis() const { return axes_.Right(); }
     [[nodiscard]] TChartAxis* DepthAxis() const { return axes_.Depth(); }
     [[nodiscard]] TChartAxis* DepthTopAxis() const { return axes_.DepthTop(); }
+    // The published axes, custom axes and paging copy what they are given.
+    void SetBottomAxis(TChartAxis* value);
+    void SetTopAxis(TChartAxis* value);
+    void SetLeftAxis(TChartAxis* value);
+    void SetRightAxis(TChartAxis* value);
+    void SetDepthAxis(TChartAxis* value);
+    void SetDepthTopAxis(TChartAxis* value);
+    [[nodiscard]] TChartCustomAxes* GetCustomAxes() const { return customAxes_.get(); }
+    void SetCustomAxes(TChartCustomAxes* value);
+    [[nodiscard]] TChartPage* GetPages() const { return pages_.get(); }
+    void SetPages(TChartPage* value);
     [[nodiscard]] bool AxisVisible() const { return axisVisible_; }
     void SetAxisVisible(bool value);
     [[nodiscard]] bool AxisBehind() const { return axisBehind_; }
@@ -601,6 +643,8 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     // The chart's own palette; empty: the default palette.
     [[nodiscard]] const std::vector<TColor>& ColorPalette() const { return colorPalette_; }
     void SetColorPalette(std::vector<TColor> value);
+    // Every series without a colour of its own takes a free palette colour.
+    void ColorPaletteChanged();
 
     // --- The current frame -------------------------------------------------------
     // The plot rectangle of the current frame (the panel's chart area).
@@ -626,6 +670,10 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     [[nodiscard]] int Page() const { return pages_->Current(); }
     void SetPage(int value) { pages_->SetCurrent(value); }
     [[nodiscard]] int NumPages() const { return pages_->Count(); }
+    // A document with one page per chart page, FromPage (0: 1) to ToPage
+    // (0: the last), each in the same print rectangle; the current page
+    // comes back afterwards.
+    void PrintPages(int fromPage = 0, int toPage = 0);
 
     // --- Texts -----------------------------------------------------------------------
     // The widest line of a text split at TeeLineSeparator, and its lines.
@@ -637,8 +685,17 @@ class TCustomAxisPanel : public TCustomTeePanelExtended {
     // The widest mark text and point label of the series, for axis labels.
     [[nodiscard]] virtual int MaxMarkWidth();
     [[nodiscard]] virtual int MaxTextWidth();
-    // The title of the index-th series (of the active ones when asked).
+    // The index-th series shown in the legend (of the active ones when
+    // asked); nullptr when there are fewer.
+    [[nodiscard]] TChartSeries* SeriesLegend(int index, bool onlyActive) const;
+    [[nodiscard]] TChartSeries* ActiveSeriesLegend(int index) const { return SeriesLegend(index, true); }
+    // The title (or name) of SeriesLegend(index, onlyActive); empty when none.
     [[nodiscard]] AnsiString SeriesTitleLegend(int index, bool onlyActive);
+
+    // The legend's colour, recorded by the legend drawing for DrawLegendShape.
+    TColor LegendColor = clTeeColor;
+    // The pen series draw their legend symbols with; nullptr: their own.
+    TChartPen* LegendPen = nullptr;
 
     // Stores a differing value and repaints.
     using TCustomTeePanel::SetDoubleProperty;
@@ -662,6 +719,8 @@ protected:
     // One frame, in the fixed order of the drawing pipeline.
     void InternalDraw(const TRect& rect) override;
     void Notification(TComponent* component, TOperation operation) override;
+    // The mouse left: the tools hear cteMouseLeave.
+    void CMMouseLeave(TMessage& message);
 
 private:
     static void Publish(TPublisher<TCustomAxisPanel>& p);
@@ -1248,6 +1307,8 @@ class TCustomChartElement : public TComponent {
     virtual void SetParentChart(TCustomAxisPanel* chart) { parentChart_ = chart; }
     [[nodiscard]] bool ShowInEditor() const { return showInEditor_; }
     void SetShowInEditor(bool value) { showInEditor_ = value; }
+    // Made and used by the library itself: never streamed with the chart.
+    bool InternalUse = false;
 
     // Asks the chart for a repaint.
     void Repaint();
@@ -1286,6 +1347,8 @@ class TCustomChartSeries : public TCustomChartElement {
     explicit TCustomChartSeries(TComponent* owner) : TCustomChartElement(owner) {}
 
     void Assign(TPersistent* source) override;
+    // "Identifier" and "Style", each when not empty.
+    void DefineProperties(TFiler& filer) override;
 
     [[nodiscard]] bool ShowInLegend() const { return showInLegend_; }
     void SetShowInLegend(bool value) { SetBooleanProperty(showInLegend_, value); }
@@ -1437,9 +1500,37 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] TCustomSeriesList& LinkedSeries() { return *linkedSeries_; }
     virtual void CheckDataSource();
     [[nodiscard]] virtual bool IsValidSourceOf(TChartSeries* value) { return value != this; }
-    [[nodiscard]] virtual bool IsValidSeriesSource(TChartSeries*) { return true; }
+    // True unless this series' function refuses the source.
+    [[nodiscard]] virtual bool IsValidSeriesSource(TChartSeries* value);
     [[nodiscard]] TSeriesRecalcOptions RecalcOptions() const { return recalcOptions_; }
     void SetRecalcOptions(TSeriesRecalcOptions value) { recalcOptions_ = value; }
+
+    // --- Function ---
+    [[nodiscard]] TTeeFunction* FunctionType() const { return function_; }
+    [[nodiscard]] bool HasFunction() const { return function_ != nullptr; }
+    // Frees the current function; the new one calculates this series.
+    virtual void SetFunction(TTeeFunction* function);
+    // Drops the function without freeing it (it is going or moving).
+    void ForgetFunction(TTeeFunction* function);
+    // A function over all points adds one point mid-range (else two).
+    [[nodiscard]] bool SingleFunctionPoint() const { return singleFunctionPoint_; }
+    void SetSingleFunctionPoint(bool value) { singleFunctionPoint_ = value; }
+    // Design time, or the engine's run-time switch TeeRandomAtRunTime.
+    [[nodiscard]] bool CanAddRandomPoints() const;
+
+    // --- Form stream ---
+    void DefineProperties(TFiler& filer) override;
+    // The function is written as a child of the series.
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+    // The "Data" block: a flags byte, the point count, then the points.
+    virtual void WriteData(TStream& stream);
+    // Reads a "Data" block written by WriteData; a block that ends early
+    // keeps the points before the first incomplete one.
+    void ReadData(TStream& stream);
+    [[nodiscard]] bool ForceDataStore() const { return forceDataStore_; }
+    void SetForceDataStore(bool value) { forceDataStore_ = value; }
+    [[nodiscard]] bool SkipDataStore() const { return skipDataStore_; }
+    void SetSkipDataStore(bool value) { skipDataStore_ = value; }
 
     // --- Axes ---
     [[nodiscard]] TChartAxis* GetHorizAxis() const { return getHorizAxis_; }
@@ -1533,6 +1624,12 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] virtual int CountLegendItems() const { return Count(); }
     [[nodiscard]] virtual AnsiString LegendString(int legendIndex, TLegendTextStyle style) const;
     [[nodiscard]] virtual TColor LegendItemColor(int legendIndex) { return GetValueColor(legendIndex); }
+    // The legend symbol of a point, or of the whole series for index -1.
+    virtual void DrawLegend(int valueIndex, const TRect& rect);
+    // Series kinds adjust the symbol's pen, background and brush style.
+    virtual void PrepareLegendCanvas(int, TColor&, TBrushStyle&) {}
+    // The chart's plain symbol.
+    virtual void DrawLegendShape(int valueIndex, const TRect& rect);
     [[nodiscard]] int FirstDisplayedIndex() const { return DrawValuesForward() ? firstVisible_ : lastVisible_; }
 
     // --- Mouse ---
@@ -1549,6 +1646,9 @@ class TChartSeries : public TCustomChartSeries {
     void FillSampleValues(int numValues = 0);
     [[nodiscard]] virtual int NumSampleValues() const { return 25; }
     virtual void AddSampleValues(int numValues, bool onlyMandatory = false);
+    // Four sample points and the small look of a gallery entry; silver when
+    // not enabled.
+    virtual void PrepareForGallery(bool enabled);
     [[nodiscard]] int SampleValuesCount() const { return sampleValues_; }
     void SetSampleValuesCount(int value) { sampleValues_ = value; }
     struct TRandomBounds {
@@ -1613,13 +1713,14 @@ class TChartSeries : public TCustomChartSeries {
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    // The custom axis at the streamed index; a read error outside the list.
+    [[nodiscard]] TChartAxis* ReadCustomAxis(TReader& reader, const char* property);
     // The first and last visible index, for the drawing code.
     void SetVisibleIndexes(int first, int last)
     {
         firstVisible_ = first;
         lastVisible_ = last;
     }
-    [[nodiscard]] bool HasFunction() const { return false; }
     // Narrows the depth of the series inside its slot (bars' DepthPercent).
     void SetZRange(int startZ, int endZ)
     {
@@ -1676,6 +1777,10 @@ private:
     TChartAxis* customHorizAxis_ = nullptr;
     TChartAxis* customVertAxis_ = nullptr;
     bool destroying_ = false;
+    TTeeFunction* function_ = nullptr;
+    bool singleFunctionPoint_ = true;
+    bool forceDataStore_ = false;
+    bool skipDataStore_ = false;
 };
 
 // ===== 5b. Tools and series sources ========================================
@@ -1758,6 +1863,8 @@ class TTeeSeriesSource : public TComponent {
     virtual void SetActive(bool value);
     [[nodiscard]] TChartSeries* Series() const { return series_; }
     void SetSeries(TChartSeries* series);
+    // Drops the link to the series without touching it (it let this go).
+    void ReleaseSeries();
     [[nodiscard]] bool KeepData() const { return keepData_; }
     void SetKeepData(bool value) { keepData_ = value; }
     virtual void Close();

@@ -293,6 +293,11 @@ void TTeeCustomShape::DrawRectRotated(TCustomTeePanel* panel, const TRect& rect,
         DrawBevel(canvas, bevel_, r, bevelWidth_, 0);
     }
     if (blend != nullptr) {
+        // Filters of a picture without a graphic work on what shows through.
+        if (picture_ != nullptr && picture_->Graphic() == nullptr && picture_->FiltersIfAny() != nullptr &&
+            picture_->FiltersIfAny()->Count() > 0 && blend->Bitmap() != nullptr) {
+            picture_->FiltersIfAny()->ApplyTo(blend->Bitmap());
+        }
         canvas->EndBlending(blend);
     }
 }

@@ -10,7 +10,8 @@
 //   6. Panel events and listeners
 //   7. The chart panel
 //   8. Zoom settings, back image and the extended panel
-//   9. Unit start-up
+//   9. Printing and export
+//  10. Unit start-up
 #include "chart/engine/TeeProcs.h"
 
 #include <algorithm>
@@ -19,17 +20,24 @@
 #include <cstdint>
 
 #include "chart/engine/TeCanvas.h"
+#include "chart/engine/TeeFilters.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/Reader.h"
 #include "platform/classes/Registry.h"
 #include "platform/classes/Resources.h"
 #include "platform/classes/Writer.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Numeric.h"
+#include "platform/rtl/Stream.h"
 #include "platform/services/Shell.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Control.h"
 #include "platform/vcl/ControlMessages.h"
+#include "platform/vcl/Metafile.h"
+#include "platform/vcl/Printers.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/User.h"
 
@@ -1810,7 +1818,543 @@ void TCustomTeePanelExtended::WritePrintMargins(TWriter& writer)
     writer.WriteListEnd();
 }
 
-// ===== 9. Unit start-up =====================================================
+// ===== 9. Printing and export ===============================================
+
+void TCustomTeePanel::AssignTo(TPersistent* dest)
+{
+    if (dynamic_cast<TGraphic*>(dest) != nullptr || dynamic_cast<TPicture*>(dest) != nullptr) {
+        const std::unique_ptr<TBitmap> bitmap = TeeCreateBitmap();
+        dest->Assign(bitmap.get());
+        return;
+    }
+    TCustomPanelNoCaption::AssignTo(dest);
+}
+
+void TCustomTeePanel::NonBufferDraw(TCanvas* canvas, const TRect& rect)
+{
+    const bool buffered = BufferedDisplay();
+    auto* canvas3D = dynamic_cast<TTeeCanvas3D*>(canvas_.get());
+    if (canvas3D != nullptr) {
+        canvas3D->KeepBuffer = true;
+    }
+    const auto restore = [&] {
+        SetBufferedDisplay(buffered);
+        if (canvas3D != nullptr) {
+            canvas3D->KeepBuffer = false;
+        }
+        Invalidate();
+    };
+    try {
+        SetBufferedDisplay(false);
+        Draw(canvas, rect);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void TCustomTeePanel::DrawToMetaCanvas(TCanvas* canvas, const TRect& rect)
+{
+    canvas_->Metafiling = true;
+    try {
+        NonBufferDraw(canvas, rect);
+    } catch (...) {
+        canvas_->Metafiling = false;
+        throw;
+    }
+    canvas_->Metafiling = false;
+}
+
+std::unique_ptr<TBitmap> TCustomTeePanel::TeeCreateBitmap()
+{
+    return TeeCreateBitmap(Color(), GetRectangle(), pfDevice);
+}
+
+std::unique_ptr<TBitmap> TCustomTeePanel::TeeCreateBitmap(TColor backColor, const TRect& rect, TPixelFormat pixelFormat)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(canvas_->GetSupportsFullRotation() ? pf24bit : pixelFormat);
+    TeeSetBitmapSize(bitmap.get(), std::max(0, static_cast<int>(rect.right - rect.left)),
+                     std::max(0, static_cast<int>(rect.bottom - rect.top)));
+    if (backColor != clWhite) {
+        TCanvas* target = bitmap->Canvas();
+        target->Brush()->SetColor(backColor);
+        target->Brush()->SetStyle(bsSolid);
+        target->FillRect(rect);
+    }
+    NonBufferDraw(bitmap->Canvas(), rect);
+    return bitmap;
+}
+
+std::unique_ptr<TMetafile> TCustomTeePanel::TeeCreateMetafile(bool enhanced, const TRect& rect)
+{
+    auto metafile = std::make_unique<TMetafile>();
+    metafile->SetWidth(std::max(1, static_cast<int>(rect.right - rect.left)));
+    metafile->SetHeight(std::max(1, static_cast<int>(rect.bottom - rect.top)));
+    metafile->SetEnhanced(enhanced);
+    {
+        TMetafileCanvas canvas(metafile.get(), nullptr);
+        DrawToMetaCanvas(&canvas, rect);
+    }
+    return metafile;
+}
+
+void TCustomTeePanel::SaveToBitmapFile(const AnsiString& fileName)
+{
+    SaveToBitmapFile(fileName, GetRectangle());
+}
+
+void TCustomTeePanel::SaveToBitmapFile(const AnsiString& fileName, const TRect& rect)
+{
+    TeeCreateBitmap(clWhite, rect, pfDevice)->SaveToFile(fileName);
+}
+
+void TCustomTeePanel::SaveToMetafile(const AnsiString& fileName)
+{
+    SaveToMetafileRect(false, fileName, GetRectangle());
+}
+
+void TCustomTeePanel::SaveToMetafileEnh(const AnsiString& fileName)
+{
+    SaveToMetafileRect(true, fileName, GetRectangle());
+}
+
+void TCustomTeePanel::SaveToMetafileRect(bool enhanced, const AnsiString& fileName, const TRect& rect)
+{
+    const std::unique_ptr<TMetafile> metafile = TeeCreateMetafile(enhanced, rect);
+    TFileStream stream(fileName, fmCreate);
+    metafile->SaveToStream(stream);
+}
+
+void TCustomTeePanel::CopyToClipboardBitmap()
+{
+    CopyToClipboardBitmap(GetRectangle());
+}
+
+void TCustomTeePanel::CopyToClipboardBitmap(const TRect& rect)
+{
+    Clipboard()->Assign(TeeCreateBitmap(clWhite, rect, pfDevice).get());
+}
+
+void TCustomTeePanel::CopyToClipboardMetafile(bool enhanced)
+{
+    CopyToClipboardMetafile(enhanced, GetRectangle());
+}
+
+void TCustomTeePanel::CopyToClipboardMetafile(bool enhanced, const TRect& rect)
+{
+    Clipboard()->Assign(TeeCreateMetafile(enhanced, rect).get());
+}
+
+void TCustomTeePanel::Print()
+{
+    PrintRect(ChartPrintRect());
+}
+
+void TCustomTeePanel::PrintPortrait()
+{
+    PrintOrientation(poPortrait);
+}
+
+void TCustomTeePanel::PrintLandscape()
+{
+    PrintOrientation(poLandscape);
+}
+
+void TCustomTeePanel::PrintOrientation(TPrinterOrientation orientation)
+{
+    TPrinter* printer = Printer();
+    const TPrinterOrientation saved = printer->Orientation();
+    printer->SetOrientation(orientation);
+    try {
+        Print();
+    } catch (...) {
+        printer->SetOrientation(saved);
+        throw;
+    }
+    printer->SetOrientation(saved);
+}
+
+void TCustomTeePanel::PrintRect(const TRect& rect)
+{
+    TPrinter* printer = Printer();
+    if (!Name().empty()) {
+        printer->Title = Name();
+    }
+    printer->BeginDoc();
+    try {
+        PrintPartial(rect);
+        printer->EndDoc();
+    } catch (...) {
+        // EndDoc may have failed after closing the job itself.
+        if (printer->Printing()) {
+            printer->Abort();
+        }
+        if (printer->Printing()) {
+            printer->EndDoc();
+        }
+        throw;
+    }
+}
+
+void TCustomTeePanel::PrintPartial(const TRect& rect)
+{
+    PrintPartialCanvas(Printer()->Canvas(), rect);
+}
+
+void TCustomTeePanel::CalcMetaBounds(TRect& rect, const TRect& chartRect, int& windowWidth, int& windowHeight,
+                                     int& viewWidth, int& viewHeight)
+{
+    viewWidth = rect.right - rect.left;
+    viewHeight = rect.bottom - rect.top;
+    const int chartWidth = chartRect.right - chartRect.left;
+    const int chartHeight = chartRect.bottom - chartRect.top;
+    windowWidth = chartWidth - MulDiv(chartWidth, printScalePercent_, 100);
+    windowHeight = chartHeight - MulDiv(chartHeight, printScalePercent_, 100);
+    // An empty view keeps its coordinates (MulDiv would answer -1).
+    if (viewWidth != 0) {
+        rect.left = MulDiv(rect.left, windowWidth, viewWidth);
+        rect.right = MulDiv(rect.right, windowWidth, viewWidth);
+    }
+    if (viewHeight != 0) {
+        rect.top = MulDiv(rect.top, windowHeight, viewHeight);
+        rect.bottom = MulDiv(rect.bottom, windowHeight, viewHeight);
+    }
+}
+
+void TCustomTeePanel::PrintPartialCanvas(TCanvas* canvas, const TRect& rect)
+{
+    TRect r = OrientRectangle(rect);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int viewWidth = 0;
+    int viewHeight = 0;
+    CalcMetaBounds(r, GetRectangle(), windowWidth, windowHeight, viewWidth, viewHeight);
+    const HDC dc = canvas->Handle();
+    const int savedMode = SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetWindowExtEx(dc, windowWidth, windowHeight, nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetViewportExtEx(dc, viewWidth, viewHeight, nullptr);
+    const auto restore = [&] {
+        Printing = false;
+        SetMapMode(dc, savedMode != 0 ? savedMode : MM_TEXT);
+    };
+    Printing = true;
+    try {
+        const bool clip = CanClip();
+        if (clip) {
+            ClipCanvas(canvas, r);
+        }
+        if (OnBeforePrint) {
+            OnBeforePrint(this, canvas, r);
+        }
+        DrawToMetaCanvas(canvas, r);
+        if (clip) {
+            UnClipCanvas(canvas);
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+TRect TCustomTeePanel::ChartPrintRect()
+{
+    if (printProportional_) {
+        printMargins_ = CalcProportionalMargins();
+    }
+    TPrinter* printer = Printer();
+    const int pageWidth = printer->PageWidth();
+    const int pageHeight = printer->PageHeight();
+    const auto part = [](int side, int percent) { return RoundToInt(side * percent / 100.0); };
+    return TRect{part(pageWidth, printMargins_.left), part(pageHeight, printMargins_.top),
+                 pageWidth - part(pageWidth, printMargins_.right), pageHeight - part(pageHeight, printMargins_.bottom)};
+}
+
+TRect TCustomTeePanel::CalcProportionalMargins()
+{
+    const TRect panel = GetRectangle();
+    const double w = panel.right - panel.left;
+    const double h = panel.bottom - panel.top;
+    // A panel without area has no aspect ratio to keep.
+    if (w <= 0 || h <= 0) {
+        return TRect{15, 15, 15, 15};
+    }
+    double pageWidth = 0;
+    double pageHeight = 0;
+    double aspect = 1.0;
+    try {
+        TPrinter* printer = Printer();
+        pageWidth = printer->PageWidth();
+        pageHeight = printer->PageHeight();
+        const HDC dc = printer->Canvas()->Handle();
+        const int ppiY = GetDeviceCaps(dc, LOGPIXELSY);
+        aspect = ppiY != 0 ? static_cast<double>(GetDeviceCaps(dc, LOGPIXELSX)) / ppiY : 1.0;
+    } catch (const Exception&) {
+        pageWidth = GetSystemMetrics(SM_CXSCREEN);
+        pageHeight = GetSystemMetrics(SM_CYSCREEN);
+        aspect = 1.0;
+    }
+    const auto margin = [aspect](double longSide, double shortSide, double ratio) {
+        if (shortSide <= 0) {
+            return 15;
+        }
+        return static_cast<int>(
+            RoundToInt(100.0 * (shortSide - (longSide - 0.3 * longSide) * ratio * aspect) / shortSide) / 2);
+    };
+    if (w > h) {
+        const int t = margin(pageWidth, pageHeight, h / w);
+        return TRect{15, t, 15, t};
+    }
+    const int t = margin(pageHeight, pageWidth, w / h);
+    return TRect{t, 15, t, 15};
+}
+
+// --- Text exporters ------------------------------------------------------------
+
+void TTeeExportData::CopyToClipboard()
+{
+    Clipboard()->SetAsText(AsString());
+}
+
+void TTeeExportData::SaveToFile(const AnsiString& fileName)
+{
+    TFileStream stream(fileName, fmCreate);
+    SaveToStream(stream);
+}
+
+void TTeeExportData::SaveToStream(TStream& stream)
+{
+    const AnsiString text = AsString();
+    if (!text.empty()) {
+        stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    }
+}
+
+int TStringsStack::Push(const AnsiString& text)
+{
+    return Add(text);
+}
+
+AnsiString TStringsStack::Pop()
+{
+    if (Count() == 0) {
+        return {};
+    }
+    AnsiString last = Strings(Count() - 1);
+    Delete(Count() - 1);
+    return last;
+}
+
+AnsiString TeeDefaultXMLEncoding()
+{
+    constexpr int langJapanese = 0x11;
+    return FormatSettings().PrimaryLanguage == langJapanese ? "shift_jis" : "ISO-8859-1";
+}
+
+// --- Component text as XML -------------------------------------------------------
+
+namespace {
+
+// An attribute value: the markup characters become entities.
+AnsiString XmlAttribute(std::string_view text)
+{
+    AnsiString result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': result += "&amp;"; break;
+        case '<': result += "&lt;"; break;
+        case '>': result += "&gt;"; break;
+        case '"': result += "&quot;"; break;
+        default: result += c; break;
+        }
+    }
+    return result;
+}
+
+// One conversion: the input lines, the output lines and the open elements.
+class TTextToXML {
+public:
+    explicit TTextToXML(const TStrings& input) : input_(input) {}
+
+    void Run(bool xmlHeader)
+    {
+        if (xmlHeader) {
+            output_.Add("<?xml version=\"1.0\" encoding=\"" + TeeDefaultXMLEncoding() + "\"?>");
+        }
+        while (line_ < input_.Count()) {
+            const AnsiString text = Trim(input_.Strings(line_));
+            if (UpperCase(std::string_view(text).substr(0, 6)) == "OBJECT") {
+                Object(text);
+            } else if (text.find('=') != AnsiString::npos) {
+                Property(text);
+            } else if (UpperCase(text) == "END" && objects_.Count() > 0) {
+                CloseSubElements(0);
+                indent_ -= 2;
+                Write("</" + objects_.Pop() + ">");
+                ++line_;
+            } else {
+                throw EAssertionFailed("Wrong DFM format: " + text, "TeeProcs");
+            }
+        }
+    }
+
+    [[nodiscard]] const TStringList& Output() const { return output_; }
+
+private:
+    void Write(const AnsiString& text) { output_.Add(AnsiString(static_cast<std::size_t>(indent_), ' ') + text); }
+
+    [[nodiscard]] AnsiString NextLine() const
+    {
+        return line_ + 1 < input_.Count() ? UpperCase(Trim(input_.Strings(line_ + 1))) : AnsiString();
+    }
+
+    void Object(const AnsiString& text)
+    {
+        const std::string_view header = std::string_view(text).substr(6);
+        const std::size_t colon = header.find(':');
+        AnsiString element;
+        if (colon == std::string_view::npos) {
+            element = Trim(header);
+        } else {
+            const AnsiString name = Trim(header.substr(0, colon));
+            element = Trim(header.substr(colon + 1)) + " Name=\"" + XmlAttribute(name) + "\"";
+        }
+        if (NextLine() == "END") {
+            Write("<" + element + "/>");
+            line_ += 2;
+            return;
+        }
+        Write("<" + element + ">");
+        objects_.Push(element.substr(0, element.find(' ')));
+        indent_ += 2;
+        ++line_;
+    }
+
+    // Closes the open sub-elements from `depth` on, deepest first.
+    void CloseSubElements(int depth)
+    {
+        while (subElements_.Count() > depth) {
+            indent_ -= 2;
+            Write("</" + subElements_.Pop() + ">");
+        }
+    }
+
+    void Property(const AnsiString& text)
+    {
+        const std::size_t equals = text.find('=');
+        const AnsiString name = Trim(std::string_view(text).substr(0, equals));
+        const AnsiString value = Trim(std::string_view(text).substr(equals + 1));
+        // Each dotted leading part of the name is a sub-element.
+        std::size_t start = 0;
+        int depth = 0;
+        for (std::size_t dot = name.find('.'); dot != AnsiString::npos; dot = name.find('.', start)) {
+            const AnsiString part = name.substr(start, dot - start);
+            if (depth >= subElements_.Count() || subElements_.Strings(depth) != part) {
+                CloseSubElements(depth);
+                Write("<" + part + ">");
+                subElements_.Push(part);
+                indent_ += 2;
+            }
+            ++depth;
+            start = dot + 1;
+        }
+        CloseSubElements(depth);
+        const AnsiString property = name.substr(start);
+        ++line_;
+        if (value == "(" || value == "{") {
+            Write("<" + property + ">");
+            indent_ += 2;
+            while (line_ < input_.Count()) {
+                AnsiString item = Trim(input_.Strings(line_++));
+                const bool last = !item.empty() && (item.back() == ')' || item.back() == '}');
+                if (last) {
+                    item.pop_back();
+                }
+                Write("<String value=\"" + XmlAttribute(item) + "\"/>");
+                if (last) {
+                    break;
+                }
+            }
+            indent_ -= 2;
+            Write("</" + property + ">");
+        } else if (value == "<") {
+            Write("<" + property + ">");
+            indent_ += 2;
+            Collection();
+            indent_ -= 2;
+            Write("</" + property + ">");
+        } else {
+            Write("<" + property + " value=\"" + XmlAttribute(value) + "\"/>");
+        }
+    }
+
+    // The lines of a collection up to "end>", which also ends its last item.
+    void Collection()
+    {
+        TStringsStack items;
+        while (line_ < input_.Count()) {
+            const AnsiString text = Trim(input_.Strings(line_++));
+            const AnsiString upper = UpperCase(text);
+            if (upper == "END>") {
+                break;
+            }
+            const std::size_t equals = text.find('=');
+            if (equals != AnsiString::npos) {
+                Write("<" + Trim(std::string_view(text).substr(0, equals)) + " value=\"" +
+                      XmlAttribute(Trim(std::string_view(text).substr(equals + 1))) + "\"/>");
+            } else if (upper == "END") {
+                if (items.Count() > 0) {
+                    indent_ -= 2;
+                    Write("</" + items.Pop() + ">");
+                }
+            } else {
+                Write("<" + text + ">");
+                items.Push(text);
+                indent_ += 2;
+            }
+        }
+        while (items.Count() > 0) {
+            indent_ -= 2;
+            Write("</" + items.Pop() + ">");
+        }
+    }
+
+    const TStrings& input_;
+    TStringList output_;
+    TStringsStack objects_;
+    TStringsStack subElements_;
+    int line_ = 0;
+    int indent_ = 0;
+};
+
+}  // namespace
+
+void ConvertTextToXML(TStream& stream, bool xmlHeader)
+{
+    TStringList input;
+    stream.SetPosition(0);
+    input.LoadFromStream(stream);
+    TTextToXML conversion(input);
+    conversion.Run(xmlHeader);
+    stream.SetPosition(0);
+    conversion.Output().SaveToStream(stream);
+    stream.SetSize(stream.Position());
+}
+
+std::unique_ptr<TBitmap> TeeAntiAlias(TCustomTeePanel* panel, bool)
+{
+    std::unique_ptr<TBitmap> bitmap = panel->TeeCreateBitmap(panel->Color(), panel->ClientRect(), pf24bit);
+    TSoftenFilter soften;
+    soften.TTeeFilter::Apply(bitmap.get());
+    return bitmap;
+}
+
+// ===== 10. Unit start-up ====================================================
 
 namespace {
 

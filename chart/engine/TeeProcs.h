@@ -17,7 +17,8 @@
 //   6. Panel events and listeners
 //   7. The chart panel (TCustomPanelNoCaption, TCustomTeePanel)
 //   8. Zoom settings, back image and the extended panel
-//   9. Unit start-up
+//   9. Export helpers: text exporters, component text as XML, antialiasing
+//  10. Unit start-up
 #pragma once
 
 #include <memory>
@@ -30,12 +31,17 @@
 #include "platform/classes/Interface.h"
 #include "platform/gdi/WinTypes.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Control.h"
 #include "platform/vcl/Panel.h"
+#include "platform/vcl/Printers.h"
 
 class TBitmap;
 class TComponent;
+class TMetafile;
+class TStream;
 class TControl;
 class TObject;
 
@@ -432,7 +438,63 @@ class TCustomTeePanel : public TCustomPanelNoCaption {
 
     TTeePrintEvent OnBeforePrint;
 
+    // --- Export and printing ---------------------------------------------------------
+    // Every export draws through Draw(canvas, rect) with the off-screen buffer
+    // off; the screen's bitmap survives it and is marked dirty afterwards.
+    // Draw(canvas, rect) unbuffered; BufferedDisplay comes back (also after
+    // an exception), then Invalidate.
+    void NonBufferDraw(TCanvas* canvas, const TRect& rect);
+    // NonBufferDraw with the canvas marked as drawing into a metafile.
+    void DrawToMetaCanvas(TCanvas* canvas, const TRect& rect);
+    // The whole panel in a new bitmap on the panel's colour.
+    [[nodiscard]] std::unique_ptr<TBitmap> TeeCreateBitmap();
+    // A new bitmap of the size of `rect` (24 bits on a full-rotation canvas,
+    // else `pixelFormat`), filled with `backColor` unless it is white, with
+    // the panel drawn into `rect`.
+    [[nodiscard]] std::unique_ptr<TBitmap> TeeCreateBitmap(TColor backColor, const TRect& rect,
+                                                           TPixelFormat pixelFormat);
+    // A metafile of at least 1 x 1 holding the panel drawn into `rect`.
+    [[nodiscard]] std::unique_ptr<TMetafile> TeeCreateMetafile(bool enhanced, const TRect& rect);
+    // The platform bitmap format, on white, of the whole panel or `rect`.
+    void SaveToBitmapFile(const AnsiString& fileName);
+    void SaveToBitmapFile(const AnsiString& fileName, const TRect& rect);
+    void SaveToMetafile(const AnsiString& fileName);
+    void SaveToMetafileEnh(const AnsiString& fileName);
+    void SaveToMetafileRect(bool enhanced, const AnsiString& fileName, const TRect& rect);
+    void CopyToClipboardBitmap();
+    void CopyToClipboardBitmap(const TRect& rect);
+    void CopyToClipboardMetafile(bool enhanced);
+    void CopyToClipboardMetafile(bool enhanced, const TRect& rect);
+
+    // A document of one page with the panel in ChartPrintRect.
+    void Print();
+    void PrintPortrait();
+    void PrintLandscape();
+    // Print in `orientation`; the printer's own comes back afterwards.
+    void PrintOrientation(TPrinterOrientation orientation);
+    // A document of one page with the panel in `rect` (printer pixels), the
+    // job titled by the panel's name. On an error the job is aborted and the
+    // error goes on to the caller.
+    void PrintRect(const TRect& rect);
+    // The panel onto the printer's current page, no document begun or ended.
+    void PrintPartial(const TRect& rect);
+    // The panel onto `canvas` at `rect`, scaled through an anisotropic
+    // mapping (PrintScalePercent enlarges it), Printing set meanwhile.
+    void PrintPartialCanvas(TCanvas* canvas, const TRect& rect);
+    // The page inside PrintMargins, in printer pixels; with PrintProportional
+    // the margins are first recomputed (and stored).
+    [[nodiscard]] TRect ChartPrintRect();
+    // Margins in percent that keep the panel's aspect ratio on the page: 15
+    // on the long side, equal ones on the short side.
+    [[nodiscard]] TRect CalcProportionalMargins();
+    // `rect` in logical units of a window (the panel less PrintScalePercent)
+    // shown in a viewport of the rectangle's size.
+    void CalcMetaBounds(TRect& rect, const TRect& chartRect, int& windowWidth, int& windowHeight, int& viewWidth,
+                        int& viewHeight);
+
 protected:
+    // A picture or graphic gets the panel as a bitmap.
+    void AssignTo(TPersistent* dest) override;
     // Draws the chart itself; given the whole panel rectangle. Empty here.
     virtual void InternalDraw(const TRect& rect);
     void Paint() override;
@@ -718,7 +780,44 @@ private:
     std::unique_ptr<TBackImage> backImage_;
 };
 
-// ===== 9. Unit start-up =====================================================
+// ===== 9. Export helpers: text exporters, component text as XML, antialiasing
+
+// The base of the text exporters: AsString is their text.
+class TTeeExportData : public TPersistent {
+    MG_CLASS(TTeeExportData, TPersistent)
+
+    [[nodiscard]] virtual AnsiString AsString() { return {}; }
+    // The clipboard's text becomes AsString.
+    virtual void CopyToClipboard();
+    // The bytes of AsString, no terminator or length.
+    virtual void SaveToFile(const AnsiString& fileName);
+    virtual void SaveToStream(TStream& stream);
+};
+
+// A string list used as a stack.
+class TStringsStack : public TStringList {
+public:
+    // Appends; the new index.
+    int Push(const AnsiString& text);
+    // The last string, removed; empty when there is none.
+    AnsiString Pop();
+};
+
+// "shift_jis" for a Japanese system (primary language 17), else "ISO-8859-1".
+[[nodiscard]] AnsiString TeeDefaultXMLEncoding();
+
+// Rewrites `stream`, the text form of a component stream, as XML, from
+// position 0; the stream ends where the XML ends. A line it does not know
+// raises EAssertionFailed "Wrong DFM format: " and the line, leaving the
+// stream as it was.
+void ConvertTextToXML(TStream& stream, bool xmlHeader);
+
+class TCustomTeePanel;
+// The panel's client rectangle in a new 24-bit bitmap on the panel's colour,
+// softened. `flag` has no effect.
+[[nodiscard]] std::unique_ptr<TBitmap> TeeAntiAlias(TCustomTeePanel* panel, bool flag = true);
+
+// ===== 10. Unit start-up ====================================================
 
 // The screen cursor number of the chart's hand, loaded from the cursor
 // resource "TEE_CURSOR_HAND".

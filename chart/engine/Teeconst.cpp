@@ -329,6 +329,8 @@ AnsiString TeeMsg_ThemeGrayScale;
 AnsiString TeeMsg_ThemeOpera;
 AnsiString TeeMsg_ThemeWarm;
 AnsiString TeeMsg_ThemeCool;
+AnsiString TeeMsg_GridBandTool;
+AnsiString TeeMsg_GridBandDesc;
 AnsiString TeeMsg_MenuFilters;
 AnsiString TeeMsg_CrossTab;
 
@@ -663,6 +665,10 @@ const TTextEntry kEnglish[] = {
     {&TeeMsg_ThemeOpera, "Browser"},
     {&TeeMsg_ThemeWarm, "Warm"},
     {&TeeMsg_ThemeCool, "Cool"},
+    {&TeeMsg_GridBandTool, "Grid Band"},
+    {&TeeMsg_GridBandDesc,
+     "Grid Band tool, use it to display a coloured rectangles (bands) at the grid lines of the specified axis and "
+     "position."},
     {&TeeMsg_MenuFilters, "Filters"},
     {&TeeMsg_CrossTab, "CrossTab"},
 };

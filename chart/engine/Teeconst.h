@@ -352,5 +352,7 @@ extern AnsiString TeeMsg_ThemeGrayScale;
 extern AnsiString TeeMsg_ThemeOpera;
 extern AnsiString TeeMsg_ThemeWarm;
 extern AnsiString TeeMsg_ThemeCool;
+extern AnsiString TeeMsg_GridBandTool;
+extern AnsiString TeeMsg_GridBandDesc;
 extern AnsiString TeeMsg_MenuFilters;
 extern AnsiString TeeMsg_CrossTab;

@@ -20,11 +20,45 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/NumericField.h"
 #include "platform/db/ObjectField.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+namespace {
+
+// Six numbers of a date text: year, month, day (year first, or day first
+// when the year comes last) and hour, minute, second. False when the text
+// holds no valid date and time.
+bool DateTimeOfText(const char* text, TDateTime& value)
+{
+    int numbers[6] = {0, 0, 0, 0, 0, 0};
+    int digits[6] = {0, 0, 0, 0, 0, 0};
+    int count = 0;
+    for (const char* p = text; *p != 0 && count < 6;) {
+        if (*p < '0' || *p > '9') {
+            ++p;
+            continue;
+        }
+        while (*p >= '0' && *p <= '9' && digits[count] < 9) {
+            numbers[count] = numbers[count] * 10 + (*p - '0');
+            ++digits[count];
+            ++p;
+        }
+        ++count;
+    }
+    if (count < 3)
+        return false;
+    const bool yearFirst = digits[0] > 2;
+    const int year = yearFirst ? numbers[0] : numbers[2];
+    const int day = yearFirst ? numbers[2] : numbers[0];
+    return TryEncodeDateTime(year, numbers[1], day, numbers[3], numbers[4], numbers[5], 0, value);
+}
+
+}  // namespace
 
 namespace {
 
@@ -628,6 +662,21 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer)
     // Whether there is a value first, asked once: a null field delivers
     // nothing (the store would still hand out an object field's reference).
     bool isBlank = data->GetNull(field->FieldNo(), recBuf);
+    if (field->DataType() == ftDateTime && (desc.DataType == dcString || desc.DataType == dcExtString)) {
+        // A date text: null unless it makes a date, also when only asked
+        // whether there is a value.
+        if (isBlank)
+            return false;
+        std::vector<char> text(
+            static_cast<size_t>(std::max({static_cast<int>(desc.Size), static_cast<int>(desc.Length), 64})) + 1, '\0');
+        data->GetPresentField(desc, recBuf, text.data(), static_cast<int32_t>(text.size()), isBlank);
+        TDateTime value = 0;
+        if (isBlank || !DateTimeOfText(text.data(), value))
+            return false;
+        if (buffer)
+            DataConvert(field, &value, buffer, true);
+        return true;
+    }
     if (isBlank || !buffer)
         return !isBlank;
     if (desc.DataType == dcInt8 && !desc.HasParent() && desc.Size == 1) {
@@ -642,6 +691,13 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer)
         return true;
     data->GetPresentField(desc, recBuf, buffer, field->DataSize(), isBlank);
     return !isBlank;
+}
+
+void TMemDataSet::CheckFieldCompatibility(TField* field, TFieldDef* fieldDef)
+{
+    if (field->DataType() == ftDateTime && (fieldDef->DataType() == ftString || fieldDef->DataType() == ftFixedChar))
+        return;
+    TDataSet::CheckFieldCompatibility(field, fieldDef);
 }
 
 void TMemDataSet::SetFieldData(TField* field, const void* buffer)

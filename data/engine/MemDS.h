@@ -107,6 +107,11 @@ class TMemDataSet : public TDataSet {
     void SetFieldData(TField* field, const void* buffer) override;
     using TDataSet::SetFieldData;
     void DataConvert(TField* field, const void* source, void* dest, bool toNative) override;
+    // Beside the matching types, a date-time field may stand on an 8-bit
+    // text column (a server that keeps its dates as text): it reads the
+    // column's "Y-M-D h:m:s" or "D/M/Y h:m:s" text as its date and time, and
+    // a text that makes no date as null.
+    void CheckFieldCompatibility(TField* field, TFieldDef* fieldDef) override;
     [[nodiscard]] Variant GetStateFieldValue(TDataSetState state, TField* field) override;
     // The buffer the state reads and writes, or none.
     bool GetActiveRecBuf(TRecordBuffer& recBuf);

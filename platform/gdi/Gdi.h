@@ -394,9 +394,12 @@ BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
 [[nodiscard]] int GetDeviceCaps(HDC dc, int index);
 
 // The fixed classic colour scheme; SetSysColors changes it for tests and
-// settings dialogs.
+// settings dialogs, then calls the change hook (the window system installs
+// one that sends WM_SYSCOLORCHANGE to every top-level window).
 [[nodiscard]] DWORD GetSysColor(int index);
 BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors);
+using TSysColorsChangedHook = void (*)();
+void SetSysColorsChangedHook(TSysColorsChangedHook hook);
 // A TColor to RGB: 0x80000000 | index gives the system colour, anything else
 // keeps its low 24 bits (so clNone and the default-colour marker never reach
 // the rasteriser unmasked).

@@ -244,31 +244,40 @@ void TRecordingPrinter::Event(std::string text)
     Events.push_back(std::move(text));
 }
 
+bool TRecordingPrinter::Fails(const std::string& name)
+{
+    if (FailAt != name) {
+        return false;
+    }
+    FailAt.clear();
+    return true;
+}
+
 bool TRecordingPrinter::BeginDocument(const std::string& title, const std::string&)
 {
     Title = title;
     Pages = 0;
     Event("StartDoc " + title);
-    return true;
+    return !Fails("StartDoc");
 }
 
 bool TRecordingPrinter::BeginPage(const TPrinterSetup&, const TPageGeometry&, TSurfaceView&)
 {
     ++Pages;
     Event("StartPage");
-    return true;
+    return !Fails("StartPage");
 }
 
 bool TRecordingPrinter::EndPage()
 {
     Event("EndPage");
-    return true;
+    return !Fails("EndPage");
 }
 
 bool TRecordingPrinter::EndDocument()
 {
     Event("EndDoc");
-    return true;
+    return !Fails("EndDoc");
 }
 
 void TRecordingPrinter::AbortDocument()

@@ -114,9 +114,15 @@ public:
     TGdiRecording Log{true};
     std::string Title;
     int Pages = 0;
+    // The next document step ("StartDoc", "StartPage", "EndPage" or
+    // "EndDoc") that fails, as a printer out of paper would; it is still
+    // logged, and FailAt is cleared. Empty: nothing fails.
+    std::string FailAt;
 
 private:
     void Event(std::string text);
+    // Whether the step `name` is the one to fail (and forgets it then).
+    [[nodiscard]] bool Fails(const std::string& name);
 };
 
 // The printer of the program; nullptr (the default) means none.

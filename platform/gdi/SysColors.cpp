@@ -61,6 +61,21 @@ DWORD GetSysColor(int index)
     return Scheme()[static_cast<std::size_t>(index)];
 }
 
+namespace {
+
+TSysColorsChangedHook& ChangedHook()
+{
+    static TSysColorsChangedHook hook = nullptr;
+    return hook;
+}
+
+}  // namespace
+
+void SetSysColorsChangedHook(TSysColorsChangedHook hook)
+{
+    ChangedHook() = hook;
+}
+
 BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors)
 {
     if (count < 0 || (count > 0 && (indexes == nullptr || colors == nullptr)))
@@ -68,6 +83,8 @@ BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors)
     for (int i = 0; i < count; ++i)
         if (indexes[i] >= 0 && indexes[i] < SYS_COLOR_COUNT)
             Scheme()[static_cast<std::size_t>(indexes[i])] = colors[i] & 0x00FFFFFF;
+    if (count > 0 && ChangedHook() != nullptr)
+        ChangedHook()();
     return TRUE;
 }
 

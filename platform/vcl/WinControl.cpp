@@ -1132,6 +1132,17 @@ void TWinControl::CMDialogChar(TMessage& message)
     Broadcast(message);
 }
 
+void TWinControl::WMSysColorChange(TMessage& message)
+{
+    Perform(CM_SYSCOLORCHANGE, 0, 0);
+    message.Result = 0;
+}
+
+void TWinControl::CMSysColorChange(TMessage& message)
+{
+    Broadcast(message);
+}
+
 // ===== Mouse routing =======================================================
 
 bool TWinControl::RouteMouseMessage(TMessage& message)
@@ -1266,6 +1277,8 @@ const TMessageMap& TWinControl::MessageMap()
                                      OnMessage<&TWinControl::CMBorderChanged>(CM_BORDERCHANGED),
                                      OnMessage<&TWinControl::CMDialogKey>(CM_DIALOGKEY),
                                      OnMessage<&TWinControl::CMDialogChar>(CM_DIALOGCHAR),
+                                     OnMessage<&TWinControl::WMSysColorChange>(WM_SYSCOLORCHANGE),
+                                     OnMessage<&TWinControl::CMSysColorChange>(CM_SYSCOLORCHANGE),
                                      OnMessage<&TWinControl::CMEnter>(CM_ENTER),
                                      OnMessage<&TWinControl::CMExit>(CM_EXIT),
                                      OnMessage<&TWinControl::CMFocusChanged>(CM_FOCUSCHANGED),

@@ -258,6 +258,10 @@ protected:
     void CMBorderChanged(TMessage& message);
     void CMDialogKey(TMessage& message);
     void CMDialogChar(TMessage& message);
+    // A top-level window hears of new system colours; its controls then
+    // get CM_SYSCOLORCHANGE, passed down to theirs.
+    void WMSysColorChange(TMessage& message);
+    void CMSysColorChange(TMessage& message);
     void CMEnter(TMessage& message);
     void CMExit(TMessage& message);
     void CMFocusChanged(TMessage& message);

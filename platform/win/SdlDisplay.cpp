@@ -557,6 +557,42 @@ private:
         SDL_FreeSurface(mask);
     }
 
+public:
+    bool QueueMouse(HWND window, TSdlMouseInput kind, int x, int y, int value)
+    {
+        auto it = windows_.find(window);
+        if (it == windows_.end() || it->second.window == nullptr)
+            return false;
+        const Uint32 id = SDL_GetWindowID(it->second.window);
+        SDL_Event e{};
+        switch (kind) {
+        case TSdlMouseInput::Move:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = id;
+            e.motion.x = x;
+            e.motion.y = y;
+            break;
+        case TSdlMouseInput::Down:
+        case TSdlMouseInput::Up:
+            e.type = kind == TSdlMouseInput::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = id;
+            e.button.button = static_cast<Uint8>(value);
+            e.button.state = kind == TSdlMouseInput::Down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+            break;
+        case TSdlMouseInput::Wheel:
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.windowID = id;
+            e.wheel.y = value;
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            break;
+        }
+        return SDL_PushEvent(&e) == 1;
+    }
+
+private:
     HWND WindowOf(Uint32 id) const
     {
         auto it = byId_.find(id);
@@ -639,6 +675,12 @@ private:
 };
 
 }  // namespace
+
+bool SdlQueueMouse(TDisplay& display, HWND window, TSdlMouseInput kind, int x, int y, int value)
+{
+    auto* sdl = dynamic_cast<TSdlDisplay*>(&display);
+    return sdl != nullptr && sdl->QueueMouse(window, kind, x, y, value);
+}
 
 std::unique_ptr<TDisplay> CreateSdlDisplay(std::string* error)
 {

@@ -13,3 +13,12 @@
 
 // nullptr (with the reason in `error`) when SDL2 cannot open a video display.
 [[nodiscard]] std::unique_ptr<TDisplay> CreateSdlDisplay(std::string* error = nullptr);
+
+// Input for tests: queues an SDL mouse event on the SDL window of the shown
+// top-level `window`, as the pointer would make it, for the next pump: a move
+// to (x, y) of the window, a press or release of `value` there (1 left,
+// 2 middle, 3 right), or a wheel turn of `value` notches (positive: away
+// from the user). False when `display` is not the SDL display or the window
+// has no SDL window.
+enum class TSdlMouseInput { Move, Down, Up, Wheel };
+bool SdlQueueMouse(TDisplay& display, HWND window, TSdlMouseInput kind, int x, int y, int value);

@@ -28,6 +28,17 @@ const TEntry kUser32[] = {
     {"AnimateWindow", reinterpret_cast<void*>(&AnimateWindow)},
 };
 
+// The system colours changed: every top-level window hears it.
+void SendSysColorChange()
+{
+    EnumWindows(
+        [](HWND window, LPARAM) -> BOOL {
+            SendMessage(window, WM_SYSCOLORCHANGE, 0, 0);
+            return TRUE;
+        },
+        0);
+}
+
 }  // namespace
 
 void WinInit()
@@ -42,12 +53,14 @@ void WinInit()
     StartState(std::move(display));
     for (const TEntry& e : kUser32)
         RegisterBuiltinEntry("User32.dll", e.name, e.address);
+    SetSysColorsChangedHook(&SendSysColorChange);
 }
 
 void WinShutdown()
 {
     if (InitCount() == 0 || --InitCount() > 0)
         return;
+    SetSysColorsChangedHook(nullptr);
     for (const TEntry& e : kUser32)
         UnregisterBuiltinEntry("User32.dll", e.name);
     Teardown();

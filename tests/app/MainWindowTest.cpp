@@ -83,19 +83,7 @@ protected:
     // Rows of a local query, each as its fields joined by "|".
     std::vector<std::string> Rows(const AnsiString& sql, std::initializer_list<const char*> fields)
     {
-        TQuery* query = MainForm->miscQuery;
-        query->Close();
-        query->SQL()->SetText(sql);
-        query->Open();
-        std::vector<std::string> rows;
-        for (; !query->Eof(); query->Next()) {
-            std::string row;
-            for (const char* field : fields)
-                row += (row.empty() ? "" : "|") + std::string(query->FieldByName(field)->AsString());
-            rows.push_back(row);
-        }
-        query->Close();
-        return rows;
+        return LocalRows(sql, fields);
     }
 
     void Exec(const AnsiString& sql)

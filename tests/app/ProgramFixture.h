@@ -16,7 +16,9 @@
 #include "app/local_DM.h"
 #include "app/login.h"
 #include "app/server_DM.h"
+#include "data/local/Query.h"
 #include "data/mysql/MyAccess.h"
+#include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StringList.h"
@@ -36,6 +38,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,10 +47,13 @@
 #include <vector>
 
 // A program folder of that name under the temporary folder, with the theme
-// file and the sounds, made the program folder.
+// file and the sounds, made the program folder. A folder of the same name left
+// by an earlier run that was killed (process numbers come round again) is
+// cleared first, so the run starts from nothing of it.
 inline std::filesystem::path MakeProgramFolder(const std::string& name)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "sounds");
     std::filesystem::copy_file(MG_THEME_PACK, folder / "brantor.sui");
     for (const auto& entry : std::filesystem::directory_iterator(MG_SOUNDS_DIR))
@@ -143,6 +149,14 @@ protected:
         return bodies;
     }
 
+    // The request bodies from the `first`-th on.
+    std::vector<std::string> BodiesSince(std::size_t first)
+    {
+        std::vector<std::string> bodies = Bodies();
+        bodies.erase(bodies.begin(), bodies.begin() + static_cast<std::ptrdiff_t>(std::min(first, bodies.size())));
+        return bodies;
+    }
+
     // The dialogs shown, as "caption|text".
     std::vector<std::string> Dialogs()
     {
@@ -150,6 +164,65 @@ protected:
         for (const TDialogRequest& request : dialogs->Requests())
             shown.push_back(request.caption + "|" + request.text);
         return shown;
+    }
+
+    // The texts of the dialogs shown, in order.
+    std::vector<std::string> DialogTexts()
+    {
+        std::vector<std::string> shown;
+        for (const TDialogRequest& request : dialogs->Requests())
+            shown.push_back(request.text);
+        return shown;
+    }
+
+    // The program's session becomes this user's on the double, without the
+    // login window's own work (the LOGIN reply is not handled).
+    static void LogInOnTheDouble(const AnsiString& user, const AnsiString& session, const AnsiString& password)
+    {
+        MainForm->username = user;
+        MainForm->sessionId = session;
+        const auto login = serverDM->ReplyHandlers["LOGIN"];
+        serverDM->ReplyHandlers["LOGIN"] = [](const AnsiString&, const AnsiString&) {};
+        serverDM->PostCommand(serverDM->Endpoint, "command=login&username=" + user + "&session_id=" + session +
+                                                      "&password=" + password + "&reconnect_flag=0");
+        serverDM->ReplyHandlers["LOGIN"] = login;
+    }
+
+    // The rows of a server statement, each the named fields joined by "|".
+    static std::vector<std::string> ServerRows(TMyConnection* connection, const AnsiString& sql,
+                                               std::initializer_list<const char*> fields)
+    {
+        TMyQuery query(nullptr);
+        query.SetConnection(connection);
+        query.SQL()->SetText(sql);
+        query.Open();
+        std::vector<std::string> rows;
+        for (; !query.Eof(); query.Next()) {
+            std::string row;
+            for (const char* field : fields)
+                row += (row.empty() ? "" : "|") + std::string(query.FieldByName(field)->AsString());
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    // The rows of a local statement on the main window's query, each the
+    // named fields joined by "|".
+    static std::vector<std::string> LocalRows(const AnsiString& sql, std::initializer_list<const char*> fields)
+    {
+        TQuery* query = MainForm->miscQuery;
+        query->Close();
+        query->SQL()->SetText(sql);
+        query->Open();
+        std::vector<std::string> rows;
+        for (; !query->Eof(); query->Next()) {
+            std::string row;
+            for (const char* field : fields)
+                row += (row.empty() ? "" : "|") + std::string(query->FieldByName(field)->AsString());
+            rows.push_back(row);
+        }
+        query->Close();
+        return rows;
     }
 
     std::filesystem::path folder;

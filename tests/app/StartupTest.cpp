@@ -8,6 +8,7 @@
 #include "app/login.h"
 #include "app/newUser.h"
 #include "app/server_DM.h"
+#include "chart/engine/TeCanvas.h"
 #include "forms/DisclaimerForm.h"
 #include "forms/FormSupport.h"
 #include "forms/StatusForm.h"
@@ -264,4 +265,18 @@ TEST(RunMarrowgateTest, AnExceptionDuringStartUpWritesStderrAndExitsNonZero)
     std::filesystem::remove_all(folder);
     EXPECT_NE(status, 0);
     EXPECT_NE(err.find("no new-user window today"), std::string::npos) << err;
+}
+
+TEST_F(StartupTest, TheChartMarkupAndFiltersStartAndStopWithTheProgram)
+{
+    // The program's start-up has run (the fixture): marks and titles draw
+    // their markup, rotated gradients go through the rotate filter.
+    EXPECT_NE(TeeHtmlTextOut, nullptr);
+    EXPECT_NE(TeeGradientRotate, nullptr);
+    StopProgram();
+    EXPECT_EQ(TeeHtmlTextOut, nullptr);
+    EXPECT_EQ(TeeGradientRotate, nullptr);
+    SetDisplay(std::make_unique<THeadlessDisplay>());
+    StartProgram();
+    EXPECT_NE(TeeGradientRotate, nullptr);
 }

@@ -51,19 +51,6 @@ protected:
         TProgramTest::TearDown();
     }
 
-    // The program's session becomes this user's on the double.
-    static void LogInOnTheDouble(const AnsiString& user, const AnsiString& session, const AnsiString& password)
-    {
-        MainForm->username = user;
-        MainForm->sessionId = session;
-        const auto login = serverDM->ReplyHandlers["LOGIN"];
-        serverDM->ReplyHandlers["LOGIN"] = [](const AnsiString&, const AnsiString&) {};
-        serverDM->PostCommand(
-            serverDM->Endpoint,
-            CFormat("command=login&username=%s&session_id=%s&password=%s&reconnect_flag=0", user, session, password));
-        serverDM->ReplyHandlers["LOGIN"] = login;
-    }
-
     void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
 
     // The service-wide rows, as "name=value", by name.
@@ -82,12 +69,7 @@ protected:
     }
 
     // The request bodies since the set-up's login.
-    std::vector<std::string> NewBodies()
-    {
-        std::vector<std::string> bodies = Bodies();
-        bodies.erase(bodies.begin(), bodies.begin() + static_cast<std::ptrdiff_t>(firstRequest));
-        return bodies;
-    }
+    std::vector<std::string> NewBodies() { return BodiesSince(firstRequest); }
 
     // The window shown modally, `script` run inside.
     void ShowWith(std::function<void()> script)

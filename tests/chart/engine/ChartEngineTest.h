@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chart/engine/TeCanvas.h"
+#include "chart/engine/TeeProcs.h"
 #include "platform/gdi/Recording.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
@@ -43,7 +44,17 @@ public:
     TTeeCanvas3D Chart;
 };
 
-class TCustomTeePanel;
+// A panel listener a test owns: no reference counting; what it hears is
+// the derived class's TeeEvent.
+class TTestListener : public ITeeEventListener {
+public:
+    HRESULT QueryInterface(const TGUID& iid, void** object) override
+    {
+        return QueryInterfaceOf<ITeeEventListener>(this, iid, object);
+    }
+    int _AddRef() override { return -1; }
+    int _Release() override { return -1; }
+};
 
 // The panel drawn whole into a new 24-bit bitmap of width x height.
 [[nodiscard]] std::unique_ptr<TBitmap> DrawPanelInto(TCustomTeePanel& panel, int width, int height);

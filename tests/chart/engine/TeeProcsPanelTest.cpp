@@ -58,14 +58,8 @@ protected:
 };
 
 // Records what it hears; optionally cancels mouse events.
-class TProbeListener : public ITeeEventListener {
+class TProbeListener : public TTestListener {
 public:
-    HRESULT QueryInterface(const TGUID& iid, void** object) override
-    {
-        return QueryInterfaceOf<ITeeEventListener>(this, iid, object);
-    }
-    int _AddRef() override { return -1; }
-    int _Release() override { return -1; }
     void TeeEvent(TTeeEvent* event) override
     {
         Senders.push_back(event->Sender);
@@ -777,6 +771,21 @@ TEST_F(TeePanelWindowTest, PaintShowsTheCleanBitmapAgainWithoutDrawing)
     panel->Paint();
     EXPECT_EQ(panel->Frames, 3);
     EXPECT_EQ(panel->GetRectangle(), (TRect{0, 0, 200, 100}));
+}
+
+TEST_F(TeePanelWindowTest, NewSystemColoursRedrawThePanel)
+{
+    ShowForm();
+    ASSERT_EQ(panel->Frames, 1);
+    const int index = COLOR_BTNFACE;
+    const COLORREF previous = GetSysColor(index);
+    const COLORREF grey = RGB(210, 210, 210);
+    ASSERT_TRUE(SetSysColors(1, &index, &grey));
+    Pump();
+    EXPECT_EQ(panel->Frames, 2);
+    ASSERT_TRUE(SetSysColors(1, &index, &previous));
+    Pump();
+    EXPECT_EQ(panel->Frames, 3);
 }
 
 TEST_F(TeePanelWindowTest, MessagesEraseNothingAndWantArrows)

@@ -677,6 +677,40 @@ TEST(TMemDataSet, NumberRangeLimitsIntegerAndFloatFields)
     EXPECT_EQ(x->Precision(), 5);
 }
 
+// A server that keeps its dates as text: a date-time field on the text
+// column reads either order of the date, and a text that is no date as null.
+TEST(TMemDataSet, ADateTimeFieldReadsTheDateTextOfATextColumn)
+{
+    TTestServer server;
+    TTestResult result;
+    result.columns = {{"n", dcInt32, 4}, {"stamp", dcString, 33, 32}, {"note", dcString, 9, 8}};
+    const char* const texts[] = {"2026-12-08 14:00:00", "7/12/2026 9:5:0", "", "junk", "2026-02-30 10:00:00"};
+    for (int i = 0; i < 5; ++i)
+        result.rows.push_back({Variant(i), Variant(texts[i]), Variant("x")});
+    server.Add("select stamps", result);
+    TTradesDataSet data(server, "select stamps");
+    auto* n = new TIntegerField(&data);
+    n->SetFieldName("n");
+    n->SetDataSet(&data);
+    auto* stamp = new TDateTimeField(&data);
+    stamp->SetFieldName("stamp");
+    stamp->SetDataSet(&data);
+    data.Open();
+    EXPECT_EQ(stamp->AsDateTime(), EncodeDateTime(2026, 12, 8, 14, 0, 0, 0));
+    data.Next();
+    EXPECT_EQ(stamp->AsDateTime(), EncodeDateTime(2026, 12, 7, 9, 5, 0, 0));
+    for (int i = 2; i < 5; ++i) {
+        data.Next();
+        EXPECT_TRUE(stamp->IsNull()) << i;
+    }
+    // Other types still refuse a text column.
+    data.Close();
+    auto* number = new TIntegerField(&data);
+    number->SetFieldName("note");
+    number->SetDataSet(&data);
+    EXPECT_EQ(ErrorText([&] { data.Open(); }), "Type mismatch for field 'note', expecting: Integer actual: String");
+}
+
 TEST(TMemDataSet, KeptReferencesAreReleasedWithTheBuffers)
 {
     TFixture f(6, 2);

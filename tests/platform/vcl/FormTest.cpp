@@ -4,6 +4,7 @@
 #include "tests/platform/vcl/ControlsTest.h"
 
 #include "platform/classes/ClassRegistry.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ApplicationEvents.h"
 #include "platform/vcl/DataModule.h"
@@ -707,4 +708,58 @@ TEST(FormsStartUp, InitRegistersTheFrameworkClassesAndShutdownTakesThemBack)
     EXPECT_EQ(Application, nullptr);
     EXPECT_EQ(Screen, nullptr);
     EXPECT_EQ(GetClass("TPanel"), nullptr);
+}
+
+namespace {
+
+// Counts the colour-change notices it gets.
+class TColourProbe : public TCustomControl {
+    MG_CLASS(TColourProbe, TCustomControl)
+
+    explicit TColourProbe(TComponent* owner) : TCustomControl(owner) {}
+    static const TMessageMap& MessageMap()
+    {
+        static const TMessageMap map(&TCustomControl::MessageMap(),
+                                     {OnMessage<&TColourProbe::CMSysColorChange>(CM_SYSCOLORCHANGE)});
+        return map;
+    }
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+    int notices = 0;
+
+private:
+    void CMSysColorChange(TMessage& message)
+    {
+        ++notices;
+        Inherited<TColourProbe>(message);
+    }
+};
+
+}  // namespace
+
+TEST_F(FormsTest, NewSystemColoursReachEveryControlOfEveryWindow)
+{
+    TForm* first = MakeForm();
+    TForm* second = MakeForm();
+    auto* panel = New<TPanel>(first);
+    panel->SetParent(first);
+    auto* nested = New<TColourProbe>(first);
+    nested->SetParent(panel);
+    auto* direct = New<TColourProbe>(second);
+    direct->SetParent(second);
+    first->Show();
+    second->Show();
+    (void)nested->Handle();
+    (void)direct->Handle();
+
+    const int index = COLOR_BTNFACE;
+    const COLORREF previous = GetSysColor(index);
+    const COLORREF grey = RGB(200, 200, 200);
+    ASSERT_TRUE(SetSysColors(1, &index, &grey));
+    EXPECT_EQ(nested->notices, 1);
+    EXPECT_EQ(direct->notices, 1);
+    // Setting nothing changes nothing and tells nobody.
+    ASSERT_TRUE(SetSysColors(0, nullptr, nullptr));
+    EXPECT_EQ(nested->notices, 1);
+    ASSERT_TRUE(SetSysColors(1, &index, &previous));
+    EXPECT_EQ(nested->notices, 2);
 }

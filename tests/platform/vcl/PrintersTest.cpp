@@ -91,6 +91,36 @@ TEST_F(PrinterTest, AbortAndMisuseRaise)
     }
 }
 
+TEST_F(PrinterTest, AFailingDeviceStepRaisesAndEndsTheJob)
+{
+    TPrinter* printer = Printer();
+    for (const char* step : {"StartDoc", "StartPage"}) {
+        device_->FailAt = step;
+        EXPECT_THROW(printer->BeginDoc(), EPrinter) << step;
+        EXPECT_FALSE(printer->Printing()) << step;
+        EXPECT_TRUE(device_->FailAt.empty());
+    }
+    printer->BeginDoc();
+    device_->FailAt = "EndPage";
+    EXPECT_THROW(printer->NewPage(), EPrinter);
+    EXPECT_FALSE(printer->Printing());
+    EXPECT_EQ(device_->Events.back(), "AbortDoc");
+
+    printer->BeginDoc();
+    device_->FailAt = "EndDoc";
+    try {
+        printer->EndDoc();
+        ADD_FAILURE();
+    } catch (const EPrinter& e) {
+        EXPECT_EQ(e.Message(), "Printing failed");
+    }
+    EXPECT_FALSE(printer->Printing());
+    // The device is ready for the next document.
+    printer->BeginDoc();
+    printer->EndDoc();
+    EXPECT_EQ(device_->Events.back(), "EndDoc");
+}
+
 TEST_F(PrinterTest, OrientationTurnsThePage)
 {
     TPrinter* printer = Printer();

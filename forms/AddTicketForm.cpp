@@ -1,4 +1,0 @@
-// The application's instance of TAddTicketForm.
-#include "forms/AddTicketForm.h"
-
-TAddTicketForm* AddTicketForm = nullptr;

@@ -1,0 +1,983 @@
+// The ticket entry window and the routines that write tickets.
+//
+// Contents
+//   1. Construction
+//   2. Opening the window
+//   3. Loading a ticket
+//   4. Prices and pips
+//   5. Expiry, validation and the buttons
+//   6. Writing tickets
+#include "forms/FormAddTicket.h"
+
+#include "app/MainFormSrc.h"
+#include "app/Utils.h"
+#include "app/local_DM.h"
+#include "app/server_DM.h"
+#include "data/local/Query.h"
+#include "data/mysql/MyAccess.h"
+#include "forms/FormSupport.h"
+#include "platform/classes/Reader.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/DateTimePicker.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Label.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIForm.h"
+#include "skin/SUIImagePanel.h"
+#include "skin/SUIMemo.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+TAddTicketForm* AddTicketForm = nullptr;
+
+namespace {
+
+constexpr const char* kUnit = "FormAddTicket";
+constexpr const char* kAddLocation = "TAddTicketForm::AddTicket";
+constexpr const char* kUpdateLocation = "TAddTicketForm::UpdateTicket";
+constexpr const char* kPairQuery = "select * from currency_pair_tbl where active=1";
+
+// The integer an item of a combo box carries.
+int ItemNumber(TsuiComboBox* box, int index)
+{
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(box->Items()->Objects(index)));
+}
+
+TObject* NumberObject(int value)
+{
+    return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(value));
+}
+
+// The selected item's text; empty without a selection.
+AnsiString SelectedText(TsuiComboBox* box)
+{
+    const int index = box->ItemIndex();
+    return index < 0 ? AnsiString() : box->Items()->Strings(index);
+}
+
+// The first item whose text is exactly `text`; -1 when none is.
+int ExactIndex(TsuiComboBox* box, const AnsiString& text)
+{
+    for (int i = 0; i < box->Items()->Count(); ++i)
+        if (box->Items()->Strings(i) == text)
+            return i;
+    return -1;
+}
+
+// A product of price and pip factor as the whole pips of a box: printed
+// with six decimals and cut toward zero (49.9999996 gives 50, 50.9 gives 50).
+int WholePips(double pips)
+{
+    return static_cast<int>(std::strtol(CFormat("%.6f", pips).c_str(), nullptr, 10));
+}
+
+// Day/month/year hour:minute:second of a date part and a time part, without
+// leading zeros; a part that does not decode gives the zero text.
+AnsiString DateTimeText(TDateTime date, TDateTime time)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!DecodeDateParts(date, year, month, day) || !DecodeTimeParts(time, hour, minute, second))
+        return "00/00/0000 00:00:00";
+    return CFormat("%d/%d/%d %d:%d:%d", day, month, year, hour, minute, second);
+}
+
+// A trade type code "0".."5" as its name; any other text unchanged.
+AnsiString TradeTypeText(const AnsiString& tradeType)
+{
+    if (tradeType.size() == 1 && tradeType[0] >= '0' && tradeType[0] <= '5')
+        return TradeTypeName(tradeType[0] - '0');
+    return tradeType;
+}
+
+// 2 decimals for a yen pair, else 4.
+int PriceDecimals(const AnsiString& currencyPair)
+{
+    return UpperCase(currencyPair).find("JPY") != AnsiString::npos ? 2 : 4;
+}
+
+void RunServer(TMyQuery* query, const AnsiString& sql)
+{
+    query->Close();
+    query->SQL()->SetText(sql);
+    query->Execute();
+}
+
+void OpenServer(TMyQuery* query, const AnsiString& sql)
+{
+    query->Close();
+    query->SQL()->SetText(sql);
+    query->Open();
+}
+
+// The pair's currency_pair_id among the active pairs; -1 when it is none.
+int ActivePairId(TMyQuery* query, const AnsiString& currencyPair)
+{
+    OpenServer(query, "select currency_pair_id from currency_pair_tbl where name=\"" + SqlText(currencyPair) +
+                          "\" and active=1");
+    if (query->RecordCount() == 0)
+        return -1;
+    return query->FieldByName("currency_pair_id")->AsInteger();
+}
+
+void PauseForTimers()
+{
+    Application->ProcessMessages();
+    CurrentClock().Sleep(50);
+}
+
+// Date and time parts of a stored date text; false when they make no valid
+// date or time.
+bool TryDateText(const AnsiString& text, TDateTime& date, TDateTime& time)
+{
+    return TryEncodeDate(DateTextYear(text), DateTextMonth(text), DateTextDay(text), date) &&
+           TryEncodeTime(DateTextHour(text), DateTextMinute(text), DateTextSecond(text), 0, time);
+}
+
+}  // namespace
+
+// --- 1. Construction -------------------------------------------------------------------------
+
+TAddTicketForm::TAddTicketForm(TComponent* owner) : TForm(owner)
+{
+    InitComponentFromResource(this);
+    suiForm1 = FormComponent<TsuiForm>(this, "suiForm1", kUnit);
+    mainForm = FormComponent<TsuiImagePanel>(this, "mainForm", kUnit);
+    strategyCB = FormComponent<TsuiComboBox>(this, "strategyCB", kUnit);
+    currencyCB = FormComponent<TsuiComboBox>(this, "currencyCB", kUnit);
+    stateCB = FormComponent<TsuiComboBox>(this, "stateCB", kUnit);
+    typeCB = FormComponent<TsuiComboBox>(this, "typeCB", kUnit);
+    orderMemo = FormComponent<TsuiMemo>(this, "orderMemo", kUnit);
+    entryEdit = FormComponent<TsuiNumberEdit>(this, "entryEdit", kUnit);
+    targetEdit = FormComponent<TsuiNumberEdit>(this, "targetEdit", kUnit);
+    target2Edit = FormComponent<TsuiNumberEdit>(this, "target2Edit", kUnit);
+    target3Edit = FormComponent<TsuiNumberEdit>(this, "target3Edit", kUnit);
+    slEdit = FormComponent<TsuiNumberEdit>(this, "slEdit", kUnit);
+    targetPipsEdit = FormComponent<TsuiSpinEdit>(this, "targetPipsEdit", kUnit);
+    target2PipsEdit = FormComponent<TsuiSpinEdit>(this, "target2PipsEdit", kUnit);
+    target3PipsEdit = FormComponent<TsuiSpinEdit>(this, "target3PipsEdit", kUnit);
+    slPipsEdit = FormComponent<TsuiSpinEdit>(this, "slPipsEdit", kUnit);
+    tp1CB = FormComponent<TsuiCheckBox>(this, "tp1CB", kUnit);
+    tp2CB = FormComponent<TsuiCheckBox>(this, "tp2CB", kUnit);
+    tp3CB = FormComponent<TsuiCheckBox>(this, "tp3CB", kUnit);
+    pendingPanel = FormComponent<TsuiPanel>(this, "pendingPanel", kUnit);
+    dateDT = FormComponent<TDateTimePicker>(this, "dateDT", kUnit);
+    timeDT = FormComponent<TDateTimePicker>(this, "timeDT", kUnit);
+    rb1 = FormComponent<TsuiRadioButton>(this, "rb1", kUnit);
+    rb2 = FormComponent<TsuiRadioButton>(this, "rb2", kUnit);
+    rb3 = FormComponent<TsuiRadioButton>(this, "rb3", kUnit);
+    rb4 = FormComponent<TsuiRadioButton>(this, "rb4", kUnit);
+    livePanel = FormComponent<TsuiPanel>(this, "livePanel", kUnit);
+    entryDateDT = FormComponent<TDateTimePicker>(this, "entryDateDT", kUnit);
+    entryTimeDT = FormComponent<TDateTimePicker>(this, "entryTimeDT", kUnit);
+    exitPanel = FormComponent<TsuiPanel>(this, "exitPanel", kUnit);
+    entryDateLabel = FormComponent<TLabel>(this, "entryDateLabel", kUnit);
+    entryTimeLabel = FormComponent<TLabel>(this, "entryTimeLabel", kUnit);
+    exitDateDT = FormComponent<TDateTimePicker>(this, "exitDateDT", kUnit);
+    exitTimeDT = FormComponent<TDateTimePicker>(this, "exitTimeDT", kUnit);
+    exitPriceEdit = FormComponent<TsuiNumberEdit>(this, "exitPriceEdit", kUnit);
+    liveTradeCB = FormComponent<TsuiCheckBox>(this, "liveTradeCB", kUnit);
+    okButton = FormComponent<TsuiButton>(this, "okButton", kUnit);
+    cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
+    closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
+    ApplyMainWindowTheme(this);
+    TMyConnection* connection = serverDM != nullptr ? serverDM->MyConnection : nullptr;
+    miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", connection, kPairQuery);
+    miscQuery2 = TserverDM::NewWindowQuery(this, "miscQuery2", connection, kPairQuery);
+}
+
+void TAddTicketForm::Publish(TPublisher<TAddTicketForm>& p)
+{
+    p.Method<&TAddTicketForm::FormShow>("FormShow");
+    p.Method<&TAddTicketForm::currencyCBChange>("currencyCBChange");
+    p.Method<&TAddTicketForm::stateCBChange>("stateCBChange");
+    p.Method<&TAddTicketForm::typeCBChange>("typeCBChange");
+    p.Method<&TAddTicketForm::entryEditExit>("entryEditExit");
+    p.Method<&TAddTicketForm::targetEditExit>("targetEditExit");
+    p.Method<&TAddTicketForm::target2EditExit>("target2EditExit");
+    p.Method<&TAddTicketForm::target3EditExit>("target3EditExit");
+    p.Method<&TAddTicketForm::slEditExit>("slEditExit");
+    p.Method<&TAddTicketForm::targetPipsEditChange>("targetPipsEditChange");
+    p.Method<&TAddTicketForm::target2PipsEditChange>("target2PipsEditChange");
+    p.Method<&TAddTicketForm::target3PipsEditChange>("target3PipsEditChange");
+    p.Method<&TAddTicketForm::slPipsEditChange>("slPipsEditChange");
+    p.Method<&TAddTicketForm::rb1Click>("rb1Click");
+    p.Method<&TAddTicketForm::rb2Click>("rb2Click");
+    p.Method<&TAddTicketForm::rb3Click>("rb3Click");
+    p.Method<&TAddTicketForm::rb4Click>("rb4Click");
+    p.Method<&TAddTicketForm::okButtonClick>("okButtonClick");
+    p.Method<&TAddTicketForm::cancelButtonClick>("cancelButtonClick");
+    p.Method<&TAddTicketForm::closeButtonClick>("closeButtonClick");
+}
+
+// --- 2. Opening the window -------------------------------------------------------------------
+
+namespace {
+
+void FillStates(TsuiComboBox* box, bool all)
+{
+    box->Items()->Clear();
+    box->Items()->Add("Pending");
+    box->Items()->Add("Live");
+    if (all) {
+        box->Items()->Add("Deleted");
+        box->Items()->Add("Completed");
+    }
+    box->SetItemIndex(0);
+}
+
+}  // namespace
+
+void TAddTicketForm::ShowAddTicket()
+{
+    FillStates(stateCB, false);
+    InitialiseTicketForm();
+    suiForm1->SetCaption("Add Ticket");
+    okButton->SetCaption("Add Ticket");
+    okButton->SetVisible(true);
+    cancelButton->SetVisible(true);
+    closeButton->SetVisible(false);
+    mainForm->SetEnabled(true);
+    FillStrategyCombo(-1);
+    ShowModal();
+}
+
+void TAddTicketForm::ShowUpdateTicket(int id)
+{
+    FillStates(stateCB, true);
+    InitialiseTicketForm();
+    LoadTicket(id);
+    ShowStatePanel();
+    suiForm1->SetCaption("Update Ticket");
+    okButton->SetCaption("Update Ticket");
+    okButton->SetVisible(true);
+    cancelButton->SetVisible(true);
+    closeButton->SetVisible(false);
+    mainForm->SetEnabled(true);
+    ShowOrderMeaning();
+    ShowModal();
+}
+
+void TAddTicketForm::ShowViewTicket(int id)
+{
+    FillStates(stateCB, true);
+    InitialiseTicketForm();
+    LoadTicket(id);
+    ShowStatePanel();
+    suiForm1->SetCaption("View Ticket");
+    okButton->SetVisible(false);
+    cancelButton->SetVisible(false);
+    closeButton->SetVisible(true);
+    mainForm->SetEnabled(false);
+    ShowOrderMeaning();
+    ShowModal();
+}
+
+void TAddTicketForm::InitialiseTicketForm()
+{
+    OpenServer(miscQuery, "select currency_pair_id, name, decimal_places from currency_pair_tbl where active=1 "
+                          "order by creation_date");
+    currencyCB->Items()->Clear();
+    for (; !miscQuery->Eof(); miscQuery->Next())
+        currencyCB->Items()->AddObject(miscQuery->FieldByName("name")->AsString(),
+                                       NumberObject(miscQuery->FieldByName("decimal_places")->AsInteger()));
+    currencyCB->SetItemIndex(currencyCB->Items()->Count() > 0 ? 0 : -1);
+    stateCB->SetItemIndex(0);
+    typeCB->SetItemIndex(0);
+    SetCurrencyDecimals();
+    const TDateTime now = Now();
+    for (TDateTimePicker* date : {dateDT, entryDateDT, exitDateDT})
+        date->SetDateTime(DateOf(now));
+    for (TDateTimePicker* time : {timeDT, entryTimeDT, exitTimeDT})
+        time->SetDateTime(now);
+    liveTradeCB->SetChecked(true);
+    ShowStatePanel();
+    rb1->SetChecked(true);
+}
+
+void TAddTicketForm::SetCurrencyDecimals()
+{
+    AnsiString mask = "0.0000";
+    pipFactor = 0;
+    const int index = currencyCB->ItemIndex();
+    if (index >= 0) {
+        // Decimal places outside 1..6 are taken as they come, within 0..10.
+        int places = ItemNumber(currencyCB, index);
+        places = places < 0 ? 0 : places > 10 ? 10 : places;
+        mask = places == 0 ? AnsiString("0") : "0." + AnsiString(static_cast<std::size_t>(places), '0');
+        pipFactor = 1;
+        for (int i = 0; i < places; ++i)
+            pipFactor *= 10;
+    }
+    for (TsuiNumberEdit* edit : {entryEdit, targetEdit, target2Edit, target3Edit, slEdit, exitPriceEdit}) {
+        edit->SetMask(mask);
+        edit->SetText(mask);
+    }
+    for (TsuiSpinEdit* pips : {targetPipsEdit, target2PipsEdit, target3PipsEdit, slPipsEdit})
+        pips->SetText("0");
+}
+
+void TAddTicketForm::ShowStatePanel()
+{
+    pendingPanel->SetVisible(false);
+    livePanel->SetVisible(false);
+    exitPanel->SetVisible(false);
+    switch (stateCB->ItemIndex()) {
+    case 0: pendingPanel->SetVisible(true); break;
+    case 1: livePanel->SetVisible(true); break;
+    case 3: exitPanel->SetVisible(true); break;
+    default: break;
+    }
+    ShowOrderMeaning();
+}
+
+void TAddTicketForm::ShowOrderMeaning()
+{
+    static const char* const kMeanings[] = {
+        "A BUY market order in which the broker is to execute the order at the best price currently available.",
+        "A SELL market order in which the broker is to execute the order at the best price currently available.",
+        "An order to a broker to BUY a specified quantity of a security at or below the specified entry price.",
+        "An order to a broker to SELL a specified quantity of a security at or above the specified entry price.",
+        "A BUY order which is to be held until the market price rises to a specified stop price, at which point it "
+        "becomes a BUY market order.",
+        "A SELL order which is to be held until the market price drops to a specified stop price, at which point it "
+        "becomes a SELL market order.",
+    };
+    const int type = typeCB->ItemIndex();
+    orderMemo->SetText(type >= 0 && type < 6 ? kMeanings[type] : "");
+}
+
+void TAddTicketForm::FillStrategyCombo(int strategyId)
+{
+    OpenServer(miscQuery2, "select name, strategy_id from strategy_tbl where status=1");
+    strategyCB->Items()->Clear();
+    int selected = strategyId == -1 ? 0 : -1;
+    for (; !miscQuery2->Eof(); miscQuery2->Next()) {
+        const int id = miscQuery2->FieldByName("strategy_id")->AsInteger();
+        const int index = strategyCB->Items()->AddObject(miscQuery2->FieldByName("name")->AsString(), NumberObject(id));
+        if (id == strategyId && strategyId != -1)
+            selected = index;
+    }
+    // A ticket of a strategy disabled since keeps its own.
+    if (selected < 0 && strategyId != -1) {
+        OpenServer(miscQuery2, CFormat("select name from strategy_tbl where strategy_id=%ld", strategyId));
+        if (miscQuery2->RecordCount() > 0)
+            selected =
+                strategyCB->Items()->AddObject(miscQuery2->FieldByName("name")->AsString(), NumberObject(strategyId));
+    }
+    strategyCB->SetItemIndex(selected < strategyCB->Items()->Count() ? selected : -1);
+}
+
+// --- 3. Loading a ticket ---------------------------------------------------------------------
+
+void TAddTicketForm::LoadTicket(int id)
+{
+    ticketId = id;
+    OpenServer(miscQuery, CFormat("select t.*, c.name as 'currency_pair', c.decimal_places as 'decimal_places' "
+                                  "from ticket_tbl as t, currency_pair_tbl as c  where "
+                                  "t.currency_pair_id=c.currency_pair_id and ticket_id=%ld",
+                                  id));
+    if (miscQuery->RecordCount() == 0)
+        return;
+    const auto text = [this](const char* name) { return miscQuery->FieldByName(name)->AsString(); };
+    const int strategyId = miscQuery->FieldByName("strategy_id")->AsInteger();
+    const AnsiString pair = text("currency_pair");
+    const int places = miscQuery->FieldByName("decimal_places")->AsInteger();
+    const int state = miscQuery->FieldByName("state")->AsInteger();
+    const AnsiString tradeType = UpperCase(text("trade_type"));
+    const AnsiString prices[5] = {text("entry_price"), text("target_price1"), text("target_price2"),
+                                  text("target_price3"), text("stop_loss_price")};
+    const AnsiString expiry = text("expiry_date");
+    const AnsiString entry = text("entry_date");
+    const AnsiString exit = text("exit_date");
+    AnsiString exitPrice = text("exit_price");
+    const int targetCount = miscQuery->FieldByName("target_count")->AsInteger();
+
+    FillStrategyCombo(strategyId);
+
+    int pairIndex = ExactIndex(currencyCB, pair);
+    // A pair made inactive since keeps its own place, not the last pair's.
+    if (pairIndex < 0)
+        pairIndex = currencyCB->Items()->AddObject(pair, NumberObject(places));
+    currencyCB->SetItemIndex(pairIndex);
+    SetCurrencyDecimals();
+
+    stateCB->SetItemIndex(state >= 0 && state < stateCB->Items()->Count() ? state : -1);
+    const int typeIndex = ExactIndex(typeCB, tradeType);
+    if (typeIndex >= 0)
+        typeCB->SetItemIndex(typeIndex);
+
+    TsuiNumberEdit* const edits[5] = {entryEdit, targetEdit, target2Edit, target3Edit, slEdit};
+    for (int i = 0; i < 5; ++i)
+        edits[i]->SetText(prices[i]);
+
+    // An expiry that makes no date ends the loading with the conversion error.
+    dateDT->SetDateTime(EncodeDate(DateTextYear(expiry), DateTextMonth(expiry), DateTextDay(expiry)));
+    timeDT->SetDateTime(EncodeTime(DateTextHour(expiry), DateTextMinute(expiry), DateTextSecond(expiry), 0));
+
+    TDateTime date = 0;
+    TDateTime time = 0;
+    hasEntryDate = TryDateText(entry, date, time);
+    if (!hasEntryDate)
+        date = time = Now();
+    entryDateDT->SetDateTime(date);
+    entryTimeDT->SetDateTime(time);
+    if (!TryDateText(exit, date, time))
+        date = time = Now();
+    exitDateDT->SetDateTime(date);
+    exitTimeDT->SetDateTime(time);
+    entryDateLabel->SetCaption(FormatDateTime("dd/mm/yyyy", entryDateDT->DateTime()));
+    entryTimeLabel->SetCaption(FormatDateTime("hh:nn:ss", entryTimeDT->DateTime()));
+
+    if (exitPrice.empty())
+        exitPrice = "0.0000";
+    exitPriceEdit->SetText(exitPrice);
+
+    tp1CB->SetChecked(targetCount >= 1 && targetCount <= 3);
+    tp2CB->SetChecked(targetCount >= 2 && targetCount <= 3);
+    tp3CB->SetChecked(targetCount == 3);
+
+    entryEditExit(entryEdit);
+    targetEditExit(targetEdit);
+    target2EditExit(target2Edit);
+    target3EditExit(target3Edit);
+    slEditExit(slEdit);
+    ShowOrderMeaning();
+}
+
+// --- 4. Prices and pips ----------------------------------------------------------------------
+
+bool TAddTicketForm::LongOrder() const
+{
+    return typeCB->ItemIndex() % 2 == 0;
+}
+
+TsuiNumberEdit* TAddTicketForm::TargetEdit(int n) const
+{
+    TsuiNumberEdit* const edits[3] = {targetEdit, target2Edit, target3Edit};
+    return edits[n];
+}
+
+TsuiSpinEdit* TAddTicketForm::TargetPipsEdit(int n) const
+{
+    TsuiSpinEdit* const edits[3] = {targetPipsEdit, target2PipsEdit, target3PipsEdit};
+    return edits[n];
+}
+
+void TAddTicketForm::TargetFromPips(int n)
+{
+    TsuiSpinEdit* pips = TargetPipsEdit(n);
+    if (pips->Text().empty() || pipFactor == 0)
+        return;
+    const double distance = pips->GetValue() / pipFactor;
+    const double entry = entryEdit->Value();
+    TargetEdit(n)->SetValue(LongOrder() ? entry + distance : entry - distance);
+}
+
+void TAddTicketForm::PipsFromTarget(int n)
+{
+    if (pipFactor == 0)
+        return;
+    const double entry = entryEdit->Value();
+    const double target = TargetEdit(n)->Value();
+    if (LongOrder() && target < entry) {
+        ShowMessage("ERROR: The target price can not be less than the entry\nwhen creating a LONG order.  Please fix "
+                    "and try again.");
+        TargetFromPips(n);
+        return;
+    }
+    if (!LongOrder() && target > entry) {
+        ShowMessage("ERROR: The target price can not be more than the entry\nwhen creating a SHORT order.  Please "
+                    "fix and try again.");
+        TargetFromPips(n);
+        return;
+    }
+    const double pips = LongOrder() ? (target - entry) * pipFactor : (entry - target) * pipFactor;
+    TargetPipsEdit(n)->SetText(IntToStr(WholePips(pips)));
+}
+
+void TAddTicketForm::currencyCBChange(TObject*)
+{
+    SetCurrencyDecimals();
+}
+
+void TAddTicketForm::stateCBChange(TObject*)
+{
+    ShowStatePanel();
+}
+
+void TAddTicketForm::typeCBChange(TObject*)
+{
+    ShowOrderMeaning();
+}
+
+void TAddTicketForm::entryEditExit(TObject*)
+{
+    OpenServer(miscQuery, "select currency_pair_id, tp1, tp2, tp3 from currency_pair_tbl where active=1 and name=\"" +
+                              SqlText(SelectedText(currencyCB)) + "\"");
+    if (miscQuery->RecordCount() > 0) {
+        defaultTargetPips[0] = miscQuery->FieldByName("tp1")->AsFloat();
+        defaultTargetPips[1] = miscQuery->FieldByName("tp2")->AsFloat();
+        defaultTargetPips[2] = miscQuery->FieldByName("tp3")->AsFloat();
+    }
+    const double entry = entryEdit->Value();
+    if (targetEdit->Value() == 0)
+        targetEdit->SetValue(entry);
+    if (slEdit->Value() == 0)
+        slEdit->SetValue(entry);
+    if (pipFactor != 0) {
+        const bool isLong = LongOrder();
+        const double sign = isLong ? 1 : -1;
+        const double target = targetEdit->Value();
+        if (isLong ? target <= entry : target >= entry)
+            for (int n = 0; n < 3; ++n)
+                TargetEdit(n)->SetValue(entry + sign * defaultTargetPips[n] / pipFactor);
+        const double stop = slEdit->Value();
+        if (isLong ? stop > entry : stop < entry) {
+            slEdit->SetValue(entry);
+            slPipsEdit->SetText("0");
+        }
+    }
+    targetEditExit(targetEdit);
+    target2EditExit(target2Edit);
+    target3EditExit(target3Edit);
+}
+
+void TAddTicketForm::targetEditExit(TObject*)
+{
+    PipsFromTarget(0);
+}
+
+void TAddTicketForm::target2EditExit(TObject*)
+{
+    PipsFromTarget(1);
+}
+
+void TAddTicketForm::target3EditExit(TObject*)
+{
+    PipsFromTarget(2);
+}
+
+void TAddTicketForm::slEditExit(TObject*)
+{
+    if (pipFactor == 0)
+        return;
+    const double entry = entryEdit->Value();
+    const double stop = slEdit->Value();
+    const double pips = LongOrder() ? (entry - stop) * pipFactor : (stop - entry) * pipFactor;
+    slPipsEdit->SetText(IntToStr(WholePips(pips)));
+}
+
+void TAddTicketForm::targetPipsEditChange(TObject*)
+{
+    TargetFromPips(0);
+}
+
+void TAddTicketForm::target2PipsEditChange(TObject*)
+{
+    TargetFromPips(1);
+}
+
+void TAddTicketForm::target3PipsEditChange(TObject*)
+{
+    TargetFromPips(2);
+}
+
+void TAddTicketForm::slPipsEditChange(TObject*)
+{
+    if (slPipsEdit->Text().empty() || pipFactor == 0)
+        return;
+    const double distance = slPipsEdit->GetValue() / pipFactor;
+    const double entry = entryEdit->Value();
+    slEdit->SetValue(LongOrder() ? entry - distance : entry + distance);
+}
+
+// --- 5. Expiry, validation and the buttons ---------------------------------------------------
+
+void TAddTicketForm::rb1Click(TObject*)
+{
+    const TDateTime now = Now();
+    dateDT->SetDateTime(DateOf(now));
+    timeDT->SetDateTime(now);
+}
+
+void TAddTicketForm::SetExpiryIn(int minutes)
+{
+    // The date stays today's even when the minutes cross midnight.
+    const TDateTime now = Now();
+    dateDT->SetDateTime(now);
+    timeDT->SetDateTime(now + minutes / 1440.0);
+}
+
+void TAddTicketForm::rb2Click(TObject*)
+{
+    SetExpiryIn(5);
+}
+
+void TAddTicketForm::rb3Click(TObject*)
+{
+    SetExpiryIn(10);
+}
+
+void TAddTicketForm::rb4Click(TObject*)
+{
+    SetExpiryIn(15);
+}
+
+int TAddTicketForm::ValidateTicket()
+{
+    const auto refuse = [](const char* text) {
+        ShowMessage(text);
+        return -1;
+    };
+    const double entry = entryEdit->Value();
+    const double target1 = targetEdit->Value();
+    const double target2 = target2Edit->Value();
+    const double target3 = target3Edit->Value();
+    const int state = stateCB->ItemIndex();
+    const bool isLong = LongOrder();
+    if (entry == 0 || target1 == 0 || slEdit->Value() == 0)
+        return refuse("The system has detected that either the Entry Price or Target Price\nor Stop Loss is set to 0.  "
+                      "Please ensure you have set all values.");
+    if (state == 3 && !hasEntryDate)
+        return refuse("You can not put this ticket into the COMPLETED state because it was never\nin the LIVE state - "
+                      "therefore this ticket was never traded!  IF you want to\nremove this ticket set it to DELETED.");
+    if (isLong && target1 < entry)
+        return refuse("You are creating a LONG order, but the target price\nis less than the entry price.  The target "
+                      "price must\nbe higher than the entry price.  Please go back and\nfix the problem.");
+    if (!isLong && target1 > entry)
+        return refuse("You are creating a SHORT order, but the target price\nis more than the entry price.  The "
+                      "target price must\nbe less than the entry price.  Please go back and\nfix the problem.");
+    if (okButton->Caption() == "Add Ticket" && state == 0) {
+        const TDateTime now = Now();
+        const TDateTime today = DateOf(now);
+        const TDateTime expiryDate = dateDT->DateTime();
+        if ((expiryDate == today && TimeOf(timeDT->DateTime()) < TimeOf(now)) || expiryDate < today)
+            return refuse("The expiry Date / Time is in the past - please update so it is in the future.");
+    }
+    if (isLong && tp2CB->Checked() && target2 < target1)
+        return refuse("You are creating a LONG order, but there is an issue with the\ntarget profit settings.  TP2 is "
+                      "less than TP - please\nresolve the problem and try again.");
+    if (isLong && tp3CB->Checked() && target3 < target2)
+        return refuse("You are creating a LONG order, but there is an issue with the\ntarget profit settings.  TP3 is "
+                      "less than TP2 - please\nresolve the problem and try again.");
+    if (!isLong && tp2CB->Checked() && target2 > target1)
+        return refuse("You are creating a SHORT order, but there is an issue with the\ntarget profit settings.  TP2 "
+                      "is more than TP  - please\nresolve the problem and try again.");
+    if (!isLong && tp3CB->Checked() && target3 > target2)
+        return refuse("You are creating a SHORT order, but there is an issue with the\ntarget profit settings.  TP3 "
+                      "is more than TP2  - please\nresolve the problem and try again.");
+    if (state == 3 && exitPriceEdit->Value() == 0)
+        return refuse("You have not specified the exit price.");
+    return 0;
+}
+
+void TAddTicketForm::FormShow(TObject*)
+{
+    serverDM->CheckConnection();
+}
+
+void TAddTicketForm::okButtonClick(TObject*)
+{
+    if (ValidateTicket() == -1)
+        return;
+    // A ticket whose strategy is gone from the list cannot be written.
+    if (strategyCB->ItemIndex() < 0) {
+        ShowMessage("Please choose the strategy of this ticket.");
+        return;
+    }
+    const int targetCount = tp3CB->Checked() ? 3 : tp2CB->Checked() ? 2 : 1;
+    const int strategyId = ItemNumber(strategyCB, strategyCB->ItemIndex());
+    if (okButton->Caption() == "Add Ticket") {
+        LogEvent(kEventTrade, "TAddTicketForm::okButtonClick", "1235", "Manually adding a new ticket.", 0);
+        if (!AddTicket(strategyId, SelectedText(strategyCB), Now(), SelectedText(currencyCB), dateDT->DateTime(),
+                       timeDT->DateTime(), entryDateDT->DateTime(), entryTimeDT->DateTime(), stateCB->ItemIndex(),
+                       SelectedText(typeCB), entryEdit->Text(), targetEdit->Text(), target2Edit->Text(),
+                       target3Edit->Text(), slEdit->Text(), targetCount, -1, -1, -1, liveTradeCB->Checked())) {
+            ShowMessage("The ticket could not be added - the event log tells why.");
+            return;
+        }
+        ShowMessage("Ticket Successfully Added");
+    } else {
+        LogEvent(kEventTrade, "TAddTicketForm::okButtonClick", "1262", "Manually updating an existing ticket.", 0);
+        if (!UpdateTicket(ticketId, strategyId, Now(), SelectedText(currencyCB), dateDT->DateTime(), timeDT->DateTime(),
+                          entryDateDT->DateTime(), entryTimeDT->DateTime(), exitDateDT->DateTime(),
+                          exitTimeDT->DateTime(), stateCB->ItemIndex(), SelectedText(typeCB), entryEdit->Text(),
+                          exitPriceEdit->Text(), targetEdit->Text(), target2Edit->Text(), target3Edit->Text(),
+                          slEdit->Text(), targetCount, -1, -1, -1, liveTradeCB->Checked())) {
+            ShowMessage("The ticket could not be updated - the event log tells why.");
+            return;
+        }
+        ShowMessage("Ticket Successfully Update");
+    }
+    SetModalResult(mrOk);
+    CloseQueries();
+}
+
+void TAddTicketForm::cancelButtonClick(TObject*)
+{
+    SetModalResult(mrOk);
+}
+
+void TAddTicketForm::closeButtonClick(TObject*)
+{
+    SetModalResult(mrOk);
+}
+
+void TAddTicketForm::CloseQueries()
+{
+    miscQuery->Close();
+    miscQuery2->Close();
+}
+
+// --- 6. Writing tickets ----------------------------------------------------------------------
+
+bool TAddTicketForm::AddTicket(int strategyId, const AnsiString& strategyName, TDateTime lastUpdate,
+                               const AnsiString& currencyPair, TDateTime expiryDate, TDateTime expiryTime,
+                               TDateTime entryDate, TDateTime entryTime, int state, const AnsiString& tradeType,
+                               const AnsiString& entryPrice, const AnsiString& targetPrice1,
+                               const AnsiString& targetPrice2, const AnsiString& targetPrice3,
+                               const AnsiString& stopLossPrice, int targetCount, int externalTicketId,
+                               int externalMt4TicketId, int externalMt4BarId, bool liveTrade)
+{
+    TQuery* local = localDM->miscQuery;
+    local->Close();
+    local->SQL()->SetText(CFormat("select beta_flag from strategy_tbl where strategy_id=%ld", strategyId));
+    local->Open();
+    if (local->RecordCount() == 0) {
+        local->Close();
+        ShowMessage("Unable to find strategy_tbl record - contact support");
+        return false;
+    }
+    const int betaFlag = local->FieldByName("beta_flag")->AsInteger();
+    local->Close();
+
+    const AnsiString typeName = TradeTypeText(tradeType);
+    const int serverState = state == 4 ? 1 : state;
+    const int decimals = PriceDecimals(currencyPair);
+    const AnsiString entry = FormatPriceDecimals(decimals, entryPrice);
+    const AnsiString target1 = FormatPriceDecimals(decimals, targetPrice1);
+    const AnsiString target2 = FormatPriceDecimals(decimals, targetPrice2);
+    const AnsiString target3 = FormatPriceDecimals(decimals, targetPrice3);
+    const AnsiString stop = FormatPriceDecimals(decimals, stopLossPrice);
+
+    const int pairId = ActivePairId(miscQuery, currencyPair);
+    if (pairId < 0) {
+        LogEvent(kEventError, kAddLocation, "608",
+                 "Could not obtain current pair rec for currency [ " + currencyPair + "]", 0);
+        return false;
+    }
+
+    const AnsiString entryText = DateTimeText(entryDate, entryTime);
+    const AnsiString expiryText = DateTimeText(expiryDate, expiryTime);
+    const AnsiString lastUpdateText = "\"" + FormatDateTimeText(lastUpdate) + "\"";
+
+    if (externalMt4BarId > 0 || externalTicketId > 0) {
+        OpenServer(miscQuery, CFormat("select ticket_id from ticket_tbl where external_mt4_ticket_id=%ld and "
+                                      "external_mt4_bar_id=%ld and strategy_id=%ld",
+                                      externalMt4TicketId, externalMt4BarId, strategyId));
+        if (miscQuery->RecordCount() > 0) {
+            LogEvent(kEventError, kAddLocation, "658",
+                     CFormat("TICKET DISCARDED: Add Ticket [automatedTicketId=%ld | MT4 Ticket ID=%ld] has already "
+                             "been posted (this ticket already exists in the DB)",
+                             externalTicketId, externalMt4TicketId),
+                     0);
+            return false;
+        }
+    }
+
+    AnsiString insert = CFormat(
+        "insert into ticket_tbl set user_id=%s, currency_pair_id=%ld, state=%d, trade_type='%s', entry_price='%s', "
+        "target_price1='%s', target_price2='%s', target_price3='%s', stop_loss_price='%s', expiry_date='%s', "
+        "creation_date=now(), last_update=%s, strategy_id=%ld, target_count=%d, live_ticket=%d, "
+        "external_ticket_id=%ld, external_mt4_ticket_id=%ld, external_mt4_bar_id=%ld",
+        MainForm->userId, pairId, serverState, SqlText(typeName), SqlText(entry), SqlText(target1), SqlText(target2),
+        SqlText(target3), SqlText(stop), SqlText(expiryText), lastUpdateText, strategyId, targetCount,
+        liveTrade ? 1 : 0, externalTicketId, externalMt4TicketId, externalMt4BarId);
+    if (serverState == 1)
+        insert += ", entry_date=\"" + SqlText(entryText) + "\"";
+    RunServer(miscQuery, insert);
+    // The id the insert made on this connection: another client's insert in
+    // between cannot be taken for it.
+    const AnsiString newId = IntToStr(miscQuery->InsertId());
+
+    LogEvent(kEventTrade, kAddLocation, "708",
+             "Adding new ticket to Server:\n\n" +
+                 CFormat("currency_pair_id=%ld, state=%d, trade_type='%s', entry_price=%s, target_price1=%s, "
+                         "stop_loss_price=%s, live_ticket=%d, MT4 Ticket ID=%ld, MT4 Bar ID=%ld",
+                         pairId, serverState, typeName, entry, target1, stop, liveTrade ? 1 : 0, externalMt4TicketId,
+                         externalMt4BarId),
+             1);
+    LogEvent(kEventTrade, kAddLocation, "731", "Successfully created ticket on server [ " + newId + "]", 0);
+    Application->ProcessMessages();
+
+    if (!liveTrade) {
+        TQuery* query = MainForm->miscQuery;
+        query->Close();
+        query->SQL()->SetText(CFormat(
+            "insert into ticket_tbl (ticket_id, currency_pair, state, trade_type, entry_price, target_price1, "
+            "target_price2, target_price3, stop_loss_price, expiry_date, creation_date, last_updated, entry_date, "
+            "exit_date, exit_price, strategy_id, strategy_name, target_count, external_ticket_id, "
+            "external_mt4_ticket_id, external_mt4_bar_id, live_ticket, beta_flag) values (:ticket_id, "
+            ":currency_pair, :state, :trade_type, :entry_price, :target_price1, :target_price2, :target_price3, "
+            ":stop_loss_price, %ld, %ld, %ld, %ld, 0, :exit_price, %ld, :strategy_name, %d, %ld, %ld, %ld, 0, %d)",
+            DateTimeToFileDate(expiryDate), DateTimeToFileDate(lastUpdate), DateTimeToFileDate(lastUpdate),
+            DateTimeToFileDate(entryDate), strategyId, targetCount, externalTicketId, externalMt4TicketId,
+            externalMt4BarId, betaFlag));
+        query->ParamByName("ticket_id")->SetAsInteger(StrToIntDef(newId, 0));
+        query->ParamByName("currency_pair")->SetAsString(currencyPair);
+        query->ParamByName("state")->SetAsString(TicketStateName(serverState));
+        query->ParamByName("trade_type")->SetAsString(typeName);
+        query->ParamByName("entry_price")->SetAsString(entry);
+        query->ParamByName("target_price1")->SetAsString(target1);
+        query->ParamByName("target_price2")->SetAsString(target2);
+        query->ParamByName("target_price3")->SetAsString(target3);
+        query->ParamByName("stop_loss_price")->SetAsString(stop);
+        query->ParamByName("exit_price")->SetAsString("");
+        query->ParamByName("strategy_name")->SetAsString(strategyName);
+        query->ExecSQL();
+        LogEvent(kEventTrade, kAddLocation, "788",
+                 "Adding 'Historical' ticket to local database:\n\n" +
+                     CFormat("Ticket ID=%s, Currency=%s, Ticket State=%s, Trade Type=%s, EP=%s, TP1=%s, SL=%s, "
+                             "Strategy ID=%d, MT4 TicketID=%ld, MT4 Bar ID=%ld, Live Trade=%d)",
+                             newId, currencyPair, TicketStateName(serverState), typeName, entry, target1, stop,
+                             strategyId, externalMt4TicketId, externalMt4BarId, liveTrade ? 1 : 0),
+                 1);
+        return true;
+    }
+
+    PauseForTimers();
+    serverDM->PostCommand(
+        serverDM->Endpoint,
+        CFormat("username=%s&session_id=%s&currency_pair=%s&state=%d&trade_type=%s&entry=%s&target1=%s&target2=%s&"
+                "target3=%s&sl=%s&trade=%s&expiry=%s&entry_date=%s&exit_date=0&strategy_id=%ld&strategy_name=%s&"
+                "target_count=%d&automated=%s&live_ticket=%d&external_ticket_id=%ld&external_mt4_bar_id=%ld&"
+                "external_mt4_ticket_id=%ld&command=add-ticket",
+                MainForm->username, MainForm->sessionId, currencyPair, serverState, typeName, entry, target1, target2,
+                target3, stop, newId, expiryText, entryText, strategyId, strategyName, targetCount,
+                externalTicketId > 0 ? "1" : "0", 1, externalTicketId, externalMt4BarId, externalMt4TicketId));
+    LogEvent(kEventTrade, kAddLocation, "909", "Broadcasting new LIVE ticket to all users on server.", 0);
+    return true;
+}
+
+bool TAddTicketForm::UpdateTicket(int id, int, TDateTime lastUpdate, const AnsiString& currencyPair,
+                                  TDateTime expiryDate, TDateTime expiryTime, TDateTime entryDate, TDateTime entryTime,
+                                  TDateTime exitDate, TDateTime exitTime, int state, const AnsiString& tradeType,
+                                  const AnsiString& entryPrice, const AnsiString& exitPrice,
+                                  const AnsiString& targetPrice1, const AnsiString& targetPrice2,
+                                  const AnsiString& targetPrice3, const AnsiString& stopLossPrice, int targetCount,
+                                  int externalTicketId, int externalMt4TicketId, int externalMt4BarId, bool)
+{
+    const AnsiString typeName = TradeTypeText(tradeType);
+    if (externalMt4BarId > 0)
+        OpenServer(miscQuery,
+                   CFormat("select live_ticket from ticket_tbl where ticket_id=%ld AND external_mt4_ticket_id=%ld", id,
+                           externalMt4TicketId));
+    else
+        OpenServer(miscQuery, CFormat("select live_ticket from ticket_tbl where ticket_id=%ld", id));
+    if (miscQuery->RecordCount() == 0) {
+        LogEvent(kEventError, kUpdateLocation, "953",
+                 CFormat("Could not obtain record to update for ticket ID [ %ld ] - MT4 Ticket ID [ %ld ]", id,
+                         externalMt4TicketId),
+                 0);
+        return false;
+    }
+    const bool broadcast = miscQuery->FieldByName("live_ticket")->AsInteger() != 0;
+
+    const int serverState = state == 4 ? 1 : state;
+    const int decimals = PriceDecimals(currencyPair);
+    const int pairId = ActivePairId(miscQuery, currencyPair);
+    if (pairId < 0) {
+        LogEvent(kEventError, kUpdateLocation, "981",
+                 "Could not obtain current pair rec for currency [ " + currencyPair + "]", 0);
+        return false;
+    }
+    const AnsiString entry = FormatPriceDecimals(decimals, entryPrice);
+    const AnsiString target1 = FormatPriceDecimals(decimals, targetPrice1);
+    const AnsiString target2 = FormatPriceDecimals(decimals, targetPrice2);
+    const AnsiString target3 = FormatPriceDecimals(decimals, targetPrice3);
+    const AnsiString stop = FormatPriceDecimals(decimals, stopLossPrice);
+    const AnsiString exit = FormatPriceDecimals(decimals, exitPrice);
+
+    const AnsiString expiryText = DateTimeText(expiryDate, expiryTime);
+    const AnsiString entryText = DateTimeText(entryDate, entryTime);
+    const AnsiString exitText = DateTimeText(exitDate, exitTime);
+    const AnsiString lastUpdateText = "\"" + FormatDateTimeText(lastUpdate) + "\"";
+    AnsiString tail = " ";
+    if (serverState == 1)
+        tail = ", entry_date=\"" + SqlText(entryText) + "\"";
+    else if (serverState == 3)
+        tail = ", exit_date=\"" + SqlText(exitText) + "\", exit_price=\"" + SqlText(exit) + "\"";
+
+    const AnsiString logLine =
+        CFormat("ticket_id=%ld, MT4 BAR ID=%ld, Last Update=%s", id, externalMt4BarId, lastUpdateText);
+    // The text test: "0.0000" passes it, "0", "" and "-1" do not.
+    if (std::string(targetPrice1) > std::string("0")) {
+        RunServer(miscQuery,
+                  CFormat("update ticket_tbl set user_id=%s, currency_pair_id=%ld, state=%d, trade_type='%s', "
+                          "entry_price='%s', target_price1='%s', target_price2='%s', target_price3='%s', "
+                          "stop_loss_price='%s', expiry_date='%s', last_update=%s, target_count=%d, "
+                          "external_mt4_bar_id=%ld %s where ticket_id=%ld",
+                          MainForm->userId, pairId, serverState, SqlText(typeName), SqlText(entry), SqlText(target1),
+                          SqlText(target2), SqlText(target3), SqlText(stop), SqlText(expiryText), lastUpdateText,
+                          targetCount, externalMt4BarId, tail, id));
+        LogEvent(kEventTrade, kUpdateLocation, "1056", "Adding Exit Trade ticket to Server:\n\n" + logLine, 1);
+    } else {
+        RunServer(miscQuery, CFormat("update ticket_tbl set user_id=%s, currency_pair_id=%ld, state=%d, "
+                                     "trade_type='%s',  expiry_date='%s', last_update=%s, target_count=%d, "
+                                     "external_mt4_bar_id=%ld %s where ticket_id=%ld",
+                                     MainForm->userId, pairId, serverState, SqlText(typeName), SqlText(expiryText),
+                                     lastUpdateText, targetCount, externalMt4BarId, tail, id));
+        LogEvent(kEventTrade, kUpdateLocation, "1083", "Updating Existing Trade ticket on Server:\n\n" + logLine, 1);
+    }
+    PauseForTimers();
+
+    const std::int32_t exitFileDate = serverState == 3 ? DateTimeToFileDate(lastUpdate) : 0;
+    const bool withPrices = std::strtod(targetPrice1.c_str(), nullptr) > 0;
+    TQuery* query = MainForm->miscQuery;
+    query->Close();
+    query->SQL()->SetText(
+        CFormat("update ticket_tbl set state=:state, trade_type=:trade_type, %sexpiry_date=%ld, creation_date=%ld, "
+                "last_updated=%ld, exit_date=%ld, exit_price=:exit_price, target_count=%d, external_mt4_bar_id=%ld "
+                "where ticket_id=%ld",
+                withPrices ? "entry_price=:entry_price, target_price1=:target_price1, target_price2=:target_price2, "
+                             "target_price3=:target_price3, stop_loss_price=:stop_loss_price, "
+                           : "",
+                DateTimeToFileDate(expiryDate), DateTimeToFileDate(lastUpdate), DateTimeToFileDate(lastUpdate),
+                exitFileDate, targetCount, externalMt4BarId, id));
+    query->ParamByName("state")->SetAsString(TicketStateName(serverState));
+    query->ParamByName("trade_type")->SetAsString(typeName);
+    if (withPrices) {
+        query->ParamByName("entry_price")->SetAsString(entry);
+        query->ParamByName("target_price1")->SetAsString(target1);
+        query->ParamByName("target_price2")->SetAsString(target2);
+        query->ParamByName("target_price3")->SetAsString(target3);
+        query->ParamByName("stop_loss_price")->SetAsString(stop);
+    }
+    query->ParamByName("exit_price")->SetAsString(exit);
+    query->ExecSQL();
+    if (withPrices)
+        LogEvent(kEventTrade, kUpdateLocation, "1130", "Updated Trade Ticket in local database:\n\n" + logLine, 1);
+    else
+        LogEvent(kEventTrade, kUpdateLocation, "1155", "Exiting Trade Ticket in local database:\n\n" + logLine, 1);
+
+    if (!broadcast)
+        return true;
+    serverDM->PostCommand(serverDM->Endpoint,
+                          CFormat("command=update-ticket&username=%s&session_id=%s&ticket_id=%ld&automated=%d",
+                                  MainForm->username, MainForm->sessionId, id, externalTicketId > 0 ? 1 : 0));
+    PauseForTimers();
+    LogEvent(kEventTrade, kUpdateLocation, "1209", "Broadcasting UPDATE ticket to all users on server.", 0);
+    return true;
+}

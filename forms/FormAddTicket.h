@@ -1,0 +1,179 @@
+// The ticket entry window and the two routines that write tickets.
+//
+// Administrators add a trade ticket here, update one or look at one read
+// only; the signal administration window opens it in one of the three
+// modes. While prices are typed the window keeps each target and the stop
+// loss consistent with its pips box (distance from the entry price, by the
+// pair's decimal places), in both directions. OK validates the ticket and
+// hands it to AddTicket or UpdateTicket.
+//
+// AddTicket and UpdateTicket are also called without the window by the
+// automated strategies. They write the server's ticket_tbl through the
+// window's server query, the local ticket_tbl through the main window's
+// local query, and post add-ticket or update-ticket for a broadcast ticket,
+// so that the command server sends every login the notice. Every step goes
+// to the event log.
+//
+// Created once at start and kept for the whole run; every opening
+// re-initialises the inputs.
+#pragma once
+
+#include "platform/rtl/DateTime.h"
+#include "platform/vcl/Form.h"
+
+class TDateTimePicker;
+class TLabel;
+class TMyQuery;
+class TsuiButton;
+class TsuiCheckBox;
+class TsuiComboBox;
+class TsuiForm;
+class TsuiImagePanel;
+class TsuiMemo;
+class TsuiNumberEdit;
+class TsuiPanel;
+class TsuiRadioButton;
+class TsuiSpinEdit;
+
+class TAddTicketForm : public TForm {
+    MG_CLASS(TAddTicketForm, TForm)
+
+    explicit TAddTicketForm(TComponent* owner);
+    static void Publish(TPublisher<TAddTicketForm>& p);
+
+    // --- Entry points of the signal administration window -------------------
+    // Each fills the window and runs it modally; every button ends it with OK.
+    void ShowAddTicket();
+    void ShowUpdateTicket(int ticketId);
+    void ShowViewTicket(int ticketId);
+
+    // --- Writing tickets ----------------------------------------------------
+    // Creates a ticket: the server row, then the local row (historical
+    // ticket) or the add-ticket post (live ticket). tradeType is a name or
+    // its code "0".."5"; state 4 is written as LIVE; prices are texts. False
+    // when refused (no local strategy row, no active pair, a data-feed ticket
+    // already posted); the reason is in the event log or a message box.
+    bool AddTicket(int strategyId, const AnsiString& strategyName, TDateTime lastUpdate, const AnsiString& currencyPair,
+                   TDateTime expiryDate, TDateTime expiryTime, TDateTime entryDate, TDateTime entryTime, int state,
+                   const AnsiString& tradeType, const AnsiString& entryPrice, const AnsiString& targetPrice1,
+                   const AnsiString& targetPrice2, const AnsiString& targetPrice3, const AnsiString& stopLossPrice,
+                   int targetCount, int externalTicketId, int externalMt4TicketId, int externalMt4BarId,
+                   bool liveTrade);
+    // Changes a ticket on the server and locally, and posts update-ticket
+    // when the server row is a broadcast one. A targetPrice1 that is not
+    // above "0" leaves the prices as they are. strategyId and liveTrade are
+    // taken for symmetry with AddTicket and not used. False when the ticket
+    // or the pair is not found (logged).
+    bool UpdateTicket(int ticketId, int strategyId, TDateTime lastUpdate, const AnsiString& currencyPair,
+                      TDateTime expiryDate, TDateTime expiryTime, TDateTime entryDate, TDateTime entryTime,
+                      TDateTime exitDate, TDateTime exitTime, int state, const AnsiString& tradeType,
+                      const AnsiString& entryPrice, const AnsiString& exitPrice, const AnsiString& targetPrice1,
+                      const AnsiString& targetPrice2, const AnsiString& targetPrice3, const AnsiString& stopLossPrice,
+                      int targetCount, int externalTicketId, int externalMt4TicketId, int externalMt4BarId,
+                      bool liveTrade);
+
+    // --- The window's own steps ---------------------------------------------
+    void InitialiseTicketForm();
+    // Mask and pip factor from the selected pair; every price reset.
+    void SetCurrencyDecimals();
+    void ShowStatePanel();
+    // The strategies that are enabled; selects `strategyId` (-1: the first).
+    void FillStrategyCombo(int strategyId);
+    void LoadTicket(int ticketId);
+    // 0 valid, -1 refused (after its message).
+    int ValidateTicket();
+    void ShowOrderMeaning();
+
+    // --- Handlers -----------------------------------------------------------
+    void FormShow(TObject* sender);
+    void currencyCBChange(TObject* sender);
+    void stateCBChange(TObject* sender);
+    void typeCBChange(TObject* sender);
+    void entryEditExit(TObject* sender);
+    void targetEditExit(TObject* sender);
+    void target2EditExit(TObject* sender);
+    void target3EditExit(TObject* sender);
+    void slEditExit(TObject* sender);
+    void targetPipsEditChange(TObject* sender);
+    void target2PipsEditChange(TObject* sender);
+    void target3PipsEditChange(TObject* sender);
+    void slPipsEditChange(TObject* sender);
+    void rb1Click(TObject* sender);
+    void rb2Click(TObject* sender);
+    void rb3Click(TObject* sender);
+    void rb4Click(TObject* sender);
+    void okButtonClick(TObject* sender);
+    void cancelButtonClick(TObject* sender);
+    void closeButtonClick(TObject* sender);
+
+    // --- Components ---------------------------------------------------------
+    TsuiForm* suiForm1 = nullptr;
+    TsuiImagePanel* mainForm = nullptr;
+    TsuiComboBox* strategyCB = nullptr;
+    TsuiComboBox* currencyCB = nullptr;
+    TsuiComboBox* stateCB = nullptr;
+    TsuiComboBox* typeCB = nullptr;
+    TsuiMemo* orderMemo = nullptr;
+    TsuiNumberEdit* entryEdit = nullptr;
+    TsuiNumberEdit* targetEdit = nullptr;
+    TsuiNumberEdit* target2Edit = nullptr;
+    TsuiNumberEdit* target3Edit = nullptr;
+    TsuiNumberEdit* slEdit = nullptr;
+    TsuiSpinEdit* targetPipsEdit = nullptr;
+    TsuiSpinEdit* target2PipsEdit = nullptr;
+    TsuiSpinEdit* target3PipsEdit = nullptr;
+    TsuiSpinEdit* slPipsEdit = nullptr;
+    TsuiCheckBox* tp1CB = nullptr;
+    TsuiCheckBox* tp2CB = nullptr;
+    TsuiCheckBox* tp3CB = nullptr;
+    TsuiPanel* pendingPanel = nullptr;
+    TDateTimePicker* dateDT = nullptr;
+    TDateTimePicker* timeDT = nullptr;
+    TsuiRadioButton* rb1 = nullptr;
+    TsuiRadioButton* rb2 = nullptr;
+    TsuiRadioButton* rb3 = nullptr;
+    TsuiRadioButton* rb4 = nullptr;
+    TsuiPanel* livePanel = nullptr;
+    TDateTimePicker* entryDateDT = nullptr;
+    TDateTimePicker* entryTimeDT = nullptr;
+    TsuiPanel* exitPanel = nullptr;
+    TLabel* entryDateLabel = nullptr;
+    TLabel* entryTimeLabel = nullptr;
+    TDateTimePicker* exitDateDT = nullptr;
+    TDateTimePicker* exitTimeDT = nullptr;
+    TsuiNumberEdit* exitPriceEdit = nullptr;
+    TsuiCheckBox* liveTradeCB = nullptr;
+    TsuiButton* okButton = nullptr;
+    TsuiButton* cancelButton = nullptr;
+    TsuiButton* closeButton = nullptr;
+    // On the server data module's signal connection.
+    TMyQuery* miscQuery = nullptr;
+    TMyQuery* miscQuery2 = nullptr;
+
+    // --- State --------------------------------------------------------------
+    // Default distances of targets 1..3 for the pair, read when the entry
+    // price is left.
+    double defaultTargetPips[3] = {0, 0, 0};
+    int ticketId = 0;
+    // The loaded ticket has a valid entry date (it has been live).
+    bool hasEntryDate = false;
+    // 10 to the power of the pair's decimal places; 0 while no pair is
+    // chosen, when the pips handlers do nothing.
+    double pipFactor = 0;
+
+private:
+    // BUY types (0, 2, 4) are long orders.
+    [[nodiscard]] bool LongOrder() const;
+    // Target `n` (0..2) from its pips box; the box's empty text does nothing.
+    void TargetFromPips(int n);
+    // The pips box of target `n` from its price; a target on the wrong side
+    // is refused and takes the price its own pips box gives.
+    void PipsFromTarget(int n);
+    [[nodiscard]] TsuiNumberEdit* TargetEdit(int n) const;
+    [[nodiscard]] TsuiSpinEdit* TargetPipsEdit(int n) const;
+    void SetExpiryIn(int minutes);
+    void CloseQueries();
+};
+
+// The application's instance.
+extern TAddTicketForm* AddTicketForm;

@@ -1,0 +1,860 @@
+// The ticket routines and the ticket entry window against the command-server
+// double, its private signal database and a temporary local store: the
+// statements sent to the server byte for byte, the rows read back, the
+// add-ticket and update-ticket posts and the notices the double queues for
+// every login, the event log entries, and the window's price and pips
+// exchange, validation, expiry buttons and modes.
+#include "forms/FormAddTicket.h"
+
+#include "app/MainFormSrc.h"
+#include "app/Utils.h"
+#include "app/local_DM.h"
+#include "app/server_DM.h"
+#include "data/local/Query.h"
+#include "data/mysql/MyAccess.h"
+#include "data/mysql/MySQLMonitor.h"
+#include "platform/db/Field.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/PngFile.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/DateTimePicker.h"
+#include "platform/vcl/Label.h"
+#include "platform/win/Display.h"
+#include "skin/SUIButton.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIForm.h"
+#include "skin/SUIImagePanel.h"
+#include "skin/SUIMemo.h"
+#include "tests/app/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string SelectedOf(TsuiComboBox* box)
+{
+    return box->ItemIndex() < 0 ? std::string() : std::string(box->Items()->Strings(box->ItemIndex()));
+}
+
+struct TLogged {
+    int type;
+    std::string location;
+    std::string description;
+    int verbose;
+};
+
+class AddTicketTest : public TCreatedProgramTest {
+protected:
+    void SetUp() override
+    {
+        TCreatedProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // 7 December 2026 09:05 local time.
+        SetNow(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0));
+        LogInOnTheDouble("testmember", "5-6-7-8", "memberpass1");
+        LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+        MainForm->userId = "1";
+        LocalSql("delete from strategy_tbl");
+        LocalSql("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, "
+                 "1, 0)");
+        LocalSql("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (2, 'Scalper Beta', "
+                 "1, 0, 1)");
+        LocalSql("delete from ticket_tbl");
+        firstRequest = Bodies().size();
+        // The window's own events (the connection's are not its).
+        previousSink = SetEventLogSink(
+            [this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
+                if (location.rfind("TAddTicketForm::", 0) == 0)
+                    events.push_back({type, location, description, verbose});
+            });
+        monitor = std::make_unique<TMySQLMonitor>(nullptr);
+        monitor->OnSQL = TOnSQLEvent::FromFunction([this](TObject*, const AnsiString& text, TDATraceFlag flag) {
+            if (flag == tfMisc && text.find("_tbl") != AnsiString::npos)
+                statements.push_back(text);
+        });
+        monitor->TraceFlags = TDATraceFlags{tfMisc};
+        monitor->SetActive(true);
+    }
+
+    void TearDown() override
+    {
+        monitor.reset();
+        if (previousSink)
+            SetEventLogSink(std::move(*previousSink));
+        TCreatedProgramTest::TearDown();
+    }
+
+    void SetNow(TDateTime now) { clock.SetUnixMillis(static_cast<int64_t>(DateTimeToUnixTime(now)) * 1000); }
+
+    void LocalSql(const AnsiString& sql)
+    {
+        MainForm->miscQuery->Close();
+        MainForm->miscQuery->SQL()->SetText(sql);
+        MainForm->miscQuery->ExecSQL();
+    }
+
+    void ServerSql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
+
+    std::vector<std::string> ServerRows(const AnsiString& sql, std::initializer_list<const char*> fields)
+    {
+        return TProgramTest::ServerRows(serverDM->MyConnection, sql, fields);
+    }
+
+    std::vector<std::string> NewBodies() { return BodiesSince(firstRequest); }
+
+    // The notices the double holds for a session, by one refresh of its own.
+    std::string RefreshAs(const std::string& user, const std::string& session)
+    {
+        return HttpPost(serverDM->Endpoint, "command=refresh&username=" + user + "&session_id=" + session);
+    }
+
+    std::vector<std::string> Texts() { return DialogTexts(); }
+
+    std::vector<std::string> Locations()
+    {
+        std::vector<std::string> shown;
+        for (const TLogged& event : events)
+            shown.push_back(std::to_string(event.type) + " " + event.location + " " + std::to_string(event.verbose));
+        return shown;
+    }
+
+    // A live EUR / USD ticket as the window would add it.
+    bool AddLive(int state, bool live, int externalTicketId = -1, int mt4Ticket = -1, int mt4Bar = -1)
+    {
+        return AddTicketForm->AddTicket(1, "Trend Rider", EncodeDateTime(2026, 12, 7, 9, 5, 0, 0), "EUR / USD",
+                                        EncodeDate(2026, 12, 8), EncodeTime(14, 0, 0, 0), EncodeDate(2026, 12, 7),
+                                        EncodeTime(8, 0, 0, 0), state, "BUY LIMIT ORDER", "1.25", "1.2550", "1.26",
+                                        "1.2650", "1.2470", 3, externalTicketId, mt4Ticket, mt4Bar, live);
+    }
+
+    int LastTicketId()
+    {
+        const auto rows = ServerRows("select max(ticket_id) as id from ticket_tbl", {"id"});
+        return std::stoi(rows.at(0));
+    }
+
+    std::size_t firstRequest = 0;
+    std::vector<TLogged> events;
+    std::vector<std::string> statements;
+    std::optional<TEventLogSink> previousSink;
+    std::unique_ptr<TMySQLMonitor> monitor;
+};
+
+// --- Adding --------------------------------------------------------------------------------
+
+TEST_F(AddTicketTest, ALiveTicketIsInsertedPostedAndQueuedForEveryLogin)
+{
+    ASSERT_TRUE(AddLive(0, true));
+    const int id = LastTicketId();
+    ASSERT_GE(statements.size(), 2u);
+    EXPECT_EQ(statements[0], "select currency_pair_id from currency_pair_tbl where name=\"EUR / USD\" and active=1");
+    EXPECT_EQ(statements[1],
+              "insert into ticket_tbl set user_id=1, currency_pair_id=1, state=0, trade_type='BUY LIMIT ORDER', "
+              "entry_price='1.2500', target_price1='1.2550', target_price2='1.2600', target_price3='1.2650', "
+              "stop_loss_price='1.2470', expiry_date='8/12/2026 14:0:0', creation_date=now(), "
+              "last_update=\"7/12/2026 9:5:0\", strategy_id=1, target_count=3, live_ticket=1, external_ticket_id=-1, "
+              "external_mt4_ticket_id=-1, external_mt4_bar_id=-1");
+    EXPECT_EQ(NewBodies(),
+              std::vector<std::string>{CFormat(
+                  "username=testadmin&session_id=1-2-3-4&currency_pair=EUR / USD&state=0&trade_type=BUY LIMIT ORDER&"
+                  "entry=1.2500&target1=1.2550&target2=1.2600&target3=1.2650&sl=1.2470&trade=%d&expiry=8/12/2026 "
+                  "14:0:0&entry_date=7/12/2026 8:0:0&exit_date=0&strategy_id=1&strategy_name=Trend Rider&"
+                  "target_count=3&automated=0&live_ticket=1&external_ticket_id=-1&external_mt4_bar_id=-1&"
+                  "external_mt4_ticket_id=-1&command=add-ticket",
+                  id)});
+    // The server keeps the dates in its own year-first form.
+    EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id),
+                         {"state", "expiry_date", "last_update", "entry_date", "live_ticket"}),
+              std::vector<std::string>{"0|2026-12-08 14:00:00|2026-12-07 09:05:00||1"});
+    // The live ticket reaches the local table only by the notice.
+    EXPECT_TRUE(LocalRows("select * from ticket_tbl", {"ticket_id"}).empty());
+    const std::string trade = CFormat("5:trade:%d:%d:", std::to_string(id).size(), id);
+    for (const auto& [user, session] : {std::pair{"testmember", "5-6-7-8"}, std::pair{"testadmin", "1-2-3-4"}}) {
+        const std::string notices = RefreshAs(user, session);
+        EXPECT_NE(notices.find("ADD-TICKET"), std::string::npos) << user;
+        EXPECT_NE(notices.find(trade), std::string::npos) << user << "\n" << notices;
+    }
+    EXPECT_EQ(Locations(),
+              (std::vector<std::string>{"1 TAddTicketForm::AddTicket(708) 1", "1 TAddTicketForm::AddTicket(731) 0",
+                                        "1 TAddTicketForm::AddTicket(909) 0"}));
+    EXPECT_EQ(events[0].description, "Adding new ticket to Server:currency_pair_id=1, state=0, trade_type='BUY LIMIT "
+                                     "ORDER', entry_price=1.2500, target_price1=1.2550, stop_loss_price=1.2470, "
+                                     "live_ticket=1, MT4 Ticket ID=-1, MT4 Bar ID=-1");
+    EXPECT_EQ(events[1].description, CFormat("Successfully created ticket on server [ %d]", id));
+}
+
+TEST_F(AddTicketTest, NamesDecimalsAndTheLiveEntryDate)
+{
+    struct Case {
+        const char* pair;
+        int state;
+        const char* type;
+        const char* entry;
+        const char* stored;  // state, trade_type, entry_price, entry_date
+    };
+    const Case cases[] = {
+        {"EUR / USD", 4, "1", "1.25", "1|SELL MARKET ORDER|1.2500|2026-12-07 08:00:00"},
+        {"USD / JPY", 0, "SELL MARKET ORDER", "110.5", "0|SELL MARKET ORDER|110.50|"},
+        {"EUR / USD", 1, "5", "1.2", "1|SELL STOP ORDER|1.2000|2026-12-07 08:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        ASSERT_TRUE(AddTicketForm->AddTicket(
+            1, "Trend Rider", Now(), c.pair, EncodeDate(2027, 3, 5), EncodeTime(14, 0, 0, 0), EncodeDate(2026, 12, 7),
+            EncodeTime(8, 0, 0, 0), c.state, c.type, c.entry, c.entry, c.entry, c.entry, c.entry, 1, -1, -1, -1, true));
+        EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", LastTicketId()),
+                             {"state", "trade_type", "entry_price", "entry_date"}),
+                  std::vector<std::string>{c.stored});
+    }
+    // The yen pair wrote 2 decimals and the expiry of 5 March 2027 14:00.
+    EXPECT_NE(statements.end(), std::find_if(statements.begin(), statements.end(), [](const std::string& s) {
+                  return s.find("entry_price='110.50'") != std::string::npos &&
+                         s.find("expiry_date='5/3/2027 14:0:0'") != std::string::npos;
+              }));
+    EXPECT_NE(NewBodies().at(0).find("&state=1&trade_type=SELL MARKET ORDER&"), std::string::npos);
+}
+
+TEST_F(AddTicketTest, AHistoricalTicketGoesToTheLocalTableWithFileDatesAndIsNotPosted)
+{
+    ASSERT_TRUE(AddTicketForm->AddTicket(2, "Scalper 'Beta'", EncodeDateTime(2026, 12, 7, 9, 5, 0, 0), "EUR / USD",
+                                         EncodeDateTime(2026, 12, 8, 14, 30, 0, 0), EncodeTime(1, 0, 0, 0),
+                                         EncodeDate(2026, 12, 7), EncodeTime(8, 0, 0, 0), 4, "3", "1.3", "1.29", "1.28",
+                                         "1.27", "1.31", 2, 7, 8, 9, false));
+    const int id = LastTicketId();
+    EXPECT_TRUE(NewBodies().empty());
+    EXPECT_EQ(
+        LocalRows(
+            "select * from ticket_tbl",
+            {"ticket_id",           "currency_pair", "state",         "trade_type",         "entry_price",
+             "target_price1",       "target_price2", "target_price3", "stop_loss_price",    "expiry_date",
+             "creation_date",       "last_updated",  "entry_date",    "exit_date",          "exit_price",
+             "strategy_id",         "strategy_name", "target_count",  "external_ticket_id", "external_mt4_ticket_id",
+             "external_mt4_bar_id", "live_ticket",   "beta_flag"}),
+        std::vector<std::string>{CFormat(
+            "%d|EUR / USD|LIVE|SELL LIMIT ORDER|1.3000|1.2900|1.2800|1.2700|1.3100|%d|%d|%d|%d|0||2|Scalper "
+            "'Beta'|2|7|8|9|0|1",
+            id, DateTimeToFileDate(EncodeDateTime(2026, 12, 8, 14, 30, 0, 0)),
+            DateTimeToFileDate(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0)),
+            DateTimeToFileDate(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0)), DateTimeToFileDate(EncodeDate(2026, 12, 7)))});
+    EXPECT_EQ(Locations(),
+              (std::vector<std::string>{"1 TAddTicketForm::AddTicket(708) 1", "1 TAddTicketForm::AddTicket(731) 0",
+                                        "1 TAddTicketForm::AddTicket(788) 1"}));
+    EXPECT_EQ(events[2].description,
+              CFormat("Adding 'Historical' ticket to local database:Ticket ID=%d, Currency=EUR / USD, Ticket "
+                      "State=LIVE, Trade Type=SELL LIMIT ORDER, EP=1.3000, TP1=1.2900, SL=1.3100, Strategy ID=2, MT4 "
+                      "TicketID=8, MT4 Bar ID=9, Live Trade=0)",
+                      id));
+}
+
+TEST_F(AddTicketTest, RefusalsWriteNothing)
+{
+    // No local strategy row.
+    EXPECT_FALSE(AddTicketForm->AddTicket(5, "Gone", Now(), "EUR / USD", Now(), Now(), Now(), Now(), 0, "0", "1.2",
+                                          "1.3", "1.3", "1.3", "1.1", 1, -1, -1, -1, true));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to find strategy_tbl record - contact support"});
+    // An inactive pair, with a quote that reaches the server as typed.
+    ServerSql("update currency_pair_tbl set active=0 where name='GBP / USD'");
+    for (const char* pair : {"GBP / USD", "EUR\" or \"1\"=\"1"}) {
+        EXPECT_FALSE(AddTicketForm->AddTicket(1, "Trend Rider", Now(), pair, Now(), Now(), Now(), Now(), 0, "0", "1.2",
+                                              "1.3", "1.3", "1.3", "1.1", 1, -1, -1, -1, true));
+    }
+    EXPECT_EQ(statements.back(),
+              "select currency_pair_id from currency_pair_tbl where name=\"EUR\\\" or \\\"1\\\"=\\\"1\" and active=1");
+    EXPECT_EQ(Locations(),
+              (std::vector<std::string>{"4 TAddTicketForm::AddTicket(608) 0", "4 TAddTicketForm::AddTicket(608) 0"}));
+    EXPECT_EQ(events[0].description, "Could not obtain current pair rec for currency [ GBP / USD]");
+    EXPECT_EQ(ServerRows("select count(*) as n from ticket_tbl", {"n"}), std::vector<std::string>{"0"});
+    EXPECT_TRUE(NewBodies().empty());
+}
+
+TEST_F(AddTicketTest, TheDuplicateGuardRefusesADataFeedTicketPostedBefore)
+{
+    // Without external ids no test is made: the same ticket twice is added twice.
+    ASSERT_TRUE(AddLive(0, false, -1, -1, 0));
+    ASSERT_TRUE(AddLive(0, false, 0, -1, -1));
+    EXPECT_EQ(statements.end(), std::find_if(statements.begin(), statements.end(), [](const std::string& s) {
+                  return s.rfind("select ticket_id from ticket_tbl", 0) == 0;
+              }));
+    ASSERT_TRUE(AddLive(0, true, 12, 3456, 78));
+    events.clear();
+    statements.clear();
+    EXPECT_FALSE(AddLive(0, true, 13, 3456, 78));
+    EXPECT_EQ(statements.at(1), "select ticket_id from ticket_tbl where external_mt4_ticket_id=3456 and "
+                                "external_mt4_bar_id=78 and strategy_id=1");
+    EXPECT_EQ(Locations(), std::vector<std::string>{"4 TAddTicketForm::AddTicket(658) 0"});
+    EXPECT_EQ(events[0].description, "TICKET DISCARDED: Add Ticket [automatedTicketId=13 | MT4 Ticket ID=3456] has "
+                                     "already been posted (this ticket already exists in the DB)");
+    // The automated flag of the first post.
+    EXPECT_NE(NewBodies().back().find("&automated=1&live_ticket=1&external_ticket_id=12&external_mt4_bar_id=78&"
+                                      "external_mt4_ticket_id=3456&"),
+              std::string::npos);
+    EXPECT_EQ(ServerRows("select count(*) as n from ticket_tbl", {"n"}), std::vector<std::string>{"3"});
+}
+
+TEST_F(AddTicketTest, TheNewIdIsTheInsertsOwnEvenWhenAnotherClientInsertsRightAfter)
+{
+    // Another client's insert lands right after this one, before any read-back.
+    SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
+        if (location.rfind("TAddTicketForm::", 0) != 0)
+            return;
+        // The first event comes right after the insert.
+        if (events.empty()) {
+            TMyConnection other(nullptr);
+            other.SetServer(Db().host);
+            other.SetPort(Db().port);
+            other.SetUsername(Db().user);
+            other.SetPassword(Db().password);
+            other.SetDatabase(Double().SignalDb());
+            other.SetLoginPrompt(false);
+            other.ExecSQL("insert into ticket_tbl set trade_type='OTHER'", {});
+        }
+        events.push_back({type, location, description, verbose});
+    });
+    ASSERT_TRUE(AddLive(0, false));
+    const auto mine = ServerRows("select ticket_id from ticket_tbl where trade_type='BUY LIMIT ORDER'", {"ticket_id"});
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(LastTicketId(), std::stoi(mine[0]) + 1);
+    EXPECT_EQ(LocalRows("select * from ticket_tbl", {"ticket_id"}), mine);
+    EXPECT_EQ(events.at(1).description, "Successfully created ticket on server [ " + mine[0] + "]");
+}
+
+// --- Updating ------------------------------------------------------------------------------
+
+class UpdateTicketTest : public AddTicketTest {
+protected:
+    // A ticket on the server (live flag as given) and its local copy.
+    int Seed(bool live)
+    {
+        EXPECT_TRUE(AddLive(0, false));
+        const int id = LastTicketId();
+        ServerSql(CFormat("update ticket_tbl set live_ticket=%d where ticket_id=%d", live ? 1 : 0, id));
+        events.clear();
+        statements.clear();
+        firstRequest = Bodies().size();
+        return id;
+    }
+
+    bool Update(int id, int state, const AnsiString& target1)
+    {
+        return AddTicketForm->UpdateTicket(
+            id, 1, EncodeDateTime(2026, 12, 9, 10, 30, 15, 0), "EUR / USD", EncodeDate(2026, 12, 10),
+            EncodeTime(11, 0, 0, 0), EncodeDate(2026, 12, 8), EncodeTime(7, 6, 5, 0), EncodeDate(2026, 12, 9),
+            EncodeTime(10, 20, 0, 0), state, "2", "1.3", "1.35", target1, "1.33", "1.34", "1.29", 2, -1, -1, -1, true);
+    }
+
+    std::string LocalTicket(int id)
+    {
+        return LocalRows(CFormat("select * from ticket_tbl where ticket_id=%d", id),
+                         {"state", "trade_type", "entry_price", "target_price1", "stop_loss_price", "exit_date",
+                          "exit_price", "target_count"})
+            .at(0);
+    }
+};
+
+TEST_F(UpdateTicketTest, TheTargetTextDecidesWhichPricesAreWritten)
+{
+    struct Case {
+        const char* target1;
+        const char* server;  // entry_price, target_price1 on the server afterwards
+        const char* local;   // the local row afterwards
+        const char* serverLine;
+        const char* localLine;
+    };
+    const Case cases[] = {
+        {"0", "1.2500|1.2550", "PENDING|BUY LIMIT ORDER|1.2500|1.2550|1.2470|0|1.3500|2", "1083", "1155"},
+        {"0.0000", "1.3000|0.0000", "PENDING|BUY LIMIT ORDER|1.2500|1.2550|1.2470|0|1.3500|2", "1056", "1155"},
+        {"1.32", "1.3000|1.3200", "PENDING|BUY LIMIT ORDER|1.3000|1.3200|1.2900|0|1.3500|2", "1056", "1130"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target1);
+        const int id = Seed(false);
+        ASSERT_TRUE(Update(id, 0, c.target1));
+        EXPECT_EQ(
+            ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id), {"entry_price", "target_price1"}),
+            std::vector<std::string>{c.server});
+        EXPECT_EQ(LocalTicket(id), c.local);
+        EXPECT_EQ(Locations(),
+                  (std::vector<std::string>{std::string("1 TAddTicketForm::UpdateTicket(") + c.serverLine + ") 1",
+                                            std::string("1 TAddTicketForm::UpdateTicket(") + c.localLine + ") 1"}));
+        EXPECT_TRUE(NewBodies().empty());
+    }
+    EXPECT_EQ(events.back().description,
+              "Updated Trade Ticket in local database:ticket_id=" + std::to_string(LastTicketId()) +
+                  ", MT4 BAR ID=-1, Last Update=`9/12/2026 10:30:15`");
+}
+
+TEST_F(UpdateTicketTest, StatementsOfBothForms)
+{
+    const int id = Seed(false);
+    ASSERT_TRUE(Update(id, 1, "0"));
+    ASSERT_TRUE(Update(id, 4, "1.32"));
+    std::vector<std::string> updates;
+    for (const std::string& s : statements)
+        if (s.rfind("update", 0) == 0)
+            updates.push_back(s);
+    EXPECT_EQ(
+        updates,
+        (std::vector<std::string>{
+            CFormat("update ticket_tbl set user_id=1, currency_pair_id=1, state=1, trade_type='BUY LIMIT ORDER',  "
+                    "expiry_date='10/12/2026 11:0:0', last_update=\"9/12/2026 10:30:15\", target_count=2, "
+                    "external_mt4_bar_id=-1 , entry_date=\"8/12/2026 7:6:5\" where ticket_id=%d",
+                    id),
+            CFormat("update ticket_tbl set user_id=1, currency_pair_id=1, state=1, trade_type='BUY LIMIT ORDER', "
+                    "entry_price='1.3000', target_price1='1.3200', target_price2='1.3300', "
+                    "target_price3='1.3400', stop_loss_price='1.2900', expiry_date='10/12/2026 11:0:0', "
+                    "last_update=\"9/12/2026 10:30:15\", target_count=2, external_mt4_bar_id=-1 , "
+                    "entry_date=\"8/12/2026 7:6:5\" where ticket_id=%d",
+                    id)}));
+    EXPECT_EQ(statements.front(), CFormat("select live_ticket from ticket_tbl where ticket_id=%d", id));
+    EXPECT_EQ(LocalTicket(id), "LIVE|BUY LIMIT ORDER|1.3000|1.3200|1.2900|0|1.3500|2");
+}
+
+TEST_F(UpdateTicketTest, CompletedWritesTheExitOnTheServerAndLastUpdateLocally)
+{
+    const int id = Seed(true);
+    ASSERT_TRUE(Update(id, 3, "1.32"));
+    EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id),
+                         {"state", "exit_date", "exit_price", "last_update"}),
+              std::vector<std::string>{"3|2026-12-09 10:20:00|1.3500|2026-12-09 10:30:15"});
+    EXPECT_EQ(LocalTicket(id), CFormat("COMPLETED|BUY LIMIT ORDER|1.3000|1.3200|1.2900|%d|1.3500|2",
+                                       DateTimeToFileDate(EncodeDateTime(2026, 12, 9, 10, 30, 15, 0))));
+    EXPECT_EQ(NewBodies(),
+              std::vector<std::string>{
+                  CFormat("command=update-ticket&username=testadmin&session_id=1-2-3-4&ticket_id=%d&automated=0", id)});
+    const std::string notices = RefreshAs("testmember", "5-6-7-8");
+    EXPECT_NE(notices.find("UPDATE-TICKET"), std::string::npos);
+    EXPECT_EQ(Locations().back(), "1 TAddTicketForm::UpdateTicket(1209) 0");
+}
+
+TEST_F(UpdateTicketTest, AMissingTicketOrPairIsLoggedAndRefused)
+{
+    const int id = Seed(false);
+    EXPECT_FALSE(AddTicketForm->UpdateTicket(id + 100, 1, Now(), "EUR / USD", Now(), Now(), Now(), Now(), Now(), Now(),
+                                             0, "0", "1", "1", "1", "1", "1", "1", 1, -1, 77, 5, false));
+    EXPECT_EQ(statements.back(), CFormat("select live_ticket from ticket_tbl where ticket_id=%d AND "
+                                         "external_mt4_ticket_id=77",
+                                         id + 100));
+    EXPECT_FALSE(AddTicketForm->UpdateTicket(id, 1, Now(), "XXX / YYY", Now(), Now(), Now(), Now(), Now(), Now(), 0,
+                                             "0", "1", "1", "1", "1", "1", "1", 1, -1, -1, -1, false));
+    EXPECT_EQ(Locations(), (std::vector<std::string>{"4 TAddTicketForm::UpdateTicket(953) 0",
+                                                     "4 TAddTicketForm::UpdateTicket(981) 0"}));
+    EXPECT_EQ(events[0].description,
+              CFormat("Could not obtain record to update for ticket ID [ %d ] - MT4 Ticket ID [ 77 ]", id + 100));
+}
+
+// --- The window ----------------------------------------------------------------------------
+
+class TicketWindowTest : public AddTicketTest {
+protected:
+    TAddTicketForm& F() { return *AddTicketForm; }
+
+    // Add mode, the pair and type chosen, without running the window.
+    void Prepare(int pair, int type)
+    {
+        F().stateCB->Items()->Clear();
+        F().stateCB->Items()->Add("Pending");
+        F().stateCB->Items()->Add("Live");
+        F().InitialiseTicketForm();
+        F().FillStrategyCombo(-1);
+        F().okButton->SetCaption("Add Ticket");
+        F().currencyCB->SetItemIndex(pair);
+        F().SetCurrencyDecimals();
+        F().typeCB->SetItemIndex(type);
+    }
+
+    void Type(TsuiNumberEdit* edit, const char* text)
+    {
+        edit->SetText(text);
+        if (edit == F().entryEdit)
+            F().entryEditExit(edit);
+        else if (edit == F().targetEdit)
+            F().targetEditExit(edit);
+        else if (edit == F().target2Edit)
+            F().target2EditExit(edit);
+        else if (edit == F().target3Edit)
+            F().target3EditExit(edit);
+        else
+            F().slEditExit(edit);
+    }
+};
+
+TEST_F(TicketWindowTest, PipsAndPricesBothWays)
+{
+    struct Case {
+        int pair;  // 0 EUR / USD (4 places), 2 USD / JPY (2 places)
+        int type;
+        const char* entry;
+        const char* pips;    // typed into the first target's pips box
+        const char* target;  // target 1 then
+        const char* slPips;
+        const char* stop;
+    };
+    const Case cases[] = {
+        {0, 2, "1.2500", "50", "1.2550", "30", "1.2470"},
+        {0, 3, "1.2500", "50", "1.2450", "30", "1.2530"},
+        {2, 0, "110.50", "50", "111.00", "25", "110.25"},
+        {2, 1, "110.50", "50", "110.00", "25", "110.75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pair) + "/" + std::to_string(c.type));
+        Prepare(c.pair, c.type);
+        F().entryEdit->SetText(c.entry);
+        F().targetPipsEdit->SetText(c.pips);
+        EXPECT_EQ(F().targetEdit->Text(), c.target);
+        F().slPipsEdit->SetText(c.slPips);
+        EXPECT_EQ(F().slEdit->Text(), c.stop);
+        // And back: the price left gives the pips.
+        F().targetPipsEdit->SetText("1");
+        Type(F().targetEdit, c.target);
+        EXPECT_EQ(F().targetPipsEdit->Text(), c.pips);
+        Type(F().slEdit, c.stop);
+        EXPECT_EQ(F().slPipsEdit->Text(), c.slPips);
+    }
+}
+
+TEST_F(TicketWindowTest, PipsAreTruncatedAfterSixDecimals)
+{
+    Prepare(0, 0);
+    F().entryEdit->SetText("1.2500");
+    F().targetPipsEdit->SetText("7");
+    // 1.255 - 1.25 gives 49.99999999... pips: shown as 50, the price stays.
+    Type(F().targetEdit, "1.2550");
+    EXPECT_EQ(F().targetPipsEdit->Text(), "50");
+    EXPECT_EQ(F().targetEdit->Text(), "1.2550");
+    // Not a whole number of pips: the box shows 50 and moves the target.
+    F().targetEdit->SetMask("0.00000");
+    F().targetPipsEdit->SetText("7");
+    Type(F().targetEdit, "1.25509");
+    EXPECT_EQ(F().targetPipsEdit->Text(), "50");
+    EXPECT_EQ(F().targetEdit->Text(), "1.25500");
+    // A stop loss on the wrong side gives negative pips and no refusal.
+    Type(F().slEdit, "1.2600");
+    EXPECT_EQ(F().slPipsEdit->Text(), "-100");
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(TicketWindowTest, PairsOutsideOneToSixPlacesAndNoPairAtAll)
+{
+    ServerSql("update currency_pair_tbl set decimal_places=0 where currency_pair_id=1");
+    ServerSql("update currency_pair_tbl set decimal_places=8 where currency_pair_id=2");
+    Prepare(0, 0);
+    EXPECT_EQ(F().entryEdit->Mask(), "0");
+    EXPECT_EQ(F().pipFactor, 1);
+    F().entryEdit->SetText("125");
+    F().targetPipsEdit->SetText("5");
+    EXPECT_EQ(F().targetEdit->Text(), "130");
+    Prepare(1, 0);
+    EXPECT_EQ(F().exitPriceEdit->Mask(), "0.00000000");
+    EXPECT_EQ(F().pipFactor, 1e8);
+    // No pair: the pips handlers change nothing and divide by nothing.
+    F().currencyCB->SetItemIndex(-1);
+    F().SetCurrencyDecimals();
+    EXPECT_EQ(F().pipFactor, 0);
+    F().entryEdit->SetText("1.2500");
+    F().targetPipsEdit->SetText("50");
+    F().slPipsEdit->SetText("20");
+    EXPECT_EQ(F().targetEdit->Value(), 0);
+    EXPECT_EQ(F().slEdit->Value(), 0);
+    Type(F().targetEdit, "1.3000");
+    Type(F().slEdit, "1.2000");
+    EXPECT_EQ(F().targetPipsEdit->Text(), "50");
+    EXPECT_EQ(F().slPipsEdit->Text(), "20");
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(TicketWindowTest, LeavingTheEntryPlacesTheDefaultTargets)
+{
+    Prepare(0, 0);  // EUR / USD: 30, 60, 90 pips
+    Type(F().entryEdit, "1.2500");
+    EXPECT_EQ(F().targetEdit->Text(), "1.2530");
+    EXPECT_EQ(F().target2Edit->Text(), "1.2560");
+    EXPECT_EQ(F().target3Edit->Text(), "1.2590");
+    EXPECT_EQ(F().targetPipsEdit->Text(), "30");
+    EXPECT_EQ(F().target3PipsEdit->Text(), "90");
+    EXPECT_EQ(F().slEdit->Text(), "1.2500");
+    // Targets already on the right side stay; a stop loss above a long
+    // entry is pulled to it.
+    F().slEdit->SetText("1.2600");
+    Type(F().entryEdit, "1.2510");
+    EXPECT_EQ(F().targetEdit->Text(), "1.2530");
+    EXPECT_EQ(F().slEdit->Text(), "1.2510");
+    EXPECT_EQ(F().slPipsEdit->Text(), "0");
+    EXPECT_EQ(F().targetPipsEdit->Text(), "20");
+    // A short order below the entry.
+    Prepare(2, 1);  // USD / JPY: 25, 50, 75 pips
+    Type(F().entryEdit, "110.50");
+    EXPECT_EQ(F().targetEdit->Text(), "110.25");
+    EXPECT_EQ(F().target3Edit->Text(), "109.75");
+}
+
+TEST_F(TicketWindowTest, ARefusedTargetTakesThePriceOfItsOwnPipsBox)
+{
+    Prepare(0, 0);
+    Type(F().entryEdit, "1.2500");
+    Type(F().target2Edit, "1.2400");
+    EXPECT_EQ(Texts(), std::vector<std::string>{"ERROR: The target price can not be less than the entry\nwhen "
+                                                "creating a LONG order.  Please fix and try again."});
+    EXPECT_EQ(F().target2Edit->Text(), "1.2560");
+    EXPECT_EQ(F().target2PipsEdit->Text(), "60");
+    EXPECT_EQ(F().targetEdit->Text(), "1.2530");
+    dialogs->Clear();
+    F().typeCB->SetItemIndex(1);
+    Type(F().targetEdit, "1.2600");
+    EXPECT_EQ(Texts(), std::vector<std::string>{"ERROR: The target price can not be more than the entry\nwhen "
+                                                "creating a SHORT order.  Please fix and try again."});
+    EXPECT_EQ(F().targetEdit->Text(), "1.2470");
+}
+
+TEST_F(TicketWindowTest, TheSevenRefusalsInOrder)
+{
+    Prepare(0, 0);
+    F().hasEntryDate = false;
+    // The text of the refusal, or "" when the ticket passes.
+    const auto refusal = [&]() -> std::string {
+        dialogs->Clear();
+        const int result = F().ValidateTicket();
+        const auto shown = Texts();
+        EXPECT_EQ(result, shown.empty() ? 0 : -1);
+        return shown.empty() ? std::string() : shown.back();
+    };
+    const auto begins = [](const std::string& text, const std::string& start) {
+        return text.substr(0, start.size()) == start;
+    };
+    EXPECT_PRED2(begins, refusal(), "The system has detected that either the Entry Price or Target Price\nor Stop");
+    F().entryEdit->SetText("1.2500");
+    F().targetEdit->SetText("1.2400");
+    F().slEdit->SetText("1.2400");
+    // Completed is offered in update mode only.
+    F().stateCB->Items()->Add("Deleted");
+    F().stateCB->Items()->Add("Completed");
+    F().stateCB->SetItemIndex(3);
+    EXPECT_PRED2(begins, refusal(), "You can not put this ticket into the COMPLETED state because it was never\nin");
+    F().stateCB->SetItemIndex(0);
+    EXPECT_PRED2(begins, refusal(), "You are creating a LONG order, but the target price\nis less than the entry");
+    F().typeCB->SetItemIndex(1);
+    F().targetEdit->SetText("1.2600");
+    EXPECT_PRED2(begins, refusal(), "You are creating a SHORT order, but the target price\nis more than the entry");
+    F().typeCB->SetItemIndex(0);
+    F().timeDT->SetDateTime(Now() - 1.0 / 1440);
+    EXPECT_EQ(refusal(), "The expiry Date / Time is in the past - please update so it is in the future.");
+    F().rb2Click(nullptr);
+    F().tp2CB->SetChecked(true);
+    F().target2Edit->SetText("1.2590");
+    EXPECT_EQ(refusal(), "You are creating a LONG order, but there is an issue with the\ntarget profit settings.  TP2 "
+                         "is less than TP - please\nresolve the problem and try again.");
+    F().target2Edit->SetText("1.2700");
+    F().tp3CB->SetChecked(true);
+    EXPECT_EQ(refusal(), "You are creating a LONG order, but there is an issue with the\ntarget profit settings.  TP3 "
+                         "is less than TP2 - please\nresolve the problem and try again.");
+    F().typeCB->SetItemIndex(1);
+    F().targetEdit->SetText("1.2400");
+    F().target2Edit->SetText("1.2300");
+    F().target3Edit->SetText("1.2350");
+    EXPECT_EQ(refusal(), "You are creating a SHORT order, but there is an issue with the\ntarget profit settings.  "
+                         "TP3 is more than TP2  - please\nresolve the problem and try again.");
+    F().target2Edit->SetText("1.2450");
+    EXPECT_EQ(refusal(), "You are creating a SHORT order, but there is an issue with the\ntarget profit settings.  "
+                         "TP2 is more than TP  - please\nresolve the problem and try again.");
+    F().target2Edit->SetText("1.2300");
+    F().target3Edit->SetText("1.2200");
+    F().stateCB->SetItemIndex(3);
+    F().hasEntryDate = true;
+    EXPECT_EQ(refusal(), "You have not specified the exit price.");
+    F().exitPriceEdit->SetText("1.2450");
+    EXPECT_EQ(refusal(), "");
+}
+
+TEST_F(TicketWindowTest, ExpiryButtonsOnTheClock)
+{
+    SetNow(EncodeDateTime(2026, 12, 7, 23, 50, 0, 0));
+    Prepare(0, 0);
+    F().rb4Click(nullptr);
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", F().dateDT->DateTime()), "07/12/2026 23:50");
+    EXPECT_EQ(FormatDateTime("hh:nn", F().timeDT->DateTime()), "00:05");
+    F().entryEdit->SetText("1.25");
+    F().targetEdit->SetText("1.26");
+    F().slEdit->SetText("1.24");
+    EXPECT_EQ(F().ValidateTicket(), 0);
+    F().rb1Click(nullptr);
+    EXPECT_EQ(F().dateDT->DateTime(), EncodeDate(2026, 12, 7));
+    EXPECT_EQ(FormatDateTime("hh:nn", F().timeDT->DateTime()), "23:50");
+    // A minute ago: refused for Pending in add mode, accepted for Live and
+    // in update mode.
+    F().timeDT->SetDateTime(Now() - 1.0 / 1440);
+    EXPECT_EQ(F().ValidateTicket(), -1);
+    F().stateCB->SetItemIndex(1);
+    EXPECT_EQ(F().ValidateTicket(), 0);
+    F().stateCB->SetItemIndex(0);
+    F().okButton->SetCaption("Update Ticket");
+    EXPECT_EQ(F().ValidateTicket(), 0);
+    for (auto [click, minutes] :
+         {std::pair{&TAddTicketForm::rb2Click, "23:55"}, {&TAddTicketForm::rb3Click, "00:00"}}) {
+        (F().*click)(nullptr);
+        EXPECT_EQ(FormatDateTime("hh:nn", F().timeDT->DateTime()), minutes);
+    }
+}
+
+TEST_F(TicketWindowTest, AddedThroughTheWindowAndQueuedForEveryLogin)
+{
+    OnModal[AddTicketForm] = [this] {
+        EXPECT_EQ(F().suiForm1->Caption(), "Add Ticket");
+        EXPECT_TRUE(F().okButton->Visible());
+        EXPECT_TRUE(F().cancelButton->Visible());
+        EXPECT_FALSE(F().closeButton->Visible());
+        EXPECT_EQ(F().stateCB->Items()->Count(), 2);
+        EXPECT_EQ(F().strategyCB->Items()->Strings(0), "Trend Rider");
+        EXPECT_EQ(F().currencyCB->Items()->Strings(0), "EUR / USD");
+        EXPECT_TRUE(F().pendingPanel->Visible());
+        EXPECT_EQ(F().orderMemo->Text(), "A BUY market order in which the broker is to execute the order at the best "
+                                         "price currently available.");
+        F().typeCB->SetItemIndex(2);
+        F().typeCBChange(nullptr);
+        F().stateCB->SetItemIndex(1);
+        F().stateCBChange(nullptr);
+        EXPECT_TRUE(F().livePanel->Visible());
+        EXPECT_FALSE(F().pendingPanel->Visible());
+        // The entry typed, then the focus moved on: its exit places the
+        // default targets.
+        F().entryEdit->SetFocus();
+        F().entryEdit->SetText("1.2500");
+        F().targetEdit->SetFocus();
+        EXPECT_EQ(F().targetEdit->Text(), "1.2530");
+        EXPECT_EQ(F().target2PipsEdit->Text(), "60");
+        F().okButton->Click();
+    };
+    F().ShowAddTicket();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Ticket Successfully Added"});
+    EXPECT_EQ(F().ModalResult(), mrOk);
+    const int id = LastTicketId();
+    EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id),
+                         {"state", "trade_type", "entry_price", "target_price1", "target_price3", "stop_loss_price",
+                          "target_count", "live_ticket"}),
+              std::vector<std::string>{"1|BUY LIMIT ORDER|1.2500|1.2530|1.2590|1.2500|1|1"});
+    EXPECT_EQ(Locations().front(), "1 TAddTicketForm::okButtonClick(1235) 0");
+    for (const auto& [user, session] : {std::pair{"testmember", "5-6-7-8"}, std::pair{"testadmin", "1-2-3-4"}})
+        EXPECT_NE(RefreshAs(user, session).find("ADD-TICKET"), std::string::npos) << user;
+}
+
+TEST_F(TicketWindowTest, AFailedAddSaysSoAndKeepsTheWindowOpen)
+{
+    OnModal[AddTicketForm] = [this] {
+        F().stateCB->SetItemIndex(1);
+        F().stateCBChange(nullptr);
+        Type(F().entryEdit, "1.2500");
+        // No strategy chosen: nothing is written.
+        F().strategyCB->SetItemIndex(-1);
+        F().okButton->Click();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Please choose the strategy of this ticket."});
+        F().strategyCB->SetItemIndex(0);
+        // The pair made inactive meanwhile: AddTicket refuses.
+        ServerSql("update currency_pair_tbl set active=0 where currency_pair_id=1");
+        dialogs->Clear();
+        F().okButton->Click();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"The ticket could not be added - the event log tells why."});
+        EXPECT_EQ(F().ModalResult(), mrNone);
+        F().cancelButton->Click();
+    };
+    F().ShowAddTicket();
+    EXPECT_EQ(F().ModalResult(), mrOk);
+    EXPECT_EQ(Locations().back(), "4 TAddTicketForm::AddTicket(608) 0");
+    EXPECT_EQ(ServerRows("select count(*) as n from ticket_tbl", {"n"}), std::vector<std::string>{"0"});
+}
+
+TEST_F(TicketWindowTest, UpdateAndViewLoadTheTicket)
+{
+    ASSERT_TRUE(AddLive(1, true));
+    const int id = LastTicketId();
+    // The ticket's strategy is disabled since: it stays the ticket's own.
+    ServerSql("update strategy_tbl set status=0 where strategy_id=1");
+    OnModal[AddTicketForm] = [this] {
+        EXPECT_EQ(F().suiForm1->Caption(), "Update Ticket");
+        EXPECT_EQ(F().okButton->Caption(), "Update Ticket");
+        EXPECT_EQ(SelectedOf(F().strategyCB), "Trend Rider");
+        EXPECT_EQ(SelectedOf(F().currencyCB), "EUR / USD");
+        EXPECT_EQ(F().stateCB->ItemIndex(), 1);
+        EXPECT_EQ(F().typeCB->ItemIndex(), 2);
+        EXPECT_EQ(F().entryEdit->Text(), "1.2500");
+        EXPECT_EQ(F().targetPipsEdit->Text(), "50");
+        EXPECT_EQ(F().slPipsEdit->Text(), "30");
+        EXPECT_TRUE(F().tp3CB->Checked());
+        EXPECT_TRUE(F().hasEntryDate);
+        EXPECT_EQ(F().dateDT->DateTime(), EncodeDate(2026, 12, 8));
+        EXPECT_EQ(F().entryDateLabel->Caption(), "07/12/2026");
+        EXPECT_EQ(F().entryTimeLabel->Caption(), "08:00:00");
+        EXPECT_EQ(F().exitPriceEdit->Text(), "0.0000");
+        F().stateCB->SetItemIndex(3);
+        F().exitPriceEdit->SetText("1.2555");
+        F().okButton->Click();
+    };
+    F().ShowUpdateTicket(id);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Ticket Successfully Update"});
+    const auto row =
+        ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id), {"state", "exit_price", "exit_date"});
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0].substr(0, 18), "3|1.2555|2026-12-0");
+
+    // Its pair made inactive since stays its own too.
+    ServerSql("update currency_pair_tbl set active=0 where currency_pair_id=1");
+    OnModal[AddTicketForm] = [this] {
+        EXPECT_EQ(F().suiForm1->Caption(), "View Ticket");
+        EXPECT_EQ(SelectedOf(F().currencyCB), "EUR / USD");
+        EXPECT_FALSE(F().okButton->Visible());
+        EXPECT_FALSE(F().cancelButton->Visible());
+        EXPECT_TRUE(F().closeButton->Visible());
+        EXPECT_FALSE(F().mainForm->Enabled());
+        EXPECT_TRUE(F().exitPanel->Visible());
+        F().closeButton->Click();
+    };
+    F().ShowViewTicket(id);
+    EXPECT_EQ(F().ModalResult(), mrOk);
+}
+
+// The window as it paints in update mode: the skinned frame's title bar, the
+// Completed panel and the inputs (saved as a picture where MG_SHOT_DIR names
+// a folder).
+TEST_F(TicketWindowTest, TheWindowPaintsInItsSkin)
+{
+    ASSERT_TRUE(AddLive(3, true));
+    const int id = LastTicketId();
+    std::set<COLORREF> colours;
+    COLORREF title = 0;
+    COLORREF body = 0;
+    OnModal[AddTicketForm] = [&] {
+        for (int i = 0; i < 20; ++i)
+            Application->ProcessMessages();
+        HBITMAP shot = CurrentDisplay().Screenshot(F().Handle());
+        ASSERT_NE(shot, nullptr);
+        if (const char* dir = std::getenv("MG_SHOT_DIR"))
+            EXPECT_TRUE(SavePngFile(shot, std::string(dir) + "/ticket-window.png"));
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, shot);
+        BITMAP info{};
+        GetObject(shot, sizeof info, &info);
+        for (int y = 0; y < info.bmHeight; y += 3)
+            for (int x = 0; x < info.bmWidth; x += 3)
+                colours.insert(GetPixel(dc, x, y));
+        title = GetPixel(dc, info.bmWidth / 2, 12);
+        body = GetPixel(dc, 4, info.bmHeight / 2);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(shot);
+        EXPECT_TRUE(F().exitPanel->Visible());
+    };
+    F().ShowUpdateTicket(id);
+    EXPECT_GT(colours.size(), 10u);
+    EXPECT_NE(title, body);
+}
+
+}  // namespace
