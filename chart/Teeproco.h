@@ -16,7 +16,7 @@ void TeeproCoShutdown();
 // English for every text of the chart library and the language flags.
 void TeeSetEnglish();
 
-// The texts, in the order they are assigned (three of them belong to the
+// The texts, in the order they are assigned (five of them belong to the
 // engine's text unit and are assigned here too).
 extern AnsiString TeeMsg_GalleryPolar;
 extern AnsiString TeeMsg_GalleryCandle;
@@ -204,7 +204,6 @@ extern AnsiString TeeMsg_Up;
 extern AnsiString TeeMsg_Down;
 extern AnsiString TeeMsg_GanttTool;
 extern AnsiString TeeMsg_XMLFile;
-extern AnsiString TeeMsg_GridBandTool;
 extern AnsiString TeeMsg_FunctionPerf;
 extern AnsiString TeeMsg_GalleryGauge;
 extern AnsiString TeeMsg_GalleryGauges;
@@ -258,7 +257,6 @@ extern AnsiString TeeMsg_SeriesAnimationDesc;
 extern AnsiString TeeMsg_AxisArrowDesc;
 extern AnsiString TeeMsg_ColorBandDesc;
 extern AnsiString TeeMsg_ColorLineDesc;
-extern AnsiString TeeMsg_GridBandDesc;
 extern AnsiString TeeMsg_GridTransposeDesc;
 extern AnsiString TeeMsg_AnnotationDesc;
 extern AnsiString TeeMsg_RectangleToolDesc;
