@@ -121,6 +121,7 @@ enum TSeriesMarksStyle {
     smsPointIndex,
     smsPercentRelative
 };
+const TTypeInfo& EnumTypeInfo(TSeriesMarksStyle);
 enum TLegendTextStyle {
     ltsPlain,
     ltsLeftValue,
