@@ -9,12 +9,14 @@
 //   6. Line, point and area series, fast line
 //   6b. Circled series and pie
 //   7. Unit routines
+//   8. Legend symbols and registration
 #include "chart/Series.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "chart/Chart.h"
 #include "chart/engine/Callout.h"
 #include "chart/engine/SeriesMarks.h"
 #include "chart/engine/TeCanvas.h"
@@ -23,6 +25,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Random.h"
+#include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Screen.h"
 #include "platform/win/User.h"
 
@@ -2960,6 +2963,9 @@ TColor TCircledSeries::CalcCircleBackColor() const
         TCustomAxisPanel* chart = ParentChart();
         if (chart != nullptr && chart->Printing) {
             result = clWhite;
+        } else if (auto* control = dynamic_cast<TCustomChart*>(chart);
+                   control != nullptr && !control->BackWall()->Transparent()) {
+            result = control->BackWall()->Color();
         }
         if (result == clTeeColor && chart != nullptr) {
             result = chart->Color();
@@ -3175,9 +3181,42 @@ void TSliceValueList::Exchange(int a, int b)
     }
 }
 
+TPieOtherSlice::TPieOtherSlice(TChartSeries* owner) : owner_(owner) {}
+
+TPieOtherSlice::~TPieOtherSlice() = default;
+
+TChartLegend* TPieOtherSlice::Legend()
+{
+    if (legend_ == nullptr) {
+        legend_ = std::make_unique<TChartLegend>(owner_ != nullptr ? owner_->ParentChart() : nullptr);
+        legend_->SetVisible(false);
+        legend_->SetSeries(owner_);
+    }
+    return legend_.get();
+}
+
+void TPieOtherSlice::SetLegend(TChartLegend* value)
+{
+    if (value == nullptr) {
+        legend_.reset();
+    } else {
+        Legend()->Assign(value);
+    }
+}
+
+void TPieOtherSlice::ChartChanged()
+{
+    if (legend_ != nullptr) {
+        legend_->SetParent(owner_ != nullptr ? owner_->ParentChart() : nullptr);
+    }
+}
+
 void TPieOtherSlice::Publish(TPublisher<TPieOtherSlice>& p)
 {
     p.Color("Color", &TPieOtherSlice::Color, &TPieOtherSlice::SetColor).Default(clTeeColor);
+    p.Property("Legend", &TPieOtherSlice::Legend, &TPieOtherSlice::SetLegend).Stored([](TPieOtherSlice* o) {
+        return o->LegendIfAny() != nullptr;
+    });
     p.Property("Style", &TPieOtherSlice::Style, &TPieOtherSlice::SetStyle).Default(poNone);
     p.Property("Text", &TPieOtherSlice::StoredText, &TPieOtherSlice::SetText).Stored([](TPieOtherSlice* o) {
         return !o->StoredText().empty();
@@ -3318,6 +3357,9 @@ void TPieSeries::SetMultiPie(TMultiPie value)
 void TPieSeries::SetParentChart(TCustomAxisPanel* chart)
 {
     inherited::SetParentChart(chart);
+    if (!ComponentState().Contains(csDestroying)) {
+        otherSlice_->ChartChanged();
+    }
 }
 
 int TPieSeries::PieCount() const
@@ -3636,6 +3678,11 @@ void TPieSeries::DrawAllValues()
             }
         }
     }
+    if (TChartLegend* legend = otherSlice_->LegendIfAny(); legend != nullptr && legend->Visible()) {
+        DrawingOtherLegend = true;
+        legend->DrawLegend();
+        DrawingOtherLegend = false;
+    }
 }
 
 void TPieSeries::DrawValue(int valueIndex)
@@ -3950,4 +3997,172 @@ void SeriesShutdown()
                            THorizLineSeries::StaticClass(), TPointSeries::StaticClass(), TAreaSeries::StaticClass(),
                            THorizAreaSeries::StaticClass(), TFastLineSeries::StaticClass(), TPieSeries::StaticClass()});
     }
+}
+
+// ===== 8. Legend symbols and registration =======================================
+
+namespace {
+
+// The chart's legend symbol, when the series is on a chart control.
+TLegendSymbol* LegendSymbolOf(TChartSeries* series)
+{
+    auto* chart = dynamic_cast<TCustomChart*>(series->ParentChart());
+    return chart != nullptr ? chart->Legend()->Symbol() : nullptr;
+}
+
+}  // namespace
+
+void TeePointerDrawLegend(TSeriesPointer* pointer, TColor color, const TRect& rect, bool drawPen,
+                          TSeriesPointerStyle style)
+{
+    TChartSeries* series = pointer->ParentSeries();
+    TCustomAxisPanel* chart = series != nullptr ? series->ParentChart() : nullptr;
+    if (chart == nullptr) {
+        return;
+    }
+    TCanvas3D* canvas = chart->Canvas();
+    pointer->PrepareCanvas(canvas, color);
+    if (TLegendSymbol* symbol = LegendSymbolOf(series); symbol != nullptr && !symbol->DefaultPen()) {
+        canvas->AssignVisiblePen(symbol->Pen());
+        drawPen = symbol->Pen()->Visible();
+    }
+    int w = 0;
+    int h = 0;
+    if (drawPen) {
+        w = (rect.right - rect.left) / 3;
+        h = (rect.bottom - rect.top) / 3;
+    } else {
+        w = (rect.right - rect.left) / 2 + 1;
+        h = (rect.bottom - rect.top) / 2 + 1;
+    }
+    pointer->DrawPointer(canvas, false, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2,
+                         std::min(pointer->HorizSize(), w), std::min(pointer->VertSize(), h), color, style);
+}
+
+void TCustomBarSeries::DrawLegendShape(int valueIndex, const TRect& rect)
+{
+    if (TTeePicture* image = BarBrush()->ImageIfAny(); image != nullptr && image->Graphic() != nullptr) {
+        if (auto* bitmap = dynamic_cast<TBitmap*>(image->Graphic())) {
+            ParentChart()->Canvas()->Brush()->SetBitmap(bitmap);
+        }
+    }
+    inherited::DrawLegendShape(valueIndex, rect);
+}
+
+void TCustomBarSeries::PrepareLegendCanvas(int valueIndex, TColor& backColor, TBrushStyle& brushStyle)
+{
+    PrepareBarPen(valueIndex);
+    brushStyle = BarBrush()->Style();
+    backColor = BarBrush()->Color() == clTeeColor ? ParentChart()->Color() : BarBrush()->Color();
+}
+
+void TCustomSeries::DrawLegendShape(int valueIndex, const TRect& rect)
+{
+    TCustomAxisPanel* chart = ParentChart();
+    TCanvas3D* canvas = chart->Canvas();
+    const TColor color = valueIndex == -1 ? GetSeriesColor() : LegendItemColor(valueIndex);
+    auto lineSymbol = [&]() {
+        if (TLegendSymbol* symbol = LegendSymbolOf(this); symbol == nullptr || symbol->DefaultPen()) {
+            LinePrepareCanvas(canvas, color);
+        }
+        const int middle = (rect.top + rect.bottom) / 2;
+        if (chart->View3D()) {
+            canvas->Rectangle(TRect{rect.left, middle - 1, rect.right, middle + 2});
+        } else {
+            canvas->DoHorizLine(rect.left, rect.right, middle);
+        }
+    };
+    if (pointer_->Visible()) {
+        if (drawLine_) {
+            lineSymbol();
+        }
+        TSeriesPointerStyle style = pointer_->Style();
+        TColor pointerColor = color;
+        if (valueIndex != -1 && OnGetPointerStyle.Assigned()) {
+            style = OnGetPointerStyle(this, valueIndex);
+            if (pointer_->Color() != clTeeColor) {
+                pointerColor = pointer_->Color();
+            }
+        }
+        TeePointerDrawLegend(pointer_.get(), pointerColor, rect, LinePen()->Visible(), style);
+    } else if (drawLine_ && !drawArea_) {
+        lineSymbol();
+    } else {
+        inherited::DrawLegendShape(valueIndex, rect);
+    }
+}
+
+void TLineSeries::PrepareLegendCanvas(int, TColor&, TBrushStyle& brushStyle)
+{
+    ParentChart()->Canvas()->AssignVisiblePen(LinePen());
+    brushStyle = LineBrush();
+}
+
+void TAreaSeries::DrawLegendShape(int valueIndex, const TRect& rect)
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    if (Gradient()->Visible()) {
+        Gradient()->Draw(canvas, rect);
+        return;
+    }
+    if (TTeePicture* image = AreaChartBrush()->ImageIfAny(); image != nullptr && image->Graphic() != nullptr) {
+        TColor fore = AreaChartBrush()->Color();
+        if (fore == clTeeColor) {
+            fore = LegendItemColor(valueIndex);
+        }
+        TColor back = GetAreaBrushColor(canvas->Brush()->Color());
+        if (back == fore) {
+            back = clWhite;
+        }
+        canvas->AssignBrush(AreaChartBrush(), fore, back);
+    }
+    inherited::DrawLegendShape(valueIndex, rect);
+}
+
+void TAreaSeries::PrepareLegendCanvas(int, TColor& backColor, TBrushStyle& brushStyle)
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    backColor = GetAreaBrushColor(canvas->Brush()->Color());
+    canvas->AssignVisiblePen(AreaLinesPen());
+    brushStyle = AreaChartBrush()->Style();
+}
+
+void TFastLineSeries::DrawLegendShape(int, const TRect& rect)
+{
+    ParentChart()->Canvas()->DoHorizLine(rect.left, rect.right, (rect.top + rect.bottom) / 2);
+}
+
+void TPieSeries::DrawLegendShape(int valueIndex, const TRect& rect)
+{
+    TCanvas3D* canvas = ParentChart()->Canvas();
+    const TColor color = canvas->GetMonochrome() ? clBlack : LegendItemColor(valueIndex);
+    if (CircleGradient()->Visible() && color != clNone) {
+        CircleGradient()->SetEndColor(color);
+        CircleGradient()->Draw(canvas, rect);
+        canvas->Brush()->SetStyle(bsClear);
+        PreparePiePen(valueIndex);
+        canvas->Rectangle(rect);
+        return;
+    }
+    inherited::DrawLegendShape(valueIndex, rect);
+}
+
+void TPieSeries::PrepareLegendCanvas(int valueIndex, TColor& backColor, TBrushStyle& brushStyle)
+{
+    backColor = CalcCircleBackColor();
+    PreparePiePen(valueIndex);
+    brushStyle = SliceBrushStyle(valueIndex);
+}
+
+void RegisterTeeStandardSeries()
+{
+    RegisterTeeSeries(TLineSeries::StaticClass(), &TeeMsg_GalleryLine);
+    RegisterTeeSeries(TBarSeries::StaticClass(), &TeeMsg_GalleryBar);
+    RegisterTeeSeries(THorizBarSeries::StaticClass(), &TeeMsg_GalleryHorizBar);
+    RegisterTeeSeries(TAreaSeries::StaticClass(), &TeeMsg_GalleryArea);
+    RegisterTeeSeries(TPointSeries::StaticClass(), &TeeMsg_GalleryPoint);
+    RegisterTeeSeries(TPieSeries::StaticClass(), &TeeMsg_GalleryPie, &TeeMsg_GalleryStandard, 1);
+    RegisterTeeSeries(TFastLineSeries::StaticClass(), &TeeMsg_GalleryFastLine);
+    RegisterTeeSeries(THorizLineSeries::StaticClass(), &TeeMsg_GalleryHorizLine, &TeeMsg_GalleryStandard, 1);
+    RegisterTeeSeries(THorizAreaSeries::StaticClass(), &TeeMsg_GalleryHorizArea, &TeeMsg_GalleryStandard, 1);
 }

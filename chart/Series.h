@@ -161,6 +161,8 @@ class TCustomBarSeries : public TChartSeries {
     void DrawBevel();
     void DrawTickLines(int startPos, int endPos, TBarStyle style);
     [[nodiscard]] TTeeBlend* CreateBlend(TTeeTransparency transparency);
+    void DrawLegendShape(int valueIndex, const TRect& rect) override;
+    void PrepareLegendCanvas(int valueIndex, TColor& backColor, TBrushStyle& brushStyle) override;
 
     // --- Marks, mouse, samples ---
     [[nodiscard]] int CalcMarkLength(int valueIndex);
@@ -377,6 +379,7 @@ class TCustomSeries : public TCustomLineSeries {
 
     // --- Drawing ---
     void LinePrepareCanvas(TCanvas3D* canvas, TColor color);
+    void DrawLegendShape(int valueIndex, const TRect& rect) override;
     virtual void DrawPointer(int x, int y, TColor color, int valueIndex);
     virtual void PreparePointer(int) {}
     void DrawAllValues() override;
@@ -439,6 +442,7 @@ class TLineSeries : public TCustomSeries {
 
     explicit TLineSeries(TComponent* owner);
     void Assign(TPersistent* source) override;
+    void PrepareLegendCanvas(int valueIndex, TColor& backColor, TBrushStyle& brushStyle) override;
 
 private:
     static void Publish(TPublisher<TLineSeries>& p);
@@ -492,6 +496,8 @@ class TAreaSeries : public TCustomSeries {
     void SetOrigin(double value) { SetDoubleProperty(yOrigin_, value); }
 
     void CalcZOrder() override;
+    void DrawLegendShape(int valueIndex, const TRect& rect) override;
+    void PrepareLegendCanvas(int valueIndex, TColor& backColor, TBrushStyle& brushStyle) override;
     [[nodiscard]] double MaxXValue() override;
     [[nodiscard]] double MaxYValue() override;
     [[nodiscard]] double MinXValue() override;
@@ -543,6 +549,8 @@ class TFastLineSeries : public TCustomLineSeries {
     void SetPen(TChartPen* value) override;
     void CalcPosition(int valueIndex, int& x, int& y) const;
     void PrepareCanvas();
+    void DrawLegendShape(int valueIndex, const TRect& rect) override;
+    void PrepareLegendCanvas(int, TColor&, TBrushStyle&) override { PrepareCanvas(); }
     void DrawAllValues() override;
     void DrawValue(int valueIndex) override;
     void NotifyNewValue(TChartSeries* sender, int valueIndex) override;
@@ -644,6 +652,7 @@ class TCircledSeries : public TChartSeries {
     static void AdjustToRatio(double ratio, int a, int b, TRect& r);
 
     void DoBeforeDrawValues() override;
+    void PrepareLegendCanvas(int, TColor& backColor, TBrushStyle&) override { backColor = CalcCircleBackColor(); }
     virtual void DrawCircleGradient();
     virtual void CheckOtherSeriesMarks();
     virtual void InitCustom3DOptions() {}
@@ -678,6 +687,7 @@ private:
 };
 
 class TPieSeries;
+class TChartLegend;
 
 // Integers per slice (explode percents, heights); missing entries read 0.
 class TSliceValueList {
@@ -707,8 +717,17 @@ class TPieOtherSlice : public TPersistent {
     MG_CLASS(TPieOtherSlice, TPersistent)
 
     TPieOtherSlice() : TPieOtherSlice(nullptr) {}
-    explicit TPieOtherSlice(TChartSeries* owner) : owner_(owner) {}
+    explicit TPieOtherSlice(TChartSeries* owner);
+    ~TPieOtherSlice() override;
     void Assign(TPersistent* source) override;
+
+    // The legend of the grouped points: made on first read, hidden, bound to
+    // the owner series on the owner's chart; nullptr frees it.
+    [[nodiscard]] TChartLegend* Legend();
+    [[nodiscard]] TChartLegend* LegendIfAny() const { return legend_.get(); }
+    void SetLegend(TChartLegend* value);
+    // Moves an existing legend to the owner's new chart.
+    void ChartChanged();
 
     [[nodiscard]] TColor Color() const { return color_; }
     void SetColor(TColor value) { Store(color_, value); }
@@ -735,6 +754,7 @@ private:
     }
 
     TChartSeries* owner_;
+    std::unique_ptr<TChartLegend> legend_;
     TColor color_ = clTeeColor;
     TPieOtherStyle style_ = poNone;
     AnsiString text_;
@@ -852,6 +872,8 @@ class TPieSeries : public TCircledSeries {
     void DrawMark(int index, const AnsiString& text, TSeriesMarkPosition& position) override;
     void DrawValue(int valueIndex) override;
     virtual void DrawPie(int valueIndex);
+    void DrawLegendShape(int valueIndex, const TRect& rect) override;
+    void PrepareLegendCanvas(int valueIndex, TColor& backColor, TBrushStyle& brushStyle) override;
     [[nodiscard]] bool MoreSameZOrder() override { return false; }
     void Clear() override;
     [[nodiscard]] int CountLegendItems() const override;
@@ -906,3 +928,11 @@ void SeriesShutdown();
 // backward diagonal, cross, diagonal cross, again and again; a negative
 // index gives a solid brush.
 [[nodiscard]] TBrushStyle SeriesPatternOf(int index);
+
+// A pointer as a legend symbol, centred in `rect` and never larger than the
+// pointer itself; smaller when a line goes through the symbol (drawPen).
+void TeePointerDrawLegend(TSeriesPointer* pointer, TColor color, const TRect& rect, bool drawPen,
+                          TSeriesPointerStyle style);
+
+// Offers the standard series kinds to the chart's series gallery.
+void RegisterTeeStandardSeries();
