@@ -18,8 +18,8 @@ constexpr TColor Blue = 0xFF0000;
 
 std::string ChartText(const char* title, const char* axisTitle, const char* series)
 {
-    return std::string("  Title.Text.Strings = (\n    '") + title + "')\n" + "  LeftAxis.Title.Caption = '" + axisTitle +
-           "'\n" + "  ColorPaletteIndex = 6\n" + series +
+    return std::string("  Title.Text.Strings = (\n    '") + title + "')\n" + "  LeftAxis.Title.Caption = '" +
+           axisTitle + "'\n" + "  ColorPaletteIndex = 6\n" + series +
            "  object ChartTool1: TGridBandTool\n"
            "    Band1.Color = 15329769\n"
            "    Band2.Color = clWhite\n"
@@ -77,11 +77,9 @@ TEST_P(PerformanceCharts, FilledThroughClearAndAddShowBlue)
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, PerformanceCharts,
     ::testing::Values(
-        TPerformanceChart{"Trading Results", "Pips Won (Profit)",
-                          "  object resultSeries: TBarSeries\n  end\n",
+        TPerformanceChart{"Trading Results", "Pips Won (Profit)", "  object resultSeries: TBarSeries\n  end\n",
                           "performance_trading_results.png", 1},
-        TPerformanceChart{"Maximum Drawdown", "Drawdown (Pips)",
-                          "  object drawdownSeries: TBarSeries\n  end\n",
+        TPerformanceChart{"Maximum Drawdown", "Drawdown (Pips)", "  object drawdownSeries: TBarSeries\n  end\n",
                           "performance_maximum_drawdown.png", -1},
         TPerformanceChart{"Equity Curve", "Profit",
                           "  object equitySeries: TAreaSeries\n    Marks.Callout.Length = 20\n"
