@@ -105,7 +105,9 @@ TMarksCallout::TMarksCallout(TChartSeries* series) : TCallout(series)
 
 void TMarksCallout::Publish(TPublisher<TMarksCallout>& p)
 {
-    p.Property("Length", &TMarksCallout::Length, &TMarksCallout::SetLength).Default(8);
+    p.Property("Length", &TMarksCallout::Length, &TMarksCallout::SetLength).Stored([](TMarksCallout* c) {
+        return c->Length() != c->DefaultLength;
+    });
     p.Property("Visible", &TMarksCallout::Visible, &TMarksCallout::SetVisible).Default(false);
 }
 

@@ -59,6 +59,9 @@ class TMarksCallout : public TCallout {
     void SetLength(int value) { Store(length_, value); }
     // Moves a mark position away from its point by Distance and Length.
     void ApplyArrowLength(TSeriesMarkPosition& position) const;
+    // The length a form stream leaves out; series kinds with longer
+    // callouts (bars) change it with the length.
+    int DefaultLength = 8;
 
 private:
     static void Publish(TPublisher<TMarksCallout>& p);

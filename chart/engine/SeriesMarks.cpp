@@ -383,7 +383,9 @@ void TSeriesMarks::Publish(TPublisher<TSeriesMarks>& p)
     p.Property("Transparency", &TSeriesMarks::Transparency, &TSeriesMarks::SetTransparency).Default(0);
     p.Property("Transparent", &TSeriesMarks::Transparent, &TSeriesMarks::SetTransparent)
         .Stored(&TSeriesMarks::IsTransparentStored);
-    p.Property("Visible", &TSeriesMarks::Visible, &TSeriesMarks::SetVisible).Default(false);
+    p.Property("Visible", &TSeriesMarks::Visible, &TSeriesMarks::SetVisible).Stored([](TSeriesMarks* m) {
+        return m->Visible() != m->DefaultVisible;
+    });
 }
 
 void TSeriesMarks::Assign(TPersistent* source)

@@ -173,6 +173,9 @@ class TSeriesMarks : public TTeeCustomShape {
     void SetTextAlign(TAlignment value) { SetSeriesProperty(textAlign_, value); }
     // The depth marks are drawn at.
     int ZPosition = 0;
+    // Whether a form stream leaves Visible out when false or when true:
+    // series kinds that show their marks from the start (bars, pies) set it.
+    bool DefaultVisible = false;
 
     // Created on first use; nullptr frees it.
     [[nodiscard]] TMarksCallout* Callout();

@@ -1406,6 +1406,8 @@ bool TTeeCanvas::ConvexHull(TPointArray& points)
 
 // ===== 5. The GDI 3D canvas ==================================================
 
+int TeeNumCylinderSides = 16;
+
 TTeeCanvas3D::TTeeCanvas3D()
 {
     fontZoom_ = 100;
@@ -2520,7 +2522,8 @@ void TTeeCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom,
                         int conePercent)
 {
     const TColor base = BaseColor();
-    constexpr int sides = TeeNumCylinderSides;
+    constexpr int maxSides = 64;
+    const int sides = std::clamp(TeeNumCylinderSides, 3, maxSides);
     const double step = 6.283185307179586 / sides;
     const double radius = vertical ? (right - left) * 0.5 : (bottom - top) * 0.5;
     const double depthRadius = (z1 - z0) * 0.5;
@@ -2533,8 +2536,8 @@ void TTeeCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom,
         int across;
         int depth;
     };
-    TRingPoint baseRing[sides + 1];
-    TRingPoint tipRing[sides + 1];
+    TRingPoint baseRing[maxSides + 1];
+    TRingPoint tipRing[maxSides + 1];
     for (int k = 0; k <= sides; ++k) {
         const double s = std::sin(k * step);
         const double c = std::cos(k * step);
@@ -2564,7 +2567,7 @@ void TTeeCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom,
     sideFace(sides - 1, sides, 0);
 
     // The cap at the tip end.
-    TPoint cap[sides + 1];
+    TPoint cap[maxSides + 1];
     const bool scaleCap = !vertical && TeeCull(Calculate3DPosition(0, 0, 0), Calculate3DPosition(0, 0, 10),
                                                Calculate3DPosition(0, 10, 10));
     for (int k = 0; k <= sides; ++k) {
@@ -2582,7 +2585,7 @@ void TTeeCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom,
     } else if (Brush()->Style() == bsSolid) {
         Brush()->SetColor(base);
     }
-    Polygon(cap);
+    Polygon(std::span<const TPoint>(cap, static_cast<std::size_t>(sides) + 1));
     if (Brush()->Style() == bsSolid) {
         Brush()->SetColor(base);
     }

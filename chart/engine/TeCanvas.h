@@ -84,7 +84,9 @@ inline constexpr TRect TeeZeroRect{0, 0, 0, 0};
 inline constexpr int DarkerColorQuantity = 128;
 inline constexpr int DarkColorQuantity = 64;
 inline constexpr int TeeDefaultConePercent = 0;
-inline constexpr int TeeNumCylinderSides = 16;
+// Sides of the cylinders and cones the canvas draws (3 .. 64); the slanted
+// cube bar draws a four-sided cylinder by setting it for one call.
+extern int TeeNumCylinderSides;
 
 // A styled pen of width 1 becomes width 0 when set; off by default.
 extern bool TeeCheckPenWidth;

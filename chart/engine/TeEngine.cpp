@@ -88,6 +88,15 @@ const TTypeInfo& EnumTypeInfo(TChartListOrder)
     return info;
 }
 
+const TTypeInfo& EnumTypeInfo(TSeriesMarksStyle)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TSeriesMarksStyle", {"smsValue", "smsPercent", "smsLabel", "smsLabelPercent", "smsLabelValue",
+                                               "smsLegend", "smsPercentTotal", "smsLabelPercentTotal", "smsXValue",
+                                               "smsXY", "smsSeriesTitle", "smsPointIndex", "smsPercentRelative"});
+    return info;
+}
+
 const TTypeInfo& EnumTypeInfo(THorizAxis)
 {
     static const TTypeInfo info =

@@ -121,6 +121,7 @@ enum TSeriesMarksStyle {
     smsPointIndex,
     smsPercentRelative
 };
+const TTypeInfo& EnumTypeInfo(TSeriesMarksStyle);
 enum TLegendTextStyle {
     ltsPlain,
     ltsLeftValue,
@@ -1461,6 +1462,24 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] TColor GetSeriesColor() const;
     virtual void SetSeriesColor(TColor color);
     void ChangeInternalColor(TColor color);
+    // The colour of one drawing pass (a shadow or outline pass), set and
+    // put back without notifications.
+    struct TDrawColor {
+        TColor Series;
+        TColor Internal;
+    };
+    [[nodiscard]] TDrawColor ReplaceDrawColor(TColor color)
+    {
+        const TDrawColor saved{seriesColor_, internalColor_};
+        seriesColor_ = color;
+        internalColor_ = color;
+        return saved;
+    }
+    void RestoreDrawColor(const TDrawColor& saved)
+    {
+        seriesColor_ = saved.Series;
+        internalColor_ = saved.Internal;
+    }
     void NotifyColorChanged();
     [[nodiscard]] bool ColorEachPoint() const { return colorEachPoint_; }
     virtual void SetColorEachPoint(bool value) { SetBooleanProperty(colorEachPoint_, value); }
@@ -1702,6 +1721,13 @@ protected:
     {
         firstVisible_ = first;
         lastVisible_ = last;
+    }
+    // Narrows the depth of the series inside its slot (bars' DepthPercent).
+    void SetZRange(int startZ, int endZ)
+    {
+        startZ_ = startZ;
+        endZ_ = endZ;
+        middleZ_ = (startZ + endZ) / 2;
     }
 
 private:

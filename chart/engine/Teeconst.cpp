@@ -3,6 +3,10 @@
 
 #include <utility>
 
+int TeeLanguage = TeeEnglishLanguage;
+bool TeeLanguageHotKeyAtEnd = false;
+bool TeeLanguageCanUpper = true;
+
 AnsiString TeeMsg_Copyright;
 AnsiString TeeMsg_Test;
 AnsiString TeeMsg_LegendFirstValue;

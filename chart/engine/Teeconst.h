@@ -22,6 +22,13 @@ void TeeSetConstants();
 void TeeconstInit();
 void TeeconstShutdown();
 
+// The language the texts are in, and two flags of the language units: the
+// menu accelerator goes at the end, and texts may be upper-cased.
+inline constexpr int TeeEnglishLanguage = 1033;
+extern int TeeLanguage;
+extern bool TeeLanguageHotKeyAtEnd;
+extern bool TeeLanguageCanUpper;
+
 // The texts, in the order TeeSetConstants sets them.
 extern AnsiString TeeMsg_Copyright;
 extern AnsiString TeeMsg_Test;
