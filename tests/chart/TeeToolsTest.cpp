@@ -1,5 +1,6 @@
 // The grid band tool: bands between the left axis' ticks in alternating
-// colours, the leading and trailing partial bands, a clear band keeping the
+// colours, the leading and trailing partial bands, the exact band edges with
+// two and three ticks on either kind of axis, a clear band keeping the
 // alternation, an inactive tool, a hidden grid, the back wall's colour for
 // clNone, the hook moved and removed, and the tool read from a form text.
 #include <gtest/gtest.h>
@@ -42,6 +43,14 @@ protected:
         tool->SetAxis(chart.LeftAxis());
     }
     void TearDown() override { delete tool; }
+    // The chart drawn with Band2 yellow and the tool's axis labelled every
+    // `increment`.
+    std::unique_ptr<TBitmap> DrawEvery(double increment)
+    {
+        tool->Band2()->SetColor(clYellow);
+        tool->Axis()->SetDesiredIncrement(increment);
+        return DrawChart(chart);
+    }
     // The colour in the middle of the chart rectangle, halfway between two
     // neighbouring ticks (index t and t + 1).
     COLORREF Between(TBitmap& bitmap, int t)
@@ -99,9 +108,7 @@ TEST_F(GridBandTest, ClearBandKeepsTheAlternation)
 // band's edges: the null pen leaves out the last row and column.
 TEST_F(GridBandTest, TwoTicksOnAVerticalAxisPaintOnlyTheLeadingBand)
 {
-    tool->Band2()->SetColor(clYellow);
-    chart.LeftAxis()->SetDesiredIncrement(60);
-    auto bitmap = DrawChart(chart);
+    auto bitmap = DrawEvery(60);
     TChartAxis* axis = chart.LeftAxis();
     const auto& ticks = axis->TickPositions();
     ASSERT_EQ(ticks.size(), 2u);
@@ -127,11 +134,9 @@ TEST_F(GridBandTest, TwoTicksOnAVerticalAxisPaintOnlyTheLeadingBand)
 // to the first tick, across the chart rectangle from its top + 1.
 TEST_F(GridBandTest, TwoTicksOnAHorizontalAxisPaintOnlyTheLeadingBand)
 {
-    tool->Band2()->SetColor(clYellow);
     tool->SetAxis(chart.BottomAxis());
     chart.BottomAxis()->SetMinMax(0, 100);
-    chart.BottomAxis()->SetDesiredIncrement(60);
-    auto bitmap = DrawChart(chart);
+    auto bitmap = DrawEvery(60);
     TChartAxis* axis = chart.BottomAxis();
     const auto& ticks = axis->TickPositions();
     ASSERT_EQ(ticks.size(), 2u);
@@ -159,9 +164,7 @@ TEST_F(GridBandTest, TwoTicksOnAHorizontalAxisPaintOnlyTheLeadingBand)
 // tick's row to the row above the next.
 TEST_F(GridBandTest, ThreeTicksPaintEveryBandBetweenThem)
 {
-    tool->Band2()->SetColor(clYellow);
-    chart.LeftAxis()->SetDesiredIncrement(50);
-    auto bitmap = DrawChart(chart);
+    auto bitmap = DrawEvery(50);
     TChartAxis* axis = chart.LeftAxis();
     const auto& ticks = axis->TickPositions();
     ASSERT_EQ(ticks.size(), 3u);
