@@ -161,6 +161,7 @@ TEST(SeriesOwnership, FreeAllSeriesOfOneClass)
     panel.RemoveSeries(0);
     EXPECT_EQ(panel.SeriesCount(), 0);
     EXPECT_EQ(third->ParentChart(), nullptr);
+    EXPECT_THROW((void)panel.GetSeries(0), EListError);
     delete third;
 }
 
