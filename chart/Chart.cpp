@@ -19,6 +19,7 @@
 
 #include "chart/ColorPalettes.h"
 #include "chart/engine/SeriesMarks.h"
+#include "chart/engine/TeeFunction.h"
 #include "chart/engine/Teeconst.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Color.h"
@@ -27,6 +28,7 @@
 #include "platform/classes/Writer.h"
 #include "platform/gdi/Text.h"
 #include "platform/rtl/Random.h"
+#include "platform/rtl/RestoreOnExit.h"
 
 namespace {
 
@@ -1960,9 +1962,19 @@ void TCustomChart::DrawTitles(bool customPositioned)
     }
 }
 
-void TCustomChart::DrawAxisInFront(TChartAxis* axis, bool)
+void TCustomChart::DrawAxisInFront(TChartAxis* axis, bool grid)
 {
-    if (axis->Visible()) {
+    // Visible in this frame: an axis no series uses was not laid out.
+    if (!IsAxisVisible(axis)) {
+        return;
+    }
+    if (grid) {
+        TRestoreOnExit<bool> restore(axis->GridInFront);
+        axis->GridInFront = true;
+        axis->DrawGrids(static_cast<int>(axis->TickPositions().size()));
+    } else {
+        TRestoreOnExit<bool> restore(axis->InFront);
+        axis->InFront = true;
         axis->Draw(false);
     }
 }
@@ -2004,6 +2016,8 @@ void TCustomChart::DrawTitlesAndLegend(bool beforeSeries)
             DrawAxisInFront(LeftAxis(), false);
         }
         if (DrawBackWallAfter(Width3D)) {
+            DrawAxisInFront(TopAxis(), true);
+            DrawAxisInFront(BottomAxis(), true);
             if (walls_->Back()->ShouldDraw()) {
                 DrawBackWall();
             }
@@ -2883,14 +2897,16 @@ AnsiString GetNewSeriesName(TComponent* owner)
     return TeeGetUniqueName(owner, "Series");
 }
 
-TComponent* CreateNewTeeFunction(TChartSeries* series, TClass functionClass)
+TTeeFunction* CreateNewTeeFunction(TChartSeries* series, TClass functionClass)
 {
-    // Series functions join their series once the engine has them; until
-    // then the function is made and named only.
-    auto* function = dynamic_cast<TComponent*>(functionClass->Create(series->Owner()));
-    if (function != nullptr) {
-        function->SetName(TeeGetUniqueName(series->Owner(), "TeeFunction"));
+    TObject* created = functionClass->Create(series->Owner());
+    auto* function = dynamic_cast<TTeeFunction*>(created);
+    if (function == nullptr) {
+        delete created;
+        return nullptr;
     }
+    function->SetParentSeries(series);
+    function->SetName(TeeGetUniqueName(series->Owner(), "TeeFunction"));
     return function;
 }
 
@@ -2931,9 +2947,14 @@ TChartSeries* CloneChartSeries(TChartSeries* series, TCustomAxisPanel* chart)
 
 TChartSeries* CloneChartSeries(TChartSeries* series, TComponent* owner, TCustomAxisPanel* chart)
 {
-    TChartSeries* clone = CreateNewSeries(owner, chart, series->ClassType());
+    TTeeFunction* function = series->FunctionType();
+    TChartSeries* clone =
+        CreateNewSeries(owner, chart, series->ClassType(), function != nullptr ? function->ClassType() : nullptr);
     if (clone != nullptr) {
         clone->Assign(series);
+        if (function != nullptr && clone->FunctionType() != nullptr) {
+            clone->FunctionType()->Assign(function);
+        }
     }
     return clone;
 }

@@ -765,6 +765,7 @@ private:
     static void Publish(TPublisher<TCustomChart>& p);
     void ReadBackColor(TReader& reader);
     void DrawTitles(bool customPositioned);
+    // Draws a visible axis again in front of the series, or only its grid.
     void DrawAxisInFront(TChartAxis* axis, bool grid);
     // Starts a zoom or a scroll for a press not handled otherwise; true when
     // one started.
@@ -862,8 +863,9 @@ void UnRegisterTeeTools(std::initializer_list<TClass> classes);
 [[nodiscard]] AnsiString GetGallerySeriesName(TChartSeries* series);
 
 [[nodiscard]] AnsiString GetNewSeriesName(TComponent* owner);
-// A function of the class on the series' owner, uniquely named.
-TComponent* CreateNewTeeFunction(TChartSeries* series, TClass functionClass);
+// A function of the class on the series' owner, uniquely named, calculating
+// the series; nil when the class is no series function.
+TTeeFunction* CreateNewTeeFunction(TChartSeries* series, TClass functionClass);
 // The owner is `owner`, or the chart without one; the chart when it already
 // owns one of its series.
 TChartSeries* CreateNewSeries(TComponent* owner, TCustomAxisPanel* chart, TClass seriesClass,

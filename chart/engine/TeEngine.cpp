@@ -864,11 +864,8 @@ TCustomAxisPanel::TCustomAxisPanel(TComponent* owner)
 TCustomAxisPanel::~TCustomAxisPanel()
 {
     RepaintEnabled = false;
-    while (seriesList_.Count() > 0) {
-        TChartSeries* series = seriesList_.Last();
-        seriesList_.Delete(seriesList_.Count() - 1);
-        series->Removed();
-    }
+    // The series belong to the panel's owner but die with the panel.
+    FreeAllSeries(nullptr);
     pages_.reset();
     // Axis tools let go of their axes before the tools and axes go.
     for (int t = 0; t < tools_.Count(); ++t) {
@@ -6796,6 +6793,12 @@ void TeEngineInit()
         return;
     }
     TeCanvasInit();
+    // Chart elements, functions and series sources stream with the controls.
+    StartClassGroup(TControl::StaticClass());
+    ActivateClassGroup(TControl::StaticClass());
+    GroupDescendentsWith(TCustomChartElement::StaticClass(), TControl::StaticClass());
+    GroupDescendentsWith(TTeeFunction::StaticClass(), TControl::StaticClass());
+    GroupDescendentsWith(TTeeSeriesSource::StaticClass(), TControl::StaticClass());
     TeeMaxPixelPos = IsWindowsNT ? 0x3FFFFFF : 32767;
     RegisterClasses({TChartAxisTitle::StaticClass(), TChartAxis::StaticClass(), TChartDepthAxis::StaticClass(),
                      TSeriesMarks::StaticClass()});

@@ -1150,6 +1150,10 @@ class TChartAxis : public TCollectionItem {
     [[nodiscard]] bool IsFormatStored() const;
     bool SkipBackGridLine = false;
     bool SkipDepthGridLine = false;
+    // Set by the chart while it draws this axis, or only its grid, again in
+    // front of the series (walls that face the viewer are drawn last).
+    bool InFront = false;
+    bool GridInFront = false;
     TDelegate<void(TChartAxis* sender)> OnDrawGrids;
     TDelegate<void(TChartAxis* sender, int& x, int& y, int& z, AnsiString& text, bool& drawLabel)> OnDrawLabel;
 

@@ -85,6 +85,25 @@ TEST(TCustomChart, SeriesOrderAndColours)
     EXPECT_EQ(chart.SeriesCount(), 0);
 }
 
+// Streamed children: the series (not the internal ones), then the tools.
+TEST(TCustomChart, ChildrenAreTheSeriesThenTheTools)
+{
+    TComponent form(nullptr);
+    auto* chart = new TChart(&form);
+    auto* tool = new TTeeCustomTool(&form);
+    tool->SetParentChart(chart);
+    auto* a = new TBoxSeries(&form);
+    auto* internal = new TBoxSeries(&form);
+    auto* b = new TBoxSeries(&form);
+    for (TBoxSeries* s : {a, internal, b}) {
+        s->SetParentChart(chart);
+    }
+    internal->InternalUse = true;
+    std::vector<TComponent*> children;
+    chart->GetChildren([&children](TComponent* child) { children.push_back(child); }, &form);
+    EXPECT_EQ(children, (std::vector<TComponent*>{a, b, tool}));
+}
+
 TEST(TCustomChart, FillValueSourceItemsNamesTheSourceLists)
 {
     TChart chart(nullptr);

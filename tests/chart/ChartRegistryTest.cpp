@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "chart/Chart.h"
+#include "chart/engine/TeeFunction.h"
 #include "tests/chart/ChartTest.h"
 
 namespace {
@@ -22,6 +23,12 @@ class TRegisteredSeries : public TBoxSeries {
 class TPointingTool : public TTeeCustomToolSeries {
     MG_CLASS(TPointingTool, TTeeCustomToolSeries)
     explicit TPointingTool(TComponent* owner) : TTeeCustomToolSeries(owner) {}
+};
+
+// Keeps the running total of the source's values.
+class TTotalFunction : public TTeeFunction {
+    MG_CLASS(TTotalFunction, TTeeFunction)
+    explicit TTotalFunction(TComponent* owner) : TTeeFunction(owner) {}
 };
 
 AnsiString gDescription = "Registered";
@@ -110,6 +117,47 @@ TEST_F(SeriesUtilitiesTest, CloneKeepsSettingsWithAFreshName)
     ASSERT_NE(toolClone, nullptr);
     EXPECT_EQ(toolClone->Name(), "ChartTool1");
     EXPECT_FALSE(toolClone->Active());
+}
+
+TEST_F(SeriesUtilitiesTest, NewFunctionsCalculateTheirSeries)
+{
+    TChartSeries* series = CreateNewSeries(&form, chart, TBoxSeries::StaticClass(), TTotalFunction::StaticClass());
+    ASSERT_NE(series, nullptr);
+    auto* function = dynamic_cast<TTotalFunction*>(series->FunctionType());
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->ParentSeries(), series);
+    EXPECT_EQ(function->Owner(), &form);
+    EXPECT_EQ(function->Name(), "TeeFunction1");
+    // A second one replaces (and frees) the first on the series.
+    const int components = form.ComponentCount();
+    TTeeFunction* second = CreateNewTeeFunction(series, TTotalFunction::StaticClass());
+    EXPECT_EQ(second->Name(), "TeeFunction1");
+    EXPECT_EQ(series->FunctionType(), second);
+    EXPECT_EQ(form.ComponentCount(), components);
+    // Not a function class: nothing made, nothing left on the form.
+    EXPECT_EQ(CreateNewTeeFunction(series, TOtherSeries::StaticClass()), nullptr);
+    EXPECT_EQ(form.ComponentCount(), components);
+    EXPECT_EQ(series->FunctionType(), second);
+}
+
+TEST_F(SeriesUtilitiesTest, CloneTakesAFunctionOfItsOwn)
+{
+    TChartSeries* source = CreateNewSeries(&form, chart, TBoxSeries::StaticClass());
+    source->AddXY(1, 2);
+    TChartSeries* a = CreateNewSeries(&form, chart, TBoxSeries::StaticClass(), TTotalFunction::StaticClass());
+    a->FunctionType()->SetPeriod(3);
+    a->FunctionType()->SetPeriodAlign(paFirst);
+    a->SetDataSource(source);
+    TChartSeries* clone = CloneChartSeries(a);
+    ASSERT_NE(clone, nullptr);
+    auto* function = dynamic_cast<TTotalFunction*>(clone->FunctionType());
+    ASSERT_NE(function, nullptr);
+    EXPECT_NE(function, a->FunctionType());
+    EXPECT_EQ(a->FunctionType()->ParentSeries(), a);
+    EXPECT_EQ(function->ParentSeries(), clone);
+    EXPECT_EQ(function->Period(), 3);
+    EXPECT_EQ(function->PeriodAlign(), paFirst);
+    EXPECT_EQ(clone->GetDataSource(), source);
 }
 
 TEST_F(SeriesUtilitiesTest, ChangeSeriesTypeKeepsPlaceSourcesAndTools)

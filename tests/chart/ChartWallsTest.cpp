@@ -3,7 +3,9 @@
 // chart read from a form text painting its walls, titles and legend.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "chart/Chart.h"
 #include "tests/chart/ChartTest.h"
@@ -155,6 +157,58 @@ TEST(TChartWalls, SideWallsIn3D)
     const auto none = Colours(*DrawChart(chart));
     EXPECT_FALSE(none.count(0x3366CCu));
     EXPECT_FALSE(none.count(0x66CC33u));
+}
+
+// Turned round so that the back wall faces the viewer, the chart draws the
+// bottom grid again over the series, flagged as in front, then the back
+// wall; an axis no series uses gets nothing.
+TEST(TChartWalls, BackWallInFrontRedrawsTheGrids)
+{
+    struct TCall {
+        TChartAxis* Axis;
+        bool GridInFront;
+        bool InFront;
+    };
+    std::vector<TCall> calls;
+    TChart chart(nullptr);
+    chart.Legend()->SetVisible(false);
+    auto series = std::make_unique<TBoxSeries>();
+    series->SetParentChart(&chart);
+    series->AddXY(0, 0);
+    series->AddXY(10, 10);
+    for (TChartAxis* axis : {chart.BottomAxis(), chart.TopAxis(), chart.LeftAxis(), chart.RightAxis()}) {
+        axis->OnDrawGrids = decltype(axis->OnDrawGrids)::FromFunction([&calls](TChartAxis* sender) {
+            calls.push_back({sender, sender->GridInFront, sender->InFront});
+        });
+    }
+    const auto inFront = [&calls] {
+        std::vector<TChartAxis*> result;
+        for (const TCall& call : calls) {
+            if (call.GridInFront) {
+                result.push_back(call.Axis);
+            }
+        }
+        return result;
+    };
+    (void)DrawChart(chart);
+    EXPECT_TRUE(inFront().empty());
+    EXPECT_FALSE(chart.DrawBackWallAfter(chart.Width3D));
+
+    chart.View3DOptions()->SetOrthogonal(false);
+    chart.View3DOptions()->SetRotation(180);
+    chart.View3DOptions()->SetElevation(360);
+    calls.clear();
+    (void)DrawChart(chart);
+    ASSERT_TRUE(chart.DrawBackWallAfter(chart.Width3D));
+    EXPECT_EQ(inFront(), std::vector<TChartAxis*>{chart.BottomAxis()});
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().Axis, chart.BottomAxis());
+    EXPECT_TRUE(calls.back().GridInFront);
+    EXPECT_FALSE(calls.back().InFront);
+    for (TChartAxis* axis : {chart.BottomAxis(), chart.TopAxis(), chart.LeftAxis(), chart.RightAxis()}) {
+        EXPECT_FALSE(axis->GridInFront);
+        EXPECT_FALSE(axis->InFront);
+    }
 }
 
 // The program's charts: read from a form text with titles, walls, legend and

@@ -1,5 +1,6 @@
 // The grid band tool: bands between the left axis' ticks in alternating
-// colours, the leading and trailing partial bands, a clear band keeping the
+// colours, the leading and trailing partial bands, the exact band edges with
+// two and three ticks on either kind of axis, a clear band keeping the
 // alternation, an inactive tool, a hidden grid, the back wall's colour for
 // clNone, the hook moved and removed, and the tool read from a form text.
 #include <gtest/gtest.h>
@@ -42,6 +43,14 @@ protected:
         tool->SetAxis(chart.LeftAxis());
     }
     void TearDown() override { delete tool; }
+    // The chart drawn with Band2 yellow and the tool's axis labelled every
+    // `increment`.
+    std::unique_ptr<TBitmap> DrawEvery(double increment)
+    {
+        tool->Band2()->SetColor(clYellow);
+        tool->Axis()->SetDesiredIncrement(increment);
+        return DrawChart(chart);
+    }
     // The colour in the middle of the chart rectangle, halfway between two
     // neighbouring ticks (index t and t + 1).
     COLORREF Between(TBitmap& bitmap, int t)
@@ -92,6 +101,79 @@ TEST_F(GridBandTest, ClearBandKeepsTheAlternation)
     EXPECT_EQ(Between(*bitmap, 1), static_cast<COLORREF>(kBand1));
     EXPECT_NE(Between(*bitmap, 0), static_cast<COLORREF>(clYellow));
     EXPECT_NE(Between(*bitmap, 0), static_cast<COLORREF>(kBand1));
+}
+
+// Two ticks (60 and 0 on 0 .. 100): only the leading band, from the axis
+// start to the first tick; nothing between the ticks, no trailing band. The
+// band's edges: the null pen leaves out the last row and column.
+TEST_F(GridBandTest, TwoTicksOnAVerticalAxisPaintOnlyTheLeadingBand)
+{
+    auto bitmap = DrawEvery(60);
+    TChartAxis* axis = chart.LeftAxis();
+    const auto& ticks = axis->TickPositions();
+    ASSERT_EQ(ticks.size(), 2u);
+    ASSERT_EQ(ticks[1], axis->CalcPosValue(0));
+    ASSERT_EQ(ticks[0], axis->CalcPosValue(60));
+    const TRect& area = chart.ChartArea;
+    const int x = (area.left + area.right) / 2;
+    const int y = (axis->StartPixel() + ticks[0]) / 2;
+    const auto band1 = static_cast<COLORREF>(kBand1);
+    EXPECT_EQ(Pixel(*bitmap, x, axis->StartPixel() + 1), band1);
+    EXPECT_EQ(Pixel(*bitmap, x, ticks[0] - 1), band1);
+    EXPECT_NE(Pixel(*bitmap, x, ticks[0]), band1);
+    EXPECT_EQ(Pixel(*bitmap, area.left + 1, y), band1);
+    EXPECT_EQ(Pixel(*bitmap, area.right - 1, y), band1);
+    EXPECT_NE(Pixel(*bitmap, area.right, y), band1);
+    for (int row = ticks[0]; row < ticks[1]; ++row) {
+        const COLORREF c = Pixel(*bitmap, x, row);
+        EXPECT_TRUE(c != band1 && c != static_cast<COLORREF>(clYellow)) << row;
+    }
+}
+
+// The same on the bottom axis: the leading band runs from the axis end back
+// to the first tick, across the chart rectangle from its top + 1.
+TEST_F(GridBandTest, TwoTicksOnAHorizontalAxisPaintOnlyTheLeadingBand)
+{
+    tool->SetAxis(chart.BottomAxis());
+    chart.BottomAxis()->SetMinMax(0, 100);
+    auto bitmap = DrawEvery(60);
+    TChartAxis* axis = chart.BottomAxis();
+    const auto& ticks = axis->TickPositions();
+    ASSERT_EQ(ticks.size(), 2u);
+    ASSERT_EQ(ticks[0], axis->CalcPosValue(60));
+    ASSERT_EQ(ticks[1], axis->CalcPosValue(0));
+    const TRect& area = chart.ChartArea;
+    const int x = (ticks[0] + axis->EndPixel()) / 2;
+    const int y = (area.top + area.bottom) / 2;
+    const auto band1 = static_cast<COLORREF>(kBand1);
+    EXPECT_EQ(Pixel(*bitmap, ticks[0], y), band1);
+    EXPECT_NE(Pixel(*bitmap, ticks[0] - 1, y), band1);
+    EXPECT_EQ(Pixel(*bitmap, axis->EndPixel() - 2, y), band1);
+    EXPECT_NE(Pixel(*bitmap, axis->EndPixel() - 1, y), band1);
+    EXPECT_EQ(Pixel(*bitmap, x, area.top + 1), band1);
+    EXPECT_EQ(Pixel(*bitmap, x, area.bottom - 2), band1);
+    EXPECT_NE(Pixel(*bitmap, x, area.bottom - 1), band1);
+    for (int column = ticks[1] + 1; column < ticks[0]; ++column) {
+        const COLORREF c = Pixel(*bitmap, column, y);
+        EXPECT_TRUE(c != band1 && c != static_cast<COLORREF>(clYellow)) << column;
+    }
+}
+
+// Three ticks (100, 50, 0): the leading band is empty (the first tick is the
+// axis start), then Band2 and Band1 between the ticks, each from its upper
+// tick's row to the row above the next.
+TEST_F(GridBandTest, ThreeTicksPaintEveryBandBetweenThem)
+{
+    auto bitmap = DrawEvery(50);
+    TChartAxis* axis = chart.LeftAxis();
+    const auto& ticks = axis->TickPositions();
+    ASSERT_EQ(ticks.size(), 3u);
+    ASSERT_EQ(ticks[0], axis->StartPixel());
+    const int x = (chart.ChartArea.left + chart.ChartArea.right) / 2;
+    EXPECT_EQ(Pixel(*bitmap, x, ticks[0]), static_cast<COLORREF>(clYellow));
+    EXPECT_EQ(Pixel(*bitmap, x, ticks[1] - 1), static_cast<COLORREF>(clYellow));
+    EXPECT_EQ(Pixel(*bitmap, x, ticks[1]), static_cast<COLORREF>(kBand1));
+    EXPECT_EQ(Pixel(*bitmap, x, ticks[2] - 1), static_cast<COLORREF>(kBand1));
 }
 
 TEST_F(GridBandTest, InactiveToolPaintsNothingButKeepsTheHook)

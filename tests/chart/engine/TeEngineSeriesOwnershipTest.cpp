@@ -52,6 +52,16 @@ class TThirdSeries : public TChartSeries {
     explicit TThirdSeries(TComponent* owner = nullptr) : TChartSeries(owner) {}
 };
 
+// Tells when it goes.
+class TCountedSeries : public TChartSeries {
+public:
+    TCountedSeries(TComponent* owner, int& freed) : TChartSeries(owner), freed_(freed) {}
+    ~TCountedSeries() override { ++freed_; }
+
+private:
+    int& freed_;
+};
+
 class TEventSpy : public TTestListener {
 public:
     void TeeEvent(TTeeEvent* event) override
@@ -93,6 +103,46 @@ TEST(SeriesOwnership, AddSeriesByObjectAndByClass)
     EXPECT_EQ(form.ComponentCount(), 1);
 }
 
+TEST(SeriesOwnership, ThePanelFreesItsSeries)
+{
+    int freed = 0;
+    TComponent form(nullptr);
+    auto* panel = new TPanel(&form);
+    auto* owned = new TCountedSeries(&form, freed);
+    auto* loose = new TCountedSeries(nullptr, freed);
+    auto* early = new TCountedSeries(&form, freed);
+    panel->AddSeries(owned);
+    panel->AddSeries(early);
+    panel->AddSeries(loose);
+    // A series freed first leaves the panel's list and its owner's.
+    delete early;
+    EXPECT_EQ(freed, 1);
+    ASSERT_EQ(panel->SeriesCount(), 2);
+    EXPECT_EQ(panel->GetSeries(0), owned);
+    EXPECT_EQ(panel->GetSeries(1), loose);
+    EXPECT_EQ(form.ComponentCount(), 2);
+    // The form owns the series, the panel frees them.
+    delete panel;
+    EXPECT_EQ(freed, 3);
+    EXPECT_EQ(form.ComponentCount(), 0);
+}
+
+TEST(SeriesOwnership, SeriesOfAFormOutliveNoPanel)
+{
+    int freed = 0;
+    {
+        // The form frees its components in creation order: the series
+        // first (leaving the panel), then the panel; or the panel first.
+        TComponent form(nullptr);
+        auto* series = new TCountedSeries(&form, freed);
+        auto* panel = new TPanel(&form);
+        panel->AddSeries(series);
+        auto* later = new TCountedSeries(&form, freed);
+        panel->AddSeries(later);
+    }
+    EXPECT_EQ(freed, 2);
+}
+
 TEST(SeriesOwnership, FreeAllSeriesOfOneClass)
 {
     TPanel panel;
@@ -111,6 +161,7 @@ TEST(SeriesOwnership, FreeAllSeriesOfOneClass)
     panel.RemoveSeries(0);
     EXPECT_EQ(panel.SeriesCount(), 0);
     EXPECT_EQ(third->ParentChart(), nullptr);
+    EXPECT_THROW((void)panel.GetSeries(0), EListError);
     delete third;
 }
 

@@ -435,12 +435,15 @@ TEST_F(SeriesTest, JoiningAndLeavingAChartUpdatesItsSeriesList)
         EXPECT_EQ(series.ParentChart(), &chart);
     }
     EXPECT_EQ(chart.SeriesCount(), 0);
-    TChartSeries series(nullptr);
+    // A chart that goes first frees its series, here owned by a form.
+    TComponent form(nullptr);
     {
         TFakeChart shortLived;
-        series.SetParentChart(&shortLived);
+        auto* series = new TChartSeries(&form);
+        series->SetParentChart(&shortLived);
+        EXPECT_EQ(form.ComponentCount(), 1);
     }
-    EXPECT_EQ(series.ParentChart(), nullptr);
+    EXPECT_EQ(form.ComponentCount(), 0);
 }
 
 TEST_F(SeriesTest, AssignCopiesPointsOrTheDataSourcesOfASeries)
