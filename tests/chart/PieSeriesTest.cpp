@@ -333,6 +333,7 @@ TEST(PieSeries, SliceListsFollowDeletesAndSwaps)
 
 TEST(PieSeries, SamplesAndPatterns)
 {
+    TSeriesTestChart chart;  // before the series: a chart frees the series it still holds
     TPieSeries pie(nullptr);
     pie.FillSampleValues(10);
     ASSERT_EQ(pie.Count(), 10);
@@ -343,7 +344,6 @@ TEST(PieSeries, SamplesAndPatterns)
         EXPECT_GE(pie.PieValues()->Value(t), 1);
         EXPECT_LE(pie.PieValues()->Value(t), 1000);
     }
-    TSeriesTestChart chart;
     pie.SetParentChart(&chart);
     EXPECT_EQ(pie.SliceBrushStyle(1), bsSolid);
     pie.SetUsePatterns(true);
