@@ -253,7 +253,7 @@ TEST_F(CommandServerTest, HooksOverHttp)
 
 // A delayed command waits before its reply leaves, without holding up the
 // others; set over HTTP too and ended by 0; a negative one is none.
-TEST_F(CommandServerTest, DelayedRepliesWaitAloneAndAreBounded)
+TEST_F(CommandServerTest, DelayedRepliesWaitAloneAndEnd)
 {
     LoginAdmin();
     LoginMember();
