@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -259,6 +262,72 @@ TEST_F(CommandServerTest, HooksOverHttp)
     EXPECT_TRUE(log->body.starts_with("command:7:REQUESTvalue:"));
     Post("", "/__double/reset");
     EXPECT_EQ(Admin("command=refresh"), "");
+}
+
+// A delayed command waits before its reply leaves, without holding up the
+// others; set over HTTP too and ended by 0; a negative one is none.
+TEST_F(CommandServerTest, DelayedRepliesWaitAloneAndEnd)
+{
+    LoginAdmin();
+    LoginMember();
+    Server().SetPing(false);
+    Server().SetReplyDelay(std::chrono::milliseconds(600), "refresh");
+    std::atomic<bool> refreshed{false};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread refresh([&] {
+        Admin("command=refresh");
+        refreshed = true;
+    });
+    // Another command goes on meanwhile.
+    EXPECT_NE(Member("command=list-users-logged-in").find("LIST-USERS-LOGGED-IN"), std::string::npos);
+    EXPECT_FALSE(refreshed);
+    refresh.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+
+    Post("", "/__double/force?delay=0");
+    const auto undelayed = std::chrono::steady_clock::now();
+    Admin("command=refresh");
+    EXPECT_LT(std::chrono::steady_clock::now() - undelayed, std::chrono::milliseconds(600));
+
+    // A negative delay is none.
+    Server().SetReplyDelay(std::chrono::milliseconds(-5), "refresh");
+    const auto negative = std::chrono::steady_clock::now();
+    Admin("command=refresh");
+    EXPECT_LT(std::chrono::steady_clock::now() - negative, std::chrono::milliseconds(600));
+}
+
+// A double started again on the kept databases knows the sessions that were
+// logged in (and no other), and its notice ids go on rising.
+TEST_F(CommandServerTest, ARestartKeepsTheLiveLoginsAndTheRisingIds)
+{
+    LoginAdmin();
+    LoginMember();
+    Member("command=logout");
+    const std::int64_t before = Server().LastNoticeId();
+    ASSERT_GT(before, 0);
+    TCommandServerOptions options;
+    options.dbHost = Db().host;
+    options.dbPort = Db().port;
+    options.dbSocket = Db().socket;
+    options.dbUser = Db().user;
+    options.dbPassword = Db().password;
+    options.signalDb = Double().SignalDb();
+    options.patchDb = Double().PatchDb();
+    options.ping = false;
+    TCommandServer restarted(options);
+    restarted.Start();
+    EXPECT_EQ(restarted.LastNoticeId(), before);
+    const std::int64_t id = restarted.QueueNotice("", "TEST", "1:6:result:1:0");
+    EXPECT_EQ(id, before + 1);
+    httplib::Client client("127.0.0.1", restarted.Port());
+    const auto post = [&](const std::string& body) {
+        const httplib::Result result = client.Post(kPath, body, "application/x-www-form-urlencoded");
+        return result ? result->body : std::string("no reply");
+    };
+    EXPECT_NE(post("command=refresh&username=testadmin&session_id=1-2-3-4").find("7:command:4:TEST:"),
+              std::string::npos);
+    EXPECT_EQ(post("command=refresh&username=testmember&session_id=5-6-7-8"), "");
+    restarted.Stop();
 }
 
 // The double that the test command starts for the whole run answers too.

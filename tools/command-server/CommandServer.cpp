@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -279,6 +280,9 @@ struct TCommandServer::TState {
     std::map<std::string, std::string> documents;  // by path, for GET
     int forcedLogin = 0;
     int forcedCreate = 0;
+    // A delay before the replies to one command ("" for every command).
+    std::chrono::milliseconds replyDelay{0};
+    std::string delayedCommand;
     httplib::Server http;
     std::thread thread;
     int port = 0;
@@ -797,9 +801,25 @@ void TCommandServer::Start()
     }
     const auto seed = s.db.Query("select ifnull(max(last_command_id),0) as n from " + s.Db("user_tbl"));
     s.lastId = ToLong(Text(seed.front(), "n"));
+    // A restart on kept databases takes back the logins that were live, so
+    // the clients go on with their sessions (their queued notices were lost
+    // with the old process; the ids go on rising from the table).
+    for (const TRow& row : s.db.Query("select username, ifnull(session_id,'') as session_id, user_id, user_type, "
+                                      "concat_ws(' ', forename, surname) as name from " +
+                                      s.Db("user_tbl") + " where login_status=1 order by last_update, user_id")) {
+        TSession session;
+        session.username = Text(row, "username");
+        session.sessionId = Text(row, "session_id");
+        session.userId = ToLong(Text(row, "user_id"));
+        session.userType = ToLong(Text(row, "user_type"));
+        session.name = Text(row, "name");
+        s.sessions.push_back(std::move(session));
+    }
 
-    // One worker: requests are handled one at a time, as the client posts them.
-    s.http.new_task_queue = [] { return new httplib::ThreadPool(1); };
+    // Requests are handled one at a time (Answer holds the lock), as the
+    // client posts them; a few workers so that a delayed reply holds up no
+    // other client's post.
+    s.http.new_task_queue = [] { return new httplib::ThreadPool(4); };
     s.http.set_keep_alive_max_count(1);
     const auto serve = [this](const httplib::Request& request, httplib::Response& response) {
         const std::string body = Handle(request.path, request.body, request.get_header_value("User-Agent"));
@@ -878,6 +898,10 @@ void TCommandServer::RegisterHooks()
             ForceCreateAccountResult(static_cast<int>(ToLong(request.get_param_value("create"))));
         if (request.has_param("ping"))
             SetPing(request.get_param_value("ping") != "0");
+        // delay=<ms>[&delay_command=<command>]: 0 ends the delay.
+        if (request.has_param("delay"))
+            SetReplyDelay(std::chrono::milliseconds(ToLong(request.get_param_value("delay"))),
+                          request.get_param_value("delay_command"));
     });
     http.Post("/__double/reset", [this](const httplib::Request&, httplib::Response&) { Reset(); });
     // The log and the outbox as reply records, one per entry, so that any
@@ -942,6 +966,17 @@ std::string TCommandServer::HostText() const
 
 std::string TCommandServer::Handle(const std::string& path, const std::string& body, const std::string& userAgent)
 {
+    std::chrono::milliseconds delay{0};
+    std::string reply = Answer(path, body, userAgent, delay);
+    // The delay is waited out without the lock: the other clients' posts go on.
+    if (delay.count() > 0)
+        std::this_thread::sleep_for(delay);
+    return reply;
+}
+
+std::string TCommandServer::Answer(const std::string& path, const std::string& body, const std::string& userAgent,
+                                   std::chrono::milliseconds& delay)
+{
     TState& s = *state_;
     std::lock_guard lock(s.mutex);
     TDoubleRequest entry;
@@ -961,6 +996,9 @@ std::string TCommandServer::Handle(const std::string& path, const std::string& b
     if (!s.log.back().session.empty())
         reply += std::exchange(s.injectedForAll, "");
     s.log.back().reply = reply;
+    const auto command = s.log.back().fields.find("command");
+    if (s.delayedCommand.empty() || (command != s.log.back().fields.end() && command->second == s.delayedCommand))
+        delay = s.replyDelay;
     if (s.options.verbose)
         std::fprintf(stderr, "command-server: %s [%s] -> %zu bytes %s\n", path.c_str(), body.c_str(), reply.size(),
                      s.log.back().note.c_str());
@@ -1015,6 +1053,13 @@ void TCommandServer::ForceCreateAccountResult(int result)
     state_->forcedCreate = result;
 }
 
+void TCommandServer::SetReplyDelay(std::chrono::milliseconds delay, const std::string& command)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->replyDelay = std::clamp(delay, std::chrono::milliseconds(0), kMaxReplyDelay);
+    state_->delayedCommand = command;
+}
+
 void TCommandServer::SetPing(bool on)
 {
     std::lock_guard lock(state_->mutex);
@@ -1036,6 +1081,8 @@ void TCommandServer::Reset()
     state_->injectedForAll.clear();
     state_->forcedLogin = 0;
     state_->forcedCreate = 0;
+    state_->replyDelay = std::chrono::milliseconds(0);
+    state_->delayedCommand.clear();
 }
 
 std::int64_t TCommandServer::LastNoticeId() const

@@ -13,6 +13,7 @@
 //   2. TCommandServer: life cycle, the request handler and the test hooks
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -107,12 +108,21 @@ public:
     // the program fetches from another site), in place of a reply; an empty
     // body serves an empty document.
     void ServeDocument(const std::string& path, const std::string& body);
-    // Drops sessions, queues, injections, the log and the outbox; the id counter stays.
+    // Each reply to `command` ("" for every command) is held back that long
+    // before it leaves, without holding up the other requests; bounded by
+    // kMaxReplyDelay, 0 ends it.
+    static constexpr std::chrono::milliseconds kMaxReplyDelay{30000};
+    void SetReplyDelay(std::chrono::milliseconds delay, const std::string& command = "");
+    // Drops sessions, queues, injections, the delay, the log and the outbox; the id
+    // counter stays.
     void Reset();
     [[nodiscard]] std::int64_t LastNoticeId() const;
 
 private:
     void RegisterHooks();
+    // Handle's work under the lock; `delay` is what the reply waits.
+    std::string Answer(const std::string& path, const std::string& body, const std::string& userAgent,
+                       std::chrono::milliseconds& delay);
 
     struct TState;
     std::unique_ptr<TState> state_;

@@ -1,0 +1,537 @@
+// The end-to-end driver: the whole program, started by its own start-up on
+// the headless display, played by a step script from the command line. Two
+// driver processes are two clients; they meet only through the real
+// services (the command server and MariaDB), and the suite lines them up
+// with files (`signal`, `await`).
+//
+//   mg-e2e-driver --folder DIR STEP...
+//
+// DIR becomes the program folder (the theme file, the sounds and the
+// resources are copied in when missing). Each step is one argument, "verb"
+// or "verb=argument"; a control is "Form.Component", a property
+// "Form.Component.Property" (dotted sub-properties allowed) or
+// "Form.Property":
+//   deadline=SECONDS        the deadline of every later wait (default 30)
+//   await-form=Form         wait until the form is showing
+//   click=Form.Component    a left click in its middle, through the input
+//   type=Form.Component=T   click it, then type T as key strokes ("\n" Enter)
+//   choose=Form.Component=I choose item I of a list or combo box by its keys
+//   enter                   Enter on the focused control
+//   set=PROPERTY=V          set a property (text, number, identifier or, for an
+//                           object, a component of the form; "\n" a line break)
+//   expect=PROPERTY=V       wait until the property reads V
+//   contains=PROPERTY=T     wait until the property's text holds T
+//   print=PROPERTY          write "PROPERTY=value" on standard output
+//   page=Form.Component=T   wait until the browser's page source holds T
+//   answer=N                the next dialog is answered N (IDOK 1, IDYES 6, ...)
+//   dialog=T                wait until a dialog whose text holds T was shown
+//   no-dialogs              fail when any dialog was shown
+//   sound=NAME              wait until a sound whose file name ends in NAME played
+//   no-sound=NAME           fail when such a sound played
+//   png=Form=FILE           save the form's picture; a one-colour one fails
+//   signal=FILE             create FILE
+//   await=FILE              wait until FILE exists
+//   sleep=MS                let the program run MS milliseconds
+//   close=Form              close the form (the main window: the program ends)
+// When the steps are done the program is ended unless the last one closed
+// it. Exit code: the program's own, 3 when a step failed (the step and the
+// reason on standard error), 2 for a bad command line.
+#include "app/Startup.h"
+#include "platform/classes/Component.h"
+#include "platform/classes/TypInfo.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/PngFile.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/Strings.h"
+#include "platform/services/Sound.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Control.h"
+#include "platform/vcl/CppWebBrowser.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/Screen.h"
+#include "platform/vcl/Timer.h"
+#include "platform/win/Display.h"
+#include "platform/win/HeadlessDisplay.h"
+#include "platform/win/User.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A step that cannot be done: the reason is reported and the run ends.
+struct EStepFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The program folder: the files the program reads from it, copied in when
+// missing so that a folder can be prepared (and reused) by the suite.
+void PrepareProgramFolder(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(folder / "sounds");
+    fs::create_directories(folder / "resources");
+    const auto copy = [](const fs::path& from, const fs::path& to) {
+        if (!fs::exists(to))
+            fs::copy_file(from, to);
+    };
+    copy(MG_THEME_PACK, folder / "brantor.sui");
+    for (const auto& entry : fs::directory_iterator(MG_SOUNDS_DIR))
+        copy(entry.path(), folder / "sounds" / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(MG_RESOURCES_DIR))
+        copy(entry.path(), folder / "resources" / entry.path().filename());
+    SetProgramFolder(fs::absolute(folder).string() + "/");
+}
+
+std::vector<std::string> Split(const std::string& text, char separator, std::size_t maxParts)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (parts.size() + 1 < maxParts) {
+        const std::size_t at = text.find(separator, start);
+        if (at == std::string::npos)
+            break;
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+TCustomForm* FindForm(const std::string& name)
+{
+    if (Screen == nullptr)
+        return nullptr;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (std::string(Screen->Forms(i)->Name()) == name)
+            return Screen->Forms(i);
+    return nullptr;
+}
+
+TCustomForm& RequireForm(const std::string& name)
+{
+    TCustomForm* form = FindForm(name);
+    if (form == nullptr)
+        throw EStepFailed("no form named " + name);
+    return *form;
+}
+
+// "Form.Component" to the component.
+TComponent& RequireComponent(const std::string& path)
+{
+    const std::vector<std::string> parts = Split(path, '.', 2);
+    if (parts.size() != 2)
+        throw EStepFailed("not Form.Component: " + path);
+    TComponent* component = RequireForm(parts[0]).FindComponent(parts[1]);
+    if (component == nullptr)
+        throw EStepFailed("form " + parts[0] + " has no component " + parts[1]);
+    return *component;
+}
+
+TControl& RequireControl(const std::string& path)
+{
+    auto* control = dynamic_cast<TControl*>(&RequireComponent(path));
+    if (control == nullptr)
+        throw EStepFailed(path + " is not a control");
+    return *control;
+}
+
+// A property's value as text: identifiers for enumerations, numbers, texts.
+std::string ReadProperty(const std::string& path)
+{
+    const std::vector<std::string> parts = Split(path, '.', 2);
+    if (parts.size() != 2)
+        throw EStepFailed("not Form.Property or Form.Component.Property: " + path);
+    TObject* instance = &RequireForm(parts[0]);
+    std::string rest = parts[1];
+    const std::vector<std::string> inner = Split(rest, '.', 2);
+    if (inner.size() == 2) {
+        if (TComponent* component = static_cast<TComponent*>(instance)->FindComponent(inner[0])) {
+            instance = component;
+            rest = inner[1];
+        }
+    }
+    try {
+        const TPropInfo& prop = ResolvePropPath(instance, rest);
+        const TTypeInfo& type = *prop.PropType;
+        switch (type.Kind) {
+        case tkEnumeration: return std::string(GetEnumName(type, GetOrdProp(instance, prop)));
+        case tkInteger:
+        case tkInt64:
+        case tkChar:
+        case tkWChar: return std::to_string(GetOrdProp(instance, prop));
+        case tkFloat: return std::to_string(GetFloatProp(instance, prop));
+        case tkString:
+        case tkLString: return std::string(GetStrProp(instance, prop));
+        case tkClass: {
+            auto* component = dynamic_cast<TComponent*>(GetObjectProp(instance, prop));
+            return component != nullptr ? std::string(component->Name()) : "nil";
+        }
+        default: throw EStepFailed("property " + path + " cannot be read as text");
+        }
+    } catch (const Exception& error) {
+        throw EStepFailed("property " + path + ": " + std::string(error.Message()));
+    }
+}
+
+void WriteProperty(const std::string& path, const std::string& value)
+{
+    const std::vector<std::string> parts = Split(path, '.', 3);
+    if (parts.size() < 2)
+        throw EStepFailed("not Form.Component.Property: " + path);
+    TObject* instance = &RequireForm(parts[0]);
+    std::string rest = parts[1];
+    if (parts.size() == 3) {
+        if (TComponent* component = static_cast<TComponent*>(instance)->FindComponent(parts[1])) {
+            instance = component;
+            rest = parts[2];
+        } else {
+            rest = parts[1] + "." + parts[2];
+        }
+    }
+    try {
+        const TPropInfo& prop = ResolvePropPath(instance, rest);
+        const TTypeInfo& type = *prop.PropType;
+        if (type.Kind == tkClass) {
+            // A component of the form, by its name.
+            TComponent* component = RequireForm(parts[0]).FindComponent(value);
+            if (component == nullptr)
+                throw EStepFailed("form " + parts[0] + " has no component " + value);
+            SetObjectProp(instance, prop, component);
+        } else if (type.Kind == tkEnumeration)
+            SetOrdProp(instance, prop, GetEnumValue(type, value));
+        else if (type.IsOrdinal())
+            SetOrdProp(instance, prop, std::stoll(value));
+        else if (type.Kind == tkFloat)
+            SetFloatProp(instance, prop, std::stod(value));
+        else
+            SetStrProp(instance, prop, value.c_str());
+    } catch (const Exception& error) {
+        throw EStepFailed("property " + path + ": " + std::string(error.Message()));
+    }
+}
+
+// A left click in the middle of a control, as the mouse would make it.
+void Click(TControl& control)
+{
+    if (!control.Visible() || !control.Enabled())
+        throw EStepFailed(std::string(control.Name()) + " is hidden or disabled");
+    const POINT p = control.ClientToScreen({control.Width() / 2, control.Height() / 2});
+    SetCursorPos(p.x, p.y);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+}
+
+void PressKey(WORD key)
+{
+    keybd_event(static_cast<BYTE>(key), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_KEYUP, 0);
+}
+
+// The text as key strokes; "\n" is the Enter key.
+void Type(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            PressKey(VK_RETURN);
+            ++i;
+            continue;
+        }
+        INPUT in[2];
+        for (int k = 0; k < 2; ++k) {
+            in[k] = INPUT{};
+            in[k].type = INPUT_KEYBOARD;
+            in[k].ki.wScan = static_cast<unsigned char>(text[i]);
+            in[k].ki.dwFlags = KEYEVENTF_UNICODE | (k == 1 ? KEYEVENTF_KEYUP : 0);
+        }
+        SendInput(2, in, sizeof(INPUT));
+    }
+}
+
+// The form's picture saved as PNG; the number of its colours.
+int SaveShot(TCustomForm& form, const std::string& file)
+{
+    HBITMAP shot = CurrentDisplay().Screenshot(form.Handle());
+    if (shot == nullptr)
+        throw EStepFailed("no picture of " + std::string(form.Name()));
+    const bool saved = SavePngFile(shot, file);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    BITMAP info{};
+    GetObject(shot, sizeof info, &info);
+    std::set<COLORREF> colours;
+    for (int y = 0; y < info.bmHeight; y += 2)
+        for (int x = 0; x < info.bmWidth; x += 2)
+            colours.insert(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(shot);
+    if (!saved)
+        throw EStepFailed("cannot write " + file);
+    return static_cast<int>(colours.size());
+}
+
+class TDriver {
+public:
+    TDriver(std::vector<std::string> steps, TScriptedDialogs& dialogs, TRecordingSoundPlayer& sounds)
+        : steps_(std::move(steps)), dialogs_(dialogs), sounds_(sounds)
+    {}
+
+    // Runs from the first object the start-up creates on: the steps go on
+    // from a timer, in the main loop and in every modal one alike.
+    void Start()
+    {
+        if (timer_ != nullptr)
+            return;
+        timer_ = New<TTimer>(Application);
+        timer_->SetInterval(40);
+        timer_->SetOnTimer(TNotifyEvent::Bind<&TDriver::Tick>(this));
+        timer_->SetEnabled(true);
+        stepStarted_ = Clock::now();
+    }
+
+    [[nodiscard]] bool Failed() const { return failed_; }
+
+    void Tick(TObject*)
+    {
+        if (busy_ || finished_)
+            return;
+        busy_ = true;
+        try {
+            // Checks that hold go on at once; an action gives the program a
+            // turn before the next step.
+            while (next_ < steps_.size()) {
+                const Outcome outcome = Run(steps_[next_]);
+                if (outcome == Outcome::Waiting) {
+                    if (Clock::now() - stepStarted_ > deadline_)
+                        throw EStepFailed("deadline of " + std::to_string(deadline_.count()) + " s passed" +
+                                          (waitingFor_.empty() ? "" : " (last seen: " + waitingFor_ + ")"));
+                    break;
+                }
+                ++next_;
+                stepStarted_ = Clock::now();
+                waitingFor_.clear();
+                if (outcome == Outcome::Acted)
+                    break;
+            }
+            if (next_ == steps_.size())
+                Finish();
+        } catch (const EStepFailed& error) {
+            std::fprintf(stderr, "e2e: step %zu \"%s\" failed: %s\n", next_ + 1, steps_[next_].c_str(), error.what());
+            failed_ = true;
+            Finish();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "e2e: step %zu \"%s\" raised: %s\n", next_ + 1, steps_[next_].c_str(), error.what());
+            failed_ = true;
+            Finish();
+        }
+        busy_ = false;
+    }
+
+private:
+    enum class Outcome { Done, Acted, Waiting };
+
+    void Finish()
+    {
+        finished_ = true;
+        timer_->SetEnabled(false);
+        if (!closing_)
+            Application->Terminate();
+    }
+
+    Outcome Run(const std::string& step)
+    {
+        const std::vector<std::string> verbAndArgument = Split(step, '=', 2);
+        const std::string& verb = verbAndArgument[0];
+        const std::string argument = verbAndArgument.size() > 1 ? verbAndArgument[1] : "";
+        if (verb == "deadline") {
+            deadline_ = std::chrono::seconds(std::stoi(argument));
+            return Outcome::Done;
+        }
+        if (verb == "await-form") {
+            TCustomForm* form = FindForm(argument);
+            return form != nullptr && form->Visible() && form->HandleAllocated() ? Outcome::Done : Outcome::Waiting;
+        }
+        if (verb == "click") {
+            Click(RequireControl(argument));
+            return Outcome::Acted;
+        }
+        if (verb == "type") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            if (parts.size() != 2)
+                throw EStepFailed("type wants Form.Component=text");
+            TControl& control = RequireControl(parts[0]);
+            if (auto* windowed = dynamic_cast<TWinControl*>(&control))
+                windowed->SetFocus();
+            Type(parts[1]);
+            return Outcome::Acted;
+        }
+        if (verb == "choose") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            if (parts.size() != 2)
+                throw EStepFailed("choose wants Form.Component=item");
+            auto* control = dynamic_cast<TWinControl*>(&RequireControl(parts[0]));
+            auto* items = control != nullptr ? dynamic_cast<TStrings*>(GetObjectProp(control, "Items")) : nullptr;
+            if (items == nullptr)
+                throw EStepFailed(parts[0] + " has no items");
+            const int index = items->IndexOf(parts[1].c_str());
+            if (index < 0)
+                throw EStepFailed(parts[0] + " has no item \"" + parts[1] + "\"");
+            control->SetFocus();
+            PressKey(VK_HOME);
+            for (int i = 0; i < index; ++i)
+                PressKey(VK_DOWN);
+            return Outcome::Acted;
+        }
+        if (verb == "enter") {
+            PressKey(VK_RETURN);
+            return Outcome::Acted;
+        }
+        if (verb == "set") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            std::string value = parts.size() > 1 ? parts[1] : "";
+            for (std::size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 2))
+                value.replace(at, 2, "\r\n");
+            WriteProperty(parts[0], value);
+            return Outcome::Acted;
+        }
+        if (verb == "expect" || verb == "contains") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            const std::string wanted = parts.size() > 1 ? parts[1] : "";
+            if (FindForm(Split(parts[0], '.', 2)[0]) == nullptr)
+                return Outcome::Waiting;
+            waitingFor_ = ReadProperty(parts[0]);
+            const bool holds = verb == "expect" ? waitingFor_ == wanted : waitingFor_.find(wanted) != std::string::npos;
+            return holds ? Outcome::Done : Outcome::Waiting;
+        }
+        if (verb == "page") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            auto* browser = dynamic_cast<TCppWebBrowser*>(&RequireComponent(parts[0]));
+            if (browser == nullptr)
+                throw EStepFailed(parts[0] + " is not a browser");
+            if (!browser->HasDocument())
+                return Outcome::Waiting;
+            waitingFor_ = std::string(WideToAnsi(browser->Document()->Body()->InnerHTML()));
+            const std::string wanted = parts.size() > 1 ? parts[1] : "";
+            return waitingFor_.find(wanted) != std::string::npos ? Outcome::Done : Outcome::Waiting;
+        }
+        if (verb == "print") {
+            std::printf("%s=%s\n", argument.c_str(), ReadProperty(argument).c_str());
+            std::fflush(stdout);
+            return Outcome::Done;
+        }
+        if (verb == "answer") {
+            dialogs_.Answer(std::stoi(argument));
+            return Outcome::Done;
+        }
+        if (verb == "dialog") {
+            for (const TDialogRequest& request : dialogs_.Requests())
+                if (std::string(request.text).find(argument) != std::string::npos)
+                    return Outcome::Done;
+            return Outcome::Waiting;
+        }
+        if (verb == "no-dialogs") {
+            if (!dialogs_.Requests().empty())
+                throw EStepFailed("a dialog was shown: " + std::string(dialogs_.Requests().front().caption) + ": " +
+                                  std::string(dialogs_.Requests().front().text));
+            return Outcome::Done;
+        }
+        if (verb == "sound" || verb == "no-sound") {
+            bool played = false;
+            for (const std::string& call : sounds_.Calls())
+                played = played || (call.size() >= argument.size() &&
+                                    call.compare(call.size() - argument.size(), argument.size(), argument) == 0);
+            if (verb == "no-sound" && played)
+                throw EStepFailed(argument + " played");
+            return verb == "no-sound" || played ? Outcome::Done : Outcome::Waiting;
+        }
+        if (verb == "png") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            if (parts.size() != 2)
+                throw EStepFailed("png wants Form=file");
+            const int colours = SaveShot(RequireForm(parts[0]), parts[1]);
+            if (colours < 2)
+                throw EStepFailed("the picture of " + parts[0] + " has one colour");
+            return Outcome::Done;
+        }
+        if (verb == "signal") {
+            std::FILE* file = std::fopen(argument.c_str(), "w");
+            if (file == nullptr)
+                throw EStepFailed("cannot create " + argument);
+            std::fclose(file);
+            return Outcome::Done;
+        }
+        if (verb == "await")
+            return std::filesystem::exists(argument) ? Outcome::Done : Outcome::Waiting;
+        if (verb == "sleep")
+            return Clock::now() - stepStarted_ >= std::chrono::milliseconds(std::stoi(argument)) ? Outcome::Done
+                                                                                                 : Outcome::Waiting;
+        if (verb == "close") {
+            TCustomForm& form = RequireForm(argument);
+            if (&form == Application->MainForm())
+                closing_ = true;
+            form.Close();
+            return Outcome::Acted;
+        }
+        throw EStepFailed("unknown step");
+    }
+
+    std::vector<std::string> steps_;
+    TScriptedDialogs& dialogs_;
+    TRecordingSoundPlayer& sounds_;
+    TTimer* timer_ = nullptr;
+    std::size_t next_ = 0;
+    Clock::time_point stepStarted_;
+    std::chrono::seconds deadline_{30};
+    std::string waitingFor_;
+    bool busy_ = false;
+    bool finished_ = false;
+    bool closing_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string folder;
+    std::vector<std::string> steps;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--folder" && i + 1 < argc)
+            folder = argv[++i];
+        else
+            steps.push_back(arg);
+    }
+    if (folder.empty()) {
+        std::fprintf(stderr, "usage: mg-e2e-driver --folder DIR STEP...\n");
+        return 2;
+    }
+    try {
+        PrepareProgramFolder(folder);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "e2e: cannot prepare the program folder %s: %s\n", folder.c_str(), error.what());
+        return 2;
+    }
+    auto player = std::make_unique<TRecordingSoundPlayer>();
+    TRecordingSoundPlayer& sounds = *player;
+    SetSoundPlayer(std::move(player));
+    SetDisplay(std::make_unique<THeadlessDisplay>());
+    TScopedDialogs dialogs;
+    TDriver driver(std::move(steps), *dialogs, sounds);
+    SetCreationObserver([&](const char*) { driver.Start(); });
+    const int status = RunMarrowgate();
+    SetCreationObserver(nullptr);
+    return driver.Failed() ? 3 : status;
+}
