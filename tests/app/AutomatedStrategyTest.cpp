@@ -1,0 +1,155 @@
+// Automated strategies: the timer's pass over automated_strategy_tbl with
+// temporary data-feed files, the local store and the private signal
+// database, the event log entries it writes and the tickets it reaches.
+#include "app/MainFormSrc.h"
+#include "app/Utils.h"
+#include "app/local_DM.h"
+#include "app/server_DM.h"
+#include "data/local/Query.h"
+#include "data/mysql/MyAccess.h"
+#include "data/mysql/MySQLMonitor.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Timer.h"
+#include "tests/app/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class AutomatedStrategyTest : public TCreatedProgramTest {
+protected:
+    void SetUp() override
+    {
+        TCreatedProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetNow(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0));
+        LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+        MainForm->userType = 1;
+        LocalSql("delete from automated_strategy_tbl");
+        previousSink = SetEventLogSink(
+            [this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
+                if (location.rfind("TMainForm::", 0) == 0)
+                    events.push_back(std::to_string(type) + " " + std::to_string(verbose) + " " + description);
+            });
+        monitor = std::make_unique<TMySQLMonitor>(nullptr);
+        monitor->OnSQL = TOnSQLEvent::FromFunction([this](TObject*, const AnsiString& text, TDATraceFlag flag) {
+            if (flag == tfMisc && text.find("_tbl") != AnsiString::npos)
+                statements.push_back(text);
+        });
+        monitor->TraceFlags = TDATraceFlags{tfMisc};
+        monitor->SetActive(true);
+        feed = folder / "feed.csv";
+    }
+
+    void TearDown() override
+    {
+        monitor.reset();
+        if (previousSink)
+            SetEventLogSink(std::move(*previousSink));
+        TCreatedProgramTest::TearDown();
+    }
+
+    void SetNow(TDateTime now) { clock.SetUnixMillis(static_cast<int64_t>(DateTimeToUnixTime(now)) * 1000); }
+
+    void LocalSql(const AnsiString& sql)
+    {
+        MainForm->miscQuery->Close();
+        MainForm->miscQuery->SQL()->SetText(sql);
+        MainForm->miscQuery->ExecSQL();
+    }
+
+    void AddRow(const std::string& file, int lastRefresh)
+    {
+        LocalSql("insert into automated_strategy_tbl (name, datafeed_file, datafeed_last_refresh, file_last_update, "
+                 "server_last_update, ticket_id, strategy_id) values ('Trend Rider', '" +
+                 file + "', " + std::to_string(lastRefresh) + ", -1, -1, -1, 1)");
+    }
+
+    std::optional<TEventLogSink> previousSink;
+    std::unique_ptr<TMySQLMonitor> monitor;
+    std::vector<std::string> events;
+    std::vector<std::string> statements;
+    std::filesystem::path feed;
+};
+
+}  // namespace
+
+TEST_F(AutomatedStrategyTest, NoStrategiesLogsEntryOneAndInDebugModeTheEnd)
+{
+    for (const char* debug : {"0", "1"}) {
+        SCOPED_TRACE(debug);
+        events.clear();
+        localDM->SetLocalResource("DebugMode", debug);
+        MainForm->ProcessAutomatedStrategies();
+        std::vector<std::string> expected{
+            "4 1 No strategies found - this implies that no strategies are currently enabled!"};
+        if (debug[0] == '1')
+            expected.push_back("4 1 Processing Complete");
+        EXPECT_EQ(events, expected);
+    }
+    EXPECT_TRUE(statements.empty());
+}
+
+TEST_F(AutomatedStrategyTest, AnUnchangedFileSendsNothingToTheServer)
+{
+    localDM->SetLocalResource("DebugMode", "1");
+    std::ofstream(feed) << "1,2,EURUSD,1,0,1,2,3,4,5,6,7,x\n";
+    const std::int32_t age = FileAge(feed.string());
+    AddRow(feed.string(), age);
+    MainForm->ProcessAutomatedStrategies();
+    EXPECT_EQ(events, (std::vector<std::string>{"4 1 Step 1", "4 1 Step 2", "4 1 Step 3",
+                                                "1 1 Checking [Trend Rider] - FileAge(" + std::to_string(age) +
+                                                    ") <= ServerAge(" + std::to_string(age) + ")",
+                                                "4 1 Processing Complete"}));
+    EXPECT_TRUE(statements.empty());
+
+    // A missing file is passed over without an entry.
+    events.clear();
+    LocalSql("delete from automated_strategy_tbl");
+    AddRow((folder / "missing.csv").string(), -1);
+    MainForm->ProcessAutomatedStrategies();
+    EXPECT_EQ(events, (std::vector<std::string>{"4 1 Step 1", "4 1 Processing Complete"}));
+    EXPECT_TRUE(statements.empty());
+}
+
+TEST_F(AutomatedStrategyTest, AnUnreadableLastRecordIsLoggedAndTheAgeKept)
+{
+    localDM->SetLocalResource("DebugMode", "0");
+    std::ofstream(feed) << "1,2,EURUSD\n1,2,EURUSD,1,0,1,2,3,4,5,6,7,x\n";
+    AddRow(feed.string(), -1);
+    MainForm->ProcessAutomatedStrategies();
+    EXPECT_EQ(events, (std::vector<std::string>{"1 1 Identified new trade [Trend Rider]",
+                                                "4 1 Unable to obtain last record for [Trend Rider] - File [" +
+                                                    feed.string() + "]"}));
+    EXPECT_EQ(
+        TProgramTest::LocalRows("select datafeed_last_refresh from automated_strategy_tbl", {"datafeed_last_refresh"}),
+        std::vector<std::string>{std::to_string(FileAge(feed.string()))});
+    EXPECT_TRUE(statements.empty());
+}
+
+TEST_F(AutomatedStrategyTest, TheTimerLogsAFailedPassAndStartsAgain)
+{
+    localDM->SetLocalResource("DebugMode", "not a number");
+    AddRow((folder / "missing.csv").string(), -1);
+    MainForm->AutomatedStrategy->SetEnabled(false);
+    MainForm->AutomatedStrategyTimer(nullptr);
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events[0].rfind("4 1 ProcessAutomatedStrategies(Assert): ", 0), 0U) << events[0];
+    EXPECT_TRUE(MainForm->AutomatedStrategy->Enabled());
+
+    // Only an administrator's client processes.
+    events.clear();
+    MainForm->userType = 0;
+    MainForm->AutomatedStrategy->SetEnabled(false);
+    MainForm->AutomatedStrategyTimer(nullptr);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(MainForm->AutomatedStrategy->Enabled());
+}
