@@ -33,6 +33,7 @@ protected:
         SetNow(EncodeDateTime(2026, 12, 7, 9, 5, 0, 0));
         LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
         MainForm->userType = 1;
+        MainForm->userId = "1";
         LocalSql("delete from automated_strategy_tbl");
         previousSink = SetEventLogSink(
             [this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
@@ -152,4 +153,83 @@ TEST_F(AutomatedStrategyTest, TheTimerLogsAFailedPassAndStartsAgain)
     MainForm->AutomatedStrategyTimer(nullptr);
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(MainForm->AutomatedStrategy->Enabled());
+}
+
+TEST_F(AutomatedStrategyTest, ANewTradeReachesTheTicketRoutinesWithItsLiveFlag)
+{
+    localDM->SetLocalResource("DebugMode", "0");
+    LocalSql("delete from strategy_tbl");
+    LocalSql("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, 1, "
+             "0)");
+    LocalSql("delete from ticket_tbl");
+    serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+    const TDateTime now = Now();
+    const auto nowUnix = static_cast<std::int32_t>(DateTimeToUnixTime(now));
+    struct Case {
+        int secondsBefore;
+        int live;
+    };
+    for (const Case c : {Case{121, 0}, Case{100, 1}}) {
+        SCOPED_TRACE(c.secondsBefore);
+        events.clear();
+        LocalSql("delete from automated_strategy_tbl");
+        const std::int32_t bar = nowUnix - c.secondsBefore;
+        const std::int32_t ticket = bar + 7;
+        std::ofstream(feed) << ticket << "," << bar << ",EURUSD,1,0,1.3345,50,1.3395,30,1.3315,1.335,5.0,now\n";
+        AddRow(feed.string(), -1);
+        MainForm->ProcessAutomatedStrategies();
+        ASSERT_EQ(events.size(), 6U);
+        const std::int32_t barDate = DateTimeToFileDate(UnixTimeToDateTime(bar));
+        EXPECT_EQ(events[0], "1 1 Identified new trade [Trend Rider]");
+        EXPECT_EQ(events[1].rfind("1 0 Processing new trade [Trend Rider] - LocalLastBarTime (" +
+                                      std::to_string(barDate) + ") > ServerLastBarTime (",
+                                  0),
+                  0U)
+            << events[1];
+        EXPECT_EQ(events[2], "1 0 Active Trade Found [Trend Rider] - Trade Bar ID [" + std::to_string(barDate) +
+                                 "], MT4 Bar ID [" + std::to_string(bar) + "], Ticket State [1]");
+        EXPECT_EQ(events[3].rfind("1 0 --> Adding Ticket [Trend Rider] - CurrentTime(", 0), 0U) << events[3];
+        EXPECT_NE(events[3].find("seconds delayed.  Live Flag = " + std::to_string(c.live)), std::string::npos)
+            << events[3];
+        if (c.live == 1)
+            EXPECT_NE(events[3].find(") = 100 seconds delayed."), std::string::npos) << events[3];
+        EXPECT_EQ(events[4].rfind("1 1 --> Adding Ticket:CurrentTime(", 0), 0U) << events[4];
+        EXPECT_NE(events[4].find("BarTime(MT4 " + std::to_string(bar) + " = C++ " + std::to_string(barDate)),
+                  std::string::npos)
+            << events[4];
+        EXPECT_EQ(events[5], "1 0 Successfully Processed Ticket [Trend Rider] - Updating Server last update.");
+        EXPECT_EQ(TProgramTest::ServerRows(serverDM->MyConnection,
+                                           CFormat("select live_ticket, entry_price from ticket_tbl where "
+                                                   "external_mt4_ticket_id=%d",
+                                                   ticket),
+                                           {"live_ticket", "entry_price"}),
+                  std::vector<std::string>{std::to_string(c.live) + "|1.3345"});
+        EXPECT_EQ(TProgramTest::ServerRows(serverDM->MyConnection,
+                                           "select automated_signal_id from strategy_tbl where strategy_id=1",
+                                           {"automated_signal_id"}),
+                  std::vector<std::string>{std::to_string(barDate)});
+
+        // The same file again: unchanged, nothing more.
+        events.clear();
+        MainForm->ProcessAutomatedStrategies();
+        EXPECT_TRUE(events.empty());
+    }
+
+    // A bar older than the server's newest ticket: entry 21 and no ticket.
+    events.clear();
+    LocalSql("delete from automated_strategy_tbl");
+    const std::int32_t oldBar = nowUnix - 600;
+    std::ofstream(feed) << oldBar + 3 << "," << oldBar << ",EURUSD,1,0,1.3345,50,1.3395,30,1.3315,1.335,5.0,old\n";
+    AddRow(feed.string(), -1);
+    MainForm->ProcessAutomatedStrategies();
+    ASSERT_EQ(events.size(), 2U);
+    EXPECT_EQ(events[1], CFormat("4 0 Trade Discarded [Trend Rider] - LocalLastBarTime (%d) > ServerLastBarTime (%d) - "
+                                 "old bar received (MT4 Bar ID = %d)",
+                                 DateTimeToFileDate(UnixTimeToDateTime(oldBar)),
+                                 DateTimeToFileDate(UnixTimeToDateTime(nowUnix - 100)), oldBar));
+    EXPECT_TRUE(TProgramTest::ServerRows(
+                    serverDM->MyConnection,
+                    CFormat("select ticket_id from ticket_tbl where external_mt4_ticket_id=%d", oldBar + 3),
+                    {"ticket_id"})
+                    .empty());
 }
