@@ -39,6 +39,8 @@ protected:
             [this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
                 if (location.rfind("TMainForm::", 0) == 0)
                     events.push_back(std::to_string(type) + " " + std::to_string(verbose) + " " + description);
+                else if (location.rfind("TAddTicketForm::", 0) == 0)
+                    ticketEvents.push_back(description);
             });
         monitor = std::make_unique<TMySQLMonitor>(nullptr);
         monitor->OnSQL = TOnSQLEvent::FromFunction([this](TObject*, const AnsiString& text, TDATraceFlag flag) {
@@ -77,6 +79,7 @@ protected:
     std::optional<TEventLogSink> previousSink;
     std::unique_ptr<TMySQLMonitor> monitor;
     std::vector<std::string> events;
+    std::vector<std::string> ticketEvents;
     std::vector<std::string> statements;
     std::filesystem::path feed;
 };
@@ -232,4 +235,45 @@ TEST_F(AutomatedStrategyTest, ANewTradeReachesTheTicketRoutinesWithItsLiveFlag)
                     CFormat("select ticket_id from ticket_tbl where external_mt4_ticket_id=%d", oldBar + 3),
                     {"ticket_id"})
                     .empty());
+}
+
+TEST_F(AutomatedStrategyTest, AnUpdateIsMatchedByPriceAndTypeTakingTheHighestTicket)
+{
+    localDM->SetLocalResource("DebugMode", "0");
+    LocalSql("delete from ticket_tbl");
+    const std::int32_t entryDate = DateTimeToFileDate(EncodeDateTime(2026, 12, 7, 8, 0, 0, 0));
+    for (const auto& [id, type] : std::vector<std::pair<int, const char*>>{
+             {501, "SELL MARKET ORDER"}, {502, "SELL MARKET ORDER"}, {503, "BUY MARKET ORDER"}})
+        LocalSql(CFormat("insert into ticket_tbl (ticket_id, entry_date, entry_price, trade_type, strategy_id, "
+                         "external_mt4_ticket_id) values (%d, %d, '83.12', '%s', 1, 0)",
+                         id, entryDate, type));
+    serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+    const auto bar = static_cast<std::int32_t>(DateTimeToUnixTime(Now())) - 30;
+    // The pair's "jpy" in any case means two places for the entry price text.
+    std::ofstream(feed) << bar + 5 << "," << bar << ",USDjpy,3,1,83.1204,50,82.62,30,83.42,82.9,2.0,closed\n";
+    AddRow(feed.string(), -1);
+    MainForm->ProcessAutomatedStrategies();
+    const std::int32_t barDate = DateTimeToFileDate(UnixTimeToDateTime(bar));
+    ASSERT_EQ(events.size(), 8U);
+    EXPECT_EQ(events[3], CFormat("1 0 Searching For Ticket [Trend Rider] - External Ticket ID = %d, Entry "
+                                 "Price=83.12, Trade Type=SELL MARKET ORDER, Strategy ID=1",
+                                 DateTimeToFileDate(UnixTimeToDateTime(bar + 5))));
+    EXPECT_EQ(events[4], "1 0 Record Not Found: Searching Again For Ticket [Trend Rider] - Entry Price=83.12, Trade "
+                         "Type=SELL MARKET ORDER, Strategy ID=1");
+    EXPECT_EQ(events[5].rfind("1 0 Updating Ticket [Trend Rider] - CurrentTime(", 0), 0U) << events[5];
+    EXPECT_NE(events[5].find(CFormat("BarTime(%d = ", barDate)), std::string::npos) << events[5];
+    EXPECT_NE(events[5].find("Live Flag = 1"), std::string::npos) << events[5];
+    EXPECT_EQ(events[6].rfind("1 1 --> Adding Ticket:CurrentTime(", 0), 0U) << events[6];
+    // The routine was given the highest matching ticket, which the server does not hold.
+    ASSERT_FALSE(ticketEvents.empty());
+    EXPECT_NE(ticketEvents[0].find("ticket ID [ 502 ]"), std::string::npos) << ticketEvents[0];
+
+    // No match at all: entry 16.
+    events.clear();
+    LocalSql("delete from ticket_tbl");
+    LocalSql("delete from automated_strategy_tbl");
+    AddRow(feed.string(), -1);
+    MainForm->ProcessAutomatedStrategies();
+    ASSERT_EQ(events.size(), 7U);
+    EXPECT_EQ(events[5], "4 0 Record Not Found: Discarding Ticket [Trend Rider]");
 }
