@@ -4,6 +4,7 @@
 // bar and menu commands; the ticket list pages.
 #include "app/MainFormSrc.h"
 
+#include "app/DataFeed.h"
 #include "app/Deployment.h"
 #include "app/ParameterList.h"
 #include "app/Utils.h"
@@ -17,6 +18,7 @@
 #include "forms/AboutForm.h"
 #include "forms/BroadcastEmailForm.h"
 #include "forms/ContactForm.h"
+#include "forms/FormAddTicket.h"
 #include "forms/FormCurrencyAdmin.h"
 #include "forms/FormSupport.h"
 #include "forms/FormUserAdmin.h"
@@ -318,6 +320,7 @@ void TMainForm::Publish(TPublisher<TMainForm>& p)
     p.Method<&TMainForm::Restore1Click>("Restore1Click");
     p.Method<&TMainForm::MenuItem2Click>("MenuItem2Click");
     p.Method<&TMainForm::ExitTimerTimer>("ExitTimerTimer");
+    p.Method<&TMainForm::AutomatedStrategyTimer>("AutomatedStrategyTimer");
     p.Method<&TMainForm::webPanelResize>("webPanelResize");
     p.Method<&TMainForm::RefreshMT4EA1Click>("RefreshMT4EA1Click");
     p.Method<&TMainForm::StatusBarDrawPanel>("StatusBarDrawPanel");
@@ -2301,4 +2304,320 @@ void TMainForm::WriteTicketPage(std::int32_t ticketId, const AnsiString& templat
     CppWebBrowser1->Refresh();
     ProcessMessages();
     chatTimer->SetEnabled(true);
+}
+
+// --- Automated strategies --------------------------------------------------------------------
+namespace {
+
+constexpr const char* kAutomatedLocation = "TMainForm::ProcessAutomatedStrategies";
+
+void LogAutomated(int type, const AnsiString& description, std::uint8_t verbose)
+{
+    LogEvent(type, kAutomatedLocation, "", description, verbose);
+}
+
+bool DebugMode()
+{
+    return StrToInt(localDM->GetLocalResource("DebugMode")) != 0;
+}
+
+void LogDebug(int type, const AnsiString& description)
+{
+    if (DebugMode())
+        LogAutomated(type, description, 1);
+}
+
+// Sets `sql` on the closed `query` with the named integers bound.
+void BindIntegers(TQuery* query, const AnsiString& sql,
+                  std::initializer_list<std::pair<const char*, std::int64_t>> params)
+{
+    query->Close();
+    query->SQL()->SetText(sql);
+    for (const auto& [name, value] : params)
+        query->ParamByName(name)->SetAsLargeInt(value);
+}
+
+void RunBoundIntegers(TQuery* query, const AnsiString& sql,
+                      std::initializer_list<std::pair<const char*, std::int64_t>> params)
+{
+    BindIntegers(query, sql, params);
+    query->ExecSQL();
+}
+
+// The shortest text that reads back as the same double.
+AnsiString PriceText(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return AnsiString(buffer, result.ptr);
+}
+
+struct TDelay {
+    AnsiString textA;
+    AnsiString textB;
+    bool live = false;
+};
+
+TDelay WorkOutDelay(const DataFeedRecord& record)
+{
+    const TDateTime now = Now();
+    const TDateTime barTime = FileDateToDateTime(record.bar_id);
+    const auto delay = static_cast<int>(std::llround((now - barTime) * 86400.0));
+    TDelay result;
+    result.live = delay <= 120;
+    const int live = result.live ? 1 : 0;
+    const std::int32_t nowFileDate = DateTimeToFileDate(now);
+    const AnsiString nowText = DateTimeToStr(now);
+    result.textA = CFormat("CurrentTime(%ld = %s) - BarTime(%ld = %s) = %d seconds delayed.  Live Flag = %d",
+                           static_cast<long>(nowFileDate), nowText.c_str(), static_cast<long>(record.bar_id),
+                           DateTimeToStr(barTime).c_str(), delay, live);
+    result.textB = CFormat(
+        "CurrentTime(%ld = %s) - BarTime(MT4 %ld = C++ %ld = %s = MT4 = %s) = %d seconds delayed.  Live Flag = %d",
+        static_cast<long>(nowFileDate), nowText.c_str(), static_cast<long>(record.mt4_bar_id),
+        static_cast<long>(record.bar_id), DateTimeToStr(barTime).c_str(),
+        DateTimeToStr(UnixTimeToDateTime(record.mt4_bar_id)).c_str(), delay, live);
+    return result;
+}
+
+}  // namespace
+
+void TMainForm::AutomatedStrategyTimer(TObject*)
+{
+    if (userType != 1)
+        return;
+    AutomatedStrategy->SetEnabled(false);
+    try {
+        ProcessAutomatedStrategies();
+    } catch (const std::exception& error) {
+        LogEvent(kEventError, "TMainForm::AutomatedStrategyTimer", "",
+                 AnsiString("ProcessAutomatedStrategies(Assert): ") + error.what(), 1);
+    }
+    AutomatedStrategy->SetEnabled(true);
+}
+
+void TMainForm::ProcessAutomatedStrategies()
+{
+    try {
+        automatedQuery->Close();
+        automatedQuery->SQL()->SetText("select * from automated_strategy_tbl");
+        automatedQuery->Open();
+        automatedQuery->First();
+    } catch (const std::exception&) {
+        // A failing open leaves the pass with whatever the query holds.
+    }
+    bool processed = false;
+    if (!automatedQuery->Active() || automatedQuery->RecordCount() == 0)
+        LogAutomated(kEventError, "No strategies found - this implies that no strategies are currently enabled!", 1);
+    else
+        for (bool first = true; !automatedQuery->Eof(); first = false) {
+            if (!first) {
+                automatedQuery->Next();
+                if (automatedQuery->Eof())
+                    break;
+            }
+            processed = ProcessAutomatedStrategy() || processed;
+        }
+    if (processed) {
+        LogDebug(kEventError, "Refresh Tickets");
+        WriteCompletedPage();
+        WriteDeletedPage();
+        WriteLivePage();
+        WritePendingPage();
+    }
+    LogDebug(kEventError, "Processing Complete");
+}
+
+bool TMainForm::ProcessAutomatedStrategy()
+{
+    const std::int64_t rowId = automatedQuery->FieldByName("automated_strategy_id")->AsInteger();
+    const int strategyId = automatedQuery->FieldByName("strategy_id")->AsInteger();
+    const AnsiString name = automatedQuery->FieldByName("name")->AsString();
+    const AnsiString feedFile = automatedQuery->FieldByName("datafeed_file")->AsString();
+    const std::int32_t lastRefresh = automatedQuery->FieldByName("datafeed_last_refresh")->AsInteger();
+
+    LogDebug(kEventError, "Step 1");
+    if (!FileExists(feedFile))
+        return false;
+    LogDebug(kEventError, "Step 2");
+    const std::int32_t fileAge = FileAge(feedFile);
+    LogDebug(kEventError, "Step 3");
+    if (lastRefresh >= fileAge) {
+        LogDebug(kEventTrade, "Checking [" + name + "] - FileAge(" + IntToStr(fileAge) + ") <= ServerAge(" +
+                                  IntToStr(lastRefresh) + ")");
+        return false;
+    }
+    LogDebug(kEventError, "Step 4");
+    RunBoundIntegers(miscQuery,
+                     "update automated_strategy_tbl set datafeed_last_refresh=:age where "
+                     "automated_strategy_id=:id",
+                     {{"age", fileAge}, {"id", rowId}});
+    LogAutomated(kEventTrade, "Identified new trade [" + name + "]", 1);
+
+    DataFeedRecord record;
+    if (ReadDataFeedFile(feedFile, -1, record) != 0) {
+        LogAutomated(kEventError, "Unable to obtain last record for [" + name + "] - File [" + feedFile + "]", 1);
+        return false;
+    }
+    std::int32_t fileLastBar = record.bar_id;
+    RunBoundIntegers(miscQuery,
+                     "update automated_strategy_tbl set file_last_update=:bar where "
+                     "automated_strategy_id=:id",
+                     {{"bar", fileLastBar}, {"id", rowId}});
+
+    serverDM->CheckConnection();
+    TMyQuery* server = serverDM->miscQuery;
+    server->Close();
+    server->SQL()->SetText(CFormat("select last_update from ticket_tbl where strategy_id=%d order by last_update "
+                                   "desc limit 1",
+                                   strategyId));
+    server->Open();
+    const std::int32_t serverLastBar =
+        server->RecordCount() == 1 ? DateTextToFileDate(server->FieldByName("last_update")->AsString()) : 0;
+    RunBoundIntegers(miscQuery,
+                     "update automated_strategy_tbl set server_last_update=:bar where "
+                     "automated_strategy_id=:id",
+                     {{"bar", serverLastBar}, {"id", rowId}});
+    if (fileLastBar < serverLastBar) {
+        LogAutomated(kEventError,
+                     "Trade Discarded [" + name + "] - " +
+                         CFormat("LocalLastBarTime (%ld) > ServerLastBarTime (%ld) - old bar received (MT4 Bar ID = "
+                                 "%ld)",
+                                 static_cast<long>(fileLastBar), static_cast<long>(serverLastBar),
+                                 static_cast<long>(record.mt4_bar_id)),
+                     0);
+        return false;
+    }
+    LogAutomated(kEventTrade,
+                 "Processing new trade [" + name + "] - " +
+                     CFormat("LocalLastBarTime (%ld) > ServerLastBarTime (%ld)", static_cast<long>(fileLastBar),
+                             static_cast<long>(serverLastBar)),
+                 0);
+
+    bool processed = false;
+    for (int number = 0; ReadDataFeedFile(feedFile, number, record) == 0; ++number) {
+        const int places = FindText(UpperCase(record.currency), "JPY", 0) >= 0 ? 2 : 4;
+        if (record.bar_id < serverLastBar)
+            continue;
+        if (record.bar_id == serverLastBar) {
+            server->Close();
+            server->SQL()->SetText(CFormat("select ticket_id from ticket_tbl where strategy_id=%ld and "
+                                           "external_mt4_ticket_id=%ld",
+                                           static_cast<long>(strategyId), static_cast<long>(record.mt4_ticket_id)));
+            server->Open();
+            if (server->RecordCount() > 0)
+                continue;
+        }
+        processed = true;
+        LogAutomated(kEventTrade,
+                     "Active Trade Found [" + name + "] - " +
+                         CFormat("Trade Bar ID [%ld], MT4 Bar ID [%ld], Ticket State [%d]",
+                                 static_cast<long>(record.bar_id), static_cast<long>(record.mt4_bar_id), record.state),
+                     0);
+        if (record.state == 1)
+            AddAutomatedTicket(strategyId, name, record);
+        else if (record.state == 3 || record.state == 4)
+            UpdateAutomatedTicket(strategyId, name, record, places);
+    }
+
+    if (fileLastBar > record.bar_id) {
+        const AnsiString text = CFormat("ERROR: Processed strategy [%d ] - did not successfully process all bars in "
+                                        "input file. file_last_bar_id = %ld, record.bar_id = %ld",
+                                        strategyId, static_cast<long>(fileLastBar), static_cast<long>(record.bar_id));
+        LogAutomated(kEventError, text, 0);
+        ShowMessage(text);
+    }
+    if (record.bar_id > fileLastBar)
+        fileLastBar = record.bar_id;
+
+    serverDM->CheckConnection();
+    server->Close();
+    server->SQL()->SetText(CFormat("update strategy_tbl set automated_signal_id=%ld where strategy_id=%d",
+                                   static_cast<long>(fileLastBar), strategyId));
+    server->Execute();
+    RunBoundIntegers(miscQuery,
+                     "update automated_strategy_tbl set server_last_update=:bar where "
+                     "automated_strategy_id=:id",
+                     {{"bar", fileLastBar}, {"id", rowId}});
+    LogAutomated(kEventTrade, "Successfully Processed Ticket [" + name + "] - Updating Server last update.", 0);
+    return processed;
+}
+
+void TMainForm::AddAutomatedTicket(int strategyId, const AnsiString& name, const DataFeedRecord& record)
+{
+    BindIntegers(miscQuery,
+                 "select ticket_id, entry_date from ticket_tbl where external_mt4_ticket_id=:mt4 "
+                 "and strategy_id=:strategy",
+                 {{"mt4", record.mt4_ticket_id}, {"strategy", strategyId}});
+    miscQuery->Open();
+    if (miscQuery->RecordCount() > 0) {
+        LogAutomated(
+            kEventError,
+            "New ticket - but has already been added: Discarding Ticket: " +
+                CFormat("MT4 Ticket ID=%ld, StrategyID=%d", static_cast<long>(record.mt4_ticket_id), strategyId),
+            0);
+        return;
+    }
+    const TDelay delay = WorkOutDelay(record);
+    LogAutomated(kEventTrade, "--> Adding Ticket [" + name + "] - " + delay.textA, 0);
+    LogAutomated(kEventTrade, "--> Adding Ticket:" + delay.textB, 1);
+    const TDateTime now = Now();
+    const TDateTime barTime = FileDateToDateTime(record.bar_id);
+    const AnsiString target = PriceText(record.take_profit_price);
+    (void)AddTicketForm->AddTicket(strategyId, name, barTime, record.currency, now, now, barTime, barTime, record.state,
+                                   IntToStr(record.trade_type), PriceText(record.entry_price), target, target, target,
+                                   PriceText(record.stop_loss_price), 1, record.ticket_id, record.mt4_ticket_id,
+                                   record.mt4_bar_id, delay.live);
+}
+
+void TMainForm::UpdateAutomatedTicket(int strategyId, const AnsiString& name, const DataFeedRecord& record, int places)
+{
+    const AnsiString entryPrice = FormatPriceValue(places, static_cast<float>(record.entry_price));
+    const AnsiString tradeType = TradeTypeName(record.trade_type);
+    LogAutomated(kEventTrade,
+                 "Searching For Ticket [" + name + "] - " +
+                     CFormat("External Ticket ID = %ld, Entry Price=%s, Trade Type=%s, Strategy ID=%d",
+                             static_cast<long>(record.ticket_id), entryPrice.c_str(), tradeType.c_str(), strategyId),
+                 0);
+    BindIntegers(miscQuery,
+                 "select ticket_id, entry_date from ticket_tbl where strategy_id=:strategy and "
+                 "external_mt4_ticket_id=:mt4",
+                 {{"strategy", strategyId}, {"mt4", record.mt4_ticket_id}});
+    miscQuery->Open();
+    if (miscQuery->RecordCount() == 0) {
+        LogAutomated(kEventTrade,
+                     "Record Not Found: Searching Again For Ticket [" + name + "] - " +
+                         CFormat("Entry Price=%s, Trade Type=%s, Strategy ID=%d", entryPrice.c_str(), tradeType.c_str(),
+                                 strategyId),
+                     0);
+        miscQuery->Close();
+        miscQuery->SQL()->SetText("select ticket_id, entry_date from ticket_tbl where entry_price=:price and "
+                                  "trade_type=:type and strategy_id=:strategy order by ticket_id desc");
+        miscQuery->ParamByName("price")->SetAsString(entryPrice);
+        miscQuery->ParamByName("type")->SetAsString(tradeType);
+        miscQuery->ParamByName("strategy")->SetAsInteger(strategyId);
+        miscQuery->Open();
+    }
+    std::int32_t ticketId = -1;
+    std::int32_t entryDate = -1;
+    if (miscQuery->RecordCount() > 0) {
+        miscQuery->First();
+        ticketId = miscQuery->FieldByName("ticket_id")->AsInteger();
+        entryDate = miscQuery->FieldByName("entry_date")->AsInteger();
+    }
+    if (ticketId == -1 || entryDate == -1) {
+        LogAutomated(kEventError, "Record Not Found: Discarding Ticket [" + name + "]", 0);
+        return;
+    }
+    const TDelay delay = WorkOutDelay(record);
+    LogAutomated(kEventTrade, "Updating Ticket [" + name + "] - " + delay.textA, 0);
+    LogAutomated(kEventTrade, "--> Adding Ticket:" + delay.textB, 1);
+    const TDateTime now = Now();
+    const TDateTime barTime = FileDateToDateTime(record.bar_id);
+    const TDateTime entryTime = FileDateToDateTime(entryDate);
+    const AnsiString target = PriceText(record.take_profit_price);
+    (void)AddTicketForm->UpdateTicket(ticketId, strategyId, barTime, record.currency, now, now, entryTime, entryTime,
+                                      barTime, barTime, record.state, IntToStr(record.trade_type),
+                                      PriceText(record.entry_price), PriceText(record.current_price), target, target,
+                                      target, PriceText(record.stop_loss_price), 1, record.ticket_id,
+                                      record.mt4_ticket_id, record.mt4_bar_id, delay.live);
 }

@@ -747,6 +747,7 @@ object MainForm: TMainForm
   end
   object AutomatedStrategy: TTimer
     Enabled = False
+    OnTimer = AutomatedStrategyTimer
   end
   object ExitTimer: TTimer
     Enabled = False

@@ -19,6 +19,7 @@
 #include <functional>
 #include <initializer_list>
 
+struct DataFeedRecord;
 class TButton;
 class TCppWebBrowser;
 class TImage;
@@ -234,6 +235,22 @@ class TMainForm : public TForm, public ICommandHost {
     // the tray timer stopped or started, the signals room and the Discussion
     // tab chosen and the window brought back when the settings ask.
     void TicketAttention(bool blink, std::int32_t mt4TicketId, bool soundFirst, bool soundWanted);
+
+    // --- Automated strategies ---
+    // The AutomatedStrategy timer (1000 ms): for an administrator, one pass
+    // with the timer off; a failure of the pass is logged as
+    // "ProcessAutomatedStrategies(Assert): " and its message.
+    void AutomatedStrategyTimer(TObject* sender);
+    // One pass over automated_strategy_tbl: every strategy whose data-feed
+    // file has changed has its records newer than the server's last bar
+    // turned into new tickets (state 1) or ticket updates (states 3 and 4);
+    // each decision goes to the event log.
+    void ProcessAutomatedStrategies();
+    // The strategy steps for the current row of automatedQuery; true when a
+    // record was acted on.
+    bool ProcessAutomatedStrategy();
+    void AddAutomatedTicket(int strategyId, const AnsiString& name, const DataFeedRecord& record);
+    void UpdateAutomatedTicket(int strategyId, const AnsiString& name, const DataFeedRecord& record, int places);
 
     // --- Tray, status bar and menu commands ---
     void trayTimerTimer(TObject* sender);
