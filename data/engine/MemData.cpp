@@ -3001,6 +3001,10 @@ void TMemData::Step(bool forward, void* recBuf)
         return;
     }
     leftEnd = false;
+    // A walk goes on the same way: the next item's memory is asked for now,
+    // so that it is there by the next step.
+    const TItemHeader& header = Header(item);
+    blockManager_->Prefetch(forward ? header.Next : header.Prev);
     if (recBuf)
         blockManager_->GetRecord(item, recBuf);
 }

@@ -660,6 +660,13 @@ public:
             FailInvalidItem();
         return reinterpret_cast<TItemHeader*>(items_[raw]);
     }
+    // Asks for an item's memory ahead of its use; no handle is no request.
+    void Prefetch(TItemHandle item) const
+    {
+        const auto raw = static_cast<uint32_t>(item);
+        if (raw != 0 && raw < items_.size())
+            __builtin_prefetch(items_[raw]);
+    }
     [[nodiscard]] TBlockHeader* Block(TBlockHandle block) const;
     // Item `index` (from 0) of a block.
     [[nodiscard]] TItemHandle ItemOf(TBlockHandle block, int index) const;
