@@ -1353,11 +1353,9 @@ TBlockHeader* TBlockManager::Block(TBlockHandle block) const
     return reinterpret_cast<TBlockHeader*>(Info(block).memory);
 }
 
-TItemHeader* TBlockManager::Item(TItemHandle item) const
+void TBlockManager::FailInvalidItem()
 {
-    const uint32_t raw = Raw(item);
-    Check(raw < items_.size() && items_[raw], "Invalid item");
-    return reinterpret_cast<TItemHeader*>(items_[raw]);
+    Fail("Invalid item");
 }
 
 TItemHandle TBlockManager::ItemOf(TBlockHandle block, int index) const
@@ -1546,19 +1544,9 @@ void TBlockManager::InitItem(TItemHandle item)
     header->UpdateResult = urNone;
 }
 
-uint8_t* TBlockManager::GetRecordPtr(TItemHandle item) const
-{
-    return reinterpret_cast<uint8_t*>(Item(item)) + sizeof(TItemHeader);
-}
-
 void TBlockManager::PutRecord(TItemHandle item, const void* recBuf)
 {
     std::memcpy(GetRecordPtr(item), recBuf, static_cast<size_t>(RecordSize));
-}
-
-void TBlockManager::GetRecord(TItemHandle item, void* recBuf) const
-{
-    std::memcpy(recBuf, GetRecordPtr(item), static_cast<size_t>(RecordSize));
 }
 
 void TBlockManager::CopyRecord(TItemHandle source, TItemHandle dest)
@@ -1821,10 +1809,9 @@ void TData::FreeRecBuf(void* recBuf) const
     std::free(recBuf);
 }
 
-TFieldDesc& TData::FieldOf(int fieldNo) const
+void TData::FailFieldNo()
 {
-    Check(fieldNo >= 1 && fieldNo <= fields_.Count(), "Field number out of range");
-    return *fields_.GetItems(fieldNo - 1);
+    Fail("Field number out of range");
 }
 
 uint32_t TData::Slot(const TFieldDesc& field, const void* recBuf) const
@@ -2068,14 +2055,9 @@ void TData::GetField(int fieldNo, const void* recBuf, void* dest, int32_t destSi
     GetPresentField(field, recBuf, dest, destSize, isBlank);
 }
 
-void TData::GetPresentField(const TFieldDesc& field, const void* recBuf, void* dest, int32_t destSize, bool& isBlank)
+void TData::TrimFixedText(void* dest, uint16_t dataType, int32_t length)
 {
-    if (field.HasParent())
-        GetChildField(field, recBuf, dest, isBlank);
-    else
-        GetFieldData(field, recBuf, dest, destSize);
-    if ((field.DataType == dcString || field.DataType == dcWideString) && field.Fixed && TrimFixedChar)
-        TrimFixed(dest, field.DataType, field.Length);
+    TrimFixed(dest, dataType, length);
 }
 
 void TData::PutField(int fieldNo, void* recBuf, const void* source)
@@ -2996,25 +2978,33 @@ void TMemData::Step(bool forward, void* recBuf)
     // the other way round.
     bool& leftEnd = forward ? bof_ : eof_;
     bool& reachedEnd = forward ? eof_ : bof_;
-    if (forward ? GetEOF() : GetBOF())
+    if (currentItem_ == NoItem && reachedEnd)
         return;
-    auto neighbour = [&](TItemHandle item) { return forward ? Header(item).Next : Header(item).Prev; };
-    const TItemHandle start = forward ? firstItem_ : lastItem_;
     TItemHandle item;
-    if (forward ? GetBOF() : GetEOF()) {
+    if (currentItem_ == NoItem && leftEnd) {
         leftEnd = false;
-        item = start;
+        item = forward ? firstItem_ : lastItem_;
+    } else if (currentItem_ != NoItem) {
+        const TItemHeader& header = Header(currentItem_);
+        item = forward ? header.Next : header.Prev;
     } else {
-        item = currentItem_ != NoItem ? neighbour(currentItem_) : start;
+        item = forward ? firstItem_ : lastItem_;
     }
-    while (item != NoItem && OmitRecord(item))
-        item = neighbour(item);
+    // Without cached updates or a filter every item shows.
+    if (cachedUpdates_ || OnFilterRecord || FilterExpression()) {
+        while (item != NoItem && OmitRecord(item))
+            item = forward ? Header(item).Next : Header(item).Prev;
+    }
     currentItem_ = item;
     if (item == NoItem) {
         reachedEnd = true;
         return;
     }
     leftEnd = false;
+    // A walk goes on the same way: the next item's memory is asked for now,
+    // so that it is there by the next step.
+    const TItemHeader& header = Header(item);
+    blockManager_->Prefetch(forward ? header.Next : header.Prev);
     if (recBuf)
         blockManager_->GetRecord(item, recBuf);
 }
@@ -4599,6 +4589,46 @@ void FillKey(TMemData::TSortEntry& entry, const TFieldDesc& field, const uint8_t
 
 }  // namespace
 
+void TMemData::RadixSortEntries(std::vector<TSortEntry>& entries, bool descending)
+{
+    // Stable, least significant byte first: the eight bytes of the key,
+    // then the rank above them. Descending order sorts the bytes' inverses.
+    // A byte on which every entry agrees needs no pass; small integer keys
+    // need two or three.
+    constexpr int kPasses = 9;
+    auto digit = [descending](const TSortEntry& entry, int pass) {
+        const auto byte = static_cast<uint8_t>(pass < 8 ? entry.key >> (8 * pass) : entry.rank);
+        return descending ? static_cast<uint8_t>(~byte) : byte;
+    };
+    const size_t n = entries.size();
+    std::vector<std::array<size_t, 256>> counts(kPasses);
+    for (const TSortEntry& entry : entries) {
+        for (int pass = 0; pass < kPasses; ++pass)
+            ++counts[static_cast<size_t>(pass)][digit(entry, pass)];
+    }
+    std::vector<TSortEntry> buffer;
+    TSortEntry* from = entries.data();
+    for (int pass = 0; pass < kPasses; ++pass) {
+        std::array<size_t, 256>& count = counts[static_cast<size_t>(pass)];
+        if (std::find(count.begin(), count.end(), n) != count.end())
+            continue;
+        if (buffer.empty())
+            buffer.resize(n);
+        TSortEntry* to = from == entries.data() ? buffer.data() : entries.data();
+        size_t sum = 0;
+        for (size_t& slot : count) {
+            const size_t here = slot;
+            slot = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[count[digit(from[i], pass)]++] = from[i];
+        from = to;
+    }
+    if (from != entries.data())
+        std::copy(from, from + n, entries.data());
+}
+
 void TMemData::SortItems()
 {
     if (sortColumns_.Count() == 0 || firstItem_ == NoItem)
@@ -4611,30 +4641,49 @@ void TMemData::SortItems()
     entries.reserve(static_cast<size_t>(recordCount_));
     const TSortColumn& first = *sortColumns_.GetItems(0);
     const bool keyed = IsKeyColumn(*first.FieldDesc);
+    // A text second column is turned into collation keys in the same walk,
+    // while the records come in memory order: the runs are then sorted on
+    // the keys alone, byte by byte, without reading the records again.
+    const TFieldDesc* text = nullptr;
+    if (keyed && sortColumns_.Count() > 1) {
+        const TFieldDesc& field = *sortColumns_.GetItems(1)->FieldDesc;
+        if (!field.HasParent() &&
+            (field.DataType == dcString || field.DataType == dcGuid || field.DataType == dcExtString))
+            text = &field;
+    }
+    TSortTexts texts;
+    if (text) {
+        texts.flags = sortColumns_.GetItems(1)->CaseSensitive ? 0u : static_cast<unsigned>(cfIgnoreCase);
+        texts.ends.resize(blockManager_->HandleLimit(), 0);
+    }
     for (TItemHandle item = firstItem_; item != NoItem; item = Header(item).Next) {
         TSortEntry entry{0, blockManager_->GetRecordPtr(item), item, 0};
         if (keyed)
             FillKey(entry, *first.FieldDesc, entry.record + DataSize());
+        if (text) {
+            // A null text has an empty key, which orders first as a null
+            // does; a real key always holds at least its terminator.
+            const size_t begin = texts.keys.size();
+            if (*NullByte(text->FieldNo, entry.record) == 0)
+                AppendAnsiSortKey(FieldText(*text, entry.record), texts.flags, texts.keys);
+            texts.begins.push_back(begin);
+            texts.ends[Raw(item)] = static_cast<uint32_t>(texts.begins.size());
+        }
         entries.push_back(entry);
     }
     if (keyed) {
         // First by the keys alone; then each run of equal keys by the
         // other columns. A run's records are few enough to stay in the
         // cache while it is sorted.
-        const bool descending = first.DescendingOrder;
         auto sameKey = [](const TSortEntry& a, const TSortEntry& b) { return a.rank == b.rank && a.key == b.key; };
-        std::stable_sort(entries.begin(), entries.end(), [descending](const TSortEntry& a, const TSortEntry& b) {
-            const bool below = a.rank != b.rank ? a.rank < b.rank : a.key < b.key;
-            const bool above = a.rank != b.rank ? a.rank > b.rank : a.key > b.key;
-            return descending ? above : below;
-        });
+        RadixSortEntries(entries, first.DescendingOrder);
         if (sortColumns_.Count() > 1) {
             for (auto run = entries.begin(); run != entries.end();) {
                 auto end = run + 1;
                 while (end != entries.end() && sameKey(*run, *end))
                     ++end;
                 if (end - run > 1)
-                    SortRun(&*run, static_cast<size_t>(end - run));
+                    SortRun(&*run, static_cast<size_t>(end - run), text ? &texts : nullptr);
                 run = end;
             }
         }
@@ -4662,41 +4711,41 @@ void TMemData::SortItems()
     recNoOffset_ = 0;
 }
 
-void TMemData::SortRun(TSortEntry* run, size_t count)
+std::string_view TMemData::TSortTexts::Key(TItemHandle item) const
 {
-    // Asking for all the run's records at once lets their loads overlap
-    // instead of waiting for each in turn.
-    for (size_t i = 0; i < count; ++i)
-        __builtin_prefetch(run[i].record);
+    // `ends` holds, per item handle, one more than the item's place in
+    // `begins`; the key runs to the next item's beginning.
+    const size_t index = ends[Raw(item)] - 1;
+    const size_t begin = begins[index];
+    const size_t end = index + 1 < begins.size() ? begins[index + 1] : keys.size();
+    return std::string_view(keys).substr(begin, end - begin);
+}
+
+void TMemData::SortRun(TSortEntry* run, size_t count, const TSortTexts* texts)
+{
     const TSortColumn& second = *sortColumns_.GetItems(1);
-    const TFieldDesc& field = *second.FieldDesc;
-    const bool text =
-        !field.HasParent() && (field.DataType == dcString || field.DataType == dcGuid || field.DataType == dcExtString);
-    if (!text) {
+    if (!texts) {
+        // Asking for all the run's records at once lets their loads overlap
+        // instead of waiting for each in turn.
+        for (size_t i = 0; i < count; ++i)
+            __builtin_prefetch(run[i].record);
         std::stable_sort(run, run + count, [this](const TSortEntry& a, const TSortEntry& b) {
             return CompareRecords(a.record, b.record, 1) < 0;
         });
         return;
     }
-    // A text second column is read once per record, not once per
-    // comparison.
     struct TTextEntry {
         TSortEntry entry;
-        std::string_view text;
-        bool null;
+        std::string_view key;
     };
-    std::vector<TTextEntry> texts;
-    texts.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const bool null = *NullByte(field.FieldNo, run[i].record) != 0;
-        texts.push_back({run[i], null ? std::string_view() : FieldText(field, run[i].record), null});
-    }
-    const TLocateExOptions options = second.CaseSensitive ? 0 : LocateBit(lxCaseInsensitive);
+    std::vector<TTextEntry> keyed;
+    keyed.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        keyed.push_back({run[i], texts->Key(run[i].item)});
     const bool descending = second.DescendingOrder;
     const bool more = sortColumns_.Count() > 2;
-    std::stable_sort(texts.begin(), texts.end(), [&](const TTextEntry& a, const TTextEntry& b) {
-        int result =
-            a.null || b.null ? (a.null == b.null ? 0 : (a.null ? -1 : 1)) : CompareStrValues(a.text, b.text, options);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const TTextEntry& a, const TTextEntry& b) {
+        int result = ThreeWay(a.key.compare(b.key), 0);
         if (descending)
             result = -result;
         if (result == 0 && more)
@@ -4704,7 +4753,7 @@ void TMemData::SortRun(TSortEntry* run, size_t count)
         return result < 0;
     });
     for (size_t i = 0; i < count; ++i)
-        run[i] = texts[i].entry;
+        run[i] = keyed[i].entry;
 }
 
 int TMemData::CompareRecords(const void* rec1, const void* rec2, int from)

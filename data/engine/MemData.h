@@ -48,6 +48,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -640,13 +641,32 @@ public:
     void InitItem(TItemHandle item);
 
     void PutRecord(TItemHandle item, const void* recBuf);
-    void GetRecord(TItemHandle item, void* recBuf) const;
-    [[nodiscard]] uint8_t* GetRecordPtr(TItemHandle item) const;
+    void GetRecord(TItemHandle item, void* recBuf) const
+    {
+        std::memcpy(recBuf, GetRecordPtr(item), static_cast<size_t>(RecordSize));
+    }
+    [[nodiscard]] uint8_t* GetRecordPtr(TItemHandle item) const
+    {
+        return reinterpret_cast<uint8_t*>(Item(item)) + sizeof(TItemHeader);
+    }
     void CopyRecord(TItemHandle source, TItemHandle dest);
 
     // Header access. A handle that names no live block's item is a
     // consistency failure.
-    [[nodiscard]] TItemHeader* Item(TItemHandle item) const;
+    [[nodiscard]] TItemHeader* Item(TItemHandle item) const
+    {
+        const auto raw = static_cast<uint32_t>(item);
+        if (raw >= items_.size() || !items_[raw]) [[unlikely]]
+            FailInvalidItem();
+        return reinterpret_cast<TItemHeader*>(items_[raw]);
+    }
+    // Asks for an item's memory ahead of its use; no handle is no request.
+    void Prefetch(TItemHandle item) const
+    {
+        const auto raw = static_cast<uint32_t>(item);
+        if (raw != 0 && raw < items_.size())
+            __builtin_prefetch(items_[raw]);
+    }
     [[nodiscard]] TBlockHeader* Block(TBlockHandle block) const;
     // Item `index` (from 0) of a block.
     [[nodiscard]] TItemHandle ItemOf(TBlockHandle block, int index) const;
@@ -655,6 +675,8 @@ public:
     [[nodiscard]] bool IsLiveItem(TItemHandle item) const;
 
     [[nodiscard]] TItemHandle FirstFree() const { return firstFree_; }
+    // One more than the highest item handle given out so far.
+    [[nodiscard]] size_t HandleLimit() const { return items_.size(); }
     [[nodiscard]] TBlockHandle FirstBlock() const { return firstBlock_; }
     // Empties the free list without freeing anything.
     void ResetFreeList() { firstFree_ = NoItem; }
@@ -669,6 +691,7 @@ private:
     [[nodiscard]] const BlockInfo& Info(TBlockHandle block) const;
     void UnlinkFree(TItemHandle item);
     void PushFree(TItemHandle item);
+    [[noreturn]] static void FailInvalidItem();
 
     std::vector<BlockInfo> blocks_;         // handle - 1 -> block
     std::vector<uint32_t> freeSlots_;       // unused entries of blocks_
@@ -870,7 +893,17 @@ public:
     void GetField(int fieldNo, const void* recBuf, void* dest, int32_t destSize, bool& isBlank);
     // The rest of GetField for a field GetNull found not null: the value
     // into `dest`.
-    void GetPresentField(const TFieldDesc& field, const void* recBuf, void* dest, int32_t destSize, bool& isBlank);
+    void GetPresentField(const TFieldDesc& field, const void* recBuf, void* dest, int32_t destSize, bool& isBlank)
+    {
+        if (field.HasParent()) [[unlikely]]
+            GetChildField(field, recBuf, dest, isBlank);
+        else
+            GetFieldData(field, recBuf, dest, destSize);
+        if ((field.DataType == dcString || field.DataType == dcWideString) && field.Fixed && TrimFixedChar)
+            TrimFixedText(dest, field.DataType, field.Length);
+    }
+    // Cuts trailing blanks of text read from a fixed-width field.
+    static void TrimFixedText(void* dest, uint16_t dataType, int32_t length);
     // No source sets the field null, and so does an empty string unless
     // EnableEmptyStrings.
     void PutField(int fieldNo, void* recBuf, const void* source);
@@ -1029,7 +1062,13 @@ protected:
     virtual void InternalDelete();
     virtual void InternalUpdate(void* recBuf);
 
-    [[nodiscard]] TFieldDesc& FieldOf(int fieldNo) const;
+    [[nodiscard]] TFieldDesc& FieldOf(int fieldNo) const
+    {
+        if (fieldNo < 1 || fieldNo > fields_.Count()) [[unlikely]]
+            FailFieldNo();
+        return *fields_.begin()[fieldNo - 1];
+    }
+    [[noreturn]] static void FailFieldNo();
     // The 32-bit reference stored in a field's slot.
     [[nodiscard]] uint32_t Slot(const TFieldDesc& field, const void* recBuf) const;
     void SetSlot(const TFieldDesc& field, void* recBuf, uint32_t value) const;
@@ -1265,7 +1304,17 @@ protected:
 
 private:
     // Sorts entries whose first-column keys are equal by the other columns.
-    void SortRun(TSortEntry* run, size_t count);
+    // Orders entries by (rank, key), keeping equal ones in their order.
+    static void RadixSortEntries(std::vector<TSortEntry>& entries, bool descending);
+    // The collation keys of a text second column, made in one walk.
+    struct TSortTexts {
+        unsigned flags = 0;
+        std::string keys;
+        std::vector<size_t> begins;  // where each record's key begins, in walk order
+        std::vector<uint32_t> ends;  // item handle -> place in `begins` + 1
+        [[nodiscard]] std::string_view Key(TItemHandle item) const;
+    };
+    void SortRun(TSortEntry* run, size_t count, const TSortTexts* texts);
     // The value of a child field, read through its object into `scratch`.
     const uint8_t* ChildValue(const TFieldDesc& field, const void* recBuf, std::vector<uint8_t>& scratch);
     // The text of a top-level 8-bit text field (dcString, dcGuid,

@@ -165,3 +165,25 @@ int LocaleCompareWide(const char16_t* a, int lengthA, const char16_t* b, int len
     return Compare(Buffer(a, lengthA), Buffer(b, lengthB),
                    (flags & cfIgnoreCase) != 0 ? kCaseInsensitive : kCaseSensitive);
 }
+
+void AppendAnsiSortKey(std::string_view text, unsigned flags, std::string& key)
+{
+    const WideAnsi wide(text);
+    const std::u16string_view view = wide.View();
+    Assert(view.size() <= INT32_MAX / 8, "Text too long to compare", kUnit);
+    const icu::Collator& collator = ThreadCollator((flags & cfIgnoreCase) != 0 ? kCaseInsensitive : kCaseSensitive);
+    const size_t start = key.size();
+    // Keys of Latin text run to about three bytes a character.
+    int32_t room = static_cast<int32_t>(view.size()) * 4 + 16;
+    for (;;) {
+        key.resize(start + static_cast<size_t>(room));
+        const int32_t needed = collator.getSortKey(view.data(), static_cast<int32_t>(view.size()),
+                                                   reinterpret_cast<uint8_t*>(key.data() + start), room);
+        Assert(needed > 0, "Collation failed", kUnit);
+        if (needed <= room) {
+            key.resize(start + static_cast<size_t>(needed));
+            return;
+        }
+        room = needed;
+    }
+}

@@ -17,6 +17,7 @@
 
 #include "platform/rtl/Strings.h"
 
+#include <string>
 #include <string_view>
 
 // Case-sensitive (tertiary) and case-insensitive (secondary) comparisons.
@@ -37,3 +38,10 @@ enum TCollateFlag : unsigned { cfIgnoreCase = 1 };
 // TCollateFlag values. Answers -1, 0 or 1 (not the 1/2/3 of the operating
 // system's own API).
 int LocaleCompareWide(const char16_t* a, int lengthA, const char16_t* b, int lengthB, unsigned flags);
+
+// Appends to `key` the collation key of ANSI `text` under the comparison that
+// `flags` names (AnsiCompareStr, or AnsiCompareText with cfIgnoreCase): two
+// keys compared byte by byte as unsigned bytes (std::string_view's compare)
+// order as the comparison orders their texts. Worth it when each text takes
+// part in many comparisons, as in a sort.
+void AppendAnsiSortKey(std::string_view text, unsigned flags, std::string& key);

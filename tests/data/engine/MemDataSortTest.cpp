@@ -439,3 +439,27 @@ TEST(TMemData, SortsRunsOfEqualKeysByTheOtherColumns)
     data.FilterUpdated();
     EXPECT_EQ(ids(), (std::vector<int>{10, 4, 7, 9, 2, 3, 1, 5, 6, 8}));
 }
+
+TEST(TMemData, SortsTextRunsWithNullsAndCaseRules)
+{
+    TTestData data({{"Key", dcInt32, 4}, {"Name", dcString, 11, 10}, {"Id", dcInt32, 4}});
+    data.Start();
+    const struct {
+        int key;
+        Variant name;
+        int id;
+    } rows[] = {
+        {1, Variant("b"), 1},    {1, Variant("a"), 2}, {1, Variant::Null(), 3}, {1, Variant("A"), 4},
+        {1, Variant::Null(), 5}, {1, Variant("B"), 6}, {0, Variant("z"), 7},
+    };
+    for (const auto& row : rows)
+        data.AppendValues({Variant(row.key), row.name, Variant(row.id)});
+    auto ids = [&] { return WalkInts(data, 3); };
+    // Nulls first, lower case before upper; descending turns both round.
+    data.SetIndexFieldNames("Key; Name; Id");
+    EXPECT_EQ(ids(), (std::vector<int>{7, 3, 5, 2, 4, 1, 6}));
+    data.SetIndexFieldNames("Key; Name DESC; Id");
+    EXPECT_EQ(ids(), (std::vector<int>{7, 6, 1, 4, 2, 3, 5}));
+    data.SetIndexFieldNames("Key DESC; Name CIS; Id DESC");
+    EXPECT_EQ(ids(), (std::vector<int>{5, 3, 4, 2, 6, 1, 7}));
+}

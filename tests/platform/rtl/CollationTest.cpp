@@ -54,6 +54,17 @@ TEST(Collation, OrdersAnsiTextLikeADictionary)
         const WideString wideB = AnsiToWide(c.b);
         EXPECT_EQ(WideCompareStr(wideA, wideB), c.caseSensitive);
         EXPECT_EQ(WideCompareText(wideA, wideB), c.caseInsensitive);
+        // Collation keys compared byte by byte give the same order; a key
+        // appends to what the string already holds.
+        for (const unsigned flags : {0u, static_cast<unsigned>(cfIgnoreCase)}) {
+            std::string keyA = "prefix";
+            std::string keyB;
+            AppendAnsiSortKey(c.a, flags, keyA);
+            AppendAnsiSortKey(c.b, flags, keyB);
+            ASSERT_EQ(keyA.compare(0, 6, "prefix"), 0);
+            const int byBytes = std::string_view(keyA).substr(6).compare(keyB);
+            EXPECT_EQ((byBytes > 0) - (byBytes < 0), flags != 0 ? c.caseInsensitive : c.caseSensitive);
+        }
     }
 }
 
