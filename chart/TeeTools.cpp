@@ -1770,6 +1770,190 @@ void TAnnotationTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton butto
     }
 }
 
+// ===== Rectangle ==================================================================
+
+TRectangleTool::TRectangleTool(TComponent* owner) : TAnnotationTool(owner)
+{
+    TTextShape* shape = Shape();
+    shape->SetAutoSize(false);
+    shape->SetCursor(crHandPoint);
+    shape->SetLeft(10);
+    shape->SetTop(10);
+    shape->SetWidth(50);
+    shape->SetHeight(50);
+    shape->SetShadowSize(0);
+    shape->SetTransparency(75);
+}
+
+void TRectangleTool::Publish(TPublisher<TRectangleTool>& p)
+{
+    p.Property("AllowDrag", &TRectangleTool::AllowDrag, &TRectangleTool::SetAllowDrag).Default(true);
+    p.Property("AllowResize", &TRectangleTool::AllowResize, &TRectangleTool::SetAllowResize).Default(true);
+    p.Property("AutoSize", &TRectangleTool::AutoSize, &TRectangleTool::SetAutoSize).Default(false);
+    p.Property("Cursor", &TRectangleTool::Cursor, &TRectangleTool::SetCursor).Default(crHandPoint);
+}
+
+std::string TRectangleTool::ClassDescription()
+{
+    return "Rectangle";
+}
+
+std::string TRectangleTool::ClassLongDescription()
+{
+    return "Displays custom text at any location inside Chart within a resizable box.";
+}
+
+void TRectangleTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TRectangleTool*>(source)) {
+        allowDrag_ = tool->allowDrag_;
+        allowResize_ = tool->allowResize_;
+    }
+    inherited::Assign(source);
+}
+
+int TRectangleTool::ClickedEdge(int x, int y)
+{
+    if (!Clicked(x, y)) {
+        return -1;
+    }
+    const TRect r = Bounds();
+    const auto near = [](int a, int b) { return std::abs(a - b) < 4; };
+    if (near(x, r.left)) {
+        return near(y, r.top) ? 4 : near(y, r.bottom) ? 5 : 0;
+    }
+    if (near(y, r.top)) {
+        return near(x, r.right) ? 6 : 1;
+    }
+    if (near(x, r.right)) {
+        return near(y, r.bottom) ? 7 : 2;
+    }
+    return near(y, r.bottom) ? 3 : -1;
+}
+
+void TRectangleTool::PlaceAt(int left, int top)
+{
+    TTextShape* shape = Shape();
+    shape->SetCustomPosition(true);
+    if (PositionUnits() == muPixels) {
+        shape->SetLeft(left);
+        shape->SetTop(top);
+        return;
+    }
+    // A chart without width or height keeps the position it had that way.
+    const int width = ParentChart()->Width();
+    const int height = ParentChart()->Height();
+    if (width != 0) {
+        shape->SetLeft(static_cast<int>(Round(100.0 * left / width)));
+    }
+    if (height != 0) {
+        shape->SetTop(static_cast<int>(Round(100.0 * top / height)));
+    }
+}
+
+void TRectangleTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = ParentChart();
+    if (!Active() || chart == nullptr) {
+        return;
+    }
+    const auto isOneOf = [](int edge, std::initializer_list<int> edges) {
+        return std::find(edges.begin(), edges.end(), edge) != edges.end();
+    };
+    switch (event) {
+    case cmeDown: {
+        if (button != mbLeft) {
+            break;
+        }
+        edge_ = allowResize_ ? ClickedEdge(x, y) : -1;
+        const TRect r = Bounds();
+        if (edge_ != -1) {
+            offsetX_ = x - (isOneOf(edge_, {2, 6, 7}) ? r.right : r.left);
+            offsetY_ = y - (isOneOf(edge_, {3, 5, 7}) ? r.bottom : r.top);
+            chart->MouseCancelled = true;
+        } else if (allowDrag_ && Clicked(x, y)) {
+            offsetX_ = x - r.left;
+            offsetY_ = y - r.top;
+            dragging_ = true;
+            chart->MouseCancelled = true;
+        }
+        lastX_ = x;
+        lastY_ = y;
+        break;
+    }
+    case cmeMove:
+        if (dragging_) {
+            // A move to where the mouse already was changes nothing.
+            if (x == lastX_ && y == lastY_) {
+                break;
+            }
+            lastX_ = x;
+            lastY_ = y;
+            PlaceAt(x - offsetX_, y - offsetY_);
+            if (OnDragging.Assigned()) {
+                OnDragging(this);
+            }
+        } else if (edge_ != -1) {
+            SetAutoSize(false);
+            TRect r = Bounds();
+            if (isOneOf(edge_, {0, 4, 5})) {
+                r.left = std::min(r.right - 3, x - offsetX_);
+            }
+            if (isOneOf(edge_, {1, 4, 6})) {
+                r.top = std::min(r.bottom - 3, y - offsetY_);
+            }
+            if (isOneOf(edge_, {2, 6, 7})) {
+                r.right = std::max(r.left + 3, x - offsetX_);
+            }
+            if (isOneOf(edge_, {3, 5, 7})) {
+                r.bottom = std::max(r.top + 3, y - offsetY_);
+            }
+            TTextShape* shape = Shape();
+            if (PositionUnits() == muPixels) {
+                shape->SetCustomPosition(true);
+                SetBounds(r);
+            } else {
+                // The new size applies in percent too, not only the position.
+                PlaceAt(r.left, r.top);
+                shape->SetWidth(r.right - r.left + 1);
+                shape->SetHeight(r.bottom - r.top + 1);
+                Repaint();
+            }
+            if (OnResizing.Assigned()) {
+                OnResizing(this);
+            }
+        } else {
+            const int edge = allowResize_ ? ClickedEdge(x, y) : -1;
+            bool changed = false;
+            if (edge != -1) {
+                static constexpr TCursor kEdgeCursors[] = {crSizeWE,   crSizeNS,   crSizeWE,   crSizeNS,
+                                                           crSizeNWSE, crSizeNESW, crSizeNESW, crSizeNWSE};
+                chart->SetCursor(kEdgeCursors[edge]);
+                changed = true;
+            } else if (Cursor() != crDefault && Clicked(x, y)) {
+                chart->SetCursor(Cursor());
+                changed = true;
+            }
+            chart->MouseCancelled = changed;
+        }
+        break;
+    case cmeUp:
+        if (dragging_) {
+            if (OnDragged.Assigned()) {
+                OnDragged(this);
+            }
+            dragging_ = false;
+        } else if (edge_ != -1) {
+            if (OnResized.Assigned()) {
+                OnResized(this);
+            }
+            edge_ = -1;
+        }
+        break;
+    }
+}
+
 // ===== The unit's start-up =========================================================
 
 namespace {
@@ -1779,9 +1963,10 @@ int gToolsUsers = 0;
 std::initializer_list<TClass> ToolClasses()
 {
     static const std::initializer_list<TClass> classes = {
-        TAxisArrowTool::StaticClass(), TColorBandTool::StaticClass(),  TColorLineTool::StaticClass(),
-        TRotateTool::StaticClass(),    TChartImageTool::StaticClass(), TAnnotationTool::StaticClass(),
-        TGridBandTool::StaticClass(),  TAxisScrollTool::StaticClass(), TClipSeriesTool::StaticClass(),
+        TAxisArrowTool::StaticClass(),  TColorBandTool::StaticClass(),  TColorLineTool::StaticClass(),
+        TRotateTool::StaticClass(),     TChartImageTool::StaticClass(), TAnnotationTool::StaticClass(),
+        TGridBandTool::StaticClass(),   TAxisScrollTool::StaticClass(), TRectangleTool::StaticClass(),
+        TClipSeriesTool::StaticClass(),
     };
     return classes;
 }

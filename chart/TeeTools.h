@@ -598,6 +598,53 @@ private:
     std::unique_ptr<TTextShape> shape_;
 };
 
+// ===== Rectangle ==================================================================
+
+// An annotation box the user moves by dragging and resizes at its edges and
+// corners (never below 3 pixels).
+class TRectangleTool : public TAnnotationTool {
+    MG_CLASS(TRectangleTool, TAnnotationTool)
+
+    explicit TRectangleTool(TComponent* owner);
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription();
+    [[nodiscard]] static std::string ClassLongDescription();
+
+    [[nodiscard]] bool AllowDrag() const { return allowDrag_; }
+    void SetAllowDrag(bool value) { allowDrag_ = value; }
+    [[nodiscard]] bool AllowResize() const { return allowResize_; }
+    void SetAllowResize(bool value) { allowResize_ = value; }
+    [[nodiscard]] bool Dragging() const { return dragging_; }
+    // The edge being resized (as ClickedEdge answers), -1 when none.
+    [[nodiscard]] int ResizingEdge() const { return edge_; }
+
+    // The edge or corner of the box at (x, y): 0 left, 1 top, 2 right,
+    // 3 bottom, 4 top-left, 5 bottom-left, 6 top-right, 7 bottom-right; -1
+    // for none or outside the box.
+    [[nodiscard]] int ClickedEdge(int x, int y);
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TNotifyEvent OnDragged;
+    TNotifyEvent OnDragging;
+    TNotifyEvent OnResized;
+    TNotifyEvent OnResizing;
+
+private:
+    static void Publish(TPublisher<TRectangleTool>& p);
+    // Places the box's left and top at (left, top) pixels, in the tool's units.
+    void PlaceAt(int left, int top);
+
+    bool allowDrag_ = true;
+    bool allowResize_ = true;
+    bool dragging_ = false;
+    int edge_ = -1;
+    int offsetX_ = 0;
+    int offsetY_ = 0;
+    int lastX_ = 0;
+    int lastY_ = 0;
+};
+
 // The tools unit's start-up (counted): registers the tool classes with the
 // chart's tool registry and the form streams.
 void TeeToolsInit();

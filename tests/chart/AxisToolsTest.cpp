@@ -803,10 +803,11 @@ namespace {
 
 TEST(TeeToolsRegistration, ToolsAreRegisteredInTheirOrderWithTheirDescriptions)
 {
-    const TClass order[] = {
-        TAxisArrowTool::StaticClass(), TColorBandTool::StaticClass(),  TColorLineTool::StaticClass(),
-        TRotateTool::StaticClass(),    TChartImageTool::StaticClass(), TAnnotationTool::StaticClass(),
-        TGridBandTool::StaticClass(),  TAxisScrollTool::StaticClass(), TClipSeriesTool::StaticClass()};
+    const TClass order[] = {TAxisArrowTool::StaticClass(),  TColorBandTool::StaticClass(),
+                            TColorLineTool::StaticClass(),  TRotateTool::StaticClass(),
+                            TChartImageTool::StaticClass(), TAnnotationTool::StaticClass(),
+                            TGridBandTool::StaticClass(),   TAxisScrollTool::StaticClass(),
+                            TRectangleTool::StaticClass(),  TClipSeriesTool::StaticClass()};
     int previous = -1;
     for (TClass toolClass : order) {
         const int index = TeeToolTypes().IndexOf(toolClass);
@@ -815,6 +816,7 @@ TEST(TeeToolsRegistration, ToolsAreRegisteredInTheirOrderWithTheirDescriptions)
     }
     EXPECT_EQ(TGridBandTool::ClassDescription(), "Grid Band");
     EXPECT_EQ(TAnnotationTool::ClassDescription(), "Annotation");
+    EXPECT_EQ(TRectangleTool::ClassDescription(), "Rectangle");
 }
 
 // Every tool with properties away from their defaults is written inside its

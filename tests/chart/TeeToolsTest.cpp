@@ -3,7 +3,8 @@
 // alternation, an inactive tool, a hidden grid, the back wall's colour for
 // clNone, the hook moved and removed, and the tool read from a form text;
 // the text shape's size and the alignment of its lines; the annotation's
-// places, sizes, clicks and callout point.
+// places, sizes, clicks and callout point; the rectangle's edges, dragging
+// and resizing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -526,6 +527,174 @@ TEST(AnnotationForm, RoundTripInsideItsChart)
     // The same text again, below the chart's own line (the copy's chart has a name).
     const std::string again = WriteChartText(copy);
     EXPECT_EQ(again.substr(again.find('\n')), text.substr(text.find('\n')));
+}
+
+// ===== Rectangle ==================================================================
+
+class RectangleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        chart.SetView3D(false);
+        tool.SetParentChart(&chart);
+        bitmap = DrawChart(chart);
+        chart.Canvas()->SetCanvas(bitmap->Canvas());
+        tool.OnDragging = TNotifyEvent::Bind<&RectangleTest::Note>(this);
+        tool.OnDragged = TNotifyEvent::Bind<&RectangleTest::Note>(this);
+        tool.OnResizing = TNotifyEvent::Bind<&RectangleTest::Note>(this);
+        tool.OnResized = TNotifyEvent::Bind<&RectangleTest::Note>(this);
+    }
+    void Down(int x, int y, TMouseButton button = mbLeft) { tool.ChartMouseEvent(cmeDown, button, {}, x, y); }
+    void Move(int x, int y) { tool.ChartMouseEvent(cmeMove, mbLeft, {}, x, y); }
+    void Up(int x, int y) { tool.ChartMouseEvent(cmeUp, mbLeft, {}, x, y); }
+
+public:
+    void Note(TObject* sender)
+    {
+        EXPECT_EQ(sender, &tool);
+        events.push_back(tool.Dragging() ? "dragging" : tool.ResizingEdge() != -1 ? "resizing" : "other");
+    }
+
+protected:
+    TChart chart{nullptr};
+    TRectangleTool tool{nullptr};
+    std::unique_ptr<TBitmap> bitmap;
+    std::vector<std::string> events;
+};
+
+TEST_F(RectangleTest, DefaultsAndEdges)
+{
+    EXPECT_EQ(TRectangleTool::ClassDescription(), "Rectangle");
+    EXPECT_EQ(TRectangleTool::ClassLongDescription(),
+              "Displays custom text at any location inside Chart within a resizable box.");
+    EXPECT_FALSE(tool.AutoSize());
+    EXPECT_EQ(tool.Cursor(), crHandPoint);
+    EXPECT_TRUE(tool.AllowDrag());
+    EXPECT_TRUE(tool.AllowResize());
+    EXPECT_EQ(tool.Shape()->Transparency(), 75);
+    EXPECT_EQ(tool.Shape()->ShadowSize(), 0);
+    const TRect r = tool.Bounds();
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_EQ(r.right, 59);
+    EXPECT_EQ(r.bottom, 59);
+    struct Case {
+        int x, y, edge;
+    };
+    const Case cases[] = {{12, 30, 0}, {13, 30, 0}, {14, 30, -1}, {30, 11, 1}, {56, 30, 2},  {55, 30, -1}, {30, 56, 3},
+                          {11, 12, 4}, {11, 58, 5}, {58, 11, 6},  {58, 58, 7}, {35, 35, -1}, {70, 30, -1}, {9, 30, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(tool.ClickedEdge(c.x, c.y), c.edge) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(RectangleTest, DraggingMovesTheBoxAndKeepsItsSize)
+{
+    Down(35, 35);
+    EXPECT_TRUE(tool.Dragging());
+    EXPECT_EQ(tool.ResizingEdge(), -1);
+    EXPECT_TRUE(chart.MouseCancelled);
+    Move(45, 55);
+    Move(45, 55);  // the same place again: nothing happens
+    TRect r = tool.Bounds();
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right - r.left + 1, 50);
+    EXPECT_EQ(r.bottom - r.top + 1, 50);
+    Up(45, 55);
+    EXPECT_FALSE(tool.Dragging());
+    EXPECT_EQ(events, (std::vector<std::string>{"dragging", "dragging"}));
+
+    // In percent the position is kept as a share of the chart.
+    ASSERT_EQ(chart.Width(), 400);
+    tool.SetPositionUnits(muPercent);
+    ASSERT_EQ(tool.Bounds().left, 80);  // 20 percent
+    const int y = tool.Bounds().top + 10;
+    Down(90, y);
+    EXPECT_TRUE(tool.Dragging());
+    Move(110, y);
+    EXPECT_EQ(tool.Left(), 25);  // 100 of 400 pixels
+    EXPECT_EQ(tool.Bounds().left, 100);
+    Up(110, y);
+
+    // A right-button press does nothing.
+    events.clear();
+    Down(120, 50, mbRight);
+    Move(150, 60);
+    Up(150, 60);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(RectangleTest, ResizingStopsAtThreePixels)
+{
+    Down(12, 30);
+    EXPECT_EQ(tool.ResizingEdge(), 0);
+    EXPECT_FALSE(tool.Dragging());
+    Move(0, 30);
+    EXPECT_EQ(tool.Bounds().left, -2);  // the 2-pixel offset of the press is kept
+    EXPECT_EQ(tool.Bounds().right, 59);
+    Up(0, 30);
+    EXPECT_EQ(tool.ResizingEdge(), -1);
+    // OnResized comes before the edge is let go.
+    EXPECT_EQ(events, (std::vector<std::string>{"resizing", "resizing"}));
+
+    // The right edge dragged past the left one stops 3 pixels from it.
+    Down(57, 30);
+    EXPECT_EQ(tool.ResizingEdge(), 2);
+    Move(-100, 30);
+    TRect r = tool.Bounds();
+    EXPECT_EQ(r.right - r.left, 3);
+    Up(-100, 30);
+
+    // Corners move two sides.
+    tool.SetBounds(TRect{10, 10, 59, 59});
+    Down(58, 58);
+    Move(78, 88);
+    r = tool.Bounds();
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_EQ(r.right, 79);
+    EXPECT_EQ(r.bottom, 89);
+    Up(78, 88);
+
+    // Without AllowResize an edge press drags.
+    tool.SetAllowResize(false);
+    Down(12, 30);
+    EXPECT_TRUE(tool.Dragging());
+    Up(12, 30);
+}
+
+TEST_F(RectangleTest, ResizingInPercentTakesTheNewSizeToo)
+{
+    tool.SetPositionUnits(muPercent);
+    tool.SetLeft(10);
+    tool.SetTop(10);
+    TRect r = tool.Bounds();
+    ASSERT_EQ(r.left, 40);
+    Down(r.right - 1, r.top + 20);
+    EXPECT_EQ(tool.ResizingEdge(), 2);
+    Move(r.right + 29, r.top + 20);
+    EXPECT_EQ(tool.Width(), 80);
+    EXPECT_EQ(tool.Left(), 10);
+    Up(r.right + 29, r.top + 20);
+}
+
+TEST_F(RectangleTest, HoverShowsTheEdgeAndBoxCursors)
+{
+    struct Case {
+        int x, y;
+        TCursor cursor;
+    };
+    const Case cases[] = {{12, 30, crSizeWE},   {30, 11, crSizeNS},   {11, 12, crSizeNWSE}, {11, 58, crSizeNESW},
+                          {58, 11, crSizeNESW}, {58, 58, crSizeNWSE}, {35, 35, crHandPoint}};
+    for (const Case& c : cases) {
+        chart.SetCursor(crDefault);
+        Move(c.x, c.y);
+        EXPECT_EQ(chart.Cursor(), c.cursor) << c.x << "," << c.y;
+        EXPECT_TRUE(chart.MouseCancelled);
+    }
+    Move(100, 100);
+    EXPECT_FALSE(chart.MouseCancelled);
 }
 
 }  // namespace
