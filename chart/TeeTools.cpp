@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "chart/Chart.h"
+#include "chart/engine/SeriesMarks.h"
 #include "chart/engine/Teeconst.h"
+#include "platform/rtl/Numeric.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/Timer.h"
 
@@ -1322,8 +1324,7 @@ void TRotateTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, T
         chart->MouseCancelled = true;
         if (wire) {
             if (auto* canvas = dynamic_cast<TTeeCanvas3D*>(chart->Canvas())) {
-                canvas->CalcTrigValues();
-                canvas->CalcPerspective(chart->ChartArea);
+                canvas->FollowViewOptions(chart->ChartArea);
             }
             DrawCube();
         }
@@ -1360,6 +1361,599 @@ void TRotateTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, T
     }
 }
 
+// ===== Text shape =================================================================
+
+TTextShape::TTextShape(TCustomTeePanel* owner) : TTeeCustomShapePosition(owner)
+{
+    margins_ = std::make_unique<TMargins>(this);
+}
+
+TTextShape::~TTextShape() = default;
+
+void TTextShape::Publish(TPublisher<TTextShape>& p)
+{
+    p.Property("AutoSize", &TTextShape::AutoSize, &TTextShape::SetAutoSize).Default(true);
+    p.Property("ClipText", &TTextShape::ClipText, &TTextShape::SetClipText).Default(true);
+    p.Property("Cursor", &TTextShape::Cursor, &TTextShape::SetCursor).Default(crDefault);
+    p.Property("Margins", &TTextShape::Margins, &TTextShape::SetMargins);
+    p.Property("Text", &TTextShape::Text, &TTextShape::SetText);
+    p.Property("TextAlignment", &TTextShape::TextAlignment, &TTextShape::SetTextAlignment).Default(taLeftJustify);
+}
+
+void TTextShape::Assign(TPersistent* source)
+{
+    if (auto* shape = dynamic_cast<TTextShape*>(source)) {
+        autoSize_ = shape->autoSize_;
+        clipText_ = shape->clipText_;
+        cursor_ = shape->cursor_;
+        margins_->Assign(shape->margins_.get());
+        text_ = shape->text_;
+        textAlignment_ = shape->textAlignment_;
+    }
+    inherited::Assign(source);
+}
+
+void TTextShape::SetMargins(TMargins* value)
+{
+    margins_->Assign(value);
+}
+
+void TTextShape::CalcBounds(TCustomAxisPanel* chart)
+{
+    if (chart == nullptr) {
+        return;
+    }
+    const AnsiString text = text_.empty() ? AnsiString(" ") : text_;
+    chart->Canvas()->AssignFont(Font());
+    const int h = chart->FontHeight();
+    const int w = chart->MultiLineTextWidth(text, lines_);
+    int height = lines_ * h;
+    int p = Pen()->Visible() ? (Pen()->Width() + 1) / 2 : 0;
+    if (ShapeStyle() == fosRoundRectangle) {
+        p += h * RoundSize() / 100;
+    }
+    height += p;
+    margins_->Calculate(w + p, height, h);
+    ShapeBounds = TRect{0, 0, w + p + margins_->HorizSize() - 1, height + margins_->VertSize() - 1};
+}
+
+void TTextShape::DrawText(TCustomAxisPanel* chart, const TRect& rect, int lines, int dx)
+{
+    const TRect& panel = chart->PanelBounds();
+    TRect r = rect;
+    OffsetRect(&r, panel.left, panel.top);
+    TCanvas3D* canvas = chart->Canvas();
+    if (Visible()) {
+        DrawRectRotated(r, 0, 0);
+    }
+    if (clipText_) {
+        canvas->ClipRectangle(r);
+    }
+    canvas->SetBackMode(cbmTransparent);
+    int x = 0;
+    switch (textAlignment_) {
+    case taLeftJustify:
+        canvas->SetTextAlign(TA_LEFT);
+        x = r.left + margins_->PixelLeft() + (Pen()->Visible() ? Pen()->Width() : 0);
+        break;
+    case taCenter:
+        canvas->SetTextAlign(TA_CENTER);
+        x = (margins_->PixelLeft() + r.left + r.right - margins_->PixelRight()) / 2 + 1;
+        break;
+    case taRightJustify:
+        canvas->SetTextAlign(TA_RIGHT);
+        x = r.right - margins_->PixelRight();
+        break;
+    }
+    canvas->AssignFont(Font());
+    const int lineHeight = chart->FontHeight();
+    AnsiString text = text_;
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    if (text.empty()) {
+        text = " ";
+    }
+    const int y0 = r.top + margins_->PixelTop();
+    const AnsiString separator(1, TeeLineSeparator);
+    for (int i = 1; i <= lines; ++i) {
+        canvas->TextOut(x + dx, y0 + (i - 1) * lineHeight, TeeExtractField(text, i, separator),
+                        TextFormat() == ttfHtml);
+    }
+    if (clipText_) {
+        canvas->UnClipRectangle();
+    }
+}
+
+// ===== Annotation =================================================================
+
+TAnnotationCallout::TAnnotationCallout(TChartSeries* series) : TCallout(series)
+{
+    SetVisible(false);
+    Arrow()->SetVisible(false);
+}
+
+void TAnnotationCallout::Publish(TPublisher<TAnnotationCallout>& p)
+{
+    p.Property("XPosition", &TAnnotationCallout::XPosition, &TAnnotationCallout::SetXPosition).Default(0);
+    p.Property("YPosition", &TAnnotationCallout::YPosition, &TAnnotationCallout::SetYPosition).Default(0);
+    p.Property("ZPosition", &TAnnotationCallout::ZPosition, &TAnnotationCallout::SetZPosition).Default(0);
+    p.Property("Visible", &TAnnotationCallout::Visible, &TAnnotationCallout::SetVisible).Default(false);
+}
+
+void TAnnotationCallout::Assign(TPersistent* source)
+{
+    if (auto* callout = dynamic_cast<TAnnotationCallout*>(source)) {
+        xPosition_ = callout->xPosition_;
+        yPosition_ = callout->yPosition_;
+        zPosition_ = callout->zPosition_;
+    }
+    inherited::Assign(source);
+}
+
+const TTypeInfo& EnumTypeInfo(TAnnotationPosition)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo(
+        "TAnnotationPosition", {"ppLeftTop", "ppLeftBottom", "ppRightTop", "ppRightBottom", "ppCenter"});
+    return info;
+}
+
+TAnnotationTool::TAnnotationTool(TComponent* owner) : TTeeCustomTool(owner)
+{
+    callout_ = std::make_unique<TAnnotationCallout>(nullptr);
+    shape_ = std::make_unique<TTextShape>(nullptr);
+}
+
+TAnnotationTool::~TAnnotationTool() = default;
+
+void TAnnotationTool::Publish(TPublisher<TAnnotationTool>& p)
+{
+    p.Property("AutoSize", &TAnnotationTool::AutoSize, &TAnnotationTool::SetAutoSize).Default(true);
+    p.Property("Callout", &TAnnotationTool::Callout, &TAnnotationTool::SetCallout);
+    p.Property("ClipText", &TAnnotationTool::ClipText, &TAnnotationTool::SetClipText).Default(true);
+    p.Property("Cursor", &TAnnotationTool::Cursor, &TAnnotationTool::SetCursor).Default(crDefault);
+    p.Property("Height", &TAnnotationTool::Height, &TAnnotationTool::SetHeight).Stored(&TAnnotationTool::IsSizeStored);
+    p.Property("Left", &TAnnotationTool::Left, &TAnnotationTool::SetLeft).Stored([](TAnnotationTool*) {
+        return false;
+    });
+    p.Property("Position", &TAnnotationTool::Position, &TAnnotationTool::SetPosition).Default(ppLeftTop);
+    p.Property("PositionUnits", &TAnnotationTool::PositionUnits, &TAnnotationTool::SetPositionUnits).Default(muPixels);
+    p.Property("Shape", &TAnnotationTool::Shape, &TAnnotationTool::SetShape);
+    p.Property("Text", &TAnnotationTool::Text, &TAnnotationTool::SetText);
+    p.Property("TextAlignment", &TAnnotationTool::TextAlignment, &TAnnotationTool::SetTextAlignment)
+        .Default(taLeftJustify);
+    p.Property("Top", &TAnnotationTool::Top, &TAnnotationTool::SetTop).Stored([](TAnnotationTool*) { return false; });
+    p.Property("Width", &TAnnotationTool::Width, &TAnnotationTool::SetWidth).Stored(&TAnnotationTool::IsSizeStored);
+}
+
+std::string TAnnotationTool::ClassDescription()
+{
+    return "Annotation";
+}
+
+std::string TAnnotationTool::ClassLongDescription()
+{
+    return "Displays custom text at any location inside Chart.";
+}
+
+void TAnnotationTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TAnnotationTool*>(source)) {
+        callout_->Assign(tool->callout_.get());
+        position_ = tool->position_;
+        positionUnits_ = tool->positionUnits_;
+        shape_->Assign(tool->shape_.get());
+    }
+    inherited::Assign(source);
+}
+
+void TAnnotationTool::SetParentChart(TCustomAxisPanel* chart)
+{
+    inherited::SetParentChart(chart);
+    if (HasState(csDestroying)) {
+        return;
+    }
+    shape_->SetParent(chart);
+    callout_->SetParent(chart);
+    if (chart != nullptr) {
+        Repaint();
+    }
+}
+
+void TAnnotationTool::Repaint()
+{
+    if (ParentChart() != nullptr) {
+        ParentChart()->Invalidate();
+    } else {
+        shape_->Repaint();
+    }
+}
+
+void TAnnotationTool::SetPosition(TAnnotationPosition value)
+{
+    position_ = value;
+    shape_->SetCustomPosition(false);
+    Repaint();
+}
+
+void TAnnotationTool::SetPositionUnits(TTeeUnits value)
+{
+    if (positionUnits_ != value) {
+        positionUnits_ = value;
+        Repaint();
+    }
+}
+
+void TAnnotationTool::SetWidth(int value)
+{
+    if (shape_->Width() != value) {
+        shape_->SetAutoSize(false);
+        shape_->SetWidth(value);
+        Repaint();
+    }
+}
+
+void TAnnotationTool::SetHeight(int value)
+{
+    if (shape_->Height() != value) {
+        shape_->SetAutoSize(false);
+        shape_->SetHeight(value);
+        Repaint();
+    }
+}
+
+void TAnnotationTool::SetLeft(int value)
+{
+    shape_->SetLeft(value);
+}
+
+void TAnnotationTool::SetTop(int value)
+{
+    shape_->SetTop(value);
+}
+
+TRect TAnnotationTool::Bounds()
+{
+    int lines = 0;
+    int x = 0;
+    int y = 0;
+    return GetTextBounds(lines, x, y);
+}
+
+void TAnnotationTool::SetBounds(const TRect& value)
+{
+    shape_->ShapeBounds = value;
+    Repaint();
+}
+
+TRect TAnnotationTool::GetTextBounds(int& lines, int& x, int& y)
+{
+    lines = 0;
+    x = 0;
+    y = 0;
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return TRect{};
+    }
+    const TRect& b = chart->PanelBounds();
+    TTextShape* s = shape_.get();
+    chart->Canvas()->AssignFont(s->Font());
+    const AnsiString text = GetText();
+    const int fontHeight = chart->FontHeight();
+    int w = 0;
+    int h = 0;
+    int p = 0;
+    if (!s->CustomPosition() || s->AutoSize()) {
+        w = chart->MultiLineTextWidth(text, lines);
+        h = fontHeight * lines;
+        p = s->Pen()->Visible() ? (s->Pen()->Width() + 1) / 2 : 0;
+        w += p;
+        h += p;
+    } else {
+        (void)chart->MultiLineTextWidth(text, lines);
+    }
+    const int textWidth = w;
+    const int textHeight = h;
+    if (!s->AutoSize()) {
+        w = s->Width();
+        h = s->Height();
+    }
+    s->Margins()->Calculate(b.right - b.left, b.bottom - b.top, fontHeight);
+    const int hm = s->Margins()->HorizSize();
+    const int vm = s->Margins()->VertSize();
+    if (!s->CustomPosition()) {
+        const int right = b.right + 1 - w - hm;
+        const int bottom = b.bottom + 1 - h - vm;
+        switch (position_) {
+        case ppLeftTop:
+            x = b.left + 10;
+            y = b.top + 10;
+            break;
+        case ppLeftBottom:
+            x = b.left + 10;
+            y = bottom;
+            break;
+        case ppRightTop:
+            x = right;
+            y = b.top + 10;
+            break;
+        case ppRightBottom:
+            x = right;
+            y = bottom;
+            break;
+        case ppCenter:
+            x = (b.left + b.right - textWidth) / 2;
+            y = (b.top + b.bottom - textHeight) / 2;
+            break;
+        }
+    } else if (positionUnits_ == muPixels) {
+        x = s->Left();
+        y = s->Top();
+    } else {
+        x = static_cast<int>(Round(s->Left() * (b.right - b.left) * 0.01));
+        y = static_cast<int>(Round(s->Top() * (b.bottom - b.top) * 0.01));
+    }
+    const int width = s->AutoSize() ? hm + w : s->Width();
+    const int height = s->AutoSize() ? vm + h : s->Height();
+    const TRect result{x, y, x + width - 1, y + height - 1};
+    x += p / 2;
+    y += p / 2;
+    if (s->AutoSize()) {
+        s->ShapeBounds.right = s->ShapeBounds.left + width;
+        s->ShapeBounds.bottom = s->ShapeBounds.top + height;
+    }
+    return result;
+}
+
+TPoint TAnnotationTool::CloserPoint(const TRect& r, const TPoint& p)
+{
+    const int x = r.right < p.x ? r.right : p.x < r.left ? r.left : (r.left + r.right) / 2;
+    const int y = r.bottom < p.y ? r.bottom : p.y < r.top ? r.top : (r.top + r.bottom) / 2;
+    return TPoint{x, y};
+}
+
+void TAnnotationTool::DrawText()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    shape_->SetText(GetText());
+    int lines = 0;
+    int x = 0;
+    int y = 0;
+    const TRect r = GetTextBounds(lines, x, y);
+    shape_->DrawText(chart, r, lines, GetXOffset());
+    if (callout_->Visible() || callout_->Arrow()->Visible()) {
+        TPoint from{callout_->XPosition(), callout_->YPosition()};
+        const TPoint to = CloserPoint(r, from);
+        if (callout_->Distance() != 0) {
+            from = PointAtDistance(to, from, callout_->Distance());
+        }
+        callout_->Draw(clNone, from, from, to, callout_->ZPosition(), false);
+    }
+}
+
+bool TAnnotationTool::Clicked(int x, int y)
+{
+    const TRect r = Bounds();
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+void TAnnotationTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    if (event == cteAfterDraw) {
+        if (OnBeforeDraw.Assigned()) {
+            OnBeforeDraw(this);
+        }
+        DrawText();
+        if (OnAfterDraw.Assigned()) {
+            OnAfterDraw(this);
+        }
+    }
+}
+
+void TAnnotationTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    if (event == cmeDown) {
+        if (OnClick.Assigned() && Clicked(x, y)) {
+            OnClick(this, button, shift, x, y);
+        }
+        if (shift.Contains(ssDouble) && OnDblClick.Assigned() && Clicked(x, y)) {
+            OnDblClick(this, button, shift, x, y);
+        }
+    } else if (event == cmeMove) {
+        if (Cursor() != crDefault && Clicked(x, y) && ParentChart() != nullptr) {
+            ParentChart()->SetCursor(Cursor());
+            ParentChart()->MouseCancelled = true;
+        }
+    }
+}
+
+// ===== Rectangle ==================================================================
+
+TRectangleTool::TRectangleTool(TComponent* owner) : TAnnotationTool(owner)
+{
+    TTextShape* shape = Shape();
+    shape->SetAutoSize(false);
+    shape->SetCursor(crHandPoint);
+    shape->SetLeft(10);
+    shape->SetTop(10);
+    shape->SetWidth(50);
+    shape->SetHeight(50);
+    shape->SetShadowSize(0);
+    shape->SetTransparency(75);
+}
+
+void TRectangleTool::Publish(TPublisher<TRectangleTool>& p)
+{
+    p.Property("AllowDrag", &TRectangleTool::AllowDrag, &TRectangleTool::SetAllowDrag).Default(true);
+    p.Property("AllowResize", &TRectangleTool::AllowResize, &TRectangleTool::SetAllowResize).Default(true);
+    p.Property("AutoSize", &TRectangleTool::AutoSize, &TRectangleTool::SetAutoSize).Default(false);
+    p.Property("Cursor", &TRectangleTool::Cursor, &TRectangleTool::SetCursor).Default(crHandPoint);
+}
+
+std::string TRectangleTool::ClassDescription()
+{
+    return "Rectangle";
+}
+
+std::string TRectangleTool::ClassLongDescription()
+{
+    return "Displays custom text at any location inside Chart within a resizable box.";
+}
+
+void TRectangleTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TRectangleTool*>(source)) {
+        allowDrag_ = tool->allowDrag_;
+        allowResize_ = tool->allowResize_;
+    }
+    inherited::Assign(source);
+}
+
+int TRectangleTool::ClickedEdge(int x, int y)
+{
+    if (!Clicked(x, y)) {
+        return -1;
+    }
+    const TRect r = Bounds();
+    const auto near = [](int a, int b) { return std::abs(a - b) < 4; };
+    if (near(x, r.left)) {
+        return near(y, r.top) ? 4 : near(y, r.bottom) ? 5 : 0;
+    }
+    if (near(y, r.top)) {
+        return near(x, r.right) ? 6 : 1;
+    }
+    if (near(x, r.right)) {
+        return near(y, r.bottom) ? 7 : 2;
+    }
+    return near(y, r.bottom) ? 3 : -1;
+}
+
+void TRectangleTool::PlaceAt(int left, int top)
+{
+    TTextShape* shape = Shape();
+    shape->SetCustomPosition(true);
+    if (PositionUnits() == muPixels) {
+        shape->SetLeft(left);
+        shape->SetTop(top);
+        return;
+    }
+    // A chart without width or height keeps the position it had that way.
+    const int width = ParentChart()->Width();
+    const int height = ParentChart()->Height();
+    if (width != 0) {
+        shape->SetLeft(static_cast<int>(Round(100.0 * left / width)));
+    }
+    if (height != 0) {
+        shape->SetTop(static_cast<int>(Round(100.0 * top / height)));
+    }
+}
+
+void TRectangleTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = ParentChart();
+    if (!Active() || chart == nullptr) {
+        return;
+    }
+    const auto isOneOf = [](int edge, std::initializer_list<int> edges) {
+        return std::find(edges.begin(), edges.end(), edge) != edges.end();
+    };
+    switch (event) {
+    case cmeDown: {
+        if (button != mbLeft) {
+            break;
+        }
+        edge_ = allowResize_ ? ClickedEdge(x, y) : -1;
+        const TRect r = Bounds();
+        if (edge_ != -1) {
+            offsetX_ = x - (isOneOf(edge_, {2, 6, 7}) ? r.right : r.left);
+            offsetY_ = y - (isOneOf(edge_, {3, 5, 7}) ? r.bottom : r.top);
+            chart->MouseCancelled = true;
+        } else if (allowDrag_ && Clicked(x, y)) {
+            offsetX_ = x - r.left;
+            offsetY_ = y - r.top;
+            dragging_ = true;
+            chart->MouseCancelled = true;
+        }
+        lastX_ = x;
+        lastY_ = y;
+        break;
+    }
+    case cmeMove:
+        if (dragging_) {
+            // A move to where the mouse already was changes nothing.
+            if (x == lastX_ && y == lastY_) {
+                break;
+            }
+            lastX_ = x;
+            lastY_ = y;
+            PlaceAt(x - offsetX_, y - offsetY_);
+            if (OnDragging.Assigned()) {
+                OnDragging(this);
+            }
+        } else if (edge_ != -1) {
+            SetAutoSize(false);
+            TRect r = Bounds();
+            if (isOneOf(edge_, {0, 4, 5})) {
+                r.left = std::min(r.right - 3, x - offsetX_);
+            }
+            if (isOneOf(edge_, {1, 4, 6})) {
+                r.top = std::min(r.bottom - 3, y - offsetY_);
+            }
+            if (isOneOf(edge_, {2, 6, 7})) {
+                r.right = std::max(r.left + 3, x - offsetX_);
+            }
+            if (isOneOf(edge_, {3, 5, 7})) {
+                r.bottom = std::max(r.top + 3, y - offsetY_);
+            }
+            TTextShape* shape = Shape();
+            if (PositionUnits() == muPixels) {
+                shape->SetCustomPosition(true);
+                SetBounds(r);
+            } else {
+                // The new size applies in percent too, not only the position.
+                PlaceAt(r.left, r.top);
+                shape->SetWidth(r.right - r.left + 1);
+                shape->SetHeight(r.bottom - r.top + 1);
+                Repaint();
+            }
+            if (OnResizing.Assigned()) {
+                OnResizing(this);
+            }
+        } else {
+            const int edge = allowResize_ ? ClickedEdge(x, y) : -1;
+            bool changed = false;
+            if (edge != -1) {
+                static constexpr TCursor kEdgeCursors[] = {crSizeWE,   crSizeNS,   crSizeWE,   crSizeNS,
+                                                           crSizeNWSE, crSizeNESW, crSizeNESW, crSizeNWSE};
+                chart->SetCursor(kEdgeCursors[edge]);
+                changed = true;
+            } else if (Cursor() != crDefault && Clicked(x, y)) {
+                chart->SetCursor(Cursor());
+                changed = true;
+            }
+            chart->MouseCancelled = changed;
+        }
+        break;
+    case cmeUp:
+        if (dragging_) {
+            if (OnDragged.Assigned()) {
+                OnDragged(this);
+            }
+            dragging_ = false;
+        } else if (edge_ != -1) {
+            if (OnResized.Assigned()) {
+                OnResized(this);
+            }
+            edge_ = -1;
+        }
+        break;
+    }
+}
+
 // ===== The unit's start-up =========================================================
 
 namespace {
@@ -1370,8 +1964,9 @@ std::initializer_list<TClass> ToolClasses()
 {
     static const std::initializer_list<TClass> classes = {
         TAxisArrowTool::StaticClass(),  TColorBandTool::StaticClass(),  TColorLineTool::StaticClass(),
-        TRotateTool::StaticClass(),     TChartImageTool::StaticClass(), TGridBandTool::StaticClass(),
-        TAxisScrollTool::StaticClass(), TClipSeriesTool::StaticClass(),
+        TRotateTool::StaticClass(),     TChartImageTool::StaticClass(), TAnnotationTool::StaticClass(),
+        TGridBandTool::StaticClass(),   TAxisScrollTool::StaticClass(), TRectangleTool::StaticClass(),
+        TClipSeriesTool::StaticClass(),
     };
     return classes;
 }

@@ -1,5 +1,6 @@
 // The chart tools: axis arrows, colour line and colour band, axis scroll,
-// clip series, chart image, rotate, and the grid band (the only tool the program
+// clip series, chart image, rotate, the annotation (a framed text box, with an
+// optional callout line), and the grid band (the only tool the program
 // itself uses), which paints alternating coloured bands between the tick
 // positions of an axis, behind the series, through the grid-drawing hook it
 // installs in its axis.
@@ -7,8 +8,11 @@
 
 #include <memory>
 
+#include "chart/Chart.h"
+#include "chart/engine/Callout.h"
 #include "chart/engine/TeEngine.h"
 
+class TMargins;
 class TTeeBlend;
 
 // The brush of one band: a chart brush with a gradient and a transparency.
@@ -437,6 +441,208 @@ private:
     double deltaElevation_ = 0;
     std::unique_ptr<TTimer> timer_;
     TCursor savedCursor_ = 0;
+};
+
+// ===== Text shape =================================================================
+
+// A framed box of one or more lines (split at TeeLineSeparator), sized to its
+// text unless AutoSize is off, with inner margins and the lines aligned left,
+// centred or right.
+class TTextShape : public TTeeCustomShapePosition {
+    MG_CLASS(TTextShape, TTeeCustomShapePosition)
+
+    TTextShape() : TTextShape(nullptr) {}
+    explicit TTextShape(TCustomTeePanel* owner);
+    ~TTextShape() override;
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value) { Store(autoSize_, value); }
+    [[nodiscard]] bool ClipText() const { return clipText_; }
+    void SetClipText(bool value) { Store(clipText_, value); }
+    [[nodiscard]] TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor value) { cursor_ = value; }
+    [[nodiscard]] TMargins* Margins() const { return margins_.get(); }
+    void SetMargins(TMargins* value);
+    [[nodiscard]] const AnsiString& Text() const { return text_; }
+    void SetText(const AnsiString& value) { Store(text_, value); }
+    [[nodiscard]] TAlignment TextAlignment() const { return textAlignment_; }
+    void SetTextAlignment(TAlignment value) { Store(textAlignment_, value); }
+    // The number of lines the last CalcBounds found.
+    [[nodiscard]] int Lines() const { return lines_; }
+
+    // Sizes ShapeBounds to the text in the shape's font, from (0, 0); nothing
+    // without a chart.
+    void CalcBounds(TCustomAxisPanel* chart);
+    // The frame (when visible) and `lines` lines of text inside `rect`, which
+    // is relative to the chart's panel bounds, the text moved by `dx` pixels.
+    void DrawText(TCustomAxisPanel* chart, const TRect& rect, int lines, int dx);
+
+private:
+    static void Publish(TPublisher<TTextShape>& p);
+
+    bool autoSize_ = true;
+    bool clipText_ = true;
+    TCursor cursor_ = crDefault;
+    std::unique_ptr<TMargins> margins_;
+    AnsiString text_;
+    TAlignment textAlignment_ = taLeftJustify;
+    int lines_ = 0;
+};
+
+// ===== Annotation =================================================================
+
+// The line from an annotation to a spot of the chart; hidden at start.
+class TAnnotationCallout : public TCallout {
+    MG_CLASS(TAnnotationCallout, TCallout)
+
+    TAnnotationCallout() : TAnnotationCallout(nullptr) {}
+    explicit TAnnotationCallout(TChartSeries* series);
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] int XPosition() const { return xPosition_; }
+    void SetXPosition(int value) { Store(xPosition_, value); }
+    [[nodiscard]] int YPosition() const { return yPosition_; }
+    void SetYPosition(int value) { Store(yPosition_, value); }
+    [[nodiscard]] int ZPosition() const { return zPosition_; }
+    void SetZPosition(int value) { Store(zPosition_, value); }
+
+private:
+    static void Publish(TPublisher<TAnnotationCallout>& p);
+
+    int xPosition_ = 0;
+    int yPosition_ = 0;
+    int zPosition_ = 0;
+};
+
+enum TAnnotationPosition { ppLeftTop, ppLeftBottom, ppRightTop, ppRightBottom, ppCenter };
+const TTypeInfo& EnumTypeInfo(TAnnotationPosition);
+
+class TAnnotationTool;
+using TAnnotationClick = TDelegate<void(TAnnotationTool* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+
+// A framed text box at one of five places of the chart or at its own
+// position (in pixels or percent of the chart), with an optional callout
+// line to a spot.
+class TAnnotationTool : public TTeeCustomTool {
+    MG_CLASS(TAnnotationTool, TTeeCustomTool)
+
+    explicit TAnnotationTool(TComponent* owner);
+    ~TAnnotationTool() override;
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription();
+    [[nodiscard]] static std::string ClassLongDescription();
+    [[nodiscard]] static std::string ClassEditorClass() { return "TAnnotationToolEdit"; }
+
+    void SetParentChart(TCustomAxisPanel* chart) override;
+
+    [[nodiscard]] bool AutoSize() const { return shape_->AutoSize(); }
+    void SetAutoSize(bool value) { shape_->SetAutoSize(value); }
+    [[nodiscard]] TAnnotationCallout* Callout() const { return callout_.get(); }
+    void SetCallout(TAnnotationCallout* value) { callout_->Assign(value); }
+    [[nodiscard]] bool ClipText() const { return shape_->ClipText(); }
+    void SetClipText(bool value) { shape_->SetClipText(value); }
+    [[nodiscard]] TCursor Cursor() const { return shape_->Cursor(); }
+    void SetCursor(TCursor value) { shape_->SetCursor(value); }
+    [[nodiscard]] TAnnotationPosition Position() const { return position_; }
+    void SetPosition(TAnnotationPosition value);
+    [[nodiscard]] TTeeUnits PositionUnits() const { return positionUnits_; }
+    void SetPositionUnits(TTeeUnits value);
+    [[nodiscard]] TTextShape* Shape() const { return shape_.get(); }
+    void SetShape(TTextShape* value) { shape_->Assign(value); }
+    [[nodiscard]] AnsiString Text() const { return GetText(); }
+    void SetText(const AnsiString& value) { shape_->SetText(value); }
+    [[nodiscard]] TAlignment TextAlignment() const { return shape_->TextAlignment(); }
+    void SetTextAlignment(TAlignment value) { shape_->SetTextAlignment(value); }
+    [[nodiscard]] int Width() const { return shape_->Width(); }
+    void SetWidth(int value);
+    [[nodiscard]] int Height() const { return shape_->Height(); }
+    void SetHeight(int value);
+    [[nodiscard]] int Left() const { return shape_->Left(); }
+    void SetLeft(int value);
+    [[nodiscard]] int Top() const { return shape_->Top(); }
+    void SetTop(int value);
+
+    [[nodiscard]] TRect Bounds();
+    void SetBounds(const TRect& value);
+    // (x, y) inside the box.
+    [[nodiscard]] bool Clicked(int x, int y);
+    // The point of `r` the callout line leaves from towards `p`: the middle
+    // of the side facing it, or a corner.
+    [[nodiscard]] static TPoint CloserPoint(const TRect& r, const TPoint& p);
+
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+    void Repaint();
+
+    TNotifyEvent OnAfterDraw;
+    TNotifyEvent OnBeforeDraw;
+    TAnnotationClick OnClick;
+    TAnnotationClick OnDblClick;
+
+protected:
+    [[nodiscard]] virtual int GetXOffset() { return 0; }
+    virtual void DrawText();
+    [[nodiscard]] virtual AnsiString GetText() const { return shape_->Text(); }
+    // The box in chart pixels, with its line count and the text origin.
+    [[nodiscard]] virtual TRect GetTextBounds(int& lines, int& x, int& y);
+
+private:
+    static void Publish(TPublisher<TAnnotationTool>& p);
+    [[nodiscard]] bool IsSizeStored() const { return !shape_->AutoSize(); }
+
+    std::unique_ptr<TAnnotationCallout> callout_;
+    TAnnotationPosition position_ = ppLeftTop;
+    TTeeUnits positionUnits_ = muPixels;
+    std::unique_ptr<TTextShape> shape_;
+};
+
+// ===== Rectangle ==================================================================
+
+// An annotation box the user moves by dragging and resizes at its edges and
+// corners (never below 3 pixels).
+class TRectangleTool : public TAnnotationTool {
+    MG_CLASS(TRectangleTool, TAnnotationTool)
+
+    explicit TRectangleTool(TComponent* owner);
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription();
+    [[nodiscard]] static std::string ClassLongDescription();
+
+    [[nodiscard]] bool AllowDrag() const { return allowDrag_; }
+    void SetAllowDrag(bool value) { allowDrag_ = value; }
+    [[nodiscard]] bool AllowResize() const { return allowResize_; }
+    void SetAllowResize(bool value) { allowResize_ = value; }
+    [[nodiscard]] bool Dragging() const { return dragging_; }
+    // The edge being resized (as ClickedEdge answers), -1 when none.
+    [[nodiscard]] int ResizingEdge() const { return edge_; }
+
+    // The edge or corner of the box at (x, y): 0 left, 1 top, 2 right,
+    // 3 bottom, 4 top-left, 5 bottom-left, 6 top-right, 7 bottom-right; -1
+    // for none or outside the box.
+    [[nodiscard]] int ClickedEdge(int x, int y);
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TNotifyEvent OnDragged;
+    TNotifyEvent OnDragging;
+    TNotifyEvent OnResized;
+    TNotifyEvent OnResizing;
+
+private:
+    static void Publish(TPublisher<TRectangleTool>& p);
+    // Places the box's left and top at (left, top) pixels, in the tool's units.
+    void PlaceAt(int left, int top);
+
+    bool allowDrag_ = true;
+    bool allowResize_ = true;
+    bool dragging_ = false;
+    int edge_ = -1;
+    int offsetX_ = 0;
+    int offsetY_ = 0;
+    int lastX_ = 0;
+    int lastY_ = 0;
 };
 
 // The tools unit's start-up (counted): registers the tool classes with the

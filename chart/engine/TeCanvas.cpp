@@ -1650,6 +1650,15 @@ void TTeeCanvas3D::Projection(int maxDepth, const TRect&, const TRect& chartRect
     }
 }
 
+void TTeeCanvas3D::FollowViewOptions(const TRect& rect)
+{
+    if (view3DOptions_ != nullptr && !view3DOptions_->Orthogonal()) {
+        orthogonal_ = false;
+    }
+    CalcTrigValues();
+    CalcPerspective(rect);
+}
+
 void TTeeCanvas3D::CalcPerspective(const TRect& rect)
 {
     isPerspective_ = view3DOptions_ != nullptr && view3DOptions_->Perspective() > 0;

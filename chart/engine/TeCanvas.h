@@ -1052,6 +1052,9 @@ class TTeeCanvas3D : public TCanvas3D {
     // --- Projection -----------------------------------------------------------
     void CalcTrigValues();
     void CalcPerspective(const TRect& rect);
+    // Takes the options' angles again between two paints, leaving the
+    // orthogonal projection when the options have left it (a rotate drag).
+    void FollowViewOptions(const TRect& rect);
     // The forward projection every primitive uses.
     void Calc3DPos(int& x, int& y, int z) const;
     void Calc3DPoint(TPoint& point, int x, int y, int z) const;

@@ -419,6 +419,116 @@ TEST_F(ColorBandTest, DraggingTheStartLineResizesAndReportsOnceAtRelease)
     EXPECT_EQ(resized, 1);
 }
 
+TEST_F(ColorBandTest, TransparencyBlendsWithWhatLiesBehind)
+{
+    tool->SetStartValue(50);
+    tool->SetEndValue(100);
+    const int x = Bottom()->CalcPosValue(75);
+    const int y = (chart.ChartArea.top + chart.ChartArea.bottom) / 2 + 7;
+    tool->SetActive(false);
+    Draw();
+    const COLORREF behind = Pixel(*bitmap, x, y);
+    const COLORREF outside = Pixel(*bitmap, Bottom()->CalcPosValue(120), y);
+    tool->SetActive(true);
+    tool->SetTransparency(50);
+    Draw();
+    const COLORREF blended = Pixel(*bitmap, x, y);
+    // Half of each: every channel half-way between the back and blue.
+    const COLORREF blue = static_cast<COLORREF>(clBlue);
+    const auto halfWay = [](int a, int b, int got) { return std::abs((a + b) / 2 - got) <= 2; };
+    EXPECT_TRUE(halfWay(GetRValue(behind), GetRValue(blue), GetRValue(blended))) << std::hex << blended;
+    EXPECT_TRUE(halfWay(GetGValue(behind), GetGValue(blue), GetGValue(blended))) << std::hex << blended;
+    EXPECT_TRUE(halfWay(GetBValue(behind), GetBValue(blue), GetBValue(blended))) << std::hex << blended;
+    // Outside the band nothing is blended.
+    EXPECT_EQ(Pixel(*bitmap, Bottom()->CalcPosValue(120), y), outside);
+}
+
+TEST_F(ColorBandTest, GradientRunsAcrossTheBandInsteadOfItsColour)
+{
+    tool->SetStartValue(50);
+    tool->SetEndValue(100);
+    tool->Gradient()->SetVisible(true);
+    tool->Gradient()->SetDirection(gdTopBottom);
+    tool->Gradient()->SetStartColor(clRed);
+    tool->Gradient()->SetEndColor(clLime);
+    Draw();
+    const TRect r = tool->BoundsRect();
+    const int x = Bottom()->CalcPosValue(75);
+    const COLORREF top = Pixel(*bitmap, x, r.top + 1);
+    const COLORREF bottom = Pixel(*bitmap, x, r.bottom - 2);
+    const auto reddish = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 55 && GetBValue(c) == 0; };
+    const auto greenish = [](COLORREF c) { return GetGValue(c) > 200 && GetRValue(c) < 55 && GetBValue(c) == 0; };
+    // One end of the band in each of the gradient's colours, none in the brush's.
+    EXPECT_TRUE((reddish(top) && greenish(bottom)) || (greenish(top) && reddish(bottom)))
+        << std::hex << top << " " << bottom;
+    EXPECT_NE(Pixel(*bitmap, x, (r.top + r.bottom) / 2), static_cast<COLORREF>(clBlue));
+}
+
+TEST_F(ColorBandTest, PictureIsStretchedOverTheBand)
+{
+    tool->SetStartValue(50);
+    tool->SetEndValue(100);
+    auto picture = std::make_unique<TBitmap>();
+    picture->SetPixelFormat(pf24bit);
+    picture->SetSize(2, 2);
+    picture->Canvas()->Brush()->SetColor(clLime);
+    picture->Canvas()->FillRect(TRect{0, 0, 2, 2});
+    tool->Picture()->SetGraphic(picture.get());
+    Draw();
+    const TRect r = tool->BoundsRect();
+    const int y = (r.top + r.bottom) / 2;
+    EXPECT_EQ(Pixel(*bitmap, Bottom()->CalcPosValue(75), y), static_cast<COLORREF>(clLime));
+    EXPECT_EQ(Pixel(*bitmap, r.left, y), static_cast<COLORREF>(clLime));
+    EXPECT_NE(Pixel(*bitmap, r.left - 1, y), static_cast<COLORREF>(clLime));
+    // Dropping the picture paints the colour again.
+    tool->SetPicture(nullptr);
+    Draw();
+    EXPECT_EQ(Pixel(*bitmap, Bottom()->CalcPosValue(75), y), static_cast<COLORREF>(clBlue));
+}
+
+class ColorBandClickTest : public ColorBandTest {
+public:
+    void Clicked(TObject* sender, TMouseButton, TShiftState, int x, int y)
+    {
+        EXPECT_EQ(sender, tool.get());
+        clicks.push_back(TPoint{x, y});
+    }
+
+protected:
+    std::vector<TPoint> clicks;
+};
+
+TEST_F(ColorBandClickTest, ClickInsideFiresOnClickAndHoverSetsItsCursor)
+{
+    tool->SetStartValue(50);
+    tool->SetEndValue(100);
+    tool->OnClick = TMouseEvent::Bind<&ColorBandClickTest::Clicked>(this);
+    Draw();
+    const int y = (chart.ChartArea.top + chart.ChartArea.bottom) / 2;
+    const int inside = Bottom()->CalcPosValue(75);
+    Down(Bottom()->CalcPosValue(120), y);
+    Up(Bottom()->CalcPosValue(120), y);
+    EXPECT_TRUE(clicks.empty());
+    Down(inside, y);
+    Up(inside, y);
+    ASSERT_EQ(clicks.size(), 1U);
+    EXPECT_EQ(clicks[0].x, inside);
+    EXPECT_EQ(clicks[0].y, y);
+
+    // The default cursor leaves the chart's alone; another one shows over the
+    // band, and keeps the chart from taking the move when it neither zooms nor pans.
+    chart.SetAllowZoom(false);
+    chart.SetAllowPanning(pmNone);
+    Move(inside, y);
+    EXPECT_EQ(chart.Cursor(), crDefault);
+    tool->SetCursor(crHandPoint);
+    Move(inside, y);
+    EXPECT_EQ(chart.Cursor(), crHandPoint);
+    EXPECT_TRUE(chart.MouseCancelled);
+    Move(Bottom()->CalcPosValue(120), y);
+    EXPECT_EQ(chart.Cursor(), crDefault);
+}
+
 // ===== Axis scroll ================================================================
 
 class AxisScrollTest : public AxisToolFixture {
@@ -656,6 +766,37 @@ TEST_F(RotateTest, TheWireCubeKeepsRepaintingOffOnlyDuringItsDrag)
     EXPECT_TRUE(chart.RepaintEnabled);
 }
 
+TEST_F(RotateTest, TheWireCubeIsDrawnInXorAndRubbedOutExactly)
+{
+    chart.SetView3D(true);
+    Draw();
+    ASSERT_GT(chart.Width3D, 0);
+    ASSERT_EQ(chart.Width(), 400);
+    tool->Pen()->SetVisible(true);
+    const std::vector<COLORREF> base = Pixels();
+    Down(100, 100);
+    Move(120, 100);
+    const std::vector<COLORREF> first = Pixels();
+    // Every pixel of the cube is the chart's own turned over by the white pen.
+    int changed = 0;
+    for (size_t i = 0; i < base.size(); ++i) {
+        if (first[i] != base[i]) {
+            ++changed;
+            EXPECT_EQ(first[i], base[i] ^ 0xFFFFFFU) << i;
+        }
+    }
+    EXPECT_GT(changed, 400);
+    // Each move rubs out the last cube before drawing the next: going back to
+    // the first angle gives the first picture again, pixel for pixel.
+    Move(140, 100);
+    EXPECT_DOUBLE_EQ(Options()->RotationAngle(), 109);
+    EXPECT_FALSE(Pixels() == first);
+    Move(120, 100);
+    EXPECT_DOUBLE_EQ(Options()->RotationAngle(), 104.5);
+    EXPECT_TRUE(Pixels() == first);
+    Up(120, 100);
+}
+
 }  // namespace
 
 namespace {
@@ -664,8 +805,9 @@ TEST(TeeToolsRegistration, ToolsAreRegisteredInTheirOrderWithTheirDescriptions)
 {
     const TClass order[] = {TAxisArrowTool::StaticClass(),  TColorBandTool::StaticClass(),
                             TColorLineTool::StaticClass(),  TRotateTool::StaticClass(),
-                            TChartImageTool::StaticClass(), TGridBandTool::StaticClass(),
-                            TAxisScrollTool::StaticClass(), TClipSeriesTool::StaticClass()};
+                            TChartImageTool::StaticClass(), TAnnotationTool::StaticClass(),
+                            TGridBandTool::StaticClass(),   TAxisScrollTool::StaticClass(),
+                            TRectangleTool::StaticClass(),  TClipSeriesTool::StaticClass()};
     int previous = -1;
     for (TClass toolClass : order) {
         const int index = TeeToolTypes().IndexOf(toolClass);
@@ -673,6 +815,115 @@ TEST(TeeToolsRegistration, ToolsAreRegisteredInTheirOrderWithTheirDescriptions)
         previous = index;
     }
     EXPECT_EQ(TGridBandTool::ClassDescription(), "Grid Band");
+    EXPECT_EQ(TAnnotationTool::ClassDescription(), "Annotation");
+    EXPECT_EQ(TRectangleTool::ClassDescription(), "Rectangle");
+}
+
+// Every tool with properties away from their defaults is written inside its
+// chart, read into another chart, and written again to the same text.
+TEST(TeeToolsStreaming, PropertiesSurviveARoundTrip)
+{
+    TChart chart(nullptr);
+    TAxisArrowTool arrows(nullptr);
+    arrows.SetName("ChartTool1");
+    arrows.SetParentChart(&chart);
+    arrows.SetAxis(chart.LeftAxis());
+    arrows.SetHeadWidth(11);
+    arrows.SetLength(23);
+    arrows.SetPosition(aaStart);
+    arrows.SetScrollInverted(true);
+    arrows.SetScrollPercent(25);
+    arrows.SetSizePercent(40);
+    TColorLineTool line(nullptr);
+    line.SetName("ChartTool2");
+    line.SetParentChart(&chart);
+    line.SetAxis(chart.BottomAxis());
+    line.SetAllowDrag(false);
+    line.SetDragRepaint(true);
+    line.SetDraw3D(false);
+    line.SetDrawBehind(true);
+    line.SetNoLimitDrag(true);
+    // A value set in code makes the style custom again: the style comes last.
+    line.SetValue(42.5);
+    line.SetStyle(clCenter);
+    TColorBandTool band(nullptr);
+    band.SetName("ChartTool3");
+    band.SetParentChart(&chart);
+    band.SetAxis(chart.BottomAxis());
+    band.SetColor(clYellow);
+    band.SetCursor(crHandPoint);
+    band.SetDrawBehind(false);
+    band.SetDrawBehindAxes(true);
+    band.SetStartValue(-1.25);
+    band.SetEndValue(7.5);
+    band.SetResizeStart(true);
+    band.SetResizeEnd(true);
+    band.SetTransparency(35);
+    band.Gradient()->SetVisible(true);
+    band.Gradient()->SetStartColor(clRed);
+    band.StartLinePen()->SetColor(clGreen);
+    band.EndLinePen()->SetWidth(3);
+    TAxisScrollTool scroll(nullptr);
+    scroll.SetName("ChartTool4");
+    scroll.SetParentChart(&chart);
+    scroll.SetAxis(chart.RightAxis());
+    scroll.SetScrollInverted(true);
+    TRotateTool rotate(nullptr);
+    rotate.SetName("ChartTool5");
+    rotate.SetParentChart(&chart);
+    rotate.SetButton(mbRight);
+    rotate.SetInertia(30);
+    rotate.SetInverted(true);
+    rotate.SetSpeed(20);
+    rotate.SetStyle(rsElevation);
+
+    const std::string text = WriteChartText(chart);
+    for (const char* line :
+         {"object ChartTool1: TAxisArrowTool", "object ChartTool2: TColorLineTool", "object ChartTool3: TColorBandTool",
+          "object ChartTool4: TAxisScrollTool", "object ChartTool5: TRotateTool", "Position = aaStart",
+          "Style = clCenter", "Value = 42.5", "Transparency = 35", "Style = rsElevation", "Button = mbRight"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    TChart copy(nullptr);
+    const std::string body = text.substr(text.find('\n') + 1, text.rfind("end") - text.find('\n') - 1);
+    ReadChartText(copy, body);
+    ASSERT_EQ(copy.Tools().Count(), 5);
+    // The same text again, below the chart's own line (the copy's chart has a name).
+    const std::string again = WriteChartText(copy);
+    EXPECT_EQ(again.substr(again.find('\n')), text.substr(text.find('\n')));
+
+    auto* a = dynamic_cast<TAxisArrowTool*>(copy.Tools().Items(0));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Axis(), copy.LeftAxis());
+    EXPECT_EQ(a->Length(), 23);
+    EXPECT_EQ(a->Position(), aaStart);
+    auto* l = dynamic_cast<TColorLineTool*>(copy.Tools().Items(1));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->Axis(), copy.BottomAxis());
+    EXPECT_DOUBLE_EQ(l->Value(), 42.5);
+    EXPECT_EQ(l->Style(), clCenter);
+    EXPECT_FALSE(l->AllowDrag());
+    auto* b = dynamic_cast<TColorBandTool*>(copy.Tools().Items(2));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Cursor(), crHandPoint);
+    EXPECT_DOUBLE_EQ(b->StartValue(), -1.25);
+    EXPECT_DOUBLE_EQ(b->EndValue(), 7.5);
+    EXPECT_TRUE(b->ResizeStart());
+    EXPECT_TRUE(b->ResizeEnd());
+    EXPECT_EQ(b->Transparency(), 35);
+    EXPECT_TRUE(b->Gradient()->Visible());
+    EXPECT_EQ(b->StartLinePen()->Color(), clGreen);
+    EXPECT_EQ(b->EndLinePen()->Width(), 3);
+    auto* s = dynamic_cast<TAxisScrollTool*>(copy.Tools().Items(3));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Axis(), copy.RightAxis());
+    EXPECT_TRUE(s->ScrollInverted());
+    auto* r = dynamic_cast<TRotateTool*>(copy.Tools().Items(4));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Button(), mbRight);
+    EXPECT_EQ(r->Inertia(), 30);
+    EXPECT_EQ(r->Speed(), 20);
+    EXPECT_EQ(r->Style(), rsElevation);
 }
 
 }  // namespace
