@@ -6,6 +6,9 @@
 #include "app/login.h"
 #include "app/newUser.h"
 #include "app/server_DM.h"
+#include "chart/Series.h"
+#include "chart/TeeTools.h"
+#include "chart/Teeproco.h"
 #include "chart/engine/TeCanvas.h"
 #include "chart/engine/TeeFilters.h"
 #include "chart/engine/TeeMarkup.h"
@@ -86,6 +89,9 @@ void StartProgram()
     TeCanvasInit();
     TeeMarkupInit();
     TeeFiltersInit();
+    TeeToolsInit();  // with the chart control and the chart engine beneath it
+    SeriesInit();
+    TeeproCoInit();
     JpegWrapInit();
     SetJPEGWarningBox(&JpegWarningBox);
     MyAccessInit();
@@ -137,6 +143,9 @@ void StopProgram()
     MyAccessShutdown();
     SetJPEGWarningBox(nullptr);
     JpegWrapShutdown();
+    TeeproCoShutdown();
+    SeriesShutdown();
+    TeeToolsShutdown();
     TeeFiltersShutdown();
     TeeMarkupDone();
     TeCanvasShutdown();
