@@ -21,7 +21,12 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Format.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/ControlMessages.h"
+#include "platform/vcl/Form.h"
+#include "platform/win/Display.h"
+#include "platform/win/HeadlessDisplay.h"
+#include "platform/win/User.h"
 #include "tests/chart/ChartTest.h"
 
 namespace {
@@ -1057,6 +1062,49 @@ TEST_F(MarksTipTest, ACanvasThatCollectsTipsGetsEveryPointsTipAndTheMouseIsLeftA
     EXPECT_EQ(chart.Hint(), "");
     EXPECT_TRUE(hints.calls.empty());
     other.SetParentChart(nullptr);
+}
+
+// Without a double the tip is the application's own hint: shown over the
+// chart on a form, and the delays are the application's.
+TEST(MarksTipApplication, TheTipIsTheApplicationsHint)
+{
+    SetDisplay(std::make_unique<THeadlessDisplay>());
+    WinInit();
+    FormsInit();
+    TForm* form = nullptr;
+    Application->CreateForm(&form);
+    form->SetBounds(20, 20, 420, 320);
+    auto* chart = new TChart(form);
+    chart->SetParent(form);
+    chart->SetBounds(10, 10, 400, 300);
+    chart->SetView3D(false);
+    chart->Legend()->SetVisible(false);
+    auto* bars = new TBarSeries(form);
+    bars->SetParentChart(chart);
+    bars->Marks()->SetVisible(false);
+    bars->Add(80, "Pears");
+    auto* tool = new TMarksTipTool(form);
+    tool->SetParentChart(chart);
+    form->Show();
+    Application->ProcessMessages();
+    (void)DrawChart(*chart);
+
+    tool->SetMouseDelay(321);
+    tool->SetHideDelay(1234);
+    EXPECT_EQ(Application->HintPause(), 321);
+    EXPECT_EQ(Application->HintHidePause(), 1234);
+    const TRect r = BarRect(*bars, 0);
+    const TPoint p{(r.left + r.right) / 2, r.bottom - 3};
+    chart->MouseMove(TShiftState(), p.x, p.y);
+    EXPECT_TRUE(Application->HintShowing());
+    EXPECT_EQ(Application->HintShownText(), "Pears");
+    EXPECT_EQ(Application->HintShownAt().x, chart->ClientToScreen(p).x);
+    EXPECT_EQ(Application->HintShownAt().y, chart->ClientToScreen(p).y);
+    chart->MouseMove(TShiftState(), chart->ChartArea.left + 1, chart->ChartArea.top + 1);
+    EXPECT_FALSE(Application->HintShowing());
+
+    FormsShutdown();
+    WinShutdown();
 }
 
 // ===== Streaming ==================================================================
