@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chart/Chart.h"
 #include "chart/TeeTools.h"
@@ -98,6 +99,28 @@ protected:
         Mouse(TSdlMouseInput::Up, x1, y1, button);
     }
 
+    // What the window shows at the chart's client points (x, y); the picture
+    // is written to `file` for a look by eye.
+    std::vector<COLORREF> ShownAt(std::initializer_list<POINT> points, const char* file)
+    {
+        std::vector<COLORREF> colours;
+        HBITMAP shot = display_->Screenshot(form_->Handle());
+        EXPECT_NE(shot, nullptr);
+        if (shot == nullptr) {
+            return colours;
+        }
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, shot);
+        for (const POINT& p : points) {
+            colours.push_back(GetPixel(dc, chart_->Left() + p.x, chart_->Top() + p.y));
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        EXPECT_TRUE(SavePngFile(shot, file));
+        DeleteObject(shot);
+        return colours;
+    }
+
     TDisplay* display_ = nullptr;
     bool started_ = false;
     TForm* form_ = nullptr;
@@ -173,18 +196,10 @@ TEST_F(ChartSdl, DragAColourLine)
     EXPECT_FALSE(line->Dragging());
 
     Pump();
-    HBITMAP shot = display_->Screenshot(form_->Handle());
-    ASSERT_NE(shot, nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, shot);
-    const int x0 = chart_->Left();
-    const int y0 = chart_->Top();
-    EXPECT_EQ(GetPixel(dc, x0 + to, y0 + y), RGB(255, 0, 0));
-    EXPECT_NE(GetPixel(dc, x0 + from, y0 + y), RGB(255, 0, 0));
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    EXPECT_TRUE(SavePngFile(shot, "chart_sdl_colour_line.png"));
-    DeleteObject(shot);
+    const std::vector<COLORREF> shown = ShownAt({{to, y}, {from, y}}, "chart_sdl_colour_line.png");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], RGB(255, 0, 0));
+    EXPECT_NE(shown[1], RGB(255, 0, 0));
 }
 
 TEST_F(ChartSdl, DragACursor)
@@ -209,21 +224,12 @@ TEST_F(ChartSdl, DragACursor)
 
     // What the window shows: the XOR line at its new place only.
     Pump();
-    HBITMAP shot = display_->Screenshot(form_->Handle());
-    ASSERT_NE(shot, nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, shot);
-    const int x0 = chart_->Left();
-    const int y0 = chart_->Top();
-    const COLORREF at = GetPixel(dc, x0 + to, y0 + y);
-    const COLORREF beside = GetPixel(dc, x0 + to + 5, y0 + y);
+    const std::vector<COLORREF> shown =
+        ShownAt({{to, y}, {to + 5, y}, {from, y}, {from + 5, y}}, "chart_sdl_cursor.png");
+    ASSERT_EQ(shown.size(), 4u);
     const COLORREF back = ColorToRGB(chart_->Color() == clTeeColor ? clBtnFace : chart_->Color());
-    EXPECT_EQ(at, beside ^ ColorToRGB(clRed) ^ back);
-    EXPECT_EQ(GetPixel(dc, x0 + from, y0 + y), GetPixel(dc, x0 + from + 5, y0 + y)) << "rubbed out at the start";
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    EXPECT_TRUE(SavePngFile(shot, "chart_sdl_cursor.png"));
-    DeleteObject(shot);
+    EXPECT_EQ(shown[0], shown[1] ^ ColorToRGB(clRed) ^ back);
+    EXPECT_EQ(shown[2], shown[3]) << "rubbed out at the start";
 }
 
 }  // namespace
