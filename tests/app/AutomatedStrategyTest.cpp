@@ -597,3 +597,69 @@ TEST_F(AutomatedStrategyTest, JpyPairsSearchWithTwoPlaces)
             << events[4];
     }
 }
+
+// The record's values reach the ticket routines in their places: the new
+// ticket's row on the server, then the same ticket closed by a later record.
+TEST_F(AutomatedStrategyTest, TheTicketRoutinesGetTheRecordsValuesInTheirPlaces)
+{
+    localDM->SetLocalResource("DebugMode", "0");
+    LocalSql("delete from strategy_tbl");
+    LocalSql("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, 1, "
+             "0)");
+    LocalSql("delete from ticket_tbl");
+    serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+    const auto nowUnix = static_cast<std::int32_t>(DateTimeToUnixTime(Now()));
+    const std::int32_t bar = nowUnix - 40;
+    const std::int32_t mt4Ticket = bar - 3600;
+    std::ofstream(feed, std::ios::binary)
+        << mt4Ticket << "," << bar << ",USDJPY,1,2,150.25,50,150.75,30,149.95,150.5,5.0,opened\n";
+    AddRow(feed.string(), -1);
+    MainForm->ProcessAutomatedStrategies();
+    const std::initializer_list<const char*> columns = {
+        "strategy_id",         "state",         "trade_type",         "entry_price",
+        "target_price1",       "target_price2", "target_price3",      "stop_loss_price",
+        "target_count",        "live_ticket",   "external_ticket_id", "external_mt4_ticket_id",
+        "external_mt4_bar_id", "entry_date",    "last_update",        "expiry_date",
+        "exit_date",           "exit_price"};
+    const auto serverRows = [&] {
+        return TProgramTest::ServerRows(serverDM->MyConnection, "select * from ticket_tbl where strategy_id=1",
+                                        columns);
+    };
+    const std::string ids = CFormat("|%d|%d|%d|", DateTimeToFileDate(UnixTimeToDateTime(mt4Ticket)), mt4Ticket, bar);
+    EXPECT_EQ(serverRows(),
+              std::vector<std::string>{"1|1|BUY LIMIT ORDER|150.25|150.75|150.75|150.75|149.95|1|1" + ids +
+                                       "2026-12-07 09:04:20|2026-12-07 09:04:20|2026-12-07 09:05:00||"});
+
+    // The trade closes on a later bar: the local ticket of that MT4 ticket
+    // (entered at 08:00) is updated with the exit price and the bar's time.
+    const auto serverId = TProgramTest::ServerRows(
+        serverDM->MyConnection, "select ticket_id from ticket_tbl where strategy_id=1", {"ticket_id"});
+    ASSERT_EQ(serverId.size(), 1U);
+    LocalSql(CFormat("insert into ticket_tbl (ticket_id, entry_date, entry_price, trade_type, strategy_id, "
+                     "external_mt4_ticket_id) values (%s, %d, '150.25', 'BUY LIMIT ORDER', 1, %d)",
+                     serverId[0], DateTimeToFileDate(EncodeDateTime(2026, 12, 7, 8, 0, 0, 0)), mt4Ticket));
+    const std::int32_t closed = nowUnix - 20;
+    std::ofstream(feed, std::ios::binary | std::ios::app)
+        << mt4Ticket << "," << closed << ",USDJPY,3,2,150.25,50,150.75,30,149.95,150.6,3.5,closed\n";
+    LocalSql("update automated_strategy_tbl set datafeed_last_refresh=-1");
+    MainForm->ProcessAutomatedStrategies();
+    const std::string closedIds =
+        CFormat("|%d|%d|%d|", DateTimeToFileDate(UnixTimeToDateTime(mt4Ticket)), mt4Ticket, closed);
+    // A completed ticket keeps its entry date on the server and gets the
+    // exit, in the pair's places.
+    EXPECT_EQ(serverRows(),
+              std::vector<std::string>{"1|3|BUY LIMIT ORDER|150.25|150.75|150.75|150.75|149.95|1|1" + closedIds +
+                                       "2026-12-07 09:04:20|2026-12-07 09:04:40|2026-12-07 09:05:00|2026-12-07 "
+                                       "09:04:40|150.60"});
+
+    // A live update writes the entry date found locally.
+    const std::int32_t updated = nowUnix - 10;
+    std::ofstream(feed, std::ios::binary | std::ios::app)
+        << mt4Ticket << "," << updated << ",USDJPY,4,2,150.25,50,150.75,30,149.95,150.7,4.5,moved\n";
+    LocalSql("update automated_strategy_tbl set datafeed_last_refresh=-1");
+    MainForm->ProcessAutomatedStrategies();
+    const std::vector<std::string> after = serverRows();
+    ASSERT_EQ(after.size(), 1U);
+    EXPECT_NE(after[0].find(CFormat("|%d|2026-12-07 08:00:00|2026-12-07 09:04:50|", updated)), std::string::npos)
+        << after[0];
+}
