@@ -95,15 +95,25 @@ TEST_F(LogTabTest, TheFiltersMakeTheStatementPieceByPiece)
         std::vector<std::string> listed;
     };
     const TCase cases[] = {
-        {0, true, "select * from log_tbl where log_id != -1  ORDER BY log_id",
+        {0,
+         true,
+         "select * from log_tbl where log_id != -1  ORDER BY log_id",
          {"entry 1/0", "entry 2/0", "entry 3/0", "entry 4/0", "entry 1/1", "entry 2/1", "entry 3/1", "entry 4/1"}},
-        {4, false, "select * from log_tbl where log_id != -1  AND event_type=4 AND verbose = 0  ORDER BY log_id",
+        {4,
+         false,
+         "select * from log_tbl where log_id != -1  AND event_type=4 AND verbose = 0  ORDER BY log_id",
          {"entry 4/0"}},
-        {1, true, "select * from log_tbl where log_id != -1  AND event_type=1 ORDER BY log_id",
+        {1,
+         true,
+         "select * from log_tbl where log_id != -1  AND event_type=1 ORDER BY log_id",
          {"entry 1/0", "entry 1/1"}},
-        {0, false, "select * from log_tbl where log_id != -1  AND verbose = 0  ORDER BY log_id",
+        {0,
+         false,
+         "select * from log_tbl where log_id != -1  AND verbose = 0  ORDER BY log_id",
          {"entry 1/0", "entry 2/0", "entry 3/0", "entry 4/0"}},
-        {3, false, "select * from log_tbl where log_id != -1  AND event_type=3 AND verbose = 0  ORDER BY log_id",
+        {3,
+         false,
+         "select * from log_tbl where log_id != -1  AND event_type=3 AND verbose = 0  ORDER BY log_id",
          {"entry 3/0"}},
     };
     for (const TCase& c : cases) {
@@ -151,8 +161,8 @@ TEST_F(LogTabTest, CalculatedColumnsNameTheTypeAndCopyTheDescription)
         int type;
         const char* name;
     };
-    const TCase cases[] = {{0, "-- UNKNOWN --"}, {1, "Trade"},   {2, "Information"},
-                           {3, "Warning"},       {4, "ERROR"},   {7, "-- UNKNOWN --"}};
+    const TCase cases[] = {{0, "-- UNKNOWN --"}, {1, "Trade"}, {2, "Information"},
+                           {3, "Warning"},       {4, "ERROR"}, {7, "-- UNKNOWN --"}};
     std::vector<std::string> expected;
     for (const TCase& c : cases) {
         const std::string text = "type " + std::to_string(c.type) + " said \"so\"";
@@ -195,9 +205,8 @@ TEST_F(LogTabTest, TheViewerNamesTheTypeAndShowsTheEntry)
         int type;
         const char* shown;
     };
-    const TCase cases[] = {{0, "Undefined"},           {1, "Trade Message"},
-                           {2, "Information Message"}, {3, "Warning Message"},
-                           {4, "Error Message"},       {7, "left as it was"}};
+    const TCase cases[] = {{0, "Undefined"},       {1, "Trade Message"}, {2, "Information Message"},
+                           {3, "Warning Message"}, {4, "Error Message"}, {7, "left as it was"}};
     const std::string stamp = std::string(DateTimeToStr(Now()));
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.type);
@@ -205,8 +214,9 @@ TEST_F(LogTabTest, TheViewerNamesTheTypeAndShowsTheEntry)
         ViewLogForm->typeEdit->SetText("left as it was");
         LogEvent(c.type, "TMainForm::Somewhere", "42", "what happened", 1);
         ViewLogForm->ShowLogRecord(LastLogId());
-        EXPECT_EQ(viewed, (std::vector<std::string>{std::string(c.shown) + "|TMainForm::Somewhere(42)|what "
-                                                                           "happened|" +
+        EXPECT_EQ(viewed, (std::vector<std::string>{std::string(c.shown) +
+                                                    "|TMainForm::Somewhere(42)|what "
+                                                    "happened|" +
                                                     stamp}));
         EXPECT_EQ(ViewLogForm->ModalResult(), mrOk);
     }
