@@ -1,7 +1,8 @@
 // The main window: construction, access rights, the first showing (login)
 // and the command host; members online and strategies; the refresh cycle
 // and exit; the chat room and its view; the tabs' selectors; tray, status
-// bar and menu commands; the ticket list pages.
+// bar and menu commands; the ticket list pages; the automated strategies;
+// the log tab.
 #include "app/MainFormSrc.h"
 
 #include "app/DataFeed.h"
@@ -29,10 +30,16 @@
 #include "forms/StrategyAdminForm.h"
 #include "forms/SystemSettingsForm.h"
 #include "forms/VersionManagerForm.h"
+#include "forms/ViewLogForm.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Reader.h"
+#include "platform/db/BlobField.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/DateTimeField.h"
 #include "platform/db/Field.h"
+#include "platform/db/NumericField.h"
 #include "platform/db/Params.h"
+#include "platform/db/StringField.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -249,6 +256,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     deletedQuery = NewLocalQuery(this, "deletedQuery");
     automatedQuery = NewLocalQuery(this, "automatedQuery");
     logQuery = NewLocalQuery(this, "logQuery");
+    SetUpLogTab();
 
     // The program folder is written through the global, which already
     // holds this window.
@@ -270,6 +278,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 TMainForm::~TMainForm()
 {
     TlocalDM::RestructureDatabaseCheck = nullptr;
+    if (localDM != nullptr && localDM->MainLogQuery == logQuery)
+        localDM->MainLogQuery = nullptr;
     TSystemSettingsForm::ShowTradingStatus = nullptr;
     if (serverDM != nullptr && serverDM->Host == this)
         serverDM->Host = nullptr;
@@ -326,6 +336,12 @@ void TMainForm::Publish(TPublisher<TMainForm>& p)
     p.Method<&TMainForm::StatusBarDrawPanel>("StatusBarDrawPanel");
     p.Method<&TMainForm::DeleteAllLocalTickets1Click>("DeleteAllLocalTickets1Click");
     p.Method<&TMainForm::CppWebBrowser1ProgressChange>("CppWebBrowser1ProgressChange");
+    p.Method<&TMainForm::logTBClick>("logTBClick");
+    p.Method<&TMainForm::eventCBChange>("eventCBChange");
+    p.Method<&TMainForm::logDurationCBChange>("logDurationCBChange");
+    p.Method<&TMainForm::verboseCBClick>("verboseCBClick");
+    p.Method<&TMainForm::resetLogButtonClick>("resetLogButtonClick");
+    p.Method<&TMainForm::suiDBGrid1DblClick>("suiDBGrid1DblClick");
 }
 
 void TMainForm::ConfigureAccessRights(int type)
@@ -455,7 +471,8 @@ void TMainForm::Initialise()
         strategies->Close();
     }
     AutomatedStrategy->SetEnabled(true);
-    logQuery->SQL()->SetText("select * from log_tbl");
+    // Every new event log entry refreshes the open list from now on.
+    localDM->MainLogQuery = logQuery;
     logQuery->Open();
     windowShown = true;
     StatusForm->AddLine("Configuration completed.");
@@ -2419,10 +2436,8 @@ void TMainForm::ProcessAutomatedStrategies()
         }
     if (processed) {
         LogDebug(kEventError, "Refresh Tickets");
-        WriteCompletedPage();
-        WriteDeletedPage();
-        WriteLivePage();
-        WritePendingPage();
+        for (const char* page : {"completed", "cancelled", "live", "pending"})
+            Rebuild(page);
     }
     LogDebug(kEventError, "Processing Complete");
 }
@@ -2620,4 +2635,115 @@ void TMainForm::UpdateAutomatedTicket(int strategyId, const AnsiString& name, co
                                       PriceText(record.entry_price), PriceText(record.current_price), target, target,
                                       target, PriceText(record.stop_loss_price), 1, record.ticket_id,
                                       record.mt4_ticket_id, record.mt4_bar_id, delay.live);
+}
+
+// --- Log tab ---------------------------------------------------------------------------------
+namespace {
+
+// The tab's name of an event type.
+const char* LogTypeName(int type)
+{
+    switch (type) {
+    case kEventTrade: return "Trade";
+    case kEventInformation: return "Information";
+    case kEventWarning: return "Warning";
+    case kEventError: return "ERROR";
+    default: return "-- UNKNOWN --";
+    }
+}
+
+template <class T>
+T* AddLogField(TDataSet* dataSet, const char* name, int size = 0, TFieldKind kind = fkData)
+{
+    auto* field = New<T>(dataSet->Owner());
+    field->SetFieldName(name);
+    if (size > 0)
+        field->SetSize(size);
+    field->SetFieldKind(kind);
+    field->SetDataSet(dataSet);
+    return field;
+}
+
+}  // namespace
+
+void TMainForm::SetUpLogTab()
+{
+    logFilterPanel = FormComponent<TPanel>(this, "logFilterPanel", "MainFormSrc");
+    eventCB = FormComponent<TsuiComboBox>(this, "eventCB", "MainFormSrc");
+    logDurationCB = FormComponent<TsuiComboBox>(this, "logDurationCB", "MainFormSrc");
+    verboseCB = FormComponent<TsuiCheckBox>(this, "verboseCB", "MainFormSrc");
+    resetLogButton = FormComponent<TsuiButton>(this, "resetLogButton", "MainFormSrc");
+    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", "MainFormSrc");
+    // The list's columns, in the grid's order; the table's verbose flag is
+    // not among them.
+    AddLogField<TIntegerField>(logQuery, "log_id");
+    AddLogField<TIntegerField>(logQuery, "event_type");
+    AddLogField<TMemoField>(logQuery, "description", 200);
+    AddLogField<TDateTimeField>(logQuery, "creation_date");
+    AddLogField<TStringField>(logQuery, "calc_type", 64, fkCalculated);
+    AddLogField<TStringField>(logQuery, "calc_description", 5000, fkCalculated);
+    AddLogField<TStringField>(logQuery, "location", 255);
+    logQuery->OnCalcFields = TDataSetNotifyEvent::Bind<&TMainForm::logQueryCalcFields>(this);
+    logQuery->SQL()->SetText("select * from log_tbl order by log_id");
+    logDataSource = New<TDataSource>(this);
+    logDataSource->SetName("logDataSource");
+    logDataSource->SetDataSet(logQuery);
+    suiDBGrid1->SetDataSource(logDataSource);
+}
+
+void TMainForm::logQueryCalcFields(TDataSet* dataSet)
+{
+    dataSet->FieldByName("calc_type")->SetAsString(LogTypeName(dataSet->FieldByName("event_type")->AsInteger()));
+    dataSet->FieldByName("calc_description")->SetAsString(dataSet->FieldByName("description")->AsString());
+}
+
+void TMainForm::RefreshLog()
+{
+    AnsiString text = "select * from log_tbl where log_id != -1 ";
+    if (eventCB->ItemIndex() != 0)
+        text += " AND event_type=" + IntToStr(eventCB->ItemIndex());
+    if (!verboseCB->Checked())
+        text += " AND verbose = 0 ";
+    text += " ORDER BY log_id";
+    if (localDM != nullptr)
+        localDM->MainLogQuery = logQuery;
+    logQuery->Close();
+    logQuery->SQL()->SetText(text);
+    logQuery->Open();
+}
+
+void TMainForm::logTBClick(TObject*)
+{
+    RefreshLog();
+}
+
+void TMainForm::eventCBChange(TObject*)
+{
+    RefreshLog();
+}
+
+void TMainForm::logDurationCBChange(TObject*)
+{
+    RefreshLog();
+}
+
+void TMainForm::verboseCBClick(TObject*)
+{
+    RefreshLog();
+}
+
+void TMainForm::resetLogButtonClick(TObject*)
+{
+    logQuery->Close();
+    logQuery->SQL()->SetText("delete from log_tbl");
+    logQuery->ExecSQL();
+    RefreshLog();
+}
+
+void TMainForm::suiDBGrid1DblClick(TObject*)
+{
+    // With no current row there is nothing to find: the viewer says so.
+    const std::int64_t id =
+        logQuery->Active() && !logQuery->IsEmpty() ? logQuery->FieldByName("log_id")->AsLargeInt() : -1;
+    ViewLogForm->ShowLogRecord(id);
 }

@@ -604,6 +604,111 @@ object MainForm: TMainForm
         PageIndex = 7
         PageControl = PagesControl
         ParentFont = False
+        OnShow = logTBClick
+        object logFilterPanel: TPanel
+          Left = 0
+          Top = 0
+          Width = 1292
+          Height = 40
+          Align = alTop
+          BevelOuter = bvNone
+          Caption = ''
+          TabOrder = 0
+          object eventLabel: TLabel
+            Left = 8
+            Top = 12
+            Width = 60
+            Height = 13
+            Caption = 'Event Type'
+            Transparent = True
+          end
+          object eventCB: TsuiComboBox
+            Left = 76
+            Top = 8
+            Width = 150
+            Height = 21
+            Style = csDropDownList
+            TabOrder = 0
+            Items.Strings = (
+              'All Events'
+              'Trades'
+              'Information'
+              'Warnings'
+              'Errors')
+            ItemIndex = 0
+            OnChange = eventCBChange
+            UIStyle = FromThemeFile
+            FileTheme = suiFileTheme1
+          end
+          object durationLabel: TLabel
+            Left = 244
+            Top = 12
+            Width = 50
+            Height = 13
+            Caption = 'Duration'
+            Transparent = True
+          end
+          object logDurationCB: TsuiComboBox
+            Left = 300
+            Top = 8
+            Width = 120
+            Height = 21
+            Style = csDropDownList
+            TabOrder = 1
+            Items.Strings = (
+              '1 day'
+              '7 days'
+              '14 days'
+              '1 month'
+              '2 months'
+              '3 months'
+              '6 months'
+              '9 months'
+              '12 months')
+            ItemIndex = 1
+            OnChange = logDurationCBChange
+            UIStyle = FromThemeFile
+            FileTheme = suiFileTheme1
+          end
+          object verboseCB: TsuiCheckBox
+            Left = 440
+            Top = 10
+            Width = 120
+            Height = 17
+            Caption = 'Verbose Mode'
+            Checked = True
+            AutoSize = False
+            TabOrder = 2
+            Transparent = True
+            OnClick = verboseCBClick
+            UIStyle = FromThemeFile
+            FileTheme = suiFileTheme1
+          end
+          object resetLogButton: TsuiButton
+            Left = 580
+            Top = 6
+            Width = 100
+            Height = 27
+            Caption = 'Clear Log'
+            TabOrder = 3
+            OnClick = resetLogButtonClick
+            UIStyle = FromThemeFile
+            FileTheme = suiFileTheme1
+          end
+        end
+        object suiDBGrid1: TsuiDBGrid
+          Left = 0
+          Top = 40
+          Width = 1292
+          Height = 697
+          Align = alClient
+          Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit]
+          ReadOnly = True
+          TabOrder = 1
+          OnDblClick = suiDBGrid1DblClick
+          UIStyle = FromThemeFile
+          FileTheme = suiFileTheme1
+        end
       end
     end
     object StatusBar: TsuiStatusBar

@@ -21,6 +21,8 @@
 
 struct DataFeedRecord;
 class TButton;
+class TDataSet;
+class TDataSource;
 class TCppWebBrowser;
 class TImage;
 class TImageList;
@@ -34,6 +36,7 @@ class TStatusPanel;
 class TTimer;
 class TTrayIcon;
 class TsuiButton;
+class TsuiCheckBox;
 class TsuiComboBox;
 class TsuiDBGrid;
 class TsuiFileTheme;
@@ -418,6 +421,34 @@ class TMainForm : public TForm, public ICommandHost {
     // "cancelled", "completed", "performance", "equity", "drawdown",
     // "results") before it runs.
     std::function<void(const char* what)> RebuildHook;
+
+    // --- Log tab ---
+    // The log list's query gets its fields (the table's, and the two
+    // calculated texts) and the grid its data source; at construction.
+    void SetUpLogTab();
+    // calc_type: the event type's name ("-- UNKNOWN --" for any type but
+    // 1..4); calc_description: the description as plain text.
+    void logQueryCalcFields(TDataSet* dataSet);
+    // The list again from the filters: the event type (index 1..4 is the
+    // type) and, unless "Verbose Mode" is checked, only entries not marked
+    // verbose; in log_id order. The duration box does not limit it.
+    void RefreshLog();
+    void logTBClick(TObject* sender);
+    void eventCBChange(TObject* sender);
+    void logDurationCBChange(TObject* sender);
+    void verboseCBClick(TObject* sender);
+    // "Clear Log": every entry goes at once, without asking.
+    void resetLogButtonClick(TObject* sender);
+    // The viewer on the grid's current row.
+    void suiDBGrid1DblClick(TObject* sender);
+
+    TPanel* logFilterPanel = nullptr;
+    TsuiComboBox* eventCB = nullptr;
+    TsuiComboBox* logDurationCB = nullptr;
+    TsuiCheckBox* verboseCB = nullptr;
+    TsuiButton* resetLogButton = nullptr;
+    TsuiDBGrid* suiDBGrid1 = nullptr;
+    TDataSource* logDataSource = nullptr;
 
 private:
     bool handlersRegistered_ = false;
