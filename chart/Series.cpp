@@ -2262,6 +2262,7 @@ void PublishLineSettings(TPublisher<T>& p)
 TLineSeries::TLineSeries(TComponent* owner) : TCustomSeries(owner)
 {
     SetDrawLine(true);
+    SetSingleFunctionPoint(false);
     Pointer()->SetVisible(false);
 }
 
@@ -2370,6 +2371,7 @@ void TPointSeries::SetTransparency(TTeeTransparency value)
 TAreaSeries::TAreaSeries(TComponent* owner) : TCustomSeries(owner)
 {
     SetDrawArea(true);
+    SetSingleFunctionPoint(false);
     Pointer()->SetVisible(false);
 }
 
@@ -2513,6 +2515,7 @@ TFastLineSeries::TFastLineSeries(TComponent* owner) : TCustomLineSeries(owner)
 {
     SetTreatNulls(tnIgnore);
     SetKeepPointPastRange(true);
+    SetSingleFunctionPoint(false);
 }
 
 void TFastLineSeries::Publish(TPublisher<TFastLineSeries>& p)
@@ -3878,6 +3881,12 @@ void TPieSeries::SwapValueIndex(int a, int b)
     inherited::SwapValueIndex(a, b);
     explodedSlice_.Exchange(a, b);
     sliceHeight_.Exchange(a, b);
+}
+
+void TPieSeries::WriteData(TStream& stream)
+{
+    RemoveOtherSlice();
+    inherited::WriteData(stream);
 }
 
 void TPieSeries::CheckOrder()

@@ -892,6 +892,8 @@ class TPieSeries : public TCircledSeries {
     void CheckOrder() override;
     [[nodiscard]] int NumSampleValues() const override { return 8; }
     void SwapValueIndex(int a, int b) override;
+    // The grouped slice is made per frame: the stream leaves it out.
+    void WriteData(TStream& stream) override;
 
 private:
     static void Publish(TPublisher<TPieSeries>& p);

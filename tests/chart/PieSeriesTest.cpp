@@ -10,6 +10,9 @@
 #include "chart/Series.h"
 #include "chart/engine/Callout.h"
 #include "chart/engine/SeriesMarks.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/Writer.h"
+#include "platform/rtl/Stream.h"
 #include "tests/chart/SeriesTestChart.h"
 
 namespace {
@@ -410,6 +413,40 @@ TEST(PieSeries, PaintersOrderIn3D)
     const TPoint inside =
         chart.Canvas()->Calculate3DPosition((x + pie.CircleXCenter()) / 2, (y + pie.CircleYCenter()) / 2, pie.EndZ());
     EXPECT_EQ(pie.Clicked(inside.x, inside.y), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PieSeries, TheStreamHoldsNoOtherSlice)
+{
+    TSeriesTestChart chart;
+    TPieSeries pie(nullptr);
+    pie.SetName("pie");
+    pie.SetParentChart(&chart);
+    for (double v : {50.0, 45.0, 3.0, 2.0}) {
+        pie.Add(v);
+    }
+    pie.OtherSlice()->SetStyle(poBelowPercent);
+    pie.OtherSlice()->SetValue(10);
+    chart.DrawFrame();
+    ASSERT_EQ(pie.Count(), 5);
+    pie.SetForceDataStore(true);
+    TStringStream binary;
+    WriteComponentToStream(binary, &pie);
+    TPieSeries copy(nullptr);
+    TStringStream in(binary.DataString());
+    ReadComponentFromStream(in, &copy);
+    EXPECT_EQ(copy.Count(), 4);
+    EXPECT_EQ(copy.PieValues()->Locate(5), -1);
+    EXPECT_EQ(copy.PieValues()->Total(), 100);
+    EXPECT_EQ(copy.XValues()->Locate(2147483647.0), -1);
+
+    // The next frame groups the small values again, once.
+    chart.DrawFrame();
+    EXPECT_EQ(pie.Count(), 5);
+    EXPECT_EQ(pie.PieValues()->Locate(5), 4);
 }
 
 }  // namespace
