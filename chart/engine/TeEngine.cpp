@@ -6630,6 +6630,11 @@ void TChartSeries::PrepareForGallery(bool enabled)
     }
 }
 
+void TChartSeries::CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel*) const
+{
+    addSubChart(TeeMsg_Normal);
+}
+
 // ===== 9. Unit-level series routines =========================================
 
 bool HasNoMandatoryValues(TChartSeries* series)
