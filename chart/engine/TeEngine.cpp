@@ -5259,6 +5259,7 @@ AnsiString TChartSeries::GetMarkText(int index)
 
 void TChartSeries::DrawMarks()
 {
+    marks_->ForgetPlacedMarks();
     TSeriesMarkPosition position;
     const int every = marks_->Every();
     for (int t = FirstValueIndex(); t >= 0 && t <= LastValueIndex(); ++t) {
