@@ -7,9 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "tests/chart/PerformanceChartsFile.h"
 
 namespace {
 
@@ -51,31 +50,6 @@ AnsiString DateLabel(int day)
     return text;
 }
 
-// The property lines and children of chart `name` in the test form file.
-std::string ChartText(const std::string& name)
-{
-    std::ifstream file(MG_PERFORMANCE_CHARTS);
-    std::string line;
-    std::ostringstream body;
-    bool inside = false;
-    while (std::getline(file, line)) {
-        if (line.rfind("object ", 0) == 0) {
-            inside = line.rfind("object " + name + ":", 0) == 0;
-            if (inside) {
-                body << "object Chart1: TChart\n";
-            }
-        } else if (line == "end") {
-            if (inside) {
-                body << "end\n";
-            }
-            inside = false;
-        } else if (inside) {
-            body << line << '\n';
-        }
-    }
-    return body.str();
-}
-
 class TUnits {
 public:
     TUnits()
@@ -103,7 +77,7 @@ public:
     }
     void Read(const std::string& name)
     {
-        TStringStream text(ChartText(name));
+        TStringStream text("object Chart1: TChart\n" + PerformanceChartText(MG_PERFORMANCE_CHARTS, name) + "end\n");
         TMemoryStream binary;
         ObjectTextToBinary(text, binary);
         TStringStream in(

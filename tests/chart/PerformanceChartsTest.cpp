@@ -5,8 +5,6 @@
 // as test artefacts.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "chart/Chart.h"
@@ -14,29 +12,11 @@
 #include "chart/TeeTools.h"
 #include "platform/gdi/PngFile.h"
 #include "tests/chart/ChartTest.h"
+#include "tests/chart/PerformanceChartsFile.h"
 
 namespace {
 
 constexpr TColor Blue = 0xFF0000;
-
-// The property lines and children of chart `name` in the test form file.
-std::string ChartText(const std::string& name)
-{
-    std::ifstream file(MG_PERFORMANCE_CHARTS);
-    std::string line;
-    std::ostringstream body;
-    bool inside = false;
-    while (std::getline(file, line)) {
-        if (line.rfind("object ", 0) == 0) {
-            inside = line.rfind("object " + name + ":", 0) == 0;
-        } else if (line == "end") {
-            inside = false;
-        } else if (inside) {
-            body << line << '\n';
-        }
-    }
-    return body.str();
-}
 
 struct TPerformanceChart {
     const char* chart;
@@ -63,7 +43,7 @@ TEST_P(PerformanceCharts, FilledThroughClearAndAddShowBlue)
 {
     const TPerformanceChart& c = GetParam();
     TChart chart(nullptr);
-    const std::string text = ChartText(c.chart);
+    const std::string text = PerformanceChartText(MG_PERFORMANCE_CHARTS, c.chart);
     ASSERT_FALSE(text.empty()) << MG_PERFORMANCE_CHARTS;
     ReadChartText(chart, text);
     ASSERT_EQ(chart.SeriesCount(), 1);

@@ -169,10 +169,10 @@ TEST(PieSeries, Defaults)
     EXPECT_EQ(copy.DonutPercent(), 0) << "the hole is not copied";
 }
 
-TEST(PieSeries, AnglesAndGrouping)
+// Values 50, 45, 3 and 2 grouped below 10 percent and drawn once: the last
+// two are members of an added "other" point of 5.
+void GroupSmallSlices(TSeriesTestChart& chart, TPieSeries& pie)
 {
-    TSeriesTestChart chart;
-    TPieSeries pie(nullptr);
     pie.SetParentChart(&chart);
     for (double v : {50.0, 45.0, 3.0, 2.0}) {
         pie.Add(v);
@@ -180,6 +180,13 @@ TEST(PieSeries, AnglesAndGrouping)
     pie.OtherSlice()->SetStyle(poBelowPercent);
     pie.OtherSlice()->SetValue(10);
     chart.DrawFrame();
+}
+
+TEST(PieSeries, AnglesAndGrouping)
+{
+    TSeriesTestChart chart;
+    TPieSeries pie(nullptr);
+    GroupSmallSlices(chart, pie);
     ASSERT_EQ(pie.Count(), 5);
     EXPECT_EQ(pie.XValues()->Value(2), -1.0);
     EXPECT_EQ(pie.XValues()->Value(3), -1.0);
@@ -424,13 +431,7 @@ TEST(PieSeries, TheStreamHoldsNoOtherSlice)
     TSeriesTestChart chart;
     TPieSeries pie(nullptr);
     pie.SetName("pie");
-    pie.SetParentChart(&chart);
-    for (double v : {50.0, 45.0, 3.0, 2.0}) {
-        pie.Add(v);
-    }
-    pie.OtherSlice()->SetStyle(poBelowPercent);
-    pie.OtherSlice()->SetValue(10);
-    chart.DrawFrame();
+    GroupSmallSlices(chart, pie);
     ASSERT_EQ(pie.Count(), 5);
     pie.SetForceDataStore(true);
     TStringStream binary;
