@@ -26,11 +26,11 @@ using TNames = std::vector<std::string>;
 
 TEST(SeriesGallery, EachKindListsItsVariantsAfterNormal)
 {
-    const TNames bar{"Normal", "Colors", "Pyramid", "Ellipse", "Inv. Pyramid", "Gradient", "Stack",
-                     "Stack 100%", "Self Stacked", "Sides", "Side All"};
+    const TNames bar{"Normal", "Colors",     "Pyramid",      "Ellipse", "Inv. Pyramid", "Gradient",
+                     "Stack",  "Stack 100%", "Self Stacked", "Sides",   "Side All"};
     const TNames line{"Normal", "Stairs", "Points", "Height", "Hollow", "Colors", "Marks", "No Border", "Outline"};
-    const TNames area{"Normal", "Stairs", "Marks", "Colors", "Hollow", "No Lines", "Stack", "Stack 100%", "Points",
-                      "Gradient"};
+    const TNames area{"Normal",   "Stairs", "Marks",      "Colors", "Hollow",
+                      "No Lines", "Stack",  "Stack 100%", "Points", "Gradient"};
     struct TCase {
         std::unique_ptr<TChartSeries> series;
         TNames names;
@@ -116,9 +116,9 @@ TEST(SeriesGallery, PointVariants)
         TSeriesPointerStyle style;
         int size;
     };
-    for (const TCase& c : {TCase{7, psTriangle, 4}, TCase{8, psStar, 4}, TCase{9, psCircle, 8},
-                           TCase{10, psDownTriangle, 4}, TCase{11, psCross, 4}, TCase{12, psDiamond, 4},
-                           TCase{13, psHexagon, 4}, TCase{14, psRectangle, 4}}) {
+    for (const TCase& c :
+         {TCase{7, psTriangle, 4}, TCase{8, psStar, 4}, TCase{9, psCircle, 8}, TCase{10, psDownTriangle, 4},
+          TCase{11, psCross, 4}, TCase{12, psDiamond, 4}, TCase{13, psHexagon, 4}, TCase{14, psRectangle, 4}}) {
         SCOPED_TRACE(c.index);
         TPointSeries s(nullptr);
         s.SetSubGallery(c.index);
@@ -221,8 +221,8 @@ TEST(SeriesGallery, BarStackingAddsASecondSeriesOnce)
         int index;
         TMultiBar multiBar;
     };
-    for (const TCase& c : {TCase{6, mbStacked}, TCase{7, mbStacked100}, TCase{8, mbSelfStack}, TCase{9, mbSide},
-                           TCase{10, mbSideAll}}) {
+    for (const TCase& c :
+         {TCase{6, mbStacked}, TCase{7, mbStacked100}, TCase{8, mbSelfStack}, TCase{9, mbSide}, TCase{10, mbSideAll}}) {
         SCOPED_TRACE(c.index);
         TSeriesTestChart chart;
         TComponent form(nullptr);
@@ -256,8 +256,8 @@ TEST(SeriesGallery, BarsWithoutStackingShiftTheSideVariants)
         [[nodiscard]] bool SubGalleryStack() const override { return false; }
     };
     TUnstackedBarSeries s(nullptr);
-    EXPECT_EQ(SubGallery(s), (TNames{"Normal", "Colors", "Pyramid", "Ellipse", "Inv. Pyramid", "Gradient", "Sides",
-                                     "Side All"}));
+    EXPECT_EQ(SubGallery(s),
+              (TNames{"Normal", "Colors", "Pyramid", "Ellipse", "Inv. Pyramid", "Gradient", "Sides", "Side All"}));
     s.SetSubGallery(6);
     EXPECT_EQ(s.MultiBar(), mbSide);
     s.SetSubGallery(7);
@@ -273,8 +273,8 @@ TEST(SeriesGallery, PreparedForTheGallery)
     TBarSeries bar(nullptr);
     TAreaSeries area(nullptr);
     TPointSeries point(nullptr);
-    for (TChartSeries* s : {static_cast<TChartSeries*>(&bar), static_cast<TChartSeries*>(&area),
-                            static_cast<TChartSeries*>(&point)}) {
+    for (TChartSeries* s :
+         {static_cast<TChartSeries*>(&bar), static_cast<TChartSeries*>(&area), static_cast<TChartSeries*>(&point)}) {
         s->SetParentChart(&chart);
         s->PrepareForGallery(true);
         EXPECT_EQ(s->Count(), 4) << s->ClassName();
