@@ -14,6 +14,7 @@
 #include "chart/Chart.h"
 #include "chart/Series.h"
 #include "chart/TeeTools.h"
+#include "chart/engine/SeriesMarks.h"
 #include "platform/classes/Reader.h"
 #include "platform/classes/TextForm.h"
 #include "platform/gdi/Gdi.h"
@@ -110,10 +111,13 @@ void Frames(benchmark::State& state, TBenchChart& chart, int points)
     state.SetItemsProcessed(state.iterations() * points);
 }
 
-void PerformanceChart(benchmark::State& state, const char* name, double sign)
+void PerformanceChart(benchmark::State& state, const char* name, double sign, bool marks = true)
 {
     TBenchChart chart;
     chart.Read(name);
+    if (!marks) {
+        chart.chart.Series(0)->Marks()->SetVisible(false);
+    }
     std::vector<double> values = Walk(10000);
     for (double& v : values) {
         v *= sign;
@@ -164,6 +168,12 @@ void BM_TradingResultsFrame(benchmark::State& state)
 {
     PerformanceChart(state, "Chart1", 1);
 }
+// The same without the 10 000 marks the program's bars show: what the bars,
+// walls, axes and legend cost alone.
+void BM_TradingResultsFrameWithoutMarks(benchmark::State& state)
+{
+    PerformanceChart(state, "Chart1", 1, false);
+}
 void BM_MaximumDrawdownFrame(benchmark::State& state)
 {
     PerformanceChart(state, "Chart3", -1);
@@ -180,6 +190,7 @@ void BM_PerformanceRawPolyline(benchmark::State& state)
 BENCHMARK(BM_FastLineFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineRawPolyline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TradingResultsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TradingResultsFrameWithoutMarks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaximumDrawdownFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EquityCurveFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PerformanceRawPolyline)->Unit(benchmark::kMillisecond);
