@@ -176,10 +176,9 @@ TEST_F(PerformanceChartsTest, MonthlyWindowsEndOnTheirLastDayAndReachThisMonth)
     Live(FileDate(2026, 3, 31, 12, 0, 0), 7);
     Choose(MainForm->resultsPeriodCB, "Monthly Results");
     MainForm->DrawResultsChart();
-    EXPECT_EQ(Points(MainForm->resultSeries), (std::vector<TChartPoint>{{Day(2026, 1, 1), 30},
-                                                                         {Day(2026, 2, 1), 35},
-                                                                         {Day(2026, 3, 1), 7},
-                                                                         {Day(2026, 4, 1), 0}}));
+    EXPECT_EQ(Points(MainForm->resultSeries),
+              (std::vector<TChartPoint>{
+                  {Day(2026, 1, 1), 30}, {Day(2026, 2, 1), 35}, {Day(2026, 3, 1), 7}, {Day(2026, 4, 1), 0}}));
 }
 
 TEST_F(PerformanceChartsTest, WeeklyWindowsRunMondayToSundayAndKeepLaterZeroBars)
@@ -192,10 +191,10 @@ TEST_F(PerformanceChartsTest, WeeklyWindowsRunMondayToSundayAndKeepLaterZeroBars
     MainForm->resultsPeriodCB->SetItemIndex(0);
     MainForm->DrawResultsChart();
     EXPECT_EQ(Points(MainForm->resultSeries), (std::vector<TChartPoint>{{Day(2026, 3, 9), 12},
-                                                                         {Day(2026, 3, 16), -10},
-                                                                         {Day(2026, 3, 23), 0},
-                                                                         {Day(2026, 3, 30), 0},
-                                                                         {Day(2026, 4, 6), 3}}));
+                                                                        {Day(2026, 3, 16), -10},
+                                                                        {Day(2026, 3, 23), 0},
+                                                                        {Day(2026, 3, 30), 0},
+                                                                        {Day(2026, 4, 6), 3}}));
 }
 
 TEST_F(PerformanceChartsTest, YearlyWindowsKeepAnEmptyYearBetween)
@@ -224,10 +223,9 @@ TEST_F(PerformanceChartsTest, LeadingEmptyWindowsOfAStrategyAreSkipped)
 
     Choose(MainForm->resultsStrategyCB, "Trend Rider");
     MainForm->DrawResultsChart();
-    EXPECT_EQ(Points(MainForm->resultSeries), (std::vector<TChartPoint>{{Day(2026, 1, 1), 10},
-                                                                         {Day(2026, 2, 1), 0},
-                                                                         {Day(2026, 3, 1), 0},
-                                                                         {Day(2026, 4, 1), 0}}));
+    EXPECT_EQ(Points(MainForm->resultSeries),
+              (std::vector<TChartPoint>{
+                  {Day(2026, 1, 1), 10}, {Day(2026, 2, 1), 0}, {Day(2026, 3, 1), 0}, {Day(2026, 4, 1), 0}}));
 }
 
 TEST_F(PerformanceChartsTest, TheLastDayOfAPeriodAddsTheWindowThatStartsTomorrow)
@@ -240,15 +238,11 @@ TEST_F(PerformanceChartsTest, TheLastDayOfAPeriodAddsTheWindowThatStartsTomorrow
     Live(FileDate(2025, 12, 29, 10, 0, 0), 5);  // Monday
     const Case cases[] = {
         // Sunday 4 January 2026: the week from Monday 5 January is added.
-        {EncodeDateTime(2026, 1, 4, 10, 0, 0, 0),
-         "Weekly Results",
-         {{Day(2025, 12, 29), 5}, {Day(2026, 1, 5), 0}}},
+        {EncodeDateTime(2026, 1, 4, 10, 0, 0, 0), "Weekly Results", {{Day(2025, 12, 29), 5}, {Day(2026, 1, 5), 0}}},
         // Saturday: no week of tomorrow.
         {EncodeDateTime(2026, 1, 3, 23, 59, 0, 0), "Weekly Results", {{Day(2025, 12, 29), 5}}},
         // 31 December: the month and year of tomorrow.
-        {EncodeDateTime(2025, 12, 31, 8, 0, 0, 0),
-         "Monthly Results",
-         {{Day(2025, 12, 1), 5}, {Day(2026, 1, 1), 0}}},
+        {EncodeDateTime(2025, 12, 31, 8, 0, 0, 0), "Monthly Results", {{Day(2025, 12, 1), 5}, {Day(2026, 1, 1), 0}}},
         {EncodeDateTime(2025, 12, 31, 8, 0, 0, 0), "Yearly Results", {{Day(2025, 1, 1), 5}, {Day(2026, 1, 1), 0}}},
         {EncodeDateTime(2025, 12, 30, 8, 0, 0, 0), "Monthly Results", {{Day(2025, 12, 1), 5}}},
     };
@@ -271,10 +265,9 @@ TEST_F(PerformanceChartsTest, DrawdownBarsAreTheLossesOfEachPeriod)
     Live(FileDate(2026, 4, 2), -30);
     MainForm->drawdownPeriodCB->SetItemIndex(0);
     MainForm->DrawDrawdownChart();
-    EXPECT_EQ(Points(MainForm->drawdownSeries), (std::vector<TChartPoint>{{Day(2026, 1, 1), 0},
-                                                                           {Day(2026, 2, 1), 150},
-                                                                           {Day(2026, 3, 1), 0},
-                                                                           {Day(2026, 4, 1), 0}}));
+    EXPECT_EQ(Points(MainForm->drawdownSeries),
+              (std::vector<TChartPoint>{
+                  {Day(2026, 1, 1), 0}, {Day(2026, 2, 1), 150}, {Day(2026, 3, 1), 0}, {Day(2026, 4, 1), 0}}));
     Choose(MainForm->drawdownPeriodCB, "Yearly Results");
     MainForm->drawdownPeriodCBChange(nullptr);
     EXPECT_EQ(Points(MainForm->drawdownSeries), (std::vector<TChartPoint>{{Day(2026, 1, 1), 70}}));
@@ -294,10 +287,10 @@ TEST_F(PerformanceChartsTest, EquityDaysRunFromOneMinutePastMidnightToTwoSeconds
     Live(FileDate(2026, 3, 9, 0, 0, 58), 500);  // in no day either
     MainForm->DrawEquityCurve();
     EXPECT_EQ(Points(MainForm->equitySeries), (std::vector<TChartPoint>{{Day(2026, 3, 6), 100},
-                                                                         {Day(2026, 3, 7), 100},
-                                                                         {Day(2026, 3, 8), 70},
-                                                                         {Day(2026, 3, 9), 70},
-                                                                         {Day(2026, 3, 10), 70}}));
+                                                                        {Day(2026, 3, 7), 100},
+                                                                        {Day(2026, 3, 8), 70},
+                                                                        {Day(2026, 3, 9), 70},
+                                                                        {Day(2026, 3, 10), 70}}));
     // The strategy selector filters the days' tickets, not the first day.
     Ticket(2, "O'Brien's Breakout", FileDate(2026, 3, 9, 12, 0, 0), 9);
     Choose(MainForm->equityStrategyCB, "O'Brien's Breakout");
@@ -312,8 +305,8 @@ TEST_F(PerformanceChartsTest, TheTypeSelectorChoosesBetaOrLiveTicketsOfActiveStr
     Ticket(1, "Trend Rider", FileDate(2026, 4, 1), 7);
     Ticket(3, "Beta One", FileDate(2026, 4, 2), 50, "COMPLETED", 1);
     Ticket(5, "Retired Beta", FileDate(2026, 4, 3), 999, "COMPLETED", 1);  // strategy not active
-    Ticket(4, "Retired", FileDate(2026, 4, 3), 333);                         // strategy not active
-    Ticket(3, "Beta One", FileDate(2026, 4, 4), 4000, "LIVE", 1);           // not completed
+    Ticket(4, "Retired", FileDate(2026, 4, 3), 333);                       // strategy not active
+    Ticket(3, "Beta One", FileDate(2026, 4, 4), 4000, "LIVE", 1);          // not completed
     Ticket(1, "Trend Rider", FileDate(2026, 4, 4), 2000, "DELETED");
     Choose(MainForm->resultsPeriodCB, "Yearly Results");
     MainForm->DrawResultsChart();
@@ -324,19 +317,21 @@ TEST_F(PerformanceChartsTest, TheTypeSelectorChoosesBetaOrLiveTicketsOfActiveStr
     EXPECT_EQ(Points(MainForm->resultSeries), (std::vector<TChartPoint>{{Day(2026, 1, 1), 50}}));
     MainForm->equityStrategyTypeCB->SetItemIndex(1);
     MainForm->DrawEquityCurve();
-    EXPECT_EQ(Points(MainForm->equitySeries),
-              (std::vector<TChartPoint>{
-                  {Day(2026, 4, 2), 50}, {Day(2026, 4, 3), 50}, {Day(2026, 4, 4), 50}, {Day(2026, 4, 5), 50},
-                  {Day(2026, 4, 6), 50}, {Day(2026, 4, 7), 50}, {Day(2026, 4, 8), 50}, {Day(2026, 4, 9), 50},
-                  {Day(2026, 4, 10), 50}}));
+    EXPECT_EQ(Points(MainForm->equitySeries), (std::vector<TChartPoint>{{Day(2026, 4, 2), 50},
+                                                                        {Day(2026, 4, 3), 50},
+                                                                        {Day(2026, 4, 4), 50},
+                                                                        {Day(2026, 4, 5), 50},
+                                                                        {Day(2026, 4, 6), 50},
+                                                                        {Day(2026, 4, 7), 50},
+                                                                        {Day(2026, 4, 8), 50},
+                                                                        {Day(2026, 4, 9), 50},
+                                                                        {Day(2026, 4, 10), 50}}));
 }
 
 TEST_F(PerformanceChartsTest, NothingIsTouchedWhileInitialising)
 {
     Live(FileDate(2026, 4, 1), 7);
-    for (TChartSeries* series : {MainForm->resultSeries,
-                                 MainForm->drawdownSeries,
-                                 MainForm->equitySeries})
+    for (TChartSeries* series : {MainForm->resultSeries, MainForm->drawdownSeries, MainForm->equitySeries})
         series->Add(42, "kept", clRed);
     MainForm->initialising = true;
     MainForm->RefreshPerformanceChart();
@@ -345,9 +340,7 @@ TEST_F(PerformanceChartsTest, NothingIsTouchedWhileInitialising)
     MainForm->DrawEquityCurve();
     MainForm->ChartPCClick(nullptr);
     MainForm->initialising = false;
-    for (TChartSeries* series : {MainForm->resultSeries,
-                                 MainForm->drawdownSeries,
-                                 MainForm->equitySeries}) {
+    for (TChartSeries* series : {MainForm->resultSeries, MainForm->drawdownSeries, MainForm->equitySeries}) {
         ASSERT_EQ(series->Count(), 1) << series->Name();
         EXPECT_EQ(series->GetXLabel(0), "kept");
     }
@@ -357,9 +350,7 @@ TEST_F(PerformanceChartsTest, AnEmptyStoreClearsEveryChartSilently)
 {
     // Tickets that are not completed count for nothing.
     Ticket(1, "Trend Rider", FileDate(2026, 4, 1), 7, "LIVE");
-    for (TChartSeries* series : {MainForm->resultSeries,
-                                 MainForm->drawdownSeries,
-                                 MainForm->equitySeries})
+    for (TChartSeries* series : {MainForm->resultSeries, MainForm->drawdownSeries, MainForm->equitySeries})
         series->Add(42, "old", clRed);
     MainForm->DrawResultsChart();
     MainForm->DrawDrawdownChart();
@@ -391,9 +382,7 @@ TEST_F(PerformanceChartsTest, TheRefreshDrawsTheChartOfTheActivePage)
     };
     const Case cases[] = {{2, m.equitySeries}, {0, m.resultSeries}, {1, m.drawdownSeries}};
     for (const Case& c : cases) {
-        for (TChartSeries* series : {m.resultSeries,
-                                     m.drawdownSeries,
-                                     m.equitySeries})
+        for (TChartSeries* series : {m.resultSeries, m.drawdownSeries, m.equitySeries})
             series->Clear();
         m.ChartPC->SetActivePageIndex(c.page);
         std::vector<std::string> rebuilt;
@@ -401,9 +390,7 @@ TEST_F(PerformanceChartsTest, TheRefreshDrawsTheChartOfTheActivePage)
         m.RefreshPerformanceChart();
         m.RebuildHook = nullptr;
         EXPECT_EQ(rebuilt, std::vector<std::string>{"performance"});
-        for (TChartSeries* series : {m.resultSeries,
-                                     m.drawdownSeries,
-                                     m.equitySeries})
+        for (TChartSeries* series : {m.resultSeries, m.drawdownSeries, m.equitySeries})
             EXPECT_EQ(series->Count() > 0, series == c.drawn) << c.page << " " << series->Name();
     }
 }
@@ -442,7 +429,6 @@ TEST_F(PerformanceChartsTest, TheChartsAreTheFormFilesOwn)
     EXPECT_EQ(m.resultsPeriodCB->Text(), "Weekly Results");
     EXPECT_EQ(m.drawdownPeriodCB->Text(), "Monthly Results");
 }
-
 
 // --- The Performance tab, drawn -----------------------------------------------------------------------
 
@@ -516,7 +502,8 @@ TEST_F(PerformanceChartsTest, ThePerformanceTabDrawsTheThreeChartsFromCompletedT
     ASSERT_EQ(m.PagesControl->ActivePage(), m.performanceTB);
     ASSERT_EQ(m.ChartPC->ActivePage()->Caption(), "Equity Curve");
     EXPECT_GT(m.equitySeries->Count(), 0);
-    EXPECT_GT(BluePixels(&m, m.Chart2, "performance_tab_equity_curve.png"), m.Chart2->Width() * m.Chart2->Height() / 10);
+    EXPECT_GT(BluePixels(&m, m.Chart2, "performance_tab_equity_curve.png"),
+              m.Chart2->Width() * m.Chart2->Height() / 10);
 
     ClickTab(m.ChartPC, 0);
     ASSERT_EQ(m.ChartPC->ActivePage()->Caption(), "Results");
