@@ -98,27 +98,12 @@ protected:
         MainForm->RestructureDatabaseCheck();
         LocalSql("delete from ticket_tbl");
         LocalSql("delete from strategy_tbl");
-        Strategy(1, "Trend Rider", 1, 0);
-        Strategy(2, "O'Brien's Breakout", 1, 0);
-        Strategy(3, "Beta One", 1, 1);
-        Strategy(4, "Retired", 0, 0);
-        Strategy(5, "Retired Beta", 0, 1);
+        LocalStrategy(1, "Trend Rider", 1, 0);
+        LocalStrategy(2, "O'Brien's Breakout", 1, 0);
+        LocalStrategy(3, "Beta One", 1, 1);
+        LocalStrategy(4, "Retired", 0, 0);
+        LocalStrategy(5, "Retired Beta", 0, 1);
         MainForm->FillStrategyComboBoxes();
-    }
-
-    void SetLocalNow(TDateTime local) { clock.SetUnixMillis(std::int64_t{DateTimeToUnixTime(local)} * 1000); }
-
-    static void Strategy(int id, const AnsiString& name, int status, int beta)
-    {
-        TQuery* query = MainForm->miscQuery;
-        query->Close();
-        query->SQL()->SetText("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (:id, "
-                              ":name, :status, 1, :beta)");
-        query->ParamByName("id")->SetAsInteger(id);
-        query->ParamByName("name")->SetAsString(name);
-        query->ParamByName("status")->SetAsInteger(status);
-        query->ParamByName("beta")->SetAsInteger(beta);
-        query->ExecSQL();
     }
 
     // A ticket of the strategy (its name as the ticket carries it) entered
