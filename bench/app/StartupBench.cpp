@@ -150,7 +150,7 @@ void PrepareStore(TCommandServer& server, const TCommandServerOptions& options, 
         "insert into ticket_tbl (ticket_id, currency_pair, state, trade_type, entry_price, target_price1, "
         "target_price2, target_price3, stop_loss_price, exit_price, expiry_date, creation_date, last_updated, "
         "entry_date, exit_date, strategy_id, strategy_name, target_count, external_ticket_id, beta_flag) values "
-        "(:id, 'EURUSD', :state, :type, :entry, :t1, '', '', :stop, :exit, :expiry, :created, :created, :created, "
+        "(:id, 'EURUSD', :state, :type, :entry, :t1, '', '', :stop, :exit, :expiry, :created, :updated, :entered, "
         ":exited, :sid, :sname, 1, 0, :beta)");
     const TDateTime now = Now();
     for (int i = 0; i < kTickets; ++i) {
@@ -166,7 +166,8 @@ void PrepareStore(TCommandServer& server, const TCommandServerOptions& options, 
         query->ParamByName("stop")->SetAsString(CFormat("1.%04d", entry - 30));
         query->ParamByName("exit")->SetAsString(CFormat("1.%04d", exit));
         query->ParamByName("expiry")->SetAsInteger(DateTimeToFileDate(IncDay(created, 2)));
-        query->ParamByName("created")->SetAsInteger(DateTimeToFileDate(created));
+        for (const char* name : {"created", "updated", "entered"})
+            query->ParamByName(name)->SetAsInteger(DateTimeToFileDate(created));
         query->ParamByName("exited")->SetAsInteger(DateTimeToFileDate(IncHour(created, 5)));
         query->ParamByName("sid")->SetAsInteger(strategy + 1);
         query->ParamByName("sname")->SetAsString(kStrategies[strategy]);
