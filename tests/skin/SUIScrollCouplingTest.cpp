@@ -64,6 +64,20 @@ void MoveBar(TsuiScrollBar* bar, int position)
     bar->Track()->SetPosition(position);
 }
 
+// A memo at (20, 30), 200 x 150, laid right to left: the vertical bar
+// inside its left edge, the horizontal one beside it.
+template <class T>
+void ExpectMemoRightToLeft(T* memo, TsuiScrollBar* vBar, TsuiScrollBar* hBar)
+{
+    memo->SetBiDiMode(bdRightToLeft);
+    memo->SetVScrollBar(vBar);
+    memo->SetHScrollBar(hBar);
+    const int vw = vBar->Width();
+    const int hh = hBar->Height();
+    EXPECT_EQ(BoundsOf(vBar), (TBounds{22, 31, vw, 150 - 2 - hh}));
+    EXPECT_EQ(BoundsOf(hBar), (TBounds{21 + vw, 30 + 150 - hh - 2, 200 - 2 - vw, hh}));
+}
+
 // Hiding a coupled control hides its bars (unless it leaves them alone;
 // `hBar` serves a control with two bars only);
 // showing it again lays the bars over its edges where it is now; a bar
@@ -184,13 +198,9 @@ TEST_F(SuiScrollCouplingTest, RightToLeftPutsTheVerticalBarOnTheLeft)
 {
     FormatSettings().MiddleEast = true;
     auto* memo = Place(New<TsuiMemo>(form), 20, 30, 200, 150);
-    memo->SetBiDiMode(bdRightToLeft);
-    memo->SetVScrollBar(vBar);
-    memo->SetHScrollBar(hBar);
+    ExpectMemoRightToLeft(memo, vBar, hBar);
     const int vw = vBar->Width();
     const int hh = hBar->Height();
-    EXPECT_EQ(BoundsOf(vBar), (TBounds{22, 31, vw, 150 - 2 - hh}));
-    EXPECT_EQ(BoundsOf(hBar), (TBounds{21 + vw, 30 + 150 - hh - 2, 200 - 2 - vw, hh}));
 
     // The list view: a hidden but coupled vertical bar still moves the
     // horizontal one right, while its width counts only a shown one.
@@ -448,13 +458,8 @@ TEST_F(SuiScrollCouplingTest, TheDataAwareMemoAndListsMirrorTheirBarsRightToLeft
 {
     FormatSettings().MiddleEast = true;
     auto* memo = Place(New<TsuiDBMemo>(form), 20, 30, 200, 150);
-    memo->SetBiDiMode(bdRightToLeft);
-    memo->SetVScrollBar(vBar);
-    memo->SetHScrollBar(hBar);
+    ExpectMemoRightToLeft(memo, vBar, hBar);
     const int vw = vBar->Width();
-    const int hh = hBar->Height();
-    EXPECT_EQ(BoundsOf(vBar), (TBounds{22, 31, vw, 150 - 2 - hh}));
-    EXPECT_EQ(BoundsOf(hBar), (TBounds{20 + vw + 1, 30 + 150 - hh - 2, 200 - 2 - vw, hh}));
     // Reading order alone keeps the bars left to right.
     memo->SetBiDiMode(bdRightToLeftReadingOnly);
     memo->UpdateScrollBarsPos();

@@ -28,15 +28,6 @@ using SdlSkinForm = SdlForm;
 
 namespace {
 
-// The pixel at a control's client point in the screenshot of `form`.
-COLORREF At(HDC shot, TForm* form, TControl* control, int x, int y)
-{
-    const POINT p = control->ClientToScreen({x, y});
-    RECT window{};
-    GetWindowRect(form->Handle(), &window);
-    return GetPixel(shot, p.x - window.left, p.y - window.top);
-}
-
 TsuiMainMenu* MenuOf(TForm* form, std::initializer_list<const char*> captions)
 {
     auto* menu = New<TsuiMainMenu>(form);
@@ -176,13 +167,13 @@ TEST_F(SdlSkinForm, ShowsAnMDIParentWithTwoChildrenOneMaximised)
     // the maximised child's control buttons with their pictures.
     TsuiMenuBar* bar = frame->MenuBar();
     ASSERT_EQ(bar->ButtonCount(), 3);
-    EXPECT_EQ(At(dc, main, bar, bar->Width() / 2 + 40, bar->Height() / 2),
+    EXPECT_EQ(ShotPixel(dc, main, bar, bar->Width() / 2 + 40, bar->Height() / 2),
               static_cast<COLORREF>(frame->MenuBarColor()));
     const COLORREF menuInk = static_cast<COLORREF>(theme->GetColor(SUI_THEME::MenuFontColor));
     int menuText = 0;
     for (int x = 0; x < bar->Buttons(2)->Left() + bar->Buttons(2)->Width(); ++x)
         for (int y = 0; y < bar->Height(); ++y)
-            menuText += At(dc, main, bar, x, y) == menuInk ? 1 : 0;
+            menuText += ShotPixel(dc, main, bar, x, y) == menuInk ? 1 : 0;
     EXPECT_GT(menuText, 20) << "File, Window and Help are written on the menu bar";
     for (int i = 0; i < 3; ++i) {
         TsuiToolBarSpeedButton* button = frame->ControlButton(static_cast<TsuiMDIControlButton>(i));
@@ -190,11 +181,12 @@ TEST_F(SdlSkinForm, ShowsAnMDIParentWithTwoChildrenOneMaximised)
         int dark = 0;
         for (int x = 0; x < button->Width(); ++x)
             for (int y = 0; y < button->Height(); ++y)
-                dark += At(dc, main, button, x, y) == 0 ? 1 : 0;
+                dark += ShotPixel(dc, main, button, x, y) == 0 ? 1 : 0;
         EXPECT_GT(dark, 4) << "the glyph of control button " << i;
     }
 
     // The maximised child fills the client area with its own background.
     const COLORREF childBack = static_cast<COLORREF>(theme->GetColor(SUI_THEME::FormBackgroundColor));
-    EXPECT_EQ(At(dc, main, children[1], children[1]->ClientWidth() / 2, children[1]->ClientHeight() / 2), childBack);
+    EXPECT_EQ(ShotPixel(dc, main, children[1], children[1]->ClientWidth() / 2, children[1]->ClientHeight() / 2),
+              childBack);
 }

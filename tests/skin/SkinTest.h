@@ -43,6 +43,10 @@ void MakeCoded(TBitmap& bitmap, int width, int height);
 // The pixel the colour names, or (-1, -1) for any other colour.
 [[nodiscard]] POINT Decode(TColor color);
 
+// The pixel at a control's client point (x, y) in a screenshot of `window`
+// (the window's whole rectangle, as the SDL fixture takes it).
+[[nodiscard]] COLORREF ShotPixel(HDC shot, TCustomForm* window, TControl* control, int x, int y);
+
 // The bytes of a file.
 [[nodiscard]] std::string ReadAll(const AnsiString& path);
 void WriteAll(const AnsiString& path, const std::string& bytes);
