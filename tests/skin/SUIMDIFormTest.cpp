@@ -536,6 +536,30 @@ TEST_F(SuiMDIFormTest, TheShownChildMenusLookPaintsTheBar)
     EXPECT_EQ(PixelOf(bar, x, bar->Height() / 2), MacOSBarPixel(bar, x, bar->Height() / 2));
 }
 
+TEST_F(SuiMDIFormTest, TheMenuBarsDropDownTakesTheFramesMenuHotKeySetting)
+{
+    TMenuItem* file = menu->Items()->Items(1);
+    auto* open = new TMenuItem(menu);
+    open->SetCaption("Open");
+    file->Add(open);
+    frame->UpdateMenu();
+    auto drop = [this] {
+        TToolButton* button = BarButton("File");
+        MouseDown(button, 5, 5);
+        Key(VK_ESCAPE, false);
+        Key(VK_ESCAPE, true);
+        MouseUp(button, 5, 5);
+        Pump();
+    };
+    menu->SetAutoHotkeys(maManual);
+    drop();
+    EXPECT_EQ(open->Caption(), "Open") << "manual: the caption stays";
+    menu->SetAutoHotkeys(maAutomatic);
+    drop();
+    EXPECT_EQ(open->Caption(), "&Open") << "automatic, as the frame's menu says";
+    EXPECT_EQ(open->Parent(), file) << "the item went back to its menu";
+}
+
 // ----- Control buttons ---------------------------------------------------------------
 
 TEST_F(SuiMDIFormTest, MaximisingAChildShowsTheControlButtonsAtTheRightOfTheMenuRow)
