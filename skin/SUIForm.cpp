@@ -244,6 +244,40 @@ bool TsuiFrameCommon::FrameMessageFirst(TMessage& message, int bottomInset)
     return detached_;
 }
 
+LRESULT TsuiFrameCommon::ProcessKeyPress(TMessage& message)
+{
+    message.Result = 0;
+    TMainMenu* menu = PaintedMenu();
+    if (!working_ || detached_ || menu == nullptr)
+        return 0;
+    const bool active = Screen != nullptr && Screen->ActiveForm() == form_;
+    if (FormHasFocus(form_) && active && menu->IsShortCut(static_cast<WORD>(message.WParam), message.LParam))
+        message.Result = 1;
+    return message.Result;
+}
+
+void TsuiFrameCommon::OnApplicationMessage(MSG& msg, bool& handled)
+{
+    if (!working_ || detached_)
+        return;
+    if (msg.message == WM_SYSCHAR && msg.wParam == 0x20) {
+        // Alt+Space: the window menu of the one frame whose form is active.
+        const bool active = Screen != nullptr && Screen->ActiveForm() == form_;
+        if (!active || !FormHasFocus(form_) || titleBar_ == nullptr || titleBar_->SystemMenu() == nullptr)
+            return;
+        TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+        TCustomForm* at = main != nullptr ? main : form_;
+        handled = true;
+        titleBar_->SystemMenu()->Popup(at->Left(), at->Top() + GetTitleBarHeight());
+        return;
+    }
+    if (msg.message == WM_KEYDOWN) {
+        TMessage message{msg.message, msg.wParam, msg.lParam, 0};
+        if (ProcessKeyPress(message) == 1)
+            handled = true;
+    }
+}
+
 void TsuiFrameCommon::StripCaption()
 {
     HWND h = form_->Handle();
@@ -551,7 +585,7 @@ TsuiForm::TsuiForm(TComponent* owner) : TCustomPanel(owner)
     savedWndProc_ = form_->WindowProc();
     form_->SetWindowProc(MakeEvent<&TsuiForm::NewParentWndProc>(this));
     appEvents_.reset(new TApplicationEvents(nullptr));
-    appEvents_->OnMessage = MakeEvent<&TsuiForm::OnApplicationMessage>(this);
+    appEvents_->OnMessage = MakeEvent<&TsuiForm::OnApplicationMessage>(static_cast<TsuiFrameCommon*>(this));
     if (form_->HandleAllocated()) {
         HWND h = form_->Handle();
         SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~CaptionBits);
@@ -1021,39 +1055,6 @@ void TsuiForm::NewParentWndProc(TMessage& message)
             message.Result = HTBORDER;
         break;
     default: break;
-    }
-}
-
-LRESULT TsuiForm::ProcessKeyPress(TMessage& message)
-{
-    message.Result = 0;
-    if (!working_ || detached_ || menu_ == nullptr)
-        return 0;
-    const bool active = Screen != nullptr && Screen->ActiveForm() == form_;
-    if (FormHasFocus(form_) && active && menu_->IsShortCut(static_cast<WORD>(message.WParam), message.LParam))
-        message.Result = 1;
-    return message.Result;
-}
-
-void TsuiForm::OnApplicationMessage(MSG& msg, bool& handled)
-{
-    if (!working_ || detached_)
-        return;
-    if (msg.message == WM_SYSCHAR && msg.wParam == 0x20) {
-        // Alt+Space: the window menu of the one frame whose form is active.
-        const bool active = Screen != nullptr && Screen->ActiveForm() == form_;
-        if (!active || !FormHasFocus(form_) || titleBar_ == nullptr || titleBar_->SystemMenu() == nullptr)
-            return;
-        TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr;
-        TCustomForm* at = main != nullptr ? main : form_;
-        handled = true;
-        titleBar_->SystemMenu()->Popup(at->Left(), at->Top() + GetTitleBarHeight());
-        return;
-    }
-    if (msg.message == WM_KEYDOWN) {
-        TMessage message{msg.message, msg.wParam, msg.lParam, 0};
-        if (ProcessKeyPress(message) == 1)
-            handled = true;
     }
 }
 

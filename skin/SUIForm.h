@@ -95,6 +95,12 @@ public:
     void UpdateTopMenu() override;
     void RepaintMenuBar() override;
 
+    // Gives a key-down to the shortcuts of the menu the bar shows while the
+    // form is active and has the focus; 1 when a shortcut fired.
+    LRESULT ProcessKeyPress(TMessage& message);
+    // False for a frame that took no form (a second one on a form).
+    [[nodiscard]] bool Working() const { return working_; }
+
 protected:
     // The values a style gives the frame beyond those the base keeps.
     struct TFrameTheme {
@@ -131,6 +137,9 @@ protected:
     void PaintFrameBorder(TColor color, int roundCorner, bool designing);
     // The menu whose look (style, file theme, font) paints the menu bar.
     [[nodiscard]] virtual TMainMenu* PaintedMenu() const { return menu_; }
+    // The application's messages: Alt+Space opens the title bar's window
+    // menu of the active form's frame; key-downs go to ProcessKeyPress.
+    void OnApplicationMessage(MSG& msg, bool& handled);
     // The menu bar's painters: the background and every button.
     void DrawMenuBar(TToolBar* sender, const RECT& rect, bool& defaultDraw);
     void DrawButton(TToolBar* sender, TToolButton* button, TCustomDrawState state, bool& defaultDraw);
@@ -148,6 +157,8 @@ protected:
     TsuiFileTheme* fileTheme_ = nullptr;
     TColor menuBarColor_ = 0;
     bool detached_ = false;
+    // The frame hooked its form.
+    bool working_ = false;
     std::unique_ptr<TApplicationEvents> appEvents_;
 
 private:
@@ -215,11 +226,8 @@ class TsuiForm : public TCustomPanel, public TsuiFrameCommon {
     void SetFormPanel(TCustomPanel* panel);
     [[nodiscard]] AnsiString Version() const { return "5.84"; }
     // False for a second frame on a form, which stays an inert panel.
-    [[nodiscard]] bool Working() const { return working_; }
+    using TsuiFrameCommon::Working;
 
-    // Gives a key-down to the menu's shortcuts while the form is active and
-    // has the focus; 1 when a shortcut fired.
-    LRESULT ProcessKeyPress(TMessage& message);
     // Strips the caption bits again and has the window re-read its frame.
     void ReAssign();
     void PaintFormBorder();
@@ -234,7 +242,6 @@ protected:
 
 private:
     void NewParentWndProc(TMessage& message);
-    void OnApplicationMessage(MSG& msg, bool& handled);
     void CreateMenuBar();
     void DestroyMenuBar();
     // Restores the caption and the window procedure; the frame goes inert.
@@ -245,7 +252,6 @@ private:
     TCustomPanel* formPanel_ = nullptr;
     int menuBarHeight_ = 22;
     bool updateChildren_ = false;
-    bool working_ = false;
     RECT normalBounds_{};
     bool maximisedAtStart_ = false;
     bool titleBarWanted_ = true;

@@ -65,6 +65,7 @@ TsuiMDIForm::TsuiMDIForm(TComponent* owner) : TComponent(owner)
     form_ = dynamic_cast<TCustomForm*>(owner);
     if (form_ == nullptr)
         throw Exception("Sorry, TsuiMDIForm must be placed on a form");
+    working_ = true;
     form_->Constraints()->SetMinHeight(50);
     form_->Constraints()->SetMinWidth(125);
     form_->SetMenu<TMainMenu>(nullptr);
@@ -94,7 +95,7 @@ TsuiMDIForm::TsuiMDIForm(TComponent* owner) : TComponent(owner)
             SetWindowLongPtr(client_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TsuiMDIClientHook::Proc)));
     }
     appEvents_ = std::make_unique<TApplicationEvents>(nullptr);
-    appEvents_->OnMessage = MakeEvent<&TsuiMDIForm::OnApplicationMessage>(this);
+    appEvents_->OnMessage = MakeEvent<&TsuiMDIForm::OnApplicationMessage>(static_cast<TsuiFrameCommon*>(this));
     SetWindowPos(h, nullptr, 0, 0, 0, 0, FrameChanged);
 }
 
@@ -547,23 +548,6 @@ void TsuiMDIForm::ClientMessage(UINT msg)
     case WM_MDICASCADE: Cascade(); break;
     default: break;
     }
-}
-
-LRESULT TsuiMDIForm::ProcessKeyPress(TMessage& message)
-{
-    message.Result = 0;
-    if (shownMenu_ != nullptr && shownMenu_->IsShortCut(static_cast<WORD>(message.WParam), message.LParam))
-        message.Result = 1;
-    return message.Result;
-}
-
-void TsuiMDIForm::OnApplicationMessage(MSG& msg, bool& handled)
-{
-    if (detached_ || msg.message != WM_KEYDOWN)
-        return;
-    TMessage message{msg.message, msg.wParam, msg.lParam, 0};
-    if (ProcessKeyPress(message) == 1)
-        handled = true;
 }
 
 void TsuiMDIForm::OnTitleBarResize(TObject*)

@@ -99,8 +99,6 @@ private:
     void CreateMenuBar();
     void NewParentWndProc(TMessage& message);
     void ClientMessage(UINT msg);
-    void OnApplicationMessage(MSG& msg, bool& handled);
-    LRESULT ProcessKeyPress(TMessage& message);
     void OnControlButtonClick(TObject* sender);
     void OnWindowItemClick(TObject* sender);
     void OnTitleBarResize(TObject* sender);

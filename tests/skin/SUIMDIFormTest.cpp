@@ -13,6 +13,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Panel.h"
+#include "platform/vcl/Screen.h"
 #include "platform/win/User.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIForm.h"
@@ -558,6 +559,69 @@ TEST_F(SuiMDIFormTest, TheMenuBarsDropDownTakesTheFramesMenuHotKeySetting)
     drop();
     EXPECT_EQ(open->Caption(), "&Open") << "automatic, as the frame's menu says";
     EXPECT_EQ(open->Parent(), file) << "the item went back to its menu";
+}
+
+// ----- Keys ---------------------------------------------------------------------------
+
+TEST_F(SuiMDIFormTest, TheShownMenusShortcutsFireWhileTheParentIsActive)
+{
+    std::vector<std::string> log;
+    auto addSave = [&log](TMenuItem* under, const char* name, WORD key) {
+        auto* save = new TMenuItem(under);
+        save->SetCaption(name);
+        save->SetShortCut(ShortCut(key, {ssCtrl}));
+        save->SetOnClick(TNotifyEvent::FromFunction([&log, name](TObject*) { log.push_back(name); }));
+        under->Add(save);
+    };
+    addSave(menu->Items()->Items(1), "frame", 'S');
+    auto ctrl = [](BYTE key) {
+        Key(VK_CONTROL, false);
+        Key(key, false);
+        Key(key, true);
+        Key(VK_CONTROL, true);
+        Application->ProcessMessages();
+    };
+    ASSERT_EQ(Screen->ActiveForm(), main);
+    ctrl('S');
+    EXPECT_EQ(log, std::vector<std::string>{"frame"});
+
+    // The active child's menu in the bar: its shortcuts, once.
+    log.clear();
+    TForm* child = AddChild("Chart");
+    auto* childFrame = new TsuiForm(child);
+    auto* childMenu = New<TsuiMainMenu>(child);
+    AddItem(childMenu, "Series");
+    addSave(childMenu->Items()->Items(0), "child", 'P');
+    childFrame->SetMenu(childMenu);
+    SendMessage(main->ClientHandle(), WM_MDIREFRESHMENU, 0, 0);
+    ASSERT_EQ(frame->ShownMenu(), childMenu);
+    ctrl('P');
+    ctrl('S');
+    EXPECT_EQ(log, std::vector<std::string>{"child"}) << "the parent's own menu is not shown";
+
+    // Another window active: the frame keeps out.
+    log.clear();
+    TForm* other = New<TForm>(Application);
+    other->SetBounds(650, 50, 200, 150);
+    other->Show();
+    Pump();
+    ASSERT_EQ(Screen->ActiveForm(), other);
+    ctrl('P');
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SuiMDIFormTest, AltSpaceOpensTheTitleBarsWindowMenu)
+{
+    int opened = 0;
+    frame->TitleBar()->SystemMenu()->SetOnPopup(TNotifyEvent::FromFunction([&opened](TObject*) { ++opened; }));
+    Key(VK_MENU, false);
+    Key(VK_SPACE, false);
+    Key(VK_SPACE, true);
+    Key(VK_MENU, true);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    Application->ProcessMessages();
+    EXPECT_EQ(opened, 1);
 }
 
 // ----- Control buttons ---------------------------------------------------------------
