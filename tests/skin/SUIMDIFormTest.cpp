@@ -544,14 +544,7 @@ TEST_F(SuiMDIFormTest, TheMenuBarsDropDownTakesTheFramesMenuHotKeySetting)
     open->SetCaption("Open");
     file->Add(open);
     frame->UpdateMenu();
-    auto drop = [this] {
-        TToolButton* button = BarButton("File");
-        MouseDown(button, 5, 5);
-        Key(VK_ESCAPE, false);
-        Key(VK_ESCAPE, true);
-        MouseUp(button, 5, 5);
-        Pump();
-    };
+    auto drop = [this] { DropAndEscape(BarButton("File")); };
     menu->SetAutoHotkeys(maManual);
     drop();
     EXPECT_EQ(open->Caption(), "Open") << "manual: the caption stays";

@@ -178,6 +178,15 @@ void SkinControlTest::MouseUp(TControl* control, int x, int y)
     Pump();
 }
 
+void SkinControlTest::DropAndEscape(TControl* button)
+{
+    MouseDown(button, 5, 5);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    MouseUp(button, 5, 5);
+    Pump();
+}
+
 void SkinControlTest::MouseMove(TControl* control, int x, int y)
 {
     const POINT p = control->ClientToScreen({x, y});

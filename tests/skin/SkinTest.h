@@ -86,6 +86,9 @@ protected:
     static void MouseDown(TControl* control, int x, int y);
     static void MouseUp(TControl* control, int x, int y);
     static void MouseMove(TControl* control, int x, int y);
+    // Presses a menu-bar button and closes the drop-down it opened with
+    // Escape before letting go.
+    static void DropAndEscape(TControl* button);
     // The control painted now into a bitmap of its size, as rows of letters.
     static std::vector<std::string> Paint(TControl* control);
     static TColor PixelOf(TControl* control, int x, int y);
