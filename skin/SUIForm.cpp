@@ -70,9 +70,469 @@ void TsuiMenuBar::Notification(TComponent* component, TOperation operation)
 void TsuiMenuBar::OnMenuPopup(TObject* sender)
 {
     auto* popup = dynamic_cast<TPopupMenu*>(sender);
-    auto* frame = dynamic_cast<TsuiForm*>(frame_);
+    auto* frame = dynamic_cast<TsuiFrameCommon*>(frame_);
     if (popup != nullptr && frame != nullptr && frame->Menu() != nullptr)
         popup->SetAutoHotkeys(frame->Menu()->AutoHotkeys());
+}
+
+// ============================================================================
+// The frames' common parts
+// ============================================================================
+
+TsuiFrameCommon::TsuiFrameCommon() = default;
+
+TsuiFrameCommon::~TsuiFrameCommon() = default;
+
+TsuiFrameCommon::TFrameTheme TsuiFrameCommon::ReadFrameTheme(TsuiUIStyle style)
+{
+    uiStyle_ = style;
+    TFrameTheme theme{};
+    TsuiUIStyle effective = style;
+    if (UsingFileTheme(fileTheme_, style, effective)) {
+        borderColor_ = fileTheme_->GetColor(SUI_THEME::FormBorderColor);
+        frameBorderWidth_ = fileTheme_->GetInt(SUI_THEME::FormBorderWidthInt);
+        theme.color = fileTheme_->GetColor(SUI_THEME::FormBackgroundColor);
+        theme.menuBarColor = fileTheme_->GetColor(SUI_THEME::MenuMenuBarColor);
+        if (theme.menuBarColor == -1) {
+            const TColor marker = fileTheme_->GetColor(SUI_THEME::ControlFontColor);
+            theme.menuBarColor = marker == 0x20000 ? 0x00AC5B3B : marker == 0x30000 ? 0x00996733 : theme.color;
+        }
+        theme.roundCorner = fileTheme_->GetInt(SUI_THEME::FormRoundCornerInt);
+        theme.roundCornerBottom = fileTheme_->GetInt(SUI_THEME::FormBottomRoundCornerInt);
+        auto picture = std::make_unique<TBitmap>();
+        fileTheme_->GetBitmap(SUI_THEME::FormLeftBorderImage, picture.get());
+        if (picture->Width() > 0 && picture->Height() > 0) {
+            RoundPicture2(picture.get());
+            leftBorder_ = std::move(picture);
+        } else {
+            leftBorder_.reset();
+        }
+        TBitmap bottom;
+        fileTheme_->GetBitmap(SUI_THEME::FormBottomBorderImage, &bottom);
+        bottomBorderHeight_ = bottom.Height();
+    } else {
+        leftBorder_.reset();
+        bottomBorderHeight_ = 0;
+        borderColor_ = GetInsideThemeColor(effective, SUI_THEME::FormBorderColor);
+        frameBorderWidth_ = GetInsideThemeInt(effective, SUI_THEME::FormBorderWidthInt);
+        theme.color = GetInsideThemeColor(effective, SUI_THEME::FormBackgroundColor);
+        theme.menuBarColor = theme.color;
+        theme.roundCorner = GetInsideThemeInt(effective, SUI_THEME::FormRoundCornerInt);
+        theme.roundCornerBottom = 0;
+    }
+    return theme;
+}
+
+void TsuiFrameCommon::CalcFrameClientRect(TMessage& message, int bottomInset) const
+{
+    if (message.WParam == 0) {
+        message.Result = 0;
+        return;
+    }
+    auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam);
+    // The proposed window position; without one, the proposed rectangle.
+    RECT client = params->rgrc[0];
+    if (params->lppos != nullptr) {
+        const WINDOWPOS& pos = *params->lppos;
+        client = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
+    }
+    const int x = client.left;
+    const int y = client.top;
+    const int cx = client.right - client.left;
+    const int cy = client.bottom - client.top;
+    if (leftBorder_ != nullptr) {
+        const int l = leftBorder_->Width();
+        client.left = x + l - 2;
+        client.right = x + cx - l + 2;
+    }
+    client.bottom = y + cy - bottomInset;
+    params->rgrc[0] = client;
+    params->rgrc[1] = client;
+    message.Result = WVR_VALIDRECTS;
+}
+
+bool TsuiFrameCommon::TitleBarVisible() const
+{
+    return titleBar_ == nullptr || titleBar_->Visible();
+}
+
+bool TsuiFrameCommon::TitleBarCustom() const
+{
+    return titleBar_ != nullptr && titleBar_->Custom();
+}
+
+void TsuiFrameCommon::SetTitleBarCustom(bool value)
+{
+    if (titleBar_ != nullptr)
+        titleBar_->SetCustom(value);
+}
+
+bool TsuiFrameCommon::TitleBarDrawAppIcon() const
+{
+    return titleBar_ != nullptr && titleBar_->DrawAppIcon();
+}
+
+void TsuiFrameCommon::SetTitleBarDrawAppIcon(bool value)
+{
+    if (titleBar_ != nullptr)
+        titleBar_->SetDrawAppIcon(value);
+}
+
+TsuiTitleBarButtons* TsuiFrameCommon::TitleBarButtons() const
+{
+    return titleBar_ != nullptr ? titleBar_->Buttons() : nullptr;
+}
+
+void TsuiFrameCommon::SetTitleBarButtons(TsuiTitleBarButtons* value)
+{
+    if (titleBar_ != nullptr)
+        titleBar_->Buttons()->Assign(value);
+}
+
+TsuiTitleBarSections* TsuiFrameCommon::TitleBarSections() const
+{
+    return titleBar_ != nullptr ? titleBar_->Sections() : nullptr;
+}
+
+void TsuiFrameCommon::SetTitleBarSections(TsuiTitleBarSections* value)
+{
+    if (titleBar_ != nullptr)
+        titleBar_->Sections()->Assign(value);
+}
+
+int TsuiFrameCommon::GetTitleBarHeight() const
+{
+    return titleBar_ != nullptr && titleBar_->Visible() ? titleBar_->Height() : 0;
+}
+
+void TsuiFrameCommon::UpdateTopMenu()
+{
+    if (menuBar_ == nullptr)
+        return;
+    for (int i = 0; i < menuBar_->ButtonCount(); ++i) {
+        TToolButton* button = menuBar_->Buttons(i);
+        if (TMenuItem* item = button->MenuItem()) {
+            button->SetCaption(item->Caption());
+            button->SetEnabled(item->Enabled());
+        }
+    }
+}
+
+void TsuiFrameCommon::RepaintMenuBar()
+{
+    if (menuBar_ == nullptr)
+        return;
+    if (auto* menu = dynamic_cast<TsuiMainMenu*>(PaintedMenu()))
+        menu->Look().ApplyFont(menuBar_->Font());
+    menuBar_->Repaint();
+}
+
+bool TsuiFrameCommon::FrameMessageFirst(TMessage& message, int bottomInset)
+{
+    if (detached_) {
+        savedWndProc_(message);
+        return true;
+    }
+    if (message.Msg == WM_NCCALCSIZE) {
+        CalcFrameClientRect(message, bottomInset);
+    } else if (message.Msg == SUIWM_BORDERWIDTH) {
+        message.Result = leftBorder_ != nullptr ? leftBorder_->Width() : 0;
+        return true;
+    }
+    if (message.Msg != WM_NCPAINT)
+        savedWndProc_(message);
+    return detached_;
+}
+
+LRESULT TsuiFrameCommon::ProcessKeyPress(TMessage& message)
+{
+    message.Result = 0;
+    TMainMenu* menu = PaintedMenu();
+    if (!working_ || detached_ || menu == nullptr)
+        return 0;
+    const bool active = Screen != nullptr && Screen->ActiveForm() == form_;
+    if (FormHasFocus(form_) && active && menu->IsShortCut(static_cast<WORD>(message.WParam), message.LParam))
+        message.Result = 1;
+    return message.Result;
+}
+
+void TsuiFrameCommon::OnApplicationMessage(MSG& msg, bool& handled)
+{
+    if (!working_ || detached_)
+        return;
+    if (msg.message == WM_SYSCHAR && msg.wParam == 0x20) {
+        // Alt+Space: the window menu of the one frame whose form is active.
+        const bool active = Screen != nullptr && Screen->ActiveForm() == form_;
+        if (!active || !FormHasFocus(form_) || titleBar_ == nullptr || titleBar_->SystemMenu() == nullptr)
+            return;
+        TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+        TCustomForm* at = main != nullptr ? main : form_;
+        handled = true;
+        titleBar_->SystemMenu()->Popup(at->Left(), at->Top() + GetTitleBarHeight());
+        return;
+    }
+    if (msg.message == WM_KEYDOWN) {
+        TMessage message{msg.message, msg.wParam, msg.lParam, 0};
+        if (ProcessKeyPress(message) == 1)
+            handled = true;
+    }
+}
+
+void TsuiFrameCommon::StripCaption()
+{
+    HWND h = form_->Handle();
+    const LONG_PTR style = GetWindowLong(h, GWL_STYLE);
+    if ((style & CaptionBits) == 0)
+        return;
+    SetWindowLong(h, GWL_STYLE, style & ~CaptionBits);
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, FrameChanged);
+    // The client area grew by the caption, the window did not: no size
+    // message comes, so the frame and its neighbours are placed again here.
+    form_->Realign();
+}
+
+void TsuiFrameCommon::ReleaseForm()
+{
+    detached_ = true;
+    if (auto* menu = dynamic_cast<TsuiMainMenu*>(menu_); menu != nullptr && menu->Frame() == this)
+        menu->SetFrame(nullptr);
+    if (form_->HasState(csDestroying))
+        return;
+    form_->SetWindowProc(savedWndProc_);
+    if (form_->HandleAllocated()) {
+        HWND h = form_->Handle();
+        SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) | CaptionBits);
+        SetWindowPos(h, nullptr, 0, 0, 0, 0, FrameChanged);
+    }
+}
+
+void TsuiFrameCommon::PlaceOnWorkArea()
+{
+    const RECT area = GetWorkAreaRect();
+    const RECT wanted{area.left - 2, area.top - 2, area.right + 2, area.bottom - 1};
+    const RECT now = form_->BoundsRect();
+    if (EqualRect(&now, &wanted) || placing_)
+        return;
+    placing_ = true;
+    form_->SetBoundsRect(wanted);
+    placing_ = false;
+}
+
+void TsuiFrameCommon::DrawTopStrip(HDC dc, int left, int columns)
+{
+    // The first and last `columns` columns of the title pictures at the
+    // window's edges (the left piece from x = left), and between them a
+    // strip of the three pictures' top rows that lines up with what the
+    // title bar shows below it.
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    TBitmap* leftPicture = titleBar_->GetLeftImage();
+    TBitmap* rightPicture = titleBar_->GetRightImage();
+    TBitmap* centre = titleBar_->GetCenterImage();
+    const int w = form_->Width();
+    if (columns > 0) {
+        canvas.CopyRect({left, 0, left + columns, 3}, leftPicture->Canvas(), {0, 0, columns, 3});
+        const int rw = rightPicture->Width();
+        const int rightX = left > 0 ? w - 3 : w - columns;
+        if (rw >= columns)
+            canvas.CopyRect({rightX, 0, rightX + columns, 3}, rightPicture->Canvas(), {rw - columns, 0, rw, 3});
+        else
+            canvas.StretchDraw({rightX, 0, rightX + columns, 3}, rightPicture);
+    }
+    TBitmap strip;
+    strip.SetSize(std::max(0, w - 5), 3);
+    TCanvas* s = strip.Canvas();
+    const int rightX = strip.Width() - rightPicture->Width() + 3;
+    s->Draw(-2, 0, leftPicture);
+    s->Draw(rightX, 0, rightPicture);
+    s->StretchDraw({-2 + leftPicture->Width(), 0, rightX, centre->Height()}, centre);
+    canvas.Draw(2, 0, &strip);
+    canvas.SetHandle(nullptr);
+}
+
+void TsuiFrameCommon::PaintFrameBorder(TColor color, int roundCorner, bool designing)
+{
+    // Nothing on a form on its way out: its window parts may be gone.
+    if (detached_ || form_ == nullptr || form_->HasState(csDestroying) || !form_->HandleAllocated())
+        return;
+    if (form_->WindowState() == wsMinimized && !designing)
+        return;
+    HWND h = form_->Handle();
+    HDC dc = GetWindowDC(h);
+    if (dc == nullptr)
+        return;
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    const int w = form_->Width();
+    const int hgt = form_->Height();
+    const int bw = frameBorderWidth_;
+    const int t = GetTitleBarHeight();
+    const bool menuShown = menuBar_ != nullptr && menuBar_->Visible();
+    const int mh = menuShown ? menuBar_->Height() : 0;
+    const bool paintable = titleBar_ != nullptr && titleBar_->Visible() && titleBar_->CanPaint();
+    const TColor sideColor = menuShown ? menuBarColor_ : color;
+
+    if (leftBorder_ == nullptr) {
+        Fill(&canvas, {0, 0, bw, hgt}, borderColor_);
+        Fill(&canvas, {0, hgt - bw, w, hgt}, borderColor_);
+        Fill(&canvas, {w - bw, 0, w, hgt}, borderColor_);
+        if (bw < 4) {
+            Fill(&canvas, {bw, t, 3, hgt - bw}, color);
+            Fill(&canvas, {bw, hgt - 3, w - bw, hgt - bw}, color);
+            Fill(&canvas, {w - 3, t, w - bw, hgt - bw}, color);
+            if (menuShown) {
+                Fill(&canvas, {bw, t + 3, 3, t + 3 + mh}, menuBarColor_);
+                Fill(&canvas, {w - 3, t + 3, w - bw, t + 3 + mh}, menuBarColor_);
+            }
+            if (paintable) {
+                canvas.SetHandle(nullptr);
+                DrawTopStrip(dc, bw, 3 - bw);
+                canvas.SetHandle(dc);
+                const int r = roundCorner;
+                if (bw == 1 && r == 11 && !designing) {
+                    canvas.Pen()->SetStyle(psSolid);
+                    canvas.Pen()->SetWidth(1);
+                    canvas.Pen()->SetColor(borderColor_);
+                    canvas.Arc(w - 2 * r + 1, -1, w + 1, 2 * r - 1, w + 1, r - 1, w - r + 1, -1);
+                    canvas.Arc(-1, -1, 2 * r - 1, 2 * r - 1, r - 1, -1, -1, r - 1);
+                }
+            }
+        }
+        if (titleBar_ == nullptr || !titleBar_->Visible()) {
+            Fill(&canvas, {0, 0, w, 1}, borderColor_);
+            Fill(&canvas, {bw, 1, w - bw, 3}, color);
+        }
+    } else {
+        const int l = leftBorder_->Width();
+        const int b = bottomBorderHeight_;
+        TBitmap bottom;
+        SUIThemeBitmap(fileTheme_, uiStyle_, SUI_THEME::FormBottomBorderImage, &bottom);
+        if (!bottom.Empty())
+            SpitDrawHorizontal(&bottom, &canvas, {0, hgt - b, w, hgt}, false, false);
+        TBitmap leftPicture;
+        SUIThemeBitmap(fileTheme_, uiStyle_, SUI_THEME::FormLeftBorderImage, &leftPicture);
+        if (!leftPicture.Empty())
+            canvas.StretchDraw({0, t, l, hgt - b}, &leftPicture);
+        canvas.StretchDraw({w - l, t, w, hgt - b}, leftBorder_.get());
+        Fill(&canvas, {l, t, l + 1, hgt - b}, color);
+        Fill(&canvas, {l + 1, hgt - b - 1, w - l - 1, hgt - b}, color);
+        Fill(&canvas, {w - l - 1, t, w - l, hgt - b}, color);
+        if (menuShown) {
+            Fill(&canvas, {l, t, l + 1, t + mh}, menuBarColor_);
+            Fill(&canvas, {w - l - 1, t, w - l, t + mh}, menuBarColor_);
+        }
+        if (paintable) {
+            canvas.SetHandle(nullptr);
+            DrawTopStrip(dc, 0, l + 2);
+            canvas.SetHandle(dc);
+        } else if (titleBar_ == nullptr || !titleBar_->Visible()) {
+            Fill(&canvas, {l, 0, w - l, 3}, menuBar_ != nullptr ? menuBarColor_ : sideColor);
+        }
+    }
+    canvas.SetHandle(nullptr);
+    ReleaseDC(h, dc);
+}
+
+void RegionFormWindow(TCustomForm* form, int roundCorner, int roundCornerBottom)
+{
+    const int w = form->Width();
+    const int h = form->Height();
+    const int r = roundCorner;
+    const int rb = std::max(0, roundCornerBottom);
+    const int m = h / 2;
+    HRGN region = CreateRoundRectRgn(0, 0, w + 1, m + 1, r, r);
+    auto add = [&region](HRGN part) {
+        CombineRgn(region, region, part, RGN_OR);
+        DeleteObject(part);
+    };
+    add(CreateRectRgn(0, m - 2 * r, 2 * r, m));
+    add(CreateRectRgn(w - 2 * r, m - 2 * r, w, m));
+    add(CreateRoundRectRgn(0, m, w + 1, h + 1, rb, rb));
+    add(CreateRectRgn(0, m, 2 * rb, m + 2 * rb));
+    add(CreateRectRgn(w - 2 * rb, m, w, m + 2 * rb));
+    SetWindowRgn(form->Handle(), region, TRUE);
+}
+
+void TsuiFrameCommon::MenuBarTheme(TsuiUIStyle& style, TsuiFileTheme*& fileTheme) const
+{
+    style = uiStyle_;
+    fileTheme = fileTheme_;
+    if (auto* menu = dynamic_cast<TsuiMainMenu*>(PaintedMenu())) {
+        style = menu->UIStyle();
+        fileTheme = menu->FileTheme();
+    }
+}
+
+void TsuiFrameCommon::DrawMenuBar(TToolBar* sender, const RECT& rect, bool&)
+{
+    TsuiUIStyle style;
+    TsuiFileTheme* fileTheme;
+    MenuBarTheme(style, fileTheme);
+    if (style != MacOS)
+        return;
+    TBitmap picture;
+    picture.LoadFromResourceName(HInstance, "MACOS_MENU_BAR");
+    sender->Canvas()->StretchDraw(rect, &picture);
+}
+
+void TsuiFrameCommon::DrawButton(TToolBar* sender, TToolButton* button, TCustomDrawState state, bool& defaultDraw)
+{
+    defaultDraw = false;
+    TsuiUIStyle style;
+    TsuiFileTheme* fileTheme;
+    MenuBarTheme(style, fileTheme);
+    TCanvas* canvas = sender->Canvas();
+    canvas->Font()->Assign(sender->Font());
+    if (auto* menu = dynamic_cast<TsuiMainMenu*>(PaintedMenu())) {
+        menu->Look().ApplyFont(canvas->Font());
+        if (!menu->Look().useSystemFont)
+            canvas->Font()->SetColor(menu->Look().fontColor);
+    }
+    canvas->Brush()->SetStyle(bsClear);
+    RECT r = button->BoundsRect();
+    const AnsiString text = button->Caption();
+    const UINT format = DT_CENTER | DT_SINGLELINE | DT_VCENTER;
+    const bool selected = state.Contains(cdsSelected);
+    const bool hot = state.Contains(cdsHot);
+    if (selected || hot) {
+        const TColor fontColor = SUIThemeColor(fileTheme, style, SUI_THEME::MenuSelectedFontColor);
+        if (style == MacOS) {
+            const int bw = r.right - r.left;
+            const int bh = r.bottom - r.top;
+            TBitmap buffer;
+            buffer.SetSize(bw, bh);
+            TBitmap picture;
+            picture.LoadFromResourceName(HInstance, "MACOS_MENU_SELECT");
+            buffer.Canvas()->StretchDraw({0, 0, bw, bh}, &picture);
+            buffer.Canvas()->Font()->Assign(canvas->Font());
+            buffer.Canvas()->Font()->SetColor(fontColor);
+            buffer.Canvas()->Brush()->SetStyle(bsClear);
+            RECT textRect{0, 0, bw, bh + 2};
+            DrawTextA(buffer.Canvas()->Handle(), text.c_str(), static_cast<int>(text.size()), &textRect, format);
+            canvas->Draw(r.left, r.top, &buffer);
+            return;
+        }
+        if (selected)
+            r.right -= 2;
+        Fill(canvas, r, SUIThemeColor(fileTheme, style, SUI_THEME::MenuSelectedBackgroundColor));
+        canvas->Brush()->SetColor(SUIThemeColor(fileTheme, style, SUI_THEME::MenuSelectedBorderColor));
+        canvas->FrameRect(r);
+        if (selected)
+            r.left += 2;
+        r.top += 2;
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->Font()->SetColor(fontColor);
+    } else {
+        r.top += 2;
+        TColor color = SUIThemeColor(fileTheme, style, SUI_THEME::MenuFontColor);
+        TsuiUIStyle effective = style;
+        if (UsingFileTheme(fileTheme, style, effective) && fileTheme->GetColor(SUI_THEME::ControlFontColor) == 0x30000)
+            color = 0x00FFFFFF;
+        if (!button->Enabled())
+            color = 0x00808080;
+        canvas->Font()->SetColor(color);
+    }
+    DrawTextA(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, format);
 }
 
 // ============================================================================
@@ -125,7 +585,7 @@ TsuiForm::TsuiForm(TComponent* owner) : TCustomPanel(owner)
     savedWndProc_ = form_->WindowProc();
     form_->SetWindowProc(MakeEvent<&TsuiForm::NewParentWndProc>(this));
     appEvents_.reset(new TApplicationEvents(nullptr));
-    appEvents_->OnMessage = MakeEvent<&TsuiForm::OnApplicationMessage>(this);
+    appEvents_->OnMessage = MakeEvent<&TsuiForm::OnApplicationMessage>(static_cast<TsuiFrameCommon*>(this));
     if (form_->HandleAllocated()) {
         HWND h = form_->Handle();
         SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) & ~CaptionBits);
@@ -187,43 +647,14 @@ void TsuiForm::SetUIStyle(TsuiUIStyle style)
         return;
     }
     const RECT bounds = form_->BoundsRect();
-    uiStyle_ = style;
+    const TFrameTheme theme = ReadFrameTheme(style);
+    SetColor(theme.color);
     TsuiUIStyle effective = style;
-    if (UsingFileTheme(fileTheme_, style, effective)) {
-        borderColor_ = fileTheme_->GetColor(SUI_THEME::FormBorderColor);
-        borderWidth_ = fileTheme_->GetInt(SUI_THEME::FormBorderWidthInt);
-        SetColor(fileTheme_->GetColor(SUI_THEME::FormBackgroundColor));
-        if (menuBar_ != nullptr) {
-            TColor color = fileTheme_->GetColor(SUI_THEME::MenuMenuBarColor);
-            if (color == -1) {
-                const TColor marker = fileTheme_->GetColor(SUI_THEME::ControlFontColor);
-                color = marker == 0x20000 ? 0x00AC5B3B : marker == 0x30000 ? 0x00996733 : Color();
-            }
-            SetMenuBarColor(color);
-        }
-        titleBar_->SetRoundCorner(fileTheme_->GetInt(SUI_THEME::FormRoundCornerInt));
-        titleBar_->SetRoundCornerBottom(fileTheme_->GetInt(SUI_THEME::FormBottomRoundCornerInt));
-        auto picture = std::make_unique<TBitmap>();
-        fileTheme_->GetBitmap(SUI_THEME::FormLeftBorderImage, picture.get());
-        if (picture->Width() > 0 && picture->Height() > 0) {
-            RoundPicture2(picture.get());
-            leftBorder_ = std::move(picture);
-        } else {
-            leftBorder_.reset();
-        }
-        TBitmap bottom;
-        fileTheme_->GetBitmap(SUI_THEME::FormBottomBorderImage, &bottom);
-        bottomBorderHeight_ = bottom.Height();
-    } else {
-        leftBorder_.reset();
-        titleBar_->SetRoundCornerBottom(0);
-        bottomBorderHeight_ = 0;
-        borderColor_ = GetInsideThemeColor(effective, SUI_THEME::FormBorderColor);
-        borderWidth_ = GetInsideThemeInt(effective, SUI_THEME::FormBorderWidthInt);
-        SetColor(GetInsideThemeColor(effective, SUI_THEME::FormBackgroundColor));
-        SetMenuBarColor(Color());
-        titleBar_->SetRoundCorner(GetInsideThemeInt(effective, SUI_THEME::FormRoundCornerInt));
-    }
+    // A pack's menu bar colour is taken only while a menu bar shows.
+    if (menuBar_ != nullptr || !UsingFileTheme(fileTheme_, style, effective))
+        SetMenuBarColor(theme.menuBarColor);
+    titleBar_->SetRoundCorner(theme.roundCorner);
+    titleBar_->SetRoundCornerBottom(theme.roundCornerBottom);
     titleBar_->SetFileTheme(fileTheme_);
     titleBar_->SetUIStyle(style);
     if (auto* menu = dynamic_cast<TsuiMainMenu*>(menu_)) {
@@ -254,7 +685,7 @@ void TsuiForm::SetBorderColor(TColor value)
 
 void TsuiForm::SetBorderWidth(int value)
 {
-    borderWidth_ = value;
+    frameBorderWidth_ = value;
     PaintFormBorder();
 }
 
@@ -314,11 +745,6 @@ void TsuiForm::SetCaption(const AnsiString& value)
         form_->SetCaption(value);
 }
 
-bool TsuiForm::TitleBarVisible() const
-{
-    return titleBar_ == nullptr || titleBar_->Visible();
-}
-
 void TsuiForm::SetTitleBarVisible(bool value)
 {
     if (!internalTitleChange_)
@@ -328,50 +754,6 @@ void TsuiForm::SetTitleBarVisible(bool value)
     titleBar_->SetVisible(value);
     RegionWindow();
     PaintFormBorder();
-}
-
-bool TsuiForm::TitleBarCustom() const
-{
-    return titleBar_ != nullptr && titleBar_->Custom();
-}
-
-void TsuiForm::SetTitleBarCustom(bool value)
-{
-    if (titleBar_ != nullptr)
-        titleBar_->SetCustom(value);
-}
-
-bool TsuiForm::TitleBarDrawAppIcon() const
-{
-    return titleBar_ != nullptr && titleBar_->DrawAppIcon();
-}
-
-void TsuiForm::SetTitleBarDrawAppIcon(bool value)
-{
-    if (titleBar_ != nullptr)
-        titleBar_->SetDrawAppIcon(value);
-}
-
-TsuiTitleBarButtons* TsuiForm::TitleBarButtons() const
-{
-    return titleBar_ != nullptr ? titleBar_->Buttons() : nullptr;
-}
-
-void TsuiForm::SetTitleBarButtons(TsuiTitleBarButtons* value)
-{
-    if (titleBar_ != nullptr)
-        titleBar_->Buttons()->Assign(value);
-}
-
-TsuiTitleBarSections* TsuiForm::TitleBarSections() const
-{
-    return titleBar_ != nullptr ? titleBar_->Sections() : nullptr;
-}
-
-void TsuiForm::SetTitleBarSections(TsuiTitleBarSections* value)
-{
-    if (titleBar_ != nullptr)
-        titleBar_->Sections()->Assign(value);
 }
 
 TFont* TsuiForm::TitleFont() const
@@ -405,11 +787,6 @@ void TsuiForm::SetOnTitleBarHelpBtnClick(const TsuiTitleBarButtonClickEvent& val
 {
     if (titleBar_ != nullptr)
         titleBar_->OnHelpBtnClick = value;
-}
-
-int TsuiForm::GetTitleBarHeight() const
-{
-    return titleBar_ != nullptr && titleBar_->Visible() ? titleBar_->Height() : 0;
 }
 
 void TsuiForm::SetFormPanel(TCustomPanel* panel)
@@ -475,37 +852,13 @@ void TsuiForm::Notification(TComponent* component, TOperation operation)
 
 void TsuiForm::Detach()
 {
-    if (!working_ || detached_)
-        return;
-    detached_ = true;
-    if (auto* menu = dynamic_cast<TsuiMainMenu*>(menu_); menu != nullptr && menu->Frame() == this)
-        menu->SetFrame(nullptr);
-    if (form_->HasState(csDestroying))
-        return;
-    form_->SetWindowProc(savedWndProc_);
-    if (form_->HandleAllocated()) {
-        HWND h = form_->Handle();
-        SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) | CaptionBits);
-        SetWindowPos(h, nullptr, 0, 0, 0, 0, FrameChanged);
-    }
+    if (working_ && !detached_)
+        ReleaseForm();
 }
 
 bool TsuiForm::IsMDIChild() const
 {
     return form_ != nullptr && form_->FormStyle() == fsMDIChild;
-}
-
-void TsuiForm::StripCaption()
-{
-    HWND h = form_->Handle();
-    const LONG_PTR style = GetWindowLong(h, GWL_STYLE);
-    if ((style & CaptionBits) == 0)
-        return;
-    SetWindowLong(h, GWL_STYLE, style & ~CaptionBits);
-    SetWindowPos(h, nullptr, 0, 0, 0, 0, FrameChanged);
-    // The client area grew by the caption, the window did not: no size
-    // message comes, so the frame and its neighbours are placed again here.
-    form_->Realign();
 }
 
 void TsuiForm::ReAssign()
@@ -558,8 +911,8 @@ void TsuiForm::CreateMenuBar()
     menuBar_->SetWrapable(true);
     menuBar_->SetAutoSize(true);
     if (!HasState(csDesigning))
-        menuBar_->OnCustomDrawButton = MakeEvent<&TsuiForm::DrawButton>(this);
-    menuBar_->OnCustomDraw = MakeEvent<&TsuiForm::DrawMenuBar>(this);
+        menuBar_->OnCustomDrawButton = MakeEvent<&TsuiForm::DrawButton>(static_cast<TsuiFrameCommon*>(this));
+    menuBar_->OnCustomDraw = MakeEvent<&TsuiForm::DrawMenuBar>(static_cast<TsuiFrameCommon*>(this));
     if (titleBar_ != nullptr)
         titleBar_->SetTop(0);
 }
@@ -595,75 +948,16 @@ void TsuiForm::UpdateMenu()
     menuBar_->SetAutoSize(true);
 }
 
-void TsuiForm::UpdateTopMenu()
-{
-    if (menuBar_ == nullptr)
-        return;
-    for (int i = 0; i < menuBar_->ButtonCount(); ++i) {
-        TToolButton* button = menuBar_->Buttons(i);
-        if (TMenuItem* item = button->MenuItem()) {
-            button->SetCaption(item->Caption());
-            button->SetEnabled(item->Enabled());
-        }
-    }
-}
-
-void TsuiForm::RepaintMenuBar()
-{
-    if (menuBar_ == nullptr)
-        return;
-    if (auto* menu = dynamic_cast<TsuiMainMenu*>(menu_))
-        menu->Look().ApplyFont(menuBar_->Font());
-    menuBar_->Repaint();
-}
-
 // ============================================================================
 // The window procedure and the application's messages
 // ============================================================================
 
 void TsuiForm::NewParentWndProc(TMessage& message)
 {
-    if (detached_) {
-        savedWndProc_(message);
-        return;
-    }
-    switch (message.Msg) {
-    case WM_NCCALCSIZE:
-        if (message.WParam != 0) {
-            auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam);
-            // The proposed window position; without one, the proposed rectangle.
-            RECT client = params->rgrc[0];
-            if (params->lppos != nullptr) {
-                const WINDOWPOS& pos = *params->lppos;
-                client = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
-            }
-            const int x = client.left;
-            const int y = client.top;
-            const int cx = client.right - client.left;
-            const int cy = client.bottom - client.top;
-            if (leftBorder_ != nullptr) {
-                const int l = leftBorder_->Width();
-                client.left = x + l - 2;
-                client.right = x + cx - l + 2;
-            }
-            if (bottomBorderHeight_ != 0)
-                client.bottom = y + cy - bottomBorderHeight_ + 2;
-            else if (borderWidth_ != 3)
-                client.bottom = y + cy - borderWidth_ + 2;
-            params->rgrc[0] = client;
-            params->rgrc[1] = client;
-            message.Result = WVR_VALIDRECTS;
-        } else {
-            message.Result = 0;
-        }
-        break;
-    case SUIWM_BORDERWIDTH: message.Result = leftBorder_ != nullptr ? leftBorder_->Width() : 0; return;
-    default: break;
-    }
-
-    if (message.Msg != WM_NCPAINT)
-        savedWndProc_(message);
-    if (detached_)
+    const int bottomInset = bottomBorderHeight_ != 0 ? bottomBorderHeight_ - 2
+                            : frameBorderWidth_ == 3 ? 0
+                                                     : frameBorderWidth_ - 2;
+    if (FrameMessageFirst(message, bottomInset))
         return;
 
     switch (message.Msg) {
@@ -723,16 +1017,8 @@ void TsuiForm::NewParentWndProc(TMessage& message)
             }
             gMDIChildMaximised = true;
         }
-        if (form_->WindowState() == wsMaximized && !IsMDIChild() && !placing_) {
-            const RECT area = GetWorkAreaRect();
-            const RECT wanted{area.left - 2, area.top - 2, area.right + 2, area.bottom - 1};
-            const RECT now = form_->BoundsRect();
-            if (!EqualRect(&now, &wanted)) {
-                placing_ = true;
-                form_->SetBoundsRect(wanted);
-                placing_ = false;
-            }
-        }
+        if (form_->WindowState() == wsMaximized && !IsMDIChild())
+            PlaceOnWorkArea();
         PaintFormBorder();
         titleBar_->ProcessMaxBtn();
         if (IsMDIChild()) {
@@ -772,42 +1058,15 @@ void TsuiForm::NewParentWndProc(TMessage& message)
     }
 }
 
-LRESULT TsuiForm::ProcessKeyPress(TMessage& message)
-{
-    message.Result = 0;
-    if (!working_ || detached_ || menu_ == nullptr)
-        return 0;
-    const bool active = Screen != nullptr && Screen->ActiveForm() == form_;
-    if (FormHasFocus(form_) && active && menu_->IsShortCut(static_cast<WORD>(message.WParam), message.LParam))
-        message.Result = 1;
-    return message.Result;
-}
-
-void TsuiForm::OnApplicationMessage(MSG& msg, bool& handled)
-{
-    if (!working_ || detached_)
-        return;
-    if (msg.message == WM_SYSCHAR && msg.wParam == 0x20) {
-        // Alt+Space: the window menu of the one frame whose form is active.
-        const bool active = Screen != nullptr && Screen->ActiveForm() == form_;
-        if (!active || !FormHasFocus(form_) || titleBar_ == nullptr || titleBar_->SystemMenu() == nullptr)
-            return;
-        TCustomForm* main = Application != nullptr ? Application->MainForm() : nullptr;
-        TCustomForm* at = main != nullptr ? main : form_;
-        handled = true;
-        titleBar_->SystemMenu()->Popup(at->Left(), at->Top() + GetTitleBarHeight());
-        return;
-    }
-    if (msg.message == WM_KEYDOWN) {
-        TMessage message{msg.message, msg.wParam, msg.lParam, 0};
-        if (ProcessKeyPress(message) == 1)
-            handled = true;
-    }
-}
-
 // ============================================================================
 // Painting and region
 // ============================================================================
+
+void TsuiForm::PaintFormBorder()
+{
+    if (working_)
+        PaintFrameBorder(Color(), RoundCorner(), HasState(csDesigning));
+}
 
 void TsuiForm::Paint()
 {
@@ -825,229 +1084,9 @@ void TsuiForm::Paint()
     PaintFormBorder();
 }
 
-void TsuiForm::DrawTopStrip(HDC dc, int left, int columns)
-{
-    // The first and last `columns` columns of the title pictures at the
-    // window's edges (the left piece from x = left), and between them a
-    // strip of the three pictures' top rows that lines up with what the
-    // title bar shows below it.
-    TCanvas canvas;
-    canvas.SetHandle(dc);
-    TBitmap* leftPicture = titleBar_->GetLeftImage();
-    TBitmap* rightPicture = titleBar_->GetRightImage();
-    TBitmap* centre = titleBar_->GetCenterImage();
-    const int w = form_->Width();
-    if (columns > 0) {
-        canvas.CopyRect({left, 0, left + columns, 3}, leftPicture->Canvas(), {0, 0, columns, 3});
-        const int rw = rightPicture->Width();
-        const int rightX = left > 0 ? w - 3 : w - columns;
-        if (rw >= columns)
-            canvas.CopyRect({rightX, 0, rightX + columns, 3}, rightPicture->Canvas(), {rw - columns, 0, rw, 3});
-        else
-            canvas.StretchDraw({rightX, 0, rightX + columns, 3}, rightPicture);
-    }
-    TBitmap strip;
-    strip.SetSize(std::max(0, w - 5), 3);
-    TCanvas* s = strip.Canvas();
-    const int rightX = strip.Width() - rightPicture->Width() + 3;
-    s->Draw(-2, 0, leftPicture);
-    s->Draw(rightX, 0, rightPicture);
-    s->StretchDraw({-2 + leftPicture->Width(), 0, rightX, centre->Height()}, centre);
-    canvas.Draw(2, 0, &strip);
-    canvas.SetHandle(nullptr);
-}
-
-void TsuiForm::PaintFormBorder()
-{
-    if (!working_ || detached_ || !form_->HandleAllocated())
-        return;
-    if (form_->WindowState() == wsMinimized && !HasState(csDesigning))
-        return;
-    HWND h = form_->Handle();
-    HDC dc = GetWindowDC(h);
-    if (dc == nullptr)
-        return;
-    TCanvas canvas;
-    canvas.SetHandle(dc);
-    const int w = form_->Width();
-    const int hgt = form_->Height();
-    const int bw = borderWidth_;
-    const int t = GetTitleBarHeight();
-    const bool menuShown = menuBar_ != nullptr && menuBar_->Visible();
-    const int mh = menuShown ? menuBar_->Height() : 0;
-    const bool paintable = titleBar_ != nullptr && titleBar_->Visible() && titleBar_->CanPaint();
-    const TColor sideColor = menuShown ? menuBarColor_ : Color();
-
-    if (leftBorder_ == nullptr) {
-        Fill(&canvas, {0, 0, bw, hgt}, borderColor_);
-        Fill(&canvas, {0, hgt - bw, w, hgt}, borderColor_);
-        Fill(&canvas, {w - bw, 0, w, hgt}, borderColor_);
-        if (bw < 4) {
-            Fill(&canvas, {bw, t, 3, hgt - bw}, Color());
-            Fill(&canvas, {bw, hgt - 3, w - bw, hgt - bw}, Color());
-            Fill(&canvas, {w - 3, t, w - bw, hgt - bw}, Color());
-            if (menuShown) {
-                Fill(&canvas, {bw, t + 3, 3, t + 3 + mh}, menuBarColor_);
-                Fill(&canvas, {w - 3, t + 3, w - bw, t + 3 + mh}, menuBarColor_);
-            }
-            if (paintable) {
-                canvas.SetHandle(nullptr);
-                DrawTopStrip(dc, bw, 3 - bw);
-                canvas.SetHandle(dc);
-                const int r = RoundCorner();
-                if (bw == 1 && r == 11 && !HasState(csDesigning)) {
-                    canvas.Pen()->SetStyle(psSolid);
-                    canvas.Pen()->SetWidth(1);
-                    canvas.Pen()->SetColor(borderColor_);
-                    canvas.Arc(w - 2 * r + 1, -1, w + 1, 2 * r - 1, w + 1, r - 1, w - r + 1, -1);
-                    canvas.Arc(-1, -1, 2 * r - 1, 2 * r - 1, r - 1, -1, -1, r - 1);
-                }
-            }
-        }
-        if (titleBar_ == nullptr || !titleBar_->Visible()) {
-            Fill(&canvas, {0, 0, w, 1}, borderColor_);
-            Fill(&canvas, {bw, 1, w - bw, 3}, Color());
-        }
-    } else {
-        const int l = leftBorder_->Width();
-        const int b = bottomBorderHeight_;
-        TBitmap bottom;
-        SUIThemeBitmap(fileTheme_, uiStyle_, SUI_THEME::FormBottomBorderImage, &bottom);
-        if (!bottom.Empty())
-            SpitDrawHorizontal(&bottom, &canvas, {0, hgt - b, w, hgt}, false, false);
-        TBitmap leftPicture;
-        SUIThemeBitmap(fileTheme_, uiStyle_, SUI_THEME::FormLeftBorderImage, &leftPicture);
-        if (!leftPicture.Empty())
-            canvas.StretchDraw({0, t, l, hgt - b}, &leftPicture);
-        canvas.StretchDraw({w - l, t, w, hgt - b}, leftBorder_.get());
-        Fill(&canvas, {l, t, l + 1, hgt - b}, Color());
-        Fill(&canvas, {l + 1, hgt - b - 1, w - l - 1, hgt - b}, Color());
-        Fill(&canvas, {w - l - 1, t, w - l, hgt - b}, Color());
-        if (menuShown) {
-            Fill(&canvas, {l, t, l + 1, t + mh}, menuBarColor_);
-            Fill(&canvas, {w - l - 1, t, w - l, t + mh}, menuBarColor_);
-        }
-        if (paintable) {
-            canvas.SetHandle(nullptr);
-            DrawTopStrip(dc, 0, l + 2);
-            canvas.SetHandle(dc);
-        } else if (titleBar_ == nullptr || !titleBar_->Visible()) {
-            Fill(&canvas, {l, 0, w - l, 3}, menuBar_ != nullptr ? menuBarColor_ : sideColor);
-        }
-    }
-    canvas.SetHandle(nullptr);
-    ReleaseDC(h, dc);
-}
-
 void TsuiForm::RegionWindow()
 {
     if (!working_ || detached_ || HasState(csDesigning) || !form_->HandleAllocated())
         return;
     RegionFormWindow(form_, RoundCorner(), RoundCornerBottom());
-}
-
-void RegionFormWindow(TCustomForm* form, int roundCorner, int roundCornerBottom)
-{
-    const int w = form->Width();
-    const int h = form->Height();
-    const int r = roundCorner;
-    const int rb = std::max(0, roundCornerBottom);
-    const int m = h / 2;
-    HRGN region = CreateRoundRectRgn(0, 0, w + 1, m + 1, r, r);
-    auto add = [&region](HRGN part) {
-        CombineRgn(region, region, part, RGN_OR);
-        DeleteObject(part);
-    };
-    add(CreateRectRgn(0, m - 2 * r, 2 * r, m));
-    add(CreateRectRgn(w - 2 * r, m - 2 * r, w, m));
-    add(CreateRoundRectRgn(0, m, w + 1, h + 1, rb, rb));
-    add(CreateRectRgn(0, m, 2 * rb, m + 2 * rb));
-    add(CreateRectRgn(w - 2 * rb, m, w, m + 2 * rb));
-    SetWindowRgn(form->Handle(), region, TRUE);
-}
-
-// ============================================================================
-// The menu bar's painting
-// ============================================================================
-
-void TsuiForm::MenuBarTheme(TsuiUIStyle& style, TsuiFileTheme*& fileTheme) const
-{
-    style = uiStyle_;
-    fileTheme = fileTheme_;
-    if (auto* menu = dynamic_cast<TsuiMainMenu*>(menu_)) {
-        style = menu->UIStyle();
-        fileTheme = menu->FileTheme();
-    }
-}
-
-void TsuiForm::DrawMenuBar(TToolBar* sender, const RECT& rect, bool&)
-{
-    TsuiUIStyle style;
-    TsuiFileTheme* fileTheme;
-    MenuBarTheme(style, fileTheme);
-    if (style != MacOS)
-        return;
-    TBitmap picture;
-    picture.LoadFromResourceName(HInstance, "MACOS_MENU_BAR");
-    sender->Canvas()->StretchDraw(rect, &picture);
-}
-
-void TsuiForm::DrawButton(TToolBar* sender, TToolButton* button, TCustomDrawState state, bool& defaultDraw)
-{
-    defaultDraw = false;
-    TsuiUIStyle style;
-    TsuiFileTheme* fileTheme;
-    MenuBarTheme(style, fileTheme);
-    TCanvas* canvas = sender->Canvas();
-    canvas->Font()->Assign(sender->Font());
-    if (auto* menu = dynamic_cast<TsuiMainMenu*>(menu_)) {
-        menu->Look().ApplyFont(canvas->Font());
-        if (!menu->Look().useSystemFont)
-            canvas->Font()->SetColor(menu->Look().fontColor);
-    }
-    canvas->Brush()->SetStyle(bsClear);
-    RECT r = button->BoundsRect();
-    const AnsiString text = button->Caption();
-    const UINT format = DT_CENTER | DT_SINGLELINE | DT_VCENTER;
-    const bool selected = state.Contains(cdsSelected);
-    const bool hot = state.Contains(cdsHot);
-    if (selected || hot) {
-        const TColor fontColor = SUIThemeColor(fileTheme, style, SUI_THEME::MenuSelectedFontColor);
-        if (style == MacOS) {
-            const int bw = r.right - r.left;
-            const int bh = r.bottom - r.top;
-            TBitmap buffer;
-            buffer.SetSize(bw, bh);
-            TBitmap picture;
-            picture.LoadFromResourceName(HInstance, "MACOS_MENU_SELECT");
-            buffer.Canvas()->StretchDraw({0, 0, bw, bh}, &picture);
-            buffer.Canvas()->Font()->Assign(canvas->Font());
-            buffer.Canvas()->Font()->SetColor(fontColor);
-            buffer.Canvas()->Brush()->SetStyle(bsClear);
-            RECT textRect{0, 0, bw, bh + 2};
-            DrawTextA(buffer.Canvas()->Handle(), text.c_str(), static_cast<int>(text.size()), &textRect, format);
-            canvas->Draw(r.left, r.top, &buffer);
-            return;
-        }
-        if (selected)
-            r.right -= 2;
-        Fill(canvas, r, SUIThemeColor(fileTheme, style, SUI_THEME::MenuSelectedBackgroundColor));
-        canvas->Brush()->SetColor(SUIThemeColor(fileTheme, style, SUI_THEME::MenuSelectedBorderColor));
-        canvas->FrameRect(r);
-        if (selected)
-            r.left += 2;
-        r.top += 2;
-        canvas->Brush()->SetStyle(bsClear);
-        canvas->Font()->SetColor(fontColor);
-    } else {
-        r.top += 2;
-        TColor color = SUIThemeColor(fileTheme, style, SUI_THEME::MenuFontColor);
-        TsuiUIStyle effective = style;
-        if (UsingFileTheme(fileTheme, style, effective) && fileTheme->GetColor(SUI_THEME::ControlFontColor) == 0x30000)
-            color = 0x00FFFFFF;
-        if (!button->Enabled())
-            color = 0x00808080;
-        canvas->Font()->SetColor(color);
-    }
-    DrawTextA(canvas->Handle(), text.c_str(), static_cast<int>(text.size()), &r, format);
 }

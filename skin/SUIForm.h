@@ -57,13 +57,126 @@ private:
 void RegionFormWindow(TCustomForm* form, int roundCorner, int roundCornerBottom);
 
 // ============================================================================
+// TsuiFrameCommon
+// ============================================================================
+
+// What the form frame and the MDI frame (SUIMDIForm.h) share: the form they
+// sit on, the title bar and menu bar they carry, the theme values of the
+// window's border, the client rectangle they leave, the border and top strip
+// they paint over the window's edges and the painting of the menu bar.
+class TsuiFrameCommon : public TsuiMenuFrame {
+public:
+    [[nodiscard]] TCustomForm* Form() const { return form_; }
+    [[nodiscard]] TsuiTitleBar* TitleBar() const { return titleBar_; }
+    [[nodiscard]] TsuiMenuBar* MenuBar() const { return menuBar_; }
+    [[nodiscard]] TMainMenu* Menu() const { return menu_; }
+    [[nodiscard]] TsuiUIStyle UIStyle() const { return uiStyle_; }
+    [[nodiscard]] TsuiFileTheme* FileTheme() const { return fileTheme_; }
+    [[nodiscard]] TColor BorderColor() const { return borderColor_; }
+    [[nodiscard]] int BorderWidth() const { return frameBorderWidth_; }
+    [[nodiscard]] TColor MenuBarColor() const { return menuBarColor_; }
+    [[nodiscard]] TBitmap* LeftBorderPicture() const { return leftBorder_.get(); }
+    [[nodiscard]] int BottomBorderHeight() const { return bottomBorderHeight_; }
+    [[nodiscard]] bool Detached() const { return detached_; }
+
+    // The title bar's properties, forwarded.
+    [[nodiscard]] bool TitleBarVisible() const;
+    [[nodiscard]] bool TitleBarCustom() const;
+    void SetTitleBarCustom(bool value);
+    [[nodiscard]] bool TitleBarDrawAppIcon() const;
+    void SetTitleBarDrawAppIcon(bool value);
+    [[nodiscard]] TsuiTitleBarButtons* TitleBarButtons() const;
+    void SetTitleBarButtons(TsuiTitleBarButtons* value);
+    [[nodiscard]] TsuiTitleBarSections* TitleBarSections() const;
+    void SetTitleBarSections(TsuiTitleBarSections* value);
+    // The title bar's height while it shows, else 0.
+    [[nodiscard]] int GetTitleBarHeight() const;
+
+    void UpdateTopMenu() override;
+    void RepaintMenuBar() override;
+
+    // Gives a key-down to the shortcuts of the menu the bar shows while the
+    // form is active and has the focus; 1 when a shortcut fired.
+    LRESULT ProcessKeyPress(TMessage& message);
+    // False for a frame that took no form (a second one on a form).
+    [[nodiscard]] bool Working() const { return working_; }
+
+protected:
+    // The values a style gives the frame beyond those the base keeps.
+    struct TFrameTheme {
+        TColor color;         // element 15, the frame's background
+        TColor menuBarColor;  // element 48 of a pack, a marker's colour or element 15
+        int roundCorner;
+        int roundCornerBottom;
+    };
+
+    TsuiFrameCommon();
+    ~TsuiFrameCommon();
+
+    // Takes the style's border colour and width, the pack's border pictures
+    // (none for a built-in theme) and returns the rest.
+    TFrameTheme ReadFrameTheme(TsuiUIStyle style);
+    // The start both frames' window procedures share: only the saved
+    // procedure while detached; the client rectangle (WM_NCCALCSIZE, the
+    // bottom `bottomInset` above the window's); the border-width answer;
+    // then every message but WM_NCPAINT to the saved procedure. True when
+    // the message is done with.
+    bool FrameMessageFirst(TMessage& message, int bottomInset);
+    // WM_NCCALCSIZE: the client rectangle inside the border pictures.
+    void CalcFrameClientRect(TMessage& message, int bottomInset) const;
+    // Strips the caption bits again after the window regained them.
+    void StripCaption();
+    // The frame goes inert: the menu forgets it, the form gets its caption
+    // and window procedure back.
+    void ReleaseForm();
+    // A maximised form covers the work area widened by 2 pixels left, top
+    // and right and shortened by 1 at the bottom.
+    void PlaceOnWorkArea();
+    // The border and the top strip on the window, `color` inside the border,
+    // the top corners smoothed for `roundCorner` 11.
+    void PaintFrameBorder(TColor color, int roundCorner, bool designing);
+    // The menu whose look (style, file theme, font) paints the menu bar.
+    [[nodiscard]] virtual TMainMenu* PaintedMenu() const { return menu_; }
+    // The application's messages: Alt+Space opens the title bar's window
+    // menu of the active form's frame; key-downs go to ProcessKeyPress.
+    void OnApplicationMessage(MSG& msg, bool& handled);
+    // The menu bar's painters: the background and every button.
+    void DrawMenuBar(TToolBar* sender, const RECT& rect, bool& defaultDraw);
+    void DrawButton(TToolBar* sender, TToolButton* button, TCustomDrawState state, bool& defaultDraw);
+
+    TCustomForm* form_ = nullptr;
+    TsuiTitleBar* titleBar_ = nullptr;
+    TsuiMenuBar* menuBar_ = nullptr;
+    TMainMenu* menu_ = nullptr;
+    TWndMethod savedWndProc_;
+    std::unique_ptr<TBitmap> leftBorder_;
+    int bottomBorderHeight_ = 0;
+    TColor borderColor_ = 0;
+    int frameBorderWidth_ = 1;
+    TsuiUIStyle uiStyle_ = DeepBlue;
+    TsuiFileTheme* fileTheme_ = nullptr;
+    TColor menuBarColor_ = 0;
+    bool detached_ = false;
+    // The frame hooked its form.
+    bool working_ = false;
+    std::unique_ptr<TApplicationEvents> appEvents_;
+
+private:
+    // While the frame itself places a maximised form on the work area.
+    bool placing_ = false;
+
+    void MenuBarTheme(TsuiUIStyle& style, TsuiFileTheme*& fileTheme) const;
+    void DrawTopStrip(HDC dc, int left, int columns);
+};
+
+// ============================================================================
 // TsuiForm
 // ============================================================================
 
 // Ownership: owns the title bar, the menu bar, the left border picture and
 // the application-events object. Menu, FormPanel and FileTheme are weak
 // references cleared when those components go.
-class TsuiForm : public TCustomPanel, public TsuiMenuFrame {
+class TsuiForm : public TCustomPanel, public TsuiFrameCommon {
     MG_CLASS(TsuiForm, TCustomPanel)
 
     explicit TsuiForm(TComponent* owner);
@@ -73,19 +186,15 @@ class TsuiForm : public TCustomPanel, public TsuiMenuFrame {
     [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
 
     // --- Theme ------------------------------------------------------------
-    [[nodiscard]] TsuiUIStyle UIStyle() const { return uiStyle_; }
     void SetUIStyle(TsuiUIStyle style);
-    [[nodiscard]] TsuiFileTheme* FileTheme() const { return fileTheme_; }
     // Applies the style again even for the theme already held.
     void SetFileTheme(TsuiFileTheme* fileTheme);
     [[nodiscard]] bool UIStyleAutoUpdateSub() const { return updateChildren_; }
     void SetUIStyleAutoUpdateSub(bool value) { updateChildren_ = value; }
-    [[nodiscard]] TColor BorderColor() const { return borderColor_; }
     void SetBorderColor(TColor value);
     // Hides the panel's non-client border width: the frame's own border.
-    [[nodiscard]] int BorderWidth() const { return borderWidth_; }
+    using TsuiFrameCommon::BorderWidth;
     void SetBorderWidth(int value);
-    [[nodiscard]] TColor MenuBarColor() const { return menuBarColor_; }
     void SetMenuBarColor(TColor value);
     [[nodiscard]] int MenuBarHeight() const { return menuBarHeight_; }
     void SetMenuBarHeight(int value);
@@ -94,54 +203,31 @@ class TsuiForm : public TCustomPanel, public TsuiMenuFrame {
     void SetRoundCorner(int value);
     [[nodiscard]] int RoundCornerBottom() const;
     void SetRoundCornerBottom(int value);
-    [[nodiscard]] TBitmap* LeftBorderPicture() const { return leftBorder_.get(); }
-    [[nodiscard]] int BottomBorderHeight() const { return bottomBorderHeight_; }
 
     // --- Title bar --------------------------------------------------------
-    [[nodiscard]] TsuiTitleBar* TitleBar() const { return titleBar_; }
     [[nodiscard]] const AnsiString& Caption() const;
     // The title bar's caption and the form's text together.
     void SetCaption(const AnsiString& value);
-    [[nodiscard]] bool TitleBarVisible() const;
     void SetTitleBarVisible(bool value);
-    [[nodiscard]] bool TitleBarCustom() const;
-    void SetTitleBarCustom(bool value);
-    [[nodiscard]] bool TitleBarDrawAppIcon() const;
-    void SetTitleBarDrawAppIcon(bool value);
-    [[nodiscard]] TsuiTitleBarButtons* TitleBarButtons() const;
-    void SetTitleBarButtons(TsuiTitleBarButtons* value);
-    [[nodiscard]] TsuiTitleBarSections* TitleBarSections() const;
-    void SetTitleBarSections(TsuiTitleBarSections* value);
     [[nodiscard]] TFont* TitleFont() const;
     void SetTitleFont(TFont* value);
     [[nodiscard]] TsuiTitleBarButtonClickEvent OnTitleBarCustomBtnsClick() const;
     void SetOnTitleBarCustomBtnsClick(const TsuiTitleBarButtonClickEvent& value);
     [[nodiscard]] TsuiTitleBarButtonClickEvent OnTitleBarHelpBtnClick() const;
     void SetOnTitleBarHelpBtnClick(const TsuiTitleBarButtonClickEvent& value);
-    // The title bar's height while it shows, else 0.
-    [[nodiscard]] int GetTitleBarHeight() const;
 
     // --- Menu -------------------------------------------------------------
-    [[nodiscard]] TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* menu);
-    [[nodiscard]] TsuiMenuBar* MenuBar() const { return menuBar_; }
     void UpdateMenu() override;
-    void UpdateTopMenu() override;
-    void RepaintMenuBar() override;
 
     // --- Other ------------------------------------------------------------
     [[nodiscard]] TCustomPanel* FormPanel() const { return formPanel_; }
     // The frame itself is refused with an error box.
     void SetFormPanel(TCustomPanel* panel);
     [[nodiscard]] AnsiString Version() const { return "5.84"; }
-    [[nodiscard]] TCustomForm* Form() const { return form_; }
     // False for a second frame on a form, which stays an inert panel.
-    [[nodiscard]] bool Working() const { return working_; }
-    [[nodiscard]] bool Detached() const { return detached_; }
+    using TsuiFrameCommon::Working;
 
-    // Gives a key-down to the menu's shortcuts while the form is active and
-    // has the focus; 1 when a shortcut fired.
-    LRESULT ProcessKeyPress(TMessage& message);
     // Strips the caption bits again and has the window re-read its frame.
     void ReAssign();
     void PaintFormBorder();
@@ -155,44 +241,19 @@ protected:
     void WMEraseBkgnd(TMessage& message);
 
 private:
-    friend class TsuiMenuBar;
     void NewParentWndProc(TMessage& message);
-    void OnApplicationMessage(MSG& msg, bool& handled);
     void CreateMenuBar();
     void DestroyMenuBar();
-    void DrawButton(TToolBar* sender, TToolButton* button, TCustomDrawState state, bool& defaultDraw);
-    void DrawMenuBar(TToolBar* sender, const RECT& rect, bool& defaultDraw);
-    // The style and file theme the menu bar paints with.
-    void MenuBarTheme(TsuiUIStyle& style, TsuiFileTheme*& fileTheme) const;
     // Restores the caption and the window procedure; the frame goes inert.
     void Detach();
-    void StripCaption();
     [[nodiscard]] bool IsMDIChild() const;
-    void DrawTopStrip(HDC dc, int left, int columns);
 
-    TsuiTitleBar* titleBar_ = nullptr;
-    TsuiMenuBar* menuBar_ = nullptr;
-    TMainMenu* menu_ = nullptr;
-    TWndMethod savedWndProc_;
-    std::unique_ptr<TBitmap> leftBorder_;
-    int bottomBorderHeight_ = 0;
     int borderStyleAtCreation_ = 0;
-    TCustomForm* form_ = nullptr;
-    TColor borderColor_ = 0;
     TCustomPanel* formPanel_ = nullptr;
-    int borderWidth_ = 1;
-    TsuiUIStyle uiStyle_ = DeepBlue;
-    TsuiFileTheme* fileTheme_ = nullptr;
-    TColor menuBarColor_ = 0;
     int menuBarHeight_ = 22;
     bool updateChildren_ = false;
-    bool detached_ = false;
-    bool working_ = false;
-    std::unique_ptr<TApplicationEvents> appEvents_;
     RECT normalBounds_{};
     bool maximisedAtStart_ = false;
     bool titleBarWanted_ = true;
     bool internalTitleChange_ = false;
-    // While the frame itself places a maximised form on the work area.
-    bool placing_ = false;
 };

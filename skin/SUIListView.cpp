@@ -48,6 +48,7 @@ const TMessageMap& TsuiListView::MessageMap()
                                      OnMessage<&TsuiListView::WMLButtonUp>(WM_LBUTTONUP),
                                      OnMessage<&TsuiListView::WMMouseMove>(WM_MOUSEMOVE),
                                      OnMessage<&TsuiListView::CMVisibleChanged>(CM_VISIBLECHANGED),
+                                     OnMessage<&TsuiListView::WMSetRedraw>(WM_SETREDRAW),
                                  });
     return map;
 }
@@ -213,4 +214,13 @@ void TsuiListView::CMVisibleChanged(TMessage& message)
         coupling_.HideBars();
     else
         UpdateScrollBarsPos();
+}
+
+// Straight to the window's own procedure: drawing stops while the flag is
+// clear (the window counts as not shown, though the control and its bars
+// stay visible) and comes back when it is set again. The list keeps its
+// order either way.
+void TsuiListView::WMSetRedraw(TMessage& message)
+{
+    DefaultHandler(message);
 }

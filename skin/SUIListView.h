@@ -57,6 +57,7 @@ protected:
     void WMLButtonUp(TMessage& message);
     void WMMouseMove(TMessage& message);
     void CMVisibleChanged(TMessage& message);
+    void WMSetRedraw(TMessage& message);
 
 private:
     TsuiScrollCoupling coupling_{this};

@@ -33,13 +33,6 @@ constexpr UINT FrameChanged = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAME
 // The framework's message after a form's window was made again.
 constexpr UINT CM_CAPTIONCHECK = 0xB033;
 
-void Fill(TCanvas* canvas, const RECT& rect, TColor color)
-{
-    canvas->Brush()->SetStyle(bsSolid);
-    canvas->Brush()->SetColor(color);
-    canvas->FillRect(rect);
-}
-
 std::map<HWND, TsuiMDIForm*>& ClientFrames()
 {
     static std::map<HWND, TsuiMDIForm*> frames;
@@ -72,6 +65,7 @@ TsuiMDIForm::TsuiMDIForm(TComponent* owner) : TComponent(owner)
     form_ = dynamic_cast<TCustomForm*>(owner);
     if (form_ == nullptr)
         throw Exception("Sorry, TsuiMDIForm must be placed on a form");
+    working_ = true;
     form_->Constraints()->SetMinHeight(50);
     form_->Constraints()->SetMinWidth(125);
     form_->SetMenu<TMainMenu>(nullptr);
@@ -101,7 +95,7 @@ TsuiMDIForm::TsuiMDIForm(TComponent* owner) : TComponent(owner)
             SetWindowLongPtr(client_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TsuiMDIClientHook::Proc)));
     }
     appEvents_ = std::make_unique<TApplicationEvents>(nullptr);
-    appEvents_->OnMessage = MakeEvent<&TsuiMDIForm::OnApplicationMessage>(this);
+    appEvents_->OnMessage = MakeEvent<&TsuiMDIForm::OnApplicationMessage>(static_cast<TsuiFrameCommon*>(this));
     SetWindowPos(h, nullptr, 0, 0, 0, 0, FrameChanged);
 }
 
@@ -116,33 +110,13 @@ void TsuiMDIForm::Detach()
 {
     if (detached_)
         return;
-    detached_ = true;
-    if (auto* menu = dynamic_cast<TsuiMainMenu*>(menu_); menu != nullptr && menu->Frame() == this)
-        menu->SetFrame(nullptr);
     if (client_ != nullptr) {
         if (IsWindow(client_) && savedClientProc_ != nullptr)
             SetWindowLongPtr(client_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(savedClientProc_));
         ClientFrames().erase(client_);
         client_ = nullptr;
     }
-    if (form_->HasState(csDestroying))
-        return;
-    form_->SetWindowProc(savedWndProc_);
-    if (form_->HandleAllocated()) {
-        HWND h = form_->Handle();
-        SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) | CaptionBits);
-        SetWindowPos(h, nullptr, 0, 0, 0, 0, FrameChanged);
-    }
-}
-
-void TsuiMDIForm::StripCaption()
-{
-    HWND h = form_->Handle();
-    const LONG_PTR style = GetWindowLong(h, GWL_STYLE);
-    if ((style & CaptionBits) == 0)
-        return;
-    SetWindowLong(h, GWL_STYLE, style & ~CaptionBits);
-    SetWindowPos(h, nullptr, 0, 0, 0, 0, FrameChanged);
+    ReleaseForm();
 }
 
 void TsuiMDIForm::CreateMenuBar()
@@ -161,8 +135,11 @@ void TsuiMDIForm::CreateMenuBar()
     menuBar_->SetEdgeBorders({});
     menuBar_->SetShowCaptions(true);
     menuBar_->SetAutoSize(true);
+    auto* common = static_cast<TsuiFrameCommon*>(this);
+    menuBar_->OnCustomDraw = MakeEvent<&TsuiMDIForm::DrawMenuBar>(common);
     if (HasState(csDesigning))
         return;
+    menuBar_->OnCustomDrawButton = MakeEvent<&TsuiMDIForm::DrawButton>(common);
     TBitmap strip;
     strip.LoadFromResourceName(HInstance, "MDI_CONTROL_BUTTON");
     for (int i = 0; i < 3; ++i) {
@@ -219,7 +196,9 @@ void TsuiMDIForm::Notification(TComponent* component, TOperation operation)
     std::erase(windowItems_, component);
     if (component == fileTheme_ && fileTheme_ != nullptr) {
         fileTheme_ = nullptr;
-        SetUIStyle(DeepBlue);
+        // A form going down takes its theme with it: nothing to show again.
+        if (!HasState(csDestroying) && !form_->HasState(csDestroying))
+            SetUIStyle(DeepBlue);
     }
 }
 
@@ -229,41 +208,11 @@ void TsuiMDIForm::Notification(TComponent* component, TOperation operation)
 
 void TsuiMDIForm::SetUIStyle(TsuiUIStyle value)
 {
-    uiStyle_ = value;
-    TsuiUIStyle effective = value;
-    if (UsingFileTheme(fileTheme_, value, effective)) {
-        borderColor_ = fileTheme_->GetColor(SUI_THEME::FormBorderColor);
-        TColor color = fileTheme_->GetColor(SUI_THEME::MenuMenuBarColor);
-        if (color == -1) {
-            const TColor marker = fileTheme_->GetColor(SUI_THEME::ControlFontColor);
-            color = marker == 0x20000   ? 0x00AC5B3B
-                    : marker == 0x30000 ? 0x00996733
-                                        : fileTheme_->GetColor(SUI_THEME::FormBackgroundColor);
-        }
-        SetMenuBarColor(color);
-        borderWidth_ = fileTheme_->GetInt(SUI_THEME::FormBorderWidthInt);
-        roundCorner_ = fileTheme_->GetInt(SUI_THEME::FormRoundCornerInt);
-        roundCornerBottom_ = fileTheme_->GetInt(SUI_THEME::FormBottomRoundCornerInt);
-        auto picture = std::make_unique<TBitmap>();
-        fileTheme_->GetBitmap(SUI_THEME::FormLeftBorderImage, picture.get());
-        if (picture->Width() > 0 && picture->Height() > 0) {
-            RoundPicture2(picture.get());
-            leftBorder_ = std::move(picture);
-        } else {
-            leftBorder_.reset();
-        }
-        TBitmap bottom;
-        fileTheme_->GetBitmap(SUI_THEME::FormBottomBorderImage, &bottom);
-        bottomBorderHeight_ = bottom.Height();
-    } else {
-        borderColor_ = GetInsideThemeColor(effective, SUI_THEME::FormBorderColor);
-        SetMenuBarColor(GetInsideThemeColor(effective, SUI_THEME::FormBackgroundColor));
-        borderWidth_ = GetInsideThemeInt(effective, SUI_THEME::FormBorderWidthInt);
-        roundCorner_ = GetInsideThemeInt(effective, SUI_THEME::FormRoundCornerInt);
-        roundCornerBottom_ = 0;
-        leftBorder_.reset();
-        bottomBorderHeight_ = 0;
-    }
+    const TFrameTheme theme = ReadFrameTheme(value);
+    color_ = theme.color;
+    SetMenuBarColor(theme.menuBarColor);
+    roundCorner_ = theme.roundCorner;
+    roundCornerBottom_ = theme.roundCornerBottom;
     if (auto* menu = dynamic_cast<TsuiMainMenu*>(menu_)) {
         menu->SetUIStyle(value);
         menu->SetFileTheme(fileTheme_);
@@ -357,59 +306,10 @@ void TsuiMDIForm::SetCaption(const AnsiString& value)
         titleBar_->SetCaption(value);
 }
 
-bool TsuiMDIForm::TitleBarVisible() const
-{
-    return titleBar_ == nullptr || titleBar_->Visible();
-}
-
 void TsuiMDIForm::SetTitleBarVisible(bool value)
 {
     if (titleBar_ != nullptr)
         titleBar_->SetVisible(value);
-}
-
-bool TsuiMDIForm::TitleBarCustom() const
-{
-    return titleBar_ != nullptr && titleBar_->Custom();
-}
-
-void TsuiMDIForm::SetTitleBarCustom(bool value)
-{
-    if (titleBar_ != nullptr)
-        titleBar_->SetCustom(value);
-}
-
-bool TsuiMDIForm::TitleBarDrawAppIcon() const
-{
-    return titleBar_ != nullptr && titleBar_->DrawAppIcon();
-}
-
-void TsuiMDIForm::SetTitleBarDrawAppIcon(bool value)
-{
-    if (titleBar_ != nullptr)
-        titleBar_->SetDrawAppIcon(value);
-}
-
-TsuiTitleBarButtons* TsuiMDIForm::TitleBarButtons() const
-{
-    return titleBar_ != nullptr ? titleBar_->Buttons() : nullptr;
-}
-
-void TsuiMDIForm::SetTitleBarButtons(TsuiTitleBarButtons* value)
-{
-    if (titleBar_ != nullptr)
-        titleBar_->Buttons()->Assign(value);
-}
-
-TsuiTitleBarSections* TsuiMDIForm::TitleBarSections() const
-{
-    return titleBar_ != nullptr ? titleBar_->Sections() : nullptr;
-}
-
-void TsuiMDIForm::SetTitleBarSections(TsuiTitleBarSections* value)
-{
-    if (titleBar_ != nullptr)
-        titleBar_->Sections()->Assign(value);
 }
 
 void TsuiMDIForm::SetTitleBarDrawChildMenus(bool value)
@@ -495,28 +395,6 @@ void TsuiMDIForm::UpdateMenu()
     if (titleBar_ != nullptr)
         titleBar_->SetTop(0);
     UpdateWindowMenu();
-}
-
-void TsuiMDIForm::UpdateTopMenu()
-{
-    if (menuBar_ == nullptr)
-        return;
-    for (int i = 0; i < menuBar_->ButtonCount(); ++i) {
-        TToolButton* button = menuBar_->Buttons(i);
-        if (TMenuItem* item = button->MenuItem()) {
-            button->SetCaption(item->Caption());
-            button->SetEnabled(item->Enabled());
-        }
-    }
-}
-
-void TsuiMDIForm::RepaintMenuBar()
-{
-    if (menuBar_ == nullptr)
-        return;
-    if (auto* menu = dynamic_cast<TsuiMainMenu*>(shownMenu_))
-        menu->Look().ApplyFont(menuBar_->Font());
-    menuBar_->Repaint();
 }
 
 void TsuiMDIForm::ClearWindowMenu()
@@ -620,43 +498,9 @@ void TsuiMDIForm::OnControlButtonClick(TObject* sender)
 
 void TsuiMDIForm::NewParentWndProc(TMessage& message)
 {
-    if (detached_) {
-        savedWndProc_(message);
-        return;
-    }
-    switch (message.Msg) {
-    case WM_NCCALCSIZE:
-        if (message.WParam != 0) {
-            auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(message.LParam);
-            RECT client = params->rgrc[0];
-            if (params->lppos != nullptr) {
-                const WINDOWPOS& pos = *params->lppos;
-                client = {pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};
-            }
-            const int x = client.left;
-            const int y = client.top;
-            const int cx = client.right - client.left;
-            const int cy = client.bottom - client.top;
-            if (leftBorder_ != nullptr) {
-                const int l = leftBorder_->Width();
-                client.left = x + l - 2;
-                client.right = x + cx - l + 2;
-            }
-            client.bottom = y + cy - bottomBorderHeight_ + 2;
-            params->rgrc[0] = client;
-            params->rgrc[1] = client;
-            message.Result = WVR_VALIDRECTS;
-        } else {
-            message.Result = 0;
-        }
-        break;
-    case SUIWM_BORDERWIDTH: message.Result = leftBorder_ != nullptr ? leftBorder_->Width() : 0; return;
-    default: break;
-    }
-
-    if (message.Msg != WM_NCPAINT)
-        savedWndProc_(message);
-    if (detached_)
+    // The bottom always from the bottom picture's height, unlike the form
+    // frame's rule by border width.
+    if (FrameMessageFirst(message, bottomBorderHeight_ - 2))
         return;
 
     switch (message.Msg) {
@@ -673,13 +517,8 @@ void TsuiMDIForm::NewParentWndProc(TMessage& message)
     case WM_SIZE:
         if (form_->WindowState() == wsMaximized && HasState(csDesigning))
             break;
-        if (form_->WindowState() == wsMaximized && form_->FormStyle() != fsMDIChild) {
-            const RECT area = GetWorkAreaRect();
-            const RECT wanted{area.left - 2, area.top - 2, area.right + 2, area.bottom - 1};
-            const RECT now = form_->BoundsRect();
-            if (!EqualRect(&now, &wanted))
-                form_->SetBoundsRect(wanted);
-        }
+        if (form_->WindowState() == wsMaximized && form_->FormStyle() != fsMDIChild)
+            PlaceOnWorkArea();
         PaintBorder();
         RegionWindow();
         break;
@@ -709,23 +548,6 @@ void TsuiMDIForm::ClientMessage(UINT msg)
     case WM_MDICASCADE: Cascade(); break;
     default: break;
     }
-}
-
-LRESULT TsuiMDIForm::ProcessKeyPress(TMessage& message)
-{
-    message.Result = 0;
-    if (shownMenu_ != nullptr && shownMenu_->IsShortCut(static_cast<WORD>(message.WParam), message.LParam))
-        message.Result = 1;
-    return message.Result;
-}
-
-void TsuiMDIForm::OnApplicationMessage(MSG& msg, bool& handled)
-{
-    if (detached_ || msg.message != WM_KEYDOWN)
-        return;
-    TMessage message{msg.message, msg.wParam, msg.lParam, 0};
-    if (ProcessKeyPress(message) == 1)
-        handled = true;
 }
 
 void TsuiMDIForm::OnTitleBarResize(TObject*)
@@ -799,37 +621,7 @@ void TsuiMDIForm::Cascade()
 
 void TsuiMDIForm::PaintBorder()
 {
-    if (detached_ || !form_->HandleAllocated() || form_->WindowState() == wsMinimized)
-        return;
-    HWND h = form_->Handle();
-    HDC dc = GetWindowDC(h);
-    if (dc == nullptr)
-        return;
-    TCanvas canvas;
-    canvas.SetHandle(dc);
-    const int w = form_->Width();
-    const int hgt = form_->Height();
-    const int bw = std::max(0, borderWidth_);
-    if (leftBorder_ == nullptr) {
-        Fill(&canvas, {0, 0, bw, hgt}, borderColor_);
-        Fill(&canvas, {0, hgt - bw, w, hgt}, borderColor_);
-        Fill(&canvas, {w - bw, 0, w, hgt}, borderColor_);
-    } else {
-        const int l = leftBorder_->Width();
-        const int b = bottomBorderHeight_;
-        const int t = titleBar_ != nullptr && titleBar_->Visible() ? titleBar_->Height() : 0;
-        TBitmap bottom;
-        SUIThemeBitmap(fileTheme_, uiStyle_, SUI_THEME::FormBottomBorderImage, &bottom);
-        if (!bottom.Empty())
-            SpitDrawHorizontal(&bottom, &canvas, {0, hgt - b, w, hgt}, false, false);
-        TBitmap leftPicture;
-        SUIThemeBitmap(fileTheme_, uiStyle_, SUI_THEME::FormLeftBorderImage, &leftPicture);
-        if (!leftPicture.Empty())
-            canvas.StretchDraw({0, t, l, hgt - b}, &leftPicture);
-        canvas.StretchDraw({w - l, t, w, hgt - b}, leftBorder_.get());
-    }
-    canvas.SetHandle(nullptr);
-    ReleaseDC(h, dc);
+    PaintFrameBorder(color_, roundCorner_, HasState(csDesigning));
 }
 
 void TsuiMDIForm::RegionWindow()

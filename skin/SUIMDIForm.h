@@ -9,6 +9,7 @@
 
 #include "platform/classes/Component.h"
 #include "platform/vcl/Control.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIMainMenu.h"
 #include "skin/SUIThemes.h"
 #include "skin/SUITitleBar.h"
@@ -16,15 +17,11 @@
 #include <memory>
 #include <vector>
 
-class TApplicationEvents;
-class TBitmap;
 class TCustomForm;
 class TMainMenu;
 class TMenuItem;
 class TPanel;
 class TsuiFileTheme;
-class TsuiForm;
-class TsuiMenuBar;
 class TsuiToolBarSpeedButton;
 
 // The control buttons, in the frames of "MDI_CONTROL_BUTTON".
@@ -33,7 +30,7 @@ enum TsuiMDIControlButton { suiMDIClose, suiMDIRestore, suiMDIMinimize };
 // Ownership: owns the top panel (with the title bar, menu bar and control
 // buttons), the left border picture, the application-events object and the
 // window-menu items it added. Menu and FileTheme are weak references.
-class TsuiMDIForm : public TComponent, public TsuiMenuFrame {
+class TsuiMDIForm : public TComponent, public TsuiFrameCommon {
     MG_CLASS(TsuiMDIForm, TComponent)
 
     // Raises "Sorry, TsuiMDIForm must be placed on a form" for an owner
@@ -43,56 +40,35 @@ class TsuiMDIForm : public TComponent, public TsuiMenuFrame {
 
     static void Publish(TPublisher<TsuiMDIForm>& p);
 
-    [[nodiscard]] TsuiUIStyle UIStyle() const { return uiStyle_; }
     void SetUIStyle(TsuiUIStyle value);
-    [[nodiscard]] TsuiFileTheme* FileTheme() const { return fileTheme_; }
     void SetFileTheme(TsuiFileTheme* value);
-    [[nodiscard]] TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* value);
-    [[nodiscard]] TColor MenuBarColor() const { return menuBarColor_; }
     void SetMenuBarColor(TColor value);
-    [[nodiscard]] TColor BorderColor() const { return borderColor_; }
     void SetBorderColor(TColor value);
-    [[nodiscard]] int BorderWidth() const { return borderWidth_; }
     [[nodiscard]] int RoundCorner() const { return roundCorner_; }
     void SetRoundCorner(int value);
     [[nodiscard]] int RoundCornerBottom() const { return roundCornerBottom_; }
     void SetRoundCornerBottom(int value);
     [[nodiscard]] const AnsiString& Caption() const;
     void SetCaption(const AnsiString& value);
-    [[nodiscard]] bool TitleBarVisible() const;
     void SetTitleBarVisible(bool value);
-    [[nodiscard]] bool TitleBarCustom() const;
-    void SetTitleBarCustom(bool value);
-    [[nodiscard]] bool TitleBarDrawAppIcon() const;
-    void SetTitleBarDrawAppIcon(bool value);
-    [[nodiscard]] TsuiTitleBarButtons* TitleBarButtons() const;
-    void SetTitleBarButtons(TsuiTitleBarButtons* value);
-    [[nodiscard]] TsuiTitleBarSections* TitleBarSections() const;
-    void SetTitleBarSections(TsuiTitleBarSections* value);
     [[nodiscard]] bool TitleBarDrawChildCaptions() const { return drawChildCaptions_; }
     void SetTitleBarDrawChildCaptions(bool value) { drawChildCaptions_ = value; }
     [[nodiscard]] bool TitleBarDrawChildMenus() const { return drawChildMenus_; }
     void SetTitleBarDrawChildMenus(bool value);
 
-    [[nodiscard]] TCustomForm* Form() const { return form_; }
     [[nodiscard]] TPanel* TopPanel() const { return topPanel_; }
-    [[nodiscard]] TsuiTitleBar* TitleBar() const { return titleBar_; }
-    [[nodiscard]] TsuiMenuBar* MenuBar() const { return menuBar_; }
     [[nodiscard]] TsuiToolBarSpeedButton* ControlButton(TsuiMDIControlButton which) const
     {
         return controlButtons_[which];
     }
     // The menu the menu bar shows now (the active child's, or Menu).
     [[nodiscard]] TMainMenu* ShownMenu() const { return shownMenu_; }
-    [[nodiscard]] bool Detached() const { return detached_; }
 
     // Shows the active child's menu (its own, else its frame's) when child
     // menus are drawn and a child is active, else Menu; one menu-bar button
     // per top-level item.
     void UpdateMenu() override;
-    void UpdateTopMenu() override;
-    void RepaintMenuBar() override;
     // A separator and one item per child (last to first) at the end of the
     // form's window menu, while Menu is shown.
     void UpdateWindowMenu();
@@ -105,11 +81,17 @@ class TsuiMDIForm : public TComponent, public TsuiMenuFrame {
     void Cascade();
     // The frame on the active child, or none.
     [[nodiscard]] TsuiForm* GetActiveChildSUIForm() const;
+    // The border and top strip over the window's edges, as the form frame
+    // paints them, with this frame's colours, pictures and corners.
     void PaintBorder();
     void RegionWindow();
 
     void Loaded() override;
     void Notification(TComponent* component, TOperation operation) override;
+
+protected:
+    // The menu the menu bar shows.
+    [[nodiscard]] TMainMenu* PaintedMenu() const override { return shownMenu_; }
 
 private:
     friend struct TsuiMDIClientHook;
@@ -117,37 +99,22 @@ private:
     void CreateMenuBar();
     void NewParentWndProc(TMessage& message);
     void ClientMessage(UINT msg);
-    void OnApplicationMessage(MSG& msg, bool& handled);
-    LRESULT ProcessKeyPress(TMessage& message);
     void OnControlButtonClick(TObject* sender);
     void OnWindowItemClick(TObject* sender);
     void OnTitleBarResize(TObject* sender);
     void ClearWindowMenu();
     void Detach();
-    void StripCaption();
 
-    TCustomForm* form_ = nullptr;
-    TWndMethod savedWndProc_;
     WNDPROC savedClientProc_ = nullptr;
     HWND client_ = nullptr;
     TPanel* topPanel_ = nullptr;
-    TsuiTitleBar* titleBar_ = nullptr;
-    TsuiMenuBar* menuBar_ = nullptr;
     TsuiToolBarSpeedButton* controlButtons_[3] = {};
     bool drawChildCaptions_ = true;
     bool drawChildMenus_ = true;
-    bool detached_ = false;
-    std::unique_ptr<TBitmap> leftBorder_;
-    int bottomBorderHeight_ = 0;
-    TMainMenu* menu_ = nullptr;
     TMainMenu* shownMenu_ = nullptr;
-    TsuiUIStyle uiStyle_ = DeepBlue;
-    TsuiFileTheme* fileTheme_ = nullptr;
-    TColor menuBarColor_ = clBtnFace;
-    TColor borderColor_ = clBlack;
-    int borderWidth_ = 3;
     int roundCorner_ = 0;
     int roundCornerBottom_ = 0;
-    std::unique_ptr<TApplicationEvents> appEvents_;
+    // The theme's form background, inside the border.
+    TColor color_ = clBtnFace;
     std::vector<TMenuItem*> windowItems_;
 };

@@ -1294,6 +1294,9 @@ const TMessageMap& TWinControl::MessageMap()
 
 void TWinControl::WMWindowPosChanged(TMessage& message)
 {
+    // The bounds first: the default handling sends WM_MOVE and WM_SIZE,
+    // whose handlers read them.
+    UpdateBoundsFromWindow();
     Inherited<TWinControl>(message);
     UpdateBoundsFromWindow();
 }

@@ -552,14 +552,7 @@ TEST_F(SuiFormTest, TheMenuBarsDropDownTakesTheMenusHotKeySetting)
     frame->SetMenu(menu);
     form->Show();
     Pump();
-    auto drop = [this] {
-        TToolButton* button = frame->MenuBar()->Buttons(0);
-        MouseDown(button, 5, 5);
-        Key(VK_ESCAPE, false);
-        Key(VK_ESCAPE, true);
-        MouseUp(button, 5, 5);
-        Pump();
-    };
+    auto drop = [this] { DropAndEscape(frame->MenuBar()->Buttons(0)); };
     menu->SetAutoHotkeys(maManual);
     drop();
     EXPECT_EQ(open->Caption(), "Open") << "manual: the caption stays";

@@ -64,6 +64,54 @@ void MoveBar(TsuiScrollBar* bar, int position)
     bar->Track()->SetPosition(position);
 }
 
+// A memo at (20, 30), 200 x 150, laid right to left: the vertical bar
+// inside its left edge, the horizontal one beside it.
+template <class T>
+void ExpectMemoRightToLeft(T* memo, TsuiScrollBar* vBar, TsuiScrollBar* hBar)
+{
+    memo->SetBiDiMode(bdRightToLeft);
+    memo->SetVScrollBar(vBar);
+    memo->SetHScrollBar(hBar);
+    const int vw = vBar->Width();
+    const int hh = hBar->Height();
+    EXPECT_EQ(BoundsOf(vBar), (TBounds{22, 31, vw, 150 - 2 - hh}));
+    EXPECT_EQ(BoundsOf(hBar), (TBounds{21 + vw, 30 + 150 - hh - 2, 200 - 2 - vw, hh}));
+}
+
+// Hiding a coupled control hides its bars (unless it leaves them alone;
+// `hBar` serves a control with two bars only);
+// showing it again lays the bars over its edges where it is now; a bar
+// destroyed is forgotten.
+template <class T>
+void ExpectHideShowAndRemove(T* control, TsuiScrollBar* vBar, TsuiScrollBar* hBar, bool hidesBars)
+{
+    constexpr bool twoBars = requires(T * c)
+    {
+        c->SetHScrollBar(nullptr);
+    };
+    control->SetVScrollBar(vBar);
+    if constexpr (twoBars)
+        control->SetHScrollBar(hBar);
+    const int offset = vBar->Left() - control->Left();
+    vBar->Show();
+    control->Hide();
+    EXPECT_EQ(vBar->Visible(), !hidesBars);
+    if constexpr (twoBars)
+        EXPECT_FALSE(hBar->Visible());
+    control->SetLeft(control->Left() + 30);
+    control->Show();
+    EXPECT_EQ(vBar->Left() - control->Left(), offset) << "placed where the control is now";
+    // A shown control that moves or grows takes its bars along.
+    control->SetBounds(control->Left() + 10, control->Top() + 5, control->Width() + 20, control->Height());
+    EXPECT_EQ(vBar->Left() - control->Left(), offset + 20);
+    delete vBar;
+    EXPECT_EQ(control->VScrollBar(), nullptr);
+    if constexpr (twoBars) {
+        delete hBar;
+        EXPECT_EQ(control->HScrollBar(), nullptr);
+    }
+}
+
 class SuiScrollCouplingTest : public SkinControlTest {
 protected:
     void SetUp() override
@@ -150,13 +198,9 @@ TEST_F(SuiScrollCouplingTest, RightToLeftPutsTheVerticalBarOnTheLeft)
 {
     FormatSettings().MiddleEast = true;
     auto* memo = Place(New<TsuiMemo>(form), 20, 30, 200, 150);
-    memo->SetBiDiMode(bdRightToLeft);
-    memo->SetVScrollBar(vBar);
-    memo->SetHScrollBar(hBar);
+    ExpectMemoRightToLeft(memo, vBar, hBar);
     const int vw = vBar->Width();
     const int hh = hBar->Height();
-    EXPECT_EQ(BoundsOf(vBar), (TBounds{22, 31, vw, 150 - 2 - hh}));
-    EXPECT_EQ(BoundsOf(hBar), (TBounds{21 + vw, 30 + 150 - hh - 2, 200 - 2 - vw, hh}));
 
     // The list view: a hidden but coupled vertical bar still moves the
     // horizontal one right, while its width counts only a shown one.
@@ -366,6 +410,106 @@ TEST_F(SuiScrollCouplingTest, HidingTheControlHidesTheBarsAndShowingPlacesThem)
     memo->Show();
     EXPECT_TRUE(vBar->Visible());
     EXPECT_EQ(hBar->Left(), 41);
+}
+
+TEST_F(SuiScrollCouplingTest, EveryCoupledControlFollowsHidingAndShowingAndForgetsItsBars)
+{
+    {
+        SCOPED_TRACE("memo");
+        ExpectHideShowAndRemove(Place(New<TsuiMemo>(form), 20, 30, 200, 150), NewBar(), NewBar(), true);
+    }
+    {
+        SCOPED_TRACE("check list box");
+        auto* list = Place(New<TsuiCheckListBox>(form), 20, 30, 200, 150);
+        FillLines(list->Items(), 60);
+        ExpectHideShowAndRemove(list, NewBar(), NewBar(), true);
+    }
+    {
+        SCOPED_TRACE("grid");
+        ExpectHideShowAndRemove(Place(New<TsuiDBGrid>(form), 20, 30, 200, 150), NewBar(), NewBar(), true);
+    }
+    {
+        SCOPED_TRACE("list view");
+        auto* view = Place(New<TsuiListView>(form), 20, 30, 200, 150);
+        view->SetViewStyle(vsReport);
+        view->Columns()->Add()->SetWidth(150);
+        for (int i = 0; i < 60; ++i)
+            view->Items()->Add()->SetCaption("item " + std::to_string(i));
+        ExpectHideShowAndRemove(view, NewBar(), NewBar(), true);
+    }
+    {
+        SCOPED_TRACE("data-aware memo");
+        ExpectHideShowAndRemove(Place(New<TsuiDBMemo>(form), 20, 30, 200, 150), NewBar(), NewBar(), true);
+    }
+    {
+        SCOPED_TRACE("data-aware list box");
+        auto* list = Place(New<TsuiDBListBox>(form), 20, 30, 200, 150);
+        FillLines(list->Items(), 60);
+        ExpectHideShowAndRemove(list, NewBar(), nullptr, true);
+    }
+    {
+        // The lookup list leaves its bar alone when it is hidden.
+        SCOPED_TRACE("data-aware lookup list box");
+        ExpectHideShowAndRemove(Place(New<TsuiDBLookupListBox>(form), 20, 30, 200, 150), NewBar(), nullptr, false);
+    }
+}
+
+TEST_F(SuiScrollCouplingTest, TheDataAwareMemoAndListsMirrorTheirBarsRightToLeft)
+{
+    FormatSettings().MiddleEast = true;
+    auto* memo = Place(New<TsuiDBMemo>(form), 20, 30, 200, 150);
+    ExpectMemoRightToLeft(memo, vBar, hBar);
+    const int vw = vBar->Width();
+    // Reading order alone keeps the bars left to right.
+    memo->SetBiDiMode(bdRightToLeftReadingOnly);
+    memo->UpdateScrollBarsPos();
+    EXPECT_EQ(vBar->Left(), 20 + 200 - vw - 2);
+    EXPECT_EQ(hBar->Left(), 21);
+
+    memo->SetVScrollBar(nullptr);
+    memo->SetHScrollBar(nullptr);
+    for (bool lookup : {false, true}) {
+        SCOPED_TRACE(lookup ? "lookup list box" : "list box");
+        TWinControl* list = lookup ? static_cast<TWinControl*>(Place(New<TsuiDBLookupListBox>(form), 300, 30, 150, 100))
+                                   : Place(New<TsuiDBListBox>(form), 300, 30, 150, 100);
+        list->SetBiDiMode(bdRightToLeft);
+        if (lookup)
+            static_cast<TsuiDBLookupListBox*>(list)->SetVScrollBar(vBar);
+        else
+            static_cast<TsuiDBListBox*>(list)->SetVScrollBar(vBar);
+        EXPECT_EQ(BoundsOf(vBar), (TBounds{302, 31, vw, 100 - 2}));
+        if (lookup)
+            static_cast<TsuiDBLookupListBox*>(list)->SetVScrollBar(nullptr);
+        else
+            static_cast<TsuiDBListBox*>(list)->SetVScrollBar(nullptr);
+    }
+}
+
+TEST_F(SuiScrollCouplingTest, TheListViewsBarsScrollByPixelsOutsideReportView)
+{
+    auto* view = Place(New<TsuiListView>(form), 20, 30, 200, 150);
+    view->SetViewStyle(vsList);
+    view->Columns()->Add()->SetWidth(600);
+    for (int i = 0; i < 100; ++i)
+        view->Items()->Add()->SetCaption("item " + std::to_string(i));
+    view->SetVScrollBar(vBar);
+    vBar->SetMax(1000);
+    // Scroll(0, n) moves by pixels: three do not make a row...
+    MoveBar(vBar, 3);
+    EXPECT_EQ(vBar->LastChange(), 3);
+    EXPECT_EQ(view->TopIndex(), 0);
+    // ...two rows' worth of pixels make two rows.
+    const int row = view->RowHeight();
+    vBar->SetMax(1000);
+    MoveBar(vBar, 3 + 2 * row);
+    EXPECT_EQ(view->TopIndex(), 2);
+
+    // The horizontal bar goes through Scroll(n, 0) in every view style.
+    view->SetViewStyle(vsReport);
+    view->SetHScrollBar(hBar);
+    hBar->SetMax(1000);
+    MoveBar(hBar, 40);
+    EXPECT_EQ(NativeInfo(view, SB_HORZ).nPos, 40);
 }
 
 TEST_F(SuiScrollCouplingTest, ReplacingOrRemovingABarReleasesIt)

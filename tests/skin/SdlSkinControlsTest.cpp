@@ -27,16 +27,6 @@ using SdlSkinForm = SdlForm;
 
 namespace {
 
-// The control's pixel (x, y) in the screenshot of `form`.
-COLORREF At(HDC shot, TForm* form, TControl* control, int x, int y)
-{
-    const POINT p = control->ClientToScreen({x, y});
-    RECT window{};
-    GetWindowRect(form->Handle(), &window);
-    const POINT origin{window.left, window.top};
-    return GetPixel(shot, p.x - origin.x, p.y - origin.y);
-}
-
 template <typename T>
 T* Place(TForm* form, TsuiFileTheme* theme, TWinControl* parent, int x, int y, int w, int h)
 {
@@ -142,19 +132,19 @@ TEST_F(SdlSkinForm, ShowsTheSkinnedControlsThemedFromTheProgramsPack)
     ASSERT_FALSE(frame.Empty());
     const int by = (check->ClientHeight() - frame.Height()) / 2;
     const int mid = frame.Height() / 2;
-    EXPECT_EQ(At(dc, form, check, 1 + mid, by + mid), static_cast<COLORREF>(frame.Canvas()->Pixels(mid, mid)));
+    EXPECT_EQ(ShotPixel(dc, form, check, 1 + mid, by + mid), static_cast<COLORREF>(frame.Canvas()->Pixels(mid, mid)));
     // The group box's bottom border line, in the pack's control border colour.
-    EXPECT_EQ(At(dc, form, box, 100, box->Height() - 1),
+    EXPECT_EQ(ShotPixel(dc, form, box, 100, box->Height() - 1),
               static_cast<COLORREF>(ColorToRGB(theme->GetColor(SUI_THEME::ControlBorderColor))));
     // The image button's picture and the arrow button's black triangle.
-    EXPECT_EQ(At(dc, form, image, 13, 13), static_cast<COLORREF>(0xFFFF00));
-    EXPECT_EQ(At(dc, form, down, 8, (12 - 3) / 2), static_cast<COLORREF>(0));
+    EXPECT_EQ(ShotPixel(dc, form, image, 13, 13), static_cast<COLORREF>(0xFFFF00));
+    EXPECT_EQ(ShotPixel(dc, form, down, 8, (12 - 3) / 2), static_cast<COLORREF>(0));
     // The status bar in the pack's form background, with the grip lines.
     const COLORREF background = ColorToRGB(theme->GetColor(SUI_THEME::FormBackgroundColor));
-    EXPECT_EQ(At(dc, form, status, status->Width() - 12, status->Height() - 2), background);
-    EXPECT_EQ(At(dc, form, status, status->Width() - 15, status->Height() - 1),
+    EXPECT_EQ(ShotPixel(dc, form, status, status->Width() - 12, status->Height() - 2), background);
+    EXPECT_EQ(ShotPixel(dc, form, status, status->Width() - 15, status->Height() - 1),
               static_cast<COLORREF>(ColorToRGB(clInactiveCaption)));
-    EXPECT_EQ(At(dc, form, speed, 8, 8), static_cast<COLORREF>(0x0000FF));
+    EXPECT_EQ(ShotPixel(dc, form, speed, 8, 8), static_cast<COLORREF>(0x0000FF));
     // The radio group's first item is the checked one.
     EXPECT_EQ(radios->ItemIndex(), 0);
 }

@@ -29,19 +29,6 @@
 
 using SdlSkinForm = SdlForm;
 
-namespace {
-
-// The control's pixel (x, y) in the screenshot of `window`.
-COLORREF At(HDC shot, TCustomForm* window, TControl* control, int x, int y)
-{
-    const POINT p = control->ClientToScreen({x, y});
-    RECT rect{};
-    GetWindowRect(window->Handle(), &rect);
-    return GetPixel(shot, p.x - rect.left, p.y - rect.top);
-}
-
-}  // namespace
-
 TEST_F(SdlSkinForm, ShowsThePageAndTabControlsAndAMessageBoxThemedFromTheProgramsPack)
 {
     TSkinScope skin;
@@ -141,13 +128,13 @@ TEST_F(SdlSkinForm, ShowsThePageAndTabControlsAndAMessageBoxThemedFromTheProgram
     theme->GetBitmap(SUI_THEME::TabControlTabImage, &active, 2, 1);
     ASSERT_FALSE(active.Empty());
     // Row 2 of the picture, above the caption, in the stretched middle.
-    EXPECT_EQ(At(dc, form, strip, 10 + strip->TabWidth(0) / 2, 1 + 2),
+    EXPECT_EQ(ShotPixel(dc, form, strip, 10 + strip->TabWidth(0) / 2, 1 + 2),
               static_cast<COLORREF>(ColorToRGB(active.Canvas()->Pixels(active.Width() / 2, 2))));
     const COLORREF border = ColorToRGB(theme->GetColor(SUI_THEME::ControlBorderColor));
-    EXPECT_EQ(At(dc, form, pages, 0, 150), border);
-    EXPECT_EQ(At(dc, form, pages, pages->Width() - 1, 150), border);
+    EXPECT_EQ(ShotPixel(dc, form, pages, 0, 150), border);
+    EXPECT_EQ(ShotPixel(dc, form, pages, pages->Width() - 1, 150), border);
     // The tab control's body border along its top (the strip is at the bottom).
-    EXPECT_EQ(At(dc, form, chart, 200, 0), border);
+    EXPECT_EQ(ShotPixel(dc, form, chart, 200, 0), border);
     EXPECT_EQ(chart->TopPanel()->Top(), chart->Height() - chart->TopPanel()->Height());
 
     // The box: the two buttons, the last ending 24 pixels from the edge, and
@@ -162,7 +149,7 @@ TEST_F(SdlSkinForm, ShowsThePageAndTabControlsAndAMessageBoxThemedFromTheProgram
     TBitmap face;
     theme->GetBitmap(SUI_THEME::ButtonImage, &face, 3, 1);
     ASSERT_FALSE(face.Empty());
-    EXPECT_EQ(At(boxDc, box.get(), buttons.front(), 3, buttons.front()->Height() - 4),
+    EXPECT_EQ(ShotPixel(boxDc, box.get(), buttons.front(), 3, buttons.front()->Height() - 4),
               static_cast<COLORREF>(ColorToRGB(face.Canvas()->Pixels(3, face.Height() - 4))));
 
     SelectObject(boxDc, oldBox);

@@ -1,5 +1,6 @@
 #include "tests/skin/SkinTest.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
@@ -177,6 +178,15 @@ void SkinControlTest::MouseUp(TControl* control, int x, int y)
     Pump();
 }
 
+void SkinControlTest::DropAndEscape(TControl* button)
+{
+    MouseDown(button, 5, 5);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    MouseUp(button, 5, 5);
+    Pump();
+}
+
 void SkinControlTest::MouseMove(TControl* control, int x, int y)
 {
     const POINT p = control->ClientToScreen({x, y});
@@ -195,6 +205,14 @@ void PaintInto(TControl* control, TBitmap& target)
 }
 
 }  // namespace
+
+COLORREF ShotPixel(HDC shot, TCustomForm* window, TControl* control, int x, int y)
+{
+    const POINT p = control->ClientToScreen({x, y});
+    RECT rect{};
+    GetWindowRect(window->Handle(), &rect);
+    return GetPixel(shot, p.x - rect.left, p.y - rect.top);
+}
 
 std::vector<std::string> SkinControlTest::Paint(TControl* control)
 {

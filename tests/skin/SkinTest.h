@@ -43,6 +43,10 @@ void MakeCoded(TBitmap& bitmap, int width, int height);
 // The pixel the colour names, or (-1, -1) for any other colour.
 [[nodiscard]] POINT Decode(TColor color);
 
+// The pixel at a control's client point (x, y) in a screenshot of `window`
+// (the window's whole rectangle, as the SDL fixture takes it).
+[[nodiscard]] COLORREF ShotPixel(HDC shot, TCustomForm* window, TControl* control, int x, int y);
+
 // The bytes of a file.
 [[nodiscard]] std::string ReadAll(const AnsiString& path);
 void WriteAll(const AnsiString& path, const std::string& bytes);
@@ -82,6 +86,9 @@ protected:
     static void MouseDown(TControl* control, int x, int y);
     static void MouseUp(TControl* control, int x, int y);
     static void MouseMove(TControl* control, int x, int y);
+    // Presses a menu-bar button and closes the drop-down it opened with
+    // Escape before letting go.
+    static void DropAndEscape(TControl* button);
     // The control painted now into a bitmap of its size, as rows of letters.
     static std::vector<std::string> Paint(TControl* control);
     static TColor PixelOf(TControl* control, int x, int y);

@@ -134,6 +134,56 @@ TEST_F(ControlsTest, WindowMessagesReachTheControlThroughItsWindow)
     EXPECT_EQ(FindControl(hwnd), nullptr);
 }
 
+namespace {
+
+// Records its bounds as its move and size handlers see them.
+class TBoundsProbe : public TCustomControl {
+    MG_CLASS(TBoundsProbe, TCustomControl)
+
+    explicit TBoundsProbe(TComponent* owner) : TCustomControl(owner) {}
+    static const TMessageMap& MessageMap()
+    {
+        static const TMessageMap map(&TCustomControl::MessageMap(), {
+                                                                        OnMessage<&TBoundsProbe::WMMoveOrSize>(WM_MOVE),
+                                                                        OnMessage<&TBoundsProbe::WMMoveOrSize>(WM_SIZE),
+                                                                    });
+        return map;
+    }
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
+
+    void WMMoveOrSize(TMessage& message)
+    {
+        Inherited<TBoundsProbe>(message);
+        seen.push_back({Left(), Top(), Width(), Height()});
+    }
+
+    std::vector<std::vector<int>> seen;
+};
+
+}  // namespace
+
+// A handler of the move and size messages reads the new bounds, not the
+// ones before the change.
+TEST_F(ControlsTest, MoveAndSizeHandlersSeeTheNewBounds)
+{
+    auto parent = std::unique_ptr<TCustomControl>(New<TCustomControl>(nullptr));
+    parent->SetBounds(0, 0, 300, 200);
+    parent->HandleNeeded();
+    auto* probe = New<TBoundsProbe>(parent.get());
+    probe->SetParent(parent.get());
+    probe->SetBounds(10, 10, 100, 50);
+    probe->HandleNeeded();
+    probe->seen.clear();
+    probe->SetBounds(30, 40, 120, 60);
+    ASSERT_FALSE(probe->seen.empty());
+    for (const std::vector<int>& bounds : probe->seen)
+        EXPECT_EQ(bounds, (std::vector<int>{30, 40, 120, 60}));
+    probe->seen.clear();
+    SetWindowPos(probe->Handle(), nullptr, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_FALSE(probe->seen.empty());
+    EXPECT_EQ(probe->seen.back(), (std::vector<int>{5, 6, 120, 60}));
+}
+
 TEST_F(ControlsTest, AlignedChildrenShareTheClientAreaInAlignmentOrder)
 {
     auto parent = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
