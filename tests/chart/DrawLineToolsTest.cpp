@@ -213,8 +213,8 @@ TEST_F(DrawLineTest, HitsAtTheirExactLimits)
         int tolerance, dy;
         bool hit;
     };
-    const Case cases[] = {{0, 0, true},  {0, -1, true},  {0, -2, false}, {0, 2, false}, {2, -3, true},
-                          {2, -4, false}, {4, 5, true},  {4, 6, false}};
+    const Case cases[] = {{0, 0, true},  {0, -1, true},  {0, -2, false}, {0, 2, false},
+                          {2, -3, true}, {2, -4, false}, {4, 5, true},   {4, 6, false}};
     for (const Case& c : cases) {
         tool->SetClickTolerance(c.tolerance);
         EXPECT_EQ(tool->Clicked(x, y + c.dy), c.hit ? line : nullptr) << c.tolerance << " " << c.dy;
@@ -418,6 +418,46 @@ TEST_F(DrawLineTest, LinesArePaintedAtTheirValuesThroughAZoomAndClippedToTheAxes
     EXPECT_EQ(Pixel(*bitmap, X(20) - 2, y - 2), static_cast<COLORREF>(clBlack));
 }
 
+TEST_F(DrawLineTest, InThreeDEveryStyleIsDrawnAtTheFrontAndTheRubberLineStillRestores)
+{
+    chart.SetView3D(true);
+    Draw();
+    const std::vector<COLORREF> empty = Pixels();
+    for (TDrawLineStyle style : {dlLine, dlHorizParallel, dlVertParallel, dlRectangle, dlEllipse}) {
+        tool->Lines()->Clear();
+        Line(40, 30, 160, 70, style);
+        Draw();
+        EXPECT_FALSE(Pixels() == empty) << style;
+        int red = 0;
+        for (COLORREF c : Pixels()) {
+            red += c == static_cast<COLORREF>(clRed) ? 1 : 0;
+        }
+        EXPECT_GT(red, 20) << style;
+    }
+    tool->SetStyle(dlEllipse);
+    Draw();
+    const std::vector<COLORREF> before = Pixels();
+    Down(X(30), Y(20));
+    Move(X(120), Y(80));
+    EXPECT_FALSE(Pixels() == before);
+    Move(X(30), Y(20));
+    EXPECT_TRUE(Pixels() == before);
+    Up(X(30), Y(20));
+}
+
+TEST_F(DrawLineTest, HandlesAreSilverOnABlackChartAndALinesOwnPenDrawsIt)
+{
+    TDrawLine* line = Line(50, 50, 150, 50);
+    line->Pen()->SetColor(clBlue);
+    tool->SetSelected(line);
+    Draw();
+    EXPECT_EQ(Pixel(*bitmap, X(100), Y(50)), static_cast<COLORREF>(clBlue));
+    EXPECT_EQ(Pixel(*bitmap, X(50) - 2, Y(50) - 2), static_cast<COLORREF>(clBlack));
+    chart.SetColor(clBlack);
+    Draw();
+    EXPECT_EQ(Pixel(*bitmap, X(150) + 2, Y(50) + 2), static_cast<COLORREF>(clSilver));
+}
+
 TEST_F(DrawLineTest, LinesAreWrittenAndReadWithTheirChart)
 {
     series.SetParentChart(nullptr);
@@ -429,9 +469,9 @@ TEST_F(DrawLineTest, LinesAreWrittenAndReadWithTheirChart)
     TDrawLine* own = Line(10, 20, 30, 40, dlEllipse);
     own->Pen()->SetColor(clGreen);
     const std::string text = WriteChartText(chart);
-    for (const char* part : {"object ChartTool1: TDrawLineTool", "ClickTolerance = 3", "EnableDraw = False",
-                             "Style = dlVertParallel", "Lines = <", "X0 = 1.5", "Y1 = 4.5", "Style = dlEllipse",
-                             "Pen.Color = clGreen"}) {
+    for (const char* part :
+         {"object ChartTool1: TDrawLineTool", "ClickTolerance = 3", "EnableDraw = False", "Style = dlVertParallel",
+          "Lines = <", "X0 = 1.5", "Y1 = 4.5", "Style = dlEllipse", "Pen.Color = clGreen"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     }
     // Of the lines only the one with its own pen writes one.
