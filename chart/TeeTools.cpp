@@ -2383,6 +2383,7 @@ void TDrawLineTool::ClipDrawingRegion()
     }
     if (chart->CanClip()) {
         chart->Canvas()->ClipCube(r, 0, chart->Width3D);
+        clipped_ = true;
     }
 }
 
@@ -2406,7 +2407,11 @@ void TDrawLineTool::ChartEvent(TChartToolEvent event)
     if (selected_ != nullptr) {
         selected_->DrawHandles();
     }
-    canvas->UnClipRectangle();
+    // Only a clip of this paint is taken off (a printer's stays).
+    if (clipped_) {
+        canvas->UnClipRectangle();
+        clipped_ = false;
+    }
 }
 
 void TDrawLineTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)

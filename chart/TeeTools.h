@@ -802,7 +802,10 @@ class TDrawLineTool : public TTeeCustomToolSeries {
     TDrawLineSelecting OnSelecting;
 
 protected:
+    // Clips the canvas to the lines' rectangle when the chart can clip,
+    // setting `clipped_`.
     virtual void ClipDrawingRegion();
+    bool clipped_ = false;
 
 private:
     friend class TDrawLine;
