@@ -2598,7 +2598,17 @@ TTeeMessagePump SetTeeMessagePump(TTeeMessagePump pump)
     return std::exchange(MessagePump(), std::move(pump));
 }
 
-TSeriesAnimationTool::~TSeriesAnimationTool() = default;
+TSeriesAnimationTool::~TSeriesAnimationTool()
+{
+    // Freed during its own run (from a handler or a pumped message): the
+    // series gets its values back and leaves update mode here, and the run
+    // ends without touching this tool again.
+    *alive_ = false;
+    if (running_ != nullptr) {
+        RestoreValues();
+        running_->EndUpdate();
+    }
+}
 
 void TSeriesAnimationTool::Publish(TPublisher<TSeriesAnimationTool>& p)
 {
@@ -2660,33 +2670,38 @@ bool TSeriesAnimationTool::RedrawAndWait(TChartSeries* series)
     if (series->ParentChart() != nullptr) {
         series->ParentChart()->Invalidate();
     }
+    // A handler run by the pump may free this tool: its state is read only
+    // while the token says it lives.
+    const std::shared_ptr<bool> alive = alive_;
     const uint32_t start = GetTickCount();
+    const auto goesOn = [&] { return *alive && running_ != nullptr && !stopped_; };
     PumpMessages();
-    while (delay_ > 0 && running_ != nullptr && !stopped_ && GetTickCount() - start < static_cast<uint32_t>(delay_)) {
+    while (goesOn() && delay_ > 0 && GetTickCount() - start < static_cast<uint32_t>(delay_)) {
         PumpMessages();
     }
-    return running_ != nullptr && !stopped_;
+    return goesOn();
 }
 
-void TSeriesAnimationTool::Pass(TChartSeries* series, TChartSeries* copy, bool forward)
+bool TSeriesAnimationTool::Pass(TChartSeries* series, bool forward)
 {
+    const std::shared_ptr<bool> alive = alive_;
     TChartValueList* values = series->MandatoryValueList();
-    TChartValueList* real = copy->MandatoryValueList();
+    TChartValueList* real = copy_->MandatoryValueList();
     const int count = std::min(values->Count(), real->Count());
-    const auto restore = [&] {
-        for (int t = 0; t < count; ++t) {
-            values->SetValue(t, real->Value(t));
+    // Ends the pass early: the real values back unless the series (or this
+    // tool) went away.
+    const auto end = [&] {
+        if (*alive && running_ != nullptr) {
+            RestoreValues();
         }
+        return *alive;
     };
     const double base = startAtMin_ ? values->MinValue() : startValue_;
     for (int t = 0; t < count; ++t) {
         values->SetValue(t, base);
     }
     if (!RedrawAndWait(series)) {
-        if (running_ != nullptr) {
-            restore();
-        }
-        return;
+        return end();
     }
     const int steps = std::max(1, steps_);
     const int groups = drawEvery_ == 0 ? 1 : (count + drawEvery_ - 1) / drawEvery_;
@@ -2705,17 +2720,28 @@ void TSeriesAnimationTool::Pass(TChartSeries* series, TChartSeries* copy, bool f
             }
             if (OnStep.Assigned()) {
                 OnStep(this, s);
+                if (!*alive) {
+                    return false;
+                }
             }
             if (!RedrawAndWait(series)) {
-                if (running_ != nullptr) {
-                    restore();
-                }
-                return;
+                return end();
             }
         }
     }
-    restore();
+    RestoreValues();
     (void)RedrawAndWait(series);
+    return *alive;
+}
+
+void TSeriesAnimationTool::RestoreValues()
+{
+    TChartValueList* values = running_->MandatoryValueList();
+    TChartValueList* real = copy_->MandatoryValueList();
+    const int count = std::min(values->Count(), real->Count());
+    for (int t = 0; t < count; ++t) {
+        values->SetValue(t, real->Value(t));
+    }
 }
 
 void TSeriesAnimationTool::Execute()
@@ -2724,33 +2750,41 @@ void TSeriesAnimationTool::Execute()
     if (series == nullptr || Running()) {
         return;
     }
-    std::unique_ptr<TChartSeries> copy(dynamic_cast<TChartSeries*>(series->ClassType()->Create(nullptr)));
-    if (copy == nullptr) {
+    copy_.reset(dynamic_cast<TChartSeries*>(series->ClassType()->Create(nullptr)));
+    if (copy_ == nullptr) {
         return;
     }
-    copy->AfterConstruction();
-    copy->AssignValues(series);
+    copy_->AfterConstruction();
+    copy_->AssignValues(series);
     running_ = series;
     series->BeginUpdate();
     stopped_ = false;
+    const std::shared_ptr<bool> alive = alive_;
     const auto finish = [&] {
+        // A freed tool has put the series back in its destructor.
+        if (!*alive) {
+            return;
+        }
         Stop();
+        if (!*alive) {
+            return;
+        }
         // A series freed meanwhile is left alone.
         if (running_ != nullptr) {
-            series->EndUpdate();
+            running_->EndUpdate();
         }
         running_ = nullptr;
+        copy_.reset();
     };
     try {
         if (OnStart.Assigned()) {
             OnStart(this);
         }
-        if (loop_ == salNo) {
-            Pass(series, copy.get(), true);
+        if (*alive && loop_ == salNo) {
+            (void)Pass(series, true);
         } else {
             bool forward = true;
-            while (!stopped_ && running_ != nullptr) {
-                Pass(series, copy.get(), forward);
+            while (*alive && !stopped_ && running_ != nullptr && Pass(series, forward)) {
                 forward = !forward;
             }
         }

@@ -851,6 +851,7 @@ class TSeriesAnimationTool : public TTeeCustomToolSeries {
     MG_CLASS(TSeriesAnimationTool, TTeeCustomToolSeries)
 
     explicit TSeriesAnimationTool(TComponent* owner) : TTeeCustomToolSeries(owner) {}
+    // Ends a run in progress: the series gets its values back.
     ~TSeriesAnimationTool() override;
     void Assign(TPersistent* source) override;
 
@@ -889,8 +890,10 @@ protected:
 
 private:
     static void Publish(TPublisher<TSeriesAnimationTool>& p);
-    // One pass over the groups; false when the run ended inside it.
-    void Pass(TChartSeries* series, TChartSeries* copy, bool forward);
+    // One pass over the groups; false when this tool was freed inside it.
+    bool Pass(TChartSeries* series, bool forward);
+    // The running series takes the real values from the copy.
+    void RestoreValues();
     // Invalidates the chart and pumps messages for Delay; false when the run
     // was stopped or the series went away meanwhile.
     [[nodiscard]] bool RedrawAndWait(TChartSeries* series);
@@ -904,6 +907,10 @@ private:
     bool stopped_ = true;
     // The series of the run in progress; cleared when it is freed.
     TChartSeries* running_ = nullptr;
+    // The run's copy of the real values.
+    std::unique_ptr<TChartSeries> copy_;
+    // False once this tool is destroyed; a run holds a share of it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // ===== Full screen ================================================================

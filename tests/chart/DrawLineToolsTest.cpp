@@ -607,6 +607,7 @@ TEST_F(SeriesAnimationTest, OneGroupGrowsFromTheMinimumIn101StepsAnd103Redraws)
     EXPECT_EQ(valuesAtStep[100], (std::vector<double>{10, 20, 30, 40}));
     EXPECT_EQ(Values(), (std::vector<double>{10, 20, 30, 40}));
     EXPECT_FALSE(tool.Running());
+    EXPECT_FALSE(series.IsUpdating());
 
     // From StartValue instead of the minimum.
     valuesAtStep.clear();
@@ -649,6 +650,7 @@ TEST_F(SeriesAnimationTest, StopFromAHandlerRestoresTheValuesBeforeExecuteReturn
     EXPECT_EQ(Values(), (std::vector<double>{10, 20, 30, 40}));
     EXPECT_EQ(events, (std::vector<std::string>{"start", "stop"}));
     EXPECT_FALSE(tool.Running());
+    EXPECT_FALSE(series.IsUpdating());
     tool.Stop();  // a second Stop does nothing
     EXPECT_EQ(events.size(), 2u);
 }
@@ -757,6 +759,45 @@ TEST_F(SeriesAnimationTest, ASeriesFreedWhileMessagesArePumpedEndsTheRunCleanly)
     EXPECT_EQ(pumps, 3);
     EXPECT_EQ(Values(), (std::vector<double>{10, 20, 30, 40}));
     EXPECT_FALSE(tool.Running());
+}
+
+// The tool freed while its run pumps messages, or from its own step
+// handler: the series gets its real values back and leaves update mode.
+TEST_F(SeriesAnimationTest, AToolFreedDuringItsRunPutsTheSeriesBack)
+{
+    for (int freeAt : {5, 0}) {
+        auto* doomed = new TSeriesAnimationTool(nullptr);
+        doomed->SetSeries(&series);
+        doomed->SetSteps(10);
+        doomed->SetStartAtMin(false);
+        pumps = 0;
+        int stepCount = 0;
+        std::vector<double> seen;
+        const TTeeMessagePump counting = SetTeeMessagePump([&] {
+            if (++pumps == freeAt) {
+                delete doomed;
+            }
+        });
+        struct Handler {
+            TSeriesAnimationTool** tool;
+            int* count;
+            void Step(TSeriesAnimationTool* sender, int)
+            {
+                if (++*count == 3) {
+                    delete sender;
+                    *tool = nullptr;
+                }
+            }
+        } handler{&doomed, &stepCount};
+        if (freeAt == 0) {
+            doomed->OnStep = TSeriesAnimationStep::Bind<&Handler::Step>(&handler);
+        }
+        doomed->Execute();
+        SetTeeMessagePump(counting);
+        EXPECT_EQ(Values(), (std::vector<double>{10, 20, 30, 40})) << freeAt;
+        EXPECT_FALSE(series.IsUpdating()) << freeAt;
+        EXPECT_EQ(pumps, freeAt == 0 ? 3 : freeAt);
+    }
 }
 
 // The application's own message processing is the pump when no other is set:
