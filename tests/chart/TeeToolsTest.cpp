@@ -791,14 +791,17 @@ TEST(TeeToolsRegistration, EveryToolInOrderWithItsDescription)
         const char* description;
     };
     const Entry expected[] = {
+        {TCursorTool::StaticClass(), "Cursor"},          {TDragMarksTool::StaticClass(), "Drag Marks"},
         {TAxisArrowTool::StaticClass(), "Axis Arrows"},  {TDrawLineTool::StaticClass(), "Draw Line"},
-        {TColorBandTool::StaticClass(), "Color Band"},   {TColorLineTool::StaticClass(), "Color Line"},
-        {TRotateTool::StaticClass(), "Rotate"},          {TChartImageTool::StaticClass(), "Image"},
+        {TNearestTool::StaticClass(), "Nearest Point"},  {TColorBandTool::StaticClass(), "Color Band"},
+        {TColorLineTool::StaticClass(), "Color Line"},   {TRotateTool::StaticClass(), "Rotate"},
+        {TChartImageTool::StaticClass(), "Image"},       {TMarksTipTool::StaticClass(), "Mark Tips"},
         {TAnnotationTool::StaticClass(), "Annotation"},  {TSeriesAnimationTool::StaticClass(), "Series Animation"},
         {TGridBandTool::StaticClass(), "Grid Band"},     {TAxisScrollTool::StaticClass(), "Axis Scroll"},
         {TRectangleTool::StaticClass(), "Rectangle"},    {TClipSeriesTool::StaticClass(), "Clip Series"},
         {TFullScreenTool::StaticClass(), "Full Screen"},
     };
+    static_assert(std::size(expected) == 17);
     const TTeeToolTypes& types = TeeToolTypes();
     const int first = types.IndexOf(expected[0].toolClass);
     ASSERT_NE(first, -1);
