@@ -1,3 +1,12 @@
+// The chart tools, each in its own section below.
+//
+// Contents
+//   Grid band tool | series tools' shared rules | cursor | drag marks |
+//   nearest point | marks tip | axis arrows | colour line | colour band |
+//   axis scroll | clip series | chart image | rotate | text shape |
+//   annotation | rectangle | draw line | series animation | full screen |
+//   the unit's start-up (the tools registered in their order)
+
 #include "chart/TeeTools.h"
 
 #include <algorithm>
@@ -9,9 +18,11 @@
 #include "chart/engine/SeriesMarks.h"
 #include "chart/engine/Teeconst.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Numeric.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Form.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/Timer.h"
 
@@ -2928,6 +2939,962 @@ void TRectangleTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button
     }
 }
 
+std::unique_ptr<TBitmap> TRectangleTool::Bitmap(bool wholeChart)
+{
+    // Bounds holds the last column and row of the box.
+    const TRect bounds = Bounds();
+    const int width = std::max(0, static_cast<int>(bounds.right - bounds.left + 1));
+    const int height = std::max(0, static_cast<int>(bounds.bottom - bounds.top + 1));
+    const TRect box{bounds.left, bounds.top, bounds.left + width, bounds.top + height};
+    auto result = std::make_unique<TBitmap>();
+    result->SetPixelFormat(pf24bit);
+    result->SetSize(width, height);
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return result;
+    }
+    const TRect target{0, 0, width, height};
+    if (wholeChart) {
+        // The chart without this box over it.
+        const bool wasActive = Active();
+        SetActive(false);
+        try {
+            const std::unique_ptr<TBitmap> whole =
+                chart->TeeCreateBitmap(chart->Color(), chart->PanelBounds(), pfDevice);
+            result->Canvas()->CopyRect(target, whole->Canvas(), box);
+        } catch (...) {
+            SetActive(wasActive);
+            throw;
+        }
+        SetActive(wasActive);
+    } else if (auto* canvas = dynamic_cast<TTeeCanvas3D*>(chart->Canvas())) {
+        if (canvas->Bitmap() == nullptr) {
+            chart->Draw();
+        }
+        if (canvas->Bitmap() != nullptr) {
+            result->Canvas()->CopyRect(target, canvas->Bitmap()->Canvas(), box);
+        }
+    }
+    return result;
+}
+
+// ===== Draw line ==================================================================
+
+const TTypeInfo& EnumTypeInfo(TDrawLineStyle)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TDrawLineStyle", {"dlLine", "dlHorizParallel", "dlVertParallel", "dlRectangle", "dlEllipse"});
+    return info;
+}
+
+TClass TeeDrawLineClass = TDrawLine::StaticClass();
+
+TDrawLine::TDrawLine(TCollection* collection) : TCollectionItem(collection) {}
+
+TDrawLine::TDrawLine(TCollection* collection, double x0, double y0, double x1, double y1)
+    : TCollectionItem(collection), start_{x0, y0}, end_{x1, y1}
+{
+    if (TDrawLineTool* tool = GetParent()) {
+        if (tool->OnNewLine.Assigned()) {
+            tool->OnNewLine(tool);
+        }
+        tool->Repaint();
+    }
+}
+
+TDrawLine::~TDrawLine()
+{
+    TDrawLineTool* tool = GetParent();
+    if (tool != nullptr && tool->selected_ == this) {
+        tool->selected_ = nullptr;
+    }
+}
+
+void TDrawLine::Publish(TPublisher<TDrawLine>& p)
+{
+    p.Property("Pen", &TDrawLine::Pen, &TDrawLine::SetPen).Stored(&TDrawLine::HasOwnPen);
+    p.Property("Style", &TDrawLine::Style, &TDrawLine::SetStyle).Default(dlLine);
+    p.Property("X0", &TDrawLine::X0, &TDrawLine::SetX0);
+    p.Property("Y0", &TDrawLine::Y0, &TDrawLine::SetY0);
+    p.Property("X1", &TDrawLine::X1, &TDrawLine::SetX1);
+    p.Property("Y1", &TDrawLine::Y1, &TDrawLine::SetY1);
+}
+
+TDrawLineTool* TDrawLine::GetParent() const
+{
+    auto* lines = dynamic_cast<TDrawLines*>(Collection());
+    return lines != nullptr ? lines->Tool() : nullptr;
+}
+
+TChartPen* TDrawLine::Pen()
+{
+    if (pen_ == nullptr) {
+        TDrawLineTool* tool = GetParent();
+        pen_ = tool != nullptr ? std::make_unique<TChartPen>(TNotifyEvent::Bind<&TDrawLineTool::CanvasChanged>(tool))
+                               : std::make_unique<TChartPen>();
+        if (tool != nullptr) {
+            pen_->Assign(tool->TCustomChartElement::Pen());
+        }
+    }
+    return pen_.get();
+}
+
+void TDrawLine::SetPen(TChartPen* value)
+{
+    if (value == nullptr) {
+        pen_.reset();
+        if (TDrawLineTool* tool = GetParent()) {
+            tool->Repaint();
+        }
+    } else {
+        Pen()->Assign(value);
+    }
+}
+
+void TDrawLine::SetStyle(TDrawLineStyle value)
+{
+    if (style_ != value) {
+        style_ = value;
+        if (TDrawLineTool* tool = GetParent()) {
+            tool->Repaint();
+        }
+    }
+}
+
+void TDrawLine::SetCoordinate(double& variable, double value)
+{
+    if (TDrawLineTool* tool = GetParent()) {
+        tool->SetDoubleProperty(variable, value);
+    } else {
+        variable = value;
+    }
+}
+
+void TDrawLine::Assign(TPersistent* source)
+{
+    auto* line = dynamic_cast<TDrawLine*>(source);
+    if (line == nullptr) {
+        inherited::Assign(source);
+        return;
+    }
+    start_ = line->start_;
+    end_ = line->end_;
+    style_ = line->style_;
+    if (line->pen_ != nullptr) {
+        Pen()->Assign(line->pen_.get());
+    } else {
+        pen_.reset();
+    }
+}
+
+namespace {
+
+TRect HandleAround(const TPoint& p)
+{
+    return TRect{p.x - 3, p.y - 3, p.x + 3, p.y + 3};
+}
+
+}  // namespace
+
+TRect TDrawLine::StartHandle() const
+{
+    TDrawLineTool* tool = GetParent();
+    return HandleAround(tool != nullptr ? tool->AxisPoint(start_) : TPoint{});
+}
+
+TRect TDrawLine::EndHandle() const
+{
+    TDrawLineTool* tool = GetParent();
+    return HandleAround(tool != nullptr ? tool->AxisPoint(end_) : TPoint{});
+}
+
+void TDrawLine::DrawHandles()
+{
+    TDrawLineTool* tool = GetParent();
+    TCustomAxisPanel* chart = tool != nullptr ? tool->ParentChart() : nullptr;
+    if (chart == nullptr) {
+        return;
+    }
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(chart->Color() == clBlack ? clSilver : clBlack);
+    canvas->Pen()->SetStyle(psClear);
+    canvas->RectangleWithZ(StartHandle(), 0);
+    canvas->RectangleWithZ(EndHandle(), 0);
+}
+
+bool TDrawLine::Clicked(int x, int y, TDrawLineHandle handle, int tolerance) const
+{
+    TDrawLineTool* tool = GetParent();
+    if (tool == nullptr) {
+        return false;
+    }
+    const TPoint p{x, y};
+    if (handle == chStart) {
+        const TRect r = StartHandle();
+        return PtInRect(&r, p) != 0;
+    }
+    if (handle == chEnd) {
+        const TRect r = EndHandle();
+        return PtInRect(&r, p) != 0;
+    }
+    const TPoint p0 = tool->AxisPoint(start_);
+    const TPoint p1 = tool->AxisPoint(end_);
+    switch (style_) {
+    case dlLine: return PointInLine(p, p0, p1, tolerance);
+    case dlHorizParallel:
+        return PointInLine(p, p0.x, p0.y, p1.x, p0.y, tolerance) || PointInLine(p, p0.x, p1.y, p1.x, p1.y, tolerance);
+    case dlVertParallel:
+        return PointInLine(p, p0.x, p0.y, p0.x, p1.y, tolerance) || PointInLine(p, p1.x, p0.y, p1.x, p1.y, tolerance);
+    case dlRectangle:
+    case dlEllipse: {
+        const TRect r = OrientRectangle(TRect{p0.x, p0.y, p1.x, p1.y});
+        return PtInRect(&r, p) != 0;
+    }
+    }
+    return false;
+}
+
+TDrawLines::TDrawLines(TDrawLineTool* tool) : TOwnedCollection(tool, TeeDrawLineClass), tool_(tool) {}
+
+TDrawLines::~TDrawLines()
+{
+    Clear();
+}
+
+TDrawLine* TDrawLines::AddLine(double x0, double y0, double x1, double y1)
+{
+    auto* line = static_cast<TDrawLine*>(Add());
+    line->SetX0(x0);
+    line->SetY0(y0);
+    line->SetX1(x1);
+    line->SetY1(y1);
+    return line;
+}
+
+TDrawLineTool::TDrawLineTool(TComponent* owner) : TTeeCustomToolSeries(owner)
+{
+    lines_ = std::make_unique<TDrawLines>(this);
+}
+
+TDrawLineTool::~TDrawLineTool()
+{
+    selected_ = nullptr;
+    lines_.reset();
+}
+
+void TDrawLineTool::Publish(TPublisher<TDrawLineTool>& p)
+{
+    p.Property("Button", &TDrawLineTool::Button, &TDrawLineTool::SetButton).Default(mbLeft);
+    p.Property("ClickTolerance", &TDrawLineTool::ClickTolerance, &TDrawLineTool::SetClickTolerance).Default(0);
+    p.Property("EnableDraw", &TDrawLineTool::EnableDraw, &TDrawLineTool::SetEnableDraw).Default(true);
+    p.Property("EnableSelect", &TDrawLineTool::EnableSelect, &TDrawLineTool::SetEnableSelect).Default(true);
+    p.Property("Lines", &TDrawLineTool::Lines, &TDrawLineTool::SetLines);
+    p.Property("SelectNewLines", &TDrawLineTool::SelectNewLines, &TDrawLineTool::SetSelectNewLines).Default(true);
+    p.Property("Pen", &TDrawLineTool::Pen, &TDrawLineTool::SetPen);
+    p.Property("Style", &TDrawLineTool::Style, &TDrawLineTool::SetStyle).Default(dlLine);
+}
+
+void TDrawLineTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TDrawLineTool*>(source)) {
+        button_ = tool->button_;
+        clickTolerance_ = tool->clickTolerance_;
+        enableDraw_ = tool->enableDraw_;
+        enableSelect_ = tool->enableSelect_;
+        selected_ = nullptr;
+        lines_->Assign(tool->lines_.get());
+        selectNewLines_ = tool->selectNewLines_;
+        style_ = tool->style_;
+    }
+    inherited::Assign(source);
+}
+
+void TDrawLineTool::SetEnableSelect(bool value)
+{
+    if (enableSelect_ != value) {
+        enableSelect_ = value;
+        if (!value) {
+            selected_ = nullptr;
+            Repaint();
+        }
+    }
+}
+
+void TDrawLineTool::SetSelected(TDrawLine* value)
+{
+    selected_ = value;
+    Repaint();
+}
+
+void TDrawLineTool::DeleteSelected()
+{
+    if (selected_ == nullptr) {
+        return;
+    }
+    drawing_ = false;
+    handle_ = chNone;
+    delete selected_;
+    Repaint();
+}
+
+TPoint TDrawLineTool::AxisPoint(const TFloatPoint& p) const
+{
+    TChartAxis* horizontal = GetHorizAxis();
+    TChartAxis* vertical = GetVertAxis();
+    if (horizontal == nullptr || vertical == nullptr) {
+        return TPoint{};
+    }
+    return TPoint{horizontal->CalcPosValue(p.X), vertical->CalcPosValue(p.Y)};
+}
+
+TFloatPoint TDrawLineTool::ScreenPoint(const TPoint& p) const
+{
+    TChartAxis* horizontal = GetHorizAxis();
+    TChartAxis* vertical = GetVertAxis();
+    if (horizontal == nullptr || vertical == nullptr) {
+        return TFloatPoint{};
+    }
+    return TFloatPoint{horizontal->CalcPosPoint(p.x), vertical->CalcPosPoint(p.y)};
+}
+
+TDrawLine* TDrawLineTool::InternalClicked(int x, int y, TDrawLineHandle handle, int tolerance) const
+{
+    if (tolerance < 0) {
+        tolerance = clickTolerance_;
+    }
+    if (ParentChart() != nullptr) {
+        ParentChart()->Canvas()->Calculate2DPosition(x, y, 0);
+    }
+    if (selected_ != nullptr && selected_->Clicked(x, y, handle, tolerance)) {
+        return selected_;
+    }
+    for (int t = 0; t < lines_->Count(); ++t) {
+        TDrawLine* line = lines_->Items(t);
+        if (line->Clicked(x, y, handle, tolerance)) {
+            return line;
+        }
+    }
+    return nullptr;
+}
+
+TDrawLine* TDrawLineTool::Clicked(int x, int y, int tolerance) const
+{
+    for (TDrawLineHandle handle : {chNone, chStart, chEnd}) {
+        if (TDrawLine* line = InternalClicked(x, y, handle, tolerance)) {
+            return line;
+        }
+    }
+    return nullptr;
+}
+
+void TDrawLineTool::DrawLine(const TPoint& from, const TPoint& to, TDrawLineStyle style)
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    TCanvas3D* canvas = chart->Canvas();
+    const bool is3D = chart->View3D();
+    const auto line = [&](int x0, int y0, int x1, int y1) {
+        if (is3D) {
+            canvas->MoveTo3D(x0, y0, 0);
+            canvas->LineTo3D(x1, y1, 0);
+        } else {
+            canvas->Line(x0, y0, x1, y1);
+        }
+    };
+    switch (style) {
+    case dlLine: line(from.x, from.y, to.x, to.y); break;
+    case dlHorizParallel:
+        line(from.x, from.y, to.x, from.y);
+        line(from.x, to.y, to.x, to.y);
+        break;
+    case dlVertParallel:
+        line(from.x, from.y, from.x, to.y);
+        line(to.x, from.y, to.x, to.y);
+        break;
+    case dlRectangle:
+        if (is3D) {
+            canvas->RectangleWithZ(TRect{from.x, from.y, to.x, to.y}, 0);
+        } else {
+            canvas->Rectangle(from.x, from.y, to.x, to.y);
+        }
+        break;
+    case dlEllipse:
+        if (is3D) {
+            canvas->EllipseWithZ(from.x, from.y, to.x, to.y, 0);
+        } else {
+            canvas->Ellipse(from.x, from.y, to.x, to.y);
+        }
+        break;
+    }
+}
+
+void TDrawLineTool::RedrawLine(TDrawLine* line)
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    TCanvas3D* canvas = chart->Canvas();
+    const TColor background = ColorToRGB(chart->GetBackColor());
+    TChartPen* pen = line != nullptr && line->HasOwnPen() ? line->Pen() : Pen();
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->SetBackMode(cbmTransparent);
+    canvas->AssignVisiblePenColor(pen, pen->Color() ^ (0xFFFFFF - background));
+    canvas->Pen()->SetMode(pmNotXor);
+    try {
+        DrawLine(fromPoint_, toPoint_, line != nullptr ? line->Style() : style_);
+    } catch (...) {
+        canvas->Pen()->SetMode(pmCopy);
+        throw;
+    }
+    canvas->Pen()->SetMode(pmCopy);
+}
+
+void TDrawLineTool::ClipDrawingRegion()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    TRect r = chart->ChartArea;
+    if (Series() != nullptr) {
+        TChartAxis* horizontal = GetHorizAxis();
+        TChartAxis* vertical = GetVertAxis();
+        r = TRect{horizontal->StartPixel(), vertical->StartPixel(), horizontal->EndPixel(), vertical->EndPixel()};
+    }
+    if (chart->CanClip()) {
+        chart->Canvas()->ClipCube(r, 0, chart->Width3D);
+        clipped_ = true;
+    }
+}
+
+void TDrawLineTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    TCustomAxisPanel* chart = ParentChart();
+    if (event != cteAfterDraw || chart == nullptr || lines_->Count() == 0) {
+        return;
+    }
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->SetBackMode(cbmTransparent);
+    ClipDrawingRegion();
+    for (int t = 0; t < lines_->Count(); ++t) {
+        TDrawLine* line = lines_->Items(t);
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->SetBackMode(cbmTransparent);
+        canvas->AssignVisiblePen(line->HasOwnPen() ? line->Pen() : Pen());
+        DrawLine(AxisPoint(line->StartPos()), AxisPoint(line->EndPos()), line->Style());
+    }
+    if (selected_ != nullptr) {
+        selected_->DrawHandles();
+    }
+    // Only a clip of this paint is taken off (a printer's stays).
+    if (clipped_) {
+        canvas->UnClipRectangle();
+        clipped_ = false;
+    }
+}
+
+void TDrawLineTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    const TPoint mouse{x, y};
+    switch (event) {
+    case cmeDown: {
+        if (button != button_) {
+            break;
+        }
+        dragged_ = false;
+        TDrawLine* line = enableSelect_ ? Clicked(x, y) : nullptr;
+        if (line == nullptr) {
+            selected_ = nullptr;
+            if (enableDraw_) {
+                drawing_ = true;
+                fromPoint_ = mouse;
+                toPoint_ = mouse;
+                RedrawLine(nullptr);
+                chart->MouseCancelled = true;
+            }
+            break;
+        }
+        fromPoint_ = AxisPoint(line->StartPos());
+        toPoint_ = AxisPoint(line->EndPos());
+        lastPoint_ = mouse;
+        handle_ = chSeries;
+        if (line == selected_) {
+            if (InternalClicked(x, y, chStart) == line) {
+                handle_ = chStart;
+            } else if (InternalClicked(x, y, chEnd) == line) {
+                handle_ = chEnd;
+            }
+        } else {
+            bool allow = true;
+            if (OnSelecting.Assigned()) {
+                OnSelecting(this, line, allow);
+            }
+            if (allow) {
+                if (selected_ == nullptr) {
+                    selected_ = line;
+                    line->DrawHandles();
+                } else {
+                    selected_ = line;
+                    chart->Invalidate();
+                }
+                if (OnSelect.Assigned()) {
+                    OnSelect(this);
+                }
+            } else {
+                // A refused line is not dragged; the selection stays.
+                handle_ = chNone;
+            }
+        }
+        chart->MouseCancelled = true;
+        break;
+    }
+    case cmeMove:
+        if (!drawing_ && handle_ == chNone) {
+            if (enableSelect_) {
+                bool over = false;
+                if (selected_ != nullptr &&
+                    (InternalClicked(x, y, chStart) == selected_ || InternalClicked(x, y, chEnd) == selected_)) {
+                    chart->SetCursor(crCross);
+                    over = true;
+                } else if (Clicked(x, y) != nullptr) {
+                    chart->SetCursor(crHandPoint);
+                    over = true;
+                }
+                chart->MouseCancelled = over;
+            }
+            break;
+        }
+        RedrawLine(selected_);
+        if (drawing_) {
+            toPoint_ = mouse;
+        } else if (handle_ == chStart) {
+            fromPoint_ = mouse;
+        } else if (handle_ == chEnd) {
+            toPoint_ = mouse;
+        } else if (handle_ == chSeries) {
+            const int dx = x - lastPoint_.x;
+            const int dy = y - lastPoint_.y;
+            fromPoint_ = TPoint{fromPoint_.x + dx, fromPoint_.y + dy};
+            toPoint_ = TPoint{toPoint_.x + dx, toPoint_.y + dy};
+            lastPoint_ = mouse;
+        }
+        RedrawLine(selected_);
+        chart->MouseCancelled = true;
+        dragged_ = true;
+        if (OnDragLine.Assigned()) {
+            OnDragLine(this);
+        }
+        break;
+    case cmeUp:
+        if (button != button_) {
+            break;
+        }
+        if (handle_ == chNone || selected_ == nullptr) {
+            if (drawing_ && fromPoint_ != toPoint_) {
+                auto* line = static_cast<TDrawLine*>(lines_->AddItemOfClass(TeeDrawLineClass));
+                const TFloatPoint start = ScreenPoint(fromPoint_);
+                const TFloatPoint end = ScreenPoint(toPoint_);
+                line->SetX0(start.X);
+                line->SetY0(start.Y);
+                line->SetX1(end.X);
+                line->SetY1(end.Y);
+                line->SetStyle(style_);
+                if (selectNewLines_) {
+                    selected_ = line;
+                    fromPoint_ = AxisPoint(line->StartPos());
+                    toPoint_ = AxisPoint(line->EndPos());
+                    lastPoint_ = mouse;
+                }
+                chart->Invalidate();
+                if (OnNewLine.Assigned()) {
+                    OnNewLine(this);
+                }
+            }
+            drawing_ = false;
+            dragged_ = false;
+            break;
+        }
+        // The ends move only when something was dragged: a click alone
+        // keeps the values the line had.
+        if (dragged_) {
+            if (handle_ == chStart || handle_ == chSeries) {
+                const TFloatPoint start = ScreenPoint(fromPoint_);
+                selected_->SetX0(start.X);
+                selected_->SetY0(start.Y);
+            }
+            if (handle_ == chEnd || handle_ == chSeries) {
+                const TFloatPoint end = ScreenPoint(toPoint_);
+                selected_->SetX1(end.X);
+                selected_->SetY1(end.Y);
+            }
+        }
+        handle_ = chNone;
+        chart->Invalidate();
+        if (dragged_) {
+            dragged_ = false;
+            if (OnDraggedLine.Assigned()) {
+                OnDraggedLine(this);
+            }
+        }
+        break;
+    }
+}
+
+// ===== Series animation ===========================================================
+
+const TTypeInfo& EnumTypeInfo(TSeriesAnimationLoop)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TSeriesAnimationLoop", {"salNo", "salOneWay", "salCircular"});
+    return info;
+}
+
+namespace {
+
+TTeeMessagePump& MessagePump()
+{
+    static TTeeMessagePump pump;
+    return pump;
+}
+
+void PumpMessages()
+{
+    if (MessagePump()) {
+        MessagePump()();
+    } else if (Application != nullptr) {
+        Application->ProcessMessages();
+    }
+}
+
+}  // namespace
+
+TTeeMessagePump SetTeeMessagePump(TTeeMessagePump pump)
+{
+    return std::exchange(MessagePump(), std::move(pump));
+}
+
+TSeriesAnimationTool::~TSeriesAnimationTool()
+{
+    // Freed during its own run (from a handler or a pumped message): the
+    // series gets its values back and leaves update mode here, and the run
+    // ends without touching this tool again.
+    *alive_ = false;
+    if (running_ != nullptr) {
+        RestoreValues();
+        running_->EndUpdate();
+    }
+}
+
+void TSeriesAnimationTool::Publish(TPublisher<TSeriesAnimationTool>& p)
+{
+    p.Property("Delay", &TSeriesAnimationTool::Delay, &TSeriesAnimationTool::SetDelay).Default(0);
+    p.Property("DrawEvery", &TSeriesAnimationTool::DrawEvery, &TSeriesAnimationTool::SetDrawEvery).Default(0);
+    p.Property("Loop", &TSeriesAnimationTool::Loop, &TSeriesAnimationTool::SetLoop).Default(salNo);
+    p.Property("StartAtMin", &TSeriesAnimationTool::StartAtMin, &TSeriesAnimationTool::SetStartAtMin).Default(true);
+    p.Property("StartValue", &TSeriesAnimationTool::StartValue, &TSeriesAnimationTool::SetStartValue).Default(0.0);
+    p.Property("Steps", &TSeriesAnimationTool::Steps, &TSeriesAnimationTool::SetSteps).Default(100);
+}
+
+void TSeriesAnimationTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TSeriesAnimationTool*>(source)) {
+        delay_ = tool->delay_;
+        drawEvery_ = tool->drawEvery_;
+        loop_ = tool->loop_;
+        startAtMin_ = tool->startAtMin_;
+        startValue_ = tool->startValue_;
+        steps_ = tool->steps_;
+    }
+    inherited::Assign(source);
+}
+
+void TSeriesAnimationTool::Stop()
+{
+    if (stopped_) {
+        return;
+    }
+    stopped_ = true;
+    if (OnStop.Assigned()) {
+        OnStop(this);
+    }
+}
+
+void TSeriesAnimationTool::SetSeries(TChartSeries* series)
+{
+    if (series != Series() && Running()) {
+        Stop();
+    }
+    inherited::SetSeries(series);
+}
+
+void TSeriesAnimationTool::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == opRemove && component != nullptr && component == running_) {
+        running_ = nullptr;
+    }
+    inherited::Notification(component, operation);
+}
+
+void TSeriesAnimationTool::Execute(TObject*)
+{
+    Execute();
+}
+
+bool TSeriesAnimationTool::RedrawAndWait(TChartSeries* series)
+{
+    if (series->ParentChart() != nullptr) {
+        series->ParentChart()->Invalidate();
+    }
+    // A handler run by the pump may free this tool: its state is read only
+    // while the token says it lives.
+    const std::shared_ptr<bool> alive = alive_;
+    const uint32_t start = GetTickCount();
+    const auto goesOn = [&] { return *alive && running_ != nullptr && !stopped_; };
+    PumpMessages();
+    while (goesOn() && delay_ > 0 && GetTickCount() - start < static_cast<uint32_t>(delay_)) {
+        PumpMessages();
+    }
+    return goesOn();
+}
+
+bool TSeriesAnimationTool::Pass(TChartSeries* series, bool forward)
+{
+    const std::shared_ptr<bool> alive = alive_;
+    TChartValueList* values = series->MandatoryValueList();
+    TChartValueList* real = copy_->MandatoryValueList();
+    const int count = std::min(values->Count(), real->Count());
+    // Ends the pass early: the real values back unless the series (or this
+    // tool) went away.
+    const auto end = [&] {
+        if (*alive && running_ != nullptr) {
+            RestoreValues();
+        }
+        return *alive;
+    };
+    const double base = startAtMin_ ? values->MinValue() : startValue_;
+    for (int t = 0; t < count; ++t) {
+        values->SetValue(t, base);
+    }
+    if (!RedrawAndWait(series)) {
+        return end();
+    }
+    const int steps = std::max(1, steps_);
+    const int groups = drawEvery_ == 0 ? 1 : (count + drawEvery_ - 1) / drawEvery_;
+    for (int g = 0; g < groups; ++g) {
+        const int first = drawEvery_ == 0 ? 0 : drawEvery_ * g;
+        const int last = drawEvery_ == 0 ? count - 1 : std::min(count - 1, drawEvery_ * g + drawEvery_ - 1);
+        for (int s = 0; s <= steps; ++s) {
+            double fraction = static_cast<double>(s) / steps;
+            double offset = base - base * fraction;
+            if (loop_ == salCircular && !forward) {
+                offset = 0;
+                fraction = static_cast<double>(steps - s) / steps;
+            }
+            for (int t = first; t <= last; ++t) {
+                values->SetValue(t, fraction * real->Value(t) + offset);
+            }
+            if (OnStep.Assigned()) {
+                OnStep(this, s);
+                if (!*alive) {
+                    return false;
+                }
+            }
+            if (!RedrawAndWait(series)) {
+                return end();
+            }
+        }
+    }
+    RestoreValues();
+    (void)RedrawAndWait(series);
+    return *alive;
+}
+
+void TSeriesAnimationTool::RestoreValues()
+{
+    TChartValueList* values = running_->MandatoryValueList();
+    TChartValueList* real = copy_->MandatoryValueList();
+    const int count = std::min(values->Count(), real->Count());
+    for (int t = 0; t < count; ++t) {
+        values->SetValue(t, real->Value(t));
+    }
+}
+
+void TSeriesAnimationTool::Execute()
+{
+    TChartSeries* series = Series();
+    if (series == nullptr || Running()) {
+        return;
+    }
+    copy_.reset(dynamic_cast<TChartSeries*>(series->ClassType()->Create(nullptr)));
+    if (copy_ == nullptr) {
+        return;
+    }
+    copy_->AfterConstruction();
+    copy_->AssignValues(series);
+    running_ = series;
+    series->BeginUpdate();
+    stopped_ = false;
+    const std::shared_ptr<bool> alive = alive_;
+    const auto finish = [&] {
+        // A freed tool has put the series back in its destructor.
+        if (!*alive) {
+            return;
+        }
+        Stop();
+        if (!*alive) {
+            return;
+        }
+        // A series freed meanwhile is left alone.
+        if (running_ != nullptr) {
+            running_->EndUpdate();
+        }
+        running_ = nullptr;
+        copy_.reset();
+    };
+    try {
+        if (OnStart.Assigned()) {
+            OnStart(this);
+        }
+        if (*alive && loop_ == salNo) {
+            (void)Pass(series, true);
+        } else {
+            bool forward = true;
+            while (*alive && !stopped_ && running_ != nullptr && Pass(series, forward)) {
+                forward = !forward;
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+// ===== Full screen ================================================================
+
+TFullScreenTool::TFullScreenTool(TComponent* owner) : TTeeCustomTool(owner)
+{
+    TCustomChartElement::SetActive(false);
+}
+
+TFullScreenTool::~TFullScreenTool()
+{
+    if (Active()) {
+        RemoveFullScreen();
+    }
+}
+
+void TFullScreenTool::Publish(TPublisher<TFullScreenTool>& p)
+{
+    p.Property("Active", &TFullScreenTool::Active, &TFullScreenTool::SetActive).Default(false);
+    p.Property("ReleaseKey", &TFullScreenTool::ReleaseKey, &TFullScreenTool::SetReleaseKey).Default(27);
+}
+
+TCustomForm* TFullScreenTool::Form() const
+{
+    TCustomAxisPanel* chart = ParentChart();
+    auto* form = chart != nullptr ? dynamic_cast<TCustomForm*>(chart->Parent()) : nullptr;
+    return form != nullptr && form->Tag() == reinterpret_cast<std::intptr_t>(this) ? form : nullptr;
+}
+
+void TFullScreenTool::SetActive(bool value)
+{
+    const bool was = Active();
+    inherited::SetActive(value);
+    // Only a change enters or leaves.
+    if (was == value || ComponentState().Contains(csDesigning) || ParentChart() == nullptr) {
+        return;
+    }
+    if (value) {
+        EnterFullScreen();
+    } else {
+        RemoveFullScreen();
+    }
+}
+
+void TFullScreenTool::EnterFullScreen()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    oldParent_ = chart->Parent();
+    TForm* form = TForm::CreateNew(nullptr);
+    form->SetTag(reinterpret_cast<std::intptr_t>(this));
+    form->SetKeyPreview(true);
+    form->SetBorderStyle(bsNone);
+    const RECT desktop = Screen->DesktopRect();
+    form->SetBoundsRect(desktop);
+    oldAlign_ = chart->Align();
+    chart->SetAlign(alNone);
+    chart->SetParent(form);
+    oldBounds_ = chart->BoundsRect();
+    chart->SetBoundsRect(desktop);
+    form->OnKeyUp = TKeyEvent::Bind<&TFullScreenTool::FormKeyUp>(this);
+    form->OnCloseQuery = TCloseQueryEvent::Bind<&TFullScreenTool::FormCloseQuery>(this);
+    form->Show();
+}
+
+void TFullScreenTool::RemoveFullScreen()
+{
+    TCustomForm* form = Form();
+    if (form == nullptr) {
+        return;
+    }
+    TCustomAxisPanel* chart = ParentChart();
+    form->SetTag(0);
+    form->OnKeyUp = {};
+    form->OnCloseQuery = {};
+    TWinControl* parent = oldParent_;
+    if (parent != nullptr && parent->ComponentState().Contains(csDestroying)) {
+        parent = nullptr;
+    }
+    chart->SetParent(parent);
+    chart->SetBoundsRect(oldBounds_);
+    chart->SetAlign(oldAlign_);
+    oldParent_ = nullptr;
+    if (inFormHandler_) {
+        form->Release();
+    } else {
+        delete form;
+    }
+}
+
+void TFullScreenTool::FormKeyUp(TObject*, WORD& key, TShiftState)
+{
+    if (Active() && key == releaseKey_) {
+        inFormHandler_ = true;
+        try {
+            SetActive(false);
+        } catch (...) {
+            inFormHandler_ = false;
+            throw;
+        }
+        inFormHandler_ = false;
+        key = 0;
+    }
+}
+
+void TFullScreenTool::FormCloseQuery(TObject* sender, bool& canClose)
+{
+    auto* form = dynamic_cast<TCustomForm*>(sender);
+    auto* tool = form != nullptr ? reinterpret_cast<TFullScreenTool*>(form->Tag()) : nullptr;
+    if (tool != nullptr) {
+        tool->inFormHandler_ = true;
+        try {
+            tool->SetActive(false);
+        } catch (...) {
+            tool->inFormHandler_ = false;
+            throw;
+        }
+        tool->inFormHandler_ = false;
+    }
+    canClose = true;
+}
+
 // ===== The unit's start-up =========================================================
 
 namespace {
@@ -2937,10 +3904,12 @@ int gToolsUsers = 0;
 std::initializer_list<TClass> ToolClasses()
 {
     static const std::initializer_list<TClass> classes = {
-        TAxisArrowTool::StaticClass(),  TColorBandTool::StaticClass(),  TColorLineTool::StaticClass(),
-        TRotateTool::StaticClass(),     TChartImageTool::StaticClass(), TAnnotationTool::StaticClass(),
+        TCursorTool::StaticClass(),     TDragMarksTool::StaticClass(),  TAxisArrowTool::StaticClass(),
+        TDrawLineTool::StaticClass(),   TNearestTool::StaticClass(),    TColorBandTool::StaticClass(),
+        TColorLineTool::StaticClass(),  TRotateTool::StaticClass(),     TChartImageTool::StaticClass(),
+        TMarksTipTool::StaticClass(),   TAnnotationTool::StaticClass(), TSeriesAnimationTool::StaticClass(),
         TGridBandTool::StaticClass(),   TAxisScrollTool::StaticClass(), TRectangleTool::StaticClass(),
-        TClipSeriesTool::StaticClass(),
+        TClipSeriesTool::StaticClass(), TFullScreenTool::StaticClass(),
     };
     return classes;
 }

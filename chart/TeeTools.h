@@ -6,12 +6,15 @@
 // installs in its axis.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "chart/Chart.h"
 #include "chart/engine/Callout.h"
 #include "chart/engine/TeEngine.h"
 
+class TBitmap;
+class TCustomForm;
 class TMargins;
 class TTeeBlend;
 
@@ -913,6 +916,10 @@ class TRectangleTool : public TAnnotationTool {
     // for none or outside the box.
     [[nodiscard]] int ClickedEdge(int x, int y);
     void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+    // A new bitmap (the caller's) of the box's size holding what lies under
+    // the box: with `wholeChart` the chart drawn afresh without this tool,
+    // else the chart canvas' buffer (the chart drawn first when it has none).
+    [[nodiscard]] std::unique_ptr<TBitmap> Bitmap(bool wholeChart);
 
     TNotifyEvent OnDragged;
     TNotifyEvent OnDragging;
@@ -932,6 +939,305 @@ private:
     int offsetY_ = 0;
     int lastX_ = 0;
     int lastY_ = 0;
+};
+
+// ===== Draw line ==================================================================
+
+// A point in axis values.
+struct TFloatPoint {
+    double X = 0;
+    double Y = 0;
+    friend bool operator==(const TFloatPoint&, const TFloatPoint&) = default;
+};
+
+enum TDrawLineStyle { dlLine, dlHorizParallel, dlVertParallel, dlRectangle, dlEllipse };
+const TTypeInfo& EnumTypeInfo(TDrawLineStyle);
+// What a drag holds: nothing, one end, or the whole line.
+enum TDrawLineHandle { chNone, chStart, chEnd, chSeries };
+
+class TDrawLineTool;
+class TDrawLines;
+
+// One line of a draw-line tool, its two ends in axis values.
+class TDrawLine : public TCollectionItem {
+    MG_CLASS(TDrawLine, TCollectionItem)
+
+    explicit TDrawLine(TCollection* collection);
+    // Takes the four values, tells the tool's OnNewLine and repaints.
+    TDrawLine(TCollection* collection, double x0, double y0, double x1, double y1);
+    // Leaves the tool's selection when it was the selected line.
+    ~TDrawLine() override;
+    void Assign(TPersistent* source) override;
+
+    // The tool owning the line's collection.
+    [[nodiscard]] TDrawLineTool* GetParent() const;
+    // The line's own pen, made from the tool's Pen on first use.
+    [[nodiscard]] TChartPen* Pen();
+    // Copies `value` into the own pen; none frees it (the tool's Pen again).
+    void SetPen(TChartPen* value);
+    [[nodiscard]] bool HasOwnPen() const { return pen_ != nullptr; }
+    [[nodiscard]] TDrawLineStyle Style() const { return style_; }
+    void SetStyle(TDrawLineStyle value);
+    [[nodiscard]] double X0() const { return start_.X; }
+    void SetX0(double value) { SetCoordinate(start_.X, value); }
+    [[nodiscard]] double Y0() const { return start_.Y; }
+    void SetY0(double value) { SetCoordinate(start_.Y, value); }
+    [[nodiscard]] double X1() const { return end_.X; }
+    void SetX1(double value) { SetCoordinate(end_.X, value); }
+    [[nodiscard]] double Y1() const { return end_.Y; }
+    void SetY1(double value) { SetCoordinate(end_.Y, value); }
+    [[nodiscard]] const TFloatPoint& StartPos() const { return start_; }
+    [[nodiscard]] const TFloatPoint& EndPos() const { return end_; }
+
+    // The 6 x 6 handle squares around the ends' pixels.
+    [[nodiscard]] TRect StartHandle() const;
+    [[nodiscard]] TRect EndHandle() const;
+    void DrawHandles();
+    // Whether (x, y) hits the handle, or the line itself for chNone.
+    [[nodiscard]] bool Clicked(int x, int y, TDrawLineHandle handle, int tolerance) const;
+
+private:
+    static void Publish(TPublisher<TDrawLine>& p);
+    void SetCoordinate(double& variable, double value);
+
+    std::unique_ptr<TChartPen> pen_;
+    TDrawLineStyle style_ = dlLine;
+    TFloatPoint start_;
+    TFloatPoint end_;
+};
+
+// The class new lines are made of (TDrawLine unless replaced).
+extern TClass TeeDrawLineClass;
+
+class TDrawLines : public TOwnedCollection {
+    MG_CLASS(TDrawLines, TOwnedCollection)
+
+    explicit TDrawLines(TDrawLineTool* tool);
+    // Frees the lines while the collection is whole.
+    ~TDrawLines() override;
+
+    [[nodiscard]] TDrawLine* Items(int index) const { return static_cast<TDrawLine*>(TCollection::Items(index)); }
+    [[nodiscard]] TDrawLine* operator[](int index) const { return Items(index); }
+    // Copies `value` into the line at `index`.
+    void SetItems(int index, TDrawLine* value) { Items(index)->Assign(value); }
+    TDrawLine* AddLine(double x0, double y0, double x1, double y1);
+    // The last line, none when empty.
+    [[nodiscard]] TDrawLine* Last() const { return Count() > 0 ? Items(Count() - 1) : nullptr; }
+    [[nodiscard]] TDrawLineTool* Tool() const { return tool_; }
+
+private:
+    TDrawLineTool* tool_;
+};
+
+using TDrawLineSelecting = TDelegate<void(TDrawLineTool* sender, TDrawLine* line, bool& allowSelect)>;
+
+// Free lines (or parallel pairs, rectangles, ellipses) the user draws by
+// dragging, kept in axis values so they follow zooming and scrolling; a line
+// is selected by a click, moved by dragging it and stretched by its ends.
+class TDrawLineTool : public TTeeCustomToolSeries {
+    MG_CLASS(TDrawLineTool, TTeeCustomToolSeries)
+
+    explicit TDrawLineTool(TComponent* owner);
+    ~TDrawLineTool() override;
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Draw Line"; }
+    [[nodiscard]] static std::string ClassLongDescription()
+    {
+        return "Allows drawing custom lines by dragging the mouse.";
+    }
+    [[nodiscard]] static std::string ClassEditorClass() { return "TDrawLineEdit"; }
+
+    [[nodiscard]] TMouseButton Button() const { return button_; }
+    void SetButton(TMouseButton value) { button_ = value; }
+    [[nodiscard]] int ClickTolerance() const { return clickTolerance_; }
+    void SetClickTolerance(int value) { clickTolerance_ = value; }
+    [[nodiscard]] bool EnableDraw() const { return enableDraw_; }
+    void SetEnableDraw(bool value) { enableDraw_ = value; }
+    [[nodiscard]] bool EnableSelect() const { return enableSelect_; }
+    void SetEnableSelect(bool value);
+    [[nodiscard]] TDrawLines* Lines() const { return lines_.get(); }
+    void SetLines(TDrawLines* value) { lines_->Assign(value); }
+    [[nodiscard]] bool SelectNewLines() const { return selectNewLines_; }
+    void SetSelectNewLines(bool value) { selectNewLines_ = value; }
+    [[nodiscard]] TDrawLineStyle Style() const { return style_; }
+    void SetStyle(TDrawLineStyle value) { style_ = value; }
+    [[nodiscard]] TDrawLine* Selected() const { return selected_; }
+    void SetSelected(TDrawLine* value);
+    void DeleteSelected();
+
+    // Axis values to pixels and back, on the tool's axes.
+    [[nodiscard]] TPoint AxisPoint(const TFloatPoint& p) const;
+    [[nodiscard]] TFloatPoint ScreenPoint(const TPoint& p) const;
+    // The line at (x, y) for the handle, the selected line first; with a
+    // negative tolerance ClickTolerance.
+    [[nodiscard]] TDrawLine* InternalClicked(int x, int y, TDrawLineHandle handle, int tolerance = -1) const;
+    // The line at (x, y), its body or either end.
+    [[nodiscard]] TDrawLine* Clicked(int x, int y, int tolerance = -1) const;
+    // Draws From-To in the style on the chart canvas.
+    void DrawLine(const TPoint& from, const TPoint& to, TDrawLineStyle style);
+
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    // The drag in progress (for the line being drawn or moved).
+    [[nodiscard]] bool Drawing() const { return drawing_; }
+    [[nodiscard]] TDrawLineHandle Handle() const { return handle_; }
+
+    TNotifyEvent OnDraggedLine;
+    TNotifyEvent OnDragLine;
+    TNotifyEvent OnNewLine;
+    TNotifyEvent OnSelect;
+    TDrawLineSelecting OnSelecting;
+
+protected:
+    // Clips the canvas to the lines' rectangle when the chart can clip,
+    // setting `clipped_`.
+    virtual void ClipDrawingRegion();
+    bool clipped_ = false;
+
+private:
+    friend class TDrawLine;
+    static void Publish(TPublisher<TDrawLineTool>& p);
+    // The XOR rubber line of the drag (in the tool's Style without a line).
+    void RedrawLine(TDrawLine* line);
+
+    TMouseButton button_ = mbLeft;
+    int clickTolerance_ = 0;
+    bool enableDraw_ = true;
+    bool enableSelect_ = true;
+    std::unique_ptr<TDrawLines> lines_;
+    bool selectNewLines_ = true;
+    TDrawLineStyle style_ = dlLine;
+    TDrawLine* selected_ = nullptr;
+    bool drawing_ = false;
+    bool dragged_ = false;
+    TDrawLineHandle handle_ = chNone;
+    TPoint fromPoint_{};
+    TPoint toPoint_{};
+    TPoint lastPoint_{};
+};
+
+// ===== Series animation ===========================================================
+
+enum TSeriesAnimationLoop { salNo, salOneWay, salCircular };
+const TTypeInfo& EnumTypeInfo(TSeriesAnimationLoop);
+
+class TSeriesAnimationTool;
+using TSeriesAnimationStep = TDelegate<void(TSeriesAnimationTool* sender, int step)>;
+
+// What the series animation calls between its steps to keep the program
+// responsive: the application's message processing unless another pump was
+// put in its place. Returns the previous pump; an empty one restores the
+// application's.
+using TTeeMessagePump = std::function<void()>;
+TTeeMessagePump SetTeeMessagePump(TTeeMessagePump pump);
+
+// Grows the series' mandatory values from a base value to their real values
+// step by step, group by group, redrawing after each step; Execute returns
+// when the animation ends, pumping messages between the steps.
+class TSeriesAnimationTool : public TTeeCustomToolSeries {
+    MG_CLASS(TSeriesAnimationTool, TTeeCustomToolSeries)
+
+    explicit TSeriesAnimationTool(TComponent* owner) : TTeeCustomToolSeries(owner) {}
+    // Ends a run in progress: the series gets its values back.
+    ~TSeriesAnimationTool() override;
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Series Animation"; }
+    [[nodiscard]] static std::string ClassLongDescription() { return "Performs growing animation of Series points."; }
+    [[nodiscard]] static std::string ClassEditorClass() { return "TSeriesAnimToolEditor"; }
+
+    [[nodiscard]] int Delay() const { return delay_; }
+    void SetDelay(int value) { delay_ = value; }
+    [[nodiscard]] int DrawEvery() const { return drawEvery_; }
+    void SetDrawEvery(int value) { drawEvery_ = value; }
+    [[nodiscard]] TSeriesAnimationLoop Loop() const { return loop_; }
+    void SetLoop(TSeriesAnimationLoop value) { loop_ = value; }
+    [[nodiscard]] bool StartAtMin() const { return startAtMin_; }
+    void SetStartAtMin(bool value) { startAtMin_ = value; }
+    [[nodiscard]] double StartValue() const { return startValue_; }
+    void SetStartValue(double value) { startValue_ = value; }
+    [[nodiscard]] int Steps() const { return steps_; }
+    void SetSteps(int value) { steps_ = value; }
+
+    // Plays the animation; nothing without a series or while running.
+    virtual void Execute();
+    // The same, as an event handler.
+    void Execute(TObject* sender);
+    [[nodiscard]] bool Running() const { return !stopped_; }
+    void Stop();
+    // Stops a run whose series is replaced.
+    void SetSeries(TChartSeries* series) override;
+
+    TNotifyEvent OnStart;
+    TSeriesAnimationStep OnStep;
+    TNotifyEvent OnStop;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    static void Publish(TPublisher<TSeriesAnimationTool>& p);
+    // One pass over the groups; false when this tool was freed inside it.
+    bool Pass(TChartSeries* series, bool forward);
+    // The running series takes the real values from the copy.
+    void RestoreValues();
+    // Invalidates the chart and pumps messages for Delay; false when the run
+    // was stopped or the series went away meanwhile.
+    [[nodiscard]] bool RedrawAndWait(TChartSeries* series);
+
+    int delay_ = 0;
+    int drawEvery_ = 0;
+    TSeriesAnimationLoop loop_ = salNo;
+    bool startAtMin_ = true;
+    double startValue_ = 0;
+    int steps_ = 100;
+    bool stopped_ = true;
+    // The series of the run in progress; cleared when it is freed.
+    TChartSeries* running_ = nullptr;
+    // The run's copy of the real values.
+    std::unique_ptr<TChartSeries> copy_;
+    // False once this tool is destroyed; a run holds a share of it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// ===== Full screen ================================================================
+
+// While active, the chart is shown alone on a borderless form covering the
+// desktop; the release key, closing that form or deactivating puts it back.
+class TFullScreenTool : public TTeeCustomTool {
+    MG_CLASS(TFullScreenTool, TTeeCustomTool)
+
+    explicit TFullScreenTool(TComponent* owner);
+    ~TFullScreenTool() override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Full Screen"; }
+    [[nodiscard]] static std::string ClassLongDescription() { return "Show Chart maximized to full screen"; }
+
+    // Enters full screen on a change to active, leaves it on the reverse
+    // (outside design mode, with a chart).
+    void SetActive(bool value) override;
+    [[nodiscard]] WORD ReleaseKey() const { return releaseKey_; }
+    void SetReleaseKey(WORD value) { releaseKey_ = value; }
+    // The full-screen form while active.
+    [[nodiscard]] TCustomForm* Form() const;
+
+    void FormKeyUp(TObject* sender, WORD& key, TShiftState shift);
+    void FormCloseQuery(TObject* sender, bool& canClose);
+
+private:
+    static void Publish(TPublisher<TFullScreenTool>& p);
+    void EnterFullScreen();
+    void RemoveFullScreen();
+
+    WORD releaseKey_ = 27;
+    TWinControl* oldParent_ = nullptr;
+    TAlign oldAlign_ = alNone;
+    TRect oldBounds_{};
+    // Set while the form's own handler runs: the form is then freed after
+    // the handler returns, not inside it.
+    bool inFormHandler_ = false;
 };
 
 // The tools unit's start-up (counted): registers the tool classes with the

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -777,6 +778,46 @@ TEST_F(RectangleTest, HoverShowsTheEdgeAndBoxCursors)
     }
     Move(100, 100);
     EXPECT_FALSE(chart.MouseCancelled);
+}
+
+// ===== Registration ===============================================================
+
+// The tools unit registers its tool classes in their fixed order, each
+// answering its own description, and takes them out again at close-down.
+TEST(TeeToolsRegistration, EveryToolInOrderWithItsDescription)
+{
+    struct Entry {
+        TClass toolClass;
+        const char* description;
+    };
+    const Entry expected[] = {
+        {TCursorTool::StaticClass(), "Cursor"},          {TDragMarksTool::StaticClass(), "Drag Marks"},
+        {TAxisArrowTool::StaticClass(), "Axis Arrows"},  {TDrawLineTool::StaticClass(), "Draw Line"},
+        {TNearestTool::StaticClass(), "Nearest Point"},  {TColorBandTool::StaticClass(), "Color Band"},
+        {TColorLineTool::StaticClass(), "Color Line"},   {TRotateTool::StaticClass(), "Rotate"},
+        {TChartImageTool::StaticClass(), "Image"},       {TMarksTipTool::StaticClass(), "Mark Tips"},
+        {TAnnotationTool::StaticClass(), "Annotation"},  {TSeriesAnimationTool::StaticClass(), "Series Animation"},
+        {TGridBandTool::StaticClass(), "Grid Band"},     {TAxisScrollTool::StaticClass(), "Axis Scroll"},
+        {TRectangleTool::StaticClass(), "Rectangle"},    {TClipSeriesTool::StaticClass(), "Clip Series"},
+        {TFullScreenTool::StaticClass(), "Full Screen"},
+    };
+    static_assert(std::size(expected) == 17);
+    const TTeeToolTypes& types = TeeToolTypes();
+    const int first = types.IndexOf(expected[0].toolClass);
+    ASSERT_NE(first, -1);
+    ASSERT_EQ(types.Count() - first, static_cast<int>(std::size(expected)));
+    for (std::size_t t = 0; t < std::size(expected); ++t) {
+        const TClass registered = types.Get(first + static_cast<int>(t));
+        EXPECT_EQ(registered, expected[t].toolClass) << t;
+        EXPECT_EQ(registered->Description(), expected[t].description) << t;
+    }
+
+    // A second start-up registers nothing twice, and its close-down leaves
+    // the classes to the start-up still holding them.
+    TeeToolsInit();
+    EXPECT_EQ(types.Count() - first, static_cast<int>(std::size(expected)));
+    TeeToolsShutdown();
+    EXPECT_EQ(types.IndexOf(TFullScreenTool::StaticClass()), first + static_cast<int>(std::size(expected)) - 1);
 }
 
 }  // namespace
