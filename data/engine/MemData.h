@@ -916,6 +916,15 @@ public:
     virtual void GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest, int32_t destSize);
     virtual void PutFieldData(const TFieldDesc& field, void* recBuf, const void* source);
     [[nodiscard]] virtual bool GetNull(int fieldNo, const void* recBuf);
+    // GetNull for a field whose descriptor the caller holds, the hot path of
+    // every read: a top-level field whose null byte is clear holds a value
+    // whatever the record set's own test adds.
+    [[nodiscard]] bool FieldIsNull(int fieldNo, const TFieldDesc& field, const void* recBuf)
+    {
+        if (!field.HasParent() && static_cast<const uint8_t*>(recBuf)[dataSize_ + fieldNo - 1] == 0) [[likely]]
+            return false;
+        return GetNull(fieldNo, recBuf);
+    }
     virtual void SetNull(int fieldNo, void* recBuf, bool value);
     // For a blob field: null unless its blob holds data, which then clears
     // the null byte.
