@@ -473,11 +473,9 @@ int TFieldDescs::Add(TFieldDesc* field)
     return Count() - 1;
 }
 
-TFieldDesc* TFieldDescs::GetItems(int index) const
+void TFieldDescs::FailIndex(int index)
 {
-    if (index < 0 || index >= Count())
-        RaiseListIndexError(index);
-    return items_[static_cast<size_t>(index)].get();
+    RaiseListIndexError(index);
 }
 
 TFieldDesc* TFieldDescs::FindField(std::string_view name) const

@@ -345,8 +345,14 @@ public:
     int Add(TFieldDesc* field);
     void Clear() { items_.clear(); }
     [[nodiscard]] int Count() const { return static_cast<int>(items_.size()); }
-    // 0-based; an index out of range raises EListError.
-    [[nodiscard]] TFieldDesc* GetItems(int index) const;
+    // 0-based; an index out of range raises EListError. Inline: every field
+    // read looks its descriptor up.
+    [[nodiscard]] TFieldDesc* GetItems(int index) const
+    {
+        if (index < 0 || index >= Count()) [[unlikely]]
+            FailIndex(index);
+        return items_[static_cast<size_t>(index)].get();
+    }
     [[nodiscard]] TFieldDesc* operator[](int index) const { return GetItems(index); }
 
     // A plain name (no "." or "[") matches the first field without a parent
@@ -361,6 +367,7 @@ public:
     [[nodiscard]] auto end() const { return items_.end(); }
 
 private:
+    [[noreturn]] static void FailIndex(int index);
     std::vector<std::unique_ptr<TFieldDesc>> items_;
 };
 
