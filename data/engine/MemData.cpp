@@ -2034,7 +2034,7 @@ bool TData::GetNullByBlob(int fieldNo, void* recBuf)
 void TData::GetField(int fieldNo, const void* recBuf, void* dest, int32_t destSize, bool& isBlank)
 {
     const TFieldDesc& field = FieldOf(fieldNo);
-    isBlank = GetNull(fieldNo, recBuf);
+    isBlank = FieldIsNull(fieldNo, field, recBuf);
     if (!dest)
         return;
     if (isBlank) {
