@@ -25,6 +25,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "chart/engine/Teeconst.h"
 #include "platform/classes/ClassRegistry.h"
@@ -66,13 +69,18 @@ TAlphaBlendProc gAlphaBlend = nullptr;
 
 // Rounds halves to even and saturates, as RoundToInt does. Pixel positions
 // are rounded millions of times a frame, so values of pixel size take a
-// short way while the hardware rounds to nearest (its default): adding and
-// taking away 1.5 * 2^52 leaves the nearest integer, halves to even.
+// short way that needs no rounding mode: the conversion truncates, and the
+// rest it leaves is exact.
 [[nodiscard]] inline int RoundI(double value)
 {
-    constexpr double kMagic = 6755399441055744.0;
-    if (value > -1073741824.0 && value < 1073741824.0 && std::fegetround() == FE_TONEAREST) {
-        return static_cast<int>((value + kMagic) - kMagic);
+    if (value > -1073741824.0 && value < 1073741824.0) {
+        // Without branches: which way a rest goes is as good as random.
+        const int whole = static_cast<int>(value);
+        const double rest = value - whole;
+        const int odd = whole & 1;
+        const int up = static_cast<int>(rest > 0.5) | (static_cast<int>(rest == 0.5) & odd);
+        const int down = static_cast<int>(rest < -0.5) | (static_cast<int>(rest == -0.5) & odd);
+        return whole + up - down;
     }
     return RoundToInt(value);
 }
@@ -1628,6 +1636,12 @@ void TTeeCanvas3D::CalcTrigValues()
     c2_ = std::cos(static_cast<long double>(r * TeePiStep));
     s3_ = std::sin(static_cast<long double>(t * TeePiStep));
     c3_ = std::cos(static_cast<long double>(t * TeePiStep));
+    s1d_ = static_cast<double>(s1_);
+    c1d_ = static_cast<double>(c1_);
+    s2d_ = static_cast<double>(s2_);
+    c2d_ = static_cast<double>(c2_);
+    s3d_ = static_cast<double>(s3_);
+    c3d_ = static_cast<double>(c3_);
     isTilted_ = t != 0;
     k_[0] = static_cast<double>(c2_ * s3_);
     k_[1] = std::max(static_cast<double>(c2_ * c3_), 1e-5);
@@ -1683,10 +1697,10 @@ void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
     const double dx = double(x) - xCenter_;
     const double dy = double(y) - yCenter_;
     const double dz = double(z) - zCenter_;
-    const double c1 = static_cast<double>(c1_);
-    const double s1 = static_cast<double>(s1_);
-    const double c2 = static_cast<double>(c2_);
-    const double s2 = static_cast<double>(s2_);
+    const double c1 = c1d_;
+    const double s1 = s1d_;
+    const double c2 = c2d_;
+    const double s2 = s2d_;
     const double t = dz * c2 - dx * s2;
     const double u = dx * c2 + dz * s2;
     double f = zoom_;
@@ -1697,8 +1711,8 @@ void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
     double px;
     double py;
     if (isTilted_) {
-        const double c3 = static_cast<double>(c3_);
-        const double s3 = static_cast<double>(s3_);
+        const double c3 = c3d_;
+        const double s3 = s3d_;
         px = (c3 * u - s3 * v) * f;
         py = (c3 * v + s3 * u) * f;
     } else {
@@ -1728,8 +1742,70 @@ void TTeeCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* 
     // Adding and taking away 1.5 * 2^52 leaves the nearest integer, halves
     // to even, for every value the range test lets through.
     constexpr double kMagic = 6755399441055744.0;
-    const auto pixel = [](double v, int offset) {
-        if (!(v > -1073741824.0 && v < 1073741824.0)) {
+    constexpr double kLimit = 1073741824.0;
+    const auto inside = [](double v) { return v > -kLimit && v < kLimit; };
+    // One pass without a test per point: both coordinates of a point in one
+    // vector, rounded, shifted and clamped in doubles (exact at these sizes),
+    // while the smallest and largest values are kept. When any of them falls
+    // outside the range the magic rounding holds for, the points are done
+    // again one by one below (so not in place).
+    const double xc = xCenter_;
+    const double yc = yCenter_;
+    // y - zy is y + (-zy) in IEEE arithmetic, and zx + x is x + zx.
+    const double sx = zx;
+    const double sy = -zy;
+    const double ox = xCenterOffset_;
+    const double oy = yCenterOffset_;
+    const double zoom = zoom_;
+    if (std::isfinite(zoom) && std::isfinite(sx) && std::isfinite(sy) && result != points.data()) {
+        double lowX = 0;
+        double highX = 0;
+        double lowY = 0;
+        double highY = 0;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // The same steps, one point a vector of two lanes (x, y).
+        {
+            const __m128d center = _mm_set_pd(yc, xc);
+            const __m128d shift = _mm_set_pd(sy, sx);
+            const __m128d scale = _mm_set1_pd(zoom);
+            const __m128d magic = _mm_set1_pd(kMagic);
+            const __m128d offset = _mm_set_pd(oy, ox);
+            const __m128d least = _mm_set1_pd(-2147483648.0);
+            const __m128d most = _mm_set1_pd(2147483647.0);
+            __m128d low = _mm_setzero_pd();
+            __m128d high = _mm_setzero_pd();
+            for (; i < points.size(); ++i) {
+                const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&points[i]));
+                const __m128d v = _mm_mul_pd(_mm_add_pd(_mm_sub_pd(_mm_cvtepi32_pd(pair), center), shift), scale);
+                low = _mm_min_pd(low, v);
+                high = _mm_max_pd(high, v);
+                __m128d r = _mm_add_pd(_mm_sub_pd(_mm_add_pd(v, magic), magic), offset);
+                r = _mm_min_pd(_mm_max_pd(r, least), most);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(&result[i]), _mm_cvttpd_epi32(r));
+            }
+            lowX = _mm_cvtsd_f64(low);
+            lowY = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+            highX = _mm_cvtsd_f64(high);
+            highY = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+        }
+#endif
+        for (; i < points.size(); ++i) {
+            const double x = ((static_cast<double>(points[i].x) - xc) + sx) * zoom;
+            const double y = ((static_cast<double>(points[i].y) - yc) + sy) * zoom;
+            lowX = std::min(lowX, x);
+            highX = std::max(highX, x);
+            lowY = std::min(lowY, y);
+            highY = std::max(highY, y);
+            const double rx = std::min(std::max(((x + kMagic) - kMagic) + ox, -2147483648.0), 2147483647.0);
+            const double ry = std::min(std::max(((y + kMagic) - kMagic) + oy, -2147483648.0), 2147483647.0);
+            result[i] = TPoint{static_cast<int>(rx), static_cast<int>(ry)};
+        }
+        if (inside(lowX) && inside(highX) && inside(lowY) && inside(highY))
+            return;
+    }
+    const auto pixel = [&](double v, int offset) {
+        if (!inside(v)) {
             return SaturateToInt32(std::int64_t{RoundI(v)} + offset);
         }
         return SaturateToInt32(static_cast<std::int64_t>((v + kMagic) - kMagic) + offset);

@@ -1106,6 +1106,9 @@ private:
     int yCenter_ = 0;
     int zCenter_ = 0;
     long double s1_ = 0, c1_ = 1, s2_ = 0, c2_ = 1, s3_ = 0, c3_ = 1;
+    // The same in the precision the point projection computes with, kept so
+    // it does not convert them for every point.
+    double s1d_ = 0, c1d_ = 1, s2d_ = 0, c2d_ = 1, s3d_ = 0, c3d_ = 1;
     double k_[6]{};
     bool savedIs3D_ = false;
     std::unique_ptr<TBitmap> bitmap_;

@@ -667,7 +667,7 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer)
     const TFieldDesc& desc = StoreField(field);
     // Whether there is a value first, asked once: a null field delivers
     // nothing (the store would still hand out an object field's reference).
-    bool isBlank = data->GetNull(field->FieldNo(), recBuf);
+    bool isBlank = data->FieldIsNull(field->FieldNo(), desc, recBuf);
     if (field->DataType() == ftDateTime && (desc.DataType == dcString || desc.DataType == dcExtString)) {
         // A date text: null unless it makes a date, also when only asked
         // whether there is a value.

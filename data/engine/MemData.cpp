@@ -473,11 +473,9 @@ int TFieldDescs::Add(TFieldDesc* field)
     return Count() - 1;
 }
 
-TFieldDesc* TFieldDescs::GetItems(int index) const
+void TFieldDescs::FailIndex(int index)
 {
-    if (index < 0 || index >= Count())
-        RaiseListIndexError(index);
-    return items_[static_cast<size_t>(index)].get();
+    RaiseListIndexError(index);
 }
 
 TFieldDesc* TFieldDescs::FindField(std::string_view name) const
@@ -1987,11 +1985,6 @@ WideString TrimRightBlanks(WideString text)
     return text;
 }
 
-TDateTime DateTimeFromMSecs(double msecs)
-{
-    return TimeStampToDateTime(MSecsToTimeStamp(msecs));
-}
-
 }  // namespace
 
 TVariantObject* TData::VariantObjectOf(const TFieldDesc& field, void* recBuf)
@@ -2041,7 +2034,7 @@ bool TData::GetNullByBlob(int fieldNo, void* recBuf)
 void TData::GetField(int fieldNo, const void* recBuf, void* dest, int32_t destSize, bool& isBlank)
 {
     const TFieldDesc& field = FieldOf(fieldNo);
-    isBlank = GetNull(fieldNo, recBuf);
+    isBlank = FieldIsNull(fieldNo, field, recBuf);
     if (!dest)
         return;
     if (isBlank) {
@@ -2221,7 +2214,7 @@ void TData::GetDateFromBuf(const void* recBuf, int32_t offset, void* dest, TDate
     const double value = Load<double>(Bytes(recBuf) + offset);
     switch (format) {
     case dfDateTime: StoreAt<double>(dest, value); break;
-    case dfMSecs: StoreAt<double>(dest, TimeStampToMSecs(DateTimeToTimeStamp(value))); break;
+    case dfMSecs: StoreAt<double>(dest, DateTimeToMSecs(value)); break;
     case dfDate: StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Date); break;
     case dfTime: StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Time); break;
     }
@@ -2232,7 +2225,7 @@ void TData::PutDateToBuf(void* recBuf, int32_t offset, const void* source, TDate
     double value = 0;
     switch (format) {
     case dfDateTime: value = Load<double>(source); break;
-    case dfMSecs: value = DateTimeFromMSecs(Load<double>(source)); break;
+    case dfMSecs: value = MSecsToDateTime(Load<double>(source)); break;
     case dfDate: value = TimeStampToDateTime(TTimeStamp{0, Load<int32_t>(source)}); break;
     case dfTime: value = TimeStampToDateTime(TTimeStamp{Load<int32_t>(source), DateDelta}); break;
     }
@@ -2274,7 +2267,7 @@ Variant TData::GetFieldAsVariant(int fieldNo, const void* recBuf)
     case dcDouble: return Variant(Load<double>(data));
     case dcDate:
     case dcTime:
-    case dcDateTime: return Variant::FromDate(child ? DateTimeFromMSecs(Load<double>(data)) : Load<double>(data));
+    case dcDateTime: return Variant::FromDate(child ? MSecsToDateTime(Load<double>(data)) : Load<double>(data));
     case dcUInt16: return Variant(Load<uint16_t>(data));
     case dcBoolean: return Variant(Load<int16_t>(data) != 0);
     case dcInt64: return Variant(static_cast<long long>(Load<int64_t>(data)));
@@ -4846,7 +4839,7 @@ const uint8_t* TMemData::ChildValue(const TFieldDesc& field, const void* recBuf,
     bool isBlank = true;
     GetField(field.FieldNo, recBuf, scratch.data(), static_cast<int32_t>(scratch.size()), isBlank);
     if (IsDateType(field.DataType))
-        StoreAt<double>(scratch.data(), DateTimeFromMSecs(Load<double>(scratch.data())));
+        StoreAt<double>(scratch.data(), MSecsToDateTime(Load<double>(scratch.data())));
     return scratch.data();
 }
 

@@ -345,8 +345,14 @@ public:
     int Add(TFieldDesc* field);
     void Clear() { items_.clear(); }
     [[nodiscard]] int Count() const { return static_cast<int>(items_.size()); }
-    // 0-based; an index out of range raises EListError.
-    [[nodiscard]] TFieldDesc* GetItems(int index) const;
+    // 0-based; an index out of range raises EListError. Inline: every field
+    // read looks its descriptor up.
+    [[nodiscard]] TFieldDesc* GetItems(int index) const
+    {
+        if (index < 0 || index >= Count()) [[unlikely]]
+            FailIndex(index);
+        return items_[static_cast<size_t>(index)].get();
+    }
     [[nodiscard]] TFieldDesc* operator[](int index) const { return GetItems(index); }
 
     // A plain name (no "." or "[") matches the first field without a parent
@@ -361,6 +367,7 @@ public:
     [[nodiscard]] auto end() const { return items_.end(); }
 
 private:
+    [[noreturn]] static void FailIndex(int index);
     std::vector<std::unique_ptr<TFieldDesc>> items_;
 };
 
@@ -916,6 +923,15 @@ public:
     virtual void GetFieldData(const TFieldDesc& field, const void* recBuf, void* dest, int32_t destSize);
     virtual void PutFieldData(const TFieldDesc& field, void* recBuf, const void* source);
     [[nodiscard]] virtual bool GetNull(int fieldNo, const void* recBuf);
+    // GetNull for a field whose descriptor the caller holds, the hot path of
+    // every read: a top-level field whose null byte is clear holds a value
+    // whatever the record set's own test adds.
+    [[nodiscard]] bool FieldIsNull(int fieldNo, const TFieldDesc& field, const void* recBuf)
+    {
+        if (!field.HasParent() && static_cast<const uint8_t*>(recBuf)[dataSize_ + fieldNo - 1] == 0) [[likely]]
+            return false;
+        return GetNull(fieldNo, recBuf);
+    }
     virtual void SetNull(int fieldNo, void* recBuf, bool value);
     // For a blob field: null unless its blob holds data, which then clears
     // the null byte.

@@ -1794,12 +1794,7 @@ void TMySQLRecordset::ReadDate(const TMySQLFieldDesc& field, std::string_view te
         default: DatabaseError("Invalid FIELD_TYPE_TIMESTAMP Field.Length (" + IntToStr(field.Length) + ")");
         }
         if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0) {
-            TDateTime date = 0;
-            TDateTime time = 0;
-            if (TryEncodeDate(year, month, day, date) && TryEncodeTime(hour, minute, second, 0, time)) {
-                value = date < 0 ? date - time : date + time;
-                ok = true;
-            }
+            ok = TryEncodeDateTime(year, month, day, hour, minute, second, 0, value);
         }
     }
     if (!ok) {

@@ -1253,30 +1253,29 @@ void TDataSet::DataConvert(TField* field, const void* source, void* dest, bool t
     case ftDate:
     case ftTime:
     case ftDateTime:
-        if (toNative) {
+        if (field->DataType() == ftDateTime) {
+            // The common case in one step: a double of days and one of
+            // milliseconds.
+            double value;
+            std::memcpy(&value, source, sizeof value);
+            value = toNative ? DateTimeToMSecs(value) : MSecsToDateTime(value);
+            std::memcpy(dest, &value, sizeof value);
+        } else if (toNative) {
             TDateTime value;
             std::memcpy(&value, source, sizeof value);
             const TTimeStamp stamp = DateTimeToTimeStamp(value);
-            if (field->DataType() == ftDate) {
+            if (field->DataType() == ftDate)
                 std::memcpy(dest, &stamp.Date, sizeof stamp.Date);
-            } else if (field->DataType() == ftTime) {
+            else
                 std::memcpy(dest, &stamp.Time, sizeof stamp.Time);
-            } else {
-                const double msecs = TimeStampToMSecs(stamp);
-                std::memcpy(dest, &msecs, sizeof msecs);
-            }
         } else {
             TTimeStamp stamp{};
             if (field->DataType() == ftDate) {
                 std::memcpy(&stamp.Date, source, sizeof stamp.Date);
                 stamp.Time = 0;
-            } else if (field->DataType() == ftTime) {
+            } else {
                 std::memcpy(&stamp.Time, source, sizeof stamp.Time);
                 stamp.Date = DateDelta;
-            } else {
-                double msecs;
-                std::memcpy(&msecs, source, sizeof msecs);
-                stamp = MSecsToTimeStamp(msecs);
             }
             const TDateTime value = TimeStampToDateTime(stamp);
             std::memcpy(dest, &value, sizeof value);

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
+#include <vector>
 
 #include "platform/gdi/GdiInternal.h"
 
@@ -15,14 +16,101 @@
 
 namespace {
 
-// The object found last: drawing looks up the same DC and objects call
-// after call. Cleared when that object goes.
-const TGdiObject* lastFound = nullptr;
+// Objects found lately, by a few bits of their address: drawing looks up the
+// same DC and the same few objects call after call, in turn. An entry is
+// cleared when its object goes.
+constexpr std::size_t kFoundSlots = 16;
+std::array<const TGdiObject*, kFoundSlots> found{};
+
+std::size_t FoundSlot(const void* object) noexcept
+{
+    const auto bits = reinterpret_cast<std::uintptr_t>(object);
+    return static_cast<std::size_t>((bits >> 4) ^ (bits >> 9)) % kFoundSlots;
+}
+
+// The addresses of the live objects: an open-addressed table of pointers, so
+// that making and deleting an object (a brush for every colour a chart
+// draws with) allocates nothing beyond the object itself.
+class TLiveSet {
+public:
+    void Insert(const TGdiObject* object)
+    {
+        if ((used_ + 1) * 2 > slots_.size())
+            Rehash();
+        std::size_t i = Home(object);
+        while (slots_[i] != nullptr && slots_[i] != Gone())
+            i = (i + 1) & (slots_.size() - 1);
+        if (slots_[i] == nullptr)
+            ++used_;
+        slots_[i] = object;
+        ++live_;
+    }
+    void Erase(const TGdiObject* object)
+    {
+        const std::size_t i = Find(object);
+        if (i == kNone)
+            return;
+        slots_[i] = Gone();
+        --live_;
+    }
+    [[nodiscard]] bool Contains(const void* object) const { return Find(object) != kNone; }
+    template <class Visit>
+    void ForEach(Visit&& visit) const
+    {
+        for (const TGdiObject* o : slots_)
+            if (o != nullptr && o != Gone())
+                visit(o);
+    }
+
+private:
+    static constexpr std::size_t kNone = ~std::size_t{0};
+    // A slot whose object went; probes pass over it.
+    static const TGdiObject* Gone() { return reinterpret_cast<const TGdiObject*>(alignof(TGdiObject)); }
+    std::size_t Home(const void* object) const
+    {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+        return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15u >> shift_);
+    }
+    std::size_t Find(const void* object) const
+    {
+        if (slots_.empty() || object == nullptr || object == Gone())
+            return kNone;
+        for (std::size_t i = Home(object);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == object)
+                return i;
+            if (slots_[i] == nullptr)
+                return kNone;
+        }
+    }
+    // Room for four times the live objects (at least 64 slots), without
+    // the slots of objects that went.
+    void Rehash()
+    {
+        std::size_t size = 64;
+        while (size < (live_ + 1) * 4)
+            size *= 2;
+        std::vector<const TGdiObject*> old(size, nullptr);
+        old.swap(slots_);
+        shift_ = 64;
+        for (std::size_t n = size; n > 1; n /= 2)
+            --shift_;
+        used_ = 0;
+        live_ = 0;
+        for (const TGdiObject* o : old)
+            if (o != nullptr && o != Gone())
+                Insert(o);
+    }
+
+    std::vector<const TGdiObject*> slots_;
+    std::size_t used_ = 0;  // slots not empty: live and gone
+    std::size_t live_ = 0;
+    int shift_ = 64;
+};
 
 // Leaked on purpose: objects may be destroyed during static destruction.
-std::unordered_set<const TGdiObject*>& Live()
+TLiveSet& Live()
 {
-    static auto* live = new std::unordered_set<const TGdiObject*>();
+    static auto* live = new TLiveSet();
     return *live;
 }
 
@@ -41,14 +129,17 @@ int CopyOut(const void* source, int sourceSize, int size, void* buffer)
 
 TGdiObject::TGdiObject(DWORD type) : Type(type)
 {
-    Live().insert(this);
+    Live().Insert(this);
+    // A new object is about to be selected and drawn with.
+    found[FoundSlot(this)] = this;
 }
 
 TGdiObject::~TGdiObject()
 {
-    if (lastFound == this)
-        lastFound = nullptr;
-    Live().erase(this);
+    const TGdiObject*& slot = found[FoundSlot(this)];
+    if (slot == this)
+        slot = nullptr;
+    Live().Erase(this);
 }
 
 int TGdiObject::GetObjectData(int, void*) const
@@ -61,20 +152,22 @@ TGdiObject* FindGdiObject(HGDIOBJ handle)
     if (handle == nullptr)
         return nullptr;
     auto* object = static_cast<TGdiObject*>(handle);
-    if (object == lastFound)
+    const TGdiObject*& slot = found[FoundSlot(object)];
+    if (object == slot)
         return object;
-    if (Live().count(object) == 0)
+    if (!Live().Contains(object))
         return nullptr;
-    lastFound = object;
+    slot = object;
     return object;
 }
 
 int CountGdiObjects()
 {
     int n = 0;
-    for (const TGdiObject* o : Live())
+    Live().ForEach([&n](const TGdiObject* o) {
         if (!o->Stock)
             ++n;
+    });
     return n;
 }
 

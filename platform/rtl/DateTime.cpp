@@ -1314,6 +1314,25 @@ TTimeStamp MSecsToTimeStamp(double milliSeconds)
     return {static_cast<int32_t>(FloorMod(total, MSecs)), static_cast<int32_t>(day)};
 }
 
+double DateTimeToMSecs(TDateTime value)
+{
+    const DayTime dt = SplitOrRaise(value);
+    return static_cast<double>(dt.day + DateDelta) * MSecsPerDay + dt.ms;
+}
+
+TDateTime MSecsToDateTime(double milliSeconds)
+{
+    // Every count from the first valid day through the last is a valid time
+    // stamp; anything else takes the long way for its error.
+    constexpr double first = static_cast<double>(MSecs);
+    constexpr double end = static_cast<double>((MaxDay + DateDelta + 1) * MSecs);
+    const double rounded = std::nearbyint(milliSeconds);
+    if (!(rounded >= first && rounded < end))
+        return TimeStampToDateTime(MSecsToTimeStamp(milliSeconds));
+    const auto total = static_cast<int64_t>(rounded);
+    return Join(total / MSecs - DateDelta, total % MSecs);
+}
+
 // ============================================================================
 // DOS file dates
 // ============================================================================

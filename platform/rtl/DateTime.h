@@ -212,6 +212,12 @@ struct TTimeStamp {
 // The reverse; the count is rounded to a whole millisecond. It does not check
 // the result: TimeStampToDateTime does.
 [[nodiscard]] TTimeStamp MSecsToTimeStamp(double milliSeconds);
+// TimeStampToMSecs(DateTimeToTimeStamp(value)) and
+// TimeStampToDateTime(MSecsToTimeStamp(milliSeconds)) in one step each, with
+// the same results and errors: the forms a dataset's date-time field moves
+// between on every read.
+[[nodiscard]] double DateTimeToMSecs(TDateTime value);
+[[nodiscard]] TDateTime MSecsToDateTime(double milliSeconds);
 
 // --- DOS file dates ---------------------------------------------------------------------------
 // Packs a (local) date and time: seconds / 2 in bits 0-4, minutes 5-10, hours

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/Numeric.h"
 #include "tests/chart/engine/ChartEngineTest.h"
 
 namespace {
@@ -175,6 +178,52 @@ TEST(TTeeCanvas3D, SeriesProjectionMatchesPointProjection)
                 EXPECT_EQ(series[i].x, one.x);
                 EXPECT_EQ(series[i].y, one.y);
             }
+        }
+    }
+}
+
+// Pixel positions round halves to even whatever rounding mode the program
+// left the processor in, point by point and for a whole series; a series
+// with points far out (past the short way's range, or saturating) gives
+// what the points give one by one.
+TEST(TTeeCanvas3D, ProjectionRoundsHalvesToEvenInEveryMode)
+{
+    TView3DOptions options;
+    options.SetOrthogonal(true);
+    options.SetZoom(50);
+    TRecordingChartCanvas c(true, &options);
+    TTeeCanvas3D& chart = c.Chart;
+    ASSERT_EQ(chart.ZoomFactor(), 0.5);
+    TPointArray points;
+    for (int i = -9; i <= 9; ++i)
+        points.push_back(TPoint{chart.XCenter() + i, chart.YCenter() - i});
+    const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    for (const int mode : modes) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(std::fesetround(mode), 0);
+        const TPointArray series = chart.Calc3DPoints(points, 0);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const TPoint expected{RoundToInt((points[i].x - chart.XCenter()) * 0.5) + chart.XCenterOffset(),
+                                  RoundToInt((points[i].y - chart.YCenter()) * 0.5) + chart.YCenterOffset()};
+            const TPoint one = Project(chart, points[i].x, points[i].y, 0);
+            EXPECT_EQ(one.x, expected.x);
+            EXPECT_EQ(one.y, expected.y);
+            EXPECT_EQ(series[i].x, expected.x);
+            EXPECT_EQ(series[i].y, expected.y);
+        }
+    }
+    std::fesetround(FE_TONEAREST);
+
+    TPointArray far = points;
+    far.push_back(TPoint{2147483647, -2147483647 - 1});
+    far.push_back(TPoint{-2147483647 - 1, 2147483647});
+    far.push_back(TPoint{2100000000, 5});
+    for (int z : {0, 40}) {
+        const TPointArray series = chart.Calc3DPoints(far, z);
+        for (std::size_t i = 0; i < far.size(); ++i) {
+            const TPoint one = Project(chart, far[i].x, far[i].y, z);
+            EXPECT_EQ(series[i].x, one.x) << i;
+            EXPECT_EQ(series[i].y, one.y) << i;
         }
     }
 }

@@ -49,6 +49,49 @@ TEST(DeleteObject, SelectedObjectsDieWhenReleased)
     EXPECT_EQ(CountGdiObjects(), before);
 }
 
+// Many objects made and deleted in waves, as a chart makes a brush for every
+// colour: every live handle is found, every deleted one is not (also once
+// the table has grown and been cleaned), and the count comes back.
+TEST(DeleteObject, LiveTableFollowsManyObjects)
+{
+    const int before = CountGdiObjects();
+    std::vector<HBRUSH> kept;
+    for (int wave = 0; wave < 6; ++wave) {
+        std::vector<HBRUSH> made;
+        for (int i = 0; i < 700; ++i)
+            made.push_back(CreateSolidBrush(static_cast<COLORREF>(wave * 1000 + i)));
+        EXPECT_EQ(CountGdiObjects(), before + static_cast<int>(kept.size() + made.size()));
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (i % 7 == 0) {
+                kept.push_back(made[i]);
+                continue;
+            }
+            EXPECT_EQ(GetObjectType(made[i]), OBJ_BRUSH);
+            EXPECT_TRUE(DeleteObject(made[i]));
+        }
+        for (HBRUSH brush : kept) {
+            LOGBRUSH info{};
+            ASSERT_EQ(GetObject(brush, sizeof info, &info), static_cast<int>(sizeof info));
+        }
+        EXPECT_EQ(CountGdiObjects(), before + static_cast<int>(kept.size()));
+    }
+    // A selected brush and a DC alternate in the look-ups of every call.
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (HBRUSH brush : kept) {
+        EXPECT_NE(SelectObject(dc, brush), nullptr);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush);
+    }
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    for (HBRUSH brush : kept) {
+        EXPECT_TRUE(DeleteObject(brush));
+        EXPECT_EQ(GetObjectType(brush), 0U);
+        EXPECT_EQ(SelectObject(dc, brush), nullptr);
+    }
+    DeleteDC(dc);
+    EXPECT_EQ(GetObjectType(dc), 0U);
+    EXPECT_EQ(CountGdiObjects(), before);
+}
+
 TEST(DeleteObject, StockObjectsSurvive)
 {
     EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH)));

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -930,6 +932,60 @@ TEST(DateTime, InvalidTimeStampsRaise)
         EXPECT_LT(stamp.Time, MSecsPerDay);
         EXPECT_THROW((void)TimeStampToDateTime(stamp), EConvertError);
     }
+}
+
+// The one-step conversions agree bit for bit with the time-stamp route, in
+// range, at its edges (rounding across midnight, the last milliseconds, which
+// a double of milliseconds no longer tells apart) and on values that raise.
+TEST(DateTime, MSecsConversionsMatchTheTimeStampRoute)
+{
+    // A value's bits, or the error's text.
+    const auto outcome = [](auto&& convert) -> std::string {
+        try {
+            const double value = convert();
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            return "value " + std::to_string(bits);
+        } catch (const EConvertError& e) {
+            return "error " + e.Message();
+        }
+    };
+    const double values[] = {MinDateTime,
+                             MinDateTime + 0.5,
+                             -1.25,
+                             -0.999999999,
+                             0.0,
+                             0.5,
+                             1.0 - 1e-10,
+                             EncodeDateTime(2011, 3, 15, 10, 20, 30, 0),
+                             EncodeDateTime(2020, 1, 12, 13, 46, 40, 0),
+                             40617.123456789,
+                             MaxDateTime,
+                             2958465.9999999995,
+                             NaN,
+                             Inf};
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        const std::string direct = outcome([&] { return DateTimeToMSecs(value); });
+        EXPECT_EQ(direct, outcome([&] { return TimeStampToMSecs(DateTimeToTimeStamp(value)); }));
+        if (direct.rfind("error", 0) == 0)
+            continue;
+        const double msecs = DateTimeToMSecs(value);
+        EXPECT_EQ(outcome([&] { return MSecsToDateTime(msecs); }),
+                  outcome([&] { return TimeStampToDateTime(MSecsToTimeStamp(msecs)); }));
+    }
+    const double first = 86400000.0;
+    const double end = (2958465.0 + DateDelta + 1) * 86400000.0;
+    // Near the end a double steps by 64 milliseconds.
+    const double counts[] = {first - 0.6, first - 0.4, first, first + 0.5, first + 1.5, end - 64, end, 63745873600000.7,
+                             NaN,         Inf,         -Inf,  1e300,       -1e300,      -1.0,     0.0};
+    for (const double count : counts) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(outcome([&] { return MSecsToDateTime(count); }),
+                  outcome([&] { return TimeStampToDateTime(MSecsToTimeStamp(count)); }));
+    }
+    EXPECT_EQ(outcome([&] { return MSecsToDateTime(first + 0.5); }), outcome([] { return MinDateTime; }));
+    EXPECT_EQ(outcome([&] { return MSecsToDateTime(end); }), "error '3652060.0' is not a valid timestamp");
 }
 
 // --- DOS file dates ---------------------------------------------------------------------------
