@@ -94,6 +94,10 @@ public:
     // Appends raw reply text to the next reply of one user's session ("" for
     // every session).
     void Inject(const std::string& username, const std::string& records);
+    // Puts raw reply text ahead of the REFRESH records of the user's next
+    // refresh reply that carries a notice (a malformed notice ahead of a
+    // real one, for instance).
+    void InjectAheadOfNotice(const std::string& username, const std::string& records);
     // Queues a notice for one user's session ("" for all); `extra` holds
     // further top-level pairs of the REFRESH value. Returns the last id given.
     std::int64_t QueueNotice(const std::string& username, const std::string& command, const std::string& parameters,
@@ -120,9 +124,10 @@ public:
 
 private:
     void RegisterHooks();
-    // Handle's work under the lock; `delay` is what the reply waits.
+    // Handle's work under the lock; `delay` is what the reply waits, `caller`
+    // the user and session it goes to (a request counts as open until then).
     std::string Answer(const std::string& path, const std::string& body, const std::string& userAgent,
-                       std::chrono::milliseconds& delay);
+                       std::chrono::milliseconds& delay, std::string& caller);
 
     struct TState;
     std::unique_ptr<TState> state_;
