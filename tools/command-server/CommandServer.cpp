@@ -1122,6 +1122,11 @@ void TCommandServer::ServeDocument(const std::string& path, const std::string& b
     state_->documents[path] = body;
 }
 
+void TCommandServer::ServeDocumentFile(const std::string& path, const std::string& file)
+{
+    ServeDocument(path, ReadFile(file));
+}
+
 void TCommandServer::Reset()
 {
     std::lock_guard lock(state_->mutex);

@@ -112,6 +112,8 @@ public:
     // the program fetches from another site), in place of a reply; an empty
     // body serves an empty document.
     void ServeDocument(const std::string& path, const std::string& body);
+    // The same with a file's bytes (read now; an unreadable file raises).
+    void ServeDocumentFile(const std::string& path, const std::string& file);
     // Each reply to `command` ("" for every command) is held back that long
     // before it leaves, without holding up the other requests; bounded by
     // kMaxReplyDelay, 0 ends it.

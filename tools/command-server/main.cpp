@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,16 +18,6 @@ std::string Env(const char* name, const std::string& fallback)
 {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : fallback;
-}
-
-std::string ReadDocument(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("mg-command-server: cannot read " + file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 int Usage()
@@ -85,7 +72,7 @@ int main(int argc, char** argv)
     TCommandServer server(options);
     try {
         for (const auto& [path, file] : documents)
-            server.ServeDocument(path, ReadDocument(file));
+            server.ServeDocumentFile(path, file);
         server.Start();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
