@@ -1,7 +1,8 @@
 // The main window: construction, access rights, the first showing (login)
 // and the command host; members online and strategies; the refresh cycle
 // and exit; the chat room and its view; the tabs' selectors; tray, status
-// bar and menu commands; the ticket list pages.
+// bar and menu commands; the performance charts; the ticket list pages;
+// the automated strategies; the log tab.
 #include "app/MainFormSrc.h"
 
 #include "app/DataFeed.h"
@@ -12,6 +13,8 @@
 #include "app/login.h"
 #include "app/newUser.h"
 #include "app/server_DM.h"
+#include "chart/Chart.h"
+#include "chart/engine/TeEngine.h"
 #include "data/local/Database.h"
 #include "data/local/Query.h"
 #include "data/mysql/MyAccess.h"
@@ -29,10 +32,16 @@
 #include "forms/StrategyAdminForm.h"
 #include "forms/SystemSettingsForm.h"
 #include "forms/VersionManagerForm.h"
+#include "forms/ViewLogForm.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/Reader.h"
+#include "platform/db/BlobField.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/DateTimeField.h"
 #include "platform/db/Field.h"
+#include "platform/db/NumericField.h"
 #include "platform/db/Params.h"
+#include "platform/db/StringField.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -184,6 +193,13 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     deletedTB = sheet("deletedTB");
     performanceTB = sheet("performanceTB");
     chartsTB = sheet("chartsTB");
+    ChartPC = FormComponent<TsuiPageControl>(this, "ChartPC", "MainFormSrc");
+    Chart1 = FormComponent<TChart>(this, "Chart1", "MainFormSrc");
+    Chart2 = FormComponent<TChart>(this, "Chart2", "MainFormSrc");
+    Chart3 = FormComponent<TChart>(this, "Chart3", "MainFormSrc");
+    resultSeries = FormComponent<TChartSeries>(this, "resultSeries", "MainFormSrc");
+    drawdownSeries = FormComponent<TChartSeries>(this, "drawdownSeries", "MainFormSrc");
+    equitySeries = FormComponent<TChartSeries>(this, "equitySeries", "MainFormSrc");
     logTB = sheet("logTB");
     CppWebBrowser1 = browser("CppWebBrowser1");
     topicEdit = FormComponent<TsuiComboBox>(this, "topicEdit", "MainFormSrc");
@@ -218,6 +234,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     resultsStrategyCB = combo("resultsStrategyCB");
     equityStrategyCB = combo("equityStrategyCB");
     drawdownStrategyCB = combo("drawdownStrategyCB");
+    resultsPeriodCB = combo("resultsPeriodCB");
+    drawdownPeriodCB = combo("drawdownPeriodCB");
     liveDateCB = combo("liveDateCB");
     dateCB = combo("dateCB");
     pendingBrowser = browser("pendingBrowser");
@@ -249,6 +267,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     deletedQuery = NewLocalQuery(this, "deletedQuery");
     automatedQuery = NewLocalQuery(this, "automatedQuery");
     logQuery = NewLocalQuery(this, "logQuery");
+    SetUpLogTab();
 
     // The program folder is written through the global, which already
     // holds this window.
@@ -270,6 +289,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 TMainForm::~TMainForm()
 {
     TlocalDM::RestructureDatabaseCheck = nullptr;
+    if (localDM != nullptr && localDM->MainLogQuery == logQuery)
+        localDM->MainLogQuery = nullptr;
     TSystemSettingsForm::ShowTradingStatus = nullptr;
     if (serverDM != nullptr && serverDM->Host == this)
         serverDM->Host = nullptr;
@@ -313,6 +334,12 @@ void TMainForm::Publish(TPublisher<TMainForm>& p)
     p.Method<&TMainForm::equityStrategyTypeCBChange>("equityStrategyTypeCBChange");
     p.Method<&TMainForm::drawdownStrategyTypeCBChange>("drawdownStrategyTypeCBChange");
     p.Method<&TMainForm::resultsStrategyTypeCBChange>("resultsStrategyTypeCBChange");
+    p.Method<&TMainForm::ChartPCClick>("ChartPCClick");
+    p.Method<&TMainForm::resultsPeriodCBChange>("resultsPeriodCBChange");
+    p.Method<&TMainForm::resultsStrategyCBChange>("resultsStrategyCBChange");
+    p.Method<&TMainForm::drawdownPeriodCBChange>("drawdownPeriodCBChange");
+    p.Method<&TMainForm::drawdownStrategyCBChange>("drawdownStrategyCBChange");
+    p.Method<&TMainForm::equityStrategyCBChange>("equityStrategyCBChange");
     p.Method<&TMainForm::trayTimerTimer>("trayTimerTimer");
     p.Method<&TMainForm::TrayIcon1Minimize>("TrayIcon1Minimize");
     p.Method<&TMainForm::TrayIcon1Restore>("TrayIcon1Restore");
@@ -326,6 +353,12 @@ void TMainForm::Publish(TPublisher<TMainForm>& p)
     p.Method<&TMainForm::StatusBarDrawPanel>("StatusBarDrawPanel");
     p.Method<&TMainForm::DeleteAllLocalTickets1Click>("DeleteAllLocalTickets1Click");
     p.Method<&TMainForm::CppWebBrowser1ProgressChange>("CppWebBrowser1ProgressChange");
+    p.Method<&TMainForm::logTBClick>("logTBClick");
+    p.Method<&TMainForm::eventCBChange>("eventCBChange");
+    p.Method<&TMainForm::logDurationCBChange>("logDurationCBChange");
+    p.Method<&TMainForm::verboseCBClick>("verboseCBClick");
+    p.Method<&TMainForm::resetLogButtonClick>("resetLogButtonClick");
+    p.Method<&TMainForm::suiDBGrid1DblClick>("suiDBGrid1DblClick");
 }
 
 void TMainForm::ConfigureAccessRights(int type)
@@ -456,7 +489,8 @@ void TMainForm::Initialise()
         strategies->Close();
     }
     AutomatedStrategy->SetEnabled(true);
-    logQuery->SQL()->SetText("select * from log_tbl");
+    // Every new event log entry refreshes the open list from now on.
+    localDM->MainLogQuery = logQuery;
     logQuery->Open();
     windowShown = true;
     StatusForm->AddLine("Configuration completed.");
@@ -1192,8 +1226,14 @@ void TMainForm::Rebuild(const char* what)
         WriteDeletedPage();
     else if (name == "completed")
         WriteCompletedPage();
-    // The performance charts ("performance", "equity", "drawdown",
-    // "results") are drawn in a later stage.
+    else if (name == "performance")
+        DrawActivePerformanceChart();
+    else if (name == "results")
+        DrawResultsChart();
+    else if (name == "drawdown")
+        DrawDrawdownChart();
+    else if (name == "equity")
+        DrawEquityCurve();
 }
 
 void TMainForm::PagesControlChange(TObject*)
@@ -1398,6 +1438,233 @@ void TMainForm::StatusBarDrawPanel(TStatusBar* statusBar, TStatusPanel* panel, c
 
 void TMainForm::CppWebBrowser1ProgressChange(TObject*, int, int) {}
 
+// --- Performance charts -------------------------------------------------------------------------
+
+namespace {
+
+// The charts' statements, as the service has always written them (the double
+// blanks and trailing blanks included). The first query finds the earliest
+// completed ticket of the type whose strategy is active, whatever the
+// strategy chosen; the window query gives the tickets entered in one window.
+// A chosen strategy is added to the window query as a bound name.
+constexpr const char* kResultsFirstSql =
+    "select t.* from ticket_tbl as t, strategy_tbl as s where  t.state = 'COMPLETED' and t.beta_flag='%d' and "
+    "s.strategy_id=t.strategy_id and s.status=1 order by t.entry_date";
+constexpr const char* kResultsWindowSql =
+    "select t.* from ticket_tbl as t, strategy_tbl as s where t.entry_date>= %ld and t.entry_date <= %ld and "
+    "t.state='COMPLETED' and t.beta_flag='%d'  and s.strategy_id=t.strategy_id and s.status=1 ";
+constexpr const char* kEquityFirstSql =
+    "select t.* from ticket_tbl as t, strategy_tbl as s where t.state = 'COMPLETED' and t.beta_flag = '%d' and "
+    "t.strategy_id=s.strategy_id and s.status=1 order by t.entry_date";
+constexpr const char* kEquityWindowSql =
+    "select t.* from ticket_tbl as t, strategy_tbl as s where t.entry_date>= %ld and t.entry_date <= %ld and t. "
+    "state='COMPLETED' and t. beta_flag = '%d' and t.strategy_id=s.strategy_id and s.status=1";
+constexpr const char* kDrawdownFirstSql =
+    "select t.* from ticket_tbl as t, strategy_tbl as s where  t.state = 'COMPLETED' and t.beta_flag='%d' and "
+    "t.strategy_id=s.strategy_id and s.status=1 order by t.entry_date";
+constexpr const char* kDrawdownWindowSql =
+    "select t.* from ticket_tbl as t, strategy_tbl as s where t.entry_date>= %ld and t.entry_date <= %ld and "
+    "t.state='COMPLETED' and t.beta_flag = '%d'  and t.strategy_id=s.strategy_id and s.status=1 ";
+
+// Every point of the three charts is blue.
+constexpr TColor kPointColour = static_cast<TColor>(0xFF0000);
+
+// Both live with the ticket list pages below.
+bool IsBuyTicket(const AnsiString& tradeType);
+int TruncToInt(double value);
+
+}  // namespace
+
+int TMainForm::TicketResultPoints(const AnsiString& tradeType, const AnsiString& entryPrice,
+                                  const AnsiString& exitPrice)
+{
+    const std::int64_t entry = PriceToPoints(entryPrice);
+    const std::int64_t exit = PriceToPoints(exitPrice);
+    const std::int64_t points = IsBuyTicket(tradeType) ? exit - entry : entry - exit;
+    return static_cast<int>(std::clamp<std::int64_t>(points, INT_MIN, INT_MAX));
+}
+
+void TMainForm::RefreshPerformanceChart()
+{
+    Rebuild("performance");
+}
+
+void TMainForm::DrawActivePerformanceChart()
+{
+    if (initialising)
+        return;
+    const AnsiString caption = ChartPC->ActivePage() != nullptr ? ChartPC->ActivePage()->Caption() : "";
+    if (caption == "Results")
+        DrawResultsChart();
+    else if (caption == "Equity Curve")
+        DrawEquityCurve();
+    else if (caption == "Drawdown")
+        DrawDrawdownChart();
+}
+
+bool TMainForm::FirstCompletedTicketDate(const char* sql, int type, TDateTime& date)
+{
+    miscQuery->Close();
+    miscQuery->SQL()->SetText(CFormat(sql, type));
+    miscQuery->Open();
+    bool found = false;
+    // A row whose date does not decode cannot start the windows; the next
+    // one does.
+    for (miscQuery->First(); !found && !miscQuery->Eof(); miscQuery->Next()) {
+        try {
+            date = FileDateToDateTime(miscQuery->FieldByName("entry_date")->AsInteger());
+            found = true;
+        } catch (const EConvertError&) {
+        }
+    }
+    miscQuery->Close();
+    return found;
+}
+
+double TMainForm::WindowPoints(const char* sql, TDateTime start, TDateTime end, int type, TsuiComboBox* strategy)
+{
+    AnsiString text = CFormat(sql, DateTimeToFileDate(start), DateTimeToFileDate(end), type);
+    const bool oneStrategy = strategy->ItemIndex() != 0;
+    if (oneStrategy)
+        text += " AND t.strategy_name=:strategy";
+    miscQuery->Close();
+    miscQuery->SQL()->SetText(text);
+    if (oneStrategy)
+        miscQuery->ParamByName("strategy")->SetAsString(strategy->Text());
+    miscQuery->Open();
+    TField* tradeType = miscQuery->FieldByName("trade_type");
+    TField* entryPrice = miscQuery->FieldByName("entry_price");
+    TField* exitPrice = miscQuery->FieldByName("exit_price");
+    double total = 0;
+    for (miscQuery->First(); !miscQuery->Eof(); miscQuery->Next())
+        total += TicketResultPoints(tradeType->AsString(), entryPrice->AsString(), exitPrice->AsString());
+    miscQuery->Close();
+    return total;
+}
+
+void TMainForm::DrawPeriodChart(TChartSeries* series, TsuiComboBox* type, TsuiComboBox* strategy, TsuiComboBox* period,
+                                const char* firstSql, const char* windowSql, bool drawdown)
+{
+    if (initialising)
+        return;
+    series->Clear();
+    TDateTime reference = 0;
+    if (!FirstCompletedTicketDate(firstSql, type->ItemIndex(), reference))
+        return;
+    enum class TPeriod { Week, Month, Year };
+    TPeriod kind = TPeriod::Week;
+    TDateTime start = 0;
+    TDateTime end = 0;
+    if (period->Text() == "Weekly Results") {
+        start = StartOfTheWeek(reference);
+        end = EndOfTheWeek(reference);
+    } else if (period->Text() == "Monthly Results") {
+        kind = TPeriod::Month;
+        start = StartOfTheMonth(reference);
+        end = EndOfTheMonth(reference);
+    } else if (period->Text() == "Yearly Results") {
+        kind = TPeriod::Year;
+        start = StartOfTheYear(reference);
+        end = EndOfTheYear(reference);
+    } else {
+        return;
+    }
+    // Up to the window that starts at midnight tonight.
+    const TDateTime limit = IncDay(Date(), 1);
+    bool added = false;
+    while (start <= limit) {
+        const double total = WindowPoints(windowSql, start, end, type->ItemIndex(), strategy);
+        if (added || total != 0) {
+            const double value = !drawdown ? total : total >= 0 ? 0 : std::fabs(static_cast<double>(TruncToInt(total)));
+            series->Add(value, DateToStr(start), kPointColour);
+            added = true;
+        }
+        switch (kind) {
+        case TPeriod::Week:
+            start = IncDay(start, 7);
+            end = IncDay(end, 7);
+            break;
+        case TPeriod::Month:
+            start = IncMonth(start);
+            end = EndOfTheMonth(start);
+            break;
+        case TPeriod::Year:
+            start = IncYear(start);
+            end = IncYear(end);
+            break;
+        }
+    }
+}
+
+void TMainForm::DrawResultsChart()
+{
+    DrawPeriodChart(resultSeries, resultsStrategyTypeCB, resultsStrategyCB, resultsPeriodCB, kResultsFirstSql,
+                    kResultsWindowSql, false);
+}
+
+void TMainForm::DrawDrawdownChart()
+{
+    DrawPeriodChart(drawdownSeries, drawdownStrategyTypeCB, drawdownStrategyCB, drawdownPeriodCB, kDrawdownFirstSql,
+                    kDrawdownWindowSql, true);
+}
+
+void TMainForm::DrawEquityCurve()
+{
+    if (initialising)
+        return;
+    equitySeries->Clear();
+    const int type = equityStrategyTypeCB->ItemIndex();
+    TDateTime reference = 0;
+    if (!FirstCompletedTicketDate(kEquityFirstSql, type, reference))
+        return;
+    // Each day's window runs from 00:01:01.001 to 23:59:59.001, which the
+    // file dates make 00:01:00 to 23:59:58.
+    TDateTime start = DateOf(reference) + EncodeTime(0, 1, 1, 1);
+    TDateTime end = DateOf(reference) + EncodeTime(23, 59, 59, 1);
+    const TDateTime limit = IncDay(Date(), 1);
+    double running = 0;
+    bool added = false;
+    while (start <= limit) {
+        running += WindowPoints(kEquityWindowSql, start, end, type, equityStrategyCB);
+        if (added || running != 0) {
+            equitySeries->Add(running, DateToStr(start), kPointColour);
+            added = true;
+        }
+        start = IncDay(start);
+        end = IncDay(end);
+    }
+}
+
+void TMainForm::ChartPCClick(TObject*)
+{
+    RefreshPerformanceChart();
+}
+
+void TMainForm::resultsPeriodCBChange(TObject*)
+{
+    Rebuild("results");
+}
+
+void TMainForm::resultsStrategyCBChange(TObject*)
+{
+    Rebuild("results");
+}
+
+void TMainForm::drawdownPeriodCBChange(TObject*)
+{
+    Rebuild("drawdown");
+}
+
+void TMainForm::drawdownStrategyCBChange(TObject*)
+{
+    Rebuild("drawdown");
+}
+
+void TMainForm::equityStrategyCBChange(TObject*)
+{
+    Rebuild("equity");
+}
+
 // --- Ticket list pages ---------------------------------------------------------------------------
 
 namespace {
@@ -1507,11 +1774,6 @@ double TMainForm::PriceScaleFactor(const AnsiString& price)
         ++count;
     }
     return std::pow(10.0, count);
-}
-
-void TMainForm::RefreshPerformanceChart()
-{
-    Rebuild("performance");
 }
 
 void TMainForm::ResetPage(const char* page, const char* header, TCppWebBrowser* browser)
@@ -2420,10 +2682,8 @@ void TMainForm::ProcessAutomatedStrategies()
         }
     if (processed) {
         LogDebug(kEventError, "Refresh Tickets");
-        WriteCompletedPage();
-        WriteDeletedPage();
-        WriteLivePage();
-        WritePendingPage();
+        for (const char* page : {"completed", "cancelled", "live", "pending"})
+            Rebuild(page);
     }
     LogDebug(kEventError, "Processing Complete");
 }
@@ -2621,4 +2881,115 @@ void TMainForm::UpdateAutomatedTicket(int strategyId, const AnsiString& name, co
                                       PriceText(record.entry_price), PriceText(record.current_price), target, target,
                                       target, PriceText(record.stop_loss_price), 1, record.ticket_id,
                                       record.mt4_ticket_id, record.mt4_bar_id, delay.live);
+}
+
+// --- Log tab ---------------------------------------------------------------------------------
+namespace {
+
+// The tab's name of an event type.
+const char* LogTypeName(int type)
+{
+    switch (type) {
+    case kEventTrade: return "Trade";
+    case kEventInformation: return "Information";
+    case kEventWarning: return "Warning";
+    case kEventError: return "ERROR";
+    default: return "-- UNKNOWN --";
+    }
+}
+
+template <class T>
+T* AddLogField(TDataSet* dataSet, const char* name, int size = 0, TFieldKind kind = fkData)
+{
+    auto* field = New<T>(dataSet->Owner());
+    field->SetFieldName(name);
+    if (size > 0)
+        field->SetSize(size);
+    field->SetFieldKind(kind);
+    field->SetDataSet(dataSet);
+    return field;
+}
+
+}  // namespace
+
+void TMainForm::SetUpLogTab()
+{
+    logFilterPanel = FormComponent<TPanel>(this, "logFilterPanel", "MainFormSrc");
+    eventCB = FormComponent<TsuiComboBox>(this, "eventCB", "MainFormSrc");
+    logDurationCB = FormComponent<TsuiComboBox>(this, "logDurationCB", "MainFormSrc");
+    verboseCB = FormComponent<TsuiCheckBox>(this, "verboseCB", "MainFormSrc");
+    resetLogButton = FormComponent<TsuiButton>(this, "resetLogButton", "MainFormSrc");
+    suiDBGrid1 = FormComponent<TsuiDBGrid>(this, "suiDBGrid1", "MainFormSrc");
+    // The list's columns, in the grid's order; the table's verbose flag is
+    // not among them.
+    AddLogField<TIntegerField>(logQuery, "log_id");
+    AddLogField<TIntegerField>(logQuery, "event_type");
+    AddLogField<TMemoField>(logQuery, "description", 200);
+    AddLogField<TDateTimeField>(logQuery, "creation_date");
+    AddLogField<TStringField>(logQuery, "calc_type", 64, fkCalculated);
+    AddLogField<TStringField>(logQuery, "calc_description", 5000, fkCalculated);
+    AddLogField<TStringField>(logQuery, "location", 255);
+    logQuery->OnCalcFields = TDataSetNotifyEvent::Bind<&TMainForm::logQueryCalcFields>(this);
+    logQuery->SQL()->SetText("select * from log_tbl order by log_id");
+    logDataSource = New<TDataSource>(this);
+    logDataSource->SetName("logDataSource");
+    logDataSource->SetDataSet(logQuery);
+    suiDBGrid1->SetDataSource(logDataSource);
+}
+
+void TMainForm::logQueryCalcFields(TDataSet* dataSet)
+{
+    dataSet->FieldByName("calc_type")->SetAsString(LogTypeName(dataSet->FieldByName("event_type")->AsInteger()));
+    dataSet->FieldByName("calc_description")->SetAsString(dataSet->FieldByName("description")->AsString());
+}
+
+void TMainForm::RefreshLog()
+{
+    AnsiString text = "select * from log_tbl where log_id != -1 ";
+    if (eventCB->ItemIndex() != 0)
+        text += " AND event_type=" + IntToStr(eventCB->ItemIndex());
+    if (!verboseCB->Checked())
+        text += " AND verbose = 0 ";
+    text += " ORDER BY log_id";
+    if (localDM != nullptr)
+        localDM->MainLogQuery = logQuery;
+    logQuery->Close();
+    logQuery->SQL()->SetText(text);
+    logQuery->Open();
+}
+
+void TMainForm::logTBClick(TObject*)
+{
+    RefreshLog();
+}
+
+void TMainForm::eventCBChange(TObject*)
+{
+    RefreshLog();
+}
+
+void TMainForm::logDurationCBChange(TObject*)
+{
+    RefreshLog();
+}
+
+void TMainForm::verboseCBClick(TObject*)
+{
+    RefreshLog();
+}
+
+void TMainForm::resetLogButtonClick(TObject*)
+{
+    logQuery->Close();
+    logQuery->SQL()->SetText("delete from log_tbl");
+    logQuery->ExecSQL();
+    RefreshLog();
+}
+
+void TMainForm::suiDBGrid1DblClick(TObject*)
+{
+    // With no current row there is nothing to find: the viewer says so.
+    const std::int64_t id =
+        logQuery->Active() && !logQuery->IsEmpty() ? logQuery->FieldByName("log_id")->AsLargeInt() : -1;
+    ViewLogForm->ShowLogRecord(id);
 }

@@ -461,6 +461,7 @@ object MainForm: TMainForm
           Align = alClient
           ActivePage = suiTabSheet4
           TabOrder = 0
+          OnClick = ChartPCClick
           UIStyle = FromThemeFile
           FileTheme = suiFileTheme1
           object suiTabSheet2: TsuiTabSheet
@@ -491,6 +492,7 @@ object MainForm: TMainForm
               Items.Strings = (
                 'All Strategies')
               ItemIndex = 0
+              OnChange = resultsStrategyCBChange
               UIStyle = FromThemeFile
               FileTheme = suiFileTheme1
             end
@@ -504,8 +506,29 @@ object MainForm: TMainForm
                 'Weekly Results'
                 'Monthly Results'
                 'Yearly Results')
+              ItemIndex = 0
+              OnChange = resultsPeriodCBChange
               UIStyle = FromThemeFile
               FileTheme = suiFileTheme1
+            end
+            object Chart1: TChart
+              Left = 0
+              Top = 40
+              Width = 1280
+              Height = 660
+              Anchors = [akLeft, akTop, akRight, akBottom]
+              Title.Text.Strings = (
+                'Trading Results')
+              LeftAxis.Title.Caption = 'Pips Won (Profit)'
+              ColorPaletteIndex = 6
+              TabOrder = 3
+              object resultSeries: TBarSeries
+              end
+              object ChartTool1: TGridBandTool
+                Band1.Color = 15329769
+                Band2.Color = clWhite
+                AxisID = 2
+              end
             end
           end
           object suiTabSheet3: TsuiTabSheet
@@ -536,6 +559,7 @@ object MainForm: TMainForm
               Items.Strings = (
                 'All Strategies')
               ItemIndex = 0
+              OnChange = drawdownStrategyCBChange
               UIStyle = FromThemeFile
               FileTheme = suiFileTheme1
             end
@@ -548,8 +572,29 @@ object MainForm: TMainForm
               Items.Strings = (
                 'Monthly Results'
                 'Yearly Results')
+              ItemIndex = 0
+              OnChange = drawdownPeriodCBChange
               UIStyle = FromThemeFile
               FileTheme = suiFileTheme1
+            end
+            object Chart3: TChart
+              Left = 0
+              Top = 40
+              Width = 1280
+              Height = 660
+              Anchors = [akLeft, akTop, akRight, akBottom]
+              Title.Text.Strings = (
+                'Maximum Drawdown')
+              LeftAxis.Title.Caption = 'Drawdown (Pips)'
+              ColorPaletteIndex = 6
+              TabOrder = 3
+              object drawdownSeries: TBarSeries
+              end
+              object ChartTool3: TGridBandTool
+                Band1.Color = 15329769
+                Band2.Color = clWhite
+                AxisID = 2
+              end
             end
           end
           object suiTabSheet4: TsuiTabSheet
@@ -580,8 +625,40 @@ object MainForm: TMainForm
               Items.Strings = (
                 'All Strategies')
               ItemIndex = 0
+              OnChange = equityStrategyCBChange
               UIStyle = FromThemeFile
               FileTheme = suiFileTheme1
+            end
+            object Chart2: TChart
+              Left = 0
+              Top = 40
+              Width = 1280
+              Height = 660
+              Anchors = [akLeft, akTop, akRight, akBottom]
+              Title.Text.Strings = (
+                'Equity Curve')
+              LeftAxis.Title.Caption = 'Profit'
+              ColorPaletteIndex = 6
+              TabOrder = 2
+              object equitySeries: TAreaSeries
+                Marks.Callout.Length = 20
+                Marks.Style = smsValue
+                Marks.Visible = False
+                ShowInLegend = False
+                DrawArea = True
+                Pointer.InflateMargins = True
+                Pointer.Style = psRectangle
+                Pointer.Visible = False
+                XValues.Name = 'X'
+                XValues.Order = loAscending
+                YValues.Name = 'Y'
+                YValues.Order = loNone
+              end
+              object ChartTool2: TGridBandTool
+                Band1.Color = 15329769
+                Band2.Color = clWhite
+                AxisID = 2
+              end
             end
           end
         end
@@ -604,6 +681,111 @@ object MainForm: TMainForm
         PageIndex = 7
         PageControl = PagesControl
         ParentFont = False
+        OnShow = logTBClick
+        object logFilterPanel: TPanel
+          Left = 0
+          Top = 0
+          Width = 1292
+          Height = 40
+          Align = alTop
+          BevelOuter = bvNone
+          Caption = ''
+          TabOrder = 0
+          object eventLabel: TLabel
+            Left = 8
+            Top = 12
+            Width = 60
+            Height = 13
+            Caption = 'Event Type'
+            Transparent = True
+          end
+          object eventCB: TsuiComboBox
+            Left = 76
+            Top = 8
+            Width = 150
+            Height = 21
+            Style = csDropDownList
+            TabOrder = 0
+            Items.Strings = (
+              'All Events'
+              'Trades'
+              'Information'
+              'Warnings'
+              'Errors')
+            ItemIndex = 0
+            OnChange = eventCBChange
+            UIStyle = FromThemeFile
+            FileTheme = suiFileTheme1
+          end
+          object durationLabel: TLabel
+            Left = 244
+            Top = 12
+            Width = 50
+            Height = 13
+            Caption = 'Duration'
+            Transparent = True
+          end
+          object logDurationCB: TsuiComboBox
+            Left = 300
+            Top = 8
+            Width = 120
+            Height = 21
+            Style = csDropDownList
+            TabOrder = 1
+            Items.Strings = (
+              '1 day'
+              '7 days'
+              '14 days'
+              '1 month'
+              '2 months'
+              '3 months'
+              '6 months'
+              '9 months'
+              '12 months')
+            ItemIndex = 1
+            OnChange = logDurationCBChange
+            UIStyle = FromThemeFile
+            FileTheme = suiFileTheme1
+          end
+          object verboseCB: TsuiCheckBox
+            Left = 440
+            Top = 10
+            Width = 120
+            Height = 17
+            Caption = 'Verbose Mode'
+            Checked = True
+            AutoSize = False
+            TabOrder = 2
+            Transparent = True
+            OnClick = verboseCBClick
+            UIStyle = FromThemeFile
+            FileTheme = suiFileTheme1
+          end
+          object resetLogButton: TsuiButton
+            Left = 580
+            Top = 6
+            Width = 100
+            Height = 27
+            Caption = 'Clear Log'
+            TabOrder = 3
+            OnClick = resetLogButtonClick
+            UIStyle = FromThemeFile
+            FileTheme = suiFileTheme1
+          end
+        end
+        object suiDBGrid1: TsuiDBGrid
+          Left = 0
+          Top = 40
+          Width = 1292
+          Height = 697
+          Align = alClient
+          Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit]
+          ReadOnly = True
+          TabOrder = 1
+          OnDblClick = suiDBGrid1DblClick
+          UIStyle = FromThemeFile
+          FileTheme = suiFileTheme1
+        end
       end
     end
     object StatusBar: TsuiStatusBar

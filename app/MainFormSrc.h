@@ -21,6 +21,10 @@
 
 struct DataFeedRecord;
 class TButton;
+class TChart;
+class TChartSeries;
+class TDataSet;
+class TDataSource;
 class TCppWebBrowser;
 class TImage;
 class TImageList;
@@ -34,6 +38,7 @@ class TStatusPanel;
 class TTimer;
 class TTrayIcon;
 class TsuiButton;
+class TsuiCheckBox;
 class TsuiComboBox;
 class TsuiDBGrid;
 class TsuiFileTheme;
@@ -208,6 +213,39 @@ class TMainForm : public TForm, public ICommandHost {
     void drawdownStrategyTypeCBChange(TObject* sender);
     void resultsStrategyTypeCBChange(TObject* sender);
 
+    // --- Performance charts ---
+    // Each draw clears its series and fills it again from the completed
+    // local tickets of the chosen type whose strategy is active; nothing at
+    // all while initialising. Every point is blue (0xFF0000), labelled with
+    // its window's start date in the short date format, and windows are
+    // skipped while nothing has been added and the total is exactly 0.
+    // Redraws the chart of the active page ("Results", "Equity Curve" or
+    // "Drawdown").
+    void RefreshPerformanceChart();
+    // One bar per week, month or year (the period selector) from the first
+    // completed ticket's period up to the one that starts tomorrow: the
+    // period's net result in points.
+    void DrawResultsChart();
+    // As the results chart by month or year, each bar the period's net loss
+    // in points (0 for a period that did not lose).
+    void DrawDrawdownChart();
+    // One point per day from the first completed ticket's day to today: the
+    // running total of the results of tickets entered from 00:01:00 to
+    // 23:59:58 of each day.
+    void DrawEquityCurve();
+    // A completed ticket's result in points: the prices without their points
+    // read as whole numbers, exit less entry for a buy ("BUY MARKET ORDER",
+    // "BUY STOP ORDER", "LONG (buy)", "BUY LIMIT ORDER"), entry less exit
+    // for anything else; kept within int.
+    [[nodiscard]] static int TicketResultPoints(const AnsiString& tradeType, const AnsiString& entryPrice,
+                                                const AnsiString& exitPrice);
+    void ChartPCClick(TObject* sender);
+    void resultsPeriodCBChange(TObject* sender);
+    void resultsStrategyCBChange(TObject* sender);
+    void drawdownPeriodCBChange(TObject* sender);
+    void drawdownStrategyCBChange(TObject* sender);
+    void equityStrategyCBChange(TObject* sender);
+
     // --- Ticket list pages ---
     // Each page starts as a copy of its header template, the browser
     // pointed at it.
@@ -228,8 +266,6 @@ class TMainForm : public TForm, public ICommandHost {
     // power of the digits after its last "." (the first character is never
     // read as the point; 1 without digits).
     [[nodiscard]] static double PriceScaleFactor(const AnsiString& price);
-    // The performance charts (drawn in a later stage; a stand-in now).
-    void RefreshPerformanceChart();
     // After a ticket notice: the sound (wanted, allowed by the settings and
     // not an expert advisor's ticket) and, while the window is in the tray,
     // the tray timer stopped or started, the signals room and the Discussion
@@ -344,6 +380,19 @@ class TMainForm : public TForm, public ICommandHost {
     TsuiTabSheet* deletedTB = nullptr;
     TsuiTabSheet* performanceTB = nullptr;
     TsuiTabSheet* chartsTB = nullptr;
+    // The Performance tab's pages and charts: Results (Chart1), Drawdown
+    // (Chart3) and Equity Curve (Chart2, the page shown first).
+    TsuiPageControl* ChartPC = nullptr;
+    TChart* Chart1 = nullptr;
+    TChart* Chart2 = nullptr;
+    TChart* Chart3 = nullptr;
+    // Bar, bar and area series, as the form file makes them; the window
+    // only clears them and adds points.
+    TChartSeries* resultSeries = nullptr;
+    TChartSeries* drawdownSeries = nullptr;
+    TChartSeries* equitySeries = nullptr;
+    TsuiComboBox* resultsPeriodCB = nullptr;
+    TsuiComboBox* drawdownPeriodCB = nullptr;
     TsuiTabSheet* logTB = nullptr;
     TCppWebBrowser* CppWebBrowser1 = nullptr;
     TsuiComboBox* topicEdit = nullptr;
@@ -419,6 +468,34 @@ class TMainForm : public TForm, public ICommandHost {
     // "results") before it runs.
     std::function<void(const char* what)> RebuildHook;
 
+    // --- Log tab ---
+    // The log list's query gets its fields (the table's, and the two
+    // calculated texts) and the grid its data source; at construction.
+    void SetUpLogTab();
+    // calc_type: the event type's name ("-- UNKNOWN --" for any type but
+    // 1..4); calc_description: the description as plain text.
+    void logQueryCalcFields(TDataSet* dataSet);
+    // The list again from the filters: the event type (index 1..4 is the
+    // type) and, unless "Verbose Mode" is checked, only entries not marked
+    // verbose; in log_id order. The duration box does not limit it.
+    void RefreshLog();
+    void logTBClick(TObject* sender);
+    void eventCBChange(TObject* sender);
+    void logDurationCBChange(TObject* sender);
+    void verboseCBClick(TObject* sender);
+    // "Clear Log": every entry goes at once, without asking.
+    void resetLogButtonClick(TObject* sender);
+    // The viewer on the grid's current row.
+    void suiDBGrid1DblClick(TObject* sender);
+
+    TPanel* logFilterPanel = nullptr;
+    TsuiComboBox* eventCB = nullptr;
+    TsuiComboBox* logDurationCB = nullptr;
+    TsuiCheckBox* verboseCB = nullptr;
+    TsuiButton* resetLogButton = nullptr;
+    TsuiDBGrid* suiDBGrid1 = nullptr;
+    TDataSource* logDataSource = nullptr;
+
 private:
     bool handlersRegistered_ = false;
     // The strategy selectors' one routine, and the type selectors' copy.
@@ -426,6 +503,16 @@ private:
     void StrategyTypeCBChanged(TsuiComboBox* changed, std::initializer_list<TsuiComboBox*> into);
     // Tells RebuildHook, then rebuilds the page or chart of that name.
     void Rebuild(const char* what);
+    // The page control's active chart, by its page's caption.
+    void DrawActivePerformanceChart();
+    // The results or drawdown chart: one bar per period window.
+    void DrawPeriodChart(TChartSeries* series, TsuiComboBox* type, TsuiComboBox* strategy, TsuiComboBox* period,
+                         const char* firstSql, const char* windowSql, bool drawdown);
+    // The entry date of the first row of `sql` (the type's index in it);
+    // false when it has no row or the date does not decode.
+    bool FirstCompletedTicketDate(const char* sql, int type, TDateTime& date);
+    // The sum of TicketResultPoints over the rows of the window query.
+    double WindowPoints(const char* sql, TDateTime start, TDateTime end, int type, TsuiComboBox* strategy);
     // The pending, live and cancelled pages' one writer.
     enum class TOrderPage { Pending, Live, Deleted };
     void WriteOrderPage(TOrderPage kind);

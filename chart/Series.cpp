@@ -8,6 +8,7 @@
 //   5. Line family base (TCustomLineSeries, TCustomSeries)
 //   6. Line, point and area series, fast line
 //   6b. Circled series and pie
+//   6c. Galleries
 //   7. Unit routines
 //   8. Legend symbols and registration
 #include "chart/Series.h"
@@ -2262,6 +2263,7 @@ void PublishLineSettings(TPublisher<T>& p)
 TLineSeries::TLineSeries(TComponent* owner) : TCustomSeries(owner)
 {
     SetDrawLine(true);
+    SetSingleFunctionPoint(false);
     Pointer()->SetVisible(false);
 }
 
@@ -2370,6 +2372,7 @@ void TPointSeries::SetTransparency(TTeeTransparency value)
 TAreaSeries::TAreaSeries(TComponent* owner) : TCustomSeries(owner)
 {
     SetDrawArea(true);
+    SetSingleFunctionPoint(false);
     Pointer()->SetVisible(false);
 }
 
@@ -2513,6 +2516,7 @@ TFastLineSeries::TFastLineSeries(TComponent* owner) : TCustomLineSeries(owner)
 {
     SetTreatNulls(tnIgnore);
     SetKeepPointPastRange(true);
+    SetSingleFunctionPoint(false);
 }
 
 void TFastLineSeries::Publish(TPublisher<TFastLineSeries>& p)
@@ -3880,6 +3884,12 @@ void TPieSeries::SwapValueIndex(int a, int b)
     sliceHeight_.Exchange(a, b);
 }
 
+void TPieSeries::WriteData(TStream& stream)
+{
+    RemoveOtherSlice();
+    inherited::WriteData(stream);
+}
+
 void TPieSeries::CheckOrder()
 {
     XValues()->SetOrder(loAscending);
@@ -3963,6 +3973,255 @@ void TPieSeries::AddSampleValues(int numValues, bool)
                                   &TeeMsg_PieSample5, &TeeMsg_PieSample6, &TeeMsg_PieSample7, &TeeMsg_PieSample8};
     for (int t = 0; t < numValues; ++t) {
         Add(Random(1000) + 1, *labels[t % 8], clTeeColor);
+    }
+}
+
+// ===== 6c. Galleries ==========================================================
+// Each kind lists its variants after "Normal"; SetSubGallery(index) turns a
+// series into the variant at that index of its kind's list.
+
+namespace {
+
+void AddEach(const TChartSubGalleryProc& add, std::initializer_list<const AnsiString*> names)
+{
+    for (const AnsiString* name : names) {
+        add(*name);
+    }
+}
+
+}  // namespace
+
+void TCustomBarSeries::PrepareForGallery(bool enabled)
+{
+    inherited::PrepareForGallery(enabled);
+    SetBarWidthPercent(85);
+    SetBarStyle(bsRectGradient);
+    gradient_->SetVisible(true);
+    SetMultiBar(mbNone);
+    SetDarkPen(130);
+}
+
+void TCustomBarSeries::CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const
+{
+    inherited::CreateSubGallery(addSubChart, chart);
+    AddEach(addSubChart, {&TeeMsg_Colors, &TeeMsg_Pyramid, &TeeMsg_Ellipse, &TeeMsg_InvPyramid, &TeeMsg_Gradient});
+    if (SubGalleryStack()) {
+        AddEach(addSubChart, {&TeeMsg_Stack, &TeeMsg_Stack100, &TeeMsg_SelfStack});
+    }
+    AddEach(addSubChart, {&TeeMsg_Sides, &TeeMsg_SideAll});
+}
+
+void TCustomBarSeries::SetSubGallery(int index)
+{
+    switch (index) {
+    case 1: SetColorEachPoint(true); return;
+    case 2: SetBarStyle(bsPyramid); return;
+    case 3: SetBarStyle(bsEllipse); return;
+    case 4: SetBarStyle(bsInvPyramid); return;
+    case 5: SetBarStyle(bsRectGradient); return;
+    default: break;
+    }
+    if (index < 6) {
+        inherited::SetSubGallery(index);
+        return;
+    }
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart != nullptr && chart->SeriesCount() == 1) {
+        auto* second = static_cast<TCustomBarSeries*>(CreateNewSeries(Owner(), chart, ClassType(), nullptr));
+        second->FillSampleValues();
+        second->Marks()->SetVisible(false);
+        second->SetBarWidthPercent(barWidthPercent_);
+        Marks()->SetVisible(false);
+    }
+    switch (SubGalleryStack() ? index : index + 3) {
+    case 6: SetMultiBar(mbStacked); break;
+    case 7: SetMultiBar(mbStacked100); break;
+    case 8: SetMultiBar(mbSelfStack); break;
+    case 9: SetMultiBar(mbSide); break;
+    case 10: SetMultiBar(mbSideAll); break;
+    default: inherited::SetSubGallery(index); break;
+    }
+}
+
+void TLineSeries::CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const
+{
+    inherited::CreateSubGallery(addSubChart, chart);
+    AddEach(addSubChart, {&TeeMsg_Stairs, &TeeMsg_Points, &TeeMsg_Height, &TeeMsg_Hollow, &TeeMsg_Colors, &TeeMsg_Marks,
+                          &TeeMsg_NoBorder, &TeeMsg_Outline});
+}
+
+void TLineSeries::SetSubGallery(int index)
+{
+    switch (index) {
+    case 1: SetStairs(true); break;
+    case 2: Pointer()->SetVisible(true); break;
+    case 3: SetLineHeight(5); break;
+    case 4: SetLineBrush(bsClear); break;
+    case 5: SetColorEachPoint(true); break;
+    case 6: Marks()->SetVisible(true); break;
+    case 7: LinePen()->SetVisible(false); break;
+    case 8: OutLine()->SetVisible(true); break;
+    default: inherited::SetSubGallery(index); break;
+    }
+}
+
+void TPointSeries::PrepareForGallery(bool enabled)
+{
+    inherited::PrepareForGallery(enabled);
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    const int size = chart->Width() < 50 ? 4 : 6;
+    Pointer()->SetHorizSize(size);
+    Pointer()->SetVertSize(size);
+    if (chart->SeriesCount() >= 2 && chart->SeriesList().IndexOf(this) == 1) {
+        Pointer()->SetStyle(psTriangle);
+    }
+}
+
+void TPointSeries::CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const
+{
+    inherited::CreateSubGallery(addSubChart, chart);
+    AddEach(addSubChart, {&TeeMsg_Colors, &TeeMsg_Marks, &TeeMsg_Hollow, &TeeMsg_NoBorder, &TeeMsg_Gradient});
+    if (CanDoExtra()) {
+        AddEach(addSubChart, {&TeeMsg_Point2D, &TeeMsg_Triangle, &TeeMsg_Star, &TeeMsg_Circle, &TeeMsg_DownTri,
+                              &TeeMsg_Cross, &TeeMsg_Diamond, &TeeMsg_Hexagon});
+    }
+}
+
+void TPointSeries::SetSubGallery(int index)
+{
+    switch (index) {
+    case 1: SetColorEachPoint(true); return;
+    case 2: Marks()->SetVisible(true); return;
+    case 3: Pointer()->Brush()->SetStyle(bsClear); return;
+    case 4: Pointer()->Pen()->SetVisible(false); return;
+    case 5: Pointer()->Gradient()->SetVisible(true); return;
+    default: break;
+    }
+    if (!CanDoExtra()) {
+        inherited::SetSubGallery(index);
+        return;
+    }
+    switch (index) {
+    case 6: Pointer()->SetDraw3D(false); break;
+    case 7: Pointer()->SetStyle(psTriangle); break;
+    case 8: Pointer()->SetStyle(psStar); break;
+    case 9:
+        Pointer()->SetStyle(psCircle);
+        Pointer()->SetHorizSize(8);
+        Pointer()->SetVertSize(8);
+        break;
+    case 10: Pointer()->SetStyle(psDownTriangle); break;
+    case 11: Pointer()->SetStyle(psCross); break;
+    case 12: Pointer()->SetStyle(psDiamond); break;
+    case 13: Pointer()->SetStyle(psHexagon); break;
+    default: inherited::SetSubGallery(index); break;
+    }
+}
+
+void TAreaSeries::PrepareForGallery(bool enabled)
+{
+    inherited::PrepareForGallery(enabled);
+    Gradient()->SetVisible(true);
+    if (TCustomAxisPanel* chart = ParentChart()) {
+        SetSeriesColor(chart->GetDefaultColor(clTeeGallery2));
+        Gradient()->SetEndColor(chart->GetDefaultColor(clTeeGallery1));
+    }
+}
+
+void TAreaSeries::CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const
+{
+    inherited::CreateSubGallery(addSubChart, chart);
+    AddEach(addSubChart, {&TeeMsg_Stairs, &TeeMsg_Marks, &TeeMsg_Colors, &TeeMsg_Hollow, &TeeMsg_NoLines, &TeeMsg_Stack,
+                          &TeeMsg_Stack100, &TeeMsg_Points, &TeeMsg_Gradient});
+}
+
+void TAreaSeries::SetSubGallery(int index)
+{
+    switch (index) {
+    case 1: SetStairs(true); break;
+    case 2: Marks()->SetVisible(true); break;
+    case 3: SetColorEachPoint(true); break;
+    case 4: SetAreaBrush(bsClear); break;
+    case 5: AreaLinesPen()->SetVisible(false); break;
+    case 6: SetMultiArea(maStacked); break;
+    case 7: SetMultiArea(maStacked100); break;
+    case 8: Pointer()->SetVisible(true); break;
+    case 9: Gradient()->SetVisible(true); break;
+    default: break;
+    }
+}
+
+void TFastLineSeries::CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const
+{
+    inherited::CreateSubGallery(addSubChart, chart);
+    AddEach(addSubChart, {&TeeMsg_Marks, &TeeMsg_Dotted, &TeeMsg_Stairs});
+}
+
+void TFastLineSeries::SetSubGallery(int index)
+{
+    switch (index) {
+    case 1: Marks()->SetVisible(true); break;
+    case 2: LinePen()->SetSmallDots(true); break;
+    case 3: SetStairs(true); break;
+    default: inherited::SetSubGallery(index); break;
+    }
+}
+
+void TPieSeries::GalleryChanged3D(bool is3D)
+{
+    inherited::GalleryChanged3D(is3D);
+    DisableRotation();
+    if (ParentChart() != nullptr) {
+        SetCircled(!ParentChart()->View3D());
+    }
+}
+
+void TPieSeries::PrepareForGallery(bool enabled)
+{
+    inherited::PrepareForGallery(enabled);
+    FillSampleValues(8);
+    if (ParentChart() != nullptr) {
+        ParentChart()->SetChart3DPercent(75);
+    }
+    Marks()->Callout()->SetLength(0);
+    Marks()->SetDrawEvery(1);
+    CircleGradient()->SetVisible(true);
+    DisableRotation();
+    SetColorEachPoint(enabled);
+}
+
+void TPieSeries::CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const
+{
+    inherited::CreateSubGallery(addSubChart, chart);
+    AddEach(addSubChart, {&TeeMsg_Patterns, &TeeMsg_Exploded, &TeeMsg_Shadow, &TeeMsg_Marks, &TeeMsg_SemiPie,
+                          &TeeMsg_NoBorder, &TeeMsg_DarkPen});
+}
+
+void TPieSeries::SetSubGallery(int index)
+{
+    switch (index) {
+    case 1:
+        SetUsePatterns(true);
+        CircleGradient()->SetVisible(false);
+        break;
+    case 2: SetExplodeBiggest(30); break;
+    case 3:
+        Shadow()->SetHorizSize(10);
+        Shadow()->SetVertSize(10);
+        break;
+    case 4:
+        Marks()->SetVisible(true);
+        Clear();
+        Add(30, "A", clTeeColor);
+        Add(70, "B", clTeeColor);
+        break;
+    case 5: SetAngleSize(180); break;
+    case 6: Pen()->SetVisible(false); break;
+    case 7: SetDarkPen(32); break;
+    default: inherited::SetSubGallery(index); break;
     }
 }
 

@@ -169,6 +169,11 @@ class TCustomBarSeries : public TChartSeries {
     [[nodiscard]] virtual int InternalCalcMarkLength(int) { return 0; }
     [[nodiscard]] virtual bool InternalClicked(int, const TPoint&) { return false; }
     [[nodiscard]] virtual bool SubGalleryStack() const { return true; }
+    void PrepareForGallery(bool enabled) override;
+    void CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const override;
+    // From 6 on, a chart that holds only this series gets a second one of
+    // its kind to show the stacking and side modes.
+    void SetSubGallery(int index) override;
     [[nodiscard]] int Clicked(int x, int y) override;
     [[nodiscard]] int NumSampleValues() const override;
     void AddSampleValues(int numValues, bool onlyMandatory = false) override;
@@ -443,6 +448,8 @@ class TLineSeries : public TCustomSeries {
     explicit TLineSeries(TComponent* owner);
     void Assign(TPersistent* source) override;
     void PrepareLegendCanvas(int valueIndex, TColor& backColor, TBrushStyle& brushStyle) override;
+    void CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const override;
+    void SetSubGallery(int index) override;
 
 private:
     static void Publish(TPublisher<TLineSeries>& p);
@@ -469,6 +476,9 @@ class TPointSeries : public TCustomSeries {
     [[nodiscard]] TTeeTransparency GetTransparency() const override;
     void SetTransparency(TTeeTransparency value) override;
     [[nodiscard]] virtual bool CanDoExtra() const { return true; }
+    void PrepareForGallery(bool enabled) override;
+    void CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const override;
+    void SetSubGallery(int index) override;
 
 private:
     static void Publish(TPublisher<TPointSeries>& p);
@@ -505,6 +515,9 @@ class TAreaSeries : public TCustomSeries {
     [[nodiscard]] bool DrawSeriesForward(int index) const override;
     [[nodiscard]] bool SameClassOrigin(TChartSeries* series) const override;
     [[nodiscard]] int GetOriginPos(int valueIndex) const override;
+    void PrepareForGallery(bool enabled) override;
+    void CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const override;
+    void SetSubGallery(int index) override;
 
 private:
     static void Publish(TPublisher<TAreaSeries>& p);
@@ -558,6 +571,8 @@ class TFastLineSeries : public TCustomLineSeries {
     void CalcHorizMargins(int& leftMargin, int& rightMargin) override;
     void CalcVerticalMargins(int& topMargin, int& bottomMargin) override;
     [[nodiscard]] int Clicked(int x, int y) override;
+    void CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const override;
+    void SetSubGallery(int index) override;
 
 private:
     static void Publish(TPublisher<TFastLineSeries>& p);
@@ -889,9 +904,15 @@ class TPieSeries : public TCircledSeries {
     void AddSampleValues(int numValues, bool onlyMandatory = false) override;
     void CheckOtherSeriesMarks() override {}
     void InitCustom3DOptions() override;
+    void GalleryChanged3D(bool is3D) override;
+    void PrepareForGallery(bool enabled) override;
+    void CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const override;
+    void SetSubGallery(int index) override;
     void CheckOrder() override;
     [[nodiscard]] int NumSampleValues() const override { return 8; }
     void SwapValueIndex(int a, int b) override;
+    // The grouped slice is made per frame: the stream leaves it out.
+    void WriteData(TStream& stream) override;
 
 private:
     static void Publish(TPublisher<TPieSeries>& p);

@@ -1,13 +1,17 @@
 #include "chart/TeeTools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
 #include "chart/Chart.h"
 #include "chart/engine/SeriesMarks.h"
 #include "chart/engine/Teeconst.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Numeric.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/Timer.h"
 
@@ -186,6 +190,976 @@ void TGridBandTool::DrawGrids(TChartAxis* sender)
         } else if (last < sender->EndPixel()) {
             DrawBand(blend.get(), band, last, sender->EndPixel(), from, to);
         }
+    }
+}
+
+// ===== Series tools' shared rules ================================================
+
+namespace {
+
+// The first and last visible point of a series, kept within its points;
+// false when there is nothing to search.
+bool VisibleRange(TChartSeries* series, int& first, int& last)
+{
+    const int count = series->Count();
+    first = std::max(series->FirstValueIndex(), 0);
+    last = series->LastValueIndex();
+    if (last < 0 || last >= count) {
+        last = count - 1;
+    }
+    return count >= 1 && first <= count && last <= count;
+}
+
+// The colour XOR drawing works against: the chart's, the button face for
+// the default colour.
+COLORREF ChartBackRGB(TCustomAxisPanel* chart)
+{
+    const TColor color = chart->Color();
+    return ColorToRGB(color == clTeeColor ? clBtnFace : color);
+}
+
+// The series' depth values, none when it has no list named "Z".
+TChartValueList* ZValues(TChartSeries* series)
+{
+    TChartValueList* list = series->GetYValueList("Z");
+    return list == series->YValues() ? nullptr : list;
+}
+
+}  // namespace
+
+// ===== Cursor =====================================================================
+
+const TTypeInfo& EnumTypeInfo(TCursorToolStyle)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TCursorToolStyle", {"cssHorizontal", "cssVertical", "cssBoth", "cssScope", "cssScopeOnly"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TScopeCursorStyle)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TScopeCursorStyle", {"scsRectangle", "scsCircle", "scsDiamond", "scsEmpty", "scsCamera"});
+    return info;
+}
+
+const TTypeInfo& EnumTypeInfo(TSnapStyle)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TSnapStyle", {"ssDefault", "ssHorizontal", "ssVertical"});
+    return info;
+}
+
+void TCursorTool::Publish(TPublisher<TCursorTool>& p)
+{
+    p.Property("ClickTolerance", &TCursorTool::ClickTolerance, &TCursorTool::SetClickTolerance).Default(3);
+    p.Property("FollowMouse", &TCursorTool::FollowMouse, &TCursorTool::SetFollowMouse).Default(false);
+    p.Property("HorizSize", &TCursorTool::HorizSize, &TCursorTool::SetHorizSize).Default(0);
+    p.Property("Pen", &TCursorTool::Pen, &TCursorTool::SetPen);
+    p.Property("Series", &TCursorTool::Series, &TCursorTool::SetSeries);
+    p.Property("ScopeSize", &TCursorTool::ScopeSize, &TCursorTool::SetScopeSize).Default(4);
+    p.Property("ScopeStyle", &TCursorTool::ScopeStyle, &TCursorTool::SetScopeStyle).Default(scsRectangle);
+    p.Property("Snap", &TCursorTool::Snap, &TCursorTool::SetSnap).Default(false);
+    p.Property("SnapStyle", &TCursorTool::SnapStyle, &TCursorTool::SetSnapStyle).Default(TSnapStyle::ssDefault);
+    p.Property("Style", &TCursorTool::Style, &TCursorTool::SetStyle).Default(cssBoth);
+    p.Property("UseSeriesZ", &TCursorTool::UseSeriesZ, &TCursorTool::SetUseSeriesZ).Default(false);
+    p.Property("VertSize", &TCursorTool::VertSize, &TCursorTool::SetVertSize).Default(0);
+}
+
+void TCursorTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TCursorTool*>(source)) {
+        useChartRect_ = tool->useChartRect_;
+        xValue_ = tool->xValue_;
+        yValue_ = tool->yValue_;
+        clickTolerance_ = tool->clickTolerance_;
+        followMouse_ = tool->followMouse_;
+        horizSize_ = tool->horizSize_;
+        scopeSize_ = tool->scopeSize_;
+        scopeStyle_ = tool->scopeStyle_;
+        snap_ = tool->snap_;
+        snapStyle_ = tool->snapStyle_;
+        style_ = tool->style_;
+        useSeriesZ_ = tool->useSeriesZ_;
+        vertSize_ = tool->vertSize_;
+    }
+    inherited::Assign(source);
+}
+
+void TCursorTool::SetParentChart(TCustomAxisPanel* chart)
+{
+    inherited::SetParentChart(chart);
+    Repaint();
+}
+
+void TCursorTool::SetSeries(TChartSeries* series)
+{
+    inherited::SetSeries(series);
+    oldSnap_ = -1;
+    if (Series() != nullptr && !ComponentState().Contains(csLoading)) {
+        (void)SnapToPoint();
+        Repaint();
+    }
+}
+
+void TCursorTool::SetScopeStyle(TScopeCursorStyle value)
+{
+    if (scopeStyle_ != value) {
+        scopeStyle_ = value;
+        Repaint();
+    }
+}
+
+void TCursorTool::SetStyle(TCursorToolStyle value)
+{
+    if (style_ != value) {
+        style_ = value;
+        (void)SnapToPoint();
+        Repaint();
+    }
+}
+
+void TCursorTool::SetXValue(double value)
+{
+    if (xValue_ != value) {
+        xValue_ = value;
+        oldSnap_ = -1;
+        DoChange();
+    }
+}
+
+void TCursorTool::SetYValue(double value)
+{
+    if (yValue_ != value) {
+        yValue_ = value;
+        oldSnap_ = -1;
+        DoChange();
+    }
+}
+
+void TCursorTool::DoChange()
+{
+    // A value set in code is the cursor's place from now on, also before the
+    // first frame (the middle of the axes is only for a cursor never placed).
+    TChartAxis* horizontal = GetHorizAxis();
+    TChartAxis* vertical = GetVertAxis();
+    if (horizontal != nullptr && vertical != nullptr) {
+        x_ = horizontal->CalcPosValue(xValue_);
+        y_ = vertical->CalcPosValue(yValue_);
+    }
+    Changed(-1);
+    Repaint();
+}
+
+void TCursorTool::Changed(int valueIndex)
+{
+    if (OnChange.Assigned()) {
+        OnChange(this, x_, y_, xValue_, yValue_, Series(), valueIndex);
+    }
+}
+
+int TCursorTool::Z() const
+{
+    return useSeriesZ_ && Series() != nullptr ? Series()->StartZ() : 0;
+}
+
+TRect TCursorTool::GetAxisRect()
+{
+    TRect r{0, 0, 0, 0};
+    if (useChartRect_) {
+        if (ParentChart() != nullptr) {
+            r = ParentChart()->ChartArea;
+        }
+        return r;
+    }
+    if (TChartAxis* horizontal = GetHorizAxis()) {
+        r.left = horizontal->StartPixel();
+        r.right = horizontal->EndPixel();
+    }
+    if (TChartAxis* vertical = GetVertAxis()) {
+        r.top = vertical->StartPixel();
+        r.bottom = vertical->EndPixel();
+    }
+    if (OnGetAxisRect.Assigned()) {
+        OnGetAxisRect(this, r);
+    }
+    return r;
+}
+
+TRect TCursorTool::MouseRectangle(int x, int y, bool inflate)
+{
+    TRect r = GetAxisRect();
+    if (inflate) {
+        if (horizSize_ != 0) {
+            r.left = x - horizSize_;
+            r.right = x + horizSize_;
+        }
+        if (vertSize_ != 0) {
+            r.top = y - vertSize_;
+            r.bottom = y + vertSize_;
+        }
+    }
+    return r;
+}
+
+bool TCursorTool::InMouseRectangle(int x, int y, bool inflate)
+{
+    if (useSeriesZ_ && ParentChart() != nullptr) {
+        ParentChart()->Canvas()->Calculate2DPosition(x, y, Z());
+    }
+    return PointInRect(MouseRectangle(x, y, inflate), x, y);
+}
+
+int TCursorTool::NearestPoint(TCursorToolStyle style, double& difference)
+{
+    difference = -1;
+    int result = -1;
+    TChartSeries* series = Series();
+    int first = 0;
+    int last = 0;
+    if (series == nullptr || !VisibleRange(series, first, last)) {
+        return result;
+    }
+    for (int i = first; i <= last; ++i) {
+        const double dx = std::fabs(xValue_ - series->XValues()->Value(i));
+        const double dy = std::fabs(yValue_ - series->YValues()->Value(i));
+        double d = 0;
+        if (snapStyle_ == TSnapStyle::ssHorizontal || (snapStyle_ == TSnapStyle::ssDefault && style == cssHorizontal)) {
+            d = dy;
+        } else if (snapStyle_ == TSnapStyle::ssVertical ||
+                   (snapStyle_ == TSnapStyle::ssDefault && style == cssVertical)) {
+            d = dx;
+        } else {
+            d = std::sqrt(dx * dx + dy * dy);
+        }
+        if (difference == -1 || d < difference) {
+            difference = d;
+            result = i;
+        }
+    }
+    return result;
+}
+
+int TCursorTool::SnapToPoint()
+{
+    double difference = 0;
+    const int i = Series() != nullptr && snap_ ? NearestPoint(style_, difference) : -1;
+    if (i != -1) {
+        const double x = Series()->XValues()->Value(i);
+        const double y = Series()->YValues()->Value(i);
+        if (style_ != cssVertical) {
+            yValue_ = y;
+        }
+        if (style_ != cssHorizontal) {
+            xValue_ = x;
+        }
+    }
+    return i;
+}
+
+void TCursorTool::CalcValuePositions(int x, int y)
+{
+    if (useSeriesZ_) {
+        ParentChart()->Canvas()->Calculate2DPosition(x, y, Z());
+    }
+    if (dragged_ != ccVertical) {
+        yValue_ = GetVertAxis()->CalcPosPoint(y);
+    }
+    if (dragged_ != ccHorizontal) {
+        xValue_ = GetHorizAxis()->CalcPosPoint(x);
+    }
+}
+
+void TCursorTool::CalcScreenPositions()
+{
+    TChartAxis* horizontal = GetHorizAxis();
+    TChartAxis* vertical = GetVertAxis();
+    if (horizontal == nullptr || vertical == nullptr) {
+        return;
+    }
+    if (x_ != -1 && y_ != -1) {
+        x_ = horizontal->CalcPosValue(xValue_);
+        y_ = vertical->CalcPosValue(yValue_);
+        return;
+    }
+    // The first time: the middle of the axes, snapped.
+    CalcValuePositions((horizontal->StartPixel() + horizontal->EndPixel()) / 2,
+                       (vertical->StartPixel() + vertical->EndPixel()) / 2);
+    const int i = SnapToPoint();
+    x_ = horizontal->CalcPosValue(xValue_);
+    y_ = vertical->CalcPosValue(yValue_);
+    Changed(i);
+}
+
+TCursorClicked TCursorTool::Clicked(int x, int y)
+{
+    if (!InMouseRectangle(x, y, true)) {
+        return ccNone;
+    }
+    int px = x_;
+    int py = y_;
+    if (useSeriesZ_) {
+        ParentChart()->Canvas()->Calculate2DPosition(px, py, Z());
+    }
+    const bool nearY = std::abs(y - py) <= clickTolerance_;
+    const bool nearX = std::abs(x - px) <= clickTolerance_;
+    if ((style_ == cssBoth || style_ == cssScope || style_ == cssScopeOnly) && nearY && nearX) {
+        return ccBoth;
+    }
+    if (style_ != cssVertical && nearY) {
+        return ccHorizontal;
+    }
+    if (style_ != cssHorizontal && nearX) {
+        return ccVertical;
+    }
+    return ccNone;
+}
+
+void TCursorTool::DrawScope(TCanvas3D* canvas, bool is3D, int z)
+{
+    const int s = scopeSize_;
+    const int hs = horizSize_;
+    const int vs = vertSize_;
+    const int x = x_;
+    const int y = y_;
+    const auto horizontalLine = [&](int left, int right) {
+        is3D ? canvas->HorizLine3D(left, right, y, z) : canvas->DoHorizLine(left, right, y);
+    };
+    const auto verticalLine = [&](int top, int bottom) {
+        is3D ? canvas->VertLine3D(x, top, bottom, z) : canvas->DoVertLine(x, top, bottom);
+    };
+    const auto rectangle = [&](const TRect& r) { is3D ? canvas->RectangleWithZ(r, z) : canvas->Rectangle(r); };
+    if (scopeStyle_ == scsCamera) {
+        rectangle(TRect{x - hs - s, y - vs - s, x + hs + s, y + vs + s});
+        horizontalLine(x - s, x + s);
+        verticalLine(y - s, y + s);
+        return;
+    }
+    horizontalLine(x - hs - s, x - s);
+    horizontalLine(x + s, x + hs + s);
+    verticalLine(y - vs - s, y - s);
+    verticalLine(y + s, y + vs + s);
+    const TRect frame{x - s, y - s, x + s, y + s};
+    switch (scopeStyle_) {
+    case scsRectangle: rectangle(frame); break;
+    case scsCircle: is3D ? canvas->EllipseWithZ(frame, z) : canvas->Ellipse(frame); break;
+    case scsDiamond: {
+        const TPoint points[] = {{x - s, y}, {x, y - s}, {x + s, y}, {x, y + s}};
+        is3D ? canvas->PolygonWithZ(points, z) : canvas->Polygon(points);
+        break;
+    }
+    case scsEmpty:
+    case scsCamera: break;
+    }
+}
+
+void TCursorTool::RedrawCursor()
+{
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    TCanvas3D* canvas = chart->Canvas();
+    canvas->AssignVisiblePenColor(Pen(), static_cast<TColor>(ColorToRGB(Pen()->Color()) ^ ChartBackRGB(chart)));
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Pen()->SetMode(pmXor);
+    const TRect r = MouseRectangle(x_, y_, true);
+    const bool is3D = chart->View3D();
+    const int z = Z();
+    const bool horizontal = style_ == cssHorizontal || style_ == cssBoth || style_ == cssScope;
+    const bool vertical = style_ == cssVertical || style_ == cssBoth || style_ == cssScope;
+    if (style_ == cssScope || style_ == cssScopeOnly) {
+        DrawScope(canvas, is3D, z);
+    }
+    if (horizontal) {
+        is3D ? canvas->HorizLine3D(r.left, r.right, y_, z) : canvas->DoHorizLine(r.left, r.right, y_);
+    }
+    if (vertical) {
+        is3D ? canvas->VertLine3D(x_, r.top, r.bottom, z) : canvas->DoVertLine(x_, r.top, r.bottom);
+    }
+    canvas->Pen()->SetMode(pmCopy);
+    canvas->Invalidate();
+}
+
+void TCursorTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    if (event == cteAfterDraw && ParentChart() != nullptr && GetHorizAxis() != nullptr && GetVertAxis() != nullptr) {
+        CalcScreenPositions();
+        RedrawCursor();
+    }
+}
+
+void TCursorTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr || GetHorizAxis() == nullptr || GetVertAxis() == nullptr) {
+        return;
+    }
+    switch (event) {
+    case cmeDown:
+        if (!followMouse_) {
+            dragged_ = Clicked(x, y);
+            if (dragged_ != ccNone) {
+                chart->MouseCancelled = true;
+            }
+        }
+        break;
+    case cmeMove:
+        if ((dragged_ != ccNone || followMouse_) && InMouseRectangle(x, y, false)) {
+            RedrawCursor();
+            CalcValuePositions(x, y);
+            const int i = SnapToPoint();
+            CalcScreenPositions();
+            RedrawCursor();
+            Changed(i);
+            if (OnSnapChange.Assigned() && i != oldSnap_) {
+                OnSnapChange(this, x_, y_, xValue_, yValue_, Series(), i);
+            }
+            oldSnap_ = i;
+        } else {
+            const TCursorClicked clicked = Clicked(x, y);
+            switch (clicked) {
+            case ccHorizontal: chart->SetCursor(crVSplit); break;
+            case ccVertical: chart->SetCursor(crHSplit); break;
+            case ccBoth: chart->SetCursor(crSizeAll); break;
+            case ccNone: break;
+            }
+            chart->MouseCancelled = clicked != ccNone;
+        }
+        break;
+    case cmeUp: dragged_ = ccNone; break;
+    }
+}
+
+// ===== Drag marks =================================================================
+
+void TDragMarksTool::Publish(TPublisher<TDragMarksTool>& p)
+{
+    p.Property("Series", &TDragMarksTool::Series, &TDragMarksTool::SetSeries);
+}
+
+void TDragMarksTool::Notification(TComponent* component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == held_) {
+        held_ = nullptr;
+        index_ = -1;
+    }
+}
+
+bool TDragMarksTool::FindMark(int x, int y, bool visibleOnly, TChartSeries*& series, int& index)
+{
+    const auto ask = [&](TChartSeries* candidate) {
+        if (!candidate->Active() || (visibleOnly && !candidate->Marks()->Visible())) {
+            return false;
+        }
+        const int i = candidate->Marks()->Clicked(x, y);
+        if (i == -1) {
+            return false;
+        }
+        series = candidate;
+        index = i;
+        return true;
+    };
+    if (Series() != nullptr) {
+        return ask(Series());
+    }
+    TCustomAxisPanel* chart = ParentChart();
+    for (int t = chart->SeriesCount() - 1; t >= 0; --t) {
+        if (ask(chart->Series(t))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDragMarksTool::Hold(TChartSeries* series, int index)
+{
+    // Told when the series goes, so that a drag never reaches a freed one.
+    series->FreeNotification(this);
+    held_ = series;
+    index_ = index;
+}
+
+void TDragMarksTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = ParentChart();
+    if (chart == nullptr) {
+        return;
+    }
+    TChartSeries* series = nullptr;
+    int index = -1;
+    switch (event) {
+    case cmeDown:
+        if (FindMark(x, y, false, series, index)) {
+            Hold(series, index);
+            lastX_ = x;
+            lastY_ = y;
+            chart->MouseCancelled = true;
+        }
+        break;
+    case cmeMove:
+        if (index_ == -1) {
+            if (FindMark(x, y, true, series, index)) {
+                chart->SetCursor(crHandPoint);
+                chart->MouseCancelled = true;
+            }
+        } else if (TSeriesMarkPosition* position = held_->Marks()->Positions().Get(index_)) {
+            const int dx = x - lastX_;
+            const int dy = y - lastY_;
+            position->Custom = true;
+            position->LeftTop.x += dx;
+            position->LeftTop.y += dy;
+            position->ArrowEnd.x += dx;
+            position->ArrowEnd.y += dy;
+            lastX_ = x;
+            lastY_ = y;
+            chart->MouseCancelled = true;
+            Repaint();
+        }
+        if (index_ != -1 && OnDraggingMark.Assigned()) {
+            OnDraggingMark(this, index_, button, shift, x, y);
+        }
+        break;
+    case cmeUp:
+        if (index_ != -1 && OnDraggedMark.Assigned()) {
+            OnDraggedMark(this, index_, button, shift, x, y);
+        }
+        index_ = -1;
+        held_ = nullptr;
+        break;
+    }
+}
+
+// ===== Nearest point ==============================================================
+
+const TTypeInfo& EnumTypeInfo(TNearestToolStyle)
+{
+    static const TTypeInfo info =
+        MakeEnumTypeInfo("TNearestToolStyle", {"hsNone", "hsCircle", "hsRectangle", "hsDiamond", "hsSeries"});
+    return info;
+}
+
+TNearestTool::TNearestTool(TComponent* owner) : TTeeCustomToolSeries(owner)
+{
+    linePen_ = std::make_unique<TChartPen>(TNotifyEvent::Bind<&TNearestTool::CanvasChanged>(this));
+    Brush()->SetStyle(bsClear);
+    Pen()->SetStyle(psDot);
+    Pen()->SetColor(clWhite);
+}
+
+TNearestTool::~TNearestTool() = default;
+
+void TNearestTool::Publish(TPublisher<TNearestTool>& p)
+{
+    p.Property("Brush", &TNearestTool::Brush, &TNearestTool::SetBrush);
+    p.Property("DrawLine", &TNearestTool::DrawLine, &TNearestTool::SetDrawLine).Default(true);
+    p.Property("FullRepaint", &TNearestTool::FullRepaint, &TNearestTool::SetFullRepaint).Default(true);
+    p.Property("LinePen", &TNearestTool::LinePen, &TNearestTool::SetLinePen);
+    p.Property("Pen", &TNearestTool::Pen, &TNearestTool::SetPen);
+    p.Property("Series", &TNearestTool::Series, &TNearestTool::SetSeries);
+    p.Property("Size", &TNearestTool::Size, &TNearestTool::SetSize).Default(20);
+    p.Property("Style", &TNearestTool::Style, &TNearestTool::SetStyle).Default(hsCircle);
+}
+
+void TNearestTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TNearestTool*>(source)) {
+        fullRepaint_ = tool->fullRepaint_;
+        linePen_->Assign(tool->linePen_.get());
+        size_ = tool->size_;
+        style_ = tool->style_;
+    }
+    inherited::Assign(source);
+}
+
+void TNearestTool::SetStyle(TNearestToolStyle value)
+{
+    if (style_ != value) {
+        style_ = value;
+        Repaint();
+    }
+}
+
+int TNearestTool::ZAxisCalc(TCustomAxisPanel* chart, double value)
+{
+    return chart->DepthAxis()->CalcPosValue(value);
+}
+
+int TNearestTool::GetNearestPoint(TChartSeries* series, int x, int y, bool includeNulls)
+{
+    TCustomAxisPanel* chart = series->ParentChart();
+    if (chart == nullptr) {
+        return -1;
+    }
+    int result = series->Clicked(x, y);
+    if (result != -1) {
+        return result;
+    }
+    int first = 0;
+    int last = 0;
+    if (!VisibleRange(series, first, last)) {
+        return -1;
+    }
+    TChartValueList* z = ZValues(series);
+    int best = 10000;
+    for (int i = first; i <= last; ++i) {
+        if (!includeNulls && series->IsNull(i)) {
+            continue;
+        }
+        TPoint p{};
+        series->CalcSelectionPos(i, p.x, p.y);
+        if (z != nullptr) {
+            p = chart->Canvas()->Calculate3DPosition(p, ZAxisCalc(chart, z->Value(i)));
+        } else if (!PointInRect(chart->ChartArea, p)) {
+            continue;
+        }
+        const int d = RoundToInt(TeeDistance(x - p.x, y - p.y));
+        if (d < best) {
+            best = d;
+            result = i;
+        }
+    }
+    return result;
+}
+
+void TNearestTool::PaintHint()
+{
+    TChartSeries* series = Series();
+    TCustomAxisPanel* chart = ParentChart();
+    if (series == nullptr || !series->Active() || chart == nullptr || point_ < 0 || point_ >= series->Count()) {
+        return;
+    }
+    TCanvas3D* canvas = chart->Canvas();
+    const bool xorMode = !fullRepaint_;
+    const auto usePen = [&](TChartPen* pen) {
+        if (xorMode) {
+            const COLORREF back = 0xFFFFFF - ChartBackRGB(chart);
+            canvas->AssignVisiblePenColor(pen, static_cast<TColor>(ColorToRGB(pen->Color()) ^ back));
+            canvas->Pen()->SetMode(pmNotXor);
+        } else {
+            canvas->AssignVisiblePen(pen);
+        }
+    };
+    usePen(Pen());
+    TPoint p{};
+    series->CalcSelectionPos(point_, p.x, p.y);
+    TChartValueList* zValues = ZValues(series);
+    const int z = zValues != nullptr ? ZAxisCalc(chart, zValues->Value(point_)) : series->StartZ();
+    const bool is3D = chart->View3D();
+    if (style_ != hsNone) {
+        canvas->AssignBrush(Brush(), clBlack);
+        canvas->SetBackMode(cbmTransparent);
+        const int s = size_;
+        const TRect r{p.x - s, p.y - s, p.x + s, p.y + s};
+        switch (style_) {
+        case hsCircle: is3D ? canvas->EllipseWithZ(r, z) : canvas->Ellipse(r); break;
+        case hsRectangle: is3D ? canvas->RectangleWithZ(r, z) : canvas->Rectangle(r); break;
+        case hsDiamond: {
+            const TPoint points[] = {{p.x, p.y - s}, {p.x + s, p.y}, {p.x, p.y + s}, {p.x - s, p.y}};
+            canvas->PolygonWithZ(points, z);
+            break;
+        }
+        case hsSeries: {
+            // The series draws its own point with this tool's pen, quietly:
+            // the swap must not ask for a new frame.
+            const bool repaint = chart->RepaintEnabled;
+            chart->RepaintEnabled = false;
+            TChartPen saved;
+            saved.Assign(series->Pen());
+            series->Pen()->Assign(Pen());
+            series->DrawValue(point_);
+            series->Pen()->Assign(&saved);
+            chart->RepaintEnabled = repaint;
+            break;
+        }
+        case hsNone: break;
+        }
+    }
+    if (DrawLine()) {
+        usePen(linePen_.get());
+        canvas->MoveTo(mouse_.x, mouse_.y);
+        is3D ? canvas->LineTo3D(p.x, p.y, z) : canvas->LineTo(p.x, p.y);
+    }
+    if (xorMode) {
+        canvas->Pen()->SetMode(pmCopy);
+    }
+}
+
+void TNearestTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    if (event == cteAfterDraw) {
+        PaintHint();
+    } else if (event == cteMouseLeave) {
+        if (!fullRepaint_) {
+            PaintHint();
+        }
+        point_ = -1;
+        if (fullRepaint_) {
+            Repaint();
+        }
+    }
+}
+
+void TNearestTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    if (event != cmeMove || Series() == nullptr) {
+        return;
+    }
+    if (!fullRepaint_) {
+        PaintHint();
+    }
+    point_ = GetNearestPoint(Series(), x, y);
+    mouse_ = TPoint{x, y};
+    if (!fullRepaint_) {
+        PaintHint();
+    }
+    if (OnChange.Assigned()) {
+        OnChange(this);
+    }
+    if (fullRepaint_) {
+        Repaint();
+    }
+}
+
+// ===== Marks tip ==================================================================
+
+namespace {
+TTeeHintService gApplicationHints;
+TTeeHintService* gHints = nullptr;
+}  // namespace
+
+void TTeeHintService::CancelHint()
+{
+    if (Application != nullptr) {
+        Application->CancelHint();
+    }
+}
+
+void TTeeHintService::ActivateHint(TPoint screenPoint)
+{
+    if (Application != nullptr) {
+        Application->ActivateHint(screenPoint);
+    }
+}
+
+int TTeeHintService::HintPause() const
+{
+    return Application != nullptr ? Application->HintPause() : 500;
+}
+
+void TTeeHintService::SetHintPause(int value)
+{
+    if (Application != nullptr) {
+        Application->SetHintPause(value);
+    }
+}
+
+int TTeeHintService::HintHidePause() const
+{
+    return Application != nullptr ? Application->HintHidePause() : 2500;
+}
+
+void TTeeHintService::SetHintHidePause(int value)
+{
+    if (Application != nullptr) {
+        Application->SetHintHidePause(value);
+    }
+}
+
+TTeeHintService* TeeHintService()
+{
+    return gHints != nullptr ? gHints : &gApplicationHints;
+}
+
+void SetTeeHintService(TTeeHintService* service)
+{
+    gHints = service;
+}
+
+const TTypeInfo& EnumTypeInfo(TMarkToolMouseAction)
+{
+    static const TTypeInfo info = MakeEnumTypeInfo("TMarkToolMouseAction", {"mtmMove", "mtmClick"});
+    return info;
+}
+
+void TMarksTipTool::Publish(TPublisher<TMarksTipTool>& p)
+{
+    // The two delays are the application's: never written with the tool.
+    p.Property("MouseAction", &TMarksTipTool::MouseAction, &TMarksTipTool::SetMouseAction).Default(mtmMove);
+    p.Property("Series", &TMarksTipTool::Series, &TMarksTipTool::SetSeries);
+    p.Property("Style", &TMarksTipTool::Style, &TMarksTipTool::SetStyle).Default(smsLabel);
+}
+
+void TMarksTipTool::Assign(TPersistent* source)
+{
+    if (auto* tool = dynamic_cast<TMarksTipTool*>(source)) {
+        mouseAction_ = tool->mouseAction_;
+        style_ = tool->style_;
+    }
+    inherited::Assign(source);
+}
+
+TCustomAxisPanel* TMarksTipTool::Chart() const
+{
+    return Series() != nullptr ? Series()->ParentChart() : ParentChart();
+}
+
+void TMarksTipTool::SetActive(bool value)
+{
+    inherited::SetActive(value);
+    if (!value) {
+        DoCancelHint();
+    }
+}
+
+void TMarksTipTool::SetMouseAction(TMarkToolMouseAction value)
+{
+    mouseAction_ = value;
+    DoCancelHint();
+}
+
+void TMarksTipTool::DoCancelHint()
+{
+    TCustomAxisPanel* chart = Chart();
+    if (chart == nullptr) {
+        return;
+    }
+    if (OnCancelHint.Assigned()) {
+        OnCancelHint(this);
+    }
+    const bool had = !chart->Hint().empty();
+    chart->SetHint(AnsiString());
+    if (had) {
+        TeeHintService()->CancelHint();
+    }
+}
+
+TChartSeries* TMarksTipTool::FindPoint(int x, int y, int& index)
+{
+    index = -1;
+    if (TChartSeries* series = Series()) {
+        index = series->Clicked(x, y);
+        return index != -1 ? series : nullptr;
+    }
+    TCustomAxisPanel* chart = Chart();
+    for (int t = chart->SeriesCount() - 1; t >= 0; --t) {
+        TChartSeries* series = chart->Series(t);
+        if (series->Active()) {
+            index = series->Clicked(x, y);
+            if (index != -1) {
+                return series;
+            }
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The series' marks in another style for a while, without a repaint; both
+// put back at the end whatever happens.
+class TTemporaryMarksStyle {
+public:
+    TTemporaryMarksStyle(TCustomAxisPanel* chart, TChartSeries* series, TSeriesMarksStyle style)
+        : chart_(chart), series_(series), style_(series->Marks()->Style()), repaint_(chart->RepaintEnabled)
+    {
+        chart_->RepaintEnabled = false;
+        series_->Marks()->SetStyle(style);
+    }
+    ~TTemporaryMarksStyle()
+    {
+        series_->Marks()->SetStyle(style_);
+        chart_->RepaintEnabled = repaint_;
+    }
+    TTemporaryMarksStyle(const TTemporaryMarksStyle&) = delete;
+    TTemporaryMarksStyle& operator=(const TTemporaryMarksStyle&) = delete;
+
+private:
+    TCustomAxisPanel* chart_;
+    TChartSeries* series_;
+    TSeriesMarksStyle style_;
+    bool repaint_;
+};
+
+}  // namespace
+
+AnsiString TMarksTipTool::TipText(TChartSeries* series, int index)
+{
+    AnsiString text = series->GetMarkText(index);
+    if (OnGetText.Assigned()) {
+        OnGetText(this, text);
+    }
+    return text;
+}
+
+void TMarksTipTool::ShowTip(TChartSeries* series, int index, int x, int y)
+{
+    TCustomAxisPanel* chart = Chart();
+    const TTemporaryMarksStyle style(chart, series, style_);
+    const AnsiString text = TipText(series, index);
+    if (text != chart->Hint()) {
+        TTeeHintService* hints = TeeHintService();
+        hints->CancelHint();
+        chart->SetShowHint(true);
+        chart->SetHint(text);
+        hints->ActivateHint(chart->ClientToScreen(TPoint{x, y}));
+    }
+}
+
+void TMarksTipTool::ChartEvent(TChartToolEvent event)
+{
+    inherited::ChartEvent(event);
+    TCustomAxisPanel* chart = Chart();
+    if (event != cteAfterDraw || chart == nullptr) {
+        return;
+    }
+    const TInterfacePtr<ICanvasToolTips> tips = Supports<ICanvasToolTips>(chart->Canvas());
+    if (!tips) {
+        return;
+    }
+    const auto collect = [&](TChartSeries* series) {
+        const TTemporaryMarksStyle style(chart, series, style_);
+        const int last = std::min(series->LastValueIndex(), series->Count() - 1);
+        for (int i = std::max(series->FirstValueIndex(), 0); i <= last; ++i) {
+            const AnsiString text = TipText(series, i);
+            tips->AddToolTip(SeriesNameOrIndex(series) + "_" + IntToStr(i), text);
+        }
+    };
+    if (Series() != nullptr) {
+        collect(Series());
+    } else {
+        for (int t = 0; t < chart->SeriesCount(); ++t) {
+            collect(chart->Series(t));
+        }
+    }
+}
+
+void TMarksTipTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y)
+{
+    inherited::ChartMouseEvent(event, button, shift, x, y);
+    TCustomAxisPanel* chart = Chart();
+    if (chart == nullptr || Supports<ICanvasToolTips>(chart->Canvas())) {
+        return;
+    }
+    if ((mouseAction_ == mtmMove && event == cmeMove) || (mouseAction_ == mtmClick && event == cmeDown)) {
+        int index = -1;
+        if (TChartSeries* series = FindPoint(x, y, index)) {
+            ShowTip(series, index, x, y);
+            return;
+        }
+        // Another marks tip on the chart may be showing its own tip.
+        for (int t = 0; t < chart->Tools().Count(); ++t) {
+            TTeeCustomTool* tool = chart->Tools().Items(t);
+            if (tool != this && dynamic_cast<TMarksTipTool*>(tool) != nullptr) {
+                return;
+            }
+        }
+        DoCancelHint();
     }
 }
 

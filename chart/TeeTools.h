@@ -74,6 +74,295 @@ private:
     std::unique_ptr<TGridBandBrush> band2_;
 };
 
+// ===== Cursor =====================================================================
+
+enum TCursorToolStyle { cssHorizontal, cssVertical, cssBoth, cssScope, cssScopeOnly };
+const TTypeInfo& EnumTypeInfo(TCursorToolStyle);
+enum TScopeCursorStyle { scsRectangle, scsCircle, scsDiamond, scsEmpty, scsCamera };
+const TTypeInfo& EnumTypeInfo(TScopeCursorStyle);
+// Scoped: its names would clash with the edit controls' scroll styles.
+enum class TSnapStyle { ssDefault, ssHorizontal, ssVertical };
+const TTypeInfo& EnumTypeInfo(TSnapStyle);
+// Which line of a cursor the mouse holds.
+enum TCursorClicked { ccNone, ccHorizontal, ccVertical, ccBoth };
+
+class TCursorTool;
+// x, y: the cursor's pixel position; valueIndex: the snapped point or -1.
+using TCursorToolChangeEvent = TDelegate<void(TCursorTool* sender, int x, int y, double xValue, double yValue,
+                                              TChartSeries* series, int valueIndex)>;
+using TCursorToolGetAxisRect = TDelegate<void(TCursorTool* sender, TRect& rect)>;
+
+// A draggable cross-hair (or a horizontal or vertical line, or a scope
+// marker) kept in axis values, drawn in XOR after each frame; it can follow
+// the mouse and snap to the nearest point of its series.
+class TCursorTool : public TTeeCustomToolSeries {
+    MG_CLASS(TCursorTool, TTeeCustomToolSeries)
+
+    explicit TCursorTool(TComponent* owner) : TTeeCustomToolSeries(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Cursor"; }
+    [[nodiscard]] static std::string ClassLongDescription()
+    {
+        return "Displays draggable Cursor lines on top of Series.";
+    }
+    [[nodiscard]] static std::string ClassEditorClass() { return "TCursorToolEditor"; }
+
+    [[nodiscard]] int ClickTolerance() const { return clickTolerance_; }
+    void SetClickTolerance(int value) { clickTolerance_ = value; }
+    [[nodiscard]] bool FollowMouse() const { return followMouse_; }
+    void SetFollowMouse(bool value) { followMouse_ = value; }
+    [[nodiscard]] int HorizSize() const { return horizSize_; }
+    void SetHorizSize(int value) { SetIntegerProperty(horizSize_, value); }
+    [[nodiscard]] int ScopeSize() const { return scopeSize_; }
+    void SetScopeSize(int value) { SetIntegerProperty(scopeSize_, value); }
+    [[nodiscard]] TScopeCursorStyle ScopeStyle() const { return scopeStyle_; }
+    void SetScopeStyle(TScopeCursorStyle value);
+    [[nodiscard]] bool Snap() const { return snap_; }
+    void SetSnap(bool value) { snap_ = value; }
+    [[nodiscard]] TSnapStyle SnapStyle() const { return snapStyle_; }
+    void SetSnapStyle(TSnapStyle value) { snapStyle_ = value; }
+    [[nodiscard]] TCursorToolStyle Style() const { return style_; }
+    void SetStyle(TCursorToolStyle value);
+    [[nodiscard]] bool UseChartRect() const { return useChartRect_; }
+    void SetUseChartRect(bool value) { SetBooleanProperty(useChartRect_, value); }
+    [[nodiscard]] bool UseSeriesZ() const { return useSeriesZ_; }
+    void SetUseSeriesZ(bool value) { SetBooleanProperty(useSeriesZ_, value); }
+    [[nodiscard]] int VertSize() const { return vertSize_; }
+    void SetVertSize(int value) { SetIntegerProperty(vertSize_, value); }
+    [[nodiscard]] double XValue() const { return xValue_; }
+    void SetXValue(double value);
+    [[nodiscard]] double YValue() const { return yValue_; }
+    void SetYValue(double value);
+    // The cursor's pixel position, (-1, -1) until first computed.
+    [[nodiscard]] TPoint ScreenPosition() const { return TPoint{x_, y_}; }
+    // The line the mouse holds, ccNone at rest.
+    [[nodiscard]] TCursorClicked Dragged() const { return dragged_; }
+
+    void SetParentChart(TCustomAxisPanel* chart) override;
+    void SetSeries(TChartSeries* series) override;
+    // The depth the cursor is drawn at.
+    [[nodiscard]] int Z() const;
+    [[nodiscard]] TRect GetAxisRect();
+    // The axis rectangle, narrowed around (x, y) by HorizSize and VertSize
+    // when `inflate`.
+    [[nodiscard]] TRect MouseRectangle(int x, int y, bool inflate);
+    [[nodiscard]] bool InMouseRectangle(int x, int y, bool inflate);
+    // The point of the series nearest the cursor in axis values (-1 for
+    // none); `difference` is its distance.
+    [[nodiscard]] int NearestPoint(TCursorToolStyle style, double& difference);
+    // Moves the cursor onto the nearest point when Snap is on; its index or -1.
+    int SnapToPoint();
+    [[nodiscard]] TCursorClicked Clicked(int x, int y);
+    // Draws the cursor, or (XOR) rubs it out.
+    void RedrawCursor();
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TCursorToolChangeEvent OnChange;
+    TCursorToolChangeEvent OnSnapChange;
+    TCursorToolGetAxisRect OnGetAxisRect;
+
+protected:
+    virtual void Changed(int valueIndex);
+
+private:
+    static void Publish(TPublisher<TCursorTool>& p);
+    void DoChange();
+    void CalcValuePositions(int x, int y);
+    void CalcScreenPositions();
+    void DrawScope(TCanvas3D* canvas, bool is3D, int z);
+
+    int clickTolerance_ = 3;
+    bool followMouse_ = false;
+    int horizSize_ = 0;
+    int scopeSize_ = 4;
+    TScopeCursorStyle scopeStyle_ = scsRectangle;
+    bool snap_ = false;
+    TSnapStyle snapStyle_ = TSnapStyle::ssDefault;
+    TCursorToolStyle style_ = cssBoth;
+    bool useChartRect_ = false;
+    bool useSeriesZ_ = false;
+    int vertSize_ = 0;
+    double xValue_ = 0;
+    double yValue_ = 0;
+    int x_ = -1;
+    int y_ = -1;
+    TCursorClicked dragged_ = ccNone;
+    int oldSnap_ = -1;
+};
+
+// ===== Drag marks =================================================================
+
+class TDragMarksTool;
+using TDragMarkEvent =
+    TDelegate<void(TDragMarksTool* sender, int index, TMouseButton button, TShiftState shift, int x, int y)>;
+
+// Moves series marks with the mouse: the dragged mark keeps a custom
+// position that its series draws from then on.
+class TDragMarksTool : public TTeeCustomToolSeries {
+    MG_CLASS(TDragMarksTool, TTeeCustomToolSeries)
+
+    explicit TDragMarksTool(TComponent* owner) : TTeeCustomToolSeries(owner) {}
+
+    [[nodiscard]] static std::string ClassDescription() { return "Drag Marks"; }
+    [[nodiscard]] static std::string ClassLongDescription()
+    {
+        return "Moves Series marks when dragging them with mouse.";
+    }
+    [[nodiscard]] static std::string ClassEditorClass() { return "TDragMarksToolEditor"; }
+
+    // The held mark's series and index (-1 when none is held).
+    [[nodiscard]] TChartSeries* HeldSeries() const { return held_; }
+    [[nodiscard]] int HeldIndex() const { return index_; }
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TDragMarkEvent OnDraggedMark;
+    TDragMarkEvent OnDraggingMark;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    static void Publish(TPublisher<TDragMarksTool>& p);
+    // The series and mark at (x, y), searched as the press (all active
+    // series) or the hover (active series with visible marks) does.
+    bool FindMark(int x, int y, bool visibleOnly, TChartSeries*& series, int& index);
+    void Hold(TChartSeries* series, int index);
+
+    TChartSeries* held_ = nullptr;
+    int index_ = -1;
+    int lastX_ = 0;
+    int lastY_ = 0;
+};
+
+// ===== Nearest point ==============================================================
+
+enum TNearestToolStyle { hsNone, hsCircle, hsRectangle, hsDiamond, hsSeries };
+const TTypeInfo& EnumTypeInfo(TNearestToolStyle);
+
+// Marks the point of its series nearest the mouse with a shape and a line
+// from the mouse, repainting the chart on each move or drawing in XOR.
+class TNearestTool : public TTeeCustomToolSeries {
+    MG_CLASS(TNearestTool, TTeeCustomToolSeries)
+
+    explicit TNearestTool(TComponent* owner);
+    ~TNearestTool() override;
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Nearest Point"; }
+    [[nodiscard]] static std::string ClassLongDescription()
+    {
+        return "Displays a graphical signal when the mouse is moving near a series point.";
+    }
+    [[nodiscard]] static std::string ClassEditorClass() { return "TNearestToolEdit"; }
+
+    [[nodiscard]] bool DrawLine() const { return linePen_->Visible(); }
+    void SetDrawLine(bool value) { linePen_->SetVisible(value); }
+    [[nodiscard]] bool FullRepaint() const { return fullRepaint_; }
+    void SetFullRepaint(bool value) { fullRepaint_ = value; }
+    [[nodiscard]] TChartPen* LinePen() const { return linePen_.get(); }
+    void SetLinePen(TChartPen* value) { linePen_->Assign(value); }
+    [[nodiscard]] int Size() const { return size_; }
+    void SetSize(int value) { SetIntegerProperty(size_, value); }
+    [[nodiscard]] TNearestToolStyle Style() const { return style_; }
+    void SetStyle(TNearestToolStyle value);
+    // The nearest point's index, -1 when none.
+    [[nodiscard]] int Point() const { return point_; }
+    [[nodiscard]] TPoint MousePosition() const { return mouse_; }
+
+    // The point of `series` under or nearest (x, y) in pixels, -1 for none.
+    [[nodiscard]] static int GetNearestPoint(TChartSeries* series, int x, int y, bool includeNulls = false);
+    // Draws the marker, or (XOR) rubs it out.
+    void PaintHint();
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TNotifyEvent OnChange;
+
+private:
+    static void Publish(TPublisher<TNearestTool>& p);
+    [[nodiscard]] static int ZAxisCalc(TCustomAxisPanel* chart, double value);
+
+    bool fullRepaint_ = true;
+    std::unique_ptr<TChartPen> linePen_;
+    int size_ = 20;
+    TNearestToolStyle style_ = hsCircle;
+    int point_ = -1;
+    TPoint mouse_{};
+};
+
+// ===== Marks tip ==================================================================
+
+// The application's hint as the marks tip uses it. The pauses are the
+// application's, shared by every hint of the program. Tests put a double in
+// with SetTeeHintService.
+class TTeeHintService {
+public:
+    virtual ~TTeeHintService() = default;
+    virtual void CancelHint();
+    virtual void ActivateHint(TPoint screenPoint);
+    [[nodiscard]] virtual int HintPause() const;
+    virtual void SetHintPause(int value);
+    [[nodiscard]] virtual int HintHidePause() const;
+    virtual void SetHintHidePause(int value);
+};
+[[nodiscard]] TTeeHintService* TeeHintService();
+// Not owned; nullptr puts the application's back.
+void SetTeeHintService(TTeeHintService* service);
+
+enum TMarkToolMouseAction { mtmMove, mtmClick };
+const TTypeInfo& EnumTypeInfo(TMarkToolMouseAction);
+
+class TMarksTipTool;
+using TMarksTipGetText = TDelegate<void(TMarksTipTool* sender, AnsiString& text)>;
+
+// Shows the mark text of the point under the mouse as the chart's hint, on
+// a move or a click; canvases that collect tool tips get every point's tip.
+class TMarksTipTool : public TTeeCustomToolSeries {
+    MG_CLASS(TMarksTipTool, TTeeCustomToolSeries)
+
+    explicit TMarksTipTool(TComponent* owner) : TTeeCustomToolSeries(owner) {}
+    void Assign(TPersistent* source) override;
+
+    [[nodiscard]] static std::string ClassDescription() { return "Mark Tips"; }
+    [[nodiscard]] static std::string ClassLongDescription()
+    {
+        return "Displays \"tips\" or \"hints\" when the end-user moves or clicks the mouse over a series point.";
+    }
+    [[nodiscard]] static std::string ClassEditorClass() { return "TMarksTipToolEdit"; }
+
+    void SetActive(bool value) override;
+    [[nodiscard]] int HideDelay() const { return TeeHintService()->HintHidePause(); }
+    void SetHideDelay(int value) { TeeHintService()->SetHintHidePause(value); }
+    [[nodiscard]] TMarkToolMouseAction MouseAction() const { return mouseAction_; }
+    void SetMouseAction(TMarkToolMouseAction value);
+    [[nodiscard]] int MouseDelay() const { return TeeHintService()->HintPause(); }
+    void SetMouseDelay(int value) { TeeHintService()->SetHintPause(value); }
+    [[nodiscard]] TSeriesMarksStyle Style() const { return style_; }
+    void SetStyle(TSeriesMarksStyle value) { style_ = value; }
+    // The series' chart when there is a series, else the tool's.
+    [[nodiscard]] TCustomAxisPanel* Chart() const;
+
+    void ChartEvent(TChartToolEvent event) override;
+    void ChartMouseEvent(TChartMouseEvent event, TMouseButton button, TShiftState shift, int x, int y) override;
+
+    TNotifyEvent OnCancelHint;
+    TMarksTipGetText OnGetText;
+
+private:
+    static void Publish(TPublisher<TMarksTipTool>& p);
+    // The series point under (x, y): its series, or none.
+    TChartSeries* FindPoint(int x, int y, int& index);
+    void ShowTip(TChartSeries* series, int index, int x, int y);
+    void DoCancelHint();
+    // The mark text of a point in the tool's Style, through OnGetText.
+    AnsiString TipText(TChartSeries* series, int index);
+
+    TMarkToolMouseAction mouseAction_ = mtmMove;
+    TSeriesMarksStyle style_ = smsLabel;
+};
+
 // ===== Axis arrows ================================================================
 
 enum TAxisArrowToolPosition { aaStart, aaEnd, aaBoth };

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "chart/engine/Callout.h"
 #include "chart/engine/TeeProcs.h"
@@ -535,25 +537,153 @@ TRect TSeriesMarks::OccupiedRect(TSeriesMarkPosition& position, int index)
     return TRect{leftTop.x, leftTop.y, leftTop.x + (r.right - r.left), leftTop.y + (r.bottom - r.top)};
 }
 
+// The occupied rectangles of the marks placed so far in one pass (points
+// First .. Next - 1 that hold a position), each filed under the grid cells
+// it covers; a rectangle over too many cells is kept in a list of its own.
+struct TSeriesMarks::TPlacedMarks {
+    static constexpr int CellShift = 6;  // cells of 64 x 64 pixels
+    static constexpr long long MaxCells = 64;
+
+    struct TPlaced {
+        int Index;
+        TRect Rect;
+    };
+
+    bool Valid = false;
+    int First = 0;
+    int ZPosition = 0;
+    int Next = 0;
+    std::vector<TPlaced> placed;
+    std::unordered_map<std::uint64_t, std::vector<int>> cells;
+    std::vector<int> large;
+    std::vector<unsigned> seen;
+    unsigned stamp = 0;
+
+    static std::uint64_t Key(int cx, int cy)
+    {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) | static_cast<std::uint32_t>(cy);
+    }
+    // The cells of a non-empty rectangle, or false when they are too many.
+    static bool CellRange(const TRect& r, int& x0, int& y0, int& x1, int& y1)
+    {
+        x0 = r.left >> CellShift;
+        y0 = r.top >> CellShift;
+        x1 = (r.right - 1) >> CellShift;
+        y1 = (r.bottom - 1) >> CellShift;
+        return (static_cast<long long>(x1) - x0 + 1) * (static_cast<long long>(y1) - y0 + 1) <= MaxCells;
+    }
+
+    void Reset(int first, int zPosition)
+    {
+        Valid = true;
+        First = first;
+        ZPosition = zPosition;
+        Next = first;
+        placed.clear();
+        cells.clear();
+        large.clear();
+        seen.clear();
+    }
+
+    void Add(int index, const TRect& r)
+    {
+        if (IsRectEmpty(&r)) {
+            return;  // meets nothing
+        }
+        const int slot = static_cast<int>(placed.size());
+        placed.push_back({index, r});
+        seen.push_back(0);
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (!CellRange(r, x0, y0, x1, y1)) {
+            large.push_back(slot);
+            return;
+        }
+        for (int cy = y0; cy <= y1; ++cy) {
+            for (int cx = x0; cx <= x1; ++cx) {
+                cells[Key(cx, cy)].push_back(slot);
+            }
+        }
+    }
+
+    // Calls f(rect) once for every placed rectangle that may meet r.
+    template <class F>
+    void ForEachNear(const TRect& r, F f)
+    {
+        if (IsRectEmpty(&r)) {
+            return;
+        }
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (!CellRange(r, x0, y0, x1, y1)) {
+            for (const TPlaced& p : placed) {
+                f(p.Rect);
+            }
+            return;
+        }
+        if (++stamp == 0) {
+            std::fill(seen.begin(), seen.end(), 0u);
+            stamp = 1;
+        }
+        auto visit = [&](int slot) {
+            if (seen[static_cast<std::size_t>(slot)] != stamp) {
+                seen[static_cast<std::size_t>(slot)] = stamp;
+                f(placed[static_cast<std::size_t>(slot)].Rect);
+            }
+        };
+        for (int slot : large) {
+            visit(slot);
+        }
+        for (int cy = y0; cy <= y1; ++cy) {
+            for (int cx = x0; cx <= x1; ++cx) {
+                auto found = cells.find(Key(cx, cy));
+                if (found != cells.end()) {
+                    for (int slot : found->second) {
+                        visit(slot);
+                    }
+                }
+            }
+        }
+    }
+};
+
+void TSeriesMarks::ForgetPlacedMarks()
+{
+    if (placed_ != nullptr) {
+        placed_->Valid = false;
+    }
+}
+
 void TSeriesMarks::AntiOverlap(int first, int index, TSeriesMarkPosition& position)
 {
+    first = std::max(first, 0);
+    if (placed_ == nullptr) {
+        placed_ = std::make_unique<TPlacedMarks>();
+    }
+    TPlacedMarks& placed = *placed_;
+    // The placed rectangles hold while the pass goes forward at one depth.
+    if (!placed.Valid || placed.First != first || placed.ZPosition != ZPosition || index < placed.Next) {
+        placed.Reset(first, ZPosition);
+    }
+    for (int t = placed.Next; t < index; ++t) {
+        if (TSeriesMarkPosition* other = positions_.Get(t)) {
+            placed.Add(t, OccupiedRect(*other, t));
+        }
+    }
+    placed.Next = std::max(placed.Next, index);
+
+    // Each mark met moves the position by its own overlap with the first
+    // rectangle; the sum does not depend on the order of the visits.
     const TRect r = OccupiedRect(position, index);
-    for (int t = std::max(first, 0); t < index; ++t) {
-        TSeriesMarkPosition* other = positions_.Get(t);
-        if (other == nullptr) {
-            continue;
-        }
-        const TRect ri = OccupiedRect(*other, t);
+    int shift = 0;
+    placed.ForEachNear(r, [&](const TRect& ri) {
         TRect common{};
-        if (!IntersectRect(&common, &r, &ri)) {
-            continue;
+        if (IntersectRect(&common, &r, &ri)) {
+            shift += ri.top > r.top ? r.bottom - ri.top : r.top - ri.bottom;
         }
-        const int d = ri.top > r.top ? r.bottom - ri.top : r.top - ri.bottom;
-        position.LeftTop.y -= d;
-        position.ArrowEnd.y -= d;
-        if (position.HasMidPoint) {
-            position.MidPoint.y -= d;
-        }
+    });
+    position.LeftTop.y -= shift;
+    position.ArrowEnd.y -= shift;
+    if (position.HasMidPoint) {
+        position.MidPoint.y -= shift;
     }
 }
 
@@ -671,6 +801,7 @@ void TSeriesMarks::DrawText(const TRect& rect, const AnsiString& text)
 
 void TSeriesMarks::Clear()
 {
+    ForgetPlacedMarks();
     positions_.Clear();
     if (!items_.Loaded && items_.Count() > 0) {
         items_.Clear();

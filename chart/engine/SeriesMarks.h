@@ -204,7 +204,12 @@ class TSeriesMarks : public TTeeCustomShape {
     // The index of the mark under (x, y), or -1.
     [[nodiscard]] int Clicked(int x, int y);
     // Moves the position up or down off the marks of points first .. index - 1.
+    // The marks placed so far in a drawing pass are kept on a grid, so that
+    // a mark is compared only with the marks near it; the result is that of
+    // comparing it with each of them in turn.
     void AntiOverlap(int first, int index, TSeriesMarkPosition& position);
+    // A new drawing pass: the marks placed by the last one are forgotten.
+    void ForgetPlacedMarks();
     // The widest line of the point's mark text.
     [[nodiscard]] int TextWidth(int index);
     void InternalDraw(int index, TColor color, const AnsiString& text, TSeriesMarkPosition& position);
@@ -232,6 +237,7 @@ private:
         }
     }
     [[nodiscard]] TRect OccupiedRect(TSeriesMarkPosition& position, int index);
+    struct TPlacedMarks;
     void ReadItems(TStream& stream);
     void WriteItems(TStream& stream);
 
@@ -247,4 +253,5 @@ private:
     TAlignment textAlign_ = taCenter;
     std::unique_ptr<TMarksCallout> callout_;
     std::unique_ptr<TSeriesMarksSymbol> symbol_;
+    std::unique_ptr<TPlacedMarks> placed_;
 };

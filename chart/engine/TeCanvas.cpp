@@ -3266,6 +3266,23 @@ void TeeCalcLines(std::vector<BYTE*>& lines, TBitmap* bitmap)
     }
 }
 
+namespace {
+
+// n / d (both >= 0, d > 0) to the nearest integer, halves to the even one:
+// the same as rounding the double quotient, since these sums are far below
+// 2^53 and a quotient that is not a half lies at least 1 / (2d) from one.
+std::int64_t DivideHalfEven(std::int64_t n, std::int64_t d)
+{
+    std::int64_t q = n / d;
+    const std::int64_t twice = 2 * (n % d);
+    if (twice > d || (twice == d && (q & 1) != 0)) {
+        ++q;
+    }
+    return q;
+}
+
+}  // namespace
+
 void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int width, int height, int radiusX, int radiusY,
                      double blur, bool whole, TCanvas3D* canvas, bool clip)
 {
@@ -3336,10 +3353,21 @@ void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int widt
             }
             std::int64_t* out = &mid[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 3];
             for (int c = 0; c < 3; ++c) {
-                out[c] = total != 0 ? Round(double(sum[c]) / double(total)) : 0;
+                out[c] = total != 0 ? DivideHalfEven(sum[c], total) : 0;
             }
         }
     }
+    // Round's result for the shaded values (0 or more, far below 2^52): in
+    // the usual rounding mode adding and taking away 2^52 rounds halves to
+    // even, without asking for the mode at every pixel.
+    const bool toNearest = std::fegetround() == FE_TONEAREST;
+    auto roundHalfEven = [toNearest](double v) -> std::int64_t {
+        if (toNearest && v >= 0 && v < 0x1p52) {
+            const double shifted = v + 0x1p52;
+            return static_cast<std::int64_t>(shifted - 0x1p52);
+        }
+        return Round(v);
+    };
     HDC dc = clip && canvas != nullptr ? canvas->GetHandle() : nullptr;
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
@@ -3370,12 +3398,12 @@ void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int widt
                 BYTE* px = dst[static_cast<std::size_t>(y + top)] + 3 * (x + left);
                 for (int c = 0; c < 3; ++c) {
                     const double factor = double(sum[c]) * (1.0 / 255) / double(total);
-                    px[c] = static_cast<BYTE>(std::clamp<std::int64_t>(Round(factor * px[c]), 0, 255));
+                    px[c] = static_cast<BYTE>(std::clamp<std::int64_t>(roundHalfEven(factor * px[c]), 0, 255));
                 }
             } else {
                 BYTE* px = src[static_cast<std::size_t>(y)] + 3 * x;
                 for (int c = 0; c < 3; ++c) {
-                    px[c] = static_cast<BYTE>(std::clamp<std::int64_t>(Round(double(sum[c]) / double(total)), 0, 255));
+                    px[c] = static_cast<BYTE>(std::clamp<std::int64_t>(DivideHalfEven(sum[c], total), 0, 255));
                 }
             }
         }

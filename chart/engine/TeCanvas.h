@@ -828,6 +828,17 @@ private:
     int clipDepth_ = 0;
 };
 
+// Offered by canvases that collect tool tips (export canvases): the marks
+// tip tool hands every point's tip to it after drawing.
+class ICanvasToolTips : public IInterface {
+public:
+    static constexpr TGUID IID{0x03EBCB55, 0xD01F, 0x4CA8, {0x8A, 0x2F, 0x48, 0xEB, 0x3B, 0xEB, 0xC5, 0xE3}};
+    virtual void AddToolTip(const AnsiString& name, const AnsiString& text) = 0;
+
+protected:
+    ~ICanvasToolTips() = default;
+};
+
 // The canvas with depth.
 class TCanvas3D : public TTeeCanvas, public IInterface {
     MG_CLASS(TCanvas3D, TTeeCanvas)

@@ -5259,6 +5259,7 @@ AnsiString TChartSeries::GetMarkText(int index)
 
 void TChartSeries::DrawMarks()
 {
+    marks_->ForgetPlacedMarks();
     TSeriesMarkPosition position;
     const int every = marks_->Every();
     for (int t = FirstValueIndex(); t >= 0 && t <= LastValueIndex(); ++t) {
@@ -6628,6 +6629,11 @@ void TChartSeries::PrepareForGallery(bool enabled)
     } else if (ParentChart() != nullptr) {
         SetSeriesColor(ParentChart()->GetDefaultColor(ParentChart()->SeriesList().IndexOf(this) == 0 ? 0 : 3));
     }
+}
+
+void TChartSeries::CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel*) const
+{
+    addSubChart(TeeMsg_Normal);
 }
 
 // ===== 9. Unit-level series routines =========================================

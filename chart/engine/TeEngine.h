@@ -69,6 +69,9 @@ inline constexpr const char* TeEngineUnit = "TeEngine";
 // A point or series without a colour of its own takes the series or palette
 // colour. clNone stored as a point's colour marks a null point.
 inline constexpr TColor clTeeColor = clDefault;
+// The palette indexes of a gallery entry's two colours.
+inline constexpr int clTeeGallery1 = 0;
+inline constexpr int clTeeGallery2 = 3;
 
 // Line and column breaks inside titles, labels and legend texts.
 inline constexpr char TeeLineSeparator = '\r';
@@ -458,6 +461,8 @@ class TCustomAxisPanel;
 
 // The series notifications of the panel.
 using TChartSeriesNotify = TDelegate<void(TChartSeries* series)>;
+// Adds one entry, by its caption, to a gallery's list of sub-styles.
+using TChartSubGalleryProc = TDelegate<void(const AnsiString& name)>;
 // The size hook of the axes list: how far an invisible axis enlarges the
 // working rectangle of the layout.
 using TAxisSizeHook = TDelegate<int(TChartAxis* axis)>;
@@ -1654,6 +1659,12 @@ class TChartSeries : public TCustomChartSeries {
     // Four sample points and the small look of a gallery entry; silver when
     // not enabled.
     virtual void PrepareForGallery(bool enabled);
+    // The variants a gallery offers of this kind, by caption: "Normal" here;
+    // the kinds add theirs after it.
+    virtual void CreateSubGallery(const TChartSubGalleryProc& addSubChart, TCustomAxisPanel* chart) const;
+    // Turns this series into variant `index` of its kind's list (0 is
+    // "Normal"); nothing here.
+    virtual void SetSubGallery(int index) { (void)index; }
     [[nodiscard]] int SampleValuesCount() const { return sampleValues_; }
     void SetSampleValuesCount(int value) { sampleValues_ = value; }
     struct TRandomBounds {

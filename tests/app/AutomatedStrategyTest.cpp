@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,9 +38,11 @@ protected:
         LocalSql("delete from automated_strategy_tbl");
         previousSink = SetEventLogSink(
             [this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
-                if (location.rfind("TMainForm::", 0) == 0)
+                if (location.rfind("TMainForm::", 0) == 0) {
                     events.push_back(std::to_string(type) + " " + std::to_string(verbose) + " " + description);
-                else if (location.rfind("TAddTicketForm::", 0) == 0)
+                    if (onEvent)
+                        onEvent(description);
+                } else if (location.rfind("TAddTicketForm::", 0) == 0)
                     ticketEvents.push_back(description);
             });
         monitor = std::make_unique<TMySQLMonitor>(nullptr);
@@ -76,6 +79,8 @@ protected:
                  file + "', " + std::to_string(lastRefresh) + ", -1, -1, -1, 1)");
     }
 
+    // Heard after each entry of the main window is recorded.
+    std::function<void(const std::string&)> onEvent;
     std::optional<TEventLogSink> previousSink;
     std::unique_ptr<TMySQLMonitor> monitor;
     std::vector<std::string> events;
@@ -113,6 +118,11 @@ TEST_F(AutomatedStrategyTest, AnUnchangedFileSendsNothingToTheServer)
                                                 "1 1 Checking [Trend Rider] - FileAge(" + std::to_string(age) +
                                                     ") <= ServerAge(" + std::to_string(age) + ")",
                                                 "4 1 Processing Complete"}));
+    EXPECT_TRUE(statements.empty());
+    // Nor does the command server hear of it.
+    const std::size_t requests = Bodies().size();
+    MainForm->AutomatedStrategyTimer(nullptr);
+    EXPECT_EQ(Bodies().size(), requests);
     EXPECT_TRUE(statements.empty());
 
     // A missing file is passed over without an entry.
@@ -276,4 +286,380 @@ TEST_F(AutomatedStrategyTest, AnUpdateIsMatchedByPriceAndTypeTakingTheHighestTic
     MainForm->ProcessAutomatedStrategies();
     ASSERT_EQ(events.size(), 7U);
     EXPECT_EQ(events[5], "4 0 Record Not Found: Discarding Ticket [Trend Rider]");
+}
+
+namespace {
+
+// One expected entry: written only in debug mode, or always.
+struct TEntry {
+    bool debug;
+    std::string text;
+};
+
+}  // namespace
+
+// Every entry the pass writes, with its type and verbose flag, scenario by
+// scenario, in DebugMode 0 (the debug entries left out) and 1; and the pages
+// rebuilt only after a pass that acted on a record.
+TEST_F(AutomatedStrategyTest, TheEntriesOfEveryPathInBothModes)
+{
+    const std::string name = "Trend Rider";
+    const TDateTime now = Now();
+    const auto nowUnix = static_cast<std::int32_t>(DateTimeToUnixTime(now));
+    const std::int32_t nowDate = DateTimeToFileDate(now);
+    const std::string nowText = std::string(DateTimeToStr(now));
+    const auto fileDate = [](std::int32_t unix) { return DateTimeToFileDate(UnixTimeToDateTime(unix)); };
+    // The two delay texts for a bar that many seconds old.
+    const auto delayTexts = [&](std::int32_t bar, int seconds) {
+        const std::int32_t barDate = fileDate(bar);
+        const std::string barText = std::string(DateTimeToStr(FileDateToDateTime(barDate)));
+        const int live = seconds <= 120 ? 1 : 0;
+        return std::pair<std::string, std::string>{
+            CFormat("CurrentTime(%d = %s) - BarTime(%d = %s) = %d seconds delayed.  Live Flag = %d", nowDate, nowText,
+                    barDate, barText, seconds, live),
+            CFormat("CurrentTime(%d = %s) - BarTime(MT4 %d = C++ %d = %s = MT4 = %s) = %d seconds delayed.  Live "
+                    "Flag = %d",
+                    nowDate, nowText, bar, barDate, barText, std::string(DateTimeToStr(UnixTimeToDateTime(bar))),
+                    seconds, live)};
+    };
+    const auto line = [](std::int32_t ticket, std::int32_t bar, const char* pair, int state, int type,
+                         const char* entry) {
+        return std::to_string(ticket) + "," + std::to_string(bar) + "," + pair + "," + std::to_string(state) + "," +
+               std::to_string(type) + "," + entry + ",50,1.3395,30,1.3315,1.335,5.0,x\n";
+    };
+    const auto writeFeed = [&](const std::string& text) { std::ofstream(feed, std::ios::binary) << text; };
+    const std::vector<TEntry> steps1to4 = {
+        {true, "4 1 Step 1"}, {true, "4 1 Step 2"}, {true, "4 1 Step 3"}, {true, "4 1 Step 4"}};
+    const auto processing = [&](std::int32_t fileLast, std::int32_t serverLast) {
+        return TEntry{false, CFormat("1 0 Processing new trade [%s] - LocalLastBarTime (%d) > ServerLastBarTime (%d)",
+                                     name, fileLast, serverLast)};
+    };
+    const auto active = [&](std::int32_t bar, int state) {
+        return TEntry{false, CFormat("1 0 Active Trade Found [%s] - Trade Bar ID [%d], MT4 Bar ID [%d], Ticket State "
+                                     "[%d]",
+                                     name, fileDate(bar), bar, state)};
+    };
+    const TEntry identified{false, "1 1 Identified new trade [" + name + "]"};
+    const TEntry succeeded{false, "1 0 Successfully Processed Ticket [" + name + "] - Updating Server last update."};
+    const TEntry refresh{true, "4 1 Refresh Tickets"};
+    const TEntry complete{true, "4 1 Processing Complete"};
+    const auto join = [](std::initializer_list<std::vector<TEntry>> groups) {
+        std::vector<TEntry> all;
+        for (const auto& group : groups)
+            all.insert(all.end(), group.begin(), group.end());
+        return all;
+    };
+    const std::vector<std::string> allPages = {"completed", "cancelled", "live", "pending"};
+
+    struct TScenario {
+        std::string title;
+        std::function<void()> prepare;
+        std::vector<TEntry> entries;
+        bool rebuilt;
+        std::vector<std::string> dialogs;
+    };
+    // Bars, oldest first; the first new ticket sets the server's last bar.
+    const std::int32_t barAdded = nowUnix - 100;
+    const std::int32_t barKnown = nowUnix - 90;
+    const std::int32_t barFound = nowUnix - 80;
+    const std::int32_t barLost = nowUnix - 70;
+    const std::int32_t barCut1 = nowUnix - 60;
+    const std::int32_t barCut2 = nowUnix - 50;
+    const std::int32_t barOld = nowUnix - 600;
+    const std::int32_t localEntry = DateTimeToFileDate(EncodeDateTime(2026, 12, 7, 8, 0, 0, 0));
+    // A local ticket of strategy 1, entered at 08:00.
+    const auto localTicket = [&](int id, const char* price, const char* type, std::int32_t mt4Ticket) {
+        LocalSql(CFormat("insert into ticket_tbl (ticket_id, entry_date, entry_price, trade_type, strategy_id, "
+                         "external_mt4_ticket_id) values (%d, %d, '%s', '%s', 1, %d)",
+                         id, localEntry, price, type, mt4Ticket));
+    };
+    const auto freshRow = [&] {
+        LocalSql("delete from automated_strategy_tbl");
+        AddRow(feed.string(), -1);
+    };
+    const std::string cutText =
+        CFormat("ERROR: Processed strategy [1 ] - did not successfully process all bars in input file. "
+                "file_last_bar_id = %d, record.bar_id = %d",
+                fileDate(barCut2), fileDate(barCut1));
+    std::int32_t unchangedAge = 0;
+    const std::vector<TScenario> scenarios = {
+        {"entry 1: no strategies",
+         [&] { LocalSql("delete from automated_strategy_tbl"); },
+         {{false, "4 1 No strategies found - this implies that no strategies are currently enabled!"}, complete},
+         false,
+         {}},
+        {"entry 5: the file has not changed",
+         [&] {
+             writeFeed(line(barAdded + 7, barAdded, "EURUSD", 1, 0, "1.3345"));
+             unchangedAge = FileAge(feed.string());
+             LocalSql("delete from automated_strategy_tbl");
+             AddRow(feed.string(), unchangedAge);
+         },
+         {},
+         false,
+         {}},
+        {"entries 6 to 8: no last record",
+         [&] {
+             writeFeed("1,2,EURUSD\n");
+             freshRow();
+         },
+         join({steps1to4,
+               {identified,
+                {false, "4 1 Unable to obtain last record for [" + name + "] - File [" + feed.string() + "]"},
+                complete}}),
+         false,
+         {}},
+        {"entries 9, 10, 12, 13, 20, 22: a new ticket",
+         [&] {
+             writeFeed(line(barAdded + 7, barAdded, "EURUSD", 1, 0, "1.3345"));
+             freshRow();
+         },
+         join({steps1to4,
+               {identified,
+                processing(fileDate(barAdded), 0),
+                active(barAdded, 1),
+                {false, "1 0 --> Adding Ticket [" + name + "] - " + delayTexts(barAdded, 100).first},
+                {false, "1 1 --> Adding Ticket:" + delayTexts(barAdded, 100).second},
+                succeeded,
+                refresh,
+                complete}}),
+         true,
+         {}},
+        {"entry 11: a new ticket the local table holds",
+         [&] {
+             localTicket(701, "1.3345", "BUY MARKET ORDER", barKnown + 7);
+             writeFeed(line(barKnown + 7, barKnown, "EURUSD", 1, 0, "1.3345"));
+             freshRow();
+         },
+         join({steps1to4,
+               {identified,
+                processing(fileDate(barKnown), fileDate(barAdded)),
+                active(barKnown, 1),
+                {false, CFormat("4 0 New ticket - but has already been added: Discarding Ticket: MT4 Ticket ID=%d, "
+                                "StrategyID=1",
+                                barKnown + 7)},
+                succeeded,
+                refresh,
+                complete}}),
+         true,
+         {}},
+        {"entries 14, 17, 18: an update found by its MT4 ticket",
+         [&] {
+             localTicket(702, "1.2000", "SELL LIMIT ORDER", barFound + 7);
+             writeFeed(line(barFound + 7, barFound, "EURUSD", 3, 0, "1.3345"));
+             freshRow();
+         },
+         join({steps1to4,
+               {identified,
+                processing(fileDate(barFound), fileDate(barAdded)),
+                active(barFound, 3),
+                {false, CFormat("1 0 Searching For Ticket [%s] - External Ticket ID = %d, Entry Price=1.3345, Trade "
+                                "Type=BUY MARKET ORDER, Strategy ID=1",
+                                name, fileDate(barFound + 7))},
+                {false, "1 0 Updating Ticket [" + name + "] - " + delayTexts(barFound, 80).first},
+                {false, "1 1 --> Adding Ticket:" + delayTexts(barFound, 80).second},
+                succeeded,
+                refresh,
+                complete}}),
+         true,
+         {}},
+        {"entries 15, 16: an update matched by nothing",
+         [&] {
+             writeFeed(line(barLost + 7, barLost, "EURUSD", 4, 1, "1.4444"));
+             freshRow();
+         },
+         join({steps1to4,
+               {identified,
+                processing(fileDate(barLost), fileDate(barAdded)),
+                active(barLost, 4),
+                {false, CFormat("1 0 Searching For Ticket [%s] - External Ticket ID = %d, Entry Price=1.4444, Trade "
+                                "Type=SELL MARKET ORDER, Strategy ID=1",
+                                name, fileDate(barLost + 7))},
+                {false, "1 0 Record Not Found: Searching Again For Ticket [" + name +
+                            "] - Entry Price=1.4444, Trade Type=SELL MARKET ORDER, Strategy ID=1"},
+                {false, "4 0 Record Not Found: Discarding Ticket [" + name + "]"},
+                succeeded,
+                refresh,
+                complete}}),
+         true,
+         {}},
+        {"entry 19: the file cut short during the pass",
+         [&] {
+             writeFeed(line(barCut1 + 7, barCut1, "EURUSD", 0, 0, "1.3345") +
+                       line(barCut2 + 7, barCut2, "EURUSD", 0, 0, "1.3345"));
+             freshRow();
+             // The expert advisor rewrites its file while the first record is acted on.
+             onEvent = [&](const std::string& text) {
+                 if (text.rfind("Active Trade Found", 0) == 0)
+                     writeFeed(line(barCut1 + 7, barCut1, "EURUSD", 0, 0, "1.3345"));
+             };
+         },
+         join({steps1to4,
+               {identified,
+                processing(fileDate(barCut2), fileDate(barAdded)),
+                active(barCut1, 0),
+                {false, "4 0 " + cutText},
+                succeeded,
+                refresh,
+                complete}}),
+         true,
+         {cutText}},
+        {"entry 21: an old bar",
+         [&] {
+             onEvent = nullptr;
+             writeFeed(line(barOld + 7, barOld, "EURUSD", 1, 0, "1.3345"));
+             freshRow();
+         },
+         join({steps1to4,
+               {identified,
+                {false, CFormat("4 0 Trade Discarded [%s] - LocalLastBarTime (%d) > ServerLastBarTime (%d) - old bar "
+                                "received (MT4 Bar ID = %d)",
+                                name, fileDate(barOld), fileDate(barAdded), barOld)},
+                complete}}),
+         false,
+         {}},
+    };
+
+    std::vector<std::string> rebuilt;
+    MainForm->RebuildHook = [&](const char* what) { rebuilt.push_back(what); };
+    // The ticket routines need the strategy locally.
+    LocalSql("delete from strategy_tbl");
+    LocalSql("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, 1, "
+             "0)");
+    for (const char* debug : {"0", "1"}) {
+        SCOPED_TRACE(std::string("DebugMode ") + debug);
+        localDM->SetLocalResource("DebugMode", debug);
+        LocalSql("delete from ticket_tbl");
+        serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+        for (const TScenario& scenario : scenarios) {
+            SCOPED_TRACE(scenario.title);
+            scenario.prepare();
+            events.clear();
+            rebuilt.clear();
+            const std::size_t dialogsBefore = DialogTexts().size();
+            MainForm->ProcessAutomatedStrategies();
+            std::vector<std::string> expected;
+            if (scenario.title.rfind("entry 5", 0) == 0) {
+                // Only debug entries on this path.
+                if (debug[0] == '1')
+                    expected = {
+                        "4 1 Step 1", "4 1 Step 2", "4 1 Step 3",
+                        CFormat("1 1 Checking [%s] - FileAge(%d) <= ServerAge(%d)", name, unchangedAge, unchangedAge),
+                        "4 1 Processing Complete"};
+            } else {
+                for (const TEntry& entry : scenario.entries)
+                    if (!entry.debug || debug[0] == '1')
+                        expected.push_back(entry.text);
+            }
+            EXPECT_EQ(events, expected);
+            EXPECT_EQ(rebuilt, scenario.rebuilt ? allPages : std::vector<std::string>{});
+            const std::vector<std::string> shown = DialogTexts();
+            EXPECT_EQ(std::vector<std::string>(shown.begin() + static_cast<std::ptrdiff_t>(dialogsBefore), shown.end()),
+                      scenario.dialogs);
+        }
+    }
+    MainForm->RebuildHook = nullptr;
+}
+
+// The entry price text of the searches has 2 places for a pair with "JPY"
+// in any case, else 4; further digits are cut, not rounded.
+TEST_F(AutomatedStrategyTest, JpyPairsSearchWithTwoPlaces)
+{
+    localDM->SetLocalResource("DebugMode", "0");
+    LocalSql("delete from ticket_tbl");
+    serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+    struct TCase {
+        const char* pair;
+        const char* price;
+        const char* searched;
+    };
+    const TCase cases[] = {
+        {"EURUSD", "1.33456", "1.3345"},
+        {"USDJPY", "83.1249", "83.12"},
+        {"eurJpy", "120.5", "120.50"},
+        {"GBPUSD", "1.5", "1.5000"},
+    };
+    const auto bar = static_cast<std::int32_t>(DateTimeToUnixTime(Now())) - 30;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.pair);
+        events.clear();
+        std::ofstream(feed, std::ios::binary)
+            << bar + 5 << "," << bar << "," << c.pair << ",3,1," << c.price << ",50,1,30,1,1,2.0,x\n";
+        LocalSql("delete from automated_strategy_tbl");
+        AddRow(feed.string(), -1);
+        MainForm->ProcessAutomatedStrategies();
+        ASSERT_GE(events.size(), 5U);
+        EXPECT_NE(events[3].find(std::string("Entry Price=") + c.searched + ", Trade Type=SELL MARKET ORDER"),
+                  std::string::npos)
+            << events[3];
+        EXPECT_NE(events[4].find(std::string("Entry Price=") + c.searched + ", Trade Type=SELL MARKET ORDER"),
+                  std::string::npos)
+            << events[4];
+    }
+}
+
+// The record's values reach the ticket routines in their places: the new
+// ticket's row on the server, then the same ticket closed by a later record.
+TEST_F(AutomatedStrategyTest, TheTicketRoutinesGetTheRecordsValuesInTheirPlaces)
+{
+    localDM->SetLocalResource("DebugMode", "0");
+    LocalSql("delete from strategy_tbl");
+    LocalSql("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, 1, "
+             "0)");
+    LocalSql("delete from ticket_tbl");
+    serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+    const auto nowUnix = static_cast<std::int32_t>(DateTimeToUnixTime(Now()));
+    const std::int32_t bar = nowUnix - 40;
+    const std::int32_t mt4Ticket = bar - 3600;
+    std::ofstream(feed, std::ios::binary)
+        << mt4Ticket << "," << bar << ",USDJPY,1,2,150.25,50,150.75,30,149.95,150.5,5.0,opened\n";
+    AddRow(feed.string(), -1);
+    MainForm->ProcessAutomatedStrategies();
+    const std::initializer_list<const char*> columns = {
+        "strategy_id",         "state",         "trade_type",         "entry_price",
+        "target_price1",       "target_price2", "target_price3",      "stop_loss_price",
+        "target_count",        "live_ticket",   "external_ticket_id", "external_mt4_ticket_id",
+        "external_mt4_bar_id", "entry_date",    "last_update",        "expiry_date",
+        "exit_date",           "exit_price"};
+    const auto serverRows = [&] {
+        return TProgramTest::ServerRows(serverDM->MyConnection, "select * from ticket_tbl where strategy_id=1",
+                                        columns);
+    };
+    const std::string ids = CFormat("|%d|%d|%d|", DateTimeToFileDate(UnixTimeToDateTime(mt4Ticket)), mt4Ticket, bar);
+    EXPECT_EQ(serverRows(),
+              std::vector<std::string>{"1|1|BUY LIMIT ORDER|150.25|150.75|150.75|150.75|149.95|1|1" + ids +
+                                       "2026-12-07 09:04:20|2026-12-07 09:04:20|2026-12-07 09:05:00||"});
+
+    // The trade closes on a later bar: the local ticket of that MT4 ticket
+    // (entered at 08:00) is updated with the exit price and the bar's time.
+    const auto serverId = TProgramTest::ServerRows(
+        serverDM->MyConnection, "select ticket_id from ticket_tbl where strategy_id=1", {"ticket_id"});
+    ASSERT_EQ(serverId.size(), 1U);
+    LocalSql(CFormat("insert into ticket_tbl (ticket_id, entry_date, entry_price, trade_type, strategy_id, "
+                     "external_mt4_ticket_id) values (%s, %d, '150.25', 'BUY LIMIT ORDER', 1, %d)",
+                     serverId[0], DateTimeToFileDate(EncodeDateTime(2026, 12, 7, 8, 0, 0, 0)), mt4Ticket));
+    const std::int32_t closed = nowUnix - 20;
+    std::ofstream(feed, std::ios::binary | std::ios::app)
+        << mt4Ticket << "," << closed << ",USDJPY,3,2,150.25,50,150.75,30,149.95,150.6,3.5,closed\n";
+    LocalSql("update automated_strategy_tbl set datafeed_last_refresh=-1");
+    MainForm->ProcessAutomatedStrategies();
+    const std::string closedIds =
+        CFormat("|%d|%d|%d|", DateTimeToFileDate(UnixTimeToDateTime(mt4Ticket)), mt4Ticket, closed);
+    // A completed ticket keeps its entry date on the server and gets the
+    // exit, in the pair's places.
+    EXPECT_EQ(serverRows(),
+              std::vector<std::string>{"1|3|BUY LIMIT ORDER|150.25|150.75|150.75|150.75|149.95|1|1" + closedIds +
+                                       "2026-12-07 09:04:20|2026-12-07 09:04:40|2026-12-07 09:05:00|2026-12-07 "
+                                       "09:04:40|150.60"});
+
+    // A live update writes the entry date found locally.
+    const std::int32_t updated = nowUnix - 10;
+    std::ofstream(feed, std::ios::binary | std::ios::app)
+        << mt4Ticket << "," << updated << ",USDJPY,4,2,150.25,50,150.75,30,149.95,150.7,4.5,moved\n";
+    LocalSql("update automated_strategy_tbl set datafeed_last_refresh=-1");
+    MainForm->ProcessAutomatedStrategies();
+    const std::vector<std::string> after = serverRows();
+    ASSERT_EQ(after.size(), 1U);
+    EXPECT_NE(after[0].find(CFormat("|%d|2026-12-07 08:00:00|2026-12-07 09:04:50|", updated)), std::string::npos)
+        << after[0];
 }

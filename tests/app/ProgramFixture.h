@@ -220,6 +220,23 @@ protected:
         localDM->miscQuery->ExecSQL();
     }
 
+    // The manual clock at this local time.
+    void SetLocalNow(TDateTime local) { clock.SetUnixMillis(std::int64_t{DateTimeToUnixTime(local)} * 1000); }
+
+    // One row of the local strategy_tbl.
+    static void LocalStrategy(int id, const AnsiString& name, int status, int beta)
+    {
+        TQuery* query = MainForm->miscQuery;
+        query->Close();
+        query->SQL()->SetText("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (:id, "
+                              ":name, :status, 1, :beta)");
+        query->ParamByName("id")->SetAsInteger(id);
+        query->ParamByName("name")->SetAsString(name);
+        query->ParamByName("status")->SetAsInteger(status);
+        query->ParamByName("beta")->SetAsInteger(beta);
+        query->ExecSQL();
+    }
+
     // The program's session becomes this user's on the double, without the
     // login window's own work (its LOGIN reply is not handled).
     static void LogInOnTheDouble(const AnsiString& user, const AnsiString& session, const AnsiString& password)

@@ -66,13 +66,11 @@ protected:
         MainForm->RestructureDatabaseCheck();
         Exec("delete from ticket_tbl");
         Exec("delete from strategy_tbl");
-        Strategy(1, "Trend Rider", 1, 0);
-        Strategy(2, "Say \"when\"", 1, 0);
-        Strategy(3, "Beta One", 1, 1);
-        Strategy(4, "Retired", 0, 0);
+        LocalStrategy(1, "Trend Rider", 1, 0);
+        LocalStrategy(2, "Say \"when\"", 1, 0);
+        LocalStrategy(3, "Beta One", 1, 1);
+        LocalStrategy(4, "Retired", 0, 0);
     }
-
-    void SetLocalNow(TDateTime local) { clock.SetUnixMillis(std::int64_t{DateTimeToUnixTime(local)} * 1000); }
 
     static std::int32_t FileDate(int year, int month, int day, int hour, int minute, int second)
     {
@@ -84,19 +82,6 @@ protected:
         TQuery* query = MainForm->miscQuery;
         query->Close();
         query->SQL()->SetText(sql);
-        query->ExecSQL();
-    }
-
-    void Strategy(int id, const AnsiString& name, int status, int beta)
-    {
-        TQuery* query = MainForm->miscQuery;
-        query->Close();
-        query->SQL()->SetText("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (:id, "
-                              ":name, :status, 1, :beta)");
-        query->ParamByName("id")->SetAsInteger(id);
-        query->ParamByName("name")->SetAsString(name);
-        query->ParamByName("status")->SetAsInteger(status);
-        query->ParamByName("beta")->SetAsInteger(beta);
         query->ExecSQL();
     }
 

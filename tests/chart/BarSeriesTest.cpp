@@ -374,6 +374,66 @@ TEST(BarSeries, BlueBarsOnWhiteIn2D)
     EXPECT_EQ(chart.Pixel(330, 202), 0xFFFFFFu);
 }
 
+// The per-point frame: no blend at transparency 0, nothing extra for a
+// hidden shadow or one of size 0.
+TEST(BarSeries, ShadowAndTransparencyFrame)
+{
+    auto draw = [](auto configure) {
+        TSeriesTestChart chart;
+        FixAxes(chart);
+        TBarSeries bar(nullptr);
+        bar.SetParentChart(&chart);
+        bar.Marks()->SetVisible(false);
+        AddPoints(bar, {4, -2, 0, 1});  // bar 0: 152..208 x 140..199
+        configure(bar);
+        chart.DrawFrame();
+        std::vector<COLORREF> pixels;
+        for (int y = 130; y < 215; ++y) {
+            for (int x = 145; x < 220; ++x) {
+                pixels.push_back(chart.Pixel(x, y));
+            }
+        }
+        return pixels;
+    };
+    const auto plain = draw([](TBarSeries& bar) { bar.Shadow()->SetVisible(false); });
+    EXPECT_EQ(plain[(175 - 130) * 75 + (180 - 145)], Blue);
+    EXPECT_EQ(draw([](TBarSeries& bar) {
+                  bar.Shadow()->SetVisible(true);
+                  bar.Shadow()->SetHorizSize(0);
+                  bar.Shadow()->SetVertSize(0);
+              }),
+              plain);
+    EXPECT_EQ(draw([](TBarSeries& bar) {
+                  bar.Shadow()->SetVisible(false);
+                  bar.SetTransparency(0);
+              }),
+              plain);
+
+    const auto shadowed = draw([](TBarSeries& bar) {
+        bar.Shadow()->SetVisible(true);
+        bar.Shadow()->SetHorizSize(4);
+        bar.Shadow()->SetVertSize(4);
+    });
+    int grey = 0;  // right of the bar, where the plain frame has only the grid
+    for (int y = 150; y < 200; ++y) {
+        for (int x = 210; x < 220; ++x) {
+            const std::size_t at = static_cast<std::size_t>((y - 130) * 75 + (x - 145));
+            const COLORREF c = shadowed[at];
+            grey += c != plain[at] && (c & 0xFF) == ((c >> 8) & 0xFF) && (c & 0xFF) == (c >> 16) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(grey, 100) << "the shadow shows right of the bar";
+
+    const auto blended = draw([](TBarSeries& bar) {
+        bar.Shadow()->SetVisible(false);
+        bar.SetTransparency(50);
+    });
+    const COLORREF middle = blended[(175 - 130) * 75 + (180 - 145)];
+    EXPECT_EQ(middle >> 16, 0xFFu) << "blue stays full";
+    EXPECT_GT(middle & 0xFF, 0x60u) << "white shows through";
+    EXPECT_LT(middle & 0xFF, 0xA0u);
+}
+
 TEST(BarSeries, NarrowBarIsAnOutlineInTheBarColour)
 {
     TSeriesTestChart chart;

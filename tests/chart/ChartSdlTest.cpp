@@ -1,7 +1,7 @@
 // A chart on a form shown through the SDL2 display on a real (virtual) X
 // server, driven by SDL mouse events: a drag zooms, a backwards drag undoes
 // the zoom, a right-button drag scrolls, the wheel scrolls the vertical
-// axes and a colour line follows a drag. CTest runs this under xvfb-run as chart.sdl_under_xvfb; without an X
+// axes, and a colour line and a cursor follow a drag. CTest runs this under xvfb-run as chart.sdl_under_xvfb; without an X
 // display it skips. The last picture is written to chart_sdl.png in the
 // working folder for a look by eye.
 #include <gtest/gtest.h>
@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chart/Chart.h"
 #include "chart/TeeTools.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/ControlCanvas.h"
 #include "platform/vcl/Form.h"
 #include "platform/win/Display.h"
 #include "platform/win/SdlDisplay.h"
@@ -71,11 +73,16 @@ protected:
         }
     }
 
+    // Handles what is queued, then does what the program's loop does when
+    // idle: gives the control canvases' DCs back, so that what was drawn on
+    // them outside a paint (XOR rubber lines) reaches the screen.
     void Pump()
     {
         for (int i = 0; i < 30; ++i) {
             Application->ProcessMessages();
         }
+        TControlCanvas::FreeDeviceContexts();
+        Application->ProcessMessages();
     }
     // Queues an event at the chart's client point (x, y) and pumps.
     void Mouse(TSdlMouseInput kind, int x, int y, int value)
@@ -90,6 +97,28 @@ protected:
         Mouse(TSdlMouseInput::Move, (x0 + x1) / 2, (y0 + y1) / 2, 0);
         Mouse(TSdlMouseInput::Move, x1, y1, 0);
         Mouse(TSdlMouseInput::Up, x1, y1, button);
+    }
+
+    // What the window shows at the chart's client points (x, y); the picture
+    // is written to `file` for a look by eye.
+    std::vector<COLORREF> ShownAt(std::initializer_list<POINT> points, const char* file)
+    {
+        std::vector<COLORREF> colours;
+        HBITMAP shot = display_->Screenshot(form_->Handle());
+        EXPECT_NE(shot, nullptr);
+        if (shot == nullptr) {
+            return colours;
+        }
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, shot);
+        for (const POINT& p : points) {
+            colours.push_back(GetPixel(dc, chart_->Left() + p.x, chart_->Top() + p.y));
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        EXPECT_TRUE(SavePngFile(shot, file));
+        DeleteObject(shot);
+        return colours;
     }
 
     TDisplay* display_ = nullptr;
@@ -167,18 +196,40 @@ TEST_F(ChartSdl, DragAColourLine)
     EXPECT_FALSE(line->Dragging());
 
     Pump();
-    HBITMAP shot = display_->Screenshot(form_->Handle());
-    ASSERT_NE(shot, nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, shot);
-    const int x0 = chart_->Left();
-    const int y0 = chart_->Top();
-    EXPECT_EQ(GetPixel(dc, x0 + to, y0 + y), RGB(255, 0, 0));
-    EXPECT_NE(GetPixel(dc, x0 + from, y0 + y), RGB(255, 0, 0));
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    EXPECT_TRUE(SavePngFile(shot, "chart_sdl_colour_line.png"));
-    DeleteObject(shot);
+    const std::vector<COLORREF> shown = ShownAt({{to, y}, {from, y}}, "chart_sdl_colour_line.png");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], RGB(255, 0, 0));
+    EXPECT_NE(shown[1], RGB(255, 0, 0));
+}
+
+TEST_F(ChartSdl, DragACursor)
+{
+    auto* cursor = new TCursorTool(form_);
+    cursor->SetParentChart(chart_);
+    cursor->SetStyle(cssVertical);
+    cursor->Pen()->SetColor(clRed);
+    chart_->Invalidate();
+    Pump();
+    TChartAxis* bottom = chart_->BottomAxis();
+    const TRect area = chart_->ChartArea;
+    const int from = cursor->ScreenPosition().x;
+    ASSERT_EQ(from, (bottom->StartPixel() + bottom->EndPixel()) / 2) << "the first frame centred the cursor";
+    const int to = from + 60;
+    const int y = (area.top + area.bottom) / 2 + 7;
+    Drag(1, from, y, to, y);
+    EXPECT_FALSE(chart_->Zoomed) << "the cursor took the drag";
+    EXPECT_EQ(cursor->ScreenPosition().x, to);
+    EXPECT_DOUBLE_EQ(cursor->XValue(), bottom->CalcPosPoint(to));
+    EXPECT_EQ(cursor->Dragged(), ccNone);
+
+    // What the window shows: the XOR line at its new place only.
+    Pump();
+    const std::vector<COLORREF> shown =
+        ShownAt({{to, y}, {to + 5, y}, {from, y}, {from + 5, y}}, "chart_sdl_cursor.png");
+    ASSERT_EQ(shown.size(), 4u);
+    const COLORREF back = ColorToRGB(chart_->Color() == clTeeColor ? clBtnFace : chart_->Color());
+    EXPECT_EQ(shown[0], shown[1] ^ ColorToRGB(clRed) ^ back);
+    EXPECT_EQ(shown[2], shown[3]) << "rubbed out at the start";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "chart/engine/Callout.h"
 #include "chart/engine/SeriesMarks.h"
 #include "chart/engine/TeCanvas.h"
+#include "chart/engine/TeeFunction.h"
 #include "tests/chart/SeriesTestChart.h"
 
 namespace {
@@ -71,6 +72,41 @@ TEST(LineSeries, DefaultsOfTheKinds)
     THorizAreaSeries horizArea(nullptr);
     EXPECT_EQ(horizArea.Gradient()->Direction(), gdLeftRight);
     EXPECT_EQ(horizArea.NumSampleValues(), 10);
+}
+
+// A function over all points gives the line family (line, area, fast
+// line) a level across the source's X range; the other kinds one point in
+// its middle.
+TEST(LineSeries, AFunctionOverAllPointsSpansTheXRange)
+{
+    TSeriesTestChart chart;
+    TPointSeries source(nullptr);
+    source.SetParentChart(&chart);
+    for (double x : {2.0, 4.0, 10.0}) {
+        source.AddXY(x, x);
+    }
+    struct TCase {
+        TChartSeries* series;
+        std::vector<double> xs;
+    };
+    TLineSeries line(nullptr);
+    TAreaSeries area(nullptr);
+    TFastLineSeries fast(nullptr);
+    TPointSeries point(nullptr);
+    TBarSeries bar(nullptr);
+    for (const TCase& c :
+         {TCase{&line, {2, 10}}, TCase{&area, {2, 10}}, TCase{&fast, {2, 10}}, TCase{&point, {6}}, TCase{&bar, {6}}}) {
+        SCOPED_TRACE(c.series->ClassName());
+        EXPECT_EQ(c.series->SingleFunctionPoint(), c.xs.size() == 1);
+        c.series->SetParentChart(&chart);
+        c.series->SetFunction(new TTeeFunction(nullptr));
+        c.series->SetDataSource(&source);
+        std::vector<double> xs;
+        for (int t = 0; t < c.series->Count(); ++t) {
+            xs.push_back(c.series->XValues()->Value(t));
+        }
+        EXPECT_EQ(xs, c.xs);
+    }
 }
 
 // A red line through y = 2 at x = 0, 1, 2 with the middle point null at 0.

@@ -1,7 +1,8 @@
-// The program's three performance charts, read from a form text with their
-// settings (3D, palette 6, titles, grid bands along the left axis, a bar or
-// an area series) and filled through Clear and Add(value, label, blue),
-// drawn headless; the pictures are kept as test artefacts.
+// The program's three performance charts, read from the test form file
+// PerformanceCharts.dfm with their settings (3D, palette 6, titles, grid
+// bands along the left axis, a bar or an area series) and filled through
+// Clear and Add(value, label, blue), drawn headless; the pictures are kept
+// as test artefacts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,26 +12,15 @@
 #include "chart/TeeTools.h"
 #include "platform/gdi/PngFile.h"
 #include "tests/chart/ChartTest.h"
+#include "tests/chart/PerformanceChartsFile.h"
 
 namespace {
 
 constexpr TColor Blue = 0xFF0000;
 
-std::string ChartText(const char* title, const char* axisTitle, const char* series)
-{
-    return std::string("  Title.Text.Strings = (\n    '") + title + "')\n" + "  LeftAxis.Title.Caption = '" +
-           axisTitle + "'\n" + "  ColorPaletteIndex = 6\n" + series +
-           "  object ChartTool1: TGridBandTool\n"
-           "    Band1.Color = 15329769\n"
-           "    Band2.Color = clWhite\n"
-           "    AxisID = 2\n"
-           "  end\n";
-}
-
 struct TPerformanceChart {
+    const char* chart;
     const char* title;
-    const char* axisTitle;
-    const char* series;
     const char* picture;
     double sign;
 };
@@ -53,8 +43,12 @@ TEST_P(PerformanceCharts, FilledThroughClearAndAddShowBlue)
 {
     const TPerformanceChart& c = GetParam();
     TChart chart(nullptr);
-    ReadChartText(chart, ChartText(c.title, c.axisTitle, c.series));
+    const std::string text = PerformanceChartText(MG_PERFORMANCE_CHARTS, c.chart);
+    ASSERT_FALSE(text.empty()) << MG_PERFORMANCE_CHARTS;
+    ReadChartText(chart, text);
     ASSERT_EQ(chart.SeriesCount(), 1);
+    ASSERT_EQ(chart.Title()->Text()->Count(), 1);
+    EXPECT_EQ(chart.Title()->Text()->Strings(0), c.title);
     TChartSeries* series = chart.Series(0);
     EXPECT_TRUE(chart.View3D());
     series->Clear();
@@ -76,17 +70,8 @@ TEST_P(PerformanceCharts, FilledThroughClearAndAddShowBlue)
 
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, PerformanceCharts,
-    ::testing::Values(
-        TPerformanceChart{"Trading Results", "Pips Won (Profit)", "  object resultSeries: TBarSeries\n  end\n",
-                          "performance_trading_results.png", 1},
-        TPerformanceChart{"Maximum Drawdown", "Drawdown (Pips)", "  object drawdownSeries: TBarSeries\n  end\n",
-                          "performance_maximum_drawdown.png", -1},
-        TPerformanceChart{"Equity Curve", "Profit",
-                          "  object equitySeries: TAreaSeries\n    Marks.Callout.Length = 20\n"
-                          "    Marks.Style = smsValue\n    Marks.Visible = False\n    ShowInLegend = False\n"
-                          "    DrawArea = True\n    Pointer.InflateMargins = True\n    Pointer.Style = psRectangle\n"
-                          "    Pointer.Visible = False\n    XValues.Name = 'X'\n    XValues.Order = loAscending\n"
-                          "    YValues.Name = 'Y'\n    YValues.Order = loNone\n  end\n",
-                          "performance_equity_curve.png", 1}));
+    ::testing::Values(TPerformanceChart{"Chart1", "Trading Results", "performance_trading_results.png", 1},
+                      TPerformanceChart{"Chart3", "Maximum Drawdown", "performance_maximum_drawdown.png", -1},
+                      TPerformanceChart{"Chart2", "Equity Curve", "performance_equity_curve.png", 1}));
 
 }  // namespace

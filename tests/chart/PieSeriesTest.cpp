@@ -10,6 +10,9 @@
 #include "chart/Series.h"
 #include "chart/engine/Callout.h"
 #include "chart/engine/SeriesMarks.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/Writer.h"
+#include "platform/rtl/Stream.h"
 #include "tests/chart/SeriesTestChart.h"
 
 namespace {
@@ -166,10 +169,10 @@ TEST(PieSeries, Defaults)
     EXPECT_EQ(copy.DonutPercent(), 0) << "the hole is not copied";
 }
 
-TEST(PieSeries, AnglesAndGrouping)
+// Values 50, 45, 3 and 2 grouped below 10 percent and drawn once: the last
+// two are members of an added "other" point of 5.
+void GroupSmallSlices(TSeriesTestChart& chart, TPieSeries& pie)
 {
-    TSeriesTestChart chart;
-    TPieSeries pie(nullptr);
     pie.SetParentChart(&chart);
     for (double v : {50.0, 45.0, 3.0, 2.0}) {
         pie.Add(v);
@@ -177,6 +180,13 @@ TEST(PieSeries, AnglesAndGrouping)
     pie.OtherSlice()->SetStyle(poBelowPercent);
     pie.OtherSlice()->SetValue(10);
     chart.DrawFrame();
+}
+
+TEST(PieSeries, AnglesAndGrouping)
+{
+    TSeriesTestChart chart;
+    TPieSeries pie(nullptr);
+    GroupSmallSlices(chart, pie);
     ASSERT_EQ(pie.Count(), 5);
     EXPECT_EQ(pie.XValues()->Value(2), -1.0);
     EXPECT_EQ(pie.XValues()->Value(3), -1.0);
@@ -410,6 +420,34 @@ TEST(PieSeries, PaintersOrderIn3D)
     const TPoint inside =
         chart.Canvas()->Calculate3DPosition((x + pie.CircleXCenter()) / 2, (y + pie.CircleYCenter()) / 2, pie.EndZ());
     EXPECT_EQ(pie.Clicked(inside.x, inside.y), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PieSeries, TheStreamHoldsNoOtherSlice)
+{
+    TSeriesTestChart chart;
+    TPieSeries pie(nullptr);
+    pie.SetName("pie");
+    GroupSmallSlices(chart, pie);
+    ASSERT_EQ(pie.Count(), 5);
+    pie.SetForceDataStore(true);
+    TStringStream binary;
+    WriteComponentToStream(binary, &pie);
+    TPieSeries copy(nullptr);
+    TStringStream in(binary.DataString());
+    ReadComponentFromStream(in, &copy);
+    EXPECT_EQ(copy.Count(), 4);
+    EXPECT_EQ(copy.PieValues()->Locate(5), -1);
+    EXPECT_EQ(copy.PieValues()->Total(), 100);
+    EXPECT_EQ(copy.XValues()->Locate(2147483647.0), -1);
+
+    // The next frame groups the small values again, once.
+    chart.DrawFrame();
+    EXPECT_EQ(pie.Count(), 5);
+    EXPECT_EQ(pie.PieValues()->Locate(5), 4);
 }
 
 }  // namespace
