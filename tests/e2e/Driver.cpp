@@ -33,6 +33,7 @@
 //   no-row=Owner.DataSet=F=V
 //                           wait until no record's field F reads V
 //   menu=Form.MenuItem      choose the menu item
+//   point=Form.Series=Y     wait until the chart series has a point of value Y
 //   answer=N                the next dialog is answered N (IDOK 1, IDYES 6, ...)
 //   dialog=T                wait until a dialog whose text holds T was shown
 //                           after the one the last dialog step found
@@ -50,6 +51,7 @@
 // it. Exit code: the program's own, 3 when a step failed (the step and the
 // reason on standard error), 2 for a bad command line.
 #include "app/Startup.h"
+#include "chart/engine/TeEngine.h"
 #include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/TypInfo.h"
@@ -531,6 +533,22 @@ private:
                 return Outcome::Waiting;
             const bool found = dataSet->Locate(parts[1], Variant(parts[2]), TLocateOptions{});
             return found == (verb == "row") ? Outcome::Done : Outcome::Waiting;
+        }
+        if (verb == "point") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            if (parts.size() != 2)
+                throw EStepFailed("point wants Form.Series=value");
+            auto* series = dynamic_cast<TChartSeries*>(&RequireComponent(parts[0]));
+            if (series == nullptr)
+                throw EStepFailed(parts[0] + " is no chart series");
+            const double wanted = std::stod(parts[1]);
+            waitingFor_.clear();
+            for (int i = 0; i < series->Count(); ++i) {
+                waitingFor_ += (i > 0 ? " " : "") + std::to_string(series->GetyValue(i));
+                if (series->GetyValue(i) == wanted)
+                    return Outcome::Done;
+            }
+            return Outcome::Waiting;
         }
         if (verb == "menu") {
             auto* item = dynamic_cast<TMenuItem*>(&RequireComponent(argument));
