@@ -416,6 +416,7 @@ void TMainForm::Initialise()
     StatusForm->AddLine("Configuring environment (access rights) for user.");
     StatusForm->Step(20);
     ConfigureAccessRights(userType);
+    membersDBGrid->SetDataSource(localDM->usersSource);
     if (mgEnabled == 1) {
         StatusForm->AddLine("Requesting list of users logged in from server.");
         StatusForm->Step(20);

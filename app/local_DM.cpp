@@ -4,6 +4,7 @@
 #include "app/Utils.h"
 #include "data/local/Database.h"
 #include "data/local/Query.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/Format.h"
@@ -121,6 +122,9 @@ TlocalDM::TlocalDM(TComponent* owner) : TDataModule(owner)
     usersQuery->SetName("usersQuery");
     usersQuery->SetDatabaseName("local_db");
     usersQuery->SQL()->SetText("select * from user_tbl");
+    usersSource = New<TDataSource>(this);
+    usersSource->SetName("usersSource");
+    usersSource->SetDataSet(usersQuery);
     localDM = this;
 
     Database->Close();

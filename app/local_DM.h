@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 
+class TDataSource;
 class TDatabase;
 class TQuery;
 
@@ -57,6 +58,9 @@ class TlocalDM : public TDataModule {
     TDatabase* Database = nullptr;
     TQuery* miscQuery = nullptr;
     TQuery* usersQuery = nullptr;
+    // The members list's source: the main window's grid shows usersQuery
+    // through it.
+    TDataSource* usersSource = nullptr;
 
     // The main window's log query, refreshed after each event; none until
     // the main window exists.

@@ -152,6 +152,11 @@ HWND SetFocus(HWND hwnd)
         return nullptr;
     if (w == old)
         return oldHandle;
+    // A disabled window, or one inside a disabled window (the owner of a
+    // modal dialog), takes no focus; nor is its top-level window activated.
+    for (TWindow* up = w; up != nullptr && up != s.desktop; up = up->parent)
+        if ((up->style & WS_DISABLED) != 0)
+            return nullptr;
     TWindowRef ref(w);
     TWindow* top = TopLevelOf(w);
     if (top->parent == s.desktop && s.active != top) {

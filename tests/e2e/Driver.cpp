@@ -9,8 +9,8 @@
 // DIR becomes the program folder (the theme file, the sounds and the
 // resources are copied in when missing). Each step is one argument, "verb"
 // or "verb=argument"; a control is "Form.Component", a property
-// "Form.Component.Property" (dotted sub-properties allowed) or
-// "Form.Property":
+// "Form.Component.Property" (dotted sub-properties allowed, "Name[i]." for
+// item i of a collection) or "Form.Property"; "Form" may name a data module:
 //   deadline=SECONDS        the deadline of every later wait (default 30)
 //   await-form=Form         wait until the form is showing
 //   click=Form.Component    a left click in its middle, through the input
@@ -23,11 +23,25 @@
 //   contains=PROPERTY=T     wait until the property's text holds T
 //   print=PROPERTY          write "PROPERTY=value" on standard output
 //   page=Form.Component=T   wait until the browser's page source holds T
+//   lines=Form.Component=A|B|...
+//                           wait until the control's Lines hold the lines A, B,
+//                           ... in this order (others may stand between them)
+//   row=Owner.DataSet=F=V   wait until the data set (of a form or a data module,
+//                           or the one a data grid shows) has a record whose
+//                           field F reads V; it becomes the current one, as a
+//                           click on its grid row makes it
+//   no-row=Owner.DataSet=F=V
+//                           wait until no record's field F reads V
+//   menu=Form.MenuItem      choose the menu item
+//   point=Form.Series=Y     wait until the chart series has a point of value Y
 //   answer=N                the next dialog is answered N (IDOK 1, IDYES 6, ...)
 //   dialog=T                wait until a dialog whose text holds T was shown
-//   no-dialogs              fail when any dialog was shown
+//                           after the one the last dialog step found
+//   no-dialogs              fail when a dialog was shown that no dialog step took
 //   sound=NAME              wait until a sound whose file name ends in NAME played
 //   no-sound=NAME           fail when such a sound played
+//   sounds=NAME=N           wait until such a sound played N times; fail
+//                           when it played more often
 //   png=Form=FILE           save the form's picture; a one-colour one fails
 //   signal=FILE             create FILE
 //   await=FILE              wait until FILE exists
@@ -37,8 +51,11 @@
 // it. Exit code: the program's own, 3 when a step failed (the step and the
 // reason on standard error), 2 for a bad command line.
 #include "app/Startup.h"
+#include "chart/engine/TeEngine.h"
+#include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
 #include "platform/classes/TypInfo.h"
+#include "platform/db/DataSet.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/PngFile.h"
 #include "platform/rtl/Paths.h"
@@ -48,8 +65,11 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Control.h"
 #include "platform/vcl/CppWebBrowser.h"
+#include "platform/vcl/DBGrid.h"
+#include "platform/vcl/DataModule.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/Timer.h"
 #include "platform/win/Display.h"
@@ -64,6 +84,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,13 +148,32 @@ TCustomForm& RequireForm(const std::string& name)
     return *form;
 }
 
+// A form or a data module by its name (a data module without one by its
+// class name without the leading "T", as the program's globals name them).
+TComponent* FindOwner(const std::string& name)
+{
+    if (TCustomForm* form = FindForm(name))
+        return form;
+    if (Screen == nullptr)
+        return nullptr;
+    for (int i = 0; i < Screen->DataModuleCount(); ++i) {
+        TDataModule* module = Screen->DataModules(i);
+        if (std::string(module->Name()) == name || module->ClassName() == "T" + name)
+            return module;
+    }
+    return nullptr;
+}
+
 // "Form.Component" to the component.
 TComponent& RequireComponent(const std::string& path)
 {
     const std::vector<std::string> parts = Split(path, '.', 2);
     if (parts.size() != 2)
         throw EStepFailed("not Form.Component: " + path);
-    TComponent* component = RequireForm(parts[0]).FindComponent(parts[1]);
+    TComponent* owner = FindOwner(parts[0]);
+    if (owner == nullptr)
+        throw EStepFailed("no form or data module named " + parts[0]);
+    TComponent* component = owner->FindComponent(parts[1]);
     if (component == nullptr)
         throw EStepFailed("form " + parts[0] + " has no component " + parts[1]);
     return *component;
@@ -163,6 +203,18 @@ std::string ReadProperty(const std::string& path)
         }
     }
     try {
+        // "Name[i]." steps into item i of the collection property Name.
+        for (std::size_t open = rest.find('['); open != std::string::npos; open = rest.find('[')) {
+            const std::size_t close = rest.find("].", open);
+            if (close == std::string::npos)
+                break;
+            auto* collection = dynamic_cast<TCollection*>(GetObjectProp(instance, rest.substr(0, open).c_str()));
+            const int index = std::stoi(rest.substr(open + 1, close - open - 1));
+            if (collection == nullptr || index < 0 || index >= collection->Count())
+                throw EStepFailed("no item " + rest.substr(0, close + 1) + " in " + path);
+            instance = collection->Items(index);
+            rest = rest.substr(close + 2);
+        }
         const TPropInfo& prop = ResolvePropPath(instance, rest);
         const TTypeInfo& type = *prop.PropType;
         switch (type.Kind) {
@@ -228,6 +280,21 @@ void Click(TControl& control)
     if (!control.Visible() || !control.Enabled())
         throw EStepFailed(std::string(control.Name()) + " is hidden or disabled");
     const POINT p = control.ClientToScreen({control.Width() / 2, control.Height() / 2});
+    // The click goes where the mouse is: another window standing over the
+    // control would take it.
+    auto* windowed = dynamic_cast<TWinControl*>(&control);
+    TWinControl* owner = windowed != nullptr ? windowed : control.Parent();
+    if (owner != nullptr) {
+        HWND at = WindowFromPoint(p);
+        if (at != owner->Handle() && IsChild(owner->Handle(), at) == FALSE) {
+            TWinControl* over = FindControl(at);
+            char className[64] = "";
+            GetClassNameA(at, className, sizeof className);
+            throw EStepFailed(std::string(control.Name()) + " is covered by " +
+                              (over != nullptr ? std::string(over->Name()) + " (" + over->ClassName() + ")"
+                                               : std::string("window class ") + className));
+        }
+    }
     SetCursorPos(p.x, p.y);
     mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
@@ -329,6 +396,10 @@ public:
                 Finish();
         } catch (const EStepFailed& error) {
             std::fprintf(stderr, "e2e: step %zu \"%s\" failed: %s\n", next_ + 1, steps_[next_].c_str(), error.what());
+            // The dialogs shown so far tell most about a run that went astray.
+            for (const TDialogRequest& request : dialogs_.Requests())
+                std::fprintf(stderr, "e2e: dialog shown: %s: %s\n", std::string(request.caption).c_str(),
+                             std::string(request.text).c_str());
             failed_ = true;
             Finish();
         } catch (const std::exception& error) {
@@ -341,6 +412,13 @@ public:
 
 private:
     enum class Outcome { Done, Acted, Waiting };
+
+    void ChooseItem(TObject*)
+    {
+        menuTimer_->SetEnabled(false);
+        if (TMenuItem* item = std::exchange(pendingItem_, nullptr))
+            item->Click();
+    }
 
     void Finish()
     {
@@ -426,6 +504,69 @@ private:
             const std::string wanted = parts.size() > 1 ? parts[1] : "";
             return waitingFor_.find(wanted) != std::string::npos ? Outcome::Done : Outcome::Waiting;
         }
+        if (verb == "lines") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            if (parts.size() != 2)
+                throw EStepFailed("lines wants Form.Component=line|line...");
+            auto* lines = dynamic_cast<TStrings*>(GetObjectProp(&RequireComponent(parts[0]), "Lines"));
+            if (lines == nullptr)
+                throw EStepFailed(parts[0] + " has no lines");
+            std::size_t found = 0;
+            const std::vector<std::string> wanted = Split(parts[1], '|', std::string::npos);
+            for (int i = 0; i < lines->Count() && found < wanted.size(); ++i)
+                if (std::string(lines->Strings(i)) == wanted[found])
+                    ++found;
+            waitingFor_ = std::string(lines->Text());
+            return found == wanted.size() ? Outcome::Done : Outcome::Waiting;
+        }
+        if (verb == "row" || verb == "no-row") {
+            const std::vector<std::string> parts = Split(argument, '=', 3);
+            if (parts.size() != 3)
+                throw EStepFailed(verb + " wants Owner.DataSet=field=value");
+            TComponent& component = RequireComponent(parts[0]);
+            auto* dataSet = dynamic_cast<TDataSet*>(&component);
+            if (auto* grid = dynamic_cast<TDBGrid*>(&component))
+                dataSet = grid->DataSet();
+            if (dataSet == nullptr)
+                throw EStepFailed(parts[0] + " is no data set nor a grid showing one");
+            if (!dataSet->Active())
+                return Outcome::Waiting;
+            const bool found = dataSet->Locate(parts[1], Variant(parts[2]), TLocateOptions{});
+            return found == (verb == "row") ? Outcome::Done : Outcome::Waiting;
+        }
+        if (verb == "point") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            if (parts.size() != 2)
+                throw EStepFailed("point wants Form.Series=value");
+            auto* series = dynamic_cast<TChartSeries*>(&RequireComponent(parts[0]));
+            if (series == nullptr)
+                throw EStepFailed(parts[0] + " is no chart series");
+            const double wanted = std::stod(parts[1]);
+            waitingFor_.clear();
+            for (int i = 0; i < series->Count(); ++i) {
+                waitingFor_ += (i > 0 ? " " : "") + std::to_string(series->GetyValue(i));
+                if (series->GetyValue(i) == wanted)
+                    return Outcome::Done;
+            }
+            return Outcome::Waiting;
+        }
+        if (verb == "menu") {
+            auto* item = dynamic_cast<TMenuItem*>(&RequireComponent(argument));
+            if (item == nullptr)
+                throw EStepFailed(argument + " is no menu item");
+            if (!item->Visible() || !item->Enabled())
+                throw EStepFailed(argument + " is hidden or disabled");
+            // Chosen from a timer of its own: a window the item opens runs
+            // its modal loop there, and the steps go on inside it.
+            pendingItem_ = item;
+            if (menuTimer_ == nullptr) {
+                menuTimer_ = New<TTimer>(Application);
+                menuTimer_->SetInterval(1);
+                menuTimer_->SetOnTimer(TNotifyEvent::Bind<&TDriver::ChooseItem>(this));
+            }
+            menuTimer_->SetEnabled(true);
+            return Outcome::Acted;
+        }
         if (verb == "print") {
             std::printf("%s=%s\n", argument.c_str(), ReadProperty(argument).c_str());
             std::fflush(stdout);
@@ -436,16 +577,39 @@ private:
             return Outcome::Done;
         }
         if (verb == "dialog") {
-            for (const TDialogRequest& request : dialogs_.Requests())
-                if (std::string(request.text).find(argument) != std::string::npos)
+            // Each step takes a dialog of its own, after the one the last
+            // step took.
+            const auto& requests = dialogs_.Requests();
+            for (std::size_t i = dialogsSeen_; i < requests.size(); ++i)
+                if (std::string(requests[i].text).find(argument) != std::string::npos) {
+                    dialogsSeen_ = i + 1;
                     return Outcome::Done;
+                }
+            if (!requests.empty())
+                waitingFor_ = std::string(requests.back().caption) + ": " + std::string(requests.back().text);
             return Outcome::Waiting;
         }
         if (verb == "no-dialogs") {
-            if (!dialogs_.Requests().empty())
-                throw EStepFailed("a dialog was shown: " + std::string(dialogs_.Requests().front().caption) + ": " +
-                                  std::string(dialogs_.Requests().front().text));
+            const auto& requests = dialogs_.Requests();
+            if (requests.size() > dialogsSeen_)
+                throw EStepFailed("a dialog was shown: " + std::string(requests[dialogsSeen_].caption) + ": " +
+                                  std::string(requests[dialogsSeen_].text));
             return Outcome::Done;
+        }
+        if (verb == "sounds") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            if (parts.size() != 2)
+                throw EStepFailed("sounds wants NAME=count");
+            const int wanted = std::stoi(parts[1]);
+            int played = 0;
+            for (const std::string& call : sounds_.Calls())
+                if (call.size() >= parts[0].size() &&
+                    call.compare(call.size() - parts[0].size(), parts[0].size(), parts[0]) == 0)
+                    ++played;
+            if (played > wanted)
+                throw EStepFailed(parts[0] + " played " + std::to_string(played) + " times");
+            waitingFor_ = std::to_string(played) + " times";
+            return played == wanted ? Outcome::Done : Outcome::Waiting;
         }
         if (verb == "sound" || verb == "no-sound") {
             bool played = false;
@@ -491,6 +655,9 @@ private:
     TScriptedDialogs& dialogs_;
     TRecordingSoundPlayer& sounds_;
     TTimer* timer_ = nullptr;
+    TTimer* menuTimer_ = nullptr;
+    TMenuItem* pendingItem_ = nullptr;
+    std::size_t dialogsSeen_ = 0;
     std::size_t next_ = 0;
     Clock::time_point stepStarted_;
     std::chrono::seconds deadline_{30};

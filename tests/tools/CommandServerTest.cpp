@@ -296,6 +296,49 @@ TEST_F(CommandServerTest, DelayedRepliesWaitAloneAndEnd)
     EXPECT_LT(std::chrono::steady_clock::now() - negative, std::chrono::milliseconds(600));
 }
 
+// A second request from a session whose delayed reply is still on its way
+// is noted as an overlap in the log; one from another session, or one after
+// the reply, is not.
+TEST_F(CommandServerTest, OverlappingRequestsOfOneSessionAreNoted)
+{
+    LoginAdmin();
+    LoginMember();
+    Server().SetReplyDelay(std::chrono::milliseconds(800), "refresh");
+    std::thread refresh([&] { Admin("command=refresh"); });
+    // The refresh is in the log once it is being answered.
+    for (int i = 0; i < 200 && Server().RequestLog().size() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Member("command=get-strategy-list");
+    Admin("command=get-strategy-list");
+    refresh.join();
+    Admin("command=get-strategy-list");
+    const std::vector<TDoubleRequest> log = Server().RequestLog();
+    ASSERT_EQ(log.size(), 6u);
+    const char* const kOverlap = "overlaps an open request of this session";
+    EXPECT_EQ(log[2].note.find(kOverlap), std::string::npos);
+    EXPECT_EQ(log[3].note.find(kOverlap), std::string::npos) << "another session";
+    EXPECT_NE(log[4].note.find(kOverlap), std::string::npos) << "the same session, reply still open";
+    EXPECT_EQ(log[5].note.find(kOverlap), std::string::npos) << "after the reply";
+}
+
+// Records injected ahead of a notice wait for a refresh reply that carries
+// one and stand before its REFRESH records; over HTTP too.
+TEST_F(CommandServerTest, RecordsInjectedAheadOfANoticeWaitForOne)
+{
+    LoginAdmin();
+    Server().SetPing(false);
+    const std::string bad = "command:7:REFRESHvalue:14:1:6:result:1:0EOT:0:";
+    Post(bad, "/__double/inject?username=testadmin&ahead_of_notice=1");
+    EXPECT_EQ(Admin("command=refresh"), "") << "no notice yet";
+    const std::int64_t id = Server().QueueNotice("testadmin", "TEST", "1:6:result:1:0");
+    const std::string reply = Admin("command=refresh");
+    EXPECT_TRUE(reply.starts_with(bad)) << reply;
+    EXPECT_NE(reply.find(":10:command_id:" + std::to_string(std::to_string(id).size()) + ":" + std::to_string(id)),
+              std::string::npos)
+        << reply;
+    EXPECT_FALSE(Admin("command=refresh").starts_with(bad)) << "injected once";
+}
+
 // A double started again on the kept databases knows the sessions that were
 // logged in (and no other), and its notice ids go on rising.
 TEST_F(CommandServerTest, ARestartKeepsTheLiveLoginsAndTheRisingIds)

@@ -142,6 +142,8 @@ public:
 
     void Open(const TCommandServerOptions& options, bool multiStatements)
     {
+        options_ = options;
+        multiStatements_ = multiStatements;
         Close();
         mysql_ = mysql_init(nullptr);
         if (mysql_ == nullptr)
@@ -173,12 +175,37 @@ public:
     }
 
     // Runs one or more statements and returns the rows of the last result.
+    // A link the server dropped (a restarted server) is opened again once,
+    // as a real command server does on its next request.
     std::vector<TRow> Query(const std::string& sql)
     {
+        if (mysql_ == nullptr && options_)
+            Open(*options_, multiStatements_);
         if (mysql_ == nullptr)
             throw std::runtime_error("no database");
-        if (mysql_real_query(mysql_, sql.data(), sql.size()) != 0)
-            throw std::runtime_error(std::string(mysql_error(mysql_)) + " in: " + sql.substr(0, 200));
+        if (mysql_real_query(mysql_, sql.data(), sql.size()) != 0) {
+            const unsigned code = mysql_errno(mysql_);
+            std::string reason = mysql_error(mysql_);
+            if (options_ && (code == kServerGone || code == kServerLost)) {
+                Close();
+                Open(*options_, multiStatements_);
+                if (mysql_real_query(mysql_, sql.data(), sql.size()) == 0)
+                    return Rows();
+                reason = mysql_error(mysql_);
+            }
+            throw std::runtime_error(reason + " in: " + sql.substr(0, 200));
+        }
+        return Rows();
+    }
+    void Execute(const std::string& sql) { Query(sql); }
+
+private:
+    // The client library's codes for a link the server ended.
+    static constexpr unsigned kServerGone = 2006;
+    static constexpr unsigned kServerLost = 2013;
+
+    std::vector<TRow> Rows()
+    {
         std::vector<TRow> rows;
         for (;;) {
             MYSQL_RES* result = mysql_store_result(mysql_);
@@ -209,10 +236,10 @@ public:
         }
         return rows;
     }
-    void Execute(const std::string& sql) { Query(sql); }
 
-private:
     MYSQL* mysql_ = nullptr;
+    std::optional<TCommandServerOptions> options_;
+    bool multiStatements_ = false;
 };
 
 std::string Text(const TRow& row, const std::string& column, const std::string& ifNull = "")
@@ -264,6 +291,7 @@ struct TSession {
     std::string name;
     std::deque<TNotice> queue;
     std::string injected;
+    std::string injectedAheadOfNotice;  // waits for a refresh reply with a notice
 };
 
 }  // namespace
@@ -277,6 +305,7 @@ struct TCommandServer::TState {
     std::vector<TDoubleRequest> log;
     std::vector<TDoubleMail> outbox;
     std::string injectedForAll;
+    std::map<std::string, int> openRequests;       // by user and session: requests not yet answered
     std::map<std::string, std::string> documents;  // by path, for GET
     int forcedLogin = 0;
     int forcedCreate = 0;
@@ -437,7 +466,8 @@ std::string TCommandServer::TState::CreateUser(const std::map<std::string, std::
 
 std::string TCommandServer::TState::Refresh(TSession& session)
 {
-    std::string reply;
+    // Records meant to stand ahead of a real notice wait for one.
+    std::string reply = session.queue.empty() ? "" : std::exchange(session.injectedAheadOfNotice, "");
     int sent = 0;
     for (const TNotice& notice : session.queue) {
         if (sent++ == options.maxNoticesPerRefresh)
@@ -884,7 +914,10 @@ void TCommandServer::RegisterHooks()
         response.set_content(body, "text/plain; charset=ISO-8859-1");
     };
     http.Post("/__double/inject", [this](const httplib::Request& request, httplib::Response&) {
-        Inject(request.get_param_value("username"), request.body);
+        if (request.get_param_value("ahead_of_notice") == "1")
+            InjectAheadOfNotice(request.get_param_value("username"), request.body);
+        else
+            Inject(request.get_param_value("username"), request.body);
     });
     http.Post("/__double/notice", [this, text](const httplib::Request& request, httplib::Response& response) {
         const std::int64_t id =
@@ -967,15 +1000,19 @@ std::string TCommandServer::HostText() const
 std::string TCommandServer::Handle(const std::string& path, const std::string& body, const std::string& userAgent)
 {
     std::chrono::milliseconds delay{0};
-    std::string reply = Answer(path, body, userAgent, delay);
+    std::string caller;
+    std::string reply = Answer(path, body, userAgent, delay, caller);
     // The delay is waited out without the lock: the other clients' posts go on.
     if (delay.count() > 0)
         std::this_thread::sleep_for(delay);
+    std::lock_guard lock(state_->mutex);
+    if (auto open = state_->openRequests.find(caller); open != state_->openRequests.end() && --open->second == 0)
+        state_->openRequests.erase(open);
     return reply;
 }
 
 std::string TCommandServer::Answer(const std::string& path, const std::string& body, const std::string& userAgent,
-                                   std::chrono::milliseconds& delay)
+                                   std::chrono::milliseconds& delay, std::string& caller)
 {
     TState& s = *state_;
     std::lock_guard lock(s.mutex);
@@ -985,6 +1022,11 @@ std::string TCommandServer::Answer(const std::string& path, const std::string& b
     entry.userAgent = userAgent;
     entry.fields = ParseFields(body);
     s.log.push_back(entry);
+    // A client posts one request at a time: a second one from a session
+    // whose last reply is still on its way (a delayed one) is an overlap.
+    caller = Field(s.log.back().fields, "username") + "&" + Field(s.log.back().fields, "session_id");
+    if (s.openRequests[caller]++ > 0)
+        s.Note("overlaps an open request of this session");
     std::string reply;
     try {
         reply = s.Dispatch(s.log.back().fields);
@@ -1015,6 +1057,14 @@ void TCommandServer::Inject(const std::string& username, const std::string& reco
     for (TSession& session : state_->sessions)
         if (session.username == username)
             session.injected += records;
+}
+
+void TCommandServer::InjectAheadOfNotice(const std::string& username, const std::string& records)
+{
+    std::lock_guard lock(state_->mutex);
+    for (TSession& session : state_->sessions)
+        if (session.username == username)
+            session.injectedAheadOfNotice += records;
 }
 
 std::int64_t TCommandServer::QueueNotice(const std::string& username, const std::string& command,
@@ -1070,6 +1120,11 @@ void TCommandServer::ServeDocument(const std::string& path, const std::string& b
 {
     std::lock_guard lock(state_->mutex);
     state_->documents[path] = body;
+}
+
+void TCommandServer::ServeDocumentFile(const std::string& path, const std::string& file)
+{
+    ServeDocument(path, ReadFile(file));
 }
 
 void TCommandServer::Reset()

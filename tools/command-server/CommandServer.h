@@ -94,6 +94,10 @@ public:
     // Appends raw reply text to the next reply of one user's session ("" for
     // every session).
     void Inject(const std::string& username, const std::string& records);
+    // Puts raw reply text ahead of the REFRESH records of the user's next
+    // refresh reply that carries a notice (a malformed notice ahead of a
+    // real one, for instance).
+    void InjectAheadOfNotice(const std::string& username, const std::string& records);
     // Queues a notice for one user's session ("" for all); `extra` holds
     // further top-level pairs of the REFRESH value. Returns the last id given.
     std::int64_t QueueNotice(const std::string& username, const std::string& command, const std::string& parameters,
@@ -108,6 +112,8 @@ public:
     // the program fetches from another site), in place of a reply; an empty
     // body serves an empty document.
     void ServeDocument(const std::string& path, const std::string& body);
+    // The same with a file's bytes (read now; an unreadable file raises).
+    void ServeDocumentFile(const std::string& path, const std::string& file);
     // Each reply to `command` ("" for every command) is held back that long
     // before it leaves, without holding up the other requests; bounded by
     // kMaxReplyDelay, 0 ends it.
@@ -120,9 +126,10 @@ public:
 
 private:
     void RegisterHooks();
-    // Handle's work under the lock; `delay` is what the reply waits.
+    // Handle's work under the lock; `delay` is what the reply waits, `caller`
+    // the user and session it goes to (a request counts as open until then).
     std::string Answer(const std::string& path, const std::string& body, const std::string& userAgent,
-                       std::chrono::milliseconds& delay);
+                       std::chrono::milliseconds& delay, std::string& caller);
 
     struct TState;
     std::unique_ptr<TState> state_;

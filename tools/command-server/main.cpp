@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,8 +23,9 @@ std::string Env(const char* name, const std::string& fallback)
 int Usage()
 {
     std::fprintf(stderr, "usage: mg-command-server [--port N] [--schema FILE] [--signal-db NAME] [--patch-db NAME]\n"
-                         "                         [--no-ping] [--verbose]\n"
-                         "The database comes from MG_TEST_DB_HOST, _PORT, _SOCKET, _USER and _PASSWORD.\n");
+                         "                         [--document PATH FILE]... [--no-ping] [--verbose]\n"
+                         "The database comes from MG_TEST_DB_HOST, _PORT, _SOCKET, _USER and _PASSWORD.\n"
+                         "--document serves FILE's bytes to GET PATH (the rate feed, for instance).\n");
     return 2;
 }
 
@@ -31,6 +34,7 @@ int Usage()
 int main(int argc, char** argv)
 {
     TCommandServerOptions options;
+    std::vector<std::pair<std::string, std::string>> documents;
     options.dbHost = Env("MG_TEST_DB_HOST", options.dbHost);
     options.dbPort = std::atoi(Env("MG_TEST_DB_PORT", "3306").c_str());
     options.dbSocket = Env("MG_TEST_DB_SOCKET", "");
@@ -47,7 +51,10 @@ int main(int argc, char** argv)
             options.signalDb = argv[++i];
         else if (arg == "--patch-db" && hasValue)
             options.patchDb = argv[++i];
-        else if (arg == "--no-ping")
+        else if (arg == "--document" && i + 2 < argc) {
+            documents.emplace_back(argv[i + 1], argv[i + 2]);
+            i += 2;
+        } else if (arg == "--no-ping")
             options.ping = false;
         else if (arg == "--verbose")
             options.verbose = true;
@@ -64,6 +71,8 @@ int main(int argc, char** argv)
 
     TCommandServer server(options);
     try {
+        for (const auto& [path, file] : documents)
+            server.ServeDocumentFile(path, file);
         server.Start();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -105,6 +105,34 @@ TEST_F(WinTest, DisablingTakesTheFocusAndInput)
     EXPECT_TRUE(EnableWindow(panel, TRUE));
 }
 
+// The owner of a modal window is disabled: focusing one of its controls
+// fails and leaves the modal window active and in front; so does focusing a
+// disabled control.
+TEST_F(WinTest, ADisabledWindowOrOneInsideItTakesNoFocus)
+{
+    HWND owner = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    HWND edit = Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, owner);
+    HWND modal = Create(WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 100, owner);
+    HWND button = Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, modal);
+    SetFocus(button);
+    EnableWindow(owner, FALSE);
+    ClearLog();
+    EXPECT_EQ(SetFocus(edit), nullptr);
+    EXPECT_EQ(SetFocus(owner), nullptr);
+    EXPECT_EQ(GetFocus(), button);
+    EXPECT_EQ(GetActiveWindow(), modal);
+    EXPECT_EQ(GetTopWindow(nullptr), modal);
+    EXPECT_TRUE(Of(owner, WM_ACTIVATE).empty());
+    EXPECT_TRUE(Of(edit, WM_SETFOCUS).empty());
+    EnableWindow(owner, TRUE);
+    EnableWindow(edit, FALSE);
+    EXPECT_EQ(SetFocus(edit), nullptr);
+    EXPECT_EQ(GetFocus(), button);
+    EnableWindow(edit, TRUE);
+    EXPECT_EQ(SetFocus(edit), button);
+    EXPECT_EQ(GetFocus(), edit);
+}
+
 TEST_F(WinTest, ClicksOnADisabledTopLevelWindowAreDroppedWithABeep)
 {
     HWND owner = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
