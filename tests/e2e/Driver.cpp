@@ -47,6 +47,10 @@
 //   await=FILE              wait until FILE exists
 //   sleep=MS                let the program run MS milliseconds
 //   close=Form              close the form (the main window: the program ends)
+//   tab=Form.Pages=CAPTION  a left click on the page control's tab CAPTION
+//   rows=Form.Grid=T1|T2..  wait until rows of the grid (its columns' shown texts)
+//                           hold T1, T2, ... each in a later row than the last
+//   points=Form.Series=V;V  wait until the chart series' point values are V;V...
 // When the steps are done the program is ended unless the last one closed
 // it. Exit code: the program's own, 3 when a step failed (the step and the
 // reason on standard error), 2 for a bad command line.
@@ -75,6 +79,7 @@
 #include "platform/win/Display.h"
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
+#include "skin/SUITabControl.h"
 
 #include <chrono>
 #include <cstdio>
@@ -647,6 +652,85 @@ private:
                 closing_ = true;
             form.Close();
             return Outcome::Acted;
+        }
+        // Tabs, grid rows and chart points, as the automated-processing run
+        // reads them.
+        if (verb == "tab") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            auto* pages = parts.size() == 2 ? dynamic_cast<TsuiTab*>(&RequireComponent(parts[0])) : nullptr;
+            if (pages == nullptr)
+                throw EStepFailed("tab wants Form.PageControl=caption of a skinned page control");
+            TsuiTabControlTopPanel& strip = *pages->TopPanel();
+            const int index = strip.Tabs()->IndexOf(parts[1].c_str());
+            if (index < 0 || !strip.TabShown(index))
+                throw EStepFailed(parts[0] + " shows no tab \"" + parts[1] + "\"");
+            if (strip.FirstShown() != 0)
+                throw EStepFailed(parts[0] + " has its tabs scrolled");
+            int x = strip.LeftMargin();
+            for (int i = 0; i < index; ++i) {
+                if (strip.TabWidth(i) < 0)
+                    return Outcome::Waiting;  // not laid out yet
+                x += strip.TabWidth(i);
+            }
+            if (strip.TabWidth(index) <= 0)
+                return Outcome::Waiting;
+            const int y =
+                strip.TabPosition() == suiTop ? strip.TabHeight() / 2 : strip.Height() - strip.TabHeight() / 2;
+            const POINT p = strip.ClientToScreen({x + strip.TabWidth(index) / 2, y});
+            SetCursorPos(p.x, p.y);
+            mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+            mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+            return Outcome::Acted;
+        }
+        if (verb == "rows") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            auto* grid = parts.size() == 2 ? dynamic_cast<TDBGrid*>(&RequireComponent(parts[0])) : nullptr;
+            if (grid == nullptr)
+                throw EStepFailed("rows wants Form.DBGrid=text|text...");
+            TDataSet* data = grid->DataSet();
+            if (data == nullptr || !data->Active())
+                return Outcome::Waiting;
+            // Every record as the grid shows it; the cursor is put back.
+            std::vector<std::string> rows;
+            const TBookmark mark = data->GetBookmark();
+            data->DisableControls();
+            for (data->First(); !data->Eof(); data->Next()) {
+                std::string row;
+                for (int i = 0; i < grid->FieldCount(); ++i)
+                    if (TField* field = grid->Fields(i))
+                        row += std::string(field->DisplayText()) + "\t";
+                rows.push_back(row);
+            }
+            data->GotoBookmark(mark);
+            data->EnableControls();
+            std::size_t at = 0;
+            for (const std::string& wanted : Split(parts[1], '|', std::string::npos)) {
+                while (at < rows.size() && rows[at].find(wanted) == std::string::npos)
+                    ++at;
+                if (at == rows.size()) {
+                    waitingFor_ =
+                        std::to_string(rows.size()) + " rows, none after the ones before holds \"" + wanted + "\"";
+                    return Outcome::Waiting;
+                }
+                ++at;
+            }
+            return Outcome::Done;
+        }
+        if (verb == "points") {
+            const std::vector<std::string> parts = Split(argument, '=', 2);
+            auto* series = parts.size() == 2 ? dynamic_cast<TChartSeries*>(&RequireComponent(parts[0])) : nullptr;
+            if (series == nullptr)
+                throw EStepFailed("points wants Form.Series=value;value...");
+            std::string values;
+            std::string shown;
+            for (int i = 0; i < series->Count(); ++i) {
+                char number[32];
+                std::snprintf(number, sizeof number, "%g", series->GetyValue(i));
+                values += (i > 0 ? ";" : "") + std::string(number);
+                shown += (i > 0 ? ", " : "") + std::string(series->GetXLabel(i)) + " " + number;
+            }
+            waitingFor_ = "[" + shown + "]";
+            return values == parts[1] ? Outcome::Done : Outcome::Waiting;
         }
         throw EStepFailed("unknown step");
     }
