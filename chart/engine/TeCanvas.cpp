@@ -21,6 +21,7 @@
 #include "chart/engine/TeCanvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -3297,34 +3298,6 @@ void TTeeShadow::DrawEllipse(TCanvas3D* canvas, const TRect& r, int z)
     FinishBlending(canvas);
 }
 
-void TTeeShadow::DrawSmooth(TCanvas3D* canvas, const TRect& r, bool isEllipse, bool isPolygon, int roundSize,
-                            std::span<const TPoint> points)
-{
-    const int hx = std::abs(horizSize_);
-    const int hy = std::abs(vertSize_);
-    TBitmap bitmap;
-    bitmap.SetPixelFormat(pf24bit);
-    TeeSetBitmapSize(&bitmap, std::max(1, r.right + 1 - r.left + 2 * hx), std::max(1, r.bottom + 1 - r.top + 2 * hy));
-    const int width = bitmap.Width();
-    const int height = bitmap.Height();
-    TCanvas* c = bitmap.Canvas();
-    c->Brush()->SetColor(color_);
-    c->Brush()->SetStyle(bsSolid);
-    c->Pen()->SetStyle(psClear);
-    if (isPolygon) {
-        c->Polygon(points);
-    } else if (isEllipse) {
-        c->Ellipse(hx, hy, width - hx, height - hy);
-    } else if (roundSize != 0) {
-        c->RoundRect(hx, hy, width - hx, height - hy, roundSize, roundSize);
-    } else {
-        c->Rectangle(hx, hy, width - hx, height - hy);
-    }
-    auto* canvas3D = dynamic_cast<TTeeCanvas3D*>(canvas);
-    TeeShadowSmooth(&bitmap, canvas3D != nullptr ? canvas3D->Bitmap() : nullptr, r.left, r.top, width, height, hx, hy,
-                    (smoothBlur_ + 180) * 0.01, isEllipse || isPolygon || FullSmooth || roundSize != 0, canvas, clip_);
-}
-
 void TeeCalcLines(std::vector<BYTE*>& lines, TBitmap* bitmap)
 {
     lines.clear();
@@ -3357,25 +3330,50 @@ std::int64_t DivideHalfEven(std::int64_t n, std::int64_t d)
     return q;
 }
 
-}  // namespace
-
-void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int width, int height, int radiusX, int radiusY,
-                     double blur, bool whole, TCanvas3D* canvas, bool clip)
-{
-    std::vector<BYTE*> src;
-    std::vector<BYTE*> dst;
-    TeeCalcLines(src, bitmap);
-    if (src.empty()) {
-        return;
-    }
-    width = std::min(width, bitmap->Width());
-    height = std::min(height, bitmap->Height());
-    if (back != nullptr) {
-        TeeCalcLines(dst, back);
-        if (dst.empty()) {
-            return;
+// Round's result for the shaded values (0 or more, far below 2^52): in the
+// usual rounding mode adding and taking away 2^52 rounds halves to even,
+// without asking for the mode at every pixel.
+class TRoundHalfEven {
+public:
+    TRoundHalfEven() : toNearest_(std::fegetround() == FE_TONEAREST) {}
+    std::int64_t operator()(double v) const
+    {
+        if (toNearest_ && v >= 0 && v < 0x1p52) {
+            const double shifted = v + 0x1p52;
+            return static_cast<std::int64_t>(shifted - 0x1p52);
         }
+        return Round(v);
     }
+
+private:
+    bool toNearest_;
+};
+
+// The rows of a picture of 24 bits a pixel without a table of addresses.
+class TRows {
+public:
+    explicit TRows(TBitmap* bitmap)
+    {
+        bitmap->SetPixelFormat(pf24bit);
+        first_ = bitmap->ScanLine(0);
+        step_ = bitmap->RowStep();
+    }
+    [[nodiscard]] BYTE* operator[](int y) const { return first_ + step_ * y; }
+
+private:
+    BYTE* first_ = nullptr;
+    long step_ = 0;
+};
+
+// The two passes of the soft shadow's blur over the rows of `src`: across
+// each row into `mid`, then down each column. Only pixels `selected` and
+// inside x0..x1, y0..y1 are blurred (the others stay 0 in `mid`); `skip`
+// leaves a pixel out of the second pass, `visit` gets each pixel's sums and
+// the sum of its weights.
+template <class Skip, class Visit>
+void BlurShadow(const TRows& src, int width, int height, int radiusX, int radiusY, double blur, bool whole,
+                const TRect& range, Skip skip, Visit visit)
+{
     const int kx = 2 * radiusX + 1;
     const int ky = 2 * radiusY + 1;
     const double b = (blur + 180) * 0.01;
@@ -3389,27 +3387,13 @@ void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int widt
     };
     const std::vector<std::int64_t> wx = weights(radiusX, kx);
     const std::vector<std::int64_t> wy = weights(radiusY, ky);
-
-    int x0 = 0;
-    int x1 = width - 1;
-    int y0 = 0;
-    int y1 = height - 1;
-    if (back != nullptr) {
-        x0 = std::max(0, -left);
-        x1 = back->Width() <= width + left ? back->Width() - left - 1 : width - 1;
-        y0 = std::max(0, -top);
-        y1 = back->Height() <= height + top ? back->Height() - top - 1 : height - 1;
-    }
-    if (x1 < x0 || y1 < y0) {
-        return;
-    }
     auto selected = [&](int x, int y) { return whole || x >= width - kx || y >= height - ky; };
 
     const std::size_t w = static_cast<std::size_t>(width);
     std::vector<std::int64_t> mid(static_cast<std::size_t>(height) * w * 3, 0);
-    for (int y = y0; y <= y1; ++y) {
-        const BYTE* row = src[static_cast<std::size_t>(y)];
-        for (int x = x0; x <= x1; ++x) {
+    for (int y = range.top; y <= range.bottom; ++y) {
+        const BYTE* row = src[y];
+        for (int x = range.left; x <= range.right; ++x) {
             if (!selected(x, y)) {
                 continue;
             }
@@ -3433,24 +3417,9 @@ void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int widt
             }
         }
     }
-    // Round's result for the shaded values (0 or more, far below 2^52): in
-    // the usual rounding mode adding and taking away 2^52 rounds halves to
-    // even, without asking for the mode at every pixel.
-    const bool toNearest = std::fegetround() == FE_TONEAREST;
-    auto roundHalfEven = [toNearest](double v) -> std::int64_t {
-        if (toNearest && v >= 0 && v < 0x1p52) {
-            const double shifted = v + 0x1p52;
-            return static_cast<std::int64_t>(shifted - 0x1p52);
-        }
-        return Round(v);
-    };
-    HDC dc = clip && canvas != nullptr ? canvas->GetHandle() : nullptr;
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            if (!selected(x, y)) {
-                continue;
-            }
-            if (dc != nullptr && !PtVisible(dc, x + left, y + top)) {
+    for (int y = range.top; y <= range.bottom; ++y) {
+        for (int x = range.left; x <= range.right; ++x) {
+            if (!selected(x, y) || skip(x, y)) {
                 continue;
             }
             std::int64_t sum[3] = {0, 0, 0};
@@ -3467,23 +3436,198 @@ void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int widt
                 sum[2] += in[2] * weight;
                 total += weight;
             }
-            if (total == 0) {
-                continue;
-            }
-            if (back != nullptr) {
-                BYTE* px = dst[static_cast<std::size_t>(y + top)] + 3 * (x + left);
-                for (int c = 0; c < 3; ++c) {
-                    const double factor = double(sum[c]) * (1.0 / 255) / double(total);
-                    px[c] = static_cast<BYTE>(std::clamp<std::int64_t>(roundHalfEven(factor * px[c]), 0, 255));
-                }
-            } else {
-                BYTE* px = src[static_cast<std::size_t>(y)] + 3 * x;
-                for (int c = 0; c < 3; ++c) {
-                    px[c] = static_cast<BYTE>(std::clamp<std::int64_t>(DivideHalfEven(sum[c], total), 0, 255));
-                }
+            if (total != 0) {
+                visit(x, y, sum, total);
             }
         }
     }
+}
+
+// What a shadow's blur multiplies a back pixel's channel by.
+double ShadowFactor(std::int64_t sum, std::int64_t total)
+{
+    return double(sum) * (1.0 / 255) / double(total);
+}
+
+// The part of a shadow picture of width x height at (left, top) that lies on
+// `back`, in the shadow picture's pixels (empty when none does).
+TRect ShadowRange(const TBitmap* back, int left, int top, int width, int height)
+{
+    TRect range{0, 0, width - 1, height - 1};
+    if (back != nullptr) {
+        range.left = std::max(0, -left);
+        range.right = back->Width() <= width + left ? back->Width() - left - 1 : width - 1;
+        range.top = std::max(0, -top);
+        range.bottom = back->Height() <= height + top ? back->Height() - top - 1 : height - 1;
+    }
+    return range;
+}
+
+// A soft shadow of a plain shape (rectangle, rounded rectangle, ellipse)
+// blurred once: each shaded pixel with its factors. Marks and legends draw
+// thousands of shadows of a few sizes in a frame; the blur of each size is
+// the same every time, only the back under it differs.
+struct TShadowPixel {
+    int x;
+    int y;
+    double factor[3];
+};
+
+struct TShadowMaskKey {
+    int width = 0;
+    int height = 0;
+    int radiusX = 0;
+    int radiusY = 0;
+    double blur = 0;
+    bool whole = false;
+    bool ellipse = false;
+    int roundSize = 0;
+    TColor color = clNone;
+    bool operator==(const TShadowMaskKey&) const = default;
+};
+
+struct TShadowMask {
+    TShadowMaskKey key;
+    std::vector<TShadowPixel> pixels;
+};
+
+// Masks are kept for shadows up to this many pixels.
+constexpr int kMaxMaskPixels = 1 << 16;
+
+// Draws the plain shape of a soft shadow into a new picture of the key's size.
+void DrawShadowShape(TBitmap& bitmap, const TShadowMaskKey& key, bool isPolygon, std::span<const TPoint> points)
+{
+    bitmap.SetPixelFormat(pf24bit);
+    TeeSetBitmapSize(&bitmap, key.width, key.height);
+    const int hx = key.radiusX;
+    const int hy = key.radiusY;
+    TCanvas* c = bitmap.Canvas();
+    c->Brush()->SetColor(key.color);
+    c->Brush()->SetStyle(bsSolid);
+    c->Pen()->SetStyle(psClear);
+    if (isPolygon) {
+        c->Polygon(points);
+    } else if (key.ellipse) {
+        c->Ellipse(hx, hy, key.width - hx, key.height - hy);
+    } else if (key.roundSize != 0) {
+        c->RoundRect(hx, hy, key.width - hx, key.height - hy, key.roundSize, key.roundSize);
+    } else {
+        c->Rectangle(hx, hy, key.width - hx, key.height - hy);
+    }
+}
+
+// The mask of `key`, blurred on first use; the last few are kept per thread.
+const TShadowMask& ShadowMask(const TShadowMaskKey& key)
+{
+    constexpr std::size_t kKept = 8;
+    thread_local std::array<TShadowMask, kKept> kept;
+    thread_local std::size_t next = 0;
+    for (const TShadowMask& mask : kept) {
+        if (mask.key == key && key.width > 0) {
+            return mask;
+        }
+    }
+    TShadowMask& mask = kept[next];
+    next = (next + 1) % kKept;
+    mask.key = key;
+    mask.pixels.clear();
+    TBitmap bitmap;
+    DrawShadowShape(bitmap, key, false, {});
+    BlurShadow(
+        TRows(&bitmap), key.width, key.height, key.radiusX, key.radiusY, key.blur, key.whole,
+        TRect{0, 0, key.width - 1, key.height - 1}, [](int, int) { return false; },
+        [&](int x, int y, const std::int64_t* sum, std::int64_t total) {
+            mask.pixels.push_back(TShadowPixel{
+                x, y, {ShadowFactor(sum[0], total), ShadowFactor(sum[1], total), ShadowFactor(sum[2], total)}});
+        });
+    return mask;
+}
+
+}  // namespace
+
+void TTeeShadow::DrawSmooth(TCanvas3D* canvas, const TRect& r, bool isEllipse, bool isPolygon, int roundSize,
+                            std::span<const TPoint> points)
+{
+    const int hx = std::abs(horizSize_);
+    const int hy = std::abs(vertSize_);
+    TShadowMaskKey key;
+    key.width = std::max(1, r.right + 1 - r.left + 2 * hx);
+    key.height = std::max(1, r.bottom + 1 - r.top + 2 * hy);
+    key.radiusX = hx;
+    key.radiusY = hy;
+    key.blur = (smoothBlur_ + 180) * 0.01;
+    key.whole = isEllipse || isPolygon || FullSmooth || roundSize != 0;
+    key.ellipse = isEllipse;
+    key.roundSize = isEllipse ? 0 : roundSize;
+    key.color = color_;
+    auto* canvas3D = dynamic_cast<TTeeCanvas3D*>(canvas);
+    TBitmap* back = canvas3D != nullptr ? canvas3D->Bitmap() : nullptr;
+    const TRect range = ShadowRange(back, r.left, r.top, key.width, key.height);
+    // A mask holds the blur of the whole picture; a shadow cut at the top or
+    // the bottom of the back blurs only its rows on the back.
+    if (back != nullptr && !isPolygon && key.width * key.height <= kMaxMaskPixels && range.top == 0 &&
+        range.bottom == key.height - 1) {
+        if (range.right < range.left) {
+            return;
+        }
+        const TShadowMask& mask = ShadowMask(key);
+        const TRows rows(back);
+        const TRoundHalfEven roundHalfEven;
+        HDC dc = clip_ ? canvas->GetHandle() : nullptr;
+        for (const TShadowPixel& p : mask.pixels) {
+            if (p.x < range.left || p.x > range.right || (dc != nullptr && !PtVisible(dc, p.x + r.left, p.y + r.top))) {
+                continue;
+            }
+            BYTE* px = rows[p.y + r.top] + 3 * (p.x + r.left);
+            for (int c = 0; c < 3; ++c) {
+                px[c] = static_cast<BYTE>(std::clamp<std::int64_t>(roundHalfEven(p.factor[c] * px[c]), 0, 255));
+            }
+        }
+        return;
+    }
+    TBitmap bitmap;
+    DrawShadowShape(bitmap, key, isPolygon, points);
+    TeeShadowSmooth(&bitmap, back, r.left, r.top, key.width, key.height, hx, hy, key.blur, key.whole, canvas, clip_);
+}
+
+void TeeShadowSmooth(TBitmap* bitmap, TBitmap* back, int left, int top, int width, int height, int radiusX, int radiusY,
+                     double blur, bool whole, TCanvas3D* canvas, bool clip)
+{
+    if (bitmap == nullptr || bitmap->Width() <= 0 || bitmap->Height() <= 0) {
+        return;
+    }
+    if (back != nullptr && (back->Width() <= 0 || back->Height() <= 0)) {
+        return;
+    }
+    const TRows src(bitmap);
+    width = std::min(width, bitmap->Width());
+    height = std::min(height, bitmap->Height());
+    const TRect range = ShadowRange(back, left, top, width, height);
+    if (range.right < range.left || range.bottom < range.top) {
+        return;
+    }
+    HDC dc = clip && canvas != nullptr ? canvas->GetHandle() : nullptr;
+    auto hidden = [&](int x, int y) { return dc != nullptr && !PtVisible(dc, x + left, y + top); };
+    if (back == nullptr) {
+        BlurShadow(src, width, height, radiusX, radiusY, blur, whole, range, hidden,
+                   [&](int x, int y, const std::int64_t* sum, std::int64_t total) {
+                       BYTE* px = src[y] + 3 * x;
+                       for (int c = 0; c < 3; ++c) {
+                           px[c] = static_cast<BYTE>(std::clamp<std::int64_t>(DivideHalfEven(sum[c], total), 0, 255));
+                       }
+                   });
+        return;
+    }
+    const TRows dst(back);
+    const TRoundHalfEven roundHalfEven;
+    BlurShadow(src, width, height, radiusX, radiusY, blur, whole, range, hidden,
+               [&](int x, int y, const std::int64_t* sum, std::int64_t total) {
+                   BYTE* px = dst[y + top] + 3 * (x + left);
+                   for (int c = 0; c < 3; ++c) {
+                       const double factor = ShadowFactor(sum[c], total);
+                       px[c] = static_cast<BYTE>(std::clamp<std::int64_t>(roundHalfEven(factor * px[c]), 0, 255));
+                   }
+               });
 }
 
 // ===== 10. Gradients =============================================================

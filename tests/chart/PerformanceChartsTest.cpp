@@ -5,6 +5,8 @@
 // as test artefacts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "chart/Chart.h"
@@ -23,6 +25,9 @@ struct TPerformanceChart {
     const char* title;
     const char* picture;
     double sign;
+    // The hash of the crowded picture (600 points), taken before the drawing
+    // was made fast: the faster frames must not change one pixel.
+    const char* crowded;
 };
 
 class PerformanceCharts : public ::testing::TestWithParam<TPerformanceChart> {
@@ -68,10 +73,38 @@ TEST_P(PerformanceCharts, FilledThroughClearAndAddShowBlue)
     EXPECT_TRUE(chart.Legend()->ShouldDraw() || !series->ShowInLegend());
 }
 
+TEST_P(PerformanceCharts, CrowdedKeepTheirPicture)
+{
+    const TPerformanceChart& c = GetParam();
+    TChart chart(nullptr);
+    ReadChartText(chart, PerformanceChartText(MG_PERFORMANCE_CHARTS, c.chart));
+    ASSERT_EQ(chart.SeriesCount(), 1);
+    TChartSeries* series = chart.Series(0);
+    series->Clear();
+    unsigned seed = 77;
+    double v = 500;
+    for (int t = 0; t < 600; ++t) {
+        seed = seed * 1103515245u + 12345u;
+        v += static_cast<double>((seed >> 16) % 201) - 100.0;
+        series->Add(c.sign * v, "D" + std::to_string(t % 31 + 1), Blue);
+    }
+    auto bitmap = DrawChart(chart, 600, 400);
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 600; ++x) {
+            hash = (hash ^ Pixel(*bitmap, x, y)) * 0x100000001b3ull;
+        }
+    }
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    EXPECT_STREQ(text, c.crowded);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, PerformanceCharts,
-    ::testing::Values(TPerformanceChart{"Chart1", "Trading Results", "performance_trading_results.png", 1},
-                      TPerformanceChart{"Chart3", "Maximum Drawdown", "performance_maximum_drawdown.png", -1},
-                      TPerformanceChart{"Chart2", "Equity Curve", "performance_equity_curve.png", 1}));
+    ::testing::Values(
+        TPerformanceChart{"Chart1", "Trading Results", "performance_trading_results.png", 1, "ae419ed22cb94a81"},
+        TPerformanceChart{"Chart3", "Maximum Drawdown", "performance_maximum_drawdown.png", -1, "2ad4380e781457b3"},
+        TPerformanceChart{"Chart2", "Equity Curve", "performance_equity_curve.png", 1, "21dc8d1e7a2ecb50"}));
 
 }  // namespace

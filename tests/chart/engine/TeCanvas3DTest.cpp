@@ -856,6 +856,108 @@ TEST(TTeeShadow, SmoothingWithRadiusZeroCopies)
     EXPECT_EQ(bitmap.Canvas()->Pixels(0, 0), clWhite);
 }
 
+// A soft shadow drawn through the shadow object equals the blur of the
+// picture of its shape multiplied onto the back, wherever it lies: at a
+// second place (the same blur used again), cut by each side of the back and
+// clipped; over stripes, so that every channel's factor shows.
+TEST(TTeeShadow, SoftShadowEqualsTheBlurOfItsShapeAtEveryPlace)
+{
+    enum TShape { kRectangle, kRounded, kEllipse, kWhole };
+    struct TCase {
+        const char* name;
+        TShape shape;
+        TRect rect;
+        bool clip;
+    };
+    const TCase cases[] = {
+        {"rectangle", kRectangle, TRect{20, 20, 60, 40}, false},
+        {"rectangle again", kRectangle, TRect{90, 50, 130, 70}, false},
+        {"cut on the right", kRectangle, TRect{175, 30, 215, 50}, false},
+        {"cut on the left", kRectangle, TRect{-10, 30, 30, 50}, false},
+        {"cut at the bottom", kRectangle, TRect{30, 105, 70, 125}, false},
+        {"cut at the top", kRectangle, TRect{30, -6, 70, 14}, false},
+        {"clipped", kRectangle, TRect{20, 20, 60, 40}, true},
+        {"rounded", kRounded, TRect{20, 20, 60, 40}, false},
+        {"ellipse", kEllipse, TRect{20, 20, 60, 40}, false},
+        {"whole", kWhole, TRect{20, 20, 60, 40}, false},
+    };
+    constexpr int kW = 200;
+    constexpr int kH = 120;
+    constexpr int kSize = 3;
+    auto stripes = [](TBitmap& bitmap) {
+        for (int y = 0; y < kH; ++y) {
+            BYTE* row = bitmap.ScanLine(y);
+            for (int x = 0; x < kW; ++x) {
+                row[3 * x] = static_cast<BYTE>(x * 7 + y);
+                row[3 * x + 1] = static_cast<BYTE>(255 - y * 2);
+                row[3 * x + 2] = static_cast<BYTE>(x * 3 + y * 5);
+            }
+        }
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.name);
+        TPixelChartCanvas drawn(kW, kH);
+        TPixelChartCanvas expected(kW, kH);
+        stripes(drawn.Buffer());
+        stripes(expected.Buffer());
+        const TRect clipRect{40, 25, 55, 60};
+        if (t.clip) {
+            drawn.Chart.ClipRectangle(clipRect);
+            expected.Chart.ClipRectangle(clipRect);
+        }
+        TTeeShadow shadow;
+        shadow.SetColor(clNavy);
+        shadow.SetSize(kSize);
+        shadow.SetClip(t.clip);
+        shadow.FullSmooth = t.shape == kWhole;
+        TRect r = t.rect;
+        // Twice, so that the second one is drawn from the first one's blur.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (t.shape == kEllipse) {
+                shadow.DrawEllipse(&drawn.Chart, t.rect, 0);
+                r = TRect{t.rect.left + kSize, t.rect.top + kSize, t.rect.right + kSize, t.rect.bottom + kSize};
+            } else {
+                shadow.Draw(&drawn.Chart, t.rect, 0, t.shape == kRounded ? 8 : 0);
+            }
+            const int w = r.right + 1 - r.left + 2 * kSize;
+            const int h = r.bottom + 1 - r.top + 2 * kSize;
+            TBitmap shape;
+            shape.SetPixelFormat(pf24bit);
+            shape.SetSize(w, h);
+            TCanvas* c = shape.Canvas();
+            c->Brush()->SetColor(clNavy);
+            c->Brush()->SetStyle(bsSolid);
+            c->Pen()->SetStyle(psClear);
+            if (t.shape == kEllipse) {
+                c->Ellipse(kSize, kSize, w - kSize, h - kSize);
+            } else if (t.shape == kRounded) {
+                c->RoundRect(kSize, kSize, w - kSize, h - kSize, 8, 8);
+            } else {
+                c->Rectangle(kSize, kSize, w - kSize, h - kSize);
+            }
+            TeeShadowSmooth(&shape, &expected.Buffer(), r.left, r.top, w, h, kSize, kSize, 1.8, t.shape != kRectangle,
+                            &expected.Chart, t.clip);
+        }
+        // The pictures' own bytes: reading through the canvas would see
+        // only what lies inside the clip.
+        TPixelChartCanvas untouched(kW, kH);
+        stripes(untouched.Buffer());
+        int differing = 0;
+        int shaded = 0;
+        for (int y = 0; y < kH; ++y) {
+            const BYTE* a = drawn.Buffer().ScanLine(y);
+            const BYTE* b = expected.Buffer().ScanLine(y);
+            const BYTE* u = untouched.Buffer().ScanLine(y);
+            for (int x = 0; x < 3 * kW; ++x) {
+                differing += a[x] != b[x] ? 1 : 0;
+                shaded += a[x] != u[x] ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(shaded, 0);
+    }
+}
+
 TEST(TTeeShadow, CalcLinesWorksForOneRow)
 {
     TBitmap bitmap;
