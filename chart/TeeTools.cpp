@@ -266,7 +266,7 @@ void TCursorTool::Publish(TPublisher<TCursorTool>& p)
     p.Property("FollowMouse", &TCursorTool::FollowMouse, &TCursorTool::SetFollowMouse).Default(false);
     p.Property("HorizSize", &TCursorTool::HorizSize, &TCursorTool::SetHorizSize).Default(0);
     p.Property("Pen", &TCursorTool::Pen, &TCursorTool::SetPen);
-    p.Property("Series", &TCursorTool::Series, &TCursorTool::SetSeries);
+    PublishSeries(p);
     p.Property("ScopeSize", &TCursorTool::ScopeSize, &TCursorTool::SetScopeSize).Default(4);
     p.Property("ScopeStyle", &TCursorTool::ScopeStyle, &TCursorTool::SetScopeStyle).Default(scsRectangle);
     p.Property("Snap", &TCursorTool::Snap, &TCursorTool::SetSnap).Default(false);
@@ -647,7 +647,7 @@ void TCursorTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, T
 
 void TDragMarksTool::Publish(TPublisher<TDragMarksTool>& p)
 {
-    p.Property("Series", &TDragMarksTool::Series, &TDragMarksTool::SetSeries);
+    PublishSeries(p);
 }
 
 void TDragMarksTool::Notification(TComponent* component, TOperation operation)
@@ -770,7 +770,7 @@ void TNearestTool::Publish(TPublisher<TNearestTool>& p)
     p.Property("FullRepaint", &TNearestTool::FullRepaint, &TNearestTool::SetFullRepaint).Default(true);
     p.Property("LinePen", &TNearestTool::LinePen, &TNearestTool::SetLinePen);
     p.Property("Pen", &TNearestTool::Pen, &TNearestTool::SetPen);
-    p.Property("Series", &TNearestTool::Series, &TNearestTool::SetSeries);
+    PublishSeries(p);
     p.Property("Size", &TNearestTool::Size, &TNearestTool::SetSize).Default(20);
     p.Property("Style", &TNearestTool::Style, &TNearestTool::SetStyle).Default(hsCircle);
 }
@@ -1002,7 +1002,7 @@ void TMarksTipTool::Publish(TPublisher<TMarksTipTool>& p)
 {
     // The two delays are the application's: never written with the tool.
     p.Property("MouseAction", &TMarksTipTool::MouseAction, &TMarksTipTool::SetMouseAction).Default(mtmMove);
-    p.Property("Series", &TMarksTipTool::Series, &TMarksTipTool::SetSeries);
+    PublishSeries(p);
     p.Property("Style", &TMarksTipTool::Style, &TMarksTipTool::SetStyle).Default(smsLabel);
 }
 
@@ -2001,6 +2001,11 @@ void TAxisScrollTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton butto
 
 // ===== Clip series ================================================================
 
+void TClipSeriesTool::Publish(TPublisher<TClipSeriesTool>& p)
+{
+    PublishSeries(p);
+}
+
 void TClipSeriesTool::SeriesEvent(TChartToolEvent event)
 {
     inherited::SeriesEvent(event);
@@ -2038,6 +2043,7 @@ TChartImageTool::~TChartImageTool() = default;
 void TChartImageTool::Publish(TPublisher<TChartImageTool>& p)
 {
     p.Property("Picture", &TChartImageTool::Picture, &TChartImageTool::SetPicture);
+    PublishSeries(p);
 }
 
 std::string TChartImageTool::ClassLongDescription()
@@ -3192,6 +3198,7 @@ void TDrawLineTool::Publish(TPublisher<TDrawLineTool>& p)
     p.Property("Lines", &TDrawLineTool::Lines, &TDrawLineTool::SetLines);
     p.Property("SelectNewLines", &TDrawLineTool::SelectNewLines, &TDrawLineTool::SetSelectNewLines).Default(true);
     p.Property("Pen", &TDrawLineTool::Pen, &TDrawLineTool::SetPen);
+    PublishSeries(p);
     p.Property("Style", &TDrawLineTool::Style, &TDrawLineTool::SetStyle).Default(dlLine);
 }
 
@@ -3596,6 +3603,7 @@ void TSeriesAnimationTool::Publish(TPublisher<TSeriesAnimationTool>& p)
     p.Property("Delay", &TSeriesAnimationTool::Delay, &TSeriesAnimationTool::SetDelay).Default(0);
     p.Property("DrawEvery", &TSeriesAnimationTool::DrawEvery, &TSeriesAnimationTool::SetDrawEvery).Default(0);
     p.Property("Loop", &TSeriesAnimationTool::Loop, &TSeriesAnimationTool::SetLoop).Default(salNo);
+    PublishSeries(p);
     p.Property("StartAtMin", &TSeriesAnimationTool::StartAtMin, &TSeriesAnimationTool::SetStartAtMin).Default(true);
     p.Property("StartValue", &TSeriesAnimationTool::StartValue, &TSeriesAnimationTool::SetStartValue).Default(0.0);
     p.Property("Steps", &TSeriesAnimationTool::Steps, &TSeriesAnimationTool::SetSteps).Default(100);

@@ -629,6 +629,7 @@ class TClipSeriesTool : public TTeeCustomToolSeries {
     void SeriesEvent(TChartToolEvent event) override;
 
 private:
+    static void Publish(TPublisher<TClipSeriesTool>& p);
     bool clipped_ = false;
 };
 

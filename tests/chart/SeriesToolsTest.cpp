@@ -1206,4 +1206,82 @@ TEST(SeriesToolsStreaming, PropertiesAndTheSeriesLinkSurviveARoundTrip)
     EXPECT_EQ(m->Style(), smsValue);
 }
 
+// The chart image, clip series, draw line and series animation tools write
+// their series link by name among their own properties and find the series
+// again by that name when read back.
+TEST(SeriesToolsStreaming, EverySeriesToolWritesItsSeriesLinkAndReadsItBack)
+{
+    RegisterClasses({TChartImageTool::StaticClass(), TClipSeriesTool::StaticClass(), TDrawLineTool::StaticClass(),
+                     TSeriesAnimationTool::StaticClass(), TBarSeries::StaticClass()});
+    TChart chart(nullptr);
+    chart.SetName("Chart1");
+    auto* first = new TBarSeries(&chart);
+    first->SetName("Series1");
+    first->SetParentChart(&chart);
+    auto* second = new TBarSeries(&chart);
+    second->SetName("Series2");
+    second->SetParentChart(&chart);
+    TChartImageTool image(nullptr);
+    image.SetName("ChartTool1");
+    image.SetParentChart(&chart);
+    image.SetSeries(second);
+    TClipSeriesTool clip(nullptr);
+    clip.SetName("ChartTool2");
+    clip.SetParentChart(&chart);
+    clip.SetSeries(first);
+    TDrawLineTool draw(nullptr);
+    draw.SetName("ChartTool3");
+    draw.SetParentChart(&chart);
+    draw.SetSeries(second);
+    draw.SetStyle(dlEllipse);
+    TSeriesAnimationTool animation(nullptr);
+    animation.SetName("ChartTool4");
+    animation.SetParentChart(&chart);
+    animation.SetSeries(first);
+    animation.SetLoop(salCircular);
+    animation.SetSteps(7);
+    TClipSeriesTool unbound(nullptr);
+    unbound.SetName("ChartTool5");
+    unbound.SetParentChart(&chart);
+
+    const std::string text = WriteChartText(chart);
+    // Each link sits at its place among the tool's properties.
+    const std::vector<std::vector<std::string>> expected = {
+        {"object ChartTool1: TChartImageTool", "Series = Series2", "end"},
+        {"object ChartTool2: TClipSeriesTool", "Series = Series1", "end"},
+        {"object ChartTool3: TDrawLineTool", "Series = Series2", "Style = dlEllipse", "end"},
+        {"object ChartTool4: TSeriesAnimationTool", "Loop = salCircular", "Series = Series1", "Steps = 7", "end"},
+    };
+    for (const auto& lines : expected) {
+        std::size_t at = 0;
+        for (const auto& line : lines) {
+            const std::size_t found = text.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << " after " << lines.front() << "\n" << text;
+            at = found + line.size();
+        }
+    }
+    const std::size_t unboundAt = text.find("object ChartTool5: TClipSeriesTool");
+    ASSERT_NE(unboundAt, std::string::npos);
+    EXPECT_EQ(text.find("Series =", unboundAt), std::string::npos) << text;
+
+    TChart copy(nullptr);
+    const std::string body = text.substr(text.find('\n') + 1, text.rfind("end") - text.find('\n') - 1);
+    ReadChartText(copy, body);
+    ASSERT_EQ(copy.SeriesCount(), 2);
+    ASSERT_EQ(copy.Tools().Count(), 5);
+    const std::vector<std::pair<int, int>> links = {{0, 1}, {1, 0}, {2, 1}, {3, 0}};
+    for (const auto& [tool, series] : links) {
+        auto* read = dynamic_cast<TTeeCustomToolSeries*>(copy.Tools().Items(tool));
+        ASSERT_NE(read, nullptr) << tool;
+        EXPECT_EQ(read->Series(), copy.Series(series)) << tool;
+    }
+    auto* readUnbound = dynamic_cast<TClipSeriesTool*>(copy.Tools().Items(4));
+    ASSERT_NE(readUnbound, nullptr);
+    EXPECT_EQ(readUnbound->Series(), nullptr);
+    EXPECT_EQ(dynamic_cast<TDrawLineTool*>(copy.Tools().Items(2))->Style(), dlEllipse);
+    EXPECT_EQ(dynamic_cast<TSeriesAnimationTool*>(copy.Tools().Items(3))->Steps(), 7);
+    const std::string again = WriteChartText(copy);
+    EXPECT_EQ(again.substr(again.find('\n')), text.substr(text.find('\n')));
+}
+
 }  // namespace
