@@ -1,12 +1,27 @@
-// The chart tools, each in its own section below.
+// The chart tools of the chart control: seventeen tool classes and the shapes
+// and collections they own, each tool in its own numbered section below.
 //
 // Contents
-//   Grid band tool | series tools' shared rules | cursor | drag marks |
-//   nearest point | marks tip | axis arrows | colour line | colour band |
-//   axis scroll | clip series | chart image | rotate | text shape |
-//   annotation | rectangle | draw line | series animation | full screen |
-//   the unit's start-up (the tools registered in their order)
-
+//   1. Grid band tool (bands between an axis' ticks)
+//   2. Series tools' shared rules (visible range, XOR back colour, depths)
+//   3. Cursor
+//   4. Drag marks
+//   5. Nearest point
+//   6. Marks tip
+//   7. Axis arrows
+//   8. Colour line
+//   9. Colour band
+//  10. Axis scroll
+//  11. Clip series
+//  12. Chart image
+//  13. Rotate
+//  14. Text shape (the annotation's box)
+//  15. Annotation
+//  16. Rectangle tool
+//  17. Draw line
+//  18. Series animation
+//  19. Full screen
+//  20. The unit's start-up (the tools registered in their order)
 #include "chart/TeeTools.h"
 
 #include <algorithm>
@@ -26,7 +41,7 @@
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/Timer.h"
 
-// ===== Grid band tool ===========================================================
+// ===== 1. Grid band tool ========================================================
 
 TGridBandBrush::TGridBandBrush(const TNotifyEvent& onChange) : TChartBrush(onChange)
 {
@@ -204,7 +219,7 @@ void TGridBandTool::DrawGrids(TChartAxis* sender)
     }
 }
 
-// ===== Series tools' shared rules ================================================
+// ===== 2. Series tools' shared rules =============================================
 
 namespace {
 
@@ -238,7 +253,7 @@ TChartValueList* ZValues(TChartSeries* series)
 
 }  // namespace
 
-// ===== Cursor =====================================================================
+// ===== 3. Cursor ==================================================================
 
 const TTypeInfo& EnumTypeInfo(TCursorToolStyle)
 {
@@ -643,7 +658,7 @@ void TCursorTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, T
     }
 }
 
-// ===== Drag marks =================================================================
+// ===== 4. Drag marks ==============================================================
 
 void TDragMarksTool::Publish(TPublisher<TDragMarksTool>& p)
 {
@@ -744,7 +759,7 @@ void TDragMarksTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button
     }
 }
 
-// ===== Nearest point ==============================================================
+// ===== 5. Nearest point ===========================================================
 
 const TTypeInfo& EnumTypeInfo(TNearestToolStyle)
 {
@@ -937,7 +952,7 @@ void TNearestTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, 
     }
 }
 
-// ===== Marks tip ==================================================================
+// ===== 6. Marks tip ===============================================================
 
 namespace {
 TTeeHintService gApplicationHints;
@@ -1174,7 +1189,7 @@ void TMarksTipTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button,
     }
 }
 
-// ===== Axis arrows ================================================================
+// ===== 7. Axis arrows =============================================================
 
 const TTypeInfo& EnumTypeInfo(TAxisArrowToolPosition)
 {
@@ -1341,7 +1356,7 @@ void TAxisArrowTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button
     }
 }
 
-// ===== Colour line ================================================================
+// ===== 8. Colour line =============================================================
 
 const TTypeInfo& EnumTypeInfo(TColorLineStyle)
 {
@@ -1596,7 +1611,7 @@ void TColorLineTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button
     }
 }
 
-// ===== Colour band ================================================================
+// ===== 9. Colour band =============================================================
 
 TColorBandTool::TColorBandTool(TComponent* owner) : TTeeCustomToolAxis(owner)
 {
@@ -1906,7 +1921,7 @@ void TColorBandTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button
     }
 }
 
-// ===== Axis scroll ================================================================
+// ===== 10. Axis scroll ============================================================
 
 void TAxisScrollTool::Publish(TPublisher<TAxisScrollTool>& p)
 {
@@ -1999,7 +2014,7 @@ void TAxisScrollTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton butto
     }
 }
 
-// ===== Clip series ================================================================
+// ===== 11. Clip series ============================================================
 
 void TClipSeriesTool::Publish(TPublisher<TClipSeriesTool>& p)
 {
@@ -2029,7 +2044,7 @@ void TClipSeriesTool::SeriesEvent(TChartToolEvent event)
     }
 }
 
-// ===== Chart image ================================================================
+// ===== 12. Chart image ============================================================
 
 TChartImageTool::TChartImageTool(TComponent* owner) : TTeeCustomToolSeries(owner)
 {
@@ -2119,7 +2134,7 @@ void TChartImageTool::ChartEvent(TChartToolEvent event)
     }
 }
 
-// ===== Rotate =====================================================================
+// ===== 13. Rotate =================================================================
 
 const TTypeInfo& EnumTypeInfo(TRotateToolStyles)
 {
@@ -2352,7 +2367,7 @@ void TRotateTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, T
     }
 }
 
-// ===== Text shape =================================================================
+// ===== 14. Text shape =============================================================
 
 TTextShape::TTextShape(TCustomTeePanel* owner) : TTeeCustomShapePosition(owner)
 {
@@ -2454,7 +2469,7 @@ void TTextShape::DrawText(TCustomAxisPanel* chart, const TRect& rect, int lines,
     }
 }
 
-// ===== Annotation =================================================================
+// ===== 15. Annotation =============================================================
 
 TAnnotationCallout::TAnnotationCallout(TChartSeries* series) : TCallout(series)
 {
@@ -2761,7 +2776,7 @@ void TAnnotationTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton butto
     }
 }
 
-// ===== Rectangle ==================================================================
+// ===== 16. Rectangle ==============================================================
 
 TRectangleTool::TRectangleTool(TComponent* owner) : TAnnotationTool(owner)
 {
@@ -2984,7 +2999,7 @@ std::unique_ptr<TBitmap> TRectangleTool::Bitmap(bool wholeChart)
     return result;
 }
 
-// ===== Draw line ==================================================================
+// ===== 17. Draw line ==============================================================
 
 const TTypeInfo& EnumTypeInfo(TDrawLineStyle)
 {
@@ -3554,7 +3569,7 @@ void TDrawLineTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button,
     }
 }
 
-// ===== Series animation ===========================================================
+// ===== 18. Series animation =======================================================
 
 const TTypeInfo& EnumTypeInfo(TSeriesAnimationLoop)
 {
@@ -3784,7 +3799,7 @@ void TSeriesAnimationTool::Execute()
     finish();
 }
 
-// ===== Full screen ================================================================
+// ===== 19. Full screen ============================================================
 
 TFullScreenTool::TFullScreenTool(TComponent* owner) : TTeeCustomTool(owner)
 {
@@ -3903,7 +3918,7 @@ void TFullScreenTool::FormCloseQuery(TObject* sender, bool& canClose)
     canClose = true;
 }
 
-// ===== The unit's start-up =========================================================
+// ===== 20. The unit's start-up =====================================================
 
 namespace {
 int gToolsUsers = 0;
