@@ -28,6 +28,7 @@
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
 #include "tests/chart/ChartTest.h"
+#include "tests/chart/ChartToolFixture.h"
 
 namespace {
 
@@ -38,52 +39,24 @@ TRect BarRect(TBarSeries& bars, int index)
     return bars.BarBounds();
 }
 
-// A 2D chart, 0..200 along the bottom and 0..100 up the left, with the
-// canvas left on the drawn bitmap as a window's canvas stays for the mouse.
-class SeriesToolFixture : public ::testing::Test {
+// The tool chart without grids and five points, 0,0 to 200,100.
+class SeriesToolFixture : public ChartToolFixture {
 protected:
     void SetUp() override
     {
-        chart.SetView3D(false);
-        chart.Legend()->SetVisible(false);
-        chart.BottomAxis()->Grid()->SetVisible(false);
-        chart.LeftAxis()->Grid()->SetVisible(false);
+        ChartToolFixture::SetUp();
+        HideGrids();
         series.SetName("Points");
-        series.SetParentChart(&chart);
         for (int t = 0; t <= 4; ++t) {
             series.AddXY(t * 50, t * 25);
         }
-        chart.BottomAxis()->SetMinMax(0, 200);
-        chart.LeftAxis()->SetMinMax(0, 100);
     }
-    void Draw()
-    {
-        bitmap = DrawChart(chart);
-        chart.Canvas()->SetCanvas(bitmap->Canvas());
-    }
-    [[nodiscard]] std::vector<COLORREF> Pixels()
-    {
-        std::vector<COLORREF> all;
-        for (int y = 0; y < bitmap->Height(); ++y) {
-            for (int x = 0; x < bitmap->Width(); ++x) {
-                all.push_back(Pixel(*bitmap, x, y));
-            }
-        }
-        return all;
-    }
-    void Down(int x, int y) { chart.MouseDown(mbLeft, TShiftState(), x, y); }
-    void Move(int x, int y) { chart.MouseMove(TShiftState(), x, y); }
-    void Up(int x, int y) { chart.MouseUp(mbLeft, TShiftState(), x, y); }
     // What XOR with `pen` over the chart's colour turns `under` into.
     [[nodiscard]] COLORREF Xored(COLORREF under, TColor pen)
     {
         const TColor back = chart.Color() == clTeeColor ? clBtnFace : chart.Color();
         return under ^ ColorToRGB(pen) ^ ColorToRGB(back);
     }
-
-    TChart chart{nullptr};
-    TBoxSeries series;
-    std::unique_ptr<TBitmap> bitmap;
 };
 
 // ===== Cursor =====================================================================
