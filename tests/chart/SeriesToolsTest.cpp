@@ -1082,19 +1082,38 @@ TEST(MarksTipApplication, TheTipIsTheApplicationsHint)
 
 // ===== Streaming ==================================================================
 
+// A bar series named `name` on the chart.
+TBarSeries* AddBars(TChart& chart, const char* name)
+{
+    auto* bars = new TBarSeries(&chart);
+    bars->SetName(name);
+    bars->SetParentChart(&chart);
+    return bars;
+}
+
+// The tool named `name` on the chart, bound to `series` (none for nullptr).
+void Place(TTeeCustomToolSeries& tool, TChart& chart, const char* name, TChartSeries* series)
+{
+    tool.SetName(name);
+    tool.SetParentChart(&chart);
+    tool.SetSeries(series);
+}
+
+// Reads a chart's form text (its first line and last "end" dropped) into `copy`.
+void ReadBack(const std::string& text, TChart& copy)
+{
+    ReadChartText(copy, text.substr(text.find('\n') + 1, text.rfind("end") - text.find('\n') - 1));
+}
+
 TEST(SeriesToolsStreaming, PropertiesAndTheSeriesLinkSurviveARoundTrip)
 {
     RegisterClasses({TCursorTool::StaticClass(), TDragMarksTool::StaticClass(), TNearestTool::StaticClass(),
                      TMarksTipTool::StaticClass(), TBarSeries::StaticClass()});
     TChart chart(nullptr);
     chart.SetName("Chart1");
-    auto* bars = new TBarSeries(&chart);
-    bars->SetName("Series1");
-    bars->SetParentChart(&chart);
+    TBarSeries* bars = AddBars(chart, "Series1");
     TCursorTool cursor(nullptr);
-    cursor.SetName("ChartTool1");
-    cursor.SetParentChart(&chart);
-    cursor.SetSeries(bars);
+    Place(cursor, chart, "ChartTool1", bars);
     cursor.SetClickTolerance(6);
     cursor.SetFollowMouse(true);
     cursor.SetHorizSize(11);
@@ -1107,21 +1126,16 @@ TEST(SeriesToolsStreaming, PropertiesAndTheSeriesLinkSurviveARoundTrip)
     cursor.SetUseSeriesZ(true);
     cursor.SetVertSize(13);
     TDragMarksTool drag(nullptr);
-    drag.SetName("ChartTool2");
-    drag.SetParentChart(&chart);
-    drag.SetSeries(bars);
+    Place(drag, chart, "ChartTool2", bars);
     TNearestTool nearest(nullptr);
-    nearest.SetName("ChartTool3");
-    nearest.SetParentChart(&chart);
-    nearest.SetSeries(bars);
+    Place(nearest, chart, "ChartTool3", bars);
     nearest.SetDrawLine(false);
     nearest.SetFullRepaint(false);
     nearest.SetSize(9);
     nearest.SetStyle(hsDiamond);
     nearest.Brush()->SetColor(clYellow);
     TMarksTipTool tip(nullptr);
-    tip.SetName("ChartTool4");
-    tip.SetParentChart(&chart);
+    Place(tip, chart, "ChartTool4", nullptr);
     tip.SetMouseAction(mtmClick);
     tip.SetStyle(smsValue);
 
@@ -1151,8 +1165,7 @@ TEST(SeriesToolsStreaming, PropertiesAndTheSeriesLinkSurviveARoundTrip)
     EXPECT_EQ(text.find("MouseDelay"), std::string::npos);
 
     TChart copy(nullptr);
-    const std::string body = text.substr(text.find('\n') + 1, text.rfind("end") - text.find('\n') - 1);
-    ReadChartText(copy, body);
+    ReadBack(text, copy);
     ASSERT_EQ(copy.Tools().Count(), 4);
     const std::string again = WriteChartText(copy);
     EXPECT_EQ(again.substr(again.find('\n')), text.substr(text.find('\n')));
@@ -1188,34 +1201,21 @@ TEST(SeriesToolsStreaming, EverySeriesToolWritesItsSeriesLinkAndReadsItBack)
                      TSeriesAnimationTool::StaticClass(), TBarSeries::StaticClass()});
     TChart chart(nullptr);
     chart.SetName("Chart1");
-    auto* first = new TBarSeries(&chart);
-    first->SetName("Series1");
-    first->SetParentChart(&chart);
-    auto* second = new TBarSeries(&chart);
-    second->SetName("Series2");
-    second->SetParentChart(&chart);
+    TBarSeries* first = AddBars(chart, "Series1");
+    TBarSeries* second = AddBars(chart, "Series2");
     TChartImageTool image(nullptr);
-    image.SetName("ChartTool1");
-    image.SetParentChart(&chart);
-    image.SetSeries(second);
+    Place(image, chart, "ChartTool1", second);
     TClipSeriesTool clip(nullptr);
-    clip.SetName("ChartTool2");
-    clip.SetParentChart(&chart);
-    clip.SetSeries(first);
+    Place(clip, chart, "ChartTool2", first);
     TDrawLineTool draw(nullptr);
-    draw.SetName("ChartTool3");
-    draw.SetParentChart(&chart);
-    draw.SetSeries(second);
+    Place(draw, chart, "ChartTool3", second);
     draw.SetStyle(dlEllipse);
     TSeriesAnimationTool animation(nullptr);
-    animation.SetName("ChartTool4");
-    animation.SetParentChart(&chart);
-    animation.SetSeries(first);
+    Place(animation, chart, "ChartTool4", first);
     animation.SetLoop(salCircular);
     animation.SetSteps(7);
     TClipSeriesTool unbound(nullptr);
-    unbound.SetName("ChartTool5");
-    unbound.SetParentChart(&chart);
+    Place(unbound, chart, "ChartTool5", nullptr);
 
     const std::string text = WriteChartText(chart);
     // Each link sits at its place among the tool's properties.
@@ -1238,8 +1238,7 @@ TEST(SeriesToolsStreaming, EverySeriesToolWritesItsSeriesLinkAndReadsItBack)
     EXPECT_EQ(text.find("Series =", unboundAt), std::string::npos) << text;
 
     TChart copy(nullptr);
-    const std::string body = text.substr(text.find('\n') + 1, text.rfind("end") - text.find('\n') - 1);
-    ReadChartText(copy, body);
+    ReadBack(text, copy);
     ASSERT_EQ(copy.SeriesCount(), 2);
     ASSERT_EQ(copy.Tools().Count(), 5);
     const std::vector<std::pair<int, int>> links = {{0, 1}, {1, 0}, {2, 1}, {3, 0}};
