@@ -1,12 +1,27 @@
-// The chart tools, each in its own section below.
+// The chart tools of the chart control: seventeen tool classes and the shapes
+// and collections they own, each tool in its own numbered section below.
 //
 // Contents
-//   Grid band tool | series tools' shared rules | cursor | drag marks |
-//   nearest point | marks tip | axis arrows | colour line | colour band |
-//   axis scroll | clip series | chart image | rotate | text shape |
-//   annotation | rectangle | draw line | series animation | full screen |
-//   the unit's start-up (the tools registered in their order)
-
+//   1. Grid band tool (bands between an axis' ticks)
+//   2. Series tools' shared rules (visible range, XOR back colour, depths)
+//   3. Cursor
+//   4. Drag marks
+//   5. Nearest point
+//   6. Marks tip
+//   7. Axis arrows
+//   8. Colour line
+//   9. Colour band
+//  10. Axis scroll
+//  11. Clip series
+//  12. Chart image
+//  13. Rotate
+//  14. Text shape (the annotation's box)
+//  15. Annotation
+//  16. Rectangle tool
+//  17. Draw line
+//  18. Series animation
+//  19. Full screen
+//  20. The unit's start-up (the tools registered in their order)
 #include "chart/TeeTools.h"
 
 #include <algorithm>
@@ -26,7 +41,7 @@
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/Timer.h"
 
-// ===== Grid band tool ===========================================================
+// ===== 1. Grid band tool ========================================================
 
 TGridBandBrush::TGridBandBrush(const TNotifyEvent& onChange) : TChartBrush(onChange)
 {
@@ -204,7 +219,7 @@ void TGridBandTool::DrawGrids(TChartAxis* sender)
     }
 }
 
-// ===== Series tools' shared rules ================================================
+// ===== 2. Series tools' shared rules =============================================
 
 namespace {
 
@@ -238,7 +253,7 @@ TChartValueList* ZValues(TChartSeries* series)
 
 }  // namespace
 
-// ===== Cursor =====================================================================
+// ===== 3. Cursor ==================================================================
 
 const TTypeInfo& EnumTypeInfo(TCursorToolStyle)
 {
@@ -266,7 +281,7 @@ void TCursorTool::Publish(TPublisher<TCursorTool>& p)
     p.Property("FollowMouse", &TCursorTool::FollowMouse, &TCursorTool::SetFollowMouse).Default(false);
     p.Property("HorizSize", &TCursorTool::HorizSize, &TCursorTool::SetHorizSize).Default(0);
     p.Property("Pen", &TCursorTool::Pen, &TCursorTool::SetPen);
-    p.Property("Series", &TCursorTool::Series, &TCursorTool::SetSeries);
+    PublishSeries(p);
     p.Property("ScopeSize", &TCursorTool::ScopeSize, &TCursorTool::SetScopeSize).Default(4);
     p.Property("ScopeStyle", &TCursorTool::ScopeStyle, &TCursorTool::SetScopeStyle).Default(scsRectangle);
     p.Property("Snap", &TCursorTool::Snap, &TCursorTool::SetSnap).Default(false);
@@ -643,11 +658,11 @@ void TCursorTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, T
     }
 }
 
-// ===== Drag marks =================================================================
+// ===== 4. Drag marks ==============================================================
 
 void TDragMarksTool::Publish(TPublisher<TDragMarksTool>& p)
 {
-    p.Property("Series", &TDragMarksTool::Series, &TDragMarksTool::SetSeries);
+    PublishSeries(p);
 }
 
 void TDragMarksTool::Notification(TComponent* component, TOperation operation)
@@ -744,7 +759,7 @@ void TDragMarksTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button
     }
 }
 
-// ===== Nearest point ==============================================================
+// ===== 5. Nearest point ===========================================================
 
 const TTypeInfo& EnumTypeInfo(TNearestToolStyle)
 {
@@ -770,7 +785,7 @@ void TNearestTool::Publish(TPublisher<TNearestTool>& p)
     p.Property("FullRepaint", &TNearestTool::FullRepaint, &TNearestTool::SetFullRepaint).Default(true);
     p.Property("LinePen", &TNearestTool::LinePen, &TNearestTool::SetLinePen);
     p.Property("Pen", &TNearestTool::Pen, &TNearestTool::SetPen);
-    p.Property("Series", &TNearestTool::Series, &TNearestTool::SetSeries);
+    PublishSeries(p);
     p.Property("Size", &TNearestTool::Size, &TNearestTool::SetSize).Default(20);
     p.Property("Style", &TNearestTool::Style, &TNearestTool::SetStyle).Default(hsCircle);
 }
@@ -937,7 +952,7 @@ void TNearestTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, 
     }
 }
 
-// ===== Marks tip ==================================================================
+// ===== 6. Marks tip ===============================================================
 
 namespace {
 TTeeHintService gApplicationHints;
@@ -1002,7 +1017,7 @@ void TMarksTipTool::Publish(TPublisher<TMarksTipTool>& p)
 {
     // The two delays are the application's: never written with the tool.
     p.Property("MouseAction", &TMarksTipTool::MouseAction, &TMarksTipTool::SetMouseAction).Default(mtmMove);
-    p.Property("Series", &TMarksTipTool::Series, &TMarksTipTool::SetSeries);
+    PublishSeries(p);
     p.Property("Style", &TMarksTipTool::Style, &TMarksTipTool::SetStyle).Default(smsLabel);
 }
 
@@ -1174,7 +1189,7 @@ void TMarksTipTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button,
     }
 }
 
-// ===== Axis arrows ================================================================
+// ===== 7. Axis arrows =============================================================
 
 const TTypeInfo& EnumTypeInfo(TAxisArrowToolPosition)
 {
@@ -1341,7 +1356,7 @@ void TAxisArrowTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button
     }
 }
 
-// ===== Colour line ================================================================
+// ===== 8. Colour line =============================================================
 
 const TTypeInfo& EnumTypeInfo(TColorLineStyle)
 {
@@ -1596,7 +1611,7 @@ void TColorLineTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button
     }
 }
 
-// ===== Colour band ================================================================
+// ===== 9. Colour band =============================================================
 
 TColorBandTool::TColorBandTool(TComponent* owner) : TTeeCustomToolAxis(owner)
 {
@@ -1906,7 +1921,7 @@ void TColorBandTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button
     }
 }
 
-// ===== Axis scroll ================================================================
+// ===== 10. Axis scroll ============================================================
 
 void TAxisScrollTool::Publish(TPublisher<TAxisScrollTool>& p)
 {
@@ -1999,7 +2014,12 @@ void TAxisScrollTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton butto
     }
 }
 
-// ===== Clip series ================================================================
+// ===== 11. Clip series ============================================================
+
+void TClipSeriesTool::Publish(TPublisher<TClipSeriesTool>& p)
+{
+    PublishSeries(p);
+}
 
 void TClipSeriesTool::SeriesEvent(TChartToolEvent event)
 {
@@ -2024,7 +2044,7 @@ void TClipSeriesTool::SeriesEvent(TChartToolEvent event)
     }
 }
 
-// ===== Chart image ================================================================
+// ===== 12. Chart image ============================================================
 
 TChartImageTool::TChartImageTool(TComponent* owner) : TTeeCustomToolSeries(owner)
 {
@@ -2038,6 +2058,7 @@ TChartImageTool::~TChartImageTool() = default;
 void TChartImageTool::Publish(TPublisher<TChartImageTool>& p)
 {
     p.Property("Picture", &TChartImageTool::Picture, &TChartImageTool::SetPicture);
+    PublishSeries(p);
 }
 
 std::string TChartImageTool::ClassLongDescription()
@@ -2113,7 +2134,7 @@ void TChartImageTool::ChartEvent(TChartToolEvent event)
     }
 }
 
-// ===== Rotate =====================================================================
+// ===== 13. Rotate =================================================================
 
 const TTypeInfo& EnumTypeInfo(TRotateToolStyles)
 {
@@ -2346,7 +2367,7 @@ void TRotateTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button, T
     }
 }
 
-// ===== Text shape =================================================================
+// ===== 14. Text shape =============================================================
 
 TTextShape::TTextShape(TCustomTeePanel* owner) : TTeeCustomShapePosition(owner)
 {
@@ -2448,7 +2469,7 @@ void TTextShape::DrawText(TCustomAxisPanel* chart, const TRect& rect, int lines,
     }
 }
 
-// ===== Annotation =================================================================
+// ===== 15. Annotation =============================================================
 
 TAnnotationCallout::TAnnotationCallout(TChartSeries* series) : TCallout(series)
 {
@@ -2755,7 +2776,7 @@ void TAnnotationTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton butto
     }
 }
 
-// ===== Rectangle ==================================================================
+// ===== 16. Rectangle ==============================================================
 
 TRectangleTool::TRectangleTool(TComponent* owner) : TAnnotationTool(owner)
 {
@@ -2978,7 +2999,7 @@ std::unique_ptr<TBitmap> TRectangleTool::Bitmap(bool wholeChart)
     return result;
 }
 
-// ===== Draw line ==================================================================
+// ===== 17. Draw line ==============================================================
 
 const TTypeInfo& EnumTypeInfo(TDrawLineStyle)
 {
@@ -3192,6 +3213,7 @@ void TDrawLineTool::Publish(TPublisher<TDrawLineTool>& p)
     p.Property("Lines", &TDrawLineTool::Lines, &TDrawLineTool::SetLines);
     p.Property("SelectNewLines", &TDrawLineTool::SelectNewLines, &TDrawLineTool::SetSelectNewLines).Default(true);
     p.Property("Pen", &TDrawLineTool::Pen, &TDrawLineTool::SetPen);
+    PublishSeries(p);
     p.Property("Style", &TDrawLineTool::Style, &TDrawLineTool::SetStyle).Default(dlLine);
 }
 
@@ -3547,7 +3569,7 @@ void TDrawLineTool::ChartMouseEvent(TChartMouseEvent event, TMouseButton button,
     }
 }
 
-// ===== Series animation ===========================================================
+// ===== 18. Series animation =======================================================
 
 const TTypeInfo& EnumTypeInfo(TSeriesAnimationLoop)
 {
@@ -3596,6 +3618,7 @@ void TSeriesAnimationTool::Publish(TPublisher<TSeriesAnimationTool>& p)
     p.Property("Delay", &TSeriesAnimationTool::Delay, &TSeriesAnimationTool::SetDelay).Default(0);
     p.Property("DrawEvery", &TSeriesAnimationTool::DrawEvery, &TSeriesAnimationTool::SetDrawEvery).Default(0);
     p.Property("Loop", &TSeriesAnimationTool::Loop, &TSeriesAnimationTool::SetLoop).Default(salNo);
+    PublishSeries(p);
     p.Property("StartAtMin", &TSeriesAnimationTool::StartAtMin, &TSeriesAnimationTool::SetStartAtMin).Default(true);
     p.Property("StartValue", &TSeriesAnimationTool::StartValue, &TSeriesAnimationTool::SetStartValue).Default(0.0);
     p.Property("Steps", &TSeriesAnimationTool::Steps, &TSeriesAnimationTool::SetSteps).Default(100);
@@ -3776,7 +3799,7 @@ void TSeriesAnimationTool::Execute()
     finish();
 }
 
-// ===== Full screen ================================================================
+// ===== 19. Full screen ============================================================
 
 TFullScreenTool::TFullScreenTool(TComponent* owner) : TTeeCustomTool(owner)
 {
@@ -3895,7 +3918,7 @@ void TFullScreenTool::FormCloseQuery(TObject* sender, bool& canClose)
     canClose = true;
 }
 
-// ===== The unit's start-up =========================================================
+// ===== 20. The unit's start-up =====================================================
 
 namespace {
 int gToolsUsers = 0;

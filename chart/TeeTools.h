@@ -1,9 +1,11 @@
-// The chart tools: axis arrows, colour line and colour band, axis scroll,
-// clip series, chart image, rotate, the annotation (a framed text box, with an
-// optional callout line), and the grid band (the only tool the program
-// itself uses), which paints alternating coloured bands between the tick
-// positions of an axis, behind the series, through the grid-drawing hook it
-// installs in its axis.
+// The chart tools, in the order the unit registers them: cursor, drag marks,
+// axis arrows, draw line, nearest point, colour band, colour line, rotate,
+// chart image, marks tip, annotation (a framed text box with an optional
+// callout line), series animation, grid band (the only tool the program
+// itself uses: alternating coloured bands between the tick positions of an
+// axis, behind the series, through the grid-drawing hook it installs in its
+// axis), axis scroll, rectangle, clip series and full screen; with the text
+// shape, the draw-line collection and the band brush the tools own.
 #pragma once
 
 #include <functional>
@@ -629,6 +631,7 @@ class TClipSeriesTool : public TTeeCustomToolSeries {
     void SeriesEvent(TChartToolEvent event) override;
 
 private:
+    static void Publish(TPublisher<TClipSeriesTool>& p);
     bool clipped_ = false;
 };
 

@@ -6132,11 +6132,6 @@ void TTeeCustomTool::SetParentChart(TCustomAxisPanel* chart)
     }
 }
 
-void TTeeCustomToolSeries::Publish(TPublisher<TTeeCustomToolSeries>& p)
-{
-    (void)p;
-}
-
 void TTeeCustomToolSeries::Assign(TPersistent* source)
 {
     if (auto* tool = dynamic_cast<TTeeCustomToolSeries*>(source)) {

@@ -1834,9 +1834,16 @@ class TTeeCustomToolSeries : public TTeeCustomTool {
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    // Publishes the series link as "Series" (written as the series' name).
+    // Each series tool calls it at the link's own place among its properties,
+    // so the link keeps that place in the form stream.
+    template <class T>
+    static void PublishSeries(TPublisher<T>& p)
+    {
+        p.Property("Series", &T::Series, &T::SetSeries);
+    }
 
 private:
-    static void Publish(TPublisher<TTeeCustomToolSeries>& p);
     TChartSeries* series_ = nullptr;
 };
 

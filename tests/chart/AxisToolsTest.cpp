@@ -14,49 +14,21 @@
 #include "chart/TeeTools.h"
 #include "platform/vcl/Timer.h"
 #include "tests/chart/ChartTest.h"
+#include "tests/chart/ChartToolFixture.h"
 
 namespace {
 
-// A 2D chart 0..200 on the bottom axis and 0..100 on the left, drawn once so
-// that the axes have their pixels.
-class AxisToolFixture : public ::testing::Test {
+// The tool chart with a point at each corner of its ranges.
+class AxisToolFixture : public ChartToolFixture {
 protected:
     void SetUp() override
     {
-        chart.SetView3D(false);
-        chart.Legend()->SetVisible(false);
-        series.SetParentChart(&chart);
+        ChartToolFixture::SetUp();
         series.AddXY(0, 0);
         series.AddXY(200, 100);
-        chart.BottomAxis()->SetMinMax(0, 200);
-        chart.LeftAxis()->SetMinMax(0, 100);
     }
-    // Draws the chart and leaves its canvas on the bitmap, as a window's
-    // canvas stays for the mouse's drawing.
-    void Draw()
-    {
-        bitmap = DrawChart(chart);
-        chart.Canvas()->SetCanvas(bitmap->Canvas());
-    }
-    [[nodiscard]] std::vector<COLORREF> Pixels()
-    {
-        std::vector<COLORREF> all;
-        for (int y = 0; y < bitmap->Height(); ++y) {
-            for (int x = 0; x < bitmap->Width(); ++x) {
-                all.push_back(Pixel(*bitmap, x, y));
-            }
-        }
-        return all;
-    }
-    void Down(int x, int y) { chart.MouseDown(mbLeft, TShiftState(), x, y); }
-    void Move(int x, int y) { chart.MouseMove(TShiftState(), x, y); }
-    void Up(int x, int y) { chart.MouseUp(mbLeft, TShiftState(), x, y); }
     TChartAxis* Bottom() { return chart.BottomAxis(); }
     TChartAxis* Left() { return chart.LeftAxis(); }
-
-    TChart chart{nullptr};
-    TBoxSeries series;
-    std::unique_ptr<TBitmap> bitmap;
 };
 
 // ===== Axis arrows ================================================================

@@ -16,25 +16,21 @@
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/Screen.h"
 #include "tests/chart/ChartTest.h"
+#include "tests/chart/ChartToolFixture.h"
 #include "tests/support/HeadlessForms.h"
 
 namespace {
 
-// A 2D chart 0..200 on the bottom axis and 0..100 on the left with a draw
-// line tool, drawn once and its canvas left on the bitmap for the mouse.
-class DrawLineTest : public ::testing::Test {
+// The tool chart without grids, a point at each corner of its ranges and a
+// draw line tool, drawn once.
+class DrawLineTest : public ChartToolFixture {
 protected:
     void SetUp() override
     {
-        chart.SetView3D(false);
-        chart.Legend()->SetVisible(false);
-        chart.LeftAxis()->Grid()->SetVisible(false);
-        chart.BottomAxis()->Grid()->SetVisible(false);
-        series.SetParentChart(&chart);
+        ChartToolFixture::SetUp();
+        HideGrids();
         series.AddXY(0, 0);
         series.AddXY(200, 100);
-        chart.BottomAxis()->SetMinMax(0, 200);
-        chart.LeftAxis()->SetMinMax(0, 100);
         tool = new TDrawLineTool(nullptr);
         tool->SetParentChart(&chart);
         tool->Pen()->SetColor(clRed);
@@ -58,24 +54,6 @@ public:
     }
 
 protected:
-    void Draw()
-    {
-        bitmap = DrawChart(chart);
-        chart.Canvas()->SetCanvas(bitmap->Canvas());
-    }
-    [[nodiscard]] std::vector<COLORREF> Pixels()
-    {
-        std::vector<COLORREF> all;
-        for (int y = 0; y < bitmap->Height(); ++y) {
-            for (int x = 0; x < bitmap->Width(); ++x) {
-                all.push_back(Pixel(*bitmap, x, y));
-            }
-        }
-        return all;
-    }
-    void Down(int x, int y, TMouseButton button = mbLeft) { chart.MouseDown(button, TShiftState(), x, y); }
-    void Move(int x, int y) { chart.MouseMove(TShiftState(), x, y); }
-    void Up(int x, int y, TMouseButton button = mbLeft) { chart.MouseUp(button, TShiftState(), x, y); }
     [[nodiscard]] int X(double v) { return chart.BottomAxis()->CalcPosValue(v); }
     [[nodiscard]] int Y(double v) { return chart.LeftAxis()->CalcPosValue(v); }
     // A line from (x0, y0) to (x1, y1) in axis values.
@@ -86,10 +64,7 @@ protected:
         return line;
     }
 
-    TChart chart{nullptr};
-    TBoxSeries series;
     TDrawLineTool* tool = nullptr;
-    std::unique_ptr<TBitmap> bitmap;
     std::vector<std::string> log;
 };
 

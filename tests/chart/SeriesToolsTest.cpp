@@ -28,6 +28,7 @@
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
 #include "tests/chart/ChartTest.h"
+#include "tests/chart/ChartToolFixture.h"
 
 namespace {
 
@@ -38,52 +39,24 @@ TRect BarRect(TBarSeries& bars, int index)
     return bars.BarBounds();
 }
 
-// A 2D chart, 0..200 along the bottom and 0..100 up the left, with the
-// canvas left on the drawn bitmap as a window's canvas stays for the mouse.
-class SeriesToolFixture : public ::testing::Test {
+// The tool chart without grids and five points, 0,0 to 200,100.
+class SeriesToolFixture : public ChartToolFixture {
 protected:
     void SetUp() override
     {
-        chart.SetView3D(false);
-        chart.Legend()->SetVisible(false);
-        chart.BottomAxis()->Grid()->SetVisible(false);
-        chart.LeftAxis()->Grid()->SetVisible(false);
+        ChartToolFixture::SetUp();
+        HideGrids();
         series.SetName("Points");
-        series.SetParentChart(&chart);
         for (int t = 0; t <= 4; ++t) {
             series.AddXY(t * 50, t * 25);
         }
-        chart.BottomAxis()->SetMinMax(0, 200);
-        chart.LeftAxis()->SetMinMax(0, 100);
     }
-    void Draw()
-    {
-        bitmap = DrawChart(chart);
-        chart.Canvas()->SetCanvas(bitmap->Canvas());
-    }
-    [[nodiscard]] std::vector<COLORREF> Pixels()
-    {
-        std::vector<COLORREF> all;
-        for (int y = 0; y < bitmap->Height(); ++y) {
-            for (int x = 0; x < bitmap->Width(); ++x) {
-                all.push_back(Pixel(*bitmap, x, y));
-            }
-        }
-        return all;
-    }
-    void Down(int x, int y) { chart.MouseDown(mbLeft, TShiftState(), x, y); }
-    void Move(int x, int y) { chart.MouseMove(TShiftState(), x, y); }
-    void Up(int x, int y) { chart.MouseUp(mbLeft, TShiftState(), x, y); }
     // What XOR with `pen` over the chart's colour turns `under` into.
     [[nodiscard]] COLORREF Xored(COLORREF under, TColor pen)
     {
         const TColor back = chart.Color() == clTeeColor ? clBtnFace : chart.Color();
         return under ^ ColorToRGB(pen) ^ ColorToRGB(back);
     }
-
-    TChart chart{nullptr};
-    TBoxSeries series;
-    std::unique_ptr<TBitmap> bitmap;
 };
 
 // ===== Cursor =====================================================================
@@ -1109,19 +1082,38 @@ TEST(MarksTipApplication, TheTipIsTheApplicationsHint)
 
 // ===== Streaming ==================================================================
 
+// A bar series named `name` on the chart.
+TBarSeries* AddBars(TChart& chart, const char* name)
+{
+    auto* bars = new TBarSeries(&chart);
+    bars->SetName(name);
+    bars->SetParentChart(&chart);
+    return bars;
+}
+
+// The tool named `name` on the chart, bound to `series` (none for nullptr).
+void Place(TTeeCustomToolSeries& tool, TChart& chart, const char* name, TChartSeries* series)
+{
+    tool.SetName(name);
+    tool.SetParentChart(&chart);
+    tool.SetSeries(series);
+}
+
+// Reads a chart's form text (its first line and last "end" dropped) into `copy`.
+void ReadBack(const std::string& text, TChart& copy)
+{
+    ReadChartText(copy, text.substr(text.find('\n') + 1, text.rfind("end") - text.find('\n') - 1));
+}
+
 TEST(SeriesToolsStreaming, PropertiesAndTheSeriesLinkSurviveARoundTrip)
 {
     RegisterClasses({TCursorTool::StaticClass(), TDragMarksTool::StaticClass(), TNearestTool::StaticClass(),
                      TMarksTipTool::StaticClass(), TBarSeries::StaticClass()});
     TChart chart(nullptr);
     chart.SetName("Chart1");
-    auto* bars = new TBarSeries(&chart);
-    bars->SetName("Series1");
-    bars->SetParentChart(&chart);
+    TBarSeries* bars = AddBars(chart, "Series1");
     TCursorTool cursor(nullptr);
-    cursor.SetName("ChartTool1");
-    cursor.SetParentChart(&chart);
-    cursor.SetSeries(bars);
+    Place(cursor, chart, "ChartTool1", bars);
     cursor.SetClickTolerance(6);
     cursor.SetFollowMouse(true);
     cursor.SetHorizSize(11);
@@ -1134,21 +1126,16 @@ TEST(SeriesToolsStreaming, PropertiesAndTheSeriesLinkSurviveARoundTrip)
     cursor.SetUseSeriesZ(true);
     cursor.SetVertSize(13);
     TDragMarksTool drag(nullptr);
-    drag.SetName("ChartTool2");
-    drag.SetParentChart(&chart);
-    drag.SetSeries(bars);
+    Place(drag, chart, "ChartTool2", bars);
     TNearestTool nearest(nullptr);
-    nearest.SetName("ChartTool3");
-    nearest.SetParentChart(&chart);
-    nearest.SetSeries(bars);
+    Place(nearest, chart, "ChartTool3", bars);
     nearest.SetDrawLine(false);
     nearest.SetFullRepaint(false);
     nearest.SetSize(9);
     nearest.SetStyle(hsDiamond);
     nearest.Brush()->SetColor(clYellow);
     TMarksTipTool tip(nullptr);
-    tip.SetName("ChartTool4");
-    tip.SetParentChart(&chart);
+    Place(tip, chart, "ChartTool4", nullptr);
     tip.SetMouseAction(mtmClick);
     tip.SetStyle(smsValue);
 
@@ -1178,8 +1165,7 @@ TEST(SeriesToolsStreaming, PropertiesAndTheSeriesLinkSurviveARoundTrip)
     EXPECT_EQ(text.find("MouseDelay"), std::string::npos);
 
     TChart copy(nullptr);
-    const std::string body = text.substr(text.find('\n') + 1, text.rfind("end") - text.find('\n') - 1);
-    ReadChartText(copy, body);
+    ReadBack(text, copy);
     ASSERT_EQ(copy.Tools().Count(), 4);
     const std::string again = WriteChartText(copy);
     EXPECT_EQ(again.substr(again.find('\n')), text.substr(text.find('\n')));
@@ -1204,6 +1190,70 @@ TEST(SeriesToolsStreaming, PropertiesAndTheSeriesLinkSurviveARoundTrip)
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->MouseAction(), mtmClick);
     EXPECT_EQ(m->Style(), smsValue);
+}
+
+// The chart image, clip series, draw line and series animation tools write
+// their series link by name among their own properties and find the series
+// again by that name when read back.
+TEST(SeriesToolsStreaming, EverySeriesToolWritesItsSeriesLinkAndReadsItBack)
+{
+    RegisterClasses({TChartImageTool::StaticClass(), TClipSeriesTool::StaticClass(), TDrawLineTool::StaticClass(),
+                     TSeriesAnimationTool::StaticClass(), TBarSeries::StaticClass()});
+    TChart chart(nullptr);
+    chart.SetName("Chart1");
+    TBarSeries* first = AddBars(chart, "Series1");
+    TBarSeries* second = AddBars(chart, "Series2");
+    TChartImageTool image(nullptr);
+    Place(image, chart, "ChartTool1", second);
+    TClipSeriesTool clip(nullptr);
+    Place(clip, chart, "ChartTool2", first);
+    TDrawLineTool draw(nullptr);
+    Place(draw, chart, "ChartTool3", second);
+    draw.SetStyle(dlEllipse);
+    TSeriesAnimationTool animation(nullptr);
+    Place(animation, chart, "ChartTool4", first);
+    animation.SetLoop(salCircular);
+    animation.SetSteps(7);
+    TClipSeriesTool unbound(nullptr);
+    Place(unbound, chart, "ChartTool5", nullptr);
+
+    const std::string text = WriteChartText(chart);
+    // Each link sits at its place among the tool's properties.
+    const std::vector<std::vector<std::string>> expected = {
+        {"object ChartTool1: TChartImageTool", "Series = Series2", "end"},
+        {"object ChartTool2: TClipSeriesTool", "Series = Series1", "end"},
+        {"object ChartTool3: TDrawLineTool", "Series = Series2", "Style = dlEllipse", "end"},
+        {"object ChartTool4: TSeriesAnimationTool", "Loop = salCircular", "Series = Series1", "Steps = 7", "end"},
+    };
+    for (const auto& lines : expected) {
+        std::size_t at = 0;
+        for (const auto& line : lines) {
+            const std::size_t found = text.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << " after " << lines.front() << "\n" << text;
+            at = found + line.size();
+        }
+    }
+    const std::size_t unboundAt = text.find("object ChartTool5: TClipSeriesTool");
+    ASSERT_NE(unboundAt, std::string::npos);
+    EXPECT_EQ(text.find("Series =", unboundAt), std::string::npos) << text;
+
+    TChart copy(nullptr);
+    ReadBack(text, copy);
+    ASSERT_EQ(copy.SeriesCount(), 2);
+    ASSERT_EQ(copy.Tools().Count(), 5);
+    const std::vector<std::pair<int, int>> links = {{0, 1}, {1, 0}, {2, 1}, {3, 0}};
+    for (const auto& [tool, series] : links) {
+        auto* read = dynamic_cast<TTeeCustomToolSeries*>(copy.Tools().Items(tool));
+        ASSERT_NE(read, nullptr) << tool;
+        EXPECT_EQ(read->Series(), copy.Series(series)) << tool;
+    }
+    auto* readUnbound = dynamic_cast<TClipSeriesTool*>(copy.Tools().Items(4));
+    ASSERT_NE(readUnbound, nullptr);
+    EXPECT_EQ(readUnbound->Series(), nullptr);
+    EXPECT_EQ(dynamic_cast<TDrawLineTool*>(copy.Tools().Items(2))->Style(), dlEllipse);
+    EXPECT_EQ(dynamic_cast<TSeriesAnimationTool*>(copy.Tools().Items(3))->Steps(), 7);
+    const std::string again = WriteChartText(copy);
+    EXPECT_EQ(again.substr(again.find('\n')), text.substr(text.find('\n')));
 }
 
 }  // namespace

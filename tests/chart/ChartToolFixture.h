@@ -1,0 +1,55 @@
+// The chart the tool tests work on: 2D, no legend, a box series, 0..200 along
+// the bottom axis and 0..100 up the left one; drawn into a bitmap whose
+// canvas the chart keeps, as a window's canvas stays for the mouse's drawing;
+// mouse input scripted through the chart's own handlers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "chart/Chart.h"
+#include "tests/chart/ChartTest.h"
+
+class ChartToolFixture : public ::testing::Test {
+protected:
+    // The chart with `series` on it (no points yet) and its axes' ranges.
+    void SetUp() override
+    {
+        chart.SetView3D(false);
+        chart.Legend()->SetVisible(false);
+        series.SetParentChart(&chart);
+        chart.BottomAxis()->SetMinMax(0, 200);
+        chart.LeftAxis()->SetMinMax(0, 100);
+    }
+    void HideGrids()
+    {
+        chart.BottomAxis()->Grid()->SetVisible(false);
+        chart.LeftAxis()->Grid()->SetVisible(false);
+    }
+    // Draws the chart and leaves its canvas on the bitmap.
+    void Draw()
+    {
+        bitmap = DrawChart(chart);
+        chart.Canvas()->SetCanvas(bitmap->Canvas());
+    }
+    // Every pixel of the bitmap, row by row.
+    [[nodiscard]] std::vector<COLORREF> Pixels()
+    {
+        std::vector<COLORREF> all;
+        for (int y = 0; y < bitmap->Height(); ++y) {
+            for (int x = 0; x < bitmap->Width(); ++x) {
+                all.push_back(Pixel(*bitmap, x, y));
+            }
+        }
+        return all;
+    }
+    void Down(int x, int y, TMouseButton button = mbLeft) { chart.MouseDown(button, TShiftState(), x, y); }
+    void Move(int x, int y) { chart.MouseMove(TShiftState(), x, y); }
+    void Up(int x, int y, TMouseButton button = mbLeft) { chart.MouseUp(button, TShiftState(), x, y); }
+
+    TChart chart{nullptr};
+    TBoxSeries series;
+    std::unique_ptr<TBitmap> bitmap;
+};
