@@ -262,7 +262,8 @@ public:
                    ((c == '-' || c == '+') && pos_ + 1 < text_.size() &&
                     (IsDigit(text_[pos_ + 1]) || text_[pos_ + 1] == '$'))) {
             ReadNumber();
-        } else if ((c == '-' || c == '+') && MatchesWord(pos_ + 1, "INF")) {
+        } else if ((c == '-' || c == '+') && (MatchesWord(pos_ + 1, "INF") || MatchesWord(pos_ + 1, "INFs") ||
+                                              MatchesWord(pos_ + 1, "INFc") || MatchesWord(pos_ + 1, "INFd"))) {
             pos_ += 4;
             token_ = Token::Float;
             float_ = c == '-' ? -HUGE_VAL : HUGE_VAL;
@@ -664,8 +665,19 @@ private:
         }
         case Token::Symbol: {
             const AnsiString ident = parser_.TakeSymbol();
-            if (SameText(ident, "NAN") || SameText(ident, "INF")) {
-                writer_.WriteFloat(SameText(ident, "NAN") ? std::nan("") : HUGE_VAL);
+            // NAN and INF stand alone or with the suffix of a single, a
+            // currency or a date ("INFd"), as the binary side writes them.
+            const AnsiString word = ident.substr(0, 3);
+            const char suffix = ident.size() == 4 ? static_cast<char>(ident[3] | 0x20) : 0;
+            if ((SameText(word, "NAN") || SameText(word, "INF")) &&
+                (ident.size() == 3 || suffix == 's' || suffix == 'c' || suffix == 'd')) {
+                const double value = SameText(word, "NAN") ? std::nan("") : HUGE_VAL;
+                switch (suffix) {
+                case 's': writer_.WriteSingle(static_cast<float>(value)); break;
+                case 'c': writer_.WriteCurrency(Currency::FromDouble(value)); break;
+                case 'd': writer_.WriteDate(value); break;
+                default: writer_.WriteFloat(value); break;
+                }
             } else {
                 if (ident.size() > 255)
                     parser_.Error("Identifier too long");

@@ -154,6 +154,27 @@ TEST(TextForm, ClassNamesThatWouldReadAsAFlagsPrefixAreRefused)
     }
 }
 
+TEST(TextForm, InfinityAndNanKeepTheirKindThroughTheText)
+{
+    // A date, single or currency read as infinity or NaN writes "INFd",
+    // "NANs" ...; those words read back as the same kind, not as names.
+    const std::string text = "object A: B\r\n"
+                             "  D = INFd\r\n"
+                             "  E = -INFd\r\n"
+                             "  S = NANs\r\n"
+                             "  F = INF\r\n"
+                             "  G = NAN\r\n"
+                             "  H = INFx\r\n"
+                             "end\r\n";
+    const std::string binary = ToBinary(text);
+    EXPECT_EQ(ToText(binary), text);
+    EXPECT_EQ(ToBinary(ToText(binary)), binary);
+    // A date too large for a double is infinite and comes back the same.
+    const std::string huge = ToBinary("object A: B\n  D = 42079048e01615d\nend\n");
+    EXPECT_EQ(ToText(huge), "object A: B\r\n  D = INFd\r\nend\r\n");
+    EXPECT_EQ(ToBinary(ToText(huge)), huge);
+}
+
 TEST(TextForm, DeepNestingIsRefusedNotOverflowed)
 {
     std::string text = "object A: B\n  L = ";
