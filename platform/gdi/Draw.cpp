@@ -652,9 +652,15 @@ void DrawArcShape(TGdiDC& dc, TArcKind kind, int l, int t, int r, int b, int xs,
         }
         const TRegionSet pen = TRegionSet::FromSpans(outline);
         if (filled) {
+            // The interior is tested only where the clip lets it show: a
+            // styled outline walks the whole box for its pattern, but the
+            // interior of a shape far larger than the surface has billions
+            // of pixels.
+            const pixman_box32_t& shown = scope.clip.Extents();
             TSpanList interior;
             EmitRows(rows, TRowPart::Interior, interior);
-            TRegionSet fill = TRegionSet::FromSpans(FilterSpans(interior.spans, left, right, inside));
+            std::erase_if(interior.spans, [&](const TSpan& span) { return span.y < shown.y1 || span.y >= shown.y2; });
+            TRegionSet fill = TRegionSet::FromSpans(FilterSpans(interior.spans, shown.x1, shown.x2, inside));
             fill.Subtract(pen);
             PaintSet(fill, scope.clip, brush.painter);
         }

@@ -889,6 +889,33 @@ TEST(Primitives, AStyledOutlineFarWiderThanTheBufferOrdersOnlyWhatShows)
     EXPECT_EQ(c.At(3, 5), kWhite);
 }
 
+TEST(Primitives, AFilledPieWithAStyledOutlineFillsOnlyWhatShows)
+{
+    // The dotted outline is walked whole for its pattern; the interior of a
+    // 60 000-pixel pie is tested only where the buffer is. A small buffer
+    // shows the same pixels as the corner of a larger one.
+    auto draw = [](TTestCanvas& c) {
+        TSelected pen(c.dc, CreatePen(PS_DOT, 1, kBlack));
+        TSelected brush(c.dc, CreateSolidBrush(RGB(0, 0, 255)));
+        // The quarter where x > |y|: its dotted radial runs along the diagonal.
+        Pie(c.dc, -30000, -30000, 30000, 30000, 30000, 30000, 30000, -30000);
+    };
+    TTestCanvas small(24, 16);
+    TTestCanvas large(96, 64);
+    draw(small);
+    draw(large);
+    for (int y = 0; y < small.height; ++y)
+        for (int x = 0; x < small.width; ++x)
+            ASSERT_EQ(small.At(x, y), large.At(x, y)) << x << "," << y;
+    EXPECT_EQ(small.At(20, 3), RGB(0, 0, 255));
+    EXPECT_EQ(small.At(3, 12), kWhite);
+    int dots = 0;
+    for (int i = 0; i < small.height; ++i)
+        dots += small.At(i, i) == kBlack ? 1 : 0;
+    EXPECT_GT(dots, 3);
+    EXPECT_LT(dots, 14);
+}
+
 TEST(Primitives, FarAwayCoordinatesAreClippedWithoutOverflow)
 {
     TTestCanvas c(8, 8);
