@@ -1724,6 +1724,99 @@ void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
     y = SaturateToInt32(std::int64_t{RoundI(py)} + yCenterOffset_);
 }
 
+void TTeeCanvas3D::ProjectBox(int left, int right, int top, int bottom, int z0, int z1, TPoint* corners) const
+{
+    // Corner k takes xs[xOf(k)], ys[yOf(k)] and zs[k >> 2]: left-top,
+    // right-top, right-bottom, left-bottom at z0, then the same at z1.
+    const int xs[2] = {left, right};
+    const int ys[2] = {top, bottom};
+    const int zs[2] = {z0, z1};
+    const auto xOf = [](int k) { return (k ^ (k >> 1)) & 1; };
+    const auto yOf = [](int k) { return (k >> 1) & 1; };
+    if (orthogonal_) {
+        // x depends on x and z only, y on y and z: four of each, each worked
+        // out with the same operations as Calc3DPos.
+        int px[2][2];
+        int py[2][2];
+        for (int iz = 0; iz < 2; ++iz) {
+            const int z = zs[iz];
+            for (int i = 0; i < 2; ++i) {
+                const double vx = (z * orthoX_ + (double(xs[i]) - xCenter_)) * zoom_;
+                const double vy = ((double(ys[i]) - yCenter_) - z * orthoY_) * zoom_;
+                px[iz][i] = SaturateToInt32(std::int64_t{RoundI(vx)} + xCenterOffset_);
+                py[iz][i] = SaturateToInt32(std::int64_t{RoundI(vy)} + yCenterOffset_);
+            }
+        }
+        for (int k = 0; k < 8; ++k) {
+            corners[k] = TPoint{px[k >> 2][xOf(k)], py[k >> 2][yOf(k)]};
+        }
+        return;
+    }
+    if (!is3D_) {
+        for (int k = 0; k < 8; ++k) {
+            corners[k] = TPoint{xs[xOf(k)], ys[yOf(k)]};
+        }
+        return;
+    }
+    const double c1 = c1d_;
+    const double s1 = s1d_;
+    const double c2 = c2d_;
+    const double s2 = s2d_;
+    // t and u depend on x and z only.
+    double t[2][2];
+    double u[2][2];
+    for (int iz = 0; iz < 2; ++iz) {
+        const double dz = double(zs[iz]) - zCenter_;
+        for (int i = 0; i < 2; ++i) {
+            const double dx = double(xs[i]) - xCenter_;
+            t[iz][i] = dz * c2 - dx * s2;
+            u[iz][i] = dx * c2 + dz * s2;
+        }
+    }
+    const double dys[2] = {double(top) - yCenter_, double(bottom) - yCenter_};
+    if (!isPerspective_ && !isTilted_) {
+        // With a fixed scale x depends on x and z only as well.
+        int px[2][2];
+        for (int iz = 0; iz < 2; ++iz) {
+            for (int i = 0; i < 2; ++i) {
+                px[iz][i] = SaturateToInt32(std::int64_t{RoundI(u[iz][i] * zoom_)} + xCenterOffset_);
+            }
+        }
+        for (int k = 0; k < 8; ++k) {
+            const int iz = k >> 2;
+            const int ix = xOf(k);
+            const double v = dys[yOf(k)] * c1 - s1 * t[iz][ix];
+            corners[k] = TPoint{px[iz][ix], SaturateToInt32(std::int64_t{RoundI(v * zoom_)} + yCenterOffset_)};
+        }
+        return;
+    }
+    for (int k = 0; k < 8; ++k) {
+        const int iz = k >> 2;
+        const int ix = xOf(k);
+        const double dy = dys[yOf(k)];
+        const double tk = t[iz][ix];
+        const double uk = u[iz][ix];
+        double f = zoom_;
+        if (isPerspective_) {
+            f = zoom_ / ((c1 * tk + dy * s1) * perspec_ + 1);
+        }
+        const double v = dy * c1 - s1 * tk;
+        double px;
+        double py;
+        if (isTilted_) {
+            const double c3 = c3d_;
+            const double s3 = s3d_;
+            px = (c3 * uk - s3 * v) * f;
+            py = (c3 * v + s3 * uk) * f;
+        } else {
+            px = uk * f;
+            py = v * f;
+        }
+        corners[k] = TPoint{SaturateToInt32(std::int64_t{RoundI(px)} + xCenterOffset_),
+                            SaturateToInt32(std::int64_t{RoundI(py)} + yCenterOffset_)};
+    }
+}
+
 void TTeeCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* result)
 {
     if (!orthogonal_ || std::fegetround() != FE_TONEAREST) {
@@ -2221,14 +2314,7 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
     // into the four points field.
     enum { LT0, RT0, RB0, LB0, LT1, RT1, RB1, LB1 };
     TPoint corner[8];
-    Calc3DPoint(corner[LT0], left, top, z0);
-    Calc3DPoint(corner[RT0], right, top, z0);
-    Calc3DPoint(corner[RB0], right, bottom, z0);
-    Calc3DPoint(corner[LB0], left, bottom, z0);
-    Calc3DPoint(corner[LT1], left, top, z1);
-    Calc3DPoint(corner[RT1], right, top, z1);
-    Calc3DPoint(corner[RB1], right, bottom, z1);
-    Calc3DPoint(corner[LB1], left, bottom, z1);
+    ProjectBox(left, right, top, bottom, z0, z1, corner);
     auto face = [this, &corner](int a, int b, int c, int d) {
         FourPoints[0] = corner[a];
         FourPoints[1] = corner[b];
