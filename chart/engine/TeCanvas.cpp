@@ -2322,10 +2322,11 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
         FourPoints[3] = corner[d];
     };
     // A solid fill paints its shaded faces with the DC brush, as gradients
-    // do, instead of making a brush for every shade of every cube.
+    // do, instead of making a brush for every shade of every cube; the
+    // canvas's own brush is not made for it either.
     HGDIOBJ oldBrush = nullptr;
     if (TeeSetDCBrushColor != nullptr && Brush()->Style() == bsSolid && Brush()->Bitmap() == nullptr) {
-        faceDC_ = GetHandle();
+        faceDC_ = canvas_->HandleForOwnBrush();
         oldBrush = SelectObject(faceDC_, StockDCBrush());
     }
 
