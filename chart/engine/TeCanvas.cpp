@@ -86,6 +86,22 @@ TAlphaBlendProc gAlphaBlend = nullptr;
     return RoundToInt(value);
 }
 
+// Adding and taking away 1.5 * 2^52 leaves the nearest integer, halves to
+// even, for every value inside RoundI's short range, while the processor
+// rounds to nearest (the default).
+constexpr double kRoundMagic = 6755399441055744.0;
+
+// A projected value as a pixel: rounded as RoundI rounds, moved by the
+// centre offset and clamped to 32 bits. `nearest` says the processor rounds
+// to nearest, which lets values of pixel size take the magic way.
+[[nodiscard]] inline int PixelOf(double value, int offset, bool nearest)
+{
+    if (nearest && value > -1073741824.0 && value < 1073741824.0) {
+        return SaturateToInt32(static_cast<std::int64_t>((value + kRoundMagic) - kRoundMagic) + offset);
+    }
+    return SaturateToInt32(std::int64_t{RoundI(value)} + offset);
+}
+
 [[nodiscard]] int Byte(COLORREF rgb, int shift)
 {
     return static_cast<int>((rgb >> shift) & 0xFF);
@@ -1733,6 +1749,7 @@ void TTeeCanvas3D::ProjectBox(int left, int right, int top, int bottom, int z0, 
     const int zs[2] = {z0, z1};
     const auto xOf = [](int k) { return (k ^ (k >> 1)) & 1; };
     const auto yOf = [](int k) { return (k >> 1) & 1; };
+    const bool nearest = std::fegetround() == FE_TONEAREST;
     if (orthogonal_) {
         // x depends on x and z only, y on y and z: four of each, each worked
         // out with the same operations as Calc3DPos.
@@ -1743,8 +1760,8 @@ void TTeeCanvas3D::ProjectBox(int left, int right, int top, int bottom, int z0, 
             for (int i = 0; i < 2; ++i) {
                 const double vx = (z * orthoX_ + (double(xs[i]) - xCenter_)) * zoom_;
                 const double vy = ((double(ys[i]) - yCenter_) - z * orthoY_) * zoom_;
-                px[iz][i] = SaturateToInt32(std::int64_t{RoundI(vx)} + xCenterOffset_);
-                py[iz][i] = SaturateToInt32(std::int64_t{RoundI(vy)} + yCenterOffset_);
+                px[iz][i] = PixelOf(vx, xCenterOffset_, nearest);
+                py[iz][i] = PixelOf(vy, yCenterOffset_, nearest);
             }
         }
         for (int k = 0; k < 8; ++k) {
@@ -1779,14 +1796,14 @@ void TTeeCanvas3D::ProjectBox(int left, int right, int top, int bottom, int z0, 
         int px[2][2];
         for (int iz = 0; iz < 2; ++iz) {
             for (int i = 0; i < 2; ++i) {
-                px[iz][i] = SaturateToInt32(std::int64_t{RoundI(u[iz][i] * zoom_)} + xCenterOffset_);
+                px[iz][i] = PixelOf(u[iz][i] * zoom_, xCenterOffset_, nearest);
             }
         }
         for (int k = 0; k < 8; ++k) {
             const int iz = k >> 2;
             const int ix = xOf(k);
             const double v = dys[yOf(k)] * c1 - s1 * t[iz][ix];
-            corners[k] = TPoint{px[iz][ix], SaturateToInt32(std::int64_t{RoundI(v * zoom_)} + yCenterOffset_)};
+            corners[k] = TPoint{px[iz][ix], PixelOf(v * zoom_, yCenterOffset_, nearest)};
         }
         return;
     }
@@ -1812,8 +1829,7 @@ void TTeeCanvas3D::ProjectBox(int left, int right, int top, int bottom, int z0, 
             px = uk * f;
             py = v * f;
         }
-        corners[k] = TPoint{SaturateToInt32(std::int64_t{RoundI(px)} + xCenterOffset_),
-                            SaturateToInt32(std::int64_t{RoundI(py)} + yCenterOffset_)};
+        corners[k] = TPoint{PixelOf(px, xCenterOffset_, nearest), PixelOf(py, yCenterOffset_, nearest)};
     }
 }
 
@@ -1835,7 +1851,7 @@ void TTeeCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* 
     const double zy = z * orthoY_;
     // Adding and taking away 1.5 * 2^52 leaves the nearest integer, halves
     // to even, for every value the range test lets through.
-    constexpr double kMagic = 6755399441055744.0;
+    constexpr double kMagic = kRoundMagic;
     constexpr double kLimit = 1073741824.0;
     const auto inside = [](double v) { return v > -kLimit && v < kLimit; };
     // One pass without a test per point: both coordinates of a point in one

@@ -290,6 +290,32 @@ TEST(TTeeCanvas3D, BoxProjectionMatchesPointProjection)
             }
         }
     }
+
+    // Halves go to even whatever rounding mode the program left the
+    // processor in (at half zoom and depth 0 the arithmetic is exact).
+    TView3DOptions options;
+    options.SetOrthogonal(true);
+    options.SetZoom(50);
+    TRecordingChartCanvas c(true, &options);
+    TTeeCanvas3D& chart = c.Chart;
+    const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    for (const int mode : modes) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(std::fesetround(mode), 0);
+        for (int i = -9; i <= 9; ++i) {
+            const int left = chart.XCenter() + i;
+            const int top = chart.YCenter() - i;
+            TPoint box[8];
+            chart.ProjectBox(left, left + 3, top, top + 5, 0, 0, box);
+            const TPoint expected{RoundToInt(i * 0.5) + chart.XCenterOffset(),
+                                  RoundToInt(-i * 0.5) + chart.YCenterOffset()};
+            EXPECT_EQ(box[0].x, expected.x);
+            EXPECT_EQ(box[0].y, expected.y);
+            EXPECT_EQ(box[6].x, RoundToInt((i + 3) * 0.5) + chart.XCenterOffset());
+            EXPECT_EQ(box[6].y, RoundToInt((5 - i) * 0.5) + chart.YCenterOffset());
+        }
+    }
+    std::fesetround(FE_TONEAREST);
 }
 
 TEST(TTeeCanvas3D, PerspectiveShrinksFarPoints)
