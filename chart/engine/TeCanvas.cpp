@@ -1699,6 +1699,28 @@ void TTeeCanvas3D::CalcPerspective(const TRect& rect)
     }
 }
 
+// The rotation's steps after the turn about the vertical axis (t and u, from
+// x and z): the perspective scale, the elevation and the tilt, unrounded.
+inline void TTeeCanvas3D::RotateRest(double t, double u, double dy, double& px, double& py) const
+{
+    const double c1 = c1d_;
+    const double s1 = s1d_;
+    double f = zoom_;
+    if (isPerspective_) {
+        f = zoom_ / ((c1 * t + dy * s1) * perspec_ + 1);
+    }
+    const double v = dy * c1 - s1 * t;
+    if (isTilted_) {
+        const double c3 = c3d_;
+        const double s3 = s3d_;
+        px = (c3 * u - s3 * v) * f;
+        py = (c3 * v + s3 * u) * f;
+    } else {
+        px = u * f;
+        py = v * f;
+    }
+}
+
 void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
 {
     if (orthogonal_) {
@@ -1714,28 +1736,13 @@ void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
     const double dx = double(x) - xCenter_;
     const double dy = double(y) - yCenter_;
     const double dz = double(z) - zCenter_;
-    const double c1 = c1d_;
-    const double s1 = s1d_;
     const double c2 = c2d_;
     const double s2 = s2d_;
     const double t = dz * c2 - dx * s2;
     const double u = dx * c2 + dz * s2;
-    double f = zoom_;
-    if (isPerspective_) {
-        f = zoom_ / ((c1 * t + dy * s1) * perspec_ + 1);
-    }
-    const double v = dy * c1 - s1 * t;
     double px;
     double py;
-    if (isTilted_) {
-        const double c3 = c3d_;
-        const double s3 = s3d_;
-        px = (c3 * u - s3 * v) * f;
-        py = (c3 * v + s3 * u) * f;
-    } else {
-        px = u * f;
-        py = v * f;
-    }
+    RotateRest(t, u, dy, px, py);
     x = SaturateToInt32(std::int64_t{RoundI(px)} + xCenterOffset_);
     y = SaturateToInt32(std::int64_t{RoundI(py)} + yCenterOffset_);
 }
@@ -1811,24 +1818,9 @@ void TTeeCanvas3D::ProjectBox(int left, int right, int top, int bottom, int z0, 
         const int iz = k >> 2;
         const int ix = xOf(k);
         const double dy = dys[yOf(k)];
-        const double tk = t[iz][ix];
-        const double uk = u[iz][ix];
-        double f = zoom_;
-        if (isPerspective_) {
-            f = zoom_ / ((c1 * tk + dy * s1) * perspec_ + 1);
-        }
-        const double v = dy * c1 - s1 * tk;
         double px;
         double py;
-        if (isTilted_) {
-            const double c3 = c3d_;
-            const double s3 = s3d_;
-            px = (c3 * uk - s3 * v) * f;
-            py = (c3 * v + s3 * uk) * f;
-        } else {
-            px = uk * f;
-            py = v * f;
-        }
+        RotateRest(t[iz][ix], u[iz][ix], dy, px, py);
         corners[k] = TPoint{PixelOf(px, xCenterOffset_, nearest), PixelOf(py, yCenterOffset_, nearest)};
     }
 }

@@ -1104,6 +1104,7 @@ private:
     [[nodiscard]] static std::int64_t FaceValue(const TPoint* q);
     void DrawFace(TColor base, int darken, bool darkSides);
     void GetCirclePoints(TPoint* points, int x1, int y1, int x2, int y2, int z) const;
+    void RotateRest(double t, double u, double dy, double& px, double& py) const;
 
     bool orthogonal_ = false;
     int xCenter_ = 0;
