@@ -86,6 +86,22 @@ TAlphaBlendProc gAlphaBlend = nullptr;
     return RoundToInt(value);
 }
 
+// Adding and taking away 1.5 * 2^52 leaves the nearest integer, halves to
+// even, for every value inside RoundI's short range, while the processor
+// rounds to nearest (the default).
+constexpr double kRoundMagic = 6755399441055744.0;
+
+// A projected value as a pixel: rounded as RoundI rounds, moved by the
+// centre offset and clamped to 32 bits. `nearest` says the processor rounds
+// to nearest, which lets values of pixel size take the magic way.
+[[nodiscard]] inline int PixelOf(double value, int offset, bool nearest)
+{
+    if (nearest && value > -1073741824.0 && value < 1073741824.0) {
+        return SaturateToInt32(static_cast<std::int64_t>((value + kRoundMagic) - kRoundMagic) + offset);
+    }
+    return SaturateToInt32(std::int64_t{RoundI(value)} + offset);
+}
+
 [[nodiscard]] int Byte(COLORREF rgb, int shift)
 {
     return static_cast<int>((rgb >> shift) & 0xFF);
@@ -1683,6 +1699,28 @@ void TTeeCanvas3D::CalcPerspective(const TRect& rect)
     }
 }
 
+// The rotation's steps after the turn about the vertical axis (t and u, from
+// x and z): the perspective scale, the elevation and the tilt, unrounded.
+inline void TTeeCanvas3D::RotateRest(double t, double u, double dy, double& px, double& py) const
+{
+    const double c1 = c1d_;
+    const double s1 = s1d_;
+    double f = zoom_;
+    if (isPerspective_) {
+        f = zoom_ / ((c1 * t + dy * s1) * perspec_ + 1);
+    }
+    const double v = dy * c1 - s1 * t;
+    if (isTilted_) {
+        const double c3 = c3d_;
+        const double s3 = s3d_;
+        px = (c3 * u - s3 * v) * f;
+        py = (c3 * v + s3 * u) * f;
+    } else {
+        px = u * f;
+        py = v * f;
+    }
+}
+
 void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
 {
     if (orthogonal_) {
@@ -1698,30 +1736,93 @@ void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
     const double dx = double(x) - xCenter_;
     const double dy = double(y) - yCenter_;
     const double dz = double(z) - zCenter_;
-    const double c1 = c1d_;
-    const double s1 = s1d_;
     const double c2 = c2d_;
     const double s2 = s2d_;
     const double t = dz * c2 - dx * s2;
     const double u = dx * c2 + dz * s2;
-    double f = zoom_;
-    if (isPerspective_) {
-        f = zoom_ / ((c1 * t + dy * s1) * perspec_ + 1);
-    }
-    const double v = dy * c1 - s1 * t;
     double px;
     double py;
-    if (isTilted_) {
-        const double c3 = c3d_;
-        const double s3 = s3d_;
-        px = (c3 * u - s3 * v) * f;
-        py = (c3 * v + s3 * u) * f;
-    } else {
-        px = u * f;
-        py = v * f;
-    }
+    RotateRest(t, u, dy, px, py);
     x = SaturateToInt32(std::int64_t{RoundI(px)} + xCenterOffset_);
     y = SaturateToInt32(std::int64_t{RoundI(py)} + yCenterOffset_);
+}
+
+void TTeeCanvas3D::ProjectBox(int left, int right, int top, int bottom, int z0, int z1, TPoint* corners) const
+{
+    // Corner k takes xs[xOf(k)], ys[yOf(k)] and zs[k >> 2]: left-top,
+    // right-top, right-bottom, left-bottom at z0, then the same at z1.
+    const int xs[2] = {left, right};
+    const int ys[2] = {top, bottom};
+    const int zs[2] = {z0, z1};
+    const auto xOf = [](int k) { return (k ^ (k >> 1)) & 1; };
+    const auto yOf = [](int k) { return (k >> 1) & 1; };
+    const bool nearest = std::fegetround() == FE_TONEAREST;
+    if (orthogonal_) {
+        // x depends on x and z only, y on y and z: four of each, each worked
+        // out with the same operations as Calc3DPos.
+        int px[2][2];
+        int py[2][2];
+        for (int iz = 0; iz < 2; ++iz) {
+            const int z = zs[iz];
+            for (int i = 0; i < 2; ++i) {
+                const double vx = (z * orthoX_ + (double(xs[i]) - xCenter_)) * zoom_;
+                const double vy = ((double(ys[i]) - yCenter_) - z * orthoY_) * zoom_;
+                px[iz][i] = PixelOf(vx, xCenterOffset_, nearest);
+                py[iz][i] = PixelOf(vy, yCenterOffset_, nearest);
+            }
+        }
+        for (int k = 0; k < 8; ++k) {
+            corners[k] = TPoint{px[k >> 2][xOf(k)], py[k >> 2][yOf(k)]};
+        }
+        return;
+    }
+    if (!is3D_) {
+        for (int k = 0; k < 8; ++k) {
+            corners[k] = TPoint{xs[xOf(k)], ys[yOf(k)]};
+        }
+        return;
+    }
+    const double c1 = c1d_;
+    const double s1 = s1d_;
+    const double c2 = c2d_;
+    const double s2 = s2d_;
+    // t and u depend on x and z only.
+    double t[2][2];
+    double u[2][2];
+    for (int iz = 0; iz < 2; ++iz) {
+        const double dz = double(zs[iz]) - zCenter_;
+        for (int i = 0; i < 2; ++i) {
+            const double dx = double(xs[i]) - xCenter_;
+            t[iz][i] = dz * c2 - dx * s2;
+            u[iz][i] = dx * c2 + dz * s2;
+        }
+    }
+    const double dys[2] = {double(top) - yCenter_, double(bottom) - yCenter_};
+    if (!isPerspective_ && !isTilted_) {
+        // With a fixed scale x depends on x and z only as well.
+        int px[2][2];
+        for (int iz = 0; iz < 2; ++iz) {
+            for (int i = 0; i < 2; ++i) {
+                px[iz][i] = PixelOf(u[iz][i] * zoom_, xCenterOffset_, nearest);
+            }
+        }
+        for (int k = 0; k < 8; ++k) {
+            const int iz = k >> 2;
+            const int ix = xOf(k);
+            const double v = dys[yOf(k)] * c1 - s1 * t[iz][ix];
+            corners[k] = TPoint{px[iz][ix], PixelOf(v * zoom_, yCenterOffset_, nearest)};
+        }
+        return;
+    }
+    for (int k = 0; k < 8; ++k) {
+        const int iz = k >> 2;
+        const int ix = xOf(k);
+        const double dy = dys[yOf(k)];
+        double px;
+        double py;
+        RotateRest(t[iz][ix], u[iz][ix], dy, px, py);
+        corners[k] = TPoint{PixelOf(px, xCenterOffset_, nearest), PixelOf(py, yCenterOffset_, nearest)};
+    }
 }
 
 void TTeeCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* result)
@@ -1742,7 +1843,7 @@ void TTeeCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* 
     const double zy = z * orthoY_;
     // Adding and taking away 1.5 * 2^52 leaves the nearest integer, halves
     // to even, for every value the range test lets through.
-    constexpr double kMagic = 6755399441055744.0;
+    constexpr double kMagic = kRoundMagic;
     constexpr double kLimit = 1073741824.0;
     const auto inside = [](double v) { return v > -kLimit && v < kLimit; };
     // One pass without a test per point: both coordinates of a point in one
@@ -2221,14 +2322,7 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
     // into the four points field.
     enum { LT0, RT0, RB0, LB0, LT1, RT1, RB1, LB1 };
     TPoint corner[8];
-    Calc3DPoint(corner[LT0], left, top, z0);
-    Calc3DPoint(corner[RT0], right, top, z0);
-    Calc3DPoint(corner[RB0], right, bottom, z0);
-    Calc3DPoint(corner[LB0], left, bottom, z0);
-    Calc3DPoint(corner[LT1], left, top, z1);
-    Calc3DPoint(corner[RT1], right, top, z1);
-    Calc3DPoint(corner[RB1], right, bottom, z1);
-    Calc3DPoint(corner[LB1], left, bottom, z1);
+    ProjectBox(left, right, top, bottom, z0, z1, corner);
     auto face = [this, &corner](int a, int b, int c, int d) {
         FourPoints[0] = corner[a];
         FourPoints[1] = corner[b];
@@ -2236,10 +2330,11 @@ void TTeeCanvas3D::Cube(int left, int right, int top, int bottom, int z0, int z1
         FourPoints[3] = corner[d];
     };
     // A solid fill paints its shaded faces with the DC brush, as gradients
-    // do, instead of making a brush for every shade of every cube.
+    // do, instead of making a brush for every shade of every cube; the
+    // canvas's own brush is not made for it either.
     HGDIOBJ oldBrush = nullptr;
     if (TeeSetDCBrushColor != nullptr && Brush()->Style() == bsSolid && Brush()->Bitmap() == nullptr) {
-        faceDC_ = GetHandle();
+        faceDC_ = canvas_->HandleForOwnBrush();
         oldBrush = SelectObject(faceDC_, StockDCBrush());
     }
 

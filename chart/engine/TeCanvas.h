@@ -1072,6 +1072,10 @@ class TTeeCanvas3D : public TCanvas3D {
     void Calc3DPoint(TPoint& point, double x, double y, int z) const;
     void Calc3DTPoint(TPoint& point, int z) const;
     void Calc3DTPoint3D(const TPoint3D& point, TPoint& result) const;
+    // The eight corners of a box, each exactly as Calc3DPos projects it, in
+    // the order left-top, right-top, right-bottom, left-bottom at z0, then
+    // the same at z1. The terms the corners share are worked out once.
+    void ProjectBox(int left, int right, int top, int bottom, int z0, int z1, TPoint* corners) const;
     void ProjectPoints(std::span<const TPoint> points, int z, TPoint* result) override;
 
     // --- State the engine reads -------------------------------------------------
@@ -1100,6 +1104,7 @@ private:
     [[nodiscard]] static std::int64_t FaceValue(const TPoint* q);
     void DrawFace(TColor base, int darken, bool darkSides);
     void GetCirclePoints(TPoint* points, int x1, int y1, int x2, int y2, int z) const;
+    void RotateRest(double t, double u, double dy, double& px, double& py) const;
 
     bool orthogonal_ = false;
     int xCenter_ = 0;

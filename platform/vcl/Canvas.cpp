@@ -42,6 +42,18 @@ HDC TCanvas::Handle()
     return handle_;
 }
 
+HDC TCanvas::HandleForOwnBrush()
+{
+    Changing();
+    RequiredState({csHandleValid, csFontValid, csPenValid});
+    if (!state_.Contains(csBrushValid)) {
+        const bool opaque = brush_->Style() == bsSolid || brush_->Bitmap() != nullptr;
+        SetBkColor(handle_, ColorToRGB(brush_->Color()));
+        SetBkMode(handle_, opaque ? OPAQUE : TRANSPARENT);
+    }
+    return handle_;
+}
+
 void TCanvas::SetHandle(HDC dc)
 {
     if (dc == handle_)

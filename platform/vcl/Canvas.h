@@ -69,6 +69,11 @@ class TCanvas : public TPersistent {
     // CreateHandle for one; when there is still none it raises
     // EInvalidOperation "Canvas does not allow drawing".
     [[nodiscard]] HDC Handle();
+    // Handle for a caller that fills with a brush of its own and puts the
+    // DC's brush back when done: the brush is not made or selected (the next
+    // call that needs it does that), but the background colour and mode are
+    // set as selecting it sets them, so styled lines draw the same.
+    [[nodiscard]] HDC HandleForOwnBrush();
     // Draws on a DC made elsewhere (a window's, another library's). The
     // previous DC gets the stock objects back; the canvas never deletes it.
     void SetHandle(HDC dc);

@@ -228,6 +228,96 @@ TEST(TTeeCanvas3D, ProjectionRoundsHalvesToEvenInEveryMode)
     }
 }
 
+// A box's corners projected together are, to the pixel, its corners
+// projected one by one: in every kind of view, for boxes near and far.
+TEST(TTeeCanvas3D, BoxProjectionMatchesPointProjection)
+{
+    struct TCase {
+        const char* Name;
+        bool Is3D;
+        bool Orthogonal;
+        int OrthoAngle;
+        double Elevation;
+        double Rotation;
+        int Tilt;
+        int Perspective;
+        int Zoom;
+    };
+    const TCase cases[] = {{"flat", false, false, 45, 345, 345, 0, 0, 100},
+                           {"orthogonal 45", true, true, 45, 345, 345, 0, 0, 100},
+                           {"orthogonal 30 at 130 %", true, true, 30, 345, 345, 0, 0, 130},
+                           {"orthogonal 135 at 37 %", true, true, 135, 345, 345, 0, 0, 37},
+                           {"rotated", true, false, 45, 345, 345, 0, 0, 100},
+                           {"rotated 290 / 20 at 73 %", true, false, 45, 290, 20, 0, 0, 73},
+                           {"perspective", true, false, 45, 340, 330, 0, 45, 100},
+                           {"tilted", true, false, 45, 345, 345, 30, 0, 100},
+                           {"tilted perspective at 210 %", true, false, 45, 315, 40, 75, 100, 210}};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range)) - range / 2;
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Name);
+        TView3DOptions options;
+        options.SetOrthogonal(t.Orthogonal);
+        options.SetOrthoAngle(t.OrthoAngle);
+        options.SetElevation(t.Elevation);
+        options.SetRotation(t.Rotation);
+        options.SetTilt(t.Tilt);
+        options.SetPerspective(t.Perspective);
+        options.SetZoom(t.Zoom);
+        TRecordingChartCanvas c(t.Is3D, &options);
+        TTeeCanvas3D& chart = c.Chart;
+        for (int n = 0; n < 20000; ++n) {
+            // Mostly boxes of chart size; one in ten anywhere, out to
+            // where the pixels saturate.
+            const int range = n % 10 == 0 ? 2000000000 : 1200;
+            const int left = kCx + next(range);
+            const int top = kCy + next(range);
+            const int right = left + next(n % 10 == 0 ? 200000000 : 100);
+            const int bottom = top + next(n % 10 == 0 ? 200000000 : 100);
+            const int z0 = next(n % 10 == 0 ? 2000000 : 400);
+            const int z1 = z0 + next(200);
+            const int xs[8] = {left, right, right, left, left, right, right, left};
+            const int ys[8] = {top, top, bottom, bottom, top, top, bottom, bottom};
+            TPoint box[8];
+            chart.ProjectBox(left, right, top, bottom, z0, z1, box);
+            for (int k = 0; k < 8; ++k) {
+                const TPoint one = Project(chart, xs[k], ys[k], k < 4 ? z0 : z1);
+                ASSERT_EQ(box[k].x, one.x) << n << " corner " << k;
+                ASSERT_EQ(box[k].y, one.y) << n << " corner " << k;
+            }
+        }
+    }
+
+    // Halves go to even whatever rounding mode the program left the
+    // processor in (at half zoom and depth 0 the arithmetic is exact).
+    TView3DOptions options;
+    options.SetOrthogonal(true);
+    options.SetZoom(50);
+    TRecordingChartCanvas c(true, &options);
+    TTeeCanvas3D& chart = c.Chart;
+    const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    for (const int mode : modes) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(std::fesetround(mode), 0);
+        for (int i = -9; i <= 9; ++i) {
+            const int left = chart.XCenter() + i;
+            const int top = chart.YCenter() - i;
+            TPoint box[8];
+            chart.ProjectBox(left, left + 3, top, top + 5, 0, 0, box);
+            const TPoint expected{RoundToInt(i * 0.5) + chart.XCenterOffset(),
+                                  RoundToInt(-i * 0.5) + chart.YCenterOffset()};
+            EXPECT_EQ(box[0].x, expected.x);
+            EXPECT_EQ(box[0].y, expected.y);
+            EXPECT_EQ(box[6].x, RoundToInt((i + 3) * 0.5) + chart.XCenterOffset());
+            EXPECT_EQ(box[6].y, RoundToInt((5 - i) * 0.5) + chart.YCenterOffset());
+        }
+    }
+    std::fesetround(FE_TONEAREST);
+}
+
 TEST(TTeeCanvas3D, PerspectiveShrinksFarPoints)
 {
     TView3DOptions options;

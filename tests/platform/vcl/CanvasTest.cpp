@@ -214,6 +214,51 @@ TEST(TCanvas, ReadingTheHandleSelectsEverythingAndKeepsLaterGdiSettings)
     EXPECT_EQ(GetBkMode(dc), OPAQUE);
 }
 
+// A caller filling with its own brush gets the DC with the pen and font in
+// step and the background as the brush would set it; the brush itself is
+// made and selected only by the next call that needs it.
+TEST(TCanvas, HandleForOwnBrushLeavesTheBrushToTheNextCall)
+{
+    TBitmap bitmap;
+    MakeBitmap(bitmap, 4, 2, kWhite);
+    TCanvas* canvas = bitmap.Canvas();
+    TEvents events;
+    canvas->OnChanging = MakeEvent<&TEvents::Changing>(&events);
+    canvas->Pen()->SetStyle(psClear);
+    canvas->Brush()->SetColor(clRed);
+    canvas->Font()->SetColor(clBlue);
+    HDC dc = canvas->HandleForOwnBrush();
+    EXPECT_EQ(events.changing, 1);
+    EXPECT_EQ(canvas->State(), (TCanvasState{csHandleValid, csFontValid, csPenValid}));
+    EXPECT_FALSE(canvas->Brush()->HandleAllocated());
+    EXPECT_EQ(GetBkColor(dc), RGB(255, 0, 0));
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 255));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), canvas->Pen()->Handle());
+
+    const HGDIOBJ old = SelectObject(dc, GetStockObject(DC_BRUSH));
+    SetDCBrushColor(dc, RGB(0, 255, 0));
+    ::Rectangle(dc, 0, 0, 3, 3);
+    SelectObject(dc, old);
+    canvas->FillRect(RECT{2, 0, 4, 2});
+    EXPECT_EQ(canvas->State(), csAllValid);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), canvas->Brush()->Handle());
+    EXPECT_EQ(Picture(bitmap), (std::vector<std::string>{"ggrr", "ggrr"}));
+
+    // With the brush already in step nothing of it changes, as with Handle:
+    // a caller's own background mode stays.
+    SetBkMode(dc, TRANSPARENT);
+    dc = canvas->HandleForOwnBrush();
+    EXPECT_EQ(canvas->State(), csAllValid);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), canvas->Brush()->Handle());
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    // A hatched brush out of step sets a transparent background.
+    canvas->Brush()->SetStyle(bsCross);
+    dc = canvas->HandleForOwnBrush();
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_FALSE(canvas->State().Contains(csBrushValid));
+}
+
 TEST(TCanvas, DrawingCallsAreBracketedByTheEvents)
 {
     TBitmap bitmap;
