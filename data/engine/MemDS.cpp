@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -695,6 +696,90 @@ bool TMemDataSet::GetFieldData(TField* field, void* buffer)
     }
     if (field->IsBlob())
         return true;
+    data->GetPresentField(desc, recBuf, buffer, field->DataSize(), isBlank);
+    return !isBlank;
+}
+
+namespace {
+
+// A field's read plan: the store code it was made for, plus one, in the low
+// 16 bits (0: none made yet) and how to read in the next 8.
+enum TReadKind : uint32_t {
+    rkGeneral,  // the general way
+    rkPresent,  // the value as the store hands it out
+    rkInt8,     // a 1-byte integer widened to 16 bits
+    rkConvert,  // the store's value, then DataConvert unless native
+};
+
+constexpr uint32_t PlanCode(uint16_t dataType)
+{
+    return static_cast<uint32_t>(dataType) + 1;
+}
+
+}  // namespace
+
+uint32_t TMemDataSet::PlanRead(TField* field, const TFieldDesc& desc)
+{
+    // The cases GetFieldData(field, buffer) and the converting overload
+    // treat apart, and with them anything not worth a plan.
+    const TFieldType type = field->DataType();
+    TReadKind kind = rkGeneral;
+    if (type == ftWideString || (type == ftDateTime && (desc.DataType == dcString || desc.DataType == dcExtString)))
+        kind = rkGeneral;
+    else if (desc.DataType == dcInt8)
+        kind = NeedsConversion(type) ? rkGeneral : rkInt8;
+    else if (!field->IsBlob())
+        kind = NeedsConversion(type) ? rkConvert : rkPresent;
+    return PlanCode(desc.DataType) | static_cast<uint32_t>(kind) << 16;
+}
+
+bool TMemDataSet::GetFieldData(TField* field, void* buffer, bool nativeFormat)
+{
+    const int fieldNo = field->FieldNo();
+    TData* data = data_.get();
+    if (State() != dsBrowse || inCacheProcessing_ || IsEmpty() || fieldNo < 1 || !data ||
+        fieldNo > data->Fields().Count())
+        return TDataSet::GetFieldData(field, buffer, nativeFormat);
+    const TRecordBuffer recBuf = ActiveBuffer();
+    const TFieldDesc& desc = *data->Fields()[fieldNo - 1];
+    if (!recBuf || desc.HasParent())
+        return TDataSet::GetFieldData(field, buffer, nativeFormat);
+    uint32_t plan = field->ReadPlan();
+    if ((plan & 0xFFFF) != PlanCode(desc.DataType)) {
+        plan = PlanRead(field, desc);
+        field->SetReadPlan(plan);
+    }
+    const auto kind = static_cast<TReadKind>(plan >> 16);
+    if (kind == rkGeneral || (kind == rkInt8 && desc.Size != 1))
+        return TDataSet::GetFieldData(field, buffer, nativeFormat);
+
+    bool isBlank = data->FieldIsNull(fieldNo, desc, recBuf);
+    if (isBlank || !buffer)
+        return !isBlank;
+    switch (kind) {
+    case rkInt8: {
+        int8_t value = 0;
+        data->GetPresentField(desc, recBuf, &value, 1, isBlank);
+        if (!isBlank)
+            Marshal::WriteInt16(buffer, value);
+        return !isBlank;
+    }
+    case rkConvert:
+        if (!nativeFormat) {
+            // Dates, times and BCDs: the native value on the stack first.
+            const int dataSize = field->DataSize();
+            alignas(std::max_align_t) uint8_t native[64] = {};
+            if (static_cast<size_t>(std::max(dataSize, 8)) + 2 > sizeof native)
+                return TDataSet::GetFieldData(field, buffer, nativeFormat);
+            data->GetPresentField(desc, recBuf, native, dataSize, isBlank);
+            if (isBlank)
+                return false;
+            DataConvert(field, native, buffer, false);
+            return true;
+        }
+        break;
+    default: break;
+    }
     data->GetPresentField(desc, recBuf, buffer, field->DataSize(), isBlank);
     return !isBlank;
 }

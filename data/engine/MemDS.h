@@ -103,7 +103,10 @@ class TMemDataSet : public TDataSet {
 
     // --- Field data -----------------------------------------------------------------------
     bool GetFieldData(TField* field, void* buffer) override;
-    using TDataSet::GetFieldData;
+    // While browsing, a field bound to a top-level store field is read
+    // straight from the active record, as the general way would read it,
+    // with what cannot change for the field decided on its first read.
+    bool GetFieldData(TField* field, void* buffer, bool nativeFormat) override;
     void SetFieldData(TField* field, const void* buffer) override;
     using TDataSet::SetFieldData;
     void DataConvert(TField* field, const void* source, void* dest, bool toNative) override;
@@ -257,6 +260,9 @@ private:
     void FreeOldDeferredPostBuf();
     void CreateChildDefs(TFieldDef* def, const TFieldDesc& parent);
     [[nodiscard]] TFieldDesc& StoreField(TField* field);
+    // How the field's value is read from a store field of the code: the
+    // field's read plan (see GetFieldData).
+    [[nodiscard]] static uint32_t PlanRead(TField* field, const TFieldDesc& desc);
 
     std::unique_ptr<TData> data_;
     bool cachedUpdates_ = false;

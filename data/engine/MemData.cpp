@@ -2209,12 +2209,40 @@ void TData::PutFieldData(const TFieldDesc& field, void* recBuf, const void* sour
     }
 }
 
+namespace {
+
+// DateTimeToMSecs without the call for the date-times records mostly hold,
+// those from 1899-12-30 to before 9999-12-31; the rest take the long way.
+// The whole day is cut off exactly, and the milliseconds of the fraction
+// are rounded by adding and taking away 2^52, which rounds a count below
+// 2^52 in the current rounding mode exactly as nearbyint does.
+double StoredDateTimeToMSecs(double value)
+{
+    constexpr double lastDay = 2958465;  // 9999-12-31
+    if (!(value >= 0 && value < lastDay)) [[unlikely]]
+        return DateTimeToMSecs(value);
+    const auto day = static_cast<int64_t>(value);
+    const double fraction = value - static_cast<double>(day);
+    const double scaled = fraction * MSecsPerDay;
+    constexpr double shift = 4503599627370496.0;  // 2^52
+    const double shifted = scaled + shift;
+    auto ms = static_cast<int32_t>(shifted - shift);
+    int64_t days = day;
+    if (ms >= MSecsPerDay) {
+        ++days;
+        ms = 0;
+    }
+    return static_cast<double>(days + DateDelta) * MSecsPerDay + ms;
+}
+
+}  // namespace
+
 void TData::GetDateFromBuf(const void* recBuf, int32_t offset, void* dest, TDateFormat format)
 {
     const double value = Load<double>(Bytes(recBuf) + offset);
     switch (format) {
     case dfDateTime: StoreAt<double>(dest, value); break;
-    case dfMSecs: StoreAt<double>(dest, DateTimeToMSecs(value)); break;
+    case dfMSecs: StoreAt<double>(dest, StoredDateTimeToMSecs(value)); break;
     case dfDate: StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Date); break;
     case dfTime: StoreAt<int32_t>(dest, DateTimeToTimeStamp(value).Time); break;
     }

@@ -900,7 +900,8 @@ public:
     void GetField(int fieldNo, const void* recBuf, void* dest, int32_t destSize, bool& isBlank);
     // The rest of GetField for a field GetNull found not null: the value
     // into `dest`.
-    void GetPresentField(const TFieldDesc& field, const void* recBuf, void* dest, int32_t destSize, bool& isBlank)
+    [[gnu::always_inline]] void GetPresentField(const TFieldDesc& field, const void* recBuf, void* dest,
+                                                int32_t destSize, bool& isBlank)
     {
         if (field.HasParent()) [[unlikely]]
             GetChildField(field, recBuf, dest, isBlank);

@@ -48,19 +48,6 @@ void Finally(Body body, Cleanup cleanup)
     cleanup();
 }
 
-// The field types whose native form differs from TField's form.
-bool NeedsConversion(TFieldType type)
-{
-    switch (type) {
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftBCD:
-    case ftWideString: return true;
-    default: return false;
-    }
-}
-
 // The types compared as text by Locate and Lookup.
 bool IsTextType(TFieldType type)
 {
@@ -411,11 +398,6 @@ void TDataSet::CheckCanModify()
 // ============================================================================
 // The record window
 // ============================================================================
-
-TRecordBuffer TDataSet::ActiveBuffer() const
-{
-    return buffers_.empty() ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
-}
 
 TRecordBuffer TDataSet::TempBuffer() const
 {
@@ -1207,6 +1189,18 @@ void TDataSet::UpdateCalcFields()
 // ============================================================================
 // Field data
 // ============================================================================
+
+bool TDataSet::NeedsConversion(TFieldType type)
+{
+    switch (type) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftBCD:
+    case ftWideString: return true;
+    default: return false;
+    }
+}
 
 bool TDataSet::GetFieldData(TField*, void*)
 {

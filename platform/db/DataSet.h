@@ -368,6 +368,9 @@ class TDataSet : public TComponent {
     // The same in TField's form when `nativeFormat` is false: the native
     // value goes through DataConvert (dates, BCD and wide strings differ).
     virtual bool GetFieldData(TField* field, void* buffer, bool nativeFormat);
+    // Whether values of the type go through DataConvert on their way to and
+    // from TField's form.
+    [[nodiscard]] static bool NeedsConversion(TFieldType type);
     // Writes a native value (nullptr: null). The base does nothing.
     virtual void SetFieldData(TField* field, const void* buffer);
     virtual void SetFieldData(TField* field, const void* buffer, bool nativeFormat);
@@ -541,7 +544,10 @@ protected:
     // CalculateFields in dsCalcFields when the dataset has calculated, lookup
     // or internal-calc fields; subclasses call it from GetRecord.
     void GetCalcFields(TRecordBuffer buffer);
-    [[nodiscard]] TRecordBuffer ActiveBuffer() const;
+    [[nodiscard]] TRecordBuffer ActiveBuffer() const
+    {
+        return buffers_.empty() ? nullptr : buffers_[static_cast<size_t>(activeRecord_)];
+    }
     // The buffer being calculated (dsCalcFields).
     [[nodiscard]] TRecordBuffer CalcBuffer() const { return calcBuffer_; }
     // The spare buffer past the window's last record.

@@ -250,6 +250,7 @@ void TField::SetDataSet(TDataSet* dataSet)
     if (dataSet_ != nullptr && parentField_ == nullptr)
         dataSet_->fields_->Remove(this);
     dataSet_ = dataSet;
+    readPlan_ = 0;
     if (dataSet != nullptr)
         dataSet->DataEvent(deFieldListChange, 0);
 }

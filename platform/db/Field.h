@@ -144,6 +144,12 @@ class TField : public TComponent {
     void SetParentField(TObjectField* value);
     [[nodiscard]] virtual bool IsBlob() const { return false; }
 
+    // A note the dataset keeps on the field about how it reads the value,
+    // made on the first read and checked by the dataset on each; 0 until
+    // then and again when the field moves to another dataset.
+    [[nodiscard]] uint32_t ReadPlan() const { return readPlan_; }
+    void SetReadPlan(uint32_t value) { readPlan_ = value; }
+
     // --- Size ------------------------------------------------------------------
     [[nodiscard]] int Size() const { return size_; }
     // Only while the dataset is closed.
@@ -343,6 +349,7 @@ private:
     bool visible_ = true;
     bool lookupCache_ = false;
     bool validating_ = false;
+    uint32_t readPlan_ = 0;
     const void* valueBuffer_ = nullptr;
 };
 

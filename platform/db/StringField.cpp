@@ -34,10 +34,19 @@ void TStringField::SetFixedChar(bool value)
 
 bool TStringField::GetValue(AnsiString& value)
 {
-    std::vector<char> buffer(static_cast<size_t>(DataSize()) + 1, '\0');
-    if (!GetData(buffer.data()))
+    // Most values fit on the stack; longer ones take the heap.
+    const auto size = static_cast<size_t>(DataSize()) + 1;
+    char local[256];
+    std::vector<char> heap;
+    char* buffer = local;
+    if (size > sizeof local) {
+        heap.resize(size);
+        buffer = heap.data();
+    }
+    std::memset(buffer, 0, size);
+    if (!GetData(buffer))
         return false;
-    value.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    value.assign(buffer, strnlen(buffer, size));
     return true;
 }
 

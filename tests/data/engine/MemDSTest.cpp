@@ -258,6 +258,67 @@ TEST(TMemDataSet, ReadsValuesInTheFieldsNativeForms)
     EXPECT_EQ(f.F("pair")->AsString(), "");
 }
 
+// Browsing reads a field straight from the active record; the general way
+// through the store must give the same answer and the same bytes for every
+// field of every record, null or not, native or not, with and without a
+// buffer, and in the states that do not browse.
+TEST(TMemDataSet, BrowsingReadsEqualTheGeneralWayForEveryField)
+{
+    TTestResult result = Trades(12);
+    result.rows[4][6] = Variant::FromDate(EncodeDate(2024, 1, 5) + 0.123456789);  // a fraction of a millisecond
+    result.rows[5][6] = Variant::FromDate(-1.75);                                 // before 1899-12-30
+    for (size_t column = 0; column < result.rows[7].size(); ++column) {
+        if (column != 0)
+            result.rows[7][column] = Variant::Null();
+    }
+    TTestServer server;
+    server.Add("select * from trades", result);
+    TTradesDataSet trades(server, "select * from trades", 5);
+    trades.Open();
+
+    auto compareAll = [&trades](const char* where) {
+        for (TField* field : trades.Fields()->List()) {
+            if (field->DataType() == ftWideString)
+                continue;  // its form is a string object; both ways are the general one
+            for (bool native : {false, true}) {
+                std::vector<uint8_t> fast(96, 0xCD);
+                std::vector<uint8_t> general(96, 0xCD);
+                const bool fastPresent = trades.GetFieldData(field, fast.data(), native);
+                const bool generalPresent = trades.TDataSet::GetFieldData(field, general.data(), native);
+                ASSERT_EQ(fastPresent, generalPresent) << where << " " << field->FieldName();
+                ASSERT_EQ(fast, general) << where << " " << field->FieldName() << " native " << native;
+                ASSERT_EQ(trades.GetFieldData(field, nullptr, native),
+                          trades.TDataSet::GetFieldData(field, nullptr, native))
+                    << where << " " << field->FieldName();
+            }
+        }
+    };
+    int records = 0;
+    for (trades.First(); !trades.Eof(); trades.Next()) {
+        compareAll("browse");
+        ++records;
+    }
+    EXPECT_EQ(records, 12);
+    // Backwards too, and then in the edit state, which takes the general way.
+    for (trades.Last(); !trades.Bof(); trades.Prior())
+        compareAll("browse back");
+    trades.First();
+    trades.Edit();
+    trades.FieldByName("qty")->SetAsInteger(77);
+    compareAll("edit");
+    EXPECT_EQ(trades.FieldByName("qty")->AsInteger(), 77);
+    trades.Cancel();
+    EXPECT_EQ(trades.FieldByName("qty")->AsInteger(), 10);
+    // The values the plans read, in the field's own forms.
+    trades.SetRecNo(5);
+    EXPECT_EQ(trades.FieldByName("stamp")->AsDateTime(),
+              MSecsToDateTime(DateTimeToMSecs(EncodeDate(2024, 1, 5) + 0.123456789)));
+    EXPECT_EQ(trades.FieldByName("tiny")->AsInteger(), -5);
+    trades.SetRecNo(8);
+    EXPECT_TRUE(trades.FieldByName("stamp")->IsNull());
+    EXPECT_TRUE(trades.FieldByName("tiny")->IsNull());
+}
+
 TEST(TMemDataSet, NavigatesAcrossFetchedBlocks)
 {
     TFixture f;

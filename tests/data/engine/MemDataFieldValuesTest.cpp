@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -264,6 +266,71 @@ TEST(TData, DateFormatsThroughTheBuffer)
     const double nan = std::nan("");
     r.data.PutDateToBuf(r.buffer, 0, &nan, dfDateTime);
     EXPECT_THROW(r.data.GetDateFromBuf(r.buffer, 0, &date, dfDate), EConvertError);
+}
+
+// The record's milliseconds are read without the general conversion; they
+// must equal DateTimeToMSecs bit for bit, halves of a millisecond, the last
+// millisecond of a day, both ends of the range and values outside it
+// included, in every rounding mode.
+TEST(TData, MillisecondsOfAStoredDateTimeEqualTheGeneralConversion)
+{
+    Record r({{"dt", dcDateTime, 8}});
+    auto same = [&r](double value) {
+        r.data.PutDateToBuf(r.buffer, 0, &value, dfDateTime);
+        double viaRecord = 0;
+        r.data.GetDateFromBuf(r.buffer, 0, &viaRecord, dfMSecs);
+        const double expected = DateTimeToMSecs(value);
+        return std::memcmp(&viaRecord, &expected, sizeof expected) == 0;
+    };
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  0.5,
+                                  36526.5,
+                                  2958464.0,
+                                  2958464.999999999,
+                                  2958465.0,
+                                  2958465.5,
+                                  -0.5,
+                                  -1.25,
+                                  -693593.0,
+                                  1e-12,
+                                  0.999999999999,
+                                  std::nextafter(2958465.0, 0.0),
+                                  std::nextafter(1.0, 0.0)};
+    for (int day : {0, 1, 40000, 1000000, 2958464}) {
+        for (int ms : {0, 1, 499, 500, 43200000, 86399999}) {
+            values.push_back(day + ms / 86400000.0);
+            // A half millisecond either side of the tie.
+            const double tie = day + (ms + 0.5) / 86400000.0;
+            values.push_back(tie);
+            values.push_back(std::nextafter(tie, 0.0));
+            values.push_back(std::nextafter(tie, 1e9));
+        }
+    }
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const double unit = static_cast<double>(next() >> 11) / 9007199254740992.0;
+        values.push_back(unit * 2958466.0);
+        values.push_back(static_cast<double>(next() % 2958466) + (next() % 172800000) / 172800000.0);
+    }
+    const int saved = std::fegetround();
+    for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (double value : values) {
+            if (!same(value)) {
+                ADD_FAILURE() << "rounding mode " << mode << ", value " << value;
+                break;
+            }
+        }
+    }
+    std::fesetround(saved);
 }
 
 TEST(TData, RawValuesOfTheOtherTypes)

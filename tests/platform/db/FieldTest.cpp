@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,32 @@ TEST(TField, ReadsConvertBetweenKinds)
     EXPECT_EQ(field("B")->Value().VarType(), varCurrency);
     EXPECT_EQ(field("FB")->Value().VarType(), varFMTBcd);
     EXPECT_EQ(field("VB")->Value().VarType(), varArray | varByte);
+}
+
+// Text is read through a buffer on the stack up to 255 characters and
+// through the heap beyond; both give the whole value, and a null after a
+// long value reads as empty.
+TEST(TField, StringsOfEveryLengthReadWhole)
+{
+    TVectorDataSet values(nullptr);
+    const int sizes[] = {1, 254, 255, 256, 300, 1000};
+    for (int size : sizes)
+        values.AddDef("S" + std::to_string(size), ftString, size);
+    std::vector<std::string> texts;
+    for (int size : sizes)
+        texts.push_back(std::string(static_cast<size_t>(size), static_cast<char>('a' + size % 26)));
+    values.AddRow({texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+    values.AddRow({"x", "y", "z", Variant::Null(), "short", ""});
+    values.Open();
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        EXPECT_EQ(values.Fields()->Fields(static_cast<int>(i))->AsString(), texts[i]);
+    }
+    values.Next();
+    EXPECT_EQ(values.FieldByName("S256")->AsString(), "");
+    EXPECT_TRUE(values.FieldByName("S256")->IsNull());
+    EXPECT_EQ(values.FieldByName("S300")->AsString(), "short");
+    EXPECT_EQ(values.FieldByName("S255")->AsString(), "z");
 }
 
 TEST(TField, NullValuesReadAsEmptyAndZero)
