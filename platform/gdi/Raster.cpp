@@ -288,6 +288,41 @@ void BlockIndexed(const TPainter& p, int x0, int y0, int x1, int y1)
         FillIndexed(p, y, x0, x1);
 }
 
+using TSpansFn = void (*)(const TPainter&, const TSpan*, std::size_t);
+
+// A batch of spans with the row painter inlined: thin figures give many
+// spans of a pixel or two, where a call per span would cost more than the
+// pixels.
+template <int R, bool Pat>
+void Spans32(const TPainter& p, const TSpan* s, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        Fill32<R, Pat>(p, s[i].y, s[i].x0, s[i].x1);
+}
+
+template <int R, bool Pat>
+void Spans24(const TPainter& p, const TSpan* s, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        Fill24<R, Pat>(p, s[i].y, s[i].x0, s[i].x1);
+}
+
+void SpansIndexed(const TPainter& p, const TSpan* s, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        FillIndexed(p, s[i].y, s[i].x0, s[i].x1);
+}
+
+template <std::size_t... I>
+constexpr std::array<TSpansFn, 64> MakeSpansTable(std::index_sequence<I...>)
+{
+    return {{(I >= 32 ? ((I & 16) != 0 ? &Spans24<static_cast<int>(I % 16) + 1, true>
+                                       : &Spans24<static_cast<int>(I % 16) + 1, false>)
+                      : ((I & 16) != 0 ? &Spans32<static_cast<int>(I % 16) + 1, true>
+                                       : &Spans32<static_cast<int>(I % 16) + 1, false>))...}};
+}
+constexpr std::array<TSpansFn, 64> kSpansTable = MakeSpansTable(std::make_index_sequence<64>());
+
 template <std::size_t... I>
 constexpr std::array<TBlockFn, 64> MakeBlockTable(std::index_sequence<I...>)
 {
@@ -351,6 +386,7 @@ void TPainter::Choose()
     if (rop2 == R2_NOP || (pattern != nullptr && (pattern->width <= 0 || pattern->height <= 0))) {
         fill_ = &NoFill;
         block_ = &NoBlock;
+        spans_ = &NoSpans;
         return;
     }
     if (target->bpp == 32 || target->bpp == 24) {
@@ -358,9 +394,11 @@ void TPainter::Choose()
             static_cast<std::size_t>((target->bpp == 24 ? 32 : 0) + (pattern != nullptr ? 16 : 0) + rop2 - 1);
         fill_ = kFillTable[index];
         block_ = kBlockTable[index];
+        spans_ = kSpansTable[index];
     } else {
         fill_ = &FillIndexed;
         block_ = &BlockIndexed;
+        spans_ = &SpansIndexed;
     }
 }
 
@@ -392,6 +430,25 @@ int TClip::FirstBoxOfRow(int y) const
     return lo;
 }
 
+void TSpanSink::Spans(const TSpan* spans, std::size_t n)
+{
+    if (!painter_.Paints())
+        return;
+    constexpr std::size_t kBatch = 256;
+    TSpan visible[kBatch];
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        clip_.Span(spans[i].y, spans[i].x0, spans[i].x1, [&](int y, int a, int b) {
+            visible[k++] = TSpan{y, a, b};
+            if (k == kBatch) {
+                painter_.FillSpans(visible, k);
+                k = 0;
+            }
+        });
+    if (k != 0)
+        painter_.FillSpans(visible, k);
+}
+
 bool TClip::Contains(int x, int y) const
 {
     // No clip box reaches the last int (they lie inside surfaces).
@@ -403,6 +460,39 @@ bool TClip::Contains(int x, int y) const
 }
 
 // ===== 4. Cosmetic lines ===================================================
+
+namespace {
+
+// Holds spans and passes them on in batches, in their order. A producer
+// whose spans never cover a pixel twice (a line, one fill) may hold them to
+// its end: nothing reads the surface in between.
+class TSpanBatch {
+public:
+    explicit TSpanBatch(ISpanOut& out) : out_(out) {}
+    ~TSpanBatch() { Flush(); }
+    TSpanBatch(const TSpanBatch&) = delete;
+    TSpanBatch& operator=(const TSpanBatch&) = delete;
+    void Add(int y, int x0, int x1)
+    {
+        if (n_ == kSize)
+            Flush();
+        spans_[n_++] = TSpan{y, x0, x1};
+    }
+    void Flush()
+    {
+        if (n_ != 0)
+            out_.Spans(spans_, n_);
+        n_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kSize = 128;
+    ISpanOut& out_;
+    std::size_t n_ = 0;
+    TSpan spans_[kSize];
+};
+
+}  // namespace
 
 namespace {
 
@@ -422,7 +512,7 @@ public:
                 --x0_;
             return;
         }
-        Flush();
+        Close();
         open_ = true;
         y_ = y;
         x0_ = x;
@@ -431,17 +521,47 @@ public:
     void Flush()
     {
         if (open_)
-            out_.Span(y_, x0_, x1_);
+            out_.Add(y_, x0_, x1_);
         open_ = false;
+        out_.Flush();
     }
 
 private:
-    ISpanOut& out_;
+    void Close()
+    {
+        if (open_)
+            out_.Add(y_, x0_, x1_);
+        open_ = false;
+    }
+    TSpanBatch out_;
     bool open_ = false;
     int y_ = 0;
     int x0_ = 0;
     int x1_ = 0;
 };
+
+}  // namespace
+
+namespace {
+
+// Below this every product of the line's set-up fits in 64 bits.
+constexpr std::int64_t kLineSmall = std::int64_t{1} << 30;
+
+// The minor offset m of step iLo and its remainder e; T is wide enough for
+// 2 * A * iLo.
+template <class T>
+void LineStart(std::int64_t A, std::int64_t D, std::int64_t iLo, std::int64_t twoD, int sv, std::int64_t& m,
+               std::int64_t& e)
+{
+    const T num = static_cast<T>(2) * A * iLo + (sv > 0 ? -D : D);
+    T q = num / twoD;
+    if (sv > 0 && num % twoD != 0 && num > 0)
+        ++q;  // ceiling
+    if (sv < 0 && num % twoD != 0 && num < 0)
+        --q;  // floor
+    m = static_cast<std::int64_t>(q);
+    e = static_cast<std::int64_t>(num - static_cast<T>(twoD) * q) - (sv > 0 ? 0 : twoD);
+}
 
 }  // namespace
 
@@ -489,17 +609,11 @@ void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
         if (D == 0) {
             m = 0;
             e = -twoD;
+        } else if (A < kLineSmall && iLo < kLineSmall && D < kLineSmall) {
+            LineStart<std::int64_t>(A, D, iLo, twoD, sv, m, e);
         } else {
             // In 128 bits: far-away end points make 2 * A * i exceed 64.
-            using i128 = __int128;
-            const i128 num = static_cast<i128>(2) * A * iLo + (sv > 0 ? -D : D);
-            i128 q = num / twoD;
-            if (sv > 0 && num % twoD != 0 && num > 0)
-                ++q;  // ceiling
-            if (sv < 0 && num % twoD != 0 && num < 0)
-                --q;  // floor
-            m = static_cast<std::int64_t>(q);
-            e = static_cast<std::int64_t>(num - static_cast<i128>(twoD) * q) - (sv > 0 ? 0 : twoD);
+            LineStart<__int128>(A, D, iLo, twoD, sv, m, e);
         }
         for (std::int64_t i = iLo; i < iHi; ++i) {
             const std::int64_t u = u0 + su * i;
@@ -523,6 +637,7 @@ void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
             }
         }
     }
+    onRuns.Flush();
     if (style != nullptr)
         style->position += D;
 }
@@ -655,6 +770,27 @@ void FillContours(const TFixPoint* points, const int* counts, std::size_t contou
 
 namespace {
 
+// Sorts a row's crossings by x. Up to 16 (nearly every row) by insertion,
+// which leaves equal crossings in the order std::sort leaves them at that
+// size: it, too, sorts so few by insertion alone.
+void SortCrossings(std::vector<TCrossing>& crossings)
+{
+    const auto less = [](const TCrossing& a, const TCrossing& b) { return a.x < b.x; };
+    const std::size_t n = crossings.size();
+    if (n > 16) {
+        std::sort(crossings.begin(), crossings.end(), less);
+        return;
+    }
+    TCrossing* c = crossings.data();
+    for (std::size_t i = 1; i < n; ++i) {
+        const TCrossing v = c[i];
+        std::size_t j = i;
+        for (; j > 0 && less(v, c[j - 1]); --j)
+            c[j] = c[j - 1];
+        c[j] = v;
+    }
+}
+
 void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
 {
     std::vector<TEdge>& edges = lists.edges;
@@ -677,6 +813,7 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
 
     std::vector<TEdge*>& active = lists.active;
     std::vector<TCrossing>& crossings = lists.crossings;
+    TSpanBatch spans(out);
     active.clear();
     std::size_t next = 0;
     std::int64_t row = edges.front().rowStart;
@@ -694,7 +831,7 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
         crossings.clear();
         for (TEdge* e : active)
             crossings.push_back(TCrossing{e->q + (e->r > 0 ? 1 : 0), e->dir});
-        std::sort(crossings.begin(), crossings.end(), [](const TCrossing& a, const TCrossing& b) { return a.x < b.x; });
+        SortCrossings(crossings);
         int winding = 0;
         std::int64_t spanStart = 0;
         for (const TCrossing& c : crossings) {
@@ -704,7 +841,7 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
             if (!wasInside && inside)
                 spanStart = c.x;
             else if (wasInside && !inside && spanStart < c.x)
-                out.Span(static_cast<int>(row), ClampInt(spanStart), ClampInt(c.x));
+                spans.Add(static_cast<int>(row), ClampInt(spanStart), ClampInt(c.x));
         }
         ++row;
         // Advance and retire.
@@ -722,6 +859,7 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
         }
         active.resize(kept);
     }
+    spans.Flush();
 }
 
 }  // namespace
