@@ -430,6 +430,23 @@ int TClip::FirstBoxOfRow(int y) const
     return lo;
 }
 
+void TSpanSink::Column(int x, int from, int to)
+{
+    if (!painter_.Paints())
+        return;
+    clip_.Rect(x, std::min(from, to), x + 1, std::max(from, to) + 1,
+               [this](int x0, int y0, int x1, int y1) { painter_.FillBlock(x0, y0, x1, y1); });
+}
+
+void TSpanSink::Rows(int y0, int y1, const std::pair<int, int>* xs, std::size_t n)
+{
+    if (!painter_.Paints())
+        return;
+    for (std::size_t i = 0; i < n; ++i)
+        clip_.Rect(xs[i].first, y0, xs[i].second, y1,
+                   [this](int a, int t, int b, int u) { painter_.FillBlock(a, t, b, u); });
+}
+
 void TSpanSink::Spans(const TSpan* spans, std::size_t n)
 {
     if (!painter_.Paints())
@@ -615,6 +632,12 @@ void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
             // In 128 bits: far-away end points make 2 * A * i exceed 64.
             LineStart<__int128>(A, D, iLo, twoD, sv, m, e);
         }
+        if (A == 0 && !xMajor && style == nullptr) {
+            // Upright and solid: one column of pixels.
+            if (v0 >= vLo && v0 < vHi)
+                on.Column(static_cast<int>(v0), static_cast<int>(u0 + su * iLo), static_cast<int>(u0 + su * (iHi - 1)));
+            iHi = iLo;
+        }
         for (std::int64_t i = iLo; i < iHi; ++i) {
             const std::int64_t u = u0 + su * i;
             const std::int64_t v = v0 + sv * m;
@@ -719,6 +742,7 @@ struct TFillLists {
     std::vector<TEdge> edges;
     std::vector<TEdge*> active;
     std::vector<TCrossing> crossings;
+    std::vector<std::pair<int, int>> rowSpans;
     bool busy = false;
 };
 
@@ -813,6 +837,7 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
 
     std::vector<TEdge*>& active = lists.active;
     std::vector<TCrossing>& crossings = lists.crossings;
+    std::vector<std::pair<int, int>>& rowSpans = lists.rowSpans;
     TSpanBatch spans(out);
     active.clear();
     std::size_t next = 0;
@@ -832,6 +857,7 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
         for (TEdge* e : active)
             crossings.push_back(TCrossing{e->q + (e->r > 0 ? 1 : 0), e->dir});
         SortCrossings(crossings);
+        rowSpans.clear();
         int winding = 0;
         std::int64_t spanStart = 0;
         for (const TCrossing& c : crossings) {
@@ -841,9 +867,25 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
             if (!wasInside && inside)
                 spanStart = c.x;
             else if (wasInside && !inside && spanStart < c.x)
-                spans.Add(static_cast<int>(row), ClampInt(spanStart), ClampInt(c.x));
+                rowSpans.emplace_back(ClampInt(spanStart), ClampInt(c.x));
         }
-        ++row;
+        // Upright edges cross every row at the same place: while no edge
+        // starts or ends, the rows repeat this one (a bar's sides, and the
+        // empty rows of a figure narrower than a pixel).
+        std::int64_t until = row + 1;
+        if (std::all_of(active.begin(), active.end(), [](const TEdge* e) { return e->dx == 0; })) {
+            until = next < edges.size() ? edges[next].rowStart : std::numeric_limits<std::int64_t>::max();
+            for (const TEdge* e : active)
+                until = std::min(until, e->rowEnd);
+        }
+        if (until == row + 1) {
+            for (const auto& [a, b] : rowSpans)
+                spans.Add(static_cast<int>(row), a, b);
+        } else if (!rowSpans.empty()) {
+            spans.Flush();
+            out.Rows(static_cast<int>(row), static_cast<int>(until), rowSpans.data(), rowSpans.size());
+        }
+        row = until;
         // Advance and retire.
         std::size_t kept = 0;
         for (TEdge* e : active) {

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <pixman.h>
@@ -192,6 +193,27 @@ public:
         for (std::size_t i = 0; i < n; ++i)
             Span(spans[i].y, spans[i].x0, spans[i].x1);
     }
+    // The same ranges `xs` ([first, second), left to right) on each row of
+    // [y0, y1), exactly as their spans row by row. Painting may take them in
+    // any order: they are all different pixels.
+    virtual void Rows(int y0, int y1, const std::pair<int, int>* xs, std::size_t n)
+    {
+        for (int y = y0; y < y1; ++y)
+            for (std::size_t i = 0; i < n; ++i)
+                Span(y, xs[i].first, xs[i].second);
+    }
+    // The pixels of column x from row `from` to row `to`, both included,
+    // exactly as one-pixel spans in that order. Painting may take them in
+    // any order: they are all different pixels.
+    virtual void Column(int x, int from, int to)
+    {
+        const int step = from <= to ? 1 : -1;
+        for (int y = from;; y += step) {
+            Span(y, x, x + 1);
+            if (y == to)
+                break;
+        }
+    }
 
 protected:
     ~ISpanOut() = default;
@@ -211,6 +233,8 @@ public:
     // Clips the spans in order and paints the visible parts in one call per
     // batch.
     void Spans(const TSpan* spans, std::size_t n) override;
+    void Column(int x, int from, int to) override;
+    void Rows(int y0, int y1, const std::pair<int, int>* xs, std::size_t n) override;
     [[nodiscard]] const TClip& Clip() const noexcept { return clip_; }
 
 private:
