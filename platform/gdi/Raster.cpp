@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 
 namespace gdi {
@@ -211,8 +212,10 @@ void Fill24(const TPainter& p, int y, int x0, int x1)
             pat->transparent.empty() ? nullptr : pat->transparent.data() + static_cast<std::ptrdiff_t>(py) * pat->width;
         px = ((x0 - p.phaseX) % pat->width + pat->width) % pat->width;
     }
+    // Held in a local: the byte stores below could alias the painter.
+    const std::uint32_t solid = p.pixel;
     for (int x = x0; x < x1; ++x, q += 3) {
-        std::uint32_t v = p.pixel;
+        std::uint32_t v = solid;
         if constexpr (Pat) {
             v = src[px];
             const bool skipped = skip != nullptr && skip[px] != 0;
@@ -278,8 +281,29 @@ void Block32(const TPainter& p, int x0, int y0, int x1, int y1)
 template <int R, bool Pat>
 void Block24(const TPainter& p, int x0, int y0, int x1, int y1)
 {
-    for (int y = y0; y < y1; ++y)
-        Fill24<R, Pat>(p, y, x0, x1);
+    if constexpr (!Pat) {
+        // Everything read once: a byte store could alias the painter, and
+        // blocks are often a pixel wide (the upright sides of thin figures).
+        const std::uint32_t v = p.pixel;
+        const std::ptrdiff_t pitch = p.target->pitch;
+        const int w = x1 - x0;
+        std::uint8_t* first = p.target->Row(y0) + 3 * static_cast<std::ptrdiff_t>(x0);
+        for (int y = y0; y < y1; ++y, first += pitch) {
+            std::uint8_t* q = first;
+            for (int i = 0; i < w; ++i, q += 3) {
+                std::uint32_t d = 0;
+                if constexpr (ReadsDestination(R))
+                    d = q[0] | (q[1] << 8) | (static_cast<std::uint32_t>(q[2]) << 16);
+                const std::uint32_t r = Rop2<R>(d, v);
+                q[0] = static_cast<std::uint8_t>(r);
+                q[1] = static_cast<std::uint8_t>(r >> 8);
+                q[2] = static_cast<std::uint8_t>(r >> 16);
+            }
+        }
+    } else {
+        for (int y = y0; y < y1; ++y)
+            Fill24<R, Pat>(p, y, x0, x1);
+    }
 }
 
 void BlockIndexed(const TPainter& p, int x0, int y0, int x1, int y1)
@@ -794,27 +818,6 @@ void FillContours(const TFixPoint* points, const int* counts, std::size_t contou
 
 namespace {
 
-// Sorts a row's crossings by x. Up to 16 (nearly every row) by insertion,
-// which leaves equal crossings in the order std::sort leaves them at that
-// size: it, too, sorts so few by insertion alone.
-void SortCrossings(std::vector<TCrossing>& crossings)
-{
-    const auto less = [](const TCrossing& a, const TCrossing& b) { return a.x < b.x; };
-    const std::size_t n = crossings.size();
-    if (n > 16) {
-        std::sort(crossings.begin(), crossings.end(), less);
-        return;
-    }
-    TCrossing* c = crossings.data();
-    for (std::size_t i = 1; i < n; ++i) {
-        const TCrossing v = c[i];
-        std::size_t j = i;
-        for (; j > 0 && less(v, c[j - 1]); --j)
-            c[j] = c[j - 1];
-        c[j] = v;
-    }
-}
-
 void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
 {
     std::vector<TEdge>& edges = lists.edges;
@@ -838,6 +841,11 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
     std::vector<TEdge*>& active = lists.active;
     std::vector<TCrossing>& crossings = lists.crossings;
     std::vector<std::pair<int, int>>& rowSpans = lists.rowSpans;
+    // Up to this many crossings a row (nearly every row) sort by insertion,
+    // which leaves equal ones in the order std::sort leaves them at that
+    // size: it, too, sorts so few by insertion alone.
+    constexpr std::size_t kSmall = 16;
+    TCrossing small[kSmall];
     TSpanBatch spans(out);
     active.clear();
     std::size_t next = 0;
@@ -853,14 +861,30 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
             active.push_back(&edges[next]);
             ++next;
         }
-        crossings.clear();
-        for (TEdge* e : active)
-            crossings.push_back(TCrossing{e->q + (e->r > 0 ? 1 : 0), e->dir});
-        SortCrossings(crossings);
+        const TCrossing* sorted = small;
+        std::size_t count = active.size();
+        if (count <= kSmall) {
+            // Each crossing goes straight to its place: the insertion sort
+            // std::sort runs on so few, without storing and reloading them.
+            for (std::size_t i = 0; i < count; ++i) {
+                const TCrossing v{active[i]->q + (active[i]->r > 0 ? 1 : 0), active[i]->dir};
+                std::size_t j = i;
+                for (; j > 0 && v.x < small[j - 1].x; --j)
+                    small[j] = small[j - 1];
+                small[j] = v;
+            }
+        } else {
+            crossings.clear();
+            for (TEdge* e : active)
+                crossings.push_back(TCrossing{e->q + (e->r > 0 ? 1 : 0), e->dir});
+            std::sort(crossings.begin(), crossings.end(),
+                      [](const TCrossing& a, const TCrossing& b) { return a.x < b.x; });
+            sorted = crossings.data();
+        }
         rowSpans.clear();
         int winding = 0;
         std::int64_t spanStart = 0;
-        for (const TCrossing& c : crossings) {
+        for (const TCrossing& c : std::span(sorted, count)) {
             const bool wasInside = winding != 0;
             winding = fillMode == WINDING ? winding + c.dir : winding ^ 1;
             const bool inside = winding != 0;
