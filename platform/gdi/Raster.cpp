@@ -197,10 +197,32 @@ void Fill32(const TPainter& p, int y, int x0, int x1)
     }
 }
 
+// Writes w pixels of value r from q on, four pixels a store.
+inline void Solid24(std::uint8_t* q, int w, std::uint32_t r)
+{
+    std::uint8_t four[12];
+    for (int i = 0; i < 12; i += 3) {
+        four[i] = static_cast<std::uint8_t>(r);
+        four[i + 1] = static_cast<std::uint8_t>(r >> 8);
+        four[i + 2] = static_cast<std::uint8_t>(r >> 16);
+    }
+    int i = 0;
+    for (; i + 4 <= w; i += 4, q += 12)
+        std::memcpy(q, four, 12);
+    if (i < w)
+        std::memcpy(q, four, static_cast<std::size_t>(3 * (w - i)));
+}
+
 template <int R, bool Pat>
 void Fill24(const TPainter& p, int y, int x0, int x1)
 {
     std::uint8_t* q = p.target->Row(y) + 3 * static_cast<std::ptrdiff_t>(x0);
+    if constexpr (!Pat && !ReadsDestination(R)) {
+        if (x1 - x0 >= 8) {
+            Solid24(q, x1 - x0, Rop2<R>(0, p.pixel));
+            return;
+        }
+    }
     const TPattern* pat = p.pattern;
     int px = 0;
     const std::uint32_t* src = nullptr;
@@ -288,6 +310,17 @@ void Block24(const TPainter& p, int x0, int y0, int x1, int y1)
         const std::ptrdiff_t pitch = p.target->pitch;
         const int w = x1 - x0;
         std::uint8_t* first = p.target->Row(y0) + 3 * static_cast<std::ptrdiff_t>(x0);
+        if constexpr (!ReadsDestination(R)) {
+            if (w >= 8 && y0 < y1) {
+                // Wide: the first row four pixels a store, the others copies of it.
+                Solid24(first, w, Rop2<R>(0, v));
+                const auto bytes = static_cast<std::size_t>(3 * w);
+                std::uint8_t* row = first + pitch;
+                for (int y = y0 + 1; y < y1; ++y, row += pitch)
+                    std::memcpy(row, first, bytes);
+                return;
+            }
+        }
         for (int y = y0; y < y1; ++y, first += pitch) {
             std::uint8_t* q = first;
             for (int i = 0; i < w; ++i, q += 3) {

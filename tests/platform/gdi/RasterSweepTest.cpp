@@ -1,9 +1,10 @@
 // Many random polygons, lines and shapes, small and large, under every fill
 // mode, raster operation and kind of clip, on 32-, 24- and 8-bit surfaces.
 // The running hash of the surface after each call was taken from the
-// rasteriser as it stood before its fast paths (batched spans, the line's
-// 64-bit set-up, the small crossing sort) were added: every pixel of every
-// state must stay as it was.
+// rasteriser as it stood before its fast paths (batched spans, repeated rows
+// as blocks, upright lines as columns, wide 24-bit fills, the line's 64-bit
+// set-up, the small crossing sort) were added: every pixel of every state
+// must stay as it was.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -123,8 +124,53 @@ HBRUSH RandomBrush(TRandom& r)
     }
 }
 
+// Upright figures: bars, rectangles, L shapes, and lines along the axes.
+void DrawUpright(TRandom& r, HDC dc)
+{
+    const int x = r.In(-20, kW);
+    const int y = r.In(-20, kH);
+    const int w = r.Chance(30) ? r.In(0, 2) : r.In(0, 90);
+    const int h = r.In(0, 90);
+    switch (r.In(0, 4)) {
+    case 0: Rectangle(dc, x, y, x + w, y + h); break;
+    case 1: {
+        const RECT rc{x, y, x + w, y + h};
+        FillRect(dc, &rc, static_cast<HBRUSH>(GetCurrentObject(dc, OBJ_BRUSH)));
+        break;
+    }
+    case 2: {
+        const POINT p[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        Polygon(dc, p, 4);
+        break;
+    }
+    case 3: {
+        const int m = r.In(0, h);
+        const POINT p[6] = {{x, y}, {x + w / 2, y}, {x + w / 2, y + m}, {x + w, y + m}, {x + w, y + h}, {x, y + h}};
+        Polygon(dc, p, 6);
+        break;
+    }
+    default: {
+        std::vector<POINT> p{{x, y}};
+        for (int i = 0; i < 6; ++i) {
+            POINT q = p.back();
+            if (i % 2 == 0)
+                q.y = r.In(-20, kH + 20);
+            else
+                q.x = r.In(-20, kW + 20);
+            p.push_back(q);
+        }
+        Polyline(dc, p.data(), static_cast<int>(p.size()));
+        break;
+    }
+    }
+}
+
 void DrawOne(TRandom& r, HDC dc, int group)
 {
+    if (group == 4) {
+        DrawUpright(r, dc);
+        return;
+    }
     const int kind = group == 0 ? 0 : group == 1 ? 1 : r.In(0, 2);
     switch (group == 3 ? r.In(0, 5) : r.In(0, 2)) {
     case 0: {
@@ -212,7 +258,7 @@ std::uint64_t Sweep(int bpp, int group, int steps)
 
 struct TSweepCase {
     int bpp;
-    int group;  // 0 small figures, 1 large, 2 mixed with thin ones, 3 every kind of call
+    int group;  // 0 small figures, 1 large, 2 mixed with thin ones, 3 every kind of call, 4 upright
     std::uint64_t hash;
 };
 
@@ -225,6 +271,7 @@ TEST(RasterSweep, EveryPixelStaysAsItWas)
         {32, 3, 0x2ba7e16c98e52902ull}, {24, 0, 0x256b3de68a8955eaull}, {24, 1, 0x68393fcc02b35fe2ull},
         {24, 2, 0xc49517270f3e7d6aull}, {24, 3, 0x66d73c889a09b11dull}, {8, 0, 0x06628570e7fdbab6ull},
         {8, 1, 0xe0f94671a7cf46fbull},  {8, 2, 0xf89977002f869e57ull},  {8, 3, 0x6e8df9dbe327c9e4ull},
+        {32, 4, 0x1150d5738b84312eull}, {24, 4, 0x5176db07024b9277ull}, {8, 4, 0x8fbda22feff3e566ull},
     };
     for (const TSweepCase& c : cases) {
         const std::uint64_t h = Sweep(c.bpp, c.group, 1500);
