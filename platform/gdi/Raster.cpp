@@ -197,6 +197,19 @@ void Fill32(const TPainter& p, int y, int x0, int x1)
     }
 }
 
+// One 24-bit pixel under the operation.
+template <int R>
+inline void Put24(std::uint8_t* q, std::uint32_t v)
+{
+    std::uint32_t d = 0;
+    if constexpr (ReadsDestination(R))
+        d = q[0] | (q[1] << 8) | (static_cast<std::uint32_t>(q[2]) << 16);
+    const std::uint32_t r = Rop2<R>(d, v);
+    q[0] = static_cast<std::uint8_t>(r);
+    q[1] = static_cast<std::uint8_t>(r >> 8);
+    q[2] = static_cast<std::uint8_t>(r >> 16);
+}
+
 // Writes w pixels of value r from q on, four pixels a store.
 inline void Solid24(std::uint8_t* q, int w, std::uint32_t r)
 {
@@ -246,13 +259,7 @@ void Fill24(const TPainter& p, int y, int x0, int x1)
             if (skipped)
                 continue;
         }
-        std::uint32_t d = 0;
-        if constexpr (ReadsDestination(R))
-            d = q[0] | (q[1] << 8) | (static_cast<std::uint32_t>(q[2]) << 16);
-        const std::uint32_t r = Rop2<R>(d, v);
-        q[0] = static_cast<std::uint8_t>(r);
-        q[1] = static_cast<std::uint8_t>(r >> 8);
-        q[2] = static_cast<std::uint8_t>(r >> 16);
+        Put24<R>(q, v);
     }
 }
 
@@ -323,15 +330,8 @@ void Block24(const TPainter& p, int x0, int y0, int x1, int y1)
         }
         for (int y = y0; y < y1; ++y, first += pitch) {
             std::uint8_t* q = first;
-            for (int i = 0; i < w; ++i, q += 3) {
-                std::uint32_t d = 0;
-                if constexpr (ReadsDestination(R))
-                    d = q[0] | (q[1] << 8) | (static_cast<std::uint32_t>(q[2]) << 16);
-                const std::uint32_t r = Rop2<R>(d, v);
-                q[0] = static_cast<std::uint8_t>(r);
-                q[1] = static_cast<std::uint8_t>(r >> 8);
-                q[2] = static_cast<std::uint8_t>(r >> 16);
-            }
+            for (int i = 0; i < w; ++i, q += 3)
+                Put24<R>(q, v);
         }
     } else {
         for (int y = y0; y < y1; ++y)
@@ -350,56 +350,36 @@ using TSpansFn = void (*)(const TPainter&, const TSpan*, std::size_t);
 // A batch of spans with the row painter inlined: thin figures give many
 // spans of a pixel or two, where a call per span would cost more than the
 // pixels.
-template <int R, bool Pat>
-void Spans32(const TPainter& p, const TSpan* s, std::size_t n)
+template <TFillFn Fill>
+void SpansWith(const TPainter& p, const TSpan* s, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
-        Fill32<R, Pat>(p, s[i].y, s[i].x0, s[i].x1);
+        Fill(p, s[i].y, s[i].x0, s[i].x1);
 }
 
-template <int R, bool Pat>
-void Spans24(const TPainter& p, const TSpan* s, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        Fill24<R, Pat>(p, s[i].y, s[i].x0, s[i].x1);
-}
+// The painter's routines for one raster operation, pattern or not, and depth.
+struct TKernels {
+    TFillFn fill;
+    TBlockFn block;
+    TSpansFn spans;
+};
 
-void SpansIndexed(const TPainter& p, const TSpan* s, std::size_t n)
+template <int R, bool Pat, bool Is24>
+constexpr TKernels KernelsOf()
 {
-    for (std::size_t i = 0; i < n; ++i)
-        FillIndexed(p, s[i].y, s[i].x0, s[i].x1);
+    if constexpr (Is24)
+        return TKernels{&Fill24<R, Pat>, &Block24<R, Pat>, &SpansWith<&Fill24<R, Pat>>};
+    else
+        return TKernels{&Fill32<R, Pat>, &Block32<R, Pat>, &SpansWith<&Fill32<R, Pat>>};
 }
 
 template <std::size_t... I>
-constexpr std::array<TSpansFn, 64> MakeSpansTable(std::index_sequence<I...>)
-{
-    return {{(I >= 32 ? ((I & 16) != 0 ? &Spans24<static_cast<int>(I % 16) + 1, true>
-                                       : &Spans24<static_cast<int>(I % 16) + 1, false>)
-                      : ((I & 16) != 0 ? &Spans32<static_cast<int>(I % 16) + 1, true>
-                                       : &Spans32<static_cast<int>(I % 16) + 1, false>))...}};
-}
-constexpr std::array<TSpansFn, 64> kSpansTable = MakeSpansTable(std::make_index_sequence<64>());
-
-template <std::size_t... I>
-constexpr std::array<TBlockFn, 64> MakeBlockTable(std::index_sequence<I...>)
-{
-    return {{(I >= 32 ? ((I & 16) != 0 ? &Block24<static_cast<int>(I % 16) + 1, true>
-                                       : &Block24<static_cast<int>(I % 16) + 1, false>)
-                      : ((I & 16) != 0 ? &Block32<static_cast<int>(I % 16) + 1, true>
-                                       : &Block32<static_cast<int>(I % 16) + 1, false>))...}};
-}
-constexpr std::array<TBlockFn, 64> kBlockTable = MakeBlockTable(std::make_index_sequence<64>());
-
-template <std::size_t... I>
-constexpr std::array<TFillFn, 64> MakeFillTable(std::index_sequence<I...>)
+constexpr std::array<TKernels, 64> MakeKernelTable(std::index_sequence<I...>)
 {
     // Index: (bpp is 24 ? 32 : 0) + (pattern ? 16 : 0) + rop - 1.
-    return {{(I >= 32 ? ((I & 16) != 0 ? &Fill24<static_cast<int>(I % 16) + 1, true>
-                                       : &Fill24<static_cast<int>(I % 16) + 1, false>)
-                      : ((I & 16) != 0 ? &Fill32<static_cast<int>(I % 16) + 1, true>
-                                       : &Fill32<static_cast<int>(I % 16) + 1, false>))...}};
+    return {{KernelsOf<static_cast<int>(I % 16) + 1, (I & 16) != 0, (I >= 32)>()...}};
 }
-constexpr std::array<TFillFn, 64> kFillTable = MakeFillTable(std::make_index_sequence<64>());
+constexpr std::array<TKernels, 64> kKernels = MakeKernelTable(std::make_index_sequence<64>());
 
 }  // namespace
 
@@ -449,13 +429,13 @@ void TPainter::Choose()
     if (target->bpp == 32 || target->bpp == 24) {
         const auto index =
             static_cast<std::size_t>((target->bpp == 24 ? 32 : 0) + (pattern != nullptr ? 16 : 0) + rop2 - 1);
-        fill_ = kFillTable[index];
-        block_ = kBlockTable[index];
-        spans_ = kSpansTable[index];
+        fill_ = kKernels[index].fill;
+        block_ = kKernels[index].block;
+        spans_ = kKernels[index].spans;
     } else {
         fill_ = &FillIndexed;
         block_ = &BlockIndexed;
-        spans_ = &SpansIndexed;
+        spans_ = &SpansWith<&FillIndexed>;
     }
 }
 
