@@ -2,9 +2,9 @@
 // mode, raster operation and kind of clip, on 32-, 24- and 8-bit surfaces.
 // The running hash of the surface after each call was taken from the
 // rasteriser as it stood before its fast paths (batched spans, repeated rows
-// as blocks, upright lines as columns, wide 24-bit fills, the line's 64-bit
-// set-up, the small crossing sort) were added: every pixel of every state
-// must stay as it was.
+// as blocks, upright lines as columns, outlines painting overlapping upright
+// segments once, wide 24-bit fills, the line's 64-bit set-up, the small
+// crossing sort) were added: every pixel of every state must stay as it was.
 #include <gtest/gtest.h>
 
 #include <cstdint>
