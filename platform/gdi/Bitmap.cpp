@@ -139,7 +139,9 @@ bool ValidHeader(const BITMAPINFOHEADER& h)
     if (h.biCompression != BI_RGB && !(h.biCompression == BI_BITFIELDS && h.biBitCount == 32))
         return false;
     const std::int64_t height = h.biHeight < 0 ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight;
-    return StrideOf(h.biWidth, h.biBitCount) * height <= kMaxBitmapBytes;
+    // Divided, not multiplied: the widest row times the tallest height is
+    // past 64 bits.
+    return StrideOf(h.biWidth, h.biBitCount) <= kMaxBitmapBytes / height;
 }
 
 }  // namespace
@@ -198,9 +200,10 @@ TGdiBitmap* NewBitmap(int width, int height, int bpp, bool topDown, bool dib)
     if (width <= 0 || height <= 0 || !ValidDepth(bpp))
         return nullptr;
     const std::ptrdiff_t stride = StrideOf(width, bpp);
-    const std::int64_t bytes = static_cast<std::int64_t>(stride) * height;
-    if (bytes > kMaxBitmapBytes)
+    // Divided first: the widest row times the tallest height is past 64 bits.
+    if (stride > kMaxBitmapBytes / height)
         return nullptr;
+    const std::int64_t bytes = static_cast<std::int64_t>(stride) * height;
     auto* b = new TGdiBitmap();
     b->Width = width;
     b->Height = height;

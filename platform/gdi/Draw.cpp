@@ -70,6 +70,24 @@ TRegionSet RowsToSet(const TRows& rows, TRowPart part)
     return TRegionSet::FromSpans(list.spans);
 }
 
+// Whether painting a pixel twice with the same pen value under a raster
+// operation leaves what painting it once leaves.
+constexpr bool RepeatsAlike(int rop2) noexcept
+{
+    switch (rop2) {
+    case R2_BLACK:
+    case R2_MASKNOTPEN:
+    case R2_NOTCOPYPEN:
+    case R2_MASKPEN:
+    case R2_NOP:
+    case R2_MERGENOTPEN:
+    case R2_COPYPEN:
+    case R2_MERGEPEN:
+    case R2_WHITE: return true;
+    default: return false;
+    }
+}
+
 // Draws a cosmetic polyline (surface pixels), each segment end-exclusive; a
 // closed one returns to its first point.
 void CosmeticPolyline(const TDrawScope& scope, TPenPaint& pp, const std::vector<POINT>& pts, bool closed,
@@ -79,11 +97,45 @@ void CosmeticPolyline(const TDrawScope& scope, TPenPaint& pp, const std::vector<
     TSpanSink off(scope.clip, pp.off);
     const std::size_t n = pts.size();
     const std::size_t segments = closed ? n : (n == 0 ? 0 : n - 1);
+    // Under a solid pen whose operation gives the same pixel when repeated,
+    // each pixel ends the same however often and in whatever order it is
+    // painted: upright segments overlapping on one column (the outline of a
+    // figure narrower than a pixel goes down and back up it) are painted
+    // once, as their union.
+    const bool once = style.Solid() && RepeatsAlike(pp.on.rop2);
+    bool held = false;
+    std::int64_t heldX = 0;
+    std::int64_t heldTop = 0;
+    std::int64_t heldBottom = 0;  // rows [heldTop, heldBottom]
+    auto release = [&] {
+        if (held)
+            RasterLine(heldX, heldTop, heldX, heldBottom + 1, false, scope.clip.Extents(), &style, on, nullptr);
+        held = false;
+    };
     for (std::size_t i = 0; i < segments; ++i) {
         const POINT a = pts[i];
         const POINT b = pts[(i + 1) % n];
+        if (once && a.x == b.x) {
+            if (a.y == b.y)
+                continue;  // no pixel
+            // The segment's pixels, its end excluded.
+            const std::int64_t top = a.y < b.y ? a.y : std::int64_t{b.y} + 1;
+            const std::int64_t bottom = a.y < b.y ? std::int64_t{b.y} - 1 : a.y;
+            if (held && a.x == heldX && top <= heldBottom + 1 && bottom + 1 >= heldTop) {
+                heldTop = std::min(heldTop, top);
+                heldBottom = std::max(heldBottom, bottom);
+                continue;
+            }
+            release();
+            held = true;
+            heldX = a.x;
+            heldTop = top;
+            heldBottom = bottom;
+            continue;
+        }
         RasterLine(a.x, a.y, b.x, b.y, false, scope.clip.Extents(), &style, on, pp.hasOff ? &off : nullptr);
     }
+    release();
 }
 
 // The contours of a wide stroke along surface points (as pixel centres).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 
 namespace gdi {
@@ -196,10 +197,45 @@ void Fill32(const TPainter& p, int y, int x0, int x1)
     }
 }
 
+// One 24-bit pixel under the operation.
+template <int R>
+inline void Put24(std::uint8_t* q, std::uint32_t v)
+{
+    std::uint32_t d = 0;
+    if constexpr (ReadsDestination(R))
+        d = q[0] | (q[1] << 8) | (static_cast<std::uint32_t>(q[2]) << 16);
+    const std::uint32_t r = Rop2<R>(d, v);
+    q[0] = static_cast<std::uint8_t>(r);
+    q[1] = static_cast<std::uint8_t>(r >> 8);
+    q[2] = static_cast<std::uint8_t>(r >> 16);
+}
+
+// Writes w pixels of value r from q on, four pixels a store.
+inline void Solid24(std::uint8_t* q, int w, std::uint32_t r)
+{
+    std::uint8_t four[12];
+    for (int i = 0; i < 12; i += 3) {
+        four[i] = static_cast<std::uint8_t>(r);
+        four[i + 1] = static_cast<std::uint8_t>(r >> 8);
+        four[i + 2] = static_cast<std::uint8_t>(r >> 16);
+    }
+    int i = 0;
+    for (; i + 4 <= w; i += 4, q += 12)
+        std::memcpy(q, four, 12);
+    if (i < w)
+        std::memcpy(q, four, static_cast<std::size_t>(3 * (w - i)));
+}
+
 template <int R, bool Pat>
 void Fill24(const TPainter& p, int y, int x0, int x1)
 {
     std::uint8_t* q = p.target->Row(y) + 3 * static_cast<std::ptrdiff_t>(x0);
+    if constexpr (!Pat && !ReadsDestination(R)) {
+        if (x1 - x0 >= 8) {
+            Solid24(q, x1 - x0, Rop2<R>(0, p.pixel));
+            return;
+        }
+    }
     const TPattern* pat = p.pattern;
     int px = 0;
     const std::uint32_t* src = nullptr;
@@ -211,8 +247,10 @@ void Fill24(const TPainter& p, int y, int x0, int x1)
             pat->transparent.empty() ? nullptr : pat->transparent.data() + static_cast<std::ptrdiff_t>(py) * pat->width;
         px = ((x0 - p.phaseX) % pat->width + pat->width) % pat->width;
     }
+    // Held in a local: the byte stores below could alias the painter.
+    const std::uint32_t solid = p.pixel;
     for (int x = x0; x < x1; ++x, q += 3) {
-        std::uint32_t v = p.pixel;
+        std::uint32_t v = solid;
         if constexpr (Pat) {
             v = src[px];
             const bool skipped = skip != nullptr && skip[px] != 0;
@@ -221,13 +259,7 @@ void Fill24(const TPainter& p, int y, int x0, int x1)
             if (skipped)
                 continue;
         }
-        std::uint32_t d = 0;
-        if constexpr (ReadsDestination(R))
-            d = q[0] | (q[1] << 8) | (static_cast<std::uint32_t>(q[2]) << 16);
-        const std::uint32_t r = Rop2<R>(d, v);
-        q[0] = static_cast<std::uint8_t>(r);
-        q[1] = static_cast<std::uint8_t>(r >> 8);
-        q[2] = static_cast<std::uint8_t>(r >> 16);
+        Put24<R>(q, v);
     }
 }
 
@@ -278,8 +310,33 @@ void Block32(const TPainter& p, int x0, int y0, int x1, int y1)
 template <int R, bool Pat>
 void Block24(const TPainter& p, int x0, int y0, int x1, int y1)
 {
-    for (int y = y0; y < y1; ++y)
-        Fill24<R, Pat>(p, y, x0, x1);
+    if constexpr (!Pat) {
+        // Everything read once: a byte store could alias the painter, and
+        // blocks are often a pixel wide (the upright sides of thin figures).
+        const std::uint32_t v = p.pixel;
+        const std::ptrdiff_t pitch = p.target->pitch;
+        const int w = x1 - x0;
+        std::uint8_t* first = p.target->Row(y0) + 3 * static_cast<std::ptrdiff_t>(x0);
+        if constexpr (!ReadsDestination(R)) {
+            if (w >= 8 && y0 < y1) {
+                // Wide: the first row four pixels a store, the others copies of it.
+                Solid24(first, w, Rop2<R>(0, v));
+                const auto bytes = static_cast<std::size_t>(3 * w);
+                std::uint8_t* row = first + pitch;
+                for (int y = y0 + 1; y < y1; ++y, row += pitch)
+                    std::memcpy(row, first, bytes);
+                return;
+            }
+        }
+        for (int y = y0; y < y1; ++y, first += pitch) {
+            std::uint8_t* q = first;
+            for (int i = 0; i < w; ++i, q += 3)
+                Put24<R>(q, v);
+        }
+    } else {
+        for (int y = y0; y < y1; ++y)
+            Fill24<R, Pat>(p, y, x0, x1);
+    }
 }
 
 void BlockIndexed(const TPainter& p, int x0, int y0, int x1, int y1)
@@ -288,26 +345,41 @@ void BlockIndexed(const TPainter& p, int x0, int y0, int x1, int y1)
         FillIndexed(p, y, x0, x1);
 }
 
-template <std::size_t... I>
-constexpr std::array<TBlockFn, 64> MakeBlockTable(std::index_sequence<I...>)
+using TSpansFn = void (*)(const TPainter&, const TSpan*, std::size_t);
+
+// A batch of spans with the row painter inlined: thin figures give many
+// spans of a pixel or two, where a call per span would cost more than the
+// pixels.
+template <TFillFn Fill>
+void SpansWith(const TPainter& p, const TSpan* s, std::size_t n)
 {
-    return {{(I >= 32 ? ((I & 16) != 0 ? &Block24<static_cast<int>(I % 16) + 1, true>
-                                       : &Block24<static_cast<int>(I % 16) + 1, false>)
-                      : ((I & 16) != 0 ? &Block32<static_cast<int>(I % 16) + 1, true>
-                                       : &Block32<static_cast<int>(I % 16) + 1, false>))...}};
+    for (std::size_t i = 0; i < n; ++i)
+        Fill(p, s[i].y, s[i].x0, s[i].x1);
 }
-constexpr std::array<TBlockFn, 64> kBlockTable = MakeBlockTable(std::make_index_sequence<64>());
+
+// The painter's routines for one raster operation, pattern or not, and depth.
+struct TKernels {
+    TFillFn fill;
+    TBlockFn block;
+    TSpansFn spans;
+};
+
+template <int R, bool Pat, bool Is24>
+constexpr TKernels KernelsOf()
+{
+    if constexpr (Is24)
+        return TKernels{&Fill24<R, Pat>, &Block24<R, Pat>, &SpansWith<&Fill24<R, Pat>>};
+    else
+        return TKernels{&Fill32<R, Pat>, &Block32<R, Pat>, &SpansWith<&Fill32<R, Pat>>};
+}
 
 template <std::size_t... I>
-constexpr std::array<TFillFn, 64> MakeFillTable(std::index_sequence<I...>)
+constexpr std::array<TKernels, 64> MakeKernelTable(std::index_sequence<I...>)
 {
     // Index: (bpp is 24 ? 32 : 0) + (pattern ? 16 : 0) + rop - 1.
-    return {{(I >= 32 ? ((I & 16) != 0 ? &Fill24<static_cast<int>(I % 16) + 1, true>
-                                       : &Fill24<static_cast<int>(I % 16) + 1, false>)
-                      : ((I & 16) != 0 ? &Fill32<static_cast<int>(I % 16) + 1, true>
-                                       : &Fill32<static_cast<int>(I % 16) + 1, false>))...}};
+    return {{KernelsOf<static_cast<int>(I % 16) + 1, (I & 16) != 0, (I >= 32)>()...}};
 }
-constexpr std::array<TFillFn, 64> kFillTable = MakeFillTable(std::make_index_sequence<64>());
+constexpr std::array<TKernels, 64> kKernels = MakeKernelTable(std::make_index_sequence<64>());
 
 }  // namespace
 
@@ -351,16 +423,19 @@ void TPainter::Choose()
     if (rop2 == R2_NOP || (pattern != nullptr && (pattern->width <= 0 || pattern->height <= 0))) {
         fill_ = &NoFill;
         block_ = &NoBlock;
+        spans_ = &NoSpans;
         return;
     }
     if (target->bpp == 32 || target->bpp == 24) {
         const auto index =
             static_cast<std::size_t>((target->bpp == 24 ? 32 : 0) + (pattern != nullptr ? 16 : 0) + rop2 - 1);
-        fill_ = kFillTable[index];
-        block_ = kBlockTable[index];
+        fill_ = kKernels[index].fill;
+        block_ = kKernels[index].block;
+        spans_ = kKernels[index].spans;
     } else {
         fill_ = &FillIndexed;
         block_ = &BlockIndexed;
+        spans_ = &SpansWith<&FillIndexed>;
     }
 }
 
@@ -392,6 +467,42 @@ int TClip::FirstBoxOfRow(int y) const
     return lo;
 }
 
+void TSpanSink::Column(int x, int from, int to)
+{
+    if (!painter_.Paints())
+        return;
+    clip_.Rect(x, std::min(from, to), x + 1, std::max(from, to) + 1,
+               [this](int x0, int y0, int x1, int y1) { painter_.FillBlock(x0, y0, x1, y1); });
+}
+
+void TSpanSink::Rows(int y0, int y1, const std::pair<int, int>* xs, std::size_t n)
+{
+    if (!painter_.Paints())
+        return;
+    for (std::size_t i = 0; i < n; ++i)
+        clip_.Rect(xs[i].first, y0, xs[i].second, y1,
+                   [this](int a, int t, int b, int u) { painter_.FillBlock(a, t, b, u); });
+}
+
+void TSpanSink::Spans(const TSpan* spans, std::size_t n)
+{
+    if (!painter_.Paints())
+        return;
+    constexpr std::size_t kBatch = 256;
+    TSpan visible[kBatch];
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        clip_.Span(spans[i].y, spans[i].x0, spans[i].x1, [&](int y, int a, int b) {
+            visible[k++] = TSpan{y, a, b};
+            if (k == kBatch) {
+                painter_.FillSpans(visible, k);
+                k = 0;
+            }
+        });
+    if (k != 0)
+        painter_.FillSpans(visible, k);
+}
+
 bool TClip::Contains(int x, int y) const
 {
     // No clip box reaches the last int (they lie inside surfaces).
@@ -403,6 +514,39 @@ bool TClip::Contains(int x, int y) const
 }
 
 // ===== 4. Cosmetic lines ===================================================
+
+namespace {
+
+// Holds spans and passes them on in batches, in their order. A producer
+// whose spans never cover a pixel twice (a line, one fill) may hold them to
+// its end: nothing reads the surface in between.
+class TSpanBatch {
+public:
+    explicit TSpanBatch(ISpanOut& out) : out_(out) {}
+    ~TSpanBatch() { Flush(); }
+    TSpanBatch(const TSpanBatch&) = delete;
+    TSpanBatch& operator=(const TSpanBatch&) = delete;
+    void Add(int y, int x0, int x1)
+    {
+        if (n_ == kSize)
+            Flush();
+        spans_[n_++] = TSpan{y, x0, x1};
+    }
+    void Flush()
+    {
+        if (n_ != 0)
+            out_.Spans(spans_, n_);
+        n_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kSize = 128;
+    ISpanOut& out_;
+    std::size_t n_ = 0;
+    TSpan spans_[kSize];
+};
+
+}  // namespace
 
 namespace {
 
@@ -422,7 +566,7 @@ public:
                 --x0_;
             return;
         }
-        Flush();
+        Close();
         open_ = true;
         y_ = y;
         x0_ = x;
@@ -431,17 +575,47 @@ public:
     void Flush()
     {
         if (open_)
-            out_.Span(y_, x0_, x1_);
+            out_.Add(y_, x0_, x1_);
         open_ = false;
+        out_.Flush();
     }
 
 private:
-    ISpanOut& out_;
+    void Close()
+    {
+        if (open_)
+            out_.Add(y_, x0_, x1_);
+        open_ = false;
+    }
+    TSpanBatch out_;
     bool open_ = false;
     int y_ = 0;
     int x0_ = 0;
     int x1_ = 0;
 };
+
+}  // namespace
+
+namespace {
+
+// Below this every product of the line's set-up fits in 64 bits.
+constexpr std::int64_t kLineSmall = std::int64_t{1} << 30;
+
+// The minor offset m of step iLo and its remainder e; T is wide enough for
+// 2 * A * iLo.
+template <class T>
+void LineStart(std::int64_t A, std::int64_t D, std::int64_t iLo, std::int64_t twoD, int sv, std::int64_t& m,
+               std::int64_t& e)
+{
+    const T num = static_cast<T>(2) * A * iLo + (sv > 0 ? -D : D);
+    T q = num / twoD;
+    if (sv > 0 && num % twoD != 0 && num > 0)
+        ++q;  // ceiling
+    if (sv < 0 && num % twoD != 0 && num < 0)
+        --q;  // floor
+    m = static_cast<std::int64_t>(q);
+    e = static_cast<std::int64_t>(num - static_cast<T>(twoD) * q) - (sv > 0 ? 0 : twoD);
+}
 
 }  // namespace
 
@@ -489,17 +663,17 @@ void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
         if (D == 0) {
             m = 0;
             e = -twoD;
+        } else if (A < kLineSmall && iLo < kLineSmall && D < kLineSmall) {
+            LineStart<std::int64_t>(A, D, iLo, twoD, sv, m, e);
         } else {
             // In 128 bits: far-away end points make 2 * A * i exceed 64.
-            using i128 = __int128;
-            const i128 num = static_cast<i128>(2) * A * iLo + (sv > 0 ? -D : D);
-            i128 q = num / twoD;
-            if (sv > 0 && num % twoD != 0 && num > 0)
-                ++q;  // ceiling
-            if (sv < 0 && num % twoD != 0 && num < 0)
-                --q;  // floor
-            m = static_cast<std::int64_t>(q);
-            e = static_cast<std::int64_t>(num - static_cast<i128>(twoD) * q) - (sv > 0 ? 0 : twoD);
+            LineStart<__int128>(A, D, iLo, twoD, sv, m, e);
+        }
+        if (A == 0 && !xMajor && style == nullptr) {
+            // Upright and solid: one column of pixels.
+            if (v0 >= vLo && v0 < vHi)
+                on.Column(static_cast<int>(v0), static_cast<int>(u0 + su * iLo), static_cast<int>(u0 + su * (iHi - 1)));
+            iHi = iLo;
         }
         for (std::int64_t i = iLo; i < iHi; ++i) {
             const std::int64_t u = u0 + su * i;
@@ -523,6 +697,7 @@ void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
             }
         }
     }
+    onRuns.Flush();
     if (style != nullptr)
         style->position += D;
 }
@@ -604,6 +779,7 @@ struct TFillLists {
     std::vector<TEdge> edges;
     std::vector<TEdge*> active;
     std::vector<TCrossing> crossings;
+    std::vector<std::pair<int, int>> rowSpans;
     bool busy = false;
 };
 
@@ -677,6 +853,13 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
 
     std::vector<TEdge*>& active = lists.active;
     std::vector<TCrossing>& crossings = lists.crossings;
+    std::vector<std::pair<int, int>>& rowSpans = lists.rowSpans;
+    // Up to this many crossings a row (nearly every row) sort by insertion,
+    // which leaves equal ones in the order std::sort leaves them at that
+    // size: it, too, sorts so few by insertion alone.
+    constexpr std::size_t kSmall = 16;
+    TCrossing small[kSmall];
+    TSpanBatch spans(out);
     active.clear();
     std::size_t next = 0;
     std::int64_t row = edges.front().rowStart;
@@ -691,22 +874,55 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
             active.push_back(&edges[next]);
             ++next;
         }
-        crossings.clear();
-        for (TEdge* e : active)
-            crossings.push_back(TCrossing{e->q + (e->r > 0 ? 1 : 0), e->dir});
-        std::sort(crossings.begin(), crossings.end(), [](const TCrossing& a, const TCrossing& b) { return a.x < b.x; });
+        const TCrossing* sorted = small;
+        std::size_t count = active.size();
+        if (count <= kSmall) {
+            // Each crossing goes straight to its place: the insertion sort
+            // std::sort runs on so few, without storing and reloading them.
+            for (std::size_t i = 0; i < count; ++i) {
+                const TCrossing v{active[i]->q + (active[i]->r > 0 ? 1 : 0), active[i]->dir};
+                std::size_t j = i;
+                for (; j > 0 && v.x < small[j - 1].x; --j)
+                    small[j] = small[j - 1];
+                small[j] = v;
+            }
+        } else {
+            crossings.clear();
+            for (TEdge* e : active)
+                crossings.push_back(TCrossing{e->q + (e->r > 0 ? 1 : 0), e->dir});
+            std::sort(crossings.begin(), crossings.end(),
+                      [](const TCrossing& a, const TCrossing& b) { return a.x < b.x; });
+            sorted = crossings.data();
+        }
+        rowSpans.clear();
         int winding = 0;
         std::int64_t spanStart = 0;
-        for (const TCrossing& c : crossings) {
+        for (const TCrossing& c : std::span(sorted, count)) {
             const bool wasInside = winding != 0;
             winding = fillMode == WINDING ? winding + c.dir : winding ^ 1;
             const bool inside = winding != 0;
             if (!wasInside && inside)
                 spanStart = c.x;
             else if (wasInside && !inside && spanStart < c.x)
-                out.Span(static_cast<int>(row), ClampInt(spanStart), ClampInt(c.x));
+                rowSpans.emplace_back(ClampInt(spanStart), ClampInt(c.x));
         }
-        ++row;
+        // Upright edges cross every row at the same place: while no edge
+        // starts or ends, the rows repeat this one (a bar's sides, and the
+        // empty rows of a figure narrower than a pixel).
+        std::int64_t until = row + 1;
+        if (std::all_of(active.begin(), active.end(), [](const TEdge* e) { return e->dx == 0; })) {
+            until = next < edges.size() ? edges[next].rowStart : std::numeric_limits<std::int64_t>::max();
+            for (const TEdge* e : active)
+                until = std::min(until, e->rowEnd);
+        }
+        if (until == row + 1) {
+            for (const auto& [a, b] : rowSpans)
+                spans.Add(static_cast<int>(row), a, b);
+        } else if (!rowSpans.empty()) {
+            spans.Flush();
+            out.Rows(static_cast<int>(row), static_cast<int>(until), rowSpans.data(), rowSpans.size());
+        }
+        row = until;
         // Advance and retire.
         std::size_t kept = 0;
         for (TEdge* e : active) {
@@ -722,6 +938,7 @@ void FillEdges(TFillLists& lists, int fillMode, ISpanOut& out)
         }
         active.resize(kept);
     }
+    spans.Flush();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <pixman.h>
@@ -55,6 +56,13 @@ void WritePixel(const TTarget& target, int x, int y, std::uint32_t pixel);
 
 // ===== 2. Painters =========================================================
 
+// Row y, pixels [x0, x1).
+struct TSpan {
+    int y;
+    int x0;
+    int x1;
+};
+
 // A brush pattern realised for one target: pixel values, and which of them
 // are transparent (the background of a hatch in TRANSPARENT mode).
 struct TPattern {
@@ -80,6 +88,8 @@ public:
     void Fill(int y, int x0, int x1) const { fill_(*this, y, x0, x1); }
     // Paints the rectangle [x0, x1) x [y0, y1), which must lie inside the target.
     void FillBlock(int x0, int y0, int x1, int y1) const { block_(*this, x0, y0, x1, y1); }
+    // Paints spans in order, each as Fill would.
+    void FillSpans(const TSpan* spans, std::size_t n) const { spans_(*this, spans, n); }
     [[nodiscard]] bool Paints() const noexcept { return fill_ != &NoFill; }
 
     const TTarget* target = nullptr;
@@ -92,11 +102,14 @@ public:
 private:
     using TFillFn = void (*)(const TPainter&, int, int, int);
     using TBlockFn = void (*)(const TPainter&, int, int, int, int);
+    using TSpansFn = void (*)(const TPainter&, const TSpan*, std::size_t);
     static void NoFill(const TPainter&, int, int, int) {}
     static void NoBlock(const TPainter&, int, int, int, int) {}
+    static void NoSpans(const TPainter&, const TSpan*, std::size_t) {}
     void Choose();
     TFillFn fill_ = &NoFill;
     TBlockFn block_ = &NoBlock;
+    TSpansFn spans_ = &NoSpans;
 };
 
 // ===== 3. Clipping and span sinks ==========================================
@@ -174,6 +187,33 @@ private:
 class ISpanOut {
 public:
     virtual void Span(int y, int x0, int x1) = 0;
+    // Several spans, exactly as calling Span for each in order.
+    virtual void Spans(const TSpan* spans, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            Span(spans[i].y, spans[i].x0, spans[i].x1);
+    }
+    // The same ranges `xs` ([first, second), left to right) on each row of
+    // [y0, y1), exactly as their spans row by row. Painting may take them in
+    // any order: they are all different pixels.
+    virtual void Rows(int y0, int y1, const std::pair<int, int>* xs, std::size_t n)
+    {
+        for (int y = y0; y < y1; ++y)
+            for (std::size_t i = 0; i < n; ++i)
+                Span(y, xs[i].first, xs[i].second);
+    }
+    // The pixels of column x from row `from` to row `to`, both included,
+    // exactly as one-pixel spans in that order. Painting may take them in
+    // any order: they are all different pixels.
+    virtual void Column(int x, int from, int to)
+    {
+        const int step = from <= to ? 1 : -1;
+        for (int y = from;; y += step) {
+            Span(y, x, x + 1);
+            if (y == to)
+                break;
+        }
+    }
 
 protected:
     ~ISpanOut() = default;
@@ -190,6 +230,11 @@ public:
     {
         clip_.Span(y, x0, x1, [this](int yy, int a, int b) { painter_.Fill(yy, a, b); });
     }
+    // Clips the spans in order and paints the visible parts in one call per
+    // batch.
+    void Spans(const TSpan* spans, std::size_t n) override;
+    void Column(int x, int from, int to) override;
+    void Rows(int y0, int y1, const std::pair<int, int>* xs, std::size_t n) override;
     [[nodiscard]] const TClip& Clip() const noexcept { return clip_; }
 
 private:
@@ -198,11 +243,6 @@ private:
 };
 
 // Collects spans (for regions and set operations), in arrival order.
-struct TSpan {
-    int y;
-    int x0;
-    int x1;
-};
 class TSpanList final : public ISpanOut {
 public:
     void Span(int y, int x0, int x1) override

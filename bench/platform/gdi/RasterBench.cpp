@@ -1,5 +1,6 @@
 // The rasteriser against cairo doing the same aliased work on a buffer of the
-// same size: rectangle fills, a 100 000-segment polyline and outlined ellipses.
+// same size: rectangle fills, a 100 000-segment polyline, outlined ellipses
+// and small outlined polygons.
 // Each pair runs the same figures; compare the times of the Ours/Cairo pairs.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -205,6 +206,57 @@ void Cairo_Ellipses(benchmark::State& state)
     cairo_surface_flush(c.surface);
 }
 
+// Outlined quadrilaterals a few pixels across, as a dense chart's bars and
+// faces are: the cost of one small figure, set-up included.
+std::vector<POINT> SmallQuads()
+{
+    std::vector<POINT> out;
+    std::uint32_t s = 5;
+    for (int i = 0; i < 10000; ++i) {
+        const int x = static_cast<int>(Next(s) % (kWidth - 8));
+        const int y = static_cast<int>(Next(s) % (kHeight - 8));
+        out.push_back(POINT{x, y});
+        out.push_back(POINT{x + 1 + static_cast<int>(Next(s) % 6), y + static_cast<int>(Next(s) % 3)});
+        out.push_back(POINT{x + 1 + static_cast<int>(Next(s) % 6), y + 2 + static_cast<int>(Next(s) % 5)});
+        out.push_back(POINT{x + static_cast<int>(Next(s) % 3), y + 2 + static_cast<int>(Next(s) % 5)});
+    }
+    return out;
+}
+
+void Ours_SmallPolygons(benchmark::State& state)
+{
+    TOurs o;
+    const auto quads = SmallQuads();
+    HBRUSH brush = CreateSolidBrush(RGB(0, 160, 60));
+    SelectObject(o.dc, brush);
+    for (auto _ : state)
+        for (std::size_t i = 0; i < quads.size(); i += 4)
+            Polygon(o.dc, quads.data() + i, 4);
+    SelectObject(o.dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(quads.size() / 4));
+}
+
+void Cairo_SmallPolygons(benchmark::State& state)
+{
+    TCairo c;
+    const auto quads = SmallQuads();
+    cairo_set_line_width(c.cr, 1);
+    for (auto _ : state)
+        for (std::size_t i = 0; i < quads.size(); i += 4) {
+            cairo_move_to(c.cr, quads[i].x + 0.5, quads[i].y + 0.5);
+            for (std::size_t k = 1; k < 4; ++k)
+                cairo_line_to(c.cr, quads[i + k].x + 0.5, quads[i + k].y + 0.5);
+            cairo_close_path(c.cr);
+            cairo_set_source_rgb(c.cr, 60 / 255.0, 160 / 255.0, 0);
+            cairo_fill_preserve(c.cr);
+            cairo_set_source_rgb(c.cr, 0, 0, 0);
+            cairo_stroke(c.cr);
+        }
+    cairo_surface_flush(c.surface);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(quads.size() / 4));
+}
+
 }  // namespace
 
 BENCHMARK(Ours_FillRects)->Unit(benchmark::kMillisecond);
@@ -215,3 +267,5 @@ BENCHMARK(Ours_ScribblePolyline)->Unit(benchmark::kMillisecond);
 BENCHMARK(Cairo_ScribblePolyline)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_Ellipses)->Unit(benchmark::kMillisecond);
 BENCHMARK(Cairo_Ellipses)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_SmallPolygons)->Unit(benchmark::kMillisecond);
+BENCHMARK(Cairo_SmallPolygons)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/BmpFile.h"
 #include "platform/gdi/PngFile.h"
+#include "platform/gdi/RecordHook.h"
 #include "tests/platform/gdi/TestCanvas.h"
 
 namespace {
@@ -388,4 +389,30 @@ TEST(StretchDIBits, AnswersTheDibHeightAndMirrorsBothWays)
                       3 * k.sign);
             EXPECT_EQ(c.Picture(), k.expected);
         }
+}
+
+TEST(BitmapLimits, SizesWhoseBytesPassSixtyFourBitsAreRefused)
+{
+    // Row bytes times rows would overflow before the size limit is checked.
+    constexpr int kMax = std::numeric_limits<int>::max();
+    EXPECT_EQ(CreateBitmap(kMax, kMax, 1, 32, nullptr), nullptr);
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = kMax;
+    h.biHeight = kMax;
+    h.biPlanes = 1;
+    h.biBitCount = 32;
+    h.biCompression = BI_RGB;
+    EXPECT_FALSE(gdi::UsableDibHeader(h));
+    h.biHeight = -kMax;
+    EXPECT_FALSE(gdi::UsableDibHeader(h));
+    void* bits = nullptr;
+    EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&h), DIB_RGB_COLORS, &bits, nullptr, 0),
+              nullptr);
+    // The largest allowed stays allowed.
+    h.biWidth = 1 << 14;
+    h.biHeight = 1 << 15;  // 2^31 bytes at 32 bits
+    EXPECT_TRUE(gdi::UsableDibHeader(h));
+    h.biHeight = (1 << 15) + 1;
+    EXPECT_FALSE(gdi::UsableDibHeader(h));
 }
