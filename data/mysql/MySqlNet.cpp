@@ -74,6 +74,7 @@ void TMySqlNet::SetVio(std::unique_ptr<TMySqlVio> vio)
 {
     std::unique_ptr<TMySqlVio> previous = std::move(vio_);
     vio_ = std::move(vio);
+    readAhead_ = vio_ ? vio_->ReadAhead() : nullptr;
     if (previous && previous->IsOpen())
         previous->Close();
 }
@@ -82,6 +83,7 @@ void TMySqlNet::Close()
 {
     buffer_.Close();
     compressedInput_.Close();
+    readAhead_ = nullptr;
     std::unique_ptr<TMySqlVio> vio = std::move(vio_);
     if (vio && vio->IsOpen())
         vio->Close();
@@ -345,8 +347,43 @@ int TMySqlNet::ReceiveHeader()
     return Load24(header_.data());
 }
 
+template <typename Skip>
+bool TMySqlNet::ReceiveInPlace(TByteSpan unread, Skip skip)
+{
+    if (unread.size() < NET_HEADER_SIZE)
+        return false;
+    const int length = Load24(unread.data());
+    if (length >= MaxPacketLength || unread.size() - NET_HEADER_SIZE < static_cast<std::size_t>(length))
+        return false;
+    // The steps of the general path below, without a transfer per part.
+    buffer_.SetPosition(0);
+    skip(NET_HEADER_SIZE);
+    if (!Compress)
+        CheckSequence(unread[3], "ReceiveHeader");
+    buffer_.SetLength(length);
+    std::uint8_t* body = buffer_.GetBuffer().data();
+    if (length > 0)
+        std::memcpy(body, unread.data() + NET_HEADER_SIZE, static_cast<std::size_t>(length));
+    skip(length);
+    buffer_.SetPosition(0);
+    if (length > 0 && body[0] == 255)
+        ReadError();
+    return true;
+}
+
 void TMySqlNet::Receive()
 {
+    if (!Compress) {
+        if (readAhead_ && ReceiveInPlace(readAhead_->Unread(), [this](int count) { readAhead_->Skip(count); }))
+            return;
+    } else {
+        const int position = compressedInput_.Position();
+        const int unread = compressedInput_.Length() - position;
+        if (unread > 0 &&
+            ReceiveInPlace(TByteSpan(compressedInput_.GetBuffer().data() + position, static_cast<std::size_t>(unread)),
+                           [this](int count) { compressedInput_.SetPosition(compressedInput_.Position() + count); }))
+            return;
+    }
     buffer_.SetPosition(0);
     int total = 0;
     int length;
