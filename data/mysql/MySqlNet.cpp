@@ -468,10 +468,9 @@ void TMySqlNet::ReceiveCompressedPackets(int missing)
             if (vio_->Read(compressedScratch_.data(), 0, payload) != payload)
                 throw EMySqlException(CR_SERVER_LOST);
             compressedInput_.SetLength(at + uncompressedLength);
-            auto inflated = static_cast<uLongf>(uncompressedLength);
-            if (uncompress(compressedInput_.GetBuffer().data() + at, &inflated, compressedScratch_.data(),
-                           static_cast<uLong>(payload)) != Z_OK ||
-                inflated != static_cast<uLongf>(uncompressedLength))
+            if (!inflater_.Inflate(compressedScratch_.data(), static_cast<std::size_t>(payload),
+                                   compressedInput_.GetBuffer().data() + at,
+                                   static_cast<std::size_t>(uncompressedLength)))
                 throw EMySqlException(ER_NET_UNCOMPRESS_ERROR);
             added = uncompressedLength;
         } else {

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "data/engine/CLRClasses.h"
+#include "data/mysql/MySqlInflater.h"
 #include "data/mysql/MySqlPackets.h"
 #include "data/mysql/MySqlVio.h"
 #include "platform/rtl/Object.h"
@@ -129,4 +130,5 @@ private:
     std::array<std::uint8_t, NET_HEADER_SIZE> header_{};
     std::array<std::uint8_t, NET_HEADER_SIZE + COMP_HEADER_SIZE> compressedHeader_{};
     TBytes compressedScratch_;
+    TMySqlInflater inflater_;
 };
