@@ -356,16 +356,20 @@ bool TMySqlNet::ReceiveInPlace(TByteSpan unread, Skip skip)
     if (length >= MaxPacketLength || unread.size() - NET_HEADER_SIZE < static_cast<std::size_t>(length))
         return false;
     // The steps of the general path below, without a transfer per part.
+    // Setting the length leaves the position at 0.
     buffer_.SetPosition(0);
     skip(NET_HEADER_SIZE);
-    if (!Compress)
-        CheckSequence(unread[3], "ReceiveHeader");
+    if (!Compress) {
+        if (unread[3] != PacketNumber) [[unlikely]]
+            CheckSequence(unread[3], "ReceiveHeader");
+        PacketNumber = Next(PacketNumber);
+        CompressedPacketNumber = PacketNumber;
+    }
     buffer_.SetLength(length);
     std::uint8_t* body = buffer_.GetBuffer().data();
     if (length > 0)
         std::memcpy(body, unread.data() + NET_HEADER_SIZE, static_cast<std::size_t>(length));
     skip(length);
-    buffer_.SetPosition(0);
     if (length > 0 && body[0] == 255)
         ReadError();
     return true;

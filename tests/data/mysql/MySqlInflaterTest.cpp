@@ -97,7 +97,10 @@ TEST(TMySqlInflater, AnswersWhatTheOneCallInflateAnswers)
         case 3: source.push_back(static_cast<std::uint8_t>(random())); break;
         case 4: length += random() % 2 == 0 ? 1 : -1; break;
         case 5: source[source.size() - 1 - random() % 4] ^= 1; break;  // the checksum
-        case 6: source[random() % std::min<std::size_t>(source.size(), 2)] ^= static_cast<std::uint8_t>(1 << (random() % 8)); break;
+        case 6:
+            source[random() % std::min<std::size_t>(source.size(), 2)] ^=
+                static_cast<std::uint8_t>(1 << (random() % 8));
+            break;
         default: length = 1 + random() % (2 * length); break;
         }
         if (length == 0)
