@@ -382,12 +382,16 @@ void DecodeTextRow(TByteSpan row, TMySqlBinds& binds)
             PlaceNull(bind);
             continue;
         }
+        // Longer values: the position goes through a copy, so that the
+        // loop's own stays in a register.
+        std::size_t at = pos;
         bool isNull;
-        const int length = ValueLength(row, pos, isNull);
+        const int length = ValueLength(row, at, isNull);
         if (isNull)
             PlaceNull(bind);
         else
-            PlaceValue(row, pos, length, bind);
+            PlaceValue(row, at, length, bind);
+        pos = at;
     }
     if (pos != row.size())
         RaiseMalformedPacket();
