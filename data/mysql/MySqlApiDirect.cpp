@@ -30,9 +30,9 @@ TMySqlResultSet& ResultOf(PMYSQL_RES result)
 
 // The failure of a check on the row path, kept out of the callers' way:
 // they run for every field of every row.
-[[noreturn, gnu::cold, gnu::noinline]] void Fail(const char* text)
+[[noreturn]] void Fail(const char* text)
 {
-    throw EAssertionFailed(text, Unit);
+    FailDirectRowAccess(text);
 }
 
 inline TMySqlBinds& RowOf(PMYSQL_ROW row)
@@ -413,26 +413,9 @@ PMYSQL_ROW TMySQLAPIDirect::_mysql_fetch_row(PMYSQL_RES result)
     return mysql_fetch_row(result);
 }
 
-void TMySQLAPIDirect::_mysql_fetch_lengths(PMYSQL_RES result, std::vector<std::uint32_t>& lengths)
-{
-    const TMySqlBinds* binds = ResultOf(result).RowBinds();
-    // Every entry is written below: the list only changes size with the result.
-    lengths.resize(binds ? binds->Binds.size() : 0);
-    for (std::size_t i = 0; i < lengths.size(); ++i)
-        lengths[i] = static_cast<std::uint32_t>(binds->Binds[i].Length);
-}
-
 bool TMySQLAPIDirect::_mysql_fetch_value_is_null(PMYSQL_ROW row, std::uint32_t i)
 {
     return BindOf(row, i).IsNull;
-}
-
-const char* TMySQLAPIDirect::_mysql_fetch_value_ptr(PMYSQL_RES, PMYSQL_ROW row, std::uint32_t i)
-{
-    const TMySqlBind& bind = BindOf(row, i);
-    if (bind.Offset == 0)
-        return nullptr;
-    return reinterpret_cast<const char*>(RowOf(row).Buffer.data()) + bind.Offset;
 }
 
 void TMySQLAPIDirect::_mysql_fetch_value_to_buff(PMYSQL_ROW row, std::uint32_t i, std::uint32_t length, void* dest,
@@ -483,6 +466,11 @@ AnsiString TMySQLAPIDirect::_mysql_fetch_value_str(PMYSQL_ROW row, std::uint32_t
         return AnsiString();
     return AnsiString(reinterpret_cast<const char*>(RowOf(row).Buffer.data()) + bind.Offset,
                       static_cast<std::size_t>(bind.Length));
+}
+
+[[gnu::cold, gnu::noinline]] void FailDirectRowAccess(const char* text)
+{
+    throw EAssertionFailed(text, Unit);
 }
 
 // --- The process-wide instance ---------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "data/mysql/MySqlApi.h"
+#include "data/mysql/MySqlResultSet.h"
 #include "platform/rtl/Sync.h"
 
 class TMySqlSession;
@@ -84,10 +85,12 @@ public:
 
     void _mysql_fetch_field_direct(PMYSQL_RES result, std::uint32_t i, TMYSQL_FIELD& field) override;
     PMYSQL_ROW _mysql_fetch_row(PMYSQL_RES result) override;
-    void _mysql_fetch_lengths(PMYSQL_RES result, std::vector<std::uint32_t>& lengths) override;
+    // Called for every row and field: final and inline (below), so that a
+    // caller holding this class reads a field without a call.
+    void _mysql_fetch_lengths(PMYSQL_RES result, std::vector<std::uint32_t>& lengths) final;
     bool _mysql_fetch_value_is_null(PMYSQL_ROW row, std::uint32_t i) override;
     // nullptr for a null value, else the address of the value in the row.
-    const char* _mysql_fetch_value_ptr(PMYSQL_RES result, PMYSQL_ROW row, std::uint32_t i) override;
+    const char* _mysql_fetch_value_ptr(PMYSQL_RES result, PMYSQL_ROW row, std::uint32_t i) final;
     void _mysql_fetch_value_to_buff(PMYSQL_ROW row, std::uint32_t i, std::uint32_t length, void* dest,
                                     int offset) override;
     void _mysql_fetch_value_to_buff(PMYSQL_ROW row, std::uint32_t i, std::uint32_t length, TBytes& dest,
@@ -103,6 +106,36 @@ private:
     TCriticalSection lock_;
     TBytes queryBuffer_;
 };
+
+// A failed check of the row access below; raises EAssertionFailed.
+[[noreturn]] void FailDirectRowAccess(const char* text);
+
+inline void TMySQLAPIDirect::_mysql_fetch_lengths(PMYSQL_RES result, std::vector<std::uint32_t>& lengths)
+{
+    if (result == nullptr) [[unlikely]]
+        FailDirectRowAccess("no result handle");
+    const TMySqlBinds* binds = static_cast<TMySqlResultSet*>(result)->RowBinds();
+    // Every entry is written below: the list only changes size with the result.
+    const std::size_t count = binds ? binds->Binds.size() : 0;
+    if (lengths.size() != count) [[unlikely]]
+        lengths.resize(count);
+    std::uint32_t* out = lengths.data();
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint32_t>(binds->Binds[i].Length);
+}
+
+inline const char* TMySQLAPIDirect::_mysql_fetch_value_ptr(PMYSQL_RES, PMYSQL_ROW row, std::uint32_t i)
+{
+    if (row == nullptr) [[unlikely]]
+        FailDirectRowAccess("no row: mysql_fetch_row gave none");
+    const TMySqlBinds& binds = *static_cast<const TMySqlBinds*>(row);
+    if (i >= binds.Binds.size()) [[unlikely]]
+        FailDirectRowAccess("column index out of range");
+    const TMySqlBind& bind = binds.Binds[i];
+    if (bind.Offset == 0)
+        return nullptr;
+    return reinterpret_cast<const char*>(binds.Buffer.data()) + bind.Offset;
+}
 
 // The process-wide direct API: created by InitMySqlApiDirect, freed by
 // ShutdownMySqlApiDirect (counted like InitMySqlApi).

@@ -74,6 +74,7 @@ void TMySqlNet::SetVio(std::unique_ptr<TMySqlVio> vio)
 {
     std::unique_ptr<TMySqlVio> previous = std::move(vio_);
     vio_ = std::move(vio);
+    readAhead_ = vio_ ? vio_->ReadAhead() : nullptr;
     if (previous && previous->IsOpen())
         previous->Close();
 }
@@ -82,6 +83,7 @@ void TMySqlNet::Close()
 {
     buffer_.Close();
     compressedInput_.Close();
+    readAhead_ = nullptr;
     std::unique_ptr<TMySqlVio> vio = std::move(vio_);
     if (vio && vio->IsOpen())
         vio->Close();
@@ -345,8 +347,47 @@ int TMySqlNet::ReceiveHeader()
     return Load24(header_.data());
 }
 
+template <typename Skip>
+bool TMySqlNet::ReceiveInPlace(TByteSpan unread, Skip skip)
+{
+    if (unread.size() < NET_HEADER_SIZE)
+        return false;
+    const int length = Load24(unread.data());
+    if (length >= MaxPacketLength || unread.size() - NET_HEADER_SIZE < static_cast<std::size_t>(length))
+        return false;
+    // The steps of the general path below, without a transfer per part.
+    // Setting the length leaves the position at 0.
+    buffer_.SetPosition(0);
+    skip(NET_HEADER_SIZE);
+    if (!Compress) {
+        if (unread[3] != PacketNumber) [[unlikely]]
+            CheckSequence(unread[3], "ReceiveHeader");
+        PacketNumber = Next(PacketNumber);
+        CompressedPacketNumber = PacketNumber;
+    }
+    buffer_.SetLength(length);
+    std::uint8_t* body = buffer_.GetBuffer().data();
+    if (length > 0)
+        std::memcpy(body, unread.data() + NET_HEADER_SIZE, static_cast<std::size_t>(length));
+    skip(length);
+    if (length > 0 && body[0] == 255)
+        ReadError();
+    return true;
+}
+
 void TMySqlNet::Receive()
 {
+    if (!Compress) {
+        if (readAhead_ && ReceiveInPlace(readAhead_->Unread(), [this](int count) { readAhead_->Skip(count); }))
+            return;
+    } else {
+        const int position = compressedInput_.Position();
+        const int unread = compressedInput_.Length() - position;
+        if (unread > 0 &&
+            ReceiveInPlace(TByteSpan(compressedInput_.GetBuffer().data() + position, static_cast<std::size_t>(unread)),
+                           [this](int count) { compressedInput_.SetPosition(compressedInput_.Position() + count); }))
+            return;
+    }
     buffer_.SetPosition(0);
     int total = 0;
     int length;
@@ -431,10 +472,9 @@ void TMySqlNet::ReceiveCompressedPackets(int missing)
             if (vio_->Read(compressedScratch_.data(), 0, payload) != payload)
                 throw EMySqlException(CR_SERVER_LOST);
             compressedInput_.SetLength(at + uncompressedLength);
-            auto inflated = static_cast<uLongf>(uncompressedLength);
-            if (uncompress(compressedInput_.GetBuffer().data() + at, &inflated, compressedScratch_.data(),
-                           static_cast<uLong>(payload)) != Z_OK ||
-                inflated != static_cast<uLongf>(uncompressedLength))
+            if (!inflater_.Inflate(compressedScratch_.data(), static_cast<std::size_t>(payload),
+                                   compressedInput_.GetBuffer().data() + at,
+                                   static_cast<std::size_t>(uncompressedLength)))
                 throw EMySqlException(ER_NET_UNCOMPRESS_ERROR);
             added = uncompressedLength;
         } else {

@@ -10,6 +10,8 @@
 //
 // Incoming, `Receive` reads one packet (joining parts) into the same buffer,
 // body only, position 0; a server error packet raises its EMySqlException.
+// A packet already in the transport's read-ahead (or, compressed, in the
+// inflated data) is taken from there in one step, with the same checks.
 // Every packet advances the sequence number, which wraps after 255; a packet
 // out of order is error 1156.
 //
@@ -23,6 +25,7 @@
 #pragma once
 
 #include "data/engine/CLRClasses.h"
+#include "data/mysql/MySqlInflater.h"
 #include "data/mysql/MySqlPackets.h"
 #include "data/mysql/MySqlVio.h"
 #include "platform/rtl/Object.h"
@@ -110,14 +113,22 @@ private:
     void AppendPart(int announcedLength, const std::uint8_t* data, int size);
     void ReceiveCompressedPackets(int missing);
     void CheckSequence(std::uint8_t received, const char* where);
+    // Takes one whole packet of at most `MaxPacketLength - 1` bytes from
+    // `unread` (the read-ahead or inflated bytes not read yet) into the
+    // buffer, as `Receive` does; false, with nothing taken, when the packet
+    // is not all there. `skip(count)` marks bytes read.
+    template <typename Skip>
+    bool ReceiveInPlace(TByteSpan unread, Skip skip);
     // Runs one bounds-checked read at the buffer's position and moves the position past it.
     template <typename Read>
     auto ReadAtPosition(Read read);
 
     std::unique_ptr<TMySqlVio> vio_;
+    TMySqlReadAhead* readAhead_ = nullptr;  // the transport's, when it has one
     MemoryStream buffer_;
     MemoryStream compressedInput_;
     std::array<std::uint8_t, NET_HEADER_SIZE> header_{};
     std::array<std::uint8_t, NET_HEADER_SIZE + COMP_HEADER_SIZE> compressedHeader_{};
     TBytes compressedScratch_;
+    TMySqlInflater inflater_;
 };

@@ -360,12 +360,16 @@ void PlaceValue(TByteSpan row, std::size_t& pos, int length, TMySqlBind& bind)
 
 void DecodeTextRow(TByteSpan row, TMySqlBinds& binds)
 {
+    const std::uint8_t* bytes = row.data();
+    const std::size_t size = row.size();
     std::size_t pos = 0;
     for (TMySqlBind& bind : binds.Binds) {
+        const unsigned marker = pos < size ? bytes[pos] : 256u;
         // Most values are shorter than 251 bytes: a one-byte length.
-        if (pos < row.size() && row[pos] < 251) [[likely]] {
-            const std::size_t length = row[pos++];
-            if (length > row.size() - pos)
+        if (marker < 251) [[likely]] {
+            const std::size_t length = marker;
+            ++pos;
+            if (length > size - pos) [[unlikely]]
                 RaiseMalformedPacket();
             bind.IsNull = false;
             bind.Offset = static_cast<int>(pos);
@@ -373,12 +377,21 @@ void DecodeTextRow(TByteSpan row, TMySqlBinds& binds)
             pos += length;
             continue;
         }
+        if (marker == 251) {
+            ++pos;
+            PlaceNull(bind);
+            continue;
+        }
+        // Longer values: the position goes through a copy, so that the
+        // loop's own stays in a register.
+        std::size_t at = pos;
         bool isNull;
-        const int length = ValueLength(row, pos, isNull);
+        const int length = ValueLength(row, at, isNull);
         if (isNull)
             PlaceNull(bind);
         else
-            PlaceValue(row, pos, length, bind);
+            PlaceValue(row, at, length, bind);
+        pos = at;
     }
     if (pos != row.size())
         RaiseMalformedPacket();

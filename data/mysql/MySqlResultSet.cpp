@@ -47,7 +47,8 @@ void TMySqlResultSet::ReadRows()
 bool TMySqlResultSet::ReadRow()
 {
     ClearGCHandleData();
-    Assert(session_ != nullptr, "rows read from a result that was cleared", Unit);
+    if (session_ == nullptr) [[unlikely]]
+        Assert(false, "rows read from a result that was cleared", Unit);
     TMySqlNet& net = *session_->Net;
     net.Receive();
     const TByteSpan packet = net.Body();

@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+
+class TMySqlReadAhead;
 
 class TMySqlVio : public TObject {
 public:
@@ -29,6 +32,10 @@ public:
     // Whether Close has something to close. A transport whose connect failed
     // is still owned by the net, which must not close it again.
     [[nodiscard]] virtual bool IsOpen() const { return true; }
+    // The read-ahead buffer whose unread bytes the packet layer may take in
+    // place, as `Read` would hand them out; nullptr when every read goes to
+    // the transport. It lives as long as the transport.
+    [[nodiscard]] virtual TMySqlReadAhead* ReadAhead() { return nullptr; }
 
     // Reads until `count` bytes arrived or a transfer gives none; answers the
     // total. A transfer giving none while bytes are missing costs one 10 ms
@@ -54,6 +61,18 @@ public:
     using Receive = std::function<int(std::uint8_t* dest, int count)>;
 
     int Read(std::uint8_t* dest, int count, const Receive& receive);
+    // The bytes received and not read yet; `Skip` marks the first `count` of
+    // them read, as a `Read` of that many would.
+    [[nodiscard]] std::span<const std::uint8_t> Unread() const
+    {
+        return {buffer_.get() + start_, static_cast<std::size_t>(end_ - start_)};
+    }
+    void Skip(int count)
+    {
+        start_ += count;
+        if (start_ == end_)
+            start_ = end_ = 0;
+    }
     // Forgets buffered bytes (the connection closed).
     void Reset() { start_ = end_ = 0; }
     [[nodiscard]] int Buffered() const { return end_ - start_; }

@@ -26,6 +26,7 @@ public:
     void Connect() override;
     void Close() override;
     [[nodiscard]] bool IsOpen() const override { return Handle != INVALID_PIPE_HANDLE; }
+    [[nodiscard]] TMySqlReadAhead* ReadAhead() override { return &readAhead_; }
 
     // "\\" + host + "\pipe\" + name, as Connect opens it.
     [[nodiscard]] AnsiString PipePath() const;

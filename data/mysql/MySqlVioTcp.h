@@ -26,6 +26,7 @@ public:
     // The socket must be open.
     void Close() override;
     [[nodiscard]] bool IsOpen() const override { return Socket != INVALID_SOCKET; }
+    [[nodiscard]] TMySqlReadAhead* ReadAhead() override { return &readAhead_; }
     int Write(const std::uint8_t* bytes, int offset, int count) override;
 
     // TCP_NODELAY on: 0, or -1 when the option cannot be set.

@@ -8,6 +8,11 @@
 
 #include <zlib.h>
 
+#include <climits>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 // A net over a scripted transport; the clock stands still so that failed
@@ -381,4 +386,146 @@ TEST(TMySqlNet, SetVioClosesThePreviousTransport)
     EXPECT_NE(net.Vio(), nullptr);
     net.Close();
     EXPECT_EQ(net.Vio(), nullptr);
+}
+
+// --- Packets taken whole from the read-ahead --------------------------------------------------
+
+namespace {
+
+// The scripted transport behind a read-ahead buffer, as the socket and pipe
+// transports have it: the net then takes packets that are all there in place.
+class ReadAheadVio : public ScriptedVio {
+public:
+    using ScriptedVio::ScriptedVio;
+    int ReadNoWait(std::uint8_t* bytes, int offset, int count) override
+    {
+        return readAhead_.Read(bytes + offset, count,
+                               [this](std::uint8_t* dest, int size) { return ScriptedVio::ReadNoWait(dest, 0, size); });
+    }
+    TMySqlReadAhead* ReadAhead() override { return &readAhead_; }
+
+private:
+    TMySqlReadAhead readAhead_;
+};
+
+// What a run of receives gave: each body with the sequence number after it,
+// or the error that ended the run.
+struct Outcome {
+    std::vector<Bytes> bodies;
+    std::vector<int> sequence;
+    int error = 0;
+    std::string message;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome ReceiveAll(std::unique_ptr<ScriptedVio> vio, bool compress, int packets)
+{
+    ManualClock clock;
+    ScopedClock useClock{clock};
+    TMySqlNet net;
+    net.SetVio(std::move(vio));
+    net.NewCommand();
+    net.Compress = compress;
+    Outcome outcome;
+    try {
+        for (int i = 0; i < packets; ++i) {
+            net.Receive();
+            outcome.bodies.emplace_back(net.Body().begin(), net.Body().end());
+            outcome.sequence.push_back(net.PacketNumber);
+            EXPECT_EQ(net.GetPosition(), 0);
+        }
+    } catch (const EMySqlException& e) {
+        outcome.error = e.ErrorCode();
+        outcome.message = e.Message();
+    }
+    return outcome;
+}
+
+// A stream of packets of mixed sizes: small rows, bodies past the read-ahead
+// buffer, empty ones, error packets, and now and then one out of order.
+Bytes RandomStream(std::mt19937& random, int packets, bool disorder)
+{
+    Bytes stream;
+    std::uint8_t sequence = 0;
+    for (int i = 0; i < packets; ++i) {
+        const int kind = static_cast<int>(random() % 100);
+        std::size_t size = random() % 120;
+        if (kind < 4)
+            size = 0;
+        else if (kind < 8)
+            size = TMySqlReadAhead::Capacity - 8 + random() % 16;
+        else if (kind < 10)
+            size = 200000 + random() % 1000;
+        Bytes body(size);
+        for (auto& byte : body)
+            byte = static_cast<std::uint8_t>(random() % 255);
+        if (kind == 10)
+            body = Concat({Hex("ff 28 04"), Text("error at packet " + std::to_string(i))});
+        const bool outOfOrder = disorder && kind == 11;
+        const Bytes packet = Packet(outOfOrder ? static_cast<std::uint8_t>(sequence + 3) : sequence, body);
+        stream.insert(stream.end(), packet.begin(), packet.end());
+        ++sequence;
+    }
+    return stream;
+}
+
+// The stream cut into compressed packets at random places, some stored and
+// some deflated, as a server sends it.
+Bytes CompressedStream(std::mt19937& random, const Bytes& inner)
+{
+    Bytes out;
+    std::uint8_t sequence = 0;
+    for (std::size_t at = 0; at < inner.size();) {
+        const std::size_t size = std::min<std::size_t>(inner.size() - at, 1 + random() % 40000);
+        const Bytes part(inner.begin() + static_cast<std::ptrdiff_t>(at),
+                         inner.begin() + static_cast<std::ptrdiff_t>(at + size));
+        const Bytes packet = Compressed(sequence++, part, random() % 2 == 0);
+        out.insert(out.end(), packet.begin(), packet.end());
+        at += size;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(TMySqlNet, PacketsTakenFromTheReadAheadAreThoseReadPartByPart)
+{
+    std::mt19937 random(20261210);
+    for (int round = 0; round < 40; ++round) {
+        const int packets = 1 + static_cast<int>(random() % 300);
+        const Bytes stream = RandomStream(random, packets, round % 3 == 0);
+        // Without a read-ahead every header and body is its own transfer.
+        auto plain = std::make_unique<ScriptedVio>(stream);
+        plain->maxChunk = 1 + static_cast<int>(random() % 5000);
+        const Outcome expected = ReceiveAll(std::move(plain), false, packets + 1);
+        for (const int chunk : {5, 100, 4096, INT_MAX}) {
+            auto buffered = std::make_unique<ReadAheadVio>(stream);
+            buffered->maxChunk = chunk;
+            EXPECT_EQ(ReceiveAll(std::move(buffered), false, packets + 1), expected)
+                << "round " << round << ", chunk " << chunk;
+        }
+        // The end of the stream is a lost connection either way.
+        if (expected.error == 0) {
+            ADD_FAILURE() << "round " << round << " read past the end";
+        }
+    }
+}
+
+TEST(TMySqlNet, CompressedPacketsGiveTheSameBodiesAsPlainOnes)
+{
+    std::mt19937 random(1210);
+    for (int round = 0; round < 30; ++round) {
+        const int packets = 1 + static_cast<int>(random() % 300);
+        const Bytes stream = RandomStream(random, packets, false);
+        const Outcome plain = ReceiveAll(std::make_unique<ScriptedVio>(stream), false, packets);
+        const Bytes compressed = CompressedStream(random, stream);
+        for (const int chunk : {3, 1000, INT_MAX}) {
+            auto buffered = std::make_unique<ReadAheadVio>(compressed);
+            buffered->maxChunk = chunk;
+            Outcome outcome = ReceiveAll(std::move(buffered), true, packets);
+            EXPECT_EQ(outcome.bodies, plain.bodies) << "round " << round << ", chunk " << chunk;
+            EXPECT_EQ(outcome.error, plain.error);
+            EXPECT_EQ(outcome.message, plain.message);
+        }
+    }
 }
