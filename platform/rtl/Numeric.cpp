@@ -1,33 +1,9 @@
-// Float-to-integer conversions and MulDiv.
-//
-// Round uses the hardware's round-to-nearest-even through std::nearbyint.
-// Should some library have left the floating-point environment in another
-// rounding mode, Round falls back to an exact computation that ignores the
-// mode, so its meaning never depends on who ran before it.
+// Float-to-integer conversions and MulDiv; Round and RoundToInt are inline
+// in the header.
 #include "platform/rtl/Numeric.h"
 
-#include <cfenv>
 #include <cmath>
 #include <cstdlib>
-
-namespace {
-
-// Halves to even without consulting the rounding mode. x - trunc(x) is exact
-// for every double, and so is r +/- 1 wherever x has a fractional part.
-double RoundHalfEvenExact(double x) noexcept
-{
-    const double whole = std::trunc(x);
-    const double rest = x - whole;
-    const double step = x < 0 ? -1.0 : 1.0;
-    const double distance = std::fabs(rest);
-    if (distance > 0.5)
-        return whole + step;
-    if (distance == 0.5 && std::fmod(whole, 2.0) != 0.0)
-        return whole + step;
-    return whole;
-}
-
-}  // namespace
 
 int64_t Trunc(double value) noexcept
 {
@@ -39,18 +15,6 @@ int64_t Trunc(double value) noexcept
     if (value < -0x1p63)
         return INT64_MIN;
     return static_cast<int64_t>(value);
-}
-
-int64_t Round(double value) noexcept
-{
-    if (std::fegetround() == FE_TONEAREST)
-        return Trunc(std::nearbyint(value));
-    return Trunc(RoundHalfEvenExact(value));
-}
-
-int32_t RoundToInt(double value) noexcept
-{
-    return SaturateToInt32(Round(value));
 }
 
 double Int(double value) noexcept

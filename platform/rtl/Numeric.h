@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-// Nearest integer, halves to even; saturating, NaN -> 0.
+// Nearest integer, halves to even; saturating, NaN -> 0. Defined below.
 [[nodiscard]] int64_t Round(double value) noexcept;
 // Round() clamped to the 32-bit range.
 [[nodiscard]] int32_t RoundToInt(double value) noexcept;
@@ -43,6 +43,28 @@
     if (value < INT32_MIN)
         return INT32_MIN;
     return static_cast<int32_t>(value);
+}
+
+// Round is inline: pixels are rounded millions of times a frame. It never
+// consults the rounding mode, so its meaning does not depend on who ran
+// before it: below 2^52 the fraction x - trunc(x) is exact in every mode,
+// and at or beyond it every double is already whole.
+inline int64_t Round(double value) noexcept
+{
+    if (!(value < 0x1p52 && value > -0x1p52))
+        return Trunc(value);  // whole, infinite or NaN
+    const int64_t whole = static_cast<int64_t>(value);
+    const double rest = value - static_cast<double>(whole);
+    // Without branches: the fraction of a pixel position is anything.
+    const int64_t odd = whole & 1;
+    const int64_t up = static_cast<int64_t>(rest > 0.5) | (static_cast<int64_t>(rest == 0.5) & odd);
+    const int64_t down = static_cast<int64_t>(rest < -0.5) | (static_cast<int64_t>(rest == -0.5) & odd);
+    return whole + up - down;
+}
+
+inline int32_t RoundToInt(double value) noexcept
+{
+    return SaturateToInt32(Round(value));
 }
 
 [[nodiscard]] bool IsNan(double value) noexcept;

@@ -4,7 +4,9 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,47 @@ TEST(Numeric, RoundIgnoresAForeignRoundingMode)
         EXPECT_EQ(Round(above), 3);
         EXPECT_EQ(Round(negative), -4);
         EXPECT_EQ(Round(below), -2);
+        std::fesetround(saved);
+    }
+}
+
+TEST(Numeric, RoundAgreesWithTheHardwareRoundingToNearestEven)
+{
+    // Random values of every size, the halves around them and the doubles
+    // next to them: Round gives what nearbyint gives in the default mode,
+    // and the same in every other mode.
+    std::vector<double> values;
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int exponent = static_cast<int>(next() % 70) - 10;
+        const double magnitude = std::ldexp(static_cast<double>(next() >> 11) * 0x1p-53, exponent);
+        const double value = (next() & 1) ? -magnitude : magnitude;
+        const double half = std::trunc(value) + (value < 0 ? -0.5 : 0.5);
+        for (const double v : {value, half, std::nextafter(half, 0.0), std::nextafter(half, 2 * half)})
+            values.push_back(v);
+    }
+    for (const double v : {0.0, -0.0, 0x1p52, -0x1p52, 0x1p52 - 0.5, -0x1p52 + 0.5, 0x1p52 - 1.5, 0x1p53 + 2})
+        values.push_back(v);
+    std::vector<std::int64_t> expected;
+    expected.reserve(values.size());
+    for (const double v : values)
+        expected.push_back(static_cast<std::int64_t>(std::nearbyint(v)));
+    const int saved = std::fegetround();
+    for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(std::fesetround(mode), 0);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            volatile double v = values[i];
+            if (Round(v) != expected[i] && wrong++ < 5)
+                ADD_FAILURE() << std::hexfloat << values[i];
+        }
         std::fesetround(saved);
     }
 }
