@@ -68,30 +68,12 @@ namespace {
 using TAlphaBlendProc = BOOL (*)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
 TAlphaBlendProc gAlphaBlend = nullptr;
 
-// Rounds halves to even and saturates, as RoundToInt does. Pixel positions
-// are rounded millions of times a frame, so values of pixel size take a
-// short way that needs no rounding mode: the conversion truncates, and the
-// rest it leaves is exact.
-[[nodiscard]] inline int RoundI(double value)
-{
-    if (value > -1073741824.0 && value < 1073741824.0) {
-        // Without branches: which way a rest goes is as good as random.
-        const int whole = static_cast<int>(value);
-        const double rest = value - whole;
-        const int odd = whole & 1;
-        const int up = static_cast<int>(rest > 0.5) | (static_cast<int>(rest == 0.5) & odd);
-        const int down = static_cast<int>(rest < -0.5) | (static_cast<int>(rest == -0.5) & odd);
-        return whole + up - down;
-    }
-    return RoundToInt(value);
-}
-
 // Adding and taking away 1.5 * 2^52 leaves the nearest integer, halves to
-// even, for every value inside RoundI's short range, while the processor
+// even, for every value of pixel size (below 2^30), while the processor
 // rounds to nearest (the default).
 constexpr double kRoundMagic = 6755399441055744.0;
 
-// A projected value as a pixel: rounded as RoundI rounds, moved by the
+// A projected value as a pixel: rounded as RoundToInt rounds, moved by the
 // centre offset and clamped to 32 bits. `nearest` says the processor rounds
 // to nearest, which lets values of pixel size take the magic way.
 [[nodiscard]] inline int PixelOf(double value, int offset, bool nearest)
@@ -99,7 +81,7 @@ constexpr double kRoundMagic = 6755399441055744.0;
     if (nearest && value > -1073741824.0 && value < 1073741824.0) {
         return SaturateToInt32(static_cast<std::int64_t>((value + kRoundMagic) - kRoundMagic) + offset);
     }
-    return SaturateToInt32(std::int64_t{RoundI(value)} + offset);
+    return SaturateToInt32(std::int64_t{RoundToInt(value)} + offset);
 }
 
 [[nodiscard]] int Byte(COLORREF rgb, int shift)
@@ -286,7 +268,7 @@ TPoint PointAtDistance(const TPoint& from, const TPoint& to, int distance)
 {
     if (from.x != to.x) {
         const double a = std::atan2(double(to.y) - from.y, double(to.x) - from.x);
-        return TPoint{to.x - RoundI(distance * std::cos(a)), to.y - RoundI(distance * std::sin(a))};
+        return TPoint{to.x - RoundToInt(distance * std::cos(a)), to.y - RoundToInt(distance * std::sin(a))};
     }
     return TPoint{to.x, to.y < from.y ? to.y + distance : to.y - distance};
 }
@@ -449,17 +431,17 @@ void TView3DOptions::Publish(TPublisher<TView3DOptions>& p)
 
 int TView3DOptions::Elevation() const
 {
-    return RoundI(elevation_);
+    return RoundToInt(elevation_);
 }
 
 int TView3DOptions::Rotation() const
 {
-    return RoundI(rotation_);
+    return RoundToInt(rotation_);
 }
 
 int TView3DOptions::Zoom() const
 {
-    return RoundI(zoom_);
+    return RoundToInt(zoom_);
 }
 
 void TView3DOptions::Repaint()
@@ -772,7 +754,7 @@ void TTeeCanvas::AssignFont(TTeeFont* font)
     font->SetPixelsPerInch(canvasFont->PixelsPerInch());
     canvasFont->Assign(font);
     if (fontZoom_ != 100) {
-        canvasFont->SetSize(RoundI(font->Size() * fontZoom_ * 0.01));
+        canvasFont->SetSize(RoundToInt(font->Size() * fontZoom_ * 0.01));
     }
     if (GetMonochrome()) {
         canvasFont->SetColor(clBlack);
@@ -875,7 +857,7 @@ void TTeeCanvas::Arc(int left, int top, int right, int bottom, double startAngle
     const int yc = top + yr;
     auto point = [&](double angle) {
         const double a = angle * TeePiStep;
-        return TPoint{xc + RoundI(xr * std::cos(a)), yc - RoundI(yr * std::sin(a))};
+        return TPoint{xc + RoundToInt(xr * std::cos(a)), yc - RoundToInt(yr * std::sin(a))};
     };
     const TPoint s = point(startAngle);
     const TPoint e = point(endAngle);
@@ -966,7 +948,7 @@ struct TArrowFrame {
         if (!(d > 0)) {
             return false;
         }
-        length = std::min(headLength, RoundI(d));
+        length = std::min(headLength, RoundToInt(d));
         s = dy / d;
         c = dx / d;
         a = to.x * c - to.y * s;
@@ -976,7 +958,7 @@ struct TArrowFrame {
     }
     [[nodiscard]] TPoint Back(double p, double q) const
     {
-        return TPoint{RoundI(p * c + q * s), RoundI(-p * s + q * c)};
+        return TPoint{RoundToInt(p * c + q * s), RoundToInt(-p * s + q * c)};
     }
 };
 
@@ -1150,12 +1132,12 @@ void TCanvas3D::RotatedEllipse(int left, int top, int right, int bottom, int z, 
         const double t = i * 2 * std::numbers::pi / 63;
         const double u = a * std::sin(t);
         const double v = b * std::cos(t);
-        points[i] = TPoint{RoundI(ct * u + st * v + cx), RoundI(-u * st + ct * v + cy)};
+        points[i] = TPoint{RoundToInt(ct * u + st * v + cx), RoundToInt(-u * st + ct * v + cy)};
     }
     if (Brush()->Style() != bsClear) {
         const TPenStyle old = Pen()->Style();
         Pen()->SetStyle(psClear);
-        const TPoint centre{RoundI(cx), RoundI(cy)};
+        const TPoint centre{RoundToInt(cx), RoundToInt(cy)};
         for (int i = 0; i < 63; ++i) {
             const TPoint tri[3] = {centre, points[i], points[i + 1]};
             PolygonWithZ(tri, z);
@@ -1205,11 +1187,11 @@ void TCanvas3D::StretchDraw(const TRect& rect, TGraphic* graphic, int position, 
     }
     for (int row = 0; row < h; ++row) {
         const BYTE* line = bitmap->ScanLine(row);
-        const int top = rect.top + RoundI(row * cellH);
-        const int bottom = rect.top + RoundI((row + 1) * cellH);
+        const int top = rect.top + RoundToInt(row * cellH);
+        const int bottom = rect.top + RoundToInt((row + 1) * cellH);
         for (int col = 0; col < w; ++col) {
-            const int left = rect.left + RoundI(col * cellW);
-            const int right = rect.left + RoundI((col + 1) * cellW);
+            const int left = rect.left + RoundToInt(col * cellW);
+            const int right = rect.left + RoundToInt((col + 1) * cellW);
             const BYTE* px = line + 3 * col;
             const TColor color = PackRGB(px[2], px[1], px[0]);
             const TPoint p[4] = {project(left, top), project(right, top), project(right, bottom),
@@ -1671,7 +1653,7 @@ void TTeeCanvas3D::CalcTrigValues()
 void TTeeCanvas3D::Projection(int maxDepth, const TRect&, const TRect& chartRect)
 {
     RectCenter(chartRect, xCenter_, yCenter_);
-    zCenter_ = RoundI(maxDepth * 0.5);
+    zCenter_ = RoundToInt(maxDepth * 0.5);
     xCenterOffset_ = xCenter_;
     yCenterOffset_ = yCenter_;
     if (view3DOptions_ != nullptr) {
@@ -1726,8 +1708,8 @@ void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
     if (orthogonal_) {
         const double px = (z * orthoX_ + (double(x) - xCenter_)) * zoom_;
         const double py = ((double(y) - yCenter_) - z * orthoY_) * zoom_;
-        x = SaturateToInt32(std::int64_t{RoundI(px)} + xCenterOffset_);
-        y = SaturateToInt32(std::int64_t{RoundI(py)} + yCenterOffset_);
+        x = SaturateToInt32(std::int64_t{RoundToInt(px)} + xCenterOffset_);
+        y = SaturateToInt32(std::int64_t{RoundToInt(py)} + yCenterOffset_);
         return;
     }
     if (!is3D_) {
@@ -1743,8 +1725,8 @@ void TTeeCanvas3D::Calc3DPos(int& x, int& y, int z) const
     double px;
     double py;
     RotateRest(t, u, dy, px, py);
-    x = SaturateToInt32(std::int64_t{RoundI(px)} + xCenterOffset_);
-    y = SaturateToInt32(std::int64_t{RoundI(py)} + yCenterOffset_);
+    x = SaturateToInt32(std::int64_t{RoundToInt(px)} + xCenterOffset_);
+    y = SaturateToInt32(std::int64_t{RoundToInt(py)} + yCenterOffset_);
 }
 
 void TTeeCanvas3D::ProjectBox(int left, int right, int top, int bottom, int z0, int z1, TPoint* corners) const
@@ -1908,7 +1890,7 @@ void TTeeCanvas3D::ProjectPoints(std::span<const TPoint> points, int z, TPoint* 
     }
     const auto pixel = [&](double v, int offset) {
         if (!inside(v)) {
-            return SaturateToInt32(std::int64_t{RoundI(v)} + offset);
+            return SaturateToInt32(std::int64_t{RoundToInt(v)} + offset);
         }
         return SaturateToInt32(static_cast<std::int64_t>((v + kMagic) - kMagic) + offset);
     };
@@ -1927,13 +1909,13 @@ void TTeeCanvas3D::Calc3DPoint(TPoint& point, int x, int y, int z) const
 void TTeeCanvas3D::Calc3DPoint(TPoint& point, double x, double y, int z) const
 {
     if (orthogonal_) {
-        point.x = SaturateToInt32(std::int64_t{RoundI((z * orthoX_ + (x - xCenter_)) * zoom_)} + xCenterOffset_);
-        point.y = SaturateToInt32(std::int64_t{RoundI(((y - yCenter_) - z * orthoY_) * zoom_)} + yCenterOffset_);
+        point.x = SaturateToInt32(std::int64_t{RoundToInt((z * orthoX_ + (x - xCenter_)) * zoom_)} + xCenterOffset_);
+        point.y = SaturateToInt32(std::int64_t{RoundToInt(((y - yCenter_) - z * orthoY_) * zoom_)} + yCenterOffset_);
         return;
     }
     if (!is3D_) {
         // A flat canvas: the point as it stands, rounded.
-        point = TPoint{RoundI(x), RoundI(y)};
+        point = TPoint{RoundToInt(x), RoundToInt(y)};
         return;
     }
     const double dx = x - xCenter_;
@@ -1952,8 +1934,8 @@ void TTeeCanvas3D::Calc3DPoint(TPoint& point, double x, double y, int z) const
         f = zoom_ / ((c1 * t + dy * s1) * perspec_ + 1);
     }
     const double v = dy * c1 - s1 * t;
-    point.x = SaturateToInt32(std::int64_t{RoundI((c3 * u - s3 * v) * f)} + xCenterOffset_);
-    point.y = SaturateToInt32(std::int64_t{RoundI((c3 * v + s3 * u) * f)} + yCenterOffset_);
+    point.x = SaturateToInt32(std::int64_t{RoundToInt((c3 * u - s3 * v) * f)} + xCenterOffset_);
+    point.y = SaturateToInt32(std::int64_t{RoundToInt((c3 * v + s3 * u) * f)} + yCenterOffset_);
 }
 
 void TTeeCanvas3D::Calc3DTPoint(TPoint& point, int z) const
@@ -1979,8 +1961,8 @@ void TTeeCanvas3D::Calculate2DPosition(int& x, int& y, int z)
     }
     const double q = 1.0 / zoom_;
     if (orthogonal_) {
-        x = SaturateToInt32(std::int64_t{RoundI((double(x) - xCenterOffset_) * q - z * orthoX_)} + xCenter_);
-        y = SaturateToInt32(std::int64_t{RoundI((double(y) - yCenterOffset_) * q + z * orthoY_)} + yCenter_);
+        x = SaturateToInt32(std::int64_t{RoundToInt((double(x) - xCenterOffset_) * q - z * orthoX_)} + xCenter_);
+        y = SaturateToInt32(std::int64_t{RoundToInt((double(y) - yCenterOffset_) * q + z * orthoY_)} + yCenter_);
         return;
     }
     if (!is3D_) {
@@ -2004,8 +1986,8 @@ void TTeeCanvas3D::Calculate2DPosition(int& x, int& y, int z)
     const double dx = (u - dz * s2) / c2;
     const double t = dz * c2 - dx * s2;
     const double dy = (v + s1 * t) / c1;
-    x = SaturateToInt32(std::int64_t{RoundI(dx)} + xCenter_);
-    y = SaturateToInt32(std::int64_t{RoundI(dy)} + yCenter_);
+    x = SaturateToInt32(std::int64_t{RoundToInt(dx)} + xCenter_);
+    y = SaturateToInt32(std::int64_t{RoundToInt(dy)} + yCenter_);
 }
 
 void TTeeCanvas3D::DisableRotation()
@@ -2239,7 +2221,7 @@ void TTeeCanvas3D::TextOut3D(int x, int y, int z, const AnsiString& text)
     Calc3DPos(x, y, z);
     if (zoomText_ && zoom_ != 1.0) {
         TFont* font = Font();
-        const int size = std::max(RoundI(font->Size() * zoom_), 1);
+        const int size = std::max(RoundToInt(font->Size() * zoom_), 1);
         if (size != font->Size()) {
             HDC dc = GetHandle();
             LOGFONTA lf{};
@@ -2265,12 +2247,12 @@ void TTeeCanvas3D::RotateLabel(int x, int y, const AnsiString& text, double angl
     TFont* font = Font();
     LOGFONTA lf{};
     font->GetLogFont(lf);
-    lf.lfEscapement = RoundI(angle * 10);
+    lf.lfEscapement = RoundToInt(angle * 10);
     lf.lfOrientation = lf.lfEscapement;
     lf.lfOutPrecision = 7;
     lf.lfQuality = TeeFontAntiAlias ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
     if (zoomText_ && zoom_ != 1.0) {
-        lf.lfHeight = -MulDiv(std::max(RoundI(font->Size() * zoom_), 1), font->PixelsPerInch(), 72);
+        lf.lfHeight = -MulDiv(std::max(RoundToInt(font->Size() * zoom_), 1), font->PixelsPerInch(), 72);
     }
     HDC dc = GetHandle();
     HFONT rotated = CreateFontIndirectA(&lf);
@@ -2510,7 +2492,7 @@ void TTeeCanvas3D::EllipseWithZ(int x1, int y1, int x2, int y2, int z)
 
 void TTeeCanvas3D::Sphere(int x, int y, int z, double radius)
 {
-    const int r = RoundI(radius);
+    const int r = RoundToInt(radius);
     EllipseWithZ(x - r, y - r, x + r, y + r, z);
 }
 
@@ -2556,10 +2538,10 @@ void TTeeCanvas3D::Donut(int xCenter, int yCenter, int xRadius, int yRadius, dou
     const double hx = xRadius * holePercent * 0.01;
     const double hy = yRadius * holePercent * 0.01;
     auto outer = [&](double a) {
-        return TPoint{xCenter + RoundI(xRadius * std::cos(a)), yCenter - RoundI(yRadius * std::sin(a))};
+        return TPoint{xCenter + RoundToInt(xRadius * std::cos(a)), yCenter - RoundToInt(yRadius * std::sin(a))};
     };
     auto inner = [&](double a) {
-        return TPoint{xCenter + RoundI(std::cos(a) * hx), yCenter - RoundI(std::sin(a) * hy)};
+        return TPoint{xCenter + RoundToInt(std::cos(a) * hx), yCenter - RoundToInt(std::sin(a) * hy)};
     };
     const TPoint s = outer(startAngle);
     const TPoint e = outer(endAngle);
@@ -2571,8 +2553,8 @@ void TTeeCanvas3D::Donut(int xCenter, int yCenter, int xRadius, int yRadius, dou
     const TPoint ie = inner(endAngle);
     if (ie.x != is.x || ie.y != is.y) {
         SetArcDirection(dc, AD_CLOCKWISE);
-        ArcTo(dc, xCenter - RoundI(hx), yCenter - RoundI(hy), xCenter + RoundI(hx), yCenter + RoundI(hy), ie.x, ie.y,
-              is.x, is.y);
+        ArcTo(dc, xCenter - RoundToInt(hx), yCenter - RoundToInt(hy), xCenter + RoundToInt(hx),
+              yCenter + RoundToInt(hy), ie.x, ie.y, is.x, is.y);
         SetArcDirection(dc, AD_COUNTERCLOCKWISE);
     }
     EndPath(dc);
@@ -2583,7 +2565,7 @@ void TTeeCanvas3D::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int
                          double endAngle, bool darkSides, bool drawSides, int donutPercent,
                          TCustomTeeGradient* gradient)
 {
-    const int n = std::min(RoundI(std::fabs(endAngle - startAngle) * 180 / std::numbers::pi / 2), 94) + 2;
+    const int n = std::min(RoundToInt(std::fabs(endAngle - startAngle) * 180 / std::numbers::pi / 2), 94) + 2;
     const bool hole = donutPercent > 0;
     const double hx = donutPercent * xRadius * 0.01;
     const double hy = donutPercent * yRadius * 0.01;
@@ -2593,7 +2575,7 @@ void TTeeCanvas3D::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int
         if (donutPercent < 1) {
             Calc3DPoint(p, xCenter, yCenter, z);
         } else {
-            Calc3DPoint(p, xCenter + RoundI(std::cos(a) * hx), yCenter - RoundI(std::sin(a) * hy), z);
+            Calc3DPoint(p, xCenter + RoundToInt(std::cos(a) * hx), yCenter - RoundToInt(std::sin(a) * hy), z);
         }
         return p;
     };
@@ -2710,8 +2692,8 @@ void TTeeCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom,
     const double depthRadius = (z1 - z0) * 0.5;
     const double centre = vertical ? (left + right) * 0.5 : (top + bottom) * 0.5;
     const double depthCentre = (z0 + z1) * 0.5;
-    const double tipRadius = RoundI(radius * conePercent * 0.01);
-    const double tipDepthRadius = RoundI(depthRadius * conePercent * 0.01);
+    const double tipRadius = RoundToInt(radius * conePercent * 0.01);
+    const double tipDepthRadius = RoundToInt(depthRadius * conePercent * 0.01);
     // Ring points across the axis: (across, depth) at base and tip.
     struct TRingPoint {
         int across;
@@ -2722,8 +2704,10 @@ void TTeeCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom,
     for (int k = 0; k <= sides; ++k) {
         const double s = std::sin(k * step);
         const double c = std::cos(k * step);
-        baseRing[k] = {RoundI(centre + RoundI(radius * s)), RoundI(depthCentre - RoundI(depthRadius * c))};
-        tipRing[k] = {RoundI(centre + RoundI(tipRadius * s)), RoundI(depthCentre - RoundI(tipDepthRadius * c))};
+        baseRing[k] = {RoundToInt(centre + RoundToInt(radius * s)),
+                       RoundToInt(depthCentre - RoundToInt(depthRadius * c))};
+        tipRing[k] = {RoundToInt(centre + RoundToInt(tipRadius * s)),
+                      RoundToInt(depthCentre - RoundToInt(tipDepthRadius * c))};
     }
     const int baseAt = vertical ? bottom : left;
     const int tipAt = vertical ? top : right;
@@ -2754,8 +2738,8 @@ void TTeeCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom,
     for (int k = 0; k <= sides; ++k) {
         if (scaleCap) {
             const double scale = conePercent == 0 ? 1.0 : 100.0 / conePercent;
-            const int across = RoundI(centre + (tipRing[k].across - centre) * scale);
-            const int depth = RoundI(depthCentre + (tipRing[k].depth - depthCentre) * scale);
+            const int across = RoundToInt(centre + (tipRing[k].across - centre) * scale);
+            const int depth = RoundToInt(depthCentre + (tipRing[k].depth - depthCentre) * scale);
             cap[k] = Calculate3DPosition(left, across, depth);
         } else {
             cap[k] = project(tipRing[k], tipAt);
@@ -2939,7 +2923,8 @@ struct TColorRamp {
                                                  b0 + static_cast<int>(db * std::int64_t{i} / n)));
         }
         const double f = std::pow((1.0 + i) / (1.0 + count), balance * 0.015 + 0.5);
-        return static_cast<COLORREF>(PackRGB(r0 + RoundI(dr * f), g0 + RoundI(dg * f), b0 + RoundI(db * f)));
+        return static_cast<COLORREF>(
+            PackRGB(r0 + RoundToInt(dr * f), g0 + RoundToInt(dg * f), b0 + RoundToInt(db * f)));
     }
 };
 
@@ -3292,7 +3277,7 @@ void TTeeShadow::Draw(TCanvas3D* canvas, const TRect& r, int z, int roundSize)
             const int s = (Byte(rgb, 0) + Byte(rgb, 8) + Byte(rgb, 16)) / 3;
             if (V != 0) {
                 pen->SetColor(color_);
-                const int step = RoundI(double(255 - s) / V);
+                const int step = RoundToInt(double(255 - s) / V);
                 for (int i = 1; i <= V; ++i) {
                     const int x0 = r.left + H;
                     const int x1 = r.right + H - V + i - 1;
@@ -3307,7 +3292,7 @@ void TTeeShadow::Draw(TCanvas3D* canvas, const TRect& r, int z, int roundSize)
             }
             if (H != 0) {
                 pen->SetColor(color_);
-                const int step = RoundI(double(255 - s) / H);
+                const int step = RoundToInt(double(255 - s) / H);
                 for (int i = 1; i <= H; ++i) {
                     const int x = r.right + i - 1;
                     const int y0 = r.top + V;
@@ -4004,10 +3989,10 @@ void TCustomTeeGradient::DrawRadial(TTeeCanvas* canvas, const TRect& rect)
         int ch[3];
         for (int c = 0; c < 3; ++c) {
             if (balance_ == 50) {
-                ch[c] = (s0[c] + RoundI(i * d[c])) & 0xFF;
+                ch[c] = (s0[c] + RoundToInt(i * d[c])) & 0xFF;
             } else {
                 const double f = std::pow((1.0 + i) / (1.0 + n), 0.015 * balance_ + 0.5);
-                ch[c] = (s0[c] + RoundI(f * d[c])) & 0xFF;
+                ch[c] = (s0[c] + RoundToInt(f * d[c])) & 0xFF;
             }
         }
         const TColor color = PackRGB(ch[0], ch[1], ch[2]);
@@ -4016,7 +4001,8 @@ void TCustomTeeGradient::DrawRadial(TTeeCanvas* canvas, const TRect& rect)
         } else {
             brush->SetColor(color);
         }
-        canvas->Ellipse(RoundI(cx - i * rx), RoundI(cy - i * ry), RoundI(cx + i * rx), RoundI(cy + i * ry));
+        canvas->Ellipse(RoundToInt(cx - i * rx), RoundToInt(cy - i * ry), RoundToInt(cx + i * rx),
+                        RoundToInt(cy + i * ry));
     }
     if (dcBrush) {
         SelectObject(canvas->GetHandle(), old);
@@ -4039,11 +4025,11 @@ void TCustomTeeGradient::DrawRotated(TTeeCanvas* canvas, const TRect& r)
     int bw;
     int bh;
     if (s * c > 0) {
-        bw = std::abs(RoundI(w * c + h * s)) + 2;
-        bh = std::abs(RoundI(w * s + h * c)) + 2;
+        bw = std::abs(RoundToInt(w * c + h * s)) + 2;
+        bh = std::abs(RoundToInt(w * s + h * c)) + 2;
     } else {
-        bw = std::abs(RoundI(w * c - h * s)) + 2;
-        bh = std::abs(RoundI(w * s - h * c)) + 2;
+        bw = std::abs(RoundToInt(w * c - h * s)) + 2;
+        bh = std::abs(RoundToInt(w * s - h * c)) + 2;
     }
     TBitmap bitmap;
     bitmap.SetSize(bw, bh);
@@ -4211,11 +4197,11 @@ void TeeBlendBitmaps(double percent, TBitmap* bitmap, TBitmap* back, const TPoin
         return;
     }
     if (TeeAlphaBlendAvailable && gAlphaBlend != nullptr) {
-        BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(255 - RoundI(2.55 * percent), 0, 255)), 0};
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(std::clamp(255 - RoundToInt(2.55 * percent), 0, 255)), 0};
         gAlphaBlend(back->Canvas()->Handle(), x, y, w, h, bitmap->Canvas()->Handle(), 0, 0, w, h, blend);
         return;
     }
-    const int t = 100 - RoundI(percent);
+    const int t = 100 - RoundToInt(percent);
     for (int row = 0; row < h; ++row) {
         const BYTE* s = bitmap->ScanLine(row);
         BYTE* d = back->ScanLine(y + row) + 3 * x;
@@ -4756,7 +4742,7 @@ std::vector<TContributionList> Contributions(int sourceSize, int destSize, doubl
         const std::int64_t last = Ceil(centre + width);
         TContributionList& list = lists[static_cast<std::size_t>(i)];
         for (std::int64_t j = first; j <= last; ++j) {
-            const int weight = RoundI(filter(static_cast<float>((centre - double(j)) * f)) * 1024 * f);
+            const int weight = RoundToInt(filter(static_cast<float>((centre - double(j)) * f)) * 1024 * f);
             if (weight == 0) {
                 continue;
             }
