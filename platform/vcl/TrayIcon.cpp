@@ -6,6 +6,7 @@
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Timer.h"
+#include "platform/win/Display.h"
 #include "platform/win/User.h"
 
 #include <algorithm>
@@ -122,7 +123,7 @@ void TTrayIcon::WatchOwnerForm()
     form->SetWindowProc(TWndMethod::FromFunction([link = formLink_](TMessage& message) {
         link->saved(message);
         if (message.Msg == WM_SIZE && message.WParam == SIZE_MINIMIZED && link->icon != nullptr &&
-            link->icon->minimizeToTray_ && link->icon->EnsureWindow()) {
+            link->icon->minimizeToTray_ && CurrentDisplay().HasNotificationArea() && link->icon->EnsureWindow()) {
             // Hiding the form from inside its own minimising would nest one
             // show inside another: the icon does it on the next turn.
             PostMessageA(link->icon->window_, kFormMinimizedMessage, 0, 0);

@@ -15,7 +15,9 @@
 // Minimising to the tray: with MinimizeToTray (the default) the form that
 // owns the icon is watched (its WindowProc chained, the link outliving the
 // icon); when the user minimises it, the icon runs Minimize on the next turn
-// of the loop: the form hides and OnMinimize fires.
+// of the loop: the form hides and OnMinimize fires. On a desktop whose
+// notification area the user cannot reach (TDisplay::HasNotificationArea),
+// the form stays minimised where the desktop keeps minimised windows.
 //
 // Ownership: the icon owns its window, its timer and the icon image it
 // shows; Icons and PopupMenu are the form's.

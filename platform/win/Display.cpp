@@ -67,8 +67,29 @@ void DisplayActivated(HWND hwnd, bool active)
     TWinState& s = State();
     TWindow* w = Find(hwnd);
     if (active) {
-        if (w != nullptr && IsTopLevel(w) && s.active != w && (w->style & WS_DISABLED) == 0)
+        if (w == nullptr || !IsTopLevel(w) || s.active == w)
+            return;
+        if ((w->style & WS_DISABLED) == 0) {
             ActivateWindow(w, WA_ACTIVE);
+            return;
+        }
+        // The outside world chose a window that takes no input now (the
+        // owner of a modal window): the window that does, the active one or
+        // else the topmost that can be, is activated and gets the focus back.
+        TWindow* to = s.active;
+        if (to == nullptr) {
+            for (TWindow* t : s.desktop->children) {
+                if (!t->dead && (t->style & (WS_VISIBLE | WS_DISABLED | WS_MINIMIZE)) == WS_VISIBLE &&
+                    (t->exStyle & WS_EX_NOACTIVATE) == 0) {
+                    to = t;
+                    break;
+                }
+            }
+        }
+        if (to == s.active && to != nullptr && s.display)
+            s.display->ActivateTopLevel(to->handle);
+        else if (to != nullptr)
+            ActivateWindow(to, WA_ACTIVE);
     } else if (s.active != nullptr) {
         ActivateWindow(nullptr, WA_INACTIVE);
     }
@@ -80,14 +101,6 @@ void DisplayExposed(HWND hwnd)
     if (w == nullptr || !IsTopLevel(w))
         return;
     MarkDirty(w, RECT{0, 0, Width(w->rect), Height(w->rect)});
-}
-
-LRESULT DisplayHitTest(HWND hwnd, POINT screen)
-{
-    TWindow* w = Find(hwnd);
-    if (w == nullptr)
-        return HTNOWHERE;
-    return Send(w, WM_NCHITTEST, 0, MAKELPARAM(static_cast<unsigned>(screen.x), static_cast<unsigned>(screen.y)));
 }
 
 bool DisplayPixels(HWND hwnd, TSurfaceView& pixels)

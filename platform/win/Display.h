@@ -51,10 +51,19 @@ public:
     // LWA_ALPHA opacity (255 = opaque).
     virtual void SetOpacity(HWND hwnd, BYTE alpha) = 0;
     virtual void SetMinimized(HWND hwnd, bool minimized) = 0;
+    // The window system made this top-level window the active one: the
+    // display gives it the keyboard focus where the outside world decides
+    // that (a window manager, or the X server when there is none).
+    virtual void ActivateTopLevel(HWND) {}
     // The pixels changed inside `dirty` (window coordinates).
     virtual void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) = 0;
     // Whether AnimateWindow can run here.
     [[nodiscard]] virtual bool CanAnimate() const = 0;
+    // Whether the notification area the tray icons are listed in is one the
+    // user can reach: the in-process area stands for the desktop's where no
+    // desktop is shown; a real desktop without a bridge to its own area has
+    // none, so nothing may hide itself there.
+    [[nodiscard]] virtual bool HasNotificationArea() const { return true; }
 
     // --- Pointer ----------------------------------------------------------
     // The cursor to show (nullptr: none). The cursor object stays valid until
@@ -104,8 +113,5 @@ void DisplayCloseRequest(HWND hwnd);
 void DisplayActivated(HWND hwnd, bool active);
 // The window's pixels must be shown again (presents the buffer).
 void DisplayExposed(HWND hwnd);
-// The system asks what lies under a point of a top-level window (screen
-// coordinates): WM_NCHITTEST's answer.
-[[nodiscard]] LRESULT DisplayHitTest(HWND hwnd, POINT screen);
 // The pixel buffer of a top-level window (what it shows), for displays.
 [[nodiscard]] bool DisplayPixels(HWND hwnd, TSurfaceView& pixels);

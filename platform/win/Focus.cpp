@@ -75,6 +75,8 @@ void ActivateWindow(TWindow* w, WORD how)
     }
     if (!holdNew.Alive() || s.active != w)
         return;
+    if (s.display && w->parent == s.desktop)
+        s.display->ActivateTopLevel(w->handle);
     Send(w, WM_NCACTIVATE, TRUE, 0);
     if (!holdNew.Alive() || s.active != w)
         return;

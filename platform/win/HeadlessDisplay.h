@@ -37,8 +37,10 @@ public:
     void SetShape(HWND hwnd, HRGN region) override;
     void SetOpacity(HWND hwnd, BYTE alpha) override;
     void SetMinimized(HWND hwnd, bool minimized) override;
+    void ActivateTopLevel(HWND hwnd) override { activated_.push_back(hwnd); }
     void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override;
     [[nodiscard]] bool CanAnimate() const override { return true; }
+    [[nodiscard]] bool HasNotificationArea() const override { return notificationArea_; }
     void ShowCursorImage(HCURSOR cursor) override { cursor_ = cursor; }
     void CaptureMouse(bool on) override { captured_ = on; }
     void PumpEvents() override {}
@@ -73,6 +75,10 @@ public:
     [[nodiscard]] HCURSOR ShownCursor() const { return cursor_; }
     [[nodiscard]] bool MouseCaptured() const { return captured_; }
     [[nodiscard]] int Waits() const { return waits_; }
+    // The windows the window system activated, in order.
+    [[nodiscard]] const std::vector<HWND>& Activations() const { return activated_; }
+    // Plays a desktop whose notification area the user cannot reach.
+    void SetNotificationArea(bool reachable) { notificationArea_ = reachable; }
 
     // The screen as the windows show on it: the desktop colour, then every
     // visible window from the bottom up, cut to its shape, with its opacity.
@@ -93,4 +99,6 @@ private:
     std::condition_variable wake_;
     bool woken_ = false;
     int waits_ = 0;
+    std::vector<HWND> activated_;
+    bool notificationArea_ = true;
 };

@@ -3,10 +3,34 @@
 // Each visible top-level window is a borderless SDL window whose surface
 // receives the window's buffer when it is presented. SDL's events become
 // injected input (SendInput and keys with the text they typed) and window
-// notices; SDL's hit test asks the window with WM_NCHITTEST, so captions
-// drag and edges size the real window. A window with a region is created as
-// an SDL shaped window where the video driver supports it; elsewhere its
-// painting is still clipped and its corners stay square.
+// notices. A window with a region is created as an SDL shaped window where
+// the video driver supports it; elsewhere its painting is still clipped and
+// its corners stay square.
+//
+// The window system stays the one authority, with or without a window
+// manager:
+// - Moving and sizing are the window system's own loops (a caption or edge
+//   press is an ordinary click here, not a drag the window manager takes
+//   over), and the pointer is read in screen coordinates from the server, so
+//   a window moved under a queued event does not shift the event with it.
+// - Pop-up windows (menus, drop-down lists: tool windows without a caption)
+//   are SDL pop-up menus, which no window manager takes over or activates;
+//   the keyboard focus they may take from the X server is handed back.
+// - Activation follows the window system: the active window gets the
+//   keyboard focus (through the window manager, or from the server when
+//   there is none); a focus the outside world gives to a disabled window
+//   (the owner of a modal one) goes back. Losing the focus to nothing counts
+//   only once it lasts, so a focus moving between two of our windows does
+//   not deactivate the program on the way.
+// - A window shown while others are disabled (a modal one) is transient for
+//   the topmost of them, so a window manager keeps it above; without a
+//   window manager the stacking is set on the server as the window system
+//   keeps it.
+// - Minimised windows keep their place: the window manager iconifies them
+//   (without one they are unmapped), and a window the outside world
+//   restores, maps or iconifies becomes a WM_SYSCOMMAND to the window.
+// - A window whose size changed shows its whole buffer again, since the
+//   SDL surface behind it is new.
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,6 +41,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/win/CursorImage.h"
 #include "platform/win/SdlDisplay.h"
+#include "platform/win/SdlX11.h"
 #include "platform/win/WinInternal.h"
 
 namespace {
@@ -114,26 +139,25 @@ SDL_SystemCursor SystemCursor(int id)
     }
 }
 
-SDL_HitTestResult HitResult(LRESULT hit)
-{
-    switch (hit) {
-    case HTCAPTION: return SDL_HITTEST_DRAGGABLE;
-    case HTLEFT: return SDL_HITTEST_RESIZE_LEFT;
-    case HTRIGHT: return SDL_HITTEST_RESIZE_RIGHT;
-    case HTTOP: return SDL_HITTEST_RESIZE_TOP;
-    case HTBOTTOM: return SDL_HITTEST_RESIZE_BOTTOM;
-    case HTTOPLEFT: return SDL_HITTEST_RESIZE_TOPLEFT;
-    case HTTOPRIGHT: return SDL_HITTEST_RESIZE_TOPRIGHT;
-    case HTBOTTOMLEFT: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
-    case HTBOTTOMRIGHT:
-    case HTSIZE: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
-    default: return SDL_HITTEST_NORMAL;
-    }
-}
+// Mouse events this display queues itself (SdlQueueMouse) carry their own
+// position; the pointer's real events are placed by the server's pointer.
+constexpr Uint32 kQueuedMouse = 0x4D47;
+
+// How long the keyboard focus may be on none of our windows before the
+// program counts as deactivated (SDL reports the loss and the gain of a
+// focus moving between two of our windows apart).
+constexpr Uint64 kFocusGrace = 250;
 
 class TSdlDisplay final : public TDisplay {
 public:
-    TSdlDisplay() : wakeEvent_(SDL_RegisterEvents(1)) { SDL_StartTextInput(); }
+    TSdlDisplay() : wakeEvent_(SDL_RegisterEvents(1))
+    {
+        SDL_StartTextInput();
+        sdlx11::InstallErrorHandler();
+        // The server's pointer events come first as they are, with the
+        // pointer's screen position (see MoveTo).
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
 
     ~TSdlDisplay() override
     {
@@ -174,9 +198,16 @@ public:
     {
         TWin& w = Ensure(hwnd, screen);
         MoveTopLevel(hwnd, screen);
-        if (w.window != nullptr)
-            SDL_ShowWindow(w.window);
         w.visible = true;
+        if (w.window == nullptr)
+            return;
+        if (!w.popup)
+            sdlx11::SetTransientFor(w.window, ModalOwnerOf(hwnd));
+        if (w.minimized && !WindowManager())
+            return;  // shown iconic: there is nothing to iconify it into
+        SDL_ShowWindow(w.window);
+        if (w.popup || !TakesActivation(hwnd))
+            ReturnFocus();
     }
 
     void MoveTopLevel(HWND hwnd, const RECT& screen) override
@@ -185,6 +216,8 @@ public:
         if (it == windows_.end() || it->second.window == nullptr)
             return;
         TWin& w = it->second;
+        if (w.minimized)
+            return;  // the iconic place is the window system's; the display keeps the window's own
         const bool sized = win::Width(screen) != win::Width(w.screen) || win::Height(screen) != win::Height(w.screen);
         w.screen = screen;
         w.requested.push_back(POINT{screen.left, screen.top});
@@ -193,6 +226,7 @@ public:
         SDL_SetWindowPosition(w.window, screen.left, screen.top);
         if (sized) {
             SDL_SetWindowSize(w.window, std::max(1, win::Width(screen)), std::max(1, win::Height(screen)));
+            w.presentAll = true;
             if (w.shaped)
                 ApplyShape(w);
         }
@@ -200,6 +234,7 @@ public:
 
     void HideTopLevel(HWND hwnd) override
     {
+        stack_.erase(std::remove(stack_.begin(), stack_.end(), hwnd), stack_.end());
         auto it = windows_.find(hwnd);
         if (it == windows_.end())
             return;
@@ -220,19 +255,64 @@ public:
         if (it->second.shape != nullptr)
             DeleteObject(it->second.shape);
         windows_.erase(it);
+        stack_.erase(std::remove(stack_.begin(), stack_.end(), hwnd), stack_.end());
         if (top_ == hwnd)
             top_ = nullptr;
     }
 
     void RestackTopLevels(const std::vector<HWND>& topFirst) override
     {
-        if (topFirst.empty() || topFirst.front() == top_)
+        if (topFirst.empty() || topFirst == stack_)
             return;
-        top_ = topFirst.front();
-        auto it = windows_.find(top_);
-        if (it != windows_.end() && it->second.window != nullptr)
-            SDL_RaiseWindow(it->second.window);
+        stack_ = topFirst;
+        std::vector<SDL_Window*> order;
+        for (HWND h : topFirst)
+            if (SDL_Window* window = SdlWindowOf(h))
+                order.push_back(window);
+        if (!WindowManager()) {
+            // The server's stacking is what the user sees.
+            sdlx11::Restack(order);
+            return;
+        }
+        // The window manager stacks the managed windows (the modal ones are
+        // transient for their owners); the pop-ups are above them all.
+        HWND top = nullptr;
+        for (HWND h : topFirst) {
+            auto it = windows_.find(h);
+            if (it != windows_.end() && !it->second.popup) {
+                top = h;
+                break;
+            }
+        }
+        if (top != nullptr && top != top_) {
+            top_ = top;
+            if (SDL_Window* window = SdlWindowOf(top))
+                SDL_RaiseWindow(window);
+        }
+        for (auto h = topFirst.rbegin(); h != topFirst.rend(); ++h) {
+            auto it = windows_.find(*h);
+            if (it != windows_.end() && it->second.popup && it->second.window != nullptr)
+                sdlx11::Raise(it->second.window);
+        }
     }
+
+    void ActivateTopLevel(HWND hwnd) override
+    {
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end() || it->second.window == nullptr || it->second.minimized || it->second.popup)
+            return;
+        SDL_Window* window = it->second.window;
+        if (SDL_GetKeyboardFocus() == window)
+            return;
+        if (WindowManager()) {
+            top_ = hwnd;
+            SDL_RaiseWindow(window);
+        } else {
+            sdlx11::Focus(window);
+        }
+    }
+
+    [[nodiscard]] bool HasNotificationArea() const override { return false; }
 
     void SetTitle(HWND hwnd, const char* windows1252) override
     {
@@ -261,8 +341,23 @@ public:
             SDL_DestroyWindow(w.window);
             w.window = nullptr;
             Create(hwnd, w);
-            if (visible && w.window != nullptr)
+            if (w.shaped)
+                ApplyShape(w);
+            if (visible && w.window != nullptr && !w.minimized) {
+                // The new window takes the old one's place in every respect:
+                // owner, stacking, focus and pixels.
+                if (!w.popup)
+                    sdlx11::SetTransientFor(w.window, ModalOwnerOf(hwnd));
                 SDL_ShowWindow(w.window);
+                w.presentAll = true;
+                stack_.clear();
+                RestackTopLevels(win::VisibleTopLevels());
+                if (GetActiveWindow() == hwnd)
+                    ActivateTopLevel(hwnd);
+                else if (w.popup || !TakesActivation(hwnd))
+                    ReturnFocus();
+            }
+            return;
         }
         if (w.shaped)
             ApplyShape(w);
@@ -279,24 +374,41 @@ public:
     void SetMinimized(HWND hwnd, bool minimized) override
     {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end() || it->second.window == nullptr)
+        if (it == windows_.end())
             return;
-        if (minimized)
-            SDL_MinimizeWindow(it->second.window);
+        TWin& w = it->second;
+        if (w.minimized == minimized)
+            return;
+        w.minimized = minimized;
+        if (w.window == nullptr || !w.visible)
+            return;
+        const bool managed = WindowManager();
+        if (minimized) {
+            if (managed)
+                SDL_MinimizeWindow(w.window);
+            else
+                SDL_HideWindow(w.window);  // nothing to iconify it into
+            return;
+        }
+        if (managed)
+            SDL_RestoreWindow(w.window);
         else
-            SDL_RestoreWindow(it->second.window);
+            SDL_ShowWindow(w.window);
+        w.presentAll = true;
     }
 
     void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override
     {
         auto it = windows_.find(hwnd);
-        if (it == windows_.end() || it->second.window == nullptr)
+        if (it == windows_.end() || it->second.window == nullptr || it->second.minimized)
             return;
         SDL_Surface* surface = SDL_GetWindowSurface(it->second.window);
         if (surface == nullptr)
             return;
-        const RECT r = win::Intersection(
-            dirty, RECT{0, 0, std::min(pixels.width, surface->w), std::min(pixels.height, surface->h)});
+        const RECT whole{0, 0, std::min(pixels.width, surface->w), std::min(pixels.height, surface->h)};
+        // A new surface (the window changed size) has nothing of the buffer yet.
+        const RECT r = win::Intersection(it->second.presentAll ? whole : dirty, whole);
+        it->second.presentAll = false;
         if (IsRectEmpty(&r))
             return;
         if (SDL_MUSTLOCK(surface))
@@ -359,14 +471,13 @@ public:
             ~TDone() { flag = false; }
         } done{pumping_};
         SDL_Event e;
-        HWND activated = nullptr;
-        bool deactivated = false;
+        bool focusChanged = false;
         while (SDL_PollEvent(&e) != 0) {
             switch (e.type) {
-            case SDL_MOUSEMOTION: MoveTo(e.motion.windowID, e.motion.x, e.motion.y); break;
+            case SDL_MOUSEMOTION: MoveTo(e.motion.windowID, e.motion.which, e.motion.x, e.motion.y); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
-                MoveTo(e.button.windowID, e.button.x, e.button.y);
+                MoveTo(e.button.windowID, e.button.which, e.button.x, e.button.y);
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 DWORD flags = 0;
                 if (e.button.button == SDL_BUTTON_LEFT)
@@ -396,23 +507,30 @@ public:
                     break;
                 switch (e.window.event) {
                 case SDL_WINDOWEVENT_MOVED: Moved(h); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: Moved(h); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    Moved(h);
+                    Exposed(h);
+                    break;
                 case SDL_WINDOWEVENT_CLOSE: DisplayCloseRequest(h); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: activated = h; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: deactivated = true; break;
-                case SDL_WINDOWEVENT_EXPOSED: DisplayExposed(h); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_FOCUS_LOST: focusChanged = true; break;
+                case SDL_WINDOWEVENT_EXPOSED: Exposed(h); break;
+                case SDL_WINDOWEVENT_MINIMIZED: OutsideState(h, true); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: OutsideState(h, false); break;
                 default: break;
                 }
                 break;
             }
             case SDL_DISPLAYEVENT: win::State().monitors = Monitors(); break;
+            case SDL_SYSWMEVENT:
+                if (sdlx11::PointerOfEvent(e.syswm.msg, pointer_.x, pointer_.y))
+                    pointerKnown_ = true;
+                break;
             default: break;
             }
         }
-        if (activated != nullptr)
-            DisplayActivated(activated, true);
-        else if (deactivated)
-            DisplayActivated(nullptr, false);
+        FollowFocus(focusChanged);
     }
 
     void Wait(std::uint32_t milliseconds) override
@@ -424,6 +542,8 @@ public:
                 SDL_WaitEventTimeout(nullptr, 50);
             return;
         }
+        if (focusLostAt_ != 0)  // the focus check must come back
+            milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(kFocusGrace));
         if (milliseconds == INFINITE)
             SDL_WaitEvent(nullptr);
         else
@@ -487,18 +607,125 @@ private:
         std::string title;
         BYTE opacity = 255;
         std::deque<POINT> requested;  // positions we asked for, whose move events come back later
+        bool popup = false;           // a menu or drop-down list: no window manager's, never active
+        bool minimized = false;       // as the window system has it
+        bool presentAll = false;      // a new surface: the next present shows the whole buffer
     };
 
-    static SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* area, void* data)
+    // A menu or a drop-down list: a caption-less tool window of its own.
+    static bool IsPopup(HWND hwnd)
     {
-        auto* self = static_cast<TSdlDisplay*>(data);
-        const HWND h = self->WindowOf(SDL_GetWindowID(window));
-        if (h == nullptr)
-            return SDL_HITTEST_NORMAL;
-        int x = 0;
-        int y = 0;
-        SDL_GetWindowPosition(window, &x, &y);
-        return HitResult(DisplayHitTest(h, POINT{x + area->x, y + area->y}));
+        const auto style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+        const auto exStyle = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
+        return (style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION && (exStyle & WS_EX_TOOLWINDOW) != 0;
+    }
+
+    static bool TakesActivation(HWND hwnd)
+    {
+        return (static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)) & WS_EX_NOACTIVATE) == 0;
+    }
+
+    SDL_Window* SdlWindowOf(HWND hwnd) const
+    {
+        auto it = windows_.find(hwnd);
+        return it == windows_.end() ? nullptr : it->second.window;
+    }
+
+    // Whether a window manager runs now (asked again at most once a second:
+    // one may start or end while the program runs).
+    bool WindowManager()
+    {
+        const Uint64 now = SDL_GetTicks64();
+        if (wmCheckedAt_ != 0 && now - wmCheckedAt_ < 1000)
+            return wm_;
+        SDL_Window* any = nullptr;
+        for (auto& [h, w] : windows_)
+            if ((any = w.window) != nullptr)
+                break;
+        if (any == nullptr)
+            return wm_;
+        wm_ = sdlx11::HasWindowManager(any);
+        wmCheckedAt_ = now;
+        return wm_;
+    }
+
+    // The window a modal one belongs to: the topmost other visible window
+    // that is disabled while this one is enabled.
+    SDL_Window* ModalOwnerOf(HWND hwnd)
+    {
+        if (!IsWindowEnabled(hwnd))
+            return nullptr;
+        for (HWND h : win::VisibleTopLevels()) {
+            if (h == hwnd || IsWindowEnabled(h))
+                continue;
+            auto it = windows_.find(h);
+            if (it != windows_.end() && !it->second.popup && it->second.window != nullptr && it->second.visible)
+                return it->second.window;
+        }
+        return nullptr;
+    }
+
+    // Without a window manager, showing a window gives it the server's
+    // keyboard focus: a window that must not have it gives it back.
+    void ReturnFocus()
+    {
+        if (WindowManager())
+            return;
+        const HWND active = GetActiveWindow();
+        auto it = windows_.find(active);
+        if (it != windows_.end() && it->second.window != nullptr && !it->second.minimized && !it->second.popup)
+            sdlx11::Focus(it->second.window);
+    }
+
+    // Where the keyboard focus went decides which window is active: one of
+    // ours is activated (or, when it cannot be, hands the focus back), a
+    // pop-up changes nothing, and none at all deactivates the program once
+    // it has lasted a moment.
+    void FollowFocus(bool changed)
+    {
+        SDL_Window* focus = SDL_GetKeyboardFocus();
+        const HWND h = focus != nullptr ? WindowOf(SDL_GetWindowID(focus)) : nullptr;
+        if (h == nullptr) {
+            if (changed && focusLostAt_ == 0)
+                focusLostAt_ = std::max<Uint64>(1, SDL_GetTicks64());
+            if (focusLostAt_ != 0 && SDL_GetTicks64() - focusLostAt_ >= kFocusGrace) {
+                focusLostAt_ = 0;
+                DisplayActivated(nullptr, false);
+            }
+            return;
+        }
+        const bool wasLost = focusLostAt_ != 0;
+        focusLostAt_ = 0;
+        if (!changed && !wasLost)
+            return;
+        auto it = windows_.find(h);
+        if (it != windows_.end() && (it->second.popup || !TakesActivation(h))) {
+            ReturnFocus();
+            return;
+        }
+        DisplayActivated(h, true);
+    }
+
+    // The window manager (or a pager, or anyone without one) iconified,
+    // restored or mapped a window: the window system's own state follows,
+    // through the same command the title bar's buttons send.
+    void OutsideState(HWND h, bool minimized)
+    {
+        auto it = windows_.find(h);
+        if (it == windows_.end() || it->second.minimized == minimized)
+            return;
+        const bool iconic = IsIconic(h) != FALSE;
+        if (iconic == minimized)
+            return;
+        PostMessageA(h, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
+    }
+
+    void Exposed(HWND h)
+    {
+        auto it = windows_.find(h);
+        if (it != windows_.end())
+            it->second.presentAll = true;
+        DisplayExposed(h);
     }
 
     TWin& Ensure(HWND hwnd, const RECT& screen)
@@ -513,7 +740,14 @@ private:
 
     void Create(HWND hwnd, TWin& w)
     {
-        const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+        w.popup = IsPopup(hwnd);
+        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+        if (w.popup)
+            flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+        // A window the user may size says so to the window manager, whose
+        // size hints would otherwise pin it to the size it was made with.
+        if ((static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_THICKFRAME) != 0)
+            flags |= SDL_WINDOW_RESIZABLE;
         const int width = std::max(1, win::Width(w.screen));
         const int height = std::max(1, win::Height(w.screen));
         if (w.shape != nullptr && w.screen.left >= 0 && w.screen.top >= 0) {
@@ -529,7 +763,6 @@ private:
         if (w.window == nullptr)
             return;
         byId_[SDL_GetWindowID(w.window)] = hwnd;
-        SDL_SetWindowHitTest(w.window, &TSdlDisplay::HitTest, this);
         if (w.opacity != 255)
             SDL_SetWindowOpacity(w.window, static_cast<float>(w.opacity) / 255.0f);
         if (w.shaped)
@@ -568,6 +801,7 @@ public:
         switch (kind) {
         case TSdlMouseInput::Move:
             e.type = SDL_MOUSEMOTION;
+            e.motion.which = kQueuedMouse;
             e.motion.windowID = id;
             e.motion.x = x;
             e.motion.y = y;
@@ -575,6 +809,7 @@ public:
         case TSdlMouseInput::Down:
         case TSdlMouseInput::Up:
             e.type = kind == TSdlMouseInput::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.which = kQueuedMouse;
             e.button.windowID = id;
             e.button.button = static_cast<Uint8>(value);
             e.button.state = kind == TSdlMouseInput::Down ? SDL_PRESSED : SDL_RELEASED;
@@ -599,14 +834,24 @@ private:
         return it == byId_.end() ? nullptr : it->second;
     }
 
-    void MoveTo(Uint32 windowId, int x, int y)
+    void MoveTo(Uint32 windowId, Uint32 which, int x, int y)
     {
-        int wx = 0;
-        int wy = 0;
-        if (SDL_Window* w = SDL_GetWindowFromID(windowId))
-            SDL_GetWindowPosition(w, &wx, &wy);
-        mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, static_cast<DWORD>(wx + x), static_cast<DWORD>(wy + y), 0,
-                    0);
+        int sx = 0;
+        int sy = 0;
+        if (which != kQueuedMouse && which != SDL_TOUCH_MOUSEID && pointerKnown_) {
+            // The event's position is relative to where the window was when
+            // the server made it, and the window may have moved since (the
+            // move loop moves it on every motion): the screen position the
+            // server's event carried is right.
+            sx = pointer_.x;
+            sy = pointer_.y;
+        } else {
+            if (SDL_Window* w = SDL_GetWindowFromID(windowId))
+                SDL_GetWindowPosition(w, &sx, &sy);
+            sx += x;
+            sy += y;
+        }
+        mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, static_cast<DWORD>(sx), static_cast<DWORD>(sy), 0, 0);
     }
 
     void Moved(HWND h)
@@ -670,8 +915,14 @@ private:
     std::map<int, SDL_Cursor*> system_;
     SDL_Cursor* custom_ = nullptr;
     HWND top_ = nullptr;
+    std::vector<HWND> stack_;
     Uint32 wakeEvent_;
     bool pumping_ = false;
+    bool wm_ = false;
+    Uint64 wmCheckedAt_ = 0;
+    Uint64 focusLostAt_ = 0;
+    POINT pointer_{};  // the screen position of the server's last pointer event
+    bool pointerKnown_ = false;
 };
 
 }  // namespace
@@ -687,6 +938,11 @@ std::unique_ptr<TDisplay> CreateSdlDisplay(std::string* error)
     // SDL would turn SIGINT and SIGTERM into a quit event that no window
     // asks for; the program keeps the system's handling (it ends).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The windows show buffers the program paints itself: the video driver's
+    // own frame buffer serves them. A GL-backed one would make every SDL
+    // window again, as a new server window mapped on top of the others, at
+    // its first present, and hold a GL context for each.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error != nullptr)
             *error = SDL_GetError();

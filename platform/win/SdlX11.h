@@ -1,0 +1,50 @@
+// What the SDL2 display asks of the X server directly, where SDL has no call
+// for it: stacking several windows at once, handing the input focus back,
+// telling a window manager which window a dialog belongs to, whether a window
+// manager runs at all, and an error handler that keeps the program alive.
+//
+// Every call takes SDL windows and does nothing (or answers false) when the
+// window is not on an X11 display, so the display can call them anywhere.
+// The X headers stay inside SdlX11.cpp.
+#pragma once
+
+#include <vector>
+
+struct SDL_Window;
+struct SDL_SysWMmsg;
+
+namespace sdlx11 {
+
+// Replaces the X library's error handler, which ends the process, with one
+// that reports the error on stderr and goes on: a request about a window
+// that is already gone (the server and the program race on every destroyed
+// window) must not end the session. Call once SDL's video is up.
+void InstallErrorHandler();
+// The number of X errors the handler has seen (for tests).
+[[nodiscard]] int ErrorCount();
+
+// Whether a window manager announces itself on the window's screen
+// (_NET_SUPPORTING_WM_CHECK naming a live window).
+[[nodiscard]] bool HasWindowManager(SDL_Window* any);
+
+// Stacks the windows in this order, the first on top (XRestackWindows);
+// windows not mapped are left out. Without a window manager this is the
+// stacking the user sees.
+void Restack(const std::vector<SDL_Window*>& topFirst);
+// Raises the window without activating it.
+void Raise(SDL_Window* window);
+// Gives the window the keyboard focus, falling back to its parent when it
+// goes away. Only for a window that is mapped.
+void Focus(SDL_Window* window);
+// WM_TRANSIENT_FOR: the window belongs to `owner` (nullptr: to nobody), so
+// a window manager keeps it above the owner and does not give it a task-bar
+// entry of its own.
+void SetTransientFor(SDL_Window* window, SDL_Window* owner);
+// The pointer's screen position carried by a pointer event of the server
+// (motion, button, crossing), which SDL passes on as a window-system event
+// just before its own; false for other events.
+bool PointerOfEvent(const SDL_SysWMmsg* message, int& x, int& y);
+// Whether the window is mapped and viewable now (asks the server).
+[[nodiscard]] bool Viewable(SDL_Window* window);
+
+}  // namespace sdlx11
