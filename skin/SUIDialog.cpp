@@ -371,7 +371,9 @@ std::unique_ptr<TfrmMsg> TsuiMessageDialog::CreateWindow()
         button->SetTabOrder(1);
         button->SetCaption(ButtonCaption(i));
         button->SetModalResult(ButtonModalResult(i));
-        button->SetCancel(button->ModalResult() == mrCancel);
+        // A box with one button answers Escape with it, as a message box
+        // with only OK does.
+        button->SetCancel(button->ModalResult() == mrCancel || buttonCount_ == 1);
         button->SetDefault(button->ModalResult() == mrOk);
         window->SetFirstFocus(button);
     }

@@ -678,11 +678,15 @@ void TDBGrid::KeyDown(WORD& key, TShiftState shift)
         else
             dataSet->Last();
         break;
-    case VK_ESCAPE:
-        // The typed text is dropped before the record's edit is.
+    case VK_ESCAPE: {
+        // The typed text is dropped before the record's edit is. With
+        // nothing to drop, Escape is the window's (a dialog's cancel).
+        const bool editing = dataSet->State() == dsEdit || dataSet->State() == dsInsert;
+        if (!editing && !EditorMode())
+            return;
         if (EditorMode() && InplaceEditor() != nullptr)
             InplaceEditor()->SetModified(false);
-        if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
+        if (editing)
             dataSet->Cancel();
         if (EditorMode()) {
             ResetEditText();
@@ -690,6 +694,7 @@ void TDBGrid::KeyDown(WORD& key, TShiftState shift)
                 HideEditor();
         }
         break;
+    }
     default: TCustomGrid::KeyDown(key, shift); return;
     }
     key = 0;

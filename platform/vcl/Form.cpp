@@ -952,6 +952,14 @@ void TCustomForm::CMDialogKey(TMessage& message)
             message.Result = 1;
         }
         break;
+    case VK_ESCAPE:
+        // Escape that no control (no cancel button) took cancels a modal
+        // window, as it does a dialog box: the same end as its close button.
+        if (modal_ && GetKeyState(VK_SHIFT) >= 0) {
+            SetModalResult(mrCancel);
+            message.Result = 1;
+        }
+        break;
     default: break;
     }
 }

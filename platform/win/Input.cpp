@@ -315,6 +315,24 @@ std::optional<MSG> ConvertKey(const TRawInput& r)
         return std::nullopt;
     const BYTE vk = GenericKey(r.vk);
     const bool sys = (r.alt && !r.ctrl) || vk == VK_F10 || vk == VK_MENU || s.focus == nullptr;
+    // A key that went down in one window and comes up in another (its
+    // key-down closed a dialog, and the focus went back to the window below)
+    // is not that window's key: its key-up would act on a press it never
+    // had (a login that submits on the release of Enter would submit again).
+    if (r.vk != VK_PACKET) {
+        HWND& downIn = s.keyDownTop[r.vk];
+        const HWND top = TopLevelOf(target)->handle;
+        if (!r.up) {
+            downIn = top;
+        } else {
+            const HWND was = downIn;
+            downIn = nullptr;
+            if (was != nullptr && was != top) {
+                SetKeyWithSides(s.keyState, r.vk, false);
+                return std::nullopt;
+            }
+        }
+    }
     MSG m;
     m.hwnd = target->handle;
     m.message = r.up ? (sys ? WM_SYSKEYUP : WM_KEYUP) : (sys ? WM_SYSKEYDOWN : WM_KEYDOWN);

@@ -33,6 +33,10 @@
 //   SDL surface behind it is new.
 #include <SDL.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -147,10 +151,13 @@ constexpr Uint32 kQueuedMouse = 0x4D47;
 // program counts as deactivated (SDL reports the loss and the gain of a
 // focus moving between two of our windows apart).
 constexpr Uint64 kFocusGrace = 250;
+// SDL holds a change of the server's keyboard focus back this long before it
+// reports it (on a pump after that).
+constexpr Uint64 kFocusSettle = 250;
 
 class TSdlDisplay final : public TDisplay {
 public:
-    TSdlDisplay() : wakeEvent_(SDL_RegisterEvents(1))
+    TSdlDisplay() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     {
         SDL_StartTextInput();
         sdlx11::InstallErrorHandler();
@@ -172,6 +179,8 @@ public:
         for (auto& [id, c] : system_)
             SDL_FreeCursor(c);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (wakeFd_ >= 0)
+            close(wakeFd_);
     }
 
     [[nodiscard]] const char* Name() const override { return "sdl"; }
@@ -526,6 +535,8 @@ public:
             case SDL_SYSWMEVENT:
                 if (sdlx11::PointerOfEvent(e.syswm.msg, pointer_.x, pointer_.y))
                     pointerKnown_ = true;
+                else if (sdlx11::IsFocusEvent(e.syswm.msg))
+                    focusSettlesAt_ = SDL_GetTicks64() + kFocusSettle;
                 break;
             default: break;
             }
@@ -539,22 +550,26 @@ public:
             if (milliseconds != INFINITE)
                 CurrentClock().Sleep(milliseconds);
             else
-                SDL_WaitEventTimeout(nullptr, 50);
+                WaitForInput(50);
             return;
         }
         if (focusLostAt_ != 0)  // the focus check must come back
             milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(kFocusGrace));
-        if (milliseconds == INFINITE)
-            SDL_WaitEvent(nullptr);
-        else
-            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF)));
+        const Uint64 now = SDL_GetTicks64();
+        if (focusSettlesAt_ > now)  // SDL reports a focus change only on a later pump
+            milliseconds = std::min<std::uint32_t>(milliseconds, static_cast<std::uint32_t>(focusSettlesAt_ - now));
+        WaitForInput(milliseconds == INFINITE ? -1
+                                              : static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF)));
     }
 
+    // Any thread. SDL's own wake-up (an event pushed from another thread)
+    // sends a message to the window the loop waits on, which the loop's
+    // thread may destroy meanwhile; the display wakes its loop itself.
     void Wake() override
     {
-        SDL_Event e{};
-        e.type = wakeEvent_;
-        SDL_PushEvent(&e);
+        const std::uint64_t one = 1;
+        if (wakeFd_ >= 0)
+            (void)!write(wakeFd_, &one, sizeof one);
     }
 
     [[nodiscard]] bool HasSystemClipboard() const override { return true; }
@@ -663,6 +678,28 @@ private:
                 return it->second.window;
         }
         return nullptr;
+    }
+
+    // Waits until the server has an event for SDL, Wake is called or
+    // `milliseconds` pass (-1: no limit).
+    void WaitForInput(int milliseconds)
+    {
+        SDL_Window* any = nullptr;
+        for (auto& [h, w] : windows_)
+            if ((any = w.window) != nullptr)
+                break;
+        const int server = sdlx11::ConnectionFd(any);
+        if (server < 0) {
+            // Not on X (or no window yet): SDL waits, a short while at a
+            // time, so that a Wake is seen soon.
+            SDL_WaitEventTimeout(nullptr, milliseconds < 0 ? 20 : std::min(milliseconds, 20));
+        } else if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE && !sdlx11::Pending(any)) {
+            pollfd fds[2] = {{server, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+            (void)poll(fds, wakeFd_ >= 0 ? 2 : 1, milliseconds);
+        }
+        std::uint64_t count = 0;
+        if (wakeFd_ >= 0)
+            (void)!read(wakeFd_, &count, sizeof count);
     }
 
     // Without a window manager, showing a window gives it the server's
@@ -916,11 +953,12 @@ private:
     SDL_Cursor* custom_ = nullptr;
     HWND top_ = nullptr;
     std::vector<HWND> stack_;
-    Uint32 wakeEvent_;
+    int wakeFd_;  // Wake's counter: written by any thread, read by the loop
     bool pumping_ = false;
     bool wm_ = false;
     Uint64 wmCheckedAt_ = 0;
     Uint64 focusLostAt_ = 0;
+    Uint64 focusSettlesAt_ = 0;
     POINT pointer_{};  // the screen position of the server's last pointer event
     bool pointerKnown_ = false;
 };

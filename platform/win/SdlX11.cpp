@@ -44,8 +44,8 @@ int OnError(::Display* display, XErrorEvent* e)
     ++errors;
     char text[160] = "";
     XGetErrorText(display, e->error_code, text, sizeof text);
-    std::fprintf(stderr, "X error ignored: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code,
-                 e->minor_code, e->resourceid);
+    std::fprintf(stderr, "X error ignored: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code, e->minor_code,
+                 e->resourceid);
     return 0;
 }
 
@@ -197,6 +197,39 @@ bool PointerOfEvent(const SDL_SysWMmsg* message, int& x, int& y)
     (void)message;
     (void)x;
     (void)y;
+    return false;
+#endif
+}
+
+bool IsFocusEvent(const SDL_SysWMmsg* message)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+           (message->msg.x11.event.type == FocusIn || message->msg.x11.event.type == FocusOut);
+#else
+    (void)message;
+    return false;
+#endif
+}
+
+int ConnectionFd(SDL_Window* any)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    return Of(any, x) ? ConnectionNumber(x.display) : -1;
+#else
+    (void)any;
+    return -1;
+#endif
+}
+
+bool Pending(SDL_Window* any)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    return Of(any, x) && XPending(x.display) > 0;
+#else
+    (void)any;
     return false;
 #endif
 }

@@ -44,6 +44,14 @@ void SetTransientFor(SDL_Window* window, SDL_Window* owner);
 // (motion, button, crossing), which SDL passes on as a window-system event
 // just before its own; false for other events.
 bool PointerOfEvent(const SDL_SysWMmsg* message, int& x, int& y);
+// The file descriptor of the connection to the server the window is on (-1
+// when it is not on X), and whether events have arrived on it that SDL has
+// not taken yet.
+[[nodiscard]] int ConnectionFd(SDL_Window* any);
+[[nodiscard]] bool Pending(SDL_Window* any);
+// Whether a server event is a change of the keyboard focus (which SDL
+// reports only a moment later, on a later pump).
+[[nodiscard]] bool IsFocusEvent(const SDL_SysWMmsg* message);
 // Whether the window is mapped and viewable now (asks the server).
 [[nodiscard]] bool Viewable(SDL_Window* window);
 

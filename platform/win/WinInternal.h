@@ -284,7 +284,8 @@ struct TWinState {
     TWindow* lockedUpdate = nullptr;
 
     // Input state.
-    BYTE keyState[256] = {};  // bit 7 down, bit 0 toggled
+    BYTE keyState[256] = {};    // bit 7 down, bit 0 toggled
+    HWND keyDownTop[256] = {};  // the top-level window each held key went down in
     BYTE asyncKeyState[256] = {};
     POINT cursorPos{};
     HCURSOR cursor = nullptr;
