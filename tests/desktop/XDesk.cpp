@@ -1,0 +1,589 @@
+// mg-xdesk: the desktop suite's hands and eyes on an X server. It finds the
+// program's windows by their titles, sends input through the server as a
+// person's mouse and keyboard would (XTest), and reads back what the screen
+// shows: window geometry, the stacking order and pictures.
+//
+//   mg-xdesk COMMAND ARGUMENTS...          (DISPLAY names the server)
+//
+//   (a TITLE ending in "*" stands for every title beginning with the rest)
+//   find TITLE [SECONDS]        wait until a viewable window has the title;
+//                               prints "ID X Y WIDTH HEIGHT" (screen)
+//   gone TITLE [SECONDS]        wait until no viewable window has it
+//   until TITLE X Y W H [SECONDS]
+//                               wait until that window has that geometry
+//   wm [SECONDS]                wait until a window manager announces itself
+//   popup [SECONDS]             wait for a viewable pop-up (an override-
+//                               redirect window: a menu, a drop-down list);
+//                               prints its "ID X Y WIDTH HEIGHT"
+//   nopopup [SECONDS]           wait until none is viewable
+//   covers TITLE [SECONDS]      wait until the window covers the screen (all
+//                               but its last row, which a skinned frame
+//                               leaves free)
+//   pixel X Y                   the screen's colour there, "RRGGBB"
+//   activate ID                 ask the window manager to activate it (as a
+//                               task bar does; it restores a minimised one)
+//   stack                       the titles of the viewable windows, top first
+//   top TITLE [SECONDS]         wait until the topmost titled window has it
+//   move X Y | click X Y [B] | down X Y [B] | up X Y [B]
+//   drag X1 Y1 X2 Y2            press at 1, move in steps to 2, release
+//   key NAME...                 keys by their X names, "+" joins a chord
+//                               ("Escape", "F4", "alt+Down", "ctrl+a")
+//   type TEXT                   the text's characters as key strokes
+//   map ID | iconify ID         as a task bar or pager asks
+//   shot FILE [TITLE]           the screen (or the window's part of it) as a
+//                               PNG; fails on a picture of one colour
+//   unpainted TITLE             fails when a 16 x 16 block of the window is
+//                               all black (a part no one painted); prints
+//                               how many
+//
+// Exit code 0 when the command held, 1 when it did not (with the reason on
+// standard error), 2 for a bad command line or no server.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+Display* display = nullptr;
+
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;  // windows come and go while they are looked at
+}
+
+struct TFound {
+    Window id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+std::string TitleOf(Window w)
+{
+    static const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    static const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        if (!title.empty())
+            return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(display, w, &name) != 0 && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+bool Viewable(Window w, XWindowAttributes& a)
+{
+    return XGetWindowAttributes(display, w, &a) != 0 && a.map_state == IsViewable;
+}
+
+std::vector<Window> Children(Window w)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    std::vector<Window> out;
+    if (XQueryTree(display, w, &root, &parent, &list, &count) != 0 && list != nullptr) {
+        out.assign(list, list + count);  // bottom first
+        XFree(list);
+    }
+    return out;
+}
+
+// The titled viewable windows under `w` (itself included), depth first.
+void Titled(Window w, std::vector<std::pair<Window, std::string>>& out)
+{
+    XWindowAttributes a;
+    if (!Viewable(w, a) || (a.width <= 1 && a.height <= 1))  // a window manager's own marker windows
+        return;
+    std::string title = TitleOf(w);
+    if (!title.empty())
+        out.emplace_back(w, std::move(title));
+    for (Window c : Children(w))
+        Titled(c, out);
+}
+
+// Titled windows, the topmost first.
+std::vector<std::pair<Window, std::string>> Stack()
+{
+    std::vector<std::pair<Window, std::string>> out;
+    std::vector<Window> tops = Children(DefaultRootWindow(display));
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        Titled(*it, out);
+    return out;
+}
+
+// A viewable pop-up (an override-redirect window larger than a marker).
+std::optional<TFound> Popup()
+{
+    std::vector<Window> tops = Children(DefaultRootWindow(display));
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        XWindowAttributes a;
+        if (!Viewable(*it, a) || a.override_redirect == False || a.width <= 1 || a.height <= 1)
+            continue;
+        return TFound{*it, a.x, a.y, a.width, a.height};
+    }
+    return std::nullopt;
+}
+
+bool HasWindowManager()
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) != Success ||
+        data == nullptr)
+        return false;
+    const bool set = count == 1;
+    XFree(data);
+    return set;
+}
+
+std::optional<TFound> Find(const std::string& title)
+{
+    const bool prefix = !title.empty() && title.back() == '*';
+    const std::string wanted = prefix ? title.substr(0, title.size() - 1) : title;
+    for (const auto& [w, t] : Stack()) {
+        if (prefix ? t.compare(0, wanted.size(), wanted) != 0 : t != wanted)
+            continue;
+        XWindowAttributes a;
+        if (!Viewable(w, a))
+            continue;
+        TFound f;
+        f.id = w;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &f.x, &f.y, &child);
+        f.width = a.width;
+        f.height = a.height;
+        return f;
+    }
+    return std::nullopt;
+}
+
+template <typename Holds>
+bool WaitFor(double seconds, Holds holds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (holds())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void Print(const TFound& f)
+{
+    std::printf("%lu %d %d %d %d\n", f.id, f.x, f.y, f.width, f.height);
+}
+
+// --- Input ------------------------------------------------------------------
+
+void Settle()
+{
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+void MoveTo(int x, int y)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    Settle();
+}
+
+void Button(int button, bool down)
+{
+    XTestFakeButtonEvent(display, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+    Settle();
+}
+
+KeySym SymOf(const std::string& name)
+{
+    if (name == "alt")
+        return XK_Alt_L;
+    if (name == "ctrl")
+        return XK_Control_L;
+    if (name == "shift")
+        return XK_Shift_L;
+    return XStringToKeysym(name.c_str());
+}
+
+bool Chord(const std::string& spec)
+{
+    std::vector<KeyCode> codes;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t plus = spec.find('+', start);
+        const std::string part = spec.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        const KeySym sym = SymOf(part);
+        const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(display, sym) : 0;
+        if (code == 0) {
+            std::fprintf(stderr, "mg-xdesk: no key \"%s\"\n", part.c_str());
+            return false;
+        }
+        codes.push_back(code);
+        if (plus == std::string::npos)
+            break;
+        start = plus + 1;
+    }
+    for (KeyCode c : codes)
+        XTestFakeKeyEvent(display, c, True, CurrentTime);
+    XSync(display, False);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    Settle();
+    return true;
+}
+
+bool Type(const std::string& text)
+{
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (unsigned char ch : text) {
+        const KeySym sym = ch == '\n' ? XK_Return : ch == '\t' ? XK_Tab : static_cast<KeySym>(ch);
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        if (code == 0)
+            return false;
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(display, code, 1, &perCode);
+        const bool shifted = map != nullptr && perCode > 1 && map[0] != sym && map[1] == sym;
+        if (map != nullptr)
+            XFree(map);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    Settle();
+    return true;
+}
+
+// --- Pictures ---------------------------------------------------------------
+
+struct TPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb;  // 0x00RRGGBB, top row first
+};
+
+bool Grab(int x, int y, int width, int height, TPicture& out)
+{
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes ra;
+    XGetWindowAttributes(display, root, &ra);
+    // Only the part on the screen can be read.
+    const int left = std::max(0, x);
+    const int top = std::max(0, y);
+    const int right = std::min(ra.width, x + width);
+    const int bottom = std::min(ra.height, y + height);
+    if (right <= left || bottom <= top)
+        return false;
+    XImage* image = XGetImage(display, root, left, top, static_cast<unsigned>(right - left),
+                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+    out.width = right - left;
+    out.height = bottom - top;
+    out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    for (int row = 0; row < out.height; ++row)
+        for (int col = 0; col < out.width; ++col)
+            out.rgb[static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(col)] =
+                static_cast<std::uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return true;
+}
+
+bool SavePng(const TPicture& picture, const char* path)
+{
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(picture.width) * 3);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t p =
+                picture.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                            static_cast<std::size_t>(x)];
+            row[static_cast<std::size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
+            row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
+            row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+int Fail(const char* format, const std::string& what)
+{
+    std::fprintf(stderr, "mg-xdesk: ");
+    std::fprintf(stderr, format, what.c_str());
+    std::fprintf(stderr, "\n");
+    return 1;
+}
+
+double Seconds(int argc, char** argv, int index, double fallback)
+{
+    return argc > index ? std::atof(argv[index]) : fallback;
+}
+
+int Run(int argc, char** argv)
+{
+    const std::string command = argv[1];
+    auto arg = [&](int i) { return std::string(argc > i ? argv[i] : ""); };
+    auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
+    if (command == "find" && argc >= 3) {
+        std::optional<TFound> found;
+        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return (found = Find(arg(2))).has_value(); }))
+            return Fail("no window \"%s\"", arg(2));
+        Print(*found);
+        return 0;
+    }
+    if (command == "gone" && argc >= 3) {
+        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return !Find(arg(2)).has_value(); }))
+            return Fail("the window \"%s\" is still there", arg(2));
+        return 0;
+    }
+    if (command == "until" && argc >= 7) {
+        std::optional<TFound> f;
+        const bool held = WaitFor(Seconds(argc, argv, 7, 10), [&] {
+            f = Find(arg(2));
+            return f && f->x == num(3) && f->y == num(4) && f->width == num(5) && f->height == num(6);
+        });
+        if (!held) {
+            if (f)
+                std::fprintf(stderr, "mg-xdesk: \"%s\" is at %d %d %d %d\n", arg(2).c_str(), f->x, f->y, f->width,
+                             f->height);
+            return Fail("the window \"%s\" did not take that geometry", arg(2));
+        }
+        return 0;
+    }
+    if (command == "wm") {
+        if (!WaitFor(Seconds(argc, argv, 2, 20), [] { return HasWindowManager(); }))
+            return Fail("%s", "no window manager announced itself");
+        return 0;
+    }
+    if (command == "popup") {
+        std::optional<TFound> found;
+        if (!WaitFor(Seconds(argc, argv, 2, 10), [&] { return (found = Popup()).has_value(); }))
+            return Fail("%s", "no pop-up window showed");
+        Print(*found);
+        return 0;
+    }
+    if (command == "nopopup") {
+        if (!WaitFor(Seconds(argc, argv, 2, 10), [&] { return !Popup().has_value(); }))
+            return Fail("%s", "a pop-up window stays");
+        return 0;
+    }
+    if (command == "covers" && argc >= 3) {
+        const Window root = DefaultRootWindow(display);
+        XWindowAttributes ra;
+        XGetWindowAttributes(display, root, &ra);
+        const bool held = WaitFor(Seconds(argc, argv, 3, 10), [&] {
+            const auto f = Find(arg(2));
+            // The skinned frame keeps the screen's last row free when it
+            // maximises (a task bar hidden at the bottom stays reachable).
+            return f && f->x <= 0 && f->y <= 0 && f->x + f->width >= ra.width && f->y + f->height >= ra.height - 1;
+        });
+        return held ? 0 : Fail("the window \"%s\" does not cover the screen", arg(2));
+    }
+    if (command == "pixel" && argc >= 4) {
+        TPicture picture;
+        if (!Grab(num(2), num(3), 1, 1, picture))
+            return Fail("%s", "no such pixel");
+        std::printf("%06X\n", picture.rgb.front());
+        return 0;
+    }
+    if (command == "activate" && argc >= 3) {
+        // As a task bar asks a window manager to bring a window back.
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = std::strtoul(argv[2], nullptr, 0);
+        e.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        Settle();
+        return 0;
+    }
+    if (command == "stack") {
+        for (const auto& [w, t] : Stack())
+            std::printf("%s\n", t.c_str());
+        return 0;
+    }
+    if (command == "top" && argc >= 3) {
+        std::string top;
+        const bool held = WaitFor(Seconds(argc, argv, 3, 10), [&] {
+            const auto s = Stack();
+            top = s.empty() ? std::string() : s.front().second;
+            const std::string& want = arg(2);
+        return !want.empty() && want.back() == '*' ? top.compare(0, want.size() - 1, want, 0, want.size() - 1) == 0
+                                                   : top == want;
+        });
+        if (!held)
+            return Fail("the topmost window is \"%s\"", top + "\", not \"" + arg(2));
+        return 0;
+    }
+    if ((command == "move" || command == "click" || command == "down" || command == "up") && argc >= 4) {
+        MoveTo(num(2), num(3));
+        const int button = argc >= 5 ? num(4) : 1;
+        if (command == "click" || command == "down")
+            Button(button, true);
+        if (command == "click" || command == "up")
+            Button(button, false);
+        return 0;
+    }
+    if (command == "drag" && argc >= 6) {
+        MoveTo(num(2), num(3));
+        Button(1, true);
+        const int steps = 5;
+        for (int i = 1; i <= steps; ++i)
+            MoveTo(num(2) + (num(4) - num(2)) * i / steps, num(3) + (num(5) - num(3)) * i / steps);
+        Button(1, false);
+        return 0;
+    }
+    if (command == "key" && argc >= 3) {
+        for (int i = 2; i < argc; ++i)
+            if (!Chord(argv[i]))
+                return 1;
+        return 0;
+    }
+    if (command == "type" && argc >= 3)
+        return Type(arg(2)) ? 0 : Fail("cannot type \"%s\"", arg(2));
+    if ((command == "map" || command == "iconify") && argc >= 3) {
+        const Window w = std::strtoul(argv[2], nullptr, 0);
+        if (command == "map")
+            XMapRaised(display, w);
+        else
+            XIconifyWindow(display, w, DefaultScreen(display));
+        Settle();
+        return 0;
+    }
+    if (command == "shot" && argc >= 3) {
+        const Window root = DefaultRootWindow(display);
+        XWindowAttributes ra;
+        XGetWindowAttributes(display, root, &ra);
+        TPicture picture;
+        bool grabbed = false;
+        // A window just shown may not be painted yet: a few seconds' grace.
+        const bool varied = WaitFor(10, [&] {
+            int x = 0;
+            int y = 0;
+            int w = ra.width;
+            int h = ra.height;
+            if (argc >= 4) {
+                const auto f = Find(arg(3));
+                if (!f)
+                    return false;
+                x = f->x;
+                y = f->y;
+                w = f->width;
+                h = f->height;
+            }
+            grabbed = Grab(x, y, w, h, picture);
+            if (!grabbed)
+                return false;
+            for (std::uint32_t p : picture.rgb)
+                if (p != picture.rgb.front())
+                    return true;
+            return false;
+        });
+        if (!grabbed || !SavePng(picture, argv[2]))
+            return Fail("cannot take the picture %s", arg(2));
+        return varied ? 0 : Fail("%s is one colour", arg(2));
+    }
+    if (command == "unpainted" && argc >= 3) {
+        const auto f = Find(arg(2));
+        TPicture picture;
+        if (!f || !Grab(f->x, f->y, f->width, f->height, picture))
+            return Fail("no window \"%s\" on the screen", arg(2));
+        int blocks = 0;
+        for (int by = 0; by + 16 <= picture.height; by += 16) {
+            for (int bx = 0; bx + 16 <= picture.width; bx += 16) {
+                bool black = true;
+                for (int y = by; y < by + 16 && black; ++y)
+                    for (int x = bx; x < bx + 16 && black; ++x)
+                        black = picture.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                                            static_cast<std::size_t>(x)] == 0;
+                if (black)
+                    ++blocks;
+            }
+        }
+        std::printf("%d\n", blocks);
+        return blocks == 0 ? 0 : Fail("\"%s\" has parts left black", arg(2));
+    }
+    std::fprintf(stderr, "mg-xdesk: bad command line (see the top of XDesk.cpp)\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: mg-xdesk COMMAND ARGUMENTS...\n");
+        return 2;
+    }
+    display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "mg-xdesk: cannot open the display\n");
+        return 2;
+    }
+    XSetErrorHandler(&IgnoreErrors);
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (XTestQueryExtension(display, &event, &error, &major, &minor) == False) {
+        std::fprintf(stderr, "mg-xdesk: the server has no XTest\n");
+        return 2;
+    }
+    const int code = Run(argc, argv);
+    XCloseDisplay(display);
+    return code;
+}
