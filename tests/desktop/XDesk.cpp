@@ -320,8 +320,8 @@ bool Grab(int x, int y, int width, int height, TPicture& out)
     out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
     for (int row = 0; row < out.height; ++row)
         for (int col = 0; col < out.width; ++col)
-            out.rgb[static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(col)] =
-                static_cast<std::uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFFu;
+            out.rgb[static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) +
+                    static_cast<std::size_t>(col)] = static_cast<std::uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFFu;
     XDestroyImage(image);
     return true;
 }
@@ -345,9 +345,8 @@ bool SavePng(const TPicture& picture, const char* path)
     std::vector<png_byte> row(static_cast<std::size_t>(picture.width) * 3);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            const std::uint32_t p =
-                picture.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
-                            static_cast<std::size_t>(x)];
+            const std::uint32_t p = picture.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                                                static_cast<std::size_t>(x)];
             row[static_cast<std::size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
             row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
             row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
@@ -462,8 +461,8 @@ int Run(int argc, char** argv)
             const auto s = Stack();
             top = s.empty() ? std::string() : s.front().second;
             const std::string& want = arg(2);
-        return !want.empty() && want.back() == '*' ? top.compare(0, want.size() - 1, want, 0, want.size() - 1) == 0
-                                                   : top == want;
+            return !want.empty() && want.back() == '*' ? top.compare(0, want.size() - 1, want, 0, want.size() - 1) == 0
+                                                       : top == want;
         });
         if (!held)
             return Fail("the topmost window is \"%s\"", top + "\", not \"" + arg(2));

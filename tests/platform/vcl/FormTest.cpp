@@ -763,3 +763,35 @@ TEST_F(FormsTest, NewSystemColoursReachEveryControlOfEveryWindow)
     ASSERT_TRUE(SetSysColors(1, &index, &previous));
     EXPECT_EQ(nested->notices, 2);
 }
+
+TEST_F(FormsTest, EscapeCancelsAModalFormWhenNoControlTakesIt)
+{
+    TRecordingControl* a = nullptr;
+    TForm* form = MakeForm(&a);
+    auto escape = [&](TCustomForm& f) {
+        f.SetActiveControl(a);
+        Key(VK_ESCAPE, false);
+        Key(VK_ESCAPE, true);
+    };
+    SetModalScript(escape, mrAbort);
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+
+    // The same end as the close button: OnCloseQuery may refuse it.
+    form->OnCloseQuery = TCloseQueryEvent::FromFunction([](TObject*, bool& canClose) { canClose = false; });
+    SetModalScript(escape, mrAbort);
+    EXPECT_EQ(form->ShowModal(), mrAbort);
+    form->OnCloseQuery = {};
+
+    // A control that wants every key keeps Escape.
+    a->dialogCode = DLGC_WANTALLKEYS;
+    SetModalScript(escape, mrAbort);
+    EXPECT_EQ(form->ShowModal(), mrAbort);
+    a->dialogCode = 0;
+
+    // A form shown without a modal run is not cancelled by Escape.
+    ClearModalScript();
+    form->Show();
+    a->SetFocus();
+    Press(VK_ESCAPE);
+    EXPECT_TRUE(form->Visible());
+}

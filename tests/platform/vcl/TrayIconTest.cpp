@@ -12,6 +12,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
+#include "platform/win/HeadlessDisplay.h"
 #include "tests/platform/vcl/VclTest.h"
 
 #include <filesystem>
@@ -195,4 +196,26 @@ TEST_F(TrayIconTest, MinimisingTheFormTakesItToTheTray)
     Pump();
     EXPECT_EQ(form->WindowState(), wsMinimized);
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TrayIconTest, WhereTheUserCannotReachTheAreaTheFormStaysMinimisedInPlace)
+{
+    // A real desktop with no bridge to its notification area: hiding the
+    // form there would leave the user nothing to bring it back with.
+    auto& headless = dynamic_cast<THeadlessDisplay&>(CurrentDisplay());
+    headless.SetNotificationArea(false);
+    const RECT before = form->BoundsRect();
+    form->SetWindowState(wsMinimized);
+    Pump();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    EXPECT_TRUE(log.empty());
+    // The desktop restores it (a task bar, a window manager) through the
+    // system command, back where it was.
+    SendMessageA(form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    const RECT after = form->BoundsRect();
+    EXPECT_TRUE(EqualRect(&after, &before));
+    headless.SetNotificationArea(true);
 }

@@ -203,3 +203,31 @@ TEST_F(WinTest, ClickingAnInactiveWindowActivatesIt)
     EXPECT_TRUE(Of(second, WM_LBUTTONDOWN).empty());
     EXPECT_EQ(Of(second, WM_LBUTTONUP).size(), 1u);
 }
+
+TEST_F(WinTest, TheDisplayIsToldOfEveryActivationAndAFocusGivenToADisabledWindowGoesBack)
+{
+    HWND owner = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    HWND modal = Create(WS_POPUP | WS_CAPTION, 20, 20, 100, 60);
+    EnableWindow(owner, FALSE);
+    ShowWindow(modal, SW_SHOW);
+    ASSERT_EQ(GetActiveWindow(), modal);
+    ASSERT_FALSE(display->Activations().empty());
+    EXPECT_EQ(display->Activations().back(), modal);
+    // The outside world (a window manager, a click) gives the focus to the
+    // disabled owner: the modal window stays active and takes it back.
+    const std::size_t before = display->Activations().size();
+    DisplayActivated(owner, true);
+    EXPECT_EQ(GetActiveWindow(), modal);
+    ASSERT_EQ(display->Activations().size(), before + 1);
+    EXPECT_EQ(display->Activations().back(), modal);
+    // The program inactive, the same choice activates the window that can be.
+    DisplayActivated(nullptr, false);
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    DisplayActivated(owner, true);
+    EXPECT_EQ(GetActiveWindow(), modal);
+    // The modal window closes: the owner is active again, and the display hears of it.
+    EnableWindow(owner, TRUE);
+    DestroyWindow(modal);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(display->Activations().back(), owner);
+}

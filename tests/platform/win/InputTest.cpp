@@ -312,3 +312,44 @@ TEST_F(WinTest, CursorsComeFromResources)
     EXPECT_EQ(display->ShownCursor(), hand);
     UnRegisterResource(RT_GROUP_CURSOR, "TEE_CURSOR_HAND");
 }
+
+TEST_F(WinTest, AKeyUpGoesNowhereWhenItsKeyDownClosedTheWindowItWentTo)
+{
+    // Enter's key-down closes a message box over a form whose edit acts on
+    // the release of Enter: the release is not the edit's.
+    HWND form = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    HWND edit = Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, form);
+    HWND box = Create(WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 20, 100, 60);
+    HWND ok = Create(WS_CHILD | WS_VISIBLE, 10, 10, 40, 20, box);
+    Handle(ok, [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+            DestroyWindow(box);
+            SetFocus(edit);
+            return 0;
+        }
+        return std::nullopt;
+    });
+    SetFocus(ok);
+    ClearLog();
+    Press(VK_RETURN);
+    Pump();
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_TRUE(Of(edit, WM_KEYUP).empty());
+    EXPECT_TRUE(Of(edit, WM_CHAR).empty());
+    EXPECT_GE(GetKeyState(VK_RETURN), 0);  // the key is up all the same
+    // The next press is the edit's, down and up.
+    Press(VK_RETURN);
+    Pump();
+    EXPECT_EQ(Of(edit, WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(Of(edit, WM_KEYUP).size(), 1u);
+    // Within one window the focus may move between a key's down and up.
+    HWND other = Create(WS_CHILD | WS_VISIBLE, 60, 0, 50, 20, form);
+    ClearLog();
+    Key(VK_TAB, false);
+    Pump();
+    SetFocus(other);
+    Key(VK_TAB, true);
+    Pump();
+    EXPECT_EQ(Of(other, WM_KEYUP).size(), 1u);
+}
