@@ -952,6 +952,28 @@ void TsuiForm::UpdateMenu()
 // The window procedure and the application's messages
 // ============================================================================
 
+void TsuiForm::KeepDesignedClientArea()
+{
+    // The title bar and the menu bar this frame puts inside the window take
+    // more than the system caption it removed: a form whose file gives its
+    // client area keeps that area for its content by growing (once, as it
+    // first shows), so nothing designed to fit is cut at the bottom.
+    if (designedAreaKept_ || HasState(csDesigning) || IsMDIChild() || Align() != alClient)
+        return;
+    designedAreaKept_ = true;
+    const int designed = form_->DesignedClientHeight();
+    if (designed <= 0 || form_->WindowState() != wsNormal)
+        return;
+    RECT area = ClientRect();
+    AdjustClientRect(area);
+    int content = area.bottom - area.top;
+    for (TControl* bar : {static_cast<TControl*>(titleBar_), static_cast<TControl*>(menuBar_)})
+        if (bar != nullptr && bar->Visible() && bar->Align() == alTop)
+            content -= bar->Height();
+    if (content < designed)
+        form_->SetHeight(form_->Height() + designed - content);
+}
+
 void TsuiForm::NewParentWndProc(TMessage& message)
 {
     const int bottomInset = bottomBorderHeight_ != 0 ? bottomBorderHeight_ - 2
@@ -971,7 +993,11 @@ void TsuiForm::NewParentWndProc(TMessage& message)
         }
         break;
     case WM_KEYDOWN: ProcessKeyPress(message); break;
-    case WM_SHOWWINDOW: form_->SetMenu<TMainMenu>(nullptr); break;
+    case WM_SHOWWINDOW:
+        form_->SetMenu<TMainMenu>(nullptr);
+        if (message.WParam != 0)
+            KeepDesignedClientArea();
+        break;
     case WM_DESTROY:
         if (IsMDIChild() && Application != nullptr && Application->MainForm() != nullptr) {
             // The last child going (the count may or may not hold this

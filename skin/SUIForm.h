@@ -242,6 +242,7 @@ protected:
 
 private:
     void NewParentWndProc(TMessage& message);
+    void KeepDesignedClientArea();
     void CreateMenuBar();
     void DestroyMenuBar();
     // Restores the caption and the window procedure; the frame goes inert.
@@ -254,6 +255,7 @@ private:
     bool updateChildren_ = false;
     RECT normalBounds_{};
     bool maximisedAtStart_ = false;
+    bool designedAreaKept_ = false;
     bool titleBarWanted_ = true;
     bool internalTitleChange_ = false;
 };

@@ -336,7 +336,7 @@ void TCustomForm::SetFormClientWidth(int value)
 void TCustomForm::SetFormClientHeight(int value)
 {
     if (HasState(csLoading))
-        pendingClientHeight_ = value;
+        pendingClientHeight_ = designedClientHeight_ = value;
     else
         SetClientHeight(value);
 }

@@ -149,6 +149,9 @@ class TCustomForm : public TWinControl {
     void SetFormClientHeight(int value);
     [[nodiscard]] int FormClientWidth() { return ClientWidth(); }
     [[nodiscard]] int FormClientHeight() { return ClientHeight(); }
+    // The client height the form file gave (-1: none), whatever a frame
+    // drawn inside the window made of the client area since.
+    [[nodiscard]] int DesignedClientHeight() const { return designedClientHeight_; }
     [[nodiscard]] int PixelsPerInch() const { return pixelsPerInch_; }
     void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
     [[nodiscard]] bool AutoScroll() const { return autoScroll_; }
@@ -303,6 +306,7 @@ private:
     bool releasing_ = false;
     int pendingClientWidth_ = -1;
     int pendingClientHeight_ = -1;
+    int designedClientHeight_ = -1;
 };
 
 // ===== TForm ===============================================================

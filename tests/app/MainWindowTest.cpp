@@ -654,6 +654,32 @@ TEST_F(MainWindowTest, TheStatusBarShowsTheConnectionPicture)
     EXPECT_EQ(badge(), static_cast<TColor>(0x289600));
 }
 
+TEST_F(MainWindowTest, TheFrameLeavesTheDesignedClientAreaToThePagesAndTheWholeStatusBar)
+{
+    LogIn();
+    TMainForm& m = *MainForm;
+    // The skinned title bar and menu bar do not come out of the client area
+    // the form was designed with: the ticket pages hold their browsers whole.
+    EXPECT_GE(m.pendingTB->ClientHeight(), m.pendingBrowser->Top() + m.pendingBrowser->Height());
+    EXPECT_EQ(m.PagesControl->Top() + m.PagesControl->Height(), m.StatusBar->Top());
+    const RECT frame = m.suiForm1->ClientRect();
+    EXPECT_LE(m.StatusBar->Top() + m.StatusBar->Height(), frame.bottom);
+    // The connection pictures' content lies inside the panel they are drawn
+    // in (from its top-left corner).
+    const RECT panel = m.StatusBar->PanelRect(0);
+    for (int image = 0; image < m.ImageList1->Count(); ++image) {
+        TBitmap picture;
+        m.ImageList1->GetBitmap(image, &picture);
+        int lowest = -1;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x)
+                if (picture.Canvas()->Pixels(x, y) != picture.Canvas()->Pixels(0, 0))
+                    lowest = y;
+        EXPECT_LT(panel.top + lowest, m.StatusBar->Height()) << "image " << image;
+    }
+    MainForm->loggedIn = false;
+}
+
 TEST_F(MainWindowTest, TheFrameTrayPicturesSnapshotAndMinimumSize)
 {
     TMainForm& m = *MainForm;
