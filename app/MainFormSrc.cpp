@@ -284,11 +284,16 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     TrayIcon1->SetMinimizeToTray(true);
     TrayIcon1->SetVisible(true);
     TlocalDM::RestructureDatabaseCheck = [] { MainForm->RestructureDatabaseCheck(); };
+    SetEventLogFailureNotice([this](const AnsiString& notice) {
+        logFailureNotice = notice;
+        ShowStatusText();
+    });
 }
 
 TMainForm::~TMainForm()
 {
     TlocalDM::RestructureDatabaseCheck = nullptr;
+    SetEventLogFailureNotice(nullptr);
     if (localDM != nullptr && localDM->MainLogQuery == logQuery)
         localDM->MainLogQuery = nullptr;
     TSystemSettingsForm::ShowTradingStatus = nullptr;
@@ -1421,9 +1426,15 @@ void TMainForm::CommandPing(const AnsiString&, const AnsiString&)
     connected = true;
     statusText = " Last Update " + AnsiString(FormatDateTime("hh:nn:ss", Now()));
     lastPingTime = Now();
-    StatusBar->Panels()->Items(1)->SetText(statusText);
     disconnectTimer->SetEnabled(false);
     disconnectTimer->SetEnabled(true);
+    ShowStatusText();
+}
+
+void TMainForm::ShowStatusText()
+{
+    StatusBar->Panels()->Items(1)->SetText(logFailureNotice.empty() ? statusText
+                                                                    : statusText + "  " + logFailureNotice);
     StatusBar->Refresh();
 }
 

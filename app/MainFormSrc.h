@@ -304,6 +304,9 @@ class TMainForm : public TForm, public ICommandHost {
     void CppWebBrowser1ProgressChange(TObject* sender, int progress, int progressMax);
     // PING: the link is up; the status bar shows the time.
     void CommandPing(const AnsiString& command, const AnsiString& value);
+    // The status bar's second panel: statusText, and after a failed write of
+    // the event log the notice of it (logFailureNotice).
+    void ShowStatusText();
 
     // --- ICommandHost ---
     AnsiString UserName() override { return username; }
@@ -329,6 +332,8 @@ class TMainForm : public TForm, public ICommandHost {
     WideString chatPagePath;
     // " Last Update " and the time, shown in the status bar's second panel.
     AnsiString statusText;
+    // The notice of a failed event-log write (Utils.h), kept beside statusText.
+    AnsiString logFailureNotice;
     bool reconnected = false;
     std::array<int, 20> roomLineCount{};
     std::array<AnsiString, 20> roomLastSender{};

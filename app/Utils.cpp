@@ -459,11 +459,37 @@ TEventLogSink& EventLogSink()
     return sink;
 }
 
+TEventLogFailureNotice& EventLogFailureNotice()
+{
+    static TEventLogFailureNotice notice;
+    return notice;
+}
+
+bool eventLogFailureReported = false;
+
+void ReportEventLogFailure(const char* reason)
+{
+    if (eventLogFailureReported)
+        return;
+    eventLogFailureReported = true;
+    const AnsiString notice = AnsiString("The event log could not be written (") + reason +
+                              "); the program goes on, but its events are not kept.";
+    std::fprintf(stderr, "%s\n", notice.c_str());
+    if (EventLogFailureNotice())
+        EventLogFailureNotice()(notice);
+}
+
 }  // namespace
 
 TEventLogSink SetEventLogSink(TEventLogSink sink)
 {
+    eventLogFailureReported = false;
     return std::exchange(EventLogSink(), std::move(sink));
+}
+
+TEventLogFailureNotice SetEventLogFailureNotice(TEventLogFailureNotice notice)
+{
+    return std::exchange(EventLogFailureNotice(), std::move(notice));
 }
 
 void LogEvent(int type, std::string_view location, std::string_view line, std::string_view description,
@@ -472,7 +498,13 @@ void LogEvent(int type, std::string_view location, std::string_view line, std::s
     const AnsiString text = StringReplaceAll(StringReplaceAll(description, "\n", ""), "\"", "`");
     const AnsiString where = AnsiString(location) + "(" + AnsiString(line) + ")";
     if (EventLogSink()) {
-        EventLogSink()(type, where, text, verbose);
+        // The event is the caller's record of an action, never a condition
+        // of it.
+        try {
+            EventLogSink()(type, where, text, verbose);
+        } catch (const std::exception& error) {
+            ReportEventLogFailure(error.what());
+        }
         return;
     }
     std::fprintf(stderr, "event %d %s: %s\n", type, where.c_str(), text.c_str());

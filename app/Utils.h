@@ -126,11 +126,20 @@ constexpr int kEventError = 4;
 
 // Where prepared events go: the local data module installs the writer of
 // log_tbl; until then (and in tests) a replaceable sink takes them.
+// Installing a sink also starts the failure report afresh (below).
 using TEventLogSink =
     std::function<void(int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose)>;
 TEventLogSink SetEventLogSink(TEventLogSink sink);
 
+// Where the failure of an event-log write is shown besides standard error
+// (the main window's status bar); it gets the whole notice.
+using TEventLogFailureNotice = std::function<void(const AnsiString& notice)>;
+TEventLogFailureNotice SetEventLogFailureNotice(TEventLogFailureNotice notice);
+
 // Writes one event: the description loses its line feeds and its double
 // quotes become backquotes; the location becomes "location(line)".
+// A write that fails never stops the caller's action: the event is dropped,
+// and the first failure after the sink was installed is reported once, on
+// standard error and through the failure notice.
 void LogEvent(int type, std::string_view location, std::string_view line, std::string_view description,
               std::uint8_t verbose);

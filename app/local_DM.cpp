@@ -4,12 +4,14 @@
 #include "app/Utils.h"
 #include "data/local/Database.h"
 #include "data/local/Query.h"
+#include "data/local/SQLiteAccess.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Dialogs.h"
 
 TlocalDM* localDM = nullptr;
 
@@ -136,9 +138,104 @@ TlocalDM::TlocalDM(TComponent* owner) : TDataModule(owner)
     Database->Params()->Add("LOCAL SHARE=FALSE");
     Database->Params()->Add("path=" + ProgramFolder() + "Database\\");
     SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
-        WriteLogEvent(type, location, description, verbose);
+        try {
+            WriteLogEvent(type, location, description, verbose);
+        } catch (const ESQLiteError& error) {
+            if (error.Unwritable())
+                ReportUnwritable(error.Message());
+            throw EDatabaseError(StoreFile() + ": " + error.Message());
+        }
     });
+    OpenStore();
+}
+
+AnsiString TlocalDM::StoreFile() const
+{
+    return AnsiString(NativePath(Database->FileName()));
+}
+
+void TlocalDM::OpenStore()
+{
+    const AnsiString damage = StoreDamage();
+    if (!damage.empty())
+        SetAsideDamagedStore(damage);
+    try {
+        Database->Open();
+    } catch (const ESQLiteError& error) {
+        // The schema check met a damaged page the quick check passed, or
+        // could not write its steps.
+        Database->Close();
+        if (error.Damaged()) {
+            SetAsideDamagedStore(error.Message());
+            Database->Open();
+        } else if (error.Unwritable()) {
+            OpenMemoryCopy(error.Message());
+        } else {
+            throw;
+        }
+        return;
+    }
+    TSQLiteConnection* connection = Database->SQLiteConnection();
+    const AnsiString reason = connection != nullptr ? connection->WriteProbe() : AnsiString();
+    if (!reason.empty())
+        OpenMemoryCopy(reason);
+}
+
+AnsiString TlocalDM::StoreDamage() const
+{
+    const AnsiString file = Database->FileName();
+    if (file.empty() || !FileExists(file))
+        return AnsiString();
+    TSQLiteConnection check;
+    try {
+        check.Connect(file);
+        const AnsiString findings = check.QuickCheck();
+        return findings == "ok" ? AnsiString() : findings;
+    } catch (const ESQLiteError& error) {
+        return error.Damaged() ? AnsiString(error.Message()) : AnsiString();
+    }
+}
+
+void TlocalDM::SetAsideDamagedStore(const AnsiString& reason)
+{
+    const AnsiString kept = SetAsideStoreFile(Database->FileName());
+    if (kept.empty()) {
+        ShowMessage("The local store " + StoreFile() + " is damaged (" + reason +
+                    ") and could not be moved aside.\n\nMove the file out of its folder (keep it for support), "
+                    "then start the program again.");
+        throw EDatabaseError("The local store " + StoreFile() + " is damaged: " + reason);
+    }
+    ShowMessage("The local store " + StoreFile() + " is damaged and cannot be used (" + reason +
+                ").\n\nIt has been kept as " + kept +
+                " for support, and a new store has been started. Your tickets and lists come again from the "
+                "server when you log in; the settings kept on this computer (a remembered login, your "
+                "preferences) have to be made again.");
+}
+
+void TlocalDM::OpenMemoryCopy(const AnsiString& reason)
+{
+    Database->Close();
+    Database->SetMemoryCopy(true);
+    ReportUnwritable(reason);
     Database->Open();
+}
+
+void TlocalDM::ReportUnwritable(const AnsiString& reason)
+{
+    if (unwritableReported_)
+        return;
+    unwritableReported_ = true;
+    const AnsiString what = "The local store " + StoreFile() + " cannot be written (" + reason + ").\n\n";
+    if (Database->MemoryCopy())
+        ShowMessage(what +
+                    "The program goes on with a copy of it in memory: the settings, log entries and tickets of "
+                    "this session are not kept. Make the folder and the file writable (or free some disk space), "
+                    "then start the program again.");
+    else
+        ShowMessage(what +
+                    "The program goes on, but what it stores from now on (settings, log entries, tickets) may be "
+                    "lost. Free some disk space (or make the folder and the file writable), then start the "
+                    "program again.");
 }
 
 TlocalDM::~TlocalDM()
@@ -241,7 +338,14 @@ bool TlocalDM::SetLocalResource(const AnsiString& name, const AnsiString& value)
         miscQuery->SQL()->SetText("update local_resource_tbl set resource_value=:value where resource_name=:name");
     miscQuery->ParamByName("name")->SetAsString(name);
     miscQuery->ParamByName("value")->SetAsString(value);
-    miscQuery->ExecSQL();
+    try {
+        miscQuery->ExecSQL();
+    } catch (const ESQLiteError& error) {
+        if (!error.Unwritable())
+            throw;
+        ReportUnwritable(error.Message());
+        return false;
+    }
     return true;
 }
 

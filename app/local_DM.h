@@ -11,6 +11,19 @@
 // each event becomes a row of log_tbl, and the log view's query is
 // refreshed when it is open.
 //
+// The store is the program's cache of the service's data plus its own
+// settings and log, so a bad file never ends the program:
+// - A damaged file (SQLite's quick check at the start, or a damaged page met
+//   while connecting) is moved aside, kept with the date in its name for
+//   support, and a new store is made; the message names both files. The
+//   upgrade steps and the next download fill the new store again.
+// - A file that cannot be written at the start (read-only file or folder,
+//   no room for its journal) is run on a copy in memory; one message names
+//   the file and what to do.
+// - A write that fails later for the same reasons (a full disk) gives that
+//   message once; settings writes then answer false and event-log writes
+//   are dropped (LogEvent reports those once).
+//
 // Ownership: the module owns its database and queries (as their owner
 // component); `MainLogQuery` is the main window's and is not owned.
 #pragma once
@@ -33,11 +46,18 @@ class TlocalDM : public TDataModule {
     explicit TlocalDM(TComponent* owner);
     ~TlocalDM() override;
 
+    // The store's file as a native path, for messages.
+    [[nodiscard]] AnsiString StoreFile() const;
+    // Tells the user, once while the module lives, that the store cannot be
+    // written: the file, SQLite's reason and what to do.
+    void ReportUnwritable(const AnsiString& reason);
+
     // The value, or "NULL" when no row has the name or the store is closed.
     // Of several rows with one name the first written is read.
     [[nodiscard]] AnsiString GetLocalResource(const AnsiString& name);
     // Inserts the row when the name reads "NULL", else updates every row of
-    // that name. False (nothing written) when the store is closed.
+    // that name. False (nothing written) when the store is closed or cannot
+    // be written (reported once, ReportUnwritable); other errors raise.
     bool SetLocalResource(const AnsiString& name, const AnsiString& value);
     // Re-opens the members query.
     void RefreshUsers();
@@ -69,6 +89,20 @@ class TlocalDM : public TDataModule {
     // The local schema check, run on every connect (the main window's
     // RestructureDatabaseCheck once it exists).
     static inline std::function<void()> RestructureDatabaseCheck;
+
+private:
+    // Opens the store as the class comment tells.
+    void OpenStore();
+    // The quick check's findings on the store's file, or "" when it is sound
+    // (or missing, or cannot be read for another reason than damage).
+    [[nodiscard]] AnsiString StoreDamage() const;
+    // Moves the damaged file aside and says so; raises when it cannot be
+    // moved.
+    void SetAsideDamagedStore(const AnsiString& reason);
+    // Reconnects on a copy of the file in memory and says why.
+    void OpenMemoryCopy(const AnsiString& reason);
+
+    bool unwritableReported_ = false;
 };
 
 // The module, once created.

@@ -299,8 +299,7 @@ void TLoginForm::CheckVersionAndStart()
     }
     MainForm->connected = true;
     MainForm->statusText = " Last Update " + AnsiString(FormatDateTime("hh:nn:ss", Now()));
-    MainForm->StatusBar->Panels()->Items(1)->SetText(MainForm->statusText);
-    MainForm->StatusBar->Refresh();
+    MainForm->ShowStatusText();
     if (!MainForm->windowShown) {
         try {
             MainForm->Initialise();

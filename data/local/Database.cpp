@@ -2,6 +2,8 @@
 #include "data/local/Database.h"
 
 #include "data/local/SQLiteAccess.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StringList.h"
 
@@ -56,6 +58,11 @@ AnsiString TDatabase::FileName() const
     return AnsiString();
 }
 
+TSQLiteConnection* TDatabase::SQLiteConnection() const
+{
+    return dynamic_cast<TSQLiteConnection*>(IConnection());
+}
+
 TCRCommand* TDatabase::CreateICommand()
 {
     return new TSQLiteCommand;
@@ -78,6 +85,9 @@ void TDatabase::DoConnect()
     if (file.empty())
         throw ESQLiteError(14, "The database " + databaseName_ + " has no path");
     SetServer(file);
+    CreateIConnection();
+    if (TSQLiteConnection* connection = SQLiteConnection())
+        connection->SetMemoryCopy(memoryCopy_);
     TCustomDAConnection::DoConnect();
 }
 
@@ -91,6 +101,23 @@ Variant TDatabase::ExecSQL(const AnsiString& text, const std::vector<Variant>& p
         command.AddParam()->SetValue(value);
     command.Execute(1);
     return Variant(command.RowsAffected);
+}
+
+AnsiString SetAsideStoreFile(const AnsiString& fileName)
+{
+    const AnsiString stem = ChangeFileExt(fileName, "") + "-damaged-" + FormatDateTime("yyyy-mm-dd", Now());
+    const AnsiString extension = ExtractFileExt(fileName);
+    AnsiString target = stem + extension;
+    for (int n = 2; FileExists(target) || FileExists(target + "-journal"); ++n)
+        target = stem + "-" + IntToStr(n) + extension;
+    if (!RenameFile(fileName, target))
+        return AnsiString();
+    // A journal left beside the file belongs to it: it would otherwise be
+    // played back into the new store.
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+        if (FileExists(fileName + journal))
+            RenameFile(fileName + journal, target + journal);
+    return AnsiString(NativePath(target));
 }
 
 // --- TSession -------------------------------------------------------------------------------

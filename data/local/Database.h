@@ -13,6 +13,10 @@
 // private directories are kept and mean nothing to the store. The default
 // session is `Session`.
 //
+// A store that cannot be written can be run on a copy in memory
+// (SetMemoryCopy before connecting); a damaged one is moved aside with
+// SetAsideStoreFile so that a new one can be made in its place.
+//
 // Ownership: a TDatabase is a component (its owner frees it); a session does
 // not own the databases it lists.
 #pragma once
@@ -21,6 +25,7 @@
 
 #include <vector>
 
+class TSQLiteConnection;
 class TStringList;
 class TSession;
 
@@ -43,6 +48,12 @@ class TDatabase : public TCustomDAConnection {
     [[nodiscard]] TStringList* Params() const { return params_; }
     // The store's file as the parameters name it ("" without "path=").
     [[nodiscard]] AnsiString FileName() const;
+    // Whether the next connect opens a copy of the file in memory instead of
+    // the file (set while closed).
+    void SetMemoryCopy(bool value) { memoryCopy_ = value; }
+    [[nodiscard]] bool MemoryCopy() const { return memoryCopy_; }
+    // The driver's connection; nullptr before the first connect.
+    [[nodiscard]] TSQLiteConnection* SQLiteConnection() const;
 
     TCRCommand* CreateICommand() override;
     TCRRecordSet* CreateIRecordSet() override;
@@ -59,7 +70,15 @@ private:
     AnsiString driverName_ = "STANDARD";
     AnsiString sessionName_ = "Default";
     TStringList* params_ = nullptr;
+    bool memoryCopy_ = false;
 };
+
+// Moves a store's file aside, with its journal files, to
+// "<name>-damaged-<yyyy-mm-dd>[-n]<extension>" in the same folder (the date
+// of the one clock; n counts from 2 while the name is taken), so that it is
+// kept for support. Returns the new name as a native path, or "" when the
+// file could not be moved.
+AnsiString SetAsideStoreFile(const AnsiString& fileName);
 
 class TSession {
 public:

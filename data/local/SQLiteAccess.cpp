@@ -119,6 +119,17 @@ Variant ColumnValue(sqlite3_stmt* stmt, int column, uint16_t type)
 
 }  // namespace
 
+bool ESQLiteError::Damaged() const
+{
+    return ErrorCode == SQLITE_CORRUPT || ErrorCode == SQLITE_NOTADB;
+}
+
+bool ESQLiteError::Unwritable() const
+{
+    return ErrorCode == SQLITE_READONLY || ErrorCode == SQLITE_FULL || ErrorCode == SQLITE_IOERR ||
+           ErrorCode == SQLITE_CANTOPEN || ErrorCode == SQLITE_PERM;
+}
+
 // --- Connection ---------------------------------------------------------------------------
 TSQLiteConnection::~TSQLiteConnection()
 {
@@ -132,6 +143,10 @@ void TSQLiteConnection::Connect(const AnsiString& connectString)
     const AnsiString fileName = connectString.empty() ? server_ : connectString;
     if (fileName.empty())
         throw ESQLiteError(SQLITE_CANTOPEN, "No database file given");
+    if (memoryCopy_) {
+        ConnectToMemoryCopy(fileName);
+        return;
+    }
     const AnsiString folder = ExtractFilePath(fileName);
     if (!folder.empty() && !DirectoryExists(folder))
         ForceDirectories(folder);
@@ -150,6 +165,91 @@ void TSQLiteConnection::Connect(const AnsiString& connectString)
     db_ = db;
     fileName_ = fileName;
     connected_ = true;
+}
+
+void TSQLiteConnection::ConnectToMemoryCopy(const AnsiString& fileName)
+{
+    sqlite3* db = nullptr;
+    int code =
+        sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_close(db);
+        IsValid = false;
+        throw ESQLiteError(code, "Cannot make a database in memory");
+    }
+    // The file's pages as they stand; a file that cannot be read leaves the
+    // copy empty, as a new store would start.
+    sqlite3* file = nullptr;
+    if (FileExists(fileName) && sqlite3_open_v2(NativePath(fileName).c_str(), &file,
+                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(db, "main", file, "main");
+        if (backup != nullptr) {
+            sqlite3_backup_step(backup, -1);
+            code = sqlite3_backup_finish(backup);
+        }
+        if (backup == nullptr || code != SQLITE_OK) {
+            // A half-made copy is dropped for an empty one.
+            sqlite3_close(db);
+            db = nullptr;
+            sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        }
+    }
+    sqlite3_close(file);
+    db_ = db;
+    fileName_ = fileName;
+    connected_ = true;
+}
+
+AnsiString TSQLiteConnection::QuickCheck()
+{
+    if (db_ == nullptr)
+        throw ESQLiteError(SQLITE_MISUSE, "Not connected");
+    sqlite3_stmt* stmt = nullptr;
+    int code = sqlite3_prepare_v2(db_, "PRAGMA quick_check(8)", -1, &stmt, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        Raise(db_, code);
+    }
+    AnsiString findings;
+    while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        findings += (findings.empty() ? "" : "; ") + Utf8ToAnsi(text != nullptr ? text : "");
+    }
+    sqlite3_finalize(stmt);
+    if (code != SQLITE_DONE)
+        Raise(db_, code);
+    return findings;
+}
+
+AnsiString TSQLiteConnection::WriteProbe()
+{
+    if (db_ == nullptr)
+        throw ESQLiteError(SQLITE_MISUSE, "Not connected");
+    if (memoryCopy_)
+        return "";
+    if (sqlite3_db_readonly(db_, "main") == 1)
+        return Utf8ToAnsi(sqlite3_errstr(SQLITE_READONLY));
+    // A table made and dropped again: the first page changes, so the journal
+    // has to be made and written, as for any real write.
+    // A store another program holds locked is not for that unwritable.
+    AnsiString reason;
+    const auto note = [&reason](const ESQLiteError& error) {
+        if (reason.empty() && error.Unwritable())
+            reason = error.Message();
+    };
+    try {
+        ExecSQL("begin immediate");
+        try {
+            ExecSQL("create table mg_write_probe (x)");
+        } catch (const ESQLiteError& error) {
+            note(error);
+        }
+        if (sqlite3_get_autocommit(db_) == 0)
+            ExecSQL("rollback");
+    } catch (const ESQLiteError& error) {
+        note(error);
+    }
+    return reason;
 }
 
 void TSQLiteConnection::Disconnect()
@@ -216,9 +316,14 @@ void TSQLiteCommand::SetSQL(const AnsiString& value)
 
 void TSQLiteCommand::Prepare()
 {
-    if (stmt_ != nullptr)
-        return;
     sqlite3* db = Db();
+    if (stmt_ != nullptr) {
+        if (sqlite3_db_handle(stmt_) == db)
+            return;
+        // Prepared on a connection since closed (a closed query keeps its
+        // statement): prepared again on the one open now.
+        Unprepare();
+    }
     const std::string text = AnsiToUtf8(TranslateLocalSql(sql_));
     const char* tail = nullptr;
     const int code = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &stmt_, &tail);

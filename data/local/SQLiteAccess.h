@@ -21,6 +21,10 @@
 // Errors raise ESQLiteError (an EDatabaseError) with SQLite's message; adding
 // a column or creating a table that exists raises like any other error.
 //
+// A connection can also run on a copy of its file in memory (SetMemoryCopy):
+// the program's way on with a store it cannot write. Nothing written then
+// reaches the file.
+//
 // Ownership: the connection owns the database handle; a command owns its
 // prepared statement; a record set owns its command.
 #pragma once
@@ -34,6 +38,11 @@ struct sqlite3_stmt;
 class ESQLiteError : public EDatabaseError {
 public:
     ESQLiteError(int errorCode, const AnsiString& message) : EDatabaseError(message), ErrorCode(errorCode) {}
+    // The file is not a sound database (a damaged page, a foreign header).
+    [[nodiscard]] bool Damaged() const;
+    // The file cannot take a write: read-only file or folder, no room, an
+    // input/output failure, a journal that cannot be made.
+    [[nodiscard]] bool Unwritable() const;
     int ErrorCode;
 };
 
@@ -54,12 +63,26 @@ public:
 
     // Runs one statement without a result (in the local dialect).
     void ExecSQL(const AnsiString& sql);
+    // SQLite's quick check of the open file: "ok", or its findings joined by
+    // "; ". Raises when the check cannot run (a file that is no database).
+    [[nodiscard]] AnsiString QuickCheck();
+    // Whether the file takes a write: "" when it does, else SQLite's reason.
+    // The probe's change is rolled back; nothing is left in the file.
+    [[nodiscard]] AnsiString WriteProbe();
+    // While set (before connecting), Connect opens a database in memory
+    // holding a copy of the file as it stands (an empty one when the file is
+    // missing or cannot be read); the file itself is only read.
+    void SetMemoryCopy(bool value) { memoryCopy_ = value; }
+    [[nodiscard]] bool MemoryCopy() const { return memoryCopy_; }
     [[nodiscard]] sqlite3* Handle() const { return db_; }
     [[nodiscard]] const AnsiString& FileName() const { return fileName_; }
 
 private:
+    void ConnectToMemoryCopy(const AnsiString& fileName);
+
     sqlite3* db_ = nullptr;
     AnsiString fileName_;
+    bool memoryCopy_ = false;
 };
 
 class TSQLiteCommand : public TCRCommand {

@@ -28,6 +28,7 @@
 #include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMemo.h"
+#include "tests/app/LocalStoreFixture.h"
 #include "tests/app/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,38 @@ TEST_F(AddTicketTest, ALiveTicketIsInsertedPostedAndQueuedForEveryLogin)
                                      "ORDER', entry_price=1.2500, target_price1=1.2550, stop_loss_price=1.2470, "
                                      "live_ticket=1, MT4 Ticket ID=-1, MT4 Bar ID=-1");
     EXPECT_EQ(events[1].description, CFormat("Successfully created ticket on server [ %d]", id));
+}
+
+TEST_F(AddTicketTest, AFullStoreStopsNeitherTheTicketNorItsPost)
+{
+    // The module's own writer again, on a store without room.
+    SetEventLogSink(std::move(*previousSink));
+    previousSink.reset();
+    ASSERT_TRUE(FillLocalStore(*localDM));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(AddLive(0, true));
+    const int first = LastTicketId();
+    ASSERT_TRUE(AddLive(1, true));
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    const std::vector<std::string> bodies = NewBodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_NE(bodies[0].find(CFormat("&trade=%d&", first)), std::string::npos) << bodies[0];
+    EXPECT_NE(bodies[1].find(CFormat("&trade=%d&", LastTicketId())), std::string::npos) << bodies[1];
+    EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id>=%d order by ticket_id", first),
+                         {"state", "live_ticket"}),
+              (std::vector<std::string>{"0|1", "1|1"}));
+    // Said once: one message box, one line on standard error.
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with("The local store " + localDM->StoreFile() +
+                                     " cannot be written (database or disk is full)."))
+        << texts[0];
+    std::size_t reported = 0;
+    for (std::size_t at = err.find("The event log could not be written"); at != std::string::npos;
+         at = err.find("The event log could not be written", at + 1))
+        ++reported;
+    EXPECT_EQ(reported, 1u) << err;
 }
 
 TEST_F(AddTicketTest, NamesDecimalsAndTheLiveEntryDate)

@@ -1,10 +1,13 @@
 // A program folder of its own with a local data module on it, whose schema
 // check is the store's upgrade (counted): for the tests of the local data
-// module and of the modules that write the event log through it.
+// module and of the modules that write the event log through it. Also the
+// full disk the tests (and the end-to-end driver) put the store on.
 #pragma once
 
 #include "app/local_DM.h"
+#include "data/local/Database.h"
 #include "data/local/Query.h"
+#include "data/local/SQLiteAccess.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StringList.h"
 
@@ -13,6 +16,31 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+
+// Puts the module's store as on a full disk: its file may grow no further
+// (SQLite's page limit at its present size; the limit is never set below
+// it) and its log table takes empty rows until no page has room, so every
+// later write that needs room fails with "database or disk is full". Holds
+// until the store is connected again. False when the store is not open or
+// did not fill.
+inline bool FillLocalStore(TlocalDM& module)
+{
+    TSQLiteConnection* store = module.Database->Connected() ? module.Database->SQLiteConnection() : nullptr;
+    if (store == nullptr)
+        return false;
+    store->ExecSQL("PRAGMA max_page_count = 1");
+    store->ExecSQL("PRAGMA synchronous = OFF");
+    bool full = false;
+    try {
+        for (int i = 0; i < 1000000; ++i)
+            store->ExecSQL("insert into log_tbl (event_type, verbose, location, description, creation_date) "
+                           "values (0, 0, '', '', 0)");
+    } catch (const ESQLiteError& error) {
+        full = error.ErrorCode == 13;  // SQLITE_FULL
+    }
+    store->ExecSQL("PRAGMA synchronous = FULL");
+    return full;
+}
 
 // A program folder of its own and a local data module on it.
 class TLocalStoreFixture {

@@ -278,6 +278,33 @@ TEST_F(LoginTest, TheSeededMemberLogsInAndTheMainWindowShows)
     EXPECT_EQ(sounds->Calls(), std::vector<std::string>{"play " + (folder / "sounds" / "highclick_btn.wav").string()});
 }
 
+TEST_F(LoginTest, AnEventLogThatCannotBeWrittenNeitherStopsTheLoginNorRepeatsItsNotice)
+{
+    AcceptDisclaimerBefore();
+    // Every write of the log fails.
+    LocalSql("create temp trigger log_refused before insert on log_tbl begin select raise(fail, 'database or disk "
+             "is full'); end");
+    testing::internal::CaptureStderr();
+    LoginAs("testmember", "memberpass1");
+    ShowMainWindow();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(MainForm->loggedIn);
+    EXPECT_TRUE(MainForm->windowShown);
+    ASSERT_FALSE(Bodies().empty());
+    EXPECT_TRUE(Bodies()[0].starts_with("command=login&username=testmember&")) << Bodies()[0];
+    const std::string notice = "The event log could not be written (" + localDM->StoreFile() +
+                               ": database or disk is full); the program goes on, but its events are not kept.";
+    std::size_t reported = 0;
+    for (std::size_t at = err.find(notice); at != std::string::npos; at = err.find(notice, at + 1))
+        ++reported;
+    EXPECT_EQ(reported, 1u) << err;
+    EXPECT_EQ(MainForm->StatusBar->Panels()->Items(1)->Text(), MainForm->statusText + "  " + notice);
+    EXPECT_TRUE(DialogTexts().empty());
+    LocalSql("drop trigger log_refused");
+    EXPECT_TRUE(LogLines().empty());
+}
+
 TEST_F(LoginTest, RememberedCredentialsFillTheWindowAndTickingStoresThem)
 {
     AcceptDisclaimerBefore();

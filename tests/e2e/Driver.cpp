@@ -51,6 +51,8 @@
 //   rows=Form.Grid=T1|T2..  wait until rows of the grid (its columns' shown texts)
 //                           hold T1, T2, ... each in a later row than the last
 //   points=Form.Series=V;V  wait until the chart series' point values are V;V...
+//   store-full              the local store as on a full disk (FillLocalStore):
+//                           from then on a write that needs room fails
 // When the steps are done the program is ended unless the last one closed
 // it. Exit code: the program's own, 3 when a step failed (the step and the
 // reason on standard error), 2 for a bad command line.
@@ -80,6 +82,7 @@
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
 #include "skin/SUITabControl.h"
+#include "tests/app/LocalStoreFixture.h"
 
 #include <chrono>
 #include <cstdio>
@@ -731,6 +734,11 @@ private:
             }
             waitingFor_ = "[" + shown + "]";
             return values == parts[1] ? Outcome::Done : Outcome::Waiting;
+        }
+        if (verb == "store-full") {
+            if (localDM == nullptr || !FillLocalStore(*localDM))
+                throw EStepFailed("the local store is not open or did not fill");
+            return Outcome::Done;
         }
         throw EStepFailed("unknown step");
     }

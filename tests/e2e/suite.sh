@@ -180,9 +180,9 @@ access() { # True|False
 # The program's local store: sound, and its tickets as the server has them
 # (id, state, pair, entry, exit price), none lost or doubled.
 check_store() { # client
-  local store
-  store=$(find "$work/$1/Database" -maxdepth 1 -type f ! -name '*-journal' ! -name '*-wal' ! -name '*-shm' | head -n 1)
-  [ -n "$store" ] || { report "$1: no local store"; return; }
+  # The store in use, not a damaged one kept beside it.
+  local store="$work/$1/Database/local_db.sqlite"
+  [ -f "$store" ] || { report "$1: no local store"; return; }
   local integrity
   integrity=$(sqlite3 "$store" 'PRAGMA integrity_check')
   [ "$integrity" = ok ] || report "$1: the local store fails its integrity check: $integrity"

@@ -6,6 +6,8 @@
 #include "data/local/Database.h"
 
 #include "platform/db/Field.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StringList.h"
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -68,6 +71,60 @@ TEST(TDatabase, ConnectsToItsFileInTheDatabaseFolderAndRaisesAfterConnect)
     EXPECT_TRUE(FileExists(db.database->FileName()));
     db.database->Close();
     EXPECT_FALSE(db.database->Connected());
+}
+
+TEST(TDatabase, OnAMemoryCopyNothingReachesTheFile)
+{
+    TLocalDb db;
+    db.database->Open();
+    db.Exec("create table t (a INTEGER)");
+    db.database->Close();
+    db.database->SetMemoryCopy(true);
+    db.database->Open();
+    db.Exec("create table u (a INTEGER)");
+    auto tables = db.Query("select count(*) as n from sqlite_master");
+    tables->Open();
+    EXPECT_EQ(tables->FieldByName("n")->AsInteger(), 2);
+    tables->Close();
+    db.database->Close();
+    db.database->SetMemoryCopy(false);
+    db.database->Open();
+    // The query was closed, not unprepared, across the reconnect: it runs
+    // on the file now, not on the copy.
+    tables->Open();
+    EXPECT_EQ(tables->FieldByName("n")->AsInteger(), 1);
+}
+
+TEST(SetAsideStoreFile, KeepsTheFileUnderTheDateWithItsJournalAndNeverOverAnother)
+{
+    ManualClock clock;
+    ScopedClock scoped(clock);
+    TLocalDb db;
+    db.database->Open();
+    db.Exec("create table t (a INTEGER)");
+    db.database->Close();
+    const AnsiString file = db.database->FileName();
+    const AnsiString stem =
+        NativePath(ExtractFilePath(file)) + "local_db-damaged-" + FormatDateTime("yyyy-mm-dd", Now());
+    std::ofstream(NativePath(file + "-journal")) << "journal";
+
+    const AnsiString kept = SetAsideStoreFile(file);
+    EXPECT_EQ(kept, stem + ".sqlite");
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_FALSE(FileExists(file + "-journal"));
+    EXPECT_TRUE(FileExists(kept));
+    EXPECT_TRUE(FileExists(kept + "-journal"));
+
+    // A second one the same day gets a number; the first stays as it was.
+    db.database->Open();
+    db.database->Close();
+    EXPECT_EQ(SetAsideStoreFile(file), stem + "-2.sqlite");
+    db.database->Open();
+    db.database->Close();
+    EXPECT_EQ(SetAsideStoreFile(file), stem + "-3.sqlite");
+    EXPECT_TRUE(FileExists(kept + "-journal"));
+    // No file, nothing moved.
+    EXPECT_EQ(SetAsideStoreFile(file), "");
 }
 
 TEST(TQuery, RunsTheStoresStatementsAndReadsFieldsByName)

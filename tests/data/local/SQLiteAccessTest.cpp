@@ -1,7 +1,9 @@
 // The local store's SQLite driver: opening the file, the statements of the
-// local schema, literals, parameters, field types and fetching in blocks.
+// local schema, literals, parameters, field types and fetching in blocks;
+// the quick check of a damaged file, the write probe and the copy in memory.
 #include "data/local/SQLiteAccess.h"
 
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -198,6 +202,118 @@ TEST(TSQLiteCommand, ErrorsCarrySQLitesMessage)
     TSQLiteCommand unconnected;
     unconnected.SetSQL("select 1");
     EXPECT_THROW(unconnected.Execute(1), ESQLiteError);
+}
+
+// --- A damaged file, one that takes no write, a copy in memory ---------------------------------
+
+std::string ReadBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Garbage over `count` bytes of the file from `offset`.
+void Overwrite(const std::filesystem::path& file, std::uintmax_t offset, std::size_t count)
+{
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::string garbage(count, '\0');
+    for (std::size_t i = 0; i < count; ++i)
+        garbage[i] = static_cast<char>((i * 131 + 17) & 0xFF);
+    out.seekp(static_cast<std::streamoff>(offset));
+    out.write(garbage.data(), static_cast<std::streamsize>(count));
+}
+
+TEST(ESQLiteError, TellsDamageFromAFileThatTakesNoWrite)
+{
+    struct Case {
+        int code;  // SQLite's primary result code
+        bool damaged;
+        bool unwritable;
+    };
+    const Case cases[] = {{11, true, false}, {26, true, false}, {8, false, true}, {13, false, true},
+                          {10, false, true}, {14, false, true}, {3, false, true}, {5, false, false},
+                          {1, false, false}, {19, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const ESQLiteError error(c.code, "x");
+        EXPECT_EQ(error.Damaged(), c.damaged);
+        EXPECT_EQ(error.Unwritable(), c.unwritable);
+    }
+}
+
+TEST(TSQLiteConnection, TheQuickCheckFindsACutFileAGarbageHeaderAndAGarbagePage)
+{
+    enum class Harm { None, CutInHalf, GarbageHeader, GarbagePage };
+    for (const Harm harm : {Harm::None, Harm::CutInHalf, Harm::GarbageHeader, Harm::GarbagePage}) {
+        SCOPED_TRACE(static_cast<int>(harm));
+        TLocalStore store;
+        // About twenty pages, nearly all of them rows of t.
+        store.connection.ExecSQL("create table t (a INTEGER, b TEXT)");
+        store.connection.ExecSQL("begin");
+        for (int i = 0; i < 400; ++i)
+            store.connection.ExecSQL("insert into t values (" + IntToStr(i) + ", '" + std::string(200, 'x') + "')");
+        store.connection.ExecSQL("commit");
+        const std::filesystem::path file = NativePath(store.connection.FileName());
+        store.connection.SetConnected(false);
+        const std::uintmax_t pages = std::filesystem::file_size(file) / 4096;
+        ASSERT_GE(pages, 10u);
+        switch (harm) {
+        case Harm::None: break;
+        case Harm::CutInHalf: std::filesystem::resize_file(file, pages / 2 * 4096); break;
+        case Harm::GarbageHeader: Overwrite(file, 0, 100); break;
+        case Harm::GarbagePage: Overwrite(file, pages / 2 * 4096, 4096); break;
+        }
+        store.connection.SetConnected(true);
+        bool damaged = false;
+        try {
+            const AnsiString findings = store.connection.QuickCheck();
+            damaged = findings != "ok";
+        } catch (const ESQLiteError& error) {
+            damaged = error.Damaged();
+        }
+        EXPECT_EQ(damaged, harm != Harm::None);
+    }
+}
+
+TEST(TSQLiteConnection, TheWriteProbeTellsAStoreThatTakesNoWriteAndLeavesNothing)
+{
+    TLocalStore store;
+    store.connection.ExecSQL("create table t (a INTEGER)");
+    EXPECT_EQ(store.connection.WriteProbe(), "");
+    store.connection.ExecSQL("PRAGMA query_only = 1");
+    EXPECT_EQ(store.connection.WriteProbe(), "attempt to write a readonly database");
+    store.connection.ExecSQL("PRAGMA query_only = 0");
+    EXPECT_EQ(store.Rows("select name from sqlite_master"), (TRows{{"t"}}));
+    store.connection.ExecSQL("insert into t values (1)");
+}
+
+TEST(TSQLiteConnection, AMemoryCopyReadsTheFileAndWritesNothingBack)
+{
+    TLocalStore store;
+    store.connection.ExecSQL("create table t (a INTEGER)");
+    store.connection.ExecSQL("insert into t values (1)");
+    const AnsiString file = store.connection.FileName();
+    store.connection.SetConnected(false);
+    const std::string before = ReadBytes(NativePath(file));
+
+    store.connection.SetMemoryCopy(true);
+    store.connection.SetConnected(true);
+    EXPECT_EQ(store.connection.FileName(), file);
+    EXPECT_EQ(store.Rows("select a from t"), (TRows{{"1"}}));
+    store.connection.ExecSQL("insert into t values (2)");
+    EXPECT_EQ(store.connection.WriteProbe(), "");
+    EXPECT_EQ(store.Rows("select count(*) from t"), (TRows{{"2"}}));
+    store.connection.SetConnected(false);
+    EXPECT_EQ(ReadBytes(NativePath(file)), before);
+
+    // Without a file the copy starts empty, and no file is made.
+    std::filesystem::remove(NativePath(file));
+    store.connection.SetConnected(true);
+    EXPECT_TRUE(store.Rows("select name from sqlite_master").empty());
+    store.connection.ExecSQL("create table u (a INTEGER)");
+    store.connection.SetConnected(false);
+    EXPECT_FALSE(FileExists(file));
+    store.connection.SetMemoryCopy(false);
 }
 
 }  // namespace
