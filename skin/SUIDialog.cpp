@@ -179,6 +179,22 @@ void TfrmMsg::FormKeyDown(TObject*, WORD& key, TShiftState shift)
         ClipboardStore().Clear();
         ClipboardStore().SetText(ClipboardText());
     }
+    // A box with one button answers Escape with it, as a message box with
+    // only OK does (a box with a Cancel button has Escape click that).
+    if (key == VK_ESCAPE && shift.Empty()) {
+        TsuiButton* only = nullptr;
+        int buttons = 0;
+        for (int i = 0; i < ComponentCount(); ++i) {
+            if (auto* button = dynamic_cast<TsuiButton*>(Components(i))) {
+                only = button;
+                ++buttons;
+            }
+        }
+        if (buttons == 1) {
+            SetModalResult(only->ModalResult());
+            key = 0;
+        }
+    }
 }
 
 TfrmInput::TfrmInput(TComponent* owner) : TsuiDialogWindow(owner, 254, 177)
@@ -371,9 +387,7 @@ std::unique_ptr<TfrmMsg> TsuiMessageDialog::CreateWindow()
         button->SetTabOrder(1);
         button->SetCaption(ButtonCaption(i));
         button->SetModalResult(ButtonModalResult(i));
-        // A box with one button answers Escape with it, as a message box
-        // with only OK does.
-        button->SetCancel(button->ModalResult() == mrCancel || buttonCount_ == 1);
+        button->SetCancel(button->ModalResult() == mrCancel);
         button->SetDefault(button->ModalResult() == mrOk);
         window->SetFirstFocus(button);
     }

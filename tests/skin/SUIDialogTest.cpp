@@ -237,6 +237,14 @@ TEST_F(SuiDialogTest, KeysPressTheDefaultAndCancelButtonsOfTheShownBox)
         Key(VK_RETURN, true);
     });
     EXPECT_EQ(dialog->ShowModal(), mrOk);
+
+    // A box with OK alone answers Escape with OK, as a message box does.
+    dialog->SetButtonCount(1);
+    SetModalScript([&](TCustomForm&) {
+        Key(VK_ESCAPE, false);
+        Key(VK_ESCAPE, true);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
 }
 
 TEST_F(SuiDialogTest, CtrlCCopiesTheCaptionTheMessageAndTheButtons)
