@@ -26,10 +26,13 @@
 //   goes to the smaller coordinate. That choice depends only on the geometry,
 //   so a line drawn in either direction covers the same pixels (apart from the
 //   excluded end), which keeps XOR rubber bands symmetric.
-// - Polygon interiors sample pixel centres: the pixel (x, y) is inside when
-//   (x + 0.5, y + 0.5) is inside under ALTERNATE (even-odd) or WINDING
-//   (non-zero). A centre exactly on a left edge is inside, on a right edge
-//   outside; on a top edge inside, on a bottom edge outside.
+// - Polygon interiors (Polygon, PolyPolygon, CreatePolygonRgn) sample each
+//   pixel at its own coordinates: the pixel (x, y) is inside when the point
+//   (x, y) is inside under ALTERNATE (even-odd) or WINDING (non-zero). A
+//   point exactly on a left edge is inside, on a right edge outside; on a top
+//   edge inside, on a bottom edge outside. So a small triangle with its
+//   outline is solid whichever way it points. Path fills (figures to 1/16
+//   pixel) and wide strokes sample pixel centres, (x + 0.5, y + 0.5).
 // - Ellipse(l, t, r, b): the pixel (x, y) belongs to the ellipse of the box
 //   when its centre lies inside or on the ellipse inscribed in the box's
 //   continuous outline [l, r] x [t, b]. With a pen of width 1 those pixels
