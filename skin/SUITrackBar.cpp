@@ -301,6 +301,12 @@ void TsuiTrackBar::Notification(TComponent* component, TOperation operation)
 
 // --- Painting -----------------------------------------------------------------------
 
+void TsuiTrackBar::CreateParams(TCreateParams& params)
+{
+    inherited::CreateParams(params);
+    params.Style |= WS_CLIPCHILDREN;
+}
+
 void TsuiTrackBar::Paint()
 {
     const RECT client = ClientRect();
@@ -488,6 +494,9 @@ TsuiScrollTrackBar::TsuiScrollTrackBar(TComponent* owner) : TsuiTrackBar(owner)
     SetTabStop(false);
     Slider()->SetTabStop(false);
     Slider()->SetControlStyle(ControlStyle());
+    // The base constructor set the slider's transparency through its own
+    // SliderTransparent; this track's is never transparent.
+    Slider()->SetTransparent(SliderTransparent());
     // Its scroll bar gives it its pictures.
     BarImage()->Assign(nullptr);
     Slider()->Picture()->Assign(nullptr);

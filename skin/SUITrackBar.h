@@ -88,6 +88,8 @@ protected:
     [[nodiscard]] virtual bool SUICanFocus() const { return true; }
     [[nodiscard]] virtual bool SliderTransparent() const { return orientation_ == suiHorizontal; }
 
+    // The slider is clipped out of the bar's own painting (see the scroll bar).
+    void CreateParams(TCreateParams& params) override;
     void Paint() override;
     void Resize() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
