@@ -407,6 +407,13 @@ void SetSysColorsChangedHook(TSysColorsChangedHook hook);
 // keeps its low 24 bits (so clNone and the default-colour marker never reach
 // the rasteriser unmasked).
 [[nodiscard]] COLORREF ColorToRGB(LONG color);
+// How well two colours read on each other: the ratio (L1 + 0.05) / (L2 +
+// 0.05) of their relative luminances, lighter over darker (sRGB channels
+// linearised, weighted 0.2126 red, 0.7152 green, 0.0722 blue): 1 for equal
+// colours, 21 for black on white; text wants at least 4.5. Both colours go
+// through ColorToRGB first.
+[[nodiscard]] double RelativeLuminance(LONG color);
+[[nodiscard]] double ContrastRatio(LONG a, LONG b);
 
 // ===== 13. Start-up ========================================================
 
