@@ -301,12 +301,6 @@ void TsuiTrackBar::Notification(TComponent* component, TOperation operation)
 
 // --- Painting -----------------------------------------------------------------------
 
-void TsuiTrackBar::CreateParams(TCreateParams& params)
-{
-    inherited::CreateParams(params);
-    params.Style |= WS_CLIPCHILDREN;
-}
-
 void TsuiTrackBar::Paint()
 {
     const RECT client = ClientRect();
@@ -501,6 +495,12 @@ TsuiScrollTrackBar::TsuiScrollTrackBar(TComponent* owner) : TsuiTrackBar(owner)
     BarImage()->Assign(nullptr);
     Slider()->Picture()->Assign(nullptr);
     UpdateBarBuffer();
+}
+
+void TsuiScrollTrackBar::CreateParams(TCreateParams& params)
+{
+    inherited::CreateParams(params);
+    params.Style |= WS_CLIPCHILDREN;
 }
 
 bool TsuiScrollTrackBar::SliderVisible() const

@@ -88,8 +88,6 @@ protected:
     [[nodiscard]] virtual bool SUICanFocus() const { return true; }
     [[nodiscard]] virtual bool SliderTransparent() const { return orientation_ == suiHorizontal; }
 
-    // The slider is clipped out of the bar's own painting (see the scroll bar).
-    void CreateParams(TCreateParams& params) override;
     void Paint() override;
     void Resize() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -151,6 +149,9 @@ class TsuiScrollTrackBar : public TsuiTrackBar {
     void UpdateSliderSize();
 
 protected:
+    // The slider is clipped out of the track's own painting (see the scroll
+    // bar).
+    void CreateParams(TCreateParams& params) override;
     [[nodiscard]] bool CustomPicture() const override { return true; }
     [[nodiscard]] bool SUICanFocus() const override { return false; }
     [[nodiscard]] bool SliderTransparent() const override { return false; }
