@@ -9,6 +9,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/db/BooleanField.h"
 #include "platform/db/Field.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/Collation.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/RestoreOnExit.h"
@@ -1011,6 +1012,16 @@ void TsuiDBGrid::DrawCell(int col, int row, const RECT& rect, TGridDrawState sta
         if (state.Empty())
             Canvas()->Brush()->SetColor(Color());
         Canvas()->FillRect(rect);
+        // The platform writes a highlighted cell in its highlight text colour,
+        // meant for its highlight colour, which this fill replaces: the text
+        // takes whichever of that and the grid's font colour reads better on
+        // the fill (the font on the yellow of a selected row, white on the
+        // green of the focused cell).
+        TFont* font = Canvas()->Font();
+        const TColor fill = Canvas()->Brush()->Color();
+        if (font->Color() != Font()->Color() &&
+            ContrastRatio(Font()->Color(), fill) > ContrastRatio(font->Color(), fill))
+            font->SetColor(Font()->Color());
     }
     inherited::DrawCell(col, row, rect, state);
 }

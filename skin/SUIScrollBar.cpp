@@ -316,6 +316,12 @@ void TsuiScrollBar::UpdateSliderPic()
     track_->UpdateSliderSize();
 }
 
+void TsuiScrollBar::CreateParams(TCreateParams& params)
+{
+    inherited::CreateParams(params);
+    params.Style |= WS_CLIPCHILDREN;
+}
+
 void TsuiScrollBar::Resize()
 {
     inherited::Resize();

@@ -71,6 +71,9 @@ class TsuiScrollBar : public TCustomPanel {
     void Notification(TComponent* component, TOperation operation) override;
 
 protected:
+    // Its parts are clipped out of its own painting: a late paint of the bar
+    // never covers the parts (the slider above all) painted before it.
+    void CreateParams(TCreateParams& params) override;
     void Resize() override;
     void CMColorChanged(TMessage& message);
     void CMVisibleChanged(TMessage& message);

@@ -488,10 +488,19 @@ TsuiScrollTrackBar::TsuiScrollTrackBar(TComponent* owner) : TsuiTrackBar(owner)
     SetTabStop(false);
     Slider()->SetTabStop(false);
     Slider()->SetControlStyle(ControlStyle());
+    // The base constructor set the slider's transparency through its own
+    // SliderTransparent; this track's is never transparent.
+    Slider()->SetTransparent(SliderTransparent());
     // Its scroll bar gives it its pictures.
     BarImage()->Assign(nullptr);
     Slider()->Picture()->Assign(nullptr);
     UpdateBarBuffer();
+}
+
+void TsuiScrollTrackBar::CreateParams(TCreateParams& params)
+{
+    inherited::CreateParams(params);
+    params.Style |= WS_CLIPCHILDREN;
 }
 
 bool TsuiScrollTrackBar::SliderVisible() const

@@ -149,6 +149,9 @@ class TsuiScrollTrackBar : public TsuiTrackBar {
     void UpdateSliderSize();
 
 protected:
+    // The slider is clipped out of the track's own painting (see the scroll
+    // bar).
+    void CreateParams(TCreateParams& params) override;
     [[nodiscard]] bool CustomPicture() const override { return true; }
     [[nodiscard]] bool SUICanFocus() const override { return false; }
     [[nodiscard]] bool SliderTransparent() const override { return false; }

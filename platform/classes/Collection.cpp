@@ -68,7 +68,7 @@ TPersistent* TCollectionItem::GetOwner()
 
 void TCollectionItem::Changed(bool allItems)
 {
-    if (collection_ != nullptr && collection_->updateCount_ == 0)
+    if (collection_ != nullptr && !collection_->Quiet())
         collection_->Update(allItems ? nullptr : this);
 }
 
@@ -112,7 +112,16 @@ TCollectionItem* TCollection::AddItemOfClass(TClass itemClass)
 {
     if (itemClass == nullptr || !itemClass->InheritsFrom(itemClass_))
         throw EConvertError("Invalid item class for " + ClassName());
-    TObject* object = itemClass->Create(this);
+    // The item joins from its base constructor; it is announced once whole.
+    ++building_;
+    TObject* object = nullptr;
+    try {
+        object = itemClass->Create(this);
+    } catch (...) {
+        EndBuilding();
+        throw;
+    }
+    EndBuilding();
     auto* item = dynamic_cast<TCollectionItem*>(object);
     if (item == nullptr) {
         delete object;
@@ -199,7 +208,7 @@ void TCollection::EndUpdate()
 
 void TCollection::Changed()
 {
-    if (updateCount_ == 0)
+    if (!Quiet())
         Update(nullptr);
 }
 
@@ -239,12 +248,28 @@ void TCollection::InsertItem(TCollectionItem* item)
     items_.push_back(item);
     item->collection_ = this;
     item->id_ = nextId_++;
+    if (building_ > 0) {
+        unannounced_.push_back(item);
+        return;
+    }
     Notify(item, cnAdded);
+    Changed();
+}
+
+void TCollection::EndBuilding()
+{
+    if (--building_ > 0)
+        return;
+    const std::vector<TCollectionItem*> joined = std::move(unannounced_);
+    unannounced_.clear();
+    for (TCollectionItem* item : joined)
+        Notify(item, cnAdded);
     Changed();
 }
 
 void TCollection::RemoveItem(TCollectionItem* item)
 {
+    std::erase(unannounced_, item);
     Notify(item, cnExtracting);
     auto it = std::find(items_.begin(), items_.end(), item);
     if (it != items_.end())

@@ -20,7 +20,9 @@ enum TCollectionNotification { cnAdded, cnExtracting, cnDeleting };
 class TCollectionItem : public TPersistent {
     MG_CLASS(TCollectionItem, TPersistent)
 
-    // Joins `collection` at its end (none: a free-standing item).
+    // Joins `collection` at its end (none: a free-standing item). An item
+    // the collection builds itself (Add, AddItemOfClass) is announced
+    // (Notify, Added, Update) only once its constructor has finished.
     explicit TCollectionItem(TCollection* collection);
     ~TCollectionItem() override;
     TCollectionItem(const TCollectionItem&) = delete;
@@ -100,11 +102,18 @@ private:
     friend class TCollectionItem;
     void InsertItem(TCollectionItem* item);
     void RemoveItem(TCollectionItem* item);
+    // Ends the building of an item: announces the items that joined meanwhile.
+    void EndBuilding();
+    [[nodiscard]] bool Quiet() const { return updateCount_ > 0 || building_ > 0; }
 
     TClass itemClass_;
     std::vector<TCollectionItem*> items_;
     int updateCount_ = 0;
     int nextId_ = 0;
+    // While an item's constructor runs, the items that joined are listed
+    // here and changes wait: the owner must not see a half-built item.
+    int building_ = 0;
+    std::vector<TCollectionItem*> unannounced_;
 };
 
 // A collection that knows its owner (a component or another persistent).

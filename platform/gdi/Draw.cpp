@@ -1230,7 +1230,7 @@ BOOL PolyPolygon(HDC h, const POINT* points, const int* counts, int polygons)
         }
         for (std::size_t i = 0; i < total; ++i) {
             const POINT p = ToSurface(*dc, points[i]);
-            fixed[i] = ToFix(static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y));
+            fixed[i] = ToFixVertex(static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y));
         }
         TSpanSink sink(scope.clip, brush.painter);
         FillContours(fixed, counts, static_cast<std::size_t>(polygons), dc->S.PolyFillMode, scope.clip.Extents().y1,

@@ -26,10 +26,13 @@
 //   goes to the smaller coordinate. That choice depends only on the geometry,
 //   so a line drawn in either direction covers the same pixels (apart from the
 //   excluded end), which keeps XOR rubber bands symmetric.
-// - Polygon interiors sample pixel centres: the pixel (x, y) is inside when
-//   (x + 0.5, y + 0.5) is inside under ALTERNATE (even-odd) or WINDING
-//   (non-zero). A centre exactly on a left edge is inside, on a right edge
-//   outside; on a top edge inside, on a bottom edge outside.
+// - Polygon interiors (Polygon, PolyPolygon, CreatePolygonRgn) sample each
+//   pixel at its own coordinates: the pixel (x, y) is inside when the point
+//   (x, y) is inside under ALTERNATE (even-odd) or WINDING (non-zero). A
+//   point exactly on a left edge is inside, on a right edge outside; on a top
+//   edge inside, on a bottom edge outside. So a small triangle with its
+//   outline is solid whichever way it points. Path fills (figures to 1/16
+//   pixel) and wide strokes sample pixel centres, (x + 0.5, y + 0.5).
 // - Ellipse(l, t, r, b): the pixel (x, y) belongs to the ellipse of the box
 //   when its centre lies inside or on the ellipse inscribed in the box's
 //   continuous outline [l, r] x [t, b]. With a pen of width 1 those pixels
@@ -404,6 +407,13 @@ void SetSysColorsChangedHook(TSysColorsChangedHook hook);
 // keeps its low 24 bits (so clNone and the default-colour marker never reach
 // the rasteriser unmasked).
 [[nodiscard]] COLORREF ColorToRGB(LONG color);
+// How well two colours read on each other: the ratio (L1 + 0.05) / (L2 +
+// 0.05) of their relative luminances, lighter over darker (sRGB channels
+// linearised, weighted 0.2126 red, 0.7152 green, 0.0722 blue): 1 for equal
+// colours, 21 for black on white; text wants at least 4.5. Both colours go
+// through ColorToRGB first.
+[[nodiscard]] double RelativeLuminance(LONG color);
+[[nodiscard]] double ContrastRatio(LONG a, LONG b);
 
 // ===== 13. Start-up ========================================================
 

@@ -294,6 +294,15 @@ constexpr int kFixOne = 16;
     };
     return TFixPoint{conv(x), conv(y)};
 }
+// A vertex of an integer polygon (Polygon, PolyPolygon, polygon regions).
+// These sample the pixel (x, y) at the point (x, y) itself, where the fill
+// samples (x + 1/2, y + 1/2): the vertex moves half a pixel down and right,
+// so that a pixel is inside exactly when its own coordinates are.
+[[nodiscard]] inline TFixPoint ToFixVertex(std::int64_t x, std::int64_t y) noexcept
+{
+    const TFixPoint p = ToFix(x, y);
+    return TFixPoint{p.x + kFixOne / 2, p.y + kFixOne / 2};
+}
 
 // Fills closed contours (each implicitly closed) by pixel-centre sampling
 // under ALTERNATE or WINDING, rows [rowTop, rowBottom) only.

@@ -77,7 +77,7 @@ HRGN CreatePolyPolygonRgn(const POINT* points, const int* counts, int polygons, 
         std::vector<TFixPoint> c;
         for (int k = 0; k < counts[i]; ++k) {
             const POINT p = points[offset + static_cast<std::size_t>(k)];
-            c.push_back(ToFix(static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y)));
+            c.push_back(ToFixVertex(static_cast<std::int64_t>(p.x), static_cast<std::int64_t>(p.y)));
             top = std::min(top, Lim(p.y));
             bottom = std::max(bottom, Lim(p.y));
         }

@@ -1,7 +1,9 @@
 // System colours (the fixed classic scheme), colour resolution and the
 // drawing layer's start-up: the entry points published for callers that look
 // the drawing extensions up by name.
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/DynLib.h"
@@ -94,6 +96,23 @@ COLORREF ColorToRGB(LONG color)
     if ((value & 0xFF000000u) == 0x80000000u)
         return GetSysColor(static_cast<int>(value & 0xFF));
     return value & 0x00FFFFFF;
+}
+
+double RelativeLuminance(LONG color)
+{
+    const COLORREF rgb = ColorToRGB(color);
+    auto linear = [](unsigned channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb & 0xFF) + 0.7152 * linear((rgb >> 8) & 0xFF) + 0.0722 * linear((rgb >> 16) & 0xFF);
+}
+
+double ContrastRatio(LONG a, LONG b)
+{
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void GdiInit()

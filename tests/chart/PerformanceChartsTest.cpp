@@ -26,7 +26,9 @@ struct TPerformanceChart {
     const char* picture;
     double sign;
     // The hash of the crowded picture (600 points), taken before the drawing
-    // was made fast: the faster frames must not change one pixel.
+    // was made fast: the faster frames must not change one pixel. Taken again
+    // when polygons came to sample each pixel at its own coordinates (the
+    // slanted corners of the 3D bars' faces).
     const char* crowded;
 };
 
@@ -103,8 +105,8 @@ TEST_P(PerformanceCharts, CrowdedKeepTheirPicture)
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, PerformanceCharts,
     ::testing::Values(
-        TPerformanceChart{"Chart1", "Trading Results", "performance_trading_results.png", 1, "ae419ed22cb94a81"},
-        TPerformanceChart{"Chart3", "Maximum Drawdown", "performance_maximum_drawdown.png", -1, "2ad4380e781457b3"},
-        TPerformanceChart{"Chart2", "Equity Curve", "performance_equity_curve.png", 1, "21dc8d1e7a2ecb50"}));
+        TPerformanceChart{"Chart1", "Trading Results", "performance_trading_results.png", 1, "419afadd652543fd"},
+        TPerformanceChart{"Chart3", "Maximum Drawdown", "performance_maximum_drawdown.png", -1, "e0c99ce3deb1621a"},
+        TPerformanceChart{"Chart2", "Equity Curve", "performance_equity_curve.png", 1, "5c7810424a2e6fad"}));
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Marks kept off each other (bars and pies): many crowded marks give the
 // same pictures and the same stored places as the plain pass that compares
-// each mark with every earlier one. The hashes were taken from that pass.
+// each mark with every earlier one. The hashes were taken from that pass
+// (the 3D pictures again when polygons came to sample each pixel at its own
+// coordinates; the stored places did not change).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,7 +110,7 @@ TEST_P(CrowdedBarMarks, KeepTheirPicture)
 
 INSTANTIATE_TEST_SUITE_P(Bars, CrowdedBarMarks,
                          ::testing::Values(TCase{"flat", false, 120, "a1302d2987bb6d32", "d51b41817fad77d4"},
-                                           TCase{"deep", true, 120, "8974dc64542a98b7", "d51b41817fad77d4"},
+                                           TCase{"deep", true, 120, "8402d1a12e56bee1", "d51b41817fad77d4"},
                                            TCase{"dense", false, 1500, "663a3165e8481aea", "818ca0307abedbd1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -124,7 +126,7 @@ TEST(CrowdedPieMarks, KeepTheirPicture)
             pie.Add(1 + (t * 7) % 5, "", clTeeColor);
         }
         chart.DrawFrame();
-        EXPECT_EQ(PictureHash(chart), is3D ? "8515aed1139b3f7c" : "69b0ea6a124adb77");
+        EXPECT_EQ(PictureHash(chart), is3D ? "72894296c9e8671a" : "69b0ea6a124adb77");
         EXPECT_EQ(PlacesHash(pie), is3D ? "b320205852b7b575" : "f12c22faee02be11");
         pie.SetAutoMarkPosition(false);
         chart.DrawFrame();

@@ -14,6 +14,7 @@
 #include "tests/platform/db/VectorDataSet.h"
 #include "tests/skin/SkinTest.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -26,11 +27,13 @@ public:
     using TsuiDBGrid::TsuiDBGrid;
 
     std::vector<TColor> brushes;
+    std::vector<TColor> fonts;
 
 protected:
     void DrawColumnCell(const RECT&, int, TColumn*, TGridDrawState) override
     {
         brushes.push_back(Canvas()->Brush()->Color());
+        fonts.push_back(Canvas()->Font()->Color());
     }
 };
 
@@ -196,4 +199,39 @@ TEST_F(SuiDBGridTest, PaintingAndErasingDrawTheBorderInTheThemeAndTheGridsColour
         ReleaseDC(grid->Handle(), dc);
     }
     EXPECT_EQ(grid->Perform(WM_ERASEBKGND, 0, 0), 1);
+}
+
+TEST_F(SuiDBGridTest, HighlightedCellsKeepTheirTextReadableOnTheSkinnedFill)
+{
+    // As the administration windows have it: the program's theme, whole
+    // rows selected, the grid focused, the default selected and focused
+    // colours.
+    theme->SetThemeFile(MG_BRANTOR_SUI);
+    ASSERT_TRUE(theme->CanUse());
+    auto* grid = MakeGrid<TProbeGrid>();
+    grid->SetFileTheme(theme);
+    grid->SetUIStyle(FromThemeFile);
+    grid->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
+                                    dgConfirmDelete, dgCancelOnExit});
+    form->Show();
+    grid->SetFocus();
+    Pump();
+    ASSERT_TRUE(grid->Focused());
+    grid->brushes.clear();
+    grid->fonts.clear();
+    grid->Repaint();
+    ASSERT_FALSE(grid->brushes.empty());
+    int selected = 0;
+    int focused = 0;
+    for (std::size_t i = 0; i < grid->brushes.size(); ++i) {
+        const TColor fill = grid->brushes[i];
+        selected += fill == clYellow ? 1 : 0;
+        focused += fill == clGreen ? 1 : 0;
+        EXPECT_GE(ContrastRatio(grid->fonts[i], fill), 4.5)
+            << std::hex << "text " << grid->fonts[i] << " on " << fill << " (cell " << std::dec << i << ")";
+    }
+    EXPECT_GT(selected, 0) << "the current row's other cells";
+    EXPECT_EQ(focused, 1) << "the current cell";
+    // The plain cells keep the grid's own font colour.
+    EXPECT_NE(std::count(grid->fonts.begin(), grid->fonts.end(), grid->Font()->Color()), 0);
 }

@@ -16,6 +16,7 @@
 #include "platform/win/User.h"
 #include "skin/SUIForm.h"
 #include "skin/SUIMainMenu.h"
+#include "skin/SUITitleBar.h"
 #include "skin/Suipublic.h"
 #include "tests/skin/SkinTest.h"
 
@@ -593,4 +594,19 @@ TEST_F(SuiFormTest, MacOSAndProteinTileTheirBackgroundPictures)
         for (int x : {40, 41, 42})
             EXPECT_EQ(PixelOf(frame, x, 120), tile.Canvas()->Pixels(x % tile.Width(), 120 % tile.Height()));
     }
+}
+
+TEST_F(SuiFormTest, TitleBarButtonsAddedWhileTheFormIsShownJoinWhole)
+{
+    form->Show();
+    Pump();
+    TsuiTitleBarButtons* buttons = frame->TitleBarButtons();
+    ASSERT_NE(buttons, nullptr);
+    buttons->Add()->SetButtonType(suiHelp);
+    EXPECT_EQ(buttons->Add()->ButtonType(), suiCustom);
+    Pump();
+    ASSERT_EQ(buttons->Count(), 6);
+    EXPECT_EQ(buttons->Items(4)->ButtonType(), suiHelp);
+    EXPECT_EQ(buttons->Items(5)->ButtonType(), suiCustom);
+    EXPECT_EQ(frame->TitleBar()->Buttons(), buttons);
 }

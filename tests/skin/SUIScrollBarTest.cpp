@@ -3,12 +3,14 @@
 // values it keeps in its track.
 #include <gtest/gtest.h>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/win/User.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMgr.h"
@@ -214,4 +216,40 @@ TEST_F(SuiScrollBarTest, TheValuesAreTheTracksAndHidingTakesTheParts)
     delete theme;
     EXPECT_EQ(bar->FileTheme(), nullptr);
     EXPECT_EQ(bar->UIStyle(), DeepBlue);
+}
+
+TEST_F(SuiScrollBarTest, ANewBarShowsItsSliderOnScreenInEveryStyleAndOrientation)
+{
+    // On the shown form the slider is what the window shows at its place,
+    // without a repaint of its own; the track's slider is never transparent.
+    form->Show();
+    Pump();
+    for (const TsuiUIStyle style : {MacOS, WinXP, DeepBlue, Protein, BlueGlass, FromThemeFile}) {
+        for (const TsuiProgressBarOrientation orientation : {suiHorizontal, suiVertical}) {
+            SCOPED_TRACE(std::to_string(style) + (orientation == suiVertical ? " vertical" : " horizontal"));
+            auto* fresh = New<TsuiScrollBar>(form);
+            fresh->SetParent(form);
+            fresh->SetFileTheme(theme);
+            fresh->SetUIStyle(style);
+            fresh->SetOrientation(orientation);
+            fresh->SetBounds(20, 60, orientation == suiVertical ? 30 : 200, orientation == suiVertical ? 200 : 30);
+            fresh->SetMax(100);
+            fresh->SetPageSize(30);
+            fresh->SetPosition(50);
+            Pump();
+            TsuiImagePanel* slider = fresh->Track()->Slider();
+            EXPECT_FALSE(slider->Transparent());
+            ASSERT_TRUE(slider->Visible());
+            ASSERT_GT(slider->Width(), 2);
+            ASSERT_GT(slider->Height(), 2);
+            const int x = slider->Width() / 2;
+            const int y = slider->Height() / 2;
+            HDC dc = GetDC(slider->Handle());
+            const COLORREF shown = GetPixel(dc, x, y);
+            ReleaseDC(slider->Handle(), dc);
+            EXPECT_EQ(shown, static_cast<COLORREF>(PixelOf(slider, x, y)));
+            delete fresh;
+            Pump();
+        }
+    }
 }

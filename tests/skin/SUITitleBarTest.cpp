@@ -317,3 +317,23 @@ TEST_F(SuiTitleBarTest, ReleasingOverAHelpOrCustomButtonTellsItsIndex)
     EXPECT_EQ(help, std::vector<int>{1});
     EXPECT_TRUE(form->Visible());
 }
+
+TEST_F(SuiTitleBarTest, AButtonAddedToAShownTitleBarIsLaidOutOnceWhole)
+{
+    // Adding repaints the shown title bar; the layout reads every button's
+    // picture, the new one's only once it is built.
+    ASSERT_TRUE(form->Showing());
+    TsuiTitleBarButton* button = bar->Buttons()->Add();
+    ASSERT_EQ(bar->Buttons()->Count(), 5);
+    EXPECT_EQ(button->ButtonType(), suiCustom);
+    TBitmap red;
+    red.SetWidth(12);
+    red.SetHeight(10);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(RECT{0, 0, 12, 10});
+    button->PicNormal()->Assign(&red);
+    Pump();
+    const RECT r = bar->Layout(bar->Width()).buttons[4];
+    EXPECT_EQ(r.right - r.left, 12);
+    EXPECT_EQ(PixelOf(bar, r.left + 6, r.top + 5), clRed);
+}

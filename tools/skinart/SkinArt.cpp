@@ -300,6 +300,7 @@ struct Style {
     bool buttonTransparent;       // element 2
     bool titleButtonTransparent;  // element 6
     int titleCorner;              // radius of the title bar's top corners
+    bool captionBand = true;      // quiet diagonal lines behind the caption's start
 };
 
 // Sizes of one theme's pictures (width x height), as the controls cut them.
@@ -410,7 +411,7 @@ Image TitlePart(const Style& s, int w, int h, int part)
     im.Fill(0, h - 1, w, h, Darker(s.titleBottom, 0.25));
     if (part == 0) {
         // A quiet band of diagonal lines behind the caption's start.
-        for (int x = std::min(w, 24); x < w - 4; x += 6)
+        for (int x = std::min(w, 24); s.captionBand && x < w - 4; x += 6)
             im.Line(x, h - 3, x + h / 2, 2, Lighter(s.titleBottom, 0.12));
         im.Fill(0, 0, 1, h, Darker(s.titleBottom, 0.25));
         if (s.titleCorner > 0)
@@ -424,12 +425,14 @@ Image TitlePart(const Style& s, int w, int h, int part)
     return im;
 }
 
+// Light enough under its whole length for the bar's black caption to read
+// (a contrast of at least 4.5 for every accent).
 Image Progress(const Style& s, int w)
 {
     Image im(w, 10);
-    im.Gradient(0, 0, w, 10, Lighter(s.accent, 0.45), s.accent);
+    im.Gradient(0, 0, w, 10, Lighter(s.accent, 0.7), Lighter(s.accent, 0.4));
     if (w > 3)
-        im.Fill(w - 1, 0, w, 10, Lighter(s.accent, 0.75));
+        im.Fill(w - 1, 0, w, 10, Lighter(s.accent, 0.85));
     return im;
 }
 
@@ -796,17 +799,21 @@ int main(int argc, char** argv)
     DrawOthers(deepBlue, macOS, [&](const std::string& name, const Image& im) { save(folder / (name + ".bmp"), im); });
 
     // The program's own theme pack: slate and teal, with DeepBlue's geometry.
+    // The title is a teal so deep that an inactive window's grey caption
+    // (the system's inactive caption colour) reads on it as well as the
+    // active white one, so it goes without the band behind the caption.
     const Style brantor{"BRANTOR",
                         {218, 226, 228},
                         {26, 112, 124},
                         {52, 64, 70},
                         {236, 239, 240},
-                        {60, 92, 104},
-                        {30, 52, 62},
+                        {14, 24, 28},
+                        {8, 14, 18},
                         {255, 255, 255},
                         false,
                         false,
-                        0};
+                        0,
+                        false};
     const char* keys[][2] = {{"BUTTON", "ButtonImage"},
                              {"CHECKBOX", "CheckBoxImage"},
                              {"RADIOBUTTON", "RadioButtonImage"},

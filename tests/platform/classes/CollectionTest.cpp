@@ -71,3 +71,43 @@ TEST(TCollection, ItemsMoveAndKeepTheirIds)
     EXPECT_EQ(items.AddItemOfClass(TTestItem::StaticClass())->ID(), 3);
     EXPECT_THROW(items.AddItemOfClass(TTestFont::StaticClass()), EConvertError);
 }
+
+namespace {
+
+// Records the class of the item each notice is about, and of every item
+// at each Update: a half-built item shows as a base class.
+class TWatchingItems : public TOwnedCollection {
+    MG_CLASS(TWatchingItems, TOwnedCollection)
+
+    explicit TWatchingItems(TPersistent* owner) : TOwnedCollection(owner, TTestItem::StaticClass()) {}
+    std::vector<TClass> added;
+    std::vector<TClass> seen;
+
+protected:
+    void Added(TCollectionItem* item) override { added.push_back(item->ClassType()); }
+    void Update(TCollectionItem*) override
+    {
+        for (int i = 0; i < Count(); ++i)
+            seen.push_back(Items(i)->ClassType());
+    }
+};
+
+}  // namespace
+
+TEST(TCollection, AnItemIsAnnouncedOnlyOnceItsConstructorHasFinished)
+{
+    TWidget owner(nullptr);
+    TWatchingItems items(&owner);
+    items.Add();
+    items.AddItemOfClass(TTestWideItem::StaticClass());
+    EXPECT_EQ(items.added, (std::vector<TClass>{TTestItem::StaticClass(), TTestWideItem::StaticClass()}));
+    EXPECT_EQ(items.seen,
+              (std::vector<TClass>{TTestItem::StaticClass(), TTestItem::StaticClass(), TTestWideItem::StaticClass()}));
+    // Inside an update bracket the one notice still comes at its end.
+    items.seen.clear();
+    items.BeginUpdate();
+    items.Add();
+    EXPECT_TRUE(items.seen.empty());
+    items.EndUpdate();
+    EXPECT_EQ(items.seen.size(), 3u);
+}

@@ -281,6 +281,29 @@ TEST(DeviceCaps, ScreenLikeAnswers)
     EXPECT_NE(GetDeviceCaps(c.dc, RASTERCAPS) & RC_STRETCHBLT, 0);
 }
 
+TEST(SysColors, ContrastRatiosOfKnownPairs)
+{
+    struct TCase {
+        LONG a;
+        LONG b;
+        double ratio;
+    };
+    const TCase cases[] = {
+        {0x00000000, 0x00FFFFFF, 21.0},
+        {0x00FFFFFF, 0x00000000, 21.0},  // either order
+        {0x00808080, 0x00808080, 1.0},
+        {0x00808080, 0x00FFFFFF, 3.949},  // mid grey on white
+        {0x0000FFFF, 0x00FFFFFF, 1.074},
+        {0x0000FFFF, 0x00000000, 19.556},  // yellow
+        {0x00008000, 0x00FFFFFF, 5.137},
+        {0x00FF0000, 0x00000000, 2.444},                                          // green; blue on black
+        {static_cast<LONG>(0x80000000 | COLOR_HIGHLIGHTTEXT), 0x00000000, 21.0},  // a system colour
+    };
+    for (const TCase& c : cases)
+        EXPECT_NEAR(ContrastRatio(c.a, c.b), c.ratio, 0.001) << std::hex << c.a << " on " << c.b;
+    EXPECT_NEAR(RelativeLuminance(0x000000FF), 0.2126, 1e-9) << "red alone";
+}
+
 TEST(SysColors, ResolveThroughTheFixedScheme)
 {
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(212, 208, 200));

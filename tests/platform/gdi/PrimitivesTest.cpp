@@ -541,15 +541,17 @@ TEST(Polygon, FillsPixelCentresThenOutlines)
                            }));
 }
 
-TEST(Polygon, TriangleFollowsThePixelCentreRule)
+TEST(Polygon, TriangleSamplesEachPixelAtItsOwnCoordinates)
 {
-    // Centres exactly on the slanted (right-hand) edge stay outside.
+    // The pixel (x, y) is inside when the point (x, y) is: the slanted
+    // (right-hand) edge x = 8 - y keeps the pixels left of it on each row.
     TTestCanvas c(8, 8);
     SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
     SelectObject(c.dc, GetStockObject(NULL_PEN));
     const POINT tri[] = {{0, 0}, {8, 0}, {0, 8}};
     Polygon(c.dc, tri, 3);
     EXPECT_EQ(c.Picture(), (TPicture{
+                               "########",
                                "#######.",
                                "######..",
                                "#####...",
@@ -557,8 +559,93 @@ TEST(Polygon, TriangleFollowsThePixelCentreRule)
                                "###.....",
                                "##......",
                                "#.......",
-                               "........",
                            }));
+}
+
+TEST(Polygon, SmallTrianglesWithTheirOutlineAreSolidWhicheverWayTheyPoint)
+{
+    // The arrows of buttons and scroll bars: a red interior under a black
+    // outline, with no pixel left out inside, mirror images of each other.
+    struct TCase {
+        const char* name;
+        int width;
+        int height;
+        std::vector<POINT> points;
+        TPicture picture;
+    };
+    const TCase cases[] = {
+        {"down",
+         9,
+         6,
+         {{1, 1}, {4, 4}, {7, 1}},
+         {".........", ".#######.", "..#rrr#..", "...#r#...", "....#....", "........."}},
+        {"up",
+         9,
+         6,
+         {{1, 4}, {4, 1}, {7, 4}},
+         {".........", "....#....", "...#r#...", "..#rrr#..", ".#######.", "........."}},
+        {"right",
+         6,
+         9,
+         {{1, 1}, {4, 4}, {1, 7}},
+         {"......", ".#....", ".##...", ".#r#..", ".#rr#.", ".#r#..", ".##...", ".#....", "......"}},
+        {"left",
+         6,
+         9,
+         {{4, 1}, {1, 4}, {4, 7}},
+         {"......", "....#.", "...##.", "..#r#.", ".#rr#.", "..#r#.", "...##.", "....#.", "......"}},
+    };
+    for (const TCase& k : cases) {
+        TTestCanvas c(k.width, k.height);
+        TSelected brush(c.dc, CreateSolidBrush(kRed));
+        Polygon(c.dc, k.points.data(), static_cast<int>(k.points.size()));
+        EXPECT_EQ(c.Picture(), k.picture) << k.name;
+    }
+}
+
+TEST(Polygon, InteriorsMatchAPointInPolygonTestAtEachPixel)
+{
+    // Random small polygons under both fill modes against the rule itself:
+    // crossings counted where an edge's half-open row span holds y and the
+    // point lies on or right of the crossing (exact integer comparison).
+    auto inside = [](const std::vector<POINT>& p, int x, int y, int mode) {
+        int winding = 0;
+        int crossings = 0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const POINT a = p[i];
+            const POINT b = p[(i + 1) % p.size()];
+            if (a.y == b.y || y < std::min(a.y, b.y) || y >= std::max(a.y, b.y))
+                continue;
+            // x >= a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)
+            const long long lhs = static_cast<long long>(x - a.x) * (b.y - a.y);
+            const long long rhs = static_cast<long long>(y - a.y) * (b.x - a.x);
+            if (b.y > a.y ? lhs >= rhs : lhs <= rhs) {
+                winding += b.y > a.y ? 1 : -1;
+                ++crossings;
+            }
+        }
+        return mode == WINDING ? winding != 0 : crossings % 2 == 1;
+    };
+    unsigned seed = 7;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::vector<POINT> p(static_cast<std::size_t>(3 + next(5)));
+        for (POINT& q : p)
+            q = POINT{next(14) + 1, next(14) + 1};
+        const int mode = round % 2 == 0 ? ALTERNATE : WINDING;
+        TTestCanvas c(16, 16);
+        SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+        SelectObject(c.dc, GetStockObject(NULL_PEN));
+        SetPolyFillMode(c.dc, mode);
+        Polygon(c.dc, p.data(), static_cast<int>(p.size()));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(c.At(x, y) == kBlack, inside(p, x, y, mode))
+                    << "round " << round << " pixel " << x << "," << y;
+    }
 }
 
 TEST(Polygon, AlternateAndWindingFillModes)

@@ -5,6 +5,10 @@
 // as blocks, upright lines as columns, outlines painting overlapping upright
 // segments once, wide 24-bit fills, the line's 64-bit set-up, the small
 // crossing sort) were added: every pixel of every state must stay as it was.
+// They were taken again when integer polygons and polygon regions (every
+// group has them, as figures or as clips) came to sample each pixel at its
+// own coordinates; the pixel rule itself is checked point by point in
+// PrimitivesTest.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -267,11 +271,11 @@ struct TSweepCase {
 TEST(RasterSweep, EveryPixelStaysAsItWas)
 {
     const TSweepCase cases[] = {
-        {32, 0, 0x3e53675070efa4e9ull}, {32, 1, 0x023635381bc7b628ull}, {32, 2, 0x0435b08b1ee67800ull},
-        {32, 3, 0x2ba7e16c98e52902ull}, {24, 0, 0x256b3de68a8955eaull}, {24, 1, 0x68393fcc02b35fe2ull},
-        {24, 2, 0xc49517270f3e7d6aull}, {24, 3, 0x66d73c889a09b11dull}, {8, 0, 0x06628570e7fdbab6ull},
-        {8, 1, 0xe0f94671a7cf46fbull},  {8, 2, 0xf89977002f869e57ull},  {8, 3, 0x6e8df9dbe327c9e4ull},
-        {32, 4, 0x1150d5738b84312eull}, {24, 4, 0x5176db07024b9277ull}, {8, 4, 0x8fbda22feff3e566ull},
+        {32, 0, 0x066ed4c213846ca5ull}, {32, 1, 0x11d3bfe916ec7d9eull}, {32, 2, 0xe515266ebf31e278ull},
+        {32, 3, 0xf229236f115d5780ull}, {24, 0, 0xc2c59d5130ce19c9ull}, {24, 1, 0x6cee42bb1bdde581ull},
+        {24, 2, 0x944ba2fa35c538bfull}, {24, 3, 0x867cd6e2bed07d7eull}, {8, 0, 0x061c79a5441bd0acull},
+        {8, 1, 0xb76324c6bca51403ull},  {8, 2, 0xc746895538b253b3ull},  {8, 3, 0x023ed4ca8938a3b2ull},
+        {32, 4, 0x32f8ed5e60a1f30aull}, {24, 4, 0xbe29a4e36da446a0ull}, {8, 4, 0x58b10b7ad43b6f83ull},
     };
     for (const TSweepCase& c : cases) {
         const std::uint64_t h = Sweep(c.bpp, c.group, 1500);
