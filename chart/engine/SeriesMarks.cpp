@@ -21,6 +21,21 @@ const TTypeInfo& EnumTypeInfo(TMarginUnits)
     return info;
 }
 
+namespace {
+
+// Erases entries start .. start + quantity - 1 of a per-point list as far as
+// it reaches.
+template <class T>
+void EraseRange(std::vector<T>& items, int start, int quantity)
+{
+    const long long size = static_cast<long long>(items.size());
+    const long long first = std::clamp<long long>(start, 0, size);
+    const long long last = std::clamp<long long>(static_cast<long long>(start) + quantity, first, size);
+    items.erase(items.begin() + first, items.begin() + last);
+}
+
+}  // namespace
+
 // ===== Margins =====================================================================
 
 void TMargins::Publish(TPublisher<TMargins>& p)
@@ -128,6 +143,13 @@ bool TSeriesMarksPositions::ExistCustom() const
 void TSeriesMarksPositions::Clear()
 {
     items_.clear();
+}
+
+void TSeriesMarksPositions::Delete(int start, int quantity)
+{
+    // The marks placed in this pass were filed under the old indices.
+    marks_->ForgetPlacedMarks();
+    EraseRange(items_, start, quantity);
 }
 
 void TSeriesMarksPositions::MoveTo(TSeriesMarkPosition& position, int x, int y) const
@@ -243,6 +265,11 @@ void TMarksItems::Clear()
 {
     items_.clear();
     marks_->Repaint();
+}
+
+void TMarksItems::Delete(int start, int quantity)
+{
+    EraseRange(items_, start, quantity);
 }
 
 TSeriesMarksGradient::TSeriesMarksGradient(const TNotifyEvent& onChange) : TTeeGradient(onChange)

@@ -85,6 +85,9 @@ public:
     void Automatic(int index);
     [[nodiscard]] bool ExistCustom() const;
     void Clear();
+    // Drops the entries of points start .. start + quantity - 1 as far as the
+    // list reaches; later entries move down with their points.
+    void Delete(int start, int quantity);
     // Both arrow ends at (x, y) and the box above it, centred.
     void MoveTo(TSeriesMarkPosition& position, int x, int y) const;
     // Grows to `index` and creates the entry when it is empty.
@@ -130,6 +133,9 @@ public:
     TMarksItem* Get(int index);
     [[nodiscard]] TMarksItem* Find(int index) const;
     void Clear();
+    // Drops the items of points start .. start + quantity - 1 as far as the
+    // list reaches; later items move down with their points.
+    void Delete(int start, int quantity);
     // The items came from the form stream and survive Clear of the marks.
     bool Loaded = false;
 

@@ -4721,6 +4721,8 @@ void TChartSeries::Delete(int index)
     if (index < labels_->Count()) {
         labels_->DeleteLabel(index);
     }
+    marks_->Positions().Delete(index, 1);
+    marks_->Items().Delete(index, 1);
     NotifyValue(veDelete, index);
     if (Active()) {
         Repaint();
@@ -4751,6 +4753,8 @@ void TChartSeries::Delete(int start, int quantity, bool removeGap)
     for (int t = std::min(labels_->Count(), start + quantity) - 1; t >= start; --t) {
         labels_->DeleteLabel(t);
     }
+    marks_->Positions().Delete(start, quantity);
+    marks_->Items().Delete(start, quantity);
     NotifyValue(veDelete, -1);
     if (Active()) {
         Repaint();
