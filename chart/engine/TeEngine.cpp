@@ -5233,7 +5233,7 @@ void TChartSeries::CalcDepthPositions()
     startZ_ = slot * GetZOrder();
     endZ_ = startZ_ + (depth_ == -1 ? slot : depth_);
     middleZ_ = (startZ_ + endZ_) / 2;
-    marks_->ZPosition = startZ_;
+    marks_->ZPosition = middleZ_;
 }
 
 void TChartSeries::SetParentChartField(TCustomAxisPanel* chart)

@@ -103,8 +103,8 @@ TEST_P(PerformanceCharts, CrowdedKeepTheirPicture)
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, PerformanceCharts,
     ::testing::Values(
-        TPerformanceChart{"Chart1", "Trading Results", "performance_trading_results.png", 1, "ae419ed22cb94a81"},
-        TPerformanceChart{"Chart3", "Maximum Drawdown", "performance_maximum_drawdown.png", -1, "2ad4380e781457b3"},
+        TPerformanceChart{"Chart1", "Trading Results", "performance_trading_results.png", 1, "afc1c1257f63e469"},
+        TPerformanceChart{"Chart3", "Maximum Drawdown", "performance_maximum_drawdown.png", -1, "b6c43e256bd76a99"},
         TPerformanceChart{"Chart2", "Equity Curve", "performance_equity_curve.png", 1, "21dc8d1e7a2ecb50"}));
 
 }  // namespace
