@@ -3297,17 +3297,23 @@ void TChartAxis::LogLabels()
 
 bool TChartAxis::EventLabels()
 {
+    constexpr int kMaxEventLabel = 2000;
+    // Stop is set once: a handler that clears it keeps the loop going until
+    // it sets it again, gives a value off the scale or label 2000 is out.
     double tmp = scaleMinimum_;
+    bool stop = true;
     for (int i = 0;; ++i) {
-        bool stop = true;
         parentChart_->OnGetNextAxisLabel(this, i, tmp, stop);
         if (stop) {
             return i != 0;
         }
-        if (tmp < scaleMinimum_ - 1e-7 || tmp > scaleMaximum_ + 1e-7 || i > 2000) {
+        if (tmp < scaleMinimum_ - 1e-7 || tmp > scaleMaximum_ + 1e-7) {
             return true;
         }
         EmitValue(tmp, dtNone, 0);
+        if (i >= kMaxEventLabel) {
+            return true;
+        }
     }
 }
 
