@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "chart/Chart.h"
@@ -3394,7 +3395,7 @@ void TPieSeries::DoBeforeDrawChart()
     inherited::DoBeforeDrawChart();
     std::unique_ptr<TSeriesMarkPosition> custom;
     if (const int other = XValues()->Locate(OtherSliceX); other != -1) {
-        TSeriesMarkPosition* position = Marks()->Positions().Get(other);
+        const TSeriesMarkPosition* position = std::as_const(Marks()->Positions()).Get(other);
         if (position != nullptr && position->Custom) {
             custom = std::make_unique<TSeriesMarkPosition>(*position);
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "chart/engine/Callout.h"
@@ -101,7 +102,7 @@ void TMargins::Calculate(int width, int height, int fontHeight)
 
 TSeriesMarksPositions::~TSeriesMarksPositions() = default;
 
-TSeriesMarkPosition* TSeriesMarksPositions::Get(int index) const
+const TSeriesMarkPosition* TSeriesMarksPositions::Get(int index) const
 {
     if (index < 0 || index >= Count()) {
         return nullptr;
@@ -109,8 +110,18 @@ TSeriesMarkPosition* TSeriesMarksPositions::Get(int index) const
     return items_[static_cast<std::size_t>(index)].get();
 }
 
+TSeriesMarkPosition* TSeriesMarksPositions::Get(int index)
+{
+    if (index < 0 || index >= Count()) {
+        return nullptr;
+    }
+    marks_->PositionChanged(index);
+    return items_[static_cast<std::size_t>(index)].get();
+}
+
 TSeriesMarkPosition& TSeriesMarksPositions::Ensure(int index)
 {
+    marks_->PositionChanged(index);
     if (index >= Count()) {
         items_.resize(static_cast<std::size_t>(index) + 1);
     }
@@ -130,8 +141,9 @@ void TSeriesMarksPositions::Put(int index, const TSeriesMarkPosition& position)
 
 void TSeriesMarksPositions::Automatic(int index)
 {
-    if (TSeriesMarkPosition* position = Get(index)) {
-        position->Custom = false;
+    // Only the flag changes, not the place.
+    if (index >= 0 && index < Count() && items_[static_cast<std::size_t>(index)] != nullptr) {
+        items_[static_cast<std::size_t>(index)]->Custom = false;
     }
 }
 
@@ -142,13 +154,14 @@ bool TSeriesMarksPositions::ExistCustom() const
 
 void TSeriesMarksPositions::Clear()
 {
+    marks_->PositionChanged(0);
     items_.clear();
 }
 
 void TSeriesMarksPositions::Delete(int start, int quantity)
 {
-    // The marks placed in this pass were filed under the old indices.
-    marks_->ForgetPlacedMarks();
+    // The later entries move down to other indices.
+    marks_->PositionChanged(start);
     EraseRange(items_, start, quantity);
 }
 
@@ -520,7 +533,7 @@ int TSeriesMarks::Clicked(int x, int y)
 {
     const int every = Every();
     for (int t = positions_.Count() - 1; t >= 0; --t) {
-        TSeriesMarkPosition* position = positions_.Get(t);
+        const TSeriesMarkPosition* position = std::as_const(positions_).Get(t);
         if (t % every != 0 || position == nullptr) {
             continue;
         }
@@ -539,7 +552,7 @@ int TSeriesMarks::Clicked(int x, int y)
     return -1;
 }
 
-TRect TSeriesMarks::OccupiedRect(TSeriesMarkPosition& position, int index)
+TRect TSeriesMarks::OccupiedRect(const TSeriesMarkPosition& position, int index)
 {
     TTeeCustomShape* item = MarkItem(index);
     TRect r = position.Bounds();
@@ -679,6 +692,15 @@ void TSeriesMarks::ForgetPlacedMarks()
     }
 }
 
+void TSeriesMarks::PositionChanged(int index)
+{
+    // Only points before Next are filed; the mark being placed (stored by
+    // UsePosition after its AntiOverlap) and the later ones are not.
+    if (placed_ != nullptr && placed_->Valid && index < placed_->Next) {
+        placed_->Valid = false;
+    }
+}
+
 void TSeriesMarks::AntiOverlap(int first, int index, TSeriesMarkPosition& position)
 {
     first = std::max(first, 0);
@@ -691,7 +713,7 @@ void TSeriesMarks::AntiOverlap(int first, int index, TSeriesMarkPosition& positi
         placed.Reset(first, ZPosition);
     }
     for (int t = placed.Next; t < index; ++t) {
-        if (TSeriesMarkPosition* other = positions_.Get(t)) {
+        if (const TSeriesMarkPosition* other = std::as_const(positions_).Get(t)) {
             placed.Add(t, OccupiedRect(*other, t));
         }
     }

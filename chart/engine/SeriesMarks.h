@@ -79,7 +79,10 @@ public:
 
     [[nodiscard]] int Count() const { return static_cast<int>(items_.size()); }
     // None past the end or for an empty entry.
-    [[nodiscard]] TSeriesMarkPosition* Get(int index) const;
+    [[nodiscard]] const TSeriesMarkPosition* Get(int index) const;
+    // The same, to be changed: every change of a stored position, through
+    // this or the operations below, tells the marks (see AntiOverlap).
+    [[nodiscard]] TSeriesMarkPosition* Get(int index);
     // Stores a copy marked Custom (a mark the user placed).
     void Put(int index, const TSeriesMarkPosition& position);
     void Automatic(int index);
@@ -242,8 +245,12 @@ private:
             Repaint();
         }
     }
-    [[nodiscard]] TRect OccupiedRect(TSeriesMarkPosition& position, int index);
+    [[nodiscard]] TRect OccupiedRect(const TSeriesMarkPosition& position, int index);
     struct TPlacedMarks;
+    friend class TSeriesMarksPositions;
+    // The stored position of point `index` (and of the points after it) may
+    // have changed: placed marks filed from it are forgotten.
+    void PositionChanged(int index);
     void ReadItems(TStream& stream);
     void WriteItems(TStream& stream);
 

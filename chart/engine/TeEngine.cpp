@@ -6551,7 +6551,7 @@ void TChartSeries::WriteData(TStream& stream)
             block.Double(valuesList_.ValueList(list)->Value(t));
         }
         if (flags & kDataPositions) {
-            TSeriesMarksPositions& positions = marks_->Positions();
+            const TSeriesMarksPositions& positions = marks_->Positions();
             if (positions.Get(t) == nullptr) {
                 TSeriesMarkPosition automatic;
                 marks_->UsePosition(t, automatic);
