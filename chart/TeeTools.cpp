@@ -3669,10 +3669,14 @@ void TSeriesAnimationTool::Execute(TObject*)
     Execute();
 }
 
-bool TSeriesAnimationTool::RedrawAndWait(TChartSeries* series)
+bool TSeriesAnimationTool::RedrawAndWait()
 {
-    if (series->ParentChart() != nullptr) {
-        series->ParentChart()->Invalidate();
+    // A handler may have freed the series: then the run is over.
+    if (running_ == nullptr) {
+        return false;
+    }
+    if (running_->ParentChart() != nullptr) {
+        running_->ParentChart()->Invalidate();
     }
     // A handler run by the pump may free this tool: its state is read only
     // while the token says it lives.
@@ -3704,7 +3708,7 @@ bool TSeriesAnimationTool::Pass(TChartSeries* series, bool forward)
     for (int t = 0; t < count; ++t) {
         values->SetValue(t, base);
     }
-    if (!RedrawAndWait(series)) {
+    if (!RedrawAndWait()) {
         return end();
     }
     const int steps = std::max(1, steps_);
@@ -3728,13 +3732,13 @@ bool TSeriesAnimationTool::Pass(TChartSeries* series, bool forward)
                     return false;
                 }
             }
-            if (!RedrawAndWait(series)) {
+            if (!RedrawAndWait()) {
                 return end();
             }
         }
     }
     RestoreValues();
-    (void)RedrawAndWait(series);
+    (void)RedrawAndWait();
     return *alive;
 }
 
@@ -3785,7 +3789,9 @@ void TSeriesAnimationTool::Execute()
             OnStart(this);
         }
         if (*alive && loop_ == salNo) {
-            (void)Pass(series, true);
+            if (running_ != nullptr) {
+                (void)Pass(series, true);
+            }
         } else {
             bool forward = true;
             while (*alive && !stopped_ && running_ != nullptr && Pass(series, forward)) {
