@@ -322,23 +322,26 @@ void TChartValueList::RecalcStats(int startIndex)
 {
     count_ = std::min(count_, Capacity());
     if (startIndex <= 0) {
-        if (count_ == 0) {
-            minValue_ = maxValue_ = total_ = totalAbs_ = 0;
-            statsDirty_ = false;
-            return;
-        }
-        const double first = value_[0];
-        minValue_ = maxValue_ = total_ = first;
-        totalAbs_ = std::fabs(first);
-        startIndex = 1;
+        minValue_ = maxValue_ = total_ = totalAbs_ = 0;
+        statsHaveNumber_ = false;
+        startIndex = 0;
     }
     double minValue = minValue_;
     double maxValue = maxValue_;
     double total = total_;
     double totalAbs = totalAbs_;
+    bool any = statsHaveNumber_;
     for (int t = startIndex; t < count_; ++t) {
         const double v = value_[static_cast<size_t>(t)];
-        if (v < minValue) {
+        // A value that is not a number counts in no statistic (all 0 when
+        // there is no other).
+        if (std::isnan(v)) {
+            continue;
+        }
+        if (!any) {
+            minValue = maxValue = v;
+            any = true;
+        } else if (v < minValue) {
             minValue = v;
         } else if (v > maxValue) {
             maxValue = v;
@@ -350,6 +353,7 @@ void TChartValueList::RecalcStats(int startIndex)
     maxValue_ = maxValue;
     total_ = total;
     totalAbs_ = totalAbs;
+    statsHaveNumber_ = any;
     statsDirty_ = false;
 }
 
@@ -4812,6 +4816,11 @@ bool TChartSeries::IsNull(int index)
     return GetValueColor(index) == clNone;
 }
 
+bool TChartSeries::IsNotANumber(int index) const
+{
+    return std::isnan(xValues_->Value(index)) || std::isnan(yValues_->Value(index));
+}
+
 void TChartSeries::SetNull(int index, bool value)
 {
     SetValueColor(index, value ? clNone : clTeeColor);
@@ -5273,7 +5282,7 @@ void TChartSeries::DrawMarks()
     TSeriesMarkPosition position;
     const int every = marks_->Every();
     for (int t = FirstValueIndex(); t >= 0 && t <= LastValueIndex(); ++t) {
-        if (t % every != 0 || IsNull(t)) {
+        if (t % every != 0 || IsNull(t) || IsNotANumber(t)) {
             continue;
         }
         const AnsiString text = GetMarkText(t);
@@ -5591,6 +5600,9 @@ void TChartSeries::DrawAllValues()
     }
     TCanvas3D* canvas = ParentChart() != nullptr ? ParentChart()->Canvas() : nullptr;
     auto draw = [this, canvas](int index) {
+        if (IsNotANumber(index)) {
+            return;
+        }
         if (canvas != nullptr) {
             canvas->BeginEntity(std::to_string(index));
         }

@@ -244,6 +244,8 @@ private:
     AnsiString valueSource_;
     bool defaultDateTime_ = false;
     bool statsDirty_ = true;
+    // The statistics have met a value that is a number.
+    bool statsHaveNumber_ = false;
     std::vector<double> value_;
 };
 
@@ -1429,6 +1431,9 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] int VisibleCount() const;
     [[nodiscard]] bool IsNull(int index);
     void SetNull(int index, bool value = true);
+    // Whether the point's X or Y value is not a number: such a point is left
+    // out of the drawing (its value and its mark).
+    [[nodiscard]] bool IsNotANumber(int index) const;
     [[nodiscard]] virtual double GetxValue(int index) const { return xValues_->Value(index); }
     [[nodiscard]] virtual double GetyValue(int index) const { return yValues_->Value(index); }
     void SetXValue(int index, double value);
