@@ -343,7 +343,8 @@ void TCustomBarSeries::CalcBarSize()
     const int length = axis->AxisSizePixels();
     const double space = autoBarSize_ ? std::nearbyint(length / (2.0 + axis->Maximum() - axis->Minimum()))
                                       : static_cast<double>(length / maxBarPoints_);
-    barSize_ = Nearest(barWidthPercent_ * 0.01 * space) / barSlotCount_;
+    // Limited to the largest pixel: the percentage may come from a stream.
+    barSize_ = TeeClampPixel(Round(barWidthPercent_ * 0.01 * space)) / barSlotCount_;
     if (barSize_ > 0 && barSize_ % 2 == 1) {
         ++barSize_;
     }
@@ -351,7 +352,7 @@ void TCustomBarSeries::CalcBarSize()
 
 int TCustomBarSeries::BarMargin() const
 {
-    int result = multiBar_ == mbSideAll ? barSize_ : barSize_ * barSlotCount_;
+    int result = multiBar_ == mbSideAll ? barSize_ : SaturateToInt32(std::int64_t{barSize_} * barSlotCount_);
     if (!sideMargins_) {
         result /= 2;
     }
@@ -362,13 +363,18 @@ void TCustomBarSeries::InternalApplyBarMargin(int& a, int& b)
 {
     CalcBarSize();
     const int margin = BarMargin();
-    a += margin;
-    b += margin;
+    a = SaturateToInt32(std::int64_t{a} + margin);
+    b = SaturateToInt32(std::int64_t{b} + margin);
 }
 
 int TCustomBarSeries::ApplyBarOffset(int position) const
 {
-    return offsetPercent_ != 0 ? position + Nearest(offsetPercent_ * barSize_ * 0.01) : position;
+    // Worked in doubles and 64 bits, limited to the largest pixel: the
+    // percentage may come from a stream.
+    if (offsetPercent_ == 0) {
+        return position;
+    }
+    return TeeClampPixel(std::int64_t{position} + Round(static_cast<double>(offsetPercent_) * barSize_ * 0.01));
 }
 
 double TCustomBarSeries::PointOrigin(int valueIndex, bool sumAll) const

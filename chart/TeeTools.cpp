@@ -413,15 +413,16 @@ TRect TCursorTool::GetAxisRect()
 
 TRect TCursorTool::MouseRectangle(int x, int y, bool inflate)
 {
+    // In 64 bits, saturated: the sizes may come from a form stream.
     TRect r = GetAxisRect();
     if (inflate) {
         if (horizSize_ != 0) {
-            r.left = x - horizSize_;
-            r.right = x + horizSize_;
+            r.left = SaturateToInt32(std::int64_t{x} - horizSize_);
+            r.right = SaturateToInt32(std::int64_t{x} + horizSize_);
         }
         if (vertSize_ != 0) {
-            r.top = y - vertSize_;
-            r.bottom = y + vertSize_;
+            r.top = SaturateToInt32(std::int64_t{y} - vertSize_);
+            r.bottom = SaturateToInt32(std::int64_t{y} + vertSize_);
         }
     }
     return r;
@@ -526,8 +527,8 @@ TCursorClicked TCursorTool::Clicked(int x, int y)
     if (useSeriesZ_) {
         ParentChart()->Canvas()->Calculate2DPosition(px, py, Z());
     }
-    const bool nearY = std::abs(y - py) <= clickTolerance_;
-    const bool nearX = std::abs(x - px) <= clickTolerance_;
+    const bool nearY = std::abs(std::int64_t{y} - py) <= clickTolerance_;
+    const bool nearX = std::abs(std::int64_t{x} - px) <= clickTolerance_;
     if ((style_ == cssBoth || style_ == cssScope || style_ == cssScopeOnly) && nearY && nearX) {
         return ccBoth;
     }
@@ -542,11 +543,13 @@ TCursorClicked TCursorTool::Clicked(int x, int y)
 
 void TCursorTool::DrawScope(TCanvas3D* canvas, bool is3D, int z)
 {
-    const int s = scopeSize_;
-    const int hs = horizSize_;
-    const int vs = vertSize_;
-    const int x = x_;
-    const int y = y_;
+    // Limited to the largest pixel (the sizes may come from a form stream),
+    // so no sum below overflows.
+    const int s = TeeClampPixel(scopeSize_);
+    const int hs = TeeClampPixel(horizSize_);
+    const int vs = TeeClampPixel(vertSize_);
+    const int x = TeeClampPixel(x_);
+    const int y = TeeClampPixel(y_);
     const auto horizontalLine = [&](int left, int right) {
         is3D ? canvas->HorizLine3D(left, right, y, z) : canvas->DoHorizLine(left, right, y);
     };

@@ -46,6 +46,11 @@
 
 int TeeDefaultCapacity = 1000;
 int TeeMaxPixelPos = 67108863;
+
+int TeeClampPixel(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, -TeeMaxPixelPos, TeeMaxPixelPos));
+}
 bool TeeRandomAtRunTime = false;
 
 namespace {
@@ -2077,7 +2082,7 @@ constexpr double kOneYear = 365.0;
 // A pixel limited to the engine's largest coordinate.
 [[nodiscard]] int ClampPx(int64_t value)
 {
-    return static_cast<int>(std::clamp<int64_t>(value, -TeeMaxPixelPos, TeeMaxPixelPos));
+    return TeeClampPixel(value);
 }
 
 // The low 32 bits of the rounded value, as unchecked conversions give them.

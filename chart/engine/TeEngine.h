@@ -29,6 +29,7 @@
 //   7. Unit start-up
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,9 @@ inline constexpr char TeeColumnSeparator = '\x06';
 extern int TeeDefaultCapacity;
 // The largest pixel coordinate clamped conversions give, set at start-up.
 extern int TeeMaxPixelPos;
+// A pixel worked in 64 bits, limited to the engine's largest coordinate:
+// sums of a few such pixels cannot overflow, whatever a stream held.
+[[nodiscard]] int TeeClampPixel(std::int64_t value);
 // Lets series without data get sample values at run time too (off).
 extern bool TeeRandomAtRunTime;
 
