@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "chart/Chart.h"
@@ -25,6 +26,7 @@
 #include "chart/engine/Teeconst.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/Numeric.h"
 #include "platform/rtl/Random.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Screen.h"
@@ -34,10 +36,19 @@
 
 namespace {
 
-// Pixels from doubles: nearest, halves to even.
+// Pixels from doubles: nearest, halves to even; saturated to 32 bits, and
+// a value that is not a number gives 0.
 int Nearest(double value)
 {
-    return static_cast<int>(std::nearbyint(value));
+    return RoundToInt(value);
+}
+
+// A slice's share of a pie: the size of its value, nothing for a value
+// that is not a finite number.
+double SliceValue(double value)
+{
+    const double size = std::fabs(value);
+    return std::isfinite(size) ? size : 0.0;
 }
 
 // The position of the series in its chart's list, -1 without a chart.
@@ -332,7 +343,8 @@ void TCustomBarSeries::CalcBarSize()
     const int length = axis->AxisSizePixels();
     const double space = autoBarSize_ ? std::nearbyint(length / (2.0 + axis->Maximum() - axis->Minimum()))
                                       : static_cast<double>(length / maxBarPoints_);
-    barSize_ = Nearest(barWidthPercent_ * 0.01 * space) / barSlotCount_;
+    // Limited to the largest pixel: the percentage may come from a stream.
+    barSize_ = TeeClampPixel(Round(barWidthPercent_ * 0.01 * space)) / barSlotCount_;
     if (barSize_ > 0 && barSize_ % 2 == 1) {
         ++barSize_;
     }
@@ -340,7 +352,7 @@ void TCustomBarSeries::CalcBarSize()
 
 int TCustomBarSeries::BarMargin() const
 {
-    int result = multiBar_ == mbSideAll ? barSize_ : barSize_ * barSlotCount_;
+    int result = multiBar_ == mbSideAll ? barSize_ : SaturateToInt32(std::int64_t{barSize_} * barSlotCount_);
     if (!sideMargins_) {
         result /= 2;
     }
@@ -351,13 +363,18 @@ void TCustomBarSeries::InternalApplyBarMargin(int& a, int& b)
 {
     CalcBarSize();
     const int margin = BarMargin();
-    a += margin;
-    b += margin;
+    a = SaturateToInt32(std::int64_t{a} + margin);
+    b = SaturateToInt32(std::int64_t{b} + margin);
 }
 
 int TCustomBarSeries::ApplyBarOffset(int position) const
 {
-    return offsetPercent_ != 0 ? position + Nearest(offsetPercent_ * barSize_ * 0.01) : position;
+    // Worked in doubles and 64 bits, limited to the largest pixel: the
+    // percentage may come from a stream.
+    if (offsetPercent_ == 0) {
+        return position;
+    }
+    return TeeClampPixel(std::int64_t{position} + Round(static_cast<double>(offsetPercent_) * barSize_ * 0.01));
 }
 
 double TCustomBarSeries::PointOrigin(int valueIndex, bool sumAll) const
@@ -1600,7 +1617,7 @@ double TCustomSeries::MandatoryExtreme(bool isMax, bool stackedSums)
     bool any = false;
     double result = 0;
     for (int t = 0; t < Count(); ++t) {
-        if (TreatNulls() != tnIgnore && IsNull(t)) {
+        if ((TreatNulls() != tnIgnore && IsNull(t)) || IsNotANumber(t)) {
             continue;
         }
         double value = values->Value(t);
@@ -2635,13 +2652,18 @@ void TFastLineSeries::DrawAllValues()
     batching_ = true;
     run_.clear();
     run_.reserve(static_cast<std::size_t>(last - first) + 2);
-    CalcPosition(first > 0 ? first - 1 : first, lastX_, lastY_);
-    DoMove(lastX_, lastY_);
-    if (first > 0) {
-        DrawValue(first);
+    // From the point before the first (points that are not numbers are
+    // left out).
+    int start = first > 0 ? first - 1 : first;
+    while (start < last && IsNotANumber(start)) {
+        ++start;
     }
-    for (int t = first + 1; t <= last; ++t) {
-        DrawValue(t);
+    CalcPosition(start, lastX_, lastY_);
+    DoMove(lastX_, lastY_);
+    for (int t = std::max(start + 1, first); t <= last; ++t) {
+        if (!IsNotANumber(t)) {
+            DrawValue(t);
+        }
     }
     FlushRun();
     batching_ = false;
@@ -3394,7 +3416,7 @@ void TPieSeries::DoBeforeDrawChart()
     inherited::DoBeforeDrawChart();
     std::unique_ptr<TSeriesMarkPosition> custom;
     if (const int other = XValues()->Locate(OtherSliceX); other != -1) {
-        TSeriesMarkPosition* position = Marks()->Positions().Get(other);
+        const TSeriesMarkPosition* position = std::as_const(Marks()->Positions()).Get(other);
         if (position != nullptr && position->Custom) {
             custom = std::make_unique<TSeriesMarkPosition>(*position);
         }
@@ -3459,10 +3481,18 @@ void TPieSeries::CalcAngles()
     double total = 0;
     if (otherSlice_->Style() == poNone && FirstValueIndex() != -1) {
         for (int t = FirstValueIndex(); t <= LastValueIndex(); ++t) {
-            total += std::fabs(PieValues()->Value(t));
+            total += SliceValue(PieValues()->Value(t));
         }
     } else {
         total = PieValues()->TotalABS();
+        if (!std::isfinite(total)) {
+            total = 0;
+            for (int t = 0; t < Count(); ++t) {
+                if (!BelongsToOtherSlice(t)) {
+                    total += SliceValue(PieValues()->Value(t));
+                }
+            }
+        }
     }
     const double factor = total == 0 ? 0 : full / total;
     angles_.assign(static_cast<std::size_t>(Count()), TPieAngle{});
@@ -3472,7 +3502,7 @@ void TPieSeries::CalcAngles()
         angle.StartAngle = t == FirstValueIndex() ? 0 : angles_[static_cast<std::size_t>(t - 1)].EndAngle;
         if (total != 0) {
             if (!BelongsToOtherSlice(t)) {
-                acc += std::fabs(PieValues()->Value(t));
+                acc += SliceValue(PieValues()->Value(t));
             }
             angle.EndAngle = acc == total ? full : acc * factor;
             if (angle.EndAngle - angle.StartAngle > full) {

@@ -413,15 +413,16 @@ TRect TCursorTool::GetAxisRect()
 
 TRect TCursorTool::MouseRectangle(int x, int y, bool inflate)
 {
+    // In 64 bits, saturated: the sizes may come from a form stream.
     TRect r = GetAxisRect();
     if (inflate) {
         if (horizSize_ != 0) {
-            r.left = x - horizSize_;
-            r.right = x + horizSize_;
+            r.left = SaturateToInt32(std::int64_t{x} - horizSize_);
+            r.right = SaturateToInt32(std::int64_t{x} + horizSize_);
         }
         if (vertSize_ != 0) {
-            r.top = y - vertSize_;
-            r.bottom = y + vertSize_;
+            r.top = SaturateToInt32(std::int64_t{y} - vertSize_);
+            r.bottom = SaturateToInt32(std::int64_t{y} + vertSize_);
         }
     }
     return r;
@@ -526,8 +527,8 @@ TCursorClicked TCursorTool::Clicked(int x, int y)
     if (useSeriesZ_) {
         ParentChart()->Canvas()->Calculate2DPosition(px, py, Z());
     }
-    const bool nearY = std::abs(y - py) <= clickTolerance_;
-    const bool nearX = std::abs(x - px) <= clickTolerance_;
+    const bool nearY = std::abs(std::int64_t{y} - py) <= clickTolerance_;
+    const bool nearX = std::abs(std::int64_t{x} - px) <= clickTolerance_;
     if ((style_ == cssBoth || style_ == cssScope || style_ == cssScopeOnly) && nearY && nearX) {
         return ccBoth;
     }
@@ -542,11 +543,13 @@ TCursorClicked TCursorTool::Clicked(int x, int y)
 
 void TCursorTool::DrawScope(TCanvas3D* canvas, bool is3D, int z)
 {
-    const int s = scopeSize_;
-    const int hs = horizSize_;
-    const int vs = vertSize_;
-    const int x = x_;
-    const int y = y_;
+    // Limited to the largest pixel (the sizes may come from a form stream),
+    // so no sum below overflows.
+    const int s = TeeClampPixel(scopeSize_);
+    const int hs = TeeClampPixel(horizSize_);
+    const int vs = TeeClampPixel(vertSize_);
+    const int x = TeeClampPixel(x_);
+    const int y = TeeClampPixel(y_);
     const auto horizontalLine = [&](int left, int right) {
         is3D ? canvas->HorizLine3D(left, right, y, z) : canvas->DoHorizLine(left, right, y);
     };
@@ -3669,10 +3672,14 @@ void TSeriesAnimationTool::Execute(TObject*)
     Execute();
 }
 
-bool TSeriesAnimationTool::RedrawAndWait(TChartSeries* series)
+bool TSeriesAnimationTool::RedrawAndWait()
 {
-    if (series->ParentChart() != nullptr) {
-        series->ParentChart()->Invalidate();
+    // A handler may have freed the series: then the run is over.
+    if (running_ == nullptr) {
+        return false;
+    }
+    if (running_->ParentChart() != nullptr) {
+        running_->ParentChart()->Invalidate();
     }
     // A handler run by the pump may free this tool: its state is read only
     // while the token says it lives.
@@ -3704,7 +3711,7 @@ bool TSeriesAnimationTool::Pass(TChartSeries* series, bool forward)
     for (int t = 0; t < count; ++t) {
         values->SetValue(t, base);
     }
-    if (!RedrawAndWait(series)) {
+    if (!RedrawAndWait()) {
         return end();
     }
     const int steps = std::max(1, steps_);
@@ -3728,13 +3735,13 @@ bool TSeriesAnimationTool::Pass(TChartSeries* series, bool forward)
                     return false;
                 }
             }
-            if (!RedrawAndWait(series)) {
+            if (!RedrawAndWait()) {
                 return end();
             }
         }
     }
     RestoreValues();
-    (void)RedrawAndWait(series);
+    (void)RedrawAndWait();
     return *alive;
 }
 
@@ -3785,7 +3792,9 @@ void TSeriesAnimationTool::Execute()
             OnStart(this);
         }
         if (*alive && loop_ == salNo) {
-            (void)Pass(series, true);
+            if (running_ != nullptr) {
+                (void)Pass(series, true);
+            }
         } else {
             bool forward = true;
             while (*alive && !stopped_ && running_ != nullptr && Pass(series, forward)) {

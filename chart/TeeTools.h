@@ -1188,7 +1188,7 @@ private:
     void RestoreValues();
     // Invalidates the chart and pumps messages for Delay; false when the run
     // was stopped or the series went away meanwhile.
-    [[nodiscard]] bool RedrawAndWait(TChartSeries* series);
+    [[nodiscard]] bool RedrawAndWait();
 
     int delay_ = 0;
     int drawEvery_ = 0;

@@ -189,9 +189,16 @@ void TUserPreferencesForm::LoadControls()
     AnsiString currency = localDM->GetLocalResource("LocalCurrency");
     if (currency == "NULL")
         currency = "GBP";
-    const int found = currencyCB->Items()->IndexOf(currency);
-    if (found >= 0)
-        currencyCB->SetItemIndex(found);
+    // The first item whose text equals it; when none does, the last item.
+    TStrings* currencies = currencyCB->Items();
+    int selected = currencies->Count() - 1;
+    for (int i = 0; i < currencies->Count(); ++i) {
+        if (currencies->Strings(i) == currency) {
+            selected = i;
+            break;
+        }
+    }
+    currencyCB->SetItemIndex(selected);
     const AnsiString lotSize = localDM->GetLocalResource("BrokerLotSize");
     if (lotSize == "1")
         lotRB->SetChecked(true);

@@ -52,12 +52,11 @@ void TCallout::Draw(TColor color, TPoint p1, TPoint p2, TPoint p3, int z, bool e
         return;
     }
     TCanvas3D* canvas = chart->Canvas();
+    // Limited to the largest pixel: a stored mark position may hold anything.
     const TRect& bounds = chart->PanelBounds();
-    if (bounds.left != 0 || bounds.top != 0) {
-        for (TPoint* p : {&p1, &p2, &p3}) {
-            p->x += bounds.left;
-            p->y += bounds.top;
-        }
+    for (TPoint* p : {&p1, &p2, &p3}) {
+        p->x = TeeClampPixel(std::int64_t{p->x} + bounds.left);
+        p->y = TeeClampPixel(std::int64_t{p->y} + bounds.top);
     }
     const bool is3D = chart->View3D();
     if (arrow_->Visible()) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "chart/engine/Callout.h"
@@ -20,6 +21,21 @@ const TTypeInfo& EnumTypeInfo(TMarginUnits)
     static const TTypeInfo info = MakeEnumTypeInfo("TMarginUnits", {"maPercentFont", "maPercentSize", "maPixels"});
     return info;
 }
+
+namespace {
+
+// Erases entries start .. start + quantity - 1 of a per-point list as far as
+// it reaches.
+template <class T>
+void EraseRange(std::vector<T>& items, int start, int quantity)
+{
+    const long long size = static_cast<long long>(items.size());
+    const long long first = std::clamp<long long>(start, 0, size);
+    const long long last = std::clamp<long long>(static_cast<long long>(start) + quantity, first, size);
+    items.erase(items.begin() + first, items.begin() + last);
+}
+
+}  // namespace
 
 // ===== Margins =====================================================================
 
@@ -86,7 +102,7 @@ void TMargins::Calculate(int width, int height, int fontHeight)
 
 TSeriesMarksPositions::~TSeriesMarksPositions() = default;
 
-TSeriesMarkPosition* TSeriesMarksPositions::Get(int index) const
+const TSeriesMarkPosition* TSeriesMarksPositions::Get(int index) const
 {
     if (index < 0 || index >= Count()) {
         return nullptr;
@@ -94,8 +110,18 @@ TSeriesMarkPosition* TSeriesMarksPositions::Get(int index) const
     return items_[static_cast<std::size_t>(index)].get();
 }
 
+TSeriesMarkPosition* TSeriesMarksPositions::Get(int index)
+{
+    if (index < 0 || index >= Count()) {
+        return nullptr;
+    }
+    marks_->PositionChanged(index);
+    return items_[static_cast<std::size_t>(index)].get();
+}
+
 TSeriesMarkPosition& TSeriesMarksPositions::Ensure(int index)
 {
+    marks_->PositionChanged(index);
     if (index >= Count()) {
         items_.resize(static_cast<std::size_t>(index) + 1);
     }
@@ -115,8 +141,9 @@ void TSeriesMarksPositions::Put(int index, const TSeriesMarkPosition& position)
 
 void TSeriesMarksPositions::Automatic(int index)
 {
-    if (TSeriesMarkPosition* position = Get(index)) {
-        position->Custom = false;
+    // Only the flag changes, not the place.
+    if (index >= 0 && index < Count() && items_[static_cast<std::size_t>(index)] != nullptr) {
+        items_[static_cast<std::size_t>(index)]->Custom = false;
     }
 }
 
@@ -127,7 +154,15 @@ bool TSeriesMarksPositions::ExistCustom() const
 
 void TSeriesMarksPositions::Clear()
 {
+    marks_->PositionChanged(0);
     items_.clear();
+}
+
+void TSeriesMarksPositions::Delete(int start, int quantity)
+{
+    // The later entries move down to other indices.
+    marks_->PositionChanged(start);
+    EraseRange(items_, start, quantity);
 }
 
 void TSeriesMarksPositions::MoveTo(TSeriesMarkPosition& position, int x, int y) const
@@ -243,6 +278,11 @@ void TMarksItems::Clear()
 {
     items_.clear();
     marks_->Repaint();
+}
+
+void TMarksItems::Delete(int start, int quantity)
+{
+    EraseRange(items_, start, quantity);
 }
 
 TSeriesMarksGradient::TSeriesMarksGradient(const TNotifyEvent& onChange) : TTeeGradient(onChange)
@@ -493,7 +533,7 @@ int TSeriesMarks::Clicked(int x, int y)
 {
     const int every = Every();
     for (int t = positions_.Count() - 1; t >= 0; --t) {
-        TSeriesMarkPosition* position = positions_.Get(t);
+        const TSeriesMarkPosition* position = std::as_const(positions_).Get(t);
         if (t % every != 0 || position == nullptr) {
             continue;
         }
@@ -512,7 +552,7 @@ int TSeriesMarks::Clicked(int x, int y)
     return -1;
 }
 
-TRect TSeriesMarks::OccupiedRect(TSeriesMarkPosition& position, int index)
+TRect TSeriesMarks::OccupiedRect(const TSeriesMarkPosition& position, int index)
 {
     TTeeCustomShape* item = MarkItem(index);
     TRect r = position.Bounds();
@@ -652,6 +692,15 @@ void TSeriesMarks::ForgetPlacedMarks()
     }
 }
 
+void TSeriesMarks::PositionChanged(int index)
+{
+    // Only points before Next are filed; the mark being placed (stored by
+    // UsePosition after its AntiOverlap) and the later ones are not.
+    if (placed_ != nullptr && placed_->Valid && index < placed_->Next) {
+        placed_->Valid = false;
+    }
+}
+
 void TSeriesMarks::AntiOverlap(int first, int index, TSeriesMarkPosition& position)
 {
     first = std::max(first, 0);
@@ -664,7 +713,7 @@ void TSeriesMarks::AntiOverlap(int first, int index, TSeriesMarkPosition& positi
         placed.Reset(first, ZPosition);
     }
     for (int t = placed.Next; t < index; ++t) {
-        if (TSeriesMarkPosition* other = positions_.Get(t)) {
+        if (const TSeriesMarkPosition* other = std::as_const(positions_).Get(t)) {
             placed.Add(t, OccupiedRect(*other, t));
         }
     }

@@ -79,12 +79,18 @@ public:
 
     [[nodiscard]] int Count() const { return static_cast<int>(items_.size()); }
     // None past the end or for an empty entry.
-    [[nodiscard]] TSeriesMarkPosition* Get(int index) const;
+    [[nodiscard]] const TSeriesMarkPosition* Get(int index) const;
+    // The same, to be changed: every change of a stored position, through
+    // this or the operations below, tells the marks (see AntiOverlap).
+    [[nodiscard]] TSeriesMarkPosition* Get(int index);
     // Stores a copy marked Custom (a mark the user placed).
     void Put(int index, const TSeriesMarkPosition& position);
     void Automatic(int index);
     [[nodiscard]] bool ExistCustom() const;
     void Clear();
+    // Drops the entries of points start .. start + quantity - 1 as far as the
+    // list reaches; later entries move down with their points.
+    void Delete(int start, int quantity);
     // Both arrow ends at (x, y) and the box above it, centred.
     void MoveTo(TSeriesMarkPosition& position, int x, int y) const;
     // Grows to `index` and creates the entry when it is empty.
@@ -130,6 +136,9 @@ public:
     TMarksItem* Get(int index);
     [[nodiscard]] TMarksItem* Find(int index) const;
     void Clear();
+    // Drops the items of points start .. start + quantity - 1 as far as the
+    // list reaches; later items move down with their points.
+    void Delete(int start, int quantity);
     // The items came from the form stream and survive Clear of the marks.
     bool Loaded = false;
 
@@ -236,8 +245,12 @@ private:
             Repaint();
         }
     }
-    [[nodiscard]] TRect OccupiedRect(TSeriesMarkPosition& position, int index);
+    [[nodiscard]] TRect OccupiedRect(const TSeriesMarkPosition& position, int index);
     struct TPlacedMarks;
+    friend class TSeriesMarksPositions;
+    // The stored position of point `index` (and of the points after it) may
+    // have changed: placed marks filed from it are forgotten.
+    void PositionChanged(int index);
     void ReadItems(TStream& stream);
     void WriteItems(TStream& stream);
 

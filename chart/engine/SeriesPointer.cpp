@@ -202,6 +202,12 @@ void TSeriesPointer::DrawShadow(TCanvas3D* canvas, const TRect& r, int x, int y,
 void TSeriesPointer::DrawPointer(TCanvas3D* canvas, bool is3D, int x, int y, int h, int v, TColor color,
                                  TSeriesPointerStyle style)
 {
+    // The place and the sizes are limited to the largest pixel (streamed
+    // sizes and stored places may hold anything), so no sum below overflows.
+    x = TeeClampPixel(x);
+    y = TeeClampPixel(y);
+    h = TeeClampPixel(h);
+    v = TeeClampPixel(v);
     const TRect r{x - h, y - v, x + h, y + v};
     if (shadow_->Visible() && shadow_->Size() != 0) {
         DrawShadow(canvas, r, x, y, v, style);

@@ -46,6 +46,11 @@
 
 int TeeDefaultCapacity = 1000;
 int TeeMaxPixelPos = 67108863;
+
+int TeeClampPixel(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, -TeeMaxPixelPos, TeeMaxPixelPos));
+}
 bool TeeRandomAtRunTime = false;
 
 namespace {
@@ -322,23 +327,26 @@ void TChartValueList::RecalcStats(int startIndex)
 {
     count_ = std::min(count_, Capacity());
     if (startIndex <= 0) {
-        if (count_ == 0) {
-            minValue_ = maxValue_ = total_ = totalAbs_ = 0;
-            statsDirty_ = false;
-            return;
-        }
-        const double first = value_[0];
-        minValue_ = maxValue_ = total_ = first;
-        totalAbs_ = std::fabs(first);
-        startIndex = 1;
+        minValue_ = maxValue_ = total_ = totalAbs_ = 0;
+        statsHaveNumber_ = false;
+        startIndex = 0;
     }
     double minValue = minValue_;
     double maxValue = maxValue_;
     double total = total_;
     double totalAbs = totalAbs_;
+    bool any = statsHaveNumber_;
     for (int t = startIndex; t < count_; ++t) {
         const double v = value_[static_cast<size_t>(t)];
-        if (v < minValue) {
+        // A value that is not a number counts in no statistic (all 0 when
+        // there is no other).
+        if (std::isnan(v)) {
+            continue;
+        }
+        if (!any) {
+            minValue = maxValue = v;
+            any = true;
+        } else if (v < minValue) {
             minValue = v;
         } else if (v > maxValue) {
             maxValue = v;
@@ -350,6 +358,7 @@ void TChartValueList::RecalcStats(int startIndex)
     maxValue_ = maxValue;
     total_ = total;
     totalAbs_ = totalAbs;
+    statsHaveNumber_ = any;
     statsDirty_ = false;
 }
 
@@ -2073,7 +2082,7 @@ constexpr double kOneYear = 365.0;
 // A pixel limited to the engine's largest coordinate.
 [[nodiscard]] int ClampPx(int64_t value)
 {
-    return static_cast<int>(std::clamp<int64_t>(value, -TeeMaxPixelPos, TeeMaxPixelPos));
+    return TeeClampPixel(value);
 }
 
 // The low 32 bits of the rounded value, as unchecked conversions give them.
@@ -3297,17 +3306,23 @@ void TChartAxis::LogLabels()
 
 bool TChartAxis::EventLabels()
 {
+    constexpr int kMaxEventLabel = 2000;
+    // Stop is set once: a handler that clears it keeps the loop going until
+    // it sets it again, gives a value off the scale or label 2000 is out.
     double tmp = scaleMinimum_;
+    bool stop = true;
     for (int i = 0;; ++i) {
-        bool stop = true;
         parentChart_->OnGetNextAxisLabel(this, i, tmp, stop);
         if (stop) {
             return i != 0;
         }
-        if (tmp < scaleMinimum_ - 1e-7 || tmp > scaleMaximum_ + 1e-7 || i > 2000) {
+        if (tmp < scaleMinimum_ - 1e-7 || tmp > scaleMaximum_ + 1e-7) {
             return true;
         }
         EmitValue(tmp, dtNone, 0);
+        if (i >= kMaxEventLabel) {
+            return true;
+        }
     }
 }
 
@@ -4721,6 +4736,8 @@ void TChartSeries::Delete(int index)
     if (index < labels_->Count()) {
         labels_->DeleteLabel(index);
     }
+    marks_->Positions().Delete(index, 1);
+    marks_->Items().Delete(index, 1);
     NotifyValue(veDelete, index);
     if (Active()) {
         Repaint();
@@ -4751,6 +4768,8 @@ void TChartSeries::Delete(int start, int quantity, bool removeGap)
     for (int t = std::min(labels_->Count(), start + quantity) - 1; t >= start; --t) {
         labels_->DeleteLabel(t);
     }
+    marks_->Positions().Delete(start, quantity);
+    marks_->Items().Delete(start, quantity);
     NotifyValue(veDelete, -1);
     if (Active()) {
         Repaint();
@@ -4800,6 +4819,11 @@ int TChartSeries::VisibleCount() const
 bool TChartSeries::IsNull(int index)
 {
     return GetValueColor(index) == clNone;
+}
+
+bool TChartSeries::IsNotANumber(int index) const
+{
+    return std::isnan(xValues_->Value(index)) || std::isnan(yValues_->Value(index));
 }
 
 void TChartSeries::SetNull(int index, bool value)
@@ -5229,7 +5253,7 @@ void TChartSeries::CalcDepthPositions()
     startZ_ = slot * GetZOrder();
     endZ_ = startZ_ + (depth_ == -1 ? slot : depth_);
     middleZ_ = (startZ_ + endZ_) / 2;
-    marks_->ZPosition = startZ_;
+    marks_->ZPosition = middleZ_;
 }
 
 void TChartSeries::SetParentChartField(TCustomAxisPanel* chart)
@@ -5263,7 +5287,7 @@ void TChartSeries::DrawMarks()
     TSeriesMarkPosition position;
     const int every = marks_->Every();
     for (int t = FirstValueIndex(); t >= 0 && t <= LastValueIndex(); ++t) {
-        if (t % every != 0 || IsNull(t)) {
+        if (t % every != 0 || IsNull(t) || IsNotANumber(t)) {
             continue;
         }
         const AnsiString text = GetMarkText(t);
@@ -5581,6 +5605,9 @@ void TChartSeries::DrawAllValues()
     }
     TCanvas3D* canvas = ParentChart() != nullptr ? ParentChart()->Canvas() : nullptr;
     auto draw = [this, canvas](int index) {
+        if (IsNotANumber(index)) {
+            return;
+        }
         if (canvas != nullptr) {
             canvas->BeginEntity(std::to_string(index));
         }
@@ -6541,7 +6568,7 @@ void TChartSeries::WriteData(TStream& stream)
             block.Double(valuesList_.ValueList(list)->Value(t));
         }
         if (flags & kDataPositions) {
-            TSeriesMarksPositions& positions = marks_->Positions();
+            const TSeriesMarksPositions& positions = marks_->Positions();
             if (positions.Get(t) == nullptr) {
                 TSeriesMarkPosition automatic;
                 marks_->UsePosition(t, automatic);

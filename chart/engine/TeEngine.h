@@ -29,6 +29,7 @@
 //   7. Unit start-up
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,9 @@ inline constexpr char TeeColumnSeparator = '\x06';
 extern int TeeDefaultCapacity;
 // The largest pixel coordinate clamped conversions give, set at start-up.
 extern int TeeMaxPixelPos;
+// A pixel worked in 64 bits, limited to the engine's largest coordinate:
+// sums of a few such pixels cannot overflow, whatever a stream held.
+[[nodiscard]] int TeeClampPixel(std::int64_t value);
 // Lets series without data get sample values at run time too (off).
 extern bool TeeRandomAtRunTime;
 
@@ -244,6 +248,8 @@ private:
     AnsiString valueSource_;
     bool defaultDateTime_ = false;
     bool statsDirty_ = true;
+    // The statistics have met a value that is a number.
+    bool statsHaveNumber_ = false;
     std::vector<double> value_;
 };
 
@@ -1429,6 +1435,9 @@ class TChartSeries : public TCustomChartSeries {
     [[nodiscard]] int VisibleCount() const;
     [[nodiscard]] bool IsNull(int index);
     void SetNull(int index, bool value = true);
+    // Whether the point's X or Y value is not a number: such a point is left
+    // out of the drawing (its value and its mark).
+    [[nodiscard]] bool IsNotANumber(int index) const;
     [[nodiscard]] virtual double GetxValue(int index) const { return xValues_->Value(index); }
     [[nodiscard]] virtual double GetyValue(int index) const { return yValues_->Value(index); }
     void SetXValue(int index, double value);

@@ -133,6 +133,17 @@ TEST_F(UserPreferencesFormTest, AReplyWithOnlyTheResultStoresTheDefaults)
     EXPECT_TRUE(dialogs->Requests().empty());
 }
 
+TEST_F(UserPreferencesFormTest, AReplyWithACurrencyOutsideTheListSelectsTheLastItem)
+{
+    TUserPreferencesForm& form = *UserPreferencesForm;
+    form.CommandGetUserPreferences("GET-USER-PREFERENCES", AddPair("", "result", "0"));
+    EXPECT_EQ(form.currencyCB->Text(), "GBP");
+    form.CommandGetUserPreferences("GET-USER-PREFERENCES", AddPair(AddPair("", "result", "0"), "LocalCurrency", "XYZ"));
+    EXPECT_EQ(localDM->GetLocalResource("LocalCurrency"), "XYZ");
+    EXPECT_EQ(form.currencyCB->Text(), "ZAR");
+    EXPECT_EQ(form.currencyCB->ItemIndex(), form.currencyCB->Items()->Count() - 1);
+}
+
 TEST_F(UserPreferencesFormTest, TheReplyOfTheDoubleCarriesTheGrantAndTheStoredValues)
 {
     Sql("update user_tbl set mt4_enabled=1, email_alerts=0 where username='testmember'");
@@ -166,12 +177,15 @@ TEST_F(UserPreferencesFormTest, LoadingTheControlsFromTheLocalSettings)
         const char* shown;  // the currency selected afterwards
         int checked;        // 1 lots, 2 mini lots, 3 micro lots
     };
-    // An unknown currency leaves the last item selected; an unknown
-    // granularity leaves the radio buttons as they were.
-    const Case cases[] = {
-        {"USD", "1", "USD", 1}, {"XYZ", "3", "ZAR", 3}, {"NULL", "9", "GBP", 3}, {"AED", "2", "AED", 2}};
+    // A currency that no item's text equals (also in other letter case)
+    // leaves the last item selected, whatever was selected before; an
+    // unknown granularity leaves the radio buttons as they were.
+    const Case cases[] = {{"USD", "1", "USD", 1},
+                          {"XYZ", "3", "ZAR", 3},
+                          {"NULL", "9", "GBP", 3},
+                          {"gbp", "2", "ZAR", 2},
+                          {"AED", "2", "AED", 2}};
     TUserPreferencesForm& form = *UserPreferencesForm;
-    form.currencyCB->SetItemIndex(65);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.currency);
         if (std::string(c.currency) == "NULL")
@@ -179,8 +193,6 @@ TEST_F(UserPreferencesFormTest, LoadingTheControlsFromTheLocalSettings)
         else
             localDM->SetLocalResource("LocalCurrency", c.currency);
         localDM->SetLocalResource("BrokerLotSize", c.lotSize);
-        if (std::string(c.currency) == "XYZ")
-            form.currencyCB->SetItemIndex(65);
         form.LoadControls();
         EXPECT_EQ(form.currencyCB->Text(), c.shown);
         EXPECT_EQ(form.lotRB->Checked(), c.checked == 1);

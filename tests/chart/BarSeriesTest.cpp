@@ -234,6 +234,61 @@ TEST(BarSeries, MarginsAndOffsets)
     EXPECT_EQ(first.CalcXPos(0), 180 - 35);
 }
 
+// Widths and offsets at the limits of their integers (a form stream may
+// hold any): the bar size and the offset saturate instead of overflowing,
+// and whole frames draw, flat and in 3D, bars upright and lying.
+TEST(BarSeries, WidthAndOffsetPercentsAtTheirLimitsSaturate)
+{
+    constexpr int Max = 2147483647;
+    constexpr int Min = -2147483647 - 1;
+    const int limit = TeeMaxPixelPos;  // the largest pixel
+    struct TCase {
+        int width;
+        int offset;
+        int barSize;  // with the 400 pixels of the axis over 4 positions
+        int offsetAt100;
+    };
+    const TCase cases[] = {
+        {Max, 0, limit + 1, 100},  // evened
+        {Min, 0, -limit, 100},        {-Max, 0, -limit, 100},
+        {70, Max, 70, limit},  // 100 + round(2147483647 x 70 x 0.01)
+        {70, Min, 70, -limit},        {70, 1000000, 70, 700100},
+        {Max, Max, limit + 1, limit}, {Max, -Max, limit + 1, -limit},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " " << c.offset);
+        TSeriesTestChart chart;
+        FixAxes(chart);
+        TBarSeries bar(nullptr);
+        bar.SetParentChart(&chart);
+        AddPoints(bar, {4, 2, 3, 1});
+        bar.SetMultiBar(mbNone);
+        bar.SetSideMargins(false);
+        bar.SetBarWidthPercent(c.width);
+        bar.SetOffsetPercent(c.offset);
+        chart.DrawFrame();
+        EXPECT_EQ(bar.BarSize(), c.barSize);
+        EXPECT_EQ(bar.ApplyBarOffset(100), c.offsetAt100);
+        (void)bar.CalcXPos(1);
+        for (bool is3D : {false, true}) {
+            TSeriesTestChart deep(is3D);
+            THorizBarSeries lying(nullptr);
+            TBarSeries upright(nullptr);
+            for (TCustomBarSeries* series :
+                 {static_cast<TCustomBarSeries*>(&lying), static_cast<TCustomBarSeries*>(&upright)}) {
+                series->SetParentChart(&deep);
+                AddPoints(*series, {4, -2, 3});
+                series->SetBarWidthPercent(c.width);
+                series->SetOffsetPercent(c.offset);
+            }
+            deep.DrawFrame();
+            upright.SetParentChart(nullptr);
+            lying.SetParentChart(nullptr);
+        }
+        bar.SetParentChart(nullptr);
+    }
+}
+
 TEST(BarSeries, BarBoundsWithAndWithoutPen)
 {
     TSeriesTestChart chart;

@@ -736,6 +736,70 @@ TEST_F(SeriesAnimationTest, ASeriesFreedWhileMessagesArePumpedEndsTheRunCleanly)
     EXPECT_FALSE(tool.Running());
 }
 
+// The series freed from the tool's own start or step handler: the run
+// stops there without touching the series again.
+TEST_F(SeriesAnimationTest, ASeriesFreedFromAHandlerStopsTheRun)
+{
+    struct TCase {
+        const char* name;
+        int freeAtStep;  // -1: from OnStart
+        std::size_t steps;
+        int pumps;
+    };
+    const TCase cases[] = {
+        {"from OnStart", -1, 0, 0},
+        {"from the first OnStep", 0, 1, 1},
+        {"from a later OnStep", 3, 4, 4},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* doomed = new TBoxSeries(nullptr);
+        doomed->SetParentChart(&chart);
+        doomed->Add(5);
+        doomed->Add(15);
+        TSeriesAnimationTool animation(nullptr);
+        animation.SetSeries(doomed);
+        animation.SetSteps(10);
+        struct Handler {
+            TChartSeries* series;
+            int freeAtStep;
+            std::vector<int> steps;
+            std::vector<std::string> events;
+            void Free()
+            {
+                delete series;
+                series = nullptr;
+            }
+            void Start(TObject*)
+            {
+                events.push_back("start");
+                if (freeAtStep == -1) {
+                    Free();
+                }
+            }
+            void Stop(TObject*) { events.push_back("stop"); }
+            void Step(TSeriesAnimationTool*, int step)
+            {
+                steps.push_back(step);
+                if (step == freeAtStep) {
+                    Free();
+                }
+            }
+        } handler{doomed, c.freeAtStep, {}, {}};
+        animation.OnStart = TNotifyEvent::Bind<&Handler::Start>(&handler);
+        animation.OnStop = TNotifyEvent::Bind<&Handler::Stop>(&handler);
+        animation.OnStep = TSeriesAnimationStep::Bind<&Handler::Step>(&handler);
+        pumps = 0;
+        animation.Execute();
+        EXPECT_EQ(handler.series, nullptr);
+        EXPECT_EQ(animation.Series(), nullptr);
+        EXPECT_FALSE(animation.Running());
+        EXPECT_EQ(handler.steps.size(), c.steps);
+        EXPECT_EQ(pumps, c.pumps);
+        EXPECT_EQ(handler.events, (std::vector<std::string>{"start", "stop"}));
+    }
+}
+
 // The tool freed while its run pumps messages, or from its own step
 // handler: the series gets its real values back and leaves update mode.
 TEST_F(SeriesAnimationTest, AToolFreedDuringItsRunPutsTheSeriesBack)

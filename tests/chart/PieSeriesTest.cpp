@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "chart/Series.h"
 #include "chart/engine/Callout.h"
@@ -225,6 +226,41 @@ TEST(PieSeries, AllZeroValues)
     EXPECT_EQ(pie.Angles()[0].EndAngle, 2 * Pi);
     EXPECT_EQ(pie.Angles()[1].StartAngle, 2 * Pi);
     EXPECT_EQ(pie.Angles()[1].EndAngle, 2 * Pi);
+}
+
+// A value that is not a finite number gets no slice, like a zero; the
+// other values share the circle.
+TEST(PieSeries, ValuesThatAreNotFiniteNumbersGetNoSlice)
+{
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct TCase {
+        std::vector<double> values;
+        std::vector<double> ends;  // each slice's end angle, in half turns
+    };
+    const TCase cases[] = {
+        {{10, nan, 30}, {0.5, 0.5, 2}},
+        {{nan, 10, 10}, {0, 1, 2}},
+        {{10, -inf, 10}, {1, 1, 2}},
+        {{nan, nan}, {2, 2}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.values.size() << " " << c.values[1]);
+        TSeriesTestChart chart;
+        TPieSeries pie(nullptr);
+        pie.SetParentChart(&chart);
+        for (const double v : c.values) {
+            pie.Add(v, "", Blue);
+        }
+        chart.DrawFrame();
+        ASSERT_EQ(pie.Angles().size(), c.ends.size());
+        double start = 0;
+        for (std::size_t t = 0; t < c.ends.size(); ++t) {
+            EXPECT_DOUBLE_EQ(pie.Angles()[t].StartAngle, start) << t;
+            EXPECT_DOUBLE_EQ(pie.Angles()[t].EndAngle, c.ends[t] * Pi) << t;
+            start = pie.Angles()[t].EndAngle;
+        }
+    }
 }
 
 TEST(PieSeries, OnePointIsAWholeCircleAndSlicesAreWhereTheirAnglesSay)

@@ -1,8 +1,11 @@
 // Galleries of the standard series kinds: each kind's list of variants,
 // what choosing a variant changes, the small look of a gallery entry, and
-// the second bar series the stacking variants add under a unique name.
+// the second bar series the stacking variants add under a unique name; and
+// every kind drawn whole with values that are not numbers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -332,6 +335,61 @@ TEST(SeriesGallery, PiePreparedForTheGalleryAndSwitchedTo3D)
     pie.GalleryChanged3D(false);
     EXPECT_FALSE(chart.View3D());
     EXPECT_TRUE(pie.Circled());
+}
+
+// A point whose value is not a number (from a data source or a stream)
+// never reaches an integer conversion: every kind draws the frame, marks
+// and all, flat and in 3D, and its other points are drawn as usual.
+TEST(SeriesKinds, NotANumberValuesAreDrawnWithoutReachingAnInteger)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct TCase {
+        const char* name;
+        std::unique_ptr<TChartSeries> (*make)();
+    };
+    const TCase kinds[] = {
+        {"bar", [] { return std::unique_ptr<TChartSeries>(new TBarSeries(nullptr)); }},
+        {"horizontal bar", [] { return std::unique_ptr<TChartSeries>(new THorizBarSeries(nullptr)); }},
+        {"line", [] { return std::unique_ptr<TChartSeries>(new TLineSeries(nullptr)); }},
+        {"horizontal line", [] { return std::unique_ptr<TChartSeries>(new THorizLineSeries(nullptr)); }},
+        {"point", [] { return std::unique_ptr<TChartSeries>(new TPointSeries(nullptr)); }},
+        {"area", [] { return std::unique_ptr<TChartSeries>(new TAreaSeries(nullptr)); }},
+        {"horizontal area", [] { return std::unique_ptr<TChartSeries>(new THorizAreaSeries(nullptr)); }},
+        {"fast line", [] { return std::unique_ptr<TChartSeries>(new TFastLineSeries(nullptr)); }},
+        {"pie", [] { return std::unique_ptr<TChartSeries>(new TPieSeries(nullptr)); }},
+    };
+    const std::vector<double> valueSets[] = {
+        {10, nan, 30}, {nan, 10, 30}, {nan}, {nan, nan}, {10, inf, 30}, {-inf, 5},
+    };
+    for (bool is3D : {false, true}) {
+        for (const TCase& kind : kinds) {
+            for (const std::vector<double>& values : valueSets) {
+                SCOPED_TRACE(testing::Message()
+                             << kind.name << (is3D ? " 3D " : " 2D ") << values.size() << " " << values.front());
+                TSeriesTestChart chart(is3D);
+                std::unique_ptr<TChartSeries> series = kind.make();
+                series->SetParentChart(&chart);
+                series->Marks()->SetVisible(true);
+                for (const double v : values) {
+                    series->Add(v, "", 0xFF0000);
+                }
+                chart.DrawFrame();
+                // The value axis spans the values that are numbers only.
+                TChartAxis* axis = series->YMandatory() ? series->GetVertAxis() : series->GetHorizAxis();
+                if (dynamic_cast<TPieSeries*>(series.get()) == nullptr && values.size() == 3) {
+                    ASSERT_NE(axis, nullptr);
+                    EXPECT_LE(axis->Minimum(), 10);
+                    EXPECT_FALSE(std::isnan(axis->Minimum()));
+                    EXPECT_FALSE(std::isnan(axis->Maximum()));
+                    if (std::isnan(values[1])) {
+                        EXPECT_GE(axis->Maximum(), 30);
+                    }
+                }
+                series->SetParentChart(nullptr);
+            }
+        }
+    }
 }
 
 }  // namespace

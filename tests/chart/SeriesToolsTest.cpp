@@ -309,6 +309,49 @@ TEST_F(CursorTest, MouseRectangleFromTheAxesTheChartOrTheEvent)
     EXPECT_EQ(log, (std::vector<std::string>{Change(X(), Y(), -1), "axis rect", "axis rect"}));
 }
 
+// Sizes of the mouse rectangle at the ends of the integers (a form stream
+// may hold any): the rectangle saturates, and hit tests and drawing hold.
+TEST_F(CursorTest, MouseRectangleSizesAtTheirLimitsSaturate)
+{
+    constexpr int Max = 2147483647;
+    constexpr int Min = -2147483647 - 1;
+    struct TCase {
+        int size;
+        TRect at50x60;  // the rectangle about (50, 60), both sizes equal
+    };
+    const TCase cases[] = {
+        {Max, {50 - Max, 60 - Max, Max, Max}},
+        {-Max, {Max, Max, 50 - Max, 60 - Max}},
+        {Min, {Max, Max, Min + 50, Min + 60}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        tool->SetHorizSize(c.size);
+        tool->SetVertSize(c.size);
+        tool->SetScopeSize(c.size);
+        EXPECT_EQ(tool->MouseRectangle(50, 60, true), c.at50x60);
+        for (const TPoint& p : {TPoint{50, 60}, TPoint{Max, Max}, TPoint{Min, Min}, TPoint{Min, Max}}) {
+            (void)tool->MouseRectangle(p.x, p.y, true);
+            (void)tool->Clicked(p.x, p.y);
+        }
+        tool->SetSeries(&series);
+        for (bool is3D : {false, true}) {
+            chart.SetView3D(is3D);
+            tool->SetUseSeriesZ(is3D);
+            for (TCursorToolStyle style : {cssHorizontal, cssVertical, cssBoth, cssScope, cssScopeOnly}) {
+                for (TScopeCursorStyle scope : {scsRectangle, scsCircle, scsDiamond, scsEmpty, scsCamera}) {
+                    tool->SetStyle(style);
+                    tool->SetScopeStyle(scope);
+                    Draw();
+                    (void)tool->Clicked(X(), Y());
+                    (void)tool->Clicked(Max, Min);
+                    tool->RedrawCursor();
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CursorTest, DraggingTheVerticalLineReportsInOrderAndXorPutsThePixelsBack)
 {
     Draw();

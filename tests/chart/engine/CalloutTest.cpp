@@ -31,12 +31,15 @@ public:
     }
     TCallout Callout;
     bool Elbow = false;
+    TPoint From{20, 20};
+    TPoint Bend{20, 60};
+    TPoint To{60, 60};
 
 protected:
     void InternalDraw(const TRect& rect) override
     {
         PanelPaint(rect);
-        Callout.Draw(clRed, TPoint{20, 20}, TPoint{20, 60}, TPoint{60, 60}, 0, Elbow);
+        Callout.Draw(clRed, From, Bend, To, 0, Elbow);
     }
 };
 
@@ -77,6 +80,42 @@ TEST(TCallout, DrawsTheLineAndTheFigureAtTheMarkEnd)
     bitmap = DrawPanelInto(panel, 100, 100);
     EXPECT_EQ(BitmapPixel(*bitmap, 20, 20), kBlack);  // the head's tip
     EXPECT_EQ(BitmapPixel(*bitmap, 23, 18), kWhite);
+}
+
+// A mark's point at the ends of the integers (a stored position may hold
+// any): the line and the figure are drawn without overflowing, flat and in
+// 3D, with every head and figure.
+TEST(TCallout, PointsAtTheLimitsOfTheIntegersDrawWithoutOverflow)
+{
+    constexpr int Max = 2147483647;
+    constexpr int Min = -2147483647 - 1;
+    const TPoint points[] = {{Max, Max}, {Min, Min}, {Max, Min}, {Min, 20}, {20, Max}};
+    const TArrowHeadStyle heads[] = {ahNone, ahLine, ahSolid};
+    const TSeriesPointerStyle figures[] = {psRectangle, psCircle,       psTriangle,      psDownTriangle,
+                                           psCross,     psDiagCross,    psStar,          psDiamond,
+                                           psSmallDot,  psLeftTriangle, psRightTriangle, psHexagon};
+    for (bool is3D : {false, true}) {
+        for (const TPoint& p : points) {
+            for (TArrowHeadStyle head : heads) {
+                for (TSeriesPointerStyle figure : figures) {
+                    if (head != ahNone && figure != psRectangle) {
+                        continue;  // without a figure
+                    }
+                    SCOPED_TRACE(testing::Message()
+                                 << is3D << " " << p.x << "," << p.y << " " << head << " " << figure);
+                    TCalloutPanel panel;
+                    panel.SetView3D(is3D);
+                    panel.Callout.SetArrowHead(head);
+                    panel.Callout.SetStyle(figure);
+                    panel.Callout.SetHorizSize(Max);
+                    panel.From = p;
+                    panel.Bend = TPoint{p.x, 60};
+                    panel.Elbow = p.y == Max;
+                    (void)DrawPanelInto(panel, 100, 100);
+                }
+            }
+        }
+    }
 }
 
 TEST(TMarksCallout, ArrowLengthMovesTheMarkUp)

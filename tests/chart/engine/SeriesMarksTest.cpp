@@ -169,6 +169,51 @@ TEST(TSeriesMarks, AntiOverlapMovesOffEarlierMarks)
     EXPECT_EQ(apart.LeftTop.y, 40);
 }
 
+// Between two calls the stored position of an earlier point changes: the
+// second call reads it as it is now.
+TEST(TSeriesMarks, AntiOverlapReadsEarlierPositionsAsTheyAreAtTheCall)
+{
+    enum TChange { Put, WrittenInPlace, DrawnAgain };
+    struct TCase {
+        const char* name;
+        TChange change;
+        int fromLeft;  // point 0's box: (fromLeft, 50), 40 x 20, then toLeft
+        int toLeft;
+        int shift;  // how far the box at (20, 60) then moves up
+    };
+    const TCase cases[] = {
+        {"dragged away", Put, 10, 200, 0},
+        {"dragged onto it", Put, 200, 10, 10},
+        {"written in place", WrittenInPlace, 10, 200, 0},
+        {"drawn again elsewhere", DrawnAgain, 10, 200, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TChartSeries series(nullptr);
+        TSeriesMarks* marks = series.Marks();
+        marks->SetShadow(nullptr);
+        marks->Pen()->SetVisible(false);
+        TSeriesMarkPosition first = Box(c.fromLeft, 50, 40, 20);
+        marks->UsePosition(0, first);
+        TSeriesMarkPosition probe = Box(20, 60, 40, 20);
+        marks->AntiOverlap(0, 1, probe);
+        EXPECT_EQ(probe.LeftTop.y, c.fromLeft == 10 ? 70 : 60);
+
+        switch (c.change) {
+        case Put: marks->Positions().Put(0, Box(c.toLeft, 50, 40, 20)); break;
+        case WrittenInPlace: marks->Positions().Get(0)->LeftTop.x = c.toLeft; break;
+        case DrawnAgain: {
+            TSeriesMarkPosition again = Box(c.toLeft, 50, 40, 20);
+            marks->UsePosition(0, again);
+            break;
+        }
+        }
+        TSeriesMarkPosition next = Box(20, 60, 40, 20);
+        marks->AntiOverlap(0, 2, next);
+        EXPECT_EQ(next.LeftTop.y, 60 + c.shift);
+    }
+}
+
 TEST(TSeriesMarks, ItemTextReplacesOnePointsText)
 {
     TChartSeries series(nullptr);

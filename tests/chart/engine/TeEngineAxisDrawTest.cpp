@@ -175,6 +175,48 @@ TEST_F(AxisDrawTest, EventLabelsAndLogarithmicLabels)
     EXPECT_EQ(log.Texts, (std::vector<AnsiString>{"1", "10", "100", "1,000"}));
 }
 
+// Stop is set once before the loop: a handler that clears it once goes on
+// until its value leaves the scale; the handler is asked at most 2001 times.
+TEST_F(AxisDrawTest, EventLabelsStopOnlyWhenTheHandlerSaysSoOrPastIndex2000)
+{
+    struct TCase {
+        const char* name;
+        bool clearsEveryCall;  // else only on the first call
+        bool endsOffScale;     // else the handler never ends the loop itself
+        int calls;
+        std::size_t ticks;
+    };
+    const TCase cases[] = {
+        {"cleared once, five values, then one off the scale", false, true, 6, 5},
+        {"cleared once, never stopping", false, false, 2001, 2001},
+        {"cleared every time, never stopping", true, false, 2001, 2001},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDrawChart chart;
+        TChartAxis& bottom = *chart.Bottom();
+        Prepare(bottom, 0, 100);
+        int calls = 0;
+        const bool endsOffScale = c.endsOffScale;
+        const bool clearsEveryCall = c.clearsEveryCall;
+        chart.OnGetNextAxisLabel = TDelegate<void(TChartAxis*, int, double&, bool&)>::FromFunction(
+            [&calls, endsOffScale, clearsEveryCall](TChartAxis*, int index, double& value, bool& stop) {
+                ++calls;
+                if (index == 0 || clearsEveryCall) {
+                    stop = false;
+                }
+                value = endsOffScale && index >= 5 ? 1000.0 : 10 + (index % 5) * 20.0;
+            });
+        bottom.Draw(false);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(bottom.TickPositions().size(), c.ticks);
+        if (c.endsOffScale) {
+            EXPECT_EQ(bottom.TickPositions(), (std::vector<int>{140, 220, 300, 380, 460}));
+        }
+        chart.OnGetNextAxisLabel = nullptr;
+    }
+}
+
 TEST_F(AxisDrawTest, PointLabelsOfTheSeriesSkipOverlaps)
 {
     TDrawChart chart;

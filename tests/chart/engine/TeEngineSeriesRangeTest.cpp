@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "chart/engine/SeriesMarks.h"
 #include "chart/engine/TeEngine.h"
 
 namespace {
@@ -147,10 +148,13 @@ TEST_F(SeriesRangeTest, DepthOrderAndPositions)
     EXPECT_EQ(b.StartZ(), 10);
     EXPECT_EQ(b.EndZ(), 20);
     EXPECT_EQ(b.MiddleZ(), 15);
+    // Marks stand in the middle of the series' depth.
+    EXPECT_EQ(b.Marks()->ZPosition, 15);
     b.SetDepth(4);
     b.CalcDepthPositions();
     EXPECT_EQ(b.EndZ(), 14);
     EXPECT_EQ(b.MiddleZ(), 12);
+    EXPECT_EQ(b.Marks()->ZPosition, 12);
     EXPECT_FALSE(a.MoreSameZOrder());
     EXPECT_TRUE(a.FirstInZOrder());
 

@@ -5,9 +5,11 @@
 
 #include <vector>
 
+#include "chart/engine/SeriesMarks.h"
 #include "chart/engine/TeEngine.h"
 #include "chart/engine/TeeProcs.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
 
 namespace {
 
@@ -263,6 +265,59 @@ TEST_F(SeriesTest, RangeDeleteChecksItsArgumentsAndCanCloseTheGap)
     EXPECT_EQ(Values(series.XValues()), (std::vector<double>{0, 1, 2}));
     EXPECT_EQ(series.GetXLabel(2), "last");
     EXPECT_FALSE(series.HasColorList() && series.InternalColor(0) != clTeeColor);
+}
+
+// A dragged mark position and a mark's own text stay with their point
+// when points before it are deleted, one by one or as a range.
+TEST_F(SeriesTest, DeleteMovesTheMarksPositionsAndItemsWithTheirPoints)
+{
+    struct TCase {
+        int start;
+        int quantity;           // 0: Delete(start)
+        std::vector<int> kept;  // the old index of every point left
+    };
+    const TCase cases[] = {
+        {1, 0, {0, 2, 3, 4}}, {0, 0, {1, 2, 3, 4}}, {4, 0, {0, 1, 2, 3}},
+        {1, 2, {0, 3, 4}},    {0, 4, {4}},          {3, 2, {0, 1, 2}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << "," << c.quantity);
+        TChartSeries series(nullptr);
+        TSeriesMarks* marks = series.Marks();
+        for (int t = 0; t < 5; ++t) {
+            series.Add(t + 1);
+        }
+        // Points 1 and 3 have custom texts, points 2 and 3 dragged positions;
+        // the items list ends at 3 and the positions list at 3.
+        marks->Items().Get(1)->Text()->SetText("second");
+        marks->Items().Get(3)->Text()->SetText("fourth");
+        for (int t : {2, 3}) {
+            TSeriesMarkPosition placed;
+            placed.LeftTop = TPoint{t * 100, t};
+            marks->Positions().Put(t, placed);
+        }
+        if (c.quantity == 0) {
+            series.Delete(c.start);
+        } else {
+            series.Delete(c.start, c.quantity);
+        }
+        ASSERT_EQ(series.Count(), static_cast<int>(c.kept.size()));
+        for (int t = 0; t < series.Count(); ++t) {
+            const int old = c.kept[static_cast<std::size_t>(t)];
+            const char* texts[] = {"1", "second", "3", "fourth", "5"};
+            EXPECT_EQ(series.GetMarkText(t), texts[old]) << t;
+            const TSeriesMarkPosition* position = marks->Positions().Get(t);
+            if (old == 2 || old == 3) {
+                ASSERT_NE(position, nullptr) << t;
+                EXPECT_EQ(position->LeftTop, (TPoint{old * 100, old})) << t;
+                EXPECT_TRUE(position->Custom);
+            } else {
+                EXPECT_EQ(position, nullptr) << t;
+            }
+        }
+        EXPECT_LE(marks->Positions().Count(), series.Count());
+        EXPECT_LE(marks->Items().Count(), series.Count());
+    }
 }
 
 TEST_F(SeriesTest, ClearEmptiesEverythingOnceAndClearsLinkedSeries)

@@ -2,6 +2,7 @@
 // statistics, reordering and the obsolete "Multiplier" stream property.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "chart/engine/TeEngine.h"
@@ -219,6 +220,40 @@ TEST_F(ValueListTest, StatisticsAreCachedAndRecomputedAfterChanges)
     EXPECT_EQ(list.TotalABS(), 100);
     list.SetValue(0, -3);
     EXPECT_EQ(list.TotalABS(), 9);
+}
+
+TEST_F(ValueListTest, ValuesThatAreNotNumbersCountInNoStatistic)
+{
+    const double nan = std::nan("");
+    struct TCase {
+        std::vector<double> values;
+        double min, max, total, totalAbs;
+    };
+    const TCase cases[] = {
+        {{nan, 2, -3}, -3, 2, -1, 5},
+        {{2, nan, 7}, 2, 7, 9, 9},
+        {{4, nan}, 4, 4, 4, 4},
+        {{nan, nan}, 0, 0, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.values.size() << " " << c.values[0] << " " << c.values[1]);
+        TChartValueList& list = NewList(loNone);
+        for (double v : c.values) {
+            list.AddChartValue(v);
+        }
+        EXPECT_EQ(list.MinValue(), c.min);
+        EXPECT_EQ(list.MaxValue(), c.max);
+        EXPECT_EQ(list.Total(), c.total);
+        EXPECT_EQ(list.TotalABS(), c.totalAbs);
+    }
+    // Folded in from a start index after values that were not numbers.
+    TChartValueList& list = NewList(loNone);
+    list.AddChartValue(nan);
+    list.RecalcStats();
+    list.AddChartValue(5);
+    list.RecalcStats(1);
+    EXPECT_EQ(list.MinValue(), 5);
+    EXPECT_EQ(list.MaxValue(), 5);
 }
 
 TEST_F(ValueListTest, RecalcFromAStartIndexFoldsInOnlyTheNewValues)
