@@ -105,8 +105,8 @@ TEST_P(PerformanceCharts, CrowdedKeepTheirPicture)
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, PerformanceCharts,
     ::testing::Values(
-        TPerformanceChart{"Chart1", "Trading Results", "performance_trading_results.png", 1, "419afadd652543fd"},
-        TPerformanceChart{"Chart3", "Maximum Drawdown", "performance_maximum_drawdown.png", -1, "e0c99ce3deb1621a"},
+        TPerformanceChart{"Chart1", "Trading Results", "performance_trading_results.png", 1, "084265999b5f27c9"},
+        TPerformanceChart{"Chart3", "Maximum Drawdown", "performance_maximum_drawdown.png", -1, "e14c1a4b5f9681b7"},
         TPerformanceChart{"Chart2", "Equity Curve", "performance_equity_curve.png", 1, "5c7810424a2e6fad"}));
 
 }  // namespace

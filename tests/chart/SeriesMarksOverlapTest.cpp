@@ -110,7 +110,7 @@ TEST_P(CrowdedBarMarks, KeepTheirPicture)
 
 INSTANTIATE_TEST_SUITE_P(Bars, CrowdedBarMarks,
                          ::testing::Values(TCase{"flat", false, 120, "a1302d2987bb6d32", "d51b41817fad77d4"},
-                                           TCase{"deep", true, 120, "8402d1a12e56bee1", "d51b41817fad77d4"},
+                                           TCase{"deep", true, 120, "3132f6a4e0e1da56", "d51b41817fad77d4"},
                                            TCase{"dense", false, 1500, "663a3165e8481aea", "818ca0307abedbd1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/ComboBox.h"
+#include "platform/win/Display.h"
 #include "tests/platform/vcl/VclTest.h"
 
 namespace {
@@ -215,4 +216,30 @@ TEST_F(ComboBoxTest, TheDropDownStyleEditsFreeTextAndTypingFiresOnChange)
     Press(VK_DOWN);
     EXPECT_EQ(combo->ItemIndex(), 0);
     EXPECT_EQ(combo->Text(), "pair 0");
+}
+
+TEST_F(ComboBoxTest, TheListIsAPopUpOfItsOwnThatClosesWhenTheProgramLosesActivation)
+{
+    TComboBox* combo = MakeCombo(csDropDownList, 3);
+    combo->SetFocus();
+    Pump();
+    Press(VK_F4);
+    ASSERT_TRUE(combo->DroppedDown());
+    HWND list = combo->ListControl()->Handle();
+    // A caption-less tool window above the others, which the form keeps
+    // active (a desktop shows it as a pop-up menu).
+    const auto style = static_cast<DWORD>(GetWindowLongA(list, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongA(list, GWL_EXSTYLE));
+    EXPECT_NE(style & WS_POPUP, 0u);
+    EXPECT_NE(style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+    EXPECT_NE(exStyle & WS_EX_TOOLWINDOW, 0u);
+    EXPECT_NE(exStyle & WS_EX_TOPMOST, 0u);
+    EXPECT_EQ(GetActiveWindow(), form->Handle());
+    // Another program takes the focus: the list closes, choosing nothing.
+    log.clear();
+    DisplayActivated(nullptr, false);
+    Pump();
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_EQ(log, (std::vector<std::string>{"closeup"}));
 }
