@@ -687,6 +687,11 @@ std::unique_ptr<TDisplay> CreateSdlDisplay(std::string* error)
     // SDL would turn SIGINT and SIGTERM into a quit event that no window
     // asks for; the program keeps the system's handling (it ends).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The windows' surfaces stay the system's own framebuffers (shared
+    // memory on X11): SDL would otherwise back each with an OpenGL texture,
+    // which on a machine without a GPU loads a software GL stack of some
+    // 100 MB and leaves blocks behind at exit.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error != nullptr)
             *error = SDL_GetError();
