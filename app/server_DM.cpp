@@ -409,17 +409,16 @@ void TserverDM::StartTransfer(TPendingPost& post)
 void TserverDM::HandleTransferred(const TPendingPost& mine)
 {
     TPendingPost& done = *std::exchange(inFlight_, nullptr);
-    const AnsiString reply = transfer_->Reply();
-    transfer_.reset();
+    const std::unique_ptr<THttpTransfer> transfer = std::move(transfer_);
     done.handled = true;
     if (&done == &mine) {
-        DispatchReply(reply);
+        DispatchReply(transfer->Reply());
         return;
     }
     // Another post's reply, dispatched here to keep the order: what it
     // raises belongs to that post's caller, which gets it when it resumes.
     try {
-        DispatchReply(reply);
+        DispatchReply(transfer->Reply());
     } catch (...) {
         done.error = std::current_exception();
     }
