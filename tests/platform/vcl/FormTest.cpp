@@ -390,10 +390,10 @@ TEST_F(FormsTest, ExceptionsFromHandlersGoToOnExceptionAndAbortIsSilent)
 }
 
 // The wait for another thread's work: the windows paint and answer input
-// meanwhile (here the work cannot end before the click was handled), an
-// exception from a handler goes to the application and the wait goes on,
-// the manual clock does not move, and a terminating application ends the
-// wait at once.
+// meanwhile (here the work cannot end before the click and the paint were
+// handled), an exception from a handler goes to the application and the
+// wait goes on, the manual clock does not move; without input the clicks
+// wait for the end; a terminating application ends the wait at once.
 TEST_F(FormsTest, ProcessMessagesUntilHandlesInputAndPaintWhileAnotherThreadWorks)
 {
     TRecordingControl* a = nullptr;
@@ -417,7 +417,7 @@ TEST_F(FormsTest, ProcessMessagesUntilHandlesInputAndPaintWhileAnotherThreadWork
     Click(pa.x, pa.y);
     const std::uint64_t ticks = clock.Ticks();
     std::thread worker([&] {
-        while (!clicked)
+        while (!clicked || !painted)
             std::this_thread::yield();
         ended = true;
         TApplication::WakeMessageWait();
