@@ -658,6 +658,11 @@ void TMainForm::ProcessMessages()
     Application->ProcessMessages();
 }
 
+bool TMainForm::ProcessMessagesUntil(const std::function<bool()>& done, bool input)
+{
+    return Application->ProcessMessagesUntil(done, input);
+}
+
 void TMainForm::SetPingText(const AnsiString& text)
 {
     pingLabel->SetCaption(text);

@@ -314,6 +314,7 @@ class TMainForm : public TForm, public ICommandHost {
     bool LoggedIn() override { return loggedIn; }
     bool Initialising() override { return initialising; }
     void ProcessMessages() override;
+    bool ProcessMessagesUntil(const std::function<bool()>& done, bool input) override;
     int UserType() override { return userType; }
     void SetPingText(const AnsiString& text) override;
     void StopMessageTimer() override;

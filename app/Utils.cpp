@@ -19,9 +19,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 // --- 1. Text -------------------------------------------------------------------------------
@@ -368,7 +371,30 @@ std::size_t WriteMemoryCallback(char* data, std::size_t size, std::size_t count,
     return bytes;
 }
 
+// Asked by libcurl at least once a second: a cancelled transfer stops.
+int ProgressCallback(void* user, std::int64_t, std::int64_t, std::int64_t, std::int64_t)
+{
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 }  // namespace
+
+// What one transfer holds while it runs: the texts libcurl reads by pointer,
+// the reply, the error text and the end.
+struct THttpTransfer::TState {
+    AnsiString url;
+    AnsiString fields;
+    AnsiString reply;
+    TReplySink sink{&reply, 0};
+    std::array<char, CURL_ERROR_SIZE + 1> errorText{};
+    void* handle = nullptr;
+    // -1: no library loaded; otherwise libcurl's result once ended.
+    int code = -1;
+    std::atomic<bool> ended{false};
+    std::atomic<bool> cancelled{false};
+    std::thread worker;
+    bool finished = false;
+};
 
 bool LoadCurlLibrary()
 {
@@ -383,6 +409,11 @@ bool LoadCurlLibrary()
     return true;
 }
 
+bool CurlLibraryLoaded()
+{
+    return Curl().module != nullptr;
+}
+
 void UnloadCurlLibrary()
 {
     UnloadCurl(Curl());
@@ -393,61 +424,157 @@ THttpLimits SetHttpLimits(const THttpLimits& limits)
     return std::exchange(HttpLimits(), limits);
 }
 
-long fetchHtmlPage(const AnsiString& url, const AnsiString& fields, int sslFlag, AnsiString& buffer)
+THttpTransfer::THttpTransfer(const AnsiString& url, const AnsiString& fields, int sslFlag)
+    : state_(std::make_unique<TState>())
 {
-    buffer.clear();
+    TState& s = *state_;
+    s.url = url;
+    s.fields = fields;
     const TCurlLibrary& curl = Curl();
-    if (curl.module == nullptr)
-        return -1;
-    void* handle = curl.init();
-    if (handle == nullptr) {
+    if (curl.module == nullptr) {
+        s.ended = true;
+        return;
+    }
+    s.handle = curl.init();
+    if (s.handle == nullptr) {
         LogEvent(kEventError, "fetchHtmlPage", "0", "libcurl: curl_easy_init failed", 0);
-        return 0;
+        s.code = CURLE_OK;
+        s.ended = true;
+        return;
     }
-    std::array<char, CURL_ERROR_SIZE + 1> errorText{};
-    curl.setopt(handle, CURLOPT_ERRORBUFFER, errorText.data());
-    curl.setopt(handle, CURLOPT_POSTFIELDS, fields.c_str());
-    curl.setopt(handle, CURLOPT_URL, url.c_str());
+    curl.setopt(s.handle, CURLOPT_ERRORBUFFER, s.errorText.data());
+    curl.setopt(s.handle, CURLOPT_POSTFIELDS, s.fields.c_str());
+    curl.setopt(s.handle, CURLOPT_URL, s.url.c_str());
     if (sslFlag == 1)
-        curl.setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl.setopt(s.handle, CURLOPT_SSL_VERIFYPEER, 0L);
     const THttpLimits limits = HttpLimits();
-    TReplySink sink{&buffer, limits.maxReply};
-    curl.setopt(handle, CURLOPT_WRITEFUNCTION, &WriteMemoryCallback);
-    curl.setopt(handle, CURLOPT_WRITEDATA, &sink);
-    curl.setopt(handle, CURLOPT_USERAGENT, "libcurl-agent/1.0");
+    s.sink.maxReply = limits.maxReply;
+    curl.setopt(s.handle, CURLOPT_WRITEFUNCTION, &WriteMemoryCallback);
+    curl.setopt(s.handle, CURLOPT_WRITEDATA, &s.sink);
+    curl.setopt(s.handle, CURLOPT_USERAGENT, "libcurl-agent/1.0");
     // Bounded waits: a server that never answers, or trickles, ends the
-    // transfer instead of holding the window.
-    curl.setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl.setopt(handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-    curl.setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl.setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
-    curl.setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<std::int64_t>(limits.maxReply));
-    const int code = curl.perform(handle);
-    curl.cleanup(handle);
-    if (code != CURLE_OK) {
-        const AnsiString reason = errorText[0] != '\0' ? AnsiString(errorText.data()) : AnsiString("no error text");
-        LogEvent(kEventError, "fetchHtmlPage", "0",
-                 "Transfer to [" + url + "] failed (libcurl " + IntToStr(code) + "): " + reason, 0);
+    // transfer; so does Cancel.
+    curl.setopt(s.handle, CURLOPT_NOSIGNAL, 1L);
+    curl.setopt(s.handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    curl.setopt(s.handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.setopt(s.handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    curl.setopt(s.handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<std::int64_t>(limits.maxReply));
+    curl.setopt(s.handle, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+    curl.setopt(s.handle, CURLOPT_XFERINFODATA, &s.cancelled);
+    curl.setopt(s.handle, CURLOPT_NOPROGRESS, 0L);
+}
+
+THttpTransfer::~THttpTransfer()
+{
+    TState& s = *state_;
+    s.cancelled = true;
+    if (s.worker.joinable())
+        s.worker.join();
+    if (s.handle != nullptr)
+        Curl().cleanup(s.handle);
+}
+
+void THttpTransfer::Run()
+{
+    TState& s = *state_;
+    if (s.ended || s.worker.joinable())
+        return;
+    s.code = Curl().perform(s.handle);
+    s.ended = true;
+}
+
+void THttpTransfer::Start(std::function<void()> onEnd)
+{
+    TState& s = *state_;
+    if (s.ended || s.worker.joinable()) {
+        if (onEnd)
+            onEnd();
+        return;
+    }
+    // Only the exchange runs on the worker; the handle was made here and is
+    // cleaned up here.
+    const auto perform = Curl().perform;
+    try {
+        s.worker = std::thread([&s, perform, onEnd = std::move(onEnd)] {
+            s.code = perform(s.handle);
+            s.ended = true;
+            if (onEnd)
+                onEnd();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the exchange runs here, as it always could.
+        Run();
+    }
+}
+
+bool THttpTransfer::Ended() const
+{
+    return state_->ended;
+}
+
+void THttpTransfer::Cancel()
+{
+    state_->cancelled = true;
+}
+
+long THttpTransfer::Finish(AnsiString& buffer)
+{
+    TState& s = *state_;
+    buffer.clear();
+    if (s.worker.joinable())
+        s.worker.join();
+    else
+        Run();
+    if (s.finished)
+        return 0;
+    s.finished = true;
+    if (s.handle != nullptr) {
+        Curl().cleanup(s.handle);
+        s.handle = nullptr;
+    }
+    if (s.code == -1)
+        return -1;
+    if (s.code != CURLE_OK) {
+        // A transfer stopped because the program is ending is no failure.
+        if (!(s.code == CURLE_ABORTED_BY_CALLBACK && s.cancelled)) {
+            const AnsiString reason =
+                s.errorText[0] != '\0' ? AnsiString(s.errorText.data()) : AnsiString("no error text");
+            LogEvent(kEventError, "fetchHtmlPage", "0",
+                     "Transfer to [" + s.url + "] failed (libcurl " + IntToStr(s.code) + "): " + reason, 0);
+        }
         // What came before the failure is a fragment: never handed on.
-        buffer.clear();
-        buffer.shrink_to_fit();
         return 0;
     }
+    buffer = std::move(s.reply);
     return static_cast<long>(buffer.size());
 }
 
-AnsiString HttpPost(const AnsiString& url, const AnsiString& fields)
+AnsiString THttpTransfer::Reply()
 {
-    if (Curl().module == nullptr && !LoadCurlLibrary())
-        return "";
     AnsiString reply;
-    if (fetchHtmlPage(url, fields, 80, reply) <= 0)
+    if (Finish(reply) <= 0)
         return "";
     // The reply is text up to its first NUL.
     const std::size_t nul = reply.find('\0');
     if (nul != AnsiString::npos)
         reply.resize(nul);
     return reply;
+}
+
+long fetchHtmlPage(const AnsiString& url, const AnsiString& fields, int sslFlag, AnsiString& buffer)
+{
+    THttpTransfer transfer(url, fields, sslFlag);
+    transfer.Run();
+    return transfer.Finish(buffer);
+}
+
+AnsiString HttpPost(const AnsiString& url, const AnsiString& fields)
+{
+    if (!CurlLibraryLoaded() && !LoadCurlLibrary())
+        return "";
+    THttpTransfer transfer(url, fields, 80);
+    transfer.Run();
+    return transfer.Reply();
 }
 
 // --- 7. Event log ----------------------------------------------------------------------------

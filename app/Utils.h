@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 // --- 1. Text -------------------------------------------------------------------------------
@@ -109,6 +110,8 @@ struct THttpLimits {
 THttpLimits SetHttpLimits(const THttpLimits& limits);
 // Loads libcurl once; false (after its message) when it cannot be had.
 bool LoadCurlLibrary();
+// Whether the library is loaded.
+[[nodiscard]] bool CurlLibraryLoaded();
 // Releases the library (tests use it to load another).
 void UnloadCurlLibrary();
 // One transfer into `buffer`, within the limits above; the number of bytes
@@ -116,6 +119,42 @@ void UnloadCurlLibrary();
 // library is loaded. `sslFlag` 1 switches peer verification off; any other
 // value leaves libcurl's default.
 long fetchHtmlPage(const AnsiString& url, const AnsiString& fields, int sslFlag, AnsiString& buffer);
+
+// One transfer of the kind above, which may run on a worker thread while the
+// caller's loop goes on (the command client's posts do). The libcurl handle
+// is made and set up on the constructing thread and cleaned up there; only
+// the exchange itself runs on the worker; the failure is logged on the
+// thread that finishes the transfer. Without a loaded library the transfer
+// has ended at once with nothing.
+class THttpTransfer {
+public:
+    THttpTransfer(const AnsiString& url, const AnsiString& fields, int sslFlag);
+    // Cancels an exchange under way and waits for it.
+    ~THttpTransfer();
+    THttpTransfer(const THttpTransfer&) = delete;
+    THttpTransfer& operator=(const THttpTransfer&) = delete;
+
+    // Runs the exchange on this thread.
+    void Run();
+    // Runs the exchange on a worker thread, which calls `onEnd` when it has
+    // ended (with no thread to be had, here and now).
+    void Start(std::function<void()> onEnd);
+    // True once the exchange has ended (any thread may ask).
+    [[nodiscard]] bool Ended() const;
+    // Ends an exchange under way at libcurl's next progress call (within a
+    // second); the transfer then fails without an event.
+    void Cancel();
+    // Waits for the end (an exchange not yet run runs here) and gives what
+    // fetchHtmlPage gives; once only.
+    long Finish(AnsiString& buffer);
+    // Finish as HttpPost gives it: the text up to its first NUL, "" after
+    // a failure.
+    [[nodiscard]] AnsiString Reply();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
 
 // --- 7. Event log ----------------------------------------------------------------------------
 // Event types.

@@ -21,10 +21,12 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Timer.h"
 
 #include <array>
+#include <exception>
 #include <string_view>
 
 TserverDM* serverDM = nullptr;
@@ -335,9 +337,112 @@ bool TserverDM::ReadChannelRecord(const std::function<bool(char&)>& receive, Ans
     }
 }
 
+// One post: its request, and once answered and dispatched, what its
+// dispatch raised (when another post's wait dispatched it).
+struct TserverDM::TPendingPost {
+    AnsiString url;
+    AnsiString fields;
+    bool handled = false;
+    std::exception_ptr error;
+};
+
 void TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields)
 {
-    const AnsiString reply = HttpPost(StringReplaceAll(url, " ", "+"), StringReplaceAll(fields, "\r\n\r\n", "\r\n"));
+    TPendingPost post;
+    post.url = StringReplaceAll(url, " ", "+");
+    post.fields = StringReplaceAll(fields, "\r\n\r\n", "\r\n");
+    // Every way out counts the post off; an exception (the only early way
+    // out) drops it unsent or abandons its transfer.
+    struct TLeave {
+        TserverDM& module;
+        TPendingPost& post;
+        ~TLeave()
+        {
+            --module.activePosts_;
+            std::erase(module.waiting_, &post);
+            if (module.inFlight_ == &post) {
+                module.inFlight_ = nullptr;
+                module.transfer_.reset();
+            }
+        }
+    } leave{*this, post};
+    ++activePosts_;
+    // Asked for while another transfer runs (from a message handled during
+    // its wait): it waits its turn. Otherwise (also from a reply's handler)
+    // it goes at once, as a synchronous post always has.
+    if (inFlight_ != nullptr)
+        waiting_.push_back(&post);
+    else
+        StartTransfer(post);
+    // Whoever waits, drives: the top-most waiting post takes every answered
+    // transfer, dispatches its reply and starts the next in line, so the
+    // posts further down find theirs handled when they get control back.
+    while (!post.handled) {
+        if (inFlight_ != nullptr) {
+            if (!transfer_->Ended() && WaitForTransfer(post))
+                continue;
+            HandleTransferred(post);
+        } else if (!waiting_.empty()) {
+            StartTransfer(*waiting_.front());
+        } else {
+            break;
+        }
+    }
+    if (post.error)
+        std::rethrow_exception(post.error);
+}
+
+void TserverDM::StartTransfer(TPendingPost& post)
+{
+    std::erase(waiting_, &post);
+    inFlight_ = &post;
+    transfer_.reset();
+    if (!CurlLibraryLoaded())
+        static_cast<void>(LoadCurlLibrary());
+    transfer_ = std::make_unique<THttpTransfer>(post.url, post.fields, 80);
+    // Without a loop to keep (no host, or one that has none) the exchange
+    // simply runs here.
+    if (Host != nullptr)
+        transfer_->Start(&TApplication::WakeMessageWait);
+}
+
+void TserverDM::HandleTransferred(const TPendingPost& mine)
+{
+    TPendingPost& done = *std::exchange(inFlight_, nullptr);
+    const std::unique_ptr<THttpTransfer> transfer = std::move(transfer_);
+    done.handled = true;
+    if (&done == &mine) {
+        DispatchReply(transfer->Reply());
+        return;
+    }
+    // Another post's reply, dispatched here to keep the order: what it
+    // raises belongs to that post's caller, which gets it when it resumes.
+    try {
+        DispatchReply(transfer->Reply());
+    } catch (...) {
+        done.error = std::current_exception();
+    }
+}
+
+bool TserverDM::WaitForTransfer(const TPendingPost& mine)
+{
+    THttpTransfer* transfer = transfer_.get();
+    // Only the outermost post lets input in; a post asked for while it waits
+    // (or from a reply's handler) leaves further input queued until it has
+    // gone, so a second click on Send finds the line sent and the box empty.
+    const bool input = activePosts_ == 1;
+    if (Host != nullptr &&
+        Host->ProcessMessagesUntil(
+            [this, transfer, &mine] { return mine.handled || transfer_.get() != transfer || transfer->Ended(); },
+            input))
+        return true;
+    // No loop to run (none, or the program is ending): the transfer is
+    // waited for where it stands, within its limits.
+    return false;
+}
+
+void TserverDM::DispatchReply(const AnsiString& reply)
+{
     SplitCommandRecords(reply, [this](std::string_view record) {
         AnsiString command;
         AnsiString value;

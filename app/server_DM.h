@@ -12,7 +12,13 @@
 //
 // Posting is synchronous: PostCommand returns only after every record of
 // the reply ran its handler, and handlers may post again (a REFRESH record
-// posts refresh-ack; its reply is dispatched before the notice runs).
+// posts refresh-ack; its reply is dispatched before the notice runs). While
+// the server answers, the transfer runs on a worker thread and the host's
+// loop goes on (paint, input, the timers that run); a post asked for from
+// there waits until the one under way has been answered and dispatched, so
+// the server still gets one request at a time and the replies are handled
+// in the order they were asked for, each once. While a post waits its turn
+// the input waits too (a second click on Send sends nothing twice).
 //
 // The handlers of the reply records and notices belong to the windows that
 // own the data; each registers itself under the record's name. The fixed
@@ -33,14 +39,17 @@
 #include "platform/vcl/DataModule.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 
 class EDAError;
 class TMyConnection;
 class TMyQuery;
 class TTimer;
+class THttpTransfer;
 
 // --- 1. ICommandHost ------------------------------------------------------------------------
 // What the data module needs of the main window: its session texts, its
@@ -53,6 +62,15 @@ public:
     [[nodiscard]] virtual bool LoggedIn() = 0;
     [[nodiscard]] virtual bool Initialising() = 0;
     virtual void ProcessMessages() = 0;
+    // Handles the window messages until `done` holds, while a post waits on
+    // the server (input too when `input` is set); false when there is no
+    // loop to run (the default), and the post then simply waits.
+    virtual bool ProcessMessagesUntil(const std::function<bool()>& done, bool input)
+    {
+        static_cast<void>(done);
+        static_cast<void>(input);
+        return false;
+    }
     // 1 for an administrator.
     [[nodiscard]] virtual int UserType() { return 0; }
     // The caption of the status label that shows the last good keep-alive.
@@ -173,6 +191,21 @@ private:
 
     // Set while MyConnectionError's own reconnect runs.
     bool reconnecting_ = false;
+
+    // The posts: one transfer at a time; posts asked for while it runs wait
+    // in order of asking; every reply is dispatched once, in order.
+    struct TPendingPost;
+    void StartTransfer(TPendingPost& post);
+    void HandleTransferred(const TPendingPost& mine);
+    // True when the host's loop ran (anything may have changed); false
+    // when the caller is to wait for the transfer where it stands.
+    bool WaitForTransfer(const TPendingPost& mine);
+    void DispatchReply(const AnsiString& reply);
+    TPendingPost* inFlight_ = nullptr;
+    std::unique_ptr<THttpTransfer> transfer_;
+    std::deque<TPendingPost*> waiting_;
+    // The PostCommand calls under way, nested ones included.
+    int activePosts_ = 0;
 };
 
 // The module, once created.

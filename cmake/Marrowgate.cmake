@@ -32,6 +32,14 @@ if(MG_SANITIZE)
                       -fno-omit-frame-pointer -O1)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Every test checks for leaks: a block of ours left at exit fails it. The
+# libraries' own lasting blocks (fontconfig, SDL, the X libraries) are
+# suppressed in one file, and the report of what was suppressed stays off
+# stderr, where the end-to-end scripts look for trouble. Whole programs
+# (e2e, Xvfb) get the same sanitizer options as tools/test exports.
+set(MG_LSAN_OPTIONS "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+set(MG_LEAK_CHECK_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1" "${MG_LSAN_OPTIONS}")
 if(MG_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(WARNING "MG_FUZZ needs clang; fuzz targets are not built")
   set(MG_FUZZ OFF)
@@ -88,7 +96,7 @@ function(mg_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mg_test_support GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${MG_LSAN_OPTIONS}")
 endfunction()
 
 # mg_fuzz(<name> SOURCE <file> DEPS <targets>... CORPUS <dir>)
@@ -109,6 +117,7 @@ function(mg_fuzz name)
   set_property(GLOBAL APPEND PROPERTY MG_FUZZ_TARGETS ${name})
   set_property(TARGET ${name} PROPERTY MG_CORPUS ${ARG_CORPUS})
   add_test(NAME ${name}.corpus COMMAND ${name} -runs=0 ${ARG_CORPUS})
+  set_tests_properties(${name}.corpus PROPERTIES ENVIRONMENT "${MG_LSAN_OPTIONS}")
 endfunction()
 
 # mg_bench(<name> DEPS <targets>...)

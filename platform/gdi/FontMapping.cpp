@@ -129,24 +129,6 @@ TFontMatch Resolve(std::string_view faceName, int weight, bool italic, int pitch
 
 }  // namespace
 
-// fontconfig 2.14 loses one small block while it parses the system's
-// configuration files, once per process. It is not ours to free, so sanitized
-// builds are told to overlook it rather than fail every program that draws text.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MG_FONTCONFIG_LEAK_SUPPRESSION 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define MG_FONTCONFIG_LEAK_SUPPRESSION 1
-#endif
-#ifdef MG_FONTCONFIG_LEAK_SUPPRESSION
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-#endif
-
 bool IsTestFontFace(std::string_view faceName)
 {
     return SameText(faceName, "MG Test Fixed");

@@ -44,6 +44,37 @@ bool RealClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_var
     return cv.wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
 }
 
+ScaledClock::ScaledClock(uint32_t rate)
+    : rate_(rate == 0 ? 1 : rate), startTicks_(TheRealClock().Ticks()), startUnixMillis_(TheRealClock().UnixMillis())
+{}
+
+uint64_t ScaledClock::Scaled()
+{
+    return (TheRealClock().Ticks() - startTicks_) * rate_;
+}
+
+uint64_t ScaledClock::Ticks()
+{
+    return startTicks_ + Scaled();
+}
+
+int64_t ScaledClock::UnixMillis()
+{
+    return startUnixMillis_ + static_cast<int64_t>(Scaled());
+}
+
+void ScaledClock::Sleep(uint32_t milliseconds)
+{
+    // Rounded up, so that a sleep never ends before its scaled time.
+    std::this_thread::sleep_for(std::chrono::milliseconds((milliseconds + rate_ - 1) / rate_));
+}
+
+bool ScaledClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t milliseconds,
+                            const std::function<bool()>& ready)
+{
+    return cv.wait_for(lock, std::chrono::milliseconds((uint64_t{milliseconds} + rate_ - 1) / rate_), ready);
+}
+
 uint64_t ManualClock::Ticks()
 {
     std::lock_guard guard(lock_);

@@ -61,6 +61,29 @@ private:
     uint64_t slept_ = 0;
 };
 
+// The real clock run `rate` times as fast from the moment it is made (both
+// the ticks and the wall clock); sleeps and waits last 1/rate of their time.
+// Long runs of the whole program (the long-session entry) live through
+// hours of timers in minutes with it.
+class ScaledClock final : public Clock {
+public:
+    explicit ScaledClock(uint32_t rate);
+
+    uint64_t Ticks() override;
+    int64_t UnixMillis() override;
+    void Sleep(uint32_t milliseconds) override;
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, uint32_t milliseconds,
+                   const std::function<bool()>& ready) override;
+
+private:
+    // Real milliseconds since the start, times the rate.
+    uint64_t Scaled();
+
+    uint32_t rate_;
+    uint64_t startTicks_;
+    int64_t startUnixMillis_;
+};
+
 // The clock in use; the real one unless a test installed another.
 Clock& CurrentClock();
 // Installs `clock` (nullptr restores the real clock) and returns the previous one.

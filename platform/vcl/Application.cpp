@@ -3,6 +3,7 @@
 #include "platform/vcl/Application.h"
 
 #include "platform/classes/ClassRegistry.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/ActionList.h"
@@ -20,7 +21,9 @@
 #include "platform/win/User.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 TApplication* Application = nullptr;
 
@@ -41,6 +44,20 @@ int DefaultMessageBox(const AnsiString& text, const AnsiString& caption, UINT fl
 }
 
 TMessageBoxHandler gMessageBox = DefaultMessageBox;
+
+// The wake of ProcessMessagesUntil under a manual clock, where the display's
+// wait would move the clock instead of waiting.
+struct TMessageWaitWake {
+    std::mutex lock;
+    std::condition_variable woke;
+    bool woken = false;
+};
+
+TMessageWaitWake& MessageWaitWake()
+{
+    static TMessageWaitWake wake;
+    return wake;
+}
 int gFormsInitCount = 0;
 
 // Exceptions escaping message handlers reach the application.
@@ -171,9 +188,9 @@ bool TApplication::FilterMessage(MSG& msg)
     return handled;
 }
 
-bool TApplication::ProcessMessage(MSG& msg)
+bool TApplication::ProcessMessage(MSG& msg, UINT min, UINT max)
 {
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    if (!PeekMessageA(&msg, nullptr, min, max, PM_REMOVE))
         return false;
     if (msg.message == WM_QUIT) {
         terminated_ = true;
@@ -198,6 +215,58 @@ void TApplication::HandleMessage()
     MSG msg;
     if (!ProcessMessage(msg))
         Idle(msg);
+}
+
+bool TApplication::ProcessMessagesUntil(const std::function<bool()>& done, bool input)
+{
+    // Without input: a reversed range, which leaves out the keys, commands,
+    // timers, scrolling and client-area mouse messages (0x100 to 0x20E).
+    const UINT min = input ? 0 : 0x20F;
+    const UINT max = input ? 0 : WM_KEYFIRST - 1;
+    TMessageWaitWake& wake = MessageWaitWake();
+    const bool manualClock = dynamic_cast<ManualClock*>(&CurrentClock()) != nullptr;
+    for (;;) {
+        if (done())
+            return true;
+        if (terminated_)
+            return false;
+        MSG msg;
+        bool handled = false;
+        try {
+            handled = ProcessMessage(msg, min, max);
+        } catch (...) {
+            HandleException(this);
+            continue;
+        }
+        if (handled)
+            continue;
+        if (input && !manualClock) {
+            // Until the next timer, input or posted message (the waker posts one).
+            WaitMessage();
+            continue;
+        }
+        // The display's wait would end at once for the input left queued
+        // (or move a manual clock): wait for the waker instead, looking at
+        // the display again every 50 ms.
+        std::unique_lock<std::mutex> lock(wake.lock);
+        if (manualClock)
+            wake.woke.wait(lock, [&] { return wake.woken; });
+        else
+            CurrentClock().WaitUntil(lock, wake.woke, 50, [&] { return wake.woken; });
+        wake.woken = false;
+    }
+}
+
+void TApplication::WakeMessageWait()
+{
+    TMessageWaitWake& wake = MessageWaitWake();
+    {
+        std::lock_guard<std::mutex> lock(wake.lock);
+        wake.woken = true;
+    }
+    wake.woke.notify_all();
+    if (WinStarted())
+        PostMessageA(nullptr, WM_NULL, 0, 0);
 }
 
 void TApplication::Idle(const MSG&)

@@ -16,6 +16,7 @@
 #include "platform/classes/Event.h"
 #include "platform/win/UserTypes.h"
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -80,6 +81,20 @@ class TApplication : public TComponent {
     void ProcessMessages();
     // Handles one message, or idles (and waits) when there is none.
     void HandleMessage();
+    // Handles messages as Run does (an exception a handler lets out goes to
+    // HandleException) until `done` answers true, waiting between them: for
+    // code that waits on another thread's work while the windows go on
+    // painting and answering. `done` is asked before every message and after
+    // every wait; the other thread calls WakeMessageWait once it has changed
+    // the answer. A wait moves no manual clock: under one, only
+    // WakeMessageWait ends a wait with nothing to handle. With `input`
+    // false, the keys and clicks on client areas, commands and timers stay
+    // queued meanwhile (painting, posted messages and the frames go on).
+    // False at once when the application is terminating (WM_QUIT taken here
+    // ends it too).
+    bool ProcessMessagesUntil(const std::function<bool()>& done, bool input = true);
+    // Ends a wait of ProcessMessagesUntil; any thread may call it.
+    static void WakeMessageWait();
 
     // --- Exceptions -----------------------------------------------------------
     // Handles the exception being handled now: EAbort is silent; else
@@ -146,8 +161,9 @@ class TApplication : public TComponent {
     void ModalFinished() { --modalLevel_; }
 
 protected:
-    // Takes one message; false when there was none.
-    bool ProcessMessage(MSG& msg);
+    // Takes one message (of the range, as PeekMessage takes it); false when
+    // there was none.
+    bool ProcessMessage(MSG& msg, UINT min = 0, UINT max = 0);
     void Idle(const MSG& msg);
     // OnMessage, then every TApplicationEvents until one sets Handled.
     bool FilterMessage(MSG& msg);

@@ -977,9 +977,10 @@ std::unique_ptr<TDisplay> CreateSdlDisplay(std::string* error)
     // asks for; the program keeps the system's handling (it ends).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The windows show buffers the program paints itself: the video driver's
-    // own frame buffer serves them. A GL-backed one would make every SDL
-    // window again, as a new server window mapped on top of the others, at
-    // its first present, and hold a GL context for each.
+    // own frame buffer (shared memory on X11) serves them. A GL-backed one
+    // would make every SDL window again, as a new server window mapped on
+    // top of the others, at its first present, and load a software GL stack
+    // of some 100 MB on a machine without a GPU.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error != nullptr)

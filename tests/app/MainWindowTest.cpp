@@ -273,6 +273,69 @@ TEST_F(MainWindowTest, TheRefreshPostsOnlyWhileLoggedInAndSwallowsFailures)
     EXPECT_EQ(Bodies().back(), "command=refresh&username=testmember&session_id=" + MainForm->sessionId);
 }
 
+// A refresh the server holds back: the transfer waits on its own thread and
+// the windows go on answering. A click and a paint are handled before the
+// reply arrives, with the refresh timers still paused; the post the click
+// asks for waits until the refresh has been answered and dispatched, so the
+// server gets one request at a time and the replies run in the order they
+// were asked for, each once; meanwhile further input waits.
+TEST_F(MainWindowTest, AHeldRefreshLeavesTheWindowsAnsweringAndASecondPostWaitsItsTurn)
+{
+    LogIn();
+    MainForm->MessageTimer->SetEnabled(true);
+    std::vector<std::string> order;
+    serverDM->ReplyHandlers["PING"] = [&](const AnsiString&, const AnsiString&) { order.push_back("PING"); };
+    serverDM->ReplyHandlers["SEND-MESSAGE"] = [&](const AnsiString&, const AnsiString&) {
+        order.push_back("SEND-MESSAGE");
+    };
+    Server().Inject("testmember", Record("PING", Pairs({{"result", "0"}})));
+    auto* probe = New<TForm>(Application);
+    probe->SetBounds(40, 40, 200, 100);
+    probe->Show();
+    Application->ProcessMessages();
+    const TWndMethod saved = probe->WindowProc();
+    bool timersPaused = false;
+    probe->SetWindowProc(TWndMethod::FromFunction([&](TMessage& m) {
+        if (m.Msg == WM_PAINT)
+            order.push_back("paint");
+        // The second press comes as a double click.
+        if (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK) {
+            order.push_back("click");
+            if (std::count(order.begin(), order.end(), "click") == 1) {
+                timersPaused = !MainForm->MessageTimer->Enabled() && !serverDM->keepAliveTimer->Enabled();
+                serverDM->PostCommand(serverDM->Endpoint, "username=testmember&session_id=" + MainForm->sessionId +
+                                                              "&message=held&room=General &command=send-message");
+                order.push_back("posted");
+            }
+        }
+        saved(m);
+    }));
+    const std::size_t before = Bodies().size();
+    Server().SetReplyDelay(std::chrono::milliseconds(1500), "refresh");
+    probe->Invalidate();
+    const POINT p = probe->ClientToScreen({100, 50});
+    SetCursorPos(p.x, p.y);
+    for (int click = 0; click < 2; ++click) {
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    }
+    MainForm->MessageTimerTimer(nullptr);
+    Server().SetReplyDelay(std::chrono::milliseconds(0));
+    probe->SetWindowProc(saved);
+
+    // The second click waited until the post the first one asked for had gone.
+    EXPECT_EQ(order, (std::vector<std::string>{"click", "paint", "PING", "SEND-MESSAGE", "posted", "click"}));
+    EXPECT_TRUE(timersPaused);
+    EXPECT_TRUE(MainForm->MessageTimer->Enabled());
+    const std::vector<std::string> sent = BodiesSince(before);
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent[0], "command=refresh&username=testmember&session_id=" + MainForm->sessionId);
+    EXPECT_TRUE(sent[1].ends_with("&message=held&room=General &command=send-message"));
+    for (const TDoubleRequest& request : Server().RequestLog())
+        EXPECT_EQ(request.note.find("overlaps"), std::string::npos) << request.body;
+    delete probe;
+}
+
 TEST_F(MainWindowTest, OneLogoutOverExitCloseAndTrayExit)
 {
     LogIn();

@@ -4,7 +4,7 @@
 // services (the command server and MariaDB), and the suite lines them up
 // with files (`signal`, `await`).
 //
-//   mg-e2e-driver --folder DIR STEP...
+//   mg-e2e-driver --folder DIR [--clock-rate N] STEP...
 //
 // DIR becomes the program folder (the theme file, the sounds and the
 // resources are copied in when missing). Each step is one argument, "verb"
@@ -53,6 +53,10 @@
 //   points=Form.Series=V;V  wait until the chart series' point values are V;V...
 //   store-full              the local store as on a full disk (FillLocalStore):
 //                           from then on a write that needs room fails
+//   rss                     write "rss=KB", the process's resident memory, on
+//                           standard output
+// With --clock-rate N the program's clock runs N times as fast as real time
+// (its timers too); the deadlines and sleeps of the steps stay real.
 // When the steps are done the program is ended unless the last one closed
 // it. Exit code: the program's own, 3 when a step failed (the step and the
 // reason on standard error), 2 for a bad command line.
@@ -64,6 +68,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/PngFile.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
@@ -89,6 +94,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -355,6 +361,21 @@ int SaveShot(TCustomForm& form, const std::string& file)
     if (!saved)
         throw EStepFailed("cannot write " + file);
     return static_cast<int>(colours.size());
+}
+
+// VmRSS of /proc/self/status, in kilobytes (-1 when unreadable).
+long ResidentKilobytes()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    long kilobytes = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmRSS: %ld kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes;
 }
 
 class TDriver {
@@ -646,6 +667,11 @@ private:
         }
         if (verb == "await")
             return std::filesystem::exists(argument) ? Outcome::Done : Outcome::Waiting;
+        if (verb == "rss") {
+            std::printf("rss=%ld\n", ResidentKilobytes());
+            std::fflush(stdout);
+            return Outcome::Done;
+        }
         if (verb == "sleep")
             return Clock::now() - stepStarted_ >= std::chrono::milliseconds(std::stoi(argument)) ? Outcome::Done
                                                                                                  : Outcome::Waiting;
@@ -766,13 +792,20 @@ int main(int argc, char** argv)
 {
     std::string folder;
     std::vector<std::string> steps;
+    std::uint32_t clockRate = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--folder" && i + 1 < argc)
             folder = argv[++i];
+        else if (arg == "--clock-rate" && i + 1 < argc)
+            clockRate = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else
             steps.push_back(arg);
     }
+    std::optional<ScaledClock> fastClock;
+    if (clockRate > 1)
+        fastClock.emplace(clockRate);
+    const ScopedClock scopedClock(fastClock ? static_cast<::Clock&>(*fastClock) : CurrentClock());
     if (folder.empty()) {
         std::fprintf(stderr, "usage: mg-e2e-driver --folder DIR STEP...\n");
         return 2;

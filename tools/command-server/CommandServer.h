@@ -116,8 +116,8 @@ public:
     void ServeDocumentFile(const std::string& path, const std::string& file);
     // Each reply to `command` ("" for every command) is held back that long
     // before it leaves, without holding up the other requests; bounded by
-    // kMaxReplyDelay, 0 ends it.
-    static constexpr std::chrono::milliseconds kMaxReplyDelay{30000};
+    // kMaxReplyDelay (a minute: long enough for a 35-second hold), 0 ends it.
+    static constexpr std::chrono::milliseconds kMaxReplyDelay{60000};
     void SetReplyDelay(std::chrono::milliseconds delay, const std::string& command = "");
     // Drops sessions, queues, injections, the delay, the log and the outbox; the id
     // counter stays.

@@ -51,6 +51,28 @@ TEST(ManualClock, UnixTimeFollowsTheWallClock)
     EXPECT_EQ(CurrentUnixTime(), -1);  // floors, as time() would before 1970
 }
 
+// The real clock run faster: ticks and the wall clock move `rate` times as
+// fast as real time, from the real values at the start; sleeps and waits
+// never end before their scaled time.
+TEST(ScaledClock, RunsRateTimesAsFastFromTheRealTime)
+{
+    ScaledClock clock(1000);
+    RealClock real;
+    EXPECT_LE(real.UnixMillis() - 1000, clock.UnixMillis());
+    const uint64_t ticks = clock.Ticks();
+    const int64_t unix = clock.UnixMillis();
+    clock.Sleep(5000);
+    EXPECT_GE(clock.Ticks() - ticks, 5000U);
+    EXPECT_GE(clock.UnixMillis() - unix, 5000);
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(clock.WaitUntil(lock, cv, 600000, [] { return true; }));
+    const uint64_t before = clock.Ticks();
+    EXPECT_FALSE(clock.WaitUntil(lock, cv, 3000, [] { return false; }));
+    EXPECT_GE(clock.Ticks() - before, 3000U);
+}
+
 TEST(ScopedClock, RestoresThePreviousClock)
 {
     Clock* real = &CurrentClock();

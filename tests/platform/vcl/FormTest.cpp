@@ -3,6 +3,9 @@
 // filter, exceptions, CreateForm.
 #include "tests/platform/vcl/ControlsTest.h"
 
+#include <atomic>
+#include <thread>
+
 #include "platform/classes/ClassRegistry.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Application.h"
@@ -384,6 +387,75 @@ TEST_F(FormsTest, ExceptionsFromHandlersGoToOnExceptionAndAbortIsSilent)
     Application->ProcessMessages();
     SetMessageBoxHandler(nullptr);
     EXPECT_EQ(boxes, (std::vector<std::string>{"'x' is not a valid integer value."}));
+}
+
+// The wait for another thread's work: the windows paint and answer input
+// meanwhile (here the work cannot end before the click and the paint were
+// handled), an exception from a handler goes to the application and the
+// wait goes on, the manual clock does not move; without input the clicks
+// wait for the end; a terminating application ends the wait at once.
+TEST_F(FormsTest, ProcessMessagesUntilHandlesInputAndPaintWhileAnotherThreadWorks)
+{
+    TRecordingControl* a = nullptr;
+    TRecordingControl* b = nullptr;
+    TForm* form = MakeForm(&a, &b);
+    form->Show();
+    Pump();
+    std::vector<std::string> seen;
+    Application->OnException =
+        TExceptionEvent::FromFunction([&](TObject*, Exception* e) { seen.push_back(e->Message()); });
+    std::atomic<bool> clicked{false};
+    std::atomic<bool> ended{false};
+    a->OnClick = TNotifyEvent::FromFunction([&](TObject*) { clicked = true; });
+    b->OnClick = TNotifyEvent::FromFunction([&](TObject*) { throw EConvertError("'x' is not a valid integer value"); });
+    std::atomic<bool> painted{false};
+    form->OnPaint = TNotifyEvent::FromFunction([&](TObject*) { painted = true; });
+    form->Invalidate();
+    POINT pa = ScreenPoint(a, 5, 5);
+    POINT pb = ScreenPoint(b, 5, 5);
+    Click(pb.x, pb.y);
+    Click(pa.x, pa.y);
+    const std::uint64_t ticks = clock.Ticks();
+    std::thread worker([&] {
+        while (!clicked || !painted)
+            std::this_thread::yield();
+        ended = true;
+        TApplication::WakeMessageWait();
+    });
+    const bool done = Application->ProcessMessagesUntil([&] { return ended.load(); });
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(painted);
+    EXPECT_EQ(seen, (std::vector<std::string>{"'x' is not a valid integer value"}));
+    EXPECT_EQ(clock.Ticks(), ticks);
+
+    // Without input the clicks stay queued while the paint is handled; they
+    // come after the wait.
+    int clicks = 0;
+    a->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++clicks; });
+    painted = false;
+    ended = false;
+    form->Invalidate();
+    clock.Advance(1000);  // no double click
+    Click(pa.x, pa.y);
+    std::thread painter([&] {
+        while (!painted)
+            std::this_thread::yield();
+        ended = true;
+        TApplication::WakeMessageWait();
+    });
+    EXPECT_TRUE(Application->ProcessMessagesUntil([&] { return ended.load(); }, false));
+    painter.join();
+    EXPECT_EQ(clicks, 0);
+    Pump();
+    EXPECT_EQ(clicks, 1);
+
+    a->OnClick = TNotifyEvent::FromFunction([&](TObject*) { Application->Terminate(); });
+    clock.Advance(1000);
+    Click(pa.x, pa.y);
+    EXPECT_FALSE(Application->ProcessMessagesUntil([] { return false; }));
+    EXPECT_TRUE(Application->Terminated());
+    Application->OnException = nullptr;
 }
 
 TEST_F(FormsTest, TerminateEndsRunAndModalRuns)
