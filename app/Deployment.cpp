@@ -62,7 +62,8 @@ AnsiString LiveChartUrl(const AnsiString& programFolder)
 
 AnsiString SupportContact()
 {
-    return Setting("MG_SUPPORT_CONTACT", "support@marrowgate.example.org");
+    // The support address the Contact Us window names.
+    return Setting("MG_SUPPORT_CONTACT", "support@kestrune.example");
 }
 
 AnsiString RateFeedUrl()

@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 
 #include "app/MainFormSrc.h"
+#include "app/Utils.h"
 #include "app/local_DM.h"
 #include "app/login.h"
 #include "app/newUser.h"
@@ -42,6 +43,7 @@
 #include "forms/subscribeForm.h"
 #include "jpeg/JpegWrap.h"
 #include "platform/db/DataAccess.h"
+#include "platform/services/Sound.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/Dialogs.h"
@@ -99,11 +101,15 @@ void StartProgram()
     SecondaryFormsInit();
     MainFormsInit();
     static_cast<void>(SetWebFetcher(std::make_unique<TCurlWebFetcher>()));
+    // A machine without an audio device is told once, in the event log.
+    static_cast<void>(
+        SetSoundNotice([](const std::string& text) { LogEvent(kEventWarning, "PlayWaveFile", "0", text, 0); }));
 }
 
 void StopProgram()
 {
     static_cast<void>(SetWebFetcher(nullptr));
+    static_cast<void>(SetSoundNotice(nullptr));
     // The application frees every window and data module it owns; no
     // global may point at one afterwards.
     FormsShutdown();

@@ -4,9 +4,20 @@ if(DEFINED ENV{CCACHE_DISABLE})
 elseif(NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(MG_CCACHE ccache)
   if(MG_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER ${MG_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${MG_CCACHE})
+    # The test programs use precompiled headers, which ccache caches only
+    # when told to trust them.
+    set(mg_ccache ${CMAKE_COMMAND} -E env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${MG_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${mg_ccache})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${mg_ccache})
   endif()
+endif()
+
+# lld links the large sanitized programs in a fraction of ld's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld MG_HAVE_LLD)
+if(MG_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 add_compile_options(-Wall -Wextra)
@@ -84,17 +95,40 @@ function(mg_library name)
   endif()
 endfunction()
 
-# mg_test(<name> DEPS <targets>...)
+# mg_test_code(<target>)
+# The test programs' own code. With the sanitizers it is built without
+# optimisation (the code under test keeps -O1, and every check: the
+# sanitizers instrument -O0 code fully, and clang's warnings do not depend
+# on optimisation) and without the fuzzers' coverage, which only the
+# libraries need. That halves the compile time of a test file.
+function(mg_test_code target)
+  if(MG_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(MG_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
+# mg_test(<name> DEPS <targets>... [PCH <headers>...])
 # One GoogleTest executable from the .cpp files of the calling folder; each
-# test case becomes a CTest test.
+# test case becomes a CTest test. GoogleTest, the common standard headers and
+# the PCH headers (the folder's test support, written from the repository
+# root) are precompiled once for the program.
 function(mg_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mg_test_support GTest::gtest_main GTest::gmock)
+  mg_test_code(${name})
+  set(pch <gtest/gtest.h> <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
+  foreach(header ${ARG_PCH})
+    list(APPEND pch ${MG_SOURCE_ROOT}/${header})
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${pch})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300 ENVIRONMENT "${MG_LSAN_OPTIONS}")
 endfunction()
@@ -129,6 +163,9 @@ function(mg_bench name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+  # In a sanitized tree benchmarks are only kept compiling; figures come
+  # from a Release build, which this leaves alone.
+  mg_test_code(${name})
 endfunction()
 
 # Runs the resource compiler into <function>.cpp and adds it to the target.

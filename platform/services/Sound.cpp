@@ -3,8 +3,10 @@
 
 #include "platform/rtl/Paths.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -12,6 +14,12 @@ std::unique_ptr<TSoundPlayer>& Player()
 {
     static std::unique_ptr<TSoundPlayer> player;
     return player;
+}
+
+TSoundNotice& Notice()
+{
+    static TSoundNotice notice;
+    return notice;
 }
 
 bool ReadableWave(const std::string& path, std::string& error)
@@ -52,6 +60,19 @@ void TRecordingSoundPlayer::Stop()
 {
     calls_.push_back("stop");
     playing_ = false;
+}
+
+TSoundNotice SetSoundNotice(TSoundNotice notice)
+{
+    return std::exchange(Notice(), std::move(notice));
+}
+
+void SoundNotice(const std::string& text)
+{
+    if (Notice())
+        Notice()(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 void SetSoundPlayer(std::unique_ptr<TSoundPlayer> player)

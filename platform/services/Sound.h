@@ -1,7 +1,9 @@
 // Sounds: wave files played through one player behind a seam. The real
 // player decodes with SDL2 and queues the samples on the default audio
-// device; without a device it stays silent (and still reports files it
-// cannot read). Tests install a recording player.
+// device, opened once at the first sound; without a device it says so once
+// (through the sound notice) and stays silent, still reporting files it
+// cannot read. Tests install a recording player, or give the SDL2 player
+// an audio device of their own.
 //
 // PlaySoundA is the platform's call over the same player; TMediaPlayer
 // (platform/vcl) uses it too. Paths may be written Windows-style.
@@ -10,6 +12,7 @@
 #include "platform/rtl/Strings.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +43,37 @@ private:
     bool playing_ = false;
 };
 
-// The SDL2 player (made by SetSoundPlayer(nullptr) and at first use).
-[[nodiscard]] std::unique_ptr<TSoundPlayer> MakeSdlSoundPlayer();
+// The output under the SDL2 player: the default audio device, taking
+// signed 16-bit stereo samples in the machine's byte order at kAudioRate.
+class TAudioDevice {
+public:
+    virtual ~TAudioDevice() = default;
+    // Opens the device, once; false with the reason when there is none.
+    virtual bool Open(std::string& error) = 0;
+    // Adds samples behind those queued, and how many bytes wait to play.
+    virtual void Queue(const std::uint8_t* data, std::size_t size) = 0;
+    [[nodiscard]] virtual std::size_t Queued() = 0;
+    // Drops what waits to play.
+    virtual void Clear() = 0;
+};
+inline constexpr int kAudioRate = 44100;
+inline constexpr int kAudioChannels = 2;
+
+// SDL2's default output device (the SDL2 player's own).
+[[nodiscard]] std::unique_ptr<TAudioDevice> MakeSdlAudioDevice();
+
+// The SDL2 player (made by SetSoundPlayer(nullptr) and at first use), on
+// the given device (nullptr: SDL2's). The device is opened at the first
+// sound and kept; a device that does not open is not tried again.
+[[nodiscard]] std::unique_ptr<TSoundPlayer> MakeSdlSoundPlayer(std::unique_ptr<TAudioDevice> device = nullptr);
+
+// Where the SDL2 player says, once, that there is no audio device. By
+// default the line goes to stderr; the program hands it to its event log.
+// Returns the previous notice (empty: the default).
+using TSoundNotice = std::function<void(const std::string& text)>;
+TSoundNotice SetSoundNotice(TSoundNotice notice);
+// Says the text through the sound notice.
+void SoundNotice(const std::string& text);
 
 // Installs the player (nullptr: the SDL2 one). Owned from then on.
 void SetSoundPlayer(std::unique_ptr<TSoundPlayer> player);

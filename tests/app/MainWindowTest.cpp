@@ -954,7 +954,7 @@ TEST_F(MainWindowTest, ADisabledAccountIsToldAndTheProgramEnds)
     ASSERT_EQ(bodies.size(), 1U);
     EXPECT_TRUE(bodies[0].starts_with("command=get-system-settings&username="));
     EXPECT_TRUE(Dialogs().back().ends_with("|Your service has been disabled.  If this is a mistake please\ncontact the "
-                                           "support team [ support@marrowgate.example.org ]"));
+                                           "support team [ support@kestrune.example ]"));
     EXPECT_TRUE(Application->Terminated());
 }
 

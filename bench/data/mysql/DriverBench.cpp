@@ -3,10 +3,11 @@
 // and dates in their record slots) reading every field back, and through
 // TMyQuery (FetchAll, the program's setting), opened alone and walked row by
 // row through the dataset reading every field's value (GetData or
-// AsString), plain and compressed. The peer is MariaDbStoreResult in
+// AsString), plain and compressed. The peer is MariaDbStoreResultTyped in
 // MariaDbClientBench.cpp, which stores the same result with the C client
-// library and reads every field's bytes; "held MB" is the heap the open
-// result takes on each side.
+// library and turns every field into its type (MariaDbStoreResult, reading
+// the text only, is the second); "held MB" is the heap the open result takes
+// on each side.
 #include "bench/data/mysql/BenchServer.h"
 #include "data/mysql/MyAccess.h"
 #include "data/mysql/MyClasses.h"

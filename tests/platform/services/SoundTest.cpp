@@ -112,11 +112,11 @@ TEST(TClientSocket, HasItsMembersAndNeverOpens)
     EXPECT_EQ(seen, 10061);
 }
 
-TEST_F(SoundTest, TheSdlPlayerDecodesWaveFilesAndRefusesOthers)
+namespace {
+
+// A tenth of a second of 8-bit mono silence at 8 kHz.
+void WriteQuietWave(const std::string& pcm)
 {
-    // A tenth of a second of 8-bit mono silence at 8 kHz, on SDL's dummy
-    // device so that no machine's sound card is involved.
-    const std::string pcm = (folder / "sounds" / "quiet.wav").string();
     {
         std::ofstream out(pcm, std::ios::binary);
         auto u32 = [&](std::uint32_t v) {
@@ -142,6 +142,73 @@ TEST_F(SoundTest, TheSdlPlayerDecodesWaveFilesAndRefusesOthers)
         for (int i = 0; i < 800; ++i)
             out.put(static_cast<char>(0x80));
     }
+}
+
+// An audio device that counts its openings and keeps what is queued.
+class TCountingAudioDevice final : public TAudioDevice {
+public:
+    TCountingAudioDevice(bool present, int& opens, std::size_t& queued)
+        : present_(present), opens_(opens), queued_(queued)
+    {}
+    bool Open(std::string& error) override
+    {
+        ++opens_;
+        if (!present_)
+            error = "no card";
+        return present_;
+    }
+    void Queue(const std::uint8_t*, std::size_t size) override { queued_ += size; }
+    std::size_t Queued() override { return queued_; }
+    void Clear() override { queued_ = 0; }
+
+private:
+    bool present_;
+    int& opens_;
+    std::size_t& queued_;
+};
+
+}  // namespace
+
+TEST_F(SoundTest, TheSdlPlayerOpensTheDeviceOnceAndSaysOnceWhenThereIsNone)
+{
+    const std::string pcm = (folder / "sounds" / "quiet.wav").string();
+    WriteQuietWave(pcm);
+    std::vector<std::string> notices;
+    const TSoundNotice before = SetSoundNotice([&](const std::string& text) { notices.push_back(text); });
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present ? "a device" : "no device");
+        notices.clear();
+        int opens = 0;
+        std::size_t queued = 0;
+        std::unique_ptr<TSoundPlayer> player =
+            MakeSdlSoundPlayer(std::make_unique<TCountingAudioDevice>(present, opens, queued));
+        std::string error;
+        EXPECT_FALSE(player->Playing());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(player->Play(pcm, false, false, error)) << error;
+            // 0.1 s at 44100 Hz, 16-bit stereo: 4410 frames of 4 bytes.
+            EXPECT_EQ(queued, present ? 4410u * 4 : 0u);
+            EXPECT_EQ(player->Playing(), present);
+        }
+        // A file it cannot read still fails, device or none.
+        EXPECT_FALSE(player->Play(text, false, false, error));
+        player->Stop();
+        EXPECT_EQ(queued, 0u);
+        EXPECT_FALSE(player->Playing());
+        EXPECT_EQ(opens, 1);
+        if (present)
+            EXPECT_TRUE(notices.empty());
+        else
+            EXPECT_EQ(notices, std::vector<std::string>{"No audio device (no card); sounds are not played."});
+    }
+    SetSoundNotice(before);
+}
+
+TEST_F(SoundTest, TheSdlPlayerDecodesWaveFilesAndRefusesOthers)
+{
+    // On SDL's dummy device, so that no machine's sound card is involved.
+    const std::string pcm = (folder / "sounds" / "quiet.wav").string();
+    WriteQuietWave(pcm);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::unique_ptr<TSoundPlayer> player = MakeSdlSoundPlayer();
     std::string error;
