@@ -982,6 +982,11 @@ std::unique_ptr<TDisplay> CreateSdlDisplay(std::string* error)
     // top of the others, at its first present, and load a software GL stack
     // of some 100 MB on a machine without a GPU.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL drops a click that comes within a few milliseconds of its window
+    // gaining the focus; whether a click that activates also acts is the
+    // window system's to decide (WM_MOUSEACTIVATE), and the focus moves
+    // under the pointer often here (a pop-up's focus is handed back).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error != nullptr)
             *error = SDL_GetError();
