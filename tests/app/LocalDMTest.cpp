@@ -3,6 +3,7 @@
 // log rows it writes; a damaged store kept aside for a new one, and a full
 // one that says so once and stops nothing.
 #include "app/local_DM.h"
+#include "tests/support/FileFaults.h"
 
 #include "app/Utils.h"
 #include "data/local/Database.h"
@@ -115,23 +116,6 @@ TEST(TlocalDM, WritesEventLogRows)
 }
 
 // --- A damaged store, a full one -------------------------------------------------------------
-
-std::string ReadBytes(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Garbage over `count` bytes of the file from `offset`.
-void Overwrite(const std::string& file, std::uintmax_t offset, std::size_t count)
-{
-    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-    std::string garbage(count, '\0');
-    for (std::size_t i = 0; i < count; ++i)
-        garbage[i] = static_cast<char>((i * 131 + 17) & 0xFF);
-    out.seekp(static_cast<std::streamoff>(offset));
-    out.write(garbage.data(), static_cast<std::streamsize>(count));
-}
 
 TEST(TlocalDM, ADamagedStoreIsKeptUnderTheDateAndANewOneStarted)
 {

@@ -2,6 +2,7 @@
 // local schema, literals, parameters, field types and fetching in blocks;
 // the quick check of a damaged file, the write probe and the copy in memory.
 #include "data/local/SQLiteAccess.h"
+#include "tests/support/FileFaults.h"
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
@@ -205,23 +206,6 @@ TEST(TSQLiteCommand, ErrorsCarrySQLitesMessage)
 }
 
 // --- A damaged file, one that takes no write, a copy in memory ---------------------------------
-
-std::string ReadBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Garbage over `count` bytes of the file from `offset`.
-void Overwrite(const std::filesystem::path& file, std::uintmax_t offset, std::size_t count)
-{
-    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-    std::string garbage(count, '\0');
-    for (std::size_t i = 0; i < count; ++i)
-        garbage[i] = static_cast<char>((i * 131 + 17) & 0xFF);
-    out.seekp(static_cast<std::streamoff>(offset));
-    out.write(garbage.data(), static_cast<std::streamsize>(count));
-}
 
 TEST(ESQLiteError, TellsDamageFromAFileThatTakesNoWrite)
 {
