@@ -16,6 +16,7 @@
 #include "forms/subscribeForm.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
+#include "platform/services/Sound.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Timer.h"
@@ -282,4 +283,20 @@ TEST_F(StartupTest, TheChartMarkupAndFiltersStartAndStopWithTheProgram)
     SetDisplay(std::make_unique<THeadlessDisplay>());
     StartProgram();
     EXPECT_NE(TeeGradientRotate, nullptr);
+}
+
+TEST_F(StartupTest, TheSoundPlayersNoticeGoesToTheEventLogNotStderr)
+{
+    // The program's start-up has run (the fixture).
+    std::vector<std::string> events;
+    TEventLogSink previous =
+        SetEventLogSink([&](int type, const AnsiString& location, const AnsiString& description, std::uint8_t) {
+            events.push_back(std::to_string(type) + " " + location + " " + description);
+        });
+    testing::internal::CaptureStderr();
+    SoundNotice("No audio device (no card); sounds are not played.");
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetEventLogSink(std::move(previous));
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(events, std::vector<std::string>{"3 PlayWaveFile(0) No audio device (no card); sounds are not played."});
 }
