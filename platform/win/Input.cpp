@@ -395,6 +395,11 @@ bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove)
     TWinState& s = State();
     if (s.converting)
         return false;
+    // While a menu tracks, the input is its own: a loop run from inside it
+    // (a timer's handler that processes messages) must not take a click or
+    // a key the menu is waiting for and hand it to another window.
+    if (s.menuTracking > 0 && !s.menuTaking)
+        return false;
     while (!s.cookedInput) {
         TRawInput raw;
         {

@@ -26,6 +26,7 @@
 
 #include "platform/gdi/DeviceText.h"
 #include "platform/gdi/Font.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/win/WinInternal.h"
 
 namespace win {
@@ -1083,7 +1084,11 @@ bool IsKeyMessage(UINT message)
 // Undoes the tracking state whatever way the loop ends (an exception too).
 class TTrackScope {
 public:
-    explicit TTrackScope(TTracker& t) : t_(t), previous_(g_tracker) { g_tracker = &t; }
+    explicit TTrackScope(TTracker& t) : t_(t), previous_(g_tracker)
+    {
+        g_tracker = &t;
+        ++State().menuTracking;
+    }
     ~TTrackScope()
     {
         if (!t_.levels.empty())
@@ -1098,6 +1103,7 @@ public:
         if (GetCapture() == t_.capture && t_.capture != nullptr)
             ReleaseCapture();
         g_tracker = previous_;
+        --State().menuTracking;
         if (bar)
             RedrawBar(t_);
         if (t_.notify) {
@@ -1121,7 +1127,12 @@ void RunLoop(TTracker& t)
             break;  // someone took the mouse: cancelled
         if (!IsWindow(t.owner))
             break;
-        const BOOL got = GetMessageA(&m, nullptr, 0, 0);
+        BOOL got = 0;
+        {
+            const TRestoreOnExit<bool> taking(State().menuTaking);
+            State().menuTaking = true;
+            got = GetMessageA(&m, nullptr, 0, 0);
+        }
         if (got == 0) {
             PostQuitMessage(static_cast<int>(m.wParam));
             break;

@@ -286,6 +286,8 @@ struct TWinState {
     // Input state.
     BYTE keyState[256] = {};    // bit 7 down, bit 0 toggled
     HWND keyDownTop[256] = {};  // the top-level window each held key went down in
+    int menuTracking = 0;       // menus being tracked (Menu.cpp)
+    bool menuTaking = false;    // the tracking loop itself is taking a message
     BYTE asyncKeyState[256] = {};
     POINT cursorPos{};
     HCURSOR cursor = nullptr;

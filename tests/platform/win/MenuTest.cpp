@@ -538,3 +538,26 @@ TEST_F(MenuTest, ThePopupPaintsItsItems)
     EXPECT_EQ(plainPixel, GetSysColor(COLOR_MENU));
     DestroyMenu(m);
 }
+
+TEST_F(MenuTest, ALoopRunFromInsideTheMenuLeavesItsInputToIt)
+{
+    // The owner processes messages while the menu opens (as a timer's
+    // handler may while it tracks): the keys queued for the menu stay its.
+    HMENU m = FileMenu();
+    int keysTaken = 0;
+    Handle(frame, [&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_INITMENUPOPUP) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                keysTaken += msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST ? 1 : 0;
+                DispatchMessageA(&msg);
+            }
+        }
+        return std::nullopt;
+    });
+    Press(VK_DOWN);
+    Press(VK_RETURN);
+    EXPECT_EQ(static_cast<UINT>(TrackPopupMenu(m, TPM_RETURNCMD, 300, 200, 0, frame, nullptr)), 101u);
+    EXPECT_EQ(keysTaken, 0);
+    DestroyMenu(m);
+}
