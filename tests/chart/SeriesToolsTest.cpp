@@ -95,6 +95,25 @@ protected:
         return "change " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(index);
     }
 
+    // Draws the chart once for every style and scope of the cursor, in 2D
+    // and in 3D at the series' depth, and runs `check` on each.
+    template <class Check>
+    void ForEveryLook(Check check)
+    {
+        for (bool is3D : {false, true}) {
+            chart.SetView3D(is3D);
+            tool->SetUseSeriesZ(is3D);
+            for (TCursorToolStyle style : {cssHorizontal, cssVertical, cssBoth, cssScope, cssScopeOnly}) {
+                for (TScopeCursorStyle scope : {scsRectangle, scsCircle, scsDiamond, scsEmpty, scsCamera}) {
+                    tool->SetStyle(style);
+                    tool->SetScopeStyle(scope);
+                    Draw();
+                    check(is3D, style, scope);
+                }
+            }
+        }
+    }
+
     std::unique_ptr<TCursorTool> tool;
     std::vector<std::string> log;
 };
@@ -335,20 +354,11 @@ TEST_F(CursorTest, MouseRectangleSizesAtTheirLimitsSaturate)
             (void)tool->Clicked(p.x, p.y);
         }
         tool->SetSeries(&series);
-        for (bool is3D : {false, true}) {
-            chart.SetView3D(is3D);
-            tool->SetUseSeriesZ(is3D);
-            for (TCursorToolStyle style : {cssHorizontal, cssVertical, cssBoth, cssScope, cssScopeOnly}) {
-                for (TScopeCursorStyle scope : {scsRectangle, scsCircle, scsDiamond, scsEmpty, scsCamera}) {
-                    tool->SetStyle(style);
-                    tool->SetScopeStyle(scope);
-                    Draw();
-                    (void)tool->Clicked(X(), Y());
-                    (void)tool->Clicked(Max, Min);
-                    tool->RedrawCursor();
-                }
-            }
-        }
+        ForEveryLook([&](bool, TCursorToolStyle, TScopeCursorStyle) {
+            (void)tool->Clicked(X(), Y());
+            (void)tool->Clicked(Max, Min);
+            tool->RedrawCursor();
+        });
     }
 }
 
@@ -469,23 +479,14 @@ TEST_F(CursorTest, EveryStyleAndScopeIsAnXorPair)
     tool->SetHorizSize(12);
     tool->SetVertSize(9);
     tool->SetSeries(&series);
-    for (bool is3D : {false, true}) {
-        chart.SetView3D(is3D);
-        tool->SetUseSeriesZ(is3D);
-        for (TCursorToolStyle style : {cssHorizontal, cssVertical, cssBoth, cssScope, cssScopeOnly}) {
-            for (TScopeCursorStyle scope : {scsRectangle, scsCircle, scsDiamond, scsEmpty, scsCamera}) {
-                tool->SetStyle(style);
-                tool->SetScopeStyle(scope);
-                Draw();
-                const std::vector<COLORREF> before = Pixels();
-                tool->RedrawCursor();
-                const bool changed = Pixels() != before;
-                tool->RedrawCursor();
-                EXPECT_TRUE(changed) << is3D << " " << style << " " << scope;
-                EXPECT_TRUE(Pixels() == before) << is3D << " " << style << " " << scope;
-            }
-        }
-    }
+    ForEveryLook([&](bool is3D, TCursorToolStyle style, TScopeCursorStyle scope) {
+        const std::vector<COLORREF> before = Pixels();
+        tool->RedrawCursor();
+        const bool changed = Pixels() != before;
+        tool->RedrawCursor();
+        EXPECT_TRUE(changed) << is3D << " " << style << " " << scope;
+        EXPECT_TRUE(Pixels() == before) << is3D << " " << style << " " << scope;
+    });
     EXPECT_EQ(tool->Z(), series.StartZ());
     tool->SetUseSeriesZ(false);
     EXPECT_EQ(tool->Z(), 0);
