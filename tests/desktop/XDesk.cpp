@@ -198,7 +198,7 @@ bool WaitFor(double seconds, Holds holds)
             return true;
         if (std::chrono::steady_clock::now() >= end)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
 }
 
@@ -212,7 +212,7 @@ void Print(const TFound& f)
 void Settle()
 {
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
 void MoveTo(int x, int y)
