@@ -76,16 +76,7 @@ void DisplayActivated(HWND hwnd, bool active)
         // The outside world chose a window that takes no input now (the
         // owner of a modal window): the window that does, the active one or
         // else the topmost that can be, is activated and gets the focus back.
-        TWindow* to = s.active;
-        if (to == nullptr) {
-            for (TWindow* t : s.desktop->children) {
-                if (!t->dead && (t->style & (WS_VISIBLE | WS_DISABLED | WS_MINIMIZE)) == WS_VISIBLE &&
-                    (t->exStyle & WS_EX_NOACTIVATE) == 0) {
-                    to = t;
-                    break;
-                }
-            }
-        }
+        TWindow* to = s.active != nullptr ? s.active : TopmostActivatable(nullptr);
         if (to == s.active && to != nullptr && s.display)
             s.display->ActivateTopLevel(to->handle);
         else if (to != nullptr)

@@ -84,20 +84,22 @@ void ActivateWindow(TWindow* w, WORD how)
          reinterpret_cast<LPARAM>(old != nullptr && holdOld.Alive() ? old->handle : nullptr));
 }
 
+TWindow* TopmostActivatable(TWindow* except)
+{
+    for (TWindow* t : State().desktop->children)
+        if (t != except && CanActivate(t) && (t->style & WS_MINIMIZE) == 0 &&
+            (except == nullptr || !IsDescendant(except, t)))
+            return t;
+    return nullptr;
+}
+
 void ActivateNextAfter(TWindow* w)
 {
-    TWinState& s = State();
     TWindow* next = nullptr;
     if (w->owner != nullptr && CanActivate(w->owner) && (w->owner->style & WS_MINIMIZE) == 0)
         next = w->owner;
-    if (next == nullptr) {
-        for (TWindow* t : s.desktop->children) {
-            if (t != w && CanActivate(t) && (t->style & WS_MINIMIZE) == 0 && !IsDescendant(w, t)) {
-                next = t;
-                break;
-            }
-        }
-    }
+    if (next == nullptr)
+        next = TopmostActivatable(w);
     ActivateWindow(next, WA_ACTIVE);
 }
 

@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <atomic>
 #include <cstdio>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -16,8 +15,6 @@
 namespace sdlx11 {
 
 namespace {
-
-std::atomic<int> errors{0};
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
@@ -39,9 +36,14 @@ bool Of(SDL_Window* w, TX& x)
     return x.display != nullptr && x.window != 0;
 }
 
+bool Viewable(const TX& x)
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(x.display, x.window, &a) != 0 && a.map_state == IsViewable;
+}
+
 int OnError(::Display* display, XErrorEvent* e)
 {
-    ++errors;
     char text[160] = "";
     XGetErrorText(display, e->error_code, text, sizeof text);
     std::fprintf(stderr, "X error ignored: %s (request %d.%d, resource 0x%lx)\n", text, e->request_code, e->minor_code,
@@ -60,11 +62,6 @@ void InstallErrorHandler()
     if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
         XSetErrorHandler(&OnError);
 #endif
-}
-
-int ErrorCount()
-{
-    return errors.load();
 }
 
 bool HasWindowManager(SDL_Window* any)
@@ -143,7 +140,7 @@ void Focus(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
     TX x;
-    if (!Of(window, x) || !Viewable(window))
+    if (!Of(window, x) || !Viewable(x))
         return;
     XSetInputFocus(x.display, x.window, RevertToParent, CurrentTime);
     XFlush(x.display);
@@ -230,20 +227,6 @@ bool Pending(SDL_Window* any)
     return Of(any, x) && XPending(x.display) > 0;
 #else
     (void)any;
-    return false;
-#endif
-}
-
-bool Viewable(SDL_Window* window)
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    TX x;
-    if (!Of(window, x))
-        return false;
-    XWindowAttributes a;
-    return XGetWindowAttributes(x.display, x.window, &a) != 0 && a.map_state == IsViewable;
-#else
-    (void)window;
     return false;
 #endif
 }

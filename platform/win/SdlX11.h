@@ -20,8 +20,6 @@ namespace sdlx11 {
 // that is already gone (the server and the program race on every destroyed
 // window) must not end the session. Call once SDL's video is up.
 void InstallErrorHandler();
-// The number of X errors the handler has seen (for tests).
-[[nodiscard]] int ErrorCount();
 
 // Whether a window manager announces itself on the window's screen
 // (_NET_SUPPORTING_WM_CHECK naming a live window).
@@ -52,7 +50,5 @@ bool PointerOfEvent(const SDL_SysWMmsg* message, int& x, int& y);
 // Whether a server event is a change of the keyboard focus (which SDL
 // reports only a moment later, on a later pump).
 [[nodiscard]] bool IsFocusEvent(const SDL_SysWMmsg* message);
-// Whether the window is mapped and viewable now (asks the server).
-[[nodiscard]] bool Viewable(SDL_Window* window);
 
 }  // namespace sdlx11

@@ -420,6 +420,9 @@ void ActivateWindow(TWindow* w, WORD how);
 void OnWindowHidden(TWindow* w);
 void OnWindowDestroyed(TWindow* w);
 void ActivateNextAfter(TWindow* w);
+// The topmost visible, enabled, not minimised top-level window that can be
+// activated, other than `except` and its descendants (nullptr: none).
+[[nodiscard]] TWindow* TopmostActivatable(TWindow* except);
 
 // Input (Input.cpp).
 [[nodiscard]] bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove);
