@@ -1,0 +1,21 @@
+# shellcheck shell=bash
+# A step of the desktop suite, sourced by tests/desktop/desktop.
+# The disclaimer shows first, above the login window, which it covers.
+geometry Disclaimer 60
+x find Login >/dev/null || fail "no login window"
+x top Disclaimer || fail "the disclaimer is not the topmost window"
+shot disclaimer
+click_in Disclaimer 186 516 # Accept
+x gone Disclaimer || fail "the disclaimer stays after Accept"
+
+# The login, typed; Enter submits it.
+x top Login || fail "the login window is not on top"
+click_in Login 182 159
+x type testadmin
+x key Tab
+x type adminpass1
+shot login
+x key Return
+geometry "$main" 90
+x gone Login || fail "the login window stays"
+shot main-window "$main"
