@@ -21,7 +21,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
     UIStyle = FromThemeFile
     object dataPanel: TsuiImagePanel
       Left = 0
-      Top = 0
+      Top = 29
       Width = 319
       Height = 497
       object currencyLabel: TLabel

@@ -20,7 +20,7 @@ object AddUserForm: TAddUserForm
     UIStyle = FromThemeFile
     object suiPanel1: TsuiPanel
       Left = 0
-      Top = 0
+      Top = 29
       Width = 515
       Height = 300
       Caption = 'User Details'
@@ -199,7 +199,7 @@ object AddUserForm: TAddUserForm
     end
     object suiPanel3: TsuiPanel
       Left = 0
-      Top = 300
+      Top = 329
       Width = 515
       Height = 90
       Caption = 'Account Privileges'
@@ -250,7 +250,7 @@ object AddUserForm: TAddUserForm
     end
     object suiPanel2: TsuiPanel
       Left = 0
-      Top = 390
+      Top = 419
       Width = 515
       Height = 200
       Caption = 'Currency Pairs'

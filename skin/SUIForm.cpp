@@ -350,6 +350,52 @@ void TsuiFrameCommon::DrawTopStrip(HDC dc, int left, int columns)
     canvas.SetHandle(nullptr);
 }
 
+void TsuiFrameCommon::PaintFrameGaps(HDC dc, const RECT& client, TColor color, int sideTop, int sideRows)
+{
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    const int w = form_->Width();
+    const int h = form_->Height();
+    const int t = GetTitleBarHeight();
+    const int bandBottom = std::min(h, client.top + t);
+    if (titleBar_ != nullptr && titleBar_->Visible() && titleBar_->CanPaint()) {
+        // The title artwork across the window's width, lined up with the
+        // title bar's own (which shows the pictures from their fourth row).
+        TBitmap* left = titleBar_->GetLeftImage();
+        TBitmap* right = titleBar_->GetRightImage();
+        TBitmap* centre = titleBar_->GetCenterImage();
+        TBitmap band;
+        band.SetSize(w, std::max(1, bandBottom));
+        TCanvas* b = band.Canvas();
+        const int rightX = w - right->Width();
+        const int y = client.top - 3;
+        b->Draw(0, y, left);
+        b->Draw(rightX, y, right);
+        b->StretchDraw({left->Width(), y, rightX, y + centre->Height()}, centre);
+        auto put = [&](const RECT& r) {
+            if (r.right > r.left && r.bottom > r.top)
+                canvas.CopyRect(r, b, r);
+        };
+        put({0, 3, w, client.top});
+        put({0, client.top, client.left, bandBottom});
+        put({client.right, client.top, w, bandBottom});
+    } else {
+        Fill(&canvas, {0, 3, w, client.top}, color);
+        Fill(&canvas, {0, client.top, client.left, bandBottom}, color);
+        Fill(&canvas, {client.right, client.top, w, bandBottom}, color);
+    }
+    // Below the title bar: the sides and the bottom in the frame's colour,
+    // beside the menu bar in its colour.
+    Fill(&canvas, {0, bandBottom, client.left, h}, color);
+    Fill(&canvas, {client.right, bandBottom, w, h}, color);
+    Fill(&canvas, {0, client.bottom, w, h}, color);
+    if (sideRows > 0) {
+        Fill(&canvas, {0, sideTop, client.left, sideTop + sideRows}, menuBarColor_);
+        Fill(&canvas, {client.right, sideTop, w, sideTop + sideRows}, menuBarColor_);
+    }
+    canvas.SetHandle(nullptr);
+}
+
 void TsuiFrameCommon::PaintFrameBorder(TColor color, int roundCorner, bool designing)
 {
     // Nothing on a form on its way out: its window parts may be gone.
@@ -371,6 +417,17 @@ void TsuiFrameCommon::PaintFrameBorder(TColor color, int roundCorner, bool desig
     const int mh = menuShown ? menuBar_->Height() : 0;
     const bool paintable = titleBar_ != nullptr && titleBar_->Visible() && titleBar_->CanPaint();
     const TColor sideColor = menuShown ? menuBarColor_ : color;
+
+    // The client area in window coordinates: whatever of the frame the
+    // border and the strip below leave gets its colours first.
+    RECT window{};
+    RECT client{};
+    POINT origin{0, 0};
+    GetWindowRect(h, &window);
+    GetClientRect(h, &client);
+    ClientToScreen(h, &origin);
+    OffsetRect(&client, origin.x - window.left, origin.y - window.top);
+    PaintFrameGaps(dc, client, color, leftBorder_ != nullptr ? t : t + 3, mh);
 
     if (leftBorder_ == nullptr) {
         Fill(&canvas, {0, 0, bw, hgt}, borderColor_);
@@ -549,6 +606,13 @@ TsuiForm::TsuiForm(TComponent* owner) : TCustomPanel(owner)
             return;
     }
     working_ = true;
+    // Until the form first shows and keeps its designed client area (see
+    // KeepDesignedClientArea) the bars squeeze the content: the anchored
+    // controls keep the bounds their form file gave them till then.
+    if (!HasState(csDesigning) && !IsMDIChild()) {
+        form_->HoldAnchors();
+        contentAnchorsHeld_ = true;
+    }
 
     form_->Constraints()->SetMinHeight(50);
     form_->Constraints()->SetMinWidth(125);
@@ -852,8 +916,10 @@ void TsuiForm::Notification(TComponent* component, TOperation operation)
 
 void TsuiForm::Detach()
 {
-    if (working_ && !detached_)
+    if (working_ && !detached_) {
+        ReleaseContentAnchors();
         ReleaseForm();
+    }
 }
 
 bool TsuiForm::IsMDIChild() const
@@ -958,20 +1024,33 @@ void TsuiForm::KeepDesignedClientArea()
     // more than the system caption it removed: a form whose file gives its
     // client area keeps that area for its content by growing (once, as it
     // first shows), so nothing designed to fit is cut at the bottom.
-    if (designedAreaKept_ || HasState(csDesigning) || IsMDIChild() || Align() != alClient)
+    if (designedAreaKept_)
         return;
     designedAreaKept_ = true;
     const int designed = form_->DesignedClientHeight();
-    if (designed <= 0 || form_->WindowState() != wsNormal)
+    if (!HasState(csDesigning) && !IsMDIChild() && Align() == alClient && designed > 0 &&
+        form_->WindowState() == wsNormal) {
+        RECT area = ClientRect();
+        AdjustClientRect(area);
+        int content = area.bottom - area.top;
+        for (TControl* bar : {static_cast<TControl*>(titleBar_), static_cast<TControl*>(menuBar_)})
+            if (bar != nullptr && bar->Visible() && bar->Align() == alTop)
+                content -= bar->Height();
+        if (content < designed)
+            form_->SetHeight(form_->Height() + designed - content);
+    }
+    // The content has the area its form file gave it: the anchored controls
+    // take their anchors here, and follow the sizes from now on.
+    ReleaseContentAnchors();
+}
+
+void TsuiForm::ReleaseContentAnchors()
+{
+    if (!contentAnchorsHeld_)
         return;
-    RECT area = ClientRect();
-    AdjustClientRect(area);
-    int content = area.bottom - area.top;
-    for (TControl* bar : {static_cast<TControl*>(titleBar_), static_cast<TControl*>(menuBar_)})
-        if (bar != nullptr && bar->Visible() && bar->Align() == alTop)
-            content -= bar->Height();
-    if (content < designed)
-        form_->SetHeight(form_->Height() + designed - content);
+    contentAnchorsHeld_ = false;
+    if (!form_->HasState(csDestroying))  // a form going has nothing to follow
+        form_->ReleaseAnchors();
 }
 
 void TsuiForm::NewParentWndProc(TMessage& message)
@@ -979,6 +1058,13 @@ void TsuiForm::NewParentWndProc(TMessage& message)
     const int bottomInset = bottomBorderHeight_ != 0 ? bottomBorderHeight_ - 2
                             : frameBorderWidth_ == 3 ? 0
                                                      : frameBorderWidth_ - 2;
+    if (message.Msg == CM_VISIBLECHANGED && message.WParam != 0 && working_ && !detached_ &&
+        !HasState(csDesigning)) {
+        // The form grows before it places itself, so that one centred on
+        // the screen is centred at the size it shows with.
+        form_->HandleNeeded();
+        KeepDesignedClientArea();
+    }
     if (FrameMessageFirst(message, bottomInset))
         return;
 

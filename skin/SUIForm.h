@@ -167,6 +167,14 @@ private:
 
     void MenuBarTheme(TsuiUIStyle& style, TsuiFileTheme*& fileTheme) const;
     void DrawTopStrip(HDC dc, int left, int columns);
+    // What the border and the top strip leave of the window's frame (the
+    // rows between the top strip and the client area, the sides beside the
+    // title bar, the inner ring of a sizeable window's thicker frame), in
+    // the title artwork beside the title bar and in `color` below it, so no
+    // pixel of an earlier size stays. `client` is the client area in window
+    // coordinates; the side colours beside the menu bar run from `sideTop`
+    // for `sideRows` rows.
+    void PaintFrameGaps(HDC dc, const RECT& client, TColor color, int sideTop, int sideRows);
 };
 
 // ============================================================================
@@ -243,6 +251,9 @@ protected:
 private:
     void NewParentWndProc(TMessage& message);
     void KeepDesignedClientArea();
+    // The anchored controls of the form, held since the frame was made,
+    // follow the sizes from now on.
+    void ReleaseContentAnchors();
     void CreateMenuBar();
     void DestroyMenuBar();
     // Restores the caption and the window procedure; the frame goes inert.
@@ -256,6 +267,7 @@ private:
     RECT normalBounds_{};
     bool maximisedAtStart_ = false;
     bool designedAreaKept_ = false;
+    bool contentAnchorsHeld_ = false;
     bool titleBarWanted_ = true;
     bool internalTitleChange_ = false;
 };

@@ -657,7 +657,7 @@ void TControl::SetAnchors(TAnchors value)
 
 void TControl::UpdateAnchorRules()
 {
-    if (parent_ == nullptr || HasState(csLoading)) {
+    if (parent_ == nullptr || HasState(csLoading) || parent_->AnchorsHeld()) {
         anchorRulesValid_ = false;
         return;
     }

@@ -58,6 +58,7 @@ const TMessageMap& TCustomPanel::MessageMap()
     static const TMessageMap map(&TCustomControl::MessageMap(),
                                  {
                                      OnMessage<&TCustomPanel::CMTextChanged>(CM_TEXTCHANGED),
+                                     OnMessage<&TCustomPanel::WMWindowPosChanged>(WM_WINDOWPOSCHANGED),
                                  });
     return map;
 }
@@ -139,6 +140,27 @@ void TCustomPanel::CMTextChanged(TMessage& message)
 {
     Inherited<TCustomPanel>(message);
     Invalidate();
+}
+
+void TCustomPanel::WMWindowPosChanged(TMessage& message)
+{
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+    if (pos != nullptr && (pos->flags & SWP_NOSIZE) == 0 && HandleAllocated()) {
+        if (fullRepaint_ || !Caption().empty()) {
+            // The caption sits in the middle and a picture the panel keeps
+            // of itself is one of the old size: all of it is painted anew.
+            Invalidate();
+        } else if (const int bevels = BevelsWidth(); bevels > 0) {
+            // The bevels along the right and bottom edges moved with them.
+            RECT client{};
+            GetClientRect(Handle(), &client);
+            const RECT right{client.right - bevels - 1, 0, client.right, client.bottom};
+            const RECT bottom{0, client.bottom - bevels - 1, client.right, client.bottom};
+            InvalidateRect(Handle(), &right, TRUE);
+            InvalidateRect(Handle(), &bottom, TRUE);
+        }
+    }
+    Inherited<TCustomPanel>(message);
 }
 
 void TCustomPanel::Paint()

@@ -39,6 +39,9 @@ class TCustomPanel : public TCustomControl {
     // bsNone or bsSingle (a one-pixel window frame).
     [[nodiscard]] TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle value);
+    // Whether a change of size paints the whole panel again (through the
+    // virtual Invalidate, so a panel that keeps a picture of itself draws it
+    // anew); without it only the bevels along the moved edges are.
     [[nodiscard]] bool FullRepaint() const { return fullRepaint_; }
     void SetFullRepaint(bool value) { fullRepaint_ = value; }
     [[nodiscard]] bool Locked() const { return locked_; }
@@ -58,6 +61,7 @@ protected:
     [[nodiscard]] int BevelsWidth() const;
 
     void CMTextChanged(TMessage& message);
+    void WMWindowPosChanged(TMessage& message);
 
 private:
     TAlignment alignment_ = taCenter;

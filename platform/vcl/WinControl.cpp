@@ -594,6 +594,29 @@ void TWinControl::DoAnchors(const RECT& clientRect)
     }
 }
 
+void TWinControl::ReleaseAnchors()
+{
+    if (anchorHolds_ > 0 && --anchorHolds_ == 0 && !AnchorsHeld())
+        TakeAnchors();
+}
+
+bool TWinControl::AnchorsHeld() const
+{
+    for (const TWinControl* c = this; c != nullptr; c = c->parent_)
+        if (c->anchorHolds_ > 0)
+            return true;
+    return false;
+}
+
+void TWinControl::TakeAnchors()
+{
+    for (TControl* c : controls_) {
+        c->UpdateAnchorRules();
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            w->TakeAnchors();
+    }
+}
+
 void TWinControl::ScrollBy(int dx, int dy)
 {
     if (dx == 0 && dy == 0)

@@ -100,6 +100,14 @@ class TWinControl : public TControl {
     void DisableAlign() { ++alignDisabled_; }
     void EnableAlign();
     [[nodiscard]] bool AlignDisabled() const { return alignDisabled_ > 0; }
+    // While held, the anchored controls inside this control keep their
+    // bounds whatever the sizes around them do; ReleaseAnchors takes their
+    // anchors against the sizes of then. (A skin's frame lays a form's
+    // content out squeezed until the form has grown into the size its form
+    // file gave the content, where the anchored bounds belong.)
+    void HoldAnchors() { ++anchorHolds_; }
+    void ReleaseAnchors();
+    [[nodiscard]] bool AnchorsHeld() const;
     // Moves every child by (dx, dy) (contents scrolled by a skin's frame).
     void ScrollBy(int dx, int dy);
     // Brings a child into view; the default asks the parent to show this.
@@ -281,6 +289,9 @@ private:
     bool RouteMouseMessage(TMessage& message);
     void UpdateBoundsFromWindow();
     void DoAnchors(const RECT& clientRect);
+    // Takes the anchors of every control inside this one against the sizes
+    // of now.
+    void TakeAnchors();
     void AlignChildren(TControl* control);
     void ForgetFocusIn(const TControl* control);
     [[nodiscard]] TWinControl* TopLevel();
@@ -293,6 +304,7 @@ private:
     std::vector<TWinControl*> tabList_;      // tab order
     TWinControl* focusedControl_ = nullptr;  // top-level controls only
     int alignDisabled_ = 0;
+    int anchorHolds_ = 0;
     bool aligning_ = false;
     bool alignPending_ = false;
     int borderWidth_ = 0;

@@ -901,7 +901,11 @@ private:
         int y = 0;
         int width = 0;
         int height = 0;
-        SDL_GetWindowPosition(w.window, &x, &y);
+        // The server's place, not SDL's: SDL measures a configure event made
+        // before a window manager reparented the window from the new parent,
+        // which put a window shown at (x, y) at (2x, 2y) now and then.
+        if (!sdlx11::ScreenPosition(w.window, x, y))
+            SDL_GetWindowPosition(w.window, &x, &y);
         SDL_GetWindowSize(w.window, &width, &height);
         const bool ours =
             std::any_of(w.requested.begin(), w.requested.end(), [&](const POINT& p) { return p.x == x && p.y == y; });

@@ -100,6 +100,22 @@ bool HasWindowManager(SDL_Window* any)
 #endif
 }
 
+bool ScreenPosition(SDL_Window* window, int& x, int& y)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX w;
+    if (!Of(window, w))
+        return false;
+    ::Window child = 0;
+    return XTranslateCoordinates(w.display, w.window, DefaultRootWindow(w.display), 0, 0, &x, &y, &child) != 0;
+#else
+    (void)window;
+    (void)x;
+    (void)y;
+    return false;
+#endif
+}
+
 void Restack(const std::vector<SDL_Window*>& topFirst)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

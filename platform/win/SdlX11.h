@@ -25,6 +25,12 @@ void InstallErrorHandler();
 // (_NET_SUPPORTING_WM_CHECK naming a live window).
 [[nodiscard]] bool HasWindowManager(SDL_Window* any);
 
+// Where the window's top-left corner is on the screen now, as the server has
+// it; false when the window is not on X. (SDL's own idea comes from the
+// configure events it has read, which a window manager's reparenting can
+// leave measured from the wrong parent.)
+bool ScreenPosition(SDL_Window* window, int& x, int& y);
+
 // Stacks the windows in this order, the first on top (XRestackWindows);
 // windows not mapped are left out. Without a window manager this is the
 // stacking the user sees.

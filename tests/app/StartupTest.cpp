@@ -19,9 +19,11 @@
 #include "platform/services/Sound.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Screen.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
 #include "skin/SUIComboBox.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIPageControl.h"
 #include "tests/app/ProgramFixture.h"
@@ -299,4 +301,36 @@ TEST_F(StartupTest, TheSoundPlayersNoticeGoesToTheEventLogNotStderr)
     SetEventLogSink(std::move(previous));
     EXPECT_EQ(err, "");
     EXPECT_EQ(events, std::vector<std::string>{"3 PlayWaveFile(0) No audio device (no card); sounds are not played."});
+}
+
+TEST_F(StartupTest, EverySkinnedWindowShowsItsTitleBarAndMenuBarAboveItsControls)
+{
+    // A control the layout does not place (no alignment) stays where the
+    // form file puts it: never over the frame's title bar or menu bar, which
+    // could then be neither seen nor used to move the window.
+    Create();
+    int frames = 0;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* form = Screen->Forms(i);
+        TsuiForm* frame = nullptr;
+        for (int c = 0; c < form->ControlCount() && frame == nullptr; ++c)
+            frame = dynamic_cast<TsuiForm*>(form->Controls(c));
+        if (frame == nullptr) {
+            ADD_FAILURE() << form->Name() << " has no skinned frame";
+            continue;
+        }
+        ++frames;
+        int barsBottom = 0;
+        for (TControl* bar : {static_cast<TControl*>(frame->TitleBar()), static_cast<TControl*>(frame->MenuBar())})
+            if (bar != nullptr && bar->Visible())
+                barsBottom = std::max(barsBottom, bar->Top() + bar->Height());
+        EXPECT_GT(barsBottom, 0) << form->Name();
+        for (int c = 0; c < frame->ControlCount(); ++c) {
+            TControl* control = frame->Controls(c);
+            if (control == frame->TitleBar() || control == frame->MenuBar() || control->Align() != alNone)
+                continue;
+            EXPECT_GE(control->Top(), barsBottom) << form->Name() << "." << control->Name();
+        }
+    }
+    EXPECT_EQ(frames, 28);
 }

@@ -32,9 +32,19 @@
 //   map ID | iconify ID         as a task bar or pager asks
 //   shot FILE [TITLE]           the screen (or the window's part of it) as a
 //                               PNG; fails on a picture of one colour
-//   unpainted TITLE             fails when a 16 x 16 block of the window is
-//                               all black (a part no one painted); prints
-//                               how many
+//   unpainted TITLE [BLOCK [SECONDS]]
+//                               fails when a BLOCK x BLOCK square (16 by
+//                               default) anywhere in the window is all black
+//                               (a part no one painted), waiting up to
+//                               SECONDS for none; prints how many
+//
+//   (the layout steps: a part of a window, X Y W H in the window's
+//   coordinates, a W or H of 0 or less reaching that far short of the
+//   window's right or bottom edge; without them the whole window)
+//   checksum TITLE [X Y W H]    a checksum of the part's pixels, in hex
+//   same TITLE SUM [X Y W H [SECONDS]]
+//                               wait until the part's checksum is SUM (a
+//                               caret may blink, a page may still paint)
 //
 // Exit code 0 when the command held, 1 when it did not (with the reason on
 // standard error), 2 for a bad command line or no server.
@@ -44,7 +54,9 @@
 #include <X11/extensions/XTest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -371,6 +383,55 @@ double Seconds(int argc, char** argv, int index, double fallback)
     return argc > index ? std::atof(argv[index]) : fallback;
 }
 
+struct TPart {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// A part of the window `f` (see the layout steps' commands at the top) read
+// from the arguments from `index` on, clipped to the window.
+TPart PartOf(const TFound& f, int argc, char** argv, int index)
+{
+    TPart part{0, 0, f.width, f.height};
+    if (argc < index + 4)
+        return part;
+    const int x = std::atoi(argv[index]);
+    const int y = std::atoi(argv[index + 1]);
+    const int w = std::atoi(argv[index + 2]);
+    const int h = std::atoi(argv[index + 3]);
+    part.left = std::clamp(x, 0, f.width);
+    part.top = std::clamp(y, 0, f.height);
+    part.right = std::clamp(w > 0 ? x + w : f.width + w, part.left, f.width);
+    part.bottom = std::clamp(h > 0 ? y + h : f.height + h, part.top, f.height);
+    return part;
+}
+
+// FNV-1a over the part's pixels, with its size.
+bool Checksum(const std::string& title, int argc, char** argv, int index, std::uint64_t& sum)
+{
+    const auto f = Find(title);
+    if (!f)
+        return false;
+    const TPart part = PartOf(*f, argc, argv, index);
+    TPicture picture;
+    if (!Grab(f->x + part.left, f->y + part.top, part.right - part.left, part.bottom - part.top, picture))
+        return false;
+    sum = 0xCBF29CE484222325ull;
+    auto mix = [&](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            sum ^= (value >> shift) & 0xFFu;
+            sum *= 0x100000001B3ull;
+        }
+    };
+    mix(static_cast<std::uint32_t>(picture.width));
+    mix(static_cast<std::uint32_t>(picture.height));
+    for (std::uint32_t p : picture.rgb)
+        mix(p);
+    return true;
+}
+
 int Run(int argc, char** argv)
 {
     const std::string command = argv[1];
@@ -537,24 +598,66 @@ int Run(int argc, char** argv)
         return varied ? 0 : Fail("%s is one colour", arg(2));
     }
     if (command == "unpainted" && argc >= 3) {
-        const auto f = Find(arg(2));
-        TPicture picture;
-        if (!f || !Grab(f->x, f->y, f->width, f->height, picture))
-            return Fail("no window \"%s\" on the screen", arg(2));
+        const int block = argc >= 4 ? std::max(1, num(3)) : 16;
         int blocks = 0;
-        for (int by = 0; by + 16 <= picture.height; by += 16) {
-            for (int bx = 0; bx + 16 <= picture.width; bx += 16) {
-                bool black = true;
-                for (int y = by; y < by + 16 && black; ++y)
-                    for (int x = bx; x < bx + 16 && black; ++x)
-                        black = picture.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
-                                            static_cast<std::size_t>(x)] == 0;
-                if (black)
-                    ++blocks;
+        int firstX = -1;
+        int firstY = -1;
+        bool seen = false;
+        // Black squares of the block's size anywhere: per column, the rows in
+        // a row that have a black run of the block's width starting there.
+        auto count = [&] {
+            const auto f = Find(arg(2));
+            TPicture picture;
+            if (!f || !Grab(f->x, f->y, f->width, f->height, picture))
+                return false;
+            seen = true;
+            const auto w = static_cast<std::size_t>(picture.width);
+            std::vector<int> run(w * static_cast<std::size_t>(picture.height), 0);
+            for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); ++y)
+                for (std::size_t x = w; x-- > 0;)
+                    if (picture.rgb[y * w + x] == 0)
+                        run[y * w + x] = 1 + (x + 1 < w ? run[y * w + x + 1] : 0);
+            blocks = 0;
+            for (std::size_t x = 0; x < w; ++x) {
+                int rows = 0;
+                for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); ++y) {
+                    rows = run[y * w + x] >= block ? rows + 1 : 0;
+                    if (rows >= block) {
+                        if (blocks++ == 0) {
+                            firstX = static_cast<int>(x);
+                            firstY = static_cast<int>(y) - block + 1;
+                        }
+                    }
+                }
             }
-        }
+            return blocks == 0;
+        };
+        WaitFor(Seconds(argc, argv, 4, 0), count);
+        if (!seen)
+            return Fail("no window \"%s\" on the screen", arg(2));
         std::printf("%d\n", blocks);
-        return blocks == 0 ? 0 : Fail("\"%s\" has parts left black", arg(2));
+        if (blocks == 0)
+            return 0;
+        std::fprintf(stderr, "mg-xdesk: the first black block of \"%s\" is at %d %d\n", arg(2).c_str(), firstX, firstY);
+        return Fail("\"%s\" has parts left black", arg(2));
+    }
+    // --- The layout steps' commands ---------------------------------------
+    if (command == "checksum" && argc >= 3) {
+        std::uint64_t sum = 0;
+        if (!Checksum(arg(2), argc, argv, 3, sum))
+            return Fail("no window \"%s\" on the screen", arg(2));
+        std::printf("%016llx\n", static_cast<unsigned long long>(sum));
+        return 0;
+    }
+    if (command == "same" && argc >= 4) {
+        const unsigned long long wanted = std::strtoull(argv[3], nullptr, 16);
+        std::uint64_t sum = 0;
+        const bool held = WaitFor(Seconds(argc, argv, 8, 5), [&] {
+            return Checksum(arg(2), argc, argv, 4, sum) && sum == wanted;
+        });
+        if (!held)
+            return Fail("the window \"%s\" does not show what it showed before", arg(2));
+        return 0;
     }
     std::fprintf(stderr, "mg-xdesk: bad command line (see the top of XDesk.cpp)\n");
     return 2;

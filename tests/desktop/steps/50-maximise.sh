@@ -1,17 +1,79 @@
 # shellcheck shell=bash
 # A step of the desktop suite, sourced by tests/desktop/desktop.
-# Maximise: the window covers the screen, every part of it painted; restore
-# puts it back.
+# Maximise and restore on every main tab and every page of the Performance
+# tab: the maximised window covers the screen, every part of it painted (no
+# black square of 8 x 8), the performance chart spans its page; restore puts
+# the window back showing what it showed before. Then the size grip grows
+# the window and takes it back, the frame painted whole each time.
 geometry "$main"
 read -r n_id n_x n_y n_w n_h <<<"$g_id $g_x $g_y $g_w $g_h"
-click_in "$main" -35 18
-x covers "$main" || fail "maximise does not cover the screen ($(x find "$main"))"
-sleep 1
-shot maximised "$main"
-x unpainted "$main" >/dev/null || fail "parts of the maximised window are left black"
+# What is compared before and after: below the title bar (its buttons light
+# under the pointer), above the status bar (its clock ticks).
+page=(0 32 0 -24)
+# The Log tab's grid gains a line every second: only its filters compare.
+log_page=(0 32 0 100)
+
+# The main tabs (their centres on the strip) and the Performance tab's pages.
+tabs=("50:discussion" "134:pending-orders" "220:live-orders" "312:completed-orders" "418:cancelled-orders"
+  "602:real-time-charts" "672:log" "510:performance")
+chart_pages=("45:results" "110:drawdown" "188:equity-curve")
+
+# The chart's back colour at a point of the screen (for the chart spans its
+# page: its back reaches the page's right and bottom edges).
+chart_back() { x pixel "$1" "$2"; }
+
+maximise_and_restore() { # name chart|-
+  local part=("${page[@]}")
+  [ "$1" = log ] && part=("${log_page[@]}")
+  local before back
+  before=$(x checksum "$main" "${part[@]}") || fail "$1: no picture of the window"
+  click_in "$main" -35 18
+  x covers "$main" || fail "$1: maximise does not cover the screen ($(x find "$main"))"
+  x unpainted "$main" 8 5 >/dev/null || fail "$1: parts of the maximised window are left black"
+  shot "maximised-$1" "$main"
+  if [ "$2" = chart ]; then
+    geometry "$main"
+    # The chart's back at its left, then beside the page's right edge and
+    # just above its bottom edge.
+    back=$(chart_back $((g_x + 30)) $((g_y + g_h / 2)))
+    [ "$(chart_back $((g_x + g_w - 20)) $((g_y + g_h / 2)))" = "$back" ] ||
+      fail "$1: the chart does not reach the right of the maximised page"
+    [ "$(chart_back $((g_x + 30)) $((g_y + g_h - 40)))" = "$back" ] ||
+      fail "$1: the chart does not reach the bottom of the maximised page"
+  fi
+  geometry "$main"
+  x click $((g_x + g_w - 35)) $((g_y + 18 + 2)) # the restore button, where the maximise button was
+  x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "$1: restore does not bring the window back"
+  x same "$main" "$before" "${part[@]}" 10 || {
+    shot "restored-$1" "$main"
+    fail "$1: the restored window does not show what it showed before"
+  }
+}
+
+for entry in "${tabs[@]}"; do
+  click_in "$main" "${entry%%:*}" 63
+  sleep 0.3
+  if [ "${entry#*:}" != performance ]; then
+    maximise_and_restore "${entry#*:}" -
+    continue
+  fi
+  for sub in "${chart_pages[@]}"; do
+    click_in "$main" "${sub%%:*}" 88
+    sleep 0.3
+    maximise_and_restore "performance-${sub#*:}" chart
+  done
+done
+
+# The size grip (the window's bottom-right corner) grows the window and
+# takes it back.
 geometry "$main"
-x click $((g_x + g_w - 35)) $((g_y + 18 + 2)) # the restore button, where the maximise button was
-x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "restore does not bring the window back"
-sleep 1
-x unpainted "$main" >/dev/null || fail "parts of the restored window are left black"
-shot restored-again "$main"
+x drag $((g_x + g_w - 4)) $((g_y + g_h - 4)) $((g_x + g_w + 96)) $((g_y + g_h + 56))
+x until "$main" "$n_x" "$n_y" $((n_w + 100)) $((n_h + 60)) || fail "the size grip does not grow the window"
+x unpainted "$main" 8 5 >/dev/null || fail "parts of the grown window are left black"
+shot grown "$main"
+geometry "$main"
+x drag $((g_x + g_w - 4)) $((g_y + g_h - 4)) $((g_x + g_w - 104)) $((g_y + g_h - 64))
+x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "the size grip does not take the window back"
+x unpainted "$main" 8 5 >/dev/null || fail "parts of the window taken back are left black"
+click_in "$main" 50 63 # back to Discussion
+sleep 0.3

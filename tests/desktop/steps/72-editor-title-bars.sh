@@ -1,0 +1,47 @@
+# shellcheck shell=bash
+# A step of the desktop suite, sourced by tests/desktop/desktop.
+# The user editor (User Administration > Add User) and the currency-pair
+# editor (Currency Administration > Add) show their title bars: the frame's
+# title artwork at the top, as the main window's title bar shows it, and a
+# drag of the title bar moves them (and back).
+# A click at (dx, dy) of the window; negative values count from its right
+# or bottom edge.
+click_edge() { # title dx dy
+  geometry "$1"
+  local at_x=$((g_x + $2)) at_y=$((g_y + $3))
+  [ "$2" -lt 0 ] && at_x=$((g_x + g_w + $2))
+  [ "$3" -lt 0 ] && at_y=$((g_y + g_h + $3))
+  x click "$at_x" "$at_y"
+}
+geometry "$main"
+# A column of the active main window's title bar between its caption and its
+# buttons: the top strip and the title artwork's stretched middle.
+title_column=$(x checksum "$main" $((g_w - 90)) 0 1 30)
+
+title_bar() { # title
+  geometry "$1"
+  local e_x=$g_x e_y=$g_y e_w=$g_w e_h=$g_h name
+  name=$(echo "$1" | tr ' A-Z' '-a-z')
+  shot "$name" "$1"
+  x same "$1" "$title_column" $((e_w - 90)) 0 1 30 5 || fail "\"$1\" shows no title bar at its top"
+  x drag $((e_x + e_w / 2)) $((e_y + 15)) $((e_x + e_w / 2 + 60)) $((e_y + 55))
+  x until "$1" $((e_x + 60)) $((e_y + 40)) "$e_w" "$e_h" || fail "a drag of its title bar does not move \"$1\""
+  x drag $((e_x + e_w / 2 + 60)) $((e_y + 55)) $((e_x + e_w / 2)) $((e_y + 15))
+  x until "$1" "$e_x" "$e_y" "$e_w" "$e_h" || fail "\"$1\" does not go back where it was"
+}
+
+tools_item 119 "User Administration"
+click_edge "User Administration" 65 -25 # Add User
+title_bar "Add User Form"
+click_edge "Add User Form" 362 -29 # Cancel
+x gone "Add User Form" || fail "Cancel does not close the user editor"
+click_edge "User Administration" 614 -25 # Close
+x gone "User Administration" || fail "Close does not close the user administration"
+
+tools_item 161 "Currency Administration"
+click_edge "Currency Administration" 58 -25 # Add
+title_bar "Add Currency Pair"
+click_edge "Add Currency Pair" 207 -27 # Cancel
+x gone "Add Currency Pair" || fail "Cancel does not close the currency-pair editor"
+click_edge "Currency Administration" 538 -25 # Close
+x gone "Currency Administration" || fail "Close does not close the currency administration"
