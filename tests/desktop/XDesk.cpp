@@ -4,6 +4,13 @@
 // shows: window geometry, the stacking order and pictures.
 //
 //   mg-xdesk COMMAND ARGUMENTS...          (DISPLAY names the server)
+//   mg-xdesk serve                         commands from standard input
+//
+//   (serve: each command is its words, each ended by a NUL byte, and then
+//   the word "\1" (the byte 1 and a NUL); its output follows on standard output, then
+//   a line "mg-xdesk: status N" with its exit code. One process and one
+//   connection serve a whole run: starting a process per command cost more
+//   than most commands take.)
 //
 //   (a TITLE ending in "*" stands for every title beginning with the rest)
 //   find TITLE [SECONDS]        wait until a viewable window has the title;
@@ -582,7 +589,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mg-xdesk: the server has no XTest\n");
         return 2;
     }
-    const int code = Run(argc, argv);
+    int code = 0;
+    if (std::string(argv[1]) == "serve") {
+        std::vector<std::string> words;
+        std::string word;
+        for (int c; (c = std::getchar()) != EOF;) {
+            if (c != 0) {
+                word.push_back(static_cast<char>(c));
+                continue;
+            }
+            if (word != "\1") {
+                words.push_back(std::move(word));
+                word.clear();
+                continue;
+            }
+            word.clear();
+            std::vector<char*> args{argv[0]};
+            for (std::string& w : words)
+                args.push_back(w.data());
+            args.push_back(nullptr);
+            const int status = words.empty() ? 2 : Run(static_cast<int>(args.size()) - 1, args.data());
+            std::fflush(stderr);
+            std::printf("mg-xdesk: status %d\n", status);
+            std::fflush(stdout);
+            words.clear();
+        }
+    } else {
+        code = Run(argc, argv);
+    }
     XCloseDisplay(display);
     return code;
 }
