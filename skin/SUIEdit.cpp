@@ -20,6 +20,9 @@
 
 namespace {
 
+// The character Ctrl+A types.
+constexpr char kCtrlA = 1;
+
 // The text without the locale's thousands separators.
 AnsiString WithoutThousands(const AnsiString& text)
 {
@@ -266,7 +269,9 @@ void TsuiNumberEdit::KeyPress(char& key)
     const bool backspace = key == '\b';
     const bool minus =
         ContainsNoCase(mask_, '-') && SelStart() == 0 && key == '-' && text.find('-') == AnsiString::npos;
-    if (digit || separator || backspace || minus)
+    // Ctrl+A selects all here as in every edit.
+    const bool selectAll = key == kCtrlA;
+    if (digit || separator || backspace || minus || selectAll)
         return;
     MessageBeep(0);
     Abort();
@@ -280,16 +285,14 @@ void TsuiNumberEdit::SelectSigns()
     }
 }
 
-void TsuiNumberEdit::DoEnter()
-{
-    inherited::DoEnter();
-    SelectSigns();
-}
-
+// Entering selects the whole text, as in every edit, so what is typed
+// replaces the number; a click runs the entry step again and selects the
+// last signs, ready for new decimals.
 void TsuiNumberEdit::Click()
 {
     inherited::Click();
     DoEnter();
+    SelectSigns();
 }
 
 void TsuiNumberEdit::DoExit()
