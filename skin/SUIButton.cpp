@@ -1158,10 +1158,8 @@ void TsuiCheckBox::MouseDown(TMouseButton button, TShiftState shift, int x, int 
 void TsuiCheckBox::WMKeyUp(TMessage& message)
 {
     Inherited<TsuiCheckBox>(message);
-    // Space toggles; Enter is the window's (its default button), as for any
-    // check box.
     const auto key = static_cast<WORD>(message.WParam);
-    if (WantKeyUp() && key == VK_SPACE && Focused() && Enabled()) {
+    if (WantKeyUp() && (key == VK_SPACE || key == VK_RETURN) && Focused() && Enabled()) {
         Repaint();
         Click();
     }

@@ -10,8 +10,8 @@
 // - TsuiToolBarSpeedButton, a plain panel with a glyph and a hover frame;
 // - TsuiCheckBox and TsuiRadioButton: owner-drawn check boxes keeping their
 //   own checked state, the box a frame of "CheckBoxImage" /
-//   "RadioButtonImage". Space toggles a check box; Enter goes to the
-//   window (its default button).
+//   "RadioButtonImage". A check box toggles on the release of Space or
+//   Enter.
 //
 // Contents: TsuiCustomButton | TsuiButton | TsuiImageButton |
 // TsuiControlButton | TsuiArrowButton | TsuiToolBarSpeedButton |

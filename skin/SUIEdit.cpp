@@ -20,9 +20,6 @@
 
 namespace {
 
-// The character Ctrl+A types.
-constexpr char kCtrlA = 1;
-
 // The text without the locale's thousands separators.
 AnsiString WithoutThousands(const AnsiString& text)
 {
@@ -269,9 +266,7 @@ void TsuiNumberEdit::KeyPress(char& key)
     const bool backspace = key == '\b';
     const bool minus =
         ContainsNoCase(mask_, '-') && SelStart() == 0 && key == '-' && text.find('-') == AnsiString::npos;
-    // Ctrl+A selects all here as in every edit.
-    const bool selectAll = key == kCtrlA;
-    if (digit || separator || backspace || minus || selectAll)
+    if (digit || separator || backspace || minus)
         return;
     MessageBeep(0);
     Abort();
@@ -285,14 +280,16 @@ void TsuiNumberEdit::SelectSigns()
     }
 }
 
-// Entering selects the whole text, as in every edit, so what is typed
-// replaces the number; a click runs the entry step again and selects the
-// last signs, ready for new decimals.
+void TsuiNumberEdit::DoEnter()
+{
+    inherited::DoEnter();
+    SelectSigns();
+}
+
 void TsuiNumberEdit::Click()
 {
     inherited::Click();
     DoEnter();
-    SelectSigns();
 }
 
 void TsuiNumberEdit::DoExit()

@@ -101,8 +101,9 @@ private:
 // parses the text back into Value; text that is no number goes back to the
 // last value and the EConvertError goes on to the caller. Typing is limited
 // to digits, backspace, one decimal separator (when Mask has ".") and a
-// leading minus (when Mask has "-"); Ctrl+A selects all. Entering the edit
-// selects all of it; a click selects the last AutoSelectSigns characters.
+// leading minus (when Mask has "-"); other characters beep (Ctrl+A selects
+// all at its key-down, as in every edit). Entering or clicking the edit
+// selects the last AutoSelectSigns characters.
 class TsuiNumberEdit : public TsuiEdit {
     MG_CLASS(TsuiNumberEdit, TsuiEdit)
 
@@ -116,7 +117,7 @@ class TsuiNumberEdit : public TsuiEdit {
     [[nodiscard]] double Value() const { return value_; }
     // Stores the value and shows it formatted by Mask.
     void SetValue(double value);
-    // How many trailing characters a click selects.
+    // How many trailing characters entering (or clicking) selects.
     [[nodiscard]] int AutoSelectSigns() const { return autoSelectSigns_; }
     void SetAutoSelectSigns(int value) { autoSelectSigns_ = value; }
 
@@ -126,6 +127,7 @@ protected:
     void Change() override;
     void TextChanged() override;
     void KeyPress(char& key) override;
+    void DoEnter() override;
     void DoExit() override;
     void Click() override;
 

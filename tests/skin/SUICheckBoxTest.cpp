@@ -136,7 +136,7 @@ TEST_F(SuiCheckBoxTest, TheCaptionAndTheFocusSitBesideTheBox)
     EXPECT_GE(dots, 4);
 }
 
-TEST_F(SuiCheckBoxTest, ReleasingSpaceTogglesACheckBoxButNotARadioButton)
+TEST_F(SuiCheckBoxTest, ReleasingSpaceOrEnterTogglesACheckBoxButNotARadioButton)
 {
     auto* box = Make<TsuiCheckBox>(form, "Check");
     auto* radio = Make<TsuiRadioButton>(form, "Radio");
@@ -156,41 +156,15 @@ TEST_F(SuiCheckBoxTest, ReleasingSpaceTogglesACheckBoxButNotARadioButton)
     ASSERT_EQ(clicks.senders.size(), 1u);
     EXPECT_EQ(clicks.senders[0], box);
     box->Perform(WM_KEYUP, VK_RETURN, 0);
-    EXPECT_TRUE(box->Checked()) << "Enter is the window's";
+    EXPECT_FALSE(box->Checked());
     box->SetEnabled(false);
     box->Perform(WM_KEYUP, VK_SPACE, 0);
-    EXPECT_TRUE(box->Checked()) << "disabled";
+    EXPECT_FALSE(box->Checked()) << "disabled";
 
     radio->SetFocus();
     Pump();
     radio->Perform(WM_KEYUP, VK_SPACE, 0);
     EXPECT_FALSE(radio->Checked());
-}
-
-// Enter on a focused check box presses the window's default button and
-// leaves the box as it is.
-TEST_F(SuiCheckBoxTest, EnterOnACheckBoxPressesTheDefaultButton)
-{
-    auto* box = Make<TsuiCheckBox>(form, "Check");
-    auto* ok = New<TsuiButton>(form);
-    ok->SetParent(form);
-    ok->SetTop(60);
-    ok->SetDefault(true);
-    TClicks boxClicks;
-    TClicks okClicks;
-    box->OnClick = MakeEvent<&TClicks::Clicked>(&boxClicks);
-    ok->SetOnClick(MakeEvent<&TClicks::Clicked>(&okClicks));
-    form->Show();
-    Pump();
-    box->SetFocus();
-    Pump();
-    Press(VK_RETURN);
-    EXPECT_FALSE(box->Checked());
-    EXPECT_TRUE(boxClicks.senders.empty());
-    EXPECT_EQ(okClicks.senders.size(), 1u);
-    Press(VK_SPACE);
-    EXPECT_TRUE(box->Checked());
-    EXPECT_EQ(okClicks.senders.size(), 1u);
 }
 
 TEST_F(SuiCheckBoxTest, AMouseClickTogglesAndTakesTheFocus)

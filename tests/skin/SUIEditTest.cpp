@@ -189,11 +189,11 @@ TEST_F(SuiEditTest, NumberEditKeyFilter)
         bool accepted;
     };
     const Case cases[] = {
-        {"0.00", "12", 2, '7', true},   {"0.00", "12", 2, '.', true},    {"0.00", "1.2", 3, '.', false},
-        {"0", "12", 2, '.', false},     {"0.00", "12", 2, '\b', true},   {"0.00", "12", 0, '-', false},
-        {"-0.00", "12", 0, '-', true},  {"-0.00", "12", 1, '-', false},  {"-0.00", "-12", 0, '-', false},
-        {"0.00", "12", 2, 'a', false},  {"0.00", "12", 2, ',', false},   {"0.00", "12", 2, ' ', false},
-        {"0.00", "12", 2, '\r', false}, {"0.00", "12", 2, '\x01', true}, {"0.00", "12", 2, '\x03', false},
+        {"0.00", "12", 2, '7', true},   {"0.00", "12", 2, '.', true},     {"0.00", "1.2", 3, '.', false},
+        {"0", "12", 2, '.', false},     {"0.00", "12", 2, '\b', true},    {"0.00", "12", 0, '-', false},
+        {"-0.00", "12", 0, '-', true},  {"-0.00", "12", 1, '-', false},   {"-0.00", "-12", 0, '-', false},
+        {"0.00", "12", 2, 'a', false},  {"0.00", "12", 2, ',', false},    {"0.00", "12", 2, ' ', false},
+        {"0.00", "12", 2, '\r', false}, {"0.00", "12", 2, '\x01', false}, {"0.00", "12", 2, '\x03', false},
     };
     for (const Case& c : cases) {
         edit->SetMask(c.mask);
@@ -241,9 +241,7 @@ TEST_F(SuiEditTest, TypedKeysReachTheNumberEditOnlyThroughTheFilter)
     EXPECT_DOUBLE_EQ(edit->Value(), 12.3);
 }
 
-// Entering a number edit selects all of it, so typing replaces the number;
-// a click selects the last signs, ready for new decimals.
-TEST_F(SuiEditTest, EnteringSelectsAllAndAClickTheLastSigns)
+TEST_F(SuiEditTest, EnteringOrClickingSelectsTheLastSigns)
 {
     auto* edit = Make<TsuiNumberEdit>(10, 10);
     auto* other = Make<TsuiEdit>(10, 40);
@@ -259,8 +257,8 @@ TEST_F(SuiEditTest, EnteringSelectsAllAndAClickTheLastSigns)
     edit->SetValue(12.5);
     edit->SetFocus();
     Pump();
-    EXPECT_EQ(edit->SelStart(), 0);
-    EXPECT_EQ(edit->SelLength(), 5);
+    EXPECT_EQ(edit->SelStart(), 3);
+    EXPECT_EQ(edit->SelLength(), 2);
     EXPECT_GE(enters, 1);
     const int entered = enters;
     edit->SetSelStart(0);
@@ -271,15 +269,16 @@ TEST_F(SuiEditTest, EnteringSelectsAllAndAClickTheLastSigns)
     EXPECT_EQ(enters, entered + 1) << "a click runs the entry step, OnEnter included";
 
     edit->SetAutoSelectSigns(0);
-    MouseDown(edit, 5, 5);
-    MouseUp(edit, 5, 5);
+    other->SetFocus();
+    edit->SetFocus();
+    Pump();
     EXPECT_EQ(edit->SelLength(), static_cast<int>(edit->Text().size())) << "the edit's own select-all";
 }
 
-// Tabbing into any edit selects all of its text, so what is typed replaces
-// it (15 typed into "0.00" gives 15); a click into it places the caret (a
-// number edit's selects its last signs); Ctrl+A selects all in every edit,
-// memos too.
+// Tabbing into an edit selects all of its text, so what is typed replaces
+// it (a number edit selects its last signs, as entering it always does); a
+// click into it places the caret (a number edit's selects its last signs);
+// Ctrl+A selects all in every edit, memos too.
 TEST_F(SuiEditTest, TabbingInSelectsAllAndCtrlASelectsAllInEveryEdit)
 {
     auto* start = Make<TEdit>(10, 10);
@@ -309,7 +308,7 @@ TEST_F(SuiEditTest, TabbingInSelectsAllAndCtrlASelectsAllInEveryEdit)
         {"mask edit", mask, true, 0, "01012020", "01/01/2020"},
         {"skinned edit", Make<TsuiEdit>(), true, 0, "15", "15"},
         {"skinned mask edit", suiMask, true, 0, "01012020", "01/01/2020"},
-        {"number edit", number, true, 2, "15", "15"},
+        {"number edit", number, false, 2, "15", "15"},
         {"spin edit", spin, true, 0, "15", "15"},
         {"memo", memo, false, 0, nullptr, nullptr},
         {"skinned memo", suiMemo, false, 0, nullptr, nullptr},
