@@ -73,8 +73,7 @@ void TMonthCalendar::Publish(TPublisher<TMonthCalendar>& p)
     p.Property("FirstDayOfWeek", &TMonthCalendar::FirstDayOfWeek, &TMonthCalendar::SetFirstDayOfWeek)
         .Default(dowLocaleDefault);
     p.Property("ShowToday", &TMonthCalendar::ShowToday, &TMonthCalendar::SetShowToday).Default(true);
-    p.Property("ShowTodayCircle", &TMonthCalendar::ShowTodayCircle, &TMonthCalendar::SetShowTodayCircle)
-        .Default(true);
+    p.Property("ShowTodayCircle", &TMonthCalendar::ShowTodayCircle, &TMonthCalendar::SetShowTodayCircle).Default(true);
     p.Property("OnChange", &TMonthCalendar::GetOnChange, &TMonthCalendar::SetOnChange);
 }
 
@@ -397,9 +396,9 @@ void TMonthCalendar::Paint()
             canvas->Brush()->SetColor(clHighlight);
             canvas->FillRect(cell);
         }
-        canvas->Font()->SetColor(selected                              ? clHighlightText
-                                 : inMonth && Selectable(day)         ? Font()->Color()
-                                                                       : clGrayText);
+        canvas->Font()->SetColor(selected                     ? clHighlightText
+                                 : inMonth && Selectable(day) ? Font()->Color()
+                                                              : clGrayText);
         canvas->Brush()->SetStyle(bsClear);
         const std::string number = std::to_string(d);
         const SIZE size = canvas->TextExtent(number);

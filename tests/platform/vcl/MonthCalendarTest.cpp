@@ -30,8 +30,10 @@ protected:
         calendar->SetParent(form);
         calendar->SetLeft(10);
         calendar->SetTop(10);
-        calendar->OnChange = TNotifyEvent::FromFunction([this](TObject*) { log.push_back("change " + Iso(calendar->Date())); });
-        calendar->OnClick = TNotifyEvent::FromFunction([this](TObject*) { log.push_back("click " + Iso(calendar->Date())); });
+        calendar->OnChange =
+            TNotifyEvent::FromFunction([this](TObject*) { log.push_back("change " + Iso(calendar->Date())); });
+        calendar->OnClick =
+            TNotifyEvent::FromFunction([this](TObject*) { log.push_back("click " + Iso(calendar->Date())); });
         form->Show();
         calendar->SetFocus();
         Pump();
