@@ -175,7 +175,11 @@ protected:
             picker != nullptr && picker->HandleAllocated() ? GetAncestor(picker->Handle(), GA_ROOT) : nullptr;
     }
 
-    void DayClicked(TDateTime) override { picker->CloseCalendar(true); }
+    void DayClicked(TDateTime) override
+    {
+        if (picker != nullptr)
+            picker->CloseCalendar(true);
+    }
 
     void WMMouseActivate(TMessage& message) { message.Result = MA_NOACTIVATE; }
 
@@ -196,6 +200,8 @@ protected:
 
     void WMMouseMoveDrop(TMessage& message)
     {
+        if (picker == nullptr || !picker->DroppedDown())
+            return;
         const POINT at{message.XPos(), message.YPos()};
         // The button held down since the press on the picker: the calendar
         // follows it from the first day it reaches, and the release picks.
@@ -238,6 +244,14 @@ TDateTimePicker::TDateTimePicker(TComponent* owner) : TCustomControl(owner)
     dateTime_ = ::Date();
     calendar_ = New<TDropDownCalendar>(this);
     calendar_->picker = this;
+}
+
+TDateTimePicker::~TDateTimePicker()
+{
+    // The calendar is destroyed with the owned components, after this
+    // object: it must not call back into it.
+    calendar_->picker = nullptr;
+    droppedDown_ = false;
 }
 
 void TDateTimePicker::Publish(TPublisher<TDateTimePicker>& p)

@@ -23,7 +23,7 @@
 // the time part stays, OnChange fires when the date differs) and closes it;
 // Escape, F4, Alt+Up, a click outside or the loss of the focus (another window
 // or program activated) close it without a change. OnDropDown fires before it
-// shows, OnCloseUp after it closed.
+// shows, OnCloseUp after it closed (after a pick's OnChange).
 //
 // Ownership: the picker owns its drop-down calendar (as a component).
 #pragma once
@@ -47,6 +47,7 @@ class TDateTimePicker : public TCustomControl {
 
     // 186 x 21, the date kind, today at midnight.
     explicit TDateTimePicker(TComponent* owner);
+    ~TDateTimePicker() override;
 
     static void Publish(TPublisher<TDateTimePicker>& p);
     static const TMessageMap& MessageMap();

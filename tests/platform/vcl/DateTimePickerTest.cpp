@@ -460,3 +460,20 @@ TEST_F(DateTimePickerTest, TheSelectedFieldIsHighlightedAndAClickSelectsOne)
     EXPECT_FALSE(marked(2));
     EXPECT_EQ(ClientPixel(hwnd, fields[2].left, fields[2].top), ColorToRGB(clWindow));
 }
+
+TEST_F(DateTimePickerTest, APickerFreedWithItsCalendarOpenLeavesNothingBehind)
+{
+    ShowFocused();
+    Press(VK_F4);
+    ASSERT_TRUE(picker->DroppedDown());
+    const HWND popup = picker->CalendarControl()->Handle();
+    ASSERT_EQ(GetCapture(), popup);
+    delete picker;
+    picker = nullptr;
+    Pump();
+    EXPECT_FALSE(IsWindow(popup));
+    EXPECT_EQ(GetCapture(), nullptr);
+    // The mouse goes where it points again.
+    ClickOn(other, {20, 10});
+    EXPECT_EQ(GetFocus(), other->Handle());
+}
