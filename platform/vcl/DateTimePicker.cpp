@@ -581,12 +581,15 @@ bool TDateTimePicker::PickDate(int year, int month, int day)
     return true;
 }
 
-RECT TDateTimePicker::ButtonRect()
+RECT TDateTimePicker::ButtonArea()
 {
-    if (kind_ != dtkDate)
-        return {0, 0, 0, 0};
     const RECT c = ClientRect();
     return {c.right - 2 - kButtonWidth, 2, c.right - 2, c.bottom - 2};
+}
+
+RECT TDateTimePicker::ButtonRect()
+{
+    return kind_ == dtkDate ? ButtonArea() : RECT{0, 0, 0, 0};
 }
 
 void TDateTimePicker::DestroyWnd()
@@ -605,9 +608,17 @@ void TDateTimePicker::WMLButtonDown(TMessage& message)
     }
     if (CanFocus() && !Focused())
         SetFocus();
-    const RECT button = ButtonRect();
+    const RECT button = ButtonArea();
     const POINT at{message.XPos(), message.YPos()};
-    if (at.x >= button.left && at.x < button.right && at.y >= button.top && at.y < button.bottom) {
+    const bool onButton = at.x >= button.left && at.x < button.right && at.y >= button.top && at.y < button.bottom;
+    if (onButton && kind_ == dtkTime) {
+        // The up and down halves step the selected field.
+        Inherited<TDateTimePicker>(message);
+        EndTyping();
+        StepField(at.y < (button.top + button.bottom) / 2 ? 1 : -1);
+        return;
+    }
+    if (onButton) {
         // The calendar holds the capture once open; the framework's own
         // capture would take it back. A quick second click on the button is
         // a click of its own, not a double click.
@@ -754,9 +765,7 @@ void TDateTimePicker::Paint()
     canvas->Font()->Assign(Font());
     if (!Enabled())
         canvas->Font()->SetColor(clGrayText);
-    const RECT c = ClientRect();
-    const RECT button =
-        kind_ == dtkDate ? ButtonRect() : RECT{c.right - 2 - kButtonWidth, 2, c.right - 2, c.bottom - 2};
+    const RECT button = ButtonArea();
     // The text, piece by piece: the selected field highlighted while the box
     // has the focus, showing the digits typed into it so far.
     RECT textRect = r;

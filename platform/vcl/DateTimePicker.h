@@ -7,7 +7,8 @@
 // Keys on the closed box: the selected field (day, month, year or hour,
 // minute, second, in the order of the format) is shown highlighted while the
 // box has the focus; Left and Right (and the separator key) move between the
-// fields, Up and Down step the field inside its range, and digits typed into
+// fields, Up and Down (and the time kind's up and down halves) step the field
+// inside its range, and digits typed into
 // it set it: a day, month, hour, minute or second takes two digits (or one
 // that no second digit could follow, as 4 for a month), a year four, and the
 // selection then moves to the next field. A day past the month's end is cut to
@@ -119,6 +120,8 @@ protected:
     void CMEnabledChanged(TMessage& message);
 
 private:
+    // The date kind's drop-down button, the time kind's up and down halves.
+    [[nodiscard]] RECT ButtonArea();
     // The format of the text shown.
     [[nodiscard]] const std::string& Format() const;
     // The letters of the fields in the order of the text ("dmy", "hns").

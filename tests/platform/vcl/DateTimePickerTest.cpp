@@ -477,3 +477,19 @@ TEST_F(DateTimePickerTest, APickerFreedWithItsCalendarOpenLeavesNothingBehind)
     ClickOn(other, {20, 10});
     EXPECT_EQ(GetFocus(), other->Handle());
 }
+
+TEST_F(DateTimePickerTest, TheTimeKindsUpAndDownHalvesStepTheSelectedField)
+{
+    picker->SetKind(dtkTime);
+    picker->SetDateTime(FromStamp("2026-12-10 08:05:09"));
+    ShowFocused();
+    const RECT c = picker->ClientRect();
+    const int x = c.right - 10;
+    ClickOn(picker, {x, 5});
+    EXPECT_EQ(Stamp(picker->DateTime()), "2026-12-10 09:05:09");
+    Press(VK_RIGHT);
+    ClickOn(picker, {x, c.bottom - 5});
+    EXPECT_EQ(Stamp(picker->DateTime()), "2026-12-10 09:04:09");
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(picker->DroppedDown());
+}
