@@ -43,6 +43,13 @@
 //                               all black (a part no one painted); prints
 //                               how many
 //
+//   Finding what has no title by its pixels:
+//   seek X Y DX DY RRGGBB...    from (X, Y) in steps of (DX, DY) up to the
+//                               screen's edge, the first point whose colour
+//                               is the first given and whose next points
+//                               along the way have the others in order (a
+//                               control's two-line edge); prints "X Y"
+//
 // Exit code 0 when the command held, 1 when it did not (with the reason on
 // standard error), 2 for a bad command line or no server.
 #include <X11/Xatom.h>
@@ -562,6 +569,36 @@ int Run(int argc, char** argv)
         }
         std::printf("%d\n", blocks);
         return blocks == 0 ? 0 : Fail("\"%s\" has parts left black", arg(2));
+    }
+    // --- Finding what has no title by its pixels ----------------------------
+    if (command == "seek" && argc >= 7) {
+        const int dx = num(4);
+        const int dy = num(5);
+        std::vector<std::uint32_t> colours;
+        for (int i = 6; i < argc; ++i)
+            colours.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 16)));
+        const Window root = DefaultRootWindow(display);
+        XWindowAttributes ra;
+        XGetWindowAttributes(display, root, &ra);
+        TPicture screen;
+        if ((dx == 0 && dy == 0) || !Grab(0, 0, ra.width, ra.height, screen))
+            return Fail("%s", "cannot read the screen");
+        auto at = [&](int x, int y) -> std::optional<std::uint32_t> {
+            if (x < 0 || y < 0 || x >= screen.width || y >= screen.height)
+                return std::nullopt;
+            return screen.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) +
+                              static_cast<std::size_t>(x)];
+        };
+        for (int x = num(2), y = num(3); at(x, y).has_value(); x += dx, y += dy) {
+            bool match = true;
+            for (std::size_t i = 0; i < colours.size() && match; ++i)
+                match = at(x + dx * static_cast<int>(i), y + dy * static_cast<int>(i)) == colours[i];
+            if (match) {
+                std::printf("%d %d\n", x, y);
+                return 0;
+            }
+        }
+        return Fail("%s", "no such colours on the way");
     }
     std::fprintf(stderr, "mg-xdesk: bad command line (see the top of XDesk.cpp)\n");
     return 2;
