@@ -49,6 +49,13 @@
 //                               is the first given and whose next points
 //                               along the way have the others in order (a
 //                               control's two-line edge); prints "X Y"
+//   wheel X Y NOTCHES           the mouse onto (X, Y), then the wheel turned:
+//                               NOTCHES > 0 towards the user (down, button
+//                               5), < 0 away (up, button 4)
+//   digest X Y W H              a digest of that part of the screen (16 hex
+//                               digits): two equal digests, the same picture
+//   differs X Y W H DIGEST [SECONDS]
+//                               wait until that part's digest is another
 //
 // Exit code 0 when the command held, 1 when it did not (with the reason on
 // standard error), 2 for a bad command line or no server.
@@ -59,6 +66,7 @@
 #include <png.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -385,6 +393,55 @@ double Seconds(int argc, char** argv, int index, double fallback)
     return argc > index ? std::atof(argv[index]) : fallback;
 }
 
+// --- The wheel and picture digests --------------------------------------------
+
+// FNV-1a over the part's pixels; nothing when the part is not on the screen.
+std::optional<std::uint64_t> Digest(int x, int y, int w, int h)
+{
+    TPicture picture;
+    if (!Grab(x, y, w, h, picture))
+        return std::nullopt;
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (std::uint32_t p : picture.rgb) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (p >> shift) & 0xFF;
+            hash *= 1099511628211ULL;
+        }
+    }
+    return hash;
+}
+
+// The commands wheel, digest and differs; -1 for any other command line.
+int RunWheelAndDigest(const std::string& command, int argc, char** argv)
+{
+    auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
+    if (command == "wheel" && argc >= 5) {
+        MoveTo(num(2), num(3));
+        const int notches = num(4);
+        for (int i = 0; i < std::abs(notches); ++i) {
+            Button(notches > 0 ? 5 : 4, true);
+            Button(notches > 0 ? 5 : 4, false);
+        }
+        return 0;
+    }
+    if (command == "digest" && argc >= 6) {
+        const auto digest = Digest(num(2), num(3), num(4), num(5));
+        if (!digest)
+            return Fail("%s", "that part is not on the screen");
+        std::printf("%016llX\n", static_cast<unsigned long long>(*digest));
+        return 0;
+    }
+    if (command == "differs" && argc >= 7) {
+        const unsigned long long before = std::strtoull(argv[6], nullptr, 16);
+        const bool held = WaitFor(Seconds(argc, argv, 7, 10), [&] {
+            const auto digest = Digest(num(2), num(3), num(4), num(5));
+            return digest && *digest != before;
+        });
+        return held ? 0 : Fail("the picture there stays %s", std::string(argv[6]));
+    }
+    return -1;
+}
+
 int Run(int argc, char** argv)
 {
     const std::string command = argv[1];
@@ -600,6 +657,8 @@ int Run(int argc, char** argv)
         }
         return Fail("%s", "no such colours on the way");
     }
+    if (const int code = RunWheelAndDigest(command, argc, argv); code >= 0)
+        return code;
     std::fprintf(stderr, "mg-xdesk: bad command line (see the top of XDesk.cpp)\n");
     return 2;
 }
