@@ -132,6 +132,7 @@ object NewUserForm: TNewUserForm
       Width = 100
       Height = 30
       Caption = 'Cancel'
+      Cancel = True
       TabOrder = 7
       OnClick = suiButton2Click
       UIStyle = FromThemeFile

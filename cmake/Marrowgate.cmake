@@ -5,9 +5,12 @@ elseif(NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(MG_CCACHE ccache)
   if(MG_CCACHE)
     # The test programs use precompiled headers, which ccache caches only
-    # when told to trust them.
+    # when told to trust them. Paths are taken relative to the checkout, so
+    # that a second clone or worktree of the tree finds the first one's
+    # objects.
     set(mg_ccache ${CMAKE_COMMAND} -E env
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${MG_CCACHE})
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${MG_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${mg_ccache})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${mg_ccache})
   endif()
@@ -110,13 +113,15 @@ function(mg_test_code target)
   endif()
 endfunction()
 
-# mg_test(<name> DEPS <targets>... [PCH <headers>...])
-# One GoogleTest executable from the .cpp files of the calling folder; each
-# test case becomes a CTest test. GoogleTest, the common standard headers and
-# the PCH headers (the folder's test support, written from the repository
-# root) are precompiled once for the program.
+# mg_test(<name> DEPS <targets>... [PCH <headers>...] [GROUP <cases>] [CASE_COST <n>])
+# One GoogleTest executable from the .cpp files of the calling folder.
+# GoogleTest, the common standard headers and the PCH headers (the folder's
+# test support, written from the repository root) are precompiled once for
+# the program. CTest starts the program once per suite, or per GROUP cases
+# of a suite where its cases are long (cmake/MgTestGroups.cmake); CASE_COST
+# is a case's weight in CTest's ordering (the longest start first).
 function(mg_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "GROUP;CASE_COST" "DEPS;PCH" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -129,8 +134,38 @@ function(mg_test name)
     list(APPEND pch ${MG_SOURCE_ROOT}/${header})
   endforeach()
   target_precompile_headers(${name} PRIVATE ${pch})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${MG_LSAN_OPTIONS}")
+  if(NOT ARG_GROUP)
+    set(ARG_GROUP 1000)
+  endif()
+  if(NOT ARG_CASE_COST)
+    set(ARG_CASE_COST 1)
+  endif()
+  # Listed when CTest starts, as the program is then built; listed again
+  # only when the program or this file changes.
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  string(CONCAT include_content
+    "if(EXISTS \"$<TARGET_FILE:${name}>\")\n"
+    "  set(mode groups)\n"
+    "  if(\"$ENV{MG_CTEST_CASES}\" STREQUAL \"1\")\n"
+    "    set(mode cases)\n"
+    "  endif()\n"
+    "  set(tests_file \"${base}_\${mode}.cmake\")\n"
+    "  if(NOT EXISTS \"\${tests_file}\" OR NOT \"\${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\"\n"
+    "     OR NOT \"\${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    set(TEST_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])\n"
+    "    set(CTEST_FILE \"\${tests_file}\")\n"
+    "    set(GROUP_SIZE ${ARG_GROUP})\n"
+    "    set(CASE_COST ${ARG_CASE_COST})\n"
+    "    set(TEST_TIMEOUT 300)\n"
+    "    set(TEST_ENVIRONMENT [==[${MG_LSAN_OPTIONS}]==])\n"
+    "    include([==[${PROJECT_SOURCE_DIR}/cmake/MgTestGroups.cmake]==])\n"
+    "  endif()\n"
+    "  include(\"\${tests_file}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${include_content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 # mg_fuzz(<name> SOURCE <file> DEPS <targets>... CORPUS <dir>)

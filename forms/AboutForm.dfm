@@ -856,6 +856,7 @@ object AboutForm: TAboutForm
       Width = 90
       Height = 27
       Caption = 'Close'
+      Cancel = True
       TabOrder = 0
       OnClick = suiButton2Click
       UIStyle = FromThemeFile

@@ -65,6 +65,7 @@ object AddCurrencyForm: TAddCurrencyForm
         Width = 100
         Height = 27
         Caption = 'Cancel'
+        Cancel = True
         TabOrder = 1
         OnClick = suiButton2Click
         UIStyle = FromThemeFile

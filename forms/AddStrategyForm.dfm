@@ -210,6 +210,7 @@ object AddStrategyForm: TAddStrategyForm
       Width = 90
       Height = 27
       Caption = 'Cancel'
+      Cancel = True
       TabOrder = 2
       OnClick = cancelButtonClick
       UIStyle = FromThemeFile
@@ -220,6 +221,7 @@ object AddStrategyForm: TAddStrategyForm
       Width = 90
       Height = 27
       Caption = 'Close'
+      Cancel = True
       TabOrder = 3
       Visible = False
       OnClick = closeButtonClick

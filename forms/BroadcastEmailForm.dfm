@@ -88,6 +88,7 @@ object BroadcastEmailForm: TBroadcastEmailForm
       Width = 100
       Height = 27
       Caption = 'Cancel'
+      Cancel = True
       TabOrder = 4
       OnClick = suiButton2Click
       UIStyle = FromThemeFile

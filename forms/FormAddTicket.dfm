@@ -537,6 +537,7 @@ object AddTicketForm: TAddTicketForm
       Width = 96
       Height = 27
       Caption = 'Cancel'
+      Cancel = True
       TabOrder = 2
       OnClick = cancelButtonClick
       UIStyle = FromThemeFile
@@ -547,6 +548,7 @@ object AddTicketForm: TAddTicketForm
       Width = 96
       Height = 27
       Caption = 'Close'
+      Cancel = True
       TabOrder = 3
       OnClick = closeButtonClick
       Visible = False

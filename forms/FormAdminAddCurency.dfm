@@ -266,6 +266,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
         Width = 88
         Height = 27
         Caption = 'Close'
+        Cancel = True
         TabOrder = 1
         OnClick = closeButtonClick
         UIStyle = FromThemeFile
@@ -276,6 +277,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
         Width = 88
         Height = 27
         Caption = 'Cancel'
+        Cancel = True
         TabOrder = 2
         OnClick = cancelButtonClick
         UIStyle = FromThemeFile

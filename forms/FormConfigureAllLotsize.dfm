@@ -138,6 +138,7 @@ object ConfigureAllLotsizeForm: TConfigureAllLotsizeForm
       Width = 110
       Height = 27
       Caption = 'Cancel'
+      Cancel = True
       TabOrder = 3
       OnClick = closeButtonClick
       UIStyle = FromThemeFile

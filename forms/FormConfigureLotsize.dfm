@@ -172,6 +172,7 @@ object ConfigureLotsizeForm: TConfigureLotsizeForm
       Width = 110
       Height = 27
       Caption = 'Cancel'
+      Cancel = True
       TabOrder = 5
       OnClick = closeButtonClick
       UIStyle = FromThemeFile

@@ -135,6 +135,7 @@ object CurrencyAdminForm: TCurrencyAdminForm
         Width = 88
         Height = 27
         Caption = 'Close'
+        Cancel = True
         TabOrder = 5
         OnClick = suiButton7Click
         UIStyle = FromThemeFile

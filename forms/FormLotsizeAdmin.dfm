@@ -105,6 +105,7 @@ object LotsizeAdminForm: TLotsizeAdminForm
         Width = 110
         Height = 27
         Caption = 'Close'
+        Cancel = True
         TabOrder = 3
         OnClick = closeButtonClick
         UIStyle = FromThemeFile

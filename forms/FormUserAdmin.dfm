@@ -258,6 +258,7 @@ object UserAdminForm: TUserAdminForm
         Width = 100
         Height = 27
         Caption = 'Close'
+        Cancel = True
         TabOrder = 5
         OnClick = suiButton7Click
         UIStyle = FromThemeFile

@@ -315,6 +315,7 @@ object UserPreferencesForm: TUserPreferencesForm
         Width = 90
         Height = 27
         Caption = 'Cancel'
+        Cancel = True
         TabOrder = 1
         OnClick = cancelButtonClick
         UIStyle = FromThemeFile

@@ -2397,6 +2397,7 @@ object RulesForm: TRulesForm
       Width = 90
       Height = 27
       Caption = 'Close'
+      Cancel = True
       TabOrder = 0
       OnClick = suiButton2Click
       UIStyle = FromThemeFile

@@ -139,6 +139,7 @@ object SignalAdminForm: TSignalAdminForm
         Width = 110
         Height = 27
         Caption = 'Close'
+        Cancel = True
         TabOrder = 3
         OnClick = suiButton4Click
         UIStyle = FromThemeFile

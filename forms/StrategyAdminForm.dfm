@@ -91,6 +91,7 @@ object StrategyAdminForm: TStrategyAdminForm
       Width = 90
       Height = 27
       Caption = 'Close'
+      Cancel = True
       TabOrder = 6
       OnClick = suiButton7Click
       UIStyle = FromThemeFile

@@ -105,6 +105,7 @@ object SystemSettingsForm: TSystemSettingsForm
         Width = 80
         Height = 27
         Caption = 'Cancel'
+        Cancel = True
         TabOrder = 1
         OnClick = suiButton2Click
         UIStyle = FromThemeFile

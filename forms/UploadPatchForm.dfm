@@ -100,6 +100,7 @@ object UploadPatchForm: TUploadPatchForm
       Width = 90
       Height = 27
       Caption = 'Cancel'
+      Cancel = True
       TabOrder = 5
       OnClick = suiButton3Click
       UIStyle = FromThemeFile

@@ -72,6 +72,7 @@ object VersionManagerForm: TVersionManagerForm
       Width = 90
       Height = 27
       Caption = 'Close'
+      Cancel = True
       TabOrder = 4
       OnClick = suiButton3Click
       UIStyle = FromThemeFile

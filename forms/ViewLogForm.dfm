@@ -98,6 +98,7 @@ object ViewLogForm: TViewLogForm
       Width = 90
       Height = 27
       Caption = 'Close'
+      Cancel = True
       TabOrder = 4
       OnClick = suiButton1Click
       UIStyle = FromThemeFile

@@ -345,6 +345,7 @@ object AddUserForm: TAddUserForm
         Width = 100
         Height = 27
         Caption = 'Close'
+        Cancel = True
         TabOrder = 1
         OnClick = closeButtonClick
         UIStyle = FromThemeFile
@@ -355,6 +356,7 @@ object AddUserForm: TAddUserForm
         Width = 100
         Height = 27
         Caption = 'Cancel'
+        Cancel = True
         TabOrder = 2
         OnClick = cancelButtonClick
         UIStyle = FromThemeFile

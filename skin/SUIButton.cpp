@@ -395,9 +395,12 @@ void TsuiCustomButton::Click()
 
 void TsuiCustomButton::WMKeyDown(TMessage& message)
 {
+    dialogKeyClicked_ = false;
     Inherited<TsuiCustomButton>(message);
     const auto key = static_cast<WORD>(message.WParam);
-    if ((key == VK_SPACE || key == VK_RETURN) && Focused() && Enabled()) {
+    // Enter that the window took as its dialog key has clicked the button
+    // already; a pressed look now would click it again at the release.
+    if ((key == VK_SPACE || (key == VK_RETURN && !dialogKeyClicked_)) && Focused() && Enabled()) {
         mouseDown_ = true;
         Repaint();
     }
@@ -431,6 +434,7 @@ void TsuiCustomButton::CMDialogKey(TMessage& message)
     const bool enter = key == VK_RETURN && active_;
     const bool escape = key == VK_ESCAPE && cancel_;
     if ((enter || escape) && KeyDataToShiftState(message.LParam).Empty() && CanFocus()) {
+        dialogKeyClicked_ = true;
         Click();
         message.Result = 1;
         return;

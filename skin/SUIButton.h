@@ -10,7 +10,8 @@
 // - TsuiToolBarSpeedButton, a plain panel with a glyph and a hover frame;
 // - TsuiCheckBox and TsuiRadioButton: owner-drawn check boxes keeping their
 //   own checked state, the box a frame of "CheckBoxImage" /
-//   "RadioButtonImage".
+//   "RadioButtonImage". A check box toggles on the release of Space or
+//   Enter.
 //
 // Contents: TsuiCustomButton | TsuiButton | TsuiImageButton |
 // TsuiControlButton | TsuiArrowButton | TsuiToolBarSpeedButton |
@@ -169,6 +170,9 @@ private:
     int repeatInterval_ = 100;
     int focusedRectMargin_ = 2;
     bool active_ = false;
+    // Set when a dialog key clicked the button: Enter on the focused button
+    // has clicked it at the key-down already.
+    bool dialogKeyClicked_ = false;
 };
 
 // ============================================================================

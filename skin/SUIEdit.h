@@ -101,7 +101,9 @@ private:
 // parses the text back into Value; text that is no number goes back to the
 // last value and the EConvertError goes on to the caller. Typing is limited
 // to digits, backspace, one decimal separator (when Mask has ".") and a
-// leading minus (when Mask has "-").
+// leading minus (when Mask has "-"); other characters beep (Ctrl+A selects
+// all at its key-down, as in every edit). Entering or clicking the edit
+// selects the last AutoSelectSigns characters.
 class TsuiNumberEdit : public TsuiEdit {
     MG_CLASS(TsuiNumberEdit, TsuiEdit)
 

@@ -2339,7 +2339,9 @@ void TCustomDADataSet::InternalRefresh()
     std::vector<TField*> keys;
     std::vector<TField*> data;
     std::vector<Variant> keyValues;
-    if (!IsEmpty()) {
+    const bool empty = IsEmpty();
+    const int recNo = empty ? 0 : RecNo();
+    if (!empty) {
         GetKeyAndDataFields(keys, data);
         for (TField* field : keys)
             keyValues.push_back(field->Value());
@@ -2352,7 +2354,12 @@ void TCustomDADataSet::InternalRefresh()
     });
     rowsAffected_ = -1;
     if (keys.empty() || !SeekStoreRow(keys, keyValues))
-        InternalFirst();
+        PlaceRefreshedStore(recNo);
+}
+
+void TCustomDADataSet::PlaceRefreshedStore(int)
+{
+    InternalFirst();
 }
 
 bool TCustomDADataSet::SeekStoreRow(const std::vector<TField*>& fields, const std::vector<Variant>& values)

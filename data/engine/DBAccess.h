@@ -758,6 +758,10 @@ protected:
     // Hands the master's object to a detail parameter; answers whether the
     // parameter changed (the base shares it and reports no change).
     virtual bool NeedDetailRefresh(TDAParam* param, TSharedObject* object);
+    // Where a refresh puts the store when it has no key to find the row by,
+    // or the row is gone; recNo is the row's number before the refresh (0
+    // when there was none). The base goes to the first row.
+    virtual void PlaceRefreshedStore(int recNo);
     [[nodiscard]] virtual bool GetIsQuery();
     [[nodiscard]] virtual bool AssignedBeforeUpdateExecute() { return BeforeUpdateExecute.Assigned(); }
     virtual void DoBeforeUpdateExecute(TDataSet* sender, TStatementTypes types, TParams* params);

@@ -3,6 +3,8 @@
 
 #include "data/local/Database.h"
 
+#include <algorithm>
+
 TQuery::TQuery(TComponent* owner) : TCustomDADataSet(owner)
 {
     SetFetchAll(true);
@@ -31,4 +33,14 @@ void TQuery::CheckConnection()
 void TQuery::ExecSQL()
 {
     Execute();
+}
+
+void TQuery::PlaceRefreshedStore(int recNo)
+{
+    TData* data = Data();
+    const int count = data->GetRecordCount();
+    if (recNo < 1 || count < 1)
+        InternalFirst();
+    else
+        data->SetRecordNo(std::min(recNo, count));
 }

@@ -6,6 +6,10 @@
 // exact. Statements are written in the store's dialect (see LocalSql.h) and
 // may carry named parameters (":desc"); ExecSQL runs a statement without
 // rows.
+//
+// Refresh keeps the current row: the same row by its key fields where the
+// result has them (see SQLiteAccess.h), else, or when that row is gone, the
+// row at the same place (its record number, at most the new count).
 #pragma once
 
 #include "data/engine/DBAccess.h"
@@ -22,6 +26,9 @@ class TQuery : public TCustomDADataSet {
     void CheckConnection() override;
     // Runs the statement.
     void ExecSQL();
+
+protected:
+    void PlaceRefreshedStore(int recNo) override;
 
 private:
     AnsiString databaseName_;

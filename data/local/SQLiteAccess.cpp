@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -114,6 +118,54 @@ Variant ColumnValue(sqlite3_stmt* stmt, int column, uint16_t type)
         return Variant(AnsiString(bytes != nullptr ? bytes : "", static_cast<std::size_t>(length)));
     }
     default: return Variant(ColumnText(stmt, column));
+    }
+}
+
+// The number of columns in the primary key of a table, 0 when it has none
+// of its own (rows told apart only by their row id).
+int PrimaryKeySize(sqlite3* db, const char* schema, const char* table)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "select count(*) from pragma_table_info(?1, ?2) where pk > 0", -1, &stmt, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return 0;
+    }
+    sqlite3_bind_text(stmt, 1, table, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, schema, -1, SQLITE_TRANSIENT);
+    const int size = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    return size;
+}
+
+// Marks the key columns of a result: the columns read straight from a table
+// that belong to its primary key, when the result holds the whole of that
+// key (a part of a key does not tell the rows apart).
+void MarkKeyColumns(sqlite3* db, sqlite3_stmt* stmt, TFieldDescs& fields)
+{
+    using TTable = std::pair<std::string, std::string>;  // schema, table
+    std::map<TTable, std::set<std::string>> keyParts;
+    std::map<TTable, std::vector<int>> keyColumns;
+    for (int column = 0; column < sqlite3_column_count(stmt) && column < fields.Count(); ++column) {
+        const char* schema = sqlite3_column_database_name(stmt, column);
+        const char* table = sqlite3_column_table_name(stmt, column);
+        const char* origin = sqlite3_column_origin_name(stmt, column);
+        if (schema == nullptr || table == nullptr || origin == nullptr)
+            continue;
+        int primaryKey = 0;
+        if (sqlite3_table_column_metadata(db, schema, table, origin, nullptr, nullptr, nullptr, &primaryKey, nullptr) !=
+                SQLITE_OK ||
+            primaryKey == 0)
+            continue;
+        const TTable key{schema, table};
+        keyParts[key].insert(origin);
+        keyColumns[key].push_back(column);
+    }
+    for (const auto& [table, parts] : keyParts) {
+        if (static_cast<int>(parts.size()) != PrimaryKeySize(db, table.first.c_str(), table.second.c_str()))
+            continue;
+        for (const int column : keyColumns[table])
+            fields[column]->IsKey = true;
     }
 }
 
@@ -497,6 +549,7 @@ void TSQLiteRecordSet::InternalInitFields()
         field->Length = type == dcString ? static_cast<uint16_t>(size - 1) : 0;
         Fields().Add(field);
     }
+    MarkKeyColumns(sqlite3_db_handle(stmt), stmt, Fields());
 }
 
 void TSQLiteRecordSet::InternalClose()

@@ -16,7 +16,8 @@
 //   BLOB                               -> blob
 // A column without a declared type (an expression) takes its type from the
 // first row's value. Reading is lenient: SQLite converts a stored value to
-// the field's type.
+// the field's type. A column read straight from a table is a key field when
+// it belongs to the table's primary key and the result holds the whole key.
 //
 // Errors raise ESQLiteError (an EDatabaseError) with SQLite's message; adding
 // a column or creating a table that exists raises like any other error.

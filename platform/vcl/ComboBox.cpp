@@ -630,6 +630,7 @@ bool TCustomComboBox::HandleComboMessage(TMessage& message)
         return true;
     case WM_SIZE: PlaceEdit(); return false;
     case WM_KEYDOWN: KeyDownCombo(static_cast<WORD>(message.WParam)); return true;
+    case WM_MOUSEWHEEL: WheelCombo(GET_WHEEL_DELTA_WPARAM(message.WParam)); return true;
     case WM_CHAR: CharCombo(static_cast<char>(message.WParam)); return true;
     case CB_ADDSTRING: {
         const LRESULT at = ToList(LB_ADDSTRING, 0, message.LParam);
@@ -795,6 +796,21 @@ void TCustomComboBox::KeyDownCombo(WORD key)
     }
     if (n > 0)
         ChooseByUser(std::clamp(target, 0, n - 1));
+}
+
+void TCustomComboBox::WheelCombo(int delta)
+{
+    // The open list scrolls (three lines a notch) and keeps its highlight;
+    // a closed list moves the choice an item a notch.
+    if (dropped_) {
+        ToList(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), 0);
+        return;
+    }
+    const int notches = delta / WHEEL_DELTA;
+    const int n = list_->Count();
+    if (notches == 0 || n == 0)
+        return;
+    ChooseByUser(std::clamp(itemIndex_ - notches, 0, n - 1));
 }
 
 void TCustomComboBox::CharCombo(char ch)

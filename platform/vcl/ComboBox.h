@@ -18,7 +18,10 @@
 //
 // While the list is down it holds the mouse capture and the combo box keeps
 // the focus: the arrows move the list's highlight, Enter or a click on an
-// item chooses, Escape, a click elsewhere or the loss of focus cancels.
+// item chooses, Escape, a click elsewhere or the loss of focus cancels. The
+// wheel (which goes to the focused combo box) scrolls the open list three
+// lines a notch without moving its highlight; with the list closed a notch
+// chooses the item before or after, as Up and Down do.
 //
 // Ownership: the combo box owns its Items object, its canvas, the list
 // control and the edit control.
@@ -173,6 +176,7 @@ private:
     void PaintCombo(HDC dc);
     void KeyDownCombo(WORD key);
     void CharCombo(char ch);
+    void WheelCombo(int delta);
     // Selects an item as the user does (OnChange, OnSelect, OnClick) when it differs.
     void ChooseByUser(int index);
     // Closes the list; `choose` takes the list's highlight as the choice.

@@ -7,11 +7,13 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/Strings.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
 
 #include <algorithm>
+#include <utility>
 
 // ===== Options =============================================================
 
@@ -401,6 +403,13 @@ void TDBGrid::BuildDefaultColumns()
                 continue;
             TColumn* column = columns_->Add();
             column->fieldName_ = field->FieldName();
+            for (const auto& [name, width] : draggedWidths_) {
+                if (SameText(name, column->fieldName_)) {
+                    column->width_ = width;
+                    column->widthSet_ = true;
+                    break;
+                }
+            }
         }
     }
     columns_->EndUpdate();
@@ -827,6 +836,35 @@ void TDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         return;
     }
     TCustomGrid::MouseDown(button, shift, x, y);
+    // A press that drags a title's edge clicks no title.
+    if (ColSizing())
+        mouseDownCell_ = {-1, -1};
+}
+
+void TDBGrid::ColWidthsChanged()
+{
+    TCustomGrid::ColWidthsChanged();
+    // The grid's widths are already the new ones: no new layout.
+    const bool locked = layoutLock_;
+    layoutLock_ = true;
+    const int indicator = IndicatorOffset();
+    for (size_t i = 0; i < visibleColumns_.size(); ++i) {
+        TColumn* column = visibleColumns_[i];
+        const int col = indicator + static_cast<int>(i);
+        if (col >= ColCount() || ColWidths(col) == column->Width())
+            continue;
+        column->SetWidth(ColWidths(col));
+        if (columns_->State() != csDefault)
+            continue;
+        // Remembered for the default columns built again for the field.
+        auto known = std::find_if(draggedWidths_.begin(), draggedWidths_.end(),
+                                  [&](const auto& entry) { return SameText(entry.first, column->FieldName()); });
+        if (known == draggedWidths_.end())
+            draggedWidths_.emplace_back(column->FieldName(), column->Width());
+        else
+            known->second = column->Width();
+    }
+    layoutLock_ = locked;
 }
 
 void TDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)

@@ -14,7 +14,9 @@
 // Columns. Without columns of its own (State csDefault) the grid builds one
 // column per visible field whenever the dataset's layout changes; columns
 // added by code or read from a form file are kept (csCustomized). A column
-// whose field the dataset does not have stays empty.
+// whose field the dataset does not have stays empty. With dgColumnResize a
+// title's edge drags the column's Width; the default columns built for a
+// field again (the dataset reopened) keep the width dragged on its column.
 //
 // Cells. DrawCell draws the title row (column titles in TitleFont), the
 // indicator column (the current record's mark) and the data cells; for a
@@ -42,6 +44,7 @@
 #include "platform/vcl/Grid.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TDBGrid;
@@ -251,6 +254,8 @@ protected:
     void SetEditText(int col, int row, const AnsiString& value) override;
     void EditChanged() override;
     void SizeChanged(int oldColCount, int oldRowCount) override;
+    // A column dragged to another width: its Width follows.
+    void ColWidthsChanged() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void Notification(TComponent* component, TOperation operation) override;
@@ -289,6 +294,8 @@ private:
     std::vector<TColumn*> visibleColumns_;
     TDBGridOptions dbOptions_ = DefaultDBGridOptions;
     TGridCoord mouseDownCell_{-1, -1};
+    // Widths dragged on default columns, by field name.
+    std::vector<std::pair<AnsiString, int>> draggedWidths_;
     bool readOnly_ = false;
     bool layoutLock_ = false;
     bool inDataEvent_ = false;

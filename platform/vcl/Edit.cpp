@@ -1118,6 +1118,12 @@ void TCustomEdit::KeyDownEdit(WORD key)
         else if (shift)
             Perform(WM_PASTE);
         break;
+    case 'A':
+        // Select all at the key-down too, so an edit whose key filter drops
+        // the Ctrl+A character (a number edit's) still selects.
+        if (ctrl && !shift)
+            SelectAll();
+        break;
     default: break;
     }
 }

@@ -932,6 +932,7 @@ void TCustomForm::WMActivate(TMessage& message)
 
 void TCustomForm::CMDialogKey(TMessage& message)
 {
+    // The controls first: the cancel and default buttons answer here.
     Inherited<TCustomForm>(message);
     if (message.Result != 0)
         return;
@@ -949,14 +950,6 @@ void TCustomForm::CMDialogKey(TMessage& message)
     case VK_DOWN:
         if (activeControl_ != nullptr && activeControl_->Parent() != nullptr) {
             activeControl_->Parent()->SelectNext(activeControl_, key == VK_RIGHT || key == VK_DOWN, false);
-            message.Result = 1;
-        }
-        break;
-    case VK_ESCAPE:
-        // Escape that no control (no cancel button) took cancels a modal
-        // window, as it does a dialog box: the same end as its close button.
-        if (modal_ && GetKeyState(VK_SHIFT) >= 0) {
-            SetModalResult(mrCancel);
             message.Result = 1;
         }
         break;

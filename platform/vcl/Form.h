@@ -12,6 +12,13 @@
 // each form shown modally; when the script leaves the form without a result
 // and nothing is left to do, a default result ends the run instead of a wait.
 //
+// Dialog keys: a key the focused control does not want (its WM_GETDLGCODE
+// says so) comes to the form as CM_DIALOGKEY. The form asks its controls
+// first: the visible, enabled button whose Cancel is set takes Escape, the
+// active default button takes Enter. Then Tab and the arrow keys move the
+// focus. An Escape or Enter that no button takes does nothing: a form ends
+// by its buttons or its close box, never by a key of its own.
+//
 // Ownership: a form is a component like any other; the application owns the
 // forms CreateForm made. Release frees the form after the current message.
 //

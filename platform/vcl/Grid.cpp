@@ -27,6 +27,10 @@ const TTypeInfo& EnumTypeInfo(TGridOption)
 
 namespace {
 
+// A drag makes no column narrower: a width of one pixel or none would leave
+// an edge that cannot be told from its neighbour's.
+constexpr int kMinDraggedColWidth = 2;
+
 bool IsEmpty(const RECT& r)
 {
     return r.right <= r.left || r.bottom <= r.top;
@@ -146,6 +150,8 @@ const TMessageMap& TCustomGrid::MessageMap()
                                      OnMessage<&TCustomGrid::WMSetFocus>(WM_SETFOCUS),
                                      OnMessage<&TCustomGrid::WMKillFocus>(WM_KILLFOCUS),
                                      OnMessage<&TCustomGrid::WMEraseBkgnd>(WM_ERASEBKGND),
+                                     OnMessage<&TCustomGrid::WMSetCursor>(WM_SETCURSOR),
+                                     OnMessage<&TCustomGrid::WMCaptureChanged>(WM_CAPTURECHANGED),
                                      OnMessage<&TCustomGrid::CMFontChanged>(CM_FONTCHANGED),
                                  });
     return map;
@@ -1111,7 +1117,10 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 {
     if (CanFocus() && !Focused() && !(inplaceEdit_ != nullptr && inplaceEdit_->Focused()))
         SetFocus();
-    if (button == mbLeft) {
+    if (button == mbLeft && !shift.Contains(ssDouble) && (sizingCol_ = ColEdgeAt(x, y)) >= 0) {
+        const RECT cell = CellRect(sizingCol_, 0);
+        sizingOffset_ = cell.left + ColWidths(sizingCol_) - x;
+    } else if (button == mbLeft) {
         int col = -1;
         int row = -1;
         MouseToCell(x, y, col, row);
@@ -1128,7 +1137,59 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 
 void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
+    if (button == mbLeft)
+        sizingCol_ = -1;
     TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TCustomGrid::MouseMove(TShiftState shift, int x, int y)
+{
+    if (sizingCol_ >= 0) {
+        const RECT cell = CellRect(sizingCol_, 0);
+        const int width = std::max(x + sizingOffset_ - static_cast<int>(cell.left), kMinDraggedColWidth);
+        if (!IsEmpty(cell) && width != ColWidths(sizingCol_)) {
+            SetColWidths(sizingCol_, width);
+            ColWidthsChanged();
+        }
+    }
+    TCustomControl::MouseMove(shift, x, y);
+}
+
+int TCustomGrid::ColEdgeAt(int x, int y)
+{
+    if (!options_.Contains(goColSizing) || fixedRows_ == 0 || y < 0 || y >= FixedExtent(false))
+        return -1;
+    const int room = ClientExtent(true);
+    for (const Span& span : SpansInView(true)) {
+        if (span.index < fixedCols_ || span.end > room)
+            continue;
+        const int line = span.end + LineAfter(true, span.index) / 2;
+        if (x >= line - 3 && x <= line + 3)
+            return span.index;
+    }
+    return -1;
+}
+
+void TCustomGrid::WMSetCursor(TMessage& message)
+{
+    if (reinterpret_cast<HWND>(message.WParam) == Handle() && message.LParamLo() == HTCLIENT) {
+        POINT pos{};
+        (void)GetCursorPos(&pos);
+        pos = ScreenToClient(pos);
+        if (sizingCol_ >= 0 || ColEdgeAt(pos.x, pos.y) >= 0) {
+            ::SetCursor(CursorHandle(crHSplit));
+            message.Result = 1;
+            return;
+        }
+    }
+    Inherited<TCustomGrid>(message);
+}
+
+void TCustomGrid::WMCaptureChanged(TMessage& message)
+{
+    if (reinterpret_cast<HWND>(message.LParam) != Handle())
+        sizingCol_ = -1;
+    Inherited<TCustomGrid>(message);
 }
 
 // ===== TDrawGrid ===========================================================

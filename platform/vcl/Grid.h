@@ -25,6 +25,11 @@
 // descendant that scrolls something else (the data grid scrolls records)
 // overrides UpdateScrollRange and ScrollMessage.
 //
+// Column sizing. With goColSizing a press within three pixels of the line
+// after a scrolled column, in the fixed rows, drags that edge: the column's
+// width follows the mouse (never under 2 pixels) and ColWidthsChanged tells
+// a descendant. Over such an edge the cursor is the sizing one (crHSplit).
+//
 // Editing. With goEditing, F2, Enter or a typed character shows the in-place
 // editor (a TCustomEdit child window) over the current cell with GetEditText;
 // leaving the cell or hiding the editor hands its text to SetEditText.
@@ -225,6 +230,10 @@ protected:
     virtual void TopLeftChanged();
     // The cell count changed (old counts given).
     virtual void SizeChanged(int oldColCount, int oldRowCount) { (void)oldColCount, (void)oldRowCount; }
+    // The user dragged a column to another width.
+    virtual void ColWidthsChanged() {}
+    // Whether a column's edge is being dragged.
+    [[nodiscard]] bool ColSizing() const { return sizingCol_ >= 0; }
 
     // --- Scroll bars --------------------------------------------------------------
     // Writes the bars' range, page and position from the grid.
@@ -272,6 +281,7 @@ protected:
     void KeyPress(char& key) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
     void DoExit() override;
     void BoundsChanged(bool sizeChanged) override;
     void Notification(TComponent* component, TOperation operation) override;
@@ -285,6 +295,8 @@ protected:
     void WMSetFocus(TMessage& message);
     void WMKillFocus(TMessage& message);
     void WMEraseBkgnd(TMessage& message);
+    void WMSetCursor(TMessage& message);
+    void WMCaptureChanged(TMessage& message);
     void CMFontChanged(TMessage& message);
 
     // The current cell and the selection's other corner.
@@ -314,6 +326,9 @@ private:
     void ChangeSize(int colCount, int rowCount);
     void DrawLines(const std::vector<Span>& cols, const std::vector<Span>& rows, int right, int bottom);
     [[nodiscard]] bool InSelection(int col, int row) const;
+    // The scrolled column whose edge a press at the client point would drag,
+    // or -1.
+    [[nodiscard]] int ColEdgeAt(int x, int y);
 
     int colCount_ = 5;
     int rowCount_ = 5;
@@ -332,6 +347,10 @@ private:
     bool editorMode_ = false;
     bool hidingEditor_ = false;
     bool updatingScroll_ = false;
+    // The column whose edge is dragged (-1: none), and the edge's distance
+    // from the mouse when the drag began.
+    int sizingCol_ = -1;
+    int sizingOffset_ = 0;
     TInplaceEdit* inplaceEdit_ = nullptr;
 };
 

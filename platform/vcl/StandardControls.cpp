@@ -25,6 +25,7 @@
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/MaskEdit.h"
 #include "platform/vcl/Memo.h"
+#include "platform/vcl/MonthCalendar.h"
 #include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/ProgressBar.h"
@@ -48,8 +49,8 @@ const std::vector<TClass>& StandardClasses()
         TSpeedButton::StaticClass(), TCheckBox::StaticClass(), TRadioButton::StaticClass(), TGroupBox::StaticClass(),
         TRadioGroup::StaticClass(), TProgressBar::StaticClass(), TStatusBar::StaticClass(), TStatusPanel::StaticClass(),
         TScrollBar::StaticClass(), TTrackBar::StaticClass(), TEdit::StaticClass(), TMaskEdit::StaticClass(),
-        TDateTimePicker::StaticClass(), TMemo::StaticClass(), TComboBox::StaticClass(), TListBox::StaticClass(),
-        TCheckListBox::StaticClass(),
+        TDateTimePicker::StaticClass(), TMonthCalendar::StaticClass(), TMemo::StaticClass(), TComboBox::StaticClass(),
+        TListBox::StaticClass(), TCheckListBox::StaticClass(),
         // Tabs, pages, tool bars and list views.
         TTabControl::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(), TToolBar::StaticClass(),
         TToolButton::StaticClass(), TListView::StaticClass(), TListColumn::StaticClass(),

@@ -1,7 +1,8 @@
 // The main window's log tab and the log viewer: the list's statement from
 // the filters, its calculated columns, Clear Log, the viewer's type names
 // and its "Record Not Found!", and the list following what the automated
-// strategies write, opened by a double click through the window system.
+// strategies write, opened by a double click through the window system; the
+// list scrolled to its end staying there while entries are written.
 #include "app/MainFormSrc.h"
 #include "app/Utils.h"
 #include "app/local_DM.h"
@@ -281,4 +282,58 @@ TEST_F(LogTabTest, TheTabListsWhatTheAutomatedStrategiesWriteAndOpensTheViewer)
     Application->ProcessMessages();
     EXPECT_EQ(viewed, (std::vector<std::string>{"Error Message|TMainForm::ProcessAutomatedStrategies()|" + entry1 +
                                                 "|" + std::string(DateTimeToStr(Now()))}));
+}
+
+TEST_F(LogTabTest, TheListScrolledToItsEndStaysThereWhileEntriesAreWritten)
+{
+    AcceptDisclaimerBefore();
+    LoginAs("testadmin", "adminpass1");
+    MainForm->Show();
+    ASSERT_TRUE(MainForm->loggedIn);
+    LocalSql("delete from log_tbl");
+    for (int i = 0; i < 80; ++i)
+        LogEvent(kEventInformation, "TMainForm::Test", "1", "entry " + IntToStr(i), 0);
+    MainForm->PagesControl->SetActivePage(MainForm->logTB);
+    Application->ProcessMessages();
+    TsuiDBGrid* grid = MainForm->suiDBGrid1;
+    TQuery* query = MainForm->logQuery;
+    ASSERT_GE(query->RecordCount(), 80);
+    // Ctrl+End in the list, through the window system.
+    grid->SetFocus();
+    Application->ProcessMessages();
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    keybd_event(VK_END, 0, 0, 0);
+    keybd_event(VK_END, 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    Application->ProcessMessages();
+    ASSERT_TRUE(query->Eof());
+    const auto topId = [&] {
+        TDataLink* link = grid->DataLink();
+        const int active = link->ActiveRecord();
+        link->SetActiveRecord(0);
+        const std::int64_t id = query->FieldByName("log_id")->AsLargeInt();
+        link->SetActiveRecord(active);
+        return id;
+    };
+    const std::int64_t last = LastLogId();
+    EXPECT_EQ(query->FieldByName("log_id")->AsLargeInt(), last);
+    const int row = grid->Row();
+    const std::int64_t top = topId();
+    ASSERT_GT(row, 1) << "the end of the list is not on its first page";
+    // Entries keep coming; each refreshes the list.
+    for (int i = 0; i < 5; ++i) {
+        LogEvent(kEventWarning, "TMainForm::Test", "2", "later " + IntToStr(i), 0);
+        Application->ProcessMessages();
+        EXPECT_EQ(query->FieldByName("log_id")->AsLargeInt(), last);
+        EXPECT_EQ(grid->Row(), row);
+        EXPECT_EQ(topId(), top);
+    }
+    EXPECT_GE(query->RecordCount(), 85);
+    // The user goes on down to the newest entry.
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    keybd_event(VK_END, 0, 0, 0);
+    keybd_event(VK_END, 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(query->FieldByName("log_id")->AsLargeInt(), LastLogId());
 }

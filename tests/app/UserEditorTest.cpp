@@ -186,6 +186,25 @@ TEST_F(UserEditorTest, CancelInCreateModeRemovesOnlyTheUserRow)
               std::vector<std::string>{"1"});
 }
 
+// Escape, typed, presses the editor's shown Cancel or Close button: in
+// create mode Cancel, which removes the placeholder user as the button does;
+// in view mode Close.
+TEST_F(UserEditorTest, EscapePressesCancelOrCloseByMode)
+{
+    auto escape = [] {
+        keybd_event(VK_ESCAPE, 0, 0, 0);
+        keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    };
+    OnModal[AddUserForm] = escape;
+    AddUserForm->AddUser();
+    EXPECT_EQ(AddUserForm->ModalResult(), mrCancel);
+    EXPECT_TRUE(Rows(CFormat("select * from user_tbl where user_id=%d", AddUserForm->UserId())).empty());
+    EXPECT_EQ(Rows("select count(*) from user_tbl where username like '\\_\\_tmp\\_%'"), std::vector<std::string>{"0"});
+
+    AddUserForm->ViewUser(1);
+    EXPECT_EQ(AddUserForm->ModalResult(), mrOk);
+}
+
 TEST_F(UserEditorTest, EditingAUser)
 {
     Sql("insert into subscribed_service_tbl set user_id=2, currency_pair_id=3, status=1, "

@@ -4,6 +4,13 @@
 // shows: window geometry, the stacking order and pictures.
 //
 //   mg-xdesk COMMAND ARGUMENTS...          (DISPLAY names the server)
+//   mg-xdesk serve                         commands from standard input
+//
+//   (serve: each command is its words, each ended by a NUL byte, and then
+//   the word "\1" (the byte 1 and a NUL); its output follows on standard output, then
+//   a line "mg-xdesk: status N" with its exit code. One process and one
+//   connection serve a whole run: starting a process per command cost more
+//   than most commands take.)
 //
 //   (a TITLE ending in "*" stands for every title beginning with the rest)
 //   find TITLE [SECONDS]        wait until a viewable window has the title;
@@ -45,6 +52,20 @@
 //   same TITLE SUM [X Y W H [SECONDS]]
 //                               wait until the part's checksum is SUM (a
 //                               caret may blink, a page may still paint)
+//
+//   Finding what has no title by its pixels:
+//   seek X Y DX DY RRGGBB...    from (X, Y) in steps of (DX, DY) up to the
+//                               screen's edge, the first point whose colour
+//                               is the first given and whose next points
+//                               along the way have the others in order (a
+//                               control's two-line edge); prints "X Y"
+//   wheel X Y NOTCHES           the mouse onto (X, Y), then the wheel turned:
+//                               NOTCHES > 0 towards the user (down, button
+//                               5), < 0 away (up, button 4)
+//   digest X Y W H              a digest of that part of the screen (16 hex
+//                               digits): two equal digests, the same picture
+//   differs X Y W H DIGEST [SECONDS]
+//                               wait until that part's digest is another
 //
 // Exit code 0 when the command held, 1 when it did not (with the reason on
 // standard error), 2 for a bad command line or no server.
@@ -383,6 +404,57 @@ double Seconds(int argc, char** argv, int index, double fallback)
     return argc > index ? std::atof(argv[index]) : fallback;
 }
 
+// --- The wheel and picture digests --------------------------------------------
+
+// FNV-1a over the part's pixels; nothing when the part is not on the screen.
+std::optional<std::uint64_t> Digest(int x, int y, int w, int h)
+{
+    TPicture picture;
+    if (!Grab(x, y, w, h, picture))
+        return std::nullopt;
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (std::uint32_t p : picture.rgb) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (p >> shift) & 0xFF;
+            hash *= 1099511628211ULL;
+        }
+    }
+    return hash;
+}
+
+// The commands wheel, digest and differs; -1 for any other command line.
+int RunWheelAndDigest(const std::string& command, int argc, char** argv)
+{
+    auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
+    if (command == "wheel" && argc >= 5) {
+        MoveTo(num(2), num(3));
+        const int notches = num(4);
+        for (int i = 0; i < std::abs(notches); ++i) {
+            Button(notches > 0 ? 5 : 4, true);
+            Button(notches > 0 ? 5 : 4, false);
+        }
+        return 0;
+    }
+    if (command == "digest" && argc >= 6) {
+        const auto digest = Digest(num(2), num(3), num(4), num(5));
+        if (!digest)
+            return Fail("%s", "that part is not on the screen");
+        std::printf("%016llX\n", static_cast<unsigned long long>(*digest));
+        return 0;
+    }
+    if (command == "differs" && argc >= 7) {
+        const unsigned long long before = std::strtoull(argv[6], nullptr, 16);
+        const bool held = WaitFor(Seconds(argc, argv, 7, 10), [&] {
+            const auto digest = Digest(num(2), num(3), num(4), num(5));
+            return digest && *digest != before;
+        });
+        return held ? 0 : Fail("the picture there stays %s", std::string(argv[6]));
+    }
+    return -1;
+}
+
+// --- The layout steps' parts of windows ----------------------------------
+
 struct TPart {
     int left = 0;
     int top = 0;
@@ -408,28 +480,15 @@ TPart PartOf(const TFound& f, int argc, char** argv, int index)
     return part;
 }
 
-// FNV-1a over the part's pixels, with its size.
-bool Checksum(const std::string& title, int argc, char** argv, int index, std::uint64_t& sum)
+// The digest of a part of the window called `title` (see the layout steps'
+// commands at the top), read from the arguments from `index` on.
+std::optional<std::uint64_t> WindowDigest(const std::string& title, int argc, char** argv, int index)
 {
     const auto f = Find(title);
     if (!f)
-        return false;
+        return std::nullopt;
     const TPart part = PartOf(*f, argc, argv, index);
-    TPicture picture;
-    if (!Grab(f->x + part.left, f->y + part.top, part.right - part.left, part.bottom - part.top, picture))
-        return false;
-    sum = 0xCBF29CE484222325ull;
-    auto mix = [&](std::uint32_t value) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            sum ^= (value >> shift) & 0xFFu;
-            sum *= 0x100000001B3ull;
-        }
-    };
-    mix(static_cast<std::uint32_t>(picture.width));
-    mix(static_cast<std::uint32_t>(picture.height));
-    for (std::uint32_t p : picture.rgb)
-        mix(p);
-    return true;
+    return Digest(f->x + part.left, f->y + part.top, part.right - part.left, part.bottom - part.top);
 }
 
 int Run(int argc, char** argv)
@@ -643,22 +702,54 @@ int Run(int argc, char** argv)
     }
     // --- The layout steps' commands ---------------------------------------
     if (command == "checksum" && argc >= 3) {
-        std::uint64_t sum = 0;
-        if (!Checksum(arg(2), argc, argv, 3, sum))
+        const auto sum = WindowDigest(arg(2), argc, argv, 3);
+        if (!sum)
             return Fail("no window \"%s\" on the screen", arg(2));
-        std::printf("%016llx\n", static_cast<unsigned long long>(sum));
+        std::printf("%016llX\n", static_cast<unsigned long long>(*sum));
         return 0;
     }
     if (command == "same" && argc >= 4) {
         const unsigned long long wanted = std::strtoull(argv[3], nullptr, 16);
-        std::uint64_t sum = 0;
         const bool held = WaitFor(Seconds(argc, argv, 8, 5), [&] {
-            return Checksum(arg(2), argc, argv, 4, sum) && sum == wanted;
+            const auto sum = WindowDigest(arg(2), argc, argv, 4);
+            return sum && *sum == wanted;
         });
         if (!held)
             return Fail("the window \"%s\" does not show what it showed before", arg(2));
         return 0;
     }
+    // --- Finding what has no title by its pixels ----------------------------
+    if (command == "seek" && argc >= 7) {
+        const int dx = num(4);
+        const int dy = num(5);
+        std::vector<std::uint32_t> colours;
+        for (int i = 6; i < argc; ++i)
+            colours.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 16)));
+        const Window root = DefaultRootWindow(display);
+        XWindowAttributes ra;
+        XGetWindowAttributes(display, root, &ra);
+        TPicture screen;
+        if ((dx == 0 && dy == 0) || !Grab(0, 0, ra.width, ra.height, screen))
+            return Fail("%s", "cannot read the screen");
+        auto at = [&](int x, int y) -> std::optional<std::uint32_t> {
+            if (x < 0 || y < 0 || x >= screen.width || y >= screen.height)
+                return std::nullopt;
+            return screen.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) +
+                              static_cast<std::size_t>(x)];
+        };
+        for (int x = num(2), y = num(3); at(x, y).has_value(); x += dx, y += dy) {
+            bool match = true;
+            for (std::size_t i = 0; i < colours.size() && match; ++i)
+                match = at(x + dx * static_cast<int>(i), y + dy * static_cast<int>(i)) == colours[i];
+            if (match) {
+                std::printf("%d %d\n", x, y);
+                return 0;
+            }
+        }
+        return Fail("%s", "no such colours on the way");
+    }
+    if (const int code = RunWheelAndDigest(command, argc, argv); code >= 0)
+        return code;
     std::fprintf(stderr, "mg-xdesk: bad command line (see the top of XDesk.cpp)\n");
     return 2;
 }
@@ -685,7 +776,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mg-xdesk: the server has no XTest\n");
         return 2;
     }
-    const int code = Run(argc, argv);
+    int code = 0;
+    if (std::string(argv[1]) == "serve") {
+        std::vector<std::string> words;
+        std::string word;
+        for (int c; (c = std::getchar()) != EOF;) {
+            if (c != 0) {
+                word.push_back(static_cast<char>(c));
+                continue;
+            }
+            if (word != "\1") {
+                words.push_back(std::move(word));
+                word.clear();
+                continue;
+            }
+            word.clear();
+            std::vector<char*> args{argv[0]};
+            for (std::string& w : words)
+                args.push_back(w.data());
+            args.push_back(nullptr);
+            const int status = words.empty() ? 2 : Run(static_cast<int>(args.size()) - 1, args.data());
+            std::fflush(stderr);
+            std::printf("mg-xdesk: status %d\n", status);
+            std::fflush(stdout);
+            words.clear();
+        }
+    } else {
+        code = Run(argc, argv);
+    }
     XCloseDisplay(display);
     return code;
 }

@@ -144,6 +144,25 @@ TEST_F(SuiButtonTest, SpaceShowsThePressedLookAndReleasingItClicks)
     EXPECT_EQ(counter.clicks, 1);
 }
 
+// Enter on the focused button clicks it once, at the key-down (the window's
+// dialog key), with no pressed look left for the release to click again.
+TEST_F(SuiButtonTest, EnterOnTheFocusedButtonClicksItOnce)
+{
+    TsuiButton* button = MakeButton();
+    TClickCounter counter;
+    button->SetOnClick(MakeEvent<&TClickCounter::Clicked>(&counter));
+    form->Show();
+    button->SetFocus();
+    Pump();
+    Key(VK_RETURN, false);
+    Pump();
+    EXPECT_EQ(counter.clicks, 1);
+    EXPECT_FALSE(button->IsMouseDown());
+    Key(VK_RETURN, true);
+    Pump();
+    EXPECT_EQ(counter.clicks, 1);
+}
+
 TEST_F(SuiButtonTest, EnterClicksTheActiveButtonAndEscapeTheCancelButton)
 {
     TsuiButton* ok = MakeButton("Ok");

@@ -7,12 +7,16 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/MaskEdit.h"
+#include "platform/vcl/Memo.h"
 #include "platform/win/Beeper.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/User.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIEdit.h"
+#include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
 #include "tests/skin/SkinTest.h"
 
@@ -185,11 +189,11 @@ TEST_F(SuiEditTest, NumberEditKeyFilter)
         bool accepted;
     };
     const Case cases[] = {
-        {"0.00", "12", 2, '7', true},   {"0.00", "12", 2, '.', true},   {"0.00", "1.2", 3, '.', false},
-        {"0", "12", 2, '.', false},     {"0.00", "12", 2, '\b', true},  {"0.00", "12", 0, '-', false},
-        {"-0.00", "12", 0, '-', true},  {"-0.00", "12", 1, '-', false}, {"-0.00", "-12", 0, '-', false},
-        {"0.00", "12", 2, 'a', false},  {"0.00", "12", 2, ',', false},  {"0.00", "12", 2, ' ', false},
-        {"0.00", "12", 2, '\r', false},
+        {"0.00", "12", 2, '7', true},   {"0.00", "12", 2, '.', true},     {"0.00", "1.2", 3, '.', false},
+        {"0", "12", 2, '.', false},     {"0.00", "12", 2, '\b', true},    {"0.00", "12", 0, '-', false},
+        {"-0.00", "12", 0, '-', true},  {"-0.00", "12", 1, '-', false},   {"-0.00", "-12", 0, '-', false},
+        {"0.00", "12", 2, 'a', false},  {"0.00", "12", 2, ',', false},    {"0.00", "12", 2, ' ', false},
+        {"0.00", "12", 2, '\r', false}, {"0.00", "12", 2, '\x01', false}, {"0.00", "12", 2, '\x03', false},
     };
     for (const Case& c : cases) {
         edit->SetMask(c.mask);
@@ -269,6 +273,89 @@ TEST_F(SuiEditTest, EnteringOrClickingSelectsTheLastSigns)
     edit->SetFocus();
     Pump();
     EXPECT_EQ(edit->SelLength(), static_cast<int>(edit->Text().size())) << "the edit's own select-all";
+}
+
+// Tabbing into an edit selects all of its text, so what is typed replaces
+// it (a number edit selects its last signs, as entering it always does); a
+// click into it places the caret (a number edit's selects its last signs);
+// Ctrl+A selects all in every edit, memos too.
+TEST_F(SuiEditTest, TabbingInSelectsAllAndCtrlASelectsAllInEveryEdit)
+{
+    auto* start = Make<TEdit>(10, 10);
+    start->SetTabOrder(0);
+    auto* mask = Make<TMaskEdit>();
+    mask->SetEditMask("00/00/0000;1;_");
+    mask->SetText("12/05/2011");
+    auto* suiMask = Make<TsuiMaskEdit>();
+    suiMask->SetEditMask("00/00/0000;1;_");
+    suiMask->SetText("12/05/2011");
+    auto* number = Make<TsuiNumberEdit>();
+    auto* spin = Make<TsuiSpinEdit>();
+    spin->SetValue(42);
+    auto* memo = Make<TMemo>(10, 40, 120, 60);
+    memo->SetText("one\r\ntwo");
+    auto* suiMemo = Make<TsuiMemo>(10, 40, 120, 60);
+    suiMemo->SetText("three\r\nfour");
+    const struct {
+        const char* name;
+        TCustomEdit* edit;
+        bool tabSelectsAll;
+        int clickSelects;
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {"edit", Make<TEdit>(), true, 0, "15", "15"},
+        {"mask edit", mask, true, 0, "01012020", "01/01/2020"},
+        {"skinned edit", Make<TsuiEdit>(), true, 0, "15", "15"},
+        {"skinned mask edit", suiMask, true, 0, "01012020", "01/01/2020"},
+        {"number edit", number, false, 2, "15", "15"},
+        {"spin edit", spin, true, 0, "15", "15"},
+        {"memo", memo, false, 0, nullptr, nullptr},
+        {"skinned memo", suiMemo, false, 0, nullptr, nullptr},
+    };
+    form->Show();
+    Pump();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCustomEdit* edit = c.edit;
+        if (edit->Text().empty())
+            edit->SetText("hello");
+        const int length = static_cast<int>(edit->Text().size());
+        edit->SetLeft(150);
+        edit->SetTop(40);
+        edit->BringToFront();
+        edit->SetTabOrder(1);
+        start->SetFocus();
+        Pump();
+        Press(VK_TAB);
+        ASSERT_TRUE(edit->Focused());
+        if (c.tabSelectsAll) {
+            EXPECT_EQ(edit->SelStart(), 0);
+            EXPECT_EQ(edit->SelLength(), length);
+        }
+
+        edit->SetSelStart(1);
+        Key(VK_CONTROL, false);
+        Press('A');
+        Key(VK_CONTROL, true);
+        Pump();
+        EXPECT_EQ(edit->SelStart(), 0);
+        EXPECT_EQ(edit->SelLength(), length) << "Ctrl+A";
+
+        start->SetFocus();
+        Pump();
+        MouseDown(edit, 5, 5);
+        MouseUp(edit, 5, 5);
+        EXPECT_TRUE(edit->Focused());
+        EXPECT_EQ(edit->SelLength(), c.clickSelects) << "a click";
+
+        if (c.typed != nullptr) {
+            edit->SelectAll();
+            for (const char* ch = c.typed; *ch != '\0'; ++ch)
+                Press(static_cast<BYTE>(*ch));
+            EXPECT_EQ(edit->Text(), c.text);
+        }
+    }
 }
 
 TEST_F(SuiEditTest, LeavingWithEmptyTextOrAMinusGivesZero)

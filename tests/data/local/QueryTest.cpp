@@ -5,6 +5,7 @@
 #include "data/local/Query.h"
 #include "data/local/Database.h"
 
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -186,6 +187,99 @@ TEST(TQuery, RefreshReadsRowsWrittenSinceAndKeepsTheStatement)
     users->Refresh();
     EXPECT_EQ(users->RecordCount(), 1);
     EXPECT_EQ(users->FieldByName("user_id")->AsInteger(), 7);
+}
+
+// A grid's view of a dataset: a window of five rows through a data link.
+class TFiveRowView : public TDataLink {
+public:
+    explicit TFiveRowView(TDataSet* dataSet)
+    {
+        source_.SetDataSet(dataSet);
+        SetBufferCount(5);
+        SetDataSource(&source_);
+    }
+    ~TFiveRowView() override { SetDataSource(nullptr); }
+    // The id of the top row.
+    int TopId()
+    {
+        const int active = ActiveRecord();
+        SetActiveRecord(0);
+        const int id = DataSet()->FieldByName("id")->AsInteger();
+        SetActiveRecord(active);
+        return id;
+    }
+
+private:
+    TDataSource source_{nullptr};
+};
+
+TEST(TQuery, RefreshKeepsTheCurrentRowAndTheRowsInView)
+{
+    // Rows 1..20 in a view of five rows; `place` is where the user stood
+    // ("end": the last row, "10": row 10 with 6..10 in view, "1": the first
+    // row), then the table changes and the query is refreshed. With a key
+    // the same row stays current, else (or when it is gone) the same place,
+    // at most the new count; the view keeps its top row while the current
+    // row's place in it can be kept.
+    const struct {
+        const char* name;
+        bool keyed;
+        const char* place;
+        const char* change;
+        int current;
+        int top;
+    } cases[] = {
+        {"keyed, at the end, rows added", true, "end", "insert into t (id) values (21), (22), (23)", 20, 16},
+        {"unkeyed, at the end, rows added", false, "end", "insert into t (id) values (21), (22), (23)", 20, 16},
+        {"keyed, rows added before", true, "10", "insert into t (id) values (-1), (0)", 10, 6},
+        {"unkeyed, rows added before", false, "10", "insert into t (id) values (-1), (0)", 8, 4},
+        {"keyed, rows removed before", true, "10", "delete from t where id <= 3", 10, 6},
+        {"unkeyed, rows removed before", false, "10", "delete from t where id <= 3", 13, 9},
+        {"keyed, the current row removed", true, "10", "delete from t where id = 10", 11, 6},
+        {"keyed, rows removed after", true, "10", "delete from t where id > 10", 10, 6},
+        {"unkeyed, at the end, the last rows removed", false, "end", "delete from t where id >= 18", 17, 13},
+        {"unkeyed, more rows removed than stood before", false, "10", "delete from t where id >= 4", 3, 1},
+        {"keyed, at the first row, rows added", true, "1", "insert into t (id) values (21)", 1, 1},
+        {"unkeyed, nothing changed", false, "10", "update t set name = 'x'", 10, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLocalDb db;
+        db.Exec(c.keyed ? "create table t (id INTEGER PRIMARY KEY, name TEXT)"
+                        : "create table t (id INTEGER, name TEXT)");
+        for (int id = 1; id <= 20; ++id)
+            db.Exec("insert into t (id, name) values (" + std::to_string(id) + ", 'n')");
+        auto query = db.Query("select * from t order by id");
+        query->Open();
+        TFiveRowView view(query.get());
+        if (std::string(c.place) == "end") {
+            query->Last();
+        } else {
+            query->First();
+            query->MoveBy(std::stoi(c.place) - 1);
+        }
+        db.Exec(c.change);
+        query->Refresh();
+        EXPECT_EQ(query->FieldByName("id")->AsInteger(), c.current);
+        EXPECT_EQ(view.TopId(), c.top);
+    }
+}
+
+TEST(TQuery, RefreshOfARowSetThatEmptiedOrFilledAgain)
+{
+    TLocalDb db;
+    db.Exec("create table t (id INTEGER, name TEXT)");
+    db.Exec("insert into t (id) values (1), (2), (3)");
+    auto query = db.Query("select * from t order by id");
+    query->Open();
+    query->Last();
+    db.Exec("delete from t");
+    query->Refresh();
+    EXPECT_TRUE(query->IsEmpty());
+    EXPECT_EQ(query->RecNo(), 0);
+    db.Exec("insert into t (id) values (4), (5)");
+    query->Refresh();
+    EXPECT_EQ(query->FieldByName("id")->AsInteger(), 4);
 }
 
 TEST(TQuery, ErrorsOfTheStoreReachTheCaller)

@@ -60,14 +60,20 @@ public:
             rows.push_back(row);
         }
         lastTypes.clear();
-        for (int i = 0; i < records.Fields().Count(); ++i)
+        lastKeys.clear();
+        for (int i = 0; i < records.Fields().Count(); ++i) {
             lastTypes.push_back(records.Fields()[i]->DataType);
+            if (records.Fields()[i]->IsKey)
+                lastKeys.push_back(records.Fields()[i]->Name);
+        }
         records.Close();
         return rows;
     }
 
     TSQLiteConnection connection;
     std::vector<uint16_t> lastTypes;
+    // The names of the key fields of the last result.
+    std::vector<std::string> lastKeys;
 
 private:
     std::filesystem::path folder_;
@@ -122,6 +128,36 @@ TEST(TSQLiteRecordSet, AutoIncrementKeysFillThemselves)
     store.connection.ExecSQL("insert into lotsize_tbl (currency_symbol, last_update) values ( \"USD\", \"13\")");
     EXPECT_EQ(store.Rows("select * from lotsize_tbl"), (TRows{{"1", "EUR", "12"}, {"2", "USD", "13"}}));
     EXPECT_EQ(store.lastTypes, (std::vector<uint16_t>{dcInt32, dcString, dcInt32}));
+}
+
+TEST(TSQLiteRecordSet, KeyFieldsAreAWholePrimaryKeyReadStraightFromItsTable)
+{
+    TLocalStore store;
+    store.connection.ExecSQL("CREATE TABLE \"log_tbl.db\" ( log_id AUTOINC, event_type INTEGER, "
+                             "PRIMARY KEY (log_id) )");
+    store.connection.ExecSQL("create table pair (a INTEGER, b INTEGER, c TEXT, primary key (a, b))");
+    store.connection.ExecSQL("create table plain (a INTEGER, c TEXT)");
+    store.connection.ExecSQL("insert into log_tbl (event_type) values (1)");
+    store.connection.ExecSQL("insert into pair (a, b, c) values (1, 2, 'x')");
+    store.connection.ExecSQL("insert into plain (a, c) values (1, 'x')");
+    const struct {
+        const char* sql;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"select * from log_tbl order by log_id", {"log_id"}},
+        {"select event_type, log_id from log_tbl", {"log_id"}},
+        {"select * from pair", {"a", "b"}},
+        {"select a, c from pair", {}},  // half a key tells no rows apart
+        {"select * from plain", {}},    // rows told apart by their row id only
+        {"select log_id + 0 as id from log_tbl", {}},
+        {"select max(log_id) from log_tbl", {}},
+        {"select l.log_id, p.a, p.b from log_tbl l, pair p", {"log_id", "a", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        store.Rows(c.sql);
+        EXPECT_EQ(store.lastKeys, c.keys);
+    }
 }
 
 TEST(TSQLiteRecordSet, DoubleQuotesAreTextNeverAColumn)

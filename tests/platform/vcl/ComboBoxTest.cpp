@@ -243,3 +243,46 @@ TEST_F(ComboBoxTest, TheListIsAPopUpOfItsOwnThatClosesWhenTheProgramLosesActivat
     EXPECT_FALSE(IsWindowVisible(list));
     EXPECT_EQ(log, (std::vector<std::string>{"closeup"}));
 }
+
+TEST_F(ComboBoxTest, TheWheelScrollsTheOpenListAndStepsTheChoiceOfAClosedOne)
+{
+    // Twenty items in a list of eight lines: the top line is at most 12.
+    TComboBox* combo = MakeCombo(csDropDownList, 20);
+    combo->SetItemIndex(0);
+    combo->SetFocus();
+    Pump();
+    const POINT field = ScreenPoint(combo, 40, 10);
+    const auto wheel = [&](int notches) {
+        SetCursorPos(field.x, field.y);
+        mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(notches * WHEEL_DELTA), 0);
+        Pump();
+    };
+    PressWith(VK_MENU, VK_DOWN);
+    ASSERT_TRUE(combo->DroppedDown());
+    TCustomListBox* list = combo->ListControl();
+    ASSERT_EQ(list->TopIndex(), 0);
+    log.clear();
+    // Three lines a notch, no further than the last line.
+    wheel(-1);
+    EXPECT_EQ(list->TopIndex(), 3);
+    wheel(-4);
+    EXPECT_EQ(list->TopIndex(), 12);
+    wheel(1);
+    EXPECT_EQ(list->TopIndex(), 9);
+    // Nothing chosen, the highlight kept, the list still open.
+    EXPECT_TRUE(combo->DroppedDown());
+    EXPECT_EQ(list->ItemIndex(), 0);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_TRUE(log.empty());
+    Press(VK_ESCAPE);
+    ASSERT_FALSE(combo->DroppedDown());
+    // Closed: a notch chooses the next or the previous item, within the list.
+    log.clear();
+    wheel(-1);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    wheel(-1);
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    wheel(5);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"change", "select", "change", "select", "change", "select"}));
+}

@@ -382,4 +382,90 @@ TEST_F(DBGridTest, FreeingTheDataSourceUnhooksTheGrid)
     Pump();
 }
 
+TEST_F(DBGridTest, DraggingATitlesEdgeResizesTheColumnToItsLeft)
+{
+    int titleClicks = 0;
+    grid->OnTitleClick = TDBGridClickEvent::FromFunction([&](TColumn*) { ++titleClicks; });
+    TColumn* id = grid->Columns()->Items(0);
+    TColumn* name = grid->Columns()->Items(1);
+    const auto drag = [&](int fromX, int toX, int y = 8) {
+        const POINT from = ScreenPoint(grid, fromX, y);
+        const POINT to = ScreenPoint(grid, toX, y);
+        MouseMove(from.x, from.y);
+        Pump();
+        MouseDown(from.x, from.y);
+        Pump();
+        MouseMove(to.x, to.y);
+        Pump();
+        MouseUp(to.x, to.y);
+        Pump();
+    };
+    const HCURSOR sizing = LoadCursorA(0, IDC_SIZEWE);
+    // The sizing cursor within three pixels of the line after ID (x 42),
+    // over the titles only.
+    const struct {
+        int x;
+        int y;
+        bool sizing;
+    } spots[] = {{42, 8, true}, {39, 8, true}, {45, 8, true}, {38, 8, false}, {25, 8, false}, {42, RowTop(1), false}};
+    for (const auto& spot : spots) {
+        const POINT p = ScreenPoint(grid, spot.x, spot.y);
+        MouseMove(p.x, p.y);
+        Pump();
+        EXPECT_EQ(GetCursor() == sizing, spot.sizing) << spot.x << "," << spot.y;
+    }
+
+    // 18 pixels to the right: ID is 48 wide, Name moves along and repaints.
+    drag(43, 61);
+    EXPECT_EQ(grid->ColWidths(1), 48);
+    EXPECT_EQ(id->Width(), 48);
+    EXPECT_EQ(name->Width(), 60);
+    EXPECT_EQ(titleClicks, 0);
+    const int nameLeft = kIdLeft + 48 + 1;
+    EXPECT_EQ(Pixel(kNameLeft + 3, 5), ColorToRGB(clSilver));
+    EXPECT_EQ(Pixel(nameLeft + 3, 5), RGB(0, 0, 0));
+    // The line between the columns moved along in the data rows too.
+    EXPECT_EQ(Pixel(kNameLeft - 1, RowTop(1) + 5), RGB(255, 255, 255));
+    EXPECT_NE(Pixel(nameLeft - 1, RowTop(1) + 5), RGB(255, 255, 255));
+
+    // Past the column's left edge: the narrowest width a drag gives.
+    drag(nameLeft + 60, 5);
+    EXPECT_EQ(name->Width(), 2);
+    EXPECT_EQ(grid->ColWidths(2), 2);
+
+    // A press on a title away from an edge still clicks it; without
+    // dgColumnResize an edge is no more than a title.
+    drag(kIdLeft + 10, kIdLeft + 10);
+    EXPECT_EQ(titleClicks, 1);
+    grid->SetOptions(grid->Options() - TDBGridOptions{dgColumnResize});
+    Pump();
+    const POINT edge = ScreenPoint(grid, kIdLeft + 48, 8);
+    MouseDown(edge.x, edge.y);
+    MouseMove(edge.x + 30, edge.y);
+    MouseUp(edge.x, edge.y);
+    Pump();
+    EXPECT_EQ(grid->ColWidths(1), 48);
+    EXPECT_EQ(titleClicks, 2);
+}
+
+TEST_F(DBGridTest, DefaultColumnsRebuiltForTheSameFieldsKeepADraggedWidth)
+{
+    grid->Columns()->SetState(csDefault);
+    Pump();
+    ASSERT_EQ(grid->Columns()->Items(0)->FieldName(), "ID");
+    const int before = grid->ColWidths(1);
+    const POINT from = ScreenPoint(grid, kIdLeft + before, 8);
+    MouseDown(from.x, from.y);
+    MouseMove(from.x + 20, from.y);
+    MouseUp(from.x + 20, from.y);
+    Pump();
+    EXPECT_EQ(grid->ColWidths(1), before + 20);
+    people->Close();
+    people->Open();
+    Pump();
+    EXPECT_EQ(grid->Columns()->Items(0)->FieldName(), "ID");
+    EXPECT_EQ(grid->Columns()->Items(0)->Width(), before + 20);
+    EXPECT_EQ(grid->ColWidths(1), before + 20);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// Support for the tests of edits, memos, combo boxes and list boxes: a form
-// on a fresh headless display with the application made, and typing.
+// Support for the tests of edits, memos, combo boxes, list boxes, date pickers
+// and month calendars: a form on a fresh headless display with the
+// application made, and typing.
 #pragma once
 
 #include "tests/platform/vcl/ControlsTest.h"

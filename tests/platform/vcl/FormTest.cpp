@@ -836,7 +836,9 @@ TEST_F(FormsTest, NewSystemColoursReachEveryControlOfEveryWindow)
     EXPECT_EQ(nested->notices, 2);
 }
 
-TEST_F(FormsTest, EscapeCancelsAModalFormWhenNoControlTakesIt)
+// A window ends by its buttons or its close box: Escape that no control and
+// no cancel button takes leaves it open, in a modal run or not.
+TEST_F(FormsTest, EscapeThatNoButtonTakesLeavesTheFormOpen)
 {
     TRecordingControl* a = nullptr;
     TForm* form = MakeForm(&a);
@@ -845,22 +847,10 @@ TEST_F(FormsTest, EscapeCancelsAModalFormWhenNoControlTakesIt)
         Key(VK_ESCAPE, false);
         Key(VK_ESCAPE, true);
     };
-    SetModalScript(escape, mrAbort);
-    EXPECT_EQ(form->ShowModal(), mrCancel);
-
-    // The same end as the close button: OnCloseQuery may refuse it.
-    form->OnCloseQuery = TCloseQueryEvent::FromFunction([](TObject*, bool& canClose) { canClose = false; });
+    // The run ends only by the script's default answer.
     SetModalScript(escape, mrAbort);
     EXPECT_EQ(form->ShowModal(), mrAbort);
-    form->OnCloseQuery = {};
 
-    // A control that wants every key keeps Escape.
-    a->dialogCode = DLGC_WANTALLKEYS;
-    SetModalScript(escape, mrAbort);
-    EXPECT_EQ(form->ShowModal(), mrAbort);
-    a->dialogCode = 0;
-
-    // A form shown without a modal run is not cancelled by Escape.
     ClearModalScript();
     form->Show();
     a->SetFocus();

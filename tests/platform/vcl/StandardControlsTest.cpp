@@ -15,12 +15,15 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/CheckBox.h"
+#include "platform/vcl/ComboBox.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/GroupBox.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/Memo.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/ProgressBar.h"
 #include "platform/vcl/RadioButton.h"
@@ -205,6 +208,160 @@ TEST_F(StandardControlsTest, EscapeAndAcceleratorsPressTheirButtons)
         },
         mrIgnore);
     EXPECT_EQ(form->ShowModal(), mrIgnore);
+}
+
+// Escape presses the button whose Cancel is set while it can be used (it
+// and its parents shown and enabled), in a modal run or not; with no such
+// button it does nothing and the window stays.
+TEST_F(StandardControlsTest, EscapePressesTheCancelButtonOnlyWhileItIsShownAndEnabled)
+{
+    const struct {
+        const char* name;
+        bool cancel;
+        bool visible;
+        bool enabled;
+        bool panelVisible;
+        bool pressed;
+    } cases[] = {
+        {"a cancel button", true, true, true, true, true},
+        {"no cancel button", false, true, true, true, false},
+        {"hidden", true, false, true, true, false},
+        {"disabled", true, true, false, true, false},
+        {"on a hidden panel", true, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm* form = MakeForm();
+        auto* edit = New<TEdit>(form);
+        edit->SetParent(form);
+        auto* panel = New<TPanel>(form);
+        panel->SetParent(form);
+        panel->SetBounds(0, 100, 300, 60);
+        auto* button = New<TButton>(form);
+        button->SetParent(panel);
+        button->SetCancel(c.cancel);
+        button->SetModalResult(mrCancel);
+        button->SetVisible(c.visible);
+        button->SetEnabled(c.enabled);
+        panel->SetVisible(c.panelVisible);
+        int clicks = 0;
+        button->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++clicks; });
+        SetModalScript(
+            [&](TCustomForm&) {
+                edit->SetFocus();
+                Type(VK_ESCAPE);
+            },
+            mrIgnore);
+        EXPECT_EQ(form->ShowModal(), c.pressed ? mrCancel : mrIgnore);
+        EXPECT_EQ(clicks, c.pressed ? 1 : 0);
+        ClearModalScript();
+        form->Show();
+        edit->SetFocus();
+        Press(VK_ESCAPE);
+        EXPECT_EQ(clicks, c.pressed ? 2 : 0);
+        EXPECT_TRUE(form->Visible());
+        form->Hide();
+    }
+
+    // Of two cancel buttons that one window shows by turns, the shown one.
+    TForm* form = MakeForm();
+    std::vector<std::string> clicked;
+    for (const char* caption : {"Close", "Cancel"}) {
+        auto* button = New<TButton>(form);
+        button->SetParent(form);
+        button->SetCaption(caption);
+        button->SetCancel(true);
+        button->SetVisible(std::string(caption) == "Cancel");
+        button->OnClick = TNotifyEvent::FromFunction([&clicked, caption](TObject*) { clicked.push_back(caption); });
+    }
+    form->Show();
+    Pump();
+    Press(VK_ESCAPE);
+    EXPECT_EQ(clicked, std::vector<std::string>{"Cancel"});
+
+    // A focused control that wants every key keeps Escape.
+    auto* keen = New<TRecordingControl>(form);
+    keen->SetParent(form);
+    keen->dialogCode = DLGC_WANTALLKEYS;
+    keen->SetFocus();
+    Pump();
+    Press(VK_ESCAPE);
+    EXPECT_EQ(clicked.size(), 1u);
+}
+
+// Enter presses the default button unless the focused control takes it: a
+// button presses itself, a memo starts a new line, a combo box with its list
+// open chooses from it. A check box leaves Enter to the window; Space
+// toggles it.
+TEST_F(StandardControlsTest, EnterPressesTheDefaultButtonUnlessTheFocusedControlTakesIt)
+{
+    TForm* form = MakeForm();
+    std::vector<std::string> clicked;
+    auto makeButton = [&](const char* caption, int left) {
+        auto* button = New<TButton>(form);
+        button->SetParent(form);
+        button->SetBounds(left, 140, 75, 25);
+        button->SetCaption(caption);
+        button->OnClick = TNotifyEvent::FromFunction([&clicked, caption](TObject*) { clicked.push_back(caption); });
+        return button;
+    };
+    TButton* ok = makeButton("OK", 200);
+    ok->SetDefault(true);
+    TButton* other = makeButton("Other", 100);
+    auto* edit = New<TEdit>(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 100, 21);
+    auto* box = New<TCheckBox>(form);
+    box->SetParent(form);
+    box->SetBounds(10, 40, 100, 17);
+    auto* memo = New<TMemo>(form);
+    memo->SetParent(form);
+    memo->SetBounds(10, 70, 100, 50);
+    auto* combo = New<TComboBox>(form);
+    combo->SetParent(form);
+    combo->SetBounds(150, 10, 100, 21);
+    combo->SetStyle(csDropDownList);
+    combo->Items()->SetText("one\ntwo\nthree");
+    combo->SetItemIndex(0);
+    form->Show();
+    Pump();
+
+    const struct {
+        const char* name;
+        TWinControl* focus;
+        bool listOpen;
+        std::vector<std::string> clicked;
+    } cases[] = {
+        {"an edit", edit, false, {"OK"}},
+        {"a check box", box, false, {"OK"}},
+        {"a combo box", combo, false, {"OK"}},
+        {"a combo box with its list open", combo, true, {}},
+        {"a memo", memo, false, {}},
+        {"another button", other, false, {"Other"}},
+        {"the default button", ok, false, {"OK"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicked.clear();
+        c.focus->SetFocus();
+        Pump();
+        if (c.listOpen) {
+            combo->SetDroppedDown(true);
+            Press(VK_DOWN);
+        }
+        Press(VK_RETURN);
+        EXPECT_EQ(clicked, c.clicked);
+    }
+    EXPECT_FALSE(box->Checked());
+    EXPECT_EQ(memo->Text(), "\r\n");
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->ItemIndex(), 1) << "chosen from the list";
+
+    clicked.clear();
+    box->SetFocus();
+    Press(VK_SPACE);
+    EXPECT_TRUE(box->Checked());
+    EXPECT_TRUE(clicked.empty());
 }
 
 TEST_F(StandardControlsTest, ButtonsClickWithMouseAndSpace)

@@ -1,0 +1,102 @@
+# Run by CTest before the tests start (a directory's TEST_INCLUDE_FILES):
+# lists the cases of one GoogleTest program and declares its CTest tests.
+#
+# A test program is started once per group of cases, not once per case: a
+# sanitized program takes a good part of a second to start, more than most
+# cases take to run, and the suite has thousands of cases. A group is the
+# cases of one suite, at most GROUP_SIZE of them; the CTest test is named
+# after the suite ("TMemData", "MainWindowTest.2" for its second group).
+# With MG_CTEST_CASES=1 in the environment every case is a test of its own,
+# named Suite.Case, as when working on a single case.
+#
+# Variables: TEST_EXECUTABLE, CTEST_FILE, GROUP_SIZE, CASE_COST (a case's
+# share of the program's run time, for CTest's ordering), TEST_TIMEOUT,
+# TEST_ENVIRONMENT (a list).
+
+if("$ENV{MG_CTEST_CASES}" STREQUAL "1")
+  set(group_size 1)
+else()
+  set(group_size ${GROUP_SIZE})
+endif()
+
+execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${result}):\n${listing}${errors}")
+endif()
+
+# The listing: "Suite." lines, each followed by its cases indented by two
+# spaces; parameterised ones carry a comment after "#".
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE " *#.*" "" line "${line}")
+  if(line MATCHES "^([^ ]+)\\.$")
+    set(suite "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
+    string(MAKE_C_IDENTIFIER "${suite}" key)
+    set(cases_${key} "")
+  elseif(line MATCHES "^  ([^ ]+)$")
+    list(APPEND cases_${key} "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+set(script "")
+macro(emit name filter count)
+  math(EXPR cost "${count} * ${CASE_COST}")
+  string(APPEND script
+    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${timeout} COST ${cost}"
+    " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==]"
+    " ENVIRONMENT [==[${TEST_ENVIRONMENT}]==])\n")
+endmacro()
+
+foreach(suite IN LISTS suites)
+  string(MAKE_C_IDENTIFIER "${suite}" key)
+  list(LENGTH cases_${key} total)
+  if(total EQUAL 0)
+    continue()
+  endif()
+  if(group_size EQUAL 1)
+    foreach(case IN LISTS cases_${key})
+      set(timeout ${TEST_TIMEOUT})
+      emit("${suite}.${case}" "${suite}.${case}" 1)
+    endforeach()
+    continue()
+  endif()
+  # Groups of nearly equal size, none larger than GROUP_SIZE.
+  math(EXPR groups "(${total} + ${group_size} - 1) / ${group_size}")
+  set(index 0)
+  set(group 1)
+  set(filter "")
+  set(count 0)
+  foreach(case IN LISTS cases_${key})
+    if(filter STREQUAL "")
+      set(filter "${suite}.${case}")
+    else()
+      string(APPEND filter ":${suite}.${case}")
+    endif()
+    math(EXPR index "${index} + 1")
+    math(EXPR count "${count} + 1")
+    math(EXPR boundary "(${total} * ${group} + ${groups} - 1) / ${groups}")
+    if(index EQUAL boundary)
+      if(groups EQUAL 1)
+        set(name "${suite}")
+        set(filter "${suite}.*")
+      else()
+        set(name "${suite}.${group}")
+      endif()
+      math(EXPR timeout "${TEST_TIMEOUT} * ${count}")
+      if(timeout GREATER 1500)
+        set(timeout 1500)
+      endif()
+      emit("${name}" "${filter}" ${count})
+      math(EXPR group "${group} + 1")
+      set(filter "")
+      set(count 0)
+    endif()
+  endforeach()
+endforeach()
+
+file(WRITE "${CTEST_FILE}" "${script}")

@@ -1,0 +1,39 @@
+# shellcheck shell=bash
+# A step of the desktop suite, sourced by tests/desktop/desktop.
+# The wheel over an open drop-down list: the user search's "Order By" (ten
+# items in eight lines) scrolls by three notches and keeps its choice. Then,
+# in the same window, the edge after the grid's "User ID" title is dragged
+# 50 pixels to the right and back: the column and the titles after it follow.
+tools_item 119 "User Administration"
+geometry "User Administration"
+w_x=$g_x
+w_y=$g_y
+field=($((w_x + 533)) $((w_y + 80)) 150 17)
+x click $((w_x + 690)) $((w_y + 88))
+list=$(x popup) || fail "the Order By list does not open"
+read -r _ l_x l_y l_w l_h <<<"$list"
+items=($((l_x + 1)) $((l_y + 1)) $((l_w - 20)) $((l_h - 2)))
+chosen=$(x digest "${field[@]}")
+top=$(x digest "${items[@]}")
+shot order-by-open
+x wheel $((l_x + l_w / 2)) $((l_y + l_h / 2)) 3
+x differs "${items[@]}" "$top" 5 || fail "three wheel notches do not scroll the open Order By list"
+shot order-by-wheeled
+x popup >/dev/null || fail "the wheel closed the Order By list"
+[ "$(x digest "${field[@]}")" = "$chosen" ] || fail "the wheel changed the Order By choice"
+x key Escape
+x nopopup || fail "Escape does not close the Order By list"
+
+# "User ID" spans x 17..66 of the window, its edge at 67; "User Type" follows.
+title_y=$((w_y + 121))
+user_type=$(x digest $((w_x + 68)) $((w_y + 116)) 60 10)
+x drag $((w_x + 67)) "$title_y" $((w_x + 117)) "$title_y"
+[ "$(x digest $((w_x + 118)) $((w_y + 116)) 60 10)" = "$user_type" ] || {
+  shot column-dragged "User Administration"
+  fail "dragging the edge after \"User ID\" does not widen it by 50 pixels"
+}
+shot column-dragged "User Administration"
+x drag $((w_x + 117)) "$title_y" $((w_x + 67)) "$title_y"
+[ "$(x digest $((w_x + 68)) $((w_y + 116)) 60 10)" = "$user_type" ] || fail "the \"User ID\" column does not take its width back"
+x key Escape
+x gone "User Administration" || fail "Escape does not close \"User Administration\""

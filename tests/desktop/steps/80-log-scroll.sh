@@ -1,0 +1,36 @@
+# shellcheck shell=bash
+# A step of the desktop suite, sourced by tests/desktop/desktop.
+# The Log tab scrolled to its end stays there while entries arrive (the
+# administrator's session writes about one a second, and each write
+# refreshes the list): the rows in view and the selected row stay, while the
+# scroll bar follows the growing count; Ctrl+End then reaches the newest.
+click_in "$main" 672 63 # Log
+geometry "$main"
+# The list's rows (38 in view, 17 pixels apart, from y 139) and its bar.
+rows=($((g_x + 20)) $((g_y + 139)) 1260 646)
+bar=($((g_x + 1285)) $((g_y + 137)) 14 660)
+last_row_y=$((g_y + 139 + 17 * 37 + 8))
+selected=FFFF00 # the grid's SelectedColor; the focused cell (log_id) is green
+click_in "$main" 50 147
+# Ctrl+End, until the log holds more entries than the list shows.
+for _ in $(seq 1 90); do
+  x key ctrl+End
+  [ "$(x pixel $((g_x + 600)) "$last_row_y")" = "$selected" ] && break
+  sleep 1
+done
+[ "$(x pixel $((g_x + 600)) "$last_row_y")" = "$selected" ] || fail "Ctrl+End does not reach the bottom of a full log list"
+seen=$(x digest "${rows[@]}")
+shot log-end "$main"
+for _ in 1 2 3; do
+  x differs "${bar[@]}" "$(x digest "${bar[@]}")" 15 || fail "no log entry arrived within 15 s"
+done
+[ "$(x digest "${rows[@]}")" = "$seen" ] || {
+  shot log-moved "$main"
+  fail "the log list moved while entries arrived"
+}
+[ "$(x pixel $((g_x + 600)) "$last_row_y")" = "$selected" ] || fail "the selection left the last row in view"
+shot log-kept "$main"
+x key ctrl+End
+x differs "${rows[@]}" "$seen" 5 || fail "Ctrl+End does not reach the entries that arrived"
+shot log-newest "$main"
+click_in "$main" 50 63 # back to Discussion
