@@ -1058,8 +1058,7 @@ void TsuiForm::NewParentWndProc(TMessage& message)
     const int bottomInset = bottomBorderHeight_ != 0 ? bottomBorderHeight_ - 2
                             : frameBorderWidth_ == 3 ? 0
                                                      : frameBorderWidth_ - 2;
-    if (message.Msg == CM_VISIBLECHANGED && message.WParam != 0 && working_ && !detached_ &&
-        !HasState(csDesigning)) {
+    if (message.Msg == CM_VISIBLECHANGED && message.WParam != 0 && working_ && !detached_ && !HasState(csDesigning)) {
         // The form grows before it places itself, so that one centred on
         // the screen is centred at the size it shows with.
         form_->HandleNeeded();

@@ -503,3 +503,87 @@ TEST_F(PerformanceChartsTest, ThePerformanceTabDrawsTheThreeChartsFromCompletedT
 }
 
 }  // namespace
+
+namespace {
+
+// Where a control is in its parent and how large.
+struct TBounds {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const TBounds&) const = default;
+};
+
+void PrintTo(const TBounds& b, std::ostream* out)
+{
+    *out << "(" << b.left << ", " << b.top << ") " << b.width << " x " << b.height;
+}
+
+TBounds BoundsOf(const TControl* control)
+{
+    return {control->Left(), control->Top(), control->Width(), control->Height()};
+}
+
+// The pages of the performance tab (a page control inside the main page
+// control) and their anchored charts follow the window's size when it is
+// maximised and come back to the same bounds when it is restored, the page
+// shown and those hidden alike.
+TEST_F(PerformanceChartsTest, TheChartPagesFollowTheWindowWhenItIsMaximisedAndRestored)
+{
+    AcceptDisclaimerBefore();
+    LoginAs("testmember", "memberpass1");
+    MainForm->Show();
+    ASSERT_TRUE(MainForm->loggedIn);
+    TMainForm& m = *MainForm;
+    // Smaller than the screen (1024 x 768), so that maximising grows it.
+    m.SetBounds(20, 20, 860, 600);
+    ClickTab(m.PagesControl, 5);
+    ASSERT_EQ(m.PagesControl->ActivePage(), m.performanceTB);
+    ASSERT_EQ(m.Width(), 860);
+    TChart* const charts[] = {m.Chart1, m.Chart3, m.Chart2};
+    for (int shown = 0; shown < 3; ++shown) {
+        SCOPED_TRACE(shown);
+        ClickTab(m.ChartPC, shown);
+        Pump();
+        const TBounds form = BoundsOf(&m);
+        std::vector<TBounds> before{BoundsOf(m.ChartPC)};
+        for (TChart* chart : charts)
+            before.insert(before.end(), {BoundsOf(chart->Parent()), BoundsOf(chart)});
+
+        SendMessageA(m.Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Pump();
+        ASSERT_EQ(m.WindowState(), wsMaximized);
+        const int dw = m.Width() - form.width;
+        const int dh = m.Height() - form.height;
+        ASSERT_GT(dw, 0);
+        ASSERT_GT(dh, 0);
+        const TBounds pages = BoundsOf(m.ChartPC);
+        EXPECT_EQ(pages.width, before[0].width + dw);
+        EXPECT_EQ(pages.height, before[0].height + dh);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(charts[i]->Name());
+            const TBounds sheet = BoundsOf(charts[i]->Parent());
+            const TBounds chart = BoundsOf(charts[i]);
+            const TBounds& sheetBefore = before[1 + 2 * i];
+            const TBounds& chartBefore = before[2 + 2 * i];
+            EXPECT_EQ(sheet.width, sheetBefore.width + dw);
+            EXPECT_EQ(sheet.height, sheetBefore.height + dh);
+            // Anchored on all four sides: the chart keeps its place and its
+            // distances to the sheet's right and bottom edges.
+            EXPECT_EQ(chart,
+                      (TBounds{chartBefore.left, chartBefore.top, chartBefore.width + dw, chartBefore.height + dh}));
+        }
+
+        SendMessageA(m.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        Pump();
+        ASSERT_EQ(m.WindowState(), wsNormal);
+        EXPECT_EQ(BoundsOf(&m), form);
+        std::vector<TBounds> after{BoundsOf(m.ChartPC)};
+        for (TChart* chart : charts)
+            after.insert(after.end(), {BoundsOf(chart->Parent()), BoundsOf(chart)});
+        EXPECT_EQ(after, before);
+    }
+}
+
+}  // namespace

@@ -43,7 +43,9 @@
 //                               fails when a BLOCK x BLOCK square (16 by
 //                               default) anywhere in the window is all black
 //                               (a part no one painted), waiting up to
-//                               SECONDS for none; prints how many
+//                               SECONDS for none; prints how many points of
+//                               the grid of the block's pitch such squares
+//                               hold
 //
 //   (the layout steps: a part of a window, X Y W H in the window's
 //   coordinates, a W or H of 0 or less reaching that far short of the
@@ -52,6 +54,10 @@
 //   same TITLE SUM [X Y W H [SECONDS]]
 //                               wait until the part's checksum is SUM (a
 //                               caret may blink, a page may still paint)
+//   steady TITLE [X Y W H [SECONDS]]
+//                               wait until the part reads the same three
+//                               times 60 ms apart (painted and still);
+//                               prints its checksum
 //
 //   Finding what has no title by its pixels:
 //   seek X Y DX DY RRGGBB...    from (X, Y) in steps of (DX, DY) up to the
@@ -351,10 +357,22 @@ bool Grab(int x, int y, int width, int height, TPicture& out)
     out.width = right - left;
     out.height = bottom - top;
     out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-    for (int row = 0; row < out.height; ++row)
-        for (int col = 0; col < out.width; ++col)
-            out.rgb[static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width) +
-                    static_cast<std::size_t>(col)] = static_cast<std::uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFFu;
+    // The usual 24-bit screen's rows are read as they are; any other through
+    // XGetPixel, a call a pixel (a quarter of a second for a large window).
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    for (int row = 0; row < out.height; ++row) {
+        std::uint32_t* line = out.rgb.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width);
+        if (direct) {
+            std::memcpy(line, image->data + static_cast<std::ptrdiff_t>(row) * image->bytes_per_line,
+                        static_cast<std::size_t>(out.width) * 4);
+            for (int col = 0; col < out.width; ++col)
+                line[col] &= 0xFFFFFFu;
+        } else {
+            for (int col = 0; col < out.width; ++col)
+                line[col] = static_cast<std::uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFFu;
+        }
+    }
     XDestroyImage(image);
     return true;
 }
@@ -406,7 +424,7 @@ double Seconds(int argc, char** argv, int index, double fallback)
 
 // --- The wheel and picture digests --------------------------------------------
 
-// FNV-1a over the part's pixels; nothing when the part is not on the screen.
+// FNV-1a over the part's pixels (a pixel a step); nothing when the part is not on the screen.
 std::optional<std::uint64_t> Digest(int x, int y, int w, int h)
 {
     TPicture picture;
@@ -414,10 +432,8 @@ std::optional<std::uint64_t> Digest(int x, int y, int w, int h)
         return std::nullopt;
     std::uint64_t hash = 14695981039346656037ULL;
     for (std::uint32_t p : picture.rgb) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            hash ^= (p >> shift) & 0xFF;
-            hash *= 1099511628211ULL;
-        }
+        hash ^= p;
+        hash *= 1099511628211ULL;
     }
     return hash;
 }
@@ -662,30 +678,49 @@ int Run(int argc, char** argv)
         int firstX = -1;
         int firstY = -1;
         bool seen = false;
-        // Black squares of the block's size anywhere: per column, the rows in
-        // a row that have a black run of the block's width starting there.
+        // Black squares of the block's size anywhere. Each holds one point
+        // of the grid of the block's pitch: only around the grid's black
+        // points is looked for one (a window is seldom black), through the
+        // black pixels' running sums over the squares that could hold it.
         auto count = [&] {
             const auto f = Find(arg(2));
             TPicture picture;
             if (!f || !Grab(f->x, f->y, f->width, f->height, picture))
                 return false;
             seen = true;
-            const auto w = static_cast<std::size_t>(picture.width);
-            std::vector<int> run(w * static_cast<std::size_t>(picture.height), 0);
-            for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); ++y)
-                for (std::size_t x = w; x-- > 0;)
-                    if (picture.rgb[y * w + x] == 0)
-                        run[y * w + x] = 1 + (x + 1 < w ? run[y * w + x + 1] : 0);
+            const int w = picture.width;
+            const int h = picture.height;
+            auto black = [&](int x, int y) {
+                return picture.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                   static_cast<std::size_t>(x)] == 0;
+            };
+            const int span = 2 * block;
+            std::vector<int> sums(static_cast<std::size_t>(span * span));
+            auto sum = [&](int x, int y) -> int& { return sums[static_cast<std::size_t>(y * span + x)]; };
             blocks = 0;
-            for (std::size_t x = 0; x < w; ++x) {
-                int rows = 0;
-                for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); ++y) {
-                    rows = run[y * w + x] >= block ? rows + 1 : 0;
-                    if (rows >= block) {
-                        if (blocks++ == 0) {
-                            firstX = static_cast<int>(x);
-                            firstY = static_cast<int>(y) - block + 1;
-                        }
+            for (int gy = block - 1; gy < h; gy += block) {
+                for (int gx = block - 1; gx < w; gx += block) {
+                    if (!black(gx, gy))
+                        continue;
+                    // Running sums over the window of the squares' corners
+                    // (x0, y0) to (x0 + span - 1, ...), clipped to the picture.
+                    const int x0 = std::max(0, gx - block + 1);
+                    const int y0 = std::max(0, gy - block + 1);
+                    const int cols = std::min(w, gx + block) - x0;
+                    const int rows = std::min(h, gy + block) - y0;
+                    for (int y = 0; y < rows; ++y)
+                        for (int x = 0; x < cols; ++x)
+                            sum(x, y) = (black(x0 + x, y0 + y) ? 1 : 0) + (x > 0 ? sum(x - 1, y) : 0) +
+                                        (y > 0 ? sum(x, y - 1) : 0) - (x > 0 && y > 0 ? sum(x - 1, y - 1) : 0);
+                    auto at = [&](int x, int y) { return x < 0 || y < 0 ? 0 : sum(x, y); };
+                    bool found = false;
+                    for (int y = block - 1; y < rows && !found; ++y)
+                        for (int x = block - 1; x < cols && !found; ++x)
+                            found = at(x, y) - at(x - block, y) - at(x, y - block) + at(x - block, y - block) ==
+                                    block * block;
+                    if (found && blocks++ == 0) {
+                        firstX = gx;
+                        firstY = gy;
                     }
                 }
             }
@@ -697,7 +732,7 @@ int Run(int argc, char** argv)
         std::printf("%d\n", blocks);
         if (blocks == 0)
             return 0;
-        std::fprintf(stderr, "mg-xdesk: the first black block of \"%s\" is at %d %d\n", arg(2).c_str(), firstX, firstY);
+        std::fprintf(stderr, "mg-xdesk: \"%s\" is black around %d %d\n", arg(2).c_str(), firstX, firstY);
         return Fail("\"%s\" has parts left black", arg(2));
     }
     // --- The layout steps' commands ---------------------------------------
@@ -707,6 +742,23 @@ int Run(int argc, char** argv)
             return Fail("no window \"%s\" on the screen", arg(2));
         std::printf("%016llX\n", static_cast<unsigned long long>(*sum));
         return 0;
+    }
+    if (command == "steady" && argc >= 3) {
+        std::optional<std::uint64_t> last;
+        int repeats = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds(argc, argv, 7, 5));
+        for (;;) {
+            const auto sum = WindowDigest(arg(2), argc, argv, 3);
+            repeats = sum && sum == last ? repeats + 1 : 0;
+            last = sum;
+            if (repeats == 2) {
+                std::printf("%016llX\n", static_cast<unsigned long long>(*sum));
+                return 0;
+            }
+            if (std::chrono::steady_clock::now() >= end)
+                return Fail("the window \"%s\" does not hold still", arg(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
     }
     if (command == "same" && argc >= 4) {
         const unsigned long long wanted = std::strtoull(argv[3], nullptr, 16);

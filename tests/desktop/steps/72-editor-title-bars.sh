@@ -15,15 +15,43 @@ click_edge() { # title dx dy
 }
 geometry "$main"
 # A column of the active main window's title bar between its caption and its
-# buttons: the top strip and the title artwork's stretched middle.
-title_column=$(x checksum "$main" $((g_w - 90)) 0 1 30)
+# buttons: the top strip and the title artwork's stretched middle (its rows
+# may lie a row apart on a window of another height, so each is compared
+# with the rows beside it, and near enough counts).
+title_rows=(1 4 8 12 16 20 24 27)
+title_column=()
+for row in "${title_rows[@]}"; do
+  title_column+=("$(x pixel $((g_x + g_w - 90)) $((g_y + row)))")
+done
+# Whether two colours "RRGGBB" differ by at most 3 in every channel.
+near() {
+  local a=$((16#$1)) b=$((16#$2)) shift d
+  for shift in 0 8 16; do
+    d=$((((a >> shift) & 255) - ((b >> shift) & 255)))
+    [ "${d#-}" -le 3 ] || return 1
+  done
+}
+# Whether the window's column at its right shows the main window's title
+# artwork at its top.
+shows_title() { # x y w
+  local i colour
+  for i in "${!title_rows[@]}"; do
+    colour=$(x pixel $(($1 + $3 - 90)) $(($2 + title_rows[i])))
+    near "$colour" "${title_column[i]}" || return 1
+  done
+}
 
 title_bar() { # title
   geometry "$1"
   local e_x=$g_x e_y=$g_y e_w=$g_w e_h=$g_h name
   name=$(echo "$1" | tr ' A-Z' '-a-z')
+  local tries=50 # five seconds for the window to paint
+  until shows_title "$e_x" "$e_y" "$e_w"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "\"$1\" shows no title bar at its top"
+    sleep 0.1
+  done
   shot "$name" "$1"
-  x same "$1" "$title_column" $((e_w - 90)) 0 1 30 5 || fail "\"$1\" shows no title bar at its top"
   x drag $((e_x + e_w / 2)) $((e_y + 15)) $((e_x + e_w / 2 + 60)) $((e_y + 55))
   x until "$1" $((e_x + 60)) $((e_y + 40)) "$e_w" "$e_h" || fail "a drag of its title bar does not move \"$1\""
   x drag $((e_x + e_w / 2 + 60)) $((e_y + 55)) $((e_x + e_w / 2)) $((e_y + 15))

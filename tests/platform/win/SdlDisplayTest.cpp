@@ -164,8 +164,8 @@ TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
     wc.lpfnWndProc = PaintRed;
     wc.lpszClassName = "SdlFramed";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND h = CreateWindowExA(0, "SdlFramed", "Framed", WS_POPUP | WS_VISIBLE, 40, 30, 160, 90, nullptr, nullptr, 0,
-                             nullptr);
+    HWND h =
+        CreateWindowExA(0, "SdlFramed", "Framed", WS_POPUP | WS_VISIBLE, 40, 30, 160, 90, nullptr, nullptr, 0, nullptr);
     ASSERT_NE(h, nullptr);
     PumpAll();
     ::Display* wm = XOpenDisplay(nullptr);
