@@ -555,6 +555,8 @@ void TWinControl::AlignControls(TControl* control, RECT& rect)
 
 void TWinControl::DoAnchors(const RECT& clientRect)
 {
+    if (AnchorsHeld())
+        return;  // the rules are taken anew at the release
     const int pw = clientRect.right - clientRect.left;
     const int ph = clientRect.bottom - clientRect.top;
     for (TControl* c : controls_) {

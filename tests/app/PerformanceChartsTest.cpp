@@ -536,12 +536,20 @@ TEST_F(PerformanceChartsTest, TheChartPagesFollowTheWindowWhenItIsMaximisedAndRe
     MainForm->Show();
     ASSERT_TRUE(MainForm->loggedIn);
     TMainForm& m = *MainForm;
-    // Smaller than the screen (1024 x 768), so that maximising grows it.
-    m.SetBounds(20, 20, 860, 600);
     ClickTab(m.PagesControl, 5);
     ASSERT_EQ(m.PagesControl->ActivePage(), m.performanceTB);
-    ASSERT_EQ(m.Width(), 860);
     TChart* const charts[] = {m.Chart1, m.Chart3, m.Chart2};
+    // As the window first shows, at the size its form file gives its
+    // content, each chart has the bounds the form file gives it, inside its
+    // sheet (the frame's bars squeezed the content for a while before).
+    for (TChart* chart : charts) {
+        EXPECT_EQ(BoundsOf(chart), (TBounds{0, 40, 1280, 660})) << chart->Name();
+        EXPECT_LE(chart->Top() + chart->Height(), chart->Parent()->Height()) << chart->Name();
+    }
+    // Smaller than the screen (1024 x 768), so that maximising grows it.
+    m.SetBounds(20, 20, 860, 600);
+    Pump();
+    ASSERT_EQ(m.Width(), 860);
     for (int shown = 0; shown < 3; ++shown) {
         SCOPED_TRACE(shown);
         ClickTab(m.ChartPC, shown);

@@ -258,6 +258,45 @@ TEST_F(ControlsTest, AnchorsKeepTheirDistancesWhenTheParentResizes)
     }
 }
 
+// While a control holds the anchors inside it, the anchored controls at any
+// depth keep their bounds whatever the sizes do; released, they take their
+// anchors against the sizes of then and follow from there.
+TEST_F(ControlsTest, HeldAnchorsKeepTheBoundsUntilReleased)
+{
+    auto outer = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));
+    outer->SetBounds(0, 0, 200, 100);
+    auto* inner = New<TRecordingControl>(outer.get());
+    inner->SetParent(outer.get());
+    inner->SetAlign(alClient);
+    auto* child = New<TRecordingControl>(inner);
+    child->SetParent(inner);
+    child->SetBounds(10, 20, 150, 60);
+    child->SetAnchors({akLeft, akTop, akRight, akBottom});
+    auto bounds = [&] {
+        const RECT r = child->BoundsRect();
+        return std::vector<int>{r.left, r.top, r.right, r.bottom};
+    };
+
+    outer->HoldAnchors();
+    outer->HoldAnchors();  // holds nest
+    outer->SetBounds(0, 0, 120, 70);
+    EXPECT_EQ(bounds(), (std::vector<int>{10, 20, 160, 80}));
+    outer->SetBounds(0, 0, 230, 130);
+    outer->ReleaseAnchors();
+    EXPECT_TRUE(inner->AnchorsHeld());
+    outer->SetBounds(0, 0, 250, 140);
+    EXPECT_EQ(bounds(), (std::vector<int>{10, 20, 160, 80}));
+
+    // The last release: the distances of now (90 to the right, 60 to the
+    // bottom) are kept from here on, both ways.
+    outer->ReleaseAnchors();
+    EXPECT_FALSE(inner->AnchorsHeld());
+    outer->SetBounds(0, 0, 300, 200);
+    EXPECT_EQ(bounds(), (std::vector<int>{10, 20, 210, 140}));
+    outer->SetBounds(0, 0, 250, 140);
+    EXPECT_EQ(bounds(), (std::vector<int>{10, 20, 160, 80}));
+}
+
 TEST_F(ControlsTest, ConstraintsClampEverySize)
 {
     auto c = std::unique_ptr<TRecordingControl>(New<TRecordingControl>(nullptr));

@@ -636,6 +636,47 @@ TEST_F(StandardControlsTest, PanelsPaintBevelsAroundTheirColour)
     EXPECT_EQ(Bounds(child), (std::vector<int>{2, 2, 42, 22}));
 }
 
+// A panel that changes size paints again what the change moved: all of it
+// when its caption (in the middle) or a full repaint asks, else the bevels
+// along its new right and bottom edges; the middle stays as painted.
+TEST_F(StandardControlsTest, PanelsRepaintWhatASizeChangeMoves)
+{
+    struct Case {
+        const char* name;
+        const char* caption;
+        bool fullRepaint;
+        bool middleRepainted;
+    };
+    const Case cases[] = {
+        {"caption", "Title", false, true},
+        {"full repaint", "", true, true},
+        {"neither", "", false, false},
+    };
+    TForm* form = MakeForm();
+    form->SetBorderStyle(bsNone);
+    form->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* panel = New<TPanel>(form);
+        panel->SetParent(form);
+        panel->SetBounds(10, 10, 120, 80);
+        panel->SetCaption(c.caption);
+        panel->SetFullRepaint(c.fullRepaint);
+        Pump();
+        HWND hwnd = panel->Handle();
+        RECT dirty{};
+        ASSERT_FALSE(GetUpdateRect(hwnd, &dirty, FALSE));
+        panel->SetBounds(10, 10, 100, 70);  // smaller: the window system adds nothing to paint
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(hwnd, region, FALSE);
+        EXPECT_TRUE(PtInRegion(region, 99, 35));  // the right bevel
+        EXPECT_TRUE(PtInRegion(region, 50, 69));  // the bottom bevel
+        EXPECT_EQ(PtInRegion(region, 50, 35) != FALSE, c.middleRepainted);
+        DeleteObject(region);
+        delete panel;
+    }
+}
+
 TEST_F(StandardControlsTest, ProgressBarsKeepTheirPositionInRange)
 {
     auto bar = std::unique_ptr<TProgressBar>(New<TProgressBar>(nullptr));
