@@ -54,6 +54,8 @@
 //                               5), < 0 away (up, button 4)
 //   digest X Y W H              a digest of that part of the screen (16 hex
 //                               digits): two equal digests, the same picture
+//   still X Y W H [SECONDS]     wait until that part stays the same for a
+//                               fifth of a second; prints its digest
 //   differs X Y W H DIGEST [SECONDS]
 //                               wait until that part's digest is another
 //
@@ -429,6 +431,27 @@ int RunWheelAndDigest(const std::string& command, int argc, char** argv)
         if (!digest)
             return Fail("%s", "that part is not on the screen");
         std::printf("%016llX\n", static_cast<unsigned long long>(*digest));
+        return 0;
+    }
+    if (command == "still" && argc >= 6) {
+        // The program paints after it handles input, so a part just shown
+        // or just focused may change for a moment yet: it counts as done
+        // when it stays the same for a fifth of a second.
+        std::optional<std::uint64_t> last;
+        auto since = std::chrono::steady_clock::now();
+        const bool held = WaitFor(Seconds(argc, argv, 6, 10), [&] {
+            const auto digest = Digest(num(2), num(3), num(4), num(5));
+            const auto now = std::chrono::steady_clock::now();
+            if (!digest || digest != last) {
+                last = digest;
+                since = now;
+                return false;
+            }
+            return now - since >= std::chrono::milliseconds(200);
+        });
+        if (!held)
+            return Fail("%s", "that part keeps changing");
+        std::printf("%016llX\n", static_cast<unsigned long long>(*last));
         return 0;
     }
     if (command == "differs" && argc >= 7) {
