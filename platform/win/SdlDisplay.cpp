@@ -690,17 +690,24 @@ private:
     }
 
     // The system tray is looked for on the server once the first window gives
-    // the connection (the icons may come before it).
+    // the connection (the icons may come before it), and again after SDL made
+    // windows (SDL numbers them upwards) or, while there is none, once a
+    // second.
     void AttachTray()
     {
-        if (tray_.Attached())
+        if (byId_.empty())
             return;
-        for (auto& [h, w] : windows_) {
-            if (w.window != nullptr) {
-                tray_.Attach(w.window);
-                return;
-            }
+        const Uint32 newest = byId_.rbegin()->first;
+        const Uint64 now = SDL_GetTicks64();
+        if (!tray_.Attached()) {
+            tray_.Attach(SDL_GetWindowFromID(newest));
+        } else if (newest > trayWindowsSeen_ || (!tray_.Present() && now - trayCheckedAt_ >= 1000)) {
+            tray_.Recheck();
+        } else {
+            return;
         }
+        trayWindowsSeen_ = std::max(trayWindowsSeen_, newest);
+        trayCheckedAt_ = now;
     }
 
     // Waits until the server has an event for SDL, Wake is called or
@@ -973,6 +980,8 @@ private:
     std::map<HWND, TWin> windows_;
     std::map<Uint32, HWND> byId_;
     TSdlSystemTray tray_;
+    Uint32 trayWindowsSeen_ = 0;  // the newest SDL window the tray knows of
+    Uint64 trayCheckedAt_ = 0;
     std::map<int, SDL_Cursor*> system_;
     SDL_Cursor* custom_ = nullptr;
     HWND top_ = nullptr;

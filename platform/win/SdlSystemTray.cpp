@@ -94,10 +94,21 @@ struct TSdlSystemTray::TState {
         XFlush(display);
     }
 
+    // A tray that starts later says so to the root window's structure
+    // listeners; the events SDL chose there stay.
+    void WatchRoot()
+    {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, root, &a) != 0 && (a.your_event_mask & StructureNotifyMask) == 0)
+            XSelectInput(display, root, a.your_event_mask | StructureNotifyMask);
+    }
+
     // Looks for the tray (with the server grabbed): watches its destruction
     // and docks every icon. True when one is there.
     bool FindTray()
     {
+        if (XGetSelectionOwner(display, selection) == 0)
+            return false;
         ::Window found = 0;
         Grabbed([&] {
             found = XGetSelectionOwner(display, selection);
@@ -295,12 +306,19 @@ void TSdlSystemTray::Attach(SDL_Window* any)
     s.xembedInfo = XInternAtom(s.display, "_XEMBED_INFO", False);
     s.netWmName = XInternAtom(s.display, "_NET_WM_NAME", False);
     s.utf8 = XInternAtom(s.display, "UTF8_STRING", False);
-    // A tray that starts later says so to the root window's structure
-    // listeners; the mask SDL chose there stays.
-    XWindowAttributes a;
-    if (XGetWindowAttributes(s.display, s.root, &a) != 0)
-        XSelectInput(s.display, s.root, a.your_event_mask | StructureNotifyMask);
+    s.WatchRoot();
     if (s.FindTray())
+        DisplayTrayAreaChanged();
+}
+
+void TSdlSystemTray::Recheck()
+{
+    TState& s = *state_;
+    if (s.display == nullptr)
+        return;
+    s.WatchRoot();
+    // A tray that announced itself before the root window was watched again.
+    if (s.owner == 0 && s.FindTray())
         DisplayTrayAreaChanged();
 }
 
@@ -456,6 +474,7 @@ struct TSdlSystemTray::TState {};
 TSdlSystemTray::TSdlSystemTray() : state_(std::make_unique<TState>()) {}
 TSdlSystemTray::~TSdlSystemTray() = default;
 void TSdlSystemTray::Attach(SDL_Window*) {}
+void TSdlSystemTray::Recheck() {}
 bool TSdlSystemTray::Attached() const
 {
     return false;

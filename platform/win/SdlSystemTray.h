@@ -40,6 +40,11 @@ public:
     // or `any` is not an X11 window.
     void Attach(SDL_Window* any);
     [[nodiscard]] bool Attached() const;
+    // Watches the root window again where its events were dropped (SDL
+    // selects them anew for every window it makes) and looks for a tray
+    // where none is known (one may have announced itself meanwhile): after
+    // SDL made windows, and once in a while without a tray.
+    void Recheck();
     // Whether a tray is there now.
     [[nodiscard]] bool Present() const;
 

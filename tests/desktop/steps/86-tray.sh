@@ -15,10 +15,10 @@ geometry "$main"
 read -r t_id t_x t_y t_w t_h <<<"$g_id $g_x $g_y $g_w $g_h"
 start_tray() {
   trayer --edge top --align right --widthtype request --expand true --SetDockType true --transparent false \
-    --tint 0x303030 >>"$work/trayer.log" 2>&1 &
+    >>"$work/trayer.log" 2>&1 &
   tray_pid=$!
   pids+=("$tray_pid")
-  tray_icon=$(x docked Marrowgate 10) || fail "the tray icon does not dock: $(tail -n 5 "$work/trayer.log")"
+  tray_icon=$(x docked Marrowgate 20) || fail "the tray icon does not dock: $(tail -n 5 "$work/trayer.log")"
   read -r i_id i_x i_y i_w i_h <<<"$tray_icon"
 }
 stop_tray() {
@@ -35,9 +35,9 @@ back_in_place() { # what brought it back
 }
 
 start_tray
-# The program's picture (its dark outline and its blue), on the tray's grey.
-x shows Marrowgate 1E1E1E 303030 || fail "the tray icon does not show the program's picture"
+# The program's picture: its dark frame, its blue and its white letter.
 shot tray-icon Marrowgate
+x shows Marrowgate 1E1E1E 1446A0 FFFFFF || fail "the tray icon does not show the program's picture"
 
 minimise_to_tray
 shot in-tray

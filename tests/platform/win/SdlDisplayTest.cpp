@@ -259,6 +259,11 @@ TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
     TrayAreaShow(icon);
     RunUntil([] { return false; }, 5);
     EXPECT_FALSE(CurrentDisplay().HasNotificationArea()) << "no tray yet";
+    // SDL selects the root window's events anew for each window it makes:
+    // the tray's announcement must still be heard after one.
+    HWND later =
+        CreateWindowExA(0, "SdlTray", "Later", WS_POPUP | WS_VISIBLE, 140, 40, 60, 40, nullptr, nullptr, 0, nullptr);
+    RunUntil([] { return false; }, 5);
 
     {
         // A tray comes: the icon docks, named after its tip, its picture
@@ -312,6 +317,7 @@ TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
     RunUntil([] { return false; }, 5);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
+    DestroyWindow(later);
     DestroyWindow(shown);
     DestroyWindow(owner);
     WinShutdown();
