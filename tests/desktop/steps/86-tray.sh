@@ -29,9 +29,10 @@ minimise_to_tray() {
   click_in "$main" -54 18
   x gone "$main" 10 || fail "minimising leaves the main window on the screen with a tray there"
 }
-back_in_place() { # what brought it back
-  x until "$main" "$t_x" "$t_y" "$t_w" "$t_h" || fail "$1 does not bring the main window back where it was"
-  x unpainted "$main" >/dev/null || fail "the main window is not painted after $1"
+back_in_place() { # picture name, what brought it back
+  x until "$main" "$t_x" "$t_y" "$t_w" "$t_h" || fail "$2 does not bring the main window back where it was"
+  shot "$1" "$main"
+  x unpainted "$main" >/dev/null || fail "the main window is not painted after $2"
 }
 
 start_tray
@@ -42,8 +43,7 @@ x shows Marrowgate 1E1E1E 1446A0 FFFFFF || fail "the tray icon does not show the
 minimise_to_tray
 shot in-tray
 x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
-back_in_place "a double click on the tray icon"
-shot from-tray "$main"
+back_in_place from-tray "a double click on the tray icon"
 
 # The icon's menu: its first item restores the window.
 minimise_to_tray
@@ -53,15 +53,15 @@ read -r p_id p_x p_y p_w p_h <<<"$menu"
 shot tray-menu
 x click $((p_x + 20)) $((p_y + 12))
 x nopopup || fail "the tray icon's menu stays open"
-back_in_place "the tray menu's Restore"
+back_in_place from-tray-menu "the tray menu's Restore"
 
 # The tray going away with the window in it.
 minimise_to_tray
 stop_tray
-back_in_place "the tray going away"
+back_in_place tray-gone "the tray going away"
 
 # No tray any more: minimise keeps the window minimised in place.
 click_in "$main" -54 18
 x gone "$main" 10 || fail "minimise leaves the main window on the screen"
 if [ "$WM" = none ]; then x map "$t_id"; else x activate "$t_id"; fi
-back_in_place "a restore without a tray"
+back_in_place no-tray "a restore without a tray"
