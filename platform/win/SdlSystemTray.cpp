@@ -104,7 +104,7 @@ struct TSdlSystemTray::TState {
     }
 
     // Looks for the tray (with the server grabbed): watches its destruction
-    // and docks every icon. True when one is there.
+    // and docks every icon not docked yet. True when one is there.
     bool FindTray()
     {
         if (XGetSelectionOwner(display, selection) == 0)
@@ -117,7 +117,7 @@ struct TSdlSystemTray::TState {
             XSelectInput(display, found, StructureNotifyMask);
             owner = found;
             for (TIcon& i : icons)
-                if (!i.docked)
+                if (!i.docked && i.tray != found)  // one request per tray
                     Dock(i);
         });
         return found != 0;
