@@ -92,8 +92,10 @@ void TTrayIcon::WatchOwnerForm()
 
 void TTrayIcon::HandleFormMinimized()
 {
+    // The area may have gone since the form was minimised.
     auto* form = dynamic_cast<TCustomForm*>(Owner());
-    if (minimizeToTray_ && form != nullptr && form->WindowState() == wsMinimized)
+    if (minimizeToTray_ && form != nullptr && form->WindowState() == wsMinimized &&
+        CurrentDisplay().HasNotificationArea())
         Minimize();
 }
 

@@ -336,6 +336,19 @@ TEST_F(TrayIconTest, TheAreaGoingAwayBringsBackTheFormHiddenInIt)
     EXPECT_EQ(log, std::vector<std::string>{"minimize"});
     tray->Restore();
 
+    // The area going away between the minimising and the hiding: the form
+    // stays minimised in place.
+    log.clear();
+    form->SetWindowState(wsMinimized);
+    display->SetNotificationArea(false);
+    Pump();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    EXPECT_TRUE(log.empty());
+    display->SetNotificationArea(true);
+    form->SetWindowState(wsNormal);
+    Pump();
+
     // Shown again by other means while it was in the area: the area going
     // away does not restore it a second time.
     log.clear();
