@@ -4,15 +4,15 @@
 # shows the program's picture; minimising hides the main window in the tray;
 # a double click on the icon brings it back where it was, and so does the
 # icon's menu (right button, "Restore"); the tray going away while the window
-# is hidden in it brings the window back. Without a tray (the other steps,
-# and the end of this one) minimising keeps the window minimised in place.
+# is hidden in it brings the window back. Without a tray (the other steps)
+# minimising keeps the window minimised in place.
 if ! command -v trayer >/dev/null; then
   [ -n "${CI:-}" ] && fail "trayer is missing"
   echo "desktop: 86-tray skipped: no trayer" >&2
   return 0
 fi
 geometry "$main"
-read -r t_id t_x t_y t_w t_h <<<"$g_id $g_x $g_y $g_w $g_h"
+read -r t_x t_y t_w t_h <<<"$g_x $g_y $g_w $g_h"
 start_tray() {
   trayer --edge top --align right --widthtype request --expand true --SetDockType true --transparent false \
     >>"$work/trayer.log" 2>&1 &
@@ -59,9 +59,3 @@ back_in_place from-tray-menu "the tray menu's Restore"
 minimise_to_tray
 stop_tray
 back_in_place tray-gone "the tray going away"
-
-# No tray any more: minimise keeps the window minimised in place.
-click_in "$main" -54 18
-x gone "$main" 10 || fail "minimise leaves the main window on the screen"
-if [ "$WM" = none ]; then x map "$t_id"; else x activate "$t_id"; fi
-back_in_place no-tray "a restore without a tray"
