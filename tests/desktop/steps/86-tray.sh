@@ -41,7 +41,6 @@ shot tray-icon Marrowgate
 x shows Marrowgate 1E1E1E 1446A0 FFFFFF || fail "the tray icon does not show the program's picture"
 
 minimise_to_tray
-shot in-tray
 x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
 back_in_place from-tray "a double click on the tray icon"
 
