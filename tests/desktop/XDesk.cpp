@@ -58,6 +58,14 @@
 //                               fifth of a second; prints its digest
 //   differs X Y W H DIGEST [SECONDS]
 //                               wait until that part's digest is another
+//   (for the tray icon)
+//   docked TITLE [SECONDS]      wait until a viewable window with the title
+//                               sits inside another client's window (an icon
+//                               docked in a system tray); prints its
+//                               "ID X Y WIDTH HEIGHT" (screen)
+//   dblclick X Y [B]            two clicks there, as quick as a hand's
+//   shows TITLE RRGGBB...       fails unless the window's part of the screen
+//                               shows each of these colours
 //
 // Exit code 0 when the command held, 1 when it did not (with the reason on
 // standard error), 2 for a bad command line or no server.
@@ -67,6 +75,7 @@
 #include <X11/extensions/XTest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -465,8 +474,99 @@ int RunWheelAndDigest(const std::string& command, int argc, char** argv)
     return -1;
 }
 
+// --- The tray icon's commands --------------------------------------------------
+
+// The parent of a window (0 when it cannot tell).
+Window ParentOf(Window w)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, w, &root, &parent, &list, &count) == 0)
+        return 0;
+    if (list != nullptr)
+        XFree(list);
+    return parent;
+}
+
+// A viewable window with the title that is an embedded client (it carries
+// _XEMBED_INFO) and sits inside another window than the root: an icon a
+// system tray docked.
+std::optional<TFound> Docked(const std::string& title)
+{
+    for (const auto& [w, t] : Stack()) {
+        if (t != title)
+            continue;
+        static const Atom info = XInternAtom(display, "_XEMBED_INFO", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, w, info, 0, 2, False, AnyPropertyType, &type, &format, &count, &after, &data) !=
+                Success ||
+            data == nullptr)
+            continue;
+        XFree(data);
+        const Window parent = ParentOf(w);
+        if (parent == 0 || parent == DefaultRootWindow(display))
+            continue;
+        XWindowAttributes a;
+        if (!Viewable(w, a))
+            continue;
+        TFound f;
+        f.id = w;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &f.x, &f.y, &child);
+        f.width = a.width;
+        f.height = a.height;
+        return f;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> RunTrayCommand(int argc, char** argv)
+{
+    const std::string command = argv[1];
+    auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
+    if (command == "docked" && argc >= 3) {
+        std::optional<TFound> found;
+        if (!WaitFor(Seconds(argc, argv, 3, 10), [&] { return (found = Docked(argv[2])).has_value(); }))
+            return Fail("no docked window \"%s\"", argv[2]);
+        Print(*found);
+        return 0;
+    }
+    if (command == "dblclick" && argc >= 4) {
+        MoveTo(num(2), num(3));
+        const int button = argc >= 5 ? num(4) : 1;
+        for (int i = 0; i < 2; ++i) {
+            XTestFakeButtonEvent(display, static_cast<unsigned>(button), True, CurrentTime);
+            XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        return 0;
+    }
+    if (command == "shows" && argc >= 4) {
+        const auto f = Find(argv[2]);
+        TPicture picture;
+        if (!f || !Grab(f->x, f->y, f->width, f->height, picture))
+            return Fail("no window \"%s\" on the screen", argv[2]);
+        for (int i = 3; i < argc; ++i) {
+            const auto wanted = static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 16));
+            if (std::find(picture.rgb.begin(), picture.rgb.end(), wanted) == picture.rgb.end())
+                return Fail("the window shows no %s", argv[i]);
+        }
+        return 0;
+    }
+    return std::nullopt;
+}
+
 int Run(int argc, char** argv)
 {
+    if (const std::optional<int> tray = RunTrayCommand(argc, argv))
+        return *tray;
     const std::string command = argv[1];
     auto arg = [&](int i) { return std::string(argc > i ? argv[i] : ""); };
     auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };

@@ -2,11 +2,18 @@
 // xvfb-run as win.sdl_under_xvfb; without an X display it skips.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SdlDisplay.h"
+#include "platform/win/TrayArea.h"
 #include "platform/win/User.h"
 
 namespace {
@@ -26,6 +33,137 @@ LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     DeleteObject(red);
     EndPaint(hwnd, &ps);
     return 0;
+}
+
+// A system tray of the test's own, on a connection of its own: it owns the
+// screen's tray selection, announces itself, and docks (at 24 x 24, on its
+// grey area) the windows that ask.
+class TTestTray {
+public:
+    TTestTray() : x_(XOpenDisplay(nullptr))
+    {
+        const ::Window root = DefaultRootWindow(x_);
+        const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x_));
+        const Atom selection = XInternAtom(x_, name.c_str(), False);
+        opcode_ = XInternAtom(x_, "_NET_SYSTEM_TRAY_OPCODE", False);
+        manager_ = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
+        area_ = XCreateSimpleWindow(x_, root, 300, 0, 200, 40, 0, 0, kGrey);
+        XMapWindow(x_, area_);
+        XSetSelectionOwner(x_, selection, manager_, CurrentTime);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = root;
+        e.xclient.message_type = XInternAtom(x_, "MANAGER", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = static_cast<long>(selection);
+        e.xclient.data.l[2] = static_cast<long>(manager_);
+        XSendEvent(x_, root, False, StructureNotifyMask, &e);
+        XSync(x_, False);
+    }
+    ~TTestTray() { Close(); }
+
+    // Docks the icons that asked since the last call; the last one docked.
+    ::Window TakeDockRequests()
+    {
+        XSync(x_, False);
+        while (XPending(x_) > 0) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type != ClientMessage || e.xclient.message_type != opcode_ || e.xclient.data.l[1] != 0)
+                continue;
+            icon_ = static_cast<::Window>(e.xclient.data.l[2]);
+            XAddToSaveSet(x_, icon_);
+            XReparentWindow(x_, icon_, area_, 8, 8);
+            XResizeWindow(x_, icon_, 24, 24);
+            XMapWindow(x_, icon_);
+            XSync(x_, False);
+        }
+        return icon_;
+    }
+    // The colour of a pixel of the docked icon, 0xRRGGBB.
+    [[nodiscard]] unsigned long IconPixel(int x, int y)
+    {
+        XImage* image = XGetImage(x_, icon_, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0xFFFFFFFFul;
+        const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+        XDestroyImage(image);
+        return p;
+    }
+    [[nodiscard]] std::string IconName()
+    {
+        char* name = nullptr;
+        std::string out;
+        if (XFetchName(x_, icon_, &name) != 0 && name != nullptr) {
+            out = name;
+            XFree(name);
+        }
+        return out;
+    }
+    // A press or release on the icon, as the server would report it.
+    void Button(unsigned button, bool down, unsigned long time)
+    {
+        XEvent e{};
+        e.xbutton.type = down ? ButtonPress : ButtonRelease;
+        e.xbutton.window = icon_;
+        e.xbutton.root = DefaultRootWindow(x_);
+        e.xbutton.x = e.xbutton.y = 12;
+        e.xbutton.x_root = 320;
+        e.xbutton.y_root = 20;
+        e.xbutton.button = button;
+        e.xbutton.time = time;
+        e.xbutton.same_screen = True;
+        XSendEvent(x_, icon_, False, down ? ButtonPressMask : ButtonReleaseMask, &e);
+        XSync(x_, False);
+    }
+    // The tray's program ends: the server hands the icon back to the root
+    // window and destroys the tray's windows.
+    void Close()
+    {
+        if (x_ != nullptr)
+            XCloseDisplay(x_);
+        x_ = nullptr;
+    }
+
+    static constexpr unsigned long kGrey = 0x303030;
+
+private:
+    ::Display* x_;
+    Atom opcode_ = 0;
+    ::Window manager_ = 0;
+    ::Window area_ = 0;
+    ::Window icon_ = 0;
+};
+
+std::vector<std::pair<UINT, WPARAM>>& TrayLog()
+{
+    static std::vector<std::pair<UINT, WPARAM>> log;
+    return log;
+}
+
+LRESULT RecordTray(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP + 1)
+        TrayLog().emplace_back(static_cast<UINT>(lParam), wParam);
+    else if (message == TrayAreaChangedMessage())
+        TrayLog().emplace_back(0u, wParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// Runs the loop until `holds` (a few seconds at most: the server answers in
+// its own time).
+bool RunUntil(const std::function<bool()>& holds, int rounds = 200)
+{
+    for (int i = 0; i < rounds; ++i) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        if (holds())
+            return true;
+        CurrentDisplay().Wait(20);
+    }
+    return false;
 }
 
 }  // namespace
@@ -89,5 +227,98 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
         EXPECT_EQ(text, "Marrowgate");
     }
     DestroyWindow(h);
+    WinShutdown();
+}
+
+TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (win.sdl_under_xvfb)";
+    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
+    if (!sdl)
+        GTEST_SKIP() << "SDL2 cannot open the display";
+    SetDisplay(std::move(sdl));
+    WinInit();
+    testing::internal::CaptureStderr();
+    WNDCLASSA wc;
+    wc.lpfnWndProc = RecordTray;
+    wc.lpszClassName = "SdlTray";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND owner = CreateWindowExA(0, "SdlTray", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr);
+    // A shown window gives the display its connection.
+    HWND shown =
+        CreateWindowExA(0, "SdlTray", "Shown", WS_POPUP | WS_VISIBLE, 40, 40, 60, 40, nullptr, nullptr, 0, nullptr);
+    TTrayAreaIcon icon;
+    icon.Window = owner;
+    icon.Id = 1;
+    icon.CallbackMessage = WM_APP + 1;
+    icon.Tip = "Marrowgate";
+    icon.Width = icon.Height = 16;
+    icon.Pixels.assign(256, 0xFFA04614u);
+    icon.Pixels[0] = 0;  // a transparent corner
+    TrayAreaShow(icon);
+    RunUntil([] { return false; }, 5);
+    EXPECT_FALSE(CurrentDisplay().HasNotificationArea()) << "no tray yet";
+    // SDL selects the root window's events anew for each window it makes:
+    // the tray's announcement must still be heard after one.
+    HWND later =
+        CreateWindowExA(0, "SdlTray", "Later", WS_POPUP | WS_VISIBLE, 140, 40, 60, 40, nullptr, nullptr, 0, nullptr);
+    RunUntil([] { return false; }, 5);
+
+    {
+        // A tray comes: the icon docks, named after its tip, its picture
+        // centred on the tray's background.
+        TTestTray tray;
+        ::Window docked = 0;
+        ASSERT_TRUE(RunUntil([&] { return (docked = tray.TakeDockRequests()) != 0; }));
+        EXPECT_TRUE(CurrentDisplay().HasNotificationArea());
+        EXPECT_EQ(tray.IconName(), "Marrowgate");
+        EXPECT_TRUE(RunUntil([&] { return tray.IconPixel(12, 12) == 0xA04614; }));
+        EXPECT_EQ(tray.IconPixel(1, 1), TTestTray::kGrey) << "the tray's own background around the picture";
+        EXPECT_EQ(tray.IconPixel(4, 4), TTestTray::kGrey) << "and through its transparent pixels";
+        EXPECT_EQ(tray.IconPixel(5, 4), 0xA04614u);
+        // The picture follows the icon.
+        icon.Pixels.assign(256, 0xFF0000FFu);
+        TrayAreaShow(icon);
+        EXPECT_TRUE(RunUntil([&] { return tray.IconPixel(12, 12) == 0x0000FF; }));
+
+        // Clicks on it come as the callback message, a quick second press as
+        // a double click.
+        TrayLog().clear();
+        tray.Button(1, true, 1000);
+        tray.Button(1, false, 1040);
+        tray.Button(1, true, 1200);
+        tray.Button(1, false, 1240);
+        tray.Button(3, false, 3000);
+        const std::vector<std::pair<UINT, WPARAM>> clicks = {
+            {WM_LBUTTONDOWN, 1}, {WM_LBUTTONUP, 1}, {WM_LBUTTONDBLCLK, 1}, {WM_LBUTTONUP, 1}, {WM_RBUTTONUP, 1}};
+        EXPECT_TRUE(RunUntil([&] { return TrayLog().size() >= clicks.size(); }));
+        EXPECT_EQ(TrayLog(), clicks);
+        POINT cursor{};
+        (void)GetCursorPos(&cursor);
+        EXPECT_EQ(cursor.x, 320);
+        EXPECT_EQ(cursor.y, 20);
+
+        // The tray's program ends.
+        TrayLog().clear();
+        tray.Close();
+        EXPECT_TRUE(RunUntil([] { return !CurrentDisplay().HasNotificationArea(); }));
+        EXPECT_TRUE(RunUntil([] { return !TrayLog().empty(); }));
+        EXPECT_EQ(TrayLog(), (std::vector<std::pair<UINT, WPARAM>>{{0u, 0}})) << "the area went away";
+    }
+    {
+        // Another tray: the icon docks again.
+        TTestTray tray;
+        EXPECT_TRUE(RunUntil([&] { return tray.TakeDockRequests() != 0; }));
+        EXPECT_TRUE(CurrentDisplay().HasNotificationArea());
+        TrayAreaRemove(owner, 1);
+        RunUntil([] { return false; }, 5);
+    }
+    RunUntil([] { return false; }, 5);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
+    DestroyWindow(later);
+    DestroyWindow(shown);
+    DestroyWindow(owner);
     WinShutdown();
 }
