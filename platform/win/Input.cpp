@@ -358,10 +358,14 @@ void Consume(const TRawInput& r, const MSG& m)
     if (r.kind == TRawInput::Kind::Key) {
         if (r.vk != VK_PACKET)
             SetKeyWithSides(s.keyState, r.vk, !r.up);
+        if (!r.up)
+            s.altAlone = GenericKey(r.vk) == VK_MENU && (!r.previousDown || s.altAlone);
         s.lastKey = m;
         s.lastKeyCharacter = r.character;
         return;
     }
+    if ((r.mouseFlags & (MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_MIDDLEDOWN)) != 0)
+        s.altAlone = false;  // Alt and a click is no Alt tap
     switch (r.mouseFlags) {
     case MOUSEEVENTF_LEFTDOWN: SetKey(s.keyState, VK_LBUTTON, true); break;
     case MOUSEEVENTF_LEFTUP: SetKey(s.keyState, VK_LBUTTON, false); break;

@@ -288,6 +288,9 @@ struct TWinState {
     HWND keyDownTop[256] = {};  // the top-level window each held key went down in
     int menuTracking = 0;       // menus being tracked (Menu.cpp)
     bool menuTaking = false;    // the tracking loop itself is taking a message
+    // Alt went down and no other key or button since: its release selects
+    // the menu bar (DefWindowProc); a menu loop taking keys ends it.
+    bool altAlone = false;
     BYTE asyncKeyState[256] = {};
     POINT cursorPos{};
     HCURSOR cursor = nullptr;
@@ -390,6 +393,9 @@ void DrawMenuBarItems(TWindow* w, HDC windowDC);
 LRESULT MenuSysCommand(TWindow* w, WPARAM command, LPARAM lParam);
 void ForgetWindowMenus(TWindow* w);
 void ReleaseMenus();
+
+// Message filter hooks (Hooks.cpp): all removed at the last shutdown.
+void ReleaseHooks();
 
 // Positions (WindowPos.cpp).
 void GetMinMaxInfo(TWindow* w, MINMAXINFO& info);
