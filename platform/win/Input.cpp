@@ -355,6 +355,7 @@ std::optional<MSG> ConvertKey(const TRawInput& r)
 void Consume(const TRawInput& r, const MSG& m)
 {
     TWinState& s = State();
+    s.lastTakenRaw = r;
     if (r.kind == TRawInput::Kind::Key) {
         if (r.vk != VK_PACKET)
             SetKeyWithSides(s.keyState, r.vk, !r.up);
@@ -392,6 +393,17 @@ void QueueRawInput(const TRawInput& input)
     TWinState& s = State();
     std::lock_guard<std::mutex> lock(s.lock);
     s.rawInput.push_back(input);
+}
+
+void ReplayLastInput()
+{
+    TWinState& s = State();
+    if (!s.lastTakenRaw)
+        return;
+    s.lastClick.valid = false;
+    std::lock_guard<std::mutex> lock(s.lock);
+    s.rawInput.push_front(*s.lastTakenRaw);
+    s.lastTakenRaw.reset();
 }
 
 bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove)

@@ -602,7 +602,8 @@ struct TTracker {
     UINT chosen = 0;
     bool hasChoice = false;
     bool done = false;
-    bool barOpen = false;  // in bar mode: the selected bar item's pop-up is open
+    bool barOpen = false;      // in bar mode: the selected bar item's pop-up is open
+    bool passClickOn = false;  // the click that ended the loop goes on once it is over
 };
 
 TTracker* g_tracker = nullptr;
@@ -914,8 +915,13 @@ void OnMouse(TTracker& t, const MSG& m)
     const bool up = m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP || m.message == WM_NCLBUTTONUP ||
                     m.message == WM_NCRBUTTONUP;
     if (!over) {
-        if (down)
-            t.done = true;  // a click elsewhere cancels
+        if (down) {
+            // A click elsewhere cancels. While a menu shows it goes no
+            // further; with only the bar selected it goes on to where it fell.
+            t.done = true;
+            t.passClickOn =
+                std::none_of(t.levels.begin(), t.levels.end(), [](const TLevel& l) { return l.window != nullptr; });
+        }
         return;
     }
     TLevel& l = t.levels[level];
@@ -1194,6 +1200,8 @@ UINT Track(TTracker& t, HMENU menu, const std::function<bool()>& open)
         SetCapture(t.capture);
         RunLoop(t);
     }
+    if (t.passClickOn)
+        ReplayLastInput();
     return t.hasChoice ? t.chosen : 0;
 }
 

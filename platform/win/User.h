@@ -628,8 +628,10 @@ BOOL MessageBeep(UINT type);
 // opens; in a menu, Right opens a sub-menu or moves to the next bar menu and
 // Left closes a sub-menu or moves to the previous one; Escape in a bar's
 // menu goes back to the bar, Alt or F10 leaves. Sub-menus open as soon as
-// the mouse selects their item. The item selected in a menu showing (or on
-// the bar being tracked) has MF_HILITE in its state. A loop without input on a
+// the mouse selects their item. A click outside the menus ends the loop: it
+// goes no further while a menu shows, and goes on to where it fell when only
+// the bar was selected. The item selected in a menu showing (or on the bar
+// being tracked) has MF_HILITE in its state. A loop without input on a
 // headless manual clock raises instead of hanging, and cleans up first.
 
 [[nodiscard]] HMENU CreateMenu();
@@ -720,9 +722,9 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
 // buttons stand for menus): runs the menu loop with no menu showing, for the
 // control's message filter hook (MSGF_MENU) to steer. The loop takes the
 // input as it does for a tracked menu and holds the capture for `owner`;
-// keys the hook leaves are dropped, and a click it leaves ends the loop
-// without being passed on, as do EndMenu, WM_CANCELMODE and the owner's
-// destruction. The owner gets WM_ENTERMENULOOP and WM_EXITMENULOOP (wParam
+// keys the hook leaves are dropped, and a click it leaves ends the loop and
+// goes on to where it fell; EndMenu, WM_CANCELMODE and the owner's
+// destruction end it too. The owner gets WM_ENTERMENULOOP and WM_EXITMENULOOP (wParam
 // FALSE, as for a bar). FALSE for an invalid window or when a menu is already
 // tracking.
 BOOL RunMenuLoop(HWND owner);

@@ -258,6 +258,7 @@ struct TWinState {
     int quitCode = 0;
     std::optional<MSG> cookedInput;  // the next input message, already addressed
     std::optional<TRawInput> cookedRaw;
+    std::optional<TRawInput> lastTakenRaw;  // the input of the last input message taken
     bool converting = false;
     MSG lastMessage{};
     int sendDepth = 0;
@@ -433,6 +434,10 @@ void ActivateNextAfter(TWindow* w);
 // Input (Input.cpp).
 [[nodiscard]] bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove);
 void QueueRawInput(const TRawInput& input);
+// Puts the input of the last input message taken back in front of the
+// queue, to be turned into a message again as if it came now (a click that
+// ended a menu loop goes on to where it fell); it counts for no double click.
+void ReplayLastInput();
 [[nodiscard]] std::uint64_t NextHoverDue();
 void CheckHover();
 void ForgetWindowInput(TWindow* w);

@@ -530,6 +530,22 @@ TEST_F(ToolBarTest, OnTheBarTheSelectedButtonIsDrawnHot)
     EXPECT_EQ(states["&Edit"], TCustomDrawState{}) << "nothing selected once the bar is left";
 }
 
+TEST_F(ToolBarTest, OnTheBarAClickElsewhereLeavesItAndGoesOn)
+{
+    UseKeyMenu();
+    TToolButton* go = AddButton("Go");
+    int goes = 0;
+    go->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++goes; });
+    Pump();
+    const POINT p = ScreenPoint(go, 5, 5);
+    Click(p.x, p.y);
+    EXPECT_TRUE(bar->EnterMenuLoop());
+    Pump();
+    EXPECT_EQ(goes, 1);
+    EXPECT_TRUE(clicked.empty());
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(ToolBarTest, WhileAMenuIsOpenTheMouseOnAnotherButtonOpensThatMenu)
 {
     UseKeyMenu();

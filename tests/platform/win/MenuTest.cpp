@@ -694,6 +694,30 @@ TEST_F(MenuTest, AltPressedAndLetGoAloneSelectsTheBarWhichTheKeysThenWalk)
     DestroyMenu(bar);
 }
 
+TEST_F(MenuTest, AClickOutsideGoesOnWhenOnlyTheBarWasSelected)
+{
+    HMENU bar = SetBar();
+    // With a menu open the click only closes it; with the bar selected and
+    // no menu open it goes on to where it fell.
+    ClearLog();
+    Keys({VK_F10, VK_DOWN});
+    Click(300, 250);
+    Pump();
+    EXPECT_TRUE(Of(frame, WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(Of(frame, WM_EXITMENULOOP).size(), 1u);
+    ClearLog();
+    Keys({VK_F10});
+    Click(300, 250);
+    Pump();
+    EXPECT_EQ(Of(frame, WM_EXITMENULOOP).size(), 1u);
+    ASSERT_EQ(Of(frame, WM_LBUTTONDOWN).size(), 1u);
+    POINT client{300, 250};
+    ScreenToClient(frame, &client);
+    EXPECT_EQ(Of(frame, WM_LBUTTONDOWN)[0].lParam, MAKELPARAM(client.x, client.y));
+    SetMenu(frame, nullptr);
+    DestroyMenu(bar);
+}
+
 TEST_F(MenuTest, InABarsMenuLeftAndRightMoveAlongTheBarAndWrap)
 {
     HMENU bar = SetBar();
@@ -850,11 +874,18 @@ TEST_F(MenuTest, AMenuLoopWithNothingShowingIsSteeredByTheMessageFilter)
     EXPECT_EQ(Of(frame, WM_EXITMENULOOP).size(), 1u);
     EXPECT_EQ(GetCapture(), nullptr);
 
-    // A click the filter leaves ends it and goes nowhere.
+    // A click the filter leaves ends it and goes on to the window it fell
+    // on, once the loop let the mouse go; a single click, not a double one.
+    HWND other = Create(WS_POPUP | WS_VISIBLE, 600, 100, 100, 100, nullptr, 0, "MgTestDbl");
     ClearLog();
-    Click(200, 200);
+    Click(650, 150);
     EXPECT_TRUE(RunMenuLoop(frame));
+    Pump();
     EXPECT_TRUE(Of(frame, WM_LBUTTONDOWN).empty());
+    ASSERT_EQ(Of(other, WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(Of(other, WM_LBUTTONDOWN)[0].lParam, MAKELPARAM(50, 50));
+    EXPECT_EQ(Of(other, WM_LBUTTONUP).size(), 1u);
+    EXPECT_TRUE(Of(other, WM_LBUTTONDBLCLK).empty());
     EXPECT_FALSE(RunMenuLoop(nullptr));
     UnhookWindowsHookEx(hook);
 }
