@@ -23,7 +23,8 @@
 // button selected and no menu open (EnterMenuLoop: Alt or F10), Left and
 // Right move along the buttons, Down, Up or Enter open the selected menu and
 // a letter the menu whose caption underlines it, Escape, Alt or F10 leave,
-// a click on a button opens it and a click elsewhere leaves. Alt and the
+// a click on a button opens it and a click elsewhere leaves the bar and goes
+// on to where it fell. Alt and the
 // caption's accelerator open a button's menu with its first item selected,
 // as a menu bar does. A tbsDropDown button with a DropdownMenu drops that
 // menu from its arrow.
