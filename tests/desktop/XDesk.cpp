@@ -67,6 +67,15 @@
 //   shows TITLE RRGGBB...       fails unless the window's part of the screen
 //                               shows each of these colours
 //
+//   Waits of the menu-bar keys step:
+//   pixelis X Y RRGGBB [SECONDS]
+//                               wait until the screen's colour there is that
+//   pixelnot X Y RRGGBB [SECONDS]
+//                               wait until it is another; prints it
+//   popupnot X [SECONDS]        wait for a viewable pop-up whose left edge is
+//                               not at X (a menu that moved along the bar);
+//                               prints its "ID X Y WIDTH HEIGHT"
+//
 // Exit code 0 when the command held, 1 when it did not (with the reason on
 // standard error), 2 for a bad command line or no server.
 #include <X11/Xatom.h>
@@ -782,6 +791,32 @@ int Run(int argc, char** argv)
     }
     if (const int code = RunWheelAndDigest(command, argc, argv); code >= 0)
         return code;
+    // --- Waits of the menu-bar keys step ---------------------------------------
+    if ((command == "pixelis" || command == "pixelnot") && argc >= 5) {
+        const auto colour = static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 16));
+        const bool is = command == "pixelis";
+        std::uint32_t seen = 0;
+        const bool held = WaitFor(Seconds(argc, argv, 5, 10), [&] {
+            TPicture picture;
+            if (!Grab(num(2), num(3), 1, 1, picture))
+                return false;
+            seen = picture.rgb.front();
+            return (seen == colour) == is;
+        });
+        char text[8];
+        std::snprintf(text, sizeof text, "%06X", seen);
+        if (!held)
+            return Fail(is ? "the pixel is %s" : "the pixel stays %s", text);
+        std::printf("%s\n", text);
+        return 0;
+    }
+    if (command == "popupnot" && argc >= 3) {
+        std::optional<TFound> found;
+        if (!WaitFor(Seconds(argc, argv, 3, 10), [&] { return (found = Popup()).has_value() && found->x != num(2); }))
+            return Fail("no pop-up showed away from x = %s", arg(2));
+        Print(*found);
+        return 0;
+    }
     std::fprintf(stderr, "mg-xdesk: bad command line (see the top of XDesk.cpp)\n");
     return 2;
 }
