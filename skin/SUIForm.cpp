@@ -256,6 +256,14 @@ LRESULT TsuiFrameCommon::ProcessKeyPress(TMessage& message)
     return message.Result;
 }
 
+void TsuiFrameCommon::KeyMenu(const TMessage& message)
+{
+    if (!working_ || detached_ || (message.WParam & 0xFFF0) != SC_KEYMENU || message.LParam != 0)
+        return;
+    if (menuBar_ != nullptr && menuBar_->Showing())
+        menuBar_->EnterMenuLoop();
+}
+
 void TsuiFrameCommon::OnApplicationMessage(MSG& msg, bool& handled)
 {
     if (!working_ || detached_)
@@ -1078,6 +1086,7 @@ void TsuiForm::NewParentWndProc(TMessage& message)
         }
         break;
     case WM_KEYDOWN: ProcessKeyPress(message); break;
+    case WM_SYSCOMMAND: KeyMenu(message); break;
     case WM_SHOWWINDOW:
         form_->SetMenu<TMainMenu>(nullptr);
         if (message.WParam != 0)

@@ -98,6 +98,9 @@ public:
     // Gives a key-down to the shortcuts of the menu the bar shows while the
     // form is active and has the focus; 1 when a shortcut fired.
     LRESULT ProcessKeyPress(TMessage& message);
+    // WM_SYSCOMMAND SC_KEYMENU with no letter (Alt alone or F10): the menu
+    // bar takes the keys, as the platform's menu bar would.
+    void KeyMenu(const TMessage& message);
     // False for a frame that took no form (a second one on a form).
     [[nodiscard]] bool Working() const { return working_; }
 

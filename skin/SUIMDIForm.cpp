@@ -505,6 +505,7 @@ void TsuiMDIForm::NewParentWndProc(TMessage& message)
 
     switch (message.Msg) {
     case WM_KEYDOWN: ProcessKeyPress(message); break;
+    case WM_SYSCOMMAND: KeyMenu(message); break;
     case WM_NCPAINT: PaintBorder(); break;
     case CM_CAPTIONCHECK:
         if (form_->HandleAllocated())

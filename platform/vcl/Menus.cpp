@@ -1133,6 +1133,38 @@ bool TMenu::HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         result = 0;
         return true;
     }
+    case WM_MENUCHAR: {
+        const auto menu = reinterpret_cast<HMENU>(lParam);
+        TMenuItem* parent = items_->HandleAllocated() && items_->handle_ == menu
+                                ? items_
+                                : FindIn(items_, static_cast<UINT>(reinterpret_cast<UINT_PTR>(menu)), fkHandle);
+        if (parent == nullptr || HIBYTE(LOWORD(wParam)) != 0)
+            return false;
+        const char typed = AnsiUpperCase(AnsiString(1, static_cast<char>(LOWORD(wParam))))[0];
+        // Positions count the shown items only, as the handle holds them.
+        std::vector<int> matches;
+        int position = 0;
+        for (TMenuItem* item : parent->items_) {
+            if (!item->visible_)
+                continue;
+            if (!item->IsLine() && HotkeyOf(item->caption_) == typed)
+                matches.push_back(position);
+            ++position;
+        }
+        if (matches.empty())
+            return false;
+        if (matches.size() == 1) {
+            result = MAKELRESULT(static_cast<WORD>(matches.front()), MNC_EXECUTE);
+            return true;
+        }
+        int highlighted = -1;
+        for (int i = 0; i < position; ++i)
+            if ((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) != 0)
+                highlighted = i;
+        const auto next = std::upper_bound(matches.begin(), matches.end(), highlighted);
+        result = MAKELRESULT(static_cast<WORD>(next == matches.end() ? matches.front() : *next), MNC_SELECT);
+        return true;
+    }
     case WM_DRAWITEM: {
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (dis == nullptr || dis->CtlType != ODT_MENU)
@@ -1438,7 +1470,8 @@ bool IsMenuMessage(const TMessage& message)
     switch (message.Msg) {
     case WM_COMMAND: return message.LParam == 0 && HIWORD(message.WParam) == 0;
     case WM_INITMENUPOPUP:
-    case WM_MENUSELECT: return true;
+    case WM_MENUSELECT:
+    case WM_MENUCHAR: return true;
     case WM_MEASUREITEM:
         return message.LParam != 0 && reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam)->CtlType == ODT_MENU;
     case WM_DRAWITEM:

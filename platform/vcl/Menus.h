@@ -152,6 +152,10 @@ class TMenuItem : public TComponent {
     // The window-system menu of the sub-items (made and filled on first use).
     [[nodiscard]] HMENU Handle();
     [[nodiscard]] bool HandleAllocated() const { return handle_ != nullptr; }
+    // With automatic hot keys: every sub-item without an "&" gets one (the
+    // handle does this as it is filled; a bar that shows the sub-items
+    // itself asks for it).
+    void RethinkHotkeys();
 
     // --- Events -------------------------------------------------------------
     [[nodiscard]] const TNotifyEvent& OnClick() const { return onClick_; }
@@ -205,7 +209,6 @@ private:
     void AppendTo(HMENU menu, bool bar);
     void ReleaseCommand();
     void TurnSiblingsOff();
-    void RethinkHotkeys();
     [[nodiscard]] bool AutomaticHotkeys() const;
     [[nodiscard]] TCustomImageList* Images() const;
     void BitmapChanged(TObject* sender);
@@ -284,8 +287,12 @@ class TMenu : public TComponent {
     // the key makes (the items on its way first, as if their menus opened).
     bool IsShortCut(WORD charCode, LPARAM keyData);
     bool IsShortCut(const MSG& message) { return IsShortCut(static_cast<WORD>(message.wParam), message.lParam); }
-    // WM_COMMAND, WM_INITMENUPOPUP, WM_MEASUREITEM and WM_DRAWITEM for this
-    // menu; true (and `result`) when handled.
+    // WM_COMMAND, WM_INITMENUPOPUP, WM_MENUSELECT, WM_MEASUREITEM,
+    // WM_DRAWITEM and WM_MENUCHAR for this menu; true (and `result`) when
+    // handled. WM_MENUCHAR finds the letter among the hot keys of the
+    // sub-menu's shown items (owner-drawn items carry no text the window
+    // system could look in): one item is chosen, several are selected in
+    // turn from the one highlighted.
     bool HandleMenuMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     void GetChildren(const TGetChildProc& proc, TComponent* root) override;

@@ -25,6 +25,55 @@ constexpr int kSeparatorWidth = 8;
 
 }  // namespace
 
+// The bar working as a menu bar (see "Menus" below).
+class TMenuBarLoop {
+public:
+    enum class TStep { Leave, Bar, Open, OpenByKey, Click };
+
+    // Runs the bar from `button` in `first` until the user leaves it, then
+    // clicks a command chosen on the bar.
+    static void Run(TToolBar* bar, TToolButton* button, TStep first);
+
+    // The button shown selected on the bar (none while its menu is open).
+    [[nodiscard]] TToolButton* Selected() const { return phase_ == TStep::Bar ? current_ : nullptr; }
+    void Forget(TToolButton* button)
+    {
+        if (button == current_)
+            current_ = nullptr;
+    }
+    // The pop-up menu about to open for the current button.
+    void Dropping(TMenu* menu) { menu_ = menu; }
+    void Dropped() { menu_ = nullptr; }
+
+private:
+    explicit TMenuBarLoop(TToolBar* bar);
+    ~TMenuBarLoop();
+    TMenuBarLoop(const TMenuBarLoop&) = delete;
+    TMenuBarLoop& operator=(const TMenuBarLoop&) = delete;
+
+    static LRESULT FilterHook(int code, WPARAM wParam, LPARAM lParam);
+    bool Filter(const MSG& m);
+    bool FilterBar(const MSG& m);
+    bool FilterMenu(const MSG& m);
+    // Ends the state now running with `next` for `button`.
+    void Next(TStep next, TToolButton* button);
+    [[nodiscard]] static bool Takes(const TToolButton* button);
+    [[nodiscard]] static bool Opens(const TToolButton* button);
+    [[nodiscard]] TToolButton* Neighbour(int step) const;
+    [[nodiscard]] TToolButton* ButtonAt(POINT screen) const;
+    [[nodiscard]] TToolButton* ButtonFor(char accelerator) const;
+
+    TToolBar* bar_;
+    TMenuBarLoop* outer_;  // a loop further out (a menu bar of a window its command showed)
+    HHOOK hook_ = nullptr;
+    TToolButton* current_ = nullptr;
+    TStep phase_ = TStep::Leave;
+    TStep next_ = TStep::Leave;
+    TMenu* menu_ = nullptr;
+
+    static TMenuBarLoop* running_;
+};
+
 const TTypeInfo& EnumTypeInfo(TToolButtonStyle)
 {
     static const TTypeInfo info =
@@ -202,6 +251,10 @@ void TToolButton::SetMenuItem(TMenuItem* value)
     menuItem_ = value;
     if (menuItem_ != nullptr) {
         menuItem_->FreeNotification(this);
+        // The buttons stand for a menu bar: the items get the hot keys
+        // building the bar would give them.
+        if (TMenuItem* parent = menuItem_->Parent())
+            parent->RethinkHotkeys();
         SetCaption(menuItem_->Caption());
         SetEnabled(menuItem_->Enabled());
         SetHint(menuItem_->Hint());
@@ -409,6 +462,8 @@ void TToolBar::CMControlListChange(TMessage& message)
             std::erase(buttons_, button);
             if (button == trackButton_)
                 trackButton_ = nullptr;
+            if (menuLoop_ != nullptr)
+                menuLoop_->Forget(button);
         }
         if (!HasState(csDestroying)) {
             ArrangeButtons();
@@ -685,7 +740,7 @@ void TToolBar::ArrangeButtons()
 TCustomDrawState TToolBar::ButtonState(TToolButton* button) const
 {
     TCustomDrawState state;
-    if (button->Hot() || button == trackButton_)
+    if (button->Hot() || button == trackButton_ || (menuLoop_ != nullptr && menuLoop_->Selected() == button))
         state << cdsHot;
     if (button->Pressed() || button == trackButton_)
         state << cdsSelected;
@@ -871,6 +926,248 @@ void TToolBar::DrawButton(TToolButton* button, TCustomDrawState state)
 }
 
 // --- Menus ------------------------------------------------------------------------
+//
+// The bar as a menu bar: one loop goes from state to state until the user
+// leaves the bar.
+//   Bar     a button selected, no menu open: the window system's menu loop
+//           runs with nothing showing (RunMenuLoop), steered by the keys
+//           this bar's message filter takes;
+//   Open    a button's menu open (TrackPopupMenu): the filter takes the keys
+//           the menu has no use for, and the mouse over another button;
+//   Click   a button without a menu chosen on the bar: clicked once the
+//           loop is over.
+// Each state ends with the next one chosen (Leave when nothing chose one:
+// a command, a click elsewhere, Alt).
+
+TMenuBarLoop* TMenuBarLoop::running_ = nullptr;
+
+namespace {
+
+// Where the keys of an open menu go: its deepest menu showing, the item
+// highlighted there (-1: none) and how many menus down from the top it is.
+struct TMenuPlace {
+    HMENU menu = nullptr;
+    int highlighted = -1;
+    int depth = 0;
+};
+
+bool MenuShowing(HMENU menu)
+{
+    RECT r;
+    return menu != nullptr && GetMenuItemCount(menu) > 0 && GetMenuItemRect(nullptr, menu, 0, &r) != FALSE;
+}
+
+TMenuPlace DeepestMenu(HMENU top)
+{
+    TMenuPlace place{top, -1, 0};
+    for (int guard = 0; guard < 32; ++guard) {
+        place.highlighted = -1;
+        const int count = GetMenuItemCount(place.menu);
+        for (int i = 0; i < count; ++i)
+            if ((GetMenuState(place.menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) != 0)
+                place.highlighted = i;
+        HMENU sub = place.highlighted >= 0 ? GetSubMenu(place.menu, place.highlighted) : nullptr;
+        if (!MenuShowing(sub))
+            break;
+        place = TMenuPlace{sub, -1, place.depth + 1};
+    }
+    return place;
+}
+
+// Whether Right opens a sub-menu there (else it moves along the bar).
+bool OpensSubMenu(const TMenuPlace& place)
+{
+    return place.highlighted >= 0 && GetSubMenu(place.menu, place.highlighted) != nullptr &&
+           (GetMenuState(place.menu, static_cast<UINT>(place.highlighted), MF_BYPOSITION) & MF_GRAYED) == 0;
+}
+
+bool IsKeyDown(const MSG& m)
+{
+    return m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+}
+
+}  // namespace
+
+TMenuBarLoop::TMenuBarLoop(TToolBar* bar) : bar_(bar), outer_(running_)
+{
+    // One filter serves the innermost loop.
+    if (outer_ == nullptr)
+        hook_ = SetWindowsHookEx(WH_MSGFILTER, &TMenuBarLoop::FilterHook, 0, GetCurrentThreadId());
+    running_ = this;
+    bar_->menuLoop_ = this;
+}
+
+TMenuBarLoop::~TMenuBarLoop()
+{
+    running_ = outer_;
+    if (hook_ != nullptr)
+        UnhookWindowsHookEx(hook_);
+    bar_->menuLoop_ = nullptr;
+    if (!bar_->HasState(csDestroying))
+        bar_->Invalidate();
+}
+
+void TMenuBarLoop::Run(TToolBar* bar, TToolButton* button, TStep first)
+{
+    TToolButton* command = nullptr;
+    {
+        TMenuBarLoop loop(bar);
+        loop.current_ = button;
+        loop.next_ = first;
+        while (loop.current_ != nullptr && loop.next_ != TStep::Leave) {
+            loop.phase_ = loop.next_;
+            loop.next_ = TStep::Leave;
+            if (loop.phase_ == TStep::Click) {
+                command = loop.current_;
+                break;
+            }
+            bar->Invalidate();
+            if (loop.phase_ == TStep::Bar)
+                RunMenuLoop(bar->Handle());
+            else
+                bar->DropMenu(loop.current_, loop.phase_ == TStep::OpenByKey);
+        }
+        loop.phase_ = TStep::Leave;
+    }
+    if (command != nullptr)
+        command->Click();
+}
+
+LRESULT TMenuBarLoop::FilterHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == MSGF_MENU && running_ != nullptr && lParam != 0 && running_->Filter(*reinterpret_cast<MSG*>(lParam)))
+        return 1;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool TMenuBarLoop::Filter(const MSG& m)
+{
+    if (current_ == nullptr)
+        return false;
+    if (phase_ == TStep::Bar)
+        return FilterBar(m);
+    // Only the menu this bar dropped: not one its command opened meanwhile.
+    if ((phase_ == TStep::Open || phase_ == TStep::OpenByKey) && menu_ != nullptr && menu_->HandleAllocated() &&
+        MenuShowing(menu_->Handle()))
+        return FilterMenu(m);
+    return false;
+}
+
+bool TMenuBarLoop::FilterBar(const MSG& m)
+{
+    switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        switch (m.wParam) {
+        case VK_LEFT:
+        case VK_RIGHT:
+            if (TToolButton* to = Neighbour(m.wParam == VK_RIGHT ? 1 : -1)) {
+                current_ = to;
+                bar_->Invalidate();
+            }
+            return true;
+        case VK_UP:
+        case VK_DOWN:
+        case VK_RETURN: Next(Opens(current_) ? TStep::OpenByKey : TStep::Click, current_); return true;
+        case VK_ESCAPE:
+        case VK_MENU:
+        case VK_F10: Next(TStep::Leave, current_); return true;
+        default: return false;  // a letter comes back as a character
+        }
+    case WM_CHAR:
+    case WM_SYSCHAR:
+        if (TToolButton* to = ButtonFor(static_cast<char>(m.wParam)))
+            Next(Opens(to) ? TStep::OpenByKey : TStep::Click, to);
+        else
+            MessageBeep(0);
+        return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (TToolButton* to = ButtonAt(m.pt)) {
+            Next(Opens(to) ? TStep::Open : TStep::Click, to);
+            return true;
+        }
+        return false;  // elsewhere: the loop ends, the click goes nowhere
+    default: return false;
+    }
+}
+
+bool TMenuBarLoop::FilterMenu(const MSG& m)
+{
+    if (IsKeyDown(m)) {
+        const TMenuPlace place = DeepestMenu(menu_->Handle());
+        const bool top = place.depth == 0;
+        if ((m.wParam == VK_LEFT && top) || (m.wParam == VK_RIGHT && !OpensSubMenu(place))) {
+            TToolButton* to = Neighbour(m.wParam == VK_RIGHT ? 1 : -1);
+            if (to != nullptr && to != current_)
+                Next(Opens(to) ? TStep::OpenByKey : TStep::Bar, to);
+            return true;
+        }
+        if (m.wParam == VK_ESCAPE && top)
+            next_ = TStep::Bar;  // the menu closes itself
+        return false;
+    }
+    if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+        if (TToolButton* to = ButtonAt(m.pt); to != nullptr && to != current_) {
+            Next(Opens(to) ? TStep::Open : TStep::Bar, to);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMenuBarLoop::Next(TStep next, TToolButton* button)
+{
+    next_ = next;
+    current_ = button;
+    EndMenu();
+}
+
+bool TMenuBarLoop::Takes(const TToolButton* button)
+{
+    return button->MenuItem() != nullptr && button->Visible() && button->Enabled();
+}
+
+bool TMenuBarLoop::Opens(const TToolButton* button)
+{
+    return button->MenuItem() != nullptr && button->MenuItem()->Count() > 0;
+}
+
+TToolButton* TMenuBarLoop::Neighbour(int step) const
+{
+    const std::vector<TToolButton*>& buttons = bar_->buttons_;
+    const int count = static_cast<int>(buttons.size());
+    const int from = bar_->IndexOf(current_);
+    for (int k = 1; k <= count; ++k) {
+        const int i = ((from + step * k) % count + count) % count;
+        if (Takes(buttons[static_cast<std::size_t>(i)]))
+            return buttons[static_cast<std::size_t>(i)];
+    }
+    return nullptr;
+}
+
+TToolButton* TMenuBarLoop::ButtonAt(POINT screen) const
+{
+    if (!bar_->HandleAllocated() || !bar_->Showing() || WindowFromPoint(screen) != bar_->Handle())
+        return nullptr;
+    const POINT at = bar_->ScreenToClient(screen);
+    for (TToolButton* button : bar_->buttons_) {
+        const RECT r = button->BoundsRect();
+        if (Takes(button) && PtInRect(&r, at))
+            return button;
+    }
+    return nullptr;
+}
+
+TToolButton* TMenuBarLoop::ButtonFor(char accelerator) const
+{
+    for (TToolButton* button : bar_->buttons_)
+        if (Takes(button) && IsAccel(accelerator, button->Caption()))
+            return button;
+    return nullptr;
+}
 
 void TToolBar::CMDialogChar(TMessage& message)
 {
@@ -882,12 +1179,14 @@ void TToolBar::CMDialogChar(TMessage& message)
         for (TToolButton* button : buttons_) {
             if (!button->Visible() || !button->Enabled() || !IsAccel(ch, button->Caption()))
                 continue;
-            const bool hasMenu =
-                (button->MenuItem() != nullptr && button->MenuItem()->Count() > 0) || button->DropdownMenu() != nullptr;
+            const bool fromItem = button->MenuItem() != nullptr && button->MenuItem()->Count() > 0;
+            const bool hasMenu = fromItem || button->DropdownMenu() != nullptr;
             if (hasMenu && !alt)
                 continue;
             message.Result = 1;
-            if (hasMenu)
+            if (fromItem && menuLoop_ == nullptr)
+                TMenuBarLoop::Run(this, button, TMenuBarLoop::TStep::OpenByKey);
+            else if (hasMenu)
                 TrackMenu(button);
             else
                 button->Click();
@@ -898,6 +1197,36 @@ void TToolBar::CMDialogChar(TMessage& message)
 }
 
 bool TToolBar::TrackMenu(TToolButton* button)
+{
+    if (button == nullptr || trackButton_ != nullptr || menuLoop_ != nullptr)
+        return false;
+    if (button->MenuItem() != nullptr && button->MenuItem()->Count() > 0) {
+        TMenuBarLoop::Run(this, button, TMenuBarLoop::TStep::Open);
+        return true;
+    }
+    return DropMenu(button, false);
+}
+
+bool TToolBar::EnterMenuLoop(TToolButton* button)
+{
+    if (menuLoop_ != nullptr || trackButton_ != nullptr || !HandleAllocated())
+        return false;
+    if (button == nullptr || button->ToolBar() != this || button->MenuItem() == nullptr || !button->Visible() ||
+        !button->Enabled()) {
+        button = nullptr;
+        for (TToolButton* b : buttons_)
+            if (b->MenuItem() != nullptr && b->Visible() && b->Enabled()) {
+                button = b;
+                break;
+            }
+    }
+    if (button == nullptr)
+        return false;
+    TMenuBarLoop::Run(this, button, TMenuBarLoop::TStep::Bar);
+    return true;
+}
+
+bool TToolBar::DropMenu(TToolButton* button, bool keyboard)
 {
     if (button == nullptr || trackButton_ != nullptr)
         return false;
@@ -911,6 +1240,10 @@ bool TToolBar::TrackMenu(TToolButton* button)
     button->Changed(false);
     Update();
     const POINT at = button->ClientToScreen({0, button->Height()});
+    // A menu opened from the keyboard shows with its first item selected:
+    // the key that selects it waits for the menu's loop.
+    if (keyboard)
+        PostMessageA(Handle(), WM_KEYDOWN, VK_DOWN, 0);
 
     if (fromItem) {
         // The sub-items go to a pop-up menu of the bar's own for as long as
@@ -934,6 +1267,8 @@ bool TToolBar::TrackMenu(TToolButton* button)
             lent.push_back(sub);
         }
         auto giveBack = [&] {
+            if (menuLoop_ != nullptr)
+                menuLoop_->Dropped();
             for (TMenuItem* sub : lent) {
                 if (popup->Items()->IndexOf(sub) < 0)
                     continue;
@@ -942,6 +1277,8 @@ bool TToolBar::TrackMenu(TToolButton* button)
                     trackItem_->Add(sub);
             }
         };
+        if (menuLoop_ != nullptr)
+            menuLoop_->Dropping(popup.get());
         try {
             popup->Popup(at.x, at.y);
         } catch (...) {

@@ -12,12 +12,22 @@
 // DefaultDraw skips the framework's drawing of that button.
 //
 // A bar as a menu bar: a button bound to a menu item (MenuItem) takes the
-// item's caption and enabled state; pressing it drops the item's sub-menu as
-// a pop-up menu owned by the bar (the sub-items are lent to it for the time
-// it is open and put back after), under the button; an item without
-// sub-items is clicked instead; Alt and the caption's accelerator do the
-// same as a press. A tbsDropDown button with a DropdownMenu drops that menu
-// from its arrow.
+// item's caption (with the hot key automatic hot keys give it) and enabled
+// state; pressing it drops the item's sub-menu as a pop-up menu owned by the
+// bar (the sub-items are lent to it for the time it is open and put back
+// after), under the button; an item without sub-items is clicked instead.
+// From then on the bar works as a menu bar: in the open menu, Left (in the
+// top menu) and Right (on an item without a sub-menu) open the neighbouring
+// button's menu, wrapping round, the mouse resting on another button opens
+// its menu, and Escape closes the menu with its button left selected. With a
+// button selected and no menu open (EnterMenuLoop: Alt or F10), Left and
+// Right move along the buttons, Down, Up or Enter open the selected menu and
+// a letter the menu whose caption underlines it, Escape, Alt or F10 leave,
+// a click on a button opens it and a click elsewhere leaves the bar and goes
+// on to where it fell. Alt and the
+// caption's accelerator open a button's menu with its first item selected,
+// as a menu bar does. A tbsDropDown button with a DropdownMenu drops that
+// menu from its arrow.
 //
 // Ownership: buttons belong to their owner like any control; the bar lists
 // them in layout order.
@@ -35,6 +45,7 @@
 class TChangeLink;
 class TCustomImageList;
 class TMainMenu;
+class TMenuBarLoop;
 class TMenuItem;
 class TPopupMenu;
 class TToolBar;
@@ -204,8 +215,14 @@ class TToolBar : public TCustomControl {
     [[nodiscard]] int RowHeight();
 
     // Drops the button's menu (its item's sub-menu, or its DropdownMenu)
-    // under it and tracks it; true when there was a menu to drop.
+    // under it and tracks it; true when there was a menu to drop. A button
+    // bound to a menu item goes on as a menu bar's item (see the top).
     bool TrackMenu(TToolButton* button);
+    // The bar as a menu bar from the keyboard (Alt or F10): `button`, or the
+    // first enabled button bound to a menu item, is selected, no menu open,
+    // until the user leaves the bar (see the top). False when no enabled
+    // button is bound to a menu item, or a menu is open already.
+    bool EnterMenuLoop(TToolButton* button = nullptr);
 
     // --- Events ---------------------------------------------------------------
     TTBCustomDrawEvent OnCustomDraw;
@@ -234,6 +251,9 @@ protected:
     void CMDialogChar(TMessage& message);
 
 private:
+    friend class TMenuBarLoop;
+    // Drops the button's menu and tracks it; from the keyboard with its first item selected.
+    bool DropMenu(TToolButton* button, bool keyboard);
     void ImageListChange(TObject* sender);
     void SetImageList(TCustomImageList*& slot, TCustomImageList* value);
     [[nodiscard]] RECT EdgeInsets() const;
@@ -261,4 +281,6 @@ private:
     // The button whose menu is open and the item lent from, while tracking.
     TToolButton* trackButton_ = nullptr;
     TMenuItem* trackItem_ = nullptr;
+    // While the bar works as a menu bar (ToolBar.cpp).
+    TMenuBarLoop* menuLoop_ = nullptr;
 };

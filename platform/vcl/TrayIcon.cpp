@@ -1,4 +1,4 @@
-// TTrayIcon and the in-process notification area.
+// TTrayIcon.
 #include "platform/vcl/TrayIcon.h"
 
 #include "platform/vcl/Application.h"
@@ -9,8 +9,6 @@
 #include "platform/win/Display.h"
 #include "platform/win/User.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr const char* kWindowClass = "TTrayIconWindow";
@@ -18,22 +16,18 @@ constexpr UINT kCallbackMessage = WM_USER + 0x0C00;
 // Posted to the icon's window when its form was minimised.
 constexpr UINT kFormMinimizedMessage = WM_USER + 0x0C01;
 
-std::vector<TTrayAreaIcon>& Area()
-{
-    static std::vector<TTrayAreaIcon> icons;
-    return icons;
-}
-
 // The icon's window hands the callback message to its component, whose
 // address it keeps in GWLP_USERDATA.
 LRESULT TrayWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == kCallbackMessage || msg == kFormMinimizedMessage) {
+    if (msg == kCallbackMessage || msg == kFormMinimizedMessage || msg == TrayAreaChangedMessage()) {
         if (auto* icon = reinterpret_cast<TTrayIcon*>(GetWindowLongPtr(hwnd, GWLP_USERDATA))) {
             if (msg == kCallbackMessage)
                 icon->HandleTrayMessage(static_cast<UINT>(lParam));
-            else
+            else if (msg == kFormMinimizedMessage)
                 icon->HandleFormMinimized();
+            else
+                icon->HandleAreaChanged();
         }
         return 0;
     }
@@ -59,41 +53,6 @@ const TTypeInfo& EnumTypeInfo(TTrayMouseAction)
         MakeEnumTypeInfo("TTrayMouseAction", {"imNone", "imClick", "imDoubleClick", "imMouseDown", "imMouseUp",
                                               "imLeftClickUp", "imRightClickUp"});
     return info;
-}
-
-// ===== The notification area ===============================================
-
-const std::vector<TTrayAreaIcon>& TrayAreaIcons()
-{
-    return Area();
-}
-
-void TrayAreaShow(const TTrayAreaIcon& icon)
-{
-    auto& area = Area();
-    const auto it = std::find_if(area.begin(), area.end(),
-                                 [&](const TTrayAreaIcon& i) { return i.Window == icon.Window && i.Id == icon.Id; });
-    if (it != area.end())
-        *it = icon;
-    else
-        area.push_back(icon);
-}
-
-void TrayAreaRemove(HWND window, UINT id)
-{
-    std::erase_if(Area(), [&](const TTrayAreaIcon& i) { return i.Window == window && i.Id == id; });
-}
-
-bool TrayAreaMouse(HWND window, UINT id, UINT mouseMessage)
-{
-    for (const TTrayAreaIcon& icon : Area()) {
-        if (icon.Window == window && icon.Id == id) {
-            const UINT message = icon.CallbackMessage;
-            SendMessageA(window, message, id, static_cast<LPARAM>(mouseMessage));
-            return true;
-        }
-    }
-    return false;
 }
 
 // ===== TTrayIcon ===========================================================
@@ -133,8 +92,10 @@ void TTrayIcon::WatchOwnerForm()
 
 void TTrayIcon::HandleFormMinimized()
 {
+    // The area may have gone since the form was minimised.
     auto* form = dynamic_cast<TCustomForm*>(Owner());
-    if (minimizeToTray_ && form != nullptr && form->WindowState() == wsMinimized)
+    if (minimizeToTray_ && form != nullptr && form->WindowState() == wsMinimized &&
+        CurrentDisplay().HasNotificationArea())
         Minimize();
 }
 
@@ -370,14 +331,17 @@ void TTrayIcon::ShowPopup()
 
 void TTrayIcon::Minimize()
 {
-    if (Application != nullptr && Application->MainForm() != nullptr)
+    if (Application != nullptr && Application->MainForm() != nullptr) {
         Application->MainForm()->Hide();
+        hiddenInTray_ = true;
+    }
     if (OnMinimize.Assigned())
         OnMinimize(this);
 }
 
 void TTrayIcon::Restore()
 {
+    hiddenInTray_ = false;
     if (Application != nullptr) {
         if (TCustomForm* form = Application->MainForm()) {
             form->Show();
@@ -388,4 +352,17 @@ void TTrayIcon::Restore()
     }
     if (OnRestore.Assigned())
         OnRestore(this);
+}
+
+void TTrayIcon::HandleAreaChanged()
+{
+    if (!hiddenInTray_ || CurrentDisplay().HasNotificationArea())
+        return;
+    // The area the form was hidden in is gone: nothing else could bring the
+    // form back.
+    TCustomForm* form = Application != nullptr ? Application->MainForm() : nullptr;
+    if (form != nullptr && !form->Visible())
+        Restore();
+    else
+        hiddenInTray_ = false;
 }

@@ -2,11 +2,10 @@
 // image from an image list (animated on a timer when asked), a pop-up menu
 // and the main form's minimising into it and restoring from it.
 //
-// The notification area is in-process (TrayArea): it lists the icons shown,
+// The notification area (platform/win/TrayArea.h) lists the icons shown,
 // with their window, callback message, hint and pixels, and turns a user's
-// mouse action on an icon into the callback message to the icon's window,
-// as the desktop's area would. A desktop bridge can show the same list
-// later; nothing in the program needs one.
+// mouse action on an icon into the callback message to the icon's window;
+// the display shows them in the desktop's own area where there is one.
 //
 // Mouse: a double click restores the main form (RestoreOn imDoubleClick)
 // and fires OnDblClick; the right button's release pops up PopupMenu
@@ -17,7 +16,9 @@
 // icon); when the user minimises it, the icon runs Minimize on the next turn
 // of the loop: the form hides and OnMinimize fires. On a desktop whose
 // notification area the user cannot reach (TDisplay::HasNotificationArea),
-// the form stays minimised where the desktop keeps minimised windows.
+// the form stays minimised where the desktop keeps minimised windows; when
+// the area goes away while the form is hidden in it, the icon restores the
+// form (nothing else could bring it back).
 //
 // Ownership: the icon owns its window, its timer and the icon image it
 // shows; Icons and PopupMenu are the form's.
@@ -26,11 +27,10 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/Event.h"
 #include "platform/vcl/Control.h"
+#include "platform/win/TrayArea.h"
 #include "platform/win/UserTypes.h"
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 class TChangeLink;
 class TCustomImageList;
@@ -39,28 +39,6 @@ class TTimer;
 
 enum TTrayMouseAction { imNone, imClick, imDoubleClick, imMouseDown, imMouseUp, imLeftClickUp, imRightClickUp };
 const TTypeInfo& EnumTypeInfo(TTrayMouseAction);
-
-// ===== The notification area ===============================================
-
-struct TTrayAreaIcon {
-    HWND Window = nullptr;
-    UINT Id = 0;
-    UINT CallbackMessage = 0;
-    AnsiString Tip;
-    int Width = 0;
-    int Height = 0;
-    // 0xAARRGGBB, top row first.
-    std::vector<std::uint32_t> Pixels;
-};
-
-// The icons shown now, in the order they were added.
-[[nodiscard]] const std::vector<TTrayAreaIcon>& TrayAreaIcons();
-// Adds or replaces (by window and id) / removes an icon.
-void TrayAreaShow(const TTrayAreaIcon& icon);
-void TrayAreaRemove(HWND window, UINT id);
-// A user's mouse action on an icon: the callback message (wParam the id,
-// lParam the mouse message) sent to its window. False when no such icon.
-bool TrayAreaMouse(HWND window, UINT id, UINT mouseMessage);
 
 // ===== TTrayIcon ===========================================================
 
@@ -126,6 +104,9 @@ class TTrayIcon : public TComponent {
     void HandleTrayMessage(UINT mouseMessage);
     // The watched form was minimised (public for the window procedure).
     void HandleFormMinimized();
+    // The desktop's notification area appeared or went away (public for the
+    // window procedure).
+    void HandleAreaChanged();
 
 private:
     struct TFormLink;
@@ -149,5 +130,6 @@ private:
     TTrayMouseAction restoreOn_ = imDoubleClick;
     TTrayMouseAction popupMenuOn_ = imRightClickUp;
     bool minimizeToTray_ = true;
+    bool hiddenInTray_ = false;  // Minimize hid the main form, Restore has not shown it
     std::shared_ptr<TFormLink> formLink_;
 };

@@ -295,6 +295,13 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         else if (wParam == VK_F10)
             Send(TopLevelOf(w), WM_SYSCOMMAND, SC_KEYMENU, 0);
         return 0;
+    case WM_SYSKEYUP:
+        // Alt pressed and let go with nothing between selects the menu bar, as F10 does.
+        if (wParam == VK_MENU && s.altAlone) {
+            s.altAlone = false;
+            Send(TopLevelOf(w), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
     case WM_SYSCHAR: Send(TopLevelOf(w), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam)); return 0;
     case WM_CANCELMODE:
         if (s.capture == w)

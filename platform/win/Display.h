@@ -23,6 +23,8 @@
 
 constexpr std::uint32_t INFINITE = 0xFFFFFFFF;
 
+struct TTrayAreaIcon;
+
 struct TMonitor {
     RECT bounds;  // screen coordinates
     RECT work;    // the part not taken by task bars and docks
@@ -59,11 +61,18 @@ public:
     virtual void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) = 0;
     // Whether AnimateWindow can run here.
     [[nodiscard]] virtual bool CanAnimate() const = 0;
+
+    // --- The notification area (TrayArea.h) -------------------------------
     // Whether the notification area the tray icons are listed in is one the
     // user can reach: the in-process area stands for the desktop's where no
-    // desktop is shown; a real desktop without a bridge to its own area has
-    // none, so nothing may hide itself there.
+    // desktop is shown; a real desktop has one while its own area is there
+    // (an X11 system tray), and without it nothing may hide itself there.
     [[nodiscard]] virtual bool HasNotificationArea() const { return true; }
+    // An icon of the area was added or changed / removed: a display with a
+    // desktop area of its own shows it there (and again whenever one
+    // appears).
+    virtual void ShowTrayIcon(const TTrayAreaIcon&) {}
+    virtual void RemoveTrayIcon(HWND /*window*/, UINT /*id*/) {}
 
     // --- Pointer ----------------------------------------------------------
     // The cursor to show (nullptr: none). The cursor object stays valid until
@@ -115,3 +124,12 @@ void DisplayActivated(HWND hwnd, bool active);
 void DisplayExposed(HWND hwnd);
 // The pixel buffer of a top-level window (what it shows), for displays.
 [[nodiscard]] bool DisplayPixels(HWND hwnd, TSurfaceView& pixels);
+// The user pressed or released mouse button `button` (1 left, 2 middle,
+// 3 right) on an icon of the notification area, at a screen point, at `time`
+// (milliseconds of the display's clock): the icon's callback message is
+// posted to its window (a second press soon after on the same icon a double
+// click), with the cursor moved there first.
+void DisplayTrayMouse(HWND window, UINT id, int button, bool down, POINT screen, DWORD time);
+// The desktop's notification area appeared or went away: every icon's window
+// gets TrayAreaChangedMessage().
+void DisplayTrayAreaChanged();

@@ -54,6 +54,9 @@ void ActivateWindow(TWindow* w, WORD how)
             return;
     }
     s.active = w;
+    // An Alt let go in another window than the one it went down in (the
+    // desktop's window switcher took the keys between) selects no menu bar.
+    s.altAlone = false;
     if (old != nullptr && holdOld.Alive()) {
         Send(old, WM_NCACTIVATE, FALSE, 0);
         if (holdOld.Alive())

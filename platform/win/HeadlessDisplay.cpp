@@ -87,6 +87,30 @@ void THeadlessDisplay::SetMinimized(HWND hwnd, bool minimized)
     records_[hwnd].minimized = minimized;
 }
 
+void THeadlessDisplay::SetNotificationArea(bool reachable)
+{
+    if (reachable == notificationArea_)
+        return;
+    notificationArea_ = reachable;
+    if (win::Started())
+        DisplayTrayAreaChanged();
+}
+
+void THeadlessDisplay::ShowTrayIcon(const TTrayAreaIcon& icon)
+{
+    const auto it = std::find_if(trayIcons_.begin(), trayIcons_.end(),
+                                 [&](const TTrayAreaIcon& i) { return i.Window == icon.Window && i.Id == icon.Id; });
+    if (it != trayIcons_.end())
+        *it = icon;
+    else
+        trayIcons_.push_back(icon);
+}
+
+void THeadlessDisplay::RemoveTrayIcon(HWND window, UINT id)
+{
+    std::erase_if(trayIcons_, [&](const TTrayAreaIcon& i) { return i.Window == window && i.Id == id; });
+}
+
 void THeadlessDisplay::Present(HWND hwnd, const TSurfaceView&, const RECT& dirty)
 {
     TWindowRecord& r = records_[hwnd];

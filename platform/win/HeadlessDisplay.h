@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/win/Display.h"
+#include "platform/win/TrayArea.h"
 
 class THeadlessDisplay final : public TDisplay {
 public:
@@ -41,6 +42,8 @@ public:
     void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override;
     [[nodiscard]] bool CanAnimate() const override { return true; }
     [[nodiscard]] bool HasNotificationArea() const override { return notificationArea_; }
+    void ShowTrayIcon(const TTrayAreaIcon& icon) override;
+    void RemoveTrayIcon(HWND window, UINT id) override;
     void ShowCursorImage(HCURSOR cursor) override { cursor_ = cursor; }
     void CaptureMouse(bool on) override { captured_ = on; }
     void PumpEvents() override {}
@@ -77,8 +80,12 @@ public:
     [[nodiscard]] int Waits() const { return waits_; }
     // The windows the window system activated, in order.
     [[nodiscard]] const std::vector<HWND>& Activations() const { return activated_; }
-    // Plays a desktop whose notification area the user cannot reach.
-    void SetNotificationArea(bool reachable) { notificationArea_ = reachable; }
+    // Plays a desktop whose notification area the user cannot reach, or one
+    // whose area appears or goes away (as DisplayTrayAreaChanged reports it
+    // when the window system runs).
+    void SetNotificationArea(bool reachable);
+    // The icons the display was told to show, in the order they came first.
+    [[nodiscard]] const std::vector<TTrayAreaIcon>& TrayIcons() const { return trayIcons_; }
 
     // The screen as the windows show on it: the desktop colour, then every
     // visible window from the bottom up, cut to its shape, with its opacity.
@@ -101,4 +108,5 @@ private:
     int waits_ = 0;
     std::vector<HWND> activated_;
     bool notificationArea_ = true;
+    std::vector<TTrayAreaIcon> trayIcons_;
 };

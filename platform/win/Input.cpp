@@ -355,13 +355,18 @@ std::optional<MSG> ConvertKey(const TRawInput& r)
 void Consume(const TRawInput& r, const MSG& m)
 {
     TWinState& s = State();
+    s.lastTakenRaw = r;
     if (r.kind == TRawInput::Kind::Key) {
         if (r.vk != VK_PACKET)
             SetKeyWithSides(s.keyState, r.vk, !r.up);
+        if (!r.up)
+            s.altAlone = GenericKey(r.vk) == VK_MENU && (!r.previousDown || s.altAlone);
         s.lastKey = m;
         s.lastKeyCharacter = r.character;
         return;
     }
+    if ((r.mouseFlags & (MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_MIDDLEDOWN)) != 0)
+        s.altAlone = false;  // Alt and a click is no Alt tap
     switch (r.mouseFlags) {
     case MOUSEEVENTF_LEFTDOWN: SetKey(s.keyState, VK_LBUTTON, true); break;
     case MOUSEEVENTF_LEFTUP: SetKey(s.keyState, VK_LBUTTON, false); break;
@@ -388,6 +393,17 @@ void QueueRawInput(const TRawInput& input)
     TWinState& s = State();
     std::lock_guard<std::mutex> lock(s.lock);
     s.rawInput.push_back(input);
+}
+
+void ReplayLastInput()
+{
+    TWinState& s = State();
+    if (!s.lastTakenRaw)
+        return;
+    s.lastClick.valid = false;
+    std::lock_guard<std::mutex> lock(s.lock);
+    s.rawInput.push_front(*s.lastTakenRaw);
+    s.lastTakenRaw.reset();
 }
 
 bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove)

@@ -602,7 +602,8 @@ struct TTracker {
     UINT chosen = 0;
     bool hasChoice = false;
     bool done = false;
-    bool barOpen = false;  // in bar mode: the selected bar item's pop-up is open
+    bool barOpen = false;      // in bar mode: the selected bar item's pop-up is open
+    bool passClickOn = false;  // the click that ended the loop goes on once it is over
 };
 
 TTracker* g_tracker = nullptr;
@@ -815,6 +816,17 @@ bool OpenPopup(TTracker& t, HMENU menu, int indexInParent, POINT at, const RECT*
     return true;
 }
 
+// Whether the item is the one selected in a menu showing now (or on the bar being tracked).
+bool Highlighted(const TItemRef& r)
+{
+    if (g_tracker == nullptr || !r)
+        return false;
+    for (const TLevel& l : g_tracker->levels)
+        if (l.menu == r.menu->handle && l.selected == r.index)
+            return true;
+    return false;
+}
+
 // Screen rectangle of an item of a level.
 RECT ItemScreenRect(TTracker& t, const TLevel& l, int index)
 {
@@ -903,8 +915,13 @@ void OnMouse(TTracker& t, const MSG& m)
     const bool up = m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP || m.message == WM_NCLBUTTONUP ||
                     m.message == WM_NCRBUTTONUP;
     if (!over) {
-        if (down)
-            t.done = true;  // a click elsewhere cancels
+        if (down) {
+            // A click elsewhere cancels. While a menu shows it goes no
+            // further; with only the bar selected it goes on to where it fell.
+            t.done = true;
+            t.passClickOn =
+                std::none_of(t.levels.begin(), t.levels.end(), [](const TLevel& l) { return l.window != nullptr; });
+        }
         return;
     }
     TLevel& l = t.levels[level];
@@ -1060,12 +1077,7 @@ void OnKey(TTracker& t, WPARAM vk)
         if (t.levels.front().window == nullptr)
             MoveInBar(t, -1);
         return;
-    case VK_RETURN:
-        if (barOnly)
-            OpenSelectedSub(t, level, true);
-        else
-            Choose(t, level, true);
-        return;
+    case VK_RETURN: Choose(t, level, true); return;  // on the bar: opens its menu, or chooses a command
     default: return;
     }
 }
@@ -1139,6 +1151,12 @@ void RunLoop(TTracker& t)
         }
         if (got < 0)
             break;
+        // A key the menu takes is no part of an Alt tap: the Alt that
+        // closes a menu must not open the bar again on its release.
+        if (IsKeyMessage(m.message))
+            State().altAlone = false;
+        if (CallMsgFilterA(&m, MSGF_MENU) != FALSE)
+            continue;
         if (IsMouseMessage(m.message)) {
             OnMouse(t, m);
             continue;
@@ -1172,7 +1190,8 @@ UINT Track(TTracker& t, HMENU menu, const std::function<bool()>& open)
 {
     if (t.notify) {
         SendMessageA(t.owner, WM_ENTERMENULOOP, t.popupMode ? TRUE : FALSE, 0);
-        SendMessageA(t.owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+        if (menu != nullptr)
+            SendMessageA(t.owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     }
     {
         TTrackScope scope(t);
@@ -1181,6 +1200,8 @@ UINT Track(TTracker& t, HMENU menu, const std::function<bool()>& open)
         SetCapture(t.capture);
         RunLoop(t);
     }
+    if (t.passClickOn)
+        ReplayLastInput();
     return t.hasChoice ? t.chosen : 0;
 }
 
@@ -1495,7 +1516,7 @@ BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOA* inf
     if ((mask & (MIIM_TYPE | MIIM_FTYPE)) != 0)
         info->fType = it.type;
     if ((mask & MIIM_STATE) != 0)
-        info->fState = it.state;
+        info->fState = it.state | (Highlighted(r) ? MFS_HILITE : 0);
     if ((mask & MIIM_ID) != 0)
         info->wID = it.id;
     if ((mask & MIIM_SUBMENU) != 0)
@@ -1656,7 +1677,8 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags)
     if (!r)
         return 0xFFFFFFFFu;
     const TMenuItemRec& it = r.Item();
-    UINT state = it.state | (it.type & (MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK));
+    UINT state = it.state | (it.type & (MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK)) |
+                 (Highlighted(r) ? MF_HILITE : 0);
     if (it.sub != nullptr) {
         state |= MF_POPUP;
         state = (state & 0xFF) | (static_cast<UINT>(std::max(0, GetMenuItemCount(it.sub))) << 8);
@@ -1832,6 +1854,17 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
 {
     return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
+}
+
+BOOL RunMenuLoop(HWND owner)
+{
+    if (Check(owner) == nullptr || g_tracker != nullptr)
+        return FALSE;
+    TTracker t;
+    t.owner = owner;
+    t.capture = owner;
+    Track(t, nullptr, [] { return true; });
+    return TRUE;
 }
 
 BOOL EndMenu()

@@ -31,6 +31,8 @@
 //   restores, maps or iconifies becomes a WM_SYSCOMMAND to the window.
 // - A window whose size changed shows its whole buffer again, since the
 //   SDL surface behind it is new.
+// - The notification area's icons dock in the X11 system tray while there
+//   is one (SdlSystemTray.h), which is then the area the user can reach.
 #include <SDL.h>
 
 #include <poll.h>
@@ -45,6 +47,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/win/CursorImage.h"
 #include "platform/win/SdlDisplay.h"
+#include "platform/win/SdlSystemTray.h"
 #include "platform/win/SdlX11.h"
 #include "platform/win/WinInternal.h"
 
@@ -168,6 +171,7 @@ public:
 
     ~TSdlDisplay() override
     {
+        tray_.Detach();
         for (auto& [h, w] : windows_) {
             if (w.shape != nullptr)
                 DeleteObject(w.shape);
@@ -321,7 +325,9 @@ public:
         }
     }
 
-    [[nodiscard]] bool HasNotificationArea() const override { return false; }
+    [[nodiscard]] bool HasNotificationArea() const override { return tray_.Present(); }
+    void ShowTrayIcon(const TTrayAreaIcon& icon) override { tray_.Show(icon); }
+    void RemoveTrayIcon(HWND window, UINT id) override { tray_.Remove(window, id); }
 
     void SetTitle(HWND hwnd, const char* windows1252) override
     {
@@ -479,6 +485,7 @@ public:
             bool& flag;
             ~TDone() { flag = false; }
         } done{pumping_};
+        AttachTray();
         SDL_Event e;
         bool focusChanged = false;
         while (SDL_PollEvent(&e) != 0) {
@@ -533,6 +540,8 @@ public:
             }
             case SDL_DISPLAYEVENT: win::State().monitors = Monitors(); break;
             case SDL_SYSWMEVENT:
+                if (tray_.Handle(e.syswm.msg))
+                    break;
                 if (sdlx11::PointerOfEvent(e.syswm.msg, pointer_.x, pointer_.y))
                     pointerKnown_ = true;
                 else if (sdlx11::IsFocusEvent(e.syswm.msg))
@@ -678,6 +687,27 @@ private:
                 return it->second.window;
         }
         return nullptr;
+    }
+
+    // The system tray is looked for on the server once the first window gives
+    // the connection (the icons may come before it), and again after SDL made
+    // windows (SDL numbers them upwards) or, while there is none, once a
+    // second.
+    void AttachTray()
+    {
+        if (byId_.empty())
+            return;
+        const Uint32 newest = byId_.rbegin()->first;
+        const Uint64 now = SDL_GetTicks64();
+        if (!tray_.Attached()) {
+            tray_.Attach(SDL_GetWindowFromID(newest));
+        } else if (newest > trayWindowsSeen_ || (!tray_.Present() && now - trayCheckedAt_ >= 1000)) {
+            tray_.Recheck();
+        } else {
+            return;
+        }
+        trayWindowsSeen_ = std::max(trayWindowsSeen_, newest);
+        trayCheckedAt_ = now;
     }
 
     // Waits until the server has an event for SDL, Wake is called or
@@ -953,6 +983,9 @@ private:
 
     std::map<HWND, TWin> windows_;
     std::map<Uint32, HWND> byId_;
+    TSdlSystemTray tray_;
+    Uint32 trayWindowsSeen_ = 0;  // the newest SDL window the tray knows of
+    Uint64 trayCheckedAt_ = 0;
     std::map<int, SDL_Cursor*> system_;
     SDL_Cursor* custom_ = nullptr;
     HWND top_ = nullptr;

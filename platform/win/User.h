@@ -301,6 +301,27 @@ inline LRESULT DispatchMessage(const MSG* msg)
 }
 // Waits until a message is available.
 BOOL WaitMessage();
+// Message filter hooks (WH_MSGFILTER): a modal loop of the window system
+// offers each message it takes to them, with a code naming the loop (the
+// menu loop: MSGF_MENU; lParam is the MSG*), before it acts on it; a hook
+// that returns non-zero has taken the message and the loop drops it. The
+// hook installed last is called first and passes the message on with
+// CallNextHookEx (the handle is not needed: the next one after the hook
+// running is called). There is one GUI thread: `threadId` is 0 or its id.
+// Other kinds of hooks are refused (ERROR_INVALID_HOOK_FILTER).
+[[nodiscard]] HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+inline HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId)
+{
+    return SetWindowsHookExA(idHook, proc, module, threadId);
+}
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+// Offers the message to the message filter hooks; TRUE when one took it.
+BOOL CallMsgFilterA(MSG* msg, int code);
+inline BOOL CallMsgFilter(MSG* msg, int code)
+{
+    return CallMsgFilterA(msg, code);
+}
 [[nodiscard]] LONG GetMessageTime();
 [[nodiscard]] DWORD GetMessagePos();
 
@@ -588,10 +609,12 @@ BOOL MessageBeep(UINT type);
 // tested as HTMENU and drawn with the frame. A window does not destroy its
 // menu bar: whoever made the menu destroys it, after SetMenu(hwnd, nullptr).
 //
-// Tracking (a click on the bar, F10 or Alt+letter, TrackPopupMenu) runs a
-// modal loop of its own: pop-up windows of the class "#32768" show the
-// menus, the mouse is captured, keys and mouse messages are taken by the
-// loop and everything else is dispatched as usual. The owner window gets
+// Tracking (a click on the bar, F10, Alt pressed and let go alone,
+// Alt+letter, TrackPopupMenu) runs a modal loop of its own: pop-up windows of
+// the class "#32768" show the menus, the mouse is captured, every message the
+// loop takes is first offered to the message filter hooks (MSGF_MENU), keys
+// and mouse messages are then taken by the loop and everything else is
+// dispatched as usual. The owner window gets
 // WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP before each pop-up shows,
 // WM_MEASUREITEM / WM_DRAWITEM (CtlType ODT_MENU, hwndItem = the menu) for
 // owner-drawn items, WM_MENUSELECT as the selection moves (0xFFFF / nullptr
@@ -600,8 +623,15 @@ BOOL MessageBeep(UINT type);
 // posted as WM_COMMAND (WM_SYSCOMMAND for the system menu). Keyboard: the
 // arrows move (skipping separators and disabled items) and open or close
 // sub-menus, Enter chooses, Escape closes one level, a letter chooses the
-// item whose "&" mnemonic it is (several: moves between them). Sub-menus
-// open as soon as their item is selected. A loop without input on a
+// item whose "&" mnemonic it is (several: moves between them). On the bar,
+// Left and Right move along it (an open menu moves with them), Down or Enter
+// opens; in a menu, Right opens a sub-menu or moves to the next bar menu and
+// Left closes a sub-menu or moves to the previous one; Escape in a bar's
+// menu goes back to the bar, Alt or F10 leaves. Sub-menus open as soon as
+// the mouse selects their item. A click outside the menus ends the loop: it
+// goes no further while a menu shows, and goes on to where it fell when only
+// the bar was selected. The item selected in a menu showing (or on the bar
+// being tracked) has MF_HILITE in its state. A loop without input on a
 // headless manual clock raises instead of hanging, and cleans up first.
 
 [[nodiscard]] HMENU CreateMenu();
@@ -688,6 +718,16 @@ BOOL DrawMenuBar(HWND hwnd);
 // tracking (without TPM_RECURSE).
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* reserved2);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
+// Our own, for a control that draws a menu bar of its own (a tool bar whose
+// buttons stand for menus): runs the menu loop with no menu showing, for the
+// control's message filter hook (MSGF_MENU) to steer. The loop takes the
+// input as it does for a tracked menu and holds the capture for `owner`;
+// keys the hook leaves are dropped, and a click it leaves ends the loop and
+// goes on to where it fell; EndMenu, WM_CANCELMODE and the owner's
+// destruction end it too. The owner gets WM_ENTERMENULOOP and WM_EXITMENULOOP (wParam
+// FALSE, as for a bar). FALSE for an invalid window or when a menu is already
+// tracking.
+BOOL RunMenuLoop(HWND owner);
 // Ends the menu being tracked (as if cancelled).
 BOOL EndMenu();
 

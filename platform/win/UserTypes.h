@@ -44,15 +44,18 @@ struct HWND__;
 struct HMENU__;
 struct TCursorObject;
 struct HMONITOR__;
+struct HHOOK__;
 using HWND = HWND__*;
 using HMENU = HMENU__*;
 using HCURSOR = TCursorObject*;
 using HICON = TCursorObject*;
 using HMONITOR = HMONITOR__*;
+using HHOOK = HHOOK__*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
 
 [[nodiscard]] constexpr WORD LOWORD(std::uintptr_t v) noexcept
 {
@@ -1219,6 +1222,7 @@ constexpr unsigned ERROR_INVALID_FLAGS = 1004;
 constexpr unsigned ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr unsigned ERROR_INVALID_MENU_HANDLE = 1401;
 constexpr unsigned ERROR_INVALID_CURSOR_HANDLE = 1402;
+constexpr unsigned ERROR_INVALID_HOOK_HANDLE = 1404;
 constexpr unsigned ERROR_TLW_WITH_WSCHILD = 1406;
 constexpr unsigned ERROR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr unsigned ERROR_CLASS_ALREADY_EXISTS = 1410;
@@ -1226,6 +1230,8 @@ constexpr unsigned ERROR_CLASS_DOES_NOT_EXIST = 1411;
 constexpr unsigned ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr unsigned ERROR_INVALID_INDEX = 1413;
 constexpr unsigned ERROR_CLIPBOARD_NOT_OPEN = 1418;
+constexpr unsigned ERROR_INVALID_HOOK_FILTER = 1426;
+constexpr unsigned ERROR_INVALID_FILTER_PROC = 1427;
 constexpr unsigned ERROR_NO_SCROLLBARS = 1447;
 constexpr unsigned ERROR_MENU_ITEM_NOT_FOUND = 1456;
 constexpr unsigned ERROR_INVALID_SCROLLBAR_RANGE = 1448;
@@ -1485,6 +1491,12 @@ struct MENUITEMINFOA {
     HBITMAP hbmpItem = nullptr;
 };
 using MENUITEMINFO = MENUITEMINFOA;
+
+// Message filter hooks: the hook kind, and the codes a modal loop calls
+// them with (the menu loop: MSGF_MENU).
+constexpr int WH_MSGFILTER = -1;
+constexpr int MSGF_DIALOGBOX = 0;
+constexpr int MSGF_MENU = 2;
 
 // TrackPopupMenuEx: a screen rectangle the menu must not cover.
 struct TPMPARAMS {

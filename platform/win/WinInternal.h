@@ -258,6 +258,7 @@ struct TWinState {
     int quitCode = 0;
     std::optional<MSG> cookedInput;  // the next input message, already addressed
     std::optional<TRawInput> cookedRaw;
+    std::optional<TRawInput> lastTakenRaw;  // the input of the last input message taken
     bool converting = false;
     MSG lastMessage{};
     int sendDepth = 0;
@@ -288,6 +289,9 @@ struct TWinState {
     HWND keyDownTop[256] = {};  // the top-level window each held key went down in
     int menuTracking = 0;       // menus being tracked (Menu.cpp)
     bool menuTaking = false;    // the tracking loop itself is taking a message
+    // Alt went down and no other key or button since: its release selects
+    // the menu bar (DefWindowProc); a menu loop taking keys ends it.
+    bool altAlone = false;
     BYTE asyncKeyState[256] = {};
     POINT cursorPos{};
     HCURSOR cursor = nullptr;
@@ -391,6 +395,9 @@ LRESULT MenuSysCommand(TWindow* w, WPARAM command, LPARAM lParam);
 void ForgetWindowMenus(TWindow* w);
 void ReleaseMenus();
 
+// Message filter hooks (Hooks.cpp): all removed at the last shutdown.
+void ReleaseHooks();
+
 // Positions (WindowPos.cpp).
 void GetMinMaxInfo(TWindow* w, MINMAXINFO& info);
 void NotifyDisplayGeometry(TWindow* w);
@@ -427,6 +434,10 @@ void ActivateNextAfter(TWindow* w);
 // Input (Input.cpp).
 [[nodiscard]] bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove);
 void QueueRawInput(const TRawInput& input);
+// Puts the input of the last input message taken back in front of the
+// queue, to be turned into a message again as if it came now (a click that
+// ended a menu loop goes on to where it fell); it counts for no double click.
+void ReplayLastInput();
 [[nodiscard]] std::uint64_t NextHoverDue();
 void CheckHover();
 void ForgetWindowInput(TWindow* w);

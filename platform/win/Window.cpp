@@ -415,6 +415,7 @@ void Teardown()
     ResetClipboard();
     ReleaseCursors();
     ReleaseMenus();
+    ReleaseHooks();
     delete g_state;
     g_state = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "app/login.h"
 #include "data/local/Query.h"
 #include "data/mysql/MyAccess.h"
+#include "forms/AboutForm.h"
 #include "forms/BroadcastEmailForm.h"
 #include "forms/FormCurrencyAdmin.h"
 #include "forms/FormUserPreferences.h"
@@ -977,6 +978,62 @@ TEST_F(MainWindowTest, MenusAndButtonsOpenTheirWindows)
             OnModal[any] = [&shown, window = any] { shown.push_back(window); };
         click();
         EXPECT_EQ(shown, std::vector<TCustomForm*>{form}) << form->Name();
+    }
+}
+
+TEST_F(MainWindowTest, TheMenuBarOpensTheWindowsFromTheKeyboard)
+{
+    LogIn();
+    Application->ProcessMessages();
+    auto keys = [](std::initializer_list<BYTE> list) {
+        for (BYTE k : list) {
+            keybd_event(k, 0, 0, 0);
+            keybd_event(k, 0, KEYEVENTF_KEYUP, 0);
+        }
+    };
+    auto alt = [&](BYTE letter) {
+        keybd_event(VK_MENU, 0, 0, 0);
+        keys({letter});
+        keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    };
+    // A member's Tools menu: User Preferences between two lines it does not show.
+    struct TCase {
+        const char* name;
+        std::function<void()> input;
+        TCustomForm* window;
+    };
+    const TCase cases[] = {
+        {"Alt, Right to Tools, Down opens it at its first item",
+         [&] {
+             keys({VK_MENU, VK_RIGHT, VK_DOWN, VK_RETURN});
+         },
+         UserPreferencesForm},
+        {"Alt+H and the underlined letter of About",
+         [&] {
+             alt('H');
+             keys({'A'});
+         },
+         AboutForm},
+        {"F10, Left round to Help, Up round to About",
+         [&] {
+             keys({VK_F10, VK_LEFT, VK_RETURN, VK_UP, VK_RETURN});
+         },
+         AboutForm},
+        {"Alt+F, Right from File into Tools",
+         [&] {
+             alt('F');
+             keys({VK_RIGHT, VK_RETURN});
+         },
+         UserPreferencesForm},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TCustomForm*> shown;
+        for (TCustomForm* any : std::initializer_list<TCustomForm*>{UserPreferencesForm, AboutForm})
+            OnModal[any] = [&shown, window = any] { shown.push_back(window); };
+        c.input();
+        Application->ProcessMessages();
+        EXPECT_EQ(shown, std::vector<TCustomForm*>{c.window});
     }
 }
 

@@ -70,8 +70,27 @@
 //                               5), < 0 away (up, button 4)
 //   digest X Y W H              a digest of that part of the screen (16 hex
 //                               digits): two equal digests, the same picture
+//   still X Y W H [SECONDS]     wait until that part stays the same for a
+//                               fifth of a second; prints its digest
 //   differs X Y W H DIGEST [SECONDS]
 //                               wait until that part's digest is another
+//   (for the tray icon)
+//   docked TITLE [SECONDS]      wait until a viewable window with the title
+//                               sits inside another client's window (an icon
+//                               docked in a system tray); prints its
+//                               "ID X Y WIDTH HEIGHT" (screen)
+//   dblclick X Y [B]            two clicks there, as quick as a hand's
+//   shows TITLE RRGGBB...       fails unless the window's part of the screen
+//                               shows each of these colours
+//
+//   Waits of the menu-bar keys step:
+//   pixelis X Y RRGGBB [SECONDS]
+//                               wait until the screen's colour there is that
+//   pixelnot X Y RRGGBB [SECONDS]
+//                               wait until it is another; prints it
+//   popupnot X [SECONDS]        wait for a viewable pop-up whose left edge is
+//                               not at X (a menu that moved along the bar);
+//                               prints its "ID X Y WIDTH HEIGHT"
 //
 // Exit code 0 when the command held, 1 when it did not (with the reason on
 // standard error), 2 for a bad command line or no server.
@@ -458,6 +477,27 @@ int RunWheelAndDigest(const std::string& command, int argc, char** argv)
         std::printf("%016llX\n", static_cast<unsigned long long>(*digest));
         return 0;
     }
+    if (command == "still" && argc >= 6) {
+        // The program paints after it handles input, so a part just shown
+        // or just focused may change for a moment yet: it counts as done
+        // when it stays the same for a fifth of a second.
+        std::optional<std::uint64_t> last;
+        auto since = std::chrono::steady_clock::now();
+        const bool held = WaitFor(Seconds(argc, argv, 6, 10), [&] {
+            const auto digest = Digest(num(2), num(3), num(4), num(5));
+            const auto now = std::chrono::steady_clock::now();
+            if (!digest || digest != last) {
+                last = digest;
+                since = now;
+                return false;
+            }
+            return now - since >= std::chrono::milliseconds(200);
+        });
+        if (!held)
+            return Fail("%s", "that part keeps changing");
+        std::printf("%016llX\n", static_cast<unsigned long long>(*last));
+        return 0;
+    }
     if (command == "differs" && argc >= 7) {
         const unsigned long long before = std::strtoull(argv[6], nullptr, 16);
         const bool held = WaitFor(Seconds(argc, argv, 7, 10), [&] {
@@ -467,6 +507,95 @@ int RunWheelAndDigest(const std::string& command, int argc, char** argv)
         return held ? 0 : Fail("the picture there stays %s", std::string(argv[6]));
     }
     return -1;
+}
+
+// --- The tray icon's commands --------------------------------------------------
+
+// The parent of a window (0 when it cannot tell).
+Window ParentOf(Window w)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, w, &root, &parent, &list, &count) == 0)
+        return 0;
+    if (list != nullptr)
+        XFree(list);
+    return parent;
+}
+
+// A viewable window with the title that is an embedded client (it carries
+// _XEMBED_INFO) and sits inside another window than the root: an icon a
+// system tray docked.
+std::optional<TFound> Docked(const std::string& title)
+{
+    for (const auto& [w, t] : Stack()) {
+        if (t != title)
+            continue;
+        static const Atom info = XInternAtom(display, "_XEMBED_INFO", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, w, info, 0, 2, False, AnyPropertyType, &type, &format, &count, &after, &data) !=
+                Success ||
+            data == nullptr)
+            continue;
+        XFree(data);
+        const Window parent = ParentOf(w);
+        if (parent == 0 || parent == DefaultRootWindow(display))
+            continue;
+        XWindowAttributes a;
+        if (!Viewable(w, a))
+            continue;
+        TFound f;
+        f.id = w;
+        Window child = 0;
+        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &f.x, &f.y, &child);
+        f.width = a.width;
+        f.height = a.height;
+        return f;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> RunTrayCommand(int argc, char** argv)
+{
+    const std::string command = argv[1];
+    auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
+    if (command == "docked" && argc >= 3) {
+        std::optional<TFound> found;
+        if (!WaitFor(Seconds(argc, argv, 3, 10), [&] { return (found = Docked(argv[2])).has_value(); }))
+            return Fail("no docked window \"%s\"", argv[2]);
+        Print(*found);
+        return 0;
+    }
+    if (command == "dblclick" && argc >= 4) {
+        MoveTo(num(2), num(3));
+        const int button = argc >= 5 ? num(4) : 1;
+        for (int i = 0; i < 2; ++i) {
+            XTestFakeButtonEvent(display, static_cast<unsigned>(button), True, CurrentTime);
+            XTestFakeButtonEvent(display, static_cast<unsigned>(button), False, CurrentTime);
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        return 0;
+    }
+    if (command == "shows" && argc >= 4) {
+        const auto f = Find(argv[2]);
+        TPicture picture;
+        if (!f || !Grab(f->x, f->y, f->width, f->height, picture))
+            return Fail("no window \"%s\" on the screen", argv[2]);
+        for (int i = 3; i < argc; ++i) {
+            const auto wanted = static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 16));
+            if (std::find(picture.rgb.begin(), picture.rgb.end(), wanted) == picture.rgb.end())
+                return Fail("the window shows no %s", argv[i]);
+        }
+        return 0;
+    }
+    return std::nullopt;
 }
 
 // --- The layout steps' parts of windows ----------------------------------
@@ -509,6 +638,8 @@ std::optional<std::uint64_t> WindowDigest(const std::string& title, int argc, ch
 
 int Run(int argc, char** argv)
 {
+    if (const std::optional<int> tray = RunTrayCommand(argc, argv))
+        return *tray;
     const std::string command = argv[1];
     auto arg = [&](int i) { return std::string(argc > i ? argv[i] : ""); };
     auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
@@ -802,6 +933,32 @@ int Run(int argc, char** argv)
     }
     if (const int code = RunWheelAndDigest(command, argc, argv); code >= 0)
         return code;
+    // --- Waits of the menu-bar keys step ---------------------------------------
+    if ((command == "pixelis" || command == "pixelnot") && argc >= 5) {
+        const auto colour = static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 16));
+        const bool is = command == "pixelis";
+        std::uint32_t seen = 0;
+        const bool held = WaitFor(Seconds(argc, argv, 5, 10), [&] {
+            TPicture picture;
+            if (!Grab(num(2), num(3), 1, 1, picture))
+                return false;
+            seen = picture.rgb.front();
+            return (seen == colour) == is;
+        });
+        char text[8];
+        std::snprintf(text, sizeof text, "%06X", seen);
+        if (!held)
+            return Fail(is ? "the pixel is %s" : "the pixel stays %s", text);
+        std::printf("%s\n", text);
+        return 0;
+    }
+    if (command == "popupnot" && argc >= 3) {
+        std::optional<TFound> found;
+        if (!WaitFor(Seconds(argc, argv, 3, 10), [&] { return (found = Popup()).has_value() && found->x != num(2); }))
+            return Fail("no pop-up showed away from x = %s", arg(2));
+        Print(*found);
+        return 0;
+    }
     std::fprintf(stderr, "mg-xdesk: bad command line (see the top of XDesk.cpp)\n");
     return 2;
 }

@@ -13,6 +13,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/Screen.h"
+#include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
 #include "skin/SUIForm.h"
 #include "skin/SUIMainMenu.h"
@@ -21,6 +22,7 @@
 #include "tests/skin/SkinTest.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -609,4 +611,141 @@ TEST_F(SuiFormTest, TitleBarButtonsAddedWhileTheFormIsShownJoinWhole)
     EXPECT_EQ(buttons->Items(4)->ButtonType(), suiHelp);
     EXPECT_EQ(buttons->Items(5)->ButtonType(), suiCustom);
     EXPECT_EQ(frame->TitleBar()->Buttons(), buttons);
+}
+
+namespace {
+
+// A skinned main menu as the program's: captions without "&" (the hot keys
+// come automatically), owner-drawn items, a separator and a shortcut.
+class SuiFormMenuKeysTest : public SuiFormTest {
+protected:
+    void SetUp() override
+    {
+        SuiFormTest::SetUp();
+        menu = New<TsuiMainMenu>(form);
+        TMenuItem* file = Item(menu->Items(), "File1", "File");
+        Item(file, "Exit1", "Exit")->SetShortCut(ShortCut('Q', TShiftState{ssCtrl}));
+        TMenuItem* tools = Item(menu->Items(), "Tools1", "Tools");
+        Item(tools, "UserPreferences1", "User Preferences");
+        Item(tools, "SystemSettings1", "System Settings");
+        Item(tools, "N1", "-");
+        Item(tools, "UserManager1", "User Manager");
+        TMenuItem* help = Item(menu->Items(), "Help1", "Help");
+        Item(help, "About1", "About");
+        frame->SetMenu(menu);
+        form->Show();
+        Pump();
+    }
+
+    TMenuItem* Item(TMenuItem* parent, const char* name, const char* caption)
+    {
+        auto* item = New<TMenuItem>(form);
+        item->SetName(name);
+        item->SetCaption(caption);
+        item->SetOnClick(TNotifyEvent::FromFunction(
+            [this](TObject* sender) { clicked.push_back(static_cast<TComponent*>(sender)->Name()); }));
+        parent->Add(item);
+        return item;
+    }
+
+    static void Keys(const std::vector<BYTE>& keys)
+    {
+        for (BYTE k : keys) {
+            Key(k, false);
+            Key(k, true);
+        }
+    }
+    static void AltAnd(BYTE letter)
+    {
+        Key(VK_MENU, false);
+        Keys({letter});
+        Key(VK_MENU, true);
+    }
+
+    TsuiMainMenu* menu = nullptr;
+    std::vector<std::string> clicked;
+};
+
+}  // namespace
+
+TEST_F(SuiFormMenuKeysTest, TheFramesMenuBarIsWalkedByKeys)
+{
+    ASSERT_NE(frame->MenuBar(), nullptr);
+    EXPECT_EQ(frame->MenuBar()->Buttons(1)->Caption(), "&Tools") << "the hot key automatic hot keys give";
+    struct TCase {
+        const char* name;
+        std::function<void()> input;
+        std::vector<std::string> chosen;
+    };
+    const TCase cases[] = {
+        {"Alt selects the bar; Right and Down open Tools with its first item selected",
+         [] {
+             Keys({VK_MENU});
+             Keys({VK_RIGHT, VK_DOWN, VK_RETURN});
+         },
+         {"UserPreferences1"}},
+        {"F10 selects the bar; Left wraps round to Help",
+         [] {
+             Keys({VK_F10, VK_LEFT, VK_RETURN, VK_RETURN});
+         },
+         {"About1"}},
+        {"Alt+T opens Tools; Down skips the separator",
+         [] {
+             AltAnd('T');
+             Keys({VK_DOWN, VK_DOWN, VK_RETURN});
+         },
+         {"UserManager1"}},
+        {"the underlined letter of an owner-drawn item chooses it",
+         [] {
+             AltAnd('T');
+             Keys({'M'});
+         },
+         {"UserManager1"}},
+        {"Left from Help opens Tools",
+         [] {
+             AltAnd('H');
+             Keys({VK_LEFT, VK_RETURN});
+         },
+         {"UserPreferences1"}},
+        {"Escape goes back to the bar, a second leaves it; shortcuts still work",
+         [] {
+             AltAnd('T');
+             Keys({VK_ESCAPE, VK_ESCAPE});
+             Key(VK_CONTROL, false);
+             Keys({'Q'});
+             Key(VK_CONTROL, true);
+         },
+         {"File1", "Exit1"}},  // a shortcut clicks the items on its way first
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicked.clear();
+        c.input();
+        Pump();
+        EXPECT_EQ(clicked, c.chosen);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+    EXPECT_EQ(menu->Items()->Items(1)->Count(), 4) << "the lent items went back";
+}
+
+TEST_F(SuiFormMenuKeysTest, TheSelectedMenuOnTheBarTakesTheSelectedLook)
+{
+    TToolButton* tools = frame->MenuBar()->Buttons(1);
+    const TColor selected = SUIThemeColor(nullptr, menu->UIStyle(), SUI_THEME::MenuSelectedBackgroundColor);
+    std::vector<TColor> seen;
+    auto& display = dynamic_cast<THeadlessDisplay&>(CurrentDisplay());
+    display.SetIdleHandler([&] {
+        if (seen.size() >= 2)
+            return false;
+        seen.push_back(PixelOf(frame->MenuBar(), tools->Left() + 3, tools->Top() + 3));
+        Keys({seen.size() == 1 ? VK_RIGHT : VK_ESCAPE});
+        return true;
+    });
+    Keys({VK_F10});
+    Pump();
+    display.SetIdleHandler(nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0], selected) << "File is selected first";
+    EXPECT_EQ(seen[1], selected);
+    EXPECT_NE(PixelOf(frame->MenuBar(), tools->Left() + 3, tools->Top() + 3), selected) << "the bar left";
 }

@@ -100,11 +100,11 @@ protected:
         Pump();
     }
 
-    // The menu bar's button showing `caption`.
+    // The menu bar's button showing `caption` (with the hot key the bar gave it).
     [[nodiscard]] TToolButton* BarButton(const char* caption) const
     {
         for (int i = 0; i < frame->MenuBar()->ButtonCount(); ++i) {
-            if (frame->MenuBar()->Buttons(i)->Caption() == caption)
+            if (StripHotkey(frame->MenuBar()->Buttons(i)->Caption()) == caption)
                 return frame->MenuBar()->Buttons(i);
         }
         return nullptr;
@@ -134,11 +134,12 @@ protected:
         return expected.Canvas()->Pixels(x, y);
     }
 
+    // The captions of the items the bar shows, without the hot keys the bar gave them.
     [[nodiscard]] std::vector<std::string> MenuBarCaptions() const
     {
         std::vector<std::string> captions;
         for (int i = 0; i < frame->MenuBar()->ButtonCount(); ++i)
-            captions.push_back(frame->MenuBar()->Buttons(i)->MenuItem()->Caption());
+            captions.push_back(StripHotkey(frame->MenuBar()->Buttons(i)->MenuItem()->Caption()));
         return captions;
     }
 

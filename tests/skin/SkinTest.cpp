@@ -181,8 +181,12 @@ void SkinControlTest::MouseUp(TControl* control, int x, int y)
 void SkinControlTest::DropAndEscape(TControl* button)
 {
     MouseDown(button, 5, 5);
-    Key(VK_ESCAPE, false);
-    Key(VK_ESCAPE, true);
+    // The first Escape closes the drop-down and leaves its button selected
+    // on the bar, the second leaves the bar.
+    for (int i = 0; i < 2; ++i) {
+        Key(VK_ESCAPE, false);
+        Key(VK_ESCAPE, true);
+    }
     MouseUp(button, 5, 5);
     Pump();
 }

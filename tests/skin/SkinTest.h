@@ -86,8 +86,8 @@ protected:
     static void MouseDown(TControl* control, int x, int y);
     static void MouseUp(TControl* control, int x, int y);
     static void MouseMove(TControl* control, int x, int y);
-    // Presses a menu-bar button and closes the drop-down it opened with
-    // Escape before letting go.
+    // Presses a menu-bar button, closes the drop-down it opened with Escape
+    // and leaves the bar with a second one before letting go.
     static void DropAndEscape(TControl* button);
     // The control painted now into a bitmap of its size, as rows of letters.
     static std::vector<std::string> Paint(TControl* control);

@@ -13,14 +13,14 @@ x click $((w_x + 690)) $((w_y + 88))
 list=$(x popup) || fail "the Order By list does not open"
 read -r _ l_x l_y l_w l_h <<<"$list"
 items=($((l_x + 1)) $((l_y + 1)) $((l_w - 20)) $((l_h - 2)))
-chosen=$(x digest "${field[@]}")
-top=$(x digest "${items[@]}")
+chosen=$(x still "${field[@]}") || fail "the Order By field keeps changing"
+top=$(x still "${items[@]}") || fail "the open Order By list keeps changing"
 shot order-by-open
 x wheel $((l_x + l_w / 2)) $((l_y + l_h / 2)) 3
 x differs "${items[@]}" "$top" 5 || fail "three wheel notches do not scroll the open Order By list"
 shot order-by-wheeled
 x popup >/dev/null || fail "the wheel closed the Order By list"
-[ "$(x digest "${field[@]}")" = "$chosen" ] || fail "the wheel changed the Order By choice"
+[ "$(x still "${field[@]}")" = "$chosen" ] || fail "the wheel changed the Order By choice"
 x key Escape
 x nopopup || fail "Escape does not close the Order By list"
 

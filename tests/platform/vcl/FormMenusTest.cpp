@@ -123,6 +123,30 @@ TEST_F(FormMenusTest, TheMenuBarsCommandsClickTheirItems)
     EXPECT_EQ(clicked, (std::vector<std::string>{"File1", "Exit1"}));
 }
 
+TEST_F(FormMenusTest, AltAloneSelectsTheMenuBarAndTheFocusStaysWhereItWas)
+{
+    TMainMenu* menu = MainMenu();
+    Item(menu->Items(), "Help1", "&Help");
+    form->SetMenu(menu);
+    form->Show();
+    a->SetFocus();
+    Pump();
+    EventLog().clear();
+    std::vector<WORD> keysSeen;
+    a->OnKeyDown = TKeyEvent::FromFunction([&](TObject*, WORD& key, TShiftState) { keysSeen.push_back(key); });
+    // Alt selects File; Right moves to Help, a command, Left back to File;
+    // Down opens it at Open, Down goes on to Exit.
+    for (BYTE k : {VK_MENU, VK_RIGHT, VK_LEFT, VK_DOWN, VK_DOWN, VK_RETURN}) {
+        Key(k, false);
+        Key(k, true);
+    }
+    Pump();
+    EXPECT_EQ(clicked, (std::vector<std::string>{"File1", "Exit1"}));
+    EXPECT_EQ(form->ActiveControl(), a);
+    EXPECT_TRUE(EventLog().empty()) << "no control lost or took the focus";
+    EXPECT_EQ(keysSeen, std::vector<WORD>{VK_MENU}) << "the control saw only the Alt that went down before the bar";
+}
+
 TEST_F(FormMenusTest, ShortCutsOfTheFormsMenuAndOfPopupMenusAreDispatched)
 {
     form->SetMenu(MainMenu());

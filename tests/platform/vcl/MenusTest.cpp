@@ -285,6 +285,43 @@ TEST_F(MenusTest, PopupRunsOnPopupAndClicksTheChosenItemBeforeReturning)
     EXPECT_TRUE(root.clicked.empty());
 }
 
+TEST_F(MenusTest, AnOwnerDrawnMenuAnswersTheLettersOfItsHotKeys)
+{
+    // Owner-drawn items carry no text the window system could look in: the
+    // menu finds the letter among the shown items' hot keys.
+    HWND window = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    SetFocus(window);
+    auto* menu = New<TPopupMenu>(&root);
+    menu->SetOwnerDraw(true);
+    menu->SetAutoHotkeys(maManual);
+    Item(menu->Items(), "Hidden1", "&Paste hidden")->SetVisible(false);
+    Item(menu->Items(), "Copy1", "&Copy");
+    Item(menu->Items(), "Cut1", "&Cut");
+    Item(menu->Items(), "Line1", "-");
+    Item(menu->Items(), "Paste1", "&Paste");
+    TMenuItem* more = Item(menu->Items(), "More1", "&More");
+    Item(more, "Undo1", "&Undo");
+    struct TCase {
+        const char* name;
+        std::vector<BYTE> keys;
+        std::vector<std::string> clicked;
+    };
+    const TCase cases[] = {
+        {"one item with the letter is chosen", {'P'}, {"Paste1"}},
+        {"several are selected in turn from the highlighted one", {'C', 'C', VK_RETURN}, {"Cut1"}},
+        {"a sub-menu's item opens it, its letters answer there", {'M', 'U'}, {"More1", "Undo1"}},
+        {"a letter no item has chooses nothing", {'Z', VK_ESCAPE}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        root.clicked.clear();
+        for (BYTE k : c.keys)
+            Press(k);
+        menu->Popup(120, 80);
+        EXPECT_EQ(root.clicked, c.clicked);
+    }
+}
+
 TEST_F(MenusTest, OwnerDrawnItemsMeasureAndDrawThemselves)
 {
     HWND window = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);

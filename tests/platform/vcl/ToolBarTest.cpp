@@ -16,6 +16,7 @@
 #include "tests/platform/vcl/VclTest.h"
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -82,6 +83,52 @@ protected:
         Item(file, "Exit1", "E&xit");
         Item(menu->Items(), "About1", "&About");
         return menu;
+    }
+
+    // "&File" (&Open, E&xit), "&Edit" (&Copy, &Paste, &Zoom: &In, &Out) and
+    // "&About", a command of the bar, on the bar.
+    void UseKeyMenu()
+    {
+        auto* menu = New<TMainMenu>(form);
+        menu->SetAutoHotkeys(maManual);
+        TMenuItem* file = Item(menu->Items(), "File1", "&File");
+        Item(file, "Open1", "&Open");
+        Item(file, "Exit1", "E&xit");
+        TMenuItem* edit = Item(menu->Items(), "Edit1", "&Edit");
+        Item(edit, "Copy1", "&Copy");
+        Item(edit, "Paste1", "&Paste");
+        TMenuItem* zoom = Item(edit, "Zoom1", "&Zoom");
+        Item(zoom, "In1", "&In");
+        Item(zoom, "Out1", "&Out");
+        Item(menu->Items(), "About1", "&About");
+        bar->SetShowCaptions(true);
+        bar->SetMenu(menu);
+        form->Show();
+        Pump();
+        form->SetFocus();
+        Pump();
+    }
+
+    // Queues the keys, each down and up.
+    static void Keys(const std::vector<BYTE>& keys)
+    {
+        for (BYTE k : keys) {
+            Key(k, false);
+            Key(k, true);
+        }
+    }
+
+    // Runs one step each time a loop would wait.
+    void Script(std::vector<std::function<void()>> steps)
+    {
+        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+        auto next = std::make_shared<std::size_t>(0);
+        display->SetIdleHandler([shared, next]() {
+            if (*next >= shared->size())
+                return false;
+            (*shared)[(*next)++]();
+            return true;
+        });
     }
 
     TToolButton* AddButton(const char* caption, TToolButtonStyle style = tbsButton)
@@ -191,8 +238,11 @@ TEST_F(ToolBarTest, TheDroppedSubMenuIsOwnerDrawnWhenTheMenuIs)
     const POINT p = ScreenPoint(bar->Buttons(0), 5, 5);
     MouseDown(p.x, p.y);
     MouseUp(p.x, p.y);
-    Key(VK_ESCAPE, false);
-    Key(VK_ESCAPE, true);
+    // Escape closes the menu, a second one leaves the bar.
+    for (int i = 0; i < 2; ++i) {
+        Key(VK_ESCAPE, false);
+        Key(VK_ESCAPE, true);
+    }
     Pump();
     ASSERT_TRUE(seen);
     EXPECT_TRUE(ownerDraw);
@@ -377,6 +427,8 @@ TEST_F(ToolBarTest, AltAndAnAcceleratorDropTheMenuOfTheButton)
     form->SetFocus();
     Pump();
 
+    // Opened from the keyboard, the menu shows with its first item
+    // selected: Down goes on to the second.
     Key(VK_MENU, false);
     Key('F', false);
     Key('F', true);
@@ -386,12 +438,156 @@ TEST_F(ToolBarTest, AltAndAnAcceleratorDropTheMenuOfTheButton)
     Key(VK_RETURN, false);
     Key(VK_RETURN, true);
     Pump();
-    EXPECT_EQ(clicked, std::vector<std::string>{"Open1"});
+    EXPECT_EQ(clicked, std::vector<std::string>{"Exit1"});
 
     // A button without a menu is clicked by its accelerator; an item
     // without sub-items too.
     PressWith(VK_MENU, 'G');
     EXPECT_EQ(goes, 1);
     PressWith(VK_MENU, 'A');
-    EXPECT_EQ(clicked, (std::vector<std::string>{"Open1", "About1"}));
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Exit1", "About1"}));
+}
+
+TEST_F(ToolBarTest, TheBarIsWalkedByKeysAsAMenuBar)
+{
+    UseKeyMenu();
+    enum TStart { AltF, AltE, Selected };
+    struct TCase {
+        const char* name;
+        TStart start;
+        std::vector<BYTE> keys;
+        std::vector<std::string> chosen;
+    };
+    const TCase cases[] = {
+        {"Alt+F opens File with its first item selected", AltF, {VK_RETURN}, {"Open1"}},
+        {"Right moves to the next menu, its first item selected", AltF, {VK_RIGHT, VK_RETURN}, {"Copy1"}},
+        {"Left from the first menu wraps round to a command, selected on the bar",
+         AltF,
+         {VK_LEFT, VK_RETURN},
+         {"About1"}},
+        // An item's sub-menu opening clicks the item first, as with the mouse.
+        {"Right on an item with a sub-menu opens it", AltE, {VK_UP, VK_RIGHT, VK_RETURN}, {"Zoom1", "In1"}},
+        {"Left closes the sub-menu; Right on a plain item moves along the bar",
+         AltE,
+         {VK_UP, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RIGHT, VK_RETURN},
+         {"Zoom1", "About1"}},
+        {"the underlined letter chooses", AltE, {'P'}, {"Paste1"}},
+        {"Escape goes back to the bar, where Right and Enter open the next menu",
+         AltF,
+         {VK_ESCAPE, VK_RIGHT, VK_RETURN, VK_RETURN},
+         {"Copy1"}},
+        {"a second Escape leaves the bar", AltF, {VK_ESCAPE, VK_ESCAPE}, {}},
+        {"Alt in an open menu leaves", AltF, {VK_MENU}, {}},
+        {"on the bar, Right and Down open the next menu", Selected, {VK_RIGHT, VK_DOWN, VK_RETURN}, {"Copy1"}},
+        {"on the bar, Left wraps round", Selected, {VK_LEFT, VK_RETURN}, {"About1"}},
+        {"on the bar, the underlined letter opens its menu", Selected, {'E', VK_RETURN}, {"Copy1"}},
+        {"on the bar, Escape leaves", Selected, {VK_ESCAPE}, {}},
+        {"on the bar, Alt leaves", Selected, {VK_MENU}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicked.clear();
+        if (c.start == Selected) {
+            Keys(c.keys);
+            EXPECT_TRUE(bar->EnterMenuLoop());
+        } else {
+            Key(VK_MENU, false);
+            Keys({static_cast<BYTE>(c.start == AltF ? 'F' : 'E')});
+            Key(VK_MENU, true);
+            Keys(c.keys);
+        }
+        Pump();
+        EXPECT_EQ(clicked, c.chosen);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+    // Everything lent went back.
+    EXPECT_EQ(bar->ComponentCount(), 3);
+    EXPECT_EQ(bar->Buttons(1)->MenuItem()->Count(), 3);
+}
+
+TEST_F(ToolBarTest, OnTheBarTheSelectedButtonIsDrawnHot)
+{
+    UseKeyMenu();
+    std::map<std::string, TCustomDrawState> states;
+    bar->OnCustomDrawButton = TTBCustomDrawBtnEvent::FromFunction(
+        [&](TToolBar*, TToolButton* button, TCustomDrawState state, bool&) { states[button->Caption()] = state; });
+    std::vector<std::map<std::string, TCustomDrawState>> seen;
+    Script({[&] {
+                seen.push_back(states);
+                Keys({VK_RIGHT});
+            },
+            [&] {
+                seen.push_back(states);
+                Keys({VK_ESCAPE});
+            }});
+    EXPECT_TRUE(bar->EnterMenuLoop());
+    display->SetIdleHandler(nullptr);
+    Pump();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0]["&File"], TCustomDrawState{cdsHot});
+    EXPECT_EQ(seen[0]["&Edit"], TCustomDrawState{});
+    EXPECT_EQ(seen[1]["&File"], TCustomDrawState{});
+    EXPECT_EQ(seen[1]["&Edit"], TCustomDrawState{cdsHot});
+    EXPECT_EQ(states["&Edit"], TCustomDrawState{}) << "nothing selected once the bar is left";
+}
+
+TEST_F(ToolBarTest, OnTheBarAClickElsewhereLeavesItAndGoesOn)
+{
+    UseKeyMenu();
+    TToolButton* go = AddButton("Go");
+    int goes = 0;
+    go->OnClick = TNotifyEvent::FromFunction([&](TObject*) { ++goes; });
+    Pump();
+    const POINT p = ScreenPoint(go, 5, 5);
+    Click(p.x, p.y);
+    EXPECT_TRUE(bar->EnterMenuLoop());
+    Pump();
+    EXPECT_EQ(goes, 1);
+    EXPECT_TRUE(clicked.empty());
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(ToolBarTest, WhileAMenuIsOpenTheMouseOnAnotherButtonOpensThatMenu)
+{
+    UseKeyMenu();
+    int itemsShown = 0;
+    bar->popupHook = [&](TPopupMenu* popup) { itemsShown = popup->Items()->Count(); };
+    const POINT file = ScreenPoint(bar->Buttons(0), 5, 5);
+    const POINT edit = ScreenPoint(bar->Buttons(1), 5, 5);
+    Script({[&] {
+                EXPECT_EQ(itemsShown, 2) << "File's menu";
+                MouseMove(edit.x, edit.y);
+            },
+            [&] {
+                EXPECT_EQ(itemsShown, 3) << "Edit's menu";
+                Keys({VK_DOWN, VK_RETURN});
+            }});
+    MouseDown(file.x, file.y);
+    MouseUp(file.x, file.y);
+    Pump();
+    display->SetIdleHandler(nullptr);
+    EXPECT_EQ(clicked, std::vector<std::string>{"Copy1"}) << "opened by the mouse: nothing selected before Down";
+}
+
+TEST_F(ToolBarTest, ButtonsOfAMenuShowTheHotKeysAutomaticHotKeysGive)
+{
+    auto* menu = New<TMainMenu>(form);
+    TMenuItem* file = Item(menu->Items(), "File1", "File");
+    Item(file, "Open1", "Open");
+    TMenuItem* format = Item(menu->Items(), "Format1", "Format");
+    Item(format, "Font1", "Font");
+    bar->SetShowCaptions(true);
+    bar->SetMenu(menu);
+    EXPECT_EQ(bar->Buttons(0)->Caption(), "&File");
+    EXPECT_EQ(bar->Buttons(1)->Caption(), "F&ormat");
+    form->Show();
+    Pump();
+    form->SetFocus();
+    Pump();
+    Key(VK_MENU, false);
+    Keys({'O'});
+    Key(VK_MENU, true);
+    Keys({VK_RETURN});
+    Pump();
+    EXPECT_EQ(clicked, std::vector<std::string>{"Font1"});
 }

@@ -1,6 +1,8 @@
-// The tray icon in the in-process notification area: hint and image shown,
-// animation on the clock, restore on a double click, the pop-up menu on the
-// right button's release; and the media player over the sound seam.
+// The tray icon in the notification area: hint and image shown (and handed
+// to the display), animation on the clock, restore on a double click, the
+// pop-up menu on the right button's release, the clicks the display reports,
+// the desktop's area appearing and going away; and the media player over the
+// sound seam.
 #include "tests/platform/vcl/ControlsTest.h"
 
 #include "platform/services/Sound.h"
@@ -65,6 +67,20 @@ protected:
             if (icon.Window == tray->Handle())
                 return &icon;
         return nullptr;
+    }
+    // The icon as the display was told of it.
+    [[nodiscard]] const TTrayAreaIcon* OnDisplay() const
+    {
+        for (const TTrayAreaIcon& icon : display->TrayIcons())
+            if (icon.Window == tray->Handle())
+                return &icon;
+        return nullptr;
+    }
+    // A click as the display reports it, at a screen point and a time.
+    void DisplayClick(int button, POINT at, DWORD time)
+    {
+        DisplayTrayMouse(tray->Handle(), 1, button, true, at, time);
+        DisplayTrayMouse(tray->Handle(), 1, button, false, at, time + 40);
     }
 
     TForm* form = nullptr;
@@ -218,4 +234,128 @@ TEST_F(TrayIconTest, WhereTheUserCannotReachTheAreaTheFormStaysMinimisedInPlace)
     const RECT after = form->BoundsRect();
     EXPECT_TRUE(EqualRect(&after, &before));
     headless.SetNotificationArea(true);
+}
+
+TEST_F(TrayIconTest, TheDisplayShowsTheIconAndItsImageFollowsTheIconIndex)
+{
+    const TTrayAreaIcon* icon = OnDisplay();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->Tip, "Marrowgate");
+    EXPECT_EQ(icon->CallbackMessage, TTrayIcon::CallbackMessage());
+    EXPECT_EQ(icon->Width, 16);
+    EXPECT_EQ(icon->Height, 16);
+    ASSERT_EQ(icon->Pixels.size(), 256u);
+    EXPECT_EQ(icon->Pixels[0], 0xFFFF0000u);
+    // The animation reaches the display on every step.
+    tray->SetAnimateInterval(500);
+    tray->SetAnimate(true);
+    std::vector<std::uint32_t> seen;
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(500);
+        Pump();
+        seen.push_back(OnDisplay()->Pixels[0]);
+    }
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{0xFF0000FFu, 0xFFFF0000u, 0xFF0000FFu}));
+    tray->SetAnimate(false);
+    tray->SetHint("Marrowgate: a new ticket");
+    EXPECT_EQ(OnDisplay()->Tip, "Marrowgate: a new ticket");
+    tray->SetVisible(false);
+    EXPECT_EQ(OnDisplay(), nullptr);
+    tray->SetVisible(true);
+    EXPECT_NE(OnDisplay(), nullptr);
+    delete tray;
+    EXPECT_TRUE(display->TrayIcons().empty());
+}
+
+TEST_F(TrayIconTest, TheDisplaysClicksOnTheIconRestoreTheFormAndOpenTheMenuAtThePointer)
+{
+    form->SetWindowState(wsMinimized);
+    Pump();
+    ASSERT_FALSE(form->Visible());
+    DisplayClick(1, POINT{1000, 5}, 1000);
+    Pump();
+    EXPECT_FALSE(form->Visible()) << "a single click does not restore";
+    DisplayClick(1, POINT{1000, 5}, 2000);
+    DisplayClick(1, POINT{1000, 5}, 2200);
+    Pump();
+    EXPECT_TRUE(form->Visible()) << "a double click restores";
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_EQ(log, (std::vector<std::string>{"minimize", "restore"}));
+
+    // The right button's release opens the menu where the pointer is; the
+    // menu's loop takes the keys queued before it ("Exit", after the
+    // separator).
+    log.clear();
+    Key(VK_UP, false);
+    Key(VK_UP, true);
+    Key(VK_RETURN, false);
+    Key(VK_RETURN, true);
+    DisplayClick(3, POINT{1010, 6}, 5000);
+    Pump();
+    EXPECT_EQ(log, std::vector<std::string>{"Exit"});
+    EXPECT_EQ(menu->PopupPoint().x, 1010);
+    EXPECT_EQ(menu->PopupPoint().y, 6);
+}
+
+TEST_F(TrayIconTest, TheAreaGoingAwayBringsBackTheFormHiddenInIt)
+{
+    // Hidden in the area, which then goes away: the form comes back.
+    form->SetWindowState(wsMinimized);
+    Pump();
+    ASSERT_FALSE(form->Visible());
+    display->SetNotificationArea(false);
+    Pump();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_EQ(log, (std::vector<std::string>{"minimize", "restore"}));
+
+    // Without an area the form minimises in place, and an area appearing
+    // leaves it there.
+    log.clear();
+    form->SetWindowState(wsMinimized);
+    Pump();
+    display->SetNotificationArea(true);
+    Pump();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    SendMessageA(form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+
+    // The area going away and coming back while the form is shown changes
+    // nothing; minimising then goes to the new area.
+    display->SetNotificationArea(false);
+    Pump();
+    display->SetNotificationArea(true);
+    Pump();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_TRUE(log.empty());
+    form->SetWindowState(wsMinimized);
+    Pump();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(log, std::vector<std::string>{"minimize"});
+    tray->Restore();
+
+    // The area going away between the minimising and the hiding: the form
+    // stays minimised in place.
+    log.clear();
+    form->SetWindowState(wsMinimized);
+    display->SetNotificationArea(false);
+    Pump();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    EXPECT_TRUE(log.empty());
+    display->SetNotificationArea(true);
+    form->SetWindowState(wsNormal);
+    Pump();
+
+    // Shown again by other means while it was in the area: the area going
+    // away does not restore it a second time.
+    log.clear();
+    tray->Minimize();
+    form->Show();
+    display->SetNotificationArea(false);
+    Pump();
+    EXPECT_EQ(log, std::vector<std::string>{"minimize"});
+    display->SetNotificationArea(true);
 }

@@ -52,6 +52,35 @@ protected:
         return m;
     }
 
+    // "&File" (FileMenu), "&Edit" (&Undo 301, &Redo 302) and "&About" 401,
+    // a command of the bar, as the frame's menu bar.
+    HMENU SetBar()
+    {
+        HMENU bar = CreateMenu();
+        HMENU edit = CreatePopupMenu();
+        AppendMenuA(edit, MF_STRING, 301, "&Undo");
+        AppendMenuA(edit, MF_STRING, 302, "&Redo");
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(FileMenu()), "&File");
+        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+        AppendMenuA(bar, MF_STRING, 401, "&About");
+        SetMenu(frame, bar);
+        SetFocus(frame);
+        Pump();
+        return bar;
+    }
+
+    // Queues the keys, each down and up.
+    static void Keys(const std::vector<BYTE>& keys)
+    {
+        for (BYTE k : keys)
+            Press(k);
+    }
+    static void AltTap()
+    {
+        Key(VK_MENU, false);
+        Key(VK_MENU, true);
+    }
+
     [[nodiscard]] std::vector<WPARAM> Commands() const
     {
         std::vector<WPARAM> ids;
@@ -560,4 +589,303 @@ TEST_F(MenuTest, ALoopRunFromInsideTheMenuLeavesItsInputToIt)
     EXPECT_EQ(static_cast<UINT>(TrackPopupMenu(m, TPM_RETURNCMD, 300, 200, 0, frame, nullptr)), 101u);
     EXPECT_EQ(keysTaken, 0);
     DestroyMenu(m);
+}
+
+TEST_F(MenuTest, AltPressedAndLetGoAloneSelectsTheBarWhichTheKeysThenWalk)
+{
+    HMENU bar = SetBar();
+    struct TCase {
+        const char* name;
+        std::function<void()> input;
+        std::vector<WPARAM> commands;
+        std::size_t loops;  // menu loops entered
+    };
+    const TCase cases[] = {
+        {"Down opens the selected File with its first item selected",
+         [] {
+             AltTap();
+             Keys({VK_DOWN, VK_RETURN});
+         },
+         {101},
+         1},
+        {"Right moves to Edit, Enter opens it",
+         [] {
+             AltTap();
+             Keys({VK_RIGHT, VK_RETURN, VK_RETURN});
+         },
+         {301},
+         1},
+        {"Left wraps round to a command of the bar, which Enter chooses",
+         [] {
+             AltTap();
+             Keys({VK_LEFT, VK_RETURN});
+         },
+         {401},
+         1},
+        {"a letter opens the menu it underlines",
+         [] {
+             AltTap();
+             Keys({'E', VK_DOWN, VK_RETURN});
+         },
+         {302},
+         1},
+        {"F10 selects the bar as Alt does",
+         [] {
+             Keys({VK_F10, VK_RIGHT, VK_DOWN, VK_RETURN});
+         },
+         {301},
+         1},
+        {"Escape closes the menu and keeps the bar, a second leaves it",
+         [] {
+             AltTap();
+             Keys({VK_DOWN, VK_ESCAPE, VK_RIGHT, VK_RETURN, VK_RETURN});
+             AltTap();
+             Keys({VK_DOWN, VK_ESCAPE, VK_ESCAPE, VK_DOWN});
+         },
+         {301},
+         2},
+        {"Alt again leaves the bar, and its release selects nothing",
+         [] {
+             AltTap();
+             AltTap();
+             Keys({VK_DOWN, VK_RETURN});
+         },
+         {},
+         1},
+        {"Alt closes an open menu",
+         [] {
+             AltTap();
+             Keys({VK_DOWN});
+             AltTap();
+             Keys({VK_RETURN});
+         },
+         {},
+         1},
+        {"Alt with another key between is no tap",
+         [] {
+             Key(VK_MENU, false);
+             Press(VK_SHIFT);
+             Key(VK_MENU, true);
+             Keys({VK_DOWN, VK_RETURN});
+         },
+         {},
+         0},
+        {"Alt with a click between is no tap",
+         [] {
+             Key(VK_MENU, false);
+             Click(300, 250);
+             Key(VK_MENU, true);
+             Keys({VK_DOWN, VK_RETURN});
+         },
+         {},
+         0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLog();
+        c.input();
+        Pump();
+        EXPECT_EQ(Commands(), c.commands);
+        EXPECT_EQ(Of(frame, WM_ENTERMENULOOP).size(), c.loops);
+        EXPECT_EQ(PopupsShowing(), 0);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+    SetMenu(frame, nullptr);
+    DestroyMenu(bar);
+}
+
+TEST_F(MenuTest, AClickOutsideGoesOnWhenOnlyTheBarWasSelected)
+{
+    HMENU bar = SetBar();
+    // With a menu open the click only closes it; with the bar selected and
+    // no menu open it goes on to where it fell.
+    ClearLog();
+    Keys({VK_F10, VK_DOWN});
+    Click(300, 250);
+    Pump();
+    EXPECT_TRUE(Of(frame, WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(Of(frame, WM_EXITMENULOOP).size(), 1u);
+    ClearLog();
+    Keys({VK_F10});
+    Click(300, 250);
+    Pump();
+    EXPECT_EQ(Of(frame, WM_EXITMENULOOP).size(), 1u);
+    ASSERT_EQ(Of(frame, WM_LBUTTONDOWN).size(), 1u);
+    POINT client{300, 250};
+    ScreenToClient(frame, &client);
+    EXPECT_EQ(Of(frame, WM_LBUTTONDOWN)[0].lParam, MAKELPARAM(client.x, client.y));
+    SetMenu(frame, nullptr);
+    DestroyMenu(bar);
+}
+
+TEST_F(MenuTest, InABarsMenuLeftAndRightMoveAlongTheBarAndWrap)
+{
+    HMENU bar = SetBar();
+    struct TCase {
+        const char* name;
+        BYTE letter;
+        std::vector<BYTE> keys;
+        std::vector<WPARAM> commands;
+    };
+    const TCase cases[] = {
+        {"Right opens the next menu with its first item selected", 'F', {VK_RIGHT, VK_RETURN}, {301}},
+        {"Left from the first menu wraps to a command, which only selects it", 'F', {VK_LEFT, VK_RETURN}, {401}},
+        {"Right from the last wraps round to the first", 'E', {VK_RIGHT, VK_RIGHT, VK_RETURN, VK_RETURN}, {101}},
+        {"the underlined letter in the open menu chooses", 'E', {VK_LEFT, 'X'}, {104}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLog();
+        Key(VK_MENU, false);
+        Press(c.letter);
+        Key(VK_MENU, true);
+        Keys(c.keys);
+        Pump();
+        EXPECT_EQ(Commands(), c.commands);
+    }
+    SetMenu(frame, nullptr);
+    DestroyMenu(bar);
+}
+
+TEST_F(MenuTest, TheItemSelectedInAShowingMenuIsHighlighted)
+{
+    HMENU m = FileMenu();
+    std::vector<UINT> states;
+    Script({[&] {
+                Keys({VK_DOWN, VK_DOWN});
+            },
+            [&] {
+                for (UINT i = 0; i < 5; ++i)
+                    states.push_back(GetMenuState(m, i, MF_BYPOSITION) & MF_HILITE);
+                MENUITEMINFOA info;
+                info.fMask = MIIM_STATE;
+                GetMenuItemInfoA(m, 103, FALSE, &info);
+                states.push_back(info.fState & MFS_HILITE);
+                Press(VK_ESCAPE);
+            }});
+    TrackPopupMenu(m, TPM_RETURNCMD, 300, 200, 0, frame, nullptr);
+    EXPECT_EQ(states, (std::vector<UINT>{0, 0, 0, MF_HILITE, 0, MFS_HILITE})) << "Sa&ve as, past the disabled item";
+    EXPECT_EQ(GetMenuState(m, 3, MF_BYPOSITION) & MF_HILITE, 0u) << "not once the menu is gone";
+    DestroyMenu(m);
+}
+
+namespace {
+
+// What the message filter hooks of the next test saw, "name:code:message".
+std::vector<std::string>* g_filtered = nullptr;
+
+LRESULT FirstFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* m = reinterpret_cast<const MSG*>(lParam);
+    if (m->message == WM_KEYDOWN)
+        g_filtered->push_back("first:" + std::to_string(code) + ":" + std::to_string(m->wParam));
+    if (m->message == WM_KEYDOWN && m->wParam == 'X')
+        return 1;  // takes it
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT SecondFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* m = reinterpret_cast<const MSG*>(lParam);
+    if (m->message == WM_KEYDOWN)
+        g_filtered->push_back("second:" + std::to_string(code) + ":" + std::to_string(m->wParam));
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(MenuTest, TheMenuLoopOffersEveryMessageToTheMessageFiltersFirst)
+{
+    EXPECT_EQ(SetWindowsHookExA(2, &FirstFilter, 0, 0), nullptr) << "a keyboard hook is no message filter";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HOOK_FILTER);
+    EXPECT_EQ(SetWindowsHookExA(WH_MSGFILTER, nullptr, 0, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FILTER_PROC);
+
+    std::vector<std::string> filtered;
+    g_filtered = &filtered;
+    HHOOK first = SetWindowsHookExA(WH_MSGFILTER, &FirstFilter, 0, GetCurrentThreadId());
+    HHOOK second = SetWindowsHookExA(WH_MSGFILTER, &SecondFilter, 0, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    HMENU m = FileMenu();
+    // "X" would choose E&xit, but the first filter takes it.
+    Keys({'X', VK_ESCAPE});
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 300, 200, 0, frame, nullptr), 0);
+    const std::string menu = std::to_string(MSGF_MENU);
+    EXPECT_EQ(filtered, (std::vector<std::string>{"second:" + menu + ":88", "first:" + menu + ":88",
+                                                  "second:" + menu + ":27", "first:" + menu + ":27"}))
+        << "the one installed last first";
+
+    // Without the first, the menu sees "X"; outside a menu nothing asks.
+    EXPECT_TRUE(UnhookWindowsHookEx(first));
+    EXPECT_FALSE(UnhookWindowsHookEx(first));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HOOK_HANDLE);
+    Keys({'X'});
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 300, 200, 0, frame, nullptr), 104);
+    filtered.clear();
+    Keys({VK_DOWN});
+    Pump();
+    EXPECT_TRUE(filtered.empty());
+    MSG down{frame, WM_KEYDOWN, 'X', 0, 0, {}};
+    EXPECT_FALSE(CallMsgFilterA(&down, MSGF_DIALOGBOX));
+    EXPECT_EQ(filtered, std::vector<std::string>{"second:0:88"});
+    EXPECT_TRUE(UnhookWindowsHookEx(second));
+    g_filtered = nullptr;
+    DestroyMenu(m);
+}
+
+namespace {
+
+int g_rights = 0;
+
+// Counts Right keys; Escape ends the loop.
+LRESULT BarFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* m = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_MENU && m->message == WM_KEYDOWN && m->wParam == VK_RIGHT) {
+        ++g_rights;
+        EXPECT_FALSE(RunMenuLoop(m->hwnd)) << "one menu loop at a time";
+        return 1;
+    }
+    if (code == MSGF_MENU && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE) {
+        EndMenu();
+        return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(MenuTest, AMenuLoopWithNothingShowingIsSteeredByTheMessageFilter)
+{
+    HHOOK hook = SetWindowsHookExA(WH_MSGFILTER, &BarFilter, 0, 0);
+    g_rights = 0;
+    SetFocus(frame);
+    Pump();
+    ClearLog();
+    // Keys the filter leaves are dropped; Escape ends.
+    Keys({VK_RIGHT, 'A', VK_RIGHT, VK_ESCAPE});
+    EXPECT_TRUE(RunMenuLoop(frame));
+    EXPECT_EQ(g_rights, 2);
+    EXPECT_TRUE(Of(frame, WM_CHAR).empty());
+    EXPECT_TRUE(Of(frame, WM_KEYDOWN).empty());
+    ASSERT_EQ(Of(frame, WM_ENTERMENULOOP).size(), 1u);
+    EXPECT_EQ(Of(frame, WM_ENTERMENULOOP)[0].wParam, static_cast<WPARAM>(FALSE));
+    EXPECT_EQ(Of(frame, WM_EXITMENULOOP).size(), 1u);
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // A click the filter leaves ends it and goes on to the window it fell
+    // on, once the loop let the mouse go; a single click, not a double one.
+    HWND other = Create(WS_POPUP | WS_VISIBLE, 600, 100, 100, 100, nullptr, 0, "MgTestDbl");
+    ClearLog();
+    Click(650, 150);
+    EXPECT_TRUE(RunMenuLoop(frame));
+    Pump();
+    EXPECT_TRUE(Of(frame, WM_LBUTTONDOWN).empty());
+    ASSERT_EQ(Of(other, WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(Of(other, WM_LBUTTONDOWN)[0].lParam, MAKELPARAM(50, 50));
+    EXPECT_EQ(Of(other, WM_LBUTTONUP).size(), 1u);
+    EXPECT_TRUE(Of(other, WM_LBUTTONDBLCLK).empty());
+    EXPECT_FALSE(RunMenuLoop(nullptr));
+    UnhookWindowsHookEx(hook);
 }

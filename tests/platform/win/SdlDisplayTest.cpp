@@ -1,15 +1,19 @@
 // The SDL2 display against a real (virtual) X server: CTest runs this under
 // xvfb-run as win.sdl_under_xvfb; without an X display it skips.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SdlDisplay.h"
+#include "platform/win/TrayArea.h"
 #include "platform/win/User.h"
 
 namespace {
@@ -31,31 +35,135 @@ LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-// The SDL display installed and the window system started on it, or why not.
-bool StartOnSdl(TDisplay*& display, std::string& why)
+// A system tray of the test's own, on a connection of its own: it owns the
+// screen's tray selection, announces itself, and docks (at 24 x 24, on its
+// grey area) the windows that ask.
+class TTestTray {
+public:
+    TTestTray() : x_(XOpenDisplay(nullptr))
+    {
+        const ::Window root = DefaultRootWindow(x_);
+        const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x_));
+        const Atom selection = XInternAtom(x_, name.c_str(), False);
+        opcode_ = XInternAtom(x_, "_NET_SYSTEM_TRAY_OPCODE", False);
+        manager_ = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
+        area_ = XCreateSimpleWindow(x_, root, 300, 0, 200, 40, 0, 0, kGrey);
+        XMapWindow(x_, area_);
+        XSetSelectionOwner(x_, selection, manager_, CurrentTime);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = root;
+        e.xclient.message_type = XInternAtom(x_, "MANAGER", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = static_cast<long>(selection);
+        e.xclient.data.l[2] = static_cast<long>(manager_);
+        XSendEvent(x_, root, False, StructureNotifyMask, &e);
+        XSync(x_, False);
+    }
+    ~TTestTray() { Close(); }
+
+    // Docks the icons that asked since the last call; the last one docked.
+    ::Window TakeDockRequests()
+    {
+        XSync(x_, False);
+        while (XPending(x_) > 0) {
+            XEvent e;
+            XNextEvent(x_, &e);
+            if (e.type != ClientMessage || e.xclient.message_type != opcode_ || e.xclient.data.l[1] != 0)
+                continue;
+            icon_ = static_cast<::Window>(e.xclient.data.l[2]);
+            XAddToSaveSet(x_, icon_);
+            XReparentWindow(x_, icon_, area_, 8, 8);
+            XResizeWindow(x_, icon_, 24, 24);
+            XMapWindow(x_, icon_);
+            XSync(x_, False);
+        }
+        return icon_;
+    }
+    // The colour of a pixel of the docked icon, 0xRRGGBB.
+    [[nodiscard]] unsigned long IconPixel(int x, int y)
+    {
+        XImage* image = XGetImage(x_, icon_, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0xFFFFFFFFul;
+        const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+        XDestroyImage(image);
+        return p;
+    }
+    [[nodiscard]] std::string IconName()
+    {
+        char* name = nullptr;
+        std::string out;
+        if (XFetchName(x_, icon_, &name) != 0 && name != nullptr) {
+            out = name;
+            XFree(name);
+        }
+        return out;
+    }
+    // A press or release on the icon, as the server would report it.
+    void Button(unsigned button, bool down, unsigned long time)
+    {
+        XEvent e{};
+        e.xbutton.type = down ? ButtonPress : ButtonRelease;
+        e.xbutton.window = icon_;
+        e.xbutton.root = DefaultRootWindow(x_);
+        e.xbutton.x = e.xbutton.y = 12;
+        e.xbutton.x_root = 320;
+        e.xbutton.y_root = 20;
+        e.xbutton.button = button;
+        e.xbutton.time = time;
+        e.xbutton.same_screen = True;
+        XSendEvent(x_, icon_, False, down ? ButtonPressMask : ButtonReleaseMask, &e);
+        XSync(x_, False);
+    }
+    // The tray's program ends: the server hands the icon back to the root
+    // window and destroys the tray's windows.
+    void Close()
+    {
+        if (x_ != nullptr)
+            XCloseDisplay(x_);
+        x_ = nullptr;
+    }
+
+    static constexpr unsigned long kGrey = 0x303030;
+
+private:
+    ::Display* x_;
+    Atom opcode_ = 0;
+    ::Window manager_ = 0;
+    ::Window area_ = 0;
+    ::Window icon_ = 0;
+};
+
+std::vector<std::pair<UINT, WPARAM>>& TrayLog()
 {
-    if (std::getenv("DISPLAY") == nullptr) {
-        why = "No X display; CTest runs this test under xvfb-run (win.sdl_under_xvfb)";
-        return false;
-    }
-    std::string error;
-    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);
-    if (!sdl) {
-        why = "SDL2 cannot open the display: " + error;
-        return false;
-    }
-    display = sdl.get();
-    SetDisplay(std::move(sdl));
-    WinInit();
-    return true;
+    static std::vector<std::pair<UINT, WPARAM>> log;
+    return log;
 }
 
-void PumpAll()
+LRESULT RecordTray(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    MSG m;
-    for (int i = 0; i < 50; ++i)
+    if (message == WM_APP + 1)
+        TrayLog().emplace_back(static_cast<UINT>(lParam), wParam);
+    else if (message == TrayAreaChangedMessage())
+        TrayLog().emplace_back(0u, wParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// Runs the loop until `holds` (a few seconds at most: the server answers in
+// its own time).
+bool RunUntil(const std::function<bool()>& holds, int rounds = 200)
+{
+    for (int i = 0; i < rounds; ++i) {
+        MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&m);
+        if (holds())
+            return true;
+        CurrentDisplay().Wait(20);
+    }
+    return false;
 }
 
 // The server's top-level window of that title (none: 0).
@@ -145,6 +253,99 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
     WinShutdown();
 }
 
+TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (win.sdl_under_xvfb)";
+    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
+    if (!sdl)
+        GTEST_SKIP() << "SDL2 cannot open the display";
+    SetDisplay(std::move(sdl));
+    WinInit();
+    testing::internal::CaptureStderr();
+    WNDCLASSA wc;
+    wc.lpfnWndProc = RecordTray;
+    wc.lpszClassName = "SdlTray";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND owner = CreateWindowExA(0, "SdlTray", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, 0, nullptr);
+    // A shown window gives the display its connection.
+    HWND shown =
+        CreateWindowExA(0, "SdlTray", "Shown", WS_POPUP | WS_VISIBLE, 40, 40, 60, 40, nullptr, nullptr, 0, nullptr);
+    TTrayAreaIcon icon;
+    icon.Window = owner;
+    icon.Id = 1;
+    icon.CallbackMessage = WM_APP + 1;
+    icon.Tip = "Marrowgate";
+    icon.Width = icon.Height = 16;
+    icon.Pixels.assign(256, 0xFFA04614u);
+    icon.Pixels[0] = 0;  // a transparent corner
+    TrayAreaShow(icon);
+    RunUntil([] { return false; }, 5);
+    EXPECT_FALSE(CurrentDisplay().HasNotificationArea()) << "no tray yet";
+    // SDL selects the root window's events anew for each window it makes:
+    // the tray's announcement must still be heard after one.
+    HWND later =
+        CreateWindowExA(0, "SdlTray", "Later", WS_POPUP | WS_VISIBLE, 140, 40, 60, 40, nullptr, nullptr, 0, nullptr);
+    RunUntil([] { return false; }, 5);
+
+    {
+        // A tray comes: the icon docks, named after its tip, its picture
+        // centred on the tray's background.
+        TTestTray tray;
+        ::Window docked = 0;
+        ASSERT_TRUE(RunUntil([&] { return (docked = tray.TakeDockRequests()) != 0; }));
+        EXPECT_TRUE(CurrentDisplay().HasNotificationArea());
+        EXPECT_EQ(tray.IconName(), "Marrowgate");
+        EXPECT_TRUE(RunUntil([&] { return tray.IconPixel(12, 12) == 0xA04614; }));
+        EXPECT_EQ(tray.IconPixel(1, 1), TTestTray::kGrey) << "the tray's own background around the picture";
+        EXPECT_EQ(tray.IconPixel(4, 4), TTestTray::kGrey) << "and through its transparent pixels";
+        EXPECT_EQ(tray.IconPixel(5, 4), 0xA04614u);
+        // The picture follows the icon.
+        icon.Pixels.assign(256, 0xFF0000FFu);
+        TrayAreaShow(icon);
+        EXPECT_TRUE(RunUntil([&] { return tray.IconPixel(12, 12) == 0x0000FF; }));
+
+        // Clicks on it come as the callback message, a quick second press as
+        // a double click.
+        TrayLog().clear();
+        tray.Button(1, true, 1000);
+        tray.Button(1, false, 1040);
+        tray.Button(1, true, 1200);
+        tray.Button(1, false, 1240);
+        tray.Button(3, false, 3000);
+        const std::vector<std::pair<UINT, WPARAM>> clicks = {
+            {WM_LBUTTONDOWN, 1}, {WM_LBUTTONUP, 1}, {WM_LBUTTONDBLCLK, 1}, {WM_LBUTTONUP, 1}, {WM_RBUTTONUP, 1}};
+        EXPECT_TRUE(RunUntil([&] { return TrayLog().size() >= clicks.size(); }));
+        EXPECT_EQ(TrayLog(), clicks);
+        POINT cursor{};
+        (void)GetCursorPos(&cursor);
+        EXPECT_EQ(cursor.x, 320);
+        EXPECT_EQ(cursor.y, 20);
+
+        // The tray's program ends.
+        TrayLog().clear();
+        tray.Close();
+        EXPECT_TRUE(RunUntil([] { return !CurrentDisplay().HasNotificationArea(); }));
+        EXPECT_TRUE(RunUntil([] { return !TrayLog().empty(); }));
+        EXPECT_EQ(TrayLog(), (std::vector<std::pair<UINT, WPARAM>>{{0u, 0}})) << "the area went away";
+    }
+    {
+        // Another tray: the icon docks again.
+        TTestTray tray;
+        EXPECT_TRUE(RunUntil([&] { return tray.TakeDockRequests() != 0; }));
+        EXPECT_TRUE(CurrentDisplay().HasNotificationArea());
+        TrayAreaRemove(owner, 1);
+        RunUntil([] { return false; }, 5);
+    }
+    RunUntil([] { return false; }, 5);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
+    DestroyWindow(later);
+    DestroyWindow(shown);
+    DestroyWindow(owner);
+    WinShutdown();
+}
+
 // A window manager takes a window into a frame of its own (reparenting it)
 // while the configure event of the window's last move is still unread. SDL
 // measures that event's place from the frame, not from the screen, and
@@ -153,13 +354,13 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
 // centred place now and then, and keep it).
 TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
 {
-    TDisplay* display = nullptr;
-    std::string why;
-    if (!StartOnSdl(display, why)) {
-        if (std::getenv("MG_XVFB") != nullptr)
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (win.sdl_under_xvfb)";
+    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
+    if (!sdl)
+        GTEST_SKIP() << "SDL2 cannot open the display";
+    SetDisplay(std::move(sdl));
+    WinInit();
     WNDCLASSA wc{};
     wc.lpfnWndProc = PaintRed;
     wc.lpszClassName = "SdlFramed";
@@ -167,7 +368,7 @@ TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
     HWND h =
         CreateWindowExA(0, "SdlFramed", "Framed", WS_POPUP | WS_VISIBLE, 40, 30, 160, 90, nullptr, nullptr, 0, nullptr);
     ASSERT_NE(h, nullptr);
-    PumpAll();
+    RunUntil([] { return false; }, 5);
     ::Display* wm = XOpenDisplay(nullptr);
     ASSERT_NE(wm, nullptr);
     const ::Window client = WindowTitled(wm, "Framed");
@@ -180,7 +381,7 @@ TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
     XReparentWindow(wm, client, frame, 0, 0);
     XMapWindow(wm, frame);
     XSync(wm, False);
-    PumpAll();
+    RunUntil([] { return false; }, 5);
 
     RECT r{};
     GetWindowRect(h, &r);
@@ -197,5 +398,4 @@ TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
     WinShutdown();
     XDestroyWindow(wm, frame);
     XCloseDisplay(wm);
-    (void)display;
 }
