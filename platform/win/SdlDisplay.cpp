@@ -532,8 +532,11 @@ public:
                 case SDL_WINDOWEVENT_FOCUS_LOST: focusChanged = true; break;
                 case SDL_WINDOWEVENT_EXPOSED: Exposed(h); break;
                 case SDL_WINDOWEVENT_MINIMIZED: OutsideState(h, true); break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: OutsideState(h, false); break;
+                case SDL_WINDOWEVENT_RESTORED: OutsideState(h, false); break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    OutsideState(h, false);
+                    KeysToLonePopup(h);
+                    break;
                 default: break;
                 }
                 break;
@@ -741,6 +744,19 @@ private:
         const HWND active = GetActiveWindow();
         auto it = windows_.find(active);
         if (it != windows_.end() && it->second.window != nullptr && !it->second.minimized && !it->second.popup)
+            sdlx11::Focus(it->second.window);
+    }
+
+    // A pop-up shown while none of the program's windows has the keyboard
+    // (the tray icon's menu, with the main window hidden in the tray or
+    // another program's window in front) takes it, so its keys (the arrows,
+    // Enter, Escape) reach it; otherwise the window it was opened from keeps
+    // the keyboard and the window system hands the keys on.
+    void KeysToLonePopup(HWND h)
+    {
+        auto it = windows_.find(h);
+        if (it != windows_.end() && it->second.popup && it->second.window != nullptr &&
+            SDL_GetKeyboardFocus() == nullptr)
             sdlx11::Focus(it->second.window);
     }
 
