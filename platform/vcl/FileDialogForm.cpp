@@ -51,7 +51,7 @@ struct TColumnSpec {
 };
 
 constexpr TColumnSpec kColumns[] = {
-    {"Name", 236, taLeftJustify},
+    {"Name", 226, taLeftJustify},
     {"Size", 80, taRightJustify},
     {"Type", 110, taLeftJustify},
     {"Modified", 120, taLeftJustify},
