@@ -36,6 +36,13 @@
 //                               all black (a part no one painted); prints
 //                               how many
 //
+//   (for lists and boxes)
+//   dclick X Y                  a double click of the first button there
+//   ink X Y W H [MIN] [SECONDS] wait until at least MIN (default 1) pixels
+//                               of the rectangle differ from its commonest
+//                               colour (text or marks on a plain face);
+//                               prints how many
+//
 // Exit code 0 when the command held, 1 when it did not (with the reason on
 // standard error), 2 for a bad command line or no server.
 #include <X11/Xatom.h>
@@ -48,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -555,6 +563,34 @@ int Run(int argc, char** argv)
         }
         std::printf("%d\n", blocks);
         return blocks == 0 ? 0 : Fail("\"%s\" has parts left black", arg(2));
+    }
+    // --- For lists and boxes ------------------------------------------------
+    if (command == "dclick" && argc >= 4) {
+        MoveTo(num(2), num(3));
+        for (int i = 0; i < 2; ++i) {
+            Button(1, true);
+            Button(1, false);
+        }
+        return 0;
+    }
+    if (command == "ink" && argc >= 6) {
+        const int least = argc >= 7 ? num(6) : 1;
+        int count = 0;
+        const bool held = WaitFor(Seconds(argc, argv, 7, 10), [&] {
+            TPicture picture;
+            if (!Grab(num(2), num(3), num(4), num(5), picture))
+                return false;
+            std::map<std::uint32_t, int> colours;
+            for (std::uint32_t p : picture.rgb)
+                ++colours[p];
+            int commonest = 0;
+            for (const auto& [colour, n] : colours)
+                commonest = std::max(commonest, n);
+            count = static_cast<int>(picture.rgb.size()) - commonest;
+            return count >= least;
+        });
+        std::printf("%d\n", count);
+        return held ? 0 : Fail("%s", "the rectangle stays plain");
     }
     std::fprintf(stderr, "mg-xdesk: bad command line (see the top of XDesk.cpp)\n");
     return 2;
