@@ -140,29 +140,29 @@ TFileDialogForm::TFileDialogForm(TComponent* owner, const TDialogRequest& reques
         FilterBox->SetItemIndex(std::clamp(request.filterIndex, 1, FilterBox->Items()->Count()) - 1);
 
     // The first folder: the file name's own, else InitialDir, else the
-    // working folder.
-    AnsiString name = request.value;
+    // working folder, which relative names start from. In its own folder
+    // the file goes by its name.
+    folder_ = IncludeTrailingPathDelimiter(GetCurrentDir());
     const AnsiString nameFolder = ExtractFilePath(request.value);
+    const AnsiString ownFolder =
+        nameFolder.empty() ? AnsiString() : IncludeTrailingPathDelimiter(ResolvePath(nameFolder));
     std::vector<AnsiString> candidates;
-    if (!nameFolder.empty()) {
-        candidates.push_back(ResolvePath(nameFolder));
-    }
+    if (!ownFolder.empty())
+        candidates.push_back(ownFolder);
     if (!request.initialDir.empty())
-        candidates.push_back(ResolvePath(request.initialDir));
-    candidates.push_back(GetCurrentDir());
+        candidates.push_back(IncludeTrailingPathDelimiter(ResolvePath(request.initialDir)));
+    candidates.push_back(folder_);
     candidates.push_back("/");
     for (const AnsiString& candidate : candidates) {
         std::vector<TEntry> entries;
-        const int found = ListFolder(IncludeTrailingPathDelimiter(candidate), entries);
+        const int found = ListFolder(candidate, entries);
         if (found == kPathNotFound || found == kAccessDenied)
             continue;
-        if (candidate == candidates.front() && !nameFolder.empty())
-            name = ExtractFileName(request.value);
-        folder_ = IncludeTrailingPathDelimiter(candidate);
+        folder_ = candidate;
         ShowEntries(std::move(entries));
         break;
     }
-    FileNameEdit->SetText(name);
+    FileNameEdit->SetText(!ownFolder.empty() && folder_ == ownFolder ? ExtractFileName(request.value) : request.value);
     OnShow = TNotifyEvent::Bind<&TFileDialogForm::FormShow>(this);
 }
 
@@ -347,11 +347,15 @@ int TFileDialogForm::ListFolder(const AnsiString& folder, std::vector<TEntry>& e
         if (!isFolder && !masks.empty() &&
             std::none_of(masks.begin(), masks.end(), [&](const AnsiString& m) { return MatchesMask(rec.Name, m); }))
             continue;
-        (isFolder ? entries : files).push_back(TEntry{rec.Name, isFolder, rec.Size, rec.Time});
+        TEntry entry{rec.Name, isFolder, rec.Size, rec.Time, {}};
+        AppendAnsiSortKey(entry.name, cfIgnoreCase, entry.sortKey);
+        (isFolder ? entries : files).push_back(std::move(entry));
     }
     FindClose(rec);
+    // By name without regard to case (a key each, as a folder may hold
+    // thousands), names equal but for case in a fixed order.
     auto byName = [](const TEntry& a, const TEntry& b) {
-        const int order = AnsiCompareText(a.name, b.name);
+        const int order = a.sortKey.compare(b.sortKey);
         return order != 0 ? order < 0 : CompareStr(a.name, b.name) < 0;
     };
     std::sort(entries.begin(), entries.end(), byName);

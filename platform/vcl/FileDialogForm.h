@@ -36,6 +36,7 @@
 #include "platform/vcl/Form.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TButton;
@@ -89,6 +90,7 @@ private:
         bool folder = false;
         std::int64_t size = 0;
         std::int32_t time = 0;
+        std::string sortKey;  // the name's collation key, without regard to case
     };
 
     void BuildControls();

@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -89,7 +90,7 @@ protected:
 
     // Runs Execute with the script against the dialog's window; the run
     // ends with what the script left (Cancel when it chose nothing).
-    bool Execute(const std::function<void(TFileDialogForm&)>& script)
+    bool Execute(const std::function<void(TFileDialogForm&)>& script, TOpenDialog* dialog = nullptr)
     {
         runs = 0;
         SetModalScript([&](TCustomForm& form) {
@@ -99,7 +100,7 @@ protected:
             Settle();
             script(*dialog);
         });
-        return open->Execute();
+        return (dialog != nullptr ? dialog : open)->Execute();
     }
 
     static void Settle() { Application->ProcessMessages(); }
@@ -290,6 +291,38 @@ TEST_F(FileDialogFormTest, TheTypesAreTheFiltersDescriptionsStartingAtFilterInde
         ClickOn(d.CancelButton);
     }));
     EXPECT_EQ(open->FilterIndex(), 2);
+}
+
+TEST_F(FileDialogFormTest, OpensInTheFilesFolderElseInitialDirElseTheWorkingFolder)
+{
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+    struct TCase {
+        const char* name;
+        AnsiString fileName;
+        AnsiString initialDir;
+        AnsiString folder;
+        AnsiString box;
+    };
+    const TCase cases[] = {
+        {"the file's own folder", folder + "Sub/inner.exe", "/", folder + "Sub/", "inner.exe"},
+        {"a relative file name", "Sub/inner.exe", "/", folder + "Sub/", "inner.exe"},
+        {"a missing folder gives way to InitialDir", "/nowhere/x.exe", folder + "Sub", folder + "Sub/",
+         "/nowhere/x.exe"},
+        {"a relative InitialDir", "", "Sub", folder + "Sub/", ""},
+        {"the working folder", "", "/nowhere", folder, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        open->SetFileName(c.fileName);
+        open->SetInitialDir(c.initialDir);
+        Execute([&](TFileDialogForm& d) {
+            EXPECT_EQ(d.Folder(), c.folder);
+            EXPECT_EQ(d.FileNameEdit->Text(), c.box);
+        });
+    }
+    ASSERT_EQ(chdir(saved), 0);
 }
 
 // ===== Browsing ============================================================
@@ -489,6 +522,34 @@ TEST_F(FileDialogFormTest, TheListIsUsedByKeyboard)
         Type(VK_RETURN);
     }));
     EXPECT_EQ(open->FileName(), folder + "alpha.exe");
+}
+
+TEST_F(FileDialogFormTest, TheSaveDialogAsksBeforeItNamesAnExistingFile)
+{
+    auto* save = New<TSaveDialog>(owner);
+    save->SetFilter("exe|*.exe");
+    save->SetInitialDir(folder);
+    save->SetOptions(save->Options() + TOpenOptions{ofOverwritePrompt});
+    dialogs->Answer(IDNO);
+    dialogs->Answer(IDYES);
+    EXPECT_TRUE(Execute(
+        [&](TFileDialogForm& d) {
+            EXPECT_EQ(d.Caption(), "Save As");
+            EXPECT_EQ(d.OpenButton->Caption(), "&Save");
+            Enter(d, "alpha.exe");
+            EXPECT_EQ(d.ModalResult(), mrNone) << "No keeps the dialog";
+            const TDialogRequest& question = dialogs->Requests().back();
+            EXPECT_EQ(question.text, folder + "alpha.exe already exists.\nDo you want to replace it?");
+            EXPECT_EQ(question.flags, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+            Enter(d, "alpha.exe");
+        },
+        save));
+    EXPECT_EQ(save->FileName(), folder + "alpha.exe");
+    // A new name is not asked about.
+    const std::size_t asked = dialogs->Requests().size();
+    EXPECT_TRUE(Execute([&](TFileDialogForm& d) { Enter(d, "report.exe"); }, save));
+    EXPECT_EQ(save->FileName(), folder + "report.exe");
+    EXPECT_EQ(dialogs->Requests().size(), asked + 1);  // the save dialog's own request
 }
 
 // ===== The dialog service's route ==========================================
