@@ -91,8 +91,8 @@ AnsiString DateText(std::int32_t fileDate)
     return FormatDateTime(settings.ShortDateFormat + " " + settings.ShortTimeFormat, FileDateToDateTime(fileDate));
 }
 
-// A 16 x 16 picture drawn on the button face (speed button glyphs are
-// copied as they are) or on a key colour (image lists take it out).
+// A picture 16 pixels high, filled with the button face (speed button
+// glyphs are copied as they are) or a key colour (image lists take it out).
 std::unique_ptr<TBitmap> NewPicture(int width, TColor background)
 {
     auto picture = std::make_unique<TBitmap>();
