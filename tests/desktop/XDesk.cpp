@@ -75,6 +75,12 @@
 //   popupnot X [SECONDS]        wait for a viewable pop-up whose left edge is
 //                               not at X (a menu that moved along the bar);
 //                               prints its "ID X Y WIDTH HEIGHT"
+//   (for lists and boxes)
+//   dclick X Y                  a double click of the first button there
+//   ink X Y W H [MIN] [SECONDS] wait until at least MIN (default 1) pixels
+//                               of the rectangle differ from its commonest
+//                               colour (text or marks on a plain face);
+//                               prints how many
 //
 // Exit code 0 when the command held, 1 when it did not (with the reason on
 // standard error), 2 for a bad command line or no server.
@@ -90,6 +96,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -816,6 +823,34 @@ int Run(int argc, char** argv)
             return Fail("no pop-up showed away from x = %s", arg(2));
         Print(*found);
         return 0;
+    }
+    // --- For lists and boxes ------------------------------------------------
+    if (command == "dclick" && argc >= 4) {
+        MoveTo(num(2), num(3));
+        for (int i = 0; i < 2; ++i) {
+            Button(1, true);
+            Button(1, false);
+        }
+        return 0;
+    }
+    if (command == "ink" && argc >= 6) {
+        const int least = argc >= 7 ? num(6) : 1;
+        int count = 0;
+        const bool held = WaitFor(Seconds(argc, argv, 7, 10), [&] {
+            TPicture picture;
+            if (!Grab(num(2), num(3), num(4), num(5), picture))
+                return false;
+            std::map<std::uint32_t, int> colours;
+            for (std::uint32_t p : picture.rgb)
+                ++colours[p];
+            int commonest = 0;
+            for (const auto& [colour, n] : colours)
+                commonest = std::max(commonest, n);
+            count = static_cast<int>(picture.rgb.size()) - commonest;
+            return count >= least;
+        });
+        std::printf("%d\n", count);
+        return held ? 0 : Fail("%s", "the rectangle stays plain");
     }
     std::fprintf(stderr, "mg-xdesk: bad command line (see the top of XDesk.cpp)\n");
     return 2;
