@@ -91,7 +91,8 @@ TEST(HtmlViewTable, FixedCellWidthsGiveWayToTheTablesWidthButNotBelowTheirConten
     };
     const Case cases[] = {
         {"a filler cell takes what the others leave in a table of the view's width",
-         "<table width=100% cellspacing=0><tr><td width=10000></td><td>AB</td><td width=30>C</td></tr></table>", 300,
+         "<table width=100% cellspacing=0><tr><td width=10000></td><td>AB</td><td width=30>C</td></tr></table>",
+         300,
          {282, 288, 294}},
         {"the chat page's line: the time stamp at the right edge",
          "<TABLE width=100% border=0 cellpadding=0 cellspacing=0><TR><TD class='back_line' width=10000></TD>"
@@ -101,17 +102,26 @@ TEST(HtmlViewTable, FixedCellWidthsGiveWayToTheTablesWidthButNotBelowTheirConten
          300,
          {263, 269, 275, 281, 287}},
         {"fixed cells share a table's fixed width in proportion to what they ask",
-         "<table width=200 cellspacing=0><tr><td width=300>A</td><td width=100>B</td></tr></table>", 300, {0, 150}},
+         "<table width=200 cellspacing=0><tr><td width=300>A</td><td width=100>B</td></tr></table>",
+         300,
+         {0, 150}},
         {"a table without a width keeps to the width its container offers",
-         "<table cellspacing=0><tr><td width=10000></td><td>AB</td></tr></table>", 300, {288, 294}},
+         "<table cellspacing=0><tr><td width=10000></td><td>AB</td></tr></table>",
+         300,
+         {288, 294}},
         {"spacing between the cells stays",
-         "<table width=100% cellspacing=4><tr><td width=10000></td><td>AB</td></tr></table>", 300, {284, 290}},
+         "<table width=100% cellspacing=4><tr><td width=10000></td><td>AB</td></tr></table>",
+         300,
+         {284, 290}},
         {"a table inside a shrunk cell keeps to that cell",
          "<table width=100% cellspacing=0><tr><td width=10000></td><td width=60><table width=100% cellspacing=0>"
          "<tr><td width=500>X</td></tr></table></td></tr></table>",
-         300, {294}},
+         300,
+         {294}},
         {"a table whose cells fit is laid out as before",
-         "<table width=100% cellspacing=0><tr><td width=60>A</td><td width=60>B</td></tr></table>", 300, {0, 60}},
+         "<table width=100% cellspacing=0><tr><td width=60>A</td><td width=60>B</td></tr></table>",
+         300,
+         {0, 60}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,9 +134,9 @@ TEST(HtmlViewTable, FixedCellWidthsGiveWayToTheTablesWidthButNotBelowTheirConten
 TEST(HtmlViewTable, ContentThatCannotBreakStillWidensTheTable)
 {
     // 60 characters in the filler: its content needs 360 pixels.
-    auto view =
-        View("<table width=100% cellspacing=0><tr><td width=10000>" + std::string(60, 'W') + "</td><td width=30>C</td>"
-             "</tr></table>");
+    auto view = View("<table width=100% cellspacing=0><tr><td width=10000>" + std::string(60, 'W') +
+                     "</td><td width=30>C</td>"
+                     "</tr></table>");
     EXPECT_EQ(view->ContentWidth(), 366);
     const std::vector<int> characters = TPainting(*view, 400).Characters(0);
     ASSERT_EQ(characters.size(), 61u);
@@ -151,7 +161,8 @@ TEST(HtmlViewTable, ABorderAttributeFramesTheCellsUnlessItIsZero)
     const COLORREF frame = RGB(0x80, 0x80, 0x80);
     for (const char* border : {"0", "1"}) {
         SCOPED_TRACE(border);
-        auto view = View(std::string("<table border=") + border + " cellspacing=0><tr><td>A</td><td>B</td></tr></table>");
+        auto view =
+            View(std::string("<table border=") + border + " cellspacing=0><tr><td>A</td><td>B</td></tr></table>");
         TPainting painting(*view);
         int framed = 0;
         for (int y = 0; y < 30; ++y)
