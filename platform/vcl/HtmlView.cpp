@@ -408,7 +408,8 @@ std::vector<int> ShareWidth(const std::vector<int>& wanted, const std::vector<in
     }
 }
 
-// A table that keeps the width it is given. The engine takes a cell's fixed
+// A table as browsers lay it out: its cellpadding attribute pads its cells,
+// and it keeps the width it is given. The engine takes a cell's fixed
 // width as the least its column may have, so one filler cell (width=10000 in
 // a table of width=100%, as the chat page writes each line) makes the table
 // ten thousand pixels wide. Browsers take a fixed width as the width a
@@ -423,6 +424,26 @@ std::vector<int> ShareWidth(const std::vector<int>& wanted, const std::vector<in
 class TTableElement final : public litehtml::el_table {
 public:
     using litehtml::el_table::el_table;
+
+    // The cellpadding attribute pads the table's own cells as a hint of
+    // the page: after the default style sheet, before the page's style
+    // sheets (which the engine applies after the attributes).
+    void parse_attributes() override
+    {
+        litehtml::el_table::parse_attributes();
+        const char* padding = get_attr("cellpadding");
+        if (padding == nullptr || *padding < '0' || *padding > '9')
+            return;
+        const std::string style = "padding: " + std::to_string(std::min(std::atoi(padding), 1000)) + "px";
+        for (const litehtml::element::ptr& child : m_children) {
+            const std::string_view tag = child->get_tagName();
+            if (tag == "tr")
+                PadCells(child, style);
+            else if (tag == "tbody" || tag == "thead" || tag == "tfoot")
+                for (std::size_t i = 0; i < child->get_children_count(); ++i)
+                    PadCells(child->get_child(static_cast<int>(i)), style);
+        }
+    }
 
     int render(int x, int y, int max_width, bool second_pass) override
     {
@@ -484,6 +505,18 @@ public:
     }
 
 private:
+    static void PadCells(const litehtml::element::ptr& row, const std::string& style)
+    {
+        if (std::string_view(row->get_tagName()) != "tr")
+            return;
+        for (std::size_t i = 0; i < row->get_children_count(); ++i) {
+            const litehtml::element::ptr cell = row->get_child(static_cast<int>(i));
+            const std::string_view tag = cell->get_tagName();
+            if (tag == "td" || tag == "th")
+                cell->add_style(style, "");
+        }
+    }
+
     // As the engine's grid does: each column's width, and its cells', in
     // column order (a cell spanning columns keeps the last one's).
     void SetColumnWidths(std::vector<litehtml::css_length> widths)

@@ -20,18 +20,20 @@ namespace {
 // a box from the cell's first column that leaves its last one blank.
 constexpr int Char = 6;
 
-std::string Page(const std::string& body)
+// Cells without padding unless `style` says otherwise.
+std::string Page(const std::string& body, const std::string& style = "td { padding: 0; }")
 {
     return std::string("<html><head><style>body { margin: 0; font-family: '") + TestFontFaceName +
-           "'; font-size: 13px; } td { padding: 0; }</style></head><body>" + body + "</body></html>";
+           "'; font-size: 13px; } " + style + "</style></head><body>" + body + "</body></html>";
 }
 
-std::unique_ptr<THtmlView> View(const std::string& body, int width = 300)
+std::unique_ptr<THtmlView> View(const std::string& body, int width = 300,
+                                const std::string& style = "td { padding: 0; }")
 {
     auto view = std::make_unique<THtmlView>(nullptr);
     view->SetDefaultFont(TestFontFaceName, 13);
     view->SetViewport(width, 200);
-    view->Load(Page(body), "/pages/test.html");
+    view->Load(Page(body, style), "/pages/test.html");
     return view;
 }
 
@@ -174,6 +176,36 @@ TEST(HtmlViewTable, ABorderAttributeFramesTheCellsUnlessItIsZero)
         } else {
             EXPECT_GT(framed, 4 * Char);
         }
+    }
+}
+
+TEST(HtmlViewTable, CellpaddingPadsTheTablesOwnCellsUnlessThePagesStyleSaysOtherwise)
+{
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* style;
+        int character;  // where the first character begins
+    };
+    const Case cases[] = {
+        {"cellpadding=5", "<table cellpadding=5 cellspacing=0><tr><td>A</td></tr></table>", "", 5},
+        {"cellpadding=0", "<table cellpadding=0 cellspacing=0><tr><td>A</td></tr></table>", "", 0},
+        {"no cellpadding: the default's pixel", "<table cellspacing=0><tr><td>A</td></tr></table>", "", 1},
+        {"a header cell", "<table cellpadding=4 cellspacing=0><tr><th>A</th></tr></table>", "", 4},
+        {"the page's style wins", "<table cellpadding=5 cellspacing=0><tr><td>A</td></tr></table>",
+         "td { padding: 2px; }", 2},
+        {"a table inside keeps its own",
+         "<table cellpadding=5 cellspacing=0><tr><td><table cellspacing=0><tr><td>X"
+         "</td></tr></table></td></tr></table>",
+         "", 6},
+        {"a value that is no number", "<table cellpadding=x cellspacing=0><tr><td>A</td></tr></table>", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = View(c.body, 300, c.style);
+        const std::vector<int> characters = TPainting(*view).Characters(0);
+        ASSERT_EQ(characters.size(), 1u);
+        EXPECT_EQ(characters[0], c.character);
     }
 }
 
