@@ -420,7 +420,8 @@ std::vector<int> ShareWidth(const std::vector<int>& wanted, const std::vector<in
 // least width. So the filler takes what the other cells leave.
 //
 // The table is laid out as the engine does it; only when that overflows are
-// the fixed columns given their shares and the table laid out again.
+// the fixed columns given their shares (or the engine's rounding taken
+// back, see TrimRounding) and the table laid out again.
 class TTableElement final : public litehtml::el_table {
 public:
     using litehtml::el_table::el_table;
@@ -482,9 +483,8 @@ public:
             wanted.push_back(std::max(0, static_cast<int>(width.val())));
             wantedTotal += wanted.back();
         }
-        // Too wide for another reason (content that cannot break): as it is.
         if (wantedTotal <= budget)
-            return natural;
+            return TrimRounding(x, y, max_width, second_pass, natural, m_pos.width - limit);
 
         std::vector<int> least;
         for (const int c : fixed) {
@@ -505,6 +505,41 @@ public:
     }
 
 private:
+    // The engine spreads a table's width over its columns in rounded shares
+    // that may add up to a pixel or so more than the table has. That excess
+    // is taken back from the columns above their least width, the roomiest
+    // first, and the table laid out again with those widths. Content that
+    // cannot fit stays as it is (`natural`).
+    int TrimRounding(int x, int y, int maxWidth, bool secondPass, int natural, int excess)
+    {
+        const int columns = m_grid->cols_count();
+        std::vector<int> widths;
+        for (int c = 0; c < columns; ++c)
+            widths.push_back(m_grid->column(c).width);
+        while (excess > 0) {
+            int roomiest = -1;
+            int room = 0;
+            for (int c = 0; c < columns; ++c) {
+                const int slack = widths[static_cast<std::size_t>(c)] - m_grid->column(c).min_width;
+                if (slack > room) {
+                    roomiest = c;
+                    room = slack;
+                }
+            }
+            if (roomiest < 0)
+                return natural;
+            const int taken = std::min(room, excess);
+            widths[static_cast<std::size_t>(roomiest)] -= taken;
+            excess -= taken;
+        }
+        std::vector<litehtml::css_length> fixed(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            fixed[static_cast<std::size_t>(c)].set_value(static_cast<float>(widths[static_cast<std::size_t>(c)]),
+                                                         litehtml::css_units_px);
+        SetColumnWidths(fixed);
+        return litehtml::el_table::render(x, y, maxWidth, secondPass);
+    }
+
     static void PadCells(const litehtml::element::ptr& row, const std::string& style)
     {
         if (std::string_view(row->get_tagName()) != "tr")

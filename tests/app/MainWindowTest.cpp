@@ -569,6 +569,30 @@ TEST_F(MainWindowTest, TheChatPageOfFortyLinesFitsItsViewWithTheTimeStampsInView
     EXPECT_EQ(inked(width - 8, 0, width, height), 0);
 }
 
+TEST_F(MainWindowTest, TheTicketPagesFitTheirViews)
+{
+    // The announcement templates go into the chat view, the list pages'
+    // heads into the list views: each as wide as its view.
+    const std::pair<const char*, TCppWebBrowser*> pages[] = {
+        {"pending-order-template.html", MainForm->CppWebBrowser1},
+        {"live-order-template.html", MainForm->CppWebBrowser1},
+        {"completed-order-template.html", MainForm->CppWebBrowser1},
+        {"deleted-order-template.html", MainForm->CppWebBrowser1},
+        {"pending-results-header.html", MainForm->pendingBrowser},
+        {"live-results-header.html", MainForm->liveBrowser},
+        {"completed-results-header.html", MainForm->completedBrowser},
+        {"deleted-results-header.html", MainForm->deletedBrowser},
+    };
+    for (const auto& [file, view] : pages) {
+        SCOPED_TRACE(file);
+        view->Navigate(AnsiString(Folder() + "resources/" + file));
+        Application->ProcessMessages();
+        ASSERT_TRUE(view->HasDocument());
+        EXPECT_EQ(view->LoadError(), "");
+        EXPECT_EQ(view->ContentWidth(), view->ClientWidth());
+    }
+}
+
 TEST_F(MainWindowTest, ALineFromASecondSessionArrivesWithinOneRefresh)
 {
     LogIn();

@@ -158,6 +158,19 @@ TEST(HtmlViewTable, TheSameLayoutAtEveryWidth)
     }
 }
 
+TEST(HtmlViewTable, TheEnginesRoundingDoesNotPushATableOfTheViewsWidthPastIt)
+{
+    // Widths at which the engine's rounded shares of the three columns add
+    // up to one pixel more than the table has.
+    for (const int width : {128, 191, 317}) {
+        SCOPED_TRACE(width);
+        auto view = View(
+            "<table width=100% cellspacing=0><tr><td>A B</td><td>AA BBBB</td><td>AAA BBB</td></tr></table>", width);
+        EXPECT_EQ(view->ContentWidth(), width);
+        EXPECT_EQ(TPainting(*view, 400).Characters(0).front(), 0);
+    }
+}
+
 TEST(HtmlViewTable, ABorderAttributeFramesTheCellsUnlessItIsZero)
 {
     const COLORREF frame = RGB(0x80, 0x80, 0x80);
