@@ -483,7 +483,7 @@ public:
             wanted.push_back(std::max(0, static_cast<int>(width.val())));
             wantedTotal += wanted.back();
         }
-        if (wantedTotal <= budget)
+        if (fixed.empty() || wantedTotal <= budget)
             return TrimRounding(x, y, max_width, second_pass, natural, m_pos.width - limit);
 
         std::vector<int> least;
