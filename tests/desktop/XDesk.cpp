@@ -38,7 +38,8 @@
 //
 //   (the clipboard and colour counts)
 //   clipboard [SECONDS]         the text the CLIPBOARD selection's owner
-//                               gives (as UTF8_STRING), printed as it is;
+//                               gives (as UTF8_STRING), printed as it is
+//                               and a line break;
 //                               fails when no one owns the selection or no
 //                               text comes
 //   count X Y W H RRGGBB        how many pixels of that part of the screen
@@ -621,6 +622,7 @@ int Run(int argc, char** argv)
         if (!text)
             return Fail("the clipboard gives no text%s", "");
         std::fwrite(text->data(), 1, text->size(), stdout);
+        std::fputc('\n', stdout);
         return 0;
     }
     std::fprintf(stderr, "mg-xdesk: bad command line (see the top of XDesk.cpp)\n");
