@@ -586,9 +586,10 @@ public:
 
     [[nodiscard]] bool HasSystemClipboard() const override { return true; }
 
+    // The X desktop's text ends its lines in LF, the platform's in CR LF.
     void SetClipboardText(const char* windows1252) override
     {
-        SDL_SetClipboardText(AnsiToUtf8(windows1252 != nullptr ? windows1252 : "").c_str());
+        SDL_SetClipboardText(AnsiToUtf8(AdjustLineBreaks(windows1252 != nullptr ? windows1252 : "", tlbsLF)).c_str());
     }
 
     [[nodiscard]] bool GetClipboardText(std::string& windows1252) override
@@ -598,7 +599,7 @@ public:
         char* text = SDL_GetClipboardText();
         if (text == nullptr)
             return false;
-        windows1252 = Utf8ToAnsi(text);
+        windows1252 = AdjustLineBreaks(Utf8ToAnsi(text), tlbsCRLF);
         SDL_free(text);
         return true;
     }
