@@ -380,6 +380,20 @@ BOOL ExtentAny(HDC h, std::basic_string_view<Char> text, SIZE* size)
     return TRUE;
 }
 
+template <class Char>
+BOOL ExtentExAny(HDC h, std::basic_string_view<Char> text, int maxExtent, int* fit, int* extents, SIZE* size)
+{
+    const TGdiDC* dc = DcOf(h);
+    if (dc == nullptr)
+        return FALSE;
+    TTextSize s{};
+    if (!MeasureTextEx(MeasuringState(*dc), text, maxExtent, fit, extents, &s))
+        return FALSE;
+    if (size != nullptr)
+        *size = SIZE{s.cx, s.cy};
+    return TRUE;
+}
+
 }  // namespace
 
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int count)
@@ -422,17 +436,14 @@ BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size)
     return ExtentAny(dc, View(text, count < 0 ? 0 : count), size);
 }
 
-BOOL GetTextExtentExPointA(HDC h, const char* text, int count, int maxExtent, int* fit, int* extents, SIZE* size)
+BOOL GetTextExtentExPointA(HDC dc, const char* text, int count, int maxExtent, int* fit, int* extents, SIZE* size)
 {
-    const TGdiDC* dc = DcOf(h);
-    if (dc == nullptr)
-        return FALSE;
-    TTextSize s{};
-    if (!MeasureTextEx(MeasuringState(*dc), View(text, count < 0 ? 0 : count), maxExtent, fit, extents, &s))
-        return FALSE;
-    if (size != nullptr)
-        *size = SIZE{s.cx, s.cy};
-    return TRUE;
+    return ExtentExAny(dc, View(text, count < 0 ? 0 : count), maxExtent, fit, extents, size);
+}
+
+BOOL GetTextExtentExPointW(HDC dc, const char16_t* text, int count, int maxExtent, int* fit, int* extents, SIZE* size)
+{
+    return ExtentExAny(dc, View(text, count < 0 ? 0 : count), maxExtent, fit, extents, size);
 }
 
 BOOL GetTextMetricsA(HDC h, TEXTMETRICA* metrics)

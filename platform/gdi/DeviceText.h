@@ -30,7 +30,11 @@ int DrawTextW(HDC dc, const char16_t* text, int count, RECT* rect, UINT format);
 
 BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size);
 BOOL GetTextExtentPoint32W(HDC dc, const char16_t* text, int count, SIZE* size);
+// The characters that fit within `maxExtent` (into `fit`, when given) and
+// the extent after each character (into `extents`, one per byte or UTF-16
+// unit, when given).
 BOOL GetTextExtentExPointA(HDC dc, const char* text, int count, int maxExtent, int* fit, int* extents, SIZE* size);
+BOOL GetTextExtentExPointW(HDC dc, const char16_t* text, int count, int maxExtent, int* fit, int* extents, SIZE* size);
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, INT* widths);

@@ -3,6 +3,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -247,13 +248,12 @@ bool ForceDirectories(std::string_view directory)
     return CreateDir(path) || DirectoryExists(path);
 }
 
-int32_t FileAge(std::string_view fileName)
+namespace {
+
+// The DOS date of a modification time in local time, or -1.
+int32_t LocalFileDate(time_t when)
 {
-    struct stat info {};
-    if (stat(NativePath(fileName).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
     std::tm local{};
-    time_t when = info.st_mtime;
     localtime_r(&when, &local);
     TDateTime stamp = 0;
     if (!TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
@@ -262,12 +262,147 @@ int32_t FileAge(std::string_view fileName)
     return DateTimeToFileDate(stamp);
 }
 
+}  // namespace
+
+int32_t FileAge(std::string_view fileName)
+{
+    struct stat info {};
+    if (stat(NativePath(fileName).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return LocalFileDate(info.st_mtime);
+}
+
 int64_t FileSizeOf(std::string_view fileName)
 {
     struct stat info {};
     if (stat(NativePath(fileName).c_str(), &info) != 0)
         return -1;
     return static_cast<int64_t>(info.st_size);
+}
+
+AnsiString GetCurrentDir()
+{
+    std::string buffer(4096, '\0');
+    if (getcwd(buffer.data(), buffer.size()) == nullptr)
+        return {};
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return Utf8ToAnsi(buffer);
+}
+
+// --- Folder listings ------------------------------------------------------------
+
+bool MatchesMask(std::string_view name, std::string_view mask)
+{
+    const AnsiString n = AnsiUpperCase(name);
+    const AnsiString m = AnsiUpperCase(mask);
+    // Greedy matching that backs up to the last "*" on a mismatch: linear
+    // in practice, never exponential.
+    std::size_t ni = 0;
+    std::size_t mi = 0;
+    std::size_t starAt = AnsiString::npos;
+    std::size_t starName = 0;
+    while (ni < n.size()) {
+        if (mi < m.size() && (m[mi] == '?' || m[mi] == n[ni])) {
+            ++ni;
+            ++mi;
+        } else if (mi < m.size() && m[mi] == '*') {
+            starAt = mi++;
+            starName = ni;
+        } else if (starAt != AnsiString::npos) {
+            mi = starAt + 1;
+            ni = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (mi < m.size() && m[mi] == '*')
+        ++mi;
+    // "*.*" takes names without a dot too, as it always has.
+    return mi == m.size() || m.substr(mi) == ".*";
+}
+
+struct TFindState {
+    DIR* dir = nullptr;
+    std::string folder;  // native, with a trailing '/'
+    AnsiString mask;
+    TFindState() = default;
+    TFindState(const TFindState&) = delete;
+    TFindState& operator=(const TFindState&) = delete;
+    ~TFindState()
+    {
+        if (dir != nullptr)
+            closedir(dir);
+    }
+};
+
+namespace {
+
+constexpr int kErrorFileNotFound = 2;
+constexpr int kErrorPathNotFound = 3;
+constexpr int kErrorAccessDenied = 5;
+constexpr int kErrorNoMoreFiles = 18;
+
+}  // namespace
+
+int FindFirst(std::string_view path, int attr, TSearchRec& rec)
+{
+    FindClose(rec);
+    auto state = std::make_shared<TFindState>();
+    const AnsiString folder = ExtractFilePath(path);
+    state->folder = folder.empty() ? std::string("./") : NativePath(IncludeTrailingPathDelimiter(folder));
+    state->mask = ExtractFileName(path);
+    state->dir = opendir(state->folder.c_str());
+    if (state->dir == nullptr)
+        return errno == EACCES ? kErrorAccessDenied : kErrorPathNotFound;
+    rec.ExcludeAttr = ~attr & (faHidden | faSysFile | faDirectory);
+    rec.FindHandle = std::move(state);
+    const int result = FindNext(rec);
+    if (result == 0)
+        return 0;
+    FindClose(rec);
+    return kErrorFileNotFound;
+}
+
+int FindNext(TSearchRec& rec)
+{
+    TFindState* state = rec.FindHandle.get();
+    if (state == nullptr || state->dir == nullptr)
+        return kErrorNoMoreFiles;
+    while (const dirent* entry = readdir(state->dir)) {
+        const std::string_view native = entry->d_name;
+        if (native == "." || native == "..")
+            continue;
+        const AnsiString name = Utf8ToAnsi(native);
+        if (!state->mask.empty() && !MatchesMask(name, state->mask))
+            continue;
+        struct stat info {};
+        const std::string full = state->folder + std::string(native);
+        // A link is what it points at; a dangling one is no entry.
+        if (stat(full.c_str(), &info) != 0)
+            continue;
+        int attributes = 0;
+        if (S_ISDIR(info.st_mode))
+            attributes |= faDirectory;
+        else if (!S_ISREG(info.st_mode))
+            attributes |= faSysFile;  // devices, pipes, sockets
+        if (name.front() == '.')
+            attributes |= faHidden;
+        if ((info.st_mode & S_IWUSR) == 0)
+            attributes |= faReadOnly;
+        if ((attributes & rec.ExcludeAttr) != 0)
+            continue;
+        rec.Attr = attributes;
+        rec.Name = name;
+        rec.Size = S_ISDIR(info.st_mode) ? 0 : static_cast<int64_t>(info.st_size);
+        rec.Time = LocalFileDate(info.st_mtime);
+        return 0;
+    }
+    return kErrorNoMoreFiles;
+}
+
+void FindClose(TSearchRec& rec)
+{
+    rec.FindHandle.reset();
 }
 
 AnsiString TempFolder()

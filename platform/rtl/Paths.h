@@ -12,6 +12,7 @@
 #include "platform/rtl/Strings.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,48 @@ bool ForceDirectories(std::string_view directory);
 int32_t FileAge(std::string_view fileName);
 // Size in bytes, or -1.
 int64_t FileSizeOf(std::string_view fileName);
+// The process's working folder (no trailing separator but at the root).
+AnsiString GetCurrentDir();
+
+// --- Folder listings ------------------------------------------------------------
+// Whether a file name matches a mask of "*" (any run) and "?" (one
+// character), without regard to case, as the platform's file system
+// compares names ("*.exe" takes "SETUP.EXE").
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// Attributes of a listed entry. A name starting with "." counts as hidden, a
+// file its owner may not write as read-only.
+inline constexpr int faReadOnly = 0x01;
+inline constexpr int faHidden = 0x02;
+inline constexpr int faSysFile = 0x04;
+inline constexpr int faVolumeID = 0x08;
+inline constexpr int faDirectory = 0x10;
+inline constexpr int faArchive = 0x20;
+inline constexpr int faAnyFile = 0x3F;
+
+struct TFindState;
+
+// One entry of a listing. Time is the DOS date of the local modification
+// time (as FileAge), Size 0 for a folder.
+struct TSearchRec {
+    int32_t Time = 0;
+    int64_t Size = 0;
+    int Attr = 0;
+    AnsiString Name;
+    int ExcludeAttr = 0;
+    std::shared_ptr<TFindState> FindHandle;
+};
+
+// FindFirst("folder/*.csv", attributes, rec) lists the entries of a folder
+// whose names match the mask, in the order the system gives them, "." and
+// ".." left out. Plain files always come; hidden entries and folders only
+// when `attr` asks for them. Each call returns 0 with `rec` filled, or the
+// platform's error number: 2 nothing matched, 3 no such folder, 5 the
+// folder may not be read, 18 no more entries. FindClose ends the listing
+// (it also ends when `rec` goes).
+int FindFirst(std::string_view path, int attr, TSearchRec& rec);
+int FindNext(TSearchRec& rec);
+void FindClose(TSearchRec& rec);
 
 // --- Temporary files ---------------------------------------------------------------
 // The temporary folder ($TMPDIR or /tmp), with a trailing separator.

@@ -323,3 +323,22 @@ AnsiString StringReplace(std::string_view s, std::string_view oldPattern, std::s
         out.append(s.substr(from));
     return out;
 }
+
+AnsiString AdjustLineBreaks(std::string_view s, TTextLineBreakStyle style)
+{
+    const std::string_view lineBreak = style == tlbsCRLF ? "\r\n" : "\n";
+    AnsiString out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c != '\r' && c != '\n') {
+            out += c;
+            continue;
+        }
+        // A pair of different break characters is one break.
+        if (i + 1 < s.size() && (s[i + 1] == '\r' || s[i + 1] == '\n') && s[i + 1] != c)
+            ++i;
+        out += lineBreak;
+    }
+    return out;
+}

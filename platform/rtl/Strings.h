@@ -55,3 +55,8 @@ bool SameText(std::string_view a, std::string_view b);
 enum TReplaceFlag : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
 // `flags` combines TReplaceFlag values; ignoring case is ASCII-only.
 AnsiString StringReplace(std::string_view s, std::string_view oldPattern, std::string_view newPattern, unsigned flags);
+// Every line break (CR LF, LF CR, a lone CR or a lone LF) written the one
+// way: CR LF, as the platform's text and clipboard have it, or LF, as the
+// X desktop's.
+enum TTextLineBreakStyle { tlbsLF, tlbsCRLF };
+AnsiString AdjustLineBreaks(std::string_view s, TTextLineBreakStyle style = tlbsCRLF);

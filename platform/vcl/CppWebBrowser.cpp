@@ -10,10 +10,12 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Stream.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ControlCanvas.h"
 #include "platform/win/User.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 // ===== The fetcher seam ============================================================
 
@@ -243,6 +245,7 @@ const TMessageMap& TCppWebBrowser::MessageMap()
                                      OnMessage<&TCppWebBrowser::WMGetDlgCode>(WM_GETDLGCODE),
                                      OnMessage<&TCppWebBrowser::CMMouseLeave>(CM_MOUSELEAVE),
                                      OnMessage<&TCppWebBrowser::CMLoadPage>(CM_LOADPAGE),
+                                     OnMessage<&TCppWebBrowser::WMCopy>(WM_COPY),
                                  });
     return map;
 }
@@ -347,7 +350,7 @@ void TCppWebBrowser::LoadPending()
     const int oldY = scrollY_;
     const SIZE view = ViewSize();
     view_->SetViewport(view.cx, view.cy);
-    view_->Load(bytes, address);
+    view_->Load(bytes, address, keepScroll);
     if (document_ == nullptr)
         document_.reset(new THtmlDocument(this));
     scrollX_ = keepScroll ? oldX : 0;
@@ -541,6 +544,16 @@ bool TCppWebBrowser::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mouse
 void TCppWebBrowser::KeyDown(WORD& key, TShiftState shift)
 {
     TCustomControl::KeyDown(key, shift);
+    if (shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) {
+        if (key == 'A')
+            SelectAll();
+        else if (key == 'C' || key == VK_INSERT)
+            CopyToClipboard();
+        else
+            return;
+        key = 0;
+        return;
+    }
     switch (key) {
     case VK_UP: Scroll(SB_VERT, SB_LINEUP); break;
     case VK_DOWN: Scroll(SB_VERT, SB_LINEDOWN); break;
@@ -575,13 +588,56 @@ void TCppWebBrowser::Paint()
 void TCppWebBrowser::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     TCustomControl::MouseDown(button, shift, x, y);
-    if (button == mbLeft && view_->MouseDown(x + scrollX_, y + scrollY_, x, y))
+    if (button != mbLeft)
+        return;
+    const int pageX = x + scrollX_;
+    const int pageY = y + scrollY_;
+    const LONG now = GetMessageTime();
+    const bool tripleClick = doubleClicked_ && !shift.Contains(ssDouble) &&
+                             static_cast<DWORD>(now - doubleClickTime_) <= GetDoubleClickTime() &&
+                             std::abs(x - doubleClickAt_.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                             std::abs(y - doubleClickAt_.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    doubleClicked_ = false;
+    bool changed = false;
+    selecting_ = false;
+    if (shift.Contains(ssDouble)) {
+        changed = view_->SelectWord(pageX, pageY);
+        doubleClicked_ = true;
+        doubleClickTime_ = now;
+        doubleClickAt_ = POINT{x, y};
+    } else if (tripleClick) {
+        changed = view_->SelectParagraph(pageX, pageY);
+    } else {
+        changed = shift.Contains(ssShift) ? view_->SelectTo(pageX, pageY) : view_->SelectFrom(pageX, pageY);
+        selecting_ = true;
+        dragging_ = shift.Contains(ssShift);
+        pressAt_ = POINT{x, y};
+    }
+    if (view_->MouseDown(pageX, pageY, x, y))
+        changed = true;
+    if (changed)
         Invalidate();
 }
 
 void TCppWebBrowser::MouseMove(TShiftState shift, int x, int y)
 {
     TCustomControl::MouseMove(shift, x, y);
+    if (selecting_ && !shift.Contains(ssLeft))
+        selecting_ = false;  // the press ended where this control did not see it
+    if (selecting_) {
+        dragging_ = dragging_ || std::abs(x - pressAt_.x) > GetSystemMetrics(SM_CXDRAG) ||
+                    std::abs(y - pressAt_.y) > GetSystemMetrics(SM_CYDRAG);
+        if (dragging_) {
+            // Dragging past the top or bottom edge scrolls the page towards the mouse.
+            const SIZE view = ViewSize();
+            if (y < 0)
+                ScrollTo(scrollX_, scrollY_ + std::max(y, -LineStep));
+            else if (y >= view.cy)
+                ScrollTo(scrollX_, scrollY_ + std::min(y - static_cast<int>(view.cy) + 1, LineStep));
+            if (view_->SelectTo(x + scrollX_, y + scrollY_))
+                Invalidate();
+        }
+    }
     const AnsiString before = view_->CursorName();
     if (view_->MouseMove(x + scrollX_, y + scrollY_, x, y))
         Invalidate();
@@ -594,8 +650,35 @@ void TCppWebBrowser::MouseMove(TShiftState shift, int x, int y)
 void TCppWebBrowser::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     TCustomControl::MouseUp(button, shift, x, y);
-    if (button == mbLeft && view_->MouseUp(x + scrollX_, y + scrollY_, x, y))
+    if (button != mbLeft)
+        return;
+    // A press that selected text by dragging is not a click on a link.
+    const bool followLinks = !(selecting_ && dragging_ && view_->HasSelection());
+    selecting_ = false;
+    dragging_ = false;
+    if (view_->MouseUp(x + scrollX_, y + scrollY_, x, y, followLinks))
         Invalidate();
+}
+
+// --- Selection -------------------------------------------------------------------------------------
+
+void TCppWebBrowser::SelectAll()
+{
+    if (view_->SelectAll())
+        Invalidate();
+}
+
+void TCppWebBrowser::CopyToClipboard()
+{
+    const WideString text = view_->SelectedText();
+    if (!text.empty())
+        Clipboard()->SetAsText(AdjustLineBreaks(WideToAnsi(text), tlbsCRLF));
+}
+
+void TCppWebBrowser::WMCopy(TMessage& message)
+{
+    CopyToClipboard();
+    message.Result = 0;
 }
 
 void TCppWebBrowser::CMMouseLeave(TMessage& message)

@@ -9,6 +9,15 @@
 // laid out and painted, then OnProgressChange and OnDocumentComplete fire.
 // Several navigations before the loop turns load only the last one.
 //
+// Text on the page is selected as in a browser: a drag selects from the
+// press to the mouse, a double click a word, a triple click a paragraph,
+// Shift+click extends the selection, Ctrl+A selects everything, and a click
+// elsewhere clears it. Ctrl+C, Ctrl+Insert and WM_COPY put the selected text
+// on the clipboard (lines end in CR LF). The selection survives scrolling
+// and a refresh that keeps the text it covers (the chat page, which only
+// grows); any other load clears it. A press that ends a drag selection does
+// not follow the link under it; a click does.
+//
 // Document access is the part of the platform's HTML document interfaces
 // the program uses: Document() -> Body() -> innerHTML, innerText,
 // scrollHeight and scrollTop. Without a page, Document() raises
@@ -169,6 +178,15 @@ class TCppWebBrowser : public TCustomControl, private THtmlViewHost {
     [[nodiscard]] int ContentHeight() const;
     [[nodiscard]] int ContentWidth() const;
 
+    // --- Selection --------------------------------------------------------------------------
+    [[nodiscard]] bool HasSelection() const { return view_->HasSelection(); }
+    // The selected text as it is copied (see THtmlView::SelectedText).
+    [[nodiscard]] WideString SelectedText() const { return view_->SelectedText(); }
+    void SelectAll();
+    // Copies the selected text (Windows-1252, lines ending in CR LF); does
+    // nothing without a selection.
+    void CopyToClipboard();
+
     // --- Appearance --------------------------------------------------------------------------
     // Face and pixel size of text no page style sizes ("Times New Roman",
     // 16); used from the next load on.
@@ -198,7 +216,8 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     bool DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos) override;
-    // Arrows, Page Up/Down, Home and End scroll the page.
+    // Arrows, Page Up/Down, Home and End scroll the page; Ctrl+A selects
+    // all, Ctrl+C and Ctrl+Insert copy.
     void KeyDown(WORD& key, TShiftState shift) override;
 
     void WMVScroll(TMessage& message);
@@ -207,6 +226,7 @@ protected:
     void WMGetDlgCode(TMessage& message);
     void CMMouseLeave(TMessage& message);
     void CMLoadPage(TMessage& message);
+    void WMCopy(TMessage& message);
 
 private:
     friend class THtmlElement;
@@ -238,6 +258,16 @@ private:
     unsigned pendingToken_ = 0;
     int scrollX_ = 0;
     int scrollY_ = 0;
+    // A left press that may become a drag selection, where it was (client
+    // coordinates), and whether the mouse has moved far enough to drag.
+    bool selecting_ = false;
+    bool dragging_ = false;
+    POINT pressAt_{};
+    // The last double click (message time and client point): a press soon
+    // after it at the same place is a triple click.
+    LONG doubleClickTime_ = 0;
+    POINT doubleClickAt_{};
+    bool doubleClicked_ = false;
     int loadCount_ = 0;
     int refreshCount_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/FileDialogForm.h"
 #include "platform/win/Display.h"
 #include "platform/win/MessageDialog.h"
 #include "platform/win/User.h"
@@ -170,20 +171,8 @@ TDialogAnswer TWindowDialogs::Ask(const TDialogRequest& request)
         SetMessageBoxHook(hook);
         return TDialogAnswer{result, ""};
     }
-    if (request.kind == TDialogKind::OpenFile || request.kind == TDialogKind::SaveFile) {
-        // A plain entry for the path; the filter is shown as a reminder.
-        spec.text = "File name:";
-        if (!request.filter.empty())
-            spec.text += "\n(" + request.filter + ")";
-        spec.input = request.initialDir.empty() || !request.value.empty()
-                         ? request.value
-                         : IncludeTrailingPathDelimiter(request.initialDir);
-        spec.buttons = {{request.kind == TDialogKind::OpenFile ? "&Open" : "&Save", mrOk}, {"Cancel", mrCancel}};
-        spec.cancelId = mrCancel;
-        const int result = ShowMessageDialog(spec);
-        TDialogAnswer answer{result, *spec.input};
-        return answer;
-    }
+    if (request.kind == TDialogKind::OpenFile || request.kind == TDialogKind::SaveFile)
+        return RunFileDialog(request);
     if (request.kind == TDialogKind::Color) {
         spec.text = "Colour (a name such as clRed, or $00BBGGRR):";
         spec.input = ColorToString(request.color);
@@ -384,11 +373,17 @@ bool TOpenDialog::Execute()
     request.filterIndex = filterIndex_;
     request.initialDir = initialDir_;
     request.defaultExt = defaultExt_;
+    request.options = options_;
+    // The window is built only where it shows: a scripted answer lists no
+    // folder.
+    request.window = [request]() { return RunFileDialog(request); };
     const TDialogAnswer answer = Ask(request);
     if (answer.result != mrOk || answer.value.empty())
         return false;
     fileName_ = answer.value;
-    if (!defaultExt_.empty() && ExtractFileExt(fileName_).empty()) {
+    // A name without an extension gets DefaultExt, unless a file of that
+    // very name exists.
+    if (!defaultExt_.empty() && ExtractFileExt(fileName_).empty() && !FileExists(fileName_)) {
         const bool dotted = defaultExt_.front() == '.';
         fileName_ += dotted ? defaultExt_ : "." + defaultExt_;
     }

@@ -9,8 +9,10 @@
 //   message dialog. On the headless display, where nobody could answer, it
 //   shows nothing and answers at once with the most cautious answer (see
 //   DefaultAnswer), writing the request to the standard error stream: a
-//   headless run never hangs on a dialog, and never agrees to anything. On a real display the file and
-//   colour dialogs are plain entries for a path or a colour.
+//   headless run never hangs on a dialog, and never agrees to anything. On
+//   a real display the file dialogs show their own window (folders, a file
+//   list, the filters: FileDialogForm.h) and the colour dialog is a plain
+//   entry for a colour.
 // - TScriptedDialogs, for tests, records every request and answers from a
 //   queue of scripted answers; with the queue empty it gives the same
 //   default answer.
@@ -51,6 +53,31 @@ inline constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
 inline constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 inline constexpr TMsgDlgButtons mbAbortIgnore{mbAbort, mbIgnore};
 
+enum TOpenOption {
+    ofReadOnly,
+    ofOverwritePrompt,
+    ofHideReadOnly,
+    ofNoChangeDir,
+    ofShowHelp,
+    ofNoValidate,
+    ofAllowMultiSelect,
+    ofExtensionDifferent,
+    ofPathMustExist,
+    ofFileMustExist,
+    ofCreatePrompt,
+    ofShareAware,
+    ofNoReadOnlyReturn,
+    ofNoTestFileCreate,
+    ofNoNetworkButton,
+    ofNoLongNames,
+    ofOldStyleDialog,
+    ofNoDereferenceLinks,
+    ofEnableIncludeNotify,
+    ofEnableSizing
+};
+const TTypeInfo& EnumTypeInfo(TOpenOption);
+using TOpenOptions = TSet<TOpenOption>;
+
 enum class TDialogKind { MessageBox, MessageDlg, ShowMessage, InputQuery, OpenFile, SaveFile, Color };
 
 struct TDialogAnswer;
@@ -71,6 +98,7 @@ struct TDialogRequest {
     int filterIndex = 1;
     AnsiString initialDir;
     AnsiString defaultExt;
+    TOpenOptions options;
     // Colour dialog.
     TColor color = clBlack;
     HWND owner = nullptr;
@@ -185,34 +213,13 @@ private:
     int helpContext_ = 0;
 };
 
-enum TOpenOption {
-    ofReadOnly,
-    ofOverwritePrompt,
-    ofHideReadOnly,
-    ofNoChangeDir,
-    ofShowHelp,
-    ofNoValidate,
-    ofAllowMultiSelect,
-    ofExtensionDifferent,
-    ofPathMustExist,
-    ofFileMustExist,
-    ofCreatePrompt,
-    ofShareAware,
-    ofNoReadOnlyReturn,
-    ofNoTestFileCreate,
-    ofNoNetworkButton,
-    ofNoLongNames,
-    ofOldStyleDialog,
-    ofNoDereferenceLinks,
-    ofEnableIncludeNotify,
-    ofEnableSizing
-};
-const TTypeInfo& EnumTypeInfo(TOpenOption);
-using TOpenOptions = TSet<TOpenOption>;
-
 // Filter: "Text files (*.txt)|*.TXT|CSV Files (*.csv)|*.CSV" (description,
-// pattern, ...); FilterIndex counts the pairs from 1. A chosen name without
-// an extension gets DefaultExt.
+// patterns, ...; several patterns joined by ";"); FilterIndex counts the
+// pairs from 1 and is written back with the user's choice. A chosen name
+// without an extension gets DefaultExt unless a file of that very name
+// exists. Execute asks the dialog service with the dialog's window
+// (TFileDialogForm) as the request's own: a display shows it, a script
+// answers in its place unless it is told to show windows.
 class TOpenDialog : public TCommonDialog {
     MG_CLASS(TOpenDialog, TCommonDialog)
 

@@ -1,9 +1,10 @@
 // THtmlView: a litehtml document container painting through the drawing
 // layer, the default style sheet, and the address and text helpers.
 //
-// Contents: text and address helpers | the default style sheet | the
-// container (fonts, pictures, backgrounds, borders, clips, the rest of the
-// engine's questions) | THtmlView
+// Contents: text and address helpers | the default style sheet | tables
+// that keep their width | the page's text and the selection | the container
+// (fonts, pictures, backgrounds, borders, clips, the rest of the engine's
+// questions) | THtmlView
 #include "platform/vcl/HtmlView.h"
 
 #include "platform/gdi/DeviceText.h"
@@ -21,9 +22,18 @@
 
 #include <litehtml/litehtml.h>
 
+// The engine's element headers need the declarations litehtml.h brings first.
+#include <litehtml/el_space.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_text.h>
+
 #include <algorithm>
 #include <cctype>
+#include <compare>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 // ===== Text and address helpers ================================================
@@ -242,7 +252,9 @@ namespace {
 
 // What a page looks like before its own styles: the usual defaults of HTML
 // (block elements, headings, lists, tables with spacing, links underlined
-// in blue, a body margin of 8 pixels).
+// in blue, a body margin of 8 pixels). A table's border attribute frames its
+// cells unless it is 0 (the engine keeps a border's width even when its
+// style is none, so the width is what turns it off).
 constexpr const char* DefaultStyleSheet = R"css(
 html { display: block; }
 head, script, style, title, meta, link, base, noscript, template { display: none; }
@@ -289,6 +301,7 @@ th { font-weight: bold; text-align: center; }
 caption { display: table-caption; text-align: center; }
 table[border] { border-style: solid; border-color: #808080; }
 table[border] td, table[border] th { border-style: solid; border-width: 1px; border-color: #808080; }
+table[border="0"], table[border="0"] td, table[border="0"] th { border-width: 0; }
 img { display: inline-block; }
 br { display: block; }
 input, button, select, textarea { display: inline-block; }
@@ -348,13 +361,621 @@ AnsiString FirstFamily(std::string_view families, const AnsiString& fallback)
 
 }  // namespace
 
+// ===== Tables that keep their width ================================================
+
+namespace {
+
+// The widths of columns that want `wanted` pixels but must share `budget`:
+// each gets its part in proportion to what it wants, but never less than its
+// `least`. Columns held at their least are settled first and the others
+// share what is left; the widest open column takes the pixels rounding
+// leaves over.
+std::vector<int> ShareWidth(const std::vector<int>& wanted, const std::vector<int>& least, int budget)
+{
+    const std::size_t count = wanted.size();
+    std::vector<int> widths(count, 0);
+    std::vector<bool> open(count, true);
+    for (;;) {
+        std::int64_t total = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            total += open[i] ? wanted[i] : 0;
+        const std::int64_t available = std::max(budget, 0);
+        auto share = [&](std::size_t i) { return total > 0 ? static_cast<int>(wanted[i] * available / total) : 0; };
+        bool settled = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (open[i] && share(i) < least[i]) {
+                widths[i] = least[i];
+                open[i] = false;
+                budget -= least[i];
+                settled = true;
+            }
+        }
+        if (settled)
+            continue;
+        std::int64_t given = 0;
+        std::size_t widest = count;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!open[i])
+                continue;
+            widths[i] = share(i);
+            given += widths[i];
+            if (widest == count || wanted[i] > wanted[widest])
+                widest = i;
+        }
+        if (widest < count)
+            widths[widest] += static_cast<int>(available - given);
+        return widths;
+    }
+}
+
+// A table as browsers lay it out: its cellpadding attribute pads its cells,
+// and it keeps the width it is given. The engine takes a cell's fixed
+// width as the least its column may have, so one filler cell (width=10000 in
+// a table of width=100%, as the chat page writes each line) makes the table
+// ten thousand pixels wide. Browsers take a fixed width as the width a
+// column would like: the table keeps its own width (or, without one, the
+// width its container offers), and when the fixed columns cannot all have
+// theirs they are shrunk in proportion to what they ask, none below the
+// width its content needs, while the other columns keep their content's
+// least width. So the filler takes what the other cells leave.
+//
+// The table is laid out as the engine does it; only when that overflows are
+// the fixed columns given their shares (or the engine's rounding taken
+// back, see TrimRounding) and the table laid out again.
+class TTableElement final : public litehtml::el_table {
+public:
+    using litehtml::el_table::el_table;
+
+    // The cellpadding attribute pads the table's own cells as a hint of
+    // the page: after the default style sheet, before the page's style
+    // sheets (which the engine applies after the attributes).
+    void parse_attributes() override
+    {
+        litehtml::el_table::parse_attributes();
+        const char* padding = get_attr("cellpadding");
+        if (padding == nullptr || *padding < '0' || *padding > '9')
+            return;
+        const std::string style = "padding: " + std::to_string(std::min(std::atoi(padding), 1000)) + "px";
+        for (const litehtml::element::ptr& child : m_children) {
+            const std::string_view tag = child->get_tagName();
+            if (tag == "tr")
+                PadCells(child, style);
+            else if (tag == "tbody" || tag == "thead" || tag == "tfoot")
+                for (std::size_t i = 0; i < child->get_children_count(); ++i)
+                    PadCells(child->get_child(static_cast<int>(i)), style);
+        }
+    }
+
+    int render(int x, int y, int max_width, bool second_pass) override
+    {
+        if (!m_grid || m_grid->cols_count() == 0)
+            return litehtml::el_table::render(x, y, max_width, second_pass);
+        const int columns = m_grid->cols_count();
+        // The engine gives each column (and its cells) the width the page
+        // names when it builds the grid, before the first layout.
+        if (declared_.empty())
+            for (int c = 0; c < columns; ++c)
+                declared_.push_back(m_grid->column(c).css_width);
+        SetColumnWidths(declared_);
+        const int natural = litehtml::el_table::render(x, y, max_width, second_pass);
+        const int limit = m_css_width.is_predefined() ? max_width - content_margins_left() - content_margins_right()
+                                                      : calc_width(max_width) - m_padding.width() - m_borders.width();
+        if (m_pos.width <= limit)
+            return natural;
+
+        // What the columns may have: the limit less the spacing and borders
+        // between them, less the least width of the columns without a
+        // fixed width.
+        int columnsWidth = 0;
+        for (int c = 0; c < columns; ++c)
+            columnsWidth += m_grid->column(c).width;
+        int budget = limit - (m_pos.width - columnsWidth);
+        std::vector<int> fixed;
+        std::vector<int> wanted;
+        std::int64_t wantedTotal = 0;
+        for (int c = 0; c < columns; ++c) {
+            const litehtml::css_length& width = declared_[static_cast<std::size_t>(c)];
+            if (width.is_predefined() || width.units() == litehtml::css_units_percentage) {
+                budget -= m_grid->column(c).min_width;
+                continue;
+            }
+            fixed.push_back(c);
+            wanted.push_back(std::max(0, static_cast<int>(width.val())));
+            wantedTotal += wanted.back();
+        }
+        if (fixed.empty() || wantedTotal <= budget)
+            return TrimRounding(x, y, max_width, second_pass, natural, m_pos.width - limit);
+
+        std::vector<int> least;
+        for (const int c : fixed) {
+            int content = 0;
+            for (int r = 0; r < m_grid->rows_count(); ++r) {
+                const litehtml::table_cell* cell = m_grid->cell(c, r);
+                if (cell != nullptr && cell->el && cell->colspan <= 1)
+                    content = std::max(content, cell->el->render(0, 0, 1));
+            }
+            least.push_back(content);
+        }
+        const std::vector<int> shares = ShareWidth(wanted, least, budget);
+        std::vector<litehtml::css_length> widths = declared_;
+        for (std::size_t i = 0; i < fixed.size(); ++i)
+            widths[static_cast<std::size_t>(fixed[i])].set_value(static_cast<float>(shares[i]), litehtml::css_units_px);
+        SetColumnWidths(widths);
+        return litehtml::el_table::render(x, y, max_width, second_pass);
+    }
+
+private:
+    // The engine spreads a table's width over its columns in rounded shares
+    // that may add up to a pixel or so more than the table has. That excess
+    // is taken back from the columns above their least width, the roomiest
+    // first, and the table laid out again with those widths. Content that
+    // cannot fit stays as it is (`natural`).
+    int TrimRounding(int x, int y, int maxWidth, bool secondPass, int natural, int excess)
+    {
+        const int columns = m_grid->cols_count();
+        std::vector<int> widths;
+        for (int c = 0; c < columns; ++c)
+            widths.push_back(m_grid->column(c).width);
+        while (excess > 0) {
+            int roomiest = -1;
+            int room = 0;
+            for (int c = 0; c < columns; ++c) {
+                const int slack = widths[static_cast<std::size_t>(c)] - m_grid->column(c).min_width;
+                if (slack > room) {
+                    roomiest = c;
+                    room = slack;
+                }
+            }
+            if (roomiest < 0)
+                return natural;
+            const int taken = std::min(room, excess);
+            widths[static_cast<std::size_t>(roomiest)] -= taken;
+            excess -= taken;
+        }
+        std::vector<litehtml::css_length> fixed(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            fixed[static_cast<std::size_t>(c)].set_value(static_cast<float>(widths[static_cast<std::size_t>(c)]),
+                                                         litehtml::css_units_px);
+        SetColumnWidths(fixed);
+        return litehtml::el_table::render(x, y, maxWidth, secondPass);
+    }
+
+    static void PadCells(const litehtml::element::ptr& row, const std::string& style)
+    {
+        if (std::string_view(row->get_tagName()) != "tr")
+            return;
+        for (std::size_t i = 0; i < row->get_children_count(); ++i) {
+            const litehtml::element::ptr cell = row->get_child(static_cast<int>(i));
+            const std::string_view tag = cell->get_tagName();
+            if (tag == "td" || tag == "th")
+                cell->add_style(style, "");
+        }
+    }
+
+    // As the engine's grid does: each column's width, and its cells', in
+    // column order (a cell spanning columns keeps the last one's).
+    void SetColumnWidths(std::vector<litehtml::css_length> widths)
+    {
+        for (int c = 0; c < m_grid->cols_count(); ++c) {
+            litehtml::css_length& width = widths[static_cast<std::size_t>(c)];
+            m_grid->column(c).css_width = width;
+            for (int r = 0; r < m_grid->rows_count(); ++r)
+                if (litehtml::table_cell* cell = m_grid->cell(c, r); cell != nullptr && cell->el)
+                    cell->el->set_css_width(width);
+        }
+    }
+
+    std::vector<litehtml::css_length> declared_;  // the columns' widths as the page names them
+};
+
+}  // namespace
+
+// ===== The page's text and the selection ===========================================
+
+namespace {
+
+// What an engine text element draws (its text after the white-space and
+// text-transform rules), which the engine keeps to itself.
+struct TTextElementAccess : litehtml::el_text {
+    static const litehtml::tstring& Drawn(const litehtml::el_text& text)
+    {
+        return text.*(&TTextElementAccess::m_use_transformed) ? text.*(&TTextElementAccess::m_transformed_text)
+                                                              : text.*(&TTextElementAccess::m_text);
+    }
+};
+
+// A piece of the page's text in reading order: a word, a blank or a line
+// break, with the box it was laid out in.
+struct TTextRun {
+    enum TKind { Word, Blank, Break };
+    litehtml::element* element = nullptr;
+    TKind kind = Word;
+    std::u16string text;  // as drawn: a blank is " ", a break "\n"
+    RECT box{};           // page coordinates
+    // Drawn on the page: a blank the layout dropped (at the end of a line,
+    // or one of several in a row) and a break are not.
+    bool shown = false;
+    const litehtml::element* block = nullptr;  // the nearest block around it
+    const litehtml::element* cell = nullptr;   // the table cell around it, or null
+};
+
+// A place in the text: before character `offset` of run `run`.
+struct TTextPlace {
+    int run = -1;
+    int offset = 0;
+    auto operator<=>(const TTextPlace&) const = default;
+};
+
+enum class TCharClass { Blank, Letter, Mark };
+
+TCharClass ClassOf(char16_t c)
+{
+    if (c == u' ' || c == u'\t' || c == u'\n' || c == 0xA0)
+        return TCharClass::Blank;
+    const bool letter = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' ||
+                        (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    return letter ? TCharClass::Letter : TCharClass::Mark;
+}
+
+// The laid-out text of a page and what is selected of it. Rebuilt after
+// every layout; the selection is kept as places in the runs, which a new
+// layout of the same document does not move.
+class TPageText {
+public:
+    explicit TPageText(HDC measureDc) : measureDc_(measureDc) {}
+
+    void Build(const litehtml::element::ptr& root)
+    {
+        runs_.clear();
+        if (root)
+            Collect(root, root.get(), nullptr);
+        if (!Valid(anchor_) || !Valid(focus_))
+            anchor_ = focus_ = TTextPlace{};
+    }
+
+    void Clear()
+    {
+        runs_.clear();
+        anchor_ = focus_ = TTextPlace{};
+    }
+
+    [[nodiscard]] bool HasSelection() const { return anchor_ != focus_; }
+    [[nodiscard]] std::pair<TTextPlace, TTextPlace> Selection() const { return {anchor_, focus_}; }
+
+    // Sets the selection; false when a place is not in the text.
+    bool Select(TTextPlace anchor, TTextPlace focus)
+    {
+        if (!Valid(anchor) || !Valid(focus))
+            return false;
+        anchor_ = anchor;
+        focus_ = focus;
+        return true;
+    }
+
+    bool SelectFrom(int x, int y)
+    {
+        const bool had = HasSelection();
+        anchor_ = focus_ = PlaceAt(x, y).place;
+        return had;
+    }
+
+    bool SelectTo(int x, int y)
+    {
+        const TTextPlace place = PlaceAt(x, y).place;
+        if (anchor_.run < 0)
+            anchor_ = place;
+        const bool changed = place != focus_;
+        focus_ = place;
+        return changed;
+    }
+
+    bool SelectWord(int x, int y)
+    {
+        const THit hit = PlaceAt(x, y);
+        if (hit.place.run < 0)
+            return Set(TTextPlace{}, TTextPlace{});
+        const std::u16string& text = runs_[static_cast<std::size_t>(hit.place.run)].text;
+        const int length = static_cast<int>(text.size());
+        const int at = std::clamp(hit.character, 0, std::max(length - 1, 0));
+        if (length == 0)
+            return Set(hit.place, hit.place);
+        auto classOf = [&](int i) {
+            const char16_t c = text[static_cast<std::size_t>(i)];
+            // An apostrophe between two letters belongs to the word ("don't").
+            if ((c == u'\'' || c == 0x2019) && i > 0 && i + 1 < length &&
+                ClassOf(text[static_cast<std::size_t>(i) - 1]) == TCharClass::Letter &&
+                ClassOf(text[static_cast<std::size_t>(i) + 1]) == TCharClass::Letter)
+                return TCharClass::Letter;
+            return ClassOf(c);
+        };
+        const TCharClass kind = classOf(at);
+        auto same = [&](int i) { return classOf(i) == kind; };
+        int from = at;
+        while (from > 0 && same(from - 1))
+            --from;
+        int to = at + 1;
+        while (to < length && same(to))
+            ++to;
+        return Set(TTextPlace{hit.place.run, from}, TTextPlace{hit.place.run, to});
+    }
+
+    bool SelectParagraph(int x, int y)
+    {
+        const THit hit = PlaceAt(x, y);
+        if (hit.place.run < 0)
+            return Set(TTextPlace{}, TTextPlace{});
+        const litehtml::element* block = runs_[static_cast<std::size_t>(hit.place.run)].block;
+        auto inside = [&](const TTextRun& run) {
+            for (const litehtml::element* e = run.element; e != nullptr; e = e->parent().get())
+                if (e == block)
+                    return true;
+            return false;
+        };
+        int first = hit.place.run;
+        while (first > 0 && inside(runs_[static_cast<std::size_t>(first) - 1]))
+            --first;
+        int last = hit.place.run;
+        while (static_cast<std::size_t>(last) + 1 < runs_.size() && inside(runs_[static_cast<std::size_t>(last) + 1]))
+            ++last;
+        return Set(TTextPlace{first, 0},
+                   TTextPlace{last, static_cast<int>(runs_[static_cast<std::size_t>(last)].text.size())});
+    }
+
+    bool SelectAll()
+    {
+        int first = -1;
+        int last = -1;
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            if (runs_[i].shown) {
+                first = first < 0 ? static_cast<int>(i) : first;
+                last = static_cast<int>(i);
+            }
+        }
+        if (first < 0)
+            return Set(TTextPlace{}, TTextPlace{});
+        return Set(TTextPlace{first, 0},
+                   TTextPlace{last, static_cast<int>(runs_[static_cast<std::size_t>(last)].text.size())});
+    }
+
+    bool ClearSelection() { return Set(focus_, focus_); }
+
+    // The selected text as a reader copies it (see THtmlView::SelectedText).
+    [[nodiscard]] std::u16string SelectedText() const
+    {
+        std::u16string out;
+        if (!HasSelection())
+            return out;
+        const auto [from, to] = std::minmax(anchor_, focus_);
+        std::u16string pending;  // what goes between the last text and the next
+        const TTextRun* previous = nullptr;
+        bool blank = false;  // a blank is selected
+        for (int i = from.run; i <= to.run; ++i) {
+            const TTextRun& run = runs_[static_cast<std::size_t>(i)];
+            if (previous != nullptr && run.block != previous->block) {
+                const bool nextCell = run.cell != nullptr && previous->cell != nullptr && run.cell != previous->cell &&
+                                      run.cell->parent() == previous->cell->parent();
+                if (pending.empty() || pending == u" ")
+                    pending = nextCell ? u"\t" : u"\n";
+            }
+            previous = &run;
+            const int begin = i == from.run ? from.offset : 0;
+            const int end = i == to.run ? to.offset : static_cast<int>(run.text.size());
+            if (run.kind == TTextRun::Break) {
+                if (begin < end)
+                    pending = (pending == u" " || pending == u"\t" ? std::u16string() : pending) + u"\n";
+                continue;
+            }
+            if (run.kind == TTextRun::Blank) {
+                blank = blank || (run.shown && begin < end);
+                if (!out.empty() && pending.empty())
+                    pending = u" ";
+                continue;
+            }
+            if (!run.shown || begin >= end)
+                continue;
+            if (!out.empty())
+                out += pending;
+            pending.clear();
+            out.append(run.text, static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+        }
+        // A no-break space copies as a blank, and so does a selection of
+        // nothing but blanks.
+        std::replace(out.begin(), out.end(), char16_t{0xA0}, u' ');
+        if (out.empty() && blank)
+            out = u" ";
+        return out;
+    }
+
+    // Paints the selected part of each run (page point (0, 0) at (x, y)):
+    // the selection colour behind, the text again in the selection's text
+    // colour.
+    void DrawSelection(HDC dc, int x, int y, const RECT& clip) const
+    {
+        if (!HasSelection())
+            return;
+        const auto [from, to] = std::minmax(anchor_, focus_);
+        const COLORREF back = GetSysColor(COLOR_HIGHLIGHT);
+        const COLORREF fore = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        for (int i = from.run; i <= to.run; ++i) {
+            const TTextRun& run = runs_[static_cast<std::size_t>(i)];
+            const int begin = i == from.run ? from.offset : 0;
+            const int end = i == to.run ? to.offset : static_cast<int>(run.text.size());
+            if (!run.shown || begin >= end || run.box.bottom + y <= clip.top || run.box.top + y >= clip.bottom)
+                continue;
+            const std::vector<int> extents = Extents(run);
+            const int left = run.box.left + x + extents[static_cast<std::size_t>(begin)];
+            const int right = run.box.left + x + extents[static_cast<std::size_t>(end)];
+            HBRUSH brush = CreateSolidBrush(back);
+            const RECT area{left, run.box.top + y, right, run.box.bottom + y};
+            FillRect(dc, &area, brush);
+            DeleteObject(brush);
+            if (run.kind != TTextRun::Word)
+                continue;
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(run.element->get_font()));
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, fore);
+            SetTextAlign(dc, TA_LEFT | TA_TOP);
+            TextOutW(dc, left, run.box.top + y, run.text.data() + begin, end - begin);
+            SelectObject(dc, old);
+        }
+    }
+
+private:
+    struct THit {
+        TTextPlace place;
+        int character = 0;  // the character under (or nearest) the point
+    };
+
+    bool Set(TTextPlace anchor, TTextPlace focus)
+    {
+        const bool changed = anchor != anchor_ || focus != focus_;
+        anchor_ = anchor;
+        focus_ = focus;
+        return changed;
+    }
+
+    [[nodiscard]] bool Valid(TTextPlace place) const
+    {
+        if (place.run < 0)
+            return place.offset == 0;
+        return static_cast<std::size_t>(place.run) < runs_.size() && place.offset >= 0 &&
+               static_cast<std::size_t>(place.offset) <= runs_[static_cast<std::size_t>(place.run)].text.size();
+    }
+
+    void Collect(const litehtml::element::ptr& element, const litehtml::element* block, const litehtml::element* cell)
+    {
+        const litehtml::style_display display = element->get_display();
+        if (display == litehtml::display_none)
+            return;
+        if (auto* text = dynamic_cast<litehtml::el_text*>(element.get())) {
+            AddText(*text, block, cell);
+            return;
+        }
+        if (element->is_break()) {
+            TTextRun run;
+            run.element = element.get();
+            run.kind = TTextRun::Break;
+            run.text = u"\n";
+            run.block = block;
+            run.cell = cell;
+            runs_.push_back(std::move(run));
+            return;
+        }
+        if (display != litehtml::display_inline && display != litehtml::display_inline_text)
+            block = element.get();
+        if (display == litehtml::display_table_cell)
+            cell = element.get();
+        const std::size_t children = element->get_children_count();
+        for (std::size_t i = 0; i < children; ++i)
+            Collect(element->get_child(static_cast<int>(i)), block, cell);
+    }
+
+    void AddText(litehtml::el_text& text, const litehtml::element* block, const litehtml::element* cell)
+    {
+        // The blanks between a table's rows and cells belong to no cell.
+        if (const litehtml::element::ptr parent = text.parent(); parent && text.is_white_space()) {
+            switch (parent->get_display()) {
+            case litehtml::display_table:
+            case litehtml::display_inline_table:
+            case litehtml::display_table_row_group:
+            case litehtml::display_table_header_group:
+            case litehtml::display_table_footer_group:
+            case litehtml::display_table_row:
+            case litehtml::display_table_column_group:
+            case litehtml::display_table_column: return;
+            default: break;
+            }
+        }
+        TTextRun run;
+        run.element = &text;
+        run.block = block;
+        run.cell = cell;
+        if (dynamic_cast<litehtml::el_space*>(&text) != nullptr) {
+            run.kind = text.is_break() ? TTextRun::Break : TTextRun::Blank;
+            // Kept blanks (preformatted text) copy as they are.
+            run.text = run.kind == TTextRun::Break ? u"\n"
+                       : text.is_white_space()     ? u" "
+                                                   : Utf8ToWide(TTextElementAccess::Drawn(text));
+        } else {
+            run.kind = TTextRun::Word;
+            run.text = Utf8ToWide(TTextElementAccess::Drawn(text));
+        }
+        const litehtml::position box = text.get_placement();
+        run.box = RECT{box.left(), box.top(), box.right(), box.bottom()};
+        run.shown = run.kind != TTextRun::Break && !text.skip() &&
+                    text.get_visibility() == litehtml::visibility_visible && box.width > 0 && box.height > 0 &&
+                    !run.text.empty();
+        runs_.push_back(std::move(run));
+    }
+
+    // The distance from a run's left edge to each gap between its
+    // characters: entry i is the width of the first i characters.
+    [[nodiscard]] std::vector<int> Extents(const TTextRun& run) const
+    {
+        std::vector<int> extents(run.text.size() + 1, 0);
+        HGDIOBJ old = SelectObject(measureDc_, reinterpret_cast<HFONT>(run.element->get_font()));
+        SIZE size{};
+        GetTextExtentExPointW(measureDc_, run.text.data(), static_cast<int>(run.text.size()), 0, nullptr,
+                              extents.data() + 1, &size);
+        SelectObject(measureDc_, old);
+        return extents;
+    }
+
+    // The place nearest page point (x, y): in the shown run nearest the
+    // point (nearest by line first, then along it), at the gap between
+    // characters nearest the point.
+    [[nodiscard]] THit PlaceAt(int x, int y) const
+    {
+        auto distance = [](int v, int low, int high) { return v < low ? low - v : (v >= high ? v - high + 1 : 0); };
+        int best = -1;
+        int bestDy = 0;
+        int bestDx = 0;
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const TTextRun& run = runs_[i];
+            if (!run.shown)
+                continue;
+            const int dy = distance(y, run.box.top, run.box.bottom);
+            const int dx = distance(x, run.box.left, run.box.right);
+            if (best < 0 || dy < bestDy || (dy == bestDy && dx < bestDx)) {
+                best = static_cast<int>(i);
+                bestDy = dy;
+                bestDx = dx;
+            }
+        }
+        if (best < 0)
+            return THit{};
+        const TTextRun& run = runs_[static_cast<std::size_t>(best)];
+        const std::vector<int> extents = Extents(run);
+        const int length = static_cast<int>(run.text.size());
+        const int along = x - run.box.left;
+        int gap = 0;
+        for (int i = 1; i <= length; ++i)
+            if (std::abs(extents[static_cast<std::size_t>(i)] - along) <
+                std::abs(extents[static_cast<std::size_t>(gap)] - along))
+                gap = i;
+        int character = 0;
+        while (character + 1 < length && extents[static_cast<std::size_t>(character) + 1] <= along)
+            ++character;
+        return THit{TTextPlace{best, gap}, character};
+    }
+
+    HDC measureDc_;
+    std::vector<TTextRun> runs_;
+    TTextPlace anchor_;
+    TTextPlace focus_;
+};
+
+}  // namespace
+
 // ===== The container ==============================================================
 
 class THtmlView::TContainer final : public litehtml::document_container {
 public:
-    explicit TContainer(THtmlViewHost* host) : host_(host) { measureDc_ = CreateCompatibleDC(nullptr); }
+    explicit TContainer(THtmlViewHost* host) : host_(host), measureDc_(CreateCompatibleDC(nullptr)), text_(measureDc_)
+    {}
     ~TContainer()
     {
+        text_.Clear();
         document_.reset();
         DeleteDC(measureDc_);
     }
@@ -374,6 +995,8 @@ public:
     int viewWidth_ = 0;
     int viewHeight_ = 0;
     int laidOutWidth_ = -1;
+    TPageText text_;           // the laid-out text of document_ and its selection
+    bool followLinks_ = true;  // false while a press that ended a selection is let go
 
     struct TPictureEntry {
         bool tried = false;
@@ -395,6 +1018,7 @@ public:
         if (document_) {
             document_->render(std::max(viewWidth_, 1));
             laidOutWidth_ = viewWidth_;
+            text_.Build(document_->root());
         }
     }
 
@@ -718,7 +1342,7 @@ public:
     void on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) override
     {
         const AnsiString target = ResolveHtmlUrl(url_, Utf8ToAnsi(url != nullptr ? url : ""));
-        if (host_ != nullptr && !target.empty())
+        if (host_ != nullptr && !target.empty() && followLinks_)
             host_->AnchorClicked(target);
     }
 
@@ -759,9 +1383,11 @@ public:
         client = litehtml::position(0, 0, viewWidth_, viewHeight_);
     }
 
-    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
-                                                      const std::shared_ptr<litehtml::document>&) override
+    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>& document) override
     {
+        if (tag != nullptr && std::string_view(tag) == "table")
+            return std::make_shared<TTableElement>(document);
         return nullptr;
     }
 
@@ -799,9 +1425,12 @@ void THtmlView::SetDefaultFont(const AnsiString& face, int pixelSize)
     container_->defaultSize_ = std::max(pixelSize, 1);
 }
 
-void THtmlView::Load(std::string_view bytes, const AnsiString& url)
+void THtmlView::Load(std::string_view bytes, const AnsiString& url, bool keepSelection)
 {
     TContainer& c = *container_;
+    const auto [anchor, focus] = c.text_.Selection();
+    const std::u16string selected = keepSelection ? c.text_.SelectedText() : std::u16string();
+    c.text_.Clear();
     c.document_.reset();
     c.pictures_.clear();
     c.clips_.clear();
@@ -811,11 +1440,14 @@ void THtmlView::Load(std::string_view bytes, const AnsiString& url)
     c.source_ = HtmlBytesToUtf8(bytes);
     c.document_ = litehtml::document::createFromUTF8(c.source_.c_str(), &c, &SharedContext());
     c.Layout();
+    if (!selected.empty() && (!c.text_.Select(anchor, focus) || c.text_.SelectedText() != selected))
+        c.text_.Select(TTextPlace{}, TTextPlace{});
 }
 
 void THtmlView::Clear()
 {
     TContainer& c = *container_;
+    c.text_.Clear();
     c.document_.reset();
     c.pictures_.clear();
     c.clips_.clear();
@@ -876,6 +1508,7 @@ void THtmlView::Draw(HDC dc, int x, int y, const RECT& clip)
     c.clips_.clear();
     c.document_->draw(reinterpret_cast<litehtml::uint_ptr>(dc), x, y, &area);
     c.clips_.clear();
+    c.text_.DrawSelection(dc, x, y, clip);
     RestoreDC(dc, saved);
 }
 
@@ -891,13 +1524,16 @@ bool THtmlView::MouseDown(int x, int y, int clientX, int clientY)
     return container_->document_ && container_->document_->on_lbutton_down(x, y, clientX, clientY, boxes);
 }
 
-bool THtmlView::MouseUp(int x, int y, int clientX, int clientY)
+bool THtmlView::MouseUp(int x, int y, int clientX, int clientY, bool followLinks)
 {
     // The click may navigate; the host only queues that, so the document
     // stays whole while it handles the click.
     litehtml::document::ptr keep = container_->document_;
     litehtml::position::vector boxes;
-    return keep && keep->on_lbutton_up(x, y, clientX, clientY, boxes);
+    container_->followLinks_ = followLinks;
+    const bool changed = keep && keep->on_lbutton_up(x, y, clientX, clientY, boxes);
+    container_->followLinks_ = true;
+    return changed;
 }
 
 bool THtmlView::MouseLeave()
@@ -910,6 +1546,46 @@ bool THtmlView::MouseLeave()
 const AnsiString& THtmlView::CursorName() const
 {
     return container_->cursor_;
+}
+
+bool THtmlView::SelectFrom(int x, int y)
+{
+    return container_->text_.SelectFrom(x, y);
+}
+
+bool THtmlView::SelectTo(int x, int y)
+{
+    return container_->text_.SelectTo(x, y);
+}
+
+bool THtmlView::SelectWord(int x, int y)
+{
+    return container_->text_.SelectWord(x, y);
+}
+
+bool THtmlView::SelectParagraph(int x, int y)
+{
+    return container_->text_.SelectParagraph(x, y);
+}
+
+bool THtmlView::SelectAll()
+{
+    return container_->text_.SelectAll();
+}
+
+bool THtmlView::ClearSelection()
+{
+    return container_->text_.ClearSelection();
+}
+
+bool THtmlView::HasSelection() const
+{
+    return container_->text_.HasSelection();
+}
+
+WideString THtmlView::SelectedText() const
+{
+    return container_->text_.SelectedText();
 }
 
 WideString THtmlView::BodyText() const

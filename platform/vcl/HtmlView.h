@@ -7,6 +7,13 @@
 // the framework's graphic classes (every format TPicture knows by extension),
 // backgrounds and borders through plain GDI fills.
 //
+// Tables keep the width they are given: cells' fixed widths give way when
+// they cannot all fit (see TTableElement in HtmlView.cpp).
+//
+// Text can be selected as a reader selects it: from one place in the page's
+// words to another (a drag), a word, a paragraph or everything; the view
+// paints the selected part in the selection colours and gives its text.
+//
 // A page may come in UTF-8 (with or without a byte-order mark) or in
 // Windows-1252, the text the program writes (HtmlBytesToUtf8 decides). Style sheets and pictures the page names are
 // asked of the host by their resolved address; a host that cannot give them
@@ -50,8 +57,10 @@ public:
 
     // Parses the page (any bytes; malformed HTML is repaired, never refused)
     // with `url` as the address relative references resolve against. The
-    // page is laid out at the viewport width.
-    void Load(std::string_view bytes, const AnsiString& url);
+    // page is laid out at the viewport width. The selection is dropped,
+    // unless `keepSelection` asks to keep it and the new page has the same
+    // text at the same place in its words (a page that only grew).
+    void Load(std::string_view bytes, const AnsiString& url, bool keepSelection = false);
     // Drops the document.
     void Clear();
     [[nodiscard]] bool Loaded() const;
@@ -69,20 +78,46 @@ public:
     [[nodiscard]] int ContentHeight() const;
 
     // Paints the part of the page inside `clip` (device coordinates of `dc`)
-    // with the page's top-left corner at (x, y). Paints nothing without a
-    // document; the caller fills the background.
+    // with the page's top-left corner at (x, y), the selected text in the
+    // selection colours (COLOR_HIGHLIGHTTEXT on COLOR_HIGHLIGHT). Paints
+    // nothing without a document; the caller fills the background.
     void Draw(HDC dc, int x, int y, const RECT& clip);
 
     // Mouse over the page at page point (x, y), which is client point
     // (clientX, clientY). True when something on the page changed its look
     // (hover styles) and should be painted again. A click on a link reaches
-    // the host's AnchorClicked from MouseUp.
+    // the host's AnchorClicked from MouseUp, unless `followLinks` is false (a
+    // press that ended a drag selection).
     bool MouseMove(int x, int y, int clientX, int clientY);
     bool MouseDown(int x, int y, int clientX, int clientY);
-    bool MouseUp(int x, int y, int clientX, int clientY);
+    bool MouseUp(int x, int y, int clientX, int clientY, bool followLinks = true);
     bool MouseLeave();
     // The CSS cursor name under the mouse ("auto", "pointer" over links ...).
     [[nodiscard]] const AnsiString& CursorName() const;
+
+    // --- Selection -------------------------------------------------------------
+    // A place in the text is the one nearest a page point: inside a word,
+    // the gap between two characters nearest it; beside a line, that line's
+    // nearer end. Each call answers whether the selection changed (the
+    // caller paints again).
+    // A press: an empty selection at the point (the old one is cleared).
+    bool SelectFrom(int x, int y);
+    // A drag or a Shift+click: the selection runs from where it started to
+    // the point, either way.
+    bool SelectTo(int x, int y);
+    // A double click: the word under the point (a run of letters and digits,
+    // or of other marks, or of blanks).
+    bool SelectWord(int x, int y);
+    // A triple click: the whole block of text (paragraph, cell) under the point.
+    bool SelectParagraph(int x, int y);
+    bool SelectAll();
+    bool ClearSelection();
+    [[nodiscard]] bool HasSelection() const;
+    // The selected text as a reader copies it: the words with single blanks
+    // between them, a tab between the cells of a table row and a line break
+    // between other blocks and at each <br>. UTF-16; empty without a
+    // selection.
+    [[nodiscard]] WideString SelectedText() const;
 
     // The text of the page's body as laid out words (the innerText of the
     // body), UTF-16; empty without a document.

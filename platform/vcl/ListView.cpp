@@ -25,6 +25,8 @@ namespace {
 constexpr int kCellInset = 2;
 constexpr int kHeaderPadding = 6;
 constexpr int kHeaderTextInset = 6;
+// The rows a notch of the mouse wheel scrolls, as the platform's default.
+constexpr int kWheelRows = 3;
 
 }  // namespace
 
@@ -923,6 +925,20 @@ void TCustomListView::KeyDown(WORD& key, TShiftState shift)
     }
 }
 
+bool TCustomListView::DoMouseWheelDown(TShiftState shift, POINT mousePos)
+{
+    if (!TCustomControl::DoMouseWheelDown(shift, mousePos))
+        SetTopIndex(topIndex_ + kWheelRows);
+    return true;
+}
+
+bool TCustomListView::DoMouseWheelUp(TShiftState shift, POINT mousePos)
+{
+    if (!TCustomControl::DoMouseWheelUp(shift, mousePos))
+        SetTopIndex(topIndex_ - kWheelRows);
+    return true;
+}
+
 void TCustomListView::DoEnter()
 {
     TCustomControl::DoEnter();
@@ -942,8 +958,10 @@ void TCustomListView::DrawHeader(const RECT& rect)
     TCanvas* canvas = Canvas();
     canvas->Brush()->SetColor(clBtnFace);
     canvas->FillRect(rect);
-    HDC dc = canvas->Handle();
+    // The handle after the font: a font changed on a canvas is selected
+    // only when its handle is asked for again.
     canvas->Font()->Assign(Font());
+    HDC dc = canvas->Handle();
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(clBtnText));
     const int count = columns_->Count();
@@ -1046,6 +1064,8 @@ void TCustomListView::DrawItem(TListItem* item, const RECT& rowRect, TCustomDraw
         }
         if (!Enabled())
             color = clGrayText;
+        // Asked for again, the handle has the view's font selected.
+        dc = canvas->Handle();
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ColorToRGB(color));
         text.right -= kCellInset;

@@ -5,8 +5,9 @@
 //
 // Scrolling is real window scroll state: the vertical bar counts rows (nPos
 // is the top row, nPage the rows that fit), the horizontal bar pixels of the
-// columns' width; WM_VSCROLL/WM_HSCROLL move them, and Scroll(dx, dy) moves
-// by pixels, vertically in whole rows (a part of a row does not move).
+// columns' width; WM_VSCROLL/WM_HSCROLL move them, Scroll(dx, dy) moves
+// by pixels, vertically in whole rows (a part of a row does not move), and
+// a notch of the mouse wheel moves three rows.
 //
 // Custom drawing: OnCustomDraw(sender, client rectangle, DefaultDraw) before
 // the rows; clearing DefaultDraw leaves the rows undrawn. For each row,
@@ -312,6 +313,9 @@ protected:
     void BoundsChanged(bool sizeChanged) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(WORD& key, TShiftState shift) override;
+    // A notch of the wheel scrolls three rows and leaves the selection.
+    bool DoMouseWheelDown(TShiftState shift, POINT mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, POINT mousePos) override;
     void DoEnter() override;
     void DoExit() override;
 

@@ -357,7 +357,6 @@ int ShowMessageDialog(TMessageDialogSpec& spec)
     const int h = frame.bottom - frame.top;
     const int x = area.left + (area.right - area.left - w) / 2;
     const int y = area.top + (area.bottom - area.top - h) / 2;
-    TModalScope modal(spec.owner, spec.taskModal);
     HWND hwnd = CreateWindowExA(exStyle, kDialogClass, spec.caption.c_str(), style, x, y, w, h, spec.owner, nullptr, 0,
                                 nullptr);
     if (hwnd == nullptr)
@@ -370,6 +369,10 @@ int ShowMessageDialog(TMessageDialogSpec& spec)
                 DestroyWindow(hwnd);
         }
     } windowGuard{hwnd};
+    // Made after the window, so it ends before it: the windows shut out are
+    // enabled again before the dialog goes, and the activation passes back
+    // to the owner (a disabled one could not take it).
+    TModalScope modal(spec.owner, spec.taskModal);
     SetWindowLongPtr(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(&s));
     ShowWindow(hwnd, SW_SHOW);
     SetActiveWindow(hwnd);

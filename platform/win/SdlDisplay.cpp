@@ -532,8 +532,11 @@ public:
                 case SDL_WINDOWEVENT_FOCUS_LOST: focusChanged = true; break;
                 case SDL_WINDOWEVENT_EXPOSED: Exposed(h); break;
                 case SDL_WINDOWEVENT_MINIMIZED: OutsideState(h, true); break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: OutsideState(h, false); break;
+                case SDL_WINDOWEVENT_RESTORED: OutsideState(h, false); break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    OutsideState(h, false);
+                    KeysToLonePopup(h);
+                    break;
                 default: break;
                 }
                 break;
@@ -583,9 +586,10 @@ public:
 
     [[nodiscard]] bool HasSystemClipboard() const override { return true; }
 
+    // The X desktop's text ends its lines in LF, the platform's in CR LF.
     void SetClipboardText(const char* windows1252) override
     {
-        SDL_SetClipboardText(AnsiToUtf8(windows1252 != nullptr ? windows1252 : "").c_str());
+        SDL_SetClipboardText(AnsiToUtf8(AdjustLineBreaks(windows1252 != nullptr ? windows1252 : "", tlbsLF)).c_str());
     }
 
     [[nodiscard]] bool GetClipboardText(std::string& windows1252) override
@@ -595,7 +599,7 @@ public:
         char* text = SDL_GetClipboardText();
         if (text == nullptr)
             return false;
-        windows1252 = Utf8ToAnsi(text);
+        windows1252 = AdjustLineBreaks(Utf8ToAnsi(text), tlbsCRLF);
         SDL_free(text);
         return true;
     }
@@ -741,6 +745,19 @@ private:
         const HWND active = GetActiveWindow();
         auto it = windows_.find(active);
         if (it != windows_.end() && it->second.window != nullptr && !it->second.minimized && !it->second.popup)
+            sdlx11::Focus(it->second.window);
+    }
+
+    // A pop-up shown while none of the program's windows has the keyboard
+    // (the tray icon's menu, with the main window hidden in the tray or
+    // another program's window in front) takes it, so its keys (the arrows,
+    // Enter, Escape) reach it; otherwise the window it was opened from keeps
+    // the keyboard and the window system hands the keys on.
+    void KeysToLonePopup(HWND h)
+    {
+        auto it = windows_.find(h);
+        if (it != windows_.end() && it->second.popup && it->second.window != nullptr &&
+            SDL_GetKeyboardFocus() == nullptr)
             sdlx11::Focus(it->second.window);
     }
 

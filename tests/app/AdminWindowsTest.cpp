@@ -16,6 +16,10 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/CheckListBox.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/FileDialogForm.h"
+#include "platform/vcl/FilterComboBox.h"
+#include "platform/vcl/ListView.h"
 #include "platform/vcl/Menus.h"
 #include "skin/SUIButton.h"
 #include "skin/SUICheckListBox.h"
@@ -367,6 +371,105 @@ TEST_F(AdminWindowsTest, APatchOfEveryByteIsStoredIdentically)
     VersionManagerForm->suiButton4->Click();
     EXPECT_EQ(Texts().back(), "Enabled");
     EXPECT_EQ(VersionManagerForm->versionQuery->FieldByName("active")->AsInteger(), 1);
+}
+
+// --- Browse: the open dialog ---------------------------------------------------------------
+
+TEST_F(AdminWindowsTest, BrowseChoosesAFileOfTheWindowsTypesInTheOpenDialog)
+{
+    const std::filesystem::path feeds = folder / "feeds";
+    std::filesystem::create_directory(feeds);
+    for (const char* name : {"EURUSD.csv", "GBPUSD.CSV", "notes.txt", "patch-1.83.exe", "readme"})
+        std::ofstream(feeds / name) << name;
+    const AnsiString feedsPath = Utf8ToAnsi(feeds.string());
+    auto settle = [] { Application->ProcessMessages(); };
+    auto key = [&](BYTE vk) {
+        keybd_event(vk, 0, 0, 0);
+        keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+        settle();
+    };
+    auto type = [&](const AnsiString& text) {
+        for (char ch : text) {
+            INPUT in[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                in[i].type = INPUT_KEYBOARD;
+                in[i].ki.wScan = static_cast<unsigned char>(ch);
+                in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
+            }
+            SendInput(2, in, sizeof(INPUT));
+        }
+        key(VK_RETURN);
+    };
+    auto rows = [](TFileDialogForm& d) {
+        std::vector<AnsiString> out;
+        for (int i = 0; i < d.FileList->Items()->Count(); ++i)
+            out.push_back(d.FileList->Items()->Item(i)->Caption());
+        return out;
+    };
+
+    struct TCase {
+        const char* name;
+        std::function<void()> browse;
+        std::function<AnsiString()> box;
+        std::vector<AnsiString> types;
+        std::vector<AnsiString> listed;
+        bool nextType;  // the second type chosen by the keyboard
+        std::vector<AnsiString> listedThen;
+        AnsiString chosen;
+    };
+    TUploadPatchForm& upload = *UploadPatchForm;
+    TAddStrategyForm& strategy = *AddStrategyForm;
+    const TCase cases[] = {
+        {"the patch upload window",
+         [&] { upload.suiButton2->Click(); },
+         [&] { return upload.fileEdit->Text(); },
+         {"exe"},
+         {"patch-1.83.exe"},
+         false,
+         {},
+         "patch-1.83.exe"},
+        {"the strategy editor",
+         [&] {
+             strategy.automatedCB->SetChecked(true);
+             strategy.automatedCBClick(strategy.automatedCB);
+             strategy.browseButtonClick(strategy.browseButton);
+         },
+         [&] { return strategy.datafeedEdit->Text(); },
+         {"Text files (*.txt)", "CSV Files (*.csv)"},
+         {"notes.txt"},
+         true,
+         {"EURUSD.csv", "GBPUSD.CSV"},
+         "GBPUSD.CSV"},
+    };
+    dialogs->SetShowWindows(true);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int shown = 0;
+        SetModalScript([&](TCustomForm& form) {
+            auto* d = dynamic_cast<TFileDialogForm*>(&form);
+            ASSERT_NE(d, nullptr);
+            ++shown;
+            settle();
+            EXPECT_EQ(d->Caption(), "Open");
+            std::vector<AnsiString> types;
+            for (int i = 0; i < d->FilterBox->Items()->Count(); ++i)
+                types.push_back(d->FilterBox->Items()->Strings(i));
+            EXPECT_EQ(types, c.types);
+            type(feedsPath);
+            EXPECT_EQ(d->Folder(), feedsPath + "/");
+            EXPECT_EQ(rows(*d), c.listed);
+            if (c.nextType) {
+                key(VK_TAB);  // from the name box to the types
+                key(VK_DOWN);
+                EXPECT_EQ(rows(*d), c.listedThen);
+                d->FileNameEdit->SetFocus();
+            }
+            type(c.chosen);
+        });
+        c.browse();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(c.box(), feedsPath + "/" + c.chosen);
+    }
 }
 
 TEST_F(AdminWindowsTest, AnInsertTheServerRefusesKeepsTheUploadWindowOpen)

@@ -522,6 +522,78 @@ TEST_F(MainWindowTest, ChatNoticesOfOthersAppearEscapedAndOwnOnesNot)
     EXPECT_TRUE(Dialogs().back().ends_with("|SendMessage Failed [ 3]"));
 }
 
+TEST_F(MainWindowTest, TheChatPageOfFortyLinesFitsItsViewWithTheTimeStampsInView)
+{
+    LogIn();
+    Exec("insert into user_tbl (username, name, type, user_id) values ('alice', 'Alice', '0', 17)");
+    MainForm->CreateChatPages();
+    // Mostly runs of one sender: the line with the filler cell beside the
+    // time stamp; a new sender now and then, and the program's own lines.
+    std::vector<AnsiString> times;
+    for (int i = 0; i < 40; ++i) {
+        const AnsiString sender = i % 10 == 9 ? "system" : (i / 10 % 2 == 0 ? "alice" : "testmember");
+        times.push_back(CFormat("10:%02d:%02d", i / 60, i % 60));
+        MainForm->AddChatLine(sender, times.back(), "line " + IntToStr(i), "Trading Signals");
+    }
+    MainForm->chatTimerTimer(nullptr);
+    TCppWebBrowser* view = MainForm->CppWebBrowser1;
+    ASSERT_TRUE(view->HasDocument());
+    const int width = view->ClientWidth();
+    const int height = view->ClientHeight();
+    // As wide as the view, no horizontal scroll range; scrolled to its end.
+    EXPECT_EQ(view->ContentWidth(), width);
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(view->Handle(), SB_HORZ, &info));
+    EXPECT_LE(info.nMax + 1, static_cast<int>(info.nPage));
+    ASSERT_GT(view->ContentHeight(), height);
+    EXPECT_EQ(view->ScrollTop(), view->ContentHeight() - height);
+    // Every time stamp is on the page.
+    view->SelectAll();
+    const AnsiString text = WideToAnsi(view->SelectedText());
+    for (const AnsiString& time : times)
+        EXPECT_NE(text.find(time), AnsiString::npos) << time;
+    // The last line's time stamp as painted: its cell and caps end at the
+    // body's margin, 8 pixels in from the view's right edge.
+    TBitmap shot;
+    shot.SetSize(width, height);
+    view->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), 0);
+    const auto inked = [&shot](int left, int top, int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                count += shot.Canvas()->Pixels(x, y) != clWhite ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(inked(width - 8 - 60, height - 60, width - 8, height), 200);
+    EXPECT_EQ(inked(width - 8, 0, width, height), 0);
+}
+
+TEST_F(MainWindowTest, TheTicketPagesFitTheirViews)
+{
+    // The announcement templates go into the chat view, the list pages'
+    // heads into the list views: each as wide as its view.
+    const std::pair<const char*, TCppWebBrowser*> pages[] = {
+        {"pending-order-template.html", MainForm->CppWebBrowser1},
+        {"live-order-template.html", MainForm->CppWebBrowser1},
+        {"completed-order-template.html", MainForm->CppWebBrowser1},
+        {"deleted-order-template.html", MainForm->CppWebBrowser1},
+        {"pending-results-header.html", MainForm->pendingBrowser},
+        {"live-results-header.html", MainForm->liveBrowser},
+        {"completed-results-header.html", MainForm->completedBrowser},
+        {"deleted-results-header.html", MainForm->deletedBrowser},
+    };
+    for (const auto& [file, view] : pages) {
+        SCOPED_TRACE(file);
+        view->Navigate(AnsiString(Folder() + "resources/" + file));
+        Application->ProcessMessages();
+        ASSERT_TRUE(view->HasDocument());
+        EXPECT_EQ(view->LoadError(), "");
+        EXPECT_EQ(view->ContentWidth(), view->ClientWidth());
+    }
+}
+
 TEST_F(MainWindowTest, ALineFromASecondSessionArrivesWithinOneRefresh)
 {
     LogIn();

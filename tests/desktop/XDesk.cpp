@@ -91,6 +91,20 @@
 //   popupnot X [SECONDS]        wait for a viewable pop-up whose left edge is
 //                               not at X (a menu that moved along the bar);
 //                               prints its "ID X Y WIDTH HEIGHT"
+//   (for lists and boxes)
+//   dclick X Y                  a double click of the first button there
+//   ink X Y W H [MIN] [SECONDS] wait until at least MIN (default 1) pixels
+//                               of the rectangle differ from its commonest
+//                               colour (text or marks on a plain face);
+//                               prints how many
+//   (the clipboard and colour counts)
+//   clipboard [SECONDS]         the text the CLIPBOARD selection's owner
+//                               gives (as UTF8_STRING), printed as it is
+//                               and a line break;
+//                               fails when no one owns the selection or no
+//                               text comes
+//   count X Y W H RRGGBB        how many pixels of that part of the screen
+//                               have the colour ("!RRGGBB": do not have it)
 //
 // Exit code 0 when the command held, 1 when it did not (with the reason on
 // standard error), 2 for a bad command line or no server.
@@ -106,6 +120,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -426,6 +441,44 @@ bool SavePng(const TPicture& picture, const char* path)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+// --- The clipboard ------------------------------------------------------------
+
+// What the CLIPBOARD selection's owner gives as UTF8_STRING (or STRING) to
+// a window of ours; nothing when no one owns it or no text comes in time.
+std::optional<std::string> ClipboardText(double seconds)
+{
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "MG_XDESK_CLIPBOARD", False);
+    if (XGetSelectionOwner(display, clipboard) == None)
+        return std::nullopt;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
+    XFlush(display);
+    std::optional<std::string> text;
+    WaitFor(seconds, [&] {
+        XEvent event;
+        if (XCheckTypedWindowEvent(display, window, SelectionNotify, &event) == False)
+            return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (event.xselection.property != None &&
+            XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success &&
+            data != nullptr) {
+            if (format == 8 && (type == utf8 || type == XA_STRING))
+                text.emplace(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+        }
+        return true;
+    });
+    XDestroyWindow(display, window);
+    return text;
 }
 
 int Fail(const char* format, const std::string& what)
@@ -957,6 +1010,56 @@ int Run(int argc, char** argv)
         if (!WaitFor(Seconds(argc, argv, 3, 10), [&] { return (found = Popup()).has_value() && found->x != num(2); }))
             return Fail("no pop-up showed away from x = %s", arg(2));
         Print(*found);
+        return 0;
+    }
+    // --- For lists and boxes ------------------------------------------------
+    if (command == "dclick" && argc >= 4) {
+        MoveTo(num(2), num(3));
+        for (int i = 0; i < 2; ++i) {
+            Button(1, true);
+            Button(1, false);
+        }
+        return 0;
+    }
+    if (command == "ink" && argc >= 6) {
+        const int least = argc >= 7 ? num(6) : 1;
+        int count = 0;
+        const bool held = WaitFor(Seconds(argc, argv, 7, 10), [&] {
+            TPicture picture;
+            if (!Grab(num(2), num(3), num(4), num(5), picture))
+                return false;
+            std::map<std::uint32_t, int> colours;
+            for (std::uint32_t p : picture.rgb)
+                ++colours[p];
+            int commonest = 0;
+            for (const auto& [colour, n] : colours)
+                commonest = std::max(commonest, n);
+            count = static_cast<int>(picture.rgb.size()) - commonest;
+            return count >= least;
+        });
+        std::printf("%d\n", count);
+        return held ? 0 : Fail("%s", "the rectangle stays plain");
+    }
+    if (command == "count" && argc >= 7) {
+        const std::string colour = arg(6);
+        const bool other = !colour.empty() && colour[0] == '!';
+        const std::uint32_t wanted =
+            static_cast<std::uint32_t>(std::strtoul(colour.c_str() + (other ? 1 : 0), nullptr, 16));
+        TPicture picture;
+        if (!Grab(num(2), num(3), num(4), num(5), picture))
+            return Fail("no part of the screen at %s", arg(2) + " " + arg(3));
+        long count = 0;
+        for (std::uint32_t p : picture.rgb)
+            count += (p == wanted) != other ? 1 : 0;
+        std::printf("%ld\n", count);
+        return 0;
+    }
+    if (command == "clipboard") {
+        const std::optional<std::string> text = ClipboardText(Seconds(argc, argv, 2, 5));
+        if (!text)
+            return Fail("the clipboard gives no text%s", "");
+        std::fwrite(text->data(), 1, text->size(), stdout);
+        std::fputc('\n', stdout);
         return 0;
     }
     std::fprintf(stderr, "mg-xdesk: bad command line (see the top of XDesk.cpp)\n");

@@ -54,7 +54,15 @@ x click $((p_x + 20)) $((p_y + 12))
 x nopopup || fail "the tray icon's menu stays open"
 back_in_place from-tray-menu "the tray menu's Restore"
 
-# The tray going away with the window in it.
+# The tray going away with the window in it. The window goes into the tray
+# on the program's next turn after the minimise; a menu the icon opens after
+# that turn shows it has gone in (a tray gone before then leaves the window
+# minimised in place). The menu has the keyboard, though no window of the
+# program is shown.
 minimise_to_tray
+x click $((i_x + i_w / 2)) $((i_y + i_h / 2)) 3
+x popup >/dev/null || fail "the tray icon's menu does not open"
+x key Escape
+x nopopup || fail "Escape does not close the tray icon's menu"
 stop_tray
 back_in_place tray-gone "the tray going away"

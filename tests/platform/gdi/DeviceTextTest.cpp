@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/DeviceText.h"
 #include "platform/gdi/Font.h"
@@ -94,6 +95,33 @@ TEST(DeviceText, DrawTextMeasuresAndMetricsComeFromTheSelectedFont)
     INT widths[2];
     ASSERT_TRUE(GetCharWidth32A(dc, 'a', 'b', widths));
     EXPECT_EQ(widths[0], 6);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+}
+
+TEST(DeviceText, PartialExtentsOfEightBitAndWideTextWithTheSelectedFont)
+{
+    // The test face: 6 pixels a character; a surrogate pair is one character
+    // whose two units both end where it ends.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = TestFont();
+    HGDIOBJ old = SelectObject(dc, font);
+    int fit = -1;
+    int extents[4] = {};
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentExPointA(dc, "abcd", 4, 13, &fit, extents, &size));
+    EXPECT_EQ(fit, 2);
+    EXPECT_EQ(std::vector<int>(extents, extents + 4), (std::vector<int>{6, 12, 18, 24}));
+    EXPECT_EQ(size, (SIZE{24, 13}));
+    ASSERT_TRUE(GetTextExtentExPointW(dc, u"a\U0001F600b", 4, 100, &fit, extents, &size));
+    EXPECT_EQ(fit, 4);
+    EXPECT_EQ(std::vector<int>(extents, extents + 4), (std::vector<int>{6, 12, 12, 18}));
+    EXPECT_EQ(size.cx, 18);
+    // Without the optional answers, and with no DC.
+    ASSERT_TRUE(GetTextExtentExPointW(dc, u"ab", 2, 0, nullptr, nullptr, &size));
+    EXPECT_EQ(size.cx, 12);
+    EXPECT_FALSE(GetTextExtentExPointW(nullptr, u"ab", 2, 0, nullptr, nullptr, &size));
     SelectObject(dc, old);
     DeleteObject(font);
     DeleteDC(dc);

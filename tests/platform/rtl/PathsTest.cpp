@@ -1,14 +1,18 @@
 #include "platform/rtl/Paths.h"
 
+#include "platform/rtl/DateTime.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -164,6 +168,97 @@ TEST(Paths, FileAgeIsTheDosDateOfTheLocalModificationTime)
     else
         unsetenv("TZ");
     tzset();
+}
+
+TEST(Paths, MatchesMaskAsTheFileSystemComparesNames)
+{
+    struct TCase {
+        const char* name;
+        const char* mask;
+        bool matches;
+    };
+    const TCase cases[] = {
+        {"setup.exe", "*.exe", true},
+        {"SETUP.EXE", "*.exe", true},
+        {"Prices.Csv", "*.CSV", true},
+        {"setup.exe.bak", "*.exe", false},
+        {"setup.exe", "*.ex", false},
+        {"setupexe", "*.exe", false},
+        {"notes", "*.*", true},
+        {"a.b.c", "*.*", true},
+        {"a.txt", "?.txt", true},
+        {"ab.txt", "?.txt", false},
+        {"feed-2011.csv", "feed*2011*", true},
+        {"feed.csv", "feed*2011*", false},
+        {"", "*", true},
+        {"x", "", false},
+        {"caf\xE9.txt", "CAF\xC9*", true},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " ~ " + c.mask);
+        EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches);
+    }
+}
+
+TEST(Paths, FindFirstListsTheMatchingEntriesOfAFolder)
+{
+    ScratchFolder scratch;
+    WriteAll(scratch.Path() + "alpha.exe", "");
+    WriteAll(scratch.Path() + "Beta.EXE", std::string(1025, 'x'));
+    WriteAll(scratch.Path() + "gamma.txt", "g");
+    WriteAll(scratch.Path() + ".hidden.exe", "h");
+    ASSERT_TRUE(CreateDir(scratch.Path() + "Sub.exe"));
+    ASSERT_EQ(chmod(NativePath(scratch.Path() + "alpha.exe").c_str(), 0444), 0);
+    std::tm local{};
+    local.tm_year = 2011 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 15;
+    local.tm_hour = 10;
+    local.tm_min = 20;
+    local.tm_sec = 31;
+    local.tm_isdst = -1;
+    const timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, NativePath(scratch.Path() + "Beta.EXE").c_str(), times, 0), 0);
+
+    auto list = [&](const AnsiString& path, int attr) {
+        std::map<std::string, TSearchRec> found;
+        TSearchRec rec;
+        int result = FindFirst(path, attr, rec);
+        for (; result == 0; result = FindNext(rec))
+            found[rec.Name] = rec;
+        EXPECT_EQ(result, found.empty() ? 2 : 18);
+        FindClose(rec);
+        return found;
+    };
+    // Plain files always; folders and hidden entries only when asked for.
+    auto found = list(scratch.Path() + "*.exe", 0);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found["alpha.exe"].Attr, faReadOnly);
+    EXPECT_EQ(found["alpha.exe"].Size, 0);
+    EXPECT_EQ(found["Beta.EXE"].Attr, 0);
+    EXPECT_EQ(found["Beta.EXE"].Size, 1025);
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", FileDateToDateTime(found["Beta.EXE"].Time)), "15/03/2011 10:20:30");
+    found = list(scratch.Path() + "*.EXE", faDirectory);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found["Sub.exe"].Attr, faDirectory);
+    EXPECT_EQ(found["Sub.exe"].Size, 0);
+    found = list(scratch.Path() + "*", faAnyFile);
+    EXPECT_EQ(found.size(), 5u);
+    EXPECT_EQ(found[".hidden.exe"].Attr, faHidden);
+    // Windows-style paths are taken too; no match, no folder.
+    EXPECT_EQ(list(scratch.Path() + "\\*.txt", 0).size(), 1u);
+    EXPECT_TRUE(list(scratch.Path() + "*.csv", faAnyFile).empty());
+    TSearchRec rec;
+    EXPECT_EQ(FindFirst(scratch.Path() + "missing/*", faAnyFile, rec), 3);
+    EXPECT_EQ(FindNext(rec), 18);
+}
+
+TEST(Paths, TheCurrentFolderIsTheProcesssWorkingFolder)
+{
+    char buffer[4096];
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    EXPECT_EQ(GetCurrentDir(), Utf8ToAnsi(buffer));
 }
 
 TEST(TTempFile, IsDeletedWhenItGoes)

@@ -118,3 +118,28 @@ TEST(Strings, StringReplace)
     EXPECT_EQ(StringReplace("aaa", "aa", "a", rfReplaceAll), "aa");
     EXPECT_EQ(StringReplace("abc", "", "x", rfReplaceAll), "abc");
 }
+
+TEST(Strings, AdjustLineBreaksWritesEveryBreakOneWay)
+{
+    struct Case {
+        const char* text;
+        const char* crlf;
+        const char* lf;
+    };
+    const Case cases[] = {
+        {"a\nb", "a\r\nb", "a\nb"},
+        {"a\r\nb", "a\r\nb", "a\nb"},
+        {"a\rb", "a\r\nb", "a\nb"},
+        {"a\n\rb", "a\r\nb", "a\nb"},
+        {"a\n\nb", "a\r\n\r\nb", "a\n\nb"},
+        {"a\r\n\r\nb\n", "a\r\n\r\nb\r\n", "a\n\nb\n"},
+        {"\r\r", "\r\n\r\n", "\n\n"},
+        {"no break\t", "no break\t", "no break\t"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(AdjustLineBreaks(c.text), c.crlf);
+        EXPECT_EQ(AdjustLineBreaks(c.text, tlbsLF), c.lf);
+    }
+}

@@ -1,8 +1,9 @@
 // The web-browser control: a page with a table, an image and text painted
 // into the control; navigation to files, file addresses and http addresses
 // through the fetcher seam; refresh; the document access the program uses;
-// scroll state; link clicks; scripts reported as unavailable. And the
-// address and text helpers the control relies on.
+// scroll state; link clicks; scripts reported as unavailable; text selected
+// with the mouse and keys and copied. And the address and text helpers the
+// control relies on.
 #include "tests/platform/vcl/ControlsTest.h"
 
 #include "platform/classes/ClassRegistry.h"
@@ -21,6 +22,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/HtmlView.h"
+#include "platform/win/Clipboard.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -540,6 +542,245 @@ TEST_F(CppWebBrowserTest, AFormFileMakesABrowserWithItsEvents)
     EXPECT_EQ(streamed->completions, 1);
     EXPECT_EQ(streamed->progress, 1);
     UnRegisterClass(TBrowserForm::StaticClass());
+}
+
+// --- Table width --------------------------------------------------------------------------
+
+TEST_F(CppWebBrowserTest, AFillerCellLeavesTheTableAtTheWindowsWidthWithoutAHorizontalScrollRange)
+{
+    // The chat page's line: a filler of width=10000 beside the time stamp.
+    browser->Navigate(AnsiToWide(Write(
+        "filler.html",
+        "<html><head>" + PageStyle +
+            "<style>td { padding: 0; }</style></head><body><table width=100% border=0 cellpadding=0 cellspacing=0><tr>"
+            "<td width=10000 style='background-color: #00FF00'></td>"
+            "<td width=65 align=center>10:00:05</td></tr></table></body></html>")));
+    Pump();
+    const int width = browser->ClientWidth();
+    EXPECT_EQ(browser->ContentWidth(), width);
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(browser->Handle(), SB_HORZ, &info));
+    EXPECT_LE(info.nMax + 1, static_cast<int>(info.nPage));
+    // The filler's green up to the time stamp, whose characters end at the
+    // window's right edge (8 characters of 6 pixels, each with a blank last column).
+    EXPECT_EQ(Pixel(width - 8 * 6 - 1, 5), RGB(0, 255, 0));
+    EXPECT_EQ(Pixel(width - 8 * 6, 5), RGB(0, 0, 0));
+    EXPECT_EQ(Pixel(width - 2, 5), RGB(0, 0, 0));
+}
+
+// --- Selection and copying -------------------------------------------------------------
+
+namespace {
+
+// Lines of 13 pixels: "Hello world", "second line", the cells "cell one"
+// and "two".
+const std::string SelectionBody = "<div>Hello world</div><div>second line</div>"
+                                  "<table cellspacing=0><tr><td>cell one</td><td>two</td></tr></table>";
+
+}  // namespace
+
+class CppWebBrowserSelectionTest : public CppWebBrowserTest {
+protected:
+    void SetUp() override
+    {
+        CppWebBrowserTest::SetUp();
+        auto store = std::make_unique<TMemoryClipboard>();
+        clipboard = store.get();
+        SetClipboardStore(std::move(store));
+    }
+    void TearDown() override
+    {
+        SetClipboardStore(nullptr);
+        CppWebBrowserTest::TearDown();
+    }
+
+    void Show(const std::string& body)
+    {
+        browser->Navigate(AnsiToWide(Write("select.html", "<html><head>" + PageStyle +
+                                                              "<style>td { padding: 0; }</style></head><body>" + body +
+                                                              "</body></html>")));
+        Pump();
+    }
+
+    // Presses and releases at client points of the browser, as a hand does;
+    // the clock moves on first, so presses of two gestures never make a
+    // double click.
+    void Drag(POINT from, POINT to)
+    {
+        clock.Advance(1000);
+        POINT p = ScreenPoint(browser, from.x, from.y);
+        MouseMove(p.x, p.y);
+        MouseDown(p.x, p.y);
+        Pump();
+        p = ScreenPoint(browser, to.x, to.y);
+        MouseMove(p.x, p.y);
+        Pump();
+        MouseUp(p.x, p.y);
+        Pump();
+    }
+    void Clicks(POINT at, int count)
+    {
+        clock.Advance(1000);
+        const POINT p = ScreenPoint(browser, at.x, at.y);
+        MouseMove(p.x, p.y);
+        for (int i = 0; i < count; ++i)
+            Click(p.x, p.y);
+        Pump();
+    }
+
+    [[nodiscard]] AnsiString Copied()
+    {
+        AnsiString text;
+        return clipboard->GetText(text) ? text : AnsiString("(nothing)");
+    }
+
+    TMemoryClipboard* clipboard = nullptr;
+};
+
+TEST_F(CppWebBrowserSelectionTest, DragsClicksAndKeysSelectAndCtrlCCopiesTheText)
+{
+    enum TGesture { Dragged, DoubleClick, TripleClick, ShiftClick, CtrlA };
+    struct Case {
+        const char* name;
+        TGesture gesture;
+        POINT from;
+        POINT to;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {"a drag over a word", Dragged, {0, 6}, {30, 6}, "Hello"},
+        {"a drag into the next block", Dragged, {6, 6}, {18, 19}, "ello world\r\nsec"},
+        {"a drag back across the cells of a row", Dragged, {66, 32}, {0, 32}, "cell one\ttwo"},
+        {"a drag out past the line's end", Dragged, {36, 6}, {250, 6}, "world"},
+        {"a double click on a word", DoubleClick, {40, 6}, {}, "world"},
+        {"a triple click on a paragraph", TripleClick, {20, 19}, {}, "second line"},
+        {"Shift+click extends from the press", ShiftClick, {0, 6}, {66, 19}, "Hello world\r\nsecond line"},
+        {"Ctrl+A selects everything", CtrlA, {}, {}, "Hello world\r\nsecond line\r\ncell one\ttwo"},
+    };
+    Show(SelectionBody);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clipboard->Clear();
+        switch (c.gesture) {
+        case Dragged: Drag(c.from, c.to); break;
+        case DoubleClick: Clicks(c.from, 2); break;
+        case TripleClick: Clicks(c.from, 3); break;
+        case ShiftClick: {
+            Clicks(c.from, 1);
+            const POINT p = ScreenPoint(browser, c.to.x, c.to.y);
+            Key(VK_SHIFT, false);
+            Click(p.x, p.y);
+            Key(VK_SHIFT, true);
+            Pump();
+            break;
+        }
+        case CtrlA: PressWith(VK_CONTROL, 'A'); break;
+        }
+        EXPECT_TRUE(browser->Focused());
+        PressWith(VK_CONTROL, 'C');
+        EXPECT_EQ(Copied(), c.copied);
+    }
+    // Ctrl+Insert and WM_COPY copy too.
+    Clicks({40, 6}, 2);
+    clipboard->Clear();
+    PressWith(VK_CONTROL, VK_INSERT);
+    EXPECT_EQ(Copied(), "world");
+    clipboard->Clear();
+    browser->Perform(WM_COPY, 0, 0);
+    EXPECT_EQ(Copied(), "world");
+}
+
+TEST_F(CppWebBrowserSelectionTest, AClickElsewhereClearsTheSelectionAndCopyingNothingLeavesTheClipboard)
+{
+    Show(SelectionBody);
+    Clicks({40, 6}, 2);
+    ASSERT_TRUE(browser->HasSelection());
+    Clicks({20, 19}, 1);
+    EXPECT_FALSE(browser->HasSelection());
+    clipboard->SetText("kept");
+    const int changes = clipboard->Changes();
+    PressWith(VK_CONTROL, 'C');
+    EXPECT_EQ(Copied(), "kept");
+    EXPECT_EQ(clipboard->Changes(), changes);
+    // A small slip of the hand while clicking selects nothing.
+    Drag({20, 19}, {22, 20});
+    EXPECT_FALSE(browser->HasSelection());
+}
+
+TEST_F(CppWebBrowserSelectionTest, TheSelectionIsPaintedInTheSelectionColours)
+{
+    Show(SelectionBody);
+    Clicks({40, 6}, 2);  // "world", characters 6 to 10
+    const COLORREF back = GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF fore = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    EXPECT_EQ(Pixel(36 + 5, 6), back);  // the blank last column of the "w"
+    EXPECT_EQ(Pixel(36 + 2, 6), fore);
+    EXPECT_EQ(Pixel(36 + 2, 0), back);
+    EXPECT_EQ(Pixel(65, 12), back);
+    EXPECT_EQ(Pixel(66, 6), RGB(255, 255, 255));
+    EXPECT_EQ(Pixel(35, 6), RGB(255, 255, 255));  // the blank before it is not selected
+    EXPECT_EQ(Pixel(2, 6), RGB(0, 0, 0));
+    // The highlight covers the word's cells and nothing else.
+    const int highlighted = Count(back, 36, 0, 66, 13);
+    EXPECT_EQ(highlighted + Count(fore, 36, 0, 66, 13), 5 * 6 * 13);
+    EXPECT_EQ(Count(back, 0, 0, 100, 26), highlighted);
+}
+
+TEST_F(CppWebBrowserSelectionTest, TheSelectionSurvivesScrollingAndARefreshOfTheGrownPage)
+{
+    std::string tall = SelectionBody;
+    for (int i = 0; i < 40; ++i)
+        tall += "<div>line " + std::to_string(i) + "</div>";
+    Show(tall);
+    Clicks({40, 6}, 2);
+    ASSERT_EQ(WideToAnsi(browser->SelectedText()), "world");
+    browser->ScrollTo(0, 200);
+    Pump();
+    browser->ScrollTo(0, 0);
+    Pump();
+    EXPECT_EQ(WideToAnsi(browser->SelectedText()), "world");
+    EXPECT_EQ(Pixel(36 + 5, 6), GetSysColor(COLOR_HIGHLIGHT));
+    // The chat page grows and reloads: the selection stays.
+    Write("select.html", "<div>appended</div>", true);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_EQ(WideToAnsi(browser->SelectedText()), "world");
+    // Another page clears it.
+    browser->Navigate(AnsiToWide(Write("other.html", "<html><body>Hello world</body></html>")));
+    Pump();
+    EXPECT_FALSE(browser->HasSelection());
+}
+
+TEST_F(CppWebBrowserSelectionTest, ADragFromALinkSelectsWithoutFollowingItAndADragPastTheBottomScrolls)
+{
+    Write("target.html", "<html><body>Target</body></html>");
+    std::string body = "<a href='target.html'>Go there now</a>";
+    for (int i = 0; i < 40; ++i)
+        body += "<div>line " + std::to_string(i) + "</div>";
+    Show(body);
+    const AnsiString page = WideToAnsi(browser->LocationURL());
+    Drag({1, 6}, {48, 6});
+    Pump();
+    EXPECT_EQ(WideToAnsi(browser->LocationURL()), page);
+    EXPECT_EQ(WideToAnsi(browser->SelectedText()), "Go there");
+    // Dragging below the window scrolls the page and selects on.
+    clock.Advance(1000);
+    POINT p = ScreenPoint(browser, 1, 6);
+    MouseMove(p.x, p.y);
+    MouseDown(p.x, p.y);
+    Pump();
+    p = ScreenPoint(browser, 30, browser->ClientHeight() + 40);
+    for (int i = 0; i < 3; ++i) {
+        MouseMove(p.x, p.y + i);
+        Pump();
+    }
+    MouseUp(p.x, p.y + 2);
+    Pump();
+    EXPECT_EQ(browser->ScrollTop(), 3 * 20);
+    EXPECT_EQ(WideToAnsi(browser->LocationURL()), page);
+    EXPECT_TRUE(WideToAnsi(browser->SelectedText()).starts_with("Go there now\nline 0\nline 1"));
 }
 
 // --- Helpers ------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/ListView.h"
+#include "platform/vcl/TextMeasure.h"
 #include "tests/platform/vcl/VclTest.h"
 
 namespace {
@@ -264,4 +265,70 @@ TEST_F(ListViewTest, AThumbPositionPastSixteenBitsReachesTheViewWhole)
     }
     view->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 9), 0);
     EXPECT_EQ(view->TopIndex(), 9);
+}
+
+TEST_F(ListViewTest, AWheelNotchScrollsThreeRowsAndKeepsTheSelection)
+{
+    AddRows(40);
+    form->Show();
+    view->SetFocus();
+    view->SetItemIndex(1);
+    Pump();
+    const int visible = view->VisibleRowCount();
+    ASSERT_GT(visible, 3);
+    const POINT at = ScreenPoint(view, 40, 60);
+    SetCursorPos(at.x, at.y);
+    struct TCase {
+        const char* name;
+        int notches;  // + away from the user (up), - towards (down)
+        int top;
+    };
+    const TCase cases[] = {
+        {"one notch down", -1, 3},
+        {"two more down", -2, 9},
+        {"one up", 1, 6},
+        {"down past the end stops at the last row", -20, 40 - visible},
+        {"up past the start stops at the first row", 30, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < std::abs(c.notches); ++i)
+            mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(c.notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA), 0);
+        Pump();
+        EXPECT_EQ(view->TopIndex(), c.top);
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = SIF_POS;
+        ASSERT_TRUE(GetScrollInfo(view->Handle(), SB_VERT, &si));
+        EXPECT_EQ(si.nPos, c.top);
+        EXPECT_EQ(view->ItemIndex(), 1);
+    }
+}
+
+TEST_F(ListViewTest, TheHeaderAndTheRowsAreDrawnInTheViewsFont)
+{
+    view->Font()->SetSize(14);
+    view->Columns()->Items(0)->SetWidth(200);
+    view->Columns()->Items(0)->SetCaption("MMMMMM");
+    TListItem* item = view->Items()->Add();
+    item->SetCaption("MMMMMM");
+    item->SubItems()->Add("MMMMMM");
+    form->Show();
+    Pump();
+    const int expected = TextExtentInFont(view->Font(), "MMMMMM").cx;
+    // The span of the text's pixels between the first column's edges.
+    auto inkWidth = [&](int top, int bottom) {
+        int left = -1;
+        int right = -1;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < view->ColumnLeft(1) - 2; ++x)
+                if (Pixel(x, y) == kBlack) {
+                    left = left < 0 ? x : std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return left < 0 ? 0 : right - left + 1;
+    };
+    const int header = view->HeaderHeight();
+    EXPECT_NEAR(inkWidth(0, header), expected, 3);
+    EXPECT_NEAR(inkWidth(header, header + view->RowHeight()), expected, 3);
 }

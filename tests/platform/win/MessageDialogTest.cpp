@@ -92,6 +92,8 @@ TEST_F(MessageDialogTest, TheDialogShutsOutItsOwnerAndAClickAnswers)
     EXPECT_FALSE(ownerEnabled);
     EXPECT_EQ(caption, "Marrowgate");
     EXPECT_TRUE(IsWindowEnabled(frame));
+    // The owner is enabled before the dialog goes, so it is active again.
+    EXPECT_EQ(GetActiveWindow(), frame);
 }
 
 TEST_F(MessageDialogTest, TheEntryTakesTheTypedText)

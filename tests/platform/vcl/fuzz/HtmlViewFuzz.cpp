@@ -1,5 +1,6 @@
-// Loads arbitrary bytes as a page, lays it out at two widths and paints it.
-// The contract: never crash, never hang. The body finder and the address
+// Loads arbitrary bytes as a page, lays it out at two widths and paints it,
+// selects its text in every way a reader can and paints the selection. The
+// contract: never crash, never hang. The body finder and the address
 // resolver see the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -45,5 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)view.MouseDown(5, 5, 5, 5);
     (void)view.MouseUp(5, 5, 5, 5);
     (void)view.BodyText();
+    (void)view.SelectFrom(3, 3);
+    (void)view.SelectTo(30, 200);
+    view.Draw(Target(), 0, 0, RECT{0, 0, 160, 120});
+    (void)view.SelectedText();
+    (void)view.SelectWord(10, 8);
+    (void)view.SelectedText();
+    (void)view.SelectParagraph(20, 20);
+    (void)view.SelectedText();
+    (void)view.SelectAll();
+    (void)view.SelectedText();
+    view.Draw(Target(), 0, -20, RECT{0, 0, 160, 120});
+    // The same page again, keeping the selection.
+    view.Load(bytes, "/fuzz/page.html", true);
+    (void)view.SelectedText();
     return 0;
 }

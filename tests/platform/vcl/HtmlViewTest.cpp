@@ -1,0 +1,357 @@
+// The HTML view's own rules, without a window: tables keep the width they
+// are given while their cells' fixed widths give way, and the laid-out text
+// is selected, painted and copied as a reader expects.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/Font.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/HtmlView.h"
+
+namespace {
+
+// Each character of the test face takes 6 pixels and a line 13; its ink is
+// a box from the cell's first column that leaves its last one blank.
+constexpr int Char = 6;
+
+// Cells without padding unless `style` says otherwise.
+std::string Page(const std::string& body, const std::string& style = "td { padding: 0; }")
+{
+    return std::string("<html><head><style>body { margin: 0; font-family: '") + TestFontFaceName +
+           "'; font-size: 13px; } " + style + "</style></head><body>" + body + "</body></html>";
+}
+
+std::unique_ptr<THtmlView> View(const std::string& body, int width = 300,
+                                const std::string& style = "td { padding: 0; }")
+{
+    auto view = std::make_unique<THtmlView>(nullptr);
+    view->SetDefaultFont(TestFontFaceName, 13);
+    view->SetViewport(width, 200);
+    view->Load(Page(body, style), "/pages/test.html");
+    return view;
+}
+
+// The view painted on white, `width` x 120.
+class TPainting {
+public:
+    explicit TPainting(THtmlView& view, int width = 300)
+    {
+        bitmap_.SetPixelFormat(pf24bit);
+        bitmap_.SetSize(width, 120);
+        bitmap_.Canvas()->Brush()->SetColor(clWhite);
+        bitmap_.Canvas()->FillRect(RECT{0, 0, width, 120});
+        view.Draw(bitmap_.Canvas()->Handle(), 0, 0, RECT{0, 0, width, 120});
+    }
+
+    [[nodiscard]] COLORREF Pixel(int x, int y) { return static_cast<COLORREF>(bitmap_.Canvas()->Pixels(x, y)); }
+
+    // Where the characters drawn in black on line `line` begin: one entry
+    // per stretch of ink columns, at the start of its character cell.
+    [[nodiscard]] std::vector<int> Characters(int line)
+    {
+        std::vector<int> starts;
+        bool inInk = false;
+        for (int x = 0; x < bitmap_.Width(); ++x) {
+            bool ink = false;
+            for (int y = line * 13; y < line * 13 + 13 && !ink; ++y)
+                ink = Pixel(x, y) == RGB(0, 0, 0);
+            if (ink && !inInk)
+                starts.push_back(x);
+            inInk = ink;
+        }
+        return starts;
+    }
+
+private:
+    TBitmap bitmap_;
+};
+
+std::string Text(const THtmlView& view)
+{
+    return WideToAnsi(view.SelectedText());
+}
+
+}  // namespace
+
+// --- Tables keep their width ------------------------------------------------------------------------
+
+TEST(HtmlViewTable, FixedCellWidthsGiveWayToTheTablesWidthButNotBelowTheirContent)
+{
+    // A small box that gives an empty cell a content width.
+    const std::string cap = "<div style='width: 7px; height: 4px'></div>";
+    struct Case {
+        const char* name;
+        std::string body;
+        int contentWidth;
+        std::vector<int> characters;  // where the first line's characters begin
+    };
+    const Case cases[] = {
+        {"a filler cell takes what the others leave in a table of the view's width",
+         "<table width=100% cellspacing=0><tr><td width=10000></td><td>AB</td><td width=30>C</td></tr></table>",
+         300,
+         {282, 288, 294}},
+        {"the chat page's line: the time stamp at the right edge",
+         "<TABLE width=100% border=0 cellpadding=0 cellspacing=0><TR><TD class='back_line' width=10000></TD>"
+         "<TD width=7>" +
+             cap + "</TD><TD class='back_body' width=65 align=center>10:00</TD><TD width=7>" + cap +
+             "</TD></TR></TABLE>",
+         300,
+         {263, 269, 275, 281, 287}},
+        {"fixed cells share a table's fixed width in proportion to what they ask",
+         "<table width=200 cellspacing=0><tr><td width=300>A</td><td width=100>B</td></tr></table>",
+         300,
+         {0, 150}},
+        {"a table without a width keeps to the width its container offers",
+         "<table cellspacing=0><tr><td width=10000></td><td>AB</td></tr></table>",
+         300,
+         {288, 294}},
+        {"spacing between the cells stays",
+         "<table width=100% cellspacing=4><tr><td width=10000></td><td>AB</td></tr></table>",
+         300,
+         {284, 290}},
+        {"a table inside a shrunk cell keeps to that cell",
+         "<table width=100% cellspacing=0><tr><td width=10000></td><td width=60><table width=100% cellspacing=0>"
+         "<tr><td width=500>X</td></tr></table></td></tr></table>",
+         300,
+         {294}},
+        {"a table whose cells fit is laid out as before",
+         "<table width=100% cellspacing=0><tr><td width=60>A</td><td width=60>B</td></tr></table>",
+         300,
+         {0, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = View(c.body);
+        EXPECT_EQ(view->ContentWidth(), c.contentWidth);
+        EXPECT_EQ(TPainting(*view).Characters(0), c.characters);
+    }
+}
+
+TEST(HtmlViewTable, ContentThatCannotBreakStillWidensTheTable)
+{
+    // 60 characters in the filler: its content needs 360 pixels.
+    auto view = View("<table width=100% cellspacing=0><tr><td width=10000>" + std::string(60, 'W') +
+                     "</td><td width=30>C</td>"
+                     "</tr></table>");
+    EXPECT_EQ(view->ContentWidth(), 366);
+    const std::vector<int> characters = TPainting(*view, 400).Characters(0);
+    ASSERT_EQ(characters.size(), 61u);
+    EXPECT_EQ(characters.back(), 360);
+}
+
+TEST(HtmlViewTable, TheSameLayoutAtEveryWidth)
+{
+    // Laid out narrower, wider and back: the fixed widths the page names
+    // are where each layout starts.
+    auto view = View("<table width=100% cellspacing=0><tr><td width=10000></td><td>AB</td></tr></table>");
+    for (const int width : {120, 600, 300}) {
+        SCOPED_TRACE(width);
+        view->SetViewport(width, 200);
+        EXPECT_EQ(view->ContentWidth(), width);
+        EXPECT_EQ(TPainting(*view, 600).Characters(0), (std::vector<int>{width - 12, width - 6}));
+    }
+}
+
+TEST(HtmlViewTable, TheEnginesRoundingDoesNotPushATableOfTheViewsWidthPastIt)
+{
+    // Widths at which the engine's rounded shares of the three columns add
+    // up to one pixel more than the table has.
+    for (const int width : {128, 191, 317}) {
+        SCOPED_TRACE(width);
+        auto view = View(
+            "<table width=100% cellspacing=0><tr><td>A B</td><td>AA BBBB</td><td>AAA BBB</td></tr></table>", width);
+        EXPECT_EQ(view->ContentWidth(), width);
+        EXPECT_EQ(TPainting(*view, 400).Characters(0).front(), 0);
+    }
+}
+
+TEST(HtmlViewTable, ABorderAttributeFramesTheCellsUnlessItIsZero)
+{
+    const COLORREF frame = RGB(0x80, 0x80, 0x80);
+    for (const char* border : {"0", "1"}) {
+        SCOPED_TRACE(border);
+        auto view =
+            View(std::string("<table border=") + border + " cellspacing=0><tr><td>A</td><td>B</td></tr></table>");
+        TPainting painting(*view);
+        int framed = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                framed += painting.Pixel(x, y) == frame ? 1 : 0;
+        if (*border == '0') {
+            EXPECT_EQ(framed, 0);
+            EXPECT_EQ(painting.Characters(0), (std::vector<int>{0, Char}));
+        } else {
+            EXPECT_GT(framed, 4 * Char);
+        }
+    }
+}
+
+TEST(HtmlViewTable, CellpaddingPadsTheTablesOwnCellsUnlessThePagesStyleSaysOtherwise)
+{
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* style;
+        int character;  // where the first character begins
+    };
+    const Case cases[] = {
+        {"cellpadding=5", "<table cellpadding=5 cellspacing=0><tr><td>A</td></tr></table>", "", 5},
+        {"cellpadding=0", "<table cellpadding=0 cellspacing=0><tr><td>A</td></tr></table>", "", 0},
+        {"no cellpadding: the default's pixel", "<table cellspacing=0><tr><td>A</td></tr></table>", "", 1},
+        {"a header cell", "<table cellpadding=4 cellspacing=0><tr><th>A</th></tr></table>", "", 4},
+        {"the page's style wins", "<table cellpadding=5 cellspacing=0><tr><td>A</td></tr></table>",
+         "td { padding: 2px; }", 2},
+        {"a table inside keeps its own",
+         "<table cellpadding=5 cellspacing=0><tr><td><table cellspacing=0><tr><td>X"
+         "</td></tr></table></td></tr></table>",
+         "", 6},
+        {"a value that is no number", "<table cellpadding=x cellspacing=0><tr><td>A</td></tr></table>", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = View(c.body, 300, c.style);
+        const std::vector<int> characters = TPainting(*view).Characters(0);
+        ASSERT_EQ(characters.size(), 1u);
+        EXPECT_EQ(characters[0], c.character);
+    }
+}
+
+// --- Selection ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Lines of 13 pixels: 0 "Hello world", 1 "second line", 2 the cells "cell
+// one" and "two", 3 and 4 "x" and "y" (a <br> between), 5 "a&nbsp;b".
+const char* const SelectionPage = "<div>Hello world</div><div>second line</div>"
+                                  "<table cellspacing=0><tr><td>cell one</td><td>two</td></tr></table>"
+                                  "<div>x<br>y</div><div>a&nbsp;b</div>";
+
+int Line(int line)
+{
+    return line * 13 + 6;
+}
+
+}  // namespace
+
+TEST(HtmlViewSelection, ADragSelectsFromThePressToTheNearestGapBetweenCharacters)
+{
+    struct Case {
+        const char* name;
+        POINT from;
+        POINT to;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a word", {0, Line(0)}, {5 * Char, Line(0)}, "Hello"},
+        {"from inside a word into the next", {2 * Char + 1, Line(0)}, {8 * Char - 1, Line(0)}, "llo wo"},
+        {"backwards", {8 * Char - 1, Line(0)}, {2 * Char + 1, Line(0)}, "llo wo"},
+        {"past the end of the line", {0, Line(0)}, {250, Line(0)}, "Hello world"},
+        {"into the next block", {Char, Line(0)}, {3 * Char, Line(1)}, "ello world\nsec"},
+        {"across the cells of a row", {0, Line(2)}, {11 * Char, Line(2)}, "cell one\ttwo"},
+        {"over a line break", {0, Line(3)}, {Char, Line(4)}, "x\ny"},
+        {"a no-break space copies as a blank", {0, Line(5)}, {3 * Char, Line(5)}, "a b"},
+        {"nothing between the same gap", {3 * Char, Line(0)}, {3 * Char + 2, Line(0)}, ""},
+    };
+    auto view = View(SelectionPage);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->SelectFrom(c.from.x, c.from.y);
+        EXPECT_FALSE(view->HasSelection());
+        view->SelectTo(c.to.x, c.to.y);
+        EXPECT_EQ(Text(*view), c.text);
+        EXPECT_EQ(view->HasSelection(), *c.text != '\0');
+    }
+}
+
+TEST(HtmlViewSelection, ADoubleClickSelectsTheWordOrTheMarksOrTheBlankUnderIt)
+{
+    // "Hello, world don't 12:34" from x = 0, 6 pixels a character.
+    struct Case {
+        int character;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "Hello"}, {5, ","}, {6, " "}, {9, "world"}, {16, "don't"}, {19, "12"}, {21, ":"}, {23, "34"},
+    };
+    auto view = View("<div>Hello, world don't 12:34</div>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(view->SelectWord(c.character * Char + 3, Line(0)));
+        EXPECT_EQ(Text(*view), c.text);
+    }
+}
+
+TEST(HtmlViewSelection, ATripleClickSelectsTheBlockAndCtrlASelectsEverything)
+{
+    auto view = View(SelectionPage);
+    view->SelectParagraph(20, Line(1));
+    EXPECT_EQ(Text(*view), "second line");
+    view->SelectParagraph(2, Line(2));
+    EXPECT_EQ(Text(*view), "cell one");
+    view->SelectAll();
+    EXPECT_EQ(Text(*view), "Hello world\nsecond line\ncell one\ttwo\nx\ny\na b");
+    EXPECT_TRUE(view->ClearSelection());
+    EXPECT_FALSE(view->HasSelection());
+    EXPECT_EQ(Text(*view), "");
+    EXPECT_FALSE(view->ClearSelection());
+}
+
+TEST(HtmlViewSelection, TheSelectedTextIsPaintedInTheSelectionColours)
+{
+    const COLORREF back = GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF fore = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    auto view = View(SelectionPage);
+    // "lo wo": from the gap after "Hel" to the one after "wo".
+    view->SelectFrom(3 * Char, Line(0));
+    view->SelectTo(8 * Char, Line(0));
+    TPainting painting(*view);
+    for (int x = 0; x < 12 * Char; ++x) {
+        SCOPED_TRACE(x);
+        const bool selected = x >= 3 * Char && x < 8 * Char;
+        const bool ink = x % Char != Char - 1 && (x < 5 * Char || x >= 6 * Char) && x < 11 * Char;
+        for (const int y : {0, 6, 12}) {
+            const COLORREF pixel = painting.Pixel(x, y);
+            if (selected)
+                EXPECT_TRUE(pixel == back || (pixel == fore && ink)) << y;
+            else
+                EXPECT_TRUE(pixel == RGB(255, 255, 255) || (pixel == RGB(0, 0, 0) && ink)) << y;
+        }
+    }
+    // The highlight runs the line's height, the second line stays as it was.
+    EXPECT_EQ(painting.Pixel(3 * Char, 0), back);
+    EXPECT_EQ(painting.Pixel(3 * Char, 12), back);
+    EXPECT_EQ(painting.Pixel(3 * Char + 2, 6), fore);
+    EXPECT_EQ(painting.Pixel(3 * Char, 13), RGB(255, 255, 255));
+    EXPECT_EQ(painting.Pixel(2 * Char + 2, 6), RGB(0, 0, 0));
+}
+
+TEST(HtmlViewSelection, AReloadKeepsTheSelectionOnlyWhereItsTextStillIs)
+{
+    auto view = View("<div>first line</div>");
+    view->SelectWord(3, Line(0));
+    ASSERT_EQ(Text(*view), "first");
+    // The page grew (as the chat page does): kept when asked.
+    view->Load(Page("<div>first line</div><div>and more</div>"), "/pages/test.html", true);
+    EXPECT_EQ(Text(*view), "first");
+    // A new layout at another width keeps it too.
+    view->SetViewport(200, 200);
+    EXPECT_EQ(Text(*view), "first");
+    // The text under it changed: dropped.
+    view->Load(Page("<div>other line</div>"), "/pages/test.html", true);
+    EXPECT_FALSE(view->HasSelection());
+    // Not asked to keep it: dropped.
+    view->SelectWord(3, Line(0));
+    view->Load(Page("<div>other line</div>"), "/pages/test.html");
+    EXPECT_FALSE(view->HasSelection());
+    // A page without text has nothing to select.
+    view->Load(Page(""), "/pages/test.html");
+    EXPECT_FALSE(view->SelectAll());
+    EXPECT_FALSE(view->SelectWord(5, 5));
+    EXPECT_EQ(Text(*view), "");
+}
