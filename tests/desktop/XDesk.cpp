@@ -55,9 +55,9 @@
 //                               wait until the part's checksum is SUM (a
 //                               caret may blink, a page may still paint)
 //   steady TITLE [X Y W H [SECONDS]]
-//                               wait until the part reads the same three
-//                               times 60 ms apart (painted and still);
-//                               prints its checksum
+//                               wait until the part reads the same twice
+//                               80 ms apart (painted and still); prints its
+//                               checksum
 //
 //   Finding what has no title by its pixels:
 //   seek X Y DX DY RRGGBB...    from (X, Y) in steps of (DX, DY) up to the
@@ -935,13 +935,13 @@ int Run(int argc, char** argv)
             const auto sum = WindowDigest(arg(2), argc, argv, 3);
             repeats = sum && sum == last ? repeats + 1 : 0;
             last = sum;
-            if (repeats == 2) {
+            if (repeats == 1) {
                 std::printf("%016llX\n", static_cast<unsigned long long>(*sum));
                 return 0;
             }
             if (std::chrono::steady_clock::now() >= end)
                 return Fail("the window \"%s\" does not hold still", arg(2));
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
         }
     }
     if (command == "same" && argc >= 4) {

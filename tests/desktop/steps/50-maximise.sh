@@ -41,8 +41,8 @@ maximise_and_restore() { # name chart|-
   click_in "$main" -35 18
   x covers "$main" || fail "$1: maximise does not cover the screen ($(x find "$main"))"
   x unpainted "$main" 8 5 >/dev/null || fail "$1: parts of the maximised window are left black"
-  shot "maximised-$1" "$main"
   if [ "$2" = chart ]; then
+    shot "maximised-$1" "$main"
     geometry "$main"
     # The chart's back at its left, beside the page's right edge and just
     # above its bottom edge: the chart spans the page.
