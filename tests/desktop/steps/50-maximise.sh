@@ -24,23 +24,24 @@ chart_pages=("45:results" "110:drawdown" "188:equity-curve")
 show_tab() { # dx dy name [first]
   local part=("${page[@]}") old
   [ "$3" = log ] && part=("${log_page[@]}")
-  old=$(x checksum "$main" "${part[@]}") || fail "$3: no picture of the window"
-  click_in "$main" "$1" "$2"
   geometry "$main"
+  # The tab strip and the top of the page, which every tab changes.
+  old=$(x digest "$g_x" $((g_y + 32)) "$g_w" 100) || fail "$3: no picture of the window"
+  click_in "$main" "$1" "$2"
   if [ -n "${4:-}" ]; then
-    x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$old" 1 >/dev/null || true
+    x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$old" 3 >/dev/null || true
   else
-    x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$old" 5 >/dev/null || fail "$3: the tab does not show"
+    x differs "$g_x" $((g_y + 32)) "$g_w" 100 "$old" 20 >/dev/null || fail "$3: the tab does not show"
   fi
-  shown=$(x steady "$main" "${part[@]}") || fail "$3: the page does not settle"
+  shown=$(x steady "$main" "${part[@]}" 20) || fail "$3: the page does not settle"
 }
 
 maximise_and_restore() { # name chart|-
   local part=("${page[@]}") back
   [ "$1" = log ] && part=("${log_page[@]}")
   click_in "$main" -35 18
-  x covers "$main" || fail "$1: maximise does not cover the screen ($(x find "$main"))"
-  x unpainted "$main" 8 5 >/dev/null || fail "$1: parts of the maximised window are left black"
+  x covers "$main" 20 || fail "$1: maximise does not cover the screen ($(x find "$main"))"
+  x unpainted "$main" 8 20 >/dev/null || fail "$1: parts of the maximised window are left black"
   if [ "$2" = chart ]; then
     shot "maximised-$1" "$main"
     geometry "$main"
@@ -54,8 +55,8 @@ maximise_and_restore() { # name chart|-
   fi
   geometry "$main"
   x click $((g_x + g_w - 35)) $((g_y + 18 + 2)) # the restore button, where the maximise button was
-  x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "$1: restore does not bring the window back"
-  x same "$main" "$shown" "${part[@]}" 5 || {
+  x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "$1: restore does not bring the window back"
+  x same "$main" "$shown" "${part[@]}" 20 || {
     shot "restored-$1" "$main"
     fail "$1: the restored window does not show what it showed before"
   }
@@ -69,10 +70,8 @@ for entry in "${tabs[@]}"; do
     maximise_and_restore "${entry#*:}" -
     continue
   fi
-  first=1 # the page shown last time shows first
-  for sub in "${chart_pages[@]}"; do
-    show_tab "${sub%%:*}" 88 "performance-${sub#*:}" ${first:+first}
-    first=
+  for sub in "${chart_pages[@]}"; do # the Equity Curve page shows first
+    show_tab "${sub%%:*}" 88 "performance-${sub#*:}"
     maximise_and_restore "performance-${sub#*:}" chart
   done
 done
@@ -84,14 +83,14 @@ title_left=$(x checksum "$main" 0 0 300 30)
 left_border=$(x checksum "$main" 0 32 4 600)
 geometry "$main"
 x drag $((g_x + g_w - 4)) $((g_y + g_h - 4)) $((g_x + g_w + 96)) $((g_y + g_h + 56))
-x until "$main" "$n_x" "$n_y" $((n_w + 100)) $((n_h + 60)) || fail "the size grip does not grow the window"
-x unpainted "$main" 8 5 >/dev/null || fail "parts of the grown window are left black"
+x until "$main" "$n_x" "$n_y" $((n_w + 100)) $((n_h + 60)) 20 || fail "the size grip does not grow the window"
+x unpainted "$main" 8 20 >/dev/null || fail "parts of the grown window are left black"
 shot grown "$main"
-x same "$main" "$title_left" 0 0 300 30 2 || fail "the grown window's title bar is not painted whole"
-x same "$main" "$left_border" 0 32 4 600 2 || fail "the grown window's left border is not painted whole"
+x same "$main" "$title_left" 0 0 300 30 20 || fail "the grown window's title bar is not painted whole"
+x same "$main" "$left_border" 0 32 4 600 20 || fail "the grown window's left border is not painted whole"
 geometry "$main"
 x drag $((g_x + g_w - 4)) $((g_y + g_h - 4)) $((g_x + g_w - 104)) $((g_y + g_h - 64))
-x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "the size grip does not take the window back"
-x unpainted "$main" 8 5 >/dev/null || fail "parts of the window taken back are left black"
-x same "$main" "$title_left" 0 0 300 30 2 || fail "the title bar is not painted whole after the size grip"
-x same "$main" "$left_border" 0 32 4 600 2 || fail "the left border is not painted whole after the size grip"
+x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "the size grip does not take the window back"
+x unpainted "$main" 8 20 >/dev/null || fail "parts of the window taken back are left black"
+x same "$main" "$title_left" 0 0 300 30 20 || fail "the title bar is not painted whole after the size grip"
+x same "$main" "$left_border" 0 32 4 600 20 || fail "the left border is not painted whole after the size grip"

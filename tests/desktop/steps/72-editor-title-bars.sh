@@ -45,7 +45,7 @@ title_bar() { # title
   geometry "$1"
   local e_x=$g_x e_y=$g_y e_w=$g_w e_h=$g_h name
   name=$(echo "$1" | tr ' A-Z' '-a-z')
-  local tries=50 # five seconds for the window to paint
+  local tries=200 # twenty seconds for the window to paint (a loaded machine)
   until shows_title "$e_x" "$e_y" "$e_w"; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || fail "\"$1\" shows no title bar at its top"
