@@ -151,9 +151,10 @@ LRESULT RecordTray(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-// Runs the loop until `holds` (a few seconds at most: the server answers in
-// its own time).
-bool RunUntil(const std::function<bool()>& holds, int rounds = 200)
+// Runs the loop until `holds` (fifteen seconds at most: the server, and a
+// tray or window manager of another process, answer in their own time, which
+// on a loaded machine is seconds).
+bool RunUntil(const std::function<bool()>& holds, int rounds = 750)
 {
     for (int i = 0; i < rounds; ++i) {
         MSG m;
