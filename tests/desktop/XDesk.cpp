@@ -241,6 +241,18 @@ bool HasWindowManager()
     return set;
 }
 
+// A window's place and size on the screen.
+TFound OnScreen(Window w, const XWindowAttributes& a)
+{
+    TFound f;
+    f.id = w;
+    Window child = 0;
+    XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &f.x, &f.y, &child);
+    f.width = a.width;
+    f.height = a.height;
+    return f;
+}
+
 std::optional<TFound> Find(const std::string& title)
 {
     const bool prefix = !title.empty() && title.back() == '*';
@@ -251,13 +263,7 @@ std::optional<TFound> Find(const std::string& title)
         XWindowAttributes a;
         if (!Viewable(w, a))
             continue;
-        TFound f;
-        f.id = w;
-        Window child = 0;
-        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &f.x, &f.y, &child);
-        f.width = a.width;
-        f.height = a.height;
-        return f;
+        return OnScreen(w, a);
     }
     return std::nullopt;
 }
@@ -603,13 +609,7 @@ std::optional<TFound> Docked(const std::string& title)
         XWindowAttributes a;
         if (!Viewable(w, a))
             continue;
-        TFound f;
-        f.id = w;
-        Window child = 0;
-        XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &f.x, &f.y, &child);
-        f.width = a.width;
-        f.height = a.height;
-        return f;
+        return OnScreen(w, a);
     }
     return std::nullopt;
 }
