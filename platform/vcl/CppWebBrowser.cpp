@@ -590,6 +590,10 @@ void TCppWebBrowser::MouseDown(TMouseButton button, TShiftState shift, int x, in
     TCustomControl::MouseDown(button, shift, x, y);
     if (button != mbLeft)
         return;
+    // A click in the page gives it the keyboard, so the keys that copy,
+    // select all and scroll reach the page the user is looking at.
+    if (!Focused() && CanFocus())
+        SetFocus();
     const int pageX = x + scrollX_;
     const int pageY = y + scrollY_;
     const LONG now = GetMessageTime();

@@ -458,16 +458,24 @@ std::optional<std::string> ClipboardText(double seconds)
     const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     const Atom property = XInternAtom(display, "MG_XDESK_CLIPBOARD", False);
-    if (XGetSelectionOwner(display, clipboard) == None)
-        return std::nullopt;
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
-    XFlush(display);
+    // The program takes the selection when it has handled the key that
+    // copies, which may be a moment after the key was sent: ask until an
+    // owner answers with text.
     std::optional<std::string> text;
+    bool asked = false;
     WaitFor(seconds, [&] {
+        if (!asked) {
+            if (XGetSelectionOwner(display, clipboard) == None)
+                return false;
+            XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
+            XFlush(display);
+            asked = true;
+        }
         XEvent event;
         if (XCheckTypedWindowEvent(display, window, SelectionNotify, &event) == False)
             return false;
+        asked = false;
         Atom type = 0;
         int format = 0;
         unsigned long count = 0;
@@ -481,7 +489,7 @@ std::optional<std::string> ClipboardText(double seconds)
                 text.emplace(reinterpret_cast<const char*>(data), count);
             XFree(data);
         }
-        return true;
+        return text.has_value();
     });
     XDestroyWindow(display, window);
     return text;

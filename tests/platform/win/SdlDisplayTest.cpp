@@ -369,10 +369,11 @@ TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
     HWND h =
         CreateWindowExA(0, "SdlFramed", "Framed", WS_POPUP | WS_VISIBLE, 40, 30, 160, 90, nullptr, nullptr, 0, nullptr);
     ASSERT_NE(h, nullptr);
-    RunUntil([] { return false; }, 5);
     ::Display* wm = XOpenDisplay(nullptr);
     ASSERT_NE(wm, nullptr);
-    const ::Window client = WindowTitled(wm, "Framed");
+    ::Window client = 0;
+    // The window is mapped and named by the server in its own time.
+    RunUntil([&] { return (client = WindowTitled(wm, "Framed")) != 0; });
     ASSERT_NE(client, 0u);
 
     // The move's configure event waits in SDL's queue...
