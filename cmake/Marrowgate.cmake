@@ -54,6 +54,10 @@ endif()
 set(MG_LSAN_OPTIONS "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 set(MG_LEAK_CHECK_ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1" "${MG_LSAN_OPTIONS}")
+# Tests on a real display run on a virtual X server of their own, started by
+# tests/with-xvfb; without Xvfb they are not added.
+find_program(MG_XVFB_SERVER Xvfb)
+set(MG_WITH_XVFB ${PROJECT_SOURCE_DIR}/tests/with-xvfb)
 if(MG_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(WARNING "MG_FUZZ needs clang; fuzz targets are not built")
   set(MG_FUZZ OFF)

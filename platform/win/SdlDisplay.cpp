@@ -1041,10 +1041,36 @@ std::unique_ptr<TDisplay> CreateSdlDisplay(std::string* error)
     // window system's to decide (WM_MOUSEACTIVATE), and the focus moves
     // under the pointer often here (a pop-up's focus is handed back).
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error != nullptr)
-            *error = SDL_GetError();
-        return nullptr;
+    // A new connection to an X server fails now and then (a busy server
+    // refuses it or resets it before its set-up: about one in a hundred
+    // when connections come quickly), and SDL would then take the next
+    // video driver that starts: with no Wayland either, its off-screen one,
+    // which shows nothing. With an X display the X driver is tried a few
+    // times before the others; a driver that shows nothing is taken only
+    // when it is asked for by name (SDL_VIDEODRIVER).
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool named = asked != nullptr && *asked != '\0';
+    const char* x = SDL_getenv("DISPLAY");
+    const int xTries = !named && x != nullptr && *x != '\0' ? 8 : 0;
+    std::string failure;
+    for (int attempt = 1; attempt <= xTries + 1; ++attempt) {
+        if (attempt > 1)
+            SDL_Delay(25 * attempt);
+        if (attempt <= xTries)
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        else
+            SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            failure = SDL_GetError();
+            continue;
+        }
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        if (named || (driver != "offscreen" && driver != "dummy" && driver != "evdev"))
+            return std::make_unique<TSdlDisplay>();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        failure = "no display to show windows on (only SDL's \"" + driver + "\" video driver started)";
     }
-    return std::make_unique<TSdlDisplay>();
+    if (error != nullptr)
+        *error = failure;
+    return nullptr;
 }

@@ -4,7 +4,7 @@
 // and the main window shows. Screenshots of the three windows are written
 // to the working folder and must not be blank.
 //
-// CTest runs this under xvfb-run as app.end_to_end_under_xvfb; without an X
+// CTest runs this under tests/with-xvfb as app.end_to_end_under_xvfb; without an X
 // display it skips, and under Xvfb (MG_XVFB set) a display SDL2 cannot open
 // is a failure.
 #include "app/Deployment.h"
@@ -125,7 +125,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (app.end_to_end_under_xvfb)";
+            GTEST_SKIP() << "No X display; CTest runs this test under tests/with-xvfb (app.end_to_end_under_xvfb)";
         TCommandDoubleTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;

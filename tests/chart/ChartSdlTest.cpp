@@ -1,8 +1,9 @@
 // A chart on a form shown through the SDL2 display on a real (virtual) X
 // server, driven by SDL mouse events: a drag zooms, a backwards drag undoes
 // the zoom, a right-button drag scrolls, the wheel scrolls the vertical
-// axes, and a colour line and a cursor follow a drag. CTest runs this under xvfb-run as chart.sdl_under_xvfb; without an X
-// display it skips. The last picture is written to chart_sdl.png in the
+// axes, and a colour line and a cursor follow a drag. CTest runs this
+// under tests/with-xvfb as chart.sdl_under_xvfb; without an X display it
+// skips. The last picture is written to chart_sdl.png in the
 // working folder for a look by eye.
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (chart.sdl_under_xvfb)";
+            GTEST_SKIP() << "No X display; CTest runs this test under tests/with-xvfb (chart.sdl_under_xvfb)";
         }
         std::string error;
         std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);

@@ -1082,7 +1082,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: mg-xdesk COMMAND ARGUMENTS...\n");
         return 2;
     }
-    display = XOpenDisplay(nullptr);
+    // A busy server now and then refuses or resets a new connection.
+    for (int attempt = 0; attempt < 10 && display == nullptr; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        display = XOpenDisplay(nullptr);
+    }
     if (display == nullptr) {
         std::fprintf(stderr, "mg-xdesk: cannot open the display\n");
         return 2;

@@ -1,7 +1,7 @@
 // A form holding the skinned buttons, check boxes, radio buttons, group
 // boxes, check and radio groups, panels, progress bar and status bar, all
 // themed from the program's theme pack, shown through the SDL2 display on a
-// (virtual) X server: CTest runs it under xvfb-run as skin.sdl_under_xvfb;
+// (virtual) X server: CTest runs it under tests/with-xvfb as skin.sdl_under_xvfb;
 // without an X display it skips. The screenshot goes to sdl_skin_controls.png in
 // the working folder.
 #include "tests/platform/vcl/SdlForm.h"

@@ -1,7 +1,7 @@
 // A page control with its tab sheets, a tab control with its tabs at the
 // bottom, and a skinned message box beside them, all themed from the
 // program's theme pack and shown through the SDL2 display on a (virtual) X
-// server: CTest runs it under xvfb-run as skin.sdl_under_xvfb; without an X
+// server: CTest runs it under tests/with-xvfb as skin.sdl_under_xvfb; without an X
 // display it skips. The form and the box side by side go to
 // sdl_skin_dialogs.png in the working folder.
 #include "tests/platform/vcl/SdlForm.h"

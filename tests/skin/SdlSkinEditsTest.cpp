@@ -1,7 +1,7 @@
 // A form holding the skinned edits, number and spin edits, combo boxes,
 // check list box and data grid, all themed from the program's theme pack,
 // shown through the SDL2 display on a (virtual) X server: CTest runs it
-// under xvfb-run as skin.sdl_under_xvfb; without an X display it skips. The
+// under tests/with-xvfb as skin.sdl_under_xvfb; without an X display it skips. The
 // screenshot goes to sdl_skin_edits.png in the working folder.
 #include "tests/platform/vcl/SdlForm.h"
 

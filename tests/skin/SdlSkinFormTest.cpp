@@ -1,7 +1,7 @@
 // A form themed from the program's theme pack "brantor.sui", with its
 // skinned frame, title bar and main menu, and an MDI parent with its frame
 // and two framed children, one maximised, shown through the SDL2 display on
-// a real (virtual) X server: CTest runs these under xvfb-run as
+// a real (virtual) X server: CTest runs these under tests/with-xvfb as
 // skin.sdl_under_xvfb; without an X display they skip. The screenshots are
 // also written to sdl_skin_form.png and sdl_skin_mdi_form.png in the working
 // folder for a look by eye.

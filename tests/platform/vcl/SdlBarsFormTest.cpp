@@ -1,6 +1,6 @@
 // A form with a tool bar, a page control holding a list view, and a tab
 // control shown through the SDL2 display on a (virtual) X server: CTest runs
-// it under xvfb-run with the other SdlForm tests; without an X display it
+// it under tests/with-xvfb with the other SdlForm tests; without an X display it
 // skips. The screenshot goes to sdl_bars_form.png in the working folder.
 #include "tests/platform/vcl/SdlForm.h"
 

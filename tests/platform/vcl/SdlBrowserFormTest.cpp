@@ -1,5 +1,5 @@
 // A form with a panel, buttons, a web browser and a status bar shown through the SDL2
-// display on a real (virtual) X server: CTest runs this under xvfb-run as
+// display on a real (virtual) X server: CTest runs this under tests/with-xvfb as
 // vcl.sdl_under_xvfb; without an X display it skips. The screenshot is also
 // written to sdl_browser_form.png in the working folder for a look by eye.
 #include "tests/platform/vcl/SdlForm.h"

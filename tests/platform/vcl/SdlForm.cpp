@@ -15,7 +15,7 @@
 void SdlForm::SetUp()
 {
     if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (vcl.sdl_under_xvfb)";
+        GTEST_SKIP() << "No X display; CTest runs this test under tests/with-xvfb (vcl.sdl_under_xvfb)";
     std::string error;
     std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);
     if (!sdl) {

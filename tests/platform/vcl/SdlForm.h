@@ -1,5 +1,5 @@
 // The fixture of the SdlForm tests: forms shown through the SDL2 display on a
-// real (virtual) X server. CTest runs them under xvfb-run as
+// real (virtual) X server. CTest runs them under tests/with-xvfb as
 // vcl.sdl_under_xvfb; without an X display they skip, and under Xvfb
 // (MG_XVFB set) a display SDL2 cannot open is a failure.
 #pragma once

@@ -1,6 +1,6 @@
 // A form with a menu bar, a panel, buttons, a status bar, an edit, a memo, a combo box,
 // a list box, a check list box and a data grid over a small table shown through the SDL2 display on a real
-// (virtual) X server: CTest runs this under xvfb-run as
+// (virtual) X server: CTest runs this under tests/with-xvfb as
 // vcl.sdl_under_xvfb; without an X display it skips. The screenshot is also
 // written to sdl_form.png in the working folder for a look by eye.
 #include "tests/platform/vcl/SdlForm.h"

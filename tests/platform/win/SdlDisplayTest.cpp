@@ -1,5 +1,5 @@
 // The SDL2 display against a real (virtual) X server: CTest runs this under
-// xvfb-run as win.sdl_under_xvfb; without an X display it skips.
+// tests/with-xvfb as win.sdl_under_xvfb; without an X display it skips.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -8,8 +8,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/win/SdlDisplay.h"
@@ -35,12 +38,25 @@ LRESULT PaintRed(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// A connection of the test's own to the server (a busy server now and then
+// refuses or resets a new connection: tried a few times).
+::Display* OpenX()
+{
+    ::Display* x = nullptr;
+    for (int attempt = 0; attempt < 10 && x == nullptr; ++attempt) {
+        if (attempt > 0)
+            usleep(50000);
+        x = XOpenDisplay(nullptr);
+    }
+    return x;
+}
+
 // A system tray of the test's own, on a connection of its own: it owns the
 // screen's tray selection, announces itself, and docks (at 24 x 24, on its
 // grey area) the windows that ask.
 class TTestTray {
 public:
-    TTestTray() : x_(XOpenDisplay(nullptr))
+    TTestTray() : x_(OpenX())
     {
         const ::Window root = DefaultRootWindow(x_);
         const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x_));
@@ -195,7 +211,7 @@ bool RunUntil(const std::function<bool()>& holds, int rounds = 750)
 TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
 {
     if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (win.sdl_under_xvfb)";
+        GTEST_SKIP() << "No X display; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
     std::string error;
     std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);
     if (!sdl) {
@@ -254,10 +270,44 @@ TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
     WinShutdown();
 }
 
+// An X display that cannot be reached is an error: SDL's off-screen driver,
+// which starts anywhere and shows nothing, is not taken in its place (a
+// refused connection to a busy server once left a program with no window on
+// the screen).
+TEST(SdlDisplay, AnXDisplayThatCannotBeReachedIsAnErrorNotAnInvisibleDisplay)
+{
+    auto keep = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> display = keep("DISPLAY");
+    const std::optional<std::string> driver = keep("SDL_VIDEODRIVER");
+    setenv("DISPLAY", ":4093", 1);  // no server there
+    unsetenv("SDL_VIDEODRIVER");
+    testing::internal::CaptureStderr();  // Wayland's client library says it has no socket
+    std::string error;
+    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay(&error);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sdl, nullptr);
+    EXPECT_FALSE(error.empty());
+    sdl.reset();
+    // Asked for by name, the off-screen driver is taken.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    sdl = CreateSdlDisplay(&error);
+    EXPECT_NE(sdl, nullptr) << error;
+    sdl.reset();
+    for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"SDL_VIDEODRIVER", driver}}) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+}
+
 TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
 {
     if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (win.sdl_under_xvfb)";
+        GTEST_SKIP() << "No X display; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
     std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
     if (!sdl)
         GTEST_SKIP() << "SDL2 cannot open the display";
@@ -356,7 +406,7 @@ TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
 TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
 {
     if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under xvfb-run (win.sdl_under_xvfb)";
+        GTEST_SKIP() << "No X display; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
     std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
     if (!sdl)
         GTEST_SKIP() << "SDL2 cannot open the display";
@@ -369,7 +419,7 @@ TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
     HWND h =
         CreateWindowExA(0, "SdlFramed", "Framed", WS_POPUP | WS_VISIBLE, 40, 30, 160, 90, nullptr, nullptr, 0, nullptr);
     ASSERT_NE(h, nullptr);
-    ::Display* wm = XOpenDisplay(nullptr);
+    ::Display* wm = OpenX();
     ASSERT_NE(wm, nullptr);
     ::Window client = 0;
     // The window is mapped and named by the server in its own time.
