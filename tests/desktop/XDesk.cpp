@@ -70,8 +70,9 @@
 //                               5), < 0 away (up, button 4)
 //   digest X Y W H              a digest of that part of the screen (16 hex
 //                               digits): two equal digests, the same picture
-//   still X Y W H [SECONDS]     wait until that part stays the same for a
-//                               fifth of a second; prints its digest
+//   still X Y W H [SECONDS [MS]]
+//                               wait until that part stays the same for a
+//                               fifth of a second (or MS); prints its digest
 //   differs X Y W H DIGEST [SECONDS]
 //                               wait until that part's digest is another
 //   (for the tray icon)
@@ -547,7 +548,9 @@ int RunWheelAndDigest(const std::string& command, int argc, char** argv)
     if (command == "still" && argc >= 6) {
         // The program paints after it handles input, so a part just shown
         // or just focused may change for a moment yet: it counts as done
-        // when it stays the same for a fifth of a second.
+        // when it stays the same for a fifth of a second (or as long as
+        // asked, where the program works on a timer of its own).
+        const auto hold = std::chrono::milliseconds(argc > 7 ? std::atoi(argv[7]) : 200);
         std::optional<std::uint64_t> last;
         auto since = std::chrono::steady_clock::now();
         const bool held = WaitFor(Seconds(argc, argv, 6, 10), [&] {
@@ -558,7 +561,7 @@ int RunWheelAndDigest(const std::string& command, int argc, char** argv)
                 since = now;
                 return false;
             }
-            return now - since >= std::chrono::milliseconds(200);
+            return now - since >= hold;
         });
         if (!held)
             return Fail("%s", "that part keeps changing");

@@ -3,8 +3,8 @@
 # The chat page after forty lines, most of them from one sender (the line
 # whose filler cell sits beside the time stamp), fits its view: no
 # horizontal scroll bar, the time stamps at the view's right edge. A drag
-# over the last line selects it in the selection colours; a click elsewhere
-# clears it.
+# over the last line selects it in the selection colours and Ctrl+C puts
+# its text on the X desktop's clipboard; a click elsewhere clears it.
 
 # The chat view's client area in the main window (right and bottom
 # exclusive): the browser at 8, 8 of its sheet, inside its sunken edge, left
@@ -52,15 +52,21 @@ face=$(x pixel $((g_x + v_right + 3)) $((g_y + v_bottom - 5)))
 [ "$(count "$v_left" $((v_bottom - 16)) $((v_right - v_left)) 16 "$face")" = 0 ] ||
   fail "the chat view has a horizontal scroll bar"
 
-# A drag along the last line, past its end, selects it. (What Ctrl+C copies
-# is checked headless: on the X desktop the key now and then reaches no
-# window of the program here, and the clipboard stays empty.)
+# A drag along the last line, past its end, selects it; Ctrl+C copies it.
+# Each line that arrives is shown through a picture of the view while the
+# page reloads, and a timer 200 ms later scrolls the page down and gives
+# the message box the keyboard: the drag waits for the last line's turn.
+x still $((g_x + v_left)) $((g_y + v_top)) $((v_right - v_left)) $((v_bottom - v_top)) 30 1500 >/dev/null ||
+  fail "the chat view keeps changing"
 line=$((v_bottom - 18))
 x drag $((g_x + v_left + 4)) $((g_y + line)) $((g_x + v_left + 400)) $((g_y + line))
 selected() { [ "$(count "$v_left" $((line - 8)) 200 16 "$highlight")" -ge 200 ]; }
 for _ in $(seq 1 50); do selected && break; sleep 0.1; done
 shot chat-selection "$main"
 selected || fail "the dragged line is not shown selected"
+x key ctrl+c
+copied=$(x clipboard) || fail "Ctrl+C put no text on the clipboard"
+[ "$copied" = "chat-width line 40" ] || fail "Ctrl+C copied \"$copied\""
 # A click elsewhere in the page clears the selection.
 x click $((g_x + v_left + 500)) $((g_y + v_top + 200))
 for _ in $(seq 1 20); do selected || break; sleep 0.1; done
