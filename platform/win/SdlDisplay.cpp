@@ -238,10 +238,21 @@ public:
             w.requested.pop_front();
         SDL_SetWindowPosition(w.window, screen.left, screen.top);
         if (sized) {
-            SDL_SetWindowSize(w.window, std::max(1, win::Width(screen)), std::max(1, win::Height(screen)));
+            const int width = std::max(1, win::Width(screen));
+            const int height = std::max(1, win::Height(screen));
+            // SDL takes a shaped window off the screen (to -1000, -1000) when
+            // it changes its size, until it gets its new shape, and puts it
+            // back only to a place with neither coordinate 0: the new shape
+            // is made first and set at once, and the place set again. (Made
+            // after the size change, the shape kept a maximised window off
+            // the screen long enough for a click to miss it.)
+            SDL_Surface* mask = w.shaped ? ShapeMask(w, width, height) : nullptr;
+            SDL_SetWindowSize(w.window, width, height);
             w.presentAll = true;
-            if (w.shaped)
-                ApplyShape(w);
+            if (w.shaped) {
+                SetShapeMask(w, mask);
+                SDL_SetWindowPosition(w.window, screen.left, screen.top);
+            }
         }
     }
 
@@ -858,9 +869,16 @@ private:
         int width = 0;
         int height = 0;
         SDL_GetWindowSize(w.window, &width, &height);
+        SetShapeMask(w, ShapeMask(w, width, height));
+    }
+
+    // The window's shape at that size as SDL takes it: opaque inside the
+    // region, clear outside (nullptr when SDL cannot make the surface).
+    static SDL_Surface* ShapeMask(const TWin& w, int width, int height)
+    {
         SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (mask == nullptr)
-            return;
+            return nullptr;
         SDL_LockSurface(mask);
         for (int y = 0; y < height; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(mask->pixels) + y * mask->pitch);
@@ -868,6 +886,13 @@ private:
                 row[x] = w.shape == nullptr || PtInRegion(w.shape, x, y) ? 0xFFFFFFFFu : 0u;
         }
         SDL_UnlockSurface(mask);
+        return mask;
+    }
+
+    static void SetShapeMask(TWin& w, SDL_Surface* mask)
+    {
+        if (mask == nullptr)
+            return;
         SDL_WindowShapeMode mode;
         mode.mode = ShapeModeDefault;
         SDL_SetWindowShape(w.window, mask, &mode);

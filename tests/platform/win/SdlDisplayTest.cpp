@@ -451,3 +451,51 @@ TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
     XDestroyWindow(wm, frame);
     XCloseDisplay(wm);
 }
+
+// A shaped window (the skinned forms' rounded frames) that changes its size
+// stays where it is: SDL moves such a window off the screen while its shape
+// is made again, and back only to a place with neither coordinate 0.
+TEST(SdlDisplay, AShapedWindowKeepsItsPlaceWhenItsSizeChanges)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
+    if (!sdl)
+        GTEST_SKIP() << "SDL2 cannot open the display";
+    SetDisplay(std::move(sdl));
+    WinInit();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlShaped";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h =
+        CreateWindowExA(0, "SdlShaped", "Shaped", WS_POPUP | WS_VISIBLE, 0, 40, 160, 90, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetWindowRgn(h, CreateRoundRectRgn(0, 0, 161, 91, 12, 12), TRUE);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    RunUntil([&] { return (client = WindowTitled(x, "Shaped")) != 0; });
+    const auto place = [&] {
+        XWindowAttributes a{};
+        int sx = -1;
+        int sy = -1;
+        ::Window child = 0;
+        if (client != 0 && XGetWindowAttributes(x, client, &a) != 0)
+            XTranslateCoordinates(x, client, DefaultRootWindow(x), 0, 0, &sx, &sy, &child);
+        return std::vector<int>{sx, sy, a.width, a.height};
+    };
+    for (const RECT& r : {RECT{0, 40, 300, 240}, RECT{20, 0, 220, 100}, RECT{30, 50, 190, 140}}) {
+        SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        const std::vector<int> wanted{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        RunUntil([&] { return (client = WindowTitled(x, "Shaped")) != 0 && place() == wanted; });
+        EXPECT_EQ(place(), wanted);
+        RECT now{};
+        GetWindowRect(h, &now);
+        EXPECT_EQ(now.left, r.left);
+        EXPECT_EQ(now.top, r.top);
+    }
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
