@@ -206,6 +206,20 @@ bool RunUntil(const std::function<bool()>& holds, int rounds = 750)
     return found;
 }
 
+// Runs the window system on the SDL2 display of the X server DISPLAY names;
+// false (nothing started) without one.
+bool StartSdlDisplay()
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        return false;
+    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
+    if (!sdl)
+        return false;
+    SetDisplay(std::move(sdl));
+    WinInit();
+    return true;
+}
+
 }  // namespace
 
 TEST(SdlDisplay, ShowsAWindowAndTakesAScreenshotThatIsNotBlank)
@@ -306,13 +320,8 @@ TEST(SdlDisplay, AnXDisplayThatCannotBeReachedIsAnErrorNotAnInvisibleDisplay)
 
 TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
-    if (!sdl)
-        GTEST_SKIP() << "SDL2 cannot open the display";
-    SetDisplay(std::move(sdl));
-    WinInit();
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
     testing::internal::CaptureStderr();
     WNDCLASSA wc;
     wc.lpfnWndProc = RecordTray;
@@ -405,13 +414,8 @@ TEST(SdlDisplay, DocksTheTrayIconsInAnX11SystemTrayThatComesAndGoes)
 // centred place now and then, and keep it).
 TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
-    if (!sdl)
-        GTEST_SKIP() << "SDL2 cannot open the display";
-    SetDisplay(std::move(sdl));
-    WinInit();
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
     WNDCLASSA wc{};
     wc.lpfnWndProc = PaintRed;
     wc.lpszClassName = "SdlFramed";
@@ -457,13 +461,8 @@ TEST(SdlDisplay, AWindowKeepsItsPlaceWhenAWindowManagerFramesItAfterAMove)
 // is made again, and back only to a place with neither coordinate 0.
 TEST(SdlDisplay, AShapedWindowKeepsItsPlaceWhenItsSizeChanges)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "No X display; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    std::unique_ptr<TDisplay> sdl = CreateSdlDisplay();
-    if (!sdl)
-        GTEST_SKIP() << "SDL2 cannot open the display";
-    SetDisplay(std::move(sdl));
-    WinInit();
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
     WNDCLASSA wc{};
     wc.lpfnWndProc = PaintRed;
     wc.lpszClassName = "SdlShaped";
