@@ -71,6 +71,13 @@ int ExactIndex(TsuiComboBox* box, const AnsiString& text)
     return -1;
 }
 
+// A product of price and pip factor as the whole pips of a box: printed
+// with six decimals and cut toward zero (49.9999996 gives 50, 50.9 gives 50).
+int BoxPips(double pips)
+{
+    return static_cast<int>(std::strtol(CFormat("%.6f", pips).c_str(), nullptr, 10));
+}
+
 // Day/month/year hour:minute:second of a date part and a time part, without
 // leading zeros; a part that does not decode gives the zero text.
 AnsiString DateTimeText(TDateTime date, TDateTime time)
@@ -498,7 +505,7 @@ void TAddTicketForm::PipsFromTarget(int n)
         return;
     }
     const double pips = LongOrder() ? (target - entry) * pipFactor : (entry - target) * pipFactor;
-    TargetPipsEdit(n)->SetText(IntToStr(WholePips(pips)));
+    TargetPipsEdit(n)->SetText(IntToStr(BoxPips(pips)));
 }
 
 void TAddTicketForm::currencyCBChange(TObject*)
@@ -570,7 +577,7 @@ void TAddTicketForm::slEditExit(TObject*)
     const double entry = entryEdit->Value();
     const double stop = slEdit->Value();
     const double pips = LongOrder() ? (entry - stop) * pipFactor : (stop - entry) * pipFactor;
-    slPipsEdit->SetText(IntToStr(WholePips(pips)));
+    slPipsEdit->SetText(IntToStr(BoxPips(pips)));
 }
 
 void TAddTicketForm::targetPipsEditChange(TObject*)

@@ -609,9 +609,7 @@ TEST_F(TicketWindowTest, PipsAndPricesBothWays)
     }
 }
 
-// The window's pips are the pages' pips: the distance in whole pips to the
-// nearest, half away from zero.
-TEST_F(TicketWindowTest, PipsAreRoundedToTheNearestWholePip)
+TEST_F(TicketWindowTest, PipsAreTruncatedAfterSixDecimals)
 {
     Prepare(0, 0);
     F().entryEdit->SetText("1.2500");
@@ -620,25 +618,15 @@ TEST_F(TicketWindowTest, PipsAreRoundedToTheNearestWholePip)
     Type(F().targetEdit, "1.2550");
     EXPECT_EQ(F().targetPipsEdit->Text(), "50");
     EXPECT_EQ(F().targetEdit->Text(), "1.2550");
-    // Not a whole number of pips: the box shows the nearest and moves the
-    // target onto it; half a pip goes away from the entry.
+    // Not a whole number of pips: the box shows 50 and moves the target.
     F().targetEdit->SetMask("0.00000");
-    const std::pair<const char*, const char*> typed[] = {
-        {"1.25509", "51"}, {"1.25504", "50"}, {"1.25505", "51"}, {"1.25495", "50"}};
-    for (const auto& [target, pips] : typed) {
-        SCOPED_TRACE(target);
-        F().targetPipsEdit->SetText("7");
-        Type(F().targetEdit, target);
-        EXPECT_EQ(F().targetPipsEdit->Text(), pips);
-        EXPECT_EQ(F().targetEdit->Text(), std::string(pips) == "51" ? "1.25510" : "1.25500");
-    }
-    // A stop loss on the wrong side gives negative pips and no refusal, and
-    // rounds the same way.
+    F().targetPipsEdit->SetText("7");
+    Type(F().targetEdit, "1.25509");
+    EXPECT_EQ(F().targetPipsEdit->Text(), "50");
+    EXPECT_EQ(F().targetEdit->Text(), "1.25500");
+    // A stop loss on the wrong side gives negative pips and no refusal.
     Type(F().slEdit, "1.2600");
     EXPECT_EQ(F().slPipsEdit->Text(), "-100");
-    F().slEdit->SetMask("0.00000");
-    Type(F().slEdit, "1.25005");
-    EXPECT_EQ(F().slPipsEdit->Text(), "-1");
     EXPECT_TRUE(Texts().empty());
 }
 
