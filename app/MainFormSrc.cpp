@@ -1494,10 +1494,12 @@ int TruncToInt(double value);
 int TMainForm::TicketResultPoints(const AnsiString& tradeType, const AnsiString& entryPrice,
                                   const AnsiString& exitPrice)
 {
-    const std::int64_t entry = PriceToPoints(entryPrice);
-    const std::int64_t exit = PriceToPoints(exitPrice);
-    const std::int64_t points = IsBuyTicket(tradeType) ? exit - entry : entry - exit;
-    return static_cast<int>(std::clamp<std::int64_t>(points, INT_MIN, INT_MAX));
+    // The completed page's result of the ticket, so that the charts and the
+    // page's totals agree: scaled by the entry's digits, in whole pips.
+    const double entry = CAtof(entryPrice);
+    const double exit = CAtof(exitPrice);
+    const double scale = PriceScaleFactor(entryPrice);
+    return WholePips(IsBuyTicket(tradeType) ? (exit - entry) * scale : (entry - exit) * scale);
 }
 
 void TMainForm::RefreshPerformanceChart()
@@ -1914,18 +1916,12 @@ void TMainForm::WriteOrderPage(TOrderPage kind)
         const double liveScale = PriceScaleFactor(entryText);
         const auto targetPips = [&](const AnsiString& targetText) {
             const double target = CAtof(targetText);
-            if (kind == TOrderPage::Live)
-                return buy ? TruncToInt((target - entry) * liveScale + 0.5)
-                           : TruncToInt((entry - target) * liveScale - 0.5);
-            return buy ? TruncToInt((target - entry) * PriceScaleFactor(entryText) + 0.5)
-                       : TruncToInt((entry - target) * PriceScaleFactor(targetText) - 0.5);
+            const double scale = kind == TOrderPage::Live ? liveScale : PriceScaleFactor(buy ? entryText : targetText);
+            return WholePips(buy ? (target - entry) * scale : (entry - target) * scale);
         };
         const auto stopPips = [&] {
-            if (kind == TOrderPage::Live)
-                return buy ? TruncToInt((entry - stop) * liveScale + 0.5)
-                           : TruncToInt((stop - entry) * liveScale - 0.5);
-            return buy ? TruncToInt((entry - stop) * PriceScaleFactor(stopText) + 0.5)
-                       : TruncToInt((stop - entry) * PriceScaleFactor(entryText) - 0.5);
+            const double scale = kind == TOrderPage::Live ? liveScale : PriceScaleFactor(buy ? stopText : entryText);
+            return WholePips(buy ? (entry - stop) * scale : (stop - entry) * scale);
         };
         const bool withPips = kind != TOrderPage::Deleted;
         const auto targetGroup = [&](const char* name, bool shown) {
@@ -2007,17 +2003,7 @@ void TMainForm::WriteCompletedPage()
         const bool buy = IsBuyTicket(tradeType);
         const AnsiString entryText = field("entry_price")->AsString();
         const AnsiString exitText = field("exit_price")->AsString();
-        const double entry = CAtof(entryText);
-        const double exit = CAtof(exitText);
-        const double scale = PriceScaleFactor(entryText);
-        double raw = 0;
-        if (exit != entry) {
-            if (buy)
-                raw = exit > entry ? (exit - entry) * scale + 1.0 : (exit - entry) * scale;
-            else
-                raw = entry > exit ? (entry - exit) * scale : (entry - exit) * scale - 1.0;
-        }
-        const int pips = TruncToInt(raw);
+        const int pips = TicketResultPoints(tradeType, entryText, exitText);
         // Kept within int: a total past the range stays at its end.
         totalPips = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{totalPips} + pips, INT_MIN, INT_MAX));
         const char* picture = "even.png";
@@ -2367,6 +2353,10 @@ void TMainForm::DeleteAllLocalTickets1Click(TObject*)
         miscQuery->SQL()->SetText(sql);
         miscQuery->ExecSQL();
     }
+    // The tickets are gone: so are their rows, totals and chart points.
+    for (const char* page : {"pending", "live", "cancelled", "completed"})
+        Rebuild(page);
+    RefreshPerformanceChart();
 }
 
 namespace {
@@ -2772,7 +2762,6 @@ bool TMainForm::ProcessAutomatedStrategy()
 
     bool processed = false;
     for (int number = 0; ReadDataFeedFile(feedFile, number, record) == 0; ++number) {
-        const int places = FindText(UpperCase(record.currency), "JPY", 0) >= 0 ? 2 : 4;
         if (record.bar_id < serverLastBar)
             continue;
         if (record.bar_id == serverLastBar) {
@@ -2793,7 +2782,8 @@ bool TMainForm::ProcessAutomatedStrategy()
         if (record.state == 1)
             AddAutomatedTicket(strategyId, name, record);
         else if (record.state == 3 || record.state == 4)
-            UpdateAutomatedTicket(strategyId, name, record, places);
+            // The entry price searched for as the ticket routines wrote it.
+            UpdateAutomatedTicket(strategyId, name, record, AddTicketForm->PriceDecimalsOf(record.currency));
     }
 
     if (fileLastBar > record.bar_id) {

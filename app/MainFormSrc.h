@@ -233,10 +233,11 @@ class TMainForm : public TForm, public ICommandHost {
     // running total of the results of tickets entered from 00:01:00 to
     // 23:59:58 of each day.
     void DrawEquityCurve();
-    // A completed ticket's result in points: the prices without their points
-    // read as whole numbers, exit less entry for a buy ("BUY MARKET ORDER",
-    // "BUY STOP ORDER", "LONG (buy)", "BUY LIMIT ORDER"), entry less exit
-    // for anything else; kept within int.
+    // A completed ticket's result in pips, as the completed page shows it:
+    // exit less entry for a buy ("BUY MARKET ORDER", "BUY STOP ORDER",
+    // "LONG (buy)", "BUY LIMIT ORDER"), entry less exit for anything else,
+    // scaled by the entry's digits (PriceScaleFactor) and made whole by
+    // WholePips; kept within int.
     [[nodiscard]] static int TicketResultPoints(const AnsiString& tradeType, const AnsiString& entryPrice,
                                                 const AnsiString& exitPrice);
     void ChartPCClick(TObject* sender);

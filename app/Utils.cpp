@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -316,6 +318,28 @@ AnsiString FormatPriceDecimals(int n, std::string_view text)
 AnsiString FormatPriceValue(int n, double value)
 {
     return FormatPriceDecimals(n, CFormat("%f", value));
+}
+
+int PairPriceDecimals(std::string_view pair, int decimalPlaces)
+{
+    if (decimalPlaces >= 1 && decimalPlaces <= 6)
+        return decimalPlaces;
+    return UpperCase(pair).find("JPY") != AnsiString::npos ? 2 : 4;
+}
+
+int WholePips(double scaledDistance)
+{
+    if (std::isnan(scaledDistance))
+        return 0;
+    // Past a billion pips there is no noise to drop and the int ends are near.
+    if (std::fabs(scaledDistance) >= 1e9) {
+        const double whole = std::round(scaledDistance);
+        return whole >= INT_MAX ? INT_MAX : whole <= INT_MIN ? INT_MIN : static_cast<int>(whole);
+    }
+    // Millionths of a pip, then whole pips in integers: the half is exact.
+    const long long millionths = std::llround(scaledDistance * 1e6);
+    const long long whole = (std::llabs(millionths) + 500000) / 1000000;
+    return static_cast<int>(millionths < 0 ? -whole : whole);
 }
 
 // --- 5. Names ------------------------------------------------------------------------------

@@ -84,6 +84,17 @@ bool DecodeTimeParts(TDateTime value, int& hour, int& minute, int& second);
 [[nodiscard]] AnsiString FractionDigits(std::string_view text, int n);
 [[nodiscard]] AnsiString FormatPriceDecimals(int n, std::string_view text);
 [[nodiscard]] AnsiString FormatPriceValue(int n, double value);
+// The decimal places prices of a pair are written with: the pair's own
+// decimal_places when it is 1 to 6, else 2 for a name holding "JPY" in any
+// case and 4 for any other.
+[[nodiscard]] int PairPriceDecimals(std::string_view pair, int decimalPlaces);
+// Pips: a price distance times its scale (10 to the power of the price's
+// decimal places), as whole pips to the nearest, half away from zero, for a
+// gain and a loss, a buy and a sell alike. The binary noise of the product
+// (1.2700 - 1.2660 is not exactly 0.004) is dropped below a millionth of a
+// pip first, so 39.99999999 is 40 and 0.49999999 is 0.5, which gives 1.
+// Kept within int; a distance that is no number gives 0.
+[[nodiscard]] int WholePips(double scaledDistance);
 
 // --- 5. Names ------------------------------------------------------------------------------
 [[nodiscard]] AnsiString TradeTypeName(int code);    // "" for an unknown code

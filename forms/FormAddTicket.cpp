@@ -73,7 +73,7 @@ int ExactIndex(TsuiComboBox* box, const AnsiString& text)
 
 // A product of price and pip factor as the whole pips of a box: printed
 // with six decimals and cut toward zero (49.9999996 gives 50, 50.9 gives 50).
-int WholePips(double pips)
+int BoxPips(double pips)
 {
     return static_cast<int>(std::strtol(CFormat("%.6f", pips).c_str(), nullptr, 10));
 }
@@ -101,12 +101,6 @@ AnsiString TradeTypeText(const AnsiString& tradeType)
     return tradeType;
 }
 
-// 2 decimals for a yen pair, else 4.
-int PriceDecimals(const AnsiString& currencyPair)
-{
-    return UpperCase(currencyPair).find("JPY") != AnsiString::npos ? 2 : 4;
-}
-
 void RunServer(TMyQuery* query, const AnsiString& sql)
 {
     query->Close();
@@ -121,14 +115,21 @@ void OpenServer(TMyQuery* query, const AnsiString& sql)
     query->Open();
 }
 
-// The pair's currency_pair_id among the active pairs; -1 when it is none.
-int ActivePairId(TMyQuery* query, const AnsiString& currencyPair)
+// An active pair: its currency_pair_id (-1 when the name is no active
+// pair) and the decimal places its prices are written with.
+struct TActivePair {
+    int id = -1;
+    int decimals = 4;
+};
+
+TActivePair ActivePair(TMyQuery* query, const AnsiString& currencyPair)
 {
-    OpenServer(query, "select currency_pair_id from currency_pair_tbl where name=\"" + SqlText(currencyPair) +
-                          "\" and active=1");
+    OpenServer(query, "select currency_pair_id, decimal_places from currency_pair_tbl where name=\"" +
+                          SqlText(currencyPair) + "\" and active=1");
     if (query->RecordCount() == 0)
-        return -1;
-    return query->FieldByName("currency_pair_id")->AsInteger();
+        return {-1, PairPriceDecimals(currencyPair, 0)};
+    return {query->FieldByName("currency_pair_id")->AsInteger(),
+            PairPriceDecimals(currencyPair, query->FieldByName("decimal_places")->AsInteger())};
 }
 
 void PauseForTimers()
@@ -504,7 +505,7 @@ void TAddTicketForm::PipsFromTarget(int n)
         return;
     }
     const double pips = LongOrder() ? (target - entry) * pipFactor : (entry - target) * pipFactor;
-    TargetPipsEdit(n)->SetText(IntToStr(WholePips(pips)));
+    TargetPipsEdit(n)->SetText(IntToStr(BoxPips(pips)));
 }
 
 void TAddTicketForm::currencyCBChange(TObject*)
@@ -576,7 +577,7 @@ void TAddTicketForm::slEditExit(TObject*)
     const double entry = entryEdit->Value();
     const double stop = slEdit->Value();
     const double pips = LongOrder() ? (entry - stop) * pipFactor : (stop - entry) * pipFactor;
-    slPipsEdit->SetText(IntToStr(WholePips(pips)));
+    slPipsEdit->SetText(IntToStr(BoxPips(pips)));
 }
 
 void TAddTicketForm::targetPipsEditChange(TObject*)
@@ -765,19 +766,18 @@ bool TAddTicketForm::AddTicket(int strategyId, const AnsiString& strategyName, T
 
     const AnsiString typeName = TradeTypeText(tradeType);
     const int serverState = state == 4 ? 1 : state;
-    const int decimals = PriceDecimals(currencyPair);
-    const AnsiString entry = FormatPriceDecimals(decimals, entryPrice);
-    const AnsiString target1 = FormatPriceDecimals(decimals, targetPrice1);
-    const AnsiString target2 = FormatPriceDecimals(decimals, targetPrice2);
-    const AnsiString target3 = FormatPriceDecimals(decimals, targetPrice3);
-    const AnsiString stop = FormatPriceDecimals(decimals, stopLossPrice);
-
-    const int pairId = ActivePairId(miscQuery, currencyPair);
+    const TActivePair pair = ActivePair(miscQuery, currencyPair);
+    const int pairId = pair.id;
     if (pairId < 0) {
         LogEvent(kEventError, kAddLocation, "608",
                  "Could not obtain current pair rec for currency [ " + currencyPair + "]", 0);
         return false;
     }
+    const AnsiString entry = FormatPriceDecimals(pair.decimals, entryPrice);
+    const AnsiString target1 = FormatPriceDecimals(pair.decimals, targetPrice1);
+    const AnsiString target2 = FormatPriceDecimals(pair.decimals, targetPrice2);
+    const AnsiString target3 = FormatPriceDecimals(pair.decimals, targetPrice3);
+    const AnsiString stop = FormatPriceDecimals(pair.decimals, stopLossPrice);
 
     const AnsiString entryText = DateTimeText(entryDate, entryTime);
     const AnsiString expiryText = DateTimeText(expiryDate, expiryTime);
@@ -871,6 +871,11 @@ bool TAddTicketForm::AddTicket(int strategyId, const AnsiString& strategyName, T
     return true;
 }
 
+int TAddTicketForm::PriceDecimalsOf(const AnsiString& currencyPair)
+{
+    return ActivePair(miscQuery, currencyPair).decimals;
+}
+
 bool TAddTicketForm::UpdateTicket(int id, int, TDateTime lastUpdate, const AnsiString& currencyPair,
                                   TDateTime expiryDate, TDateTime expiryTime, TDateTime entryDate, TDateTime entryTime,
                                   TDateTime exitDate, TDateTime exitTime, int state, const AnsiString& tradeType,
@@ -896,8 +901,9 @@ bool TAddTicketForm::UpdateTicket(int id, int, TDateTime lastUpdate, const AnsiS
     const bool broadcast = miscQuery->FieldByName("live_ticket")->AsInteger() != 0;
 
     const int serverState = state == 4 ? 1 : state;
-    const int decimals = PriceDecimals(currencyPair);
-    const int pairId = ActivePairId(miscQuery, currencyPair);
+    const TActivePair pair = ActivePair(miscQuery, currencyPair);
+    const int pairId = pair.id;
+    const int decimals = pair.decimals;
     if (pairId < 0) {
         LogEvent(kEventError, kUpdateLocation, "981",
                  "Could not obtain current pair rec for currency [ " + currencyPair + "]", 0);

@@ -8,8 +8,8 @@
 // hands it to AddTicket or UpdateTicket.
 //
 // AddTicket and UpdateTicket are also called without the window by the
-// automated strategies. They write the server's ticket_tbl through the
-// window's server query, the local ticket_tbl through the main window's
+// automated strategies. They write prices with the pair's decimal places,
+// the server's ticket_tbl through the window's server query, the local ticket_tbl through the main window's
 // local query, and post add-ticket or update-ticket for a broadcast ticket,
 // so that the command server sends every login the notice. Every step goes
 // to the event log.
@@ -71,6 +71,9 @@ class TAddTicketForm : public TForm {
                       const AnsiString& targetPrice2, const AnsiString& targetPrice3, const AnsiString& stopLossPrice,
                       int targetCount, int externalTicketId, int externalMt4TicketId, int externalMt4BarId,
                       bool liveTrade);
+    // The decimal places both routines write the pair's prices with: the
+    // active pair's decimal_places (PairPriceDecimals), read on the server.
+    [[nodiscard]] int PriceDecimalsOf(const AnsiString& currencyPair);
 
     // --- The window's own steps ---------------------------------------------
     void InitialiseTicketForm();

@@ -561,23 +561,27 @@ TEST_F(AutomatedStrategyTest, TheEntriesOfEveryPathInBothModes)
     MainForm->RebuildHook = nullptr;
 }
 
-// The entry price text of the searches has 2 places for a pair with "JPY"
-// in any case, else 4; further digits are cut, not rounded.
+// The entry price text of the searches has the places the ticket routines
+// write the pair's prices with: the active pair's own decimal places; for a
+// pair the server does not list, 2 with "JPY" in any case, else 4. Further
+// digits are cut, not rounded.
 TEST_F(AutomatedStrategyTest, JpyPairsSearchWithTwoPlaces)
 {
     localDM->SetLocalResource("DebugMode", "0");
     LocalSql("delete from ticket_tbl");
     serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+    serverDM->MyConnection->ExecSQL(
+        "insert into currency_pair_tbl (name, active, decimal_places) values ('XAU / USD', 1, "
+        "2), ('GBP / JPY', 1, 3)",
+        {});
     struct TCase {
         const char* pair;
         const char* price;
         const char* searched;
     };
     const TCase cases[] = {
-        {"EURUSD", "1.33456", "1.3345"},
-        {"USDJPY", "83.1249", "83.12"},
-        {"eurJpy", "120.5", "120.50"},
-        {"GBPUSD", "1.5", "1.5000"},
+        {"EURUSD", "1.33456", "1.3345"}, {"USDJPY", "83.1249", "83.12"},    {"eurJpy", "120.5", "120.50"},
+        {"GBPUSD", "1.5", "1.5000"},     {"XAUUSD", "2350.567", "2350.56"}, {"GBPJPY", "190.1234", "190.123"},
     };
     const auto bar = static_cast<std::int32_t>(DateTimeToUnixTime(Now())) - 30;
     for (const TCase& c : cases) {

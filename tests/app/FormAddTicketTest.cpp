@@ -160,7 +160,8 @@ TEST_F(AddTicketTest, ALiveTicketIsInsertedPostedAndQueuedForEveryLogin)
     ASSERT_TRUE(AddLive(0, true));
     const int id = LastTicketId();
     ASSERT_GE(statements.size(), 2u);
-    EXPECT_EQ(statements[0], "select currency_pair_id from currency_pair_tbl where name=\"EUR / USD\" and active=1");
+    EXPECT_EQ(statements[0],
+              "select currency_pair_id, decimal_places from currency_pair_tbl where name=\"EUR / USD\" and active=1");
     EXPECT_EQ(statements[1],
               "insert into ticket_tbl set user_id=1, currency_pair_id=1, state=0, trade_type='BUY LIMIT ORDER', "
               "entry_price='1.2500', target_price1='1.2550', target_price2='1.2600', target_price3='1.2650', "
@@ -259,6 +260,57 @@ TEST_F(AddTicketTest, NamesDecimalsAndTheLiveEntryDate)
     EXPECT_NE(NewBodies().at(0).find("&state=1&trade_type=SELL MARKET ORDER&"), std::string::npos);
 }
 
+// Both routines write prices with the pair's own decimal places (1 to 6):
+// the server row and the add-ticket post alike; a pair whose places are
+// outside 1 to 6 falls back on its name. The seeded pairs write as before.
+TEST_F(AddTicketTest, PricesAreWrittenWithThePairsDecimalPlaces)
+{
+    struct Case {
+        const char* pair;
+        int places;  // -1: a seeded pair
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"EUR / USD", -1, "1.25", "1.2500"},   {"USD / JPY", -1, "110.5", "110.50"},
+        {"XAU / USD", 2, "2350.5", "2350.50"}, {"XAG / USD", 1, "28.25", "28.2"},
+        {"EUR / JPY", 3, "161.2", "161.200"},  {"GBP / CHF", 5, "1.1", "1.10000"},
+        {"BTC / EUR", 6, "1.2", "1.200000"},   {"XAU / EUR", 2, "2350.5000", "2350.50"},
+        {"NOK / JPY", 0, "14.123", "14.12"},   {"NOK / SEK", 9, "1.0123456", "1.0123"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        if (c.places >= 0)
+            ServerSql(
+                CFormat("insert into currency_pair_tbl (name, active, decimal_places, creation_date, last_update) "
+                        "values ('%s', 1, %d, now(), now())",
+                        c.pair, c.places));
+        ASSERT_TRUE(AddTicketForm->AddTicket(1, "Trend Rider", Now(), c.pair, EncodeDate(2027, 3, 5),
+                                             EncodeTime(14, 0, 0, 0), EncodeDate(2026, 12, 7), EncodeTime(8, 0, 0, 0),
+                                             1, "BUY MARKET ORDER", c.typed, c.typed, c.typed, c.typed, c.typed, 3, -1,
+                                             -1, -1, true));
+        const int id = LastTicketId();
+        const std::string w = c.written;
+        const auto prices = [&] {
+            return ServerRows(
+                CFormat("select * from ticket_tbl where ticket_id=%d", id),
+                {"entry_price", "target_price1", "target_price2", "target_price3", "stop_loss_price", "exit_price"});
+        };
+        EXPECT_EQ(prices(), std::vector<std::string>{w + "|" + w + "|" + w + "|" + w + "|" + w + "|"});
+        EXPECT_NE(NewBodies().back().find("&entry=" + w + "&target1=" + w + "&target2=" + w + "&target3=" + w +
+                                          "&sl=" + w + "&"),
+                  std::string::npos)
+            << NewBodies().back();
+        // Completed at the same typed price: the exit too.
+        ASSERT_TRUE(AddTicketForm->UpdateTicket(id, 1, Now(), c.pair, EncodeDate(2027, 3, 5), EncodeTime(14, 0, 0, 0),
+                                                EncodeDate(2026, 12, 7), EncodeTime(8, 0, 0, 0), Now(), Now(), 3,
+                                                "BUY MARKET ORDER", c.typed, c.typed, c.typed, c.typed, c.typed,
+                                                c.typed, 3, -1, -1, -1, true));
+        EXPECT_EQ(prices(), std::vector<std::string>{w + "|" + w + "|" + w + "|" + w + "|" + w + "|" + w});
+        EXPECT_EQ(AddTicketForm->PriceDecimalsOf(c.pair), static_cast<int>(w.size() - w.find('.') - 1));
+    }
+}
+
 TEST_F(AddTicketTest, AHistoricalTicketGoesToTheLocalTableWithFileDatesAndIsNotPosted)
 {
     ASSERT_TRUE(AddTicketForm->AddTicket(2, "Scalper 'Beta'", EncodeDateTime(2026, 12, 7, 9, 5, 0, 0), "EUR / USD",
@@ -303,8 +355,8 @@ TEST_F(AddTicketTest, RefusalsWriteNothing)
         EXPECT_FALSE(AddTicketForm->AddTicket(1, "Trend Rider", Now(), pair, Now(), Now(), Now(), Now(), 0, "0", "1.2",
                                               "1.3", "1.3", "1.3", "1.1", 1, -1, -1, -1, true));
     }
-    EXPECT_EQ(statements.back(),
-              "select currency_pair_id from currency_pair_tbl where name=\"EUR\\\" or \\\"1\\\"=\\\"1\" and active=1");
+    EXPECT_EQ(statements.back(), "select currency_pair_id, decimal_places from currency_pair_tbl where name=\"EUR\\\" "
+                                 "or \\\"1\\\"=\\\"1\" and active=1");
     EXPECT_EQ(Locations(),
               (std::vector<std::string>{"4 TAddTicketForm::AddTicket(608) 0", "4 TAddTicketForm::AddTicket(608) 0"}));
     EXPECT_EQ(events[0].description, "Could not obtain current pair rec for currency [ GBP / USD]");

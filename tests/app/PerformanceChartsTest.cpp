@@ -74,9 +74,24 @@ TEST(TicketResultPointsTest, BuysGainUpwardsEverythingElseDownwards)
         {"", "1.2345", "1.2375", -30},
         // Two decimals for a yen pair: one point is 0.01.
         {"BUY MARKET ORDER", "110.25", "110.75", 50},
-        // The points are the digits without the point, whatever the places.
-        {"BUY MARKET ORDER", "1.25", "1.2400", 12275},
-        {"SELL MARKET ORDER", "", "1.2400", -12400},
+        {"BUY MARKET ORDER", "155.20", "155.00", -20},
+        {"SELL STOP ORDER", "150.80", "150.55", 25},
+        // Two for a pair that is no yen pair, one, three, five and six.
+        {"BUY MARKET ORDER", "2350.50", "2352.00", 150},
+        {"SELL MARKET ORDER", "2350.5", "2360.5", -100},
+        {"BUY LIMIT ORDER", "161.205", "161.455", 250},
+        {"SELL MARKET ORDER", "1.23456", "1.23356", 100},
+        {"BUY MARKET ORDER", "1.300000", "1.300050", 50},
+        // As on the completed page: whole pips to the nearest, half away
+        // from zero, for a gain and a loss alike.
+        {"BUY MARKET ORDER", "1.0850", "1.0900", 50},
+        {"SELL MARKET ORDER", "1.2700", "1.2660", 40},
+        {"BUY MARKET ORDER", "1.2345", "1.23455", 1},
+        {"SELL MARKET ORDER", "1.2345", "1.23455", -1},
+        {"BUY MARKET ORDER", "1.2345", "1.23453", 0},
+        // The scale is the entry's digits, as on the completed page.
+        {"BUY MARKET ORDER", "1.25", "1.2400", -1},
+        {"SELL MARKET ORDER", "", "1.2400", -1},
         {"SELL MARKET ORDER", "abc", "", 0},
         // Far beyond an int: kept at its ends.
         {"BUY MARKET ORDER", "-2147483648", "2147483647", INT_MAX},
@@ -120,7 +135,7 @@ protected:
             "'1.0000', :exit, :entered, :sid, :sname, :beta)");
         query->ParamByName("id")->SetAsInteger(id++);
         query->ParamByName("state")->SetAsString(state);
-        query->ParamByName("exit")->SetAsString(CFormat("%d", 10000 + points));
+        query->ParamByName("exit")->SetAsString(CFormat("%.4f", (10000 + points) / 10000.0));
         query->ParamByName("entered")->SetAsInteger(entered);
         query->ParamByName("sid")->SetAsInteger(strategyId);
         query->ParamByName("sname")->SetAsString(strategyName);

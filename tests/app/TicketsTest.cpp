@@ -6,7 +6,9 @@
 #include "app/ParameterList.h"
 #include "app/Utils.h"
 #include "app/local_DM.h"
+#include "chart/Chart.h"
 #include "data/local/Query.h"
+#include "forms/FormAddTicket.h"
 #include "forms/StatusForm.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -15,7 +17,9 @@
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/TrayIcon.h"
+#include "skin/SUIButton.h"
 #include "skin/SUIComboBox.h"
+#include "skin/SUIEdit.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIPageControl.h"
 #include "tests/app/ProgramFixture.h"
@@ -208,8 +212,8 @@ TEST_F(TicketPagesTest, APendingRowCellByCell)
 
 TEST_F(TicketPagesTest, PendingAndLivePips)
 {
-    // Sell 1.2345 to 1.2315 is 29 on the pending page (the offset goes the
-    // other way); a buy whose entry has one digit scales by 10.
+    // Sell 1.2345 to 1.2315 is 30, as a buy's 30 (no offset either way); a
+    // buy whose entry has one digit scales by 10.
     Add({.id = 1, .tradeType = "SELL MARKET ORDER", .target1 = "1.2315", .stop = "1.2375", .expiry = 3});
     Add({.id = 2, .entry = "1.3", .target1 = "1.3050", .expiry = 2});
     Add({.id = 3,
@@ -223,10 +227,10 @@ TEST_F(TicketPagesTest, PendingAndLivePips)
     const auto rows = Rows("pending-tickets.html", "pending");
     ASSERT_EQ(rows.size(), 3U);
     EXPECT_EQ(rows[0][0], Cell("1")) << "ordered by expiry, latest first";
-    EXPECT_EQ(rows[0][7], Cell("29"));
-    EXPECT_EQ(rows[0][13], Cell("29")) << "stop loss of a sell: (S - E) x F - 0.5";
+    EXPECT_EQ(rows[0][7], Cell("30"));
+    EXPECT_EQ(rows[0][13], Cell("30")) << "stop loss of a sell: (S - E) x F";
     EXPECT_NE(rows[0][4].find(Picture("down.png")), std::string::npos);
-    EXPECT_EQ(rows[1][7], Cell("0"));
+    EXPECT_EQ(rows[1][7], Cell("0")) << "0.05 of a pip";
     EXPECT_EQ(rows[2][1],
               "<TD class='data'><img border=0 src='" + Picture("automated.png") + "' alt='AUTOMATED TRADE'></TD>");
     EXPECT_NE(rows[2][4].find(Picture("up.png")), std::string::npos);
@@ -240,10 +244,76 @@ TEST_F(TicketPagesTest, PendingAndLivePips)
     MainForm->WriteLivePage();
     const auto live = Rows("live-tickets.html", "live");
     ASSERT_EQ(live.size(), 3U);
-    EXPECT_EQ(live[0][7], Cell("29"));
+    EXPECT_EQ(live[0][7], Cell("30"));
     EXPECT_EQ(live[1][7], Cell("0"));
     EXPECT_EQ(live[0][14], Cell("30/03/26 08:05:00"));
     EXPECT_EQ(live[0][15], Cell("31/03/26 09:00:00"));
+}
+
+// Every pips cell of the pending and live pages is the distance in whole
+// pips to the nearest, half away from zero: buys and sells, gains and
+// losses, pairs of 1 to 6 places; the figures the ticket window shows.
+TEST_F(TicketPagesTest, EveryPipsCellRoundsToTheNearestWholePip)
+{
+    struct TCase {
+        const char* type;
+        const char* entry;
+        const char* targets[3];
+        const char* stop;
+        const char* pips[4];  // targets 1 to 3, stop loss
+    };
+    const TCase cases[] = {
+        // GBP / USD, 4 places.
+        {"SELL MARKET ORDER", "1.2700", {"1.2660", "1.2620", "1.2580"}, "1.2725", {"40", "80", "120", "25"}},
+        // USD / JPY, 2 places.
+        {"SELL STOP ORDER", "150.80", {"150.55", "150.30", "150.05"}, "151.00", {"25", "50", "75", "20"}},
+        {"BUY LIMIT ORDER", "150.80", {"151.05", "151.30", "151.55"}, "150.60", {"25", "50", "75", "20"}},
+        // A precision-2 pair that is no yen pair.
+        {"BUY MARKET ORDER", "2350.50", {"2351.50", "2352.50", "2353.50"}, "2350.00", {"100", "200", "300", "50"}},
+        // 1, 3, 5 and 6 places.
+        {"BUY STOP ORDER", "2350.5", {"2360.5", "2370.5", "2380.5"}, "2345.5", {"100", "200", "300", "50"}},
+        {"SELL LIMIT ORDER", "161.455", {"161.205", "160.955", "160.705"}, "161.555", {"250", "500", "750", "100"}},
+        {"BUY MARKET ORDER", "1.23456", {"1.23556", "1.23656", "1.23756"}, "1.23406", {"100", "200", "300", "50"}},
+        {"SELL MARKET ORDER", "1.300050", {"1.300000", "1.299950", "1.299900"}, "1.300070", {"50", "100", "150", "20"}},
+        // Targets on the losing side and a stop loss on the winning side:
+        // negative figures, rounded the same way.
+        {"BUY MARKET ORDER", "1.2700", {"1.2660", "1.2700", "1.2740"}, "1.2725", {"-40", "0", "40", "-25"}},
+        {"SELL MARKET ORDER", "1.2700", {"1.2740", "1.2700", "1.2660"}, "1.2675", {"-40", "0", "40", "-25"}},
+    };
+    int id = 0;
+    for (const TCase& c : cases) {
+        ++id;
+        Add({.id = id,
+             .tradeType = c.type,
+             .entry = c.entry,
+             .target1 = c.targets[0],
+             .target2 = c.targets[1],
+             .target3 = c.targets[2],
+             .stop = c.stop,
+             .targets = 3,
+             // Listed in the order of the table (latest expiry first).
+             .expiry = 1000 - id});
+    }
+    for (const char* kind : {"pending", "live"}) {
+        SCOPED_TRACE(kind);
+        if (kind[0] == 'p') {
+            MainForm->WritePendingPage();
+        } else {
+            Exec("update ticket_tbl set state='LIVE', entry_date=" + IntToStr(FileDate(2026, 3, 30, 8, 5, 0)) +
+                 ", last_updated=" + IntToStr(FileDate(2026, 3, 31, 9, 0, 0)));
+            MainForm->WriteLivePage();
+        }
+        const auto rows = Rows(std::string(kind) + "-tickets.html", kind);
+        ASSERT_EQ(rows.size(), std::size(cases));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TCase& c = cases[i];
+            SCOPED_TRACE(std::string(c.type) + " " + c.entry);
+            EXPECT_EQ(rows[i][0], Cell(std::to_string(i + 1)));
+            EXPECT_EQ(rows[i][5], Cell(c.entry));
+            EXPECT_EQ((std::vector<std::string>{rows[i][7], rows[i][9], rows[i][11], rows[i][13]}),
+                      (std::vector<std::string>{Cell(c.pips[0]), Cell(c.pips[1]), Cell(c.pips[2]), Cell(c.pips[3])}));
+        }
+    }
 }
 
 TEST_F(TicketPagesTest, StrategyTypeAndStatusFilters)
@@ -313,8 +383,8 @@ TEST_F(TicketPagesTest, CompletedResultsDurationsAndTotals)
         const char* duration;
     };
     const TCase cases[] = {
-        // A buy that gained: a little above 30, plus 1.
-        {{.id = 1, .tradeType = "BUY LIMIT ORDER", .exit = "1.2375"}, 10, 30, "#BCF6BB", "up.png", 31, "30 minutes"},
+        // A buy that gained: a little above 30 in binary, 30 pips.
+        {{.id = 1, .tradeType = "BUY LIMIT ORDER", .exit = "1.2375"}, 10, 30, "#BCF6BB", "up.png", 30, "30 minutes"},
         // A sell that gained.
         {{.id = 2, .tradeType = "SELL MARKET ORDER", .entry = "1.2375", .exit = "1.2345"},
          13,
@@ -325,12 +395,17 @@ TEST_F(TicketPagesTest, CompletedResultsDurationsAndTotals)
          "3.5 hours"},
         // Equal prices: break-even whatever the direction.
         {{.id = 3, .tradeType = "SELL STOP ORDER", .exit = "1.2345"}, 9, 0, "#DADAF0", "even.png", 0, "-60 minutes"},
-        // 0.3 of a pip lost: a buy breaks even, a sell loses 1.
+        // 0.3 of a pip lost or won breaks even, buy or sell.
         {{.id = 4, .exit = "1.23447"}, -1, 0, "#DADAF0", "even.png", 0, "0 Hours"},
-        {{.id = 5, .tradeType = "SELL MARKET ORDER", .exit = "1.23453"}, 10, 0, "#FFD6D4", "down.png", -1, "0 minutes"},
-        // 0.3 of a pip won: a buy wins 1, a sell breaks even.
-        {{.id = 6, .exit = "1.23453"}, 10, 0, "#BCF6BB", "up.png", 1, "0 minutes"},
+        {{.id = 5, .tradeType = "SELL MARKET ORDER", .exit = "1.23453"}, 10, 0, "#DADAF0", "even.png", 0, "0 minutes"},
+        {{.id = 6, .exit = "1.23453"}, 10, 0, "#DADAF0", "even.png", 0, "0 minutes"},
         {{.id = 7, .tradeType = "SELL MARKET ORDER", .exit = "1.23447"}, 10, 0, "#DADAF0", "even.png", 0, "0 minutes"},
+        // Half a pip is a whole one, away from zero: a win and a loss.
+        {{.id = 8, .exit = "1.23455"}, 10, 0, "#BCF6BB", "up.png", 1, "0 minutes"},
+        {{.id = 9, .tradeType = "SELL MARKET ORDER", .exit = "1.23455"}, 10, 0, "#FFD6D4", "down.png", -1, "0 minutes"},
+        // A buy that gained 50 is 50, one that lost 20 at 2 places is -20.
+        {{.id = 10, .entry = "1.0850", .exit = "1.0900"}, 10, 0, "#BCF6BB", "up.png", 50, "0 minutes"},
+        {{.id = 11, .entry = "155.20", .exit = "155.00"}, 10, 0, "#FFD6D4", "down.png", -20, "0 minutes"},
     };
     for (const TCase& c : cases) {
         TTicket t = c.ticket;
@@ -364,12 +439,17 @@ TEST_F(TicketPagesTest, CompletedResultsDurationsAndTotals)
     EXPECT_EQ(rows[0][9], Cell("27/03/2026 10:00:00"));
     EXPECT_EQ(rows[0][10], Cell("27/03/2026 10:30:00"));
     EXPECT_EQ(rows[3][10], Cell("Undefined"));
-    EXPECT_EQ(MainForm->totalLabel->Caption(), "61 pips");
-    EXPECT_EQ(MainForm->winningLabel->Caption(), "3");
-    EXPECT_EQ(MainForm->losingLabel->Caption(), "1");
-    EXPECT_EQ(MainForm->breakLabel->Caption(), "3");
-    EXPECT_EQ(MainForm->totalTradesLabel->Caption(), "7");
-    EXPECT_EQ(MainForm->percentageLabel->Caption(), "42.86%");
+    EXPECT_EQ(MainForm->totalLabel->Caption(), "90 pips");
+    EXPECT_EQ(MainForm->winningLabel->Caption(), "4");
+    EXPECT_EQ(MainForm->losingLabel->Caption(), "2");
+    EXPECT_EQ(MainForm->breakLabel->Caption(), "5");
+    EXPECT_EQ(MainForm->totalTradesLabel->Caption(), "11");
+    EXPECT_EQ(MainForm->percentageLabel->Caption(), "36.36%");
+    // The charts count each ticket as the page does.
+    int charted = 0;
+    for (const TCase& c : cases)
+        charted += TMainForm::TicketResultPoints(c.ticket.tradeType, c.ticket.entry, c.ticket.exit);
+    EXPECT_EQ(charted, 90);
 }
 
 TEST_F(TicketPagesTest, ValuesAreEscapedAndAnUnopenablePageIsReported)
@@ -598,6 +678,29 @@ TEST_F(TicketDownloadTest, TheRequestedDurationFollowsTheLastDownload)
 TEST_F(TicketDownloadTest, DeleteAllLocalTicketsAsksFirst)
 {
     Add({.id = 1});
+    // One ticket on each order page, written before the deletion.
+    Add({.id = 2,
+         .state = "LIVE",
+         .updated = FileDate(2026, 3, 30, 8, 0, 0),
+         .entered = FileDate(2026, 3, 30, 8, 0, 0)});
+    Add({.id = 3, .state = "DELETED", .created = 1, .updated = FileDate(2026, 3, 30, 8, 0, 0)});
+    Add({.id = 4,
+         .state = "COMPLETED",
+         .exit = "1.2395",
+         .entered = FileDate(2026, 3, 30, 8, 0, 0),
+         .exited = FileDate(2026, 3, 30, 9, 0, 0)});
+    const std::pair<const char*, const char*> pages[] = {{"pending-tickets.html", "pending"},
+                                                         {"live-tickets.html", "live"},
+                                                         {"deleted-tickets.html", "deleted"},
+                                                         {"completed-tickets.html", "completed"}};
+    MainForm->WritePendingPage();
+    MainForm->WriteLivePage();
+    MainForm->WriteDeletedPage();
+    MainForm->WriteCompletedPage();
+    for (const auto& [file, kind] : pages)
+        EXPECT_EQ(Rows(file, kind).size(), 1U) << file;
+    EXPECT_EQ(MainForm->totalLabel->Caption(), "50 pips");
+    rebuilt.clear();
     localDM->SetLocalResource("ticket_last_refresh_date", "123");
     Exec("insert into automated_strategy_tbl (strategy_id, name) values (1, 'Feed')");
     const auto count = [](const char* table) {
@@ -611,11 +714,18 @@ TEST_F(TicketDownloadTest, DeleteAllLocalTicketsAsksFirst)
     };
     dialogs->Answer(IDNO);
     MainForm->DeleteAllLocalTickets1Click(nullptr);
-    EXPECT_EQ(count("ticket_tbl"), 1);
+    EXPECT_EQ(count("ticket_tbl"), 4);
     EXPECT_EQ(count("automated_strategy_tbl"), 1);
     EXPECT_EQ(localDM->GetLocalResource("ticket_last_refresh_date"), "123");
+    EXPECT_TRUE(rebuilt.empty());
     dialogs->Answer(IDYES);
     MainForm->DeleteAllLocalTickets1Click(nullptr);
+    // The four pages are rewritten at once: no rows, no totals left.
+    EXPECT_EQ(rebuilt, (std::vector<std::string>{"pending", "live", "cancelled", "completed", "performance"}));
+    for (const auto& [file, kind] : pages)
+        EXPECT_EQ(Read(file), Header(kind)) << file;
+    EXPECT_EQ(MainForm->totalLabel->Caption(), "0 pips");
+    EXPECT_EQ(MainForm->totalTradesLabel->Caption(), "0");
     EXPECT_EQ(count("ticket_tbl"), 0);
     EXPECT_EQ(count("automated_strategy_tbl"), 0);
     EXPECT_EQ(localDM->GetLocalResource("ticket_last_refresh_date"), "NULL");
@@ -951,6 +1061,99 @@ TEST_F(TicketRoadTest, ServerTicketsShowAfterLoginAndAnAddedOneWithinOneRefresh)
     for (const char* room :
          {"Trading_Signals.html", "General_.html", "Fundamentals_News.html", "Technical_Analysis.html"})
         EXPECT_NE(Read(room).find("New Pending Order: Trend Rider (Manual Strategy)"), std::string::npos) << room;
+}
+
+// A pair of two places that is no yen pair, from the ticket window to a
+// member's pages: the prices with two places, the pips by the pair's scale,
+// and the completed trade's result the same on the page, its totals and the
+// performance charts.
+TEST_F(TicketRoadTest, APrecisionTwoPairFromTheTicketWindowToTheMembersPagesTotalsAndCharts)
+{
+    SetLocalNow(EncodeDateTime(2026, 12, 7, 10, 0, 0, 0));
+    TMyQuery pair(nullptr);
+    pair.SetConnection(serverDM->MyConnection);
+    pair.SQL()->SetText("insert into currency_pair_tbl (name, active, tp1, tp2, tp3, decimal_places, creation_date, "
+                        "last_update) values ('XAU / USD', 1, 100, 200, 300, 2, now(), now())");
+    pair.Execute();
+    AcceptDisclaimerBefore();
+    LoginAs("testmember", "memberpass1");
+    MainForm->Show();
+    ASSERT_TRUE(MainForm->loggedIn);
+
+    // A live buy at 2350.50: the pair's default targets of 100, 200 and 300
+    // pips placed on leaving the entry, a stop loss of 50 pips typed.
+    OnModal[AddTicketForm] = [] {
+        TAddTicketForm& f = *AddTicketForm;
+        f.currencyCB->SetItemIndex(f.currencyCB->Items()->IndexOf("XAU / USD"));
+        f.currencyCBChange(nullptr);
+        f.stateCB->SetItemIndex(1);
+        f.stateCBChange(nullptr);
+        f.entryEdit->SetFocus();
+        f.entryEdit->SetText("2350.50");
+        f.targetEdit->SetFocus();
+        EXPECT_EQ(f.targetEdit->Text(), "2351.50");
+        EXPECT_EQ(f.target3Edit->Text(), "2353.50");
+        EXPECT_EQ(f.targetPipsEdit->Text(), "100");
+        EXPECT_EQ(f.target2PipsEdit->Text(), "200");
+        EXPECT_EQ(f.target3PipsEdit->Text(), "300");
+        f.slPipsEdit->SetText("50");
+        EXPECT_EQ(f.slEdit->Text(), "2350.00");
+        f.tp2CB->SetChecked(true);
+        f.tp3CB->SetChecked(true);
+        f.okButton->Click();
+    };
+    AddTicketForm->ShowAddTicket();
+    ASSERT_EQ(DialogTexts().back(), "Ticket Successfully Added");
+    MainForm->MessageTimerTimer(nullptr);
+    const std::string live = Read("live-tickets.html");
+    const auto cells = [](std::initializer_list<const char*> values) {
+        std::string text;
+        for (const char* value : values)
+            text += "<TD class='data'>" + std::string(value) + "</TD>\r\n";
+        return text;
+    };
+    EXPECT_NE(live.find(cells({"2350.50", "2351.50", "100", "2352.50", "200", "2353.50", "300", "2350.00", "50"})),
+              std::string::npos)
+        << live;
+
+    // Completed at 2352.00: 150 pips on the page, the labels and the charts.
+    TMyQuery last(nullptr);
+    last.SetConnection(serverDM->MyConnection);
+    last.SQL()->SetText("select max(ticket_id) as id from ticket_tbl");
+    last.Open();
+    const int id = last.FieldByName("id")->AsInteger();
+    SetLocalNow(EncodeDateTime(2026, 12, 7, 11, 0, 0, 0));
+    OnModal[AddTicketForm] = [] {
+        TAddTicketForm& f = *AddTicketForm;
+        EXPECT_EQ(f.entryEdit->Text(), "2350.50");
+        EXPECT_EQ(f.targetPipsEdit->Text(), "100");
+        EXPECT_EQ(f.slPipsEdit->Text(), "50");
+        f.stateCB->SetItemIndex(3);
+        f.stateCBChange(nullptr);
+        f.exitPriceEdit->SetText("2352.00");
+        f.okButton->Click();
+    };
+    AddTicketForm->ShowUpdateTicket(id);
+    ASSERT_EQ(DialogTexts().back(), "Ticket Successfully Update");
+    MainForm->MessageTimerTimer(nullptr);
+    const std::string completed = Read("completed-tickets.html");
+    EXPECT_NE(completed.find(cells({"2350.50", "2352.00"}) +
+                             "<TD class='data' valign=center><table align=left border=0 cellpadding=0 cellspacing=0>"
+                             "<TR><TD><img border=0 src='" +
+                             folder.string() +
+                             "/resources\\up.png'></TD><TD width=40 class='data' "
+                             "align=right>150</TD></TR></table></TD>"),
+              std::string::npos)
+        << completed;
+    EXPECT_EQ(MainForm->totalLabel->Caption(), "150 pips");
+    EXPECT_EQ(MainForm->winningLabel->Caption(), "1");
+    EXPECT_EQ(MainForm->totalTradesLabel->Caption(), "1");
+    MainForm->DrawResultsChart();
+    ASSERT_GE(MainForm->resultSeries->Count(), 1);
+    EXPECT_EQ(MainForm->resultSeries->GetyValue(0), 150);
+    MainForm->DrawEquityCurve();
+    ASSERT_GE(MainForm->equitySeries->Count(), 1);
+    EXPECT_EQ(MainForm->equitySeries->GetyValue(MainForm->equitySeries->Count() - 1), 150);
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -192,6 +195,83 @@ TEST(Utils, PriceTexts)
     EXPECT_EQ(PipFactor("JPY"), 1000.0);
     EXPECT_EQ(PipFactor("jpy"), 10.0);
     EXPECT_EQ(PipFactor("EUR"), 10.0);
+}
+
+// Distances already scaled to pips, as the pages, the ticket window and the
+// charts hand them over: to the nearest, half away from zero, for gains and
+// losses alike, whatever binary noise the prices' difference carries.
+TEST(Utils, WholePipsRoundToTheNearestHalfAwayFromZero)
+{
+    struct Case {
+        double scaled;
+        int pips;
+    };
+    const Case cases[] = {
+        {(1.2700 - 1.2660) * 10000, 40},
+        {(1.2700 - 1.2580) * 10000, 120},
+        {(1.2725 - 1.2700) * 10000, 25},
+        {(150.80 - 150.55) * 100, 25},
+        {(151.00 - 150.80) * 100, 20},
+        {(1.0900 - 1.0850) * 10000, 50},
+        {(155.00 - 155.20) * 100, -20},
+        {(2352.00 - 2350.50) * 100, 150},
+        {(161.455 - 161.205) * 1000, 250},
+        {(1.23556 - 1.23456) * 100000, 100},
+        {(2360.5 - 2350.5) * 10, 100},
+        {(1.300050 - 1.300000) * 1e6, 50},
+        {(1.23455 - 1.2345) * 10000, 1},
+        {(1.2345 - 1.23455) * 10000, -1},
+        {(1.23453 - 1.2345) * 10000, 0},
+        {(1.2345 - 1.23447) * 10000, 0},
+        {0.5, 1},
+        {-0.5, -1},
+        {2.5, 3},
+        {-2.5, -3},
+        {0.4999, 0},
+        {-0.4999, 0},
+        {39.99999999, 40},
+        {-0.0, 0},
+        {0, 0},
+        {1e12, INT_MAX},
+        {-1e12, INT_MIN},
+        {2147483647.4, INT_MAX},
+        {-2147483648.4, INT_MIN},
+        {NAN, 0},
+        {INFINITY, INT_MAX},
+        {-INFINITY, INT_MIN},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WholePips(c.scaled), c.pips) << std::setprecision(17) << c.scaled;
+}
+
+// The pair's own places when they are 1 to 6; else the name decides.
+TEST(Utils, PairPriceDecimals)
+{
+    struct Case {
+        const char* pair;
+        int places;
+        int decimals;
+    };
+    const Case cases[] = {
+        {"EUR / USD", 4, 4}, {"USD / JPY", 2, 2}, {"XAU / USD", 2, 2}, {"EUR / JPY", 3, 3},
+        {"XAU / USD", 1, 1}, {"BTC / USD", 6, 6}, {"GBP / USD", 5, 5}, {"usd/jpy", 0, 2},
+        {"EUR / USD", 0, 4}, {"EUR / USD", 7, 4}, {"USDJPY", -1, 2},   {"", 0, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PairPriceDecimals(c.pair, c.places), c.decimals) << c.pair << " " << c.places;
+    // Prices written with them.
+    struct Written {
+        int decimals;
+        const char* typed;
+        const char* written;
+    };
+    for (const Written& c :
+         {Written{1, "2350.5", "2350.5"}, Written{2, "2350.5", "2350.50"}, Written{3, "161.2", "161.200"},
+          Written{4, "1.25", "1.2500"}, Written{5, "1.23456789", "1.23456"}, Written{6, "1.2", "1.200000"},
+          Written{2, "2350.5000", "2350.50"}}) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(FormatPriceDecimals(c.decimals, c.typed), c.written);
+    }
 }
 
 TEST(Utils, TradeTypeAndStateNames)
