@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,7 +107,8 @@ StoreResult StoreField(int position, const std::string& text, DataFeedRecord& re
 
 }  // namespace
 
-int ReadDataFeedFile(std::string_view fileName, int recordNumber, DataFeedRecord& record)
+int ReadDataFeedFile(std::string_view fileName, int recordNumber, DataFeedRecord& record,
+                     std::vector<DataFeedBadLine>* badLines)
 {
     record = DataFeedRecord{};
     if (recordNumber == 0)
@@ -114,46 +116,64 @@ int ReadDataFeedFile(std::string_view fileName, int recordNumber, DataFeedRecord
     const std::string name(fileName);
     if (!FileExists(name))
         return -1;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(NativePath(name).c_str(), "rb"));
     if (!file)
         return -1;
     const bool wantLast = recordNumber == -1;
     const int limit = wantLast ? kLastRecordLimit : recordNumber;
 
-    std::string text;
-    int position = 0;
+    std::string line;
+    int lineNumber = 0;
     int complete = 0;
+    int bad = 0;
     bool atEnd = false;
     while (complete < limit && !atEnd) {
-        int c = std::getc(file.get());
-        // Text mode: a carriage return before a line feed is dropped.
-        if (c == '\r') {
-            const int next = std::getc(file.get());
-            if (next == '\n')
-                c = '\n';
-            else
-                std::ungetc(next, file.get());
+        line.clear();
+        int c = 0;
+        while (true) {
+            c = std::getc(file.get());
+            // Text mode: a carriage return before a line feed is dropped.
+            if (c == '\r') {
+                const int next = std::getc(file.get());
+                if (next == '\n')
+                    c = '\n';
+                else
+                    std::ungetc(next, file.get());
+            }
+            if (c == EOF || c == '\n')
+                break;
+            line.push_back(static_cast<char>(c));
         }
         atEnd = c == EOF;
-        if (!atEnd && c != ',' && c != '\n') {
-            text.push_back(static_cast<char>(c));
+        const bool ended = c == '\n';
+        if (line.empty()) {
+            lineNumber += ended ? 1 : 0;
             continue;
         }
-        if (StoreField(position, text, record) == StoreResult::CorruptTicket) {
-            ShowMessage("Potential File Corruption Detected: " + name);
-            return -1;
-        }
-        text.clear();
-        if (++position == kFieldsPerRecord) {
-            position = 0;
-            ++complete;
+        ++lineNumber;
+        const int fields = static_cast<int>(std::count(line.begin(), line.end(), ',')) + 1;
+        if (fields != kFieldsPerRecord) {
+            // A short last line without its line feed may still be being
+            // written: passed over, but not reported.
+            if (ended || fields > kFieldsPerRecord) {
+                ++bad;
+                if (badLines != nullptr)
+                    badLines->push_back({lineNumber, fields, std::hash<std::string>{}(line)});
+            }
             continue;
         }
-        if (c == '\n' || atEnd) {
-            if (atEnd && wantLast)
-                break;
-            return -1;
+        std::size_t start = 0;
+        for (int position = 0; position < kFieldsPerRecord; ++position) {
+            const std::size_t comma = std::min(line.find(',', start), line.size());
+            if (StoreField(position, line.substr(start, comma - start), record) == StoreResult::CorruptTicket) {
+                ShowMessage("Potential File Corruption Detected: " + name);
+                return -1;
+            }
+            start = comma + 1;
         }
+        ++complete;
     }
-    return wantLast || complete == recordNumber ? 0 : -1;
+    if (wantLast)
+        return complete > 0 || bad == 0 ? 0 : -1;
+    return complete == recordNumber ? 0 : -1;
 }

@@ -6,8 +6,10 @@
 
 #include "platform/rtl/Strings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 // One line of a data-feed file. Ticket and bar ids come twice: as the MT4
 // time value the file holds, and as the DOS file date of that value's local
@@ -31,14 +33,31 @@ struct DataFeedRecord {
     AnsiString creation_date;
 };
 
+// A line of a data-feed file that is not one record: fewer or more than 13
+// fields (a robot that stopped mid-write leaves a short line; two lines run
+// together make a long one).
+struct DataFeedBadLine {
+    int lineNumber = 0;  // counted from 1 over every line of the file
+    int fields = 0;
+    std::size_t textHash = 0;  // of the line's bytes, to tell a rewritten line
+};
+
 // Reads record `recordNumber` (counted from 1) of the file, or its last
-// record for -1, into `record`; 0 on success, -1 on failure. Record number 0
-// answers 0 with the record in its initial state. Each call reads the file
-// again from its start. A missing or unreadable file, a line of fewer than
-// 13 fields and a file of fewer records than asked for fail without a
-// message; the record then holds the values of the lines read last. A ticket
-// id that cannot be turned into a local date shows "Potential File
-// Corruption Detected: " and the file name and fails; a bar id that cannot
-// raises EConvertError. A price that is no number reads as -1.0; prices are
-// read with "." as the decimal point whatever the user's settings.
-int ReadDataFeedFile(std::string_view fileName, int recordNumber, DataFeedRecord& record);
+// record for -1, into `record`; 0 on success, -1 on failure. Records are the
+// well-formed lines of exactly 13 fields, counted in order; a line of fewer
+// or more fields is passed over (and listed in `badLines` when given), and
+// so is an empty line. A last line without its line feed is read when it
+// has its 13 fields; with fewer it may still be being written, so it is
+// passed over without being listed. Record number 0 answers 0 with the
+// record in its initial state. Each call reads the file again from its
+// start. A missing or unreadable file and a file of fewer records than
+// asked for fail without a message, the record then holding the last
+// record read; the last record of a file that holds lines but none
+// well-formed fails too, while a file without any line answers 0 with the
+// initial record. A ticket id that cannot be turned into a local date shows
+// "Potential File Corruption Detected: " and the file name and fails; a bar
+// id that cannot raises EConvertError. A price that is no number reads as
+// -1.0; prices are read with "." as the decimal point whatever the user's
+// settings.
+int ReadDataFeedFile(std::string_view fileName, int recordNumber, DataFeedRecord& record,
+                     std::vector<DataFeedBadLine>* badLines = nullptr);

@@ -78,11 +78,13 @@
 #include "skin/SUIStatusBar.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -2585,6 +2587,19 @@ void LogAutomated(int type, const AnsiString& description, std::uint8_t verbose)
     LogEvent(type, kAutomatedLocation, "", description, verbose);
 }
 
+// Why the data-feed file cannot be read ("does not exist", "cannot be read:
+// " and the system's reason); empty when it can.
+AnsiString FeedFileProblem(const AnsiString& path)
+{
+    if (!FileExists(path))
+        return "does not exist";
+    std::FILE* file = std::fopen(NativePath(path).c_str(), "rb");
+    if (file == nullptr)
+        return AnsiString("cannot be read: ") + std::strerror(errno);
+    std::fclose(file);
+    return "";
+}
+
 bool DebugMode()
 {
     return StrToInt(localDM->GetLocalResource("DebugMode")) != 0;
@@ -2703,8 +2718,14 @@ bool TMainForm::ProcessAutomatedStrategy()
     const std::int32_t lastRefresh = automatedQuery->FieldByName("datafeed_last_refresh")->AsInteger();
 
     LogDebug(kEventError, "Step 1");
-    if (!FileExists(feedFile))
+    const AnsiString problem = FeedFileProblem(feedFile);
+    if (!problem.empty()) {
+        if (unreadableFeeds.insert(feedFile).second)
+            LogAutomated(kEventError, "Data feed file [" + feedFile + "] of [" + name + "] " + problem, 0);
         return false;
+    }
+    if (unreadableFeeds.erase(feedFile) > 0)
+        LogAutomated(kEventInformation, "Data feed file [" + feedFile + "] of [" + name + "] can be read again", 0);
     LogDebug(kEventError, "Step 2");
     const std::int32_t fileAge = FileAge(feedFile);
     LogDebug(kEventError, "Step 3");
@@ -2721,7 +2742,16 @@ bool TMainForm::ProcessAutomatedStrategy()
     LogAutomated(kEventTrade, "Identified new trade [" + name + "]", 1);
 
     DataFeedRecord record;
-    if (ReadDataFeedFile(feedFile, -1, record) != 0) {
+    std::vector<DataFeedBadLine> badLines;
+    const int lastRead = ReadDataFeedFile(feedFile, -1, record, &badLines);
+    for (const DataFeedBadLine& line : badLines)
+        if (reportedFeedLines.emplace(feedFile, line.lineNumber, line.textHash).second)
+            LogAutomated(
+                kEventError,
+                CFormat("Line %d of data feed file [%s] of [%s] has %d fields instead of 13 and is passed over",
+                        line.lineNumber, feedFile, name, line.fields),
+                0);
+    if (lastRead != 0) {
         LogAutomated(kEventError, "Unable to obtain last record for [" + name + "] - File [" + feedFile + "]", 1);
         return false;
     }

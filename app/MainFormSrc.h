@@ -18,6 +18,9 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <set>
+#include <string>
+#include <tuple>
 
 struct DataFeedRecord;
 class TButton;
@@ -281,7 +284,9 @@ class TMainForm : public TForm, public ICommandHost {
     // One pass over automated_strategy_tbl: every strategy whose data-feed
     // file has changed has its records newer than the server's last bar
     // turned into new tickets (state 1) or ticket updates (states 3 and 4);
-    // each decision goes to the event log.
+    // each decision goes to the event log. A file that is missing or cannot
+    // be read is logged once, and once more when it can be read again; a
+    // line of the file that is not a record is passed over and logged once.
     void ProcessAutomatedStrategies();
     // The strategy steps for the current row of automatedQuery; true when a
     // record was acted on.
@@ -354,6 +359,12 @@ class TMainForm : public TForm, public ICommandHost {
     TDateTime lastPingTime = 0;
     // 1 while a strategy selector copies its choice to the others.
     std::uint8_t strategySyncGuard = 0;
+    // Data-feed files found missing or unreadable, reported once until they
+    // can be read again.
+    std::set<std::string> unreadableFeeds;
+    // Bad lines of data-feed files already reported: file, line number and
+    // the hash of the line's text.
+    std::set<std::tuple<std::string, int, std::size_t>> reportedFeedLines;
 
     // --- Components ---
     TsuiForm* suiForm1 = nullptr;

@@ -205,6 +205,7 @@ int RunMarrowgate()
         started = true;
         CreateApplicationObjects();
         Application->Run();
+        status = Application->ExitCode();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Marrowgate: %s\n", e.what());
         status = 1;

@@ -28,5 +28,7 @@ void SetCreationObserver(TCreationObserver observer);
 
 // The whole program: start, create, run the loop until the application
 // terminates, stop. An exception that ends it is written to stderr and
-// answered with exit code 1; otherwise 0.
+// answered with exit code 1; otherwise the application's exit code (0
+// unless the program ended on a failure, as an updater that cannot be
+// started).
 int RunMarrowgate();

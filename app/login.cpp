@@ -278,6 +278,31 @@ AnsiString TLoginForm::UpdaterPath()
     return MainForm->programFolder + "Update.exe";
 }
 
+void TLoginForm::StartUpdater(const AnsiString& why, const AnsiString& arguments)
+{
+    const AnsiString path = UpdaterPath();
+    WaitForm->ShowWait(why + "\n\nStarting the updater " + path + " ...");
+    const std::uintptr_t result = ShellExecuteA(nullptr, "open", path.c_str(), arguments.c_str(), nullptr, kShowNormal);
+    WaitForm->Hide();
+    if (result > 32) {
+        LogEvent(kEventInformation, "TLoginForm::StartUpdater", IntToStr(__LINE__),
+                 why + " Started the updater " + path + " with the arguments " + arguments + ".", 0);
+        Application->Terminate();
+        return;
+    }
+    // The program cannot go on at the old version, and must not vanish
+    // without a word either.
+    const AnsiString reason = LaunchErrorText(result);
+    LogEvent(kEventError, "TLoginForm::StartUpdater", IntToStr(__LINE__),
+             why + " The updater " + path + " could not be started: " + reason + ".", 0);
+    ShowMessageDialog(MessageDialog, suiStop, "Update Failed",
+                      why + "\n\nThe updater\n" + path + "\ncould not be started: " + reason +
+                          ".\n\nMarrowgate ends now.  Please install the new version yourself, or contact our "
+                          "support team for further assistance.");
+    Application->SetExitCode(kUpdateFailedExitCode);
+    Application->Terminate();
+}
+
 void TLoginForm::CheckVersionAndStart()
 {
     serverDM->patchConnection->Disconnect();
@@ -291,9 +316,9 @@ void TLoginForm::CheckVersionAndStart()
         const int major = query->FieldByName("major_version")->AsInteger();
         const int minor = query->FieldByName("minor_version")->AsInteger();
         if (major > kMajorVersion || (major == kMajorVersion && minor > kMinorVersion)) {
-            ShellExecuteA(nullptr, "open", UpdaterPath().c_str(),
-                          CFormat("%d %d", kMajorVersion, kMinorVersion).c_str(), nullptr, kShowNormal);
-            Application->Terminate();
+            StartUpdater(CFormat("A newer version of Marrowgate (%d.%d) is required; this is version %d.%d.", major,
+                                 minor, kMajorVersion, kMinorVersion),
+                         CFormat("%d %d", kMajorVersion, kMinorVersion));
             return;
         }
     }
@@ -366,9 +391,9 @@ void TLoginForm::CommandCheckVersion(const AnsiString&, const AnsiString& value)
                                          std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
                                              std::filesystem::perms::others_exec,
                                          std::filesystem::perm_options::add, ignored);
-            WaitForm->Hide();
-            ShellExecuteA(nullptr, "open", path.c_str(), update.c_str(), nullptr, kShowNormal);
-            Application->Terminate();
+            StartUpdater("A newer version of Marrowgate is required; the latest patch has been downloaded to\n" + path +
+                             ".",
+                         update);
             return;
         }
         // No published patch: the check failed, and the client goes on as

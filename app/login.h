@@ -29,6 +29,10 @@ void SeedRandom();
 // 0 for n = 0; else a non-negative 31-bit pseudo-random value modulo n.
 [[nodiscard]] int RandomInt(int n);
 
+// The exit code of a program that had to update itself but could not start
+// the updater.
+inline constexpr int kUpdateFailedExitCode = 4;
+
 class TLoginForm : public TForm {
     MG_CLASS(TLoginForm, TForm)
 
@@ -77,6 +81,11 @@ class TLoginForm : public TForm {
 private:
     // The updater in the program folder.
     [[nodiscard]] static AnsiString UpdaterPath();
+    // Tells the user why (`why`) and that the updater is being started,
+    // starts it with `arguments` and ends the program. When it cannot be
+    // started, a message names the file and the reason, and the program
+    // ends with kUpdateFailedExitCode.
+    void StartUpdater(const AnsiString& why, const AnsiString& arguments);
 };
 
 // The application's instance.

@@ -8,6 +8,7 @@
 #include "platform/classes/Reader.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Panel.h"
@@ -112,10 +113,19 @@ void TAddStrategyForm::LoadStrategy(int id)
 
 bool TAddStrategyForm::ValidateStrategy()
 {
-    if (!nameEdit->Text().empty())
+    if (nameEdit->Text().empty()) {
+        ShowMessage("You must provide a name for this strategy");
+        return false;
+    }
+    // The expert advisor may not have written its file yet, so a path to
+    // nothing is allowed, but only once the administrator has seen it.
+    const AnsiString path = datafeedEdit->Text();
+    if (!automatedCB->Checked() || path.empty() || FileExists(path))
         return true;
-    ShowMessage("You must provide a name for this strategy");
-    return false;
+    return MessageDlg("The data feed file\n\n" + path +
+                          "\n\ndoes not exist on this computer.  Keep this path?  Until the file is there, the "
+                          "strategy's trades are not processed and the event log says so.",
+                      mtWarning, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
 }
 
 void TAddStrategyForm::FormShow(TObject*)

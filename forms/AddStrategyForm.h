@@ -27,7 +27,9 @@ class TAddStrategyForm : public TForm {
     // buttons, loads the strategy for modes 1 and 2, runs the window.
     void ShowStrategy(int mode, int strategyId);
     void LoadStrategy(int strategyId);
-    // False (after its message) without a name.
+    // False (after its message) without a name; for an automated strategy
+    // whose data-feed file does not exist, the answer to the warning (Yes
+    // keeps the path).
     bool ValidateStrategy();
 
     void FormShow(TObject* sender);

@@ -68,6 +68,8 @@ public:
                 arguments.push_back(AnsiToUtf8(argument));
             return Spawn(path, arguments, directory, false);
         }
+        if (IsProgramName(path))
+            return SE_ERR_ACCESSDENIED;
         return Spawn("xdg-open", {"xdg-open", path}, directory, true);
     }
 
@@ -169,6 +171,30 @@ std::vector<std::string> SplitCommandLine(std::string_view text)
         }
         arguments.push_back(std::move(argument));
     }
+}
+
+std::string LaunchErrorText(std::uintptr_t result)
+{
+    switch (result) {
+    case SE_ERR_FNF: return "the file does not exist";
+    case SE_ERR_PNF: return "its folder does not exist";
+    case SE_ERR_ACCESSDENIED: return "it may not be run (permission denied)";
+    case SE_ERR_OOM: return "there is not enough memory to run it";
+    case ERROR_BAD_FORMAT: return "it is not a program this computer can run";
+    case SE_ERR_NOASSOC: return "there is no program to open it";
+    default: return result > 32 ? std::string() : "error " + std::to_string(result);
+    }
+}
+
+bool IsProgramName(std::string_view file)
+{
+    const auto slash = file.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view extension = name.substr(dot);
+    return SameText(extension, ".exe") || SameText(extension, ".com");
 }
 
 bool IsAddress(std::string_view file)

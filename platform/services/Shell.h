@@ -8,8 +8,14 @@
 // one argument. The caller does not wait: the child runs on, and finished
 // children are reaped at the next launch.
 //
+// A file named as a program of the platform (".exe", ".com") is always
+// run as one: when it may not be executed the launch fails, as it does
+// for a program the system cannot run; it never goes to `xdg-open`.
+//
 // Results are ShellExecute's: a value above 32 when the launch started,
-// else one of the error codes below. Tests install a recording launcher.
+// else one of the error codes below, which LaunchErrorText puts in words.
+// A failure is always answered: the program does not start behind the
+// caller's back. Tests install a recording launcher.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +78,11 @@ void SetProcessLauncher(std::unique_ptr<TProcessLauncher> launcher);
 // inside quotes is one quote), 2n backslashes before a quote are n and the
 // quote counts, 2n + 1 are n and a literal quote; other backslashes stay.
 [[nodiscard]] std::vector<std::string> SplitCommandLine(std::string_view parameters);
+// The reason of a failed launch in words for a message ("the file does not
+// exist"); empty for a result above 32.
+[[nodiscard]] std::string LaunchErrorText(std::uintptr_t result);
+// Whether the file name has a program's extension (".exe", ".com").
+[[nodiscard]] bool IsProgramName(std::string_view file);
 // Whether the text names an address ("scheme:..." with a scheme of two or
 // more letters, so "C:\..." is a path).
 [[nodiscard]] bool IsAddress(std::string_view file);

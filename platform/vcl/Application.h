@@ -77,6 +77,10 @@ class TApplication : public TComponent {
     // when it gets back to it. The caller's code goes on.
     void Terminate();
     [[nodiscard]] bool Terminated() const { return terminated_; }
+    // The program's exit code once the loop has ended: 0 unless a program
+    // that ends on a failure sets another before it terminates.
+    [[nodiscard]] int ExitCode() const { return exitCode_; }
+    void SetExitCode(int value) { exitCode_ = value; }
     // Handles every pending message and due timer, then returns.
     void ProcessMessages();
     // Handles one message, or idles (and waits) when there is none.
@@ -178,6 +182,7 @@ private:
     TCustomForm* mainForm_ = nullptr;
     bool showMainForm_ = true;
     bool terminated_ = false;
+    int exitCode_ = 0;
     bool running_ = false;
     int modalLevel_ = 0;
     AnsiString hint_;

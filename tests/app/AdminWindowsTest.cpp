@@ -178,11 +178,20 @@ TEST_F(AdminWindowsTest, AStrategyIsStoredAsTypedAndItsModesShowTheirButtons)
         EXPECT_TRUE(f.datafeedEdit->Enabled());
         EXPECT_TRUE(f.browseButton->Enabled());
         f.datafeedEdit->SetText(path);
+        // The file is not there: a warning; No keeps the window and the path.
+        f.addButton->Click();
+        ASSERT_EQ(dialogs->Requests().size(), 2U);
+        EXPECT_EQ(dialogs->Requests()[1].type, mtWarning);
+        EXPECT_NE(dialogs->Requests()[1].text.find(path), AnsiString::npos);
+        EXPECT_EQ(f.ModalResult(), mrNone);
+        EXPECT_EQ(f.datafeedEdit->Text(), path);
+        dialogs->Answer(mrYes);
         f.addButton->Click();
     };
     StrategyAdminForm->FormShow(nullptr);
     StrategyAdminForm->suiButton2->Click();
     EXPECT_EQ(Texts().back(), "Record Added");
+    EXPECT_EQ(Texts().size(), 4U);
     const auto rows = Rows(serverDM->MyConnection, "select * from strategy_tbl where strategy_id > 2",
                            {"strategy_id", "name", "description", "type", "status", "isBeta", "creator_user_id",
                             "mt4_enabled", "isAutomated", "datafeed_file"});
@@ -213,6 +222,7 @@ TEST_F(AdminWindowsTest, AStrategyIsStoredAsTypedAndItsModesShowTheirButtons)
         EXPECT_TRUE(f.updateButton->Visible());
         EXPECT_TRUE(f.cancelButton->Visible());
         f.typeCB->SetItemIndex(1);
+        dialogs->Answer(mrYes);
         f.updateButton->Click();
     };
     StrategyAdminForm->suiButton3->Click();
@@ -225,6 +235,39 @@ TEST_F(AdminWindowsTest, AStrategyIsStoredAsTypedAndItsModesShowTheirButtons)
         EXPECT_EQ(f.nameEdit->Text(), "");
     };
     StrategyAdminForm->suiButton2->Click();
+}
+
+// Only an automated strategy with a path to a file that is not there is
+// warned about.
+TEST_F(AdminWindowsTest, TheStrategyEditorWarnsOfAMissingDataFeedFile)
+{
+    TAddStrategyForm& f = *AddStrategyForm;
+    const std::string present = (folder / "present.csv").string();
+    std::ofstream(present) << "";
+    const struct {
+        bool automated;
+        std::string path;
+        bool warned;
+    } cases[] = {
+        {true, present, false},
+        {true, "", false},
+        {false, (folder / "absent.csv").string(), false},
+        {true, (folder / "absent.csv").string(), true},
+    };
+    f.nameEdit->SetText("Feed Check");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const int answer : {mrNo, mrYes}) {
+            dialogs->Clear();
+            if (c.warned)
+                dialogs->Answer(answer);
+            f.automatedCB->SetChecked(c.automated);
+            f.datafeedEdit->SetText(c.path);
+            EXPECT_EQ(f.ValidateStrategy(), !c.warned || answer == mrYes);
+            EXPECT_EQ(dialogs->Requests().size(), c.warned ? 1U : 0U);
+            EXPECT_EQ(f.datafeedEdit->Text(), c.path);
+        }
+    }
 }
 
 TEST_F(AdminWindowsTest, StrategiesAreDisabledAndEnabled)

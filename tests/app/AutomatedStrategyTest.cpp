@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -125,22 +129,139 @@ TEST_F(AutomatedStrategyTest, AnUnchangedFileSendsNothingToTheServer)
     EXPECT_EQ(Bodies().size(), requests);
     EXPECT_TRUE(statements.empty());
 
-    // A missing file is passed over without an entry.
+    // A missing file is passed over; it is reported once.
+    const std::string missing = (folder / "missing.csv").string();
+    for (const bool first : {true, false}) {
+        events.clear();
+        LocalSql("delete from automated_strategy_tbl");
+        AddRow(missing, -1);
+        MainForm->ProcessAutomatedStrategies();
+        std::vector<std::string> expected{"4 1 Step 1", "4 1 Processing Complete"};
+        if (first)
+            expected.insert(expected.begin() + 1,
+                            "4 0 Data feed file [" + missing + "] of [Trend Rider] does not exist");
+        EXPECT_EQ(events, expected);
+        EXPECT_TRUE(statements.empty());
+    }
+}
+
+// A missing or unreadable file is logged once, however many passes meet it,
+// and once more when it can be read again; then it is processed as any.
+TEST_F(AutomatedStrategyTest, AMissingFileIsLoggedOnceAndItsReturnToo)
+{
+    localDM->SetLocalResource("DebugMode", "0");
+    LocalSql("delete from ticket_tbl");
+    const std::string missing = "4 0 Data feed file [" + feed.string() + "] of [Trend Rider] does not exist";
+    const std::string back = "2 0 Data feed file [" + feed.string() + "] of [Trend Rider] can be read again";
+    std::filesystem::remove(feed);
+    AddRow(feed.string(), -1);
+    for (int pass = 0; pass < 3; ++pass)
+        MainForm->ProcessAutomatedStrategies();
+    EXPECT_EQ(events, std::vector<std::string>{missing});
+
+    const auto nowUnix = static_cast<std::int32_t>(DateTimeToUnixTime(Now()));
+    std::ofstream(feed) << nowUnix + 1 << "," << nowUnix - 30 << ",EURUSD,2,0,1.3345,50,1.3395,30,1.3315,1.335,5,x\n";
     events.clear();
-    LocalSql("delete from automated_strategy_tbl");
-    AddRow((folder / "missing.csv").string(), -1);
     MainForm->ProcessAutomatedStrategies();
-    EXPECT_EQ(events, (std::vector<std::string>{"4 1 Step 1", "4 1 Processing Complete"}));
-    EXPECT_TRUE(statements.empty());
+    ASSERT_GE(events.size(), 2U);
+    EXPECT_EQ(events[0], back);
+    EXPECT_EQ(events[1], "1 1 Identified new trade [Trend Rider]");
+    events.clear();
+    MainForm->ProcessAutomatedStrategies();
+    EXPECT_TRUE(events.empty());
+
+    // Gone again, and back again: one entry each time.
+    std::filesystem::rename(feed, feed.string() + ".away");
+    MainForm->ProcessAutomatedStrategies();
+    MainForm->ProcessAutomatedStrategies();
+    std::filesystem::rename(feed.string() + ".away", feed);
+    MainForm->ProcessAutomatedStrategies();
+    MainForm->ProcessAutomatedStrategies();
+    EXPECT_EQ(events, (std::vector<std::string>{missing, back}));
+
+    // A file the program may not read (not testable for a user who may
+    // read anything).
+    if (geteuid() != 0) {
+        events.clear();
+        std::filesystem::permissions(feed, std::filesystem::perms::none);
+        MainForm->ProcessAutomatedStrategies();
+        MainForm->ProcessAutomatedStrategies();
+        std::filesystem::permissions(feed, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        MainForm->ProcessAutomatedStrategies();
+        EXPECT_EQ(events, (std::vector<std::string>{"4 0 Data feed file [" + feed.string() +
+                                                        "] of [Trend Rider] cannot be read: Permission denied",
+                                                    back}));
+    }
+}
+
+// The robot stops mid-write and starts again: the short line it left
+// between two trades is passed over and logged once, and both trades reach
+// the server.
+TEST_F(AutomatedStrategyTest, ABadLineBetweenTwoTradesIsLoggedOnceAndBothTradesArePublished)
+{
+    localDM->SetLocalResource("DebugMode", "0");
+    LocalSql("delete from strategy_tbl");
+    LocalSql("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, 1, "
+             "0)");
+    LocalSql("delete from ticket_tbl");
+    serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+    const auto nowUnix = static_cast<std::int32_t>(DateTimeToUnixTime(Now()));
+    const auto trade = [](std::int32_t bar, const char* entry) {
+        return std::to_string(bar + 7) + "," + std::to_string(bar) + ",EURUSD,1,0," + entry +
+               ",50,1.3395,30,1.3315,1.335,5.0,x\n";
+    };
+    // Each change of the file is newer than the one before.
+    const auto change = [&](const std::string& text) {
+        std::ofstream(feed, std::ios::binary | std::ios::app) << text;
+        static int step = 0;
+        std::filesystem::last_write_time(feed, std::filesystem::file_time_type::clock::now() +
+                                                   std::chrono::seconds(4 * ++step));
+    };
+    const auto published = [&] {
+        return TProgramTest::ServerRows(serverDM->MyConnection,
+                                        "select external_mt4_ticket_id from ticket_tbl where strategy_id=1 order by "
+                                        "external_mt4_ticket_id",
+                                        {"external_mt4_ticket_id"});
+    };
+    const auto badLineEntries = [&] {
+        return std::count_if(events.begin(), events.end(),
+                             [](const std::string& e) { return e.find("instead of 13") != std::string::npos; });
+    };
+    std::filesystem::remove(feed);
+    change(trade(nowUnix - 100, "1.3345"));
+    AddRow(feed.string(), -1);
+    MainForm->ProcessAutomatedStrategies();
+    EXPECT_EQ(published(), std::vector<std::string>{std::to_string(nowUnix - 93)});
+
+    change(std::to_string(nowUnix - 50) + "," + std::to_string(nowUnix - 57) + ",EURUSD,1,0,1.33\n");
+    change(trade(nowUnix - 40, "1.3350"));
+    events.clear();
+    MainForm->ProcessAutomatedStrategies();
+    EXPECT_EQ(published(), (std::vector<std::string>{std::to_string(nowUnix - 93), std::to_string(nowUnix - 33)}));
+    ASSERT_EQ(badLineEntries(), 1);
+    EXPECT_NE(std::find(events.begin(), events.end(),
+                        "4 0 Line 2 of data feed file [" + feed.string() +
+                            "] of [Trend Rider] has 6 fields instead of 13 and is passed over"),
+              events.end());
+
+    // Later changes do not report it again.
+    change(trade(nowUnix - 20, "1.3360"));
+    events.clear();
+    MainForm->ProcessAutomatedStrategies();
+    EXPECT_EQ(published().size(), 3U);
+    EXPECT_EQ(badLineEntries(), 0);
 }
 
 TEST_F(AutomatedStrategyTest, AnUnreadableLastRecordIsLoggedAndTheAgeKept)
 {
     localDM->SetLocalResource("DebugMode", "0");
-    std::ofstream(feed) << "1,2,EURUSD\n1,2,EURUSD,1,0,1,2,3,4,5,6,7,x\n";
+    std::ofstream(feed) << "1,2,EURUSD\n1,2,EURUSD,1,0,1,2,3,4,5,6,7,x,y\n";
     AddRow(feed.string(), -1);
     MainForm->ProcessAutomatedStrategies();
+    const std::string lines = "] of [Trend Rider] has %d fields instead of 13 and is passed over";
     EXPECT_EQ(events, (std::vector<std::string>{"1 1 Identified new trade [Trend Rider]",
+                                                CFormat("4 0 Line 1 of data feed file [%s" + lines, feed.string(), 3),
+                                                CFormat("4 0 Line 2 of data feed file [%s" + lines, feed.string(), 14),
                                                 "4 1 Unable to obtain last record for [Trend Rider] - File [" +
                                                     feed.string() + "]"}));
     EXPECT_EQ(
@@ -402,9 +523,12 @@ TEST_F(AutomatedStrategyTest, TheEntriesOfEveryPathInBothModes)
          [&] {
              writeFeed("1,2,EURUSD\n");
              freshRow();
+             MainForm->reportedFeedLines.clear();
          },
          join({steps1to4,
                {identified,
+                {false, "4 0 Line 1 of data feed file [" + feed.string() + "] of [" + name +
+                            "] has 3 fields instead of 13 and is passed over"},
                 {false, "4 1 Unable to obtain last record for [" + name + "] - File [" + feed.string() + "]"},
                 complete}}),
          false,

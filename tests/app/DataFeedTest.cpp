@@ -91,9 +91,8 @@ TEST_F(DataFeed, RecordsByNumberAndLast)
         {"record 3", three, 3, 0, kTicket + 3, kTicketFileDate + 1, kBar + 3, "line 3"},
         {"past the end keeps the last line", three, 4, -1, kTicket + 3, kTicketFileDate + 1, kBar + 3, "line 3"},
         {"last without a final LF", three, -1, 0, kTicket + 3, kTicketFileDate + 1, kBar + 3, "line 3"},
-        // The empty field after the final line feed is read as ticket id 0.
-        {"last with a final LF", three + "\n", -1, 0, 0, 0, kBar + 3, "line 3"},
-        {"past the end with a final LF", three + "\n", 4, -1, 0, 0, kBar + 3, "line 3"},
+        {"last with a final LF", three + "\n", -1, 0, kTicket + 3, kTicketFileDate + 1, kBar + 3, "line 3"},
+        {"past the end with a final LF", three + "\n", 4, -1, kTicket + 3, kTicketFileDate + 1, kBar + 3, "line 3"},
         {"CR LF ends lines", Line(1) + "\r\n" + Line(2) + "\r\n", 2, 0, kTicket + 2, kTicketFileDate + 1, kBar + 2,
          "line 2"},
         {"a lone CR is data", Line(1) + "\rx\n", 1, 0, kTicket + 1, kTicketFileDate, kBar + 1, "line 1\rx"},
@@ -110,30 +109,93 @@ TEST_F(DataFeed, RecordsByNumberAndLast)
     }
 }
 
-TEST_F(DataFeed, ShortAndLongLinesFail)
+// A line of fewer or more than 13 fields is passed over wherever it stands:
+// the records are the well-formed lines in order, the last of them is the
+// last record, and the bad line is listed with its line number. An empty
+// line is passed over without being listed.
+TEST_F(DataFeed, BadLinesArePassedOverAndListed)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        int fields;  // 0: not listed
+    } kinds[] = {
+        {"short", "1,2,EURUSD,1,0,1,2,3,4,5,6,7", 12},
+        {"long", Line(9) + ",extra", 14},
+        {"empty", "", 0},
+        {"garbled", std::string("\x7f\xfe\0 robot,#?", 12), 2},
+        {"one field", "x", 1},
+    };
+    for (const auto& kind : kinds) {
+        for (int at = 0; at < 4; ++at) {  // before line 1, 2 or 3, or after the last
+            SCOPED_TRACE(std::string(kind.name) + " before good line " + std::to_string(at + 1));
+            std::string bytes;
+            for (int good = 1; good <= 3; ++good) {
+                if (good == at + 1)
+                    bytes += kind.text + "\n";
+                bytes += Line(good) + "\n";
+            }
+            if (at == 3)
+                bytes += kind.text + "\n";
+            const std::string file = Write(bytes);
+            DataFeedRecord record;
+            for (int number = 1; number <= 3; ++number) {
+                ASSERT_EQ(ReadDataFeedFile(file, number, record), 0) << number;
+                EXPECT_EQ(record.mt4_ticket_id, kTicket + number);
+                EXPECT_EQ(record.creation_date, "line " + std::to_string(number));
+            }
+            EXPECT_EQ(ReadDataFeedFile(file, 4, record), -1);
+            EXPECT_EQ(record.mt4_ticket_id, kTicket + 3);
+            std::vector<DataFeedBadLine> bad;
+            ASSERT_EQ(ReadDataFeedFile(file, -1, record, &bad), 0);
+            EXPECT_EQ(record.mt4_ticket_id, kTicket + 3);
+            EXPECT_EQ(record.ticket_id, kTicketFileDate + 1);
+            EXPECT_EQ(record.mt4_bar_id, kBar + 3);
+            EXPECT_EQ(record.currency, "EUR / USD");
+            EXPECT_EQ(record.profit, 5.0);
+            EXPECT_EQ(record.creation_date, "line 3");
+            if (kind.fields == 0) {
+                EXPECT_TRUE(bad.empty());
+            } else {
+                ASSERT_EQ(bad.size(), 1U);
+                EXPECT_EQ(bad[0].lineNumber, at + 1);
+                EXPECT_EQ(bad[0].fields, kind.fields);
+                EXPECT_EQ(bad[0].textHash, std::hash<std::string>{}(kind.text));
+            }
+        }
+    }
+}
+
+TEST_F(DataFeed, AnUnfinishedLastLineAndFilesWithoutRecords)
 {
     const std::string twelve = "1,2,EURUSD,1,0,1,2,3,4,5,6,7";
-    const std::string fourteen = Line(1) + ",extra";
     struct Case {
         const char* name;
         std::string bytes;
-        int number;
-        int result;
+        int result;                 // of the last record
+        std::int32_t mt4Ticket;     // after the read
+        std::vector<int> badLines;  // their numbers
     };
     const Case cases[] = {
-        {"12 fields, record 1", twelve + "\n" + Line(2) + "\n", 1, -1},
-        {"12 fields, record 2", twelve + "\n" + Line(2) + "\n", 2, -1},
-        {"12 fields, last", twelve + "\n" + Line(2) + "\n", -1, -1},
-        {"12 fields after a good line, record 1", Line(1) + "\n" + twelve + "\n", 1, 0},
-        {"12 fields at the end, last", Line(1) + "\n" + twelve, -1, 0},
-        {"14 fields, record 1", fourteen + "\n" + Line(2) + "\n", 1, 0},
-        {"14 fields, record 2", fourteen + "\n" + Line(2) + "\n", 2, -1},
-        {"14 fields, last", fourteen + "\n" + Line(2) + "\n", -1, -1},
+        // Still being written: passed over, not reported.
+        {"a short last line without LF", Line(1) + "\n" + twelve, 0, kTicket + 1, {}},
+        {"a long last line without LF", Line(1) + "\n" + Line(2) + ",x", 0, kTicket + 1, {2}},
+        {"a complete last line without LF", Line(1) + "\n" + Line(2), 0, kTicket + 2, {}},
+        {"only bad lines", twelve + "\n" + twelve + ",1,2\n", -1, 0, {1, 2}},
+        {"only empty lines", "\n\r\n\n", 0, 0, {}},
+        {"only an unfinished line", twelve, 0, 0, {}},
+        {"line numbers count empty lines", "\n" + Line(1) + "\n\n" + twelve + "\n", 0, kTicket + 1, {4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataFeedRecord record;
-        EXPECT_EQ(ReadDataFeedFile(Write(c.bytes), c.number, record), c.result);
+        std::vector<DataFeedBadLine> bad;
+        EXPECT_EQ(ReadDataFeedFile(Write(c.bytes), -1, record, &bad), c.result);
+        EXPECT_EQ(record.mt4_ticket_id, c.mt4Ticket);
+        std::vector<int> numbers;
+        for (const DataFeedBadLine& line : bad)
+            numbers.push_back(line.lineNumber);
+        EXPECT_EQ(numbers, c.badLines);
     }
 }
 
@@ -182,7 +244,7 @@ TEST_F(DataFeed, RecordZeroEmptyAndMissingFiles)
     EXPECT_EQ(record.entry_price, -1.0);
 
     ASSERT_EQ(ReadDataFeedFile(Write(""), -1, record), 0);
-    EXPECT_EQ(record.ticket_id, 0);
+    EXPECT_EQ(record.ticket_id, initial.ticket_id);
     EXPECT_EQ(record.mt4_ticket_id, 0);
     EXPECT_EQ(record.bar_id, initial.bar_id);
     EXPECT_EQ(record.currency, "");

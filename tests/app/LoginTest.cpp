@@ -19,6 +19,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Random.h"
+#include "platform/services/Shell.h"
 #include "platform/vcl/Graphic.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
@@ -31,6 +32,7 @@
 #include "skin/SUIEdit.h"
 #include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUIMemo.h"
 #include "skin/SUIMgr.h"
 #include "skin/SUIStatusBar.h"
 #include "skin/SUITitleBar.h"
@@ -38,10 +40,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -711,6 +716,118 @@ TEST_F(LoginTest, TheEarliestActiveRowDecidesAndOnlyANewerOneStartsTheUpdater)
     }
 }
 
+// The member is told why the program goes; when the updater does not start,
+// a message names the file and the reason, and the program ends with a
+// non-zero exit code instead of vanishing.
+TEST_F(LoginTest, AnUpdaterThatCannotBeStartedIsNamedWithTheReasonAndTheProgramEndsNonZero)
+{
+    PatchRows({{1, 83, 1, "p", 1}});
+    MainForm->mgEnabled = 1;
+    const std::string why = "A newer version of Marrowgate (1.83) is required; this is version 1.82.";
+    const std::string path = UpdaterPath();
+    // A started updater ends the program; the wait window told what
+    // happens while it was started.
+    LoginForm->CheckVersionAndStart();
+    ASSERT_EQ(launches->Requests().size(), 1U);
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(Application->ExitCode(), 0);
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_FALSE(WaitForm->Visible());
+    EXPECT_EQ(WaitForm->messageLabel->Text(), why + "\n\nStarting the updater " + path + " ...");
+    // The location, with its line, then the text.
+    EXPECT_TRUE(std::regex_match(LogLines().back(), std::regex("TLoginForm::StartUpdater\\(\\d+\\) .*")))
+        << LogLines().back();
+    EXPECT_TRUE(LogLines().back().ends_with(") " + why + " Started the updater " + path + " with the arguments 1 82."));
+
+    const std::pair<std::uintptr_t, const char*> failures[] = {
+        {SE_ERR_FNF, "the file does not exist"},
+        {SE_ERR_ACCESSDENIED, "it may not be run (permission denied)"},
+        {ERROR_BAD_FORMAT, "it is not a program this computer can run"},
+    };
+    for (const auto& [result, reason] : failures) {
+        SCOPED_TRACE(reason);
+        launches->Result = result;
+        Application->SetExitCode(0);
+        dialogs->Clear();
+        MainForm->windowShown = false;
+        LoginForm->CheckVersionAndStart();
+        EXPECT_EQ(Application->ExitCode(), kUpdateFailedExitCode);
+        EXPECT_EQ(Dialogs(), std::vector<std::string>{"Update Failed|" + why + "\n\nThe updater\n" + path +
+                                                      "\ncould not be started: " + reason +
+                                                      ".\n\nMarrowgate ends now.  Please install the new version "
+                                                      "yourself, or contact our support team for further assistance."});
+        EXPECT_FALSE(WaitForm->Visible());
+        EXPECT_FALSE(MainForm->windowShown);
+        EXPECT_TRUE(
+            LogLines().back().ends_with(") " + why + " The updater " + path + " could not be started: " + reason + "."))
+            << LogLines().back();
+    }
+}
+
+// The real launcher with the program folder's Update.exe: missing, not
+// executable, no program, and a stand-in that writes its arguments.
+TEST_F(LoginTest, TheUpdaterInTheProgramFolderIsStartedOrItsFailureShown)
+{
+    PatchRows({{1, 83, 1, "p", 1}});
+    MainForm->mgEnabled = 1;
+    SetProcessLauncher(MakeSpawnProcessLauncher());
+    launches = nullptr;
+    const std::filesystem::path updater = UpdaterPath();
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        const char* reason;  // nullptr: started
+    } cases[] = {
+        {"missing", [] {}, "the file does not exist"},
+        {"not executable",
+         [&] {
+             std::ofstream(updater) << "#!/bin/sh\nexit 0\n";
+             std::filesystem::permissions(updater,
+                                          std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+         },
+         "it may not be run (permission denied)"},
+        {"no program",
+         [&] {
+             std::ofstream(updater) << "MZ this is not a program here";
+             std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
+         },
+         "it is not a program this computer can run"},
+        {"the stand-in",
+         [&] {
+             std::ofstream(updater) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << (folder / "args.tmp").string()
+                                    << "\"\nmv \"" << (folder / "args.tmp").string() << "\" \""
+                                    << (folder / "args.txt").string() << "\"\n";
+             std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        Application->SetExitCode(0);
+        dialogs->Clear();
+        LoginForm->CheckVersionAndStart();
+        if (c.reason != nullptr) {
+            ASSERT_EQ(DialogTexts().size(), 1U);
+            EXPECT_NE(DialogTexts()[0].find(updater.string() + "\ncould not be started: " + c.reason + "."),
+                      std::string::npos)
+                << DialogTexts()[0];
+            EXPECT_EQ(Application->ExitCode(), kUpdateFailedExitCode);
+        } else {
+            EXPECT_TRUE(DialogTexts().empty());
+            EXPECT_EQ(Application->ExitCode(), 0);
+            // The stand-in got the client's own version.
+            for (int i = 0; i < 1000 && !std::filesystem::exists(folder / "args.txt"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream in(folder / "args.txt");
+            std::stringstream arguments;
+            arguments << in.rdbuf();
+            EXPECT_EQ(arguments.str(), "1\n82\n");
+        }
+        EXPECT_TRUE(Application->Terminated());
+    }
+}
+
 TEST_F(LoginTest, AnUpdateAtLoginStillCompletesTheLoginSteps)
 {
     AcceptDisclaimerBefore();
@@ -812,6 +929,9 @@ TEST_F(LoginTest, TheCheckVersionRecord)
     EXPECT_EQ(launches->Requests()[0].file, folder.string() + "/Update.exe");
     EXPECT_EQ(launches->Requests()[0].parameters, "1");
     EXPECT_EQ(launches->Requests()[0].showCommand, 5);
+    EXPECT_EQ(WaitForm->messageLabel->Text(),
+              "A newer version of Marrowgate is required; the latest patch has been downloaded to\n" + UpdaterPath() +
+                  ".\n\nStarting the updater " + UpdaterPath() + " ...");
     EXPECT_TRUE(Application->Terminated());
     std::ifstream written(folder / "Update.exe", std::ios::binary);
     std::stringstream bytes;

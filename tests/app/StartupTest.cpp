@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -271,6 +272,27 @@ TEST(RunMarrowgateTest, AnExceptionDuringStartUpWritesStderrAndExitsNonZero)
     std::filesystem::remove_all(folder);
     EXPECT_NE(status, 0);
     EXPECT_NE(err.find("no new-user window today"), std::string::npos) << err;
+}
+
+// A program that ends on a failure (the updater that would not start) ends
+// with the application's exit code.
+TEST(RunMarrowgateTest, AnswersTheApplicationsExitCode)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("mg exit " + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    SetProgramFolder(folder.string() + "/");
+    ::setenv("MG_DISPLAY", "headless", 1);
+    SetCreationObserver([](const char* className) {
+        if (std::string_view(className) == "TSystemSettingsForm") {
+            Application->SetExitCode(4);
+            Application->Terminate();
+        }
+    });
+    const int status = RunMarrowgate();
+    SetCreationObserver(nullptr);
+    SetProgramFolder("");
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(status, 4);
 }
 
 TEST_F(StartupTest, TheChartMarkupAndFiltersStartAndStopWithTheProgram)

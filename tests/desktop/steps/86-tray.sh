@@ -4,7 +4,9 @@
 # shows the program's picture; minimising hides the main window in the tray;
 # a double click on the icon brings it back where it was, and so does the
 # icon's menu (right button, "Restore"); the tray going away while the window
-# is hidden in it brings the window back. Without a tray (the other steps)
+# is hidden in it brings the window back; a ticket updated while the window
+# is in the tray makes the icon blink until the window is restored. Without
+# a tray (the other steps)
 # minimising keeps the window minimised in place.
 if ! command -v trayer >/dev/null; then
   [ -n "${CI:-}" ] && fail "trayer is missing"
@@ -53,6 +55,34 @@ shot tray-menu
 x click $((p_x + 20)) $((p_y + 12))
 x nopopup || fail "the tray icon's menu stays open"
 back_in_place from-tray-menu "the tray menu's Restore"
+
+# A ticket updated while the window is in the tray: the icon blinks (its
+# pixels change, and change back) until a double click restores the window;
+# then it stays as it is. The member's "Bring Application To Front" is off
+# for it (a preferences record ahead of the notice), and on again after.
+preferences() { # BringToFront
+  local granted
+  granted=$(server_sql "select mt4_enabled from user_tbl where username='testadmin'")
+  record GET-USER-PREFERENCES "$(plist result 0 BringToFront "$1" MT4Granted "$granted")"
+}
+minimise_to_tray
+area=("$i_x" "$i_y" "$i_w" "$i_h")
+still=$(x still "${area[@]}" 10) || fail "the tray icon does not settle"
+preferences 0 | curl -fsS -H "Content-Type: application/octet-stream" --data-binary @- \
+  "http://$MG_COMMAND_SERVER/__double/inject?username=testadmin&ahead_of_notice=1" || fail "the double takes no record"
+notice testadmin UPDATE-TICKET "$(plist result 0 ticket_id 1 state 1 currency_pair EURUSD \
+  expiry_date "2/4/2026 17:30:04" trade_type "BUY MARKET ORDER" entry 1.2345 target1 1.2375 target2 1.2400 \
+  target3 1.2500 sl 1.2315 entry_date "" exit_price 1.2360 strategy_id 1 strategy_name "Trend Rider" \
+  target_count 3 external_ticket_id 0)" >/dev/null || fail "the double takes no notice"
+x differs "${area[@]}" "$still" 15 || fail "the tray icon does not blink after a ticket update"
+other=$(x digest "${area[@]}")
+shot tray-blink Marrowgate
+x differs "${area[@]}" "$other" 5 >/dev/null || fail "the tray icon changes once and not again"
+x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+back_in_place from-tray-blinking "a double click on the blinking tray icon"
+x still "${area[@]}" 5 1500 >/dev/null || fail "the tray icon still blinks after the window came back"
+[ "$(x digest "${area[@]}")" = "$still" ] || fail "the tray icon does not show its first picture again"
+inject testadmin "$(preferences 1)" || fail "the double takes no record"
 
 # The tray going away with the window in it. The window goes into the tray
 # on the program's next turn after the minimise; a menu the icon opens after

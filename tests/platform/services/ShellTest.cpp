@@ -38,6 +38,31 @@ TEST(SplitCommandLineTest, FollowsThePlatformRules)
         EXPECT_EQ(SplitCommandLine(c.text), c.arguments) << c.text;
 }
 
+TEST(LaunchErrorTextTest, PutsEachFailureInWords)
+{
+    const std::pair<std::uintptr_t, const char*> cases[] = {
+        {SE_ERR_FNF, "the file does not exist"},
+        {SE_ERR_PNF, "its folder does not exist"},
+        {SE_ERR_ACCESSDENIED, "it may not be run (permission denied)"},
+        {SE_ERR_OOM, "there is not enough memory to run it"},
+        {ERROR_BAD_FORMAT, "it is not a program this computer can run"},
+        {SE_ERR_NOASSOC, "there is no program to open it"},
+        {0, "error 0"},
+        {32, "error 32"},
+        {kLaunchStarted, ""},
+    };
+    for (const auto& [result, text] : cases)
+        EXPECT_EQ(LaunchErrorText(result), text) << result;
+}
+
+TEST(IsProgramNameTest, KnowsTheProgramExtensions)
+{
+    for (const char* name : {"Update.exe", "C:\\app\\UPDATE.EXE", "/opt/app/tool.com", "a.b.Exe"})
+        EXPECT_TRUE(IsProgramName(name)) << name;
+    for (const char* name : {"Update", "page.html", "C:\\app.exe\\readme", "/x.exe/y", "exe", ".exe.txt"})
+        EXPECT_FALSE(IsProgramName(name)) << name;
+}
+
 TEST(IsAddressTest, TellsAddressesFromPaths)
 {
     EXPECT_TRUE(IsAddress("http://example.test/page"));
@@ -172,6 +197,13 @@ TEST_F(SpawnLauncherTest, AnswersTheFailureCodes)
                                             "ELF but not really";
     fs::permissions(folder / "broken.exe", fs::perms::owner_all);
     EXPECT_EQ(Launch((folder / "broken.exe").string(), ""), ERROR_BAD_FORMAT);
+    // A program's name that may not be executed is not opened as a document.
+    for (const char* name : {"plain.exe", "PLAIN.COM"}) {
+        std::ofstream(folder / name) << "#!/bin/sh\n";
+        fs::permissions(folder / name, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(Launch((folder / name).string(), ""), SE_ERR_ACCESSDENIED) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder / "opened.txt"));
     // Nothing to open documents with.
     ::setenv("PATH", "/nonexistent", 1);
     std::ofstream(folder / "doc.txt") << "text";

@@ -474,10 +474,25 @@ TEST_F(FormsTest, TerminateEndsRunAndModalRuns)
             Application->Terminate();
         saved(m);
     }));
+    EXPECT_EQ(Application->ExitCode(), 0);
     Application->Run();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(Application->ExitCode(), 0);
     main->SetWindowProc(saved);
+}
+
+TEST_F(FormsTest, AProgramThatEndsOnAFailureKeepsItsExitCode)
+{
+    TForm* main = nullptr;
+    Application->CreateForm(&main);
+    main->OnShow = TNotifyEvent::FromFunction([&](TObject*) {
+        Application->SetExitCode(4);
+        Application->Terminate();
+    });
+    Application->Run();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(Application->ExitCode(), 4);
 }
 
 TEST_F(FormsTest, FormsPlaceThemselvesAndKeepTheirState)
