@@ -2583,9 +2583,38 @@ void TCustomChart::PanAxes(bool horizontal, int from, int to)
         if (axis->Horizontal() != horizontal || axis->IsDepthAxis()) {
             continue;
         }
-        const double delta = axis->CalcPosPoint(from) - axis->CalcPosPoint(to);
-        double minimum = axis->Minimum() + delta;
-        double maximum = axis->Maximum() + delta;
+        double minimum = axis->Minimum();
+        double maximum = axis->Maximum();
+        double delta = axis->CalcPosPoint(from) - axis->CalcPosPoint(to);
+        const bool minimumAtStart = axis->Horizontal() != axis->Inverted();
+        const int atStart = minimumAtStart ? axis->MinimumOffset() : axis->MaximumOffset();
+        const int atEnd = minimumAtStart ? axis->MaximumOffset() : axis->MinimumOffset();
+        if (axis->Automatic() || axis->AutomaticMinimum() || axis->AutomaticMaximum()) {
+            // An axis that follows its data shows more than their range (the
+            // bars' margins, rounding): the pan starts from what it shows,
+            // less what the pixel offsets add, so the first move does not jump.
+            minimum = axis->CalcPosPoint(axis->StartPixel() + atStart);
+            maximum = axis->CalcPosPoint(axis->EndPixel() - atEnd);
+            if (minimum > maximum) {
+                std::swap(minimum, maximum);
+            }
+        }
+        if (axis->RangeIsZero() && axis->AxisSizePixels() > 0) {
+            // One value (a single point) shows at the axis' centre and gives
+            // no value to a pixel: one unit around it keeps the point where
+            // it is, and the move is measured in that unit. The scale stays
+            // one value until the chart is drawn again: later moves measure
+            // by the range already set.
+            if (maximum == minimum) {
+                minimum -= 0.5;
+                maximum += 0.5;
+            }
+            const int pixels = std::max(axis->AxisSizePixels() - atStart - atEnd, 1);
+            const int towardsStart = axis->Inverted() ? to - from : from - to;
+            delta = (horizontal ? towardsStart : -towardsStart) * (maximum - minimum) / pixels;
+        }
+        minimum += delta;
+        maximum += delta;
         bool allow = true;
         if (OnAllowScroll) {
             OnAllowScroll(axis, minimum, maximum, allow);

@@ -317,7 +317,7 @@ void TsuiFrameCommon::ReleaseForm()
 void TsuiFrameCommon::PlaceOnWorkArea()
 {
     const RECT area = GetWorkAreaRect();
-    const RECT wanted{area.left - 2, area.top - 2, area.right + 2, area.bottom - 1};
+    const RECT wanted{area.left - 2, area.top - 2, area.right + 2, area.bottom};
     const RECT now = form_->BoundsRect();
     if (EqualRect(&now, &wanted) || placing_)
         return;

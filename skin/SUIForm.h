@@ -133,7 +133,9 @@ protected:
     // and window procedure back.
     void ReleaseForm();
     // A maximised form covers the work area widened by 2 pixels left, top
-    // and right and shortened by 1 at the bottom.
+    // and right (its border there off the screen) and reaches the work
+    // area's last row with its bottom border: no row below it is left to
+    // whatever lies under the window.
     void PlaceOnWorkArea();
     // The border and the top strip on the window, `color` inside the border,
     // the top corners smoothed for `roundCorner` 11.

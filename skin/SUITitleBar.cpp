@@ -43,11 +43,11 @@ bool RightToLeft(const TControl* control)
 }
 
 // Places a form on the work area widened by 2 pixels left, top and right and
-// shortened by 1 at the bottom, as a maximised skinned window lies.
+// down to its last row, as a maximised skinned window lies.
 void PlaceOnWorkArea(TCustomForm* form)
 {
     const RECT area = GetWorkAreaRect();
-    PlaceControl(form, RECT{area.left - 2, area.top - 2, area.right + 2, area.bottom - 1});
+    PlaceControl(form, RECT{area.left - 2, area.top - 2, area.right + 2, area.bottom});
 }
 
 }  // namespace

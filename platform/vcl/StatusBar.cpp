@@ -198,12 +198,26 @@ bool TStatusBar::GripActive()
     return form->BorderStyle() == bsSizeable || form->BorderStyle() == bsSizeToolWin;
 }
 
+bool TStatusBar::GripShown()
+{
+    if (!sizeGrip_)
+        return false;
+    TCustomForm* form = GetParentForm();
+    return form == nullptr || form->WindowState() != wsMaximized;
+}
+
 RECT TStatusBar::GripRect()
 {
     if (!sizeGrip_)
         return {0, 0, 0, 0};
     const RECT c = ClientRect();
     return {c.right - kGripSize, c.bottom - kGripSize, c.right, c.bottom};
+}
+
+void TStatusBar::CreateParams(TCreateParams& params)
+{
+    TCustomControl::CreateParams(params);
+    params.WindowClass.style |= CS_HREDRAW | CS_VREDRAW;
 }
 
 void TStatusBar::DrawPanel(TStatusPanel* panel, const RECT& rect)
@@ -253,7 +267,7 @@ void TStatusBar::Paint()
             }
         }
     }
-    if (sizeGrip_) {
+    if (GripShown()) {
         // Three diagonal pairs of lines in the corner.
         const RECT g = GripRect();
         for (int i = 0; i < 3; ++i) {

@@ -99,8 +99,13 @@ class TStatusBar : public TCustomControl {
     void SetOnDrawPanel(const TDrawPanelEvent& e) { OnDrawPanel = e; }
 
 protected:
+    // A new width or height paints the bar whole: the last panel and the
+    // grip follow the right edge.
+    void CreateParams(TCreateParams& params) override;
     void Paint() override;
     virtual void DrawPanel(TStatusPanel* panel, const RECT& rect);
+    // Whether the grip shows: none while the form is maximised.
+    [[nodiscard]] bool GripShown();
     // Whether the grip can size the form now (a sizeable, normal form).
     [[nodiscard]] bool GripActive();
 

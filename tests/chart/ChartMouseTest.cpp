@@ -3,10 +3,12 @@
 // panning with OnAllowScroll, the wheel's 3 % and the tools' order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "chart/Chart.h"
+#include "chart/Series.h"
 #include "platform/win/Display.h"
 #include "platform/win/HeadlessDisplay.h"
 #include "platform/win/User.h"
@@ -202,6 +204,79 @@ TEST_F(MouseTest, PanningMovesTheDataWithTheMouse)
     Drag(mbRight, area.left + 100, area.top + 100, area.left + 110, area.top + 100);
     EXPECT_EQ(bottom()->Minimum(), 0);
 }
+
+// A bar chart filled as the program fills its charts: values with labels,
+// so the x values are the points' indices, and both axes automatic. One
+// point gives the bottom axis a range of one value.
+struct TPanCase {
+    int points;
+    bool horizontal;
+    int pixels;  // the drag: right or down when positive
+    bool view3D;
+};
+
+class PanningTest : public ::testing::TestWithParam<TPanCase> {
+protected:
+    THeadlessWindows windows;
+    TChart chart{nullptr};
+    TBarSeries series{nullptr};
+};
+
+TEST_P(PanningTest, TheDataFollowTheMouse)
+{
+    const TPanCase& c = GetParam();
+    chart.SetView3D(c.view3D);
+    chart.Legend()->SetVisible(false);
+    series.SetParentChart(&chart);
+    for (int t = 0; t < c.points; ++t) {
+        series.Add(100 + 25 * ((t * 7) % 5), "W" + std::to_string(t + 1));
+    }
+    (void)DrawChart(chart, 600, 400);
+    TChartAxis* axis = c.horizontal ? chart.BottomAxis() : chart.LeftAxis();
+    auto shown = [&](int t) {
+        return c.horizontal ? axis->CalcXPosValue(series.XValues()->Value(t))
+                            : axis->CalcYPosValue(series.YValues()->Value(t));
+    };
+    std::vector<int> before;
+    for (int t = 0; t < c.points; ++t) {
+        before.push_back(shown(t));
+    }
+    const TRect area = chart.ChartArea;
+    const int x0 = (area.left + area.right) / 2;
+    const int y0 = (area.top + area.bottom) / 2;
+    const int dx = c.horizontal ? c.pixels : 0;
+    const int dy = c.horizontal ? 0 : c.pixels;
+    chart.MouseDown(mbRight, {}, x0, y0);
+    // A pixel at a time first: the first move must not jump.
+    chart.MouseMove({}, x0 + dx / std::abs(c.pixels), y0 + dy / std::abs(c.pixels));
+    chart.MouseMove({}, x0 + dx / 2, y0 + dy / 2);
+    chart.MouseMove({}, x0 + dx, y0 + dy);
+    chart.MouseUp(mbRight, {}, x0 + dx, y0 + dy);
+    (void)DrawChart(chart, 600, 400);
+    for (int t = 0; t < c.points; ++t) {
+        EXPECT_NEAR(shown(t), before[static_cast<size_t>(t)] + c.pixels, 1) << "point " << t;
+    }
+    // The axis across the drag stays as it was.
+    TChartAxis* other = c.horizontal ? chart.LeftAxis() : chart.BottomAxis();
+    EXPECT_TRUE(other->Automatic());
+    // Undo gives the axis back its automatic range.
+    chart.UndoZoom();
+    (void)DrawChart(chart, 600, 400);
+    EXPECT_TRUE(axis->Automatic());
+    EXPECT_EQ(shown(0), before[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneAndMany, PanningTest,
+    ::testing::Values(TPanCase{1, true, 40, false}, TPanCase{1, true, -40, false}, TPanCase{1, false, 40, false},
+                      TPanCase{1, false, -40, false}, TPanCase{12, true, 40, false}, TPanCase{12, true, -40, false},
+                      TPanCase{12, false, 40, false}, TPanCase{12, false, -40, false}, TPanCase{1, true, 40, true},
+                      TPanCase{1, true, -40, true}, TPanCase{1, false, -40, true}, TPanCase{12, true, -40, true}),
+    [](const ::testing::TestParamInfo<TPanCase>& info) {
+        const TPanCase& c = info.param;
+        const char* way = c.horizontal ? (c.pixels > 0 ? "Right" : "Left") : (c.pixels > 0 ? "Down" : "Up");
+        return std::to_string(c.points) + "Points" + way + (c.view3D ? "3D" : "");
+    });
 
 TEST_F(MouseTest, WheelScrollsThreePercent)
 {

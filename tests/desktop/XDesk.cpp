@@ -23,9 +23,8 @@
 //                               redirect window: a menu, a drop-down list);
 //                               prints its "ID X Y WIDTH HEIGHT"
 //   nopopup [SECONDS]           wait until none is viewable
-//   covers TITLE [SECONDS]      wait until the window covers the screen (all
-//                               but its last row, which a skinned frame
-//                               leaves free)
+//   covers TITLE [SECONDS]      wait until the window covers the screen,
+//                               its last row too
 //   pixel X Y                   the screen's colour there, "RRGGBB"
 //   activate ID                 ask the window manager to activate it (as a
 //                               task bar does; it restores a minimised one)
@@ -756,9 +755,7 @@ int Run(int argc, char** argv)
         XGetWindowAttributes(display, root, &ra);
         const bool held = WaitFor(Seconds(argc, argv, 3, 10), [&] {
             const auto f = Find(arg(2));
-            // The skinned frame keeps the screen's last row free when it
-            // maximises (a task bar hidden at the bottom stays reachable).
-            return f && f->x <= 0 && f->y <= 0 && f->x + f->width >= ra.width && f->y + f->height >= ra.height - 1;
+            return f && f->x <= 0 && f->y <= 0 && f->x + f->width >= ra.width && f->y + f->height >= ra.height;
         });
         return held ? 0 : Fail("the window \"%s\" does not cover the screen", arg(2));
     }

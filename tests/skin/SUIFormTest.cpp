@@ -261,7 +261,17 @@ TEST_F(SuiFormTest, MaximisingCoversTheWorkAreaWidenedByTwoPixels)
     EXPECT_EQ(form->Left(), area.left - 2);
     EXPECT_EQ(form->Top(), area.top - 2);
     EXPECT_EQ(form->Width(), area.right - area.left + 4);
-    EXPECT_EQ(form->Height(), area.bottom - area.top + 1);
+    EXPECT_EQ(form->Height(), area.bottom - area.top + 2) << "down to the work area's last row";
+    // The screen's last row shows the window's bottom border, not what lies
+    // under the window.
+    HDC screen = GetDC(nullptr);
+    for (const int x : {area.left, (area.left + area.right) / 2, area.right - 1}) {
+        const POINT p{x, area.bottom - 1};
+        EXPECT_EQ(GetAncestor(WindowFromPoint(p), GA_ROOT), form->Handle()) << x;
+        EXPECT_EQ(GetPixel(screen, p.x, p.y), static_cast<COLORREF>(WindowPixel(p.x - form->Left(), p.y - form->Top())))
+            << x;
+    }
+    ReleaseDC(nullptr, screen);
     frame->TitleBar()->Buttons()->Items(2)->DoClick();
     EXPECT_EQ(form->WindowState(), wsNormal);
 }

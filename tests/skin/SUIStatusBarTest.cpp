@@ -129,8 +129,9 @@ TEST_F(SuiStatusBarTest, AMaximisedFormShowsNoGripAndGivesNoSizingHit)
     TBitmap shot;
     shot.SetSize(w, h);
     bar->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), 0);
-    for (int y = h - 16; y < h - 1; ++y) {
-        for (int x = w - 16; x < w - 1; ++x)
+    // The whole corner, its last row and column too: no line of a grip.
+    for (int y = h - 16; y < h; ++y) {
+        for (int x = w - 16; x < w; ++x)
             EXPECT_EQ(shot.Canvas()->Pixels(x, y), 0x0000FF00) << x << "," << y;
     }
     const POINT maxCorner = bar->ClientToScreen({w - 3, h - 3});

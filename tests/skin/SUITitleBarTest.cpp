@@ -234,11 +234,11 @@ TEST_F(SuiTitleBarTest, DoubleClicksMaximiseRestoreAndClose)
     };
     doubleClick(150, 10);
     EXPECT_EQ(form->WindowState(), wsMaximized);
-    // Outside a frame the form lies on the work area widened by 2 (1 less at the bottom).
+    // Outside a frame the form lies on the work area widened by 2 (down to its last row at the bottom).
     EXPECT_EQ(form->Left(), area.left - 2);
     EXPECT_EQ(form->Top(), area.top - 2);
     EXPECT_EQ(form->Width(), area.right - area.left + 4);
-    EXPECT_EQ(form->Height(), area.bottom - area.top + 1);
+    EXPECT_EQ(form->Height(), area.bottom - area.top + 2);
     doubleClick(150, 10);
     EXPECT_EQ(form->WindowState(), wsNormal);
     doubleClick(5, 5);

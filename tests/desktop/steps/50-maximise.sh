@@ -3,8 +3,10 @@
 # Maximise and restore on every main tab and every page of the Performance
 # tab: the maximised window covers the screen, every part of it painted (no
 # black square of 8 x 8), the performance chart spans its page; restore puts
-# the window back showing what it showed before. Then the size grip grows
-# the window and takes it back, the frame painted whole each time.
+# the window back showing what it showed before. On the first tab the screen's
+# last row is the maximised window's (not left black) and its status bar shows
+# no size grip, and restored the grip again. Then the size grip grows the window and takes it back, the frame
+# painted whole each time.
 geometry "$main"
 read -r n_id n_x n_y n_w n_h <<<"$g_id $g_x $g_y $g_w $g_h"
 # What is compared before and after: below the title bar (its buttons light
@@ -12,6 +14,32 @@ read -r n_id n_x n_y n_w n_h <<<"$g_id $g_x $g_y $g_w $g_h"
 page=(0 32 0 -24)
 # The Log tab's grid gains a line every second: only its filters compare.
 log_page=(0 32 0 100)
+
+# How many of 8 points of the status bar's size grip show, the window's
+# geometry in g_*. The bar's bottom-right corner is 5 pixels in from the
+# window's right edge and 4 up from its bottom. The skinned grip's four lines
+# cross the diagonal from the corner at one, three, five and seven points in
+# (two in is the bar's own colour); the standard grip below it leaves points
+# in the bar's last column and row, 3 and 4 from the corner (12 from it is
+# the panel's edge there).
+# `settled`: the bar may still be painting, read it once it holds still.
+grip_points() { # [settled]
+  local cx=$((g_x + g_w - 5)) cy=$((g_y + g_h - 4)) plain column row k n=0
+  [ -z "${1:-}" ] || x still $((cx - 16)) $((cy - 16)) 17 17 10 >/dev/null || true
+  plain=$(x pixel $((cx - 2)) $((cy - 2)))
+  for k in 1 3 5 7; do
+    [ "$(x pixel $((cx - k)) $((cy - k)))" = "$plain" ] || n=$((n + 1))
+  done
+  column=$(x pixel "$cx" $((cy - 12)))
+  row=$(x pixel $((cx - 12)) "$cy")
+  for k in 3 4; do
+    [ "$(x pixel "$cx" $((cy - k)))" = "$column" ] || n=$((n + 1))
+    [ "$(x pixel $((cx - k)) "$cy")" = "$row" ] || n=$((n + 1))
+  done
+  echo "$n"
+}
+geometry "$main"
+[ "$(grip_points settled)" = 8 ] || fail "the status bar shows no size grip ($(grip_points) of 8 points)"
 
 # The main tabs (their centres on the strip) and the Performance tab's pages.
 tabs=("134:pending-orders" "220:live-orders" "312:completed-orders" "418:cancelled-orders"
@@ -42,6 +70,14 @@ maximise_and_restore() { # name chart|-
   click_in "$main" -35 18
   x covers "$main" 20 || fail "$1: maximise does not cover the screen ($(x find "$main"))"
   x unpainted "$main" 8 20 >/dev/null || fail "$1: parts of the maximised window are left black"
+  if [ -n "$first" ]; then
+    # The screen's last row (1600 x 1000) shows the window's bottom border.
+    for at_x in 0 400 800 1200 1599; do
+      [ "$(x pixel "$at_x" 999)" != 000000 ] || fail "$1: the screen's last row is left black at x $at_x"
+    done
+    geometry "$main"
+    [ "$(grip_points)" = 0 ] || fail "$1: the maximised window's status bar shows a size grip"
+  fi
   if [ "$2" = chart ]; then
     shot "maximised-$1" "$main"
     geometry "$main"
@@ -60,20 +96,27 @@ maximise_and_restore() { # name chart|-
     shot "restored-$1" "$main"
     fail "$1: the restored window does not show what it showed before"
   }
+  if [ -n "$first" ]; then
+    geometry "$main"
+    [ "$(grip_points)" = 8 ] || [ "$(grip_points settled)" = 8 ] ||
+      fail "$1: the restored window's status bar shows no size grip"
+  fi
 }
 
+# `first`: the first tab, which also checks the screen's last row and the
+# grip (the same window on every tab).
 first=1
 for entry in "${tabs[@]}"; do
   show_tab "${entry%%:*}" 63 "${entry#*:}" ${first:+first}
-  first=
   if [ "${entry#*:}" != performance ]; then
     maximise_and_restore "${entry#*:}" -
-    continue
+  else
+    for sub in "${chart_pages[@]}"; do # the Equity Curve page shows first
+      show_tab "${sub%%:*}" 88 "performance-${sub#*:}"
+      maximise_and_restore "performance-${sub#*:}" chart
+    done
   fi
-  for sub in "${chart_pages[@]}"; do # the Equity Curve page shows first
-    show_tab "${sub%%:*}" 88 "performance-${sub#*:}"
-    maximise_and_restore "performance-${sub#*:}" chart
-  done
+  first=
 done
 
 # The size grip (the window's bottom-right corner) grows the window and

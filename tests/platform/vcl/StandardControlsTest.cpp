@@ -732,6 +732,44 @@ TEST_F(StandardControlsTest, StatusBarsDrawOwnerDrawnPanelsAndSizeTheirForm)
     EXPECT_EQ(bar->SimpleText(), "Simple");
 }
 
+TEST_F(StandardControlsTest, StatusBarsShowNoGripWhileTheirFormIsMaximised)
+{
+    TForm* form = MakeForm();
+    form->SetBorderStyle(bsSizeable);
+    auto* bar = New<TStatusBar>(form);
+    bar->SetParent(form);
+    form->Show();
+    Pump();
+    // The number of points of the bar's bottom-right 16 x 16 corner that
+    // are not the bar's colour: the grip's lines.
+    auto gripPoints = [&] {
+        const COLORREF plain = ColorToRGB(bar->Color());
+        int count = 0;
+        for (int y = bar->Height() - 16; y < bar->Height(); ++y) {
+            for (int x = bar->Width() - 16; x < bar->Width(); ++x)
+                count += ClientPixel(bar->Handle(), x, y) != plain ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_GT(gripPoints(), 10);
+    form->SetWindowState(wsMaximized);
+    Pump();
+    EXPECT_EQ(gripPoints(), 0);
+    form->SetWindowState(wsNormal);
+    Pump();
+    EXPECT_GT(gripPoints(), 10);
+
+    // A wider form: the grip follows the edge, none is left where it was.
+    const int oldRight = bar->Width();
+    form->SetWidth(form->Width() + 40);
+    Pump();
+    for (int y = bar->Height() - 12; y < bar->Height(); ++y) {
+        for (int x = oldRight - 12; x < oldRight; ++x)
+            EXPECT_EQ(ClientPixel(bar->Handle(), x, y), ColorToRGB(bar->Color())) << x << "," << y;
+    }
+    EXPECT_GT(gripPoints(), 10);
+}
+
 TEST_F(StandardControlsTest, ScrollBarsRunEveryScrollThroughOnScroll)
 {
     TForm* form = MakeForm();
