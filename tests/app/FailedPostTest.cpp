@@ -10,14 +10,17 @@
 #include "app/newUser.h"
 #include "app/server_DM.h"
 #include "data/mysql/MyAccess.h"
+#include "forms/BroadcastEmailForm.h"
 #include "forms/FormUserPreferences.h"
 #include "forms/SignalAdminForm.h"
+#include "forms/SystemSettingsForm.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/StatusBar.h"
 #include "skin/SUIButton.h"
+#include "skin/SUICheckListBox.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIMemo.h"
@@ -71,7 +74,9 @@ const std::vector<TFailure>& Failures()
     // the reply well past that.
     static const std::vector<TFailure> failures = {
         {"timed out", 1,
-         [](TCommandServer& server, AnsiString&) { server.SetReplyDelay(std::chrono::milliseconds(15000), "refresh"); }},
+         [](TCommandServer& server, AnsiString&) {
+             server.SetReplyDelay(std::chrono::milliseconds(15000), "refresh");
+         }},
         {"error status", 2, [](TCommandServer& server, AnsiString&) { server.SetFault(TFault::ErrorStatus); }},
         {"cut", 2, [](TCommandServer& server, AnsiString&) { server.SetFault(TFault::Cut); }},
         {"no connection", 2, [](TCommandServer&, AnsiString& endpoint) { endpoint = "127.0.0.1:1" + kPath; }},
@@ -164,7 +169,8 @@ protected:
         std::vector<std::string> posts;
         for (const TDoubleRequest& request : Server().RequestLog())
             if (request.body.ends_with("&command=send-message"))
-                posts.push_back(request.body.substr(request.body.find("&message=")) + (request.note.empty() ? "" : " [" + request.note + "]"));
+                posts.push_back(request.body.substr(request.body.find("&message=")) +
+                                (request.note.empty() ? "" : " [" + request.note + "]"));
         return posts;
     }
 
@@ -366,4 +372,54 @@ TEST_F(FailedPostWindowsTest, AQueryTheLostDatabaseLinkClosedIsOpenedAgainByTheN
     SignalAdminForm->ShowModal();
     EXPECT_EQ(seen, (std::vector<std::string>{"shown open 1", "link lost closed -1", "refreshed open 1"}));
     EXPECT_TRUE(Dialogs().empty());
+}
+
+// The administration windows that post: each says what did not happen and
+// stays open as filled in; once the server is back the same button works.
+TEST_F(FailedPostWindowsTest, TheAdministrationWindowsStayOpenWithAMessage)
+{
+    LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+    MainForm->userId = "1";
+    struct Case {
+        const char* name;
+        TCustomForm* form;
+        std::function<void()> fill;
+        std::function<void()> apply;
+        std::function<void()> show;
+        const char* message;
+    };
+    TBroadcastEmailForm& mail = *BroadcastEmailForm;
+    TSystemSettingsForm& settings = *SystemSettingsForm;
+    const Case cases[] = {
+        {"broadcast e-mail", &mail,
+         [&] {
+             mail.optionsList->SetChecked(0, true);
+             mail.subjectEdit->SetText("News");
+             mail.messageEdit->SetText("Markets open late");
+         },
+         [&] { mail.suiButton1->Click(); }, [&] { mail.ResetForm(); },
+         "The e-mail was not sent: the server cannot be reached.  Please try again when the connection is back."},
+        {"system settings", &settings, [] {}, [&] { settings.suiButton1->Click(); }, [&] { settings.ShowModal(); },
+         "The settings were stored, but the members were not told: the server cannot be reached.  Please apply them "
+         "again when the connection is back."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        OnModal[c.form] = [&] {
+            c.fill();
+            Server().SetFault(TFault::ErrorStatus);
+            dialogs->Clear();
+            c.apply();
+            seen.push_back(c.form->ModalResult() == mrNone ? "open" : "closed");
+            const std::vector<std::string> texts = DialogTexts();
+            seen.insert(seen.end(), texts.begin(), texts.end());
+            Server().SetFault(TFault::None);
+            dialogs->Clear();
+            c.apply();
+        };
+        c.show();
+        EXPECT_EQ(seen, (std::vector<std::string>{"open", c.message}));
+        EXPECT_EQ(c.form->ModalResult(), mrOk);
+    }
 }
