@@ -675,6 +675,20 @@ void TMainForm::StopMessageTimer()
     MessageTimer->SetEnabled(false);
 }
 
+void TMainForm::CommandLinkChanged(bool up)
+{
+    linkLost = !up;
+    const AnsiString time = FormatDateTime("hh:nn:ss", Now());
+    if (up) {
+        statusText = " Last Update " + time;
+    } else {
+        ++disconnects;
+        disconnectCount->SetCaption(IntToStr(disconnects));
+        statusText = " Connection Lost " + time;
+    }
+    ShowStatusText();
+}
+
 // --- Members online and strategies ------------------------------------------------------------
 
 void TMainForm::RequestStrategyList()
@@ -984,16 +998,33 @@ void TMainForm::SendChatMessage(bool broadcast)
     }
     const AnsiString encoded = EncodeChatMessage(text);
     const AnsiString time = TimeToStr(Now());
+    // A line shows as sent only once the server has taken it.
     const auto send = [&](const AnsiString& room) {
-        serverDM->PostCommand(serverDM->Endpoint, "username=" + username + "&session_id=" + sessionId + "&message=" +
-                                                      encoded + "&room=" + room + "&command=send-message");
+        if (!serverDM->PostCommand(serverDM->Endpoint, "username=" + username + "&session_id=" + sessionId +
+                                                           "&message=" + encoded + "&room=" + room +
+                                                           "&command=send-message"))
+            return false;
         AddChatLine(username, time, text, room);
+        return true;
     };
+    std::vector<AnsiString> rooms;
     if (broadcast) {
         for (int index = 0; index < topicEdit->Items()->Count(); ++index)
-            send(topicEdit->Items()->Strings(index));
+            rooms.push_back(topicEdit->Items()->Strings(index));
     } else {
-        send(topicEdit->Text());
+        rooms.push_back(topicEdit->Text());
+    }
+    for (std::size_t sent = 0; sent < rooms.size(); ++sent) {
+        if (send(rooms[sent]))
+            continue;
+        // The text stays in the box for the user to send again; nothing is
+        // sent behind the user's back.
+        ShowMessage(sent == 0 ? AnsiString("Your message was not sent: the server cannot be reached.  It is still in "
+                                           "the message box; please send it again when the connection is back.")
+                              : CFormat("Your message reached only the first %d of %d rooms: the server cannot be "
+                                        "reached.  It is still in the message box.",
+                                        static_cast<int>(sent), static_cast<int>(rooms.size())));
+        return;
     }
     msgEdit->Clear();
     if (PagesControl->GetActivePageIndex() == 0 && msgEdit->CanFocus())
@@ -1423,9 +1454,10 @@ void TMainForm::webPanelResize(TObject*)
 
 void TMainForm::RefreshMT4EA1Click(TObject*)
 {
-    if (loggedIn)
-        serverDM->PostCommand(serverDM->Endpoint,
-                              "command=mt4-refresh&username=" + username + "&session_id=" + sessionId);
+    if (loggedIn && !serverDM->PostCommand(serverDM->Endpoint,
+                                           "command=mt4-refresh&username=" + username + "&session_id=" + sessionId))
+        ShowMessage("The expert advisors were not refreshed: the server cannot be reached.  Please try again when "
+                    "the connection is back.");
 }
 
 void TMainForm::CommandPing(const AnsiString&, const AnsiString&)
@@ -1450,7 +1482,7 @@ void TMainForm::StatusBarDrawPanel(TStatusBar* statusBar, TStatusPanel* panel, c
     if (panel != statusBar->Panels()->Items(0))
         return;
     TBitmap picture;
-    ImageList1->GetBitmap(connected ? 0 : 1, &picture);
+    ImageList1->GetBitmap(connected && !linkLost ? 0 : 1, &picture);
     statusBar->Canvas()->Draw(rect.left, rect.top, &picture);
 }
 

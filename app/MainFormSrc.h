@@ -324,6 +324,10 @@ class TMainForm : public TForm, public ICommandHost {
     int UserType() override { return userType; }
     void SetPingText(const AnsiString& text) override;
     void StopMessageTimer() override;
+    // A lost link: the status picture shows no contact, the second panel
+    // " Connection Lost " and the time, and "Disconnect Count" counts it; a
+    // link back: the picture and " Last Update " with the time again.
+    void CommandLinkChanged(bool up) override;
 
     // --- Session state (not published), with its value after construction ---
     AnsiString username;
@@ -356,6 +360,10 @@ class TMainForm : public TForm, public ICommandHost {
     bool exitRequested = false;
     // The link to the service is up (set by the version check and PING).
     bool connected = false;
+    // The last post to the command server failed (the link is lost).
+    bool linkLost = false;
+    // The links lost in this run, shown by disconnectCount.
+    int disconnects = 0;
     TDateTime lastPingTime = 0;
     // 1 while a strategy selector copies its choice to the others.
     std::uint8_t strategySyncGuard = 0;

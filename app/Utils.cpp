@@ -418,6 +418,7 @@ struct THttpTransfer::TState {
     std::atomic<bool> cancelled{false};
     std::thread worker;
     bool finished = false;
+    bool failed = false;
 };
 
 bool LoadCurlLibrary()
@@ -552,12 +553,26 @@ long THttpTransfer::Finish(AnsiString& buffer)
     if (s.finished)
         return 0;
     s.finished = true;
+    // No handle (libcurl could not make one, and said so): nothing came.
+    const bool exchanged = s.handle != nullptr;
+    long status = 0;
     if (s.handle != nullptr) {
+        if (s.code == CURLE_OK && Curl().getinfo != nullptr)
+            Curl().getinfo(s.handle, CURLINFO_RESPONSE_CODE, &status);
         Curl().cleanup(s.handle);
         s.handle = nullptr;
     }
+    s.failed = true;
     if (s.code == -1)
         return -1;
+    if (!exchanged)
+        return 0;
+    if (s.code == CURLE_OK && (status < 200 || status > 299)) {
+        // An error page (or no status at all) is no reply of the server.
+        LogEvent(kEventError, "fetchHtmlPage", "0",
+                 "Transfer to [" + s.url + "] failed (HTTP status " + IntToStr(static_cast<int>(status)) + ")", 0);
+        return 0;
+    }
     if (s.code != CURLE_OK) {
         // A transfer stopped because the program is ending is no failure.
         if (!(s.code == CURLE_ABORTED_BY_CALLBACK && s.cancelled)) {
@@ -569,8 +584,14 @@ long THttpTransfer::Finish(AnsiString& buffer)
         // What came before the failure is a fragment: never handed on.
         return 0;
     }
+    s.failed = false;
     buffer = std::move(s.reply);
     return static_cast<long>(buffer.size());
+}
+
+bool THttpTransfer::Failed() const
+{
+    return state_->failed;
 }
 
 AnsiString THttpTransfer::Reply()
@@ -592,13 +613,18 @@ long fetchHtmlPage(const AnsiString& url, const AnsiString& fields, int sslFlag,
     return transfer.Finish(buffer);
 }
 
-AnsiString HttpPost(const AnsiString& url, const AnsiString& fields)
+AnsiString HttpPost(const AnsiString& url, const AnsiString& fields, bool* delivered)
 {
+    if (delivered != nullptr)
+        *delivered = false;
     if (!CurlLibraryLoaded() && !LoadCurlLibrary())
         return "";
     THttpTransfer transfer(url, fields, 80);
     transfer.Run();
-    return transfer.Reply();
+    AnsiString reply = transfer.Reply();
+    if (delivered != nullptr)
+        *delivered = !transfer.Failed();
+    return reply;
 }
 
 // --- 7. Event log ----------------------------------------------------------------------------

@@ -106,8 +106,11 @@ bool DecodeTimeParts(TDateTime value, int& hour, int& minute, int& second);
 // library or entry point shows "Failed TO Load DLL" and returns "" without a
 // transfer; a failed transfer (refused, timed out, stalled, too large) writes
 // an error event with libcurl's text and returns "": a partial reply is
-// never handed on.
-[[nodiscard]] AnsiString HttpPost(const AnsiString& url, const AnsiString& fields);
+// never handed on. So does an answer with an HTTP status other than 2xx (its
+// body is an error page, not a reply). `delivered`, when given, tells the
+// caller which it was: true when the server's whole reply came (it may be
+// empty), false after any of these failures.
+[[nodiscard]] AnsiString HttpPost(const AnsiString& url, const AnsiString& fields, bool* delivered = nullptr);
 // The bounds of every transfer, so that no server can hold the program's
 // window: the connect time-out, the stall (under a byte a second for that
 // long) that ends a transfer, and the largest reply taken (no real reply
@@ -126,8 +129,9 @@ bool LoadCurlLibrary();
 // Releases the library (tests use it to load another).
 void UnloadCurlLibrary();
 // One transfer into `buffer`, within the limits above; the number of bytes
-// received, 0 (and an empty buffer) when the transfer failed, or -1 when no
-// library is loaded. `sslFlag` 1 switches peer verification off; any other
+// received, 0 (and an empty buffer) when the transfer failed or the server
+// answered with an HTTP status other than 2xx, or -1 when no library is
+// loaded. `sslFlag` 1 switches peer verification off; any other
 // value leaves libcurl's default.
 long fetchHtmlPage(const AnsiString& url, const AnsiString& fields, int sslFlag, AnsiString& buffer);
 
@@ -158,6 +162,9 @@ public:
     // Waits for the end (an exchange not yet run runs here) and gives what
     // fetchHtmlPage gives; once only.
     long Finish(AnsiString& buffer);
+    // After Finish: true when no whole reply came (no library, a failed,
+    // cut, timed-out or cancelled transfer, an HTTP status other than 2xx).
+    [[nodiscard]] bool Failed() const;
     // Finish as HttpPost gives it: the text up to its first NUL, "" after
     // a failure.
     [[nodiscard]] AnsiString Reply();

@@ -152,9 +152,15 @@ void TLoginForm::loginButtonClick(TObject*)
     MainForm->sessionId = session;
     MainForm->username = usernameEdit->Text();
     MainForm->password = passwordEdit->Text();
-    serverDM->PostCommand(serverDM->Endpoint,
-                          CFormat("command=login&username=%s&session_id=%s&password=%s&reconnect_flag=0",
-                                  MainForm->username, MainForm->sessionId, MainForm->password));
+    if (serverDM->PostCommand(serverDM->Endpoint,
+                              CFormat("command=login&username=%s&session_id=%s&password=%s&reconnect_flag=0",
+                                      MainForm->username, MainForm->sessionId, MainForm->password)))
+        return;
+    // No answer at all: said as the server's own refusal for want of a link
+    // is said; the window stays open for another try.
+    ShowConnectionProblem(MessageDialog);
+    LogEvent(kEventInformation, "TLoginForm::CommandLogin", IntToStr(__LINE__),
+             "Login [" + usernameEdit->Text() + "] failed because system is unable to connect to server", 0);
 }
 
 void TLoginForm::passwordEditKeyUp(TObject*, WORD& key, TShiftState)
@@ -171,7 +177,11 @@ void TLoginForm::passwordLabelClick(TObject*)
     InputDialog->SetValueText("");
     if (InputDialog->ShowModal() == mrCancel || InputDialog->ValueText().empty())
         return;
-    serverDM->PostCommand(serverDM->Endpoint, CFormat("command=resend-password&email=%s", InputDialog->ValueText()));
+    if (!serverDM->PostCommand(serverDM->Endpoint,
+                               CFormat("command=resend-password&email=%s", InputDialog->ValueText()))) {
+        ShowConnectionProblem(MessageDialog);
+        return;
+    }
     ShowMessageDialog(MessageDialog, suiInformation, "Account Details Sent",
                       "The system has attempted to resend your login\ndetails to the email account specified.  Please\n"
                       "check your mail box to reclaim your login\ndetails.  If you encounter any problems please\n"
@@ -208,11 +218,7 @@ void TLoginForm::CommandLogin(const AnsiString&, const AnsiString& value)
         return;
     }
     if (result == -2) {
-        ShowMessageDialog(
-            MessageDialog, suiStop, "Connection Problem",
-            "The system could not connect to the Brantor server.  Please ensure your internet connection is "
-            "working correctly and try again.\n\nIf the problem persists please contact our support team for "
-            "further assistance.");
+        ShowConnectionProblem(MessageDialog);
         log(__LINE__, "] failed because system is unable to connect to server");
         return;
     }
@@ -269,6 +275,14 @@ void TLoginForm::CommandLogin(const AnsiString&, const AnsiString& value)
     log(__LINE__, "] success.");
     serverDM->PostCommand(serverDM->Endpoint, CFormat("command=get-user-preferences&username=%s&session_id=%s",
                                                       MainForm->username, MainForm->sessionId));
+}
+
+void ShowConnectionProblem(TsuiMessageDialog* dialog)
+{
+    ShowMessageDialog(dialog, suiStop, "Connection Problem",
+                      "The system could not connect to the Brantor server.  Please ensure your internet connection is "
+                      "working correctly and try again.\n\nIf the problem persists please contact our support team "
+                      "for further assistance.");
 }
 
 // --- 4. Version check and self-update -----------------------------------------------------------

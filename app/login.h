@@ -90,3 +90,7 @@ private:
 
 // The application's instance.
 extern TLoginForm* LoginForm;
+
+// The "Connection Problem" message in `dialog`: the server refused for want
+// of its own link, or could not be reached at all.
+void ShowConnectionProblem(TsuiMessageDialog* dialog);

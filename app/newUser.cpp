@@ -4,6 +4,7 @@
 #include "app/MainFormSrc.h"
 #include "app/ParameterList.h"
 #include "app/Utils.h"
+#include "app/login.h"
 #include "app/server_DM.h"
 #include "platform/classes/Reader.h"
 #include "platform/rtl/Format.h"
@@ -88,10 +89,12 @@ void TNewUserForm::suiButton1Click(TObject*)
                               errors);
         return;
     }
-    serverDM->PostCommand(serverDM->Endpoint,
-                          CFormat("command=create-user&username=%s&password=%s&forename=%s&surname=%s&email=%s",
-                                  usernameEdit->Text(), passwordEdit->Text(), forenameEdit->Text(), surnameEdit->Text(),
-                                  emailEdit->Text()));
+    // Unanswered, the form stays as typed for another try.
+    if (!serverDM->PostCommand(serverDM->Endpoint,
+                               CFormat("command=create-user&username=%s&password=%s&forename=%s&surname=%s&email=%s",
+                                       usernameEdit->Text(), passwordEdit->Text(), forenameEdit->Text(),
+                                       surnameEdit->Text(), emailEdit->Text())))
+        ShowConnectionProblem(MessageDialog);
 }
 
 void TNewUserForm::suiButton2Click(TObject*)

@@ -343,10 +343,11 @@ struct TserverDM::TPendingPost {
     AnsiString url;
     AnsiString fields;
     bool handled = false;
+    bool delivered = false;
     std::exception_ptr error;
 };
 
-void TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields)
+bool TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields)
 {
     TPendingPost post;
     post.url = StringReplaceAll(url, " ", "+");
@@ -390,6 +391,7 @@ void TserverDM::PostCommand(const AnsiString& url, const AnsiString& fields)
     }
     if (post.error)
         std::rethrow_exception(post.error);
+    return post.delivered;
 }
 
 void TserverDM::StartTransfer(TPendingPost& post)
@@ -411,17 +413,35 @@ void TserverDM::HandleTransferred(const TPendingPost& mine)
     TPendingPost& done = *std::exchange(inFlight_, nullptr);
     const std::unique_ptr<THttpTransfer> transfer = std::move(transfer_);
     done.handled = true;
+    const AnsiString reply = transfer->Reply();
+    done.delivered = !transfer->Failed();
+    // What the status shows is told before the reply's own records run.
+    const auto dispatch = [&] {
+        NoteLink(done.delivered);
+        DispatchReply(reply);
+    };
     if (&done == &mine) {
-        DispatchReply(transfer->Reply());
+        dispatch();
         return;
     }
     // Another post's reply, dispatched here to keep the order: what it
     // raises belongs to that post's caller, which gets it when it resumes.
     try {
-        DispatchReply(transfer->Reply());
+        dispatch();
     } catch (...) {
         done.error = std::current_exception();
     }
+}
+
+void TserverDM::NoteLink(bool up)
+{
+    if (linkLost_ == !up)
+        return;
+    linkLost_ = !up;
+    LogEvent(up ? kEventInformation : kEventWarning, "TserverDM::PostCommand", "0",
+             up ? "Command server answers again." : "Command server cannot be reached.", 0);
+    if (Host != nullptr)
+        Host->CommandLinkChanged(up);
 }
 
 bool TserverDM::WaitForTransfer(const TPendingPost& mine)

@@ -20,6 +20,10 @@
 // in the order they were asked for, each once. While a post waits its turn
 // the input waits too (a second click on Send sends nothing twice).
 //
+// A post that fails is reported to its caller and to the host's status
+// (the link counts as lost until a post is answered); it is never sent
+// again by the module.
+//
 // The handlers of the reply records and notices belong to the windows that
 // own the data; each registers itself under the record's name. The fixed
 // list of names, and the order in which a name is compared, are this
@@ -80,6 +84,10 @@ public:
     virtual void ServerSocketConnected() {}
     virtual void ServerSocketDisconnected() {}
     virtual void StopMessageTimer() {}
+    // The command server's link as the posts find it: lost after a post
+    // that failed while it stood, back after the next post that was
+    // answered. Told once per change.
+    virtual void CommandLinkChanged(bool up) { static_cast<void>(up); }
 };
 
 // A handler of a reply record or notice: (command name, value text).
@@ -137,8 +145,16 @@ class TserverDM : public TDataModule {
 
     // Posts the fields to the URL and dispatches every record of the reply.
     // Blanks in the URL become "+"; every CR LF CR LF in the fields becomes
-    // CR LF; nothing else is encoded.
-    void PostCommand(const AnsiString& url, const AnsiString& fields);
+    // CR LF; nothing else is encoded. True when the server's reply came
+    // (whatever its records say); false when the post failed (no
+    // connection, a cut or timed-out transfer, an HTTP error status, no
+    // library): nothing was dispatched then, and nothing is sent again
+    // later, so the caller tells its user what did not happen. Background
+    // posts may leave the answer unread.
+    bool PostCommand(const AnsiString& url, const AnsiString& fields);
+    // Whether the last post failed (the link is lost until a post is
+    // answered again).
+    [[nodiscard]] bool CommandLinkLost() const { return linkLost_; }
     // Runs the handler of one record.
     void DispatchCommand(const AnsiString& command, const AnsiString& value);
     // One REFRESH record: one queued notice.
@@ -206,6 +222,9 @@ private:
     std::deque<TPendingPost*> waiting_;
     // The PostCommand calls under way, nested ones included.
     int activePosts_ = 0;
+    // Set by a failed post, cleared by an answered one.
+    bool linkLost_ = false;
+    void NoteLink(bool up);
 };
 
 // The module, once created.

@@ -80,11 +80,16 @@ void TBroadcastEmailForm::suiButton1Click(TObject*)
         ShowMessage("Please ensure you have populated all fields and then try again!");
         return;
     }
-    serverDM->PostCommand(serverDM->Endpoint,
-                          CFormat("username=%s&session_id=%s&command=BROADCAST-EMAIL&target=%ld&subject=%s&message=%s&"
-                                  "EOF=1",
-                                  MainForm->username, MainForm->sessionId, target, subject,
-                                  StringReplaceAll(message, "&", "and")));
+    if (!serverDM->PostCommand(
+            serverDM->Endpoint,
+            CFormat("username=%s&session_id=%s&command=BROADCAST-EMAIL&target=%ld&subject=%s&message=%s&"
+                    "EOF=1",
+                    MainForm->username, MainForm->sessionId, target, subject, StringReplaceAll(message, "&", "and")))) {
+        // The window stays as filled in, for another try.
+        ShowMessage("The e-mail was not sent: the server cannot be reached.  Please try again when the connection is "
+                    "back.");
+        return;
+    }
     suiButton1->SetEnabled(false);
     suiButton2->SetEnabled(false);
     SetModalResult(mrOk);

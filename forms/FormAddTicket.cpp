@@ -702,6 +702,7 @@ void TAddTicketForm::okButtonClick(TObject*)
     const int strategyId = ItemNumber(strategyCB, strategyCB->ItemIndex());
     if (okButton->Caption() == "Add Ticket") {
         LogEvent(kEventTrade, "TAddTicketForm::okButtonClick", "1235", "Manually adding a new ticket.", 0);
+        BroadcastFailed = false;
         if (!AddTicket(strategyId, SelectedText(strategyCB), Now(), SelectedText(currencyCB), dateDT->DateTime(),
                        timeDT->DateTime(), entryDateDT->DateTime(), entryTimeDT->DateTime(), stateCB->ItemIndex(),
                        SelectedText(typeCB), entryEdit->Text(), targetEdit->Text(), target2Edit->Text(),
@@ -709,15 +710,42 @@ void TAddTicketForm::okButtonClick(TObject*)
             ShowMessage("The ticket could not be added - the event log tells why.");
             return;
         }
+        if (BroadcastFailed) {
+            // Nobody was told of it: it is taken back, so that another try
+            // adds it once. When even that fails it stays, and the window
+            // closes, so that no second copy is made.
+            bool withdrawn = true;
+            try {
+                RunServer(miscQuery, CFormat("delete from ticket_tbl where ticket_id=%ld", BroadcastTicketId));
+            } catch (const Exception&) {
+                withdrawn = false;
+            }
+            if (withdrawn) {
+                ShowMessage("The ticket was not added: the server cannot be reached.  Please try again when the "
+                            "connection is back.");
+                return;
+            }
+            ShowMessage("The ticket was stored, but the members were not told of it: the server cannot be reached.");
+            SetModalResult(mrOk);
+            CloseQueries();
+            return;
+        }
         ShowMessage("Ticket Successfully Added");
     } else {
         LogEvent(kEventTrade, "TAddTicketForm::okButtonClick", "1262", "Manually updating an existing ticket.", 0);
+        BroadcastFailed = false;
         if (!UpdateTicket(ticketId, strategyId, Now(), SelectedText(currencyCB), dateDT->DateTime(), timeDT->DateTime(),
                           entryDateDT->DateTime(), entryTimeDT->DateTime(), exitDateDT->DateTime(),
                           exitTimeDT->DateTime(), stateCB->ItemIndex(), SelectedText(typeCB), entryEdit->Text(),
                           exitPriceEdit->Text(), targetEdit->Text(), target2Edit->Text(), target3Edit->Text(),
                           slEdit->Text(), targetCount, -1, -1, -1, liveTradeCB->Checked())) {
             ShowMessage("The ticket could not be updated - the event log tells why.");
+            return;
+        }
+        if (BroadcastFailed) {
+            // The change is stored; Update again tells the members.
+            ShowMessage("The ticket was updated, but the members were not told: the server cannot be reached.  "
+                        "Please press Update again when the connection is back.");
             return;
         }
         ShowMessage("Ticket Successfully Update");
@@ -858,7 +886,8 @@ bool TAddTicketForm::AddTicket(int strategyId, const AnsiString& strategyName, T
     }
 
     PauseForTimers();
-    serverDM->PostCommand(
+    BroadcastTicketId = StrToIntDef(newId, 0);
+    BroadcastFailed = !serverDM->PostCommand(
         serverDM->Endpoint,
         CFormat("username=%s&session_id=%s&currency_pair=%s&state=%d&trade_type=%s&entry=%s&target1=%s&target2=%s&"
                 "target3=%s&sl=%s&trade=%s&expiry=%s&entry_date=%s&exit_date=0&strategy_id=%ld&strategy_name=%s&"
@@ -867,6 +896,11 @@ bool TAddTicketForm::AddTicket(int strategyId, const AnsiString& strategyName, T
                 MainForm->username, MainForm->sessionId, currencyPair, serverState, typeName, entry, target1, target2,
                 target3, stop, newId, expiryText, entryText, strategyId, strategyName, targetCount,
                 externalTicketId > 0 ? "1" : "0", 1, externalTicketId, externalMt4BarId, externalMt4TicketId));
+    if (BroadcastFailed) {
+        LogEvent(kEventError, kAddLocation, "909",
+                 "New LIVE ticket [ " + newId + " ] not broadcast: the command server cannot be reached.", 0);
+        return true;
+    }
     LogEvent(kEventTrade, kAddLocation, "909", "Broadcasting new LIVE ticket to all users on server.", 0);
     return true;
 }
@@ -980,10 +1014,16 @@ bool TAddTicketForm::UpdateTicket(int id, int, TDateTime lastUpdate, const AnsiS
 
     if (!broadcast)
         return true;
-    serverDM->PostCommand(serverDM->Endpoint,
-                          CFormat("command=update-ticket&username=%s&session_id=%s&ticket_id=%ld&automated=%d",
-                                  MainForm->username, MainForm->sessionId, id, externalTicketId > 0 ? 1 : 0));
+    BroadcastTicketId = id;
+    BroadcastFailed = !serverDM->PostCommand(
+        serverDM->Endpoint, CFormat("command=update-ticket&username=%s&session_id=%s&ticket_id=%ld&automated=%d",
+                                    MainForm->username, MainForm->sessionId, id, externalTicketId > 0 ? 1 : 0));
     PauseForTimers();
+    if (BroadcastFailed) {
+        LogEvent(kEventError, kUpdateLocation, "1209",
+                 CFormat("UPDATE ticket [ %ld ] not broadcast: the command server cannot be reached.", id), 0);
+        return true;
+    }
     LogEvent(kEventTrade, kUpdateLocation, "1209", "Broadcasting UPDATE ticket to all users on server.", 0);
     return true;
 }

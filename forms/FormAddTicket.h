@@ -163,6 +163,12 @@ class TAddTicketForm : public TForm {
     // 10 to the power of the pair's decimal places; 0 while no pair is
     // chosen, when the pips handlers do nothing.
     double pipFactor = 0;
+    // Set by AddTicket and UpdateTicket when the ticket is on the server but
+    // its add-ticket or update-ticket post did not reach the command server
+    // (the members were not told), with the ticket's id; nothing is posted
+    // again later on its own.
+    bool BroadcastFailed = false;
+    int BroadcastTicketId = 0;
 
 private:
     // BUY types (0, 2, 4) are long orders.

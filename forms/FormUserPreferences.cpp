@@ -23,6 +23,9 @@
 #include "skin/SUIForm.h"
 #include "skin/SUIPageControl.h"
 
+#include <utility>
+#include <vector>
+
 TUserPreferencesForm* UserPreferencesForm = nullptr;
 
 namespace {
@@ -131,8 +134,14 @@ void TUserPreferencesForm::ShowMode(int mode)
         generalTB->SetTabVisible(false);
         mt4brokerTB->SetTabVisible(true);
         mt4TB->SetTabVisible(true);
-        serverDM->PostCommand(serverDM->Endpoint, CFormat("command=get-user-preferences&username=%s&session_id=%s",
-                                                          MainForm->username, MainForm->sessionId));
+        // Unanswered, the window offers its Exit instead of waiting for
+        // settings that will not come.
+        if (!serverDM->PostCommand(serverDM->Endpoint, CFormat("command=get-user-preferences&username=%s&session_id=%s",
+                                                               MainForm->username, MainForm->sessionId))) {
+            ShowMessage("Your settings could not be loaded: the server cannot be reached.");
+            suiForm1->SetEnabled(true);
+            cancelButton->SetEnabled(true);
+        }
         StatusForm->Step(100);
     }
     ShowModal();
@@ -254,11 +263,13 @@ AnsiString TUserPreferencesForm::CheckedLotSize() const
     return size;
 }
 
-void TUserPreferencesForm::SavePreferences()
+bool TUserPreferencesForm::SavePreferences()
 {
     AnsiString fields = "username=" + MainForm->username + "&session_id=" + MainForm->sessionId;
-    const auto flag = [&fields](const char* setting, const char* field, bool on) {
-        localDM->SetLocalResource(setting, FlagText(on));
+    // The local copies change only once the server has taken the settings.
+    std::vector<std::pair<const char*, AnsiString>> local;
+    const auto flag = [&fields, &local](const char* setting, const char* field, bool on) {
+        local.emplace_back(setting, FlagText(on));
         fields += CFormat("&%s=%s", field, FlagText(on));
     };
     flag("PlayTicketSound", "PlayTicketSound", ticketSoundCB->Checked());
@@ -271,10 +282,10 @@ void TUserPreferencesForm::SavePreferences()
     flag("EmailAlerts", "EmailAlerts", emailAlertsCB->Checked());
     flag("MT4Enabled", "MT4Enabled", mt4_enabledCB->Checked());
     const AnsiString currency = currencyCB->Text();
-    localDM->SetLocalResource("LocalCurrency", currency);
+    local.emplace_back("LocalCurrency", currency);
     fields += "&LocalCurrency=" + currency;
     const AnsiString granularity = CheckedLotSize();
-    localDM->SetLocalResource("BrokerLotSize", granularity);
+    local.emplace_back("BrokerLotSize", granularity);
     fields += "&BrokerLotSize=" + granularity;
     if (mt4_enabledCB->Checked()) {
         // The list grows with the table: no row is ever cut off.
@@ -299,14 +310,24 @@ void TUserPreferencesForm::SavePreferences()
     }
     fields += "&command=set-user-preferences";
 
-    serverDM->PostCommand(serverDM->Endpoint, fields);
+    // A post the server did not answer leaves the window open with what the
+    // user chose, for another Apply; nothing is sent later on its own.
+    if (!serverDM->PostCommand(serverDM->Endpoint, fields)) {
+        ShowMessage("Your preferences were not saved: the server cannot be reached.  Please try again when the "
+                    "connection is back.");
+        return false;
+    }
+    for (const auto& [setting, value] : local)
+        localDM->SetLocalResource(setting, value);
     Application->ProcessMessages();
     CurrentClock().Sleep(2000);
-    serverDM->PostCommand(serverDM->Endpoint, fields);
+    // The repeat only makes sure: the server has the settings already.
+    static_cast<void>(serverDM->PostCommand(serverDM->Endpoint, fields));
     if (MainForm->mgEnabled == 0)
         ShowMessage("Your settings have been applied to the MT4 trading account.");
     // The result ends the modal run, which closes the window.
     SetModalResult(mrOk);
+    return true;
 }
 
 // --- Events ----------------------------------------------------------------------------
@@ -315,7 +336,10 @@ void TUserPreferencesForm::SaveButtonClick(TObject*)
 {
     SaveButton->SetEnabled(false);
     cancelButton->SetEnabled(false);
-    SavePreferences();
+    if (SavePreferences())
+        return;
+    SaveButton->SetEnabled(true);
+    cancelButton->SetEnabled(true);
 }
 
 void TUserPreferencesForm::cancelButtonClick(TObject*)

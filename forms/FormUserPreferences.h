@@ -40,8 +40,10 @@ class TUserPreferencesForm : public TForm {
     static void RegisterCommandHandlers(TserverDM& module);
     // The controls and the tabs shown, from the local settings.
     void LoadControls();
-    // Local settings and set-user-preferences, posted twice 2000 ms apart.
-    void SavePreferences();
+    // set-user-preferences, posted twice 2000 ms apart, and the local
+    // settings once the first post was answered; false (after a message,
+    // the window left open) when the first post did not reach the server.
+    bool SavePreferences();
     // "Configured" in green or, with the expert advisor switched off,
     // "Not Configured" in red.
     void ShowLotsizeStatus();

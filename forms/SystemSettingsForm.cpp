@@ -89,7 +89,13 @@ void TSystemSettingsForm::suiButton1Click(TObject*)
     serverDM->SetServerResource("trading_status", CFormat("%d", tradingStatusCB->ItemIndex()));
     serverDM->SetServerResource("greeting_message", greetingMemo->Text());
     Application->ProcessMessages();
-    serverDM->PostCommand(serverDM->Endpoint, "command=set-system-settings&" + SessionFields());
+    // The settings are stored; unless the server passes them on, no member
+    // hears of them, and the window stays open for another Apply.
+    if (!serverDM->PostCommand(serverDM->Endpoint, "command=set-system-settings&" + SessionFields())) {
+        ShowMessage("The settings were stored, but the members were not told: the server cannot be reached.  "
+                    "Please apply them again when the connection is back.");
+        return;
+    }
     SetModalResult(mrOk);
 }
 

@@ -1730,7 +1730,12 @@ void TCustomDADataSet::Disconnect()
 void TCustomDADataSet::ConnectChange(TObject* sender, bool connecting)
 {
     if (!connecting) {
+        // (A connection tells its clients twice as it closes.)
+        const bool closedHere = Active() || closedByConnection_;
         Disconnect();
+        // Its user did not close it: a window's next refresh shows the data
+        // again once the link is back.
+        closedByConnection_ = closedHere && !HasState(csDestroying);
         return;
     }
     if (dynamic_cast<TCustomDAConnection*>(sender) != nullptr)
@@ -2133,6 +2138,7 @@ void TCustomDADataSet::SetActive(bool value)
             return;
     }
     inherited::SetActive(value);
+    closedByConnection_ = false;
 }
 
 void TCustomDADataSet::Loaded()

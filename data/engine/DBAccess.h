@@ -789,6 +789,9 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void InternalRefresh() override;
+    // True while the dataset stands closed because its connection closed
+    // under it (a lost link): its next Refresh opens it again.
+    [[nodiscard]] bool ReopensOnRefresh() const override { return closedByConnection_; }
     void InternalEdit() override;
     void InternalPost() override;
     void DoOnNewRecord() override;
@@ -856,6 +859,9 @@ private:
     TRefreshOptions refreshOptions_;
     bool designCreate_ = false;
     bool loading_ = false;
+    // Set when the connection's close closed the open dataset; cleared by
+    // any open or close of its own that goes through.
+    bool closedByConnection_ = false;
     int32_t rowsAffected_ = -1;
     int32_t recordCountFromServer_ = 0;
     char openQuote_ = '"';

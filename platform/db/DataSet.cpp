@@ -339,6 +339,10 @@ void TDataSet::CloseCursor()
 
 void TDataSet::Refresh()
 {
+    if (!Active() && ReopensOnRefresh()) {
+        Open();
+        return;
+    }
     DoBeforeRefresh();
     CheckBrowseMode();
     UpdateCursorPos();

@@ -232,7 +232,9 @@ class TDataSet : public TComponent {
     virtual void SetActive(bool value);
     [[nodiscard]] TDataSetState State() const { return state_; }
     // Posts or cancels pending edits, re-reads the data (InternalRefresh) and
-    // resynchronises; BeforeRefresh and AfterRefresh around it.
+    // resynchronises; BeforeRefresh and AfterRefresh around it. A closed
+    // dataset raises, unless ReopensOnRefresh says it was closed under its
+    // user (its connection went): then it is opened again.
     void Refresh();
     // "Cannot perform this operation on a closed dataset".
     void CheckActive() const;
@@ -614,6 +616,8 @@ protected:
     [[nodiscard]] virtual bool IsCursorOpen() { return internalOpenComplete_; }
     virtual void InternalInitFieldDefs() {}
     virtual void InternalRefresh() {}
+    // Whether Refresh opens this closed dataset again instead of raising.
+    [[nodiscard]] virtual bool ReopensOnRefresh() const { return false; }
     virtual void InternalHandleException() {}
 
     // --- Editing -----------------------------------------------------------------------

@@ -943,3 +943,53 @@ TEST_F(TicketWindowTest, TheWindowPaintsInItsSkin)
 }
 
 }  // namespace
+
+// The server takes the ticket, but the command server cannot be reached to
+// tell the members: an added ticket is taken back and the window stays open
+// for another try; an update stays stored and Update again tells them.
+TEST_F(TicketWindowTest, AnAddOrUpdateTheMembersCannotBeToldOfIsSaidAndTheWindowStaysOpen)
+{
+    OnModal[AddTicketForm] = [this] {
+        F().stateCB->SetItemIndex(1);
+        F().stateCBChange(nullptr);
+        Type(F().entryEdit, "1.2500");
+        Server().SetFault(TCommandServer::TFault::ErrorStatus);
+        F().okButton->Click();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"The ticket was not added: the server cannot be reached.  Please "
+                                                    "try again when the connection is back."});
+        EXPECT_EQ(F().ModalResult(), mrNone);
+        EXPECT_EQ(ServerRows("select count(*) as n from ticket_tbl", {"n"}), std::vector<std::string>{"0"});
+        Server().SetFault(TCommandServer::TFault::None);
+        dialogs->Clear();
+        F().okButton->Click();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Ticket Successfully Added"});
+    };
+    F().ShowAddTicket();
+    EXPECT_EQ(F().ModalResult(), mrOk);
+    EXPECT_EQ(ServerRows("select count(*) as n from ticket_tbl", {"n"}), std::vector<std::string>{"1"});
+
+    const int id = LastTicketId();
+    dialogs->Clear();
+    OnModal[AddTicketForm] = [this] {
+        F().stateCB->SetItemIndex(2);
+        Server().SetFault(TCommandServer::TFault::Cut);
+        F().okButton->Click();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"The ticket was updated, but the members were not told: the "
+                                                    "server cannot be reached.  Please press Update again when the "
+                                                    "connection is back."});
+        EXPECT_EQ(F().ModalResult(), mrNone);
+        Server().SetFault(TCommandServer::TFault::None);
+        dialogs->Clear();
+        F().okButton->Click();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Ticket Successfully Update"});
+    };
+    F().ShowUpdateTicket(id);
+    EXPECT_EQ(F().ModalResult(), mrOk);
+    EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id), {"state"}),
+              std::vector<std::string>{"2"});
+    std::size_t updates = 0;
+    for (const TDoubleRequest& request : Server().RequestLog())
+        updates += request.fields.count("command") != 0 && request.fields.at("command") == "update-ticket" ? 1 : 0;
+    // The failed one and the one of the second Update; none sent on its own.
+    EXPECT_EQ(updates, 2U);
+}

@@ -91,10 +91,11 @@ TEST(HttpPost, AFailedTransferWritesAnErrorEventWithLibcurlsText)
 }
 
 // A server on the loopback address that takes one request and answers it
-// badly: never, a byte at a time, without end, or cut short.
+// badly: never, a byte at a time, without end, cut short, or with an error
+// status (whose page holds whole records).
 class HostileHttpServer {
 public:
-    enum Mode { Silent, Trickling, Huge, Cut };
+    enum Mode { Silent, Trickling, Huge, Cut, ErrorStatus };
 
     explicit HostileHttpServer(Mode mode) : mode_(mode), thread_([this] { Serve(); }) {}
     ~HostileHttpServer()
@@ -173,6 +174,10 @@ private:
             // Whole records, then the link drops long before the announced end.
             (void)Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\n" + record + record);
             break;
+        case ErrorStatus:
+            (void)Send(fd, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: " + std::to_string(record.size()) +
+                               "\r\n\r\n" + record);
+            break;
         }
         ::close(fd);
     }
@@ -233,6 +238,66 @@ TEST(HttpPost, HostileServersEndTheTransferWithinItsLimits)
         if (c.mode == HostileHttpServer::Huge)
             EXPECT_LT(server.Sent(), std::size_t{300} << 20);
     }
+}
+
+TEST(HttpPost, TheCallerLearnsWhetherTheServersReplyCame)
+{
+    const struct {
+        const char* name;
+        HostileHttpServer::Mode mode;
+    } failures[] = {
+        {"silent", HostileHttpServer::Silent},
+        {"cut", HostileHttpServer::Cut},
+        {"error status", HostileHttpServer::ErrorStatus},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.name);
+        ShortLimits limits;
+        Recorders recorders;
+        HostileHttpServer server(c.mode);
+        bool delivered = true;
+        EXPECT_EQ(HttpPost(server.Url(), "command=refresh", &delivered), "");
+        EXPECT_FALSE(delivered);
+        ASSERT_EQ(recorders.events.size(), 1u);
+        EXPECT_TRUE(recorders.events[0].starts_with("Transfer to [" + server.Url() + "] failed ("))
+            << recorders.events[0];
+        if (c.mode == HostileHttpServer::ErrorStatus)
+            EXPECT_EQ(recorders.events[0], "Transfer to [" + server.Url() + "] failed (HTTP status 500)");
+    }
+    {
+        SCOPED_TRACE("refused");
+        Recorders recorders;
+        bool delivered = true;
+        EXPECT_EQ(HttpPost("127.0.0.1:1/cgi-bin/http-site-manager-server.cgi", "command=refresh", &delivered), "");
+        EXPECT_FALSE(delivered);
+    }
+    {
+        SCOPED_TRACE("no library");
+        Recorders recorders;
+        UnloadCurlLibrary();
+        RegisterLibraryAlias("libcurl.dll", "libmg-absent-curl.so.9");
+        bool delivered = true;
+        EXPECT_EQ(HttpPost("127.0.0.1:1/x", "command=refresh", &delivered), "");
+        RegisterLibraryAlias("libcurl.dll", "libcurl.so.4");
+        EXPECT_FALSE(delivered);
+    }
+}
+
+TEST(HttpPost, AnEmptyReplyIsDeliveredAsWellAsAFullOne)
+{
+    MG_REQUIRE_TEST_SERVER(db);
+    TPrivateCommandServer server(db, false);
+    Recorders recorders;
+    const AnsiString url = server->HostText() + kEndpoint;
+    bool delivered = false;
+    EXPECT_NE(
+        HttpPost(url, "command=login&username=testadmin&session_id=1&password=adminpass1&reconnect_flag=0", &delivered),
+        "");
+    EXPECT_TRUE(delivered);
+    delivered = false;
+    EXPECT_EQ(HttpPost(url, "command=refresh&username=testadmin&session_id=1", &delivered), "");
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(recorders.events.empty());
 }
 
 TEST(HttpPost, AFailedTransferHandsOnNothingOfWhatCame)

@@ -312,6 +312,7 @@ struct TCommandServer::TState {
     // A delay before the replies to one command ("" for every command).
     std::chrono::milliseconds replyDelay{0};
     std::string delayedCommand;
+    TFault fault = TFault::None;
     httplib::Server http;
     std::thread thread;
     int port = 0;
@@ -856,19 +857,55 @@ void TCommandServer::Start()
         response.set_header("Connection", "close");
         response.set_content(body, "text/plain; charset=ISO-8859-1");
     };
+    // A post the test has the server fail: logged, not handled.
+    const auto fail = [this](const httplib::Request& request, const std::string& body, httplib::Response& response) {
+        TFault fault = TFault::None;
+        {
+            std::lock_guard lock(state_->mutex);
+            fault = state_->fault;
+            if (fault == TFault::None)
+                return false;
+            TDoubleRequest entry;
+            entry.path = request.path;
+            entry.body = body;
+            entry.userAgent = request.get_header_value("User-Agent");
+            entry.fields = ParseFields(body);
+            entry.note = "failed by the test";
+            state_->log.push_back(std::move(entry));
+        }
+        response.set_header("Connection", "close");
+        if (fault == TFault::ErrorStatus) {
+            response.status = 500;
+            // The page holds a whole record: nothing of it may be taken as a reply.
+            response.set_content("command:4:PINGvalue:14:1:6:result:1:0EOT:0:", "text/plain; charset=ISO-8859-1");
+            return true;
+        }
+        // A whole record of a reply announced far longer, then the link drops.
+        const std::string part = "command:4:PINGvalue:14:1:6:result:1:0EOT:0:";
+        response.set_content_provider(part.size() + 100000, "text/plain; charset=ISO-8859-1",
+                                      [part](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (offset > 0)
+                                              return false;
+                                          sink.write(part.data(), part.size());
+                                          return true;
+                                      });
+        return true;
+    };
     RegisterHooks();
     // The body is read through a content reader: the HTTP library refuses
     // form posts above 8 KB with 413 otherwise, while a real command server
     // takes what the client sends (a lot-size list grows with its table, a
     // broadcast message with its text). Content-reader handlers are tried
     // before the others, so the hooks' paths are left to their own.
-    s.http.Post("(?!/__double/).*", [this](const httplib::Request& request, httplib::Response& response,
-                                           const httplib::ContentReader& reader) {
+    s.http.Post("(?!/__double/).*", [this, fail](const httplib::Request& request, httplib::Response& response,
+                                                 const httplib::ContentReader& reader) {
         std::string body;
         reader([&body](const char* data, std::size_t length) {
             body.append(data, length);
             return true;
         });
+        if (fail(request, body, response))
+            return;
         const std::string reply = Handle(request.path, body, request.get_header_value("User-Agent"));
         response.set_header("Connection", "close");
         response.set_content(reply, "text/plain; charset=ISO-8859-1");
@@ -935,6 +972,11 @@ void TCommandServer::RegisterHooks()
         if (request.has_param("delay"))
             SetReplyDelay(std::chrono::milliseconds(ToLong(request.get_param_value("delay"))),
                           request.get_param_value("delay_command"));
+        // fault=status|cut|none
+        if (request.has_param("fault")) {
+            const std::string fault = request.get_param_value("fault");
+            SetFault(fault == "status" ? TFault::ErrorStatus : fault == "cut" ? TFault::Cut : TFault::None);
+        }
     });
     http.Post("/__double/reset", [this](const httplib::Request&, httplib::Response&) { Reset(); });
     // The log and the outbox as reply records, one per entry, so that any
@@ -1110,6 +1152,12 @@ void TCommandServer::SetReplyDelay(std::chrono::milliseconds delay, const std::s
     state_->delayedCommand = command;
 }
 
+void TCommandServer::SetFault(TFault fault)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->fault = fault;
+}
+
 void TCommandServer::SetPing(bool on)
 {
     std::lock_guard lock(state_->mutex);
@@ -1138,6 +1186,7 @@ void TCommandServer::Reset()
     state_->forcedCreate = 0;
     state_->replyDelay = std::chrono::milliseconds(0);
     state_->delayedCommand.clear();
+    state_->fault = TFault::None;
 }
 
 std::int64_t TCommandServer::LastNoticeId() const

@@ -119,7 +119,15 @@ public:
     // kMaxReplyDelay (a minute: long enough for a 35-second hold), 0 ends it.
     static constexpr std::chrono::milliseconds kMaxReplyDelay{60000};
     void SetReplyDelay(std::chrono::milliseconds delay, const std::string& command = "");
-    // Drops sessions, queues, injections, the delay, the log and the outbox; the id
+    // Posts to the command path that fail instead of being answered, for the
+    // client's handling of a server it cannot reach: ErrorStatus answers
+    // "500 Internal Server Error" with a page, Cut sends a whole record of
+    // a longer announced reply and drops the link. Such a post is logged
+    // (note "failed by the test") and not handled. None ends it; the hooks
+    // are never failed.
+    enum class TFault { None, ErrorStatus, Cut };
+    void SetFault(TFault fault);
+    // Drops sessions, queues, injections, the delay, the fault, the log and the outbox; the id
     // counter stays.
     void Reset();
     [[nodiscard]] std::int64_t LastNoticeId() const;

@@ -303,6 +303,66 @@ TEST(TCustomDADataSet, ADisconnectClosesTheDataset)
     EXPECT_TRUE(f.dataSet.Active());
 }
 
+TEST(TCustomDADataSet, ADatasetItsLostLinkClosedIsOpenedAgainByTheNextRefresh)
+{
+    Fixture f;
+    f.server.Add("select * from people", People(3));
+    f.dataSet.SQL()->SetText("select * from people");
+    f.dataSet.Open();
+    f.dataSet.Next();
+    // The link is lost and stays away for a while: the connection closes,
+    // and with it the dataset.
+    f.connection.StartTransaction();
+    bool fail = true;
+    bool reconnect = true;
+    f.connection.RaiseServerError(kLostLink, fail, reconnect);
+    ASSERT_FALSE(f.connection.Connected());
+    EXPECT_FALSE(f.dataSet.Active());
+    f.server.connectError = "Can't connect to the server";
+    // A refresh while the server is away reports that, and the next one
+    // still tries.
+    ExpectError([&] { f.dataSet.Refresh(); }, "Can't connect to the server");
+    EXPECT_FALSE(f.dataSet.Active());
+    f.server.connectError = "";
+    f.dataSet.Refresh();
+    EXPECT_TRUE(f.dataSet.Active());
+    EXPECT_TRUE(f.connection.Connected());
+    EXPECT_EQ(Names(f.dataSet), (std::vector<std::string>{"p1", "p2", "p3"}));
+    // From then on a refresh is an ordinary one.
+    f.dataSet.Refresh();
+    EXPECT_EQ(f.dataSet.RecordCount(), 3);
+}
+
+TEST(TCustomDADataSet, ADatasetItsUserClosedStaysClosedOnRefresh)
+{
+    const struct {
+        const char* name;
+        bool openedBefore;
+        bool closeAfterTheLink;
+    } cases[] = {
+        {"closed by its user", true, false},
+        {"never opened", false, false},
+        {"closed by the link, then by its user", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.server.Add("select * from people", People(3));
+        f.dataSet.SQL()->SetText("select * from people");
+        f.dataSet.SetName("people");
+        if (c.openedBefore) {
+            f.dataSet.Open();
+            if (!c.closeAfterTheLink)
+                f.dataSet.Close();
+        }
+        f.connection.Disconnect();
+        if (c.closeAfterTheLink)
+            f.dataSet.Close();
+        ExpectError([&] { f.dataSet.Refresh(); }, "people: Cannot perform this operation on a closed dataset");
+        EXPECT_FALSE(f.dataSet.Active());
+    }
+}
+
 TEST(TCustomDADataSet, GetCurrentKeysGivesTheKeyFieldsAndValues)
 {
     Fixture f;

@@ -97,6 +97,29 @@ TEST(TDataSet, AClosedDatasetRefusesWorkNamingItself)
     EXPECT_EQ(people.FindField("Nope"), nullptr);
 }
 
+TEST(TDataSet, RefreshOfAClosedDatasetRaisesUnlessItAsksToBeReopened)
+{
+    // A dataset whose cursor was taken from it (as a lost link takes a
+    // database query's) asks to be opened again by the next refresh.
+    class TReopening : public TPeopleDataSet {
+    public:
+        using TPeopleDataSet::TPeopleDataSet;
+        bool reopens = false;
+
+    protected:
+        [[nodiscard]] bool ReopensOnRefresh() const override { return reopens; }
+    };
+    TReopening people(nullptr);
+    people.SetName("People");
+    EXPECT_EQ(DbErrorText([&] { people.Refresh(); }), "People: Cannot perform this operation on a closed dataset");
+    EXPECT_FALSE(people.Active());
+    people.reopens = true;
+    people.Refresh();
+    EXPECT_TRUE(people.Active());
+    EXPECT_EQ(people.FieldByName("name")->AsString(), "Ann");
+    EXPECT_EQ(people.RecordCount(), 5);
+}
+
 TEST(TDataSet, DestroyingAnOpenDatasetClosesItWithoutEvents)
 {
     auto* people = new TPeopleDataSet(nullptr);

@@ -1,0 +1,425 @@
+// Posts that do not reach the command server: a double that fails posts with
+// an error status, cuts them off or holds them past the time-out, and a port
+// where nobody listens. The module tells its caller and its host; the windows
+// keep what the user sent, say so, and show the lost link until a post is
+// answered again; nothing is sent later on the user's behalf.
+#include "app/MainFormSrc.h"
+#include "app/Utils.h"
+#include "app/local_DM.h"
+#include "app/login.h"
+#include "app/newUser.h"
+#include "app/server_DM.h"
+#include "data/mysql/MyAccess.h"
+#include "forms/BroadcastEmailForm.h"
+#include "forms/FormUserPreferences.h"
+#include "forms/SignalAdminForm.h"
+#include "forms/SystemSettingsForm.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Format.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Label.h"
+#include "platform/vcl/StatusBar.h"
+#include "skin/SUIButton.h"
+#include "skin/SUICheckListBox.h"
+#include "skin/SUIComboBox.h"
+#include "skin/SUIEdit.h"
+#include "skin/SUIMemo.h"
+#include "skin/SUIStatusBar.h"
+#include "tests/app/MessageRecorder.h"
+#include "tests/app/ProgramFixture.h"
+#include "tests/app/RecordingHost.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TFault = TCommandServer::TFault;
+
+const AnsiString kPath = "/cgi-bin/http-site-manager-server.cgi";
+
+// Short transfer limits, so that a held reply times out quickly; restored
+// at the end.
+class TShortLimits {
+public:
+    TShortLimits() : previous_(SetHttpLimits(THttpLimits{2, 2, std::size_t{1} << 20})) {}
+    ~TShortLimits() { SetHttpLimits(previous_); }
+    TShortLimits(const TShortLimits&) = delete;
+    TShortLimits& operator=(const TShortLimits&) = delete;
+
+private:
+    THttpLimits previous_;
+};
+
+// The ways a post fails, each set up on the double (or the endpoint) and
+// undone again.
+struct TFailure {
+    const char* name;
+    // Posts made while it fails.
+    int posts;
+    std::function<void(TCommandServer&, AnsiString& endpoint)> fail;
+};
+
+const std::vector<TFailure>& Failures()
+{
+    // The held reply first: while its server thread waits on, the others run.
+    // The client gives a silent server a few seconds after its request went
+    // (libcurl counts the request's own bytes for a while); the double holds
+    // the reply well past that.
+    static const std::vector<TFailure> failures = {
+        {"timed out", 1,
+         [](TCommandServer& server, AnsiString&) {
+             server.SetReplyDelay(std::chrono::milliseconds(15000), "refresh");
+         }},
+        {"error status", 2, [](TCommandServer& server, AnsiString&) { server.SetFault(TFault::ErrorStatus); }},
+        {"cut", 2, [](TCommandServer& server, AnsiString&) { server.SetFault(TFault::Cut); }},
+        {"no connection", 2, [](TCommandServer&, AnsiString& endpoint) { endpoint = "127.0.0.1:1" + kPath; }},
+    };
+    return failures;
+}
+
+class TLinkHost : public TRecordingHost {
+public:
+    void CommandLinkChanged(bool up) override { calls.emplace_back(up ? "link up" : "link lost"); }
+};
+
+class FailedPostTest : public TCommandDoubleTest {};
+
+}  // namespace
+
+TEST_F(FailedPostTest, TheCallerAndTheHostLearnOfEveryFailureAndNothingIsSentAgain)
+{
+    TShortLimits limits;
+    std::vector<AnsiString> messages;
+    TMessageRecorder recorder(&messages);
+    const TEventLogSink previousSink = SetEventLogSink([](int, const AnsiString&, const AnsiString&, std::uint8_t) {});
+    TserverDM module(nullptr);
+    TLinkHost host;
+    module.Host = &host;
+    int pings = 0;
+    module.ReplyHandlers["PING"] = [&pings](const AnsiString&, const AnsiString&) { ++pings; };
+    const AnsiString good = Server().HostText() + kPath;
+    const AnsiString refresh = "command=refresh&username=alice&session_id=1-2-3-4";
+    ASSERT_TRUE(module.PostCommand(good, "command=login&username=testadmin&session_id=1-2-3-4&password=adminpass1"
+                                         "&reconnect_flag=0"));
+    Server().SetPing(true);
+    for (const TFailure& failure : Failures()) {
+        SCOPED_TRACE(failure.name);
+        host.calls.clear();
+        pings = 0;
+        AnsiString endpoint = good;
+        failure.fail(Server(), endpoint);
+        const std::size_t before = Server().RequestLog().size();
+        // Failures in a row are one loss.
+        for (int post = 0; post < failure.posts; ++post)
+            EXPECT_FALSE(module.PostCommand(endpoint, refresh));
+        EXPECT_TRUE(module.CommandLinkLost());
+        // Nothing of a failed reply is dispatched, not even a whole record.
+        EXPECT_EQ(pings, 0);
+        Server().SetFault(TFault::None);
+        Server().SetReplyDelay(std::chrono::milliseconds(0));
+        // An answered post, empty or not, brings the link back.
+        EXPECT_TRUE(module.PostCommand(good, refresh));
+        EXPECT_FALSE(module.CommandLinkLost());
+        EXPECT_EQ(host.calls, (std::vector<std::string>{"link lost", "link up"}));
+        // Each post reached the server (or tried to) once: none was sent again.
+        const std::size_t reached = endpoint == good ? static_cast<std::size_t>(failure.posts) + 1 : 1;
+        EXPECT_EQ(Server().RequestLog().size(), before + reached);
+    }
+    EXPECT_TRUE(messages.empty());
+    SetEventLogSink(previousSink);
+}
+
+// --- The windows ----------------------------------------------------------------------------------
+
+namespace {
+
+class FailedPostWindowsTest : public TCreatedProgramTest {
+protected:
+    void LogIn()
+    {
+        AcceptDisclaimerBefore();
+        LoginAs("testmember", "memberpass1");
+        MainForm->Show();
+        ASSERT_TRUE(MainForm->loggedIn);
+    }
+
+    // A pixel of the status bar's connection picture: red for no contact,
+    // green for a link that answers.
+    static TColor Badge()
+    {
+        TMainForm& m = *MainForm;
+        const RECT r = m.StatusBar->PanelRect(0);
+        TBitmap shot;
+        shot.SetSize(m.StatusBar->Width(), m.StatusBar->Height());
+        m.StatusBar->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), 0);
+        return shot.Canvas()->Pixels(r.left + 6, r.top + 12);
+    }
+    static AnsiString StatusText() { return MainForm->StatusBar->Panels()->Items(1)->Text(); }
+
+    // The send-message bodies the double saw, with whether it failed them.
+    std::vector<std::string> ChatPosts()
+    {
+        std::vector<std::string> posts;
+        for (const TDoubleRequest& request : Server().RequestLog())
+            if (request.body.ends_with("&command=send-message"))
+                posts.push_back(request.body.substr(request.body.find("&message=")) +
+                                (request.note.empty() ? "" : " [" + request.note + "]"));
+        return posts;
+    }
+
+    static constexpr TColor kRed = static_cast<TColor>(0x1E1EBE);
+    static constexpr TColor kGreen = static_cast<TColor>(0x289600);
+};
+
+}  // namespace
+
+TEST_F(FailedPostWindowsTest, AChatLineThatDidNotGoStaysInTheBoxAndTheStatusBarShowsTheLostLink)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    MainForm->topicEdit->SetItemIndex(1);
+    EXPECT_EQ(Badge(), kGreen);
+    EXPECT_EQ(MainForm->disconnectCount->Caption(), "0");
+    dialogs->Clear();
+
+    Server().SetFault(TFault::Cut);
+    MainForm->msgEdit->SetText("not yet");
+    MainForm->SendButtonClick(nullptr);
+    EXPECT_EQ(MainForm->msgEdit->Text(), "not yet");
+    EXPECT_EQ(DialogTexts(), (std::vector<std::string>{
+                                 "Your message was not sent: the server cannot be reached.  It is still in the message "
+                                 "box; please send it again when the connection is back."}));
+    std::ifstream page(folder / "General_.html", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text.find("not yet"), std::string::npos);
+    EXPECT_TRUE(MainForm->linkLost);
+    EXPECT_EQ(Badge(), kRed);
+    EXPECT_TRUE(StatusText().starts_with(" Connection Lost ")) << StatusText();
+    EXPECT_EQ(MainForm->disconnectCount->Caption(), "1");
+
+    // The refresh cycle fails on in silence: the same loss, no box.
+    dialogs->Clear();
+    MainForm->MessageTimerTimer(nullptr);
+    EXPECT_TRUE(Dialogs().empty());
+    EXPECT_EQ(MainForm->disconnectCount->Caption(), "1");
+
+    // The server is back: the next refresh shows it, and nothing was sent
+    // meanwhile on the user's behalf.
+    Server().SetFault(TFault::None);
+    MainForm->MessageTimerTimer(nullptr);
+    EXPECT_FALSE(MainForm->linkLost);
+    EXPECT_EQ(Badge(), kGreen);
+    EXPECT_TRUE(StatusText().starts_with(" Last Update ")) << StatusText();
+    EXPECT_EQ(MainForm->disconnectCount->Caption(), "1");
+    EXPECT_EQ(ChatPosts(), (std::vector<std::string>{"&message=not yet&room=General &command=send-message [failed by "
+                                                     "the test]"}));
+
+    // The user sends it again, and now it goes.
+    MainForm->SendButtonClick(nullptr);
+    EXPECT_EQ(MainForm->msgEdit->Text(), "");
+    EXPECT_EQ(ChatPosts().size(), 2U);
+    EXPECT_TRUE(Dialogs().empty());
+
+    // A second loss counts again, without a box.
+    Server().SetFault(TFault::ErrorStatus);
+    MainForm->MessageTimerTimer(nullptr);
+    EXPECT_EQ(MainForm->disconnectCount->Caption(), "2");
+    EXPECT_EQ(Badge(), kRed);
+    EXPECT_TRUE(Dialogs().empty());
+}
+
+TEST_F(FailedPostWindowsTest, ABroadcastThatBreaksOffSaysHowFarItGot)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    dialogs->Clear();
+    int sent = 0;
+    serverDM->ReplyHandlers["SEND-MESSAGE"] = [&](const AnsiString&, const AnsiString&) {
+        // The link goes after the second room.
+        if (++sent == 2)
+            Server().SetFault(TFault::ErrorStatus);
+    };
+    MainForm->msgEdit->SetText("to all");
+    MainForm->broadcastButtonClick(nullptr);
+    Server().SetFault(TFault::None);
+    EXPECT_EQ(MainForm->msgEdit->Text(), "to all");
+    EXPECT_EQ(DialogTexts(), (std::vector<std::string>{"Your message reached only the first 2 of 4 rooms: the server "
+                                                       "cannot be reached.  It is still in the message box."}));
+    EXPECT_EQ(ChatPosts().size(), 3U);
+}
+
+TEST_F(FailedPostWindowsTest, PreferencesThatDidNotGoKeepTheWindowOpenAndTheLocalSettings)
+{
+    LogInOnTheDouble("testmember", "5-6-7-8", "memberpass1");
+    MainForm->mgEnabled = 1;
+    localDM->SetLocalResource("PlayTicketSound", "0");
+    TUserPreferencesForm& form = *UserPreferencesForm;
+    std::vector<std::string> seen;
+    OnModal[UserPreferencesForm] = [&] {
+        form.ticketSoundCB->SetChecked(true);
+        Server().SetFault(TFault::Cut);
+        form.SaveButton->Click();
+        seen.push_back(form.ModalResult() == mrNone ? "open" : "closed");
+        seen.push_back(form.SaveButton->Enabled() && form.cancelButton->Enabled() ? "buttons on" : "buttons off");
+        seen.push_back(std::string("local ") + localDM->GetLocalResource("PlayTicketSound"));
+        const std::vector<std::string> texts = DialogTexts();
+        seen.insert(seen.end(), texts.begin(), texts.end());
+        // Back again: Apply saves and closes.
+        Server().SetFault(TFault::None);
+        form.SaveButton->Click();
+    };
+    dialogs->Clear();
+    form.ShowMode(0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"open", "buttons on", "local 0",
+                                              "Your preferences were not saved: the server cannot be reached.  Please "
+                                              "try again when the connection is back."}));
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    EXPECT_EQ(localDM->GetLocalResource("PlayTicketSound"), "1");
+    std::size_t saves = 0;
+    std::size_t failed = 0;
+    for (const TDoubleRequest& request : Server().RequestLog())
+        if (request.body.ends_with("&command=set-user-preferences")) {
+            ++saves;
+            failed += request.note.empty() ? 0 : 1;
+        }
+    // One failed, then the two of the good Apply.
+    EXPECT_EQ(saves, 3U);
+    EXPECT_EQ(failed, 1U);
+}
+
+TEST_F(FailedPostWindowsTest, LoginAndNewUserSayTheServerCannotBeReached)
+{
+    const std::string problem =
+        "Connection Problem|The system could not connect to the Brantor server.  Please ensure your internet "
+        "connection is working correctly and try again.\n\nIf the problem persists please contact our support team "
+        "for further assistance.";
+    AcceptDisclaimerBefore();
+    std::vector<std::string> seen;
+    OnModal[LoginForm] = [&] {
+        LoginForm->usernameEdit->SetText("testmember");
+        LoginForm->passwordEdit->SetText("memberpass1");
+        Server().SetFault(TFault::ErrorStatus);
+        LoginForm->loginButton->Click();
+        seen.push_back(MainForm->loggedIn ? "logged in" : "not logged in");
+        seen.push_back(LoginForm->ModalResult() == mrNone ? "open" : "closed");
+        const std::vector<std::string> loginDialogs = Dialogs();
+        seen.insert(seen.end(), loginDialogs.begin(), loginDialogs.end());
+        dialogs->Clear();
+
+        NewUserForm->usernameEdit->SetText("newcomer1");
+        NewUserForm->passwordEdit->SetText("secret99");
+        NewUserForm->password2Edit->SetText("secret99");
+        NewUserForm->forenameEdit->SetText("New");
+        NewUserForm->surnameEdit->SetText("Comer");
+        NewUserForm->emailEdit->SetText("new@example.com");
+        NewUserForm->suiButton1Click(nullptr);
+        seen.push_back(NewUserForm->ModalResult() == mrNone ? "open" : "closed");
+        const std::vector<std::string> newUserDialogs = Dialogs();
+        seen.insert(seen.end(), newUserDialogs.begin(), newUserDialogs.end());
+
+        Server().SetFault(TFault::None);
+        LoginForm->loginButton->Click();
+    };
+    MainForm->Show();
+    EXPECT_EQ(seen, (std::vector<std::string>{"not logged in", "open", problem, "open", problem}));
+    EXPECT_TRUE(MainForm->loggedIn);
+}
+
+// The database server went away under the signal administration window:
+// its connection closed on the error, and the window's query with it. The
+// window's next refresh, once the link is back, shows the tickets again.
+TEST_F(FailedPostWindowsTest, AQueryTheLostDatabaseLinkClosedIsOpenedAgainByTheNextRefresh)
+{
+    LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+    MainForm->userId = "1";
+    Sql("insert into ticket_tbl set user_id=1, currency_pair_id=1, state=1, strategy_id=1, trade_type='BUY MARKET "
+        "ORDER', creation_date=now(), last_update=DATE_FORMAT(now(), '%Y-%m-%d %H:%i:%s')");
+    TSignalAdminForm& f = *SignalAdminForm;
+    std::vector<std::string> seen;
+    OnModal[SignalAdminForm] = [&] {
+        const auto state = [&](const char* when) {
+            seen.push_back(std::string(when) + (f.signalQuery->Active() ? " open " : " closed ") +
+                           std::to_string(f.signalQuery->Active() ? f.signalQuery->RecordCount() : -1));
+        };
+        state("shown");
+        TMyConnection killer(nullptr);
+        killer.SetServer(Db().host);
+        killer.SetPort(Db().port);
+        killer.SetUsername(Db().user);
+        killer.SetPassword(Db().password);
+        killer.SetLoginPrompt(false);
+        killer.ExecSQL("KILL " + IntToStr(serverDM->MyConnection->GetThreadId()), {});
+        // The next statement on the link finds it gone; the module closes
+        // the connection and opens it again.
+        try {
+            static_cast<void>(serverDM->GetServerResource("trading_status"));
+        } catch (const Exception&) {
+            // Reported to whoever ran it; not this window's business.
+        }
+        state("link lost");
+        f.signalQuery->Refresh();
+        state("refreshed");
+        f.suiButton4->Click();
+    };
+    dialogs->Clear();
+    SignalAdminForm->ShowModal();
+    EXPECT_EQ(seen, (std::vector<std::string>{"shown open 1", "link lost closed -1", "refreshed open 1"}));
+    EXPECT_TRUE(Dialogs().empty());
+}
+
+// The administration windows that post: each says what did not happen and
+// stays open as filled in; once the server is back the same button works.
+TEST_F(FailedPostWindowsTest, TheAdministrationWindowsStayOpenWithAMessage)
+{
+    LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+    MainForm->userId = "1";
+    struct Case {
+        const char* name;
+        TCustomForm* form;
+        std::function<void()> fill;
+        std::function<void()> apply;
+        std::function<void()> show;
+        const char* message;
+    };
+    TBroadcastEmailForm& mail = *BroadcastEmailForm;
+    TSystemSettingsForm& settings = *SystemSettingsForm;
+    const Case cases[] = {
+        {"broadcast e-mail", &mail,
+         [&] {
+             mail.optionsList->SetChecked(0, true);
+             mail.subjectEdit->SetText("News");
+             mail.messageEdit->SetText("Markets open late");
+         },
+         [&] { mail.suiButton1->Click(); }, [&] { mail.ResetForm(); },
+         "The e-mail was not sent: the server cannot be reached.  Please try again when the connection is back."},
+        {"system settings", &settings, [] {}, [&] { settings.suiButton1->Click(); }, [&] { settings.ShowModal(); },
+         "The settings were stored, but the members were not told: the server cannot be reached.  Please apply them "
+         "again when the connection is back."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> seen;
+        OnModal[c.form] = [&] {
+            c.fill();
+            Server().SetFault(TFault::ErrorStatus);
+            dialogs->Clear();
+            c.apply();
+            seen.push_back(c.form->ModalResult() == mrNone ? "open" : "closed");
+            const std::vector<std::string> texts = DialogTexts();
+            seen.insert(seen.end(), texts.begin(), texts.end());
+            Server().SetFault(TFault::None);
+            dialogs->Clear();
+            c.apply();
+        };
+        c.show();
+        EXPECT_EQ(seen, (std::vector<std::string>{"open", c.message}));
+        EXPECT_EQ(c.form->ModalResult(), mrOk);
+    }
+}
