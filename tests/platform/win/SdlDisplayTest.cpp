@@ -622,7 +622,11 @@ TEST(SdlDisplay, AMinimisedWindowThatIsHiddenIsWithdrawn)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
-    TTestWindowManager wm;
+    // Gone before the window: a request of its about a destroyed window
+    // would meet Xlib's own error handler (SDL puts it back when it ends),
+    // which ends the process.
+    std::optional<TTestWindowManager> wm;
+    wm.emplace();
     if (!StartSdlDisplay())
         GTEST_SKIP() << "No X display for SDL2";
     WNDCLASSA wc{};
@@ -652,6 +656,7 @@ TEST(SdlDisplay, AMinimisedWindowThatIsHiddenIsWithdrawn)
     })) << state();
     EXPECT_FALSE(IsIconic(h));
 
+    wm.reset();
     DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
