@@ -588,7 +588,11 @@ void TCustomForm::CMVisibleChanged(TMessage& message)
 {
     if (Visible()) {
         HandleNeeded();
-        if (!positioned_)
+        // A form centred on the screen or the desktop is centred again at
+        // every showing (where it was dragged to last time does not count);
+        // the other positions are taken once.
+        const bool centred = position_ == poScreenCenter || position_ == poDesktopCenter;
+        if (!positioned_ || (centred && windowState_ == wsNormal))
             ApplyPosition();
         ShowWindowNow();
     } else if (HandleAllocated()) {

@@ -81,8 +81,10 @@ void DisplayActivated(HWND hwnd, bool active)
             s.display->ActivateTopLevel(to->handle);
         else if (to != nullptr)
             ActivateWindow(to, WA_ACTIVE);
-    } else if (s.active != nullptr) {
-        ActivateWindow(nullptr, WA_INACTIVE);
+    } else {
+        if (s.active != nullptr)
+            ActivateWindow(nullptr, WA_INACTIVE);
+        s.background = s.active == nullptr;
     }
 }
 

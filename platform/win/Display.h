@@ -57,6 +57,10 @@ public:
     // display gives it the keyboard focus where the outside world decides
     // that (a window manager, or the X server when there is none).
     virtual void ActivateTopLevel(HWND) {}
+    // A window of the program, which is in the background, wants the user:
+    // the display may mark it as asking for attention (until it is
+    // activated), never raise it or give it the keyboard.
+    virtual void RequestAttention(HWND) {}
     // The pixels changed inside `dirty` (window coordinates).
     virtual void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) = 0;
     // Whether AnimateWindow can run here.
@@ -118,7 +122,9 @@ void SetDisplay(std::unique_ptr<TDisplay> display);
 void DisplayMovedWindow(HWND hwnd, const RECT& screen);
 // The user asked the system to close the window: WM_SYSCOMMAND SC_CLOSE.
 void DisplayCloseRequest(HWND hwnd);
-// The application gained or lost the input focus as a whole.
+// The application gained or lost the input focus as a whole. Lost, the
+// program is in the background until a window of it is activated again: a
+// focus given meanwhile is remembered for that activation, not taken.
 void DisplayActivated(HWND hwnd, bool active);
 // The window's pixels must be shown again (presents the buffer).
 void DisplayExposed(HWND hwnd);

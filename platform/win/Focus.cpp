@@ -5,6 +5,9 @@
 // the window losing it and then to the window gaining it, and WM_ACTIVATEAPP
 // to every top-level window when the application as a whole becomes active
 // or inactive; the default WM_ACTIVATE then gives the new window the focus.
+// While another program has the keyboard, a focus given to one of our
+// windows activates nothing: it is remembered for the window's next
+// activation, and the window asks for attention at most.
 #include <algorithm>
 
 #include "platform/win/WinInternal.h"
@@ -54,6 +57,8 @@ void ActivateWindow(TWindow* w, WORD how)
             return;
     }
     s.active = w;
+    if (w != nullptr)
+        s.background = false;
     // An Alt let go in another window than the one it went down in (the
     // desktop's window switcher took the keys between) selects no menu bar.
     s.altAlone = false;
@@ -167,6 +172,16 @@ HWND SetFocus(HWND hwnd)
     TWindowRef ref(w);
     TWindow* top = TopLevelOf(w);
     if (top->parent == s.desktop && s.active != top) {
+        if (s.background) {
+            // Raising the window and taking the keyboard from the program the
+            // user works in is not ours to do.
+            if (top->focusOnActivate != hwnd) {
+                top->focusOnActivate = hwnd;
+                if (s.display)
+                    s.display->RequestAttention(top->handle);
+            }
+            return oldHandle;
+        }
         ActivateWindow(top, WA_ACTIVE);
         if (!ref.Alive())
             return oldHandle;

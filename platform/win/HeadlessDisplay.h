@@ -39,6 +39,7 @@ public:
     void SetOpacity(HWND hwnd, BYTE alpha) override;
     void SetMinimized(HWND hwnd, bool minimized) override;
     void ActivateTopLevel(HWND hwnd) override { activated_.push_back(hwnd); }
+    void RequestAttention(HWND hwnd) override { attention_.push_back(hwnd); }
     void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override;
     [[nodiscard]] bool CanAnimate() const override { return true; }
     [[nodiscard]] bool HasNotificationArea() const override { return notificationArea_; }
@@ -80,6 +81,8 @@ public:
     [[nodiscard]] int Waits() const { return waits_; }
     // The windows the window system activated, in order.
     [[nodiscard]] const std::vector<HWND>& Activations() const { return activated_; }
+    // The windows that asked for the user's attention, in order.
+    [[nodiscard]] const std::vector<HWND>& AttentionRequests() const { return attention_; }
     // Plays a desktop whose notification area the user cannot reach, or one
     // whose area appears or goes away (as DisplayTrayAreaChanged reports it
     // when the window system runs).
@@ -107,6 +110,7 @@ private:
     bool woken_ = false;
     int waits_ = 0;
     std::vector<HWND> activated_;
+    std::vector<HWND> attention_;
     bool notificationArea_ = true;
     std::vector<TTrayAreaIcon> trayIcons_;
 };

@@ -26,9 +26,13 @@
 //   the topmost of them, so a window manager keeps it above; without a
 //   window manager the stacking is set on the server as the window system
 //   keeps it.
-// - Minimised windows keep their place: the window manager iconifies them
-//   (without one they are unmapped), and a window the outside world
-//   restores, maps or iconifies becomes a WM_SYSCOMMAND to the window.
+// - Minimised windows keep their place: the window manager iconifies them,
+//   and a window the outside world restores, maps or iconifies becomes a
+//   WM_SYSCOMMAND to the window. Without a window manager a window is
+//   unmapped only while a tray may take it in; with nothing to minimise
+//   into it is restored at once, and so is one left minimised when the
+//   tray goes. A minimised window that is hidden (into the tray) is
+//   withdrawn, off the task bar, which SDL does only for mapped windows.
 // - A window whose size changed shows its whole buffer again, since the
 //   SDL surface behind it is new.
 // - The notification area's icons dock in the X11 system tray while there
@@ -216,8 +220,14 @@ public:
             return;
         if (!w.popup)
             sdlx11::SetTransientFor(w.window, ModalOwnerOf(hwnd));
-        if (w.minimized && !WindowManager())
-            return;  // shown iconic: there is nothing to iconify it into
+        if (w.minimized && !WindowManager()) {
+            // Shown iconic with nothing to iconify it into: it stays unmapped
+            // while a tray may take it in, and is restored where there is
+            // none.
+            if (!tray_.Present())
+                PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            return;
+        }
         SDL_ShowWindow(w.window);
         if (w.popup || !TakesActivation(hwnd))
             ReturnFocus();
@@ -262,9 +272,16 @@ public:
         auto it = windows_.find(hwnd);
         if (it == windows_.end())
             return;
+        const bool wasVisible = it->second.visible;
         it->second.visible = false;
-        if (it->second.window != nullptr)
-            SDL_HideWindow(it->second.window);
+        if (it->second.window == nullptr)
+            return;
+        // SDL withdraws only a mapped window: one the window manager has
+        // iconified would stay iconic, on the task bar (a window going into
+        // the tray), so it is withdrawn here.
+        if (wasVisible && it->second.minimized)
+            sdlx11::WithdrawUnmapped(it->second.window);
+        SDL_HideWindow(it->second.window);
     }
 
     void DestroyTopLevel(HWND hwnd) override
@@ -334,6 +351,15 @@ public:
         } else {
             sdlx11::Focus(window);
         }
+    }
+
+    // The window manager's demands-attention state and the urgency hint,
+    // until the window has the focus.
+    void RequestAttention(HWND hwnd) override
+    {
+        auto it = windows_.find(hwnd);
+        if (it != windows_.end() && it->second.window != nullptr && it->second.visible && !it->second.popup)
+            SDL_FlashWindow(it->second.window, SDL_FLASH_UNTIL_FOCUSED);
     }
 
     [[nodiscard]] bool HasNotificationArea() const override { return tray_.Present(); }
@@ -410,10 +436,15 @@ public:
             return;
         const bool managed = WindowManager();
         if (minimized) {
-            if (managed)
+            if (managed) {
                 SDL_MinimizeWindow(w.window);
-            else
-                SDL_HideWindow(w.window);  // nothing to iconify it into
+            } else if (tray_.Present()) {
+                SDL_HideWindow(w.window);  // on its way into the tray
+            } else {
+                // Nothing to iconify it into and no tray to hide it in: it
+                // would be lost, so it stays and is restored at once.
+                PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            }
             return;
         }
         if (managed)
@@ -496,6 +527,7 @@ public:
             bool& flag;
             ~TDone() { flag = false; }
         } done{pumping_};
+        const bool trayBefore = tray_.Present();
         AttachTray();
         SDL_Event e;
         bool focusChanged = false;
@@ -565,6 +597,8 @@ public:
             }
         }
         FollowFocus(focusChanged);
+        if (trayBefore && !tray_.Present())
+            GiveBackIconic();
     }
 
     void Wait(std::uint32_t milliseconds) override
@@ -799,6 +833,18 @@ private:
             return;
         }
         DisplayActivated(h, true);
+    }
+
+    // The tray went away: without a window manager, a window minimised while
+    // it was there is unmapped with nothing to bring it back (the tray had
+    // not taken it in yet, or it is not the tray icon's), and is restored.
+    void GiveBackIconic()
+    {
+        if (WindowManager())
+            return;
+        for (auto& [h, w] : windows_)
+            if (w.minimized && w.visible && !w.popup)
+                PostMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
 
     // The window manager (or a pager, or anyone without one) iconified,

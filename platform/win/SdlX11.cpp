@@ -152,6 +152,20 @@ void Raise(SDL_Window* window)
 #endif
 }
 
+void WithdrawUnmapped(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    XWindowAttributes a;
+    if (!Of(window, x) || XGetWindowAttributes(x.display, x.window, &a) == 0 || a.map_state != IsUnmapped)
+        return;
+    XWithdrawWindow(x.display, x.window, XScreenNumberOfScreen(a.screen));
+    XFlush(x.display);
+#else
+    (void)window;
+#endif
+}
+
 void Focus(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -37,6 +37,10 @@ bool ScreenPosition(SDL_Window* window, int& x, int& y);
 void Restack(const std::vector<SDL_Window*>& topFirst);
 // Raises the window without activating it.
 void Raise(SDL_Window* window);
+// Withdraws a window that is not mapped (one the window manager iconified)
+// from the window manager (ICCCM: a synthetic UnmapNotify to the root), which
+// takes it off the task bar; a mapped window is left alone.
+void WithdrawUnmapped(SDL_Window* window);
 // Gives the window the keyboard focus, falling back to its parent when it
 // goes away. Only for a window that is mapped.
 void Focus(SDL_Window* window);

@@ -451,8 +451,11 @@ BOOL LockWindowUpdate(HWND hwnd);
 
 // Sends WM_KILLFOCUS (wParam = the new window) to the old focus window and
 // WM_SETFOCUS (wParam = the old one) to the new one; a window in an inactive
-// top-level window activates that first. nullptr removes the focus. Returns
-// the previous focus window.
+// top-level window activates that first, unless the program is in the
+// background (another program has the keyboard): then nothing changes but
+// that the top-level window remembers the window for its next activation
+// (whose default WM_ACTIVATE focuses it) and asks for attention. nullptr
+// removes the focus. Returns the previous focus window.
 HWND SetFocus(HWND hwnd);
 [[nodiscard]] HWND GetFocus();
 // Activates a top-level window (the top-level ancestor of a child): brings it

@@ -178,6 +178,9 @@ struct TWindow {
     bool ncActive = false;     // the frame shows the active colours (WM_NCACTIVATE)
     HMENU menu = nullptr;      // the menu bar (top-level windows), not owned
     HMENU sysMenu = nullptr;   // the system menu, owned, made on first use
+    // Top-level windows: the window a focus given while the program was in
+    // the background went to; it gets the focus when this one is activated.
+    HWND focusOnActivate = nullptr;
 };
 
 // Keeps a window object alive across calls into window procedures; the
@@ -282,6 +285,10 @@ struct TWinState {
     TWindow* active = nullptr;
     TWindow* capture = nullptr;
     bool appActive = false;
+    // Another program has the keyboard (the display said so): a focus given
+    // to a window of ours is only remembered, until the user or an explicit
+    // activation brings the program back.
+    bool background = false;
     TWindow* lockedUpdate = nullptr;
 
     // Input state.

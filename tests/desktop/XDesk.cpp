@@ -97,6 +97,18 @@
 //                               of the rectangle differ from its commonest
 //                               colour (text or marks on a plain face);
 //                               prints how many
+//   (another program's window, and what the window manager keeps)
+//   window TITLE X Y W H        a plain window of this process (another
+//                               program's), mapped there and given the
+//                               keyboard; prints its ID
+//   unwindow ID                 destroys such a window
+//   focused TITLE [SECONDS]     wait until the keyboard focus is in a window
+//                               with the title (or inside one)
+//   wmstate ID STATE [SECONDS]  wait until the window's WM_STATE is STATE:
+//                               Normal, Iconic or Withdrawn (no WM_STATE)
+//   urgent ID [SECONDS]         wait until the window asks for attention
+//                               (the urgency hint or the window manager's
+//                               demands-attention state)
 //   (the clipboard and colour counts)
 //   clipboard [SECONDS]         the text the CLIPBOARD selection's owner
 //                               gives (as UTF8_STRING), printed as it is
@@ -661,6 +673,153 @@ std::optional<int> RunTrayCommand(int argc, char** argv)
     return std::nullopt;
 }
 
+// --- Another program, and the window manager's states ------------------
+
+// The title of the window with the keyboard focus, or of the nearest titled
+// window above it.
+std::string FocusTitle()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    for (Window w = focus; w != 0 && w != PointerRoot && w != DefaultRootWindow(display); w = ParentOf(w)) {
+        std::string title = TitleOf(w);
+        if (!title.empty())
+            return title;
+    }
+    return std::string();
+}
+
+// WM_STATE's state: 1 Normal, 3 Iconic, 0 Withdrawn (as without it).
+long WmState(Window w)
+{
+    static const Atom state = XInternAtom(display, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    long value = 0;
+    if (XGetWindowProperty(display, w, state, 0, 2, False, state, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (count >= 1 && format == 32)
+            value = reinterpret_cast<long*>(data)[0];
+        XFree(data);
+    }
+    return value;
+}
+
+bool AsksForAttention(Window w)
+{
+    if (XWMHints* hints = XGetWMHints(display, w)) {
+        const bool urgent = (hints->flags & XUrgencyHint) != 0;
+        XFree(hints);
+        if (urgent)
+            return true;
+    }
+    static const Atom netState = XInternAtom(display, "_NET_WM_STATE", False);
+    static const Atom attention = XInternAtom(display, "_NET_WM_STATE_DEMANDS_ATTENTION", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool asks = false;
+    if (XGetWindowProperty(display, w, netState, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        const auto* atoms = reinterpret_cast<Atom*>(data);
+        asks = std::find(atoms, atoms + count, attention) != atoms + count;
+        XFree(data);
+    }
+    return asks;
+}
+
+std::optional<int> RunFocusCommand(int argc, char** argv)
+{
+    const std::string command = argv[1];
+    auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
+    if (command == "window" && argc >= 7) {
+        const Window root = DefaultRootWindow(display);
+        const Window w = XCreateSimpleWindow(display, root, num(3), num(4), static_cast<unsigned>(num(5)),
+                                             static_cast<unsigned>(num(6)), 0, 0, 0x808080);
+        XStoreName(display, w, argv[2]);
+        XSizeHints size{};
+        size.flags = USPosition | PPosition;
+        size.x = num(3);
+        size.y = num(4);
+        XSetWMNormalHints(display, w, &size);
+        XWMHints hints{};
+        hints.flags = InputHint;
+        hints.input = True;
+        XSetWMHints(display, w, &hints);
+        XMapRaised(display, w);
+        XWindowAttributes a;
+        if (!WaitFor(10, [&] {
+                XSync(display, False);
+                return Viewable(w, a);
+            }))
+            return Fail("the window \"%s\" is not shown", argv[2]);
+        // As the user would click it: the window manager, or the server
+        // where there is none, gives it the keyboard.
+        const bool held = WaitFor(10, [&] {
+            if (FocusTitle() == argv[2])
+                return true;
+            if (HasWindowManager()) {
+                XEvent e{};
+                e.xclient.type = ClientMessage;
+                e.xclient.window = w;
+                e.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+                e.xclient.format = 32;
+                e.xclient.data.l[0] = 2;
+                XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            } else {
+                XSetInputFocus(display, w, RevertToPointerRoot, CurrentTime);
+            }
+            Settle();
+            return FocusTitle() == argv[2];
+        });
+        if (!held)
+            return Fail("the window \"%s\" does not get the keyboard", argv[2]);
+        std::printf("%lu\n", w);
+        return 0;
+    }
+    if (command == "unwindow" && argc >= 3) {
+        XDestroyWindow(display, std::strtoul(argv[2], nullptr, 0));
+        Settle();
+        return 0;
+    }
+    if (command == "focused" && argc >= 3) {
+        const std::string wanted = argv[2];
+        const bool prefix = !wanted.empty() && wanted.back() == '*';
+        const auto matches = [&](const std::string& title) {
+            return prefix ? title.compare(0, wanted.size() - 1, wanted, 0, wanted.size() - 1) == 0 : title == wanted;
+        };
+        std::string now;
+        if (!WaitFor(Seconds(argc, argv, 3, 10), [&] { return matches(now = FocusTitle()); }))
+            return Fail("the keyboard is in \"%s\"", now + "\", not in \"" + argv[2]);
+        return 0;
+    }
+    if (command == "wmstate" && argc >= 4) {
+        const Window w = std::strtoul(argv[2], nullptr, 0);
+        const std::string wanted = argv[3];
+        const long code = wanted == "Normal" ? 1 : wanted == "Iconic" ? 3 : wanted == "Withdrawn" ? 0 : -1;
+        if (code < 0)
+            return Fail("no state \"%s\"", wanted);
+        long now = 0;
+        if (!WaitFor(Seconds(argc, argv, 4, 10), [&] { return (now = WmState(w)) == code; }))
+            return Fail("WM_STATE is %s", std::to_string(now) + ", not " + wanted);
+        return 0;
+    }
+    if (command == "urgent" && argc >= 3) {
+        const Window w = std::strtoul(argv[2], nullptr, 0);
+        if (!WaitFor(Seconds(argc, argv, 3, 10), [&] { return AsksForAttention(w); }))
+            return Fail("the window %s does not ask for attention", argv[2]);
+        return 0;
+    }
+    return std::nullopt;
+}
+
 // --- The layout steps' parts of windows ----------------------------------
 
 struct TPart {
@@ -701,6 +860,8 @@ std::optional<std::uint64_t> WindowDigest(const std::string& title, int argc, ch
 
 int Run(int argc, char** argv)
 {
+    if (const std::optional<int> focus = RunFocusCommand(argc, argv))
+        return *focus;
     if (const std::optional<int> tray = RunTrayCommand(argc, argv))
         return *tray;
     const std::string command = argv[1];

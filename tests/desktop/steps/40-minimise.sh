@@ -1,11 +1,22 @@
 # shellcheck shell=bash
 # A step of the desktop suite, sourced by tests/desktop/desktop.
-# Minimise and restore: the same place and size as before.
+# Minimise and restore: the same place and size as before. With a window
+# manager the window is iconified; without one (and without a tray) there is
+# nothing to minimise into, and the window stays reachable: it answers a
+# click at once (the Tools menu opens and closes).
 geometry "$main"
 read -r n_id n_x n_y n_w n_h <<<"$g_id $g_x $g_y $g_w $g_h"
 click_in "$main" -54 18
-x gone "$main" 10 || fail "minimise leaves the main window on the screen"
-if [ "$WM" = none ]; then x map "$n_id"; else x activate "$n_id"; fi
+if [ "$WM" = none ]; then
+  click_in "$main" 53 43
+  x popup >/dev/null || fail "without a window manager, the minimised window is gone (the Tools menu does not open)"
+  click_in "$main" 53 43
+  x nopopup || fail "the Tools menu stays open after a second click on it"
+else
+  x gone "$main" 10 || fail "minimise leaves the main window on the screen"
+  x wmstate "$n_id" Iconic || fail "the minimised window is not iconic"
+  x activate "$n_id"
+fi
 x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "the restored window is not where it was"
 shot restored "$main"
 x unpainted "$main" >/dev/null || fail "the restored window is not painted"

@@ -2,6 +2,8 @@
 # A step of the desktop suite, sourced by tests/desktop/desktop.
 # The editors their form files centre on the desktop open centred, ten times
 # each: the user editor, the currency-pair editor and the ticket editor.
+# The first time each is dragged away by its title bar before it closes: it
+# opens centred again all the same.
 # A click at (dx, dy) of the window; negative values count from its right
 # or bottom edge.
 click_edge() { # title dx dy
@@ -18,6 +20,18 @@ centred_ten_times() { # list-window add-x add-dy editor cancel-x cancel-dy
     geometry "$4"
     [ "$g_x" = $(((1600 - g_w) / 2)) ] && [ "$g_y" = $(((1000 - g_h) / 2)) ] ||
       fail "\"$4\" opens at $g_x $g_y ($g_w x $g_h), not centred (opening $round)"
+    if [ "$round" = 1 ]; then
+      # Moved away, and still (the move loop may lag behind the pointer).
+      local centred_x=$g_x moved="" last=""
+      x drag $((g_x + g_w / 2)) $((g_y + 10)) $((g_x + g_w / 2 - 150)) $((g_y + 10 - 80))
+      for _ in $(seq 1 50); do
+        geometry "$4"
+        [ "$g_x" -lt "$centred_x" ] && [ "$last" = "$g_x $g_y" ] && moved=1 && break
+        last="$g_x $g_y"
+        sleep 0.1
+      done
+      [ -n "$moved" ] || fail "a drag of its title bar does not move \"$4\""
+    fi
     click_edge "$4" "$5" "$6"
     x gone "$4" || fail "Cancel does not close \"$4\""
   done

@@ -2,19 +2,20 @@
 # A step of the desktop suite, sourced by tests/desktop/desktop.
 # The tray icon in a system tray (trayer, started here): the icon docks and
 # shows the program's picture; minimising hides the main window in the tray;
+# the window is withdrawn (WM_STATE), off any task bar, not iconified;
 # a double click on the icon brings it back where it was, and so does the
 # icon's menu (right button, "Restore"); the tray going away while the window
 # is hidden in it brings the window back; a ticket updated while the window
 # is in the tray makes the icon blink until the window is restored. Without
-# a tray (the other steps)
-# minimising keeps the window minimised in place.
+# a tray (the other steps) minimising keeps the window minimised in place
+# (without a window manager, shown).
 if ! command -v trayer >/dev/null; then
   [ -n "${CI:-}" ] && fail "trayer is missing"
   echo "desktop: 86-tray skipped: no trayer" >&2
   return 0
 fi
 geometry "$main"
-read -r t_x t_y t_w t_h <<<"$g_x $g_y $g_w $g_h"
+read -r t_id t_x t_y t_w t_h <<<"$g_id $g_x $g_y $g_w $g_h"
 start_tray() {
   trayer --edge top --align right --widthtype request --expand true --SetDockType true --transparent false \
     >>"$work/trayer.log" 2>&1 &
@@ -30,11 +31,13 @@ stop_tray() {
 minimise_to_tray() {
   click_in "$main" -54 18
   x gone "$main" 10 || fail "minimising leaves the main window on the screen with a tray there"
+  x wmstate "$t_id" Withdrawn || fail "the window hidden in the tray is not withdrawn"
 }
 back_in_place() { # picture name, what brought it back
   x until "$main" "$t_x" "$t_y" "$t_w" "$t_h" || fail "$2 does not bring the main window back where it was"
   shot "$1" "$main"
   x unpainted "$main" >/dev/null || fail "the main window is not painted after $2"
+  [ "$WM" = none ] || x wmstate "$t_id" Normal || fail "the window is not in the normal state after $2"
 }
 
 start_tray

@@ -528,6 +528,42 @@ TEST_F(FormsTest, FormsPlaceThemselvesAndKeepTheirState)
     EXPECT_EQ(form->AlphaBlendValue(), 255);
 }
 
+// A form centred on the screen or the desktop is centred at every showing:
+// dragged elsewhere, closed and shown again, it is back in the middle. A
+// form placed by its form file keeps where it was left.
+TEST_F(FormsTest, CentredFormsCentreAgainAtEveryShowing)
+{
+    struct TCase {
+        TPosition position;
+        bool centredAgain;
+    };
+    for (const TCase& c : {TCase{poScreenCenter, true}, TCase{poDesktopCenter, true}, TCase{poDesigned, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.position));
+        TForm* form = MakeForm();
+        form->SetBounds(30, 40, 200, 100);
+        form->SetPosition(c.position);
+        const POINT centre{(Screen->Width() - 200) / 2, (Screen->Height() - 100) / 2};
+        for (int round = 0; round < 3; ++round) {
+            form->Show();
+            const POINT wanted = c.centredAgain ? centre : round == 0 ? POINT{30, 40} : POINT{5 + round, 7};
+            EXPECT_EQ(form->Left(), wanted.x) << round;
+            EXPECT_EQ(form->Top(), wanted.y) << round;
+            // The user drags it by its title bar; the display reports the move.
+            DisplayMovedWindow(form->Handle(), RECT{6 + round, 7, 206 + round, 107});
+            EXPECT_EQ(form->Left(), 6 + round);
+            form->Hide();
+        }
+        // Shown minimised (a form coming back from the tray), it comes back
+        // where it was.
+        form->SetWindowState(wsMinimized);
+        form->Show();
+        form->SetWindowState(wsNormal);
+        EXPECT_EQ(form->Left(), 8);
+        EXPECT_EQ(form->Top(), 7);
+        delete form;
+    }
+}
+
 TEST_F(FormsTest, ScreenListsFormsAndCustomCursors)
 {
     const int before = Screen->FormCount();

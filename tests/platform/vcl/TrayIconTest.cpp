@@ -8,6 +8,7 @@
 #include "platform/services/Sound.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/MediaPlayer.h"
@@ -358,4 +359,54 @@ TEST_F(TrayIconTest, TheAreaGoingAwayBringsBackTheFormHiddenInIt)
     Pump();
     EXPECT_EQ(log, std::vector<std::string>{"minimize"});
     display->SetNotificationArea(true);
+}
+
+// With another program in front, a timer's focus on a control of the form
+// only waits for the form's activation: the form is not activated or
+// raised. The icon's double click and its menu's Restore, the user's own
+// requests, still bring the form up, to that control.
+TEST_F(TrayIconTest, InTheBackgroundAFocusWaitsButTheIconStillBringsTheFormUp)
+{
+    auto* edit = New<TEdit>(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 100, 20);
+    auto* other = New<TEdit>(form);
+    other->SetParent(form);
+    other->SetBounds(10, 40, 100, 20);
+    other->SetFocus();
+    Pump();
+    for (const bool fromMenu : {false, true}) {
+        SCOPED_TRACE(fromMenu ? "the menu's Restore" : "a double click");
+        DisplayActivated(nullptr, false);
+        ASSERT_EQ(GetActiveWindow(), nullptr);
+        edit->SetFocus();
+        EXPECT_EQ(GetFocus(), nullptr);
+        EXPECT_EQ(GetActiveWindow(), nullptr);
+        EXPECT_EQ(display->Activations().back(), form->Handle()) << "from before";
+        const std::size_t activations = display->Activations().size();
+        EXPECT_EQ(display->AttentionRequests().back(), form->Handle());
+        // The user comes back: the control has the focus.
+        DisplayActivated(form->Handle(), true);
+        EXPECT_EQ(GetFocus(), edit->Handle());
+        EXPECT_EQ(display->Activations().size(), activations + 1);
+
+        // Hidden in the tray while another program is in front.
+        other->SetFocus();
+        form->SetWindowState(wsMinimized);
+        Pump();
+        ASSERT_FALSE(form->Visible());
+        DisplayActivated(nullptr, false);
+        EXPECT_EQ(GetFocus(), nullptr);
+        if (fromMenu) {
+            menu->Items()->Items(0)->SetOnClick(TNotifyEvent::FromFunction([this](TObject*) { tray->Restore(); }));
+            menu->Items()->Items(0)->Click();
+        } else {
+            TrayAreaMouse(tray->Handle(), 1, WM_LBUTTONDBLCLK);
+        }
+        Pump();
+        EXPECT_TRUE(form->Visible());
+        EXPECT_EQ(GetActiveWindow(), form->Handle());
+        EXPECT_EQ(display->Activations().back(), form->Handle());
+        EXPECT_EQ(GetFocus(), other->Handle());
+    }
 }

@@ -231,3 +231,57 @@ TEST_F(WinTest, TheDisplayIsToldOfEveryActivationAndAFocusGivenToADisabledWindow
     EXPECT_EQ(GetActiveWindow(), owner);
     EXPECT_EQ(display->Activations().back(), owner);
 }
+
+// Another program has the keyboard: a focus given to a window of ours (a
+// timer's, not the user's) is remembered for the window's next activation;
+// nothing is activated or raised, and the window asks for attention once.
+// The user coming back, or an explicit activation, brings the focus there.
+TEST_F(WinTest, AFocusGivenInTheBackgroundIsRememberedNotTaken)
+{
+    struct TCase {
+        const char* name;
+        bool explicitly;  // SetActiveWindow, not the outside world
+        bool hideFirst;   // the remembered window was hidden meanwhile
+    };
+    for (const TCase& c :
+         {TCase{"the user activates it", false, false}, TCase{"an explicit bring-to-front", true, false},
+          TCase{"the remembered window hidden meanwhile", false, true}}) {
+        SCOPED_TRACE(c.name);
+        HWND chat = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+        HWND box = Create(WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, chat);
+        HWND other = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 200, 200);
+        ASSERT_EQ(GetActiveWindow(), other);
+        DisplayActivated(nullptr, false);  // another program took the keyboard
+        ASSERT_EQ(GetActiveWindow(), nullptr);
+        const std::size_t activations = display->Activations().size();
+        const std::size_t attention = display->AttentionRequests().size();
+        ClearLog();
+        EXPECT_EQ(SetFocus(box), nullptr);
+        EXPECT_EQ(SetFocus(box), nullptr);
+        EXPECT_EQ(GetFocus(), nullptr);
+        EXPECT_EQ(GetActiveWindow(), nullptr);
+        EXPECT_EQ(GetForegroundWindow(), nullptr);
+        EXPECT_EQ(GetTopWindow(nullptr), other) << "the window is not raised";
+        EXPECT_EQ(display->Stack().front(), other);
+        EXPECT_EQ(display->Activations().size(), activations) << "nor given the keyboard";
+        EXPECT_TRUE(Log().empty()) << MessageName(Log().front().message);
+        ASSERT_EQ(display->AttentionRequests().size(), attention + 1);
+        EXPECT_EQ(display->AttentionRequests().back(), chat);
+
+        if (c.hideFirst)
+            ShowWindow(box, SW_HIDE);
+        if (c.explicitly)
+            SetActiveWindow(chat);
+        else
+            DisplayActivated(chat, true);
+        EXPECT_EQ(GetActiveWindow(), chat);
+        EXPECT_EQ(GetTopWindow(nullptr), chat);
+        EXPECT_EQ(GetFocus(), c.hideFirst ? chat : box);
+        // In front again, a focus is taken as ever.
+        SetFocus(other);
+        EXPECT_EQ(GetActiveWindow(), other);
+        EXPECT_EQ(GetFocus(), other);
+        DestroyWindow(chat);
+        DestroyWindow(other);
+    }
+}

@@ -2,14 +2,19 @@
 // tests/with-xvfb as win.sdl_under_xvfb; without an X display it skips.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -150,6 +155,117 @@ private:
     ::Window manager_ = 0;
     ::Window area_ = 0;
     ::Window icon_ = 0;
+};
+
+// A window manager of the test's own, on a thread and a connection of its
+// own (SDL waits for a window it maps to be mapped): it announces itself,
+// maps what asks to be mapped, iconifies on request (WM_CHANGE_STATE) and
+// keeps WM_STATE as the conventions say: Normal, Iconic, and Withdrawn (the
+// property removed) on a client's synthetic UnmapNotify.
+class TTestWindowManager {
+public:
+    TTestWindowManager() : x_(OpenX())
+    {
+        const ::Window root = DefaultRootWindow(x_);
+        check_ = XCreateSimpleWindow(x_, root, 0, 0, 1, 1, 0, 0, 0);
+        const Atom supporting = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+        for (::Window w : {root, check_})
+            XChangeProperty(x_, w, supporting, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&check_), 1);
+        XSelectInput(x_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(x_, False);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TTestWindowManager()
+    {
+        stop_ = true;
+        thread_.join();
+        const Atom supporting = XInternAtom(x_, "_NET_SUPPORTING_WM_CHECK", False);
+        XDeleteProperty(x_, DefaultRootWindow(x_), supporting);
+        XDestroyWindow(x_, check_);
+        XCloseDisplay(x_);
+    }
+
+    // WM_STATE of the window: 1 Normal, 3 Iconic, 0 Withdrawn (none).
+    static long StateOf(::Display* x, ::Window w)
+    {
+        const Atom state = XInternAtom(x, "WM_STATE", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        long value = 0;
+        if (XGetWindowProperty(x, w, state, 0, 2, False, state, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            if (count >= 1)
+                value = reinterpret_cast<long*>(data)[0];
+            XFree(data);
+        }
+        return value;
+    }
+
+private:
+    void SetState(::Window w, long value)
+    {
+        const Atom state = XInternAtom(x_, "WM_STATE", False);
+        if (value == 0) {
+            XDeleteProperty(x_, w, state);
+            return;
+        }
+        const long data[2] = {value, 0};
+        XChangeProperty(x_, w, state, state, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(data), 2);
+    }
+
+    void Run()
+    {
+        const Atom changeState = XInternAtom(x_, "WM_CHANGE_STATE", False);
+        while (!stop_) {
+            if (XPending(x_) == 0) {
+                pollfd fd{ConnectionNumber(x_), POLLIN, 0};
+                (void)poll(&fd, 1, 20);
+                continue;
+            }
+            XEvent e;
+            XNextEvent(x_, &e);
+            switch (e.type) {
+            case MapRequest:
+                XMapWindow(x_, e.xmaprequest.window);
+                SetState(e.xmaprequest.window, NormalState);
+                break;
+            case ConfigureRequest: {
+                XWindowChanges c{};
+                c.x = e.xconfigurerequest.x;
+                c.y = e.xconfigurerequest.y;
+                c.width = e.xconfigurerequest.width;
+                c.height = e.xconfigurerequest.height;
+                c.border_width = e.xconfigurerequest.border_width;
+                c.sibling = e.xconfigurerequest.above;
+                c.stack_mode = e.xconfigurerequest.detail;
+                XConfigureWindow(x_, e.xconfigurerequest.window, static_cast<unsigned>(e.xconfigurerequest.value_mask),
+                                 &c);
+                break;
+            }
+            case ClientMessage:
+                if (e.xclient.message_type == changeState && e.xclient.data.l[0] == IconicState) {
+                    XUnmapWindow(x_, e.xclient.window);
+                    SetState(e.xclient.window, IconicState);
+                }
+                break;
+            case UnmapNotify:
+                if (e.xunmap.send_event != False)
+                    SetState(e.xunmap.window, WithdrawnState);
+                break;
+            default: break;
+            }
+            XFlush(x_);
+        }
+    }
+
+    ::Display* x_;
+    ::Window check_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 std::vector<std::pair<UINT, WPARAM>>& TrayLog()
@@ -494,6 +610,101 @@ TEST(SdlDisplay, AShapedWindowKeepsItsPlaceWhenItsSizeChanges)
         EXPECT_EQ(now.left, r.left);
         EXPECT_EQ(now.top, r.top);
     }
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
+// A window minimised by the window manager and then hidden (into the tray)
+// is withdrawn, off the task bar, not left iconic; shown and restored, it
+// is a normal window again at its place.
+TEST(SdlDisplay, AMinimisedWindowThatIsHiddenIsWithdrawn)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    // Gone before the window: a request of its about a destroyed window
+    // would meet Xlib's own error handler (SDL puts it back when it ends),
+    // which ends the process.
+    std::optional<TTestWindowManager> wm;
+    wm.emplace();
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlWithdrawn";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlWithdrawn", "Withdrawn", WS_POPUP | WS_MINIMIZEBOX | WS_VISIBLE, 40, 30, 160, 90,
+                             nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    const auto state = [&] { return TTestWindowManager::StateOf(x, client); };
+    ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "Withdrawn")) != 0 && state() == NormalState; }));
+
+    ShowWindow(h, SW_MINIMIZE);
+    EXPECT_TRUE(RunUntil([&] { return state() == IconicState; })) << state();
+    ShowWindow(h, SW_HIDE);
+    EXPECT_TRUE(RunUntil([&] { return state() == WithdrawnState; })) << state();
+
+    ShowWindow(h, SW_SHOWMINIMIZED);
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_TRUE(RunUntil([&] {
+        XWindowAttributes a{};
+        return state() == NormalState && XGetWindowAttributes(x, client, &a) != 0 && a.map_state == IsViewable &&
+               a.x == 40 && a.y == 30;
+    })) << state();
+    EXPECT_FALSE(IsIconic(h));
+
+    wm.reset();
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
+// Without a window manager there is nothing to iconify a window into: a
+// minimised window stays on the screen (restored at once) where there is no
+// tray either; one minimised while a tray is there is unmapped, and given
+// back when the tray goes.
+TEST(SdlDisplay, WithoutAWindowManagerAMinimisedWindowStaysReachable)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRed;
+    wc.lpszClassName = "SdlReachable";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h = CreateWindowExA(0, "SdlReachable", "Reachable", WS_POPUP | WS_MINIMIZEBOX | WS_VISIBLE, 40, 30, 160, 90,
+                             nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    const auto shown = [&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(x, client, &a) != 0 && a.map_state == IsViewable && a.x == 40 && a.y == 30;
+    };
+    ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "Reachable")) != 0 && shown(); }));
+
+    ShowWindow(h, SW_MINIMIZE);
+    EXPECT_TRUE(RunUntil([&] { return IsIconic(h) == FALSE; }));
+    RunUntil([] { return false; }, 5);
+    EXPECT_TRUE(shown());
+    RECT r{};
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 30);
+
+    {
+        TTestTray tray;
+        ASSERT_TRUE(RunUntil([] { return CurrentDisplay().HasNotificationArea(); }));
+        ShowWindow(h, SW_MINIMIZE);
+        EXPECT_TRUE(RunUntil([&] { return !shown(); })) << "a tray may take it in";
+        EXPECT_TRUE(IsIconic(h));
+        tray.Close();
+        EXPECT_TRUE(RunUntil([&] { return IsIconic(h) == FALSE && shown(); })) << "the tray went: it is back";
+    }
+
     DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
