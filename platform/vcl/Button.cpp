@@ -82,10 +82,6 @@ void TButton::CMDialogKey(TMessage& message)
     const bool enter = key == VK_RETURN && (active_ || (default_ && Focused()));
     const bool escape = key == VK_ESCAPE && cancel_;
     if ((enter || escape) && KeyDataToShiftState(message.LParam).Empty() && CanFocus()) {
-        // Enter takes the focus as a click does, so the field left behind
-        // finishes (its exit handling runs) before the button acts on it.
-        if (enter && !Focused())
-            SetFocus();
         Click();
         message.Result = 1;
         return;

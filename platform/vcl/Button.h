@@ -1,6 +1,5 @@
 // TButton: a push button. Enter clicks the default button (or the focused
-// one), taking the focus first as a click does, Escape the cancel button,
-// both only with no shift key held; "&X" in
+// one), Escape the cancel button, both only with no shift key held; "&X" in
 // the caption is its accelerator. A click on a button with a ModalResult
 // sets that result on its form, which ends a modal run.
 #pragma once

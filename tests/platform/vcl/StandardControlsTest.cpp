@@ -352,6 +352,7 @@ TEST_F(StandardControlsTest, EnterPressesTheDefaultButtonUnlessTheFocusedControl
         }
         Press(VK_RETURN);
         EXPECT_EQ(clicked, c.clicked);
+        EXPECT_TRUE(c.focus->Focused()) << "the focus stays";
     }
     EXPECT_FALSE(box->Checked());
     EXPECT_EQ(memo->Text(), "\r\n");
@@ -363,30 +364,6 @@ TEST_F(StandardControlsTest, EnterPressesTheDefaultButtonUnlessTheFocusedControl
     Press(VK_SPACE);
     EXPECT_TRUE(box->Checked());
     EXPECT_TRUE(clicked.empty());
-}
-
-// Enter that presses the default button takes the focus to it first, as a
-// click does: the edit left behind runs its OnExit before the button's
-// OnClick.
-TEST_F(StandardControlsTest, EnterMovesTheFocusToTheDefaultButtonBeforeItClicks)
-{
-    TForm* form = MakeForm();
-    std::vector<std::string> log;
-    auto* edit = New<TEdit>(form);
-    edit->SetParent(form);
-    edit->SetBounds(10, 10, 100, 21);
-    edit->OnExit = TNotifyEvent::FromFunction([&log](TObject*) { log.push_back("exit"); });
-    auto* ok = New<TButton>(form);
-    ok->SetParent(form);
-    ok->SetBounds(10, 40, 75, 25);
-    ok->SetDefault(true);
-    ok->OnClick = TNotifyEvent::FromFunction([&log](TObject*) { log.push_back("OK"); });
-    form->Show();
-    edit->SetFocus();
-    Pump();
-    Press(VK_RETURN);
-    EXPECT_EQ(log, (std::vector<std::string>{"exit", "OK"}));
-    EXPECT_TRUE(ok->Focused());
 }
 
 TEST_F(StandardControlsTest, ButtonsClickWithMouseAndSpace)
