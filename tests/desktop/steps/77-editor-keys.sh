@@ -1,10 +1,10 @@
 # shellcheck shell=bash
 # A step of the desktop suite, sourced by tests/desktop/desktop.
 # The editors' keys: the user editor's frame close button in create mode
-# removes the placeholder user as Cancel does; Enter in the editor presses
-# Create (its input checks answer); in the currency-pair editor a cost typed
-# after Tab replaces the whole "0.00" and Enter presses Add, the cost read
-# back from the server.
+# removes the placeholder user as Cancel does; Enter presses the user
+# editor's Create (its input checks answer) and the user search's Search; in
+# the currency-pair editor a cost typed after Tab replaces the whole "0.00"
+# and Enter presses Add, the cost read back from the server.
 placeholders() { server_sql "select count(*) from user_tbl where username like '\\_\\_tmp\\_%'"; }
 tools_item 119 "User Administration"
 geometry "User Administration"
@@ -30,6 +30,18 @@ x gone "Datta Input Error" || fail "the input error box stays"
 x key Escape
 x gone "Add User Form" || fail "Escape does not close the user editor"
 [ "$(placeholders)" = 0 ] || fail "Escape left $(placeholders) placeholder user(s) on the server"
+# Enter in the user search presses Search: the list shows no one for a name
+# that no user has.
+geometry "User Administration"
+list_part="$((g_x + 10)) $((g_y + 140)) 300 60"
+# shellcheck disable=SC2086 # the part is four numbers
+listed=$(x still $list_part 10) || fail "the user list does not settle"
+x click $((g_x + 80)) $((g_y + 85)) # the user name
+x type nobody-here
+x key Return
+# shellcheck disable=SC2086
+x differs $list_part "$listed" 10 >/dev/null || fail "Enter in the user search does not press Search"
+shot user-search "User Administration"
 x key Escape
 x gone "User Administration" || fail "Escape does not close \"User Administration\""
 
