@@ -193,10 +193,11 @@ object MainForm: TMainForm
         end
         object TradingDisabledPanel: TPanel
           Left = 1076
-          Top = 674
+          Top = 640
           Width = 208
-          Height = 28
+          Height = 62
           Caption = 'Live Trading Is Currently Suspended (Please Refer To Our Trading Times)'
+          WordWrap = True
           Color = clRed
           Font.Color = clWhite
           ParentFont = False

@@ -72,6 +72,7 @@ object LoginForm: TLoginForm
         Width = 265
         Height = 21
         TabOrder = 0
+        MaxLength = 64
         UIStyle = FromThemeFile
       end
       object passwordEdit: TsuiMaskEdit
@@ -81,6 +82,7 @@ object LoginForm: TLoginForm
         Height = 21
         PasswordChar = '*'
         TabOrder = 1
+        MaxLength = 64
         OnKeyUp = passwordEditKeyUp
         UIStyle = FromThemeFile
       end

@@ -37,6 +37,7 @@ object NewUserForm: TNewUserForm
       Width = 176
       Height = 21
       TabOrder = 0
+      MaxLength = 64
       UIStyle = FromThemeFile
     end
     object Label2: TLabel
@@ -53,6 +54,7 @@ object NewUserForm: TNewUserForm
       Height = 21
       PasswordChar = '*'
       TabOrder = 1
+      MaxLength = 64
       UIStyle = FromThemeFile
     end
     object Label3: TLabel
@@ -69,6 +71,7 @@ object NewUserForm: TNewUserForm
       Height = 21
       PasswordChar = '*'
       TabOrder = 2
+      MaxLength = 64
       UIStyle = FromThemeFile
     end
     object Label4: TLabel
@@ -84,6 +87,7 @@ object NewUserForm: TNewUserForm
       Width = 176
       Height = 21
       TabOrder = 3
+      MaxLength = 128
       UIStyle = FromThemeFile
     end
     object Label5: TLabel
@@ -99,6 +103,7 @@ object NewUserForm: TNewUserForm
       Width = 176
       Height = 21
       TabOrder = 4
+      MaxLength = 128
       UIStyle = FromThemeFile
     end
     object Label6: TLabel
@@ -114,6 +119,7 @@ object NewUserForm: TNewUserForm
       Width = 176
       Height = 21
       TabOrder = 5
+      MaxLength = 128
       UIStyle = FromThemeFile
     end
     object suiButton1: TsuiButton
@@ -122,6 +128,7 @@ object NewUserForm: TNewUserForm
       Width = 110
       Height = 30
       Caption = 'Create Account'
+      Default = True
       TabOrder = 6
       OnClick = suiButton1Click
       UIStyle = FromThemeFile

@@ -55,6 +55,7 @@ object AddCurrencyForm: TAddCurrencyForm
         Width = 100
         Height = 27
         Caption = 'Add'
+        Default = True
         TabOrder = 0
         OnClick = okButtonClick
         UIStyle = FromThemeFile

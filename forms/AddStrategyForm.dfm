@@ -46,6 +46,7 @@ object AddStrategyForm: TAddStrategyForm
         Width = 320
         Height = 21
         TabOrder = 0
+        MaxLength = 255
         UIStyle = FromThemeFile
       end
       object Label2: TLabel
@@ -62,6 +63,7 @@ object AddStrategyForm: TAddStrategyForm
         Width = 320
         Height = 90
         TabOrder = 1
+        MaxLength = 65535
         ScrollBars = ssVertical
         UIStyle = FromThemeFile
       end
@@ -181,6 +183,7 @@ object AddStrategyForm: TAddStrategyForm
         Width = 226
         Height = 21
         TabOrder = 7
+        MaxLength = 255
         UIStyle = FromThemeFile
       end
       object browseButton: TsuiButton
@@ -200,6 +203,7 @@ object AddStrategyForm: TAddStrategyForm
       Width = 90
       Height = 27
       Caption = 'Add'
+      Default = True
       TabOrder = 1
       OnClick = addButtonClick
       UIStyle = FromThemeFile
@@ -233,6 +237,7 @@ object AddStrategyForm: TAddStrategyForm
       Width = 90
       Height = 27
       Caption = 'Update'
+      Default = True
       TabOrder = 4
       Visible = False
       OnClick = updateButtonClick

@@ -145,6 +145,7 @@ object AddTicketForm: TAddTicketForm
         Height = 21
         TabOrder = 4
         Mask = '0.0000'
+        AutoSelectSigns = 0
         OnExit = entryEditExit
         UIStyle = FromThemeFile
       end
@@ -171,6 +172,7 @@ object AddTicketForm: TAddTicketForm
         Height = 21
         TabOrder = 5
         Mask = '0.0000'
+        AutoSelectSigns = 0
         OnExit = targetEditExit
         UIStyle = FromThemeFile
       end
@@ -209,6 +211,7 @@ object AddTicketForm: TAddTicketForm
         Height = 21
         TabOrder = 7
         Mask = '0.0000'
+        AutoSelectSigns = 0
         OnExit = target2EditExit
         UIStyle = FromThemeFile
       end
@@ -245,6 +248,7 @@ object AddTicketForm: TAddTicketForm
         Height = 21
         TabOrder = 9
         Mask = '0.0000'
+        AutoSelectSigns = 0
         OnExit = target3EditExit
         UIStyle = FromThemeFile
       end
@@ -281,6 +285,7 @@ object AddTicketForm: TAddTicketForm
         Height = 21
         TabOrder = 18
         Mask = '0.0000'
+        AutoSelectSigns = 0
         OnExit = slEditExit
         UIStyle = FromThemeFile
       end
@@ -506,6 +511,7 @@ object AddTicketForm: TAddTicketForm
           Height = 21
           TabOrder = 2
           Mask = '0.0000'
+          AutoSelectSigns = 0
           OnExit = slEditExit
           UIStyle = FromThemeFile
         end
@@ -527,6 +533,7 @@ object AddTicketForm: TAddTicketForm
       Width = 96
       Height = 27
       Caption = 'Add Ticket'
+      Default = True
       TabOrder = 1
       OnClick = okButtonClick
       UIStyle = FromThemeFile

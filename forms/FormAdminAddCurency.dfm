@@ -38,6 +38,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
         Width = 140
         Height = 21
         TabOrder = 0
+        MaxLength = 255
         UIStyle = FromThemeFile
       end
       object statusLabel: TLabel
@@ -75,6 +76,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
         Width = 100
         Height = 21
         Mask = '0.00'
+        AutoSelectSigns = 0
         TabOrder = 2
         UIStyle = FromThemeFile
       end
@@ -125,6 +127,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
           Width = 100
           Height = 21
           Mask = '0.00'
+          AutoSelectSigns = 0
           TabOrder = 0
           UIStyle = FromThemeFile
         end
@@ -142,6 +145,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
           Width = 100
           Height = 21
           Mask = '0.00'
+          AutoSelectSigns = 0
           TabOrder = 1
           UIStyle = FromThemeFile
         end
@@ -159,6 +163,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
           Width = 100
           Height = 21
           Mask = '0.00'
+          AutoSelectSigns = 0
           TabOrder = 2
           UIStyle = FromThemeFile
         end
@@ -176,6 +181,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
           Width = 100
           Height = 21
           Mask = '0.00'
+          AutoSelectSigns = 0
           TabOrder = 3
           UIStyle = FromThemeFile
         end
@@ -202,6 +208,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
           Width = 100
           Height = 21
           Mask = '0'
+          AutoSelectSigns = 0
           TabOrder = 0
           UIStyle = FromThemeFile
         end
@@ -219,6 +226,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
           Width = 100
           Height = 21
           Mask = '0'
+          AutoSelectSigns = 0
           TabOrder = 1
           UIStyle = FromThemeFile
         end
@@ -236,6 +244,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
           Width = 100
           Height = 21
           Mask = '0'
+          AutoSelectSigns = 0
           TabOrder = 2
           UIStyle = FromThemeFile
         end
@@ -256,6 +265,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
         Width = 88
         Height = 27
         Caption = 'Add'
+        Default = True
         TabOrder = 0
         OnClick = okButtonClick
         UIStyle = FromThemeFile

@@ -41,6 +41,7 @@ object ConfigureAllLotsizeForm: TConfigureAllLotsizeForm
       Width = 90
       Height = 21
       Mask = '0.0'
+      AutoSelectSigns = 0
       TabOrder = 0
       UIStyle = FromThemeFile
     end
@@ -128,6 +129,7 @@ object ConfigureAllLotsizeForm: TConfigureAllLotsizeForm
       Width = 110
       Height = 27
       Caption = 'Apply Button'
+      Default = True
       TabOrder = 2
       OnClick = ApplyButtonClick
       UIStyle = FromThemeFile

@@ -48,6 +48,7 @@ object ConfigureLotsizeForm: TConfigureLotsizeForm
       Width = 90
       Height = 21
       Mask = '0.0'
+      AutoSelectSigns = 0
       TabOrder = 2
       OnExit = positionEditExit
       UIStyle = FromThemeFile
@@ -144,6 +145,7 @@ object ConfigureLotsizeForm: TConfigureLotsizeForm
       Width = 90
       Height = 21
       Mask = '0.00'
+      AutoSelectSigns = 0
       TabOrder = 3
       OnExit = lotsizeEditExit
       UIStyle = FromThemeFile
@@ -162,6 +164,7 @@ object ConfigureLotsizeForm: TConfigureLotsizeForm
       Width = 110
       Height = 27
       Caption = 'Apply Button'
+      Default = True
       TabOrder = 4
       OnClick = ApplyButtonClick
       UIStyle = FromThemeFile

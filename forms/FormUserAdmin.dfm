@@ -42,6 +42,7 @@ object UserAdminForm: TUserAdminForm
         Width = 160
         Height = 21
         TabOrder = 0
+        MaxLength = 64
         UIStyle = FromThemeFile
       end
       object forenameEditLabel: TLabel
@@ -58,6 +59,7 @@ object UserAdminForm: TUserAdminForm
         Width = 160
         Height = 21
         TabOrder = 1
+        MaxLength = 128
         UIStyle = FromThemeFile
       end
       object surnameEditLabel: TLabel
@@ -74,6 +76,7 @@ object UserAdminForm: TUserAdminForm
         Width = 160
         Height = 21
         TabOrder = 2
+        MaxLength = 128
         UIStyle = FromThemeFile
       end
       object orderLabel: TLabel
@@ -111,6 +114,7 @@ object UserAdminForm: TUserAdminForm
         Width = 90
         Height = 27
         Caption = 'Search'
+        Default = True
         TabOrder = 4
         OnClick = suiButton1Click
         UIStyle = FromThemeFile

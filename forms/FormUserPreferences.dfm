@@ -305,6 +305,7 @@ object UserPreferencesForm: TUserPreferencesForm
         Width = 90
         Height = 27
         Caption = 'Apply'
+        Default = True
         TabOrder = 0
         OnClick = SaveButtonClick
         UIStyle = FromThemeFile

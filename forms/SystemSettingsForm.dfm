@@ -76,6 +76,7 @@ object SystemSettingsForm: TSystemSettingsForm
           Align = alClient
           ScrollBars = ssVertical
           TabOrder = 0
+          MaxLength = 65535
           UIStyle = FromThemeFile
         end
       end
@@ -95,6 +96,7 @@ object SystemSettingsForm: TSystemSettingsForm
         Width = 80
         Height = 27
         Caption = 'Save'
+        Default = True
         TabOrder = 0
         OnClick = suiButton1Click
         UIStyle = FromThemeFile

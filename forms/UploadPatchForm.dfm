@@ -90,6 +90,7 @@ object UploadPatchForm: TUploadPatchForm
       Width = 90
       Height = 27
       Caption = 'Add'
+      Default = True
       TabOrder = 4
       OnClick = suiButton1Click
       UIStyle = FromThemeFile

@@ -106,6 +106,7 @@ void TAddUserForm::AddUser()
     // The placeholder's own id: another client's insert in between cannot
     // hand this editor someone else's row.
     userId_ = static_cast<int>(currQuery->InsertId());
+    placeholder_ = true;
     RunStatement(currQuery,
                  CFormat("select * from subscribed_service_tbl as s, currency_pair_tbl as c where s.user_id=%d and "
                          "s.currency_pair_id=c.currency_pair_id and s.status=1",
@@ -120,6 +121,9 @@ void TAddUserForm::AddUser()
     suiPanel2->SetEnabled(true);
     expireyDT->SetDateTime(Now());
     ShowModal();
+    // Left without Create by any other way than Cancel (the frame's close
+    // button, Alt+F4): the placeholder goes as Cancel removes it.
+    RemovePlaceholder();
 }
 
 bool TAddUserForm::LoadUser(int id, const AnsiString& caption)
@@ -281,6 +285,8 @@ void TAddUserForm::okButtonClick(TObject*)
         else
             ShowMessageDialog(messageDialog, suiInformation, "Account Updated", "User account successfully updated");
     }
+    // Created: the row is the new user's now.
+    placeholder_ = false;
     SetModalResult(mrOk);
     currQuery->Close();
 }
@@ -288,8 +294,16 @@ void TAddUserForm::okButtonClick(TObject*)
 void TAddUserForm::cancelButtonClick(TObject*)
 {
     if (okButton->Caption() == "Create")
-        RunStatement(currQuery, CFormat("delete from user_tbl where user_id=%d", userId_), false);
+        RemovePlaceholder();
     SetModalResult(mrCancel);
+}
+
+void TAddUserForm::RemovePlaceholder()
+{
+    if (!placeholder_)
+        return;
+    RunStatement(currQuery, CFormat("delete from user_tbl where user_id=%d", userId_), false);
+    placeholder_ = false;
 }
 
 void TAddUserForm::closeButtonClick(TObject*)

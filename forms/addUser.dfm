@@ -40,6 +40,7 @@ object AddUserForm: TAddUserForm
           Width = 200
           Height = 21
           TabOrder = 0
+          MaxLength = 64
           UIStyle = FromThemeFile
         end
         object passwordEditLabel: TLabel
@@ -56,6 +57,7 @@ object AddUserForm: TAddUserForm
           Width = 200
           Height = 21
           TabOrder = 1
+          MaxLength = 64
           UIStyle = FromThemeFile
         end
         object passwordEdit2Label: TLabel
@@ -72,6 +74,7 @@ object AddUserForm: TAddUserForm
           Width = 200
           Height = 21
           TabOrder = 2
+          MaxLength = 64
           UIStyle = FromThemeFile
         end
         object forenameEditLabel: TLabel
@@ -88,6 +91,7 @@ object AddUserForm: TAddUserForm
           Width = 200
           Height = 21
           TabOrder = 3
+          MaxLength = 128
           UIStyle = FromThemeFile
         end
         object surnameEditLabel: TLabel
@@ -104,6 +108,7 @@ object AddUserForm: TAddUserForm
           Width = 200
           Height = 21
           TabOrder = 4
+          MaxLength = 128
           UIStyle = FromThemeFile
         end
         object emailEditLabel: TLabel
@@ -120,6 +125,7 @@ object AddUserForm: TAddUserForm
           Width = 200
           Height = 21
           TabOrder = 5
+          MaxLength = 128
           UIStyle = FromThemeFile
         end
         object statusLabel: TLabel
@@ -335,6 +341,7 @@ object AddUserForm: TAddUserForm
         Width = 100
         Height = 27
         Caption = 'Create'
+        Default = True
         TabOrder = 0
         OnClick = okButtonClick
         UIStyle = FromThemeFile

@@ -82,8 +82,13 @@ private:
     [[nodiscard]] AnsiString ListedSubscriptions();
     // The expiry text of the picker's date: no leading zeros, at noon.
     [[nodiscard]] AnsiString ExpiryText() const;
+    // Deletes the placeholder user of create mode, once.
+    void RemovePlaceholder();
 
     int userId_ = 0;
+    // Create mode's placeholder row is on the server and not yet made the
+    // new user by Create.
+    bool placeholder_ = false;
 };
 
 // The application's instance.

@@ -435,6 +435,10 @@ void TsuiCustomButton::CMDialogKey(TMessage& message)
     const bool escape = key == VK_ESCAPE && cancel_;
     if ((enter || escape) && KeyDataToShiftState(message.LParam).Empty() && CanFocus()) {
         dialogKeyClicked_ = true;
+        // Enter takes the focus as a click does, so the field left behind
+        // finishes (its exit handling runs) before the button acts on it.
+        if (enter && !Focused())
+            SetFocus();
         Click();
         message.Result = 1;
         return;

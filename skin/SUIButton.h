@@ -87,7 +87,8 @@ class TsuiCustomButton : public TCustomControl {
     void SetFileTheme(TsuiFileTheme* value);
 
     // Whether Enter clicks this button now: it is the focused button, or the
-    // default one while the focus is on something that is no skinned button.
+    // default one while the focus is on something that is no skinned button
+    // (Enter then moves the focus to it, as a click does, and clicks it).
     [[nodiscard]] bool Active() const { return active_; }
     [[nodiscard]] bool MouseIn() const { return mouseIn_; }
     [[nodiscard]] bool IsMouseDown() const { return mouseDown_; }

@@ -9,6 +9,7 @@
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/User.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIMgr.h"
@@ -223,6 +224,12 @@ void TsuiNumberEdit::Publish(TPublisher<TsuiNumberEdit>& p)
     p.Property("AutoSelectSigns", &TsuiNumberEdit::AutoSelectSigns, &TsuiNumberEdit::SetAutoSelectSigns);
 }
 
+const TMessageMap& TsuiNumberEdit::MessageMap()
+{
+    static const TMessageMap map(&TsuiEdit::MessageMap(), {OnMessage<&TsuiNumberEdit::WMPaste>(WM_PASTE)});
+    return map;
+}
+
 void TsuiNumberEdit::CreateParams(TCreateParams& params)
 {
     inherited::CreateParams(params);
@@ -266,10 +273,56 @@ void TsuiNumberEdit::KeyPress(char& key)
     const bool backspace = key == '\b';
     const bool minus =
         ContainsNoCase(mask_, '-') && SelStart() == 0 && key == '-' && text.find('-') == AnsiString::npos;
-    if (digit || separator || backspace || minus)
+    // Ctrl+C, Ctrl+V and Ctrl+X: the clipboard, as in every edit (a paste
+    // is checked when it arrives).
+    const bool clipboard = key == 3 || key == 22 || key == 24;
+    if (digit || separator || backspace || minus || clipboard)
         return;
     MessageBeep(0);
     Abort();
+}
+
+bool TsuiNumberEdit::IsNumberText(const AnsiString& text) const
+{
+    const char decimal = FormatSettings().DecimalSeparator;
+    bool separatorSeen = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch >= '0' && ch <= '9')
+            continue;
+        if (ch == decimal && !separatorSeen && ContainsNoCase(mask_, '.')) {
+            separatorSeen = true;
+            continue;
+        }
+        if (ch == '-' && i == 0 && ContainsNoCase(mask_, '-'))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// A paste, from the keys or the context menu, goes in only when the text it
+// leaves is a number the keys could have typed; blanks around the pasted
+// text and anything from its first line break on are dropped.
+void TsuiNumberEdit::WMPaste(TMessage& message)
+{
+    AnsiString pasted;
+    if (ReadOnly() || !ClipboardStore().GetText(pasted)) {
+        Inherited<TsuiNumberEdit>(message);
+        return;
+    }
+    const auto cut = pasted.find_first_of("\r\n");
+    if (cut != AnsiString::npos)
+        pasted.resize(cut);
+    pasted = Trim(pasted);
+    const AnsiString& text = Text();
+    const auto start = static_cast<std::size_t>(SelStart());
+    const auto length = static_cast<std::size_t>(SelLength());
+    if (pasted.empty() || !IsNumberText(text.substr(0, start) + pasted + text.substr(start + length))) {
+        MessageBeep(0);
+        return;
+    }
+    SetSelText(pasted);
 }
 
 void TsuiNumberEdit::SelectSigns()

@@ -102,8 +102,12 @@ private:
 // last value and the EConvertError goes on to the caller. Typing is limited
 // to digits, backspace, one decimal separator (when Mask has ".") and a
 // leading minus (when Mask has "-"); other characters beep (Ctrl+A selects
-// all at its key-down, as in every edit). Entering or clicking the edit
-// selects the last AutoSelectSigns characters.
+// all at its key-down, as in every edit; Ctrl+C, Ctrl+V and Ctrl+X work the
+// clipboard as Ctrl+Insert, Shift+Insert and Shift+Delete do). A paste is
+// held to the same rule: what it would leave must be such a number, else it
+// beeps and the text stays. Entering or clicking the edit selects the last
+// AutoSelectSigns characters; with AutoSelectSigns 0 it selects the whole
+// text, as every edit with AutoSelect does.
 class TsuiNumberEdit : public TsuiEdit {
     MG_CLASS(TsuiNumberEdit, TsuiEdit)
 
@@ -111,6 +115,8 @@ class TsuiNumberEdit : public TsuiEdit {
     explicit TsuiNumberEdit(TComponent* owner);
 
     static void Publish(TPublisher<TsuiNumberEdit>& p);
+    static const TMessageMap& MessageMap();
+    [[nodiscard]] const TMessageMap& GetMessageMap() const override { return MessageMap(); }
 
     [[nodiscard]] const AnsiString& Mask() const { return mask_; }
     void SetMask(const AnsiString& value) { mask_ = value; }
@@ -131,9 +137,14 @@ protected:
     void DoExit() override;
     void Click() override;
 
+    void WMPaste(TMessage& message);
+
 private:
     // Selects the last AutoSelectSigns characters.
     void SelectSigns();
+    // Whether text is one the key filter lets a user type: digits, one
+    // decimal separator (Mask with "."), a leading minus (Mask with "-").
+    [[nodiscard]] bool IsNumberText(const AnsiString& text) const;
 
     AnsiString mask_ = "0.00";
     double value_ = 0;

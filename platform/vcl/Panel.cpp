@@ -51,6 +51,15 @@ void TCustomPanel::Publish(TPublisher<TCustomPanel>& p)
     p.Property("Locked", &TCustomPanel::Locked, &TCustomPanel::SetLocked).Default(false);
     p.Property("ParentBackground", &TCustomPanel::ParentBackground, &TCustomPanel::SetParentBackground).Default(false);
     p.Property("UseDockManager", &TCustomPanel::UseDockManager, &TCustomPanel::SetUseDockManager).Default(false);
+    p.Property("WordWrap", &TCustomPanel::WordWrap, &TCustomPanel::SetWordWrap).Default(false);
+}
+
+void TCustomPanel::SetWordWrap(bool value)
+{
+    if (value == wordWrap_)
+        return;
+    wordWrap_ = value;
+    Invalidate();
 }
 
 const TMessageMap& TCustomPanel::MessageMap()
@@ -189,13 +198,21 @@ void TCustomPanel::Paint()
         return;
     canvas->Font()->Assign(Font());
     canvas->Brush()->SetStyle(bsClear);
-    UINT format = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS;
+    UINT format = DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE | DT_VCENTER);
     switch (alignment_) {
     case taLeftJustify: format |= DT_LEFT; break;
     case taRightJustify: format |= DT_RIGHT; break;
     case taCenter: format |= DT_CENTER; break;
     }
     HDC dc = canvas->Handle();
+    if (wordWrap_) {
+        // The wrapped lines' height, to centre them.
+        RECT measured = rect;
+        DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &measured, format | DT_CALCRECT);
+        const int spare = (rect.bottom - rect.top) - (measured.bottom - measured.top);
+        if (spare > 0)
+            rect.top += spare / 2;
+    }
     if (!Enabled())
         SetTextColor(dc, ColorToRGB(clGrayText));
     DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &rect, format);

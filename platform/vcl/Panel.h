@@ -52,6 +52,11 @@ class TCustomPanel : public TCustomControl {
     void SetDockSite(bool value) { dockSite_ = value; }
     [[nodiscard]] bool ParentBackground() const { return parentBackground_; }
     void SetParentBackground(bool value) { parentBackground_ = value; }
+    // A caption wider than the panel breaks into lines at its blanks, the
+    // block of lines centred between the top and bottom bevels; without it
+    // the caption is one line, cut at the panel's edges.
+    [[nodiscard]] bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool value);
 
 protected:
     void Paint() override;
@@ -74,6 +79,7 @@ private:
     bool useDockManager_ = false;
     bool dockSite_ = false;
     bool parentBackground_ = false;
+    bool wordWrap_ = false;
 };
 
 class TPanel : public TCustomPanel {

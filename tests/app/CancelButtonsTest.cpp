@@ -1,9 +1,12 @@
-// The button Escape presses in each of the program's windows: the one that
-// cancels or closes it (its Cancel, else its Close; a window whose modes
-// show one or the other marks both). A window with neither (the main and
-// login windows, the disclaimer, whose Reject ends the program, and the
-// progress window, whose Exit does) ignores Escape. No window has a default
-// button: Enter does only what a window's own handlers make of it.
+// The buttons Escape and Enter press in each of the program's windows.
+// Escape: the one that cancels or closes it (its Cancel, else its Close; a
+// window whose modes show one or the other marks both). A window with
+// neither (the main and login windows, the disclaimer, whose Reject ends the
+// program, and the progress window, whose Exit does) ignores Escape.
+// Enter: an editor's main button (Create or Update, Add, Search, Apply,
+// Save). Lists, whose buttons act on the chosen row, the broadcast e-mail,
+// the disclaimer and the login window (whose password box has an Enter of
+// its own) mark none.
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Screen.h"
 #include "skin/SUIButton.h"
@@ -21,8 +24,16 @@ namespace {
 
 class CancelButtonsTest : public TCreatedProgramTest {};
 
-TEST_F(CancelButtonsTest, EveryWindowMarksTheButtonThatCancelsOrClosesIt)
+TEST_F(CancelButtonsTest, EveryWindowMarksTheButtonsThatEscapeAndEnterPress)
 {
+    const std::map<std::string, std::vector<std::string>> defaults = {
+        {"AddCurrencyForm", {"okButton"}},         {"AddStrategyForm", {"addButton", "updateButton"}},
+        {"AddTicketForm", {"okButton"}},           {"AddUserForm", {"okButton"}},
+        {"AdminAddCurrencyForm", {"okButton"}},    {"ConfigureAllLotsizeForm", {"ApplyButton"}},
+        {"ConfigureLotsizeForm", {"ApplyButton"}}, {"NewUserForm", {"suiButton1"}},
+        {"SystemSettingsForm", {"suiButton1"}},    {"UploadPatchForm", {"suiButton1"}},
+        {"UserAdminForm", {"suiButton1"}},         {"UserPreferencesForm", {"SaveButton"}},
+    };
     const std::map<std::string, std::vector<std::string>> marked = {
         {"AboutForm", {"suiButton2"}},
         {"AddCurrencyForm", {"suiButton2"}},
@@ -54,15 +65,18 @@ TEST_F(CancelButtonsTest, EveryWindowMarksTheButtonThatCancelsOrClosesIt)
         SCOPED_TRACE(name);
         seen.insert(name);
         std::vector<std::string> cancel;
-        std::vector<std::string> defaults;
+        std::vector<std::string> defaultButtons;
         auto note = [&](TComponent* button, bool isCancel, bool isDefault, const AnsiString& caption) {
             if (isCancel) {
                 cancel.push_back(button->Name());
                 // A marked button cancels or closes: its caption says so.
                 EXPECT_TRUE(caption == "Cancel" || caption == "Close") << button->Name() << ": " << caption;
             }
-            if (isDefault)
-                defaults.push_back(button->Name());
+            if (isDefault) {
+                defaultButtons.push_back(button->Name());
+                // A marked button confirms: no Cancel or Close.
+                EXPECT_FALSE(isCancel) << button->Name();
+            }
         };
         for (int j = 0; j < form->ComponentCount(); ++j) {
             TComponent* component = form->Components(j);
@@ -74,9 +88,13 @@ TEST_F(CancelButtonsTest, EveryWindowMarksTheButtonThatCancelsOrClosesIt)
         std::sort(cancel.begin(), cancel.end());
         const auto found = marked.find(name);
         EXPECT_EQ(cancel, found != marked.end() ? found->second : std::vector<std::string>{});
-        EXPECT_TRUE(defaults.empty());
+        std::sort(defaultButtons.begin(), defaultButtons.end());
+        const auto marks = defaults.find(name);
+        EXPECT_EQ(defaultButtons, marks != defaults.end() ? marks->second : std::vector<std::string>{});
     }
     for (const auto& [name, buttons] : marked)
+        EXPECT_TRUE(seen.contains(name)) << name;
+    for (const auto& [name, buttons] : defaults)
         EXPECT_TRUE(seen.contains(name)) << name;
 }
 

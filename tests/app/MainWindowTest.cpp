@@ -18,6 +18,7 @@
 #include "forms/SystemSettingsForm.h"
 #include "forms/VersionManagerForm.h"
 #include "platform/db/Field.h"
+#include "platform/gdi/DeviceText.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
@@ -654,6 +655,62 @@ TEST_F(MainWindowTest, TradingStatusSwitchesBannersAndGreetsOnlyWhileInitialisin
     MainForm->ShowTradingStatus();
     MainForm->initialising = false;
     EXPECT_NE(Page("Trading_Signals.html").find("<font color=blue>Hello &amp; welcome</font>"), std::string::npos);
+}
+
+// The suspended banner shows its whole caption: the text, broken at its
+// blanks, fits inside the panel's bevels (its extent as the panel's font
+// measures it), and the caption's pixels stay clear of the panel's edges.
+TEST_F(MainWindowTest, TheSuspendedBannerShowsItsWholeCaption)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    localDM->SetLocalResource("trading_status", "0");
+    MainForm->ShowTradingStatus();
+    TPanel* banner = MainForm->TradingDisabledPanel;
+    ASSERT_TRUE(banner->Visible());
+    EXPECT_EQ(banner->Caption(), "Live Trading Is Currently Suspended (Please Refer To Our Trading Times)");
+    EXPECT_EQ(banner->Width(), 208);
+    Application->ProcessMessages();
+    HWND hwnd = banner->Handle();
+    const int width = banner->ClientWidth();
+    const int height = banner->ClientHeight();
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, banner->Font()->Handle());
+    const AnsiString caption = banner->Caption();
+    RECT oneLine{0, 0, 0, 0};
+    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &oneLine, DT_SINGLELINE | DT_CALCRECT);
+    RECT wrapped{0, 0, width - 2, 0};
+    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &wrapped, DT_WORDBREAK | DT_CALCRECT);
+    SelectObject(dc, old);
+    EXPECT_GT(oneLine.right, width) << "one line would not fit";
+    EXPECT_LE(wrapped.right, width - 2);
+    EXPECT_LE(wrapped.bottom, height - 2) << "every line inside the bevels";
+    // The caption's white pixels: several lines, none on the edges.
+    int top = height;
+    int bottom = -1;
+    int left = width;
+    int right = -1;
+    // Inside the one-pixel bevel, whose light side is white too.
+    for (int y = 1; y < height - 1; ++y)
+        for (int x = 1; x < width - 1; ++x)
+            if (GetPixel(dc, x, y) == RGB(255, 255, 255)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ReleaseDC(hwnd, dc);
+    ASSERT_GE(bottom, 0) << "the caption is drawn";
+    EXPECT_GT(top, 2) << top;
+    EXPECT_LT(bottom, height - 3) << bottom;
+    EXPECT_GT(left, 2) << left;
+    EXPECT_LT(right, width - 3) << right;
+    EXPECT_GT(bottom - top, oneLine.bottom) << "more than one line";
+    // It covers the place of the banner it replaces and nothing else.
+    EXPECT_FALSE(MainForm->TradingEnabledPanel->Visible());
+    EXPECT_EQ(banner->Left(), MainForm->TradingEnabledPanel->Left());
+    EXPECT_EQ(banner->Top(), MainForm->TradingEnabledPanel->Top());
+    EXPECT_LE(banner->Top() + banner->Height(), MainForm->broadcastButton->Top() + MainForm->broadcastButton->Height());
 }
 
 // --- Tabs and order selectors -------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "skin/SUIEdit.h"
 #include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
+#include "skin/SUITitleBar.h"
 #include "tests/app/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,48 @@ TEST_F(UserEditorTest, EscapePressesCancelOrCloseByMode)
 
     AddUserForm->ViewUser(1);
     EXPECT_EQ(AddUserForm->ModalResult(), mrOk);
+}
+
+// The frame's close button in create mode removes the placeholder user as
+// Cancel does (a subscription added meanwhile stays, as with Cancel); in view
+// mode it removes nothing.
+TEST_F(UserEditorTest, TheFrameCloseButtonInCreateModeRemovesThePlaceholder)
+{
+    PickFirst();
+    auto closeBox = [] {
+        TsuiTitleBarButtons* buttons = AddUserForm->suiForm1->TitleBar()->Buttons();
+        for (int i = 0; i < buttons->Count(); ++i)
+            if (buttons->Items(i)->ButtonType() == suiClose) {
+                buttons->Items(i)->DoClick();
+                return;
+            }
+        ADD_FAILURE() << "no close button";
+    };
+    for (const bool addPair : {false, true}) {
+        SCOPED_TRACE(addPair ? "after Add Currency" : "at once");
+        OnModal[AddUserForm] = [&] {
+            if (addPair)
+                AddUserForm->suiButton1->Click();
+            closeBox();
+        };
+        TServerStatementLog log;
+        AddUserForm->AddUser();
+        const int id = AddUserForm->UserId();
+        EXPECT_EQ(AddUserForm->ModalResult(), mrCancel);
+        EXPECT_TRUE(Rows(CFormat("select * from user_tbl where user_id=%d", id)).empty());
+        EXPECT_EQ(Rows("select count(*) from user_tbl where username like '\\_\\_tmp\\_%'"),
+                  std::vector<std::string>{"0"});
+        EXPECT_EQ(log.Statements("delete from user_tbl"),
+                  std::vector<std::string>{CFormat("delete from user_tbl where user_id=%d", id)});
+        EXPECT_EQ(Rows(CFormat("select count(*) from subscribed_service_tbl where user_id=%d", id)),
+                  std::vector<std::string>{addPair ? "1" : "0"});
+    }
+
+    OnModal[AddUserForm] = closeBox;
+    TServerStatementLog log;
+    AddUserForm->ViewUser(1);
+    EXPECT_TRUE(log.Statements("delete from").empty());
+    EXPECT_EQ(Rows("select username from user_tbl where user_id=1"), std::vector<std::string>{"testadmin"});
 }
 
 TEST_F(UserEditorTest, EditingAUser)

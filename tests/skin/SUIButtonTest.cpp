@@ -20,6 +20,9 @@
 #include "tests/skin/SkinTest.h"
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -438,6 +441,57 @@ TEST_F(SuiButtonTest, EnterFromTheKeyboardClicksTheActiveDefaultButCtrlEnterDoes
     ok->SetCancel(true);
     Press(VK_ESCAPE);
     EXPECT_EQ(counter.clicks, 2);
+}
+
+// Enter presses the shown, enabled default button, taking the focus to it as
+// a click does: the field left behind finishes first (its OnExit runs before
+// the button's OnClick). Of two default buttons that one window shows by
+// turns, the shown one.
+TEST_F(SuiButtonTest, EnterTakesTheFocusToTheShownEnabledDefaultButtonAndClicksIt)
+{
+    const struct {
+        const char* name;
+        bool visible;
+        bool enabled;
+        bool pressed;
+    } cases[] = {
+        {"shown and enabled", true, true, true},
+        {"hidden", false, true, false},
+        {"disabled", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        auto* edit = New<TEdit>(form);
+        edit->SetParent(form);
+        edit->SetBounds(8, 60, 80, 20);
+        edit->SetOnExit(TNotifyEvent::FromFunction([&log](TObject*) { log.push_back("exit"); }));
+        TsuiButton* create = MakeButton("Create");
+        TsuiButton* update = MakeButton("Update");
+        update->SetLeft(100);
+        for (TsuiButton* button : {create, update}) {
+            button->SetDefault(true);
+            const std::string caption = button == create ? "Create" : "Update";
+            button->SetOnClick(
+                TNotifyEvent::FromFunction([&log, caption](TObject*) { log.push_back(caption + " clicked"); }));
+        }
+        create->SetVisible(false);
+        update->SetVisible(c.visible);
+        update->SetEnabled(c.enabled);
+        form->Show();
+        edit->SetFocus();
+        Pump();
+        Press(VK_RETURN);
+        Pump();
+        const std::vector<std::string> expected =
+            c.pressed ? std::vector<std::string>{"exit", "Update clicked"} : std::vector<std::string>{};
+        EXPECT_EQ(log, expected);
+        EXPECT_EQ(update->Focused(), c.pressed);
+        EXPECT_EQ(edit->Focused(), !c.pressed);
+        form->Hide();
+        for (TControl* control : std::vector<TControl*>{edit, create, update})
+            delete control;
+    }
 }
 
 TEST_F(SuiButtonTest, ActiveFollowsTheFocusAndTheDefault)

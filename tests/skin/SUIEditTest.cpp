@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Application.h"
@@ -189,11 +190,25 @@ TEST_F(SuiEditTest, NumberEditKeyFilter)
         bool accepted;
     };
     const Case cases[] = {
-        {"0.00", "12", 2, '7', true},   {"0.00", "12", 2, '.', true},     {"0.00", "1.2", 3, '.', false},
-        {"0", "12", 2, '.', false},     {"0.00", "12", 2, '\b', true},    {"0.00", "12", 0, '-', false},
-        {"-0.00", "12", 0, '-', true},  {"-0.00", "12", 1, '-', false},   {"-0.00", "-12", 0, '-', false},
-        {"0.00", "12", 2, 'a', false},  {"0.00", "12", 2, ',', false},    {"0.00", "12", 2, ' ', false},
-        {"0.00", "12", 2, '\r', false}, {"0.00", "12", 2, '\x01', false}, {"0.00", "12", 2, '\x03', false},
+        {"0.00", "12", 2, '7', true},
+        {"0.00", "12", 2, '.', true},
+        {"0.00", "1.2", 3, '.', false},
+        {"0", "12", 2, '.', false},
+        {"0.00", "12", 2, '\b', true},
+        {"0.00", "12", 0, '-', false},
+        {"-0.00", "12", 0, '-', true},
+        {"-0.00", "12", 1, '-', false},
+        {"-0.00", "-12", 0, '-', false},
+        {"0.00", "12", 2, 'a', false},
+        {"0.00", "12", 2, ',', false},
+        {"0.00", "12", 2, ' ', false},
+        {"0.00", "12", 2, '\r', false},
+        {"0.00", "12", 2, '\x01', false},
+        {"0.00", "12", 2, '\x1a', false},
+        // Ctrl+C, Ctrl+V and Ctrl+X reach the edit's clipboard handling.
+        {"0.00", "12", 2, '\x03', true},
+        {"0.00", "12", 2, '\x16', true},
+        {"0.00", "12", 2, '\x18', true},
     };
     for (const Case& c : cases) {
         edit->SetMask(c.mask);
@@ -389,24 +404,74 @@ TEST_F(SuiEditTest, LeavingWithEmptyTextOrAMinusGivesZero)
     EXPECT_EQ(edit->Text(), "3.14");
 }
 
-TEST_F(SuiEditTest, PastedJunkRestoresTheLastValueAndRaisesAConversionError)
+// A paste goes in only when what it leaves is a number the keys could have
+// typed; anything else beeps and the text and value stay, as for a refused
+// key. Blanks around the pasted text and what follows a line break are
+// dropped. Ctrl+V pastes as Shift+Insert does.
+TEST_F(SuiEditTest, APasteThatLeavesNoNumberIsRefusedAsATypedKeyIs)
 {
     SetClipboardStore(std::make_unique<TMemoryClipboard>());
-    auto* source = Make<TsuiEdit>(10, 40);
+    auto* edit = Make<TsuiNumberEdit>(10, 10);
+    auto copy = [](const char* text) {
+        ClipboardStore().Clear();
+        ClipboardStore().SetText(text);
+    };
+    form->Show();
+    Pump();
+    const struct {
+        const char* mask;
+        const char* pasted;
+        int selStart;
+        int selLength;
+        const char* text;  // nullptr: refused, the text stays "1.50"
+    } cases[] = {
+        {"0.00", "12.5", 0, 4, "12.5"},      {"0.00", " 2.25 \r\nmore", 0, 4, "2.25"},
+        {"0.00", "7", 4, 0, "1.507"},        {"0.00", "abc", 0, 4, nullptr},
+        {"0.00", "1,234.50", 0, 4, nullptr}, {"0.00", "2.5", 4, 0, nullptr},  // a second decimal separator
+        {"0.00", "-3", 0, 4, nullptr},                                        // no minus in the mask
+        {"-0.00", "-3", 0, 4, "-3"},         {"-0.00", "-3", 1, 0, nullptr},  // a minus not at the start
+        {"0", "2.5", 0, 4, nullptr},                                          // no decimals in the mask
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        edit->SetMask(c.mask);
+        edit->SetText("1.50");
+        copy(c.pasted);
+        edit->SetSelStart(c.selStart);
+        edit->SetSelLength(c.selLength);
+        const size_t before = Beeps();
+        EXPECT_NO_THROW(edit->Perform(WM_PASTE, 0, 0));
+        EXPECT_EQ(edit->Text(), c.text != nullptr ? c.text : "1.50");
+        EXPECT_DOUBLE_EQ(edit->Value(), StrToFloat(edit->Text()));
+        EXPECT_EQ(Beeps(), before + (c.text != nullptr ? 0 : 1));
+    }
+
+    // Ctrl+V and Shift+Insert, typed.
+    edit->SetMask("0.00");
+    copy("42.75");
+    for (const BYTE modifier : {BYTE{VK_CONTROL}, BYTE{VK_SHIFT}}) {
+        edit->SetFocus();
+        edit->SetText("0.00");
+        edit->SelectAll();
+        Key(modifier, false);
+        Press(modifier == VK_CONTROL ? 'V' : VK_INSERT);
+        Key(modifier, true);
+        Pump();
+        EXPECT_EQ(edit->Text(), "42.75") << int(modifier);
+        EXPECT_DOUBLE_EQ(edit->Value(), 42.75);
+    }
+    SetClipboardStore(nullptr);
+}
+
+// Typing the separator into an emptied edit leaves a text that is no
+// number: it goes back to the last value and the conversion error goes
+// through the loop to the application's handler; the loop goes on.
+TEST_F(SuiEditTest, ASeparatorTypedIntoAnEmptiedEditRestoresTheLastValueAndReportsIt)
+{
     auto* edit = Make<TsuiNumberEdit>(10, 10);
     form->Show();
     Pump();
-    source->SetText("abc");
-    source->SelectAll();
-    source->CopyToClipboard();
     edit->SetValue(1.5);
-    edit->SelectAll();
-    EXPECT_THROW(edit->Perform(WM_PASTE, 0, 0), EConvertError);
-    EXPECT_EQ(edit->Text(), "1.50");
-    EXPECT_DOUBLE_EQ(edit->Value(), 1.5);
-
-    // Typing the separator into an emptied edit: the same, through the loop
-    // to the application's handler, and the loop goes on.
     AnsiString reported;
     struct Handler {
         AnsiString* reported;
@@ -420,7 +485,6 @@ TEST_F(SuiEditTest, PastedJunkRestoresTheLastValueAndRaisesAConversionError)
     EXPECT_EQ(reported, "'.' is not a valid floating point value");
     EXPECT_EQ(edit->Text(), "1.50");
     Application->OnException = {};
-    SetClipboardStore(nullptr);
 }
 
 // ----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/classes/Reader.h"
 #include "platform/classes/TextForm.h"
 #include "platform/classes/Writer.h"
+#include "platform/gdi/DeviceText.h"
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Stream.h"
@@ -351,6 +352,7 @@ TEST_F(StandardControlsTest, EnterPressesTheDefaultButtonUnlessTheFocusedControl
         }
         Press(VK_RETURN);
         EXPECT_EQ(clicked, c.clicked);
+        EXPECT_TRUE(c.focus->Focused()) << "the focus stays";
     }
     EXPECT_FALSE(box->Checked());
     EXPECT_EQ(memo->Text(), "\r\n");
@@ -634,6 +636,63 @@ TEST_F(StandardControlsTest, PanelsPaintBevelsAroundTheirColour)
     panel->SetBorderWidth(3);
     EXPECT_EQ(panel->ClientWidth(), 44);
     EXPECT_EQ(Bounds(child), (std::vector<int>{2, 2, 42, 22}));
+}
+
+// A caption wider than its panel: on one line it runs off both edges; with
+// WordWrap it breaks into lines, every one inside the panel, the block
+// centred from top to bottom.
+TEST_F(StandardControlsTest, APanelWithWordWrapBreaksItsCaptionIntoCentredLines)
+{
+    TForm* form = MakeForm();
+    form->SetBorderStyle(bsNone);
+    auto* panel = New<TPanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(10, 10, 120, 70);
+    panel->SetColor(clRed);
+    panel->Font()->SetColor(clWhite);
+    panel->SetCaption("Every word of this caption shows on its own panel");
+    form->Show();
+    Pump();
+    HWND hwnd = panel->Handle();
+    // The rows and columns that hold caption pixels.
+    struct Extent {
+        int top = 1000, bottom = -1, left = 1000, right = -1;
+    };
+    auto textExtent = [&] {
+        Extent e;
+        for (int y = 1; y < 69; ++y)
+            for (int x = 1; x < 119; ++x)
+                if (ClientPixel(hwnd, x, y) == RGB(255, 255, 255)) {
+                    e.top = std::min(e.top, y);
+                    e.bottom = std::max(e.bottom, y);
+                    e.left = std::min(e.left, x);
+                    e.right = std::max(e.right, x);
+                }
+        return e;
+    };
+    EXPECT_FALSE(panel->WordWrap());
+    const Extent line = textExtent();
+    ASSERT_GE(line.bottom, line.top);
+    EXPECT_LE(line.left, 6) << "cut at the left";
+    EXPECT_GE(line.right, 113) << "cut at the right";
+    const int lineHeight = line.bottom - line.top + 1;
+
+    panel->SetWordWrap(true);
+    Pump();
+    const Extent wrapped = textExtent();
+    EXPECT_GT(wrapped.bottom - wrapped.top + 1, 2 * lineHeight) << "three lines or more";
+    EXPECT_GT(wrapped.left, 2) << wrapped.left;
+    EXPECT_LT(wrapped.right, 117) << wrapped.right;
+    EXPECT_NEAR(wrapped.top - 1, 68 - wrapped.bottom, 4) << "centred";
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, panel->Font()->Handle());
+    RECT needed{0, 0, 118, 0};
+    const AnsiString caption = panel->Caption();
+    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &needed, DT_WORDBREAK | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    EXPECT_LE(needed.right, 118);
+    EXPECT_LE(needed.bottom, 68);
 }
 
 // A panel that changes size paints again what the change moved: all of it
