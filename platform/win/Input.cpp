@@ -451,6 +451,12 @@ bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove)
                 s.rawInput.pop_front();
             }
         }
+        if (raw.stateOnly) {
+            SetKeyWithSides(s.keyState, raw.vk, !raw.up);
+            s.keyDownTop[raw.vk] = nullptr;
+            s.altAlone = false;
+            continue;
+        }
         s.converting = true;
         s.wheel = {};
         std::optional<MSG> cooked;
@@ -644,6 +650,20 @@ void InjectKey(BYTE vk, WORD scan, bool up, bool extended, char16_t character, D
 }  // namespace win
 
 using namespace win;
+
+void DisplayKeyState(BYTE vk, bool down)
+{
+    TWinState& s = State();
+    if (vk == 0 || vk == VK_PACKET)
+        return;
+    SetKeyWithSides(s.asyncKeyState, vk, down);
+    TRawInput raw;
+    raw.kind = TRawInput::Kind::Key;
+    raw.vk = vk;
+    raw.up = !down;
+    raw.stateOnly = true;
+    QueueRawInput(raw);
+}
 
 // ===== Injection ===========================================================
 

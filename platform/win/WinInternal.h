@@ -232,6 +232,7 @@ struct TRawInput {
     bool alt = false;           // Alt held (after the event)
     bool ctrl = false;          // Ctrl held
     bool previousDown = false;  // the key was down before (auto-repeat)
+    bool stateOnly = false;     // a key's state set by a display, no message
 };
 
 // ===== The state ===========================================================

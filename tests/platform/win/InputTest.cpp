@@ -294,6 +294,33 @@ TEST_F(WinTest, TheWheelGoesToTheWindowUnderThePointerAndWhatNoneTakesToTheFocus
     }
 }
 
+TEST_F(WinTest, AKeyStateADisplaySetsMakesNoMessageAndNoAltTap)
+{
+    // The keyboard went elsewhere and came back while Alt was held (a
+    // display's notice): the key state follows, no window hears of it, and
+    // the Alt let go then is no Alt tap.
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    SetFocus(top);
+    Pump();
+    ClearLog();
+    Key(VK_MENU, false);
+    Pump();
+    DisplayKeyState(VK_MENU, false);
+    Pump();
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
+    DisplayKeyState(VK_MENU, true);
+    Pump();
+    EXPECT_LT(GetKeyState(VK_MENU), 0);
+    EXPECT_LT(GetAsyncKeyState(VK_MENU), 0);
+    EXPECT_LT(GetKeyState(VK_LMENU), 0);
+    EXPECT_EQ(Names(top), (TNames{"WM_SYSKEYDOWN"}));
+    Key(VK_MENU, true);
+    Pump();
+    EXPECT_EQ(Names(top), (TNames{"WM_SYSKEYDOWN", "WM_SYSKEYUP"})) << "no menu loop";
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+}
+
 TEST_F(WinTest, MouseLeaveAndHoverAreTracked)
 {
     HWND top = Create(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
