@@ -520,6 +520,9 @@ public:
                 break;
             }
             case SDL_MOUSEWHEEL: {
+                // The wheel goes to the window under the pointer: the
+                // pointer is where the server's wheel event says.
+                MoveTo(e.wheel.windowID, e.wheel.which, e.wheel.mouseX, e.wheel.mouseY);
                 int delta = e.wheel.y * WHEEL_DELTA;
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
                     delta = -delta;
@@ -954,7 +957,10 @@ public:
             break;
         case TSdlMouseInput::Wheel:
             e.type = SDL_MOUSEWHEEL;
+            e.wheel.which = kQueuedMouse;
             e.wheel.windowID = id;
+            e.wheel.mouseX = x;
+            e.wheel.mouseY = y;
             e.wheel.y = value;
             e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
             break;
