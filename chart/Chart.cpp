@@ -2749,23 +2749,27 @@ void TCustomChart::ScrollVerticalAxes(bool up)
 bool TCustomChart::DoMouseWheelDown(TShiftState shift, POINT mousePos)
 {
     const bool handled = inherited::DoMouseWheelDown(shift, mousePos);
-    if (CanWheelScroll()) {
+    const bool scrolls = CanWheelScroll();
+    if (scrolls) {
         ScrollVerticalAxes(true);
     }
     const TPoint p = GetCursorPos();
     BroadcastWheelEvent(wmeDown, 0, p.x, p.y);
-    return handled;
+    // A chart that scrolled took the wheel: it goes no further.
+    return handled || scrolls;
 }
 
 bool TCustomChart::DoMouseWheelUp(TShiftState shift, POINT mousePos)
 {
     const bool handled = inherited::DoMouseWheelUp(shift, mousePos);
-    if (CanWheelScroll()) {
+    const bool scrolls = CanWheelScroll();
+    if (scrolls) {
         ScrollVerticalAxes(false);
     }
     const TPoint p = GetCursorPos();
     BroadcastWheelEvent(wmeUp, 0, p.x, p.y);
-    return handled;
+    // A chart that scrolled took the wheel: it goes no further.
+    return handled || scrolls;
 }
 
 bool TCustomChart::DoMouseWheel(TShiftState shift, int wheelDelta, POINT mousePos)

@@ -630,7 +630,13 @@ bool TCustomComboBox::HandleComboMessage(TMessage& message)
         return true;
     case WM_SIZE: PlaceEdit(); return false;
     case WM_KEYDOWN: KeyDownCombo(static_cast<WORD>(message.WParam)); return true;
-    case WM_MOUSEWHEEL: WheelCombo(GET_WHEEL_DELTA_WPARAM(message.WParam)); return true;
+    case WM_MOUSEWHEEL:
+        // A closed box that the pointer merely passes over keeps its choice:
+        // the wheel goes on (to the focus).
+        if (!dropped_ && !Focused() && !(HasEdit() && edit_->Focused()))
+            return false;
+        WheelCombo(GET_WHEEL_DELTA_WPARAM(message.WParam));
+        return true;
     case WM_CHAR: CharCombo(static_cast<char>(message.WParam)); return true;
     case CB_ADDSTRING: {
         const LRESULT at = ToList(LB_ADDSTRING, 0, message.LParam);

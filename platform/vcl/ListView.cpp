@@ -406,6 +406,7 @@ const TMessageMap& TCustomListView::MessageMap()
                                      OnMessage<&TCustomListView::WMVScroll>(WM_VSCROLL),
                                      OnMessage<&TCustomListView::WMHScroll>(WM_HSCROLL),
                                      OnMessage<&TCustomListView::WMGetDlgCode>(WM_GETDLGCODE),
+                                     OnMessage<&TCustomListView::WMLButtonDblClk>(WM_LBUTTONDBLCLK),
                                  });
     return map;
 }
@@ -877,29 +878,43 @@ void TCustomListView::MouseDown(TMouseButton button, TShiftState shift, int x, i
 {
     if (CanFocus() && !Focused())
         SetFocus();
-    if (button == mbLeft) {
-        const int header = HeaderHeight();
-        if (y < header) {
-            // A click on a column's header.
-            for (int i = 0; i < columns_->Count(); ++i) {
-                if (x >= ColumnLeft(i) && x < ColumnLeft(i + 1)) {
-                    if (columnClick_ && OnColumnClick.Assigned())
-                        OnColumnClick(this, columns_->Items(i));
-                    break;
-                }
-            }
-        } else if (TListItem* item = GetItemAt(x, y)) {
-            if (multiSelect_ && shift.Contains(ssCtrl)) {
-                item->SetSelected(!item->Selected());
-                SetItemFocused(item);
-            } else {
-                SelectOnly(item);
-            }
-        } else if (!multiSelect_ || !shift.Contains(ssCtrl)) {
-            ClearSelection();
-        }
-    }
+    if (button == mbLeft && !shift.Contains(ssDouble))
+        PressAt(shift, x, y);
     TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TCustomListView::PressAt(TShiftState shift, int x, int y)
+{
+    const int header = HeaderHeight();
+    if (y < header) {
+        // A click on a column's header.
+        for (int i = 0; i < columns_->Count(); ++i) {
+            if (x >= ColumnLeft(i) && x < ColumnLeft(i + 1)) {
+                if (columnClick_ && OnColumnClick.Assigned())
+                    OnColumnClick(this, columns_->Items(i));
+                break;
+            }
+        }
+    } else if (TListItem* item = GetItemAt(x, y)) {
+        if (multiSelect_ && shift.Contains(ssCtrl)) {
+            item->SetSelected(!item->Selected());
+            SetItemFocused(item);
+        } else {
+            SelectOnly(item);
+        }
+    } else if (!multiSelect_ || !shift.Contains(ssCtrl)) {
+        ClearSelection();
+    }
+}
+
+void TCustomListView::WMLButtonDblClk(TMessage& message)
+{
+    // The second press acts on the view as it is, then the double click
+    // runs on what it selected.
+    if (CanFocus() && !Focused())
+        SetFocus();
+    PressAt(KeysToShiftState(message.WParam), message.XPos(), message.YPos());
+    Inherited<TCustomListView>(message);
 }
 
 void TCustomListView::KeyDown(WORD& key, TShiftState shift)

@@ -311,6 +311,10 @@ protected:
     void CreateWnd() override;
     void Paint() override;
     void BoundsChanged(bool sizeChanged) override;
+    // A press selects the item under the pointer (or a column's header is
+    // clicked); the second press of a double click did that before the
+    // double click ran and selects nothing after it (a double click that
+    // fills the view anew leaves the new items alone).
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(WORD& key, TShiftState shift) override;
     // A notch of the wheel scrolls three rows and leaves the selection.
@@ -335,8 +339,10 @@ protected:
     void WMVScroll(TMessage& message);
     void WMHScroll(TMessage& message);
     void WMGetDlgCode(TMessage& message);
+    void WMLButtonDblClk(TMessage& message);
 
 private:
+    void PressAt(TShiftState shift, int x, int y);
     void ImageListChange(TObject* sender);
     void SetImageList(TCustomImageList*& slot, TCustomImageList* value);
     void UpdateScrollBars();

@@ -11,6 +11,7 @@
 #include "platform/vcl/Menus.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/classes/ClassRegistry.h"
@@ -185,7 +186,11 @@ LRESULT PopupListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 HWND PopupListWindow()
 {
     static HWND window = nullptr;
-    if (window != nullptr && IsWindow(window))
+    // A window system started again (tests) may give the number to another
+    // window: the window must still be of the class.
+    char name[32] = "";
+    if (window != nullptr && IsWindow(window) && GetClassNameA(window, name, sizeof name) > 0 &&
+        std::strcmp(name, kPopupListClass) == 0)
         return window;
     WNDCLASSA wc;
     if (!GetClassInfoA(0, kPopupListClass, &wc)) {
@@ -1293,8 +1298,26 @@ void TPopupMenu::Popup(int x, int y)
         throw;
     }
     std::erase(Tracking(), this);
-    if (command != 0)
+    if (command == 0)
+        return;
+    if (clickChosen_) {
         DispatchCommand(static_cast<WORD>(command));
+        return;
+    }
+    if (chosen_ != nullptr)
+        chosen_->RemoveFreeNotification(this);
+    chosen_ = FindItem(command, fkCommand);
+    if (chosen_ != nullptr)
+        chosen_->FreeNotification(this);
+}
+
+TMenuItem* TPopupMenu::TakeChosen()
+{
+    TMenuItem* item = chosen_;
+    chosen_ = nullptr;
+    if (item != nullptr)
+        item->RemoveFreeNotification(this);
+    return item;
 }
 
 void TPopupMenu::SetPopupComponent(TComponent* component)
@@ -1313,6 +1336,8 @@ void TPopupMenu::Notification(TComponent* component, TOperation operation)
     inherited::Notification(component, operation);
     if (operation == opRemove && component == popupComponent_)
         popupComponent_ = nullptr;
+    if (operation == opRemove && component == chosen_)
+        chosen_ = nullptr;
 }
 
 // ===== 6. TMenuActionLink ==================================================

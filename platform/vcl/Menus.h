@@ -354,8 +354,17 @@ class TPopupMenu : public TMenu {
     static void Publish(TPublisher<TPopupMenu>& p);
 
     // Runs OnPopup, shows the menu at the screen point and tracks it; the
-    // chosen item's Click runs before Popup returns.
+    // chosen item's Click runs before Popup returns, unless the caller
+    // takes it (SetClickChosen(false)).
     virtual void Popup(int x, int y);
+    // A caller that must put its own state back before the command runs (a
+    // tool bar standing in for a menu bar: its button stays highlighted for
+    // as long as the command's window is open otherwise) has Popup keep the
+    // chosen item for it instead of clicking it; TakeChosen gives it once
+    // (nullptr: nothing chosen, or the item is gone).
+    void SetClickChosen(bool value) { clickChosen_ = value; }
+    [[nodiscard]] bool ClickChosen() const { return clickChosen_; }
+    [[nodiscard]] TMenuItem* TakeChosen();
     [[nodiscard]] POINT PopupPoint() const { return popupPoint_; }
     // The control the menu was popped up for (set by the control).
     [[nodiscard]] TComponent* PopupComponent() const { return popupComponent_; }
@@ -381,6 +390,8 @@ private:
     TPopupAlignment alignment_ = paLeft;
     TTrackButton trackButton_ = tbRightButton;
     TNotifyEvent onPopup_;
+    bool clickChosen_ = true;
+    TMenuItem* chosen_ = nullptr;
 };
 
 // ===== 4. TMenuActionLink ==================================================

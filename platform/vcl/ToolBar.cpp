@@ -521,6 +521,8 @@ void TToolBar::Notification(TComponent* component, TOperation operation)
         menu_ = nullptr;
     if (component == trackItem_)
         trackItem_ = nullptr;
+    if (component == chosen_)
+        chosen_ = nullptr;
     if (component == images_)
         SetImages(nullptr);
     if (component == hotImages_)
@@ -1029,8 +1031,16 @@ void TMenuBarLoop::Run(TToolBar* bar, TToolButton* button, TStep first)
         }
         loop.phase_ = TStep::Leave;
     }
-    if (command != nullptr)
+    // The bar is at rest before the command runs (it may show a window for
+    // as long as it is open).
+    if (command != nullptr) {
+        (void)bar->TakeChosen();
+        if (bar->HandleAllocated())
+            bar->Update();
         command->Click();
+        return;
+    }
+    bar->ClickChosen();
 }
 
 LRESULT TMenuBarLoop::FilterHook(int code, WPARAM wParam, LPARAM lParam)
@@ -1279,6 +1289,7 @@ bool TToolBar::DropMenu(TToolButton* button, bool keyboard)
         };
         if (menuLoop_ != nullptr)
             menuLoop_->Dropping(popup.get());
+        popup->SetClickChosen(false);
         try {
             popup->Popup(at.x, at.y);
         } catch (...) {
@@ -1288,12 +1299,23 @@ bool TToolBar::DropMenu(TToolButton* button, bool keyboard)
             throw;
         }
         giveBack();
+        Choose(popup->TakeChosen());
         if (trackItem_ != nullptr)
             trackItem_->RemoveFreeNotification(this);
         trackItem_ = nullptr;
     } else {
         menu->SetPopupComponent(button);
-        menu->Popup(at.x, at.y);
+        const bool clicks = menu->ClickChosen();
+        menu->SetClickChosen(false);
+        try {
+            menu->Popup(at.x, at.y);
+        } catch (...) {
+            menu->SetClickChosen(clicks);
+            trackButton_ = nullptr;
+            throw;
+        }
+        menu->SetClickChosen(clicks);
+        Choose(menu->TakeChosen());
     }
 
     if (trackButton_ != nullptr) {
@@ -1307,5 +1329,33 @@ bool TToolBar::DropMenu(TToolButton* button, bool keyboard)
             b->SetMouseCapture(false);
         b->Changed(false);
     }
+    if (menuLoop_ == nullptr)
+        ClickChosen();
     return true;
+}
+
+void TToolBar::Choose(TMenuItem* item)
+{
+    if (chosen_ != nullptr)
+        chosen_->RemoveFreeNotification(this);
+    chosen_ = item;
+    if (chosen_ != nullptr)
+        chosen_->FreeNotification(this);
+}
+
+TMenuItem* TToolBar::TakeChosen()
+{
+    TMenuItem* item = chosen_;
+    Choose(nullptr);
+    return item;
+}
+
+void TToolBar::ClickChosen()
+{
+    TMenuItem* item = TakeChosen();
+    if (item == nullptr)
+        return;
+    if (!HasState(csDestroying) && HandleAllocated())
+        Update();
+    item->Click();
 }

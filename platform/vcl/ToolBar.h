@@ -253,7 +253,15 @@ protected:
 private:
     friend class TMenuBarLoop;
     // Drops the button's menu and tracks it; from the keyboard with its first item selected.
+    // The chosen command runs once the button is up again: at the end, or,
+    // while the bar runs as a menu bar, once that loop is over.
     bool DropMenu(TToolButton* button, bool keyboard);
+    // Keeps the command chosen in a dropped menu for clicking.
+    void Choose(TMenuItem* item);
+    // The command chosen in a dropped menu, taken for clicking (nullptr: none).
+    [[nodiscard]] TMenuItem* TakeChosen();
+    // Shows the bar at rest, then clicks the command chosen in its menu.
+    void ClickChosen();
     void ImageListChange(TObject* sender);
     void SetImageList(TCustomImageList*& slot, TCustomImageList* value);
     [[nodiscard]] RECT EdgeInsets() const;
@@ -281,6 +289,7 @@ private:
     // The button whose menu is open and the item lent from, while tracking.
     TToolButton* trackButton_ = nullptr;
     TMenuItem* trackItem_ = nullptr;
+    TMenuItem* chosen_ = nullptr;  // chosen in a dropped menu, not yet clicked
     // While the bar works as a menu bar (ToolBar.cpp).
     TMenuBarLoop* menuLoop_ = nullptr;
 };

@@ -219,10 +219,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 return r;
         }
         return MA_ACTIVATE;
-    case WM_MOUSEWHEEL:
-        if (!IsTopLevel(w) && (w->style & WS_CHILD) != 0)
-            return Send(w->parent, message, wParam, lParam);
-        return 0;
+    case WM_MOUSEWHEEL: return PassWheelOn(w, wParam, lParam);
     case WM_WINDOWPOSCHANGING: {
         auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
         const bool sizeable =

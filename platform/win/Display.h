@@ -128,6 +128,12 @@ void DisplayCloseRequest(HWND hwnd);
 void DisplayActivated(HWND hwnd, bool active);
 // The window's pixels must be shown again (presents the buffer).
 void DisplayExposed(HWND hwnd);
+// A key's state changed without the user pressing or letting go of it for
+// the program (the keyboard went to another window while the key was down,
+// or came back while it is): the key state follows, in its place among the
+// input, and no window gets a key message; an Alt so touched selects no
+// menu bar when it is let go.
+void DisplayKeyState(BYTE vk, bool down);
 // The pixel buffer of a top-level window (what it shows), for displays.
 [[nodiscard]] bool DisplayPixels(HWND hwnd, TSurfaceView& pixels);
 // The user pressed or released mouse button `button` (1 left, 2 middle,

@@ -215,13 +215,32 @@ std::optional<MSG> ConvertMouse(const TRawInput& r)
     m.time = r.time;
     m.pt = pt;
     if (r.mouseFlags == MOUSEEVENTF_WHEEL) {
-        TWindow* t = s.focus != nullptr ? s.focus : s.active;
-        if (t == nullptr)
-            return std::nullopt;
-        m.hwnd = t->handle;
+        // The wheel goes to the window under the pointer, as today's
+        // desktops send it, unless the focus is in that window (its chain
+        // of parents passes there) or a window holds the capture (an open
+        // drop-down list keeps the wheel of the control it belongs to).
+        // Over a disabled window or none it goes to the focus, as does
+        // what no window under the pointer takes (PassWheelOn).
         m.message = WM_MOUSEWHEEL;
         m.wParam = MAKEWPARAM(static_cast<unsigned>(r.mk), static_cast<WORD>(static_cast<SHORT>(r.wheel)));
         m.lParam = MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y));
+        TWindow* under = nullptr;
+        if (s.capture == nullptr) {
+            LRESULT hit = HTNOWHERE;
+            const HWND hwnd = HitWindow(pt, hit);
+            if (hit != HTERROR && hit != HTNOWHERE)
+                under = Find(hwnd);
+        }
+        TWindow* focus = s.focus != nullptr ? s.focus : s.active;
+        if (under != nullptr && (focus == nullptr || !IsDescendant(under, focus))) {
+            if (focus != nullptr)
+                s.wheel = {under->handle, focus->handle, m.wParam, m.lParam, false};
+            m.hwnd = under->handle;
+            return m;
+        }
+        if (focus == nullptr)
+            return std::nullopt;
+        m.hwnd = focus->handle;
         return m;
     }
     UINT clientMessage = WM_MOUSEMOVE;
@@ -432,7 +451,14 @@ bool NextInputMessage(MSG& msg, HWND filter, UINT min, UINT max, bool remove)
                 s.rawInput.pop_front();
             }
         }
+        if (raw.stateOnly) {
+            SetKeyWithSides(s.keyState, raw.vk, !raw.up);
+            s.keyDownTop[raw.vk] = nullptr;
+            s.altAlone = false;
+            continue;
+        }
         s.converting = true;
+        s.wheel = {};
         std::optional<MSG> cooked;
         try {
             cooked = raw.kind == TRawInput::Kind::Key ? ConvertKey(raw) : ConvertMouse(raw);
@@ -520,6 +546,37 @@ HWND HitWindow(POINT pt, LRESULT& hit)
     return nullptr;
 }
 
+LRESULT PassWheelOn(TWindow* w, WPARAM wParam, LPARAM lParam)
+{
+    auto& wheel = State().wheel;
+    const bool child = !IsTopLevel(w) && (w->style & WS_CHILD) != 0;
+    if (child) {
+        if (wheel.falling) {
+            TWindow* under = Find(wheel.pointer);
+            if (under != nullptr && IsDescendant(w->parent, under))
+                return 0;  // the parent had it on the way up from the pointer
+        }
+        return Send(w->parent, WM_MOUSEWHEEL, wParam, lParam);
+    }
+    if (wheel.pointer == nullptr || wheel.falling || wheel.wParam != wParam || wheel.lParam != lParam)
+        return 0;
+    TWindow* end = Find(wheel.pointer);
+    while (end != nullptr && !IsTopLevel(end) && (end->style & WS_CHILD) != 0)
+        end = end->parent;
+    TWindow* focus = Find(wheel.focus);
+    if (end != w || focus == nullptr)
+        return 0;
+    wheel.falling = true;
+    try {
+        Send(focus, WM_MOUSEWHEEL, wParam, lParam);
+    } catch (...) {
+        wheel = {};
+        throw;
+    }
+    wheel = {};
+    return 0;
+}
+
 std::uint64_t NextHoverDue()
 {
     const auto& tr = State().tracking;
@@ -593,6 +650,20 @@ void InjectKey(BYTE vk, WORD scan, bool up, bool extended, char16_t character, D
 }  // namespace win
 
 using namespace win;
+
+void DisplayKeyState(BYTE vk, bool down)
+{
+    TWinState& s = State();
+    if (vk == 0 || vk == VK_PACKET)
+        return;
+    SetKeyWithSides(s.asyncKeyState, vk, down);
+    TRawInput raw;
+    raw.kind = TRawInput::Kind::Key;
+    raw.vk = vk;
+    raw.up = !down;
+    raw.stateOnly = true;
+    QueueRawInput(raw);
+}
 
 // ===== Injection ===========================================================
 

@@ -532,6 +532,8 @@ public:
         SDL_Event e;
         bool focusChanged = false;
         while (SDL_PollEvent(&e) != 0) {
+            const TLast last = last_;
+            last_ = TLast::Other;
             switch (e.type) {
             case SDL_MOUSEMOTION: MoveTo(e.motion.windowID, e.motion.which, e.motion.x, e.motion.y); break;
             case SDL_MOUSEBUTTONDOWN:
@@ -550,6 +552,9 @@ public:
                 break;
             }
             case SDL_MOUSEWHEEL: {
+                // The wheel goes to the window under the pointer: the
+                // pointer is where the server's wheel event says.
+                MoveTo(e.wheel.windowID, e.wheel.which, e.wheel.mouseX, e.wheel.mouseY);
                 int delta = e.wheel.y * WHEEL_DELTA;
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
                     delta = -delta;
@@ -558,7 +563,24 @@ public:
                 break;
             }
             case SDL_KEYDOWN:
-            case SDL_KEYUP: Key(e.key); break;
+            case SDL_KEYUP:
+                // SDL makes key events of its own when the keyboard focus
+                // moves: every key down is let go as a window loses it, and
+                // a modifier held is pressed again as one gains it. Without
+                // a window manager a pop-up menu takes the focus as it shows
+                // and gives it back, and an Alt+letter whose Alt was still
+                // held lost its menu to an Alt pressed and let go alone.
+                // They follow the server's focus events, not a key's: only
+                // the key state follows them.
+                if (last == TLast::FocusChange || last == TLast::SdlKey) {
+                    bool extended = false;
+                    const BYTE vk = VirtualKey(e.key.keysym, extended);
+                    DisplayKeyState(vk, e.key.type == SDL_KEYDOWN);
+                    last_ = TLast::SdlKey;
+                    break;
+                }
+                Key(e.key);
+                break;
             case SDL_TEXTINPUT: Type(Utf8ToWide(e.text.text)); break;
             case SDL_WINDOWEVENT: {
                 const HWND h = WindowOf(e.window.windowID);
@@ -572,7 +594,10 @@ public:
                     break;
                 case SDL_WINDOWEVENT_CLOSE: DisplayCloseRequest(h); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_FOCUS_LOST: focusChanged = true; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    focusChanged = true;
+                    last_ = TLast::FocusChange;
+                    break;
                 case SDL_WINDOWEVENT_EXPOSED: Exposed(h); break;
                 case SDL_WINDOWEVENT_MINIMIZED: OutsideState(h, true); break;
                 case SDL_WINDOWEVENT_RESTORED: OutsideState(h, false); break;
@@ -588,10 +613,14 @@ public:
             case SDL_SYSWMEVENT:
                 if (tray_.Handle(e.syswm.msg))
                     break;
-                if (sdlx11::PointerOfEvent(e.syswm.msg, pointer_.x, pointer_.y))
+                if (sdlx11::PointerOfEvent(e.syswm.msg, pointer_.x, pointer_.y)) {
                     pointerKnown_ = true;
-                else if (sdlx11::IsFocusEvent(e.syswm.msg))
+                } else if (sdlx11::IsFocusEvent(e.syswm.msg)) {
                     focusSettlesAt_ = SDL_GetTicks64() + kFocusSettle;
+                    last_ = TLast::FocusChange;
+                } else if (sdlx11::IsKeyEvent(e.syswm.msg)) {
+                    last_ = TLast::ServerKey;
+                }
                 break;
             default: break;
             }
@@ -974,7 +1003,10 @@ public:
             break;
         case TSdlMouseInput::Wheel:
             e.type = SDL_MOUSEWHEEL;
+            e.wheel.which = kQueuedMouse;
             e.wheel.windowID = id;
+            e.wheel.mouseX = x;
+            e.wheel.mouseY = y;
             e.wheel.y = value;
             e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
             break;
@@ -1086,6 +1118,11 @@ private:
     Uint64 focusSettlesAt_ = 0;
     POINT pointer_{};  // the screen position of the server's last pointer event
     bool pointerKnown_ = false;
+    // What the event before the one taken was: a key event of SDL's own
+    // comes after a focus change or another such key event, a user's key
+    // after the server's key event.
+    enum class TLast { Other, ServerKey, FocusChange, SdlKey };
+    TLast last_ = TLast::Other;
 };
 
 }  // namespace

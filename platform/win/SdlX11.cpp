@@ -239,6 +239,17 @@ bool IsFocusEvent(const SDL_SysWMmsg* message)
 #endif
 }
 
+bool IsKeyEvent(const SDL_SysWMmsg* message)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return message != nullptr && message->subsystem == SDL_SYSWM_X11 &&
+           (message->msg.x11.event.type == KeyPress || message->msg.x11.event.type == KeyRelease);
+#else
+    (void)message;
+    return false;
+#endif
+}
+
 int ConnectionFd(SDL_Window* any)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

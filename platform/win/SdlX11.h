@@ -60,5 +60,8 @@ bool PointerOfEvent(const SDL_SysWMmsg* message, int& x, int& y);
 // Whether a server event is a change of the keyboard focus (which SDL
 // reports only a moment later, on a later pump).
 [[nodiscard]] bool IsFocusEvent(const SDL_SysWMmsg* message);
+// Whether a server event is a key pressed or let go (SDL reports it right
+// after, as a key event of its own).
+[[nodiscard]] bool IsKeyEvent(const SDL_SysWMmsg* message);
 
 }  // namespace sdlx11

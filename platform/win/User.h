@@ -225,7 +225,8 @@ inline HANDLE RemoveProp(HWND hwnd, const char* name)
 // background, client and children into a DC; WM_SETTEXT/WM_GETTEXT;
 // WM_CLOSE destroys the window; WM_SETCURSOR asks the parent, then sets the
 // class cursor or a sizing cursor; WM_MOUSEACTIVATE and WM_MOUSEWHEEL go to
-// the parent; WM_WINDOWPOSCHANGING applies WM_GETMINMAXINFO to sizeable
+// the parent (a wheel that went to the window under the pointer and reaches
+// the end of its chain untaken goes on to the focus); WM_WINDOWPOSCHANGING applies WM_GETMINMAXINFO to sizeable
 // windows; WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE; WM_ACTIVATE gives
 // the focus to the window; WM_SETREDRAW sets or clears WS_VISIBLE;
 // WM_NCLBUTTONDOWN on the caption or a sizing edge starts the move or size

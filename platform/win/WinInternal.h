@@ -235,6 +235,7 @@ struct TRawInput {
     bool alt = false;           // Alt held (after the event)
     bool ctrl = false;          // Ctrl held
     bool previousDown = false;  // the key was down before (auto-repeat)
+    bool stateOnly = false;     // a key's state set by a display, no message
 };
 
 // ===== The state ===========================================================
@@ -311,6 +312,17 @@ struct TWinState {
         POINT pt{};
         bool valid = false;
     } lastClick;
+    // The wheel turned over a window the focus is not in: the window under
+    // the pointer and its parents are offered it first; where their chain
+    // ends with no one taking it, the focus gets it (`PassWheelOn`). Made
+    // when the input becomes a message, ended by the next input.
+    struct {
+        HWND pointer = nullptr;  // the window under the pointer it went to
+        HWND focus = nullptr;    // the control it falls back to
+        WPARAM wParam = 0;
+        LPARAM lParam = 0;
+        bool falling = false;  // the focus and its parents have it now
+    } wheel;
     HWND mouseWindow = nullptr;  // the window under the cursor at the last move
     LRESULT mouseHit = HTNOWHERE;
     struct {
@@ -450,6 +462,11 @@ void CheckHover();
 void ForgetWindowInput(TWindow* w);
 [[nodiscard]] WPARAM MouseKeyFlags();
 [[nodiscard]] HWND HitWindow(POINT screen, LRESULT& hit);
+// WM_MOUSEWHEEL in the default procedure: a child passes it to its parent;
+// at the end of the chain from the window under the pointer the focus gets
+// it, and on the way up from the focus it stops below the windows that had
+// it already.
+LRESULT PassWheelOn(TWindow* w, WPARAM wParam, LPARAM lParam);
 // Queues a key as SendInput would; `character` is the text the key typed when
 // the display knows it (0: TranslateMessage works it out).
 void InjectKey(BYTE vk, WORD scan, bool up, bool extended, char16_t character, DWORD time);

@@ -34,6 +34,8 @@
 //   drag X1 Y1 X2 Y2            press at 1, move in steps to 2, release
 //   key NAME...                 keys by their X names, "+" joins a chord
 //                               ("Escape", "F4", "alt+Down", "ctrl+a")
+//   press NAME | release NAME   a key held down or let go (a hand holding
+//                               Alt while it types a letter)
 //   type TEXT                   the text's characters as key strokes
 //   map ID | iconify ID         as a task bar or pager asks
 //   shot FILE [TITLE]           the screen (or the window's part of it) as a
@@ -973,6 +975,15 @@ int Run(int argc, char** argv)
         for (int i = 1; i <= steps; ++i)
             MoveTo(num(2) + (num(4) - num(2)) * i / steps, num(3) + (num(5) - num(3)) * i / steps);
         Button(1, false);
+        return 0;
+    }
+    if ((command == "press" || command == "release") && argc >= 3) {
+        const KeySym sym = SymOf(arg(2));
+        const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(display, sym) : 0;
+        if (code == 0)
+            return Fail("no key \"%s\"", arg(2));
+        XTestFakeKeyEvent(display, code, command == "press" ? True : False, CurrentTime);
+        Settle();
         return 0;
     }
     if (command == "key" && argc >= 3) {

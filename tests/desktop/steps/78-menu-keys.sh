@@ -2,8 +2,9 @@
 # A step of the desktop suite, sourced by tests/desktop/desktop.
 # The menu bar from the keyboard: F10 or Alt alone selects it, Left and
 # Right walk it and its open menus, Down and Enter open, the underlined
-# letter chooses, Enter opens an administration window (which Escape
-# closes), and Escape backs out a level at a time.
+# letter chooses (also with Alt held until the menu shows), Enter opens an
+# administration window (which Escape closes), and Escape backs out a level
+# at a time.
 geometry "$main"
 # A point of each bar button's face above its caption (File, Tools, Help):
 # the bar's colour while the button rests, the selected colour else.
@@ -45,6 +46,16 @@ x gone "System Settings" || fail "Escape does not close System Settings"
 # Alt+T opens Tools, where the underlined M chooses User Manager.
 x key alt+t m
 x find "User Administration" 30 >/dev/null || fail "Alt+T and M do not open User Administration"
+x key Escape
+x gone "User Administration" || fail "Escape does not close User Administration"
+# As a hand types it: Alt still held while Tools opens (without a window
+# manager the menu takes the keyboard and gives it back meanwhile).
+x press alt
+x key t
+x popup >/dev/null || fail "Alt+T with Alt held does not open Tools"
+x release alt
+x key m
+x find "User Administration" 30 >/dev/null || fail "Alt+T, Alt let go, and M do not open User Administration"
 x key Escape
 x gone "User Administration" || fail "Escape does not close User Administration"
 

@@ -4,6 +4,8 @@
 # administrator's session writes about one a second, and each write
 # refreshes the list): the rows in view and the selected row stay, while the
 # scroll bar follows the growing count; Ctrl+End then reaches the newest.
+# Before that, the wheel over the list moves its current row without a
+# click (the wheel goes to what is under the pointer).
 click_in "$main" 672 63 # Log
 geometry "$main"
 # The list's rows (38 in view, 17 pixels apart, from y 139) and its bar.
@@ -11,6 +13,12 @@ rows=($((g_x + 20)) $((g_y + 139)) 1260 646)
 bar=($((g_x + 1285)) $((g_y + 137)) 14 660)
 last_row_y=$((g_y + 139 + 17 * 37 + 8))
 selected=FFFF00 # the grid's SelectedColor; the focused cell (log_id) is green
+# Before any click in it, the wheel over the list moves its current row.
+row_y() { echo $((g_y + 139 + 17 * $1 + 8)); }
+x pixelis $((g_x + 600)) "$(row_y 0)" "$selected" 10 >/dev/null || fail "the log list's first row is not the current one"
+x wheel $((g_x + 600)) "$(row_y 10)" 1
+x pixelis $((g_x + 600)) "$(row_y 1)" "$selected" 10 >/dev/null ||
+  fail "the wheel over the log list before a click does not move its current row"
 click_in "$main" 50 147
 # Ctrl+End, until the log holds more entries than the list shows.
 for _ in $(seq 1 90); do

@@ -4,7 +4,8 @@
 # window, whose Browse shows the platform's open dialog. A folder's path
 # typed in its file-name box and Enter show that folder: its sub-folder
 # first, then the files of the "exe" filter ("readme.txt" stays out); a
-# double click on a file chooses it and the upload window shows its path.
+# double click on the sub-folder opens it and leaves "File name" empty;
+# a double click on a file chooses it and the upload window shows its path.
 # The upload window and the Version Manager close by their buttons.
 #
 # The dialog's window: a frame of 4 pixels and a caption of 19 around its
@@ -12,6 +13,7 @@
 # top and are 17 high (the headless tests pin the layout).
 patches="$work/patches"
 mkdir -p "$patches/older"
+printf 'MZ patch 1.1' >"$patches/older/patch-1.1.exe"
 printf 'MZ patch 1.2' >"$patches/patch-1.2.exe"
 printf 'MZ patch 1.3' >"$patches/Patch-1.3.EXE"
 printf 'notes' >"$patches/readme.txt"
@@ -36,6 +38,24 @@ if x ink $((g_x + 34)) $((g_y + $(row_y 3) - 7)) 150 14 1 0 >/dev/null 2>&1; the
   fail "the open dialog lists a file the \"exe\" filter leaves out"
 fi
 shot open-dialog "Open"
+
+# A double click into the folder opens it and nothing more: the file that
+# comes under the pointer there is not chosen, "File name" stays empty.
+# Backspace goes back up.
+rows=($((g_x + 34)) $((g_y + $(row_y 0) - 7)) 150 $((17 * 3)))
+name_box=($((g_x + 104)) $((g_y + 317)) 200 13)
+listed=$(x digest "${rows[@]}")
+x dclick $((g_x + 60)) $((g_y + $(row_y 0)))
+x differs "${rows[@]}" "$listed" 10 >/dev/null || fail "a double click on a folder does not open it"
+x still "${rows[@]}" >/dev/null
+shot open-dialog-folder "Open"
+if x ink "${name_box[@]}" 1 0 >/dev/null 2>&1; then
+  fail "a double click into a folder fills \"File name\""
+fi
+inside=$(x digest "${rows[@]}")
+x key BackSpace
+x differs "${rows[@]}" "$inside" 10 >/dev/null || fail "Backspace does not go back up"
+x still "${rows[@]}" >/dev/null
 
 x dclick $((g_x + 60)) $((g_y + $(row_y 2)))
 x gone "Open" || fail "a double click on a file does not end the open dialog"

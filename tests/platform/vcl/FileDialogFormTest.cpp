@@ -376,6 +376,21 @@ TEST_F(FileDialogFormTest, BrowsesUpIntoDoubleClickedAndTypedFolders)
     }));
 }
 
+TEST_F(FileDialogFormTest, ADoubleClickIntoAFolderOpensItAndSelectsNothingThere)
+{
+    // The folder opened has a file where the second press fell.
+    Write("aardvark.exe/inside.exe", 1);
+    EXPECT_FALSE(Execute([&](TFileDialogForm& d) {
+        ASSERT_EQ(Rows(d).front(), "aardvark.exe");
+        DoubleClickRow(d, "aardvark.exe");
+        EXPECT_EQ(d.Folder(), folder + "aardvark.exe/");
+        EXPECT_EQ(Rows(d), (std::vector<AnsiString>{"inside.exe"}));
+        EXPECT_EQ(d.FileList->Selected(), nullptr);
+        EXPECT_EQ(d.FileNameEdit->Text(), "");
+        EXPECT_EQ(d.ModalResult(), mrNone);
+    }));
+}
+
 // ===== Choosing ============================================================
 
 TEST_F(FileDialogFormTest, AClickNamesAFileAndOpenOrADoubleClickChoosesItsFullPath)

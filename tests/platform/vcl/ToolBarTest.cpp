@@ -531,6 +531,91 @@ TEST_F(ToolBarTest, OnTheBarTheSelectedButtonIsDrawnHot)
     EXPECT_EQ(states["&Edit"], TCustomDrawState{}) << "nothing selected once the bar is left";
 }
 
+TEST_F(ToolBarTest, TheBarIsAtRestWhenTheChosenCommandRuns)
+{
+    // A command may show a window for as long as it is open: no button of
+    // the bar stays highlighted meanwhile.
+    UseKeyMenu();
+    auto* dropMenu = New<TPopupMenu>(form);
+    dropMenu->SetAutoHotkeys(maManual);
+    Item(dropMenu->Items(), "Recent1", "&Recent");
+    TToolButton* drop = AddButton("Drop", tbsDropDown);
+    drop->SetDropdownMenu(dropMenu);
+    Pump();
+    std::map<std::string, TCustomDrawState> states;
+    bar->OnCustomDrawButton = TTBCustomDrawBtnEvent::FromFunction(
+        [&](TToolBar*, TToolButton* button, TCustomDrawState state, bool&) { states[button->Caption()] = state; });
+    std::vector<std::string> highlighted;  // the buttons drawn so while a command ran
+    bool captured = false;
+    for (const char* name : {"Open1", "Copy1", "About1", "Recent1"}) {
+        dynamic_cast<TMenuItem*>(form->FindComponent(name))->SetOnClick(TNotifyEvent::FromFunction([&, name](TObject*) {
+            clicked.push_back(name);
+            states.clear();
+            bar->Invalidate();
+            bar->Update();
+            for (const auto& [caption, state] : states)
+                if (!state.Empty())
+                    highlighted.push_back(caption);
+            captured = captured || GetCapture() != nullptr;
+        }));
+    }
+    TPopupMenu* dropped = nullptr;
+    bar->popupHook = [&](TPopupMenu* popup) { dropped = popup; };
+    enum TStart { ClickFile, AltF, Bar, ClickArrow };
+    struct TCase {
+        const char* name;
+        TStart start;
+        std::vector<BYTE> keys;  // none: a click on the menu's first item
+        std::string chosen;
+    };
+    const TCase cases[] = {
+        {"a click on the button and one on the item", ClickFile, {}, "Open1"},
+        {"a click on the button, Down and Enter", ClickFile, {VK_DOWN, VK_RETURN}, "Open1"},
+        {"Alt+F and Enter", AltF, {VK_RETURN}, "Open1"},
+        {"the bar selected, Right, Down and Enter", Bar, {VK_RIGHT, VK_DOWN, VK_RETURN}, "Copy1"},
+        {"the bar selected, a command of the bar", Bar, {VK_LEFT, VK_RETURN}, "About1"},
+        {"a drop-down button's menu", ClickArrow, {VK_DOWN, VK_RETURN}, "Recent1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicked.clear();
+        highlighted.clear();
+        captured = false;
+        dropped = nullptr;
+        if (c.keys.empty()) {
+            Script({[&] {
+                RECT r{};
+                ASSERT_NE(dropped, nullptr);
+                ASSERT_TRUE(GetMenuItemRect(nullptr, dropped->Handle(), 0, &r));
+                Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            }});
+        }
+        if (c.start == ClickFile || c.start == ClickArrow) {
+            TToolButton* button = c.start == ClickFile ? bar->Buttons(0) : drop;
+            const POINT p = ScreenPoint(button, button->Width() - 5, 5);
+            MouseMove(p.x, p.y);
+            MouseDown(p.x, p.y);
+            MouseUp(p.x, p.y);
+            Keys(c.keys);
+        } else if (c.start == AltF) {
+            Key(VK_MENU, false);
+            Keys({'F'});
+            Key(VK_MENU, true);
+            Keys(c.keys);
+        } else {
+            Keys(c.keys);
+            EXPECT_TRUE(bar->EnterMenuLoop());
+        }
+        Pump();
+        display->SetIdleHandler(nullptr);
+        EXPECT_EQ(clicked, std::vector<std::string>{c.chosen});
+        EXPECT_EQ(highlighted, std::vector<std::string>{});
+        EXPECT_FALSE(captured);
+        MouseMove(0, 0);
+        Pump();
+    }
+}
+
 TEST_F(ToolBarTest, OnTheBarAClickElsewhereLeavesItAndGoesOn)
 {
     UseKeyMenu();

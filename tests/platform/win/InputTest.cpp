@@ -223,6 +223,104 @@ TEST_F(WinTest, TheWheelGoesToTheFocusAndUpToItsParents)
     EXPECT_EQ(Of(top, WM_MOUSEWHEEL).size(), 1u);  // passed on by the default procedure
 }
 
+TEST_F(WinTest, TheWheelGoesToTheWindowUnderThePointerAndWhatNoneTakesToTheFocus)
+{
+    // A window without a frame, its client at the screen's origin: "list"
+    // takes the wheel, "panel" holds "label" and "memo", "edit" is beside
+    // them; "other" is another window that takes the wheel, "blocked" one
+    // disabled (a modal window's owner).
+    HWND top = Create(WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+    HWND list = Create(WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top);
+    HWND panel = Create(WS_CHILD | WS_VISIBLE, 100, 0, 100, 100, top);
+    HWND label = Create(WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, panel);
+    HWND memo = Create(WS_CHILD | WS_VISIBLE, 0, 50, 100, 50, panel);
+    HWND edit = Create(WS_CHILD | WS_VISIBLE, 0, 100, 100, 50, top);
+    HWND other = Create(WS_POPUP | WS_VISIBLE, 400, 0, 100, 100);
+    HWND blocked = Create(WS_POPUP | WS_VISIBLE | WS_DISABLED, 600, 0, 100, 100);
+    const std::map<HWND, std::string> names{{top, "top"},   {list, "list"}, {panel, "panel"}, {label, "label"},
+                                            {memo, "memo"}, {edit, "edit"}, {other, "other"}, {blocked, "blocked"}};
+    const THandler takes = [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_MOUSEWHEEL)
+            return 0;
+        return std::nullopt;
+    };
+    Handle(list, takes);
+    Handle(other, takes);
+    struct TCase {
+        const char* what;
+        POINT pointer;
+        HWND focus;
+        HWND capture;
+        TNames expected;  // the windows the wheel reaches, in order
+    };
+    const TCase cases[] = {
+        {"a control that takes it", {50, 50}, edit, nullptr, {"list"}},
+        {"nothing under the pointer takes it: the chain, then the focus",
+         {110, 10},
+         edit,
+         nullptr,
+         {"label", "panel", "top", "edit"}},
+        {"the focus's way up stops below the windows that had it",
+         {110, 10},
+         memo,
+         nullptr,
+         {"label", "panel", "top", "memo"}},
+        {"the pointer over a parent of the focus: the focus first", {250, 150}, edit, nullptr, {"edit", "top"}},
+        {"the pointer over the focus", {50, 120}, edit, nullptr, {"edit", "top"}},
+        {"another window that takes it", {450, 50}, edit, nullptr, {"other"}},
+        {"a disabled window: the focus", {650, 50}, edit, nullptr, {"edit", "top"}},
+        {"a window holds the capture: the focus", {50, 50}, memo, label, {"memo", "panel", "top"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFocus(c.focus);
+        if (c.capture != nullptr)
+            SetCapture(c.capture);
+        Pump();
+        ClearLog();
+        SetCursorPos(c.pointer.x, c.pointer.y);
+        mouse_event(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(-WHEEL_DELTA), 0);
+        Pump();
+        TNames reached;
+        for (const TLogged& l : Log()) {
+            if (l.message != WM_MOUSEWHEEL)
+                continue;
+            reached.push_back(names.at(l.hwnd));
+            EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(l.wParam), -WHEEL_DELTA);
+            EXPECT_EQ(l.lParam, MAKELPARAM(c.pointer.x, c.pointer.y));
+        }
+        EXPECT_EQ(reached, c.expected);
+        ReleaseCapture();
+    }
+}
+
+TEST_F(WinTest, AKeyStateADisplaySetsMakesNoMessageAndNoAltTap)
+{
+    // The keyboard went elsewhere and came back while Alt was held (a
+    // display's notice): the key state follows, no window hears of it, and
+    // the Alt let go then is no Alt tap.
+    HWND top = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200);
+    SetFocus(top);
+    Pump();
+    ClearLog();
+    Key(VK_MENU, false);
+    Pump();
+    DisplayKeyState(VK_MENU, false);
+    Pump();
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
+    DisplayKeyState(VK_MENU, true);
+    Pump();
+    EXPECT_LT(GetKeyState(VK_MENU), 0);
+    EXPECT_LT(GetAsyncKeyState(VK_MENU), 0);
+    EXPECT_LT(GetKeyState(VK_LMENU), 0);
+    EXPECT_EQ(Names(top), (TNames{"WM_SYSKEYDOWN"}));
+    Key(VK_MENU, true);
+    Pump();
+    EXPECT_EQ(Names(top), (TNames{"WM_SYSKEYDOWN", "WM_SYSKEYUP"})) << "no menu loop";
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+}
+
 TEST_F(WinTest, MouseLeaveAndHoverAreTracked)
 {
     HWND top = Create(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);

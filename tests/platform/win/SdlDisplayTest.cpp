@@ -5,6 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#if defined(MG_TEST_XTEST)
+#include <X11/extensions/XTest.h>
+#endif
 
 #include <poll.h>
 
@@ -709,3 +712,140 @@ TEST(SdlDisplay, WithoutAWindowManagerAMinimisedWindowStaysReachable)
     WinShutdown();
     XCloseDisplay(x);
 }
+
+#if defined(MG_TEST_XTEST)
+
+namespace {
+
+struct TAltLetter {
+    std::atomic<bool> menuOpen{false};
+    std::atomic<bool> altReleased{false};
+    std::atomic<bool> escapePressed{false};
+    std::atomic<bool> done{false};
+    HMENU tools = nullptr;
+    bool toolsOpened = false;
+    bool closedBeforeEscape = false;
+    bool closed = false;
+    int sysKeyUps = 0;  // WM_SYSKEYUP VK_MENU: the real Alt let go, once
+};
+TAltLetter* gAltLetter = nullptr;
+
+LRESULT AltLetterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TAltLetter& t = *gAltLetter;
+    if (message == WM_INITMENUPOPUP) {
+        t.toolsOpened = t.toolsOpened || reinterpret_cast<HMENU>(wParam) == t.tools;
+        t.menuOpen = true;
+    } else if (message == WM_EXITMENULOOP) {
+        t.closed = true;
+        t.closedBeforeEscape = t.closedBeforeEscape || !t.escapePressed;
+    }
+    return PaintRed(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Without a window manager a pop-up menu takes the keyboard focus as it
+// shows and the window system hands it back; SDL lets go of every key as a
+// window loses the focus and presses a held modifier again as one gains it.
+// An Alt+letter whose Alt a hand still holds while the menu shows keeps its
+// menu open: those key events change the key state and nothing else.
+TEST(SdlDisplay, AnAltLetterOpensItsMenuWhileAltIsStillHeldWithoutAWindowManager)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    TAltLetter t;
+    gAltLetter = &t;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = AltLetterProc;
+    wc.lpszClassName = "SdlAltLetter";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, 1, "&Open");
+    t.tools = CreatePopupMenu();
+    AppendMenuA(t.tools, MF_STRING, 2, "&Manager");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(t.tools), "&Tools");
+    HWND h = CreateWindowExA(0, "SdlAltLetter", "AltLetter", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 300, 200,
+                             nullptr, bar, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetActiveWindow(h);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    const auto focusedOn = [&](::Window w) {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x, &focus, &revert);
+        return focus == w;
+    };
+    ASSERT_TRUE(RunUntil([&] { return (client = WindowTitled(x, "AltLetter")) != 0 && focusedOn(client); }));
+
+    // A hand: Alt down, T pressed and let go; Alt let go once the menu shows
+    // and the keyboard is back with the window; then Escape twice.
+    std::thread hand([&] {
+        ::Display* own = OpenX();
+        const auto key = [&](KeySym sym, bool down) {
+            XTestFakeKeyEvent(own, XKeysymToKeycode(own, sym), down ? True : False, CurrentTime);
+            XSync(own, False);
+        };
+        const auto waitFor = [](const std::function<bool()>& holds) {
+            for (int i = 0; i < 750 && !holds(); ++i)
+                usleep(20000);
+        };
+        // The window's focus changes, as the program's connection sees them.
+        XSelectInput(own, client, FocusChangeMask);
+        XSync(own, False);
+        key(XK_Alt_L, true);
+        key(XK_t, true);
+        key(XK_t, false);
+        waitFor([&] { return t.menuOpen.load(); });
+        bool lost = false;
+        bool back = false;
+        waitFor([&] {
+            while (XPending(own) > 0) {
+                XEvent e;
+                XNextEvent(own, &e);
+                lost = lost || e.type == FocusOut;
+                back = back || (lost && e.type == FocusIn);
+            }
+            return back;
+        });
+        EXPECT_TRUE(back) << "the pop-up took the keyboard and gave it back";
+        // The server reports the release after the focus changes.
+        key(XK_Alt_L, false);
+        t.altReleased = true;
+        t.escapePressed = true;
+        for (int i = 0; i < 2; ++i) {
+            key(XK_Escape, true);
+            key(XK_Escape, false);
+        }
+        XCloseDisplay(own);
+        t.done = true;
+    });
+    // The loop of a program: keys translated, so Alt+T makes its character.
+    bool ended = false;
+    for (int i = 0; i < 750 && !ended; ++i) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        ended = t.done && t.closed;
+        if (!ended)
+            CurrentDisplay().Wait(20);
+    }
+    hand.join();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(t.toolsOpened) << "Alt+T opens Tools";
+    EXPECT_FALSE(t.closedBeforeEscape) << "the menu stays open until Escape";
+    EXPECT_GE(GetKeyState(VK_MENU), 0) << "Alt is up";
+
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+    gAltLetter = nullptr;
+}
+
+#endif
