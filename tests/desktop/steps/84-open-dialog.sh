@@ -24,6 +24,9 @@ click_in "Version Manager" 115 369 # Add
 x find "Upload Patch" 30 >/dev/null || fail "Add does not open the upload window"
 geometry "Upload Patch"
 file_box=("$((g_x + 114))" "$((g_y + 80))" 190 13)
+# The empty box is measured once the new window has painted it (measured
+# at once, it could still hold the Version Manager's grid behind it).
+x still "${file_box[@]}" >/dev/null
 empty_ink=$(x ink "${file_box[@]}" 0 0)
 click_in "Upload Patch" 361 86 # Browse
 x find "Open" 30 >/dev/null || fail "Browse shows no open dialog"
