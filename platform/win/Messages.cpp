@@ -244,8 +244,12 @@ BOOL PeekMessageA(MSG* msg, HWND filter, UINT min, UINT max, UINT removeFlags)
         return FALSE;
     }
     *msg = m;
-    if (remove)
+    if (remove) {
         s.lastMessage = m;
+        if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK || m.message == WM_NCLBUTTONDOWN ||
+            m.message == WM_NCLBUTTONDBLCLK)
+            s.lastLeftDown = m.pt;
+    }
     return TRUE;
 }
 

@@ -95,8 +95,11 @@ void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where)
     // message that started this.
     if (GetKeyState(VK_LBUTTON) >= 0)
         return;
-    // Where the button went down: the message that started this carries it.
-    const POINT start = where != 0 ? POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)} : s.lastMessage.pt;
+    // Where the button went down: the message that started this carries it,
+    // else the button's own message (a title bar drawn in the client area
+    // forwards its click without a point, and the messages taken since, a
+    // paint or a timer, carry where the pointer has moved on to).
+    const POINT start = where != 0 ? POINT{GET_X_LPARAM(where), GET_Y_LPARAM(where)} : s.lastLeftDown;
     const RECT startRect = w->rect;
     RECT current = startRect;
     MINMAXINFO mmi;

@@ -265,6 +265,9 @@ struct TWinState {
     std::optional<TRawInput> lastTakenRaw;  // the input of the last input message taken
     bool converting = false;
     MSG lastMessage{};
+    // Where the left button last went down, as its message was taken: the
+    // start of a move or size loop asked for without a point.
+    POINT lastLeftDown{};
     int sendDepth = 0;
 
     // The last key message retrieved and the character its input carried.

@@ -50,6 +50,34 @@ TEST_F(WinTest, ATitleBarStartsTheMoveByForwardingTheClick)
     EXPECT_EQ(r, (RECT{110, 120, 410, 320}));
 }
 
+TEST_F(WinTest, ATitleBarForwardingTheClickWithoutAPointMovesFromWhereTheButtonWentDown)
+{
+    // The title bar takes another message first (here a posted one, whose
+    // point is where the pointer is by then), and forwards the click with
+    // no point: the drag still counts from the button's own place.
+    HWND form = Create(WS_POPUP | WS_VISIBLE, 100, 100, 300, 200);
+    HWND title = Create(WS_CHILD | WS_VISIBLE, 0, 0, 300, 20, form);
+    Handle(title, [form](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_LBUTTONDOWN)
+            return std::nullopt;
+        PostMessageA(h, WM_USER, 0, 0);
+        MSG taken;
+        EXPECT_TRUE(PeekMessageA(&taken, h, WM_USER, WM_USER, PM_REMOVE));
+        ReleaseCapture();
+        SendMessageA(form, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+        return 0;
+    });
+    MouseDown(150, 110);
+    MouseMove(170, 120);
+    MouseMove(190, 130);
+    MouseMove(250, 150);
+    MouseUp(250, 150);
+    Pump();
+    RECT r;
+    GetWindowRect(form, &r);
+    EXPECT_EQ(r, (RECT{200, 140, 500, 340}));
+}
+
 TEST_F(WinTest, DraggingAnEdgeSizesTheWindowWithinItsLimits)
 {
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
