@@ -8,6 +8,10 @@ geometry "$main"
 read -r n_id n_x n_y n_w n_h <<<"$g_id $g_x $g_y $g_w $g_h"
 click_in "$main" -54 18
 if [ "$WM" = none ]; then
+  # The window comes back at once; the menu is clicked once it is back and
+  # its title and menu bars hold still.
+  x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "without a window manager, the minimised window is not back"
+  x still "$n_x" "$n_y" "$n_w" 60 >/dev/null
   click_in "$main" 53 43
   x popup >/dev/null || fail "without a window manager, the minimised window is gone (the Tools menu does not open)"
   click_in "$main" 53 43
