@@ -67,6 +67,18 @@ protected:
         TCreatedProgramTest::TearDown();
     }
 
+    // Strategy 1, "Trend Rider", known locally, and no tickets of it here or
+    // on the server; out of debug mode, so its trades are published.
+    void StrategyWithNoTickets()
+    {
+        localDM->SetLocalResource("DebugMode", "0");
+        LocalSql("delete from strategy_tbl");
+        LocalSql("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, "
+                 "1, 0)");
+        LocalSql("delete from ticket_tbl");
+        serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+    }
+
     void SetNow(TDateTime now) { clock.SetUnixMillis(static_cast<int64_t>(DateTimeToUnixTime(now)) * 1000); }
 
     void LocalSql(const AnsiString& sql)
@@ -199,12 +211,7 @@ TEST_F(AutomatedStrategyTest, AMissingFileIsLoggedOnceAndItsReturnToo)
 // the server.
 TEST_F(AutomatedStrategyTest, ABadLineBetweenTwoTradesIsLoggedOnceAndBothTradesArePublished)
 {
-    localDM->SetLocalResource("DebugMode", "0");
-    LocalSql("delete from strategy_tbl");
-    LocalSql("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, 1, "
-             "0)");
-    LocalSql("delete from ticket_tbl");
-    serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+    StrategyWithNoTickets();
     const auto nowUnix = static_cast<std::int32_t>(DateTimeToUnixTime(Now()));
     const auto trade = [](std::int32_t bar, const char* entry) {
         return std::to_string(bar + 7) + "," + std::to_string(bar) + ",EURUSD,1,0," + entry +
@@ -291,12 +298,7 @@ TEST_F(AutomatedStrategyTest, TheTimerLogsAFailedPassAndStartsAgain)
 
 TEST_F(AutomatedStrategyTest, ANewTradeReachesTheTicketRoutinesWithItsLiveFlag)
 {
-    localDM->SetLocalResource("DebugMode", "0");
-    LocalSql("delete from strategy_tbl");
-    LocalSql("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, 1, "
-             "0)");
-    LocalSql("delete from ticket_tbl");
-    serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+    StrategyWithNoTickets();
     const TDateTime now = Now();
     const auto nowUnix = static_cast<std::int32_t>(DateTimeToUnixTime(now));
     struct Case {
@@ -730,12 +732,7 @@ TEST_F(AutomatedStrategyTest, JpyPairsSearchWithTwoPlaces)
 // ticket's row on the server, then the same ticket closed by a later record.
 TEST_F(AutomatedStrategyTest, TheTicketRoutinesGetTheRecordsValuesInTheirPlaces)
 {
-    localDM->SetLocalResource("DebugMode", "0");
-    LocalSql("delete from strategy_tbl");
-    LocalSql("insert into strategy_tbl (strategy_id, name, status, type, beta_flag) values (1, 'Trend Rider', 1, 1, "
-             "0)");
-    LocalSql("delete from ticket_tbl");
-    serverDM->MyConnection->ExecSQL("delete from ticket_tbl where strategy_id=1", {});
+    StrategyWithNoTickets();
     const auto nowUnix = static_cast<std::int32_t>(DateTimeToUnixTime(Now()));
     const std::int32_t bar = nowUnix - 40;
     const std::int32_t mt4Ticket = bar - 3600;
