@@ -249,6 +249,8 @@ BOOL PeekMessageA(MSG* msg, HWND filter, UINT min, UINT max, UINT removeFlags)
         if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK || m.message == WM_NCLBUTTONDOWN ||
             m.message == WM_NCLBUTTONDBLCLK)
             s.lastLeftDown = m.pt;
+        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP)
+            s.lastLeftUp = m.pt;
     }
     return TRUE;
 }

@@ -110,22 +110,26 @@ void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where)
     if (!ref.Alive())
         return;
     SetCapture(w->handle);
+    // The window follows the pointer at pt.
+    auto follow = [&](POINT pt) {
+        const int dx = pt.x - start.x;
+        const int dy = pt.y - start.y;
+        RECT r = move ? OffsetRectBy(startRect, dx, dy) : SizedRect(startRect, edge, dx, dy, mmi);
+        Send(w, move ? WM_MOVING : WM_SIZING, move ? 0 : edge, reinterpret_cast<LPARAM>(&r));
+        if (!ref.Alive())
+            return;
+        if (!EqualRect(&r, &current)) {
+            current = r;
+            SetWindowPos(w->handle, nullptr, r.left, r.top, Width(r), Height(r),
+                         SWP_NOZORDER | SWP_NOACTIVATE | (move ? SWP_NOSIZE : 0));
+        }
+    };
     bool cancel = false;
     MSG m;
     while (ref.Alive() && s.capture == w && Next(m)) {
         if (m.hwnd == w->handle && (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP)) {
-            const int dx = m.pt.x - start.x;
-            const int dy = m.pt.y - start.y;
-            RECT r = move ? OffsetRectBy(startRect, dx, dy) : SizedRect(startRect, edge, dx, dy, mmi);
-            Send(w, move ? WM_MOVING : WM_SIZING, move ? 0 : edge, reinterpret_cast<LPARAM>(&r));
-            if (!ref.Alive())
-                break;
-            if (!EqualRect(&r, &current)) {
-                current = r;
-                SetWindowPos(w->handle, nullptr, r.left, r.top, Width(r), Height(r),
-                             SWP_NOZORDER | SWP_NOACTIVATE | (move ? SWP_NOSIZE : 0));
-            }
-            if (m.message == WM_LBUTTONUP)
+            follow(m.pt);
+            if (m.message == WM_LBUTTONUP || !ref.Alive())
                 break;
             continue;
         }
@@ -134,6 +138,13 @@ void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where)
             break;
         }
         Dispatch(m);
+        // A loop nested in what was dispatched (a timer's handler that lets
+        // messages through while it waits) may have taken the release: the
+        // move ends where the button came up, not at a later click.
+        if (ref.Alive() && s.capture == w && GetKeyState(VK_LBUTTON) >= 0) {
+            follow(s.lastLeftUp);
+            break;
+        }
     }
     if (s.capture == w)
         ReleaseCapture();
@@ -175,6 +186,12 @@ void TrackCaptionButton(TWindow* w, LRESULT hit)
             continue;
         }
         Dispatch(m);
+        if (ref.Alive() && s.capture == w && GetKeyState(VK_LBUTTON) >= 0) {
+            // Released in a nested loop: pressed if it came up over the button.
+            const RECT b = OffsetRectBy(CaptionButtonRect(w, hit), WindowOrigin(w).x, WindowOrigin(w).y);
+            over = PtInRect(&b, s.lastLeftUp) != FALSE;
+            break;
+        }
     }
     if (s.capture == w)
         ReleaseCapture();
@@ -245,6 +262,11 @@ void TrackScrollBar(TWindow* w, int bar, POINT screen)
                 continue;
             }
             Dispatch(m);
+            if (ref.Alive() && s.capture == w && GetKeyState(VK_LBUTTON) >= 0) {
+                // Released in a nested loop: the thumb stays where it was last moved to.
+                Send(w, message, MAKEWPARAM(SB_THUMBPOSITION, static_cast<unsigned>(b.trackPos)), 0);
+                break;
+            }
         }
         if (ref.Alive())
             b.tracking = false;
@@ -267,6 +289,8 @@ void TrackScrollBar(TWindow* w, int bar, POINT screen)
             if (m.hwnd == w->handle && m.message == WM_MOUSEMOVE)
                 continue;
             Dispatch(m);
+            if (ref.Alive() && s.capture == w && GetKeyState(VK_LBUTTON) >= 0)
+                break;  // released in a nested loop
         }
         if (ref.Alive())
             KillTimer(w->handle, kScrollTimer);

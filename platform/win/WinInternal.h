@@ -268,6 +268,9 @@ struct TWinState {
     // Where the left button last went down, as its message was taken: the
     // start of a move or size loop asked for without a point.
     POINT lastLeftDown{};
+    // Where it last came up, likewise: where a move loop ends whose release
+    // a loop nested in a message it dispatched took instead.
+    POINT lastLeftUp{};
     int sendDepth = 0;
 
     // The last key message retrieved and the character its input carried.

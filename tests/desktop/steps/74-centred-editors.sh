@@ -21,19 +21,15 @@ centred_ten_times() { # list-window add-x add-dy editor cancel-x cancel-dy
     [ "$g_x" = $(((1600 - g_w) / 2)) ] && [ "$g_y" = $(((1000 - g_h) / 2)) ] ||
       fail "\"$4\" opens at $g_x $g_y ($g_w x $g_h), not centred (opening $round)"
     if [ "$round" = 1 ]; then
-      # Moved away, and still (the move loop may lag behind the pointer).
-      local centred_x=$g_x moved="" last=""
+      # Moved away by the whole drag, and still there (the move ends where
+      # the button came up, whatever message the program was busy with).
       x drag $((g_x + g_w / 2)) $((g_y + 10)) $((g_x + g_w / 2 - 150)) $((g_y + 10 - 80))
-      for _ in $(seq 1 50); do
-        geometry "$4"
-        [ "$g_x" -lt "$centred_x" ] && [ "$last" = "$g_x $g_y" ] && moved=1 && break
-        last="$g_x $g_y"
-        sleep 0.1
-      done
-      [ -n "$moved" ] || fail "a drag of its title bar does not move \"$4\""
+      x until "$4" $((g_x - 150)) $((g_y - 80)) "$g_w" "$g_h" || fail "a drag of its title bar does not move \"$4\" with it"
+      sleep 0.3
+      x until "$4" $((g_x - 150)) $((g_y - 80)) "$g_w" "$g_h" 1 || fail "\"$4\" moves on after the drag"
     fi
     click_edge "$4" "$5" "$6"
-    x gone "$4" || fail "Cancel does not close \"$4\""
+    x gone "$4" || fail "Cancel does not close \"$4\" (opening $round)"
   done
 }
 

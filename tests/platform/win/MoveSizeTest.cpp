@@ -78,6 +78,42 @@ TEST_F(WinTest, ATitleBarForwardingTheClickWithoutAPointMovesFromWhereTheButtonW
     EXPECT_EQ(r, (RECT{200, 140, 500, 340}));
 }
 
+TEST_F(WinTest, AReleaseTakenByANestedLoopEndsTheMoveWhereTheButtonCameUp)
+{
+    // A message dispatched during the move (a timer's handler that lets
+    // messages through while it waits) takes the rest of the drag and its
+    // release: the move ends there, and the pointer's later way to a button
+    // of the window does not carry the window along.
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    bool posted = false;
+    Handle(h, [&posted](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_MOVING && !posted) {
+            posted = true;
+            PostMessageA(w, WM_USER, 0, 0);
+        }
+        if (m == WM_USER) {
+            MSG taken;
+            while (PeekMessageA(&taken, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&taken);
+            return 0;
+        }
+        return std::nullopt;
+    });
+    MouseDown(200, 110);
+    MouseMove(210, 120);
+    MouseMove(230, 140);
+    MouseUp(240, 150);
+    Pump();
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{140, 140, 440, 340}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    MouseMove(400, 300);
+    Pump();
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{140, 140, 440, 340}));
+}
+
 TEST_F(WinTest, DraggingAnEdgeSizesTheWindowWithinItsLimits)
 {
     HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
