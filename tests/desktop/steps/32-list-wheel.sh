@@ -13,27 +13,30 @@ x click $((w_x + 690)) $((w_y + 88))
 list=$(x popup) || fail "the Order By list does not open"
 read -r _ l_x l_y l_w l_h <<<"$list"
 items=($((l_x + 1)) $((l_y + 1)) $((l_w - 20)) $((l_h - 2)))
-chosen=$(x still "${field[@]}") || fail "the Order By field keeps changing"
+# The field paints once more as the list drops: its choice is read once the
+# list has painted.
 top=$(x still "${items[@]}") || fail "the open Order By list keeps changing"
+chosen=$(x still "${field[@]}") || fail "the Order By field keeps changing"
 shot order-by-open
 x wheel $((l_x + l_w / 2)) $((l_y + l_h / 2)) 3
 x differs "${items[@]}" "$top" 5 || fail "three wheel notches do not scroll the open Order By list"
 shot order-by-wheeled
 x popup >/dev/null || fail "the wheel closed the Order By list"
-[ "$(x still "${field[@]}")" = "$chosen" ] || fail "the wheel changed the Order By choice"
+x same "User Administration" "$chosen" 533 80 150 17 5 || fail "the wheel changed the Order By choice"
 x key Escape
 x nopopup || fail "Escape does not close the Order By list"
 
-# "User ID" spans x 17..66 of the window, its edge at 67; "User Type" follows.
+# "User ID" spans x 17..66 of the window, its edge at 67; "User Type" follows
+# (waited for: the grid paints after it has handled the drag).
 title_y=$((w_y + 121))
 user_type=$(x digest $((w_x + 68)) $((w_y + 116)) 60 10)
 x drag $((w_x + 67)) "$title_y" $((w_x + 117)) "$title_y"
-[ "$(x digest $((w_x + 118)) $((w_y + 116)) 60 10)" = "$user_type" ] || {
+x same "User Administration" "$user_type" 118 116 60 10 5 || {
   shot column-dragged "User Administration"
   fail "dragging the edge after \"User ID\" does not widen it by 50 pixels"
 }
 shot column-dragged "User Administration"
 x drag $((w_x + 117)) "$title_y" $((w_x + 67)) "$title_y"
-[ "$(x digest $((w_x + 68)) $((w_y + 116)) 60 10)" = "$user_type" ] || fail "the \"User ID\" column does not take its width back"
+x same "User Administration" "$user_type" 68 116 60 10 5 || fail "the \"User ID\" column does not take its width back"
 x key Escape
 x gone "User Administration" || fail "Escape does not close \"User Administration\""
