@@ -9,9 +9,10 @@ read -r n_id n_x n_y n_w n_h <<<"$g_id $g_x $g_y $g_w $g_h"
 click_in "$main" -54 18
 if [ "$WM" = none ]; then
   # The window comes back at once; the menu is clicked once it is back and
-  # its title and menu bars hold still.
+  # its title and menu bars hold still for a second (the window never moves
+  # on the screen, so only time tells that the program is done with it).
   x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "without a window manager, the minimised window is not back"
-  x still "$n_x" "$n_y" "$n_w" 60 >/dev/null
+  x still "$n_x" "$n_y" "$n_w" 60 10 1000 >/dev/null
   click_in "$main" 53 43
   x popup >/dev/null || fail "without a window manager, the minimised window is gone (the Tools menu does not open)"
   click_in "$main" 53 43
