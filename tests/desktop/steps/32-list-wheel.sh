@@ -8,7 +8,8 @@ tools_item 119 "User Administration"
 geometry "User Administration"
 w_x=$g_x
 w_y=$g_y
-field=($((w_x + 533)) $((w_y + 80)) 150 17)
+field_in=(533 80 150 17) # the Order By field, in the window
+field=($((w_x + field_in[0])) $((w_y + field_in[1])) "${field_in[2]}" "${field_in[3]}")
 x click $((w_x + 690)) $((w_y + 88))
 list=$(x popup) || fail "the Order By list does not open"
 read -r _ l_x l_y l_w l_h <<<"$list"
@@ -22,7 +23,7 @@ x wheel $((l_x + l_w / 2)) $((l_y + l_h / 2)) 3
 x differs "${items[@]}" "$top" 5 || fail "three wheel notches do not scroll the open Order By list"
 shot order-by-wheeled
 x popup >/dev/null || fail "the wheel closed the Order By list"
-x same "User Administration" "$chosen" 533 80 150 17 5 || fail "the wheel changed the Order By choice"
+x same "User Administration" "$chosen" "${field_in[@]}" 5 || fail "the wheel changed the Order By choice"
 x key Escape
 x nopopup || fail "Escape does not close the Order By list"
 

@@ -37,10 +37,8 @@ edit_member
 # grey line over a dark one); the skinned edits around it have flat edges.
 x still "$e_x" "$e_y" 400 "$e_h" >/dev/null || fail "the user editor keeps changing"
 # (Sought for a while: on a loaded machine the editor may paint later.)
-at=""
 for _ in $(seq 1 50); do
   at=$(x seek $((e_x + 200)) "$e_y" 0 1 808080 404040) && break
-  at=""
   sleep 0.2
 done
 [ -n "$at" ] || fail "no date picker in the user editor"
