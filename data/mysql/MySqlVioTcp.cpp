@@ -61,6 +61,8 @@ void TMySqlVioTcp::Connect()
     if (Host.empty())
         Host = "localhost";
     Socket = SocketOpenTcp();
+    // No socket to be had: the number stays the one callers have always
+    // seen here; the text says what happened.
     if (Socket == INVALID_SOCKET)
         throw SocketException(GetError(CR_SOCKET_CREATE_ERROR, WSAGetLastError()), CR_UNKNOWN_HOST);
     try {
