@@ -839,6 +839,7 @@ bool TAddTicketForm::AddTicket(int strategyId, const AnsiString& strategyName, T
     // The id the insert made on this connection: another client's insert in
     // between cannot be taken for it.
     const AnsiString newId = IntToStr(miscQuery->InsertId());
+    lastAddedTicketId_ = StrToIntDef(newId, 0);
 
     LogEvent(kEventTrade, kAddLocation, "708",
              "Adding new ticket to Server:\n\n" +

@@ -169,6 +169,8 @@ class TAddTicketForm : public TForm {
     // again later on its own.
     bool BroadcastFailed = false;
     int BroadcastTicketId = 0;
+    // The id of the last ticket AddTicket wrote to the server (0 before any).
+    [[nodiscard]] int LastAddedTicketId() const { return lastAddedTicketId_; }
 
 private:
     // BUY types (0, 2, 4) are long orders.
@@ -182,6 +184,8 @@ private:
     [[nodiscard]] TsuiSpinEdit* TargetPipsEdit(int n) const;
     void SetExpiryIn(int minutes);
     void CloseQueries();
+
+    int lastAddedTicketId_ = 0;
 };
 
 // The application's instance.

@@ -15,11 +15,17 @@
 #include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
 
+#include <cstddef>
+#include <utility>
+
 TAdminAddCurrencyForm* AdminAddCurrencyForm = nullptr;
 
 namespace {
 
 constexpr const char* kUnit = "FormAdminAddCurency";
+
+// currency_pair_tbl.name holds at most this many characters.
+constexpr std::size_t kNameLength = 255;
 
 }  // namespace
 
@@ -130,9 +136,49 @@ void TAdminAddCurrencyForm::ViewCurrencyPair(int id)
 
 // --- Save ------------------------------------------------------------------------------
 
+AnsiString TAdminAddCurrencyForm::RefusedValue(bool withName) const
+{
+    if (withName) {
+        const AnsiString name = currencyEdit->Text();
+        if (name.find_first_not_of(" \t\r\n") == AnsiString::npos)
+            return "Please enter the name of the currency pair.";
+        if (name.size() > kNameLength)
+            return CFormat("The name of the currency pair may hold at most %d characters.",
+                           static_cast<int>(kNameLength));
+    }
+    int places = 0;
+    if (!TryStrToInt(precisionCB->Text(), places) || places < 1 || places > 6)
+        return "Please choose the precision of the currency pair: 1 to 6 decimal places.";
+    const std::pair<const TsuiNumberEdit*, const char*> numbers[] = {
+        {costEdit, "Cost"},
+        {avgWinningSignalsEdit, "Average Winning Signals PCM"},
+        {avgLosingSignalsEdit, "Average Losing Signals PCM"},
+        {avgPipsEdit, "Average Pips PCM"},
+        {avgDrawdownEdit, "Average Drawdown PCM"}};
+    double number = 0;
+    for (const auto& [edit, label] : numbers)
+        if (!TryStrToFloat(edit->Text(), number))
+            return CFormat("%s must be a number, for example 12.50.", label);
+    const std::pair<const TsuiNumberEdit*, const char*> targets[] = {
+        {tp1Edit, "Target Price 1 (Pips)"}, {tp2Edit, "Target Price 2 (Pips)"}, {tp3Edit, "Target Price 3 (Pips)"}};
+    int pips = 0;
+    for (const auto& [edit, label] : targets)
+        if (!TryStrToInt(edit->Text(), pips))
+            return CFormat("%s must be a whole number, for example 30.", label);
+    return AnsiString();
+}
+
 void TAdminAddCurrencyForm::okButtonClick(TObject*)
 {
     const AnsiString mode = okButton->Caption();
+    if (mode == "Add" || mode == "Update") {
+        // The name is written only when a pair is added.
+        const AnsiString refused = RefusedValue(mode == "Add");
+        if (!refused.empty()) {
+            ShowMessage(refused);
+            return;
+        }
+    }
     // The values every mode writes, each escaped for its double quotes.
     const auto values = [this] {
         return CFormat("cost=\"%s\", average_winning_signals_pcm=\"%s\", average_losing_signals_pcm=\"%s\", "

@@ -27,7 +27,9 @@ class TAdminAddCurrencyForm : public TForm {
     // The row of the kept id into the controls (nothing when it is gone).
     void LoadCurrencyPair();
 
-    // "Add": a new name inserted; "Update": the kept pair rewritten.
+    // "Add": a new name inserted; "Update": the kept pair rewritten. A value
+    // the program cannot use (see RefusedValue) is named in a message and
+    // nothing is written; the window stays open.
     void okButtonClick(TObject* sender);
     void cancelButtonClick(TObject* sender);
     void closeButtonClick(TObject* sender);
@@ -57,6 +59,11 @@ class TAdminAddCurrencyForm : public TForm {
 private:
     // Window and frame caption.
     void SetCaptions(const AnsiString& caption);
+    // Why the values shown cannot be saved, or "" when they can: a name
+    // (when `withName`) that is empty, blank or too long for its column, a
+    // precision other than 1 to 6, a cost or statistic that is not a number,
+    // a default target that is not a whole number.
+    [[nodiscard]] AnsiString RefusedValue(bool withName) const;
 
     int pairId_ = 0;
 };

@@ -110,16 +110,32 @@ void TSignalAdminForm::signalQueryCalcFields(TDataSet* dataSet)
             "select username from user_tbl where user_id=" + dataSet->FieldByName("user_id")->AsString(), "username"));
 }
 
+int TSignalAdminForm::SelectedTicketId()
+{
+    return signalQuery->Active() && !signalQuery->IsEmpty() ? signalQuery->FieldByName("ticket_id")->AsInteger() : 0;
+}
+
+void TSignalAdminForm::RefreshSignalsAt(int ticketId)
+{
+    RefreshSignals();
+    if (ticketId != 0)
+        static_cast<void>(signalQuery->Locate("ticket_id", ticketId, {}));
+}
+
 void TSignalAdminForm::addButtonClick(TObject*)
 {
+    const int selected = SelectedTicketId();
+    const int lastAdded = AddTicketForm->LastAddedTicketId();
     AddTicketForm->ShowAddTicket();
-    signalQuery->Refresh();
+    const int added = AddTicketForm->LastAddedTicketId();
+    RefreshSignalsAt(added != lastAdded ? added : selected);
 }
 
 void TSignalAdminForm::updateButtonClick(TObject*)
 {
-    AddTicketForm->ShowUpdateTicket(signalQuery->FieldByName("ticket_id")->AsInteger());
-    signalQuery->Refresh();
+    const int ticket = SelectedTicketId();
+    AddTicketForm->ShowUpdateTicket(ticket);
+    RefreshSignalsAt(ticket);
 }
 
 void TSignalAdminForm::viewButtonClick(TObject*)

@@ -32,6 +32,9 @@ class TSignalAdminForm : public TForm {
     void RefreshSignals();
     // The author, state name and pair name of a row, two look-ups per row.
     void signalQueryCalcFields(TDataSet* dataSet);
+    // Add Ticket and UpdateTicket run the whole list again afterwards (the
+    // buttons follow it) and leave the selection on the ticket just added or
+    // updated, wherever the list's order has put it.
     void addButtonClick(TObject* sender);
     void updateButtonClick(TObject* sender);
     void viewButtonClick(TObject* sender);
@@ -49,6 +52,12 @@ class TSignalAdminForm : public TForm {
     TsuiButton* updateButton = nullptr;
     TsuiButton* viewButton = nullptr;
     TsuiButton* suiButton4 = nullptr;
+
+private:
+    // The selected row's ticket_id; 0 with an empty list.
+    [[nodiscard]] int SelectedTicketId();
+    // The list again, with that ticket's row selected when it is listed.
+    void RefreshSignalsAt(int ticketId);
 };
 
 // The application's instance.

@@ -54,22 +54,24 @@ void TMySqlVioTcp::Connect()
     if (!WinSockStarted()) {
         const int started = WSAStartup(0x0101);
         if (started != 0)
-            throw SocketException("", started);
+            throw SocketException(GetError(CR_CONN_HOST_ERROR, Host, started), started);
     }
     if (Port == 0)
         Port = 3306;
     if (Host.empty())
         Host = "localhost";
     Socket = SocketOpenTcp();
+    // No socket to be had: the number stays the one callers have always
+    // seen here; the text says what happened.
     if (Socket == INVALID_SOCKET)
-        throw SocketException("", CR_UNKNOWN_HOST);
+        throw SocketException(GetError(CR_SOCKET_CREATE_ERROR, WSAGetLastError()), CR_UNKNOWN_HOST);
     try {
         std::uint32_t address = 0;
         if (!SocketResolveIPv4(Host, address))
-            throw SocketException("", CR_UNKNOWN_HOST);
+            throw SocketException(GetError(CR_UNKNOWN_HOST, Host, 0), CR_UNKNOWN_HOST);
         if (SocketConnect(Socket, address, static_cast<std::uint16_t>(Port)) != 0 &&
             WSAGetLastError() != WSAEWOULDBLOCK)
-            throw SocketException("", CR_CONN_HOST_ERROR);
+            throw SocketException(GetError(CR_CONN_HOST_ERROR, Host, WSAGetLastError()), CR_CONN_HOST_ERROR);
         fastsend();
         keepalive(true);
         // The time-out may have been set before there was a socket to apply it to.

@@ -4,8 +4,9 @@
 // session's time-out limits receives only), switches Nagle's delay off and
 // keep-alive on, and applies the receive time-out to the socket whenever it
 // changes. Failures to connect raise `SocketException` with the client error
-// number (2003, 2005) and an empty message; they are deliberately not MySQL
-// errors, so the client API lets them through to its caller.
+// number (2003, 2005) and that error's text with the host and the system's
+// error number filled in, the text a user is shown; they are deliberately not
+// MySQL errors, so the client API lets them through to its caller.
 #pragma once
 
 #include "data/mysql/MySqlVio.h"

@@ -4,6 +4,7 @@
 // and the messages shown.
 #include "forms/AddStrategyForm.h"
 #include "forms/BroadcastEmailForm.h"
+#include "forms/FormAddTicket.h"
 #include "forms/SignalAdminForm.h"
 #include "forms/StrategyAdminForm.h"
 #include "forms/UploadPatchForm.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -151,6 +153,102 @@ TEST_F(AdminWindowsTest, SignalListFiltersByAgeAndFillsItsCalculatedFields)
     MainForm->SignalManager1->Click();
     EXPECT_EQ(f.ModalResult(), mrOk);
     EXPECT_FALSE(f.signalQuery->Active());
+}
+
+// Add Ticket on an empty list and UpdateTicket of a ticket the change moves
+// in the list's order: the list is run again whole (UpdateTicket and View
+// Ticket follow it) and the ticket just added or updated stays selected, so
+// the next UpdateTicket opens that ticket.
+TEST_F(AdminWindowsTest, TheSignalListKeepsTheTicketJustAddedOrUpdatedSelected)
+{
+    // Tickets carry the program's time as their last update; the list
+    // compares it with the server's.
+    clock.SetUnixMillis(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    LocalSql("delete from strategy_tbl");
+    LocalStrategy(1, "Trend Rider", 1, 0);
+    Sql("delete from ticket_tbl");
+    TSignalAdminForm& f = *SignalAdminForm;
+    TAddTicketForm& t = *AddTicketForm;
+    // The ticket entry window's script: the state chosen, a valid BUY LIMIT
+    // ticket, OK.
+    int state = 0;
+    OnModal[AddTicketForm] = [&] {
+        t.stateCB->SetItemIndex(state);
+        t.stateCBChange(t.stateCB);
+        t.typeCB->SetItemIndex(2);
+        t.typeCBChange(t.typeCB);
+        t.entryEdit->SetText("1.2500");
+        t.targetEdit->SetText("1.2550");
+        t.target2Edit->SetText("1.2600");
+        t.target3Edit->SetText("1.2650");
+        t.slEdit->SetText("1.2470");
+        t.okButton->Click();
+    };
+    const auto selected = [&f] { return f.signalQuery->FieldByName("ticket_id")->AsInteger(); };
+    const auto row = [&f] { return f.signalQuery->RecNo(); };
+    std::vector<std::string> seen;
+    int live = 0;
+    int pending = 0;
+    OnModal[SignalAdminForm] = [&] {
+        EXPECT_EQ(f.signalQuery->RecordCount(), 0);
+        EXPECT_FALSE(f.updateButton->Enabled());
+        EXPECT_FALSE(f.viewButton->Enabled());
+        // A live ticket on the empty list: the buttons come on, its row selected.
+        state = 1;
+        f.addButton->Click();
+        live = t.LastAddedTicketId();
+        EXPECT_TRUE(f.updateButton->Enabled());
+        EXPECT_TRUE(f.viewButton->Enabled());
+        EXPECT_EQ(selected(), live);
+        // It was made an hour before the next.
+        Sql(CFormat("update ticket_tbl set creation_date=now() - interval 1 hour where ticket_id=%d", live));
+        // A pending ticket lists first, and is selected there.
+        state = 0;
+        f.addButton->Click();
+        pending = t.LastAddedTicketId();
+        EXPECT_NE(pending, live);
+        EXPECT_EQ(f.signalQuery->RecordCount(), 2);
+        EXPECT_EQ(row(), 1);
+        EXPECT_EQ(selected(), pending);
+        // Cancelled: no ticket added, the selection stays.
+        OnModal[AddTicketForm] = [&t] { t.cancelButton->Click(); };
+        f.addButton->Click();
+        EXPECT_EQ(selected(), pending);
+        // The pending ticket made live moves after the older live one; the
+        // selection follows it.
+        OnModal[AddTicketForm] = [&] {
+            seen.push_back("updating " + std::to_string(t.ticketId));
+            t.stateCB->SetItemIndex(1);
+            t.stateCBChange(t.stateCB);
+            t.okButton->Click();
+        };
+        f.updateButton->Click();
+        EXPECT_EQ(row(), 2);
+        EXPECT_EQ(selected(), pending);
+        // The next UpdateTicket opens that same ticket.
+        OnModal[AddTicketForm] = [&] {
+            seen.push_back("opened " + std::to_string(t.ticketId));
+            t.cancelButton->Click();
+        };
+        f.updateButton->Click();
+        EXPECT_EQ(selected(), pending);
+        f.suiButton4->Click();
+    };
+    dialogs->Clear();
+    MainForm->ticketButton->Click();
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"updating " + std::to_string(pending), "opened " + std::to_string(pending)}));
+    std::vector<std::string> saved;
+    for (const std::string& text : Texts())
+        if (text.starts_with("Ticket Successfully"))
+            saved.push_back(text);
+    EXPECT_EQ(saved, (std::vector<std::string>{"Ticket Successfully Added", "Ticket Successfully Added",
+                                               "Ticket Successfully Update"}));
+    EXPECT_EQ(Rows(serverDM->MyConnection, "select ticket_id, state from ticket_tbl order by ticket_id",
+                   {"ticket_id", "state"}),
+              (std::vector<std::string>{std::to_string(live) + "|1", std::to_string(pending) + "|1"}));
 }
 
 // --- Strategy administration ---------------------------------------------------------------

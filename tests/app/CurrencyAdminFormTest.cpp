@@ -200,6 +200,99 @@ TEST_F(CurrencyAdminFormTest, AddingAPairAndRefusingAnExistingName)
     EXPECT_EQ(Listed().back(), "AUD / \"NZD\" Disabled");
 }
 
+// A value the program cannot use is named in a message; the window stays
+// open and nothing is written. The same window then saves a good pair.
+TEST_F(CurrencyAdminFormTest, AddingRefusesWhatThePairCannotHold)
+{
+    TAdminAddCurrencyForm& editor = *AdminAddCurrencyForm;
+    const std::string exists = "The currency pair that you are attempting to create\nalready exists.  Please change "
+                               "the name and try again or\nselect the currency pair from the currency "
+                               "administration\ncontrol panel.";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"empty name", [&] { editor.currencyEdit->SetText(""); }, "Please enter the name of the currency pair."},
+        {"blank name", [&] { editor.currencyEdit->SetText("  \t "); }, "Please enter the name of the currency pair."},
+        {"name too long", [&] { editor.currencyEdit->SetText(std::string(256, 'N')); },
+         "The name of the currency pair may hold at most 255 characters."},
+        {"no precision", [&] { editor.precisionCB->SetItemIndex(-1); },
+         "Please choose the precision of the currency pair: 1 to 6 decimal places."},
+        {"cost a lone minus", [&] { editor.costEdit->SetText("-"); }, "Cost must be a number, for example 12.50."},
+        {"cost empty", [&] { editor.costEdit->SetText(""); }, "Cost must be a number, for example 12.50."},
+        {"statistic empty", [&] { editor.avgPipsEdit->SetText(""); },
+         "Average Pips PCM must be a number, for example 12.50."},
+        {"target empty", [&] { editor.tp2Edit->SetText(""); },
+         "Target Price 2 (Pips) must be a whole number, for example 30."},
+        {"target a fraction", [&] { editor.tp3Edit->SetText("12.5"); },
+         "Target Price 3 (Pips) must be a whole number, for example 30."},
+        {"existing name", [&] { editor.currencyEdit->SetText("eur / usd"); }, exists},
+    };
+    const auto good = [&] {
+        editor.currencyEdit->SetText("NZD / USD");
+        editor.precisionCB->SetItemIndex(3);
+        for (TsuiNumberEdit* edit : {editor.costEdit, editor.avgWinningSignalsEdit, editor.avgLosingSignalsEdit,
+                                     editor.avgPipsEdit, editor.avgDrawdownEdit})
+            edit->SetText("1.50");
+        for (TsuiNumberEdit* edit : {editor.tp1Edit, editor.tp2Edit, editor.tp3Edit})
+            edit->SetText("20");
+    };
+    TServerStatementLog log;
+    std::vector<std::string> refused;
+    OnModal[AdminAddCurrencyForm] = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            good();
+            c.spoil();
+            dialogs->Clear();
+            editor.okButton->Click();
+            EXPECT_EQ(editor.ModalResult(), mrNone);
+            EXPECT_EQ(DialogTexts(), std::vector<std::string>{c.message});
+        }
+        good();
+        dialogs->Clear();
+        editor.okButton->Click();
+    };
+    ShowList([] { CurrencyAdminForm->suiButton2->Click(); });
+    EXPECT_EQ(editor.ModalResult(), mrOk);
+    EXPECT_EQ(DialogTexts(), std::vector<std::string>{"Currency Pair successfully created."});
+    EXPECT_EQ(log.Statements("insert into currency_pair_tbl").size(), 1u);
+    EXPECT_EQ(Column("name"), (std::vector<std::string>{"EUR / USD", "GBP / USD", "USD / JPY", "NZD / USD"}));
+    EXPECT_EQ(Column("decimal_places").back(), "4");
+}
+
+// Update writes no name, so only the other values are checked; a stored
+// precision the program does not handle must be chosen again before saving.
+TEST_F(CurrencyAdminFormTest, UpdatingRefusesWhatThePairCannotHold)
+{
+    Sql("update currency_pair_tbl set decimal_places=8 where currency_pair_id=2");
+    TAdminAddCurrencyForm& editor = *AdminAddCurrencyForm;
+    TServerStatementLog log;
+    std::vector<std::string> seen;
+    OnModal[AdminAddCurrencyForm] = [&] {
+        editor.okButton->Click();
+        editor.precisionCB->SetItemIndex(4);
+        editor.costEdit->SetText("-");
+        editor.okButton->Click();
+        seen.push_back(editor.ModalResult() == mrNone ? "open" : "closed");
+        editor.costEdit->SetText("3.75");
+        editor.okButton->Click();
+    };
+    ShowList([] {
+        Select("GBP / USD");
+        CurrencyAdminForm->suiButton3->Click();
+    });
+    EXPECT_EQ(seen, std::vector<std::string>{"open"});
+    EXPECT_EQ(DialogTexts(), (std::vector<std::string>{
+                                 "Please choose the precision of the currency pair: 1 to 6 decimal places.",
+                                 "Cost must be a number, for example 12.50.", "Currency Pair successfully update."}));
+    EXPECT_EQ(log.Statements("update currency_pair_tbl").size(), 1u);
+    EXPECT_EQ(Column("decimal_places"), (std::vector<std::string>{"4", "5", "2"}));
+    EXPECT_EQ(Column("cost")[1], "3.75");
+}
+
 TEST_F(CurrencyAdminFormTest, EditingAPairKeepsItsNameAndWritesThePrecisionChosen)
 {
     Sql("update currency_pair_tbl set decimal_places=4, cost=7.5, tp2=66 where currency_pair_id=2");

@@ -11,13 +11,18 @@
 #include "app/server_DM.h"
 #include "data/mysql/MyAccess.h"
 #include "forms/BroadcastEmailForm.h"
+#include "forms/FormCurrencyAdmin.h"
+#include "forms/FormUserAdmin.h"
 #include "forms/FormUserPreferences.h"
 #include "forms/SignalAdminForm.h"
+#include "forms/StrategyAdminForm.h"
 #include "forms/SystemSettingsForm.h"
+#include "forms/VersionManagerForm.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Label.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StatusBar.h"
 #include "skin/SUIButton.h"
 #include "skin/SUICheckListBox.h"
@@ -421,5 +426,65 @@ TEST_F(FailedPostWindowsTest, TheAdministrationWindowsStayOpenWithAMessage)
         c.show();
         EXPECT_EQ(seen, (std::vector<std::string>{"open", c.message}));
         EXPECT_EQ(c.form->ModalResult(), mrOk);
+    }
+}
+
+// The database server gone (nothing listens where the program's links
+// point): each window that opens with a server query shows an error box
+// that says what failed. The Ticket Admin button is clicked through its
+// window's messages; the menu items' exceptions leave as from any message
+// handler, to the application's error report.
+TEST_F(FailedPostWindowsTest, AWindowThatCannotReachTheDatabaseSaysWhy)
+{
+    LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
+    MainForm->userId = "1";
+    for (TMyConnection* connection : {serverDM->MyConnection, serverDM->patchConnection}) {
+        connection->Disconnect();
+        connection->SetPort(1);
+    }
+    TMainForm& m = *MainForm;
+    const auto item = [](TMenuItem* menuItem) {
+        return [menuItem] {
+            try {
+                menuItem->Click();
+            } catch (...) {
+                ReportEscapedException(menuItem);
+            }
+        };
+    };
+    const auto click = [](TWinControl* button) {
+        return [button] {
+            const LPARAM inside = MAKELPARAM(button->Width() / 2, button->Height() / 2);
+            SendMessage(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, inside);
+            SendMessage(button->Handle(), WM_LBUTTONUP, 0, inside);
+        };
+    };
+    const std::string refused = "Can't connect to MySQL server on '" + Db().host + "' (111)";
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        TCustomForm* window;
+        std::vector<std::string> texts;
+        // The settings window opens all the same, its settings unknown.
+        bool opens = false;
+    };
+    const Case cases[] = {
+        {"Ticket Admin", click(m.ticketButton), SignalAdminForm, {refused}},
+        {"Ticket Manager", item(m.SignalManager1), SignalAdminForm, {refused}},
+        {"User Manager", item(m.UserManager1), UserAdminForm, {refused}},
+        {"Currency Manager", item(m.CurrencyManager1), CurrencyAdminForm, {refused}},
+        {"Strategy Manager", item(m.StrategyManager1), StrategyAdminForm, {refused}},
+        {"Version Manager", item(m.VersionManager1), VersionManagerForm, {refused}},
+        {"System Settings", item(m.SystemSettings1), SystemSettingsForm, {refused, refused}, true},
+        {"Broadcast E-mail", item(m.BroadcastEmail1), BroadcastEmailForm, {refused}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->Clear();
+        bool shown = false;
+        OnModal[c.window] = [&shown] { shown = true; };
+        c.open();
+        EXPECT_EQ(DialogTexts(), c.texts);
+        EXPECT_EQ(shown, c.opens);
     }
 }

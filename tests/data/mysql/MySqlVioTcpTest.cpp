@@ -112,7 +112,8 @@ TEST(TMySqlVioTcp, ARefusedPortRaisesSocketException2003)
         FAIL() << "connected";
     } catch (const SocketException& e) {
         EXPECT_EQ(e.ErrorCode(), 2003);
-        EXPECT_EQ(e.Message(), "");
+        // The text a user is shown when the database cannot be reached.
+        EXPECT_EQ(e.Message(), "Can't connect to MySQL server on '127.0.0.1' (111)");
     }
     EXPECT_EQ(vio.Socket, INVALID_SOCKET);
     EXPECT_EQ(vio.Connected, 0);
@@ -126,6 +127,7 @@ TEST(TMySqlVioTcp, AnUnknownHostRaisesSocketException2005)
         FAIL() << "connected";
     } catch (const SocketException& e) {
         EXPECT_EQ(e.ErrorCode(), 2005);
+        EXPECT_EQ(e.Message(), "Unknown MySQL Server Host 'no-such-host.invalid' (0)");
     }
     EXPECT_EQ(vio.Socket, INVALID_SOCKET);
 }
