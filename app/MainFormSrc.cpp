@@ -2575,9 +2575,11 @@ void TMainForm::WriteTicketPage(std::int32_t ticketId, const AnsiString& templat
             return AnsiString("<B><font color='") + (ok ? "green" : "red") + "'>" + text(name) + "</font></B>";
         };
         const auto target = [&](double price) { return buy ? exit >= price : exit <= price; };
+        // A target the ticket never had is no target missed: "-" without a
+        // mark, as the other cards show it.
         replace("$$tp1$$", mark("target_price1", target));
-        replace("$$tp2$$", mark("target_price2", target));
-        replace("$$tp3$$", mark("target_price3", target));
+        replace("$$tp2$$", targets >= 2 ? mark("target_price2", target) : AnsiString("-"));
+        replace("$$tp3$$", targets >= 3 ? mark("target_price3", target) : AnsiString("-"));
         // The exit price's own mark compares it with the entry.
         double entry = 0;
         const bool exitGreen =
