@@ -1071,7 +1071,7 @@ bool TMainForm::PostChatLine(const AnsiString& text, bool broadcast)
 int TMainForm::TakeFromMessageBox(const AnsiString& text)
 {
     const AnsiString box = msgEdit->Text();
-    if (!box.starts_with(text))
+    if (text.empty() || !box.starts_with(text))
         return 0;
     if (box.size() == text.size()) {
         msgEdit->Clear();
