@@ -324,7 +324,7 @@ void TMainForm::Publish(TPublisher<TMainForm>& p)
     p.Method<&TMainForm::FormClose>("FormClose");
     p.Method<&TMainForm::SendButtonClick>("SendButtonClick");
     p.Method<&TMainForm::broadcastButtonClick>("broadcastButtonClick");
-    p.Method<&TMainForm::msgEditKeyUp>("msgEditKeyUp");
+    p.Method<&TMainForm::msgEditKeyPress>("msgEditKeyPress");
     p.Method<&TMainForm::chatTimerTimer>("chatTimerTimer");
     p.Method<&TMainForm::topicEditChange>("topicEditChange");
     p.Method<&TMainForm::PagesControlChange>("PagesControlChange");
@@ -979,22 +979,61 @@ void TMainForm::broadcastButtonClick(TObject*)
     SendChatMessage(true);
 }
 
-void TMainForm::msgEditKeyUp(TObject*, WORD& key, TShiftState shift)
+void TMainForm::msgEditKeyPress(TObject*, char& key)
 {
-    if (key == 13 && !shift.Contains(ssCtrl))
-        SendChatMessage(false);
+    if (key != '\r')
+        return;
+    key = 0;
+    SendChatMessage(false);
 }
 
 void TMainForm::SendChatMessage(bool broadcast)
 {
-    const AnsiString text = msgEdit->Text();
-    if (text.empty() || text == "\r\n") {
-        msgEdit->Clear();
+    // The post lets input in while it waits: a send asked for meanwhile
+    // takes its turn after this one, its line ending where the box ends now.
+    if (chatPosting_) {
+        chatSendsLater_.push_back({static_cast<int>(msgEdit->Text().size()), broadcast});
         return;
     }
+    chatPosting_ = true;
+    struct TPosted {
+        TMainForm& form;
+        ~TPosted()
+        {
+            form.chatPosting_ = false;
+            form.chatSendsLater_.clear();
+        }
+    } posted{*this};
+    AnsiString line = msgEdit->Text();
+    for (;;) {
+        // Empty, or only a line break: taken off, nothing sent.
+        const bool nothing = line.empty() || line == "\r\n";
+        if (!nothing && !PostChatLine(line, broadcast))
+            return;
+        const int taken = TakeFromMessageBox(line);
+        // A box changed under the sent line: what was asked for later cannot
+        // be told apart from it any more, and stays in the box unsent.
+        if (taken != static_cast<int>(line.size()))
+            return;
+        if (chatSendsLater_.empty())
+            break;
+        const TChatSendLater next = chatSendsLater_.front();
+        chatSendsLater_.erase(chatSendsLater_.begin());
+        for (TChatSendLater& later : chatSendsLater_)
+            later.end -= taken;
+        const AnsiString box = msgEdit->Text();
+        line = box.substr(0, static_cast<std::size_t>(std::clamp(next.end - taken, 0, static_cast<int>(box.size()))));
+        broadcast = next.broadcast;
+    }
+    if (PagesControl->GetActivePageIndex() == 0 && msgEdit->CanFocus())
+        msgEdit->SetFocus();
+}
+
+bool TMainForm::PostChatLine(const AnsiString& text, bool broadcast)
+{
     if (text.size() > 1000) {
         ShowMessage("Chat message length is too long - please shorten the length of your message.");
-        return;
+        return false;
     }
     const AnsiString encoded = EncodeChatMessage(text);
     const AnsiString time = TimeToStr(Now());
@@ -1024,11 +1063,28 @@ void TMainForm::SendChatMessage(bool broadcast)
                               : CFormat("Your message reached only the first %d of %d rooms: the server cannot be "
                                         "reached.  It is still in the message box.",
                                         static_cast<int>(sent), static_cast<int>(rooms.size())));
-        return;
+        return false;
     }
-    msgEdit->Clear();
-    if (PagesControl->GetActivePageIndex() == 0 && msgEdit->CanFocus())
-        msgEdit->SetFocus();
+    return true;
+}
+
+int TMainForm::TakeFromMessageBox(const AnsiString& text)
+{
+    const AnsiString box = msgEdit->Text();
+    if (text.empty() || !box.starts_with(text))
+        return 0;
+    if (box.size() == text.size()) {
+        msgEdit->Clear();
+        return static_cast<int>(text.size());
+    }
+    const int size = static_cast<int>(text.size());
+    const int selStart = msgEdit->SelStart();
+    const int selEnd = selStart + msgEdit->SelLength();
+    msgEdit->SetText(box.substr(text.size()));
+    // The caret (and a selection) stay on the characters they were on.
+    msgEdit->SetSelStart(std::max(selStart - size, 0));
+    msgEdit->SetSelLength(std::max(selEnd - size, 0) - std::max(selStart - size, 0));
+    return size;
 }
 
 void TMainForm::CommandSendMessage(const AnsiString&, const AnsiString& value)
@@ -2575,9 +2631,11 @@ void TMainForm::WriteTicketPage(std::int32_t ticketId, const AnsiString& templat
             return AnsiString("<B><font color='") + (ok ? "green" : "red") + "'>" + text(name) + "</font></B>";
         };
         const auto target = [&](double price) { return buy ? exit >= price : exit <= price; };
+        // A target the ticket never had is no target missed: "-" without a
+        // mark, as the other cards show it.
         replace("$$tp1$$", mark("target_price1", target));
-        replace("$$tp2$$", mark("target_price2", target));
-        replace("$$tp3$$", mark("target_price3", target));
+        replace("$$tp2$$", targets >= 2 ? mark("target_price2", target) : AnsiString("-"));
+        replace("$$tp3$$", targets >= 3 ? mark("target_price3", target) : AnsiString("-"));
         // The exit price's own mark compares it with the entry.
         double entry = 0;
         const bool exitGreen =

@@ -115,7 +115,7 @@ object MainForm: TMainForm
           Width = 900
           Height = 96
           TabOrder = 3
-          OnKeyUp = msgEditKeyUp
+          OnKeyPress = msgEditKeyPress
           UIStyle = FromThemeFile
           FileTheme = suiFileTheme1
         end

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 struct DataFeedRecord;
 class TButton;
@@ -167,9 +168,15 @@ class TMainForm : public TForm, public ICommandHost {
     // --- Chat room ---
     void SendButtonClick(TObject* sender);
     void broadcastButtonClick(TObject* sender);
-    // Enter without Ctrl sends.
-    void msgEditKeyUp(TObject* sender, WORD& key, TShiftState shift);
-    // Posts the message box text to the room shown, or to every room.
+    // Enter without Ctrl (its character: Ctrl+Enter types a line feed)
+    // sends; the Enter is not typed, so it leaves no line break in the box.
+    void msgEditKeyPress(TObject* sender, char& key);
+    // Posts the message box text to the room shown, or to every room, and
+    // then takes that text, and only that, off the start of the box: what
+    // was typed while it was posted stays. A line that did not go stays
+    // too. Asked for again while a line is being posted (Enter or a button
+    // meanwhile), the line ends where the box ends then; it goes, once, after
+    // the lines before it have gone.
     void SendChatMessage(bool broadcast);
     // The SEND-MESSAGE reply and the CHAT-MESSAGE notice.
     void CommandSendMessage(const AnsiString& command, const AnsiString& value);
@@ -524,6 +531,21 @@ class TMainForm : public TForm, public ICommandHost {
 
 private:
     bool handlersRegistered_ = false;
+    // A send asked for while a line was being posted: where its line ended
+    // in the box (counted from the box's start as it is now) and whether it
+    // goes to every room.
+    struct TChatSendLater {
+        int end;
+        bool broadcast;
+    };
+    bool chatPosting_ = false;
+    std::vector<TChatSendLater> chatSendsLater_;
+    // Posts one line as SendChatMessage does; false (the user told) when it
+    // did not go to every room it was meant for.
+    bool PostChatLine(const AnsiString& text, bool broadcast);
+    // Takes `text` off the start of the message box when the box still
+    // begins with it; the characters taken.
+    int TakeFromMessageBox(const AnsiString& text);
     // The strategy selectors' one routine, and the type selectors' copy.
     void StrategyCBChanged(TsuiComboBox* changed);
     void StrategyTypeCBChanged(TsuiComboBox* changed, std::initializer_list<TsuiComboBox*> into);

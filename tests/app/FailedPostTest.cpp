@@ -30,6 +30,7 @@
 #include "skin/SUIEdit.h"
 #include "skin/SUIMemo.h"
 #include "skin/SUIStatusBar.h"
+#include "tests/app/Keystrokes.h"
 #include "tests/app/MessageRecorder.h"
 #include "tests/app/ProgramFixture.h"
 #include "tests/app/RecordingHost.h"
@@ -238,6 +239,36 @@ TEST_F(FailedPostWindowsTest, AChatLineThatDidNotGoStaysInTheBoxAndTheStatusBarS
     EXPECT_EQ(MainForm->disconnectCount->Caption(), "2");
     EXPECT_EQ(Badge(), kRed);
     EXPECT_TRUE(Dialogs().empty());
+}
+
+// Keys typed while a line fails to go (the server holds the reply past the
+// time-out) stay with it: the box keeps the line and everything typed after
+// it, and an Enter typed meanwhile sends nothing on the user's behalf.
+TEST_F(FailedPostWindowsTest, KeysTypedWhileALineFailsToGoStayWithItAndNothingFollows)
+{
+    TShortLimits limits;
+    LogIn();
+    MainForm->CreateChatPages();
+    MainForm->topicEdit->SetItemIndex(1);
+    MainForm->topicEditChange(nullptr);
+    MainForm->msgEdit->SetFocus();
+    dialogs->Clear();
+    Server().SetReplyDelay(std::chrono::milliseconds(12000), "send-message");
+    QueueKeystrokes("abc1\rabc2\rab");
+    Application->ProcessMessages();
+    Server().SetReplyDelay(std::chrono::milliseconds(0));
+    EXPECT_EQ(MainForm->msgEdit->Text(), "abc1abc2ab");
+    EXPECT_EQ(DialogTexts(), (std::vector<std::string>{
+                                 "Your message was not sent: the server cannot be reached.  It is still in the message "
+                                 "box; please send it again when the connection is back."}));
+    const std::vector<std::string> posts = ChatPosts();
+    ASSERT_EQ(posts.size(), 1U);
+    EXPECT_TRUE(posts[0].starts_with("&message=abc1&room=General &command=send-message")) << posts[0];
+
+    // Sent again once the server answers: the box empties.
+    MainForm->SendButtonClick(nullptr);
+    EXPECT_EQ(MainForm->msgEdit->Text(), "");
+    EXPECT_TRUE(ChatPosts().back().starts_with("&message=abc1abc2ab&room=General ")) << ChatPosts().back();
 }
 
 TEST_F(FailedPostWindowsTest, ABroadcastThatBreaksOffSaysHowFarItGot)

@@ -42,11 +42,13 @@
 #include "skin/SUIPageControl.h"
 #include "skin/SUIProgressBar.h"
 #include "skin/SUIStatusBar.h"
+#include "tests/app/Keystrokes.h"
 #include "tests/app/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -459,10 +461,12 @@ TEST_F(MainWindowTest, SendingEncodesLimitsAndBroadcasts)
     const AnsiString session = MainForm->sessionId;
     const std::size_t before = Bodies().size();
 
-    // Enter in an empty box clears the line break and sends nothing.
+    // Enter in an empty box clears the line break and sends nothing; the
+    // Enter itself is not typed.
     MainForm->msgEdit->SetText("\r\n");
-    WORD enter = 13;
-    MainForm->msgEditKeyUp(nullptr, enter, TShiftState());
+    char enter = '\r';
+    MainForm->msgEditKeyPress(nullptr, enter);
+    EXPECT_EQ(enter, 0);
     EXPECT_EQ(MainForm->msgEdit->Text(), "");
     EXPECT_EQ(Bodies().size(), before);
 
@@ -497,6 +501,63 @@ TEST_F(MainWindowTest, SendingEncodesLimitsAndBroadcasts)
     for (const char* page :
          {"Trading_Signals.html", "General_.html", "Fundamentals_News.html", "Technical_Analysis.html"})
         EXPECT_NE(Page(page).find(">to all</TD>"), std::string::npos) << page;
+}
+
+// Keys typed at once after Enter reach the box while the line is being
+// posted (the server is slow to answer): the post takes its line, and only
+// that, off the box's start. An Enter typed meanwhile sends the line typed up
+// to it, once, after the one before; what follows it stays unsent. The keys
+// go through the window system's input, queued before the first is handled.
+TEST_F(MainWindowTest, KeysTypedWhileALineIsPostedStayInTheBoxAndGoInOrder)
+{
+    LogIn();
+    MainForm->CreateChatPages();
+    MainForm->topicEdit->SetItemIndex(1);
+    MainForm->topicEditChange(nullptr);
+    MainForm->msgEdit->SetFocus();
+    ASSERT_TRUE(MainForm->msgEdit->Focused());
+    struct TCase {
+        const char* keys;
+        std::vector<std::string> sent;
+        const char* box;
+    };
+    const TCase cases[] = {
+        {"abc1\rabc2", {"abc1"}, "abc2"},
+        {"abc1\rabc2\rab", {"abc1", "abc2"}, "ab"},
+        {"abc1\rabc2\rabc3\rx y", {"abc1", "abc2", "abc3"}, "x y"},
+        // An Enter with nothing typed before it sends nothing.
+        {"abc1\r\rab", {"abc1"}, "ab"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        MainForm->msgEdit->Clear();
+        const std::size_t before = Bodies().size();
+        const std::size_t pageBefore = Page("General_.html").size();
+        Server().SetReplyDelay(std::chrono::milliseconds(300), "send-message");
+        QueueKeystrokes(c.keys);
+        Application->ProcessMessages();
+        Server().SetReplyDelay(std::chrono::milliseconds(0));
+        std::vector<std::string> sent;
+        for (const std::string& body : BodiesSince(before)) {
+            const std::size_t from = body.find("&message=");
+            ASSERT_NE(from, std::string::npos) << body;
+            sent.push_back(body.substr(from + 9, body.find("&room=") - from - 9));
+            EXPECT_TRUE(body.ends_with("&room=General &command=send-message")) << body;
+        }
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(MainForm->msgEdit->Text(), c.box);
+        // The caret stays after what was typed.
+        EXPECT_EQ(MainForm->msgEdit->SelStart(), static_cast<int>(std::strlen(c.box)));
+        // The page shows the lines in the order they were sent.
+        const std::string page = Page("General_.html");
+        std::size_t at = pageBefore;
+        for (const std::string& line : c.sent) {
+            at = page.find(">" + line + "</TD>", at);
+            EXPECT_NE(at, std::string::npos) << line;
+        }
+    }
+    for (const TDoubleRequest& request : Server().RequestLog())
+        EXPECT_EQ(request.note.find("overlaps"), std::string::npos) << request.body;
 }
 
 TEST_F(MainWindowTest, ChatNoticesOfOthersAppearEscapedAndOwnOnesNot)

@@ -968,7 +968,7 @@ TEST_F(TicketAnnouncementTest, CompletedColours)
              .target2 = "1.2400",
              .target3 = "1.2500",
              .exit = c.exit,
-             .targets = 1});
+             .targets = 3});
         const std::size_t before = Added()[0].size();
         MainForm->WriteTicketPage(id, "resources\\completed-order-template.html");
         const std::string added = Added()[0].substr(before);
@@ -983,7 +983,55 @@ TEST_F(TicketAnnouncementTest, CompletedColours)
     Write("resources/Completed-order-template.html", kTemplate);
     const std::size_t before = Added()[0].size();
     MainForm->WriteTicketPage(1, "resources\\Completed-order-template.html");
-    EXPECT_NE(Added()[0].substr(before).find("<P>1.2345|1.2315|1.2375|-|-|1.2375</P>"), std::string::npos);
+    EXPECT_NE(Added()[0].substr(before).find("<P>1.2345|1.2315|1.2375|1.2400|1.2500|1.2375</P>"), std::string::npos);
+}
+
+// A completed ticket shows only the targets it had: those beyond its count
+// read "-" without a mark (as on the live and pending cards), even when the
+// columns hold prices; the ones it had keep their figure and colour.
+TEST_F(TicketAnnouncementTest, CompletedTargetsBeyondTheCountShowADashWithoutColour)
+{
+    struct TCase {
+        int targets;
+        const char* cells;  // tp1|tp2|tp3
+    };
+    // A buy from 1.2345 that left at 1.2450: targets 1.2375 and 1.2400 met,
+    // 1.2500 missed.
+    const TCase cases[] = {
+        {1, "<B><font color='green'>1.2375</font></B>|-|-"},
+        {2, "<B><font color='green'>1.2375</font></B>|<B><font color='green'>1.2400</font></B>|-"},
+        {3, "<B><font color='green'>1.2375</font></B>|<B><font color='green'>1.2400</font></B>|"
+            "<B><font color='red'>1.2500</font></B>"},
+    };
+    int id = 100;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.targets);
+        ++id;
+        Add({.id = id,
+             .state = "COMPLETED",
+             .target2 = "1.2400",
+             .target3 = "1.2500",
+             .exit = "1.2450",
+             .targets = c.targets});
+        const std::size_t before = Added()[0].size();
+        MainForm->WriteTicketPage(id, "resources\\completed-order-template.html");
+        const std::string added = Added()[0].substr(before);
+        EXPECT_NE(added.find(std::string("<P>1.2345|1.2315|") + c.cells +
+                             "|<B><font color='green'>1.2450</font></B></P>\r\n"),
+                  std::string::npos)
+            << added;
+    }
+    // The shipped card: a ticket with one target whose other two columns hold
+    // prices shows "-" for them and no red at all.
+    std::filesystem::copy_file(MG_RESOURCES_DIR "/completed-order-template.html",
+                               folder / "resources" / "completed-order-template.html",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::size_t before = Added()[0].size();
+    MainForm->WriteTicketPage(101, "resources\\completed-order-template.html");
+    const std::string card = Added()[0].substr(before);
+    EXPECT_NE(card.find("<TD>Target 2</TD><TD>-</TD>"), std::string::npos) << card;
+    EXPECT_NE(card.find("<TD>Target 3</TD><TD>-</TD>"), std::string::npos) << card;
+    EXPECT_EQ(card.find("red"), std::string::npos) << card;
 }
 
 TEST_F(TicketAnnouncementTest, NothingForUnknownTicketsBarIdsOrUnreadableTemplates)
