@@ -189,6 +189,7 @@ TAddTicketForm::TAddTicketForm(TComponent* owner) : TForm(owner)
     okButton = FormComponent<TsuiButton>(this, "okButton", kUnit);
     cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
     closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
+    okButton->OnExit = MakeEvent<&TAddTicketForm::OkButtonLeft>(this);
     ApplyMainWindowTheme(this);
     TMyConnection* connection = serverDM != nullptr ? serverDM->MyConnection : nullptr;
     miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", connection, kPairQuery);
@@ -601,6 +602,13 @@ void TAddTicketForm::typeCBChange(TObject*)
 
 void TAddTicketForm::entryEditExit(TObject*)
 {
+    const TLeaving leaving = StartLeaving();
+    PlaceFromEntry();
+    EndLeaving(leaving, true);
+}
+
+void TAddTicketForm::PlaceFromEntry()
+{
     // First the entry as it will be shown; everything below follows from it.
     RoundTyped(entryEdit);
     OpenServer(miscQuery, "select currency_pair_id, tp1, tp2, tp3 from currency_pair_tbl where active=1 and name=\"" +
@@ -636,25 +644,57 @@ void TAddTicketForm::entryEditExit(TObject*)
 
 void TAddTicketForm::targetEditExit(TObject*)
 {
-    PipsFromTarget(0);
+    const TLeaving leaving = StartLeaving();
+    EndLeaving(leaving, PipsFromTarget(0));
 }
 
 void TAddTicketForm::target2EditExit(TObject*)
 {
-    PipsFromTarget(1);
+    const TLeaving leaving = StartLeaving();
+    EndLeaving(leaving, PipsFromTarget(1));
 }
 
 void TAddTicketForm::target3EditExit(TObject*)
 {
-    PipsFromTarget(2);
+    const TLeaving leaving = StartLeaving();
+    EndLeaving(leaving, PipsFromTarget(2));
 }
 
 // Also the exit price's handler: that price is rounded as it is left and
 // takes no part in the stop loss's pips.
 void TAddTicketForm::slEditExit(TObject* sender)
 {
+    const TLeaving leaving = StartLeaving();
     RoundTyped(sender == exitPriceEdit ? exitPriceEdit : slEdit);
     StopLossPips();
+    EndLeaving(leaving, true);
+}
+
+// A price box is left for OK when OK is what takes the focus: a click on
+// it, or Enter (the marked button takes the focus before it acts). The
+// leaving then runs right before OK, which must not save prices the
+// administrator has not seen, nor a ticket after a refusal.
+AnsiString TAddTicketForm::PricesShown() const
+{
+    AnsiString shown;
+    for (TsuiNumberEdit* edit : {entryEdit, targetEdit, target2Edit, target3Edit, slEdit, exitPriceEdit})
+        shown += edit->Text() + "|";
+    return shown;
+}
+
+TAddTicketForm::TLeaving TAddTicketForm::StartLeaving() const
+{
+    return {ActiveControl() == okButton, PricesShown()};
+}
+
+void TAddTicketForm::EndLeaving(const TLeaving& leaving, bool accepted)
+{
+    leftForOkWithChange_ = leaving.forOk && (!accepted || PricesShown() != leaving.prices);
+}
+
+void TAddTicketForm::OkButtonLeft(TObject*)
+{
+    leftForOkWithChange_ = false;
 }
 
 void TAddTicketForm::targetPipsEditChange(TObject*)
@@ -835,27 +875,28 @@ void TAddTicketForm::FormShow(TObject*)
 
 bool TAddTicketForm::LeaveFocusedPrice()
 {
+    // Left for OK just now, with a price moved or refused.
+    if (leftForOkWithChange_) {
+        leftForOkWithChange_ = false;
+        return false;
+    }
     TWinControl* focused = ActiveControl();
     TsuiNumberEdit* const edits[] = {entryEdit, targetEdit, target2Edit, target3Edit, slEdit, exitPriceEdit};
     if (focused == nullptr || std::find(std::begin(edits), std::end(edits), focused) == std::end(edits))
         return true;
-    const auto pricesShown = [&edits] {
-        AnsiString shown;
-        for (TsuiNumberEdit* edit : edits)
-            shown += edit->Text() + "|";
-        return shown;
-    };
-    const AnsiString before = pricesShown();
+    // Still in a price box (OK pressed without taking the focus).
+    const AnsiString before = PricesShown();
     bool accepted = true;
     if (focused == entryEdit)
-        entryEditExit(entryEdit);
-    else if (focused == slEdit || focused == exitPriceEdit)
-        slEditExit(focused);
-    else
+        PlaceFromEntry();
+    else if (focused == slEdit || focused == exitPriceEdit) {
+        RoundTyped(static_cast<TsuiNumberEdit*>(focused));
+        StopLossPips();
+    } else
         for (int n = 0; n < 3; ++n)
             if (focused == TargetEdit(n))
                 accepted = PipsFromTarget(n);
-    return accepted && pricesShown() == before;
+    return accepted && PricesShown() == before;
 }
 
 void TAddTicketForm::okButtonClick(TObject*)

@@ -200,11 +200,27 @@ private:
     bool PipsFromTarget(int n);
     // The stop loss's pips box from the entry and the stop loss shown.
     void StopLossPips();
-    // Run by OK before it checks anything: the price box that still has the
-    // focus (Enter leaves no box) is left as Tab would leave it. False when
-    // that refused a price or moved a price shown: the ticket is then not
-    // saved, so that what is saved is what was seen.
+    // What leaving the entry does: the entry rounded, targets at the
+    // pair's default distances where due, the stop loss pulled to the
+    // entry where due, every pips box worked out.
+    void PlaceFromEntry();
+    // Run by OK before it checks anything. False when the price box just
+    // left for OK (a click on OK or Enter gives it the focus) refused a
+    // price or moved a price shown, or when a price box that still has the
+    // focus, left now as Tab would leave it, does so: nothing is saved
+    // then, so that what is saved is what was seen.
     bool LeaveFocusedPrice();
+    // The prices shown, one text.
+    [[nodiscard]] AnsiString PricesShown() const;
+    // Around an exit handler: whether OK takes the focus, and the prices
+    // before.
+    struct TLeaving {
+        bool forOk = false;
+        AnsiString prices;
+    };
+    [[nodiscard]] TLeaving StartLeaving() const;
+    void EndLeaving(const TLeaving& leaving, bool accepted);
+    void OkButtonLeft(TObject* sender);
     [[nodiscard]] TsuiNumberEdit* TargetEdit(int n) const;
     [[nodiscard]] TsuiSpinEdit* TargetPipsEdit(int n) const;
     void SetExpiryIn(int minutes);
@@ -212,6 +228,8 @@ private:
 
     // Set while ShowPips writes a pips box.
     bool placingPips_ = false;
+    // A price box was left for OK and that moved or refused a price.
+    bool leftForOkWithChange_ = false;
 };
 
 // The application's instance.

@@ -1305,6 +1305,50 @@ TEST_F(TicketKeysTest, AnUpdateWritesWhatTheWindowShowsAndTheWindowShowsWhatIsSt
     EXPECT_EQ(Row(flat), stored);
 }
 
+// Enter leaves no box: OK first leaves the price box that still has the
+// focus, as Tab would, so nothing is checked against values not yet worked
+// out; when that moves or refuses a price shown, nothing is saved and the
+// administrator sees the prices first.
+TEST_F(TicketKeysTest, EnterInAPriceBoxLeavesItBeforeAnythingIsChecked)
+{
+    std::vector<std::vector<std::string>> said;
+    std::vector<std::string> shown;
+    const auto enter = [&](TWinControl* box, const char* text) {
+        if (box != nullptr) {
+            box->SetFocus();
+            Settle();
+            Keys(text);
+        }
+        dialogs->Clear();
+        Press(VK_RETURN);
+        said.push_back(Texts());
+        shown.push_back(Shown());
+    };
+    OnModal[AddTicketForm] = [&] {
+        F().rb4Click(nullptr);
+        enter(F().entryEdit, "1.23456");    // the targets placed, nothing saved
+        enter(nullptr, "");                 // again: the stop loss at the entry is refused
+        enter(F().slPipsEdit, "20");        // a pips box keeps Enter
+        enter(F().targetEdit, "1.23404");   // refused on the wrong side, put back
+        enter(F().target2Edit, "1.24064");  // rounded to 1.2406: shown first
+        enter(nullptr, "");                 // saved
+    };
+    F().ShowAddTicket();
+    const std::vector<std::vector<std::string>> expectedSaid = {
+        {}, {kLongStopLoss + Values({{"Stop Loss", "1.2346"}, {"Entry Price", "1.2346"}})},
+        {}, {kLongTargetLeft + Values({{"Target Price 1", "1.2340"}, {"Entry Price", "1.2346"}})},
+        {}, {"Ticket Successfully Added"},
+    };
+    EXPECT_EQ(said, expectedSaid);
+    const std::vector<std::string> expectedShown = {
+        "1.2346|1.2376|1.2406|1.2436|1.2346", "1.2346|1.2376|1.2406|1.2436|1.2346",
+        "1.2346|1.2376|1.2406|1.2436|1.2326", "1.2346|1.2376|1.2406|1.2436|1.2326",
+        "1.2346|1.2376|1.2406|1.2436|1.2326", "1.2346|1.2376|1.2406|1.2436|1.2326"};
+    EXPECT_EQ(shown, expectedShown);
+    ASSERT_EQ(Tickets(), 1);
+    EXPECT_EQ(Prices(LastTicketId()), "1.2346|1.2376|1.2406|1.2436|1.2326");
+}
+
 }  // namespace
 
 // The server takes the ticket, but the command server cannot be reached to
