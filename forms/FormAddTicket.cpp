@@ -450,16 +450,17 @@ void TAddTicketForm::LoadTicket(int id)
     tp3CB->SetChecked(targetCount == 3);
 
     // The prices stay as stored: the pips boxes show their distances from
-    // the entry (below 0 for a price on the wrong side) and move nothing.
-    // Nothing is placed at the pair's default distances and nothing is
-    // refused here; OK says what is wrong with a stored ticket.
+    // the entry (below 0 for a price on the wrong side, 0 for a target never
+    // set) and move nothing. Nothing is placed at the pair's default
+    // distances and nothing is refused here; OK says what is wrong with a
+    // stored ticket.
     std::int64_t entryPoints = 0;
     if (pipFactor != 0 && PointsOf(entryEdit, entryPoints)) {
         const std::int64_t sign = LongOrder() ? 1 : -1;
         for (int n = 0; n < 3; ++n) {
             std::int64_t target = 0;
             if (PointsOf(TargetEdit(n), target))
-                ShowPips(TargetPipsEdit(n), sign * (target - entryPoints));
+                ShowPips(TargetPipsEdit(n), target == 0 ? 0 : sign * (target - entryPoints));
         }
         StopLossPips();
     }

@@ -1217,11 +1217,14 @@ TEST_F(TicketKeysTest, AnUpdateWritesWhatTheWindowShowsAndTheWindowShowsWhatIsSt
         const char* type;
         const char* prices;  // entry | targets 1..3 | stop loss
         const char* pips;
+        int targets;
     };
     const Seeded seeded[] = {
-        {"EUR / USD", "BUY MARKET ORDER", "1.2346|1.2376|1.2406|1.2436|1.2326", "30|60|90|20"},
-        {"USD / JPY", "SELL LIMIT ORDER", "110.50|110.25|110.00|109.75|110.70", "25|50|75|20"},
-        {"EUR / CHF", "BUY STOP ORDER", "1.23457|1.23607|1.23757|1.23907|1.23437", "150|300|450|20"},
+        {"EUR / USD", "BUY MARKET ORDER", "1.2346|1.2376|1.2406|1.2436|1.2326", "30|60|90|20", 3},
+        {"USD / JPY", "SELL LIMIT ORDER", "110.50|110.25|110.00|109.75|110.70", "25|50|75|20", 3},
+        {"EUR / CHF", "BUY STOP ORDER", "1.23457|1.23607|1.23757|1.23907|1.23437", "150|300|450|20", 3},
+        // One target: the other two never set.
+        {"EUR / USD", "SELL STOP ORDER", "1.2346|1.2316|0.0000|0.0000|1.2366", "30|0|0|20", 1},
     };
     for (const Seeded& t : seeded) {
         SCOPED_TRACE(t.pair);
@@ -1233,7 +1236,7 @@ TEST_F(TicketKeysTest, AnUpdateWritesWhatTheWindowShowsAndTheWindowShowsWhatIsSt
         }
         ASSERT_TRUE(AddTicketForm->AddTicket(1, "Trend Rider", Now(), t.pair, EncodeDate(2026, 12, 8),
                                              EncodeTime(14, 0, 0, 0), Now(), Now(), 0, t.type, p[0], p[1], p[2], p[3],
-                                             p[4], 3, -1, -1, -1, true));
+                                             p[4], t.targets, -1, -1, -1, true));
         const int id = LastTicketId();
         const std::string stored = Row(id);
 
