@@ -77,6 +77,8 @@ shot ticket-between-pips "Add Ticket"
 # (a pips box keeps Enter for itself).
 x key Return
 x find Marrowgate 30 >/dev/null || fail "Enter in the ticket editor shows no message"
+x top Marrowgate || fail "the message after Add is not on top"
+x steady Marrowgate >/dev/null || fail "the message after Add does not settle"
 shot ticket-added Marrowgate
 x key Return
 x gone Marrowgate || fail "the message stays after Enter"
@@ -107,6 +109,8 @@ x nopopup || fail "the state list stays open"
 shot ticket-update-live "Update Ticket"
 x key Return # Update Ticket
 x find Marrowgate 30 >/dev/null || fail "Enter in the update editor shows no message"
+x top Marrowgate || fail "the message after Update is not on top"
+x steady Marrowgate >/dev/null || fail "the message after Update does not settle"
 shot ticket-updated Marrowgate
 x key Return
 x gone Marrowgate || fail "the message stays after Enter"
