@@ -359,8 +359,8 @@ bool PricePoints(std::string_view text, int n, std::int64_t& points)
     const std::size_t dot = text.find('.');
     const std::string_view whole = text.substr(0, dot);
     const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-    const auto digits = [](std::string_view part) {
-        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto digits = [](std::string_view run) {
+        return std::all_of(run.begin(), run.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     if ((whole.empty() && fraction.empty()) || !digits(whole) || !digits(fraction))
         return false;

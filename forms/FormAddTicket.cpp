@@ -662,7 +662,7 @@ void TAddTicketForm::target3EditExit(TObject*)
 }
 
 // Also the exit price's handler: that price is rounded as it is left and
-// takes no part in the stop loss's pips.
+// plays no role in the stop loss's pips.
 void TAddTicketForm::slEditExit(TObject* sender)
 {
     const TLeaving leaving = StartLeaving();
