@@ -342,6 +342,66 @@ int WholePips(double scaledDistance)
     return static_cast<int>(millionths < 0 ? -whole : whole);
 }
 
+bool PricePoints(std::string_view text, int n, std::int64_t& points)
+{
+    if (n < 0 || n > 18)
+        return false;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const std::size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    const auto digits = [](std::string_view run) {
+        return std::all_of(run.begin(), run.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if ((whole.empty() && fraction.empty()) || !digits(whole) || !digits(fraction))
+        return false;
+    // At most 18 digits in all: they fit in 63 bits with room for the carry.
+    std::int64_t value = 0;
+    int used = 0;
+    const auto push = [&](char c) {
+        if (value == 0 && c == '0')
+            return true;
+        if (++used > 18)
+            return false;
+        value = value * 10 + (c - '0');
+        return true;
+    };
+    for (const char c : whole)
+        if (!push(c))
+            return false;
+    for (int i = 0; i < n; ++i)
+        if (!push(static_cast<std::size_t>(i) < fraction.size() ? fraction[static_cast<std::size_t>(i)] : '0'))
+            return false;
+    if (static_cast<std::size_t>(n) < fraction.size() && fraction[static_cast<std::size_t>(n)] >= '5')
+        ++value;
+    points = negative ? -value : value;
+    return true;
+}
+
+AnsiString PointsPrice(std::int64_t points, int n)
+{
+    const bool negative = points < 0;
+    // The magnitude as unsigned: the lowest value has no positive twin.
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(points) : static_cast<std::uint64_t>(points);
+    std::string digits = std::to_string(magnitude);
+    const std::size_t places = n < 0 ? 0 : static_cast<std::size_t>(n);
+    if (digits.size() <= places)
+        digits.insert(0, places + 1 - digits.size(), '0');
+    if (places > 0)
+        digits.insert(digits.size() - places, ".");
+    return AnsiString(negative ? "-" + digits : digits);
+}
+
 // --- 5. Names ------------------------------------------------------------------------------
 AnsiString TradeTypeName(int code)
 {

@@ -95,6 +95,17 @@ bool DecodeTimeParts(TDateTime value, int& hour, int& minute, int& second);
 // pip first, so 39.99999999 is 40 and 0.49999999 is 0.5, which gives 1.
 // Kept within int; a distance that is no number gives 0.
 [[nodiscard]] int WholePips(double scaledDistance);
+// A price text as whole points of n decimals (0..18): "1.23456" at 4 gives
+// 12346. The decimal text itself is rounded, half away from zero, so no
+// binary fraction comes in between ("1.23455" at 4 is 12346, "-0.125" at 2
+// is -13). An optional sign, digits and at most one "." (".5" and "5."
+// read); blanks around it are allowed. False, leaving `points` as it was,
+// for any other text (letters, an exponent, no digit at all) and for a
+// value of more than 18 digits at that scale.
+[[nodiscard]] bool PricePoints(std::string_view text, int n, std::int64_t& points);
+// Points of n decimals as a price text: 12346 at 4 gives "1.2346", -5 at 2
+// "-0.05", 130 at 0 "130".
+[[nodiscard]] AnsiString PointsPrice(std::int64_t points, int n);
 
 // --- 5. Names ------------------------------------------------------------------------------
 [[nodiscard]] AnsiString TradeTypeName(int code);    // "" for an unknown code

@@ -32,8 +32,12 @@
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMemo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 TAddTicketForm* AddTicketForm = nullptr;
 
@@ -69,13 +73,6 @@ int ExactIndex(TsuiComboBox* box, const AnsiString& text)
         if (box->Items()->Strings(i) == text)
             return i;
     return -1;
-}
-
-// A product of price and pip factor as the whole pips of a box: printed
-// with six decimals and cut toward zero (49.9999996 gives 50, 50.9 gives 50).
-int BoxPips(double pips)
-{
-    return static_cast<int>(std::strtol(CFormat("%.6f", pips).c_str(), nullptr, 10));
 }
 
 // Day/month/year hour:minute:second of a date part and a time part, without
@@ -192,6 +189,7 @@ TAddTicketForm::TAddTicketForm(TComponent* owner) : TForm(owner)
     okButton = FormComponent<TsuiButton>(this, "okButton", kUnit);
     cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
     closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
+    okButton->OnExit = MakeEvent<&TAddTicketForm::OkButtonLeft>(this);
     ApplyMainWindowTheme(this);
     TMyConnection* connection = serverDM != nullptr ? serverDM->MyConnection : nullptr;
     miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", connection, kPairQuery);
@@ -311,6 +309,7 @@ void TAddTicketForm::SetCurrencyDecimals()
 {
     AnsiString mask = "0.0000";
     pipFactor = 0;
+    priceDecimals = 4;
     const int index = currencyCB->ItemIndex();
     if (index >= 0) {
         // Decimal places outside 1..6 are taken as they come, within 0..10.
@@ -320,13 +319,14 @@ void TAddTicketForm::SetCurrencyDecimals()
         pipFactor = 1;
         for (int i = 0; i < places; ++i)
             pipFactor *= 10;
+        priceDecimals = places;
     }
     for (TsuiNumberEdit* edit : {entryEdit, targetEdit, target2Edit, target3Edit, slEdit, exitPriceEdit}) {
         edit->SetMask(mask);
         edit->SetText(mask);
     }
     for (TsuiSpinEdit* pips : {targetPipsEdit, target2PipsEdit, target3PipsEdit, slPipsEdit})
-        pips->SetText("0");
+        ShowPips(pips, 0);
 }
 
 void TAddTicketForm::ShowStatePanel()
@@ -449,11 +449,21 @@ void TAddTicketForm::LoadTicket(int id)
     tp2CB->SetChecked(targetCount >= 2 && targetCount <= 3);
     tp3CB->SetChecked(targetCount == 3);
 
-    entryEditExit(entryEdit);
-    targetEditExit(targetEdit);
-    target2EditExit(target2Edit);
-    target3EditExit(target3Edit);
-    slEditExit(slEdit);
+    // The prices stay as stored: the pips boxes show their distances from
+    // the entry (below 0 for a price on the wrong side, 0 for a target never
+    // set) and move nothing. Nothing is placed at the pair's default
+    // distances and nothing is refused here; OK says what is wrong with a
+    // stored ticket.
+    std::int64_t entryPoints = 0;
+    if (pipFactor != 0 && PointsOf(entryEdit, entryPoints)) {
+        const std::int64_t sign = LongOrder() ? 1 : -1;
+        for (int n = 0; n < 3; ++n) {
+            std::int64_t target = 0;
+            if (PointsOf(TargetEdit(n), target))
+                ShowPips(TargetPipsEdit(n), target == 0 ? 0 : sign * (target - entryPoints));
+        }
+        StopLossPips();
+    }
     ShowOrderMeaning();
 }
 
@@ -476,36 +486,104 @@ TsuiSpinEdit* TAddTicketForm::TargetPipsEdit(int n) const
     return edits[n];
 }
 
-void TAddTicketForm::TargetFromPips(int n)
+// Prices are worked in whole points of the pair's decimal places (a pip is
+// one point), from the texts the boxes show: no binary fraction comes
+// between what is typed, what is shown, what is compared and what is saved.
+bool TAddTicketForm::PointsOf(TsuiNumberEdit* edit, std::int64_t& points) const
 {
-    TsuiSpinEdit* pips = TargetPipsEdit(n);
-    if (pips->Text().empty() || pipFactor == 0)
-        return;
-    const double distance = pips->GetValue() / pipFactor;
-    const double entry = entryEdit->Value();
-    TargetEdit(n)->SetValue(LongOrder() ? entry + distance : entry - distance);
+    return PricePoints(edit->Text(), priceDecimals, points);
 }
 
-void TAddTicketForm::PipsFromTarget(int n)
+void TAddTicketForm::ShowPoints(TsuiNumberEdit* edit, std::int64_t points)
+{
+    edit->SetText(PointsPrice(points, priceDecimals));
+}
+
+void TAddTicketForm::ShowPips(TsuiSpinEdit* box, std::int64_t pips)
+{
+    struct TPlacing {
+        bool& flag;
+        explicit TPlacing(bool& f) : flag(f) { flag = true; }
+        ~TPlacing() { flag = false; }
+    } placing(placingPips_);
+    box->SetText(IntToStr(pips));
+}
+
+void TAddTicketForm::RoundTyped(TsuiNumberEdit* edit)
 {
     if (pipFactor == 0)
         return;
-    const double entry = entryEdit->Value();
-    const double target = TargetEdit(n)->Value();
-    if (LongOrder() && target < entry) {
-        ShowMessage("ERROR: The target price can not be less than the entry\nwhen creating a LONG order.  Please fix "
-                    "and try again.");
-        TargetFromPips(n);
+    const AnsiString text = edit->Text();
+    // What the box itself takes for 0 once it is left.
+    if (text.empty() || text == "-") {
+        ShowPoints(edit, 0);
         return;
     }
-    if (!LongOrder() && target > entry) {
-        ShowMessage("ERROR: The target price can not be more than the entry\nwhen creating a SHORT order.  Please "
-                    "fix and try again.");
-        TargetFromPips(n);
+    std::int64_t points = 0;
+    if (!PricePoints(text, priceDecimals, points))
         return;
+    const AnsiString rounded = PointsPrice(points, priceDecimals);
+    if (rounded != text)
+        edit->SetText(rounded);
+}
+
+void TAddTicketForm::TargetFromPips(int n)
+{
+    TsuiSpinEdit* pips = TargetPipsEdit(n);
+    std::int64_t entry = 0;
+    if (placingPips_ || pips->Text().empty() || pipFactor == 0 || !PointsOf(entryEdit, entry))
+        return;
+    const std::int64_t distance = pips->GetValue();
+    ShowPoints(TargetEdit(n), LongOrder() ? entry + distance : entry - distance);
+}
+
+namespace {
+
+const char* const kTargetLabels[3] = {"Target Price 1", "Target Price 2", "Target Price 3"};
+
+// The values a refusal compared, as the window shows them, under its text:
+// a blank line, then "label: value" a line.
+AnsiString Compared(const std::vector<std::pair<const char*, AnsiString>>& values)
+{
+    AnsiString text = "\n";
+    for (const auto& [label, value] : values)
+        text += "\n" + AnsiString(label) + ": " + value;
+    return text;
+}
+
+}  // namespace
+
+bool TAddTicketForm::PipsFromTarget(int n)
+{
+    if (pipFactor == 0)
+        return true;
+    TsuiNumberEdit* edit = TargetEdit(n);
+    RoundTyped(edit);
+    std::int64_t entry = 0;
+    std::int64_t target = 0;
+    if (!PointsOf(entryEdit, entry) || !PointsOf(edit, target))
+        return true;
+    const bool isLong = LongOrder();
+    if (isLong ? target < entry : target > entry) {
+        ShowMessage((isLong ? AnsiString("ERROR: The target price can not be less than the entry\nwhen creating a "
+                                         "LONG order.  Please fix and try again.")
+                            : AnsiString("ERROR: The target price can not be more than the entry\nwhen creating a "
+                                         "SHORT order.  Please fix and try again.")) +
+                    Compared({{kTargetLabels[n], edit->Text()}, {"Entry Price", entryEdit->Text()}}));
+        TargetFromPips(n);
+        return false;
     }
-    const double pips = LongOrder() ? (target - entry) * pipFactor : (entry - target) * pipFactor;
-    TargetPipsEdit(n)->SetText(IntToStr(BoxPips(pips)));
+    ShowPips(TargetPipsEdit(n), isLong ? target - entry : entry - target);
+    return true;
+}
+
+void TAddTicketForm::StopLossPips()
+{
+    std::int64_t entry = 0;
+    std::int64_t stop = 0;
+    if (pipFactor == 0 || !PointsOf(entryEdit, entry) || !PointsOf(slEdit, stop))
+        return;
+    ShowPips(slPipsEdit, LongOrder() ? entry - stop : stop - entry);
 }
 
 void TAddTicketForm::currencyCBChange(TObject*)
@@ -525,6 +603,15 @@ void TAddTicketForm::typeCBChange(TObject*)
 
 void TAddTicketForm::entryEditExit(TObject*)
 {
+    const TLeaving leaving = StartLeaving();
+    PlaceFromEntry();
+    EndLeaving(leaving, true);
+}
+
+void TAddTicketForm::PlaceFromEntry()
+{
+    // First the entry as it will be shown; everything below follows from it.
+    RoundTyped(entryEdit);
     OpenServer(miscQuery, "select currency_pair_id, tp1, tp2, tp3 from currency_pair_tbl where active=1 and name=\"" +
                               SqlText(SelectedText(currencyCB)) + "\"");
     if (miscQuery->RecordCount() > 0) {
@@ -532,52 +619,83 @@ void TAddTicketForm::entryEditExit(TObject*)
         defaultTargetPips[1] = miscQuery->FieldByName("tp2")->AsFloat();
         defaultTargetPips[2] = miscQuery->FieldByName("tp3")->AsFloat();
     }
-    const double entry = entryEdit->Value();
-    if (targetEdit->Value() == 0)
-        targetEdit->SetValue(entry);
-    if (slEdit->Value() == 0)
-        slEdit->SetValue(entry);
-    if (pipFactor != 0) {
-        const bool isLong = LongOrder();
-        const double sign = isLong ? 1 : -1;
-        const double target = targetEdit->Value();
-        if (isLong ? target <= entry : target >= entry)
-            for (int n = 0; n < 3; ++n)
-                TargetEdit(n)->SetValue(entry + sign * defaultTargetPips[n] / pipFactor);
-        const double stop = slEdit->Value();
-        if (isLong ? stop > entry : stop < entry) {
-            slEdit->SetValue(entry);
-            slPipsEdit->SetText("0");
-        }
+    std::int64_t entry = 0;
+    // Nothing follows from an entry that is no price above 0; OK says why.
+    if (pipFactor == 0 || !PointsOf(entryEdit, entry) || entry <= 0)
+        return;
+    const bool isLong = LongOrder();
+    const std::int64_t sign = isLong ? 1 : -1;
+    // Target 1 unset, at the entry or past it places all three targets at
+    // the pair's default distances; else a target still unset takes its own.
+    std::int64_t target = 0;
+    const bool placeAll = !PointsOf(targetEdit, target) || target == 0 || (isLong ? target <= entry : target >= entry);
+    for (int n = 0; n < 3; ++n) {
+        std::int64_t placed = 0;
+        if (placeAll || !PointsOf(TargetEdit(n), placed) || placed == 0)
+            ShowPoints(TargetEdit(n), entry + sign * std::llround(defaultTargetPips[n]));
     }
-    targetEditExit(targetEdit);
-    target2EditExit(target2Edit);
-    target3EditExit(target3Edit);
+    // An unset stop loss, or one past the entry, is put at the entry.
+    std::int64_t stop = 0;
+    if (!PointsOf(slEdit, stop) || stop == 0 || (isLong ? stop > entry : stop < entry))
+        ShowPoints(slEdit, entry);
+    for (int n = 0; n < 3; ++n)
+        PipsFromTarget(n);
+    StopLossPips();
 }
 
 void TAddTicketForm::targetEditExit(TObject*)
 {
-    PipsFromTarget(0);
+    const TLeaving leaving = StartLeaving();
+    EndLeaving(leaving, PipsFromTarget(0));
 }
 
 void TAddTicketForm::target2EditExit(TObject*)
 {
-    PipsFromTarget(1);
+    const TLeaving leaving = StartLeaving();
+    EndLeaving(leaving, PipsFromTarget(1));
 }
 
 void TAddTicketForm::target3EditExit(TObject*)
 {
-    PipsFromTarget(2);
+    const TLeaving leaving = StartLeaving();
+    EndLeaving(leaving, PipsFromTarget(2));
 }
 
-void TAddTicketForm::slEditExit(TObject*)
+// Also the exit price's handler: that price is rounded as it is left and
+// plays no role in the stop loss's pips.
+void TAddTicketForm::slEditExit(TObject* sender)
 {
-    if (pipFactor == 0)
-        return;
-    const double entry = entryEdit->Value();
-    const double stop = slEdit->Value();
-    const double pips = LongOrder() ? (entry - stop) * pipFactor : (stop - entry) * pipFactor;
-    slPipsEdit->SetText(IntToStr(BoxPips(pips)));
+    const TLeaving leaving = StartLeaving();
+    RoundTyped(sender == exitPriceEdit ? exitPriceEdit : slEdit);
+    StopLossPips();
+    EndLeaving(leaving, true);
+}
+
+// A price box is left for OK when OK is what takes the focus: a click on
+// it, or Enter (the marked button takes the focus before it acts). The
+// leaving then runs right before OK, which must not save prices the
+// administrator has not seen, nor a ticket after a refusal.
+AnsiString TAddTicketForm::PricesShown() const
+{
+    AnsiString shown;
+    for (TsuiNumberEdit* edit : {entryEdit, targetEdit, target2Edit, target3Edit, slEdit, exitPriceEdit})
+        shown += edit->Text() + "|";
+    return shown;
+}
+
+TAddTicketForm::TLeaving TAddTicketForm::StartLeaving() const
+{
+    return {ActiveControl() == okButton, PricesShown()};
+}
+
+void TAddTicketForm::EndLeaving(const TLeaving& leaving, bool accepted)
+{
+    leftForOkWithChange_ = leaving.forOk && (!accepted || PricesShown() != leaving.prices);
+}
+
+void TAddTicketForm::OkButtonLeft(TObject*)
+{
+    leftForOkWithChange_ = false;
 }
 
 void TAddTicketForm::targetPipsEditChange(TObject*)
@@ -597,11 +715,11 @@ void TAddTicketForm::target3PipsEditChange(TObject*)
 
 void TAddTicketForm::slPipsEditChange(TObject*)
 {
-    if (slPipsEdit->Text().empty() || pipFactor == 0)
+    std::int64_t entry = 0;
+    if (placingPips_ || slPipsEdit->Text().empty() || pipFactor == 0 || !PointsOf(entryEdit, entry))
         return;
-    const double distance = slPipsEdit->GetValue() / pipFactor;
-    const double entry = entryEdit->Value();
-    slEdit->SetValue(LongOrder() ? entry - distance : entry + distance);
+    const std::int64_t distance = slPipsEdit->GetValue();
+    ShowPoints(slEdit, LongOrder() ? entry - distance : entry + distance);
 }
 
 // --- 5. Expiry, validation and the buttons ---------------------------------------------------
@@ -638,49 +756,116 @@ void TAddTicketForm::rb4Click(TObject*)
 
 int TAddTicketForm::ValidateTicket()
 {
-    const auto refuse = [](const char* text) {
+    const auto refuse = [](const AnsiString& text) {
         ShowMessage(text);
         return -1;
     };
-    const double entry = entryEdit->Value();
-    const double target1 = targetEdit->Value();
-    const double target2 = target2Edit->Value();
-    const double target3 = target3Edit->Value();
     const int state = stateCB->ItemIndex();
     const bool isLong = LongOrder();
-    if (entry == 0 || target1 == 0 || slEdit->Value() == 0)
+    // Every check reads the prices as the boxes show them, in whole points
+    // of the pair's decimal places, and a refusal names what it compared.
+    struct TPrice {
+        const char* label;
+        TsuiNumberEdit* edit;
+        bool used;  // written with the ticket and checked
+        std::int64_t points;
+    };
+    TPrice prices[] = {
+        {"Entry Price", entryEdit, true, 0},
+        {"Target Price 1", targetEdit, true, 0},
+        {"Target Price 2", target2Edit, tp2CB->Checked(), 0},
+        {"Target Price 3", target3Edit, tp3CB->Checked(), 0},
+        {"Stop Loss", slEdit, true, 0},
+        {"Exit Price", exitPriceEdit, state == 3, 0},
+    };
+    for (TPrice& price : prices)
+        if (price.used && !PointsOf(price.edit, price.points))
+            return refuse("The " + AnsiString(price.label) + " \"" + price.edit->Text() +
+                          "\" is not a price.  Please ensure you have set all values.");
+    const auto shown = [](const TPrice& price) {
+        return std::pair<const char*, AnsiString>{price.label, price.edit->Text()};
+    };
+    const TPrice& entry = prices[0];
+    const TPrice& target1 = prices[1];
+    const TPrice& target2 = prices[2];
+    const TPrice& target3 = prices[3];
+    const TPrice& stop = prices[4];
+    const TPrice& exit = prices[5];
+    const AnsiString mainPrices = Compared({shown(entry), shown(target1), shown(stop)});
+    if (entry.points == 0 || target1.points == 0 || stop.points == 0)
         return refuse("The system has detected that either the Entry Price or Target Price\nor Stop Loss is set to 0.  "
-                      "Please ensure you have set all values.");
+                      "Please ensure you have set all values." +
+                      mainPrices);
+    if (entry.points < 0 || target1.points < 0 || stop.points < 0 || (target2.used && target2.points < 0) ||
+        (target3.used && target3.points < 0)) {
+        std::vector<std::pair<const char*, AnsiString>> values = {shown(entry), shown(target1)};
+        for (const TPrice* price : {&target2, &target3})
+            if (price->used)
+                values.push_back(shown(*price));
+        values.push_back(shown(stop));
+        return refuse("The system has detected that either the Entry Price or Target Price\nor Stop Loss is below 0.  "
+                      "Please ensure you have set all values." +
+                      Compared(values));
+    }
     if (state == 3 && !hasEntryDate)
         return refuse("You can not put this ticket into the COMPLETED state because it was never\nin the LIVE state - "
                       "therefore this ticket was never traded!  IF you want to\nremove this ticket set it to DELETED.");
-    if (isLong && target1 < entry)
+    const AnsiString targetAndEntry = Compared({shown(target1), shown(entry)});
+    if (isLong && target1.points < entry.points)
         return refuse("You are creating a LONG order, but the target price\nis less than the entry price.  The target "
-                      "price must\nbe higher than the entry price.  Please go back and\nfix the problem.");
-    if (!isLong && target1 > entry)
+                      "price must\nbe higher than the entry price.  Please go back and\nfix the problem." +
+                      targetAndEntry);
+    if (!isLong && target1.points > entry.points)
         return refuse("You are creating a SHORT order, but the target price\nis more than the entry price.  The "
-                      "target price must\nbe less than the entry price.  Please go back and\nfix the problem.");
-    if (okButton->Caption() == "Add Ticket" && state == 0) {
+                      "target price must\nbe less than the entry price.  Please go back and\nfix the problem." +
+                      targetAndEntry);
+    if (target1.points == entry.points)
+        return refuse(isLong ? "You are creating a LONG order, but the target price\nis the same as the entry price.  "
+                               "The target price must\nbe higher than the entry price.  Please go back and\nfix the "
+                               "problem." +
+                                   targetAndEntry
+                             : "You are creating a SHORT order, but the target price\nis the same as the entry "
+                               "price.  The target price must\nbe less than the entry price.  Please go back and\nfix "
+                               "the problem." +
+                                   targetAndEntry);
+    const AnsiString stopAndEntry = Compared({shown(stop), shown(entry)});
+    if (isLong && stop.points >= entry.points)
+        return refuse("You are creating a LONG order, but the stop loss\nis not less than the entry price.  The stop "
+                      "loss must\nbe lower than the entry price.  Please go back and\nfix the problem." +
+                      stopAndEntry);
+    if (!isLong && stop.points <= entry.points)
+        return refuse("You are creating a SHORT order, but the stop loss\nis not more than the entry price.  The stop "
+                      "loss must\nbe higher than the entry price.  Please go back and\nfix the problem." +
+                      stopAndEntry);
+    // A pending ticket's expiry, in add and update mode alike.
+    if (state == 0) {
         const TDateTime now = Now();
         const TDateTime today = DateOf(now);
         const TDateTime expiryDate = dateDT->DateTime();
         if ((expiryDate == today && TimeOf(timeDT->DateTime()) < TimeOf(now)) || expiryDate < today)
-            return refuse("The expiry Date / Time is in the past - please update so it is in the future.");
+            return refuse("The expiry Date / Time is in the past - please update so it is in the future." +
+                          Compared({{"Expiry", FormatDateTime("dd/mm/yyyy", expiryDate) + " " +
+                                                   FormatDateTime("hh:nn:ss", timeDT->DateTime())},
+                                    {"Now", FormatDateTime("dd/mm/yyyy hh:nn:ss", now)}}));
     }
-    if (isLong && tp2CB->Checked() && target2 < target1)
+    if (isLong && target2.used && target2.points < target1.points)
         return refuse("You are creating a LONG order, but there is an issue with the\ntarget profit settings.  TP2 is "
-                      "less than TP - please\nresolve the problem and try again.");
-    if (isLong && tp3CB->Checked() && target3 < target2)
+                      "less than TP - please\nresolve the problem and try again." +
+                      Compared({shown(target2), shown(target1)}));
+    if (isLong && target3.used && target3.points < target2.points)
         return refuse("You are creating a LONG order, but there is an issue with the\ntarget profit settings.  TP3 is "
-                      "less than TP2 - please\nresolve the problem and try again.");
-    if (!isLong && tp2CB->Checked() && target2 > target1)
+                      "less than TP2 - please\nresolve the problem and try again." +
+                      Compared({shown(target3), shown(target2)}));
+    if (!isLong && target2.used && target2.points > target1.points)
         return refuse("You are creating a SHORT order, but there is an issue with the\ntarget profit settings.  TP2 "
-                      "is more than TP  - please\nresolve the problem and try again.");
-    if (!isLong && tp3CB->Checked() && target3 > target2)
+                      "is more than TP  - please\nresolve the problem and try again." +
+                      Compared({shown(target2), shown(target1)}));
+    if (!isLong && target3.used && target3.points > target2.points)
         return refuse("You are creating a SHORT order, but there is an issue with the\ntarget profit settings.  TP3 "
-                      "is more than TP2  - please\nresolve the problem and try again.");
-    if (state == 3 && exitPriceEdit->Value() == 0)
-        return refuse("You have not specified the exit price.");
+                      "is more than TP2  - please\nresolve the problem and try again." +
+                      Compared({shown(target3), shown(target2)}));
+    if (state == 3 && exit.points == 0)
+        return refuse("You have not specified the exit price." + Compared({shown(exit)}));
     return 0;
 }
 
@@ -689,8 +874,36 @@ void TAddTicketForm::FormShow(TObject*)
     serverDM->CheckConnection();
 }
 
+bool TAddTicketForm::LeaveFocusedPrice()
+{
+    // Left for OK just now, with a price moved or refused.
+    if (leftForOkWithChange_) {
+        leftForOkWithChange_ = false;
+        return false;
+    }
+    TWinControl* focused = ActiveControl();
+    TsuiNumberEdit* const edits[] = {entryEdit, targetEdit, target2Edit, target3Edit, slEdit, exitPriceEdit};
+    if (focused == nullptr || std::find(std::begin(edits), std::end(edits), focused) == std::end(edits))
+        return true;
+    // Still in a price box (OK pressed without taking the focus).
+    const AnsiString before = PricesShown();
+    bool accepted = true;
+    if (focused == entryEdit)
+        PlaceFromEntry();
+    else if (focused == slEdit || focused == exitPriceEdit) {
+        RoundTyped(static_cast<TsuiNumberEdit*>(focused));
+        StopLossPips();
+    } else
+        for (int n = 0; n < 3; ++n)
+            if (focused == TargetEdit(n))
+                accepted = PipsFromTarget(n);
+    return accepted && PricesShown() == before;
+}
+
 void TAddTicketForm::okButtonClick(TObject*)
 {
+    if (!LeaveFocusedPrice())
+        return;
     if (ValidateTicket() == -1)
         return;
     // A ticket whose strategy is gone from the list cannot be written.

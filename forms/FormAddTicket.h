@@ -21,6 +21,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Form.h"
 
+#include <cstdint>
+
 class TDateTimePicker;
 class TLabel;
 class TMyQuery;
@@ -163,6 +165,10 @@ class TAddTicketForm : public TForm {
     // 10 to the power of the pair's decimal places; 0 while no pair is
     // chosen, when the pips handlers do nothing.
     double pipFactor = 0;
+    // The pair's decimal places: what a typed price is rounded to when its
+    // box is left, and the scale of its pips (a pip is one unit of the last
+    // place). 4 while no pair is chosen.
+    int priceDecimals = 4;
     // Set by AddTicket and UpdateTicket when the ticket is on the server but
     // its add-ticket or update-ticket post did not reach the command server
     // (the members were not told), with the ticket's id; nothing is posted
@@ -175,17 +181,58 @@ class TAddTicketForm : public TForm {
 private:
     // BUY types (0, 2, 4) are long orders.
     [[nodiscard]] bool LongOrder() const;
+    // The price shown in a box as whole points of the pair's decimal
+    // places (the decimal text rounded half away from zero); false when the
+    // text is no price.
+    [[nodiscard]] bool PointsOf(TsuiNumberEdit* edit, std::int64_t& points) const;
+    // Shows points of the pair's decimal places as the box's price.
+    void ShowPoints(TsuiNumberEdit* edit, std::int64_t points);
+    // A pips box shows a distance the window worked out; its change
+    // handler then moves no price (the price is already there).
+    void ShowPips(TsuiSpinEdit* box, std::int64_t pips);
+    // A typed price brought to the pair's decimal places as it is left:
+    // once, on its decimal text, before anything follows from it.
+    void RoundTyped(TsuiNumberEdit* edit);
     // Target `n` (0..2) from its pips box; the box's empty text does nothing.
     void TargetFromPips(int n);
-    // The pips box of target `n` from its price; a target on the wrong side
-    // is refused and takes the price its own pips box gives.
-    void PipsFromTarget(int n);
+    // The pips box of target `n` from its price, after the typed price is
+    // rounded; a target on the wrong side is refused (the message names
+    // both prices as shown) and takes the price its own pips box gives:
+    // false then.
+    bool PipsFromTarget(int n);
+    // The stop loss's pips box from the entry and the stop loss shown.
+    void StopLossPips();
+    // What leaving the entry does: the entry rounded, targets at the
+    // pair's default distances where due, the stop loss pulled to the
+    // entry where due, every pips box worked out.
+    void PlaceFromEntry();
+    // Run by OK before it checks anything. False when the price box just
+    // left for OK (a click on OK or Enter gives it the focus) refused a
+    // price or moved a price shown, or when a price box that still has the
+    // focus, left now as Tab would leave it, does so: nothing is saved
+    // then, so that what is saved is what was seen.
+    bool LeaveFocusedPrice();
+    // The prices shown, one text.
+    [[nodiscard]] AnsiString PricesShown() const;
+    // Around an exit handler: whether OK takes the focus, and the prices
+    // before.
+    struct TLeaving {
+        bool forOk = false;
+        AnsiString prices;
+    };
+    [[nodiscard]] TLeaving StartLeaving() const;
+    void EndLeaving(const TLeaving& leaving, bool accepted);
+    void OkButtonLeft(TObject* sender);
     [[nodiscard]] TsuiNumberEdit* TargetEdit(int n) const;
     [[nodiscard]] TsuiSpinEdit* TargetPipsEdit(int n) const;
     void SetExpiryIn(int minutes);
     void CloseQueries();
 
     int lastAddedTicketId_ = 0;
+    // Set while ShowPips writes a pips box.
+    bool placingPips_ = false;
+    // A price box was left for OK and that moved or refused a price.
+    bool leftForOkWithChange_ = false;
 };
 
 // The application's instance.

@@ -609,21 +609,32 @@ TEST_F(TicketWindowTest, PipsAndPricesBothWays)
     }
 }
 
-TEST_F(TicketWindowTest, PipsAreTruncatedAfterSixDecimals)
+// Pips are whole and exact: a price left is first brought to the pair's
+// places, half away from zero on its decimal text, and the distance is
+// counted in those places, with no binary fraction in between.
+TEST_F(TicketWindowTest, PipsOfAPriceLeftAreWholeAndExact)
 {
     Prepare(0, 0);
     F().entryEdit->SetText("1.2500");
     F().targetPipsEdit->SetText("7");
-    // 1.255 - 1.25 gives 49.99999999... pips: shown as 50, the price stays.
+    // 1.255 - 1.25 in binary is 49.99999999... pips: 50, the price stays.
     Type(F().targetEdit, "1.2550");
     EXPECT_EQ(F().targetPipsEdit->Text(), "50");
     EXPECT_EQ(F().targetEdit->Text(), "1.2550");
-    // Not a whole number of pips: the box shows 50 and moves the target.
-    F().targetEdit->SetMask("0.00000");
-    F().targetPipsEdit->SetText("7");
-    Type(F().targetEdit, "1.25509");
-    EXPECT_EQ(F().targetPipsEdit->Text(), "50");
-    EXPECT_EQ(F().targetEdit->Text(), "1.25500");
+    // Between two pips: the nearer one, a half away from the entry.
+    struct Case {
+        const char* typed;
+        const char* shown;
+        const char* pips;
+    };
+    for (const Case& c : {Case{"1.25509", "1.2551", "51"}, Case{"1.25504", "1.2550", "50"},
+                          Case{"1.25505", "1.2551", "51"}, Case{"1.255049999", "1.2550", "50"}}) {
+        SCOPED_TRACE(c.typed);
+        F().targetPipsEdit->SetText("7");
+        Type(F().targetEdit, c.typed);
+        EXPECT_EQ(F().targetEdit->Text(), c.shown);
+        EXPECT_EQ(F().targetPipsEdit->Text(), c.pips);
+    }
     // A stop loss on the wrong side gives negative pips and no refusal.
     Type(F().slEdit, "1.2600");
     EXPECT_EQ(F().slPipsEdit->Text(), "-100");
@@ -690,7 +701,8 @@ TEST_F(TicketWindowTest, ARefusedTargetTakesThePriceOfItsOwnPipsBox)
     Type(F().entryEdit, "1.2500");
     Type(F().target2Edit, "1.2400");
     EXPECT_EQ(Texts(), std::vector<std::string>{"ERROR: The target price can not be less than the entry\nwhen "
-                                                "creating a LONG order.  Please fix and try again."});
+                                                "creating a LONG order.  Please fix and try again.\n\nTarget Price "
+                                                "2: 1.2400\nEntry Price: 1.2500"});
     EXPECT_EQ(F().target2Edit->Text(), "1.2560");
     EXPECT_EQ(F().target2PipsEdit->Text(), "60");
     EXPECT_EQ(F().targetEdit->Text(), "1.2530");
@@ -698,7 +710,8 @@ TEST_F(TicketWindowTest, ARefusedTargetTakesThePriceOfItsOwnPipsBox)
     F().typeCB->SetItemIndex(1);
     Type(F().targetEdit, "1.2600");
     EXPECT_EQ(Texts(), std::vector<std::string>{"ERROR: The target price can not be more than the entry\nwhen "
-                                                "creating a SHORT order.  Please fix and try again."});
+                                                "creating a SHORT order.  Please fix and try again.\n\nTarget Price "
+                                                "1: 1.2600\nEntry Price: 1.2500"});
     EXPECT_EQ(F().targetEdit->Text(), "1.2470");
 }
 
@@ -733,30 +746,37 @@ TEST_F(TicketWindowTest, TheSevenRefusalsInOrder)
     EXPECT_PRED2(begins, refusal(), "You are creating a SHORT order, but the target price\nis more than the entry");
     F().typeCB->SetItemIndex(0);
     F().timeDT->SetDateTime(Now() - 1.0 / 1440);
-    EXPECT_EQ(refusal(), "The expiry Date / Time is in the past - please update so it is in the future.");
+    EXPECT_EQ(refusal(), "The expiry Date / Time is in the past - please update so it is in the future.\n\nExpiry: "
+                         "07/12/2026 09:04:00\nNow: 07/12/2026 09:05:00");
     F().rb2Click(nullptr);
     F().tp2CB->SetChecked(true);
     F().target2Edit->SetText("1.2590");
     EXPECT_EQ(refusal(), "You are creating a LONG order, but there is an issue with the\ntarget profit settings.  TP2 "
-                         "is less than TP - please\nresolve the problem and try again.");
+                         "is less than TP - please\nresolve the problem and try again.\n\nTarget Price 2: "
+                         "1.2590\nTarget Price 1: 1.2600");
     F().target2Edit->SetText("1.2700");
     F().tp3CB->SetChecked(true);
     EXPECT_EQ(refusal(), "You are creating a LONG order, but there is an issue with the\ntarget profit settings.  TP3 "
-                         "is less than TP2 - please\nresolve the problem and try again.");
+                         "is less than TP2 - please\nresolve the problem and try again.\n\nTarget Price 3: "
+                         "0.0000\nTarget Price 2: 1.2700");
     F().typeCB->SetItemIndex(1);
     F().targetEdit->SetText("1.2400");
     F().target2Edit->SetText("1.2300");
     F().target3Edit->SetText("1.2350");
+    EXPECT_PRED2(begins, refusal(), "You are creating a SHORT order, but the stop loss\nis not more than the entry");
+    F().slEdit->SetText("1.2600");
     EXPECT_EQ(refusal(), "You are creating a SHORT order, but there is an issue with the\ntarget profit settings.  "
-                         "TP3 is more than TP2  - please\nresolve the problem and try again.");
+                         "TP3 is more than TP2  - please\nresolve the problem and try again.\n\nTarget Price 3: "
+                         "1.2350\nTarget Price 2: 1.2300");
     F().target2Edit->SetText("1.2450");
     EXPECT_EQ(refusal(), "You are creating a SHORT order, but there is an issue with the\ntarget profit settings.  "
-                         "TP2 is more than TP  - please\nresolve the problem and try again.");
+                         "TP2 is more than TP  - please\nresolve the problem and try again.\n\nTarget Price 2: "
+                         "1.2450\nTarget Price 1: 1.2400");
     F().target2Edit->SetText("1.2300");
     F().target3Edit->SetText("1.2200");
     F().stateCB->SetItemIndex(3);
     F().hasEntryDate = true;
-    EXPECT_EQ(refusal(), "You have not specified the exit price.");
+    EXPECT_EQ(refusal(), "You have not specified the exit price.\n\nExit Price: 0.0000");
     F().exitPriceEdit->SetText("1.2450");
     EXPECT_EQ(refusal(), "");
 }
@@ -775,15 +795,15 @@ TEST_F(TicketWindowTest, ExpiryButtonsOnTheClock)
     F().rb1Click(nullptr);
     EXPECT_EQ(F().dateDT->DateTime(), EncodeDate(2026, 12, 7));
     EXPECT_EQ(FormatDateTime("hh:nn", F().timeDT->DateTime()), "23:50");
-    // A minute ago: refused for Pending in add mode, accepted for Live and
-    // in update mode.
+    // A minute ago: refused for Pending, in add and update mode alike, and
+    // accepted for Live.
     F().timeDT->SetDateTime(Now() - 1.0 / 1440);
     EXPECT_EQ(F().ValidateTicket(), -1);
     F().stateCB->SetItemIndex(1);
     EXPECT_EQ(F().ValidateTicket(), 0);
     F().stateCB->SetItemIndex(0);
     F().okButton->SetCaption("Update Ticket");
-    EXPECT_EQ(F().ValidateTicket(), 0);
+    EXPECT_EQ(F().ValidateTicket(), -1);
     for (auto [click, minutes] :
          {std::pair{&TAddTicketForm::rb2Click, "23:55"}, {&TAddTicketForm::rb3Click, "00:00"}}) {
         (F().*click)(nullptr);
@@ -817,6 +837,8 @@ TEST_F(TicketWindowTest, AddedThroughTheWindowAndQueuedForEveryLogin)
         F().targetEdit->SetFocus();
         EXPECT_EQ(F().targetEdit->Text(), "1.2530");
         EXPECT_EQ(F().target2PipsEdit->Text(), "60");
+        // The stop loss starts at the entry, which OK refuses: 20 pips below.
+        F().slPipsEdit->SetText("20");
         F().okButton->Click();
     };
     F().ShowAddTicket();
@@ -826,7 +848,7 @@ TEST_F(TicketWindowTest, AddedThroughTheWindowAndQueuedForEveryLogin)
     EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id),
                          {"state", "trade_type", "entry_price", "target_price1", "target_price3", "stop_loss_price",
                           "target_count", "live_ticket"}),
-              std::vector<std::string>{"1|BUY LIMIT ORDER|1.2500|1.2530|1.2590|1.2500|1|1"});
+              std::vector<std::string>{"1|BUY LIMIT ORDER|1.2500|1.2530|1.2590|1.2480|1|1"});
     EXPECT_EQ(Locations().front(), "1 TAddTicketForm::okButtonClick(1235) 0");
     for (const auto& [user, session] : {std::pair{"testmember", "5-6-7-8"}, std::pair{"testadmin", "1-2-3-4"}})
         EXPECT_NE(RefreshAs(user, session).find("ADD-TICKET"), std::string::npos) << user;
@@ -838,6 +860,7 @@ TEST_F(TicketWindowTest, AFailedAddSaysSoAndKeepsTheWindowOpen)
         F().stateCB->SetItemIndex(1);
         F().stateCBChange(nullptr);
         Type(F().entryEdit, "1.2500");
+        F().slPipsEdit->SetText("20");
         // No strategy chosen: nothing is written.
         F().strategyCB->SetItemIndex(-1);
         F().okButton->Click();
@@ -942,6 +965,393 @@ TEST_F(TicketWindowTest, TheWindowPaintsInItsSkin)
     EXPECT_NE(title, body);
 }
 
+// --- Typed through the keyboard ------------------------------------------------------------
+
+// The window as an administrator drives it: keys typed into the focused
+// box, Tab to leave it, Enter for its marked button; what it shows, what it
+// refuses and what reaches the server's ticket_tbl.
+class TicketKeysTest : public TicketWindowTest {
+protected:
+    void SetUp() override
+    {
+        TicketWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // A pair of five places beside the seeded ones of four and two.
+        ServerSql("insert into currency_pair_tbl (name, active, tp1, tp2, tp3, decimal_places, creation_date, "
+                  "last_update) values ('EUR / CHF', 1, 150, 300, 450, 5, now(), now())");
+    }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            Application->ProcessMessages();
+    }
+
+    static void Press(BYTE vk)
+    {
+        keybd_event(vk, 0, 0, 0);
+        keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+        Settle();
+    }
+
+    // The characters as the keyboard sends them, one at a time.
+    static void Keys(const char* text)
+    {
+        for (const char* c = text; *c != '\0'; ++c) {
+            INPUT in[2];
+            for (int i = 0; i < 2; ++i) {
+                in[i] = INPUT{};
+                in[i].type = INPUT_KEYBOARD;
+                in[i].ki.wScan = static_cast<unsigned char>(*c);
+                in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
+            }
+            SendInput(2, in, sizeof(INPUT));
+            Settle();
+        }
+    }
+
+    // Typed into the box once it has the focus (which selects its text),
+    // then Tab.
+    static void TypeInto(TWinControl* box, const char* text)
+    {
+        box->SetFocus();
+        Settle();
+        Keys(text);
+        Press(VK_TAB);
+    }
+
+    // The prices shown: entry, targets 1..3, stop loss.
+    std::string Shown()
+    {
+        return std::string(F().entryEdit->Text()) + "|" + std::string(F().targetEdit->Text()) + "|" +
+               std::string(F().target2Edit->Text()) + "|" + std::string(F().target3Edit->Text()) + "|" +
+               std::string(F().slEdit->Text());
+    }
+
+    std::string PipsShown()
+    {
+        return std::string(F().targetPipsEdit->Text()) + "|" + std::string(F().target2PipsEdit->Text()) + "|" +
+               std::string(F().target3PipsEdit->Text()) + "|" + std::string(F().slPipsEdit->Text());
+    }
+
+    std::string Prices(int id)
+    {
+        const auto rows =
+            ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id),
+                       {"entry_price", "target_price1", "target_price2", "target_price3", "stop_loss_price"});
+        return rows.empty() ? std::string() : rows[0];
+    }
+
+    // Every column the window could change but the time of the change.
+    std::string Row(int id)
+    {
+        const auto rows =
+            ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id), {"ticket_id",
+                                                                                    "user_id",
+                                                                                    "currency_pair_id",
+                                                                                    "state",
+                                                                                    "trade_type",
+                                                                                    "entry_price",
+                                                                                    "target_price1",
+                                                                                    "target_price2",
+                                                                                    "target_price3",
+                                                                                    "stop_loss_price",
+                                                                                    "expiry_date",
+                                                                                    "creation_date",
+                                                                                    "strategy_id",
+                                                                                    "target_count",
+                                                                                    "live_ticket",
+                                                                                    "external_ticket_id",
+                                                                                    "external_mt4_ticket_id",
+                                                                                    "external_mt4_bar_id",
+                                                                                    "entry_date",
+                                                                                    "exit_date",
+                                                                                    "exit_price"});
+        return rows.empty() ? std::string() : rows[0];
+    }
+
+    int Tickets() { return std::stoi(ServerRows("select count(*) as n from ticket_tbl", {"n"}).at(0)); }
+
+    static std::string Values(std::initializer_list<std::pair<const char*, const char*>> shown)
+    {
+        std::string text = "\n";
+        for (const auto& [label, value] : shown)
+            text += std::string("\n") + label + ": " + value;
+        return text;
+    }
+};
+
+const std::string kLongTargetLeft =
+    "ERROR: The target price can not be less than the entry\nwhen creating a LONG order.  Please fix and try again.";
+const std::string kShortTargetLeft =
+    "ERROR: The target price can not be more than the entry\nwhen creating a SHORT order.  Please fix and try again.";
+const std::string kZero = "The system has detected that either the Entry Price or Target Price\nor Stop Loss is set "
+                          "to 0.  Please ensure you have set all values.";
+const std::string kBelowZero = "The system has detected that either the Entry Price or Target Price\nor Stop Loss is "
+                               "below 0.  Please ensure you have set all values.";
+const std::string kLongTargetAtEntry = "You are creating a LONG order, but the target price\nis the same as the entry "
+                                       "price.  The target price must\nbe higher than the entry price.  Please go "
+                                       "back and\nfix the problem.";
+const std::string kLongStopLoss = "You are creating a LONG order, but the stop loss\nis not less than the entry "
+                                  "price.  The stop loss must\nbe lower than the entry price.  Please go back and\nfix "
+                                  "the problem.";
+const std::string kShortStopLoss = "You are creating a SHORT order, but the stop loss\nis not more than the entry "
+                                   "price.  The stop loss must\nbe higher than the entry price.  Please go back "
+                                   "and\nfix the problem.";
+const std::string kPast = "The expiry Date / Time is in the past - please update so it is in the future.";
+
+// Entries typed on a pip, between two pips, with letters, a minus, zero and
+// prices that end up below zero, for buys and sells on pairs of 2, 4 and 5
+// places: a typed price is brought to the pair's places when it is left
+// (half away from zero), the targets follow from that entry, a refusal
+// names the values it compared as they are shown, and a refused ticket
+// writes nothing.
+TEST_F(TicketKeysTest, TypedEntriesOnPairsOfTwoFourAndFivePlaces)
+{
+    struct Case {
+        const char* pair;
+        int type;  // 0 BUY, 1 SELL
+        const char* entry;
+        const char* target;  // typed into target 1 after the entry ("" none)
+        const char* slPips;  // typed into the stop loss's pips box ("" none)
+        bool pastExpiry;
+        const char* shown;     // entry | targets 1..3 | stop loss, before OK
+        const char* pips;      // targets 1..3 | stop loss
+        std::string leftText;  // the box shown on leaving the target ("" none)
+        std::string okText;    // the refusal on Enter ("" the ticket is added)
+    };
+    const Case cases[] = {
+        {"EUR / USD", 0, "1.2346", "", "20", false, "1.2346|1.2376|1.2406|1.2436|1.2326", "30|60|90|20", "", ""},
+        {"EUR / USD", 0, "1.23456", "", "20", false, "1.2346|1.2376|1.2406|1.2436|1.2326", "30|60|90|20", "", ""},
+        {"EUR / USD", 1, "1.23454", "", "20", false, "1.2345|1.2315|1.2285|1.2255|1.2365", "30|60|90|20", "", ""},
+        {"USD / JPY", 0, "110.505", "", "20", false, "110.51|110.76|111.01|111.26|110.31", "25|50|75|20", "", ""},
+        {"USD / JPY", 1, "110.504", "", "20", false, "110.50|110.25|110.00|109.75|110.70", "25|50|75|20", "", ""},
+        {"EUR / CHF", 0, "1.234565", "", "20", false, "1.23457|1.23607|1.23757|1.23907|1.23437", "150|300|450|20", "",
+         ""},
+        {"EUR / CHF", 1, "1.2345649", "", "20", false, "1.23456|1.23306|1.23156|1.23006|1.23476", "150|300|450|20", "",
+         ""},
+        // Letters and a minus do not get into a price box.
+        {"EUR / USD", 0, "1.2x34y56", "", "20", false, "1.2346|1.2376|1.2406|1.2436|1.2326", "30|60|90|20", "", ""},
+        {"EUR / CHF", 1, "-1.2345", "", "20", false, "1.23450|1.23300|1.23150|1.23000|1.23470", "150|300|450|20", "",
+         ""},
+        // Zero, and a price that rounds to it: nothing follows from it.
+        {"EUR / USD", 0, "0.00004", "", "", false, "0.0000|0.0000|0.0000|0.0000|0.0000", "0|0|0|0", "",
+         kZero + Values({{"Entry Price", "0.0000"}, {"Target Price 1", "0.0000"}, {"Stop Loss", "0.0000"}})},
+        // A sell whose default targets fall below zero.
+        {"EUR / USD", 1, "0.0020", "", "20", false, "0.0020|-0.0010|-0.0040|-0.0070|0.0040", "30|60|90|20", "",
+         kBelowZero + Values({{"Entry Price", "0.0020"}, {"Target Price 1", "-0.0010"}, {"Stop Loss", "0.0040"}})},
+        {"USD / JPY", 0, "110.5", "", "20", true, "110.50|110.75|111.00|111.25|110.30", "25|50|75|20", "",
+         kPast + Values({{"Expiry", "07/12/2026 09:04:00"}, {"Now", "07/12/2026 09:05:00"}})},
+        // No stop loss set: it stays at the entry.
+        {"EUR / USD", 0, "1.23456", "", "", false, "1.2346|1.2376|1.2406|1.2436|1.2346", "30|60|90|0", "",
+         kLongStopLoss + Values({{"Stop Loss", "1.2346"}, {"Entry Price", "1.2346"}})},
+        {"EUR / CHF", 1, "1.23456", "", "", false, "1.23456|1.23306|1.23156|1.23006|1.23456", "150|300|450|0", "",
+         kShortStopLoss + Values({{"Stop Loss", "1.23456"}, {"Entry Price", "1.23456"}})},
+        // A target typed between two pips at the entry: 0 pips, refused on OK.
+        {"EUR / USD", 0, "1.2346", "1.23456", "20", false, "1.2346|1.2346|1.2406|1.2436|1.2326", "0|60|90|20", "",
+         kLongTargetAtEntry + Values({{"Target Price 1", "1.2346"}, {"Entry Price", "1.2346"}})},
+        // Targets typed on the wrong side: refused when left, with the
+        // values compared, and put back by their pips.
+        {"EUR / USD", 0, "1.2346", "1.23404", "20", false, "1.2346|1.2376|1.2406|1.2436|1.2326", "30|60|90|20",
+         kLongTargetLeft + Values({{"Target Price 1", "1.2340"}, {"Entry Price", "1.2346"}}), ""},
+        {"USD / JPY", 1, "110.50", "110.555", "20", false, "110.50|110.25|110.00|109.75|110.70", "25|50|75|20",
+         kShortTargetLeft + Values({{"Target Price 1", "110.56"}, {"Entry Price", "110.50"}}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pair) + (c.type == 0 ? " BUY " : " SELL ") + c.entry + " " + c.target);
+        const int before = Tickets();
+        std::vector<std::string> onEntry;
+        std::vector<std::string> onTarget;
+        std::vector<std::string> onOk;
+        std::string shown;
+        std::string pips;
+        OnModal[AddTicketForm] = [&] {
+            F().currencyCB->SetItemIndex(F().currencyCB->Items()->IndexOf(c.pair));
+            F().currencyCBChange(nullptr);
+            F().typeCB->SetItemIndex(c.type);
+            F().typeCBChange(nullptr);
+            if (c.pastExpiry)
+                F().timeDT->SetDateTime(Now() - 1.0 / 1440);
+            TypeInto(F().entryEdit, c.entry);
+            onEntry = Texts();
+            if (*c.target != '\0')
+                TypeInto(F().targetEdit, c.target);
+            onTarget = Texts();
+            dialogs->Clear();
+            if (*c.slPips != '\0')
+                TypeInto(F().slPipsEdit, c.slPips);
+            shown = Shown();
+            pips = PipsShown();
+            dialogs->Clear();
+            Press(VK_RETURN);
+            onOk = Texts();
+            if (F().ModalResult() == mrNone)
+                F().cancelButton->Click();
+        };
+        F().ShowAddTicket();
+        dialogs->Clear();
+        EXPECT_EQ(onEntry, std::vector<std::string>{}) << "leaving the entry";
+        EXPECT_EQ(onTarget, c.leftText.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.leftText});
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(pips, c.pips);
+        if (c.okText.empty()) {
+            EXPECT_EQ(onOk, std::vector<std::string>{"Ticket Successfully Added"});
+            ASSERT_EQ(Tickets(), before + 1);
+            EXPECT_EQ(Prices(LastTicketId()), c.shown);
+        } else {
+            EXPECT_EQ(onOk, std::vector<std::string>{c.okText});
+            EXPECT_EQ(Tickets(), before) << "a refused ticket is written";
+        }
+    }
+}
+
+// What the update window shows is what is stored, and an update writes what
+// it shows: a change of state alone, or no change at all, leaves every
+// price on the server as it was; a ticket stored with its targets at its
+// entry shows them there and is refused, not moved.
+TEST_F(TicketKeysTest, AnUpdateWritesWhatTheWindowShowsAndTheWindowShowsWhatIsStored)
+{
+    struct Seeded {
+        const char* pair;
+        const char* type;
+        const char* prices;  // entry | targets 1..3 | stop loss
+        const char* pips;
+        int targets;
+    };
+    const Seeded seeded[] = {
+        {"EUR / USD", "BUY MARKET ORDER", "1.2346|1.2376|1.2406|1.2436|1.2326", "30|60|90|20", 3},
+        {"USD / JPY", "SELL LIMIT ORDER", "110.50|110.25|110.00|109.75|110.70", "25|50|75|20", 3},
+        {"EUR / CHF", "BUY STOP ORDER", "1.23457|1.23607|1.23757|1.23907|1.23437", "150|300|450|20", 3},
+        // One target: the other two never set.
+        {"EUR / USD", "SELL STOP ORDER", "1.2346|1.2316|0.0000|0.0000|1.2366", "30|0|0|20", 1},
+    };
+    for (const Seeded& t : seeded) {
+        SCOPED_TRACE(t.pair);
+        std::vector<std::string> p;
+        for (std::string rest = t.prices; !rest.empty();) {
+            const auto bar = rest.find('|');
+            p.push_back(rest.substr(0, bar));
+            rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+        }
+        ASSERT_TRUE(AddTicketForm->AddTicket(1, "Trend Rider", Now(), t.pair, EncodeDate(2026, 12, 8),
+                                             EncodeTime(14, 0, 0, 0), Now(), Now(), 0, t.type, p[0], p[1], p[2], p[3],
+                                             p[4], t.targets, -1, -1, -1, true));
+        const int id = LastTicketId();
+        const std::string stored = Row(id);
+
+        // Opened and saved unchanged: nothing changes.
+        std::string shown;
+        std::string pips;
+        OnModal[AddTicketForm] = [&] {
+            shown = Shown();
+            pips = PipsShown();
+            Press(VK_RETURN);
+        };
+        dialogs->Clear();
+        F().ShowUpdateTicket(id);
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Ticket Successfully Update"});
+        EXPECT_EQ(shown, t.prices);
+        EXPECT_EQ(pips, t.pips);
+        EXPECT_EQ(Row(id), stored);
+
+        // An expiry moved into the past is refused, in update mode too.
+        OnModal[AddTicketForm] = [&] {
+            F().timeDT->SetDateTime(Now() - 1.0 / 1440);
+            F().dateDT->SetDateTime(DateOf(Now()));
+            Press(VK_RETURN);
+            F().cancelButton->Click();
+        };
+        dialogs->Clear();
+        F().ShowUpdateTicket(id);
+        EXPECT_EQ(Texts(), std::vector<std::string>{
+                               kPast + Values({{"Expiry", "07/12/2026 09:04:00"}, {"Now", "07/12/2026 09:05:00"}})});
+        EXPECT_EQ(Row(id), stored);
+
+        // The state alone changed to Live: the prices stay.
+        OnModal[AddTicketForm] = [&] {
+            F().stateCB->SetItemIndex(1);
+            F().stateCBChange(nullptr);
+            Press(VK_RETURN);
+        };
+        dialogs->Clear();
+        F().ShowUpdateTicket(id);
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Ticket Successfully Update"});
+        EXPECT_EQ(Prices(id), t.prices);
+        EXPECT_EQ(ServerRows(CFormat("select * from ticket_tbl where ticket_id=%d", id), {"state"}),
+                  std::vector<std::string>{"1"});
+    }
+
+    // Stored with no distance at all (as a price between two pips once
+    // saved it): shown as stored, refused on OK, and left as it is.
+    ASSERT_TRUE(AddTicketForm->AddTicket(1, "Trend Rider", Now(), "EUR / USD", EncodeDate(2026, 12, 8),
+                                         EncodeTime(14, 0, 0, 0), Now(), Now(), 0, "BUY MARKET ORDER", "1.2346",
+                                         "1.2346", "1.2346", "1.2346", "1.2346", 3, -1, -1, -1, true));
+    const int flat = LastTicketId();
+    const std::string stored = Row(flat);
+    std::string shown;
+    std::string pips;
+    OnModal[AddTicketForm] = [&] {
+        shown = Shown();
+        pips = PipsShown();
+        F().stateCB->SetItemIndex(1);
+        F().stateCBChange(nullptr);
+        Press(VK_RETURN);
+        F().cancelButton->Click();
+    };
+    dialogs->Clear();
+    F().ShowUpdateTicket(flat);
+    EXPECT_EQ(shown, "1.2346|1.2346|1.2346|1.2346|1.2346");
+    EXPECT_EQ(pips, "0|0|0|0");
+    EXPECT_EQ(Texts(), std::vector<std::string>{kLongTargetAtEntry +
+                                                Values({{"Target Price 1", "1.2346"}, {"Entry Price", "1.2346"}})});
+    EXPECT_EQ(Row(flat), stored);
+}
+
+// Enter leaves no box: OK first leaves the price box that still has the
+// focus, as Tab would, so nothing is checked against values not yet worked
+// out; when that moves or refuses a price shown, nothing is saved and the
+// administrator sees the prices first.
+TEST_F(TicketKeysTest, EnterInAPriceBoxLeavesItBeforeAnythingIsChecked)
+{
+    std::vector<std::vector<std::string>> said;
+    std::vector<std::string> shown;
+    const auto enter = [&](TWinControl* box, const char* text) {
+        if (box != nullptr) {
+            box->SetFocus();
+            Settle();
+            Keys(text);
+        }
+        dialogs->Clear();
+        Press(VK_RETURN);
+        said.push_back(Texts());
+        shown.push_back(Shown());
+    };
+    OnModal[AddTicketForm] = [&] {
+        F().rb4Click(nullptr);
+        enter(F().entryEdit, "1.23456");    // the targets placed, nothing saved
+        enter(nullptr, "");                 // again: the stop loss at the entry is refused
+        enter(F().slPipsEdit, "20");        // a pips box keeps Enter
+        enter(F().targetEdit, "1.23404");   // refused on the wrong side, put back
+        enter(F().target2Edit, "1.24064");  // rounded to 1.2406: shown first
+        enter(nullptr, "");                 // saved
+    };
+    F().ShowAddTicket();
+    const std::vector<std::vector<std::string>> expectedSaid = {
+        {}, {kLongStopLoss + Values({{"Stop Loss", "1.2346"}, {"Entry Price", "1.2346"}})},
+        {}, {kLongTargetLeft + Values({{"Target Price 1", "1.2340"}, {"Entry Price", "1.2346"}})},
+        {}, {"Ticket Successfully Added"},
+    };
+    EXPECT_EQ(said, expectedSaid);
+    const std::vector<std::string> expectedShown = {
+        "1.2346|1.2376|1.2406|1.2436|1.2346", "1.2346|1.2376|1.2406|1.2436|1.2346",
+        "1.2346|1.2376|1.2406|1.2436|1.2326", "1.2346|1.2376|1.2406|1.2436|1.2326",
+        "1.2346|1.2376|1.2406|1.2436|1.2326", "1.2346|1.2376|1.2406|1.2436|1.2326"};
+    EXPECT_EQ(shown, expectedShown);
+    ASSERT_EQ(Tickets(), 1);
+    EXPECT_EQ(Prices(LastTicketId()), "1.2346|1.2376|1.2406|1.2436|1.2326");
+}
+
 }  // namespace
 
 // The server takes the ticket, but the command server cannot be reached to
@@ -953,6 +1363,7 @@ TEST_F(TicketWindowTest, AnAddOrUpdateTheMembersCannotBeToldOfIsSaidAndTheWindow
         F().stateCB->SetItemIndex(1);
         F().stateCBChange(nullptr);
         Type(F().entryEdit, "1.2500");
+        F().slPipsEdit->SetText("20");
         Server().SetFault(TCommandServer::TFault::ErrorStatus);
         F().okButton->Click();
         EXPECT_EQ(Texts(), std::vector<std::string>{"The ticket was not added: the server cannot be reached.  Please "

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -242,6 +243,61 @@ TEST(Utils, WholePipsRoundToTheNearestHalfAwayFromZero)
     };
     for (const Case& c : cases)
         EXPECT_EQ(WholePips(c.scaled), c.pips) << std::setprecision(17) << c.scaled;
+}
+
+// A typed price brought to a pair's decimals on its decimal text: half away
+// from zero, whatever the nearest binary fraction is; what is no price is
+// refused and leaves the points alone.
+TEST(Utils, PricePointsRoundTheDecimalText)
+{
+    struct Case {
+        const char* text;
+        int n;
+        std::int64_t points;  // -7 where the text is refused
+        const char* shown;    // PointsPrice of the points
+    };
+    const Case cases[] = {
+        {"1.23456", 4, 12346, "1.2346"},
+        {"1.23455", 4, 12346, "1.2346"},
+        {"1.23454999", 4, 12345, "1.2345"},
+        {"1.2345", 4, 12345, "1.2345"},
+        {"1.005", 2, 101, "1.01"},
+        {"2.675", 2, 268, "2.68"},
+        {"1.2", 5, 120000, "1.20000"},
+        {"110.505", 2, 11051, "110.51"},
+        {"-0.125", 2, -13, "-0.13"},
+        {"-0.004", 2, 0, "0.00"},
+        {"+1.5", 0, 2, "2"},
+        {"0.49", 0, 0, "0"},
+        {".5", 1, 5, "0.5"},
+        {"5.", 2, 500, "5.00"},
+        {"  1.25 ", 4, 12500, "1.2500"},
+        {"0007.10", 3, 7100, "7.100"},
+        {"0.00001", 5, 1, "0.00001"},
+        {"999999999999.999999", 6, 999999999999999999, "999999999999.999999"},
+        {"1.2x3456", 4, -7, ""},
+        {"abc", 4, -7, ""},
+        {"1e3", 4, -7, ""},
+        {"1.2.3", 4, -7, ""},
+        {"", 4, -7, ""},
+        {".", 4, -7, ""},
+        {"-", 4, -7, ""},
+        {"1,25", 4, -7, ""},
+        {"- 1", 4, -7, ""},
+        {"1000000000000.000000", 6, -7, ""},
+        {"1.25", 19, -7, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.n));
+        std::int64_t points = -7;
+        EXPECT_EQ(PricePoints(c.text, c.n, points), c.points != -7);
+        EXPECT_EQ(points, c.points);
+        if (c.points != -7)
+            EXPECT_EQ(PointsPrice(points, c.n), c.shown);
+    }
+    EXPECT_EQ(PointsPrice(-5, 2), "-0.05");
+    EXPECT_EQ(PointsPrice(130, 0), "130");
+    EXPECT_EQ(PointsPrice(INT64_MIN, 4), "-922337203685477.5808");
 }
 
 // The pair's own places when they are 1 to 6; else the name decides.
