@@ -87,14 +87,9 @@ x gone "Add Ticket" || fail "the ticket editor stays open after the ticket was a
 stored=$(ticket_sql "$prices")
 [ "$stored" = "$added" ] || fail "the server holds \"$stored\", the editor showed \"$added\""
 
-# UpdateTicket on the new ticket, only its state changed to Live. The
-# Signal Administrator enables UpdateTicket when it opens with tickets
-# listed, not after an Add: it is opened again, and its list's first row
-# (the current one) is the new ticket when the server had none before.
-[ "$tickets_before" = 0 ] || fail "the step expects no ticket on the server before it ($tickets_before)"
-x key Escape
-x gone "Signal Administrator" || fail "Escape does not close the signal administrator"
-tools_item 140 "Signal Administrator"
+# UpdateTicket on the new ticket, only its state changed to Live: after Add
+# the Signal Administrator has its whole list again with the new ticket
+# selected.
 geometry "Signal Administrator"
 x click $((g_x + 335)) $((g_y + g_h - 60)) # UpdateTicket
 geometry "Update Ticket"
