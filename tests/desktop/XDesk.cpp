@@ -117,6 +117,10 @@
 //                               and a line break;
 //                               fails when no one owns the selection or no
 //                               text comes
+//   unclip                      takes the CLIPBOARD selection from its owner,
+//                               so that the next `clipboard` waits for a
+//                               copy made after this one rather than reading
+//                               an older one
 //   count X Y W H RRGGBB        how many pixels of that part of the screen
 //                               have the colour ("!RRGGBB": do not have it)
 //
@@ -1232,6 +1236,11 @@ int Run(int argc, char** argv)
         for (std::uint32_t p : picture.rgb)
             count += (p == wanted) != other ? 1 : 0;
         std::printf("%ld\n", count);
+        return 0;
+    }
+    if (command == "unclip") {
+        XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), None, CurrentTime);
+        XSync(display, False);
         return 0;
     }
     if (command == "clipboard") {

@@ -26,6 +26,7 @@ type_by_hand() { # text
 box_y=(172 200 228 256 284)
 box_text() { # title x row -> the box's text
   geometry "$1"
+  x unclip # the box before's copy is never read for this one's
   x click $((g_x + $2)) $((g_y + box_y[$3]))
   x key ctrl+a ctrl+c
   x clipboard || fail "no text copied from the box at $2, ${box_y[$3]} of \"$1\""
