@@ -256,6 +256,9 @@ protected:
 
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(char& key) override;
+    // Multi-line only so that its text can keep clear of the buttons: one
+    // line of digits, Enter is the dialog's (it presses the default button).
+    [[nodiscard]] bool WantsReturns() override { return false; }
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
 

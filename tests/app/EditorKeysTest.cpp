@@ -6,6 +6,7 @@
 // drop-down list takes it.
 #include "app/newUser.h"
 #include "forms/AddStrategyForm.h"
+#include "forms/FormAddTicket.h"
 #include "forms/FormAdminAddCurency.h"
 #include "forms/FormCurrencyAdmin.h"
 #include "forms/FormUserAdmin.h"
@@ -299,6 +300,25 @@ TEST_F(EditorKeysTest, EnterInTheUserSearchPressesSearchButNotOnTheList)
         UserAdminForm->suiButton7->Click();
     };
     UserAdminForm->ShowModal();
+}
+
+// Enter in a pips box (a spin edit) presses Add Ticket as it does from a
+// price box: the box's checks answer (the entry is still empty), and the
+// pips typed stay.
+TEST_F(EditorKeysTest, EnterInAPipsBoxPressesAddTicket)
+{
+    TAddTicketForm& editor = *AddTicketForm;
+    OnModal[AddTicketForm] = [&] {
+        editor.slPipsEdit->SetFocus();
+        Settle();
+        Type("20");
+        Press(VK_RETURN);
+        ASSERT_EQ(Dialogs().size(), 1u) << "Enter pressed nothing";
+        EXPECT_EQ(editor.slPipsEdit->Text(), "20");
+        EXPECT_TRUE(editor.Visible());
+        editor.cancelButton->Click();
+    };
+    editor.ShowAddTicket();
 }
 
 // A memo keeps Enter for its line breaks: the strategy editor's description

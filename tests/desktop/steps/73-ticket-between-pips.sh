@@ -74,8 +74,7 @@ added=$(shown_prices "Add Ticket")
 [ "$added" = "1.2346 1.2376 1.2406 1.2436 1.2326" ] ||
   fail "the editor shows \"$added\" after 1.23456 and Tab, not 1.2346 1.2376 1.2406 1.2436 1.2326"
 shot ticket-between-pips "Add Ticket"
-# Enter presses Add Ticket from the stop loss's price box, the last one read
-# (a pips box keeps Enter for itself).
+# Enter presses Add Ticket from the stop loss's price box, the last one read.
 x key Return
 x find Marrowgate 30 >/dev/null || fail "Enter in the ticket editor shows no message"
 x top Marrowgate || fail "the message after Add is not on top"
