@@ -22,6 +22,7 @@
 #include "skin/SUIDBCtrls.h"
 #include "skin/SUIEdit.h"
 #include "skin/SUIMemo.h"
+#include "tests/app/Keystrokes.h"
 #include "tests/app/ProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -58,16 +59,7 @@ protected:
     // The characters typed, as the keyboard sends them.
     static void Type(const char* text)
     {
-        for (const char* c = text; *c != '\0'; ++c) {
-            INPUT in[2];
-            for (int i = 0; i < 2; ++i) {
-                in[i] = INPUT{};
-                in[i].type = INPUT_KEYBOARD;
-                in[i].ki.wScan = static_cast<unsigned char>(*c);
-                in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
-            }
-            SendInput(2, in, sizeof(INPUT));
-        }
+        QueueCharacters(text);
         Settle();
     }
 

@@ -27,6 +27,7 @@
 #include "platform/win/User.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIEdit.h"
+#include "tests/app/Keystrokes.h"
 #include "tests/app/ProgramFixture.h"
 #include "tests/support/CommandDouble.h"
 
@@ -78,16 +79,7 @@ void Click(TControl* control)
 
 void Type(const char* text)
 {
-    for (const char* c = text; *c != '\0'; ++c) {
-        INPUT in[2];
-        for (int i = 0; i < 2; ++i) {
-            in[i] = INPUT{};
-            in[i].type = INPUT_KEYBOARD;
-            in[i].ki.wScan = static_cast<unsigned char>(*c);
-            in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
-        }
-        SendInput(2, in, sizeof(INPUT));
-    }
+    QueueCharacters(text);
 }
 
 void PressEnter()

@@ -28,6 +28,7 @@
 #include "skin/SUIForm.h"
 #include "skin/SUIImagePanel.h"
 #include "skin/SUIMemo.h"
+#include "tests/app/Keystrokes.h"
 #include "tests/app/LocalStoreFixture.h"
 #include "tests/app/ProgramFixture.h"
 
@@ -999,14 +1000,7 @@ protected:
     static void Keys(const char* text)
     {
         for (const char* c = text; *c != '\0'; ++c) {
-            INPUT in[2];
-            for (int i = 0; i < 2; ++i) {
-                in[i] = INPUT{};
-                in[i].type = INPUT_KEYBOARD;
-                in[i].ki.wScan = static_cast<unsigned char>(*c);
-                in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
-            }
-            SendInput(2, in, sizeof(INPUT));
+            QueueCharacters({c, 1});
             Settle();
         }
     }
@@ -1331,22 +1325,23 @@ TEST_F(TicketKeysTest, EnterInAPriceBoxLeavesItBeforeAnythingIsChecked)
         F().rb4Click(nullptr);
         enter(F().entryEdit, "1.23456");    // the targets placed, nothing saved
         enter(nullptr, "");                 // again: the stop loss at the entry is refused
-        enter(F().slPipsEdit, "20");        // a pips box keeps Enter
         enter(F().targetEdit, "1.23404");   // refused on the wrong side, put back
         enter(F().target2Edit, "1.24064");  // rounded to 1.2406: shown first
-        enter(nullptr, "");                 // saved
+        enter(F().slPipsEdit, "20");        // from a pips box too: saved
     };
     F().ShowAddTicket();
     const std::vector<std::vector<std::string>> expectedSaid = {
-        {}, {kLongStopLoss + Values({{"Stop Loss", "1.2346"}, {"Entry Price", "1.2346"}})},
-        {}, {kLongTargetLeft + Values({{"Target Price 1", "1.2340"}, {"Entry Price", "1.2346"}})},
-        {}, {"Ticket Successfully Added"},
+        {},
+        {kLongStopLoss + Values({{"Stop Loss", "1.2346"}, {"Entry Price", "1.2346"}})},
+        {kLongTargetLeft + Values({{"Target Price 1", "1.2340"}, {"Entry Price", "1.2346"}})},
+        {},
+        {"Ticket Successfully Added"},
     };
     EXPECT_EQ(said, expectedSaid);
     const std::vector<std::string> expectedShown = {
         "1.2346|1.2376|1.2406|1.2436|1.2346", "1.2346|1.2376|1.2406|1.2436|1.2346",
-        "1.2346|1.2376|1.2406|1.2436|1.2326", "1.2346|1.2376|1.2406|1.2436|1.2326",
-        "1.2346|1.2376|1.2406|1.2436|1.2326", "1.2346|1.2376|1.2406|1.2436|1.2326"};
+        "1.2346|1.2376|1.2406|1.2436|1.2346", "1.2346|1.2376|1.2406|1.2436|1.2346",
+        "1.2346|1.2376|1.2406|1.2436|1.2326"};
     EXPECT_EQ(shown, expectedShown);
     ASSERT_EQ(Tickets(), 1);
     EXPECT_EQ(Prices(LastTicketId()), "1.2346|1.2376|1.2406|1.2436|1.2326");

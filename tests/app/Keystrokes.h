@@ -10,6 +10,22 @@
 #include <cctype>
 #include <string_view>
 
+// Characters (Windows-1252) as the keyboard sends them when typed, each a
+// key down and up of its own, queued and not yet dispatched.
+inline void QueueCharacters(std::string_view text)
+{
+    for (const char ch : text) {
+        INPUT in[2];
+        for (int i = 0; i < 2; ++i) {
+            in[i] = INPUT{};
+            in[i].type = INPUT_KEYBOARD;
+            in[i].ki.wScan = static_cast<unsigned char>(ch);
+            in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
+        }
+        SendInput(2, in, sizeof(INPUT));
+    }
+}
+
 inline void QueueKeystrokes(std::string_view text)
 {
     for (const char ch : text) {
