@@ -115,6 +115,10 @@ class TCustomForm : public TWinControl {
     void Hide();
     void SetVisible(bool value) override;
     [[nodiscard]] bool Showing() const override;
+    // The work area (the screen without task bars and docks) of the monitor
+    // nearest the form: at every showing in the normal state a top-level form
+    // is cut to it where it is larger and moved inside it where it lies out.
+    [[nodiscard]] RECT WorkArea() const;
     // Raises EInvalidOperation "Cannot make a visible window modal" for a
     // visible, disabled or already modal form.
     TModalResult ShowModal();
@@ -266,10 +270,17 @@ protected:
     virtual void Deactivate();
     // Places the form by Position before its first showing.
     void ApplyPosition();
+    // A top-level form's minimum size stays within its work area, so a form
+    // whose Constraints ask for more than the screen has can still fit it.
+    void SizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) override;
+    // A top-level form in the normal state that does not fit its work area
+    // is cut to it, and one lying partly outside is moved inside.
+    void FitInWorkArea();
 
     void WMActivate(TMessage& message);
     void WMClose(TMessage& message);
     void WMSize(TMessage& message);
+    void WMGetMinMaxInfo(TMessage& message);
     void WMPaint(TMessage& message);
     void CMVisibleChanged(TMessage& message);
     void CMDialogKey(TMessage& message);

@@ -564,6 +564,100 @@ TEST_F(FormsTest, CentredFormsCentreAgainAtEveryShowing)
     }
 }
 
+// On a screen smaller than a window's design size, the window opens within
+// the work area (here the screen less a panel along its top): a size that
+// does not fit is cut to the work area's, a place partly outside is moved
+// inside, a centred form is centred in the work area; a window that fits
+// keeps its size. Shown maximised, it restores to the fitted bounds.
+TEST_F(FormsTest, FormsOpenWithinTheWorkArea)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 30, 1024, 768}}});
+    struct TCase {
+        const char* name;
+        TPosition position;
+        RECT designed;
+        RECT opened;
+    };
+    const TCase cases[] = {
+        {"placed at 0,0, larger than the screen", poDesigned, {0, 0, 1308, 842}, {0, 30, 1024, 768}},
+        {"centred, wider than the screen", poScreenCenter, {0, 0, 1318, 677}, {0, 60, 1024, 737}},
+        {"centred on the desktop, fits", poDesktopCenter, {0, 0, 400, 300}, {312, 249, 712, 549}},
+        {"placed over the panel", poDesigned, {10, 10, 310, 210}, {10, 30, 310, 230}},
+        {"placed past the bottom-right corner", poDesigned, {900, 700, 1200, 900}, {724, 568, 1024, 768}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm* form = MakeForm();
+        form->SetPosition(c.position);
+        form->SetBoundsRect(c.designed);
+        form->Show();
+        EXPECT_EQ(form->BoundsRect(), c.opened);
+        RECT shown{};
+        GetWindowRect(form->Handle(), &shown);
+        EXPECT_EQ(shown, c.opened);
+        // Dragged partly off the screen and shown again: inside once more.
+        DisplayMovedWindow(form->Handle(), RECT{-50, 600, -50 + form->Width(), 600 + form->Height()});
+        form->Hide();
+        form->Show();
+        const RECT again = form->BoundsRect();
+        EXPECT_GE(again.left, 0);
+        EXPECT_GE(again.top, 30);
+        EXPECT_LE(again.right, 1024);
+        EXPECT_LE(again.bottom, 768);
+        delete form;
+    }
+
+    // Opened maximised, the window fills the work area and restores to the
+    // fitted bounds, not to its design size.
+    TForm* form = MakeForm();
+    form->SetBoundsRect({0, 0, 1308, 842});
+    form->SetWindowState(wsMaximized);
+    form->Show();
+    EXPECT_TRUE(IsZoomed(form->Handle()));
+    form->SetWindowState(wsNormal);
+    EXPECT_FALSE(IsZoomed(form->Handle()));
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 30, 1024, 768}));
+    delete form;
+}
+
+// Constraints keep a form from being made smaller than its minimum, by code
+// or by the user's drag of an edge as the display reports it; a minimum
+// larger than the work area gives way to the work area, so the form still
+// opens within it.
+TEST_F(FormsTest, AFormsMinimumHoldsWithinItsWorkArea)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 728}}});
+    TForm* form = MakeForm();
+    form->Constraints()->SetMinWidth(600);
+    form->Constraints()->SetMinHeight(400);
+    form->SetBounds(50, 50, 700, 500);
+    form->Show();
+    DisplayMovedWindow(form->Handle(), RECT{50, 50, 250, 150});
+    EXPECT_EQ(form->BoundsRect(), (RECT{50, 50, 650, 450}));
+    RECT shown{};
+    GetWindowRect(form->Handle(), &shown);
+    EXPECT_EQ(shown, (RECT{50, 50, 650, 450}));
+    form->SetBounds(50, 50, 100, 100);
+    EXPECT_EQ(form->BoundsRect(), (RECT{50, 50, 650, 450}));
+
+    // A minimum larger than the work area: the work area's size.
+    form->Hide();
+    form->Constraints()->SetMinWidth(1200);
+    form->Constraints()->SetMinHeight(800);
+    form->Show();
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1024, 728}));
+    DisplayMovedWindow(form->Handle(), RECT{0, 0, 300, 200});
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1024, 728}));
+
+    // The work area grows (a larger screen): the minimum holds in full again.
+    display->SetMonitors({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}}});
+    form->Hide();
+    form->Show();
+    EXPECT_EQ(form->Width(), 1200);
+    EXPECT_EQ(form->Height(), 800);
+    delete form;
+}
+
 TEST_F(FormsTest, ScreenListsFormsAndCustomCursors)
 {
     const int before = Screen->FormCount();
