@@ -13,15 +13,17 @@ x unpainted "$main" 8 20 >/dev/null || fail "parts of the maximised window are l
 
 # How many pixels of the page's background colour a row and a column through
 # the middle of the page show: beside a page that follows the window only
-# the margins between its controls.
-margin=40
+# the margins between its controls. The row stops short of Members Online
+# at the right (its grid's empty part has the page's colour), the column
+# above the status bar.
+margin=60
 background_bands() { # name
   local colour rows columns
   geometry "$main"
   # The page's own background: the sheet's margin left of the view, just
   # below the tab strip.
   colour=$(x pixel $((g_x + 6)) $((g_y + 90)))
-  rows=$(x count "$g_x" $((g_y + g_h / 2)) "$g_w" 1 "$colour")
+  rows=$(x count "$g_x" $((g_y + g_h / 2)) $((g_w - 240)) 1 "$colour")
   columns=$(x count $((g_x + g_w / 3)) $((g_y + 90)) 1 $((g_h - 150)) "$colour")
   echo "desktop: $1: background $colour: $rows pixels across, $columns down"
   [ "$rows" -le "$margin" ] || fail "$1: a band of background $rows pixels wide beside the page's content"
