@@ -12,6 +12,7 @@
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Icon.h"
 #include "platform/vcl/Screen.h"
+#include "platform/vcl/ScrollBar.h"
 #include "platform/win/User.h"
 
 #include <algorithm>
@@ -1132,10 +1133,104 @@ void TCustomForm::WMSize(TMessage& message)
     default: break;
     }
     Inherited<TCustomForm>(message);
+    if (message.WParam != SIZE_MINIMIZED)
+        UpdateContentScroll();
     if (clientHandle_ != nullptr) {
         RECT r = ClientRect();
         MoveWindow(clientHandle_, 0, 0, r.right, r.bottom, TRUE);
     }
+}
+
+SIZE TCustomForm::ContentMinimum()
+{
+    if (Parent() != nullptr || formStyle_ == fsMDIChild || HasState(csDesigning) || !HandleAllocated())
+        return SIZE{0, 0};
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const int frameWidth = Width() - client.right;
+    const int frameHeight = Height() - client.bottom;
+    return SIZE{std::max(Constraints()->MinWidth() - frameWidth, 0),
+                std::max(Constraints()->MinHeight() - frameHeight, 0)};
+}
+
+void TCustomForm::AdjustClientRect(RECT& rect)
+{
+    TWinControl::AdjustClientRect(rect);
+    if (contentHorz_ == nullptr && contentVert_ == nullptr)
+        return;
+    const SIZE least = ContentMinimum();
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    if (contentVert_ != nullptr)
+        width -= contentVert_->Width();
+    if (contentHorz_ != nullptr)
+        height -= contentHorz_->Height();
+    const int left = rect.left - (contentHorz_ != nullptr ? contentHorz_->Position() : 0);
+    const int top = rect.top - (contentVert_ != nullptr ? contentVert_->Position() : 0);
+    rect = RECT{left, top, left + std::max(width, static_cast<int>(least.cx)),
+                top + std::max(height, static_cast<int>(least.cy))};
+}
+
+void TCustomForm::UpdateContentScroll()
+{
+    if (updatingScroll_ || HasState(csDestroying) || HasState(csLoading))
+        return;
+    const SIZE least = ContentMinimum();
+    RECT client{};
+    if (HandleAllocated())
+        GetClientRect(Handle(), &client);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    int width = client.right;
+    int height = client.bottom;
+    // A bar across one edge takes room from the other way too.
+    bool horz = least.cx > width;
+    bool vert = least.cy > height;
+    for (int pass = 0; pass < 2; ++pass) {
+        horz = least.cx > width - (vert ? bar : 0);
+        vert = least.cy > height - (horz ? bar : 0);
+    }
+    if (horz)
+        height -= bar;
+    if (vert)
+        width -= bar;
+    if (!horz && !vert && contentHorz_ == nullptr && contentVert_ == nullptr)
+        return;
+    updatingScroll_ = true;
+    auto place = [&](TScrollBar*& scroll, bool wanted, TScrollBarKind kind, int length, int least, const RECT& at) {
+        if (!wanted) {
+            delete scroll;
+            scroll = nullptr;
+            return;
+        }
+        if (scroll == nullptr) {
+            scroll = new TScrollBar(nullptr);
+            scroll->SetKind(kind);
+            scroll->SetTabStop(false);
+            scroll->OnChange = MakeEvent<&TCustomForm::ContentScrolled>(this);
+            scroll->SetParent(this);
+        }
+        scroll->SetBounds(at.left, at.top, at.right - at.left, at.bottom - at.top);
+        scroll->SetPageSize(0);
+        scroll->SetParams(std::clamp(scroll->Position(), 0, least - length), 0, least - 1);
+        scroll->SetPageSize(length);
+        scroll->SetSmallChange(16);
+        scroll->SetLargeChange(std::max(length - 16, 16));
+        scroll->BringToFront();
+    };
+    try {
+        place(contentHorz_, horz, sbHorizontal, width, least.cx, RECT{0, height, width, height + bar});
+        place(contentVert_, vert, sbVertical, height, least.cy, RECT{width, 0, width + bar, height});
+    } catch (...) {
+        updatingScroll_ = false;
+        throw;
+    }
+    updatingScroll_ = false;
+    Realign();
+}
+
+void TCustomForm::ContentScrolled(TObject*)
+{
+    Realign();
 }
 
 void TCustomForm::WMGetMinMaxInfo(TMessage& message)

@@ -33,6 +33,7 @@
 
 class TIcon;
 class TMainMenu;
+class TScrollBar;
 
 // ===== Types ===============================================================
 
@@ -276,6 +277,10 @@ protected:
     // A top-level form in the normal state that does not fit its work area
     // is cut to it, and one lying partly outside is moved inside.
     void FitInWorkArea();
+    // The content's area: the client area, or, while the form is smaller
+    // than its minimum (a work area smaller than the minimum), the minimum's
+    // client area moved by the scroll bars.
+    void AdjustClientRect(RECT& rect) override;
 
     void WMActivate(TMessage& message);
     void WMClose(TMessage& message);
@@ -293,6 +298,13 @@ private:
     void UpdateLayered();
     void SetFocusToActiveControl();
     void ShowWindowNow();
+    // The least client area the content keeps (the Constraints' minimum
+    // less the frame; 0 where there is none).
+    [[nodiscard]] SIZE ContentMinimum();
+    // Shows, places or removes the scroll bars that reach the content cut
+    // off while the client area is smaller than ContentMinimum.
+    void UpdateContentScroll();
+    void ContentScrolled(TObject* sender);
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
@@ -319,6 +331,12 @@ private:
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
     bool positioned_ = false;
+    // The scroll bars over the content's right and bottom edges, while the
+    // client area is smaller than the content's minimum (children of the
+    // form, which frees them).
+    TScrollBar* contentHorz_ = nullptr;
+    TScrollBar* contentVert_ = nullptr;
+    bool updatingScroll_ = false;
     bool created_ = false;
     bool showWhenCreated_ = false;
     bool releasing_ = false;

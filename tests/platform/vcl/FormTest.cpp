@@ -15,6 +15,7 @@
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/Screen.h"
+#include "platform/vcl/ScrollBar.h"
 
 namespace {
 
@@ -655,6 +656,62 @@ TEST_F(FormsTest, AFormsMinimumHoldsWithinItsWorkArea)
     form->Show();
     EXPECT_EQ(form->Width(), 1200);
     EXPECT_EQ(form->Height(), 800);
+    delete form;
+}
+
+// On a work area smaller than a form's minimum the form opens at the work
+// area's size and its content keeps the minimum's client area: scroll bars
+// along the right and bottom edges reach what is cut off. On a larger work
+// area the minimum holds in full and the bars go.
+TEST_F(FormsTest, AFormSmallerThanItsMinimumScrollsItsContent)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 800, 600}, RECT{0, 0, 800, 600}}});
+    TForm* form = MakeForm();
+    auto* content = New<TRecordingControl>(form);
+    content->SetParent(form);
+    content->SetAlign(alClient);
+    form->SetPosition(poDesktopCenter);
+    form->SetBounds(0, 0, 1100, 800);
+    form->Constraints()->SetMinWidth(1000);
+    form->Constraints()->SetMinHeight(700);
+    form->Show();
+    ASSERT_EQ(form->BoundsRect(), (RECT{0, 0, 800, 600}));
+    const int frameWidth = form->Width() - form->ClientWidth();
+    const int frameHeight = form->Height() - form->ClientHeight();
+    auto bars = [&] {
+        std::vector<TScrollBar*> found;
+        for (int i = 0; i < form->ControlCount(); ++i)
+            if (auto* bar = dynamic_cast<TScrollBar*>(form->Controls(i)))
+                found.push_back(bar);
+        return found;
+    };
+    std::vector<TScrollBar*> shown = bars();
+    ASSERT_EQ(shown.size(), 2U);
+    TScrollBar* horz = shown[0]->Kind() == sbHorizontal ? shown[0] : shown[1];
+    TScrollBar* vert = horz == shown[0] ? shown[1] : shown[0];
+    // The content at the minimum's client size, at the top-left.
+    EXPECT_EQ(content->BoundsRect(), (RECT{0, 0, 1000 - frameWidth, 700 - frameHeight}));
+    // The bars along the client's edges, above the content.
+    EXPECT_EQ(horz->BoundsRect(), (RECT{0, form->ClientHeight() - 16, form->ClientWidth() - 16, form->ClientHeight()}));
+    EXPECT_EQ(vert->BoundsRect(), (RECT{form->ClientWidth() - 16, 0, form->ClientWidth(), form->ClientHeight() - 16}));
+    // Scrolled to the far ends, the content's right and bottom edges meet
+    // the bars.
+    horz->SetPosition(horz->Max());
+    vert->SetPosition(vert->Max());
+    EXPECT_EQ(content->Left() + content->Width(), form->ClientWidth() - 16);
+    EXPECT_EQ(content->Top() + content->Height(), form->ClientHeight() - 16);
+    // Dragged larger by the user: less to scroll; as large as the minimum:
+    // no bars, the content fills the client area.
+    DisplayMovedWindow(form->Handle(), RECT{0, 0, 1000, 700});
+    EXPECT_TRUE(bars().empty());
+    EXPECT_EQ(content->BoundsRect(), (RECT{0, 0, form->ClientWidth(), form->ClientHeight()}));
+
+    // On a larger screen the form keeps its minimum and shows no bars.
+    display->SetMonitors({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}}});
+    form->Hide();
+    form->Show();
+    EXPECT_TRUE(bars().empty());
+    EXPECT_EQ(content->Width(), form->ClientWidth());
     delete form;
 }
 
