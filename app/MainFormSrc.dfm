@@ -7,8 +7,8 @@ object MainForm: TMainForm
   ClientWidth = 1300
   ClientHeight = 784
   Color = clBtnFace
-  Constraints.MinHeight = 50
-  Constraints.MinWidth = 200
+  Constraints.MinHeight = 560
+  Constraints.MinWidth = 940
   Position = poDesktopCenter
   PixelsPerInch = 96
   TextHeight = 13
@@ -353,44 +353,44 @@ object MainForm: TMainForm
           FileTheme = suiFileTheme1
         end
         object totalLabel: TLabel
-          Left = 520
+          Left = 504
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0 pips'
         end
         object winningLabel: TLabel
-          Left = 630
+          Left = 576
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0'
         end
         object losingLabel: TLabel
-          Left = 740
+          Left = 648
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0'
         end
         object breakLabel: TLabel
-          Left = 850
+          Left = 720
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0'
         end
         object totalTradesLabel: TLabel
-          Left = 960
+          Left = 792
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0'
         end
         object percentageLabel: TLabel
-          Left = 1070
+          Left = 864
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0'
         end
