@@ -548,6 +548,9 @@ TEST_F(PerformanceChartsTest, TheChartPagesFollowTheWindowWhenItIsMaximisedAndRe
 {
     AcceptDisclaimerBefore();
     LoginAs("testmember", "memberpass1");
+    // A screen that holds the window's design size (on a smaller one the
+    // window opens cut to the work area).
+    static_cast<THeadlessDisplay&>(CurrentDisplay()).SetMonitors({TMonitor{{0, 0, 1600, 1000}, {0, 0, 1600, 1000}}});
     MainForm->Show();
     ASSERT_TRUE(MainForm->loggedIn);
     TMainForm& m = *MainForm;
