@@ -11,8 +11,8 @@
 #include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Screen.h"
-#include "skin/SUIButton.h"
 #include "platform/win/HeadlessDisplay.h"
+#include "skin/SUIButton.h"
 #include "skin/SUIPageControl.h"
 #include "tests/app/ProgramFixture.h"
 
@@ -176,8 +176,8 @@ protected:
             Application->ProcessMessages();
         auto* display = dynamic_cast<THeadlessDisplay*>(&CurrentDisplay());
         ASSERT_NE(display, nullptr);
-        EXPECT_TRUE(display->SaveScreenshot(form->Handle(), std::string(dir) + "/" + std::string(form->Name()) + "-" +
-                                                                size + ".png"));
+        EXPECT_TRUE(display->SaveScreenshot(form->Handle(),
+                                            std::string(dir) + "/" + std::string(form->Name()) + "-" + size + ".png"));
     }
 
     // The window shown, then at each size: the least (asked for 1 x 1), the
@@ -203,7 +203,8 @@ protected:
             const char* name;
             SIZE size;
         };
-        const Size sizes[] = {{"least", {1, 1}}, {"opened", opened}, {"1366x728", {1366, 728}}, {"1920x1080", {1920, 1080}}};
+        const Size sizes[] = {
+            {"least", {1, 1}}, {"opened", opened}, {"1366x728", {1366, 728}}, {"1920x1080", {1920, 1080}}};
         for (const Size& s : sizes) {
             SCOPED_TRACE(s.name);
             form->SetBounds(0, 0, s.size.cx, s.size.cy);
@@ -257,10 +258,10 @@ TEST_F(WindowSizesTest, TheMainWindowsContentFollowsItsSize)
     MainForm->Show();
     ASSERT_TRUE(MainForm->loggedIn);
     // The controls an administrator sees in a room where posting is open.
-    for (TControl* c : {static_cast<TControl*>(MainForm->SendButton), static_cast<TControl*>(MainForm->ticketButton),
-                        static_cast<TControl*>(MainForm->broadcastButton),
-                        static_cast<TControl*>(MainForm->disconnectLabel),
-                        static_cast<TControl*>(MainForm->disconnectCount)})
+    for (TControl* c :
+         {static_cast<TControl*>(MainForm->SendButton), static_cast<TControl*>(MainForm->ticketButton),
+          static_cast<TControl*>(MainForm->broadcastButton), static_cast<TControl*>(MainForm->disconnectLabel),
+          static_cast<TControl*>(MainForm->disconnectCount)})
         c->SetVisible(true);
     MainForm->pingLabel->SetCaption(" Last Update 00:00:00");
     MainForm->percentageLabel->SetCaption("100.00%");
@@ -305,10 +306,9 @@ TEST_F(WindowSizesTest, TheMainWindowsContentFollowsItsSize)
     };
     CheckSizes(main);
     // The order pages fill their tab below the selectors.
-    for (TControl* browser : {static_cast<TControl*>(MainForm->pendingBrowser),
-                              static_cast<TControl*>(MainForm->liveBrowser),
-                              static_cast<TControl*>(MainForm->completedBrowser),
-                              static_cast<TControl*>(MainForm->deletedBrowser)}) {
+    for (TControl* browser :
+         {static_cast<TControl*>(MainForm->pendingBrowser), static_cast<TControl*>(MainForm->liveBrowser),
+          static_cast<TControl*>(MainForm->completedBrowser), static_cast<TControl*>(MainForm->deletedBrowser)}) {
         auto* page = dynamic_cast<TsuiTabSheet*>(browser->Parent());
         ASSERT_NE(page, nullptr);
         MainForm->PagesControl->SetActivePage(page);
@@ -332,43 +332,82 @@ TEST_F(WindowSizesTest, TheAdministrationWindowsGridsUseTheRoom)
          830,
          420,
          {{"suiPanel1", "LTR"}, {"suiDBGrid1", "LTRB"}, {"buttonPanel", "LRB"}, {"suiButton7", "LT"}},
-         {{"suiDBGrid1", {800, 150}}}, {}},
+         {{"suiDBGrid1", {800, 150}}},
+         {}},
         {"SignalAdminForm",
          660,
          380,
          {{"filterPanel", "LTR"}, {"suiDBGrid1", "LTRB"}, {"buttonPanel", "LRB"}},
-         {{"suiDBGrid1", {600, 150}}}, {}},
+         {{"suiDBGrid1", {600, 150}}},
+         {}},
         {"CurrencyAdminForm",
          620,
          320,
          {{"suiDBGrid1", "LTRB"}, {"buttonPanel", "LRB"}, {"suiButton7", "LT"}},
-         {{"suiDBGrid1", {600, 150}}}, {}},
+         {{"suiDBGrid1", {600, 150}}},
+         {}},
         {"StrategyAdminForm",
          660,
          340,
          {{"suiDBGrid1", "LTRB"}, {"suiButton2", "B"}, {"suiButton7", "B"}},
-         {{"suiDBGrid1", {600, 150}}}, {}},
+         {{"suiDBGrid1", {600, 150}}},
+         {}},
         {"VersionManagerForm",
          440,
          300,
          {{"suiDBGrid1", "LTRB"}, {"suiButton1", "B"}, {"suiButton3", "B"}},
-         {{"suiDBGrid1", {400, 150}}}, {}},
+         {{"suiDBGrid1", {400, 150}}},
+         {}},
         {"LotsizeAdminForm",
          520,
          320,
          {{"DBGRID", "LTRB"}, {"buttonPanel", "LRB"}, {"refreshButton", "LT"}, {"closeButton", "TR"}},
-         {{"DBGRID", {500, 150}}}, {}},
+         {{"DBGRID", {500, 150}}},
+         {}},
         {"ViewLogForm",
          440,
          340,
          {{"typeEdit", "LTR"}, {"messageEdit", "LTRB"}, {"timestampEdit", "LB"}, {"suiButton1", "B"}},
-         {{"messageEdit", {280, 100}}}, {}},
+         {{"messageEdit", {280, 100}}},
+         {}},
         {"RulesForm", 300, 240, {{"suiImagePanel1", "LTRB"}, {"suiButton2", "B"}}, {}, {}},
     };
     for (const TWindowCase& c : cases) {
         CheckSizes(c);
         Form(c.form)->Hide();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every other window (the editors, Preferences, the pickers, the
+// information windows, the login) cannot use more room: it keeps the dialog
+// border, so the user does not size it.
+TEST_F(WindowSizesTest, TheOtherWindowsKeepTheirSize)
+{
+    const std::set<std::string> sizeable = {
+        "MainForm",           "UserAdminForm",    "SignalAdminForm", "CurrencyAdminForm", "StrategyAdminForm",
+        "VersionManagerForm", "LotsizeAdminForm", "ViewLogForm",     "RulesForm",
+    };
+    std::set<std::string> seen;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* form = Screen->Forms(i);
+        const std::string name(form->Name());
+        SCOPED_TRACE(name);
+        if (name.empty())
+            continue;  // made in code, not from a form file
+        if (sizeable.contains(name)) {
+            seen.insert(name);
+            EXPECT_EQ(form->BorderStyle(), bsSizeable);
+            continue;
+        }
+        EXPECT_EQ(form->BorderStyle(), bsDialog);
+        EXPECT_TRUE(form->Position() == poDesktopCenter || form->Position() == poScreenCenter ||
+                    form->Position() == poMainFormCenter);
+    }
+    EXPECT_EQ(seen, sizeable);
 }
 
 }  // namespace
