@@ -564,10 +564,11 @@ TEST_F(PerformanceChartsTest, TheChartPagesFollowTheWindowWhenItIsMaximisedAndRe
         EXPECT_EQ(BoundsOf(chart), (TBounds{0, 40, 1280, 660})) << chart->Name();
         EXPECT_LE(chart->Top() + chart->Height(), chart->Parent()->Height()) << chart->Name();
     }
-    // Smaller than the screen (1024 x 768), so that maximising grows it.
-    m.SetBounds(20, 20, 860, 600);
+    // Smaller than the screen (1024 x 768), so that maximising grows it, and
+    // no smaller than the window's least size.
+    m.SetBounds(20, 20, 960, 600);
     Pump();
-    ASSERT_EQ(m.Width(), 860);
+    ASSERT_EQ(m.Width(), 960);
     for (int shown = 0; shown < 3; ++shown) {
         SCOPED_TRACE(shown);
         ClickTab(m.ChartPC, shown);
