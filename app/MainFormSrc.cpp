@@ -277,10 +277,6 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     // The folder ends with a separator already; the doubled one is harmless.
     suiFileTheme1->SetThemeFile(MainForm->programFolder + "\\" + "brantor.sui");
     suiThemeManager1->UpdateTheme();
-    // The frame and its theme set a smaller minimum of their own; the
-    // window keeps at least 200 x 50.
-    Constraints()->SetMinWidth(200);
-    Constraints()->SetMinHeight(50);
     userType = 0;
     ConfigureAccessRights(userType);
     TrayIcon1->SetMinimizeToTray(true);

@@ -7,8 +7,8 @@ object MainForm: TMainForm
   ClientWidth = 1300
   ClientHeight = 784
   Color = clBtnFace
-  Constraints.MinHeight = 50
-  Constraints.MinWidth = 200
+  Constraints.MinHeight = 560
+  Constraints.MinWidth = 940
   Position = poDesktopCenter
   PixelsPerInch = 96
   TextHeight = 13
@@ -56,6 +56,7 @@ object MainForm: TMainForm
           Top = 8
           Width = 1060
           Height = 560
+          Anchors = [akLeft, akTop, akRight, akBottom]
           OnProgressChange = CppWebBrowser1ProgressChange
         end
         object flickerPanel: TImage
@@ -63,6 +64,7 @@ object MainForm: TMainForm
           Top = 8
           Width = 1060
           Height = 560
+          Anchors = [akLeft, akTop, akRight, akBottom]
           Visible = False
         end
         object membersPanel: TsuiPanel
@@ -70,6 +72,7 @@ object MainForm: TMainForm
           Top = 8
           Width = 208
           Height = 560
+          Anchors = [akTop, akRight, akBottom]
           Caption = 'Members Online'
           TabOrder = 1
           UIStyle = FromThemeFile
@@ -97,6 +100,7 @@ object MainForm: TMainForm
           Top = 578
           Width = 240
           Height = 21
+          Anchors = [akLeft, akBottom]
           Style = csDropDownList
           TabOrder = 2
           Items.Strings = (
@@ -114,6 +118,7 @@ object MainForm: TMainForm
           Top = 606
           Width = 900
           Height = 96
+          Anchors = [akLeft, akRight, akBottom]
           TabOrder = 3
           OnKeyPress = msgEditKeyPress
           UIStyle = FromThemeFile
@@ -124,6 +129,7 @@ object MainForm: TMainForm
           Top = 606
           Width = 148
           Height = 28
+          Anchors = [akRight, akBottom]
           Caption = 'Send Message'
           TabOrder = 4
           UIStyle = FromThemeFile
@@ -135,6 +141,7 @@ object MainForm: TMainForm
           Top = 640
           Width = 148
           Height = 28
+          Anchors = [akRight, akBottom]
           Caption = 'Ticket Admin'
           TabOrder = 5
           UIStyle = FromThemeFile
@@ -146,6 +153,7 @@ object MainForm: TMainForm
           Top = 674
           Width = 148
           Height = 28
+          Anchors = [akRight, akBottom]
           Caption = 'Broadcast Message'
           TabOrder = 6
           UIStyle = FromThemeFile
@@ -157,6 +165,7 @@ object MainForm: TMainForm
           Top = 578
           Width = 100
           Height = 13
+          Anchors = [akRight, akBottom]
           Caption = 'Disconnect Count'
         end
         object disconnectCount: TLabel
@@ -164,6 +173,7 @@ object MainForm: TMainForm
           Top = 578
           Width = 40
           Height = 13
+          Anchors = [akRight, akBottom]
           Caption = '0'
         end
         object pingLabel: TLabel
@@ -171,6 +181,7 @@ object MainForm: TMainForm
           Top = 598
           Width = 200
           Height = 13
+          Anchors = [akRight, akBottom]
           Caption = ''
         end
         object countLabel: TLabel
@@ -178,6 +189,7 @@ object MainForm: TMainForm
           Top = 618
           Width = 200
           Height = 13
+          Anchors = [akRight, akBottom]
           Caption = ''
         end
         object TradingEnabledPanel: TPanel
@@ -185,6 +197,7 @@ object MainForm: TMainForm
           Top = 640
           Width = 208
           Height = 28
+          Anchors = [akRight, akBottom]
           Caption = 'Live Trading Is Currently In Progress'
           Color = clGreen
           Font.Color = clWhite
@@ -196,6 +209,7 @@ object MainForm: TMainForm
           Top = 640
           Width = 208
           Height = 62
+          Anchors = [akRight, akBottom]
           Caption = 'Live Trading Is Currently Suspended (Please Refer To Our Trading Times)'
           WordWrap = True
           Color = clRed
@@ -240,8 +254,9 @@ object MainForm: TMainForm
         object pendingBrowser: TCppWebBrowser
           Left = 0
           Top = 40
-          Width = 1292
+          Width = 1294
           Height = 697
+          Anchors = [akLeft, akTop, akRight, akBottom]
         end
       end
       object liveTB: TsuiTabSheet
@@ -279,8 +294,9 @@ object MainForm: TMainForm
         object liveBrowser: TCppWebBrowser
           Left = 0
           Top = 40
-          Width = 1292
+          Width = 1294
           Height = 697
+          Anchors = [akLeft, akTop, akRight, akBottom]
         end
       end
       object completedTB: TsuiTabSheet
@@ -337,52 +353,53 @@ object MainForm: TMainForm
           FileTheme = suiFileTheme1
         end
         object totalLabel: TLabel
-          Left = 520
+          Left = 504
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0 pips'
         end
         object winningLabel: TLabel
-          Left = 630
+          Left = 576
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0'
         end
         object losingLabel: TLabel
-          Left = 740
+          Left = 648
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0'
         end
         object breakLabel: TLabel
-          Left = 850
+          Left = 720
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0'
         end
         object totalTradesLabel: TLabel
-          Left = 960
+          Left = 792
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0'
         end
         object percentageLabel: TLabel
-          Left = 1070
+          Left = 864
           Top = 12
-          Width = 80
+          Width = 64
           Height = 13
           Caption = '0'
         end
         object completedBrowser: TCppWebBrowser
           Left = 0
           Top = 40
-          Width = 1292
+          Width = 1294
           Height = 697
+          Anchors = [akLeft, akTop, akRight, akBottom]
         end
       end
       object deletedTB: TsuiTabSheet
@@ -441,8 +458,9 @@ object MainForm: TMainForm
         object deletedBrowser: TCppWebBrowser
           Left = 0
           Top = 40
-          Width = 1292
+          Width = 1294
           Height = 697
+          Anchors = [akLeft, akTop, akRight, akBottom]
         end
       end
       object performanceTB: TsuiTabSheet
@@ -457,7 +475,7 @@ object MainForm: TMainForm
             suiTabSheet4)
           Left = 0
           Top = 0
-          Width = 1292
+          Width = 1294
           Height = 737
           Align = alClient
           ActivePage = suiTabSheet4
@@ -672,7 +690,7 @@ object MainForm: TMainForm
         object chartBrowser: TCppWebBrowser
           Left = 0
           Top = 0
-          Width = 1292
+          Width = 1294
           Height = 737
           Align = alClient
         end
@@ -686,7 +704,7 @@ object MainForm: TMainForm
         object logFilterPanel: TPanel
           Left = 0
           Top = 0
-          Width = 1292
+          Width = 1294
           Height = 40
           Align = alTop
           BevelOuter = bvNone
@@ -777,7 +795,7 @@ object MainForm: TMainForm
         object suiDBGrid1: TsuiDBGrid
           Left = 0
           Top = 40
-          Width = 1292
+          Width = 1294
           Height = 697
           Align = alClient
           Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit]

@@ -1,10 +1,12 @@
 object CurrencyAdminForm: TCurrencyAdminForm
   Left = 0
   Top = 0
-  BorderStyle = bsDialog
+  BorderStyle = bsSizeable
   Caption = 'Currency Administration'
   ClientWidth = 844
   ClientHeight = 425
+  Constraints.MinHeight = 320
+  Constraints.MinWidth = 620
   Color = clBtnFace
   Position = poDesktopCenter
   PixelsPerInch = 96

@@ -1,10 +1,12 @@
 object LotsizeAdminForm: TLotsizeAdminForm
   Left = 0
   Top = 0
-  BorderStyle = bsDialog
+  BorderStyle = bsSizeable
   Caption = 'Lotsize Administrator'
   ClientWidth = 720
   ClientHeight = 420
+  Constraints.MinHeight = 320
+  Constraints.MinWidth = 520
   Color = clBtnFace
   Position = poDesktopCenter
   PixelsPerInch = 96
@@ -104,6 +106,7 @@ object LotsizeAdminForm: TLotsizeAdminForm
         Top = 9
         Width = 110
         Height = 27
+        Anchors = [akTop, akRight]
         Caption = 'Close'
         Cancel = True
         TabOrder = 3

@@ -1,10 +1,12 @@
 object UserAdminForm: TUserAdminForm
   Left = 0
   Top = 0
-  BorderStyle = bsDialog
+  BorderStyle = bsSizeable
   Caption = 'User Administration'
   ClientWidth = 1312
   ClientHeight = 643
+  Constraints.MinHeight = 420
+  Constraints.MinWidth = 830
   Color = clBtnFace
   Position = poScreenCenter
   PixelsPerInch = 96

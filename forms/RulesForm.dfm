@@ -5,6 +5,8 @@ object RulesForm: TRulesForm
   Caption = 'Contact Us'
   ClientWidth = 746
   ClientHeight = 838
+  Constraints.MinHeight = 240
+  Constraints.MinWidth = 300
   Color = clBtnFace
   Position = poDesktopCenter
   PixelsPerInch = 96
@@ -22,6 +24,7 @@ object RulesForm: TRulesForm
       Top = 30
       Width = 746
       Height = 788
+      Anchors = [akLeft, akTop, akRight, akBottom]
       Picture.Data = {
         07544269746D6170BE270100424DBE270100000000003E00000028000000EA02
         000014030000010001000000000080270100130B0000130B0000020000000200
@@ -2396,6 +2399,7 @@ object RulesForm: TRulesForm
       Top = 828
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'Close'
       Cancel = True
       TabOrder = 0

@@ -1,10 +1,12 @@
 object SignalAdminForm: TSignalAdminForm
   Left = 0
   Top = 0
-  BorderStyle = bsDialog
+  BorderStyle = bsSizeable
   Caption = 'Signal Administrator'
   ClientWidth = 800
   ClientHeight = 520
+  Constraints.MinHeight = 380
+  Constraints.MinWidth = 660
   Color = clBtnFace
   Position = poDesktopCenter
   PixelsPerInch = 96
@@ -22,6 +24,11 @@ object SignalAdminForm: TSignalAdminForm
         ButtonType = suiClose
         Transparent = False
         Top = 5
+      end
+      item
+        ButtonType = suiMax
+        Transparent = False
+        Top = 5
       end>
     UIStyle = FromThemeFile
     object filterPanel: TsuiPanel
@@ -29,6 +36,7 @@ object SignalAdminForm: TSignalAdminForm
       Top = 38
       Width = 784
       Height = 64
+      Anchors = [akLeft, akTop, akRight]
       Caption = 'Filter Options'
       ShowButton = False
       TabOrder = 0
@@ -89,6 +97,7 @@ object SignalAdminForm: TSignalAdminForm
       Top = 108
       Width = 784
       Height = 354
+      Anchors = [akLeft, akTop, akRight, akBottom]
       DataSource = DataSource1
       Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit]
       ReadOnly = True
@@ -100,6 +109,7 @@ object SignalAdminForm: TSignalAdminForm
       Top = 470
       Width = 784
       Height = 42
+      Anchors = [akLeft, akRight, akBottom]
       BevelOuter = bvNone
       Caption = ''
       TabOrder = 2
@@ -108,6 +118,7 @@ object SignalAdminForm: TSignalAdminForm
         Top = 8
         Width = 110
         Height = 27
+        Anchors = [akTop]
         Caption = 'Add Ticket'
         TabOrder = 0
         OnClick = addButtonClick
@@ -118,6 +129,7 @@ object SignalAdminForm: TSignalAdminForm
         Top = 8
         Width = 110
         Height = 27
+        Anchors = [akTop]
         Caption = 'UpdateTicket'
         TabOrder = 1
         OnClick = updateButtonClick
@@ -128,6 +140,7 @@ object SignalAdminForm: TSignalAdminForm
         Top = 8
         Width = 110
         Height = 27
+        Anchors = [akTop]
         Caption = 'View Ticket'
         TabOrder = 2
         OnClick = viewButtonClick
@@ -138,6 +151,7 @@ object SignalAdminForm: TSignalAdminForm
         Top = 8
         Width = 110
         Height = 27
+        Anchors = [akTop]
         Caption = 'Close'
         Cancel = True
         TabOrder = 3

@@ -1,10 +1,12 @@
 object StrategyAdminForm: TStrategyAdminForm
   Left = 0
   Top = 0
-  BorderStyle = bsDialog
+  BorderStyle = bsSizeable
   Caption = 'Strategy Administration'
   ClientWidth = 800
   ClientHeight = 500
+  Constraints.MinHeight = 340
+  Constraints.MinWidth = 660
   Color = clBtnFace
   Position = poDesktopCenter
   PixelsPerInch = 96
@@ -22,6 +24,11 @@ object StrategyAdminForm: TStrategyAdminForm
         ButtonType = suiClose
         Transparent = False
         Top = 5
+      end
+      item
+        ButtonType = suiMax
+        Transparent = False
+        Top = 5
       end>
     UIStyle = FromThemeFile
     object suiDBGrid1: TsuiDBGrid
@@ -29,6 +36,7 @@ object StrategyAdminForm: TStrategyAdminForm
       Top = 38
       Width = 784
       Height = 404
+      Anchors = [akLeft, akTop, akRight, akBottom]
       DataSource = DataSource1
       Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit]
       ReadOnly = True
@@ -40,6 +48,7 @@ object StrategyAdminForm: TStrategyAdminForm
       Top = 456
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'Add'
       TabOrder = 1
       OnClick = suiButton2Click
@@ -50,6 +59,7 @@ object StrategyAdminForm: TStrategyAdminForm
       Top = 456
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'Edit'
       TabOrder = 2
       OnClick = suiButton3Click
@@ -60,6 +70,7 @@ object StrategyAdminForm: TStrategyAdminForm
       Top = 456
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'View'
       TabOrder = 3
       OnClick = suiButton4Click
@@ -70,6 +81,7 @@ object StrategyAdminForm: TStrategyAdminForm
       Top = 456
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'Disable'
       TabOrder = 4
       OnClick = suiButton5Click
@@ -80,6 +92,7 @@ object StrategyAdminForm: TStrategyAdminForm
       Top = 456
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'Enable'
       TabOrder = 5
       OnClick = suiButton6Click
@@ -90,6 +103,7 @@ object StrategyAdminForm: TStrategyAdminForm
       Top = 456
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'Close'
       Cancel = True
       TabOrder = 6

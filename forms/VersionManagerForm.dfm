@@ -1,10 +1,12 @@
 object VersionManagerForm: TVersionManagerForm
   Left = 0
   Top = 0
-  BorderStyle = bsDialog
+  BorderStyle = bsSizeable
   Caption = 'Version Manager'
   ClientWidth = 560
   ClientHeight = 400
+  Constraints.MinHeight = 300
+  Constraints.MinWidth = 440
   Color = clBtnFace
   Position = poDesktopCenter
   PixelsPerInch = 96
@@ -23,6 +25,11 @@ object VersionManagerForm: TVersionManagerForm
         ButtonType = suiClose
         Transparent = False
         Top = 5
+      end
+      item
+        ButtonType = suiMax
+        Transparent = False
+        Top = 5
       end>
     UIStyle = FromThemeFile
     object suiDBGrid1: TsuiDBGrid
@@ -30,6 +37,7 @@ object VersionManagerForm: TVersionManagerForm
       Top = 38
       Width = 544
       Height = 306
+      Anchors = [akLeft, akTop, akRight, akBottom]
       DataSource = DataSource1
       Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit]
       ReadOnly = True
@@ -41,6 +49,7 @@ object VersionManagerForm: TVersionManagerForm
       Top = 356
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'Add'
       TabOrder = 1
       OnClick = suiButton1Click
@@ -51,6 +60,7 @@ object VersionManagerForm: TVersionManagerForm
       Top = 356
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'Disable'
       TabOrder = 2
       OnClick = suiButton2Click
@@ -61,6 +71,7 @@ object VersionManagerForm: TVersionManagerForm
       Top = 356
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'Enable'
       TabOrder = 3
       OnClick = suiButton4Click
@@ -71,6 +82,7 @@ object VersionManagerForm: TVersionManagerForm
       Top = 356
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'Close'
       Cancel = True
       TabOrder = 4

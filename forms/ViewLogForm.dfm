@@ -1,10 +1,12 @@
 object ViewLogForm: TViewLogForm
   Left = 0
   Top = 0
-  BorderStyle = bsDialog
+  BorderStyle = bsSizeable
   Caption = 'Log Entry'
   ClientWidth = 560
   ClientHeight = 400
+  Constraints.MinHeight = 340
+  Constraints.MinWidth = 440
   Color = clBtnFace
   Position = poDesktopCenter
   PixelsPerInch = 96
@@ -19,6 +21,11 @@ object ViewLogForm: TViewLogForm
     TitleBarButtons = <
       item
         ButtonType = suiClose
+        Transparent = False
+        Top = 5
+      end
+      item
+        ButtonType = suiMax
         Transparent = False
         Top = 5
       end>
@@ -36,6 +43,7 @@ object ViewLogForm: TViewLogForm
       Top = 42
       Width = 420
       Height = 21
+      Anchors = [akLeft, akTop, akRight]
       ReadOnly = True
       TabOrder = 0
       UIStyle = FromThemeFile
@@ -53,6 +61,7 @@ object ViewLogForm: TViewLogForm
       Top = 72
       Width = 420
       Height = 21
+      Anchors = [akLeft, akTop, akRight]
       ReadOnly = True
       TabOrder = 1
       UIStyle = FromThemeFile
@@ -70,6 +79,7 @@ object ViewLogForm: TViewLogForm
       Top = 102
       Width = 420
       Height = 200
+      Anchors = [akLeft, akTop, akRight, akBottom]
       ReadOnly = True
       ScrollBars = ssVertical
       TabOrder = 2
@@ -80,6 +90,7 @@ object ViewLogForm: TViewLogForm
       Top = 316
       Width = 100
       Height = 13
+      Anchors = [akLeft, akBottom]
       Caption = 'Timestamp'
       Transparent = True
     end
@@ -88,6 +99,7 @@ object ViewLogForm: TViewLogForm
       Top = 312
       Width = 220
       Height = 21
+      Anchors = [akLeft, akBottom]
       ReadOnly = True
       TabOrder = 3
       UIStyle = FromThemeFile
@@ -97,6 +109,7 @@ object ViewLogForm: TViewLogForm
       Top = 356
       Width = 90
       Height = 27
+      Anchors = [akBottom]
       Caption = 'Close'
       Cancel = True
       TabOrder = 4

@@ -25,6 +25,8 @@
 #include "skin/Suimenu.h"
 #include "skin/Suipublic.h"
 
+#include <algorithm>
+
 namespace {
 
 // Shared by every frame of the process: size messages seen while a form
@@ -622,8 +624,11 @@ TsuiForm::TsuiForm(TComponent* owner) : TCustomPanel(owner)
         contentAnchorsHeld_ = true;
     }
 
-    form_->Constraints()->SetMinHeight(50);
-    form_->Constraints()->SetMinWidth(125);
+    // A form whose file asks for more room than the frame needs keeps it.
+    formFileMinWidth_ = form_->Constraints()->MinWidth();
+    formFileMinHeight_ = form_->Constraints()->MinHeight();
+    form_->Constraints()->SetMinHeight(std::max(50, formFileMinHeight_));
+    form_->Constraints()->SetMinWidth(std::max(125, formFileMinWidth_));
     Constraints()->SetMinHeight(50);
     Constraints()->SetMinWidth(125);
     form_->SetBorderWidth(0);

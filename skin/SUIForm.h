@@ -78,6 +78,10 @@ public:
     [[nodiscard]] TBitmap* LeftBorderPicture() const { return leftBorder_.get(); }
     [[nodiscard]] int BottomBorderHeight() const { return bottomBorderHeight_; }
     [[nodiscard]] bool Detached() const { return detached_; }
+    // The least size the form's own file gave it (0 for none): the frame
+    // and its themes never take the form below it.
+    [[nodiscard]] int FormFileMinWidth() const { return formFileMinWidth_; }
+    [[nodiscard]] int FormFileMinHeight() const { return formFileMinHeight_; }
 
     // The title bar's properties, forwarded.
     [[nodiscard]] bool TitleBarVisible() const;
@@ -162,6 +166,8 @@ protected:
     TsuiFileTheme* fileTheme_ = nullptr;
     TColor menuBarColor_ = 0;
     bool detached_ = false;
+    int formFileMinWidth_ = 0;
+    int formFileMinHeight_ = 0;
     // The frame hooked its form.
     bool working_ = false;
     std::unique_ptr<TApplicationEvents> appEvents_;

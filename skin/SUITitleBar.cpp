@@ -17,9 +17,12 @@
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Icon.h"
 #include "platform/win/User.h"
+#include "skin/SUIForm.h"
 #include "skin/SUIMgr.h"
 #include "skin/Suipublic.h"
 #include "skin/Suiresdef.h"
+
+#include <algorithm>
 
 const TTypeInfo& EnumTypeInfo(TsuiTitleBarBtnType)
 {
@@ -503,8 +506,14 @@ void TsuiTitleBar::SetUIStyle(TsuiUIStyle value)
     theme(SUI_THEME::TitleBarButtonImage, &strip);
     buttonHeight_ = strip.Height();
     buttonTop_ = integer(SUI_THEME::TitleBarButtonTopInt) - (InForm() ? 3 : 0);
-    if (TCustomForm* form = ParentForm())
-        form->Constraints()->SetMinWidth(integer(SUI_THEME::FormMinWidthInt));
+    if (TCustomForm* form = ParentForm()) {
+        // The theme's least width, unless the form's own file asks for more.
+        const auto* frame = dynamic_cast<const TsuiFrameCommon*>(Parent());
+        if (frame == nullptr)
+            frame = dynamic_cast<const TsuiFrameCommon*>(Owner());
+        const int formFile = frame != nullptr ? frame->FormFileMinWidth() : 0;
+        form->Constraints()->SetMinWidth(std::max(integer(SUI_THEME::FormMinWidthInt), formFile));
+    }
     roundCorner_ = integer(SUI_THEME::FormRoundCornerInt);
     roundCornerBottom_ = file ? integer(SUI_THEME::FormBottomRoundCornerInt) : 0;
 

@@ -559,22 +559,38 @@ void TControl::ApplySizeRules(int& width, int& height)
             height = height_;
         }
     }
+    int minW = 0;
+    int minH = 0;
+    int maxW = 0;
+    int maxH = 0;
+    SizeLimits(minW, minH, maxW, maxH);
+    auto clamp = [&](int lowW, int lowH, int highW, int highH) {
+        if (highW > 0 && width > highW)
+            width = highW;
+        if (width < lowW)
+            width = lowW;
+        if (highH > 0 && height > highH)
+            height = highH;
+        if (height < lowH)
+            height = lowH;
+    };
     if (OnConstrainedResize.Assigned()) {
-        int minW = constraints_->MinWidth();
-        int minH = constraints_->MinHeight();
-        int maxW = constraints_->MaxWidth();
-        int maxH = constraints_->MaxHeight();
-        OnConstrainedResize(this, minW, minH, maxW, maxH);
-        if (maxW > 0 && width > maxW)
-            width = maxW;
-        if (width < minW)
-            width = minW;
-        if (maxH > 0 && height > maxH)
-            height = maxH;
-        if (height < minH)
-            height = minH;
+        int handlerMinW = minW;
+        int handlerMinH = minH;
+        int handlerMaxW = maxW;
+        int handlerMaxH = maxH;
+        OnConstrainedResize(this, handlerMinW, handlerMinH, handlerMaxW, handlerMaxH);
+        clamp(handlerMinW, handlerMinH, handlerMaxW, handlerMaxH);
     }
-    constraints_->Apply(width, height);
+    clamp(minW, minH, maxW, maxH);
+}
+
+void TControl::SizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight)
+{
+    minWidth = constraints_->MinWidth();
+    minHeight = constraints_->MinHeight();
+    maxWidth = constraints_->MaxWidth();
+    maxHeight = constraints_->MaxHeight();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
@@ -893,11 +909,8 @@ TCustomForm* TControl::GetParentForm() const
 
 void TControl::ConstraintsChanged(TObject*)
 {
-    int w = width_;
-    int h = height_;
-    constraints_->Apply(w, h);
-    if (w != width_ || h != height_)
-        SetBounds(left_, top_, w, h);
+    // SetBounds keeps the limits.
+    SetBounds(left_, top_, width_, height_);
 }
 
 // ===== TControl: painting ==================================================

@@ -484,8 +484,10 @@ protected:
     void ParentColorChanged();
 
     // The size the control may take: OnCanResize may refuse a change,
-    // OnConstrainedResize may narrow the limits, then the Constraints apply.
+    // OnConstrainedResize may narrow the limits, then the limits apply.
     void ApplySizeRules(int& width, int& height);
+    // The limits of the control's size (0: no maximum): the Constraints'.
+    virtual void SizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight);
 
     // Records the distances the anchors keep, against the parent's current
     // client size.

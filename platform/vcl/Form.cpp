@@ -12,6 +12,7 @@
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Icon.h"
 #include "platform/vcl/Screen.h"
+#include "platform/vcl/ScrollBar.h"
 #include "platform/win/User.h"
 
 #include <algorithm>
@@ -552,10 +553,7 @@ void TCustomForm::ApplyPosition()
     };
     switch (position_) {
     case poScreenCenter:
-    case poDesktopCenter:
-        if (Screen != nullptr)
-            centreOn(Screen->DesktopRect());
-        break;
+    case poDesktopCenter: centreOn(WorkArea()); break;
     case poMainFormCenter:
         if (Application != nullptr && Application->MainForm() != nullptr && Application->MainForm() != this)
             centreOn(Application->MainForm()->BoundsRect());
@@ -574,6 +572,43 @@ void TCustomForm::ApplyPosition()
     SetBounds(std::max(x, 0), std::max(y, 0), Width(), Height());
 }
 
+RECT TCustomForm::WorkArea() const
+{
+    const RECT bounds = BoundsRect();
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &info))
+        return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return info.rcWork;
+}
+
+void TCustomForm::SizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight)
+{
+    TWinControl::SizeLimits(minWidth, minHeight, maxWidth, maxHeight);
+    if (Parent() != nullptr || formStyle_ == fsMDIChild || HasState(csDesigning))
+        return;
+    const RECT work = WorkArea();
+    minWidth = std::min(minWidth, static_cast<int>(work.right - work.left));
+    minHeight = std::min(minHeight, static_cast<int>(work.bottom - work.top));
+}
+
+void TCustomForm::FitInWorkArea()
+{
+    if (Parent() != nullptr || formStyle_ == fsMDIChild || HasState(csDesigning) || !HandleAllocated() ||
+        IsIconic(Handle()) || IsZoomed(Handle()))
+        return;
+    const RECT work = WorkArea();
+    const int width = std::min(Width(), static_cast<int>(work.right - work.left));
+    const int height = std::min(Height(), static_cast<int>(work.bottom - work.top));
+    const int left = std::clamp(Left(), static_cast<int>(work.left), static_cast<int>(work.right) - width);
+    const int top = std::clamp(Top(), static_cast<int>(work.top), static_cast<int>(work.bottom) - height);
+    // A form about to show maximised keeps that state: these are the bounds
+    // it restores to.
+    const TWindowState state = windowState_;
+    SetBounds(left, top, width, height);
+    windowState_ = state;
+}
+
 void TCustomForm::ShowWindowNow()
 {
     int command = SW_SHOWNORMAL;
@@ -587,13 +622,21 @@ void TCustomForm::ShowWindowNow()
 void TCustomForm::CMVisibleChanged(TMessage& message)
 {
     if (Visible()) {
+        // The window made now reports the normal state in its first WM_SIZE;
+        // the state asked for is the one it shows in.
+        const TWindowState state = windowState_;
         HandleNeeded();
+        windowState_ = state;
         // A form centred on the screen or the desktop is centred again at
         // every showing (where it was dragged to last time does not count);
         // the other positions are taken once.
         const bool centred = position_ == poScreenCenter || position_ == poDesktopCenter;
+        // The size first, so that a centred form is centred at the size it
+        // shows with; then whatever Position did is kept inside the work area.
+        FitInWorkArea();
         if (!positioned_ || (centred && windowState_ == wsNormal))
             ApplyPosition();
+        FitInWorkArea();
         ShowWindowNow();
     } else if (HandleAllocated()) {
         ShowWindow(Handle(), SW_HIDE);
@@ -1072,6 +1115,7 @@ const TMessageMap& TCustomForm::MessageMap()
                                      OnMessage<&TCustomForm::WMActivate>(WM_ACTIVATE),
                                      OnMessage<&TCustomForm::WMClose>(WM_CLOSE),
                                      OnMessage<&TCustomForm::WMSize>(WM_SIZE),
+                                     OnMessage<&TCustomForm::WMGetMinMaxInfo>(WM_GETMINMAXINFO),
                                      OnMessage<&TCustomForm::WMPaint>(WM_PAINT),
                                      OnMessage<&TCustomForm::CMVisibleChanged>(CM_VISIBLECHANGED),
                                      OnMessage<&TCustomForm::CMDialogKey>(CM_DIALOGKEY),
@@ -1089,10 +1133,122 @@ void TCustomForm::WMSize(TMessage& message)
     default: break;
     }
     Inherited<TCustomForm>(message);
+    if (message.WParam != SIZE_MINIMIZED)
+        UpdateContentScroll();
     if (clientHandle_ != nullptr) {
         RECT r = ClientRect();
         MoveWindow(clientHandle_, 0, 0, r.right, r.bottom, TRUE);
     }
+}
+
+SIZE TCustomForm::ContentMinimum()
+{
+    if (Parent() != nullptr || formStyle_ == fsMDIChild || HasState(csDesigning) || !HandleAllocated())
+        return SIZE{0, 0};
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const int frameWidth = Width() - client.right;
+    const int frameHeight = Height() - client.bottom;
+    return SIZE{std::max(Constraints()->MinWidth() - frameWidth, 0),
+                std::max(Constraints()->MinHeight() - frameHeight, 0)};
+}
+
+void TCustomForm::AdjustClientRect(RECT& rect)
+{
+    TWinControl::AdjustClientRect(rect);
+    if (contentHorz_ == nullptr && contentVert_ == nullptr)
+        return;
+    const SIZE least = ContentMinimum();
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    if (contentVert_ != nullptr)
+        width -= contentVert_->Width();
+    if (contentHorz_ != nullptr)
+        height -= contentHorz_->Height();
+    const int left = rect.left - (contentHorz_ != nullptr ? contentHorz_->Position() : 0);
+    const int top = rect.top - (contentVert_ != nullptr ? contentVert_->Position() : 0);
+    rect = RECT{left, top, left + std::max(width, static_cast<int>(least.cx)),
+                top + std::max(height, static_cast<int>(least.cy))};
+}
+
+void TCustomForm::UpdateContentScroll()
+{
+    if (updatingScroll_ || HasState(csDestroying) || HasState(csLoading))
+        return;
+    const SIZE least = ContentMinimum();
+    RECT client{};
+    if (HandleAllocated())
+        GetClientRect(Handle(), &client);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    int width = client.right;
+    int height = client.bottom;
+    // A bar across one edge takes room from the other way too.
+    bool horz = least.cx > width;
+    bool vert = least.cy > height;
+    for (int pass = 0; pass < 2; ++pass) {
+        horz = least.cx > width - (vert ? bar : 0);
+        vert = least.cy > height - (horz ? bar : 0);
+    }
+    if (horz)
+        height -= bar;
+    if (vert)
+        width -= bar;
+    if (!horz && !vert && contentHorz_ == nullptr && contentVert_ == nullptr)
+        return;
+    updatingScroll_ = true;
+    auto place = [&](TScrollBar*& scroll, bool wanted, TScrollBarKind kind, int length, int least, const RECT& at) {
+        if (!wanted) {
+            delete scroll;
+            scroll = nullptr;
+            return;
+        }
+        if (scroll == nullptr) {
+            scroll = new TScrollBar(nullptr);
+            scroll->SetKind(kind);
+            scroll->SetTabStop(false);
+            scroll->OnChange = MakeEvent<&TCustomForm::ContentScrolled>(this);
+            scroll->SetParent(this);
+        }
+        scroll->SetBounds(at.left, at.top, at.right - at.left, at.bottom - at.top);
+        scroll->SetPageSize(0);
+        scroll->SetParams(std::clamp(scroll->Position(), 0, least - length), 0, least - 1);
+        scroll->SetPageSize(length);
+        scroll->SetSmallChange(16);
+        scroll->SetLargeChange(std::max(length - 16, 16));
+        scroll->BringToFront();
+    };
+    try {
+        place(contentHorz_, horz, sbHorizontal, width, least.cx, RECT{0, height, width, height + bar});
+        place(contentVert_, vert, sbVertical, height, least.cy, RECT{width, 0, width + bar, height});
+    } catch (...) {
+        updatingScroll_ = false;
+        throw;
+    }
+    updatingScroll_ = false;
+    Realign();
+}
+
+void TCustomForm::ContentScrolled(TObject*)
+{
+    Realign();
+}
+
+void TCustomForm::WMGetMinMaxInfo(TMessage& message)
+{
+    // The user's drag of an edge stops at the form's limits.
+    Inherited<TCustomForm>(message);
+    auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
+    int minWidth = 0;
+    int minHeight = 0;
+    int maxWidth = 0;
+    int maxHeight = 0;
+    SizeLimits(minWidth, minHeight, maxWidth, maxHeight);
+    info->ptMinTrackSize.x = std::max(static_cast<int>(info->ptMinTrackSize.x), minWidth);
+    info->ptMinTrackSize.y = std::max(static_cast<int>(info->ptMinTrackSize.y), minHeight);
+    if (maxWidth > 0)
+        info->ptMaxTrackSize.x = std::max(std::min(static_cast<int>(info->ptMaxTrackSize.x), maxWidth), minWidth);
+    if (maxHeight > 0)
+        info->ptMaxTrackSize.y = std::max(std::min(static_cast<int>(info->ptMaxTrackSize.y), maxHeight), minHeight);
 }
 
 void TCustomForm::WMPaint(TMessage& message)

@@ -33,6 +33,7 @@
 
 class TIcon;
 class TMainMenu;
+class TScrollBar;
 
 // ===== Types ===============================================================
 
@@ -115,6 +116,10 @@ class TCustomForm : public TWinControl {
     void Hide();
     void SetVisible(bool value) override;
     [[nodiscard]] bool Showing() const override;
+    // The work area (the screen without task bars and docks) of the monitor
+    // nearest the form: at every showing in the normal state a top-level form
+    // is cut to it where it is larger and moved inside it where it lies out.
+    [[nodiscard]] RECT WorkArea() const;
     // Raises EInvalidOperation "Cannot make a visible window modal" for a
     // visible, disabled or already modal form.
     TModalResult ShowModal();
@@ -266,10 +271,21 @@ protected:
     virtual void Deactivate();
     // Places the form by Position before its first showing.
     void ApplyPosition();
+    // A top-level form's minimum size stays within its work area, so a form
+    // whose Constraints ask for more than the screen has can still fit it.
+    void SizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) override;
+    // A top-level form in the normal state that does not fit its work area
+    // is cut to it, and one lying partly outside is moved inside.
+    void FitInWorkArea();
+    // The content's area: the client area, or, while the form is smaller
+    // than its minimum (a work area smaller than the minimum), the minimum's
+    // client area moved by the scroll bars.
+    void AdjustClientRect(RECT& rect) override;
 
     void WMActivate(TMessage& message);
     void WMClose(TMessage& message);
     void WMSize(TMessage& message);
+    void WMGetMinMaxInfo(TMessage& message);
     void WMPaint(TMessage& message);
     void CMVisibleChanged(TMessage& message);
     void CMDialogKey(TMessage& message);
@@ -282,6 +298,13 @@ private:
     void UpdateLayered();
     void SetFocusToActiveControl();
     void ShowWindowNow();
+    // The least client area the content keeps (the Constraints' minimum
+    // less the frame; 0 where there is none).
+    [[nodiscard]] SIZE ContentMinimum();
+    // Shows, places or removes the scroll bars that reach the content cut
+    // off while the client area is smaller than ContentMinimum.
+    void UpdateContentScroll();
+    void ContentScrolled(TObject* sender);
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
@@ -308,6 +331,12 @@ private:
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
     bool positioned_ = false;
+    // The scroll bars over the content's right and bottom edges, while the
+    // client area is smaller than the content's minimum (children of the
+    // form, which frees them).
+    TScrollBar* contentHorz_ = nullptr;
+    TScrollBar* contentVert_ = nullptr;
+    bool updatingScroll_ = false;
     bool created_ = false;
     bool showWhenCreated_ = false;
     bool releasing_ = false;

@@ -500,7 +500,6 @@ void TWinControl::AdjustClientRect(RECT& rect)
 
 void TWinControl::AlignControls(TControl* control, RECT& rect)
 {
-    const RECT client = rect;
     // Each alignment in turn takes its strip off the remaining rectangle;
     // among controls of one alignment the one nearest its edge goes first
     // (ties: the control being moved, then list order).
@@ -550,7 +549,9 @@ void TWinControl::AlignControls(TControl* control, RECT& rect)
             }
         }
     }
-    DoAnchors(client);
+    // The anchors keep distances to the client edges, as they were taken
+    // (UpdateAnchorRules), not to the rectangle the insets leave.
+    DoAnchors(ClientRect());
 }
 
 void TWinControl::DoAnchors(const RECT& clientRect)

@@ -96,6 +96,17 @@ void DisplayExposed(HWND hwnd)
     MarkDirty(w, RECT{0, 0, Width(w->rect), Height(w->rect)});
 }
 
+void DisplayMonitorsChanged()
+{
+    TWinState& s = State();
+    std::vector<TMonitor> monitors = s.display->Monitors();
+    if (monitors.empty())
+        return;
+    s.monitors = std::move(monitors);
+    s.desktop->rect = s.monitors.front().bounds;
+    s.desktop->client = s.desktop->rect;
+}
+
 bool DisplayPixels(HWND hwnd, TSurfaceView& pixels)
 {
     TWindow* w = Find(hwnd);

@@ -145,3 +145,6 @@ void DisplayTrayMouse(HWND window, UINT id, int button, bool down, POINT screen,
 // The desktop's notification area appeared or went away: every icon's window
 // gets TrayAreaChangedMessage().
 void DisplayTrayAreaChanged();
+// The monitors or their work areas changed (a screen was resized, a panel
+// came or went): the window system reads them again from the display.
+void DisplayMonitorsChanged();

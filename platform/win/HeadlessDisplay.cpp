@@ -96,6 +96,15 @@ void THeadlessDisplay::SetNotificationArea(bool reachable)
         DisplayTrayAreaChanged();
 }
 
+void THeadlessDisplay::SetMonitors(std::vector<TMonitor> monitors)
+{
+    if (monitors.empty())
+        monitors.push_back(TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 768}});
+    monitors_ = std::move(monitors);
+    if (win::Started())
+        DisplayMonitorsChanged();
+}
+
 void THeadlessDisplay::ShowTrayIcon(const TTrayAreaIcon& icon)
 {
     const auto it = std::find_if(trayIcons_.begin(), trayIcons_.end(),

@@ -87,6 +87,9 @@ public:
     // whose area appears or goes away (as DisplayTrayAreaChanged reports it
     // when the window system runs).
     void SetNotificationArea(bool reachable);
+    // Plays a screen resized or a panel that came or went (as
+    // DisplayMonitorsChanged reports it when the window system runs).
+    void SetMonitors(std::vector<TMonitor> monitors);
     // The icons the display was told to show, in the order they came first.
     [[nodiscard]] const std::vector<TTrayAreaIcon>& TrayIcons() const { return trayIcons_; }
 

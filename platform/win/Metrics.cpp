@@ -5,8 +5,8 @@
 // them, so a window's client rectangle follows from its styles exactly as
 // the code written for that platform expects. The screen and work areas are
 // the display's. Windows may be sized larger than the screen (the maximum
-// tracking size is 32767), so a program laid out for a large screen keeps
-// its sizes on a small headless one.
+// tracking size is 32767); it is the forms that keep to the work area as
+// they show (TCustomForm::FitInWorkArea).
 #include <algorithm>
 
 #include "platform/gdi/Font.h"

@@ -609,7 +609,7 @@ public:
                 }
                 break;
             }
-            case SDL_DISPLAYEVENT: win::State().monitors = Monitors(); break;
+            case SDL_DISPLAYEVENT: DisplayMonitorsChanged(); break;
             case SDL_SYSWMEVENT:
                 if (tray_.Handle(e.syswm.msg))
                     break;

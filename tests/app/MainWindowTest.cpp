@@ -954,12 +954,13 @@ TEST_F(MainWindowTest, TheFrameTrayPicturesSnapshotAndMinimumSize)
     EXPECT_EQ(GetPaletteEntries(palette, 0, 256, nullptr), 256U);
     m.HideFlickerPanel();
 
-    // The window keeps at least 200 x 50.
-    EXPECT_EQ(m.Constraints()->MinWidth(), 200);
-    EXPECT_EQ(m.Constraints()->MinHeight(), 50);
+    // The window keeps the least size of its form file, 940 x 560, through
+    // the frame and its theme.
+    EXPECT_EQ(m.Constraints()->MinWidth(), 940);
+    EXPECT_EQ(m.Constraints()->MinHeight(), 560);
     m.SetBounds(m.Left(), m.Top(), 20, 10);
-    EXPECT_EQ(m.Width(), 200);
-    EXPECT_EQ(m.Height(), 50);
+    EXPECT_EQ(m.Width(), 940);
+    EXPECT_EQ(m.Height(), 560);
 }
 
 TEST_F(MainWindowTest, PingMt4RefreshBannerAndExitTimer)

@@ -548,6 +548,9 @@ TEST_F(PerformanceChartsTest, TheChartPagesFollowTheWindowWhenItIsMaximisedAndRe
 {
     AcceptDisclaimerBefore();
     LoginAs("testmember", "memberpass1");
+    // A screen that holds the window's design size (on a smaller one the
+    // window opens cut to the work area).
+    static_cast<THeadlessDisplay&>(CurrentDisplay()).SetMonitors({TMonitor{{0, 0, 1600, 1000}, {0, 0, 1600, 1000}}});
     MainForm->Show();
     ASSERT_TRUE(MainForm->loggedIn);
     TMainForm& m = *MainForm;
@@ -561,10 +564,11 @@ TEST_F(PerformanceChartsTest, TheChartPagesFollowTheWindowWhenItIsMaximisedAndRe
         EXPECT_EQ(BoundsOf(chart), (TBounds{0, 40, 1280, 660})) << chart->Name();
         EXPECT_LE(chart->Top() + chart->Height(), chart->Parent()->Height()) << chart->Name();
     }
-    // Smaller than the screen (1024 x 768), so that maximising grows it.
-    m.SetBounds(20, 20, 860, 600);
+    // Smaller than the screen (1024 x 768), so that maximising grows it, and
+    // no smaller than the window's least size.
+    m.SetBounds(20, 20, 960, 600);
     Pump();
-    ASSERT_EQ(m.Width(), 860);
+    ASSERT_EQ(m.Width(), 960);
     for (int shown = 0; shown < 3; ++shown) {
         SCOPED_TRACE(shown);
         ClickTab(m.ChartPC, shown);

@@ -140,6 +140,36 @@ TEST_F(SuiFormTest, TheFrameTakesTheCaptionAwayAndSetsItsDefaults)
     EXPECT_EQ(sizeable->BorderStyle(), bsSizeable);
 }
 
+// A form whose own file gives it a least size larger than the frame's keeps
+// it through the frame and every style; a smaller one gives way to them.
+TEST_F(SuiFormTest, AFormsOwnLeastSizeOutlastsTheFrameAndItsThemes)
+{
+    struct Case {
+        int minWidth, minHeight;
+        TsuiUIStyle style;
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {940, 560, DeepBlue, 940, 560}, {940, 560, BlueGlass, 940, 560}, {200, 40, BlueGlass, 270, 50},
+        {200, 40, DeepBlue, 200, 50},   {0, 0, DeepBlue, 130, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minWidth);
+        TForm* f = MakeForm();
+        f->SetBorderStyle(bsSizeable);
+        f->Constraints()->SetMinWidth(c.minWidth);
+        f->Constraints()->SetMinHeight(c.minHeight);
+        TsuiForm* own = MakeFrame(f);
+        EXPECT_EQ(f->Constraints()->MinWidth(), std::max(c.minWidth, 125));
+        own->SetUIStyle(c.style);
+        EXPECT_EQ(f->Constraints()->MinWidth(), c.expectedWidth);
+        EXPECT_EQ(f->Constraints()->MinHeight(), c.expectedHeight);
+        f->SetBounds(0, 0, 10, 10);
+        EXPECT_EQ(f->Width(), c.expectedWidth);
+        EXPECT_EQ(f->Height(), c.expectedHeight);
+    }
+}
+
 TEST_F(SuiFormTest, TheClientRectangleForEachBorderWidth)
 {
     form->Show();

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/GraphicsObjects.h"
+#include "platform/vcl/Panel.h"
 
 #include <memory>
 
@@ -255,6 +256,53 @@ TEST_F(ControlsTest, AnchorsKeepTheirDistancesWhenTheParentResizes)
         const RECT r = child->BoundsRect();
         EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}), c.expected);
         delete child;
+    }
+}
+
+// The anchors keep their distances to the parent's client edges whatever
+// the parent's own insets (a panel's bevels): a bevelled panel at its own
+// size leaves its anchored controls, windowed and windowless, where they
+// were, and moves them by exactly what it grew.
+TEST_F(ControlsTest, AnchorsInsideABevelledPanelKeepTheirDistances)
+{
+    struct Case {
+        const char* name;
+        TBevelCut outer, inner;
+        int bevelWidth;
+    };
+    const Case cases[] = {
+        {"no bevel", bvNone, bvNone, 1},
+        {"raised", bvRaised, bvNone, 1},
+        {"two bevels of 2", bvRaised, bvLowered, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto panel = std::unique_ptr<TPanel>(New<TPanel>(nullptr));
+        panel->SetBevelOuter(c.outer);
+        panel->SetBevelInner(c.inner);
+        panel->SetBevelWidth(c.bevelWidth);
+        panel->SetBounds(0, 0, 200, 100);
+        auto* grower = New<TRecordingControl>(panel.get());
+        grower->SetParent(panel.get());
+        grower->SetBounds(10, 20, 150, 50);
+        grower->SetAnchors({akLeft, akTop, akRight, akBottom});
+        auto* corner = New<TRecordingGraphic>(panel.get());
+        corner->SetParent(panel.get());
+        corner->SetBounds(170, 80, 20, 10);
+        corner->SetAnchors({akRight, akBottom});
+        auto bounds = [](TControl* control) {
+            const RECT r = control->BoundsRect();
+            return std::vector<int>{r.left, r.top, r.right, r.bottom};
+        };
+        panel->Realign();
+        EXPECT_EQ(bounds(grower), (std::vector<int>{10, 20, 160, 70}));
+        EXPECT_EQ(bounds(corner), (std::vector<int>{170, 80, 190, 90}));
+        panel->SetBounds(0, 0, 300, 150);
+        EXPECT_EQ(bounds(grower), (std::vector<int>{10, 20, 260, 120}));
+        EXPECT_EQ(bounds(corner), (std::vector<int>{270, 130, 290, 140}));
+        panel->SetBounds(0, 0, 200, 100);
+        EXPECT_EQ(bounds(grower), (std::vector<int>{10, 20, 160, 70}));
+        EXPECT_EQ(bounds(corner), (std::vector<int>{170, 80, 190, 90}));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/Screen.h"
+#include "platform/vcl/ScrollBar.h"
 
 namespace {
 
@@ -562,6 +563,156 @@ TEST_F(FormsTest, CentredFormsCentreAgainAtEveryShowing)
         EXPECT_EQ(form->Top(), 7);
         delete form;
     }
+}
+
+// On a screen smaller than a window's design size, the window opens within
+// the work area (here the screen less a panel along its top): a size that
+// does not fit is cut to the work area's, a place partly outside is moved
+// inside, a centred form is centred in the work area; a window that fits
+// keeps its size. Shown maximised, it restores to the fitted bounds.
+TEST_F(FormsTest, FormsOpenWithinTheWorkArea)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 30, 1024, 768}}});
+    struct TCase {
+        const char* name;
+        TPosition position;
+        RECT designed;
+        RECT opened;
+    };
+    const TCase cases[] = {
+        {"placed at 0,0, larger than the screen", poDesigned, {0, 0, 1308, 842}, {0, 30, 1024, 768}},
+        {"centred, wider than the screen", poScreenCenter, {0, 0, 1318, 677}, {0, 60, 1024, 737}},
+        {"centred on the desktop, fits", poDesktopCenter, {0, 0, 400, 300}, {312, 249, 712, 549}},
+        {"placed over the panel", poDesigned, {10, 10, 310, 210}, {10, 30, 310, 230}},
+        {"placed past the bottom-right corner", poDesigned, {900, 700, 1200, 900}, {724, 568, 1024, 768}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm* form = MakeForm();
+        form->SetPosition(c.position);
+        form->SetBoundsRect(c.designed);
+        form->Show();
+        EXPECT_EQ(form->BoundsRect(), c.opened);
+        RECT shown{};
+        GetWindowRect(form->Handle(), &shown);
+        EXPECT_EQ(shown, c.opened);
+        // Dragged partly off the screen and shown again: inside once more.
+        DisplayMovedWindow(form->Handle(), RECT{-50, 600, -50 + form->Width(), 600 + form->Height()});
+        form->Hide();
+        form->Show();
+        const RECT again = form->BoundsRect();
+        EXPECT_GE(again.left, 0);
+        EXPECT_GE(again.top, 30);
+        EXPECT_LE(again.right, 1024);
+        EXPECT_LE(again.bottom, 768);
+        delete form;
+    }
+
+    // Opened maximised, the window fills the work area and restores to the
+    // fitted bounds, not to its design size.
+    TForm* form = MakeForm();
+    form->SetBoundsRect({0, 0, 1308, 842});
+    form->SetWindowState(wsMaximized);
+    form->Show();
+    EXPECT_TRUE(IsZoomed(form->Handle()));
+    form->SetWindowState(wsNormal);
+    EXPECT_FALSE(IsZoomed(form->Handle()));
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 30, 1024, 768}));
+    delete form;
+}
+
+// Constraints keep a form from being made smaller than its minimum, by code
+// or by the user's drag of an edge as the display reports it; a minimum
+// larger than the work area gives way to the work area, so the form still
+// opens within it.
+TEST_F(FormsTest, AFormsMinimumHoldsWithinItsWorkArea)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 1024, 768}, RECT{0, 0, 1024, 728}}});
+    TForm* form = MakeForm();
+    form->Constraints()->SetMinWidth(600);
+    form->Constraints()->SetMinHeight(400);
+    form->SetBounds(50, 50, 700, 500);
+    form->Show();
+    DisplayMovedWindow(form->Handle(), RECT{50, 50, 250, 150});
+    EXPECT_EQ(form->BoundsRect(), (RECT{50, 50, 650, 450}));
+    RECT shown{};
+    GetWindowRect(form->Handle(), &shown);
+    EXPECT_EQ(shown, (RECT{50, 50, 650, 450}));
+    form->SetBounds(50, 50, 100, 100);
+    EXPECT_EQ(form->BoundsRect(), (RECT{50, 50, 650, 450}));
+
+    // A minimum larger than the work area: the work area's size.
+    form->Hide();
+    form->Constraints()->SetMinWidth(1200);
+    form->Constraints()->SetMinHeight(800);
+    form->Show();
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1024, 728}));
+    DisplayMovedWindow(form->Handle(), RECT{0, 0, 300, 200});
+    EXPECT_EQ(form->BoundsRect(), (RECT{0, 0, 1024, 728}));
+
+    // The work area grows (a larger screen): the minimum holds in full again.
+    display->SetMonitors({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}}});
+    form->Hide();
+    form->Show();
+    EXPECT_EQ(form->Width(), 1200);
+    EXPECT_EQ(form->Height(), 800);
+    delete form;
+}
+
+// On a work area smaller than a form's minimum the form opens at the work
+// area's size and its content keeps the minimum's client area: scroll bars
+// along the right and bottom edges reach what is cut off. On a larger work
+// area the minimum holds in full and the bars go.
+TEST_F(FormsTest, AFormSmallerThanItsMinimumScrollsItsContent)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 800, 600}, RECT{0, 0, 800, 600}}});
+    TForm* form = MakeForm();
+    auto* content = New<TRecordingControl>(form);
+    content->SetParent(form);
+    content->SetAlign(alClient);
+    form->SetPosition(poDesktopCenter);
+    form->SetBounds(0, 0, 1100, 800);
+    form->Constraints()->SetMinWidth(1000);
+    form->Constraints()->SetMinHeight(700);
+    form->Show();
+    ASSERT_EQ(form->BoundsRect(), (RECT{0, 0, 800, 600}));
+    const int frameWidth = form->Width() - form->ClientWidth();
+    const int frameHeight = form->Height() - form->ClientHeight();
+    auto bars = [&] {
+        std::vector<TScrollBar*> found;
+        for (int i = 0; i < form->ControlCount(); ++i)
+            if (auto* bar = dynamic_cast<TScrollBar*>(form->Controls(i)))
+                found.push_back(bar);
+        return found;
+    };
+    std::vector<TScrollBar*> shown = bars();
+    ASSERT_EQ(shown.size(), 2U);
+    TScrollBar* horz = shown[0]->Kind() == sbHorizontal ? shown[0] : shown[1];
+    TScrollBar* vert = horz == shown[0] ? shown[1] : shown[0];
+    // The content at the minimum's client size, at the top-left.
+    EXPECT_EQ(content->BoundsRect(), (RECT{0, 0, 1000 - frameWidth, 700 - frameHeight}));
+    // The bars along the client's edges, above the content.
+    EXPECT_EQ(horz->BoundsRect(), (RECT{0, form->ClientHeight() - 16, form->ClientWidth() - 16, form->ClientHeight()}));
+    EXPECT_EQ(vert->BoundsRect(), (RECT{form->ClientWidth() - 16, 0, form->ClientWidth(), form->ClientHeight() - 16}));
+    // Scrolled to the far ends, the content's right and bottom edges meet
+    // the bars.
+    horz->SetPosition(horz->Max());
+    vert->SetPosition(vert->Max());
+    EXPECT_EQ(content->Left() + content->Width(), form->ClientWidth() - 16);
+    EXPECT_EQ(content->Top() + content->Height(), form->ClientHeight() - 16);
+    // Dragged larger by the user: less to scroll; as large as the minimum:
+    // no bars, the content fills the client area.
+    DisplayMovedWindow(form->Handle(), RECT{0, 0, 1000, 700});
+    EXPECT_TRUE(bars().empty());
+    EXPECT_EQ(content->BoundsRect(), (RECT{0, 0, form->ClientWidth(), form->ClientHeight()}));
+
+    // On a larger screen the form keeps its minimum and shows no bars.
+    display->SetMonitors({TMonitor{RECT{0, 0, 1600, 1000}, RECT{0, 0, 1600, 1000}}});
+    form->Hide();
+    form->Show();
+    EXPECT_TRUE(bars().empty());
+    EXPECT_EQ(content->Width(), form->ClientWidth());
+    delete form;
 }
 
 TEST_F(FormsTest, ScreenListsFormsAndCustomCursors)
