@@ -413,7 +413,8 @@ protected:
             // The main window is out of sight meanwhile.
             EXPECT_EQ(MainForm->Left(), 10000);
             EXPECT_EQ(MainForm->Top(), 10000);
-            // (Sized 1 by 1, it keeps its own smallest size of 940 by 560.)
+            // (Sized 1 by 1, it keeps its form file's least size of 940 by
+            // 560.)
             EXPECT_EQ(MainForm->Width(), 940);
             EXPECT_EQ(MainForm->Height(), 560);
             action();
