@@ -305,16 +305,16 @@ void TSizeConstraints::SetMaxHeight(int value)
     Changed();
 }
 
-void TSizeConstraints::Apply(int& width, int& height) const
+void TSizeConstraints::Clamp(int& width, int& height, int minWidth, int minHeight, int maxWidth, int maxHeight)
 {
-    if (maxWidth_ > 0 && width > maxWidth_)
-        width = maxWidth_;
-    if (width < minWidth_)
-        width = minWidth_;
-    if (maxHeight_ > 0 && height > maxHeight_)
-        height = maxHeight_;
-    if (height < minHeight_)
-        height = minHeight_;
+    if (maxWidth > 0 && width > maxWidth)
+        width = maxWidth;
+    if (width < minWidth)
+        width = minWidth;
+    if (maxHeight > 0 && height > maxHeight)
+        height = maxHeight;
+    if (height < minHeight)
+        height = minHeight;
 }
 
 void TSizeConstraints::Changed()
@@ -564,25 +564,15 @@ void TControl::ApplySizeRules(int& width, int& height)
     int maxW = 0;
     int maxH = 0;
     SizeLimits(minW, minH, maxW, maxH);
-    auto clamp = [&](int lowW, int lowH, int highW, int highH) {
-        if (highW > 0 && width > highW)
-            width = highW;
-        if (width < lowW)
-            width = lowW;
-        if (highH > 0 && height > highH)
-            height = highH;
-        if (height < lowH)
-            height = lowH;
-    };
     if (OnConstrainedResize.Assigned()) {
         int handlerMinW = minW;
         int handlerMinH = minH;
         int handlerMaxW = maxW;
         int handlerMaxH = maxH;
         OnConstrainedResize(this, handlerMinW, handlerMinH, handlerMaxW, handlerMaxH);
-        clamp(handlerMinW, handlerMinH, handlerMaxW, handlerMaxH);
+        TSizeConstraints::Clamp(width, height, handlerMinW, handlerMinH, handlerMaxW, handlerMaxH);
     }
-    clamp(minW, minH, maxW, maxH);
+    TSizeConstraints::Clamp(width, height, minW, minH, maxW, maxH);
 }
 
 void TControl::SizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight)

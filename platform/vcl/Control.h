@@ -165,8 +165,9 @@ class TSizeConstraints : public TPersistent {
     void SetMaxWidth(int value);
     void SetMaxHeight(int value);
 
-    // Clamps a size to the limits.
-    void Apply(int& width, int& height) const;
+    // Clamps a size to limits (a maximum of 0 is none); the minimum wins
+    // where the two cross.
+    static void Clamp(int& width, int& height, int minWidth, int minHeight, int maxWidth, int maxHeight);
 
     TNotifyEvent OnChange;
 
