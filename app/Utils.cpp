@@ -342,7 +342,7 @@ int WholePips(double scaledDistance)
     return static_cast<int>(millionths < 0 ? -whole : whole);
 }
 
-bool PricePoints(std::string_view text, int n, std::int64_t& points)
+bool RoundedPricePoints(std::string_view text, int n, std::int64_t& points)
 {
     if (n < 0 || n > 18)
         return false;

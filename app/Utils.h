@@ -102,7 +102,7 @@ bool DecodeTimeParts(TDateTime value, int& hour, int& minute, int& second);
 // read); blanks around it are allowed. False, leaving `points` as it was,
 // for any other text (letters, an exponent, no digit at all) and for a
 // value of more than 18 digits at that scale.
-[[nodiscard]] bool PricePoints(std::string_view text, int n, std::int64_t& points);
+[[nodiscard]] bool RoundedPricePoints(std::string_view text, int n, std::int64_t& points);
 // Points of n decimals as a price text: 12346 at 4 gives "1.2346", -5 at 2
 // "-0.05", 130 at 0 "130".
 [[nodiscard]] AnsiString PointsPrice(std::int64_t points, int n);

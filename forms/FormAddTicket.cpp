@@ -491,7 +491,7 @@ TsuiSpinEdit* TAddTicketForm::TargetPipsEdit(int n) const
 // between what is typed, what is shown, what is compared and what is saved.
 bool TAddTicketForm::PointsOf(TsuiNumberEdit* edit, std::int64_t& points) const
 {
-    return PricePoints(edit->Text(), priceDecimals, points);
+    return RoundedPricePoints(edit->Text(), priceDecimals, points);
 }
 
 void TAddTicketForm::ShowPoints(TsuiNumberEdit* edit, std::int64_t points)
@@ -520,7 +520,7 @@ void TAddTicketForm::RoundTyped(TsuiNumberEdit* edit)
         return;
     }
     std::int64_t points = 0;
-    if (!PricePoints(text, priceDecimals, points))
+    if (!RoundedPricePoints(text, priceDecimals, points))
         return;
     const AnsiString rounded = PointsPrice(points, priceDecimals);
     if (rounded != text)
@@ -603,9 +603,7 @@ void TAddTicketForm::typeCBChange(TObject*)
 
 void TAddTicketForm::entryEditExit(TObject*)
 {
-    const TLeaving leaving = StartLeaving();
-    PlaceFromEntry();
-    EndLeaving(leaving, true);
+    PriceLeft(entryEdit);
 }
 
 void TAddTicketForm::PlaceFromEntry()
@@ -645,52 +643,59 @@ void TAddTicketForm::PlaceFromEntry()
 
 void TAddTicketForm::targetEditExit(TObject*)
 {
-    const TLeaving leaving = StartLeaving();
-    EndLeaving(leaving, PipsFromTarget(0));
+    PriceLeft(targetEdit);
 }
 
 void TAddTicketForm::target2EditExit(TObject*)
 {
-    const TLeaving leaving = StartLeaving();
-    EndLeaving(leaving, PipsFromTarget(1));
+    PriceLeft(target2Edit);
 }
 
 void TAddTicketForm::target3EditExit(TObject*)
 {
-    const TLeaving leaving = StartLeaving();
-    EndLeaving(leaving, PipsFromTarget(2));
+    PriceLeft(target3Edit);
 }
 
-// Also the exit price's handler: that price is rounded as it is left and
-// plays no role in the stop loss's pips.
+// Also the exit price's handler.
 void TAddTicketForm::slEditExit(TObject* sender)
 {
-    const TLeaving leaving = StartLeaving();
-    RoundTyped(sender == exitPriceEdit ? exitPriceEdit : slEdit);
+    PriceLeft(sender == exitPriceEdit ? exitPriceEdit : slEdit);
+}
+
+bool TAddTicketForm::LeavePrice(TsuiNumberEdit* edit)
+{
+    if (edit == entryEdit) {
+        PlaceFromEntry();
+        return true;
+    }
+    for (int n = 0; n < 3; ++n)
+        if (edit == TargetEdit(n))
+            return PipsFromTarget(n);
+    // The stop loss, or the exit price, which is rounded as it is left and
+    // plays no role in the stop loss's pips.
+    RoundTyped(edit);
     StopLossPips();
-    EndLeaving(leaving, true);
+    return true;
 }
 
 // A price box is left for OK when OK is what takes the focus: a click on
 // it, or Enter (the marked button takes the focus before it acts). The
 // leaving then runs right before OK, which must not save prices the
 // administrator has not seen, nor a ticket after a refusal.
+void TAddTicketForm::PriceLeft(TsuiNumberEdit* edit)
+{
+    const bool forOk = ActiveControl() == okButton;
+    const AnsiString before = PricesShown();
+    const bool accepted = LeavePrice(edit);
+    leftForOkWithChange_ = forOk && (!accepted || PricesShown() != before);
+}
+
 AnsiString TAddTicketForm::PricesShown() const
 {
     AnsiString shown;
     for (TsuiNumberEdit* edit : {entryEdit, targetEdit, target2Edit, target3Edit, slEdit, exitPriceEdit})
         shown += edit->Text() + "|";
     return shown;
-}
-
-TAddTicketForm::TLeaving TAddTicketForm::StartLeaving() const
-{
-    return {ActiveControl() == okButton, PricesShown()};
-}
-
-void TAddTicketForm::EndLeaving(const TLeaving& leaving, bool accepted)
-{
-    leftForOkWithChange_ = leaving.forOk && (!accepted || PricesShown() != leaving.prices);
 }
 
 void TAddTicketForm::OkButtonLeft(TObject*)
@@ -883,21 +888,12 @@ bool TAddTicketForm::LeaveFocusedPrice()
     }
     TWinControl* focused = ActiveControl();
     TsuiNumberEdit* const edits[] = {entryEdit, targetEdit, target2Edit, target3Edit, slEdit, exitPriceEdit};
-    if (focused == nullptr || std::find(std::begin(edits), std::end(edits), focused) == std::end(edits))
+    TsuiNumberEdit* const* edit = std::find(std::begin(edits), std::end(edits), focused);
+    if (focused == nullptr || edit == std::end(edits))
         return true;
     // Still in a price box (OK pressed without taking the focus).
     const AnsiString before = PricesShown();
-    bool accepted = true;
-    if (focused == entryEdit)
-        PlaceFromEntry();
-    else if (focused == slEdit || focused == exitPriceEdit) {
-        RoundTyped(static_cast<TsuiNumberEdit*>(focused));
-        StopLossPips();
-    } else
-        for (int n = 0; n < 3; ++n)
-            if (focused == TargetEdit(n))
-                accepted = PipsFromTarget(n);
-    return accepted && PricesShown() == before;
+    return LeavePrice(*edit) && PricesShown() == before;
 }
 
 void TAddTicketForm::okButtonClick(TObject*)

@@ -212,16 +212,14 @@ private:
     // focus, left now as Tab would leave it, does so: nothing is saved
     // then, so that what is saved is what was seen.
     bool LeaveFocusedPrice();
+    // What leaving a price box does (the five exit handlers' one routine);
+    // false when the box refused its price.
+    bool LeavePrice(TsuiNumberEdit* edit);
+    // An exit handler: LeavePrice, noting for OK whether a box left for it
+    // refused or moved a price.
+    void PriceLeft(TsuiNumberEdit* edit);
     // The prices shown, one text.
     [[nodiscard]] AnsiString PricesShown() const;
-    // Around an exit handler: whether OK takes the focus, and the prices
-    // before.
-    struct TLeaving {
-        bool forOk = false;
-        AnsiString prices;
-    };
-    [[nodiscard]] TLeaving StartLeaving() const;
-    void EndLeaving(const TLeaving& leaving, bool accepted);
     void OkButtonLeft(TObject* sender);
     [[nodiscard]] TsuiNumberEdit* TargetEdit(int n) const;
     [[nodiscard]] TsuiSpinEdit* TargetPipsEdit(int n) const;

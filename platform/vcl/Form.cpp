@@ -582,10 +582,15 @@ RECT TCustomForm::WorkArea() const
     return info.rcWork;
 }
 
+bool TCustomForm::KeepsToWorkArea() const
+{
+    return Parent() == nullptr && formStyle_ != fsMDIChild && !HasState(csDesigning);
+}
+
 void TCustomForm::SizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight)
 {
     TWinControl::SizeLimits(minWidth, minHeight, maxWidth, maxHeight);
-    if (Parent() != nullptr || formStyle_ == fsMDIChild || HasState(csDesigning))
+    if (!KeepsToWorkArea())
         return;
     const RECT work = WorkArea();
     minWidth = std::min(minWidth, static_cast<int>(work.right - work.left));
@@ -594,8 +599,7 @@ void TCustomForm::SizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& 
 
 void TCustomForm::FitInWorkArea()
 {
-    if (Parent() != nullptr || formStyle_ == fsMDIChild || HasState(csDesigning) || !HandleAllocated() ||
-        IsIconic(Handle()) || IsZoomed(Handle()))
+    if (!KeepsToWorkArea() || !HandleAllocated() || IsIconic(Handle()) || IsZoomed(Handle()))
         return;
     const RECT work = WorkArea();
     const int width = std::min(Width(), static_cast<int>(work.right - work.left));
@@ -1143,7 +1147,7 @@ void TCustomForm::WMSize(TMessage& message)
 
 SIZE TCustomForm::ContentMinimum()
 {
-    if (Parent() != nullptr || formStyle_ == fsMDIChild || HasState(csDesigning) || !HandleAllocated())
+    if (!KeepsToWorkArea() || !HandleAllocated())
         return SIZE{0, 0};
     RECT client{};
     GetClientRect(Handle(), &client);

@@ -298,6 +298,9 @@ private:
     void UpdateLayered();
     void SetFocusToActiveControl();
     void ShowWindowNow();
+    // A top-level form at run time (no parent, no MDI child): the kind that
+    // keeps to its work area.
+    [[nodiscard]] bool KeepsToWorkArea() const;
     // The least client area the content keeps (the Constraints' minimum
     // less the frame; 0 where there is none).
     [[nodiscard]] SIZE ContentMinimum();

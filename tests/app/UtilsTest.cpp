@@ -290,7 +290,7 @@ TEST(Utils, PricePointsRoundTheDecimalText)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.n));
         std::int64_t points = -7;
-        EXPECT_EQ(PricePoints(c.text, c.n, points), c.points != -7);
+        EXPECT_EQ(RoundedPricePoints(c.text, c.n, points), c.points != -7);
         EXPECT_EQ(points, c.points);
         if (c.points != -7)
             EXPECT_EQ(PointsPrice(points, c.n), c.shown);
