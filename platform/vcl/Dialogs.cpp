@@ -164,6 +164,11 @@ TDialogAnswer TWindowDialogs::Ask(const TDialogRequest& request)
     spec.owner = request.owner;
     spec.caption = request.caption;
     spec.text = request.text;
+    // The framework's dialogs are modal to the whole program, as a form shown
+    // modally is: every other window is shut out while one runs, so a click
+    // on a window behind cannot bring that window over the dialog (the
+    // window manager keeps the dialog above the windows it is modal for).
+    spec.taskModal = true;
     if (request.kind == TDialogKind::MessageBox) {
         // Without the hook, so it does not come back here.
         MESSAGEBOXHOOK hook = SetMessageBoxHook(nullptr);

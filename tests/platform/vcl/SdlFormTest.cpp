@@ -15,6 +15,7 @@
 #include "platform/vcl/CheckListBox.h"
 #include "platform/vcl/ComboBox.h"
 #include "platform/vcl/DBGrid.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/ListBox.h"
@@ -152,4 +153,42 @@ TEST_F(SdlForm, ShowsAFormWithItsControls)
     EXPECT_TRUE(darkIn(10 + next.left, gridTop + next.top, 10 + next.right, gridTop + next.bottom));
     // The buttons have frames: a dark pixel at each button's bottom-right.
     EXPECT_NE(GetPixel(dc, 10 + 74, bar + 12 + 24), face);
+}
+
+namespace {
+
+// What the timer saw while the message ran: whether the form behind could
+// still be used.
+bool g_formEnabledDuringMessage = true;
+HWND g_formBehind = nullptr;
+
+void WhileTheMessageRuns(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    g_formEnabledDuringMessage = IsWindowEnabled(g_formBehind) != FALSE;
+    // Keys typed anywhere while a message runs are the message's: Enter ends it.
+    keybd_event(VK_RETURN, 0, 0, 0);
+    keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+}
+
+}  // namespace
+
+// A message shown by the framework shuts out every other window of the
+// program while it runs, as a modal form does: a click on the window behind
+// cannot bring that window over it (the window manager keeps the message
+// above the windows it is modal for). Enabled again once it has gone.
+TEST_F(SdlForm, AMessageShutsOutTheWindowsBehindIt)
+{
+    TForm* form = nullptr;
+    Application->CreateForm(&form);
+    form->SetBounds(40, 40, 320, 200);
+    form->SetCaption("Behind");
+    form->Show();
+    Application->ProcessMessages();
+    g_formBehind = form->Handle();
+    g_formEnabledDuringMessage = true;
+    ASSERT_NE(SetTimer(nullptr, 0, 300, WhileTheMessageRuns), 0u);
+    ShowMessage("The server cannot be reached.");
+    EXPECT_FALSE(g_formEnabledDuringMessage);
+    EXPECT_TRUE(IsWindowEnabled(form->Handle()));
 }
