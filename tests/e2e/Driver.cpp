@@ -429,6 +429,13 @@ public:
             for (const TDialogRequest& request : dialogs_.Requests())
                 std::fprintf(stderr, "e2e: dialog shown: %s: %s\n", std::string(request.caption).c_str(),
                              std::string(request.text).c_str());
+            // And the windows open at that moment, the modal one marked.
+            for (int i = 0; i < Screen->FormCount(); ++i) {
+                TCustomForm* form = Screen->Forms(i);
+                if (form->Visible())
+                    std::fprintf(stderr, "e2e: window open: %s%s\n", std::string(form->Name()).c_str(),
+                                 form->Modal() ? " (modal)" : "");
+            }
             failed_ = true;
             Finish();
         } catch (const std::exception& error) {
