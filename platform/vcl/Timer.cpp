@@ -9,6 +9,7 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
+#include "platform/vcl/Application.h"
 #include "platform/win/User.h"
 
 struct TTimerDispatch {
@@ -18,11 +19,23 @@ struct TTimerDispatch {
         return running;
     }
 
+    // An exception from OnTimer is the application's to report, here, as one
+    // from a window procedure is: it must not unwind into whoever happened to
+    // be pumping messages (a modal loop, or a handler's ProcessMessages that
+    // takes every error for its own and swallows it).
     static void Proc(HWND, UINT, UINT_PTR id, DWORD)
     {
         auto it = Running().find(id);
-        if (it != Running().end())
-            it->second->Timer();
+        if (it == Running().end())
+            return;
+        TTimer* timer = it->second;
+        try {
+            timer->Timer();
+        } catch (...) {
+            if (Application == nullptr)
+                throw;
+            Application->HandleException(timer);
+        }
     }
 };
 

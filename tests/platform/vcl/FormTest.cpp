@@ -16,6 +16,7 @@
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/Screen.h"
 #include "platform/vcl/ScrollBar.h"
+#include "platform/vcl/Timer.h"
 
 namespace {
 
@@ -388,6 +389,42 @@ TEST_F(FormsTest, ExceptionsFromHandlersGoToOnExceptionAndAbortIsSilent)
     Application->ProcessMessages();
     SetMessageBoxHandler(nullptr);
     EXPECT_EQ(boxes, (std::vector<std::string>{"'x' is not a valid integer value."}));
+}
+
+// A timer's error is reported where the timer fired, as a window
+// procedure's is: it does not unwind into whoever was pumping messages, so a
+// handler's ProcessMessages does not take it for its own, and a modal run
+// goes on (the window's OnShow error it stands for was swallowed by such a
+// handler, or ended the modal window it fired in).
+TEST_F(FormsTest, ATimersErrorGoesToTheApplicationNotToWhoeverPumps)
+{
+    std::vector<std::string> seen;
+    Application->OnException = TExceptionEvent::FromFunction([&](TObject* sender, Exception* e) {
+        seen.push_back(std::string(e->Message()) + (dynamic_cast<TTimer*>(sender) != nullptr ? " (timer)" : ""));
+    });
+    auto* timer = New<TTimer>(Application);
+    timer->SetInterval(100);
+    timer->SetOnTimer(TNotifyEvent::FromFunction([](TObject*) { throw Exception("Lost connection"); }));
+
+    bool escaped = false;
+    try {
+        clock.Advance(100);
+        Application->ProcessMessages();
+    } catch (...) {
+        escaped = true;
+    }
+    EXPECT_FALSE(escaped);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Lost connection (timer)"}));
+
+    TForm* form = MakeForm();
+    SetModalScript([&](TCustomForm& f) {
+        clock.Advance(100);
+        Application->ProcessMessages();
+        f.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(seen.size(), 2u);
+    delete timer;
 }
 
 // The wait for another thread's work: the windows paint and answer input
