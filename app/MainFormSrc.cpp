@@ -48,6 +48,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Application.h"
@@ -991,15 +992,10 @@ void TMainForm::SendChatMessage(bool broadcast)
         chatSendsLater_.push_back({static_cast<int>(msgEdit->Text().size()), broadcast});
         return;
     }
+    // Sends asked for during this post are done with it, gone or not.
+    const TRestoreOnExit endOfPost(chatPosting_);
+    const TRestoreOnExit endOfSendsLater(chatSendsLater_);
     chatPosting_ = true;
-    struct TPosted {
-        TMainForm& form;
-        ~TPosted()
-        {
-            form.chatPosting_ = false;
-            form.chatSendsLater_.clear();
-        }
-    } posted{*this};
     AnsiString line = msgEdit->Text();
     for (;;) {
         // Empty, or only a line break: taken off, nothing sent.

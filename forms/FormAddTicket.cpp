@@ -20,6 +20,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/DateTimePicker.h"
@@ -501,11 +502,8 @@ void TAddTicketForm::ShowPoints(TsuiNumberEdit* edit, std::int64_t points)
 
 void TAddTicketForm::ShowPips(TsuiSpinEdit* box, std::int64_t pips)
 {
-    struct TPlacing {
-        bool& flag;
-        explicit TPlacing(bool& f) : flag(f) { flag = true; }
-        ~TPlacing() { flag = false; }
-    } placing(placingPips_);
+    const TRestoreOnExit endOfPlacing(placingPips_);
+    placingPips_ = true;
     box->SetText(IntToStr(pips));
 }
 
@@ -685,17 +683,19 @@ bool TAddTicketForm::LeavePrice(TsuiNumberEdit* edit)
 void TAddTicketForm::PriceLeft(TsuiNumberEdit* edit)
 {
     const bool forOk = ActiveControl() == okButton;
-    const AnsiString before = PricesShown();
-    const bool accepted = LeavePrice(edit);
-    leftForOkWithChange_ = forOk && (!accepted || PricesShown() != before);
+    leftForOkWithChange_ = !LeftAsShown(edit) && forOk;
 }
 
-AnsiString TAddTicketForm::PricesShown() const
+bool TAddTicketForm::LeftAsShown(TsuiNumberEdit* edit)
 {
-    AnsiString shown;
-    for (TsuiNumberEdit* edit : {entryEdit, targetEdit, target2Edit, target3Edit, slEdit, exitPriceEdit})
-        shown += edit->Text() + "|";
-    return shown;
+    const auto shown = [this] {
+        AnsiString prices;
+        for (TsuiNumberEdit* price : {entryEdit, targetEdit, target2Edit, target3Edit, slEdit, exitPriceEdit})
+            prices += price->Text() + "|";
+        return prices;
+    };
+    const AnsiString before = shown();
+    return LeavePrice(edit) && shown() == before;
 }
 
 void TAddTicketForm::OkButtonLeft(TObject*)
@@ -892,8 +892,7 @@ bool TAddTicketForm::LeaveFocusedPrice()
     if (focused == nullptr || edit == std::end(edits))
         return true;
     // Still in a price box (OK pressed without taking the focus).
-    const AnsiString before = PricesShown();
-    return LeavePrice(*edit) && PricesShown() == before;
+    return LeftAsShown(*edit);
 }
 
 void TAddTicketForm::okButtonClick(TObject*)

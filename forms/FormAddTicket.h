@@ -218,8 +218,8 @@ private:
     // An exit handler: LeavePrice, noting for OK whether a box left for it
     // refused or moved a price.
     void PriceLeft(TsuiNumberEdit* edit);
-    // The prices shown, one text.
-    [[nodiscard]] AnsiString PricesShown() const;
+    // LeavePrice; true when the box took its price and no price shown moved.
+    bool LeftAsShown(TsuiNumberEdit* edit);
     void OkButtonLeft(TObject* sender);
     [[nodiscard]] TsuiNumberEdit* TargetEdit(int n) const;
     [[nodiscard]] TsuiSpinEdit* TargetPipsEdit(int n) const;

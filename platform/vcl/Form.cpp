@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/RestoreOnExit.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Icon.h"
@@ -1199,7 +1200,6 @@ void TCustomForm::UpdateContentScroll()
         width -= bar;
     if (!horz && !vert && contentHorz_ == nullptr && contentVert_ == nullptr)
         return;
-    updatingScroll_ = true;
     auto place = [&](TScrollBar*& scroll, bool wanted, TScrollBarKind kind, int length, int least, const RECT& at) {
         if (!wanted) {
             delete scroll;
@@ -1221,14 +1221,12 @@ void TCustomForm::UpdateContentScroll()
         scroll->SetLargeChange(std::max(length - 16, 16));
         scroll->BringToFront();
     };
-    try {
+    {
+        const TRestoreOnExit endOfUpdate(updatingScroll_);
+        updatingScroll_ = true;
         place(contentHorz_, horz, sbHorizontal, width, least.cx, RECT{0, height, width, height + bar});
         place(contentVert_, vert, sbVertical, height, least.cy, RECT{width, 0, width + bar, height});
-    } catch (...) {
-        updatingScroll_ = false;
-        throw;
     }
-    updatingScroll_ = false;
     Realign();
 }
 

@@ -47,6 +47,18 @@ no_message() { # what was done
     fail "$1 shows a message box"
   fi
 }
+# Enter in the editor: its message comes on top and settles, is pictured,
+# and goes with Enter, and the editor with it.
+save_with_enter() { # editor's title, what is done, picture's name
+  x key Return
+  x find Marrowgate 30 >/dev/null || fail "Enter in the $1 editor shows no message"
+  x top Marrowgate || fail "the message after $2 is not on top"
+  x steady Marrowgate >/dev/null || fail "the message after $2 does not settle"
+  shot "$3" Marrowgate
+  x key Return
+  x gone Marrowgate || fail "the message stays after Enter"
+  x gone "$1" || fail "the $1 editor stays open after the $2"
+}
 tickets_before=$(server_sql "select count(*) from ticket_tbl")
 
 tools_item 140 "Signal Administrator"
@@ -75,14 +87,7 @@ added=$(shown_prices "Add Ticket")
   fail "the editor shows \"$added\" after 1.23456 and Tab, not 1.2346 1.2376 1.2406 1.2436 1.2326"
 shot ticket-between-pips "Add Ticket"
 # Enter presses Add Ticket from the stop loss's price box, the last one read.
-x key Return
-x find Marrowgate 30 >/dev/null || fail "Enter in the ticket editor shows no message"
-x top Marrowgate || fail "the message after Add is not on top"
-x steady Marrowgate >/dev/null || fail "the message after Add does not settle"
-shot ticket-added Marrowgate
-x key Return
-x gone Marrowgate || fail "the message stays after Enter"
-x gone "Add Ticket" || fail "the ticket editor stays open after the ticket was added"
+save_with_enter "Add Ticket" Add ticket-added
 [ "$(server_sql "select count(*) from ticket_tbl")" = $((tickets_before + 1)) ] || fail "no ticket was added"
 stored=$(ticket_sql "$prices")
 [ "$stored" = "$added" ] || fail "the server holds \"$stored\", the editor showed \"$added\""
@@ -102,14 +107,7 @@ x popup >/dev/null || fail "the state list does not drop down"
 x key Down Return
 x nopopup || fail "the state list stays open"
 shot ticket-update-live "Update Ticket"
-x key Return # Update Ticket
-x find Marrowgate 30 >/dev/null || fail "Enter in the update editor shows no message"
-x top Marrowgate || fail "the message after Update is not on top"
-x steady Marrowgate >/dev/null || fail "the message after Update does not settle"
-shot ticket-updated Marrowgate
-x key Return
-x gone Marrowgate || fail "the message stays after Enter"
-x gone "Update Ticket" || fail "the update editor stays open after the update"
+save_with_enter "Update Ticket" Update ticket-updated
 [ "$(ticket_sql state)" = 1 ] || fail "the update did not make the ticket Live (state $(ticket_sql state))"
 updated=$(ticket_sql "$prices")
 [ "$updated" = "$stored" ] || fail "an update of the state alone changed the prices from \"$stored\" to \"$updated\""
