@@ -16,6 +16,7 @@
 #include "app/local_DM.h"
 #include "data/engine/DBAccess.h"
 #include "data/mysql/MyAccess.h"
+#include "data/mysql/MySqlApi.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -26,6 +27,7 @@
 #include "platform/vcl/Timer.h"
 
 #include <array>
+#include <cstdlib>
 #include <exception>
 #include <string_view>
 
@@ -175,20 +177,34 @@ bool TserverDM::SetServerResource(const AnsiString& name, const AnsiString& valu
 {
     const AnsiString escapedName = EscapeText(name);
     const AnsiString escapedValue = EscapeText(value);
-    // The lookup escapes the name itself; given the escaped name it would
-    // escape twice and miss every name that escaping changes.
-    const AnsiString current = GetServerResource(name);
+    // Written by the name itself, not by what a read of it returned: a
+    // stored "(undefined)" read as no row made every later save insert a
+    // further row, and members were greeted from the oldest.
     miscQuery->Close();
-    if (current == "(undefined)")
-        miscQuery->SQL()->SetText(CFormat("insert into resource_tbl set user_id=-1, resource_name=\"%s\", "
-                                          "resource_value=\"%s\", creation_date=now()",
-                                          escapedName, escapedValue));
-    else
-        miscQuery->SQL()->SetText(CFormat("update resource_tbl set resource_value=\"%s\", creation_date=now() "
-                                          "where resource_name=\"%s\" and user_id=-1",
-                                          escapedValue, escapedName));
+    miscQuery->SQL()->SetText(CFormat("update resource_tbl set resource_value=\"%s\", creation_date=now() "
+                                      "where resource_name=\"%s\" and user_id=-1",
+                                      escapedValue, escapedName));
+    miscQuery->Execute();
+    if (RowsMatched(MyConnection) > 0)
+        return true;
+    miscQuery->Close();
+    miscQuery->SQL()->SetText(CFormat("insert into resource_tbl set user_id=-1, resource_name=\"%s\", "
+                                      "resource_value=\"%s\", creation_date=now()",
+                                      escapedName, escapedValue));
     miscQuery->Execute();
     return true;
+}
+
+int TserverDM::RowsMatched(TMyConnection* connection)
+{
+    // The server's note on an update reads "Rows matched: 1  Changed: 0  Warnings: 0".
+    static constexpr std::string_view kMatched = "Rows matched: ";
+    const AnsiString info = connection->GetExecuteInfo();
+    const std::size_t at = info.find(kMatched);
+    if (at != AnsiString::npos)
+        return std::atoi(info.c_str() + at + kMatched.size());
+    TMySQLConnection* link = connection->IMyConnection();
+    return static_cast<int>(link->MySQLAPI()->mysql_affected_rows(link->MySQL()));
 }
 
 // --- 3. Connection events and keep-alive -----------------------------------------------------

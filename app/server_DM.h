@@ -122,9 +122,16 @@ class TserverDM : public TDataModule {
     // line breaks survive; errors of the statements reach the caller.
     // The value, or "(undefined)" when no row has the name.
     [[nodiscard]] AnsiString GetServerResource(const AnsiString& name);
-    // Inserts the row when the name reads "(undefined)", else updates it and
-    // its creation_date. Always true.
+    // Writes the setting by its name: updates every row of the name (value
+    // and creation_date), and inserts one only when no row has the name, so
+    // the name keeps one row and a value that reads "(undefined)" is stored
+    // like any other. Always true.
     bool SetServerResource(const AnsiString& name, const AnsiString& value);
+    // The rows the last statement on `connection` found: for an update, the
+    // rows its condition matched, whether or not their values changed (the
+    // client does not ask for found rows, so the affected count leaves out a
+    // row that already held the new values); otherwise the affected rows.
+    [[nodiscard]] static int RowsMatched(TMyConnection* connection);
 
     // A window's own query on one of the module's connections, with the
     // module's command time-out and its first statement; owned by `owner`.

@@ -55,18 +55,6 @@ void TSystemSettingsForm::RegisterCommandHandlers(TserverDM& module)
 
 namespace {
 
-// A setting as the server holds it; a failed read is reported and taken
-// as a setting never written.
-AnsiString ReadSetting(const char* name)
-{
-    try {
-        return serverDM->GetServerResource(name);
-    } catch (const Exception& error) {
-        ShowMessage(error.Message());
-        return "(undefined)";
-    }
-}
-
 AnsiString SessionFields()
 {
     return CFormat("username=%s&session_id=%s", MainForm->username, MainForm->sessionId);
@@ -76,12 +64,18 @@ AnsiString SessionFields()
 
 void TSystemSettingsForm::FormShow(TObject*)
 {
+    // Both settings are read before anything is shown. A failed read raises
+    // out of the showing: the window does not open, so it never offers
+    // values it did not load (a suspended trading status and "(undefined)")
+    // for a Save, and the error box names what failed.
+    const AnsiString status = serverDM->GetServerResource("trading_status");
+    const AnsiString greeting = serverDM->GetServerResource("greeting_message");
     PageControl->SetActivePage(TradingTab);
     int index = 0;
-    if (!TryStrToInt(ReadSetting("trading_status"), index) || index < 0 || index >= tradingStatusCB->Items()->Count())
+    if (!TryStrToInt(status, index) || index < 0 || index >= tradingStatusCB->Items()->Count())
         index = 0;
     tradingStatusCB->SetItemIndex(index);
-    greetingMemo->SetText(ReadSetting("greeting_message"));
+    greetingMemo->SetText(greeting);
 }
 
 void TSystemSettingsForm::suiButton1Click(TObject*)

@@ -32,7 +32,8 @@ class TSystemSettingsForm : public TForm {
     static void Publish(TPublisher<TSystemSettingsForm>& p);
 
     // The first tab, the stored trading status (index 0 when it is not a
-    // usable number) and the stored greeting as it stands.
+    // usable number) and the stored greeting as it stands. A failed read
+    // raises, and the window does not open.
     void FormShow(TObject* sender);
     // Save: both settings written, set-system-settings posted, result OK.
     void suiButton1Click(TObject* sender);

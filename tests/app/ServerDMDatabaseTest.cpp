@@ -50,23 +50,6 @@ private:
     TEventLogSink previous_;
 };
 
-// A loopback port on which nothing listens.
-int DeadPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
 // A server that accepts every connection and closes it at once, without a
 // word of the protocol.
 class TDeadServer {
@@ -216,6 +199,27 @@ TEST_F(ServerDMDatabaseTest, SettingsFollowTheUndefinedRule)
     module->MyConnection->ExecSQL(
         "insert into resource_tbl set user_id=7, resource_name='mg_personal', resource_value='x'", {});
     EXPECT_EQ(module->GetServerResource("mg_personal"), "(undefined)");
+}
+
+// A setting is written by its name, whatever the server's table allows: on
+// one that lets a name have several rows (left by an earlier fault) a write
+// sets them all and adds none, so every reader gets what was saved; a value
+// that reads "(undefined)" is a value like any other.
+TEST_F(ServerDMDatabaseTest, AWriteSetsEveryRowOfItsNameAndAddsNone)
+{
+    module->MyConnection->ExecSQL("alter table resource_tbl drop index resource_tbl_name", {});
+    module->MyConnection->ExecSQL("insert into resource_tbl set user_id=-1, resource_name='greeting_message', "
+                                  "resource_value='(undefined)'",
+                                  {});
+    for (const char* value : {"(undefined)", "Hello", "Hello"}) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(module->SetServerResource("greeting_message", value));
+        EXPECT_EQ(Rows("greeting_message"),
+                  (std::vector<std::string>{std::string("-1 ") + value, std::string("-1 ") + value}));
+    }
+    EXPECT_TRUE(module->SetServerResource("mg_new", "(undefined)"));
+    EXPECT_TRUE(module->SetServerResource("mg_new", "set"));
+    EXPECT_EQ(Rows("mg_new"), std::vector<std::string>{"-1 set"});
 }
 
 TEST_F(ServerDMDatabaseTest, AwkwardTextsSurviveAWriteAndARead)

@@ -129,15 +129,38 @@ TEST_F(SystemSettingsFormTest, AStatusThatIsNoUsableIndexSelectsSuspended)
     }
 }
 
-TEST_F(SystemSettingsFormTest, AFailedReadIsReportedAndShownAsNeverWritten)
+// A read that fails (the table gone) raises out of the showing: the window
+// does not open, so it shows no made-up values and nothing can save them.
+TEST_F(SystemSettingsFormTest, AFailedReadKeepsTheWindowShut)
 {
     Sql("rename table resource_tbl to resource_tbl_away");
-    SystemSettingsForm->tradingStatusCB->SetItemIndex(1);
-    SystemSettingsForm->FormShow(nullptr);
+    bool opened = false;
+    OnModal[SystemSettingsForm] = [&] { opened = true; };
+    EXPECT_THROW(SystemSettingsForm->ShowModal(), Exception);
     Sql("rename table resource_tbl_away to resource_tbl");
-    EXPECT_EQ(dialogs->Requests().size(), 2u);
-    EXPECT_EQ(SystemSettingsForm->tradingStatusCB->ItemIndex(), 0);
-    EXPECT_EQ(SystemSettingsForm->greetingMemo->Text(), "(undefined)");
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(SystemSettingsForm->Visible());
+    EXPECT_TRUE(dialogs->Requests().empty());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"greeting_message=Welcome to the test service.", "trading_status=1"}));
+}
+
+// A setting is written by its name: each keeps one row, whatever it held,
+// "(undefined)" included, and what a reader gets is what was saved last.
+TEST_F(SystemSettingsFormTest, EachSettingKeepsOneRowThroughSaves)
+{
+    const char* const greetings[] = {"(undefined)", "Hello", "(undefined)", "Markets open at 8"};
+    for (const char* greeting : greetings) {
+        SCOPED_TRACE(greeting);
+        ShowWith([&] {
+            SystemSettingsForm->greetingMemo->SetText(greeting);
+            SystemSettingsForm->suiButton1->Click();
+        });
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"greeting_message=" + std::string(greeting), "trading_status=1"}));
+        EXPECT_EQ(serverDM->GetServerResource("greeting_message"), greeting);
+    }
+    // The same value saved again finds its row although nothing changes.
+    ShowWith([] { SystemSettingsForm->suiButton1->Click(); });
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"greeting_message=Markets open at 8", "trading_status=1"}));
 }
 
 TEST_F(SystemSettingsFormTest, CancelWritesNothing)
@@ -189,10 +212,8 @@ TEST_F(SystemSettingsFormTest, SaveRoundTripsAnAwkwardGreetingIntoTheLocalCopy)
     const std::vector<std::string> expected = {
         "select resource_value from resource_tbl where user_id=-1 and resource_name=\"trading_status\"",
         "select resource_value from resource_tbl where user_id=-1 and resource_name=\"greeting_message\"",
-        "select resource_value from resource_tbl where user_id=-1 and resource_name=\"trading_status\"",
         "update resource_tbl set resource_value=\"0\", creation_date=now() where resource_name=\"trading_status\" "
         "and user_id=-1",
-        "select resource_value from resource_tbl where user_id=-1 and resource_name=\"greeting_message\"",
         "update resource_tbl set resource_value=\"" + escaped +
             "\", creation_date=now() where resource_name=\"greeting_message\" and user_id=-1",
     };

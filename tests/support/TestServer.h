@@ -23,6 +23,9 @@ struct TestServer {
 // or nothing when they are not set.
 std::optional<TestServer> FindTestServer();
 bool RunningUnderCI();
+// A loopback port on which nothing listens (it was free a moment ago): a
+// connection there is refused, as by a halted server.
+int DeadPort();
 
 #define MG_REQUIRE_TEST_SERVER(server)                                                                                 \
     std::optional<TestServer> server##_found = FindTestServer();                                                       \

@@ -163,7 +163,7 @@ CREATE TABLE resource_tbl (
   resource_value  TEXT             NULL,
   creation_date   DATETIME         NULL DEFAULT NULL,
   PRIMARY KEY (resource_id),
-  KEY resource_tbl_name (user_id, resource_name)
+  UNIQUE KEY resource_tbl_name (user_id, resource_name)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_swedish_ci;
 
 INSERT INTO user_tbl
