@@ -130,6 +130,16 @@ TActivePair ActivePair(TMyQuery* query, const AnsiString& currencyPair)
             PairPriceDecimals(currencyPair, query->FieldByName("decimal_places")->AsInteger())};
 }
 
+// What an update of a ticket writes, and the time of the last change: the
+// window's save writes only while these are as the window loaded them.
+AnsiString TicketStampSql(const char* prefix)
+{
+    return RowStampSql({"user_id", "currency_pair_id", "state", "trade_type", "entry_price", "target_price1",
+                        "target_price2", "target_price3", "stop_loss_price", "expiry_date", "last_update",
+                        "target_count", "external_mt4_bar_id", "entry_date", "exit_date", "exit_price"},
+                       prefix);
+}
+
 void PauseForTimers()
 {
     Application->ProcessMessages();
@@ -253,12 +263,17 @@ void TAddTicketForm::ShowAddTicket()
     ShowModal();
 }
 
-void TAddTicketForm::ShowUpdateTicket(int id)
+void TAddTicketForm::ReloadTicket(int id)
 {
     FillStates(stateCB, true);
     InitialiseTicketForm();
     LoadTicket(id);
     ShowStatePanel();
+}
+
+void TAddTicketForm::ShowUpdateTicket(int id)
+{
+    ReloadTicket(id);
     suiForm1->SetCaption("Update Ticket");
     okButton->SetCaption("Update Ticket");
     okButton->SetVisible(true);
@@ -271,10 +286,7 @@ void TAddTicketForm::ShowUpdateTicket(int id)
 
 void TAddTicketForm::ShowViewTicket(int id)
 {
-    FillStates(stateCB, true);
-    InitialiseTicketForm();
-    LoadTicket(id);
-    ShowStatePanel();
+    ReloadTicket(id);
     suiForm1->SetCaption("View Ticket");
     okButton->SetVisible(false);
     cancelButton->SetVisible(false);
@@ -386,12 +398,15 @@ void TAddTicketForm::FillStrategyCombo(int strategyId)
 void TAddTicketForm::LoadTicket(int id)
 {
     ticketId = id;
-    OpenServer(miscQuery, CFormat("select t.*, c.name as 'currency_pair', c.decimal_places as 'decimal_places' "
-                                  "from ticket_tbl as t, currency_pair_tbl as c  where "
+    loadedStamp_.clear();
+    // The row's stamp comes with the row, so the two cannot disagree.
+    OpenServer(miscQuery, CFormat("select t.*, c.name as 'currency_pair', c.decimal_places as 'decimal_places', "
+                                  "%s as 'row_stamp' from ticket_tbl as t, currency_pair_tbl as c  where "
                                   "t.currency_pair_id=c.currency_pair_id and ticket_id=%ld",
-                                  id));
+                                  TicketStampSql("t."), id));
     if (miscQuery->RecordCount() == 0)
         return;
+    loadedStamp_ = miscQuery->FieldByName("row_stamp")->AsString();
     const auto text = [this](const char* name) { return miscQuery->FieldByName(name)->AsString(); };
     const int strategyId = miscQuery->FieldByName("strategy_id")->AsInteger();
     const AnsiString pair = text("currency_pair");
@@ -942,16 +957,35 @@ void TAddTicketForm::okButtonClick(TObject*)
     } else {
         LogEvent(kEventTrade, "TAddTicketForm::okButtonClick", "1262", "Manually updating an existing ticket.", 0);
         BroadcastFailed = false;
-        if (!UpdateTicket(ticketId, strategyId, Now(), SelectedText(currencyCB), dateDT->DateTime(), timeDT->DateTime(),
-                          entryDateDT->DateTime(), entryTimeDT->DateTime(), exitDateDT->DateTime(),
-                          exitTimeDT->DateTime(), stateCB->ItemIndex(), SelectedText(typeCB), entryEdit->Text(),
-                          exitPriceEdit->Text(), targetEdit->Text(), target2Edit->Text(), target3Edit->Text(),
-                          slEdit->Text(), targetCount, -1, -1, -1, liveTradeCB->Checked())) {
+        ChangedOnServer = false;
+        bool updated = false;
+        {
+            // Only the window's own save is held to the row it loaded; the
+            // automated strategies' updates are not.
+            const TRestoreOnExit<AnsiString> restore(expectedStamp_);
+            expectedStamp_ = loadedStamp_;
+            updated =
+                UpdateTicket(ticketId, strategyId, Now(), SelectedText(currencyCB), dateDT->DateTime(),
+                             timeDT->DateTime(), entryDateDT->DateTime(), entryTimeDT->DateTime(),
+                             exitDateDT->DateTime(), exitTimeDT->DateTime(), stateCB->ItemIndex(), SelectedText(typeCB),
+                             entryEdit->Text(), exitPriceEdit->Text(), targetEdit->Text(), target2Edit->Text(),
+                             target3Edit->Text(), slEdit->Text(), targetCount, -1, -1, -1, liveTradeCB->Checked());
+        }
+        if (!updated && ChangedOnServer) {
+            OfferServerTicket();
+            return;
+        }
+        if (!updated) {
             ShowMessage("The ticket could not be updated - the event log tells why.");
             return;
         }
         if (BroadcastFailed) {
-            // The change is stored; Update again tells the members.
+            // The change is stored; Update again tells the members, and
+            // holds to the row as this save left it.
+            OpenServer(miscQuery, CFormat("select %s as row_stamp from ticket_tbl where ticket_id=%ld",
+                                          TicketStampSql(""), ticketId));
+            if (miscQuery->RecordCount() > 0)
+                loadedStamp_ = miscQuery->FieldByName("row_stamp")->AsString();
             ShowMessage("The ticket was updated, but the members were not told: the server cannot be reached.  "
                         "Please press Update again when the connection is back.");
             return;
@@ -960,6 +994,27 @@ void TAddTicketForm::okButtonClick(TObject*)
     }
     SetModalResult(mrOk);
     CloseQueries();
+}
+
+void TAddTicketForm::OfferServerTicket()
+{
+    // The row tells when it changed and, by its user_id, who saved it.
+    OpenServer(miscQuery, CFormat("select t.last_update, u.username from ticket_tbl as t left join user_tbl as u "
+                                  "on u.user_id=t.user_id where t.ticket_id=%ld",
+                                  ticketId));
+    AnsiString change;
+    if (miscQuery->RecordCount() > 0) {
+        const AnsiString when = miscQuery->FieldByName("last_update")->AsString();
+        const AnsiString who = miscQuery->FieldByName("username")->AsString();
+        if (!when.empty() || !who.empty())
+            change = " (" + (when.empty() ? AnsiString() : "at " + when) + (!when.empty() && !who.empty() ? ", " : "") +
+                     (who.empty() ? AnsiString() : "by " + who) + ")";
+    }
+    ShowMessage(CFormat("Ticket %d was changed on the server after this window loaded it%s, so your update was not "
+                        "saved.\n\nThe window now shows the ticket as it is on the server: make your change again "
+                        "if it still applies.",
+                        ticketId, change));
+    ReloadTicket(ticketId);
 }
 
 void TAddTicketForm::cancelButtonClick(TObject*)
@@ -1172,24 +1227,36 @@ bool TAddTicketForm::UpdateTicket(int id, int, TDateTime lastUpdate, const AnsiS
     const AnsiString logLine =
         CFormat("ticket_id=%ld, MT4 BAR ID=%ld, Last Update=%s", id, externalMt4BarId, lastUpdateText);
     // The text test: "0.0000" passes it, "0", "" and "-1" do not.
-    if (std::string(targetPrice1) > std::string("0")) {
-        RunServer(miscQuery,
-                  CFormat("update ticket_tbl set user_id=%s, currency_pair_id=%ld, state=%d, trade_type='%s', "
-                          "entry_price='%s', target_price1='%s', target_price2='%s', target_price3='%s', "
-                          "stop_loss_price='%s', expiry_date='%s', last_update=%s, target_count=%d, "
-                          "external_mt4_bar_id=%ld %s where ticket_id=%ld",
-                          MainForm->userId, pairId, serverState, SqlText(typeName), SqlText(entry), SqlText(target1),
-                          SqlText(target2), SqlText(target3), SqlText(stop), SqlText(expiryText), lastUpdateText,
-                          targetCount, externalMt4BarId, tail, id));
-        LogEvent(kEventTrade, kUpdateLocation, "1056", "Adding Exit Trade ticket to Server:\n\n" + logLine, 1);
-    } else {
-        RunServer(miscQuery, CFormat("update ticket_tbl set user_id=%s, currency_pair_id=%ld, state=%d, "
-                                     "trade_type='%s',  expiry_date='%s', last_update=%s, target_count=%d, "
-                                     "external_mt4_bar_id=%ld %s where ticket_id=%ld",
-                                     MainForm->userId, pairId, serverState, SqlText(typeName), SqlText(expiryText),
-                                     lastUpdateText, targetCount, externalMt4BarId, tail, id));
-        LogEvent(kEventTrade, kUpdateLocation, "1083", "Updating Existing Trade ticket on Server:\n\n" + logLine, 1);
+    const bool serverPrices = std::string(targetPrice1) > std::string("0");
+    AnsiString update;
+    if (serverPrices)
+        update = CFormat("update ticket_tbl set user_id=%s, currency_pair_id=%ld, state=%d, trade_type='%s', "
+                         "entry_price='%s', target_price1='%s', target_price2='%s', target_price3='%s', "
+                         "stop_loss_price='%s', expiry_date='%s', last_update=%s, target_count=%d, "
+                         "external_mt4_bar_id=%ld %s where ticket_id=%ld",
+                         MainForm->userId, pairId, serverState, SqlText(typeName), SqlText(entry), SqlText(target1),
+                         SqlText(target2), SqlText(target3), SqlText(stop), SqlText(expiryText), lastUpdateText,
+                         targetCount, externalMt4BarId, tail, id);
+    else
+        update = CFormat("update ticket_tbl set user_id=%s, currency_pair_id=%ld, state=%d, "
+                         "trade_type='%s',  expiry_date='%s', last_update=%s, target_count=%d, "
+                         "external_mt4_bar_id=%ld %s where ticket_id=%ld",
+                         MainForm->userId, pairId, serverState, SqlText(typeName), SqlText(expiryText), lastUpdateText,
+                         targetCount, externalMt4BarId, tail, id);
+    if (expectedStamp_.empty()) {
+        RunServer(miscQuery, update);
+    } else if (!RunStampedUpdate(miscQuery, update + StampCondition(TicketStampSql(""), expectedStamp_))) {
+        // Someone saved the ticket since the window loaded it: nothing is
+        // written here or locally, and nobody is told of a change.
+        ChangedOnServer = true;
+        LogEvent(kEventError, kUpdateLocation, "1084",
+                 CFormat("UPDATE ticket [ %ld ] refused: it was changed on the server after it was loaded.", id), 0);
+        return false;
     }
+    if (serverPrices)
+        LogEvent(kEventTrade, kUpdateLocation, "1056", "Adding Exit Trade ticket to Server:\n\n" + logLine, 1);
+    else
+        LogEvent(kEventTrade, kUpdateLocation, "1083", "Updating Existing Trade ticket on Server:\n\n" + logLine, 1);
     PauseForTimers();
 
     const std::int32_t exitFileDate = serverState == 3 ? DateTimeToFileDate(lastUpdate) : 0;

@@ -175,6 +175,10 @@ class TAddTicketForm : public TForm {
     // again later on its own.
     bool BroadcastFailed = false;
     int BroadcastTicketId = 0;
+    // Set by UpdateTicket when the window's Update was refused because the
+    // ticket changed on the server after the window loaded it; nothing was
+    // written or posted then.
+    bool ChangedOnServer = false;
     // The id of the last ticket AddTicket wrote to the server (0 before any).
     [[nodiscard]] int LastAddedTicketId() const { return lastAddedTicketId_; }
 
@@ -224,9 +228,20 @@ private:
     [[nodiscard]] TsuiNumberEdit* TargetEdit(int n) const;
     [[nodiscard]] TsuiSpinEdit* TargetPipsEdit(int n) const;
     void SetExpiryIn(int minutes);
+    // The update mode's filling: the states, the initial values, then the
+    // ticket as the server holds it.
+    void ReloadTicket(int id);
+    // After a refused Update: says when and by whom the ticket changed and
+    // shows it as it is now.
+    void OfferServerTicket();
     void CloseQueries();
 
     int lastAddedTicketId_ = 0;
+    // The stamp of the ticket LoadTicket read (empty when none was found),
+    // and the one UpdateTicket holds its server update to: set only while
+    // the window's own Update runs.
+    AnsiString loadedStamp_;
+    AnsiString expectedStamp_;
     // Set while ShowPips writes a pips box.
     bool placingPips_ = false;
     // A price box was left for OK and that moved or refused a price.

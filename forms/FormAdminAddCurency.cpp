@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIComboBox.h"
@@ -26,6 +27,22 @@ constexpr const char* kUnit = "FormAdminAddCurency";
 
 // currency_pair_tbl.name holds at most this many characters.
 constexpr std::size_t kNameLength = 255;
+
+// What an update of a pair writes, and the time of its last change: a save
+// writes only while these are as the window loaded them.
+AnsiString PairStampSql()
+{
+    return RowStampSql({"active", "cost", "average_winning_signals_pcm", "average_losing_signals_pcm",
+                        "average_pips_pcm", "average_max_drawdown_pcm", "tp1", "tp2", "tp3", "decimal_places",
+                        "last_update"});
+}
+
+// A pair name as the server compares names: in lower case, without blanks
+// (spaces and tabs), so "EUR/USD" and " eur / usd " are one name.
+AnsiString NameKeySql(const AnsiString& operand)
+{
+    return "replace(replace(lower(" + operand + "), ' ', ''), char(9), '')";
+}
 
 }  // namespace
 
@@ -88,11 +105,16 @@ void TAdminAddCurrencyForm::AddCurrencyPair()
     ShowModal();
 }
 
-void TAdminAddCurrencyForm::LoadCurrencyPair()
+bool TAdminAddCurrencyForm::LoadCurrencyPair()
 {
-    RunStatement(miscQuery, CFormat("select * from currency_pair_tbl where currency_pair_id=%ld", pairId_), true);
+    loadedStamp_.clear();
+    RunStatement(
+        miscQuery,
+        CFormat("select *, %s as row_stamp from currency_pair_tbl where currency_pair_id=%ld", PairStampSql(), pairId_),
+        true);
     if (miscQuery->IsEmpty())
-        return;
+        return false;
+    loadedStamp_ = miscQuery->FieldByName("row_stamp")->AsString();
     const auto text = [this](const char* name) { return miscQuery->FieldByName(name)->AsString(); };
     currencyEdit->SetText(text("name"));
     statusCB->SetItemIndex(miscQuery->FieldByName("active")->AsInteger());
@@ -105,12 +127,21 @@ void TAdminAddCurrencyForm::LoadCurrencyPair()
     tp2Edit->SetText(text("tp2"));
     tp3Edit->SetText(text("tp3"));
     precisionCB->SetItemIndex(miscQuery->FieldByName("decimal_places")->AsInteger() - 1);
+    return true;
+}
+
+void TAdminAddCurrencyForm::LoadOrRaise()
+{
+    // A pair removed since the list was read: the window would show the
+    // last pair's values under this one's id.
+    if (!LoadCurrencyPair())
+        throw Exception(CFormat("Currency pair %d is no longer on the server.", pairId_));
 }
 
 void TAdminAddCurrencyForm::EditCurrencyPair(int id)
 {
     pairId_ = id;
-    LoadCurrencyPair();
+    LoadOrRaise();
     dataPanel->SetEnabled(true);
     SetCaptions("Edit Currency Pair");
     okButton->SetCaption("Update");
@@ -125,7 +156,7 @@ void TAdminAddCurrencyForm::ViewCurrencyPair(int id)
 {
     pairId_ = id;
     currencyEdit->SetEnabled(true);
-    LoadCurrencyPair();
+    LoadOrRaise();
     dataPanel->SetEnabled(false);
     SetCaptions("View Currency Pair");
     closeButton->SetVisible(true);
@@ -139,8 +170,8 @@ void TAdminAddCurrencyForm::ViewCurrencyPair(int id)
 AnsiString TAdminAddCurrencyForm::RefusedValue(bool withName) const
 {
     if (withName) {
-        const AnsiString name = currencyEdit->Text();
-        if (name.find_first_not_of(" \t\r\n") == AnsiString::npos)
+        const AnsiString name = Trim(currencyEdit->Text());
+        if (name.empty())
             return "Please enter the name of the currency pair.";
         if (name.size() > kNameLength)
             return CFormat("The name of the currency pair may hold at most %d characters.",
@@ -192,8 +223,15 @@ void TAdminAddCurrencyForm::okButtonClick(TObject*)
                        SqlText(tp2Edit->Text()), SqlText(tp3Edit->Text()), SqlText(precisionCB->Text()));
     };
     if (mode == "Add") {
+        // Blanks at either end go first, from what is shown as from what is
+        // stored; a name that differs from a pair's only in case and
+        // blanks is that pair.
+        currencyEdit->SetText(Trim(currencyEdit->Text()));
         const AnsiString name = SqlText(currencyEdit->Text());
-        RunStatement(miscQuery, "select * from currency_pair_tbl where name like \"" + name + "\"", true);
+        RunStatement(miscQuery,
+                     "select * from currency_pair_tbl where name like \"" + name + "\" or " + NameKeySql("name") + "=" +
+                         NameKeySql("\"" + name + "\""),
+                     true);
         if (!miscQuery->IsEmpty()) {
             ShowMessage("The currency pair that you are attempting to create\nalready exists.  Please change the name "
                         "and try again or\nselect the currency pair from the currency administration\ncontrol panel.");
@@ -206,14 +244,31 @@ void TAdminAddCurrencyForm::okButtonClick(TObject*)
                      false);
         ShowMessage("Currency Pair successfully created.");
     } else if (mode == "Update") {
-        RunStatement(
-            miscQuery,
-            CFormat("update currency_pair_tbl set active=%d, %s, last_update=now(), %s where currency_pair_id=%ld",
-                    statusCB->ItemIndex(), values(), targets(), pairId_),
-            false);
+        if (!RunStampedUpdate(
+                miscQuery,
+                CFormat("update currency_pair_tbl set active=%d, %s, last_update=now(), %s where currency_pair_id=%ld",
+                        statusCB->ItemIndex(), values(), targets(), pairId_) +
+                    StampCondition(PairStampSql(), loadedStamp_))) {
+            OfferServerPair();
+            return;
+        }
         ShowMessage("Currency Pair successfully update.");
     }
     SetModalResult(mrOk);
+}
+
+void TAdminAddCurrencyForm::OfferServerPair()
+{
+    const AnsiString name = currencyEdit->Text();
+    if (!LoadCurrencyPair()) {
+        ShowMessage("The currency pair " + name + " is no longer on the server: your changes were not saved.");
+        SetModalResult(mrCancel);
+        return;
+    }
+    ShowMessage(CFormat("The currency pair %s was changed on the server at %s, after this window loaded it, so your "
+                        "changes were not saved.\n\nThe window now shows the pair as it is on the server: make your "
+                        "change again if it still applies.",
+                        name, miscQuery->FieldByName("last_update")->AsString()));
 }
 
 void TAdminAddCurrencyForm::cancelButtonClick(TObject*)

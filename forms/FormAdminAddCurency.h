@@ -24,12 +24,16 @@ class TAdminAddCurrencyForm : public TForm {
     void AddCurrencyPair();
     void EditCurrencyPair(int id);
     void ViewCurrencyPair(int id);
-    // The row of the kept id into the controls (nothing when it is gone).
-    void LoadCurrencyPair();
+    // The row of the kept id into the controls; false (nothing loaded) when
+    // it is gone.
+    bool LoadCurrencyPair();
 
-    // "Add": a new name inserted; "Update": the kept pair rewritten. A value
-    // the program cannot use (see RefusedValue) is named in a message and
-    // nothing is written; the window stays open.
+    // "Add": a new name inserted, without blanks at either end, unless a
+    // pair's name equals it apart from case and blanks; "Update": the kept
+    // pair rewritten, unless it changed on the server since the window loaded
+    // it (then it is shown as it is now). A value the program cannot use (see
+    // RefusedValue) is named in a message and nothing is written; the window
+    // stays open.
     void okButtonClick(TObject* sender);
     void cancelButtonClick(TObject* sender);
     void closeButtonClick(TObject* sender);
@@ -64,8 +68,15 @@ private:
     // precision other than 1 to 6, a cost or statistic that is not a number,
     // a default target that is not a whole number.
     [[nodiscard]] AnsiString RefusedValue(bool withName) const;
+    // Edit and view: LoadCurrencyPair, raising when the pair is gone, so that
+    // the window does not open.
+    void LoadOrRaise();
+    // After a refused Update: the pair as it is now, and when it changed.
+    void OfferServerPair();
 
     int pairId_ = 0;
+    // The stamp of the row the window loaded (see RowStampSql).
+    AnsiString loadedStamp_;
 };
 
 // The application's instance.

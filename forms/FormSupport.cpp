@@ -110,6 +110,27 @@ bool ExecuteStatusChange(const AnsiString& sql)
     return true;
 }
 
+AnsiString RowStampSql(std::initializer_list<const char*> columns, const char* prefix)
+{
+    // quote() writes a null as the bare word NULL and every value as a quoted
+    // literal, so no two rows that differ give the same list.
+    AnsiString list;
+    for (const char* column : columns)
+        list += AnsiString(list.empty() ? "" : ", ") + "quote(" + prefix + column + ")";
+    return "md5(concat_ws(',', " + list + "))";
+}
+
+AnsiString StampCondition(const AnsiString& stampSql, const AnsiString& stamp)
+{
+    return " and " + stampSql + "='" + SqlText(stamp) + "'";
+}
+
+bool RunStampedUpdate(TMyQuery* query, const AnsiString& sql)
+{
+    RunStatement(query, sql, false);
+    return TserverDM::RowsMatched(query->Connection()) > 0;
+}
+
 TModalResult ShowMessageDialog(TsuiMessageDialog* dialog, TsuiIconType icon, const AnsiString& caption,
                                const AnsiString& text)
 {

@@ -55,6 +55,21 @@ void RunStatement(TMyQuery* query, const AnsiString& sql, bool open);
 // then the statement on its scratch query. False when the server refused it.
 [[nodiscard]] bool ExecuteStatusChange(const AnsiString& sql);
 
+// --- Saving only the row that was loaded ------------------------------------------------
+
+// An expression the server works out for a row: a digest of these columns
+// (each `prefix` + name), where a null, an empty text and every value differ.
+// An editor reads it with the row it shows, and its update holds
+// StampCondition of what it read, so the update writes only a row that no
+// one has changed since: the check and the write are one statement, and no
+// other save can come between them.
+[[nodiscard]] AnsiString RowStampSql(std::initializer_list<const char*> columns, const char* prefix = "");
+// " and " the stamp expression "='" the stamp read "'": the end of such an update.
+[[nodiscard]] AnsiString StampCondition(const AnsiString& stampSql, const AnsiString& stamp);
+// Runs an update that ends in a StampCondition; false when it found no row
+// to write (the row changed, or is gone): nothing was written then.
+[[nodiscard]] bool RunStampedUpdate(TMyQuery* query, const AnsiString& sql);
+
 // --- Dialogs ---------------------------------------------------------------------------
 
 // Sets the icon, caption and text of a window's message dialog, then shows

@@ -35,6 +35,15 @@ AnsiString Assignment(const char* column, const AnsiString& value)
     return CFormat("%s=\"%s\", ", column, SqlText(value));
 }
 
+// What the editor's Update writes of a user, less last_update, which every
+// login moves too: a save writes only while these are as the editor loaded
+// them.
+AnsiString UserStampSql()
+{
+    return RowStampSql(
+        {"password", "forename", "surname", "email", "account_status", "user_type", "mg_enabled", "mt4_enabled"});
+}
+
 }  // namespace
 
 TAddUserForm::TAddUserForm(TComponent* owner) : TForm(owner)
@@ -139,11 +148,13 @@ bool TAddUserForm::LoadUser(int id, const AnsiString& caption)
         true);
     serverDM->CheckConnection();
     TMyQuery* user = serverDM->miscQuery;
-    RunStatement(user, CFormat("select * from user_tbl where user_id=%d", id), true);
+    loadedStamp_.clear();
+    RunStatement(user, CFormat("select *, %s as row_stamp from user_tbl where user_id=%d", UserStampSql(), id), true);
     if (user->RecordCount() != 1) {
         ShowMessage("User record not found!");
         return false;
     }
+    loadedStamp_ = user->FieldByName("row_stamp")->AsString();
     const auto text = [user](const char* column) { return user->FieldByName(column)->AsString(); };
     const auto number = [user](const char* column) { return user->FieldByName(column)->AsInteger(); };
     usernameEdit->SetText(text("username"));
@@ -271,7 +282,12 @@ void TAddUserForm::okButtonClick(TObject*)
                Assignment("mg_enabled", IntToStr(mg_enabledCB->ItemIndex())) +
                Assignment("mt4_enabled", IntToStr(mt4_enabledCB->ItemIndex())) +
                CFormat("last_update=now() where user_id=%d", userId_);
-        RunStatement(serverDM->miscQuery, sql, false);
+        if (creating) {
+            RunStatement(serverDM->miscQuery, sql, false);
+        } else if (!RunStampedUpdate(serverDM->miscQuery, sql + StampCondition(UserStampSql(), loadedStamp_))) {
+            OfferServerUser();
+            return;
+        }
         const AnsiString subscriptions = ListedSubscriptions();
         if (creating)
             serverDM->CheckConnection();
@@ -289,6 +305,20 @@ void TAddUserForm::okButtonClick(TObject*)
     placeholder_ = false;
     SetModalResult(mrOk);
     currQuery->Close();
+}
+
+void TAddUserForm::OfferServerUser()
+{
+    const AnsiString name = usernameEdit->Text();
+    // LoadUser says so itself when the user is gone.
+    if (!LoadUser(userId_, suiForm1->Caption())) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    ShowExpiryDate();
+    ShowMessage("The account " + name +
+                " was changed on the server after this window loaded it, so your changes were not saved.\n\nThe "
+                "window now shows the account as it is on the server: make your change again if it still applies.");
 }
 
 void TAddUserForm::cancelButtonClick(TObject*)

@@ -84,11 +84,17 @@ private:
     [[nodiscard]] AnsiString ExpiryText() const;
     // Deletes the placeholder user of create mode, once.
     void RemovePlaceholder();
+    // After a refused Update (the user changed on the server since the
+    // editor loaded it): the user as the server holds it now, said so.
+    void OfferServerUser();
 
     int userId_ = 0;
     // Create mode's placeholder row is on the server and not yet made the
     // new user by Create.
     bool placeholder_ = false;
+    // The stamp of the user row the editor loaded (see RowStampSql); Update
+    // writes only while the row still has it.
+    AnsiString loadedStamp_;
 };
 
 // The application's instance.

@@ -180,8 +180,12 @@ TEST_F(CurrencyAdminFormTest, AddingAPairAndRefusingAnExistingName)
     ShowList([] { CurrencyAdminForm->suiButton2->Click(); });
     EXPECT_EQ(editor.ModalResult(), mrOk);
     EXPECT_EQ(log.Statements("currency_pair_tbl where name"),
-              (std::vector<std::string>{"select * from currency_pair_tbl where name like \"eur / usd\"",
-                                        "select * from currency_pair_tbl where name like \"AUD / \\\"NZD\\\"\""}));
+              (std::vector<std::string>{
+                  "select * from currency_pair_tbl where name like \"eur / usd\" or replace(replace(lower(name), ' ', "
+                  "''), char(9), '')=replace(replace(lower(\"eur / usd\"), ' ', ''), char(9), '')",
+                  "select * from currency_pair_tbl where name like \"AUD / \\\"NZD\\\"\" or "
+                  "replace(replace(lower(name), ' ', ''), char(9), '')=replace(replace(lower(\"AUD / \\\"NZD\\\"\"), "
+                  "' ', ''), char(9), '')"}));
     EXPECT_EQ(log.Statements("insert into currency_pair_tbl"),
               std::vector<std::string>{
                   "insert into currency_pair_tbl set name=\"AUD / \\\"NZD\\\"\", active=0, cost=\"12.50\", "
@@ -321,15 +325,109 @@ TEST_F(CurrencyAdminFormTest, EditingAPairKeepsItsNameAndWritesThePrecisionChose
         CurrencyAdminForm->suiButton3->Click();
     });
     EXPECT_EQ(log.Statements("currency_pair_tbl where name"), std::vector<std::string>{});
-    EXPECT_EQ(log.Statements("update currency_pair_tbl"),
-              std::vector<std::string>{
-                  "update currency_pair_tbl set active=1, cost=\"7.5\", average_winning_signals_pcm=\"0\", "
-                  "average_losing_signals_pcm=\"0\", average_pips_pcm=\"0\", average_max_drawdown_pcm=\"0\", "
-                  "last_update=now(), tp1=\"41\", tp2=\"66\", tp3=\"120\", decimal_places=\"6\" where "
-                  "currency_pair_id=2"});
+    // The update writes only the row the editor loaded (see the stamp test).
+    const std::vector<std::string> updates = log.Statements("update currency_pair_tbl");
+    ASSERT_EQ(updates.size(), 1u);
+    const std::string update =
+        "update currency_pair_tbl set active=1, cost=\"7.5\", average_winning_signals_pcm=\"0\", "
+        "average_losing_signals_pcm=\"0\", average_pips_pcm=\"0\", average_max_drawdown_pcm=\"0\", "
+        "last_update=now(), tp1=\"41\", tp2=\"66\", tp3=\"120\", decimal_places=\"6\" where "
+        "currency_pair_id=2 and md5(concat_ws(',', quote(active), ";
+    EXPECT_EQ(updates[0].substr(0, update.size()), update);
     EXPECT_EQ(Column("decimal_places"), (std::vector<std::string>{"4", "6", "2"}));
     EXPECT_EQ(Column("tp1"), (std::vector<std::string>{"30", "41", "25"}));
     EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|Currency Pair successfully update."});
+}
+
+// A name is stored without blanks at either end, and one that equals a
+// pair's name apart from letter case and blanks is that pair.
+TEST_F(CurrencyAdminFormTest, PairNamesAreTrimmedAndComparedWithoutCaseOrBlanks)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;   // in the name box after Add
+        const char* stored;  // the new row's name; "" when refused as existing
+    };
+    const Case cases[] = {
+        {"EUR/USD", "EUR/USD", ""},
+        {"  EUR / USD  ", "EUR / USD", ""},
+        {"eur / usd", "eur / usd", ""},
+        {"\tgbp/usd ", "gbp/usd", ""},
+        {"E U R / U S D", "E U R / U S D", ""},
+        {"  AUD / NZD  ", "AUD / NZD", "AUD / NZD"},
+        {"AUD/NZD", "AUD/NZD", ""},
+        {"EUR / CHF", "EUR / CHF", "EUR / CHF"},
+    };
+    TAdminAddCurrencyForm& editor = *AdminAddCurrencyForm;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::vector<std::string> before = Column("name");
+        dialogs->Clear();
+        OnModal[AdminAddCurrencyForm] = [&] {
+            editor.currencyEdit->SetText(c.typed);
+            editor.okButton->Click();
+            EXPECT_EQ(editor.currencyEdit->Text(), c.shown);
+            editor.cancelButton->Click();
+        };
+        editor.AddCurrencyPair();
+        std::vector<std::string> after = before;
+        if (*c.stored != '\0')
+            after.push_back(c.stored);
+        EXPECT_EQ(Column("name"), after);
+        ASSERT_EQ(DialogTexts().size(), 1u);
+        EXPECT_EQ(DialogTexts()[0].rfind(*c.stored != '\0' ? "Currency Pair successfully created."
+                                                           : "The currency pair that you are attempting to create",
+                                         0),
+                  0u);
+    }
+}
+
+// Another administrator saves the pair while this editor has it open: this
+// Update is refused and says when, the other change stays, and the editor
+// shows the pair as it now stands, which a second Update saves.
+TEST_F(CurrencyAdminFormTest, AnUpdateOfAPairChangedSinceItWasLoadedIsRefused)
+{
+    TAdminAddCurrencyForm& editor = *AdminAddCurrencyForm;
+    OnModal[AdminAddCurrencyForm] = [&] {
+        EXPECT_EQ(editor.tp1Edit->Text(), "40");
+        OtherClientSql("update currency_pair_tbl set tp1=44, last_update='2026-12-07 09:06:30' "
+                       "where currency_pair_id=2");
+        editor.costEdit->SetText("9.5");
+        editor.okButton->Click();
+        EXPECT_TRUE(editor.Visible());
+        EXPECT_EQ(Column("cost"), (std::vector<std::string>{"10", "10", "10"}));
+        EXPECT_EQ(editor.tp1Edit->Text(), "44");
+        EXPECT_EQ(editor.costEdit->Text(), "10");
+        editor.costEdit->SetText("9.5");
+        editor.okButton->Click();
+    };
+    editor.EditCurrencyPair(2);
+    EXPECT_EQ(editor.ModalResult(), mrOk);
+    EXPECT_EQ(Column("tp1"), (std::vector<std::string>{"30", "44", "25"}));
+    EXPECT_EQ(Column("cost"), (std::vector<std::string>{"10", "9.5", "10"}));
+    const std::vector<std::string> texts = DialogTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("The currency pair GBP / USD was changed on the server at ", 0), 0u) << texts[0];
+    EXPECT_NE(texts[0].find("09:06:30, after this window loaded it, so your changes were not saved.\n\n"),
+              std::string::npos)
+        << texts[0];
+    EXPECT_EQ(texts[1], "Currency Pair successfully update.");
+}
+
+// A pair removed since the list was read is not opened with another's values.
+TEST_F(CurrencyAdminFormTest, APairThatIsGoneIsNotOpened)
+{
+    bool opened = false;
+    OnModal[AdminAddCurrencyForm] = [&] { opened = true; };
+    for (auto open : {&TAdminAddCurrencyForm::EditCurrencyPair, &TAdminAddCurrencyForm::ViewCurrencyPair}) {
+        try {
+            (AdminAddCurrencyForm->*open)(99);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), "Currency pair 99 is no longer on the server.");
+        }
+    }
+    EXPECT_FALSE(opened);
 }
 
 TEST_F(CurrencyAdminFormTest, ViewingAPairOffersOnlyClose)

@@ -396,16 +396,8 @@ TEST_F(AddTicketTest, TheNewIdIsTheInsertsOwnEvenWhenAnotherClientInsertsRightAf
         if (location.rfind("TAddTicketForm::", 0) != 0)
             return;
         // The first event comes right after the insert.
-        if (events.empty()) {
-            TMyConnection other(nullptr);
-            other.SetServer(Db().host);
-            other.SetPort(Db().port);
-            other.SetUsername(Db().user);
-            other.SetPassword(Db().password);
-            other.SetDatabase(Double().SignalDb());
-            other.SetLoginPrompt(false);
-            other.ExecSQL("insert into ticket_tbl set trade_type='OTHER'", {});
-        }
+        if (events.empty())
+            OtherClientSql("insert into ticket_tbl set trade_type='OTHER'");
         events.push_back({type, location, description, verbose});
     });
     ASSERT_TRUE(AddLive(0, false));
@@ -928,6 +920,62 @@ TEST_F(TicketWindowTest, UpdateAndViewLoadTheTicket)
     };
     F().ShowViewTicket(id);
     EXPECT_EQ(F().ModalResult(), mrOk);
+}
+
+// Another administrator saves the ticket while this window has it open: this
+// window's Update is refused, says when and by whom, writes nothing and
+// tells no member; the other change stays, and the window shows the ticket
+// as it now stands, which a second Update saves.
+TEST_F(TicketWindowTest, AnUpdateOfATicketChangedSinceItWasLoadedIsRefused)
+{
+    ASSERT_TRUE(AddLive(0, true));
+    const int id = LastTicketId();
+    const AnsiString row = CFormat("select * from ticket_tbl where ticket_id=%d", id);
+    const std::size_t posted = NewBodies().size();
+    OnModal[AddTicketForm] = [&] {
+        EXPECT_EQ(F().targetEdit->Text(), "1.2550");
+        OtherClientSql(CFormat("update ticket_tbl set target_price1='1.2577', user_id=2, "
+                               "last_update='2026-12-07 09:06:30' where ticket_id=%d",
+                               id));
+        F().stateCB->SetItemIndex(2);
+        F().okButton->Click();
+        EXPECT_TRUE(F().Visible());
+        EXPECT_EQ(ServerRows(row, {"state", "target_price1"}), std::vector<std::string>{"0|1.2577"});
+        EXPECT_EQ(NewBodies().size(), posted);
+        EXPECT_EQ(F().targetEdit->Text(), "1.2577");
+        EXPECT_EQ(F().stateCB->ItemIndex(), 0);
+        F().stateCB->SetItemIndex(2);
+        F().okButton->Click();
+    };
+    F().ShowUpdateTicket(id);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           CFormat("Ticket %d was changed on the server after this window loaded it (at 2026-12-07 "
+                                   "09:06:30, by testmember), so your update was not saved.\n\nThe window now shows "
+                                   "the ticket as it is on the server: make your change again if it still applies.",
+                                   id),
+                           "Ticket Successfully Update"}));
+    EXPECT_EQ(ServerRows(row, {"state", "target_price1"}), std::vector<std::string>{"2|1.2577"});
+    EXPECT_EQ(NewBodies().size(), posted + 1);
+    EXPECT_EQ(NewBodies().back(),
+              CFormat("command=update-ticket&username=testadmin&session_id=1-2-3-4&ticket_id=%d&automated=0", id));
+    const std::vector<std::string> locations = Locations();
+    EXPECT_EQ(std::count(locations.begin(), locations.end(), "4 TAddTicketForm::UpdateTicket(1084) 0"), 1);
+}
+
+// An Update that changes nothing still finds its row: the server counts the
+// row matched although no value changed, and the save is no refusal.
+TEST_F(TicketWindowTest, AnUpdateThatChangesNothingIsSaved)
+{
+    ASSERT_TRUE(AddLive(0, true));
+    const int id = LastTicketId();
+    std::string info;
+    OnModal[AddTicketForm] = [&] {
+        F().okButton->Click();
+        info = serverDM->MyConnection->GetExecuteInfo();
+    };
+    F().ShowUpdateTicket(id);
+    EXPECT_NE(info.find("Rows matched: 1  Changed: 0"), std::string::npos) << info;
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Ticket Successfully Update"});
 }
 
 // The window as it paints in update mode: the skinned frame's title bar, the

@@ -212,6 +212,45 @@ protected:
     // One statement on the signal database, through the program's own link.
     static void Sql(const AnsiString& sql) { serverDM->MyConnection->ExecSQL(sql, {}); }
 
+    // One statement on the signal database through a link of its own, as
+    // another administrator's client would send it.
+    void OtherClientSql(const AnsiString& sql)
+    {
+        TMyConnection other(nullptr);
+        other.SetServer(Db().host);
+        other.SetPort(Db().port);
+        other.SetUsername(Db().user);
+        other.SetPassword(Db().password);
+        other.SetDatabase(Double().SignalDb());
+        other.SetLoginPrompt(false);
+        other.ExecSQL(sql, {});
+    }
+
+    // While it lives, the server data module's two connections reach no
+    // database, as when the server is halted: both closed and pointed at a
+    // loopback port where nothing listens. Its end points them back.
+    class TDatabaseGone {
+    public:
+        TDatabaseGone()
+        {
+            for (TMyConnection* connection : {serverDM->MyConnection, serverDM->patchConnection}) {
+                ports_.push_back(connection->Port());
+                connection->Disconnect();
+                connection->SetPort(DeadPort());
+            }
+        }
+        ~TDatabaseGone()
+        {
+            serverDM->MyConnection->SetPort(ports_[0]);
+            serverDM->patchConnection->SetPort(ports_[1]);
+        }
+        TDatabaseGone(const TDatabaseGone&) = delete;
+        TDatabaseGone& operator=(const TDatabaseGone&) = delete;
+
+    private:
+        std::vector<int> ports_;
+    };
+
     // One statement on the local store.
     static void LocalSql(const AnsiString& sql)
     {

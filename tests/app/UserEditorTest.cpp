@@ -282,12 +282,47 @@ TEST_F(UserEditorTest, EditingAUser)
         Rows("select currency_pair_id, status, date_format(expiry_date, '%Y-%m-%d %H:%i:%s') from "
              "subscribed_service_tbl where user_id=2 order by currency_pair_id"),
         (std::vector<std::string>{"1|1|2027-11-09 12:00:00", "2|0|2001-01-01 12:00:00", "3|1|2027-11-09 12:00:00"}));
-    EXPECT_EQ(log.Statements("update user_tbl"),
-              std::vector<std::string>{"update user_tbl set password=\"memberpass1\", forename=\"Test\", "
-                                       "surname=\"Renamed\", email=\"member@example.test\", account_status=\"0\", "
-                                       "user_type=\"0\", mg_enabled=\"1\", mt4_enabled=\"0\", last_update=now() "
-                                       "where user_id=2"});
+    // The update writes only the row the editor loaded (see the stamp test).
+    const std::vector<std::string> updates = log.Statements("update user_tbl");
+    ASSERT_EQ(updates.size(), 1u);
+    const std::string update = "update user_tbl set password=\"memberpass1\", forename=\"Test\", "
+                               "surname=\"Renamed\", email=\"member@example.test\", account_status=\"0\", "
+                               "user_type=\"0\", mg_enabled=\"1\", mt4_enabled=\"0\", last_update=now() "
+                               "where user_id=2 and md5(concat_ws(',', quote(password), ";
+    EXPECT_EQ(updates[0].substr(0, update.size()), update);
     EXPECT_EQ(Dialogs(), std::vector<std::string>{"Account Updated|User account successfully updated"});
+}
+
+// Another administrator saves the user while this editor has it open: this
+// Update is refused and writes nothing, the other change stays, and the
+// editor shows the user as it now stands, which a second Update saves. A
+// login meanwhile (it moves last_update) refuses nothing.
+TEST_F(UserEditorTest, AnUpdateOfAUserChangedSinceItWasLoadedIsRefused)
+{
+    TAddUserForm& editor = *AddUserForm;
+    OnModal[AddUserForm] = [&] {
+        OtherClientSql("update user_tbl set email='new@example.test', last_update=now() + interval 1 hour "
+                       "where user_id=2");
+        editor.surnameEdit->SetText("Renamed");
+        editor.okButton->Click();
+        EXPECT_TRUE(editor.Visible());
+        EXPECT_EQ(Rows("select surname, email from user_tbl where user_id=2"),
+                  std::vector<std::string>{"Member|new@example.test"});
+        EXPECT_EQ(editor.emailEdit->Text(), "new@example.test");
+        EXPECT_EQ(editor.surnameEdit->Text(), "Member");
+        OtherClientSql("update user_tbl set login_count=login_count+1, last_update=now() where user_id=2");
+        editor.surnameEdit->SetText("Renamed");
+        editor.okButton->Click();
+    };
+    editor.EditUser(2);
+    EXPECT_EQ(editor.ModalResult(), mrOk);
+    EXPECT_EQ(Rows("select surname, email from user_tbl where user_id=2"),
+              std::vector<std::string>{"Renamed|new@example.test"});
+    EXPECT_EQ(Dialogs(), (std::vector<std::string>{
+                             "Marrowgate|The account testmember was changed on the server after this window loaded "
+                             "it, so your changes were not saved.\n\nThe window now shows the account as it is on "
+                             "the server: make your change again if it still applies.",
+                             "Account Updated|User account successfully updated"}));
 }
 
 TEST_F(UserEditorTest, UpdatingAUserWithoutSubscriptionsWritesOnlyTheUserRow)
