@@ -150,6 +150,15 @@ void TLotsizeAdminForm::EnableActions()
 
 void TLotsizeAdminForm::browserDocumentComplete(TObject*, TObject*, Variant*)
 {
+    // A feed that could not be fetched is said, naming what failed, rather
+    // than read as a page without rates: the window would stand empty, or
+    // with old rates, without a word.
+    if (!browser->LoadError().empty() && (pending_ == kFillTable || pending_ == kUpdateRates)) {
+        EnableActions();
+        ShowMessage("The exchange rates could not be fetched from " + RateFeedUrl() + ": " + browser->LoadError() +
+                    ".");
+        return;
+    }
     AnsiString text;
     if (browser->HasDocument())
         text = WideToAnsi(browser->Document()->Body()->InnerHTML());

@@ -51,7 +51,8 @@ class TLotsizeAdminForm : public TForm {
     // rates (operation 2); the action buttons are off until it has loaded.
     void RequestCurrencyList();
     void refreshButtonClick(TObject* sender);
-    // The loaded page's text handed to the pending operation.
+    // The loaded page's text handed to the pending operation; a feed that
+    // could not be fetched is reported instead, naming the failure.
     void browserDocumentComplete(TObject* sender, TObject* pDisp, Variant* url);
     // All rows replaced by the feed's currencies (and the euro at 1), each
     // with lot size "0"; a page without items changes nothing.

@@ -329,6 +329,32 @@ TEST_F(LotsizeFormsTest, AnEmptyTableAndAFeedWithoutItems)
     EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|ERROR: Failed to obtain exchange rates"});
 }
 
+// A feed that cannot be fetched (its server stopped) is said, naming the
+// failure, when the window opens and on Refresh Rates; the table keeps what
+// it had and the buttons come back.
+TEST_F(LotsizeFormsTest, AFeedThatCannotBeFetchedIsSaid)
+{
+    const std::string host = "127.0.0.1:" + std::to_string(DeadPort());
+    setenv("MG_RATE_FEED_HOST", host.c_str(), 1);
+    const std::string said =
+        "Marrowgate|The exchange rates could not be fetched from http://" + host + "/EUR/rss.xml: ";
+    ShowAdmin([&] {
+        EXPECT_TRUE(Table().empty());
+        EXPECT_TRUE(LotsizeAdminForm->refreshButton->Enabled());
+        AddRow("USD", "1.25", "1");
+        LotsizeAdminForm->refreshButtonClick(nullptr);
+        Application->ProcessMessages();
+        EXPECT_TRUE(LotsizeAdminForm->configureButton->Enabled());
+        EXPECT_EQ(Table(), std::vector<std::string>{"USD 1.25 1"});
+    });
+    const std::vector<std::string> shown = Dialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const std::string& text : shown) {
+        EXPECT_EQ(text.rfind(said, 0), 0u) << text;
+        EXPECT_GT(text.size(), said.size() + 1) << text;
+    }
+}
+
 TEST(RateFeed, ItemsAreReadWithoutReadingPastTheText)
 {
     struct Case {
