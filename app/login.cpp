@@ -16,6 +16,7 @@
 #include "app/server_DM.h"
 #include "data/mysql/MyAccess.h"
 #include "forms/DisclaimerForm.h"
+#include "forms/FormUserPreferences.h"
 #include "forms/WaitForm.h"
 #include "platform/classes/Reader.h"
 #include "platform/db/Field.h"
@@ -273,8 +274,8 @@ void TLoginForm::CommandLogin(const AnsiString&, const AnsiString& value)
     }
     MainForm->loggedIn = true;
     log(__LINE__, "] success.");
-    serverDM->PostCommand(serverDM->Endpoint, CFormat("command=get-user-preferences&username=%s&session_id=%s",
-                                                      MainForm->username, MainForm->sessionId));
+    if (UserPreferencesForm != nullptr)
+        UserPreferencesForm->RequestPreferences();
 }
 
 void ShowConnectionProblem(TsuiMessageDialog* dialog)

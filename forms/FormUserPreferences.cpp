@@ -115,7 +115,13 @@ void TUserPreferencesForm::ShowMode(int mode)
     if (mode == 0) {
         SetCaption("User Preferences");
         cancelButton->SetCaption("Cancel");
-        SaveButton->SetEnabled(true);
+        // The controls hold the last load; when the last request failed
+        // they hold none, and only a new answer makes them savable.
+        const bool loaded = !loadFailed_ || RequestPreferences();
+        if (!loaded)
+            ShowMessage("Your settings could not be loaded: the server cannot be reached.  Apply is available once "
+                        "they are.");
+        SaveButton->SetEnabled(loaded);
         cancelButton->SetEnabled(true);
     } else if (mode == 1) {
         LoadingPanel->SetAlign(alClient);
@@ -136,8 +142,7 @@ void TUserPreferencesForm::ShowMode(int mode)
         mt4TB->SetTabVisible(true);
         // Unanswered, the window offers its Exit instead of waiting for
         // settings that will not come.
-        if (!serverDM->PostCommand(serverDM->Endpoint, CFormat("command=get-user-preferences&username=%s&session_id=%s",
-                                                               MainForm->username, MainForm->sessionId))) {
+        if (!RequestPreferences()) {
             ShowMessage("Your settings could not be loaded: the server cannot be reached.");
             suiForm1->SetEnabled(true);
             cancelButton->SetEnabled(true);
@@ -145,6 +150,17 @@ void TUserPreferencesForm::ShowMode(int mode)
         StatusForm->Step(100);
     }
     ShowModal();
+}
+
+bool TUserPreferencesForm::RequestPreferences()
+{
+    const bool posted =
+        serverDM->PostCommand(serverDM->Endpoint, CFormat("command=get-user-preferences&username=%s&session_id=%s",
+                                                          MainForm->username, MainForm->sessionId));
+    // A reply handled inside the post has cleared the flag already.
+    if (!posted)
+        loadFailed_ = true;
+    return posted && !loadFailed_;
 }
 
 // --- The reply -------------------------------------------------------------------------
@@ -156,6 +172,7 @@ void TUserPreferencesForm::CommandGetUserPreferences(const AnsiString&, const An
         ShowMessage("user preferences result error: " + value);
         return;
     }
+    loadFailed_ = false;
     for (const auto& [name, fallback] : kPreferences) {
         AnsiString setting;
         const bool present = GetParameter(value, name, setting) == 0;
@@ -166,6 +183,8 @@ void TUserPreferencesForm::CommandGetUserPreferences(const AnsiString&, const An
             MainForm->mt4Enabled = present ? StrToIntDef(setting, 0) : 0;
     }
     LoadControls();
+    if (mode_ == 0)
+        SaveButton->SetEnabled(true);
     if (mode_ == 1) {
         suiForm1->SetEnabled(true);
         SaveButton->SetEnabled(true);

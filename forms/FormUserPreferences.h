@@ -31,8 +31,14 @@ class TUserPreferencesForm : public TForm {
     static void Publish(TPublisher<TUserPreferencesForm>& p);
 
     // Prepares the window for the mode (0 full preferences, 1 expert
-    // advisor only) and shows it modally.
+    // advisor only) and shows it modally. Until a load has answered since
+    // one failed, the window asks again, and says so and keeps its Apply
+    // unavailable when that fails too: it never saves values it did not load.
     void ShowMode(int mode);
+    // Posts get-user-preferences for the session (the login's request, and
+    // the windows' own); false when it did not reach the server, and the
+    // preferences count as not loaded until a reply comes.
+    bool RequestPreferences();
     // GET-USER-PREFERENCES: each key (or its default) into the local
     // settings, MT4Granted also into the main window, then the controls.
     void CommandGetUserPreferences(const AnsiString& command, const AnsiString& value);
@@ -94,6 +100,8 @@ private:
     void SetExpertAdvisorChecked(bool checked);
 
     bool settingExpertAdvisor_ = false;
+    // A request for the preferences failed and no reply has come since.
+    bool loadFailed_ = false;
 
     int mode_ = 0;
 };

@@ -254,6 +254,36 @@ TEST_F(UserPreferencesFormTest, SwitchingTheExpertAdvisorOn)
                   "affect when you press the\nApply button - thus saving your user preferences."}));
 }
 
+// Preferences whose request failed are not offered for saving: the window
+// asks again when it opens and keeps Apply unavailable while that fails
+// too; an answer makes it available.
+TEST_F(UserPreferencesFormTest, ApplyWaitsForPreferencesThatCouldNotBeLoaded)
+{
+    TUserPreferencesForm& form = *UserPreferencesForm;
+    const AnsiString endpoint = serverDM->Endpoint;
+    serverDM->Endpoint = CFormat("127.0.0.1:%d%s", DeadPort(), kCommandPath);
+    EXPECT_FALSE(form.RequestPreferences());
+    bool applyOffered = true;
+    OnModal[UserPreferencesForm] = [&] {
+        applyOffered = form.SaveButton->Enabled();
+        form.cancelButton->Click();
+    };
+    form.ShowMode(0);
+    EXPECT_FALSE(applyOffered);
+    EXPECT_EQ(DialogTexts(), std::vector<std::string>{"Your settings could not be loaded: the server cannot be "
+                                                      "reached.  Apply is available once they are."});
+    serverDM->Endpoint = endpoint;
+    const std::size_t before = Bodies().size();
+    form.ShowMode(0);
+    EXPECT_TRUE(applyOffered);
+    EXPECT_EQ(BodiesSince(before),
+              std::vector<std::string>{"command=get-user-preferences&username=testmember&session_id=5-6-7-8"});
+    // Loaded once, the window asks no more.
+    form.ShowMode(0);
+    EXPECT_EQ(Bodies().size(), before + 1);
+    EXPECT_EQ(DialogTexts().size(), 1u);
+}
+
 // The saved bodies, posted twice 2000 ms apart, for a member, an
 // administrator and the expert advisor at each granularity.
 TEST_F(UserPreferencesFormTest, SaveBodies)
