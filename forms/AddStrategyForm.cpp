@@ -96,8 +96,10 @@ void TAddStrategyForm::LoadStrategy(int id)
     miscQuery->SQL()->SetText(CFormat("select * from strategy_tbl where strategy_id=%ld", id));
     miscQuery->Open();
     strategyId = id;
+    // A strategy removed since the list was read: the window does not open
+    // with the boxes' starting values under its id.
     if (miscQuery->RecordCount() == 0)
-        return;
+        throw Exception(CFormat("Strategy %d is no longer on the server.", id));
     const auto number = [this](const char* name) { return miscQuery->FieldByName(name)->AsInteger(); };
     nameEdit->SetText(miscQuery->FieldByName("name")->AsString());
     descriptionMemo->SetText(miscQuery->FieldByName("description")->AsString());

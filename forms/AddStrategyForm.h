@@ -26,6 +26,8 @@ class TAddStrategyForm : public TForm {
     // Resets the boxes (MT4 Enabled keeps its last choice), shows the mode's
     // buttons, loads the strategy for modes 1 and 2, runs the window.
     void ShowStrategy(int mode, int strategyId);
+    // The strategy's row into the boxes; raises when it is gone, so that
+    // the window does not open.
     void LoadStrategy(int strategyId);
     // False (after its message) without a name; for an automated strategy
     // whose data-feed file does not exist, the answer to the warning (Yes
