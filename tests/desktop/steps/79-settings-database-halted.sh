@@ -1,0 +1,29 @@
+# shellcheck shell=bash
+# A step of the desktop suite, sourced by tests/desktop/desktop.
+# The database halts: System Settings does not open with values it could
+# not load, and its error box says what failed. Once the database is back
+# the window opens with the stored settings, and Save writes them as they
+# were: one row a setting, the trading status still live.
+settings() {
+  server_sql "select resource_name, resource_value from resource_tbl where user_id=-1 order by resource_name" |
+    tr '\t\n' '=|'
+}
+# Dated long ago, so that the rows Save writes are told apart.
+server_sql "update resource_tbl set creation_date='2001-01-01' where user_id=-1"
+stored=$(settings)
+"$root/tools/test-server" halt "$work/db"
+tools_click 89
+x find Marrowgate 30 >/dev/null || fail "no error box for System Settings while the database is halted"
+shot settings-database-halted Marrowgate
+x key Return
+x gone Marrowgate || fail "the error box stays after Enter"
+x gone "System Settings" || fail "System Settings opened without its settings"
+"$root/tools/test-server" resume "$work/db"
+
+tools_item 89 "System Settings"
+shot settings-database-back "System Settings"
+click_in "System Settings" 163 297 # Save
+x gone "System Settings" || fail "Save does not close System Settings"
+[ "$(settings)" = "$stored" ] || fail "Save stored other settings than it showed: $stored became $(settings)"
+[ "$(server_sql "select count(*) from resource_tbl where user_id=-1 and year(creation_date)=2001")" = 0 ] ||
+  fail "Save did not write the settings"
