@@ -10,7 +10,10 @@
 #include "app/newUser.h"
 #include "app/server_DM.h"
 #include "data/mysql/MyAccess.h"
+#include "forms/AddStrategyForm.h"
 #include "forms/BroadcastEmailForm.h"
+#include "forms/FormAddTicket.h"
+#include "forms/FormAdminAddCurency.h"
 #include "forms/FormCurrencyAdmin.h"
 #include "forms/FormUserAdmin.h"
 #include "forms/FormUserPreferences.h"
@@ -18,6 +21,7 @@
 #include "forms/StrategyAdminForm.h"
 #include "forms/SystemSettingsForm.h"
 #include "forms/VersionManagerForm.h"
+#include "forms/addUser.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Bitmap.h"
@@ -41,6 +45,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -462,27 +467,38 @@ TEST_F(FailedPostWindowsTest, TheAdministrationWindowsStayOpenWithAMessage)
 
 // The database server gone (nothing listens where the program's links
 // point): each window that opens with a server query shows an error box
-// that says what failed. The Ticket Admin button is clicked through its
-// window's messages; the menu items' exceptions leave as from any message
+// that says what failed, and none opens, so that no window that loads what
+// it saves offers values it did not load; nothing reaches the server's
+// tables. The Ticket Admin button is clicked through its window's messages;
+// the menu items' and the editors' exceptions leave as from any message
 // handler, to the application's error report.
 TEST_F(FailedPostWindowsTest, AWindowThatCannotReachTheDatabaseSaysWhy)
 {
     LogInOnTheDouble("testadmin", "1-2-3-4", "adminpass1");
     MainForm->userId = "1";
-    for (TMyConnection* connection : {serverDM->MyConnection, serverDM->patchConnection}) {
-        connection->Disconnect();
-        connection->SetPort(1);
-    }
+    // Every table these windows write, summed up by the server.
+    const auto checksums = [] {
+        std::vector<std::string> sums = ServerRows(serverDM->MyConnection,
+                                                   "checksum table resource_tbl, ticket_tbl, user_tbl, "
+                                                   "currency_pair_tbl, strategy_tbl, subscribed_service_tbl",
+                                                   {"Table", "Checksum"});
+        for (const std::string& sum :
+             ServerRows(serverDM->patchConnection, "checksum table version_tbl", {"Table", "Checksum"}))
+            sums.push_back(sum);
+        return sums;
+    };
+    const std::vector<std::string> before = checksums();
     TMainForm& m = *MainForm;
-    const auto item = [](TMenuItem* menuItem) {
-        return [menuItem] {
+    const auto reported = [](std::function<void()> open, TComponent* sender) {
+        return [open, sender] {
             try {
-                menuItem->Click();
+                open();
             } catch (...) {
-                ReportEscapedException(menuItem);
+                ReportEscapedException(sender);
             }
         };
     };
+    const auto item = [&](TMenuItem* menuItem) { return reported([menuItem] { menuItem->Click(); }, menuItem); };
     const auto click = [](TWinControl* button) {
         return [button] {
             const LPARAM inside = MAKELPARAM(button->Width() / 2, button->Height() / 2);
@@ -496,8 +512,6 @@ TEST_F(FailedPostWindowsTest, AWindowThatCannotReachTheDatabaseSaysWhy)
         std::function<void()> open;
         TCustomForm* window;
         std::vector<std::string> texts;
-        // The settings window opens all the same, its settings unknown.
-        bool opens = false;
     };
     const Case cases[] = {
         {"Ticket Admin", click(m.ticketButton), SignalAdminForm, {refused}},
@@ -506,9 +520,25 @@ TEST_F(FailedPostWindowsTest, AWindowThatCannotReachTheDatabaseSaysWhy)
         {"Currency Manager", item(m.CurrencyManager1), CurrencyAdminForm, {refused}},
         {"Strategy Manager", item(m.StrategyManager1), StrategyAdminForm, {refused}},
         {"Version Manager", item(m.VersionManager1), VersionManagerForm, {refused}},
-        {"System Settings", item(m.SystemSettings1), SystemSettingsForm, {refused, refused}, true},
+        // Its settings unknown, the settings window does not open either.
+        {"System Settings", item(m.SystemSettings1), SystemSettingsForm, {refused}},
         {"Broadcast E-mail", item(m.BroadcastEmail1), BroadcastEmailForm, {refused}},
+        // The editors, as their list windows open them.
+        {"ticket editor",
+         reported([] { AddTicketForm->ShowUpdateTicket(1); }, SignalAdminForm),
+         AddTicketForm,
+         {refused}},
+        {"user editor", reported([] { AddUserForm->EditUser(2); }, UserAdminForm), AddUserForm, {refused}},
+        {"currency-pair editor",
+         reported([] { AdminAddCurrencyForm->EditCurrencyPair(1); }, CurrencyAdminForm),
+         AdminAddCurrencyForm,
+         {refused}},
+        {"strategy editor",
+         reported([] { AddStrategyForm->ShowStrategy(1, 1); }, StrategyAdminForm),
+         AddStrategyForm,
+         {refused}},
     };
+    auto gone = std::make_unique<TDatabaseGone>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs->Clear();
@@ -516,6 +546,9 @@ TEST_F(FailedPostWindowsTest, AWindowThatCannotReachTheDatabaseSaysWhy)
         OnModal[c.window] = [&shown] { shown = true; };
         c.open();
         EXPECT_EQ(DialogTexts(), c.texts);
-        EXPECT_EQ(shown, c.opens);
+        EXPECT_FALSE(shown);
+        EXPECT_FALSE(c.window->Visible());
     }
+    gone.reset();
+    EXPECT_EQ(checksums(), before);
 }
