@@ -65,7 +65,10 @@ class TAddTicketForm : public TForm {
     // when the server row is a broadcast one. A targetPrice1 that is not
     // above "0" leaves the prices as they are. strategyId and liveTrade are
     // taken for symmetry with AddTicket and not used. False when the ticket
-    // or the pair is not found (logged).
+    // or the pair is not found (logged). Called by the window's Update, the
+    // server update holds to the row the window loaded: when the ticket
+    // changed on the server since, nothing is written or posted, the
+    // refusal is logged, ChangedOnServer is set and the result is false.
     bool UpdateTicket(int ticketId, int strategyId, TDateTime lastUpdate, const AnsiString& currencyPair,
                       TDateTime expiryDate, TDateTime expiryTime, TDateTime entryDate, TDateTime entryTime,
                       TDateTime exitDate, TDateTime exitTime, int state, const AnsiString& tradeType,

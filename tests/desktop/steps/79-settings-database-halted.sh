@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # A step of the desktop suite, sourced by tests/desktop/desktop.
 # The database halts: System Settings does not open with values it could
-# not load, and its error box says what failed. Once the database is back
+# not load, and its error box says what failed; nor does the Version
+# Manager. Once the database is back
 # the window opens with the stored settings, and Save writes them as they
 # were: one row a setting, the trading status still live.
 settings() {
@@ -18,6 +19,14 @@ shot settings-database-halted Marrowgate
 x key Return
 x gone Marrowgate || fail "the error box stays after Enter"
 x gone "System Settings" || fail "System Settings opened without its settings"
+# The Version Manager's link to the patch database learns of the halt too
+# (its first statement finds the link lost), so that the steps after this
+# one find both links opened anew once the database is back.
+tools_click 212
+x find Marrowgate 30 >/dev/null || fail "no error box for the Version Manager while the database is halted"
+x key Return
+x gone Marrowgate || fail "the error box stays after Enter"
+x gone "Version Manager" || fail "the Version Manager opened without its list"
 "$root/tools/test-server" resume "$work/db"
 
 tools_item 89 "System Settings"
