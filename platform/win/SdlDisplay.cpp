@@ -33,6 +33,16 @@
 //   into it is restored at once, and so is one left minimised when the
 //   tray goes. A minimised window that is hidden (into the tray) is
 //   withdrawn, off the task bar, which SDL does only for mapped windows.
+// - A window manager learns what it may do to a window from its styles: a
+//   sizeable window's least (and any largest) size as the window system
+//   reports it, a dialog's fixed size, and which of resizing, minimising,
+//   maximising and closing it offers (the Motif functions). A resize it
+//   makes is a size change the window system takes within those limits.
+// - The maximised state is shared through _NET_WM_STATE both ways: the
+//   program's own maximise and restore are asked of the window manager (or
+//   written to the property without one), and a window manager (or anyone)
+//   that maximises or restores a window has the window system follow, the
+//   window manager's place for a maximised window being where it stays.
 // - A window whose size changed shows its whole buffer again, since the
 //   SDL surface behind it is new.
 // - The notification area's icons dock in the X11 system tray while there
@@ -46,6 +56,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <optional>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Clock.h"
@@ -454,6 +465,34 @@ public:
         w.presentAll = true;
     }
 
+    // The window manager learns the program's maximised state; without one
+    // (or before the window is shown) the window's own _NET_WM_STATE says it.
+    void SetMaximized(HWND hwnd, bool maximized) override
+    {
+        TWin& w = windows_[hwnd];
+        w.maximized = maximized;
+        if (w.window == nullptr || w.popup)
+            return;
+        if (sdlx11::IsMaximized(w.window) == maximized) {
+            w.askedMaximized.reset();
+            return;
+        }
+        w.askedMaximized = maximized;
+        w.askedAt = SDL_GetTicks64();
+        sdlx11::SetMaximized(w.window, maximized, w.visible && WindowManager());
+    }
+
+    void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override
+    {
+        TWin& w = windows_[hwnd];
+        if (least.cx == w.least.cx && least.cy == w.least.cy && largest.cx == w.largest.cx &&
+            largest.cy == w.largest.cy)
+            return;
+        w.least = least;
+        w.largest = largest;
+        ApplySizeLimits(w);
+    }
+
     void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override
     {
         auto it = windows_.find(hwnd);
@@ -600,7 +639,11 @@ public:
                     break;
                 case SDL_WINDOWEVENT_EXPOSED: Exposed(h); break;
                 case SDL_WINDOWEVENT_MINIMIZED: OutsideState(h, true); break;
-                case SDL_WINDOWEVENT_RESTORED: OutsideState(h, false); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    OutsideState(h, false);
+                    FollowMaximized(h);
+                    break;
+                case SDL_WINDOWEVENT_MAXIMIZED: FollowMaximized(h); break;
                 case SDL_WINDOWEVENT_SHOWN:
                     OutsideState(h, false);
                     KeysToLonePopup(h);
@@ -712,6 +755,15 @@ private:
         bool popup = false;           // a menu or drop-down list: no window manager's, never active
         bool minimized = false;       // as the window system has it
         bool presentAll = false;      // a new surface: the next present shows the whole buffer
+        bool sizeable = false;        // the user may size it (WS_THICKFRAME)
+        SIZE least{};                 // its size limits as the window system told them
+        SIZE largest{};
+        bool maximized = false;         // as the window system has it
+        bool outsideMaximized = false;  // as _NET_WM_STATE had it when last looked at
+        // The maximised state last asked of the window manager while it is on
+        // its way, and since when.
+        std::optional<bool> askedMaximized;
+        Uint64 askedAt = 0;
     };
 
     // A menu or a drop-down list: a caption-less tool window of its own.
@@ -890,6 +942,43 @@ private:
         PostMessageA(h, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
     }
 
+    // The maximised state on the server changed, or the window was placed
+    // anew: a window manager (or, without one, anyone through _NET_WM_STATE)
+    // that maximised or restored the window is followed by the window
+    // system, and the window manager's place for a maximised window is
+    // where it stays. A change the program asked for and that is on its way
+    // is waited for (for a second at most: a window manager may refuse it).
+    // True when the window's place is taken care of.
+    bool FollowMaximized(HWND h)
+    {
+        auto it = windows_.find(h);
+        if (it == windows_.end())
+            return false;
+        TWin& w = it->second;
+        if (w.window == nullptr || w.popup || w.minimized || !w.visible)
+            return false;
+        const bool now = sdlx11::IsMaximized(w.window);
+        const bool changed = now != w.outsideMaximized;
+        w.outsideMaximized = now;
+        if (w.askedMaximized) {
+            if (*w.askedMaximized != now && SDL_GetTicks64() - w.askedAt < 1000)
+                return true;
+            w.askedMaximized.reset();
+        }
+        const bool managed = WindowManager();
+        if (!(changed && now != w.maximized) && !(now && w.maximized && managed))
+            return false;
+        RECT placed = w.screen;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        if (sdlx11::ScreenRect(w.window, x, y, width, height))
+            placed = RECT{x, y, x + width, y + height};
+        DisplayMaximized(h, now, now && managed ? &placed : nullptr);
+        return true;
+    }
+
     void Exposed(HWND h)
     {
         auto it = windows_.find(h);
@@ -911,12 +1000,14 @@ private:
     void Create(HWND hwnd, TWin& w)
     {
         w.popup = IsPopup(hwnd);
+        const auto style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+        w.sizeable = (style & WS_THICKFRAME) != 0 && !w.popup;
         Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
         if (w.popup)
             flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
         // A window the user may size says so to the window manager, whose
         // size hints would otherwise pin it to the size it was made with.
-        if ((static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_THICKFRAME) != 0)
+        if (w.sizeable)
             flags |= SDL_WINDOW_RESIZABLE;
         const int width = std::max(1, win::Width(w.screen));
         const int height = std::max(1, win::Height(w.screen));
@@ -933,10 +1024,38 @@ private:
         if (w.window == nullptr)
             return;
         byId_[SDL_GetWindowID(w.window)] = hwnd;
+        // SDL makes a shaped window fixed in size (its size hints pinned to
+        // each size it takes); a sizeable one is made sizeable again.
+        if (w.sizeable && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_RESIZABLE) == 0)
+            SDL_SetWindowResizable(w.window, SDL_TRUE);
+        if (!w.popup) {
+            ApplySizeLimits(w);
+            // What the window manager may do to the window follows its
+            // border and caption buttons: a dialog is moved and closed only.
+            sdlx11::TWindowFunctions functions;
+            functions.resize = w.sizeable;
+            functions.minimize = (style & WS_MINIMIZEBOX) != 0;
+            functions.maximize = (style & WS_MAXIMIZEBOX) != 0 && w.sizeable;
+            functions.close = (style & WS_SYSMENU) != 0;
+            sdlx11::SetFunctions(w.window, functions);
+            if (w.maximized) {
+                sdlx11::SetMaximized(w.window, true, false);
+                w.outsideMaximized = true;
+            }
+        }
         if (w.opacity != 255)
             SDL_SetWindowOpacity(w.window, static_cast<float>(w.opacity) / 255.0f);
         if (w.shaped)
             ApplyShape(w);
+    }
+
+    // A sizeable window's least and largest sizes go to the window manager
+    // (a fixed one SDL keeps at the size it has).
+    static void ApplySizeLimits(const TWin& w)
+    {
+        if (w.window == nullptr || !w.sizeable || w.least.cx <= 0 || w.least.cy <= 0)
+            return;
+        sdlx11::SetSizeHints(w.window, w.least.cx, w.least.cy, w.largest.cx, w.largest.cy);
     }
 
     void ApplyShape(TWin& w)
@@ -1063,6 +1182,8 @@ private:
             return;
         w.requested.clear();
         w.screen = RECT{x, y, x + width, y + height};
+        if (FollowMaximized(h))
+            return;
         DisplayMovedWindow(h, w.screen);
     }
 

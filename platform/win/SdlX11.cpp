@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -40,6 +41,26 @@ bool Viewable(const TX& x)
 {
     XWindowAttributes a;
     return XGetWindowAttributes(x.display, x.window, &a) != 0 && a.map_state == IsViewable;
+}
+
+// The window's _NET_WM_STATE atoms.
+std::vector<Atom> NetWmState(const TX& x)
+{
+    const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Atom> atoms;
+    if (XGetWindowProperty(x.display, x.window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (format == 32)
+            atoms.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+        XFree(data);
+    }
+    return atoms;
 }
 
 int OnError(::Display* display, XErrorEvent* e)
@@ -194,6 +215,160 @@ void SetTransientFor(SDL_Window* window, SDL_Window* owner)
 #else
     (void)window;
     (void)owner;
+#endif
+}
+
+void SetSizeHints(SDL_Window* window, int leastWidth, int leastHeight, int largestWidth, int largestHeight)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+        return;
+    long supplied = 0;
+    XGetWMNormalHints(x.display, x.window, hints, &supplied);
+    hints->flags |= PMinSize;
+    hints->min_width = leastWidth;
+    hints->min_height = leastHeight;
+    if (largestWidth > 0 || largestHeight > 0) {
+        // The largest a window's side can be on X, where only one is limited.
+        constexpr int kUnlimited = 32767;
+        hints->flags |= PMaxSize;
+        hints->max_width = largestWidth > 0 ? largestWidth : kUnlimited;
+        hints->max_height = largestHeight > 0 ? largestHeight : kUnlimited;
+    } else {
+        hints->flags &= ~PMaxSize;
+    }
+    XSetWMNormalHints(x.display, x.window, hints);
+    XFree(hints);
+    XFlush(x.display);
+#else
+    (void)window;
+    (void)leastWidth;
+    (void)leastHeight;
+    (void)largestWidth;
+    (void)largestHeight;
+#endif
+}
+
+void SetFunctions(SDL_Window* window, const TWindowFunctions& functions)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return;
+    // The Motif hints: flags, functions, decorations, input mode, status.
+    constexpr unsigned long kFunctionsFlag = 1;
+    constexpr unsigned long kDecorationsFlag = 2;
+    constexpr unsigned long kResize = 2;
+    constexpr unsigned long kMove = 4;
+    constexpr unsigned long kMinimize = 8;
+    constexpr unsigned long kMaximize = 16;
+    constexpr unsigned long kClose = 32;
+    const Atom motif = XInternAtom(x.display, "_MOTIF_WM_HINTS", False);
+    unsigned long hints[5] = {kDecorationsFlag, 0, 0, 0, 0};  // undecorated, as SDL made it
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x.display, x.window, motif, 0, 5, False, motif, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (format == 32)
+            for (unsigned long i = 0; i < count && i < 5; ++i)
+                hints[i] = reinterpret_cast<unsigned long*>(data)[i];
+        XFree(data);
+    }
+    hints[0] |= kFunctionsFlag;
+    hints[1] = kMove | (functions.resize ? kResize : 0) | (functions.minimize ? kMinimize : 0) |
+               (functions.maximize ? kMaximize : 0) | (functions.close ? kClose : 0);
+    XChangeProperty(x.display, x.window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    XFlush(x.display);
+#else
+    (void)window;
+    (void)functions;
+#endif
+}
+
+bool IsMaximized(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return false;
+    const Atom vert = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horz = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    const std::vector<Atom> atoms = NetWmState(x);
+    return std::find(atoms.begin(), atoms.end(), vert) != atoms.end() &&
+           std::find(atoms.begin(), atoms.end(), horz) != atoms.end();
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+void SetMaximized(SDL_Window* window, bool maximized, bool managed)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return;
+    const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
+    const Atom vert = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horz = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    if (managed) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = x.window;
+        e.xclient.message_type = state;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = maximized ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+        e.xclient.data.l[1] = static_cast<long>(vert);
+        e.xclient.data.l[2] = static_cast<long>(horz);
+        e.xclient.data.l[3] = 1;  // asked by the application
+        XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &e);
+    } else {
+        std::vector<Atom> atoms = NetWmState(x);
+        std::erase_if(atoms, [&](Atom a) { return a == vert || a == horz; });
+        if (maximized) {
+            atoms.push_back(vert);
+            atoms.push_back(horz);
+        }
+        XChangeProperty(x.display, x.window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    }
+    XFlush(x.display);
+#else
+    (void)window;
+    (void)maximized;
+    (void)managed;
+#endif
+}
+
+bool ScreenRect(SDL_Window* window, int& x, int& y, int& width, int& height)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX w;
+    XWindowAttributes a;
+    if (!Of(window, w) || XGetWindowAttributes(w.display, w.window, &a) == 0)
+        return false;
+    ::Window child = 0;
+    if (XTranslateCoordinates(w.display, w.window, DefaultRootWindow(w.display), 0, 0, &x, &y, &child) == 0)
+        return false;
+    width = a.width;
+    height = a.height;
+    return true;
+#else
+    (void)window;
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+    return false;
 #endif
 }
 
