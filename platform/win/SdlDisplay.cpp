@@ -3,9 +3,9 @@
 // Each visible top-level window is a borderless SDL window whose surface
 // receives the window's buffer when it is presented. SDL's events become
 // injected input (SendInput and keys with the text they typed) and window
-// notices. A window with a region is created as an SDL shaped window where
-// the video driver supports it; elsewhere its painting is still clipped and
-// its corners stay square.
+// notices. A window with a region is cut to it with the X server's shape
+// extension; elsewhere its painting is still clipped and its corners stay
+// square.
 //
 // The window system stays the one authority, with or without a window
 // manager:
@@ -259,21 +259,8 @@ public:
             w.requested.pop_front();
         SDL_SetWindowPosition(w.window, screen.left, screen.top);
         if (sized) {
-            const int width = std::max(1, win::Width(screen));
-            const int height = std::max(1, win::Height(screen));
-            // SDL takes a shaped window off the screen (to -1000, -1000) when
-            // it changes its size, until it gets its new shape, and puts it
-            // back only to a place with neither coordinate 0: the new shape
-            // is made first and set at once, and the place set again. (Made
-            // after the size change, the shape kept a maximised window off
-            // the screen long enough for a click to miss it.)
-            SDL_Surface* mask = w.shaped ? ShapeMask(w, width, height) : nullptr;
-            SDL_SetWindowSize(w.window, width, height);
+            SDL_SetWindowSize(w.window, std::max(1, win::Width(screen)), std::max(1, win::Height(screen)));
             w.presentAll = true;
-            if (w.shaped) {
-                SetShapeMask(w, mask);
-                SDL_SetWindowPosition(w.window, screen.left, screen.top);
-            }
         }
     }
 
@@ -395,34 +382,7 @@ public:
             w.shape = CreateRectRgn(0, 0, 0, 0);
             CombineRgn(w.shape, region, nullptr, RGN_COPY);
         }
-        if (w.window == nullptr)
-            return;
-        if (w.shape != nullptr && !w.shaped) {
-            // Only a window created shaped can take a shape: make it again.
-            const bool visible = w.visible;
-            byId_.erase(SDL_GetWindowID(w.window));
-            SDL_DestroyWindow(w.window);
-            w.window = nullptr;
-            Create(hwnd, w);
-            if (w.shaped)
-                ApplyShape(w);
-            if (visible && w.window != nullptr && !w.minimized) {
-                // The new window takes the old one's place in every respect:
-                // owner, stacking, focus and pixels.
-                if (!w.popup)
-                    sdlx11::SetTransientFor(w.window, ModalOwnerOf(hwnd));
-                SDL_ShowWindow(w.window);
-                w.presentAll = true;
-                stack_.clear();
-                RestackTopLevels(win::VisibleTopLevels());
-                if (GetActiveWindow() == hwnd)
-                    ActivateTopLevel(hwnd);
-                else if (w.popup || !TakesActivation(hwnd))
-                    ReturnFocus();
-            }
-            return;
-        }
-        if (w.shaped)
+        if (w.window != nullptr)
             ApplyShape(w);
     }
 
@@ -745,8 +705,7 @@ public:
 private:
     struct TWin {
         SDL_Window* window = nullptr;
-        bool shaped = false;
-        HRGN shape = nullptr;
+        HRGN shape = nullptr;  // the region it is cut to, window coordinates
         RECT screen{};
         bool visible = false;
         std::string title;
@@ -1011,23 +970,10 @@ private:
             flags |= SDL_WINDOW_RESIZABLE;
         const int width = std::max(1, win::Width(w.screen));
         const int height = std::max(1, win::Height(w.screen));
-        if (w.shape != nullptr && w.screen.left >= 0 && w.screen.top >= 0) {
-            w.window = SDL_CreateShapedWindow(w.title.c_str(), static_cast<unsigned>(w.screen.left),
-                                              static_cast<unsigned>(w.screen.top), static_cast<unsigned>(width),
-                                              static_cast<unsigned>(height), flags);
-            w.shaped = w.window != nullptr;
-        }
-        if (w.window == nullptr) {
-            w.window = SDL_CreateWindow(w.title.c_str(), w.screen.left, w.screen.top, width, height, flags);
-            w.shaped = false;
-        }
+        w.window = SDL_CreateWindow(w.title.c_str(), w.screen.left, w.screen.top, width, height, flags);
         if (w.window == nullptr)
             return;
         byId_[SDL_GetWindowID(w.window)] = hwnd;
-        // SDL makes a shaped window fixed in size (its size hints pinned to
-        // each size it takes); a sizeable one is made sizeable again.
-        if (w.sizeable && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_RESIZABLE) == 0)
-            SDL_SetWindowResizable(w.window, SDL_TRUE);
         if (!w.popup) {
             ApplySizeLimits(w);
             // What the window manager may do to the window follows its
@@ -1045,7 +991,7 @@ private:
         }
         if (w.opacity != 255)
             SDL_SetWindowOpacity(w.window, static_cast<float>(w.opacity) / 255.0f);
-        if (w.shaped)
+        if (w.shape != nullptr)
             ApplyShape(w);
     }
 
@@ -1058,39 +1004,46 @@ private:
         sdlx11::SetSizeHints(w.window, w.least.cx, w.least.cy, w.largest.cx, w.largest.cy);
     }
 
-    void ApplyShape(TWin& w)
+    // The window cut to its region (none: the whole window), through the
+    // server's shape extension rather than SDL's shaped windows, which SDL
+    // makes fixed in size, parks off the screen at each new size until a
+    // new shape comes, and cannot take a shape of a size SDL has not set
+    // (one from a window manager's resize).
+    static void ApplyShape(const TWin& w)
     {
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(w.window, &width, &height);
-        SetShapeMask(w, ShapeMask(w, width, height));
-    }
-
-    // The window's shape at that size as SDL takes it: opaque inside the
-    // region, clear outside (nullptr when SDL cannot make the surface).
-    static SDL_Surface* ShapeMask(const TWin& w, int width, int height)
-    {
-        SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (mask == nullptr)
-            return nullptr;
-        SDL_LockSurface(mask);
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(mask->pixels) + y * mask->pitch);
-            for (int x = 0; x < width; ++x)
-                row[x] = w.shape == nullptr || PtInRegion(w.shape, x, y) ? 0xFFFFFFFFu : 0u;
-        }
-        SDL_UnlockSurface(mask);
-        return mask;
-    }
-
-    static void SetShapeMask(TWin& w, SDL_Surface* mask)
-    {
-        if (mask == nullptr)
+        if (w.shape == nullptr) {
+            sdlx11::SetShape(w.window, nullptr);
             return;
-        SDL_WindowShapeMode mode;
-        mode.mode = ShapeModeDefault;
-        SDL_SetWindowShape(w.window, mask, &mode);
-        SDL_FreeSurface(mask);
+        }
+        std::vector<sdlx11::TShapeRect> rects;
+        const RECT whole{0, 0, std::max(1, win::Width(w.screen)), std::max(1, win::Height(w.screen))};
+        HRGN outside = CreateRectRgnIndirect(&whole);
+        CombineRgn(outside, outside, w.shape, RGN_DIFF);
+        CoverRegion(w.shape, outside, whole, rects);
+        DeleteObject(outside);
+        sdlx11::SetShape(w.window, &rects);
+    }
+
+    // Rectangles that cover the part of `area` inside a region (`outside` is
+    // the rest of the window): halves of `area` in turn until each lies
+    // wholly inside or wholly outside, a few calls a run of the region's
+    // edge.
+    static void CoverRegion(HRGN inside, HRGN outside, const RECT& area, std::vector<sdlx11::TShapeRect>& rects)
+    {
+        if (IsRectEmpty(&area) || !RectInRegion(inside, &area))
+            return;
+        if (!RectInRegion(outside, &area)) {
+            rects.push_back(sdlx11::TShapeRect{area.left, area.top, win::Width(area), win::Height(area)});
+            return;
+        }
+        RECT first = area;
+        RECT second = area;
+        if (win::Width(area) >= win::Height(area))
+            first.right = second.left = area.left + win::Width(area) / 2;
+        else
+            first.bottom = second.top = area.top + win::Height(area) / 2;
+        CoverRegion(inside, outside, first, rects);
+        CoverRegion(inside, outside, second, rects);
     }
 
 public:
@@ -1170,12 +1123,15 @@ private:
         int y = 0;
         int width = 0;
         int height = 0;
-        // The server's place, not SDL's: SDL measures a configure event made
-        // before a window manager reparented the window from the new parent,
-        // which put a window shown at (x, y) at (2x, 2y) now and then.
-        if (!sdlx11::ScreenPosition(w.window, x, y))
+        // The server's place and size, not SDL's: SDL measures a configure
+        // event made before a window manager reparented the window from the
+        // new parent, which put a window shown at (x, y) at (2x, 2y) now and
+        // then, and its size is that of the last event it read, which may be
+        // one the program has asked to change since.
+        if (!sdlx11::ScreenRect(w.window, x, y, width, height)) {
             SDL_GetWindowPosition(w.window, &x, &y);
-        SDL_GetWindowSize(w.window, &width, &height);
+            SDL_GetWindowSize(w.window, &width, &height);
+        }
         const bool ours =
             std::any_of(w.requested.begin(), w.requested.end(), [&](const POINT& p) { return p.x == x && p.y == y; });
         if (ours && width == win::Width(w.screen) && height == win::Height(w.screen))

@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #endif
 
 namespace sdlx11 {
@@ -121,22 +122,6 @@ bool HasWindowManager(SDL_Window* any)
 #endif
 }
 
-bool ScreenPosition(SDL_Window* window, int& x, int& y)
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    TX w;
-    if (!Of(window, w))
-        return false;
-    ::Window child = 0;
-    return XTranslateCoordinates(w.display, w.window, DefaultRootWindow(w.display), 0, 0, &x, &y, &child) != 0;
-#else
-    (void)window;
-    (void)x;
-    (void)y;
-    return false;
-#endif
-}
-
 void Restack(const std::vector<SDL_Window*>& topFirst)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -215,6 +200,32 @@ void SetTransientFor(SDL_Window* window, SDL_Window* owner)
 #else
     (void)window;
     (void)owner;
+#endif
+}
+
+void SetShape(SDL_Window* window, const std::vector<TShapeRect>* rects)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    int event = 0;
+    int error = 0;
+    if (!Of(window, x) || XShapeQueryExtension(x.display, &event, &error) == False)
+        return;
+    if (rects == nullptr) {
+        XShapeCombineMask(x.display, x.window, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+        std::vector<XRectangle> parts;
+        parts.reserve(rects->size());
+        for (const TShapeRect& r : *rects)
+            parts.push_back(XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
+                                       static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
+        XShapeCombineRectangles(x.display, x.window, ShapeBounding, 0, 0, parts.data(), static_cast<int>(parts.size()),
+                                ShapeSet, Unsorted);
+    }
+    XFlush(x.display);
+#else
+    (void)window;
+    (void)rects;
 #endif
 }
 

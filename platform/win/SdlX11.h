@@ -2,6 +2,7 @@
 // for it: stacking several windows at once, handing the input focus back,
 // telling a window manager which window a dialog belongs to, what it may do
 // to a window (its size limits and functions) and whether it is maximised,
+// cutting a window to its shape,
 // whether a window manager runs at all, and an error handler that keeps the
 // program alive.
 //
@@ -27,12 +28,6 @@ void InstallErrorHandler();
 // (_NET_SUPPORTING_WM_CHECK naming a live window).
 [[nodiscard]] bool HasWindowManager(SDL_Window* any);
 
-// Where the window's top-left corner is on the screen now, as the server has
-// it; false when the window is not on X. (SDL's own idea comes from the
-// configure events it has read, which a window manager's reparenting can
-// leave measured from the wrong parent.)
-bool ScreenPosition(SDL_Window* window, int& x, int& y);
-
 // Stacks the windows in this order, the first on top (XRestackWindows);
 // windows not mapped are left out. Without a window manager this is the
 // stacking the user sees.
@@ -50,6 +45,16 @@ void Focus(SDL_Window* window);
 // a window manager keeps it above the owner and does not give it a task-bar
 // entry of its own.
 void SetTransientFor(SDL_Window* window, SDL_Window* owner);
+// Cuts the window to these rectangles (window coordinates), or gives it
+// back whole (nullptr), with the server's shape extension; where the server
+// has none the window stays whole.
+struct TShapeRect {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+void SetShape(SDL_Window* window, const std::vector<TShapeRect>* rects);
 // WM_NORMAL_HINTS: the least size the window may be given and the largest
 // (0 along an axis: no limit there); the other hints are kept.
 void SetSizeHints(SDL_Window* window, int leastWidth, int leastHeight, int largestWidth, int largestHeight);
@@ -70,7 +75,9 @@ void SetFunctions(SDL_Window* window, const TWindowFunctions& functions);
 // takes the window.
 void SetMaximized(SDL_Window* window, bool maximized, bool managed);
 // The window's rectangle on the screen as the server has it now; false when
-// the window is not on X.
+// the window is not on X. (SDL's own idea comes from the configure events it
+// has read, which a window manager's reparenting can leave measured from the
+// wrong parent, and which may be older than what was asked since.)
 bool ScreenRect(SDL_Window* window, int& x, int& y, int& width, int& height);
 // The pointer's screen position carried by a pointer event of the server
 // (motion, button, crossing), which SDL passes on as a window-system event

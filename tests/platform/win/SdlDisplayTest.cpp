@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #if defined(MG_TEST_XTEST)
 #include <X11/extensions/XTest.h>
 #endif
@@ -824,6 +825,21 @@ bool NetMaximised(::Display* x, ::Window w)
     return found == 2;
 }
 
+// Whether the window's shape on the server holds the point.
+bool InShape(::Display* x, ::Window w, int px, int py)
+{
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(x, w, ShapeBounding, &count, &ordering);
+    bool in = false;
+    for (int i = 0; i < count; ++i)
+        in = in || (px >= rects[i].x && px < rects[i].x + rects[i].width && py >= rects[i].y &&
+                    py < rects[i].y + rects[i].height);
+    if (rects != nullptr)
+        XFree(rects);
+    return in;
+}
+
 // The window's place and size on the server.
 std::vector<int> ServerGeometry(::Display* x, ::Window w)
 {
@@ -877,6 +893,13 @@ TEST(SdlDisplay, AWindowsLimitsFunctionsAndMaximisedStateAreOnTheServer)
         fixed = WindowTitled(x, "Dialog");
         return client != 0 && fixed != 0 && ServerGeometry(x, client) == (std::vector<int>{40, 30, 300, 200});
     }));
+    // Cut to its region: the corners off, the rest whole.
+    EXPECT_FALSE(InShape(x, client, 0, 0));
+    EXPECT_FALSE(InShape(x, client, 299, 199));
+    EXPECT_TRUE(InShape(x, client, 6, 0));
+    EXPECT_TRUE(InShape(x, client, 150, 100));
+    EXPECT_TRUE(InShape(x, client, 299, 100));
+    EXPECT_TRUE(InShape(x, fixed, 0, 0));
     EXPECT_EQ(SizeHints(x, client), (std::vector<int>{200, 150, 0, 0}));
     EXPECT_EQ(MotifFunctions(x, client), 2 | 4 | 8 | 16 | 32);  // resize, move, minimise, maximise, close
     EXPECT_EQ(SizeHints(x, fixed), (std::vector<int>{250, 120, 250, 120}));
