@@ -44,24 +44,30 @@ bool Viewable(const TX& x)
     return XGetWindowAttributes(x.display, x.window, &a) != 0 && a.map_state == IsViewable;
 }
 
-// The window's _NET_WM_STATE atoms.
-std::vector<Atom> NetWmState(const TX& x)
+// The 32-bit items of a window's property of that type (at most `length`);
+// none where the window has no such property.
+std::vector<unsigned long> Property32(::Display* display, ::Window window, Atom property, Atom type, long length)
 {
-    const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
-    Atom type = 0;
+    Atom actual = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    std::vector<Atom> atoms;
-    if (XGetWindowProperty(x.display, x.window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, length, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
         data != nullptr) {
         if (format == 32)
-            atoms.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+            items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
         XFree(data);
     }
-    return atoms;
+    return items;
+}
+
+// The window's _NET_WM_STATE atoms.
+std::vector<Atom> NetWmState(const TX& x)
+{
+    return Property32(x.display, x.window, XInternAtom(x.display, "_NET_WM_STATE", False), XA_ATOM, 64);
 }
 
 int OnError(::Display* display, XErrorEvent* e)
@@ -92,30 +98,14 @@ bool HasWindowManager(SDL_Window* any)
     TX x;
     if (!Of(any, x))
         return false;
-    const ::Window root = DefaultRootWindow(x.display);
     const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x.display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) !=
-            Success ||
-        data == nullptr)
-        return false;
-    const ::Window wm = count == 1 && format == 32 ? *reinterpret_cast<::Window*>(data) : 0;
-    XFree(data);
-    if (wm == 0)
+    const std::vector<unsigned long> named = Property32(x.display, DefaultRootWindow(x.display), check, XA_WINDOW, 1);
+    if (named.size() != 1 || named.front() == 0)
         return false;
     // A window manager that died leaves the property behind: its window must
     // still be there and name itself the same way.
-    data = nullptr;
-    const int got =
-        XGetWindowProperty(x.display, wm, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
-    const bool alive = got == Success && data != nullptr && count == 1 && *reinterpret_cast<::Window*>(data) == wm;
-    if (data != nullptr)
-        XFree(data);
-    return alive;
+    const ::Window wm = named.front();
+    return Property32(x.display, wm, check, XA_WINDOW, 1) == std::vector<unsigned long>{wm};
 #else
     (void)any;
     return false;
@@ -280,19 +270,8 @@ void SetFunctions(SDL_Window* window, const TWindowFunctions& functions)
     constexpr unsigned long kClose = 32;
     const Atom motif = XInternAtom(x.display, "_MOTIF_WM_HINTS", False);
     unsigned long hints[5] = {kDecorationsFlag, 0, 0, 0, 0};  // undecorated, as SDL made it
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x.display, x.window, motif, 0, 5, False, motif, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        if (format == 32)
-            for (unsigned long i = 0; i < count && i < 5; ++i)
-                hints[i] = reinterpret_cast<unsigned long*>(data)[i];
-        XFree(data);
-    }
+    const std::vector<unsigned long> now = Property32(x.display, x.window, motif, motif, 5);
+    std::copy_n(now.begin(), std::min<std::size_t>(now.size(), 5), hints);
     hints[0] |= kFunctionsFlag;
     hints[1] = kMove | (functions.resize ? kResize : 0) | (functions.minimize ? kMinimize : 0) |
                (functions.maximize ? kMaximize : 0) | (functions.close ? kClose : 0);

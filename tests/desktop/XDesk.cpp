@@ -162,6 +162,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/XProperty.h"
+
 namespace {
 
 Display* display = nullptr;
@@ -263,18 +265,7 @@ std::optional<TFound> Popup()
 bool HasWindowManager()
 {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) != Success ||
-        data == nullptr)
-        return false;
-    const bool set = count == 1;
-    XFree(data);
-    return set;
+    return XProperty32(display, DefaultRootWindow(display), check, XA_WINDOW, 1).size() == 1;
 }
 
 // A window's place and size on the screen.
@@ -715,22 +706,17 @@ std::string FocusTitle()
 }
 
 // WM_STATE's state: 1 Normal, 3 Iconic, 0 Withdrawn (as without it).
+// The atoms of a property holding a list of them.
+std::vector<Atom> AtomList(Window w, const char* property)
+{
+    return XProperty32(display, w, XInternAtom(display, property, False), XA_ATOM, 64);
+}
+
 long WmState(Window w)
 {
     static const Atom state = XInternAtom(display, "WM_STATE", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    long value = 0;
-    if (XGetWindowProperty(display, w, state, 0, 2, False, state, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (count >= 1 && format == 32)
-            value = reinterpret_cast<long*>(data)[0];
-        XFree(data);
-    }
-    return value;
+    const std::vector<unsigned long> items = XProperty32(display, w, state, state, 2);
+    return items.empty() ? 0 : static_cast<long>(items.front());
 }
 
 bool AsksForAttention(Window w)
@@ -741,22 +727,9 @@ bool AsksForAttention(Window w)
         if (urgent)
             return true;
     }
-    static const Atom netState = XInternAtom(display, "_NET_WM_STATE", False);
     static const Atom attention = XInternAtom(display, "_NET_WM_STATE_DEMANDS_ATTENTION", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    bool asks = false;
-    if (XGetWindowProperty(display, w, netState, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        const auto* atoms = reinterpret_cast<Atom*>(data);
-        asks = std::find(atoms, atoms + count, attention) != atoms + count;
-        XFree(data);
-    }
-    return asks;
+    const std::vector<Atom> state = AtomList(w, "_NET_WM_STATE");
+    return std::find(state.begin(), state.end(), attention) != state.end();
 }
 
 std::optional<int> RunFocusCommand(int argc, char** argv)
@@ -846,25 +819,6 @@ std::optional<int> RunFocusCommand(int argc, char** argv)
 
 // --- What the window manager knows of a window -------------------------------
 
-// The atoms of a property holding a list of them.
-std::vector<Atom> AtomList(Window w, const char* property)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<Atom> atoms;
-    if (XGetWindowProperty(display, w, XInternAtom(display, property, False), 0, 64, False, XA_ATOM, &type, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (format == 32)
-            atoms.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
-        XFree(data);
-    }
-    return atoms;
-}
-
 bool IsMaximized(Window w)
 {
     const std::vector<Atom> state = AtomList(w, "_NET_WM_STATE");
@@ -897,20 +851,9 @@ std::optional<int> RunWindowManagerCommand(int argc, char** argv)
     }
     if (command == "functions") {
         const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        unsigned long functions = 1;  // all, where the window says nothing
-        if (XGetWindowProperty(display, w, motif, 0, 5, False, motif, &type, &format, &count, &after, &data) ==
-                Success &&
-            data != nullptr) {
-            const auto* hints = reinterpret_cast<unsigned long*>(data);
-            if (format == 32 && count >= 2 && (hints[0] & 1) != 0)
-                functions = hints[1];
-            XFree(data);
-        }
+        const std::vector<unsigned long> hints = XProperty32(display, w, motif, motif, 5);
+        // All, where the window says nothing of its functions.
+        const unsigned long functions = hints.size() >= 2 && (hints[0] & 1) != 0 ? hints[1] : 1;
         const std::pair<unsigned long, const char*> names[] = {{1, "all"},      {2, "resize"},    {4, "move"},
                                                                {8, "minimize"}, {16, "maximize"}, {32, "close"}};
         std::string out;

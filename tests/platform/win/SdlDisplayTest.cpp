@@ -12,6 +12,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/TrayArea.h"
 #include "platform/win/User.h"
+#include "tests/support/XProperty.h"
 
 namespace {
 
@@ -198,19 +200,8 @@ public:
     static long StateOf(::Display* x, ::Window w)
     {
         const Atom state = XInternAtom(x, "WM_STATE", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        long value = 0;
-        if (XGetWindowProperty(x, w, state, 0, 2, False, state, &type, &format, &count, &after, &data) == Success &&
-            data != nullptr) {
-            if (count >= 1)
-                value = reinterpret_cast<long*>(data)[0];
-            XFree(data);
-        }
-        return value;
+        const std::vector<unsigned long> items = XProperty32(x, w, state, state, 2);
+        return items.empty() ? 0 : static_cast<long>(items.front());
     }
 
 private:
@@ -788,41 +779,17 @@ std::vector<int> SizeHints(::Display* x, ::Window w)
 long MotifFunctions(::Display* x, ::Window w)
 {
     const Atom motif = XInternAtom(x, "_MOTIF_WM_HINTS", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    long functions = -1;
-    if (XGetWindowProperty(x, w, motif, 0, 5, False, motif, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        const auto* hints = reinterpret_cast<unsigned long*>(data);
-        if (count >= 2 && (hints[0] & 1) != 0)
-            functions = static_cast<long>(hints[1]);
-        XFree(data);
-    }
-    return functions;
+    const std::vector<unsigned long> hints = XProperty32(x, w, motif, motif, 5);
+    return hints.size() >= 2 && (hints[0] & 1) != 0 ? static_cast<long>(hints[1]) : -1;
 }
 
 bool NetMaximised(::Display* x, ::Window w)
 {
-    const Atom state = XInternAtom(x, "_NET_WM_STATE", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    int found = 0;
-    if (XGetWindowProperty(x, w, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        for (unsigned long i = 0; i < count; ++i) {
-            const Atom a = reinterpret_cast<Atom*>(data)[i];
-            found += a == XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False) ||
-                     a == XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-        }
-        XFree(data);
-    }
-    return found == 2;
+    const std::vector<unsigned long> state = XProperty32(x, w, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM, 64);
+    const auto has = [&](const char* name) {
+        return std::find(state.begin(), state.end(), XInternAtom(x, name, False)) != state.end();
+    };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 // Whether the window's shape on the server holds the point.
