@@ -80,7 +80,7 @@ void TsuiTitleBarPopupMenu::Popup(int x, int y)
     if (titleBar_ != nullptr) {
         for (int i = 0; i < titleBar_->Buttons()->Count(); ++i) {
             TsuiTitleBarButton* button = titleBar_->Buttons()->Items(i);
-            if (!button->Visible())
+            if (!button->Shown())
                 continue;
             if (button->ButtonType() == suiMin)
                 present[0] = true;
@@ -117,7 +117,7 @@ void TsuiTitleBarPopupMenu::MaximizeClick(TObject*)
         return;
     for (int i = 0; i < titleBar_->Buttons()->Count(); ++i) {
         TsuiTitleBarButton* button = titleBar_->Buttons()->Items(i);
-        if (button->Visible() && button->ButtonType() == suiMax)
+        if (button->Shown() && button->ButtonType() == suiMax)
             button->DoClick();
     }
 }
@@ -188,6 +188,28 @@ void TsuiTitleBarButton::SetVisible(bool value)
 {
     visible_ = value;
     Changed();
+}
+
+bool TsuiTitleBarButton::Shown() const
+{
+    if (!visible_)
+        return false;
+    const TsuiTitleBar* bar = TitleBar();
+    const TCustomForm* form = bar != nullptr ? bar->ParentForm() : nullptr;
+    if (form == nullptr)
+        return true;
+    const TBorderIcons icons = form->BorderIcons();
+    const bool systemMenu = icons.Contains(biSystemMenu) && form->BorderStyle() != bsNone;
+    const bool framed = form->BorderStyle() == bsSingle || form->BorderStyle() == bsSizeable;
+    switch (buttonType_) {
+    case suiMax: return systemMenu && framed && icons.Contains(biMaximize);
+    case suiMin: return systemMenu && framed && icons.Contains(biMinimize);
+    case suiClose:
+    case suiControlBox: return systemMenu;
+    case suiHelp:
+    case suiCustom: break;
+    }
+    return true;
 }
 
 void TsuiTitleBarButton::SetButtonType(TsuiTitleBarBtnType value)
@@ -704,7 +726,7 @@ TsuiTitleBar::TLayout TsuiTitleBar::Layout(int width) const
     int right = width + 1 + rightBtnXOffset_ + (w - 1);
     for (int i = 0; i < buttons_->Count(); ++i) {
         TsuiTitleBarButton* button = buttons_->Items(i);
-        if (!button->Visible() || button->ButtonType() == suiControlBox)
+        if (!button->Shown() || button->ButtonType() == suiControlBox)
             continue;
         const int pw = button->PicNormal()->Width();
         const int ph = button->PicNormal()->Height();
@@ -716,7 +738,7 @@ TsuiTitleBar::TLayout TsuiTitleBar::Layout(int width) const
     int left = std::max(0, leftBtnXOffset_ - (w - 1));
     for (int i = 0; i < buttons_->Count(); ++i) {
         TsuiTitleBarButton* button = buttons_->Items(i);
-        if (!button->Visible() || button->ButtonType() != suiControlBox)
+        if (!button->Shown() || button->ButtonType() != suiControlBox)
             continue;
         if (drawAppIcon_) {
             layout.buttons[static_cast<size_t>(i)] = {left + 3, buttonTop_, left + 19, buttonTop_ + 16};
@@ -798,7 +820,7 @@ void TsuiTitleBar::DrawButtons(TBitmap* bitmap)
     for (int i = 0; i < buttons_->Count(); ++i) {
         TsuiTitleBarButton* button = buttons_->Items(i);
         const RECT& r = layout.buttons[static_cast<size_t>(i)];
-        if (!button->Visible())
+        if (!button->Shown())
             continue;
         const bool hot = r.right > r.left && InRect(cursor, r);
         if (hot)
@@ -898,7 +920,7 @@ void TsuiTitleBar::DblClick()
     if (hot < 0) {
         for (int i = 0; i < buttons_->Count(); ++i) {
             TsuiTitleBarButton* button = buttons_->Items(i);
-            if (button->Visible() && button->ButtonType() == suiMax) {
+            if (button->Shown() && button->ButtonType() == suiMax) {
                 button->DoClick();
                 break;
             }

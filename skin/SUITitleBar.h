@@ -84,6 +84,13 @@ class TsuiTitleBarButton : public TCollectionItem {
 
     [[nodiscard]] bool Visible() const { return visible_; }
     void SetVisible(bool value);
+    // Visible, and offered by the form's border as the platform's caption
+    // offers its buttons: minimise and maximise only on a single or sizeable
+    // border with the system menu and that border icon, close and the
+    // window menu with the system menu (a dialog has neither minimise nor
+    // maximise). Only a shown button is drawn, pressed or reached by a
+    // double click or the window menu.
+    [[nodiscard]] bool Shown() const;
     [[nodiscard]] TsuiTitleBarBtnType ButtonType() const { return buttonType_; }
     // A second suiControlBox is refused with a message box.
     void SetButtonType(TsuiTitleBarBtnType value);

@@ -667,7 +667,7 @@ void TControl::UpdateAnchorRules()
         anchorRulesValid_ = false;
         return;
     }
-    const RECT client = parent_->ClientRect();
+    const RECT client = parent_->AnchorArea();
     const int pw = client.right - client.left;
     const int ph = client.bottom - client.top;
     if (pw <= 0 && ph <= 0) {

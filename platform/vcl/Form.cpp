@@ -1164,16 +1164,91 @@ void TCustomForm::AdjustClientRect(RECT& rect)
     if (contentHorz_ == nullptr && contentVert_ == nullptr)
         return;
     const SIZE least = ContentMinimum();
-    int width = rect.right - rect.left;
-    int height = rect.bottom - rect.top;
-    if (contentVert_ != nullptr)
-        width -= contentVert_->Width();
-    if (contentHorz_ != nullptr)
-        height -= contentHorz_->Height();
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const int vbar = contentVert_ != nullptr ? contentVert_->Width() : 0;
+    const int hbar = contentHorz_ != nullptr ? contentHorz_->Height() : 0;
     const int left = rect.left - (contentHorz_ != nullptr ? contentHorz_->Position() : 0);
     const int top = rect.top - (contentVert_ != nullptr ? contentVert_->Position() : 0);
-    rect = RECT{left, top, left + std::max(width, static_cast<int>(least.cx)),
-                top + std::max(height, static_cast<int>(least.cy))};
+    if (ContentFrame() != nullptr)
+        rect = RECT{left, top, left + std::max(width, static_cast<int>(least.cx) + vbar),
+                    top + std::max(height, static_cast<int>(least.cy) + hbar)};
+    else
+        rect = RECT{left, top, left + std::max(width - vbar, static_cast<int>(least.cx)),
+                    top + std::max(height - hbar, static_cast<int>(least.cy))};
+}
+
+void TCustomForm::AlignControls(TControl* control, RECT& rect)
+{
+    TWinControl* frame = ContentFrame();
+    if (frame == nullptr) {
+        TWinControl::AlignControls(control, rect);
+        return;
+    }
+    if (contentHorz_ == nullptr && contentVert_ == nullptr) {
+        const bool wasShownInPart = frame->ShownPart() != nullptr;
+        frame->SetShownPart(nullptr);
+        TWinControl::AlignControls(control, rect);
+        if (wasShownInPart)
+            frame->Realign();
+        return;
+    }
+    ShowFramePart(frame);
+    TWinControl::AlignControls(control, rect);
+    // Moved without a new size, the frame places its bars again itself.
+    frame->Realign();
+    int top = 0;
+    int bottom = 0;
+    frame->EdgeBars(top, bottom);
+    if (top == frame->ShownPart()->barsTop && bottom == frame->ShownPart()->barsBottom)
+        return;
+    // The bars took other heights at their width (a menu bar that wraps):
+    // the scroll bars and the part in view follow.
+    {
+        const TRestoreOnExit endOfUpdate(updatingScroll_);
+        updatingScroll_ = true;
+        PlaceContentBars();
+    }
+    ShowFramePart(frame);
+    RECT again = ClientRect();
+    AdjustClientRect(again);
+    TWinControl::AlignControls(control, again);
+    frame->Realign();
+}
+
+TWinControl* TCustomForm::ContentFrame() const
+{
+    TWinControl* frame = nullptr;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (c == contentHorz_ || c == contentVert_ || !c->Visible())
+            continue;
+        auto* w = dynamic_cast<TWinControl*>(c);
+        if (w == nullptr || c->Align() != alClient || frame != nullptr)
+            return nullptr;
+        frame = w;
+    }
+    if (frame == nullptr)
+        return nullptr;
+    int top = 0;
+    int bottom = 0;
+    frame->EdgeBars(top, bottom);
+    return top + bottom > 0 ? frame : nullptr;
+}
+
+void TCustomForm::ShowFramePart(TWinControl* frame)
+{
+    RECT client{};
+    if (HandleAllocated())
+        GetClientRect(Handle(), &client);
+    TWinControl::TShownPart part;
+    const int left = contentHorz_ != nullptr ? contentHorz_->Position() : 0;
+    const int top = contentVert_ != nullptr ? contentVert_->Position() : 0;
+    part.shown = RECT{left, top, left + client.right, top + client.bottom};
+    part.reserveRight = contentVert_ != nullptr ? contentVert_->Width() : 0;
+    part.reserveBottom = contentHorz_ != nullptr ? contentHorz_->Height() : 0;
+    frame->EdgeBars(part.barsTop, part.barsBottom);
+    frame->SetShownPart(&part);
 }
 
 void TCustomForm::UpdateContentScroll()
@@ -1185,8 +1260,8 @@ void TCustomForm::UpdateContentScroll()
     if (HandleAllocated())
         GetClientRect(Handle(), &client);
     const int bar = GetSystemMetrics(SM_CXVSCROLL);
-    int width = client.right;
-    int height = client.bottom;
+    const int width = client.right;
+    const int height = client.bottom;
     // A bar across one edge takes room from the other way too.
     bool horz = least.cx > width;
     bool vert = least.cy > height;
@@ -1194,40 +1269,60 @@ void TCustomForm::UpdateContentScroll()
         horz = least.cx > width - (vert ? bar : 0);
         vert = least.cy > height - (horz ? bar : 0);
     }
-    if (horz)
-        height -= bar;
-    if (vert)
-        width -= bar;
     if (!horz && !vert && contentHorz_ == nullptr && contentVert_ == nullptr)
         return;
-    auto place = [&](TScrollBar*& scroll, bool wanted, TScrollBarKind kind, int length, int least, const RECT& at) {
+    auto make = [&](TScrollBar*& scroll, bool wanted, TScrollBarKind kind) {
         if (!wanted) {
             delete scroll;
             scroll = nullptr;
             return;
         }
-        if (scroll == nullptr) {
-            scroll = new TScrollBar(nullptr);
-            scroll->SetKind(kind);
-            scroll->SetTabStop(false);
-            scroll->OnChange = MakeEvent<&TCustomForm::ContentScrolled>(this);
-            scroll->SetParent(this);
-        }
-        scroll->SetBounds(at.left, at.top, at.right - at.left, at.bottom - at.top);
+        if (scroll != nullptr)
+            return;
+        scroll = new TScrollBar(nullptr);
+        scroll->SetKind(kind);
+        scroll->SetTabStop(false);
+        scroll->OnChange = MakeEvent<&TCustomForm::ContentScrolled>(this);
+        scroll->SetParent(this);
+    };
+    {
+        const TRestoreOnExit endOfUpdate(updatingScroll_);
+        updatingScroll_ = true;
+        make(contentHorz_, horz, sbHorizontal);
+        make(contentVert_, vert, sbVertical);
+        PlaceContentBars();
+    }
+    Realign();
+}
+
+void TCustomForm::PlaceContentBars()
+{
+    int top = 0;
+    int bottom = 0;
+    if (TWinControl* frame = ContentFrame())
+        frame->EdgeBars(top, bottom);
+    const SIZE least = ContentMinimum();
+    RECT client{};
+    if (HandleAllocated())
+        GetClientRect(Handle(), &client);
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const int width = client.right - (contentVert_ != nullptr ? bar : 0);
+    const int height = client.bottom - (contentHorz_ != nullptr ? bar : 0) - bottom;
+    auto place = [&](TScrollBar* scroll, int length, int content, const RECT& at) {
+        if (scroll == nullptr)
+            return;
+        length = std::max(length, 1);
+        content = std::max(content, length);
+        scroll->SetBounds(at.left, at.top, at.right - at.left, std::max(0, static_cast<int>(at.bottom - at.top)));
         scroll->SetPageSize(0);
-        scroll->SetParams(std::clamp(scroll->Position(), 0, least - length), 0, least - 1);
+        scroll->SetParams(std::clamp(scroll->Position(), 0, content - length), 0, content - 1);
         scroll->SetPageSize(length);
         scroll->SetSmallChange(16);
         scroll->SetLargeChange(std::max(length - 16, 16));
         scroll->BringToFront();
     };
-    {
-        const TRestoreOnExit endOfUpdate(updatingScroll_);
-        updatingScroll_ = true;
-        place(contentHorz_, horz, sbHorizontal, width, least.cx, RECT{0, height, width, height + bar});
-        place(contentVert_, vert, sbVertical, height, least.cy, RECT{width, 0, width + bar, height});
-    }
-    Realign();
+    place(contentHorz_, width, least.cx, RECT{0, height, width, height + bar});
+    place(contentVert_, height - top, least.cy - top - bottom, RECT{width, top, width + bar, height});
 }
 
 void TCustomForm::ContentScrolled(TObject*)

@@ -279,8 +279,12 @@ protected:
     void FitInWorkArea();
     // The content's area: the client area, or, while the form is smaller
     // than its minimum (a work area smaller than the minimum), the minimum's
-    // client area moved by the scroll bars.
+    // client area moved by the scroll bars. A frame (ContentFrame) gets it
+    // with room beside for the scroll bars, and covers the client area.
     void AdjustClientRect(RECT& rect) override;
+    // While the content scrolls, a frame's bars stay in view: its shown
+    // part follows the scroll bars, which sit between its bars.
+    void AlignControls(TControl* control, RECT& rect) override;
 
     void WMActivate(TMessage& message);
     void WMClose(TMessage& message);
@@ -308,6 +312,17 @@ private:
     // off while the client area is smaller than ContentMinimum.
     void UpdateContentScroll();
     void ContentScrolled(TObject* sender);
+    // The one control filling the client area when it carries bars along
+    // its top or bottom (a skin's frame: its title bar, menu bar and status
+    // bar): while the content scrolls those bars stay in view, the scroll
+    // bars sit between them and only the rest scrolls. None otherwise: the
+    // content scrolls whole.
+    [[nodiscard]] TWinControl* ContentFrame() const;
+    // The frame's part in view, as the scroll bars have it.
+    void ShowFramePart(TWinControl* frame);
+    // Places the scroll bars along the client area's right and bottom edges
+    // (between a frame's bars) and sets their ranges.
+    void PlaceContentBars();
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};

@@ -502,8 +502,16 @@ void TWinControl::AlignControls(TControl* control, RECT& rect)
 {
     // Each alignment in turn takes its strip off the remaining rectangle;
     // among controls of one alignment the one nearest its edge goes first
-    // (ties: the control being moved, then list order).
+    // (ties: the control being moved, then list order). Where only a part of
+    // this control shows, the top and bottom bars are laid within that part
+    // (and stay above the rest), while still taking their strips off the
+    // whole.
+    RECT bars = shownPart_ ? shownPart_->shown : rect;
     for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+        if (align == alLeft && shownPart_) {
+            rect.right -= shownPart_->reserveRight;
+            rect.bottom -= shownPart_->reserveBottom;
+        }
         std::vector<TControl*> list;
         for (TControl* c : controls_)
             if (c->Align() == align && (c->Visible() || HasState(csDesigning)))
@@ -529,11 +537,13 @@ void TWinControl::AlignControls(TControl* control, RECT& rect)
             const int h = rect.bottom - rect.top;
             switch (align) {
             case alTop:
-                c->SetBounds(rect.left, rect.top, w, c->Height());
+                c->SetBounds(bars.left, bars.top, bars.right - bars.left, c->Height());
+                bars.top += c->Height();
                 rect.top += c->Height();
                 break;
             case alBottom:
-                c->SetBounds(rect.left, rect.bottom - c->Height(), w, c->Height());
+                c->SetBounds(bars.left, bars.bottom - c->Height(), bars.right - bars.left, c->Height());
+                bars.bottom -= c->Height();
                 rect.bottom -= c->Height();
                 break;
             case alLeft:
@@ -551,7 +561,70 @@ void TWinControl::AlignControls(TControl* control, RECT& rect)
     }
     // The anchors keep distances to the client edges, as they were taken
     // (UpdateAnchorRules), not to the rectangle the insets leave.
-    DoAnchors(ClientRect());
+    DoAnchors(AnchorArea());
+    if (!shownPart_)
+        return;
+    RaiseEdgeBars();
+    int top = 0;
+    int bottom = 0;
+    EdgeBars(top, bottom);
+    if (parent_ != nullptr && (top != shownPart_->barsTop || bottom != shownPart_->barsBottom))
+        parent_->Realign();
+}
+
+void TWinControl::RaiseEdgeBars()
+{
+    if (!HandleAllocated())
+        return;
+    std::vector<HWND> bars;
+    for (TControl* c : controls_) {
+        auto* bar = dynamic_cast<TWinControl*>(c);
+        if (bar != nullptr && bar->HandleAllocated() && (c->Align() == alTop || c->Align() == alBottom))
+            bars.push_back(bar->Handle());
+    }
+    // The bars below another window go above them all, in their order.
+    std::vector<HWND> under;
+    bool otherAbove = false;
+    for (HWND h = GetWindow(Handle(), GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (std::find(bars.begin(), bars.end(), h) == bars.end())
+            otherAbove = true;
+        else if (otherAbove)
+            under.push_back(h);
+    }
+    for (auto it = under.rbegin(); it != under.rend(); ++it)
+        SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TWinControl::SetShownPart(const TShownPart* part)
+{
+    if (part != nullptr)
+        shownPart_ = *part;
+    else
+        shownPart_.reset();
+}
+
+void TWinControl::EdgeBars(int& top, int& bottom) const
+{
+    top = 0;
+    bottom = 0;
+    for (const TControl* c : controls_) {
+        if (!c->Visible())
+            continue;
+        if (c->Align() == alTop)
+            top += c->Height();
+        else if (c->Align() == alBottom)
+            bottom += c->Height();
+    }
+}
+
+RECT TWinControl::AnchorArea()
+{
+    RECT area = ClientRect();
+    if (shownPart_) {
+        area.right = std::max(area.left, area.right - shownPart_->reserveRight);
+        area.bottom = std::max(area.top, area.bottom - shownPart_->reserveBottom);
+    }
+    return area;
 }
 
 void TWinControl::DoAnchors(const RECT& clientRect)

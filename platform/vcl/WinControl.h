@@ -26,6 +26,7 @@
 
 #include "platform/vcl/Control.h"
 
+#include <optional>
 #include <vector>
 
 // What CreateWnd makes the window from (CreateParams fills it).
@@ -110,6 +111,27 @@ class TWinControl : public TControl {
     [[nodiscard]] bool AnchorsHeld() const;
     // Moves every child by (dx, dy) (contents scrolled by a skin's frame).
     void ScrollBy(int dx, int dy);
+    // The part of this control its parent shows while the parent scrolls it
+    // (a form smaller than its least size scrolls its frame, see
+    // TCustomForm): the bars along this control's top and bottom (its
+    // alTop and alBottom children) stay within `shown`, in this control's
+    // client coordinates, above the rest; the rest is laid out over the
+    // whole control short of `reserveRight` and `reserveBottom` (room for the
+    // parent's scroll bars beside it). `barsTop` and `barsBottom` are the
+    // bars' heights the parent placed its scroll bars by: bars that come to
+    // take others have the parent realigned.
+    struct TShownPart {
+        RECT shown{};
+        int reserveRight = 0;
+        int reserveBottom = 0;
+        int barsTop = 0;
+        int barsBottom = 0;
+    };
+    // nullptr: the whole control shows. Takes effect at the next alignment.
+    void SetShownPart(const TShownPart* part);
+    [[nodiscard]] const TShownPart* ShownPart() const { return shownPart_.has_value() ? &*shownPart_ : nullptr; }
+    // The heights of the visible bars along the top and along the bottom.
+    void EdgeBars(int& top, int& bottom) const;
     // Brings a child into view; the default asks the parent to show this.
     virtual void ShowControl(TControl* control);
     [[nodiscard]] int BorderWidth() const { return borderWidth_; }
@@ -289,6 +311,11 @@ private:
     bool RouteMouseMessage(TMessage& message);
     void UpdateBoundsFromWindow();
     void DoAnchors(const RECT& clientRect);
+    // The client area the anchored children keep their distances to: all of
+    // it, short of the room a shown part reserves.
+    [[nodiscard]] RECT AnchorArea();
+    // Puts the windows of the top and bottom bars above the other children.
+    void RaiseEdgeBars();
     // Takes the anchors of every control inside this one against the sizes
     // of now.
     void TakeAnchors();
@@ -312,6 +339,7 @@ private:
     bool ctl3D_ = true;
     HBRUSH brush_ = nullptr;
     TColor brushColor_ = clNone;
+    std::optional<TShownPart> shownPart_;
 };
 
 // The procedure of every window the framework makes.

@@ -53,7 +53,45 @@ void DisplayMovedWindow(HWND hwnd, const RECT& screen)
         return;
     if (EqualRect(&w->rect, &screen))
         return;
-    SetWindowPos(hwnd, nullptr, screen.left, screen.top, Width(screen), Height(screen), SWP_NOZORDER | SWP_NOACTIVATE);
+    // Only a sizeable window takes a size from outside, and only within its
+    // limits (WM_WINDOWPOSCHANGING): the display then shows it as it is.
+    const UINT keepSize = (w->style & WS_THICKFRAME) == 0 ? SWP_NOSIZE : 0;
+    TWindowRef ref(w);
+    SetWindowPos(hwnd, nullptr, screen.left, screen.top, Width(screen), Height(screen),
+                 SWP_NOZORDER | SWP_NOACTIVATE | keepSize);
+    TWinState& s = State();
+    if (ref.Alive() && !EqualRect(&w->rect, &screen) && (w->style & (WS_VISIBLE | WS_MINIMIZE)) == WS_VISIBLE &&
+        w->parent == s.desktop && s.display)
+        s.display->MoveTopLevel(hwnd, ScreenRect(w));
+}
+
+void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed)
+{
+    TWindow* w = Find(hwnd);
+    if (w == nullptr || !IsTopLevel(w))
+        return;
+    if (!maximized) {
+        w->placedMaximized.reset();
+        if ((w->style & WS_MAXIMIZE) != 0)
+            PostMessageA(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return;
+    }
+    TWinState& s = State();
+    if ((w->style & WS_MAXIMIZEBOX) == 0) {
+        // A dialog is not maximised; the outside learns it stays as it is.
+        if (s.display)
+            s.display->SetMaximized(hwnd, (w->style & WS_MAXIMIZE) != 0);
+        return;
+    }
+    if (placed != nullptr)
+        w->placedMaximized = *placed;
+    if ((w->style & WS_MAXIMIZE) != 0) {
+        if (placed != nullptr && !EqualRect(&w->rect, placed))
+            SetWindowPos(hwnd, nullptr, placed->left, placed->top, Width(*placed), Height(*placed),
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if ((w->style & WS_MINIMIZE) == 0) {
+        PostMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    }
 }
 
 void DisplayCloseRequest(HWND hwnd)
@@ -105,6 +143,10 @@ void DisplayMonitorsChanged()
     s.monitors = std::move(monitors);
     s.desktop->rect = s.monitors.front().bounds;
     s.desktop->client = s.desktop->rect;
+    // The work areas bound the windows' least sizes.
+    for (HWND h : VisibleTopLevels())
+        if (TWindow* w = Find(h))
+            NotifyDisplaySizeLimits(w);
 }
 
 bool DisplayPixels(HWND hwnd, TSurfaceView& pixels)

@@ -53,6 +53,16 @@ public:
     // LWA_ALPHA opacity (255 = opaque).
     virtual void SetOpacity(HWND hwnd, BYTE alpha) = 0;
     virtual void SetMinimized(HWND hwnd, bool minimized) = 0;
+    // The window was maximised, or restored from maximised (a minimised
+    // window that restores to maximised counts as maximised): the display
+    // tells a window manager.
+    virtual void SetMaximized(HWND, bool) {}
+    // The least and the largest size a top-level window takes
+    // (WM_GETMINMAXINFO's tracking sizes; a largest of 0 along an axis: no
+    // limit there), told as the window shows and whenever they may have
+    // changed: a window manager's resize keeps within them. A window that is
+    // not sizeable is told its own size as both.
+    virtual void SetSizeLimits(HWND, SIZE /*least*/, SIZE /*largest*/) {}
     // The window system made this top-level window the active one: the
     // display gives it the keyboard focus where the outside world decides
     // that (a window manager, or the X server when there is none).
@@ -117,9 +127,20 @@ void SetDisplay(std::unique_ptr<TDisplay> display);
 
 // ===== Notices from displays (GUI thread, inside PumpEvents) ================
 
-// The system moved or resized a top-level window (the user dragged it):
-// the window system repositions it as SetWindowPos would.
+// The system moved or resized a top-level window (the user dragged it, a
+// window manager resized it): the window system repositions it as
+// SetWindowPos would, within the window's size limits; a window that is not
+// sizeable keeps its size. Where the window ends up elsewhere than `screen`,
+// the display is told to move it there.
 void DisplayMovedWindow(HWND hwnd, const RECT& screen);
+// The system maximised the window (a window manager, asked by the user or by
+// anyone through its state) or took it out of the maximised state: the
+// window system follows with WM_SYSCOMMAND SC_MAXIMIZE or SC_RESTORE, as the
+// window's own buttons do (a window without WS_MAXIMIZEBOX stays as it is,
+// and the display is told so). `placed`: where the system keeps the
+// maximised window (a window manager places it); while it stays maximised
+// the window keeps that place, whatever it asks for itself.
+void DisplayMaximized(HWND hwnd, bool maximized, const RECT* placed);
 // The user asked the system to close the window: WM_SYSCOMMAND SC_CLOSE.
 void DisplayCloseRequest(HWND hwnd);
 // The application gained or lost the input focus as a whole. Lost, the

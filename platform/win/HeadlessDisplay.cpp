@@ -87,6 +87,18 @@ void THeadlessDisplay::SetMinimized(HWND hwnd, bool minimized)
     records_[hwnd].minimized = minimized;
 }
 
+void THeadlessDisplay::SetMaximized(HWND hwnd, bool maximized)
+{
+    records_[hwnd].maximized = maximized;
+}
+
+void THeadlessDisplay::SetSizeLimits(HWND hwnd, SIZE least, SIZE largest)
+{
+    TWindowRecord& r = records_[hwnd];
+    r.least = least;
+    r.largest = largest;
+}
+
 void THeadlessDisplay::SetNotificationArea(bool reachable)
 {
     if (reachable == notificationArea_)

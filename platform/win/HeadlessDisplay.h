@@ -38,6 +38,8 @@ public:
     void SetShape(HWND hwnd, HRGN region) override;
     void SetOpacity(HWND hwnd, BYTE alpha) override;
     void SetMinimized(HWND hwnd, bool minimized) override;
+    void SetMaximized(HWND hwnd, bool maximized) override;
+    void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override;
     void ActivateTopLevel(HWND hwnd) override { activated_.push_back(hwnd); }
     void RequestAttention(HWND hwnd) override { attention_.push_back(hwnd); }
     void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override;
@@ -69,6 +71,9 @@ public:
         RECT shapeBox{};
         BYTE opacity = 255;
         bool minimized = false;
+        bool maximized = false;
+        SIZE least{};    // the size limits last told
+        SIZE largest{};  // 0: none along that axis
         int presents = 0;
         RECT lastDirty{};
     };

@@ -55,6 +55,29 @@ RECT SizedRect(const RECT& start, WPARAM edge, int dx, int dy, const MINMAXINFO&
     return r;
 }
 
+// Where a top-level window being moved may go: its title bar stays within
+// the work area of the monitor the pointer is on, as desktops keep it. The
+// window's top is not above the work area's top nor its caption's row below
+// the work area's bottom, and the point that was grabbed stays inside the
+// work area across, so a part of the title bar is always there to grab.
+RECT KeepTitleBarReachable(const RECT& moved, const RECT& startRect, POINT start, POINT pointer)
+{
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoA(MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST), &mi))
+        return moved;
+    const RECT& work = mi.rcWork;
+    // The grabbed point's distance from the window's corner.
+    const int grabX = start.x - startRect.left;
+    const int grabY = std::max(0, static_cast<int>(start.y - startRect.top));
+    const int left =
+        std::clamp(static_cast<int>(moved.left), static_cast<int>(work.left) - grabX,
+                   std::max(static_cast<int>(work.left) - grabX, static_cast<int>(work.right) - 1 - grabX));
+    const int top = std::clamp(static_cast<int>(moved.top), static_cast<int>(work.top),
+                               std::max(static_cast<int>(work.top), static_cast<int>(work.bottom) - 1 - grabY));
+    return OffsetRectBy(moved, left - moved.left, top - moved.top);
+}
+
 // Which part of the bar a point falls on: SB_LINEUP, SB_PAGEUP, SB_THUMBTRACK, SB_PAGEDOWN, SB_LINEDOWN.
 WORD PartAt(TWindow* w, int bar, POINT screen, int& offset)
 {
@@ -115,6 +138,8 @@ void RunMoveSizeLoop(TWindow* w, WPARAM command, LPARAM where)
         const int dx = pt.x - start.x;
         const int dy = pt.y - start.y;
         RECT r = move ? OffsetRectBy(startRect, dx, dy) : SizedRect(startRect, edge, dx, dy, mmi);
+        if (move && IsTopLevel(w))
+            r = KeepTitleBarReachable(r, startRect, start, pt);
         Send(w, move ? WM_MOVING : WM_SIZING, move ? 0 : edge, reinterpret_cast<LPARAM>(&r));
         if (!ref.Alive())
             return;

@@ -3,9 +3,9 @@
 // Each visible top-level window is a borderless SDL window whose surface
 // receives the window's buffer when it is presented. SDL's events become
 // injected input (SendInput and keys with the text they typed) and window
-// notices. A window with a region is created as an SDL shaped window where
-// the video driver supports it; elsewhere its painting is still clipped and
-// its corners stay square.
+// notices. A window with a region is cut to it with the X server's shape
+// extension; elsewhere its painting is still clipped and its corners stay
+// square.
 //
 // The window system stays the one authority, with or without a window
 // manager:
@@ -33,6 +33,16 @@
 //   into it is restored at once, and so is one left minimised when the
 //   tray goes. A minimised window that is hidden (into the tray) is
 //   withdrawn, off the task bar, which SDL does only for mapped windows.
+// - A window manager learns what it may do to a window from its styles: a
+//   sizeable window's least (and any largest) size as the window system
+//   reports it, a dialog's fixed size, and which of resizing, minimising,
+//   maximising and closing it offers (the Motif functions). A resize it
+//   makes is a size change the window system takes within those limits.
+// - The maximised state is shared through _NET_WM_STATE both ways: the
+//   program's own maximise and restore are asked of the window manager (or
+//   written to the property without one), and a window manager (or anyone)
+//   that maximises or restores a window has the window system follow, the
+//   window manager's place for a maximised window being where it stays.
 // - A window whose size changed shows its whole buffer again, since the
 //   SDL surface behind it is new.
 // - The notification area's icons dock in the X11 system tray while there
@@ -46,6 +56,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <optional>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Clock.h"
@@ -248,21 +259,8 @@ public:
             w.requested.pop_front();
         SDL_SetWindowPosition(w.window, screen.left, screen.top);
         if (sized) {
-            const int width = std::max(1, win::Width(screen));
-            const int height = std::max(1, win::Height(screen));
-            // SDL takes a shaped window off the screen (to -1000, -1000) when
-            // it changes its size, until it gets its new shape, and puts it
-            // back only to a place with neither coordinate 0: the new shape
-            // is made first and set at once, and the place set again. (Made
-            // after the size change, the shape kept a maximised window off
-            // the screen long enough for a click to miss it.)
-            SDL_Surface* mask = w.shaped ? ShapeMask(w, width, height) : nullptr;
-            SDL_SetWindowSize(w.window, width, height);
+            SDL_SetWindowSize(w.window, std::max(1, win::Width(screen)), std::max(1, win::Height(screen)));
             w.presentAll = true;
-            if (w.shaped) {
-                SetShapeMask(w, mask);
-                SDL_SetWindowPosition(w.window, screen.left, screen.top);
-            }
         }
     }
 
@@ -384,34 +382,7 @@ public:
             w.shape = CreateRectRgn(0, 0, 0, 0);
             CombineRgn(w.shape, region, nullptr, RGN_COPY);
         }
-        if (w.window == nullptr)
-            return;
-        if (w.shape != nullptr && !w.shaped) {
-            // Only a window created shaped can take a shape: make it again.
-            const bool visible = w.visible;
-            byId_.erase(SDL_GetWindowID(w.window));
-            SDL_DestroyWindow(w.window);
-            w.window = nullptr;
-            Create(hwnd, w);
-            if (w.shaped)
-                ApplyShape(w);
-            if (visible && w.window != nullptr && !w.minimized) {
-                // The new window takes the old one's place in every respect:
-                // owner, stacking, focus and pixels.
-                if (!w.popup)
-                    sdlx11::SetTransientFor(w.window, ModalOwnerOf(hwnd));
-                SDL_ShowWindow(w.window);
-                w.presentAll = true;
-                stack_.clear();
-                RestackTopLevels(win::VisibleTopLevels());
-                if (GetActiveWindow() == hwnd)
-                    ActivateTopLevel(hwnd);
-                else if (w.popup || !TakesActivation(hwnd))
-                    ReturnFocus();
-            }
-            return;
-        }
-        if (w.shaped)
+        if (w.window != nullptr)
             ApplyShape(w);
     }
 
@@ -452,6 +423,34 @@ public:
         else
             SDL_ShowWindow(w.window);
         w.presentAll = true;
+    }
+
+    // The window manager learns the program's maximised state; without one
+    // (or before the window is shown) the window's own _NET_WM_STATE says it.
+    void SetMaximized(HWND hwnd, bool maximized) override
+    {
+        TWin& w = windows_[hwnd];
+        w.maximized = maximized;
+        if (w.window == nullptr || w.popup)
+            return;
+        if (sdlx11::IsMaximized(w.window) == maximized) {
+            w.askedMaximized.reset();
+            return;
+        }
+        w.askedMaximized = maximized;
+        w.askedAt = SDL_GetTicks64();
+        sdlx11::SetMaximized(w.window, maximized, w.visible && WindowManager());
+    }
+
+    void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override
+    {
+        TWin& w = windows_[hwnd];
+        if (least.cx == w.least.cx && least.cy == w.least.cy && largest.cx == w.largest.cx &&
+            largest.cy == w.largest.cy)
+            return;
+        w.least = least;
+        w.largest = largest;
+        ApplySizeLimits(w);
     }
 
     void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override
@@ -600,7 +599,11 @@ public:
                     break;
                 case SDL_WINDOWEVENT_EXPOSED: Exposed(h); break;
                 case SDL_WINDOWEVENT_MINIMIZED: OutsideState(h, true); break;
-                case SDL_WINDOWEVENT_RESTORED: OutsideState(h, false); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    OutsideState(h, false);
+                    FollowMaximized(h);
+                    break;
+                case SDL_WINDOWEVENT_MAXIMIZED: FollowMaximized(h); break;
                 case SDL_WINDOWEVENT_SHOWN:
                     OutsideState(h, false);
                     KeysToLonePopup(h);
@@ -702,8 +705,7 @@ public:
 private:
     struct TWin {
         SDL_Window* window = nullptr;
-        bool shaped = false;
-        HRGN shape = nullptr;
+        HRGN shape = nullptr;  // the region it is cut to, window coordinates
         RECT screen{};
         bool visible = false;
         std::string title;
@@ -712,6 +714,15 @@ private:
         bool popup = false;           // a menu or drop-down list: no window manager's, never active
         bool minimized = false;       // as the window system has it
         bool presentAll = false;      // a new surface: the next present shows the whole buffer
+        bool sizeable = false;        // the user may size it (WS_THICKFRAME)
+        SIZE least{};                 // its size limits as the window system told them
+        SIZE largest{};
+        bool maximized = false;         // as the window system has it
+        bool outsideMaximized = false;  // as _NET_WM_STATE had it when last looked at
+        // The maximised state last asked of the window manager while it is on
+        // its way, and since when.
+        std::optional<bool> askedMaximized;
+        Uint64 askedAt = 0;
     };
 
     // A menu or a drop-down list: a caption-less tool window of its own.
@@ -890,6 +901,43 @@ private:
         PostMessageA(h, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
     }
 
+    // The maximised state on the server changed, or the window was placed
+    // anew: a window manager (or, without one, anyone through _NET_WM_STATE)
+    // that maximised or restored the window is followed by the window
+    // system, and the window manager's place for a maximised window is
+    // where it stays. A change the program asked for and that is on its way
+    // is waited for (for a second at most: a window manager may refuse it).
+    // True when the window's place is taken care of.
+    bool FollowMaximized(HWND h)
+    {
+        auto it = windows_.find(h);
+        if (it == windows_.end())
+            return false;
+        TWin& w = it->second;
+        if (w.window == nullptr || w.popup || w.minimized || !w.visible)
+            return false;
+        const bool now = sdlx11::IsMaximized(w.window);
+        const bool changed = now != w.outsideMaximized;
+        w.outsideMaximized = now;
+        if (w.askedMaximized) {
+            if (*w.askedMaximized != now && SDL_GetTicks64() - w.askedAt < 1000)
+                return true;
+            w.askedMaximized.reset();
+        }
+        const bool managed = WindowManager();
+        if (!(changed && now != w.maximized) && !(now && w.maximized && managed))
+            return false;
+        RECT placed = w.screen;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        if (sdlx11::ScreenRect(w.window, x, y, width, height))
+            placed = RECT{x, y, x + width, y + height};
+        DisplayMaximized(h, now, now && managed ? &placed : nullptr);
+        return true;
+    }
+
     void Exposed(HWND h)
     {
         auto it = windows_.find(h);
@@ -911,67 +959,91 @@ private:
     void Create(HWND hwnd, TWin& w)
     {
         w.popup = IsPopup(hwnd);
+        const auto style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+        w.sizeable = (style & WS_THICKFRAME) != 0 && !w.popup;
         Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
         if (w.popup)
             flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
         // A window the user may size says so to the window manager, whose
         // size hints would otherwise pin it to the size it was made with.
-        if ((static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_THICKFRAME) != 0)
+        if (w.sizeable)
             flags |= SDL_WINDOW_RESIZABLE;
         const int width = std::max(1, win::Width(w.screen));
         const int height = std::max(1, win::Height(w.screen));
-        if (w.shape != nullptr && w.screen.left >= 0 && w.screen.top >= 0) {
-            w.window = SDL_CreateShapedWindow(w.title.c_str(), static_cast<unsigned>(w.screen.left),
-                                              static_cast<unsigned>(w.screen.top), static_cast<unsigned>(width),
-                                              static_cast<unsigned>(height), flags);
-            w.shaped = w.window != nullptr;
-        }
-        if (w.window == nullptr) {
-            w.window = SDL_CreateWindow(w.title.c_str(), w.screen.left, w.screen.top, width, height, flags);
-            w.shaped = false;
-        }
+        w.window = SDL_CreateWindow(w.title.c_str(), w.screen.left, w.screen.top, width, height, flags);
         if (w.window == nullptr)
             return;
         byId_[SDL_GetWindowID(w.window)] = hwnd;
+        if (!w.popup) {
+            ApplySizeLimits(w);
+            // What the window manager may do to the window follows its
+            // border and caption buttons: a dialog is moved and closed only.
+            sdlx11::TWindowFunctions functions;
+            functions.resize = w.sizeable;
+            functions.minimize = (style & WS_MINIMIZEBOX) != 0;
+            functions.maximize = (style & WS_MAXIMIZEBOX) != 0 && w.sizeable;
+            functions.close = (style & WS_SYSMENU) != 0;
+            sdlx11::SetFunctions(w.window, functions);
+            if (w.maximized) {
+                sdlx11::SetMaximized(w.window, true, false);
+                w.outsideMaximized = true;
+            }
+        }
         if (w.opacity != 255)
             SDL_SetWindowOpacity(w.window, static_cast<float>(w.opacity) / 255.0f);
-        if (w.shaped)
+        if (w.shape != nullptr)
             ApplyShape(w);
     }
 
-    void ApplyShape(TWin& w)
+    // A sizeable window's least and largest sizes go to the window manager
+    // (a fixed one SDL keeps at the size it has).
+    static void ApplySizeLimits(const TWin& w)
     {
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(w.window, &width, &height);
-        SetShapeMask(w, ShapeMask(w, width, height));
-    }
-
-    // The window's shape at that size as SDL takes it: opaque inside the
-    // region, clear outside (nullptr when SDL cannot make the surface).
-    static SDL_Surface* ShapeMask(const TWin& w, int width, int height)
-    {
-        SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (mask == nullptr)
-            return nullptr;
-        SDL_LockSurface(mask);
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(mask->pixels) + y * mask->pitch);
-            for (int x = 0; x < width; ++x)
-                row[x] = w.shape == nullptr || PtInRegion(w.shape, x, y) ? 0xFFFFFFFFu : 0u;
-        }
-        SDL_UnlockSurface(mask);
-        return mask;
-    }
-
-    static void SetShapeMask(TWin& w, SDL_Surface* mask)
-    {
-        if (mask == nullptr)
+        if (w.window == nullptr || !w.sizeable || w.least.cx <= 0 || w.least.cy <= 0)
             return;
-        SDL_WindowShapeMode mode;
-        mode.mode = ShapeModeDefault;
-        SDL_SetWindowShape(w.window, mask, &mode);
-        SDL_FreeSurface(mask);
+        sdlx11::SetSizeHints(w.window, w.least.cx, w.least.cy, w.largest.cx, w.largest.cy);
+    }
+
+    // The window cut to its region (none: the whole window), through the
+    // server's shape extension rather than SDL's shaped windows, which SDL
+    // makes fixed in size, parks off the screen at each new size until a
+    // new shape comes, and cannot take a shape of a size SDL has not set
+    // (one from a window manager's resize).
+    static void ApplyShape(const TWin& w)
+    {
+        if (w.shape == nullptr) {
+            sdlx11::SetShape(w.window, nullptr);
+            return;
+        }
+        std::vector<sdlx11::TShapeRect> rects;
+        const RECT whole{0, 0, std::max(1, win::Width(w.screen)), std::max(1, win::Height(w.screen))};
+        HRGN outside = CreateRectRgnIndirect(&whole);
+        CombineRgn(outside, outside, w.shape, RGN_DIFF);
+        CoverRegion(w.shape, outside, whole, rects);
+        DeleteObject(outside);
+        sdlx11::SetShape(w.window, &rects);
+    }
+
+    // Rectangles that cover the part of `area` inside a region (`outside` is
+    // the rest of the window): halves of `area` in turn until each lies
+    // wholly inside or wholly outside, a few calls a run of the region's
+    // edge.
+    static void CoverRegion(HRGN inside, HRGN outside, const RECT& area, std::vector<sdlx11::TShapeRect>& rects)
+    {
+        if (IsRectEmpty(&area) || !RectInRegion(inside, &area))
+            return;
+        if (!RectInRegion(outside, &area)) {
+            rects.push_back(sdlx11::TShapeRect{area.left, area.top, win::Width(area), win::Height(area)});
+            return;
+        }
+        RECT first = area;
+        RECT second = area;
+        if (win::Width(area) >= win::Height(area))
+            first.right = second.left = area.left + win::Width(area) / 2;
+        else
+            first.bottom = second.top = area.top + win::Height(area) / 2;
+        CoverRegion(inside, outside, first, rects);
+        CoverRegion(inside, outside, second, rects);
     }
 
 public:
@@ -1051,18 +1123,23 @@ private:
         int y = 0;
         int width = 0;
         int height = 0;
-        // The server's place, not SDL's: SDL measures a configure event made
-        // before a window manager reparented the window from the new parent,
-        // which put a window shown at (x, y) at (2x, 2y) now and then.
-        if (!sdlx11::ScreenPosition(w.window, x, y))
+        // The server's place and size, not SDL's: SDL measures a configure
+        // event made before a window manager reparented the window from the
+        // new parent, which put a window shown at (x, y) at (2x, 2y) now and
+        // then, and its size is that of the last event it read, which may be
+        // one the program has asked to change since.
+        if (!sdlx11::ScreenRect(w.window, x, y, width, height)) {
             SDL_GetWindowPosition(w.window, &x, &y);
-        SDL_GetWindowSize(w.window, &width, &height);
+            SDL_GetWindowSize(w.window, &width, &height);
+        }
         const bool ours =
             std::any_of(w.requested.begin(), w.requested.end(), [&](const POINT& p) { return p.x == x && p.y == y; });
         if (ours && width == win::Width(w.screen) && height == win::Height(w.screen))
             return;
         w.requested.clear();
         w.screen = RECT{x, y, x + width, y + height};
+        if (FollowMaximized(h))
+            return;
         DisplayMovedWindow(h, w.screen);
     }
 

@@ -4,12 +4,14 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #endif
 
 namespace sdlx11 {
@@ -42,6 +44,32 @@ bool Viewable(const TX& x)
     return XGetWindowAttributes(x.display, x.window, &a) != 0 && a.map_state == IsViewable;
 }
 
+// The 32-bit items of a window's property of that type (at most `length`);
+// none where the window has no such property.
+std::vector<unsigned long> Property32(::Display* display, ::Window window, Atom property, Atom type, long length)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, length, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        if (format == 32)
+            items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        XFree(data);
+    }
+    return items;
+}
+
+// The window's _NET_WM_STATE atoms.
+std::vector<Atom> NetWmState(const TX& x)
+{
+    return Property32(x.display, x.window, XInternAtom(x.display, "_NET_WM_STATE", False), XA_ATOM, 64);
+}
+
 int OnError(::Display* display, XErrorEvent* e)
 {
     char text[160] = "";
@@ -70,48 +98,16 @@ bool HasWindowManager(SDL_Window* any)
     TX x;
     if (!Of(any, x))
         return false;
-    const ::Window root = DefaultRootWindow(x.display);
     const Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x.display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) !=
-            Success ||
-        data == nullptr)
-        return false;
-    const ::Window wm = count == 1 && format == 32 ? *reinterpret_cast<::Window*>(data) : 0;
-    XFree(data);
-    if (wm == 0)
+    const std::vector<unsigned long> named = Property32(x.display, DefaultRootWindow(x.display), check, XA_WINDOW, 1);
+    if (named.size() != 1 || named.front() == 0)
         return false;
     // A window manager that died leaves the property behind: its window must
     // still be there and name itself the same way.
-    data = nullptr;
-    const int got =
-        XGetWindowProperty(x.display, wm, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data);
-    const bool alive = got == Success && data != nullptr && count == 1 && *reinterpret_cast<::Window*>(data) == wm;
-    if (data != nullptr)
-        XFree(data);
-    return alive;
+    const ::Window wm = named.front();
+    return Property32(x.display, wm, check, XA_WINDOW, 1) == std::vector<unsigned long>{wm};
 #else
     (void)any;
-    return false;
-#endif
-}
-
-bool ScreenPosition(SDL_Window* window, int& x, int& y)
-{
-#if defined(SDL_VIDEO_DRIVER_X11)
-    TX w;
-    if (!Of(window, w))
-        return false;
-    ::Window child = 0;
-    return XTranslateCoordinates(w.display, w.window, DefaultRootWindow(w.display), 0, 0, &x, &y, &child) != 0;
-#else
-    (void)window;
-    (void)x;
-    (void)y;
     return false;
 #endif
 }
@@ -194,6 +190,175 @@ void SetTransientFor(SDL_Window* window, SDL_Window* owner)
 #else
     (void)window;
     (void)owner;
+#endif
+}
+
+void SetShape(SDL_Window* window, const std::vector<TShapeRect>* rects)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    int event = 0;
+    int error = 0;
+    if (!Of(window, x) || XShapeQueryExtension(x.display, &event, &error) == False)
+        return;
+    if (rects == nullptr) {
+        XShapeCombineMask(x.display, x.window, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+        std::vector<XRectangle> parts;
+        parts.reserve(rects->size());
+        for (const TShapeRect& r : *rects)
+            parts.push_back(XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
+                                       static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
+        XShapeCombineRectangles(x.display, x.window, ShapeBounding, 0, 0, parts.data(), static_cast<int>(parts.size()),
+                                ShapeSet, Unsorted);
+    }
+    XFlush(x.display);
+#else
+    (void)window;
+    (void)rects;
+#endif
+}
+
+void SetSizeHints(SDL_Window* window, int leastWidth, int leastHeight, int largestWidth, int largestHeight)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+        return;
+    long supplied = 0;
+    XGetWMNormalHints(x.display, x.window, hints, &supplied);
+    hints->flags |= PMinSize;
+    hints->min_width = leastWidth;
+    hints->min_height = leastHeight;
+    if (largestWidth > 0 || largestHeight > 0) {
+        // The largest a window's side can be on X, where only one is limited.
+        constexpr int kUnlimited = 32767;
+        hints->flags |= PMaxSize;
+        hints->max_width = largestWidth > 0 ? largestWidth : kUnlimited;
+        hints->max_height = largestHeight > 0 ? largestHeight : kUnlimited;
+    } else {
+        hints->flags &= ~PMaxSize;
+    }
+    XSetWMNormalHints(x.display, x.window, hints);
+    XFree(hints);
+    XFlush(x.display);
+#else
+    (void)window;
+    (void)leastWidth;
+    (void)leastHeight;
+    (void)largestWidth;
+    (void)largestHeight;
+#endif
+}
+
+void SetFunctions(SDL_Window* window, const TWindowFunctions& functions)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return;
+    // The Motif hints: flags, functions, decorations, input mode, status.
+    constexpr unsigned long kFunctionsFlag = 1;
+    constexpr unsigned long kDecorationsFlag = 2;
+    constexpr unsigned long kResize = 2;
+    constexpr unsigned long kMove = 4;
+    constexpr unsigned long kMinimize = 8;
+    constexpr unsigned long kMaximize = 16;
+    constexpr unsigned long kClose = 32;
+    const Atom motif = XInternAtom(x.display, "_MOTIF_WM_HINTS", False);
+    unsigned long hints[5] = {kDecorationsFlag, 0, 0, 0, 0};  // undecorated, as SDL made it
+    const std::vector<unsigned long> now = Property32(x.display, x.window, motif, motif, 5);
+    std::copy_n(now.begin(), std::min<std::size_t>(now.size(), 5), hints);
+    hints[0] |= kFunctionsFlag;
+    hints[1] = kMove | (functions.resize ? kResize : 0) | (functions.minimize ? kMinimize : 0) |
+               (functions.maximize ? kMaximize : 0) | (functions.close ? kClose : 0);
+    XChangeProperty(x.display, x.window, motif, motif, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    XFlush(x.display);
+#else
+    (void)window;
+    (void)functions;
+#endif
+}
+
+bool IsMaximized(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return false;
+    const Atom vert = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horz = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    const std::vector<Atom> atoms = NetWmState(x);
+    return std::find(atoms.begin(), atoms.end(), vert) != atoms.end() &&
+           std::find(atoms.begin(), atoms.end(), horz) != atoms.end();
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+void SetMaximized(SDL_Window* window, bool maximized, bool managed)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(window, x))
+        return;
+    const Atom state = XInternAtom(x.display, "_NET_WM_STATE", False);
+    const Atom vert = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horz = XInternAtom(x.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    if (managed) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = x.window;
+        e.xclient.message_type = state;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = maximized ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+        e.xclient.data.l[1] = static_cast<long>(vert);
+        e.xclient.data.l[2] = static_cast<long>(horz);
+        e.xclient.data.l[3] = 1;  // asked by the application
+        XSendEvent(x.display, DefaultRootWindow(x.display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &e);
+    } else {
+        std::vector<Atom> atoms = NetWmState(x);
+        std::erase_if(atoms, [&](Atom a) { return a == vert || a == horz; });
+        if (maximized) {
+            atoms.push_back(vert);
+            atoms.push_back(horz);
+        }
+        XChangeProperty(x.display, x.window, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    }
+    XFlush(x.display);
+#else
+    (void)window;
+    (void)maximized;
+    (void)managed;
+#endif
+}
+
+bool ScreenRect(SDL_Window* window, int& x, int& y, int& width, int& height)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX w;
+    XWindowAttributes a;
+    if (!Of(window, w) || XGetWindowAttributes(w.display, w.window, &a) == 0)
+        return false;
+    ::Window child = 0;
+    if (XTranslateCoordinates(w.display, w.window, DefaultRootWindow(w.display), 0, 0, &x, &y, &child) == 0)
+        return false;
+    width = a.width;
+    height = a.height;
+    return true;
+#else
+    (void)window;
+    (void)x;
+    (void)y;
+    (void)width;
+    (void)height;
+    return false;
 #endif
 }
 

@@ -1,7 +1,10 @@
 // What the SDL2 display asks of the X server directly, where SDL has no call
 // for it: stacking several windows at once, handing the input focus back,
-// telling a window manager which window a dialog belongs to, whether a window
-// manager runs at all, and an error handler that keeps the program alive.
+// telling a window manager which window a dialog belongs to, what it may do
+// to a window (its size limits and functions) and whether it is maximised,
+// cutting a window to its shape,
+// whether a window manager runs at all, and an error handler that keeps the
+// program alive.
 //
 // Every call takes SDL windows and does nothing (or answers false) when the
 // window is not on an X11 display, so the display can call them anywhere.
@@ -25,12 +28,6 @@ void InstallErrorHandler();
 // (_NET_SUPPORTING_WM_CHECK naming a live window).
 [[nodiscard]] bool HasWindowManager(SDL_Window* any);
 
-// Where the window's top-left corner is on the screen now, as the server has
-// it; false when the window is not on X. (SDL's own idea comes from the
-// configure events it has read, which a window manager's reparenting can
-// leave measured from the wrong parent.)
-bool ScreenPosition(SDL_Window* window, int& x, int& y);
-
 // Stacks the windows in this order, the first on top (XRestackWindows);
 // windows not mapped are left out. Without a window manager this is the
 // stacking the user sees.
@@ -48,6 +45,40 @@ void Focus(SDL_Window* window);
 // a window manager keeps it above the owner and does not give it a task-bar
 // entry of its own.
 void SetTransientFor(SDL_Window* window, SDL_Window* owner);
+// Cuts the window to these rectangles (window coordinates), or gives it
+// back whole (nullptr), with the server's shape extension; where the server
+// has none the window stays whole.
+struct TShapeRect {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+void SetShape(SDL_Window* window, const std::vector<TShapeRect>* rects);
+// WM_NORMAL_HINTS: the least size the window may be given and the largest
+// (0 along an axis: no limit there); the other hints are kept.
+void SetSizeHints(SDL_Window* window, int leastWidth, int leastHeight, int largestWidth, int largestHeight);
+// _MOTIF_WM_HINTS: what a window manager may do to the undecorated window
+// besides moving it (resize, minimise, maximise, close).
+struct TWindowFunctions {
+    bool resize = false;
+    bool minimize = false;
+    bool maximize = false;
+    bool close = false;
+};
+void SetFunctions(SDL_Window* window, const TWindowFunctions& functions);
+// Whether the window's _NET_WM_STATE holds both maximised states.
+[[nodiscard]] bool IsMaximized(SDL_Window* window);
+// Asks for the window maximised or not: through the window manager when one
+// manages the window (`managed`: a client message to the root window), else
+// by writing _NET_WM_STATE itself, as a window manager reads it when it
+// takes the window.
+void SetMaximized(SDL_Window* window, bool maximized, bool managed);
+// The window's rectangle on the screen as the server has it now; false when
+// the window is not on X. (SDL's own idea comes from the configure events it
+// has read, which a window manager's reparenting can leave measured from the
+// wrong parent, and which may be older than what was asked since.)
+bool ScreenRect(SDL_Window* window, int& x, int& y, int& width, int& height);
 // The pointer's screen position carried by a pointer event of the server
 // (motion, button, crossing), which SDL passes on as a window-system event
 // just before its own; false for other events.

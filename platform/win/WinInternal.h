@@ -165,6 +165,9 @@ struct TWindow {
     POINT maxPosition{-1, -1};
     POINT minPosition{-1, -1};
     bool restoreToMaximized = false;
+    // Where the display's system (a window manager) keeps the window while
+    // it stays maximised: its own placing gives way to it.
+    std::optional<RECT> placedMaximized;
     std::map<AnsiString, HANDLE> props;  // upper-cased names
     TScrollBar hscroll;
     TScrollBar vscroll;
@@ -426,6 +429,9 @@ void ReleaseHooks();
 // Positions (WindowPos.cpp).
 void GetMinMaxInfo(TWindow* w, MINMAXINFO& info);
 void NotifyDisplayGeometry(TWindow* w);
+// Tells the display the size limits of a visible top-level window (see
+// TDisplay::SetSizeLimits).
+void NotifyDisplaySizeLimits(TWindow* w);
 void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags);
 
 // Painting (Painting.cpp).

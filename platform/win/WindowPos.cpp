@@ -21,6 +21,8 @@ RECT MinimizedRect(const TWindow* w)
 
 RECT MaximizedRect(TWindow* w)
 {
+    if (w->placedMaximized)
+        return *w->placedMaximized;
     MINMAXINFO mmi;
     GetMinMaxInfo(w, mmi);
     return RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
@@ -88,14 +90,43 @@ void MinimizeOrMaximize(TWindow* w, int command, RECT& newRect, UINT& swpFlags)
         } else {
             w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
             newRect = w->normal;
+            w->placedMaximized.reset();
         }
         w->restoreToMaximized = false;
         break;
     }
     swpFlags &= ~(SWP_NOMOVE | SWP_NOSIZE);
     swpFlags |= SWP_FRAMECHANGED;
-    if (IsTopLevel(w) && State().display)
-        State().display->SetMinimized(w->handle, (w->style & WS_MINIMIZE) != 0);
+    if (IsTopLevel(w) && State().display) {
+        const bool minimized = (w->style & WS_MINIMIZE) != 0;
+        State().display->SetMinimized(w->handle, minimized);
+        State().display->SetMaximized(w->handle, (w->style & WS_MAXIMIZE) != 0 || (minimized && w->restoreToMaximized));
+    }
+}
+
+void NotifyDisplaySizeLimits(TWindow* w)
+{
+    TWinState& s = State();
+    if (!IsTopLevel(w) || w->parent != s.desktop || !s.display || (w->style & WS_VISIBLE) == 0 ||
+        (w->style & WS_MINIMIZE) != 0)
+        return;
+    if ((w->style & WS_THICKFRAME) == 0) {
+        const SIZE size{Width(w->rect), Height(w->rect)};
+        s.display->SetSizeLimits(w->handle, size, size);
+        return;
+    }
+    TWindowRef ref(w);
+    MINMAXINFO mmi;
+    GetMinMaxInfo(w, mmi);
+    if (!ref.Alive())
+        return;
+    // A largest size is one the window asked for: the system's own is none.
+    const SIZE least{std::max(1, static_cast<int>(mmi.ptMinTrackSize.x)),
+                     std::max(1, static_cast<int>(mmi.ptMinTrackSize.y))};
+    auto largest = [](LONG asked, LONG least, int system) { return asked < system ? std::max(asked, least) : 0; };
+    s.display->SetSizeLimits(w->handle, least,
+                             SIZE{largest(mmi.ptMaxTrackSize.x, least.cx, GetSystemMetrics(SM_CXMAXTRACK)),
+                                  largest(mmi.ptMaxTrackSize.y, least.cy, GetSystemMetrics(SM_CYMAXTRACK))});
 }
 
 void NotifyDisplayGeometry(TWindow* w)
@@ -104,6 +135,11 @@ void NotifyDisplayGeometry(TWindow* w)
     if (!IsTopLevel(w) || w->parent != s.desktop || !s.display)
         return;
     if ((w->style & WS_VISIBLE) == 0)
+        return;
+    // The limits first: a window manager reads them as it takes the window.
+    TWindowRef ref(w);
+    NotifyDisplaySizeLimits(w);
+    if (!ref.Alive() || (w->style & WS_VISIBLE) == 0)
         return;
     s.display->ShowTopLevel(w->handle, ScreenRect(w));
     s.display->SetTitle(w->handle, w->text.c_str());
@@ -222,6 +258,16 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     flags = wp.flags;
     insertAfter = wp.hwndInsertAfter;
+    if (IsTopLevel(w) && (w->style & WS_MAXIMIZE) != 0 && w->placedMaximized &&
+        (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        // A window manager keeps the maximised window where it placed it.
+        const RECT& placed = *w->placedMaximized;
+        wp.x = placed.left;
+        wp.y = placed.top;
+        wp.cx = Width(placed);
+        wp.cy = Height(placed);
+        flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
+    }
     wp.cx = std::max(wp.cx, 0);
     wp.cy = std::max(wp.cy, 0);
     if (wp.x == w->rect.left && wp.y == w->rect.top)
@@ -318,6 +364,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             NotifyDisplayGeometry(w);
         else if ((moved || sized) && (w->style & WS_VISIBLE) != 0)
             s.display->MoveTopLevel(hwnd, ScreenRect(w));
+        if (sized && !showing && !hiding) {
+            NotifyDisplaySizeLimits(w);
+            if (!ref.Alive())
+                return TRUE;
+        }
         if (zChanged && !showing)
             s.display->RestackTopLevels(VisibleTopLevels());
     }

@@ -111,6 +111,23 @@
 //   urgent ID [SECONDS]         wait until the window asks for attention
 //                               (the urgency hint or the window manager's
 //                               demands-attention state)
+//   (what the window manager knows of a window, and asks of it)
+//   hints TITLE                 its WM_NORMAL_HINTS: "MINW MINH MAXW MAXH",
+//                               0 for a size it does not give
+//   functions TITLE             what its _MOTIF_WM_HINTS let a window manager
+//                               do: "all", "resize", "move", "minimize",
+//                               "maximize", "close"
+//   allowed TITLE               the actions the window manager allows it
+//                               (_NET_WM_ALLOWED_ACTIONS, "move resize ...")
+//   resize TITLE W H            a new size asked for it (ConfigureRequest),
+//                               as a tool or a keyboard resize does: the
+//                               window manager decides, or the server
+//                               without one
+//   maximize TITLE on|off       the desktop's maximise and restore: asked of
+//                               the window manager through _NET_WM_STATE,
+//                               or written to the property without one
+//   maximized TITLE yes|no [SECONDS]
+//                               wait until _NET_WM_STATE says so
 //   (the clipboard and colour counts)
 //   clipboard [SECONDS]         the text the CLIPBOARD selection's owner
 //                               gives (as UTF8_STRING), printed as it is
@@ -133,6 +150,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -143,6 +161,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/XProperty.h"
 
 namespace {
 
@@ -245,18 +265,7 @@ std::optional<TFound> Popup()
 bool HasWindowManager()
 {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) != Success ||
-        data == nullptr)
-        return false;
-    const bool set = count == 1;
-    XFree(data);
-    return set;
+    return XProperty32(display, DefaultRootWindow(display), check, XA_WINDOW, 1).size() == 1;
 }
 
 // A window's place and size on the screen.
@@ -697,22 +706,17 @@ std::string FocusTitle()
 }
 
 // WM_STATE's state: 1 Normal, 3 Iconic, 0 Withdrawn (as without it).
+// The atoms of a property holding a list of them.
+std::vector<Atom> AtomList(Window w, const char* property)
+{
+    return XProperty32(display, w, XInternAtom(display, property, False), XA_ATOM, 64);
+}
+
 long WmState(Window w)
 {
     static const Atom state = XInternAtom(display, "WM_STATE", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    long value = 0;
-    if (XGetWindowProperty(display, w, state, 0, 2, False, state, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (count >= 1 && format == 32)
-            value = reinterpret_cast<long*>(data)[0];
-        XFree(data);
-    }
-    return value;
+    const std::vector<unsigned long> items = XProperty32(display, w, state, state, 2);
+    return items.empty() ? 0 : static_cast<long>(items.front());
 }
 
 bool AsksForAttention(Window w)
@@ -723,22 +727,9 @@ bool AsksForAttention(Window w)
         if (urgent)
             return true;
     }
-    static const Atom netState = XInternAtom(display, "_NET_WM_STATE", False);
     static const Atom attention = XInternAtom(display, "_NET_WM_STATE_DEMANDS_ATTENTION", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    bool asks = false;
-    if (XGetWindowProperty(display, w, netState, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        const auto* atoms = reinterpret_cast<Atom*>(data);
-        asks = std::find(atoms, atoms + count, attention) != atoms + count;
-        XFree(data);
-    }
-    return asks;
+    const std::vector<Atom> state = AtomList(w, "_NET_WM_STATE");
+    return std::find(state.begin(), state.end(), attention) != state.end();
 }
 
 std::optional<int> RunFocusCommand(int argc, char** argv)
@@ -826,6 +817,114 @@ std::optional<int> RunFocusCommand(int argc, char** argv)
     return std::nullopt;
 }
 
+// --- What the window manager knows of a window -------------------------------
+
+bool IsMaximized(Window w)
+{
+    const std::vector<Atom> state = AtomList(w, "_NET_WM_STATE");
+    const auto has = [&](const char* name) {
+        return std::find(state.begin(), state.end(), XInternAtom(display, name, False)) != state.end();
+    };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+std::optional<int> RunWindowManagerCommand(int argc, char** argv)
+{
+    const std::string command = argv[1];
+    const bool known = command == "hints" || command == "functions" || command == "allowed" || command == "resize" ||
+                       command == "maximize" || command == "maximized";
+    if (!known || argc < 3)
+        return std::nullopt;
+    std::optional<TFound> found;
+    if (!WaitFor(10, [&] { return (found = Find(argv[2])).has_value(); }))
+        return Fail("no window \"%s\"", argv[2]);
+    const Window w = found->id;
+    if (command == "hints") {
+        XSizeHints hints{};
+        long supplied = 0;
+        XGetWMNormalHints(display, w, &hints, &supplied);
+        const bool least = (hints.flags & PMinSize) != 0;
+        const bool largest = (hints.flags & PMaxSize) != 0;
+        std::printf("%d %d %d %d\n", least ? hints.min_width : 0, least ? hints.min_height : 0,
+                    largest ? hints.max_width : 0, largest ? hints.max_height : 0);
+        return 0;
+    }
+    if (command == "functions") {
+        const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+        const std::vector<unsigned long> hints = XProperty32(display, w, motif, motif, 5);
+        // All, where the window says nothing of its functions.
+        const unsigned long functions = hints.size() >= 2 && (hints[0] & 1) != 0 ? hints[1] : 1;
+        const std::pair<unsigned long, const char*> names[] = {{1, "all"},      {2, "resize"},    {4, "move"},
+                                                               {8, "minimize"}, {16, "maximize"}, {32, "close"}};
+        std::string out;
+        for (const auto& [bit, name] : names)
+            if ((functions & bit) != 0)
+                out += (out.empty() ? "" : " ") + std::string(name);
+        std::printf("%s\n", out.c_str());
+        return 0;
+    }
+    if (command == "allowed") {
+        std::string out;
+        for (Atom a : AtomList(w, "_NET_WM_ALLOWED_ACTIONS")) {
+            char* name = XGetAtomName(display, a);
+            if (name == nullptr)
+                continue;
+            std::string action = name;
+            XFree(name);
+            const std::string prefix = "_NET_WM_ACTION_";
+            if (action.compare(0, prefix.size(), prefix) == 0)
+                action.erase(0, prefix.size());
+            for (char& c : action)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            out += (out.empty() ? "" : " ") + action;
+        }
+        std::printf("%s\n", out.c_str());
+        return 0;
+    }
+    if (command == "resize" && argc >= 5) {
+        XResizeWindow(display, w, static_cast<unsigned>(std::atoi(argv[3])), static_cast<unsigned>(std::atoi(argv[4])));
+        Settle();
+        return 0;
+    }
+    if (command == "maximize" && argc >= 4) {
+        const bool on = std::string(argv[3]) == "on";
+        const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+        const Atom vert = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        const Atom horz = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        if (HasWindowManager()) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.message_type = state;
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = on ? 1 : 0;
+            e.xclient.data.l[1] = static_cast<long>(vert);
+            e.xclient.data.l[2] = static_cast<long>(horz);
+            e.xclient.data.l[3] = 2;  // as a pager or the desktop asks
+            XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &e);
+        } else {
+            std::vector<Atom> atoms = AtomList(w, "_NET_WM_STATE");
+            std::erase_if(atoms, [&](Atom a) { return a == vert || a == horz; });
+            if (on) {
+                atoms.push_back(vert);
+                atoms.push_back(horz);
+            }
+            XChangeProperty(display, w, state, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+        }
+        Settle();
+        return 0;
+    }
+    if (command == "maximized" && argc >= 4) {
+        const bool wanted = std::string(argv[3]) == "yes";
+        if (!WaitFor(Seconds(argc, argv, 4, 10), [&] { return IsMaximized(w) == wanted; }))
+            return Fail("_NET_WM_STATE %s", std::string(wanted ? "is not maximised" : "stays maximised"));
+        return 0;
+    }
+    return std::nullopt;
+}
+
 // --- The layout steps' parts of windows ----------------------------------
 
 struct TPart {
@@ -870,6 +969,8 @@ int Run(int argc, char** argv)
         return *focus;
     if (const std::optional<int> tray = RunTrayCommand(argc, argv))
         return *tray;
+    if (const std::optional<int> wm = RunWindowManagerCommand(argc, argv))
+        return *wm;
     const std::string command = argv[1];
     auto arg = [&](int i) { return std::string(argc > i ? argv[i] : ""); };
     auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };

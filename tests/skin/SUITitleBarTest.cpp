@@ -292,6 +292,65 @@ TEST_F(SuiTitleBarTest, TheWindowMenuEnablesOnlyTheItemsOfPresentButtons)
     EXPECT_FALSE(form->Visible());
 }
 
+// The caption's buttons follow the form's border and border icons, as the
+// platform's caption does: a dialog border has neither minimise nor
+// maximise, a missing border icon takes its button away, and without the
+// system menu there are none. A button not shown is not drawn, leaves no
+// gap, and no double click or window-menu item reaches it.
+TEST_F(SuiTitleBarTest, TheButtonsFollowTheFormsBorderAndBorderIcons)
+{
+    bar->SetUIStyle(DeepBlue);
+    struct TCase {
+        const char* name;
+        TFormBorderStyle border;
+        TBorderIcons icons;
+        bool box, close, max, min;  // buttons 0 to 3
+    };
+    const TCase cases[] = {
+        {"sizeable", bsSizeable, {biSystemMenu, biMinimize, biMaximize}, true, true, true, true},
+        {"single", bsSingle, {biSystemMenu, biMinimize, biMaximize}, true, true, true, true},
+        {"dialog", bsDialog, {biSystemMenu, biMinimize, biMaximize}, true, true, false, false},
+        {"tool window", bsToolWindow, {biSystemMenu, biMinimize, biMaximize}, true, true, false, false},
+        {"no maximise icon", bsSizeable, {biSystemMenu, biMinimize}, true, true, false, true},
+        {"no minimise icon", bsSizeable, {biSystemMenu, biMaximize}, true, true, true, false},
+        {"no system menu", bsSizeable, {biMinimize, biMaximize}, false, false, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->SetBorderStyle(c.border);
+        form->SetBorderIcons(c.icons);
+        const bool wanted[4] = {c.box, c.close, c.max, c.min};
+        const TsuiTitleBar::TLayout layout = bar->Layout(300);
+        int right = 300;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(bar->Buttons()->Items(i)->Shown(), wanted[i]) << i;
+            const RECT& r = layout.buttons[static_cast<size_t>(i)];
+            EXPECT_EQ(r.right > r.left, wanted[i]) << i;
+            if (i > 0 && wanted[i]) {
+                EXPECT_EQ(r.right, right - 1) << "no gap before button " << i;
+                right = r.left;
+            }
+        }
+    }
+
+    // A dialog: a double click on its caption and the window menu do not
+    // maximise it.
+    form->SetBorderStyle(bsDialog);
+    form->SetBorderIcons({biSystemMenu, biMinimize, biMaximize});
+    Pump();
+    MouseDown(bar, 150, 10);
+    MouseUp(bar, 150, 10);
+    MouseDown(bar, 150, 10);
+    MouseUp(bar, 150, 10);
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    bar->SystemMenu()->Popup(10, 10);
+    EXPECT_FALSE(bar->SystemMenu()->MinimizeItem()->Enabled());
+    EXPECT_FALSE(bar->SystemMenu()->MaximizeItem()->Enabled());
+    EXPECT_TRUE(bar->SystemMenu()->CloseItem()->Enabled());
+}
+
 TEST_F(SuiTitleBarTest, OnlyOneControlBoxAndOneClientSection)
 {
     TScopedDialogs dialogs;

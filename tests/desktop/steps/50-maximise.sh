@@ -5,8 +5,13 @@
 # black square of 8 x 8), the performance chart spans its page; restore puts
 # the window back showing what it showed before. On the first tab the screen's
 # last row is the maximised window's (not left black) and its status bar shows
-# no size grip, and restored the grip again. Then the size grip grows the window and takes it back, the frame
-# painted whole each time.
+# no size grip, and restored the grip again; the window manager learns each
+# state (_NET_WM_STATE). Then the size grip grows the window and takes it
+# back, the frame painted whole each time. The window manager (or the
+# server, without one) is given the window's least size and no largest: a
+# resize it is asked for is taken, one below the least size stops there.
+# Maximised through _NET_WM_STATE, as the desktop's own maximise asks, the
+# window covers the screen and its own restore button brings it back.
 geometry "$main"
 read -r n_id n_x n_y n_w n_h <<<"$g_id $g_x $g_y $g_w $g_h"
 # What is compared before and after: below the title bar (its buttons light
@@ -90,8 +95,10 @@ maximise_and_restore() { # name chart|-
       fail "$1: the chart does not reach the bottom of the maximised page"
   fi
   geometry "$main"
+  [ -z "$first" ] || x maximized "$main" yes || fail "$1: the window manager is not told the window is maximised"
   x click $((g_x + g_w - 35)) $((g_y + 18 + 2)) # the restore button, where the maximise button was
   x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "$1: restore does not bring the window back"
+  [ -z "$first" ] || x maximized "$main" no || fail "$1: the window manager is not told the window is restored"
   x same "$main" "$shown" "${part[@]}" 20 || {
     shot "restored-$1" "$main"
     fail "$1: the restored window does not show what it showed before"
@@ -137,3 +144,41 @@ x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "the size grip does not t
 x unpainted "$main" 8 20 >/dev/null || fail "parts of the window taken back are left black"
 x same "$main" "$title_left" 0 0 300 30 20 || fail "the title bar is not painted whole after the size grip"
 x same "$main" "$left_border" 0 32 4 600 20 || fail "the left border is not painted whole after the size grip"
+
+# The size the window manager may give: at least the window's least size
+# (its Constraints), no largest. The program takes each size it gives: the
+# status bar's size grip shows in the window's bottom-right corner.
+grip_in_corner() {
+  geometry "$main"
+  local _
+  for _ in $(seq 1 100); do
+    [ "$(grip_points)" = 8 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+[ "$(x hints "$main")" = "940 560 0 0" ] || fail "the main window's size hints are $(x hints "$main")"
+x resize "$main" 1000 700
+x until "$main" "$n_x" "$n_y" 1000 700 20 || fail "a resize through the window manager is refused"
+grip_in_corner || fail "the program does not take the size the window manager gave"
+x unpainted "$main" 8 20 >/dev/null || fail "parts of the window resized from outside are left black"
+shot resized "$main"
+x resize "$main" 800 500
+x until "$main" "$n_x" "$n_y" 940 560 20 || fail "a resize below the least size does not stop at it"
+grip_in_corner || fail "the program does not take its least size"
+x resize "$main" "$n_w" "$n_h"
+x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "a resize back to the window's size is refused"
+grip_in_corner || fail "the program does not take its size back"
+
+# Maximised as the desktop asks: the window covers the screen and is
+# maximised in the program too (no size grip), and its own restore button
+# restores it, for the window manager as well.
+x maximize "$main" on
+x covers "$main" 20 || fail "a maximise through _NET_WM_STATE does not cover the screen ($(x find "$main"))"
+x unpainted "$main" 8 20 >/dev/null || fail "parts of the window maximised from outside are left black"
+geometry "$main"
+[ "$(grip_points settled)" = 0 ] || fail "maximised from outside, the status bar still shows a size grip"
+shot maximised-from-outside "$main"
+x click $((g_x + g_w - 35)) $((g_y + 18 + 2))
+x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "the restore button does not restore a window maximised from outside"
+x maximized "$main" no || fail "restored by its button, the window stays maximised for the window manager"

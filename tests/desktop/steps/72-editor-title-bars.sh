@@ -3,7 +3,11 @@
 # The user editor (User Administration > Add User) and the currency-pair
 # editor (Currency Administration > Add) show their title bars: the frame's
 # title artwork at the top, as the main window's title bar shows it, and a
-# drag of the title bar moves them (and back).
+# drag of the title bar moves them (and back). They are dialogs: a close
+# button where the main window has its own, no maximise button beside it,
+# a double click on the caption maximises nothing, and the window manager
+# (or anyone, without one) learns the same: a fixed size, moved and closed
+# only.
 # A click at (dx, dy) of the window; negative values count from its right
 # or bottom edge.
 click_edge() { # title dx dy
@@ -23,6 +27,13 @@ title_column=()
 for row in "${title_rows[@]}"; do
   title_column+=("$(x pixel $((g_x + g_w - 90)) $((g_y + row)))")
 done
+# Whether a stretch of a row of the screen is one colour (the title
+# artwork's middle is, a caption button is not).
+plain() { # x y width
+  local colour
+  colour=$(x pixel "$1" "$2")
+  [ "$(x count "$1" "$2" "$3" 1 "$colour")" = "$3" ]
+}
 # Whether two colours "RRGGBB" differ by at most 3 in every channel.
 near() {
   local a=$((16#$1)) b=$((16#$2)) shift d
@@ -52,6 +63,23 @@ title_bar() { # title
     sleep 0.1
   done
   shot "$name" "$1"
+  # The close button's right edge lies 5 pixels in from the window's; left
+  # of it, where a maximise button would be, only the title artwork.
+  ! plain $((e_x + e_w - 20)) $((e_y + 16)) 12 || fail "\"$1\" shows no close button"
+  for row in 10 13 16 19 22; do
+    plain $((e_x + e_w - 44)) $((e_y + row)) 18 || fail "the dialog \"$1\" shows a maximise button"
+  done
+  [ "$(x functions "$1")" = "move close" ] || fail "\"$1\" lets a window manager $(x functions "$1")"
+  [ "$(x hints "$1")" = "$e_w $e_h $e_w $e_h" ] || fail "\"$1\" gives the size hints $(x hints "$1")"
+  if [ "$WM" != none ]; then
+    case " $(x allowed "$1") " in
+      *" maximize_"* | *" resize "*) fail "the window manager lets \"$1\" $(x allowed "$1")" ;;
+    esac
+  fi
+  x dclick $((e_x + e_w / 2)) $((e_y + 15))
+  sleep 0.3
+  x until "$1" "$e_x" "$e_y" "$e_w" "$e_h" 2 || fail "a double click on the caption of \"$1\" changes it"
+  x maximized "$1" no 1 || fail "a double click on the caption of \"$1\" maximises it"
   x drag $((e_x + e_w / 2)) $((e_y + 15)) $((e_x + e_w / 2 + 60)) $((e_y + 55))
   x until "$1" $((e_x + 60)) $((e_y + 40)) "$e_w" "$e_h" || fail "a drag of its title bar does not move \"$1\""
   x drag $((e_x + e_w / 2 + 60)) $((e_y + 55)) $((e_x + e_w / 2)) $((e_y + 15))

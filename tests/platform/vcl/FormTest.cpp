@@ -752,6 +752,111 @@ TEST_F(FormsTest, AFormSmallerThanItsMinimumScrollsItsContent)
     delete form;
 }
 
+// A form smaller than its minimum whose client area holds one frame with
+// bars along its top and bottom (a skin's frame: title bar, menu bar,
+// status bar) keeps those bars in view: only the rest of the frame scrolls,
+// under the bars, and the scroll bars sit between them. The frame's
+// anchored controls keep their places in it.
+TEST_F(FormsTest, AFramesBarsStayInViewWhileTheRestScrolls)
+{
+    display->SetMonitors({TMonitor{RECT{0, 0, 800, 600}, RECT{0, 0, 800, 600}}});
+    TForm* form = New<TForm>(Application);
+    form->SetBounds(0, 0, 1100, 800);
+    form->Constraints()->SetMinWidth(1000);
+    form->Constraints()->SetMinHeight(700);
+    auto* frame = New<TPanel>(form);
+    frame->SetBevelOuter(bvNone);
+    frame->SetParent(form);
+    frame->SetAlign(alClient);
+    auto bar = [&](TAlign align, int top, int height) {
+        auto* b = New<TPanel>(form);
+        b->SetParent(frame);
+        b->SetBounds(0, top, 100, height);
+        b->SetAlign(align);
+        return b;
+    };
+    TPanel* title = bar(alTop, 0, 26);
+    TPanel* menu = bar(alTop, 26, 22);
+    TPanel* status = bar(alBottom, 500, 19);
+    auto* content = New<TRecordingControl>(form);
+    content->SetParent(frame);
+    content->SetAlign(alClient);
+    form->Show();
+    ASSERT_EQ(form->BoundsRect(), (RECT{0, 0, 800, 600}));
+    const int w = form->ClientWidth();
+    const int h = form->ClientHeight();
+    const int leastWidth = 1000 - (form->Width() - w);
+    const int leastHeight = 700 - (form->Height() - h);
+    // Where a control lies in the form's client area.
+    auto inForm = [&](TControl* c) {
+        const POINT at = c->ClientToScreen({0, 0});
+        const POINT origin = form->ClientToScreen({0, 0});
+        const int x = static_cast<int>(at.x - origin.x);
+        const int y = static_cast<int>(at.y - origin.y);
+        return RECT{x, y, x + c->Width(), y + c->Height()};
+    };
+    TScrollBar* horz = nullptr;
+    TScrollBar* vert = nullptr;
+    for (int i = 0; i < form->ControlCount(); ++i) {
+        if (auto* b = dynamic_cast<TScrollBar*>(form->Controls(i)))
+            (b->Kind() == sbHorizontal ? horz : vert) = b;
+    }
+    ASSERT_NE(horz, nullptr);
+    ASSERT_NE(vert, nullptr);
+    EXPECT_EQ(horz->BoundsRect(), (RECT{0, h - 19 - 16, w - 16, h - 19}));
+    EXPECT_EQ(vert->BoundsRect(), (RECT{w - 16, 48, w, h - 19 - 16}));
+    // A control anchored to the frame's bottom-right, placed while scrolled.
+    auto* corner = New<TRecordingControl>(form);
+    corner->SetParent(frame);
+    corner->SetBounds(leastWidth - 60, leastHeight - 19 - 40, 50, 30);
+    corner->SetAnchors({akRight, akBottom});
+    form->Realign();
+    const RECT cornerInFrame = corner->BoundsRect();
+    // A child window's place in the frame's stacking, the top one 0.
+    auto zIndex = [&](TWinControl* c) {
+        int i = 0;
+        for (HWND x = GetWindow(frame->Handle(), GW_CHILD); x != nullptr; x = GetWindow(x, GW_HWNDNEXT), ++i)
+            if (x == c->Handle())
+                return i;
+        return -1;
+    };
+
+    struct TPosition {
+        const char* name;
+        bool far;
+    };
+    for (const TPosition& p : {TPosition{"at the start", false}, TPosition{"scrolled to the far ends", true}}) {
+        SCOPED_TRACE(p.name);
+        horz->SetPosition(p.far ? horz->Max() : 0);
+        vert->SetPosition(p.far ? vert->Max() : 0);
+        EXPECT_EQ(inForm(title), (RECT{0, 0, w, 26}));
+        EXPECT_EQ(inForm(menu), (RECT{0, 26, w, 48}));
+        EXPECT_EQ(inForm(status), (RECT{0, h - 19, w, h}));
+        const RECT c = inForm(content);
+        EXPECT_EQ(c.right - c.left, leastWidth);
+        EXPECT_EQ(c.bottom - c.top, leastHeight - 48 - 19);
+        EXPECT_EQ(p.far ? c.right : c.left, p.far ? w - 16 : 0);
+        EXPECT_EQ(p.far ? c.bottom : c.top, p.far ? h - 19 - 16 : 48);
+        EXPECT_EQ(corner->BoundsRect(), cornerInFrame);
+        // The bars lie above what scrolls under them.
+        for (TWinControl* b :
+             {static_cast<TWinControl*>(title), static_cast<TWinControl*>(menu), static_cast<TWinControl*>(status)}) {
+            EXPECT_LT(zIndex(b), zIndex(content));
+            EXPECT_LT(zIndex(b), zIndex(corner));
+        }
+    }
+
+    // As large as the minimum: no scroll bars, the frame fills the client
+    // area and its anchored control keeps its place.
+    DisplayMovedWindow(form->Handle(), RECT{0, 0, 1000, 700});
+    for (int i = 0; i < form->ControlCount(); ++i)
+        EXPECT_EQ(dynamic_cast<TScrollBar*>(form->Controls(i)), nullptr);
+    EXPECT_EQ(frame->BoundsRect(), (RECT{0, 0, form->ClientWidth(), form->ClientHeight()}));
+    EXPECT_EQ(inForm(status), (RECT{0, form->ClientHeight() - 19, form->ClientWidth(), form->ClientHeight()}));
+    EXPECT_EQ(corner->BoundsRect(), cornerInFrame);
+    delete form;
+}
+
 TEST_F(FormsTest, ScreenListsFormsAndCustomCursors)
 {
     const int before = Screen->FormCount();

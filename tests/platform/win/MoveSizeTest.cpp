@@ -194,3 +194,35 @@ TEST_F(WinTest, MinimisingTheActiveWindowActivatesTheNext)
     SendMessageA(front, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_FALSE(IsIconic(front));
 }
+
+// A drag keeps the title bar within the work area, as desktops do: the
+// window's top never goes above the work area's top nor the grabbed row
+// below its bottom, and the grabbed point stays on it across.
+TEST_F(WinTest, DraggingTheCaptionKeepsTheTitleBarInTheWorkArea)
+{
+    struct TCase {
+        const char* name;
+        POINT to;
+        RECT expected;
+    };
+    // Grabbed at (200, 110): 100 in from the left, 10 down from the top.
+    const TCase cases[] = {
+        {"above the top", {260, -50}, {160, 0, 460, 200}},      {"past the left", {-80, 300}, {-100, 290, 200, 490}},
+        {"past the right", {1200, 300}, {923, 290, 1223, 490}}, {"below the bottom", {400, 900}, {300, 757, 600, 957}},
+        {"within", {300, 200}, {200, 190, 500, 390}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+        MouseDown(200, 110);
+        MouseMove((200 + c.to.x) / 2, (110 + c.to.y) / 2);
+        MouseMove(c.to.x, c.to.y);
+        MouseUp(c.to.x, c.to.y);
+        Pump();
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r, c.expected);
+        EXPECT_EQ(display->Record(h)->screen, r);
+        DestroyWindow(h);
+    }
+}

@@ -264,6 +264,122 @@ TEST_F(WinTest, ShowStatesMinimiseMaximiseAndRestore)
     EXPECT_EQ(wp.rcNormalPosition, (RECT{50, 60, 350, 260}));
 }
 
+// The display learns the maximised state (a minimised window that comes
+// back maximised counts as maximised) and the size limits of each window:
+// a sizeable one its least size and no largest unless it asks for one, a
+// fixed one its own size.
+TEST_F(WinTest, TheDisplayLearnsTheMaximisedStateAndTheSizeLimits)
+{
+    HWND sizeable = Create(WS_OVERLAPPEDWINDOW, 50, 60, 300, 200);
+    Handle(sizeable, [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_GETMINMAXINFO)
+            return std::nullopt;
+        reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{220, 140};
+        return 0;
+    });
+    ShowWindow(sizeable, SW_SHOWNORMAL);
+    const auto* record = display->Record(sizeable);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->least, (SIZE{220, 140}));
+    EXPECT_EQ(record->largest, (SIZE{0, 0}));
+    EXPECT_FALSE(record->maximized);
+
+    ShowWindow(sizeable, SW_MAXIMIZE);
+    EXPECT_TRUE(record->maximized);
+    ShowWindow(sizeable, SW_MINIMIZE);
+    EXPECT_TRUE(record->maximized);
+    ShowWindow(sizeable, SW_RESTORE);
+    EXPECT_TRUE(record->maximized);
+    ShowWindow(sizeable, SW_RESTORE);
+    EXPECT_FALSE(record->maximized);
+
+    Handle(sizeable, [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_GETMINMAXINFO)
+            return std::nullopt;
+        reinterpret_cast<MINMAXINFO*>(l)->ptMaxTrackSize = POINT{500, 32767};
+        return 0;
+    });
+    SetWindowPos(sizeable, nullptr, 0, 0, 320, 210, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(record->largest, (SIZE{500, 0}));
+
+    HWND fixed = Create(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10, 250, 150);
+    EXPECT_EQ(display->Record(fixed)->least, (SIZE{250, 150}));
+    EXPECT_EQ(display->Record(fixed)->largest, (SIZE{250, 150}));
+}
+
+// A size the system gives a window (a window manager's resize) is taken
+// within the window's limits, and the display is told where the window
+// stays; a window that is not sizeable only moves.
+TEST_F(WinTest, ASizeFromTheSystemKeepsWithinTheWindowsLimits)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 300, 200);
+    Handle(h, [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_GETMINMAXINFO)
+            return std::nullopt;
+        reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = POINT{220, 140};
+        return 0;
+    });
+    RECT r;
+    DisplayMovedWindow(h, RECT{40, 50, 440, 350});
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{40, 50, 440, 350}));
+    EXPECT_EQ(Of(h, WM_SIZE).back().wParam, SIZE_RESTORED);
+    DisplayMovedWindow(h, RECT{40, 50, 140, 100});
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{40, 50, 260, 190}));
+    EXPECT_EQ(display->Record(h)->screen, r);
+
+    HWND fixed = Create(WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 250, 150);
+    DisplayMovedWindow(fixed, RECT{30, 40, 430, 340});
+    GetWindowRect(fixed, &r);
+    EXPECT_EQ(r, (RECT{30, 40, 280, 190}));
+    EXPECT_EQ(display->Record(fixed)->screen, r);
+}
+
+// The system maximises a window (a window manager, asked by the desktop):
+// the window maximises as its own button does, where the system placed
+// it, and keeps that place whatever it asks for itself, until the system
+// or the window restores it. A window without a maximise box stays, and
+// the display learns that it does.
+TEST_F(WinTest, TheSystemMaximisesAndRestoresAWindow)
+{
+    HWND h = Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 300, 200);
+    const RECT placed{0, 0, 1024, 740};
+    DisplayMaximized(h, true, &placed);
+    Pump();
+    EXPECT_TRUE(IsZoomed(h));
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, placed);
+    EXPECT_EQ(Of(h, WM_SYSCOMMAND).back().wParam, SC_MAXIMIZE);
+    SetWindowPos(h, nullptr, -4, -4, 1032, 776, SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, placed);
+    const RECT moved{0, 20, 1024, 740};
+    DisplayMaximized(h, true, &moved);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, moved);
+
+    DisplayMaximized(h, false, nullptr);
+    Pump();
+    EXPECT_FALSE(IsZoomed(h));
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{50, 60, 350, 260}));
+    // Maximised by the program itself afterwards: its own place again.
+    ShowWindow(h, SW_MAXIMIZE);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{-4, -4, 1028, 772}));
+    ShowWindow(h, SW_RESTORE);
+
+    HWND dialog = Create(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10, 250, 150);
+    DisplayMaximized(dialog, true, &placed);
+    Pump();
+    EXPECT_FALSE(IsZoomed(dialog));
+    GetWindowRect(dialog, &r);
+    EXPECT_EQ(r, (RECT{10, 10, 260, 160}));
+    EXPECT_FALSE(display->Record(dialog)->maximized);
+}
+
 TEST_F(WinTest, ShowWindowReportsThePreviousVisibility)
 {
     HWND h = Create(WS_POPUP, 0, 0, 50, 50);

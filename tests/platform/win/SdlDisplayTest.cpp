@@ -5,16 +5,19 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 #if defined(MG_TEST_XTEST)
 #include <X11/extensions/XTest.h>
 #endif
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +29,7 @@
 #include "platform/win/SdlDisplay.h"
 #include "platform/win/TrayArea.h"
 #include "platform/win/User.h"
+#include "tests/support/XProperty.h"
 
 namespace {
 
@@ -164,7 +168,10 @@ private:
 // own (SDL waits for a window it maps to be mapped): it announces itself,
 // maps what asks to be mapped, iconifies on request (WM_CHANGE_STATE) and
 // keeps WM_STATE as the conventions say: Normal, Iconic, and Withdrawn (the
-// property removed) on a client's synthetic UnmapNotify.
+// property removed) on a client's synthetic UnmapNotify. It maximises and
+// restores on request (_NET_WM_STATE) over the screen less a 40-pixel panel
+// at the bottom, keeps a maximised window there whatever it asks for
+// itself, and writes the state to the window's _NET_WM_STATE.
 class TTestWindowManager {
 public:
     TTestWindowManager() : x_(OpenX())
@@ -193,19 +200,8 @@ public:
     static long StateOf(::Display* x, ::Window w)
     {
         const Atom state = XInternAtom(x, "WM_STATE", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        long value = 0;
-        if (XGetWindowProperty(x, w, state, 0, 2, False, state, &type, &format, &count, &after, &data) == Success &&
-            data != nullptr) {
-            if (count >= 1)
-                value = reinterpret_cast<long*>(data)[0];
-            XFree(data);
-        }
-        return value;
+        const std::vector<unsigned long> items = XProperty32(x, w, state, state, 2);
+        return items.empty() ? 0 : static_cast<long>(items.front());
     }
 
 private:
@@ -237,6 +233,12 @@ private:
                 SetState(e.xmaprequest.window, NormalState);
                 break;
             case ConfigureRequest: {
+                if (maximised_.count(e.xconfigurerequest.window) != 0) {
+                    const RECT a = Area();
+                    XMoveResizeWindow(x_, e.xconfigurerequest.window, a.left, a.top,
+                                      static_cast<unsigned>(a.right - a.left), static_cast<unsigned>(a.bottom - a.top));
+                    break;
+                }
                 XWindowChanges c{};
                 c.x = e.xconfigurerequest.x;
                 c.y = e.xconfigurerequest.y;
@@ -254,6 +256,8 @@ private:
                     XUnmapWindow(x_, e.xclient.window);
                     SetState(e.xclient.window, IconicState);
                 }
+                if (e.xclient.message_type == XInternAtom(x_, "_NET_WM_STATE", False))
+                    Maximise(e.xclient.window, e.xclient.data.l[0] == 1);
                 break;
             case UnmapNotify:
                 if (e.xunmap.send_event != False)
@@ -265,10 +269,44 @@ private:
         }
     }
 
+    // The screen less the panel: where maximised windows go.
+    RECT Area()
+    {
+        XWindowAttributes root{};
+        XGetWindowAttributes(x_, DefaultRootWindow(x_), &root);
+        return RECT{0, 0, root.width, root.height - 40};
+    }
+
+    void Maximise(::Window w, bool on)
+    {
+        if (on == (maximised_.count(w) != 0))
+            return;
+        const Atom state = XInternAtom(x_, "_NET_WM_STATE", False);
+        const Atom both[2] = {XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                              XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+        if (on) {
+            XWindowAttributes a{};
+            XGetWindowAttributes(x_, w, &a);
+            maximised_[w] = RECT{a.x, a.y, a.x + a.width, a.y + a.height};
+            const RECT r = Area();
+            XMoveResizeWindow(x_, w, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                              static_cast<unsigned>(r.bottom - r.top));
+            XChangeProperty(x_, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(both),
+                            2);
+        } else {
+            const RECT r = maximised_[w];
+            maximised_.erase(w);
+            XMoveResizeWindow(x_, w, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                              static_cast<unsigned>(r.bottom - r.top));
+            XChangeProperty(x_, w, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+        }
+    }
+
     ::Display* x_;
     ::Window check_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
+    std::map<::Window, RECT> maximised_;  // and where each was before
 };
 
 std::vector<std::pair<UINT, WPARAM>>& TrayLog()
@@ -708,6 +746,229 @@ TEST(SdlDisplay, WithoutAWindowManagerAMinimisedWindowStaysReachable)
         EXPECT_TRUE(RunUntil([&] { return IsIconic(h) == FALSE && shown(); })) << "the tray went: it is back";
     }
 
+    DestroyWindow(h);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
+namespace {
+
+// Paints red and asks for a least size of 200 x 150.
+LRESULT PaintRedAtLeast(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETMINMAXINFO) {
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{200, 150};
+        return 0;
+    }
+    return PaintRed(hwnd, message, wParam, lParam);
+}
+
+// WM_NORMAL_HINTS as "MINW MINH MAXW MAXH" (0: not given).
+std::vector<int> SizeHints(::Display* x, ::Window w)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(x, w, &hints, &supplied);
+    const bool least = (hints.flags & PMinSize) != 0;
+    const bool largest = (hints.flags & PMaxSize) != 0;
+    return {least ? hints.min_width : 0, least ? hints.min_height : 0, largest ? hints.max_width : 0,
+            largest ? hints.max_height : 0};
+}
+
+// The functions _MOTIF_WM_HINTS allow (-1: it says nothing of them).
+long MotifFunctions(::Display* x, ::Window w)
+{
+    const Atom motif = XInternAtom(x, "_MOTIF_WM_HINTS", False);
+    const std::vector<unsigned long> hints = XProperty32(x, w, motif, motif, 5);
+    return hints.size() >= 2 && (hints[0] & 1) != 0 ? static_cast<long>(hints[1]) : -1;
+}
+
+bool NetMaximised(::Display* x, ::Window w)
+{
+    const std::vector<unsigned long> state = XProperty32(x, w, XInternAtom(x, "_NET_WM_STATE", False), XA_ATOM, 64);
+    const auto has = [&](const char* name) {
+        return std::find(state.begin(), state.end(), XInternAtom(x, name, False)) != state.end();
+    };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+// Whether the window's shape on the server holds the point.
+bool InShape(::Display* x, ::Window w, int px, int py)
+{
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(x, w, ShapeBounding, &count, &ordering);
+    bool in = false;
+    for (int i = 0; i < count; ++i)
+        in = in || (px >= rects[i].x && px < rects[i].x + rects[i].width && py >= rects[i].y &&
+                    py < rects[i].y + rects[i].height);
+    if (rects != nullptr)
+        XFree(rects);
+    return in;
+}
+
+// The window's place and size on the server.
+std::vector<int> ServerGeometry(::Display* x, ::Window w)
+{
+    XWindowAttributes a{};
+    int sx = -1;
+    int sy = -1;
+    ::Window child = 0;
+    if (w != 0 && XGetWindowAttributes(x, w, &a) != 0)
+        XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &sx, &sy, &child);
+    return {sx, sy, a.width, a.height};
+}
+
+std::vector<int> Geometry(HWND h)
+{
+    RECT r{};
+    GetWindowRect(h, &r);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+}  // namespace
+
+// Without a window manager the program's windows still say what a window
+// manager would read: a sizeable window's least size and no largest one, a
+// dialog's fixed size, what each allows (the Motif functions), and the
+// maximised state in _NET_WM_STATE, both ways. A size the server gives a
+// window below its least size is taken back to the least size.
+TEST(SdlDisplay, AWindowsLimitsFunctionsAndMaximisedStateAreOnTheServer)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRedAtLeast;
+    wc.lpszClassName = "SdlLimits";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    // Sizeable and shaped, as the skinned main window is.
+    HWND sizeable = CreateWindowExA(0, "SdlLimits", "Sizeable",
+                                    WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 40, 30,
+                                    300, 200, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(sizeable, nullptr);
+    SetWindowRgn(sizeable, CreateRoundRectRgn(0, 0, 301, 201, 12, 12), TRUE);
+    ShowWindow(sizeable, SW_SHOWNORMAL);
+    HWND dialog = CreateWindowExA(0, "SdlLimits", "Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 400, 30,
+                                  250, 120, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    ::Window fixed = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        client = WindowTitled(x, "Sizeable");
+        fixed = WindowTitled(x, "Dialog");
+        return client != 0 && fixed != 0 && ServerGeometry(x, client) == (std::vector<int>{40, 30, 300, 200});
+    }));
+    // Cut to its region: the corners off, the rest whole.
+    EXPECT_FALSE(InShape(x, client, 0, 0));
+    EXPECT_FALSE(InShape(x, client, 299, 199));
+    EXPECT_TRUE(InShape(x, client, 6, 0));
+    EXPECT_TRUE(InShape(x, client, 150, 100));
+    EXPECT_TRUE(InShape(x, client, 299, 100));
+    EXPECT_TRUE(InShape(x, fixed, 0, 0));
+    EXPECT_EQ(SizeHints(x, client), (std::vector<int>{200, 150, 0, 0}));
+    EXPECT_EQ(MotifFunctions(x, client), 2 | 4 | 8 | 16 | 32);  // resize, move, minimise, maximise, close
+    EXPECT_EQ(SizeHints(x, fixed), (std::vector<int>{250, 120, 250, 120}));
+    EXPECT_EQ(MotifFunctions(x, fixed), 4 | 32);  // move, close
+
+    ShowWindow(sizeable, SW_MAXIMIZE);
+    EXPECT_TRUE(RunUntil([&] { return NetMaximised(x, client); }));
+    ShowWindow(sizeable, SW_RESTORE);
+    EXPECT_TRUE(RunUntil([&] { return !NetMaximised(x, client); }));
+
+    // Maximised from outside, through the property.
+    const Atom state = XInternAtom(x, "_NET_WM_STATE", False);
+    const Atom both[2] = {XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                          XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+    XChangeProperty(x, client, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(both), 2);
+    XSync(x, False);
+    EXPECT_TRUE(RunUntil([&] { return IsZoomed(sizeable) != FALSE; }));
+    XChangeProperty(x, client, state, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+    XSync(x, False);
+    EXPECT_TRUE(RunUntil([&] { return IsZoomed(sizeable) == FALSE; }));
+    EXPECT_TRUE(RunUntil([&] { return Geometry(sizeable) == (std::vector<int>{40, 30, 300, 200}); }));
+
+    // A size from outside: taken as it is, or back to the least size.
+    XResizeWindow(x, client, 360, 220);
+    XSync(x, False);
+    EXPECT_TRUE(RunUntil([&] { return Geometry(sizeable) == (std::vector<int>{40, 30, 360, 220}); }));
+    XResizeWindow(x, client, 120, 90);
+    XSync(x, False);
+    EXPECT_TRUE(RunUntil([&] {
+        return Geometry(sizeable) == (std::vector<int>{40, 30, 200, 150}) &&
+               ServerGeometry(x, client) == (std::vector<int>{40, 30, 200, 150});
+    })) << Geometry(sizeable)[2]
+        << " x " << Geometry(sizeable)[3];
+
+    DestroyWindow(dialog);
+    DestroyWindow(sizeable);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
+// A window manager and the program share the maximised state: the
+// program's maximise is asked of the window manager, which places the
+// window (the program keeps the window there whatever it asks for itself);
+// the window manager's own maximise and restore have the program follow.
+TEST(SdlDisplay, AWindowManagerAndTheProgramShareTheMaximisedState)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    std::optional<TTestWindowManager> wm;
+    wm.emplace();
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PaintRedAtLeast;
+    wc.lpszClassName = "SdlShared";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND h =
+        CreateWindowExA(0, "SdlShared", "Shared", WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX | WS_VISIBLE,
+                        40, 30, 300, 200, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    ::Window client = 0;
+    const std::vector<int> normal{40, 30, 300, 200};
+    ASSERT_TRUE(
+        RunUntil([&] { return (client = WindowTitled(x, "Shared")) != 0 && ServerGeometry(x, client) == normal; }));
+    XWindowAttributes root{};
+    XGetWindowAttributes(x, DefaultRootWindow(x), &root);
+    const std::vector<int> area{0, 0, root.width, root.height - 40};
+
+    ShowWindow(h, SW_MAXIMIZE);
+    EXPECT_TRUE(RunUntil([&] { return NetMaximised(x, client) && Geometry(h) == area; }))
+        << Geometry(h)[0] << ", " << Geometry(h)[1] << ", " << Geometry(h)[2] << " x " << Geometry(h)[3];
+    SetWindowPos(h, nullptr, -4, -4, root.width + 8, root.height + 8, SWP_NOZORDER | SWP_NOACTIVATE);
+    RunUntil([] { return false; }, 5);
+    EXPECT_EQ(Geometry(h), area);
+    EXPECT_EQ(ServerGeometry(x, client), area);
+
+    // Restored by the window manager (as a pager asks it).
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = client;
+    e.xclient.message_type = XInternAtom(x, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 0;
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    e.xclient.data.l[2] = static_cast<long>(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    e.xclient.data.l[3] = 2;
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(x, False);
+    EXPECT_TRUE(RunUntil([&] { return IsZoomed(h) == FALSE && Geometry(h) == normal; }));
+
+    // Maximised by the window manager, restored by the program.
+    e.xclient.data.l[0] = 1;
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(x, False);
+    EXPECT_TRUE(RunUntil([&] { return IsZoomed(h) != FALSE && Geometry(h) == area; }));
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_TRUE(RunUntil(
+        [&] { return !NetMaximised(x, client) && Geometry(h) == normal && ServerGeometry(x, client) == normal; }));
+
+    wm.reset();
     DestroyWindow(h);
     WinShutdown();
     XCloseDisplay(x);
