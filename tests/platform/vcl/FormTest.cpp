@@ -7,10 +7,14 @@
 #include <thread>
 
 #include "platform/classes/ClassRegistry.h"
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ApplicationEvents.h"
 #include "platform/vcl/DataModule.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Panel.h"
@@ -35,6 +39,55 @@ protected:
     }
 
     int formCount_ = 0;
+
+    static TWinControl* Windowed(TForm* form, const char* name)
+    {
+        return dynamic_cast<TWinControl*>(form->FindComponent(name));
+    }
+
+    // Edits listed out of their tab order, one of them on a panel, with the
+    // form's own lines (`formLines`) first.
+    TForm* ReadTabForm(const std::string& formLines)
+    {
+        TForm* form = New<TForm>(Application);
+        TStringStream text("object TabForm: TForm\n"
+                           "  Left = 100\n"
+                           "  Top = 100\n"
+                           "  Width = 400\n"
+                           "  Height = 300\n" +
+                           formLines +
+                           "  object Third: TEdit\n"
+                           "    Top = 70\n"
+                           "    TabOrder = 2\n"
+                           "  end\n"
+                           "  object Second: TEdit\n"
+                           "    Top = 40\n"
+                           "    TabOrder = 1\n"
+                           "  end\n"
+                           "  object Box: TPanel\n"
+                           "    Top = 100\n"
+                           "    Height = 100\n"
+                           "    TabOrder = 3\n"
+                           "    object Inner2: TEdit\n"
+                           "      Top = 40\n"
+                           "      TabOrder = 1\n"
+                           "    end\n"
+                           "    object Inner1: TEdit\n"
+                           "      Top = 8\n"
+                           "      TabOrder = 0\n"
+                           "    end\n"
+                           "  end\n"
+                           "  object First: TEdit\n"
+                           "    Top = 10\n"
+                           "    TabOrder = 0\n"
+                           "  end\n"
+                           "end\n");
+        TMemoryStream binary;
+        ObjectTextToBinary(text, binary);
+        binary.SetPosition(0);
+        ReadComponentFromStream(binary, form);
+        return form;
+    }
 
     // A form with three focusable children A, B, C.
     TForm* MakeForm(TRecordingControl** a = nullptr, TRecordingControl** b = nullptr, TRecordingControl** c = nullptr)
@@ -258,6 +311,28 @@ TEST_F(FormsTest, TabAndShiftTabMoveTheFocusInTabOrder)
     c->SetTabStop(false);
     Press(VK_TAB);
     EXPECT_TRUE(a->Focused());
+}
+
+// A form file lists its controls in any order; each parent's tab order is
+// the one its TabOrder numbers give, whatever the siblings read before a
+// control (a number beyond them is not cut to the end of the list).
+TEST_F(FormsTest, AFormFilesTabOrderIsTheOneItsNumbersGive)
+{
+    TForm* form = ReadTabForm("");
+    std::vector<std::string> order;
+    std::vector<TWinControl*> list;
+    form->GetTabOrderList(list);
+    for (TWinControl* c : list)
+        order.push_back(c->Name());
+    EXPECT_EQ(order, (std::vector<std::string>{"First", "Second", "Third", "Box", "Inner1", "Inner2"}));
+    EXPECT_EQ(Windowed(form, "Third")->TabOrder(), 2);
+    // Tab walks them so from the first box on.
+    form->Show();
+    Pump();
+    for (const char* name : {"First", "Second", "Third", "Inner1", "Inner2", "First"}) {
+        EXPECT_TRUE(Windowed(form, name)->Focused()) << name;
+        Press(VK_TAB);
+    }
 }
 
 TEST_F(FormsTest, KeyPreviewLetsTheFormSeeAndEatKeysFirst)
