@@ -335,6 +335,72 @@ TEST_F(FormsTest, AFormFilesTabOrderIsTheOneItsNumbersGive)
     }
 }
 
+// A closed window opens again at its first box, however it was closed and
+// wherever the focus was: the form file's ActiveControl, else the first
+// control in tab order. The control left is not told (no exit) when the next
+// showing puts the focus elsewhere. Only hidden (a main window in the tray),
+// a form comes back as it was.
+TEST_F(FormsTest, AClosedFormOpensAgainAtItsFirstBox)
+{
+    TRecordingControl* a = nullptr;
+    TRecordingControl* c = nullptr;
+    TForm* form = MakeForm(&a, nullptr, &c);
+    std::vector<std::string> focusedAtShowing;
+    std::vector<std::string> events;
+    SetModalScript([&](TCustomForm& f) {
+        Pump();
+        focusedAtShowing.push_back(f.ActiveControl() != nullptr ? std::string(f.ActiveControl()->Name()) : "-");
+        if (!a->Focused())
+            focusedAtShowing.back() += " not focused";
+        events = EventLog();
+        c->SetFocus();
+        Pump();
+        EventLog().clear();
+        f.SetModalResult(mrOk);
+    });
+    form->ShowModal();
+    form->ShowModal();
+    EXPECT_EQ(focusedAtShowing, (std::vector<std::string>{"A", "A"}));
+    EXPECT_NE(std::find(events.begin(), events.end(), "A:enter"), events.end());
+    EXPECT_EQ(std::find(events.begin(), events.end(), "C:exit"), events.end()) << "C is not left";
+
+    // Closed without a modal run.
+    form->Show();
+    c->SetFocus();
+    Pump();
+    form->Close();
+    form->Show();
+    Pump();
+    EXPECT_TRUE(a->Focused());
+    // Hidden and shown again.
+    c->SetFocus();
+    Pump();
+    form->Hide();
+    form->Show();
+    Pump();
+    EXPECT_TRUE(c->Focused());
+    form->Hide();
+
+    // The form file's ActiveControl, at every showing; OnShow may choose
+    // another control.
+    TForm* read = ReadTabForm("  ActiveControl = Second\n");
+    TWinControl* second = Windowed(read, "Second");
+    TWinControl* third = Windowed(read, "Third");
+    std::vector<TWinControl*> focused;
+    SetModalScript([&](TCustomForm& f) {
+        Pump();
+        focused.push_back(f.ActiveControl());
+        EXPECT_EQ(f.ActiveControl()->Handle(), GetFocus());
+        third->SetFocus();
+        f.SetModalResult(mrOk);
+    });
+    read->ShowModal();
+    read->ShowModal();
+    read->OnShow = TNotifyEvent::FromFunction([&](TObject*) { third->SetFocus(); });
+    read->ShowModal();
+    EXPECT_EQ(focused, (std::vector<TWinControl*>{second, second, third}));
+}
+
 TEST_F(FormsTest, KeyPreviewLetsTheFormSeeAndEatKeysFirst)
 {
     TRecordingControl* a = nullptr;
