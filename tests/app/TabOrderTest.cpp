@@ -190,7 +190,8 @@ std::vector<std::uint32_t> Picture(TWinControl* c)
     const int bottom = std::min(static_cast<int>(info.bmHeight), top + c->Height());
     const auto* bits = static_cast<const std::uint8_t*>(info.bmBits);
     for (int y = top; y < bottom && bits != nullptr; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * info.bmWidthBytes);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * info.bmWidthBytes);
         pixels.insert(pixels.end(), row + left, row + std::max(left, right));
     }
     DeleteObject(shot);
@@ -217,8 +218,7 @@ struct TStop {
 // At each stop the control is pictured with the focus and with the focus
 // on the window itself. A control that keeps Tab for itself (a grid moving
 // between its cells) is left as Ctrl+Tab would leave it.
-std::vector<TStop> Walk(TCustomForm* form, const std::function<void(TWinControl*)>& atStop = nullptr,
-                        int limit = 40)
+std::vector<TStop> Walk(TCustomForm* form, const std::function<void(TWinControl*)>& atStop = nullptr, int limit = 40)
 {
     std::vector<TStop> stops;
     TWinControl* first = Focused();
@@ -373,10 +373,10 @@ protected:
 // the focus, and the walk comes round to the first box.
 TEST_F(TicketEditorTabTest, TabWalksTheEditorInTheOrderItIsShown)
 {
-    const std::vector<std::string> head = {"strategyCB",      "currencyCB",  "stateCB",        "typeCB",
-                                           "entryEdit",       "targetEdit",  "targetPipsEdit", "target2Edit",
-                                           "target2PipsEdit", "tp2CB",       "target3Edit",    "target3PipsEdit",
-                                           "tp3CB",           "slEdit",      "slPipsEdit"};
+    const std::vector<std::string> head = {"strategyCB",      "currencyCB", "stateCB",        "typeCB",
+                                           "entryEdit",       "targetEdit", "targetPipsEdit", "target2Edit",
+                                           "target2PipsEdit", "tp2CB",      "target3Edit",    "target3PipsEdit",
+                                           "tp3CB",           "slEdit",     "slPipsEdit"};
     auto stops = [&](std::initializer_list<std::string> panel, std::initializer_list<std::string> buttons) {
         std::vector<std::string> all = head;
         all.insert(all.end(), panel);

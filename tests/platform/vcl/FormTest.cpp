@@ -7,8 +7,6 @@
 #include <thread>
 
 #include "platform/classes/ClassRegistry.h"
-#include "platform/classes/Reader.h"
-#include "platform/classes/TextForm.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Application.h"
@@ -82,10 +80,7 @@ protected:
                            "    TabOrder = 0\n"
                            "  end\n"
                            "end\n");
-        TMemoryStream binary;
-        ObjectTextToBinary(text, binary);
-        binary.SetPosition(0);
-        ReadComponentFromStream(binary, form);
+        ReadTextForm(text, form);
         return form;
     }
 
