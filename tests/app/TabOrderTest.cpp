@@ -4,8 +4,8 @@
 // position and its controls are walked inside it before moving on), every
 // showing of a window starts in its first box whatever had the focus when it
 // closed, and wherever Tab stops, the control shows it (its picture with the
-// focus differs from its picture without). Pictures of the ticket editor at
-// its stops go to the folder MG_SHOT_DIR names.
+// focus differs from its picture without). Pictures of every window at each
+// of its stops go to the folder MG_SHOT_DIR names.
 #include "forms/FormAddTicket.h"
 
 #include "platform/gdi/Gdi.h"
@@ -206,6 +206,20 @@ int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32
     return n;
 }
 
+// The window as it shows, saved as "<name>.png" in the folder MG_SHOT_DIR
+// names (nothing without one).
+void Shot(TCustomForm* form, const std::string& name)
+{
+    const char* dir = std::getenv("MG_SHOT_DIR");
+    if (dir == nullptr)
+        return;
+    Settle();
+    HBITMAP shot = CurrentDisplay().Screenshot(form->Handle());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(SavePngFile(shot, std::string(dir) + "/" + name + ".png"));
+    DeleteObject(shot);
+}
+
 // One stop of a walk: the control Tab reached and how many of its pixels
 // differ between its pictures with and without the focus (0: nothing
 // shows the focus).
@@ -294,7 +308,8 @@ TEST_F(TabOrderTest, EveryShowingStartsInTheFirstBoxAndEveryStopShowsTheFocus)
             EXPECT_EQ(NameOf(Focused()), box);
             EXPECT_EQ(NameOf(form->ActiveControl()), box);
             if (showing == 1) {
-                const std::vector<TStop> stops = Walk(form);
+                const std::vector<TStop> stops =
+                    Walk(form, [form](TWinControl* at) { Shot(form, std::string(form->Name()) + "-" + NameOf(at)); });
                 for (const TStop& stop : stops)
                     EXPECT_GT(stop.marked, 0) << stop.name << " shows no focus";
                 // Closed with the focus on the last stop.
@@ -316,7 +331,7 @@ TEST_F(TabOrderTest, TheMainWindowOpensInItsFirstBox)
     MainForm->Show();
     Settle();
     EXPECT_EQ(NameOf(Focused()), kFirstBoxes.at("MainForm"));
-    for (const TStop& stop : Walk(MainForm))
+    for (const TStop& stop : Walk(MainForm, [](TWinControl* at) { Shot(MainForm, "MainForm-" + NameOf(at)); }))
         EXPECT_GT(stop.marked, 0) << stop.name << " shows no focus";
     MainForm->loggedIn = false;
 }
@@ -351,18 +366,6 @@ protected:
                                              Date(), EncodeTime(8, 0, 0, 0), 3, "BUY LIMIT ORDER", "1.25", "1.2550",
                                              "1.26", "1.2650", "1.2470", 3, -1, -1, -1, false));
         return AddTicketForm->LastAddedTicketId();
-    }
-
-    static void Shot(const std::string& name)
-    {
-        const char* dir = std::getenv("MG_SHOT_DIR");
-        if (dir == nullptr)
-            return;
-        Settle();
-        HBITMAP shot = CurrentDisplay().Screenshot(AddTicketForm->Handle());
-        ASSERT_NE(shot, nullptr);
-        EXPECT_TRUE(SavePngFile(shot, std::string(dir) + "/ticket-editor-" + name + ".png"));
-        DeleteObject(shot);
     }
 };
 
@@ -407,7 +410,9 @@ TEST_F(TicketEditorTabTest, TabWalksTheEditorInTheOrderItIsShown)
                 AddTicketForm->stateCB->SetItemIndex(c.state);
                 AddTicketForm->ShowStatePanel();
             }
-            walked = Walk(AddTicketForm, [&](TWinControl* at) { Shot(std::string(c.name) + "-" + NameOf(at)); });
+            walked = Walk(AddTicketForm, [&](TWinControl* at) {
+                Shot(AddTicketForm, "ticket-editor-" + std::string(c.name) + "-" + NameOf(at));
+            });
             AddTicketForm->SetModalResult(mrOk);
         };
         if (c.update)
@@ -438,7 +443,7 @@ TEST_F(TicketEditorTabTest, EveryOpeningStartsInTheFirstBox)
         Settle();
         for (int i = 0; i < 3; ++i)
             PressTab();
-        Shot("left-at-" + std::string(NameOf(Focused())));
+        Shot(AddTicketForm, "ticket-editor-left-at-" + NameOf(Focused()));
         AddTicketForm->SetModalResult(mrOk);
     };
     AddTicketForm->ShowAddTicket();
