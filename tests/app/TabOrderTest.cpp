@@ -230,8 +230,8 @@ struct TStop {
 
 // Tab from the focused control round to it again (at most `limit` stops).
 // At each stop the control is pictured with the focus and with the focus
-// on the window itself. A control that keeps Tab for itself (a grid moving
-// between its cells) is left as Ctrl+Tab would leave it.
+// on the window itself. Tab leaves every control (a list of rows keeps no
+// Tab for itself); the walk stops at one that keeps it.
 std::vector<TStop> Walk(TCustomForm* form, const std::function<void(TWinControl*)>& atStop = nullptr, int limit = 40)
 {
     std::vector<TStop> stops;
@@ -246,9 +246,12 @@ std::vector<TStop> Walk(TCustomForm* form, const std::function<void(TWinControl*
         at->SetFocus();
         Settle();
         PressTab();
-        if (Focused() == at)
-            form->SelectNext(at, true, true);
-        Settle();
+        if (Focused() == at) {
+            // Only the one stop of a window comes round to itself.
+            if (stops.size() > 1 || at != first)
+                ADD_FAILURE() << NameOf(at) << " keeps Tab";
+            break;
+        }
         at = Focused();
         if (at == first)
             break;
