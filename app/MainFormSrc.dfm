@@ -832,13 +832,14 @@ object MainForm: TMainForm
       Height = 0
       Align = alBottom
       Caption = ''
-      TabOrder = 0
+      TabOrder = 1
       OnResize = webPanelResize
       object CppWebBrowser2: TCppWebBrowser
         Left = 176
         Top = 2
         Width = 940
         Height = 66
+        TabStop = False
       end
     end
   end

@@ -215,7 +215,7 @@ object AddStrategyForm: TAddStrategyForm
       Height = 27
       Caption = 'Cancel'
       Cancel = True
-      TabOrder = 2
+      TabOrder = 4
       OnClick = cancelButtonClick
       UIStyle = FromThemeFile
     end
@@ -238,7 +238,7 @@ object AddStrategyForm: TAddStrategyForm
       Height = 27
       Caption = 'Update'
       Default = True
-      TabOrder = 4
+      TabOrder = 2
       Visible = False
       OnClick = updateButtonClick
       UIStyle = FromThemeFile

@@ -62,7 +62,7 @@ object AddTicketForm: TAddTicketForm
         Width = 220
         Height = 21
         Style = csDropDownList
-        TabOrder = 1
+        TabOrder = 2
         OnChange = currencyCBChange
         UIStyle = FromThemeFile
       end
@@ -83,7 +83,7 @@ object AddTicketForm: TAddTicketForm
         Items.Strings = (
         'Pending'
         'Live')
-        TabOrder = 2
+        TabOrder = 3
         OnChange = stateCBChange
         UIStyle = FromThemeFile
       end
@@ -108,7 +108,7 @@ object AddTicketForm: TAddTicketForm
         'SELL LIMIT ORDER'
         'BUY STOP ORDER'
         'SELL STOP ORDER')
-        TabOrder = 3
+        TabOrder = 4
         OnChange = typeCBChange
         UIStyle = FromThemeFile
       end
@@ -127,7 +127,7 @@ object AddTicketForm: TAddTicketForm
         Height = 106
         ReadOnly = True
         TabStop = False
-        TabOrder = 14
+        TabOrder = 1
         UIStyle = FromThemeFile
       end
       object Label6: TLabel
@@ -143,7 +143,7 @@ object AddTicketForm: TAddTicketForm
         Top = 124
         Width = 100
         Height = 21
-        TabOrder = 4
+        TabOrder = 5
         Mask = '0.0000'
         AutoSelectSigns = 0
         OnExit = entryEditExit
@@ -170,7 +170,7 @@ object AddTicketForm: TAddTicketForm
         Top = 152
         Width = 100
         Height = 21
-        TabOrder = 5
+        TabOrder = 6
         Mask = '0.0000'
         AutoSelectSigns = 0
         OnExit = targetEditExit
@@ -181,7 +181,7 @@ object AddTicketForm: TAddTicketForm
         Top = 152
         Width = 70
         Height = 21
-        TabOrder = 6
+        TabOrder = 7
         OnChange = targetPipsEditChange
         UIStyle = FromThemeFile
       end
@@ -191,7 +191,7 @@ object AddTicketForm: TAddTicketForm
         Width = 80
         Height = 17
         Caption = 'Active'
-        TabOrder = 15
+        TabOrder = 8
         Checked = True
         Enabled = False
         UIStyle = FromThemeFile
@@ -209,7 +209,7 @@ object AddTicketForm: TAddTicketForm
         Top = 180
         Width = 100
         Height = 21
-        TabOrder = 7
+        TabOrder = 9
         Mask = '0.0000'
         AutoSelectSigns = 0
         OnExit = target2EditExit
@@ -220,7 +220,7 @@ object AddTicketForm: TAddTicketForm
         Top = 180
         Width = 70
         Height = 21
-        TabOrder = 8
+        TabOrder = 10
         OnChange = target2PipsEditChange
         UIStyle = FromThemeFile
       end
@@ -230,7 +230,7 @@ object AddTicketForm: TAddTicketForm
         Width = 80
         Height = 17
         Caption = 'Active'
-        TabOrder = 16
+        TabOrder = 11
         UIStyle = FromThemeFile
       end
       object Label20: TLabel
@@ -246,7 +246,7 @@ object AddTicketForm: TAddTicketForm
         Top = 208
         Width = 100
         Height = 21
-        TabOrder = 9
+        TabOrder = 12
         Mask = '0.0000'
         AutoSelectSigns = 0
         OnExit = target3EditExit
@@ -257,7 +257,7 @@ object AddTicketForm: TAddTicketForm
         Top = 208
         Width = 70
         Height = 21
-        TabOrder = 10
+        TabOrder = 13
         OnChange = target3PipsEditChange
         UIStyle = FromThemeFile
       end
@@ -267,7 +267,7 @@ object AddTicketForm: TAddTicketForm
         Width = 80
         Height = 17
         Caption = 'Active'
-        TabOrder = 17
+        TabOrder = 14
         UIStyle = FromThemeFile
       end
       object Label8: TLabel
@@ -283,7 +283,7 @@ object AddTicketForm: TAddTicketForm
         Top = 236
         Width = 100
         Height = 21
-        TabOrder = 18
+        TabOrder = 15
         Mask = '0.0000'
         AutoSelectSigns = 0
         OnExit = slEditExit
@@ -294,7 +294,7 @@ object AddTicketForm: TAddTicketForm
         Top = 236
         Width = 70
         Height = 21
-        TabOrder = 19
+        TabOrder = 16
         OnChange = slPipsEditChange
         UIStyle = FromThemeFile
       end
@@ -305,7 +305,7 @@ object AddTicketForm: TAddTicketForm
         Height = 126
         Caption = 'Ticket Expiry'
         ShowButton = False
-        TabOrder = 11
+        TabOrder = 17
         UIStyle = FromThemeFile
         object Label9: TLabel
           Left = 16
@@ -388,7 +388,7 @@ object AddTicketForm: TAddTicketForm
         Height = 126
         Caption = 'Live Ticket Options'
         ShowButton = False
-        TabOrder = 12
+        TabOrder = 18
         UIStyle = FromThemeFile
         object Label11: TLabel
           Left = 16
@@ -430,7 +430,7 @@ object AddTicketForm: TAddTicketForm
         Height = 126
         Caption = 'Live Ticket Options'
         ShowButton = False
-        TabOrder = 13
+        TabOrder = 19
         UIStyle = FromThemeFile
         object Label13: TLabel
           Left = 16
@@ -545,7 +545,7 @@ object AddTicketForm: TAddTicketForm
       Height = 27
       Caption = 'Cancel'
       Cancel = True
-      TabOrder = 2
+      TabOrder = 3
       OnClick = cancelButtonClick
       UIStyle = FromThemeFile
     end
@@ -556,7 +556,7 @@ object AddTicketForm: TAddTicketForm
       Height = 27
       Caption = 'Close'
       Cancel = True
-      TabOrder = 3
+      TabOrder = 2
       OnClick = closeButtonClick
       Visible = False
       UIStyle = FromThemeFile

@@ -24,6 +24,7 @@ object AdminAddCurrencyForm: TAdminAddCurrencyForm
       Top = 29
       Width = 319
       Height = 497
+      TabOrder = 0
       object currencyLabel: TLabel
         Left = 12
         Top = 16

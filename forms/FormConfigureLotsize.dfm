@@ -49,7 +49,7 @@ object ConfigureLotsizeForm: TConfigureLotsizeForm
       Height = 21
       Mask = '0.0'
       AutoSelectSigns = 0
-      TabOrder = 2
+      TabOrder = 1
       OnExit = positionEditExit
       UIStyle = FromThemeFile
     end
@@ -127,7 +127,7 @@ object ConfigureLotsizeForm: TConfigureLotsizeForm
         'YER'
         'ZAR')
       ItemIndex = 65
-      TabOrder = 1
+      TabOrder = 2
       OnChange = currencyCBChange
       UIStyle = FromThemeFile
     end

@@ -120,6 +120,7 @@ object LotsizeAdminForm: TLotsizeAdminForm
     Top = -2000
     Width = 300
     Height = 150
+    TabStop = False
     OnDocumentComplete = browserDocumentComplete
   end
   object DataSource1: TDataSource

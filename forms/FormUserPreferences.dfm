@@ -23,6 +23,7 @@ object UserPreferencesForm: TUserPreferencesForm
       Top = 0
       Width = 470
       Height = 270
+      TabOrder = 0
       Align = alClient
       Pages = (
         generalTB

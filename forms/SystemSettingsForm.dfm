@@ -22,6 +22,7 @@ object SystemSettingsForm: TSystemSettingsForm
       Top = 0
       Width = 414
       Height = 251
+      TabOrder = 0
       Align = alClient
       Pages = (
         TradingTab

@@ -170,9 +170,10 @@ void TsuiCheckListBox::CNDrawItem(TMessage& message)
         DrawItem(index, dis->rcItem, OwnerDrawStateFromODS(dis->itemState));
     } else {
         canvas.FillRect(dis->rcItem);
-        if ((dis->itemState & ODS_FOCUS) != 0)
-            canvas.DrawFocusRect(dis->rcItem);
     }
+    // Drawn again, the item would hide the focus rectangle the platform drew.
+    if ((dis->itemState & ODS_FOCUS) != 0)
+        canvas.DrawFocusRect(dis->rcItem);
     message.Result = 1;
 }
 

@@ -246,6 +246,8 @@ const TMessageMap& TCppWebBrowser::MessageMap()
                                      OnMessage<&TCppWebBrowser::CMMouseLeave>(CM_MOUSELEAVE),
                                      OnMessage<&TCppWebBrowser::CMLoadPage>(CM_LOADPAGE),
                                      OnMessage<&TCppWebBrowser::WMCopy>(WM_COPY),
+                                     OnMessage<&TCppWebBrowser::WMSetFocus>(WM_SETFOCUS),
+                                     OnMessage<&TCppWebBrowser::WMKillFocus>(WM_KILLFOCUS),
                                  });
     return map;
 }
@@ -583,6 +585,24 @@ void TCppWebBrowser::Paint()
     FillRect(dc, &client, brush);
     DeleteObject(brush);
     view_->Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
+    // A page that Tab gave the keyboard to says so (its keys scroll and copy
+    // it); one clicked into shows its caret and selection instead, and no
+    // rectangle is drawn over its text.
+    if (Focused() && tabbedInto_)
+        ::DrawFocusRect(dc, &client);
+}
+
+void TCppWebBrowser::WMSetFocus(TMessage& message)
+{
+    Inherited<TCppWebBrowser>(message);
+    tabbedInto_ = GetKeyState(VK_TAB) < 0;
+    Invalidate();
+}
+
+void TCppWebBrowser::WMKillFocus(TMessage& message)
+{
+    Inherited<TCppWebBrowser>(message);
+    Invalidate();
 }
 
 void TCppWebBrowser::MouseDown(TMouseButton button, TShiftState shift, int x, int y)

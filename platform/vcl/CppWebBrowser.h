@@ -227,6 +227,9 @@ protected:
     void CMMouseLeave(TMessage& message);
     void CMLoadPage(TMessage& message);
     void WMCopy(TMessage& message);
+    // The focus rectangle comes and goes with the focus.
+    void WMSetFocus(TMessage& message);
+    void WMKillFocus(TMessage& message);
 
 private:
     friend class THtmlElement;
@@ -258,6 +261,9 @@ private:
     unsigned pendingToken_ = 0;
     int scrollX_ = 0;
     int scrollY_ = 0;
+    // The keyboard reached the page with Tab (its focus is shown), not with
+    // a click in it or the activation of its window.
+    bool tabbedInto_ = false;
     // A left press that may become a drag selection, where it was (client
     // coordinates), and whether the mouse has moved far enough to drag.
     bool selecting_ = false;

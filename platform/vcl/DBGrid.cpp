@@ -687,6 +687,23 @@ void TDBGrid::KeyDown(WORD& key, TShiftState shift)
         else
             dataSet->Last();
         break;
+    case VK_TAB: {
+        if (!KeepsTab())
+            return;
+        // Cell by cell along the record, then on to the next record's first
+        // cell (Shift: the previous record's last); past the last record
+        // (before the first) the window's next control takes the focus.
+        const bool back = shift.Contains(ssShift);
+        const int first = IndicatorOffset();
+        const int last = ColCount() - 1;
+        if (back ? Col() > first : Col() < last)
+            SetCol(Col() + (back ? -1 : 1));
+        else if (dataSet->MoveBy(back ? -1 : 1) == 0)
+            TabOut(!back);
+        else
+            SetCol(back ? last : first);
+        break;
+    }
     case VK_ESCAPE: {
         // The typed text is dropped before the record's edit is. With
         // nothing to drop, Escape is the window's (a dialog's cancel).

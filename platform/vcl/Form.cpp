@@ -387,6 +387,8 @@ void TCustomForm::Notification(TComponent* component, TOperation operation)
             windowMenu_ = nullptr;
         if (component == activeControl_)
             activeControl_ = nullptr;
+        if (component == designedActiveControl_)
+            designedActiveControl_ = nullptr;
     }
     TWinControl::Notification(component, operation);
 }
@@ -506,11 +508,20 @@ void TCustomForm::SetVisible(bool value)
     }
     if (value == Visible())
         return;
-    if (value)
-        DoShow();
-    else
+    if (value) {
+        // OnShow sees the form visible, so it can choose the control that
+        // takes the focus when the window shows.
+        SetVisibleFlag(true);
+        try {
+            DoShow();
+        } catch (...) {
+            SetVisibleFlag(false);
+            throw;
+        }
+    } else {
         DoHide();
-    SetVisibleFlag(value);
+        SetVisibleFlag(false);
+    }
     Perform(CM_VISIBLECHANGED, value ? 1 : 0);
 }
 
@@ -718,11 +729,13 @@ TModalResult TCustomForm::ShowModal()
         }
         if (!releasing_)
             Hide();
+        ForgetFocus();
     } catch (...) {
         finish();
         if (HandleAllocated() && !releasing_)
             ShowWindow(Handle(), SW_HIDE);
         SetVisibleFlag(false);
+        ForgetFocus();
         throw;
     }
     const TModalResult result = modalResult_;
@@ -786,7 +799,10 @@ void TCustomForm::Close()
         return;
     }
     switch (action) {
-    case caHide: Hide(); break;
+    case caHide:
+        Hide();
+        ForgetFocus();
+        break;
     case caMinimize: SetWindowState(wsMinimized); break;
     default: Release(); break;
     }
@@ -907,6 +923,8 @@ void TCustomForm::SetActiveControl(TWinControl* control)
         (control == this || control->GetParentForm() != this || (!HasState(csLoading) && !control->CanFocus())))
         throw EInvalidOperation("Cannot focus a disabled or invisible window");
     activeControl_ = control;
+    if (HasState(csLoading))
+        designedActiveControl_ = control;
     if (control != nullptr && !HasState(csLoading) && active_ && HandleAllocated())
         ::SetFocus(control->Handle());
 }
@@ -936,12 +954,25 @@ void TCustomForm::SetFocusedControl(TWinControl* control)
 
 void TCustomForm::ControlRemoved(const TControl* control)
 {
-    for (const TControl* c = activeControl_; c != nullptr; c = c->Parent()) {
-        if (c == control) {
-            activeControl_ = nullptr;
-            return;
+    for (TWinControl** kept : {&activeControl_, &designedActiveControl_}) {
+        for (const TControl* c = *kept; c != nullptr; c = c->Parent()) {
+            if (c == control) {
+                *kept = nullptr;
+                break;
+            }
         }
     }
+}
+
+// Whatever had the focus when the form closed, it opens again at its first
+// box: the control its form file names as active, else the first in tab
+// order (SetFocusToActiveControl), as a dialog made anew would. A form that
+// was only hidden (a main window in the tray) comes back as it was; OnShow,
+// or a caller before the showing, may still choose another control.
+void TCustomForm::ForgetFocus()
+{
+    activeControl_ = designedActiveControl_;
+    ForgetFocusedControl();
 }
 
 void TCustomForm::SetFocusToActiveControl()

@@ -301,6 +301,8 @@ private:
     void CloseModal();
     void UpdateLayered();
     void SetFocusToActiveControl();
+    // A closed form opens again at its first box.
+    void ForgetFocus();
     void ShowWindowNow();
     // A top-level form at run time (no parent, no MDI child): the kind that
     // keeps to its work area.
@@ -340,6 +342,7 @@ private:
     int textHeight_ = 13;
     bool active_ = false;
     TWinControl* activeControl_ = nullptr;
+    TWinControl* designedActiveControl_ = nullptr;  // the form file's ActiveControl
     bool keyPreview_ = false;
     TMainMenu* menu_ = nullptr;
     TComponent* menuComponent_ = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ControlWindow.h"
+#include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/win/User.h"
 
@@ -66,7 +67,7 @@ void TInplaceEdit::WMGetDlgCode(TMessage& message)
 {
     Inherited<TInplaceEdit>(message);
     message.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
-    if (grid_ != nullptr && grid_->Options().Contains(goTabs))
+    if (grid_ != nullptr && grid_->KeepsTab())
         message.Result |= DLGC_WANTTAB;
 }
 
@@ -968,10 +969,24 @@ void TCustomGrid::Notification(TComponent* component, TOperation operation)
     }
 }
 
+bool TCustomGrid::KeepsTab() const
+{
+    // Tab steps from cell to cell; a grid that selects whole rows is a list
+    // of rows, and Tab, kept in it, would never leave it for the controls
+    // after it (the administration windows' buttons).
+    return options_.Contains(goTabs) && !options_.Contains(goRowSelect);
+}
+
+void TCustomGrid::TabOut(bool forward)
+{
+    if (TCustomForm* form = GetParentForm())
+        form->SelectNext(this, forward, true);
+}
+
 void TCustomGrid::WMGetDlgCode(TMessage& message)
 {
     message.Result = DLGC_WANTARROWS;
-    if (options_.Contains(goTabs))
+    if (KeepsTab())
         message.Result |= DLGC_WANTTAB;
     if (options_.Contains(goEditing))
         message.Result |= DLGC_WANTCHARS;
@@ -1057,7 +1072,7 @@ void TCustomGrid::KeyDown(WORD& key, TShiftState shift)
             col = colCount_ - 1;
         break;
     case VK_TAB:
-        if (!options_.Contains(goTabs))
+        if (!KeepsTab())
             return;
         if (shift.Contains(ssShift)) {
             if (--col < fixedCols_) {
@@ -1068,8 +1083,11 @@ void TCustomGrid::KeyDown(WORD& key, TShiftState shift)
             col = fixedCols_;
             ++row;
         }
-        if (row < fixedRows_ || row >= rowCount_)
+        if (row < fixedRows_ || row >= rowCount_) {
+            TabOut(!shift.Contains(ssShift));
+            key = 0;
             return;
+        }
         break;
     case VK_F2:
         SetEditorMode(true);

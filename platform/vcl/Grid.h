@@ -160,6 +160,10 @@ class TCustomGrid : public TCustomControl {
     void SetGridLineWidth(int value);
     [[nodiscard]] TGridOptions Options() const { return options_; }
     void SetOptions(TGridOptions value);
+    // Tab moves between the cells (goTabs), except in a grid of whole rows
+    // (goRowSelect), where it goes on to the window's next control. Past the
+    // last cell (Shift+Tab: before the first) it leaves the grid too.
+    [[nodiscard]] bool KeepsTab() const;
 
     // --- Look ---------------------------------------------------------------------
     [[nodiscard]] TColor FixedColor() const { return fixedColor_; }
@@ -222,6 +226,9 @@ protected:
     // --- Moving -------------------------------------------------------------------
     // Whether the cell may become current (OnSelectCell in TDrawGrid).
     virtual bool SelectCell(int col, int row);
+    // Tab past the grid's last cell (forward) or before its first: the
+    // window's next or previous control takes the focus.
+    void TabOut(bool forward);
     // Makes (col, row) current: hides the editor (handing its text over),
     // moves the anchor too unless extending, scrolls it into view.
     void MoveColRow(int col, int row, bool moveAnchor, bool show);

@@ -778,7 +778,10 @@ UINT TCustomListBox::ItemODState(int index)
     UINT state = 0;
     if (index >= 0 && index < Count() && Item(index).Selected)
         state |= ODS_SELECTED;
-    if (index == caret_ && Focused())
+    // The focus rectangle marks the caret item; before an item is chosen,
+    // the first, as on the platform: a focused list always shows where the
+    // keyboard is.
+    if (index == (caret_ >= 0 ? caret_ : 0) && Focused())
         state |= ODS_FOCUS;
     if (!Enabled())
         state |= ODS_DISABLED;
@@ -814,8 +817,13 @@ void TCustomListBox::PaintList(HDC dc)
     FillRect(dc, &client, back);
     DeleteObject(back);
     const bool ownerDraw = IsOwnerDraw();
-    if (ownerDraw && Count() == 0 && Focused()) {
-        RequestDrawItem(dc, -1, {0, 0, client.right, itemHeight_}, ODS_FOCUS);
+    // An empty list with the focus shows it where its first item would be.
+    if (Count() == 0 && Focused()) {
+        const RECT first{0, 0, client.right, itemHeight_};
+        if (ownerDraw)
+            RequestDrawItem(dc, -1, first, ODS_FOCUS);
+        else
+            ::DrawFocusRect(dc, &first);
         return;
     }
     const int saved = SaveDC(dc);

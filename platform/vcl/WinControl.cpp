@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 void SetMouseControl(TControl* control);
 void ForgetCaptureControl();
@@ -842,6 +843,14 @@ TTabOrder TWinControl::TabOrder() const
 
 void TWinControl::SetTabOrder(TTabOrder value)
 {
+    // A number read from a form file is kept until every sibling is read:
+    // taken at once, a number beyond the siblings read so far would be cut
+    // to the end, and the order would depend on where the controls stand in
+    // the file.
+    if (HasState(csReading)) {
+        readTabOrder_ = value;
+        return;
+    }
     if (parent_ == nullptr)
         return;
     auto& list = parent_->tabList_;
@@ -878,6 +887,32 @@ void TWinControl::SetFocus()
     }
     top->PrepareFocus(this);
     ::SetFocus(Handle());
+}
+
+void TWinControl::FixupTabList()
+{
+    // The numbered children in the order of their numbers, each at its
+    // number where the others (made by a constructor, or read without a
+    // number) can fill the places before it; those keep their order.
+    std::vector<TWinControl*> numbered;
+    std::vector<TWinControl*> others;
+    for (TWinControl* c : tabList_)
+        (c->readTabOrder_ >= 0 ? numbered : others).push_back(c);
+    if (numbered.empty())
+        return;
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [](const TWinControl* a, const TWinControl* b) { return a->readTabOrder_ < b->readTabOrder_; });
+    std::vector<TWinControl*> list;
+    list.reserve(tabList_.size());
+    auto other = others.begin();
+    for (TWinControl* c : numbered) {
+        while (static_cast<int>(list.size()) < c->readTabOrder_ && other != others.end())
+            list.push_back(*other++);
+        list.push_back(c);
+        c->readTabOrder_ = -1;
+    }
+    list.insert(list.end(), other, others.end());
+    tabList_ = std::move(list);
 }
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list)
@@ -1542,6 +1577,11 @@ void TWinControl::CMBiDiModeChanged(TMessage& message)
 void TWinControl::Loaded()
 {
     TControl::Loaded();
+    // The parent is loaded first and places its children; a control read
+    // into a parent that was not read with it takes its place now.
+    FixupTabList();
+    if (readTabOrder_ >= 0)
+        SetTabOrder(std::exchange(readTabOrder_, -1));
     if (handle_ == nullptr && parent_ != nullptr && parent_->handle_ != nullptr)
         CreateHandle();
     Realign();

@@ -167,6 +167,9 @@ class TWinControl : public TControl {
     // Records a focus change inside this tree (the top-level control only):
     // CM_EXIT, CM_ENTER, CM_FOCUSCHANGED.
     virtual void SetFocusedControl(TWinControl* control);
+    // Forgets the focused control without a word to it (no CM_EXIT): the
+    // top-level window was closed, and its controls lost the focus with it.
+    void ForgetFocusedControl() { focusedControl_ = nullptr; }
     // Told (on the top-level control) which control is about to take the
     // focus through SetFocus, before the window system moves it.
     virtual void PrepareFocus(TWinControl*) {}
@@ -320,6 +323,9 @@ private:
     // of now.
     void TakeAnchors();
     void AlignChildren(TControl* control);
+    // Puts the children read from a form file at the tab places the file
+    // numbers (see SetTabOrder).
+    void FixupTabList();
     void ForgetFocusIn(const TControl* control);
     [[nodiscard]] TWinControl* TopLevel();
     void ClearHandle();
@@ -330,6 +336,7 @@ private:
     std::vector<TControl*> controls_;        // z-order, bottom first
     std::vector<TWinControl*> tabList_;      // tab order
     TWinControl* focusedControl_ = nullptr;  // top-level controls only
+    int readTabOrder_ = -1;                  // TabOrder read, until placed
     int alignDisabled_ = 0;
     int anchorHolds_ = 0;
     bool aligning_ = false;

@@ -143,3 +143,35 @@ TEST_F(SuiCheckListBoxTest, SelectedAndDisabledItemsTakeTheirColours)
     list->SetEnabled(false);
     EXPECT_TRUE(CaptionHas(2, 0x00008000)) << "a disabled list draws in DisabledTextColor";
 }
+
+// The item with the focus shows a focus rectangle around its caption,
+// although the skin draws the item again over the platform's drawing: the
+// first item before any is chosen, then the chosen one.
+TEST_F(SuiCheckListBoxTest, TheFocusedItemShowsTheFocus)
+{
+    // The top row of item `index`'s caption area.
+    auto edge = [&](int index) {
+        list->Perform(WM_PAINT, 0, 0);
+        const RECT item = list->ItemRect(index);
+        HDC dc = GetDC(list->Handle());
+        std::vector<COLORREF> pixels;
+        for (int x = item.left + kCheckListCheckWidth; x < item.right; ++x)
+            pixels.push_back(GetPixel(dc, x, item.top));
+        ReleaseDC(list->Handle(), dc);
+        return pixels;
+    };
+    form->SetFocus();  // the list took the focus when the form showed
+    Pump();
+    const std::vector<COLORREF> first = edge(0);
+    const std::vector<COLORREF> second = edge(1);
+    list->SetFocus();
+    Pump();
+    EXPECT_NE(edge(0), first);
+    EXPECT_EQ(edge(1), second);
+    list->SetItemIndex(1);
+    const std::vector<COLORREF> chosen = edge(1);
+    EXPECT_EQ(edge(0), first);
+    form->SetFocus();
+    Pump();
+    EXPECT_NE(edge(1), chosen);
+}

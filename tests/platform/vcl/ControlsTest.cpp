@@ -1,6 +1,8 @@
 // Support for the tests of controls, forms and the application.
 #include "tests/platform/vcl/ControlsTest.h"
 
+#include "platform/classes/Reader.h"
+#include "platform/classes/TextForm.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/GraphicsObjects.h"
@@ -96,6 +98,14 @@ COLORREF ControlsTest::ClientPixel(HWND hwnd, int x, int y)
     const COLORREF c = GetPixel(dc, x, y);
     ReleaseDC(hwnd, dc);
     return c;
+}
+
+void ControlsTest::ReadTextForm(TStream& text, TComponent* root)
+{
+    TMemoryStream binary;
+    ObjectTextToBinary(text, binary);
+    binary.SetPosition(0);
+    ReadComponentFromStream(binary, root);
 }
 
 // ===== TRecordingControl ===================================================

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/CustomControl.h"
 #include "platform/vcl/GraphicControl.h"
 #include "platform/win/HeadlessDisplay.h"
@@ -35,6 +36,8 @@ protected:
     static POINT ScreenPoint(TControl* control, int x, int y);
     // The colour of a pixel of a window's client area, as composed.
     [[nodiscard]] static COLORREF ClientPixel(HWND hwnd, int x, int y);
+    // Reads a form file in its text form into `root`.
+    static void ReadTextForm(TStream& text, TComponent* root);
 
     ManualClock clock;
     ScopedClock scopedClock{clock};

@@ -398,6 +398,43 @@ TEST_F(CppWebBrowserTest, KeysAndTheWheelScrollTheFocusedPage)
     EXPECT_EQ(browser->ScrollTop(), browser->ClientHeight() + 60);
 }
 
+// A page that Tab gives the keyboard to shows it with a focus rectangle
+// along its edges, gone with the focus; a click into the page draws none
+// over its text.
+TEST_F(CppWebBrowserTest, APageTabbedIntoShowsTheFocus)
+{
+    const AnsiString path =
+        Write("plain.html", "<html><head>" + PageStyle + "</head><body bgcolor='#FFFFFF'></body></html>");
+    browser->Navigate(AnsiToWide(path));
+    browser->SetBounds(0, 0, 300, 150);
+    auto* other = New<TRecordingControl>(form);
+    other->SetBounds(0, 160, 50, 20);
+    other->SetTabStop(true);
+    other->SetParent(form);
+    Pump();
+    const int width = browser->ClientWidth();
+    const int height = browser->ClientHeight();
+    const int all = 2 * (width + height);
+    auto whiteOnEdges = [&] {
+        return Count(RGB(255, 255, 255), 0, 0, width, 1) + Count(RGB(255, 255, 255), 0, height - 1, width, height) +
+               Count(RGB(255, 255, 255), 0, 0, 1, height) + Count(RGB(255, 255, 255), width - 1, 0, width, height);
+    };
+    EXPECT_EQ(whiteOnEdges(), all);
+    other->SetFocus();
+    Pump();
+    Press(VK_TAB);
+    ASSERT_TRUE(browser->Focused());
+    EXPECT_LT(whiteOnEdges(), all - 100);
+    Press(VK_TAB);
+    EXPECT_FALSE(browser->Focused());
+    EXPECT_EQ(whiteOnEdges(), all);
+    const POINT p = ScreenPoint(browser, 200, 100);
+    Click(p.x, p.y);
+    Pump();
+    EXPECT_TRUE(browser->Focused());
+    EXPECT_EQ(whiteOnEdges(), all);
+}
+
 TEST_F(CppWebBrowserTest, ABrowserOutsideTheVisibleAreaStillLoads)
 {
     // As a window that only fetches a feed places its browser.

@@ -6,6 +6,7 @@
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/DBGrid.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/GraphicsObjects.h"
 
 namespace {
@@ -172,6 +173,36 @@ TEST_F(DBGridTest, ArrowAndPageKeysMoveTheDatasetByRecords)
     EXPECT_EQ(grid->SelectedIndex(), 1);
     EXPECT_EQ(grid->SelectedField(), people->FieldByName("Name"));
     EXPECT_EQ(people->RecNo(), 4);
+}
+
+// Tab goes cell by cell along the record, then to the next record (Shift:
+// back to the previous record's last cell); past the last record, or before
+// the first, the window's next control takes the focus.
+TEST_F(DBGridTest, TabWalksTheRecordsCellsAndLeavesAfterTheLast)
+{
+    auto* next = New<TEdit>(form);
+    next->SetParent(form);
+    next->SetBounds(10, 100, 100, 21);
+    grid->SetFocus();
+    Pump();
+    Press(VK_TAB);
+    EXPECT_EQ(grid->SelectedField(), people->FieldByName("Name"));
+    Press(VK_TAB);
+    EXPECT_EQ(CurrentName(), "bob");
+    EXPECT_EQ(grid->SelectedField(), people->FieldByName("ID"));
+    PressWith(VK_SHIFT, VK_TAB);
+    EXPECT_EQ(CurrentName(), "Ann");
+    EXPECT_EQ(grid->SelectedField(), people->FieldByName("Name"));
+    PressWith(VK_SHIFT, VK_TAB);
+    PressWith(VK_SHIFT, VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(CurrentName(), "Ann");
+    grid->SetFocus();
+    PressWith(VK_CONTROL, VK_END);
+    Press(VK_TAB);
+    Press(VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(CurrentName(), "Eve");
 }
 
 TEST_F(DBGridTest, VerticalBarReflectsTheRecordNumber)

@@ -2,8 +2,6 @@
 // properties, Lines and Items come back.
 #include "tests/platform/vcl/EditControlsTest.h"
 
-#include "platform/classes/Reader.h"
-#include "platform/classes/TextForm.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/CheckListBox.h"
 #include "platform/vcl/ComboBox.h"
@@ -58,10 +56,7 @@ TEST_F(EditControlsTest, AFormFileMakesTheEditsMemoComboAndLists)
                        "      'SMS')\n"
                        "  end\n"
                        "end\n");
-    TMemoryStream binary;
-    ObjectTextToBinary(text, binary);
-    binary.SetPosition(0);
-    ReadComponentFromStream(binary, form);
+    ReadTextForm(text, form);
 
     auto* price = dynamic_cast<TEdit*>(form->FindComponent("Price"));
     auto* password = dynamic_cast<TMaskEdit*>(form->FindComponent("Password"));

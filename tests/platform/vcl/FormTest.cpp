@@ -8,9 +8,11 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ApplicationEvents.h"
 #include "platform/vcl/DataModule.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Panel.h"
@@ -35,6 +37,52 @@ protected:
     }
 
     int formCount_ = 0;
+
+    static TWinControl* Windowed(TForm* form, const char* name)
+    {
+        return dynamic_cast<TWinControl*>(form->FindComponent(name));
+    }
+
+    // Edits listed out of their tab order, one of them on a panel, with the
+    // form's own lines (`formLines`) first.
+    TForm* ReadTabForm(const std::string& formLines)
+    {
+        TForm* form = New<TForm>(Application);
+        TStringStream text("object TabForm: TForm\n"
+                           "  Left = 100\n"
+                           "  Top = 100\n"
+                           "  Width = 400\n"
+                           "  Height = 300\n" +
+                           formLines +
+                           "  object Third: TEdit\n"
+                           "    Top = 70\n"
+                           "    TabOrder = 2\n"
+                           "  end\n"
+                           "  object Second: TEdit\n"
+                           "    Top = 40\n"
+                           "    TabOrder = 1\n"
+                           "  end\n"
+                           "  object Box: TPanel\n"
+                           "    Top = 100\n"
+                           "    Height = 100\n"
+                           "    TabOrder = 3\n"
+                           "    object Inner2: TEdit\n"
+                           "      Top = 40\n"
+                           "      TabOrder = 1\n"
+                           "    end\n"
+                           "    object Inner1: TEdit\n"
+                           "      Top = 8\n"
+                           "      TabOrder = 0\n"
+                           "    end\n"
+                           "  end\n"
+                           "  object First: TEdit\n"
+                           "    Top = 10\n"
+                           "    TabOrder = 0\n"
+                           "  end\n"
+                           "end\n");
+        ReadTextForm(text, form);
+        return form;
+    }
 
     // A form with three focusable children A, B, C.
     TForm* MakeForm(TRecordingControl** a = nullptr, TRecordingControl** b = nullptr, TRecordingControl** c = nullptr)
@@ -258,6 +306,94 @@ TEST_F(FormsTest, TabAndShiftTabMoveTheFocusInTabOrder)
     c->SetTabStop(false);
     Press(VK_TAB);
     EXPECT_TRUE(a->Focused());
+}
+
+// A form file lists its controls in any order; each parent's tab order is
+// the one its TabOrder numbers give, whatever the siblings read before a
+// control (a number beyond them is not cut to the end of the list).
+TEST_F(FormsTest, AFormFilesTabOrderIsTheOneItsNumbersGive)
+{
+    TForm* form = ReadTabForm("");
+    std::vector<std::string> order;
+    std::vector<TWinControl*> list;
+    form->GetTabOrderList(list);
+    for (TWinControl* c : list)
+        order.push_back(c->Name());
+    EXPECT_EQ(order, (std::vector<std::string>{"First", "Second", "Third", "Box", "Inner1", "Inner2"}));
+    EXPECT_EQ(Windowed(form, "Third")->TabOrder(), 2);
+    // Tab walks them so from the first box on.
+    form->Show();
+    Pump();
+    for (const char* name : {"First", "Second", "Third", "Inner1", "Inner2", "First"}) {
+        EXPECT_TRUE(Windowed(form, name)->Focused()) << name;
+        Press(VK_TAB);
+    }
+}
+
+// A closed window opens again at its first box, however it was closed and
+// wherever the focus was: the form file's ActiveControl, else the first
+// control in tab order. The control left is not told (no exit) when the next
+// showing puts the focus elsewhere. Only hidden (a main window in the tray),
+// a form comes back as it was.
+TEST_F(FormsTest, AClosedFormOpensAgainAtItsFirstBox)
+{
+    TRecordingControl* a = nullptr;
+    TRecordingControl* c = nullptr;
+    TForm* form = MakeForm(&a, nullptr, &c);
+    std::vector<std::string> focusedAtShowing;
+    std::vector<std::string> events;
+    SetModalScript([&](TCustomForm& f) {
+        Pump();
+        focusedAtShowing.push_back(f.ActiveControl() != nullptr ? std::string(f.ActiveControl()->Name()) : "-");
+        if (!a->Focused())
+            focusedAtShowing.back() += " not focused";
+        events = EventLog();
+        c->SetFocus();
+        Pump();
+        EventLog().clear();
+        f.SetModalResult(mrOk);
+    });
+    form->ShowModal();
+    form->ShowModal();
+    EXPECT_EQ(focusedAtShowing, (std::vector<std::string>{"A", "A"}));
+    EXPECT_NE(std::find(events.begin(), events.end(), "A:enter"), events.end());
+    EXPECT_EQ(std::find(events.begin(), events.end(), "C:exit"), events.end()) << "C is not left";
+
+    // Closed without a modal run.
+    form->Show();
+    c->SetFocus();
+    Pump();
+    form->Close();
+    form->Show();
+    Pump();
+    EXPECT_TRUE(a->Focused());
+    // Hidden and shown again.
+    c->SetFocus();
+    Pump();
+    form->Hide();
+    form->Show();
+    Pump();
+    EXPECT_TRUE(c->Focused());
+    form->Hide();
+
+    // The form file's ActiveControl, at every showing; OnShow may choose
+    // another control.
+    TForm* read = ReadTabForm("  ActiveControl = Second\n");
+    TWinControl* second = Windowed(read, "Second");
+    TWinControl* third = Windowed(read, "Third");
+    std::vector<TWinControl*> focused;
+    SetModalScript([&](TCustomForm& f) {
+        Pump();
+        focused.push_back(f.ActiveControl());
+        EXPECT_EQ(f.ActiveControl()->Handle(), GetFocus());
+        third->SetFocus();
+        f.SetModalResult(mrOk);
+    });
+    read->ShowModal();
+    read->ShowModal();
+    read->OnShow = TNotifyEvent::FromFunction([&](TObject*) { third->SetFocus(); });
+    read->ShowModal();
+    EXPECT_EQ(focused, (std::vector<TWinControl*>{second, second, third}));
 }
 
 TEST_F(FormsTest, KeyPreviewLetsTheFormSeeAndEatKeysFirst)

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/Font.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/Grid.h"
 
@@ -96,6 +97,49 @@ TEST_F(GridTest, KeysMoveTheCurrentCellAndScrollItIntoView)
     // Shift extends the selection from the anchor.
     PressWith(VK_SHIFT, VK_UP);
     EXPECT_EQ(grid->Selection(), (TGridRect{1, 8, 1, 9}));
+}
+
+// With goTabs, Tab steps from cell to cell and row to row, and past the
+// last cell (Shift+Tab: before the first) on to the window's next
+// (previous) control; a grid of whole rows leaves Tab to the window.
+TEST_F(GridTest, TabStepsBetweenCellsAndLeavesAtTheEnds)
+{
+    auto* next = New<TEdit>(form);
+    next->SetParent(form);
+    next->SetBounds(10, 130, 100, 21);
+    grid->SetOptions(grid->Options() + TGridOptions{goTabs});
+    grid->SetFocus();
+    Pump();
+    Press(VK_TAB);
+    EXPECT_TRUE(grid->Focused());
+    EXPECT_EQ(grid->Col(), 2);
+    Press(VK_TAB);
+    Press(VK_TAB);
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(grid->Row(), 2);
+    PressWith(VK_SHIFT, VK_TAB);
+    EXPECT_EQ(grid->Col(), 3);
+    EXPECT_EQ(grid->Row(), 1);
+    PressWith(VK_SHIFT, VK_TAB);
+    PressWith(VK_SHIFT, VK_TAB);
+    EXPECT_EQ(grid->Col(), 1);
+    PressWith(VK_SHIFT, VK_TAB);
+    EXPECT_TRUE(next->Focused()) << "before the first cell: the previous control (round to the last)";
+    grid->SetFocus();
+    grid->SetCol(3);
+    grid->SetRow(9);
+    Pump();
+    Press(VK_TAB);
+    EXPECT_TRUE(next->Focused()) << "past the last cell";
+    EXPECT_EQ(grid->Row(), 9);
+
+    grid->SetOptions(grid->Options() + TGridOptions{goRowSelect});
+    grid->SetFocus();
+    grid->SetCol(2);
+    Pump();
+    Press(VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(grid->Col(), 2);
 }
 
 TEST_F(GridTest, ScrollBarMovesTheTopRow)

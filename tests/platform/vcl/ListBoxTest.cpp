@@ -113,6 +113,52 @@ TEST_F(ListBoxTest, TheUserSelectsWithMouseAndKeysAndCodeFiresNothing)
     EXPECT_EQ(clicks, 4);
 }
 
+// A focused list shows where the keyboard is: a focus rectangle on the
+// caret item, on the first before any is chosen, and where the first item
+// would be in an empty list. Without the focus there is none.
+TEST_F(ListBoxTest, AFocusedListAlwaysShowsItsFocusItem)
+{
+    TListBox* list = MakeList<TListBox>(3);
+    // The pixels of the top edge of item `index`'s rectangle.
+    auto edge = [&](int index) {
+        list->Perform(WM_PAINT, 0, 0);
+        const RECT r = list->ItemRect(index);
+        HDC dc = GetDC(list->Handle());
+        std::vector<COLORREF> pixels;
+        for (int x = r.left; x < r.right; ++x)
+            pixels.push_back(GetPixel(dc, x, r.top));
+        ReleaseDC(list->Handle(), dc);
+        return pixels;
+    };
+    form->SetFocus();
+    Pump();
+    const std::vector<COLORREF> plain = edge(0);
+    const std::vector<COLORREF> second = edge(1);
+    list->SetFocus();
+    Pump();
+    EXPECT_NE(edge(0), plain) << "the first item before any is chosen";
+    EXPECT_EQ(edge(1), second);
+    Press(VK_DOWN);
+    Press(VK_DOWN);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    EXPECT_EQ(edge(0), plain);
+    form->SetFocus();
+    Pump();
+    const std::vector<COLORREF> chosen = edge(1);
+    list->SetFocus();
+    Pump();
+    EXPECT_NE(edge(1), chosen);
+
+    list->Items()->Clear();
+    list->Perform(WM_PAINT, 0, 0);
+    HDC dc = GetDC(list->Handle());
+    int marked = 0;
+    for (int x = 0; x < list->ClientWidth(); ++x)
+        marked += GetPixel(dc, x, 0) != GetPixel(dc, x, 5) ? 1 : 0;
+    ReleaseDC(list->Handle(), dc);
+    EXPECT_GT(marked, 10) << "an empty list marks where its first item would be";
+}
+
 TEST_F(ListBoxTest, MultiSelectTakesCtrlAndShiftClicks)
 {
     TListBox* list = MakeList<TListBox>(5);
