@@ -1017,6 +1017,33 @@ protected:
         Press(VK_TAB);
     }
 
+    // Enter presses Add Ticket: the messages it brought; a window it left
+    // open is cancelled.
+    std::vector<std::string> EnterForOk()
+    {
+        dialogs->Clear();
+        Press(VK_RETURN);
+        std::vector<std::string> answer = Texts();
+        if (F().ModalResult() == mrNone)
+            F().cancelButton->Click();
+        return answer;
+    }
+
+    // What OK answered: the ticket added with the prices shown, or refused
+    // with `refusal` and nothing written.
+    void ExpectAddedOrRefused(const std::vector<std::string>& answer, const std::string& refusal, int before,
+                              const char* shown)
+    {
+        if (refusal.empty()) {
+            EXPECT_EQ(answer, std::vector<std::string>{"Ticket Successfully Added"});
+            ASSERT_EQ(Tickets(), before + 1);
+            EXPECT_EQ(Prices(LastTicketId()), shown);
+        } else {
+            EXPECT_EQ(answer, std::vector<std::string>{refusal});
+            EXPECT_EQ(Tickets(), before) << "a refused ticket is written";
+        }
+    }
+
     // The text on the clipboard pasted with Ctrl+V into the box once it has
     // the focus (which selects its text), then Tab.
     static void PasteInto(TWinControl* box, const char* text)
@@ -1194,11 +1221,7 @@ TEST_F(TicketKeysTest, TypedEntriesOnPairsOfTwoFourAndFivePlaces)
                 TypeInto(F().slPipsEdit, c.slPips);
             shown = Shown();
             pips = PipsShown();
-            dialogs->Clear();
-            Press(VK_RETURN);
-            onOk = Texts();
-            if (F().ModalResult() == mrNone)
-                F().cancelButton->Click();
+            onOk = EnterForOk();
         };
         F().ShowAddTicket();
         dialogs->Clear();
@@ -1206,14 +1229,7 @@ TEST_F(TicketKeysTest, TypedEntriesOnPairsOfTwoFourAndFivePlaces)
         EXPECT_EQ(onTarget, c.leftText.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.leftText});
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(pips, c.pips);
-        if (c.okText.empty()) {
-            EXPECT_EQ(onOk, std::vector<std::string>{"Ticket Successfully Added"});
-            ASSERT_EQ(Tickets(), before + 1);
-            EXPECT_EQ(Prices(LastTicketId()), c.shown);
-        } else {
-            EXPECT_EQ(onOk, std::vector<std::string>{c.okText});
-            EXPECT_EQ(Tickets(), before) << "a refused ticket is written";
-        }
+        ExpectAddedOrRefused(onOk, c.okText, before, c.shown);
     }
 }
 
@@ -1320,25 +1336,14 @@ TEST_F(TicketKeysTest, KeysAndPastesAreShownAndStoredAsTheyAreOrRefusedWithABeep
             beeps = beeper.Beeps().size() - beepsBefore;
             shown = Shown();
             pips = PipsShown();
-            dialogs->Clear();
-            Press(VK_RETURN);
-            onOk = Texts();
-            if (F().ModalResult() == mrNone)
-                F().cancelButton->Click();
+            onOk = EnterForOk();
         };
         F().ShowAddTicket();
         dialogs->Clear();
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(pips, c.pips);
         EXPECT_EQ(beeps, c.beeps);
-        if (c.okText.empty()) {
-            EXPECT_EQ(onOk, std::vector<std::string>{"Ticket Successfully Added"});
-            ASSERT_EQ(Tickets(), before + 1);
-            EXPECT_EQ(Prices(LastTicketId()), c.shown);
-        } else {
-            EXPECT_EQ(onOk, std::vector<std::string>{c.okText});
-            EXPECT_EQ(Tickets(), before) << "a refused ticket is written";
-        }
+        ExpectAddedOrRefused(onOk, c.okText, before, c.shown);
     }
     SetBeeper(nullptr);
     SetClipboardStore(nullptr);

@@ -67,6 +67,16 @@ protected:
 
     [[nodiscard]] static size_t Beeps() { return static_cast<TRecordingBeeper&>(CurrentBeeper()).Beeps().size(); }
 
+    // The characters as the keyboard's translation gives them to the
+    // control, each handled before the next.
+    static void TypeChars(TWinControl* control, const std::string& text)
+    {
+        for (const char ch : text) {
+            PostMessageA(control->Handle(), WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 0);
+            Pump();
+        }
+    }
+
     ScopedFormatSettings locale;
     TTempFile packFile{"sui"};
     TForm* form = nullptr;
@@ -258,10 +268,7 @@ TEST_F(SuiEditTest, TypedKeysReachTheNumberEditOnlyThroughTheFilter)
     Pump();
     edit->SetFocus();
     edit->SetText("");
-    for (char ch : std::string("1x2.3.")) {
-        PostMessageA(edit->Handle(), WM_CHAR, static_cast<WPARAM>(ch), 0);
-        Pump();
-    }
+    TypeChars(edit, "1x2.3.");
     EXPECT_EQ(edit->Text(), "12.3");
     EXPECT_DOUBLE_EQ(edit->Value(), 12.3);
 }
@@ -299,10 +306,7 @@ TEST_F(SuiEditTest, TypedNumbersAreShownAndValuedAsTypedOrRefusedWithABeep)
         edit->SetValue(0);
         edit->SelectAll();
         const size_t before = Beeps();
-        for (const char ch : std::string(c.typed)) {
-            PostMessageA(edit->Handle(), WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 0);
-            Pump();
-        }
+        TypeChars(edit, c.typed);
         EXPECT_EQ(edit->Text(), c.shown);
         EXPECT_EQ(Beeps() - before, c.beeps);
         EXPECT_DOUBLE_EQ(edit->Value(), c.value);
@@ -750,10 +754,7 @@ TEST_F(SuiEditTest, SpinEditTypingAndPastingKeepAnInteger)
             ClipboardStore().SetText(c.input);
             spin->Perform(WM_PASTE, 0, 0);
         } else {
-            for (const char ch : std::string(c.input)) {
-                PostMessageA(spin->Handle(), WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 0);
-                Pump();
-            }
+            TypeChars(spin, c.input);
         }
         EXPECT_EQ(spin->Text(), c.shown);
         EXPECT_EQ(Beeps() - before, c.beeps);
