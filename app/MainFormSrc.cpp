@@ -2772,9 +2772,14 @@ void TMainForm::ProcessAutomatedStrategies()
         // A failing open leaves the pass with whatever the query holds.
     }
     bool processed = false;
-    if (!automatedQuery->Active() || automatedQuery->RecordCount() == 0)
+    const bool none = !automatedQuery->Active() || automatedQuery->RecordCount() == 0;
+    // A pass runs every second: the state is logged when it begins and
+    // again only once a pass has found a strategy, so that it does not
+    // drown the other entries (nor grow the local store) while it lasts.
+    if (none && !noStrategiesLogged)
         LogAutomated(kEventError, "No strategies found - this implies that no strategies are currently enabled!", 1);
-    else
+    noStrategiesLogged = none;
+    if (!none) {
         for (bool first = true; !automatedQuery->Eof(); first = false) {
             if (!first) {
                 automatedQuery->Next();
@@ -2783,6 +2788,7 @@ void TMainForm::ProcessAutomatedStrategies()
             }
             processed = ProcessAutomatedStrategy() || processed;
         }
+    }
     if (processed) {
         LogDebug(kEventError, "Refresh Tickets");
         for (const char* page : {"completed", "cancelled", "live", "pending"})

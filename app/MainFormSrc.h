@@ -294,6 +294,7 @@ class TMainForm : public TForm, public ICommandHost {
     // each decision goes to the event log. A file that is missing or cannot
     // be read is logged once, and once more when it can be read again; a
     // line of the file that is not a record is passed over and logged once.
+    // Finding no strategy at all is logged once until a pass finds one.
     void ProcessAutomatedStrategies();
     // The strategy steps for the current row of automatedQuery; true when a
     // record was acted on.
@@ -377,6 +378,9 @@ class TMainForm : public TForm, public ICommandHost {
     // Data-feed files found missing or unreadable, reported once until they
     // can be read again.
     std::set<std::string> unreadableFeeds;
+    // Set while passes find no automated strategy: the error is logged when
+    // that begins, not again until a pass has found one.
+    bool noStrategiesLogged = false;
     // Bad lines of data-feed files already reported: file, line number and
     // the hash of the line's text.
     std::set<std::tuple<std::string, int, std::size_t>> reportedFeedLines;

@@ -47,11 +47,13 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/CppWebBrowser.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/win/Beeper.h"
 #include "platform/win/User.h"
 #include "skin/SkinInit.h"
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -201,6 +203,8 @@ int RunMarrowgate()
     int status = 0;
     bool started = false;
     try {
+        // A key a box refuses beeps where the user hears or sees it.
+        SetBeeper(std::make_unique<TDisplayBeeper>());
         StartProgram();
         started = true;
         CreateApplicationObjects();

@@ -26,6 +26,7 @@
 #include "platform/vcl/DateTimePicker.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Label.h"
+#include "platform/win/User.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIEdit.h"
@@ -201,6 +202,8 @@ TAddTicketForm::TAddTicketForm(TComponent* owner) : TForm(owner)
     cancelButton = FormComponent<TsuiButton>(this, "cancelButton", kUnit);
     closeButton = FormComponent<TsuiButton>(this, "closeButton", kUnit);
     okButton->OnExit = MakeEvent<&TAddTicketForm::OkButtonLeft>(this);
+    for (TsuiSpinEdit* pips : {targetPipsEdit, target2PipsEdit, target3PipsEdit})
+        pips->OnKeyPress = MakeEvent<&TAddTicketForm::TargetPipsKeyPress>(this);
     ApplyMainWindowTheme(this);
     TMyConnection* connection = serverDM != nullptr ? serverDM->MyConnection : nullptr;
     miscQuery = TserverDM::NewWindowQuery(this, "miscQuery", connection, kPairQuery);
@@ -716,6 +719,14 @@ bool TAddTicketForm::LeftAsShown(TsuiNumberEdit* edit)
 void TAddTicketForm::OkButtonLeft(TObject*)
 {
     leftForOkWithChange_ = false;
+}
+
+void TAddTicketForm::TargetPipsKeyPress(TObject*, char& key)
+{
+    if (key != '-')
+        return;
+    key = '\0';
+    MessageBeep(0);
 }
 
 void TAddTicketForm::targetPipsEditChange(TObject*)

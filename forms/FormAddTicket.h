@@ -228,6 +228,11 @@ private:
     // LeavePrice; true when the box took its price and no price shown moved.
     bool LeftAsShown(TsuiNumberEdit* edit);
     void OkButtonLeft(TObject* sender);
+    // A target's pips count its distance from the entry in the order's
+    // favour: a minus, which would put the target on the wrong side, is
+    // refused with a beep, typed or pasted. (The stop loss's pips may be
+    // below 0: a stop loss past the entry.)
+    void TargetPipsKeyPress(TObject* sender, char& key);
     [[nodiscard]] TsuiNumberEdit* TargetEdit(int n) const;
     [[nodiscard]] TsuiSpinEdit* TargetPipsEdit(int n) const;
     void SetExpiryIn(int minutes);

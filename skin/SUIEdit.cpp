@@ -40,6 +40,39 @@ bool ContainsNoCase(const AnsiString& text, char ch)
     });
 }
 
+// The edit's text with its selection replaced by `text`: what a key or a
+// paste would leave.
+AnsiString ReplacingSelection(const TCustomEdit& edit, const AnsiString& text)
+{
+    const AnsiString& shown = edit.Text();
+    const auto start = std::min(static_cast<std::size_t>(edit.SelStart()), shown.size());
+    const auto length = std::min(static_cast<std::size_t>(edit.SelLength()), shown.size() - start);
+    return shown.substr(0, start) + text + shown.substr(start + length);
+}
+
+// The clipboard's text as a number box takes it: blanks around it and
+// anything from its first line break on dropped. False when there is none.
+bool ClipboardNumber(AnsiString& text)
+{
+    if (!ClipboardStore().GetText(text))
+        return false;
+    const auto cut = text.find_first_of("\r\n");
+    if (cut != AnsiString::npos)
+        text.resize(cut);
+    text = Trim(text);
+    return true;
+}
+
+// An integer as it is typed: digits after at most one leading minus (the
+// minus alone, or nothing, on the way to one).
+bool IsIntegerText(const AnsiString& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] >= '0' && text[i] <= '9') && !(text[i] == '-' && i == 0))
+            return false;
+    return true;
+}
+
 // The window's width and height now. A size message arrives before the
 // control's own bounds follow the window, so its handlers ask the window.
 void WindowSize(TWinControl& control, int& width, int& height)
@@ -110,6 +143,18 @@ void TsuiEdit::SetBorderColor(TColor value)
 {
     borderColor_ = value;
     Repaint();
+}
+
+bool TsuiEdit::TypedAsKeys(AnsiString& text)
+{
+    if (!OnKeyPress.Assigned())
+        return true;
+    for (char& ch : text) {
+        OnKeyPress(this, ch);
+        if (ch == '\0')
+            return false;
+    }
+    return true;
 }
 
 void TsuiEdit::Notification(TComponent* component, TOperation operation)
@@ -266,20 +311,27 @@ void TsuiNumberEdit::TextChanged()
 void TsuiNumberEdit::KeyPress(char& key)
 {
     inherited::KeyPress(key);
-    const AnsiString text = Text();
-    const char decimal = FormatSettings().DecimalSeparator;
-    const bool digit = key >= '0' && key <= '9';
-    const bool separator = ContainsNoCase(mask_, '.') && key == decimal && text.find(decimal) == AnsiString::npos;
-    const bool backspace = key == '\b';
-    const bool minus =
-        ContainsNoCase(mask_, '-') && SelStart() == 0 && key == '-' && text.find('-') == AnsiString::npos;
-    // Ctrl+C, Ctrl+V and Ctrl+X: the clipboard, as in every edit (a paste
-    // is checked when it arrives).
-    const bool clipboard = key == 3 || key == 22 || key == 24;
-    if (digit || separator || backspace || minus || clipboard)
+    // Backspace edits; Ctrl+C, Ctrl+V and Ctrl+X work the clipboard, as in
+    // every edit (a paste is checked when it arrives).
+    if (key == '\b' || key == 3 || key == 22 || key == 24)
         return;
+    AnsiString typed(1, key);
+    if (static_cast<unsigned char>(key) >= 32 && IsNumberText(ReplacingSelection(*this, WithDecimalPoint(typed)))) {
+        key = typed[0];
+        return;
+    }
     MessageBeep(0);
     Abort();
+}
+
+AnsiString& TsuiNumberEdit::WithDecimalPoint(AnsiString& text) const
+{
+    const char decimal = FormatSettings().DecimalSeparator;
+    const char other = decimal == '.' ? ',' : '.';
+    if (ContainsNoCase(mask_, '.') && text.find(decimal) == AnsiString::npos &&
+        std::count(text.begin(), text.end(), other) == 1)
+        std::replace(text.begin(), text.end(), other, decimal);
+    return text;
 }
 
 bool TsuiNumberEdit::IsNumberText(const AnsiString& text) const
@@ -302,23 +354,19 @@ bool TsuiNumberEdit::IsNumberText(const AnsiString& text) const
 }
 
 // A paste, from the keys or the context menu, goes in only when the text it
-// leaves is a number the keys could have typed; blanks around the pasted
-// text and anything from its first line break on are dropped.
+// leaves is a number the keys could have typed (each of its characters
+// taken by the OnKeyPress event, a comma as the decimal point where that
+// belongs); otherwise a beep, and the text stays.
 void TsuiNumberEdit::WMPaste(TMessage& message)
 {
     AnsiString pasted;
-    if (ReadOnly() || !ClipboardStore().GetText(pasted)) {
+    if (ReadOnly() || !ClipboardNumber(pasted)) {
         Inherited<TsuiNumberEdit>(message);
         return;
     }
-    const auto cut = pasted.find_first_of("\r\n");
-    if (cut != AnsiString::npos)
-        pasted.resize(cut);
-    pasted = Trim(pasted);
-    const AnsiString& text = Text();
-    const auto start = static_cast<std::size_t>(SelStart());
-    const auto length = static_cast<std::size_t>(SelLength());
-    if (pasted.empty() || !IsNumberText(text.substr(0, start) + pasted + text.substr(start + length))) {
+    if (!TypedAsKeys(pasted))
+        return;
+    if (pasted.empty() || !IsNumberText(ReplacingSelection(*this, WithDecimalPoint(pasted)))) {
         MessageBeep(0);
         return;
     }
@@ -651,6 +699,9 @@ bool TsuiSpinEdit::IsValidChar(char key)
     return valid;
 }
 
+// A key that would leave no integer (a minus after a digit, a second minus,
+// a digit before the minus) is refused as an invalid one is: the edit would
+// read such text as MinValue, another number than the one shown.
 void TsuiSpinEdit::KeyPress(char& key)
 {
     if (!IsValidChar(key)) {
@@ -659,6 +710,10 @@ void TsuiSpinEdit::KeyPress(char& key)
     }
     if (key != '\0')
         inherited::KeyPress(key);
+    if (static_cast<unsigned char>(key) >= 32 && !IsIntegerText(ReplacingSelection(*this, AnsiString(1, key)))) {
+        key = '\0';
+        MessageBeep(0);
+    }
 }
 
 void TsuiSpinEdit::CMEnter(TMessage& message)
@@ -681,10 +736,27 @@ void TsuiSpinEdit::WMCut(TMessage& message)
         Inherited<TsuiSpinEdit>(message);
 }
 
+// A paste is typing at once: it goes in only when every character is one
+// the keys would take there (the edit's own filter, then the OnKeyPress
+// event) and the text it leaves is an integer; otherwise a beep, and the
+// text stays.
 void TsuiSpinEdit::WMPaste(TMessage& message)
 {
-    if (editorEnabled_ && !ReadOnly())
+    if (!editorEnabled_ || ReadOnly())
+        return;
+    AnsiString pasted;
+    if (!ClipboardNumber(pasted)) {
         Inherited<TsuiSpinEdit>(message);
+        return;
+    }
+    const bool valid = std::all_of(pasted.begin(), pasted.end(), [this](char ch) { return IsValidChar(ch); });
+    if (valid && !TypedAsKeys(pasted))
+        return;
+    if (!valid || pasted.empty() || !IsIntegerText(ReplacingSelection(*this, pasted))) {
+        MessageBeep(0);
+        return;
+    }
+    SetSelText(pasted);
 }
 
 // The spin buttons belong to the edit and are never written to a form file.

@@ -48,6 +48,10 @@ class TsuiEdit : public TCustomEdit {
 protected:
     // After every style change (the spin edit passes it to its buttons).
     virtual void UIStyleChanged() {}
+    // Pasted text as the keys would type it: each character through the
+    // OnKeyPress event, which may change it; false when the event drops one
+    // (its handler gives the sign of that refusal).
+    bool TypedAsKeys(AnsiString& text);
 
     void WMPaint(TMessage& message);
     void WMEraseBkgnd(TMessage& message);
@@ -99,13 +103,16 @@ private:
 // A right-aligned edit of a floating-point Value shown through the
 // FormatFloat pattern Mask with the locale's separators. Every text change
 // parses the text back into Value; text that is no number goes back to the
-// last value and the EConvertError goes on to the caller. Typing is limited
-// to digits, backspace, one decimal separator (when Mask has ".") and a
-// leading minus (when Mask has "-"); other characters beep (Ctrl+A selects
-// all at its key-down, as in every edit; Ctrl+C, Ctrl+V and Ctrl+X work the
-// clipboard as Ctrl+Insert, Shift+Insert and Shift+Delete do). A paste is
-// held to the same rule: what it would leave must be such a number, else it
-// beeps and the text stays. Entering or clicking the edit selects the last
+// last value and the EConvertError goes on to the caller. A key is taken
+// only when the text it leaves is a number as typed: digits, one decimal
+// separator (when Mask has ".") and a leading minus (when Mask has "-"); a
+// comma where the decimal separator belongs is that separator (the point
+// of a locale whose separator is the comma). Any other key beeps and leaves
+// the text as it was, never another number (Ctrl+A selects all at its
+// key-down, as in every edit; Ctrl+C, Ctrl+V and Ctrl+X work the clipboard
+// as Ctrl+Insert, Shift+Insert and Shift+Delete do). A paste is held to the
+// same rule: what it would leave must be such a number, else it beeps and
+// the text stays. Entering or clicking the edit selects the last
 // AutoSelectSigns characters; with AutoSelectSigns 0 it selects the whole
 // text, as every edit with AutoSelect does.
 class TsuiNumberEdit : public TsuiEdit {
@@ -145,6 +152,10 @@ private:
     // Whether text is one the key filter lets a user type: digits, one
     // decimal separator (Mask with "."), a leading minus (Mask with "-").
     [[nodiscard]] bool IsNumberText(const AnsiString& text) const;
+    // The text typed or pasted with its one comma (the point, in a comma
+    // locale) made the decimal separator, when Mask has one and the text
+    // has none of its own.
+    AnsiString& WithDecimalPoint(AnsiString& text) const;
 
     AnsiString mask_ = "0.00";
     double value_ = 0;
@@ -215,7 +226,9 @@ private:
 
 // An integer edit with spin buttons inside its right edge. MinValue equal
 // to MaxValue means no limit. Value is the text read as an integer
-// (MinValue when it is none). Ownership: owns its spin buttons.
+// (MinValue when it is none), so typing and pasting are held to integers:
+// a key or a paste that would leave other text beeps, and the text stays.
+// Ownership: owns its spin buttons.
 class TsuiSpinEdit : public TsuiEdit {
     MG_CLASS(TsuiSpinEdit, TsuiEdit)
 

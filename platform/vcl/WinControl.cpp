@@ -1223,8 +1223,20 @@ void TWinControl::WMKeyDown(TMessage& message)
         return;
     const WORD key = static_cast<WORD>(message.WParam);
     if (!WantsKey(key)) {
+        // A key the dialog takes (Tab, Enter, Escape) types no character, as
+        // a dialog's own loop never translates it: the character its
+        // translation queued here is held back while the dialog acts (a
+        // modal window that opens would deliver it to this control) and
+        // dropped, or queued again when the dialog leaves the key.
+        const HWND self = Handle();
+        MSG queued{};
+        const bool held = PeekMessageA(&queued, self, WM_CHAR, WM_CHAR, PM_NOREMOVE) != FALSE &&
+                          queued.lParam == message.LParam &&
+                          PeekMessageA(&queued, self, WM_CHAR, WM_CHAR, PM_REMOVE) != FALSE;
         if (TopLevel()->Perform(CM_DIALOGKEY, key, message.LParam) != 0)
             return;
+        if (held)
+            PostMessageA(self, WM_CHAR, queued.wParam, queued.lParam);
     }
     Inherited<TWinControl>(message);
 }

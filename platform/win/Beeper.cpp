@@ -2,6 +2,7 @@
 #include "platform/win/Beeper.h"
 
 #include "platform/win/User.h"
+#include "platform/win/WinInternal.h"
 
 namespace {
 
@@ -12,6 +13,12 @@ std::unique_ptr<TBeeper>& Installed()
 }
 
 }  // namespace
+
+void TDisplayBeeper::Beep(UINT)
+{
+    if (win::Started())
+        CurrentDisplay().Bell();
+}
 
 void SetBeeper(std::unique_ptr<TBeeper> beeper)
 {

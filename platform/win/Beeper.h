@@ -1,5 +1,6 @@
 // Beeps (MessageBeep): an outside effect behind a seam. The default beeper
-// records the beeps; the sound service installs one that plays them.
+// records the beeps (tests read them); the program installs the display's,
+// which the user hears or sees.
 #pragma once
 
 #include <memory>
@@ -21,6 +22,14 @@ public:
 
 private:
     std::vector<UINT> beeps_;
+};
+
+// Rings the display's bell (TDisplay::Bell): on a desktop the X server's,
+// which the desktop gives as its alert sound or a flash; before the window
+// system runs, nothing.
+class TDisplayBeeper final : public TBeeper {
+public:
+    void Beep(UINT type) override;
 };
 
 // Installs the beeper (nullptr: a new recording one). Owned from then on.

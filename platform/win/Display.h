@@ -71,6 +71,9 @@ public:
     // the display may mark it as asking for attention (until it is
     // activated), never raise it or give it the keyboard.
     virtual void RequestAttention(HWND) {}
+    // The system's beep where the user is: on a desktop the server's bell,
+    // which the desktop gives as its alert sound or a flash of the screen.
+    virtual void Bell() {}
     // The pixels changed inside `dirty` (window coordinates).
     virtual void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) = 0;
     // Whether AnimateWindow can run here.

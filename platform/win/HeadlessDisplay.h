@@ -42,6 +42,7 @@ public:
     void SetSizeLimits(HWND hwnd, SIZE least, SIZE largest) override;
     void ActivateTopLevel(HWND hwnd) override { activated_.push_back(hwnd); }
     void RequestAttention(HWND hwnd) override { attention_.push_back(hwnd); }
+    void Bell() override { ++bells_; }
     void Present(HWND hwnd, const TSurfaceView& pixels, const RECT& dirty) override;
     [[nodiscard]] bool CanAnimate() const override { return true; }
     [[nodiscard]] bool HasNotificationArea() const override { return notificationArea_; }
@@ -88,6 +89,8 @@ public:
     [[nodiscard]] const std::vector<HWND>& Activations() const { return activated_; }
     // The windows that asked for the user's attention, in order.
     [[nodiscard]] const std::vector<HWND>& AttentionRequests() const { return attention_; }
+    // How often the bell rang.
+    [[nodiscard]] int Bells() const { return bells_; }
     // Plays a desktop whose notification area the user cannot reach, or one
     // whose area appears or goes away (as DisplayTrayAreaChanged reports it
     // when the window system runs).
@@ -119,6 +122,7 @@ private:
     int waits_ = 0;
     std::vector<HWND> activated_;
     std::vector<HWND> attention_;
+    int bells_ = 0;
     bool notificationArea_ = true;
     std::vector<TTrayAreaIcon> trayIcons_;
 };

@@ -360,6 +360,15 @@ public:
             SDL_FlashWindow(it->second.window, SDL_FLASH_UNTIL_FOCUSED);
     }
 
+    void Bell() override
+    {
+        for (auto& [h, w] : windows_)
+            if (w.window != nullptr) {
+                sdlx11::Bell(w.window);
+                return;
+            }
+    }
+
     [[nodiscard]] bool HasNotificationArea() const override { return tray_.Present(); }
     void ShowTrayIcon(const TTrayAreaIcon& icon) override { tray_.Show(icon); }
     void RemoveTrayIcon(HWND window, UINT id) override { tray_.Remove(window, id); }

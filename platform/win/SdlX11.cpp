@@ -148,6 +148,19 @@ void Raise(SDL_Window* window)
 #endif
 }
 
+void Bell(SDL_Window* any)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    TX x;
+    if (!Of(any, x))
+        return;
+    XBell(x.display, 0);
+    XFlush(x.display);
+#else
+    (void)any;
+#endif
+}
+
 void WithdrawUnmapped(SDL_Window* window)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -34,6 +34,9 @@ void InstallErrorHandler();
 void Restack(const std::vector<SDL_Window*>& topFirst);
 // Raises the window without activating it.
 void Raise(SDL_Window* window);
+// Rings the bell of the server the window is on (XBell, at the desktop's
+// own volume).
+void Bell(SDL_Window* any);
 // Withdraws a window that is not mapped (one the window manager iconified)
 // from the window manager (ICCCM: a synthetic UnmapNotify to the root), which
 // takes it off the task bar; a mapped window is left alone.

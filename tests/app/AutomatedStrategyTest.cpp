@@ -107,19 +107,48 @@ protected:
 
 }  // namespace
 
-TEST_F(AutomatedStrategyTest, NoStrategiesLogsEntryOneAndInDebugModeTheEnd)
+// With no automated strategy the timer's passes log entry 1 when that state
+// begins, not on every tick while it lasts (in the event log nor in the
+// local store), and again once a pass has found a strategy and a later one
+// finds none; debug mode still ends every pass with its entry.
+TEST_F(AutomatedStrategyTest, NoStrategiesIsLoggedWhenThatBeginsAndAgainOnlyAfterItHasEnded)
 {
-    for (const char* debug : {"0", "1"}) {
-        SCOPED_TRACE(debug);
-        events.clear();
-        localDM->SetLocalResource("DebugMode", debug);
-        MainForm->ProcessAutomatedStrategies();
-        std::vector<std::string> expected{
-            "4 1 No strategies found - this implies that no strategies are currently enabled!"};
-        if (debug[0] == '1')
-            expected.push_back("4 1 Processing Complete");
-        EXPECT_EQ(events, expected);
-    }
+    const std::string none = "No strategies found - this implies that no strategies are currently enabled!";
+    // The entries also reach the local store, as in the program.
+    SetEventLogSink([this](int type, const AnsiString& location, const AnsiString& description, std::uint8_t verbose) {
+        if (location.rfind("TMainForm::", 0) == 0)
+            events.push_back(std::to_string(type) + " " + std::to_string(verbose) + " " + description);
+        (*previousSink)(type, location, description, verbose);
+    });
+    const auto stored = [&] {
+        return LocalRows("select count(*) as n from log_tbl where description='" + none + "'", {"n"});
+    };
+    const auto ticks = [&](int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            clock.Advance(1000);
+            Application->ProcessMessages();
+        }
+    };
+    localDM->SetLocalResource("DebugMode", "0");
+    MainForm->AutomatedStrategy->SetEnabled(true);
+    ticks(60);
+    EXPECT_EQ(events, std::vector<std::string>{"4 1 " + none});
+    EXPECT_EQ(stored(), std::vector<std::string>{"1"});
+
+    // A strategy whose file has not changed: the state has ended, silently.
+    std::ofstream(feed) << "1,2,EURUSD,1,0,1,2,3,4,5,6,7,x\n";
+    AddRow(feed.string(), FileAge(feed.string()));
+    events.clear();
+    ticks(5);
+    EXPECT_TRUE(events.empty());
+
+    // None again: logged once more, and in debug mode each pass ends as ever.
+    LocalSql("delete from automated_strategy_tbl");
+    localDM->SetLocalResource("DebugMode", "1");
+    ticks(3);
+    EXPECT_EQ(events, (std::vector<std::string>{"4 1 " + none, "4 1 Processing Complete", "4 1 Processing Complete",
+                                                "4 1 Processing Complete"}));
+    EXPECT_EQ(stored(), std::vector<std::string>{"2"});
     EXPECT_TRUE(statements.empty());
 }
 

@@ -16,6 +16,7 @@
 #include "data/mysql/MyAccess.h"
 #include "platform/db/Field.h"
 #include "platform/vcl/Screen.h"
+#include "platform/win/Beeper.h"
 #include "platform/win/Clipboard.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIComboBox.h"
@@ -168,6 +169,62 @@ TEST_F(EditorKeysTest, ACostTypedAfterTabAndAPastedFigureAreSavedAsTyped)
     EXPECT_EQ(LastPair("name"), "XAU / USD");
     EXPECT_EQ(LastPair("cost"), "12.5");
     EXPECT_EQ(LastPair("average_pips_pcm"), "40.5");
+    SetClipboardStore(nullptr);
+}
+
+// Keys and pastes into the currency manager's Cost: a key the box refuses
+// (a minus: a cost is no debt) beeps and leaves the text as it was; a comma
+// where the decimal point belongs is the point, typed or pasted; a paste
+// that would leave no number beeps and the text stays. The cost saved is
+// the one shown.
+TEST_F(EditorKeysTest, KeysAndPastesIntoTheCostAreSavedAsShownOrRefusedWithABeep)
+{
+    SetClipboardStore(std::make_unique<TMemoryClipboard>());
+    auto recording = std::make_unique<TRecordingBeeper>();
+    TRecordingBeeper& beeper = *recording;
+    SetBeeper(std::move(recording));
+    const struct {
+        const char* name;
+        bool paste;  // else typed, over all of "0.00"
+        const char* input;
+        const char* shown;
+        size_t beeps;
+        const char* saved;
+    } cases[] = {
+        {"typed with a comma", false, "12,50", "12.50", 0, "12.5"},     {"a minus typed", false, "-5", "5", 1, "5"},
+        {"a second comma typed", false, "7,2,5", "7.25", 1, "7.25"},    {"letters typed", false, "3a", "3", 1, "3"},
+        {"pasted with a comma", true, "3,75", "3.75", 0, "3.75"},       {"a minus pasted", true, "-3", "0.00", 1, "0"},
+        {"a thousands comma pasted", true, "1,234.50", "0.00", 1, "0"},
+    };
+    TAdminAddCurrencyForm& editor = *AdminAddCurrencyForm;
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown;
+        std::size_t beeps = 0;
+        OnModal[AdminAddCurrencyForm] = [&] {
+            editor.currencyEdit->SetText(CFormat("K%d / USD", ++made));
+            editor.costEdit->SetFocus();
+            Settle();
+            const std::size_t before = beeper.Beeps().size();
+            if (c.paste) {
+                ClipboardStore().Clear();
+                ClipboardStore().SetText(c.input);
+                PressWith(VK_CONTROL, 'V');
+            } else {
+                Type(c.input);
+            }
+            beeps = beeper.Beeps().size() - before;
+            shown = editor.costEdit->Text();
+            Press(VK_RETURN);
+        };
+        CurrencyAdminForm->suiButton2->Click();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(beeps, c.beeps);
+        EXPECT_EQ(LastPair("name"), std::string(CFormat("K%d / USD", made)));
+        EXPECT_EQ(LastPair("cost"), c.saved);
+    }
+    SetBeeper(nullptr);
     SetClipboardStore(nullptr);
 }
 

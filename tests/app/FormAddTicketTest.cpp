@@ -21,6 +21,8 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/DateTimePicker.h"
 #include "platform/vcl/Label.h"
+#include "platform/win/Beeper.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/Display.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIComboBox.h"
@@ -1063,6 +1065,48 @@ protected:
         Press(VK_TAB);
     }
 
+    // Enter presses Add Ticket: the messages it brought; a window it left
+    // open is cancelled.
+    std::vector<std::string> EnterForOk()
+    {
+        dialogs->Clear();
+        Press(VK_RETURN);
+        std::vector<std::string> answer = Texts();
+        if (F().ModalResult() == mrNone)
+            F().cancelButton->Click();
+        return answer;
+    }
+
+    // What OK answered: the ticket added with the prices shown, or refused
+    // with `refusal` and nothing written.
+    void ExpectAddedOrRefused(const std::vector<std::string>& answer, const std::string& refusal, int before,
+                              const char* shown)
+    {
+        if (refusal.empty()) {
+            EXPECT_EQ(answer, std::vector<std::string>{"Ticket Successfully Added"});
+            ASSERT_EQ(Tickets(), before + 1);
+            EXPECT_EQ(Prices(LastTicketId()), shown);
+        } else {
+            EXPECT_EQ(answer, std::vector<std::string>{refusal});
+            EXPECT_EQ(Tickets(), before) << "a refused ticket is written";
+        }
+    }
+
+    // The text on the clipboard pasted with Ctrl+V into the box once it has
+    // the focus (which selects its text), then Tab.
+    static void PasteInto(TWinControl* box, const char* text)
+    {
+        ClipboardStore().Clear();
+        ClipboardStore().SetText(text);
+        box->SetFocus();
+        Settle();
+        keybd_event(VK_CONTROL, 0, 0, 0);
+        Press('V');
+        keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+        Settle();
+        Press(VK_TAB);
+    }
+
     // The prices shown: entry, targets 1..3, stop loss.
     std::string Shown()
     {
@@ -1225,11 +1269,7 @@ TEST_F(TicketKeysTest, TypedEntriesOnPairsOfTwoFourAndFivePlaces)
                 TypeInto(F().slPipsEdit, c.slPips);
             shown = Shown();
             pips = PipsShown();
-            dialogs->Clear();
-            Press(VK_RETURN);
-            onOk = Texts();
-            if (F().ModalResult() == mrNone)
-                F().cancelButton->Click();
+            onOk = EnterForOk();
         };
         F().ShowAddTicket();
         dialogs->Clear();
@@ -1237,15 +1277,124 @@ TEST_F(TicketKeysTest, TypedEntriesOnPairsOfTwoFourAndFivePlaces)
         EXPECT_EQ(onTarget, c.leftText.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.leftText});
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(pips, c.pips);
-        if (c.okText.empty()) {
-            EXPECT_EQ(onOk, std::vector<std::string>{"Ticket Successfully Added"});
-            ASSERT_EQ(Tickets(), before + 1);
-            EXPECT_EQ(Prices(LastTicketId()), c.shown);
-        } else {
-            EXPECT_EQ(onOk, std::vector<std::string>{c.okText});
-            EXPECT_EQ(Tickets(), before) << "a refused ticket is written";
-        }
+        ExpectAddedOrRefused(onOk, c.okText, before, c.shown);
     }
+}
+
+// Keys and pastes into the price and pips boxes (a pair of four places, a
+// buy): a comma where the decimal point belongs is the point, typed or
+// pasted; a key or a paste a box refuses beeps and leaves its text as it
+// was, never another number. A target's pips take no minus; the stop
+// loss's may be below 0 (a stop loss past the entry, which OK refuses by
+// name). What the window shows is what is stored.
+TEST_F(TicketKeysTest, KeysAndPastesAreShownAndStoredAsTheyAreOrRefusedWithABeep)
+{
+    SetClipboardStore(std::make_unique<TMemoryClipboard>());
+    auto recording = std::make_unique<TRecordingBeeper>();
+    TRecordingBeeper& beeper = *recording;
+    SetBeeper(std::move(recording));
+    enum TBox { entry, target1, target1Pips, slPips };
+    struct TInput {
+        TBox box;
+        bool paste;  // else typed
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TInput> inputs;  // each into the box it focuses, then Tab
+        const char* shown;
+        const char* pips;
+        size_t beeps;
+        std::string okText;  // "" the ticket is added as shown
+    };
+    const Case cases[] = {
+        {"an entry typed with a comma",
+         {{entry, false, "1,2345"}, {slPips, false, "20"}},
+         "1.2345|1.2375|1.2405|1.2435|1.2325",
+         "30|60|90|20",
+         0,
+         ""},
+        {"an entry pasted with a comma",
+         {{entry, true, "1,2345"}, {slPips, false, "20"}},
+         "1.2345|1.2375|1.2405|1.2435|1.2325",
+         "30|60|90|20",
+         0,
+         ""},
+        {"a target pasted with a comma",
+         {{entry, false, "1.2345"}, {target1, true, "1,2400"}, {slPips, false, "20"}},
+         "1.2345|1.2400|1.2405|1.2435|1.2325",
+         "55|60|90|20",
+         0,
+         ""},
+        {"a second separator typed into the entry",
+         {{entry, false, "1,23,45"}, {slPips, false, "20"}},
+         "1.2345|1.2375|1.2405|1.2435|1.2325",
+         "30|60|90|20",
+         1,
+         ""},
+        {"a pasted entry with a thousands comma",
+         {{entry, false, "1.2345"}, {entry, true, "1,234.5"}, {slPips, false, "20"}},
+         "1.2345|1.2375|1.2405|1.2435|1.2325",
+         "30|60|90|20",
+         1,
+         ""},
+        {"a minus typed into a target's pips",
+         {{entry, false, "1.2345"}, {target1Pips, false, "-40"}, {slPips, false, "20"}},
+         "1.2345|1.2385|1.2405|1.2435|1.2325",
+         "40|60|90|20",
+         1,
+         ""},
+        {"a minus pasted into a target's pips",
+         {{entry, false, "1.2345"}, {target1Pips, true, "-40"}, {slPips, false, "20"}},
+         "1.2345|1.2375|1.2405|1.2435|1.2325",
+         "30|60|90|20",
+         1,
+         ""},
+        {"a comma typed into the stop loss's pips",
+         {{entry, false, "1.2345"}, {slPips, false, "2,0"}},
+         "1.2345|1.2375|1.2405|1.2435|1.2325",
+         "30|60|90|20",
+         1,
+         ""},
+        {"a minus typed into the stop loss's pips",
+         {{entry, false, "1.2345"}, {slPips, false, "-20"}},
+         "1.2345|1.2375|1.2405|1.2435|1.2365",
+         "30|60|90|-20",
+         0,
+         kLongStopLoss + Values({{"Stop Loss", "1.2365"}, {"Entry Price", "1.2345"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Tickets();
+        std::string shown;
+        std::string pips;
+        std::size_t beeps = 0;
+        std::vector<std::string> onOk;
+        OnModal[AddTicketForm] = [&] {
+            F().currencyCB->SetItemIndex(F().currencyCB->Items()->IndexOf("EUR / USD"));
+            F().currencyCBChange(nullptr);
+            const std::size_t beepsBefore = beeper.Beeps().size();
+            for (const TInput& input : c.inputs) {
+                TWinControl* const boxes[] = {F().entryEdit, F().targetEdit, F().targetPipsEdit, F().slPipsEdit};
+                if (input.paste)
+                    PasteInto(boxes[input.box], input.text);
+                else
+                    TypeInto(boxes[input.box], input.text);
+            }
+            beeps = beeper.Beeps().size() - beepsBefore;
+            shown = Shown();
+            pips = PipsShown();
+            onOk = EnterForOk();
+        };
+        F().ShowAddTicket();
+        dialogs->Clear();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(pips, c.pips);
+        EXPECT_EQ(beeps, c.beeps);
+        ExpectAddedOrRefused(onOk, c.okText, before, c.shown);
+    }
+    SetBeeper(nullptr);
+    SetClipboardStore(nullptr);
 }
 
 // What the update window shows is what is stored, and an update writes what

@@ -14,16 +14,19 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/DBGrid.h"
 #include "platform/vcl/Label.h"
+#include "platform/win/Beeper.h"
 #include "skin/SUIButton.h"
 #include "skin/SUIComboBox.h"
 #include "skin/SUIDBCtrls.h"
 #include "skin/SUIEdit.h"
+#include "tests/app/Keystrokes.h"
 #include "tests/app/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -218,6 +221,34 @@ TEST_F(LotsizeFormsTest, TheSingleCurrencyWindow)
     EXPECT_EQ(Table(), (std::vector<std::string>{"EUR 1 0", "USD 1.25 0", "JPY 125 1.20"}));
     EXPECT_EQ(Dialogs(), std::vector<std::string>{"Marrowgate|The Lot size entered is not compatible with your\n"
                                                   "broker.  Please go back and and change the lot size."});
+}
+
+// Keys into the lot size: a comma where the decimal point belongs is the
+// point, a minus beeps and stays out; the lot size saved is the one shown.
+TEST_F(LotsizeFormsTest, ALotSizeTypedWithACommaIsSavedAsShown)
+{
+    AddRow("EUR", "1", "0");
+    AddRow("JPY", "125", "0");
+    localDM->SetLocalResource("LocalCurrency", "JPY");
+    localDM->SetLocalResource("BrokerLotSize", "2");
+    auto recording = std::make_unique<TRecordingBeeper>();
+    TRecordingBeeper& beeper = *recording;
+    SetBeeper(std::move(recording));
+    TConfigureLotsizeForm& form = *ConfigureLotsizeForm;
+    std::string shown;
+    OnModal[ConfigureLotsizeForm] = [&] {
+        form.lotsizeEdit->SetFocus();
+        Application->ProcessMessages();
+        QueueCharacters("-1,2");
+        Application->ProcessMessages();
+        shown = form.lotsizeEdit->Text();
+        form.ApplyButton->Click();
+    };
+    form.ShowForLotsize(IdOf("JPY"));
+    EXPECT_EQ(shown, "1.2");
+    EXPECT_EQ(beeper.Beeps().size(), 1U);
+    EXPECT_EQ(Table(), (std::vector<std::string>{"EUR 1 0", "JPY 125 1.20"}));
+    SetBeeper(nullptr);
 }
 
 TEST_F(LotsizeFormsTest, TheAllCurrencyWindow)

@@ -140,9 +140,14 @@
 //                               an older one
 //   count X Y W H RRGGBB        how many pixels of that part of the screen
 //                               have the colour ("!RRGGBB": do not have it)
+//   (the bell, in serve mode: counted from the start of the run)
+//   bells [SECONDS [MIN]]       wait until the bell rang at least MIN times
+//                               (default 0) since the last `bells`; prints
+//                               how often and counts afresh
 //
 // Exit code 0 when the command held, 1 when it did not (with the reason on
 // standard error), 2 for a bad command line or no server.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -167,6 +172,9 @@
 namespace {
 
 Display* display = nullptr;
+// The first event number of the keyboard extension, whose bell notices the
+// bell count reads (-1: the server has no such extension).
+int xkbEventBase = -1;
 
 int IgnoreErrors(Display*, XErrorEvent*)
 {
@@ -1339,6 +1347,24 @@ int Run(int argc, char** argv)
         std::printf("%ld\n", count);
         return 0;
     }
+    if (command == "bells") {
+        static long rung = 0;
+        const long wanted = argc > 3 ? std::atol(argv[3]) : 0;
+        if (xkbEventBase < 0)
+            return Fail("the server tells no bell%s", "");
+        WaitFor(Seconds(argc, argv, 2, 0), [&] {
+            XSync(display, False);
+            XEvent event;
+            while (XCheckTypedEvent(display, xkbEventBase, &event) != False)
+                if (reinterpret_cast<XkbAnyEvent&>(event).xkb_type == XkbBellNotify)
+                    ++rung;
+            return rung >= wanted;
+        });
+        std::printf("%ld\n", rung);
+        const bool enough = rung >= wanted;
+        rung = 0;
+        return enough ? 0 : 1;
+    }
     if (command == "unclip") {
         XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), None, CurrentTime);
         XSync(display, False);
@@ -1384,6 +1410,14 @@ int main(int argc, char** argv)
         return 2;
     }
     int code = 0;
+    // The bell's notices, from now on.
+    int opcode = 0;
+    int xkbError = 0;
+    int xkbMajor = XkbMajorVersion;
+    int xkbMinor = XkbMinorVersion;
+    if (XkbQueryExtension(display, &opcode, &xkbEventBase, &xkbError, &xkbMajor, &xkbMinor) == False ||
+        XkbSelectEvents(display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask) == False)
+        xkbEventBase = -1;
     if (std::string(argv[1]) == "serve") {
         std::vector<std::string> words;
         std::string word;

@@ -67,6 +67,16 @@ protected:
 
     [[nodiscard]] static size_t Beeps() { return static_cast<TRecordingBeeper&>(CurrentBeeper()).Beeps().size(); }
 
+    // The characters as the keyboard's translation gives them to the
+    // control, each handled before the next.
+    static void TypeChars(TWinControl* control, const std::string& text)
+    {
+        for (const char ch : text) {
+            PostMessageA(control->Handle(), WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 0);
+            Pump();
+        }
+    }
+
     ScopedFormatSettings locale;
     TTempFile packFile{"sui"};
     TForm* form = nullptr;
@@ -200,7 +210,10 @@ TEST_F(SuiEditTest, NumberEditKeyFilter)
         {"-0.00", "12", 1, '-', false},
         {"-0.00", "-12", 0, '-', false},
         {"0.00", "12", 2, 'a', false},
-        {"0.00", "12", 2, ',', false},
+        {"0.00", "12", 2, ',', true},  // the decimal point (below)
+        {"0.00", "1.2", 3, ',', false},
+        {"0", "12", 2, ',', false},
+        {"-0.00", "-12", 0, '5', false},  // a digit before the minus
         {"0.00", "12", 2, ' ', false},
         {"0.00", "12", 2, '\r', false},
         {"0.00", "12", 2, '\x01', false},
@@ -235,7 +248,14 @@ TEST_F(SuiEditTest, NumberEditDecimalKeyFollowsTheLocale)
     edit->SetText("12");
     char comma = ',';
     EXPECT_NO_THROW(edit->KeyPress(comma));
+    EXPECT_EQ(comma, ',');
+    // A point where the decimal comma belongs is that comma.
     char point = '.';
+    EXPECT_NO_THROW(edit->KeyPress(point));
+    EXPECT_EQ(point, ',');
+    edit->SetText("1,5");
+    edit->SetSelStart(3);
+    point = '.';
     EXPECT_THROW(edit->KeyPress(point), EAbort);
     edit->SetText("1.234,5");
     EXPECT_DOUBLE_EQ(edit->Value(), 1234.5);
@@ -248,12 +268,49 @@ TEST_F(SuiEditTest, TypedKeysReachTheNumberEditOnlyThroughTheFilter)
     Pump();
     edit->SetFocus();
     edit->SetText("");
-    for (char ch : std::string("1x2.3.")) {
-        PostMessageA(edit->Handle(), WM_CHAR, static_cast<WPARAM>(ch), 0);
-        Pump();
-    }
+    TypeChars(edit, "1x2.3.");
     EXPECT_EQ(edit->Text(), "12.3");
     EXPECT_DOUBLE_EQ(edit->Value(), 12.3);
+}
+
+// What a user types into a number edit, through the window system: each
+// key it refuses beeps and leaves the text as it was, never another
+// number; a comma where the decimal point belongs is the point.
+TEST_F(SuiEditTest, TypedNumbersAreShownAndValuedAsTypedOrRefusedWithABeep)
+{
+    auto* edit = Make<TsuiNumberEdit>();
+    form->Show();
+    Pump();
+    edit->SetFocus();
+    const struct {
+        const char* name;
+        const char* mask;
+        const char* typed;  // into the edit with all of "0.00" selected
+        const char* shown;
+        size_t beeps;
+        double value;
+    } cases[] = {
+        {"a price", "0.0000", "1.2345", "1.2345", 0, 1.2345},
+        {"a comma for the point", "0.0000", "1,2345", "1.2345", 0, 1.2345},
+        {"a second comma", "0.0000", "1,23,45", "1.2345", 1, 1.2345},
+        {"a comma after the point", "0.0000", "1.2,3", "1.23", 1, 1.23},
+        {"a minus into a cost", "0.00", "-5", "5", 1, 5},
+        {"a minus after digits", "0.00", "5-", "5", 1, 5},
+        {"a comma into whole pips", "0", "1,5", "15", 1, 15},
+        {"letters", "0.00", "1x2", "12", 1, 12},
+        {"a minus allowed", "-0.00", "-1,5", "-1.5", 0, -1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->SetMask(c.mask);
+        edit->SetValue(0);
+        edit->SelectAll();
+        const size_t before = Beeps();
+        TypeChars(edit, c.typed);
+        EXPECT_EQ(edit->Text(), c.shown);
+        EXPECT_EQ(Beeps() - before, c.beeps);
+        EXPECT_DOUBLE_EQ(edit->Value(), c.value);
+    }
 }
 
 TEST_F(SuiEditTest, EnteringOrClickingSelectsTheLastSigns)
@@ -427,10 +484,12 @@ TEST_F(SuiEditTest, APasteThatLeavesNoNumberIsRefusedAsATypedKeyIs)
     } cases[] = {
         {"0.00", "12.5", 0, 4, "12.5"},      {"0.00", " 2.25 \r\nmore", 0, 4, "2.25"},
         {"0.00", "7", 4, 0, "1.507"},        {"0.00", "abc", 0, 4, nullptr},
-        {"0.00", "1,234.50", 0, 4, nullptr}, {"0.00", "2.5", 4, 0, nullptr},  // a second decimal separator
-        {"0.00", "-3", 0, 4, nullptr},                                        // no minus in the mask
-        {"-0.00", "-3", 0, 4, "-3"},         {"-0.00", "-3", 1, 0, nullptr},  // a minus not at the start
-        {"0", "2.5", 0, 4, nullptr},                                          // no decimals in the mask
+        {"0.00", "1,234.50", 0, 4, nullptr}, {"0.00", "2.5", 4, 0, nullptr},   // a second decimal separator
+        {"0.00", "-3", 0, 4, nullptr},                                         // no minus in the mask
+        {"-0.00", "-3", 0, 4, "-3"},         {"-0.00", "-3", 1, 0, nullptr},   // a minus not at the start
+        {"0", "2.5", 0, 4, nullptr},                                           // no decimals in the mask
+        {"0.00", "2,75", 0, 4, "2.75"},      {"0.00", "2,75", 4, 0, nullptr},  // a comma as the decimal point
+        {"0.00", "1,2,3", 0, 4, nullptr},    {"0", "2,75", 0, 4, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pasted);
@@ -638,6 +697,71 @@ TEST_F(SuiEditTest, SpinEditKeyFilter)
     spin->KeyPress(key);
     EXPECT_EQ(key, '\0');
     EXPECT_EQ(Beeps(), before + 1);
+}
+
+// A spin edit reads its text as an integer (MinValue when it is none), so
+// what is typed or pasted must leave one: a minus after a digit, a second
+// minus, a digit before the minus or text that is no integer beeps and the
+// text stays. A paste goes through the OnKeyPress event as typed keys do:
+// a key its handler refuses refuses the paste (the handler gives the sign).
+TEST_F(SuiEditTest, SpinEditTypingAndPastingKeepAnInteger)
+{
+    SetClipboardStore(std::make_unique<TMemoryClipboard>());
+    auto* spin = Make<TsuiSpinEdit>(10, 10);
+    form->Show();
+    Pump();
+    spin->SetFocus();
+    struct Refuser {
+        void NoMinus(TObject*, char& key)
+        {
+            if (key == '-') {
+                key = '\0';
+                MessageBeep(0);
+            }
+        }
+    } refuser;
+    const struct {
+        const char* name;
+        const char* text;  // with the caret at its end, nothing selected
+        bool paste;
+        const char* input;
+        bool noMinus;  // OnKeyPress refuses a minus
+        const char* shown;
+        size_t beeps;
+        int value;
+    } cases[] = {
+        {"digits", "", false, "30", false, "30", 0, 30},
+        {"a leading minus", "", false, "-30", false, "-30", 0, -30},
+        {"a minus after a digit", "3", false, "-0", false, "30", 1, 30},
+        {"a second minus", "-", false, "-3", false, "-3", 1, -3},
+        {"a letter", "1", false, "x2", false, "12", 1, 12},
+        {"a minus its handler refuses", "", false, "-30", true, "30", 1, 30},
+        {"a pasted integer", "", true, " 45 \r\nmore", false, "45", 0, 45},
+        {"a pasted negative", "", true, "-45", false, "-45", 0, -45},
+        {"a paste after a digit that leaves no integer", "4", true, "-5", false, "4", 1, 4},
+        {"a pasted fraction", "", true, "4.5", false, "", 1, 0},
+        {"a pasted word", "7", true, "abc", false, "7", 1, 7},
+        {"a pasted negative its handler refuses", "", true, "-45", true, "", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        spin->OnKeyPress = c.noMinus ? MakeEvent<&Refuser::NoMinus>(&refuser) : TKeyPressEvent{};
+        spin->SetText(c.text);
+        spin->SetSelStart(static_cast<int>(std::string(c.text).size()));
+        const size_t before = Beeps();
+        if (c.paste) {
+            ClipboardStore().Clear();
+            ClipboardStore().SetText(c.input);
+            spin->Perform(WM_PASTE, 0, 0);
+        } else {
+            TypeChars(spin, c.input);
+        }
+        EXPECT_EQ(spin->Text(), c.shown);
+        EXPECT_EQ(Beeps() - before, c.beeps);
+        EXPECT_EQ(spin->GetValue(), c.value);
+    }
+    spin->OnKeyPress = {};
+    SetClipboardStore(nullptr);
 }
 
 TEST_F(SuiEditTest, SpinEditBlocksCutAndPasteWhenNotEditable)

@@ -3,13 +3,16 @@
 #include "tests/support/CommandDouble.h"
 
 #include <httplib.h>
+#include <mysql.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -371,6 +374,91 @@ TEST_F(CommandServerTest, ARestartKeepsTheLiveLoginsAndTheRisingIds)
               std::string::npos);
     EXPECT_EQ(post("command=refresh&username=testmember&session_id=5-6-7-8"), "");
     restarted.Stop();
+}
+
+// Statements as the run's administrator, on a link of its own; the first
+// column of each row of the last one.
+std::vector<std::string> AsAdministrator(const TestServer& db, const std::vector<std::string>& statements)
+{
+    MYSQL* link = mysql_init(nullptr);
+    std::vector<std::string> column;
+    if (mysql_real_connect(link, db.host.c_str(), db.user.c_str(), db.password.c_str(), nullptr,
+                           static_cast<unsigned>(db.port), nullptr, 0) == nullptr) {
+        ADD_FAILURE() << "no administrator's link: " << mysql_error(link);
+        mysql_close(link);
+        return column;
+    }
+    for (const std::string& sql : statements) {
+        column.clear();
+        if (mysql_query(link, sql.c_str()) != 0) {
+            ADD_FAILURE() << sql << ": " << mysql_error(link);
+            break;
+        }
+        if (MYSQL_RES* result = mysql_store_result(link)) {
+            while (MYSQL_ROW row = mysql_fetch_row(result))
+                column.emplace_back(row[0] != nullptr ? row[0] : "");
+            mysql_free_result(result);
+        }
+    }
+    mysql_close(link);
+    return column;
+}
+
+// The database goes away under a running double (its link cut, every new
+// one refused) for as long as many requests take: each is answered as the
+// first was, when its query failed, never ending the double (a login that
+// found no link once crashed it in the client library); once the database
+// takes links again, the same double serves.
+TEST_F(CommandServerTest, ThroughADatabaseOutageEveryRequestIsAnsweredAndAfterItServed)
+{
+    const std::string account = "mgcs_outage_" + std::to_string(getpid());
+    const std::string who = "'" + account + "'@'127.0.0.1'";
+    AsAdministrator(Db(), {"create or replace user " + who + " identified by 'outage-pw'",
+                           "grant all on " + Double().SignalDb() + ".* to " + who,
+                           "grant all on " + Double().PatchDb() + ".* to " + who});
+    TCommandServerOptions options;
+    options.dbHost = Db().host;
+    options.dbPort = Db().port;
+    options.dbUser = account;
+    options.dbPassword = "outage-pw";
+    options.signalDb = Double().SignalDb();
+    options.patchDb = Double().PatchDb();
+    options.ping = false;
+    TCommandServer server(options);
+    server.Start();
+    httplib::Client client("127.0.0.1", server.Port());
+    const auto post = [&](const std::string& body) {
+        const httplib::Result result = client.Post(kPath, body, "application/x-www-form-urlencoded");
+        return result ? result->body : std::string("no reply");
+    };
+    const std::string admin = "username=testadmin&session_id=1-2-3-4";
+    const std::string loggedIn = post("command=login&" + admin + "&password=adminpass1&reconnect_flag=0");
+    ASSERT_NE(loggedIn.find("9:user_type"), std::string::npos) << loggedIn;
+
+    // Away: the account locked and its link killed.
+    std::vector<std::string> cut = {"alter user " + who + " account lock"};
+    for (const std::string& id :
+         AsAdministrator(Db(), {"select id from information_schema.processlist where user='" + account + "'"}))
+        cut.push_back("kill " + id);
+    AsAdministrator(Db(), cut);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(post("command=login&username=testmember&session_id=5-6-7-8&password=memberpass1&reconnect_flag=0"),
+                  "command:5:LOGINvalue:15:1:6:result:2:-2EOT:0:");
+        EXPECT_EQ(post("command=create-user&username=nemo&password=x&forename=a&surname=b&email=nemo@example.test"),
+                  "command:14:CREATE-ACCOUNTvalue:15:1:6:result:2:-3EOT:0:");
+        EXPECT_EQ(post("command=get-strategy-list&" + admin), "");
+        EXPECT_EQ(post("command=send-message&" + admin + "&message=still+here&room=General"),
+                  "command:12:SEND-MESSAGEvalue:14:1:6:result:1:0EOT:0:");
+    }
+
+    // Back, without a restart.
+    AsAdministrator(Db(), {"alter user " + who + " account unlock"});
+    EXPECT_EQ(post("command=login&username=testmember&session_id=5-6-7-8&password=wrong&reconnect_flag=0"),
+              "command:5:LOGINvalue:15:1:6:result:2:-1EOT:0:");
+    EXPECT_NE(post("command=get-strategy-list&" + admin).find("Trend Rider"), std::string::npos);
+    server.Stop();
+    AsAdministrator(Db(), {"drop user " + who});
 }
 
 // The double that the test command starts for the whole run answers too.

@@ -149,6 +149,15 @@ public:
         if (mysql_ == nullptr)
             throw std::runtime_error("command-server: out of memory");
         mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, "latin1");
+        // A server that stops answering (rather than refusing) must not hold
+        // every request up for good: a connection attempt and each read or
+        // write give up after a while, and the request is answered as any
+        // other whose query failed.
+        const unsigned connectSeconds = 5;
+        const unsigned ioSeconds = 30;
+        mysql_options(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &connectSeconds);
+        mysql_options(mysql_, MYSQL_OPT_READ_TIMEOUT, &ioSeconds);
+        mysql_options(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &ioSeconds);
         const unsigned long flags = multiStatements ? CLIENT_MULTI_STATEMENTS : 0;
         const char* socket = options.dbSocket.empty() ? nullptr : options.dbSocket.c_str();
         if (mysql_real_connect(mysql_, options.dbHost.c_str(), options.dbUser.c_str(), options.dbPassword.c_str(),
@@ -166,17 +175,37 @@ public:
     }
     [[nodiscard]] bool IsOpen() const { return mysql_ != nullptr; }
 
-    std::string Quote(const std::string& text)
+    // A string literal as the server reads it, escaped as the client
+    // library escapes for a single-byte character set (the link's latin1).
+    // It needs no link: while the database is away there is none (a
+    // reconnect failed), and a request that quotes its fields then must be
+    // answered like any other whose query fails.
+    static std::string Quote(const std::string& text)
     {
-        std::string out(text.size() * 2 + 1, '\0');
-        const unsigned long length = mysql_real_escape_string(mysql_, out.data(), text.data(), text.size());
-        out.resize(length);
-        return "'" + out + "'";
+        std::string out = "'";
+        for (const char ch : text) {
+            switch (ch) {
+            case '\0': out += "\\0"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\x1a': out += "\\Z"; break;
+            case '\\':
+            case '\'':
+            case '"':
+                out += '\\';
+                out += ch;
+                break;
+            default: out += ch; break;
+            }
+        }
+        return out + "'";
     }
 
     // Runs one or more statements and returns the rows of the last result.
     // A link the server dropped (a restarted server) is opened again once,
-    // as a real command server does on its next request.
+    // as a real command server does on its next request; while the server
+    // stays away every request tries once more, so the first one after its
+    // return is served.
     std::vector<TRow> Query(const std::string& sql)
     {
         if (mysql_ == nullptr && options_)

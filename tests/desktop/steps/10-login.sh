@@ -19,3 +19,8 @@ x key Return
 geometry "$main" 90
 x gone Login || fail "the login window stays"
 shot main-window "$main"
+# The main window takes input once the login's modal run has ended, with
+# the initialisation that runs inside it: the Tools menu opens then.
+open_tools_menu "after the login"
+x key Escape
+x nopopup || fail "Escape does not close the Tools menu after the login"

@@ -17,7 +17,7 @@ read -r n_id n_x n_y n_w n_h <<<"$g_id $g_x $g_y $g_w $g_h"
 # What is compared before and after: below the title bar (its buttons light
 # under the pointer), above the status bar (its clock ticks).
 page=(0 32 0 -24)
-# The Log tab's grid gains a line every second: only its filters compare.
+# The Log tab's grid may gain a line meanwhile: only its filters compare.
 log_page=(0 32 0 100)
 
 # How many of 8 points of the status bar's size grip show, the window's

@@ -54,7 +54,7 @@ tools_item 140 "Signal Administrator"
 signal_button 335
 ! x find "Update Ticket" 1 >/dev/null || fail "UpdateTicket opens the editor with no ticket listed"
 add_ticket
-[ "$(states)" = 0 ] || fail "Add Ticket left the tickets in the states $(states), not 0"
+now=$(await_text 0 10 states) || fail "Add Ticket left the tickets in the states $now, not 0"
 signal_button 335
 x find "Update Ticket" >/dev/null || fail "UpdateTicket does nothing after Add Ticket on an empty list"
 # The picture once the editor has painted over the list.
@@ -69,17 +69,19 @@ x gone "Update Ticket" || fail "Cancel does not close the ticket editor"
 add_ticket
 shot second-added "Signal Administrator"
 update_ticket Down # Live
-[ "$(states)" = 0,1 ] || fail "UpdateTicket after Add Ticket changed another ticket: states $(states), not 0,1"
+now=$(await_text 0,1 10 states) ||
+  fail "UpdateTicket after Add Ticket changed another ticket: states $now, not 0,1"
 
 # The first ticket (the first row) deleted moves after the second; the
 # selection follows it, so it is the one made live again.
 geometry "Signal Administrator"
 x click $((g_x + 200)) $((g_y + 136))
 update_ticket Down Down # Deleted
-[ "$(states)" = 2,1 ] || fail "UpdateTicket on the first row changed another ticket: states $(states), not 2,1"
+now=$(await_text 2,1 10 states) ||
+  fail "UpdateTicket on the first row changed another ticket: states $now, not 2,1"
 update_ticket Up # Live
-[ "$(states)" = 1,1 ] ||
-  fail "UpdateTicket after an update that moved the ticket opened another ticket: states $(states), not 1,1"
+now=$(await_text 1,1 10 states) ||
+  fail "UpdateTicket after an update that moved the ticket opened another ticket: states $now, not 1,1"
 shot signal-selection "Signal Administrator"
 signal_button 565 # Close
 x gone "Signal Administrator" || fail "Close does not close the signal administrator"

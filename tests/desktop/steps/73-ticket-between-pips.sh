@@ -88,9 +88,10 @@ added=$(shown_prices "Add Ticket")
 shot ticket-between-pips "Add Ticket"
 # Enter presses Add Ticket from the stop loss's price box, the last one read.
 save_with_enter "Add Ticket" Add ticket-added
-[ "$(server_sql "select count(*) from ticket_tbl")" = $((tickets_before + 1)) ] || fail "no ticket was added"
-stored=$(ticket_sql "$prices")
-[ "$stored" = "$added" ] || fail "the server holds \"$stored\", the editor showed \"$added\""
+await_text $((tickets_before + 1)) 10 server_sql "select count(*) from ticket_tbl" >/dev/null ||
+  fail "no ticket was added"
+stored=$(await_text "$added" 10 ticket_sql "$prices") ||
+  fail "the server holds \"$stored\", the editor showed \"$added\""
 
 # UpdateTicket on the new ticket, only its state changed to Live: after Add
 # the Signal Administrator has its whole list again with the new ticket
@@ -108,8 +109,8 @@ x key Down Return
 x nopopup || fail "the state list stays open"
 shot ticket-update-live "Update Ticket"
 save_with_enter "Update Ticket" Update ticket-updated
-[ "$(ticket_sql state)" = 1 ] || fail "the update did not make the ticket Live (state $(ticket_sql state))"
-updated=$(ticket_sql "$prices")
-[ "$updated" = "$stored" ] || fail "an update of the state alone changed the prices from \"$stored\" to \"$updated\""
+state=$(await_text 1 10 ticket_sql state) || fail "the update did not make the ticket Live (state $state)"
+updated=$(await_text "$stored" 10 ticket_sql "$prices") ||
+  fail "an update of the state alone changed the prices from \"$stored\" to \"$updated\""
 x key Escape
 x gone "Signal Administrator" || fail "Escape does not close the signal administrator"

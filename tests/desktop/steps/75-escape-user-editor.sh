@@ -7,11 +7,11 @@ tools_item 119 "User Administration"
 geometry "User Administration"
 x click $((g_x + 65)) $((g_y + g_h - 25)) # Add User
 geometry "Add User Form"
-[ "$(placeholders)" = 1 ] || fail "no placeholder user while the editor is open: $(placeholders)"
+count=$(await_text 1 10 placeholders) || fail "no placeholder user while the editor is open: $count"
 shot user-editor "Add User Form"
 x key Escape
 x gone "Add User Form" || fail "Escape does not close the user editor"
-[ "$(placeholders)" = 0 ] || fail "Escape left $(placeholders) placeholder user(s) on the server"
+count=$(await_text 0 10 placeholders) || fail "Escape left $count placeholder user(s) on the server"
 x top "User Administration" || fail "the user list is not on top after the editor"
 x key Escape
 x gone "User Administration" || fail "Escape does not close \"User Administration\""

@@ -20,8 +20,7 @@ update_member() { # expected expiry
   x key Return
   x gone "Edit User Form" || fail "the user editor stays after Update"
   local stored
-  stored=$(member_expiry)
-  [ "$stored" = "$1" ] || fail "the member's expiry is \"$stored\", not \"$1\""
+  stored=$(await_text "$1" 10 member_expiry) || fail "the member's expiry is \"$stored\", not \"$1\""
 }
 
 tools_item 119 "User Administration"

@@ -1,11 +1,22 @@
 # shellcheck shell=bash
 # A step of the desktop suite, sourced by tests/desktop/desktop.
-# The Log tab scrolled to its end stays there while entries arrive (the
-# administrator's session writes about one a second, and each write
-# refreshes the list): the rows in view and the selected row stay, while the
-# scroll bar follows the growing count; Ctrl+End then reaches the newest.
-# Before that, the wheel over the list moves its current row without a
-# click (the wheel goes to what is under the pointer).
+# The Log tab scrolled to its end stays there while entries arrive (each
+# write refreshes the list): the rows in view and the selected row stay,
+# while the scroll bar follows the growing count; Ctrl+End then reaches the
+# newest. Before that, the wheel over the list moves its current row without
+# a click (the wheel goes to what is under the pointer).
+#
+# The entries: chat lines for a room the program does not have, which it
+# logs and otherwise passes over (no page, no sound); more than the list
+# shows at once, then one a second while the step runs.
+stray_line() {
+  notice testadmin CHAT-MESSAGE \
+    "$(plist result 0 message "a stray line" username someone date 12:00:00 room Elsewhere)" >/dev/null
+}
+for _ in $(seq 1 45); do stray_line || fail "the double takes no notice"; done
+# Ends by itself once the double is gone, should the step fail first.
+(while sleep 1; do stray_line || exit 0; done) &
+stray_lines=$!
 click_in "$main" 672 63 # Log
 geometry "$main"
 # The list's rows (38 in view, 17 pixels apart, from y 139) and its bar.
@@ -46,4 +57,6 @@ shot log-kept "$main"
 x key ctrl+End
 x differs "${rows[@]}" "$seen" 5 || fail "Ctrl+End does not reach the entries that arrived"
 shot log-newest "$main"
+kill "$stray_lines"
+wait "$stray_lines" 2>/dev/null || true
 click_in "$main" 50 63 # back to Discussion

@@ -7,8 +7,7 @@ for round in $(seq 1 "$ROUNDS"); do
     x key Escape
     x gone "${entry#*:}" || fail "round $round: \"${entry#*:}\" stays"
   done
-  click_in "$main" 53 43
-  x popup >/dev/null || fail "round $round: the Tools menu does not open"
+  open_tools_menu "round $round"
   x key Escape
   x nopopup || fail "round $round: the Tools menu stays"
 done

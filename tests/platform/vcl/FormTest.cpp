@@ -396,6 +396,32 @@ TEST_F(FormsTest, AClosedFormOpensAgainAtItsFirstBox)
     EXPECT_EQ(focused, (std::vector<TWinControl*>{second, second, third}));
 }
 
+// A key the dialog takes (Tab moving the focus) types no character into
+// either control, also where a character is a key to refuse; a key it
+// leaves (Enter with no button to press, Tab into a control that wants it)
+// still types its character.
+TEST_F(FormsTest, AKeyTheDialogTakesTypesNoCharacter)
+{
+    TRecordingControl* a = nullptr;
+    TRecordingControl* b = nullptr;
+    TForm* form = MakeForm(&a, &b);
+    std::vector<std::string> typed;
+    for (TRecordingControl* control : {a, b})
+        control->OnKeyPress = TKeyPressEvent::FromFunction([&typed, control](TObject*, char& key) {
+            typed.push_back(std::string(control->Name()) + ":" + std::to_string(static_cast<int>(key)));
+        });
+    form->Show();
+    a->SetFocus();
+    Pump();
+    Press(VK_TAB);
+    EXPECT_TRUE(b->Focused());
+    Press(VK_RETURN);
+    b->dialogCode = DLGC_WANTTAB;
+    Press(VK_TAB);
+    EXPECT_TRUE(b->Focused());
+    EXPECT_EQ(typed, (std::vector<std::string>{"B:13", "B:9"}));
+}
+
 TEST_F(FormsTest, KeyPreviewLetsTheFormSeeAndEatKeysFirst)
 {
     TRecordingControl* a = nullptr;

@@ -272,3 +272,13 @@ TEST_F(WinTest, BeepsGoThroughTheBeeper)
     EXPECT_EQ(beeper->Beeps(), (std::vector<UINT>{0, MB_ICONHAND}));
     SetBeeper(nullptr);
 }
+
+// The program's beeper rings the display's bell, once a beep.
+TEST_F(WinTest, TheDisplayBeeperRingsTheDisplaysBell)
+{
+    SetBeeper(std::make_unique<TDisplayBeeper>());
+    MessageBeep(0);
+    MessageBeep(MB_ICONHAND);
+    EXPECT_EQ(display->Bells(), 2);
+    SetBeeper(nullptr);
+}
