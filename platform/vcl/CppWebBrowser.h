@@ -7,7 +7,10 @@
 // Loading is asynchronous: Navigate and Refresh only record what to load and
 // post a message to the control; when the loop takes it, the page is read,
 // laid out and painted, then OnProgressChange and OnDocumentComplete fire.
-// Several navigations before the loop turns load only the last one.
+// Several navigations before the loop turns load only the last one. A page
+// read again that only grew (the chat room's page) lays out only what it
+// gained (see THtmlView), so showing its next line costs the same however
+// long it is.
 //
 // Text on the page is selected as in a browser: a drag selects from the
 // press to the mouse, a double click a word, a triple click a paragraph,
@@ -197,6 +200,9 @@ class TCppWebBrowser : public TCustomControl, private THtmlViewHost {
     [[nodiscard]] int RefreshCount() const { return refreshCount_; }
     // The text of the last load failure; empty after a successful load.
     [[nodiscard]] const AnsiString& LoadError() const { return loadError_; }
+    // How much of the page's source the last load laid out, in bytes: what
+    // a page that only grew gained (with its head), 0 when it did not change.
+    [[nodiscard]] std::size_t LastLayoutBytes() const { return view_->LastLayoutBytes(); }
 
     // --- Events --------------------------------------------------------------------------------
     TWebBrowserDocumentComplete OnDocumentComplete;

@@ -332,9 +332,19 @@ TEST_F(CppWebBrowserTest, RefreshReadsTheAppendedFileAndKeepsTheScrollPosition)
     EXPECT_EQ(browser->Document()->Body()->ScrollTop(), 100);
     const AnsiString body = WideToAnsi(browser->Document()->Body()->InnerHTML());
     EXPECT_EQ(body.substr(body.size() - 24), "<div>appended line</div>");
+    // Only the line it gained was laid out (under the page's head).
+    const std::size_t head = ("<html><head>" + PageStyle + "</head><body>").size();
+    EXPECT_EQ(browser->LastLayoutBytes(), head + 24);
     browser->Refresh();
     Pump();
     EXPECT_EQ(completed.size(), 3u);
+    EXPECT_EQ(browser->LastLayoutBytes(), 0u);
+    // A page rewritten whole is read whole.
+    Write("chat.html", page + "<div>another line</div>");
+    browser->Refresh();
+    Pump();
+    EXPECT_EQ(browser->LastLayoutBytes(), page.size() + 23);
+    EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 41 * 13);
 }
 
 TEST_F(CppWebBrowserTest, ScrollTopIsClampedAndMovesTheScrollBar)
