@@ -10,9 +10,14 @@
 #include "data/local/Query.h"
 #include "forms/FormAddTicket.h"
 #include "forms/StatusForm.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/CppWebBrowser.h"
+#include "platform/vcl/HtmlView.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Timer.h"
@@ -29,6 +34,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1063,6 +1069,113 @@ TEST_F(TicketAnnouncementTest, NoRoomsAndAnUnopenablePage)
     MainForm->WriteTicketPage(1, "resources\\pending-order-template.html");
     EXPECT_EQ(Read("Technical_Analysis.html"), heads[3]);
     EXPECT_TRUE(MainForm->chatTimer->Enabled());
+}
+
+// --- The chat view through a day --------------------------------------------------------------------
+
+namespace {
+
+// Pictures and style sheets from the program folder, as the browser reads them.
+class TFileHost final : public THtmlViewHost {
+public:
+    bool LoadResource(const AnsiString& url, std::string& bytes) override
+    {
+        std::ifstream in(NativePath(FileUrlToPath(url)), std::ios::binary);
+        if (!in)
+            return false;
+        std::stringstream text;
+        text << in.rdbuf();
+        bytes = text.str();
+        return true;
+    }
+    void AnchorClicked(const AnsiString&) override {}
+};
+
+}  // namespace
+
+// The signals room grown as the program grows it: each line and each
+// ticket card laid out alone, and the view the same, pixel for pixel, as
+// the room's page laid out whole (the engine's own way, in one document).
+TEST_F(TicketDownloadTest, TheChatViewGrownLineByLineShowsTheRoomsPageLaidOutWhole)
+{
+    MainForm->CreateChatPages();
+    Exec("insert into user_tbl (username, name, type, user_id) values ('alice', 'Alice', '0', 17)");
+    Exec("insert into user_tbl (username, name, type, user_id) values ('boss', 'Boss', '1', 3)");
+    Add({.id = 1, .state = "LIVE", .target2 = "1.2400", .targets = 2});
+    Add({.id = 2, .state = "COMPLETED", .tradeType = "SELL LIMIT ORDER", .exit = "1.2300"});
+    Add({.id = 3, .state = "PENDING", .strategyName = "Scalper <x>"});
+    const char* const cards[] = {"resources\\live-order-template.html", "resources\\completed-order-template.html",
+                                 "resources\\pending-order-template.html"};
+    TCppWebBrowser* view = MainForm->CppWebBrowser1;
+    const std::string room = "Trading_Signals.html";
+    // The page's head up to the body's start tag (without the line end after it).
+    const std::size_t head = Read(room).size() - 2;
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 10 == 5) {
+            MainForm->WriteTicketPage(i / 10 + 1, cards[i / 10]);
+            continue;
+        }
+        const char* const senders[] = {"alice", "boss", "carol"};
+        const AnsiString sender = i % 10 == 9 ? "system" : senders[i / 3 % 3];
+        AnsiString message = "line " + IntToStr(i);
+        for (int word = 0; word < i * 5 % 31; ++word)
+            message += " word";
+        if (i % 7 == 3)
+            message += "<BR>and a second line";
+        const std::size_t before = Read(room).size();
+        MainForm->AddChatLine(sender, CFormat("10:%02d:00", i), message, "Trading Signals");
+        // The head and the new block: nothing of the lines before.
+        EXPECT_EQ(view->LastLayoutBytes(), head + Read(room).size() - before);
+    }
+    // The chat timer's tick: the view scrolled to its end and uncovered.
+    MainForm->loggedIn = true;
+    MainForm->chatTimerTimer(nullptr);
+    MainForm->loggedIn = false;
+    ASSERT_FALSE(MainForm->flickerPanel->Visible());
+    EXPECT_EQ(view->ScrollTop(), view->ContentHeight() - view->ClientHeight());
+
+    const int width = view->ClientWidth();
+    const int height = view->ClientHeight();
+    TFileHost files;
+    THtmlView whole(&files);
+    whole.SetOneDocument(true);
+    whole.SetViewport(width, height);
+    const AnsiString path = AnsiString((folder / room).string());
+    whole.Load(Read(room), path);
+    ASSERT_EQ(view->ContentHeight(), whole.ContentHeight());
+    ASSERT_GT(whole.ContentHeight(), 2 * height);
+    EXPECT_EQ(view->ContentWidth(), whole.ContentWidth());
+    const auto picture = [width, height](const std::function<void(HDC)>& paint) {
+        TBitmap shot;
+        shot.SetPixelFormat(pf24bit);
+        shot.SetSize(width, height);
+        paint(shot.Canvas()->Handle());
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < height; ++y) {
+            const BYTE* row = shot.ScanLine(y);
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+        }
+        return pixels;
+    };
+    for (const int scroll : {whole.ContentHeight() - height, whole.ContentHeight() / 2 - 5, 0}) {
+        SCOPED_TRACE("scrolled down " + std::to_string(scroll));
+        view->ScrollTo(0, scroll);
+        ASSERT_EQ(view->ScrollTop(), scroll);
+        const std::vector<COLORREF> shown =
+            picture([view](HDC dc) { view->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0); });
+        const std::vector<COLORREF> expected = picture([&](HDC dc) {
+            const RECT client{0, 0, width, height};
+            HBRUSH brush = CreateSolidBrush(whole.PageColor(ColorToRGB(view->Color())));
+            FillRect(dc, &client, brush);
+            DeleteObject(brush);
+            whole.Draw(dc, 0, -scroll, client);
+        });
+        const auto differs = std::mismatch(shown.begin(), shown.end(), expected.begin());
+        EXPECT_TRUE(differs.first == shown.end()) << "pixel (" << (differs.first - shown.begin()) % width << ", "
+                                                  << (differs.first - shown.begin()) / width << ") differs";
+    }
 }
 
 // --- The whole road, against the double ----------------------------------------------------------
