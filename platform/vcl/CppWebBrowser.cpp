@@ -15,7 +15,10 @@
 #include "platform/win/User.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 // ===== The fetcher seam ============================================================
 
@@ -54,6 +57,33 @@ std::string ErrorPage(const AnsiString& url, const AnsiString& reason)
     return "<html><head><title>The page cannot be displayed</title></head><body>"
            "<h3>The page cannot be displayed</h3><p>" +
            escape(url) + "</p><p>" + escape(reason) + "</p></body></html>";
+}
+
+// When the file at `path` begins with `shown`, the bytes after them in
+// `more`; false when it does not or cannot be read. The bytes shown are
+// compared a block at a time, so a page that only grew costs no copy of it.
+bool ReadAfter(const AnsiString& path, std::string_view shown, std::string& more)
+{
+    try {
+        TFileStream file(path, fmOpenRead | fmShareDenyNone);
+        const std::int64_t size = file.Size();
+        if (size < static_cast<std::int64_t>(shown.size()))
+            return false;
+        std::array<char, 65536> block;
+        for (std::size_t at = 0; at < shown.size();) {
+            const std::size_t count = std::min(block.size(), shown.size() - at);
+            file.ReadBuffer(block.data(), static_cast<std::int64_t>(count));
+            if (std::memcmp(block.data(), shown.data() + at, count) != 0)
+                return false;
+            at += count;
+        }
+        more.resize(static_cast<std::size_t>(size) - shown.size());
+        if (!more.empty())
+            file.ReadBuffer(more.data(), static_cast<std::int64_t>(more.size()));
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 bool ReadFileBytes(const AnsiString& path, std::string& bytes, AnsiString& error)
@@ -334,11 +364,18 @@ void TCppWebBrowser::LoadPending()
     AnsiString address = target;
     if (!IsHttpUrl(address))
         address = FileUrlToPath(address);
+    // A file shown again (a refresh) is read past what it showed when it
+    // only grew.
+    const bool shownFile = keepScroll && loadError_.empty() && !IsHttpUrl(address) && view_->Loaded();
     std::string bytes;
+    std::string more;
+    bool grown = false;
     loadError_.clear();
     // The empty page a browser is pointed at to show nothing.
     if (SameText(target, "about:blank"))
         address.clear();
+    else if (shownFile && ReadAfter(address, view_->Bytes(), more))
+        grown = true;
     else if (!LoadResource(address, bytes)) {
         if (loadError_.empty())
             loadError_ = "The page could not be read";
@@ -350,13 +387,26 @@ void TCppWebBrowser::LoadPending()
     const int oldY = scrollY_;
     const SIZE view = ViewSize();
     view_->SetViewport(view.cx, view.cy);
-    view_->Load(bytes, address, keepScroll);
+    if (grown)
+        view_->LoadMore(more, keepScroll);
+    else
+        view_->Load(bytes, address, keepScroll);
     if (document_ == nullptr)
         document_.reset(new THtmlDocument(this));
     scrollX_ = keepScroll ? oldX : 0;
     scrollY_ = keepScroll ? oldY : 0;
     UpdateLayout();
-    Invalidate();
+    // What the page shows where it did not change stays on the screen: a
+    // page that only grew paints what it gained, if that shows.
+    const int changed = view_->ChangedFrom();
+    if (scrollX_ != oldX || scrollY_ != oldY || changed <= 0 || !HandleAllocated())
+        Invalidate();
+    else if (changed != INT_MAX) {
+        RECT band = ClientRect();
+        band.top = std::max<LONG>(band.top, changed - scrollY_);
+        if (band.top < band.bottom)
+            InvalidateRect(Handle(), &band, FALSE);
+    }
     if (OnProgressChange.Assigned())
         OnProgressChange(this, 100, 100);
     if (OnDocumentComplete.Assigned()) {
@@ -479,13 +529,23 @@ void TCppWebBrowser::ScrollTo(int x, int y)
     const POINT clamped = ClampScroll(x, y);
     if (clamped.x == scrollX_ && clamped.y == scrollY_)
         return;
+    const int dx = scrollX_ - clamped.x;
+    const int dy = scrollY_ - clamped.y;
     scrollX_ = clamped.x;
     scrollY_ = clamped.y;
-    if (HandleAllocated()) {
-        SetScrollPos(Handle(), SB_HORZ, scrollX_, TRUE);
-        SetScrollPos(Handle(), SB_VERT, scrollY_, TRUE);
+    if (!HandleAllocated()) {
+        Invalidate();
+        return;
     }
-    Invalidate();
+    SetScrollPos(Handle(), SB_HORZ, scrollX_, TRUE);
+    SetScrollPos(Handle(), SB_VERT, scrollY_, TRUE);
+    // The pixels shown move with the page; only what the move uncovers is
+    // painted (the chat view scrolled down by its new line paints the line).
+    const SIZE view = ViewSize();
+    if (std::abs(dx) < view.cx && std::abs(dy) < view.cy)
+        ScrollWindowEx(Handle(), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    else
+        Invalidate();
 }
 
 void TCppWebBrowser::Resize()

@@ -1649,6 +1649,7 @@ public:
     TPageText text_;           // the laid-out text and its selection
     bool followLinks_ = true;  // false while a press that ended a selection is let go
     std::size_t laidOut_ = 0;  // the source the last load or new layout laid out, in bytes
+    int changedFrom_ = 0;      // where on the page its picture changed with it (INT_MAX: nowhere)
     std::string bodyColor_;    // the body's bgcolor attribute
 
     // A page laid out whole: one document, kept.
@@ -1676,6 +1677,7 @@ public:
     std::size_t headEnd_ = 0;  // the head: the source up to the end of the body's start tag
     std::vector<TPiece> pieces_;
     std::vector<int> inkBottoms_;  // the lowest ink of the pieces up to each, on the page
+    int width_ = 0;                // the widest piece's
     int inkAbove_ = 0;             // how far a piece's ink reaches above its top, at most
     bool piecesRuledOut_ = false;  // a style sheet the page imported rules pieces out
 
@@ -1693,6 +1695,7 @@ public:
         std::unique_ptr<TBitmap> bitmap;  // nullptr when the picture did not load
         // The bitmap holds premultiplied alpha (a PNG picture): it is blended.
         bool alpha = false;
+        std::unique_ptr<TBitmap> strip;  // the picture side by side, for rows of tiles
     };
     std::vector<TPictureEntry> pictures_;
     std::map<AnsiString, std::int32_t> pictureIndex_;
@@ -1733,6 +1736,7 @@ public:
         source_.clear();
         loaded_ = false;
         laidOut_ = 0;
+        changedFrom_ = 0;
     }
 
     void DropPieces()
@@ -1741,6 +1745,7 @@ public:
         pieces_.clear();
         inkBottoms_.clear();
         inkAbove_ = 0;
+        width_ = 0;
         regions_.clear();
         links_.clear();
         cursors_.resize(1);
@@ -1766,6 +1771,7 @@ public:
     void Layout()
     {
         laidOut_ = 0;
+        changedFrom_ = 0;
         text_.Truncate(TPageText::TMark{});
         live_.reset();
         DropPieces();
@@ -1781,15 +1787,23 @@ public:
     bool Grow(std::string_view bytes, const AnsiString& url)
     {
         const std::string_view shown = Bytes();
-        if (!loaded_ || oneDocument_ || url != pageUrl_ || bytes.size() < shown.size() ||
-            std::memcmp(bytes.data(), shown.data(), shown.size()) != 0)
+        return url == pageUrl_ && bytes.size() >= shown.size() &&
+               std::memcmp(bytes.data(), shown.data(), shown.size()) == 0 && GrowBy(bytes.substr(shown.size()));
+    }
+
+    // The page shown with `added` after its bytes: true when its layout
+    // took them, false when the whole is to be loaded afresh.
+    bool GrowBy(std::string_view added)
+    {
+        if (!loaded_ || oneDocument_)
             return false;
         laidOut_ = 0;
-        if (bytes.size() == shown.size())
+        changedFrom_ = INT_MAX;
+        if (added.empty())
             return true;
         if (live_)
             return false;
-        const std::string_view added = bytes.substr(shown.size());
+        const std::string_view shown = Bytes();
         const bool identity = decoding_.Identity();
         std::string text;
         if (!decoding_.DecodeAdded(shown, added, text))
@@ -1817,6 +1831,7 @@ public:
         live_->media_changed();
         live_->render(std::max(viewWidth_, 1));
         laidOut_ = source_.size();
+        changedFrom_ = 0;
         text_.Truncate(TPageText::TMark{});
         text_.Add(live_->root(), 0);
     }
@@ -1886,6 +1901,8 @@ public:
             inkAbove_ = std::max(inkAbove_, piece.inked ? -piece.ink.top() : 0);
             const int bottom = piece.inked ? piece.top + piece.ink.bottom() : INT_MIN;
             inkBottoms_.push_back(std::max(inkBottoms_.empty() ? INT_MIN : inkBottoms_.back(), bottom));
+            width_ = std::max(width_, piece.width);
+            changedFrom_ = std::min(changedFrom_, piece.top + (piece.inked ? std::min(piece.ink.top(), 0) : 0));
             pieces_.push_back(std::move(piece));
             return layout;
         }
@@ -1897,6 +1914,9 @@ public:
         regions_.resize(pieces_.back().regions);
         pieces_.pop_back();
         inkBottoms_.pop_back();
+        width_ = 0;
+        for (const TPiece& piece : pieces_)
+            width_ = std::max(width_, piece.width);
     }
 
     // Lays out the body's stretch [begin, end) under the head as a document
@@ -2032,10 +2052,7 @@ public:
     {
         if (live_)
             return live_->width();
-        int width = 0;
-        for (const TPiece& piece : pieces_)
-            width = std::max(width, piece.width);
-        return width;
+        return width_;
     }
 
     [[nodiscard]] int Height() const
@@ -2155,12 +2172,22 @@ public:
                 y0 -= ((y0 - clip.top + h - 1) / h) * h;
             const int x1 = paint.repeatX ? clip.right : x0 + 1;
             const int y1 = paint.repeatY ? clip.bottom : y0 + 1;
+            // A row of tiles is copied from a strip of the picture side by
+            // side: a narrow picture across a wide cell (the chat page's
+            // title bars) is then a few copies instead of a hundred.
+            TBitmap* strip = paint.repeatX ? Strip(paint.picture, w, h) : nullptr;
+            const int step = strip != nullptr ? strip->Width() : w;
             // A bounded number of tiles: a one-pixel picture over a huge box
             // must not take forever.
             long tiles = 0;
-            for (int y = y0; y < y1 && tiles < 100000; y += h)
-                for (int x = x0; x < x1 && tiles < 100000; x += w, ++tiles)
-                    DrawPicture(dc, paint.picture, RECT{x, y, x + w, y + h});
+            for (int y = y0; y < y1 && tiles < 100000; y += h) {
+                for (int x = x0; x < x1 && tiles < 100000; x += step, ++tiles) {
+                    if (strip != nullptr)
+                        BitBlt(dc, x, y, step, h, strip->Canvas()->Handle(), 0, 0, SRCCOPY);
+                    else
+                        DrawPicture(dc, paint.picture, RECT{x, y, x + w, y + h});
+                }
+            }
         }
         RestoreDC(dc, saved);
     }
@@ -2366,6 +2393,29 @@ public:
         } catch (const Exception&) {
             return nullptr;
         }
+    }
+
+    // The picture side by side over some 256 pixels, made on first use, for
+    // tiles of its own size that it copies as they are (not a picture with
+    // alpha, nor one stretched to the tile); nullptr where it would not help.
+    TBitmap* Strip(std::int32_t index, int width, int height)
+    {
+        TPictureEntry& entry = pictures_[static_cast<std::size_t>(index)];
+        const TBitmap* bitmap = entry.bitmap.get();
+        constexpr int Span = 256;
+        if (bitmap == nullptr || entry.alpha || width >= Span / 2 || bitmap->Width() != width ||
+            bitmap->Height() != height)
+            return nullptr;
+        if (!entry.strip) {
+            const int count = Span / width;
+            auto strip = std::make_unique<TBitmap>();
+            strip->SetSize(width * count, height);
+            for (int i = 0; i < count; ++i)
+                BitBlt(strip->Canvas()->Handle(), i * width, 0, width, height, entry.bitmap->Canvas()->Handle(), 0, 0,
+                       SRCCOPY);
+            entry.strip = std::move(strip);
+        }
+        return entry.strip.get();
     }
 
     // Draws the picture stretched over `box`.
@@ -2606,10 +2656,37 @@ void THtmlView::SetOneDocument(bool whole)
 void THtmlView::Load(std::string_view bytes, const AnsiString& url, bool keepSelection)
 {
     TContainer& c = *container_;
-    const TSelectionKeeper keeper(c.text_, keepSelection ? TSelectionKeeper::Text : TSelectionKeeper::Nothing);
-    if (c.Grow(bytes, url))
-        return;
-    c.Load(bytes, url);
+    const auto selection = c.text_.Selection();
+    {
+        const TSelectionKeeper keeper(c.text_, keepSelection ? TSelectionKeeper::Text : TSelectionKeeper::Nothing);
+        if (!c.Grow(bytes, url))
+            c.Load(bytes, url);
+    }
+    // A selection that went or moved changes the picture where it was.
+    if (c.text_.Selection() != selection)
+        c.changedFrom_ = 0;
+}
+
+void THtmlView::LoadMore(std::string_view more, bool keepSelection)
+{
+    TContainer& c = *container_;
+    const auto selection = c.text_.Selection();
+    {
+        const TSelectionKeeper keeper(c.text_, keepSelection ? TSelectionKeeper::Text : TSelectionKeeper::Nothing);
+        if (!c.GrowBy(more)) {
+            std::string bytes(c.Bytes());
+            bytes.append(more);
+            const AnsiString url = c.pageUrl_;
+            c.Load(bytes, url);
+        }
+    }
+    if (c.text_.Selection() != selection)
+        c.changedFrom_ = 0;
+}
+
+std::string_view THtmlView::Bytes() const
+{
+    return container_->Bytes();
 }
 
 void THtmlView::Clear()
@@ -2637,6 +2714,11 @@ const AnsiString& THtmlView::Url() const
 std::size_t THtmlView::LastLayoutBytes() const
 {
     return container_->laidOut_;
+}
+
+int THtmlView::ChangedFrom() const
+{
+    return container_->changedFrom_;
 }
 
 void THtmlView::SetViewport(int width, int height)

@@ -73,6 +73,12 @@ public:
     // only those (the pictures of the page are not read again then); with
     // the very bytes shown it changes nothing but the selection.
     void Load(std::string_view bytes, const AnsiString& url, bool keepSelection = false);
+    // The page shown with `more` after its bytes, as Load would take the
+    // whole (for a caller that knows the page only grew, and read only what
+    // it gained).
+    void LoadMore(std::string_view more, bool keepSelection = false);
+    // The page's bytes as given to Load (with what LoadMore added).
+    [[nodiscard]] std::string_view Bytes() const;
     // Lays every page out whole, as one document, the engine's own way (the
     // picture a page in pieces must match; memory and time grow with the
     // page). Takes effect at the next Load.
@@ -81,6 +87,11 @@ public:
     // in bytes (a piece is laid out with the page's head): 0 when nothing
     // changed.
     [[nodiscard]] std::size_t LastLayoutBytes() const;
+    // Where the last Load, LoadMore or new layout changed the picture: the
+    // page's y from which it is to be painted again (0 for a new page or
+    // layout, or a selection that changed; INT_MAX when nothing changed; the
+    // top of what was added for a page that only grew).
+    [[nodiscard]] int ChangedFrom() const;
     // Drops the document.
     void Clear();
     [[nodiscard]] bool Loaded() const;

@@ -347,6 +347,84 @@ TEST_F(CppWebBrowserTest, RefreshReadsTheAppendedFileAndKeepsTheScrollPosition)
     EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 41 * 13);
 }
 
+TEST_F(CppWebBrowserTest, ALongPageIsReadAgainOnlyPastWhatItShowedWhenItOnlyGrew)
+{
+    // More than one block of the comparison, with a line start now and then.
+    std::string page = "<html><head>" + PageStyle + "</head><body>\r\n";
+    for (int i = 0; i < 3000; ++i)
+        page += "<div>the line " + std::to_string(i) + "</div>" + (i % 10 == 9 ? "\r\n" : "");
+    ASSERT_GT(page.size(), 65536u);
+    const AnsiString path = Write("long.html", page);
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    Write("long.html", "<div>one more</div>\r\n", true);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 3001 * 13);
+    EXPECT_LT(browser->LastLayoutBytes(), 4096u);
+    // A byte changed past the first block, the file as long as before and
+    // longer: read and laid out whole (in pieces, each under the head).
+    for (const std::string& added : {std::string("<div>one more</div>\r\n"), std::string("<div>one more</div>\r\nx")}) {
+        std::string changed = page + added;
+        changed[70000] = changed[70000] == '1' ? '2' : '1';
+        Write("long.html", changed);
+        browser->Refresh2(REFRESH_COMPLETELY);
+        Pump();
+        EXPECT_GE(browser->LastLayoutBytes(), changed.size());
+        page = changed.substr(0, page.size());
+    }
+    EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("x"), std::string::npos);
+}
+
+TEST_F(CppWebBrowserTest, AGrowingPageAndItsScrollingLeaveOnTheScreenWhatAWholePaintShows)
+{
+    // The control paints only what a page that grew gained and what a
+    // scroll uncovers; the screen must hold what painting it all would.
+    const auto picture = [this](bool screen) {
+        TBitmap shot;
+        shot.SetPixelFormat(pf24bit);
+        shot.SetSize(browser->ClientWidth(), browser->ClientHeight());
+        if (screen) {
+            HDC dc = GetDC(browser->Handle());
+            BitBlt(shot.Canvas()->Handle(), 0, 0, shot.Width(), shot.Height(), dc, 0, 0, SRCCOPY);
+            ReleaseDC(browser->Handle(), dc);
+        } else {
+            browser->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), 0);
+        }
+        std::string rows;
+        for (int y = 0; y < shot.Height(); ++y)
+            rows.append(reinterpret_cast<const char*>(shot.ScanLine(y)), static_cast<std::size_t>(shot.Width()) * 3);
+        return rows;
+    };
+    const AnsiString path = Write("grow.html", "<html><head>" + PageStyle + "</head><body>\r\n");
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const char* colour = i % 3 == 0 ? "#C0D0E0" : i % 3 == 1 ? "#E0E0C0" : "#FFFFFF";
+        Write("grow.html",
+              std::string("<div style='background: ") + colour + "'>line " + std::to_string(i) + " " +
+                  std::string(static_cast<std::size_t>(i * 7 % 40), 'w') + "</div>\r\n",
+              true);
+        browser->Refresh2(REFRESH_COMPLETELY);
+        Pump();
+        if (i % 2 == 1) {
+            browser->Document()->Body()->SetScrollTop(1000000);
+            Pump();
+        }
+        ASSERT_EQ(picture(true), picture(false));
+    }
+    ASSERT_GT(browser->ContentHeight(), browser->ClientHeight());
+    // Up and down by a line, a page and back to the top.
+    for (const WORD key : {VK_UP, VK_UP, VK_PRIOR, VK_DOWN, VK_HOME}) {
+        SCOPED_TRACE(key);
+        browser->SetFocus();
+        Press(static_cast<BYTE>(key));
+        Pump();
+        ASSERT_EQ(picture(true), picture(false));
+    }
+}
+
 TEST_F(CppWebBrowserTest, ScrollTopIsClampedAndMovesTheScrollBar)
 {
     const AnsiString path = Write("tall.html", "<html><head>" + PageStyle +
