@@ -1229,15 +1229,22 @@ void TMainForm::GetChatUserStyle(const AnsiString& sender, AnsiString& type, Ans
 
 void TMainForm::SnapshotChatBrowser()
 {
-    TBitmap image;
-    image.SetSize(CppWebBrowser1->ClientWidth(), CppWebBrowser1->ClientHeight());
+    // The snapshot is taken into the picture's own bitmap, kept from one
+    // line to the next: a new bitmap as large as the view for every line,
+    // and its copy into the picture, cost more than showing the line.
+    TBitmap& image = *flickerPanel->Picture()->Bitmap();
+    const int width = CppWebBrowser1->ClientWidth();
+    const int height = CppWebBrowser1->ClientHeight();
+    if (image.Width() != width || image.Height() != height)
+        image.SetSize(width, height);
     // The browser's place on the window: its own, its sheet's and the page
     // control's offsets.
     const int x = CppWebBrowser1->Left() + PagesControl->Left() + discussionTB->Left();
     const int y = CppWebBrowser1->Top() + PagesControl->Top() + discussionTB->Top();
     HDC windowDc = GetDC(Handle());
-    BitBlt(image.Canvas()->Handle(), 0, 0, image.Width(), image.Height(), windowDc, x, y, SRCCOPY);
-    // The picture takes the system palette, all 256 entries.
+    BitBlt(image.Canvas()->Handle(), 0, 0, width, height, windowDc, x, y, SRCCOPY);
+    // The picture takes the system palette, all 256 entries (and shows
+    // itself again with them).
     std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
     auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
     palette->palVersion = 0x300;
@@ -1245,7 +1252,6 @@ void TMainForm::SnapshotChatBrowser()
     GetSystemPaletteEntries(windowDc, 0, 256, palette->palPalEntry);
     image.SetPalette(CreatePalette(palette));
     ReleaseDC(Handle(), windowDc);
-    flickerPanel->Picture()->SetBitmap(&image);
     flickerPanel->SetVisible(true);
 }
 
