@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1108,6 +1109,42 @@ TEST_F(TicketDownloadTest, TheChatViewGrownLineByLineShowsTheRoomsPageLaidOutWho
                                  "resources\\pending-order-template.html"};
     TCppWebBrowser* view = MainForm->CppWebBrowser1;
     const std::string room = "Trading_Signals.html";
+    const int width = view->ClientWidth();
+    const int height = view->ClientHeight();
+    // What the view paints against the room's page laid out whole (the
+    // engine's own way, in one document) and painted as the browser paints.
+    TFileHost files;
+    const auto expectShown = [&]() {
+        THtmlView whole(&files);
+        whole.SetOneDocument(true);
+        whole.SetViewport(width, height);
+        whole.Load(Read(room), AnsiString((folder / room).string()));
+        ASSERT_EQ(view->ContentHeight(), whole.ContentHeight());
+        EXPECT_EQ(view->ContentWidth(), whole.ContentWidth());
+        TBitmap shown;
+        shown.SetPixelFormat(pf24bit);
+        shown.SetSize(width, height);
+        view->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shown.Canvas()->Handle()), 0);
+        TBitmap expected;
+        expected.SetPixelFormat(pf24bit);
+        expected.SetSize(width, height);
+        const RECT client{0, 0, width, height};
+        HBRUSH brush = CreateSolidBrush(whole.PageColor(ColorToRGB(view->Color())));
+        FillRect(expected.Canvas()->Handle(), &client, brush);
+        DeleteObject(brush);
+        whole.Draw(expected.Canvas()->Handle(), 0, -view->ScrollTop(), client);
+        for (int y = 0; y < height; ++y) {
+            const int differs =
+                std::memcmp(shown.ScanLine(y), expected.ScanLine(y), static_cast<std::size_t>(width) * 3);
+            ASSERT_EQ(differs, 0) << "row " << y << " scrolled down " << view->ScrollTop();
+        }
+    };
+    // The chat timer's tick: the view scrolled to its end and uncovered.
+    const auto tick = [] {
+        MainForm->loggedIn = true;
+        MainForm->chatTimerTimer(nullptr);
+        MainForm->loggedIn = false;
+    };
     // The page's head up to the body's start tag (without the line end after it).
     const std::size_t head = Read(room).size() - 2;
     for (int i = 0; i < 30; ++i) {
@@ -1127,54 +1164,19 @@ TEST_F(TicketDownloadTest, TheChatViewGrownLineByLineShowsTheRoomsPageLaidOutWho
         MainForm->AddChatLine(sender, CFormat("10:%02d:00", i), message, "Trading Signals");
         // The head and the new block: nothing of the lines before.
         EXPECT_EQ(view->LastLayoutBytes(), head + Read(room).size() - before);
-    }
-    // The chat timer's tick: the view scrolled to its end and uncovered.
-    MainForm->loggedIn = true;
-    MainForm->chatTimerTimer(nullptr);
-    MainForm->loggedIn = false;
-    ASSERT_FALSE(MainForm->flickerPanel->Visible());
-    EXPECT_EQ(view->ScrollTop(), view->ContentHeight() - view->ClientHeight());
-
-    const int width = view->ClientWidth();
-    const int height = view->ClientHeight();
-    TFileHost files;
-    THtmlView whole(&files);
-    whole.SetOneDocument(true);
-    whole.SetViewport(width, height);
-    const AnsiString path = AnsiString((folder / room).string());
-    whole.Load(Read(room), path);
-    ASSERT_EQ(view->ContentHeight(), whole.ContentHeight());
-    ASSERT_GT(whole.ContentHeight(), 2 * height);
-    EXPECT_EQ(view->ContentWidth(), whole.ContentWidth());
-    const auto picture = [width, height](const std::function<void(HDC)>& paint) {
-        TBitmap shot;
-        shot.SetPixelFormat(pf24bit);
-        shot.SetSize(width, height);
-        paint(shot.Canvas()->Handle());
-        std::vector<COLORREF> pixels;
-        for (int y = 0; y < height; ++y) {
-            const BYTE* row = shot.ScanLine(y);
-            for (int x = 0; x < width; ++x)
-                pixels.push_back(RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+        if (i % 4 == 3) {
+            tick();
+            ASSERT_FALSE(MainForm->flickerPanel->Visible());
+            EXPECT_EQ(view->ScrollTop(), std::max(view->ContentHeight() - height, 0));
+            expectShown();
         }
-        return pixels;
-    };
-    for (const int scroll : {whole.ContentHeight() - height, whole.ContentHeight() / 2 - 5, 0}) {
-        SCOPED_TRACE("scrolled down " + std::to_string(scroll));
+    }
+    tick();
+    ASSERT_GT(view->ContentHeight(), 2 * height);
+    for (const int scroll : {view->ContentHeight() / 2 - 5, view->ContentHeight() / 2 - 5 - height / 3, 0}) {
         view->ScrollTo(0, scroll);
         ASSERT_EQ(view->ScrollTop(), scroll);
-        const std::vector<COLORREF> shown =
-            picture([view](HDC dc) { view->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0); });
-        const std::vector<COLORREF> expected = picture([&](HDC dc) {
-            const RECT client{0, 0, width, height};
-            HBRUSH brush = CreateSolidBrush(whole.PageColor(ColorToRGB(view->Color())));
-            FillRect(dc, &client, brush);
-            DeleteObject(brush);
-            whole.Draw(dc, 0, -scroll, client);
-        });
-        const auto differs = std::mismatch(shown.begin(), shown.end(), expected.begin());
-        EXPECT_TRUE(differs.first == shown.end()) << "pixel (" << (differs.first - shown.begin()) % width << ", "
-                                                  << (differs.first - shown.begin()) / width << ") differs";
+        expectShown();
     }
 }
 
