@@ -184,11 +184,13 @@ bool TCurlWebFetcher::Fetch(const AnsiString& url, std::string& body, AnsiString
 
 WideString THtmlElement::InnerHTML() const
 {
+    browser_->ShowRead();
     return Utf8ToWide(HtmlBodySource(browser_->view_->Source()));
 }
 
 WideString THtmlElement::InnerText() const
 {
+    browser_->ShowRead();
     return browser_->view_->BodyText();
 }
 
@@ -224,6 +226,7 @@ int THtmlElement::ClientWidth() const
 
 WideString THtmlDocument::Title() const
 {
+    browser_->ShowRead();
     return AnsiToWide(browser_->view_->Title());
 }
 
@@ -247,6 +250,15 @@ HRESULT THtmlDocument::CallScript(const WideString&, const std::vector<Variant>&
 }
 
 // ===== The control =====================================================================
+
+// A page read and not yet given to the view.
+struct TCppWebBrowser::TReadPage {
+    AnsiString address;  // as the view takes it ("" for the blank page)
+    std::string bytes;   // the whole page, or
+    std::string more;    // what the page shown gained
+    bool grown = false;
+    bool keepScroll = false;
+};
 
 TCppWebBrowser::TCppWebBrowser(TComponent* owner)
     : TCustomControl(owner), view_(std::make_unique<THtmlView>(static_cast<THtmlViewHost*>(this)))
@@ -331,6 +343,7 @@ WideString TCppWebBrowser::LocationURL() const
 
 WideString TCppWebBrowser::LocationName() const
 {
+    ShowRead();
     const AnsiString& title = view_->Title();
     return title.empty() ? LocationURL() : AnsiToWide(title);
 }
@@ -360,41 +373,85 @@ void TCppWebBrowser::LoadPending()
 {
     pending_ = false;
     const AnsiString target = pendingUrl_;
-    const bool keepScroll = keepScroll_ && target == url_;
+    auto page = std::make_unique<TReadPage>();
+    page->keepScroll = keepScroll_ && target == url_;
     AnsiString address = target;
     if (!IsHttpUrl(address))
         address = FileUrlToPath(address);
     // A file shown again (a refresh) is read past what it showed when it
     // only grew.
-    const bool shownFile = keepScroll && loadError_.empty() && !IsHttpUrl(address) && view_->Loaded();
-    std::string bytes;
-    std::string more;
-    bool grown = false;
+    const bool shownFile =
+        page->keepScroll && loadError_.empty() && !IsHttpUrl(address) && view_->Loaded() && address == viewAddress_;
     loadError_.clear();
     // The empty page a browser is pointed at to show nothing.
     if (SameText(target, "about:blank"))
         address.clear();
-    else if (shownFile && ReadAfter(address, view_->Bytes(), more))
-        grown = true;
-    else if (!LoadResource(address, bytes)) {
+    else if (shownFile && ReadAfter(address, view_->Bytes(), page->more))
+        page->grown = true;
+    else if (!LoadResource(address, page->bytes)) {
         if (loadError_.empty())
             loadError_ = "The page could not be read";
-        bytes = ErrorPage(target, loadError_);
+        page->bytes = ErrorPage(target, loadError_);
     }
+    page->address = address;
     url_ = target;
     ++loadCount_;
+    // A control that does not show (its tab not chosen, its window hidden
+    // or covered) lays its page out when it shows, or when asked about the
+    // page: the order pages, rebuilt at every ticket change, cost nothing
+    // meanwhile.
+    // A page read again before replaces the one waiting (it was read
+    // against the same page shown).
+    if (deferred_)
+        page->keepScroll = page->keepScroll && deferred_->keepScroll;
+    deferred_ = std::move(page);
+    if (OnScreen())
+        ShowRead();
+    if (OnProgressChange.Assigned())
+        OnProgressChange(this, 100, 100);
+    if (OnDocumentComplete.Assigned()) {
+        Variant url(AnsiToWide(target));
+        OnDocumentComplete(this, this, &url);
+    }
+}
+
+bool TCppWebBrowser::OnScreen()
+{
+    if (!Showing() || !HandleAllocated())
+        return false;
+    // Covered whole by its siblings (the skinned page control keeps every
+    // page's window shown, the chosen one over the others), nothing of it
+    // is on the screen: its DC clips everything away.
+    HDC dc = GetDC(Handle());
+    RECT box{};
+    const int shown = GetClipBox(dc, &box);
+    ReleaseDC(Handle(), dc);
+    return shown != NULLREGION;
+}
+
+void TCppWebBrowser::ShowRead() const
+{
+    if (deferred_)
+        const_cast<TCppWebBrowser*>(this)->LayOutRead();
+}
+
+void TCppWebBrowser::LayOutRead()
+{
+    const std::unique_ptr<TReadPage> page = std::move(deferred_);
     const int oldX = scrollX_;
     const int oldY = scrollY_;
     const SIZE view = ViewSize();
     view_->SetViewport(view.cx, view.cy);
-    if (grown)
-        view_->LoadMore(more, keepScroll);
-    else
-        view_->Load(bytes, address, keepScroll);
+    if (page->grown) {
+        view_->LoadMore(page->more, page->keepScroll);
+    } else {
+        view_->Load(page->bytes, page->address, page->keepScroll);
+        viewAddress_ = page->address;
+    }
     if (document_ == nullptr)
         document_.reset(new THtmlDocument(this));
-    scrollX_ = keepScroll ? oldX : 0;
-    scrollY_ = keepScroll ? oldY : 0;
+    scrollX_ = page->keepScroll ? oldX : 0;
+    scrollY_ = page->keepScroll ? oldY : 0;
     UpdateLayout();
     // What the page shows where it did not change stays on the screen: a
     // page that only grew paints what it gained, if that shows.
@@ -406,12 +463,6 @@ void TCppWebBrowser::LoadPending()
         band.top = std::max<LONG>(band.top, changed - scrollY_);
         if (band.top < band.bottom)
             InvalidateRect(Handle(), &band, FALSE);
-    }
-    if (OnProgressChange.Assigned())
-        OnProgressChange(this, 100, 100);
-    if (OnDocumentComplete.Assigned()) {
-        Variant url(AnsiToWide(target));
-        OnDocumentComplete(this, this, &url);
     }
 }
 
@@ -447,6 +498,7 @@ THtmlDocument* TCppWebBrowser::Document()
 
 bool TCppWebBrowser::HasDocument() const
 {
+    ShowRead();
     return document_ != nullptr && view_->Loaded();
 }
 
@@ -465,11 +517,13 @@ SIZE TCppWebBrowser::ViewSize()
 
 int TCppWebBrowser::ContentHeight() const
 {
+    ShowRead();
     return view_->ContentHeight();
 }
 
 int TCppWebBrowser::ContentWidth() const
 {
+    ShowRead();
     return view_->ContentWidth();
 }
 
@@ -526,6 +580,7 @@ POINT TCppWebBrowser::ClampScroll(int x, int y)
 
 void TCppWebBrowser::ScrollTo(int x, int y)
 {
+    ShowRead();
     const POINT clamped = ClampScroll(x, y);
     if (clamped.x == scrollX_ && clamped.y == scrollY_)
         return;
@@ -637,6 +692,7 @@ void TCppWebBrowser::WMGetDlgCode(TMessage& message)
 
 void TCppWebBrowser::Paint()
 {
+    ShowRead();
     HDC dc = Canvas()->Handle();
     const RECT client = ClientRect();
     HBRUSH brush = CreateSolidBrush(view_->PageColor(ColorToRGB(Color())));
@@ -728,12 +784,14 @@ void TCppWebBrowser::MouseUp(TMouseButton button, TShiftState shift, int x, int 
 
 void TCppWebBrowser::SelectAll()
 {
+    ShowRead();
     if (view_->SelectAll())
         Invalidate();
 }
 
 void TCppWebBrowser::CopyToClipboard()
 {
+    ShowRead();
     const WideString text = view_->SelectedText();
     if (!text.empty())
         Clipboard()->SetAsText(AdjustLineBreaks(WideToAnsi(text), tlbsCRLF));

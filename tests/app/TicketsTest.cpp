@@ -1147,10 +1147,14 @@ TEST_F(TicketDownloadTest, TheChatViewGrownLineByLineShowsTheRoomsPageLaidOutWho
     };
     // The page's head up to the body's start tag (without the line end after it).
     const std::size_t head = Read(room).size() - 2;
+    // The window is not shown: the view lays a page out when asked about it.
+    ASSERT_EQ(view->ContentHeight(), 16);
     for (int i = 0; i < 30; ++i) {
         SCOPED_TRACE(i);
+        const std::size_t before = Read(room).size();
         if (i % 10 == 5) {
             MainForm->WriteTicketPage(i / 10 + 1, cards[i / 10]);
+            EXPECT_EQ(view->LastLayoutBytes(), head + Read(room).size() - before);
             continue;
         }
         const char* const senders[] = {"alice", "boss", "carol"};
@@ -1160,7 +1164,6 @@ TEST_F(TicketDownloadTest, TheChatViewGrownLineByLineShowsTheRoomsPageLaidOutWho
             message += " word";
         if (i % 7 == 3)
             message += "<BR>and a second line";
-        const std::size_t before = Read(room).size();
         MainForm->AddChatLine(sender, CFormat("10:%02d:00", i), message, "Trading Signals");
         // The head and the new block: nothing of the lines before.
         EXPECT_EQ(view->LastLayoutBytes(), head + Read(room).size() - before);

@@ -22,6 +22,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/HtmlView.h"
+#include "platform/vcl/Panel.h"
 #include "platform/win/Clipboard.h"
 
 #include <cstdio>
@@ -423,6 +424,57 @@ TEST_F(CppWebBrowserTest, AGrowingPageAndItsScrollingLeaveOnTheScreenWhatAWholeP
         Pump();
         ASSERT_EQ(picture(true), picture(false));
     }
+}
+
+TEST_F(CppWebBrowserTest, AHiddenBrowserReadsAndReportsItsPagesButLaysThemOutWhenItShows)
+{
+    const std::string head = "<html><head>" + PageStyle + "</head><body>";
+    std::string page = head + "<div>first</div>\r\n";
+    const AnsiString path = Write("hidden.html", page);
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    browser->SetVisible(false);
+    // Three refreshes while hidden: each read and reported, none laid out.
+    for (const char* line : {"<div>second</div>\r\n", "<div>third</div>\r\n", "<div>fourth</div>\r\n"}) {
+        Write("hidden.html", line, true);
+        page += line;
+        browser->Refresh2(REFRESH_COMPLETELY);
+        Pump();
+    }
+    EXPECT_EQ(completed.size(), 4u);
+    EXPECT_EQ(browser->LoadCount(), 4);
+    EXPECT_FALSE(browser->Busy());
+    // Shown: the lines the page gained, laid out at once, and painted.
+    browser->SetVisible(true);
+    Pump();
+    EXPECT_EQ(browser->LastLayoutBytes(), head.size() + page.size() - (head + "<div>first</div>\r\n").size());
+    EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 4 * 13);
+    EXPECT_EQ(Count(RGB(0, 0, 0), 0, 39, 300, 52) > 0, true) << "the fourth line is painted";
+    // Asked about while hidden: laid out then (a hidden page's text).
+    browser->SetVisible(false);
+    Write("hidden.html", "<div>fifth</div>\r\n", true);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("fifth"), std::string::npos);
+    EXPECT_EQ(browser->ContentHeight(), 5 * 13);
+    // Covered whole by a sibling, as a page behind the chosen one is: laid
+    // out when it comes to the front.
+    browser->SetVisible(true);
+    TPanel* cover = New<TPanel>(form);
+    cover->SetParent(form);
+    cover->SetBounds(0, 0, 300, 200);
+    Pump();
+    Write("hidden.html", "<div>sixth</div>\r\n", true);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Write("hidden.html", "<div>seventh</div>\r\n", true);
+    Pump();
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    browser->BringToFront();
+    Pump();
+    EXPECT_EQ(browser->LastLayoutBytes(),
+              head.size() + std::string("<div>sixth</div>\r\n<div>seventh</div>\r\n").size());
+    EXPECT_EQ(Count(RGB(0, 0, 0), 0, 78, 300, 91) > 0, true) << "the seventh line is painted";
 }
 
 TEST_F(CppWebBrowserTest, ScrollTopIsClampedAndMovesTheScrollBar)
