@@ -16,6 +16,7 @@
 //
 // Goals (bench/run-all): line 5,001 costs at most 1.3 times line 1 and at
 // most 15 ms; at most 8 KB of memory per line kept.
+#include "app/ChatPage.h"
 #include "platform/rtl/Paths.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Bitmap.h"
@@ -65,13 +66,6 @@ std::string Replace(std::string text, const std::string& what, const std::string
     return text;
 }
 
-// Lines written as the program writes them: each ends in CR LF.
-void Lines(std::string& out, std::initializer_list<std::string> lines)
-{
-    for (const std::string& line : lines)
-        out += line + "\r\n";
-}
-
 // A room's page as the program writes it: the head the pages are created
 // with, then one block per line (see AddChatLine and WriteTicketPage).
 class TRoomPage {
@@ -83,18 +77,7 @@ public:
         card_ = Replace(card_, "\r\r\n", "\r\n");
     }
 
-    [[nodiscard]] std::string Head() const
-    {
-        std::string head;
-        Lines(head, {"<html>", "<head>", "<STYLE>",
-                     "td.back_body { background-image:url(file://" + folder_ + "\\resources\\title-body.jpg); }",
-                     "td.back_body2 { background-image:url(file://" + folder_ + "\\resources\\title-body2.jpg); }",
-                     "td.back_line { background-image:url(file://" + folder_ + "\\resources\\title-line.jpg); }",
-                     "td.back_line2 { background-image:url(file://" + folder_ + "\\resources\\title-line2.jpg); }",
-                     "td.member {font-size: 10px; font-family='Verdana'}", "</STYLE>", "</head>",
-                     "<body bgcolor='white'>"});
-        return head;
-    }
+    [[nodiscard]] std::string Head() const { return ChatPageHead(folder_); }
 
     // The block of line `n` of the day.
     std::string Block(int n)
@@ -107,47 +90,18 @@ public:
         const std::string sender = system ? "system" : members[(n / 3) % 4];
         if (sender != lastSender_)
             ++senderChanges_;
-        const std::string variant = senderChanges_ % 2 != 0 ? "" : "2";
-        const std::string time = Time(n);
-        const std::string message = Message(n);
-        const std::string table = "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>";
-        const std::string timeCell = "<TD class='back_body" + variant +
-                                     "' width=65 align=center><font style=\"font-size: 10px; font-family='Verdana'\">" +
-                                     time + "<font></TD>";
-        const std::string left =
-            "<TD width=7><IMG src='file://" + folder_ + "\\resources\\title-left" + variant + ".jpg'></TD>";
-        const std::string right =
-            "<TD width=7><IMG src='file://" + folder_ + "\\resources\\title-right" + variant + ".jpg'></TD>";
-        std::string block;
-        if (system) {
-            Lines(block, {table,
-                          "\t <TR><TD class='member'><TABLE border=0 align=center width=100%><TR><TD class='member'><I>"
-                          "<font color=blue>" +
-                              message + "</font></I></TD></TR></TABLE></TD></TR>",
-                          "</TABLE>", table, "<TR>", "<TD class='back_line" + variant + "' width=10000></TD>",
-                          "<TD width=0></TD>", timeCell, "<TD width=0></TD>", "</TR>", "</TABLE>"});
-        } else if (sender != lastSender_) {
-            Lines(block, {table, "<TR>"});
-            block += left;
-            block += "<TD class='back_body" + variant + "' width='100%'>";
-            Lines(block, {"\t<TABLE border=0 cellpadding=0 cellspacing=0 width=100%>", "\t<TR>",
-                          "\t\t<TD class='member' align=left width=50%><font color='" + std::string(colours[(n / 3) % 4]) +
-                              "'><B>" + sender + "</B> says:</font></TD>",
-                          "\t\t<TD class='member' align=right width=50%>" + time + "</TD>", "\t</TR>", "\t</TABLE>",
-                          "</TD>", right, "</TR>", "<TR>",
-                          "\t<TD class='member' colspan=2><TABLE border=0 align=center width=100%><TR><TD "
-                          "class='member'>" +
-                              message + "</TD></TR></TABLE></TD>",
-                          "    <TD>&nbsp</TD>", "</TR>", "</TABLE>", "<BR>"});
-        } else {
-            Lines(block, {table, "<TR>", "<TD class='back_line" + variant + "' width=10000></TD>", left, timeCell,
-                          right, "</TR>", "</TABLE>", table,
-                          "\t <TR><TD class='member'><TABLE border=0 align=center width=100%><TR><TD class='member'>" +
-                              message + "</TD></TR></TABLE></TD></TR>",
-                          "</TABLE>"});
-        }
+        TChatLineMarkup line;
+        line.kind = system                  ? TChatBlock::System
+                    : sender != lastSender_ ? TChatBlock::NewSender
+                                            : TChatBlock::SameSender;
+        line.programFolder = folder_;
+        line.variant = senderChanges_ % 2 != 0 ? "" : "2";
+        line.colour = colours[(n / 3) % 4];
+        line.sender = sender;
+        line.time = Time(n);
+        line.message = Message(n);
         lastSender_ = sender;
-        return block;
+        return ChatLineBlock(line);
     }
 
 private:
@@ -161,8 +115,8 @@ private:
     // One to three lines of text at the view's width.
     static std::string Message(int n)
     {
-        static const char* const words[] = {"EUR/USD", "looks", "heavy", "below", "1.0850", "and", "the", "stop",
-                                            "is", "tight", "so", "watch", "the", "London", "close", "today"};
+        static const char* const words[] = {"EUR/USD", "looks", "heavy", "below", "1.0850", "and",    "the",   "stop",
+                                            "is",      "tight", "so",    "watch", "the",    "London", "close", "today"};
         std::string text = "Line " + std::to_string(n) + ":";
         const int count = 4 + (n * 7) % 41;
         for (int i = 0; i < count; ++i)
@@ -174,13 +128,20 @@ private:
     {
         std::string card = card_;
         const std::pair<const char*, std::string> values[] = {
-            {"$$strategy_name$$", "Trend Rider"}, {"$$method$$", "Manual Strategy"},
-            {"$$currency_pair$$", "EUR/USD"},     {"$$trade$$", std::to_string(1000 + n)},
-            {"$$trade_type$$", "BUY LIMIT ORDER"}, {"$$order_type$$", "LIVE"},
-            {"$$ep$$", "1.0850"},                 {"$$tp1$$", "1.0900"},
-            {"$$tp2$$", "-"},                     {"$$tp3$$", "-"},
-            {"$$exit_price$$", ""},               {"$$sl$$", "1.0800"},
-            {"$$expiry$$", "12/12/2024 " + Time(n)}, {"$$last_update$$", "12/12/2024 " + Time(n)},
+            {"$$strategy_name$$", "Trend Rider"},
+            {"$$method$$", "Manual Strategy"},
+            {"$$currency_pair$$", "EUR/USD"},
+            {"$$trade$$", std::to_string(1000 + n)},
+            {"$$trade_type$$", "BUY LIMIT ORDER"},
+            {"$$order_type$$", "LIVE"},
+            {"$$ep$$", "1.0850"},
+            {"$$tp1$$", "1.0900"},
+            {"$$tp2$$", "-"},
+            {"$$tp3$$", "-"},
+            {"$$exit_price$$", ""},
+            {"$$sl$$", "1.0800"},
+            {"$$expiry$$", "12/12/2024 " + Time(n)},
+            {"$$last_update$$", "12/12/2024 " + Time(n)},
         };
         for (const auto& [placeholder, value] : values)
             card = Replace(card, placeholder, value);
@@ -314,8 +275,14 @@ void ShowLine(benchmark::State& state)
     for (auto _ : state)
         room.Show(next++);
 }
-BENCHMARK(ShowLine)->ArgName("lines")->Arg(0)->Arg(500)->Arg(2000)->Arg(5000)->Iterations(LinesPerRun)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(ShowLine)
+    ->ArgName("lines")
+    ->Arg(0)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Iterations(LinesPerRun)
+    ->Unit(benchmark::kMillisecond);
 
 // The same page laid out in one go: one document of the engine, its end
 // painted.
