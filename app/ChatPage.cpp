@@ -19,13 +19,13 @@ void Lines(AnsiString& page, std::initializer_list<AnsiString> pieces)
 AnsiString ChatPageHead(const AnsiString& programFolder)
 {
     AnsiString head;
-    Lines(head, {"<html>", "<head>", "<STYLE>",
-                 "td.back_body { background-image:url(file://" + programFolder + "\\resources\\title-body.jpg); }",
-                 "td.back_body2 { background-image:url(file://" + programFolder + "\\resources\\title-body2.jpg); }",
-                 "td.back_line { background-image:url(file://" + programFolder + "\\resources\\title-line.jpg); }",
-                 "td.back_line2 { background-image:url(file://" + programFolder + "\\resources\\title-line2.jpg); }",
-                 "td.member {font-size: 10px; font-family='Verdana'}", "</STYLE>", "</head>",
-                 "<body bgcolor='white'>"});
+    Lines(head,
+          {"<html>", "<head>", "<STYLE>",
+           "td.back_body { background-image:url(file://" + programFolder + "\\resources\\title-body.jpg); }",
+           "td.back_body2 { background-image:url(file://" + programFolder + "\\resources\\title-body2.jpg); }",
+           "td.back_line { background-image:url(file://" + programFolder + "\\resources\\title-line.jpg); }",
+           "td.back_line2 { background-image:url(file://" + programFolder + "\\resources\\title-line2.jpg); }",
+           "td.member {font-size: 10px; font-family='Verdana'}", "</STYLE>", "</head>", "<body bgcolor='white'>"});
     return head;
 }
 
@@ -57,15 +57,15 @@ AnsiString ChatLineBlock(const TChatLineMarkup& line)
         Lines(block, {table, "<TR>"});
         block += left;
         block += "<TD class='back_body" + variant + "' width='100%'>";
-        Lines(block, {"\t<TABLE border=0 cellpadding=0 cellspacing=0 width=100%>", "\t<TR>",
-                      "\t\t<TD class='member' align=left width=50%><font color='" + line.colour + "'><B>" +
-                          line.sender + says,
-                      "\t\t<TD class='member' align=right width=50%>" + line.time + "</TD>", "\t</TR>", "\t</TABLE>",
-                      "</TD>", right, "</TR>", "<TR>",
-                      "\t<TD class='member' colspan=2><TABLE border=0 align=center width=100%><TR><TD "
-                      "class='member'>" +
-                          line.message + "</TD></TR></TABLE></TD>",
-                      "    <TD>&nbsp</TD>", "</TR>", "</TABLE>", "<BR>"});
+        Lines(block,
+              {"\t<TABLE border=0 cellpadding=0 cellspacing=0 width=100%>", "\t<TR>",
+               "\t\t<TD class='member' align=left width=50%><font color='" + line.colour + "'><B>" + line.sender + says,
+               "\t\t<TD class='member' align=right width=50%>" + line.time + "</TD>", "\t</TR>", "\t</TABLE>", "</TD>",
+               right, "</TR>", "<TR>",
+               "\t<TD class='member' colspan=2><TABLE border=0 align=center width=100%><TR><TD "
+               "class='member'>" +
+                   line.message + "</TD></TR></TABLE></TD>",
+               "    <TD>&nbsp</TD>", "</TR>", "</TABLE>", "<BR>"});
         break;
     }
     case TChatBlock::SameSender:

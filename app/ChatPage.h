@@ -19,12 +19,12 @@ enum class TChatBlock { System, NewSender, SameSender };
 struct TChatLineMarkup {
     TChatBlock kind = TChatBlock::NewSender;
     AnsiString programFolder;
-    AnsiString variant;           // "" or "2": the title bars' pictures
-    bool administrator = false;   // a new sender's "(Administrator)"
-    AnsiString colour;            // a new sender's name's colour
-    AnsiString sender;            // as shown
-    AnsiString time;              // as shown
-    AnsiString message;           // as shown
+    AnsiString variant;          // "" or "2": the title bars' pictures
+    bool administrator = false;  // a new sender's "(Administrator)"
+    AnsiString colour;           // a new sender's name's colour
+    AnsiString sender;           // as shown
+    AnsiString time;             // as shown
+    AnsiString message;          // as shown
 };
 
 [[nodiscard]] AnsiString ChatLineBlock(const TChatLineMarkup& line);
