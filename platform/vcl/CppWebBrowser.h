@@ -47,6 +47,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TCppWebBrowser;
@@ -279,6 +280,10 @@ private:
     struct TReadPage;
     std::unique_ptr<TReadPage> deferred_;  // read, waiting for the control to show
     AnsiString viewAddress_;               // what the view's page was read from
+    // The file it was read from, as the system knows it (inode and when it
+    // was made; zeros for none): the same file read again may be compared
+    // with the page in part.
+    std::pair<unsigned long long, unsigned long long> viewFile_{};
     AnsiString url_;
     AnsiString pendingUrl_;
     AnsiString loadError_;

@@ -377,6 +377,63 @@ TEST_F(CppWebBrowserTest, ALongPageIsReadAgainOnlyPastWhatItShowedWhenItOnlyGrew
     EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("x"), std::string::npos);
 }
 
+TEST_F(CppWebBrowserTest, AVeryLongPageWrittenAnewIsReadWhole)
+{
+    // Past the length up to which pages are compared whole: of this one,
+    // read again from the same file, the head, the tail and pieces between
+    // are compared.
+    const std::string head = "<html><head>" + PageStyle + "</head><body>\r\n";
+    const auto line = [](int i, const char* word) {
+        return "<div>" + std::string(word) + " line " + std::to_string(i) + std::string(90, '.') + "</div>\r\n";
+    };
+    std::string page = head;
+    for (int i = 0; i < 3000; ++i)
+        page += line(i, "the");
+    ASSERT_GT(page.size(), 300000u);
+    const AnsiString path = Write("long.html", page);
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    const int lineHeight = browser->Document()->Body()->ScrollHeight() / 3000;
+    page += line(3000, "the");
+    Write("long.html", line(3000, "the"), true);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 3001 * lineHeight);
+    EXPECT_LT(browser->LastLayoutBytes(), 4096u);
+    // A line in the middle written longer, and a line more.
+    std::string changed = page;
+    const std::size_t middle = changed.find(line(1500, "the"));
+    changed.replace(middle, line(1500, "the").size(), line(1500, "other"));
+    changed += line(3001, "the");
+    Write("long.html", changed);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_GE(browser->LastLayoutBytes(), changed.size());
+    EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("other line 1500"), std::string::npos);
+    // A file put in the page's place (as the order pages are deleted and
+    // written again) is compared whole: a line in the middle changed, as
+    // long as it was, and a line more.
+    std::string replaced = changed;
+    replaced.replace(replaced.find(line(1200, "the")), line(1200, "the").size(), line(1200, "new"));
+    replaced += line(3002, "the");
+    ASSERT_EQ(std::remove(NativePath(path).c_str()), 0);
+    Write("long.html", replaced);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_GE(browser->LastLayoutBytes(), replaced.size());
+    EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("new line 1200"), std::string::npos);
+    // The page begun anew and grown past what it showed.
+    std::string anew = head;
+    for (int i = 0; i < 3100; ++i)
+        anew += line(i, "new");
+    Write("long.html", anew);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_GE(browser->LastLayoutBytes(), anew.size());
+    EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 3100 * lineHeight);
+    EXPECT_EQ(WideToAnsi(browser->Document()->Body()->InnerText()).find("the line"), std::string::npos);
+}
+
 TEST_F(CppWebBrowserTest, AGrowingPageAndItsScrollingLeaveOnTheScreenWhatAWholePaintShows)
 {
     // The control paints only what a page that grew gained and what a
