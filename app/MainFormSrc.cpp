@@ -5,6 +5,7 @@
 // the automated strategies; the log tab.
 #include "app/MainFormSrc.h"
 
+#include "app/ChatPage.h"
 #include "app/DataFeed.h"
 #include "app/Deployment.h"
 #include "app/ParameterList.h"
@@ -938,15 +939,6 @@ AnsiString EncodeChatMessage(const AnsiString& text)
     return StringReplace(encoded, ":", "%&", rfReplaceAll);
 }
 
-// Appends the pieces, each ending with CR LF.
-void Lines(AnsiString& page, std::initializer_list<AnsiString> pieces)
-{
-    for (const AnsiString& piece : pieces) {
-        page += piece;
-        page += "\r\n";
-    }
-}
-
 // Appends `text` to the file; false when it cannot be opened.
 bool AppendToFile(const AnsiString& path, const AnsiString& text, bool truncate)
 {
@@ -1113,15 +1105,7 @@ void TMainForm::CreateChatPages()
     const int rooms = std::min(topicEdit->Items()->Count(), static_cast<int>(roomLineCount.size()));
     for (int index = 0; index < rooms; ++index) {
         const AnsiString path = ChatPagePath(topicEdit->Items()->Strings(index));
-        AnsiString head;
-        Lines(head,
-              {"<html>", "<head>", "<STYLE>",
-               "td.back_body { background-image:url(file://" + programFolder + "\\resources\\title-body.jpg); }",
-               "td.back_body2 { background-image:url(file://" + programFolder + "\\resources\\title-body2.jpg); }",
-               "td.back_line { background-image:url(file://" + programFolder + "\\resources\\title-line.jpg); }",
-               "td.back_line2 { background-image:url(file://" + programFolder + "\\resources\\title-line2.jpg); }",
-               "td.member {font-size: 10px; font-family='Verdana'}", "</STYLE>", "</head>", "<body bgcolor='white'>"});
-        if (!AppendToFile(path, head, true)) {
+        if (!AppendToFile(path, ChatPageHead(programFolder), true)) {
             ShowMessage("Error opening: " + path);
             return;
         }
@@ -1150,51 +1134,20 @@ void TMainForm::AddChatLine(const AnsiString& sender, const AnsiString& time, co
         roomLineCount[index] += 1;
     if (sender != username && sender != "system" && StrToIntDef(localDM->GetLocalResource("PlayChatSound"), 0) != 0)
         PlayWaveFile(programFolder + "\\sounds\\alert.wav");
-    const AnsiString variant = roomLineCount[index] % 2 != 0 ? "" : "2";
+    TChatLineMarkup line;
+    line.kind = sender == "system"                ? TChatBlock::System
+                : sender != roomLastSender[index] ? TChatBlock::NewSender
+                                                  : TChatBlock::SameSender;
+    line.programFolder = programFolder;
+    line.variant = roomLineCount[index] % 2 != 0 ? "" : "2";
     AnsiString type;
-    AnsiString colour;
-    GetChatUserStyle(sender, type, colour);
-    const AnsiString who = EscapeHtml(sender);
-    const AnsiString when = EscapeHtml(time);
-    const AnsiString what =
+    GetChatUserStyle(sender, type, line.colour);
+    line.administrator = type != "0";
+    line.sender = EscapeHtml(sender);
+    line.time = EscapeHtml(time);
+    line.message =
         StringReplace(EscapeHtml(StringReplace(message, "%&", ":", rfReplaceAll)), "&lt;BR&gt;", "<BR>", rfReplaceAll);
-    const AnsiString table = "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>";
-    const AnsiString timeCell = "<TD class='back_body" + variant +
-                                "' width=65 align=center><font style=\"font-size: 10px; font-family='Verdana'\">" +
-                                when + "<font></TD>";
-    const AnsiString left =
-        "<TD width=7><IMG src='file://" + programFolder + "\\resources\\title-left" + variant + ".jpg'></TD>";
-    const AnsiString right =
-        "<TD width=7><IMG src='file://" + programFolder + "\\resources\\title-right" + variant + ".jpg'></TD>";
-    AnsiString block;
-    if (sender == "system") {
-        Lines(block, {table,
-                      "\t <TR><TD class='member'><TABLE border=0 align=center width=100%><TR><TD class='member'><I>"
-                      "<font color=blue>" +
-                          what + "</font></I></TD></TR></TABLE></TD></TR>",
-                      "</TABLE>", table, "<TR>", "<TD class='back_line" + variant + "' width=10000></TD>",
-                      "<TD width=0></TD>", timeCell, "<TD width=0></TD>", "</TR>", "</TABLE>"});
-    } else if (sender != roomLastSender[index]) {
-        const AnsiString says = type == "0" ? "</B> says:</font></TD>"
-                                            : "</B> says: (<I><font color='red'>Administrator</font></I>)</font></TD>";
-        Lines(block, {table, "<TR>"});
-        block += left;
-        block += "<TD class='back_body" + variant + "' width='100%'>";
-        Lines(block, {"\t<TABLE border=0 cellpadding=0 cellspacing=0 width=100%>", "\t<TR>",
-                      "\t\t<TD class='member' align=left width=50%><font color='" + colour + "'><B>" + who + says,
-                      "\t\t<TD class='member' align=right width=50%>" + when + "</TD>", "\t</TR>", "\t</TABLE>",
-                      "</TD>", right, "</TR>", "<TR>",
-                      "\t<TD class='member' colspan=2><TABLE border=0 align=center width=100%><TR><TD "
-                      "class='member'>" +
-                          what + "</TD></TR></TABLE></TD>",
-                      "    <TD>&nbsp</TD>", "</TR>", "</TABLE>", "<BR>"});
-    } else {
-        Lines(block, {table, "<TR>", "<TD class='back_line" + variant + "' width=10000></TD>", left, timeCell, right,
-                      "</TR>", "</TABLE>", table,
-                      "\t <TR><TD class='member'><TABLE border=0 align=center width=100%><TR><TD class='member'>" +
-                          what + "</TD></TR></TABLE></TD></TR>",
-                      "</TABLE>"});
-    }
+    const AnsiString block = ChatLineBlock(line);
     if (!AppendToFile(path, block, false)) {
         ShowMessage("Error opening: " + path);
         return;
@@ -1229,15 +1182,22 @@ void TMainForm::GetChatUserStyle(const AnsiString& sender, AnsiString& type, Ans
 
 void TMainForm::SnapshotChatBrowser()
 {
-    TBitmap image;
-    image.SetSize(CppWebBrowser1->ClientWidth(), CppWebBrowser1->ClientHeight());
+    // The snapshot is taken into the picture's own bitmap, kept from one
+    // line to the next: a new bitmap as large as the view for every line,
+    // and its copy into the picture, cost more than showing the line.
+    TBitmap& image = *flickerPanel->Picture()->Bitmap();
+    const int width = CppWebBrowser1->ClientWidth();
+    const int height = CppWebBrowser1->ClientHeight();
+    if (image.Width() != width || image.Height() != height)
+        image.SetSize(width, height);
     // The browser's place on the window: its own, its sheet's and the page
     // control's offsets.
     const int x = CppWebBrowser1->Left() + PagesControl->Left() + discussionTB->Left();
     const int y = CppWebBrowser1->Top() + PagesControl->Top() + discussionTB->Top();
     HDC windowDc = GetDC(Handle());
-    BitBlt(image.Canvas()->Handle(), 0, 0, image.Width(), image.Height(), windowDc, x, y, SRCCOPY);
-    // The picture takes the system palette, all 256 entries.
+    BitBlt(image.Canvas()->Handle(), 0, 0, width, height, windowDc, x, y, SRCCOPY);
+    // The picture takes the system palette, all 256 entries (and shows
+    // itself again with them).
     std::vector<std::uint8_t> block(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
     auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
     palette->palVersion = 0x300;
@@ -1245,7 +1205,6 @@ void TMainForm::SnapshotChatBrowser()
     GetSystemPaletteEntries(windowDc, 0, 256, palette->palPalEntry);
     image.SetPalette(CreatePalette(palette));
     ReleaseDC(Handle(), windowDc);
-    flickerPanel->Picture()->SetBitmap(&image);
     flickerPanel->SetVisible(true);
 }
 

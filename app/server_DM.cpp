@@ -479,6 +479,8 @@ bool TserverDM::WaitForTransfer(const TPendingPost& mine)
 
 void TserverDM::DispatchReply(const AnsiString& reply)
 {
+    if (ReplyHook)
+        ReplyHook(reply);
     SplitCommandRecords(reply, [this](std::string_view record) {
         AnsiString command;
         AnsiString value;

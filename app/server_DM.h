@@ -192,6 +192,9 @@ class TserverDM : public TDataModule {
     // REFRESH-SYSTEM-SETTINGS). A known name without a handler does nothing.
     std::map<AnsiString, TCommandHandler> ReplyHandlers;
     std::map<AnsiString, TCommandHandler> NoticeHandlers;
+    // Hears each reply of the command server before its records are
+    // dispatched (a long run times what its notices cost from there).
+    std::function<void(const AnsiString& reply)> ReplyHook;
 
     ICommandHost* Host = nullptr;
     // Where the refresh cycle posts its acknowledgements.

@@ -450,10 +450,13 @@ void TsuiCustomButton::CMFocusChanged(TMessage& message)
 {
     Inherited<TsuiCustomButton>(message);
     auto* focused = reinterpret_cast<TWinControl*>(message.LParam);
-    if (dynamic_cast<TsuiButton*>(focused) != nullptr)
-        active_ = focused == this;
-    else
-        active_ = default_;
+    const bool active = dynamic_cast<TsuiButton*>(focused) != nullptr ? focused == this : default_;
+    // Every control hears every move of the focus; a button whose state
+    // stays looks the same (its own focus repaints it: WM_SETFOCUS and
+    // WM_KILLFOCUS).
+    if (active == active_)
+        return;
+    active_ = active;
     Repaint();
 }
 

@@ -56,13 +56,18 @@ void TControlCanvas::CreateHandle()
 
 void TControlCanvas::FreeDeviceContexts()
 {
-    // A copy: a release may destroy canvases.
-    const std::vector<TControlCanvas*> canvases = ControlCanvases();
-    for (TControlCanvas* canvas : canvases) {
-        if (std::find(ControlCanvases().begin(), ControlCanvases().end(), canvas) == ControlCanvases().end())
-            continue;
-        // A locked canvas is drawing (perhaps further up this very thread).
-        if (canvas->LockCount() == 0)
-            canvas->FreeHandle();
+    // Runs whenever the loop goes idle, over every control's canvas; few
+    // hold a DC. A release may destroy canvases, so the walk starts again
+    // after each one.
+    for (bool released = true; released;) {
+        released = false;
+        for (TControlCanvas* canvas : ControlCanvases()) {
+            // A locked canvas is drawing (perhaps further up this very thread).
+            if (canvas->deviceContext_ != nullptr && canvas->LockCount() == 0) {
+                canvas->FreeHandle();
+                released = true;
+                break;
+            }
+        }
     }
 }

@@ -15,7 +15,13 @@
 #include "platform/win/User.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 // ===== The fetcher seam ============================================================
 
@@ -56,10 +62,85 @@ std::string ErrorPage(const AnsiString& url, const AnsiString& reason)
            escape(url) + "</p><p>" + escape(reason) + "</p></body></html>";
 }
 
-bool ReadFileBytes(const AnsiString& path, std::string& bytes, AnsiString& error)
+// Of a page read again from the file it was read from (the program appends
+// to the chat rooms' pages, or writes them anew in place) longer than this,
+// the head, the tail and pieces spread between are compared with the bytes
+// shown, so that a line costs the same on any page: a page written anew
+// moves what follows its first change, into the tail or the pieces. Other
+// pages, and a page read from a file put in its place (the order pages are
+// deleted and written again), are compared whole.
+constexpr std::size_t WholeComparison = 256 * 1024;
+constexpr std::size_t EndPiece = 64 * 1024;
+constexpr std::size_t MiddlePiece = 4096;
+constexpr std::size_t MiddlePieces = 16;
+
+// A file as the system knows it: its inode and when it was made (in
+// nanoseconds), zeros when the system does not tell. An inode is used again
+// for a file made after another was deleted; the time it was made is not.
+using TFileId = std::pair<unsigned long long, unsigned long long>;
+
+TFileId FileIdOf(THandleStream& file)
+{
+    struct statx status {};
+    if (statx(file.Handle(), "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &status) != 0 ||
+        (status.stx_mask & (STATX_INO | STATX_BTIME)) != (STATX_INO | STATX_BTIME))
+        return {};
+    return {status.stx_ino,
+            static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ULL + status.stx_btime.tv_nsec};
+}
+
+// When the file at `path` begins with `shown`, read from the file `shownFile`
+// (see WholeComparison), the bytes after them in `more` and the file in
+// `file`; false when it does not or cannot be read. The bytes are compared
+// a block at a time, with no copy of the page.
+bool ReadAfter(const AnsiString& path, std::string_view shown, const TFileId& shownFile, std::string& more,
+               TFileId& file)
+{
+    try {
+        TFileStream stream(path, fmOpenRead | fmShareDenyNone);
+        const std::int64_t size = stream.Size();
+        if (size < static_cast<std::int64_t>(shown.size()))
+            return false;
+        file = FileIdOf(stream);
+        std::array<char, 65536> block;
+        const auto same = [&](std::size_t at, std::size_t count) {
+            stream.SetPosition(static_cast<std::int64_t>(at));
+            for (const std::size_t end = at + count; at < end;) {
+                const std::size_t part = std::min(block.size(), end - at);
+                stream.ReadBuffer(block.data(), static_cast<std::int64_t>(part));
+                if (std::memcmp(block.data(), shown.data() + at, part) != 0)
+                    return false;
+                at += part;
+            }
+            return true;
+        };
+        if (shown.size() <= WholeComparison || file == TFileId{} || file != shownFile) {
+            if (!same(0, shown.size()))
+                return false;
+        } else {
+            if (!same(0, EndPiece) || !same(shown.size() - EndPiece, EndPiece))
+                return false;
+            const std::size_t stride = (shown.size() - 2 * EndPiece) / (MiddlePieces + 1);
+            for (std::size_t piece = 1; piece <= MiddlePieces; ++piece)
+                if (!same(EndPiece + piece * stride - MiddlePiece / 2, MiddlePiece))
+                    return false;
+        }
+        stream.SetPosition(static_cast<std::int64_t>(shown.size()));
+        more.resize(static_cast<std::size_t>(size) - shown.size());
+        if (!more.empty())
+            stream.ReadBuffer(more.data(), static_cast<std::int64_t>(more.size()));
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool ReadFileBytes(const AnsiString& path, std::string& bytes, AnsiString& error, TFileId* id = nullptr)
 {
     try {
         TFileStream file(path, fmOpenRead | fmShareDenyNone);
+        if (id != nullptr)
+            *id = FileIdOf(file);
         const std::int64_t size = file.Size();
         bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
         if (!bytes.empty())
@@ -154,11 +235,13 @@ bool TCurlWebFetcher::Fetch(const AnsiString& url, std::string& body, AnsiString
 
 WideString THtmlElement::InnerHTML() const
 {
+    browser_->ShowRead();
     return Utf8ToWide(HtmlBodySource(browser_->view_->Source()));
 }
 
 WideString THtmlElement::InnerText() const
 {
+    browser_->ShowRead();
     return browser_->view_->BodyText();
 }
 
@@ -194,6 +277,7 @@ int THtmlElement::ClientWidth() const
 
 WideString THtmlDocument::Title() const
 {
+    browser_->ShowRead();
     return AnsiToWide(browser_->view_->Title());
 }
 
@@ -217,6 +301,16 @@ HRESULT THtmlDocument::CallScript(const WideString&, const std::vector<Variant>&
 }
 
 // ===== The control =====================================================================
+
+// A page read and not yet given to the view.
+struct TCppWebBrowser::TReadPage {
+    AnsiString address;  // as the view takes it ("" for the blank page)
+    std::string bytes;   // the whole page, or
+    std::string more;    // what the page shown gained
+    TFileId file{};      // the file read (zeros for none)
+    bool grown = false;
+    bool keepScroll = false;
+};
 
 TCppWebBrowser::TCppWebBrowser(TComponent* owner)
     : TCustomControl(owner), view_(std::make_unique<THtmlView>(static_cast<THtmlViewHost*>(this)))
@@ -303,6 +397,7 @@ WideString TCppWebBrowser::LocationURL() const
 
 WideString TCppWebBrowser::LocationName() const
 {
+    ShowRead();
     const AnsiString& title = view_->Title();
     return title.empty() ? LocationURL() : AnsiToWide(title);
 }
@@ -332,38 +427,98 @@ void TCppWebBrowser::LoadPending()
 {
     pending_ = false;
     const AnsiString target = pendingUrl_;
-    const bool keepScroll = keepScroll_ && target == url_;
+    auto page = std::make_unique<TReadPage>();
+    page->keepScroll = keepScroll_ && target == url_;
     AnsiString address = target;
     if (!IsHttpUrl(address))
         address = FileUrlToPath(address);
-    std::string bytes;
+    // A file shown again (a refresh) is read past what it showed when it
+    // only grew.
+    const bool shownFile =
+        page->keepScroll && loadError_.empty() && !IsHttpUrl(address) && view_->Loaded() && address == viewAddress_;
     loadError_.clear();
     // The empty page a browser is pointed at to show nothing.
     if (SameText(target, "about:blank"))
         address.clear();
-    else if (!LoadResource(address, bytes)) {
+    else if (shownFile && ReadAfter(address, view_->Bytes(), viewFile_, page->more, page->file))
+        page->grown = true;
+    else if (IsHttpUrl(address) ? !LoadResource(address, page->bytes)
+                                : !ReadFileBytes(FileUrlToPath(address), page->bytes, loadError_, &page->file)) {
         if (loadError_.empty())
             loadError_ = "The page could not be read";
-        bytes = ErrorPage(target, loadError_);
+        page->bytes = ErrorPage(target, loadError_);
     }
+    page->address = address;
     url_ = target;
     ++loadCount_;
-    const int oldX = scrollX_;
-    const int oldY = scrollY_;
-    const SIZE view = ViewSize();
-    view_->SetViewport(view.cx, view.cy);
-    view_->Load(bytes, address, keepScroll);
-    if (document_ == nullptr)
-        document_.reset(new THtmlDocument(this));
-    scrollX_ = keepScroll ? oldX : 0;
-    scrollY_ = keepScroll ? oldY : 0;
-    UpdateLayout();
-    Invalidate();
+    // A control that does not show (its tab not chosen, its window hidden
+    // or covered) lays its page out when it shows, or when asked about the
+    // page: the order pages, rebuilt at every ticket change, cost nothing
+    // meanwhile.
+    // A page read again before replaces the one waiting (it was read
+    // against the same page shown).
+    if (deferred_)
+        page->keepScroll = page->keepScroll && deferred_->keepScroll;
+    deferred_ = std::move(page);
+    if (OnScreen())
+        ShowRead();
     if (OnProgressChange.Assigned())
         OnProgressChange(this, 100, 100);
     if (OnDocumentComplete.Assigned()) {
         Variant url(AnsiToWide(target));
         OnDocumentComplete(this, this, &url);
+    }
+}
+
+bool TCppWebBrowser::OnScreen()
+{
+    if (!Showing() || !HandleAllocated())
+        return false;
+    // Covered whole by its siblings (the skinned page control keeps every
+    // page's window shown, the chosen one over the others), nothing of it
+    // is on the screen: its DC clips everything away.
+    HDC dc = GetDC(Handle());
+    RECT box{};
+    const int shown = GetClipBox(dc, &box);
+    ReleaseDC(Handle(), dc);
+    return shown != NULLREGION;
+}
+
+void TCppWebBrowser::ShowRead() const
+{
+    if (deferred_)
+        const_cast<TCppWebBrowser*>(this)->LayOutRead();
+}
+
+void TCppWebBrowser::LayOutRead()
+{
+    const std::unique_ptr<TReadPage> page = std::move(deferred_);
+    const int oldX = scrollX_;
+    const int oldY = scrollY_;
+    const SIZE view = ViewSize();
+    view_->SetViewport(view.cx, view.cy);
+    if (page->grown) {
+        view_->LoadMore(page->more, page->keepScroll);
+    } else {
+        view_->Load(page->bytes, page->address, page->keepScroll);
+        viewAddress_ = page->address;
+    }
+    viewFile_ = page->file;
+    if (document_ == nullptr)
+        document_.reset(new THtmlDocument(this));
+    scrollX_ = page->keepScroll ? oldX : 0;
+    scrollY_ = page->keepScroll ? oldY : 0;
+    UpdateLayout();
+    // What the page shows where it did not change stays on the screen: a
+    // page that only grew paints what it gained, if that shows.
+    const int changed = view_->ChangedFrom();
+    if (scrollX_ != oldX || scrollY_ != oldY || changed <= 0 || !HandleAllocated())
+        Invalidate();
+    else if (changed != INT_MAX) {
+        RECT band = ClientRect();
+        band.top = std::max<LONG>(band.top, changed - scrollY_);
+        if (band.top < band.bottom)
+            InvalidateRect(Handle(), &band, FALSE);
     }
 }
 
@@ -399,6 +554,7 @@ THtmlDocument* TCppWebBrowser::Document()
 
 bool TCppWebBrowser::HasDocument() const
 {
+    ShowRead();
     return document_ != nullptr && view_->Loaded();
 }
 
@@ -417,11 +573,13 @@ SIZE TCppWebBrowser::ViewSize()
 
 int TCppWebBrowser::ContentHeight() const
 {
+    ShowRead();
     return view_->ContentHeight();
 }
 
 int TCppWebBrowser::ContentWidth() const
 {
+    ShowRead();
     return view_->ContentWidth();
 }
 
@@ -478,16 +636,27 @@ POINT TCppWebBrowser::ClampScroll(int x, int y)
 
 void TCppWebBrowser::ScrollTo(int x, int y)
 {
+    ShowRead();
     const POINT clamped = ClampScroll(x, y);
     if (clamped.x == scrollX_ && clamped.y == scrollY_)
         return;
+    const int dx = scrollX_ - clamped.x;
+    const int dy = scrollY_ - clamped.y;
     scrollX_ = clamped.x;
     scrollY_ = clamped.y;
-    if (HandleAllocated()) {
-        SetScrollPos(Handle(), SB_HORZ, scrollX_, TRUE);
-        SetScrollPos(Handle(), SB_VERT, scrollY_, TRUE);
+    if (!HandleAllocated()) {
+        Invalidate();
+        return;
     }
-    Invalidate();
+    SetScrollPos(Handle(), SB_HORZ, scrollX_, TRUE);
+    SetScrollPos(Handle(), SB_VERT, scrollY_, TRUE);
+    // The pixels shown move with the page; only what the move uncovers is
+    // painted (the chat view scrolled down by its new line paints the line).
+    const SIZE view = ViewSize();
+    if (std::abs(dx) < view.cx && std::abs(dy) < view.cy)
+        ScrollWindowEx(Handle(), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    else
+        Invalidate();
 }
 
 void TCppWebBrowser::Resize()
@@ -579,6 +748,7 @@ void TCppWebBrowser::WMGetDlgCode(TMessage& message)
 
 void TCppWebBrowser::Paint()
 {
+    ShowRead();
     HDC dc = Canvas()->Handle();
     const RECT client = ClientRect();
     HBRUSH brush = CreateSolidBrush(view_->PageColor(ColorToRGB(Color())));
@@ -688,12 +858,14 @@ void TCppWebBrowser::MouseUp(TMouseButton button, TShiftState shift, int x, int 
 
 void TCppWebBrowser::SelectAll()
 {
+    ShowRead();
     if (view_->SelectAll())
         Invalidate();
 }
 
 void TCppWebBrowser::CopyToClipboard()
 {
+    ShowRead();
     const WideString text = view_->SelectedText();
     if (!text.empty())
         Clipboard()->SetAsText(AdjustLineBreaks(WideToAnsi(text), tlbsCRLF));

@@ -7,7 +7,12 @@
 // Loading is asynchronous: Navigate and Refresh only record what to load and
 // post a message to the control; when the loop takes it, the page is read,
 // laid out and painted, then OnProgressChange and OnDocumentComplete fire.
-// Several navigations before the loop turns load only the last one.
+// A control that does not show (on a tab not chosen, covered by others)
+// lays the page out only when it shows or is asked about the page.
+// Several navigations before the loop turns load only the last one. A page
+// read again that only grew (the chat room's page) lays out only what it
+// gained (see THtmlView), so showing its next line costs the same however
+// long it is.
 //
 // Text on the page is selected as in a browser: a drag selects from the
 // press to the mouse, a double click a word, a triple click a paragraph,
@@ -42,6 +47,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TCppWebBrowser;
@@ -179,9 +185,17 @@ class TCppWebBrowser : public TCustomControl, private THtmlViewHost {
     [[nodiscard]] int ContentWidth() const;
 
     // --- Selection --------------------------------------------------------------------------
-    [[nodiscard]] bool HasSelection() const { return view_->HasSelection(); }
+    [[nodiscard]] bool HasSelection() const
+    {
+        ShowRead();
+        return view_->HasSelection();
+    }
     // The selected text as it is copied (see THtmlView::SelectedText).
-    [[nodiscard]] WideString SelectedText() const { return view_->SelectedText(); }
+    [[nodiscard]] WideString SelectedText() const
+    {
+        ShowRead();
+        return view_->SelectedText();
+    }
     void SelectAll();
     // Copies the selected text (Windows-1252, lines ending in CR LF); does
     // nothing without a selection.
@@ -197,6 +211,13 @@ class TCppWebBrowser : public TCustomControl, private THtmlViewHost {
     [[nodiscard]] int RefreshCount() const { return refreshCount_; }
     // The text of the last load failure; empty after a successful load.
     [[nodiscard]] const AnsiString& LoadError() const { return loadError_; }
+    // How much of the page's source the last load laid out, in bytes: what
+    // a page that only grew gained (with its head), 0 when it did not change.
+    [[nodiscard]] std::size_t LastLayoutBytes() const
+    {
+        ShowRead();
+        return view_->LastLayoutBytes();
+    }
 
     // --- Events --------------------------------------------------------------------------------
     TWebBrowserDocumentComplete OnDocumentComplete;
@@ -240,8 +261,15 @@ private:
 
     // Queues a load of `url`; `keepScroll` for a refresh.
     void QueueLoad(const AnsiString& url, bool keepScroll);
-    // Reads, parses and lays out the queued page, then fires the events.
+    // Reads the queued page, lays it out if the control shows, then fires
+    // the events.
     void LoadPending();
+    // Lays out a page read while the control did not show, if there is one
+    // (before it paints or answers about the page).
+    void ShowRead() const;
+    void LayOutRead();
+    // Whether any of the control is on the screen.
+    [[nodiscard]] bool OnScreen();
     // Lays the page out at the client width and sets the scroll bars.
     void UpdateLayout();
     void UpdateScrollBars();
@@ -252,6 +280,13 @@ private:
 
     std::unique_ptr<THtmlView> view_;
     std::unique_ptr<THtmlDocument> document_;
+    struct TReadPage;
+    std::unique_ptr<TReadPage> deferred_;  // read, waiting for the control to show
+    AnsiString viewAddress_;               // what the view's page was read from
+    // The file it was read from, as the system knows it (inode and when it
+    // was made; zeros for none): the same file read again may be compared
+    // with the page in part.
+    std::pair<unsigned long long, unsigned long long> viewFile_{};
     AnsiString url_;
     AnsiString pendingUrl_;
     AnsiString loadError_;

@@ -14,18 +14,27 @@
 // words to another (a drag), a word, a paragraph or everything; the view
 // paints the selected part in the selection colours and gives its text.
 //
+// A page the program grows by appending to it (the chat room's page) costs
+// the same to show at its thousandth block as at its first: the view lays a
+// page out in pieces where that gives the picture of the page laid out
+// whole (see "The page in pieces" in HtmlView.cpp), keeps of each piece
+// only what it draws, its text and its links, and when the same page is
+// loaded again having only grown, lays out only what was added. Pages it
+// cannot cut are laid out whole, as one document of the engine kept live.
+//
 // A page may come in UTF-8 (with or without a byte-order mark) or in
 // Windows-1252, the text the program writes (HtmlBytesToUtf8 decides). Style sheets and pictures the page names are
 // asked of the host by their resolved address; a host that cannot give them
 // leaves the page without them.
 //
-// Ownership: the view owns the document, its fonts and its decoded pictures;
+// Ownership: the view owns the document (or the pieces), its fonts and its decoded pictures;
 // the host outlives the view. GUI thread only.
 #pragma once
 
 #include "platform/gdi/WinTypes.h"
 #include "platform/rtl/Strings.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,7 +69,29 @@ public:
     // page is laid out at the viewport width. The selection is dropped,
     // unless `keepSelection` asks to keep it and the new page has the same
     // text at the same place in its words (a page that only grew).
+    // The same address with the bytes shown and more after them lays out
+    // only those (the pictures of the page are not read again then); with
+    // the very bytes shown it changes nothing but the selection.
     void Load(std::string_view bytes, const AnsiString& url, bool keepSelection = false);
+    // The page shown with `more` after its bytes, as Load would take the
+    // whole (for a caller that knows the page only grew, and read only what
+    // it gained).
+    void LoadMore(std::string_view more, bool keepSelection = false);
+    // The page's bytes as given to Load (with what LoadMore added).
+    [[nodiscard]] std::string_view Bytes() const;
+    // Lays every page out whole, as one document, the engine's own way (the
+    // picture a page in pieces must match; memory and time grow with the
+    // page). Takes effect at the next Load.
+    void SetOneDocument(bool whole);
+    // How much of the page's source the last Load or new layout laid out,
+    // in bytes (a piece is laid out with the page's head): 0 when nothing
+    // changed.
+    [[nodiscard]] std::size_t LastLayoutBytes() const;
+    // Where the last Load, LoadMore or new layout changed the picture: the
+    // page's y from which it is to be painted again (0 for a new page or
+    // layout, or a selection that changed; INT_MAX when nothing changed; the
+    // top of what was added for a page that only grew).
+    [[nodiscard]] int ChangedFrom() const;
     // Drops the document.
     void Clear();
     [[nodiscard]] bool Loaded() const;

@@ -792,7 +792,25 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     TRegion visible = VisibleRegion(w, true, false);
     const POINT origin = BufferOrigin(w, true);
     visible.Offset(-origin.x, -origin.y);
-    ScrollDC(dc, dx, dy, &src, &clipRect, nullptr, nullptr);
+    // Where what is shown is one rectangle, the pixels move in place (the
+    // blit reads each row before it writes over it); in several pieces,
+    // one piece could overwrite what the next still reads, so they go
+    // through a copy. A scrolled view (the chat view, a line at a time)
+    // then costs no bitmap of its size.
+    TRegion shown(visible);
+    shown.Intersect(clipRect);
+    RECT shownBox;
+    const int shownKind = GetRgnBox(shown.Get(), &shownBox);
+    if (shownKind == NULLREGION || IsRectEmpty(&src)) {
+        // Nothing shown moves (a window hidden or covered): all is painted again.
+    } else if (shownKind == SIMPLEREGION) {
+        SaveDC(dc);
+        IntersectClipRect(dc, clipRect.left, clipRect.top, clipRect.right, clipRect.bottom);
+        BitBlt(dc, src.left + dx, src.top + dy, Width(src), Height(src), dc, src.left, src.top, SRCCOPY);
+        RestoreDC(dc, -1);
+    } else {
+        ScrollDC(dc, dx, dy, &src, &clipRect, nullptr, nullptr);
+    }
     ReleaseDC(hwnd, dc);
 
     // What got pixels from a visible part of the source stays valid.

@@ -10,9 +10,14 @@
 #include "data/local/Query.h"
 #include "forms/FormAddTicket.h"
 #include "forms/StatusForm.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Paths.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/CppWebBrowser.h"
+#include "platform/vcl/HtmlView.h"
 #include "platform/vcl/Image.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Timer.h"
@@ -27,8 +32,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1063,6 +1070,117 @@ TEST_F(TicketAnnouncementTest, NoRoomsAndAnUnopenablePage)
     MainForm->WriteTicketPage(1, "resources\\pending-order-template.html");
     EXPECT_EQ(Read("Technical_Analysis.html"), heads[3]);
     EXPECT_TRUE(MainForm->chatTimer->Enabled());
+}
+
+// --- The chat view through a day --------------------------------------------------------------------
+
+namespace {
+
+// Pictures and style sheets from the program folder, as the browser reads them.
+class TFileHost final : public THtmlViewHost {
+public:
+    bool LoadResource(const AnsiString& url, std::string& bytes) override
+    {
+        std::ifstream in(NativePath(FileUrlToPath(url)), std::ios::binary);
+        if (!in)
+            return false;
+        std::stringstream text;
+        text << in.rdbuf();
+        bytes = text.str();
+        return true;
+    }
+    void AnchorClicked(const AnsiString&) override {}
+};
+
+}  // namespace
+
+// The signals room grown as the program grows it: each line and each
+// ticket card laid out alone, and the view the same, pixel for pixel, as
+// the room's page laid out whole (the engine's own way, in one document).
+TEST_F(TicketDownloadTest, TheChatViewGrownLineByLineShowsTheRoomsPageLaidOutWhole)
+{
+    MainForm->CreateChatPages();
+    Exec("insert into user_tbl (username, name, type, user_id) values ('alice', 'Alice', '0', 17)");
+    Exec("insert into user_tbl (username, name, type, user_id) values ('boss', 'Boss', '1', 3)");
+    Add({.id = 1, .state = "LIVE", .target2 = "1.2400", .targets = 2});
+    Add({.id = 2, .state = "COMPLETED", .tradeType = "SELL LIMIT ORDER", .exit = "1.2300"});
+    Add({.id = 3, .state = "PENDING", .strategyName = "Scalper <x>"});
+    const char* const cards[] = {"resources\\live-order-template.html", "resources\\completed-order-template.html",
+                                 "resources\\pending-order-template.html"};
+    TCppWebBrowser* view = MainForm->CppWebBrowser1;
+    const std::string room = "Trading_Signals.html";
+    const int width = view->ClientWidth();
+    const int height = view->ClientHeight();
+    // What the view paints against the room's page laid out whole (the
+    // engine's own way, in one document) and painted as the browser paints.
+    TFileHost files;
+    const auto expectShown = [&]() {
+        THtmlView whole(&files);
+        whole.SetOneDocument(true);
+        whole.SetViewport(width, height);
+        whole.Load(Read(room), AnsiString((folder / room).string()));
+        ASSERT_EQ(view->ContentHeight(), whole.ContentHeight());
+        EXPECT_EQ(view->ContentWidth(), whole.ContentWidth());
+        TBitmap shown;
+        shown.SetPixelFormat(pf24bit);
+        shown.SetSize(width, height);
+        view->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shown.Canvas()->Handle()), 0);
+        TBitmap expected;
+        expected.SetPixelFormat(pf24bit);
+        expected.SetSize(width, height);
+        const RECT client{0, 0, width, height};
+        HBRUSH brush = CreateSolidBrush(whole.PageColor(ColorToRGB(view->Color())));
+        FillRect(expected.Canvas()->Handle(), &client, brush);
+        DeleteObject(brush);
+        whole.Draw(expected.Canvas()->Handle(), 0, -view->ScrollTop(), client);
+        for (int y = 0; y < height; ++y) {
+            const int differs =
+                std::memcmp(shown.ScanLine(y), expected.ScanLine(y), static_cast<std::size_t>(width) * 3);
+            ASSERT_EQ(differs, 0) << "row " << y << " scrolled down " << view->ScrollTop();
+        }
+    };
+    // The chat timer's tick: the view scrolled to its end and uncovered.
+    const auto tick = [] {
+        MainForm->loggedIn = true;
+        MainForm->chatTimerTimer(nullptr);
+        MainForm->loggedIn = false;
+    };
+    // The page's head up to the body's start tag (without the line end after it).
+    const std::size_t head = Read(room).size() - 2;
+    // The window is not shown: the view lays a page out when asked about it.
+    ASSERT_EQ(view->ContentHeight(), 16);
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t before = Read(room).size();
+        if (i % 10 == 5) {
+            MainForm->WriteTicketPage(i / 10 + 1, cards[i / 10]);
+            EXPECT_EQ(view->LastLayoutBytes(), head + Read(room).size() - before);
+            continue;
+        }
+        const char* const senders[] = {"alice", "boss", "carol"};
+        const AnsiString sender = i % 10 == 9 ? "system" : senders[i / 3 % 3];
+        AnsiString message = "line " + IntToStr(i);
+        for (int word = 0; word < i * 5 % 31; ++word)
+            message += " word";
+        if (i % 7 == 3)
+            message += "<BR>and a second line";
+        MainForm->AddChatLine(sender, CFormat("10:%02d:00", i), message, "Trading Signals");
+        // The head and the new block: nothing of the lines before.
+        EXPECT_EQ(view->LastLayoutBytes(), head + Read(room).size() - before);
+        if (i % 4 == 3) {
+            tick();
+            ASSERT_FALSE(MainForm->flickerPanel->Visible());
+            EXPECT_EQ(view->ScrollTop(), std::max(view->ContentHeight() - height, 0));
+            expectShown();
+        }
+    }
+    tick();
+    ASSERT_GT(view->ContentHeight(), 2 * height);
+    for (const int scroll : {view->ContentHeight() / 2 - 5, view->ContentHeight() / 2 - 5 - height / 3, 0}) {
+        view->ScrollTo(0, scroll);
+        ASSERT_EQ(view->ScrollTop(), scroll);
+        expectShown();
+    }
 }
 
 // --- The whole road, against the double ----------------------------------------------------------

@@ -55,12 +55,26 @@
 //                           from then on a write that needs room fails
 //   rss                     write "rss=KB", the process's resident memory, on
 //                           standard output
+//   chat-watch              from now on, time each chat line up to the chat
+//                           timer's tick that uncovers the view after a load
+//                           with the line in it: from the moment the program takes
+//                           its notice up, and from the arrival of the reply
+//                           that carried it (lines ahead of it in the same
+//                           reply come first)
+//   chat-shown=N            wait until N lines were timed so; then write
+//                           "chat-shown=N taken=SLOWEST/P99/MEDIAN over100=K
+//                           reply=SLOWEST/P99/MEDIAN over1000=L" (ms; K lines
+//                           took more than 100 ms from their taking up, L
+//                           more than a second from their reply)
 // With --clock-rate N the program's clock runs N times as fast as real time
 // (its timers too); the deadlines and sleeps of the steps stay real.
 // When the steps are done the program is ended unless the last one closed
 // it. Exit code: the program's own, 3 when a step failed (the step and the
 // reason on standard error), 2 for a bad command line.
+#include "app/CommandRecord.h"
+#include "app/ParameterList.h"
 #include "app/Startup.h"
+#include "app/server_DM.h"
 #include "chart/engine/TeEngine.h"
 #include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
@@ -89,10 +103,12 @@
 #include "skin/SUITabControl.h"
 #include "tests/app/LocalStoreFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -679,6 +695,37 @@ private:
             std::fflush(stdout);
             return Outcome::Done;
         }
+        if (verb == "chat-watch") {
+            WatchChat();
+            return Outcome::Done;
+        }
+        if (verb == "chat-shown") {
+            const std::size_t wanted = std::stoul(argument);
+            waitingFor_ = std::to_string(chatShown_.size()) + " lines shown";
+            if (chatShown_.size() < wanted)
+                return Outcome::Waiting;
+            std::vector<double> taken;
+            std::vector<double> reply;
+            for (const TChatLine& line : chatShown_) {
+                taken.push_back(std::chrono::duration<double, std::milli>(line.shown - line.taken).count());
+                reply.push_back(std::chrono::duration<double, std::milli>(line.shown - line.arrival).count());
+            }
+            std::sort(taken.begin(), taken.end());
+            std::sort(reply.begin(), reply.end());
+            const auto over = [](const std::vector<double>& ms, double limit) {
+                return static_cast<long>(std::count_if(ms.begin(), ms.end(), [limit](double v) { return v > limit; }));
+            };
+            const auto figures = [](const std::vector<double>& ms) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%.0f/%.0f/%.0f", ms.back(), ms[ms.size() * 99 / 100],
+                              ms[ms.size() / 2]);
+                return std::string(text);
+            };
+            std::printf("chat-shown=%zu taken=%s over100=%ld reply=%s over1000=%ld\n", taken.size(),
+                        figures(taken).c_str(), over(taken, 100), figures(reply).c_str(), over(reply, 1000));
+            std::fflush(stdout);
+            return Outcome::Done;
+        }
         if (verb == "sleep")
             return Clock::now() - stepStarted_ >= std::chrono::milliseconds(std::stoi(argument)) ? Outcome::Done
                                                                                                  : Outcome::Waiting;
@@ -776,6 +823,73 @@ private:
         throw EStepFailed("unknown step");
     }
 
+    // Times chat lines up to the chat timer's tick that shows them: the
+    // replies are heard as they come, the chat notices as the program takes
+    // them up, the ticks after they ran.
+    void WatchChat()
+    {
+        if (serverDM == nullptr)
+            throw EStepFailed("no server data module");
+        chatTimer_ = dynamic_cast<TTimer*>(&RequireComponent("MainForm.chatTimer"));
+        flickerPanel_ = &RequireControl("MainForm.flickerPanel");
+        if (chatTimer_ == nullptr)
+            throw EStepFailed("MainForm.chatTimer is no timer");
+        serverDM->ReplyHook = [this](const AnsiString& reply) {
+            const Clock::time_point now = Clock::now();
+            SplitCommandRecords(std::string_view(reply), [&](std::string_view record) {
+                AnsiString command;
+                AnsiString value;
+                AnsiString notice;
+                AnsiString id;
+                if (ParseCommandRecord(record, command, value) == 0 && command == "REFRESH" &&
+                    GetParameter(value, "command", notice) == 0 && notice == "CHAT-MESSAGE" &&
+                    GetParameter(value, "command_id", id) == 0)
+                    chatArrivals_.emplace(std::stol(std::string(id)), now);  // a notice sent again keeps its first
+            });
+        };
+        // A line taken up is in its room's page file before the program
+        // lets any message through; the chat view's next load has it.
+        const TCommandHandler handle = serverDM->NoticeHandlers["CHAT-MESSAGE"];
+        serverDM->NoticeHandlers["CHAT-MESSAGE"] = [this, handle](const AnsiString& command, const AnsiString& value) {
+            const auto arrival = chatArrivals_.find(serverDM->LastNoticeId);
+            if (arrival != chatArrivals_.end()) {
+                chatTaken_.push_back(TChatLine{arrival->second, Clock::now(), {}});
+                chatArrivals_.erase(arrival);
+            }
+            if (handle)
+                handle(command, value);
+        };
+        chatView_ = dynamic_cast<TCppWebBrowser*>(&RequireComponent("MainForm.CppWebBrowser1"));
+        if (chatView_ == nullptr)
+            throw EStepFailed("MainForm.CppWebBrowser1 is no browser");
+        chatLoaded_ = chatView_->OnDocumentComplete;
+        chatView_->OnDocumentComplete = TWebBrowserDocumentComplete::Bind<&TDriver::ChatLoaded>(this);
+        chatTick_ = chatTimer_->OnTimer();
+        chatTimer_->SetOnTimer(TNotifyEvent::Bind<&TDriver::ChatTick>(this));
+    }
+
+    void ChatLoaded(TObject* sender, TObject* disp, Variant* url)
+    {
+        if (chatLoaded_.Assigned())
+            chatLoaded_(sender, disp, url);
+        chatLaidOut_.insert(chatLaidOut_.end(), chatTaken_.begin(), chatTaken_.end());
+        chatTaken_.clear();
+    }
+
+    void ChatTick(TObject* sender)
+    {
+        if (chatTick_.Assigned())
+            chatTick_(sender);
+        if (flickerPanel_->Visible())
+            return;
+        const Clock::time_point now = Clock::now();
+        for (TChatLine& line : chatLaidOut_) {
+            line.shown = now;
+            chatShown_.push_back(line);
+        }
+        chatLaidOut_.clear();
+    }
+
     std::vector<std::string> steps_;
     TScriptedDialogs& dialogs_;
     TRecordingSoundPlayer& sounds_;
@@ -791,6 +905,20 @@ private:
     bool finished_ = false;
     bool closing_ = false;
     bool failed_ = false;
+    TTimer* chatTimer_ = nullptr;
+    TControl* flickerPanel_ = nullptr;
+    TNotifyEvent chatTick_;
+    struct TChatLine {
+        Clock::time_point arrival;  // of the reply that carried its notice
+        Clock::time_point taken;    // its notice taken up by the program
+        Clock::time_point shown;    // the chat timer's tick that showed it
+    };
+    std::map<long, Clock::time_point> chatArrivals_;  // by notice id, until taken up
+    std::vector<TChatLine> chatTaken_;                // waiting for the chat view to load them
+    std::vector<TChatLine> chatLaidOut_;              // waiting for the tick that shows them
+    TCppWebBrowser* chatView_ = nullptr;
+    TWebBrowserDocumentComplete chatLoaded_;
+    std::vector<TChatLine> chatShown_;
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/HtmlView.h"
+#include "platform/vcl/Panel.h"
 #include "platform/win/Clipboard.h"
 
 #include <cstdio>
@@ -332,9 +333,205 @@ TEST_F(CppWebBrowserTest, RefreshReadsTheAppendedFileAndKeepsTheScrollPosition)
     EXPECT_EQ(browser->Document()->Body()->ScrollTop(), 100);
     const AnsiString body = WideToAnsi(browser->Document()->Body()->InnerHTML());
     EXPECT_EQ(body.substr(body.size() - 24), "<div>appended line</div>");
+    // Only the line it gained was laid out (under the page's head).
+    const std::size_t head = ("<html><head>" + PageStyle + "</head><body>").size();
+    EXPECT_EQ(browser->LastLayoutBytes(), head + 24);
     browser->Refresh();
     Pump();
     EXPECT_EQ(completed.size(), 3u);
+    EXPECT_EQ(browser->LastLayoutBytes(), 0u);
+    // A page rewritten whole is read whole.
+    Write("chat.html", page + "<div>another line</div>");
+    browser->Refresh();
+    Pump();
+    EXPECT_EQ(browser->LastLayoutBytes(), page.size() + 23);
+    EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 41 * 13);
+}
+
+TEST_F(CppWebBrowserTest, ALongPageIsReadAgainOnlyPastWhatItShowedWhenItOnlyGrew)
+{
+    // More than one block of the comparison, with a line start now and then.
+    std::string page = "<html><head>" + PageStyle + "</head><body>\r\n";
+    for (int i = 0; i < 3000; ++i)
+        page += "<div>the line " + std::to_string(i) + "</div>" + (i % 10 == 9 ? "\r\n" : "");
+    ASSERT_GT(page.size(), 65536u);
+    const AnsiString path = Write("long.html", page);
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    Write("long.html", "<div>one more</div>\r\n", true);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 3001 * 13);
+    EXPECT_LT(browser->LastLayoutBytes(), 4096u);
+    // A byte changed past the first block, the file as long as before and
+    // longer: read and laid out whole (in pieces, each under the head).
+    for (const std::string& added : {std::string("<div>one more</div>\r\n"), std::string("<div>one more</div>\r\nx")}) {
+        std::string changed = page + added;
+        changed[70000] = changed[70000] == '1' ? '2' : '1';
+        Write("long.html", changed);
+        browser->Refresh2(REFRESH_COMPLETELY);
+        Pump();
+        EXPECT_GE(browser->LastLayoutBytes(), changed.size());
+        page = changed.substr(0, page.size());
+    }
+    EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("x"), std::string::npos);
+}
+
+TEST_F(CppWebBrowserTest, AVeryLongPageWrittenAnewIsReadWhole)
+{
+    // Past the length up to which pages are compared whole: of this one,
+    // read again from the same file, the head, the tail and pieces between
+    // are compared.
+    const std::string head = "<html><head>" + PageStyle + "</head><body>\r\n";
+    const auto line = [](int i, const char* word) {
+        return "<div>" + std::string(word) + " line " + std::to_string(i) + std::string(90, '.') + "</div>\r\n";
+    };
+    std::string page = head;
+    for (int i = 0; i < 3000; ++i)
+        page += line(i, "the");
+    ASSERT_GT(page.size(), 300000u);
+    const AnsiString path = Write("long.html", page);
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    const int lineHeight = browser->Document()->Body()->ScrollHeight() / 3000;
+    page += line(3000, "the");
+    Write("long.html", line(3000, "the"), true);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 3001 * lineHeight);
+    EXPECT_LT(browser->LastLayoutBytes(), 4096u);
+    // A line in the middle written longer, and a line more.
+    std::string changed = page;
+    const std::size_t middle = changed.find(line(1500, "the"));
+    changed.replace(middle, line(1500, "the").size(), line(1500, "other"));
+    changed += line(3001, "the");
+    Write("long.html", changed);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_GE(browser->LastLayoutBytes(), changed.size());
+    EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("other line 1500"), std::string::npos);
+    // A file put in the page's place (as the order pages are deleted and
+    // written again) is compared whole: a line in the middle changed, as
+    // long as it was, and a line more.
+    std::string replaced = changed;
+    replaced.replace(replaced.find(line(1200, "the")), line(1200, "the").size(), line(1200, "new"));
+    replaced += line(3002, "the");
+    ASSERT_EQ(std::remove(NativePath(path).c_str()), 0);
+    Write("long.html", replaced);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_GE(browser->LastLayoutBytes(), replaced.size());
+    EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("new line 1200"), std::string::npos);
+    // The page begun anew and grown past what it showed.
+    std::string anew = head;
+    for (int i = 0; i < 3100; ++i)
+        anew += line(i, "new");
+    Write("long.html", anew);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_GE(browser->LastLayoutBytes(), anew.size());
+    EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 3100 * lineHeight);
+    EXPECT_EQ(WideToAnsi(browser->Document()->Body()->InnerText()).find("the line"), std::string::npos);
+}
+
+TEST_F(CppWebBrowserTest, AGrowingPageAndItsScrollingLeaveOnTheScreenWhatAWholePaintShows)
+{
+    // The control paints only what a page that grew gained and what a
+    // scroll uncovers; the screen must hold what painting it all would.
+    const auto picture = [this](bool screen) {
+        TBitmap shot;
+        shot.SetPixelFormat(pf24bit);
+        shot.SetSize(browser->ClientWidth(), browser->ClientHeight());
+        if (screen) {
+            HDC dc = GetDC(browser->Handle());
+            BitBlt(shot.Canvas()->Handle(), 0, 0, shot.Width(), shot.Height(), dc, 0, 0, SRCCOPY);
+            ReleaseDC(browser->Handle(), dc);
+        } else {
+            browser->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shot.Canvas()->Handle()), 0);
+        }
+        std::string rows;
+        for (int y = 0; y < shot.Height(); ++y)
+            rows.append(reinterpret_cast<const char*>(shot.ScanLine(y)), static_cast<std::size_t>(shot.Width()) * 3);
+        return rows;
+    };
+    const AnsiString path = Write("grow.html", "<html><head>" + PageStyle + "</head><body>\r\n");
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const char* colour = i % 3 == 0 ? "#C0D0E0" : i % 3 == 1 ? "#E0E0C0" : "#FFFFFF";
+        Write("grow.html",
+              std::string("<div style='background: ") + colour + "'>line " + std::to_string(i) + " " +
+                  std::string(static_cast<std::size_t>(i * 7 % 40), 'w') + "</div>\r\n",
+              true);
+        browser->Refresh2(REFRESH_COMPLETELY);
+        Pump();
+        if (i % 2 == 1) {
+            browser->Document()->Body()->SetScrollTop(1000000);
+            Pump();
+        }
+        ASSERT_EQ(picture(true), picture(false));
+    }
+    ASSERT_GT(browser->ContentHeight(), browser->ClientHeight());
+    // Up and down by a line, a page and back to the top.
+    for (const WORD key : {VK_UP, VK_UP, VK_PRIOR, VK_DOWN, VK_HOME}) {
+        SCOPED_TRACE(key);
+        browser->SetFocus();
+        Press(static_cast<BYTE>(key));
+        Pump();
+        ASSERT_EQ(picture(true), picture(false));
+    }
+}
+
+TEST_F(CppWebBrowserTest, AHiddenBrowserReadsAndReportsItsPagesButLaysThemOutWhenItShows)
+{
+    const std::string head = "<html><head>" + PageStyle + "</head><body>";
+    std::string page = head + "<div>first</div>\r\n";
+    const AnsiString path = Write("hidden.html", page);
+    browser->Navigate(AnsiToWide(path));
+    Pump();
+    browser->SetVisible(false);
+    // Three refreshes while hidden: each read and reported, none laid out.
+    for (const char* line : {"<div>second</div>\r\n", "<div>third</div>\r\n", "<div>fourth</div>\r\n"}) {
+        Write("hidden.html", line, true);
+        page += line;
+        browser->Refresh2(REFRESH_COMPLETELY);
+        Pump();
+    }
+    EXPECT_EQ(completed.size(), 4u);
+    EXPECT_EQ(browser->LoadCount(), 4);
+    EXPECT_FALSE(browser->Busy());
+    // Shown: the lines the page gained, laid out at once, and painted.
+    browser->SetVisible(true);
+    Pump();
+    EXPECT_EQ(browser->LastLayoutBytes(), head.size() + page.size() - (head + "<div>first</div>\r\n").size());
+    EXPECT_EQ(browser->Document()->Body()->ScrollHeight(), 4 * 13);
+    EXPECT_EQ(Count(RGB(0, 0, 0), 0, 39, 300, 52) > 0, true) << "the fourth line is painted";
+    // Asked about while hidden: laid out then (a hidden page's text).
+    browser->SetVisible(false);
+    Write("hidden.html", "<div>fifth</div>\r\n", true);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    EXPECT_NE(WideToAnsi(browser->Document()->Body()->InnerText()).find("fifth"), std::string::npos);
+    EXPECT_EQ(browser->ContentHeight(), 5 * 13);
+    // Covered whole by a sibling, as a page behind the chosen one is: laid
+    // out when it comes to the front.
+    browser->SetVisible(true);
+    TPanel* cover = New<TPanel>(form);
+    cover->SetParent(form);
+    cover->SetBounds(0, 0, 300, 200);
+    Pump();
+    Write("hidden.html", "<div>sixth</div>\r\n", true);
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Write("hidden.html", "<div>seventh</div>\r\n", true);
+    Pump();
+    browser->Refresh2(REFRESH_COMPLETELY);
+    Pump();
+    browser->BringToFront();
+    Pump();
+    EXPECT_EQ(browser->LastLayoutBytes(),
+              head.size() + std::string("<div>sixth</div>\r\n<div>seventh</div>\r\n").size());
+    EXPECT_EQ(Count(RGB(0, 0, 0), 0, 78, 300, 91) > 0, true) << "the seventh line is painted";
 }
 
 TEST_F(CppWebBrowserTest, ScrollTopIsClampedAndMovesTheScrollBar)

@@ -3,6 +3,7 @@
 // is selected, painted and copied as a reader expects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -354,4 +355,274 @@ TEST(HtmlViewSelection, AReloadKeepsTheSelectionOnlyWhereItsTextStillIs)
     EXPECT_FALSE(view->SelectAll());
     EXPECT_FALSE(view->SelectWord(5, 5));
     EXPECT_EQ(Text(*view), "");
+}
+
+// --- A page in pieces --------------------------------------------------------------------------------
+
+namespace {
+
+// A room's page as the program grows it: a head with its style sheet, the
+// body's start tag, then blocks appended one by one (the body never closed).
+const std::string RoomHead =
+    std::string("<html>\r\n<head>\r\n<STYLE>\r\nbody { font-family: '") + TestFontFaceName +
+    "'; font-size: 13px; }\r\ntd.back_body { background-color: #C0D0E0; }\r\n"
+    "td.back_line { background-color: #E0E0C0; }\r\ntd.member {font-size: 13px}\r\n</STYLE>\r\n</head>\r\n"
+    "<body bgcolor='white'>\r\n";
+// The head as the view takes it: up to the end of the body's start tag.
+const std::size_t RoomHeadSize = RoomHead.size() - 2;
+
+// The blocks of a room: a member's first line (a heading table and the
+// message, then a <BR>), the short block of the same member's next line,
+// the program's own line and a ticket card with a frame.
+std::string RoomBlock(int n)
+{
+    const std::string message = "line " + std::to_string(n) + std::string(static_cast<std::size_t>(n * 7 % 60), 'w');
+    switch (n % 4) {
+    case 0:
+        return "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\r\n<TR>\r\n<TD width=7>&nbsp</TD>"
+               "<TD class='back_body' width='100%'>\t<TABLE border=0 cellpadding=0 cellspacing=0 width=100%>\r\n"
+               "\t<TR>\r\n\t\t<TD class='member' align=left width=50%><font color='#660099'><B>alice</B> says:"
+               "</font></TD>\r\n\t\t<TD class='member' align=right width=50%>10:00</TD>\r\n\t</TR>\r\n\t</TABLE>\r\n"
+               "</TD>\r\n</TR>\r\n<TR>\r\n\t<TD class='member' colspan=2><TABLE border=0 align=center width=100%>"
+               "<TR><TD class='member'>" +
+               message + "</TD></TR></TABLE></TD>\r\n    <TD>&nbsp</TD>\r\n</TR>\r\n</TABLE>\r\n<BR>\r\n";
+    case 1:
+        return "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\r\n<TR>\r\n<TD class='back_line' "
+               "width=10000></TD>\r\n<TD class='back_body' width=65 align=center><font style=\"font-size: 10px\">"
+               "10:01<font></TD>\r\n</TR>\r\n</TABLE>\r\n<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\r\n"
+               "\t <TR><TD class='member'><TABLE border=0 align=center width=100%><TR><TD class='member'>" +
+               message + "</TD></TR></TABLE></TD></TR>\r\n</TABLE>\r\n";
+    case 2:
+        return "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\r\n\t <TR><TD class='member'><TABLE border=0 "
+               "align=center width=100%><TR><TD class='member'><I><font color=blue>" +
+               message + "</font></I></TD></TR></TABLE></TD></TR>\r\n</TABLE>\r\n";
+    default:
+        return "<TABLE width=100% border=0 cellpadding=0 cellspacing=0>\r\n<TR><TD>\r\n<TABLE width=100% border=0 "
+               "cellpadding=3 cellspacing=0 style=\"border: 1px solid #1d5e2c; background: #e0f2e3;\">\r\n"
+               "<TR><TD colspan=2 style=\"background: #1d5e2c; color: #ffffff;\"><B>Order Now Live: " +
+               message + "</B></TD></TR>\r\n<TR><TD>Ticket</TD><TD><B>" + std::to_string(n) +
+               "</B></TD></TR>\r\n</TABLE>\r\n</TD></TR>\r\n</TABLE>\r\n<BR>\r\n";
+    }
+}
+
+// A view of `width` x 120 that lays pages out in pieces, or whole.
+std::unique_ptr<THtmlView> PageView(bool whole, int width = 300)
+{
+    auto view = std::make_unique<THtmlView>(nullptr);
+    view->SetDefaultFont(TestFontFaceName, 13);
+    view->SetOneDocument(whole);
+    view->SetViewport(width, 120);
+    return view;
+}
+
+// The view's picture, `width` x 120, the page scrolled down by `scroll`.
+std::vector<COLORREF> Picture(THtmlView& view, int scroll, int width = 300)
+{
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(width, 120);
+    bitmap.Canvas()->Brush()->SetColor(clWhite);
+    bitmap.Canvas()->FillRect(RECT{0, 0, width, 120});
+    view.Draw(bitmap.Canvas()->Handle(), 0, -scroll, RECT{0, 0, width, 120});
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 120; ++y) {
+        const BYTE* row = bitmap.ScanLine(y);
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
+    }
+    return pixels;
+}
+
+// The page in `view` shows what the same page laid out whole shows: its
+// size, its text, and its picture at the top, in the middle and at the end.
+void ExpectThePageLaidOutWhole(THtmlView& view, const std::string& page, int width = 300)
+{
+    auto whole = PageView(true, width);
+    whole->Load(page, "/pages/room.html");
+    ASSERT_EQ(view.ContentHeight(), whole->ContentHeight());
+    EXPECT_EQ(view.ContentWidth(), whole->ContentWidth());
+    EXPECT_EQ(WideToAnsi(view.BodyText()), WideToAnsi(whole->BodyText()));
+    view.SelectAll();
+    whole->SelectAll();
+    EXPECT_EQ(Text(view), Text(*whole));
+    view.ClearSelection();
+    whole->ClearSelection();
+    const int end = std::max(whole->ContentHeight() - 120, 0);
+    for (const int scroll : {0, end / 2 + 3, end}) {
+        SCOPED_TRACE("scrolled down " + std::to_string(scroll));
+        const std::vector<COLORREF> expected = Picture(*whole, scroll, width);
+        const std::vector<COLORREF> actual = Picture(view, scroll, width);
+        const auto differs = std::mismatch(actual.begin(), actual.end(), expected.begin());
+        if (differs.first != actual.end()) {
+            const auto at = static_cast<int>(differs.first - actual.begin());
+            ADD_FAILURE() << "pixel (" << at % width << ", " << at / width << ") is " << std::hex << *differs.first
+                          << ", laid out whole " << *differs.second;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(HtmlViewPieces, APageGrownBlockByBlockLaysOutOnlyEachNewBlockAndShowsThePageLaidOutWhole)
+{
+    auto view = PageView(false);
+    std::string page = RoomHead;
+    view->Load(page, "/pages/room.html");
+    for (int n = 0; n < 48; ++n) {
+        SCOPED_TRACE(n);
+        const std::string block = RoomBlock(n);
+        page += block;
+        view->Load(page, "/pages/room.html", true);
+        // The head (its style sheet) and the new block: nothing before it.
+        EXPECT_EQ(view->LastLayoutBytes(), RoomHeadSize + block.size());
+    }
+    ExpectThePageLaidOutWhole(*view, page);
+    // The same bytes again: nothing to lay out.
+    view->Load(page, "/pages/room.html", true);
+    EXPECT_EQ(view->LastLayoutBytes(), 0u);
+    // Read whole (more than one piece's worth), then at another width.
+    ASSERT_GT(page.size(), 16384u);
+    auto fresh = PageView(false);
+    fresh->Load(page, "/pages/room.html");
+    ExpectThePageLaidOutWhole(*fresh, page);
+    fresh->SetViewport(237, 120);
+    ExpectThePageLaidOutWhole(*fresh, page, 237);
+}
+
+TEST(HtmlViewPieces, AStretchThatCannotStandAloneIsLaidOutWithThePieceBeforeIt)
+{
+    struct Case {
+        const char* name;
+        std::string first;  // appended first, then a block
+    };
+    const Case cases[] = {
+        {"an element left open", "<div>open"},
+        {"text at the body's level", "plain text\r\n"},
+        {"a margin at the cut", "<p>a paragraph</p>\r\n"},
+        {"a formatting element to reopen", "<p><b>bold</p>\r\n"},
+        {"a comment left open", "<!-- a note\r\n"},
+        {"a table left open", "<TABLE><TR><TD>cell"},
+        {"a tag cut short", "<TABLE width=1"},
+        {"a CR without its LF", "<BR>\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = PageView(false);
+        std::string page = RoomHead + RoomBlock(0);
+        view->Load(page, "/pages/room.html");
+        page += c.first;
+        view->Load(page, "/pages/room.html");
+        const std::string block = RoomBlock(1);
+        page += block;
+        view->Load(page, "/pages/room.html");
+        EXPECT_GT(view->LastLayoutBytes(), RoomHeadSize + block.size());
+        ExpectThePageLaidOutWhole(*view, page);
+        // And the next block stands alone again, unless the page is still open.
+        const std::string next = RoomBlock(2);
+        page += next;
+        view->Load(page, "/pages/room.html");
+        ExpectThePageLaidOutWhole(*view, page);
+    }
+}
+
+TEST(HtmlViewPieces, APageThatCannotBeCutIsLaidOutWhole)
+{
+    struct Case {
+        const char* name;
+        std::string head;   // the page's head and the body's start tag
+        std::string added;  // a stretch added to it
+    };
+    const std::string plainHead = "<html><head><style>body { margin: 4px; }</style></head><body>\r\n";
+    const Case cases[] = {
+        {"a style sheet added in the body", plainHead, "<style>td { color: #FF0000; }</style>\r\n"},
+        {"the title added in the body", plainHead, "<title>Later</title>\r\n"},
+        {"attributes added to the body", plainHead, "<body bgcolor='#FF0000'>\r\n"},
+        {"a positioned element", plainHead, "<div style='position: relative; top: 30px'>moved</div>\r\n"},
+        {"a float the body holds", plainHead, "<div><div style='float: right'>floating</div></div>\r\n"},
+        {"a state selector", "<html><head><style>td:hover { color: #FF0000; }</style></head><body>\r\n", ""},
+        {"a sibling selector", "<html><head><style>table + table { margin: 4px; }</style></head><body>\r\n", ""},
+        {"the body's border", "<html><head><style>body { border: 2px solid #0000FF; }</style></head><body>\r\n", ""},
+        {"the body's height", "<html><head><style>body { height: 500px; }</style></head><body>\r\n", ""},
+        {"no body start tag", "<html><head></head>\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = PageView(false);
+        std::string page = c.head + RoomBlock(0);
+        view->Load(page, "/pages/room.html");
+        page += c.added + RoomBlock(1);
+        view->Load(page, "/pages/room.html", true);
+        page += RoomBlock(2);
+        view->Load(page, "/pages/room.html", true);
+        EXPECT_EQ(view->LastLayoutBytes(), page.size());
+        ExpectThePageLaidOutWhole(*view, page);
+    }
+}
+
+TEST(HtmlViewPieces, BytesThatChangeHowTheEarlierTextReadsLayThePageOutAgain)
+{
+    // UTF-8 so far ("\xC3\xA9" is one letter); a byte that is no UTF-8
+    // turns the whole page into Windows-1252 (two letters).
+    auto view = PageView(false);
+    std::string page = RoomHead + "<div>caf\xC3\xA9</div>\r\n";
+    view->Load(page, "/pages/room.html");
+    page += "<div>\xE9t\xE9</div>\r\n";
+    view->Load(page, "/pages/room.html");
+    // All of it again, four letters longer as UTF-8.
+    EXPECT_EQ(view->LastLayoutBytes(), page.size() + 4);
+    ExpectThePageLaidOutWhole(*view, page);
+    // Plain ASCII before: only the new stretch is read, as Windows-1252.
+    auto ascii = PageView(false);
+    page = RoomHead + "<div>cafe</div>\r\n";
+    ascii->Load(page, "/pages/room.html");
+    const std::string added = "<div>\xE9t\xE9</div>\r\n";
+    page += added;
+    ascii->Load(page, "/pages/room.html");
+    EXPECT_EQ(ascii->LastLayoutBytes(), RoomHeadSize + added.size() + 2);
+    ExpectThePageLaidOutWhole(*ascii, page);
+}
+
+namespace {
+
+class TLinkHost final : public THtmlViewHost {
+public:
+    bool LoadResource(const AnsiString&, std::string&) override { return false; }
+    void AnchorClicked(const AnsiString& url) override { clicked.push_back(url); }
+    std::vector<AnsiString> clicked;
+};
+
+}  // namespace
+
+TEST(HtmlViewPieces, LinksSelectionAndParagraphsReachAcrossThePieces)
+{
+    TLinkHost host;
+    THtmlView view(&host);
+    view.SetDefaultFont(TestFontFaceName, 13);
+    view.SetViewport(300, 120);
+    std::string page = RoomHead + "<div>first</div>\r\n";
+    view.Load(page, "/pages/room.html");
+    page += "<div><a href='next.html'>a link</a> after</div>\r\n";
+    view.Load(page, "/pages/room.html");
+    page += "<div>third</div>\r\n";
+    view.Load(page, "/pages/room.html");
+    ASSERT_EQ(view.LastLayoutBytes(), RoomHeadSize + 18u);
+    // Lines: "first" at 8 (the body's margin), the link's at 21, "third" at 34.
+    EXPECT_FALSE(view.MouseMove(8 + Char, 21 + 6, 8 + Char, 27));
+    EXPECT_EQ(view.CursorName(), "pointer");
+    EXPECT_FALSE(view.MouseDown(8 + Char, 27, 8 + Char, 27));
+    EXPECT_FALSE(view.MouseUp(8 + Char, 27, 8 + Char, 27));
+    ASSERT_EQ(host.clicked.size(), 1u);
+    EXPECT_EQ(host.clicked[0], "/pages/next.html");
+    // Not a link: the word after it.
+    view.MouseMove(8 + 8 * Char, 27, 8 + 8 * Char, 27);
+    EXPECT_EQ(view.CursorName(), "auto");
+    view.MouseUp(8 + 8 * Char, 27, 8 + 8 * Char, 27);
+    EXPECT_EQ(host.clicked.size(), 1u);
+    // A drag from the first piece into the last.
+    view.SelectFrom(8, 14);
+    view.SelectTo(8 + 2 * Char, 40);
+    EXPECT_EQ(Text(view), "first\na link after\nth");
+    view.SelectParagraph(8 + Char, 27);
+    EXPECT_EQ(Text(view), "a link after");
+    EXPECT_EQ(WideToAnsi(view.BodyText()), "\nfirst\na link after\nthird\n");
 }

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a page, lays it out at two widths and paints it,
-// selects its text in every way a reader can and paints the selection. The
-// contract: never crash, never hang. The body finder and the address
+// selects its text in every way a reader can and paints the selection; then
+// grows the page from its first half to the whole. The contract: never
+// crash, never hang. The body finder and the address
 // resolver see the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -60,5 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same page again, keeping the selection.
     view.Load(bytes, "/fuzz/page.html", true);
     (void)view.SelectedText();
+
+    // The page grown from its first half, as a page the program appends to
+    // grows between two loads: laid out in pieces where it can be.
+    THtmlView grown(nullptr);
+    grown.SetDefaultFont(TestFontFaceName, 13);
+    grown.SetViewport(160, 120);
+    grown.Load(bytes.substr(0, size / 2), "/fuzz/page.html");
+    (void)grown.SelectAll();
+    grown.Load(bytes, "/fuzz/page.html", true);
+    grown.Draw(Target(), 0, -grown.ContentHeight() / 2, RECT{0, 0, 160, 120});
+    (void)grown.SelectedText();
+    (void)grown.BodyText();
+    (void)grown.MouseMove(5, 5, 5, 5);
+    (void)grown.MouseUp(5, 5, 5, 5);
     return 0;
 }

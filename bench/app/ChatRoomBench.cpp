@@ -1,0 +1,329 @@
+// The chat room's page in the web-browser control, as the program grows it
+// through a working day: each new line appended to the room's page file,
+// the browser told to reload the page, the page scrolled to its end and
+// painted. The page holds what a busy room holds: lines of several members
+// (a new member's line with its pictures, the short block of the same
+// member's next lines), the program's own lines and a ticket card every so
+// often, with messages of one to three lines.
+//
+//   ShowLine/lines:N   the lines after line N+1 shown on a page of N
+//                      blocks (read whole first): CPU per line
+//   OneGo/lines:N      the limit: the page of N+1 blocks laid out whole in
+//                      one go (one document of the engine) and its end
+//                      painted; "KB per line" is the heap it holds
+//   KeepLines/lines:N  N lines shown one by one on an empty page; "KB per
+//                      line" is the heap the page holds for each line kept
+//
+// Goals (bench/run-all): line 5,001 costs at most 1.3 times line 1 and at
+// most 15 ms; at most 8 KB of memory per line kept.
+#include "app/ChatPage.h"
+#include "platform/rtl/Paths.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Bitmap.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/CppWebBrowser.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/HtmlView.h"
+#include "platform/win/HeadlessDisplay.h"
+#include "platform/win/User.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ViewWidth = 640;
+constexpr int ViewHeight = 400;
+constexpr int LinesPerRun = 20;
+
+// Bytes the heap hands out now.
+double HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Replace(std::string text, const std::string& what, const std::string& with)
+{
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+// A room's page as the program writes it: the head the pages are created
+// with, then one block per line (see AddChatLine and WriteTicketPage).
+class TRoomPage {
+public:
+    // `folder`: the program folder, with the resources' pictures.
+    explicit TRoomPage(std::string folder) : folder_(std::move(folder))
+    {
+        card_ = Replace(ReadFile(fs::path(folder_) / "resources" / "live-order-template.html"), "\n", "\r\n");
+        card_ = Replace(card_, "\r\r\n", "\r\n");
+    }
+
+    [[nodiscard]] std::string Head() const { return ChatPageHead(folder_); }
+
+    // The block of line `n` of the day.
+    std::string Block(int n)
+    {
+        if (n % 25 == 24)
+            return Card(n);
+        static const char* const members[] = {"alice", "bob_trader", "carol", "dave"};
+        static const char* const colours[] = {"#660099", "#003333", "#990000", "#3399CC"};
+        const bool system = n % 10 == 9;
+        const std::string sender = system ? "system" : members[(n / 3) % 4];
+        if (sender != lastSender_)
+            ++senderChanges_;
+        TChatLineMarkup line;
+        line.kind = system                  ? TChatBlock::System
+                    : sender != lastSender_ ? TChatBlock::NewSender
+                                            : TChatBlock::SameSender;
+        line.programFolder = folder_;
+        line.variant = senderChanges_ % 2 != 0 ? "" : "2";
+        line.colour = colours[(n / 3) % 4];
+        line.sender = sender;
+        line.time = Time(n);
+        line.message = Message(n);
+        lastSender_ = sender;
+        return ChatLineBlock(line);
+    }
+
+private:
+    static std::string Time(int n)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", 8 + n / 3600 % 12, n / 60 % 60, n % 60);
+        return text;
+    }
+
+    // One to three lines of text at the view's width.
+    static std::string Message(int n)
+    {
+        static const char* const words[] = {"EUR/USD", "looks", "heavy", "below", "1.0850", "and",    "the",   "stop",
+                                            "is",      "tight", "so",    "watch", "the",    "London", "close", "today"};
+        std::string text = "Line " + std::to_string(n) + ":";
+        const int count = 4 + (n * 7) % 41;
+        for (int i = 0; i < count; ++i)
+            text += std::string(" ") + words[(n + i * 3) % 16];
+        return text;
+    }
+
+    std::string Card(int n) const
+    {
+        std::string card = card_;
+        const std::pair<const char*, std::string> values[] = {
+            {"$$strategy_name$$", "Trend Rider"},
+            {"$$method$$", "Manual Strategy"},
+            {"$$currency_pair$$", "EUR/USD"},
+            {"$$trade$$", std::to_string(1000 + n)},
+            {"$$trade_type$$", "BUY LIMIT ORDER"},
+            {"$$order_type$$", "LIVE"},
+            {"$$ep$$", "1.0850"},
+            {"$$tp1$$", "1.0900"},
+            {"$$tp2$$", "-"},
+            {"$$tp3$$", "-"},
+            {"$$exit_price$$", ""},
+            {"$$sl$$", "1.0800"},
+            {"$$expiry$$", "12/12/2024 " + Time(n)},
+            {"$$last_update$$", "12/12/2024 " + Time(n)},
+        };
+        for (const auto& [placeholder, value] : values)
+            card = Replace(card, placeholder, value);
+        return card;
+    }
+
+    std::string folder_;
+    std::string card_;
+    std::string lastSender_;
+    int senderChanges_ = 0;
+};
+
+// Pictures and style sheets from files, as the browser gives them.
+class TFileHost final : public THtmlViewHost {
+public:
+    bool LoadResource(const AnsiString& url, std::string& bytes) override
+    {
+        const fs::path path(std::string(NativePath(FileUrlToPath(url))));
+        if (!fs::is_regular_file(path))
+            return false;
+        bytes = ReadFile(path);
+        return true;
+    }
+    void AnchorClicked(const AnsiString&) override {}
+};
+
+// A program folder with the page's pictures, and a form with the browser
+// on the headless display.
+class TRoom {
+public:
+    TRoom()
+    {
+        folder_ = fs::temp_directory_path() / ("mg_bench_chat_" + std::to_string(getpid()));
+        fs::create_directories(folder_ / "resources");
+        for (const auto& entry : fs::directory_iterator(MG_RESOURCES_DIR))
+            fs::copy_file(entry.path(), folder_ / "resources" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        page_ = std::make_unique<TRoomPage>(folder_.string() + "/");
+        path_ = (folder_ / "General_.html").string();
+        SetDisplay(std::make_unique<THeadlessDisplay>());
+        WinInit();
+        FormsInit();
+        form_ = New<TForm>(Application);
+        form_->SetBorderStyle(bsNone);
+        form_->SetBounds(0, 0, ViewWidth + 4, ViewHeight + 4);
+        browser_ = New<TCppWebBrowser>(form_);
+        browser_->SetParent(form_);
+        browser_->SetBounds(0, 0, ViewWidth + 4, ViewHeight + 4);
+        form_->Show();
+        Pump();
+    }
+    ~TRoom()
+    {
+        FormsShutdown();
+        WinShutdown();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    TRoom(const TRoom&) = delete;
+    TRoom& operator=(const TRoom&) = delete;
+
+    // The page of the first `lines` blocks, written whole.
+    std::string Page(int lines)
+    {
+        std::string page = page_->Head();
+        for (int n = 0; n < lines; ++n)
+            page += page_->Block(n);
+        return page;
+    }
+
+    // Writes the page of `lines` blocks and shows it at its end.
+    void Open(int lines)
+    {
+        Write(Page(lines), "wb");
+        browser_->Navigate(AnsiString(path_));
+        ShowEnd();
+    }
+
+    // Line `n` as AddChatLine shows it: appended to the file, the page
+    // reloaded, scrolled to its end (the chat timer's tick) and painted.
+    void Show(int n)
+    {
+        Write(page_->Block(n), "ab");
+        browser_->Refresh2(REFRESH_COMPLETELY);
+        ShowEnd();
+    }
+
+    [[nodiscard]] const std::string& PagePath() const { return path_; }
+
+private:
+    void Write(const std::string& bytes, const char* mode)
+    {
+        std::FILE* file = std::fopen(path_.c_str(), mode);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+
+    void ShowEnd()
+    {
+        Pump();
+        THtmlElement* body = browser_->Document()->Body();
+        body->SetScrollTop(body->ScrollHeight() + 1000000000);
+        Pump();
+    }
+
+    static void Pump()
+    {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+
+    fs::path folder_;
+    std::string path_;
+    std::unique_ptr<TRoomPage> page_;
+    TForm* form_ = nullptr;
+    TCppWebBrowser* browser_ = nullptr;
+};
+
+void ShowLine(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    TRoom room;
+    room.Open(lines);
+    // The first line after a page was read whole grows the buffers that
+    // page filled; the lines after it are the day's steady cost.
+    room.Show(lines);
+    int next = lines + 1;
+    for (auto _ : state)
+        room.Show(next++);
+}
+BENCHMARK(ShowLine)
+    ->ArgName("lines")
+    ->Arg(0)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Iterations(LinesPerRun)
+    ->Unit(benchmark::kMillisecond);
+
+// The same page laid out in one go: one document of the engine, its end
+// painted.
+void OneGo(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    TRoom room;
+    const std::string page = room.Page(lines + 1);
+    TBitmap canvas;
+    canvas.SetSize(ViewWidth, ViewHeight);
+    double held = 0;
+    for (auto _ : state) {
+        const double before = HeapInUse();
+        TFileHost files;
+        THtmlView view(&files);
+        view.SetOneDocument(true);
+        view.SetViewport(ViewWidth, ViewHeight);
+        view.Load(page, AnsiString(room.PagePath()));
+        view.Draw(canvas.Canvas()->Handle(), 0, ViewHeight - view.ContentHeight(), RECT{0, 0, ViewWidth, ViewHeight});
+        held = HeapInUse() - before;
+    }
+    state.counters["KB per line"] = held / 1024 / (lines + 1);
+}
+BENCHMARK(OneGo)->ArgName("lines")->Arg(0)->Arg(500)->Arg(2000)->Arg(5000)->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+
+// Lines shown one by one on an empty page: the heap the page keeps per line.
+void KeepLines(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    double held = 0;
+    for (auto _ : state) {
+        TRoom room;
+        room.Open(0);
+        const double before = HeapInUse();
+        for (int n = 0; n < lines; ++n)
+            room.Show(n);
+        held = HeapInUse() - before;
+    }
+    state.counters["KB per line"] = held / 1024 / lines;
+}
+BENCHMARK(KeepLines)->ArgName("lines")->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
