@@ -24,3 +24,8 @@ shot main-window "$main"
 open_tools_menu "after the login"
 x key Escape
 x nopopup || fail "Escape does not close the Tools menu after the login"
+# The menu bar keeps its item chosen, for the keyboard, until a second
+# Escape; the pointer leaves it for the chat page, where the login left it.
+x key Escape
+geometry "$main"
+x move $((g_x + g_w / 3)) $((g_y + g_h / 3))
