@@ -12,7 +12,9 @@
 //   connection serve a whole run: starting a process per command cost more
 //   than most commands take.)
 //
-//   (a TITLE ending in "*" stands for every title beginning with the rest)
+//   (a TITLE ending in "*" stands for every title beginning with the rest;
+//   a wait not given its SECONDS waits up to 30, what a program on two
+//   loaded cores can take to answer; still and clipboard 5, wm 20, bells 0)
 //   find TITLE [SECONDS]        wait until a viewable window has the title;
 //                               prints "ID X Y WIDTH HEIGHT" (screen)
 //   gone TITLE [SECONDS]        wait until no viewable window has it
@@ -587,7 +589,7 @@ int RunWheelAndDigest(const std::string& command, int argc, char** argv)
         const auto hold = std::chrono::milliseconds(argc > 7 ? std::atoi(argv[7]) : 200);
         std::optional<std::uint64_t> last;
         auto since = std::chrono::steady_clock::now();
-        const bool held = WaitFor(Seconds(argc, argv, 6, 10), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 6, 30), [&] {
             const auto digest = Digest(num(2), num(3), num(4), num(5));
             const auto now = std::chrono::steady_clock::now();
             if (!digest || digest != last) {
@@ -604,7 +606,7 @@ int RunWheelAndDigest(const std::string& command, int argc, char** argv)
     }
     if (command == "differs" && argc >= 7) {
         const unsigned long long before = std::strtoull(argv[6], nullptr, 16);
-        const bool held = WaitFor(Seconds(argc, argv, 7, 10), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 7, 30), [&] {
             const auto digest = Digest(num(2), num(3), num(4), num(5));
             return digest && *digest != before;
         });
@@ -665,7 +667,7 @@ std::optional<int> RunTrayCommand(int argc, char** argv)
     auto num = [&](int i) { return argc > i ? std::atoi(argv[i]) : 0; };
     if (command == "docked" && argc >= 3) {
         std::optional<TFound> found;
-        if (!WaitFor(Seconds(argc, argv, 3, 10), [&] { return (found = Docked(argv[2])).has_value(); }))
+        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return (found = Docked(argv[2])).has_value(); }))
             return Fail("no docked window \"%s\"", argv[2]);
         Print(*found);
         return 0;
@@ -801,7 +803,7 @@ std::optional<int> RunFocusCommand(int argc, char** argv)
             return prefix ? title.compare(0, wanted.size() - 1, wanted, 0, wanted.size() - 1) == 0 : title == wanted;
         };
         std::string now;
-        if (!WaitFor(Seconds(argc, argv, 3, 10), [&] { return matches(now = FocusTitle()); }))
+        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return matches(now = FocusTitle()); }))
             return Fail("the keyboard is in \"%s\"", now + "\", not in \"" + argv[2]);
         return 0;
     }
@@ -812,13 +814,13 @@ std::optional<int> RunFocusCommand(int argc, char** argv)
         if (code < 0)
             return Fail("no state \"%s\"", wanted);
         long now = 0;
-        if (!WaitFor(Seconds(argc, argv, 4, 10), [&] { return (now = WmState(w)) == code; }))
+        if (!WaitFor(Seconds(argc, argv, 4, 30), [&] { return (now = WmState(w)) == code; }))
             return Fail("WM_STATE is %s", std::to_string(now) + ", not " + wanted);
         return 0;
     }
     if (command == "urgent" && argc >= 3) {
         const Window w = std::strtoul(argv[2], nullptr, 0);
-        if (!WaitFor(Seconds(argc, argv, 3, 10), [&] { return AsksForAttention(w); }))
+        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return AsksForAttention(w); }))
             return Fail("the window %s does not ask for attention", argv[2]);
         return 0;
     }
@@ -926,7 +928,7 @@ std::optional<int> RunWindowManagerCommand(int argc, char** argv)
     }
     if (command == "maximized" && argc >= 4) {
         const bool wanted = std::string(argv[3]) == "yes";
-        if (!WaitFor(Seconds(argc, argv, 4, 10), [&] { return IsMaximized(w) == wanted; }))
+        if (!WaitFor(Seconds(argc, argv, 4, 30), [&] { return IsMaximized(w) == wanted; }))
             return Fail("_NET_WM_STATE %s", std::string(wanted ? "is not maximised" : "stays maximised"));
         return 0;
     }
@@ -996,7 +998,7 @@ int Run(int argc, char** argv)
     }
     if (command == "until" && argc >= 7) {
         std::optional<TFound> f;
-        const bool held = WaitFor(Seconds(argc, argv, 7, 10), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 7, 30), [&] {
             f = Find(arg(2));
             return f && f->x == num(3) && f->y == num(4) && f->width == num(5) && f->height == num(6);
         });
@@ -1015,13 +1017,13 @@ int Run(int argc, char** argv)
     }
     if (command == "popup") {
         std::optional<TFound> found;
-        if (!WaitFor(Seconds(argc, argv, 2, 10), [&] { return (found = Popup()).has_value(); }))
+        if (!WaitFor(Seconds(argc, argv, 2, 30), [&] { return (found = Popup()).has_value(); }))
             return Fail("%s", "no pop-up window showed");
         Print(*found);
         return 0;
     }
     if (command == "nopopup") {
-        if (!WaitFor(Seconds(argc, argv, 2, 10), [&] { return !Popup().has_value(); }))
+        if (!WaitFor(Seconds(argc, argv, 2, 30), [&] { return !Popup().has_value(); }))
             return Fail("%s", "a pop-up window stays");
         return 0;
     }
@@ -1029,7 +1031,7 @@ int Run(int argc, char** argv)
         const Window root = DefaultRootWindow(display);
         XWindowAttributes ra;
         XGetWindowAttributes(display, root, &ra);
-        const bool held = WaitFor(Seconds(argc, argv, 3, 10), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 3, 30), [&] {
             const auto f = Find(arg(2));
             return f && f->x <= 0 && f->y <= 0 && f->x + f->width >= ra.width && f->y + f->height >= ra.height;
         });
@@ -1061,7 +1063,7 @@ int Run(int argc, char** argv)
     }
     if (command == "top" && argc >= 3) {
         std::string top;
-        const bool held = WaitFor(Seconds(argc, argv, 3, 10), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 3, 30), [&] {
             const auto s = Stack();
             top = s.empty() ? std::string() : s.front().second;
             const std::string& want = arg(2);
@@ -1284,7 +1286,7 @@ int Run(int argc, char** argv)
         const auto colour = static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 16));
         const bool is = command == "pixelis";
         std::uint32_t seen = 0;
-        const bool held = WaitFor(Seconds(argc, argv, 5, 10), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 5, 30), [&] {
             TPicture picture;
             if (!Grab(num(2), num(3), 1, 1, picture))
                 return false;
@@ -1300,7 +1302,7 @@ int Run(int argc, char** argv)
     }
     if (command == "popupnot" && argc >= 3) {
         std::optional<TFound> found;
-        if (!WaitFor(Seconds(argc, argv, 3, 10), [&] { return (found = Popup()).has_value() && found->x != num(2); }))
+        if (!WaitFor(Seconds(argc, argv, 3, 30), [&] { return (found = Popup()).has_value() && found->x != num(2); }))
             return Fail("no pop-up showed away from x = %s", arg(2));
         Print(*found);
         return 0;
@@ -1317,7 +1319,7 @@ int Run(int argc, char** argv)
     if (command == "ink" && argc >= 6) {
         const int least = argc >= 7 ? num(6) : 1;
         int count = 0;
-        const bool held = WaitFor(Seconds(argc, argv, 7, 10), [&] {
+        const bool held = WaitFor(Seconds(argc, argv, 7, 30), [&] {
             TPicture picture;
             if (!Grab(num(2), num(3), num(4), num(5), picture))
                 return false;
