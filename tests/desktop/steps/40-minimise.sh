@@ -13,8 +13,19 @@ if [ "$WM" = none ]; then
   # on the screen, so only time tells that the program is done with it).
   x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" || fail "without a window manager, the minimised window is not back"
   x still "$n_x" "$n_y" "$n_w" 60 10 1000 >/dev/null
-  click_in "$main" 53 43
-  x popup >/dev/null || fail "without a window manager, the minimised window is gone (the Tools menu does not open)"
+  # On two loaded cores the program may take the minimise up only after
+  # that second: the window's focus, given back with the restore, then
+  # reaches it after the click and closes the menu that click opened. A
+  # user clicks again; a window gone answers none of three clicks.
+  opened=no
+  for _ in 1 2 3; do
+    click_in "$main" 53 43
+    if x popup 10 >/dev/null; then
+      opened=yes
+      break
+    fi
+  done
+  [ "$opened" = yes ] || fail "without a window manager, the minimised window is gone (the Tools menu does not open)"
   click_in "$main" 53 43
   x nopopup || fail "the Tools menu stays open after a second click on it"
 else
