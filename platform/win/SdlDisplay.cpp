@@ -409,6 +409,7 @@ public:
         if (it == windows_.end())
             return;
         TWin& w = it->second;
+        w.followingMinimized.reset();
         if (w.minimized == minimized)
             return;
         w.minimized = minimized;
@@ -732,6 +733,10 @@ private:
         // its way, and since when.
         std::optional<bool> askedMaximized;
         Uint64 askedAt = 0;
+        // The minimised state the window system was last told to follow
+        // from outside while that command is on its way, and since when.
+        std::optional<bool> followingMinimized;
+        Uint64 followingAt = 0;
     };
 
     // A menu or a drop-down list: a caption-less tool window of its own.
@@ -907,6 +912,15 @@ private:
         const bool iconic = IsIconic(h) != FALSE;
         if (iconic == minimized)
             return;
+        // A window manager's restore comes as several events (restored,
+        // shown, restored again) before the command is carried out: one
+        // command, or the second would restore the window the first brought
+        // back maximised.
+        TWin& w = it->second;
+        if (w.followingMinimized == minimized && SDL_GetTicks64() - w.followingAt < 1000)
+            return;
+        w.followingMinimized = minimized;
+        w.followingAt = SDL_GetTicks64();
         PostMessageA(h, WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
     }
 

@@ -12,6 +12,9 @@
 # resize it is asked for is taken, one below the least size stops there.
 # Maximised through _NET_WM_STATE, as the desktop's own maximise asks, the
 # window covers the screen and its own restore button brings it back.
+# Maximised by its own button and minimised by its own button, the window
+# comes back maximised (from the window manager's task list, or at once
+# without one), for the program and the window manager alike.
 geometry "$main"
 read -r n_id n_x n_y n_w n_h <<<"$g_id $g_x $g_y $g_w $g_h"
 # What is compared before and after: below the title bar (its buttons light
@@ -182,3 +185,28 @@ shot maximised-from-outside "$main"
 x click $((g_x + g_w - 35)) $((g_y + 18 + 2))
 x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "the restore button does not restore a window maximised from outside"
 x maximized "$main" no || fail "restored by its button, the window stays maximised for the window manager"
+
+# Maximised, minimised and brought back: maximised still, and its own
+# restore button restores it.
+click_in "$main" -35 18
+x covers "$main" 20 || fail "maximise before a minimise does not cover the screen ($(x find "$main"))"
+x unpainted "$main" 8 20 >/dev/null || fail "parts of the window maximised before a minimise are left black"
+shot maximised-before-minimise "$main"
+click_in "$main" -54 20
+if [ "$WM" != none ]; then
+  x gone "$main" 10 || fail "minimise leaves the maximised window on the screen"
+  x wmstate "$n_id" Iconic || fail "the minimised maximised window is not iconic"
+  x activate "$n_id"
+fi
+x covers "$main" 20 || fail "minimised when maximised, the window comes back not maximised ($(x find "$main"))"
+# Held for a moment: a restore on its way would undo it now.
+sleep 1
+x covers "$main" 2 || fail "minimised when maximised, the window comes back and then is restored ($(x find "$main"))"
+x maximized "$main" yes || fail "back from a minimise, the maximised window is not maximised for the window manager"
+x unpainted "$main" 8 20 >/dev/null || fail "parts of the window back from a minimise are left black"
+geometry "$main"
+[ "$(grip_points settled)" = 0 ] || fail "back from a minimise maximised, the status bar shows a size grip"
+shot maximised-after-minimise "$main"
+x click $((g_x + g_w - 35)) $((g_y + 18 + 2))
+x until "$main" "$n_x" "$n_y" "$n_w" "$n_h" 20 || fail "the restore button does not restore the window back from a minimise"
+x maximized "$main" no || fail "restored after a minimise, the window stays maximised for the window manager"

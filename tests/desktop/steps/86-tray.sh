@@ -3,8 +3,8 @@
 # The tray icon in a system tray (trayer, started here): the icon docks and
 # shows the program's picture; minimising hides the main window in the tray;
 # the window is withdrawn (WM_STATE), off any task bar, not iconified;
-# a double click on the icon brings it back where it was, and so does the
-# icon's menu (right button, "Restore"); the tray going away while the window
+# a double click on the icon brings it back where it was (maximised when it
+# went in maximised), and so does the icon's menu (right button, "Restore"); the tray going away while the window
 # is hidden in it brings the window back; a ticket updated while the window
 # is in the tray makes the icon blink until the window is restored. Without
 # a tray (the other steps) minimising keeps the window minimised in place
@@ -48,6 +48,24 @@ x shows Marrowgate 1E1E1E 1446A0 FFFFFF || fail "the tray icon does not show the
 minimise_to_tray
 x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
 back_in_place from-tray "a double click on the tray icon"
+
+# Maximised when it went into the tray, it comes back maximised, and its
+# own restore button puts it where it was.
+click_in "$main" -35 18
+x covers "$main" 20 || fail "maximise before the tray does not cover the screen ($(x find "$main"))"
+x unpainted "$main" 8 20 >/dev/null || fail "parts of the window maximised before the tray are left black"
+click_in "$main" -54 20
+x gone "$main" 10 || fail "minimising leaves the maximised window on the screen with a tray there"
+x dblclick $((i_x + i_w / 2)) $((i_y + i_h / 2))
+x covers "$main" 20 || fail "maximised when it went into the tray, the window comes back not maximised ($(x find "$main"))"
+sleep 1
+x covers "$main" 2 || fail "back from the tray maximised, the window is then restored ($(x find "$main"))"
+x maximized "$main" yes || fail "back from the tray, the maximised window is not maximised for the window manager"
+x unpainted "$main" 8 20 >/dev/null || fail "parts of the maximised window back from the tray are left black"
+shot from-tray-maximised "$main"
+geometry "$main"
+x click $((g_x + g_w - 35)) $((g_y + 18 + 2))
+back_in_place from-tray-restored "the restore button after the tray"
 
 # The icon's menu: its first item restores the window.
 minimise_to_tray
