@@ -549,14 +549,13 @@ public:
             case SDL_MOUSEBUTTONUP: {
                 MoveTo(e.button.windowID, e.button.which, e.button.x, e.button.y);
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                DWORD flags = 0;
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    flags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-                if (e.button.button == SDL_BUTTON_RIGHT)
-                    flags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
-                if (e.button.button == SDL_BUTTON_MIDDLE)
-                    flags = down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
-                if (flags != 0)
+                if (e.button.which != kQueuedMouse && e.button.button < 32) {
+                    if (down)
+                        sdlButtons_ |= SDL_BUTTON(e.button.button);
+                    else
+                        sdlButtons_ &= ~SDL_BUTTON(e.button.button);
+                }
+                if (const DWORD flags = ButtonFlags(e.button.button, down); flags != 0)
                     mouse_event(flags, 0, 0, 0, 0);
                 break;
             }
@@ -628,6 +627,7 @@ public:
                     break;
                 if (sdlx11::PointerOfEvent(e.syswm.msg, pointer_.x, pointer_.y)) {
                     pointerKnown_ = true;
+                    PressSdlDrops(e.syswm.msg);
                 } else if (sdlx11::IsFocusEvent(e.syswm.msg)) {
                     focusSettlesAt_ = SDL_GetTicks64() + kFocusSettle;
                     last_ = TLast::FocusChange;
@@ -1116,6 +1116,39 @@ private:
         return it == byId_.end() ? nullptr : it->second;
     }
 
+    static DWORD ButtonFlags(Uint8 button, bool down)
+    {
+        switch (button) {
+        case SDL_BUTTON_LEFT: return down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+        case SDL_BUTTON_RIGHT: return down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+        case SDL_BUTTON_MIDDLE: return down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
+        default: return 0;
+        }
+    }
+
+    // SDL takes a press of a button it holds for pressed as no change and
+    // drops it. It holds one pressed whose release went to a window
+    // destroyed before SDL read it: a double click that ends a dialog, the
+    // dialog gone before the second click's release came (on a busy
+    // machine), and the next click anywhere was lost. Such a press, which
+    // the server passes on just before SDL takes it, goes to the window
+    // system from here; its release comes through SDL as usual.
+    void PressSdlDrops(const SDL_SysWMmsg* message)
+    {
+        for (auto& [h, w] : windows_) {
+            if (w.window == nullptr)
+                continue;
+            const int button = sdlx11::ButtonPressOn(message, w.window);
+            if (button == 0)
+                continue;
+            if ((sdlButtons_ & SDL_BUTTON(button)) != 0) {
+                MoveTo(SDL_GetWindowID(w.window), 0, 0, 0);
+                mouse_event(ButtonFlags(static_cast<Uint8>(button), true), 0, 0, 0, 0);
+            }
+            return;
+        }
+    }
+
     void MoveTo(Uint32 windowId, Uint32 which, int x, int y)
     {
         int sx = 0;
@@ -1218,6 +1251,7 @@ private:
     Uint64 focusSettlesAt_ = 0;
     POINT pointer_{};  // the screen position of the server's last pointer event
     bool pointerKnown_ = false;
+    Uint32 sdlButtons_ = 0;  // the buttons SDL holds for pressed, as its events told
     // What the event before the one taken was: a key event of SDL's own
     // comes after a focus change or another such key event, a user's key
     // after the server's key event.

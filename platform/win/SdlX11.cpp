@@ -406,6 +406,24 @@ bool PointerOfEvent(const SDL_SysWMmsg* message, int& x, int& y)
 #endif
 }
 
+int ButtonPressOn(const SDL_SysWMmsg* message, SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
+        return 0;
+    const XEvent& e = message->msg.x11.event;
+    TX x;
+    if (e.type != ButtonPress || e.xbutton.button < Button1 || e.xbutton.button > Button3 || !Of(window, x) ||
+        e.xbutton.window != x.window)
+        return 0;
+    return static_cast<int>(e.xbutton.button);
+#else
+    (void)message;
+    (void)window;
+    return 0;
+#endif
+}
+
 bool IsFocusEvent(const SDL_SysWMmsg* message)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)

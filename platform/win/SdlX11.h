@@ -86,6 +86,10 @@ bool ScreenRect(SDL_Window* window, int& x, int& y, int& width, int& height);
 // (motion, button, crossing), which SDL passes on as a window-system event
 // just before its own; false for other events.
 bool PointerOfEvent(const SDL_SysWMmsg* message, int& x, int& y);
+// The button of a server event that presses one on the window, numbered as
+// SDL numbers them (1 left, 2 middle, 3 right); 0 for any other event, a
+// wheel's, or one on another window.
+[[nodiscard]] int ButtonPressOn(const SDL_SysWMmsg* message, SDL_Window* window);
 // The file descriptor of the connection to the server the window is on (-1
 // when it is not on X), and whether events have arrived on it that SDL has
 // not taken yet.

@@ -1109,4 +1109,83 @@ TEST(SdlDisplay, AnAltLetterOpensItsMenuWhileAltIsStillHeldWithoutAWindowManager
     gAltLetter = nullptr;
 }
 
+namespace {
+
+// The left-button presses and releases a window got, in order.
+std::vector<std::pair<HWND, UINT>>& Clicks()
+{
+    static std::vector<std::pair<HWND, UINT>> clicks;
+    return clicks;
+}
+
+LRESULT RecordClicks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+        Clicks().emplace_back(hwnd, message);
+    return PaintRed(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// A double click that ends a dialog: on a busy machine the dialog is gone
+// before its second release is read, SDL never sees that release and holds
+// the button for pressed, and took the next press anywhere for no change.
+// The window under the next click gets its press and its release.
+TEST(SdlDisplay, AClickAfterAWindowWentWithTheButtonDownIsNotLost)
+{
+    if (!StartSdlDisplay())
+        GTEST_SKIP() << "No X display for SDL2; CTest runs this test under tests/with-xvfb (win.sdl_under_xvfb)";
+    Clicks().clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordClicks;
+    wc.lpszClassName = "SdlClicks";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND under =
+        CreateWindowExA(0, "SdlClicks", "Under", WS_POPUP | WS_VISIBLE, 40, 40, 200, 120, nullptr, nullptr, 0, nullptr);
+    HWND dialog = CreateWindowExA(0, "SdlClicks", "Going", WS_POPUP | WS_VISIBLE, 300, 40, 200, 120, nullptr, nullptr,
+                                  0, nullptr);
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    ::Display* x = OpenX();
+    ASSERT_NE(x, nullptr);
+    const auto viewable = [&](const char* title) {
+        const ::Window w = WindowTitled(x, title);
+        XWindowAttributes a{};
+        return w != 0 && XGetWindowAttributes(x, w, &a) != 0 && a.map_state == IsViewable;
+    };
+    ASSERT_TRUE(RunUntil([&] { return viewable("Under") && viewable("Going"); }));
+    const auto button = [&](bool down) {
+        XTestFakeButtonEvent(x, 1, down ? True : False, CurrentTime);
+        XSync(x, False);
+    };
+
+    XTestFakeMotionEvent(x, -1, 400, 100, CurrentTime);
+    button(true);
+    ASSERT_TRUE(RunUntil([&] { return !Clicks().empty(); }));
+    EXPECT_EQ(Clicks().front(), std::make_pair(dialog, static_cast<UINT>(WM_LBUTTONDOWN)));
+    // The release is on its way to the program when the dialog goes.
+    button(false);
+    DestroyWindow(dialog);
+    RunUntil([] { return false; }, 10);
+
+    Clicks().clear();
+    XTestFakeMotionEvent(x, -1, 140, 100, CurrentTime);
+    button(true);
+    button(false);
+    EXPECT_TRUE(RunUntil([&] { return Clicks().size() >= 2; }));
+    const std::vector<std::pair<HWND, UINT>> pressedAndReleased = {{under, WM_LBUTTONDOWN}, {under, WM_LBUTTONUP}};
+    EXPECT_EQ(Clicks(), pressedAndReleased);
+
+    // And the clicks after it as ever.
+    Clicks().clear();
+    button(true);
+    button(false);
+    EXPECT_TRUE(RunUntil([&] { return Clicks().size() >= 2; }));
+    EXPECT_EQ(Clicks(), pressedAndReleased);
+
+    DestroyWindow(under);
+    WinShutdown();
+    XCloseDisplay(x);
+}
+
 #endif
