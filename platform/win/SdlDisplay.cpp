@@ -1135,6 +1135,8 @@ private:
     // system from here; its release comes through SDL as usual.
     void PressSdlDrops(const SDL_SysWMmsg* message)
     {
+        if (sdlButtons_ == 0)
+            return;  // nothing held: SDL drops no press (every motion event comes here)
         for (auto& [h, w] : windows_) {
             if (w.window == nullptr)
                 continue;

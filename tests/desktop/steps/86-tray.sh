@@ -4,11 +4,12 @@
 # shows the program's picture; minimising hides the main window in the tray;
 # the window is withdrawn (WM_STATE), off any task bar, not iconified;
 # a double click on the icon brings it back where it was (maximised when it
-# went in maximised), and so does the icon's menu (right button, "Restore"); the tray going away while the window
-# is hidden in it brings the window back; a ticket updated while the window
-# is in the tray makes the icon blink until the window is restored. Without
-# a tray (the other steps) minimising keeps the window minimised in place
-# (without a window manager, shown).
+# went in maximised), and so does the icon's menu (right button,
+# "Restore"); the tray going away while the window is hidden in it brings
+# the window back; a ticket updated while the window is in the tray makes
+# the icon blink until the window is restored. Without a tray (the other
+# steps) minimising keeps the window minimised in place (without a window
+# manager, shown).
 if ! command -v trayer >/dev/null; then
   [ -n "${CI:-}" ] && fail "trayer is missing"
   echo "desktop: 86-tray skipped: no trayer" >&2
