@@ -452,6 +452,17 @@ AnsiString FirstFamily(std::string_view families, const AnsiString& fallback)
 
 namespace {
 
+// A width the page names, in whole pixels. A page may name any size at all
+// (7.8e28px), infinity or NaN: nothing below 0, NaN as 0, and no more than
+// any screen or page could hold, so the integer arithmetic after it holds.
+int WholePixels(float width)
+{
+    constexpr float most = 1 << 24;
+    if (!(width > 0))
+        return 0;
+    return width >= most ? static_cast<int>(most) : static_cast<int>(width);
+}
+
 // The widths of columns that want `wanted` pixels but must share `budget`:
 // each gets its part in proportion to what it wants, but never less than its
 // `least`. Columns held at their least are settled first and the others
@@ -567,7 +578,7 @@ public:
                 continue;
             }
             fixed.push_back(c);
-            wanted.push_back(std::max(0, static_cast<int>(width.val())));
+            wanted.push_back(WholePixels(width.val()));
             wantedTotal += wanted.back();
         }
         if (fixed.empty() || wantedTotal <= budget)

@@ -121,6 +121,11 @@ TEST(HtmlViewTable, FixedCellWidthsGiveWayToTheTablesWidthButNotBelowTheirConten
          "<tr><td width=500>X</td></tr></table></td></tr></table>",
          300,
          {294}},
+        {"a cell that names a width past any integer takes what the others leave, as a filler does",
+         "<table width=100% cellspacing=0><tr><td style='width: 77777777777777777777777777777px'></td>"
+         "<td>AB</td><td width=30>C</td></tr></table>",
+         300,
+         {282, 288, 294}},
         {"a table whose cells fit is laid out as before",
          "<table width=100% cellspacing=0><tr><td width=60>A</td><td width=60>B</td></tr></table>",
          300,
