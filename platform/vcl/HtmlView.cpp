@@ -552,8 +552,12 @@ public:
         // The engine gives each column (and its cells) the width the page
         // names when it builds the grid, before the first layout.
         if (declared_.empty())
-            for (int c = 0; c < columns; ++c)
-                declared_.push_back(m_grid->column(c).css_width);
+            for (int c = 0; c < columns; ++c) {
+                litehtml::css_length width = m_grid->column(c).css_width;
+                if (!width.is_predefined() && width.units() != litehtml::css_units_percentage)
+                    width.set_value(static_cast<float>(WholePixels(width.val())), width.units());
+                declared_.push_back(width);
+            }
         SetColumnWidths(declared_);
         const int natural = litehtml::el_table::render(x, y, max_width, second_pass);
         const int limit = m_css_width.is_predefined() ? max_width - content_margins_left() - content_margins_right()

@@ -122,7 +122,7 @@ TEST(HtmlViewTable, FixedCellWidthsGiveWayToTheTablesWidthButNotBelowTheirConten
          300,
          {294}},
         {"a cell that names a width past any integer takes what the others leave, as a filler does",
-         "<table width=100% cellspacing=0><tr><td style='width: 77777777777777777777777777777px'></td>"
+         "<table width=100% cellspacing=0><tr><td width=77777777777777777777777777777></td>"
          "<td>AB</td><td width=30>C</td></tr></table>",
          300,
          {282, 288, 294}},
