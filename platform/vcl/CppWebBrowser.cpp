@@ -653,10 +653,27 @@ void TCppWebBrowser::ScrollTo(int x, int y)
     // The pixels shown move with the page; only what the move uncovers is
     // painted (the chat view scrolled down by its new line paints the line).
     const SIZE view = ViewSize();
-    if (std::abs(dx) < view.cx && std::abs(dy) < view.cy)
-        ScrollWindowEx(Handle(), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
-    else
+    if (std::abs(dx) >= view.cx || std::abs(dy) >= view.cy) {
         Invalidate();
+        return;
+    }
+    ScrollWindowEx(Handle(), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    // The focus rectangle along the client's edges moved with the pixels:
+    // its old edges, now inside the page, are painted again, and so are the
+    // edges where it is drawn (what moved onto them is a part of it, or of
+    // the page, out of place).
+    if (Focused() && tabbedInto_) {
+        const RECT client = ClientRect();
+        const RECT moved{client.left + dx, client.top + dy, client.right + dx, client.bottom + dy};
+        for (const RECT& frame : {moved, client}) {
+            const RECT edges[] = {{frame.left, frame.top, frame.right, frame.top + 1},
+                                  {frame.left, frame.bottom - 1, frame.right, frame.bottom},
+                                  {frame.left, frame.top, frame.left + 1, frame.bottom},
+                                  {frame.right - 1, frame.top, frame.right, frame.bottom}};
+            for (const RECT& edge : edges)
+                InvalidateRect(Handle(), &edge, FALSE);
+        }
+    }
 }
 
 void TCppWebBrowser::Resize()
