@@ -68,13 +68,7 @@ void THtmlContainer::Reset()
 void THtmlContainer::DropPieces()
 {
     text_.Truncate(TPageText::TMark{});
-    pieces_.clear();
-    inkBottoms_.clear();
-    inkAbove_ = 0;
-    width_ = 0;
-    regions_.clear();
-    links_.clear();
-    cursors_.resize(1);
+    pieces_.Clear();
     piecesRuledOut_ = false;
 }
 
@@ -192,42 +186,33 @@ bool THtmlContainer::LayOutInPieces()
 
 TPieceEnd THtmlContainer::AddStretch(std::size_t from, std::size_t end, std::optional<TPieceEnd> read)
 {
-    bool join = !pieces_.empty() && !pieces_.back().readClean;
+    bool join = !pieces_.Empty() && !pieces_.Last().readClean;
     for (;;) {
         std::size_t begin = from;
         if (join) {
-            begin = pieces_.back().begin;
+            begin = pieces_.Last().begin;
             DropLastPiece();
         }
         TPiece piece;
         const TPieceEnd layout = LayOutPiece(begin, end, join ? std::nullopt : read, piece);
         if (layout == TPieceEnd::Whole)
             return layout;
-        if (!join && !pieces_.empty() && !(pieces_.back().endsClean && piece.startsClean)) {
+        if (!join && !pieces_.Empty() && !(pieces_.Last().endsClean && piece.startsClean)) {
             text_.Truncate(piece.text);
-            regions_.resize(piece.regions);
+            pieces_.TakeBack(piece);
             join = true;
             continue;
         }
-        inkAbove_ = std::max(inkAbove_, piece.inked ? -piece.ink.top() : 0);
-        const int bottom = piece.inked ? piece.top + piece.ink.bottom() : INT_MIN;
-        inkBottoms_.push_back(std::max(inkBottoms_.empty() ? INT_MIN : inkBottoms_.back(), bottom));
-        width_ = std::max(width_, piece.width);
         changedFrom_ = std::min(changedFrom_, piece.top + (piece.inked ? std::min(piece.ink.top(), 0) : 0));
-        pieces_.push_back(std::move(piece));
+        pieces_.Add(std::move(piece));
         return layout;
     }
 }
 
 void THtmlContainer::DropLastPiece()
 {
-    text_.Truncate(pieces_.back().text);
-    regions_.resize(pieces_.back().regions);
-    pieces_.pop_back();
-    inkBottoms_.pop_back();
-    width_ = 0;
-    for (const TPiece& piece : pieces_)
-        width_ = std::max(width_, piece.width);
+    text_.Truncate(pieces_.Last().text);
+    pieces_.DropLast();
 }
 
 TPieceEnd THtmlContainer::LayOutPiece(std::size_t begin, std::size_t end, std::optional<TPieceEnd> known, TPiece& piece)
@@ -250,7 +235,7 @@ TPieceEnd THtmlContainer::LayOutPiece(std::size_t begin, std::size_t end, std::o
             body = root->get_child(static_cast<int>(i));
     if (!body || piecesRuledOut_ || !FramesThePieces(*root) || !FramesThePieces(*body) || !StaysInItsPiece(root, false))
         return TPieceEnd::Whole;
-    if (pieces_.empty())
+    if (pieces_.Empty())
         NoteBodyColor(*document);
 
     piece.begin = begin;
@@ -273,8 +258,8 @@ TPieceEnd THtmlContainer::LayOutPiece(std::size_t begin, std::size_t end, std::o
     piece.width = document->width();
     piece.extent = document->height();
     // Its body's content goes on where the last piece's ended.
-    if (!pieces_.empty()) {
-        const TPiece& above = pieces_.back();
+    if (!pieces_.Empty()) {
+        const TPiece& above = pieces_.Last();
         piece.top = above.top + above.bodyTop + above.height - piece.bodyTop;
     }
 
@@ -297,7 +282,7 @@ TPieceEnd THtmlContainer::LayOutPiece(std::size_t begin, std::size_t end, std::o
 
     piece.text = text_.Mark();
     text_.Add(root, piece.top);
-    piece.regions = regions_.size();
+    pieces_.Begin(piece);
     AddRegions(root, -1, "auto", piece.top);
     litehtml::tstring bodyText;
     body->get_text(bodyText);
@@ -320,8 +305,7 @@ void THtmlContainer::AddRegions(const litehtml::element::ptr& element, std::int3
         return;
     if (const char* href = element->get_attr("href");
         href != nullptr && std::string_view(element->get_tagName()) == "a") {
-        links_.emplace_back(href);
-        link = static_cast<std::int32_t>(links_.size() - 1);
+        link = pieces_.AddLink(href);
     }
     // A text has the cursor of the element it is in.
     const char* cursorName = element->get_cursor();
@@ -335,53 +319,34 @@ void THtmlContainer::AddRegions(const litehtml::element::ptr& element, std::int3
             box += element->get_paddings();
             box += element->get_borders();
         }
-        auto named = std::find(cursors_.begin(), cursors_.end(), cursor);
-        if (named == cursors_.end())
-            named = cursors_.insert(cursors_.end(), cursor);
-        regions_.push_back(TRegion{Moved(box, 0, dy), link, static_cast<std::int32_t>(named - cursors_.begin())});
+        pieces_.AddRegion(Moved(box, 0, dy), link, cursor);
     }
     for (std::size_t i = 0; i < children; ++i)
         AddRegions(element->get_child(static_cast<int>(i)), link, cursor, dy);
-}
-
-const THtmlContainer::TRegion* THtmlContainer::RegionAt(int x, int y) const
-{
-    for (auto region = regions_.rbegin(); region != regions_.rend(); ++region)
-        if (region->box.is_point_inside(x, y))
-            return &*region;
-    return nullptr;
 }
 
 int THtmlContainer::Width() const
 {
     if (live_)
         return live_->width();
-    return width_;
+    return pieces_.Width();
 }
 
 int THtmlContainer::Height() const
 {
     if (live_)
         return live_->height();
-    return pieces_.empty() ? 0 : pieces_.back().top + pieces_.back().extent;
+    return pieces_.Height();
 }
 
 void THtmlContainer::DrawPieces(HDC dc, int x, int y, const litehtml::position& area)
 {
-    const int areaTop = area.top() - y;
-    const int areaBottom = area.bottom() - y;
-    std::vector<std::size_t> shown;
-    for (std::size_t i = static_cast<std::size_t>(std::lower_bound(inkBottoms_.begin(), inkBottoms_.end(), areaTop) -
-                                                  inkBottoms_.begin());
-         i < pieces_.size() && pieces_[i].top - inkAbove_ <= areaBottom; ++i) {
-        const TPiece& piece = pieces_[i];
-        if (piece.inked && Moved(piece.ink, x, y + piece.top).does_intersect(&area))
-            shown.push_back(i);
-    }
+    const std::vector<std::size_t> shown = pieces_.Reaching(area, x, y);
     for (int pass = RootPass; pass < PassCount; ++pass) {
         for (const std::size_t i : shown) {
+            const TPiece& piece = pieces_.Pieces()[i];
             clips_.clear();
-            Replay(dc, pieces_[i], static_cast<TPass>(pass), x, y + pieces_[i].top, area);
+            Replay(dc, piece, static_cast<TPass>(pass), x, y + piece.top, area);
         }
     }
     clips_.clear();

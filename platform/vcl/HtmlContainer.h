@@ -10,6 +10,7 @@
 #include "platform/gdi/WinTypes.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/HtmlDrawingList.h"
+#include "platform/vcl/HtmlPieceList.h"
 #include "platform/vcl/HtmlPieces.h"
 #include "platform/vcl/HtmlSelection.h"
 #include "platform/vcl/HtmlText.h"
@@ -62,41 +63,12 @@ public:
     // A page laid out whole: one document, kept.
     litehtml::document::ptr live_;
 
-    // A page in pieces (see "The page in pieces").
-    struct TPiece {
-        std::size_t begin = 0;  // its stretch of the body: [begin, end) of the source
-        std::size_t end = 0;
-        int top = 0;               // where its own top stands on the page
-        int bodyTop = 0;           // where its body's content starts, in its own coordinates
-        int height = 0;            // its body's content height
-        int width = 0;             // its document's laid-out size
-        int extent = 0;            // its document's height
-        litehtml::position ink;    // what it paints, in its own coordinates
-        bool inked = false;        // whether it paints anything
-        bool readClean = false;    // the reader stands after it as after the body's start tag
-        bool startsClean = false;  // the body's first child a block without a top margin (or none)
-        bool endsClean = false;    // its last child a block without a bottom margin (or none)
-        TPageText::TMark text;     // where its text starts
-        std::size_t regions = 0;   // where its links and cursors start
-        TDrawList drawing;
-        std::string bodyText;  // the text of its body (UTF-8)
-    };
+    // A page in pieces (see "The page in pieces" in HtmlPieces.h).
+    using TPiece = THtmlPieceList::TPiece;
+    using TRegion = THtmlPieceList::TRegion;
     std::size_t headEnd_ = 0;  // the head: the source up to the end of the body's start tag
-    std::vector<TPiece> pieces_;
-    std::vector<int> inkBottoms_;  // the lowest ink of the pieces up to each, on the page
-    int width_ = 0;                // the widest piece's
-    int inkAbove_ = 0;             // how far a piece's ink reaches above its top, at most
+    THtmlPieceList pieces_;
     bool piecesRuledOut_ = false;  // a style sheet the page imported rules pieces out
-
-    // Places on a page in pieces that point: links and cursors.
-    struct TRegion {
-        litehtml::position box;  // page coordinates
-        std::int32_t link;       // an index of links_, or -1
-        std::int32_t cursor;     // an index of cursors_
-    };
-    std::vector<TRegion> regions_;
-    std::vector<AnsiString> links_;
-    std::vector<AnsiString> cursors_{"auto"};
 
     struct TPictureEntry {
         std::unique_ptr<TBitmap> bitmap;  // nullptr when the picture did not load
@@ -173,10 +145,6 @@ public:
     // The links and the cursors of a piece's elements (each text, picture
     // and block inside a link or under a cursor of its own).
     void AddRegions(const litehtml::element::ptr& element, std::int32_t link, const AnsiString& around, int dy);
-
-    // The link or cursor at a page point on a page in pieces: the last one
-    // there (the innermost).
-    [[nodiscard]] const TRegion* RegionAt(int x, int y) const;
 
     // --- Size and drawing ------------------------------------------------------------
     [[nodiscard]] int Width() const;

@@ -158,8 +158,8 @@ bool THtmlView::MouseMove(int x, int y, int clientX, int clientY)
     if (c.live_)
         return c.live_->on_mouse_over(x, y, clientX, clientY, boxes);
     // A page in pieces has no styles that change under the mouse.
-    const THtmlContainer::TRegion* region = c.RegionAt(x, y);
-    c.cursor_ = c.cursors_[region != nullptr ? static_cast<std::size_t>(region->cursor) : 0];
+    const THtmlContainer::TRegion* region = c.pieces_.RegionAt(x, y);
+    c.cursor_ = c.pieces_.Cursor(region != nullptr ? region->cursor : 0);
     return false;
 }
 
@@ -180,8 +180,9 @@ bool THtmlView::MouseUp(int x, int y, int clientX, int clientY, bool followLinks
     if (keep) {
         litehtml::position::vector boxes;
         changed = keep->on_lbutton_up(x, y, clientX, clientY, boxes);
-    } else if (const THtmlContainer::TRegion* region = c.RegionAt(x, y); region != nullptr && region->link >= 0) {
-        const AnsiString href = c.links_[static_cast<std::size_t>(region->link)];
+    } else if (const THtmlContainer::TRegion* region = c.pieces_.RegionAt(x, y);
+               region != nullptr && region->link >= 0) {
+        const AnsiString href = c.pieces_.Link(region->link);
         c.FollowLink(href);
     }
     c.followLinks_ = true;
@@ -247,7 +248,7 @@ WideString THtmlView::BodyText() const
         return {};
     if (!c.live_) {
         std::string text;
-        for (const THtmlContainer::TPiece& piece : c.pieces_)
+        for (const THtmlContainer::TPiece& piece : c.pieces_.Pieces())
             text += piece.bodyText;
         return Utf8ToWide(text);
     }

@@ -1,6 +1,7 @@
 // The HTML view's own rules, without a window: tables keep the width they
-// are given while their cells' fixed widths give way, and the laid-out text
-// is selected, painted and copied as a reader expects.
+// are given while their cells' fixed widths give way, the laid-out text is
+// selected, painted and copied as a reader expects, a page laid out in
+// pieces shows what it shows laid out whole, and its pieces' bookkeeping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/HtmlPieceList.h"
 #include "platform/vcl/HtmlView.h"
 
 namespace {
@@ -630,4 +632,54 @@ TEST(HtmlViewPieces, LinksSelectionAndParagraphsReachAcrossThePieces)
     view.SelectParagraph(8 + Char, 27);
     EXPECT_EQ(Text(view), "a link after");
     EXPECT_EQ(WideToAnsi(view.BodyText()), "\nfirst\na link after\nthird\n");
+}
+
+// --- The piece bookkeeping -------------------------------------------------------------------
+
+// A stretch that cannot stand alone is laid out again with the piece before
+// it, as often as the page grows (a block left open): each time the pieces
+// drop what the piece before held and what the refused stretch had, links
+// included, so the page keeps only the links it shows.
+TEST(HtmlPieceList, APieceDroppedOrTakenBackTakesItsLinksAndBoxesWithIt)
+{
+    html::THtmlPieceList pieces;
+    // A piece at `top` with links to `hrefs`, each over a box of its own.
+    const auto layOut = [&pieces](int top, const std::vector<AnsiString>& hrefs, bool readClean) {
+        html::THtmlPieceList::TPiece piece;
+        piece.top = top;
+        piece.extent = 20;
+        piece.width = 100;
+        piece.readClean = readClean;
+        pieces.Begin(piece);
+        int x = 0;
+        for (const AnsiString& href : hrefs) {
+            pieces.AddRegion(litehtml::position(x, top, 10, 10), pieces.AddLink(href), "pointer");
+            x += 10;
+        }
+        return piece;
+    };
+    pieces.Add(layOut(0, {"first.html"}, true));
+    pieces.Add(layOut(20, {"open.html"}, false));
+    for (int n = 0; n < 50; ++n) {
+        SCOPED_TRACE(n);
+        // The new stretch laid out alone, refused, and laid out with the
+        // open piece instead.
+        const html::THtmlPieceList::TPiece alone = layOut(40, {"alone.html"}, false);
+        pieces.TakeBack(alone);
+        pieces.DropLast();
+        pieces.Add(layOut(20, {"open.html", "next.html"}, false));
+        ASSERT_EQ(pieces.LinkCount(), 3u);
+        ASSERT_EQ(pieces.RegionCount(), 3u);
+        pieces.DropLast();
+        pieces.Add(layOut(20, {"open.html"}, false));
+        ASSERT_EQ(pieces.LinkCount(), 2u);
+    }
+    const html::THtmlPieceList::TRegion* region = pieces.RegionAt(5, 25);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(pieces.Link(region->link), "open.html");
+    EXPECT_EQ(pieces.Cursor(region->cursor), "pointer");
+    EXPECT_EQ(pieces.Height(), 40);
+    pieces.Clear();
+    EXPECT_EQ(pieces.LinkCount(), 0u);
+    EXPECT_EQ(pieces.RegionAt(5, 25), nullptr);
 }
