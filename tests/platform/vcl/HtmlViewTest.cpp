@@ -1,7 +1,8 @@
 // The HTML view's own rules, without a window: tables keep the width they
 // are given while their cells' fixed widths give way, the laid-out text is
 // selected, painted and copied as a reader expects, a page laid out in
-// pieces shows what it shows laid out whole, and its pieces' bookkeeping.
+// pieces shows what it shows laid out whole, and the rules that cut it
+// (read alone, they are pure) and its pieces' bookkeeping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/vcl/Bitmap.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/HtmlPieceList.h"
+#include "platform/vcl/HtmlPieces.h"
 #include "platform/vcl/HtmlView.h"
 
 namespace {
@@ -682,4 +684,96 @@ TEST(HtmlPieceList, APieceDroppedOrTakenBackTakesItsLinksAndBoxesWithIt)
     pieces.Clear();
     EXPECT_EQ(pieces.LinkCount(), 0u);
     EXPECT_EQ(pieces.RegionAt(5, 25), nullptr);
+}
+
+// --- The rules that cut a page -------------------------------------------------------------
+
+TEST(HtmlPieces, WhereTheHeadEndsAndWhereACutMayGo)
+{
+    const struct {
+        const char* source;
+        std::size_t headEnd;
+    } heads[] = {
+        {"<html><head></head><body>\r\n<div>x</div>", 25},
+        {"<html><head><style>p {}</style></head><BODY class=room>", 55},
+        {"<html><head></head>", 0},                   // no body start tag
+        {"<html><body", 0},                           // the tag cut short
+        {"<html><bodyguard>x</bodyguard><body>", 0},  // the body starts with the other element
+        {"<html><head></head><p>x</p><body>", 0},     // the body started before its tag
+    };
+    for (const auto& c : heads) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(html::HeadEnd(c.source), c.headEnd);
+    }
+    const std::string_view source = "<div>a</div>\n<table>\n<tr><td>b\n<td>c\n</table>\n</div>\n<li>d\n<P>e";
+    const std::size_t table = source.find("<table>");
+    const std::size_t paragraph = source.find("<P>");
+    const struct {
+        std::size_t from;
+        std::size_t cut;
+    } cuts[] = {
+        {0, table},
+        {table - 1, table},
+        // Past a table's rows and cells, end tags and a list's item.
+        {table + 1, paragraph},
+        {paragraph + 1, source.size()},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(html::NextCut(source, c.from), c.cut);
+    }
+}
+
+TEST(HtmlPieces, AStretchReadsCleanOnlyWhenTheReaderStandsAsAfterTheBodysStartTag)
+{
+    const std::string head = "<html><head></head><body>";
+    const struct {
+        const char* stretch;
+        html::TPieceEnd end;
+    } cases[] = {
+        {"<div>x</div>\r\n", html::TPieceEnd::Clean},
+        {"<table><tr><td>x</td></tr></table>\r\n", html::TPieceEnd::Clean},
+        {"", html::TPieceEnd::Clean},
+        {"<div>open", html::TPieceEnd::Open},
+        {"<p><b>bold</p>", html::TPieceEnd::Open},
+        {"<!-- a note", html::TPieceEnd::Open},
+        {"<table><tr><td>x", html::TPieceEnd::Open},
+        {"<div class=", html::TPieceEnd::Open},
+        {"<br>\r", html::TPieceEnd::Open},
+        {"<div>x</div></body>", html::TPieceEnd::Open},
+        {"<style>td { color: red; }</style>", html::TPieceEnd::Whole},
+        {"<div><title>x</title></div>", html::TPieceEnd::Whole},
+        {"<body bgcolor=red>", html::TPieceEnd::Whole},
+        {"<frameset>", html::TPieceEnd::Whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stretch);
+        EXPECT_EQ(html::ReadStretch(head, c.stretch), c.end);
+    }
+}
+
+TEST(HtmlPieces, StyleSheetsThatPickElementsByTheirAncestorsAlone)
+{
+    const struct {
+        const char* css;
+        bool keeps;
+    } cases[] = {
+        {"td.member { font-size: 13px } body div > p { color: red; }", true},
+        {"a { background: url(http://x/y.png) }", true},  // a colon inside the rule
+        {"/* a:hover */ td {}", true},
+        {"@import url(a.css); @charset 'utf-8'; td {}", true},
+        {"@font-face { font-family: x; src: url(a:b) } td {}", true},
+        {"@media screen { td { color: red } }", true},
+        {"a:hover { color: red }", false},
+        {"p::before { content: 'x' }", false},
+        {"table + table { margin: 4px }", false},
+        {"h1 ~ p {}", false},
+        {"@media screen { td:first-child {} }", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.css);
+        EXPECT_EQ(html::SelectorsKeepToAncestors(c.css), c.keeps);
+    }
+    EXPECT_TRUE(html::HeadSelectorsKeepToAncestors("<head><style>td {}</style><STYLE type=x>p {}</STYLE></head>"));
+    EXPECT_FALSE(html::HeadSelectorsKeepToAncestors("<head><style>td {}</style><style>p:hover {}</style></head>"));
 }
