@@ -20,9 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 // ===== The fetcher seam ============================================================
 
 namespace {
@@ -60,96 +57,6 @@ std::string ErrorPage(const AnsiString& url, const AnsiString& reason)
     return "<html><head><title>The page cannot be displayed</title></head><body>"
            "<h3>The page cannot be displayed</h3><p>" +
            escape(url) + "</p><p>" + escape(reason) + "</p></body></html>";
-}
-
-// Of a page read again from the file it was read from (the program appends
-// to the chat rooms' pages, or writes them anew in place) longer than this,
-// the head, the tail and pieces spread between are compared with the bytes
-// shown, so that a line costs the same on any page: a page written anew
-// moves what follows its first change, into the tail or the pieces. Other
-// pages, and a page read from a file put in its place (the order pages are
-// deleted and written again), are compared whole.
-constexpr std::size_t WholeComparison = 256 * 1024;
-constexpr std::size_t EndPiece = 64 * 1024;
-constexpr std::size_t MiddlePiece = 4096;
-constexpr std::size_t MiddlePieces = 16;
-
-// A file as the system knows it: its inode and when it was made (in
-// nanoseconds), zeros when the system does not tell. An inode is used again
-// for a file made after another was deleted; the time it was made is not.
-using TFileId = std::pair<unsigned long long, unsigned long long>;
-
-TFileId FileIdOf(THandleStream& file)
-{
-    struct statx status {};
-    if (statx(file.Handle(), "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &status) != 0 ||
-        (status.stx_mask & (STATX_INO | STATX_BTIME)) != (STATX_INO | STATX_BTIME))
-        return {};
-    return {status.stx_ino,
-            static_cast<unsigned long long>(status.stx_btime.tv_sec) * 1000000000ULL + status.stx_btime.tv_nsec};
-}
-
-// When the file at `path` begins with `shown`, read from the file `shownFile`
-// (see WholeComparison), the bytes after them in `more` and the file in
-// `file`; false when it does not or cannot be read. The bytes are compared
-// a block at a time, with no copy of the page.
-bool ReadAfter(const AnsiString& path, std::string_view shown, const TFileId& shownFile, std::string& more,
-               TFileId& file)
-{
-    try {
-        TFileStream stream(path, fmOpenRead | fmShareDenyNone);
-        const std::int64_t size = stream.Size();
-        if (size < static_cast<std::int64_t>(shown.size()))
-            return false;
-        file = FileIdOf(stream);
-        std::array<char, 65536> block;
-        const auto same = [&](std::size_t at, std::size_t count) {
-            stream.SetPosition(static_cast<std::int64_t>(at));
-            for (const std::size_t end = at + count; at < end;) {
-                const std::size_t part = std::min(block.size(), end - at);
-                stream.ReadBuffer(block.data(), static_cast<std::int64_t>(part));
-                if (std::memcmp(block.data(), shown.data() + at, part) != 0)
-                    return false;
-                at += part;
-            }
-            return true;
-        };
-        if (shown.size() <= WholeComparison || file == TFileId{} || file != shownFile) {
-            if (!same(0, shown.size()))
-                return false;
-        } else {
-            if (!same(0, EndPiece) || !same(shown.size() - EndPiece, EndPiece))
-                return false;
-            const std::size_t stride = (shown.size() - 2 * EndPiece) / (MiddlePieces + 1);
-            for (std::size_t piece = 1; piece <= MiddlePieces; ++piece)
-                if (!same(EndPiece + piece * stride - MiddlePiece / 2, MiddlePiece))
-                    return false;
-        }
-        stream.SetPosition(static_cast<std::int64_t>(shown.size()));
-        more.resize(static_cast<std::size_t>(size) - shown.size());
-        if (!more.empty())
-            stream.ReadBuffer(more.data(), static_cast<std::int64_t>(more.size()));
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
-bool ReadFileBytes(const AnsiString& path, std::string& bytes, AnsiString& error, TFileId* id = nullptr)
-{
-    try {
-        TFileStream file(path, fmOpenRead | fmShareDenyNone);
-        if (id != nullptr)
-            *id = FileIdOf(file);
-        const std::int64_t size = file.Size();
-        bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
-        if (!bytes.empty())
-            file.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-        return true;
-    } catch (const Exception& e) {
-        error = e.Message();
-        return false;
-    }
 }
 
 }  // namespace
@@ -304,11 +211,8 @@ HRESULT THtmlDocument::CallScript(const WideString&, const std::vector<Variant>&
 
 // A page read and not yet given to the view.
 struct TCppWebBrowser::TReadPage {
-    AnsiString address;  // as the view takes it ("" for the blank page)
-    std::string bytes;   // the whole page, or
-    std::string more;    // what the page shown gained
-    TFileId file{};      // the file read (zeros for none)
-    bool grown = false;
+    AnsiString address;           // as the view takes it ("" for the blank page)
+    TPageFileReader::TRead read;  // the whole page, or what the page shown gained
     bool keepScroll = false;
 };
 
@@ -434,19 +338,16 @@ void TCppWebBrowser::LoadPending()
         address = FileUrlToPath(address);
     // A file shown again (a refresh) is read past what it showed when it
     // only grew.
-    const bool shownFile =
-        page->keepScroll && loadError_.empty() && !IsHttpUrl(address) && view_->Loaded() && address == viewAddress_;
+    const bool again = page->keepScroll && loadError_.empty() && view_->Loaded();
     loadError_.clear();
     // The empty page a browser is pointed at to show nothing.
     if (SameText(target, "about:blank"))
         address.clear();
-    else if (shownFile && ReadAfter(address, view_->Bytes(), viewFile_, page->more, page->file))
-        page->grown = true;
-    else if (IsHttpUrl(address) ? !LoadResource(address, page->bytes)
-                                : !ReadFileBytes(FileUrlToPath(address), page->bytes, loadError_, &page->file)) {
+    else if (IsHttpUrl(address) ? !LoadResource(address, page->read.bytes)
+                                : !pageFile_.Read(address, again, view_->Bytes(), page->read, loadError_)) {
         if (loadError_.empty())
             loadError_ = "The page could not be read";
-        page->bytes = ErrorPage(target, loadError_);
+        page->read = TPageFileReader::TRead{ErrorPage(target, loadError_)};
     }
     page->address = address;
     url_ = target;
@@ -497,13 +398,11 @@ void TCppWebBrowser::LayOutRead()
     const int oldY = scrollY_;
     const SIZE view = ViewSize();
     view_->SetViewport(view.cx, view.cy);
-    if (page->grown) {
-        view_->LoadMore(page->more, page->keepScroll);
-    } else {
-        view_->Load(page->bytes, page->address, page->keepScroll);
-        viewAddress_ = page->address;
-    }
-    viewFile_ = page->file;
+    if (page->read.grown)
+        view_->LoadMore(page->read.bytes, page->keepScroll);
+    else
+        view_->Load(page->read.bytes, page->address, page->keepScroll);
+    pageFile_.Shown(page->address, page->read);
     if (document_ == nullptr)
         document_.reset(new THtmlDocument(this));
     scrollX_ = page->keepScroll ? oldX : 0;
@@ -537,7 +436,7 @@ bool TCppWebBrowser::LoadResource(const AnsiString& url, std::string& bytes)
         }
         return true;
     }
-    return ReadFileBytes(FileUrlToPath(url), bytes, loadError_);
+    return TPageFileReader::ReadWhole(FileUrlToPath(url), bytes, loadError_);
 }
 
 void TCppWebBrowser::AnchorClicked(const AnsiString& url)

@@ -44,6 +44,7 @@
 #include "platform/rtl/Variant.h"
 #include "platform/vcl/CustomControl.h"
 #include "platform/vcl/HtmlView.h"
+#include "platform/vcl/PageFileReader.h"
 
 #include <memory>
 #include <string>
@@ -282,11 +283,7 @@ private:
     std::unique_ptr<THtmlDocument> document_;
     struct TReadPage;
     std::unique_ptr<TReadPage> deferred_;  // read, waiting for the control to show
-    AnsiString viewAddress_;               // what the view's page was read from
-    // The file it was read from, as the system knows it (inode and when it
-    // was made; zeros for none): the same file read again may be compared
-    // with the page in part.
-    std::pair<unsigned long long, unsigned long long> viewFile_{};
+    TPageFileReader pageFile_;             // reads the pages' files, knowing the shown one's
     AnsiString url_;
     AnsiString pendingUrl_;
     AnsiString loadError_;
