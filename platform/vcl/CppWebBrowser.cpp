@@ -142,14 +142,12 @@ bool TCurlWebFetcher::Fetch(const AnsiString& url, std::string& body, AnsiString
 
 WideString THtmlElement::InnerHTML() const
 {
-    browser_->ShowRead();
-    return Utf8ToWide(HtmlBodySource(browser_->view_->Source()));
+    return Utf8ToWide(HtmlBodySource(browser_->Page().Source()));
 }
 
 WideString THtmlElement::InnerText() const
 {
-    browser_->ShowRead();
-    return browser_->view_->BodyText();
+    return browser_->Page().BodyText();
 }
 
 int THtmlElement::ScrollHeight() const
@@ -184,8 +182,7 @@ int THtmlElement::ClientWidth() const
 
 WideString THtmlDocument::Title() const
 {
-    browser_->ShowRead();
-    return AnsiToWide(browser_->view_->Title());
+    return AnsiToWide(browser_->Page().Title());
 }
 
 WideString THtmlDocument::Url() const
@@ -301,8 +298,7 @@ WideString TCppWebBrowser::LocationURL() const
 
 WideString TCppWebBrowser::LocationName() const
 {
-    ShowRead();
-    const AnsiString& title = view_->Title();
+    const AnsiString& title = Page().Title();
     return title.empty() ? LocationURL() : AnsiToWide(title);
 }
 
@@ -362,7 +358,7 @@ void TCppWebBrowser::LoadPending()
         page->keepScroll = page->keepScroll && deferred_->keepScroll;
     deferred_ = std::move(page);
     if (OnScreen())
-        ShowRead();
+        LayOutRead();
     if (OnProgressChange.Assigned())
         OnProgressChange(this, 100, 100);
     if (OnDocumentComplete.Assigned()) {
@@ -385,14 +381,16 @@ bool TCppWebBrowser::OnScreen()
     return shown != NULLREGION;
 }
 
-void TCppWebBrowser::ShowRead() const
+THtmlView& TCppWebBrowser::Page() const
 {
-    if (deferred_)
-        const_cast<TCppWebBrowser*>(this)->LayOutRead();
+    const_cast<TCppWebBrowser*>(this)->LayOutRead();
+    return *view_;
 }
 
 void TCppWebBrowser::LayOutRead()
 {
+    if (!deferred_)
+        return;
     const std::unique_ptr<TReadPage> page = std::move(deferred_);
     const int oldX = scrollX_;
     const int oldY = scrollY_;
@@ -453,8 +451,7 @@ THtmlDocument* TCppWebBrowser::Document()
 
 bool TCppWebBrowser::HasDocument() const
 {
-    ShowRead();
-    return document_ != nullptr && view_->Loaded();
+    return Page().Loaded() && document_ != nullptr;
 }
 
 void TCppWebBrowser::SetDefaultFont(const AnsiString& face, int pixelSize)
@@ -472,14 +469,12 @@ SIZE TCppWebBrowser::ViewSize()
 
 int TCppWebBrowser::ContentHeight() const
 {
-    ShowRead();
-    return view_->ContentHeight();
+    return Page().ContentHeight();
 }
 
 int TCppWebBrowser::ContentWidth() const
 {
-    ShowRead();
-    return view_->ContentWidth();
+    return Page().ContentWidth();
 }
 
 void TCppWebBrowser::UpdateLayout()
@@ -535,7 +530,6 @@ POINT TCppWebBrowser::ClampScroll(int x, int y)
 
 void TCppWebBrowser::ScrollTo(int x, int y)
 {
-    ShowRead();
     const POINT clamped = ClampScroll(x, y);
     if (clamped.x == scrollX_ && clamped.y == scrollY_)
         return;
@@ -664,13 +658,12 @@ void TCppWebBrowser::WMGetDlgCode(TMessage& message)
 
 void TCppWebBrowser::Paint()
 {
-    ShowRead();
     HDC dc = Canvas()->Handle();
     const RECT client = ClientRect();
-    HBRUSH brush = CreateSolidBrush(view_->PageColor(ColorToRGB(Color())));
+    HBRUSH brush = CreateSolidBrush(Page().PageColor(ColorToRGB(Color())));
     FillRect(dc, &client, brush);
     DeleteObject(brush);
-    view_->Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
+    Page().Draw(dc, client.left - scrollX_, client.top - scrollY_, client);
     // A page that Tab gave the keyboard to says so (its keys scroll and copy
     // it); one clicked into shows its caret and selection instead, and no
     // rectangle is drawn over its text.
@@ -711,19 +704,19 @@ void TCppWebBrowser::MouseDown(TMouseButton button, TShiftState shift, int x, in
     bool changed = false;
     selecting_ = false;
     if (shift.Contains(ssDouble)) {
-        changed = view_->SelectWord(pageX, pageY);
+        changed = Page().SelectWord(pageX, pageY);
         doubleClicked_ = true;
         doubleClickTime_ = now;
         doubleClickAt_ = POINT{x, y};
     } else if (tripleClick) {
-        changed = view_->SelectParagraph(pageX, pageY);
+        changed = Page().SelectParagraph(pageX, pageY);
     } else {
-        changed = shift.Contains(ssShift) ? view_->SelectTo(pageX, pageY) : view_->SelectFrom(pageX, pageY);
+        changed = shift.Contains(ssShift) ? Page().SelectTo(pageX, pageY) : Page().SelectFrom(pageX, pageY);
         selecting_ = true;
         dragging_ = shift.Contains(ssShift);
         pressAt_ = POINT{x, y};
     }
-    if (view_->MouseDown(pageX, pageY, x, y))
+    if (Page().MouseDown(pageX, pageY, x, y))
         changed = true;
     if (changed)
         Invalidate();
@@ -744,16 +737,16 @@ void TCppWebBrowser::MouseMove(TShiftState shift, int x, int y)
                 ScrollTo(scrollX_, scrollY_ + std::max(y, -LineStep));
             else if (y >= view.cy)
                 ScrollTo(scrollX_, scrollY_ + std::min(y - static_cast<int>(view.cy) + 1, LineStep));
-            if (view_->SelectTo(x + scrollX_, y + scrollY_))
+            if (Page().SelectTo(x + scrollX_, y + scrollY_))
                 Invalidate();
         }
     }
-    const AnsiString before = view_->CursorName();
-    if (view_->MouseMove(x + scrollX_, y + scrollY_, x, y))
+    const AnsiString before = Page().CursorName();
+    if (Page().MouseMove(x + scrollX_, y + scrollY_, x, y))
         Invalidate();
     // The window system asked for the cursor before this move reached the
     // page; ask again when the page's answer changed with it.
-    if (view_->CursorName() != before && HandleAllocated())
+    if (Page().CursorName() != before && HandleAllocated())
         Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(Handle()), MAKELONG(HTCLIENT, WM_MOUSEMOVE));
 }
 
@@ -763,10 +756,10 @@ void TCppWebBrowser::MouseUp(TMouseButton button, TShiftState shift, int x, int 
     if (button != mbLeft)
         return;
     // A press that selected text by dragging is not a click on a link.
-    const bool followLinks = !(selecting_ && dragging_ && view_->HasSelection());
+    const bool followLinks = !(selecting_ && dragging_ && Page().HasSelection());
     selecting_ = false;
     dragging_ = false;
-    if (view_->MouseUp(x + scrollX_, y + scrollY_, x, y, followLinks))
+    if (Page().MouseUp(x + scrollX_, y + scrollY_, x, y, followLinks))
         Invalidate();
 }
 
@@ -774,15 +767,13 @@ void TCppWebBrowser::MouseUp(TMouseButton button, TShiftState shift, int x, int 
 
 void TCppWebBrowser::SelectAll()
 {
-    ShowRead();
-    if (view_->SelectAll())
+    if (Page().SelectAll())
         Invalidate();
 }
 
 void TCppWebBrowser::CopyToClipboard()
 {
-    ShowRead();
-    const WideString text = view_->SelectedText();
+    const WideString text = Page().SelectedText();
     if (!text.empty())
         Clipboard()->SetAsText(AdjustLineBreaks(WideToAnsi(text), tlbsCRLF));
 }
@@ -796,13 +787,13 @@ void TCppWebBrowser::WMCopy(TMessage& message)
 void TCppWebBrowser::CMMouseLeave(TMessage& message)
 {
     Inherited<TCppWebBrowser>(message);
-    if (view_->MouseLeave())
+    if (Page().MouseLeave())
         Invalidate();
 }
 
 void TCppWebBrowser::WMSetCursor(TMessage& message)
 {
-    if (message.LParamLo() == HTCLIENT && view_->CursorName() == "pointer") {
+    if (message.LParamLo() == HTCLIENT && Page().CursorName() == "pointer") {
         ::SetCursor(::LoadCursor(0, IDC_HAND));
         message.Result = 1;
         return;
