@@ -17,12 +17,15 @@
 
 namespace html {
 
+// The engine's context with the default style sheet, made on first use and
+// shared by every view.
 litehtml::context& SharedContext();
 
+// The engine's colours and boxes as the drawing layer's.
 COLORREF ToColorRef(const litehtml::web_color& color);
-
 RECT ToRect(const litehtml::position& pos);
 
+// Fills `rect` with `color`; nothing for an empty rectangle.
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
 
 // The first family of a CSS font-family list, with the generic families

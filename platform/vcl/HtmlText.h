@@ -10,6 +10,7 @@
 
 namespace html {
 
+// Whether `text` starts with `prefix` (lower-case ASCII), any case.
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // A tag name ends at a blank, '>' or '/': "<body>" and "<body class=x>"
